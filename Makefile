@@ -1,0 +1,43 @@
+# tethrix: `make run` starts the program on the simulated studio, `make test` runs every test.
+JOBS ?= $(shell nproc)
+BUILD ?= build
+FUZZ_BUILD ?= build-fuzz
+RUN_BUILD ?= build-release
+
+.PHONY: deps test test-only fuzz run bench clean
+
+deps:
+	@scripts/install-deps
+
+# Debug build with AddressSanitizer and UndefinedBehaviorSanitizer; the fuzz smoke runs first
+# so that the unit tests' summary is the last thing printed.
+test: deps fuzz test-only
+
+test-only:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTETHRIX_SANITIZE=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE fuzz
+
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTETHRIX_FUZZ=ON -DTETHRIX_TESTS=OFF -DTETHRIX_UI=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz --no-tests=ignore
+
+run: deps
+	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTETHRIX_TESTS=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS)
+	@if [ -x $(RUN_BUILD)/bin/tethrix ]; then \
+	  TETHRIX_SIMULATE=$${TETHRIX_SIMULATE:-default} $(RUN_BUILD)/bin/tethrix; \
+	else \
+	  echo "run: the tethrix program is not built yet; the libraries and tools are in $(RUN_BUILD)/bin"; \
+	fi
+
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTETHRIX_TESTS=OFF -DTETHRIX_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(RUN_BUILD) build-bench

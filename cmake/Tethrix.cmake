@@ -1,0 +1,159 @@
+# Build rules shared by every folder of tethrix.
+
+# --- compiler flags -----------------------------------------------------------
+add_compile_options(-Wall -Wextra -ffp-contract=off)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Our code builds without warnings; clang (fuzz build only) may warn on other things.
+  add_compile_options(-Werror)
+endif()
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+if(TETHRIX_SANITIZE)
+  set(TETHRIX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${TETHRIX_SANITIZER_FLAGS})
+  add_link_options(${TETHRIX_SANITIZER_FLAGS})
+endif()
+
+if(TETHRIX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TETHRIX_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The project root is the include root: #include "foundation/OrxError.h".
+include_directories(${PROJECT_SOURCE_DIR})
+
+# Environment every test runs in: fixed time zone, modules and profiles from the build.
+set(TETHRIX_TEST_ENV
+  "TZ=UTC"
+  "LC_ALL=C"
+  "QT_QPA_PLATFORM=offscreen"
+  "TETHRIX_MODULE_PATH=${CMAKE_BINARY_DIR}/bin"
+  "TETHRIX_COLOR_DIR=${CMAKE_BINARY_DIR}/bin/color"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+)
+
+find_package(Threads REQUIRED)
+
+# --- folders ------------------------------------------------------------------
+
+# Every folder strictly below DIR that has a CMakeLists.txt of its own.
+function(tethrix_nested_cmake_dirs out dir)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS LIST_DIRECTORIES false "${dir}/*/CMakeLists.txt")
+  set(dirs "")
+  foreach(l IN LISTS lists)
+    get_filename_component(d "${l}" DIRECTORY)
+    list(APPEND dirs "${d}")
+  endforeach()
+  list(SORT dirs)
+  set(${out} "${dirs}" PARENT_SCOPE)
+endfunction()
+
+# Adds every folder below DIR (at any depth) that has a CMakeLists.txt.
+# Such a CMakeLists.txt never adds its own subfolders.
+function(tethrix_add_subfolders dir)
+  set(abs "${PROJECT_SOURCE_DIR}/${dir}")
+  if(NOT IS_DIRECTORY "${abs}")
+    return()
+  endif()
+  if(EXISTS "${abs}/CMakeLists.txt")
+    add_subdirectory("${abs}" "${CMAKE_BINARY_DIR}/${dir}")
+  endif()
+  tethrix_nested_cmake_dirs(dirs "${abs}")
+  foreach(d IN LISTS dirs)
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${d}")
+    add_subdirectory("${d}" "${CMAKE_BINARY_DIR}/${rel}")
+  endforeach()
+endfunction()
+
+macro(tethrix_add_area area)
+  tethrix_add_subfolders(${area})
+endmacro()
+
+# Sources (*.cpp, *.c) below DIR, leaving out every subtree that has a CMakeLists.txt of its own.
+function(tethrix_glob_sources out dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  tethrix_nested_cmake_dirs(nested "${dir}")
+  foreach(n IN LISTS nested)
+    list(FILTER srcs EXCLUDE REGEX "^${n}/")
+  endforeach()
+  list(SORT srcs)
+  set(${out} "${srcs}" PARENT_SCOPE)
+endfunction()
+
+# A static library from every source of the current folder tree.
+# tethrix_library(NAME <target> [DIRS <extra folders>] [LIBS <deps>])
+function(tethrix_library)
+  cmake_parse_arguments(A "" "NAME" "DIRS;LIBS" ${ARGN})
+  tethrix_glob_sources(srcs "${CMAKE_CURRENT_SOURCE_DIR}")
+  foreach(d IN LISTS A_DIRS)
+    tethrix_glob_sources(more "${d}")
+    list(APPEND srcs ${more})
+  endforeach()
+  if(NOT srcs)
+    return()
+  endif()
+  add_library(${A_NAME} STATIC ${srcs})
+  if(A_LIBS)
+    target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# --- tests --------------------------------------------------------------------
+
+# One GoogleTest executable from the given sources; every test gets LABEL and the name prefix "LABEL.".
+# tethrix_gtest(NAME <exe> LABEL <label> SOURCES <files> [LIBS <deps>] [ENV <VAR=value>...])
+function(tethrix_gtest)
+  cmake_parse_arguments(A "" "NAME;LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${A_NAME}
+    TEST_PREFIX "${A_LABEL}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT "${TETHRIX_TEST_ENV};${A_ENV}" TIMEOUT 300)
+endfunction()
+
+# The tests of one folder: every *.cpp directly in the current folder, one executable
+# named after the folder path (tests/camera_sdk/fire -> camera_sdk_fire_tests).
+# tethrix_gtest_folder(LABEL <label> [LIBS <deps>] [ENV ...])
+function(tethrix_gtest_folder)
+  cmake_parse_arguments(A "" "LABEL" "LIBS;ENV" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT srcs)
+    return()
+  endif()
+  list(SORT srcs)
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REPLACE "/" "_" name "${rel}")
+  tethrix_gtest(NAME ${name}_tests LABEL ${A_LABEL} SOURCES ${srcs} LIBS ${A_LIBS} ENV ${A_ENV})
+endfunction()
+
+# --- fuzzing ------------------------------------------------------------------
+
+# A libFuzzer target with a short smoke run in CTest (label "fuzz").
+# tethrix_fuzzer(NAME <exe> SOURCES <files> [LIBS <deps>] [SEEDS <folder>] [SECONDS <n>])
+function(tethrix_fuzzer)
+  cmake_parse_arguments(A "" "NAME;SEEDS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_SECONDS)
+    set(A_SECONDS 5)
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  set(corpus "${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_corpus")
+  file(MAKE_DIRECTORY "${corpus}")
+  set(dirs "${corpus}")
+  if(A_SEEDS)
+    list(APPEND dirs "${A_SEEDS}")
+  endif()
+  add_test(NAME fuzz.${A_NAME}
+    COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${dirs})
+  set_tests_properties(fuzz.${A_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "${TETHRIX_TEST_ENV}" TIMEOUT 120)
+endfunction()

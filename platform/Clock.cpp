@@ -1,0 +1,93 @@
+#include "platform/Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <limits>
+
+namespace platform {
+namespace {
+
+class RealClock final : public Clock {
+public:
+    uint64_t NowMs() override {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+    }
+    int64_t WallSeconds() override { return int64_t(std::time(nullptr)); }
+    void SleepMs(uint32_t ms) override {
+        timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+        while (clock_nanosleep(CLOCK_MONOTONIC, 0, &ts, &ts) == EINTR) {
+        }
+    }
+    void BusyWaitMs(uint32_t ms) override { SleepMs(ms); }
+};
+
+RealClock& TheRealClock() {
+    static RealClock clock;
+    return clock;
+}
+
+std::atomic<Clock*> g_installed{nullptr};
+
+// How long a wait on a virtual clock sleeps in real time before it looks at the clock again.
+constexpr auto kVirtualPoll = std::chrono::milliseconds(1);
+
+}  // namespace
+
+Clock& Clock::Current() {
+    Clock* c = g_installed.load(std::memory_order_acquire);
+    return c ? *c : TheRealClock();
+}
+
+Clock* Clock::Install(Clock* clock) {
+    return g_installed.exchange(clock, std::memory_order_acq_rel);
+}
+
+uint64_t DeadlineAfter(uint32_t ms) {
+    if (ms == kInfinite) return std::numeric_limits<uint64_t>::max();
+    return NowMs() + ms;
+}
+
+bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint64_t deadline,
+               const std::function<bool()>& ready) {
+    for (;;) {
+        if (ready()) return true;
+        Clock& clock = Clock::Current();
+        const uint64_t now = clock.NowMs();
+        if (now >= deadline) return false;
+        if (clock.IsVirtual()) {
+            cv.wait_for(lock, kVirtualPoll);
+        } else if (deadline == std::numeric_limits<uint64_t>::max()) {
+            cv.wait(lock);
+        } else {
+            cv.wait_for(lock, std::chrono::milliseconds(deadline - now));
+        }
+    }
+}
+
+FakeClock::FakeClock(uint64_t startMs, int64_t wallSeconds)
+    : nowMs_(startMs), startMs_(startMs), wallStart_(wallSeconds) {}
+
+uint64_t FakeClock::NowMs() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return nowMs_;
+}
+
+int64_t FakeClock::WallSeconds() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return wallStart_ + int64_t((nowMs_ - startMs_) / 1000u);
+}
+
+void FakeClock::Advance(uint64_t ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    nowMs_ += ms;
+}
+
+void FakeClock::SetWallSeconds(int64_t seconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wallStart_ = seconds - int64_t((nowMs_ - startMs_) / 1000u);
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#pragma once
+// One replaceable clock for every timestamp, sleep and time-out of the program.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+namespace platform {
+
+constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+constexpr uint32_t kWaitTimeout = 258;
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual uint64_t NowMs() = 0;          // monotonic milliseconds
+    virtual int64_t WallSeconds() = 0;     // seconds since 1970
+    virtual void SleepMs(uint32_t ms) = 0;
+    virtual void BusyWaitMs(uint32_t ms) = 0;
+    virtual bool IsVirtual() const { return false; }
+
+    // The clock in force; the real one unless a test installed another.
+    static Clock& Current();
+    // Installs a clock (nullptr restores the real one); returns the previous one.
+    static Clock* Install(Clock* clock);
+};
+
+// Milliseconds from the current clock.
+inline uint64_t NowMs() { return Clock::Current().NowMs(); }
+inline int64_t WallSeconds() { return Clock::Current().WallSeconds(); }
+inline void SleepMs(uint32_t ms) { Clock::Current().SleepMs(ms); }
+inline void BusyWaitMs(uint32_t ms) { Clock::Current().BusyWaitMs(ms); }
+
+// Deadline in clock milliseconds for a time-out of `ms` (kInfinite never ends).
+uint64_t DeadlineAfter(uint32_t ms);
+
+// Waits on `cv` until `ready()` holds or the clock reaches `deadline` (UINT64_MAX: never).
+// Returns ready(). Works on the real and on a virtual clock.
+bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint64_t deadline,
+               const std::function<bool()>& ready);
+
+// A clock that moves only when told to. Sleeps and busy waits advance it by their
+// own length and return at once; Advance wakes every timed wait whose deadline passed.
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(uint64_t startMs = 1000, int64_t wallSeconds = 1700000000);
+    uint64_t NowMs() override;
+    int64_t WallSeconds() override;
+    void SleepMs(uint32_t ms) override { Advance(ms); }
+    void BusyWaitMs(uint32_t ms) override { Advance(ms); }
+    bool IsVirtual() const override { return true; }
+    void Advance(uint64_t ms);
+    void SetWallSeconds(int64_t seconds);
+
+private:
+    std::mutex mutex_;
+    uint64_t nowMs_;
+    uint64_t startMs_;
+    int64_t wallStart_;
+};
+
+// Installs a clock for the life of the scope.
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock& clock) : previous_(Clock::Install(&clock)) {}
+    ~ScopedClock() { Clock::Install(previous_); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    Clock* previous_;
+};
+
+}  // namespace platform

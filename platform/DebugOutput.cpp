@@ -1,0 +1,45 @@
+#include "platform/DebugOutput.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace platform {
+namespace {
+std::mutex g_mutex;
+int g_captures = 0;
+std::vector<std::string>& Captured() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+}  // namespace
+
+void OutputDebugString(const std::string& text) {
+    static const bool toStderr = std::getenv("TETHRIX_DEBUG") != nullptr;
+    if (toStderr) std::fprintf(stderr, "%s\n", text.c_str());
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_captures > 0) Captured().push_back(text);
+}
+
+ScopedDebugCapture::ScopedDebugCapture() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_captures++ == 0) Captured().clear();
+}
+
+ScopedDebugCapture::~ScopedDebugCapture() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    --g_captures;
+}
+
+std::vector<std::string> ScopedDebugCapture::Lines() const {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return Captured();
+}
+
+bool ScopedDebugCapture::Contains(const std::string& fragment) const {
+    for (const auto& line : Lines())
+        if (line.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+// Loadable modules over dlopen, with the program's search rule for bare names.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// 32-bit module handle; 0 means failure. Handles are never reused.
+using ModuleHandle = uint32_t;
+
+// A bare "X.dll" is looked up as libX.so, then X.so, in the program folder, its PlugIns
+// folder, then the folders of TETHRIX_MODULE_PATH. A name with a '/' is opened as given.
+// Modules registered as built-in are served from memory before any file search.
+// Failure: 0 with last error 126 (and the loader's text through OutputDebugString).
+ModuleHandle LoadLibrary(const std::string& name);
+// The entry point, or nullptr with last error 127.
+void* GetProcAddress(ModuleHandle module, const char* entry);
+// True when the module was unloaded (dlclose's own answer).
+bool FreeLibrary(ModuleHandle module);
+// The file a module was loaded from (empty for built-in modules or an unknown handle).
+std::string ModulePath(ModuleHandle module);
+
+// The folders searched for bare names, in order.
+std::vector<std::string> ModuleSearchPath();
+
+// Replaces the search folders while it lives.
+class ScopedModuleSearchPath {
+public:
+    explicit ScopedModuleSearchPath(std::vector<std::string> folders);
+    ~ScopedModuleSearchPath();
+    ScopedModuleSearchPath(const ScopedModuleSearchPath&) = delete;
+    ScopedModuleSearchPath& operator=(const ScopedModuleSearchPath&) = delete;
+
+private:
+    std::vector<std::string> previous_;
+    bool hadPrevious_;
+};
+
+// A system module served from inside the program ("Wnaspi32.dll", "Setupapi.dll").
+// `lookup` answers an entry point's address or nullptr.
+using BuiltinLookup = std::function<void*(const std::string& entry)>;
+void RegisterBuiltinModule(const std::string& name, BuiltinLookup lookup);
+void UnregisterBuiltinModule(const std::string& name);
+
+}  // namespace platform

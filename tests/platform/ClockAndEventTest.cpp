@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/Clock.h"
+#include "platform/Event.h"
+
+using namespace platform;
+
+TEST(FakeClock, SleepsAndBusyWaitsAdvanceAtOnce) {
+    FakeClock clock(5000);
+    ScopedClock scoped(clock);
+    SleepMs(1500);
+    BusyWaitMs(500);
+    EXPECT_EQ(NowMs(), 7000u);
+}
+
+TEST(FakeClock, WallSecondsFollowTheVirtualTime) {
+    FakeClock clock(0, 100);
+    clock.Advance(2500);
+    EXPECT_EQ(clock.WallSeconds(), 102);
+}
+
+TEST(Event, AutoResetIsTakenByOneWait) {
+    Event e(false, true);
+    EXPECT_EQ(e.Wait(0), 0u);
+    EXPECT_EQ(e.Wait(0), kWaitTimeout);
+}
+
+TEST(Event, ManualResetStaysSetUntilReset) {
+    Event e(true, false);
+    e.Set();
+    EXPECT_EQ(e.Wait(0), 0u);
+    EXPECT_EQ(e.Wait(0), 0u);
+    e.Reset();
+    EXPECT_EQ(e.Wait(0), kWaitTimeout);
+}
+
+TEST(Event, TimedWaitEndsWhenTheVirtualClockPassesTheDeadline) {
+    FakeClock clock;
+    ScopedClock scoped(clock);
+    Event e;
+    std::atomic<bool> done{false};
+    uint32_t result = 0;
+    uint64_t started = 0, ended = 0;
+    std::thread waiter([&] {
+        started = NowMs();
+        result = e.Wait(5000);
+        ended = NowMs();
+        done = true;
+    });
+    while (!done) {
+        clock.Advance(50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    waiter.join();
+    EXPECT_EQ(result, kWaitTimeout);
+    EXPECT_GE(ended - started, 5000u);
+}
+
+TEST(Event, SetWakesAWaiterOnAnotherThread) {
+    Event e;
+    std::thread setter([&] { e.Set(); });
+    EXPECT_EQ(e.Wait(10000), 0u);
+    setter.join();
+}
+
+TEST(Event, WaitAnyAnswersTheIndexOfTheSetEvent) {
+    Event a, b(true);
+    b.Set();
+    Event* events[] = {&a, &b};
+    EXPECT_EQ(WaitAny(events, 0), 1u);
+    FakeClock clock;
+    ScopedClock scoped(clock);
+    b.Reset();
+    std::thread advancer([&] { clock.Advance(100); });
+    EXPECT_EQ(WaitAny(events, 50), kWaitTimeout);
+    advancer.join();
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/LastError.h"
+#include "platform/Threads.h"
+
+using namespace platform;
+
+TEST(Threads, IdsAreDistinctAndNeverZero) {
+    std::set<uint32_t> ids{CurrentThreadId()};
+    std::vector<ThreadRef> threads;
+    for (int i = 0; i < 8; ++i) threads.push_back(CreateThread([] { return 0u; }));
+    for (auto& t : threads) {
+        EXPECT_NE(t.id, 0u);
+        ids.insert(t.id);
+        EXPECT_EQ(WaitForThread(t, 10000), 0u);
+    }
+    EXPECT_EQ(ids.size(), 9u);
+}
+
+TEST(Threads, ExitCodeIsStillActiveUntilTheThreadEnds) {
+    std::atomic<bool> release{false};
+    auto t = CreateThread([&] {
+        while (!release) std::this_thread::yield();
+        return 7u;
+    });
+    EXPECT_EQ(ThreadExitCode(t), kStillActive);
+    release = true;
+    ASSERT_EQ(WaitForThread(t), 0u);
+    EXPECT_EQ(ThreadExitCode(t), 7u);
+}
+
+TEST(Threads, MessagesPostedBeforeTheWorkerRunsAreKeptInOrder) {
+    std::vector<uintptr_t> seen;
+    std::atomic<bool> go{false};
+    auto t = CreateThread([&] {
+        while (!go) std::this_thread::yield();
+        ThreadMessage m;
+        while (GetMessage(&m)) seen.push_back(m.wParam);
+        return 0u;
+    });
+    for (uintptr_t i = 1; i <= 100; ++i) ASSERT_TRUE(PostThreadMessage(t.id, 0x8003, i, 0));
+    ASSERT_TRUE(PostThreadMessage(t.id, kWmQuit, 0, 0));
+    go = true;
+    ASSERT_EQ(WaitForThread(t), 0u);
+    ASSERT_EQ(seen.size(), 100u);
+    for (uintptr_t i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i + 1);
+}
+
+TEST(Threads, PostingToNoQueueFailsWith1444) {
+    SetLastError(0);
+    EXPECT_FALSE(PostThreadMessage(0, 0x8003, 0, 0));
+    EXPECT_EQ(GetLastError(), kErrorInvalidThreadId);
+    auto t = CreateThread([] { return 0u; });
+    ASSERT_EQ(WaitForThread(t), 0u);
+    SetLastError(0);
+    EXPECT_FALSE(PostThreadMessage(t.id, 0x8003, 0, 0));
+    EXPECT_EQ(GetLastError(), kErrorInvalidThreadId);
+}
+
+TEST(Threads, MessagesOutsideTheAskedRangeStayQueued) {
+    EnsureMessageQueue();
+    const uint32_t me = CurrentThreadId();
+    ASSERT_TRUE(PostThreadMessage(me, 0x100, 1, 0));
+    ASSERT_TRUE(PostThreadMessage(me, 0x200, 2, 0));
+    ThreadMessage m;
+    ASSERT_TRUE(PeekMessage(&m, 0x200, 0x2FF));
+    EXPECT_EQ(m.wParam, 2u);
+    EXPECT_FALSE(PeekMessage(&m, 0x200, 0x2FF));
+    ASSERT_TRUE(PeekMessage(&m));
+    EXPECT_EQ(m.message, 0x100u);
+}
+
+TEST(Threads, GetMessageUntilTimesOutOnTheVirtualClock) {
+    FakeClock clock;
+    ScopedClock scoped(clock);
+    std::thread advancer([&] { clock.Advance(1000); });
+    ThreadMessage m;
+    EXPECT_FALSE(GetMessageUntil(&m, 0, 0, NowMs() + 500));
+    advancer.join();
+}
+
+TEST(Threads, PriorityLevelsOutsideTheKnownSetFail) {
+    auto t = CreateThread([] { return 0u; });
+    struct Case { int level; bool ok; } cases[] = {{-2, true}, {2, true}, {15, true}, {-15, true}, {3, false}, {14, false}};
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(SetThreadPriority(t, c.level), c.ok) << c.level;
+        if (!c.ok) {
+            EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+        }
+    }
+    WaitForThread(t);
+}
+
+TEST(Threads, ProcessorCountCanBeOverridden) {
+    SetProcessorCountForTesting(1);
+    EXPECT_EQ(ProcessorCount(), 1u);
+    SetProcessorCountForTesting(0);
+    EXPECT_GE(ProcessorCount(), 1u);
+}
