@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include "foundation/OrxErrp.h"
 #include "platform/DebugOutput.h"
 #include "platform/ScopedFsFault.h"
+#include "platform/SystemFolders.h"
 #include "tests/support/ScratchFolder.h"
 
 using PictavelCore::File;
@@ -395,6 +398,60 @@ TEST_F(FileTest, InUseWhileSomeoneWritesIt) {
     writer.Open(File::kAppendBinary);
     EXPECT_TRUE(probe.IsInUse());
     writer.Close();
+    EXPECT_FALSE(probe.IsInUse());
+}
+
+// Runs tools/hold-open on a file: the file stays open for writing in another process
+// until Release.
+class HoldOpen {
+public:
+    explicit HoldOpen(const std::string& path) {
+        const std::string tool = platform::ProgramFolder() + "/hold-open";
+        int toChild[2], fromChild[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+        char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(path.c_str()), nullptr};
+        const bool spawned = posix_spawn(&pid_, tool.c_str(), &actions, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(toChild[0]);
+        close(fromChild[1]);
+        input_ = toChild[1];
+        char ready[6] = {};
+        ready_ = spawned && read(fromChild[0], ready, 6) == 6 && std::string(ready, 6) == "ready\n";
+        close(fromChild[0]);
+        if (!spawned) pid_ = -1;
+    }
+    ~HoldOpen() { Release(); }
+    bool Ready() const { return ready_; }
+    void Release() {
+        if (input_ >= 0) close(input_);
+        input_ = -1;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    bool ready_ = false;
+};
+
+TEST_F(FileTest, InUseWhileAnotherProcessWritesIt) {
+    const std::string a = Make("a.tif");
+    File probe(Spec(a));
+    HoldOpen holder(a);
+    ASSERT_TRUE(holder.Ready()) << "tools/hold-open did not start";
+    if (!probe.IsInUse()) {
+        const int fd = open(a.c_str(), O_RDONLY);
+        const int leaseError = fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 0 : errno;
+        close(fd);
+        if (leaseError != EAGAIN && leaseError != EBUSY) GTEST_SKIP() << "this file system refuses leases";
+        FAIL() << "a file held open for writing by another process was not in use";
+    }
+    holder.Release();
     EXPECT_FALSE(probe.IsInUse());
 }
 
