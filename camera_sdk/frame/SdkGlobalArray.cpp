@@ -9,8 +9,8 @@
 
 namespace {
 constexpr int32_t kStorageFailed = 8;  // not enough memory
-// Far above any list the SDK keeps; also keeps every byte count well inside 64 bits.
-constexpr uint64_t kMaxStorageBytes = uint64_t(1) << 40;
+// Far above any list the SDK keeps (millions of image entries).
+constexpr uint64_t kMaxStorageBytes = uint64_t(1) << 32;
 
 std::unique_ptr<SdkComparator> DefaultComparator(uint32_t recordSize) {
     if (recordSize == 4) return std::make_unique<SdkLongComparator>();

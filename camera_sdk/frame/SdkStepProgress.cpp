@@ -13,7 +13,7 @@ void SdkStepProgress::Begin(void* user, DCProgressCallback callback, uint32_t st
     callback_ = callback;
     stepCount_ = stepCount;
     startPercent_ = startPercent;
-    span_ = endPercent - startPercent;
+    span_ = int64_t(endPercent) - startPercent;
     stepsDone_ = 0;
 }
 
@@ -30,7 +30,7 @@ int32_t SdkStepProgress::Step(bool start) {
     const bool last = span_ == kFull && stepsDone_ == stepCount_ - 1;
     if (stepsDone_ < UINT32_MAX) ++stepsDone_;
     // 64-bit: span x steps overflows 32 bits for long transfers counted in blocks.
-    int64_t percent = int64_t(span_) * int64_t(stepsDone_) / int64_t(stepCount_) + startPercent_;
+    int64_t percent = span_ * int64_t(stepsDone_) / int64_t(stepCount_) + startPercent_;
     if (percent > kFull) percent = kFull;
     return callback_(last ? kStateDone : kStateRunning, int32_t(percent), 0, user_);
 }

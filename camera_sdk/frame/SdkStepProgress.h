@@ -26,6 +26,6 @@ private:
     DCProgressCallback callback_ = nullptr;
     uint32_t stepCount_ = 0;
     int32_t startPercent_ = 0;
-    int32_t span_ = 0;
+    int64_t span_ = 0;
     uint32_t stepsDone_ = 0;
 };
