@@ -21,37 +21,42 @@ struct FamilyKey {
     const char* suffix;
     ValueKind kind;
     int count;
-    size_t offset;  // within the family block
 };
-
-#define M3_OFFSET(member) offsetof(SdkDriverSettings, member)
 
 // The keys of one family, in the order of their given flags.
 const FamilyKey kFamilyKeys[SdkDriverSettings::kKeysPerFamily] = {
-    {"HI-SATMATRIX", ValueKind::kIntegers, 9, M3_OFFSET(m3HiSatMatrix)},
-    {"LO-SATMATRIX", ValueKind::kIntegers, 9, M3_OFFSET(m3LoSatMatrix)},
-    {"RGBMATRIX", ValueKind::kIntegers, 9, M3_OFFSET(m3RgbMatrix)},
-    {"MONO", ValueKind::kReals, 2, M3_OFFSET(m3Gammas[0])},
-    {"COLOR", ValueKind::kReals, 2, M3_OFFSET(m3Gammas[1])},
-    {"IRMONO", ValueKind::kReals, 2, M3_OFFSET(m3Gammas[2])},
-    {"OTHERS", ValueKind::kReals, 2, M3_OFFSET(m3Gammas[3])},
-    {"DAY", ValueKind::kIntegers, 3, M3_OFFSET(m3Illuminants[0])},
-    {"TUNG", ValueKind::kIntegers, 3, M3_OFFSET(m3Illuminants[1])},
-    {"FLUOR", ValueKind::kIntegers, 3, M3_OFFSET(m3Illuminants[2])},
-    {"FLASH", ValueKind::kIntegers, 3, M3_OFFSET(m3Illuminants[3])},
-    {"NONE", ValueKind::kIntegers, 3, M3_OFFSET(m3Illuminants[4])},
-    {"TSTRTXY", ValueKind::kIntegers, 2, M3_OFFSET(m3Points[0])},
-    {"TSTOPXY", ValueKind::kIntegers, 2, M3_OFFSET(m3Points[1])},
-    {"CCENTER", ValueKind::kIntegers, 2, M3_OFFSET(m3Points[2])},
-    {"SSTRTXY", ValueKind::kIntegers, 2, M3_OFFSET(m3Points[3])},
-    {"SSTOPXY", ValueKind::kIntegers, 2, M3_OFFSET(m3Points[4])},
+    {"HI-SATMATRIX", ValueKind::kIntegers, 9}, {"LO-SATMATRIX", ValueKind::kIntegers, 9},
+    {"RGBMATRIX", ValueKind::kIntegers, 9},    {"MONO", ValueKind::kReals, 2},
+    {"COLOR", ValueKind::kReals, 2},           {"IRMONO", ValueKind::kReals, 2},
+    {"OTHERS", ValueKind::kReals, 2},          {"DAY", ValueKind::kIntegers, 3},
+    {"TUNG", ValueKind::kIntegers, 3},         {"FLUOR", ValueKind::kIntegers, 3},
+    {"FLASH", ValueKind::kIntegers, 3},        {"NONE", ValueKind::kIntegers, 3},
+    {"TSTRTXY", ValueKind::kIntegers, 2},      {"TSTOPXY", ValueKind::kIntegers, 2},
+    {"CCENTER", ValueKind::kIntegers, 2},      {"SSTRTXY", ValueKind::kIntegers, 2},
+    {"SSTOPXY", ValueKind::kIntegers, 2},
 };
-#undef M3_OFFSET
 
+// Where each key's values live in the record. The families' blocks differ in padding, so
+// every offset is taken from its own member.
+#define FAMILY_OFFSETS(m)                                                                                    \
+    {                                                                                                        \
+        offsetof(SdkDriverSettings, m##HiSatMatrix), offsetof(SdkDriverSettings, m##LoSatMatrix),             \
+            offsetof(SdkDriverSettings, m##RgbMatrix), offsetof(SdkDriverSettings, m##Gammas[0]),             \
+            offsetof(SdkDriverSettings, m##Gammas[1]), offsetof(SdkDriverSettings, m##Gammas[2]),             \
+            offsetof(SdkDriverSettings, m##Gammas[3]), offsetof(SdkDriverSettings, m##Illuminants[0]),        \
+            offsetof(SdkDriverSettings, m##Illuminants[1]), offsetof(SdkDriverSettings, m##Illuminants[2]),   \
+            offsetof(SdkDriverSettings, m##Illuminants[3]), offsetof(SdkDriverSettings, m##Illuminants[4]),   \
+            offsetof(SdkDriverSettings, m##Points[0]), offsetof(SdkDriverSettings, m##Points[1]),             \
+            offsetof(SdkDriverSettings, m##Points[2]), offsetof(SdkDriverSettings, m##Points[3]),             \
+            offsetof(SdkDriverSettings, m##Points[4])                                                         \
+    }
+const size_t kKeyOffsets[SdkDriverSettings::kFamilies][SdkDriverSettings::kKeysPerFamily] = {
+    FAMILY_OFFSETS(m3), FAMILY_OFFSETS(m5), FAMILY_OFFSETS(m6)};
+#undef FAMILY_OFFSETS
+
+constexpr int kHiSatKey = 0;
 constexpr int kLoSatKey = 1;
 const char* const kFamilyPrefixes[SdkDriverSettings::kFamilies] = {"M3", "M5", "M6"};
-constexpr size_t kFamilyBase[SdkDriverSettings::kFamilies] = {
-    0, offsetof(SdkDriverSettings, m5HiSatMatrix), offsetof(SdkDriverSettings, m6HiSatMatrix)};
 constexpr int kMaxValues = 9;
 
 // Numbers are read in the "C" locale whatever the process has set.
@@ -226,7 +231,7 @@ int32_t SdkDriverState::ParseProfileText(const char* text, size_t length) {
             for (int k = 0; k < SdkDriverSettings::kKeysPerFamily; ++k) {
                 const FamilyKey& spec = kFamilyKeys[k];
                 if (key.compare(2, std::string::npos, spec.suffix) != 0) continue;
-                auto* target = reinterpret_cast<unsigned char*>(&settings_) + kFamilyBase[family] + spec.offset;
+                auto* target = reinterpret_cast<unsigned char*>(&settings_) + kKeyOffsets[family][k];
                 if (spec.kind == ValueKind::kIntegers) {
                     int16_t read[kMaxValues];
                     ReadValues(values, spec.count, read, ParseInteger);
@@ -243,8 +248,9 @@ int32_t SdkDriverState::ParseProfileText(const char* text, size_t length) {
     // A family without its own low-saturation matrix uses its high-saturation one.
     for (int family = 0; family < SdkDriverSettings::kFamilies; ++family) {
         if (settings_.given[1 + family * SdkDriverSettings::kKeysPerFamily + kLoSatKey]) continue;
-        auto* block = reinterpret_cast<unsigned char*>(&settings_) + kFamilyBase[family];
-        std::memcpy(block + kFamilyKeys[kLoSatKey].offset, block + kFamilyKeys[0].offset, 9 * sizeof(int16_t));
+        auto* record = reinterpret_cast<unsigned char*>(&settings_);
+        std::memcpy(record + kKeyOffsets[family][kLoSatKey], record + kKeyOffsets[family][kHiSatKey],
+                    9 * sizeof(int16_t));
     }
     return 0;
 }
