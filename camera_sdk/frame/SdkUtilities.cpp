@@ -65,7 +65,7 @@ int32_t LookUpModel(const char* modelName, int32_t* reserved, int32_t* modelId) 
     for (const ModelRow& row : kModels) {
         if (StartsWith(modelName, row.name)) {
             if (modelId) *modelId = row.id;
-            *reserved = 0;
+            if (reserved) *reserved = 0;
             return row.family;
         }
     }
