@@ -20,11 +20,11 @@ void FillUnits(uint8_t* data, uint32_t size, Unit value) {
 }  // namespace
 
 BlockOMemory::~BlockOMemory() {
-    if (IsAllocated() || data_) BlockOMemory::Free();
+    if (IsAllocated() || data_.load()) BlockOMemory::Free();
 }
 
 void BlockOMemory::Create(uint32_t size) {
-    if (IsAllocated() || data_) return;
+    if (IsAllocated() || data_.load()) return;
     uint8_t* data = nullptr;
     try {
         data = static_cast<uint8_t*>(::operator new(size));
@@ -32,14 +32,14 @@ void BlockOMemory::Create(uint32_t size) {
         MarkFree();
         ThrowOrxError("BlockOMemory::Create", 1502);
     }
-    data_ = data;
+    data_.store(data);
     MarkAllocated(size);
     if (unpooled_) return;
     try {
         RegisterWithPool();
     } catch (...) {
         // A block the pool does not know about must not keep memory it could never purge.
-        data_ = nullptr;
+        data_.store(nullptr);
         MarkFree();
         ::operator delete(data);
         ThrowOrxError("BlockOMemory::Create", 1502);
@@ -47,10 +47,9 @@ void BlockOMemory::Create(uint32_t size) {
 }
 
 void BlockOMemory::Free() {
-    if (!data_) return;
+    if (!data_.load()) return;
     if (unpooled_) {
-        ::operator delete(data_);
-        data_ = nullptr;
+        ::operator delete(data_.exchange(nullptr));
         MarkFree();
         SetPurgeLevel(kPurgeEarly);
         return;
@@ -58,10 +57,9 @@ void BlockOMemory::Free() {
     // Under the pool's lock, so that a flush on another thread never frees it twice.
     BlockOMemoryPool* pool = BlockOMemoryPool::GetPool(true);
     platform::ScopedLock lock(pool->GetLock());
-    if (!data_) return;
+    if (!data_.load()) return;
     pool->Unregister(this);
-    ::operator delete(data_);
-    data_ = nullptr;
+    ::operator delete(data_.exchange(nullptr));
     MarkFree();
     SetPurgeLevel(kPurgeEarly);
 }
@@ -73,15 +71,15 @@ void BlockOMemory::EnsureSize(uint32_t size) {
 }
 
 void BlockOMemory::Fill32(uint32_t value) {
-    if (data_) FillUnits<uint32_t>(data_, GetSize(), value);
+    if (uint8_t* data = data_.load()) FillUnits<uint32_t>(data, GetSize(), value);
 }
 
 void BlockOMemory::Fill16(uint32_t value) {
-    if (data_) FillUnits<uint16_t>(data_, GetSize(), static_cast<uint16_t>(value));
+    if (uint8_t* data = data_.load()) FillUnits<uint16_t>(data, GetSize(), static_cast<uint16_t>(value));
 }
 
 void BlockOMemory::Fill8(uint32_t value) {
-    if (data_) std::memset(data_, static_cast<uint8_t>(value), GetSize());
+    if (uint8_t* data = data_.load()) std::memset(data, static_cast<uint8_t>(value), GetSize());
 }
 
 }  // namespace PictavelCore

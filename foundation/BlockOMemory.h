@@ -1,6 +1,7 @@
 #pragma once
 // A purgeable block on the heap. Its allocation goes through the program's operator new,
 // so the pool may purge other blocks to make room for it.
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/BlockOMemoryBase.h"
@@ -17,7 +18,7 @@ public:
     void Create(uint32_t size) override;
     // Also resets the purge level to 2, even under a BlockOMemoryLock.
     void Free() override;
-    void* GetData() override { return data_; }
+    void* GetData() override { return data_.load(std::memory_order_relaxed); }
 
     // Keeps a block of at least `size` bytes; otherwise recreates it without its contents.
     virtual void EnsureSize(uint32_t size);
@@ -31,7 +32,7 @@ protected:
     uintptr_t unpooled_ = 0;
 
 private:
-    uint8_t* data_ = nullptr;
+    std::atomic<uint8_t*> data_{nullptr};
 };
 
 }  // namespace PictavelCore

@@ -15,14 +15,14 @@ void BlockOMemoryBase::UnregisterFromPool() { BlockOMemoryPool::GetPool(true)->U
 
 void BlockOMemoryBase::MarkAllocated(uint32_t size) {
     Touch();
-    allocated_ = true;
-    size_ = size;
+    allocated_.store(true, std::memory_order_relaxed);
+    size_.store(size, std::memory_order_relaxed);
 }
 
 void BlockOMemoryBase::MarkFree() {
-    allocated_ = false;
+    allocated_.store(false, std::memory_order_relaxed);
     useTime_.store(0, std::memory_order_relaxed);
-    size_ = 0;
+    size_.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace PictavelCore

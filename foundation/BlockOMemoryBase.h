@@ -20,11 +20,11 @@ public:
 
     virtual void Create(uint32_t size) = 0;
     virtual void Free() = 0;
-    virtual uint32_t GetSize() const { return size_; }
+    virtual uint32_t GetSize() const { return size_.load(std::memory_order_relaxed); }
     // Seconds of the last use; 0 when not allocated.
     virtual uint32_t GetUseTime() const { return useTime_.load(std::memory_order_relaxed); }
     virtual void Touch();
-    virtual bool IsAllocated() const { return allocated_; }
+    virtual bool IsAllocated() const { return allocated_.load(std::memory_order_relaxed); }
     virtual void* GetData() = 0;
     virtual int32_t GetPurgeLevel() const { return purgeLevel_.load(std::memory_order_relaxed); }
     virtual void SetPurgeLevel(int32_t level) { purgeLevel_.store(level, std::memory_order_relaxed); }
@@ -38,9 +38,9 @@ protected:
     void MarkFree();
 
 private:
-    bool allocated_ = false;
-    uint32_t size_ = 0;
-    // Read by flushes on other threads.
+    // A flush on another thread may free an unpinned block at any time.
+    std::atomic<bool> allocated_{false};
+    std::atomic<uint32_t> size_{0};
     std::atomic<uint32_t> useTime_{0};
     std::atomic<int32_t> purgeLevel_;
 };
