@@ -13,6 +13,7 @@
 #include "foundation/Folder.h"
 #include "foundation/ImagePoolContainsHook.h"
 #include "foundation/OrxErrp.h"
+#include "platform/FileHandle.h"
 #include "platform/ScopedFsFault.h"
 #include "platform/ScopedInUseProbe.h"
 #include "tests/support/ScratchFolder.h"
@@ -233,6 +234,22 @@ TEST_F(FolderTest, ABusyFileThatTheImagePoolHoldsIsReportedAtOnce) {
     SetImagePoolContainsHook(nullptr);  // without a pool nothing is held
     EXPECT_FALSE(ImagePoolContains(FilePathSpec(held)));
     EXPECT_EQ(ChangesOf(folder), (Changes{true, {}, {}}));
+}
+
+// The same without the test probe: a file this process holds open for writing.
+TEST(FolderInUse, AFileOpenForWritingIsHeldBackUntilClosed) {
+    ScratchFolder scratch;
+    Folder folder{FilePathSpec(scratch.Path())};
+    folder.BuildFileList();
+    platform::FileHandle writer =
+        platform::CreateFile(scratch / "writing.tif", platform::FileAccess::kWrite, platform::FileDisposition::kCreateNew);
+    ASSERT_TRUE(writer.IsValid());
+    std::vector<FilePathSpec> added, removed;
+    EXPECT_TRUE(folder.GetChanges(added, removed));
+    EXPECT_TRUE(added.empty());
+    ASSERT_TRUE(platform::CloseHandle(writer));
+    EXPECT_TRUE(folder.GetChanges(added, removed));
+    EXPECT_EQ(Names(added), (std::vector<std::string>{"writing.tif"}));
 }
 
 }  // namespace
