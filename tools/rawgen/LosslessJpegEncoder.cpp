@@ -63,7 +63,8 @@ ScanPlan PlanScan(const LosslessFrame& frame, const LosslessOptions& options)
     const int n = frame.components;
     const uint32_t rowsPerInterval = options.restartInterval / static_cast<uint32_t>(frame.width);
     uint32_t rowsToGo = rowsPerInterval;
-    const auto start = static_cast<int32_t>(1u << (options.precision - options.pointTransform - 1));
+    const int startShift = options.precision - options.pointTransform - 1;  // negative only in broken streams
+    const auto start = startShift >= 0 ? static_cast<int32_t>(1u << startShift) : 0;
     auto table = [&](int c) { return static_cast<uint8_t>(options.tablePerComponent ? c % 4 : 0); };
     auto signedAt = [&](int x, int y, int c) { return static_cast<int32_t>(static_cast<int16_t>(frame.At(x, y, c))); };
 
