@@ -38,7 +38,7 @@ TiffIfd& TiffIfd::Add(uint16_t tag, uint16_t type, std::vector<uint32_t> values)
         std::vector<uint8_t> bytes(values.begin(), values.end());
         return AddBytes(tag, type, std::move(bytes));
     }
-    Entry e{tag, type, static_cast<uint32_t>(values.size()), {}, std::move(values), {}, {}};
+    Entry e{tag, type, static_cast<uint32_t>(values.size()), {}, std::move(values), {}, {}, {}};
     Put(std::move(e));
     return *this;
 }
@@ -53,7 +53,7 @@ TiffIfd& TiffIfd::AddAscii(uint16_t tag, const std::string& text)
 TiffIfd& TiffIfd::AddBytes(uint16_t tag, uint16_t type, std::vector<uint8_t> bytes)
 {
     const auto count = static_cast<uint32_t>(bytes.size());
-    Put(Entry{tag, type, count, std::move(bytes), {}, {}, {}});
+    Put(Entry{tag, type, count, std::move(bytes), {}, {}, {}, {}});
     return *this;
 }
 
@@ -61,14 +61,14 @@ TiffIfd& TiffIfd::AddRationals(uint16_t tag, std::vector<int32_t> pairs, uint16_
 {
     std::vector<uint32_t> words(pairs.begin(), pairs.end());
     const auto count = static_cast<uint32_t>(words.size() / 2);
-    Put(Entry{tag, type, count, {}, std::move(words), {}, {}});
+    Put(Entry{tag, type, count, {}, std::move(words), {}, {}, {}});
     return *this;
 }
 
 TiffIfd& TiffIfd::AddRefs(uint16_t tag, std::vector<TiffRef> refs)
 {
     const auto count = static_cast<uint32_t>(refs.size());
-    Put(Entry{tag, kLong, count, {}, std::vector<uint32_t>(refs.size(), 0), std::move(refs), {}});
+    Put(Entry{tag, kLong, count, {}, std::vector<uint32_t>(refs.size(), 0), std::move(refs), {}, {}});
     return *this;
 }
 
@@ -124,6 +124,15 @@ TiffIfd& TiffIfd::PointValueAt(uint16_t tag, uint32_t rawOffset)
     for (Entry& e : entries_) {
         if (e.tag == tag)
             e.valueOverride = rawOffset;
+    }
+    return *this;
+}
+
+TiffIfd& TiffIfd::WriteCount(uint16_t tag, uint32_t rawCount)
+{
+    for (Entry& e : entries_) {
+        if (e.tag == tag)
+            e.countOverride = rawCount;
     }
     return *this;
 }
@@ -257,6 +266,8 @@ std::vector<uint8_t> TiffBuilder::Build()
                 WriteValue(out, valueOffsets[i][k], entry);
             if (entry.valueOverride)
                 out.PatchU32(at + 8, *entry.valueOverride);
+            if (entry.countOverride)
+                out.PatchU32(at + 4, *entry.countOverride);
         }
         const uint32_t link = ifd.linkIfd_ ? ifdOffsets_.at(static_cast<size_t>(*ifd.linkIfd_)) : ifd.linkValue_;
         out.PatchU32(at, link);

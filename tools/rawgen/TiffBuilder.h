@@ -43,6 +43,7 @@ public:
     TiffIfd& KeepInsertionOrder() { keepOrder_ = true; return *this; }
     TiffIfd& WriteEntryCount(uint16_t count) { writtenCount_ = count; return *this; }
     TiffIfd& PointValueAt(uint16_t tag, uint32_t rawOffset);  // out-of-line value field overridden
+    TiffIfd& WriteCount(uint16_t tag, uint32_t rawCount);     // count field overridden, values kept
     TiffIfd& StandardInlinePlacement() { standardInline_ = true; return *this; }
 
 private:
@@ -55,6 +56,7 @@ private:
         std::vector<uint32_t> words;  // numeric data: one word per SHORT/LONG, two per RATIONAL
         std::vector<TiffRef> refs;
         std::optional<uint32_t> valueOverride;
+        std::optional<uint32_t> countOverride;
     };
     Entry& Put(Entry entry);
 
