@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/rawgen/CameraJpegBuilder.h"
 #include "tools/rawgen/LosslessJpegEncoder.h"
 #include "tools/rawgen/MosaicPattern.h"
 #include "tools/rawgen/RawFileBuilder.h"
@@ -36,6 +37,11 @@ bool WriteTiffSeeds(const std::string& folder)
     };
     seeds[1].builder.Options().order = rawgen::ByteOrder::II;
     bool ok = true;
+    rawgen::CameraJpegBuilder jpeg;
+    jpeg.Options().width = 16;
+    jpeg.Options().height = 8;
+    jpeg.Options().jfif = true;
+    ok = WriteFile(folder + "/camera.jpg", jpeg.Build()) && ok;
     for (Seed& seed : seeds) {
         seed.builder.Options().width = 16;
         seed.builder.Options().height = 8;
