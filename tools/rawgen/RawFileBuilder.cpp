@@ -163,7 +163,9 @@ void RawFileBuilder::BuildFamily0()
     layout_.rawBlob = tiff_.AddBlob(raw, true);
 
     ifd0.Add(256, kLong, {tw}).Add(257, kLong, {th});
-    ifd0.AddAscii(270, "A" + std::to_string(options_.imageNumber));
+    std::string description = std::to_string(options_.imageNumber);
+    description.insert(description.begin(), 'A');
+    ifd0.AddAscii(270, description);
     ifd0.AddAscii(271, "Tethrix");
     std::vector<uint8_t> model(options_.model.begin(), options_.model.end());
     model.resize(16, 0);
