@@ -106,7 +106,7 @@ std::vector<uint8_t> GoldenStream(int predictor, const std::string& bits)
 
 TEST(LosslessJpegDecoder, DecodesEveryPredictorAndPrecisionOfOurEncoder)
 {
-    for (int precision : {2, 8, 12, 16}) {
+    for (int precision = 2; precision <= 16; ++precision) {
         for (int predictor = 0; predictor <= 7; ++predictor) {
             SCOPED_TRACE("P=" + std::to_string(precision) + " predictor=" + std::to_string(predictor));
             const LosslessFrame frame = SeededFrame(17, 5, 2, precision, static_cast<uint32_t>(precision * 8 + predictor));
