@@ -321,7 +321,7 @@ void LosslessJpegDecoder::FillBits(int32_t wanted)
     }
 }
 
-int32_t LosslessJpegDecoder::DecodeDifference(const LosslessHuffmanTable& table)
+inline int32_t LosslessJpegDecoder::DecodeDifference(const LosslessHuffmanTable& table)
 {
     if (bitCount_ < 8)
         FillBits(8);

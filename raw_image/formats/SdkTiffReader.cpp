@@ -759,7 +759,7 @@ uint32_t SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
         return 0;
     }
     if (tag == 3660) {
-        const uint64_t from = count_ <= 4 ? 0 : value_;
+        // Up to four bytes of names sit in the entry itself, in file order.
         if (count_ <= 4) {
             uint8_t inlineBytes[4];
             for (int i = 0; i < 4; ++i)
@@ -767,11 +767,11 @@ uint32_t SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
             looks->SetLookBlock(inlineBytes, count_);
             return 0;
         }
-        if (!Fits(from, count_)) {
+        if (!Fits(value_, count_)) {
             status_ = image_status::kBeyondHeader;
             return status_;
         }
-        looks->SetLookBlock(base_ + from, count_);
+        looks->SetLookBlock(base_ + value_, count_);
         return 0;
     }
     std::unique_ptr<RationalMatrix> transform(new (std::nothrow) RationalMatrix{});

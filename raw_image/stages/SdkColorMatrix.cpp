@@ -18,7 +18,7 @@ bool FitsThreeByThree(int32_t rows, int32_t columns)
 
 }  // namespace
 
-SdkColorMatrix::SdkColorMatrix(uint32_t& status, const int32_t* pairs, int32_t rows, int32_t columns,
+SdkColorMatrix::SdkColorMatrix(uint32_t& status, int32_t* pairs, int32_t rows, int32_t columns,
                                int32_t maximum, int32_t minimum)
     : rows_(rows), columns_(columns), maximum_(maximum), minimum_(minimum)
 {
@@ -30,18 +30,16 @@ SdkColorMatrix::SdkColorMatrix(uint32_t& status, const int32_t* pairs, int32_t r
         status = image_status::kMatrixUndefined;
         return;
     }
-    RationalMatrix work{};
-    std::memcpy(work.data(), pairs, sizeof(int32_t) * 2 * static_cast<size_t>(rows * columns));
     int32_t denominator = 0;
     int32_t shift = 0;
-    status = NormalizeRationalMatrix(work.data(), rows * columns, denominator, shift);
+    status = NormalizeRationalMatrix(pairs, rows * columns, denominator, shift);
     if (status != image_status::kOk)
         return;
     denominator_ = denominator;
     shift_ = shift;
     half_ = denominator / 2;
     for (int32_t i = 0; i < rows * columns; ++i)
-        numerators_[i] = work[2 * static_cast<size_t>(i)];
+        numerators_[i] = pairs[2 * i];
     set_ = 1;
 }
 

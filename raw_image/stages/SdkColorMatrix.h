@@ -8,9 +8,9 @@
 class SdkColorMatrix {
 public:
     SdkColorMatrix() = default;
-    // Loads a rational matrix, normalised to a power-of-two denominator. `status` receives
-    // the outcome; the matrix is set exactly when it is 0. The caller's pairs are not changed.
-    SdkColorMatrix(uint32_t& status, const int32_t* pairs, int32_t rows, int32_t columns, int32_t maximum,
+    // Loads a rational matrix after normalising the caller's pairs in place to a power-of-two
+    // denominator. `status` receives the outcome; the matrix is set exactly when it is 0.
+    SdkColorMatrix(uint32_t& status, int32_t* pairs, int32_t rows, int32_t columns, int32_t maximum,
                    int32_t minimum);
     virtual ~SdkColorMatrix() = default;
 

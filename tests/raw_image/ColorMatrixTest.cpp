@@ -50,13 +50,19 @@ TEST(ColorMatrix, RationalMatricesAreNormalisedToAPowerOfTwo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         uint32_t status = 99;
-        const RationalMatrix before = c.input;
-        SdkColorMatrixShift matrix(status, c.input.data(), 3, 3, 4095, 0);
+        RationalMatrix pairs = c.input;
+        SdkColorMatrixShift matrix(status, pairs.data(), 3, 3, 4095, 0);
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(matrix.IsSet(), c.status == 0 ? 1 : 0);
-        EXPECT_EQ(c.input, before);  // the caller's pairs stay as they were
         if (c.status != 0)
             continue;
+        // The pairs themselves now hold the normalised matrix; loading them again changes nothing.
+        for (int i = 0; i < 9; ++i) {
+            EXPECT_EQ(Numerator(pairs, i), c.numerators[static_cast<size_t>(i)]);
+            EXPECT_EQ(Denominator(pairs, i), c.denominator);
+        }
+        SdkColorMatrixShift again(status, pairs.data(), 3, 3, 4095, 0);
+        EXPECT_EQ(Numerators(again), c.numerators);
         EXPECT_EQ(matrix.Denominator(), c.denominator);
         EXPECT_EQ(matrix.Shift(), c.shift);
         EXPECT_EQ(matrix.Half(), c.denominator / 2);
@@ -67,7 +73,7 @@ TEST(ColorMatrix, RationalMatricesAreNormalisedToAPowerOfTwo)
 TEST(ColorMatrix, PixelTransformsRoundAsSpecified)
 {
     uint32_t status = 0;
-    const RationalMatrix unit = Rational({1, 0, 0, 1, 0, 0, 1, 0, 0}, 4096);
+    RationalMatrix unit = Rational({1, 0, 0, 1, 0, 0, 1, 0, 0}, 4096);
     SdkColorMatrixShift shift(status, unit.data(), 3, 3, 100, -100);
     ASSERT_EQ(status, 0u);
     int32_t a = 0, b = 0, c = 0;
@@ -82,7 +88,7 @@ TEST(ColorMatrix, PixelTransformsRoundAsSpecified)
     EXPECT_EQ(a, 9);
     delta.TransformPixel(2048, 10, 0, a, b, c);
     EXPECT_EQ(a, 11);
-    const RationalMatrix mix = Rational({3000, 77, -900, 55, 4096, 1, -700, 5, 2000}, 4096);
+    RationalMatrix mix = Rational({3000, 77, -900, 55, 4096, 1, -700, 5, 2000}, 4096);
     SdkColorMatrixDelta green(status, mix.data(), 3, 3, 4095, 0);
     green.TransformPixel(0, 1234, 0, a, b, c);  // zero differences give the green sample
     EXPECT_EQ(a, 1234);
@@ -91,7 +97,7 @@ TEST(ColorMatrix, PixelTransformsRoundAsSpecified)
     green.TransformPixel(0, 5000, 0, a, b, c);
     EXPECT_EQ(a, 4095);
 
-    const RationalMatrix doubled = Rational({8192, 0, 0, 0, 8192, 0, 0, 0, 8192}, 4096);
+    RationalMatrix doubled = Rational({8192, 0, 0, 0, 8192, 0, 0, 0, 8192}, 4096);
     SdkColorMatrixShift clip(status, doubled.data(), 3, 3, 4095, 0);
     clip.TransformPixel(3000, -5, 7, a, b, c);
     EXPECT_EQ(a, 4095);
