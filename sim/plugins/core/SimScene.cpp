@@ -1,0 +1,56 @@
+#include "sim/plugins/core/SimScene.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace qlnxsim {
+
+std::vector<SimCameraSpec> SimScene::Parse(const std::string& text) {
+    std::vector<SimCameraSpec> out;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        const std::string word = "camera";
+        if (line.compare(first, word.size(), word) != 0) {
+            std::fprintf(stderr, "tethrix scene: line %d skipped\n", number);
+            continue;
+        }
+        auto spec = SimCameraSpec::Parse(line.substr(first + word.size()));
+        if (!spec || spec->family.empty() || spec->name.empty()) {
+            std::fprintf(stderr, "tethrix scene: line %d skipped\n", number);
+            continue;
+        }
+        out.push_back(*spec);
+    }
+    return out;
+}
+
+std::vector<SimCameraSpec> SimScene::CamerasFor(const std::string& family, const char* simulate) {
+    std::vector<SimCameraSpec> all;
+    if (!simulate || !*simulate) return all;
+    const std::string value = simulate;
+    if (value == "default") {
+        all = Parse("camera family=gen4 name=\"TLX Zeta\" cards=1\n");
+    } else {
+        std::ifstream file(value, std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "tethrix scene: cannot read %s\n", value.c_str());
+            return {};
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        all = Parse(text.str());
+    }
+    std::vector<SimCameraSpec> mine;
+    for (const auto& spec : all)
+        if (spec.family == family) mine.push_back(spec);
+    return mine;
+}
+
+}  // namespace qlnxsim

@@ -1,0 +1,21 @@
+#pragma once
+// The cameras the program starts with, from TETHRIX_SIMULATE: "default" (one
+// fourth-generation body) or the path of a scene file. A scene file holds lines such as
+//   # comment
+//   camera family=gen4 name="Zeta 1" firmware=4.0.3 cards=1 save=1
+// Lines that cannot be read are skipped and reported through stderr.
+#include <string>
+#include <vector>
+
+#include "sim/plugins/core/SimCameraSpec.h"
+
+namespace qlnxsim {
+
+class SimScene {
+public:
+    // The cameras of `family` ("gen3", "gen4", "omniback") named by the variable's value.
+    static std::vector<SimCameraSpec> CamerasFor(const std::string& family, const char* simulate);
+    static std::vector<SimCameraSpec> Parse(const std::string& text);
+};
+
+}  // namespace qlnxsim
