@@ -1,0 +1,90 @@
+#include "foundation/AllocFailureHook.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "foundation/AllocFailureInjector.h"
+
+namespace foundation {
+
+namespace {
+
+std::atomic<AllocFailureHookFn> g_hook{nullptr};
+
+// After a failed attempt: true when the caller should try again.
+bool RecoverFrom(size_t bytes) {
+    if (AllocFailureHookFn hook = g_hook.load(std::memory_order_acquire)) {
+        if (hook(bytes) != 0) return true;
+    }
+    if (std::new_handler handler = std::get_new_handler()) {
+        handler();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+AllocFailureHookFn SetAllocFailureHook(AllocFailureHookFn hook) {
+    return g_hook.exchange(hook, std::memory_order_acq_rel);
+}
+
+AllocFailureHookFn GetAllocFailureHook() { return g_hook.load(std::memory_order_acquire); }
+
+void* TryAllocate(size_t bytes) {
+    if (bytes == 0) bytes = 1;  // every allocation has an address of its own
+    if (!AllocFailureInjector::Allows(bytes)) return nullptr;
+    void* block = std::malloc(bytes);
+    if (block) {
+        AllocFailureInjector::Admitted(block, bytes);
+    } else {
+        AllocFailureInjector::Refused(bytes);
+    }
+    return block;
+}
+
+void* TryAllocateAligned(size_t bytes, size_t alignment) {
+    if (bytes == 0) bytes = 1;
+    if (alignment < sizeof(void*)) alignment = sizeof(void*);
+    if (!AllocFailureInjector::Allows(bytes)) return nullptr;
+    void* block = nullptr;
+    if (posix_memalign(&block, alignment, bytes) != 0) block = nullptr;
+    if (block) {
+        AllocFailureInjector::Admitted(block, bytes);
+    } else {
+        AllocFailureInjector::Refused(bytes);
+    }
+    return block;
+}
+
+void NoteRelease(void* block) { AllocFailureInjector::Released(block); }
+
+void* AllocateOrThrow(size_t bytes) {
+    for (;;) {
+        if (void* block = TryAllocate(bytes)) return block;
+        if (!RecoverFrom(bytes)) throw std::bad_alloc();
+    }
+}
+
+void* AllocateAlignedOrThrow(size_t bytes, size_t alignment) {
+    for (;;) {
+        if (void* block = TryAllocateAligned(bytes, alignment)) return block;
+        if (!RecoverFrom(bytes)) throw std::bad_alloc();
+    }
+}
+
+void* Malloc(size_t bytes) {
+    try {
+        return AllocateOrThrow(bytes);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void Free(void* block) {
+    NoteRelease(block);
+    std::free(block);
+}
+
+}  // namespace foundation

@@ -1,0 +1,87 @@
+#include "foundation/BlockOMemory.h"
+
+#include <cstring>
+#include <new>
+
+#include "foundation/BlockOMemoryPool.h"
+#include "foundation/OrxErrp.h"
+#include "platform/CriticalSection.h"
+
+namespace PictavelCore {
+
+namespace {
+
+template <class Unit>
+void FillUnits(uint8_t* data, uint32_t size, Unit value) {
+    const uint32_t units = size / sizeof(Unit);
+    for (uint32_t i = 0; i < units; ++i) std::memcpy(data + size_t(i) * sizeof(Unit), &value, sizeof(Unit));
+}
+
+}  // namespace
+
+BlockOMemory::~BlockOMemory() {
+    if (IsAllocated() || data_) BlockOMemory::Free();
+}
+
+void BlockOMemory::Create(uint32_t size) {
+    if (IsAllocated() || data_) return;
+    uint8_t* data = nullptr;
+    try {
+        data = static_cast<uint8_t*>(::operator new(size));
+    } catch (const std::bad_alloc&) {
+        MarkFree();
+        ThrowOrxError("BlockOMemory::Create", 1502);
+    }
+    data_ = data;
+    MarkAllocated(size);
+    if (unpooled_) return;
+    try {
+        RegisterWithPool();
+    } catch (...) {
+        // A block the pool does not know about must not keep memory it could never purge.
+        data_ = nullptr;
+        MarkFree();
+        ::operator delete(data);
+        ThrowOrxError("BlockOMemory::Create", 1502);
+    }
+}
+
+void BlockOMemory::Free() {
+    if (!data_) return;
+    if (unpooled_) {
+        ::operator delete(data_);
+        data_ = nullptr;
+        MarkFree();
+        SetPurgeLevel(kPurgeEarly);
+        return;
+    }
+    // Under the pool's lock, so that a flush on another thread never frees it twice.
+    BlockOMemoryPool* pool = BlockOMemoryPool::GetPool(true);
+    platform::ScopedLock lock(pool->GetLock());
+    if (!data_) return;
+    pool->Unregister(this);
+    ::operator delete(data_);
+    data_ = nullptr;
+    MarkFree();
+    SetPurgeLevel(kPurgeEarly);
+}
+
+void BlockOMemory::EnsureSize(uint32_t size) {
+    if (IsAllocated() && GetSize() >= size) return;
+    if (IsAllocated()) Free();
+    Create(size);
+}
+
+void BlockOMemory::Fill32(uint32_t value) {
+    if (data_) FillUnits<uint32_t>(data_, GetSize(), value);
+}
+
+void BlockOMemory::Fill16(uint32_t value) {
+    if (data_) FillUnits<uint16_t>(data_, GetSize(), static_cast<uint16_t>(value));
+}
+
+void BlockOMemory::Fill8(uint32_t value) {
+    if (data_) std::memset(data_, static_cast<uint8_t>(value), GetSize());
+}
+
+}  // namespace PictavelCore

@@ -1,0 +1,23 @@
+#include "foundation/BlockOMemoryLock.h"
+
+#include "foundation/BlockOMemoryBase.h"
+#include "foundation/BlockOMemoryPool.h"
+#include "platform/CriticalSection.h"
+
+namespace PictavelCore {
+
+BlockOMemoryLock::BlockOMemoryLock(BlockOMemoryBase* block) : block_(block) {
+    if (!block_) return;
+    // Under the pool's lock: once pinned, no flush that already chose the block is running.
+    platform::ScopedLock lock(BlockOMemoryPool::GetPool(true)->GetLock());
+    savedLevel_ = block_->GetPurgeLevel();
+    block_->SetPurgeLevel(BlockOMemoryBase::kPinned);
+}
+
+BlockOMemoryLock::~BlockOMemoryLock() {
+    if (!block_) return;
+    block_->Touch();
+    block_->SetPurgeLevel(savedLevel_);
+}
+
+}  // namespace PictavelCore

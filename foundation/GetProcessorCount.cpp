@@ -1,0 +1,9 @@
+#include "foundation/GetProcessorCount.h"
+
+#include "platform/Threads.h"
+
+namespace PictavelCore {
+
+uint32_t GetProcessorCount() { return platform::ProcessorCount(); }
+
+}  // namespace PictavelCore

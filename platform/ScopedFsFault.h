@@ -1,0 +1,30 @@
+#pragma once
+// Test fault injection for the platform's file-system calls. CI runs as root, so failures
+// that permissions would cause elsewhere are made here.
+#include <string>
+
+namespace platform {
+
+enum class FsOp { kOpen, kRename, kChmod, kCopyData, kClose, kUnlink, kStat };
+
+// Lets `skip` calls of `op` pass, then makes the next `times` fail with `err` (only calls on
+// `path` count when it is not empty). kCopyData is asked before every chunk of a copy.
+class ScopedFsFault {
+public:
+    ScopedFsFault(FsOp op, int err, std::string path = {}, int times = 1, int skip = 0);
+    ~ScopedFsFault();
+    ScopedFsFault(const ScopedFsFault&) = delete;
+    ScopedFsFault& operator=(const ScopedFsFault&) = delete;
+
+    // How many calls this fault has failed so far.
+    int Hits() const;
+
+private:
+    int id_;
+};
+
+// Called by the platform's file-system calls before they act: the errno to fail with, or 0.
+// A call on two paths (a rename, a copy) passes both; a fault for either path applies.
+int TakeFsFault(FsOp op, const std::string& path, const std::string& otherPath = {});
+
+}  // namespace platform

@@ -1,0 +1,399 @@
+// Purgeable blocks, their pool and the allocation-failure hook.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "foundation/AllocFailureHook.h"
+#include "foundation/AllocFailureInjector.h"
+#include "foundation/BlockOMemory.h"
+#include "foundation/BlockOMemoryLock.h"
+#include "foundation/BlockOMemoryPool.h"
+#include "foundation/OrxErrp.h"
+#include "foundation/PixelArray.h"
+#include "foundation/StBlockOMemoryPoolExceptionDisabler.h"
+#include "platform/Clock.h"
+
+using namespace PictavelCore;
+using foundation::AllocFailureInjector;
+
+namespace {
+
+constexpr uint32_t KB = 1024;
+
+template <class F>
+int32_t OrxCodeOf(F&& f, std::string* origin = nullptr) {
+    try {
+        f();
+    } catch (const OrxErrp& e) {
+        if (origin) *origin = e->GetOrigin();
+        return e->GetCode();
+    }
+    return 0;
+}
+
+// Each test gets a pool of its own (with the hook installed) and a clock whose wall
+// seconds it moves, so use times are under its control.
+class PoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        delete BlockOMemoryPool::GetPool(false);
+        pool_ = BlockOMemoryPool::GetPool(true);
+    }
+    void TearDown() override {
+        blocks_.clear();
+        delete BlockOMemoryPool::GetPool(false);
+    }
+
+    // A block of `kb` KB at `level`, used one second after the one made before it.
+    BlockOMemory* MakeBlock(uint32_t kb, int32_t level) {
+        clock_.SetWallSeconds(++now_);
+        blocks_.push_back(std::make_unique<BlockOMemory>(level));
+        blocks_.back()->Create(kb * KB);
+        return blocks_.back().get();
+    }
+    std::vector<bool> Allocated() const {
+        std::vector<bool> out;
+        for (const auto& b : blocks_) out.push_back(b->IsAllocated());
+        return out;
+    }
+
+    platform::FakeClock clock_{1000, 1000};
+    platform::ScopedClock scoped_{clock_};
+    int64_t now_ = 1000;
+    BlockOMemoryPool* pool_ = nullptr;
+    std::vector<std::unique_ptr<BlockOMemory>> blocks_;
+};
+
+struct FlushCase {
+    const char* name;
+    std::vector<std::pair<uint32_t, int32_t>> blocks;  // KB and purge level, oldest first
+    uint32_t requestKb;
+    uint64_t freedKb;
+    std::vector<bool> stillAllocated;
+};
+
+TEST_F(PoolTest, FlushPrefersOneCoveringBlockThenFreesOldestFirst) {
+    const FlushCase cases[] = {
+        {"one level-2 block covers the request", {{10, 2}, {50, 2}, {30, 2}}, 40, 50, {true, false, true}},
+        {"a covering level-1 block beats several level-2 ones", {{10, 2}, {20, 2}, {30, 1}}, 25, 30, {true, true, false}},
+        {"accumulates level 2, then level 1", {{10, 2}, {20, 2}, {30, 1}}, 45, 60, {false, false, false}},
+        {"accumulation stops as soon as it is enough", {{10, 2}, {10, 2}, {10, 2}}, 15, 20, {false, false, true}},
+        {"pinned and level-1 blocks wait while level 2 suffices", {{10, 0}, {10, 1}, {10, 2}, {10, 2}}, 20, 20,
+         {true, true, false, false}},
+        {"request 0 frees the oldest level-2 block", {{10, 1}, {10, 2}, {10, 2}}, 0, 10, {true, false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto [kb, level] : c.blocks) MakeBlock(kb, level);
+        EXPECT_EQ(pool_->Flush(uint64_t(c.requestKb) * KB), c.freedKb * KB);
+        EXPECT_EQ(Allocated(), c.stillAllocated);
+        blocks_.clear();
+        EXPECT_EQ(pool_->BlockCount(), 0u);
+    }
+}
+
+TEST_F(PoolTest, FlushOrderFollowsLastUseNotRegistration) {
+    BlockOMemory* a = MakeBlock(10, 2);
+    BlockOMemory* b = MakeBlock(10, 2);
+    BlockOMemory* c = MakeBlock(10, 2);
+    clock_.SetWallSeconds(++now_);
+    a->Touch();  // a is now the most recently used
+    EXPECT_EQ(pool_->Flush(15 * KB), 20 * KB);
+    EXPECT_TRUE(a->IsAllocated());
+    EXPECT_FALSE(b->IsAllocated());
+    EXPECT_FALSE(c->IsAllocated());
+}
+
+TEST_F(PoolTest, EqualUseTimesFollowRegistrationOrder) {
+    std::vector<BlockOMemory*> made;
+    for (int i = 0; i < 3; ++i) {
+        blocks_.push_back(std::make_unique<BlockOMemory>());
+        blocks_.back()->Create(10 * KB);  // same wall second for all three
+    }
+    EXPECT_EQ(pool_->Flush(10 * KB), 10 * KB);
+    EXPECT_EQ(Allocated(), (std::vector<bool>{false, true, true}));
+}
+
+TEST_F(PoolTest, ShortFlushThrows1500OrReturnsTheTotalUnderTheDisabler) {
+    MakeBlock(10, 2);
+    MakeBlock(20, 1);
+    std::string origin;
+    EXPECT_EQ(OrxCodeOf([&] { pool_->Flush(100 * KB); }, &origin), 1500);
+    EXPECT_EQ(origin, "BlockOMemoryPool::Flush");
+    EXPECT_EQ(Allocated(), (std::vector<bool>{false, false}));  // what was freed stays freed
+
+    MakeBlock(10, 2);
+    MakeBlock(20, 1);
+    {
+        StBlockOMemoryPoolExceptionDisabler quiet;
+        EXPECT_EQ(pool_->GetExceptionsEnabled(), 0);
+        EXPECT_EQ(pool_->Flush(100 * KB), 30 * KB);
+    }
+    EXPECT_EQ(pool_->GetExceptionsEnabled(), 1);
+}
+
+TEST_F(PoolTest, PinnedBlockSurvivesAndComesBackUsedNow) {
+    BlockOMemory* pinned = MakeBlock(50, 1);
+    MakeBlock(10, 2);
+    {
+        BlockOMemoryLock lock(pinned);
+        EXPECT_EQ(pinned->GetPurgeLevel(), 0);
+        StBlockOMemoryPoolExceptionDisabler quiet;
+        EXPECT_EQ(pool_->Flush(40 * KB), 10 * KB);
+        EXPECT_TRUE(pinned->IsAllocated());
+        clock_.SetWallSeconds(5000);
+    }
+    EXPECT_EQ(pinned->GetPurgeLevel(), 1);
+    EXPECT_EQ(pinned->GetUseTime(), 5000u);
+}
+
+// The flush runs inside a failed allocation, so it must not allocate itself.
+TEST_F(PoolTest, FlushAllocatesNothing) {
+    for (int i = 0; i < 20; ++i) MakeBlock(1, i % 2 ? 1 : 2);
+    AllocFailureInjector refuseAll(AllocFailureInjector::Mode::kFailAtLeast, 0);
+    EXPECT_EQ(pool_->Flush(15 * KB), 15 * KB);
+    EXPECT_EQ(pool_->Flush(1 * KB), 1 * KB);
+    EXPECT_EQ(refuseAll.FailureCount(), 0u);
+}
+
+TEST_F(PoolTest, FailedNewPurgesTheLeastRecentlyUsedBlockAndSucceeds) {
+    BlockOMemory* older = MakeBlock(64, 2);
+    BlockOMemory* newer = MakeBlock(64, 2);
+    AllocFailureInjector failOnce(AllocFailureInjector::Mode::kFailNext, 1, 64 * KB);
+    std::unique_ptr<char[]> buffer(new char[64 * KB]);
+    EXPECT_NE(buffer, nullptr);
+    EXPECT_EQ(failOnce.FailureCount(), 1u);
+    EXPECT_FALSE(older->IsAllocated());
+    EXPECT_TRUE(newer->IsAllocated());
+}
+
+TEST_F(PoolTest, BudgetShortagePurgesInLeastRecentlyUsedOrder) {
+    // Only allocations of 4 KB and more draw on the budget.
+    AllocFailureInjector budget(AllocFailureInjector::Mode::kBudget, 100 * KB, 4 * KB);
+    BlockOMemory* a = MakeBlock(30, 2);
+    BlockOMemory* b = MakeBlock(30, 2);
+    BlockOMemory* c = MakeBlock(30, 2);
+    clock_.SetWallSeconds(++now_);
+    a->Touch();  // order of use now: b, c, a
+    EXPECT_EQ(budget.BudgetLeft(), 10 * KB);
+
+    // 40 KB: no single block covers it, so the two least recently used go.
+    std::unique_ptr<char[]> first(new char[40 * KB]);
+    EXPECT_EQ(Allocated(), (std::vector<bool>{true, false, false}));
+
+    // 50 KB more: a alone is left to purge and is not enough.
+    std::string origin;
+    EXPECT_EQ(OrxCodeOf([&] { std::unique_ptr<char[]> more(new char[50 * KB]); }, &origin), 1500);
+    EXPECT_FALSE(a->IsAllocated());
+    EXPECT_EQ(budget.BudgetLeft(), 60 * KB);
+
+    // A block the owner recreates draws on the budget again.
+    b->Create(30 * KB);
+    EXPECT_EQ(budget.BudgetLeft(), 30 * KB);
+    (void)c;
+}
+
+TEST_F(PoolTest, UnderTheDisablerAShortageFailsQuietly) {
+    AllocFailureInjector budget(AllocFailureInjector::Mode::kBudget, 64 * KB, 4 * KB);
+    BlockOMemory* pinned = MakeBlock(32, 2);
+    MakeBlock(16, 2);
+    BlockOMemoryLock lock(pinned);
+    StBlockOMemoryPoolExceptionDisabler quiet;
+
+    char* none = new (std::nothrow) char[48 * KB];
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(Allocated(), (std::vector<bool>{true, false}));  // purged what it could, then gave up
+    EXPECT_THROW({ std::unique_ptr<char[]> p(new char[48 * KB]); }, std::bad_alloc);
+    EXPECT_EQ(foundation::Malloc(48 * KB), nullptr);
+
+    BlockOMemory fresh;
+    std::string origin;
+    EXPECT_EQ(OrxCodeOf([&] { fresh.Create(48 * KB); }, &origin), 1502);
+    EXPECT_EQ(origin, "BlockOMemory::Create");
+    EXPECT_FALSE(fresh.IsAllocated());
+    EXPECT_EQ(fresh.GetSize(), 0u);
+    EXPECT_EQ(fresh.GetUseTime(), 0u);
+}
+
+TEST_F(PoolTest, NothrowNewTurnsThePools1500IntoNull) {
+    MakeBlock(8, 2);
+    AllocFailureInjector refuse(AllocFailureInjector::Mode::kFailAtLeast, 32 * KB);
+    EXPECT_EQ(new (std::nothrow) char[32 * KB], nullptr);
+    EXPECT_EQ(foundation::Malloc(32 * KB), nullptr);
+    EXPECT_EQ(Allocated(), (std::vector<bool>{false}));
+}
+
+TEST_F(PoolTest, FailedRegistrationReleasesTheBlockAndKeepsThePoolSound) {
+    // Fill the register to its capacity, so the next registration must grow it.
+    std::vector<std::unique_ptr<BlockOMemory>> filler;
+    for (int i = 0; i < 128; ++i) {
+        filler.push_back(std::make_unique<BlockOMemory>());
+        filler.back()->Create(16);
+    }
+    ASSERT_EQ(pool_->BlockCount(), 128u);
+    BlockOMemory late;
+    {
+        // The block's 16 bytes are granted; the register's growth (over 1 KB) is not.
+        AllocFailureInjector refuse(AllocFailureInjector::Mode::kFailAtLeast, 1024);
+        EXPECT_EQ(OrxCodeOf([&] { late.Create(16); }), 1502);
+        EXPECT_GE(refuse.FailureCount(), 1u);
+    }
+    EXPECT_FALSE(late.IsAllocated());
+    EXPECT_EQ(late.GetData(), nullptr);
+    EXPECT_EQ(pool_->BlockCount(), 128u);
+    EXPECT_EQ(pool_->Flush(16), 16u);  // one covering block
+    StBlockOMemoryPoolExceptionDisabler quiet;
+    EXPECT_EQ(pool_->Flush(1 << 20), 127u * 16);
+    EXPECT_EQ(pool_->BlockCount(), 0u);
+}
+
+TEST_F(PoolTest, NoHookAfterThePoolIsGone) {
+    EXPECT_NE(foundation::GetAllocFailureHook(), nullptr);
+    delete BlockOMemoryPool::GetPool(false);
+    EXPECT_EQ(foundation::GetAllocFailureHook(), nullptr);
+    pool_ = BlockOMemoryPool::GetPool(false);
+    EXPECT_EQ(foundation::GetAllocFailureHook(), nullptr);
+}
+
+TEST_F(PoolTest, BlockLifecycle) {
+    BlockOMemory block;
+    EXPECT_FALSE(block.IsAllocated());
+    EXPECT_EQ(block.GetPurgeLevel(), 2);
+
+    block.Create(100);
+    void* first = block.GetData();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(block.GetSize(), 100u);
+    EXPECT_EQ(pool_->BlockCount(), 1u);
+    block.Create(500);  // already allocated: unchanged
+    EXPECT_EQ(block.GetData(), first);
+    EXPECT_EQ(block.GetSize(), 100u);
+    block.EnsureSize(50);
+    EXPECT_EQ(block.GetData(), first);
+    block.EnsureSize(200);
+    EXPECT_EQ(block.GetSize(), 200u);
+    EXPECT_EQ(pool_->BlockCount(), 1u);
+
+    {
+        BlockOMemoryLock lock(&block);
+        block.Free();  // a free under a lock still resets the level
+        EXPECT_EQ(block.GetPurgeLevel(), 2);
+        EXPECT_FALSE(block.IsAllocated());
+        EXPECT_EQ(block.GetSize(), 0u);
+        EXPECT_EQ(block.GetUseTime(), 0u);
+        EXPECT_EQ(pool_->BlockCount(), 0u);
+    }
+}
+
+TEST_F(PoolTest, FillsLeaveAShortTailAlone) {
+    struct Case {
+        const char* name;
+        void (*fill)(BlockOMemory&);
+        std::vector<uint8_t> expected;
+    } cases[] = {
+        {"Fill8", [](BlockOMemory& b) { b.Fill8(0x1AB); }, {0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB}},
+        {"Fill16", [](BlockOMemory& b) { b.Fill16(0x5A5A1234); }, {0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0xEE}},
+        {"Fill32", [](BlockOMemory& b) { b.Fill32(0x04030201); }, {1, 2, 3, 4, 0xEE, 0xEE, 0xEE}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlockOMemory block;
+        block.Create(7);
+        std::memset(block.GetData(), 0xEE, 7);
+        c.fill(block);
+        std::vector<uint8_t> got(static_cast<uint8_t*>(block.GetData()), static_cast<uint8_t*>(block.GetData()) + 7);
+        EXPECT_EQ(got, c.expected);
+    }
+    BlockOMemory empty;
+    empty.Fill32(1);  // no memory: nothing to do
+    BlockOMemory tiny;
+    tiny.Create(1);
+    static_cast<uint8_t*>(tiny.GetData())[0] = 9;
+    tiny.Fill16(0);
+    tiny.Fill32(0);
+    EXPECT_EQ(static_cast<uint8_t*>(tiny.GetData())[0], 9);
+}
+
+// Blocks owned by several threads while others flush: pinned blocks are never freed,
+// and no block is freed twice.
+TEST_F(PoolTest, OwnersAndFlushesOnManyThreads) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> pinnedLosses{0};
+    std::vector<std::thread> owners;
+    for (int t = 0; t < 4; ++t) {
+        owners.emplace_back([&] {
+            BlockOMemory mine;
+            for (int i = 0; i < 300; ++i) {
+                mine.EnsureSize(4 * KB);
+                BlockOMemoryLock lock(&mine);
+                if (!mine.IsAllocated()) mine.Create(4 * KB);
+                mine.Fill8(uint32_t(i));
+                if (static_cast<uint8_t*>(mine.GetData())[4 * KB - 1] != uint8_t(i)) ++pinnedLosses;
+            }
+        });
+    }
+    std::thread flusher([&] {
+        StBlockOMemoryPoolExceptionDisabler quiet;
+        while (!stop) pool_->Flush(8 * KB);
+    });
+    for (auto& t : owners) t.join();
+    stop = true;
+    flusher.join();
+    EXPECT_EQ(pinnedLosses.load(), 0);
+    EXPECT_EQ(pool_->BlockCount(), 0u);
+}
+
+class TestPixels : public PixelArray {
+public:
+    void Create(uint32_t) override {}
+    void Free() override {}
+    void* GetData() override { return bytes_; }
+    uint8_t bytes_[64] = {};
+};
+
+TEST(PixelArray, TypesSetBytesPerPixelAndAddressesFollowStepAndStride) {
+    TestPixels pixels;
+    EXPECT_EQ(pixels.GetPixelType(), 1);
+    EXPECT_EQ(pixels.GetBytesPerPixel(), 3);
+    EXPECT_EQ(pixels.GetStep(), 1);
+    EXPECT_EQ(pixels.GetRowStride(), 0);
+    EXPECT_TRUE(pixels.GetRect().IsEmpty());
+
+    const std::pair<int32_t, int32_t> types[] = {{0, 1}, {1, 3}, {2, 3}, {3, 4}, {4, 4}, {5, 3}, {6, 4}, {7, 3}, {-1, 3}};
+    for (auto [type, bytes] : types) {
+        pixels.SetPixelType(type);
+        EXPECT_EQ(pixels.GetBytesPerPixel(), bytes) << "type " << type;
+        EXPECT_EQ(pixels.GetPixelType(), type);
+    }
+
+    pixels.SetPixelType(2);
+    pixels.SetStep(2);
+    pixels.SetRowStride(20);
+    EXPECT_EQ(pixels.PixelAddress(0, 0), pixels.bytes_);
+    EXPECT_EQ(pixels.PixelAddress(1, 0), pixels.bytes_ + 6);
+    EXPECT_EQ(pixels.PixelAddress(2, 2), pixels.bytes_ + 12 + 40);
+
+    PTRect rect(1, 2, 30, 40);
+    pixels.SetRect(rect);
+    PTRect copy = pixels.GetRect();
+    EXPECT_EQ(copy, rect);
+    copy.left = 9;
+    EXPECT_EQ(pixels.GetRect().left, 1);  // a copy, not the stored rectangle
+}
+
+TEST(PixelArray, NoMemoryGivesNoAddress) {
+    class Empty : public PixelArray {
+    public:
+        void Create(uint32_t) override {}
+        void Free() override {}
+        void* GetData() override { return nullptr; }
+    } empty;
+    EXPECT_EQ(empty.PixelAddress(3, 4), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// Worker threads, their messages, the event wrapper and the processor count.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "foundation/Event.h"
+#include "foundation/GetProcessorCount.h"
+#include "foundation/Message.h"
+#include "foundation/OrxErrp.h"
+#include "foundation/OrxRef.h"
+#include "foundation/TerminationMessage.h"
+#include "foundation/Thread.h"
+#include "platform/Clock.h"
+#include "platform/LastError.h"
+#include "platform/Threads.h"
+
+using namespace PictavelCore;
+
+namespace {
+
+std::atomic<int> g_liveMessages{0};
+
+// Runs a function on the worker; counts itself so tests see every message deleted.
+class CallMessage : public Message {
+public:
+    explicit CallMessage(std::function<int32_t()> body) : body_(std::move(body)) { ++g_liveMessages; }
+    ~CallMessage() override { --g_liveMessages; }
+    int32_t Process() override { return body_(); }
+    void SetBody(std::function<int32_t()> body) { body_ = std::move(body); }
+
+private:
+    std::function<int32_t()> body_;
+};
+
+class CountedThread : public Thread {
+public:
+    static inline std::atomic<int> destroyed{0};
+    explicit CountedThread(const char* name) : Thread(name) {}
+    ~CountedThread() override { ++destroyed; }
+};
+
+class ThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_liveMessages = 0;
+        CountedThread::destroyed = 0;
+    }
+    void TearDown() override { EXPECT_EQ(g_liveMessages.load(), 0) << "a message was never deleted"; }
+
+    static OrxRef<Thread> Started(const char* name = "worker") {
+        OrxRef<Thread> thread(new CountedThread(name));
+        EXPECT_EQ(thread->Start(), 0);
+        return thread;
+    }
+    static void Stop(const OrxRef<Thread>& thread) {
+        EXPECT_EQ((new TerminationMessage(thread))->PostTo(thread), 0);
+        EXPECT_EQ(thread->Wait(platform::kInfinite), 0u);
+    }
+};
+
+TEST_F(ThreadTest, HowTheLoopEndsGivesTheExitCode) {
+    struct Case {
+        const char* name;
+        std::function<int32_t()> body;
+        uint32_t exitCode;
+    } cases[] = {
+        {"Process returns 7", [] { return 7; }, 7},
+        {"Process throws an OrxErrp", []() -> int32_t { ThrowOrxError("Test::Process", 1234); }, 2400},
+        {"Process throws an int", []() -> int32_t { throw int32_t(5); }, 5},
+        {"Process throws something else", []() -> int32_t { throw std::runtime_error("x"); }, 2400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrxRef<Thread> thread = Started();
+        EXPECT_TRUE(thread->IsRunning());
+        ASSERT_EQ((new CallMessage(c.body))->PostTo(thread), 0);
+        EXPECT_EQ(thread->Wait(platform::kInfinite), 0u);
+        EXPECT_EQ(thread->GetExitCode(), c.exitCode);
+        EXPECT_FALSE(thread->IsRunning());
+    }
+
+    OrxRef<Thread> thread = Started();
+    Stop(thread);
+    EXPECT_EQ(thread->GetExitCode(), 0u);
+}
+
+TEST_F(ThreadTest, MessagesFromManyThreadsRunOnceEachAndAreDeleted) {
+    constexpr int kPosters = 4;
+    constexpr int kPerPoster = 500;
+    OrxRef<Thread> thread = Started();
+    const uint32_t workerId = thread->GetThreadId();
+    std::vector<int> runs(kPosters * kPerPoster, 0);  // touched by the worker only
+    std::atomic<int> wrongStamps{0};
+    std::vector<std::thread> posters;
+    for (int p = 0; p < kPosters; ++p) {
+        posters.emplace_back([&, p] {
+            const uint32_t me = platform::CurrentThreadId();
+            for (int i = 0; i < kPerPoster; ++i) {
+                const int index = p * kPerPoster + i;
+                auto* message = new CallMessage(nullptr);
+                message->SetBody([&runs, &wrongStamps, index, me, workerId, message] {
+                    if (message->GetSender() != me || message->GetTarget() != workerId ||
+                        platform::CurrentThreadId() != workerId) {
+                        ++wrongStamps;
+                    }
+                    ++runs[index];
+                    return 0;
+                });
+                ASSERT_EQ(message->PostTo(thread), 0);
+            }
+        });
+    }
+    for (auto& t : posters) t.join();
+    Stop(thread);
+    for (size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i], 1) << "message " << i;
+    EXPECT_EQ(wrongStamps.load(), 0);
+}
+
+TEST_F(ThreadTest, PostingToAWorkerThatIsNotRunningFailsAtOnceAndDeletesTheMessage) {
+    OrxRef<Thread> never(new Thread("never started"));
+    EXPECT_EQ(never->Post(nullptr), 2400);
+    EXPECT_EQ(never->Post(new CallMessage([] { return 0; })), 2400);
+    EXPECT_EQ((new CallMessage([] { return 0; }))->PostTo(never), 2400);
+    EXPECT_EQ(g_liveMessages.load(), 0);
+
+    OrxRef<Thread> ended = Started();
+    Stop(ended);
+    EXPECT_EQ((new CallMessage([] { return 0; }))->PostTo(ended), 2400);
+    EXPECT_EQ(g_liveMessages.load(), 0);
+}
+
+TEST_F(ThreadTest, MessagesLeftBehindATerminationAreDeletedUnrun) {
+    OrxRef<Thread> thread(new Thread("worker"));
+    std::atomic<bool> release{false};
+    ASSERT_EQ(thread->Start(), 0);
+    ASSERT_EQ((new CallMessage([&] {
+                  while (!release) std::this_thread::yield();
+                  return 0;
+              }))->PostTo(thread),
+              0);
+    ASSERT_EQ((new TerminationMessage(thread))->PostTo(thread), 0);
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 20; ++i) (new CallMessage([&] { return ++ran, 0; }))->PostTo(thread);
+    release = true;
+    EXPECT_EQ(thread->Wait(platform::kInfinite), 0u);
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_EQ(g_liveMessages.load(), 0);
+}
+
+TEST_F(ThreadTest, TheWorkerOutlivesItsOwnersLastReference) {
+    std::atomic<bool> release{false};
+    {
+        OrxRef<Thread> thread = Started();
+        ASSERT_EQ((new CallMessage([&] {
+                      while (!release) std::this_thread::yield();
+                      return 0;
+                  }))->PostTo(thread),
+                  0);
+        ASSERT_EQ((new TerminationMessage(thread))->PostTo(thread), 0);
+    }
+    EXPECT_EQ(CountedThread::destroyed.load(), 0);
+    release = true;
+    // The worker deletes the Thread once its loop has ended; wait for that without a sleep.
+    while (CountedThread::destroyed.load() == 0) std::this_thread::yield();
+    EXPECT_EQ(CountedThread::destroyed.load(), 1);
+}
+
+TEST_F(ThreadTest, StartTwiceAndWaitAfterTheWorkerClosedItself) {
+    OrxRef<Thread> thread = Started();
+    const uint32_t id = thread->GetThreadId();
+    EXPECT_EQ(thread->Start(), 2400);
+    EXPECT_EQ(thread->GetThreadId(), id);
+    Stop(thread);
+    EXPECT_EQ(thread->Wait(0), 2400u);
+    EXPECT_EQ(thread->Wait(platform::kInfinite), 2400u);
+
+    OrxRef<Thread> idle(new Thread("idle"));
+    EXPECT_EQ(idle->Wait(0), 2400u);
+    EXPECT_FALSE(idle->IsRunning());
+}
+
+TEST_F(ThreadTest, OtherMessagesOfTheRangeAreDispatchedAndTheRestStayQueued) {
+    OrxRef<Thread> thread = Started();
+    const uint32_t id = thread->GetThreadId();
+    for (uint32_t m : {0x8000u, 0x8001u, 0x8002u, 0x9000u}) ASSERT_TRUE(platform::PostThreadMessage(id, m, 0, 0));
+    std::atomic<int> sawOthers{-1};
+    std::atomic<int> sawOutside{-1};
+    ASSERT_EQ((new CallMessage([&] {
+                  platform::ThreadMessage m;
+                  sawOthers = platform::PeekMessage(&m, 0x8000, 0x8002, false);
+                  sawOutside = platform::PeekMessage(&m, 0x9000, 0x9000, false);
+                  return 0;
+              }))->PostTo(thread),
+              0);
+    Stop(thread);
+    EXPECT_EQ(sawOthers.load(), 0);   // taken off the queue by the loop
+    EXPECT_EQ(sawOutside.load(), 1);  // never touched
+}
+
+TEST_F(ThreadTest, FiniteWaitForMessageTimesOutOnTheClock) {
+    platform::FakeClock clock;
+    platform::ScopedClock scoped(clock);
+    int32_t status = -1;
+    Message* got = reinterpret_cast<Message*>(1);
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+        Thread idle("idle");  // WaitForMessage works on the calling thread's queue
+        status = idle.WaitForMessage(&got, 500);
+        done = true;
+    });
+    while (!done) {
+        clock.Advance(100);
+        std::this_thread::yield();
+    }
+    waiter.join();
+    EXPECT_EQ(status, 2400);
+    EXPECT_EQ(got, nullptr);
+}
+
+TEST_F(ThreadTest, SetPriorityPassesLevelsOneToFourAndMapsTheRestToNormal) {
+    OrxRef<Thread> thread = Started();
+    struct Case {
+        int32_t level;
+        int32_t result;
+    } cases[] = {{1, 0}, {2, 0}, {3, 87}, {4, 87}, {0, 0}, {-2, 0}, {15, 0}, {99, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(thread->SetPriority(c.level), c.result) << "level " << c.level;
+        if (c.result == 0) {
+            EXPECT_EQ(thread->GetPriority(), c.level);
+        }
+    }
+    Stop(thread);
+    OrxRef<Thread> idle(new Thread("idle"));
+    EXPECT_NE(idle->SetPriority(1), 0);
+    EXPECT_EQ(idle->GetPriority(), 0);
+}
+
+TEST_F(ThreadTest, EventIsAutoReset) {
+    Event event;
+    EXPECT_EQ(event.Wait(0), 258u);
+    event.Set();
+    EXPECT_EQ(event.Wait(0), 0u);
+    EXPECT_EQ(event.Wait(0), 258u);
+
+    // An owner waits for a worker's answer.
+    OrxRef<Thread> thread = Started();
+    std::atomic<int> answer{0};
+    ASSERT_EQ((new CallMessage([&] {
+                  answer = 42;
+                  event.Set();
+                  return 0;
+              }))->PostTo(thread),
+              0);
+    EXPECT_EQ(event.Wait(platform::kInfinite), 0u);
+    EXPECT_EQ(answer.load(), 42);
+    Stop(thread);
+}
+
+TEST_F(ThreadTest, ProcessorCountComesFromThePlatform) {
+    platform::SetProcessorCountForTesting(3);
+    EXPECT_EQ(GetProcessorCount(), 3u);
+    platform::SetProcessorCountForTesting(0);
+    EXPECT_GE(GetProcessorCount(), 1u);
+}
+
+}  // namespace
