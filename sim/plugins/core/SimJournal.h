@@ -1,5 +1,6 @@
 #pragma once
-// An append-only text journal in the file named by QLNX_SIM_JOURNAL (when set). Each line is
+// An append-only text journal in the file named by QLNX_SIM_JOURNAL (when set): lines of
+// "<module file name> <what happened>". Each line is
 // written and closed at once, so the journal survives the module's unload.
 #include <string>
 

@@ -22,10 +22,7 @@ SimStudio& SimStudio::Instance() {
 
 SimStudio::SimStudio(const SimFamily& family) : family_(family), lastRef_(family.refBase) {}
 
-SimStudio::~SimStudio() {
-    delivery_.Stop();
-    SimJournal::Write("unload");
-}
+SimStudio::~SimStudio() { delivery_.Stop(); }
 
 // ---- references ------------------------------------------------------------------------
 

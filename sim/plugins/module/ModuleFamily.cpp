@@ -1,5 +1,6 @@
 // The family of this module, chosen by the build (QLNX_SIM_FAMILY, QLNX_SIM_INIT_STATUS).
 #include "sim/plugins/core/SimFamily.h"
+#include "sim/plugins/core/SimJournal.h"
 
 #ifndef QLNX_SIM_FAMILY
 #error "QLNX_SIM_FAMILY must name the module's family"
@@ -18,5 +19,15 @@ const SimFamily& ThisFamily() {
     }();
     return family;
 }
+
+namespace {
+
+// Destroyed when the module unloads, after the studio (made later, on first use) has
+// stopped its thread.
+struct UnloadMark {
+    ~UnloadMark() { SimJournal::Write("unload"); }
+} unloadMark;
+
+}  // namespace
 
 }  // namespace qlnxsim
