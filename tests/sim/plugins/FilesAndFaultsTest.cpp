@@ -5,6 +5,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "platform/SystemFolders.h"
 #include "sim/plugins/core/SimScene.h"
 #include "tests/sim/plugins/SimTestSession.h"
 #include "tools/simraw/SimCompanions.h"
@@ -176,6 +177,39 @@ TEST(SimScene, SceneLinesChooseTheCamerasOfEachFamily) {
     EXPECT_TRUE(qlnxsim::SimScene::CamerasFor("gen3", "default").empty());
     EXPECT_TRUE(qlnxsim::SimScene::CamerasFor("gen4", nullptr).empty());
     EXPECT_TRUE(qlnxsim::SimScene::CamerasFor("gen4", "/no/such/scene").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A fresh copy of a module reads TETHRIX_SIMULATE at its first initialisation.
+TEST(SimScene, TheSceneFileStartsTheModulesCameras) {
+    const auto dir = std::filesystem::temp_directory_path() / ("simscene-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string module = (dir / "gen4.so").string();
+    std::filesystem::copy_file(platform::ProgramFolder() + "/libTLXGen4Body.so", module);
+    const std::string scene = std::string(TETHRIX_SOURCE_DIR) + "/sim/plugins/scenes/studio.scene";
+    setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
+    {
+        qlnxsim::SimPlugin sim(module);
+        simtest::Procs q(sim);
+        QLNXRef session = 0, it = 0, camera = 0;
+        ASSERT_EQ(q.Initialize(QLNX_MODE_CAMERAS, &session), 0);
+        unsetenv("TETHRIX_SIMULATE");
+        ASSERT_EQ(q.AllocCameraIterator(session, &it), 0);
+        std::vector<std::string> names;
+        while (q.IteratorNext(it, &camera) == 0) {
+            char name[64] = {};
+            int32_t room = 63;
+            EXPECT_EQ(q.GetAttributeValue(camera, QLNX_ATTR_CAMERA_NAME, &room, name), 0);
+            names.push_back(name);
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"TLX Zeta", "TLX Zeta Old"})) << "only its own family";
+        EXPECT_EQ(q.Terminate(session), 0);
+    }
+    unsetenv("TETHRIX_SIMULATE");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
