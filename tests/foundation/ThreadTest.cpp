@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -23,6 +24,14 @@ using namespace PictavelCore;
 namespace {
 
 std::atomic<int> g_liveMessages{0};
+
+// A worker that has closed its own handle may still be deleting what was left in its
+// queue: give it time (a bounded spin, no sleep) before counting.
+int LiveMessagesOnceSettled() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_liveMessages.load() != 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    return g_liveMessages.load();
+}
 
 // Runs a function on the worker; counts itself so tests see every message deleted.
 class CallMessage : public Message {
@@ -49,16 +58,24 @@ protected:
         g_liveMessages = 0;
         CountedThread::destroyed = 0;
     }
-    void TearDown() override { EXPECT_EQ(g_liveMessages.load(), 0) << "a message was never deleted"; }
+    void TearDown() override { EXPECT_EQ(LiveMessagesOnceSettled(), 0) << "a message was never deleted"; }
 
     static OrxRef<Thread> Started(const char* name = "worker") {
         OrxRef<Thread> thread(new CountedThread(name));
         EXPECT_EQ(thread->Start(), 0);
         return thread;
     }
+    // The owner's wait for a worker that is ending. A worker that got there first has
+    // closed its own handle, and the wait then answers 2400 at once.
+    static void WaitEnded(const OrxRef<Thread>& thread) {
+        const uint32_t waited = thread->Wait(platform::kInfinite);
+        EXPECT_TRUE(waited == 0 || waited == 2400) << waited;
+        EXPECT_NE(thread->GetExitCode(), platform::kStillActive);
+        EXPECT_FALSE(thread->IsRunning());
+    }
     static void Stop(const OrxRef<Thread>& thread) {
         EXPECT_EQ((new TerminationMessage(thread))->PostTo(thread), 0);
-        EXPECT_EQ(thread->Wait(platform::kInfinite), 0u);
+        WaitEnded(thread);
     }
 };
 
@@ -78,9 +95,8 @@ TEST_F(ThreadTest, HowTheLoopEndsGivesTheExitCode) {
         OrxRef<Thread> thread = Started();
         EXPECT_TRUE(thread->IsRunning());
         ASSERT_EQ((new CallMessage(c.body))->PostTo(thread), 0);
-        EXPECT_EQ(thread->Wait(platform::kInfinite), 0u);
+        WaitEnded(thread);
         EXPECT_EQ(thread->GetExitCode(), c.exitCode);
-        EXPECT_FALSE(thread->IsRunning());
     }
 
     OrxRef<Thread> thread = Started();
@@ -146,9 +162,9 @@ TEST_F(ThreadTest, MessagesLeftBehindATerminationAreDeletedUnrun) {
     std::atomic<int> ran{0};
     for (int i = 0; i < 20; ++i) (new CallMessage([&] { return ++ran, 0; }))->PostTo(thread);
     release = true;
-    EXPECT_EQ(thread->Wait(platform::kInfinite), 0u);
+    WaitEnded(thread);
+    EXPECT_EQ(LiveMessagesOnceSettled(), 0);
     EXPECT_EQ(ran.load(), 0);
-    EXPECT_EQ(g_liveMessages.load(), 0);
 }
 
 TEST_F(ThreadTest, TheWorkerOutlivesItsOwnersLastReference) {
@@ -165,7 +181,10 @@ TEST_F(ThreadTest, TheWorkerOutlivesItsOwnersLastReference) {
     EXPECT_EQ(CountedThread::destroyed.load(), 0);
     release = true;
     // The worker deletes the Thread once its loop has ended; wait for that without a sleep.
-    while (CountedThread::destroyed.load() == 0) std::this_thread::yield();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CountedThread::destroyed.load() == 0 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::yield();
+    }
     EXPECT_EQ(CountedThread::destroyed.load(), 1);
 }
 
