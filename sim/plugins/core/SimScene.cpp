@@ -2,11 +2,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace qlnxsim {
 
-std::vector<SimCameraSpec> SimScene::Parse(const std::string& text) {
+std::vector<SimCameraSpec> SimScene::Parse(const std::string& text, std::vector<int>* skipped) {
     std::vector<SimCameraSpec> out;
     std::istringstream lines(text);
     std::string line;
@@ -17,13 +18,10 @@ std::vector<SimCameraSpec> SimScene::Parse(const std::string& text) {
         const auto first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         const std::string word = "camera";
-        if (line.compare(first, word.size(), word) != 0) {
-            std::fprintf(stderr, "tethrix scene: line %d skipped\n", number);
-            continue;
-        }
-        auto spec = SimCameraSpec::Parse(line.substr(first + word.size()));
+        std::optional<SimCameraSpec> spec;
+        if (line.compare(first, word.size(), word) == 0) spec = SimCameraSpec::Parse(line.substr(first + word.size()));
         if (!spec || spec->family.empty() || spec->name.empty()) {
-            std::fprintf(stderr, "tethrix scene: line %d skipped\n", number);
+            if (skipped) skipped->push_back(number);
             continue;
         }
         out.push_back(*spec);
@@ -45,7 +43,9 @@ std::vector<SimCameraSpec> SimScene::CamerasFor(const std::string& family, const
         }
         std::ostringstream text;
         text << file.rdbuf();
-        all = Parse(text.str());
+        std::vector<int> skipped;
+        all = Parse(text.str(), &skipped);
+        for (int line : skipped) std::fprintf(stderr, "tethrix scene: %s: line %d skipped\n", value.c_str(), line);
     }
     std::vector<SimCameraSpec> mine;
     for (const auto& spec : all)

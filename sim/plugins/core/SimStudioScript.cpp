@@ -12,6 +12,7 @@ void SimStudio::Reset() {
         for (auto& [id, camera] : cameras_) camera->MarkRemoved();
         readFaults_.clear();
         sessionOverrides_.clear();
+        sceneLoaded_ = true;  // a test's studio starts empty, whatever the environment says
         misuse_ = 0;
         leaked_ = 0;
     }

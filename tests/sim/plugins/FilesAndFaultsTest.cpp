@@ -166,8 +166,10 @@ TEST(SimScene, SceneLinesChooseTheCamerasOfEachFamily) {
         "camera family=gen4 cards=9\n"
         "lamp family=gen4 name=X\n"
         "camera family=omniback name=Back save=1\n";
-    const auto all = qlnxsim::SimScene::Parse(text);
-    ASSERT_EQ(all.size(), 3u) << "the bad lines are skipped";
+    std::vector<int> skipped;
+    const auto all = qlnxsim::SimScene::Parse(text, &skipped);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(skipped, (std::vector<int>{4, 5})) << "the bad lines";
     EXPECT_EQ(all[0].name, "Zeta 1");
     EXPECT_EQ(all[0].firmware, "4.0.3");
     EXPECT_EQ(all[0].cards, 1);
