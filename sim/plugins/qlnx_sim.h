@@ -27,7 +27,8 @@ typedef void (*QLNXSimHookFn)(void* user);
     typedef ret(*name##Proc) args;      \
     QLNXSIM_API ret name args;
 
-/* Removes every camera (without events), fault, hook and counter; manual delivery; keeps sessions. */
+/* Removes every camera (without events), fault, hook and counter; manual delivery; keeps sessions.
+ * The scene of TETHRIX_SIMULATE is not read after a reset. */
 QLNXSIM_ENTRY(void, QLNXSim_Reset, (void))
 /* 0 manual (notifications wait for QLNXSim_Pump), 1 automatic. */
 QLNXSIM_ENTRY(void, QLNXSim_SetDelivery, (int32_t automatic))
@@ -65,7 +66,8 @@ QLNXSIM_ENTRY(QLNXStatus, QLNXSim_Fault, (const char* spec))
 QLNXSIM_ENTRY(void, QLNXSim_ClearFaults, (void))
 /* The next QLNXRead over that camera file whose range holds `offset` answers status. */
 QLNXSIM_ENTRY(QLNXStatus, QLNXSim_FailReadAt, (const char* camera, const char* path, uint64_t offset, QLNXStatus status))
-/* Runs hook(user) on the caller's thread at the n-th call of entry from now, before the call's work. */
+/* Runs hook(user) on the caller's thread at the n-th call of entry from now (n 0: at every call),
+ * before the call's work and its scripted faults. */
 QLNXSIM_ENTRY(void, QLNXSim_OnCall, (const char* entry, int32_t n, QLNXSimHookFn hook, void* user))
 QLNXSIM_ENTRY(int32_t, QLNXSim_CallCount, (const char* entry))
 /* The calls since the last reset, one "entry[:id]" a line; answers the length (without NUL). */

@@ -58,7 +58,7 @@ bool SimFaults::Add(const std::string& spec) {
 
 void SimFaults::AddHook(const std::string& entry, int32_t n, SimHookFn hook, void* user) {
     std::lock_guard<std::mutex> lock(mutex_);
-    hooks_.push_back({entry, counts_[entry] + n, hook, user});
+    hooks_.push_back({entry, n == 0 ? 0 : counts_[entry] + n, hook, user});
 }
 
 void SimFaults::Clear() {
@@ -77,7 +77,10 @@ QLNXStatus SimFaults::Enter(const char* entry, int32_t id) {
         const int64_t call = ++counts_[entry];
         log_.push_back(id == kNoId ? std::string(entry) : std::string(entry) + ":" + std::to_string(id));
         for (auto it = hooks_.begin(); it != hooks_.end();) {
-            if (it->entry == entry && it->at == call) {
+            if (it->entry == entry && it->at == 0) {
+                due.push_back(*it);
+                ++it;
+            } else if (it->entry == entry && it->at == call) {
                 due.push_back(*it);
                 it = hooks_.erase(it);
             } else {

@@ -20,7 +20,8 @@ public:
     // "entry[:id]=status[@afterN][xTimes]": the calls after the first N that match answer
     // status, Times of them (every one without "x"). False for a malformed text.
     bool Add(const std::string& spec);
-    // Runs `hook` on the caller's thread at the n-th call of `entry` (counted from now).
+    // Runs `hook` on the caller's thread at the n-th call of `entry` (counted from now), or at
+    // every call when n is 0.
     void AddHook(const std::string& entry, int32_t n, SimHookFn hook, void* user);
     void Clear();
 
@@ -42,7 +43,7 @@ private:
     };
     struct Hook {
         std::string entry;
-        int64_t at = 0;  // the call count of the entry at which it runs
+        int64_t at = 0;  // the call count of the entry at which it runs; 0: every call
         SimHookFn fn = nullptr;
         void* user = nullptr;
     };

@@ -33,7 +33,8 @@ QLNXRef SimStudio::NewRef(SimRef ref) {
 }
 
 QLNXStatus SimStudio::NoteBadRef(QLNXRef ref) {
-    if (retired_.count(ref)) ++misuse_;
+    // References count up and are never reused: one this module handed out before is gone.
+    if (ref > family_.refBase && ref <= lastRef_) ++misuse_;
     return QLNX_BAD_REF;
 }
 
@@ -68,7 +69,6 @@ std::vector<uint64_t> SimStudio::DropRef(QLNXRef ref) {
     if (it == refs_.end()) return {};
     if (it->second.kind == RefKind::IO && it->second.node) it->second.node->AddReader(-1);
     refs_.erase(it);
-    retired_.insert(ref);
     return delivery_.RegistrationsOf(ref);
 }
 
@@ -108,7 +108,6 @@ QLNXStatus SimStudio::Terminate(QLNXRef session) {
             if (it->second.session == session) {
                 ++live;
                 if (it->second.kind == RefKind::IO && it->second.node) it->second.node->AddReader(-1);
-                retired_.insert(it->first);
                 it = refs_.erase(it);
             } else {
                 ++it;
@@ -116,7 +115,6 @@ QLNXStatus SimStudio::Terminate(QLNXRef session) {
         }
         leaked_ += live;
         sessions_.erase(session);
-        retired_.insert(session);
         last = sessions_.empty();
         registrations = delivery_.RegistrationsOfSession(session);
         SimJournal::Write("terminate " + std::to_string(session) + " live=" + std::to_string(live));

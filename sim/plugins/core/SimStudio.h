@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -117,7 +116,6 @@ private:
     QLNXRef lastRef_;
     std::map<QLNXRef, Session> sessions_;
     std::map<QLNXRef, SimRef> refs_;
-    std::set<QLNXRef> retired_;
     std::map<int32_t, std::unique_ptr<SimCamera>> cameras_;
     int32_t nextCamera_ = 1;
     bool sceneLoaded_ = false;

@@ -51,7 +51,7 @@ QLNXStatus QLNXSim_FailReadAt(const char* camera, const char* path, uint64_t off
     return Studio().FailReadAt(Text(camera), Text(path), offset, status);
 }
 void QLNXSim_OnCall(const char* entry, int32_t n, QLNXSimHookFn hook, void* user) {
-    if (hook && n > 0) Studio().OnCall(Text(entry), n, hook, user);
+    if (hook && n >= 0) Studio().OnCall(Text(entry), n, hook, user);
 }
 int32_t QLNXSim_CallCount(const char* entry) { return Studio().CallCount(Text(entry)); }
 int32_t QLNXSim_CallLog(char* buffer, int32_t room) {

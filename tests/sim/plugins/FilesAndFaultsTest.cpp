@@ -70,6 +70,24 @@ TEST_P(SimFiles, ReadFaultsAndHooksComeBackAsStatuses) {
     EXPECT_EQ(hookRuns, 1);
     EXPECT_EQ(s.q.Read(io, 1, &one), 0);
     EXPECT_EQ(s.sim.Fault("QLNXRead=oops"), QLNX_INVALID_VALUE);
+
+    static int everyRead = 0;
+    everyRead = 0;
+    s.sim.OnCall("QLNXRead", 0, [](void*) { ++everyRead; }, nullptr);
+    for (int i = 0; i < 3; ++i) s.q.Read(io, 1, &one);
+    EXPECT_EQ(everyRead, 3) << "n 0 runs at every call";
+}
+
+TEST_P(SimFiles, ACameraUnpluggedDuringATransferAnswersCameraGone) {
+    SimSession s(GetParam());
+    ASSERT_EQ(s.sim.AddComputedFile("Cam", "/MEMORY/A.DCR", 4096, 1), 0);
+    QLNXRef io = 0;
+    ASSERT_EQ(s.q.AllocIORef(s.Item(s.FirstCamera(), "/MEMORY/A.DCR"), &io), 0);
+    s.sim.OnCall("QLNXRead", 2, [](void* sim) { static_cast<qlnxsim::SimPlugin*>(sim)->RemoveCamera("Cam"); }, &s.sim);
+    std::vector<uint8_t> chunk(1024);
+    EXPECT_EQ(s.q.Read(io, 1024, chunk.data()), 0);
+    EXPECT_EQ(s.q.Read(io, 1024, chunk.data()), QLNX_CAMERA_GONE);
+    EXPECT_EQ(s.q.FreeRef(io), 0);
 }
 
 TEST_P(SimFiles, FaultedCallsWriteZeroToTheirOutputs) {
