@@ -7,8 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto cameras = qlnxsim::SimScene::Parse(std::string(reinterpret_cast<const char*>(data), size));
-    for (const auto& spec : cameras) {
-        if (spec.cards < 0 || spec.cards > 2 || spec.maxMemoryImages < 1 || spec.maxMemoryImages > 16) __builtin_trap();
+    for (const auto& setup : cameras) {
+        if (setup.cards < 0 || setup.cards > 2 || setup.maxMemoryImages < 1 || setup.maxMemoryImages > 16) __builtin_trap();
     }
     return 0;
 }

@@ -36,7 +36,7 @@ QLNXSIM_ENTRY(void, QLNXSim_SetDelivery, (int32_t automatic))
 QLNXSIM_ENTRY(void, QLNXSim_Pump, (void))
 /* "name=Zeta family=gen4 firmware=4.0.3 cards=1 save=1 memory=JPG preview=1 maxmemory=4 cardfull=1";
  * names are unique; the camera-added notifications follow. */
-QLNXSIM_ENTRY(QLNXStatus, QLNXSim_AddCamera, (const char* spec))
+QLNXSIM_ENTRY(QLNXStatus, QLNXSim_AddCamera, (const char* setup))
 /* Event 100 follows; the camera leaves the camera iterator and its references answer 106. */
 QLNXSIM_ENTRY(QLNXStatus, QLNXSim_RemoveCamera, (const char* camera))
 /* "kind=DCR|DCR+JPG|RCF|TIF store=memory|card size=N seed=S": the camera's button. */
@@ -62,7 +62,7 @@ QLNXSIM_ENTRY(QLNXStatus, QLNXSim_SetAttribute,
                uint32_t byteCount))
 /* "entry[:id]=status[@afterN][xTimes]": after N matching calls, the next Times (all without
  * "x") answer status and do nothing else. id: the attribute, or the command of QLNXSendCommand. */
-QLNXSIM_ENTRY(QLNXStatus, QLNXSim_Fault, (const char* spec))
+QLNXSIM_ENTRY(QLNXStatus, QLNXSim_Fault, (const char* rule))
 QLNXSIM_ENTRY(void, QLNXSim_ClearFaults, (void))
 /* The next QLNXRead over that camera file whose range holds `offset` answers status. */
 QLNXSIM_ENTRY(QLNXStatus, QLNXSim_FailReadAt, (const char* camera, const char* path, uint64_t offset, QLNXStatus status))

@@ -1,5 +1,5 @@
 #pragma once
-// Drives one simulated plug-in module from a test: loads it (by its design name, such as
+// Drives one simulated plug-in module from a test: loads it (by its module name, such as
 // "TLXGen4Body.dll", or by path) and keeps it loaded while it lives, so that a later load by
 // the code under test shares the same devices.
 #include <cstdint>
@@ -30,7 +30,7 @@ public:
     void Reset() const { reset_(); }
     void SetDelivery(bool automatic) const { setDelivery_(automatic ? 1 : 0); }
     void Pump() const { pump_(); }
-    QLNXStatus AddCamera(const std::string& spec) const { return addCamera_(spec.c_str()); }
+    QLNXStatus AddCamera(const std::string& setup) const { return addCamera_(setup.c_str()); }
     QLNXStatus RemoveCamera(const std::string& camera) const { return removeCamera_(camera.c_str()); }
     QLNXStatus Shutter(const std::string& camera, const std::string& shot = "") const {
         return shutter_(camera.c_str(), shot.c_str());
@@ -69,7 +69,7 @@ public:
     }
 
     // faults
-    QLNXStatus Fault(const std::string& spec) const { return fault_(spec.c_str()); }
+    QLNXStatus Fault(const std::string& rule) const { return fault_(rule.c_str()); }
     void ClearFaults() const { clearFaults_(); }
     QLNXStatus FailReadAt(const std::string& camera, const std::string& path, uint64_t offset, QLNXStatus status) const {
         return failReadAt_(camera.c_str(), path.c_str(), offset, status);
@@ -78,7 +78,7 @@ public:
         onCall_(entry.c_str(), n, hook, user);
     }
 
-    // inspection
+    // what a test reads back
     int32_t CallCount(const std::string& entry) const { return callCount_(entry.c_str()); }
     std::vector<std::string> CallLog() const;
     int32_t LiveRefs() const { return liveRefs_(); }

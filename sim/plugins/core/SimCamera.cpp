@@ -15,18 +15,18 @@ std::shared_ptr<SimNode> MakeCard(int32_t index) {
 
 }  // namespace
 
-SimCamera::SimCamera(int32_t id, const SimFamily& family, const SimCameraSpec& spec)
-    : id_(id), family_(family), name_(spec.name), model_(family.model),
-      firmware_(spec.firmware.empty() ? family.firmware : spec.firmware), cardFull_(spec.cardFull) {
+SimCamera::SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& setup)
+    : id_(id), family_(family), name_(setup.name), model_(family.model),
+      firmware_(setup.firmware.empty() ? family.firmware : setup.firmware), cardFull_(setup.cardFull) {
     auto& p = properties_;
     p.push_back(SimProperty::Group("Storage", "Storage"));
-    p.push_back(SimProperty::Integer("storageCardsPresent", 0, 2, spec.cards).ReadOnly());
+    p.push_back(SimProperty::Integer("storageCardsPresent", 0, 2, setup.cards).ReadOnly());
     p.push_back(SimProperty::List("storageCard", {"CARD0", "CARD1"}, 0));
     p.push_back(SimProperty::Text("storageFolderName", 31, "\\DCIM\\100TLX"));
-    p.push_back(SimProperty::OnOff("saveEnable", spec.saveEnable));
-    p.push_back(SimProperty::Integer("maxMemoryImages", 1, 16, spec.maxMemoryImages));
-    p.push_back(SimProperty::List("memoryFileType", {"DCR", "JPG"}, spec.memoryFileType == "JPG" ? 1 : 0));
-    p.push_back(SimProperty::OnOff("enableFastPreview", spec.fastPreview));
+    p.push_back(SimProperty::OnOff("saveEnable", setup.saveEnable));
+    p.push_back(SimProperty::Integer("maxMemoryImages", 1, 16, setup.maxMemoryImages));
+    p.push_back(SimProperty::List("memoryFileType", {"DCR", "JPG"}, setup.memoryFileType == "JPG" ? 1 : 0));
+    p.push_back(SimProperty::OnOff("enableFastPreview", setup.fastPreview));
     p.push_back(SimProperty::Group("Camera", "Camera"));
     p.push_back(SimProperty::Integer("clockSec", 0, 86399, 43200));
     p.push_back(SimProperty::Text("serialString", 15, "SIM" + std::to_string(1000 + id)).ReadOnly());

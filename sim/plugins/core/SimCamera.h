@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/plugins/core/SimCameraSpec.h"
+#include "sim/plugins/core/SimCameraSetup.h"
 #include "sim/plugins/core/SimFamily.h"
 #include "sim/plugins/core/SimNode.h"
 #include "sim/plugins/core/SimProperty.h"
@@ -15,7 +15,7 @@ namespace qlnxsim {
 
 class SimCamera {
 public:
-    SimCamera(int32_t id, const SimFamily& family, const SimCameraSpec& spec);
+    SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& setup);
 
     int32_t Id() const { return id_; }
     const std::string& Name() const { return name_; }

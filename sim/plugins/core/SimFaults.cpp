@@ -15,11 +15,11 @@ bool ParseNumber(const std::string& text, int64_t& out) {
 
 }  // namespace
 
-bool SimFaults::Add(const std::string& spec) {
-    const auto eq = spec.find('=');
+bool SimFaults::Add(const std::string& rule) {
+    const auto eq = rule.find('=');
     if (eq == std::string::npos || eq == 0) return false;
     Fault f;
-    std::string left = spec.substr(0, eq);
+    std::string left = rule.substr(0, eq);
     const auto colon = left.find(':');
     if (colon != std::string::npos) {
         int64_t id = 0;
@@ -29,7 +29,7 @@ bool SimFaults::Add(const std::string& spec) {
     }
     f.entry = left;
     // status: decimal or 0x-hexadecimal, then "@N" and "xT" in that order
-    const std::string right = spec.substr(eq + 1);
+    const std::string right = rule.substr(eq + 1);
     size_t end = 0;
     if (right.compare(0, 2, "0x") == 0 || right.compare(0, 2, "0X") == 0) {
         end = right.find_first_not_of("0123456789abcdefABCDEF", 2);

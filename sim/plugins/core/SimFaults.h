@@ -19,7 +19,7 @@ class SimFaults {
 public:
     // "entry[:id]=status[@afterN][xTimes]": the calls after the first N that match answer
     // status, Times of them (every one without "x"). False for a malformed text.
-    bool Add(const std::string& spec);
+    bool Add(const std::string& rule);
     // Runs `hook` on the caller's thread at the n-th call of `entry` (counted from now), or at
     // every call when n is 0.
     void AddHook(const std::string& entry, int32_t n, SimHookFn hook, void* user);

@@ -7,8 +7,8 @@
 
 namespace qlnxsim {
 
-std::vector<SimCameraSpec> SimScene::Parse(const std::string& text, std::vector<int>* skipped) {
-    std::vector<SimCameraSpec> out;
+std::vector<SimCameraSetup> SimScene::Parse(const std::string& text, std::vector<int>* skipped) {
+    std::vector<SimCameraSetup> out;
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -18,19 +18,19 @@ std::vector<SimCameraSpec> SimScene::Parse(const std::string& text, std::vector<
         const auto first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         const std::string word = "camera";
-        std::optional<SimCameraSpec> spec;
-        if (line.compare(first, word.size(), word) == 0) spec = SimCameraSpec::Parse(line.substr(first + word.size()));
-        if (!spec || spec->family.empty() || spec->name.empty()) {
+        std::optional<SimCameraSetup> setup;
+        if (line.compare(first, word.size(), word) == 0) setup = SimCameraSetup::Parse(line.substr(first + word.size()));
+        if (!setup || setup->family.empty() || setup->name.empty()) {
             if (skipped) skipped->push_back(number);
             continue;
         }
-        out.push_back(*spec);
+        out.push_back(*setup);
     }
     return out;
 }
 
-std::vector<SimCameraSpec> SimScene::CamerasFor(const std::string& family, const char* simulate) {
-    std::vector<SimCameraSpec> all;
+std::vector<SimCameraSetup> SimScene::CamerasFor(const std::string& family, const char* simulate) {
+    std::vector<SimCameraSetup> all;
     if (!simulate || !*simulate) return all;
     const std::string value = simulate;
     if (value == "default") {
@@ -47,9 +47,9 @@ std::vector<SimCameraSpec> SimScene::CamerasFor(const std::string& family, const
         all = Parse(text.str(), &skipped);
         for (int line : skipped) std::fprintf(stderr, "tethrix scene: %s: line %d skipped\n", value.c_str(), line);
     }
-    std::vector<SimCameraSpec> mine;
-    for (const auto& spec : all)
-        if (spec.family == family) mine.push_back(spec);
+    std::vector<SimCameraSetup> mine;
+    for (const auto& setup : all)
+        if (setup.family == family) mine.push_back(setup);
     return mine;
 }
 

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "sim/plugins/core/SimCameraSpec.h"
+#include "sim/plugins/core/SimCameraSetup.h"
 
 namespace qlnxsim {
 
 class SimScene {
 public:
     // The cameras of `family` ("gen3", "gen4", "omniback") named by the variable's value.
-    static std::vector<SimCameraSpec> CamerasFor(const std::string& family, const char* simulate);
+    static std::vector<SimCameraSetup> CamerasFor(const std::string& family, const char* simulate);
     // `skipped` (when given) receives the numbers of the lines that were skipped.
-    static std::vector<SimCameraSpec> Parse(const std::string& text, std::vector<int>* skipped = nullptr);
+    static std::vector<SimCameraSetup> Parse(const std::string& text, std::vector<int>* skipped = nullptr);
 };
 
 }  // namespace qlnxsim

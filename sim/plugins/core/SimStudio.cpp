@@ -127,10 +127,10 @@ QLNXStatus SimStudio::Terminate(QLNXRef session) {
 void SimStudio::LoadScene() {
     sceneLoaded_ = true;
     if (family_.kind == FamilyKind::Reader) return;
-    for (auto spec : SimScene::CamerasFor(family_.sceneName, std::getenv("TETHRIX_SIMULATE"))) {
-        if (CameraByName(spec.name)) continue;
+    for (auto setup : SimScene::CamerasFor(family_.sceneName, std::getenv("TETHRIX_SIMULATE"))) {
+        if (CameraByName(setup.name)) continue;
         const int32_t id = nextCamera_++;
-        cameras_.emplace(id, std::make_unique<SimCamera>(id, family_, spec));
+        cameras_.emplace(id, std::make_unique<SimCamera>(id, family_, setup));
     }
 }
 

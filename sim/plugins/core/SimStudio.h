@@ -56,7 +56,7 @@ public:
     void Reset();
     void SetAutomaticDelivery(bool automatic) { delivery_.SetAutomatic(automatic); }
     void Pump() { delivery_.Pump(); }
-    QLNXStatus AddCamera(const std::string& spec);
+    QLNXStatus AddCamera(const std::string& setup);
     QLNXStatus RemoveCamera(const std::string& name);
     QLNXStatus Shutter(const std::string& camera, const std::string& shot);
     QLNXStatus AddFile(const std::string& camera, const std::string& path, const void* bytes, uint64_t size,
@@ -69,7 +69,7 @@ public:
     QLNXStatus DirectoryUpdate(const std::string& camera, const std::string& path, int32_t code);
     QLNXStatus SetAttribute(const std::string& camera, const std::string& refPath, int32_t id, int32_t type,
                             int32_t count, const void* bytes, uint32_t byteCount);
-    bool Fault(const std::string& spec) { return faults_.Add(spec); }
+    bool Fault(const std::string& rule) { return faults_.Add(rule); }
     void ClearFaults();
     QLNXStatus FailReadAt(const std::string& camera, const std::string& path, uint64_t offset, QLNXStatus status);
     void OnCall(const std::string& entry, int32_t n, SimHookFn hook, void* user) { faults_.AddHook(entry, n, hook, user); }

@@ -28,15 +28,15 @@ void SimStudio::ClearFaults() {
 }
 
 QLNXStatus SimStudio::AddCamera(const std::string& text) {
-    auto spec = SimCameraSpec::Parse(text);
-    if (!spec || (!spec->family.empty() && spec->family != family_.sceneName) || family_.kind == FamilyKind::Reader)
+    auto setup = SimCameraSetup::Parse(text);
+    if (!setup || (!setup->family.empty() && setup->family != family_.sceneName) || family_.kind == FamilyKind::Reader)
         return QLNX_INVALID_VALUE;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const int32_t id = nextCamera_++;
-        if (spec->name.empty()) spec->name = family_.model + " " + std::to_string(id);
-        if (CameraByName(spec->name)) return QLNX_INVALID_VALUE;
-        cameras_.emplace(id, std::make_unique<SimCamera>(id, family_, *spec));
+        if (setup->name.empty()) setup->name = family_.model + " " + std::to_string(id);
+        if (CameraByName(setup->name)) return QLNX_INVALID_VALUE;
+        cameras_.emplace(id, std::make_unique<SimCamera>(id, family_, *setup));
     }
     delivery_.PostCameraAdded();
     return QLNX_OK;

@@ -18,7 +18,7 @@ extern "C" {
 void QLNXSim_Reset(void) { Studio().Reset(); }
 void QLNXSim_SetDelivery(int32_t automatic) { Studio().SetAutomaticDelivery(automatic != 0); }
 void QLNXSim_Pump(void) { Studio().Pump(); }
-QLNXStatus QLNXSim_AddCamera(const char* spec) { return Studio().AddCamera(Text(spec)); }
+QLNXStatus QLNXSim_AddCamera(const char* setup) { return Studio().AddCamera(Text(setup)); }
 QLNXStatus QLNXSim_RemoveCamera(const char* camera) { return Studio().RemoveCamera(Text(camera)); }
 QLNXStatus QLNXSim_Shutter(const char* camera, const char* shot) { return Studio().Shutter(Text(camera), Text(shot)); }
 QLNXStatus QLNXSim_AddFile(const char* camera, const char* path, const void* bytes, uint64_t size, uint32_t seed,
@@ -45,7 +45,7 @@ QLNXStatus QLNXSim_SetAttribute(const char* camera, const char* refPath, int32_t
                                 const void* bytes, uint32_t byteCount) {
     return Studio().SetAttribute(Text(camera), Text(refPath), id, type, count, bytes, byteCount);
 }
-QLNXStatus QLNXSim_Fault(const char* spec) { return Studio().Fault(Text(spec)) ? QLNX_OK : QLNX_INVALID_VALUE; }
+QLNXStatus QLNXSim_Fault(const char* rule) { return Studio().Fault(Text(rule)) ? QLNX_OK : QLNX_INVALID_VALUE; }
 void QLNXSim_ClearFaults(void) { Studio().ClearFaults(); }
 QLNXStatus QLNXSim_FailReadAt(const char* camera, const char* path, uint64_t offset, QLNXStatus status) {
     return Studio().FailReadAt(Text(camera), Text(path), offset, status);

@@ -16,7 +16,7 @@ class SimNotifications : public testing::TestWithParam<std::string> {};
 // A camera with an event registration and a directory-update registration on MEMORY and on
 // the card folder.
 struct Watched {
-    explicit Watched(const std::string& module, const std::string& spec) : s(module, spec) {
+    explicit Watched(const std::string& module, const std::string& setup) : s(module, setup) {
         camera = s.FirstCamera();
         EXPECT_EQ(s.q.SetCameraEventNotification(camera, &Recorder::OnEvent, &events), 0);
         memoryIt = Watch("/MEMORY");

@@ -1,4 +1,4 @@
-#include "sim/plugins/core/SimCameraSpec.h"
+#include "sim/plugins/core/SimCameraSetup.h"
 
 #include <cstdlib>
 #include <vector>
@@ -38,26 +38,26 @@ std::optional<int32_t> Number(const std::string& s, int32_t low, int32_t high) {
 
 }  // namespace
 
-std::optional<SimCameraSpec> SimCameraSpec::Parse(const std::string& text) {
-    SimCameraSpec spec;
+std::optional<SimCameraSetup> SimCameraSetup::Parse(const std::string& text) {
+    SimCameraSetup setup;
     for (const auto& token : Tokens(text)) {
         const auto eq = token.find('=');
         if (eq == std::string::npos) return std::nullopt;
         const std::string key = token.substr(0, eq);
         const std::string value = token.substr(eq + 1);
         std::optional<int32_t> n;
-        if (key == "family") spec.family = value;
-        else if (key == "name") spec.name = value;
-        else if (key == "firmware") spec.firmware = value;
-        else if (key == "memory" && (value == "DCR" || value == "JPG")) spec.memoryFileType = value;
-        else if (key == "cards" && (n = Number(value, 0, 2))) spec.cards = *n;
-        else if (key == "save" && (n = Number(value, 0, 1))) spec.saveEnable = *n;
-        else if (key == "preview" && (n = Number(value, 0, 1))) spec.fastPreview = *n;
-        else if (key == "maxmemory" && (n = Number(value, 1, 16))) spec.maxMemoryImages = *n;
-        else if (key == "cardfull" && (n = Number(value, 0, 1))) spec.cardFull = *n;
+        if (key == "family") setup.family = value;
+        else if (key == "name") setup.name = value;
+        else if (key == "firmware") setup.firmware = value;
+        else if (key == "memory" && (value == "DCR" || value == "JPG")) setup.memoryFileType = value;
+        else if (key == "cards" && (n = Number(value, 0, 2))) setup.cards = *n;
+        else if (key == "save" && (n = Number(value, 0, 1))) setup.saveEnable = *n;
+        else if (key == "preview" && (n = Number(value, 0, 1))) setup.fastPreview = *n;
+        else if (key == "maxmemory" && (n = Number(value, 1, 16))) setup.maxMemoryImages = *n;
+        else if (key == "cardfull" && (n = Number(value, 0, 1))) setup.cardFull = *n;
         else return std::nullopt;
     }
-    return spec;
+    return setup;
 }
 
 }  // namespace qlnxsim

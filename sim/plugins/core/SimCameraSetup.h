@@ -6,7 +6,7 @@
 
 namespace qlnxsim {
 
-struct SimCameraSpec {
+struct SimCameraSetup {
     std::string family;  // "gen3", "gen4", "omniback"; empty: this module's family
     std::string name;
     std::string firmware;  // empty: the family's
@@ -19,7 +19,7 @@ struct SimCameraSpec {
 
     // "name=Zeta 1 firmware=4.0.3 cards=1 save=1 memory=JPG preview=1 maxmemory=4 cardfull=1";
     // values may be quoted ("name=\"Zeta 1\""). Empty on an unknown key or a bad value.
-    static std::optional<SimCameraSpec> Parse(const std::string& text);
+    static std::optional<SimCameraSetup> Parse(const std::string& text);
 };
 
 }  // namespace qlnxsim
