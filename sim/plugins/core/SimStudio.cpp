@@ -80,7 +80,11 @@ void SimStudio::Unregister(const std::vector<uint64_t>& registrations) {
 
 QLNXStatus SimStudio::Initialize(int32_t mode, QLNXRef* session) {
     ZeroOuts(session);
-    if (QLNXStatus s = faults_.Enter("QLNXInitialize", kNoId)) return s;
+    // A scripted 108 (already initialised) or 109 (driver too old) still comes with a session,
+    // as it does from a real driver; any other scripted status comes without one.
+    QLNXStatus answer = faults_.Enter("QLNXInitialize", kNoId);
+    if (answer != 0 && answer != QLNX_ALREADY_INITIALIZED && answer != QLNX_DRIVER_TOO_OLD) return answer;
+    if (answer == 0) answer = family_.initStatus;
     if (!session) return QLNX_INVALID_VALUE;
     bool first = false;
     {
@@ -93,7 +97,7 @@ QLNXStatus SimStudio::Initialize(int32_t mode, QLNXRef* session) {
         SimJournal::Write("init " + std::to_string(id) + " mode=" + std::to_string(mode));
     }
     if (first) delivery_.Start();
-    return family_.initStatus;
+    return answer;
 }
 
 QLNXStatus SimStudio::Terminate(QLNXRef session) {

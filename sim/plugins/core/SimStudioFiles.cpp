@@ -199,6 +199,7 @@ QLNXStatus SimStudio::TakePicture(SimCamera& camera, const SimShot& shot) {
         if (!folder) {
             folder = SimNode::MakeFolder(leaf);
             dcim->AddChild(folder);
+            delivery_.PostDirectoryUpdate(dcim.get(), QLNX_DIR_CHILD_ADDED);
         }
     } else {
         folder = camera.Root()->Child("MEMORY");

@@ -73,6 +73,27 @@ TEST_P(SimContract, SessionsAreIndependent) {
     EXPECT_EQ(s.sim.LiveRefs(), 0);
 }
 
+TEST_P(SimContract, ScriptedInitialiseAnswers) {
+    struct Case {
+        const char* rule;
+        QLNXStatus answer;
+        bool session;  // whether a session comes with the answer
+    };
+    for (const Case c : {Case{"QLNXInitialize=108", QLNX_ALREADY_INITIALIZED, true},
+                         Case{"QLNXInitialize=109", QLNX_DRIVER_TOO_OLD, true},
+                         Case{"QLNXInitialize=101", QLNX_INIT_REFUSED, false}}) {
+        SimSession s(GetParam());
+        ASSERT_EQ(s.sim.Fault(c.rule), 0);
+        QLNXRef session = 0xDEAD;
+        EXPECT_EQ(s.q.Initialize(QLNX_MODE_CAMERAS, &session), c.answer) << c.rule;
+        EXPECT_EQ(session != 0, c.session) << c.rule;
+        EXPECT_EQ(s.sim.LiveSessions(), c.session ? 2 : 1) << c.rule;
+        if (session) {
+            EXPECT_EQ(s.q.Terminate(session), 0);
+        }
+    }
+}
+
 TEST_P(SimContract, TextReadsKeepTheRoom) {
     SimSession s(GetParam(), "name=Camera");
     const QLNXRef camera = s.FirstCamera();

@@ -54,6 +54,12 @@ TEST_P(SimNotifications, EachScriptReachesTheCallbacksInOrderOnThePlugInThread) 
         {"shutter onto the card", "name=Cam save=1",
          [](auto& sim, auto&) { EXPECT_EQ(sim.Shutter("Cam"), 0); },
          {"event 5", "event 4 CARD0/DCIM/100TLX", "event 9 /CARD0/DCIM/100TLX/SIM00001.DCR"}, {}, {"update 9"}, {}},
+        {"shutter into a new card folder", "name=Cam save=1",
+         [](auto& sim, auto&) {
+             EXPECT_EQ(sim.SetProperty("Cam", "storageFolderName", "\\DCIM\\200NEW"), 0);
+             EXPECT_EQ(sim.Shutter("Cam"), 0);
+         },
+         {"event 1", "event 5", "event 4 CARD0/DCIM/200NEW", "event 9 /CARD0/DCIM/200NEW/SIM00001.DCR"}, {}, {}, {}},
         {"command 8", "name=Cam",
          [](auto&, auto& w) { EXPECT_EQ(w.s.q.SendCommand(w.camera, QLNX_COMMAND_TAKE_PICTURE), 0); },
          {"event 5", "event 9 /MEMORY/SIM00001.DCR"}, {"update 9"}, {}, {}},
