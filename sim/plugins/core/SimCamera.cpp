@@ -22,7 +22,9 @@ SimCamera::SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& 
     p.push_back(SimProperty::Group("Storage", "Storage"));
     p.push_back(SimProperty::Integer("storageCardsPresent", 0, 2, setup.cards).ReadOnly());
     p.push_back(SimProperty::List("storageCard", {"CARD0", "CARD1"}, 0));
-    p.push_back(SimProperty::Text("storageFolderName", 31, "\\DCIM\\100TLX"));
+    // a DCF body names the folder by its path below the card, the others by its name
+    const bool dcf = family.kind == FamilyKind::Gen4Body;
+    p.push_back(SimProperty::Text("storageFolderName", 31, dcf ? "\\DCIM\\100TLX" : "100TLX"));
     p.push_back(SimProperty::OnOff("saveEnable", setup.saveEnable));
     p.push_back(SimProperty::Integer("maxMemoryImages", 1, 16, setup.maxMemoryImages));
     p.push_back(SimProperty::List("memoryFileType", {"DCR", "JPG"}, setup.memoryFileType == "JPG" ? 1 : 0));
