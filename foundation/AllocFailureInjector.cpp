@@ -10,7 +10,6 @@ namespace {
 // Everything here is constant-initialised: operator new may run before main.
 enum : int { kOff = 0, kAtLeast, kNext, kBudget };
 
-std::atomic<int> g_mode{kOff};
 std::mutex g_mutex;
 uint64_t g_value = 0;
 size_t g_minBytes = 0;
@@ -38,7 +37,10 @@ void ClearGrantsLocked() {
     for (Grant& g : g_grants) g = Grant{nullptr, 0};
 }
 
+
 }  // namespace
+
+std::atomic<int> g_allocInjectorMode{0};
 
 AllocFailureInjector::AllocFailureInjector(Mode mode, uint64_t value, size_t minBytes) {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -46,12 +48,12 @@ AllocFailureInjector::AllocFailureInjector(Mode mode, uint64_t value, size_t min
     g_minBytes = minBytes;
     g_failures = 0;
     ClearGrantsLocked();
-    g_mode.store(ModeNumber(mode), std::memory_order_release);
+    g_allocInjectorMode.store(ModeNumber(mode), std::memory_order_release);
 }
 
 AllocFailureInjector::~AllocFailureInjector() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_mode.store(kOff, std::memory_order_release);
+    g_allocInjectorMode.store(kOff, std::memory_order_release);
     ClearGrantsLocked();
 }
 
@@ -66,9 +68,9 @@ uint64_t AllocFailureInjector::BudgetLeft() const {
 }
 
 bool AllocFailureInjector::Allows(size_t bytes) {
-    if (g_mode.load(std::memory_order_relaxed) == kOff) return true;
+    if (g_allocInjectorMode.load(std::memory_order_relaxed) == kOff) return true;
     std::lock_guard<std::mutex> lock(g_mutex);
-    switch (g_mode.load(std::memory_order_relaxed)) {
+    switch (g_allocInjectorMode.load(std::memory_order_relaxed)) {
         case kAtLeast:
             if (bytes < g_value) return true;
             break;
@@ -91,9 +93,9 @@ bool AllocFailureInjector::Allows(size_t bytes) {
 }
 
 void AllocFailureInjector::Admitted(void* block, size_t bytes) {
-    if (g_mode.load(std::memory_order_relaxed) != kBudget) return;
+    if (g_allocInjectorMode.load(std::memory_order_relaxed) != kBudget) return;
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_mode.load(std::memory_order_relaxed) != kBudget || bytes < g_minBytes) return;
+    if (g_allocInjectorMode.load(std::memory_order_relaxed) != kBudget || bytes < g_minBytes) return;
     for (Grant& g : g_grants) {
         if (g.block == nullptr) {
             g = Grant{block, bytes};
@@ -103,13 +105,13 @@ void AllocFailureInjector::Admitted(void* block, size_t bytes) {
 }
 
 void AllocFailureInjector::Refused(size_t bytes) {
-    if (g_mode.load(std::memory_order_relaxed) != kBudget) return;
+    if (g_allocInjectorMode.load(std::memory_order_relaxed) != kBudget) return;
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_mode.load(std::memory_order_relaxed) == kBudget && bytes >= g_minBytes) g_value += bytes;
+    if (g_allocInjectorMode.load(std::memory_order_relaxed) == kBudget && bytes >= g_minBytes) g_value += bytes;
 }
 
 void AllocFailureInjector::Released(void* block) {
-    if (block == nullptr || g_mode.load(std::memory_order_relaxed) != kBudget) return;
+    if (block == nullptr || g_allocInjectorMode.load(std::memory_order_relaxed) != kBudget) return;
     std::lock_guard<std::mutex> lock(g_mutex);
     for (Grant& g : g_grants) {
         if (g.block == block) {

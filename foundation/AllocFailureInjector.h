@@ -2,10 +2,14 @@
 // Makes the program's allocations fail on purpose, for tests of the out-of-memory paths.
 // One injector at a time; it acts on every thread. Its checks run inside the replacement
 // operator new and foundation::Malloc, before the heap is asked.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 namespace foundation {
+
+// Nonzero while an injector is armed; read on every allocation, so kept to one load.
+extern std::atomic<int> g_allocInjectorMode;
 
 class AllocFailureInjector {
 public:
@@ -24,6 +28,8 @@ public:
     uint64_t FailureCount() const;
     // Bytes left in budget mode.
     uint64_t BudgetLeft() const;
+
+    static bool Active() { return g_allocInjectorMode.load(std::memory_order_relaxed) != 0; }
 
     // For the allocation functions: false when this allocation must fail. A budget
     // allocation that may proceed reserves its bytes; Admitted or Refused settles them.

@@ -149,9 +149,8 @@ bool File::IsNotWritable() const { return !platform::IsWritable(path_.GetPath())
 bool File::IsInUse() const { return platform::IsOpenForWriting(path_.GetPath()); }
 
 bool File::HasFreeSpace(uint32_t bytes) const {
-    std::string folder = path_.GetParent().GetPath();
-    if (folder.empty()) folder = ".";
-    const auto free = platform::FreeBytesAvailable(folder);
+    const std::string folder = path_.GetParent().GetPath();
+    const auto free = platform::FreeBytesAvailable(folder.empty() ? std::string(".") : folder);
     return free && *free >= uint64_t(bytes);
 }
 

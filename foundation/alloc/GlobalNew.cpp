@@ -5,6 +5,7 @@
 #include <new>
 
 #include "foundation/AllocFailureHook.h"
+#include "foundation/AllocFailureInjector.h"
 
 namespace {
 
@@ -24,16 +25,23 @@ void* NothrowAllocateAligned(size_t bytes, std::align_val_t alignment) noexcept 
     }
 }
 
+// The common case stays here: one load, one branch, then the heap.
+void* Allocate(size_t bytes) {
+    if (!foundation::AllocFailureInjector::Active()) {
+        if (void* block = std::malloc(bytes ? bytes : 1)) return block;
+    }
+    return foundation::AllocateOrThrow(bytes);
+}
+
 void Release(void* block) noexcept {
-    if (!block) return;
-    foundation::NoteRelease(block);
+    if (foundation::AllocFailureInjector::Active()) foundation::NoteRelease(block);
     std::free(block);
 }
 
 }  // namespace
 
-void* operator new(size_t bytes) { return foundation::AllocateOrThrow(bytes); }
-void* operator new[](size_t bytes) { return foundation::AllocateOrThrow(bytes); }
+void* operator new(size_t bytes) { return Allocate(bytes); }
+void* operator new[](size_t bytes) { return Allocate(bytes); }
 void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return NothrowAllocate(bytes); }
 void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return NothrowAllocate(bytes); }
 

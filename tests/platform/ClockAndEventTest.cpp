@@ -74,7 +74,15 @@ TEST(Event, WaitAnyAnswersTheIndexOfTheSetEvent) {
     FakeClock clock;
     ScopedClock scoped(clock);
     b.Reset();
-    std::thread advancer([&] { clock.Advance(100); });
+    // WaitAny takes its deadline itself, so the clock keeps moving until the wait is over.
+    std::atomic<bool> waited{false};
+    std::thread advancer([&] {
+        while (!waited) {
+            clock.Advance(100);
+            std::this_thread::yield();
+        }
+    });
     EXPECT_EQ(WaitAny(events, 50), kWaitTimeout);
+    waited = true;
     advancer.join();
 }

@@ -79,9 +79,12 @@ TEST(Threads, MessagesOutsideTheAskedRangeStayQueued) {
 TEST(Threads, GetMessageUntilTimesOutOnTheVirtualClock) {
     FakeClock clock;
     ScopedClock scoped(clock);
+    // The deadline is taken before the clock can move, or an early advance would leave
+    // the wait with a deadline that never comes.
+    const uint64_t deadline = NowMs() + 500;
     std::thread advancer([&] { clock.Advance(1000); });
     ThreadMessage m;
-    EXPECT_FALSE(GetMessageUntil(&m, 0, 0, NowMs() + 500));
+    EXPECT_FALSE(GetMessageUntil(&m, 0, 0, deadline));
     advancer.join();
 }
 
