@@ -1,0 +1,45 @@
+#include "foundation/BBPlugIn.h"
+
+namespace PictavelCore {
+
+BBPlugIn::~BBPlugIn() {
+    Terminate();
+    session_ = 0;
+    name_.clear();
+    module_.Release();
+}
+
+bool BBPlugIn::Load() {
+    if (!module_ || !module_->Load()) return false;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (slot == kReservedSlot) continue;
+        Slot(slot) = module_->GetProc(kNames[slot]);
+    }
+    return HasRequiredEntries() && (IsCameraDriver() || IsImageReader());
+}
+
+bool BBPlugIn::HasRequiredEntries() const {
+    return QLNXInitialize && QLNXTerminate && QLNXFreeRef && QLNXGetAttributeInfo && QLNXGetAttributeValue &&
+           QLNXSetAttributeValue && QLNXGetImageRectangle && QLNXSampleBalance && QLNXSampleBalanceKelvin &&
+           QLNXSavePersistentAttributes;
+}
+
+bool BBPlugIn::IsCameraDriver() const { return QLNXIteratorNext && QLNXIteratorFind && QLNXAllocIORef; }
+
+bool BBPlugIn::IsImageReader() const { return !IsCameraDriver() && QLNXAllocImageByPath; }
+
+QLNXStatus BBPlugIn::Initialize() {
+    // An unbound table has nothing to call.
+    if (!QLNXInitialize) return QLNX_INIT_REFUSED;
+    return QLNXInitialize(QLNX_MODE_IMAGES, &session_);
+}
+
+QLNXStatus BBPlugIn::Terminate() {
+    if (!session_) return QLNX_OK;
+    if (!QLNXTerminate) return QLNX_NOT_SUPPORTED;
+    const QLNXStatus status = QLNXTerminate(session_);
+    if (status == QLNX_OK) session_ = 0;
+    return status;
+}
+
+}  // namespace PictavelCore

@@ -1,0 +1,95 @@
+#include "sim/plugins/core/SimCamera.h"
+
+namespace qlnxsim {
+namespace {
+
+std::shared_ptr<SimNode> MakeCard(int32_t index) {
+    auto card = SimNode::MakeFolder("CARD" + std::to_string(index));
+    if (index == 0) {
+        auto dcim = SimNode::MakeFolder("DCIM");
+        card->AddChild(dcim);
+        dcim->AddChild(SimNode::MakeFolder("100TLX"));
+    }
+    return card;
+}
+
+}  // namespace
+
+SimCamera::SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& setup)
+    : id_(id), family_(family), name_(setup.name), model_(family.model),
+      firmware_(setup.firmware.empty() ? family.firmware : setup.firmware), cardFull_(setup.cardFull) {
+    auto& p = properties_;
+    p.push_back(SimProperty::Group("Storage", "Storage"));
+    p.push_back(SimProperty::Integer("storageCardsPresent", 0, 2, setup.cards).ReadOnly());
+    p.push_back(SimProperty::List("storageCard", {"CARD0", "CARD1"}, 0));
+    // a DCF body names the folder by its path below the card, the others by its name
+    const bool dcf = family.kind == FamilyKind::Gen4Body;
+    p.push_back(SimProperty::Text("storageFolderName", 31, dcf ? "\\DCIM\\100TLX" : "100TLX"));
+    p.push_back(SimProperty::OnOff("saveEnable", setup.saveEnable));
+    p.push_back(SimProperty::Integer("maxMemoryImages", 1, 16, setup.maxMemoryImages));
+    p.push_back(SimProperty::List("memoryFileType", {"DCR", "JPG"}, setup.memoryFileType == "JPG" ? 1 : 0));
+    p.push_back(SimProperty::OnOff("enableFastPreview", setup.fastPreview));
+    p.push_back(SimProperty::Group("Camera", "Camera"));
+    p.push_back(SimProperty::Integer("clockSec", 0, 86399, 43200));
+    p.push_back(SimProperty::Text("serialString", 15, "SIM" + std::to_string(1000 + id)).ReadOnly());
+    p.push_back(SimProperty::NoValue("resetCounters"));
+    p.push_back(SimProperty::Integer("isoRange", 50, 1600, 100, QLNX_TYPE_RANGE2B));
+    p.push_back(SimProperty::Integer("serviceLevel", 0, 9, 0).Hidden());
+    if (family.kind == FamilyKind::Gen4Body) p.push_back(SimProperty::OnOff("dcfSystem", true));
+    if (family.kind == FamilyKind::OmniBack) p.push_back(SimProperty::List("longExposure", {"Off", "On"}, 0));
+
+    root_ = SimNode::MakeFolder("");
+    root_->AddChild(SimNode::MakeFolder("MEMORY"));
+    std::vector<std::shared_ptr<SimNode>> added, removed;
+    SyncCards(added, removed);
+}
+
+SimProperty* SimCamera::Find(const std::string& key) {
+    for (auto& prop : properties_)
+        if (prop.Key() == key) return &prop;
+    return nullptr;
+}
+
+int32_t SimCamera::IntOf(const std::string& key) {
+    const SimProperty* prop = Find(key);
+    return prop ? prop->IntValue() : 0;
+}
+
+std::string SimCamera::TextOf(const std::string& key) {
+    const SimProperty* prop = Find(key);
+    if (!prop) return {};
+    return prop->Type() == QLNX_TYPE_LIST ? prop->ListText() : prop->TextValue();
+}
+
+std::shared_ptr<SimNode> SimCamera::Resolve(const std::string& path) const {
+    if (path.empty() || path[0] != '/') return nullptr;
+    std::shared_ptr<SimNode> node = root_;
+    size_t start = 1;
+    while (node && start < path.size()) {
+        const size_t slash = path.find('/', start);
+        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty()) return nullptr;
+        node = node->Child(part);
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+        if (start == path.size()) return nullptr;  // a trailing "/"
+    }
+    return node;
+}
+
+void SimCamera::SyncCards(std::vector<std::shared_ptr<SimNode>>& added, std::vector<std::shared_ptr<SimNode>>& removed) {
+    const int32_t wanted = IntOf("storageCardsPresent");
+    for (int32_t i = 0; i < 2; ++i) {
+        auto existing = root_->Child("CARD" + std::to_string(i));
+        if (i < wanted && !existing) {
+            auto card = MakeCard(i);
+            root_->AddChild(card);
+            added.push_back(card);
+        } else if (i >= wanted && existing) {
+            root_->RemoveChild(existing.get());
+            removed.push_back(existing);
+        }
+    }
+}
+
+}  // namespace qlnxsim

@@ -1,0 +1,55 @@
+#pragma once
+// One simulated camera: identity, properties in the order the camera lists them, and its
+// tree (root -> MEMORY, CARD0/DCIM/100TLX, CARD1).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/plugins/core/SimCameraSetup.h"
+#include "sim/plugins/core/SimFamily.h"
+#include "sim/plugins/core/SimNode.h"
+#include "sim/plugins/core/SimProperty.h"
+
+namespace qlnxsim {
+
+class SimCamera {
+public:
+    SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& setup);
+
+    int32_t Id() const { return id_; }
+    const std::string& Name() const { return name_; }
+    const std::string& Model() const { return model_; }
+    const std::string& Firmware() const { return firmware_; }
+    const SimFamily& Family() const { return family_; }
+    bool Removed() const { return removed_; }
+    void MarkRemoved() { removed_ = true; }
+    bool CardFull() const { return cardFull_; }
+    void SetCardFull(bool full) { cardFull_ = full; }
+
+    std::vector<SimProperty>& Properties() { return properties_; }
+    SimProperty* Find(const std::string& key);
+    int32_t IntOf(const std::string& key);
+    std::string TextOf(const std::string& key);  // text, or the list text
+
+    const std::shared_ptr<SimNode>& Root() const { return root_; }
+    std::shared_ptr<SimNode> Resolve(const std::string& path) const;  // "/MEMORY/X.DCR"; "/" is the root
+    // Makes the card nodes match "storageCardsPresent"; answers the nodes added and removed.
+    void SyncCards(std::vector<std::shared_ptr<SimNode>>& added, std::vector<std::shared_ptr<SimNode>>& removed);
+
+    int32_t NextPictureNumber() { return ++pictures_; }
+
+private:
+    int32_t id_;
+    SimFamily family_;
+    std::string name_;
+    std::string model_;
+    std::string firmware_;
+    bool removed_ = false;
+    bool cardFull_ = false;
+    int32_t pictures_ = 0;
+    std::vector<SimProperty> properties_;
+    std::shared_ptr<SimNode> root_;
+};
+
+}  // namespace qlnxsim

@@ -1,0 +1,63 @@
+#include "sim/plugins/core/SimCameraSetup.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace qlnxsim {
+namespace {
+
+// Splits on blanks; a double-quoted stretch keeps its blanks (the quotes are dropped).
+std::vector<std::string> Tokens(const std::string& text) {
+    std::vector<std::string> out;
+    std::string current;
+    bool quoted = false;
+    bool any = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && (c == ' ' || c == '\t' || c == ';')) {
+            if (any) out.push_back(current);
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+            any = true;
+        }
+    }
+    if (any) out.push_back(current);
+    return out;
+}
+
+std::optional<int32_t> Number(const std::string& s, int32_t low, int32_t high) {
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || v < low || v > high) return std::nullopt;
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+std::optional<SimCameraSetup> SimCameraSetup::Parse(const std::string& text) {
+    SimCameraSetup setup;
+    for (const auto& token : Tokens(text)) {
+        const auto eq = token.find('=');
+        if (eq == std::string::npos) return std::nullopt;
+        const std::string key = token.substr(0, eq);
+        const std::string value = token.substr(eq + 1);
+        std::optional<int32_t> n;
+        if (key == "family") setup.family = value;
+        else if (key == "name") setup.name = value;
+        else if (key == "firmware") setup.firmware = value;
+        else if (key == "memory" && (value == "DCR" || value == "JPG")) setup.memoryFileType = value;
+        else if (key == "cards" && (n = Number(value, 0, 2))) setup.cards = *n;
+        else if (key == "save" && (n = Number(value, 0, 1))) setup.saveEnable = *n;
+        else if (key == "preview" && (n = Number(value, 0, 1))) setup.fastPreview = *n;
+        else if (key == "maxmemory" && (n = Number(value, 1, 16))) setup.maxMemoryImages = *n;
+        else if (key == "cardfull" && (n = Number(value, 0, 1))) setup.cardFull = *n;
+        else return std::nullopt;
+    }
+    return setup;
+}
+
+}  // namespace qlnxsim

@@ -1,0 +1,25 @@
+#pragma once
+// How a simulated camera starts: from a scene line or a test's AddCamera text.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qlnxsim {
+
+struct SimCameraSetup {
+    std::string family;  // "gen3", "gen4", "omniback"; empty: this module's family
+    std::string name;
+    std::string firmware;  // empty: the family's
+    int32_t cards = 2;     // cards present, 0..2
+    bool saveEnable = false;
+    std::string memoryFileType = "DCR";
+    bool fastPreview = false;
+    int32_t maxMemoryImages = 16;
+    bool cardFull = false;
+
+    // "name=Zeta 1 firmware=4.0.3 cards=1 save=1 memory=JPG preview=1 maxmemory=4 cardfull=1";
+    // values may be quoted ("name=\"Zeta 1\""). Empty on an unknown key or a bad value.
+    static std::optional<SimCameraSetup> Parse(const std::string& text);
+};
+
+}  // namespace qlnxsim

@@ -1,0 +1,56 @@
+#include "sim/plugins/core/SimScene.h"
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace qlnxsim {
+
+std::vector<SimCameraSetup> SimScene::Parse(const std::string& text, std::vector<int>* skipped) {
+    std::vector<SimCameraSetup> out;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        const std::string word = "camera";
+        std::optional<SimCameraSetup> setup;
+        if (line.compare(first, word.size(), word) == 0) setup = SimCameraSetup::Parse(line.substr(first + word.size()));
+        if (!setup || setup->family.empty() || setup->name.empty()) {
+            if (skipped) skipped->push_back(number);
+            continue;
+        }
+        out.push_back(*setup);
+    }
+    return out;
+}
+
+std::vector<SimCameraSetup> SimScene::CamerasFor(const std::string& family, const char* simulate) {
+    std::vector<SimCameraSetup> all;
+    if (!simulate || !*simulate) return all;
+    const std::string value = simulate;
+    if (value == "default") {
+        all = Parse("camera family=gen4 name=\"TLX Zeta\" cards=1\n");
+    } else {
+        std::ifstream file(value, std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "tethrix scene: cannot read %s\n", value.c_str());
+            return {};
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        std::vector<int> skipped;
+        all = Parse(text.str(), &skipped);
+        for (int line : skipped) std::fprintf(stderr, "tethrix scene: %s: line %d skipped\n", value.c_str(), line);
+    }
+    std::vector<SimCameraSetup> mine;
+    for (const auto& setup : all)
+        if (setup.family == family) mine.push_back(setup);
+    return mine;
+}
+
+}  // namespace qlnxsim

@@ -1,0 +1,128 @@
+#pragma once
+// The simulated devices of one plug-in module and the state behind its QLNX entry points.
+// Every module that links the simulator has its own studio (its own globals).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/include/qlnx_abi.h"
+#include "sim/plugins/core/SimCamera.h"
+#include "sim/plugins/core/SimDelivery.h"
+#include "sim/plugins/core/SimFaults.h"
+#include "sim/plugins/core/SimFamily.h"
+#include "sim/plugins/core/SimRef.h"
+#include "sim/plugins/core/SimShot.h"
+
+namespace qlnxsim {
+
+class SimStudio {
+public:
+    explicit SimStudio(const SimFamily& family);
+    ~SimStudio();
+    SimStudio(const SimStudio&) = delete;
+    SimStudio& operator=(const SimStudio&) = delete;
+
+    static SimStudio& Instance();
+
+    // ---- entry points
+    QLNXStatus Initialize(int32_t mode, QLNXRef* session);
+    QLNXStatus Terminate(QLNXRef session);
+    QLNXStatus FreeRef(QLNXRef ref);
+    QLNXStatus GetAttributeInfo(QLNXRef ref, int32_t id, int32_t* type, int32_t* count);
+    QLNXStatus GetAttributeValue(QLNXRef ref, int32_t id, int32_t* count, void* buffer);
+    QLNXStatus SetAttributeValue(QLNXRef ref, int32_t id, int32_t type, int32_t count, const void* value);
+    QLNXStatus SetCameraAddedNotification(QLNXRef session, QLNXCameraAddedFn fn, void* user);
+    QLNXStatus AllocCameraIterator(QLNXRef session, QLNXRef* iterator);
+    QLNXStatus AllocPropertyIterator(QLNXRef camera, QLNXRef* iterator);
+    QLNXStatus AllocDirectoryIterator(QLNXRef cameraOrItem, QLNXRef* iterator);
+    QLNXStatus IteratorReset(QLNXRef iterator);
+    QLNXStatus IteratorNext(QLNXRef iterator, QLNXRef* ref);
+    QLNXStatus SendCommand(QLNXRef camera, int32_t command);
+    QLNXStatus SetCameraEventNotification(QLNXRef camera, QLNXCameraEventFn fn, void* user);
+    QLNXStatus SetDirectoryUpdateNotification(QLNXRef iterator, QLNXDirectoryUpdateFn fn, void* user);
+    QLNXStatus AllocDirItemByPath(QLNXRef camera, const char* path, QLNXRef* item);
+    QLNXStatus DeleteDirItem(QLNXRef item);
+    QLNXStatus AllocIORef(QLNXRef item, QLNXRef* io);
+    QLNXStatus AllocIORefFromPtr(QLNXRef session, const void* data, uint32_t size, QLNXRef* io);
+    QLNXStatus AllocIORefFromFileHandleRef(QLNXRef session, intptr_t fd, QLNXRef* io);
+    QLNXStatus Read(QLNXRef io, uint32_t count, void* buffer);
+    // Entry points this build does not serve yet, or that nobody calls: logged, faultable, 105.
+    QLNXStatus NotSupported(const char* entry);
+
+    // ---- scripting (QLNXSim_*)
+    void Reset();
+    void SetAutomaticDelivery(bool automatic) { delivery_.SetAutomatic(automatic); }
+    void Pump() { delivery_.Pump(); }
+    QLNXStatus AddCamera(const std::string& setup);
+    QLNXStatus RemoveCamera(const std::string& name);
+    QLNXStatus Shutter(const std::string& camera, const std::string& shot);
+    QLNXStatus AddFile(const std::string& camera, const std::string& path, const void* bytes, uint64_t size,
+                       uint32_t seed, bool notify);
+    QLNXStatus RemoveFile(const std::string& camera, const std::string& path, bool notify);
+    QLNXStatus SetProperty(const std::string& camera, const std::string& key, const std::string& value);
+    QLNXStatus SetDeferredApply(const std::string& camera, const std::string& key, int32_t reads);
+    QLNXStatus SetCardFull(const std::string& camera, bool full);
+    QLNXStatus Emit(const std::string& camera, int32_t event, int32_t word, const char* pointer, int32_t length);
+    QLNXStatus DirectoryUpdate(const std::string& camera, const std::string& path, int32_t code);
+    QLNXStatus SetAttribute(const std::string& camera, const std::string& refPath, int32_t id, int32_t type,
+                            int32_t count, const void* bytes, uint32_t byteCount);
+    bool Fault(const std::string& rule) { return faults_.Add(rule); }
+    void ClearFaults();
+    QLNXStatus FailReadAt(const std::string& camera, const std::string& path, uint64_t offset, QLNXStatus status);
+    void OnCall(const std::string& entry, int32_t n, SimHookFn hook, void* user) { faults_.AddHook(entry, n, hook, user); }
+    int32_t CallCount(const std::string& entry) { return faults_.CallCount(entry); }
+    std::string CallLog() { return faults_.CallLog(); }
+    int32_t LiveRefs();
+    int32_t LiveSessions();
+    int32_t Misuse();
+    int32_t LeakedAtTerminate();
+    int64_t FileBytes(const std::string& camera, const std::string& path, void* buffer, uint64_t room);
+
+private:
+    struct Session {
+        int32_t mode = 0;
+    };
+    struct ReadFault {
+        std::weak_ptr<SimNode> node;
+        uint64_t offset = 0;
+        QLNXStatus status = 0;
+    };
+
+    // all private helpers run with mutex_ held
+    QLNXRef NewRef(SimRef ref);
+    QLNXStatus Find(QLNXRef ref, RefKind kind, SimRef*& out, bool allowGone = false);
+    QLNXStatus NoteBadRef(QLNXRef ref);
+    SimCamera* CameraById(int32_t id);
+    SimCamera* CameraByName(const std::string& name);
+    bool CameraGone(int32_t id);
+    void ResetIterator(SimRef& it);
+    std::vector<uint64_t> DropRef(QLNXRef ref);
+    void Unregister(const std::vector<uint64_t>& registrations);
+    QLNXStatus TakePicture(SimCamera& camera, const SimShot& shot);
+    std::shared_ptr<SimNode> AddPictureFile(SimCamera& camera, const std::shared_ptr<SimNode>& folder,
+                                            std::shared_ptr<SimNode> file);
+    void LoadScene();
+    QLNXStatus GetAttribute(QLNXRef ref, int32_t id, int32_t* type, int32_t* count, void* buffer, bool info);
+    QLNXStatus ItemAttribute(SimNode& node, int32_t id, int32_t* type, int32_t* count, void* buffer, bool info);
+    QLNXStatus RenameItem(SimRef& item, int32_t type, int32_t count, const void* value);
+
+    SimFamily family_;
+    std::mutex mutex_;
+    SimFaults faults_;
+    SimDelivery delivery_;
+    QLNXRef lastRef_;
+    std::map<QLNXRef, Session> sessions_;
+    std::map<QLNXRef, SimRef> refs_;
+    std::map<int32_t, std::unique_ptr<SimCamera>> cameras_;
+    int32_t nextCamera_ = 1;
+    bool sceneLoaded_ = false;
+    std::map<int32_t, SimAttributeOverride> sessionOverrides_;
+    std::vector<ReadFault> readFaults_;
+    int32_t misuse_ = 0;
+    int32_t leaked_ = 0;
+};
+
+}  // namespace qlnxsim

@@ -1,0 +1,257 @@
+// Directory items, IO references, reads and pictures.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "sim/plugins/core/SimStudio.h"
+#include "tools/simraw/SimCompanions.h"
+#include "tools/simraw/SimRawWriter.h"
+
+namespace qlnxsim {
+namespace {
+
+constexpr int32_t kPictureWidth = 240;
+constexpr int32_t kPictureHeight = 160;
+
+std::string LastComponent(const std::string& path) {
+    std::string last;
+    std::string part;
+    for (char c : path + "\\") {
+        if (c == '\\' || c == '/') {
+            if (!part.empty()) last = part;
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    return last;
+}
+
+bool IsCompanion(const std::string& name) {
+    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".JPG") == 0;
+}
+
+std::string RawModel(const std::string& model) {
+    const std::string suffix = " SIM";
+    if (model.size() > suffix.size() && model.compare(model.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return model.substr(0, model.size() - suffix.size());
+    return model;
+}
+
+}  // namespace
+
+QLNXStatus SimStudio::AllocDirItemByPath(QLNXRef camera, const char* path, QLNXRef* item) {
+    if (item) *item = 0;
+    if (QLNXStatus s = faults_.Enter("QLNXAllocDirItemByPath", kNoId)) return s;
+    std::lock_guard<std::mutex> lock(mutex_);
+    SimRef* cam = nullptr;
+    if (QLNXStatus s = Find(camera, RefKind::Camera, cam)) return s;
+    if (!path || !item) return QLNX_INVALID_VALUE;
+    auto node = CameraById(cam->camera)->Resolve(path);
+    if (!node) return QLNX_NOT_FOUND;
+    SimRef ref;
+    ref.kind = RefKind::Item;
+    ref.session = cam->session;
+    ref.camera = cam->camera;
+    ref.node = node;
+    *item = NewRef(std::move(ref));
+    return QLNX_OK;
+}
+
+QLNXStatus SimStudio::DeleteDirItem(QLNXRef item) {
+    if (QLNXStatus s = faults_.Enter("QLNXDeleteDirItem", kNoId)) return s;
+    std::lock_guard<std::mutex> lock(mutex_);
+    SimRef* ref = nullptr;
+    if (QLNXStatus s = Find(item, RefKind::Item, ref)) return s;
+    auto node = ref->node;
+    auto parent = node->Parent();
+    if (node->Detached() || !parent) return QLNX_NOT_FOUND;
+    if (node->IsFolder() && !node->Children().empty()) return QLNX_BUSY;
+    if (node->OpenReaders() > 0) ++misuse_;
+    const std::string path = node->Path();
+    parent->RemoveChild(node.get());
+    delivery_.PostCameraEvent(ref->camera, QLNX_EVENT_FILE_REMOVED, 0, path);
+    delivery_.PostDirectoryUpdate(parent.get(), QLNX_DIR_CHILD_REMOVED);
+    return QLNX_OK;
+}
+
+QLNXStatus SimStudio::AllocIORef(QLNXRef item, QLNXRef* io) {
+    if (io) *io = 0;
+    if (QLNXStatus s = faults_.Enter("QLNXAllocIORef", kNoId)) return s;
+    std::lock_guard<std::mutex> lock(mutex_);
+    SimRef* ref = nullptr;
+    if (QLNXStatus s = Find(item, RefKind::Item, ref)) return s;
+    if (!io) return QLNX_INVALID_VALUE;
+    if (ref->node->IsFolder()) return QLNX_INVALID_VALUE;
+    if (ref->node->Detached()) return QLNX_NOT_FOUND;
+    SimRef out;
+    out.kind = RefKind::IO;
+    out.session = ref->session;
+    out.camera = ref->camera;
+    out.node = ref->node;
+    out.size = ref->node->Size();
+    ref->node->AddReader(1);
+    *io = NewRef(std::move(out));
+    return QLNX_OK;
+}
+
+QLNXStatus SimStudio::AllocIORefFromPtr(QLNXRef session, const void* data, uint32_t size, QLNXRef* io) {
+    if (io) *io = 0;
+    if (QLNXStatus s = faults_.Enter("QLNXAllocIORefFromPtr", kNoId)) return s;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!sessions_.count(session)) return NoteBadRef(session);
+    if (!io || (!data && size > 0)) return QLNX_INVALID_VALUE;
+    SimRef out;
+    out.kind = RefKind::IO;
+    out.session = session;
+    out.memory = static_cast<const uint8_t*>(data);
+    out.size = size;
+    *io = NewRef(std::move(out));
+    return QLNX_OK;
+}
+
+QLNXStatus SimStudio::AllocIORefFromFileHandleRef(QLNXRef session, intptr_t fd, QLNXRef* io) {
+    if (io) *io = 0;
+    if (QLNXStatus s = faults_.Enter("QLNXAllocIORefFromFileHandleRef", kNoId)) return s;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!sessions_.count(session)) return NoteBadRef(session);
+    struct stat st {};
+    if (!io || fd < 0 || fd > INT32_MAX || fstat(static_cast<int>(fd), &st) != 0 || !S_ISREG(st.st_mode))
+        return QLNX_INVALID_VALUE;
+    SimRef out;
+    out.kind = RefKind::IO;
+    out.session = session;
+    out.fd = static_cast<int>(fd);
+    out.size = static_cast<uint64_t>(st.st_size);
+    *io = NewRef(std::move(out));
+    return QLNX_OK;
+}
+
+QLNXStatus SimStudio::Read(QLNXRef io, uint32_t count, void* buffer) {
+    if (QLNXStatus s = faults_.Enter("QLNXRead", kNoId)) return s;
+    std::lock_guard<std::mutex> lock(mutex_);
+    SimRef* ref = nullptr;
+    if (QLNXStatus s = Find(io, RefKind::IO, ref)) return s;
+    if (count > 0 && !buffer) return QLNX_INVALID_VALUE;
+    const uint64_t end = ref->offset + count;
+    if (ref->fd >= 0) {
+        struct stat st {};
+        if (fstat(ref->fd, &st) == 0) ref->size = static_cast<uint64_t>(st.st_size);
+    }
+    if (end > ref->size) return QLNX_READ_PAST_END;
+    if (ref->node) {
+        for (auto it = readFaults_.begin(); it != readFaults_.end(); ++it) {
+            if (it->node.lock() == ref->node && it->offset >= ref->offset && it->offset < end) {
+                const QLNXStatus status = it->status;
+                readFaults_.erase(it);
+                return status;
+            }
+        }
+    }
+    auto* out = static_cast<uint8_t*>(buffer);
+    if (ref->node) {
+        ref->node->CopyOut(ref->offset, count, out);
+    } else if (ref->memory) {
+        if (count) std::memcpy(out, ref->memory + ref->offset, count);
+    } else if (ref->fd >= 0) {
+        uint64_t done = 0;
+        while (done < count) {
+            const ssize_t n = pread(ref->fd, out + done, count - done, static_cast<off_t>(ref->offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n == 0 ? QLNX_READ_PAST_END : QLNX_TRANSFER_ERROR;
+            done += static_cast<uint64_t>(n);
+        }
+    }
+    ref->offset = end;
+    return QLNX_OK;
+}
+
+// ---- pictures ----------------------------------------------------------------------------
+
+std::shared_ptr<SimNode> SimStudio::AddPictureFile(SimCamera& camera, const std::shared_ptr<SimNode>& folder,
+                                                   std::shared_ptr<SimNode> file) {
+    folder->AddChild(file);
+    delivery_.PostCameraEvent(camera.Id(), QLNX_EVENT_NEW_FILE, 0, file->Path());
+    delivery_.PostDirectoryUpdate(folder.get(), QLNX_DIR_CHILD_ADDED);
+    return file;
+}
+
+QLNXStatus SimStudio::TakePicture(SimCamera& camera, const SimShot& shot) {
+    const bool toCard = shot.store >= 0 ? shot.store == 1 : camera.IntOf("saveEnable") != 0;
+    std::shared_ptr<SimNode> folder;
+    std::string cardName;
+    if (toCard) {
+        cardName = camera.TextOf("storageCard");
+        auto card = camera.Root()->Child(cardName);
+        if (camera.IntOf("storageCardsPresent") == 0 || !card) return QLNX_NO_CARD;
+        if (camera.CardFull()) return QLNX_CARD_FULL;
+        std::string leaf = LastComponent(camera.TextOf("storageFolderName"));
+        if (leaf.empty()) leaf = "100TLX";
+        auto dcim = card->Child("DCIM");
+        if (!dcim) {
+            dcim = SimNode::MakeFolder("DCIM");
+            card->AddChild(dcim);
+        }
+        folder = dcim->Child(leaf);
+        if (!folder) {
+            folder = SimNode::MakeFolder(leaf);
+            dcim->AddChild(folder);
+            delivery_.PostDirectoryUpdate(dcim.get(), QLNX_DIR_CHILD_ADDED);
+        }
+    } else {
+        folder = camera.Root()->Child("MEMORY");
+        int32_t pictures = 0;
+        for (const auto& child : folder->Children())
+            if (!IsCompanion(child->Name())) ++pictures;
+        if (pictures >= camera.IntOf("maxMemoryImages")) return QLNX_CAMERA_MEMORY_FULL;
+    }
+
+    const int32_t number = camera.NextPictureNumber();
+    const uint32_t seed = shot.seed ? shot.seed : static_cast<uint32_t>(number);
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "SIM%05d", number % 100000);
+    std::string kind = shot.kind;
+    if (kind.empty()) {
+        const bool companion = !toCard && camera.TextOf("memoryFileType") == "JPG" && camera.IntOf("enableFastPreview");
+        kind = companion ? "DCR+JPG" : "DCR";
+    }
+
+    std::shared_ptr<SimNode> file;
+    if (kind == "RCF") {
+        file = SimNode::MakeComputedFile(std::string(stem) + ".RCF", shot.size ? shot.size : 4096, seed);
+    } else if (kind == "TIF") {
+        file = SimNode::MakeFile(std::string(stem) + ".TIF", simraw::SimCompanions::Tiff(64, 48, seed));
+    } else {
+        simraw::SimRawPicture picture;
+        picture.model = RawModel(camera.Model());
+        picture.width = kPictureWidth;
+        picture.height = kPictureHeight;
+        picture.seed = seed;
+        char date[32];
+        std::snprintf(date, sizeof date, "2026:01:01 %02d:%02d:%02d", (number / 3600) % 24, (number / 60) % 60, number % 60);
+        picture.date = date;
+        picture.attributes = simraw::SimRawWriter::StandardAttributes(
+            picture, std::string(stem) + ".DCR", camera.TextOf("serialString"), camera.Firmware(), number);
+        picture.padTo = shot.size;
+        auto bytes = simraw::SimRawWriter::Write(picture);
+        if (shot.size && shot.size < bytes.size())
+            file = SimNode::MakeComputedFile(std::string(stem) + ".DCR", shot.size, seed);
+        else
+            file = SimNode::MakeFile(std::string(stem) + ".DCR", std::move(bytes));
+    }
+
+    delivery_.PostCameraEvent(camera.Id(), QLNX_EVENT_SHUTTER, 0, std::string());
+    if (toCard) {
+        delivery_.PostCameraEvent(camera.Id(), QLNX_EVENT_FOLDER_CHANGED, 0,
+                                  cardName + "/DCIM/" + folder->Name());
+    }
+    AddPictureFile(camera, folder, file);
+    if (kind == "DCR+JPG")
+        AddPictureFile(camera, folder, SimNode::MakeFile(std::string(stem) + ".JPG", simraw::SimCompanions::Jpeg(160, 120, seed)));
+    return QLNX_OK;
+}
+
+}  // namespace qlnxsim

@@ -1,0 +1,254 @@
+// The binding of driver plug-ins: which modules are camera drivers, image readers or refused;
+// sessions; the order of termination and unloading.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/BBPlugIn.h"
+#include "foundation/LoadModule.h"
+#include "foundation/LoadPlugIns.h"
+#include "foundation/OrxErrp.h"
+#include "foundation/WinDLLModule.h"
+#include "platform/SystemFolders.h"
+#include "sim/plugins/qlnx_sim.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace {
+
+using namespace PictavelCore;
+
+std::string Bin(const std::string& name) { return platform::ProgramFolder() + "/" + name; }
+std::string Variant(const std::string& name) { return Bin("variants/libqlnx_" + name + ".so"); }
+
+// Points QLNX_SIM_JOURNAL at a fresh file while it lives.
+class ScopedJournal {
+public:
+    explicit ScopedJournal(const ScratchFolder& folder) : path_(folder / "journal.txt") {
+        setenv("QLNX_SIM_JOURNAL", path_.c_str(), 1);
+    }
+    ~ScopedJournal() { unsetenv("QLNX_SIM_JOURNAL"); }
+    // The lines of one module, without its name.
+    std::vector<std::string> Of(const std::string& module) const {
+        std::ifstream in(path_);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (line.compare(0, module.size() + 1, module + " ") == 0) lines.push_back(Shape(line.substr(module.size() + 1)));
+        }
+        return lines;
+    }
+
+private:
+    // "init 536870913 mode=0" -> "init mode=0": session numbers vary.
+    static std::string Shape(const std::string& line) {
+        std::istringstream words(line);
+        std::string out, word;
+        while (words >> word) {
+            if (!word.empty() && std::all_of(word.begin(), word.end(), ::isdigit)) continue;
+            out += (out.empty() ? "" : " ") + word;
+        }
+        return out;
+    }
+    std::string path_;
+};
+
+OrxRef<BBPlugIn> Bind(const std::string& module) {
+    OrxRef<LoadableModule> loaded = LoadModule(module);
+    if (!loaded) return nullptr;
+    OrxRef<BBPlugIn> plugin(new BBPlugIn(loaded));
+    plugin->Load();
+    return plugin;
+}
+
+TEST(PlugInBinding, ValidityDecidesCameraDriverImageReaderOrRefused) {
+    struct Case {
+        std::string module;
+        bool valid;
+        bool driver;
+        bool reader;
+    };
+    std::vector<Case> cases = {
+        {"TLXGen3Body.dll", true, true, false},
+        {"TLXGen4Body.dll", true, true, false},
+        {"TLXOmniBack.dll", true, true, false},
+        {Bin("PlugIns/libQLNXSimReader.so"), true, false, true},
+        {Variant("reader"), true, false, true},
+        // a driver without one of these three is no driver, but it still opens images by path
+        {Variant("no_IteratorNext"), true, false, true},
+        {Variant("no_IteratorFind"), true, false, true},
+        {Variant("no_AllocIORef"), true, false, true},
+        // optional entry points
+        {Variant("no_AllocIORefFromPtr"), true, true, false},
+        {Variant("no_AllocImage"), true, true, false},
+    };
+    for (const char* required : {"Initialize", "Terminate", "FreeRef", "GetAttributeInfo", "GetAttributeValue",
+                                 "SetAttributeValue", "GetImageRectangle", "SampleBalance", "SampleBalanceKelvin",
+                                 "SavePersistentAttributes"}) {
+        cases.push_back({Variant(std::string("no_") + required), false, true, false});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        OrxRef<LoadableModule> module = LoadModule(c.module);
+        ASSERT_TRUE(module);
+        OrxRef<BBPlugIn> plugin(new BBPlugIn(module));
+        EXPECT_EQ(plugin->Load(), c.valid);
+        EXPECT_EQ(plugin->IsCameraDriver(), c.driver);
+        EXPECT_EQ(plugin->IsImageReader(), c.reader);
+    }
+}
+
+TEST(PlugInBinding, ModulesThatDoNotLoadAreRefusedWithoutACrash) {
+    ScratchFolder folder;
+    const std::string junk = folder.Write("junk.so", "not a shared library");
+    for (const std::string& path : {junk, folder.Path(), folder / "missing.so", std::string("NoSuchDriver.dll")}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(LoadModule(path));
+        OrxRef<BBPlugIn> plugin(new BBPlugIn(OrxRef<LoadableModule>(new WinDLLModule(path))));
+        EXPECT_FALSE(plugin->Load());
+        EXPECT_EQ(plugin->Initialize(), QLNX_INIT_REFUSED) << "nothing to call";
+        EXPECT_EQ(plugin->Terminate(), 0);
+    }
+    OrxRef<BBPlugIn> unbound(new BBPlugIn(nullptr));
+    EXPECT_FALSE(unbound->Load());
+}
+
+TEST(PlugInBinding, EverySlotHoldsTheEntryPointOfItsName) {
+    OrxRef<BBPlugIn> plugin = Bind("TLXGen4Body.dll");
+    ASSERT_TRUE(plugin);
+    const OrxRef<LoadableModule>& module = plugin->GetModule();
+    const std::pair<void*, const char*> named[] = {
+        {reinterpret_cast<void*>(plugin->QLNXAllocImageByPath), "QLNXAllocImageByPath"},
+        {reinterpret_cast<void*>(plugin->QLNXInitialize), "QLNXInitialize"},
+        {reinterpret_cast<void*>(plugin->QLNXSavePersistentAttributes), "QLNXSavePersistentAttributes"},
+        {reinterpret_cast<void*>(plugin->QLNXSetCameraAddedNotification), "QLNXSetCameraAddedNotification"},
+        {reinterpret_cast<void*>(plugin->QLNXAllocDirItemByPath), "QLNXAllocDirItemByPath"},
+        {reinterpret_cast<void*>(plugin->QLNXStartCaptureSession), "QLNXStartCaptureSession"},
+        {reinterpret_cast<void*>(plugin->QLNXSetDirectoryUpdateNotification), "QLNXSetDirectoryUpdateNotification"},
+        {reinterpret_cast<void*>(plugin->QLNXAllocIORefFromFileHandleRef), "QLNXAllocIORefFromFileHandleRef"},
+        {reinterpret_cast<void*>(plugin->QLNXRead), "QLNXRead"},
+        {reinterpret_cast<void*>(plugin->QLNXCheckImage), "QLNXCheckImage"},
+    };
+    for (const auto& [slot, name] : named) EXPECT_EQ(slot, module->GetProc(name)) << name;
+    for (int i = 0; i < BBProcs_struct::kSlots; ++i) {
+        if (i == BBProcs_struct::kReservedSlot) {
+            EXPECT_EQ(plugin->Slot(i), nullptr);
+            continue;
+        }
+        EXPECT_NE(plugin->Slot(i), nullptr) << BBProcs_struct::kNames[i];
+        EXPECT_EQ(plugin->Slot(i), module->GetProc(BBProcs_struct::kNames[i])) << i;
+    }
+    OrxRef<BBPlugIn> reader = Bind(Variant("no_AllocIORefFromPtr"));
+    EXPECT_EQ(reader->QLNXAllocIORefFromPtr, nullptr) << "a missing optional entry point stays null";
+}
+
+TEST(PlugInBinding, TwoPlugInsOnOneModuleHoldIndependentSessions) {
+    OrxRef<LoadableModule> module = LoadModule("TLXGen4Body.dll");
+    ASSERT_TRUE(module);
+    auto liveSessions = reinterpret_cast<QLNXSim_LiveSessionsProc>(module->GetProc("QLNXSim_LiveSessions"));
+    ASSERT_NE(liveSessions, nullptr);
+    OrxRef<BBPlugIn> first(new BBPlugIn(module));
+    OrxRef<BBPlugIn> second(new BBPlugIn(module));
+    ASSERT_TRUE(first->Load() && second->Load());
+    ASSERT_EQ(first->Initialize(), 0);
+    ASSERT_EQ(second->Initialize(), 0);
+    EXPECT_NE(first->GetSession(), 0u);
+    EXPECT_NE(first->GetSession(), second->GetSession());
+    EXPECT_EQ(liveSessions(), 2);
+    first.Release();
+    EXPECT_EQ(liveSessions(), 1);
+    QLNXRef it = 0;
+    EXPECT_EQ(second->QLNXAllocCameraIterator(second->GetSession(), &it), 0) << "the other session still works";
+    EXPECT_EQ(second->QLNXFreeRef(it), 0);
+    EXPECT_EQ(second->Terminate(), 0);
+    EXPECT_EQ(second->GetSession(), 0u);
+    EXPECT_EQ(second->Terminate(), 0) << "nothing left to terminate";
+    EXPECT_EQ(liveSessions(), 0);
+}
+
+TEST(PlugInBinding, DroppingTheLastReferenceTerminatesOnceThenUnloads) {
+    ScratchFolder folder;
+    ScopedJournal journal(folder);
+    std::filesystem::copy_file(Bin("libTLXOmniBack.so"), folder / "omni.so");
+    std::filesystem::copy_file(Bin("libTLXOmniBack.so"), folder / "omni2.so");
+    {
+        OrxRef<BBPlugIn> plugin = Bind(folder / "omni.so");
+        ASSERT_TRUE(plugin);
+        ASSERT_EQ(plugin->Initialize(), 0);
+    }
+    EXPECT_EQ(journal.Of("omni.so"), (std::vector<std::string>{"init mode=0", "terminate live=0", "unload"}));
+
+    {
+        OrxRef<BBPlugIn> plugin = Bind(folder / "omni2.so");
+        ASSERT_EQ(plugin->Initialize(), 0);
+        EXPECT_EQ(plugin->Terminate(), 0);
+        OrxRef<LoadableModule> stillHeld = plugin->GetModule();
+        plugin.Release();
+        EXPECT_EQ(journal.Of("omni2.so"), (std::vector<std::string>{"init mode=0", "terminate live=0"}))
+            << "another holder keeps the module loaded";
+    }
+    EXPECT_EQ(journal.Of("omni2.so"), (std::vector<std::string>{"init mode=0", "terminate live=0", "unload"}));
+}
+
+TEST(PlugInBinding, LoadPlugInsKeepsTheValidInitialisedModulesOfTheFolder) {
+    ScratchFolder folder;
+    ScopedJournal journal(folder);
+    const std::string plugins = folder.MakeFolder("PlugIns");
+    auto copy = [&](const std::string& from, const std::string& to) {
+        std::filesystem::copy_file(from, plugins + "/" + to);
+    };
+    copy(Variant("reader"), "a_reader.so");
+    copy(Variant("init109"), "b_init109.so");
+    copy(Variant("init101"), "c_init101.so");
+    copy(Variant("no_Initialize"), "d_noinit.so");
+    copy(Bin("libTLXGen4Body.so"), "e_driver.so");
+    std::ofstream(plugins + "/f_junk.so") << "junk";
+    std::filesystem::create_directory(plugins + "/g_folder");
+    {
+        std::vector<OrxRef<BBPlugIn>> kept = LoadPlugIns(FilePathSpec(plugins));
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_TRUE(kept[0]->IsImageReader());
+        EXPECT_TRUE(kept[1]->IsCameraDriver());
+        EXPECT_NE(kept[0]->GetSession(), 0u);
+        EXPECT_NE(kept[1]->GetSession(), 0u);
+        // refused after initialise: the session it left is terminated before the unload
+        for (const char* refused : {"b_init109.so", "c_init101.so"})
+            EXPECT_EQ(journal.Of(refused), (std::vector<std::string>{"init mode=0", "terminate live=0", "unload"}))
+                << refused;
+        EXPECT_EQ(journal.Of("d_noinit.so"), (std::vector<std::string>{"unload"}));
+        EXPECT_EQ(journal.Of("e_driver.so"), (std::vector<std::string>{"init mode=0"}));
+    }
+    EXPECT_EQ(journal.Of("e_driver.so"), (std::vector<std::string>{"init mode=0", "terminate live=0", "unload"}));
+    EXPECT_EQ(journal.Of("a_reader.so"), (std::vector<std::string>{"init mode=0", "terminate live=0", "unload"}));
+}
+
+TEST(PlugInBinding, LoadPlugInsOfAMissingFolderIsEmptyAndOfAFileThrows) {
+    ScratchFolder folder;
+    EXPECT_TRUE(LoadPlugIns(FilePathSpec(folder / "absent")).empty());
+    const std::string file = folder.Write("file.so", "x");
+    try {
+        LoadPlugIns(FilePathSpec(file));
+        ADD_FAILURE() << "a file is no folder";
+    } catch (const OrxErrp& e) {
+        EXPECT_EQ(e->GetCode(), 1002);
+    }
+}
+
+TEST(PlugInBinding, WinDLLModuleLoadsOnceAndUnloads) {
+    WinDLLModule module("TLXGen3Body.dll");
+    EXPECT_EQ(module.GetProc("QLNXInitialize"), nullptr) << "not loaded yet";
+    EXPECT_TRUE(module.Unload()) << "nothing to unload";
+    ASSERT_TRUE(module.Load());
+    void* entry = module.GetProc("QLNXInitialize");
+    EXPECT_NE(entry, nullptr);
+    EXPECT_TRUE(module.Load());
+    EXPECT_EQ(module.GetProc("QLNXInitialize"), entry);
+    EXPECT_EQ(module.GetProc("NoSuchEntry"), nullptr);
+    EXPECT_TRUE(module.Unload());
+    EXPECT_FALSE(module.IsLoaded());
+    EXPECT_EQ(module.GetProc("QLNXInitialize"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "tools/simraw/SimRawWriter.h"
+
+#include <algorithm>
+
+namespace simraw {
+namespace {
+
+enum : uint16_t { kShort = 3, kLong = 4, kAscii = 2, kUndefined = 7 };
+
+struct Entry {
+    uint16_t tag;
+    uint16_t type;
+    uint32_t count;
+    std::vector<uint8_t> data;  // the value bytes (inline when at most 4)
+    // Where the value holds an offset of a later block, that block's index (set at layout).
+    int32_t pointsTo = -1;
+};
+
+class Buffer {
+public:
+    std::vector<uint8_t> bytes;
+    void U16(uint16_t v) {
+        bytes.push_back(static_cast<uint8_t>(v));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    void U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void PatchU32(size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    }
+    void Align() {
+        while (bytes.size() % 4) bytes.push_back(0);
+    }
+};
+
+std::vector<uint8_t> LE16(std::initializer_list<uint16_t> values) {
+    std::vector<uint8_t> out;
+    for (uint16_t v : values) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    return out;
+}
+std::vector<uint8_t> LE32(std::initializer_list<uint32_t> values) {
+    std::vector<uint8_t> out;
+    for (uint32_t v : values)
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    return out;
+}
+std::vector<uint8_t> Ascii(const std::string& s) {
+    std::vector<uint8_t> out(s.begin(), s.end());
+    out.push_back(0);
+    return out;
+}
+
+std::vector<uint8_t> Pixels(const RgbImage& img) {
+    std::vector<uint8_t> out;
+    out.reserve(img.samples.size() * 2);
+    for (uint16_t v : img.samples) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    return out;
+}
+
+// Writes one IFD at the end of the buffer with its out-of-line values after it.
+// Entries whose value is the strip offset get `stripOffset`; returns the IFD's offset and
+// the positions of value fields listed in `patchTags` (for offsets known only later).
+struct WrittenIfd {
+    uint32_t offset = 0;
+    std::vector<std::pair<uint16_t, size_t>> valueFields;  // tag -> position of its value/offset field
+};
+
+WrittenIfd WriteIfd(Buffer& b, std::vector<Entry> entries) {
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& c) { return a.tag < c.tag; });
+    b.Align();
+    WrittenIfd out;
+    out.offset = static_cast<uint32_t>(b.bytes.size());
+    b.U16(static_cast<uint16_t>(entries.size()));
+    std::vector<size_t> fields;
+    for (const auto& e : entries) {
+        b.U16(e.tag);
+        b.U16(e.type);
+        b.U32(e.count);
+        fields.push_back(b.bytes.size());
+        out.valueFields.emplace_back(e.tag, b.bytes.size());
+        b.U32(0);
+    }
+    b.U32(0);  // no next IFD
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& data = entries[i].data;
+        if (data.size() <= 4) {
+            for (size_t k = 0; k < data.size(); ++k) b.bytes[fields[i] + k] = data[k];
+        } else {
+            b.Align();
+            b.PatchU32(fields[i], static_cast<uint32_t>(b.bytes.size()));
+            // a block of offsets points at itself later: keep its position as the value field
+            out.valueFields.emplace_back(static_cast<uint16_t>(entries[i].tag | 0x8000u), b.bytes.size());
+            b.bytes.insert(b.bytes.end(), data.begin(), data.end());
+        }
+    }
+    return out;
+}
+
+size_t FieldOf(const WrittenIfd& ifd, uint16_t tag) {
+    for (const auto& [t, at] : ifd.valueFields)
+        if (t == tag) return at;
+    return 0;
+}
+
+std::vector<Entry> LevelEntries(const RgbImage& img, uint32_t subfileType) {
+    const uint32_t stripBytes = static_cast<uint32_t>(img.samples.size() * 2);
+    return {
+        {254, kLong, 1, LE32({subfileType})},
+        {256, kLong, 1, LE32({static_cast<uint32_t>(img.width)})},
+        {257, kLong, 1, LE32({static_cast<uint32_t>(img.height)})},
+        {258, kShort, 3, LE16({16, 16, 16})},
+        {259, kShort, 1, LE16({1})},
+        {262, kShort, 1, LE16({2})},
+        {273, kLong, 1, LE32({0})},
+        {277, kShort, 1, LE16({3})},
+        {278, kLong, 1, LE32({static_cast<uint32_t>(img.height)})},
+        {279, kLong, 1, LE32({stripBytes})},
+    };
+}
+
+}  // namespace
+
+int32_t SimRawWriter::ThumbnailFactor(int32_t width, int32_t height) {
+    const int32_t longest = std::max(width, height);
+    int32_t factor = 1;
+    while (longest / factor > 256) ++factor;
+    return factor;
+}
+
+SimRawAttributes SimRawWriter::StandardAttributes(const SimRawPicture& p, const std::string& fileName,
+                                                  const std::string& serial, const std::string& firmware,
+                                                  int32_t number) {
+    SimRawAttributes a;
+    const int32_t thumb = ThumbnailFactor(p.width, p.height);
+    a.AddText(525, p.date);
+    a.AddText(526, fileName);
+    a.AddText(501, serial);
+    a.AddText(502, p.model);
+    a.AddText(503, firmware);
+    a.AddInt32(528, number);
+    a.AddInt32(401, p.width);
+    a.AddInt32(402, p.height);
+    a.AddInt32s(530, 2, {0, 1, 2});
+    a.AddInt32(403, std::max(p.width / 2, 1));
+    a.AddInt32(404, std::max(p.height / 2, 1));
+    a.AddInt32(405, std::max(p.width / thumb, 1));
+    a.AddInt32(406, std::max(p.height / thumb, 1));
+    return a;
+}
+
+std::vector<uint8_t> SimRawWriter::Write(const SimRawPicture& p) {
+    const RgbImage level0 = SimChart::Render(p.width, p.height, p.seed);
+    const RgbImage level1 = SimChart::Reduce(level0, 2);
+    const RgbImage level2 = SimChart::Reduce(level0, ThumbnailFactor(level0.width, level0.height));
+
+    Buffer b;
+    b.bytes = {'I', 'I', 42, 0};
+    b.U32(0);  // IFD0 offset, patched below
+
+    auto ifd0Entries = LevelEntries(level0, 0);
+    ifd0Entries.push_back({271, kAscii, static_cast<uint32_t>(p.make.size() + 1), Ascii(p.make)});
+    ifd0Entries.push_back({272, kAscii, static_cast<uint32_t>(p.model.size() + 1), Ascii(p.model)});
+    std::string date = p.date;
+    date.resize(19, ' ');
+    ifd0Entries.push_back({306, kAscii, 20, Ascii(date)});
+    ifd0Entries.push_back({330, kLong, 2, LE32({0, 0})});
+    const auto table = p.attributes.Serialize();
+    ifd0Entries.push_back({65000, kUndefined, static_cast<uint32_t>(table.size()), table});
+    const WrittenIfd ifd0 = WriteIfd(b, ifd0Entries);
+    b.PatchU32(4, ifd0.offset);
+
+    const WrittenIfd ifd1 = WriteIfd(b, LevelEntries(level1, 1));
+    const WrittenIfd ifd2 = WriteIfd(b, LevelEntries(level2, 1));
+    const size_t subIfds = FieldOf(ifd0, 330 | 0x8000);
+    b.PatchU32(subIfds, ifd1.offset);
+    b.PatchU32(subIfds + 4, ifd2.offset);
+
+    const std::pair<const WrittenIfd*, const RgbImage*> levels[] = {{&ifd0, &level0}, {&ifd1, &level1}, {&ifd2, &level2}};
+    for (const auto& [ifd, img] : levels) {
+        b.Align();
+        b.PatchU32(FieldOf(*ifd, 273), static_cast<uint32_t>(b.bytes.size()));
+        const auto pixels = Pixels(*img);
+        b.bytes.insert(b.bytes.end(), pixels.begin(), pixels.end());
+    }
+    if (p.padTo > b.bytes.size()) b.bytes.resize(p.padTo, 0);
+    return std::move(b.bytes);
+}
+
+}  // namespace simraw

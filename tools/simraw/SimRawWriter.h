@@ -1,0 +1,35 @@
+#pragma once
+// Writes SimRaw pictures: little-endian TIFF with IFD0 (level 0), two SubIFDs (levels 1 and 2,
+// box averages) of 16-bit RGB, and the attribute table in private tag 65000.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/simraw/SimChart.h"
+#include "tools/simraw/SimRawAttributes.h"
+
+namespace simraw {
+
+struct SimRawPicture {
+    std::string make = "Talvo";
+    std::string model = "TLX Pro Zeta";
+    std::string date = "2026:01:01 12:00:00";  // YYYY:MM:DD HH:MM:SS
+    int32_t width = 240;
+    int32_t height = 160;
+    uint32_t seed = 1;
+    SimRawAttributes attributes;  // written as given; see SimRawWriter::StandardAttributes
+    uint64_t padTo = 0;           // pad with zero bytes up to this size when larger
+};
+
+class SimRawWriter {
+public:
+    static std::vector<uint8_t> Write(const SimRawPicture& picture);
+    // The identity and geometry attributes every picture carries.
+    static SimRawAttributes StandardAttributes(const SimRawPicture& picture, const std::string& fileName,
+                                               const std::string& serial, const std::string& firmware,
+                                               int32_t number);
+    // Factor from level 0 to the thumbnail (longest side at most 256).
+    static int32_t ThumbnailFactor(int32_t width, int32_t height);
+};
+
+}  // namespace simraw
