@@ -218,13 +218,17 @@ typedef struct SdkImageDescriptor {
     const char *textB;
 } SdkImageDescriptor;
 
-/* Progress: (state, percent, reserved 0, user data); answer 0 while running to stop. */
+/* Progress: (state, percent, reserved 0, user data); answer 0 while running to stop.
+ * The same definitions as tethrix_sdk_progress.h, which may be included before or after. */
+#ifndef TETHRIX_SDK_PROGRESS_H
+#define TETHRIX_SDK_PROGRESS_H
 typedef int32_t (*DCProgressCallback)(int32_t state, int32_t percent, int32_t reserved, void *user);
 
 typedef struct DCProgressRecord {
     DCProgressCallback callback;
     void *user;
 } DCProgressRecord;
+#endif
 
 /* Filled by DCPollImages: word 0 images in the source, word 6 nonzero when the list changed. */
 typedef struct SdkPollRecord {
