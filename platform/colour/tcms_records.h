@@ -146,13 +146,6 @@ struct SpLoadRecord {
 };
 static_assert(sizeof(SpLoadRecord) == 136, "SpLoadRecord layout");
 
-// What the SDK's colour front hands back for a loaded profile:
-// 0, 1, kind, space A, space B, output channels, variant.
-struct SdkColorProfileRecord {
-    uint32_t word[7];
-};
-static_assert(sizeof(SdkColorProfileRecord) == 28, "SdkColorProfileRecord layout");
-
 // Statuses of the colour-management layer.
 enum TcmsStatus : int32_t {
     kTcmsOk = 0,
