@@ -19,6 +19,14 @@ bool Connects(uint32_t out, uint32_t in) {
     return out == in || (IsConnectionSpace(out) && IsConnectionSpace(in));
 }
 
+// lcms2 falls back to the intent-0 table when the intent's own table is missing, so the
+// profile serves every intent its direction has a table or a matrix for.
+bool ServesIntent(cmsHPROFILE h, cmsUInt32Number intent, int32_t direction) {
+    auto used = static_cast<cmsUInt32Number>(direction == 1 ? LCMS_USED_AS_INPUT : LCMS_USED_AS_OUTPUT);
+    if (cmsIsIntentSupported(h, intent, used)) return true;
+    return cmsIsTag(h, direction == 1 ? cmsSigAToB0Tag : cmsSigBToA0Tag);
+}
+
 }  // namespace
 
 bool IsConnectionSpace(uint32_t space) { return space == cmsSigLabData || space == cmsSigXYZData; }
@@ -59,8 +67,7 @@ int32_t TcmsTransform::MakeStep(const std::shared_ptr<TcmsProfile>& profile, int
         step.outSpace = pcs;
     } else {
         if (!IsConnectionSpace(pcs)) return kTcmsCannotServe;
-        int used = direction == 1 ? LCMS_USED_AS_INPUT : LCMS_USED_AS_OUTPUT;
-        if (!cmsIsIntentSupported(h, intent, static_cast<cmsUInt32Number>(used))) return kTcmsCannotServe;
+        if (!ServesIntent(h, intent, direction)) return kTcmsCannotServe;
         step.inSpace = direction == 1 ? data : pcs;
         step.outSpace = direction == 1 ? pcs : data;
     }
