@@ -16,15 +16,25 @@ ProfileSpec Row(std::string file, Construction kind, std::string description) {
 }
 
 // A synthetic camera RGB: linear, white at the lighting's temperature, primaries per body.
+// The daylight locus from 4000 K (lcms2), the Planckian locus below it.
+Chromaticity WhiteOfTemperature(double kelvin) {
+    cmsCIExyY white{};
+    if (kelvin >= 4000.0 && cmsWhitePointFromTemp(&white, kelvin)) return {white.x, white.y};
+    const double t = kelvin;
+    const double x = -0.2661239e9 / (t * t * t) - 0.2343589e6 / (t * t) + 0.8776956e3 / t + 0.179910;
+    const double y = t < 2222.0 ? -1.1063814 * x * x * x - 1.34811020 * x * x + 2.18555832 * x - 0.20219683
+                                : -0.9549476 * x * x * x - 1.37418593 * x * x + 2.09137015 * x - 0.16748867;
+    return {x, y};
+}
+
 MatrixSpec CameraMatrix(int body, double kelvin) {
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, kelvin);
+    const Chromaticity white = WhiteOfTemperature(kelvin);
     MatrixSpec m;
     double d = 0.004 * body;
     m.red = {0.680 - d, 0.310 + d / 2};
     m.green = {0.220 + d / 2, 0.720 - d};
     m.blue = {0.130 + d / 4, 0.050 + d / 4};
-    m.white = {white.x, white.y};
+    m.white = white;
     m.gamma = 1.0;
     return m;
 }
