@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "camera_sdk/files/SdkFile.h"
 #include "camera_sdk/frame/SdkCallPatterns.h"
-#include "camera_sdk/frame/SdkCopyRetryCount.h"
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkJpegConversion.h"
@@ -49,7 +49,7 @@ int32_t DCGetHidden(SdkImageDescriptor* image, int32_t id, void* value) {
             return DC_STATUS_INVALID;
         }
         if (id == kCopyRetryCountId) {
-            const uint32_t count = SdkTakeCopyRetryCount();
+            const uint32_t count = SdkFile::TakeCopyRetryCount();
             std::memcpy(value, &count, sizeof count);
             return 0;
         }

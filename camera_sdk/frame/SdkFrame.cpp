@@ -47,7 +47,7 @@ bool IsManagerCodeThatKeepsTheSdkOpen(int32_t code) {
 
 void CountDriverState() {
     FrameState& state = State();
-    const int32_t size = state.driverState->MemorySize();
+    const auto size = static_cast<int32_t>(SdkDriverState::MemorySize());
     SdkFrame::AddMemory(size);
     state.driverStateCounted = size;
 }

@@ -12,7 +12,7 @@ bool SdkSource::IsOpen() { return false; }
 int32_t SdkSource::FindCamera(SdkSourceDescriptor*) { return DC_STATUS_NOT_SUPPORTED; }
 int32_t SdkSource::Open(SdkSourceDescriptor*) { return DC_STATUS_NOT_SUPPORTED; }
 int32_t SdkSource::Close() { return DC_STATUS_NOT_SUPPORTED; }
-int32_t SdkSource::OpenImage(int32_t, const char*, const SdkDriverState*, SdkImage*&, SdkSourceDescriptor*,
+int32_t SdkSource::OpenImage(int32_t, const char*, const SdkDriverSettings*, SdkImage*&, SdkSourceDescriptor*,
                              SdkImageDescriptor*) {
     return DC_STATUS_NOT_SUPPORTED;
 }

@@ -12,7 +12,7 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 
 class SdkCompanionList;
-class SdkDriverState;
+struct SdkDriverSettings;
 class SdkGlobalArray;
 class SdkImage;
 struct SdkImageEntry;
@@ -37,7 +37,7 @@ public:
     virtual int32_t Close();
     // On success the source owns the new image (CloseImage destroys it); on failure a
     // non-null image belongs to the caller.
-    virtual int32_t OpenImage(int32_t number, const char* name, const SdkDriverState* settings,
+    virtual int32_t OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings,
                               SdkImage*& image, SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor);
     virtual int32_t CloseImage(SdkImage* image);
     virtual int32_t GetStatus(SdkCameraStatus* status);

@@ -3,7 +3,7 @@
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 
-SdkImage::SdkImage(const SdkSourceDescriptor* source, const SdkDriverState* settings)
+SdkImage::SdkImage(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
     : settings_(settings), source_(nullptr) {
     SdkSourceTable* sources = SdkFrame::Sources();
     if (source != nullptr && sources != nullptr) {

@@ -7,21 +7,21 @@
 
 #include "camera_sdk/include/tethrix_sdk.h"
 
-class SdkDriverState;
+struct SdkDriverSettings;
 class SdkSource;
 
 class SdkImage {
 public:
     // Binds the image to the source registered under the descriptor's handle (none when
     // the handle is unknown: the image is then not valid).
-    SdkImage(const SdkSourceDescriptor* source, const SdkDriverState* settings);
+    SdkImage(const SdkSourceDescriptor* source, const SdkDriverSettings* settings);
     virtual ~SdkImage();
 
     SdkImage(const SdkImage&) = delete;
     SdkImage& operator=(const SdkImage&) = delete;
 
     SdkSource* GetSource() const { return source_; }
-    const SdkDriverState* Settings() const { return settings_; }
+    const SdkDriverSettings* Settings() const { return settings_; }
 
     // True while the image is bound to its source.
     virtual bool IsValid();
@@ -73,6 +73,6 @@ public:
     virtual int32_t WriteWhiteBalanceFile(const char* path, const char* description) = 0;
 
 private:
-    const SdkDriverState* settings_;
+    const SdkDriverSettings* settings_;
     SdkSource* source_;
 };

@@ -51,7 +51,7 @@ int32_t FakeSdkSource::Open(SdkSourceDescriptor* descriptor) {
 
 int32_t FakeSdkSource::Close() { return Answer("Close"); }
 
-int32_t FakeSdkSource::OpenImage(int32_t number, const char* name, const SdkDriverState*, SdkImage*& image,
+int32_t FakeSdkSource::OpenImage(int32_t number, const char* name, const SdkDriverSettings*, SdkImage*& image,
                                  SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor) {
     const int32_t status = Answer("OpenImage", std::to_string(number) + "," + Text(name));
     if (openImageGivesNothing_) {

@@ -44,7 +44,7 @@ public:
     int32_t FindCamera(SdkSourceDescriptor* descriptor) override;
     int32_t Open(SdkSourceDescriptor* descriptor) override;
     int32_t Close() override;
-    int32_t OpenImage(int32_t number, const char* name, const SdkDriverState* settings, SdkImage*& image,
+    int32_t OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings, SdkImage*& image,
                       SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor) override;
     int32_t CloseImage(SdkImage* image) override;
     int32_t GetStatus(SdkCameraStatus* status) override;
