@@ -1,0 +1,92 @@
+#pragma once
+// The SDK's file object and the path helpers around it. Nothing throws: every operation
+// returns 0 or a Win32 error code. Paths use '/' as the separator; a path holds at most
+// 259 characters and a name at most 255 (206 otherwise, nothing cut).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/FileHandle.h"
+
+class SdkFile {
+public:
+    static constexpr size_t kMaxPathLength = 259;
+    static constexpr size_t kMaxNameLength = 255;
+    static constexpr char kSeparator = '/';
+    static constexpr uint32_t kInvalidPosition = 0xFFFFFFFFu;
+    static constexpr uint32_t kCopyAttempts = 21;
+    static constexpr uint32_t kNullDestination = 0x410D;
+
+    // Open modes.
+    static constexpr int32_t kModeRead = 0;          // the file must exist
+    static constexpr int32_t kModeCreateNew = 1;     // write; the file must not exist
+    static constexpr int32_t kModeOpenAlways = 2;    // write; open or create
+    static constexpr int32_t kModeCreateAlways = 3;  // write; create or truncate (any other value too)
+
+    // Seek origins.
+    static constexpr int32_t kFromStart = 0;
+    static constexpr int32_t kFromCurrent = 1;
+    static constexpr int32_t kFromEnd = 2;  // any other value too
+
+    SdkFile() = default;
+    ~SdkFile() = default;  // an open file is closed with its object
+    SdkFile(SdkFile&&) noexcept = default;
+    SdkFile& operator=(SdkFile&&) noexcept = default;
+    SdkFile(const SdkFile&) = delete;
+    SdkFile& operator=(const SdkFile&) = delete;
+
+    // The folder the object works in, with a trailing '/'; an open file is closed.
+    uint32_t InitWithFolder(const std::string& folder);
+    // The same, leaving an open file and the position alone.
+    uint32_t SetFolder(const std::string& folder);
+    // destination = the object's path, '/' when it does not end in one, then name.
+    uint32_t MakePath(std::string* destination, const std::string& name) const;
+
+    uint32_t Open(const std::string& path, int32_t mode);
+    // Reads up to `count` bytes; `bytesRead` (may be null) tells how many came, short at the end.
+    uint32_t Read(void* buffer, uint32_t count, uint32_t* bytesRead = nullptr);
+    uint32_t Write(const void* buffer, uint32_t count);
+    uint32_t Seek(int32_t distance, int32_t origin);
+    // Low 32 bits of the size of the open file.
+    uint32_t GetSize(uint32_t* size);
+    uint32_t Flush();
+    // Always 0; closing a closed file does nothing.
+    uint32_t Close();
+    // Gives the open file the local DOS date and time as creation, access and write time.
+    uint32_t SetDosTime(uint16_t dosDate, uint16_t dosTime);
+
+    const std::string& Path() const { return path_; }
+    uint32_t Position() const { return position_; }
+    bool IsOpen() const { return handle_.IsValid(); }
+
+    // Deletes folder + name joined as they are.
+    static uint32_t DeleteFile(const std::string& folder, const std::string& name);
+    // Copies without ever replacing an existing destination (80), retrying a missing path (3)
+    // up to 21 attempts in all; a copy that succeeds gets the source's time (CopyFileTimes).
+    static uint32_t CopyFileWithRetry(const std::string& source, const std::string& destination);
+    // Gives the destination the earlier of the source's creation and write time as its write time
+    // (dates up to 1 January 1990 ignored) and the source's access time. Always 0.
+    static uint32_t CopyFileTimes(const std::string& source, const std::string& destination);
+    // UTC file time to the local DOS date and time; zeros when it cannot be converted.
+    static void FileTimeToDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime);
+    // The name after the last '/'. With an extension: the name when ".ext" occurs in it (any case)
+    // at index 1 or later, else nothing. Without: also cuts `path` to its folder (empty when it has
+    // no '/'). Nothing for a name over 255 characters.
+    static std::optional<std::string> ExtractFileName(std::string& path, const char* extension);
+    // destination = the name of path when its extension (after the last '.') is `extension`
+    // regardless of case, else empty. A null destination gives 0x410D.
+    static uint32_t NameWithExtension(const std::string& path, const std::string& extension,
+                                      std::string* destination);
+    // A path with a '.' is cut at its last '/'.
+    static void TrimToFolder(std::string& path);
+    static uint32_t IsDirectory(const std::string& path, int32_t* isDirectory);
+    // The number of copy attempts that found no path since the last call; resets it.
+    static uint32_t TakeCopyRetryCount();
+
+private:
+    uint32_t AssignFolder(const std::string& folder);
+
+    std::string path_;
+    platform::FileHandle handle_;
+    uint32_t position_ = 0;
+};

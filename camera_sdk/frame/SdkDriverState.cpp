@@ -1,0 +1,256 @@
+#include "camera_sdk/frame/SdkDriverState.h"
+
+#include <algorithm>
+#include <climits>
+#include <initializer_list>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <new>
+
+#include "camera_sdk/files/SdkFile.h"
+#include "platform/LastError.h"
+#include "platform/SystemFolders.h"
+
+namespace {
+
+enum class ValueKind { kIntegers, kReals };
+
+struct FamilyKey {
+    const char* suffix;
+    ValueKind kind;
+    int count;
+};
+
+// The keys of one family, in the order of their given flags.
+const FamilyKey kFamilyKeys[SdkDriverSettings::kKeysPerFamily] = {
+    {"HI-SATMATRIX", ValueKind::kIntegers, 9}, {"LO-SATMATRIX", ValueKind::kIntegers, 9},
+    {"RGBMATRIX", ValueKind::kIntegers, 9},    {"MONO", ValueKind::kReals, 2},
+    {"COLOR", ValueKind::kReals, 2},           {"IRMONO", ValueKind::kReals, 2},
+    {"OTHERS", ValueKind::kReals, 2},          {"DAY", ValueKind::kIntegers, 3},
+    {"TUNG", ValueKind::kIntegers, 3},         {"FLUOR", ValueKind::kIntegers, 3},
+    {"FLASH", ValueKind::kIntegers, 3},        {"NONE", ValueKind::kIntegers, 3},
+    {"TSTRTXY", ValueKind::kIntegers, 2},      {"TSTOPXY", ValueKind::kIntegers, 2},
+    {"CCENTER", ValueKind::kIntegers, 2},      {"SSTRTXY", ValueKind::kIntegers, 2},
+    {"SSTOPXY", ValueKind::kIntegers, 2},
+};
+
+// Where each key's values live in the record. The families' blocks differ in padding, so
+// every offset is taken from its own member.
+#define FAMILY_OFFSETS(m)                                                                                    \
+    {                                                                                                        \
+        offsetof(SdkDriverSettings, m##HiSatMatrix), offsetof(SdkDriverSettings, m##LoSatMatrix),             \
+            offsetof(SdkDriverSettings, m##RgbMatrix), offsetof(SdkDriverSettings, m##Gammas[0]),             \
+            offsetof(SdkDriverSettings, m##Gammas[1]), offsetof(SdkDriverSettings, m##Gammas[2]),             \
+            offsetof(SdkDriverSettings, m##Gammas[3]), offsetof(SdkDriverSettings, m##Illuminants[0]),        \
+            offsetof(SdkDriverSettings, m##Illuminants[1]), offsetof(SdkDriverSettings, m##Illuminants[2]),   \
+            offsetof(SdkDriverSettings, m##Illuminants[3]), offsetof(SdkDriverSettings, m##Illuminants[4]),   \
+            offsetof(SdkDriverSettings, m##Points[0]), offsetof(SdkDriverSettings, m##Points[1]),             \
+            offsetof(SdkDriverSettings, m##Points[2]), offsetof(SdkDriverSettings, m##Points[3]),             \
+            offsetof(SdkDriverSettings, m##Points[4])                                                         \
+    }
+const size_t kKeyOffsets[SdkDriverSettings::kFamilies][SdkDriverSettings::kKeysPerFamily] = {
+    FAMILY_OFFSETS(m3), FAMILY_OFFSETS(m5), FAMILY_OFFSETS(m6)};
+#undef FAMILY_OFFSETS
+
+constexpr int kHiSatKey = 0;
+constexpr int kLoSatKey = 1;
+const char* const kFamilyPrefixes[SdkDriverSettings::kFamilies] = {"M3", "M5", "M6"};
+constexpr int kMaxValues = 9;
+
+// Numbers are read in the "C" locale whatever the process has set.
+locale_t CLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return locale;
+}
+
+// Reads up to `count` values separated by white space; the first text that is not a number
+// stops the reading and the remaining values are 0.
+template <typename T, typename Convert>
+void ReadValues(const std::string& text, int count, T* out, Convert convert) {
+    const char* p = text.c_str();
+    bool stopped = false;
+    for (int i = 0; i < count; ++i) {
+        char* end = nullptr;
+        out[i] = stopped ? T(0) : convert(p, &end);
+        if (!stopped && end == p) {
+            stopped = true;
+            out[i] = T(0);
+        }
+        if (!stopped) p = end;
+    }
+}
+
+// Like a 32-bit long: clamped to the 32-bit range, then stored as its low 16 bits.
+int16_t ToStored16(long value) {
+    if (value > INT32_MAX) value = INT32_MAX;
+    if (value < INT32_MIN) value = INT32_MIN;
+    return int16_t(uint16_t(uint32_t(int32_t(value)) & 0xFFFFu));
+}
+
+int16_t ParseInteger(const char* p, char** end) { return ToStored16(strtol_l(p, end, 10, CLocale())); }
+double ParseReal(const char* p, char** end) { return strtod_l(p, end, CLocale()); }
+
+void SetMatrix(int16_t* target, std::initializer_list<int16_t> values) {
+    std::copy(values.begin(), values.end(), target);
+}
+
+void SetGammas(double (*gammas)[2], double first, double second) {
+    for (int k = 0; k < 4; ++k) {
+        gammas[k][0] = first;
+        gammas[k][1] = second;
+    }
+}
+
+void SetRows(int16_t (*rows)[3], std::initializer_list<std::initializer_list<int16_t>> values) {
+    int r = 0;
+    for (const auto& row : values) std::copy(row.begin(), row.end(), rows[r++]);
+}
+
+void SetPairs(int16_t (*pairs)[2], std::initializer_list<std::initializer_list<int16_t>> values) {
+    int r = 0;
+    for (const auto& pair : values) std::copy(pair.begin(), pair.end(), pairs[r++]);
+}
+
+// Clears the borrowed text pointer however the parse ends.
+class ProfileTextScope {
+public:
+    ProfileTextScope(SdkDriverSettings& settings, const char* text, size_t length) : settings_(settings) {
+        settings_.profileText = text;
+        settings_.profileLength = uint32_t(length);
+    }
+    ~ProfileTextScope() {
+        settings_.profileText = nullptr;
+        settings_.profileLength = 0;
+    }
+    ProfileTextScope(const ProfileTextScope&) = delete;
+    ProfileTextScope& operator=(const ProfileTextScope&) = delete;
+
+private:
+    SdkDriverSettings& settings_;
+};
+
+}  // namespace
+
+SdkDriverState::SdkDriverState() { std::memset(static_cast<void*>(&settings_), 0, sizeof settings_); }
+
+int32_t SdkDriverState::Open(uint32_t flags) {
+    if (flags & ~1u) return kInvalidOpenFlags;
+    settings_.openFlags = flags;
+    std::memset(static_cast<void*>(&settings_), 0, offsetof(SdkDriverSettings, reserved));
+    std::memset(settings_.given, 0, sizeof settings_.given);
+    LoadDefaults();
+    if (ParseProfile() == 0) return kOpenedWithProfile;
+    LoadDefaults();
+    return kOpenedWithDefaults;
+}
+
+void SdkDriverState::LoadDefaults() {
+    SdkDriverSettings& s = settings_;
+    SetMatrix(s.m3HiSatMatrix, {15, 12, 5, 6, 29, -3, -12, -1, 45});
+    SetMatrix(s.m3LoSatMatrix, {13, 13, 6, 7, 29, -4, -19, 2, 49});
+    SetMatrix(s.m3RgbMatrix, {90, -41, -17, -33, 64, 1, 3, -9, 38});
+    SetGammas(s.m3Gammas, 1.8, 1.35);
+    SetRows(s.m3Illuminants, {{135, 235, 80}, {154, 179, 64}, {134, 229, 63}, {130, 232, 82}, {240, 240, 240}});
+    SetPairs(s.m3Points, {{25, 19}, {1, 1}, {0, 0}, {1995, 2277}, {8700, 4095}});
+
+    SetMatrix(s.m5HiSatMatrix, {16, 12, 4, 5, 36, -9, -29, -7, 68});
+    SetMatrix(s.m5LoSatMatrix, {14, 13, 5, 5, 33, -6, -26, 1, 57});
+    SetMatrix(s.m5RgbMatrix, {90, -41, -17, -33, 64, 1, 3, -9, 38});
+    SetGammas(s.m5Gammas, 1.8, 1.35);
+    SetRows(s.m5Illuminants, {{147, 235, 99}, {183, 199, 88}, {152, 239, 86}, {112, 187, 81}, {240, 240, 240}});
+    SetPairs(s.m5Points, {{25, 19}, {1, 1}, {0, 0}, {1995, 2277}, {8700, 4095}});
+
+    SetMatrix(s.m6HiSatMatrix, {16, 12, 4, 4, 36, -8, -28, -7, 67});
+    SetMatrix(s.m6LoSatMatrix, {15, 12, 5, 6, 33, -7, -27, -6, 65});
+    SetMatrix(s.m6RgbMatrix, {90, -41, -17, -33, 64, 1, 3, -9, 38});
+    SetGammas(s.m6Gammas, 1.8, 1.8);
+    SetRows(s.m6Illuminants, {{145, 233, 97}, {205, 250, 97}, {141, 211, 79}, {155, 250, 105}, {240, 240, 240}});
+    SetPairs(s.m6Points, {{25, 13}, {1, 1}, {0, 0}, {1122, 1768}, {8700, 4095}});
+}
+
+int32_t SdkDriverState::ParseProfile() {
+    std::string text;
+    if (const int32_t status = ReadProfileFile(&text); status != 0) return status;
+    return ParseProfileText(text.data(), text.size());
+}
+
+int32_t SdkDriverState::ReadProfileFile(std::string* text) const {
+    std::string path = platform::SystemFolder();
+    if (path.empty()) return int32_t(platform::kErrorPathNotFound);
+    SdkFile file;
+    if (const uint32_t status = file.InitWithFolder(path); status != 0) return int32_t(status);
+    if (const uint32_t status = file.MakePath(&path, kProfileName); status != 0) return int32_t(status);
+    if (const uint32_t status = file.Open(path, SdkFile::kModeRead); status != 0) return int32_t(status);
+    uint32_t size = 0;
+    if (file.GetSize(&size) != 0 || size == 0) return kProfileEmpty;
+    if (size > kMaxProfileBytes) return kOutOfMemory;
+    try {
+        text->assign(size, '\0');
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    }
+    uint32_t got = 0;
+    if (const uint32_t status = file.Read(text->data(), size, &got); status != 0) return int32_t(status);
+    text->resize(got);  // a file that shrank since its size was taken is parsed as it now is
+    file.Close();
+    return 0;
+}
+
+int32_t SdkDriverState::ParseProfileText(const char* text, size_t length) {
+    const ProfileTextScope scope(settings_, text, length);
+    const char* const end = text + length;
+    const char* p = text;
+    for (;;) {
+        const auto* open = static_cast<const char*>(std::memchr(p, '[', size_t(end - p)));
+        if (!open) break;
+        const char* keyStart = open + 1;
+        const auto* close = static_cast<const char*>(std::memchr(keyStart, ']', size_t(end - keyStart)));
+        if (!close) break;
+        const char* valueStart = close + 1;
+        const auto* lineEnd = static_cast<const char*>(std::memchr(valueStart, '\n', size_t(end - valueStart)));
+        if (!lineEnd) return kTruncatedValueLine;
+        p = lineEnd;
+
+        const size_t keyLength = size_t(close - keyStart);
+        if (keyLength > kMaxKeyLength) continue;  // no key is that long: unknown, skipped
+        const std::string key(keyStart, keyLength);
+        const size_t valueLength = size_t(lineEnd - valueStart);
+        const std::string values(valueStart, valueLength < kMaxValueLength ? valueLength : kMaxValueLength);
+
+        if (key == "VERSION") {
+            settings_.given[0] = 1;
+            double version = 0;
+            ReadValues(values, 1, &version, ParseReal);
+            if (version != 1.0) return kUnsupportedVersion;
+            continue;
+        }
+        for (int family = 0; family < SdkDriverSettings::kFamilies; ++family) {
+            if (key.compare(0, 2, kFamilyPrefixes[family]) != 0) continue;
+            for (int k = 0; k < SdkDriverSettings::kKeysPerFamily; ++k) {
+                const FamilyKey& spec = kFamilyKeys[k];
+                if (key.compare(2, std::string::npos, spec.suffix) != 0) continue;
+                auto* target = reinterpret_cast<unsigned char*>(&settings_) + kKeyOffsets[family][k];
+                if (spec.kind == ValueKind::kIntegers) {
+                    int16_t read[kMaxValues];
+                    ReadValues(values, spec.count, read, ParseInteger);
+                    std::memcpy(target, read, sizeof(int16_t) * size_t(spec.count));
+                } else {
+                    double read[kMaxValues];
+                    ReadValues(values, spec.count, read, ParseReal);
+                    std::memcpy(target, read, sizeof(double) * size_t(spec.count));
+                }
+                settings_.given[1 + family * SdkDriverSettings::kKeysPerFamily + k] = 1;
+            }
+        }
+    }
+    // A family without its own low-saturation matrix uses its high-saturation one.
+    for (int family = 0; family < SdkDriverSettings::kFamilies; ++family) {
+        if (settings_.given[1 + family * SdkDriverSettings::kKeysPerFamily + kLoSatKey]) continue;
+        auto* record = reinterpret_cast<unsigned char*>(&settings_);
+        std::memcpy(record + kKeyOffsets[family][kLoSatKey], record + kKeyOffsets[family][kHiSatKey],
+                    9 * sizeof(int16_t));
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The SDK's processing constants: the built-in defaults, overridden by the profile file
+// "ZOZOD.prf" in the system folder when that file is there and well formed.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "camera_sdk/frame/SdkDriverSettings.h"
+
+class SdkDriverState {
+public:
+    static constexpr int32_t kOpenedWithDefaults = 0x6F02;
+    static constexpr int32_t kOpenedWithProfile = 0x6F03;
+    static constexpr int32_t kInvalidOpenFlags = 0x411B;
+    static constexpr int32_t kProfileEmpty = 0x4401;
+    static constexpr int32_t kOutOfMemory = 0x410C;
+    // Parse results.
+    static constexpr int32_t kTruncatedValueLine = 1;
+    static constexpr int32_t kUnsupportedVersion = 2;
+
+    static constexpr const char* kProfileName = "ZOZOD.prf";
+    // Keys and value lines are looked at through 255-character windows.
+    static constexpr size_t kMaxKeyLength = 255;
+    static constexpr size_t kMaxValueLength = 255;
+    // A profile is a few kilobytes; a larger file is treated as one that cannot be held.
+    static constexpr uint32_t kMaxProfileBytes = 1u << 20;
+
+    SdkDriverState();
+
+    // Flags 0 or 1: loads the defaults and the profile file; 0x6F03 when the file was used,
+    // 0x6F02 when only the defaults are in force. Any other flag bit gives 0x411B.
+    int32_t Open(uint32_t flags);
+    const SdkDriverSettings* GetSettings() const { return &settings_; }
+    static uint32_t MemorySize() { return sizeof(SdkDriverSettings); }
+
+    void LoadDefaults();
+    // Reads the profile file of the system folder and parses it: 0 or the failure.
+    int32_t ParseProfile();
+    // Parses profile text of `length` bytes (no terminator needed) over the values in force.
+    int32_t ParseProfileText(const char* text, size_t length);
+    // The whole profile file, or the failure code.
+    int32_t ReadProfileFile(std::string* text) const;
+
+private:
+    SdkDriverSettings settings_;
+};
+
+static_assert(sizeof(SdkDriverState) == sizeof(SdkDriverSettings));

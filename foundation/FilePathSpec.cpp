@@ -1,0 +1,110 @@
+#include "foundation/FilePathSpec.h"
+
+#include <algorithm>
+
+#include "foundation/OrxErrp.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/SystemFolders.h"
+#include "platform/Text.h"
+
+namespace PictavelCore {
+namespace {
+
+std::string Normalised(std::string path) {
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+uint32_t CreationTimeOf(const std::string& path) {
+    if (path.empty()) return 0;
+    const auto birth = platform::BirthTime(path);
+    if (!birth) return 0;
+    // The cache holds 32-bit seconds: times before 1970 or after 2106 are clamped.
+    return uint32_t(std::clamp<int64_t>(*birth, 1, int64_t(UINT32_MAX)));
+}
+
+}  // namespace
+
+FilePathSpec::FilePathSpec(const std::string& path) : path_(Normalised(path)), creationTime_(CreationTimeOf(path_)) {}
+
+FilePathSpec::FilePathSpec(const char* path) : FilePathSpec(std::string(path ? path : "")) {}
+
+std::string FilePathSpec::GetName() const {
+    const auto slash = path_.find_last_of('/');
+    return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+}
+
+std::u16string FilePathSpec::GetWideName() const { return platform::Utf8ToUtf16(GetName()); }
+
+std::string FilePathSpec::GetExtension() const {
+    const std::string name = GetName();
+    const auto dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+FilePathSpec FilePathSpec::GetParent() const {
+    const auto slash = path_.find_last_of('/');
+    if (slash == std::string::npos) return FilePathSpec(std::string());
+    if (slash == 0) return FilePathSpec(std::string("/"));
+    return FilePathSpec(path_.substr(0, slash));
+}
+
+bool FilePathSpec::IsFolder() const {
+    const auto st = platform::StatPath(path_);
+    if (!st) ThrowOrxError("FilePathSpec::IsFolder", 1000);
+    return st->isFolder;
+}
+
+bool FilePathSpec::IsOnSameVolume(const FilePathSpec& other) const {
+    return platform::CompareNoCase(GetVolumeName(), other.GetVolumeName()) == 0;
+}
+
+uint32_t FilePathSpec::GetCreationTime() const {
+    if (creationTime_ != 0) return creationTime_;
+    const uint32_t found = CreationTimeOf(path_);
+    if (found == 0) return uint32_t(platform::WallSeconds());
+    creationTime_ = found;
+    return found;
+}
+
+bool FilePathSpec::IsReadOnly() const {
+    if (DriveType() == platform::kDriveCdrom) return true;
+    const auto st = platform::StatPath(path_);
+    if (!st) ThrowOrxError("FilePathSpec::IsReadOnly", 1000);
+    return (st->mode & 0200) == 0;
+}
+
+bool FilePathSpec::Exists() const { return !path_.empty() && platform::StatPath(path_).has_value(); }
+
+void FilePathSpec::Append(const std::u16string& name) { Append(platform::Utf16ToUtf8(name)); }
+
+void FilePathSpec::Append(const std::string& name) {
+    if (uint64_t(path_.size()) + uint64_t(name.size()) > kMaxPath) ThrowOrxError("FilePathSpec::Append", 1001);
+    if (!IsFolder()) ThrowOrxError("FilePathSpec::Append", 1002);
+    if (path_.empty() || path_.back() != '/') path_ += '/';
+    path_ += name;
+}
+
+std::string FilePathSpec::GetVolumeName() const {
+    if (path_.empty()) return std::string();
+    const platform::VolumeInfo volume = platform::VolumeOf(path_);
+    return volume.driveType == platform::kDriveRemote ? volume.source : volume.mountPoint;
+}
+
+bool FilePathSpec::operator==(const FilePathSpec& other) const {
+    return platform::CompareNoCase(path_, other.path_) == 0;
+}
+
+bool FilePathSpec::operator<(const FilePathSpec& other) const {
+    return platform::CompareNoCase(path_, other.path_) < 0;
+}
+
+uint32_t FilePathSpec::DriveType() const {
+    if (path_.empty()) return platform::kDriveNoRootDir;
+    return platform::VolumeOf(path_).driveType;
+}
+
+std::string FilePathSpec::GetTempFolder() { return platform::TempFolder(); }
+
+}  // namespace PictavelCore

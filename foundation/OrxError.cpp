@@ -1,0 +1,81 @@
+#include "foundation/OrxError.h"
+
+#include <ctime>
+#include <sstream>
+
+#include "platform/Clock.h"
+#include "platform/CriticalSection.h"
+
+namespace {
+
+// Guards the store of a built text; exists from first use until the process ends.
+platform::CriticalSection& TextLock() {
+    static platform::CriticalSection lock;
+    return lock;
+}
+
+// The 24 characters that ctime gives before its newline ("Thu Jan  1 00:00:00 1970").
+std::string CtimeText(int64_t seconds) {
+    char buffer[64] = {};
+    const time_t t = time_t(seconds);
+    if (ctime_r(&t, buffer) == nullptr) return std::string();
+    return std::string(buffer).substr(0, 24);
+}
+
+std::string SafeCopy(const char* text) { return text ? std::string(text) : std::string(); }
+
+}  // namespace
+
+OrxError::OrxError(const char* origin, int32_t code, const char* file, int32_t line)
+    : origin_(SafeCopy(origin)),
+      code_(code),
+      line_(line),
+      file_(SafeCopy(file)),
+      created_(platform::WallSeconds()) {}
+
+OrxError::OrxError(const OrxError& other)
+    : std::exception(other),
+      origin_(other.origin_),
+      code_(other.code_),
+      line_(other.line_),
+      file_(other.file_),
+      created_(other.created_),
+      text_(other.text_) {}
+
+OrxError& OrxError::operator=(const OrxError& other) {
+    if (this != &other) {
+        origin_ = other.origin_;
+        code_ = other.code_;
+        line_ = other.line_;
+        file_ = other.file_;
+        created_ = other.created_;
+        text_ = other.text_;
+    }
+    return *this;
+}
+
+const char* OrxError::what() const noexcept {
+    try {
+        return GetText();
+    } catch (...) {
+        return "OrxError";
+    }
+}
+
+const char* OrxError::GetText() const {
+    if (text_.empty()) {
+        std::string built = BuildText();
+        platform::ScopedLock lock(TextLock());
+        text_ = std::move(built);
+    }
+    return text_.c_str();
+}
+
+void OrxError::SetText(const char* text) { text_ = SafeCopy(text); }
+
+std::string OrxError::BuildText() const {
+    std::ostringstream out;
+    out << "OrxError - " << origin_ << ":" << code_ << ", " << file_ << " line " << line_ << "  "
+        << CtimeText(created_);
+    return out.str();
+}

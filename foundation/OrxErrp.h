@@ -1,0 +1,29 @@
+#pragma once
+// The counting handle through which every OrxError is thrown and caught.
+#include <cstdint>
+#include <source_location>
+
+#include "foundation/OrxError.h"
+
+class OrxErrp {
+public:
+    OrxErrp(OrxError* error = nullptr);  // NOLINT: a raw error converts, as the throw sites expect
+    OrxErrp(const OrxErrp& other);
+    OrxErrp(OrxErrp&& other) noexcept;
+    OrxErrp& operator=(const OrxErrp& other);
+    ~OrxErrp();
+
+    OrxError* Get() const { return error_; }
+    OrxError* operator->() const { return error_; }
+    OrxError& operator*() const { return *error_; }
+    explicit operator bool() const { return error_ != nullptr; }
+
+private:
+    void Drop();
+
+    OrxError* error_;
+};
+
+// Throws a new OrxError inside an OrxErrp, with the caller's source file and line.
+[[noreturn]] void ThrowOrxError(const char* origin, int32_t code,
+                                std::source_location where = std::source_location::current());

@@ -1,0 +1,486 @@
+#include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "platform/LastError.h"
+#include "platform/ScopedFsFault.h"
+#include "platform/Text.h"
+
+namespace platform {
+namespace {
+
+// Owns one file descriptor.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { Reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    // Closes now; returns close's errno, or 0.
+    int Close() {
+        if (fd_ < 0) return 0;
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+    void Reset() {
+        const int saved = errno;
+        Close();
+        errno = saved;
+    }
+
+private:
+    int fd_;
+};
+
+bool Fail(int err, const std::string& path, ErrnoContext context = ErrnoContext::kGeneral) {
+    SetLastError(Win32FromErrno(err, path, context));
+    errno = err;
+    return false;
+}
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// The fault for either of two paths (a fault without a path is taken by the first look).
+int FaultFor(FsOp op, const std::string& a, const std::string& b) {
+    const int err = TakeFsFault(op, a);
+    return err != 0 ? err : TakeFsFault(op, b);
+}
+
+int OpenWithFault(const std::string& path, int flags, mode_t mode = 0) {
+    if (const int err = TakeFsFault(FsOp::kOpen, path)) {
+        errno = err;
+        return -1;
+    }
+    return ::open(path.c_str(), flags | O_CLOEXEC, mode);
+}
+
+bool RangeCopyRefused(int err) {
+    return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF;
+}
+
+int WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return 0;
+}
+
+// Moves every byte from `in` to `out`; 0 or the errno of the failure.
+int CopyData(int in, int out, const std::string& from, const std::string& to) {
+    bool useRange = true;
+    bool copiedAny = false;
+    std::unique_ptr<char[]> buffer;
+    constexpr size_t kChunk = 256 * 1024;
+    for (;;) {
+        if (const int err = FaultFor(FsOp::kCopyData, from, to)) return err;
+        if (useRange) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1u << 30, 0);
+            if (n > 0) {
+                copiedAny = true;
+                continue;
+            }
+            if (n == 0) return 0;
+            if (errno == EINTR) continue;
+            if (!copiedAny && RangeCopyRefused(errno)) {
+                useRange = false;
+                continue;
+            }
+            return errno;
+        }
+        if (!buffer) buffer.reset(new char[kChunk]);
+        const ssize_t n = ::read(in, buffer.get(), kChunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        if (const int err = WriteAll(out, buffer.get(), size_t(n))) return err;
+    }
+}
+
+// Mode bits and times of the source onto the written target.
+int KeepModeAndTimes(int out, const struct stat& source) {
+    if (::fchmod(out, source.st_mode & 07777) != 0) return errno;
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    if (::futimens(out, times) != 0) return errno;
+    return 0;
+}
+
+// The copy behind CopyFile and the cross-volume move: 0 or an errno; never leaves a partial target.
+int CopyExclusive(const std::string& from, const std::string& to) {
+    Fd in(OpenWithFault(from, O_RDONLY));
+    if (!in.Valid()) return errno;
+    struct stat source {};
+    if (::fstat(in.Get(), &source) != 0) return errno;
+    if (S_ISDIR(source.st_mode)) return EISDIR;
+    Fd out(OpenWithFault(to, O_WRONLY | O_CREAT | O_EXCL, 0600));
+    if (!out.Valid()) return errno;
+    int err = CopyData(in.Get(), out.Get(), from, to);
+    if (err == 0) err = KeepModeAndTimes(out.Get(), source);
+    const int closeErr = out.Close();
+    if (err == 0) err = closeErr;
+    if (err != 0) ::unlink(to.c_str());
+    return err;
+}
+
+bool LinkInsteadOfRename(const std::string& from, const std::string& to, int renameErr) {
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        const int err = errno == EEXIST ? EEXIST : renameErr;
+        return Fail(err, to, ErrnoContext::kRenameOrMove);
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(to.c_str());
+        return Fail(err, from, ErrnoContext::kRenameOrMove);
+    }
+    return true;
+}
+
+const std::string& EnoentPath(const std::string& from, const std::string& to) { return Exists(from) ? to : from; }
+
+// One renameat2 without replacing; the errno on failure (0 on success).
+int RenameOnce(const std::string& from, const std::string& to) {
+    if (const int err = FaultFor(FsOp::kRename, from, to)) return err;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    return errno;
+}
+
+bool FinishRename(int err, const std::string& from, const std::string& to) {
+    if (err == 0) return true;
+    if (err == EINVAL) return LinkInsteadOfRename(from, to, err);
+    return Fail(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
+}
+
+// --- in-use probe ---------------------------------------------------------------------
+
+std::mutex g_probeMutex;
+InUseProbe g_probe;
+
+void IgnoreSigioWhenDefault() {
+    struct sigaction current {};
+    if (::sigaction(SIGIO, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGIO, &ignore, nullptr);
+    }
+}
+
+bool HeldByWriteLock(int fd) {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// True when a read lease is refused because someone writes the file.
+bool LeaseRefusedForWriters(int fd) {
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN || errno == EBUSY;
+}
+
+// --- mount table ----------------------------------------------------------------------
+
+std::mutex g_mountMutex;
+std::optional<std::vector<MountEntry>> g_mountTable;
+
+std::string UnescapeMountField(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && std::isdigit((unsigned char)field[i + 1]) &&
+            std::isdigit((unsigned char)field[i + 2]) && std::isdigit((unsigned char)field[i + 3])) {
+            out += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+std::vector<MountEntry> ReadMountInfo() {
+    std::vector<MountEntry> entries;
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string w; fields >> w;) words.push_back(w);
+        const auto dash = std::find(words.begin(), words.end(), "-");
+        if (words.size() < 5 || dash == words.end() || words.end() - dash < 3) continue;
+        entries.push_back(MountEntry{UnescapeMountField(words[4]), *(dash + 1), UnescapeMountField(*(dash + 2))});
+    }
+    return entries;
+}
+
+std::vector<MountEntry> MountTable() {
+    {
+        std::lock_guard<std::mutex> lock(g_mountMutex);
+        if (g_mountTable) return *g_mountTable;
+    }
+    return ReadMountInfo();
+}
+
+std::string AbsolutePath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return "/" + path;
+    return std::string(cwd) + "/" + path;
+}
+
+// The real path of the nearest existing ancestor, followed by the part that does not exist.
+std::string ResolvedPath(const std::string& path) {
+    std::string head = AbsolutePath(path);
+    std::string tail;
+    for (;;) {
+        char resolved[PATH_MAX];
+        if (::realpath(head.c_str(), resolved)) {
+            std::string result(resolved);
+            if (!tail.empty()) result += (result == "/" ? "" : "/") + tail;
+            return result;
+        }
+        const auto slash = head.find_last_of('/');
+        if (slash == std::string::npos || head == "/") return AbsolutePath(path);
+        const std::string last = head.substr(slash + 1);
+        if (!last.empty()) tail = tail.empty() ? last : last + "/" + tail;
+        head = slash == 0 ? "/" : head.substr(0, slash);
+    }
+}
+
+bool MountHolds(const std::string& mountPoint, const std::string& path) {
+    if (mountPoint == "/") return true;
+    if (path.compare(0, mountPoint.size(), mountPoint) != 0) return false;
+    return path.size() == mountPoint.size() || path[mountPoint.size()] == '/';
+}
+
+bool MatchesPattern(const std::string& name, const std::string& pattern) {
+    if (pattern.empty() || pattern == "*" || pattern == "*.*") return true;
+    return ::fnmatch(FoldAscii(pattern).c_str(), FoldAscii(name).c_str(), 0) == 0;
+}
+
+}  // namespace
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    return FinishRename(RenameOnce(from, to), from, to);
+}
+
+bool MoveNoReplace(const std::string& from, const std::string& to) {
+    const int err = RenameOnce(from, to);
+    if (err != EXDEV) return FinishRename(err, from, to);
+    if (const int copyErr = CopyExclusive(from, to)) {
+        SetLastError(copyErr == EEXIST ? kErrorAlreadyExists : kErrorNotSameDevice);
+        errno = copyErr;
+        return false;
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const int unlinkErr = errno;
+        ::unlink(to.c_str());
+        return Fail(unlinkErr, from, ErrnoContext::kRenameOrMove);
+    }
+    return true;
+}
+
+bool CopyFile(const std::string& from, const std::string& to, bool /*failIfExists*/) {
+    const int err = CopyExclusive(from, to);
+    if (err == 0) return true;
+    return Fail(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kExclusiveCreate);
+}
+
+bool DeleteFile(const std::string& path) {
+    if (const int err = TakeFsFault(FsOp::kUnlink, path)) return Fail(err, path);
+    if (::unlink(path.c_str()) == 0) return true;
+    return Fail(errno, path);
+}
+
+std::optional<uint64_t> FreeBytesAvailable(const std::string& path) {
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) != 0) {
+        Fail(errno, path);
+        return std::nullopt;
+    }
+    uint64_t bytes = 0;
+    if (__builtin_mul_overflow(uint64_t(info.f_bavail), uint64_t(info.f_frsize), &bytes)) bytes = UINT64_MAX;
+    return bytes;
+}
+
+bool IsOpenForWriting(const std::string& path) {
+    {
+        std::unique_lock<std::mutex> lock(g_probeMutex);
+        if (g_probe) {
+            InUseProbe probe = g_probe;
+            lock.unlock();
+            return probe(path);
+        }
+    }
+    static std::once_flag sigioOnce;
+    std::call_once(sigioOnce, IgnoreSigioWhenDefault);
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid()) return false;
+    if (HeldByWriteLock(fd.Get()) || LeaseRefusedForWriters(fd.Get())) {
+        SetLastError(kErrorSharingViolation);
+        return true;
+    }
+    return false;
+}
+
+InUseProbe SetInUseProbeForTesting(InUseProbe probe) {
+    std::lock_guard<std::mutex> lock(g_probeMutex);
+    std::swap(g_probe, probe);
+    return probe;
+}
+
+std::optional<PathStat> StatPath(const std::string& path) {
+    if (const int err = TakeFsFault(FsOp::kStat, path)) {
+        Fail(err, path);
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        Fail(errno, path);
+        return std::nullopt;
+    }
+    return PathStat{S_ISDIR(st.st_mode), uint32_t(st.st_mode), int64_t(st.st_size), int64_t(st.st_mtim.tv_sec)};
+}
+
+std::optional<int64_t> BirthTime(const std::string& path) {
+    if (const int err = TakeFsFault(FsOp::kStat, path)) {
+        Fail(err, path);
+        return std::nullopt;
+    }
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME, &sx) != 0) {
+        Fail(errno, path);
+        return std::nullopt;
+    }
+    if (sx.stx_mask & STATX_BTIME) return int64_t(sx.stx_btime.tv_sec);
+    return int64_t(sx.stx_mtime.tv_sec);
+}
+
+uint32_t GetFileAttributes(const std::string& path) {
+    const auto st = StatPath(path);
+    if (!st) return kInvalidFileAttributes;
+    uint32_t attributes = 0;
+    if (st->isFolder) attributes |= kFileAttributeDirectory;
+    if (!(st->mode & S_IWUSR)) attributes |= kFileAttributeReadOnly;
+    return attributes != 0 ? attributes : kFileAttributeNormal;
+}
+
+bool SetFileAttributes(const std::string& path, uint32_t attributes) {
+    if (const int err = TakeFsFault(FsOp::kChmod, path)) return Fail(err, path);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return Fail(errno, path);
+    const mode_t mode = st.st_mode & 07777;
+    const mode_t wanted = (attributes & kFileAttributeReadOnly) ? mode_t(mode & ~0222) : mode_t(mode | S_IWUSR);
+    if (wanted == mode) return true;
+    if (::chmod(path.c_str(), wanted) == 0) return true;
+    return Fail(errno, path);
+}
+
+bool IsWritable(const std::string& path) {
+    const uint32_t attributes = GetFileAttributes(path);
+    if (attributes == kInvalidFileAttributes || (attributes & kFileAttributeReadOnly)) return false;
+    if (::access(path.c_str(), W_OK) == 0) return true;
+    return Fail(errno, path);
+}
+
+uint32_t DriveTypeOfFileSystem(const std::string& type) {
+    static const char* const kOptical[] = {"iso9660", "udf"};
+    static const char* const kRemote[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph", "fuse.sshfs"};
+    for (const char* t : kOptical)
+        if (type == t) return kDriveCdrom;
+    for (const char* t : kRemote)
+        if (type == t) return kDriveRemote;
+    return kDriveFixed;
+}
+
+VolumeInfo VolumeOf(const std::string& path) {
+    const std::string resolved = ResolvedPath(path);
+    const MountEntry* best = nullptr;
+    const std::vector<MountEntry> table = MountTable();
+    for (const MountEntry& entry : table) {
+        // A later mount on the same point hides the earlier one.
+        if (MountHolds(entry.mountPoint, resolved) && (!best || entry.mountPoint.size() >= best->mountPoint.size()))
+            best = &entry;
+    }
+    if (!best) return VolumeInfo{};
+    return VolumeInfo{best->mountPoint, best->type, best->source, DriveTypeOfFileSystem(best->type)};
+}
+
+std::optional<std::vector<MountEntry>> SetMountTableForTesting(std::optional<std::vector<MountEntry>> table) {
+    std::lock_guard<std::mutex> lock(g_mountMutex);
+    std::swap(g_mountTable, table);
+    return table;
+}
+
+std::optional<std::vector<std::string>> ListFolder(const std::string& path, const std::string& pattern) {
+    if (const int err = TakeFsFault(FsOp::kOpen, path)) {
+        Fail(err, path);
+        return std::nullopt;
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
+    if (!dir) {
+        Fail(errno, path);
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (MatchesPattern(name, pattern)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+FILE* OpenStream(const std::string& path, const char* mode) {
+    if (const int err = TakeFsFault(FsOp::kOpen, path)) {
+        Fail(err, path);
+        return nullptr;
+    }
+    const std::string withCloseOnExec = std::string(mode ? mode : "") + "e";
+    FILE* stream = std::fopen(path.c_str(), withCloseOnExec.c_str());
+    if (!stream) Fail(errno, path);
+    return stream;
+}
+
+int CloseStream(FILE* stream, const std::string& path) {
+    if (!stream) return 0;
+    const int injected = TakeFsFault(FsOp::kClose, path);
+    const int result = std::fclose(stream);
+    if (injected != 0) {
+        Fail(injected, path);
+        return EOF;
+    }
+    if (result != 0) Fail(errno, path);
+    return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#pragma once
+// Path-level file-system calls in the shape the program's callers expect. Each call that
+// fails sets the thread's last error (Win32 numbering, LastError.h) and leaves errno as
+// the failing system call set it.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Renames without ever replacing an existing target (183 when it exists).
+bool RenameNoReplace(const std::string& from, const std::string& to);
+// Like RenameNoReplace, and across volumes by an exclusive copy and the removal of the source
+// (17 when that copy fails, 183 when the target exists).
+bool MoveNoReplace(const std::string& from, const std::string& to);
+// Copies a file. The target is always created exclusively, whatever `failIfExists` says
+// (80 when it exists): a caller that means to replace deletes the target first. Mode bits
+// and the modification time are kept; a partial target is removed.
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists = true);
+bool DeleteFile(const std::string& path);
+
+// Bytes free to the caller on the volume holding `path`.
+std::optional<uint64_t> FreeBytesAvailable(const std::string& path);
+
+// True when some process (this one included) holds the file open for writing. A missing
+// file, a file system without leases or any other doubt answers false, with last error 32
+// only for a file in use.
+bool IsOpenForWriting(const std::string& path);
+// Replaces IsOpenForWriting for tests; returns the previous replacement (empty: the real probe).
+using InUseProbe = std::function<bool(const std::string&)>;
+InUseProbe SetInUseProbeForTesting(InUseProbe probe);
+
+struct PathStat {
+    bool isFolder = false;
+    uint32_t mode = 0;
+    int64_t size = 0;
+    int64_t mtimeSeconds = 0;
+};
+std::optional<PathStat> StatPath(const std::string& path);
+// Birth time in seconds since 1970, else the modification time; nothing when the path is missing.
+std::optional<int64_t> BirthTime(const std::string& path);
+
+// Attributes in the Win32 bits; read-only means S_IWUSR is clear.
+constexpr uint32_t kFileAttributeReadOnly = 0x1;
+constexpr uint32_t kFileAttributeDirectory = 0x10;
+constexpr uint32_t kFileAttributeNormal = 0x80;
+constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
+uint32_t GetFileAttributes(const std::string& path);
+// Only the read-only bit acts: clearing it adds S_IWUSR, setting it removes every write bit.
+bool SetFileAttributes(const std::string& path, uint32_t attributes);
+// True when the file exists, its read-only attribute is clear and access() allows writing.
+bool IsWritable(const std::string& path);
+
+// Drive types as the callers know them.
+constexpr uint32_t kDriveNoRootDir = 1;
+constexpr uint32_t kDriveFixed = 3;
+constexpr uint32_t kDriveRemote = 4;
+constexpr uint32_t kDriveCdrom = 5;
+
+struct MountEntry {
+    std::string mountPoint;
+    std::string type;
+    std::string source;
+};
+struct VolumeInfo {
+    std::string mountPoint;
+    std::string type;
+    std::string source;
+    uint32_t driveType = kDriveNoRootDir;
+};
+// The mount that holds `path` (or its nearest existing ancestor); a relative path is taken
+// from the current folder.
+VolumeInfo VolumeOf(const std::string& path);
+uint32_t DriveTypeOfFileSystem(const std::string& type);
+// Replaces the mount table for tests; returns the previous replacement (empty: the real table).
+std::optional<std::vector<MountEntry>> SetMountTableForTesting(std::optional<std::vector<MountEntry>> table);
+
+// Names of the folder's entries without "." and "..", sorted by bytes. `pattern` is empty,
+// "*", "*.*" (everything) or a shell pattern such as "*.tif", matched without regard to ASCII case.
+std::optional<std::vector<std::string>> ListFolder(const std::string& path, const std::string& pattern = {});
+
+// C streams with close-on-exec, open and close through the test fault injector.
+FILE* OpenStream(const std::string& path, const char* mode);
+// fclose's result; the stream is gone either way.
+int CloseStream(FILE* stream, const std::string& path);
+
+}  // namespace platform
