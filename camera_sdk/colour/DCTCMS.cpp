@@ -8,10 +8,7 @@
 
 namespace {
 
-bool SdkOpen() {
-    SdkColorImageAccess* access = SdkColorImageAccess::Current();
-    return access && access->DriverOpen();
-}
+bool SdkOpen() { return SdkColorImageAccess::Current()->DriverOpen(); }
 
 SdkColorImage* ImageOf(const SdkImageDescriptor* descriptor) {
     return SdkColorImageAccess::Current()->FindImage(descriptor);

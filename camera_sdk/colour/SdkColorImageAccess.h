@@ -1,6 +1,6 @@
 #pragma once
-// How the DCTCMS functions reach the SDK's state and images. The frame installs its
-// implementation when it starts; tests install their own.
+// How the DCTCMS functions reach the SDK's state and images: through the frame unless a
+// test installs its own.
 #include <cstdint>
 
 #include "camera_sdk/colour/SdkColorImage.h"
@@ -17,7 +17,7 @@ public:
     // The descriptor refresh after a colour call: copy, colour-space tag, output geometry.
     virtual int32_t RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage& image) = 0;
 
-    // Installs `access` (may be null) and answers the one it replaces.
+    // Installs `access` (null: back to the frame) and answers the one it replaces.
     static SdkColorImageAccess* Install(SdkColorImageAccess* access);
-    static SdkColorImageAccess* Current();
+    static SdkColorImageAccess* Current();  // never null
 };

@@ -63,6 +63,17 @@ TEST_F(SdkColourTest, EveryCallFirstNeedsTheSdkOpen) {
     EXPECT_EQ(DCTCMSGetMode(image), 0);
 }
 
+TEST_F(SdkColourTest, TheFrameDecidesWhenNoTestStateIsInstalled) {
+    SdkColorImageAccess::Install(nullptr);
+    uint32_t context = 0;
+    int32_t library = 0;
+    EXPECT_EQ(DCTCMSOpen(&context, &library), kColorSdkNotOpen);
+    SdkImageDescriptor descriptor{};
+    descriptor.handle = 1;
+    EXPECT_EQ(DCTCMSGetMode(&descriptor), 0);
+    SdkColorImageAccess::Install(&access_);
+}
+
 TEST_F(SdkColourTest, ImageCallsCheckTheirArgumentsInOrder) {
     SdkImageDescriptor* image = AddImage(5);
     SdkImageDescriptor unknown{};
