@@ -26,6 +26,6 @@ void OrxErrp::Drop() {
     if (old && old->DropHandle()) delete old;
 }
 
-void ThrowOrxError(const char* origin, int32_t code, std::source_location where) {
-    throw OrxErrp(new OrxError(origin, code, where.file_name(), int32_t(where.line())));
+void ThrowOrxError(const char* origin, int32_t code, const char* file, int32_t line) {
+    throw OrxErrp(new OrxError(origin, code, file, line));
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The counting handle through which every OrxError is thrown and caught.
 #include <cstdint>
-#include <source_location>
 
 #include "foundation/OrxError.h"
 
@@ -24,6 +23,7 @@ private:
     OrxError* error_;
 };
 
-// Throws a new OrxError inside an OrxErrp, with the caller's source file and line.
-[[noreturn]] void ThrowOrxError(const char* origin, int32_t code,
-                                std::source_location where = std::source_location::current());
+// Throws a new OrxError inside an OrxErrp, with the caller's source file and line
+// (the built-ins are evaluated at the call site).
+[[noreturn]] void ThrowOrxError(const char* origin, int32_t code, const char* file = __builtin_FILE(),
+                                int32_t line = __builtin_LINE());

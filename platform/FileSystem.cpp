@@ -59,12 +59,6 @@ bool Fail(int err, const std::string& path, ErrnoContext context = ErrnoContext:
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-// The fault for either of two paths (a fault without a path is taken by the first look).
-int FaultFor(FsOp op, const std::string& a, const std::string& b) {
-    const int err = TakeFsFault(op, a);
-    return err != 0 ? err : TakeFsFault(op, b);
-}
-
 int OpenWithFault(const std::string& path, int flags, mode_t mode = 0) {
     if (const int err = TakeFsFault(FsOp::kOpen, path)) {
         errno = err;
@@ -97,7 +91,7 @@ int CopyData(int in, int out, const std::string& from, const std::string& to) {
     std::unique_ptr<char[]> buffer;
     constexpr size_t kChunk = 256 * 1024;
     for (;;) {
-        if (const int err = FaultFor(FsOp::kCopyData, from, to)) return err;
+        if (const int err = TakeFsFault(FsOp::kCopyData, from, to)) return err;
         if (useRange) {
             const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1u << 30, 0);
             if (n > 0) {
@@ -165,7 +159,7 @@ const std::string& EnoentPath(const std::string& from, const std::string& to) { 
 
 // One renameat2 without replacing; the errno on failure (0 on success).
 int RenameOnce(const std::string& from, const std::string& to) {
-    if (const int err = FaultFor(FsOp::kRename, from, to)) return err;
+    if (const int err = TakeFsFault(FsOp::kRename, from, to)) return err;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     return errno;
 }

@@ -14,6 +14,7 @@ struct Fault {
     int err;
     std::string path;
     int remaining;
+    int skip;
     int hits;
 };
 
@@ -36,11 +37,11 @@ Fault* Find(FaultTable& table, int id) {
 
 }  // namespace
 
-ScopedFsFault::ScopedFsFault(FsOp op, int err, std::string path, int times) {
+ScopedFsFault::ScopedFsFault(FsOp op, int err, std::string path, int times, int skip) {
     FaultTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);
     id_ = table.nextId++;
-    table.faults.push_back(Fault{id_, op, err, std::move(path), times, 0});
+    table.faults.push_back(Fault{id_, op, err, std::move(path), times, skip, 0});
     table.any.store(true, std::memory_order_release);
 }
 
@@ -58,13 +59,17 @@ int ScopedFsFault::Hits() const {
     return fault ? fault->hits : 0;
 }
 
-int TakeFsFault(FsOp op, const std::string& path) {
+int TakeFsFault(FsOp op, const std::string& path, const std::string& otherPath) {
     FaultTable& table = Table();
     if (!table.any.load(std::memory_order_acquire)) return 0;
     std::lock_guard<std::mutex> lock(table.mutex);
     for (Fault& fault : table.faults) {
         if (fault.op != op || fault.remaining <= 0) continue;
-        if (!fault.path.empty() && fault.path != path) continue;
+        if (!fault.path.empty() && fault.path != path && fault.path != otherPath) continue;
+        if (fault.skip > 0) {
+            --fault.skip;
+            return 0;
+        }
         --fault.remaining;
         ++fault.hits;
         return fault.err;

@@ -7,10 +7,11 @@ namespace platform {
 
 enum class FsOp { kOpen, kRename, kChmod, kCopyData, kClose, kUnlink, kStat };
 
-// Makes the next `times` calls of `op` (only on `path` when it is not empty) fail with `err`.
+// Lets `skip` calls of `op` pass, then makes the next `times` fail with `err` (only calls on
+// `path` count when it is not empty). kCopyData is asked before every chunk of a copy.
 class ScopedFsFault {
 public:
-    ScopedFsFault(FsOp op, int err, std::string path = {}, int times = 1);
+    ScopedFsFault(FsOp op, int err, std::string path = {}, int times = 1, int skip = 0);
     ~ScopedFsFault();
     ScopedFsFault(const ScopedFsFault&) = delete;
     ScopedFsFault& operator=(const ScopedFsFault&) = delete;
@@ -23,6 +24,7 @@ private:
 };
 
 // Called by the platform's file-system calls before they act: the errno to fail with, or 0.
-int TakeFsFault(FsOp op, const std::string& path);
+// A call on two paths (a rename, a copy) passes both; a fault for either path applies.
+int TakeFsFault(FsOp op, const std::string& path, const std::string& otherPath = {});
 
 }  // namespace platform

@@ -59,6 +59,8 @@ constexpr int kLoSatKey = 1;
 const char* const kFamilyPrefixes[SdkDriverSettings::kFamilies] = {"M3", "M5", "M6"};
 constexpr int kMaxValues = 9;
 
+int GivenFlagIndex(int family, int key) { return 1 + family * SdkDriverSettings::kKeysPerFamily + key; }
+
 // Numbers are read in the "C" locale whatever the process has set.
 locale_t CLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
@@ -215,42 +217,48 @@ int32_t SdkDriverState::ParseProfileText(const char* text, size_t length) {
 
         const size_t keyLength = size_t(close - keyStart);
         if (keyLength > kMaxKeyLength) continue;  // no key is that long: unknown, skipped
-        const std::string key(keyStart, keyLength);
-        const size_t valueLength = size_t(lineEnd - valueStart);
-        const std::string values(valueStart, valueLength < kMaxValueLength ? valueLength : kMaxValueLength);
+        const size_t valueLength = std::min(size_t(lineEnd - valueStart), kMaxValueLength);
+        const int32_t status = StoreEntry(std::string(keyStart, keyLength), std::string(valueStart, valueLength));
+        if (status != 0) return status;
+    }
+    UseHighMatrixWhereNoLowWasGiven();
+    return 0;
+}
 
-        if (key == "VERSION") {
-            settings_.given[0] = 1;
-            double version = 0;
-            ReadValues(values, 1, &version, ParseReal);
-            if (version != 1.0) return kUnsupportedVersion;
-            continue;
-        }
-        for (int family = 0; family < SdkDriverSettings::kFamilies; ++family) {
-            if (key.compare(0, 2, kFamilyPrefixes[family]) != 0) continue;
-            for (int k = 0; k < SdkDriverSettings::kKeysPerFamily; ++k) {
-                const FamilyKey& spec = kFamilyKeys[k];
-                if (key.compare(2, std::string::npos, spec.suffix) != 0) continue;
-                auto* target = reinterpret_cast<unsigned char*>(&settings_) + kKeyOffsets[family][k];
-                if (spec.kind == ValueKind::kIntegers) {
-                    int16_t read[kMaxValues];
-                    ReadValues(values, spec.count, read, ParseInteger);
-                    std::memcpy(target, read, sizeof(int16_t) * size_t(spec.count));
-                } else {
-                    double read[kMaxValues];
-                    ReadValues(values, spec.count, read, ParseReal);
-                    std::memcpy(target, read, sizeof(double) * size_t(spec.count));
-                }
-                settings_.given[1 + family * SdkDriverSettings::kKeysPerFamily + k] = 1;
+int32_t SdkDriverState::StoreEntry(const std::string& key, const std::string& values) {
+    if (key == "VERSION") {
+        settings_.given[0] = 1;
+        double version = 0;
+        ReadValues(values, 1, &version, ParseReal);
+        return version == 1.0 ? 0 : kUnsupportedVersion;
+    }
+    for (int family = 0; family < SdkDriverSettings::kFamilies; ++family) {
+        if (key.compare(0, 2, kFamilyPrefixes[family]) != 0) continue;
+        for (int k = 0; k < SdkDriverSettings::kKeysPerFamily; ++k) {
+            const FamilyKey& entry = kFamilyKeys[k];
+            if (key.compare(2, std::string::npos, entry.suffix) != 0) continue;
+            auto* target = reinterpret_cast<unsigned char*>(&settings_) + kKeyOffsets[family][k];
+            if (entry.kind == ValueKind::kIntegers) {
+                int16_t read[kMaxValues];
+                ReadValues(values, entry.count, read, ParseInteger);
+                std::memcpy(target, read, sizeof(int16_t) * size_t(entry.count));
+            } else {
+                double read[kMaxValues];
+                ReadValues(values, entry.count, read, ParseReal);
+                std::memcpy(target, read, sizeof(double) * size_t(entry.count));
             }
+            settings_.given[GivenFlagIndex(family, k)] = 1;
+            return 0;
         }
     }
-    // A family without its own low-saturation matrix uses its high-saturation one.
+    return 0;  // unknown keys are skipped
+}
+
+void SdkDriverState::UseHighMatrixWhereNoLowWasGiven() {
+    auto* record = reinterpret_cast<unsigned char*>(&settings_);
     for (int family = 0; family < SdkDriverSettings::kFamilies; ++family) {
-        if (settings_.given[1 + family * SdkDriverSettings::kKeysPerFamily + kLoSatKey]) continue;
-        auto* record = reinterpret_cast<unsigned char*>(&settings_);
+        if (settings_.given[GivenFlagIndex(family, kLoSatKey)]) continue;
         std::memcpy(record + kKeyOffsets[family][kLoSatKey], record + kKeyOffsets[family][kHiSatKey],
                     9 * sizeof(int16_t));
     }
-    return 0;
 }

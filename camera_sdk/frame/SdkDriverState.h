@@ -42,6 +42,10 @@ public:
     int32_t ReadProfileFile(std::string* text) const;
 
 private:
+    // Stores one key's values; 0, or the failure of a VERSION other than 1.
+    int32_t StoreEntry(const std::string& key, const std::string& values);
+    void UseHighMatrixWhereNoLowWasGiven();
+
     SdkDriverSettings settings_;
 };
 

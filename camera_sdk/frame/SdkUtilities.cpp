@@ -61,15 +61,15 @@ void* BigEndian16InPlace(void* bytes) {
 
 int32_t LookUpModel(const char* modelName, int32_t* reserved, int32_t* modelId) {
     if (modelId) *modelId = 0;
-    if (!modelName) return kFamilyUnknown;
+    if (!modelName) return kSdkFamilyUnknown;
     for (const ModelRow& row : kModels) {
         if (StartsWith(modelName, row.name)) {
             if (modelId) *modelId = row.id;
-            *reserved = 0;
+            if (reserved) *reserved = 0;
             return row.family;
         }
     }
-    return kFamilyUnknown;
+    return kSdkFamilyUnknown;
 }
 
 int32_t LastIndexOfChar(const char* text, char c) {
@@ -96,12 +96,12 @@ int32_t CompareNoCase(const char* a, const char* b) {
 }
 
 void NormalizeDosTimes(uint16_t* date1, uint16_t* time1, uint16_t* date2, uint16_t* time2) {
-    const bool ignore1 = *date1 <= kDosDate1990;
-    const bool ignore2 = *date2 <= kDosDate1990;
+    const bool ignore1 = *date1 <= kSdkDosDate1990;
+    const bool ignore2 = *date2 <= kSdkDosDate1990;
     uint16_t date = 0;
     uint16_t time = 0;
     if (ignore1 && ignore2) {
-        date = kDosDate1990;
+        date = kSdkDosDate1990;
     } else if (ignore2 || (!ignore1 && Combined(*date1, *time1) <= Combined(*date2, *time2))) {
         date = *date1;
         time = *time1;

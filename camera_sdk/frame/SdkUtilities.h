@@ -4,11 +4,11 @@
 
 // Family numbers of the camera model table.
 enum SdkModelFamily : int32_t {
-    kFamilyOlderBodies = 0,
-    kFamilyTlxB = 1,
-    kFamilyTlxA = 2,
-    kFamilyTlxC = 3,
-    kFamilyUnknown = 4,
+    kSdkFamilyOlderBodies = 0,
+    kSdkFamilyTlxB = 1,
+    kSdkFamilyTlxA = 2,
+    kSdkFamilyTlxC = 3,
+    kSdkFamilyUnknown = 4,
 };
 
 // Occupies the thread for `ms` milliseconds of the platform clock (a test clock returns at once).
@@ -34,4 +34,4 @@ int32_t CompareNoCase(const char* a, const char* b);
 // 1 January 1990 (0x1421); both ignored gives 1 January 1990 00:00:00.
 void NormalizeDosTimes(uint16_t* date1, uint16_t* time1, uint16_t* date2, uint16_t* time2);
 
-constexpr uint16_t kDosDate1990 = 0x1421;
+constexpr uint16_t kSdkDosDate1990 = 0x1421;

@@ -28,7 +28,7 @@ TEST_P(LookUpModelTest, GivesFamilyAndId) {
     int32_t id = -1;
     EXPECT_EQ(LookUpModel(c.name, &reserved, &id), c.family) << c.name;
     EXPECT_EQ(id, c.id) << c.name;
-    if (c.family != kFamilyUnknown) {
+    if (c.family != kSdkFamilyUnknown) {
         EXPECT_EQ(reserved, 0);
     }
 }
@@ -59,7 +59,7 @@ TEST(LookUpModel, AcceptsNullIdAndNullName) {
     int32_t reserved = -1;
     EXPECT_EQ(LookUpModel("TLXA2C", &reserved, nullptr), 2);
     int32_t id = -1;
-    EXPECT_EQ(LookUpModel(nullptr, &reserved, &id), kFamilyUnknown);
+    EXPECT_EQ(LookUpModel(nullptr, &reserved, &id), kSdkFamilyUnknown);
     EXPECT_EQ(id, 0);
 }
 

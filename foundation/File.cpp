@@ -1,0 +1,158 @@
+#include "foundation/File.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "foundation/OrxErrp.h"
+#include "platform/DebugOutput.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+
+namespace PictavelCore {
+namespace {
+
+const char* ModeText(int32_t mode) {
+    static const char* const kModes[] = {"r", "w", "a", "r+", "w+", "a+", "rb", "wb", "ab", "r+b", "w+b", "a+b"};
+    if (mode < 0 || mode >= int32_t(std::size(kModes))) return " ";
+    return kModes[mode];
+}
+
+int SeekWhence(int32_t origin) {
+    if (origin == 1) return SEEK_CUR;
+    if (origin == 2) return SEEK_END;
+    return SEEK_SET;
+}
+
+}  // namespace
+
+File::File(const FilePathSpec& path) : path_(path) {}
+
+File::~File() {
+    if (!stream_) return;
+    FILE* stream = stream_;
+    stream_ = nullptr;
+    if (platform::CloseStream(stream, path_.GetPath()) != 0) {
+        char message[64];
+        std::snprintf(message, sizeof message, "File close failed with error %d\n", errno);
+        platform::OutputDebugString(message);
+    }
+}
+
+void File::RequireOpen(const char* origin) const {
+    if (!stream_) ThrowOrxError(origin, 1810);
+}
+
+void File::Open(int32_t mode) {
+    if (stream_) return;
+    stream_ = platform::OpenStream(path_.GetPath(), ModeText(mode));
+    if (!stream_) ThrowOrxError("File::Open", 1802);
+}
+
+int32_t File::Close() {
+    if (!stream_) return 0;
+    // fclose ends the stream whether or not it succeeds, so the handle goes either way.
+    FILE* stream = stream_;
+    stream_ = nullptr;
+    if (platform::CloseStream(stream, path_.GetPath()) != 0) ThrowOrxError("File::Close", 1803);
+    return 0;
+}
+
+size_t File::ReadSome(void* buffer, size_t itemSize, size_t itemCount) {
+    RequireOpen("File::Read");
+    std::clearerr(stream_);
+    return std::fread(buffer, itemSize, itemCount, stream_);
+}
+
+size_t File::Read(void* buffer, size_t itemSize, size_t itemCount) {
+    const size_t read = ReadSome(buffer, itemSize, itemCount);
+    if (std::ferror(stream_) || read < itemCount) ThrowOrxError("File::Read", 1811);
+    return read;
+}
+
+size_t File::Write(const void* buffer, size_t itemSize, size_t itemCount) {
+    RequireOpen("File::Write");
+    std::clearerr(stream_);
+    const size_t written = std::fwrite(buffer, itemSize, itemCount, stream_);
+    if (std::ferror(stream_) || written < itemCount) ThrowOrxError("File::Write", 1812);
+    return written;
+}
+
+int32_t File::Seek(int32_t offset, int32_t origin) {
+    RequireOpen("File::Seek");
+    std::clearerr(stream_);
+    if (fseeko(stream_, off_t(offset), SeekWhence(origin)) != 0 || std::ferror(stream_))
+        ThrowOrxError("File::Seek", 1813);
+    return 0;
+}
+
+int64_t File::GetPosition() const {
+    RequireOpen("File::GetPosition");
+    std::clearerr(stream_);
+    const off_t position = ftello(stream_);
+    if (position == -1 || std::ferror(stream_)) ThrowOrxError("File::GetPosition", 1817);
+    return int64_t(position);
+}
+
+bool File::IsEOF() const {
+    RequireOpen("File::IsEOF");
+    return std::feof(stream_) != 0;
+}
+
+void File::Rename(const FilePathSpec& newPath) {
+    if (!(path_.GetParent() == newPath.GetParent())) ThrowOrxError("File::Rename", 1800);
+    if (stream_) ThrowOrxError("File::Rename", 1807);
+    if (!platform::RenameNoReplace(path_.GetPath(), newPath.GetPath())) {
+        const int err = errno;
+        if (err == EACCES) ThrowOrxError("File::Rename", 1819);
+        if (err == EEXIST) ThrowOrxError("File::Rename", 1820);
+        ThrowOrxError("File::Rename", 1800);
+    }
+    path_ = newPath;
+}
+
+void File::Move(FilePathSpec newPath) {
+    if (newPath == path_) ThrowOrxError("File::Move", 1801);
+    if (stream_) ThrowOrxError("File::Move", 1806);
+    if (!platform::MoveNoReplace(path_.GetPath(), newPath.GetPath())) {
+        if (platform::GetLastError() == platform::kErrorAlreadyExists) ThrowOrxError("File::Move", 1816);
+        ThrowOrxError("File::Move", 1815);
+    }
+    path_ = std::move(newPath);
+}
+
+std::unique_ptr<File> File::Copy(const FilePathSpec& destination, bool failIfExists) {
+    if (!platform::CopyFile(path_.GetPath(), destination.GetPath(), failIfExists)) ThrowOrxError("File::Copy", 1805);
+    return std::make_unique<File>(destination);
+}
+
+void File::MakeWritable() {
+    const uint32_t attributes = platform::GetFileAttributes(path_.GetPath());
+    if (attributes == platform::kInvalidFileAttributes) ThrowOrxError("File::MakeWritable", 1808);
+    if (!(attributes & platform::kFileAttributeReadOnly)) return;
+    if (!platform::SetFileAttributes(path_.GetPath(), attributes & ~platform::kFileAttributeReadOnly))
+        ThrowOrxError("File::MakeWritable", 1809);
+}
+
+void File::Delete() {
+    if (IsOpen()) Close();
+    if (!platform::DeleteFile(path_.GetPath())) ThrowOrxError("File::Delete", 1804);
+}
+
+int64_t File::GetSize() const {
+    const auto st = platform::StatPath(path_.GetPath());
+    return st ? st->size : -1;
+}
+
+bool File::IsNotWritable() const { return !platform::IsWritable(path_.GetPath()); }
+
+bool File::IsInUse() const { return platform::IsOpenForWriting(path_.GetPath()); }
+
+bool File::HasFreeSpace(uint32_t bytes) const {
+    std::string folder = path_.GetParent().GetPath();
+    if (folder.empty()) folder = ".";
+    const auto free = platform::FreeBytesAvailable(folder);
+    return free && *free >= uint64_t(bytes);
+}
+
+}  // namespace PictavelCore

@@ -1,0 +1,464 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+
+#include "foundation/File.h"
+#include "foundation/OrxErrp.h"
+#include "platform/DebugOutput.h"
+#include "platform/ScopedFsFault.h"
+#include "platform/SystemFolders.h"
+#include "tests/support/ScratchFolder.h"
+
+using PictavelCore::File;
+using PictavelCore::FilePathSpec;
+using platform::FsOp;
+using platform::ScopedFsFault;
+
+namespace {
+
+struct Thrown {
+    int32_t code = 0;
+    std::string origin;
+};
+
+template <class Action>
+Thrown ThrownBy(Action&& action) {
+    try {
+        action();
+    } catch (const OrxErrp& e) {
+        return {e->GetCode(), e->GetOrigin()};
+    }
+    return {};
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+class FileTest : public ::testing::Test {
+protected:
+    std::string Make(const std::string& name, const std::string& bytes = "0123456789") {
+        return scratch_.Write(name, bytes);
+    }
+    static FilePathSpec Spec(const std::string& path) { return FilePathSpec(path); }
+
+    ScratchFolder scratch_;
+};
+
+// Every coded failure, each from the situation that really produces it.
+TEST_F(FileTest, EachFailureGivesItsCodeAndOrigin) {
+    struct Case {
+        const char* scenario;
+        std::function<void()> run;
+        int32_t code;
+        const char* origin;
+    };
+    const std::string a = Make("a.tif");
+    const std::string b = Make("b.tif", "other");
+    const std::string sub = scratch_.MakeFolder("sub");
+    const std::string fifo = scratch_ / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string readOnly = Make("ro.tif");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+
+    const Case cases[] = {
+        {"rename into another folder", [&] { File(Spec(a)).Rename(Spec(sub + "/a.tif")); }, 1800, "File::Rename"},
+        {"rename fails for another reason",
+         [&] {
+             ScopedFsFault fault(FsOp::kRename, EIO, a);
+             File(Spec(a)).Rename(Spec(scratch_ / "c.tif"));
+         },
+         1800, "File::Rename"},
+        {"move to the same path in another case", [&] { File(Spec(a)).Move(Spec(scratch_ / "A.TIF")); }, 1801,
+         "File::Move"},
+        {"open a missing file for reading", [&] { File(Spec(scratch_ / "none")).Open(File::kReadBinary); }, 1802,
+         "File::Open"},
+        {"open with mode 12", [&] { File(Spec(a)).Open(12); }, 1802, "File::Open"},
+        {"open with mode -1", [&] { File(Spec(a)).Open(-1); }, 1802, "File::Open"},
+        {"close after a buffered write to a full disk",
+         [&] {
+             File full(Spec("/dev/full"));
+             full.Open(File::kWriteBinary);
+             full.Write("x", 1, 1);
+             full.Close();
+         },
+         1803, "File::Close"},
+        {"delete a missing file", [&] { File(Spec(scratch_ / "none")).Delete(); }, 1804, "File::Delete"},
+        {"copy onto an existing file", [&] { File(Spec(a)).Copy(Spec(b), true); }, 1805, "File::Copy"},
+        {"copy onto an existing file without fail-if-exists", [&] { File(Spec(a)).Copy(Spec(b), false); }, 1805,
+         "File::Copy"},
+        {"move an open file",
+         [&] {
+             File f(Spec(a));
+             f.Open(File::kRead);
+             f.Move(Spec(sub + "/a.tif"));
+         },
+         1806, "File::Move"},
+        {"rename an open file",
+         [&] {
+             File f(Spec(a));
+             f.Open(File::kRead);
+             f.Rename(Spec(scratch_ / "c.tif"));
+         },
+         1807, "File::Rename"},
+        {"make a missing file writable", [&] { File(Spec(scratch_ / "none")).MakeWritable(); }, 1808,
+         "File::MakeWritable"},
+        {"attributes refused",
+         [&] {
+             ScopedFsFault fault(FsOp::kChmod, EPERM, readOnly);
+             File(Spec(readOnly)).MakeWritable();
+         },
+         1809, "File::MakeWritable"},
+        {"read while closed", [&] { char c; File(Spec(a)).Read(&c, 1, 1); }, 1810, "File::Read"},
+        {"read some while closed", [&] { char c; File(Spec(a)).ReadSome(&c, 1, 1); }, 1810, "File::Read"},
+        {"write while closed", [&] { File(Spec(a)).Write("x", 1, 1); }, 1810, "File::Write"},
+        {"seek while closed", [&] { File(Spec(a)).Seek(0, 0); }, 1810, "File::Seek"},
+        {"position while closed", [&] { File(Spec(a)).GetPosition(); }, 1810, "File::GetPosition"},
+        {"end-of-file flag while closed", [&] { File(Spec(a)).IsEOF(); }, 1810, "File::IsEOF"},
+        {"read past the end",
+         [&] {
+             File f(Spec(a));
+             f.Open(File::kReadBinary);
+             f.Seek(6, 0);
+             char buffer[10];
+             f.Read(buffer, 1, 10);
+         },
+         1811, "File::Read"},
+        {"read from a stream opened for writing",
+         [&] {
+             File f(Spec(scratch_ / "w.tif"));
+             f.Open(File::kWriteBinary);
+             char c;
+             f.Read(&c, 1, 1);
+         },
+         1811, "File::Read"},
+        {"write more than a full disk takes",
+         [&] {
+             File full(Spec("/dev/full"));
+             full.Open(File::kWriteBinary);
+             const std::string block(1 << 20, 'x');
+             full.Write(block.data(), 1, block.size());
+         },
+         1812, "File::Write"},
+        {"write to a stream opened for reading",
+         [&] {
+             File f(Spec(a));
+             f.Open(File::kRead);
+             f.Write("x", 1, 1);
+         },
+         1812, "File::Write"},
+        {"seek before the start",
+         [&] {
+             File f(Spec(a));
+             f.Open(File::kReadBinary);
+             f.Seek(-1, 0);
+         },
+         1813, "File::Seek"},
+        {"move into a missing folder", [&] { File(Spec(a)).Move(Spec(scratch_ / "none/a.tif")); }, 1815,
+         "File::Move"},
+        {"move onto an existing file", [&] { File(Spec(a)).Move(Spec(b)); }, 1816, "File::Move"},
+        {"position on a pipe",
+         [&] {
+             File f(Spec(fifo));
+             f.Open(File::kReadUpdate);
+             f.GetPosition();
+         },
+         1817, "File::GetPosition"},
+        {"rename refused for access",
+         [&] {
+             ScopedFsFault fault(FsOp::kRename, EACCES, a);
+             File(Spec(a)).Rename(Spec(scratch_ / "c.tif"));
+         },
+         1819, "File::Rename"},
+        {"rename onto an existing file", [&] { File(Spec(a)).Rename(Spec(b)); }, 1820, "File::Rename"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        const Thrown thrown = ThrownBy(c.run);
+        EXPECT_EQ(thrown.code, c.code);
+        EXPECT_EQ(thrown.origin, c.origin);
+    }
+    // None of the failures above touched the two files.
+    EXPECT_EQ(ScratchFolder::Read(a), "0123456789");
+    EXPECT_EQ(ScratchFolder::Read(b), "other");
+    EXPECT_FALSE(ScratchFolder::Exists(scratch_ / "c.tif"));
+    EXPECT_FALSE(ScratchFolder::Exists(sub + "/a.tif"));
+}
+
+TEST_F(FileTest, RenameAndMoveNeverReplaceAnExistingFile) {
+    const std::string a = Make("a.tif", "first");
+    const std::string b = Make("b.tif", "second");
+    File file(Spec(a));
+    EXPECT_EQ(ThrownBy([&] { file.Rename(Spec(b)); }).code, 1820);
+    EXPECT_EQ(ThrownBy([&] { file.Move(Spec(b)); }).code, 1816);
+    {
+        ScopedFsFault otherVolume(FsOp::kRename, EXDEV, a);
+        EXPECT_EQ(ThrownBy([&] { file.Move(Spec(b)); }).code, 1816);
+    }
+    EXPECT_EQ(ScratchFolder::Read(a), "first");
+    EXPECT_EQ(ScratchFolder::Read(b), "second");
+    EXPECT_EQ(file.GetPathSpec().GetPath(), a);
+}
+
+TEST_F(FileTest, RenameAndMoveTakeTheNewPath) {
+    const std::string sub = scratch_.MakeFolder("sub");
+    File file(Spec(Make("a.tif", "bytes")));
+    file.Rename(Spec(scratch_ / "b.tif"));
+    EXPECT_EQ(file.GetPathSpec().GetPath(), scratch_ / "b.tif");
+    file.Move(Spec(sub + "/c.tif"));
+    EXPECT_EQ(file.GetPathSpec().GetPath(), sub + "/c.tif");
+    EXPECT_EQ(ScratchFolder::Read(sub + "/c.tif"), "bytes");
+    EXPECT_FALSE(ScratchFolder::Exists(scratch_ / "a.tif"));
+    EXPECT_FALSE(ScratchFolder::Exists(scratch_ / "b.tif"));
+}
+
+TEST_F(FileTest, MoveToAnotherVolumeCopiesAndRemovesTheSource) {
+    const std::string a = Make("a.tif", std::string(100000, 'z'));
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), old, 0), 0);
+    const std::string sub = scratch_.MakeFolder("sub");
+    ScopedFsFault otherVolume(FsOp::kRename, EXDEV, a);
+    File file(Spec(a));
+    file.Move(Spec(sub + "/a.tif"));
+    EXPECT_EQ(otherVolume.Hits(), 1);
+    EXPECT_FALSE(ScratchFolder::Exists(a));
+    EXPECT_EQ(ScratchFolder::Read(sub + "/a.tif"), std::string(100000, 'z'));
+    struct stat st {};
+    ASSERT_EQ(stat((sub + "/a.tif").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+}
+
+TEST_F(FileTest, CopyKeepsBytesAndLeavesNoPartialTarget) {
+    const std::string a = Make("a.tif", "content");
+    File source(Spec(a));
+    source.Open(File::kReadBinary);
+    const std::unique_ptr<File> copy = source.Copy(Spec(scratch_ / "copy.tif"), true);
+    EXPECT_FALSE(copy->IsOpen());
+    EXPECT_TRUE(source.IsOpen()) << "the source stays as it was";
+    EXPECT_EQ(copy->GetPathSpec().GetPath(), scratch_ / "copy.tif");
+    EXPECT_EQ(ScratchFolder::Read(scratch_ / "copy.tif"), "content");
+
+    ScopedFsFault diskFull(FsOp::kCopyData, ENOSPC, {}, 1, 1);  // after the data went over
+    EXPECT_EQ(ThrownBy([&] { source.Copy(Spec(scratch_ / "partial.tif"), true); }).code, 1805);
+    EXPECT_FALSE(ScratchFolder::Exists(scratch_ / "partial.tif"));
+}
+
+TEST_F(FileTest, OpenKeepsTheFirstStream) {
+    const std::string a = Make("a.tif");
+    File file(Spec(a));
+    file.Open(File::kReadBinary);
+    file.Open(File::kWriteBinary);  // would truncate if it opened again
+    EXPECT_EQ(ScratchFolder::Read(a), "0123456789");
+    EXPECT_EQ(ThrownBy([&] { file.Write("x", 1, 1); }).code, 1812);
+}
+
+TEST_F(FileTest, ReadSomeCountsWhatReadRefuses) {
+    File file(Spec(Make("a.tif")));
+    file.Open(File::kReadBinary);
+    char buffer[10];
+    file.Seek(6, 0);
+    EXPECT_EQ(file.ReadSome(buffer, 1, 10), 4u);
+    EXPECT_TRUE(file.IsEOF());
+    file.Seek(6, 0);
+    EXPECT_FALSE(file.IsEOF()) << "a seek clears the end-of-file flag";
+    EXPECT_EQ(ThrownBy([&] { file.Read(buffer, 1, 10); }).code, 1811);
+    file.Seek(0, 0);
+    EXPECT_EQ(file.Read(buffer, 2, 5), 5u);
+    EXPECT_EQ(std::string(buffer, 10), "0123456789");
+}
+
+TEST_F(FileTest, SeekOrigins) {
+    File file(Spec(Make("a.tif")));
+    file.Open(File::kReadBinary);
+    struct Step {
+        int32_t offset;
+        int32_t origin;
+        int64_t position;
+    } steps[] = {{3, 0, 3}, {2, 1, 5}, {-1, 2, 9}, {4, 7, 4}, {-4, 1, 0}, {0, -3, 0}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.origin);
+        EXPECT_EQ(file.Seek(s.offset, s.origin), 0);
+        EXPECT_EQ(file.GetPosition(), s.position);
+    }
+}
+
+TEST_F(FileTest, WriteThenReadBackInEveryMode) {
+    const std::string path = scratch_ / "modes.bin";
+    struct Case {
+        int32_t mode;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {File::kWrite, "old", "ab"},        {File::kWriteBinary, "old", "ab"},
+        {File::kAppend, "old", "oldab"},    {File::kAppendBinary, "old", "oldab"},
+        {File::kReadUpdate, "old", "abd"},  {File::kReadUpdateBinary, "old", "abd"},
+        {File::kWriteUpdate, "old", "ab"},  {File::kWriteUpdateBinary, "old", "ab"},
+        {File::kAppendUpdate, "old", "oldab"}, {File::kAppendUpdateBinary, "old", "oldab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        scratch_.Write("modes.bin", c.before);
+        File file(Spec(path));
+        file.Open(c.mode);
+        EXPECT_EQ(file.Write("ab", 1, 2), 2u);
+        EXPECT_EQ(file.Close(), 0);
+        EXPECT_EQ(ScratchFolder::Read(path), c.after);
+    }
+}
+
+TEST_F(FileTest, CloseAndDeleteStates) {
+    const std::string a = Make("a.tif");
+    File file(Spec(a));
+    EXPECT_EQ(file.Close(), 0) << "closing a closed file does nothing";
+    file.Open(File::kRead);
+    file.Delete();
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(ScratchFolder::Exists(a));
+}
+
+TEST_F(FileTest, FailedCloseStillEndsTheStream) {
+    const std::string a = Make("a.tif");
+    File file(Spec(a));
+    file.Open(File::kRead);
+    {
+        ScopedFsFault fault(FsOp::kClose, EIO, a);
+        EXPECT_EQ(ThrownBy([&] { file.Close(); }).code, 1803);
+    }
+    EXPECT_FALSE(file.IsOpen()) << "the stream is gone; keeping it would close it twice";
+    file.Open(File::kRead);
+    EXPECT_TRUE(file.IsOpen());
+}
+
+TEST_F(FileTest, DestructorReportsAFailedCloseWithoutThrowing) {
+    const std::string a = Make("a.tif");
+    platform::ScopedDebugCapture capture;
+    {
+        ScopedFsFault fault(FsOp::kClose, EIO, a);
+        File file(Spec(a));
+        file.Open(File::kRead);
+    }
+    EXPECT_TRUE(capture.Contains("File close failed with error 5\n"));
+}
+
+TEST_F(FileTest, SizeAndWritability) {
+    const std::string a = Make("a.tif");
+    const std::string readOnly = Make("ro.tif");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    EXPECT_EQ(File(Spec(a)).GetSize(), 10);
+    EXPECT_EQ(File(Spec(scratch_ / "none")).GetSize(), -1);
+    EXPECT_FALSE(File(Spec(a)).IsNotWritable());
+    EXPECT_TRUE(File(Spec(readOnly)).IsNotWritable());
+    EXPECT_TRUE(File(Spec(scratch_ / "none")).IsNotWritable());
+}
+
+TEST_F(FileTest, MakeWritableChangesOnlyAReadOnlyFile) {
+    const std::string plain = Make("plain.tif");
+    ASSERT_EQ(chmod(plain.c_str(), 0640), 0);
+    const std::string readOnly = Make("ro.tif");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    {
+        ScopedFsFault anyChange(FsOp::kChmod, EPERM, plain);
+        File(Spec(plain)).MakeWritable();
+        EXPECT_EQ(anyChange.Hits(), 0) << "a writable file gets no attribute change";
+    }
+    File(Spec(readOnly)).MakeWritable();
+    EXPECT_EQ(ModeOf(plain), 0640u);
+    EXPECT_EQ(ModeOf(readOnly), 0644u);
+    EXPECT_FALSE(File(Spec(readOnly)).IsNotWritable());
+}
+
+TEST_F(FileTest, InUseWhileSomeoneWritesIt) {
+    const std::string a = Make("a.tif");
+    {
+        const int fd = open(a.c_str(), O_RDONLY);
+        const bool leases = fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+        if (leases) fcntl(fd, F_SETLEASE, F_UNLCK);
+        close(fd);
+        if (!leases) GTEST_SKIP() << "this file system refuses leases";
+    }
+    File probe(Spec(a));
+    EXPECT_FALSE(probe.IsInUse());
+    EXPECT_FALSE(File(Spec(scratch_ / "none")).IsInUse());
+    {
+        File reader(Spec(a));
+        reader.Open(File::kReadBinary);
+        EXPECT_FALSE(probe.IsInUse()) << "a reader does not hold the file";
+    }
+    File writer(Spec(a));
+    writer.Open(File::kAppendBinary);
+    EXPECT_TRUE(probe.IsInUse());
+    writer.Close();
+    EXPECT_FALSE(probe.IsInUse());
+}
+
+// Runs tools/hold-open on a file: the file stays open for writing in another process
+// until Release.
+class HoldOpen {
+public:
+    explicit HoldOpen(const std::string& path) {
+        const std::string tool = platform::ProgramFolder() + "/hold-open";
+        int toChild[2], fromChild[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+        char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(path.c_str()), nullptr};
+        const bool spawned = posix_spawn(&pid_, tool.c_str(), &actions, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(toChild[0]);
+        close(fromChild[1]);
+        input_ = toChild[1];
+        char ready[6] = {};
+        ready_ = spawned && read(fromChild[0], ready, 6) == 6 && std::string(ready, 6) == "ready\n";
+        close(fromChild[0]);
+        if (!spawned) pid_ = -1;
+    }
+    ~HoldOpen() { Release(); }
+    bool Ready() const { return ready_; }
+    void Release() {
+        if (input_ >= 0) close(input_);
+        input_ = -1;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    bool ready_ = false;
+};
+
+TEST_F(FileTest, InUseWhileAnotherProcessWritesIt) {
+    const std::string a = Make("a.tif");
+    File probe(Spec(a));
+    HoldOpen holder(a);
+    ASSERT_TRUE(holder.Ready()) << "tools/hold-open did not start";
+    if (!probe.IsInUse()) {
+        const int fd = open(a.c_str(), O_RDONLY);
+        const int leaseError = fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 0 : errno;
+        close(fd);
+        if (leaseError != EAGAIN && leaseError != EBUSY) GTEST_SKIP() << "this file system refuses leases";
+        FAIL() << "a file held open for writing by another process was not in use";
+    }
+    holder.Release();
+    EXPECT_FALSE(probe.IsInUse());
+}
+
+TEST_F(FileTest, FreeSpaceIsAskedOfTheFilesFolder) {
+    EXPECT_TRUE(File(Spec(scratch_ / "new.tif")).HasFreeSpace(0));
+    EXPECT_TRUE(File(Spec(scratch_ / "new.tif")).HasFreeSpace(1));
+    EXPECT_FALSE(File(Spec(scratch_ / "none/new.tif")).HasFreeSpace(0)) << "the call fails";
+}
+
+}  // namespace
