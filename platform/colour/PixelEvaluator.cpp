@@ -51,21 +51,49 @@ std::pair<uintptr_t, uintptr_t> Extent(const ColorPixelLayout& layout) {
     return {lo, hi};
 }
 
-uint16_t ReadSample(const uint8_t* at, int32_t sampleType) {
-    if (sampleType == kColorSample8) return *at;
-    uint16_t v;
-    std::memcpy(&v, at, sizeof v);
-    if (sampleType == kColorSample12In16) v = static_cast<uint16_t>(std::min<uint16_t>(v, 0x0FFF) << 4);
-    return v;
+// One channel of a row into its slots of the interleaved scratch row, and back.
+template <int32_t Type>
+void Gather(const uint8_t* at, ptrdiff_t step, size_t columns, uint8_t* slot, size_t stride) {
+    for (size_t c = 0; c < columns; ++c, at += step, slot += stride) {
+        if constexpr (Type == kColorSample8) {
+            *slot = *at;
+        } else {
+            uint16_t v;
+            std::memcpy(&v, at, sizeof v);
+            if constexpr (Type == kColorSample12In16) v = static_cast<uint16_t>(std::min<uint16_t>(v, 0x0FFF) << 4);
+            std::memcpy(slot, &v, sizeof v);
+        }
+    }
 }
 
-void WriteSample(uint8_t* at, int32_t sampleType, uint16_t v) {
-    if (sampleType == kColorSample8) {
-        *at = static_cast<uint8_t>(v);
-        return;
+template <int32_t Type>
+void Scatter(const uint8_t* slot, size_t stride, size_t columns, uint8_t* at, ptrdiff_t step) {
+    for (size_t c = 0; c < columns; ++c, at += step, slot += stride) {
+        if constexpr (Type == kColorSample8) {
+            *at = *slot;
+        } else {
+            uint16_t v;
+            std::memcpy(&v, slot, sizeof v);
+            if constexpr (Type == kColorSample12In16) v = static_cast<uint16_t>(v >> 4);
+            std::memcpy(at, &v, sizeof v);
+        }
     }
-    if (sampleType == kColorSample12In16) v = static_cast<uint16_t>(v >> 4);
-    std::memcpy(at, &v, sizeof v);
+}
+
+void GatherChannel(int32_t type, const uint8_t* at, ptrdiff_t step, size_t columns, uint8_t* slot, size_t stride) {
+    switch (type) {
+        case kColorSample8: return Gather<kColorSample8>(at, step, columns, slot, stride);
+        case kColorSample12In16: return Gather<kColorSample12In16>(at, step, columns, slot, stride);
+        default: return Gather<kColorSample16>(at, step, columns, slot, stride);
+    }
+}
+
+void ScatterChannel(int32_t type, const uint8_t* slot, size_t stride, size_t columns, uint8_t* at, ptrdiff_t step) {
+    switch (type) {
+        case kColorSample8: return Scatter<kColorSample8>(slot, stride, columns, at, step);
+        case kColorSample12In16: return Scatter<kColorSample12In16>(slot, stride, columns, at, step);
+        default: return Scatter<kColorSample16>(slot, stride, columns, at, step);
+    }
 }
 
 }  // namespace
@@ -138,26 +166,17 @@ int32_t PixelEvaluator::GeneralPath() {
     } catch (const std::bad_alloc&) {
         return kTcmsOutOfMemory;
     }
+    const size_t inStride = nin * size_t(inBytes);
+    const size_t outStride = nout * size_t(outBytes);
     for (ptrdiff_t row = 0; row < source_.rows; ++row) {
         for (size_t k = 0; k < nin; ++k) {
-            const uint8_t* at = source_.channel[k] + row * ptrdiff_t(source_.rowStep);
-            for (size_t c = 0; c < columns; ++c, at += source_.pixelStep) {
-                uint16_t v = ReadSample(at, source_.sampleType);
-                uint8_t* slot = inRow.data() + (c * nin + k) * size_t(inBytes);
-                if (inBytes == 1) *slot = static_cast<uint8_t>(v);
-                else std::memcpy(slot, &v, sizeof v);
-            }
+            GatherChannel(source_.sampleType, source_.channel[k] + row * ptrdiff_t(source_.rowStep), source_.pixelStep,
+                          columns, inRow.data() + k * size_t(inBytes), inStride);
         }
         cmsDoTransform(xf, inRow.data(), outRow.data(), static_cast<cmsUInt32Number>(columns));
         for (size_t k = 0; k < nout; ++k) {
-            uint8_t* at = destination_.channel[k] + row * ptrdiff_t(destination_.rowStep);
-            for (size_t c = 0; c < columns; ++c, at += destination_.pixelStep) {
-                const uint8_t* slot = outRow.data() + (c * nout + k) * size_t(outBytes);
-                uint16_t v;
-                if (outBytes == 1) v = *slot;
-                else std::memcpy(&v, slot, sizeof v);
-                WriteSample(at, destination_.sampleType, v);
-            }
+            ScatterChannel(destination_.sampleType, outRow.data() + k * size_t(outBytes), outStride, columns,
+                           destination_.channel[k] + row * ptrdiff_t(destination_.rowStep), destination_.pixelStep);
         }
     }
     return kTcmsOk;

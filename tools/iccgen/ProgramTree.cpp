@@ -1,21 +1,30 @@
 // The program's colour folder: every fixed profile file, the extra looks, a gray and a monitor profile.
 #include <lcms2.h>
 
+#include <initializer_list>
+#include <string>
+
 #include "tools/iccgen/IccGen.h"
 
 namespace iccgen {
 namespace {
+
+// Appends the parts one by one (chains of operator+ trip a false -Wrestrict of g++ 12 at -O3).
+std::string Join(std::initializer_list<const char*> parts) {
+    std::string joined;
+    for (const char* part : parts) joined.append(part);
+    return joined;
+}
 
 ProfileSpec Row(std::string file, Construction kind, std::string description) {
     ProfileSpec spec;
     spec.fileName = std::move(file);
     spec.construction = kind;
     spec.description = std::move(description);
-    spec.t031 = "1";
+    spec.t031.emplace(1, '1');
     return spec;
 }
 
-// A synthetic camera RGB: linear, white at the lighting's temperature, primaries per body.
 // The daylight locus from 4000 K (lcms2), the Planckian locus below it.
 Chromaticity WhiteOfTemperature(double kelvin) {
     cmsCIExyY white{};
@@ -27,6 +36,7 @@ Chromaticity WhiteOfTemperature(double kelvin) {
     return {x, y};
 }
 
+// A synthetic camera RGB: linear, white at the lighting's temperature, primaries per body.
 MatrixSpec CameraMatrix(int body, double kelvin) {
     const Chromaticity white = WhiteOfTemperature(kelvin);
     MatrixSpec m;
@@ -54,8 +64,8 @@ void AddLightSources(std::vector<ProfileSpec>& tree) {
     int index = 0;
     for (const Body& body : bodies) {
         for (const Lighting& light : kLightings) {
-            ProfileSpec spec = Row(std::string(body.file) + light.name + "Source.icm", Construction::kMatrix,
-                                   std::string("Talvo TLX ") + body.text + " " + light.name + " Source");
+            ProfileSpec spec = Row(Join({body.file, light.name, "Source.icm"}), Construction::kMatrix,
+                                   Join({"Talvo TLX ", body.text, " ", light.name, " Source"}));
             spec.deviceClass = Sig("scnr");
             spec.matrix = CameraMatrix(index, light.kelvin);
             tree.push_back(spec);
@@ -75,14 +85,14 @@ void AddProBodies(std::vector<ProfileSpec>& tree) {
     int index = 4;
     for (const Body& body : bodies) {
         for (const Lighting& light : kLightings) {
-            ProfileSpec spec = Row(std::string(body.file) + light.name + ".icm", Construction::kMatrix,
-                                   std::string("Talvo TLX ") + body.text + " " + light.name);
+            ProfileSpec spec = Row(Join({body.file, light.name, ".icm"}), Construction::kMatrix,
+                                   Join({"Talvo TLX ", body.text, " ", light.name}));
             spec.deviceClass = Sig("scnr");
             spec.matrix = CameraMatrix(index, light.kelvin);
             tree.push_back(spec);
         }
-        ProfileSpec tone = Row(std::string(body.file) + "ToneCurve.icm", Construction::kTone,
-                               std::string("Talvo TLX ") + body.text + " Tone Curve");
+        ProfileSpec tone = Row(Join({body.file, "ToneCurve.icm"}), Construction::kTone,
+                               Join({"Talvo TLX ", body.text, " Tone Curve"}));
         tone.version = 4.3;
         tone.toneStrength = body.strength;
         tree.push_back(tone);
