@@ -4,7 +4,9 @@
 add_compile_options(-Wall -Wextra -ffp-contract=off)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Our code builds without warnings; clang (fuzz build only) may warn on other things.
-  add_compile_options(-Werror)
+  # g++ 12 reports std::string appends as overlapping copies at -O2 and above (a false
+  # -Wrestrict), which would break the optimised builds.
+  add_compile_options(-Werror -Wno-restrict)
 endif()
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_C_VISIBILITY_PRESET hidden)
