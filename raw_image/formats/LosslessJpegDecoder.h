@@ -1,0 +1,64 @@
+#pragma once
+// Decodes one lossless JPEG stream (the predictive Huffman process) from memory into
+// 16-bit samples. All state lives in the object, so separate decodes never meet.
+// Errors are thrown as JpegErrorData.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "raw_image/formats/LosslessJpegFrame.h"
+
+class LosslessJpegDecoder {
+public:
+    // `capacitySamples` is the number of 16-bit samples the output holds.
+    LosslessJpegDecoder(const uint8_t* input, size_t length, uint16_t* output, size_t capacitySamples);
+
+    // Returns the output on success and null when the input ran out before its end.
+    // `precision` is set once the frame header is read, `sampleCount` at the very end.
+    uint16_t* Decode(uint32_t& sampleCount, uint32_t& precision);
+
+private:
+    enum class MarkerAction { Frame, Error, End, Scan, Tables, Interval, Skip };
+
+    static MarkerAction Classify(int marker);
+    uint8_t NextByte();
+    int NextMarker();
+    uint32_t Read16();
+
+    void ReadFrameHeader();
+    void ReadHuffmanTables();
+    void ReadRestartInterval();
+    void ReadScanHeader();
+    void SkipSegment();
+    void SetUpScan();
+    void DeriveTable(LosslessHuffmanTable& table);
+    void DecodeImage();
+
+    void FillBits(int wanted);
+    int32_t DecodeDifference(const LosslessHuffmanTable& table);
+    void DecodeFirstRow(uint16_t* row);
+    template <int Predictor>
+    void DecodeRow(const uint16_t* previous, uint16_t* row);
+    void DecodeOrdinaryRow(const uint16_t* previous, uint16_t* row);
+    void ReadRestartMarker();
+    void WriteRow(int32_t y, const uint16_t* row);
+
+    const uint8_t* input_;
+    size_t length_;
+    size_t position_ = 0;
+    uint32_t fillerIndex_ = 0;
+    bool endOfData_ = false;
+
+    uint32_t bitBuffer_ = 0;
+    int32_t bitCount_ = 0;
+
+    uint16_t* output_;
+    size_t capacity_;
+    LosslessJpegFrame frame_;
+    const LosslessHuffmanTable* scanTables_[4] = {};
+    int32_t samplesPerPosition_ = 0;
+};
+
+// The decoder proper: decodes `length` bytes of `input` into `output`.
+uint16_t* DecodeLosslessJpeg(const uint8_t* input, size_t length, uint32_t& sampleCount, uint32_t& precision,
+                             uint16_t* output, size_t capacitySamples);

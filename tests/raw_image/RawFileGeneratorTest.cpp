@@ -1,0 +1,173 @@
+// The generators themselves, against hand-computed bytes and outside tools, so that the
+// round trips of the reader tests rest on files known to be right.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "raw_image/formats/SdkTiffReader.h"
+#include "tools/rawgen/CameraJpegBuilder.h"
+#include "tools/rawgen/HuffmanCodeBuilder.h"
+#include "tools/rawgen/LosslessJpegEncoder.h"
+#include "tools/rawgen/RawFileBuilder.h"
+#include "tools/rawgen/TiffBuilder.h"
+
+namespace {
+
+std::string RunTool(const std::string& command, const std::vector<uint8_t>& file, const std::string& suffix)
+{
+    const std::string path = "/tmp/tethrix-rawgen-" + std::to_string(getpid()) + suffix;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                 static_cast<std::streamsize>(file.size()));
+    const std::string listing = path + ".txt";
+    const int rc = std::system((command + " " + path + " > " + listing + " 2>&1").c_str());
+    std::ifstream in(listing);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    std::remove(listing.c_str());
+    return rc == 0 ? text : "failed: " + text;
+}
+
+bool Have(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace
+
+TEST(RawFileGenerator, TiffBuilderWritesTheExpectedBytes)
+{
+    rawgen::TiffBuilder tiff(rawgen::ByteOrder::MM);
+    tiff.AddIfd()
+        .Add(256, rawgen::kShort, {0x1234})
+        .Add(258, rawgen::kShort, {8, 8})  // two SHORTs go out of line
+        .AddAscii(271, "Ab")
+        .LinkValue(0x01020304);
+    const std::vector<uint8_t> expected = {
+        'M', 'M', 0, 42, 0, 0, 0, 8,                   // header, IFD0 at 8
+        0, 3,                                          // three entries
+        0x01, 0x00, 0, 3, 0, 0, 0, 1, 0x12, 0x34, 0, 0,  // 256 SHORT 1, held in the entry
+        0x01, 0x02, 0, 3, 0, 0, 0, 2, 0, 0, 0, 50,       // 258 SHORT 2 at 50
+        0x01, 0x0F, 0, 2, 0, 0, 0, 3, 'A', 'b', 0, 0,    // 271 ASCII 3, held in the entry
+        1, 2, 3, 4,                                     // link
+        0, 8, 0, 8,                                     // the two SHORTs
+    };
+    EXPECT_EQ(tiff.Build(), expected);
+}
+
+TEST(RawFileGenerator, HuffmanTablesFollowTheFrequencies)
+{
+    // Frequencies 50, 25, 12, 6, 3, 2 and the reserved symbol (1) build a chain: lengths
+    // 1 to 6, with 6 twice; dropping the reserved code leaves one code of each length.
+    const rawgen::HuffmanTable table = rawgen::BuildHuffmanTable({50, 25, 12, 6, 3, 2});
+    const uint8_t counts[17] = {0, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(std::vector<uint8_t>(table.counts, table.counts + 17), std::vector<uint8_t>(counts, counts + 17));
+    EXPECT_EQ(table.symbols, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(table.code[0], 0b0);
+    EXPECT_EQ(table.code[3], 0b1110);
+    EXPECT_EQ(table.code[5], 0b111110);
+
+    // 256 symbols of equal weight: lengths are limited to 16 bits and the code stays complete.
+    std::vector<uint32_t> flat(256, 1);
+    const rawgen::HuffmanTable limited = rawgen::BuildHuffmanTable(flat);
+    uint64_t kraft = 0;
+    size_t total = 0;
+    for (int l = 1; l <= 16; ++l) {
+        kraft += uint64_t{limited.counts[l]} << (16 - l);
+        total += limited.counts[l];
+    }
+    EXPECT_EQ(total, 256u);
+    EXPECT_LT(kraft, uint64_t{1} << 16);
+}
+
+TEST(RawFileGenerator, LosslessEncoderWritesTheMarkersOfItsOptions)
+{
+    rawgen::LosslessFrame frame{2, 1, 1, {2048, 2049}};
+    rawgen::LosslessOptions options;
+    options.restartInterval = 2;
+    const std::vector<uint8_t> s = rawgen::EncodeLossless(frame, options);
+    // SOI, SOF3 (P 12, H 1, W 2, one component), DHT, DRI, SOS with predictor 1, data, EOI.
+    const std::vector<uint8_t> head = {0xFF, 0xD8, 0xFF, 0xC3, 0, 11, 12, 0, 1, 0, 2, 1, 1, 0x11, 0, 0xFF, 0xC4};
+    ASSERT_GT(s.size(), head.size());
+    EXPECT_EQ(std::vector<uint8_t>(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+    EXPECT_EQ(s[s.size() - 2], 0xFF);
+    EXPECT_EQ(s[s.size() - 1], 0xD9);
+    const std::vector<uint8_t> dri = {0xFF, 0xDD, 0, 4, 0, 2};
+    EXPECT_NE(std::search(s.begin(), s.end(), dri.begin(), dri.end()), s.end());
+}
+
+TEST(RawFileGenerator, RawFilesOpenInOutsideTiffTools)
+{
+    if (!Have("tiffdump"))
+        GTEST_SKIP() << "libtiff-tools is not installed";
+    struct Case {
+        const char* name;
+        rawgen::RawFileBuilder builder;
+        const char* expected;
+    };
+    Case cases[] = {
+        {"family 0", rawgen::RawFileBuilder::Family0Raw(), "Model (272) ASCII (2) 16<TLXE3"},
+        {"V21", rawgen::RawFileBuilder::RawV21(), "SubIFD (330) LONG (4) 2<"},
+        {"V30", rawgen::RawFileBuilder::RawV30(true), "33424 (0x8290) LONG (4) 1<"},
+        {"Mode3", rawgen::RawFileBuilder::Mode3Tiff(), "Directory 1:"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = c.builder.Build();
+        const std::string listing = RunTool("tiffdump", file, ".tif");
+        EXPECT_NE(listing.find(c.expected), std::string::npos) << listing;
+        // The header-length word covers every IFD and the thumbnail, and the raw data follows it.
+        if (c.builder.Options().rawClass != rawgen::RawClass::Family0) {
+            const uint32_t word = c.builder.Options().order == rawgen::ByteOrder::MM
+                                      ? (uint32_t{file[8]} << 24 | uint32_t{file[9]} << 16 | file[10] << 8 | file[11])
+                                      : (uint32_t{file[11]} << 24 | uint32_t{file[10]} << 16 | file[9] << 8 | file[8]);
+            EXPECT_EQ(word, c.builder.Tiff().HeaderEnd());
+            EXPECT_LE(word, c.builder.Tiff().BlobOffset(c.builder.Layout().rawBlob));
+        }
+    }
+}
+
+TEST(RawFileGenerator, CameraJpegIsAValidJpegWithItsTiffBlock)
+{
+    for (bool jfif : {false, true}) {
+        for (rawgen::ByteOrder order : {rawgen::ByteOrder::II, rawgen::ByteOrder::MM}) {
+            SCOPED_TRACE(std::string(jfif ? "with" : "without") + " JFIF");
+            rawgen::CameraJpegBuilder builder;
+            builder.Options().jfif = jfif;
+            builder.Options().order = order;
+            const std::vector<uint8_t> file = builder.Build();
+            EXPECT_EQ(builder.JpegOffset(), jfif ? 30u : 12u);
+
+            const uint8_t* tiff = file.data() + builder.JpegOffset();
+            const size_t length = file.size() - builder.JpegOffset();
+            SdkTiffReader reader;
+            uint32_t first = 0;
+            ASSERT_EQ(reader.CheckHeader(tiff, length, first), 0u);
+            SdkTiffHeader header{};
+            SdkResolutionInfo resolution{};
+            ASSERT_EQ(reader.ParseIfd(tiff, length, first, header, &resolution, nullptr, true), 0u);
+            EXPECT_EQ(header.ImageWidth, 48u);
+            EXPECT_EQ(header.Compression, 7);
+            EXPECT_EQ(uint64_t{builder.JpegOffset()} + header.StripOffsets[0] + header.StripByteCounts[0], file.size());
+            EXPECT_EQ(resolution.XResolution[0], 300);
+            SdkTiffHeader maker{};
+            ASSERT_EQ(reader.ParseIfd(tiff, length, header.MakerIfdOffset, maker, nullptr, nullptr, true), 0u);
+            EXPECT_EQ(maker.FileVersion, 0x02000000u);
+            EXPECT_EQ(maker.Block1021Count, 34u);
+            SdkTiffHeader ifd1{};
+            ASSERT_EQ(reader.ParseIfd(tiff, length, header.NextIfdOffset, ifd1, nullptr, nullptr, true), 0u);
+            EXPECT_EQ(ifd1.StripByteCounts[0], 8u * 6 * 3);
+
+            if (Have("jpeginfo")) {
+                EXPECT_NE(RunTool("jpeginfo -c", file, ".jpg").find("OK"), std::string::npos);
+            }
+            if (Have("exiftool")) {
+                EXPECT_NE(RunTool("exiftool -s -Model", file, ".jpg").find("TLXB1C"), std::string::npos);
+            }
+        }
+    }
+}

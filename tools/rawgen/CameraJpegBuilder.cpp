@@ -1,0 +1,151 @@
+#include "tools/rawgen/CameraJpegBuilder.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+#include "tools/rawgen/MosaicPattern.h"
+
+namespace rawgen {
+namespace {
+
+void PutU16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.push_back(static_cast<uint8_t>(value));
+}
+
+// A fixture that cannot be written ends the run: no exception may cross the library.
+[[noreturn]] void AbortOnError(j_common_ptr info)
+{
+    char message[JMSG_LENGTH_MAX];
+    info->err->format_message(info, message);
+    std::fprintf(stderr, "rawgen: libjpeg failed: %s\n", message);
+    std::abort();
+}
+
+}  // namespace
+
+std::vector<uint8_t> BaselineJpeg(uint32_t width, uint32_t height, bool grey, int quality)
+{
+    const std::vector<uint8_t> rgb = RgbThumbnail(width, height);
+    std::vector<uint8_t> pixels;
+    if (grey) {
+        for (size_t i = 0; i < rgb.size(); i += 3)
+            pixels.push_back(static_cast<uint8_t>((rgb[i] + 2 * rgb[i + 1] + rgb[i + 2]) / 4));
+    } else {
+        pixels = rgb;
+    }
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    errors.error_exit = AbortOnError;
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    info.write_JFIF_header = FALSE;
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    const size_t stride = static_cast<size_t>(width) * (grey ? 1 : 3);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = pixels.data() + info.next_scanline * stride;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+CameraJpegBuilder& CameraJpegBuilder::MutateTiff(std::function<void(TiffBuilder&)> hook)
+{
+    hooks_.push_back(std::move(hook));
+    return *this;
+}
+
+void CameraJpegBuilder::FillTiff(uint32_t stripOffset, uint32_t stripBytes)
+{
+    const CameraJpegOptions& o = options_;
+    tiff_ = TiffBuilder(o.order);
+    TiffIfd& ifd0 = tiff_.AddIfd();
+    TiffIfd& ifd1 = tiff_.AddIfd();
+    TiffIfd& maker = tiff_.AddIfd();
+    const int thumbnail = tiff_.AddBlob(RgbThumbnail(o.thumbnailWidth, o.thumbnailHeight));
+
+    ifd0.Add(256, kLong, {o.width}).Add(257, kLong, {o.height}).Add(277, kShort, {o.grey ? 1u : 3u});
+    ifd0.Add(259, kShort, {7});
+    ifd0.AddAscii(270, "Camera frame");
+    std::vector<uint8_t> model(o.model.begin(), o.model.end());
+    model.resize(16, 0);
+    ifd0.AddBytes(272, kAscii, model);
+    ifd0.Add(273, kLong, {stripOffset}).Add(279, kLong, {stripBytes});
+    ifd0.AddAscii(305, "tethrix rawgen 1");
+    ifd0.AddAscii(306, "2026:12:12 10:11:12");
+    ifd0.AddAscii(33405, o.model + " body");
+    ifd0.AddRationals(282, {300, 1}).AddRationals(283, {300, 1}).Add(296, kShort, {2});
+    ifd0.AddRefs(33424, {{TiffRef::Kind::Ifd, 2}});
+    ifd0.Add(37393, kLong, {o.imageNumber});
+    ifd0.AddRationals(37397, {200, 1});
+    ifd0.LinkTo(1);
+    ifd0.PadToEntries(9);
+
+    ifd1.Add(256, kLong, {o.thumbnailWidth}).Add(257, kLong, {o.thumbnailHeight});
+    ifd1.AddRefs(273, {{TiffRef::Kind::Blob, thumbnail}});
+    ifd1.Add(279, kLong, {o.thumbnailWidth * o.thumbnailHeight * 3});
+    ifd1.PadToEntries(9);
+
+    maker.AddAscii(1001, "caption");
+    maker.Add(1002, kLong, {250});
+    maker.Add(1009, kAscii, {'o', 'k', 0});
+    maker.Add(1018, kShort, {1}).Add(1020, kShort, {2});
+    std::vector<uint8_t> settings(34, 0);
+    settings[0] = 1;
+    maker.AddBytes(1021, kUndefined, settings);
+    maker.Add(1026, kLong, {3});
+    for (uint16_t tag = 2120; tag <= 2125; ++tag)
+        maker.AddRationals(tag, {2, 1, 1, 1, 3, 1});
+    maker.Add(3502, kLong, {o.fileVersion});
+    maker.PadToEntries(9);
+    for (auto& hook : hooks_)
+        hook(tiff_);
+}
+
+std::vector<uint8_t> CameraJpegBuilder::Build()
+{
+    const std::vector<uint8_t> baseline = BaselineJpeg(options_.width, options_.height, options_.grey, options_.quality);
+    std::vector<uint8_t> head = {0xFF, 0xD8};
+    if (options_.jfif) {
+        head.insert(head.end(), {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x01});
+        PutU16(head, options_.jfifDensity);
+        PutU16(head, options_.jfifDensity);
+        head.insert(head.end(), {0x00, 0x00});
+    }
+    const auto app1At = static_cast<uint32_t>(head.size());
+    jpegOffset_ = app1At + 10;
+
+    // The TIFF's size does not depend on the strip values, so lay it out once to learn it.
+    FillTiff(0, 0);
+    const size_t tiffSize = tiff_.Build().size();
+    const uint32_t app1End = app1At + 10 + static_cast<uint32_t>(tiffSize);
+    const auto fileSize = static_cast<uint32_t>(app1End + baseline.size() - 2);
+    FillTiff(app1End - jpegOffset_, fileSize - app1End);
+    const std::vector<uint8_t> tiff = tiff_.Build();
+
+    std::vector<uint8_t> out = head;
+    out.insert(out.end(), {0xFF, 0xE1});
+    PutU16(out, static_cast<uint32_t>(tiff.size() + 8));
+    out.insert(out.end(), {'E', 'x', 'i', 'f', 0, 0});
+    out.insert(out.end(), tiff.begin(), tiff.end());
+    out.insert(out.end(), baseline.begin() + 2, baseline.end());  // everything after the library's SOI
+    return out;
+}
+
+}  // namespace rawgen

@@ -1,0 +1,54 @@
+#pragma once
+// Camera JPEG files: a baseline JPEG of a test scene (compressed by libjpeg), with an
+// optional JFIF APP0 and an APP1 "Exif" block holding the camera's TIFF structure: the
+// main IFD, a thumbnail IFD and the maker IFD.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/rawgen/TiffBuilder.h"
+
+namespace rawgen {
+
+struct CameraJpegOptions {
+    ByteOrder order = ByteOrder::MM;
+    std::string model = "TLXB1C";
+    uint32_t fileVersion = 0x02000000;
+    uint32_t width = 48;
+    uint32_t height = 32;
+    bool grey = false;
+    bool jfif = false;          // a 16-byte JFIF APP0 in front of the APP1 block
+    uint16_t jfifDensity = 300;
+    uint32_t thumbnailWidth = 8;
+    uint32_t thumbnailHeight = 6;
+    uint32_t imageNumber = 7;
+    int quality = 90;
+};
+
+class CameraJpegBuilder {
+public:
+    explicit CameraJpegBuilder(CameraJpegOptions options = {}) : options_(std::move(options)), tiff_(options_.order) {}
+
+    CameraJpegOptions& Options() { return options_; }
+    CameraJpegBuilder& MutateTiff(std::function<void(TiffBuilder&)> hook);
+
+    std::vector<uint8_t> Build();
+
+    // Valid after Build: where the TIFF structure starts in the file (APP1 + 10).
+    uint32_t JpegOffset() const { return jpegOffset_; }
+    const TiffBuilder& Tiff() const { return tiff_; }
+
+private:
+    void FillTiff(uint32_t stripOffset, uint32_t stripBytes);
+
+    CameraJpegOptions options_;
+    TiffBuilder tiff_;
+    uint32_t jpegOffset_ = 0;
+    std::vector<std::function<void(TiffBuilder&)>> hooks_;
+};
+
+// A baseline JPEG of the test scene, as libjpeg writes it (without a JFIF segment).
+std::vector<uint8_t> BaselineJpeg(uint32_t width, uint32_t height, bool grey, int quality);
+
+}  // namespace rawgen

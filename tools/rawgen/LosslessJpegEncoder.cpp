@@ -1,0 +1,287 @@
+#include "tools/rawgen/LosslessJpegEncoder.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace rawgen {
+namespace {
+
+struct CodedDifference {
+    uint8_t table;
+    uint8_t category;
+    uint16_t bits;
+};
+
+// Everything the entropy coder writes, in order: differences and restart points.
+struct ScanPlan {
+    std::vector<CodedDifference> differences;
+    std::vector<size_t> restartBefore;  // index into differences where a restart marker stands
+};
+
+int Category(int32_t difference)
+{
+    if (difference == -32768)
+        return 16;
+    int magnitude = difference < 0 ? -difference : difference;
+    int category = 0;
+    while (magnitude > 0) {
+        ++category;
+        magnitude >>= 1;
+    }
+    return category;
+}
+
+int32_t Predict(int predictor, int32_t ra, int32_t rb, int32_t rc)
+{
+    switch (predictor) {
+    case 0: return 0;
+    case 1: return ra;
+    case 2: return rb;
+    case 3: return rc;
+    case 4: return ra + rb - rc;
+    case 5: return ra + ((rb - rc) >> 1);
+    case 6: return rb + ((ra - rc) >> 1);
+    default: return (ra + rb) >> 1;
+    }
+}
+
+CodedDifference Code(uint8_t table, uint16_t sample, int32_t prediction)
+{
+    const auto difference = static_cast<int16_t>(static_cast<uint16_t>(sample - prediction));
+    const int category = Category(difference);
+    uint16_t bits = 0;
+    if (category > 0 && category < 16) {
+        const int32_t value = difference >= 0 ? difference : difference + (1 << category) - 1;
+        bits = static_cast<uint16_t>(value);
+    }
+    return {table, static_cast<uint8_t>(category), bits};
+}
+
+ScanPlan PlanScan(const LosslessFrame& frame, const LosslessOptions& options)
+{
+    ScanPlan plan;
+    const int n = frame.components;
+    const uint32_t rowsPerInterval = options.restartInterval / static_cast<uint32_t>(frame.width);
+    uint32_t rowsToGo = rowsPerInterval;
+    const int startShift = options.precision - options.pointTransform - 1;  // negative only in broken streams
+    const auto start = startShift >= 0 ? static_cast<int32_t>(1u << startShift) : 0;
+    auto table = [&](int c) { return static_cast<uint8_t>(options.tablePerComponent ? c % 4 : 0); };
+    auto signedAt = [&](int x, int y, int c) { return static_cast<int32_t>(static_cast<int16_t>(frame.At(x, y, c))); };
+
+    for (int y = 0; y < frame.height; ++y) {
+        bool firstRow = y == 0;
+        if (rowsPerInterval != 0 && !firstRow) {
+            if (rowsToGo == 0) {
+                plan.restartBefore.push_back(plan.differences.size());
+                rowsToGo = rowsPerInterval;
+                firstRow = true;
+            } else {
+                --rowsToGo;
+            }
+        }
+        if (firstRow && rowsPerInterval != 0)
+            --rowsToGo;
+        for (int x = 0; x < frame.width; ++x) {
+            for (int c = 0; c < n; ++c) {
+                int32_t prediction;
+                if (firstRow)
+                    prediction = x == 0 ? start : frame.At(x - 1, y, c);
+                else if (x == 0)
+                    prediction = frame.At(0, y - 1, c);
+                else
+                    prediction = Predict(options.predictor, signedAt(x - 1, y, c), signedAt(x, y - 1, c),
+                                         signedAt(x - 1, y - 1, c));
+                plan.differences.push_back(Code(table(c), frame.At(x, y, c), prediction));
+            }
+        }
+    }
+    return plan;
+}
+
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+
+    void Put(uint32_t bits, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            current_ = static_cast<uint8_t>((current_ << 1) | ((bits >> i) & 1));
+            if (++filled_ == 8)
+                Emit();
+        }
+    }
+
+    void PadWithOnes()
+    {
+        while (filled_ != 0)
+            Put(1, 1);
+    }
+
+private:
+    void Emit()
+    {
+        out_.push_back(current_);
+        if (current_ == 0xFF)
+            out_.push_back(0x00);
+        current_ = 0;
+        filled_ = 0;
+    }
+
+    std::vector<uint8_t>& out_;
+    uint8_t current_ = 0;
+    int filled_ = 0;
+};
+
+void PutMarker(std::vector<uint8_t>& out, uint8_t code)
+{
+    out.push_back(0xFF);
+    out.push_back(code);
+}
+
+void PutU16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.push_back(static_cast<uint8_t>(value));
+}
+
+void PutSegment(std::vector<uint8_t>& out, uint8_t code, const std::vector<uint8_t>& body)
+{
+    PutMarker(out, code);
+    PutU16(out, body.size() + 2);
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+void PutTable(std::vector<uint8_t>& out, int id, const HuffmanTable& table, const LosslessMutations& m)
+{
+    std::vector<uint8_t> body;
+    uint8_t classAndId = static_cast<uint8_t>(id);
+    if (m.acTable)
+        classAndId |= 0x10;
+    if (m.tableIdAbove3)
+        classAndId = 4;
+    body.push_back(classAndId);
+    uint8_t counts[17];
+    std::copy(std::begin(table.counts), std::end(table.counts), counts);
+    std::vector<uint8_t> symbols = table.symbols;
+    if (m.overfullTable) {
+        counts[1] = 3;
+        symbols.insert(symbols.begin(), {1, 2, 3});
+        for (int l = 2; l <= 16; ++l)
+            counts[l] = 0;
+        symbols.resize(3);
+    }
+    if (m.symbolAbove16 && !symbols.empty())
+        symbols.back() = 17;
+    for (int l = 1; l <= 16; ++l)
+        body.push_back(counts[l]);
+    body.insert(body.end(), symbols.begin(), symbols.end());
+    PutMarker(out, 0xC4);
+    PutU16(out, m.shortTableSegment ? body.size() - 4 + 2 : body.size() + 2);
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeLossless(const LosslessFrame& frame, const LosslessOptions& options)
+{
+    if (frame.width <= 0 || frame.height <= 0 || frame.components < 1 || frame.components > 4)
+        throw std::invalid_argument("lossless frame");
+    const LosslessMutations& m = options.mutations;
+    const ScanPlan plan = PlanScan(frame, options);
+    const int tableCount = options.tablePerComponent ? std::min(frame.components, 4) : 1;
+
+    std::vector<HuffmanTable> tables;
+    for (int t = 0; t < tableCount; ++t) {
+        if (options.givenTable) {
+            HuffmanTable given = *options.givenTable;
+            AssignCodes(given);
+            tables.push_back(given);
+            continue;
+        }
+        std::vector<uint32_t> histogram(17, 0);
+        for (const CodedDifference& d : plan.differences) {
+            if (d.table == t)
+                ++histogram[d.category];
+        }
+        tables.push_back(BuildHuffmanTable(histogram));
+    }
+
+    std::vector<uint8_t> out;
+    PutMarker(out, 0xD8);
+    if (m.extraSegments) {
+        PutSegment(out, 0xE1, {'t', 'e', 's', 't', 0});
+        PutSegment(out, 0xFE, {'c', 'o', 'm', 'm', 'e', 'n', 't'});
+        PutSegment(out, 0x02, {1, 2, 3});
+    }
+    std::vector<uint8_t> sof;
+    sof.push_back(static_cast<uint8_t>(options.precision));
+    const int declaredHeight = m.declaredHeight ? m.declaredHeight : frame.height;
+    const int declaredWidth = m.declaredWidth ? m.declaredWidth : frame.width;
+    sof.push_back(static_cast<uint8_t>(declaredHeight >> 8));
+    sof.push_back(static_cast<uint8_t>(declaredHeight));
+    sof.push_back(static_cast<uint8_t>(declaredWidth >> 8));
+    sof.push_back(static_cast<uint8_t>(declaredWidth));
+    sof.push_back(static_cast<uint8_t>(frame.components));
+    for (int c = 0; c < frame.components; ++c) {
+        sof.push_back(static_cast<uint8_t>(c + 1));
+        sof.push_back(c == m.samplingTwoByOne ? 0x21 : 0x11);
+        sof.push_back(0);
+    }
+    PutSegment(out, options.frameMarker, sof);
+    for (int t = 0; t < tableCount; ++t)
+        PutTable(out, t, tables[static_cast<size_t>(t)], m);
+    if (m.addDqt) {
+        std::vector<uint8_t> dqt(65, 1);
+        dqt[0] = 0;
+        PutSegment(out, 0xDB, dqt);
+    }
+    if (m.extraSegments)
+        PutSegment(out, 0xDC, {static_cast<uint8_t>(frame.height >> 8), static_cast<uint8_t>(frame.height)});
+    if (options.restartInterval != 0)
+        PutSegment(out, 0xDD, {static_cast<uint8_t>(options.restartInterval >> 8),
+                               static_cast<uint8_t>(options.restartInterval)});
+
+    std::vector<uint8_t> sos;
+    sos.push_back(static_cast<uint8_t>(frame.components));
+    for (int c = 0; c < frame.components; ++c) {
+        sos.push_back(static_cast<uint8_t>(c + 1));
+        const int selector = m.scanTableSelector >= 0 ? m.scanTableSelector
+                                                      : (options.tablePerComponent ? c % 4 : 0);
+        sos.push_back(static_cast<uint8_t>(selector << 4));
+    }
+    sos.push_back(static_cast<uint8_t>(options.predictor));
+    sos.push_back(0);
+    sos.push_back(static_cast<uint8_t>(options.pointTransform));
+    PutSegment(out, 0xDA, sos);
+
+    BitWriter writer(out);
+    size_t nextRestart = 0;
+    int restartNumber = 0;
+    for (size_t i = 0; i < plan.differences.size(); ++i) {
+        if (nextRestart < plan.restartBefore.size() && plan.restartBefore[nextRestart] == i) {
+            writer.PadWithOnes();
+            const bool first = nextRestart == 0;
+            if (!(first && m.missingRestart)) {
+                const int number = (first && m.wrongRestartNumber) ? (restartNumber + 1) % 8 : restartNumber;
+                PutMarker(out, static_cast<uint8_t>(0xD0 + number));
+            }
+            restartNumber = (restartNumber + 1) % 8;
+            ++nextRestart;
+        }
+        const CodedDifference& d = plan.differences[i];
+        const HuffmanTable& table = tables[d.table < tables.size() ? d.table : 0];
+        writer.Put(table.code[d.category], table.length[d.category]);
+        if (d.category > 0 && d.category < 16)
+            writer.Put(d.bits, d.category);
+    }
+    writer.PadWithOnes();
+    if (m.secondScan)
+        PutSegment(out, 0xDA, sos);
+    if (!m.noEoi)
+        PutMarker(out, 0xD9);
+    if (m.truncateTo && *m.truncateTo < out.size())
+        out.resize(*m.truncateTo);
+    return out;
+}
+
+}  // namespace rawgen

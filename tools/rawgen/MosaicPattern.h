@@ -1,0 +1,14 @@
+#pragma once
+// Deterministic test scenes: a grey ramp crossed with a zone-plate ripple, as 12-bit
+// sensor samples or 8-bit codes.
+#include <cstdint>
+#include <vector>
+
+namespace rawgen {
+
+uint16_t MosaicSample12(uint32_t x, uint32_t y);
+std::vector<uint16_t> MosaicSamples12(uint32_t width, uint32_t height);
+std::vector<uint8_t> RgbThumbnail(uint32_t width, uint32_t height);
+std::vector<uint8_t> GreyThumbnail(uint32_t width, uint32_t height);
+
+}  // namespace rawgen

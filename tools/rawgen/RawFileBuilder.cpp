@@ -1,0 +1,344 @@
+#include "tools/rawgen/RawFileBuilder.h"
+
+#include "tools/rawgen/LosslessJpegEncoder.h"
+#include "tools/rawgen/MosaicPattern.h"
+
+namespace rawgen {
+namespace {
+
+constexpr uint32_t kFamily0FirstIfd = 768;
+
+std::vector<int32_t> Triple(int32_t a, int32_t b, int32_t c)
+{
+    return {a, 1, b, 1, c, 1};
+}
+
+}  // namespace
+
+std::vector<int32_t> DiagonalMatrix(int32_t diagonal, int32_t denominator)
+{
+    std::vector<int32_t> pairs;
+    for (int i = 0; i < 9; ++i) {
+        pairs.push_back(i % 4 == 0 ? diagonal : 0);
+        pairs.push_back(denominator);
+    }
+    return pairs;
+}
+
+RawFileBuilder RawFileBuilder::Family0Raw()
+{
+    RawFileOptions o;
+    o.rawClass = RawClass::Family0;
+    o.order = ByteOrder::II;
+    o.model = "TLXE3";
+    o.fileVersion = 0;
+    return RawFileBuilder(o);
+}
+
+RawFileBuilder RawFileBuilder::RawV21(uint32_t version)
+{
+    RawFileOptions o;
+    o.rawClass = RawClass::V21;
+    o.model = "TLXB1C";
+    o.fileVersion = version;
+    return RawFileBuilder(o);
+}
+
+RawFileBuilder RawFileBuilder::RawV23(uint32_t version)
+{
+    RawFileOptions o;
+    o.rawClass = RawClass::V23;
+    o.model = "TLXA1C";
+    o.fileVersion = version;
+    o.versionTwoTags = version >= 0x02000000;
+    return RawFileBuilder(o);
+}
+
+RawFileBuilder RawFileBuilder::RawV30(bool lossless)
+{
+    RawFileOptions o;
+    o.rawClass = RawClass::V30;
+    o.model = "TLXC1C";
+    o.fileVersion = 0x03000000;
+    o.lossless = lossless;
+    return RawFileBuilder(o);
+}
+
+RawFileBuilder RawFileBuilder::Mode3Tiff()
+{
+    RawFileOptions o;
+    o.rawClass = RawClass::Mode3;
+    o.model = "TLXB2C";
+    o.width = 640;
+    o.height = 8;
+    return RawFileBuilder(o);
+}
+
+RawFileBuilder& RawFileBuilder::MutateTiff(std::function<void(TiffBuilder&, const RawFileLayout&)> hook)
+{
+    tiffHooks_.push_back(std::move(hook));
+    return *this;
+}
+
+RawFileBuilder& RawFileBuilder::MutateBytes(std::function<void(std::vector<uint8_t>&)> hook)
+{
+    byteHooks_.push_back(std::move(hook));
+    return *this;
+}
+
+std::vector<uint8_t> RawFileBuilder::Build()
+{
+    tiff_ = TiffBuilder(options_.order);
+    layout_ = RawFileLayout{};
+    switch (options_.rawClass) {
+    case RawClass::Family0: BuildFamily0(); break;
+    case RawClass::Mode3: BuildMode3(); break;
+    default: BuildRawClass(); break;
+    }
+    for (auto& hook : tiffHooks_)
+        hook(tiff_, layout_);
+    std::vector<uint8_t> bytes = tiff_.Build();
+    for (auto& hook : byteHooks_)
+        hook(bytes);
+    return bytes;
+}
+
+void RawFileBuilder::AddCommonTexts(TiffIfd& ifd)
+{
+    std::vector<uint8_t> model(options_.model.begin(), options_.model.end());
+    model.resize(16, 0);
+    // The text after the model field is where a newer file states its version.
+    std::vector<uint8_t> trailer(options_.fileVersionText.begin(), options_.fileVersionText.end());
+    trailer.resize(16, 0);
+    model.insert(model.end(), trailer.begin(), trailer.end());
+    ifd.AddBytes(272, kAscii, model);
+    ifd.AddAscii(305, "tethrix rawgen 1");
+    ifd.AddAscii(306, "2026:12:12 10:11:12");
+    ifd.AddAscii(33405, options_.model + " body");
+}
+
+std::vector<uint8_t> RawFileBuilder::RawData()
+{
+    const uint32_t w = options_.width, h = options_.height;
+    rawSamples_ = MosaicSamples12(w, h);
+    std::vector<uint8_t> data;
+    if (options_.lossless) {
+        LosslessFrame frame{static_cast<int>(w / 2), static_cast<int>(h), 2, rawSamples_};
+        LosslessOptions lossless;
+        lossless.precision = 12;
+        lossless.predictor = 1;
+        lossless.restartInterval = options_.restartInterval;
+        return EncodeLossless(frame, lossless);
+    }
+    ByteWriter out(ByteOrder::MM);
+    for (uint16_t sample : rawSamples_) {
+        if (options_.rawClass == RawClass::V23) {
+            // Host-order 8-bit codes widened to 16 bits, expanded through the tag-291 curve.
+            const auto code = static_cast<uint16_t>(sample >> 4);
+            out.U8(static_cast<uint8_t>(code));
+            out.U8(static_cast<uint8_t>(code >> 8));
+        } else {
+            out.U16(static_cast<uint16_t>(sample << 4));
+        }
+    }
+    return out.Take();
+}
+
+void RawFileBuilder::BuildFamily0()
+{
+    const uint32_t w = options_.width, h = options_.height;
+    const uint32_t tw = options_.thumbnailWidth, th = options_.thumbnailHeight;
+    tiff_.FirstIfdAt(kFamily0FirstIfd);
+    TiffIfd& ifd0 = tiff_.AddIfd();
+    TiffIfd& sub0 = tiff_.AddIfd();
+    TiffIfd& sub1 = tiff_.AddIfd();
+    layout_.sub0 = 1;
+    layout_.sub1 = 2;
+    // The grey thumbnail lies in the header; the raw mosaic is one companded byte a pixel.
+    layout_.thumbnailBlob = tiff_.AddBlob(GreyThumbnail(tw, th));
+    std::vector<uint8_t> raw;
+    rawSamples_ = MosaicSamples12(w, h);
+    for (uint16_t sample : rawSamples_)
+        raw.push_back(static_cast<uint8_t>(sample >> 4));
+    layout_.rawBlob = tiff_.AddBlob(raw, true);
+
+    ifd0.Add(256, kLong, {tw}).Add(257, kLong, {th});
+    std::string description = std::to_string(options_.imageNumber);
+    description.insert(description.begin(), 'A');
+    ifd0.AddAscii(270, description);
+    ifd0.AddAscii(271, "Tethrix");
+    std::vector<uint8_t> model(options_.model.begin(), options_.model.end());
+    model.resize(16, 0);
+    ifd0.AddBytes(272, kAscii, model);
+    ifd0.AddRefs(273, {{TiffRef::Kind::Blob, layout_.thumbnailBlob}});
+    ifd0.Add(279, kLong, {tw * th});
+    std::vector<uint32_t> curve;
+    for (uint32_t code = 0; code < 256; ++code)
+        curve.push_back(code * code * 4095 / (255 * 255));
+    ifd0.Add(291, kShort, curve);
+    ifd0.AddAscii(305, "tethrix rawgen 1");
+    ifd0.AddAscii(306, "2026:12:12 10:11:12");
+    ifd0.AddRefs(330, {{TiffRef::Kind::Ifd, 1}, {TiffRef::Kind::Ifd, 2}});
+    ifd0.AddAscii(33405, options_.model + " body");
+    std::vector<uint8_t> calibration(64, 0);
+    calibration[0] = 3;   // shading entry
+    calibration[8] = 5;   // unpack level entry
+    calibration[40] = 0x01;  // process block starts at block byte 40
+    ifd0.AddBytes(65535, kUndefined, calibration);
+    ifd0.PadToEntries(9);
+
+    sub0.Add(256, kLong, {tw}).Add(257, kLong, {th}).Add(277, kShort, {1});
+    sub0.AddRefs(273, {{TiffRef::Kind::Blob, layout_.thumbnailBlob}});
+    sub0.Add(279, kLong, {tw * th});
+    sub0.PadToEntries(9);
+    sub1.Add(256, kLong, {w}).Add(257, kLong, {h});
+    sub1.AddRefs(273, {{TiffRef::Kind::Blob, layout_.rawBlob}});
+    sub1.Add(279, kLong, {w * h});
+    sub1.AddRationals(282, {300, 1}).AddRationals(283, {300, 1}).Add(296, kShort, {2});
+    sub1.PadToEntries(9);
+}
+
+void RawFileBuilder::AddMakerBase(TiffIfd& maker)
+{
+    const RawClass rawClass = options_.rawClass;
+    maker.Add(3502, kLong, {options_.fileVersion});
+    maker.Add(1003, kLong, {4}).Add(1004, kLong, {4});
+    maker.Add(1005, kLong, {options_.width - 8}).Add(1006, kLong, {options_.height - 8});
+    maker.Add(1007, kLong, {2}).Add(1008, kLong, {2});
+    maker.Add(1018, kShort, {1}).Add(1020, kShort, {2});
+    for (uint16_t tag = 2020; tag <= 2024; ++tag)
+        maker.AddRationals(tag, DiagonalMatrix(4096, 4096));
+    maker.AddRationals(2300, DiagonalMatrix(1000, 1000));
+    for (uint16_t tag = 2120; tag <= 2124; ++tag)
+        maker.AddRationals(tag, Triple(2, 1, 3));
+    for (uint16_t tag = 2320; tag <= 2323; ++tag)
+        maker.AddRationals(tag, {3, 2, 5, 4});
+    if (rawClass == RawClass::V21) {
+        std::vector<uint32_t> tone;
+        for (uint32_t i = 0; i < 64; ++i)
+            tone.push_back(i * 64);
+        maker.Add(2301, kShort, tone);
+        maker.Add(2305, kShort, {1, 2, 3, 4});
+        maker.Add(2330, kSShort, {7});
+        maker.AddRationals(2331, {5, 7});
+    }
+    if (rawClass == RawClass::V23) {
+        std::vector<uint32_t> table3608(4096), table3609(256);
+        for (uint32_t i = 0; i < 4096; ++i)
+            table3608[i] = i;
+        for (uint32_t i = 0; i < 256; ++i)
+            table3609[i] = i * 16;
+        maker.Add(3608, kShort, table3608);
+        maker.Add(3609, kShort, table3609);
+        maker.Add(3131, kShort, {1}).Add(3132, kShort, {2});
+        if (options_.versionTwoTags) {
+            maker.Add(3606, kShort, {1, 2, 3});
+            maker.Add(3605, kShort, {4, 5, 6});
+            maker.Add(3610, kShort, {0, 1024, 2048, 4095});
+            maker.Add(3611, kShort, {0, 2048, 4095});
+            maker.Add(3607, kShort, {9, 8, 7});
+            maker.Add(3100, kShort, {1, 1});
+        }
+    }
+    if (rawClass == RawClass::V30) {
+        maker.Add(3610, kShort, {0, 1024, 2048, 3072, 4095});
+        maker.AddRationals(3670, DiagonalMatrix(32768, 32768), kSRational);
+        maker.Add(2315, kShort, {4});
+        maker.Add(2317, kShort, {1, 2, 3, 4});
+        maker.Add(3692, kLong, {1}).Add(3693, kLong, {static_cast<uint32_t>(-5)});
+        maker.Add(3604, kLong, {17});
+        const std::string looks = std::string("Product") + '\0' + "Portrait" + '\0' + "Studio" + '\0';
+        maker.AddBytes(3660, kUndefined, std::vector<uint8_t>(looks.begin(), looks.end()));
+    }
+}
+
+void RawFileBuilder::BuildRawClass()
+{
+    const uint32_t w = options_.width, h = options_.height;
+    const uint32_t tw = options_.thumbnailWidth, th = options_.thumbnailHeight;
+    tiff_.HeaderLengthWord();
+    TiffIfd& ifd0 = tiff_.AddIfd();
+    TiffIfd& sub0 = tiff_.AddIfd();
+    TiffIfd& sub1 = tiff_.AddIfd();
+    TiffIfd& maker = tiff_.AddIfd();
+    layout_.sub0 = 1;
+    layout_.sub1 = 2;
+    layout_.maker = 3;
+    layout_.thumbnailBlob = tiff_.AddBlob(RgbThumbnail(tw, th));
+    layout_.rawBlob = tiff_.AddBlob(RawData(), true);
+    const auto rawBytes = static_cast<uint32_t>(options_.lossless ? 0 : w * h * 2);
+
+    ifd0.AddAscii(270, "Studio frame " + std::to_string(options_.imageNumber));
+    AddCommonTexts(ifd0);
+    ifd0.Add(256, kLong, {tw}).Add(257, kLong, {th}).Add(277, kShort, {3});
+    ifd0.Add(37393, kLong, {options_.imageNumber});
+    ifd0.AddRefs(330, {{TiffRef::Kind::Ifd, 1}, {TiffRef::Kind::Ifd, 2}});
+    ifd0.AddRefs(33424, {{TiffRef::Kind::Ifd, 3}});
+    ifd0.AddRationals(37397, {100, 1});
+    ifd0.AddRationals(33434, {1, 125}).AddRationals(33437, {56, 10});
+    ifd0.PadToEntries(9);
+
+    sub0.Add(256, kLong, {tw}).Add(257, kLong, {th}).Add(277, kShort, {3});
+    sub0.AddRefs(273, {{TiffRef::Kind::Blob, layout_.thumbnailBlob}});
+    sub0.Add(279, kLong, {tw * th * 3});
+    sub0.PadToEntries(9);
+
+    std::vector<uint32_t> curve;
+    const uint32_t curveLength = options_.rawClass == RawClass::V23 ? 256 : 4096;
+    for (uint32_t i = 0; i < curveLength; ++i)
+        curve.push_back(options_.rawClass == RawClass::V23 ? i * 16 : i);
+    sub1.Add(291, kShort, curve);
+    sub1.Add(256, kLong, {w}).Add(257, kLong, {h});
+    sub1.AddRefs(273, {{TiffRef::Kind::Blob, layout_.rawBlob}});
+    sub1.Add(279, kLong, {options_.lossless ? 0u : rawBytes});
+    sub1.Add(258, kShort, {12}).Add(259, kShort, {options_.lossless ? 7u : 1u});
+    sub1.AddRationals(282, {300, 1}).AddRationals(283, {300, 1}).Add(296, kShort, {2});
+    sub1.PadToEntries(9);
+
+    AddMakerBase(maker);
+    maker.PadToEntries(9);
+}
+
+void RawFileBuilder::BuildMode3()
+{
+    const uint32_t w = options_.width, h = options_.height;
+    const uint32_t tw = options_.thumbnailWidth, th = options_.thumbnailHeight;
+    tiff_.HeaderLengthWord();
+    TiffIfd& ifd0 = tiff_.AddIfd();
+    TiffIfd& ifd1 = tiff_.AddIfd();
+    TiffIfd& maker = tiff_.AddIfd();
+    layout_.ifd1 = 1;
+    layout_.maker = 2;
+    layout_.thumbnailBlob = tiff_.AddBlob(RgbThumbnail(tw, th));
+    layout_.rawBlob = tiff_.AddBlob(RgbThumbnail(w, h), true);
+
+    ifd0.Add(256, kLong, {w}).Add(257, kLong, {h}).Add(277, kShort, {3}).Add(259, kShort, {1});
+    ifd0.AddRefs(273, {{TiffRef::Kind::Blob, layout_.rawBlob}});
+    ifd0.Add(279, kLong, {w * h * 3});
+    ifd0.AddAscii(270, "Wide frame");
+    AddCommonTexts(ifd0);
+    ifd0.Add(37393, kLong, {options_.imageNumber});
+    ifd0.AddRationals(282, {300, 1}).AddRationals(283, {300, 1}).Add(296, kShort, {2});
+    ifd0.AddRefs(33424, {{TiffRef::Kind::Ifd, 2}});
+    ifd0.LinkTo(1);
+    ifd0.PadToEntries(9);
+
+    ifd1.Add(256, kLong, {tw}).Add(257, kLong, {th});
+    ifd1.AddRefs(273, {{TiffRef::Kind::Blob, layout_.thumbnailBlob}});
+    ifd1.Add(279, kLong, {tw * th * 3});
+    ifd1.PadToEntries(9);
+
+    maker.AddAscii(1001, "caption text");
+    maker.Add(1002, kLong, {250});
+    maker.Add(1009, kAscii, {'o', 'k', 0});
+    maker.Add(1018, kShort, {1}).Add(1020, kShort, {2});
+    std::vector<uint8_t> settings(34, 0);
+    settings[0] = 1;
+    maker.AddBytes(1021, kUndefined, settings);
+    maker.Add(1026, kLong, {3});
+    for (uint16_t tag = 2120; tag <= 2125; ++tag)
+        maker.AddRationals(tag, Triple(2, 1, 3));
+    maker.PadToEntries(9);
+}
+
+}  // namespace rawgen

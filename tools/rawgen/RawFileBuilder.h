@@ -1,0 +1,83 @@
+#pragma once
+// Synthetic camera raw files of every image class and file version the image factory
+// tells apart. Each preset fills a TiffBuilder with the tags its class requires; the
+// hooks change the TIFF or the finished bytes to break a file on purpose.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/rawgen/TiffBuilder.h"
+
+namespace rawgen {
+
+enum class RawClass { Family0, V21, V23, V30, Mode3 };
+
+struct RawFileOptions {
+    RawClass rawClass = RawClass::V21;
+    ByteOrder order = ByteOrder::MM;
+    std::string model = "TLXB1C";
+    uint32_t fileVersion = 0x02000000;
+    uint32_t width = 64;            // raw width
+    uint32_t height = 48;
+    uint32_t thumbnailWidth = 16;
+    uint32_t thumbnailHeight = 12;
+    bool lossless = false;
+    uint32_t imageNumber = 12;
+    uint32_t restartInterval = 0;   // of the lossless data, in samples
+    bool versionTwoTags = false;    // the optional tags of a second-generation V23 file
+    std::string fileVersionText;    // text after the model, e.g. "file version 4"
+};
+
+// Where the IFDs of a built file are, by role (-1 when absent).
+struct RawFileLayout {
+    int ifd0 = 0;
+    int sub0 = -1;
+    int sub1 = -1;
+    int maker = -1;
+    int ifd1 = -1;
+    int rawBlob = -1;
+    int thumbnailBlob = -1;
+};
+
+class RawFileBuilder {
+public:
+    static RawFileBuilder Family0Raw();
+    static RawFileBuilder RawV21(uint32_t version = 0x02000000);
+    static RawFileBuilder RawV23(uint32_t version = 0x01000000);
+    static RawFileBuilder RawV30(bool lossless = true);
+    static RawFileBuilder Mode3Tiff();
+
+    RawFileOptions& Options() { return options_; }
+    RawFileBuilder& MutateTiff(std::function<void(TiffBuilder&, const RawFileLayout&)> hook);
+    RawFileBuilder& MutateBytes(std::function<void(std::vector<uint8_t>&)> hook);
+
+    std::vector<uint8_t> Build();
+
+    // Valid after Build.
+    const TiffBuilder& Tiff() const { return tiff_; }
+    const RawFileLayout& Layout() const { return layout_; }
+    const std::vector<uint16_t>& RawSamples() const { return rawSamples_; }
+
+private:
+    explicit RawFileBuilder(RawFileOptions options) : options_(std::move(options)), tiff_(options_.order) {}
+
+    void BuildFamily0();
+    void BuildRawClass();
+    void BuildMode3();
+    void AddCommonTexts(TiffIfd& ifd);
+    void AddMakerBase(TiffIfd& maker);
+    std::vector<uint8_t> RawData();
+
+    RawFileOptions options_;
+    TiffBuilder tiff_;
+    RawFileLayout layout_;
+    std::vector<uint16_t> rawSamples_;
+    std::vector<std::function<void(TiffBuilder&, const RawFileLayout&)>> tiffHooks_;
+    std::vector<std::function<void(std::vector<uint8_t>&)>> byteHooks_;
+};
+
+// Rationals of a 3 x 3 matrix with `denominator`, diagonal `diagonal`, the rest 0.
+std::vector<int32_t> DiagonalMatrix(int32_t diagonal, int32_t denominator);
+
+}  // namespace rawgen

@@ -1,0 +1,92 @@
+// tethrix-rawgen: writes generated raw files and lossless JPEG streams into a folder,
+// as fuzz seeds and for looking at with outside tools.
+//   tethrix-rawgen <folder> [tiff|lossless|all]
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/rawgen/CameraJpegBuilder.h"
+#include "tools/rawgen/LosslessJpegEncoder.h"
+#include "tools/rawgen/MosaicPattern.h"
+#include "tools/rawgen/RawFileBuilder.h"
+
+namespace {
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+bool WriteTiffSeeds(const std::string& folder)
+{
+    using rawgen::RawFileBuilder;
+    struct Seed {
+        const char* name;
+        RawFileBuilder builder;
+    };
+    std::vector<Seed> seeds = {
+        {"family0.tif", RawFileBuilder::Family0Raw()},
+        {"v21_plain.tif", RawFileBuilder::RawV21(0x02000000)},
+        {"v23_v1.tif", RawFileBuilder::RawV23(0x01000000)},
+        {"v23_v2.tif", RawFileBuilder::RawV23(0x02020000)},
+        {"v30_lossless.tif", RawFileBuilder::RawV30(true)},
+        {"mode3.tif", RawFileBuilder::Mode3Tiff()},
+    };
+    seeds[1].builder.Options().order = rawgen::ByteOrder::II;
+    bool ok = true;
+    rawgen::CameraJpegBuilder jpeg;
+    jpeg.Options().width = 16;
+    jpeg.Options().height = 8;
+    jpeg.Options().jfif = true;
+    ok = WriteFile(folder + "/camera.jpg", jpeg.Build()) && ok;
+    for (Seed& seed : seeds) {
+        seed.builder.Options().width = 16;
+        seed.builder.Options().height = 8;
+        seed.builder.Options().thumbnailWidth = 4;
+        seed.builder.Options().thumbnailHeight = 3;
+        if (seed.builder.Options().rawClass == rawgen::RawClass::Mode3)
+            seed.builder.Options().width = 520;
+        ok = WriteFile(folder + "/" + seed.name, seed.builder.Build()) && ok;
+    }
+    return ok;
+}
+
+bool WriteLosslessSeeds(const std::string& folder)
+{
+    bool ok = true;
+    int index = 0;
+    for (int predictor : {1, 4, 7}) {
+        for (int components : {1, 2, 3}) {
+            rawgen::LosslessFrame frame{9, 4, components, {}};
+            for (int i = 0; i < frame.width * frame.height * components; ++i)
+                frame.samples.push_back(rawgen::MosaicSample12(static_cast<uint32_t>(i % 9), static_cast<uint32_t>(i / 9)));
+            rawgen::LosslessOptions options;
+            options.predictor = predictor;
+            options.restartInterval = index % 2 ? 18 : 0;
+            ok = WriteFile(folder + "/ljpeg_" + std::to_string(index++) + ".jpg",
+                           rawgen::EncodeLossless(frame, options)) && ok;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tethrix-rawgen <folder> [tiff|lossless|all]\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const std::string what = argc > 2 ? argv[2] : "all";
+    bool ok = true;
+    if (what == "tiff" || what == "all")
+        ok = WriteTiffSeeds(folder) && ok;
+    if (what == "lossless" || what == "all")
+        ok = WriteLosslessSeeds(folder) && ok;
+    return ok ? 0 : 1;
+}
