@@ -48,14 +48,17 @@ int32_t SdkColorManager::Open(uint32_t* context, int32_t* libraryStatus) {
     SdkColorManager* manager = Instance();
     if (!manager) return kColorInitFailed;
     int32_t status = manager->library_.Load(SdkColorLibrary::kFileName);
-    if (status != kColorOk) return status;
     uint32_t created = 0;
-    int32_t library = manager->library_.Procs().SpInitialize(&created, nullptr, nullptr);
-    if (libraryStatus) *libraryStatus = library;
-    if (library != 0 || created == 0) {
+    if (status == kColorOk) {
+        int32_t library = manager->library_.Procs().SpInitialize(&created, nullptr, nullptr);
+        if (libraryStatus) *libraryStatus = library;
+        if (library != 0 || created == 0) status = kColorInitFailed;
+    }
+    if (status != kColorOk) {
+        // Nothing stays loaded after a failed open.
         delete s_manager;
         s_manager = nullptr;
-        return kColorInitFailed;
+        return status;
     }
     s_context = created;
     if (context) *context = created;

@@ -118,6 +118,7 @@ TEST_F(SdkColourFaultsTest, OpenAndErrorTextFailures) {
     EXPECT_EQ(DCTCMSOpen(&context, &library), kColorInitFailed);
     EXPECT_EQ(library, 3013);
     EXPECT_FALSE(SdkColorManager::IsOpen());
+    EXPECT_EQ(SdkColorManager::Peek(), nullptr);
     EXPECT_EQ(Open() != 0, true);
 }
 
@@ -127,6 +128,7 @@ TEST_F(SdkColourTest, AModuleWithoutAnEntryPointDoesNotOpen) {
     int32_t library = 0;
     EXPECT_EQ(DCTCMSOpen(&context, &library), 127);
     EXPECT_FALSE(SdkColorManager::IsOpen());
+    EXPECT_EQ(SdkColorManager::Peek(), nullptr);
     platform::ScopedModuleSearchPath nowhere({sdkcolourtest::TestingModules("absent")});
     EXPECT_EQ(DCTCMSOpen(&context, &library), 126);
 }
