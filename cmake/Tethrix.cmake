@@ -4,7 +4,9 @@
 add_compile_options(-Wall -Wextra -ffp-contract=off)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Our code builds without warnings; clang (fuzz build only) may warn on other things.
-  add_compile_options(-Werror)
+  # g++ 12 reports std::string appends as overlapping copies at -O2 and above (a false
+  # -Wrestrict), which would break the optimised builds.
+  add_compile_options(-Werror -Wno-restrict)
 endif()
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_C_VISIBILITY_PRESET hidden)
@@ -117,7 +119,15 @@ function(tethrix_gtest)
     TEST_PREFIX "${A_LABEL}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT "${TETHRIX_TEST_ENV};${A_ENV}" TIMEOUT 300)
+    PROPERTIES LABELS "${A_LABEL}" TIMEOUT 300)
+  # The discovery script splits a list-valued ENVIRONMENT into separate properties, so the
+  # environment is set by a script of our own, run after discovery has listed the tests.
+  set(env_script "${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_environment.cmake")
+  file(WRITE "${env_script}"
+    "foreach(t IN LISTS ${A_NAME}_TESTS)\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${TETHRIX_TEST_ENV};${A_ENV}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_script}")
 endfunction()
 
 # The tests of one folder: every *.cpp directly in the current folder, one executable

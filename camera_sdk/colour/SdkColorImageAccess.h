@@ -1,0 +1,23 @@
+#pragma once
+// How the DCTCMS functions reach the SDK's state and images: through the frame unless a
+// test installs its own.
+#include <cstdint>
+
+#include "camera_sdk/colour/SdkColorImage.h"
+#include "tethrix_sdk.h"
+
+class SdkColorImageAccess {
+public:
+    virtual ~SdkColorImageAccess() = default;
+
+    // True while the SDK is open (a driver state exists).
+    virtual bool DriverOpen() = 0;
+    // The image registered under the descriptor's handle; null for a handle not positive or unknown.
+    virtual SdkColorImage* FindImage(const SdkImageDescriptor* descriptor) = 0;
+    // The descriptor refresh after a colour call: copy, colour-space tag, output geometry.
+    virtual int32_t RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage& image) = 0;
+
+    // Installs `access` (null: back to the frame) and answers the one it replaces.
+    static SdkColorImageAccess* Install(SdkColorImageAccess* access);
+    static SdkColorImageAccess* Current();  // never null
+};

@@ -1,0 +1,23 @@
+#include "camera_sdk/colour/SdkFrameColorAccess.h"
+
+#include "camera_sdk/frame/SdkCallPatterns.h"
+#include "camera_sdk/frame/SdkFrame.h"
+#include "raw_image/image/SdkImage.h"
+
+bool SdkFrameColorAccess::DriverOpen() { return SdkFrame::DriverState() != nullptr; }
+
+SdkColorImage* SdkFrameColorAccess::FindImage(const SdkImageDescriptor* descriptor) {
+    if (!descriptor || descriptor->handle <= 0) return nullptr;
+    SdkImageLookup lookup = SdkFindImageByHandle(descriptor->handle);
+    return lookup.image ? dynamic_cast<SdkColorImage*>(lookup.image) : nullptr;
+}
+
+// The image's own descriptor, the colour-space tag of the output type, the output geometry.
+int32_t SdkFrameColorAccess::RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage& image) {
+    auto* sdkImage = dynamic_cast<SdkImage*>(&image);
+    if (!sdkImage) return DC_STATUS_INVALID;
+    int32_t status = SdkRefreshDescriptor(*sdkImage, descriptor);
+    int32_t channels = 0;
+    sdkImage->UpdateColorSpace(descriptor->outputType, descriptor->colorSpace, &channels);
+    return status;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The colour front's way to the SDK frame: the driver state, the image table and the
+// descriptor refresh. Images take part in colour management by deriving from SdkColorImage
+// beside SdkImage.
+#include "camera_sdk/colour/SdkColorImageAccess.h"
+
+class SdkFrameColorAccess : public SdkColorImageAccess {
+public:
+    bool DriverOpen() override;
+    SdkColorImage* FindImage(const SdkImageDescriptor* descriptor) override;
+    int32_t RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage& image) override;
+};

@@ -1,0 +1,120 @@
+// Camera enumeration: DCFindFirstCamera and DCFindNextCamera. Enumeration registers no
+// handle; each call works with a probe source that lives only inside the call.
+
+#include <memory>
+
+#include "camera_sdk/frame/SdkExportGuard.h"
+#include "camera_sdk/frame/SdkFireManager.h"
+#include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/frame/SdkSource.h"
+#include "camera_sdk/frame/SdkSourceFactory.h"
+#include "camera_sdk/include/tethrix_sdk.h"
+
+namespace {
+
+std::unique_ptr<SdkSource> CreateScsiProbe() {
+    const auto create = SdkSourceFactory::Current().scsiCamera;
+    return create != nullptr ? create(nullptr) : nullptr;
+}
+
+std::unique_ptr<SdkSource> CreateFireProbe() {
+    const auto create = SdkSourceFactory::Current().fireCamera;
+    SdkFireManager* manager = SdkFrame::FireManager();
+    return create != nullptr && manager != nullptr ? create(*manager, nullptr) : nullptr;
+}
+
+int32_t FindFirstScsiCamera(SdkSourceDescriptor* camera) {
+    const std::unique_ptr<SdkSource> probe = CreateScsiProbe();
+    if (!probe) {
+        return DC_STATUS_BAD_CAMERA_KIND;
+    }
+    if (!probe->IsOpen()) {
+        return DC_STATUS_SOURCE_NOT_OPEN;
+    }
+    camera->location.scsi.adapter = 0;
+    camera->location.scsi.target = 0;
+    return probe->FindCamera(camera);
+}
+
+int32_t FindFirstFireCamera(SdkSourceDescriptor* camera) {
+    if (SdkFrame::EnsureFireManager() != 0) {
+        return DC_STATUS_NO_FIRE_MANAGER;
+    }
+    SdkFrame::FireManager()->LookForCameraEvents();
+    camera->location.fire.index = 1;
+    const std::unique_ptr<SdkSource> probe = CreateFireProbe();
+    if (!probe) {
+        return DC_STATUS_BAD_CAMERA_KIND;
+    }
+    if (!probe->IsOpen()) {
+        return DC_STATUS_SOURCE_NOT_OPEN;
+    }
+    return probe->FindCamera(camera);
+}
+
+int32_t FindNextScsiCamera(SdkSourceDescriptor* camera) {
+    const std::unique_ptr<SdkSource> probe = CreateScsiProbe();
+    if (!probe) {
+        return DC_STATUS_BAD_CAMERA_KIND;
+    }
+    // Targets 0 to 6 on each host adapter.
+    ++camera->location.scsi.target;
+    if (camera->location.scsi.target >= 7) {
+        camera->location.scsi.target = 0;
+        ++camera->location.scsi.adapter;
+    }
+    return probe->FindCamera(camera);
+}
+
+int32_t FindNextFireCamera(SdkSourceDescriptor* camera) {
+    const int32_t status = SdkRequireFireManager();
+    if (status != 0) {
+        return status;
+    }
+    SdkFrame::FireManager()->LookForCameraEvents();
+    const std::unique_ptr<SdkSource> probe = CreateFireProbe();
+    if (!probe) {
+        return DC_STATUS_BAD_CAMERA_KIND;
+    }
+    ++camera->location.fire.index;
+    return probe->FindCamera(camera);
+}
+
+}  // namespace
+
+int32_t DCFindFirstCamera(SdkSourceDescriptor* camera) {
+    return SdkGuarded([&]() -> int32_t {
+        if (camera == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        camera->handle = 0;
+        if (camera->type != DC_DESCRIPTOR_CAMERA) {
+            return DC_STATUS_WRONG_DESCRIPTOR;
+        }
+        switch (camera->kind) {
+        case DC_CAMERA_KIND_SCSI:
+            return FindFirstScsiCamera(camera);
+        case DC_CAMERA_KIND_FIRE:
+            return FindFirstFireCamera(camera);
+        default:
+            return DC_STATUS_BAD_CAMERA_KIND;
+        }
+    });
+}
+
+int32_t DCFindNextCamera(SdkSourceDescriptor* camera) {
+    return SdkGuarded([&]() -> int32_t {
+        if (camera == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        camera->handle = 0;
+        switch (camera->kind) {
+        case DC_CAMERA_KIND_SCSI:
+            return FindNextScsiCamera(camera);
+        case DC_CAMERA_KIND_FIRE:
+            return FindNextFireCamera(camera);
+        default:
+            return DC_STATUS_BAD_CAMERA_KIND_NEXT;
+        }
+    });
+}

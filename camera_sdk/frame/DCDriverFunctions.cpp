@@ -1,0 +1,48 @@
+// Opening and closing the SDK, its memory counter, and polling a source.
+
+#include <cstring>
+
+#include "camera_sdk/frame/SdkCallPatterns.h"
+#include "camera_sdk/frame/SdkExportGuard.h"
+#include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/frame/SdkSource.h"
+#include "camera_sdk/include/tethrix_sdk.h"
+
+int32_t DCOpenDriver(const SdkVersionRecord*, uint32_t flags) {
+    return SdkGuarded([&] { return SdkFrame::Open(flags); });
+}
+
+int32_t DCCloseDriver(void) {
+    return SdkGuarded([&] { return SdkFrame::Close(); });
+}
+
+int32_t DCGetMemoryUsage(int32_t* bytes) {
+    if (bytes == nullptr) {
+        return DC_STATUS_NULL_OUTPUT;
+    }
+    *bytes = SdkFrame::MemoryCounter();
+    return 0;
+}
+
+int32_t DCPollImages(SdkSourceDescriptor* source, SdkPollRecord* record) {
+    return SdkGuarded([&] {
+        if (source == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        if (source->handle == 0) {
+            return DC_STATUS_NO_HANDLE;
+        }
+        if (record == nullptr) {
+            return DC_STATUS_NULL_OUTPUT;
+        }
+        const SdkSourceLookup found = SdkFindSource(source, SdkOpenCheck::Required);
+        if (found.status != 0) {
+            return found.status;
+        }
+        const int32_t before = found.source->MemorySize();
+        std::memset(record, 0, sizeof *record);
+        const int32_t status = found.source->PollImages(record);
+        SdkFrame::AddMemory(int64_t{found.source->MemorySize()} - before);
+        return status;
+    });
+}

@@ -1,0 +1,141 @@
+// Naming and renaming the images of a source: DCGetImageName and DCRenameImage.
+
+#include <cstring>
+#include <string>
+
+#include "camera_sdk/frame/SdkCallPatterns.h"
+#include "camera_sdk/frame/SdkExportGuard.h"
+#include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/frame/SdkImageEntry.h"
+#include "camera_sdk/frame/SdkSource.h"
+#include "camera_sdk/frame/SdkSourceTable.h"
+#include "camera_sdk/include/tethrix_sdk.h"
+#include "raw_image/image/SdkImage.h"
+
+namespace {
+
+enum class RenameMode { OpenImage, ByNumber, ByName };
+
+struct ModeChoice {
+    int32_t status;
+    RenameMode mode;
+};
+
+ModeChoice ChooseRenameMode(const SdkImageDescriptor* image, int32_t number, const char* name) {
+    if (image != nullptr) {
+        if (number != -1 || name != nullptr) {
+            return {DC_STATUS_AMBIGUOUS_IMAGE, RenameMode::OpenImage};
+        }
+        return {0, RenameMode::OpenImage};
+    }
+    if (number == -1) {
+        return name == nullptr ? ModeChoice{DC_STATUS_NO_IMAGE_SELECTED, RenameMode::ByName}
+                               : ModeChoice{0, RenameMode::ByName};
+    }
+    if (number >= 0 && name == nullptr) {
+        return {0, RenameMode::ByNumber};
+    }
+    return {DC_STATUS_AMBIGUOUS_IMAGE, RenameMode::ByNumber};
+}
+
+// The folder source of DCRenameImage: every failure to find it is DC_STATUS_NO_HANDLE.
+SdkSourceLookup FindRenameFolder(const SdkSourceDescriptor* folder) {
+    SdkSourceTable* sources = SdkFrame::Sources();
+    if (folder == nullptr || sources == nullptr || folder->handle == 0) {
+        return {DC_STATUS_NO_HANDLE, nullptr};
+    }
+    SdkSource* source = sources->Find(static_cast<int32_t>(folder->handle));
+    if (source == nullptr) {
+        return {DC_STATUS_NO_HANDLE, nullptr};
+    }
+    if (!source->IsOpen() || folder->type != DC_DESCRIPTOR_CAMERA_FOLDER || folder->kind != DC_CAMERA_KIND_FIRE) {
+        return {DC_STATUS_SOURCE_NOT_OPEN, nullptr};
+    }
+    return {0, source};
+}
+
+// The name of an open image, taken from the image object itself, never from the
+// caller's descriptor.
+const char* NameOfOpenImage(SdkImage& image) {
+    SdkImageDescriptor own{};
+    image.GetImageInfo(&own);
+    return own.name;
+}
+
+// After a rename of an open image, the image takes its new name and the caller's
+// descriptor shows it.
+void RenameOpenImage(SdkImageDescriptor* descriptor, const char* newName) {
+    const SdkImageLookup found = SdkFindImageByHandle(descriptor->handle);
+    if (found.status != 0 || !found.image->IsValid()) {
+        return;
+    }
+    if (found.image->SetImageName(newName) == 0) {
+        SdkRefreshDescriptor(*found.image, descriptor);
+    }
+}
+
+}  // namespace
+
+int32_t DCGetImageName(SdkSourceDescriptor* source, int32_t number, char* buffer) {
+    return SdkGuarded([&]() -> int32_t {
+        if (buffer == nullptr) {
+            return DC_STATUS_NULL_OUTPUT;
+        }
+        buffer[0] = '\0';
+        const SdkSourceLookup found = SdkFindSource(source, SdkOpenCheck::Required);
+        if (found.status != 0) {
+            return found.status;
+        }
+        std::string name;
+        const int32_t status = found.source->GetImageName(number, name);
+        if (status == 0 && !name.empty()) {
+            const size_t length = strnlen(name.c_str(), DC_IMAGE_NAME_BUFFER_SIZE - 1);
+            std::memcpy(buffer, name.c_str(), length);
+            buffer[length] = '\0';
+        }
+        return status;
+    });
+}
+
+int32_t DCRenameImage(SdkSourceDescriptor* folder, SdkImageDescriptor* image, int32_t number, const char* name,
+                      const char* newName, const void* reserved) {
+    return SdkGuarded([&]() -> int32_t {
+        const SdkSourceLookup found = FindRenameFolder(folder);
+        if (found.status != 0) {
+            return found.status;
+        }
+        if (reserved != nullptr) {
+            return DC_STATUS_BAD_FLAGS;
+        }
+        const ModeChoice choice = ChooseRenameMode(image, number, name);
+        if (choice.status != 0) {
+            return choice.status;
+        }
+        const int32_t managerStatus = SdkRequireFireManager();
+        if (managerStatus != 0) {
+            return managerStatus;
+        }
+        const char* oldName = name;
+        if (choice.mode == RenameMode::OpenImage) {
+            if (image->handle == 0) {
+                return DC_STATUS_NO_IMAGE_HANDLE;
+            }
+            const SdkImageLookup open = SdkFindImageByHandle(image->handle);
+            if (open.status != 0) {
+                return open.status;
+            }
+            oldName = NameOfOpenImage(*open.image);
+        } else {
+            SdkImageEntry entry{};
+            int32_t entryNumber = number;
+            if (found.source->FindImage(folder, &entryNumber, name, &entry) == 0 && entry.image != nullptr) {
+                return DC_STATUS_IMAGE_IS_OPEN;
+            }
+        }
+        const int32_t status = found.source->RenameImage(number, oldName, newName, nullptr);
+        if (status == 0 && choice.mode == RenameMode::OpenImage) {
+            RenameOpenImage(image, newName);
+        }
+        return status;
+    });
+}

@@ -1,0 +1,153 @@
+// Opening and closing images: DCOpenImage, DCOpenImageFile, DCCloseImage.
+
+#include <cstring>
+#include <memory>
+
+#include "camera_sdk/frame/SdkCallPatterns.h"
+#include "camera_sdk/frame/SdkDriverState.h"
+#include "camera_sdk/frame/SdkExportGuard.h"
+#include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/frame/SdkImageTable.h"
+#include "camera_sdk/frame/SdkSource.h"
+#include "camera_sdk/frame/SdkSourceFactory.h"
+#include "camera_sdk/frame/SdkSourceTable.h"
+#include "camera_sdk/include/tethrix_sdk.h"
+#include "raw_image/image/SdkImage.h"
+
+namespace {
+
+int32_t CheckImageSelection(int32_t number, const char* name) {
+    if (number == -1) {
+        return name == nullptr ? DC_STATUS_NO_IMAGE_SELECTED : 0;
+    }
+    return number < -1 || name != nullptr ? DC_STATUS_AMBIGUOUS_IMAGE : 0;
+}
+
+// Opens an image of a source and registers it. On failure nothing stays registered and
+// the image is destroyed.
+int32_t OpenAndRegisterImage(SdkSource& source, int32_t number, const char* name, SdkSourceDescriptor* sourceDescriptor,
+                             SdkImageDescriptor* imageDescriptor) {
+    SdkImage* opened = nullptr;
+    const int32_t status = source.OpenImage(number, name, SdkFrame::DriverState()->GetSettings(), opened,
+                                            sourceDescriptor, imageDescriptor);
+    // A failed open leaves the image with us; a successful one leaves it with its source.
+    std::unique_ptr<SdkImage> failed(status != 0 ? opened : nullptr);
+    SdkImageTable* images = SdkFrame::Images();
+    const int32_t handle = images->Add(opened);
+    imageDescriptor->handle = handle;
+    if (opened != nullptr) {
+        opened->SetHandle(handle);
+    }
+    if (status != 0) {
+        images->Remove(handle);
+        return status;
+    }
+    if (opened == nullptr) {
+        return DC_STATUS_INVALID;  // the source claimed success without an image
+    }
+    SdkFrame::AddMemory(opened->GetMemorySize());
+    return opened->UpdateDescriptorGeometry(&imageDescriptor->geometry);
+}
+
+void DestroySource(int32_t handle) {
+    SdkSourceTable* sources = SdkFrame::Sources();
+    std::unique_ptr<SdkSource> source(sources->Find(handle));
+    sources->Remove(handle);
+}
+
+}  // namespace
+
+int32_t DCOpenImage(SdkSourceDescriptor* source, int32_t number, const char* name, SdkImageDescriptor* image) {
+    return SdkGuarded([&]() -> int32_t {
+        if (SdkFrame::DriverState() == nullptr || source == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        if (source->handle == 0) {
+            return DC_STATUS_NO_HANDLE;
+        }
+        const SdkSourceLookup found = SdkFindSource(source, SdkOpenCheck::None);
+        if (found.status != 0 || SdkFrame::Images() == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        const int32_t selection = CheckImageSelection(number, name);
+        if (selection != 0) {
+            return selection;
+        }
+        if (image == nullptr) {
+            return DC_STATUS_NULL_OPEN_DESCRIPTOR;
+        }
+        if (!found.source->IsOpen()) {
+            return DC_STATUS_SOURCE_NOT_OPEN;
+        }
+        return OpenAndRegisterImage(*found.source, number, name, source, image);
+    });
+}
+
+int32_t DCOpenImageFile(const char* path, SdkImageDescriptor* image) {
+    return SdkGuarded([&]() -> int32_t {
+        SdkSourceTable* sources = SdkFrame::Sources();
+        if (SdkFrame::DriverState() == nullptr || sources == nullptr || SdkFrame::Images() == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        if (image == nullptr) {
+            return DC_STATUS_NULL_OPEN_DESCRIPTOR;
+        }
+        const SdkSourceFactory::Creators& creators = SdkSourceFactory::Current();
+        std::unique_ptr<SdkSource> created =
+            creators.imageFileSource != nullptr && creators.openImageFile != nullptr ? creators.imageFileSource()
+                                                                                      : nullptr;
+        if (!created) {
+            return DC_STATUS_SOURCE_NOT_OPEN;
+        }
+        SdkSource* fileSource = created.get();
+        const int32_t sourceHandle = sources->Add(fileSource);
+        created.release();  // the table's entry now holds it
+        SdkSourceDescriptor* own = fileSource->Descriptor();
+        own->handle = static_cast<uint32_t>(sourceHandle);
+        const int32_t openStatus = creators.openImageFile(*fileSource, own, path, image);
+        if (openStatus != 0) {
+            DestroySource(sourceHandle);
+            return openStatus == DC_STATUS_BAD_IMAGE_PATH ? DC_STATUS_BAD_IMAGE_PATH : DC_STATUS_SOURCE_NOT_OPEN;
+        }
+        const int32_t sourceSize = fileSource->MemorySize();
+        SdkFrame::AddMemory(sourceSize);
+        const int32_t status = OpenAndRegisterImage(*fileSource, image->number - 1, nullptr, own, image);
+        if (status != 0) {
+            DestroySource(sourceHandle);
+            SdkFrame::SubtractMemory(sourceSize, true);
+        }
+        return status;
+    });
+}
+
+int32_t DCCloseImage(SdkImageDescriptor* image) {
+    return SdkGuarded([&]() -> int32_t {
+        const SdkImageLookup found = SdkFindImage(image);
+        if (found.status != 0) {
+            return found.status;
+        }
+        SdkFrame::Images()->Remove(image->handle);
+        const int32_t imageSize = found.image->GetMemorySize();
+        SdkSource* source = found.image->GetSource();
+        int32_t status = 0;
+        if (source == nullptr) {
+            // An image that never found its source has nobody else to destroy it.
+            std::unique_ptr<SdkImage> orphan(found.image);
+        } else {
+            status = source->CloseImage(found.image);
+            if (source->Descriptor()->type == DC_DESCRIPTOR_IMAGE_FILE) {
+                // The private source lives exactly as long as its image, even when its close fails.
+                const int32_t sourceSize = source->MemorySize();
+                const int32_t closeStatus = source->Close();
+                DestroySource(static_cast<int32_t>(source->Descriptor()->handle));
+                SdkFrame::SubtractMemory(sourceSize, true);
+                if (closeStatus != 0) {
+                    status = closeStatus;
+                }
+            }
+        }
+        SdkFrame::SubtractMemory(imageSize, true);
+        std::memset(image, 0, sizeof *image);
+        return status;
+    });
+}

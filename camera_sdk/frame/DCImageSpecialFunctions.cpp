@@ -1,0 +1,137 @@
+// The exported image functions whose checks differ from the image-call pattern.
+
+#include <cstring>
+
+#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/frame/SdkCallPatterns.h"
+#include "camera_sdk/frame/SdkExportGuard.h"
+#include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/frame/SdkJpegConversion.h"
+#include "camera_sdk/frame/SdkPathArgument.h"
+#include "camera_sdk/include/tethrix_sdk.h"
+#include "raw_image/image/SdkImage.h"
+
+namespace {
+
+// The hidden value that the SDK answers itself, before any image lookup.
+constexpr int32_t kCopyRetryCountId = 13;
+
+// Finds a valid image for a call; the status when there is none.
+SdkImageLookup FindValidImage(SdkImageDescriptor* descriptor) {
+    const SdkImageLookup found = SdkFindImage(descriptor);
+    if (found.status == 0 && !found.image->IsValid()) {
+        return {DC_STATUS_IMAGE_NOT_OPEN, nullptr};
+    }
+    return found;
+}
+
+}  // namespace
+
+int32_t DCSetImageDescription(SdkImageDescriptor* image, int32_t length, void* text) {
+    return SdkGuarded([&]() -> int32_t {
+        const SdkImageLookup found = SdkFindImage(image);
+        if (found.status != 0) {
+            return found.status;
+        }
+        if (text == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        if (!found.image->IsValid()) {
+            return DC_STATUS_IMAGE_NOT_OPEN;
+        }
+        return found.image->SetImageDescription(image, length, text);
+    });
+}
+
+int32_t DCGetHidden(SdkImageDescriptor* image, int32_t id, void* value) {
+    return SdkGuarded([&]() -> int32_t {
+        if (value == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        if (id == kCopyRetryCountId) {
+            const uint32_t count = SdkFile::TakeCopyRetryCount();
+            std::memcpy(value, &count, sizeof count);
+            return 0;
+        }
+        const SdkImageLookup found = FindValidImage(image);
+        if (found.status != 0) {
+            return found.status;
+        }
+        return SdkFinishImageCall(found.image->GetHidden(id, value), *found.image, image);
+    });
+}
+
+int32_t DCSetHidden(SdkImageDescriptor* image, int32_t id, void* value) {
+    return SdkGuarded([&]() -> int32_t {
+        if (value == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        const SdkImageLookup found = FindValidImage(image);
+        if (found.status != 0) {
+            return found.status;
+        }
+        return SdkFinishImageCall(found.image->SetHidden(id, value), *found.image, image);
+    });
+}
+
+int32_t DCGetExtension(SdkImageDescriptor* image, int32_t id, void* record) {
+    return SdkGuarded([&]() -> int32_t {
+        if (image == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        const SdkImageLookup found = SdkFindImageByHandle(image->handle);
+        if (found.status != 0) {
+            return DC_STATUS_NO_IMAGE_HANDLE;
+        }
+        if (record == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        return SdkFinishImageCall(found.image->GetExtension(id, record), *found.image, image);
+    });
+}
+
+int32_t DCWriteWhiteBalanceFile(SdkImageDescriptor* image, const char* path, const char* description) {
+    return SdkGuarded([&]() -> int32_t {
+        if (SdkFrame::DriverState() == nullptr || SdkFrame::Sources() == nullptr || SdkFrame::Images() == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        const SdkPathArgument local(path);
+        if (image == nullptr || !local.IsValid()) {
+            return DC_STATUS_INVALID;
+        }
+        if (image->handle == 0) {
+            return DC_STATUS_NO_IMAGE_HANDLE;
+        }
+        if (image->colorFlag == 0) {
+            return DC_STATUS_NO_WHITE_BALANCE;
+        }
+        const SdkImageLookup found = SdkFindImageByHandle(image->handle);
+        if (found.status != 0) {
+            return found.status;
+        }
+        return found.image->WriteWhiteBalanceFile(local.Get(), description);
+    });
+}
+
+int32_t DCConvertToJPEG(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
+                        const uint32_t* options) {
+    return SdkGuarded([&]() -> int32_t {
+        if (image == nullptr) {
+            return DC_STATUS_NULL_IMAGE_DESCRIPTOR;
+        }
+        if (outputPath == nullptr || buffer == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        if (image->handle == 0) {
+            return DC_STATUS_NO_IMAGE_HANDLE;
+        }
+        if (options == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        const SdkJpegConversion::Convert convert = SdkJpegConversion::Current();
+        if (convert == nullptr) {
+            return DC_STATUS_INVALID;  // no converter could be created
+        }
+        return convert(image, outputPath, buffer, userData, options);
+    });
+}

@@ -1,0 +1,157 @@
+// Opening and closing sources: DCOpenSource, DCOpenCameraFolder, DCCloseSource.
+
+#include <cstring>
+#include <memory>
+
+#include "camera_sdk/frame/SdkCallPatterns.h"
+#include "camera_sdk/frame/SdkExportGuard.h"
+#include "camera_sdk/frame/SdkFireManager.h"
+#include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/frame/SdkPathArgument.h"
+#include "camera_sdk/frame/SdkSource.h"
+#include "camera_sdk/frame/SdkSourceFactory.h"
+#include "camera_sdk/frame/SdkSourceTable.h"
+#include "camera_sdk/include/tethrix_sdk.h"
+
+namespace {
+
+struct CreatedSource {
+    int32_t status;
+    std::unique_ptr<SdkSource> source;
+};
+
+CreatedSource CreateSourceFor(const SdkSourceDescriptor& descriptor) {
+    const SdkSourceFactory::Creators& creators = SdkSourceFactory::Current();
+    std::unique_ptr<SdkSource> source;
+    if (descriptor.type == DC_DESCRIPTOR_FOLDER) {
+        if (!SdkPathArgument::FitsField(descriptor.location.path)) {
+            return {DC_STATUS_INVALID, nullptr};
+        }
+        source = creators.fileSource != nullptr ? creators.fileSource(descriptor) : nullptr;
+    } else if (descriptor.type == DC_DESCRIPTOR_CAMERA && descriptor.kind == DC_CAMERA_KIND_SCSI) {
+        source = creators.scsiCamera != nullptr ? creators.scsiCamera(&descriptor) : nullptr;
+    } else if (descriptor.type == DC_DESCRIPTOR_CAMERA && descriptor.kind == DC_CAMERA_KIND_FIRE) {
+        const int32_t status = SdkRequireFireManager();
+        if (status != 0) {
+            return {status, nullptr};
+        }
+        source = creators.fireCamera != nullptr ? creators.fireCamera(*SdkFrame::FireManager(), &descriptor) : nullptr;
+    } else {
+        return {DC_STATUS_WRONG_DESCRIPTOR, nullptr};
+    }
+    return {source ? 0 : DC_STATUS_INVALID, std::move(source)};
+}
+
+// Removes a registered source from the table and destroys it.
+void UnregisterAndDestroy(int32_t handle) {
+    SdkSourceTable* sources = SdkFrame::Sources();
+    std::unique_ptr<SdkSource> source(sources->Find(handle));
+    sources->Remove(handle);
+}
+
+}  // namespace
+
+int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
+    return SdkGuarded([&]() -> int32_t {
+        if (descriptor == nullptr || SdkFrame::Sources() == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        CreatedSource created = CreateSourceFor(*descriptor);
+        if (created.status != 0) {
+            return created.status;
+        }
+        if (!created.source->IsOpen()) {
+            return DC_STATUS_SOURCE_NOT_OPEN;
+        }
+        const int32_t status = created.source->Open(descriptor);
+        if (status != 0 && status != DC_STATUS_CARD_WARNING) {
+            return status;
+        }
+        SdkFrame::AddMemory(created.source->MemorySize());
+        const int32_t handle = SdkFrame::Sources()->Add(created.source.get());
+        created.source.release();  // the table's entry now holds it
+        descriptor->handle = static_cast<uint32_t>(handle);
+        return status;
+    });
+}
+
+int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* folder) {
+    return SdkGuarded([&]() -> int32_t {
+        if (camera == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        if (camera->handle == 0) {
+            return DC_STATUS_NO_HANDLE;
+        }
+        SdkSourceTable* sources = SdkFrame::Sources();
+        if (folder == nullptr || sources == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        if (folder->type != DC_DESCRIPTOR_CAMERA_FOLDER || camera->kind != DC_CAMERA_KIND_FIRE) {
+            return DC_STATUS_WRONG_DESCRIPTOR;
+        }
+        const int32_t managerStatus = SdkRequireFireManager();
+        if (managerStatus != 0) {
+            return managerStatus;
+        }
+        const SdkSourceFactory::Creators& creators = SdkSourceFactory::Current();
+        if (!SdkPathArgument::FitsField(folder->location.path) || creators.cameraFolder == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        std::unique_ptr<SdkSource> created = creators.cameraFolder(*folder);
+        if (!created) {
+            return DC_STATUS_INVALID;
+        }
+        SdkSource* folderSource = created.get();
+        const int32_t handle = sources->Add(folderSource);
+        created.release();  // the table's entry now holds it
+        folder->handle = static_cast<uint32_t>(handle);
+        if (!folderSource->IsOpen()) {
+            UnregisterAndDestroy(handle);
+            return DC_STATUS_SOURCE_NOT_OPEN;
+        }
+        // From here on a failure leaves the folder source registered: the caller closes it.
+        SdkSource* cameraSource = sources->Find(static_cast<int32_t>(camera->handle));
+        if (cameraSource == nullptr) {
+            return DC_STATUS_CAMERA_NOT_REGISTERED;
+        }
+        if (creators.bindFolderToCamera != nullptr) {
+            creators.bindFolderToCamera(*folderSource, *cameraSource);
+        }
+        const int32_t status = folderSource->Open(folder);
+        if (status != 0) {
+            return status;
+        }
+        SdkFrame::AddMemory(folderSource->MemorySize());
+        folder->kind = camera->kind;
+        folder->family = camera->family;
+        folder->modelId = camera->modelId;
+        return 0;
+    });
+}
+
+int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
+    return SdkGuarded([&]() -> int32_t {
+        SdkSourceTable* sources = SdkFrame::Sources();
+        if (sources == nullptr) {
+            return DC_STATUS_INVALID;
+        }
+        if (descriptor == nullptr) {
+            return DC_STATUS_NO_HANDLE;
+        }
+        const auto handle = static_cast<int32_t>(descriptor->handle);
+        SdkSource* source = sources->Find(handle);
+        if (source == nullptr) {
+            return DC_STATUS_NO_HANDLE;
+        }
+        const int32_t size = source->MemorySize();
+        const int32_t status = source->Close();
+        if (status != 0) {
+            return status;
+        }
+        UnregisterAndDestroy(handle);
+        SdkFrame::SubtractMemory(size, false);
+        std::memset(descriptor, 0, sizeof *descriptor);
+        return 0;
+    });
+}

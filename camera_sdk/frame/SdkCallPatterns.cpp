@@ -1,0 +1,53 @@
+#include "camera_sdk/frame/SdkCallPatterns.h"
+
+#include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/frame/SdkImageTable.h"
+#include "camera_sdk/frame/SdkSource.h"
+#include "camera_sdk/frame/SdkSourceTable.h"
+#include "raw_image/image/SdkImage.h"
+
+SdkSourceLookup SdkFindSource(const SdkSourceDescriptor* descriptor, SdkOpenCheck check) {
+    if (descriptor == nullptr) {
+        return {DC_STATUS_INVALID, nullptr};
+    }
+    if (descriptor->handle == 0) {
+        return {DC_STATUS_NO_HANDLE, nullptr};
+    }
+    SdkSourceTable* sources = SdkFrame::Sources();
+    SdkSource* source = sources != nullptr ? sources->Find(static_cast<int32_t>(descriptor->handle)) : nullptr;
+    if (source == nullptr) {
+        return {DC_STATUS_INVALID, nullptr};
+    }
+    if (check == SdkOpenCheck::Required && !source->IsOpen()) {
+        return {DC_STATUS_SOURCE_NOT_OPEN, nullptr};
+    }
+    return {0, source};
+}
+
+SdkImageLookup SdkFindImageByHandle(int32_t handle) {
+    SdkImageTable* images = SdkFrame::Images();
+    SdkImage* image = images != nullptr ? images->Find(handle) : nullptr;
+    if (image == nullptr) {
+        return {DC_STATUS_INVALID, nullptr};
+    }
+    return {0, image};
+}
+
+SdkImageLookup SdkFindImage(const SdkImageDescriptor* descriptor) {
+    if (descriptor == nullptr) {
+        return {DC_STATUS_NULL_IMAGE_DESCRIPTOR, nullptr};
+    }
+    return SdkFindImageByHandle(descriptor->handle);
+}
+
+int32_t SdkRefreshDescriptor(SdkImage& image, SdkImageDescriptor* descriptor) {
+    image.GetImageInfo(descriptor);
+    return image.UpdateDescriptorGeometry(&descriptor->geometry);
+}
+
+int32_t SdkFinishImageCall(int32_t operationStatus, SdkImage& image, SdkImageDescriptor* descriptor) {
+    if (operationStatus != 0) {
+        return operationStatus;
+    }
+    return SdkRefreshDescriptor(image, descriptor);
+}

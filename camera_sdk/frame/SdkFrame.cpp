@@ -1,0 +1,215 @@
+#include "camera_sdk/frame/SdkFrame.h"
+
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "camera_sdk/frame/SdkDriverState.h"
+#include "camera_sdk/frame/SdkFireManagerFactory.h"
+#include "camera_sdk/frame/SdkImageTable.h"
+#include "camera_sdk/frame/SdkSource.h"
+#include "camera_sdk/frame/SdkSourceTable.h"
+#include "camera_sdk/include/tethrix_sdk.h"
+
+namespace {
+
+struct FrameState {
+    uint32_t openCount = 0;
+    int32_t memoryCounter = 0;
+    std::unique_ptr<SdkDriverState> driverState;
+    // What the memory counter holds for the driver state, so that it is taken back exactly once.
+    int32_t driverStateCounted = 0;
+    std::unique_ptr<SdkSourceTable> sources;
+    std::unique_ptr<SdkImageTable> images;
+    // Every manager the frame created; the last close destroys it.
+    std::unique_ptr<SdkFireManager> fireManager;
+};
+
+FrameState& State() {
+    static FrameState state;
+    return state;
+}
+
+int32_t ClampToCounter(int64_t value) {
+    if (value > std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (value < std::numeric_limits<int32_t>::min()) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
+
+bool IsManagerCodeThatKeepsTheSdkOpen(int32_t code) {
+    return code == DC_STATUS_FIRE_OS_NOT_SUPPORTED || code == DC_STATUS_FIRE_SETUP_LIBRARY_MISSING ||
+           code == DC_STATUS_FIRE_SETUP_REFUSED;
+}
+
+void CountDriverState() {
+    FrameState& state = State();
+    const auto size = static_cast<int32_t>(SdkDriverState::MemorySize());
+    SdkFrame::AddMemory(size);
+    state.driverStateCounted = size;
+}
+
+void ReleaseDriverState() {
+    FrameState& state = State();
+    SdkFrame::SubtractMemory(state.driverStateCounted, true);
+    state.driverStateCounted = 0;
+    state.driverState.reset();
+}
+
+void ReleaseTables() {
+    FrameState& state = State();
+    state.images.reset();
+    state.sources.reset();
+}
+
+void ReleaseManager() {
+    FrameState& state = State();
+    if (state.fireManager) {
+        state.fireManager->CloseManager();
+        state.fireManager.reset();
+    }
+}
+
+// Creates and initialises a manager. Answers false when none could be created; else the
+// code of its initialisation in code (on failure the manager is closed and destroyed).
+bool CreateFireManager(int32_t& code) {
+    FrameState& state = State();
+    code = 0;
+    state.fireManager = SdkFireManagerFactory::CreateManager();
+    if (!state.fireManager) {
+        return false;
+    }
+    code = state.fireManager->Initialize(&OnCindraStatus);
+    if (code != 0) {
+        ReleaseManager();
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace SdkFrame {
+
+uint32_t OpenCount() { return State().openCount; }
+SdkDriverState* DriverState() { return State().openCount != 0 ? State().driverState.get() : nullptr; }
+SdkSourceTable* Sources() { return State().sources.get(); }
+SdkImageTable* Images() { return State().images.get(); }
+SdkFireManager* FireManager() { return State().fireManager.get(); }
+
+int32_t EnsureFireManager() {
+    if (State().fireManager) {
+        return 0;
+    }
+    int32_t code = 0;
+    return CreateFireManager(code) && code == 0 ? 0 : DC_STATUS_NO_FIRE_MANAGER;
+}
+
+int32_t MemoryCounter() { return State().memoryCounter; }
+
+void AddMemory(int64_t bytes) {
+    FrameState& state = State();
+    state.memoryCounter = ClampToCounter(int64_t{state.memoryCounter} + bytes);
+}
+
+void SubtractMemory(int64_t bytes, bool floorAtZero) {
+    FrameState& state = State();
+    int64_t value = int64_t{state.memoryCounter} - bytes;
+    if (floorAtZero && value < 0) {
+        value = 0;
+    }
+    state.memoryCounter = ClampToCounter(value);
+}
+
+int32_t Open(uint32_t flags) {
+    FrameState& state = State();
+    if (state.openCount != 0) {
+        ++state.openCount;
+        return 0;
+    }
+    // A failed open may have left its driver state behind.
+    ReleaseTables();
+    ReleaseDriverState();
+    state.driverState.reset(new (std::nothrow) SdkDriverState());
+    if (!state.driverState) {
+        return DC_STATUS_NO_MEMORY;
+    }
+    int32_t result = state.driverState->Open(flags);
+    if (result != DC_STATUS_OPENED_WITH_DEFAULTS && result != DC_STATUS_OPENED_WITH_PROFILE) {
+        return result;
+    }
+    state.sources.reset(new (std::nothrow) SdkSourceTable());
+    state.images.reset(new (std::nothrow) SdkImageTable());
+    if (!state.sources || !state.images) {
+        ReleaseTables();
+        CountDriverState();
+        return DC_STATUS_NO_MEMORY;
+    }
+    if ((flags & DC_OPEN_WITHOUT_FIRE_MANAGER) == 0 && !state.fireManager) {
+        int32_t code = 0;
+        CreateFireManager(code);  // without a manager the SDK opens all the same
+        if (IsManagerCodeThatKeepsTheSdkOpen(code)) {
+            result = code;
+        } else if (code != 0) {
+            ReleaseTables();
+            CountDriverState();
+            return code;
+        }
+    }
+    ++state.openCount;
+    CountDriverState();
+    return result;
+}
+
+int32_t Close() {
+    FrameState& state = State();
+    if (state.openCount >= 2) {
+        --state.openCount;
+        return 0;
+    }
+    state.openCount = 0;
+    if (!state.driverState) {
+        return DC_STATUS_INVALID;
+    }
+    ReleaseManager();
+    ReleaseTables();
+    ReleaseDriverState();
+    return 0;
+}
+
+}  // namespace SdkFrame
+
+int32_t SdkRequireFireManager() {
+    if (SdkFrame::OpenCount() == 0) {
+        return DC_STATUS_SDK_NOT_OPEN;
+    }
+    return SdkFrame::FireManager() != nullptr ? 0 : DC_STATUS_NO_FIRE_MANAGER;
+}
+
+void OnCindraStatus(uint32_t device, const uint8_t* bytes) {
+    SdkSourceTable* sources = SdkFrame::Sources();
+    if (sources == nullptr || bytes == nullptr) {
+        return;
+    }
+    const uint32_t value = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+                           uint32_t{bytes[3]};
+    // A source's reaction may reach the client, which may close sources: walk a snapshot
+    // of the handles and look each one up again.
+    std::vector<int32_t> handles;
+    handles.reserve(sources->Count());
+    sources->ForEach([&](int32_t handle, SdkSource*) { handles.push_back(handle); });
+    for (const int32_t handle : handles) {
+        SdkSourceTable* current = SdkFrame::Sources();
+        SdkSource* source = current != nullptr ? current->Find(handle) : nullptr;
+        if (source == nullptr) {
+            continue;
+        }
+        uint32_t sourceDevice = 0;
+        source->GetDeviceHandle(&sourceDevice);
+        if (sourceDevice == device) {
+            source->OnStatus(value);
+        }
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The process-wide state behind the C interface: open count, driver state, handle
+// tables, IEEE-1394 manager and memory counter. The exported functions run on one
+// thread; the frame keeps no locks.
+
+#include <cstdint>
+
+class SdkDriverState;
+class SdkFireManager;
+class SdkImageTable;
+class SdkSourceTable;
+
+namespace SdkFrame {
+
+uint32_t OpenCount();
+// Null while the SDK is closed (the driver state may outlive a failed open).
+SdkDriverState* DriverState();
+SdkSourceTable* Sources();
+SdkImageTable* Images();
+SdkFireManager* FireManager();
+
+// Creates and initialises the manager when there is none: 0, or DC_STATUS_NO_FIRE_MANAGER.
+int32_t EnsureFireManager();
+
+int32_t MemoryCounter();
+void AddMemory(int64_t bytes);
+// Subtracts; floorAtZero keeps the counter from going below 0.
+void SubtractMemory(int64_t bytes, bool floorAtZero);
+
+int32_t Open(uint32_t flags);
+int32_t Close();
+
+}  // namespace SdkFrame
+
+// DC_STATUS_SDK_NOT_OPEN when the SDK is closed, DC_STATUS_NO_FIRE_MANAGER without a
+// manager, else 0.
+int32_t SdkRequireFireManager();
+
+// The status callback of the IEEE-1394 manager: hands the big-endian value of the four
+// bytes to every registered source on that device, in increasing handle order.
+void OnCindraStatus(uint32_t device, const uint8_t* bytes);

@@ -1,0 +1,77 @@
+#pragma once
+// An ordered map from 32-bit handles to objects that it does not own. New handles come
+// from a process-wide counter: never 0, never with low 16 bits 0, never reused.
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <map>
+
+#include "camera_sdk/frame/SdkHandleCounters.h"
+
+template <typename Object>
+class SdkHandleTable {
+public:
+    explicit SdkHandleTable(uint32_t& counter) : counter_(counter) {}
+
+    // The new handle; a null object advances the counter and yields 0.
+    int32_t Add(Object* object) {
+        const auto handle = static_cast<int32_t>(SdkHandleCounters::Advance(counter_));
+        if (object == nullptr) {
+            return 0;
+        }
+        entries_[handle] = object;
+        return handle;
+    }
+
+    Object* Find(int32_t handle) const {
+        if (handle == 0) {
+            return nullptr;
+        }
+        const auto found = entries_.find(handle);
+        return found == entries_.end() ? nullptr : found->second;
+    }
+
+    // The number of entries left.
+    size_t Remove(int32_t handle) {
+        entries_.erase(handle);
+        return entries_.size();
+    }
+
+    size_t Count() const { return entries_.size(); }
+
+    // Calls visit(handle, object) for every entry in increasing unsigned handle order.
+    template <typename Visit>
+    void ForEach(Visit&& visit) const {
+        const auto firstNegative = entries_.lower_bound(0);
+        for (auto it = firstNegative; it != entries_.end(); ++it) {
+            visit(it->first, it->second);
+        }
+        for (auto it = entries_.begin(); it != firstNegative; ++it) {
+            visit(it->first, it->second);
+        }
+    }
+
+    // The smallest and the largest registered handle, unsigned; 0 when empty.
+    uint32_t FirstId() const {
+        if (entries_.empty()) {
+            return 0;
+        }
+        const auto firstNonNegative = entries_.lower_bound(0);
+        const auto first = firstNonNegative != entries_.end() ? firstNonNegative : entries_.begin();
+        return static_cast<uint32_t>(first->first);
+    }
+
+    uint32_t LastId() const {
+        if (entries_.empty()) {
+            return 0;
+        }
+        const auto firstNonNegative = entries_.lower_bound(0);
+        const auto last = firstNonNegative != entries_.begin() ? std::prev(firstNonNegative) : std::prev(entries_.end());
+        return static_cast<uint32_t>(last->first);
+    }
+
+private:
+    uint32_t& counter_;
+    std::map<int32_t, Object*> entries_;
+};

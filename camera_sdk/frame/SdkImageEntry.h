@@ -1,0 +1,38 @@
+#pragma once
+// One entry of a source's image list: a file of the source and the image opened on it.
+
+#include <cstddef>
+#include <cstdint>
+
+class SdkImage;
+class SdkFile;
+
+struct SdkImageEntry {
+    uint32_t reserved0;
+    uint32_t reserved4;
+    uint16_t found;
+    char name[264];
+    uint16_t creationDate;
+    uint16_t creationTime;
+    uint16_t modificationDate;
+    uint16_t modificationTime;
+    uint16_t padding282;
+    uint32_t size;
+    int32_t kind;
+    uint8_t cameraRecord[32];
+    uint32_t attributes;
+    SdkImage* image;      // the open image of this entry, null when none
+    SdkFile* openFile;
+};
+
+static_assert(sizeof(SdkImageEntry) == 344);
+static_assert(offsetof(SdkImageEntry, found) == 8);
+static_assert(offsetof(SdkImageEntry, name) == 10);
+static_assert(offsetof(SdkImageEntry, creationDate) == 274);
+static_assert(offsetof(SdkImageEntry, modificationTime) == 280);
+static_assert(offsetof(SdkImageEntry, size) == 284);
+static_assert(offsetof(SdkImageEntry, kind) == 288);
+static_assert(offsetof(SdkImageEntry, cameraRecord) == 292);
+static_assert(offsetof(SdkImageEntry, attributes) == 324);
+static_assert(offsetof(SdkImageEntry, image) == 328);
+static_assert(offsetof(SdkImageEntry, openFile) == 336);

@@ -1,0 +1,11 @@
+#pragma once
+// Image handle -> image object (not owned).
+
+#include "camera_sdk/frame/SdkHandleTable.h"
+
+class SdkImage;
+
+class SdkImageTable : public SdkHandleTable<SdkImage> {
+public:
+    SdkImageTable() : SdkHandleTable<SdkImage>(SdkHandleCounters::ImageCounter()) {}
+};

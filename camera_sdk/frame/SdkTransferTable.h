@@ -1,0 +1,27 @@
+#pragma once
+// 16-bit transfer ids of the open files of an IEEE-1394 camera -> their directory
+// records. Each camera source owns one; the ids come from one process-wide counter.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "camera_sdk/include/tethrix_sdk.h"
+
+class SdkTransferTable {
+public:
+    // A new id; a null record advances the counter and yields 0.
+    uint16_t Add(const SdkFolderRecord* record);
+    // Registers the record under the given id, leaving any other id that held it.
+    // An id that holds another record changes nothing: DC_STATUS_INVALID, as for a null record.
+    int32_t Put(uint16_t id, const SdkFolderRecord* record);
+    const SdkFolderRecord* Find(uint16_t id) const;
+    // Both return the number of entries left.
+    size_t Remove(uint16_t id);
+    size_t RemoveRecord(const SdkFolderRecord* record);
+    int32_t Clear();
+    size_t Count() const { return entries_.size(); }
+
+private:
+    std::map<uint16_t, const SdkFolderRecord*> entries_;
+};

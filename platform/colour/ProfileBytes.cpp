@@ -1,0 +1,144 @@
+// Reading profile bytes from files and memory, and decoding the 128-byte header.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "platform/colour/FailureInjector.h"
+#include "platform/colour/ProfileBytes.h"
+#include "platform/colour/Tcms.h"
+#include "platform/colour/TcmsInstance.h"
+#include "platform/colour/TcmsProfile.h"
+
+namespace tcms {
+namespace {
+
+constexpr uint64_t kHeaderSize = 128;
+constexpr uint64_t kMaxProfileFile = 64ull << 20;
+constexpr uint32_t kMagic = 0x61637370;  // 'acsp'
+
+uint16_t ReadBigEndian16(const uint8_t* bytes) { return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]); }
+
+int32_t StatusFromErrno(int err) {
+    SetLastDetail(std::strerror(err));
+    return err == ENOMEM ? kTcmsOutOfMemory : kTcmsUnreadableFile;
+}
+
+// Fills `record` (124 bytes) with ICC header bytes [4, 128) in host order.
+template <class Record>
+void DecodeFrom4(const uint8_t* h, Record* r) {
+    r->cmm = ReadBigEndian32(h + 4);
+    r->version = ReadBigEndian32(h + 8);
+    r->deviceClass = ReadBigEndian32(h + 12);
+    r->dataSpace = ReadBigEndian32(h + 16);
+    r->connectionSpace = ReadBigEndian32(h + 20);
+    for (int i = 0; i < 6; ++i) r->date[i] = ReadBigEndian16(h + 24 + 2 * i);
+    r->magic = ReadBigEndian32(h + 36);
+    r->platform = ReadBigEndian32(h + 40);
+    r->flags = ReadBigEndian32(h + 44);
+    r->manufacturer = ReadBigEndian32(h + 48);
+    r->model = ReadBigEndian32(h + 52);
+    r->attributes[0] = ReadBigEndian32(h + 56);
+    r->attributes[1] = ReadBigEndian32(h + 60);
+    r->intent = ReadBigEndian32(h + 64);
+    for (int i = 0; i < 3; ++i) r->illuminant[i] = static_cast<int32_t>(ReadBigEndian32(h + 68 + 4 * i));
+    r->creator = ReadBigEndian32(h + 80);
+    std::memcpy(r->id, h + 84, sizeof r->id);
+}
+
+}  // namespace
+
+int32_t CheckProfileBytes(const uint8_t* bytes, uint64_t length, uint32_t* profileLength) {
+    if (!bytes || length < kHeaderSize) return kTcmsNotAProfile;
+    if (ReadBigEndian32(bytes + 36) != kMagic) return kTcmsNotAProfile;
+    uint32_t size = ReadBigEndian32(bytes);
+    if (size < kHeaderSize || size > length) return kTcmsNotAProfile;
+    if (profileLength) *profileLength = size;
+    return kTcmsOk;
+}
+
+void DecodeHeaderRecord(const uint8_t* header128, SpHeaderRecord* record) {
+    std::memset(record, 0, sizeof *record);
+    DecodeFrom4(header128, record);
+}
+
+void DecodeHeaderBlock(const uint8_t* header128, SpHeaderBlock* block) {
+    std::memset(block, 0, sizeof *block);
+    block->one = 1;
+    DecodeFrom4(header128, block);
+    std::memcpy(block->reserved, header128 + 100, sizeof block->reserved);
+}
+
+int32_t ReadProfileFile(const char* path, uint64_t limit, std::vector<uint8_t>* bytes) {
+    if (!path || !*path) {
+        SetLastDetail("empty path");
+        return kTcmsUnreadableFile;
+    }
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return StatusFromErrno(errno);
+    struct stat st {};
+    int32_t status = kTcmsOk;
+    if (fstat(fd, &st) != 0) {
+        status = StatusFromErrno(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        status = StatusFromErrno(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        status = StatusFromErrno(EIO);
+    } else if (uint64_t(st.st_size) > kMaxProfileFile) {
+        SetLastDetail("file larger than 64 MiB");
+        status = kTcmsNotAProfile;
+    }
+    if (status == kTcmsOk) {
+        uint64_t want = std::min<uint64_t>(uint64_t(st.st_size), limit);
+        try {
+            bytes->resize(want);
+        } catch (const std::bad_alloc&) {
+            status = kTcmsOutOfMemory;
+        }
+        uint64_t got = 0;
+        while (status == kTcmsOk && got < want) {
+            ssize_t n = ::read(fd, bytes->data() + got, want - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) status = StatusFromErrno(errno);
+            if (n <= 0) break;
+            got += uint64_t(n);
+        }
+        bytes->resize(got);
+    }
+    ::close(fd);
+    return status;
+}
+
+int32_t MakeProfile(const std::shared_ptr<TcmsInstance>& instance, const uint8_t* bytes, uint64_t length,
+                    std::shared_ptr<TcmsProfile>* out) {
+    uint32_t size = 0;
+    int32_t status = CheckProfileBytes(bytes, length, &size);
+    if (status != kTcmsOk) return status;
+    std::shared_ptr<TcmsProfile> profile;
+    try {
+        profile = std::make_shared<TcmsProfile>(instance, std::vector<uint8_t>(bytes, bytes + size));
+    } catch (const std::bad_alloc&) {
+        return kTcmsOutOfMemory;
+    }
+    if (!profile->Valid()) return kTcmsProfileRefused;
+    *out = std::move(profile);
+    return kTcmsOk;
+}
+
+int32_t LoadHeaderBlock(const char* path, SpLoadRecord* record, SpHeaderBlock* block) {
+    if (int32_t injected = InjectedFailure(testing::Call::kLoadHeaderBlock)) return injected;
+    if (!block) return kTcmsBadArgument;
+    std::vector<uint8_t> bytes;
+    int32_t status = ReadProfileFile(path, kHeaderSize, &bytes);
+    if (status != kTcmsOk) return status;
+    if (bytes.size() < kHeaderSize || ReadBigEndian32(bytes.data() + 36) != kMagic) return kTcmsNotAProfile;
+    DecodeHeaderBlock(bytes.data(), block);
+    if (record) std::memset(record, 0, sizeof *record);
+    return kTcmsOk;
+}
+
+}  // namespace tcms

@@ -1,0 +1,87 @@
+// Decoding of private tags from their raw bytes. Every offset and count is checked against
+// the tag's own length before use.
+#include <cstring>
+
+#include "platform/colour/Tcms.h"
+#include "platform/colour/TcmsProfile.h"
+
+namespace tcms {
+namespace {
+
+constexpr uint32_t kText = 0x74657874;  // 'text'
+constexpr uint32_t kDesc = 0x64657363;  // 'desc'
+constexpr uint32_t kMluc = 0x6D6C7563;  // 'mluc'
+constexpr uint32_t kUi32 = 0x75693332;  // 'ui32'
+constexpr uint32_t kUi16 = 0x75693136;  // 'ui16'
+constexpr uint32_t kUi08 = 0x75693038;  // 'ui08'
+
+std::string TextUpToNul(const uint8_t* bytes, uint64_t length) {
+    const void* nul = std::memchr(bytes, 0, length);
+    uint64_t n = nul ? uint64_t(static_cast<const uint8_t*>(nul) - bytes) : length;
+    return std::string(reinterpret_cast<const char*>(bytes), n);
+}
+
+int32_t DecodeDescription(const uint8_t* bytes, uint64_t length, std::string* text) {
+    if (length < 12) return kTcmsTagTypeUnsupported;
+    uint64_t count = ReadBigEndian32(bytes + 8);
+    if (count > length - 12) return kTcmsTagTypeUnsupported;
+    *text = TextUpToNul(bytes + 12, count);
+    return kTcmsOk;
+}
+
+// The first record's UTF-16BE text, with anything outside ASCII as '?'.
+int32_t DecodeMultiLocalized(const uint8_t* bytes, uint64_t length, std::string* text) {
+    if (length < 16) return kTcmsTagTypeUnsupported;
+    uint64_t records = ReadBigEndian32(bytes + 8);
+    uint64_t recordSize = ReadBigEndian32(bytes + 12);
+    text->clear();
+    if (records == 0) return kTcmsOk;
+    if (recordSize < 12 || 16 + recordSize > length) return kTcmsTagTypeUnsupported;
+    uint64_t size = ReadBigEndian32(bytes + 16 + 4);
+    uint64_t offset = ReadBigEndian32(bytes + 16 + 8);
+    if (offset > length || size > length - offset) return kTcmsTagTypeUnsupported;
+    for (uint64_t i = 0; i + 1 < size; i += 2) {
+        uint16_t unit = static_cast<uint16_t>((bytes[offset + i] << 8) | bytes[offset + i + 1]);
+        if (unit == 0) break;
+        text->push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+    }
+    return kTcmsOk;
+}
+
+}  // namespace
+
+int32_t DecodeRawTag(const uint8_t* bytes, uint64_t length, DecodedTag* out) {
+    if (!bytes || length < 8) return kTcmsTagTypeUnsupported;
+    out->type = ReadBigEndian32(bytes);
+    out->isText = false;
+    out->text.clear();
+    out->number = 0;
+    switch (out->type) {
+        case kText:
+            out->isText = true;
+            out->text = TextUpToNul(bytes + 8, length - 8);
+            return kTcmsOk;
+        case kDesc:
+            out->isText = true;
+            return DecodeDescription(bytes, length, &out->text);
+        case kMluc:
+            out->isText = true;
+            return DecodeMultiLocalized(bytes, length, &out->text);
+        case kUi32:
+            if (length < 12) return kTcmsTagTypeUnsupported;
+            out->number = ReadBigEndian32(bytes + 8);
+            return kTcmsOk;
+        case kUi16:
+            if (length < 10) return kTcmsTagTypeUnsupported;
+            out->number = static_cast<uint32_t>((bytes[8] << 8) | bytes[9]);
+            return kTcmsOk;
+        case kUi08:
+            if (length < 9) return kTcmsTagTypeUnsupported;
+            out->number = bytes[8];
+            return kTcmsOk;
+        default:
+            return kTcmsTagTypeUnsupported;
+    }
+}
+
+}  // namespace tcms

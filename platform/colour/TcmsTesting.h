@@ -1,0 +1,30 @@
+#pragma once
+// Test seams of the colour-management layer.
+#include <cstdint>
+#include <string>
+
+namespace tcms::testing {
+
+enum class Call : int32_t {
+    kInitialize, kTerminate, kGetDefaultDatabase, kSearchProfiles, kLoadProfile, kLoadProfileFromBuffer,
+    kLoadHeaderBlock, kFreeProfile, kGetProfileSize, kSaveProfileToBuffer, kGetProfileHeader, kTagExists,
+    kGetTag, kFreeTag, kGetTransform, kCombineTransforms, kGetTransformChannels, kEvaluate, kFreeTransform,
+    kGetErrorText, kCount
+};
+
+// The n-th call (1-based, counted from now) of `call` fails with `status` without doing
+// anything else; a failing combine reports `failIndex`.
+void FailCall(Call call, int32_t n, int32_t status, int32_t failIndex = 0);
+void ClearFailures();
+
+// The default database: a folder, none (511) or a refusal status; Reset restores the
+// colour folder of the platform.
+void SetDefaultDatabase(const std::string& folder);
+void SetDefaultDatabaseNone();
+void SetDefaultDatabaseStatus(int32_t status);
+void ResetDefaultDatabase();
+
+// Number of live objects (instances, profiles, transforms) in the handle table.
+int32_t LiveObjectCount();
+
+}  // namespace tcms::testing

@@ -1,0 +1,144 @@
+// Colour-managed planes through the SDK's front against lcms2 run directly on the same pixels.
+#include <random>
+
+#include "camera_sdk/colour/SdkColorStatus.h"
+#include "tests/camera_sdk/colour/SdkColourFixture.h"
+
+namespace {
+
+using colourtest::ColorFile;
+using colourtest::ScratchFolder;
+using sdkcolourtest::SdkColourTest;
+
+class SdkColourNumericsTest : public SdkColourTest {
+protected:
+    static constexpr uint32_t kPixels[3] = {10, 7, 3};
+    static constexpr uint32_t kRows = 4;
+    static constexpr size_t kSamples = size_t(kPixels[0] + kPixels[1] + kPixels[2]) * kRows;
+
+    void SetUp() override {
+        SdkColourTest::SetUp();
+        image_ = AddImage(5);
+        cmyk_ = folder_.Write(colourtest::KindSpec("cmyk.icc", iccgen::Construction::kCmykOutput));
+        Reset();
+    }
+    // A fresh colour manager, an image without profiles and new pixels.
+    void Reset() {
+        if (SdkColorManager::IsOpen()) DCTCMSClose(SdkColorManager::Context(), nullptr);
+        Image(5).record = SdkImageColorRecord{};
+        Image(5).record.sampleFormat = &Image(5).sampleFormat;
+        Image(5).sampleFormat = 0;
+        Open();
+        std::mt19937 random(3);
+        for (auto& plane : planes_) {
+            plane.resize(kSamples);
+            for (uint16_t& v : plane) v = uint16_t(random());
+        }
+    }
+    SdkColorManager& Manager() { return *SdkColorManager::Peek(); }
+    int32_t Apply(bool withFourth = true) {
+        return Manager().ApplyImageTransform(&Image(5).record, Bytes(0), Bytes(1), Bytes(2),
+                                             withFourth ? Bytes(3) : nullptr, kPixels[0], kRows, kPixels[1],
+                                             kPixels[2]);
+    }
+    uint8_t* Bytes(int k) { return reinterpret_cast<uint8_t*>(planes_[k].data()); }
+
+    SdkImageDescriptor* image_ = nullptr;
+    ScratchFolder folder_;
+    std::string cmyk_;
+    std::vector<uint16_t> planes_[4];
+};
+
+TEST_F(SdkColourNumericsTest, ModesConvertPlanesAsLcmsDoesOnInterleavedPixels) {
+    struct Case {
+        const char* label;
+        int32_t mode;
+        int32_t sampleFormat;
+        bool tone;
+        bool cmyk;
+    };
+    const Case cases[] = {
+        {"mode 2, 16-bit", 2, 0, false, false},     {"mode 2, 12-bit", 2, 1, false, false},
+        {"mode 2 with tone curve", 2, 0, true, false}, {"mode 3, 12-bit (format 3)", 3, 3, false, false},
+        {"mode 3 with tone curve", 3, 1, true, false}, {"mode 4, 16-bit", 4, 0, false, false},
+        {"mode 2 to CMYK", 2, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Reset();
+        const std::string in = ColorFile("TALVO_sRGB.icm");
+        const std::string tone = ColorFile("TLXProThetanToneCurve.icm");
+        const std::string out = c.cmyk ? cmyk_ : ColorFile(c.mode == 3 ? "TLXRGB.icm" : "ProPhotoRGB.icm");
+        ASSERT_EQ(SetProfile(image_, 3, in), 0);
+        ASSERT_EQ(SetProfile(image_, c.mode == 3 ? 5 : 4, out), 0);
+        if (c.tone) {
+            ASSERT_EQ(SetProfile(image_, 6, tone), 0);
+        }
+        ASSERT_EQ(DCTCMSSetMode(image_, c.mode), 0);
+        Image(5).sampleFormat = c.sampleFormat;
+        const bool twelve = c.sampleFormat != 0;
+        if (twelve) {
+            for (int k = 0; k < 3; ++k)
+                for (uint16_t& v : planes_[k]) v &= 0x0FFF;
+        }
+
+        std::vector<std::string> chain = {in};
+        if (c.mode != 4) {
+            if (c.tone) chain.push_back(tone);
+            chain.push_back(out);
+        }
+        const int outputs = c.cmyk ? 4 : 3;
+        const cmsUInt32Number outFormat = c.cmyk ? TYPE_CMYK_16 : (c.mode == 4 ? TYPE_XYZ_16 : TYPE_RGB_16);
+        colourtest::OracleTransform oracle(chain, TYPE_RGB_16, outFormat, 0);
+        ASSERT_TRUE(oracle.Valid());
+        std::vector<uint16_t> interleaved(kSamples * 3), want(kSamples * size_t(outputs));
+        for (size_t i = 0; i < kSamples; ++i)
+            for (int k = 0; k < 3; ++k) interleaved[i * 3 + size_t(k)] = uint16_t(planes_[k][i] << (twelve ? 4 : 0));
+        oracle.Run(interleaved.data(), want.data(), cmsUInt32Number(kSamples));
+
+        ASSERT_EQ(Manager().PrepareImageTransform(&Image(5).record), 0);
+        ASSERT_EQ(Apply(), 0);
+        for (size_t i = 0; i < kSamples; ++i)
+            for (int k = 0; k < outputs; ++k)
+                ASSERT_EQ(planes_[k][i], want[i * size_t(outputs) + size_t(k)]) << "sample " << i << " channel " << k;
+    }
+}
+
+TEST_F(SdkColourNumericsTest, RealProfilesThatCannotServeGiveTheirStatus) {
+    // A device profile as the intermediate: its RGB does not connect to the output.
+    ASSERT_EQ(SetProfile(image_, 3, ColorFile("TALVO_sRGB.icm")), 0);
+    ASSERT_EQ(SetProfile(image_, 6, ColorFile("TLXRGB.icm")), 0);
+    ASSERT_EQ(SetProfile(image_, 4, ColorFile("ProPhotoRGB.icm")), 0);
+    ASSERT_EQ(DCTCMSSetMode(image_, 2), 0);
+    EXPECT_EQ(Manager().PrepareImageTransform(&Image(5).record), kColorCombineThird);
+    int32_t status = 0;
+    ASSERT_EQ(DCTCMSGetLastStatus(image_, &status), 0);
+    EXPECT_EQ(status, 3009);
+    EXPECT_EQ(Apply(), kColorNoTransform);
+
+    // Four output channels need a fourth plane.
+    ASSERT_EQ(DCTCMSSetProfile(image_, 6, nullptr, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(SetProfile(image_, 4, cmyk_), 0);
+    ASSERT_EQ(DCTCMSSetMode(image_, 2), 0);
+    ASSERT_EQ(Manager().PrepareImageTransform(&Image(5).record), 0);
+    const std::vector<uint16_t> before = planes_[0];
+    EXPECT_EQ(Apply(false), kColorNoFourthPlane);
+    Image(5).sampleFormat = 2;
+    EXPECT_EQ(Apply(), kColorBadSampleFormat);
+    EXPECT_EQ(planes_[0], before);
+    Image(5).record.mode = 7;
+    EXPECT_EQ(Manager().PrepareImageTransform(&Image(5).record), kColorBadMode);
+    EXPECT_EQ(Manager().ReleaseImageTransform(&Image(5).record), kColorBadMode);
+    EXPECT_EQ(Manager().PrepareImageTransform(nullptr), kColorNullRecord);
+
+    // An input-only look cannot be an output profile.
+    EXPECT_EQ(SetProfile(image_, 4, ColorFile("TLXProductLook.icm")), kColorXformGetFailed);
+    ASSERT_EQ(DCTCMSGetLastStatus(image_, &status), 0);
+    EXPECT_EQ(status, 3008);
+    // A missing or damaged file.
+    EXPECT_EQ(SetProfile(image_, 4, folder_.File("absent.icc")), kColorLoadHeaderFailed);
+    colourtest::WriteFile(folder_.File("short.icc"), std::vector<uint8_t>(100, 0));
+    EXPECT_EQ(SetProfile(image_, 4, folder_.File("short.icc")), kColorLoadHeaderFailed);
+}
+
+}  // namespace

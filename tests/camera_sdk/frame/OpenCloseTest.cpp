@@ -1,0 +1,135 @@
+// Opening and closing the SDK: nesting, flags, the manager's initialisation codes, a
+// failed open leaving nothing behind, manager ownership and the memory counter.
+
+#include "tests/camera_sdk/frame/SdkFrameFixture.h"
+
+namespace {
+
+class OpenCloseTest : public SdkFrameFixture {
+protected:
+    static int32_t Open(uint32_t flags) { return DCOpenDriver(nullptr, flags); }
+    static int32_t Memory() {
+        int32_t bytes = -1;
+        EXPECT_EQ(DCGetMemoryUsage(&bytes), 0);
+        return bytes;
+    }
+};
+
+TEST_F(OpenCloseTest, NestedOpensNeedAsManyCloses) {
+    const int32_t base = Memory();
+    EXPECT_EQ(Open(DC_OPEN_WITH_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
+    const int32_t opened = Memory();
+    EXPECT_GT(opened, base);
+    EXPECT_EQ(Open(DC_OPEN_WITHOUT_FIRE_MANAGER), 0) << "a nested open answers 0 and ignores its flags";
+    EXPECT_EQ(SdkRequireFireManager(), 0) << "the manager of the first open stays";
+    EXPECT_EQ(ScriptedFireManager::Current().created, 1);
+    EXPECT_EQ(Open(7), 0) << "even flags that the first open would refuse";
+    EXPECT_EQ(DCCloseDriver(), 0);
+    EXPECT_EQ(DCCloseDriver(), 0);
+    EXPECT_EQ(SdkFrame::OpenCount(), 1u);
+    EXPECT_EQ(Memory(), opened);
+    EXPECT_EQ(DCCloseDriver(), 0);
+    EXPECT_EQ(SdkFrame::OpenCount(), 0u);
+    EXPECT_EQ(Memory(), base);
+    EXPECT_EQ(ScriptedFireManager::Current().closed, 1);
+    EXPECT_EQ(ScriptedFireManager::Current().destroyed, 1);
+    EXPECT_EQ(DCCloseDriver(), DC_STATUS_INVALID);
+}
+
+TEST_F(OpenCloseTest, FlagsOtherThanZeroAndOneKeepTheSdkClosed) {
+    for (const uint32_t flags : {2u, 3u, 0x80000000u}) {
+        SCOPED_TRACE(flags);
+        const int32_t base = Memory();
+        EXPECT_EQ(Open(flags), DC_STATUS_BAD_FLAGS);
+        EXPECT_EQ(SdkFrame::OpenCount(), 0u);
+        EXPECT_EQ(SdkFrame::Sources(), nullptr);
+        EXPECT_EQ(Memory(), base);
+        EXPECT_EQ(ScriptedFireManager::Current().created, 0);
+        EXPECT_EQ(DCCloseDriver(), 0) << "the close releases the state the failed open left";
+        EXPECT_EQ(DCCloseDriver(), DC_STATUS_INVALID);
+    }
+}
+
+TEST_F(OpenCloseTest, ManagerInitialisationCodesDecideTheOpen) {
+    struct Case {
+        int32_t initializeCode;
+        int32_t result;
+        bool open;
+        bool manager;
+    };
+    const Case cases[] = {
+        {0, DC_STATUS_OPENED_WITH_DEFAULTS, true, true},
+        {DC_STATUS_FIRE_OS_NOT_SUPPORTED, DC_STATUS_FIRE_OS_NOT_SUPPORTED, true, false},
+        {DC_STATUS_FIRE_SETUP_LIBRARY_MISSING, DC_STATUS_FIRE_SETUP_LIBRARY_MISSING, true, false},
+        {DC_STATUS_FIRE_SETUP_REFUSED, DC_STATUS_FIRE_SETUP_REFUSED, true, false},
+        {0x110312, 0x110312, false, false},
+        {DC_STATUS_NO_FIRE_MANAGER, DC_STATUS_NO_FIRE_MANAGER, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.initializeCode);
+        ScriptedFireManager::Install(c.initializeCode);
+        const int32_t base = Memory();
+        EXPECT_EQ(Open(DC_OPEN_WITH_FIRE_MANAGER), c.result);
+        EXPECT_EQ(SdkFrame::OpenCount(), c.open ? 1u : 0u);
+        EXPECT_EQ(SdkFrame::Sources() != nullptr, c.open);
+        EXPECT_EQ(SdkFrame::FireManager() != nullptr, c.manager);
+        const ScriptedFireManager::Script& script = ScriptedFireManager::Current();
+        EXPECT_EQ(script.created, 1);
+        EXPECT_EQ(script.closed, c.manager ? 0 : 1) << "a manager that failed to initialise is closed";
+        EXPECT_EQ(script.destroyed, c.manager ? 0 : 1);
+        EXPECT_EQ(DCCloseDriver(), 0);
+        EXPECT_EQ(Memory(), base);
+        EXPECT_EQ(script.destroyed, 1);
+        EXPECT_EQ(script.closed, 1);
+    }
+}
+
+TEST_F(OpenCloseTest, WithoutAnyManagerTheSdkOpensAndManagerCallsAnswerNoManager) {
+    ScriptedFireManager::Uninstall();  // the built-in creator has no bus stack yet
+    EXPECT_EQ(SdkRequireFireManager(), DC_STATUS_SDK_NOT_OPEN);
+    EXPECT_EQ(Open(DC_OPEN_WITH_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
+    EXPECT_EQ(SdkRequireFireManager(), DC_STATUS_NO_FIRE_MANAGER);
+    SdkSourceDescriptor camera{};
+    camera.type = DC_DESCRIPTOR_CAMERA;
+    camera.kind = DC_CAMERA_KIND_FIRE;
+    EXPECT_EQ(DCOpenSource(&camera), DC_STATUS_NO_FIRE_MANAGER);
+    EXPECT_EQ(DCFindFirstCamera(&camera), DC_STATUS_NO_FIRE_MANAGER);
+}
+
+TEST_F(OpenCloseTest, FlagsOneOpensWithoutCreatingAManager) {
+    EXPECT_EQ(Open(DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
+    EXPECT_EQ(ScriptedFireManager::Current().created, 0);
+    EXPECT_EQ(SdkRequireFireManager(), DC_STATUS_NO_FIRE_MANAGER);
+}
+
+TEST_F(OpenCloseTest, ReopenAfterAFailedOpenStartsAfreshWithoutLeaks) {
+    const int32_t base = Memory();
+    ScriptedFireManager::Install(0x5E01);
+    EXPECT_EQ(Open(DC_OPEN_WITH_FIRE_MANAGER), 0x5E01);
+    EXPECT_EQ(Open(DC_OPEN_WITH_FIRE_MANAGER), 0x5E01) << "a second failed open replaces the leftover state";
+    ScriptedFireManager::Install(0);
+    EXPECT_EQ(Open(DC_OPEN_WITH_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
+    EXPECT_EQ(DCCloseDriver(), 0);
+    EXPECT_EQ(Memory(), base) << "the sizes counted by the failed opens are taken back";
+}
+
+TEST_F(OpenCloseTest, ManagerMadeByEnumerationIsAdoptedAndDestroyedByTheLastClose) {
+    SdkSourceDescriptor camera{};
+    camera.type = DC_DESCRIPTOR_CAMERA;
+    camera.kind = DC_CAMERA_KIND_FIRE;
+    EXPECT_EQ(DCFindFirstCamera(&camera), DC_STATUS_BAD_CAMERA_KIND) << "no probe class, but a manager";
+    ASSERT_NE(SdkFrame::FireManager(), nullptr);
+    EXPECT_EQ(Open(DC_OPEN_WITH_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
+    EXPECT_EQ(ScriptedFireManager::Current().created, 1) << "the open keeps the existing manager";
+    EXPECT_EQ(ScriptedFireManager::Current().destroyed, 0);
+    EXPECT_EQ(DCCloseDriver(), 0);
+    EXPECT_EQ(ScriptedFireManager::Current().closed, 1);
+    EXPECT_EQ(ScriptedFireManager::Current().destroyed, 1);
+    EXPECT_EQ(SdkFrame::FireManager(), nullptr);
+}
+
+TEST_F(OpenCloseTest, MemoryUsageRefusesANullOutput) {
+    EXPECT_EQ(DCGetMemoryUsage(nullptr), DC_STATUS_NULL_OUTPUT);
+}
+
+}  // namespace

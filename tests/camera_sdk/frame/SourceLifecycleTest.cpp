@@ -1,0 +1,307 @@
+// Sources from creation to close: DCOpenSource, DCOpenCameraFolder, DCCloseSource, camera
+// enumeration, polling, naming and renaming.
+
+#include <memory>
+#include <string>
+
+#include "tests/camera_sdk/frame/SdkFrameFixture.h"
+
+namespace {
+
+// What the next source made by a creator looks like, and the last one made.
+struct NextSource {
+    bool open = true;
+    int32_t openStatus = 0;
+    int32_t closeStatus = 0;
+    int32_t memorySize = 100;
+    FakeSdkSource* made = nullptr;
+    int made_count = 0;
+    SdkSource* boundCamera = nullptr;
+};
+NextSource next;
+
+std::unique_ptr<SdkSource> Make(int32_t type, uint32_t kind) {
+    auto source = std::make_unique<FakeSdkSource>(type, kind);
+    source->SetOpen(next.open);
+    source->Script("Open", next.openStatus);
+    source->Script("Close", next.closeStatus);
+    source->SetMemorySize(next.memorySize);
+    next.made = source.get();
+    ++next.made_count;
+    return source;
+}
+
+SdkSourceFactory::Creators FakeCreators() {
+    SdkSourceFactory::Creators creators;
+    creators.fileSource = [](const SdkSourceDescriptor&) { return Make(DC_DESCRIPTOR_FOLDER, 0); };
+    creators.scsiCamera = [](const SdkSourceDescriptor*) { return Make(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_SCSI); };
+    creators.fireCamera = [](SdkFireManager&, const SdkSourceDescriptor*) {
+        return Make(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE);
+    };
+    creators.cameraFolder = [](const SdkSourceDescriptor&) {
+        return Make(DC_DESCRIPTOR_CAMERA_FOLDER, DC_CAMERA_KIND_FIRE);
+    };
+    creators.bindFolderToCamera = [](SdkSource&, SdkSource& camera) { next.boundCamera = &camera; };
+    return creators;
+}
+
+class SourceLifecycleTest : public SdkFrameFixture {
+protected:
+    void SetUp() override {
+        SdkFrameFixture::SetUp();
+        next = NextSource{};
+        SdkSourceFactory::Replace(FakeCreators());
+        OpenSdk();
+    }
+
+    static SdkSourceDescriptor Descriptor(int32_t type, uint32_t kind = 0, const char* path = "/photos") {
+        SdkSourceDescriptor d{};
+        d.type = type;
+        d.kind = kind;
+        std::strncpy(d.location.path, path, sizeof d.location.path - 1);
+        return d;
+    }
+};
+
+TEST_F(SourceLifecycleTest, OpenSourceChoosesTheClassByTypeAndKind) {
+    struct Case {
+        int32_t type;
+        uint32_t kind;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {DC_DESCRIPTOR_FOLDER, 0, 0},
+        {DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_SCSI, 0},
+        {DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE, 0},
+        {DC_DESCRIPTOR_CAMERA, 5, DC_STATUS_WRONG_DESCRIPTOR},
+        {DC_DESCRIPTOR_CAMERA_FOLDER, DC_CAMERA_KIND_FIRE, DC_STATUS_WRONG_DESCRIPTOR},
+        {DC_DESCRIPTOR_IMAGE_FILE, 0, DC_STATUS_WRONG_DESCRIPTOR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + static_cast<int32_t>(c.kind));
+        SdkSourceDescriptor d = Descriptor(c.type, c.kind);
+        next.made = nullptr;
+        EXPECT_EQ(DCOpenSource(&d), c.status);
+        if (c.status == 0) {
+            ASSERT_NE(next.made, nullptr);
+            EXPECT_EQ(next.made->Descriptor()->kind, c.kind);
+            EXPECT_NE(d.handle, 0u);
+            EXPECT_EQ(DCCloseSource(&d), 0);
+        } else {
+            EXPECT_EQ(next.made, nullptr);
+        }
+    }
+}
+
+TEST_F(SourceLifecycleTest, FailedOpensRegisterNothingAndLeaveTheHandleField) {
+    const int32_t base = SdkFrameTesting::MemoryCounter();
+    const int destroyedBefore = FakeSdkSource::Destroyed();
+    SdkSourceDescriptor d = Descriptor(DC_DESCRIPTOR_FOLDER);
+    d.handle = 0x1234;
+
+    next.open = false;
+    EXPECT_EQ(DCOpenSource(&d), DC_STATUS_SOURCE_NOT_OPEN);
+    next.open = true;
+    next.openStatus = 0x5F03;
+    EXPECT_EQ(DCOpenSource(&d), 0x5F03);
+
+    EXPECT_EQ(d.handle, 0x1234u);
+    EXPECT_EQ(SdkFrame::Sources()->Count(), 0u);
+    EXPECT_EQ(FakeSdkSource::Destroyed(), destroyedBefore + 2);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
+}
+
+TEST_F(SourceLifecycleTest, PathFieldWithoutTerminatorCannotMakeASource) {
+    SdkSourceDescriptor d = Descriptor(DC_DESCRIPTOR_FOLDER);
+    std::memset(d.location.path, 'a', sizeof d.location.path);
+    EXPECT_EQ(DCOpenSource(&d), DC_STATUS_INVALID);
+    EXPECT_EQ(next.made_count, 0);
+}
+
+TEST_F(SourceLifecycleTest, CardWarningStillOpensTheSource) {
+    SdkSourceDescriptor d = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_SCSI);
+    next.openStatus = DC_STATUS_CARD_WARNING;
+    EXPECT_EQ(DCOpenSource(&d), DC_STATUS_CARD_WARNING);
+    EXPECT_NE(d.handle, 0u);
+    EXPECT_EQ(DCCloseSource(&d), 0);
+}
+
+TEST_F(SourceLifecycleTest, CloseZeroesTheDescriptorAndForgetsTheHandleForGood) {
+    const int32_t base = SdkFrameTesting::MemoryCounter();
+    SdkSourceDescriptor d = Descriptor(DC_DESCRIPTOR_FOLDER);
+    next.memorySize = 640;
+    ASSERT_EQ(DCOpenSource(&d), 0);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base + 640);
+    const SdkSourceDescriptor copy = d;
+
+    next.made->Script("Close", 0x7002);
+    EXPECT_EQ(DCCloseSource(&d), 0x7002) << "a failed close leaves the source open";
+    EXPECT_EQ(d.handle, copy.handle);
+    next.made->Script("Close", 0);
+    EXPECT_EQ(DCCloseSource(&d), 0);
+
+    const SdkSourceDescriptor zero{};
+    EXPECT_EQ(std::memcmp(&d, &zero, sizeof d), 0);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
+    SdkSourceDescriptor stale = copy;
+    EXPECT_EQ(DCCaptureImage(&stale), DC_STATUS_INVALID);
+    EXPECT_EQ(DCCaptureImage(&d), DC_STATUS_NO_HANDLE);
+    EXPECT_EQ(DCCloseSource(&stale), DC_STATUS_NO_HANDLE);
+    EXPECT_EQ(DCCloseSource(nullptr), DC_STATUS_NO_HANDLE);
+}
+
+TEST_F(SourceLifecycleTest, OpenCameraFolderFollowsItsSteps) {
+    SdkSourceDescriptor camera = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE);
+    ASSERT_EQ(DCOpenSource(&camera), 0);
+    FakeSdkSource* cameraSource = next.made;
+    camera.family = 2;
+    camera.modelId = 11;
+
+    SdkSourceDescriptor folder = Descriptor(DC_DESCRIPTOR_FOLDER, 0, "\\MEMORY");
+    EXPECT_EQ(DCOpenCameraFolder(&camera, &folder), DC_STATUS_WRONG_DESCRIPTOR);
+    SdkSourceDescriptor scsi = camera;
+    scsi.kind = DC_CAMERA_KIND_SCSI;
+    folder.type = DC_DESCRIPTOR_CAMERA_FOLDER;
+    EXPECT_EQ(DCOpenCameraFolder(&scsi, &folder), DC_STATUS_WRONG_DESCRIPTOR);
+    EXPECT_EQ(DCOpenCameraFolder(nullptr, &folder), DC_STATUS_INVALID);
+    SdkSourceDescriptor noHandle = camera;
+    noHandle.handle = 0;
+    EXPECT_EQ(DCOpenCameraFolder(&noHandle, &folder), DC_STATUS_NO_HANDLE);
+    EXPECT_EQ(DCOpenCameraFolder(&camera, nullptr), DC_STATUS_INVALID);
+
+    next.open = false;
+    EXPECT_EQ(DCOpenCameraFolder(&camera, &folder), DC_STATUS_SOURCE_NOT_OPEN);
+    EXPECT_EQ(SdkFrame::Sources()->Find(static_cast<int32_t>(folder.handle)), nullptr);
+    next.open = true;
+
+    SdkSourceDescriptor unknownCamera = camera;
+    unknownCamera.handle += 0x10000;
+    EXPECT_EQ(DCOpenCameraFolder(&unknownCamera, &folder), DC_STATUS_CAMERA_NOT_REGISTERED);
+    EXPECT_NE(SdkFrame::Sources()->Find(static_cast<int32_t>(folder.handle)), nullptr)
+        << "the folder source stays registered for the caller to close";
+    EXPECT_EQ(DCCloseSource(&folder), 0);
+
+    folder.type = DC_DESCRIPTOR_CAMERA_FOLDER;
+    std::strcpy(folder.location.path, "\\MEMORY");
+    next.openStatus = 0x5F08;
+    EXPECT_EQ(DCOpenCameraFolder(&camera, &folder), 0x5F08);
+    EXPECT_EQ(DCCloseSource(&folder), 0);
+
+    folder.type = DC_DESCRIPTOR_CAMERA_FOLDER;
+    std::strcpy(folder.location.path, "\\MEMORY");
+    next.openStatus = 0;
+    const int32_t before = SdkFrameTesting::MemoryCounter();
+    EXPECT_EQ(DCOpenCameraFolder(&camera, &folder), 0);
+    EXPECT_EQ(next.boundCamera, cameraSource);
+    EXPECT_EQ(folder.kind, camera.kind);
+    EXPECT_EQ(folder.family, 2);
+    EXPECT_EQ(folder.modelId, 11);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), before + 100);
+    EXPECT_EQ(DCCloseSource(&folder), 0);
+    EXPECT_EQ(DCCloseSource(&camera), 0);
+}
+
+TEST_F(SourceLifecycleTest, EnumerationRefusesWrongDescriptorsAndAlwaysClearsTheHandle) {
+    struct Case {
+        int32_t type;
+        uint32_t kind;
+        bool next;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {DC_DESCRIPTOR_FOLDER, DC_CAMERA_KIND_SCSI, false, DC_STATUS_WRONG_DESCRIPTOR},
+        {DC_DESCRIPTOR_CAMERA, 5, false, DC_STATUS_BAD_CAMERA_KIND},
+        {DC_DESCRIPTOR_CAMERA, 5, true, DC_STATUS_BAD_CAMERA_KIND_NEXT},
+    };
+    for (const Case& c : cases) {
+        SdkSourceDescriptor d = Descriptor(c.type, c.kind);
+        d.handle = 99;
+        EXPECT_EQ(c.next ? DCFindNextCamera(&d) : DCFindFirstCamera(&d), c.status);
+        EXPECT_EQ(d.handle, 0u);
+    }
+    EXPECT_EQ(DCFindFirstCamera(nullptr), DC_STATUS_INVALID);
+    EXPECT_EQ(DCFindNextCamera(nullptr), DC_STATUS_INVALID);
+}
+
+TEST_F(SourceLifecycleTest, ScsiEnumerationWalksTargetsZeroToSixOnEachAdapter) {
+    SdkSourceDescriptor d = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_SCSI);
+    d.location.scsi.adapter = 3;
+    d.location.scsi.target = 4;
+    EXPECT_EQ(DCFindFirstCamera(&d), 0);
+    EXPECT_EQ(next.made_count, 1);
+    EXPECT_EQ(d.location.scsi.adapter, 0);
+    EXPECT_EQ(d.location.scsi.target, 0);
+
+    d.location.scsi.target = 5;
+    EXPECT_EQ(DCFindNextCamera(&d), 0);
+    EXPECT_EQ(d.location.scsi.adapter, 0);
+    EXPECT_EQ(d.location.scsi.target, 6);
+    EXPECT_EQ(DCFindNextCamera(&d), 0);
+    EXPECT_EQ(d.location.scsi.adapter, 1);
+    EXPECT_EQ(d.location.scsi.target, 0);
+    EXPECT_EQ(SdkFrame::Sources()->Count(), 0u) << "enumeration registers no handle";
+
+    next.open = false;
+    EXPECT_EQ(DCFindFirstCamera(&d), DC_STATUS_SOURCE_NOT_OPEN);
+}
+
+TEST_F(SourceLifecycleTest, FireEnumerationCountsCamerasFromOne) {
+    SdkSourceDescriptor d = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE);
+    EXPECT_EQ(DCFindFirstCamera(&d), 0);
+    EXPECT_EQ(d.location.fire.index, 1);
+    EXPECT_EQ(DCFindNextCamera(&d), 0);
+    EXPECT_EQ(d.location.fire.index, 2);
+    EXPECT_EQ(ScriptedFireManager::Current().lookedForEvents, 2);
+
+    CloseSdk();
+    EXPECT_EQ(DCFindNextCamera(&d), DC_STATUS_SDK_NOT_OPEN);
+    ScriptedFireManager::Install(0x11B003);
+    EXPECT_EQ(DCFindFirstCamera(&d), DC_STATUS_NO_FIRE_MANAGER);
+    EXPECT_EQ(ScriptedFireManager::Current().closed, 1);
+    EXPECT_EQ(SdkFrame::FireManager(), nullptr);
+}
+
+TEST_F(SourceLifecycleTest, PollZeroesTheRecordAndCountsTheSourcesGrowth) {
+    SdkSourceDescriptor d{};
+    FakeSdkSource& source = AddSource(d);
+    source.SetMemorySize(100);
+    source.SetSizeAfterPoll(350);
+    SdkPollRecord record;
+    std::memset(&record, 0xAB, sizeof record);
+    const int32_t before = SdkFrameTesting::MemoryCounter();
+
+    EXPECT_EQ(DCPollImages(&d, nullptr), DC_STATUS_NULL_OUTPUT);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), before);
+    EXPECT_EQ(DCPollImages(&d, &record), 0);
+    EXPECT_EQ(record.words[0], 3);
+    for (int i = 1; i < 10; ++i) {
+        EXPECT_EQ(record.words[i], 0) << i;
+    }
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), before + 250);
+    SdkSourceDescriptor zeroed{};
+    EXPECT_EQ(DCPollImages(&zeroed, nullptr), DC_STATUS_NO_HANDLE);
+}
+
+TEST_F(SourceLifecycleTest, ImageNameIsCutToTheBuffer) {
+    SdkSourceDescriptor d{};
+    FakeSdkSource& source = AddSource(d);
+    char buffer[DC_IMAGE_NAME_BUFFER_SIZE + 8];
+    struct Case {
+        size_t length;
+        int32_t status;
+        size_t expected;
+    };
+    const Case cases[] = {{300, 0, 255}, {255, 0, 255}, {12, 0, 12}, {0, 0, 0}, {12, 0x5F09, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        source.SetImageName(std::string(c.length, 'n'));
+        source.Script("GetImageName", c.status);
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(DCGetImageName(&d, 0, buffer), c.status);
+        EXPECT_EQ(strnlen(buffer, sizeof buffer), c.expected);
+        EXPECT_EQ(buffer[DC_IMAGE_NAME_BUFFER_SIZE], 'x') << "nothing beyond the 256 bytes is written";
+    }
+    EXPECT_EQ(DCGetImageName(&d, 0, nullptr), DC_STATUS_NULL_OUTPUT);
+}
+
+}  // namespace

@@ -1,0 +1,435 @@
+// The colour layer's profiles: loading, headers, tags, searching, the default database,
+// error texts, buffer handles and the lifetime of handles.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <functional>
+#include <set>
+
+#include "platform/colour/Tcms.h"
+#include "platform/colour/TcmsTesting.h"
+#include "tests/platform/colour/ColourFixtures.h"
+
+namespace {
+
+using colourtest::ScratchFolder;
+using iccgen::Sig;
+
+class TcmsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(tcms::Initialize(&instance_, nullptr, nullptr), 0); }
+    void TearDown() override {
+        tcms::testing::ClearFailures();
+        tcms::testing::ResetDefaultDatabase();
+        if (instance_) tcms::Terminate(&instance_);
+    }
+    tcms::Handle Load(const std::string& path) {
+        tcms::Handle profile = 0;
+        EXPECT_EQ(tcms::LoadProfile(instance_, path.c_str(), nullptr, &profile), 0) << path;
+        return profile;
+    }
+    tcms::Handle instance_ = 0;
+};
+
+// --- loading ----------------------------------------------------------------------
+
+struct BadFileCase {
+    const char* label;
+    std::function<std::string(const ScratchFolder&, std::vector<uint8_t>)> make;
+    int32_t status;
+};
+
+TEST_F(TcmsTest, DamagedOrMissingFilesGiveTheirStatus) {
+    ScratchFolder folder;
+    const std::vector<uint8_t> good = iccgen::BuildProfile(colourtest::MatrixSpec("good.icc", "Good"));
+    auto write = [](const ScratchFolder& f, const std::string& name, const std::vector<uint8_t>& bytes) {
+        colourtest::WriteFile(f.File(name), bytes);
+        return f.File(name);
+    };
+    const std::vector<BadFileCase> cases = {
+        {"100 bytes", [&](auto& f, auto b) { b.resize(100); return write(f, "short.icc", b); }, kTcmsNotAProfile},
+        {"truncated", [&](auto& f, auto b) { b.resize(b.size() / 2); return write(f, "half.icc", b); },
+         kTcmsNotAProfile},
+        {"size field beyond the data",
+         [&](auto& f, auto b) { b[0] = 0x01; return write(f, "big.icc", b); }, kTcmsNotAProfile},
+        {"size field under a header",
+         [&](auto& f, auto b) { b[0] = b[1] = b[2] = 0; b[3] = 64; return write(f, "tiny.icc", b); },
+         kTcmsNotAProfile},
+        {"bad magic", [&](auto& f, auto b) { b[36] = 'x'; return write(f, "magic.icc", b); }, kTcmsNotAProfile},
+        {"tag count beyond the data",
+         [&](auto& f, auto b) { b[128] = b[129] = 0x7F; return write(f, "tags.icc", b); }, kTcmsProfileRefused},
+        {"empty path", [](auto&, auto) { return std::string(); }, kTcmsUnreadableFile},
+        {"missing file", [](auto& f, auto) { return f.File("absent.icc"); }, kTcmsUnreadableFile},
+        {"a folder", [](auto& f, auto) { return f.Path(); }, kTcmsUnreadableFile},
+    };
+    for (const BadFileCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string path = c.make(folder, good);
+        tcms::Handle profile = 0;
+        EXPECT_EQ(tcms::LoadProfile(instance_, path.c_str(), nullptr, &profile), c.status);
+        EXPECT_EQ(profile, 0u);
+        std::vector<uint8_t> bytes = colourtest::ReadFile(path);
+        if (!bytes.empty()) {
+            EXPECT_EQ(tcms::LoadProfileFromBuffer(instance_, bytes.data(), uint32_t(bytes.size()), &profile), c.status);
+        }
+    }
+}
+
+TEST_F(TcmsTest, UnreadableFileKeepsTheSystemText) {
+    if (geteuid() == 0) GTEST_SKIP() << "file modes do not stop root";
+    ScratchFolder folder;
+    std::string path = folder.Write(colourtest::MatrixSpec("locked.icc", "Locked"));
+    chmod(path.c_str(), 0);
+    tcms::Handle profile = 0;
+    EXPECT_EQ(tcms::LoadProfile(instance_, path.c_str(), nullptr, &profile), kTcmsUnreadableFile);
+    char text[200];
+    ASSERT_EQ(tcms::GetErrorText(kTcmsUnreadableFile, text, sizeof text), 0);
+    EXPECT_NE(std::string(text).find("Permission denied"), std::string::npos) << text;
+}
+
+TEST_F(TcmsTest, SavedBytesAreTheOriginalProfileWithoutTrailingData) {
+    ScratchFolder folder;
+    std::vector<uint8_t> bytes = iccgen::BuildProfile(colourtest::MatrixSpec("p.icc", "Kept"));
+    std::vector<uint8_t> withTail = bytes;
+    withTail.insert(withTail.end(), {1, 2, 3, 4, 5});
+    colourtest::WriteFile(folder.File("p.icc"), withTail);
+    tcms::Handle profile = Load(folder.File("p.icc"));
+    uint32_t size = 0;
+    ASSERT_EQ(tcms::GetProfileSize(profile, &size), 0);
+    ASSERT_EQ(size, bytes.size());
+    std::vector<uint8_t> saved(size);
+    EXPECT_EQ(tcms::SaveProfileToBuffer(profile, saved.data(), size - 1), kTcmsBufferTooSmall);
+    ASSERT_EQ(tcms::SaveProfileToBuffer(profile, saved.data(), size), 0);
+    EXPECT_EQ(saved, bytes);
+    tcms::FreeProfile(&profile);
+}
+
+// --- headers ----------------------------------------------------------------------
+
+TEST_F(TcmsTest, HeaderRecordAndBlockPlaceTheFieldsInHostOrder) {
+    struct Case {
+        const char* file;
+        uint32_t deviceClass, data, pcs;
+    };
+    const Case cases[] = {{"TLXProductLook.icm", Sig("scnr"), Sig("RGB "), Sig("Lab ")},
+                          {"TLXSepia2.icm", Sig("link"), Sig("RGB "), Sig("RGB ")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = colourtest::ColorFile(c.file);
+        tcms::Handle profile = Load(path);
+        SpHeaderRecord record;
+        ASSERT_EQ(tcms::GetProfileHeader(profile, &record), 0);
+        uint32_t word = 0;
+        std::memcpy(&word, reinterpret_cast<uint8_t*>(&record) + 8, 4);
+        EXPECT_EQ(word, c.deviceClass);
+        std::memcpy(&word, reinterpret_cast<uint8_t*>(&record) + 12, 4);
+        EXPECT_EQ(word, c.data);
+        EXPECT_EQ(record.cmm, Sig("TCMS"));
+        EXPECT_EQ(record.manufacturer, Sig("TRVA"));
+        EXPECT_EQ(record.date[0], 2005);
+
+        SpHeaderBlock block;
+        SpLoadRecord load;
+        std::memset(&load, 0xAB, sizeof load);
+        ASSERT_EQ(tcms::LoadHeaderBlock(path.c_str(), &load, &block), 0);
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&block);
+        uint32_t words[6];
+        std::memcpy(words, raw, sizeof words);
+        EXPECT_EQ(words[0], 1u);
+        EXPECT_EQ(words[3], c.deviceClass);
+        EXPECT_EQ(words[4], c.data);
+        EXPECT_EQ(words[5], c.pcs);
+        EXPECT_EQ(load.bytes[0], 0);
+        EXPECT_EQ(load.bytes[135], 0);
+        tcms::FreeProfile(&profile);
+    }
+}
+
+TEST_F(TcmsTest, HeaderBlockRefusesShortAndForeignFiles) {
+    ScratchFolder folder;
+    std::vector<uint8_t> bytes = iccgen::BuildProfile(colourtest::MatrixSpec("p.icc", "P"));
+    std::vector<uint8_t> shortBytes(bytes.begin(), bytes.begin() + 127);
+    colourtest::WriteFile(folder.File("short.icc"), shortBytes);
+    bytes[39] = '!';
+    colourtest::WriteFile(folder.File("foreign.icc"), bytes);
+    SpHeaderBlock block;
+    EXPECT_EQ(tcms::LoadHeaderBlock(folder.File("short.icc").c_str(), nullptr, &block), kTcmsNotAProfile);
+    EXPECT_EQ(tcms::LoadHeaderBlock(folder.File("foreign.icc").c_str(), nullptr, &block), kTcmsNotAProfile);
+    EXPECT_EQ(tcms::LoadHeaderBlock(folder.File("none.icc").c_str(), nullptr, &block), kTcmsUnreadableFile);
+}
+
+// --- tags -------------------------------------------------------------------------
+
+TEST_F(TcmsTest, TagsGiveTextsNumbersOrTheirStatus) {
+    ScratchFolder folder;
+    iccgen::ProfileSpec v2 = colourtest::MatrixSpec("v2.icc", "  A   B  ");
+    v2.t011 = 12;
+    v2.t031 = "7";
+    iccgen::ProfileSpec v4 = colourtest::MatrixSpec("v4.icc", "Multi Localized");
+    v4.version = 4.3;
+    iccgen::ProfileSpec none = colourtest::MatrixSpec("none.icc", "");
+    none.description.reset();
+    tcms::Handle p2 = Load(folder.Write(v2));
+    tcms::Handle p4 = Load(folder.Write(v4));
+    tcms::Handle p0 = Load(folder.Write(none));
+
+    struct Case {
+        const char* label;
+        tcms::Handle profile;
+        uint32_t signature;
+        int32_t status;
+        const char* text;  // null: a number
+        uint32_t number;
+    };
+    const Case cases[] = {
+        {"v2 desc", p2, Sig("desc"), 0, "  A   B  ", 0},
+        {"v4 mluc desc", p4, Sig("desc"), 0, "Multi Localized", 0},
+        {"T011 ui32", p2, Sig("T011"), 0, nullptr, 12},
+        {"T031 text", p2, Sig("T031"), 0, "7", 0},
+        {"absent T011", p4, Sig("T011"), kTcmsTagAbsent, nullptr, 0},
+        {"absent desc", p0, Sig("desc"), kTcmsTagAbsent, nullptr, 0},
+        {"XYZ type is not a private text or number", p2, Sig("wtpt"), kTcmsTagTypeUnsupported, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        uint16_t present = 9;
+        ASSERT_EQ(tcms::TagExists(c.profile, c.signature, &present), 0);
+        EXPECT_EQ(present, c.status == kTcmsTagAbsent ? 0 : 1);
+        SpTagRecord tag;
+        ASSERT_EQ(tcms::GetTag(c.profile, c.signature, &tag), c.status);
+        if (c.status != 0) continue;
+        EXPECT_EQ(tag.signature, c.signature);
+        if (c.text) {
+            EXPECT_STREQ(tag.value.text, c.text);
+        } else {
+            EXPECT_EQ(tag.value.number, c.number);
+        }
+        EXPECT_EQ(tcms::FreeTag(&tag), 0);
+        EXPECT_EQ(tag.value.number, 0u);
+    }
+    for (tcms::Handle* p : {&p2, &p4, &p0}) tcms::FreeProfile(p);
+}
+
+TEST(TcmsTagDecoder, HostileLengthsAndCountsAreRefused) {
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        int32_t status;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"desc count beyond the tag", {'d', 'e', 's', 'c', 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xF0, 'A'},
+         kTcmsTagTypeUnsupported, ""},
+        {"desc count in bounds", {'d', 'e', 's', 'c', 0, 0, 0, 0, 0, 0, 0, 2, 'O', 'K', 'x'}, 0, "OK"},
+        {"mluc offset beyond the tag",
+         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 12, 'e', 'n', 'U', 'S', 0, 0, 0, 2, 0x7F, 0xFF,
+          0xFF, 0xFF},
+         kTcmsTagTypeUnsupported, ""},
+        {"mluc in bounds",
+         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 12, 'e', 'n', 'U', 'S', 0, 0, 0, 4, 0, 0, 0, 28, 0,
+          'H', 0x20, 0xAC},
+         0, "H?"},
+        {"text without NUL", {'t', 'e', 'x', 't', 0, 0, 0, 0, 'a', 'b'}, 0, "ab"},
+        {"ui32 without a value", {'u', 'i', '3', '2', 0, 0, 0, 0, 1}, kTcmsTagTypeUnsupported, ""},
+        {"under 8 bytes", {'t', 'e', 'x'}, kTcmsTagTypeUnsupported, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        tcms::DecodedTag tag;
+        ASSERT_EQ(tcms::DecodeRawTag(c.bytes.data(), c.bytes.size(), &tag), c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(tag.text, c.text);
+        }
+    }
+}
+
+// --- search and the default database ---------------------------------------------
+
+class TcmsSearchTest : public TcmsTest {
+protected:
+    std::vector<std::string> Search(const std::vector<std::string>& folders, std::vector<SpSearchCriterion> criteria,
+                                    int32_t capacity, int32_t* status) {
+        std::vector<std::vector<char>> buffers;
+        std::vector<SpDirectoryRecord> records(folders.size());
+        for (size_t i = 0; i < folders.size(); ++i) {
+            buffers.emplace_back(kSpFolderBufferSize, '\0');
+            std::strncpy(buffers.back().data(), folders[i].c_str(), kSpFolderBufferSize - 1);
+            records[i].folder = buffers.back().data();
+        }
+        SpDatabaseList list{int32_t(records.size()), records.data()};
+        SpSearchArgument argument{int32_t(criteria.size()), criteria.data(), 20};
+        std::vector<tcms::Handle> results(size_t(capacity) + 1, 0);
+        int32_t found = 0;
+        *status = tcms::SearchProfiles(instance_, &list, &argument, results.data(), capacity, &found);
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < found; ++i) {
+            SpTagRecord tag;
+            EXPECT_EQ(tcms::GetTag(results[size_t(i)], Sig("desc"), &tag), 0);
+            names.push_back(tag.value.text);
+            tcms::FreeTag(&tag);
+            tcms::FreeProfile(&results[size_t(i)]);
+        }
+        return names;
+    }
+};
+
+TEST_F(TcmsSearchTest, CriteriaMatchTheRawHeaderInFolderThenNameOrder) {
+    ScratchFolder first, second;
+    auto look = [](const char* file, const char* text) {
+        iccgen::ProfileSpec spec = colourtest::KindSpec(file, iccgen::Construction::kLookInput);
+        spec.description = text;
+        return spec;
+    };
+    first.Write(look("b.ICM", "first b"));
+    first.Write(look("a.icc", "first a"));
+    first.Write(colourtest::MatrixSpec("c.icc", "first monitor"));
+    colourtest::WriteFile(first.File("d.icc"), {1, 2, 3});
+    colourtest::WriteFile(first.File("e.txt"), iccgen::BuildProfile(look("e.txt", "not a profile name")));
+    second.Write(look("a.icm", "second a"));
+
+    const std::vector<SpSearchCriterion> looks = {{kSpSearchDeviceClass, Sig("scnr"), {}},
+                                                  {kSpSearchManufacturer, Sig("TRVA"), {}},
+                                                  {kSpSearchConnectionSpace, Sig("Lab "), {}},
+                                                  {kSpSearchDataSpace, Sig("RGB "), {}},
+                                                  {kSpSearchPreferredCmm, Sig("TCMS"), {}}};
+    int32_t status = -1;
+    EXPECT_EQ(Search({first.Path(), second.Path()}, looks, 400, &status),
+              (std::vector<std::string>{"first a", "first b", "second a"}));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Search({first.Path(), second.Path()}, looks, 2, &status),
+              (std::vector<std::string>{"first a", "first b"}));
+    EXPECT_EQ(Search({first.Path()}, {{kSpSearchDeviceClass, Sig("mntr"), {}}}, 400, &status),
+              (std::vector<std::string>{"first monitor"}));
+    EXPECT_TRUE(Search({first.Path()}, {{5, Sig("mntr"), {}}}, 400, &status).empty());
+    EXPECT_EQ(status, kTcmsUnknownCriterion);
+}
+
+TEST_F(TcmsSearchTest, TheProgramTreeHoldsExactlyTheLooks) {
+    const std::vector<SpSearchCriterion> inputLooks = {{kSpSearchDeviceClass, Sig("scnr"), {}},
+                                                       {kSpSearchManufacturer, Sig("TRVA"), {}},
+                                                       {kSpSearchConnectionSpace, Sig("Lab "), {}},
+                                                       {kSpSearchDataSpace, Sig("RGB "), {}},
+                                                       {kSpSearchPreferredCmm, Sig("TCMS"), {}}};
+    std::vector<SpSearchCriterion> linkLooks = inputLooks;
+    linkLooks[0].signature = Sig("link");
+    linkLooks[2].signature = Sig("RGB ");
+    int32_t status = -1;
+    EXPECT_EQ(Search({colourtest::ColorFolder()}, inputLooks, 400, &status).size(), 16u);
+    EXPECT_EQ(Search({colourtest::ColorFolder()}, linkLooks, 400, &status),
+              (std::vector<std::string>{"Talvo TLX High Contrast", "Talvo TLX Sepia2"}));
+}
+
+TEST(TcmsDefaultDatabase, FolderNoneStatusAndLongNames) {
+    std::vector<char> buffer(kSpFolderBufferSize, 'x');
+    SpDirectoryRecord record{};
+    record.folder = buffer.data();
+    tcms::testing::SetDefaultDatabase("/some/colour");
+    EXPECT_EQ(tcms::GetDefaultDatabase(1, 255, &record), 0);
+    EXPECT_STREQ(buffer.data(), "/some/colour");
+    tcms::testing::SetDefaultDatabase(std::string(255, 'f'));
+    EXPECT_EQ(tcms::GetDefaultDatabase(1, 255, &record), kTcmsFolderTooLong);
+    tcms::testing::SetDefaultDatabase(std::string(254, 'f'));
+    EXPECT_EQ(tcms::GetDefaultDatabase(1, 255, &record), 0);
+    EXPECT_EQ(std::strlen(buffer.data()), 254u);
+    tcms::testing::SetDefaultDatabaseNone();
+    EXPECT_EQ(tcms::GetDefaultDatabase(1, 255, &record), kTcmsNoDefaultDatabase);
+    tcms::testing::SetDefaultDatabaseStatus(3003);
+    EXPECT_EQ(tcms::GetDefaultDatabase(1, 255, &record), 3003);
+    tcms::testing::ResetDefaultDatabase();
+    EXPECT_EQ(tcms::GetDefaultDatabase(1, 255, &record), 0);
+    EXPECT_EQ(std::string(buffer.data()), colourtest::ColorFolder());
+}
+
+// --- error texts and buffers ------------------------------------------------------
+
+TEST(TcmsErrorText, EveryStatusHasATextThatIsTruncatedSafely) {
+    char text[64];
+    for (int32_t status = 3001; status <= 3015; ++status) {
+        ASSERT_EQ(tcms::GetErrorText(status, text, sizeof text), 0);
+        EXPECT_GT(std::strlen(text), 5u) << status;
+        EXPECT_EQ(std::string(text).find("Unknown status"), std::string::npos) << status;
+    }
+    char small[6];
+    std::memset(small, '#', sizeof small);
+    ASSERT_EQ(tcms::GetErrorText(kTcmsBadArgument, small, sizeof small), 0);
+    EXPECT_STREQ(small, "Bad a");
+    EXPECT_EQ(tcms::GetErrorText(kTcmsBadArgument, small, 0), kTcmsBadArgument);
+    EXPECT_EQ(tcms::GetErrorText(kTcmsBadArgument, nullptr, 10), kTcmsBadArgument);
+}
+
+TEST(TcmsBuffers, HandlesLockUnlockAndFree) {
+    uint32_t a = tcms::AllocBuffer(16);
+    uint32_t b = tcms::AllocBuffer(16);
+    ASSERT_NE(a, 0u);
+    EXPECT_GT(b, a);
+    auto* p = static_cast<uint8_t*>(tcms::LockBuffer(a));
+    ASSERT_NE(p, nullptr);
+    p[15] = 7;
+    EXPECT_EQ(tcms::LockBuffer(a), p);
+    EXPECT_EQ(tcms::UnlockBuffer(a), 1);
+    EXPECT_EQ(tcms::UnlockBuffer(a), 0);
+    EXPECT_EQ(tcms::FreeBuffer(a), 0);
+    EXPECT_EQ(tcms::LockBuffer(a), nullptr);
+    EXPECT_EQ(tcms::FreeBuffer(a), int32_t(a));
+    EXPECT_EQ(tcms::FreeBuffer(b), 0);
+}
+
+// --- handles ----------------------------------------------------------------------
+
+TEST(TcmsHandles, ObjectsOutliveTheirInstanceAndIdsAreNeverReused) {
+    const int32_t before = tcms::testing::LiveObjectCount();
+    tcms::Handle instance = 0;
+    ASSERT_EQ(tcms::Initialize(&instance, nullptr, nullptr), 0);
+    tcms::Handle profile = 0, step = 0;
+    ASSERT_EQ(tcms::LoadProfile(instance, colourtest::ColorFile("TALVO_sRGB.icm").c_str(), nullptr, &profile), 0);
+    ASSERT_EQ(tcms::GetTransform(profile, 0, 1, &step), 0);
+    ASSERT_EQ(tcms::FreeProfile(&profile), 0);
+    EXPECT_EQ(profile, 0u);
+    const tcms::Handle oldInstance = instance;
+    ASSERT_EQ(tcms::Terminate(&instance), 0);
+    EXPECT_EQ(instance, 0u);
+
+    // The step still works after its profile and instance were released.
+    uint8_t rgb[3] = {200, 100, 50};
+    uint16_t xyz[3] = {};
+    ColorPixelLayout in{kColorSample8, 1, 1, 3, 3, 3, {rgb, rgb + 1, rgb + 2}};
+    ColorPixelLayout out{kColorSample16, 1, 1, 6, 6, 3,
+                         {reinterpret_cast<uint8_t*>(xyz), reinterpret_cast<uint8_t*>(xyz + 1),
+                          reinterpret_cast<uint8_t*>(xyz + 2)}};
+    EXPECT_EQ(tcms::Evaluate(step, &in, &out, nullptr, nullptr), 0);
+    EXPECT_GT(xyz[1], 0);
+
+    tcms::Handle stale = oldInstance;
+    tcms::Handle loaded = 0;
+    EXPECT_EQ(tcms::LoadProfile(stale, colourtest::ColorFile("TALVO_sRGB.icm").c_str(), nullptr, &loaded),
+              kTcmsUnknownHandle);
+    EXPECT_EQ(tcms::Terminate(&stale), kTcmsUnknownHandle);
+    tcms::Handle foreign = step;  // a transform is not a profile
+    EXPECT_EQ(tcms::FreeProfile(&foreign), kTcmsUnknownHandle);
+    int32_t inputs = 0, outputs = 0;
+    EXPECT_EQ(tcms::GetTransformChannels(oldInstance, &inputs, &outputs), kTcmsUnknownHandle);
+
+    tcms::Handle again = 0;
+    ASSERT_EQ(tcms::Initialize(&again, nullptr, nullptr), 0);
+    EXPECT_GT(again, step);
+    EXPECT_EQ(tcms::Initialize(&instance, &again, nullptr), kTcmsBadArgument);
+    ASSERT_EQ(tcms::FreeTransform(&step), 0);
+    EXPECT_EQ(tcms::FreeTransform(&step), kTcmsUnknownHandle);
+    tcms::Terminate(&again);
+    EXPECT_EQ(tcms::testing::LiveObjectCount(), before);
+}
+
+TEST(TcmsFailures, ScriptedCallFailsOnceOnItsTurn) {
+    tcms::Handle instance = 0;
+    tcms::testing::FailCall(tcms::testing::Call::kInitialize, 2, 3013);
+    ASSERT_EQ(tcms::Initialize(&instance, nullptr, nullptr), 0);
+    tcms::Handle second = 0;
+    EXPECT_EQ(tcms::Initialize(&second, nullptr, nullptr), 3013);
+    EXPECT_EQ(second, 0u);
+    EXPECT_EQ(tcms::Initialize(&second, nullptr, nullptr), 0);
+    tcms::Terminate(&instance);
+    tcms::Terminate(&second);
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+#include "tools/iccgen/IccGen.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "tools/iccgen/LookOperators.h"
+
+namespace iccgen {
+namespace {
+
+constexpr uint16_t kFixedDate[6] = {2005, 6, 1, 12, 0, 0};
+constexpr int kLookGrid = 33;
+
+struct ContextDeleter {
+    void operator()(cmsContext ctx) const { cmsDeleteContext(ctx); }
+};
+struct ProfileDeleter {
+    void operator()(void* h) const { cmsCloseProfile(h); }
+};
+struct TransformDeleter {
+    void operator()(void* h) const { cmsDeleteTransform(h); }
+};
+struct PipelineDeleter {
+    void operator()(cmsPipeline* p) const { cmsPipelineFree(p); }
+};
+struct CurveDeleter {
+    void operator()(cmsToneCurve* c) const { cmsFreeToneCurve(c); }
+};
+struct MluDeleter {
+    void operator()(cmsMLU* m) const { cmsMLUfree(m); }
+};
+using Context = std::unique_ptr<_cmsContext_struct, ContextDeleter>;
+using Profile = std::unique_ptr<void, ProfileDeleter>;
+using Transform = std::unique_ptr<void, TransformDeleter>;
+using Pipeline = std::unique_ptr<cmsPipeline, PipelineDeleter>;
+using Curve = std::unique_ptr<cmsToneCurve, CurveDeleter>;
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("iccgen: " + what); }
+
+template <class T>
+T Require(T value, const char* what) {
+    if (!value) Fail(what);
+    return value;
+}
+
+Curve GammaCurve(cmsContext ctx, const MatrixSpec& m) {
+    if (m.srgbCurve) {
+        const cmsFloat64Number params[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+        return Curve(Require(cmsBuildParametricToneCurve(ctx, 4, params), "sRGB curve"));
+    }
+    return Curve(Require(cmsBuildGamma(ctx, m.gamma), "gamma curve"));
+}
+
+Profile MatrixProfile(cmsContext ctx, const MatrixSpec& m) {
+    cmsCIExyY white{m.white.x, m.white.y, 1.0};
+    cmsCIExyYTRIPLE primaries{{m.red.x, m.red.y, 1.0}, {m.green.x, m.green.y, 1.0}, {m.blue.x, m.blue.y, 1.0}};
+    Curve curve = GammaCurve(ctx, m);
+    cmsToneCurve* curves[3] = {curve.get(), curve.get(), curve.get()};
+    return Profile(Require(cmsCreateRGBProfileTHR(ctx, &white, &primaries, curves), "matrix profile"));
+}
+
+Pipeline CurvesAround(cmsContext ctx, cmsUInt32Number inputs, cmsUInt32Number outputs, cmsStage* clut) {
+    Pipeline pipe(Require(cmsPipelineAlloc(ctx, inputs, outputs), "pipeline"));
+    cmsStage* pre = cmsStageAllocToneCurves(ctx, inputs, nullptr);
+    cmsStage* post = cmsStageAllocToneCurves(ctx, outputs, nullptr);
+    if (!pre || !post || !clut || !cmsPipelineInsertStage(pipe.get(), cmsAT_END, pre) ||
+        !cmsPipelineInsertStage(pipe.get(), cmsAT_END, clut) || !cmsPipelineInsertStage(pipe.get(), cmsAT_END, post)) {
+        Fail("pipeline stages");
+    }
+    return pipe;
+}
+
+// --- look CLUTs ---------------------------------------------------------------
+
+struct LookCargo {
+    LookOperator look;
+    cmsHTRANSFORM toLab;     // ERIMM RGB (double) -> Lab (double)
+    cmsHTRANSFORM toOutput;  // Lab (double) -> wide-gamut RGB (16-bit), for links
+};
+
+cmsInt32Number SampleLook(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
+    auto* c = static_cast<LookCargo*>(cargo);
+    double rgb[3] = {in[0] / 65535.0, in[1] / 65535.0, in[2] / 65535.0};
+    cmsCIELab lab;
+    cmsDoTransform(c->toLab, rgb, &lab, 1);
+    ApplyLook(c->look, rgb, &lab);
+    if (c->toOutput) {
+        cmsDoTransform(c->toOutput, &lab, out, 1);
+    } else {
+        cmsFloat2LabEncoded(out, &lab);
+    }
+    return TRUE;
+}
+
+Pipeline LookPipeline(cmsContext ctx, LookOperator look, bool link) {
+    Profile erimm = MatrixProfile(ctx, ErimmMatrix());
+    Profile lab(Require(cmsCreateLab4ProfileTHR(ctx, nullptr), "Lab profile"));
+    Transform toLab(Require(cmsCreateTransformTHR(ctx, erimm.get(), TYPE_RGB_DBL, lab.get(), TYPE_Lab_DBL,
+                                                  INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE),
+                            "look input transform"));
+    Transform toOutput;
+    Profile wide;
+    if (link) {
+        wide = MatrixProfile(ctx, WideGamutMatrix());
+        toOutput.reset(Require(cmsCreateTransformTHR(ctx, lab.get(), TYPE_Lab_DBL, wide.get(), TYPE_RGB_16,
+                                                     INTENT_RELATIVE_COLORIMETRIC,
+                                                     cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE),
+                               "look output transform"));
+    }
+    cmsStage* clut = cmsStageAllocCLut16bit(ctx, kLookGrid, 3, 3, nullptr);
+    Pipeline pipe = CurvesAround(ctx, 3, 3, clut);
+    LookCargo cargo{look, toLab.get(), toOutput.get()};
+    if (!cmsStageSampleCLut16bit(clut, SampleLook, &cargo, 0)) Fail("look sampling");
+    return pipe;
+}
+
+// --- other constructions ------------------------------------------------------
+
+Profile Placeholder(cmsContext ctx, uint32_t deviceClass, uint32_t data, uint32_t pcs) {
+    Profile h(Require(cmsCreateProfilePlaceholder(ctx), "placeholder"));
+    cmsSetDeviceClass(h.get(), static_cast<cmsProfileClassSignature>(deviceClass));
+    cmsSetColorSpace(h.get(), static_cast<cmsColorSpaceSignature>(data));
+    cmsSetPCS(h.get(), static_cast<cmsColorSpaceSignature>(pcs));
+    if (!cmsWriteTag(h.get(), cmsSigMediaWhitePointTag, cmsD50_XYZ())) Fail("white point");
+    return h;
+}
+
+Profile ToneProfile(cmsContext ctx, double strength) {
+    Profile h = Placeholder(ctx, cmsSigAbstractClass, cmsSigLabData, cmsSigLabData);
+    const int n = 1024;
+    std::vector<cmsUInt16Number> values(n);
+    for (int i = 0; i < n; ++i) {
+        double x = double(i) / (n - 1);
+        double y = x - strength * std::sin(2.0 * M_PI * x) / (2.0 * M_PI);
+        values[size_t(i)] = static_cast<cmsUInt16Number>(std::lround(std::clamp(y, 0.0, 1.0) * 65535.0));
+    }
+    Curve l(Require(cmsBuildTabulatedToneCurve16(ctx, n, values.data()), "tone curve"));
+    Curve identity(Require(cmsBuildGamma(ctx, 1.0), "identity curve"));
+    cmsToneCurve* curves[3] = {l.get(), identity.get(), identity.get()};
+    Pipeline pipe(Require(cmsPipelineAlloc(ctx, 3, 3), "pipeline"));
+    cmsStage* stage = cmsStageAllocToneCurves(ctx, 3, curves);
+    if (!stage || !cmsPipelineInsertStage(pipe.get(), cmsAT_END, stage)) Fail("tone stage");
+    if (!cmsWriteTag(h.get(), cmsSigAToB0Tag, pipe.get())) Fail("tone A2B0");
+    return h;
+}
+
+Profile LabSpaceProfile(cmsContext ctx) {
+    Profile h(Require(cmsCreateLab2ProfileTHR(ctx, nullptr), "Lab space"));
+    cmsSetDeviceClass(h.get(), cmsSigColorSpaceClass);
+    auto* forward = static_cast<cmsPipeline*>(cmsReadTag(h.get(), cmsSigAToB0Tag));
+    if (!forward || !cmsWriteTag(h.get(), cmsSigBToA0Tag, forward)) Fail("Lab space B2A0");
+    return h;
+}
+
+// A plain CMYK printer: RGB of sRGB to CMY with full grey replacement, and back.
+struct CmykCargo {
+    cmsHTRANSFORM labToRgb;
+    cmsHTRANSFORM rgbToLab;
+};
+
+cmsInt32Number SampleLabToCmyk(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
+    auto* c = static_cast<CmykCargo*>(cargo);
+    cmsCIELab lab;
+    cmsLabEncoded2Float(&lab, in);
+    double rgb[3];
+    cmsDoTransform(c->labToRgb, &lab, rgb, 1);
+    double cmy[3], k = 1.0;
+    for (int i = 0; i < 3; ++i) {
+        cmy[i] = 1.0 - std::clamp(rgb[i], 0.0, 1.0);
+        k = std::min(k, cmy[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        double v = k >= 1.0 ? 0.0 : (cmy[i] - k) / (1.0 - k);
+        out[i] = static_cast<cmsUInt16Number>(std::lround(v * 65535.0));
+    }
+    out[3] = static_cast<cmsUInt16Number>(std::lround(k * 65535.0));
+    return TRUE;
+}
+
+cmsInt32Number SampleCmykToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
+    auto* c = static_cast<CmykCargo*>(cargo);
+    double k = in[3] / 65535.0;
+    double rgb[3];
+    for (int i = 0; i < 3; ++i) rgb[i] = (1.0 - in[i] / 65535.0) * (1.0 - k);
+    cmsCIELab lab;
+    cmsDoTransform(c->rgbToLab, rgb, &lab, 1);
+    cmsFloat2LabEncoded(out, &lab);
+    return TRUE;
+}
+
+Profile CmykProfile(cmsContext ctx) {
+    Profile h = Placeholder(ctx, cmsSigOutputClass, cmsSigCmykData, cmsSigLabData);
+    Profile srgb = MatrixProfile(ctx, SrgbMatrix());
+    Profile lab(Require(cmsCreateLab4ProfileTHR(ctx, nullptr), "Lab profile"));
+    Transform labToRgb(Require(cmsCreateTransformTHR(ctx, lab.get(), TYPE_Lab_DBL, srgb.get(), TYPE_RGB_DBL,
+                                                     INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE),
+                               "CMYK transform"));
+    Transform rgbToLab(Require(cmsCreateTransformTHR(ctx, srgb.get(), TYPE_RGB_DBL, lab.get(), TYPE_Lab_DBL,
+                                                     INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE),
+                               "CMYK transform"));
+    CmykCargo cargo{labToRgb.get(), rgbToLab.get()};
+    cmsStage* toCmyk = cmsStageAllocCLut16bit(ctx, 17, 3, 4, nullptr);
+    Pipeline b2a = CurvesAround(ctx, 3, 4, toCmyk);
+    if (!cmsStageSampleCLut16bit(toCmyk, SampleLabToCmyk, &cargo, 0)) Fail("CMYK B2A0");
+    cmsStage* toLab = cmsStageAllocCLut16bit(ctx, 9, 4, 3, nullptr);
+    Pipeline a2b = CurvesAround(ctx, 4, 3, toLab);
+    if (!cmsStageSampleCLut16bit(toLab, SampleCmykToLab, &cargo, 0)) Fail("CMYK A2B0");
+    if (!cmsWriteTag(h.get(), cmsSigBToA0Tag, b2a.get()) || !cmsWriteTag(h.get(), cmsSigAToB0Tag, a2b.get())) {
+        Fail("CMYK tags");
+    }
+    return h;
+}
+
+Profile Construct(cmsContext ctx, const ProfileSpec& spec) {
+    switch (spec.construction) {
+        case Construction::kMatrix: return MatrixProfile(ctx, spec.matrix);
+        case Construction::kLabSpace: return LabSpaceProfile(ctx);
+        case Construction::kTone: return ToneProfile(ctx, spec.toneStrength);
+        case Construction::kLookInput: {
+            Profile h = Placeholder(ctx, cmsSigInputClass, cmsSigRgbData, cmsSigLabData);
+            Pipeline pipe = LookPipeline(ctx, spec.look, false);
+            if (!cmsWriteTag(h.get(), cmsSigAToB0Tag, pipe.get())) Fail("look A2B0");
+            return h;
+        }
+        case Construction::kLookLink: {
+            Profile h = Placeholder(ctx, cmsSigLinkClass, cmsSigRgbData, cmsSigRgbData);
+            Pipeline pipe = LookPipeline(ctx, spec.look, true);
+            if (!cmsWriteTag(h.get(), cmsSigAToB0Tag, pipe.get())) Fail("link A2B0");
+            return h;
+        }
+        case Construction::kGray: {
+            Curve curve(Require(cmsBuildGamma(ctx, spec.matrix.gamma), "gray curve"));
+            return Profile(Require(cmsCreateGrayProfileTHR(ctx, cmsD50_xyY(), curve.get()), "gray profile"));
+        }
+        case Construction::kCmykOutput: return CmykProfile(ctx);
+        case Construction::kLabV4: {
+            Profile h(Require(cmsCreateLab4ProfileTHR(ctx, nullptr), "Lab v4"));
+            cmsSetDeviceClass(h.get(), cmsSigColorSpaceClass);
+            return h;
+        }
+    }
+    Fail("unknown construction");
+}
+
+void WriteDescription(cmsHPROFILE h, const ProfileSpec& spec) {
+    // Every built-in constructor writes its own texts; ours replace them, or none remain.
+    cmsWriteTag(h, cmsSigProfileDescriptionTag, nullptr);
+    cmsWriteTag(h, cmsSigCopyrightTag, nullptr);
+    if (!spec.description) return;
+    std::unique_ptr<cmsMLU, MluDeleter> mlu(Require(cmsMLUalloc(cmsGetProfileContextID(h), 1), "text"));
+    if (!cmsMLUsetASCII(mlu.get(), "en", "US", spec.description->c_str()) ||
+        !cmsWriteTag(h, cmsSigProfileDescriptionTag, mlu.get())) {
+        Fail("description");
+    }
+}
+
+void WritePrivateTags(cmsHPROFILE h, const ProfileSpec& spec) {
+    if (spec.t011) {
+        uint8_t raw[12] = {'u', 'i', '3', '2', 0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i) raw[8 + i] = uint8_t(*spec.t011 >> (24 - 8 * i));
+        if (!cmsWriteRawTag(h, static_cast<cmsTagSignature>(Sig("T011")), raw, sizeof raw)) Fail("T011");
+    }
+    if (spec.t031) {
+        std::vector<uint8_t> raw = {'t', 'e', 'x', 't', 0, 0, 0, 0};
+        raw.insert(raw.end(), spec.t031->begin(), spec.t031->end());
+        raw.push_back(0);
+        if (!cmsWriteRawTag(h, static_cast<cmsTagSignature>(Sig("T031")), raw.data(),
+                            static_cast<cmsUInt32Number>(raw.size()))) {
+            Fail("T031");
+        }
+    }
+}
+
+void PutBigEndian32(uint8_t* at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (24 - 8 * i));
+}
+
+// lcms2 stamps its own CMM and the current time: ours are fixed, and the ID is left zero.
+void PatchHeader(std::vector<uint8_t>& bytes, const ProfileSpec& spec) {
+    PutBigEndian32(bytes.data() + 4, spec.cmm);
+    for (int i = 0; i < 6; ++i) {
+        bytes[size_t(24 + 2 * i)] = uint8_t(kFixedDate[i] >> 8);
+        bytes[size_t(25 + 2 * i)] = uint8_t(kFixedDate[i]);
+    }
+    std::memset(bytes.data() + 84, 0, 16);
+}
+
+}  // namespace
+
+MatrixSpec SrgbMatrix() {
+    MatrixSpec m;
+    m.srgbCurve = true;
+    return m;
+}
+
+MatrixSpec WideGamutMatrix() {
+    MatrixSpec m;
+    m.red = {0.7300, 0.2680};
+    m.green = {0.1600, 0.8300};
+    m.blue = {0.0400, 0.0040};
+    m.white = {0.3457, 0.3585};
+    m.gamma = 1.8;
+    return m;
+}
+
+MatrixSpec ErimmMatrix() {
+    MatrixSpec m = WideGamutMatrix();
+    m.gamma = 1.0;
+    return m;
+}
+
+MatrixSpec TlxRgbMatrix() {
+    MatrixSpec m;
+    m.red = {0.6700, 0.3150};
+    m.green = {0.2400, 0.6800};
+    m.blue = {0.1350, 0.0550};
+    m.gamma = 2.2;
+    return m;
+}
+
+std::vector<uint8_t> BuildProfile(const ProfileSpec& spec) {
+    Context ctx(Require(cmsCreateContext(nullptr, nullptr), "context"));
+    Profile h = Construct(ctx.get(), spec);
+    if (spec.deviceClass) cmsSetDeviceClass(h.get(), static_cast<cmsProfileClassSignature>(spec.deviceClass));
+    cmsSetProfileVersion(h.get(), spec.version);
+    cmsSetHeaderManufacturer(h.get(), spec.manufacturer);
+    cmsSetHeaderRenderingIntent(h.get(), spec.headerIntent);
+    WriteDescription(h.get(), spec);
+    WritePrivateTags(h.get(), spec);
+    cmsUInt32Number size = 0;
+    if (!cmsSaveProfileToMem(h.get(), nullptr, &size) || size < 128) Fail("size of " + spec.fileName);
+    std::vector<uint8_t> bytes(size);
+    if (!cmsSaveProfileToMem(h.get(), bytes.data(), &size)) Fail("saving " + spec.fileName);
+    bytes.resize(size);
+    PatchHeader(bytes, spec);
+    return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) Fail("writing " + path);
+}
+
+void WriteProfile(const std::string& folder, const ProfileSpec& spec) {
+    WriteBytes(folder + "/" + spec.fileName, BuildProfile(spec));
+}
+
+}  // namespace iccgen
