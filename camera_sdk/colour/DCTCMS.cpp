@@ -79,7 +79,8 @@ int32_t DCTCMSGetProfileInfo(SdkImageDescriptor* image, int32_t slot, char* path
     SdkColorImage* object = ImageOf(image);
     if (!object) return kColorInvalid;
     int32_t status = SdkColorManager::Peek()->GetProfileInfo(object->ColorRecord(), slot, path, record, header);
-    record->zero = static_cast<uint32_t>(object->GetColorStatus());
+    // The record's first word (always 0) becomes the image's last status.
+    object->SetColorStatus(static_cast<int32_t>(record->zero));
     return status;
 }
 

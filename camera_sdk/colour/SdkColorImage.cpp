@@ -3,35 +3,37 @@
 #include "camera_sdk/colour/SdkColorManager.h"
 #include "camera_sdk/colour/SdkColorStatus.h"
 
+// Checks in the image layer's order; a mode outside 2..4 other than 1 is stored unchecked
+// (rendering then refuses it with 0x6251).
 int32_t SdkColorImage::SetColorMode(int32_t mode) {
     SdkImageColorRecord& record = ColorRecord();
     record.lastStatus = 0;
-    if (mode < 1 || mode > 4) return kColorBadMode;
-    if (mode == 1) {
-        record.mode = mode;
-        return kColorOk;
-    }
-    if (!HasColorData()) return kColorImageWithoutColour;
-    int32_t outputType = ColorOutputType();
-    if (outputType >= 12 && outputType <= 14) return kColorModeForOutputType;
+    if (mode != 1 && !HasColorData()) return kColorImageWithoutColour;
     if (record.ids[3] == 0) return kColorInputProfileMissing;
+    int32_t outputType = ColorOutputType();
+    if (mode != 1 && outputType >= 12 && outputType <= 14) return kColorModeForOutputType;
     if (mode == 2 && record.ids[4] == 0) return kColorOutputProfile2Missing;
     if (mode == 3 && record.ids[5] == 0) return kColorOutputProfile3Missing;
     record.mode = mode;
     return kColorOk;
 }
 
-int32_t SdkColorImage::GetColorMode() { return ColorRecord().mode; }
+int32_t SdkColorImage::GetColorMode() {
+    SdkImageColorRecord& record = ColorRecord();
+    record.lastStatus = 0;
+    return record.mode;
+}
 
 int32_t SdkColorImage::SetColorProfile(const char* path, int32_t slot, int32_t variant, SdkProfileRecord* record,
                                        SdkProfileHeader* header) {
+    SdkImageColorRecord& colour = ColorRecord();
+    colour.lastStatus = 0;
     if (!HasColorData()) return kColorImageWithoutColour;
     SdkColorManager* manager = SdkColorManager::Peek();
     if (!manager) return kColorNotOpen;
     uint32_t id = 0;
     int32_t libraryStatus = 0;
     int32_t status = manager->LoadProfile(path, slot, variant, record, header, &id, &libraryStatus);
-    SdkImageColorRecord& colour = ColorRecord();
     colour.lastStatus = libraryStatus;
     if (status != kColorOk) return status;
     colour.ids[slot] = id;

@@ -16,8 +16,10 @@ public:
 
     // Clears the last status, then checks the mode against the image and its slots.
     virtual int32_t SetColorMode(int32_t mode);
+    // The mode; clears the last status.
     virtual int32_t GetColorMode();
-    // Loads the profile into the slot through the colour manager; a changed profile
+    // Clears the last status, then loads the profile into the slot through the colour manager
+    // and keeps the library's status as the last status; a changed profile
     // forgets the combined transforms built from the slot.
     virtual int32_t SetColorProfile(const char* path, int32_t slot, int32_t variant, SdkProfileRecord* record,
                                     SdkProfileHeader* header);

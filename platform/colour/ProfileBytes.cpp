@@ -73,6 +73,12 @@ void DecodeHeaderBlock(const uint8_t* header128, SpHeaderBlock* block) {
     std::memcpy(block->reserved, header128 + 100, sizeof block->reserved);
 }
 
+int32_t ReadHeaderBlock(const uint8_t* bytes, uint64_t length, SpHeaderBlock* block) {
+    if (!bytes || length < kHeaderSize || ReadBigEndian32(bytes + 36) != kMagic) return kTcmsNotAProfile;
+    DecodeHeaderBlock(bytes, block);
+    return kTcmsOk;
+}
+
 int32_t ReadProfileFile(const char* path, uint64_t limit, std::vector<uint8_t>* bytes) {
     if (!path || !*path) {
         SetLastDetail("empty path");
@@ -135,8 +141,8 @@ int32_t LoadHeaderBlock(const char* path, SpLoadRecord* record, SpHeaderBlock* b
     std::vector<uint8_t> bytes;
     int32_t status = ReadProfileFile(path, kHeaderSize, &bytes);
     if (status != kTcmsOk) return status;
-    if (bytes.size() < kHeaderSize || ReadBigEndian32(bytes.data() + 36) != kMagic) return kTcmsNotAProfile;
-    DecodeHeaderBlock(bytes.data(), block);
+    status = ReadHeaderBlock(bytes.data(), bytes.size(), block);
+    if (status != kTcmsOk) return status;
     if (record) std::memset(record, 0, sizeof *record);
     return kTcmsOk;
 }

@@ -55,6 +55,9 @@ int32_t FreeBuffer(uint32_t buffer);    // 0 on success, else the handle
 int32_t CheckProfileBytes(const uint8_t* bytes, uint64_t length, uint32_t* profileLength);
 void DecodeHeaderRecord(const uint8_t* header128, SpHeaderRecord* record);
 void DecodeHeaderBlock(const uint8_t* header128, SpHeaderBlock* block);
+// The header block of SpProfileLoadHeader from the first bytes of a file: only the 128-byte
+// header and its 'acsp' are checked, never the size field.
+int32_t ReadHeaderBlock(const uint8_t* bytes, uint64_t length, SpHeaderBlock* block);
 // A private tag's raw bytes: text types give text, integer arrays their first value.
 struct DecodedTag {
     uint32_t type = 0;

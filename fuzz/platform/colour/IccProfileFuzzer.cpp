@@ -51,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     tcms::DecodedTag decoded;
     tcms::DecodeRawTag(data, size, &decoded);
+    SpHeaderBlock block;
+    tcms::ReadHeaderBlock(data, size, &block);
     uint32_t length = 0;
     if (tcms::CheckProfileBytes(data, size, &length) != 0) return 0;
-    SpHeaderBlock block;
-    tcms::DecodeHeaderBlock(data, &block);
     tcms::Handle profile = 0;
     if (tcms::LoadProfileFromBuffer(instance, data, uint32_t(size), &profile) != 0) return 0;
     SpHeaderRecord header;

@@ -96,7 +96,10 @@ TEST_F(SdkColourTest, ImageCallsCheckTheirArgumentsInOrder) {
         {"SetMode mode 0", true, [&] { return DCTCMSSetMode(image, 0); }, kColorModeZero},
         {"SetMode closed", false, [&] { return DCTCMSSetMode(image, 2); }, kColorNotOpen},
         {"SetMode without input profile", true, [&] { return DCTCMSSetMode(image, 2); }, kColorInputProfileMissing},
-        {"SetMode mode 5", true, [&] { return DCTCMSSetMode(image, 5); }, kColorBadMode},
+        {"SetMode mode 5 without input profile", true, [&] { return DCTCMSSetMode(image, 5); },
+         kColorInputProfileMissing},
+        {"SetMode mode 1 without input profile", true, [&] { return DCTCMSSetMode(image, 1); },
+         kColorInputProfileMissing},
         {"SetProfile slot 8 before the descriptor", true, [&] { return SetProfile(nullptr, 8, kSrgb); },
          kColorBadSlot},
         {"SetProfile negative slot", true, [&] { return SetProfile(image, -1, kSrgb); }, kColorBadSlot},
@@ -160,7 +163,8 @@ TEST_F(SdkColourTest, ProfilesFillTheRecordAndHeaderAndAreReportedBack) {
     Image(5).record.lastStatus = 3011;
     ASSERT_EQ(DCTCMSGetProfileInfo(image, 3, path, &record, &header), 0);
     EXPECT_EQ(std::string(path), kSrgb);
-    EXPECT_EQ(record.zero, 3011u);
+    EXPECT_EQ(record.zero, 0u);
+    EXPECT_EQ(Image(5).record.lastStatus, 0);  // the record's first word became the last status
     EXPECT_EQ(record.spaceA, Sig("RGB "));
     EXPECT_EQ(header.words[0], 1u);
     ASSERT_EQ(DCTCMSGetProfileInfo(image, 6, path, &record, nullptr), 0);
@@ -178,6 +182,10 @@ TEST_F(SdkColourTest, ModeChecksTheImageAndItsSlots) {
     Open();
     Image(5).record.lastStatus = 42;
     EXPECT_EQ(DCTCMSGetMode(image), 1);
+    EXPECT_EQ(Image(5).record.lastStatus, 0);
+    Image(5).outputType = 13;
+    EXPECT_EQ(DCTCMSSetMode(image, 2), kColorInputProfileMissing);  // the empty slot 3 is named first
+    Image(5).outputType = 1;
     ASSERT_EQ(SetProfile(image, 3, kSrgb), 0);
     EXPECT_EQ(DCTCMSSetMode(image, 3), kColorOutputProfile3Missing);
     EXPECT_EQ(Image(5).record.lastStatus, 0);
@@ -188,9 +196,16 @@ TEST_F(SdkColourTest, ModeChecksTheImageAndItsSlots) {
     Image(5).outputType = 13;
     EXPECT_EQ(DCTCMSSetMode(image, 2), kColorModeForOutputType);
     EXPECT_EQ(DCTCMSSetMode(image, 1), 0);
+    // A mode the renderer cannot serve is kept; preparing the transform refuses it.
+    Image(5).outputType = 1;
+    EXPECT_EQ(DCTCMSSetMode(image, 5), 0);
+    EXPECT_EQ(DCTCMSGetMode(image), 5);
+    EXPECT_EQ(SdkColorManager::Peek()->PrepareImageTransform(&Image(5).record), kColorBadMode);
     Image(5).hasColor = false;
     EXPECT_EQ(DCTCMSSetMode(image, 4), kColorImageWithoutColour);
+    Image(5).record.lastStatus = 42;
     EXPECT_EQ(SetProfile(image, 3, kSrgb), kColorImageWithoutColour);
+    EXPECT_EQ(Image(5).record.lastStatus, 0);
     Image(5).record.mode = 0;
     EXPECT_EQ(DCTCMSGetMode(image), 1);
     DCTCMSClose(SdkColorManager::Context(), nullptr);

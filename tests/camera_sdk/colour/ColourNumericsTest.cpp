@@ -141,4 +141,39 @@ TEST_F(SdkColourNumericsTest, RealProfilesThatCannotServeGiveTheirStatus) {
     EXPECT_EQ(SetProfile(image_, 4, folder_.File("short.icc")), kColorLoadHeaderFailed);
 }
 
+// Profiles that load but do not fit their slot: the status names the step, no pixel changes.
+TEST_F(SdkColourNumericsTest, ProfilesOfTheWrongKindForTheirSlotGiveAStatus) {
+    const std::string gray = folder_.Write(colourtest::KindSpec("gray.icc", iccgen::Construction::kGray, 2.1));
+    struct Case {
+        const char* label;
+        std::string input;
+        std::string output;  // empty: mode 4
+        int32_t prepared;
+        int32_t applied;
+        int32_t libraryStatus;
+    };
+    const Case cases[] = {
+        {"a gray input for three planes", gray, "", 0, kColorEvaluateFailed, 3011},
+        {"a CMYK input for three planes", cmyk_, ColorFile("ProPhotoRGB.icm"), 0, kColorEvaluateFailed, 3011},
+        {"a device link as the output", ColorFile("TALVO_sRGB.icm"), ColorFile("TLXHighContrast.icm"),
+         kColorCombineSecond, kColorNoTransform, 3009},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Reset();
+        ASSERT_EQ(SetProfile(image_, 3, c.input), 0);
+        if (!c.output.empty()) {
+            ASSERT_EQ(SetProfile(image_, 4, c.output), 0);
+        }
+        ASSERT_EQ(DCTCMSSetMode(image_, c.output.empty() ? 4 : 2), 0);
+        EXPECT_EQ(Manager().PrepareImageTransform(&Image(5).record), c.prepared);
+        const std::vector<uint16_t> before = planes_[0];
+        EXPECT_EQ(Apply(), c.applied);
+        int32_t status = 0;
+        ASSERT_EQ(DCTCMSGetLastStatus(image_, &status), 0);
+        EXPECT_EQ(status, c.libraryStatus);
+        EXPECT_EQ(planes_[0], before);
+    }
+}
+
 }  // namespace

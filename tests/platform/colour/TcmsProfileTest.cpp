@@ -301,6 +301,10 @@ TEST_F(TcmsSearchTest, CriteriaMatchTheRawHeaderInFolderThenNameOrder) {
               (std::vector<std::string>{"first a", "first b"}));
     EXPECT_EQ(Search({first.Path()}, {{kSpSearchDeviceClass, Sig("mntr"), {}}}, 400, &status),
               (std::vector<std::string>{"first monitor"}));
+    // A folder that does not exist (or is a file) yields nothing and stops no search.
+    EXPECT_EQ(Search({first.File("absent"), first.File("c.icc"), second.Path()}, looks, 400, &status),
+              (std::vector<std::string>{"second a"}));
+    EXPECT_EQ(status, 0);
     EXPECT_TRUE(Search({first.Path()}, {{5, Sig("mntr"), {}}}, 400, &status).empty());
     EXPECT_EQ(status, kTcmsUnknownCriterion);
 }
