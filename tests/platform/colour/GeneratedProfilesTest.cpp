@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -129,6 +131,32 @@ TEST(GeneratedProfiles, GenerationIsDeterministic) {
         std::vector<uint8_t> again = iccgen::BuildProfile(spec);
         EXPECT_EQ(again, colourtest::ReadFile(ColorFile(spec.fileName)));
     }
+}
+
+// The colour engine's look aliases name profiles by their upper-cased description: every
+// alias target must be the description of exactly one generated profile.
+TEST_F(GeneratedProfilesTest, EveryLookAliasTargetNamesOneProfile) {
+    const char* targets[] = {
+        "TALVO TLX PRODUCT LOOK", "TALVO TLX PORTRAIT LOOK", "TALVO TLX PORTRAIT REDUCED LOOK",
+        "TALVO TLX PRODUCT REDUCED LOOK", "TALVO TLX PRODUCT GRAYSCALE LOOK", "TALVO TLX PORTRAIT GRAYSCALE LOOK",
+        "TALVO TLX B&W NORMAL", "TALVO TLX B&W ORVEL #25", "TALVO TLX B&W ORVEL #8", "TALVO TLX HIGH CONTRAST",
+        "TALVO TLX PORTRAIT HICOLOR", "TALVO TLX PORTRAIT HICOLOR HOLD", "TALVO TLX PRODUCT HICOLOR",
+        "TALVO TLX PRODUCT HICOLOR HOLD", "TALVO TLX SEPIA1", "TALVO TLX SEPIA2", "TALVO PROPHOTO RGB",
+    };
+    std::map<std::string, int> described;
+    for (const iccgen::ProfileSpec& spec : iccgen::ProgramTree()) {
+        tcms::Handle profile = 0;
+        ASSERT_EQ(tcms::LoadProfile(instance_, ColorFile(spec.fileName).c_str(), nullptr, &profile), 0)
+            << spec.fileName;
+        SpTagRecord tag;
+        ASSERT_EQ(tcms::GetTag(profile, Sig("desc"), &tag), 0) << spec.fileName;
+        std::string upper = tag.value.text;
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        ++described[upper];
+        tcms::FreeTag(&tag);
+        tcms::FreeProfile(&profile);
+    }
+    for (const char* target : targets) EXPECT_EQ(described[target], 1) << target;
 }
 
 // Lab of 8-bit RGB samples through one input profile, computed by lcms2 directly.
