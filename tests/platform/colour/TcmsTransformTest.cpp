@@ -326,6 +326,37 @@ TEST_F(EvaluateTest, TwelveBitSamplesShiftOnTheWayInAndOut) {
     for (size_t i = 0; i < kSamples; ++i) ASSERT_EQ(to12[i], from16[i] >> 4) << i;
 }
 
+// Through a transform lcms2 runs as an exact identity, the 12-bit type is the plain shift:
+// 12 bits in, 16 out is v << 4; 16 in, 12 out is v >> 4; 12 round-trips; white lands at 65520.
+TEST_F(TransformTest, TwelveBitSamplesThroughAnIdentityAreTheShiftsAlone) {
+    tcms::Handle identity =
+        Combine({Step(ColorFile("TALVO_sRGB.icm"), 1, 1), Step(ColorFile("TALVO_sRGB.icm"), 1, 2)});
+    ASSERT_NE(identity, 0u);
+    std::vector<uint16_t> full(3 * 4096), twelve(3 * 4096);
+    for (size_t i = 0; i < full.size(); ++i) full[i] = uint16_t((i * 16 + i / 3) & 0xFFFF);
+    for (size_t i = 0; i < twelve.size(); ++i) twelve[i] = uint16_t(i / 3);
+    const int32_t pixels = 4096;
+    auto run = [&](std::vector<uint16_t>& in, int32_t inType, std::vector<uint16_t>& out, int32_t outType) {
+        ColorPixelLayout a = Interleaved(in, 3, pixels, 1, inType);
+        ColorPixelLayout b = Interleaved(out, 3, pixels, 1, outType);
+        return tcms::Evaluate(identity, &a, &b, nullptr, nullptr);
+    };
+    std::vector<uint16_t> copy(full.size());
+    ASSERT_EQ(run(full, 5, copy, 5), 0);
+    if (copy != full) GTEST_SKIP() << "lcms2 does not run this chain as an exact identity";
+
+    std::vector<uint16_t> widened(full.size()), narrowed(full.size()), back(full.size());
+    ASSERT_EQ(run(twelve, 4, widened, 5), 0);
+    ASSERT_EQ(run(full, 5, narrowed, 4), 0);
+    ASSERT_EQ(run(twelve, 4, back, 4), 0);
+    for (size_t i = 0; i < full.size(); ++i) {
+        ASSERT_EQ(widened[i], uint16_t(twelve[i] << 4)) << i;
+        ASSERT_EQ(narrowed[i], full[i] >> 4) << i;
+    }
+    EXPECT_EQ(back, twelve);
+    EXPECT_EQ(widened.back(), 65520);
+}
+
 TEST_F(EvaluateTest, LayoutsThatDoNotFitAreRefusedBeforeAnySampleIsTouched) {
     auto src = Pattern<uint8_t>(kSamples, 3);
     std::vector<uint8_t> dst(kSamples, 0x5A);
