@@ -1,4 +1,7 @@
 // Colour-managed planes through the SDK's front against lcms2 run directly on the same pixels.
+#include <array>
+#include <cstdio>
+#include <memory>
 #include <random>
 
 #include "camera_sdk/colour/SdkColorStatus.h"
@@ -174,6 +177,45 @@ TEST_F(SdkColourNumericsTest, ProfilesOfTheWrongKindForTheirSlotGiveAStatus) {
         EXPECT_EQ(status, c.libraryStatus);
         EXPECT_EQ(planes_[0], before);
     }
+}
+
+// The calculator of liblcms2-utils agrees with the front's mode-2 planes within 0.5 %.
+TEST_F(SdkColourNumericsTest, TransiccAgreesWithTheFrontOnAFewColours) {
+    const uint16_t colours[][3] = {{65535, 0, 0}, {0, 65535, 0}, {0, 0, 65535}, {32896, 16448, 51400},
+                                   {4369, 51400, 25443}, {65535, 65535, 65535}};
+    const size_t count = sizeof colours / sizeof colours[0];
+    ASSERT_EQ(SetProfile(image_, 3, ColorFile("TALVO_sRGB.icm")), 0);
+    ASSERT_EQ(SetProfile(image_, 4, ColorFile("ProPhotoRGB.icm")), 0);
+    ASSERT_EQ(DCTCMSSetMode(image_, 2), 0);
+    ASSERT_EQ(Manager().PrepareImageTransform(&Image(5).record), 0);
+    std::vector<uint16_t> planes[3];
+    std::string input;
+    for (size_t i = 0; i < count; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            planes[k].push_back(colours[i][k]);
+            input += std::to_string(colours[i][k] / 257.0) + (k < 2 ? " " : "\n");
+        }
+    }
+    ASSERT_EQ(Manager().ApplyImageTransform(&Image(5).record, reinterpret_cast<uint8_t*>(planes[0].data()),
+                                            reinterpret_cast<uint8_t*>(planes[1].data()),
+                                            reinterpret_cast<uint8_t*>(planes[2].data()), nullptr, uint32_t(count), 1,
+                                            0, 0),
+              0);
+
+    colourtest::WriteFile(folder_.File("in.txt"), std::vector<uint8_t>(input.begin(), input.end()));
+    const std::string command = "transicc -n -i '" + ColorFile("TALVO_sRGB.icm") + "' -o '" +
+                                ColorFile("ProPhotoRGB.icm") + "' < '" + folder_.File("in.txt") + "' 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(pipe);
+    std::vector<std::array<double, 3>> theirs;
+    char line[256];
+    while (fgets(line, sizeof line, pipe.get())) {
+        std::array<double, 3> v{};
+        if (std::sscanf(line, "%lf %lf %lf", &v[0], &v[1], &v[2]) == 3) theirs.push_back(v);
+    }
+    ASSERT_EQ(theirs.size(), count);
+    for (size_t i = 0; i < count; ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(planes[k][i] / 257.0, theirs[i][size_t(k)], 255 * 0.005) << i << k;
 }
 
 }  // namespace
