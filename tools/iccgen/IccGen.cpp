@@ -218,25 +218,25 @@ Profile CmykProfile(cmsContext ctx) {
     return h;
 }
 
-Profile Construct(cmsContext ctx, const ProfileSpec& spec) {
-    switch (spec.construction) {
-        case Construction::kMatrix: return MatrixProfile(ctx, spec.matrix);
+Profile Construct(cmsContext ctx, const ProfileSpec& recipe) {
+    switch (recipe.construction) {
+        case Construction::kMatrix: return MatrixProfile(ctx, recipe.matrix);
         case Construction::kLabSpace: return LabSpaceProfile(ctx);
-        case Construction::kTone: return ToneProfile(ctx, spec.toneStrength);
+        case Construction::kTone: return ToneProfile(ctx, recipe.toneStrength);
         case Construction::kLookInput: {
             Profile h = Placeholder(ctx, cmsSigInputClass, cmsSigRgbData, cmsSigLabData);
-            Pipeline pipe = LookPipeline(ctx, spec.look, false);
+            Pipeline pipe = LookPipeline(ctx, recipe.look, false);
             if (!cmsWriteTag(h.get(), cmsSigAToB0Tag, pipe.get())) Fail("look A2B0");
             return h;
         }
         case Construction::kLookLink: {
             Profile h = Placeholder(ctx, cmsSigLinkClass, cmsSigRgbData, cmsSigRgbData);
-            Pipeline pipe = LookPipeline(ctx, spec.look, true);
+            Pipeline pipe = LookPipeline(ctx, recipe.look, true);
             if (!cmsWriteTag(h.get(), cmsSigAToB0Tag, pipe.get())) Fail("link A2B0");
             return h;
         }
         case Construction::kGray: {
-            Curve curve(Require(cmsBuildGamma(ctx, spec.matrix.gamma), "gray curve"));
+            Curve curve(Require(cmsBuildGamma(ctx, recipe.matrix.gamma), "gray curve"));
             return Profile(Require(cmsCreateGrayProfileTHR(ctx, cmsD50_xyY(), curve.get()), "gray profile"));
         }
         case Construction::kCmykOutput: return CmykProfile(ctx);
@@ -249,27 +249,27 @@ Profile Construct(cmsContext ctx, const ProfileSpec& spec) {
     Fail("unknown construction");
 }
 
-void WriteDescription(cmsHPROFILE h, const ProfileSpec& spec) {
+void WriteDescription(cmsHPROFILE h, const ProfileSpec& recipe) {
     // Every built-in constructor writes its own texts; ours replace them, or none remain.
     cmsWriteTag(h, cmsSigProfileDescriptionTag, nullptr);
     cmsWriteTag(h, cmsSigCopyrightTag, nullptr);
-    if (!spec.description) return;
+    if (!recipe.description) return;
     std::unique_ptr<cmsMLU, MluDeleter> mlu(Require(cmsMLUalloc(cmsGetProfileContextID(h), 1), "text"));
-    if (!cmsMLUsetASCII(mlu.get(), "en", "US", spec.description->c_str()) ||
+    if (!cmsMLUsetASCII(mlu.get(), "en", "US", recipe.description->c_str()) ||
         !cmsWriteTag(h, cmsSigProfileDescriptionTag, mlu.get())) {
         Fail("description");
     }
 }
 
-void WritePrivateTags(cmsHPROFILE h, const ProfileSpec& spec) {
-    if (spec.t011) {
+void WritePrivateTags(cmsHPROFILE h, const ProfileSpec& recipe) {
+    if (recipe.t011) {
         uint8_t raw[12] = {'u', 'i', '3', '2', 0, 0, 0, 0};
-        for (int i = 0; i < 4; ++i) raw[8 + i] = uint8_t(*spec.t011 >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i) raw[8 + i] = uint8_t(*recipe.t011 >> (24 - 8 * i));
         if (!cmsWriteRawTag(h, static_cast<cmsTagSignature>(Sig("T011")), raw, sizeof raw)) Fail("T011");
     }
-    if (spec.t031) {
+    if (recipe.t031) {
         std::vector<uint8_t> raw = {'t', 'e', 'x', 't', 0, 0, 0, 0};
-        raw.insert(raw.end(), spec.t031->begin(), spec.t031->end());
+        raw.insert(raw.end(), recipe.t031->begin(), recipe.t031->end());
         raw.push_back(0);
         if (!cmsWriteRawTag(h, static_cast<cmsTagSignature>(Sig("T031")), raw.data(),
                             static_cast<cmsUInt32Number>(raw.size()))) {
@@ -283,8 +283,8 @@ void PutBigEndian32(uint8_t* at, uint32_t v) {
 }
 
 // lcms2 stamps its own CMM and the current time: ours are fixed, and the ID is left zero.
-void PatchHeader(std::vector<uint8_t>& bytes, const ProfileSpec& spec) {
-    PutBigEndian32(bytes.data() + 4, spec.cmm);
+void PatchHeader(std::vector<uint8_t>& bytes, const ProfileSpec& recipe) {
+    PutBigEndian32(bytes.data() + 4, recipe.cmm);
     for (int i = 0; i < 6; ++i) {
         bytes[size_t(24 + 2 * i)] = uint8_t(kFixedDate[i] >> 8);
         bytes[size_t(25 + 2 * i)] = uint8_t(kFixedDate[i]);
@@ -325,21 +325,21 @@ MatrixSpec TlxRgbMatrix() {
     return m;
 }
 
-std::vector<uint8_t> BuildProfile(const ProfileSpec& spec) {
+std::vector<uint8_t> BuildProfile(const ProfileSpec& recipe) {
     Context ctx(Require(cmsCreateContext(nullptr, nullptr), "context"));
-    Profile h = Construct(ctx.get(), spec);
-    if (spec.deviceClass) cmsSetDeviceClass(h.get(), static_cast<cmsProfileClassSignature>(spec.deviceClass));
-    cmsSetProfileVersion(h.get(), spec.version);
-    cmsSetHeaderManufacturer(h.get(), spec.manufacturer);
-    cmsSetHeaderRenderingIntent(h.get(), spec.headerIntent);
-    WriteDescription(h.get(), spec);
-    WritePrivateTags(h.get(), spec);
+    Profile h = Construct(ctx.get(), recipe);
+    if (recipe.deviceClass) cmsSetDeviceClass(h.get(), static_cast<cmsProfileClassSignature>(recipe.deviceClass));
+    cmsSetProfileVersion(h.get(), recipe.version);
+    cmsSetHeaderManufacturer(h.get(), recipe.manufacturer);
+    cmsSetHeaderRenderingIntent(h.get(), recipe.headerIntent);
+    WriteDescription(h.get(), recipe);
+    WritePrivateTags(h.get(), recipe);
     cmsUInt32Number size = 0;
-    if (!cmsSaveProfileToMem(h.get(), nullptr, &size) || size < 128) Fail("size of " + spec.fileName);
+    if (!cmsSaveProfileToMem(h.get(), nullptr, &size) || size < 128) Fail("size of " + recipe.fileName);
     std::vector<uint8_t> bytes(size);
-    if (!cmsSaveProfileToMem(h.get(), bytes.data(), &size)) Fail("saving " + spec.fileName);
+    if (!cmsSaveProfileToMem(h.get(), bytes.data(), &size)) Fail("saving " + recipe.fileName);
     bytes.resize(size);
-    PatchHeader(bytes, spec);
+    PatchHeader(bytes, recipe);
     return bytes;
 }
 
@@ -348,8 +348,8 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) Fail("writing " + path);
 }
 
-void WriteProfile(const std::string& folder, const ProfileSpec& spec) {
-    WriteBytes(folder + "/" + spec.fileName, BuildProfile(spec));
+void WriteProfile(const std::string& folder, const ProfileSpec& recipe) {
+    WriteBytes(folder + "/" + recipe.fileName, BuildProfile(recipe));
 }
 
 }  // namespace iccgen

@@ -68,9 +68,9 @@ MatrixSpec ErimmMatrix();      // the same primaries, linear
 MatrixSpec TlxRgbMatrix();
 
 // The ICC bytes of one profile; throws std::runtime_error when lcms2 refuses.
-std::vector<uint8_t> BuildProfile(const ProfileSpec& spec);
-// Writes folder/spec.fileName; throws std::runtime_error on failure.
-void WriteProfile(const std::string& folder, const ProfileSpec& spec);
+std::vector<uint8_t> BuildProfile(const ProfileSpec& recipe);
+// Writes folder/recipe.fileName; throws std::runtime_error on failure.
+void WriteProfile(const std::string& folder, const ProfileSpec& recipe);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Every profile the program needs by name, the extra looks, a gray and a monitor profile.

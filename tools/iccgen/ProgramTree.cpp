@@ -17,12 +17,12 @@ std::string Join(std::initializer_list<const char*> parts) {
 }
 
 ProfileSpec Row(std::string file, Construction kind, std::string description) {
-    ProfileSpec spec;
-    spec.fileName = std::move(file);
-    spec.construction = kind;
-    spec.description = std::move(description);
-    spec.t031.emplace(1, '1');
-    return spec;
+    ProfileSpec recipe;
+    recipe.fileName = std::move(file);
+    recipe.construction = kind;
+    recipe.description = std::move(description);
+    recipe.t031.emplace(1, '1');
+    return recipe;
 }
 
 // The daylight locus from 4000 K (lcms2), the Planckian locus below it.
@@ -64,11 +64,11 @@ void AddLightSources(std::vector<ProfileSpec>& tree) {
     int index = 0;
     for (const Body& body : bodies) {
         for (const Lighting& light : kLightings) {
-            ProfileSpec spec = Row(Join({body.file, light.name, "Source.icm"}), Construction::kMatrix,
+            ProfileSpec recipe = Row(Join({body.file, light.name, "Source.icm"}), Construction::kMatrix,
                                    Join({"Talvo TLX ", body.text, " ", light.name, " Source"}));
-            spec.deviceClass = Sig("scnr");
-            spec.matrix = CameraMatrix(index, light.kelvin);
-            tree.push_back(spec);
+            recipe.deviceClass = Sig("scnr");
+            recipe.matrix = CameraMatrix(index, light.kelvin);
+            tree.push_back(recipe);
         }
         ++index;
     }
@@ -85,11 +85,11 @@ void AddProBodies(std::vector<ProfileSpec>& tree) {
     int index = 4;
     for (const Body& body : bodies) {
         for (const Lighting& light : kLightings) {
-            ProfileSpec spec = Row(Join({body.file, light.name, ".icm"}), Construction::kMatrix,
+            ProfileSpec recipe = Row(Join({body.file, light.name, ".icm"}), Construction::kMatrix,
                                    Join({"Talvo TLX ", body.text, " ", light.name}));
-            spec.deviceClass = Sig("scnr");
-            spec.matrix = CameraMatrix(index, light.kelvin);
-            tree.push_back(spec);
+            recipe.deviceClass = Sig("scnr");
+            recipe.matrix = CameraMatrix(index, light.kelvin);
+            tree.push_back(recipe);
         }
         ProfileSpec tone = Row(Join({body.file, "ToneCurve.icm"}), Construction::kTone,
                                Join({"Talvo TLX ", body.text, " Tone Curve"}));
@@ -101,18 +101,18 @@ void AddProBodies(std::vector<ProfileSpec>& tree) {
 }
 
 ProfileSpec Look(std::string file, Construction kind, std::string description, LookOperator look) {
-    ProfileSpec spec = Row(std::move(file), kind, std::move(description));
-    spec.version = 4.3;
-    spec.look = look;
-    spec.t011 = 11;
-    return spec;
+    ProfileSpec recipe = Row(std::move(file), kind, std::move(description));
+    recipe.version = 4.3;
+    recipe.look = look;
+    recipe.t011 = 11;
+    return recipe;
 }
 
 ProfileSpec Matrix(std::string file, uint32_t deviceClass, std::string description, MatrixSpec matrix) {
-    ProfileSpec spec = Row(std::move(file), Construction::kMatrix, std::move(description));
-    spec.deviceClass = deviceClass;
-    spec.matrix = matrix;
-    return spec;
+    ProfileSpec recipe = Row(std::move(file), Construction::kMatrix, std::move(description));
+    recipe.deviceClass = deviceClass;
+    recipe.matrix = matrix;
+    return recipe;
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ std::vector<ProfileSpec> ProgramTree() {
 }
 
 void WriteProgramTree(const std::string& folder) {
-    for (const ProfileSpec& spec : ProgramTree()) WriteProfile(folder, spec);
+    for (const ProfileSpec& recipe : ProgramTree()) WriteProfile(folder, recipe);
 }
 
 }  // namespace iccgen

@@ -14,11 +14,11 @@ constexpr int32_t kColumns = 6000;
 constexpr int32_t kRows = 4000;
 
 iccgen::ProfileSpec Matrix(iccgen::MatrixSpec matrix) {
-    iccgen::ProfileSpec spec;
-    spec.fileName = "bench.icc";
-    spec.description = "Bench";
-    spec.matrix = matrix;
-    return spec;
+    iccgen::ProfileSpec recipe;
+    recipe.fileName = "bench.icc";
+    recipe.description = "Bench";
+    recipe.matrix = matrix;
+    return recipe;
 }
 
 // sRGB to the wide-gamut space, through the layer.

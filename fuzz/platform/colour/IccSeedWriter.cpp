@@ -17,14 +17,14 @@ int main(int argc, char** argv) {
                           {"gray.icc", Construction::kGray, 2.1},         {"lab_v4.icc", Construction::kLabV4, 4.3}};
     try {
         for (const Seed& s : seeds) {
-            iccgen::ProfileSpec spec;
-            spec.fileName = s.file;
-            spec.construction = s.kind;
-            spec.version = s.version;
-            spec.description = "Seed";
-            spec.t011 = 11;
-            spec.t031 = "2";
-            iccgen::WriteProfile(argv[1], spec);
+            iccgen::ProfileSpec recipe;
+            recipe.fileName = s.file;
+            recipe.construction = s.kind;
+            recipe.version = s.version;
+            recipe.description = "Seed";
+            recipe.t011 = 11;
+            recipe.t031 = "2";
+            iccgen::WriteProfile(argv[1], recipe);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -45,9 +45,9 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
-    std::string Write(const iccgen::ProfileSpec& spec) const {
-        iccgen::WriteProfile(path_, spec);
-        return File(spec.fileName);
+    std::string Write(const iccgen::ProfileSpec& recipe) const {
+        iccgen::WriteProfile(path_, recipe);
+        return File(recipe.fileName);
     }
 
 private:
@@ -57,21 +57,21 @@ private:
 inline iccgen::ProfileSpec MatrixSpec(const std::string& file, const std::string& description,
                                       iccgen::MatrixSpec matrix = iccgen::SrgbMatrix(),
                                       uint32_t deviceClass = iccgen::Sig("mntr")) {
-    iccgen::ProfileSpec spec;
-    spec.fileName = file;
-    spec.description = description;
-    spec.matrix = matrix;
-    spec.deviceClass = deviceClass;
-    return spec;
+    iccgen::ProfileSpec recipe;
+    recipe.fileName = file;
+    recipe.description = description;
+    recipe.matrix = matrix;
+    recipe.deviceClass = deviceClass;
+    return recipe;
 }
 
 inline iccgen::ProfileSpec KindSpec(const std::string& file, iccgen::Construction kind, double version = 4.3) {
-    iccgen::ProfileSpec spec;
-    spec.fileName = file;
-    spec.description = file;
-    spec.construction = kind;
-    spec.version = version;
-    return spec;
+    iccgen::ProfileSpec recipe;
+    recipe.fileName = file;
+    recipe.description = file;
+    recipe.construction = kind;
+    recipe.version = version;
+    return recipe;
 }
 
 inline uint32_t BigEndian32(const std::vector<uint8_t>& bytes, size_t at) {

@@ -126,10 +126,10 @@ TEST_F(GeneratedProfilesTest, EveryFixedNameExistsWithItsHeaderTextAndTags) {
 }
 
 TEST(GeneratedProfiles, GenerationIsDeterministic) {
-    for (const iccgen::ProfileSpec& spec : iccgen::ProgramTree()) {
-        SCOPED_TRACE(spec.fileName);
-        std::vector<uint8_t> again = iccgen::BuildProfile(spec);
-        EXPECT_EQ(again, colourtest::ReadFile(ColorFile(spec.fileName)));
+    for (const iccgen::ProfileSpec& recipe : iccgen::ProgramTree()) {
+        SCOPED_TRACE(recipe.fileName);
+        std::vector<uint8_t> again = iccgen::BuildProfile(recipe);
+        EXPECT_EQ(again, colourtest::ReadFile(ColorFile(recipe.fileName)));
     }
 }
 
@@ -144,12 +144,12 @@ TEST_F(GeneratedProfilesTest, EveryLookAliasTargetNamesOneProfile) {
         "TALVO TLX PRODUCT HICOLOR HOLD", "TALVO TLX SEPIA1", "TALVO TLX SEPIA2", "TALVO PROPHOTO RGB",
     };
     std::map<std::string, int> described;
-    for (const iccgen::ProfileSpec& spec : iccgen::ProgramTree()) {
+    for (const iccgen::ProfileSpec& recipe : iccgen::ProgramTree()) {
         tcms::Handle profile = 0;
-        ASSERT_EQ(tcms::LoadProfile(instance_, ColorFile(spec.fileName).c_str(), nullptr, &profile), 0)
-            << spec.fileName;
+        ASSERT_EQ(tcms::LoadProfile(instance_, ColorFile(recipe.fileName).c_str(), nullptr, &profile), 0)
+            << recipe.fileName;
         SpTagRecord tag;
-        ASSERT_EQ(tcms::GetTag(profile, Sig("desc"), &tag), 0) << spec.fileName;
+        ASSERT_EQ(tcms::GetTag(profile, Sig("desc"), &tag), 0) << recipe.fileName;
         std::string upper = tag.value.text;
         for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
         ++described[upper];

@@ -277,9 +277,9 @@ protected:
 TEST_F(TcmsSearchTest, CriteriaMatchTheRawHeaderInFolderThenNameOrder) {
     ScratchFolder first, second;
     auto look = [](const char* file, const char* text) {
-        iccgen::ProfileSpec spec = colourtest::KindSpec(file, iccgen::Construction::kLookInput);
-        spec.description = text;
-        return spec;
+        iccgen::ProfileSpec recipe = colourtest::KindSpec(file, iccgen::Construction::kLookInput);
+        recipe.description = text;
+        return recipe;
     };
     first.Write(look("b.ICM", "first b"));
     first.Write(look("a.icc", "first a"));
