@@ -2,16 +2,19 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkFireManager.h"
 #include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/frame/SdkImageTable.h"
 #include "camera_sdk/frame/SdkPathArgument.h"
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "raw_image/image/SdkImage.h"
 
 namespace {
 
@@ -47,6 +50,28 @@ void UnregisterAndDestroy(int32_t handle) {
     SdkSourceTable* sources = SdkFrame::Sources();
     std::unique_ptr<SdkSource> source(sources->Find(handle));
     sources->Remove(handle);
+}
+
+// An image holds its source by pointer. Images a caller left open are closed before their
+// source goes, so that no image handle outlives the source it would call into.
+void CloseImagesOf(SdkSource& source) {
+    SdkImageTable* images = SdkFrame::Images();
+    if (images == nullptr) {
+        return;
+    }
+    std::vector<int32_t> handles;
+    images->ForEach([&](int32_t handle, SdkImage* image) {
+        if (image->GetSource() == &source) {
+            handles.push_back(handle);
+        }
+    });
+    for (const int32_t handle : handles) {
+        SdkImage* image = images->Find(handle);
+        images->Remove(handle);
+        const int32_t size = image->GetMemorySize();
+        source.CloseImage(image);  // the source destroys the image
+        SdkFrame::SubtractMemory(size, true);
+    }
 }
 
 }  // namespace
@@ -144,6 +169,7 @@ int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
         if (source == nullptr) {
             return DC_STATUS_NO_HANDLE;
         }
+        CloseImagesOf(*source);
         const int32_t size = source->MemorySize();
         const int32_t status = source->Close();
         if (status != 0) {

@@ -150,6 +150,45 @@ TEST_F(SourceLifecycleTest, CloseZeroesTheDescriptorAndForgetsTheHandleForGood) 
     EXPECT_EQ(DCCloseSource(nullptr), DC_STATUS_NO_HANDLE);
 }
 
+TEST_F(SourceLifecycleTest, CloseTakesTheImagesLeftOpenWithTheSource) {
+    const int32_t base = SdkFrameTesting::MemoryCounter();
+    SdkSourceDescriptor d = Descriptor(DC_DESCRIPTOR_FOLDER);
+    ASSERT_EQ(DCOpenSource(&d), 0);
+    SdkImageDescriptor first{};
+    SdkImageDescriptor second{};
+    ASSERT_EQ(DCOpenImage(&d, 0, nullptr, &first), 0);
+    ASSERT_EQ(DCOpenImage(&d, 1, nullptr, &second), 0);
+    const int imagesDestroyed = FakeSdkImage::Destroyed();
+
+    // The caller closes the source first: its images go with it instead of being left
+    // behind with a dangling source.
+    EXPECT_EQ(DCCloseSource(&d), 0);
+    EXPECT_EQ(FakeSdkImage::Destroyed(), imagesDestroyed + 2);
+    EXPECT_EQ(SdkFrame::Images()->Count(), 0u);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
+    int32_t type = 0;
+    EXPECT_EQ(DCGetImageType(&first, &type), DC_STATUS_INVALID);
+    EXPECT_EQ(DCCloseImage(&second), DC_STATUS_INVALID);
+}
+
+TEST_F(SourceLifecycleTest, CloseLeavesTheImagesOfOtherSources) {
+    SdkSourceDescriptor a = Descriptor(DC_DESCRIPTOR_FOLDER, 0, "/a");
+    SdkSourceDescriptor b = Descriptor(DC_DESCRIPTOR_FOLDER, 0, "/b");
+    ASSERT_EQ(DCOpenSource(&a), 0);
+    ASSERT_EQ(DCOpenSource(&b), 0);
+    SdkImageDescriptor ofA{};
+    SdkImageDescriptor ofB{};
+    ASSERT_EQ(DCOpenImage(&a, 0, nullptr, &ofA), 0);
+    ASSERT_EQ(DCOpenImage(&b, 0, nullptr, &ofB), 0);
+
+    EXPECT_EQ(DCCloseSource(&a), 0);
+    int32_t type = 0;
+    EXPECT_EQ(DCGetImageType(&ofA, &type), DC_STATUS_INVALID);
+    EXPECT_EQ(DCGetImageType(&ofB, &type), 0);
+    EXPECT_EQ(DCCloseImage(&ofB), 0);
+    EXPECT_EQ(DCCloseSource(&b), 0);
+}
+
 TEST_F(SourceLifecycleTest, OpenCameraFolderFollowsItsSteps) {
     SdkSourceDescriptor camera = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE);
     ASSERT_EQ(DCOpenSource(&camera), 0);
