@@ -13,6 +13,9 @@
 
 namespace {
 
+// The version the SDK carries in its data; the version record of DCOpenDriver is not read.
+[[gnu::used]] constexpr char kSdkVersionText[] = "RVK_SDKversion 02.01.02. 01.028";
+
 struct FrameState {
     uint32_t openCount = 0;
     int32_t memoryCounter = 0;

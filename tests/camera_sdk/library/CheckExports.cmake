@@ -101,6 +101,12 @@ if(name_count EQUAL 83 AND NOT function_count EQUAL 81)
   message(FATAL_ERROR "the C names are ${function_count} functions, not 81")
 endif()
 
+# The version text travels in the library's data.
+file(STRINGS "${LIBRARY}" version_texts REGEX "RVK_SDKversion")
+if(NOT "RVK_SDKversion 02.01.02. 01.028" IN_LIST version_texts)
+  message(FATAL_ERROR "the library carries no version text (found: ${version_texts})")
+endif()
+
 list(LENGTH wanted wanted_count)
 message(STATUS "${wanted_count} names listed")
 if(unexpected)
