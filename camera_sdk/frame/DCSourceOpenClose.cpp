@@ -74,6 +74,28 @@ void CloseImagesOf(SdkSource& source) {
     }
 }
 
+// Closes and destroys a registered source whatever its close answers (its images first).
+void CloseAndDestroy(int32_t handle) {
+    SdkSource* source = SdkFrame::Sources()->Find(handle);
+    if (source == nullptr) {
+        return;
+    }
+    CloseImagesOf(*source);
+    const int32_t size = source->MemorySize();
+    source->Close();
+    UnregisterAndDestroy(handle);
+    SdkFrame::SubtractMemory(size, false);
+}
+
+// A camera folder holds its camera by pointer: the folders a caller left open on a camera
+// go before the camera does.
+void CloseFoldersOf(int32_t camera) {
+    for (const int32_t folder : SdkFrame::FoldersOfCamera(camera)) {
+        SdkFrame::ForgetFolder(folder);
+        CloseAndDestroy(folder);
+    }
+}
+
 }  // namespace
 
 int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
@@ -135,7 +157,10 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
             UnregisterAndDestroy(handle);
             return DC_STATUS_SOURCE_NOT_OPEN;
         }
-        // From here on a failure leaves the folder source registered: the caller closes it.
+        // From here on a failure leaves the folder source registered: the caller closes it,
+        // and its close takes back what it counts now.
+        const int32_t sizeBeforeOpen = folderSource->MemorySize();
+        SdkFrame::AddMemory(sizeBeforeOpen);
         SdkSource* cameraSource = sources->Find(static_cast<int32_t>(camera->handle));
         if (cameraSource == nullptr) {
             return DC_STATUS_CAMERA_NOT_REGISTERED;
@@ -143,11 +168,12 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
         if (creators.bindFolderToCamera != nullptr) {
             creators.bindFolderToCamera(*folderSource, *cameraSource);
         }
+        SdkFrame::BindFolderToCamera(handle, static_cast<int32_t>(camera->handle));
         const int32_t status = folderSource->Open(folder);
+        SdkFrame::AddMemory(int64_t{folderSource->MemorySize()} - sizeBeforeOpen);
         if (status != 0) {
             return status;
         }
-        SdkFrame::AddMemory(folderSource->MemorySize());
         folder->kind = camera->kind;
         folder->family = camera->family;
         folder->modelId = camera->modelId;
@@ -169,12 +195,14 @@ int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
         if (source == nullptr) {
             return DC_STATUS_NO_HANDLE;
         }
+        CloseFoldersOf(handle);
         CloseImagesOf(*source);
         const int32_t size = source->MemorySize();
         const int32_t status = source->Close();
         if (status != 0) {
             return status;
         }
+        SdkFrame::ForgetFolder(handle);
         UnregisterAndDestroy(handle);
         SdkFrame::SubtractMemory(size, false);
         std::memset(descriptor, 0, sizeof *descriptor);
