@@ -8,6 +8,7 @@
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkImageTable.h"
+#include "camera_sdk/frame/SdkPathArgument.h"
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
@@ -92,6 +93,13 @@ int32_t DCOpenImageFile(const char* path, SdkImageDescriptor* image) {
         if (image == nullptr) {
             return DC_STATUS_NULL_OPEN_DESCRIPTOR;
         }
+        if (path == nullptr) {
+            return DC_STATUS_BAD_IMAGE_PATH;  // no path is an empty one
+        }
+        const SdkPathArgument local(path);
+        if (!local.IsValid()) {
+            return DC_STATUS_INVALID;
+        }
         const SdkSourceFactory::Creators& creators = SdkSourceFactory::Current();
         std::unique_ptr<SdkSource> created =
             creators.imageFileSource != nullptr && creators.openImageFile != nullptr ? creators.imageFileSource()
@@ -104,7 +112,7 @@ int32_t DCOpenImageFile(const char* path, SdkImageDescriptor* image) {
         created.release();  // the table's entry now holds it
         SdkSourceDescriptor* own = fileSource->Descriptor();
         own->handle = static_cast<uint32_t>(sourceHandle);
-        const int32_t openStatus = creators.openImageFile(*fileSource, own, path, image);
+        const int32_t openStatus = creators.openImageFile(*fileSource, own, local.Get(), image);
         if (openStatus != 0) {
             DestroySource(sourceHandle);
             return openStatus == DC_STATUS_BAD_IMAGE_PATH ? DC_STATUS_BAD_IMAGE_PATH : DC_STATUS_SOURCE_NOT_OPEN;

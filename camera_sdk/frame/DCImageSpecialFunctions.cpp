@@ -119,7 +119,8 @@ int32_t DCConvertToJPEG(SdkImageDescriptor* image, const char* outputPath, SdkIm
         if (image == nullptr) {
             return DC_STATUS_NULL_IMAGE_DESCRIPTOR;
         }
-        if (outputPath == nullptr || buffer == nullptr) {
+        const SdkPathArgument local(outputPath);
+        if (!local.IsValid() || buffer == nullptr) {
             return DC_STATUS_INVALID;
         }
         if (image->handle == 0) {
@@ -132,6 +133,6 @@ int32_t DCConvertToJPEG(SdkImageDescriptor* image, const char* outputPath, SdkIm
         if (convert == nullptr) {
             return DC_STATUS_INVALID;  // no converter could be created
         }
-        return convert(image, outputPath, buffer, userData, options);
+        return convert(image, local.Get(), buffer, userData, options);
     });
 }

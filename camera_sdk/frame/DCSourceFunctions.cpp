@@ -76,9 +76,10 @@ int32_t DCCopyImageToFolderWithProgressCB(SdkSourceDescriptor* source, int32_t n
     });
 }
 
+// The three old directory functions are one function under three names.
 int32_t DCGetDirEntries(SdkSourceDescriptor* source, void*) { return ReportSourceOpen(source); }
-int32_t DCGetWorkingDir(SdkSourceDescriptor* source, void*) { return ReportSourceOpen(source); }
-int32_t DCSetWorkingDir(SdkSourceDescriptor* source, void*) { return ReportSourceOpen(source); }
+int32_t DCGetWorkingDir(SdkSourceDescriptor* source, void* unused) __attribute__((alias("DCGetDirEntries")));
+int32_t DCSetWorkingDir(SdkSourceDescriptor* source, void* unused) __attribute__((alias("DCGetDirEntries")));
 
 int32_t DCLoadFirmware(SdkSourceDescriptor* source, const char* path, const DCProgressRecord* progress) {
     return CallSource(source, SdkOpenCheck::Required, ManagerCheck::None, [&](SdkSource& s) {

@@ -2,16 +2,19 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkFireManager.h"
 #include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/frame/SdkImageTable.h"
 #include "camera_sdk/frame/SdkPathArgument.h"
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "raw_image/image/SdkImage.h"
 
 namespace {
 
@@ -47,6 +50,50 @@ void UnregisterAndDestroy(int32_t handle) {
     SdkSourceTable* sources = SdkFrame::Sources();
     std::unique_ptr<SdkSource> source(sources->Find(handle));
     sources->Remove(handle);
+}
+
+// An image holds its source by pointer. Images a caller left open are closed before their
+// source goes, so that no image handle outlives the source it would call into.
+void CloseImagesOf(SdkSource& source) {
+    SdkImageTable* images = SdkFrame::Images();
+    if (images == nullptr) {
+        return;
+    }
+    std::vector<int32_t> handles;
+    images->ForEach([&](int32_t handle, SdkImage* image) {
+        if (image->GetSource() == &source) {
+            handles.push_back(handle);
+        }
+    });
+    for (const int32_t handle : handles) {
+        SdkImage* image = images->Find(handle);
+        images->Remove(handle);
+        const int32_t size = image->GetMemorySize();
+        source.CloseImage(image);  // the source destroys the image
+        SdkFrame::SubtractMemory(size, true);
+    }
+}
+
+// Closes and destroys a registered source whatever its close answers (its images first).
+void CloseAndDestroy(int32_t handle) {
+    SdkSource* source = SdkFrame::Sources()->Find(handle);
+    if (source == nullptr) {
+        return;
+    }
+    CloseImagesOf(*source);
+    const int32_t size = source->MemorySize();
+    source->Close();
+    UnregisterAndDestroy(handle);
+    SdkFrame::SubtractMemory(size, false);
+}
+
+// A camera folder holds its camera by pointer: the folders a caller left open on a camera
+// go before the camera does.
+void CloseFoldersOf(int32_t camera) {
+    for (const int32_t folder : SdkFrame::FoldersOfCamera(camera)) {
+        SdkFrame::ForgetFolder(folder);
+        CloseAndDestroy(folder);
+    }
 }
 
 }  // namespace
@@ -110,7 +157,10 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
             UnregisterAndDestroy(handle);
             return DC_STATUS_SOURCE_NOT_OPEN;
         }
-        // From here on a failure leaves the folder source registered: the caller closes it.
+        // From here on a failure leaves the folder source registered: the caller closes it,
+        // and its close takes back what it counts now.
+        const int32_t sizeBeforeOpen = folderSource->MemorySize();
+        SdkFrame::AddMemory(sizeBeforeOpen);
         SdkSource* cameraSource = sources->Find(static_cast<int32_t>(camera->handle));
         if (cameraSource == nullptr) {
             return DC_STATUS_CAMERA_NOT_REGISTERED;
@@ -118,11 +168,12 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
         if (creators.bindFolderToCamera != nullptr) {
             creators.bindFolderToCamera(*folderSource, *cameraSource);
         }
+        SdkFrame::BindFolderToCamera(handle, static_cast<int32_t>(camera->handle));
         const int32_t status = folderSource->Open(folder);
+        SdkFrame::AddMemory(int64_t{folderSource->MemorySize()} - sizeBeforeOpen);
         if (status != 0) {
             return status;
         }
-        SdkFrame::AddMemory(folderSource->MemorySize());
         folder->kind = camera->kind;
         folder->family = camera->family;
         folder->modelId = camera->modelId;
@@ -144,11 +195,14 @@ int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
         if (source == nullptr) {
             return DC_STATUS_NO_HANDLE;
         }
+        CloseFoldersOf(handle);
+        CloseImagesOf(*source);
         const int32_t size = source->MemorySize();
         const int32_t status = source->Close();
         if (status != 0) {
             return status;
         }
+        SdkFrame::ForgetFolder(handle);
         UnregisterAndDestroy(handle);
         SdkFrame::SubtractMemory(size, false);
         std::memset(descriptor, 0, sizeof *descriptor);

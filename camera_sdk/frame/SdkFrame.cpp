@@ -1,6 +1,7 @@
 #include "camera_sdk/frame/SdkFrame.h"
 
 #include <limits>
+#include <map>
 #include <new>
 #include <vector>
 
@@ -13,6 +14,9 @@
 
 namespace {
 
+// The version the SDK carries in its data; the version record of DCOpenDriver is not read.
+[[gnu::used]] constexpr char kSdkVersionText[] = "RVK_SDKversion 02.01.02. 01.028";
+
 struct FrameState {
     uint32_t openCount = 0;
     int32_t memoryCounter = 0;
@@ -23,6 +27,8 @@ struct FrameState {
     std::unique_ptr<SdkImageTable> images;
     // Every manager the frame created; the last close destroys it.
     std::unique_ptr<SdkFireManager> fireManager;
+    // Camera-folder handle -> the handle of the camera it is bound to.
+    std::map<int32_t, int32_t> folderCameras;
 };
 
 FrameState& State() {
@@ -63,6 +69,7 @@ void ReleaseTables() {
     FrameState& state = State();
     state.images.reset();
     state.sources.reset();
+    state.folderCameras.clear();
 }
 
 void ReleaseManager() {
@@ -105,6 +112,20 @@ int32_t EnsureFireManager() {
     }
     int32_t code = 0;
     return CreateFireManager(code) && code == 0 ? 0 : DC_STATUS_NO_FIRE_MANAGER;
+}
+
+void BindFolderToCamera(int32_t folder, int32_t camera) { State().folderCameras[folder] = camera; }
+
+void ForgetFolder(int32_t folder) { State().folderCameras.erase(folder); }
+
+std::vector<int32_t> FoldersOfCamera(int32_t camera) {
+    std::vector<int32_t> folders;
+    for (const auto& [folder, boundCamera] : State().folderCameras) {
+        if (boundCamera == camera) {
+            folders.push_back(folder);
+        }
+    }
+    return folders;
 }
 
 int32_t MemoryCounter() { return State().memoryCounter; }

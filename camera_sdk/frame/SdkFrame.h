@@ -4,6 +4,7 @@
 // thread; the frame keeps no locks.
 
 #include <cstdint>
+#include <vector>
 
 class SdkDriverState;
 class SdkFireManager;
@@ -26,6 +27,13 @@ int32_t MemoryCounter();
 void AddMemory(int64_t bytes);
 // Subtracts; floorAtZero keeps the counter from going below 0.
 void SubtractMemory(int64_t bytes, bool floorAtZero);
+
+// Camera folders hold their camera source by pointer: the frame remembers which folder
+// handle is bound to which camera handle, so that a camera never leaves a folder behind.
+void BindFolderToCamera(int32_t folder, int32_t camera);
+void ForgetFolder(int32_t folder);
+// The folder handles bound to a camera, in increasing order.
+std::vector<int32_t> FoldersOfCamera(int32_t camera);
 
 int32_t Open(uint32_t flags);
 int32_t Close();

@@ -1,5 +1,6 @@
 #include "camera_sdk/frame/SdkGlobalArray.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -35,10 +36,13 @@ uint32_t SdkGlobalArray::GetRecordSize(int32_t) const { return recordSize_; }
 
 bool SdkGlobalArray::InsertItemsAt(int32_t count, int32_t index, const void* record, uint32_t size) {
     if (count < 1) return count == 0;
-    const std::vector<uint8_t> zero(record ? 0 : recordSize_);
-    // A null record is stored zero-filled, so that is what the sorted place is found for.
-    const void* probe = record ? record : zero.data();
-    const uint32_t probeSize = record ? EffectiveSize(size) : recordSize_;
+    // The record is copied first: it may be one of this array's own, which the growth and
+    // the shift below move. A null record is stored zero-filled, so that is what the sorted
+    // place is found for.
+    const uint32_t probeSize = record ? std::min(EffectiveSize(size), recordSize_) : recordSize_;
+    std::vector<uint8_t> copy(probeSize);
+    if (record) std::memcpy(copy.data(), record, probeSize);
+    const void* probe = copy.data();
     if (keepSorted_) index = FetchInsertIndexOf(probe, probeSize);
     if (index < 1) index = 1;
     if (uint32_t(index) > count_) index = int32_t(count_ + 1);
@@ -48,7 +52,7 @@ bool SdkGlobalArray::InsertItemsAt(int32_t count, int32_t index, const void* rec
     ShiftItems(index, oldCount, count);
     std::memset(Slot(index), 0, GetRangeSize(index, index + count - 1));
     sorted_ = keepSorted_;
-    StoreNewItems(count, index, record, size);
+    StoreNewItems(count, index, record ? probe : nullptr, probeSize);
     FixCursorsAfterInsert(count, index);
     return true;
 }
@@ -81,8 +85,12 @@ void SdkGlobalArray::AssignItemsAt(int32_t count, int32_t start, const void* rec
     if (count < 1 || !InRange(start)) return;
     if (int64_t(start) + count - 1 > int64_t(count_)) count = int32_t(count_) - start + 1;
     if (keepSorted_) {
+        // The record may be one of those about to be removed.
+        const uint32_t copied = record ? std::min(EffectiveSize(size), recordSize_) : 0;
+        std::vector<uint8_t> copy(copied);
+        if (record) std::memcpy(copy.data(), record, copied);
         RemoveItemsAt(count, start);
-        InsertItemsAt(count, start, record, size);
+        InsertItemsAt(count, start, record ? copy.data() : nullptr, copied);
         return;
     }
     StoreNewItems(count, start, record, size);

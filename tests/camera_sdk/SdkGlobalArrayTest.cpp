@@ -195,6 +195,34 @@ TEST(SdkGlobalArrayGrowth, AFailedGrowthLeavesTheArrayUnchanged) {
     EXPECT_EQ(Words(array), (std::vector<int32_t>{9, 9, 9, 9, 9, 0, 1}));
 }
 
+TEST(SdkGlobalArrayGrowth, ARecordOfTheArrayItselfCanBeInsertedAndAssigned) {
+    for (const bool keepSorted : {false, true}) {
+        SCOPED_TRACE(keepSorted);
+        SdkGlobalArray array(344, std::make_unique<SdkLongComparator>(), keepSorted);
+        for (int32_t v : {10, 20, 30}) array.InsertItemsAt(1, SdkGlobalArray::kLastIndex, Int32Record(v, 344).data(), 0);
+        // The address is of the array's own storage, which each insert grows and shifts.
+        for (int i = 0; i < 40; ++i) array.InsertItemsAt(1, SdkGlobalArray::kLastIndex, array.GetItemAddress(1), 0);
+        std::vector<int32_t> expected = keepSorted ? std::vector<int32_t>(41, 10) : std::vector<int32_t>{10, 20, 30};
+        if (keepSorted) {
+            expected.insert(expected.end(), {20, 30});
+        } else {
+            expected.insert(expected.end(), 40, 10);
+        }
+        EXPECT_EQ(Words(array), expected);
+
+        // Assigning the last record over the first: in keep-sorted mode the first is removed
+        // (and the storage shrinks) before the copy is inserted.
+        array.AssignItemsAt(1, 1, array.GetItemAddress(array.Count()), 0);
+        if (keepSorted) {
+            expected.erase(expected.begin());
+            expected.push_back(30);
+        } else {
+            expected.front() = 10;
+        }
+        EXPECT_EQ(Words(array), expected);
+    }
+}
+
 TEST(SdkGlobalArrayGrowth, RefusesCountsThatCannotBeIndexed) {
     SdkGlobalArray array(344, nullptr, false);
     EXPECT_FALSE(array.InsertItemsAt(INT32_MAX, 1, nullptr, 0));

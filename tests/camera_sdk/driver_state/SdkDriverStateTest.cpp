@@ -262,20 +262,32 @@ TEST_F(DriverStateTest, RandomProfilesRoundTrip) {
     }
 }
 
-TEST_F(DriverStateTest, NumbersAreReadInTheCLocale) {
-    const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
-    const char* chosen = nullptr;
-    for (const char* name : commaLocales) {
-        if (std::setlocale(LC_NUMERIC, name)) {
-            chosen = name;
-            break;
-        }
+// Sets LC_NUMERIC to a locale with a decimal comma: an installed one, else one compiled from
+// the machine's locale sources into `folder`. False when neither is possible.
+bool UseDecimalCommaLocale(const std::string& folder) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name)) return true;
     }
-    if (!chosen) GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    const std::string compile = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(compile.c_str()) == -1) return false;  // a warning exit still leaves the locale
+    setenv("LOCPATH", folder.c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+TEST_F(DriverStateTest, NumbersAreReadInTheCLocale) {
+    ScratchFolder locales;
+    const bool comma = UseDecimalCommaLocale(locales.Path());
+    if (!comma || std::localeconv()->decimal_point[0] != ',') {
+        std::setlocale(LC_NUMERIC, "C");
+        unsetenv("LOCPATH");
+        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    }
+    EXPECT_EQ(std::strtod("2,5", nullptr), 2.5) << "the process now reads a decimal comma";
     WriteProfile(prfgen::ProfileWriter().Add("VERSION", "1").Add("M3COLOR", "2.5 0.75").Text());
     SdkDriverState state;
     const int32_t status = state.Open(0);
     std::setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
     EXPECT_EQ(status, 0x6F03);
     EXPECT_EQ(ValuesOf(*state.GetSettings(), "M3COLOR"), (std::vector<double>{2.5, 0.75}));
 }

@@ -164,6 +164,21 @@ TEST_F(ImageLifecycleTest, ImageFileLivesWithItsPrivateSource) {
     EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
 }
 
+TEST_F(ImageLifecycleTest, OpenImageFileTakesItsPathByValue) {
+    fileScript = ImageFileScript{};
+    SdkSourceFactory::Replace(ImageFileCreators());
+    SdkImageDescriptor image{};
+    EXPECT_EQ(DCOpenImageFile(nullptr, &image), DC_STATUS_BAD_IMAGE_PATH) << "no path reads as an empty one";
+    const std::string tooLong = "/" + std::string(DC_PATH_SIZE - 1, 'p');
+    EXPECT_EQ(DCOpenImageFile(tooLong.c_str(), &image), DC_STATUS_INVALID);
+    EXPECT_EQ(fileScript.made, 0) << "refused before any source is made";
+
+    const std::string fits = "/" + std::string(DC_PATH_SIZE - 2, 'p');
+    ASSERT_EQ(DCOpenImageFile(fits.c_str(), &image), 0);
+    EXPECT_EQ(DCCloseImage(&image), 0);
+    EXPECT_EQ(SdkFrame::Sources()->Count(), 0u);
+}
+
 TEST_F(ImageLifecycleTest, OpenImageFileWithoutTheSourceClassIsNotOpen) {
     SdkImageDescriptor image{};
     EXPECT_EQ(DCOpenImageFile("/photos/a.tif", &image), DC_STATUS_SOURCE_NOT_OPEN);

@@ -117,6 +117,10 @@ TEST_F(ImageSpecialRowsTest, ConvertToJpegChecksInOrderThenRunsTheConverter) {
     });
     EXPECT_EQ(DCConvertToJPEG(&descriptor_, "/out.jpg", &buffer, &conversion, options), 0x682D);
     EXPECT_EQ(conversion.calls, 1);
+    const std::string tooLong(DC_PATH_SIZE, 'j');
+    EXPECT_EQ(DCConvertToJPEG(&descriptor_, tooLong.c_str(), &buffer, &conversion, options), DC_STATUS_INVALID)
+        << "the output path is a path by value";
+    EXPECT_EQ(conversion.calls, 1);
 }
 
 TEST_F(ImageSpecialRowsTest, RectanglesAreMappedOnACopyAndTheCallerKeepsItsOwn) {

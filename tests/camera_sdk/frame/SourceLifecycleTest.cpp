@@ -150,6 +150,45 @@ TEST_F(SourceLifecycleTest, CloseZeroesTheDescriptorAndForgetsTheHandleForGood) 
     EXPECT_EQ(DCCloseSource(nullptr), DC_STATUS_NO_HANDLE);
 }
 
+TEST_F(SourceLifecycleTest, CloseTakesTheImagesLeftOpenWithTheSource) {
+    const int32_t base = SdkFrameTesting::MemoryCounter();
+    SdkSourceDescriptor d = Descriptor(DC_DESCRIPTOR_FOLDER);
+    ASSERT_EQ(DCOpenSource(&d), 0);
+    SdkImageDescriptor first{};
+    SdkImageDescriptor second{};
+    ASSERT_EQ(DCOpenImage(&d, 0, nullptr, &first), 0);
+    ASSERT_EQ(DCOpenImage(&d, 1, nullptr, &second), 0);
+    const int imagesDestroyed = FakeSdkImage::Destroyed();
+
+    // The caller closes the source first: its images go with it instead of being left
+    // behind with a dangling source.
+    EXPECT_EQ(DCCloseSource(&d), 0);
+    EXPECT_EQ(FakeSdkImage::Destroyed(), imagesDestroyed + 2);
+    EXPECT_EQ(SdkFrame::Images()->Count(), 0u);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
+    int32_t type = 0;
+    EXPECT_EQ(DCGetImageType(&first, &type), DC_STATUS_INVALID);
+    EXPECT_EQ(DCCloseImage(&second), DC_STATUS_INVALID);
+}
+
+TEST_F(SourceLifecycleTest, CloseLeavesTheImagesOfOtherSources) {
+    SdkSourceDescriptor a = Descriptor(DC_DESCRIPTOR_FOLDER, 0, "/a");
+    SdkSourceDescriptor b = Descriptor(DC_DESCRIPTOR_FOLDER, 0, "/b");
+    ASSERT_EQ(DCOpenSource(&a), 0);
+    ASSERT_EQ(DCOpenSource(&b), 0);
+    SdkImageDescriptor ofA{};
+    SdkImageDescriptor ofB{};
+    ASSERT_EQ(DCOpenImage(&a, 0, nullptr, &ofA), 0);
+    ASSERT_EQ(DCOpenImage(&b, 0, nullptr, &ofB), 0);
+
+    EXPECT_EQ(DCCloseSource(&a), 0);
+    int32_t type = 0;
+    EXPECT_EQ(DCGetImageType(&ofA, &type), DC_STATUS_INVALID);
+    EXPECT_EQ(DCGetImageType(&ofB, &type), 0);
+    EXPECT_EQ(DCCloseImage(&ofB), 0);
+    EXPECT_EQ(DCCloseSource(&b), 0);
+}
+
 TEST_F(SourceLifecycleTest, OpenCameraFolderFollowsItsSteps) {
     SdkSourceDescriptor camera = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE);
     ASSERT_EQ(DCOpenSource(&camera), 0);
@@ -199,6 +238,94 @@ TEST_F(SourceLifecycleTest, OpenCameraFolderFollowsItsSteps) {
     EXPECT_EQ(SdkFrameTesting::MemoryCounter(), before + 100);
     EXPECT_EQ(DCCloseSource(&folder), 0);
     EXPECT_EQ(DCCloseSource(&camera), 0);
+}
+
+// A camera folder that asks its camera for the device, as the real one does.
+class FolderOnCamera : public FakeSdkSource {
+public:
+    FolderOnCamera() : FakeSdkSource(DC_DESCRIPTOR_CAMERA_FOLDER, DC_CAMERA_KIND_FIRE) {}
+    int32_t GetDeviceHandle(uint32_t* device) override { return camera->GetDeviceHandle(device); }
+    SdkSource* camera = nullptr;
+};
+
+SdkSourceFactory::Creators FoldersOnCameras() {
+    SdkSourceFactory::Creators creators = FakeCreators();
+    creators.fireCamera = [](SdkFireManager&, const SdkSourceDescriptor*) -> std::unique_ptr<SdkSource> {
+        std::unique_ptr<SdkSource> camera = Make(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE);
+        next.made->SetDevice(7);
+        return camera;
+    };
+    creators.cameraFolder = [](const SdkSourceDescriptor&) -> std::unique_ptr<SdkSource> {
+        auto folder = std::make_unique<FolderOnCamera>();
+        folder->Script("Open", next.openStatus);
+        return folder;
+    };
+    creators.bindFolderToCamera = [](SdkSource& folder, SdkSource& camera) {
+        static_cast<FolderOnCamera&>(folder).camera = &camera;
+    };
+    return creators;
+}
+
+TEST_F(SourceLifecycleTest, FoldersLeftOpenOnACameraGoWithTheCamera) {
+    SdkSourceFactory::Replace(FoldersOnCameras());
+    const int32_t base = SdkFrameTesting::MemoryCounter();
+    SdkSourceDescriptor camera = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE);
+    ASSERT_EQ(DCOpenSource(&camera), 0);
+    SdkSourceDescriptor folders[2];
+    for (SdkSourceDescriptor& folder : folders) {
+        folder = Descriptor(DC_DESCRIPTOR_CAMERA_FOLDER, 0, "\\CARD0");
+        ASSERT_EQ(DCOpenCameraFolder(&camera, &folder), 0);
+    }
+    SdkImageDescriptor image{};
+    ASSERT_EQ(DCOpenImage(&folders[0], 0, nullptr, &image), 0);
+    const int destroyed = FakeSdkSource::Destroyed();
+
+    // The caller closes the camera first: the folders (and their image) go with it.
+    EXPECT_EQ(DCCloseSource(&camera), 0);
+    EXPECT_EQ(FakeSdkSource::Destroyed(), destroyed + 3);
+    EXPECT_EQ(SdkFrame::Sources()->Count(), 0u);
+    EXPECT_EQ(SdkFrame::Images()->Count(), 0u);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
+    SdkPollRecord poll{};
+    EXPECT_EQ(DCPollImages(&folders[1], &poll), DC_STATUS_INVALID);
+    EXPECT_EQ(DCCloseImage(&image), DC_STATUS_INVALID);
+    const uint8_t removed[4] = {0, 0, 1, 0};
+    OnCindraStatus(7, removed);  // no folder is left to ask a camera that is gone
+}
+
+TEST_F(SourceLifecycleTest, AFolderClosedBeforeItsCameraIsNotClosedTwice) {
+    SdkSourceFactory::Replace(FoldersOnCameras());
+    SdkSourceDescriptor camera = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE);
+    ASSERT_EQ(DCOpenSource(&camera), 0);
+    SdkSourceDescriptor folder = Descriptor(DC_DESCRIPTOR_CAMERA_FOLDER, 0, "\\CARD0");
+    ASSERT_EQ(DCOpenCameraFolder(&camera, &folder), 0);
+    const int destroyed = FakeSdkSource::Destroyed();
+    EXPECT_EQ(DCCloseSource(&folder), 0);
+    EXPECT_EQ(DCCloseSource(&camera), 0);
+    EXPECT_EQ(FakeSdkSource::Destroyed(), destroyed + 2);
+}
+
+TEST_F(SourceLifecycleTest, AFolderWhoseOpenFailedIsCountedUntilItsClose) {
+    SdkSourceFactory::Replace(FoldersOnCameras());
+    const int32_t base = SdkFrameTesting::MemoryCounter();
+    SdkSourceDescriptor camera = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE);
+    ASSERT_EQ(DCOpenSource(&camera), 0);
+    const int32_t withCamera = SdkFrameTesting::MemoryCounter();
+
+    SdkSourceDescriptor folder = Descriptor(DC_DESCRIPTOR_CAMERA_FOLDER, 0, "\\CARD0");
+    next.openStatus = 0x5F08;
+    EXPECT_EQ(DCOpenCameraFolder(&camera, &folder), 0x5F08);
+    EXPECT_EQ(DCCloseSource(&folder), 0) << "the caller closes what stayed registered";
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), withCamera);
+
+    SdkSourceDescriptor unknown = camera;
+    unknown.handle += 0x10000;
+    folder = Descriptor(DC_DESCRIPTOR_CAMERA_FOLDER, 0, "\\CARD0");
+    EXPECT_EQ(DCOpenCameraFolder(&unknown, &folder), DC_STATUS_CAMERA_NOT_REGISTERED);
+    EXPECT_EQ(DCCloseSource(&folder), 0);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), withCamera);
+    EXPECT_EQ(DCCloseSource(&camera), 0);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
 }
 
 TEST_F(SourceLifecycleTest, EnumerationRefusesWrongDescriptorsAndAlwaysClearsTheHandle) {
