@@ -3,10 +3,15 @@
 #include "tools/rawgen/LosslessJpegEncoder.h"
 #include "tools/rawgen/MosaicPattern.h"
 
+#include <array>
+#include <cstdlib>
+
 namespace rawgen {
 namespace {
 
 constexpr uint32_t kFamily0FirstIfd = 768;
+// The IFDs and their values fill a fixed 2048-byte header; thumbnail and raw data follow.
+constexpr uint32_t kFamily0HeaderBytes = 2048;
 
 std::vector<int32_t> Triple(int32_t a, int32_t b, int32_t c)
 {
@@ -14,6 +19,28 @@ std::vector<int32_t> Triple(int32_t a, int32_t b, int32_t c)
 }
 
 }  // namespace
+
+uint16_t Family0CurveValue(uint8_t code)
+{
+    return static_cast<uint16_t>(uint32_t{code} * code * 4095 / (255 * 255));
+}
+
+uint8_t Family0Code(uint16_t sample)
+{
+    // The curve rises with the code, so one walk over the samples finds every nearest code.
+    static const std::array<uint8_t, 4096> nearest = [] {
+        std::array<uint8_t, 4096> table{};
+        uint32_t code = 0;
+        for (int32_t value = 0; value < 4096; ++value) {
+            while (code < 255 && std::abs(Family0CurveValue(static_cast<uint8_t>(code + 1)) - value) <=
+                                     std::abs(Family0CurveValue(static_cast<uint8_t>(code)) - value))
+                ++code;
+            table[static_cast<size_t>(value)] = static_cast<uint8_t>(code);
+        }
+        return table;
+    }();
+    return nearest[sample & 0x0FFF];
+}
 
 std::vector<int32_t> DiagonalMatrix(int32_t diagonal, int32_t denominator)
 {
@@ -148,18 +175,25 @@ void RawFileBuilder::BuildFamily0()
 {
     const uint32_t w = options_.width, h = options_.height;
     const uint32_t tw = options_.thumbnailWidth, th = options_.thumbnailHeight;
+    const uint32_t planes = options_.colourThumbnail ? 3 : 1;
     tiff_.FirstIfdAt(kFamily0FirstIfd);
+    tiff_.BlobsFrom(kFamily0HeaderBytes);
     TiffIfd& ifd0 = tiff_.AddIfd();
     TiffIfd& sub0 = tiff_.AddIfd();
     TiffIfd& sub1 = tiff_.AddIfd();
     layout_.sub0 = 1;
     layout_.sub1 = 2;
-    // The grey thumbnail lies in the header; the raw mosaic is one companded byte a pixel.
-    layout_.thumbnailBlob = tiff_.AddBlob(GreyThumbnail(tw, th));
+    // The thumbnail (one grey plane, or red, green and blue planes) follows the header; the
+    // raw mosaic is one companded byte a pixel, so the file has the SCSI camera's size.
+    layout_.thumbnailBlob = tiff_.AddBlob(options_.colourThumbnail ? ThumbnailPlanes(tw, th) : GreyThumbnail(tw, th));
     std::vector<uint8_t> raw;
+    raw.reserve(static_cast<size_t>(w) * h);
     rawSamples_ = MosaicSamples12(w, h);
-    for (uint16_t sample : rawSamples_)
-        raw.push_back(static_cast<uint8_t>(sample >> 4));
+    for (uint16_t& sample : rawSamples_) {
+        const uint8_t code = Family0Code(sample);
+        raw.push_back(code);
+        sample = Family0CurveValue(code);
+    }
     layout_.rawBlob = tiff_.AddBlob(raw, true);
 
     ifd0.Add(256, kLong, {tw}).Add(257, kLong, {th});
@@ -174,7 +208,7 @@ void RawFileBuilder::BuildFamily0()
     ifd0.Add(279, kLong, {tw * th});
     std::vector<uint32_t> curve;
     for (uint32_t code = 0; code < 256; ++code)
-        curve.push_back(code * code * 4095 / (255 * 255));
+        curve.push_back(Family0CurveValue(static_cast<uint8_t>(code)));
     ifd0.Add(291, kShort, curve);
     ifd0.AddAscii(305, "tethrix rawgen 1");
     ifd0.AddAscii(306, "2026:12:12 10:11:12");
@@ -187,7 +221,7 @@ void RawFileBuilder::BuildFamily0()
     ifd0.AddBytes(65535, kUndefined, calibration);
     ifd0.PadToEntries(9);
 
-    sub0.Add(256, kLong, {tw}).Add(257, kLong, {th}).Add(277, kShort, {1});
+    sub0.Add(256, kLong, {tw}).Add(257, kLong, {th}).Add(277, kShort, {planes});
     sub0.AddRefs(273, {{TiffRef::Kind::Blob, layout_.thumbnailBlob}});
     sub0.Add(279, kLong, {tw * th});
     sub0.PadToEntries(9);
