@@ -415,6 +415,26 @@ TEST(TiffReader, LookDataFillsTheTableOnlyWhenOneIsGiven)
     EXPECT_STREQ(name.name, "C");
 }
 
+TEST(TiffReader, LookNamesHeldInTheEntryKeepTheirFileOrder)
+{
+    for (ByteOrder order : kOrders) {
+        SCOPED_TRACE(OrderName(order));
+        const std::vector<uint8_t> file = SingleIfd(order, [](TiffIfd& ifd) {
+            ifd.AddBytes(3660, rawgen::kUndefined, {'A', 0, 'B', 0});  // four bytes: in the entry
+        });
+        SdkLookTable looks;
+        ASSERT_EQ(Parse(file, 8, &looks).status, 0u);
+        SdkLookName name;
+        name.look = 0;
+        ASSERT_EQ(looks.GetLookName(name, true, false), 0u);
+        EXPECT_STREQ(name.name, "A");
+        name.look = 1;
+        ASSERT_EQ(looks.GetLookName(name, true, false), 0u);
+        EXPECT_STREQ(name.name, "B");
+        EXPECT_EQ(name.length, 2u);
+    }
+}
+
 TEST(TiffReader, FindTagVisitsIfdsInTheirNumberingOnce)
 {
     // IFD0 -> maker (33424) and a chained IFD1; the maker holds tag 1002.
