@@ -166,9 +166,24 @@ TEST(RawFileGenerator, Family0FilesHaveTheSizesOfTheScsiCameraGeometry)
         SdkTiffHeader sub0, sub1;
         ASSERT_EQ(reader.ParseIfd(file.data(), 2048, ifd0.SubIFDs[0], sub0, nullptr, nullptr, false), 0u);
         ASSERT_EQ(reader.ParseIfd(file.data(), 2048, ifd0.SubIFDs[1], sub1, nullptr, nullptr, false), 0u);
+        // A colour file's sub-IFD 0 holds the three thumbnail planes; a monochrome file's
+        // describes the raw data, as sub-IFD 1 does.
+        const uint32_t plane = uint32_t{geometry.thumbnailWidth} * geometry.thumbnailHeight;
+        const uint32_t rawAt = 2048u + plane * (c.colour ? 3 : 1);
         EXPECT_EQ(sub0.SamplesPerPixel, c.colour ? 3 : 1);
-        const uint32_t thumbnailBytes = uint32_t{geometry.thumbnailWidth} * geometry.thumbnailHeight * (c.colour ? 3 : 1);
-        EXPECT_EQ(sub1.StripOffsets[0], 2048u + thumbnailBytes);
+        if (c.colour) {
+            EXPECT_EQ(sub0.ImageWidth, geometry.thumbnailWidth);
+            for (uint32_t k = 0; k < 3; ++k) {
+                EXPECT_EQ(sub0.StripOffsets[k], 2048u + k * plane);
+                EXPECT_EQ(sub0.StripByteCounts[k], plane);
+            }
+        } else {
+            EXPECT_EQ(sub0.ImageWidth, geometry.sensorWidth);
+            EXPECT_EQ(sub0.StripOffsets[0], rawAt);
+            EXPECT_EQ(sub0.StripByteCounts[0], geometry.sensorWidth * geometry.sensorHeight);
+        }
+        EXPECT_EQ(sub1.ImageWidth, geometry.sensorWidth);
+        EXPECT_EQ(sub1.StripOffsets[0], rawAt);
         EXPECT_EQ(sub1.StripByteCounts[0], geometry.sensorWidth * geometry.sensorHeight);
 
         // Each raw byte is a code of tag 291 whose value lies near the scene's sample.

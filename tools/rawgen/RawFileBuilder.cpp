@@ -221,15 +221,27 @@ void RawFileBuilder::BuildFamily0()
     ifd0.AddBytes(65535, kUndefined, calibration);
     ifd0.PadToEntries(9);
 
-    sub0.Add(256, kLong, {tw}).Add(257, kLong, {th}).Add(277, kShort, {planes});
-    sub0.AddRefs(273, {{TiffRef::Kind::Blob, layout_.thumbnailBlob}});
-    sub0.Add(279, kLong, {tw * th});
-    sub0.PadToEntries(9);
-    sub1.Add(256, kLong, {w}).Add(257, kLong, {h});
-    sub1.AddRefs(273, {{TiffRef::Kind::Blob, layout_.rawBlob}});
-    sub1.Add(279, kLong, {w * h});
-    sub1.AddRationals(282, {300, 1}).AddRationals(283, {300, 1}).Add(296, kShort, {2});
-    sub1.PadToEntries(9);
+    // Sub-IFD 0 of a colour file holds the three thumbnail planes; that of a monochrome
+    // file describes the raw data, as sub-IFD 1 does in both.
+    auto describeRaw = [&](TiffIfd& ifd) {
+        ifd.Add(256, kLong, {w}).Add(257, kLong, {h}).Add(277, kShort, {1});
+        ifd.AddRefs(273, {{TiffRef::Kind::Blob, layout_.rawBlob}});
+        ifd.Add(279, kLong, {w * h});
+        ifd.AddRationals(282, {300, 1}).AddRationals(283, {300, 1}).Add(296, kShort, {2});
+        ifd.PadToEntries(9);
+    };
+    if (options_.colourThumbnail) {
+        const uint32_t plane = tw * th;
+        sub0.Add(256, kLong, {tw}).Add(257, kLong, {th}).Add(277, kShort, {planes});
+        sub0.AddRefs(273, {{TiffRef::Kind::Blob, layout_.thumbnailBlob, 0},
+                           {TiffRef::Kind::Blob, layout_.thumbnailBlob, plane},
+                           {TiffRef::Kind::Blob, layout_.thumbnailBlob, 2 * plane}});
+        sub0.Add(279, kLong, {plane, plane, plane});
+        sub0.PadToEntries(9);
+    } else {
+        describeRaw(sub0);
+    }
+    describeRaw(sub1);
 }
 
 void RawFileBuilder::AddMakerBase(TiffIfd& maker)
