@@ -113,7 +113,10 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
                 EXPECT_EQ(h.SubIFDs[0], tiff.IfdOffset(layout.sub0));
                 EXPECT_EQ(h.SubIFDs[1], tiff.IfdOffset(layout.sub1));
                 EXPECT_EQ(h.GrayResponseCurveCount, 256u);
-                EXPECT_EQ(h.Block65535[0], 3);
+                EXPECT_EQ(h.Block65535[0], 3);   // shading entry
+                EXPECT_EQ(h.Block65535[16], 5);  // unpack level entry, level 1
+                EXPECT_EQ(h.Block65535[17], 1);
+                EXPECT_EQ(h.Block65535[32], 0);  // end of the entries
                 EXPECT_EQ(h.Block65535[40], 1);
                 EXPECT_EQ(h.StripOffsets[0], tiff.BlobOffset(layout.thumbnailBlob));
                 const Parsed sub1 = Parse(file, h.SubIFDs[1]);

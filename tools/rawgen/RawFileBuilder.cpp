@@ -214,10 +214,14 @@ void RawFileBuilder::BuildFamily0()
     ifd0.AddAscii(306, "2026:12:12 10:11:12");
     ifd0.AddRefs(330, {{TiffRef::Kind::Ifd, 1}, {TiffRef::Kind::Ifd, 2}});
     ifd0.AddAscii(33405, options_.model + " body");
+    // Calibration block: 16-byte little-endian entries ended by a type-0 entry; the
+    // process block sits at block byte 40, behind the end entry at byte 32.
     std::vector<uint8_t> calibration(64, 0);
-    calibration[0] = 3;   // shading entry
-    calibration[8] = 5;   // unpack level entry
-    calibration[40] = 0x01;  // process block starts at block byte 40
+    calibration[0] = 3;            // shading record: first to fourth values 0,
+    calibration[12 + 2] = 0x10;    // fifth value 0x100000
+    calibration[16] = 5;           // unpack level entry
+    calibration[17] = 1;           // level 1
+    calibration[40] = 0x01;        // process block
     ifd0.AddBytes(65535, kUndefined, calibration);
     ifd0.PadToEntries(9);
 
