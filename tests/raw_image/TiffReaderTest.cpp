@@ -171,10 +171,18 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
             EXPECT_EQ(sub1.header.Compression, o.lossless ? 7 : 1);
             EXPECT_EQ(sub1.header.StripOffsets[0], tiff.BlobOffset(layout.rawBlob));
             EXPECT_EQ(sub1.header.GrayResponseCurveCount, o.rawClass == RawClass::V23 ? 256u : 4096u);
+            // The strip count covers the stored data: the whole stream when compressed.
+            EXPECT_EQ(uint64_t{sub1.header.StripOffsets[0]} + sub1.header.StripByteCounts[0], file.size());
             if (o.lossless) {
                 EXPECT_EQ(file[sub1.header.StripOffsets[0]], 0xFF);
                 EXPECT_EQ(file[sub1.header.StripOffsets[0] + 1], 0xD8);
+                EXPECT_EQ(file[file.size() - 2], 0xFF);
+                EXPECT_EQ(file[file.size() - 1], 0xD9);
+            } else {
+                EXPECT_EQ(sub1.header.StripByteCounts[0], o.width * o.height * 2);
             }
+            // V21 and V30 carry the tone table their maker-IFD check requires; V23 does not.
+            EXPECT_EQ(m.Data2305Count, o.rawClass == RawClass::V23 ? 0u : 4096u);
             if (o.rawClass == RawClass::V21) {
                 EXPECT_EQ(m.Short2330, 7);
                 EXPECT_EQ(m.Rational2331[0], 5);

@@ -4,6 +4,7 @@
 #include "tools/rawgen/MosaicPattern.h"
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 namespace rawgen {
@@ -268,9 +269,15 @@ void RawFileBuilder::AddMakerBase(TiffIfd& maker)
         for (uint32_t i = 0; i < 64; ++i)
             tone.push_back(i * 64);
         maker.Add(2301, kShort, tone);
-        maker.Add(2305, kShort, {1, 2, 3, 4});
         maker.Add(2330, kSShort, {7});
         maker.AddRationals(2331, {5, 7});
+    }
+    if (rawClass == RawClass::V21 || rawClass == RawClass::V30) {
+        // Tone table: gamma 1.8 over 4096 entries, as the class builds one for a file without it.
+        std::vector<uint32_t> tone(4096);
+        for (uint32_t i = 0; i < 4096; ++i)
+            tone[i] = static_cast<uint32_t>(std::floor(65535.0 * std::pow(i / 4095.0, 1.0 / 1.8) + 0.5));
+        maker.Add(2305, kShort, tone);
     }
     if (rawClass == RawClass::V23) {
         std::vector<uint32_t> table3608(4096), table3609(256);
@@ -315,8 +322,10 @@ void RawFileBuilder::BuildRawClass()
     layout_.sub1 = 2;
     layout_.maker = 3;
     layout_.thumbnailBlob = tiff_.AddBlob(RgbThumbnail(tw, th));
-    layout_.rawBlob = tiff_.AddBlob(RawData(), true);
-    const auto rawBytes = static_cast<uint32_t>(options_.lossless ? 0 : w * h * 2);
+    std::vector<uint8_t> raw = RawData();
+    // The strip byte count is that of the stored data, compressed or not.
+    const auto rawBytes = static_cast<uint32_t>(raw.size());
+    layout_.rawBlob = tiff_.AddBlob(std::move(raw), true);
 
     ifd0.AddAscii(270, "Studio frame " + std::to_string(options_.imageNumber));
     AddCommonTexts(ifd0);
@@ -340,7 +349,7 @@ void RawFileBuilder::BuildRawClass()
     sub1.Add(291, kShort, curve);
     sub1.Add(256, kLong, {w}).Add(257, kLong, {h});
     sub1.AddRefs(273, {{TiffRef::Kind::Blob, layout_.rawBlob}});
-    sub1.Add(279, kLong, {options_.lossless ? 0u : rawBytes});
+    sub1.Add(279, kLong, {rawBytes});
     sub1.Add(258, kShort, {12}).Add(259, kShort, {options_.lossless ? 7u : 1u});
     sub1.AddRationals(282, {300, 1}).AddRationals(283, {300, 1}).Add(296, kShort, {2});
     sub1.PadToEntries(9);
