@@ -20,16 +20,19 @@ bool FitsThreeByThree(int32_t rows, int32_t columns)
 
 SdkColorMatrix::SdkColorMatrix(uint32_t& status, int32_t* pairs, int32_t rows, int32_t columns,
                                int32_t maximum, int32_t minimum)
-    : rows_(rows), columns_(columns), maximum_(maximum), minimum_(minimum)
+    : maximum_(maximum), minimum_(minimum)
 {
     if (!pairs) {
         status = image_status::kBadArgument;
         return;
     }
+    // A refused size keeps the default 3 x 3, so that no later copy runs past the nine entries.
     if (!FitsThreeByThree(rows, columns)) {
         status = image_status::kMatrixUndefined;
         return;
     }
+    rows_ = rows;
+    columns_ = columns;
     int32_t denominator = 0;
     int32_t shift = 0;
     status = NormalizeRationalMatrix(pairs, rows * columns, denominator, shift);

@@ -1,6 +1,8 @@
 // The fixed-point colour matrix and the rational-matrix operations, against hand-worked values.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "raw_image/stages/SdkColorMatrix.h"
@@ -156,6 +158,23 @@ TEST(ColorMatrix, SettersRefuseBadSizesAndDenominators)
     int32_t rows = 0, columns = 0;
     matrix.GetSize(rows, columns);
     EXPECT_EQ(rows, 3);
+
+    // A size the matrix cannot hold is refused by the rational constructor too, and leaves
+    // a 3 x 3 matrix whose copies stay within its nine numerators.
+    for (const auto& [badRows, badColumns] : {std::pair{4, 4}, std::pair{-1, 3}, std::pair{3, 5}}) {
+        SCOPED_TRACE(std::to_string(badRows) + " x " + std::to_string(badColumns));
+        RationalMatrix pairs = Rational({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 4096);
+        uint32_t status = 0;
+        SdkColorMatrix refused(status, pairs.data(), badRows, badColumns, 4095, 0);
+        EXPECT_EQ(status, 0x6403u);
+        EXPECT_EQ(refused.IsSet(), 0);
+        refused.GetSize(rows, columns);
+        EXPECT_EQ(rows, 3);
+        EXPECT_EQ(columns, 3);
+        std::vector<int32_t> exact(9, -7);
+        EXPECT_EQ(refused.GetNumerators(exact.data()), 0u);
+        EXPECT_EQ(exact, std::vector<int32_t>(9, 0));
+    }
 }
 
 TEST(ColorMatrix, MultiplyCheckedKeepsTheRowSums)

@@ -1,6 +1,7 @@
 // The image layer's free helpers, the SCSI raw geometry and the JPEG error manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "raw_image/image/ImageUtilities.h"
 #include "raw_image/image/JpegErrorManager.h"
 #include "raw_image/image/ScsiRawGeometry.h"
+#include "tools/rawgen/CameraJpegBuilder.h"
 
 TEST(ImageUtilities, TiffTypeSizes)
 {
@@ -189,9 +191,10 @@ TEST(ScsiRawGeometry, KnownSensorsAndThumbnails)
 
 namespace {
 
-// Runs the library on `bytes` and reports whether it came back through the jump. Only
-// trivially destructible locals live in this frame, since the jump skips destructors.
-bool DecodeReturnsThroughJump(const std::vector<uint8_t>& bytes, int& warnings)
+// Runs the library on `bytes` and reports whether it came back through the jump. The
+// row buffer is the caller's: only trivially destructible locals live in this frame,
+// since the jump skips destructors.
+bool DecodeReturnsThroughJump(const std::vector<uint8_t>& bytes, std::vector<JSAMPLE>& row, int& warnings)
 {
     struct jpeg_decompress_struct info;
     SdkJpegErrorManager manager;
@@ -205,7 +208,10 @@ bool DecodeReturnsThroughJump(const std::vector<uint8_t>& bytes, int& warnings)
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     jpeg_start_decompress(&info);
-    std::vector<JSAMPLE> row(info.output_width * static_cast<size_t>(info.output_components));
+    if (row.size() < info.output_width * static_cast<size_t>(info.output_components)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     while (info.output_scanline < info.output_height) {
         JSAMPROW rows[1] = {row.data()};
         jpeg_read_scanlines(&info, rows, 1);
@@ -214,6 +220,12 @@ bool DecodeReturnsThroughJump(const std::vector<uint8_t>& bytes, int& warnings)
     warnings = manager.pub.num_warnings;
     jpeg_destroy_decompress(&info);
     return false;
+}
+
+bool DecodeReturnsThroughJump(const std::vector<uint8_t>& bytes, int& warnings)
+{
+    std::vector<JSAMPLE> row(3 * 4096);
+    return DecodeReturnsThroughJump(bytes, row, warnings);
 }
 
 }  // namespace
@@ -231,6 +243,15 @@ TEST(JpegErrorManager, FatalErrorsReturnThroughTheJumpWithoutOutput)
     int warnings = -1;
     const bool notJpeg = DecodeReturnsThroughJump({0x00, 0x01, 0x02, 0x03}, warnings);
     const bool empty = DecodeReturnsThroughJump({0xFF, 0xD8}, warnings);
+    // A stream cut inside its scan is not fatal: the library pads it, and the warning it
+    // raises is counted, not printed.
+    const std::vector<uint8_t> whole = rawgen::BaselineJpeg(64, 48, false, 90);
+    const uint8_t sos[2] = {0xFF, 0xDA};
+    const auto scan = std::search(whole.begin(), whole.end(), sos, sos + 2);
+    const std::vector<uint8_t> cut(whole.begin(), scan + (whole.end() - scan) / 2);
+    int wholeWarnings = -1, cutWarnings = -1;
+    const bool wholeJumped = DecodeReturnsThroughJump(whole, wholeWarnings);
+    const bool cutJumped = DecodeReturnsThroughJump(cut, cutWarnings);
 
     std::fflush(stderr);
     dup2(saved, 2);
@@ -241,6 +262,10 @@ TEST(JpegErrorManager, FatalErrorsReturnThroughTheJumpWithoutOutput)
 
     EXPECT_TRUE(notJpeg);
     EXPECT_TRUE(empty);
+    EXPECT_FALSE(wholeJumped);
+    EXPECT_EQ(wholeWarnings, 0);
+    EXPECT_FALSE(cutJumped);
+    EXPECT_GE(cutWarnings, 1);
     EXPECT_EQ(printed, 0);
 
     SdkJpegErrorManager manager;

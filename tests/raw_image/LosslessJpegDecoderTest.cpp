@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -294,6 +296,112 @@ TEST(LosslessJpegDecoder, GarbageAndEmptyInputNeverReadPastTheBuffer)
         SdkLosslessJpegLock lock;
         lock.SetInputLength(static_cast<uint32_t>(input.size()));
         EXPECT_NE(lock.Decode(exact.get(), out.data(), out.size()), 0u);
+    }
+}
+
+// The segments of a 2 x 2, one-component, P = 8 stream whose every difference is 0, put
+// together by hand so that each can be broken or moved on its own.
+struct HandStream {
+    std::vector<uint8_t> soi = {0xFF, 0xD8};
+    std::vector<uint8_t> frame = {0xFF, 0xC3, 0, 11, 8, 0, 2, 0, 2, 1, 1, 0x11, 0};
+    // Table 0: a single code "0" for category 0.
+    std::vector<uint8_t> table = {0xFF, 0xC4, 0, 20, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> scan = {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 1, 0, 0};
+    std::vector<uint8_t> data = {0x0F};  // four zero bits, then padding
+    std::vector<uint8_t> eoi = {0xFF, 0xD9};
+
+    std::vector<uint8_t> Join(const std::vector<const std::vector<uint8_t>*>& parts) const
+    {
+        std::vector<uint8_t> out;
+        for (const std::vector<uint8_t>* part : parts)
+            out.insert(out.end(), part->begin(), part->end());
+        return out;
+    }
+    std::vector<uint8_t> Bytes() const { return Join({&soi, &frame, &table, &scan, &data, &eoi}); }
+};
+
+TEST(LosslessJpegDecoder, HandAssembledSyntaxErrorsAreRefused)
+{
+    const std::vector<uint8_t> rst0 = {0xFF, 0xD0, 0x00};
+    const std::vector<uint8_t> tem = {0xFF, 0x01};
+    const std::vector<uint8_t> soi = {0xFF, 0xD8};
+    const std::vector<uint8_t> eoi = {0xFF, 0xD9};
+    const std::vector<uint8_t> emptyTable = {0xFF, 0xC4, 0, 2};
+    const std::vector<uint8_t> shortApp = {0xFF, 0xE0, 0, 2};
+    struct Case {
+        const char* name;
+        std::function<std::vector<uint8_t>(HandStream&)> build;
+        uint32_t status;
+    };
+    const Case cases[] = {
+        {"the stream as made", [](HandStream& s) { return s.Bytes(); }, 0},
+        {"a table segment of length 2 defines nothing",
+         [&](HandStream& s) { return s.Join({&s.soi, &s.frame, &emptyTable, &s.table, &s.scan, &s.data, &s.eoi}); }, 0},
+        {"a skipped segment of length 2",
+         [&](HandStream& s) { return s.Join({&s.soi, &shortApp, &s.frame, &s.table, &s.scan, &s.data, &s.eoi}); }, 0},
+        {"no SOI", [](HandStream& s) { s.soi = {0xFF, 0xD9}; return s.Bytes(); }, 0x6F0C},
+        {"height 0", [](HandStream& s) { s.frame[5] = s.frame[6] = 0; return s.Bytes(); }, 0x6F0C},
+        {"width 0", [](HandStream& s) { s.frame[7] = s.frame[8] = 0; return s.Bytes(); }, 0x6F0C},
+        {"no components", [](HandStream& s) { s.frame = {0xFF, 0xC3, 0, 8, 8, 0, 2, 0, 2, 0}; return s.Bytes(); },
+         0x6F0C},
+        {"precision 1", [](HandStream& s) { s.frame[4] = 1; return s.Bytes(); }, 0x6F0C},
+        {"precision 17", [](HandStream& s) { s.frame[4] = 17; return s.Bytes(); }, 0x6F0C},
+        {"frame length one too long", [](HandStream& s) {
+             s.frame[3] = 12;
+             s.frame.push_back(0);
+             return s.Bytes();
+         }, 0x6F0C},
+        {"height 32768", [](HandStream& s) { s.frame[5] = 0x80; s.frame[6] = 0; return s.Bytes(); }, 0x6F0C},
+        {"SOS before the frame",
+         [](HandStream& s) { return s.Join({&s.soi, &s.table, &s.scan, &s.frame, &s.data, &s.eoi}); }, 0x6F0C},
+        {"EOI before the frame", [&](HandStream& s) { return s.Join({&s.soi, &eoi, &s.frame}); }, 0x6F0C},
+        {"a second frame header",
+         [](HandStream& s) { return s.Join({&s.soi, &s.frame, &s.frame, &s.table, &s.scan, &s.data, &s.eoi}); },
+         0x6F0C},
+        {"SOI after the frame",
+         [&](HandStream& s) { return s.Join({&s.soi, &s.frame, &soi, &s.table, &s.scan, &s.data, &s.eoi}); },
+         0x6F0C},
+        {"EOI before SOS", [&](HandStream& s) { return s.Join({&s.soi, &s.frame, &s.table, &eoi}); }, 0x6F0C},
+        {"RST0 outside a restart",
+         [&](HandStream& s) { return s.Join({&s.soi, &s.frame, &rst0, &s.table, &s.scan, &s.data, &s.eoi}); },
+         0x6F0C},
+        {"TEM", [&](HandStream& s) { return s.Join({&s.soi, &s.frame, &tem, &s.table, &s.scan, &s.data, &s.eoi}); },
+         0x6F0C},
+        {"restart interval of length 5", [](HandStream& s) {
+             const std::vector<uint8_t> dri = {0xFF, 0xDD, 0, 5, 0, 2, 0};
+             return s.Join({&s.soi, &s.frame, &dri, &s.table, &s.scan, &s.data, &s.eoi});
+         }, 0x6F0C},
+        {"scan length one too long", [](HandStream& s) { s.scan[3] = 9; return s.Bytes(); }, 0x6F0C},
+        {"no scan components", [](HandStream& s) { s.scan = {0xFF, 0xDA, 0, 6, 0, 1, 0, 0}; return s.Bytes(); },
+         0x6F0C},
+        {"five scan components", [](HandStream& s) {
+             s.scan = {0xFF, 0xDA, 0, 16, 5, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0};
+             return s.Bytes();
+         }, 0x6F0C},
+        {"a scan component the frame lacks", [](HandStream& s) { s.scan[5] = 2; return s.Bytes(); }, 0x6F0C},
+        {"a code longer than 16 bits", [](HandStream& s) {
+             s.data = {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00};
+             return s.Bytes();
+         }, 0x6F0C},
+        {"no entropy-coded bytes: zero bits stand in before EOI",
+         [&](HandStream& s) { s.data = {}; return s.Bytes(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandStream stream;
+        const std::vector<uint8_t> bytes = c.build(stream);
+        // An exact-size heap copy, so that ASan sees any read past the stream.
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), exact.get());
+        std::vector<uint16_t> out(8, 0xABCD);
+        SdkLosslessJpegLock lock;
+        lock.SetInputLength(static_cast<uint32_t>(bytes.size()));
+        EXPECT_EQ(lock.Decode(exact.get(), out.data(), out.size()), c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(Head(out, 4), std::vector<uint16_t>(4, 128));
+            EXPECT_EQ(lock.OutputLength(), 8u);  // one component: one sample a position
+            EXPECT_EQ(out[4], 0xABCD);
+        }
     }
 }
 

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include "raw_image/formats/SdkTiffReader.h"
+#include "raw_image/image/ScsiRawGeometry.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 #include "tools/rawgen/HuffmanCodeBuilder.h"
 #include "tools/rawgen/LosslessJpegEncoder.h"
+#include "tools/rawgen/MosaicPattern.h"
 #include "tools/rawgen/RawFileBuilder.h"
 #include "tools/rawgen/TiffBuilder.h"
 
@@ -127,6 +129,74 @@ TEST(RawFileGenerator, RawFilesOpenInOutsideTiffTools)
                                       : (uint32_t{file[11]} << 24 | uint32_t{file[10]} << 16 | file[9] << 8 | file[8]);
             EXPECT_EQ(word, c.builder.Tiff().HeaderEnd());
             EXPECT_LE(word, c.builder.Tiff().BlobOffset(c.builder.Layout().rawBlob));
+        }
+    }
+}
+
+TEST(RawFileGenerator, Family0FilesHaveTheSizesOfTheScsiCameraGeometry)
+{
+    struct Case {
+        uint32_t code;  // model-code byte: sensor in bits 0-3, colour thumbnail in bit 7
+        bool colour;
+    };
+    const Case cases[] = {{0x00, false}, {0x81, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ScsiRawGeometry geometry;
+        ASSERT_EQ(GetScsiRawGeometry(c.code, geometry), 0u);
+        rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::Family0Raw();
+        rawgen::RawFileOptions& o = builder.Options();
+        o.width = geometry.sensorWidth;
+        o.height = geometry.sensorHeight;
+        o.thumbnailWidth = geometry.thumbnailWidth;
+        o.thumbnailHeight = geometry.thumbnailHeight;
+        o.colourThumbnail = c.colour;
+        const std::vector<uint8_t> file = builder.Build();
+        EXPECT_EQ(file.size(), geometry.fileSize);
+
+        // Header, thumbnail planes, raw bytes; everything the header read needs lies in the
+        // first 2048 bytes.
+        SdkTiffReader reader;
+        uint32_t first = 0;
+        ASSERT_EQ(reader.CheckHeader(file.data(), 2048, first), 0u);
+        EXPECT_EQ(first, 768u);
+        SdkTiffHeader ifd0;
+        ASSERT_EQ(reader.ParseIfd(file.data(), 2048, first, ifd0, nullptr, nullptr, false), 0u);
+        EXPECT_EQ(ifd0.StripOffsets[0], 2048u);
+        SdkTiffHeader sub0, sub1;
+        ASSERT_EQ(reader.ParseIfd(file.data(), 2048, ifd0.SubIFDs[0], sub0, nullptr, nullptr, false), 0u);
+        ASSERT_EQ(reader.ParseIfd(file.data(), 2048, ifd0.SubIFDs[1], sub1, nullptr, nullptr, false), 0u);
+        // A colour file's sub-IFD 0 holds the three thumbnail planes; a monochrome file's
+        // describes the raw data, as sub-IFD 1 does.
+        const uint32_t plane = uint32_t{geometry.thumbnailWidth} * geometry.thumbnailHeight;
+        const uint32_t rawAt = 2048u + plane * (c.colour ? 3 : 1);
+        EXPECT_EQ(sub0.SamplesPerPixel, c.colour ? 3 : 1);
+        if (c.colour) {
+            EXPECT_EQ(sub0.ImageWidth, geometry.thumbnailWidth);
+            for (uint32_t k = 0; k < 3; ++k) {
+                EXPECT_EQ(sub0.StripOffsets[k], 2048u + k * plane);
+                EXPECT_EQ(sub0.StripByteCounts[k], plane);
+            }
+        } else {
+            EXPECT_EQ(sub0.ImageWidth, geometry.sensorWidth);
+            EXPECT_EQ(sub0.StripOffsets[0], rawAt);
+            EXPECT_EQ(sub0.StripByteCounts[0], geometry.sensorWidth * geometry.sensorHeight);
+        }
+        EXPECT_EQ(sub1.ImageWidth, geometry.sensorWidth);
+        EXPECT_EQ(sub1.StripOffsets[0], rawAt);
+        EXPECT_EQ(sub1.StripByteCounts[0], geometry.sensorWidth * geometry.sensorHeight);
+
+        // Each raw byte is a code of tag 291 whose value lies near the scene's sample.
+        const uint32_t curveAt = ifd0.GrayResponseCurveOffset;
+        ASSERT_EQ(ifd0.GrayResponseCurveCount, 256u);
+        const std::vector<uint16_t>& samples = builder.RawSamples();
+        for (size_t i : {size_t{0}, size_t{777}, samples.size() - 1}) {
+            const uint8_t code = file[sub1.StripOffsets[0] + i];
+            const uint16_t value = static_cast<uint16_t>(file[curveAt + 2 * code] | file[curveAt + 2 * code + 1] << 8);
+            EXPECT_EQ(value, samples[i]);
+            const int32_t scene = rawgen::MosaicSample12(static_cast<uint32_t>(i % o.width),
+                                                        static_cast<uint32_t>(i / o.width));
+            EXPECT_LE(std::abs(scene - value), 16) << i;  // half the largest curve step
         }
     }
 }

@@ -113,7 +113,10 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
                 EXPECT_EQ(h.SubIFDs[0], tiff.IfdOffset(layout.sub0));
                 EXPECT_EQ(h.SubIFDs[1], tiff.IfdOffset(layout.sub1));
                 EXPECT_EQ(h.GrayResponseCurveCount, 256u);
-                EXPECT_EQ(h.Block65535[0], 3);
+                EXPECT_EQ(h.Block65535[0], 3);   // shading entry
+                EXPECT_EQ(h.Block65535[16], 5);  // unpack level entry, level 1
+                EXPECT_EQ(h.Block65535[17], 1);
+                EXPECT_EQ(h.Block65535[32], 0);  // end of the entries
                 EXPECT_EQ(h.Block65535[40], 1);
                 EXPECT_EQ(h.StripOffsets[0], tiff.BlobOffset(layout.thumbnailBlob));
                 const Parsed sub1 = Parse(file, h.SubIFDs[1]);
@@ -168,10 +171,18 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
             EXPECT_EQ(sub1.header.Compression, o.lossless ? 7 : 1);
             EXPECT_EQ(sub1.header.StripOffsets[0], tiff.BlobOffset(layout.rawBlob));
             EXPECT_EQ(sub1.header.GrayResponseCurveCount, o.rawClass == RawClass::V23 ? 256u : 4096u);
+            // The strip count covers the stored data: the whole stream when compressed.
+            EXPECT_EQ(uint64_t{sub1.header.StripOffsets[0]} + sub1.header.StripByteCounts[0], file.size());
             if (o.lossless) {
                 EXPECT_EQ(file[sub1.header.StripOffsets[0]], 0xFF);
                 EXPECT_EQ(file[sub1.header.StripOffsets[0] + 1], 0xD8);
+                EXPECT_EQ(file[file.size() - 2], 0xFF);
+                EXPECT_EQ(file[file.size() - 1], 0xD9);
+            } else {
+                EXPECT_EQ(sub1.header.StripByteCounts[0], o.width * o.height * 2);
             }
+            // V21 and V30 carry the tone table their maker-IFD check requires; V23 does not.
+            EXPECT_EQ(m.Data2305Count, o.rawClass == RawClass::V23 ? 0u : 4096u);
             if (o.rawClass == RawClass::V21) {
                 EXPECT_EQ(m.Short2330, 7);
                 EXPECT_EQ(m.Rational2331[0], 5);
@@ -413,6 +424,26 @@ TEST(TiffReader, LookDataFillsTheTableOnlyWhenOneIsGiven)
     name.look = 2;
     ASSERT_EQ(looks.GetLookName(name, true, false), 0u);
     EXPECT_STREQ(name.name, "C");
+}
+
+TEST(TiffReader, LookNamesHeldInTheEntryKeepTheirFileOrder)
+{
+    for (ByteOrder order : kOrders) {
+        SCOPED_TRACE(OrderName(order));
+        const std::vector<uint8_t> file = SingleIfd(order, [](TiffIfd& ifd) {
+            ifd.AddBytes(3660, rawgen::kUndefined, {'A', 0, 'B', 0});  // four bytes: in the entry
+        });
+        SdkLookTable looks;
+        ASSERT_EQ(Parse(file, 8, &looks).status, 0u);
+        SdkLookName name;
+        name.look = 0;
+        ASSERT_EQ(looks.GetLookName(name, true, false), 0u);
+        EXPECT_STREQ(name.name, "A");
+        name.look = 1;
+        ASSERT_EQ(looks.GetLookName(name, true, false), 0u);
+        EXPECT_STREQ(name.name, "B");
+        EXPECT_EQ(name.length, 2u);
+    }
 }
 
 TEST(TiffReader, FindTagVisitsIfdsInTheirNumberingOnce)

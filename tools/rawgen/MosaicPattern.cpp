@@ -46,4 +46,16 @@ std::vector<uint8_t> GreyThumbnail(uint32_t width, uint32_t height)
     return pixels;
 }
 
+std::vector<uint8_t> ThumbnailPlanes(uint32_t width, uint32_t height)
+{
+    const std::vector<uint8_t> interleaved = RgbThumbnail(width, height);
+    const size_t pixels = static_cast<size_t>(width) * height;
+    std::vector<uint8_t> planes(3 * pixels);
+    for (size_t i = 0; i < pixels; ++i) {
+        for (size_t plane = 0; plane < 3; ++plane)
+            planes[plane * pixels + i] = interleaved[3 * i + plane];
+    }
+    return planes;
+}
+
 }  // namespace rawgen

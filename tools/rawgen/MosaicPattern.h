@@ -10,5 +10,7 @@ uint16_t MosaicSample12(uint32_t x, uint32_t y);
 std::vector<uint16_t> MosaicSamples12(uint32_t width, uint32_t height);
 std::vector<uint8_t> RgbThumbnail(uint32_t width, uint32_t height);
 std::vector<uint8_t> GreyThumbnail(uint32_t width, uint32_t height);
+// The colour thumbnail as three planes: all red bytes, then all green, then all blue.
+std::vector<uint8_t> ThumbnailPlanes(uint32_t width, uint32_t height);
 
 }  // namespace rawgen

@@ -3,10 +3,16 @@
 #include "tools/rawgen/LosslessJpegEncoder.h"
 #include "tools/rawgen/MosaicPattern.h"
 
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
 namespace rawgen {
 namespace {
 
 constexpr uint32_t kFamily0FirstIfd = 768;
+// The IFDs and their values fill a fixed 2048-byte header; thumbnail and raw data follow.
+constexpr uint32_t kFamily0HeaderBytes = 2048;
 
 std::vector<int32_t> Triple(int32_t a, int32_t b, int32_t c)
 {
@@ -14,6 +20,28 @@ std::vector<int32_t> Triple(int32_t a, int32_t b, int32_t c)
 }
 
 }  // namespace
+
+uint16_t Family0CurveValue(uint8_t code)
+{
+    return static_cast<uint16_t>(uint32_t{code} * code * 4095 / (255 * 255));
+}
+
+uint8_t Family0Code(uint16_t sample)
+{
+    // The curve rises with the code, so one walk over the samples finds every nearest code.
+    static const std::array<uint8_t, 4096> nearest = [] {
+        std::array<uint8_t, 4096> table{};
+        uint32_t code = 0;
+        for (int32_t value = 0; value < 4096; ++value) {
+            while (code < 255 && std::abs(Family0CurveValue(static_cast<uint8_t>(code + 1)) - value) <=
+                                     std::abs(Family0CurveValue(static_cast<uint8_t>(code)) - value))
+                ++code;
+            table[static_cast<size_t>(value)] = static_cast<uint8_t>(code);
+        }
+        return table;
+    }();
+    return nearest[sample & 0x0FFF];
+}
 
 std::vector<int32_t> DiagonalMatrix(int32_t diagonal, int32_t denominator)
 {
@@ -148,18 +176,25 @@ void RawFileBuilder::BuildFamily0()
 {
     const uint32_t w = options_.width, h = options_.height;
     const uint32_t tw = options_.thumbnailWidth, th = options_.thumbnailHeight;
+    const uint32_t planes = options_.colourThumbnail ? 3 : 1;
     tiff_.FirstIfdAt(kFamily0FirstIfd);
+    tiff_.BlobsFrom(kFamily0HeaderBytes);
     TiffIfd& ifd0 = tiff_.AddIfd();
     TiffIfd& sub0 = tiff_.AddIfd();
     TiffIfd& sub1 = tiff_.AddIfd();
     layout_.sub0 = 1;
     layout_.sub1 = 2;
-    // The grey thumbnail lies in the header; the raw mosaic is one companded byte a pixel.
-    layout_.thumbnailBlob = tiff_.AddBlob(GreyThumbnail(tw, th));
+    // The thumbnail (one grey plane, or red, green and blue planes) follows the header; the
+    // raw mosaic is one companded byte a pixel, so the file has the SCSI camera's size.
+    layout_.thumbnailBlob = tiff_.AddBlob(options_.colourThumbnail ? ThumbnailPlanes(tw, th) : GreyThumbnail(tw, th));
     std::vector<uint8_t> raw;
+    raw.reserve(static_cast<size_t>(w) * h);
     rawSamples_ = MosaicSamples12(w, h);
-    for (uint16_t sample : rawSamples_)
-        raw.push_back(static_cast<uint8_t>(sample >> 4));
+    for (uint16_t& sample : rawSamples_) {
+        const uint8_t code = Family0Code(sample);
+        raw.push_back(code);
+        sample = Family0CurveValue(code);
+    }
     layout_.rawBlob = tiff_.AddBlob(raw, true);
 
     ifd0.Add(256, kLong, {tw}).Add(257, kLong, {th});
@@ -174,28 +209,44 @@ void RawFileBuilder::BuildFamily0()
     ifd0.Add(279, kLong, {tw * th});
     std::vector<uint32_t> curve;
     for (uint32_t code = 0; code < 256; ++code)
-        curve.push_back(code * code * 4095 / (255 * 255));
+        curve.push_back(Family0CurveValue(static_cast<uint8_t>(code)));
     ifd0.Add(291, kShort, curve);
     ifd0.AddAscii(305, "tethrix rawgen 1");
     ifd0.AddAscii(306, "2026:12:12 10:11:12");
     ifd0.AddRefs(330, {{TiffRef::Kind::Ifd, 1}, {TiffRef::Kind::Ifd, 2}});
     ifd0.AddAscii(33405, options_.model + " body");
+    // Calibration block: 16-byte little-endian entries ended by a type-0 entry; the
+    // process block sits at block byte 40, behind the end entry at byte 32.
     std::vector<uint8_t> calibration(64, 0);
-    calibration[0] = 3;   // shading entry
-    calibration[8] = 5;   // unpack level entry
-    calibration[40] = 0x01;  // process block starts at block byte 40
+    calibration[0] = 3;            // shading record: first to fourth values 0,
+    calibration[12 + 2] = 0x10;    // fifth value 0x100000
+    calibration[16] = 5;           // unpack level entry
+    calibration[17] = 1;           // level 1
+    calibration[40] = 0x01;        // process block
     ifd0.AddBytes(65535, kUndefined, calibration);
     ifd0.PadToEntries(9);
 
-    sub0.Add(256, kLong, {tw}).Add(257, kLong, {th}).Add(277, kShort, {1});
-    sub0.AddRefs(273, {{TiffRef::Kind::Blob, layout_.thumbnailBlob}});
-    sub0.Add(279, kLong, {tw * th});
-    sub0.PadToEntries(9);
-    sub1.Add(256, kLong, {w}).Add(257, kLong, {h});
-    sub1.AddRefs(273, {{TiffRef::Kind::Blob, layout_.rawBlob}});
-    sub1.Add(279, kLong, {w * h});
-    sub1.AddRationals(282, {300, 1}).AddRationals(283, {300, 1}).Add(296, kShort, {2});
-    sub1.PadToEntries(9);
+    // Sub-IFD 0 of a colour file holds the three thumbnail planes; that of a monochrome
+    // file describes the raw data, as sub-IFD 1 does in both.
+    auto describeRaw = [&](TiffIfd& ifd) {
+        ifd.Add(256, kLong, {w}).Add(257, kLong, {h}).Add(277, kShort, {1});
+        ifd.AddRefs(273, {{TiffRef::Kind::Blob, layout_.rawBlob}});
+        ifd.Add(279, kLong, {w * h});
+        ifd.AddRationals(282, {300, 1}).AddRationals(283, {300, 1}).Add(296, kShort, {2});
+        ifd.PadToEntries(9);
+    };
+    if (options_.colourThumbnail) {
+        const uint32_t plane = tw * th;
+        sub0.Add(256, kLong, {tw}).Add(257, kLong, {th}).Add(277, kShort, {planes});
+        sub0.AddRefs(273, {{TiffRef::Kind::Blob, layout_.thumbnailBlob, 0},
+                           {TiffRef::Kind::Blob, layout_.thumbnailBlob, plane},
+                           {TiffRef::Kind::Blob, layout_.thumbnailBlob, 2 * plane}});
+        sub0.Add(279, kLong, {plane, plane, plane});
+        sub0.PadToEntries(9);
+    } else {
+        describeRaw(sub0);
+    }
+    describeRaw(sub1);
 }
 
 void RawFileBuilder::AddMakerBase(TiffIfd& maker)
@@ -218,9 +269,15 @@ void RawFileBuilder::AddMakerBase(TiffIfd& maker)
         for (uint32_t i = 0; i < 64; ++i)
             tone.push_back(i * 64);
         maker.Add(2301, kShort, tone);
-        maker.Add(2305, kShort, {1, 2, 3, 4});
         maker.Add(2330, kSShort, {7});
         maker.AddRationals(2331, {5, 7});
+    }
+    if (rawClass == RawClass::V21 || rawClass == RawClass::V30) {
+        // Tone table: gamma 1.8 over 4096 entries, as the class builds one for a file without it.
+        std::vector<uint32_t> tone(4096);
+        for (uint32_t i = 0; i < 4096; ++i)
+            tone[i] = static_cast<uint32_t>(std::floor(65535.0 * std::pow(i / 4095.0, 1.0 / 1.8) + 0.5));
+        maker.Add(2305, kShort, tone);
     }
     if (rawClass == RawClass::V23) {
         std::vector<uint32_t> table3608(4096), table3609(256);
@@ -265,8 +322,10 @@ void RawFileBuilder::BuildRawClass()
     layout_.sub1 = 2;
     layout_.maker = 3;
     layout_.thumbnailBlob = tiff_.AddBlob(RgbThumbnail(tw, th));
-    layout_.rawBlob = tiff_.AddBlob(RawData(), true);
-    const auto rawBytes = static_cast<uint32_t>(options_.lossless ? 0 : w * h * 2);
+    std::vector<uint8_t> raw = RawData();
+    // The strip byte count is that of the stored data, compressed or not.
+    const auto rawBytes = static_cast<uint32_t>(raw.size());
+    layout_.rawBlob = tiff_.AddBlob(std::move(raw), true);
 
     ifd0.AddAscii(270, "Studio frame " + std::to_string(options_.imageNumber));
     AddCommonTexts(ifd0);
@@ -290,7 +349,7 @@ void RawFileBuilder::BuildRawClass()
     sub1.Add(291, kShort, curve);
     sub1.Add(256, kLong, {w}).Add(257, kLong, {h});
     sub1.AddRefs(273, {{TiffRef::Kind::Blob, layout_.rawBlob}});
-    sub1.Add(279, kLong, {options_.lossless ? 0u : rawBytes});
+    sub1.Add(279, kLong, {rawBytes});
     sub1.Add(258, kShort, {12}).Add(259, kShort, {options_.lossless ? 7u : 1u});
     sub1.AddRationals(282, {300, 1}).AddRationals(283, {300, 1}).Add(296, kShort, {2});
     sub1.PadToEntries(9);

@@ -27,6 +27,7 @@ struct RawFileOptions {
     uint32_t restartInterval = 0;   // of the lossless data, in samples
     bool versionTwoTags = false;    // the optional tags of a second-generation V23 file
     std::string fileVersionText;    // text after the model, e.g. "file version 4"
+    bool colourThumbnail = false;   // family 0: three thumbnail planes instead of one grey plane
 };
 
 // Where the IFDs of a built file are, by role (-1 when absent).
@@ -57,6 +58,7 @@ public:
     // Valid after Build.
     const TiffBuilder& Tiff() const { return tiff_; }
     const RawFileLayout& Layout() const { return layout_; }
+    // The 12-bit samples the raw data stands for (family 0: the curve values of its codes).
     const std::vector<uint16_t>& RawSamples() const { return rawSamples_; }
 
 private:
@@ -76,6 +78,10 @@ private:
     std::vector<std::function<void(TiffBuilder&, const RawFileLayout&)>> tiffHooks_;
     std::vector<std::function<void(std::vector<uint8_t>&)>> byteHooks_;
 };
+
+// Family 0: the 12-bit value of each 8-bit code (tag 291), and the code nearest a sample.
+uint16_t Family0CurveValue(uint8_t code);
+uint8_t Family0Code(uint16_t sample);
 
 // Rationals of a 3 x 3 matrix with `denominator`, diagonal `diagonal`, the rest 0.
 std::vector<int32_t> DiagonalMatrix(int32_t diagonal, int32_t denominator);

@@ -225,6 +225,8 @@ std::vector<uint8_t> TiffBuilder::Build()
         }
     }
     blobOffsets_.assign(blobs_.size(), 0);
+    if (blobsFrom_)
+        position = std::max(position, *blobsFrom_);
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t b = 0; b < blobs_.size(); ++b) {
             if (blobs_[b].second != (pass == 1))

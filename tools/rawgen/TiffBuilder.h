@@ -78,6 +78,8 @@ public:
     // Blobs inside the header come before the header end; raw data blobs follow it.
     int AddBlob(std::vector<uint8_t> bytes, bool rawData = false);
     void FirstIfdAt(uint32_t offset) { firstIfdAt_ = offset; }
+    // Blobs start no earlier than `offset`: a fixed-size header area, the data behind it.
+    void BlobsFrom(uint32_t offset) { blobsFrom_ = offset; }
     // Bytes 8-11 hold the header length; without a value it is the computed header end.
     void HeaderLengthWord(std::optional<uint32_t> value = std::nullopt);
     void FirstIfdOffsetValue(uint32_t raw) { firstIfdOverride_ = raw; }
@@ -100,6 +102,7 @@ private:
     std::deque<TiffIfd> ifds_;  // references handed out stay valid as IFDs are added
     std::vector<std::pair<std::vector<uint8_t>, bool>> blobs_;
     std::optional<uint32_t> firstIfdAt_;
+    std::optional<uint32_t> blobsFrom_;
     bool headerLengthWord_ = false;
     std::optional<uint32_t> headerLengthValue_;
     std::optional<uint32_t> firstIfdOverride_;
