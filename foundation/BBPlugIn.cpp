@@ -31,6 +31,9 @@ bool BBPlugIn::IsImageReader() const { return !IsCameraDriver() && QLNXAllocImag
 QLNXStatus BBPlugIn::Initialize() {
     // An unbound table has nothing to call.
     if (!QLNXInitialize) return QLNX_INIT_REFUSED;
+    // A new session would overwrite a held one, which then could never be terminated, and the
+    // module could unload under it.
+    if (const QLNXStatus status = Terminate()) return status;
     return QLNXInitialize(QLNX_MODE_IMAGES, &session_);
 }
 

@@ -24,7 +24,8 @@ public:
     bool IsCameraDriver() const;
     bool IsImageReader() const;
 
-    // QLNXInitialize with mode 0 into the session; its status (0 = success).
+    // QLNXInitialize with mode 0 into the session; its status (0 = success). A session still
+    // held is terminated first; when that fails, its status is the answer and it stays held.
     QLNXStatus Initialize();
     // QLNXTerminate of a held session, which is cleared on success; 0 without a session.
     QLNXStatus Terminate();

@@ -15,6 +15,7 @@
 #include "foundation/WinDLLModule.h"
 #include "platform/SystemFolders.h"
 #include "sim/plugins/qlnx_sim.h"
+#include "tests/foundation/plugins/QlnxAbiFromC.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -168,6 +169,30 @@ TEST(PlugInBinding, TwoPlugInsOnOneModuleHoldIndependentSessions) {
     EXPECT_EQ(liveSessions(), 0);
 }
 
+TEST(PlugInBinding, ASecondInitialiseEndsTheSessionItReplaces) {
+    OrxRef<BBPlugIn> plugin = Bind("TLXGen3Body.dll");
+    ASSERT_TRUE(plugin);
+    const OrxRef<LoadableModule> module = plugin->GetModule();
+    auto liveSessions = reinterpret_cast<QLNXSim_LiveSessionsProc>(module->GetProc("QLNXSim_LiveSessions"));
+    auto fault = reinterpret_cast<QLNXSim_FaultProc>(module->GetProc("QLNXSim_Fault"));
+    auto clearFaults = reinterpret_cast<QLNXSim_ClearFaultsProc>(module->GetProc("QLNXSim_ClearFaults"));
+    ASSERT_TRUE(liveSessions && fault && clearFaults);
+    ASSERT_EQ(plugin->Initialize(), 0);
+    const QLNXRef first = plugin->GetSession();
+    ASSERT_EQ(plugin->Initialize(), 0);
+    EXPECT_NE(plugin->GetSession(), first);
+    EXPECT_EQ(liveSessions(), 1) << "the replaced session was terminated";
+
+    const QLNXRef held = plugin->GetSession();
+    ASSERT_EQ(fault("QLNXTerminate=111x1"), 0);
+    EXPECT_EQ(plugin->Initialize(), QLNX_BUSY) << "the failed termination is the answer";
+    EXPECT_EQ(plugin->GetSession(), held) << "and the session stays held";
+    EXPECT_EQ(liveSessions(), 1);
+    clearFaults();
+    plugin.Release();
+    EXPECT_EQ(liveSessions(), 0);
+}
+
 TEST(PlugInBinding, DroppingTheLastReferenceTerminatesOnceThenUnloads) {
     ScratchFolder folder;
     ScopedJournal journal(folder);
@@ -234,6 +259,23 @@ TEST(PlugInBinding, LoadPlugInsOfAMissingFolderIsEmptyAndOfAFileThrows) {
     } catch (const OrxErrp& e) {
         EXPECT_EQ(e->GetCode(), 1002);
     }
+}
+
+// A plug-in written in C and the binding written in C++ see one layout.
+TEST(PlugInBinding, TheInterfaceHeaderGivesCTheSameLayouts) {
+    const QlnxAbiLayout c = QlnxAbiLayoutFromC();
+    EXPECT_EQ(c.refSize, int32_t(sizeof(QLNXRef)));
+    EXPECT_EQ(c.statusSize, int32_t(sizeof(QLNXStatus)));
+    EXPECT_EQ(c.rectSize, 16);
+    EXPECT_EQ(c.rectRight, int32_t(offsetof(QLNXRect, right)));
+    EXPECT_EQ(c.planeLayoutSize, 64);
+    EXPECT_EQ(c.planeLayoutColumns, int32_t(offsetof(QLNXPlaneLayout, columns)));
+    EXPECT_EQ(c.planeLayoutPlanes, 24);
+    EXPECT_EQ(c.planeLayoutReserved, int32_t(offsetof(QLNXPlaneLayout, reserved)));
+    EXPECT_EQ(c.entryPointerSize, int32_t(sizeof(QLNXInitializeProc)));
+    EXPECT_EQ(c.unusedEntries, 5);
+    EXPECT_EQ(c.cardFull, QLNX_CARD_FULL);
+    EXPECT_EQ(c.deferredApply, QLNX_DEFERRED_APPLY);
 }
 
 TEST(PlugInBinding, WinDLLModuleLoadsOnceAndUnloads) {
