@@ -278,6 +278,28 @@ TEST(PlugInBinding, TheInterfaceHeaderGivesCTheSameLayouts) {
     EXPECT_EQ(c.deferredApply, QLNX_DEFERRED_APPLY);
 }
 
+TEST(PlugInBinding, LoadModulesInFolderSkipsWhatDoesNotLoad) {
+    ScratchFolder folder;
+    const std::string modules = folder.MakeFolder("modules");
+    std::filesystem::copy_file(Bin("libTLXGen3Body.so"), modules + "/a.so");
+    std::filesystem::copy_file(Variant("no_Initialize"), modules + "/b.dll");  // any extension is tried
+    std::ofstream(modules + "/c.so") << "junk";
+    std::filesystem::create_directory(modules + "/d.so");
+    const std::vector<OrxRef<LoadableModule>> loaded = LoadModulesInFolder(modules);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(static_cast<WinDLLModule&>(*loaded[0]).GetPath(), modules + "/a.so");
+    EXPECT_EQ(static_cast<WinDLLModule&>(*loaded[1]).GetPath(), modules + "/b.dll");
+
+    for (const auto& [path, code] : {std::pair{folder / "absent", 1000}, std::pair{modules + "/c.so", 1002}}) {
+        try {
+            LoadModulesInFolder(path);
+            ADD_FAILURE() << path;
+        } catch (const OrxErrp& e) {
+            EXPECT_EQ(e->GetCode(), code) << path;
+        }
+    }
+}
+
 TEST(PlugInBinding, WinDLLModuleLoadsOnceAndUnloads) {
     WinDLLModule module("TLXGen3Body.dll");
     EXPECT_EQ(module.GetProc("QLNXInitialize"), nullptr) << "not loaded yet";
