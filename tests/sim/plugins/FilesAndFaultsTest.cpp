@@ -129,6 +129,29 @@ TEST_P(SimFiles, ADeletedFileStaysReadableThroughItsOpenReference) {
     EXPECT_EQ(events.Texts(), (std::vector<std::string>{"event 10 /MEMORY/A.DCR"}));
 }
 
+TEST_P(SimFiles, DeletingFoldersSparesTheCamerasOwnAndFullOnes) {
+    SimSession s(GetParam(), "name=Cam cards=2");
+    const QLNXRef camera = s.FirstCamera();
+    struct Case {
+        const char* path;
+        QLNXStatus expected;
+    };
+    const Case cases[] = {
+        {"/MEMORY", QLNX_INVALID_VALUE},   // empty, yet the camera's own
+        {"/CARD1", QLNX_INVALID_VALUE},
+        {"/CARD0/DCIM", QLNX_BUSY},        // holds 100TLX
+        {"/CARD0/DCIM/100TLX", QLNX_OK},   // an empty folder of the card
+    };
+    for (const auto& c : cases) EXPECT_EQ(s.q.DeleteDirItem(s.Item(camera, c.path)), c.expected) << c.path;
+    QLNXRef root = 0, it = 0;
+    ASSERT_EQ(s.q.AllocDirectoryIterator(camera, &it), 0);
+    ASSERT_EQ(s.q.IteratorNext(it, &root), 0);
+    EXPECT_EQ(s.q.DeleteDirItem(root), QLNX_NOT_FOUND);
+    EXPECT_EQ(s.sim.RemoveFile("Cam", "/MEMORY"), QLNX_INVALID_VALUE);
+    EXPECT_EQ(s.q.SendCommand(camera, QLNX_COMMAND_TAKE_PICTURE), 0) << "pictures still have their folder";
+    EXPECT_TRUE(s.sim.FileExists("Cam", "/MEMORY/SIM00001.DCR"));
+}
+
 TEST_P(SimFiles, MemoryReferencesReadTheCallersBytesInPlace) {
     SimSession s(GetParam(), "");
     std::vector<uint8_t> prefill = Counting(20);
