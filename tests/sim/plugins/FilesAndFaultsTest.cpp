@@ -107,6 +107,17 @@ TEST_P(SimFiles, FaultedCallsWriteZeroToTheirOutputs) {
     EXPECT_NE(std::find(log.begin(), log.end(), "QLNXGetAttributeValue:501"), log.end());
 }
 
+TEST_P(SimFiles, AnExceptionInsideAnEntryPointAnswersNoMemory) {
+    SimSession s(GetParam());
+    const QLNXRef camera = s.FirstCamera();
+    s.sim.OnCall("QLNXAllocDirItemByPath", 1, [](void*) { throw std::bad_alloc(); }, nullptr);
+    QLNXRef item = 0xFFFF;
+    EXPECT_EQ(s.q.AllocDirItemByPath(camera, "/MEMORY", &item), QLNX_NO_MEMORY);
+    EXPECT_EQ(item, 0u);
+    EXPECT_EQ(s.q.AllocDirItemByPath(camera, "/MEMORY", &item), 0) << "the next call works";
+    EXPECT_EQ(s.q.FreeRef(item), 0);
+}
+
 TEST_P(SimFiles, ADeletedFileStaysReadableThroughItsOpenReference) {
     SimSession s(GetParam());
     simtest::Recorder events;
