@@ -29,8 +29,9 @@ bool BBPlugIn::IsCameraDriver() const { return QLNXIteratorNext && QLNXIteratorF
 bool BBPlugIn::IsImageReader() const { return !IsCameraDriver() && QLNXAllocImageByPath; }
 
 QLNXStatus BBPlugIn::Initialize() {
-    // An unbound table has nothing to call.
-    if (!QLNXInitialize) return QLNX_INIT_REFUSED;
+    // An unbound table has nothing to call, and a session that could never be terminated is
+    // never opened: the module would unload under it.
+    if (!QLNXInitialize || !QLNXTerminate) return QLNX_INIT_REFUSED;
     // A new session would overwrite a held one, which then could never be terminated, and the
     // module could unload under it.
     if (const QLNXStatus status = Terminate()) return status;

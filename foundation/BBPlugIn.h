@@ -26,6 +26,7 @@ public:
 
     // QLNXInitialize with mode 0 into the session; its status (0 = success). A session still
     // held is terminated first; when that fails, its status is the answer and it stays held.
+    // 101 without calling when the module lacks QLNXInitialize or QLNXTerminate.
     QLNXStatus Initialize();
     // QLNXTerminate of a held session, which is cleared on success; 0 without a session.
     QLNXStatus Terminate();

@@ -193,6 +193,18 @@ TEST(PlugInBinding, ASecondInitialiseEndsTheSessionItReplaces) {
     EXPECT_EQ(liveSessions(), 0);
 }
 
+TEST(PlugInBinding, NoSessionIsOpenedThatCouldNotBeTerminated) {
+    OrxRef<BBPlugIn> plugin = Bind(Variant("no_Terminate"));
+    ASSERT_TRUE(plugin);
+    auto liveSessions =
+        reinterpret_cast<QLNXSim_LiveSessionsProc>(plugin->GetModule()->GetProc("QLNXSim_LiveSessions"));
+    ASSERT_NE(liveSessions, nullptr);
+    EXPECT_NE(plugin->QLNXInitialize, nullptr);
+    EXPECT_EQ(plugin->Initialize(), QLNX_INIT_REFUSED);
+    EXPECT_EQ(plugin->GetSession(), 0u);
+    EXPECT_EQ(liveSessions(), 0);
+}
+
 TEST(PlugInBinding, DroppingTheLastReferenceTerminatesOnceThenUnloads) {
     ScratchFolder folder;
     ScopedJournal journal(folder);
