@@ -217,11 +217,13 @@ TEST(SimScene, SceneLinesChooseTheCamerasOfEachFamily) {
         "camera family=gen3 name=Old\n"
         "camera family=gen4 cards=9\n"
         "lamp family=gen4 name=X\n"
-        "camera family=omniback name=Back save=1\n";
+        "camera family=omniback name=Back save=1\n"
+        "camera family=gen3 name=\"Zeta 1\"\n"
+        "camera family=gen5 name=New\n";
     std::vector<int> skipped;
     const auto all = qlnxsim::SimScene::Parse(text, &skipped);
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(skipped, (std::vector<int>{4, 5})) << "the bad lines";
+    EXPECT_EQ(skipped, (std::vector<int>{4, 5, 7, 8})) << "the bad lines, a repeated name, an unknown family";
     EXPECT_EQ(all[0].name, "Zeta 1");
     EXPECT_EQ(all[0].firmware, "4.0.3");
     EXPECT_EQ(all[0].cards, 1);
