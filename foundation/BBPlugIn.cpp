@@ -1,9 +1,24 @@
 #include "foundation/BBPlugIn.h"
 
+#include <mutex>
+#include <vector>
+
 namespace PictavelCore {
+namespace {
+
+// A module whose plug-in session would not end may still run threads of that session: unloading
+// it would pull their code away, so it stays loaded until the process ends.
+void KeepLoadedForGood(const OrxRef<LoadableModule>& module) {
+    static std::mutex mutex;
+    static auto* kept = new std::vector<OrxRef<LoadableModule>>;  // never destroyed, never unloaded
+    std::lock_guard<std::mutex> lock(mutex);
+    kept->push_back(module);
+}
+
+}  // namespace
 
 BBPlugIn::~BBPlugIn() {
-    Terminate();
+    if (Terminate() != QLNX_OK && module_) KeepLoadedForGood(module_);
     session_ = 0;
     name_.clear();
     module_.Release();

@@ -13,7 +13,8 @@ namespace PictavelCore {
 class BBPlugIn : public BBProcs_struct, public OrxRefCount<OrxMutex> {
 public:
     explicit BBPlugIn(const OrxRef<LoadableModule>& module) : module_(module) {}
-    // Terminates a held session, then lets go of the module (the last hold unloads it).
+    // Terminates a held session, then lets go of the module (the last hold unloads it). When the
+    // session would not end, it is dropped and the module stays loaded for good.
     ~BBPlugIn() override;
     BBPlugIn(const BBPlugIn&) = delete;
     BBPlugIn& operator=(const BBPlugIn&) = delete;

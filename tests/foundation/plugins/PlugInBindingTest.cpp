@@ -229,6 +229,21 @@ TEST(PlugInBinding, DroppingTheLastReferenceTerminatesOnceThenUnloads) {
     EXPECT_EQ(journal.Of("omni2.so"), (std::vector<std::string>{"init mode=0", "terminate live=0", "unload"}));
 }
 
+TEST(PlugInBinding, AModuleWhoseSessionWouldNotEndIsNeverUnloaded) {
+    ScratchFolder folder;
+    ScopedJournal journal(folder);
+    std::filesystem::copy_file(Bin("libTLXGen3Body.so"), folder / "stuck.so");
+    {
+        OrxRef<BBPlugIn> plugin = Bind(folder / "stuck.so");
+        ASSERT_TRUE(plugin);
+        ASSERT_EQ(plugin->Initialize(), 0);
+        auto fault = reinterpret_cast<QLNXSim_FaultProc>(plugin->GetModule()->GetProc("QLNXSim_Fault"));
+        ASSERT_EQ(fault("QLNXTerminate=111"), 0);
+    }
+    EXPECT_EQ(journal.Of("stuck.so"), (std::vector<std::string>{"init mode=0"}))
+        << "unloaded under a session that still runs";
+}
+
 TEST(PlugInBinding, LoadPlugInsKeepsTheValidInitialisedModulesOfTheFolder) {
     ScratchFolder folder;
     ScopedJournal journal(folder);
