@@ -13,7 +13,8 @@ namespace PictavelCore {
 class BBPlugIn : public BBProcs_struct, public OrxRefCount<OrxMutex> {
 public:
     explicit BBPlugIn(const OrxRef<LoadableModule>& module) : module_(module) {}
-    // Terminates a held session, then lets go of the module (the last hold unloads it).
+    // Terminates a held session, then lets go of the module (the last hold unloads it). When the
+    // session would not end, it is dropped and the module stays loaded for good.
     ~BBPlugIn() override;
     BBPlugIn(const BBPlugIn&) = delete;
     BBPlugIn& operator=(const BBPlugIn&) = delete;
@@ -24,7 +25,9 @@ public:
     bool IsCameraDriver() const;
     bool IsImageReader() const;
 
-    // QLNXInitialize with mode 0 into the session; its status (0 = success).
+    // QLNXInitialize with mode 0 into the session; its status (0 = success). A session still
+    // held is terminated first; when that fails, its status is the answer and it stays held.
+    // 101 without calling when the module lacks QLNXInitialize or QLNXTerminate.
     QLNXStatus Initialize();
     // QLNXTerminate of a held session, which is cleared on success; 0 without a session.
     QLNXStatus Terminate();

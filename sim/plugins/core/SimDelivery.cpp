@@ -2,43 +2,71 @@
 
 namespace qlnxsim {
 
-SimDelivery::~SimDelivery() { Stop(); }
+namespace {
+// The delivery object whose thread the current thread is (null on every other thread).
+thread_local const SimDelivery* tDeliveringFor = nullptr;
+}  // namespace
 
-void SimDelivery::Start() {
+SimDelivery::~SimDelivery() { Shutdown(); }
+
+void SimDelivery::Acquire() {
     std::lock_guard<std::mutex> lock(mutex_);
+    ++users_;
     if (running_) return;
-    stop_ = false;
     running_ = true;
-    thread_ = std::thread([this] { Loop(); });
-    threadId_ = thread_.get_id();
+    const uint64_t generation = ++generation_;
+    thread_ = std::thread([this, generation] { Loop(generation); });
 }
 
-void SimDelivery::Stop() {
-    std::thread thread;
+void SimDelivery::StopLocked() {
+    if (!running_) return;
+    running_ = false;
+    ++generation_;
+    ready_.clear();
+    pending_.clear();
+    retired_.push_back(std::move(thread_));
+}
+
+void SimDelivery::Release() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!running_) return;
-        stop_ = true;
-        running_ = false;
-        ready_.clear();
-        pending_.clear();
-        thread = std::move(thread_);
+        if (users_ > 0) --users_;
+        if (users_ > 0) return;
+        StopLocked();
     }
     wake_.notify_all();
-    if (thread.get_id() == std::this_thread::get_id()) thread.detach();
-    else if (thread.joinable()) thread.join();
     idle_.notify_all();
+    JoinRetired();
 }
 
-bool SimDelivery::Running() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return running_;
+void SimDelivery::Shutdown() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        users_ = 0;
+        StopLocked();
+    }
+    wake_.notify_all();
+    idle_.notify_all();
+    JoinRetired();
 }
 
-bool SimDelivery::OnDeliveryThread() {
+void SimDelivery::JoinRetired() {
+    std::vector<std::thread> retired;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        retired.swap(retired_);
+    }
+    std::vector<std::thread> own;
+    for (auto& thread : retired) {
+        if (thread.get_id() == std::this_thread::get_id()) own.push_back(std::move(thread));
+        else if (thread.joinable()) thread.join();
+    }
+    if (own.empty()) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    return running_ && std::this_thread::get_id() == threadId_;
+    for (auto& thread : own) retired_.push_back(std::move(thread));
 }
+
+bool SimDelivery::OnDeliveryThread() { return tDeliveringFor == this; }
 
 void SimDelivery::SetAutomatic(bool automatic) {
     {
@@ -54,15 +82,13 @@ void SimDelivery::SetAutomatic(bool automatic) {
 
 void SimDelivery::Pump() {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!running_) {
-        pending_.clear();
-        return;
+    if (running_) {
+        for (auto& n : pending_) ready_.push_back(std::move(n));
+        wake_.notify_all();
     }
-    for (auto& n : pending_) ready_.push_back(std::move(n));
     pending_.clear();
-    wake_.notify_all();
-    if (std::this_thread::get_id() == threadId_) return;
-    idle_.wait(lock, [this] { return !running_ || (ready_.empty() && !delivering_); });
+    if (OnDeliveryThread()) return;
+    idle_.wait(lock, [this] { return (!running_ || ready_.empty()) && busy_.empty(); });
 }
 
 void SimDelivery::DropQueued() {
@@ -81,8 +107,8 @@ uint64_t SimDelivery::Register(SimRegistration registration) {
 void SimDelivery::Unregister(uint64_t id) {
     std::unique_lock<std::mutex> lock(mutex_);
     registrations_.erase(id);
-    if (running_ && std::this_thread::get_id() == threadId_) return;
-    idle_.wait(lock, [&] { return busyWith_ != id; });
+    if (OnDeliveryThread()) return;
+    idle_.wait(lock, [&] { return busy_.count(id) == 0; });
 }
 
 std::vector<uint64_t> SimDelivery::RegistrationsOf(QLNXRef owner) {
@@ -168,26 +194,26 @@ void SimDelivery::PostDirectoryUpdate(const SimNode* folder, int32_t code) {
     wake_.notify_all();
 }
 
-void SimDelivery::Loop() {
+void SimDelivery::Loop(uint64_t generation) {
+    tDeliveringFor = this;
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
-        wake_.wait(lock, [this] { return stop_ || !ready_.empty(); });
-        if (stop_) return;
+        wake_.wait(lock, [&] { return generation_ != generation || !ready_.empty(); });
+        if (generation_ != generation) break;
         Note note = std::move(ready_.front());
         ready_.pop_front();
         auto it = registrations_.find(note.registration);
         if (it != registrations_.end()) {
             const SimRegistration reg = it->second;
-            busyWith_ = note.registration;
-            delivering_ = true;
+            const auto mark = busy_.insert(note.registration);
             lock.unlock();
             Deliver(note, reg);
             lock.lock();
-            busyWith_ = 0;
-            delivering_ = false;
+            busy_.erase(mark);
         }
-        if (ready_.empty() || busyWith_ == 0) idle_.notify_all();
+        idle_.notify_all();
     }
+    tDeliveringFor = nullptr;
 }
 
 void SimDelivery::Deliver(const Note& note, const SimRegistration& reg) {

@@ -2,12 +2,15 @@
 // The module's delivery thread and the registrations it calls. Notifications queue until a
 // pump (manual mode) or go out at once (auto mode); they always run on this thread, in order.
 // Unregistering waits for a running callback of that registration, except from inside one.
+// The thread lives while at least one session does; it is always joined before the module
+// unloads, even when the last session ended from inside one of its own callbacks.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,14 +41,20 @@ public:
     SimDelivery(const SimDelivery&) = delete;
     SimDelivery& operator=(const SimDelivery&) = delete;
 
-    void Start();
-    // Joins the thread (detaches it when called on the thread itself); queued notifications are dropped.
-    void Stop();
-    bool Running();
+    // A session begins: the first one starts the thread.
+    void Acquire();
+    // A session ends: the last one stops the thread, drops the queued notifications and joins
+    // the thread once its running callback has returned. Called from inside a callback, the
+    // thread ends when that callback returns and is joined later (by the next last release or
+    // at unload), so it never runs on as a second delivery thread.
+    void Release();
+    // The module unloads: stops and joins every delivery thread, whatever the session count.
+    void Shutdown();
 
     void SetAutomatic(bool automatic);
     // Hands every queued notification to the thread and returns once the last callback has
-    // returned. From the delivery thread itself it only hands them over.
+    // returned (one still running after the thread was stopped included). From a delivery
+    // thread itself it only hands them over.
     void Pump();
     void DropQueued();
 
@@ -76,21 +85,25 @@ private:
     };
 
     void Post(Note note);
-    void Loop();
+    void Loop(uint64_t generation);
     void Deliver(const Note& note, const SimRegistration& reg);
+    // Caller holds mutex_: ends the current thread's generation and retires the thread.
+    void StopLocked();
+    // Joins every retired thread but the caller's own, which stays retired.
+    void JoinRetired();
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::thread thread_;
-    std::thread::id threadId_;
+    std::vector<std::thread> retired_;  // stopped, not joined yet
+    uint64_t generation_ = 0;           // a thread delivers only while its generation is current
+    int32_t users_ = 0;                 // live sessions
     bool running_ = false;
-    bool stop_ = false;
     bool automatic_ = false;
     std::deque<Note> pending_;  // manual mode: waiting for a pump
     std::deque<Note> ready_;    // handed to the thread
-    uint64_t busyWith_ = 0;     // registration whose callback runs now
-    bool delivering_ = false;
+    std::multiset<uint64_t> busy_;  // registrations whose callbacks run now
     uint64_t nextId_ = 1;
     std::map<uint64_t, SimRegistration> registrations_;
 };

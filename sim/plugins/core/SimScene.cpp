@@ -6,6 +6,19 @@
 #include <sstream>
 
 namespace qlnxsim {
+namespace {
+
+bool KnownFamily(const std::string& family) {
+    return family == "gen3" || family == "gen4" || family == "omniback";
+}
+
+bool NameTaken(const std::vector<SimCameraSetup>& cameras, const std::string& name) {
+    for (const auto& camera : cameras)
+        if (camera.name == name) return true;
+    return false;
+}
+
+}  // namespace
 
 std::vector<SimCameraSetup> SimScene::Parse(const std::string& text, std::vector<int>* skipped) {
     std::vector<SimCameraSetup> out;
@@ -20,7 +33,9 @@ std::vector<SimCameraSetup> SimScene::Parse(const std::string& text, std::vector
         const std::string word = "camera";
         std::optional<SimCameraSetup> setup;
         if (line.compare(first, word.size(), word) == 0) setup = SimCameraSetup::Parse(line.substr(first + word.size()));
-        if (!setup || setup->family.empty() || setup->name.empty()) {
+        // Names are unique across the whole studio, so the core can tell the cameras apart;
+        // every module reads the same file and drops the same repeated line.
+        if (!setup || !KnownFamily(setup->family) || setup->name.empty() || NameTaken(out, setup->name)) {
             if (skipped) skipped->push_back(number);
             continue;
         }

@@ -3,7 +3,8 @@
 // fourth-generation body) or the path of a scene file. A scene file holds lines such as
 //   # comment
 //   camera family=gen4 name="Zeta 1" firmware=4.0.3 cards=1 save=1
-// Lines that cannot be read are skipped (the program reports them through stderr).
+// Lines that cannot be read, name an unknown family or repeat an earlier camera's name are
+// skipped (the program reports them through stderr).
 #include <string>
 #include <vector>
 

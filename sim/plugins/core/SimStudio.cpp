@@ -22,7 +22,7 @@ SimStudio& SimStudio::Instance() {
 
 SimStudio::SimStudio(const SimFamily& family) : family_(family), lastRef_(family.refBase) {}
 
-SimStudio::~SimStudio() { delivery_.Stop(); }
+SimStudio::~SimStudio() { delivery_.Shutdown(); }
 
 // ---- references ------------------------------------------------------------------------
 
@@ -86,24 +86,21 @@ QLNXStatus SimStudio::Initialize(int32_t mode, QLNXRef* session) {
     if (answer != 0 && answer != QLNX_ALREADY_INITIALIZED && answer != QLNX_DRIVER_TOO_OLD) return answer;
     if (answer == 0) answer = family_.initStatus;
     if (!session) return QLNX_INVALID_VALUE;
-    bool first = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const QLNXRef id = ++lastRef_;
         sessions_[id].mode = mode;
-        first = sessions_.size() == 1;
         *session = id;
         if (!sceneLoaded_) LoadScene();
         SimJournal::Write("init " + std::to_string(id) + " mode=" + std::to_string(mode));
     }
-    if (first) delivery_.Start();
+    delivery_.Acquire();
     return answer;
 }
 
 QLNXStatus SimStudio::Terminate(QLNXRef session) {
     if (QLNXStatus s = faults_.Enter("QLNXTerminate", kNoId)) return s;
     std::vector<uint64_t> registrations;
-    bool last = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!sessions_.count(session)) return NoteBadRef(session);
@@ -119,12 +116,11 @@ QLNXStatus SimStudio::Terminate(QLNXRef session) {
         }
         leaked_ += live;
         sessions_.erase(session);
-        last = sessions_.empty();
         registrations = delivery_.RegistrationsOfSession(session);
         SimJournal::Write("terminate " + std::to_string(session) + " live=" + std::to_string(live));
     }
     Unregister(registrations);
-    if (last) delivery_.Stop();
+    delivery_.Release();
     return QLNX_OK;
 }
 

@@ -69,6 +69,8 @@ QLNXStatus SimStudio::DeleteDirItem(QLNXRef item) {
     auto node = ref->node;
     auto parent = node->Parent();
     if (node->Detached() || !parent) return QLNX_NOT_FOUND;
+    // MEMORY and the cards belong to the camera itself, not to its user.
+    if (parent == CameraById(ref->camera)->Root()) return QLNX_INVALID_VALUE;
     if (node->IsFolder() && !node->Children().empty()) return QLNX_BUSY;
     if (node->OpenReaders() > 0) ++misuse_;
     const std::string path = node->Path();
@@ -203,6 +205,7 @@ QLNXStatus SimStudio::TakePicture(SimCamera& camera, const SimShot& shot) {
         }
     } else {
         folder = camera.Root()->Child("MEMORY");
+        if (!folder) return QLNX_TRANSFER_ERROR;
         int32_t pictures = 0;
         for (const auto& child : folder->Children())
             if (!IsCompanion(child->Name())) ++pictures;

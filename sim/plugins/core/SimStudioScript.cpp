@@ -89,6 +89,8 @@ QLNXStatus SimStudio::RemoveFile(const std::string& name, const std::string& pat
     auto node = camera->Resolve(path);
     if (!node || !node->Parent()) return QLNX_NOT_FOUND;
     auto parent = node->Parent();
+    // cards come and go through "storageCardsPresent"; MEMORY never goes
+    if (parent == camera->Root()) return QLNX_INVALID_VALUE;
     parent->RemoveChild(node.get());
     if (notify) {
         delivery_.PostCameraEvent(camera->Id(), QLNX_EVENT_FILE_REMOVED, 0, path);

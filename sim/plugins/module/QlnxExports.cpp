@@ -6,94 +6,133 @@
 using qlnxsim::SimStudio;
 
 namespace {
+
 SimStudio& Studio() { return SimStudio::Instance(); }
+
+// No exception leaves an entry point into the caller's frames, which may be C: the only ones the
+// simulator can meet are failed allocations, so they answer "no memory".
+template <class Call>
+QLNXStatus Guarded(Call&& call) noexcept {
+    try {
+        return call();
+    } catch (...) {
+        return QLNX_NO_MEMORY;
+    }
+}
+
 }  // namespace
 
 extern "C" {
 
-QLNXStatus QLNXInitialize(int32_t mode, QLNXRef* session) { return Studio().Initialize(mode, session); }
-QLNXStatus QLNXTerminate(QLNXRef session) { return Studio().Terminate(session); }
-QLNXStatus QLNXFreeRef(QLNXRef ref) { return Studio().FreeRef(ref); }
+QLNXStatus QLNXInitialize(int32_t mode, QLNXRef* session) {
+    return Guarded([&] { return Studio().Initialize(mode, session); });
+}
+QLNXStatus QLNXTerminate(QLNXRef session) { return Guarded([&] { return Studio().Terminate(session); }); }
+QLNXStatus QLNXFreeRef(QLNXRef ref) { return Guarded([&] { return Studio().FreeRef(ref); }); }
 QLNXStatus QLNXGetAttributeInfo(QLNXRef ref, int32_t id, int32_t* type, int32_t* count) {
-    return Studio().GetAttributeInfo(ref, id, type, count);
+    return Guarded([&] { return Studio().GetAttributeInfo(ref, id, type, count); });
 }
 QLNXStatus QLNXGetAttributeValue(QLNXRef ref, int32_t id, int32_t* count, void* buffer) {
-    return Studio().GetAttributeValue(ref, id, count, buffer);
+    return Guarded([&] { return Studio().GetAttributeValue(ref, id, count, buffer); });
 }
 QLNXStatus QLNXSetAttributeValue(QLNXRef ref, int32_t id, int32_t type, int32_t count, const void* value) {
-    return Studio().SetAttributeValue(ref, id, type, count, value);
+    return Guarded([&] { return Studio().SetAttributeValue(ref, id, type, count, value); });
 }
 QLNXStatus QLNXSetCameraAddedNotification(QLNXRef session, QLNXCameraAddedFn fn, void* user) {
-    return Studio().SetCameraAddedNotification(session, fn, user);
+    return Guarded([&] { return Studio().SetCameraAddedNotification(session, fn, user); });
 }
-QLNXStatus QLNXAllocCameraIterator(QLNXRef session, QLNXRef* it) { return Studio().AllocCameraIterator(session, it); }
-QLNXStatus QLNXAllocPropertyIterator(QLNXRef camera, QLNXRef* it) { return Studio().AllocPropertyIterator(camera, it); }
-QLNXStatus QLNXAllocDirectoryIterator(QLNXRef ref, QLNXRef* it) { return Studio().AllocDirectoryIterator(ref, it); }
-QLNXStatus QLNXIteratorReset(QLNXRef it) { return Studio().IteratorReset(it); }
-QLNXStatus QLNXIteratorNext(QLNXRef it, QLNXRef* ref) { return Studio().IteratorNext(it, ref); }
-QLNXStatus QLNXSendCommand(QLNXRef camera, int32_t command) { return Studio().SendCommand(camera, command); }
+QLNXStatus QLNXAllocCameraIterator(QLNXRef session, QLNXRef* it) {
+    return Guarded([&] { return Studio().AllocCameraIterator(session, it); });
+}
+QLNXStatus QLNXAllocPropertyIterator(QLNXRef camera, QLNXRef* it) {
+    return Guarded([&] { return Studio().AllocPropertyIterator(camera, it); });
+}
+QLNXStatus QLNXAllocDirectoryIterator(QLNXRef ref, QLNXRef* it) {
+    return Guarded([&] { return Studio().AllocDirectoryIterator(ref, it); });
+}
+QLNXStatus QLNXIteratorReset(QLNXRef it) { return Guarded([&] { return Studio().IteratorReset(it); }); }
+QLNXStatus QLNXIteratorNext(QLNXRef it, QLNXRef* ref) {
+    return Guarded([&] { return Studio().IteratorNext(it, ref); });
+}
+QLNXStatus QLNXSendCommand(QLNXRef camera, int32_t command) {
+    return Guarded([&] { return Studio().SendCommand(camera, command); });
+}
 QLNXStatus QLNXSetCameraEventNotification(QLNXRef camera, QLNXCameraEventFn fn, void* user) {
-    return Studio().SetCameraEventNotification(camera, fn, user);
+    return Guarded([&] { return Studio().SetCameraEventNotification(camera, fn, user); });
 }
 QLNXStatus QLNXSetDirectoryUpdateNotification(QLNXRef it, QLNXDirectoryUpdateFn fn, void* user) {
-    return Studio().SetDirectoryUpdateNotification(it, fn, user);
+    return Guarded([&] { return Studio().SetDirectoryUpdateNotification(it, fn, user); });
 }
 QLNXStatus QLNXAllocDirItemByPath(QLNXRef camera, const char* path, QLNXRef* item) {
-    return Studio().AllocDirItemByPath(camera, path, item);
+    return Guarded([&] { return Studio().AllocDirItemByPath(camera, path, item); });
 }
-QLNXStatus QLNXDeleteDirItem(QLNXRef item) { return Studio().DeleteDirItem(item); }
-QLNXStatus QLNXAllocIORef(QLNXRef item, QLNXRef* io) { return Studio().AllocIORef(item, io); }
+QLNXStatus QLNXDeleteDirItem(QLNXRef item) { return Guarded([&] { return Studio().DeleteDirItem(item); }); }
+QLNXStatus QLNXAllocIORef(QLNXRef item, QLNXRef* io) {
+    return Guarded([&] { return Studio().AllocIORef(item, io); });
+}
 QLNXStatus QLNXAllocIORefFromPtr(QLNXRef session, const void* data, uint32_t size, QLNXRef* io) {
-    return Studio().AllocIORefFromPtr(session, data, size, io);
+    return Guarded([&] { return Studio().AllocIORefFromPtr(session, data, size, io); });
 }
 QLNXStatus QLNXAllocIORefFromFileHandleRef(QLNXRef session, intptr_t fd, QLNXRef* io) {
-    return Studio().AllocIORefFromFileHandleRef(session, fd, io);
+    return Guarded([&] { return Studio().AllocIORefFromFileHandleRef(session, fd, io); });
 }
-QLNXStatus QLNXRead(QLNXRef io, uint32_t count, void* buffer) { return Studio().Read(io, count, buffer); }
+QLNXStatus QLNXRead(QLNXRef io, uint32_t count, void* buffer) {
+    return Guarded([&] { return Studio().Read(io, count, buffer); });
+}
 
 // The image calls are served with the camera raw image; their interface is fixed already.
 QLNXStatus QLNXAllocImage(QLNXRef, QLNXRef, QLNXRef* image) {
     if (image) *image = 0;
-    return Studio().NotSupported("QLNXAllocImage");
+    return Guarded([&] { return Studio().NotSupported("QLNXAllocImage"); });
 }
 QLNXStatus QLNXAllocImageByPath(QLNXRef, const char*, QLNXRef* image) {
     if (image) *image = 0;
-    return Studio().NotSupported("QLNXAllocImageByPath");
+    return Guarded([&] { return Studio().NotSupported("QLNXAllocImageByPath"); });
 }
 QLNXStatus QLNXGetImageRectangle(QLNXRef, int32_t, const QLNXRect*, const QLNXPlaneLayout*, QLNXProgressFn, void*) {
-    return Studio().NotSupported("QLNXGetImageRectangle");
+    return Guarded([&] { return Studio().NotSupported("QLNXGetImageRectangle"); });
 }
 QLNXStatus QLNXSampleBalance(QLNXRef, int32_t, const QLNXRect*, int16_t out[3], int32_t* count) {
     if (out) out[0] = out[1] = out[2] = 0;
     if (count) *count = 0;
-    return Studio().NotSupported("QLNXSampleBalance");
+    return Guarded([&] { return Studio().NotSupported("QLNXSampleBalance"); });
 }
 QLNXStatus QLNXSampleBalanceKelvin(QLNXRef, int32_t, const QLNXRect*, int32_t, int32_t* kelvin) {
     if (kelvin) *kelvin = 0;
-    return Studio().NotSupported("QLNXSampleBalanceKelvin");
+    return Guarded([&] { return Studio().NotSupported("QLNXSampleBalanceKelvin"); });
 }
-QLNXStatus QLNXSavePersistentAttributes(QLNXRef) { return Studio().NotSupported("QLNXSavePersistentAttributes"); }
+QLNXStatus QLNXSavePersistentAttributes(QLNXRef) {
+    return Guarded([&] { return Studio().NotSupported("QLNXSavePersistentAttributes"); });
+}
 
 // Exported because a driver must offer them; nothing calls them.
 QLNXStatus QLNXIteratorFind(QLNXRef, int32_t, const void*, QLNXRef* ref) {
     if (ref) *ref = 0;
-    return Studio().NotSupported("QLNXIteratorFind");
+    return Guarded([&] { return Studio().NotSupported("QLNXIteratorFind"); });
 }
-QLNXStatus QLNXWrite(QLNXRef, uint32_t, const void*) { return Studio().NotSupported("QLNXWrite"); }
-QLNXStatus QLNXSetPosition(QLNXRef, uint32_t) { return Studio().NotSupported("QLNXSetPosition"); }
+QLNXStatus QLNXWrite(QLNXRef, uint32_t, const void*) {
+    return Guarded([&] { return Studio().NotSupported("QLNXWrite"); });
+}
+QLNXStatus QLNXSetPosition(QLNXRef, uint32_t) {
+    return Guarded([&] { return Studio().NotSupported("QLNXSetPosition"); });
+}
 QLNXStatus QLNXGetPosition(QLNXRef, uint32_t* position) {
     if (position) *position = 0;
-    return Studio().NotSupported("QLNXGetPosition");
+    return Guarded([&] { return Studio().NotSupported("QLNXGetPosition"); });
 }
-QLNXStatus QLNXStartCaptureSession(QLNXRef) { return Studio().NotSupported("QLNXStartCaptureSession"); }
-QLNXStatus QLNXEndCaptureSession(QLNXRef) { return Studio().NotSupported("QLNXEndCaptureSession"); }
+QLNXStatus QLNXStartCaptureSession(QLNXRef) {
+    return Guarded([&] { return Studio().NotSupported("QLNXStartCaptureSession"); });
+}
+QLNXStatus QLNXEndCaptureSession(QLNXRef) {
+    return Guarded([&] { return Studio().NotSupported("QLNXEndCaptureSession"); });
+}
 QLNXStatus QLNXGetImageRectangleWithTest(QLNXRef, int32_t, const QLNXRect*, const QLNXPlaneLayout*, QLNXProgressFn,
                                          void*, int32_t) {
-    return Studio().NotSupported("QLNXGetImageRectangleWithTest");
+    return Guarded([&] { return Studio().NotSupported("QLNXGetImageRectangleWithTest"); });
 }
 QLNXStatus QLNXCheckImage(QLNXRef, int32_t* result) {
     if (result) *result = 0;
-    return Studio().NotSupported("QLNXCheckImage");
+    return Guarded([&] { return Studio().NotSupported("QLNXCheckImage"); });
 }
 
 }  // extern "C"

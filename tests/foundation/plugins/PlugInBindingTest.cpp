@@ -15,6 +15,7 @@
 #include "foundation/WinDLLModule.h"
 #include "platform/SystemFolders.h"
 #include "sim/plugins/qlnx_sim.h"
+#include "tests/foundation/plugins/QlnxAbiFromC.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -168,6 +169,42 @@ TEST(PlugInBinding, TwoPlugInsOnOneModuleHoldIndependentSessions) {
     EXPECT_EQ(liveSessions(), 0);
 }
 
+TEST(PlugInBinding, ASecondInitialiseEndsTheSessionItReplaces) {
+    OrxRef<BBPlugIn> plugin = Bind("TLXGen3Body.dll");
+    ASSERT_TRUE(plugin);
+    const OrxRef<LoadableModule> module = plugin->GetModule();
+    auto liveSessions = reinterpret_cast<QLNXSim_LiveSessionsProc>(module->GetProc("QLNXSim_LiveSessions"));
+    auto fault = reinterpret_cast<QLNXSim_FaultProc>(module->GetProc("QLNXSim_Fault"));
+    auto clearFaults = reinterpret_cast<QLNXSim_ClearFaultsProc>(module->GetProc("QLNXSim_ClearFaults"));
+    ASSERT_TRUE(liveSessions && fault && clearFaults);
+    ASSERT_EQ(plugin->Initialize(), 0);
+    const QLNXRef first = plugin->GetSession();
+    ASSERT_EQ(plugin->Initialize(), 0);
+    EXPECT_NE(plugin->GetSession(), first);
+    EXPECT_EQ(liveSessions(), 1) << "the replaced session was terminated";
+
+    const QLNXRef held = plugin->GetSession();
+    ASSERT_EQ(fault("QLNXTerminate=111x1"), 0);
+    EXPECT_EQ(plugin->Initialize(), QLNX_BUSY) << "the failed termination is the answer";
+    EXPECT_EQ(plugin->GetSession(), held) << "and the session stays held";
+    EXPECT_EQ(liveSessions(), 1);
+    clearFaults();
+    plugin.Release();
+    EXPECT_EQ(liveSessions(), 0);
+}
+
+TEST(PlugInBinding, NoSessionIsOpenedThatCouldNotBeTerminated) {
+    OrxRef<BBPlugIn> plugin = Bind(Variant("no_Terminate"));
+    ASSERT_TRUE(plugin);
+    auto liveSessions =
+        reinterpret_cast<QLNXSim_LiveSessionsProc>(plugin->GetModule()->GetProc("QLNXSim_LiveSessions"));
+    ASSERT_NE(liveSessions, nullptr);
+    EXPECT_NE(plugin->QLNXInitialize, nullptr);
+    EXPECT_EQ(plugin->Initialize(), QLNX_INIT_REFUSED);
+    EXPECT_EQ(plugin->GetSession(), 0u);
+    EXPECT_EQ(liveSessions(), 0);
+}
+
 TEST(PlugInBinding, DroppingTheLastReferenceTerminatesOnceThenUnloads) {
     ScratchFolder folder;
     ScopedJournal journal(folder);
@@ -190,6 +227,21 @@ TEST(PlugInBinding, DroppingTheLastReferenceTerminatesOnceThenUnloads) {
             << "another holder keeps the module loaded";
     }
     EXPECT_EQ(journal.Of("omni2.so"), (std::vector<std::string>{"init mode=0", "terminate live=0", "unload"}));
+}
+
+TEST(PlugInBinding, AModuleWhoseSessionWouldNotEndIsNeverUnloaded) {
+    ScratchFolder folder;
+    ScopedJournal journal(folder);
+    std::filesystem::copy_file(Bin("libTLXGen3Body.so"), folder / "stuck.so");
+    {
+        OrxRef<BBPlugIn> plugin = Bind(folder / "stuck.so");
+        ASSERT_TRUE(plugin);
+        ASSERT_EQ(plugin->Initialize(), 0);
+        auto fault = reinterpret_cast<QLNXSim_FaultProc>(plugin->GetModule()->GetProc("QLNXSim_Fault"));
+        ASSERT_EQ(fault("QLNXTerminate=111"), 0);
+    }
+    EXPECT_EQ(journal.Of("stuck.so"), (std::vector<std::string>{"init mode=0"}))
+        << "unloaded under a session that still runs";
 }
 
 TEST(PlugInBinding, LoadPlugInsKeepsTheValidInitialisedModulesOfTheFolder) {
@@ -233,6 +285,45 @@ TEST(PlugInBinding, LoadPlugInsOfAMissingFolderIsEmptyAndOfAFileThrows) {
         ADD_FAILURE() << "a file is no folder";
     } catch (const OrxErrp& e) {
         EXPECT_EQ(e->GetCode(), 1002);
+    }
+}
+
+// A plug-in written in C and the binding written in C++ see one layout.
+TEST(PlugInBinding, TheInterfaceHeaderGivesCTheSameLayouts) {
+    const QlnxAbiLayout c = QlnxAbiLayoutFromC();
+    EXPECT_EQ(c.refSize, int32_t(sizeof(QLNXRef)));
+    EXPECT_EQ(c.statusSize, int32_t(sizeof(QLNXStatus)));
+    EXPECT_EQ(c.rectSize, 16);
+    EXPECT_EQ(c.rectRight, int32_t(offsetof(QLNXRect, right)));
+    EXPECT_EQ(c.planeLayoutSize, 64);
+    EXPECT_EQ(c.planeLayoutColumns, int32_t(offsetof(QLNXPlaneLayout, columns)));
+    EXPECT_EQ(c.planeLayoutPlanes, 24);
+    EXPECT_EQ(c.planeLayoutReserved, int32_t(offsetof(QLNXPlaneLayout, reserved)));
+    EXPECT_EQ(c.entryPointerSize, int32_t(sizeof(QLNXInitializeProc)));
+    EXPECT_EQ(c.unusedEntries, 5);
+    EXPECT_EQ(c.cardFull, QLNX_CARD_FULL);
+    EXPECT_EQ(c.deferredApply, QLNX_DEFERRED_APPLY);
+}
+
+TEST(PlugInBinding, LoadModulesInFolderSkipsWhatDoesNotLoad) {
+    ScratchFolder folder;
+    const std::string modules = folder.MakeFolder("modules");
+    std::filesystem::copy_file(Bin("libTLXGen3Body.so"), modules + "/a.so");
+    std::filesystem::copy_file(Variant("no_Initialize"), modules + "/b.dll");  // any extension is tried
+    std::ofstream(modules + "/c.so") << "junk";
+    std::filesystem::create_directory(modules + "/d.so");
+    const std::vector<OrxRef<LoadableModule>> loaded = LoadModulesInFolder(modules);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(static_cast<WinDLLModule&>(*loaded[0]).GetPath(), modules + "/a.so");
+    EXPECT_EQ(static_cast<WinDLLModule&>(*loaded[1]).GetPath(), modules + "/b.dll");
+
+    for (const auto& [path, code] : {std::pair{folder / "absent", 1000}, std::pair{modules + "/c.so", 1002}}) {
+        try {
+            LoadModulesInFolder(path);
+            ADD_FAILURE() << path;
+        } catch (const OrxErrp& e) {
+            EXPECT_EQ(e->GetCode(), code) << path;
+        }
     }
 }
 

@@ -107,6 +107,17 @@ TEST_P(SimFiles, FaultedCallsWriteZeroToTheirOutputs) {
     EXPECT_NE(std::find(log.begin(), log.end(), "QLNXGetAttributeValue:501"), log.end());
 }
 
+TEST_P(SimFiles, AnExceptionInsideAnEntryPointAnswersNoMemory) {
+    SimSession s(GetParam());
+    const QLNXRef camera = s.FirstCamera();
+    s.sim.OnCall("QLNXAllocDirItemByPath", 1, [](void*) { throw std::bad_alloc(); }, nullptr);
+    QLNXRef item = 0xFFFF;
+    EXPECT_EQ(s.q.AllocDirItemByPath(camera, "/MEMORY", &item), QLNX_NO_MEMORY);
+    EXPECT_EQ(item, 0u);
+    EXPECT_EQ(s.q.AllocDirItemByPath(camera, "/MEMORY", &item), 0) << "the next call works";
+    EXPECT_EQ(s.q.FreeRef(item), 0);
+}
+
 TEST_P(SimFiles, ADeletedFileStaysReadableThroughItsOpenReference) {
     SimSession s(GetParam());
     simtest::Recorder events;
@@ -127,6 +138,29 @@ TEST_P(SimFiles, ADeletedFileStaysReadableThroughItsOpenReference) {
     EXPECT_EQ(s.q.AllocIORef(item, &again), QLNX_NOT_FOUND);
     s.sim.Pump();
     EXPECT_EQ(events.Texts(), (std::vector<std::string>{"event 10 /MEMORY/A.DCR"}));
+}
+
+TEST_P(SimFiles, DeletingFoldersSparesTheCamerasOwnAndFullOnes) {
+    SimSession s(GetParam(), "name=Cam cards=2");
+    const QLNXRef camera = s.FirstCamera();
+    struct Case {
+        const char* path;
+        QLNXStatus expected;
+    };
+    const Case cases[] = {
+        {"/MEMORY", QLNX_INVALID_VALUE},   // empty, yet the camera's own
+        {"/CARD1", QLNX_INVALID_VALUE},
+        {"/CARD0/DCIM", QLNX_BUSY},        // holds 100TLX
+        {"/CARD0/DCIM/100TLX", QLNX_OK},   // an empty folder of the card
+    };
+    for (const auto& c : cases) EXPECT_EQ(s.q.DeleteDirItem(s.Item(camera, c.path)), c.expected) << c.path;
+    QLNXRef root = 0, it = 0;
+    ASSERT_EQ(s.q.AllocDirectoryIterator(camera, &it), 0);
+    ASSERT_EQ(s.q.IteratorNext(it, &root), 0);
+    EXPECT_EQ(s.q.DeleteDirItem(root), QLNX_NOT_FOUND);
+    EXPECT_EQ(s.sim.RemoveFile("Cam", "/MEMORY"), QLNX_INVALID_VALUE);
+    EXPECT_EQ(s.q.SendCommand(camera, QLNX_COMMAND_TAKE_PICTURE), 0) << "pictures still have their folder";
+    EXPECT_TRUE(s.sim.FileExists("Cam", "/MEMORY/SIM00001.DCR"));
 }
 
 TEST_P(SimFiles, MemoryReferencesReadTheCallersBytesInPlace) {
@@ -183,11 +217,13 @@ TEST(SimScene, SceneLinesChooseTheCamerasOfEachFamily) {
         "camera family=gen3 name=Old\n"
         "camera family=gen4 cards=9\n"
         "lamp family=gen4 name=X\n"
-        "camera family=omniback name=Back save=1\n";
+        "camera family=omniback name=Back save=1\n"
+        "camera family=gen3 name=\"Zeta 1\"\n"
+        "camera family=gen5 name=New\n";
     std::vector<int> skipped;
     const auto all = qlnxsim::SimScene::Parse(text, &skipped);
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(skipped, (std::vector<int>{4, 5})) << "the bad lines";
+    EXPECT_EQ(skipped, (std::vector<int>{4, 5, 7, 8})) << "the bad lines, a repeated name, an unknown family";
     EXPECT_EQ(all[0].name, "Zeta 1");
     EXPECT_EQ(all[0].firmware, "4.0.3");
     EXPECT_EQ(all[0].cards, 1);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <set>
 
 #include "tests/sim/plugins/SimTestSession.h"
 
@@ -202,6 +203,129 @@ TEST_P(SimNotifications, UnregisteringWaitsForARunningCallback) {
     EXPECT_FALSE(latch.returnedEarly) << "returned while the callback still ran";
     ASSERT_EQ(s.sim.Emit("Cam", 2, nullptr, 0), 0);
     s.sim.Pump();  // nothing may arrive: the latch would block the pump for good
+}
+
+// A callback held on a latch until the test lets it go; counts every call.
+struct Held {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool entered = false, release = false;
+    std::atomic<int> calls{0};
+    std::atomic<bool> returned{false};
+    std::function<void()> inside;  // runs first, on the plug-in's thread
+
+    void Enter() {
+        ++calls;
+        if (inside) inside();
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+        returned = true;
+    }
+    void WaitEntered() {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait(lock, [&] { return entered; });
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            release = true;
+        }
+        cv.notify_all();
+    }
+    static void OnEvent(int32_t, int32_t, const char*, int32_t, void* user) { static_cast<Held*>(user)->Enter(); }
+    static void OnUpdate(void* user, int32_t) { static_cast<Held*>(user)->Enter(); }
+};
+
+// Freeing the registration's reference and terminating its session unregister as a null
+// function does: they return only once the running callback has returned, and nothing of that
+// registration arrives afterwards.
+TEST_P(SimNotifications, EveryWayOfUnregisteringWaitsForTheRunningCallback) {
+    enum class Way { FreeCamera, FreeDirectoryIterator, Terminate };
+    for (const Way way : {Way::FreeCamera, Way::FreeDirectoryIterator, Way::Terminate}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        SimSession s(GetParam());
+        QLNXRef other = 0;  // keeps the module's thread alive: only the unregistration may wait
+        ASSERT_EQ(s.q.Initialize(QLNX_MODE_IMAGES, &other), 0);
+        const QLNXRef camera = s.FirstCamera();
+        Held held;
+        QLNXRef it = 0;
+        std::function<void()> trigger;
+        if (way == Way::FreeDirectoryIterator) {
+            ASSERT_EQ(s.q.AllocDirectoryIterator(s.Item(camera, "/MEMORY"), &it), 0);
+            ASSERT_EQ(s.q.SetDirectoryUpdateNotification(it, &Held::OnUpdate, &held), 0);
+            trigger = [&] { EXPECT_EQ(s.sim.DirectoryUpdate("Cam", "/MEMORY", QLNX_DIR_CHILD_ADDED), 0); };
+        } else {
+            ASSERT_EQ(s.q.SetCameraEventNotification(camera, &Held::OnEvent, &held), 0);
+            trigger = [&] { EXPECT_EQ(s.sim.Emit("Cam", 2, nullptr, 0), 0); };
+        }
+        trigger();
+        auto pump = std::async(std::launch::async, [&] { s.sim.Pump(); });
+        held.WaitEntered();
+        auto unregister = std::async(std::launch::async, [&] {
+            QLNXStatus status = -1;
+            switch (way) {
+                case Way::FreeCamera: status = s.q.FreeRef(camera); break;
+                case Way::FreeDirectoryIterator: status = s.q.FreeRef(it); break;
+                case Way::Terminate: status = s.q.Terminate(s.session); break;
+            }
+            return std::make_pair(status, held.returned.load());
+        });
+        held.Release();
+        const auto [status, callbackHadReturned] = unregister.get();
+        pump.get();
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(callbackHadReturned) << "returned while the callback still ran";
+        if (way == Way::Terminate) s.session = 0;
+        trigger();
+        s.sim.Pump();
+        EXPECT_EQ(held.calls, 1) << "a call after the unregistration";
+        EXPECT_EQ(s.q.Terminate(other), 0);
+    }
+}
+
+// The last session ended from inside a callback: the call returns at once, the pump still waits
+// for that callback, and the stopped thread never delivers again, even when a new session
+// starts a new thread meanwhile. The module then unloads with no thread of its own left.
+TEST_P(SimNotifications, TheLastSessionEndedInsideACallbackStopsTheThreadForGood) {
+    SimSession s(GetParam());
+    const QLNXRef camera = s.FirstCamera();
+    Held held;
+    std::atomic<QLNXStatus> terminated{-1};
+    const QLNXRef first = s.session;
+    held.inside = [&] {
+        if (held.calls == 1) terminated = s.q.Terminate(first);
+    };
+    ASSERT_EQ(s.q.SetCameraEventNotification(camera, &Held::OnEvent, &held), 0);
+    ASSERT_EQ(s.sim.Emit("Cam", 2, nullptr, 0), 0);
+    auto pump = std::async(std::launch::async, [&] {
+        s.sim.Pump();
+        return held.returned.load();
+    });
+    held.WaitEntered();
+    s.session = 0;
+    EXPECT_EQ(terminated, 0) << "terminate returns at once inside a callback";
+    EXPECT_EQ(s.sim.LiveSessions(), 0);
+    EXPECT_EQ(pump.wait_for(std::chrono::milliseconds(10)), std::future_status::timeout)
+        << "the pump returned while a callback still ran";
+
+    ASSERT_EQ(s.q.Initialize(QLNX_MODE_CAMERAS, &s.session), 0);
+    Recorder events;
+    ASSERT_EQ(s.q.SetCameraEventNotification(s.FirstCamera(), &Recorder::OnEvent, &events), 0);
+    held.Release();
+    EXPECT_TRUE(pump.get());
+
+    constexpr int kEvents = 40;
+    for (int i = 0; i < kEvents; ++i) ASSERT_EQ(s.sim.Emit("Cam", i % 2 ? 1 : 3, nullptr, 0), 0);
+    s.sim.Pump();
+    std::vector<std::string> expected;
+    for (int i = 0; i < kEvents; ++i) expected.push_back(i % 2 ? "event 1" : "event 3");
+    EXPECT_EQ(events.Texts(), expected);
+    std::set<std::thread::id> threads;
+    for (const auto& call : events.calls) threads.insert(call.thread);
+    EXPECT_EQ(threads.size(), 1u) << "one delivery thread";
+    EXPECT_EQ(held.calls, 1);
 }
 
 struct SelfRemoving {
