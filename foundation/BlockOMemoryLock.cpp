@@ -16,6 +16,9 @@ BlockOMemoryLock::BlockOMemoryLock(BlockOMemoryBase* block) : block_(block) {
 
 BlockOMemoryLock::~BlockOMemoryLock() {
     if (!block_) return;
+    // Also under the pool's lock: a flush that frees the block once it is unpinned must
+    // come after every use the owner made of its bytes while it was pinned.
+    platform::ScopedLock lock(BlockOMemoryPool::GetPool(true)->GetLock());
     block_->Touch();
     block_->SetPurgeLevel(savedLevel_);
 }
