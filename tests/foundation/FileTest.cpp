@@ -8,8 +8,11 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "foundation/AllocFailureInjector.h"
 #include "foundation/File.h"
 #include "foundation/OrxErrp.h"
 #include "platform/DebugOutput.h"
@@ -348,6 +351,33 @@ TEST_F(FileTest, DestructorReportsAFailedCloseWithoutThrowing) {
         file.Open(File::kRead);
     }
     EXPECT_TRUE(capture.Contains("File close failed with error 5\n"));
+}
+
+// A File that shows its descriptor, to see that the destructor let go of it.
+class FileWithDescriptor : public File {
+public:
+    using File::File;
+    int Descriptor() const { return fileno(Stream()); }
+};
+
+TEST_F(FileTest, DestructorClosesAndStaysQuietWithNoMemoryLeft) {
+    const std::string a = Make("a.tif");
+    for (bool closeFails : {false, true}) {
+        SCOPED_TRACE(closeFails ? "close fails" : "close succeeds");
+        int descriptor = -1;
+        {
+            std::optional<ScopedFsFault> fault;
+            if (closeFails) fault.emplace(FsOp::kClose, EIO, a);
+            auto file = std::make_unique<FileWithDescriptor>(Spec(a));
+            file->Open(File::kRead);
+            descriptor = file->Descriptor();
+            foundation::AllocFailureInjector nothing(foundation::AllocFailureInjector::Mode::kFailAtLeast, 0);
+            file.reset();  // a throw here would end the process
+        }
+        errno = 0;
+        EXPECT_EQ(fcntl(descriptor, F_GETFD), -1) << "the descriptor was left open";
+        EXPECT_EQ(errno, EBADF);
+    }
 }
 
 TEST_F(FileTest, SizeAndWritability) {
