@@ -48,17 +48,21 @@ void BlockOMemory::Create(uint32_t size) {
 
 void BlockOMemory::Free() {
     if (!data_.load()) return;
-    if (unpooled_) {
-        ::operator delete(data_.exchange(nullptr));
-        MarkFree();
-        SetPurgeLevel(kPurgeEarly);
+    // Without a pool there is nothing to unregister from and no flush to race with; making
+    // one here could fail for want of memory, inside a destructor.
+    BlockOMemoryPool* pool = unpooled_ ? nullptr : BlockOMemoryPool::Existing();
+    if (!pool) {
+        ReleaseData();
         return;
     }
     // Under the pool's lock, so that a flush on another thread never frees it twice.
-    BlockOMemoryPool* pool = BlockOMemoryPool::GetPool(true);
     platform::ScopedLock lock(pool->GetLock());
     if (!data_.load()) return;
     pool->Unregister(this);
+    ReleaseData();
+}
+
+void BlockOMemory::ReleaseData() {
     ::operator delete(data_.exchange(nullptr));
     MarkFree();
     SetPurgeLevel(kPurgeEarly);

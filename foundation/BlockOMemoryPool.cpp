@@ -43,6 +43,8 @@ BlockOMemoryPool* BlockOMemoryPool::GetPool(bool installHook) {
     return pool;
 }
 
+BlockOMemoryPool* BlockOMemoryPool::Existing() { return g_pool.load(std::memory_order_acquire); }
+
 BlockOMemoryPool::~BlockOMemoryPool() {
     if (installedHook_) foundation::SetAllocFailureHook(previousHook_);
     BlockOMemoryPool* self = this;

@@ -17,6 +17,8 @@ public:
     // The singleton, created by the first call. With `installHook` that first call also
     // makes the pool the allocation-failure hook; later calls ignore the argument.
     static BlockOMemoryPool* GetPool(bool installHook);
+    // The singleton if there is one; never creates it (for the paths that must not allocate).
+    static BlockOMemoryPool* Existing();
 
     // Restores the hook it replaced and clears the singleton; the blocks are not deleted.
     virtual ~BlockOMemoryPool();

@@ -260,6 +260,27 @@ TEST_F(PoolTest, NoHookAfterThePoolIsGone) {
     EXPECT_EQ(foundation::GetAllocFailureHook(), nullptr);
 }
 
+// Blocks and pins that outlive the pool (the program deletes it at exit) let go without
+// making a new pool, so their destructors need no memory and never throw.
+TEST_F(PoolTest, BlocksOutlivingThePoolLetGoWithoutANewPool) {
+    BlockOMemory* block = MakeBlock(4, 2);
+    auto pin = std::make_unique<BlockOMemoryLock>(block);
+    delete BlockOMemoryPool::GetPool(false);
+    int32_t levelAfterPin = -1;
+    uint64_t refused = 1;
+    {
+        AllocFailureInjector nothing(AllocFailureInjector::Mode::kFailAtLeast, 0);
+        pin.reset();
+        levelAfterPin = block->GetPurgeLevel();
+        blocks_.clear();  // a throw in a destructor here would end the process
+        refused = nothing.FailureCount();
+    }
+    EXPECT_EQ(levelAfterPin, 2);
+    EXPECT_EQ(refused, 0u);
+    EXPECT_EQ(BlockOMemoryPool::Existing(), nullptr);
+    EXPECT_EQ(foundation::GetAllocFailureHook(), nullptr);
+}
+
 TEST_F(PoolTest, BlockLifecycle) {
     BlockOMemory block;
     EXPECT_FALSE(block.IsAllocated());
