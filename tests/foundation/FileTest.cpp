@@ -184,6 +184,15 @@ TEST_F(FileTest, EachFailureGivesItsCodeAndOrigin) {
          },
          1819, "File::Rename"},
         {"rename onto an existing file", [&] { File(Spec(a)).Rename(Spec(b)); }, 1820, "File::Rename"},
+        // An empty path names nothing: every operation on it fails with its own code.
+        {"open an empty path", [&] { File(Spec("")).Open(File::kWriteBinary); }, 1802, "File::Open"},
+        {"delete an empty path", [&] { File(Spec("")).Delete(); }, 1804, "File::Delete"},
+        {"copy an empty path", [&] { File(Spec("")).Copy(Spec(scratch_ / "c.tif"), true); }, 1805, "File::Copy"},
+        {"copy to an empty path", [&] { File(Spec(a)).Copy(Spec(""), true); }, 1805, "File::Copy"},
+        {"move an empty path", [&] { File(Spec("")).Move(Spec(scratch_ / "c.tif")); }, 1815, "File::Move"},
+        {"move to an empty path", [&] { File(Spec(a)).Move(Spec("")); }, 1815, "File::Move"},
+        {"rename an empty path", [&] { File(Spec("")).Rename(Spec("c.tif")); }, 1800, "File::Rename"},
+        {"make an empty path writable", [&] { File(Spec("")).MakeWritable(); }, 1808, "File::MakeWritable"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -196,6 +205,9 @@ TEST_F(FileTest, EachFailureGivesItsCodeAndOrigin) {
     EXPECT_EQ(ScratchFolder::Read(b), "other");
     EXPECT_FALSE(ScratchFolder::Exists(scratch_ / "c.tif"));
     EXPECT_FALSE(ScratchFolder::Exists(sub + "/a.tif"));
+    EXPECT_EQ(File(Spec("")).GetSize(), -1);
+    EXPECT_FALSE(File(Spec("")).IsInUse());
+    EXPECT_TRUE(File(Spec("")).IsNotWritable());
 }
 
 TEST_F(FileTest, RenameAndMoveNeverReplaceAnExistingFile) {
