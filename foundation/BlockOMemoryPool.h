@@ -40,13 +40,26 @@ public:
 
 private:
     BlockOMemoryPool() = default;
+    // A purgeable block as a flush found it, with its place in registration order.
+    struct Candidate {
+        BlockOMemoryBase* block;
+        uint32_t useTime;
+        size_t order;
+    };
+
     static int AllocFailureHook(size_t requestedBytes);
-    // The oldest allocated block of `level` holding at least `minSize` bytes; registration
-    // order breaks ties. Allocates nothing: it runs inside a failed allocation.
-    BlockOMemoryBase* OldestBlock(int32_t level, uint64_t minSize);
-    uint64_t FreeBlock(BlockOMemoryBase* block);
+    // Fills candidates_ with the purgeable blocks, least recently used first (registration
+    // order breaking ties). Allocates nothing: it runs inside a failed allocation.
+    void CollectCandidates();
+    // Frees the first candidate of `level` holding at least `minSize` bytes, if any.
+    bool FreeFirstCovering(int32_t level, uint64_t minSize, uint64_t& freed);
+    // Frees the candidates of `level` in order until `total` reaches `size`.
+    void FreeInOrder(int32_t level, uint64_t size, uint64_t& total);
+    uint64_t FreeCandidate(Candidate& candidate);
 
     std::vector<BlockOMemoryBase*> blocks_;
+    // Register keeps its capacity at least that of blocks_, so a flush never allocates.
+    std::vector<Candidate> candidates_;
     platform::CriticalSection lock_;
     std::atomic<int32_t> exceptionsEnabled_{1};
     bool installedHook_ = false;

@@ -237,18 +237,30 @@ TEST_F(PoolTest, FailedRegistrationReleasesTheBlockAndKeepsThePoolSound) {
     }
     ASSERT_EQ(pool_->BlockCount(), 128u);
     BlockOMemory late;
-    {
-        // The block's 16 bytes are granted; the register's growth (over 1 KB) is not.
-        AllocFailureInjector refuse(AllocFailureInjector::Mode::kFailAtLeast, 1024);
-        EXPECT_EQ(OrxCodeOf([&] { late.Create(16); }), 1502);
-        EXPECT_GE(refuse.FailureCount(), 1u);
+    // The block's 16 bytes are granted each time. Over 1 KB the register cannot grow; over
+    // 4 KB it grows, but the flush's sorting room for it cannot.
+    for (uint64_t refusedFrom : {1024u, 4096u}) {
+        SCOPED_TRACE(refusedFrom);
+        {
+            AllocFailureInjector refuse(AllocFailureInjector::Mode::kFailAtLeast, refusedFrom);
+            EXPECT_EQ(OrxCodeOf([&] { late.Create(16); }), 1502);
+            EXPECT_GE(refuse.FailureCount(), 1u);
+        }
+        EXPECT_FALSE(late.IsAllocated());
+        EXPECT_EQ(late.GetData(), nullptr);
+        EXPECT_EQ(pool_->BlockCount(), 128u);
     }
-    EXPECT_FALSE(late.IsAllocated());
-    EXPECT_EQ(late.GetData(), nullptr);
-    EXPECT_EQ(pool_->BlockCount(), 128u);
-    EXPECT_EQ(pool_->Flush(16), 16u);  // one covering block
-    StBlockOMemoryPoolExceptionDisabler quiet;
-    EXPECT_EQ(pool_->Flush(1 << 20), 127u * 16);
+    late.Create(16);
+    EXPECT_EQ(pool_->BlockCount(), 129u);
+    {
+        // With room for every registered block, flushes allocate nothing.
+        AllocFailureInjector refuseAll(AllocFailureInjector::Mode::kFailAtLeast, 0);
+        EXPECT_EQ(pool_->Flush(16), 16u);  // one covering block
+        pool_->SetExceptionsEnabled(0);
+        EXPECT_EQ(pool_->Flush(1 << 20), 128u * 16);
+        pool_->SetExceptionsEnabled(1);
+        EXPECT_EQ(refuseAll.FailureCount(), 0u);
+    }
     EXPECT_EQ(pool_->BlockCount(), 0u);
 }
 
