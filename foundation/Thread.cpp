@@ -20,6 +20,9 @@ Thread::~Thread() { Close(); }
 int32_t Thread::Start() {
     platform::ScopedLock lock(control_);
     if (handle_) return kThreadError;
+    // A worker that ended before may be started again.
+    stop_.store(false);
+    exitCode_.store(platform::kStillActive);
     // Out of memory here (the pool's 1500 included) is a failed start like any other.
     try {
         if (!startEvent_) startEvent_ = std::make_shared<platform::Event>(true, false);

@@ -201,6 +201,13 @@ TEST_F(ThreadTest, StartTwiceAndWaitAfterTheWorkerClosedItself) {
     OrxRef<Thread> idle(new Thread("idle"));
     EXPECT_EQ(idle->Wait(0), 2400u);
     EXPECT_FALSE(idle->IsRunning());
+
+    // Once it has ended, the worker can be started again, and runs until stopped again.
+    ASSERT_EQ(thread->Start(), 0);
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((new CallMessage([&] { return ++ran, 0; }))->PostTo(thread), 0);
+    Stop(thread);
+    EXPECT_EQ(ran.load(), 3);
 }
 
 // Short of memory at any step of Start, it fails with its code instead of throwing, and
