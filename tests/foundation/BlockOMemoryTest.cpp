@@ -352,21 +352,26 @@ TEST_F(PoolTest, FillsLeaveAShortTailAlone) {
     EXPECT_EQ(static_cast<uint8_t*>(tiny.GetData())[0], 9);
 }
 
-// Blocks owned by several threads while others flush: pinned blocks are never freed,
-// and no block is freed twice.
+// Blocks owned, dropped and made again by several threads while another flushes: pinned
+// blocks are never freed, no block is freed twice or after its owner destroyed it.
 TEST_F(PoolTest, OwnersAndFlushesOnManyThreads) {
     std::atomic<bool> stop{false};
     std::atomic<int> pinnedLosses{0};
     std::vector<std::thread> owners;
     for (int t = 0; t < 4; ++t) {
         owners.emplace_back([&] {
-            BlockOMemory mine;
+            auto mine = std::make_unique<BlockOMemory>();
             for (int i = 0; i < 300; ++i) {
-                mine.EnsureSize(4 * KB);
-                BlockOMemoryLock lock(&mine);
-                if (!mine.IsAllocated()) mine.Create(4 * KB);
-                mine.Fill8(uint32_t(i));
-                if (static_cast<uint8_t*>(mine.GetData())[4 * KB - 1] != uint8_t(i)) ++pinnedLosses;
+                mine->EnsureSize(4 * KB);
+                {
+                    BlockOMemoryLock lock(mine.get());
+                    if (!mine->IsAllocated()) mine->Create(4 * KB);
+                    mine->Fill8(uint32_t(i));
+                    if (static_cast<uint8_t*>(mine->GetData())[4 * KB - 1] != uint8_t(i)) ++pinnedLosses;
+                }
+                // Owners also drop their blocks while flushes free them: a flush must be done
+                // with a block before its destructor lets the object go.
+                if (i % 3 == 0) mine = std::make_unique<BlockOMemory>();
             }
         });
     }
