@@ -63,9 +63,13 @@ void BlockOMemory::Free() {
 }
 
 void BlockOMemory::ReleaseData() {
-    ::operator delete(data_.exchange(nullptr));
+    uint8_t* data = data_.load();
     MarkFree();
     SetPurgeLevel(kPurgeEarly);
+    // Cleared last: an owner's Create, which looks only at the data, goes on once the
+    // whole reset is done and cannot have its own fresh block marked free by it.
+    data_.store(nullptr);
+    ::operator delete(data);
 }
 
 void BlockOMemory::EnsureSize(uint32_t size) {
