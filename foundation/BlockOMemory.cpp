@@ -19,9 +19,9 @@ void FillUnits(uint8_t* data, uint32_t size, Unit value) {
 
 }  // namespace
 
-BlockOMemory::~BlockOMemory() {
-    if (IsAllocated() || data_.load()) BlockOMemory::Free();
-}
+// Always through Free, which waits for a flush that may be freeing this very block on
+// another thread: the object must outlive that flush's last touch of it.
+BlockOMemory::~BlockOMemory() { BlockOMemory::Free(); }
 
 void BlockOMemory::Create(uint32_t size) {
     if (IsAllocated() || data_.load()) return;
@@ -47,21 +47,29 @@ void BlockOMemory::Create(uint32_t size) {
 }
 
 void BlockOMemory::Free() {
-    if (!data_.load()) return;
-    if (unpooled_) {
-        ::operator delete(data_.exchange(nullptr));
-        MarkFree();
-        SetPurgeLevel(kPurgeEarly);
+    // Without a pool there is nothing to unregister from and no flush to race with; making
+    // one here could fail for want of memory, inside a destructor.
+    BlockOMemoryPool* pool = unpooled_ ? nullptr : BlockOMemoryPool::Existing();
+    if (!pool) {
+        if (data_.load()) ReleaseData();
         return;
     }
-    // Under the pool's lock, so that a flush on another thread never frees it twice.
-    BlockOMemoryPool* pool = BlockOMemoryPool::GetPool(true);
+    // The data is checked under the pool's lock only: a flush on another thread may be
+    // freeing the block right now, and must be done with it before the owner goes on.
     platform::ScopedLock lock(pool->GetLock());
     if (!data_.load()) return;
     pool->Unregister(this);
-    ::operator delete(data_.exchange(nullptr));
+    ReleaseData();
+}
+
+void BlockOMemory::ReleaseData() {
+    uint8_t* data = data_.load();
     MarkFree();
     SetPurgeLevel(kPurgeEarly);
+    // Cleared last: an owner's Create, which looks only at the data, goes on once the
+    // whole reset is done and cannot have its own fresh block marked free by it.
+    data_.store(nullptr);
+    ::operator delete(data);
 }
 
 void BlockOMemory::EnsureSize(uint32_t size) {

@@ -32,6 +32,8 @@ protected:
     uintptr_t unpooled_ = 0;
 
 private:
+    void ReleaseData();
+
     std::atomic<uint8_t*> data_{nullptr};
 };
 

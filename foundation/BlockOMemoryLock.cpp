@@ -1,5 +1,7 @@
 #include "foundation/BlockOMemoryLock.h"
 
+#include <optional>
+
 #include "foundation/BlockOMemoryBase.h"
 #include "foundation/BlockOMemoryPool.h"
 #include "platform/CriticalSection.h"
@@ -16,6 +18,11 @@ BlockOMemoryLock::BlockOMemoryLock(BlockOMemoryBase* block) : block_(block) {
 
 BlockOMemoryLock::~BlockOMemoryLock() {
     if (!block_) return;
+    // Also under the pool's lock: a flush that frees the block once it is unpinned must
+    // come after every use the owner made of its bytes while it was pinned.
+    BlockOMemoryPool* pool = BlockOMemoryPool::Existing();  // a destructor makes no pool
+    std::optional<platform::ScopedLock> lock;
+    if (pool) lock.emplace(pool->GetLock());
     block_->Touch();
     block_->SetPurgeLevel(savedLevel_);
 }

@@ -1,6 +1,7 @@
 #include "foundation/BlockOMemoryPool.h"
 
 #include <algorithm>
+#include <utility>
 #include <mutex>
 
 #include "foundation/BlockOMemoryBase.h"
@@ -43,6 +44,8 @@ BlockOMemoryPool* BlockOMemoryPool::GetPool(bool installHook) {
     return pool;
 }
 
+BlockOMemoryPool* BlockOMemoryPool::Existing() { return g_pool.load(std::memory_order_acquire); }
+
 BlockOMemoryPool::~BlockOMemoryPool() {
     if (installedHook_) foundation::SetAllocFailureHook(previousHook_);
     BlockOMemoryPool* self = this;
@@ -60,6 +63,12 @@ void BlockOMemoryPool::Register(BlockOMemoryBase* block) {
     platform::ScopedLock lock(lock_);
     BusyScope busy;
     blocks_.push_back(block);
+    try {
+        if (candidates_.capacity() < blocks_.capacity()) candidates_.reserve(blocks_.capacity());
+    } catch (...) {
+        blocks_.pop_back();  // a block the flush could not sort stays out of the register
+        throw;
+    }
 }
 
 void BlockOMemoryPool::Unregister(BlockOMemoryBase* block) {
@@ -74,41 +83,60 @@ size_t BlockOMemoryPool::BlockCount() {
     return blocks_.size();
 }
 
-BlockOMemoryBase* BlockOMemoryPool::OldestBlock(int32_t level, uint64_t minSize) {
-    BlockOMemoryBase* oldest = nullptr;
-    for (BlockOMemoryBase* block : blocks_) {
-        if (!block->IsAllocated() || block->GetPurgeLevel() != level || block->GetSize() < minSize) continue;
-        if (!oldest || block->GetUseTime() < oldest->GetUseTime()) oldest = block;
+void BlockOMemoryPool::CollectCandidates() {
+    candidates_.clear();
+    for (size_t order = 0; order < blocks_.size(); ++order) {
+        BlockOMemoryBase* block = blocks_[order];
+        if (!block->IsAllocated() || block->GetPurgeLevel() == BlockOMemoryBase::kPinned) continue;
+        if (candidates_.size() == candidates_.capacity()) break;  // cannot happen: see Register
+        candidates_.push_back(Candidate{block, block->GetUseTime(), order});
     }
-    return oldest;
+    std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
+        return a.useTime != b.useTime ? a.useTime < b.useTime : a.order < b.order;
+    });
 }
 
-uint64_t BlockOMemoryPool::FreeBlock(BlockOMemoryBase* block) {
+uint64_t BlockOMemoryPool::FreeCandidate(Candidate& candidate) {
+    BlockOMemoryBase* block = std::exchange(candidate.block, nullptr);
     const uint64_t size = block->GetSize();
     block->Free();
     return size;
 }
 
+bool BlockOMemoryPool::FreeFirstCovering(int32_t level, uint64_t minSize, uint64_t& freed) {
+    for (Candidate& candidate : candidates_) {
+        BlockOMemoryBase* block = candidate.block;
+        if (block && block->IsAllocated() && block->GetPurgeLevel() == level && block->GetSize() >= minSize) {
+            freed = FreeCandidate(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BlockOMemoryPool::FreeInOrder(int32_t level, uint64_t size, uint64_t& total) {
+    for (Candidate& candidate : candidates_) {
+        if (total >= size) return;
+        BlockOMemoryBase* block = candidate.block;
+        if (block && block->IsAllocated() && block->GetPurgeLevel() == level) total += FreeCandidate(candidate);
+    }
+}
+
 uint64_t BlockOMemoryPool::Flush(uint64_t size) {
     platform::ScopedLock lock(lock_);
     BusyScope busy;
+    CollectCandidates();
 
     // One block that covers the request comes before several that add up to it.
     for (int32_t level : {BlockOMemoryBase::kPurgeEarly, BlockOMemoryBase::kPurgeLate}) {
-        if (BlockOMemoryBase* block = OldestBlock(level, size)) return FreeBlock(block);
+        if (uint64_t freed = 0; FreeFirstCovering(level, size, freed)) return freed;
     }
     if (size == 0) return 0;
 
     uint64_t total = 0;
     for (int32_t level : {BlockOMemoryBase::kPurgeEarly, BlockOMemoryBase::kPurgeLate}) {
-        // Each round frees one block, so the register's size bounds the rounds even for
-        // a block whose Free fails to let go.
-        for (size_t round = 0, rounds = blocks_.size(); round < rounds; ++round) {
-            BlockOMemoryBase* block = OldestBlock(level, 0);
-            if (!block) break;
-            total += FreeBlock(block);
-            if (total >= size) return total;
-        }
+        FreeInOrder(level, size, total);
+        if (total >= size) return total;
     }
     if (exceptionsEnabled_.load()) ThrowOrxError("BlockOMemoryPool::Flush", 1500);
     return total;

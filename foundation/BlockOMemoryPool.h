@@ -17,6 +17,8 @@ public:
     // The singleton, created by the first call. With `installHook` that first call also
     // makes the pool the allocation-failure hook; later calls ignore the argument.
     static BlockOMemoryPool* GetPool(bool installHook);
+    // The singleton if there is one; never creates it (for the paths that must not allocate).
+    static BlockOMemoryPool* Existing();
 
     // Restores the hook it replaced and clears the singleton; the blocks are not deleted.
     virtual ~BlockOMemoryPool();
@@ -38,13 +40,26 @@ public:
 
 private:
     BlockOMemoryPool() = default;
+    // A purgeable block as a flush found it, with its place in registration order.
+    struct Candidate {
+        BlockOMemoryBase* block;
+        uint32_t useTime;
+        size_t order;
+    };
+
     static int AllocFailureHook(size_t requestedBytes);
-    // The oldest allocated block of `level` holding at least `minSize` bytes; registration
-    // order breaks ties. Allocates nothing: it runs inside a failed allocation.
-    BlockOMemoryBase* OldestBlock(int32_t level, uint64_t minSize);
-    uint64_t FreeBlock(BlockOMemoryBase* block);
+    // Fills candidates_ with the purgeable blocks, least recently used first (registration
+    // order breaking ties). Allocates nothing: it runs inside a failed allocation.
+    void CollectCandidates();
+    // Frees the first candidate of `level` holding at least `minSize` bytes, if any.
+    bool FreeFirstCovering(int32_t level, uint64_t minSize, uint64_t& freed);
+    // Frees the candidates of `level` in order until `total` reaches `size`.
+    void FreeInOrder(int32_t level, uint64_t size, uint64_t& total);
+    uint64_t FreeCandidate(Candidate& candidate);
 
     std::vector<BlockOMemoryBase*> blocks_;
+    // Register keeps its capacity at least that of blocks_, so a flush never allocates.
+    std::vector<Candidate> candidates_;
     platform::CriticalSection lock_;
     std::atomic<int32_t> exceptionsEnabled_{1};
     bool installedHook_ = false;

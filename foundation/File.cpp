@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "foundation/OrxErrp.h"
 #include "platform/DebugOutput.h"
@@ -30,12 +31,24 @@ File::File(const FilePathSpec& path) : path_(path) {}
 
 File::~File() {
     if (!stream_) return;
-    FILE* stream = stream_;
-    stream_ = nullptr;
-    if (platform::CloseStream(stream, path_.GetPath()) != 0) {
-        char message[64];
-        std::snprintf(message, sizeof message, "File close failed with error %d\n", errno);
+    FILE* stream = std::exchange(stream_, nullptr);
+    int result = 0;
+    try {
+        result = platform::CloseStream(stream, path_.GetPath());
+    } catch (...) {
+        // Not even a copy of the path could be had; the stream is still open then.
+        result = std::fclose(stream);
+    }
+    if (result != 0) ReportFailedClose(errno);
+}
+
+// The destructor's only report; it must never throw, whatever memory is left.
+void File::ReportFailedClose(int error) noexcept {
+    char message[64];
+    std::snprintf(message, sizeof message, "File close failed with error %d\n", error);
+    try {
         platform::OutputDebugString(message);
+    } catch (...) {
     }
 }
 
@@ -51,10 +64,10 @@ void File::Open(int32_t mode) {
 
 int32_t File::Close() {
     if (!stream_) return 0;
+    const std::string path = path_.GetPath();  // before the stream is let go: this may fail
     // fclose ends the stream whether or not it succeeds, so the handle goes either way.
-    FILE* stream = stream_;
-    stream_ = nullptr;
-    if (platform::CloseStream(stream, path_.GetPath()) != 0) ThrowOrxError("File::Close", 1803);
+    FILE* stream = std::exchange(stream_, nullptr);
+    if (platform::CloseStream(stream, path) != 0) ThrowOrxError("File::Close", 1803);
     return 0;
 }
 

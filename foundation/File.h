@@ -59,6 +59,7 @@ protected:
 
 private:
     void RequireOpen(const char* origin) const;
+    static void ReportFailedClose(int error) noexcept;
 
     FilePathSpec path_;
     FILE* stream_ = nullptr;

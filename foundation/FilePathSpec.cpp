@@ -26,7 +26,9 @@ uint32_t CreationTimeOf(const std::string& path) {
 
 }  // namespace
 
-FilePathSpec::FilePathSpec(const std::string& path) : path_(Normalised(path)), creationTime_(CreationTimeOf(path_)) {}
+// The creation time is cached on first request rather than here: a folder listing makes
+// one FilePathSpec per entry, and a statx each would dominate it.
+FilePathSpec::FilePathSpec(const std::string& path) : path_(Normalised(path)) {}
 
 FilePathSpec::FilePathSpec(const char* path) : FilePathSpec(std::string(path ? path : "")) {}
 

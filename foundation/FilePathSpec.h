@@ -11,7 +11,7 @@ public:
     static constexpr size_t kMaxPath = 260;
 
     FilePathSpec() = default;
-    // Drops one trailing '/' (the root "/" stays) and caches the creation time.
+    // Drops one trailing '/' (the root "/" stays); the creation time is cached when first asked.
     explicit FilePathSpec(const std::string& path);
     explicit FilePathSpec(const char* path);
     FilePathSpec(const FilePathSpec&) = default;

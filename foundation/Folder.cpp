@@ -108,7 +108,10 @@ bool Folder::GetChanges(std::vector<FilePathSpec>& added, std::vector<FilePathSp
 
 bool Folder::Create() {
     if (path_.GetPath().empty()) ThrowOrxError("Folder::Create", 1602);
-    return ::mkdir(path_.GetPath().c_str(), 0777) == 0 || errno == EEXIST;
+    if (::mkdir(path_.GetPath().c_str(), 0777) == 0) return true;
+    // Something already there counts only when it is a folder: a file in the way is a failure.
+    const auto existing = errno == EEXIST ? platform::StatPath(path_.GetPath()) : std::nullopt;
+    return existing && existing->isFolder;
 }
 
 bool Folder::Remove() {

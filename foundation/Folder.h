@@ -28,8 +28,8 @@ public:
     virtual bool GetChanges(std::vector<FilePathSpec>& added, std::vector<FilePathSpec>& removed);
     virtual std::vector<FilePathSpec> GetFileList() const { return entries_; }
     virtual FilePathSpec GetPathSpec() const { return path_; }
-    // Creates the last level; an existing folder counts as success. Throws 1602 for an
-    // empty path.
+    // Creates the last level; an existing folder counts as success, a file of that name
+    // as failure. Throws 1602 for an empty path.
     virtual bool Create();
     // Removes an empty folder. Throws 1602 for an empty path.
     virtual bool Remove();

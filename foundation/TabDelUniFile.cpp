@@ -1,5 +1,7 @@
 #include "foundation/TabDelUniFile.h"
 
+#include <cstdio>
+
 #include "foundation/OrxErrp.h"
 
 namespace PictavelCore {
@@ -58,7 +60,11 @@ void TabDelUniFile::Open(int32_t mode) {
 
 bool TabDelUniFile::ReadChar(char16_t& unit) {
     uint8_t bytes[2] = {};
-    if (ReadSome(bytes, sizeof(bytes), 1) != 1) return false;
+    if (ReadSome(bytes, sizeof(bytes), 1) != 1) {
+        // A read error is no end of file: the readers loop until the end, so it must stop them.
+        if (std::ferror(Stream())) ThrowOrxError("File::Read", 1811);
+        return false;
+    }
     unit = char16_t(bytes[0] | (bytes[1] << 8));
     if (swap_) unit = Swapped(unit);
     return true;

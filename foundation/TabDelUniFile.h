@@ -16,7 +16,7 @@ public:
     // Opens the file and reads its byte-order mark: 1811 when the file is shorter than
     // two bytes, 1821 when it does not begin with FF FE or FE FF.
     void Open(int32_t mode) override;
-    // One code unit in host order; false at the end of the file.
+    // One code unit in host order; false at the end of the file. Throws 1811 on a read error.
     bool ReadChar(char16_t& unit);
     // Reads one field, with its escapes applied and its quotes removed. True when the
     // field ended its row (or the file). Throws 1822 for a bad "\0x" escape.

@@ -19,22 +19,35 @@ Thread::~Thread() { Close(); }
 
 int32_t Thread::Start() {
     platform::ScopedLock lock(control_);
-    if (!startEvent_) startEvent_ = std::make_shared<platform::Event>(true, false);
     if (handle_) return kThreadError;
+    // A worker that ended before may be started again.
+    stop_.store(false);
+    exitCode_.store(platform::kStillActive);
+    // Out of memory here (the pool's 1500 included) is a failed start like any other.
+    try {
+        if (!startEvent_) startEvent_ = std::make_shared<platform::Event>(true, false);
 
-    // The worker holds the Thread while it runs, so a TerminationMessage that drops the
-    // last other reference never deletes the object under the running loop.
-    OrxRef<Thread> self(this);
-    std::shared_ptr<platform::Event> started = startEvent_;
-    handle_ = platform::CreateThread([self, started]() mutable {
-        started->Set();
-        const uint32_t code = self->WorkerMain();
-        self.Release();
-        return code;
-    });
+        // The worker holds the Thread while it runs, so a TerminationMessage that drops the
+        // last other reference never deletes the object under the running loop.
+        OrxRef<Thread> self(this);
+        std::shared_ptr<platform::Event> started = startEvent_;
+        handle_ = platform::CreateThread([self, started]() mutable {
+            started->Set();
+            const uint32_t code = self->WorkerMain();
+            self.Release();
+            return code;
+        });
+    } catch (...) {
+        return kThreadError;
+    }
+    if (!handle_) return kThreadError;
     threadId_ = handle_.id;
     if (startEvent_->Wait(kStartTimeoutMs) != 0) return kThreadError;
-    platform::EnsureMessageQueue();
+    try {
+        platform::EnsureMessageQueue();
+    } catch (...) {
+        // The caller's own queue is made again on its first message call; the worker runs.
+    }
     queueReady_.store(true);
     return 0;
 }

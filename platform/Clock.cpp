@@ -50,21 +50,18 @@ uint64_t DeadlineAfter(uint32_t ms) {
     return NowMs() + ms;
 }
 
-bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint64_t deadline,
-               const std::function<bool()>& ready) {
-    for (;;) {
-        if (ready()) return true;
-        Clock& clock = Clock::Current();
-        const uint64_t now = clock.NowMs();
-        if (now >= deadline) return false;
-        if (clock.IsVirtual()) {
-            cv.wait_for(lock, kVirtualPoll);
-        } else if (deadline == std::numeric_limits<uint64_t>::max()) {
-            cv.wait(lock);
-        } else {
-            cv.wait_for(lock, std::chrono::milliseconds(deadline - now));
-        }
+bool WaitStepUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint64_t deadline) {
+    Clock& clock = Clock::Current();
+    const uint64_t now = clock.NowMs();
+    if (now >= deadline) return false;
+    if (clock.IsVirtual()) {
+        cv.wait_for(lock, kVirtualPoll);
+    } else if (deadline == std::numeric_limits<uint64_t>::max()) {
+        cv.wait(lock);
+    } else {
+        cv.wait_for(lock, std::chrono::milliseconds(deadline - now));
     }
+    return true;
 }
 
 FakeClock::FakeClock(uint64_t startMs, int64_t wallSeconds)

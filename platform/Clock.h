@@ -34,10 +34,20 @@ inline void BusyWaitMs(uint32_t ms) { Clock::Current().BusyWaitMs(ms); }
 // Deadline in clock milliseconds for a time-out of `ms` (kInfinite never ends).
 uint64_t DeadlineAfter(uint32_t ms);
 
+// One wait on `cv` towards `deadline` (UINT64_MAX: never); false once the deadline has
+// passed. It may return early: the caller checks its condition again.
+bool WaitStepUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint64_t deadline);
+
 // Waits on `cv` until `ready()` holds or the clock reaches `deadline` (UINT64_MAX: never).
-// Returns ready(). Works on the real and on a virtual clock.
-bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint64_t deadline,
-               const std::function<bool()>& ready);
+// Returns ready(). Works on the real and on a virtual clock, and allocates nothing, so a
+// wait never fails for want of memory.
+template <class Ready>
+bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint64_t deadline, Ready&& ready) {
+    for (;;) {
+        if (ready()) return true;
+        if (!WaitStepUntil(lock, cv, deadline)) return false;
+    }
+}
 
 // A clock that moves only when told to. Sleeps and busy waits advance it by their
 // own length and return at once; Advance wakes every timed wait whose deadline passed.

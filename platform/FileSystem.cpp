@@ -469,12 +469,16 @@ int CloseStream(FILE* stream, const std::string& path) {
     if (!stream) return 0;
     const int injected = TakeFsFault(FsOp::kClose, path);
     const int result = std::fclose(stream);
-    if (injected != 0) {
-        Fail(injected, path);
-        return EOF;
+    const int err = injected != 0 ? injected : result != 0 ? errno : 0;
+    if (err == 0) return 0;
+    // The stream is gone: nothing may throw from here on, or a caller would close it again.
+    try {
+        Fail(err, path);
+    } catch (...) {
+        SetLastError(kErrorNotEnoughMemory);
+        errno = err;
     }
-    if (result != 0) Fail(errno, path);
-    return result;
+    return EOF;
 }
 
 }  // namespace platform

@@ -84,7 +84,7 @@ std::optional<std::vector<std::string>> ListFolder(const std::string& path, cons
 
 // C streams with close-on-exec, open and close through the test fault injector.
 FILE* OpenStream(const std::string& path, const char* mode);
-// fclose's result; the stream is gone either way.
+// fclose's result; the stream is gone either way. Throws only before it closes.
 int CloseStream(FILE* stream, const std::string& path);
 
 }  // namespace platform

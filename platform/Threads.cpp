@@ -109,9 +109,10 @@ void EnsureMessageQueue() {
     }
 }
 
-ThreadRef CreateThread(ThreadProc proc) {
+namespace {
+
+ThreadRef StartThread(uint32_t id, ThreadProc proc) {
     auto state = std::make_shared<ThreadState>();
-    const uint32_t id = g_nextThreadId.fetch_add(1);
     RegisterQueue(id, std::make_shared<MessageQueue>());
     std::thread([state, id, proc = std::move(proc)]() mutable {
         t_threadId = id;
@@ -136,6 +137,21 @@ ThreadRef CreateThread(ThreadProc proc) {
         state->cv.notify_all();
     }).detach();
     return ThreadRef{state, id};
+}
+
+}  // namespace
+
+ThreadRef CreateThread(ThreadProc proc) {
+    const uint32_t id = g_nextThreadId.fetch_add(1);
+    try {
+        return StartThread(id, std::move(proc));
+    } catch (...) {
+        // Out of memory or of threads: nothing runs, and the queue registered for it goes.
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        Queues().erase(id);
+        SetLastError(kErrorNotEnoughMemory);
+        return ThreadRef{};
+    }
 }
 
 uint32_t WaitForThread(const ThreadRef& thread, uint32_t ms) {

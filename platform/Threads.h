@@ -31,7 +31,8 @@ struct ThreadRef {
 
 using ThreadProc = std::function<uint32_t()>;
 
-// Starts a thread running `proc`; its message queue exists before this returns.
+// Starts a thread running `proc`; its message queue exists before this returns. An empty
+// ThreadRef, with last error 8, when no thread can be had.
 ThreadRef CreateThread(ThreadProc proc);
 // 0 when the thread has ended within `ms`, kWaitTimeout otherwise.
 uint32_t WaitForThread(const ThreadRef& thread, uint32_t ms = kInfinite);

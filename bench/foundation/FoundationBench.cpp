@@ -13,6 +13,7 @@
 #include "foundation/BlockOMemory.h"
 #include "foundation/BlockOMemoryPool.h"
 #include "foundation/Folder.h"
+#include "platform/FileSystem.h"
 
 using namespace PictavelCore;
 
@@ -65,18 +66,44 @@ static void BM_MallocBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_MallocBaseline)->Arg(16)->Arg(64)->Arg(256);
 
+// A scratch folder of 5000 small files, removed with the object.
+class FolderOf5000Files {
+public:
+    FolderOf5000Files() {
+        char pattern[] = "/tmp/tethrix-bench-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        path_ = pattern;
+        for (int i = 0; i < 5000; ++i) std::ofstream(path_ + "/IMG_" + std::to_string(10000 + i) + ".TIF") << 'x';
+    }
+    ~FolderOf5000Files() {
+        if (!path_.empty()) std::filesystem::remove_all(path_);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 static void BM_FolderListOf5000Entries(benchmark::State& state) {
-    char pattern[] = "/tmp/tethrix-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    FolderOf5000Files folder;
+    if (folder.Path().empty()) {
         state.SkipWithError("mkdtemp failed");
         return;
     }
-    const std::string folder = pattern;
-    for (int i = 0; i < 5000; ++i) std::ofstream(folder + "/IMG_" + std::to_string(10000 + i) + ".TIF") << 'x';
-    Folder f{FilePathSpec(folder)};
+    Folder f{FilePathSpec(folder.Path())};
     for (auto _ : state) benchmark::DoNotOptimize(f.FolderList());
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_FolderListOf5000Entries)->Unit(benchmark::kMillisecond);
+
+// The baseline of the listing: a bare readdir of the same folder, sorted by bytes.
+static void BM_SortedReaddirOf5000Entries(benchmark::State& state) {
+    FolderOf5000Files folder;
+    if (folder.Path().empty()) {
+        state.SkipWithError("mkdtemp failed");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(platform::ListFolder(folder.Path()));
+}
+BENCHMARK(BM_SortedReaddirOf5000Entries)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

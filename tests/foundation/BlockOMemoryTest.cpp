@@ -237,18 +237,30 @@ TEST_F(PoolTest, FailedRegistrationReleasesTheBlockAndKeepsThePoolSound) {
     }
     ASSERT_EQ(pool_->BlockCount(), 128u);
     BlockOMemory late;
-    {
-        // The block's 16 bytes are granted; the register's growth (over 1 KB) is not.
-        AllocFailureInjector refuse(AllocFailureInjector::Mode::kFailAtLeast, 1024);
-        EXPECT_EQ(OrxCodeOf([&] { late.Create(16); }), 1502);
-        EXPECT_GE(refuse.FailureCount(), 1u);
+    // The block's 16 bytes are granted each time. Over 1 KB the register cannot grow; over
+    // 4 KB it grows, but the flush's sorting room for it cannot.
+    for (uint64_t refusedFrom : {1024u, 4096u}) {
+        SCOPED_TRACE(refusedFrom);
+        {
+            AllocFailureInjector refuse(AllocFailureInjector::Mode::kFailAtLeast, refusedFrom);
+            EXPECT_EQ(OrxCodeOf([&] { late.Create(16); }), 1502);
+            EXPECT_GE(refuse.FailureCount(), 1u);
+        }
+        EXPECT_FALSE(late.IsAllocated());
+        EXPECT_EQ(late.GetData(), nullptr);
+        EXPECT_EQ(pool_->BlockCount(), 128u);
     }
-    EXPECT_FALSE(late.IsAllocated());
-    EXPECT_EQ(late.GetData(), nullptr);
-    EXPECT_EQ(pool_->BlockCount(), 128u);
-    EXPECT_EQ(pool_->Flush(16), 16u);  // one covering block
-    StBlockOMemoryPoolExceptionDisabler quiet;
-    EXPECT_EQ(pool_->Flush(1 << 20), 127u * 16);
+    late.Create(16);
+    EXPECT_EQ(pool_->BlockCount(), 129u);
+    {
+        // With room for every registered block, flushes allocate nothing.
+        AllocFailureInjector refuseAll(AllocFailureInjector::Mode::kFailAtLeast, 0);
+        EXPECT_EQ(pool_->Flush(16), 16u);  // one covering block
+        pool_->SetExceptionsEnabled(0);
+        EXPECT_EQ(pool_->Flush(1 << 20), 128u * 16);
+        pool_->SetExceptionsEnabled(1);
+        EXPECT_EQ(refuseAll.FailureCount(), 0u);
+    }
     EXPECT_EQ(pool_->BlockCount(), 0u);
 }
 
@@ -257,6 +269,27 @@ TEST_F(PoolTest, NoHookAfterThePoolIsGone) {
     delete BlockOMemoryPool::GetPool(false);
     EXPECT_EQ(foundation::GetAllocFailureHook(), nullptr);
     pool_ = BlockOMemoryPool::GetPool(false);
+    EXPECT_EQ(foundation::GetAllocFailureHook(), nullptr);
+}
+
+// Blocks and pins that outlive the pool (the program deletes it at exit) let go without
+// making a new pool, so their destructors need no memory and never throw.
+TEST_F(PoolTest, BlocksOutlivingThePoolLetGoWithoutANewPool) {
+    BlockOMemory* block = MakeBlock(4, 2);
+    auto pin = std::make_unique<BlockOMemoryLock>(block);
+    delete BlockOMemoryPool::GetPool(false);
+    int32_t levelAfterPin = -1;
+    uint64_t refused = 1;
+    {
+        AllocFailureInjector nothing(AllocFailureInjector::Mode::kFailAtLeast, 0);
+        pin.reset();
+        levelAfterPin = block->GetPurgeLevel();
+        blocks_.clear();  // a throw in a destructor here would end the process
+        refused = nothing.FailureCount();
+    }
+    EXPECT_EQ(levelAfterPin, 2);
+    EXPECT_EQ(refused, 0u);
+    EXPECT_EQ(BlockOMemoryPool::Existing(), nullptr);
     EXPECT_EQ(foundation::GetAllocFailureHook(), nullptr);
 }
 
@@ -319,21 +352,26 @@ TEST_F(PoolTest, FillsLeaveAShortTailAlone) {
     EXPECT_EQ(static_cast<uint8_t*>(tiny.GetData())[0], 9);
 }
 
-// Blocks owned by several threads while others flush: pinned blocks are never freed,
-// and no block is freed twice.
+// Blocks owned, dropped and made again by several threads while another flushes: pinned
+// blocks are never freed, no block is freed twice or after its owner destroyed it.
 TEST_F(PoolTest, OwnersAndFlushesOnManyThreads) {
     std::atomic<bool> stop{false};
     std::atomic<int> pinnedLosses{0};
     std::vector<std::thread> owners;
     for (int t = 0; t < 4; ++t) {
         owners.emplace_back([&] {
-            BlockOMemory mine;
+            auto mine = std::make_unique<BlockOMemory>();
             for (int i = 0; i < 300; ++i) {
-                mine.EnsureSize(4 * KB);
-                BlockOMemoryLock lock(&mine);
-                if (!mine.IsAllocated()) mine.Create(4 * KB);
-                mine.Fill8(uint32_t(i));
-                if (static_cast<uint8_t*>(mine.GetData())[4 * KB - 1] != uint8_t(i)) ++pinnedLosses;
+                mine->EnsureSize(4 * KB);
+                {
+                    BlockOMemoryLock lock(mine.get());
+                    if (!mine->IsAllocated()) mine->Create(4 * KB);
+                    mine->Fill8(uint32_t(i));
+                    if (static_cast<uint8_t*>(mine->GetData())[4 * KB - 1] != uint8_t(i)) ++pinnedLosses;
+                }
+                // Owners also drop their blocks while flushes free them: a flush must be done
+                // with a block before its destructor lets the object go.
+                if (i % 3 == 0) mine = std::make_unique<BlockOMemory>();
             }
         });
     }

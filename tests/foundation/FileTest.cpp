@@ -8,8 +8,11 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "foundation/AllocFailureInjector.h"
 #include "foundation/File.h"
 #include "foundation/OrxErrp.h"
 #include "platform/DebugOutput.h"
@@ -181,6 +184,15 @@ TEST_F(FileTest, EachFailureGivesItsCodeAndOrigin) {
          },
          1819, "File::Rename"},
         {"rename onto an existing file", [&] { File(Spec(a)).Rename(Spec(b)); }, 1820, "File::Rename"},
+        // An empty path names nothing: every operation on it fails with its own code.
+        {"open an empty path", [&] { File(Spec("")).Open(File::kWriteBinary); }, 1802, "File::Open"},
+        {"delete an empty path", [&] { File(Spec("")).Delete(); }, 1804, "File::Delete"},
+        {"copy an empty path", [&] { File(Spec("")).Copy(Spec(scratch_ / "c.tif"), true); }, 1805, "File::Copy"},
+        {"copy to an empty path", [&] { File(Spec(a)).Copy(Spec(""), true); }, 1805, "File::Copy"},
+        {"move an empty path", [&] { File(Spec("")).Move(Spec(scratch_ / "c.tif")); }, 1815, "File::Move"},
+        {"move to an empty path", [&] { File(Spec(a)).Move(Spec("")); }, 1815, "File::Move"},
+        {"rename an empty path", [&] { File(Spec("")).Rename(Spec("c.tif")); }, 1800, "File::Rename"},
+        {"make an empty path writable", [&] { File(Spec("")).MakeWritable(); }, 1808, "File::MakeWritable"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -193,6 +205,9 @@ TEST_F(FileTest, EachFailureGivesItsCodeAndOrigin) {
     EXPECT_EQ(ScratchFolder::Read(b), "other");
     EXPECT_FALSE(ScratchFolder::Exists(scratch_ / "c.tif"));
     EXPECT_FALSE(ScratchFolder::Exists(sub + "/a.tif"));
+    EXPECT_EQ(File(Spec("")).GetSize(), -1);
+    EXPECT_FALSE(File(Spec("")).IsInUse());
+    EXPECT_TRUE(File(Spec("")).IsNotWritable());
 }
 
 TEST_F(FileTest, RenameAndMoveNeverReplaceAnExistingFile) {
@@ -348,6 +363,33 @@ TEST_F(FileTest, DestructorReportsAFailedCloseWithoutThrowing) {
         file.Open(File::kRead);
     }
     EXPECT_TRUE(capture.Contains("File close failed with error 5\n"));
+}
+
+// A File that shows its descriptor, to see that the destructor let go of it.
+class FileWithDescriptor : public File {
+public:
+    using File::File;
+    int Descriptor() const { return fileno(Stream()); }
+};
+
+TEST_F(FileTest, DestructorClosesAndStaysQuietWithNoMemoryLeft) {
+    const std::string a = Make("a.tif");
+    for (bool closeFails : {false, true}) {
+        SCOPED_TRACE(closeFails ? "close fails" : "close succeeds");
+        int descriptor = -1;
+        {
+            std::optional<ScopedFsFault> fault;
+            if (closeFails) fault.emplace(FsOp::kClose, EIO, a);
+            auto file = std::make_unique<FileWithDescriptor>(Spec(a));
+            file->Open(File::kRead);
+            descriptor = file->Descriptor();
+            foundation::AllocFailureInjector nothing(foundation::AllocFailureInjector::Mode::kFailAtLeast, 0);
+            file.reset();  // a throw here would end the process
+        }
+        errno = 0;
+        EXPECT_EQ(fcntl(descriptor, F_GETFD), -1) << "the descriptor was left open";
+        EXPECT_EQ(errno, EBADF);
+    }
 }
 
 TEST_F(FileTest, SizeAndWritability) {

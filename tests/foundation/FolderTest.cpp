@@ -160,6 +160,11 @@ TEST_F(FolderTest, CreateAndRemove) {
     EXPECT_TRUE(existing.Create());
     Folder orphan{FilePathSpec(Path("no/such/parent"))};
     EXPECT_FALSE(orphan.Create());
+    // A file where the folder should be is no success: the caller would write into it next.
+    Add("taken");
+    Folder blocked{FilePathSpec(Path("taken"))};
+    EXPECT_FALSE(blocked.Create());
+    EXPECT_EQ(ScratchFolder::Read(Path("taken")), "x");
     Folder fresh{FilePathSpec(Path("fresh"))};
     EXPECT_TRUE(fresh.Create());
     EXPECT_TRUE(FilePathSpec(Path("fresh")).IsFolder());

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/AllocFailureInjector.h"
 #include "foundation/Event.h"
 #include "foundation/GetProcessorCount.h"
 #include "foundation/Message.h"
@@ -200,6 +201,66 @@ TEST_F(ThreadTest, StartTwiceAndWaitAfterTheWorkerClosedItself) {
     OrxRef<Thread> idle(new Thread("idle"));
     EXPECT_EQ(idle->Wait(0), 2400u);
     EXPECT_FALSE(idle->IsRunning());
+
+    // Once it has ended, the worker can be started again, and runs until stopped again.
+    ASSERT_EQ(thread->Start(), 0);
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((new CallMessage([&] { return ++ran, 0; }))->PostTo(thread), 0);
+    Stop(thread);
+    EXPECT_EQ(ran.load(), 3);
+}
+
+// Short of memory at any step of Start, it fails with its code instead of throwing, and
+// the Thread stays idle and usable: with a budget that grows until it suffices, every
+// failure point is met once, and the first Start that gets its memory runs the worker.
+TEST_F(ThreadTest, StartWithoutMemoryFailsWith2400AndCanBeRetried) {
+    OrxRef<Thread> thread(new CountedThread("starved"));
+    int failures = 0;
+    int32_t started = 2400;
+    for (uint64_t budget = 0; budget <= 64 * 1024 && started != 0; budget += 8) {
+        {
+            foundation::AllocFailureInjector injector(foundation::AllocFailureInjector::Mode::kBudget, budget);
+            started = thread->Start();
+        }
+        if (started == 0) break;
+        ++failures;
+        ASSERT_EQ(started, 2400) << "budget " << budget;
+        ASSERT_FALSE(thread->IsRunning()) << "budget " << budget;
+        ASSERT_EQ(thread->Wait(0), 2400u) << "budget " << budget;
+    }
+    EXPECT_GT(failures, 0);
+    ASSERT_EQ(started, 0);
+    std::atomic<int> ran{0};
+    EXPECT_EQ((new CallMessage([&] { return ++ran, 0; }))->PostTo(thread), 0);
+    Stop(thread);
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_EQ(CountedThread::destroyed.load(), 0);
+}
+
+// The worker's wait for its next message needs no memory: while every allocation fails,
+// it keeps taking and running messages instead of dying on the first failure.
+TEST_F(ThreadTest, TheMessageLoopRunsWhileAllocationsFail) {
+    OrxRef<Thread> thread = Started();
+    std::atomic<int> ran{0};
+    std::vector<Message*> messages;
+    for (int i = 0; i < 3; ++i) messages.push_back(new CallMessage([&] { return ++ran, 0; }));
+    std::vector<int32_t> posted;
+    posted.reserve(messages.size());
+    {
+        foundation::AllocFailureInjector nothing(foundation::AllocFailureInjector::Mode::kFailNext, 1u << 30);
+        for (Message* m : messages) {
+            posted.push_back(m->PostTo(thread));
+            // One message at a time, so the worker goes back to its wait after each.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (ran.load() < int(posted.size()) && std::chrono::steady_clock::now() < limit) {
+                std::this_thread::yield();
+            }
+        }
+    }
+    EXPECT_EQ(posted, (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(ran.load(), 3);
+    EXPECT_TRUE(thread->IsRunning());
+    Stop(thread);
 }
 
 TEST_F(ThreadTest, OtherMessagesOfTheRangeAreDispatchedAndTheRestStayQueued) {

@@ -1,6 +1,9 @@
 // TabDelUniFile and the translation table, on UTF-16 files written by the test itself.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -231,6 +234,37 @@ TEST_F(TranslationTest, ErrorsInsideTheFilePassThrough) {
     const std::string path = WriteTable(u"x\tA\tc\tOne\nx\tB\tc\t\\0x12G4\n");
     auto [code, origin] = OrxFailure([&] { LoadStringTable(FilePathSpec(path), 3); });
     EXPECT_EQ(code, 1822);
+}
+
+// A file whose medium fails under the reader: every read from then on is an error, never
+// the end of the file, so a reader that waited for the end would spin for ever.
+class FailingMediumFile : public TabDelUniFile {
+public:
+    using TabDelUniFile::TabDelUniFile;
+    // Later reads of the descriptor fail (EISDIR); what stdio already buffered still comes.
+    void FailMedium(const std::string& folder) {
+        const int broken = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(broken, 0);
+        ASSERT_GE(::dup2(broken, fileno(Stream())), 0);
+        ::close(broken);
+    }
+};
+
+TEST_F(TranslationTest, AReadErrorEndsTheReaderWith1811) {
+    FailingMediumFile file{FilePathSpec(WriteTable(u"x\tOpen\tc\tOuvrir\n"))};
+    file.Open(File::kReadBinary);
+    file.FailMedium(scratch_.Path());
+    std::vector<std::u16string> row;
+    file.ReadRow(row);  // the buffered row still arrives
+    EXPECT_EQ(row, (std::vector<std::u16string>{u"x", u"Open", u"c", u"Ouvrir"}));
+    int32_t code = 0;
+    for (int rows = 0; rows < 5 && code == 0 && !file.IsEOF(); ++rows) {
+        code = OrxFailure([&] {
+            row.clear();
+            file.ReadRow(row);
+        }).first;
+    }
+    EXPECT_EQ(code, 1811);
 }
 
 // The fixture writer itself is checked against an outside decoder.
