@@ -31,13 +31,13 @@ struct Profiles {
         rmdir(folder.c_str());
     }
     std::string Write(const char* name, iccgen::Construction kind, iccgen::MatrixSpec matrix) {
-        iccgen::ProfileSpec spec;
-        spec.fileName = name;
-        spec.description = name;
-        spec.construction = kind;
-        spec.version = kind == iccgen::Construction::kMatrix ? 2.1 : 4.3;
-        spec.matrix = matrix;
-        iccgen::WriteProfile(folder, spec);
+        iccgen::ProfileSpec recipe;
+        recipe.fileName = name;
+        recipe.description = name;
+        recipe.construction = kind;
+        recipe.version = kind == iccgen::Construction::kMatrix ? 2.1 : 4.3;
+        recipe.matrix = matrix;
+        iccgen::WriteProfile(folder, recipe);
         return folder + "/" + name;
     }
     std::string folder, input, rgb, cmyk;

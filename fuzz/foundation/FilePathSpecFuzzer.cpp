@@ -16,19 +16,19 @@ void Require(bool condition) {
     if (!condition) std::abort();
 }
 
-void CheckSplit(const FilePathSpec& spec) {
-    const std::string name = spec.GetName();
+void CheckSplit(const FilePathSpec& subject) {
+    const std::string name = subject.GetName();
     Require(name.find('/') == std::string::npos);
-    const std::string extension = spec.GetExtension();
+    const std::string extension = subject.GetExtension();
     Require(extension.empty() || extension[0] == '.');
     Require(extension.size() <= name.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0);
-    spec.GetWideName();
+    subject.GetWideName();
 }
 
 // Every parent is shorter than its child until the root or the empty path is reached.
-void CheckParentChain(const FilePathSpec& spec) {
-    FilePathSpec current = spec;
-    for (size_t steps = 0; steps <= spec.GetPath().size() + 1; ++steps) {
+void CheckParentChain(const FilePathSpec& subject) {
+    FilePathSpec current = subject;
+    for (size_t steps = 0; steps <= subject.GetPath().size() + 1; ++steps) {
         const FilePathSpec parent = current.GetParent();
         if (parent.GetPath() == current.GetPath()) {
             Require(current.GetPath().empty() || current.GetPath() == "/");
@@ -47,17 +47,17 @@ void CheckOrdering(const FilePathSpec& a, const FilePathSpec& b) {
     Require(a == a && !(a < a));
 }
 
-void CheckAppend(FilePathSpec spec, const std::string& name) {
-    const std::string before = spec.GetPath();
+void CheckAppend(FilePathSpec subject, const std::string& name) {
+    const std::string before = subject.GetPath();
     try {
-        spec.Append(name);
+        subject.Append(name);
         Require(before.size() + name.size() <= FilePathSpec::kMaxPath);
-        Require(spec.GetPath().size() >= before.size() + name.size());
+        Require(subject.GetPath().size() >= before.size() + name.size());
     } catch (const OrxErrp& e) {
         const int32_t code = e->GetCode();
         Require(code == 1000 || code == 1001 || code == 1002);
         Require((code == 1001) == (before.size() + name.size() > FilePathSpec::kMaxPath));
-        Require(spec.GetPath() == before);
+        Require(subject.GetPath() == before);
     }
 }
 

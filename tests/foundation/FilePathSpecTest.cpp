@@ -54,11 +54,11 @@ TEST(FilePathSpecText, NormalisesAndSplits) {
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.input);
-        const FilePathSpec spec(c.input);
-        EXPECT_EQ(spec.GetPath(), c.path);
-        EXPECT_EQ(spec.GetName(), c.name);
-        EXPECT_EQ(spec.GetExtension(), c.extension);
-        EXPECT_EQ(spec.GetParent().GetPath(), c.parent);
+        const FilePathSpec subject(c.input);
+        EXPECT_EQ(subject.GetPath(), c.path);
+        EXPECT_EQ(subject.GetName(), c.name);
+        EXPECT_EQ(subject.GetExtension(), c.extension);
+        EXPECT_EQ(subject.GetParent().GetPath(), c.parent);
     }
 }
 
@@ -127,8 +127,8 @@ TEST_F(FilePathSpecOnDisk, AppendNeedsAnExistingFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        FilePathSpec spec(c.path);
-        EXPECT_EQ(CodeOf([&] { spec.Append(c.name); }), c.code);
+        FilePathSpec subject(c.path);
+        EXPECT_EQ(CodeOf([&] { subject.Append(c.name); }), c.code);
     }
 }
 
@@ -166,16 +166,16 @@ TEST_F(FilePathSpecOnDisk, QuestionsAboutTheItem) {
 TEST_F(FilePathSpecOnDisk, CreationTimeOfAMissingItemIsNowAndNotCached) {
     platform::FakeClock clock(1000, 1234567);
     platform::ScopedClock scoped(clock);
-    const FilePathSpec spec(scratch_ / "later.tif");
-    EXPECT_EQ(spec.GetCreationTime(), 1234567u);
+    const FilePathSpec subject(scratch_ / "later.tif");
+    EXPECT_EQ(subject.GetCreationTime(), 1234567u);
     clock.SetWallSeconds(7654321);
-    EXPECT_EQ(spec.GetCreationTime(), 7654321u) << "the fallback must not be cached";
+    EXPECT_EQ(subject.GetCreationTime(), 7654321u) << "the fallback must not be cached";
 
     scratch_.Write("later.tif", "x");
-    const uint32_t born = spec.GetCreationTime();
+    const uint32_t born = subject.GetCreationTime();
     EXPECT_GT(born, 1600000000u) << "the file's own time, once it exists";
     clock.SetWallSeconds(1);
-    EXPECT_EQ(spec.GetCreationTime(), born);
+    EXPECT_EQ(subject.GetCreationTime(), born);
 }
 
 TEST(FilePathSpecVolumes, ReadFromTheMountTable) {
@@ -201,9 +201,9 @@ TEST(FilePathSpecVolumes, ReadFromTheMountTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const FilePathSpec spec(c.path);
-        EXPECT_EQ(spec.DriveType(), c.driveType);
-        EXPECT_EQ(spec.GetVolumeName(), c.volume);
+        const FilePathSpec subject(c.path);
+        EXPECT_EQ(subject.DriveType(), c.driveType);
+        EXPECT_EQ(subject.GetVolumeName(), c.volume);
     }
     EXPECT_TRUE(FilePathSpec("/t/net/a").IsOnSameVolume(FilePathSpec("/t/net/b/c")));
     EXPECT_FALSE(FilePathSpec("/t/net/a").IsOnSameVolume(FilePathSpec("/t/data/a")));
