@@ -53,7 +53,7 @@ protected:
     std::string Make(const std::string& name, const std::string& bytes = "0123456789") {
         return scratch_.Write(name, bytes);
     }
-    static FilePathSpec Spec(const std::string& path) { return FilePathSpec(path); }
+    static FilePathSpec PathOf(const std::string& path) { return FilePathSpec(path); }
 
     ScratchFolder scratch_;
 };
@@ -75,62 +75,62 @@ TEST_F(FileTest, EachFailureGivesItsCodeAndOrigin) {
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
 
     const Case cases[] = {
-        {"rename into another folder", [&] { File(Spec(a)).Rename(Spec(sub + "/a.tif")); }, 1800, "File::Rename"},
+        {"rename into another folder", [&] { File(PathOf(a)).Rename(PathOf(sub + "/a.tif")); }, 1800, "File::Rename"},
         {"rename fails for another reason",
          [&] {
              ScopedFsFault fault(FsOp::kRename, EIO, a);
-             File(Spec(a)).Rename(Spec(scratch_ / "c.tif"));
+             File(PathOf(a)).Rename(PathOf(scratch_ / "c.tif"));
          },
          1800, "File::Rename"},
-        {"move to the same path in another case", [&] { File(Spec(a)).Move(Spec(scratch_ / "A.TIF")); }, 1801,
+        {"move to the same path in another case", [&] { File(PathOf(a)).Move(PathOf(scratch_ / "A.TIF")); }, 1801,
          "File::Move"},
-        {"open a missing file for reading", [&] { File(Spec(scratch_ / "none")).Open(File::kReadBinary); }, 1802,
+        {"open a missing file for reading", [&] { File(PathOf(scratch_ / "none")).Open(File::kReadBinary); }, 1802,
          "File::Open"},
-        {"open with mode 12", [&] { File(Spec(a)).Open(12); }, 1802, "File::Open"},
-        {"open with mode -1", [&] { File(Spec(a)).Open(-1); }, 1802, "File::Open"},
+        {"open with mode 12", [&] { File(PathOf(a)).Open(12); }, 1802, "File::Open"},
+        {"open with mode -1", [&] { File(PathOf(a)).Open(-1); }, 1802, "File::Open"},
         {"close after a buffered write to a full disk",
          [&] {
-             File full(Spec("/dev/full"));
+             File full(PathOf("/dev/full"));
              full.Open(File::kWriteBinary);
              full.Write("x", 1, 1);
              full.Close();
          },
          1803, "File::Close"},
-        {"delete a missing file", [&] { File(Spec(scratch_ / "none")).Delete(); }, 1804, "File::Delete"},
-        {"copy onto an existing file", [&] { File(Spec(a)).Copy(Spec(b), true); }, 1805, "File::Copy"},
-        {"copy onto an existing file without fail-if-exists", [&] { File(Spec(a)).Copy(Spec(b), false); }, 1805,
+        {"delete a missing file", [&] { File(PathOf(scratch_ / "none")).Delete(); }, 1804, "File::Delete"},
+        {"copy onto an existing file", [&] { File(PathOf(a)).Copy(PathOf(b), true); }, 1805, "File::Copy"},
+        {"copy onto an existing file without fail-if-exists", [&] { File(PathOf(a)).Copy(PathOf(b), false); }, 1805,
          "File::Copy"},
         {"move an open file",
          [&] {
-             File f(Spec(a));
+             File f(PathOf(a));
              f.Open(File::kRead);
-             f.Move(Spec(sub + "/a.tif"));
+             f.Move(PathOf(sub + "/a.tif"));
          },
          1806, "File::Move"},
         {"rename an open file",
          [&] {
-             File f(Spec(a));
+             File f(PathOf(a));
              f.Open(File::kRead);
-             f.Rename(Spec(scratch_ / "c.tif"));
+             f.Rename(PathOf(scratch_ / "c.tif"));
          },
          1807, "File::Rename"},
-        {"make a missing file writable", [&] { File(Spec(scratch_ / "none")).MakeWritable(); }, 1808,
+        {"make a missing file writable", [&] { File(PathOf(scratch_ / "none")).MakeWritable(); }, 1808,
          "File::MakeWritable"},
         {"attributes refused",
          [&] {
              ScopedFsFault fault(FsOp::kChmod, EPERM, readOnly);
-             File(Spec(readOnly)).MakeWritable();
+             File(PathOf(readOnly)).MakeWritable();
          },
          1809, "File::MakeWritable"},
-        {"read while closed", [&] { char c; File(Spec(a)).Read(&c, 1, 1); }, 1810, "File::Read"},
-        {"read some while closed", [&] { char c; File(Spec(a)).ReadSome(&c, 1, 1); }, 1810, "File::Read"},
-        {"write while closed", [&] { File(Spec(a)).Write("x", 1, 1); }, 1810, "File::Write"},
-        {"seek while closed", [&] { File(Spec(a)).Seek(0, 0); }, 1810, "File::Seek"},
-        {"position while closed", [&] { File(Spec(a)).GetPosition(); }, 1810, "File::GetPosition"},
-        {"end-of-file flag while closed", [&] { File(Spec(a)).IsEOF(); }, 1810, "File::IsEOF"},
+        {"read while closed", [&] { char c; File(PathOf(a)).Read(&c, 1, 1); }, 1810, "File::Read"},
+        {"read some while closed", [&] { char c; File(PathOf(a)).ReadSome(&c, 1, 1); }, 1810, "File::Read"},
+        {"write while closed", [&] { File(PathOf(a)).Write("x", 1, 1); }, 1810, "File::Write"},
+        {"seek while closed", [&] { File(PathOf(a)).Seek(0, 0); }, 1810, "File::Seek"},
+        {"position while closed", [&] { File(PathOf(a)).GetPosition(); }, 1810, "File::GetPosition"},
+        {"end-of-file flag while closed", [&] { File(PathOf(a)).IsEOF(); }, 1810, "File::IsEOF"},
         {"read past the end",
          [&] {
-             File f(Spec(a));
+             File f(PathOf(a));
              f.Open(File::kReadBinary);
              f.Seek(6, 0);
              char buffer[10];
@@ -139,7 +139,7 @@ TEST_F(FileTest, EachFailureGivesItsCodeAndOrigin) {
          1811, "File::Read"},
         {"read from a stream opened for writing",
          [&] {
-             File f(Spec(scratch_ / "w.tif"));
+             File f(PathOf(scratch_ / "w.tif"));
              f.Open(File::kWriteBinary);
              char c;
              f.Read(&c, 1, 1);
@@ -147,7 +147,7 @@ TEST_F(FileTest, EachFailureGivesItsCodeAndOrigin) {
          1811, "File::Read"},
         {"write more than a full disk takes",
          [&] {
-             File full(Spec("/dev/full"));
+             File full(PathOf("/dev/full"));
              full.Open(File::kWriteBinary);
              const std::string block(1 << 20, 'x');
              full.Write(block.data(), 1, block.size());
@@ -155,24 +155,24 @@ TEST_F(FileTest, EachFailureGivesItsCodeAndOrigin) {
          1812, "File::Write"},
         {"write to a stream opened for reading",
          [&] {
-             File f(Spec(a));
+             File f(PathOf(a));
              f.Open(File::kRead);
              f.Write("x", 1, 1);
          },
          1812, "File::Write"},
         {"seek before the start",
          [&] {
-             File f(Spec(a));
+             File f(PathOf(a));
              f.Open(File::kReadBinary);
              f.Seek(-1, 0);
          },
          1813, "File::Seek"},
-        {"move into a missing folder", [&] { File(Spec(a)).Move(Spec(scratch_ / "none/a.tif")); }, 1815,
+        {"move into a missing folder", [&] { File(PathOf(a)).Move(PathOf(scratch_ / "none/a.tif")); }, 1815,
          "File::Move"},
-        {"move onto an existing file", [&] { File(Spec(a)).Move(Spec(b)); }, 1816, "File::Move"},
+        {"move onto an existing file", [&] { File(PathOf(a)).Move(PathOf(b)); }, 1816, "File::Move"},
         {"position on a pipe",
          [&] {
-             File f(Spec(fifo));
+             File f(PathOf(fifo));
              f.Open(File::kReadUpdate);
              f.GetPosition();
          },
@@ -180,19 +180,19 @@ TEST_F(FileTest, EachFailureGivesItsCodeAndOrigin) {
         {"rename refused for access",
          [&] {
              ScopedFsFault fault(FsOp::kRename, EACCES, a);
-             File(Spec(a)).Rename(Spec(scratch_ / "c.tif"));
+             File(PathOf(a)).Rename(PathOf(scratch_ / "c.tif"));
          },
          1819, "File::Rename"},
-        {"rename onto an existing file", [&] { File(Spec(a)).Rename(Spec(b)); }, 1820, "File::Rename"},
+        {"rename onto an existing file", [&] { File(PathOf(a)).Rename(PathOf(b)); }, 1820, "File::Rename"},
         // An empty path names nothing: every operation on it fails with its own code.
-        {"open an empty path", [&] { File(Spec("")).Open(File::kWriteBinary); }, 1802, "File::Open"},
-        {"delete an empty path", [&] { File(Spec("")).Delete(); }, 1804, "File::Delete"},
-        {"copy an empty path", [&] { File(Spec("")).Copy(Spec(scratch_ / "c.tif"), true); }, 1805, "File::Copy"},
-        {"copy to an empty path", [&] { File(Spec(a)).Copy(Spec(""), true); }, 1805, "File::Copy"},
-        {"move an empty path", [&] { File(Spec("")).Move(Spec(scratch_ / "c.tif")); }, 1815, "File::Move"},
-        {"move to an empty path", [&] { File(Spec(a)).Move(Spec("")); }, 1815, "File::Move"},
-        {"rename an empty path", [&] { File(Spec("")).Rename(Spec("c.tif")); }, 1800, "File::Rename"},
-        {"make an empty path writable", [&] { File(Spec("")).MakeWritable(); }, 1808, "File::MakeWritable"},
+        {"open an empty path", [&] { File(PathOf("")).Open(File::kWriteBinary); }, 1802, "File::Open"},
+        {"delete an empty path", [&] { File(PathOf("")).Delete(); }, 1804, "File::Delete"},
+        {"copy an empty path", [&] { File(PathOf("")).Copy(PathOf(scratch_ / "c.tif"), true); }, 1805, "File::Copy"},
+        {"copy to an empty path", [&] { File(PathOf(a)).Copy(PathOf(""), true); }, 1805, "File::Copy"},
+        {"move an empty path", [&] { File(PathOf("")).Move(PathOf(scratch_ / "c.tif")); }, 1815, "File::Move"},
+        {"move to an empty path", [&] { File(PathOf(a)).Move(PathOf("")); }, 1815, "File::Move"},
+        {"rename an empty path", [&] { File(PathOf("")).Rename(PathOf("c.tif")); }, 1800, "File::Rename"},
+        {"make an empty path writable", [&] { File(PathOf("")).MakeWritable(); }, 1808, "File::MakeWritable"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -205,20 +205,20 @@ TEST_F(FileTest, EachFailureGivesItsCodeAndOrigin) {
     EXPECT_EQ(ScratchFolder::Read(b), "other");
     EXPECT_FALSE(ScratchFolder::Exists(scratch_ / "c.tif"));
     EXPECT_FALSE(ScratchFolder::Exists(sub + "/a.tif"));
-    EXPECT_EQ(File(Spec("")).GetSize(), -1);
-    EXPECT_FALSE(File(Spec("")).IsInUse());
-    EXPECT_TRUE(File(Spec("")).IsNotWritable());
+    EXPECT_EQ(File(PathOf("")).GetSize(), -1);
+    EXPECT_FALSE(File(PathOf("")).IsInUse());
+    EXPECT_TRUE(File(PathOf("")).IsNotWritable());
 }
 
 TEST_F(FileTest, RenameAndMoveNeverReplaceAnExistingFile) {
     const std::string a = Make("a.tif", "first");
     const std::string b = Make("b.tif", "second");
-    File file(Spec(a));
-    EXPECT_EQ(ThrownBy([&] { file.Rename(Spec(b)); }).code, 1820);
-    EXPECT_EQ(ThrownBy([&] { file.Move(Spec(b)); }).code, 1816);
+    File file(PathOf(a));
+    EXPECT_EQ(ThrownBy([&] { file.Rename(PathOf(b)); }).code, 1820);
+    EXPECT_EQ(ThrownBy([&] { file.Move(PathOf(b)); }).code, 1816);
     {
         ScopedFsFault otherVolume(FsOp::kRename, EXDEV, a);
-        EXPECT_EQ(ThrownBy([&] { file.Move(Spec(b)); }).code, 1816);
+        EXPECT_EQ(ThrownBy([&] { file.Move(PathOf(b)); }).code, 1816);
     }
     EXPECT_EQ(ScratchFolder::Read(a), "first");
     EXPECT_EQ(ScratchFolder::Read(b), "second");
@@ -227,10 +227,10 @@ TEST_F(FileTest, RenameAndMoveNeverReplaceAnExistingFile) {
 
 TEST_F(FileTest, RenameAndMoveTakeTheNewPath) {
     const std::string sub = scratch_.MakeFolder("sub");
-    File file(Spec(Make("a.tif", "bytes")));
-    file.Rename(Spec(scratch_ / "b.tif"));
+    File file(PathOf(Make("a.tif", "bytes")));
+    file.Rename(PathOf(scratch_ / "b.tif"));
     EXPECT_EQ(file.GetPathSpec().GetPath(), scratch_ / "b.tif");
-    file.Move(Spec(sub + "/c.tif"));
+    file.Move(PathOf(sub + "/c.tif"));
     EXPECT_EQ(file.GetPathSpec().GetPath(), sub + "/c.tif");
     EXPECT_EQ(ScratchFolder::Read(sub + "/c.tif"), "bytes");
     EXPECT_FALSE(ScratchFolder::Exists(scratch_ / "a.tif"));
@@ -243,8 +243,8 @@ TEST_F(FileTest, MoveToAnotherVolumeCopiesAndRemovesTheSource) {
     ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), old, 0), 0);
     const std::string sub = scratch_.MakeFolder("sub");
     ScopedFsFault otherVolume(FsOp::kRename, EXDEV, a);
-    File file(Spec(a));
-    file.Move(Spec(sub + "/a.tif"));
+    File file(PathOf(a));
+    file.Move(PathOf(sub + "/a.tif"));
     EXPECT_EQ(otherVolume.Hits(), 1);
     EXPECT_FALSE(ScratchFolder::Exists(a));
     EXPECT_EQ(ScratchFolder::Read(sub + "/a.tif"), std::string(100000, 'z'));
@@ -255,22 +255,22 @@ TEST_F(FileTest, MoveToAnotherVolumeCopiesAndRemovesTheSource) {
 
 TEST_F(FileTest, CopyKeepsBytesAndLeavesNoPartialTarget) {
     const std::string a = Make("a.tif", "content");
-    File source(Spec(a));
+    File source(PathOf(a));
     source.Open(File::kReadBinary);
-    const std::unique_ptr<File> copy = source.Copy(Spec(scratch_ / "copy.tif"), true);
+    const std::unique_ptr<File> copy = source.Copy(PathOf(scratch_ / "copy.tif"), true);
     EXPECT_FALSE(copy->IsOpen());
     EXPECT_TRUE(source.IsOpen()) << "the source stays as it was";
     EXPECT_EQ(copy->GetPathSpec().GetPath(), scratch_ / "copy.tif");
     EXPECT_EQ(ScratchFolder::Read(scratch_ / "copy.tif"), "content");
 
     ScopedFsFault diskFull(FsOp::kCopyData, ENOSPC, {}, 1, 1);  // after the data went over
-    EXPECT_EQ(ThrownBy([&] { source.Copy(Spec(scratch_ / "partial.tif"), true); }).code, 1805);
+    EXPECT_EQ(ThrownBy([&] { source.Copy(PathOf(scratch_ / "partial.tif"), true); }).code, 1805);
     EXPECT_FALSE(ScratchFolder::Exists(scratch_ / "partial.tif"));
 }
 
 TEST_F(FileTest, OpenKeepsTheFirstStream) {
     const std::string a = Make("a.tif");
-    File file(Spec(a));
+    File file(PathOf(a));
     file.Open(File::kReadBinary);
     file.Open(File::kWriteBinary);  // would truncate if it opened again
     EXPECT_EQ(ScratchFolder::Read(a), "0123456789");
@@ -278,7 +278,7 @@ TEST_F(FileTest, OpenKeepsTheFirstStream) {
 }
 
 TEST_F(FileTest, ReadSomeCountsWhatReadRefuses) {
-    File file(Spec(Make("a.tif")));
+    File file(PathOf(Make("a.tif")));
     file.Open(File::kReadBinary);
     char buffer[10];
     file.Seek(6, 0);
@@ -293,7 +293,7 @@ TEST_F(FileTest, ReadSomeCountsWhatReadRefuses) {
 }
 
 TEST_F(FileTest, SeekOrigins) {
-    File file(Spec(Make("a.tif")));
+    File file(PathOf(Make("a.tif")));
     file.Open(File::kReadBinary);
     struct Step {
         int32_t offset;
@@ -323,7 +323,7 @@ TEST_F(FileTest, WriteThenReadBackInEveryMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         scratch_.Write("modes.bin", c.before);
-        File file(Spec(path));
+        File file(PathOf(path));
         file.Open(c.mode);
         EXPECT_EQ(file.Write("ab", 1, 2), 2u);
         EXPECT_EQ(file.Close(), 0);
@@ -333,7 +333,7 @@ TEST_F(FileTest, WriteThenReadBackInEveryMode) {
 
 TEST_F(FileTest, CloseAndDeleteStates) {
     const std::string a = Make("a.tif");
-    File file(Spec(a));
+    File file(PathOf(a));
     EXPECT_EQ(file.Close(), 0) << "closing a closed file does nothing";
     file.Open(File::kRead);
     file.Delete();
@@ -343,7 +343,7 @@ TEST_F(FileTest, CloseAndDeleteStates) {
 
 TEST_F(FileTest, FailedCloseStillEndsTheStream) {
     const std::string a = Make("a.tif");
-    File file(Spec(a));
+    File file(PathOf(a));
     file.Open(File::kRead);
     {
         ScopedFsFault fault(FsOp::kClose, EIO, a);
@@ -359,7 +359,7 @@ TEST_F(FileTest, DestructorReportsAFailedCloseWithoutThrowing) {
     platform::ScopedDebugCapture capture;
     {
         ScopedFsFault fault(FsOp::kClose, EIO, a);
-        File file(Spec(a));
+        File file(PathOf(a));
         file.Open(File::kRead);
     }
     EXPECT_TRUE(capture.Contains("File close failed with error 5\n"));
@@ -380,7 +380,7 @@ TEST_F(FileTest, DestructorClosesAndStaysQuietWithNoMemoryLeft) {
         {
             std::optional<ScopedFsFault> fault;
             if (closeFails) fault.emplace(FsOp::kClose, EIO, a);
-            auto file = std::make_unique<FileWithDescriptor>(Spec(a));
+            auto file = std::make_unique<FileWithDescriptor>(PathOf(a));
             file->Open(File::kRead);
             descriptor = file->Descriptor();
             foundation::AllocFailureInjector nothing(foundation::AllocFailureInjector::Mode::kFailAtLeast, 0);
@@ -396,11 +396,11 @@ TEST_F(FileTest, SizeAndWritability) {
     const std::string a = Make("a.tif");
     const std::string readOnly = Make("ro.tif");
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
-    EXPECT_EQ(File(Spec(a)).GetSize(), 10);
-    EXPECT_EQ(File(Spec(scratch_ / "none")).GetSize(), -1);
-    EXPECT_FALSE(File(Spec(a)).IsNotWritable());
-    EXPECT_TRUE(File(Spec(readOnly)).IsNotWritable());
-    EXPECT_TRUE(File(Spec(scratch_ / "none")).IsNotWritable());
+    EXPECT_EQ(File(PathOf(a)).GetSize(), 10);
+    EXPECT_EQ(File(PathOf(scratch_ / "none")).GetSize(), -1);
+    EXPECT_FALSE(File(PathOf(a)).IsNotWritable());
+    EXPECT_TRUE(File(PathOf(readOnly)).IsNotWritable());
+    EXPECT_TRUE(File(PathOf(scratch_ / "none")).IsNotWritable());
 }
 
 TEST_F(FileTest, MakeWritableChangesOnlyAReadOnlyFile) {
@@ -410,13 +410,13 @@ TEST_F(FileTest, MakeWritableChangesOnlyAReadOnlyFile) {
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
     {
         ScopedFsFault anyChange(FsOp::kChmod, EPERM, plain);
-        File(Spec(plain)).MakeWritable();
+        File(PathOf(plain)).MakeWritable();
         EXPECT_EQ(anyChange.Hits(), 0) << "a writable file gets no attribute change";
     }
-    File(Spec(readOnly)).MakeWritable();
+    File(PathOf(readOnly)).MakeWritable();
     EXPECT_EQ(ModeOf(plain), 0640u);
     EXPECT_EQ(ModeOf(readOnly), 0644u);
-    EXPECT_FALSE(File(Spec(readOnly)).IsNotWritable());
+    EXPECT_FALSE(File(PathOf(readOnly)).IsNotWritable());
 }
 
 TEST_F(FileTest, InUseWhileSomeoneWritesIt) {
@@ -428,15 +428,15 @@ TEST_F(FileTest, InUseWhileSomeoneWritesIt) {
         close(fd);
         if (!leases) GTEST_SKIP() << "this file system refuses leases";
     }
-    File probe(Spec(a));
+    File probe(PathOf(a));
     EXPECT_FALSE(probe.IsInUse());
-    EXPECT_FALSE(File(Spec(scratch_ / "none")).IsInUse());
+    EXPECT_FALSE(File(PathOf(scratch_ / "none")).IsInUse());
     {
-        File reader(Spec(a));
+        File reader(PathOf(a));
         reader.Open(File::kReadBinary);
         EXPECT_FALSE(probe.IsInUse()) << "a reader does not hold the file";
     }
-    File writer(Spec(a));
+    File writer(PathOf(a));
     writer.Open(File::kAppendBinary);
     EXPECT_TRUE(probe.IsInUse());
     writer.Close();
@@ -483,7 +483,7 @@ private:
 
 TEST_F(FileTest, InUseWhileAnotherProcessWritesIt) {
     const std::string a = Make("a.tif");
-    File probe(Spec(a));
+    File probe(PathOf(a));
     HoldOpen holder(a);
     ASSERT_TRUE(holder.Ready()) << "tools/hold-open did not start";
     if (!probe.IsInUse()) {
@@ -498,9 +498,9 @@ TEST_F(FileTest, InUseWhileAnotherProcessWritesIt) {
 }
 
 TEST_F(FileTest, FreeSpaceIsAskedOfTheFilesFolder) {
-    EXPECT_TRUE(File(Spec(scratch_ / "new.tif")).HasFreeSpace(0));
-    EXPECT_TRUE(File(Spec(scratch_ / "new.tif")).HasFreeSpace(1));
-    EXPECT_FALSE(File(Spec(scratch_ / "none/new.tif")).HasFreeSpace(0)) << "the call fails";
+    EXPECT_TRUE(File(PathOf(scratch_ / "new.tif")).HasFreeSpace(0));
+    EXPECT_TRUE(File(PathOf(scratch_ / "new.tif")).HasFreeSpace(1));
+    EXPECT_FALSE(File(PathOf(scratch_ / "none/new.tif")).HasFreeSpace(0)) << "the call fails";
 }
 
 }  // namespace
