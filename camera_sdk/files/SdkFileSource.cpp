@@ -92,7 +92,12 @@ int32_t SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlobal
     if (Joined(Folder(), pattern).size() > kMaxPatternLength) return kNotProvided;
     platform::SetLastError(0);
     const std::optional<std::vector<std::string>> names = platform::ListFolder(Folder(), pattern);
-    if (!names) return LastErrorOr(platform::kErrorPathNotFound);
+    if (!names) {
+        // A folder that is not there is a path not found, whatever its parent.
+        const std::optional<platform::PathStat> folder = platform::StatPath(Folder());
+        if (!folder || !folder->isFolder) return platform::kErrorPathNotFound;
+        return LastErrorOr(platform::kErrorPathNotFound);
+    }
     int32_t listed = 0;
     for (const std::string& name : *names) {
         SdkImageEntry entry{};

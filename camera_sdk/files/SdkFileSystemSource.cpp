@@ -351,7 +351,8 @@ int32_t SdkFileSystemSource::DeleteByName(const char* name) {
         list_->FetchItemAt(position, &entry);
         if (entry.image != nullptr) return kImageIsOpen;
     }
-    const int32_t status = DeleteNamedFile(folder_, name);
+    // Names compare without regard to case: a listed image goes under the name it has on disk.
+    const int32_t status = DeleteNamedFile(folder_, position != 0 ? entry.name : name);
     if (status != 0 || position == 0) return status;
     return DeleteCompanions(kSoundExtension, position - 1);
 }
