@@ -154,7 +154,7 @@ int32_t SdkCameraImageFolder::Build() {
 
 int32_t SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& folder) {
     if (!SdkFileSystemSource::IsPlainName(record.name)) return kBadEntryName;
-    const bool separated = !folder.empty() && folder.back() == SdkFile::kSeparator;
+    const bool separated = folder.empty() || folder.back() == SdkFile::kSeparator;
     const std::string target = (separated ? folder : folder + SdkFile::kSeparator) + record.name;
     SdkFile file;
     uint32_t status = file.Open(target, SdkFile::kModeCreateNew);

@@ -503,3 +503,116 @@ int32_t SdkFileSystemSource::SetImageKind(int32_t number, int32_t kind) {
     StoreEntry(number, entry);
     return 0;
 }
+
+namespace {
+
+constexpr uint32_t kScsiChunkBytes = 0x39000;
+constexpr uint32_t kChunkBytes = 102400;
+constexpr int32_t kStateStarted = 0;
+constexpr int32_t kStateRunning = 1;
+constexpr int32_t kStateDone = 2;
+
+}  // namespace
+
+struct SdkFileSystemSource::ChunkCopy {
+    int32_t index = 0;
+    bool toNull = false;
+    bool wasOpen = false;
+    std::string targetFolder;
+    std::string target;
+    uint32_t size = 0;
+    uint16_t date = 0;
+    uint16_t time = 0;
+    uint64_t soundBytes = 0;
+    std::unique_ptr<SdkCameraImageFolder> sounds;
+    SdkFile file;
+    bool started = false;
+};
+
+int32_t SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound,
+                                           ChunkCopy* copy) {
+    if (!list_ || destination == nullptr) return kNoImageList;
+    const int32_t position = PositionOf(number, name);
+    if (position == 0) return kNoSuchEntry;
+    SdkImageEntry entry{};
+    list_->FetchItemAt(position, &entry);
+    copy->index = position - 1;
+    copy->wasOpen = entry.image != nullptr;
+    copy->toNull = CompareNoCase(destination, "NULL") == 0;
+    int32_t isFolder = 0;
+    SdkFile::IsDirectory(destination, &isFolder);
+    std::string targetName;
+    if (isFolder != 0) {
+        copy->targetFolder = destination;
+        targetName = name != nullptr ? name : entry.name;
+    } else {
+        copy->targetFolder = destination;
+        const std::optional<std::string> split = SdkFile::ExtractFileName(copy->targetFolder, nullptr);
+        if (!split) return platform::kErrorFilenameExcedRange;
+        targetName = *split;
+    }
+    // Names from a device become names on this computer: only plain names are written.
+    if (!copy->toNull && !IsPlainName(targetName.c_str())) return kBadEntryName;
+    const bool separated = !copy->targetFolder.empty() && copy->targetFolder.back() == SdkFile::kSeparator;
+    copy->target = (separated || copy->targetFolder.empty() ? copy->targetFolder : copy->targetFolder + "/") + targetName;
+    if (copy->target.size() > SdkFile::kMaxPathLength) return platform::kErrorFilenameExcedRange;
+    const int32_t info = GetImageInfo(copy->index, &copy->size, &copy->date, &copy->time);
+    if (info != 0) return info;
+    if (withSound) {
+        copy->sounds = OpenSoundFolder(kSoundExtension, copy->index);
+        if (!copy->sounds) return kNoImageList;
+        for (int32_t index = 0; index < copy->sounds->GetCount(); ++index) {
+            SdkSoundRecord record{};
+            copy->sounds->Record(index, &record);
+            copy->soundBytes += record.size;
+        }
+    }
+    return 0;
+}
+
+int32_t SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress) {
+    const uint32_t chunkLimit = Descriptor()->kind == DC_CAMERA_KIND_SCSI ? kScsiChunkBytes : kChunkBytes;
+    const uint32_t chunk = progress != nullptr ? std::min(chunkLimit, copy.size) : copy.size;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
+    if (!buffer) return kNoImageList;
+    if (progress != nullptr) {
+        progress->callback(kStateStarted, 0, 0, progress->user);
+        copy.started = true;
+    }
+    const uint64_t total = uint64_t(copy.size) + copy.soundBytes;
+    uint64_t done = 0;
+    while (done < copy.size) {
+        const auto count = uint32_t(std::min<uint64_t>(chunk, copy.size - done));
+        int32_t status = ReadImageData(copy.index, count, buffer.get(), 0, uint32_t(done), SdkFile::kFromStart);
+        if (status == 0 && !copy.toNull) status = int32_t(copy.file.Write(buffer.get(), count));
+        if (status != 0) return status;
+        done += count;
+        const int32_t percent = int32_t(done * 100 / (total == 0 ? 1 : total));
+        if (progress != nullptr && percent < 100 &&
+            progress->callback(kStateRunning, percent, 0, progress->user) == 0) {
+            return DC_STATUS_STOPPED_BY_CLIENT;
+        }
+    }
+    return 0;
+}
+
+int32_t SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* destination, const char* name,
+                                               bool withSound, const DCProgressRecord* progress) {
+    const DCProgressRecord* reporting = progress != nullptr && progress->callback != nullptr ? progress : nullptr;
+    ChunkCopy copy;
+    int32_t status = PlanChunkCopy(number, destination, name, withSound, &copy);
+    if (status != 0) return status;
+    copyMode_ = true;
+    noCache_ = !copy.wasOpen;
+    if (!copy.toNull) status = int32_t(copy.file.Open(copy.target, SdkFile::kModeCreateNew));
+    const bool created = !copy.toNull && status == 0;
+    if (status == 0) status = MoveChunks(copy, reporting);
+    if (status == 0 && created && copy.date != 0) status = int32_t(copy.file.SetDosTime(copy.date, copy.time));
+    copy.file.Close();
+    // A failed copy leaves no partial file; a file that was there before is never touched.
+    if (status != 0 && created) SdkFile::DeleteFile(copy.target, "");
+    if (status == 0 && copy.sounds && !copy.toNull) status = copy.sounds->DownloadAll(copy.targetFolder);
+    noCache_ = false;
+    if (copy.started) reporting->callback(kStateDone, 100, 0, reporting->user);
+    return status;
+}

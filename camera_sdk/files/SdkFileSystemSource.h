@@ -29,6 +29,9 @@ public:
     int32_t PollImages(SdkPollRecord* record) override;
     void InvalidateImageList() override {}
     int32_t DeleteImage(int32_t number, const char* name) override;
+    // Copies through ReadImageData in chunks; the destination "NULL" reads without writing.
+    int32_t CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
+                              const DCProgressRecord* progress) override;
     int32_t GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) override;
     int32_t GetImageInfoByName(const char* name, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) override;
     int32_t GetImageName(int32_t number, std::string& name) override;
@@ -81,6 +84,11 @@ protected:
     void SetCopyMode() { copyMode_ = true; }
 
 private:
+    struct ChunkCopy;
+
+    int32_t PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound,
+                          ChunkCopy* copy);
+    int32_t MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress);
     int32_t DeleteOne(int32_t position);
     int32_t DeleteByName(const char* name);
     void OrphanHeldEntries(SdkGlobalArray* list);

@@ -3,36 +3,10 @@
 // source, marks a file that starts with FF D8 as JPEG (kind 1), and opens a FakeFileImage that
 // serves the image's sound files. Fails on demand. Installed while it lives.
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "camera_sdk/frame/SdkCompanionList.h"
 #include "raw_image/image/SdkImageFactory.h"
-#include "tests/support/FakeSdkImage.h"
-
-
-// An image of a folder source: knows its entry index and answers sound calls from the
-// source's sound-file list.
-class FakeFileImage : public FakeSdkImage {
-public:
-    FakeFileImage(const SdkSourceDescriptor* source, const std::string& name, int32_t entryIndex,
-                  std::unique_ptr<SdkCompanionList> sounds);
-    ~FakeFileImage() override;
-
-    const std::vector<int32_t>& EntryIndexCalls() const { return entryIndexCalls_; }
-    bool HasSoundList() const { return sounds_ != nullptr; }
-
-    int32_t GetSoundInfo(int32_t index, SdkSoundInfo* info) override;
-    int32_t GetSound(SdkSoundInfo* info, void* buffer) override;
-    void SetEntryIndex(int32_t index) override;
-    int32_t GetEntryIndex(int32_t* index) override;
-
-private:
-    int32_t entryIndex_;
-    std::unique_ptr<SdkCompanionList> sounds_;
-    std::vector<int32_t> entryIndexCalls_;
-};
+#include "tests/support/FakeFileImage.h"
 
 class FakeImageFactory : public SdkImageFactory {
 public:
