@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "camera_sdk/files/SdkCameraImageFolder.h"
@@ -10,6 +11,8 @@
 #include "camera_sdk/files/SdkFileStatus.h"
 #include "camera_sdk/frame/SdkGlobalArray.h"
 #include "camera_sdk/frame/SdkUtilities.h"
+#include "platform/FileHandle.h"
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "raw_image/image/SdkImage.h"
 #include "raw_image/image/SdkImageFactory.h"
@@ -40,6 +43,13 @@ void Append(SdkGlobalArray& list, const SdkImageEntry& entry) {
 }
 
 std::string BoundedText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+
+void RestoreWriteTime(const std::string& path, int64_t unixSeconds) {
+    platform::FileHandle file =
+        platform::CreateFile(path, platform::FileAccess::kWrite, platform::FileDisposition::kOpenExisting);
+    const uint64_t written = platform::FileTimeFromUnix(unixSeconds);
+    if (file.IsValid()) platform::SetFileTimes(file, nullptr, &written);
+}
 
 }  // namespace
 
@@ -177,6 +187,12 @@ int32_t SdkFileSystemSource::OpenImage(int32_t number, const char* name, const S
         entry.openFile = nullptr;
         if (file) file->Close();
     } else {
+        if (entry.image != nullptr) {
+            // The image was open already: the earlier object waits among the orphans for its close.
+            SdkImageEntry earlier = entry;
+            earlier.openFile = nullptr;
+            AppendOrphan(earlier);
+        }
         entry.image = created;
     }
     StoreEntry(index, entry);
@@ -478,11 +494,14 @@ int32_t SdkFileSystemSource::WriteFileByName(const char* name, uint32_t count, c
     if (!list_) return kNoImageList;
     if (!IsPlainName(name)) return kBadEntryName;
     // The file keeps its own times (a new file: now); no entry of the list speaks for it.
+    const std::string path = PathOf(name);
+    const std::optional<platform::PathStat> before = platform::StatPath(path);
     SdkFile file;
-    uint32_t status = file.Open(PathOf(name), SdkFile::kModeOpenAlways);
+    uint32_t status = file.Open(path, SdkFile::kModeOpenAlways);
     if (status == 0 && offset != 0) status = file.Seek(int32_t(offset), origin);
     if (status == 0) status = file.Write(buffer, count);
     file.Close();
+    if (status == 0 && before) RestoreWriteTime(path, before->mtimeSeconds);
     return int32_t(status);
 }
 

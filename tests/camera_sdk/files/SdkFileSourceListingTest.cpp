@@ -237,3 +237,55 @@ TEST_F(SdkFileSourceListing, RenamingIsNotOfferedForFoldersOfTheComputer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SdkFileSourceListing, AnImageOpenedTwiceReleasesBothObjects) {
+    folder_.AddPattern("A001.TIF", 9000, At(10, 0));
+    SdkSourceDescriptor& source = OpenFolder();
+    SdkImageDescriptor& first = OpenImage(source, 0);
+    int32_t status = -1;
+    SdkImageDescriptor& second = OpenImage(source, -1, "a001.tif", &status);
+    ASSERT_EQ(status, 0);
+    const int destroyedBefore = FakeSdkImage::Destroyed();
+    EXPECT_EQ(DCCloseImage(&first), 0);
+    EXPECT_EQ(DCCloseImage(&second), 0);
+    EXPECT_EQ(FakeSdkImage::Destroyed(), destroyedBefore + 2);
+}
+
+TEST_F(SdkFileSourceListing, AFailedFactoryLeavesTheEntryClosed) {
+    folder_.AddPattern("A001.TIF", 9000, At(10, 0));
+    SdkSourceDescriptor& source = OpenFolder();
+    factory_.FailWith(0x6001);
+    int32_t status = -1;
+    OpenImage(source, 0, nullptr, &status);
+    EXPECT_EQ(status, 0x6001);
+    OpenImage(source, 1, nullptr, &status);
+    EXPECT_EQ(status, SdkFileStatus::kNoSuchEntry);
+    // Nothing holds the file: it can go.
+    EXPECT_EQ(DCDeleteImage(&source, 0, nullptr), 0);
+}
+
+TEST_F(SdkFileSourceListing, WritesKeepOrSetTheRightTimes) {
+    folder_.AddPattern("A001.TIF", 100, At(10, 0));
+    SdkFileSource source(folder_.Path(), FolderDescriptor(folder_.Path()));
+    SdkSourceDescriptor descriptor = FolderDescriptor(folder_.Path());
+    ASSERT_EQ(source.Open(&descriptor), 0);
+    folder_.SetTime("A001.TIF", At(11, 0));
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    // An image written through its entry gets the entry's time back.
+    ASSERT_EQ(source.WriteImageData(0, 4, bytes, 0, 0), 0);
+    EXPECT_EQ(platform::StatPath(folder_.PathOf("A001.TIF"))->mtimeSeconds, At(10, 0));
+    // A file written by name keeps its own time.
+    folder_.AddPattern("NOTE.TXT", 10, At(9, 0));
+    ASSERT_EQ(source.WriteFileByName("NOTE.TXT", 4, bytes, 2, 0), 0);
+    EXPECT_EQ(platform::StatPath(folder_.PathOf("NOTE.TXT"))->mtimeSeconds, At(9, 0));
+    EXPECT_EQ(source.WriteFileByName("../NOTE.TXT", 4, bytes, 0, 0), SdkFileStatus::kBadEntryName);
+    std::vector<uint8_t> head(6);
+    ASSERT_EQ(source.ReadFileByName("NOTE.TXT", 6, head.data(), 0, 0, 0), 0);
+    EXPECT_EQ(head[2], 1);
+    EXPECT_EQ(head[5], 4);
+    source.Close();
+}
+
+}  // namespace
