@@ -55,8 +55,8 @@ void RestoreWriteTime(const std::string& path, int64_t unixSeconds) {
 
 SdkFileSystemSource::SdkFileSystemSource() { std::fill(std::begin(poll_.words), std::end(poll_.words), 0); }
 
-// The lists go without releasing their entries: Close releases them.
-SdkFileSystemSource::~SdkFileSystemSource() = default;
+// Whatever the entries still hold (files kept open, images) goes with the source.
+SdkFileSystemSource::~SdkFileSystemSource() { Close(); }
 
 std::unique_ptr<SdkGlobalArray> SdkFileSystemSource::NewEntryList() {
     return std::unique_ptr<SdkGlobalArray>(new (std::nothrow) SdkGlobalArray(sizeof(SdkImageEntry), nullptr, false));

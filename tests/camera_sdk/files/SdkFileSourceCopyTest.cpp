@@ -7,6 +7,7 @@
 
 #include "FolderSourceFixture.h"
 #include "PatternFile.h"
+#include "camera_sdk/files/SdkFile.h"
 #include "camera_sdk/files/SdkFileStatus.h"
 #include "platform/ScopedInUseProbe.h"
 
@@ -162,9 +163,17 @@ TEST_F(SdkFileSourceCopy, AFileStillBeingWrittenIsNotCopied) {
     folder_.AddPattern("A001.TIF", 100, At(10, 0));
     SdkSourceDescriptor& source = OpenFolder();
     const std::string busy = folder_.PathOf("A001.TIF");
-    platform::ScopedInUseProbe probe([&](const std::string& path) { return path == busy; });
+    {
+        platform::ScopedInUseProbe probe([&](const std::string& path) { return path == busy; });
+        EXPECT_EQ(DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0), 32);
+        EXPECT_FALSE(folder_.Exists("out/A001.TIF"));
+    }
+    // A writer of this very process counts as well.
+    SdkFile writer;
+    ASSERT_EQ(writer.Open(busy, SdkFile::kModeOpenAlways), 0u);
     EXPECT_EQ(DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0), 32);
-    EXPECT_FALSE(folder_.Exists("out/A001.TIF"));
+    writer.Close();
+    EXPECT_EQ(DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0), 0);
 }
 
 TEST_F(SdkFileSourceCopy, SoundFilesTravelWithTheirImageOnlyWhenTheFlagIsOne) {
