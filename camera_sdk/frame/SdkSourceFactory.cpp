@@ -1,6 +1,24 @@
 #include "camera_sdk/frame/SdkSourceFactory.h"
 
+#include <cstring>
+
+#include "camera_sdk/files/SdkFileSource.h"
+#include "camera_sdk/files/SdkImageFileSource.h"
+
 namespace {
+
+std::unique_ptr<SdkSource> CreateFileSource(const SdkSourceDescriptor& descriptor) {
+    const char* path = descriptor.location.path;
+    return std::make_unique<SdkFileSource>(std::string(path, strnlen(path, sizeof descriptor.location.path)),
+                                           descriptor);
+}
+
+std::unique_ptr<SdkSource> CreateImageFileSource() { return std::make_unique<SdkImageFileSource>(); }
+
+int32_t OpenImageFile(SdkSource& source, SdkSourceDescriptor* own, const char* path, SdkImageDescriptor* image) {
+    // Only the creator above makes the sources that reach here.
+    return static_cast<SdkImageFileSource&>(source).OpenFile(own, path, image);
+}
 
 SdkSourceFactory::Creators& Installed() {
     static SdkSourceFactory::Creators creators = SdkSourceFactory::BuiltIn();
@@ -13,7 +31,11 @@ namespace SdkSourceFactory {
 
 Creators BuiltIn() {
     // The source classes add themselves here as they arrive.
-    return Creators{};
+    Creators creators;
+    creators.fileSource = CreateFileSource;
+    creators.imageFileSource = CreateImageFileSource;
+    creators.openImageFile = OpenImageFile;
+    return creators;
 }
 
 const Creators& Current() { return Installed(); }

@@ -1,0 +1,183 @@
+#include "camera_sdk/files/SdkCameraImageFolder.h"
+
+#include <cstring>
+#include <new>
+
+#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/files/SdkFileStatus.h"
+#include "camera_sdk/files/SdkFileSystemSource.h"
+#include "camera_sdk/frame/SdkGlobalArray.h"
+#include "camera_sdk/frame/SdkImageEntry.h"
+#include "camera_sdk/frame/SdkSource.h"
+#include "camera_sdk/frame/SdkUtilities.h"
+
+using namespace SdkFileStatus;
+
+namespace {
+
+constexpr size_t kShortNameLength = 12;  // an 8.3 name with its dot
+constexpr size_t kBaseNameLength = 8;
+constexpr int32_t kLookBackLimit = 19;
+
+uint32_t CreationKey(uint16_t date, uint16_t time) { return uint32_t(date) << 16 | time; }
+
+bool IsMissingImage(int32_t status) { return status == kNoSuchImage || status == kNoSuchEntry; }
+
+}  // namespace
+
+SdkCameraImageFolder::SdkCameraImageFolder(SdkSource* source, int32_t imageIndex, const char* extension)
+    : source_(source), imageIndex_(imageIndex), extension_(extension != nullptr ? extension : "") {
+    files_.reset(new (std::nothrow) SdkGlobalArray(sizeof(SdkSoundRecord), nullptr, false));
+    if (files_) Build();
+}
+
+SdkCameraImageFolder::~SdkCameraImageFolder() = default;
+
+bool SdkCameraImageFolder::IsValid() const { return source_ != nullptr && files_ != nullptr; }
+
+uint16_t SdkCameraImageFolder::GetCount() const { return files_ ? uint16_t(files_->Count()) : 0; }
+
+bool SdkCameraImageFolder::Record(int32_t index, SdkSoundRecord* record) const {
+    if (!files_ || index < 0 || index >= files_->Count()) return false;
+    return files_->FetchItemAt(index + 1, record) == 1;
+}
+
+int32_t SdkCameraImageFolder::GetInfo(int32_t index, SdkSoundInfo* info) const {
+    if (info == nullptr) return DC_STATUS_INVALID;
+    SdkSoundRecord record{};
+    if (!Record(index, &record)) return kNoSuchSound;
+    info->reserved = record.reserved;
+    info->index = index;
+    info->size = record.size;
+    std::memcpy(info->name, record.name, sizeof info->name);
+    info->name[sizeof info->name - 1] = '\0';
+    return 0;
+}
+
+int32_t SdkCameraImageFolder::ReadData(const SdkSoundInfo* info, void* buffer) {
+    if (buffer == nullptr || info == nullptr) return DC_STATUS_INVALID;
+    SdkSoundRecord record{};
+    if (!Record(info->index, &record)) return kNoSuchSound;
+    // The caller's buffer holds the size it was told; a file that grew would overrun it.
+    if (info->size < record.size) return DC_STATUS_INVALID;
+    return source_->ReadFileByName(record.name, record.size, buffer, 0, 0, SdkFile::kFromStart);
+}
+
+void SdkCameraImageFolder::Add(const SdkImageEntry& entry, int32_t* position) {
+    SdkSoundRecord record{};
+    std::strncpy(record.name, entry.name, sizeof record.name - 1);
+    record.date = entry.creationDate;
+    record.time = entry.creationTime;
+    record.reserved = 0;
+    record.size = entry.size;
+    files_->InsertItemsAt(1, *position, &record, sizeof record);
+    ++*position;
+}
+
+bool SdkCameraImageFolder::NameMatches(const std::string& soundName, const std::string& imageName) {
+    if (soundName.size() != kShortNameLength || imageName.size() != kShortNameLength) return false;
+    const std::string soundBase = soundName.substr(0, kBaseNameLength);
+    const std::string imageBase = imageName.substr(0, kBaseNameLength);
+    return CompareNoCase(soundBase.c_str(), imageBase.c_str()) == 0;
+}
+
+int32_t SdkCameraImageFolder::ReadKeys(Keys* keys) const {
+    uint32_t size = 0;
+    uint16_t date = 0, time = 0;
+    int32_t status = source_->GetImageInfo(imageIndex_, &size, &date, &time);
+    if (status != 0) return status;
+    keys->current = CreationKey(date, time);
+    status = source_->GetImageInfo(imageIndex_ + 1, &size, &date, &time);
+    if (status == 0) {
+        keys->upper = CreationKey(date, time);
+    } else if (!IsMissingImage(status)) {
+        return status;
+    }
+    status = imageIndex_ > 0 ? source_->GetImageInfo(imageIndex_ - 1, &size, &date, &time) : kNoSuchEntry;
+    if (status == 0) {
+        keys->lower = CreationKey(date, time);
+    } else if (!IsMissingImage(status)) {
+        return status;
+    }
+    return 0;
+}
+
+SdkCameraImageFolder::Owner SdkCameraImageFolder::DecideByLookBack(const std::string& soundName,
+                                                                   int32_t*) const {
+    for (int32_t step = 1; step <= kLookBackLimit; ++step) {
+        std::string earlier;
+        if (imageIndex_ - step < 0 || source_->GetImageName(imageIndex_ - step, earlier) != 0) break;
+        if (NameMatches(soundName, earlier)) return Owner::OtherImage;
+    }
+    return Owner::ThisImage;
+}
+
+SdkCameraImageFolder::Owner SdkCameraImageFolder::Decide(const SdkImageEntry& sound, const Keys& keys,
+                                                         int32_t* status) const {
+    const uint32_t key = CreationKey(sound.creationDate, sound.creationTime);
+    if (keys.current < key && key < keys.upper) return Owner::ThisImage;
+    if (keys.current == keys.upper || (key == keys.current && keys.current == keys.lower)) {
+        std::string imageName;
+        *status = source_->GetImageName(imageIndex_, imageName);
+        if (*status != 0) return Owner::Failed;
+        if (NameMatches(sound.name, imageName)) return Owner::ThisImage;
+        if (keys.current == keys.upper) return Owner::OtherImage;
+        return DecideByLookBack(sound.name, status);
+    }
+    if (key == keys.current) return Owner::ThisImage;  // the previous image was taken earlier
+    if (key > keys.current) return keys.upper == 0xFFFFFFFFu ? Owner::ThisImage : Owner::OtherImage;
+    return keys.lower == 0 ? Owner::ThisImage : Owner::OtherImage;
+}
+
+int32_t SdkCameraImageFolder::Build() {
+    if (!IsValid()) return kNoImageList;
+    std::unique_ptr<SdkGlobalArray> sounds = SdkFileSystemSource::NewEntryList();
+    if (!sounds) return kNoImageList;
+    Keys keys;
+    int32_t status = ReadKeys(&keys);
+    if (status != 0) return status;
+    status = source_->ListImages("WAV", kKindWav, sounds.get());
+    if (status != 0) return status;
+    int32_t position = files_->Count() + 1;
+    count_ = 0;
+    for (int32_t index = 1; index <= sounds->Count(); ++index) {
+        SdkImageEntry sound{};
+        sounds->FetchItemAt(index, &sound);
+        const Owner owner = Decide(sound, keys, &status);
+        if (owner == Owner::Failed) return status;
+        if (owner != Owner::ThisImage) continue;
+        Add(sound, &position);
+        ++count_;
+    }
+    return 0;
+}
+
+int32_t SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& folder) {
+    if (!SdkFileSystemSource::IsPlainName(record.name)) return kBadEntryName;
+    const bool separated = folder.empty() || folder.back() == SdkFile::kSeparator;
+    const std::string target = (separated ? folder : folder + SdkFile::kSeparator) + record.name;
+    SdkFile file;
+    uint32_t status = file.Open(target, SdkFile::kModeCreateNew);
+    if (status != 0) return int32_t(status);  // an existing file stays as it is
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[record.size == 0 ? 1 : record.size]);
+    int32_t result = data ? 0 : kNullListToCarry;
+    if (result == 0) result = source_->ReadFileByName(record.name, record.size, data.get(), position, 0, 0);
+    if (result == 0) result = int32_t(file.Write(data.get(), record.size));
+    if (result == 0) result = int32_t(file.Flush());
+    if (result == 0) result = int32_t(file.SetDosTime(record.date, record.time));
+    file.Close();
+    // A failed download leaves no empty or partial file that a retry would run into.
+    if (result != 0) SdkFile::DeleteFile(target, "");
+    return result;
+}
+
+int32_t SdkCameraImageFolder::DownloadAll(const std::string& folder) {
+    if (!IsValid()) return kNoImageList;
+    for (int32_t index = 0; index < files_->Count(); ++index) {
+        SdkSoundRecord record{};
+        Record(index, &record);
+        const int32_t status = DownloadOne(record, index + 1, folder);
+        if (status != 0) return status;
+    }
+    return 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The sound files (".wav") that belong to one image of a file-system source. A sound file
+// belongs to the image taken last before it (strictly after that image, strictly before the
+// next one); sound files older than the first image belong to the first; where times tie,
+// the 8-character base names of 8.3 names decide. The list is built once, at construction.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "camera_sdk/files/SdkSoundRecord.h"
+#include "camera_sdk/frame/SdkCompanionList.h"
+
+class SdkGlobalArray;
+class SdkSource;
+struct SdkImageEntry;
+
+class SdkCameraImageFolder : public SdkCompanionList {
+public:
+    SdkCameraImageFolder(SdkSource* source, int32_t imageIndex, const char* extension);
+    ~SdkCameraImageFolder() override;
+
+    bool IsValid() const;
+    // Reads the whole sound file of the info's index into `buffer`, which holds info->size bytes.
+    int32_t ReadData(const SdkSoundInfo* info, void* buffer);
+    int32_t GetInfo(int32_t index, SdkSoundInfo* info) const;
+    uint16_t GetCount() const;
+    bool Record(int32_t index, SdkSoundRecord* record) const;
+    // Writes every sound file into `folder` under its own name; an existing file stops the walk (80).
+    int32_t DownloadAll(const std::string& folder);
+    int32_t Build();
+    void Add(const SdkImageEntry& entry, int32_t* position);
+    // True only for two 12-character (8.3) names whose first 8 characters are equal, ignoring case.
+    static bool NameMatches(const std::string& soundName, const std::string& imageName);
+
+    uint16_t SoundFlag() const override { return GetCount() != 0 ? 1 : 0; }
+    int32_t GetSoundInfo(int32_t index, SdkSoundInfo* info) override { return GetInfo(index, info); }
+    int32_t GetSound(SdkSoundInfo* info, void* buffer) override { return ReadData(info, buffer); }
+
+private:
+    enum class Owner { ThisImage, OtherImage, Failed };
+    struct Keys {
+        uint32_t current = 0;
+        uint32_t upper = 0xFFFFFFFFu;
+        uint32_t lower = 0;
+    };
+
+    int32_t ReadKeys(Keys* keys) const;
+    // Decides for one sound file; `status` receives a failure of a name lookup.
+    Owner Decide(const SdkImageEntry& sound, const Keys& keys, int32_t* status) const;
+    Owner DecideByLookBack(const std::string& soundName, int32_t* status) const;
+    int32_t DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& folder);
+
+    SdkSource* source_;
+    int32_t imageIndex_;
+    std::string extension_;
+    std::unique_ptr<SdkGlobalArray> files_;
+    uint16_t count_ = 0;
+};

@@ -1,0 +1,236 @@
+#include "camera_sdk/files/SdkFileSource.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "camera_sdk/files/SdkCameraImageFolder.h"
+#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/files/SdkFileStatus.h"
+#include "camera_sdk/frame/SdkGlobalArray.h"
+#include "camera_sdk/frame/SdkUtilities.h"
+#include "platform/FileHandle.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+
+using namespace SdkFileStatus;
+
+namespace {
+
+constexpr size_t kMaxPatternLength = 260;
+constexpr uint32_t kHostChunkBytes = 0xA0000;
+constexpr int32_t kStateStarted = 0;
+constexpr int32_t kStateRunning = 1;
+constexpr int32_t kStateDone = 2;
+
+int32_t LastErrorOr(uint32_t fallback) {
+    const uint32_t code = platform::GetLastError();
+    return int32_t(code != 0 ? code : fallback);
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == SdkFile::kSeparator) return folder + name;
+    return folder + SdkFile::kSeparator + name;
+}
+
+void DosTimeOf(int64_t unixSeconds, uint16_t* date, uint16_t* time) {
+    SdkFile::FileTimeToDos(platform::FileTimeFromUnix(unixSeconds), date, time);
+}
+
+const char* ExtensionOfKind(int32_t kind) {
+    if (kind == kKindTif) return "tif";
+    if (kind == kKindJpg) return "jpg";
+    return nullptr;
+}
+
+int32_t Percent(uint64_t done, uint64_t total) { return total == 0 ? 100 : int32_t(done * 100 / total); }
+
+}  // namespace
+
+struct SdkFileSource::CopyPlan {
+    std::string source;
+    std::string target;
+    std::string targetFolder;
+    uint64_t imageBytes = 0;
+    uint64_t soundBytes = 0;
+    std::unique_ptr<SdkCameraImageFolder> sounds;
+};
+
+SdkFileSource::SdkFileSource() = default;
+
+SdkFileSource::SdkFileSource(const std::string& folder, const SdkSourceDescriptor& descriptor) {
+    SetFolder(folder);
+    *Descriptor() = descriptor;
+}
+
+int32_t SdkFileSource::FillEntryFromFile(const std::string& folder, const std::string& name, int32_t kind,
+                                         SdkImageEntry* entry) {
+    std::memset(entry, 0, sizeof *entry);
+    const std::string path = Joined(folder, name);
+    if (name.size() >= sizeof entry->name || path.size() > SdkFile::kMaxPathLength) {
+        return platform::kErrorFilenameExcedRange;
+    }
+    const std::optional<platform::PathStat> stat = platform::StatPath(path);
+    if (!stat) return LastErrorOr(platform::kErrorFileNotFound);
+    if (stat->isFolder) return platform::kErrorFileNotFound;  // not an image file
+    std::memcpy(entry->name, name.data(), name.size());
+    DosTimeOf(platform::BirthTime(path).value_or(stat->mtimeSeconds), &entry->creationDate, &entry->creationTime);
+    DosTimeOf(stat->mtimeSeconds, &entry->modificationDate, &entry->modificationTime);
+    // Linux cannot set a creation time: the earlier of the two is the time the file was taken.
+    NormalizeDosTimes(&entry->creationDate, &entry->creationTime, &entry->modificationDate,
+                      &entry->modificationTime);
+    entry->size = uint32_t(stat->size);
+    entry->kind = kind;
+    entry->attributes = platform::GetFileAttributes(path);
+    return 0;
+}
+
+int32_t SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
+    if (list == nullptr || extension == nullptr) return kNoImageList;
+    const std::string pattern = std::string("*.") + extension;
+    if (Joined(Folder(), pattern).size() > kMaxPatternLength) return kNotProvided;
+    platform::SetLastError(0);
+    const std::optional<std::vector<std::string>> names = platform::ListFolder(Folder(), pattern);
+    if (!names) {
+        // A folder that is not there is a path not found, whatever its parent.
+        const std::optional<platform::PathStat> folder = platform::StatPath(Folder());
+        if (!folder || !folder->isFolder) return platform::kErrorPathNotFound;
+        return LastErrorOr(platform::kErrorPathNotFound);
+    }
+    int32_t listed = 0;
+    for (const std::string& name : *names) {
+        SdkImageEntry entry{};
+        // A file that went away since the folder was read, or a sub-folder, is no image.
+        if (FillEntryFromFile(Folder(), name, kind, &entry) != 0) continue;
+        if (!list->InsertItemsAt(1, list->Count() + 1, &entry, sizeof entry)) return kNoImageList;
+        ++listed;
+    }
+    return listed != 0 ? 0 : int32_t(platform::kErrorFileNotFound);
+}
+
+int32_t SdkFileSource::PlanCopy(int32_t number, const char* destination, const char* name, bool withSound,
+                                CopyPlan* plan) {
+    if (destination == nullptr || List() == nullptr) return kNoImageList;
+    if (number == -1) {
+        if (name == nullptr) return kNullName;
+        if (*name == '\0') return DC_STATUS_NO_IMAGE_SELECTED;
+    }
+    const int32_t position = PositionOf(number, name);
+    if (position == 0) return kNoSuchEntry;
+    SdkImageEntry entry{};
+    FetchEntry(position - 1, &entry);
+    if (!IsPlainName(entry.name)) return kBadEntryName;
+    const char* extension = ExtensionOfKind(entry.kind);
+    if (extension == nullptr) return kNotImageKind;
+    plan->source = PathOf(entry.name);
+    plan->imageBytes = entry.size;
+    std::string targetName;
+    const uint32_t named = SdkFile::NameWithExtension(destination, extension, &targetName);
+    if (named != 0) return int32_t(named);
+    if (!targetName.empty()) {
+        plan->target = destination;
+        std::string folder = destination;
+        SdkFile::ExtractFileName(folder, nullptr);
+        plan->targetFolder = folder;
+    } else {
+        plan->targetFolder = destination;
+        plan->target = Joined(destination, entry.name);
+    }
+    if (plan->target.size() > SdkFile::kMaxPathLength) return platform::kErrorFilenameExcedRange;
+    // A file another writer still holds is not copied half-written.
+    if (platform::IsOpenForWriting(plan->source)) return platform::kErrorSharingViolation;
+    if (withSound) {
+        plan->sounds = OpenSoundFolder("wav", position - 1);
+        if (!plan->sounds) return kNoImageList;
+        for (int32_t index = 0; index < plan->sounds->GetCount(); ++index) {
+            SdkSoundRecord record{};
+            plan->sounds->Record(index, &record);
+            plan->soundBytes += record.size;
+        }
+    }
+    return 0;
+}
+
+int32_t SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgressRecord& progress,
+                                        uint64_t* bytesDone, bool* started) {
+    SdkFile in;
+    uint32_t status = in.Open(plan.source, SdkFile::kModeRead);
+    if (status != 0) return int32_t(status);
+    uint32_t size = 0;
+    in.GetSize(&size);
+    SdkFile out;
+    status = out.Open(plan.target, SdkFile::kModeCreateNew);
+    if (status != 0) return int32_t(status);  // never touches a file that was there before
+    const uint32_t chunk = std::min(size, kHostChunkBytes);
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
+    int32_t result = buffer ? 0 : kNoImageList;
+    if (result == 0) {
+        progress.callback(kStateStarted, 0, 0, progress.user);
+        *started = true;
+    }
+    const uint64_t total = uint64_t(size) + plan.soundBytes;
+    uint64_t done = 0;
+    while (result == 0 && done < size) {
+        const auto count = uint32_t(std::min<uint64_t>(chunk, size - done));
+        uint32_t got = 0;
+        result = int32_t(in.Read(buffer.get(), count, &got));
+        if (result == 0 && got != count) result = kShortRead;  // the file shrank under us
+        if (result == 0) result = int32_t(out.Write(buffer.get(), count));
+        if (result != 0) break;
+        done += count;
+        const int32_t percent = Percent(done, total);
+        if (percent < 100 && progress.callback(kStateRunning, percent, 0, progress.user) == 0) {
+            result = DC_STATUS_STOPPED_BY_CLIENT;
+        }
+    }
+    in.Close();
+    out.Close();
+    if (result == 0) {
+        SdkFile::CopyFileTimes(plan.source, plan.target);
+    } else {
+        SdkFile::DeleteFile(plan.target, "");
+    }
+    *bytesDone = done;
+    return result;
+}
+
+int32_t SdkFileSource::CopySounds(const CopyPlan& plan, const DCProgressRecord* progress, uint64_t bytesDone) {
+    const uint64_t total = bytesDone + plan.soundBytes;
+    for (int32_t index = 0; index < plan.sounds->GetCount(); ++index) {
+        SdkSoundRecord record{};
+        plan.sounds->Record(index, &record);
+        if (!IsPlainName(record.name)) return kBadEntryName;
+        const uint32_t status = SdkFile::CopyFileWithRetry(PathOf(record.name), Joined(plan.targetFolder, record.name));
+        if (status != 0) return int32_t(status);
+        bytesDone += record.size;
+        const int32_t percent = Percent(bytesDone, total);
+        // Sound files are small and go last: the answer is not consulted here.
+        if (progress != nullptr && percent < 100) progress->callback(kStateRunning, percent, 0, progress->user);
+    }
+    return 0;
+}
+
+int32_t SdkFileSource::CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
+                                         const DCProgressRecord* progress) {
+    const bool reporting = progress != nullptr && progress->callback != nullptr;
+    CopyPlan plan;
+    int32_t status = PlanCopy(number, destination, name, withSound, &plan);
+    if (status != 0) return status;
+    SetCopyMode();
+    uint64_t done = plan.imageBytes;
+    bool started = false;
+    if (reporting) {
+        status = CopyWithProgress(plan, *progress, &done, &started);
+    } else {
+        status = int32_t(SdkFile::CopyFileWithRetry(plan.source, plan.target));
+    }
+    if (status == 0 && plan.sounds) status = CopySounds(plan, reporting ? progress : nullptr, done);
+    if (started) progress->callback(kStateDone, 100, 0, progress->user);
+    return status;
+}
+
+int32_t SdkFileSource::CopyImageFile(int32_t number, const char* destinationPath, const char* name,
+                                     bool withSound) {
+    return CopyImageToFolder(number, destinationPath, name, withSound, nullptr);
+}

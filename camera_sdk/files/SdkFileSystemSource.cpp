@@ -1,0 +1,637 @@
+#include "camera_sdk/files/SdkFileSystemSource.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "camera_sdk/files/SdkCameraImageFolder.h"
+#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/files/SdkFileStatus.h"
+#include "camera_sdk/frame/SdkGlobalArray.h"
+#include "camera_sdk/frame/SdkUtilities.h"
+#include "platform/FileHandle.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "raw_image/image/SdkImage.h"
+#include "raw_image/image/SdkImageFactory.h"
+
+using namespace SdkFileStatus;
+
+namespace {
+
+constexpr int32_t kBaseMemorySize = 808;
+constexpr const char* kSoundExtension = "wav";
+constexpr int32_t kFileNotFound = platform::kErrorFileNotFound;
+
+uint32_t ModificationKey(const SdkImageEntry& entry) {
+    return uint32_t(entry.modificationDate) << 16 | entry.modificationTime;
+}
+
+bool SortsBefore(const SdkImageEntry& a, const SdkImageEntry& b) {
+    const uint32_t keyA = ModificationKey(a);
+    const uint32_t keyB = ModificationKey(b);
+    if (keyA != keyB) return keyA < keyB;
+    return CompareNoCase(a.name, b.name) < 0;
+}
+
+bool HoldsSomething(const SdkImageEntry& entry) { return entry.image != nullptr || entry.openFile != nullptr; }
+
+void Append(SdkGlobalArray& list, const SdkImageEntry& entry) {
+    list.InsertItemsAt(1, list.Count() + 1, &entry, sizeof entry);
+}
+
+std::string BoundedText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+
+void RestoreWriteTime(const std::string& path, int64_t unixSeconds) {
+    platform::FileHandle file =
+        platform::CreateFile(path, platform::FileAccess::kWrite, platform::FileDisposition::kOpenExisting);
+    const uint64_t written = platform::FileTimeFromUnix(unixSeconds);
+    if (file.IsValid()) platform::SetFileTimes(file, nullptr, &written);
+}
+
+}  // namespace
+
+SdkFileSystemSource::SdkFileSystemSource() { std::fill(std::begin(poll_.words), std::end(poll_.words), 0); }
+
+// Whatever the entries still hold (files kept open, images) goes with the source.
+SdkFileSystemSource::~SdkFileSystemSource() { Close(); }
+
+std::unique_ptr<SdkGlobalArray> SdkFileSystemSource::NewEntryList() {
+    return std::unique_ptr<SdkGlobalArray>(new (std::nothrow) SdkGlobalArray(sizeof(SdkImageEntry), nullptr, false));
+}
+
+bool SdkFileSystemSource::IsPlainName(const char* name) {
+    if (name == nullptr || *name == '\0') return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    for (const char* c = name; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte < 0x20 || byte == '/' || byte == '\\' || byte == ':') return false;
+    }
+    return true;
+}
+
+int32_t SdkFileSystemSource::ImageCount() const { return list_ ? list_->Count() : 0; }
+int32_t SdkFileSystemSource::OrphanCount() const { return orphans_ ? orphans_->Count() : 0; }
+
+int32_t SdkFileSystemSource::MemorySize() {
+    const int32_t entries = ImageCount() + OrphanCount();
+    return kBaseMemorySize + entries * int32_t(sizeof(SdkImageEntry)) + SdkFile::kMaxPathLength + 1;
+}
+
+std::string SdkFileSystemSource::PathOf(const std::string& name) const {
+    if (!folder_.empty() && folder_.back() == SdkFile::kSeparator) return folder_ + name;
+    return folder_ + SdkFile::kSeparator + name;
+}
+
+bool SdkFileSystemSource::FetchEntry(int32_t number, SdkImageEntry* entry) const {
+    if (!list_ || number < 0 || number >= list_->Count()) return false;
+    return list_->FetchItemAt(number + 1, entry) == 1;
+}
+
+void SdkFileSystemSource::StoreEntry(int32_t number, const SdkImageEntry& entry) {
+    if (list_) list_->PokeItem(number + 1, &entry, sizeof entry);
+}
+
+int32_t SdkFileSystemSource::PositionOf(int32_t number, const char* name) const {
+    if (!list_) return 0;
+    if (number != -1) return number >= 0 && number < list_->Count() ? number + 1 : 0;
+    if (name == nullptr) return 0;
+    for (int32_t position = 1; position <= list_->Count(); ++position) {
+        const auto* entry = static_cast<const SdkImageEntry*>(list_->GetItemAddress(position));
+        if (CompareNoCase(entry->name, name) == 0) return position;
+    }
+    return 0;
+}
+
+int32_t SdkFileSystemSource::Open(SdkSourceDescriptor* descriptor) {
+    if (descriptor == nullptr) return kNoImageList;
+    folder_ = BoundedText(descriptor->location.path, sizeof descriptor->location.path);
+    descriptor->identification[0] = '\0';
+    *Descriptor() = *descriptor;
+    Close();
+    list_ = NewEntryList();
+    if (!list_) return kNoImageList;
+    return ListImageFiles(list_.get());
+}
+
+int32_t SdkFileSystemSource::ListImageFiles(SdkGlobalArray* list) {
+    const int32_t tif = ListImages("tif", kKindTif, list);
+    const int32_t jpg = ListImages("jpg", kKindJpg, list);
+    const int32_t status = CombineListResults(tif, jpg);
+    if (status != 0) return status;
+    return SortImageList(list);
+}
+
+void SdkFileSystemSource::ReleaseEntry(SdkImageEntry* entry) {
+    std::unique_ptr<SdkImage> image(entry->image);
+    std::unique_ptr<SdkFile> file(entry->openFile);
+    entry->image = nullptr;
+    entry->openFile = nullptr;
+    if (file) file->Close();
+}
+
+int32_t SdkFileSystemSource::Close() {
+    for (SdkGlobalArray* list : {list_.get(), orphans_.get()}) {
+        if (list == nullptr) continue;
+        for (int32_t position = list->Count(); position >= 1; --position) {
+            SdkImageEntry entry{};
+            list->FetchItemAt(position, &entry);
+            ReleaseEntry(&entry);
+            list->RemoveItemsAt(1, position);
+        }
+    }
+    list_.reset();
+    orphans_.reset();
+    return 0;
+}
+
+int32_t SdkFileSystemSource::FindImage(SdkSourceDescriptor*, int32_t* number, const char* name,
+                                       SdkImageEntry* entry) {
+    if (number == nullptr) return kNoSuchEntry;
+    if (*number == -1 && name == nullptr) return DC_STATUS_NO_IMAGE_SELECTED;
+    if (*number != -1 && name != nullptr) return DC_STATUS_AMBIGUOUS_IMAGE;
+    if (entry == nullptr) return DC_STATUS_INVALID;
+    if (!list_) return kNoImageList;
+    const int32_t position = PositionOf(*number, name);
+    if (position == 0) {
+        std::memset(entry, 0, sizeof *entry);
+        entry->kind = kKindNone;
+        return kNoSuchEntry;
+    }
+    list_->FetchItemAt(position, entry);
+    *number = position - 1;
+    return 0;
+}
+
+int32_t SdkFileSystemSource::OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings,
+                                       SdkImage*& image, SdkSourceDescriptor* source,
+                                       SdkImageDescriptor* imageDescriptor) {
+    image = nullptr;
+    if (!list_) return kNoImageList;
+    SdkImageEntry entry{};
+    int32_t index = number;
+    const int32_t found = FindImage(source, &index, name, &entry);
+    if (found != 0) return found;
+    SdkImageFactory* factory = SdkImageFactory::Current();
+    if (factory == nullptr) return DC_STATUS_NOT_SUPPORTED;
+    const uint32_t cameraKind = source != nullptr ? source->kind : 0;
+    SdkImage* created = nullptr;
+    const int32_t status =
+        factory->CreateForFile(*this, index, entry.kind, imageDescriptor, cameraKind, settings, source, created, entry);
+    // The factory may have changed the entry (its kind, a file kept open): read it again.
+    FetchEntry(index, &entry);
+    if (status != 0) {
+        std::unique_ptr<SdkFile> file(entry.openFile);
+        entry.openFile = nullptr;
+        if (file) file->Close();
+    } else {
+        if (entry.image != nullptr) {
+            // The image was open already: the earlier object waits among the orphans for its close.
+            SdkImageEntry earlier = entry;
+            earlier.openFile = nullptr;
+            AppendOrphan(earlier);
+        }
+        entry.image = created;
+    }
+    StoreEntry(index, entry);
+    image = created;
+    return status;
+}
+
+int32_t SdkFileSystemSource::CloseImage(SdkImage* image) {
+    if (image == nullptr) return kNoSuchEntry;
+    if (!list_) return kNoImageList;
+    int32_t index = -1;
+    image->GetEntryIndex(&index);
+    SdkImageEntry entry{};
+    if (FetchEntry(index, &entry) && entry.image == image) {
+        ReleaseEntry(&entry);
+        StoreEntry(index, entry);
+        return 0;
+    }
+    if (!orphans_) return index >= list_->Count() ? kNoSuchEntry : 0;
+    for (int32_t position = 1; position <= orphans_->Count(); ++position) {
+        orphans_->FetchItemAt(position, &entry);
+        if (entry.image == image) {
+            ReleaseEntry(&entry);
+            orphans_->RemoveItemsAt(1, position);
+            break;
+        }
+    }
+    return 0;
+}
+
+void SdkFileSystemSource::AppendOrphan(const SdkImageEntry& entry) {
+    if (!orphans_) orphans_ = NewEntryList();
+    if (orphans_) {
+        Append(*orphans_, entry);
+        return;
+    }
+    SdkImageEntry lost = entry;  // no memory for the orphan list: better closed than leaked
+    ReleaseEntry(&lost);
+}
+
+void SdkFileSystemSource::OrphanHeldEntries(SdkGlobalArray* list) {
+    for (int32_t position = 1; position <= list->Count(); ++position) {
+        SdkImageEntry entry{};
+        list->FetchItemAt(position, &entry);
+        if (HoldsSomething(entry)) AppendOrphan(entry);
+    }
+    list->RemoveItemsAt(list->Count(), 1);
+}
+
+int32_t SdkFileSystemSource::CarryOverOpenImages(SdkGlobalArray* newList) {
+    if (!list_) return kNoImageList;
+    if (newList == nullptr) return kNullListToCarry;
+    std::vector<bool> carried(size_t(list_->Count()), false);
+    int32_t searchFrom = 1;
+    for (int32_t newPosition = 1; newPosition <= newList->Count(); ++newPosition) {
+        SdkImageEntry fresh{};
+        newList->FetchItemAt(newPosition, &fresh);
+        for (int32_t oldPosition = searchFrom; oldPosition <= list_->Count(); ++oldPosition) {
+            SdkImageEntry old{};
+            list_->FetchItemAt(oldPosition, &old);
+            if (CompareNoCase(old.name, fresh.name) != 0) continue;
+            fresh.image = old.image;
+            fresh.openFile = old.openFile;
+            if (fresh.image != nullptr) fresh.image->SetEntryIndex(newPosition - 1);
+            newList->PokeItem(newPosition, &fresh, sizeof fresh);
+            carried[size_t(oldPosition - 1)] = true;
+            searchFrom = oldPosition + 1;
+            break;
+        }
+    }
+    for (int32_t oldPosition = 1; oldPosition <= list_->Count(); ++oldPosition) {
+        if (carried[size_t(oldPosition - 1)]) continue;
+        SdkImageEntry old{};
+        list_->FetchItemAt(oldPosition, &old);
+        // Entries that hold nothing have nothing to release later.
+        if (HoldsSomething(old)) AppendOrphan(old);
+    }
+    return 0;
+}
+
+bool SdkFileSystemSource::ListsDiffer(const SdkGlobalArray& oldList, const SdkGlobalArray& newList) const {
+    if (oldList.Count() != newList.Count()) return true;
+    for (int32_t position = 1; position <= oldList.Count(); ++position) {
+        const auto* a = static_cast<const SdkImageEntry*>(oldList.GetItemAddress(position));
+        const auto* b = static_cast<const SdkImageEntry*>(newList.GetItemAddress(position));
+        if (CompareNoCase(a->name, b->name) != 0 || a->modificationDate != b->modificationDate ||
+            a->modificationTime != b->modificationTime) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t SdkFileSystemSource::PollImages(SdkPollRecord* record) {
+    poll_.words[0] = ImageCount();
+    for (int word = 1; word <= 5; ++word) poll_.words[word] = -1;
+    for (int word = 6; word <= 9; ++word) poll_.words[word] = 0;
+    if (!list_) return kNoImageList;
+    if (record != nullptr) *record = poll_;
+    std::unique_ptr<SdkGlobalArray> fresh = NewEntryList();
+    if (!fresh) return kNoImageList;
+    const int32_t tif = ListImages("tif", kKindTif, fresh.get());
+    const int32_t jpg = ListImages("jpg", kKindJpg, fresh.get());
+    const int32_t listed = CombineListResults(tif, jpg);
+    if (listed != 0) {
+        // Open images keep their entries until they are closed.
+        OrphanHeldEntries(list_.get());
+        return listed;
+    }
+    SortImageList(fresh.get());
+    const int32_t carried = CarryOverOpenImages(fresh.get());
+    if (carried != 0) return carried;
+    poll_.words[6] = ListsDiffer(*list_, *fresh) ? 1 : 0;
+    list_ = std::move(fresh);
+    poll_.words[0] = list_->Count();
+    if (record != nullptr) *record = poll_;
+    return 0;
+}
+
+int32_t SdkFileSystemSource::SortImageList(SdkGlobalArray* list) {
+    if (list == nullptr) return kNoImageList;
+    std::vector<SdkImageEntry> entries(size_t(list->Count()));
+    for (int32_t position = 1; position <= list->Count(); ++position) {
+        list->FetchItemAt(position, &entries[size_t(position - 1)]);
+    }
+    // Stable: names equal but for case keep the byte order of the listing.
+    std::stable_sort(entries.begin(), entries.end(), SortsBefore);
+    for (int32_t position = 1; position <= list->Count(); ++position) {
+        list->PokeItem(position, &entries[size_t(position - 1)], sizeof(SdkImageEntry));
+    }
+    return 0;
+}
+
+int32_t SdkFileSystemSource::CombineListResults(int32_t tifStatus, int32_t jpgStatus) {
+    if (tifStatus == 0) return jpgStatus == kFileNotFound ? 0 : jpgStatus;
+    if (tifStatus == kFileNotFound) return jpgStatus;
+    return tifStatus;
+}
+
+int32_t SdkFileSystemSource::DeleteNamedFile(const std::string& folder, const std::string& name) {
+    const bool separated = !folder.empty() && folder.back() == SdkFile::kSeparator;
+    return int32_t(SdkFile::DeleteFile(separated ? folder : folder + SdkFile::kSeparator, name));
+}
+
+int32_t SdkFileSystemSource::DeleteCompanions(const char* extension, int32_t number) {
+    std::unique_ptr<SdkCameraImageFolder> sounds = OpenSoundFolder(extension, number);
+    if (!sounds) return 0;
+    for (int32_t index = 0; index < sounds->GetCount(); ++index) {
+        SdkSoundRecord record{};
+        sounds->Record(index, &record);
+        const int32_t status = DeleteNamedFile(folder_, record.name);
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
+int32_t SdkFileSystemSource::DeleteOne(int32_t position) {
+    SdkImageEntry entry{};
+    list_->FetchItemAt(position, &entry);
+    if (entry.image != nullptr) return kImageIsOpen;
+    const int32_t status = DeleteCompanions(kSoundExtension, position - 1);
+    if (status != 0) return status;
+    return DeleteNamedFile(folder_, entry.name);
+}
+
+int32_t SdkFileSystemSource::DeleteByName(const char* name) {
+    // Only a file of this folder may go, never one reached through a path.
+    if (!IsPlainName(name)) return kBadEntryName;
+    const int32_t position = PositionOf(-1, name);
+    SdkImageEntry entry{};
+    if (position != 0) {
+        list_->FetchItemAt(position, &entry);
+        if (entry.image != nullptr) return kImageIsOpen;
+    }
+    // Names compare without regard to case: a listed image goes under the name it has on disk.
+    const int32_t status = DeleteNamedFile(folder_, position != 0 ? entry.name : name);
+    if (status != 0 || position == 0) return status;
+    return DeleteCompanions(kSoundExtension, position - 1);
+}
+
+int32_t SdkFileSystemSource::DeleteImage(int32_t number, const char* name) {
+    if (!list_) return kNoImageList;
+    if (number == -1 && name != nullptr) return DeleteByName(name);
+    if (number == -1) {
+        for (int32_t position = list_->Count(); position >= 1; --position) {
+            const int32_t status = DeleteOne(position);
+            if (status != 0) return status;
+        }
+        return 0;
+    }
+    if (number < 0 || number >= list_->Count()) return kNoSuchEntry;
+    return DeleteOne(number + 1);
+}
+
+int32_t SdkFileSystemSource::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
+    if (!list_) return kNoImageList;
+    SdkImageEntry entry{};
+    if (!FetchEntry(number, &entry)) return kNoSuchEntry;
+    if (size != nullptr) *size = entry.size;
+    if (dosDate != nullptr) *dosDate = entry.creationDate;
+    if (dosTime != nullptr) *dosTime = entry.creationTime;
+    return 0;
+}
+
+int32_t SdkFileSystemSource::GetImageInfoByName(const char* name, uint32_t* size, uint16_t* dosDate,
+                                                uint16_t* dosTime) {
+    if (!list_) return kNoImageList;
+    if (name == nullptr) return kNullName;
+    const int32_t position = PositionOf(-1, name);
+    if (position == 0) return kNoSuchEntry;
+    return GetImageInfo(position - 1, size, dosDate, dosTime);
+}
+
+int32_t SdkFileSystemSource::GetImageName(int32_t number, std::string& name) {
+    if (!list_) return kNoImageList;
+    SdkImageEntry entry{};
+    if (!FetchEntry(number, &entry)) return kNoSuchEntry;
+    const std::string text = BoundedText(entry.name, sizeof entry.name);
+    if (!text.empty()) name = text;
+    return 0;
+}
+
+std::unique_ptr<SdkCameraImageFolder> SdkFileSystemSource::OpenSoundFolder(const char* extension, int32_t number) {
+    return std::unique_ptr<SdkCameraImageFolder>(new (std::nothrow) SdkCameraImageFolder(this, number, extension));
+}
+
+std::unique_ptr<SdkCompanionList> SdkFileSystemSource::OpenCompanions(const char* extension, int32_t number) {
+    return OpenSoundFolder(extension, number);
+}
+
+std::unique_ptr<SdkCompanionList> SdkFileSystemSource::OpenCompanionsByName(const char* extension,
+                                                                           const char* imageName) {
+    if (!list_) return nullptr;
+    const int32_t position = PositionOf(-1, imageName);
+    return OpenCompanions(extension, position != 0 ? position - 1 : list_->Count());
+}
+
+int32_t SdkFileSystemSource::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t,
+                                            uint32_t offset, int32_t origin) {
+    if (!IsPlainName(name)) return kBadEntryName;
+    if (buffer == nullptr && count != 0) return DC_STATUS_INVALID;
+    SdkFile file;
+    uint32_t status = file.Open(PathOf(name), SdkFile::kModeRead);
+    if (status == 0 && offset != 0) status = file.Seek(int32_t(offset), origin);
+    uint32_t got = 0;
+    if (status == 0) status = file.Read(buffer, count, &got);
+    file.Close();
+    if (status != 0) return int32_t(status);
+    // A file that shrank since it was listed must not pass for whole.
+    return got == count ? 0 : kShortRead;
+}
+
+int32_t SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t,
+                                           uint32_t offset, int32_t origin) {
+    if (!list_) return kNoImageList;
+    SdkImageEntry entry{};
+    if (!FetchEntry(number, &entry)) return kNoSuchEntry;
+    if (entry.openFile == nullptr) {
+        auto file = std::unique_ptr<SdkFile>(new (std::nothrow) SdkFile);
+        if (!file) return kNoImageList;
+        const uint32_t opened = file->Open(PathOf(entry.name), SdkFile::kModeRead);
+        if (opened != 0) return int32_t(opened);
+        entry.openFile = file.release();
+    }
+    uint32_t status = entry.openFile->Seek(int32_t(offset), origin);
+    // Lenient on purpose: the image factory reads 8192 bytes even of smaller files.
+    if (status == 0) status = entry.openFile->Read(buffer, count);
+    if (status != 0 || noCache_) {
+        std::unique_ptr<SdkFile> file(entry.openFile);
+        entry.openFile = nullptr;
+        file->Close();
+    }
+    StoreEntry(number, entry);
+    return int32_t(status);
+}
+
+int32_t SdkFileSystemSource::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
+                                            int32_t origin) {
+    if (!list_) return kNoImageList;
+    SdkImageEntry entry{};
+    if (!FetchEntry(number, &entry)) return kNoSuchEntry;
+    if (entry.openFile != nullptr) {
+        std::unique_ptr<SdkFile> kept(entry.openFile);
+        entry.openFile = nullptr;
+        kept->Close();
+    }
+    SdkFile file;
+    uint32_t status = file.Open(PathOf(entry.name), SdkFile::kModeOpenAlways);
+    if (status == 0 && offset != 0) status = file.Seek(int32_t(offset), origin);
+    if (status == 0) status = file.Write(buffer, count);
+    if (status == 0) status = file.SetDosTime(entry.creationDate, entry.creationTime);
+    file.Close();
+    StoreEntry(number, entry);
+    return int32_t(status);
+}
+
+int32_t SdkFileSystemSource::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
+                                             int32_t origin) {
+    if (!list_) return kNoImageList;
+    if (!IsPlainName(name)) return kBadEntryName;
+    // The file keeps its own times (a new file: now); no entry of the list speaks for it.
+    const std::string path = PathOf(name);
+    const std::optional<platform::PathStat> before = platform::StatPath(path);
+    SdkFile file;
+    uint32_t status = file.Open(path, SdkFile::kModeOpenAlways);
+    if (status == 0 && offset != 0) status = file.Seek(int32_t(offset), origin);
+    if (status == 0) status = file.Write(buffer, count);
+    file.Close();
+    if (status == 0 && before) RestoreWriteTime(path, before->mtimeSeconds);
+    return int32_t(status);
+}
+
+int32_t SdkFileSystemSource::SetImageSize(int32_t number, uint32_t size) {
+    if (!list_) return kNoImageList;
+    SdkImageEntry entry{};
+    if (!FetchEntry(number, &entry)) return kNoSuchEntry;
+    entry.size = size;
+    StoreEntry(number, entry);
+    return 0;
+}
+
+int32_t SdkFileSystemSource::SetImageKind(int32_t number, int32_t kind) {
+    if (!list_) return kNoImageList;
+    SdkImageEntry entry{};
+    if (!FetchEntry(number, &entry)) return kNoSuchEntry;
+    entry.kind = kind;
+    StoreEntry(number, entry);
+    return 0;
+}
+
+namespace {
+
+constexpr uint32_t kScsiChunkBytes = 0x39000;
+constexpr uint32_t kChunkBytes = 102400;
+constexpr int32_t kStateStarted = 0;
+constexpr int32_t kStateRunning = 1;
+constexpr int32_t kStateDone = 2;
+
+}  // namespace
+
+struct SdkFileSystemSource::ChunkCopy {
+    int32_t index = 0;
+    bool toNull = false;
+    bool wasOpen = false;
+    std::string targetFolder;
+    std::string target;
+    uint32_t size = 0;
+    uint16_t date = 0;
+    uint16_t time = 0;
+    uint64_t soundBytes = 0;
+    std::unique_ptr<SdkCameraImageFolder> sounds;
+    SdkFile file;
+    bool started = false;
+};
+
+int32_t SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound,
+                                           ChunkCopy* copy) {
+    if (!list_ || destination == nullptr) return kNoImageList;
+    const int32_t position = PositionOf(number, name);
+    if (position == 0) return kNoSuchEntry;
+    SdkImageEntry entry{};
+    list_->FetchItemAt(position, &entry);
+    copy->index = position - 1;
+    copy->wasOpen = entry.image != nullptr;
+    copy->toNull = CompareNoCase(destination, "NULL") == 0;
+    int32_t isFolder = 0;
+    SdkFile::IsDirectory(destination, &isFolder);
+    std::string targetName;
+    if (isFolder != 0) {
+        copy->targetFolder = destination;
+        targetName = name != nullptr ? name : entry.name;
+    } else {
+        copy->targetFolder = destination;
+        const std::optional<std::string> split = SdkFile::ExtractFileName(copy->targetFolder, nullptr);
+        if (!split) return platform::kErrorFilenameExcedRange;
+        targetName = *split;
+    }
+    // Names from a device become names on this computer: only plain names are written.
+    if (!copy->toNull && !IsPlainName(targetName.c_str())) return kBadEntryName;
+    const bool separated = !copy->targetFolder.empty() && copy->targetFolder.back() == SdkFile::kSeparator;
+    copy->target = (separated || copy->targetFolder.empty() ? copy->targetFolder : copy->targetFolder + "/") + targetName;
+    if (copy->target.size() > SdkFile::kMaxPathLength) return platform::kErrorFilenameExcedRange;
+    const int32_t info = GetImageInfo(copy->index, &copy->size, &copy->date, &copy->time);
+    if (info != 0) return info;
+    if (withSound) {
+        copy->sounds = OpenSoundFolder(kSoundExtension, copy->index);
+        if (!copy->sounds) return kNoImageList;
+        for (int32_t index = 0; index < copy->sounds->GetCount(); ++index) {
+            SdkSoundRecord record{};
+            copy->sounds->Record(index, &record);
+            copy->soundBytes += record.size;
+        }
+    }
+    return 0;
+}
+
+int32_t SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress) {
+    const uint32_t chunkLimit = Descriptor()->kind == DC_CAMERA_KIND_SCSI ? kScsiChunkBytes : kChunkBytes;
+    const uint32_t chunk = progress != nullptr ? std::min(chunkLimit, copy.size) : copy.size;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
+    if (!buffer) return kNoImageList;
+    if (progress != nullptr) {
+        progress->callback(kStateStarted, 0, 0, progress->user);
+        copy.started = true;
+    }
+    const uint64_t total = uint64_t(copy.size) + copy.soundBytes;
+    uint64_t done = 0;
+    while (done < copy.size) {
+        const auto count = uint32_t(std::min<uint64_t>(chunk, copy.size - done));
+        int32_t status = ReadImageData(copy.index, count, buffer.get(), 0, uint32_t(done), SdkFile::kFromStart);
+        if (status == 0 && !copy.toNull) status = int32_t(copy.file.Write(buffer.get(), count));
+        if (status != 0) return status;
+        done += count;
+        const int32_t percent = int32_t(done * 100 / (total == 0 ? 1 : total));
+        if (progress != nullptr && percent < 100 &&
+            progress->callback(kStateRunning, percent, 0, progress->user) == 0) {
+            return DC_STATUS_STOPPED_BY_CLIENT;
+        }
+    }
+    return 0;
+}
+
+int32_t SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* destination, const char* name,
+                                               bool withSound, const DCProgressRecord* progress) {
+    const DCProgressRecord* reporting = progress != nullptr && progress->callback != nullptr ? progress : nullptr;
+    ChunkCopy copy;
+    int32_t status = PlanChunkCopy(number, destination, name, withSound, &copy);
+    if (status != 0) return status;
+    copyMode_ = true;
+    noCache_ = !copy.wasOpen;
+    if (!copy.toNull) status = int32_t(copy.file.Open(copy.target, SdkFile::kModeCreateNew));
+    const bool created = !copy.toNull && status == 0;
+    if (status == 0) status = MoveChunks(copy, reporting);
+    if (status == 0 && created && copy.date != 0) status = int32_t(copy.file.SetDosTime(copy.date, copy.time));
+    copy.file.Close();
+    // A failed copy leaves no partial file; a file that was there before is never touched.
+    if (status != 0 && created) SdkFile::DeleteFile(copy.target, "");
+    if (status == 0 && copy.sounds && !copy.toNull) status = copy.sounds->DownloadAll(copy.targetFolder);
+    noCache_ = false;
+    if (copy.started) reporting->callback(kStateDone, 100, 0, reporting->user);
+    return status;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// A source whose images are files in one folder. Keeps the image list (sorted by modification
+// time, then by name regardless of case), opens images through the image factory, deletes
+// image files with their sound files and answers polls. Images that vanish from the folder
+// while open move to the orphan list until they are closed.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "camera_sdk/frame/SdkGlobalArray.h"
+#include "camera_sdk/frame/SdkImageEntry.h"
+#include "camera_sdk/frame/SdkSource.h"
+
+class SdkCameraImageFolder;
+class SdkFile;
+
+class SdkFileSystemSource : public SdkSource {
+public:
+    SdkFileSystemSource();
+    ~SdkFileSystemSource() override;
+
+    bool IsOpen() override { return true; }
+    int32_t MemorySize() override;
+    int32_t Open(SdkSourceDescriptor* descriptor) override;
+    int32_t Close() override;
+    int32_t OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings, SdkImage*& image,
+                      SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor) override;
+    int32_t CloseImage(SdkImage* image) override;
+    int32_t PollImages(SdkPollRecord* record) override;
+    void InvalidateImageList() override {}
+    int32_t DeleteImage(int32_t number, const char* name) override;
+    // Copies through ReadImageData in chunks; the destination "NULL" reads without writing.
+    int32_t CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
+                              const DCProgressRecord* progress) override;
+    int32_t GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) override;
+    int32_t GetImageInfoByName(const char* name, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) override;
+    int32_t GetImageName(int32_t number, std::string& name) override;
+    std::unique_ptr<SdkCompanionList> OpenCompanions(const char* extension, int32_t number) override;
+    std::unique_ptr<SdkCompanionList> OpenCompanionsByName(const char* extension, const char* imageName) override;
+    int32_t ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
+                           int32_t origin) override;
+    int32_t ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
+                          int32_t origin) override;
+    int32_t WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
+                           int32_t origin) override;
+    int32_t WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
+                            int32_t origin) override;
+    int32_t SetImageSize(int32_t number, uint32_t size) override;
+    int32_t SetImageKind(int32_t number, int32_t kind) override;
+    int32_t FindImage(SdkSourceDescriptor* descriptor, int32_t* number, const char* name,
+                      SdkImageEntry* entry) override;
+
+    virtual int32_t DeleteNamedFile(const std::string& folder, const std::string& name);
+    virtual int32_t SortImageList(SdkGlobalArray* list);
+    virtual int32_t CombineListResults(int32_t tifStatus, int32_t jpgStatus);
+    virtual int32_t DeleteCompanions(const char* extension, int32_t number);
+    virtual void ReleaseEntry(SdkImageEntry* entry);
+    virtual int32_t CarryOverOpenImages(SdkGlobalArray* newList);
+
+    // The sound-file list of image `number`, with access to its records; null without memory.
+    std::unique_ptr<SdkCameraImageFolder> OpenSoundFolder(const char* extension, int32_t number);
+
+    const std::string& Folder() const { return folder_; }
+    bool CopyModeSet() const { return copyMode_; }
+    int32_t ImageCount() const;
+    int32_t OrphanCount() const;
+
+    // A plain file name: not empty, not "." or "..", no '/', '\\' or ':' and no control bytes.
+    static bool IsPlainName(const char* name);
+    static std::unique_ptr<SdkGlobalArray> NewEntryList();
+
+protected:
+    void SetFolder(const std::string& folder) { folder_ = folder; }
+    SdkGlobalArray* List() const { return list_.get(); }
+    void SetList(std::unique_ptr<SdkGlobalArray> list) { list_ = std::move(list); }
+    // Lists TIF (kind 0) then JPG (kind 1) into `list` and combines the two results.
+    int32_t ListImageFiles(SdkGlobalArray* list);
+    bool FetchEntry(int32_t number, SdkImageEntry* entry) const;
+    void StoreEntry(int32_t number, const SdkImageEntry& entry);
+    // The list position of the image named by number (0-based) or by name (number -1): 0 when none.
+    int32_t PositionOf(int32_t number, const char* name) const;
+    std::string PathOf(const std::string& name) const;
+    void SetNoCache(bool noCache) { noCache_ = noCache; }
+    void SetCopyMode() { copyMode_ = true; }
+
+private:
+    struct ChunkCopy;
+
+    int32_t PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound,
+                          ChunkCopy* copy);
+    int32_t MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress);
+    int32_t DeleteOne(int32_t position);
+    int32_t DeleteByName(const char* name);
+    void OrphanHeldEntries(SdkGlobalArray* list);
+    void AppendOrphan(const SdkImageEntry& entry);
+    bool ListsDiffer(const SdkGlobalArray& oldList, const SdkGlobalArray& newList) const;
+
+    std::string folder_;
+    std::unique_ptr<SdkGlobalArray> list_;
+    std::unique_ptr<SdkGlobalArray> orphans_;
+    bool noCache_ = false;
+    bool copyMode_ = false;
+    SdkPollRecord poll_{};
+};

@@ -1,0 +1,45 @@
+#include "camera_sdk/files/SdkImageFileSource.h"
+
+#include <cstring>
+
+#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/files/SdkFileStatus.h"
+#include "camera_sdk/frame/SdkGlobalArray.h"
+#include "platform/LastError.h"
+
+SdkImageFileSource::SdkImageFileSource() { Descriptor()->type = DC_DESCRIPTOR_IMAGE_FILE; }
+
+int32_t SdkImageFileSource::OpenFile(SdkSourceDescriptor* descriptor, const char* path, SdkImageDescriptor* image) {
+    name_.clear();
+    if (image != nullptr) image->name = nullptr;
+    if (path == nullptr || *path == '\0') return DC_STATUS_BAD_IMAGE_PATH;
+    if (strnlen(path, SdkFile::kMaxPathLength + 1) > SdkFile::kMaxPathLength) {
+        return platform::kErrorFilenameExcedRange;
+    }
+    const std::string full = path;
+    const size_t slash = full.rfind(SdkFile::kSeparator);
+    if (slash == std::string::npos) return DC_STATUS_BAD_IMAGE_PATH;
+    const std::string folder = full.substr(0, slash + 1);
+    const std::string name = full.substr(slash + 1);
+    if (descriptor != nullptr) {
+        std::memset(descriptor->location.path, 0, sizeof descriptor->location.path);
+        std::memcpy(descriptor->location.path, folder.data(), folder.size());
+        if (descriptor != Descriptor()) *Descriptor() = *descriptor;
+    }
+    Descriptor()->type = DC_DESCRIPTOR_IMAGE_FILE;
+    SetFolder(folder);
+    SdkImageEntry entry{};
+    const int32_t filled =
+        name.empty() ? int32_t(platform::kErrorFileNotFound) : FillEntryFromFile(folder, name, SdkFileStatus::kKindTif, &entry);
+    entry.found = 1;
+    SetList(NewEntryList());
+    if (List() == nullptr) return SdkFileStatus::kNoImageList;
+    if (filled != 0) return filled;
+    List()->InsertItemsAt(1, 1, &entry, sizeof entry);
+    name_ = name;
+    if (image != nullptr) {
+        image->number = 1;
+        image->name = name_.c_str();
+    }
+    return 0;
+}

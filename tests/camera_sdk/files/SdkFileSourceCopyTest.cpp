@@ -1,0 +1,221 @@
+// Copying images of a folder of the computer, with progress, stop and sound files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "FolderSourceFixture.h"
+#include "PatternFile.h"
+#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/files/SdkFileStatus.h"
+#include "platform/ScopedInUseProbe.h"
+
+namespace {
+
+constexpr uint32_t kHostChunk = 0xA0000;
+
+struct ProgressLog {
+    struct Report {
+        int32_t state;
+        int32_t percent;
+    };
+    std::vector<Report> reports;
+    int32_t stopAtPercent = 1000;  // answer 0 from this percentage on
+    std::string shrinkPath;        // truncated at the first running report
+
+    static int32_t Callback(int32_t state, int32_t percent, int32_t, void* user) {
+        auto* log = static_cast<ProgressLog*>(user);
+        log->reports.push_back({state, percent});
+        if (state == 1 && !log->shrinkPath.empty()) {
+            std::filesystem::resize_file(log->shrinkPath, 10);
+            log->shrinkPath.clear();
+        }
+        return state == 1 && percent >= log->stopAtPercent ? 0 : 1;
+    }
+    DCProgressRecord Record() { return DCProgressRecord{&ProgressLog::Callback, this}; }
+};
+
+class SdkFileSourceCopy : public FolderSourceFixture {
+protected:
+    void SetUp() override {
+        FolderSourceFixture::SetUp();
+        target_ = folder_.AddFolder("out");
+    }
+    std::string target_;
+};
+
+time_t ModificationTime(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mtime;
+}
+
+struct CopyCase {
+    const char* what;
+    uint64_t size;
+    bool withProgress;
+};
+
+class SdkFileSourceCopySizes : public SdkFileSourceCopy, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(SdkFileSourceCopySizes, CopiesTheBytesAndTheTimeIntoTheFolder) {
+    const CopyCase& param = GetParam();
+    folder_.AddPattern("A001.TIF", param.size, At(10, 0), 7);
+    SdkSourceDescriptor& source = OpenFolder();
+    ProgressLog log;
+    DCProgressRecord progress = log.Record();
+    const int32_t status = param.withProgress
+                               ? DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 0, &progress)
+                               : DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0);
+    ASSERT_EQ(status, 0);
+    const std::string copied = target_ + "/A001.TIF";
+    EXPECT_TRUE(PatternFile::Matches(copied, 7, param.size));
+    EXPECT_EQ(ModificationTime(copied), At(10, 0));
+    if (param.withProgress) {
+        ASSERT_GE(log.reports.size(), 2u);
+        EXPECT_EQ(log.reports.front().state, 0);
+        EXPECT_EQ(log.reports.back().state, 2);
+        EXPECT_EQ(log.reports.back().percent, 100);
+        for (size_t i = 1; i + 1 < log.reports.size(); ++i) {
+            EXPECT_EQ(log.reports[i].state, 1);
+            EXPECT_LT(log.reports[i].percent, 100);
+            EXPECT_GE(log.reports[i].percent, log.reports[i - 1].percent);
+        }
+    } else {
+        EXPECT_TRUE(log.reports.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SdkFileSourceCopySizes,
+                         ::testing::Values(CopyCase{"Empty", 0, true}, CopyCase{"OneByte", 1, true},
+                                           CopyCase{"ChunkLess1", kHostChunk - 1, true},
+                                           CopyCase{"ChunkMore1", kHostChunk + 1, true},
+                                           CopyCase{"ThreeChunksOdd", 3 * kHostChunk + 3, true},
+                                           CopyCase{"WithoutProgress", 8193, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SdkFileSourceCopy, ToAFilePathTakesThatNameAndToNullDestinationFails) {
+    folder_.AddPattern("A001.TIF", 5000, At(10, 0), 3);
+    SdkSourceDescriptor& source = OpenFolder();
+    const std::string renamed = target_ + "/x.tif";
+    ASSERT_EQ(DCCopyImageToFolder(&source, -1, renamed.c_str(), "a001.tif", 0), 0);
+    EXPECT_TRUE(PatternFile::Matches(renamed, 3, 5000));
+    EXPECT_EQ(DCCopyImageToFolder(&source, 0, nullptr, nullptr, 0), SdkFileStatus::kNoImageList);
+}
+
+TEST_F(SdkFileSourceCopy, NeverReplacesAFileAtTheTarget) {
+    folder_.AddPattern("A001.TIF", 3000, At(10, 0), 1);
+    folder_.AddPattern("out/A001.TIF", 100, At(8, 0), 2);
+    SdkSourceDescriptor& source = OpenFolder();
+    ProgressLog log;
+    DCProgressRecord progress = log.Record();
+    EXPECT_EQ(DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0), 80);
+    EXPECT_EQ(DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 0, &progress), 80);
+    EXPECT_TRUE(PatternFile::Matches(target_ + "/A001.TIF", 2, 100));
+    EXPECT_TRUE(log.reports.empty());  // nothing started, so nothing is done
+}
+
+TEST_F(SdkFileSourceCopy, AStopAtHalfWayLeavesNoPartialFileAndStillReportsDone) {
+    folder_.AddPattern("A001.TIF", 2 * kHostChunk, At(10, 0));
+    SdkSourceDescriptor& source = OpenFolder();
+    ProgressLog log;
+    log.stopAtPercent = 50;
+    DCProgressRecord progress = log.Record();
+    EXPECT_EQ(DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 0, &progress),
+              DC_STATUS_STOPPED_BY_CLIENT);
+    EXPECT_FALSE(folder_.Exists("out/A001.TIF"));
+    ASSERT_EQ(log.reports.size(), 3u);
+    EXPECT_EQ(log.reports[1].percent, 50);
+    EXPECT_EQ(log.reports[2].state, 2);
+    EXPECT_EQ(log.reports[2].percent, 100);
+}
+
+TEST_F(SdkFileSourceCopy, ASourceThatShrinksFailsAndLeavesNoTarget) {
+    folder_.AddPattern("A001.TIF", 3 * kHostChunk, At(10, 0));
+    SdkSourceDescriptor& source = OpenFolder();
+    ProgressLog log;
+    log.shrinkPath = folder_.PathOf("A001.TIF");
+    DCProgressRecord progress = log.Record();
+    EXPECT_EQ(DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 0, &progress),
+              SdkFileStatus::kShortRead);
+    EXPECT_FALSE(folder_.Exists("out/A001.TIF"));
+}
+
+TEST_F(SdkFileSourceCopy, BadInputGivesItsStatusAndWritesNothing) {
+    folder_.AddPattern("A001.TIF", 100, At(10, 0));
+    folder_.AddPattern("bad\\name.tif", 100, At(10, 1));
+    SdkSourceDescriptor& source = OpenFolder();
+    const std::string longTarget = target_ + "/" + std::string(254 - target_.size(), 'y') + ".TIF";
+    EXPECT_EQ(DCCopyImageToFolder(&source, 0, longTarget.c_str(), nullptr, 0), 0);  // exactly 259 characters
+    EXPECT_EQ(DCCopyImageToFolder(&source, 0, (longTarget + "x").c_str(), nullptr, 0), 206);
+    EXPECT_EQ(DCCopyImageToFolder(&source, 1, target_.c_str(), nullptr, 0), SdkFileStatus::kBadEntryName);
+    EXPECT_EQ(DCCopyImageToFolder(&source, 2, target_.c_str(), nullptr, 0), SdkFileStatus::kNoSuchEntry);
+    EXPECT_EQ(DCCopyImageToFolder(&source, -1, target_.c_str(), nullptr, 0), SdkFileStatus::kNullName);
+    EXPECT_EQ(DCCopyImageToFolder(&source, -1, target_.c_str(), "", 0), DC_STATUS_NO_IMAGE_SELECTED);
+    EXPECT_EQ(DCCopyImageToFolder(&source, -1, target_.c_str(), "none.tif", 0), SdkFileStatus::kNoSuchEntry);
+    EXPECT_EQ(DCCopyImageToFolder(&source, 0, folder_.PathOf("missing").c_str(), nullptr, 0), 3);
+    EXPECT_EQ(folder_.Names().size(), 3u);
+    EXPECT_EQ(std::filesystem::directory_iterator(target_)->path().filename().string().size(), 259 - target_.size() - 1);
+}
+
+TEST_F(SdkFileSourceCopy, AFileStillBeingWrittenIsNotCopied) {
+    folder_.AddPattern("A001.TIF", 100, At(10, 0));
+    SdkSourceDescriptor& source = OpenFolder();
+    const std::string busy = folder_.PathOf("A001.TIF");
+    {
+        platform::ScopedInUseProbe probe([&](const std::string& path) { return path == busy; });
+        EXPECT_EQ(DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0), 32);
+        EXPECT_FALSE(folder_.Exists("out/A001.TIF"));
+    }
+    // A writer of this very process counts as well.
+    SdkFile writer;
+    ASSERT_EQ(writer.Open(busy, SdkFile::kModeOpenAlways), 0u);
+    EXPECT_EQ(DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0), 32);
+    writer.Close();
+    EXPECT_EQ(DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0), 0);
+}
+
+TEST_F(SdkFileSourceCopy, SoundFilesTravelWithTheirImageOnlyWhenTheFlagIsOne) {
+    folder_.AddPattern("A001.TIF", 2 * kHostChunk, At(10, 0), 1);
+    folder_.AddWav("A001.WAV", 1000, At(10, 1));
+    folder_.AddWav("A001B.WAV", 10, At(10, 2));
+    folder_.AddPattern("A002.TIF", 100, At(10, 5), 2);
+    folder_.AddWav("A002.WAV", 10, At(10, 6));
+    SdkSourceDescriptor& source = OpenFolder();
+
+    EXPECT_EQ(DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 2), 0);
+    EXPECT_EQ(folder_.Names().size(), 6u);
+    EXPECT_FALSE(folder_.Exists("out/A001.WAV"));
+    std::filesystem::remove(target_ + "/A001.TIF");
+
+    ProgressLog log;
+    DCProgressRecord progress = log.Record();
+    ASSERT_EQ(DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 1, &progress), 0);
+    EXPECT_EQ(folder_.Read("out/A001.WAV"), folder_.Read("A001.WAV"));
+    EXPECT_EQ(folder_.Read("out/A001B.WAV"), folder_.Read("A001B.WAV"));
+    EXPECT_FALSE(folder_.Exists("out/A002.WAV"));
+    EXPECT_EQ(ModificationTime(target_ + "/A001.WAV"), At(10, 1));
+    EXPECT_EQ(log.reports.back().state, 2);
+    // The image's halves and the sounds share one scale that never reaches 100 before the end.
+    EXPECT_EQ(log.reports[1].percent, 49);
+}
+
+TEST_F(SdkFileSourceCopy, AnImageCopiedUnderANewNameKeepsItsSoundNotes) {
+    folder_.AddPattern("A001.TIF", 9000, At(10, 0), 1);
+    folder_.AddWav("A001.WAV", 500, At(10, 1));
+    folder_.AddPattern("A002.TIF", 9000, At(10, 5), 2);
+    SdkSourceDescriptor& source = OpenFolder();
+    ASSERT_EQ(DCCopyImageToFolder(&source, 0, (target_ + "/HOLIDAY1.TIF").c_str(), nullptr, 1), 0);
+
+    int32_t status = -1;
+    SdkSourceDescriptor& copies = OpenFolder(target_, &status);
+    ASSERT_EQ(status, 0);
+    SdkImageDescriptor& image = OpenImage(copies, -1, "holiday1.tif", &status);
+    ASSERT_EQ(status, 0);
+    SdkSoundInfo info{};
+    ASSERT_EQ(DCGetSoundInfo(&image, 0, &info), 0);
+    EXPECT_STREQ(info.name, "A001.WAV");
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// Deleting images of a folder of the computer together with their sound files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "FolderSourceFixture.h"
+#include "camera_sdk/files/SdkFileStatus.h"
+
+namespace {
+
+class SdkFileSourceDelete : public FolderSourceFixture {
+protected:
+    // A at 10:00 with two sound notes, B at 10:05 with one, C at 10:10 without.
+    void SetUp() override {
+        FolderSourceFixture::SetUp();
+        folder_.AddPattern("A001.TIF", 9000, At(10, 0));
+        folder_.AddWav("A001.WAV", 10, At(10, 1));
+        folder_.AddWav("A001_2.WAV", 10, At(10, 2));
+        folder_.AddPattern("B001.JPG", 9000, At(10, 5));
+        folder_.AddWav("B001.WAV", 10, At(10, 6));
+        folder_.AddPattern("C001.TIF", 9000, At(10, 10));
+    }
+};
+
+TEST_F(SdkFileSourceDelete, ByNumberTakesTheSoundNotesAlongAndLeavesTheOthers) {
+    SdkSourceDescriptor& source = OpenFolder();
+    ASSERT_EQ(DCDeleteImage(&source, 0, nullptr), 0);
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"B001.JPG", "B001.WAV", "C001.TIF"}));
+    // The list follows at the next poll.
+    EXPECT_EQ(ListedNames(source).size(), 3u);
+    EXPECT_EQ(Poll(source).words[0], 2);
+}
+
+TEST_F(SdkFileSourceDelete, ByNameTakesTheSoundNotesAlong) {
+    SdkSourceDescriptor& source = OpenFolder();
+    ASSERT_EQ(DCDeleteImage(&source, -1, "b001.jpg"), 0);
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"A001.TIF", "A001.WAV", "A001_2.WAV", "C001.TIF"}));
+}
+
+TEST_F(SdkFileSourceDelete, ByNameRefusesAnythingButAPlainNameAndReportsAMissingFile) {
+    folder_.AddFolder("sub");
+    folder_.AddPattern("sub/X.TIF", 10, At(9, 0));
+    int32_t status = -1;
+    SdkSourceDescriptor& source = OpenFolder(folder_.PathOf("sub"), &status);
+    ASSERT_EQ(status, 0);
+    for (const char* name : {"../A001.TIF", "..", ".", "", "a/b.tif"}) {
+        EXPECT_EQ(DCDeleteImage(&source, -1, name), SdkFileStatus::kBadEntryName) << name;
+    }
+    EXPECT_EQ(DCDeleteImage(&source, -1, "none.tif"), 2);
+    EXPECT_EQ(DCDeleteImage(&source, 1, nullptr), SdkFileStatus::kNoSuchEntry);
+    EXPECT_EQ(DCDeleteImage(&source, -2, nullptr), SdkFileStatus::kNoSuchEntry);
+    EXPECT_TRUE(folder_.Exists("A001.TIF"));
+}
+
+TEST_F(SdkFileSourceDelete, AnOpenImageIsNotDeletedAndStopsDeleteAllFromTheEnd) {
+    SdkSourceDescriptor& source = OpenFolder();
+    SdkImageDescriptor& image = OpenImage(source, 1);
+    EXPECT_EQ(DCDeleteImage(&source, 1, nullptr), SdkFileStatus::kImageIsOpen);
+    EXPECT_EQ(DCDeleteImage(&source, -1, "B001.JPG"), SdkFileStatus::kImageIsOpen);
+    EXPECT_EQ(DCDeleteImage(&source, -1, nullptr), SdkFileStatus::kImageIsOpen);
+    // C went, B is open, A stays.
+    EXPECT_EQ(folder_.Names(),
+              (std::vector<std::string>{"A001.TIF", "A001.WAV", "A001_2.WAV", "B001.JPG", "B001.WAV"}));
+    ASSERT_EQ(DCCloseImage(&image), 0);
+    Poll(source);
+    EXPECT_EQ(DCDeleteImage(&source, -1, nullptr), 0);
+    EXPECT_TRUE(folder_.Names().empty());
+}
+
+TEST_F(SdkFileSourceDelete, AReadOnlyFolderGivesAccessDeniedAndKeepsTheImage) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+    SdkSourceDescriptor& source = OpenFolder();
+    folder_.SetReadOnly("", true);
+    const int32_t status = DCDeleteImage(&source, 2, nullptr);
+    folder_.SetReadOnly("", false);
+    EXPECT_EQ(status, 5);
+    EXPECT_TRUE(folder_.Exists("C001.TIF"));
+}
+
+}  // namespace
