@@ -160,6 +160,8 @@ void RegisterSetupApiModule() {
 
 uint32_t RegisterDeviceNotification(const Guid& classGuid, uint32_t threadId, DeviceNoticeSink sink) {
     if (!(classGuid == kFireCameraInterface) || threadId == 0 || !sink) return 0;
+    // The registering thread itself needs a queue for the notices to land in.
+    if (threadId == CurrentThreadId()) EnsureMessageQueue();
     Notices& n = TheNotices();
     std::lock_guard<std::mutex> lock(n.mutex);
     const uint32_t token = ++n.lastToken;

@@ -209,6 +209,11 @@ std::vector<uint32_t> SimFireBus::Cameras() {
     return ids;
 }
 
+bool SimFireBus::DeviceWriteForTesting(uint32_t camera, uint64_t address, const void* data, uint32_t length) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return FindSlot(camera) && DeviceWrite(camera, address, data, length);
+}
+
 SimFireBus::Slot* SimFireBus::FindSlot(uint32_t camera) {
     auto it = slots_.find(camera);
     return it == slots_.end() ? nullptr : it->second.get();

@@ -72,6 +72,9 @@ public:
     // The camera ids present, in plugging order.
     std::vector<uint32_t> Cameras();
 
+    // A device-side write of the camera into exposed host memory, as its statuses are written.
+    bool DeviceWriteForTesting(uint32_t camera, uint64_t address, const void* data, uint32_t length);
+
     // --- time -----------------------------------------------------------------------
     // Runs the device work due now; returns how many actions ran.
     uint32_t Pump();
