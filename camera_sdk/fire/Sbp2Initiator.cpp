@@ -235,6 +235,14 @@ uint32_t Sbp2Initiator::Login() {
     return 0;
 }
 
+// After a failed reconnect the camera may still hold the old login: log out, then in.
+uint32_t Sbp2Initiator::LoginAgain() {
+    const uint32_t rc = Login();
+    if (rc == 0) return 0;
+    Logout();
+    return Login();
+}
+
 void Sbp2Initiator::Logout() {
     statusFifo_.fill(0);
     const std::array<uint32_t, 8> orb = {0, 0, 0, 0, kLogoutFunction | loginId_, 0, rangeId_, kStatusFifoLow};
@@ -280,7 +288,7 @@ uint32_t Sbp2Initiator::ExecuteCommand(TlxCommandBlock& block) {
     if (block.length > kDataBufferBytes || wireLength > kDataBufferBytes) return fw::kInvalidParameter;
     if (block.length > 0 && block.data == nullptr) return fw::kInvalidParameter;
     if (!loggedIn_.load()) {
-        rc = Login();
+        rc = LoginAgain();
         if (rc != 0) return rc;
     }
     // The pad of a rounded length (and, for reads, what a short data phase leaves) is zero,

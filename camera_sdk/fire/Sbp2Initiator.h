@@ -84,6 +84,7 @@ private:
     uint32_t RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs);
     uint32_t EnableUnsolicitedStatus();
     uint32_t Reconnect();
+    uint32_t LoginAgain();
     uint32_t WaitUntilNotBusy();
     uint32_t SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength);
     uint32_t FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status);
