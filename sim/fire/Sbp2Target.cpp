@@ -316,7 +316,7 @@ void Sbp2Target::SendStatus(uint64_t fifo, Status status, FaultRule* rule, uint6
         link_.Schedule(rule->delayMs, [this, fifo, status] { WriteStatus(fifo, status); });
         return;
     case FaultAction::kWrongRangeId:
-        status.orb ^= 0x0001000000000000ull;
+        status.orb ^= 0x0000000100000000ull;
         break;
     case FaultAction::kWrongOrbAddress:
         status.orb += 32;
@@ -346,7 +346,7 @@ void Sbp2Target::WriteStatus(uint64_t fifo, const Status& status) {
 void Sbp2Target::PostEvent(uint32_t code, const std::vector<uint8_t>& payload) {
     std::array<uint8_t, 24> bytes{};
     PutBe32(bytes.data(), code);
-    std::memcpy(bytes.data() + 4, payload.data(), std::min<size_t>(payload.size(), 20));
+    if (!payload.empty()) std::memcpy(bytes.data() + 4, payload.data(), std::min<size_t>(payload.size(), 20));
     events_.push_back(bytes);
     link_.Schedule(0, [this] { DeliverUnsolicited(); });
 }

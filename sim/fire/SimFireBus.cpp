@@ -69,7 +69,8 @@ public:
         if (!slot) return;
         if (returnAfterMs) {
             CameraConfig config = slot->camera->Config();
-            bus_.ScheduleLocked(0, returnAfterMs, [this, config]() mutable { bus_.PlugLocked(std::move(config)); });
+            SimFireBus* bus = &bus_;  // this link goes with the camera
+            bus_.ScheduleLocked(0, returnAfterMs, [bus, config]() mutable { bus->PlugLocked(std::move(config)); });
         }
         bus_.UnplugLocked(camera_);
     }
