@@ -65,11 +65,7 @@ uint32_t CindraCamera::Create(uint32_t deviceHandle) {
     deviceHandle_ = deviceHandle;
     connection_ = std::make_unique<Sbp2Initiator>();
     uint32_t rc = connection_->Initialize(deviceHandle);
-    for (uint32_t attempt = 0; rc == 0 && attempt < kMaxLogins; ++attempt) {
-        if (attempt > 0) connection_->Logout();
-        rc = connection_->Login();
-        if (rc == 0) break;
-    }
+    if (rc == 0) rc = LogIn();
     if (rc == 0) {
         mutex_ = std::make_unique<platform::NamedMutex>(kMutexName);
         rc = mutex_->Error();
@@ -81,6 +77,15 @@ uint32_t CindraCamera::Create(uint32_t deviceHandle) {
     }
     open_ = 1;
     return 0;
+}
+
+uint32_t CindraCamera::LogIn() {
+    uint32_t rc = connection_->Login();
+    for (uint32_t attempt = 1; rc != 0 && attempt < kMaxLogins; ++attempt) {
+        connection_->Logout();
+        rc = connection_->Login();
+    }
+    return rc;
 }
 
 uint32_t CindraCamera::Remove() {

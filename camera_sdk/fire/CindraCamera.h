@@ -47,6 +47,7 @@ public:
     Sbp2Initiator* Connection() const { return connection_.get(); }
 
 private:
+    uint32_t LogIn();
     uint32_t Transact(uint8_t opcode, uint8_t* data, uint32_t length, uint16_t id, uint32_t offset);
     uint32_t SendWithRetries(TlxCommandBlock& block);
     uint32_t Send(TlxCommandBlock& block);

@@ -56,6 +56,7 @@ public:
     int StatusThreadPriority() const;
     // Unsolicited statuses dropped because the ring was full.
     uint32_t DroppedStatuses() { return unsolicited_.Dropped(); }
+    uint32_t PendingStatuses() { return unsolicited_.Pending(); }
     // Solicited statuses that answered no outstanding ORB of ours.
     uint32_t StrayStatuses() const { return strayStatuses_.load(); }
 

@@ -117,19 +117,40 @@ TEST_F(CindraCameraTest, CreateLogsInAndRemoveLogsOutLeavingTheBusClean) {
     ExpectCleanBus();
 }
 
-TEST_F(CindraCameraTest, AFailedLoginIsTriedTwiceThenTheCameraStaysClosed) {
-    simfire::CameraConfig config;
-    FaultRule refuse;
-    refuse.function = 0;
-    refuse.action = FaultAction::kStatusPair;
-    refuse.sbpStatus = 4;
-    refuse.times = 2;
-    config.faults.push_back(refuse);
-    const uint32_t plugged = Plug(config);
-    CindraCamera camera(Bus().Instance(plugged));
-    EXPECT_EQ(camera.Create(OpenDevice(plugged)), 0x110317u);
-    EXPECT_FALSE(camera.IsOpen());
-    EXPECT_EQ(platform::fw1394::OpenHandleCount(), 0u) << "the camera closes the handle it was given";
+TEST_F(CindraCameraTest, AFailedLoginIsTriedOnceMoreThenTheCameraStaysClosed) {
+    struct Row {
+        uint32_t refusals;
+        uint32_t result;
+        size_t attempts;
+    };
+    const Row rows[] = {{1, 0, 2}, {2, 0x110317, 2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.refusals);
+        simfire::CameraConfig config;
+        FaultRule refuse;
+        refuse.function = 0;
+        refuse.action = FaultAction::kStatusPair;
+        refuse.sbpStatus = 4;
+        refuse.times = row.refusals;
+        config.faults.push_back(refuse);
+        const uint32_t plugged = Plug(config);
+        Bus().ClearTranscript();
+        {
+            CindraCamera camera(Bus().Instance(plugged));
+            EXPECT_EQ(camera.Create(OpenDevice(plugged)), row.result);
+            EXPECT_EQ(camera.IsOpen(), row.result == 0);
+            size_t logins = 0;
+            for (const std::string& line : Bus().Transcript()) {
+                logins += line.find("LOGIN id") != std::string::npos || line.find("sbp 4") != std::string::npos;
+            }
+            EXPECT_EQ(logins, row.attempts);
+            if (row.result != 0) {
+                EXPECT_EQ(platform::fw1394::OpenHandleCount(), 0u) << "the camera closes its handle";
+            }
+        }
+        Bus().Unplug(plugged);
+    }
+    ExpectCleanBus();
 }
 
 TEST_F(CindraCameraTest, EachCommandRoundTrips) {
