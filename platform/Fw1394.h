@@ -6,11 +6,14 @@
 //
 // Guarantees of the layer (whatever backend serves it):
 // - handles are 32-bit ids, never 0, never reused; a path may be open several times;
-// - Close completes the handle's pending requests with 995;
+// - Close completes the handle's pending requests with 995; Withdraw completes the
+//   WaitWrites inside the withdrawn range with 995;
 // - an exposed buffer is written by the device until it is withdrawn;
-// - a WaitWrite completes once per 32-byte device write at its address (the 32 bytes are
-//   copied to the record's buffer); device writes that find no WaitWrite queue up to 64 per
-//   range, later ones are dropped and counted;
+// - a WaitWrite completes once per 32-byte device write at its address: the 32 bytes are
+//   copied to the record's own buffer (which may differ from the exposed one) and to the
+//   exposed buffer; status writes (to ranges exposed with mode word 1 = 2) that find no
+//   WaitWrite queue up to 64 per range, later ones are dropped and counted, and a WaitWrite
+//   posted later takes the oldest at once (result 0);
 // - a bus reset completes every WaitReset and leaves WaitWrite requests pending;
 // - after an unplug, pending requests complete with 1167, later calls fail at once with 1167
 //   and Open of the old path gives 2.
