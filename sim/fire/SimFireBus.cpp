@@ -13,6 +13,7 @@ namespace simfire {
 using platform::fw1394::Handle;
 using platform::fw1394::RangeRecord;
 using platform::fw1394::Request;
+using Target = Sbp2Target;
 namespace fw = platform::fw1394;
 
 struct SimFireBus::Range {
@@ -35,6 +36,7 @@ struct SimFireBus::HandleState {
     };
     std::deque<WaitWrite> waitWrites;
     std::vector<Request*> waitResets;
+    std::vector<Request*> transfers;  // host reads and writes still on their way
 
     Range* RangeAt(uint64_t address, uint32_t length) {
         for (Range& r : ranges)
@@ -90,6 +92,7 @@ SimFireBus::~SimFireBus() {
     for (auto& [handle, state] : handles_) {
         for (auto& w : state->waitWrites) fw::CompleteRequest(*w.request, fw::kAborted, 0);
         for (Request* r : state->waitResets) fw::CompleteRequest(*r, fw::kAborted, 0);
+        for (Request* r : state->transfers) fw::CompleteRequest(*r, fw::kAborted, 0);
     }
 }
 
@@ -132,8 +135,10 @@ bool SimFireBus::UnplugLocked(uint32_t camera) {
         state->gone = true;
         for (auto& w : state->waitWrites) fw::CompleteRequest(*w.request, fw::kNotConnected, 0);
         for (Request* r : state->waitResets) fw::CompleteRequest(*r, fw::kNotConnected, 0);
+        for (Request* r : state->transfers) fw::CompleteRequest(*r, fw::kNotConnected, 0);
         state->waitWrites.clear();
         state->waitResets.clear();
+        state->transfers.clear();
         state->ranges.clear();
     }
     std::erase_if(scheduled_, [&](const auto& entry) { return entry.second.camera == camera; });
@@ -305,7 +310,7 @@ SimFireCounters SimFireBus::Counters() {
     c.pendingRequests = 0;
     for (const auto& [handle, state] : handles_) {
         c.exposedRanges += uint32_t(state->ranges.size());
-        c.pendingRequests += uint32_t(state->waitWrites.size() + state->waitResets.size());
+        c.pendingRequests += uint32_t(state->waitWrites.size() + state->waitResets.size() + state->transfers.size());
     }
     return c;
 }
@@ -398,6 +403,7 @@ void SimFireBus::Close(Handle handle) {
     if (it == handles_.end()) return;
     for (auto& w : it->second->waitWrites) fw::CompleteRequest(*w.request, fw::kAborted, 0);
     for (Request* r : it->second->waitResets) fw::CompleteRequest(*r, fw::kAborted, 0);
+    for (Request* r : it->second->transfers) fw::CompleteRequest(*r, fw::kAborted, 0);
     handles_.erase(it);
 }
 
@@ -420,11 +426,20 @@ uint32_t SimFireBus::Read(Handle handle, uint64_t address, void* buffer, uint32_
     uint32_t error = 0;
     HandleState* state = LiveHandle(handle, &error);
     if (!state) return error;
-    Slot* slot = FindSlot(state->camera);
-    if (const uint32_t rc = slot->camera->Target().HostRead(address, buffer, length)) return rc;
+    Target& target = FindSlot(state->camera)->camera->Target();
+    if (hostLatencyMs_ == 0) {
+        if (const uint32_t rc = target.HostRead(address, buffer, length)) return rc;
+        fw::BeginRequest(request);
+        fw::CompleteRequest(request, 0, length);
+        return 0;
+    }
     fw::BeginRequest(request);
-    fw::CompleteRequest(request, 0, length);
-    return 0;
+    state->transfers.push_back(&request);
+    Request* pending = &request;
+    ScheduleLocked(state->camera, hostLatencyMs_, [this, handle, address, buffer, length, pending] {
+        FinishTransfer(handle, pending, [&](Target& t) { return t.HostRead(address, buffer, length); }, length);
+    });
+    return fw::kPending;
 }
 
 uint32_t SimFireBus::Write(Handle handle, uint64_t address, const void* buffer, uint32_t length,
@@ -433,16 +448,43 @@ uint32_t SimFireBus::Write(Handle handle, uint64_t address, const void* buffer, 
     uint32_t error = 0;
     HandleState* state = LiveHandle(handle, &error);
     if (!state) return error;
-    Slot* slot = FindSlot(state->camera);
-    const uint32_t rc = slot->camera->Target().HostWrite(address, static_cast<const uint8_t*>(buffer), length);
-    if (rc) {
-        LogLocked(state->camera, "host write refused with " + std::to_string(rc));
-        return rc;
+    Target& target = FindSlot(state->camera)->camera->Target();
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    if (hostLatencyMs_ == 0) {
+        const uint32_t rc = target.HostWrite(address, bytes, length);
+        if (rc) {
+            LogLocked(state->camera, "host write refused with " + std::to_string(rc));
+            return rc;
+        }
+        fw::BeginRequest(request);
+        fw::CompleteRequest(request, 0, length);
+        AfterHostCall();
+        return 0;
     }
     fw::BeginRequest(request);
-    fw::CompleteRequest(request, 0, length);
-    AfterHostCall();
-    return 0;
+    state->transfers.push_back(&request);
+    Request* pending = &request;
+    std::vector<uint8_t> copy(bytes, bytes + length);
+    ScheduleLocked(state->camera, hostLatencyMs_, [this, handle, address, copy, pending] {
+        FinishTransfer(handle, pending, [&](Target& t) { return t.HostWrite(address, copy.data(), uint32_t(copy.size())); },
+                       uint32_t(copy.size()));
+    });
+    return fw::kPending;
+}
+
+void SimFireBus::FinishTransfer(Handle handle, Request* request, const std::function<uint32_t(Target&)>& transfer,
+                                uint32_t length) {
+    auto it = handles_.find(handle);
+    if (it == handles_.end() || it->second->gone) return;  // completed by Close or Unplug already
+    HandleState& state = *it->second;
+    std::erase(state.transfers, request);
+    const uint32_t rc = transfer(FindSlot(state.camera)->camera->Target());
+    fw::CompleteRequest(*request, rc, rc ? 0 : length);
+}
+
+void SimFireBus::SetHostLatencyMs(uint32_t ms) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    hostLatencyMs_ = ms;
 }
 
 uint32_t SimFireBus::Control(Handle handle, uint32_t ioctl, RangeRecord* range, Request* request) {

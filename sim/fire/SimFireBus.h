@@ -79,6 +79,9 @@ public:
     // Runs the device work due now; returns how many actions ran.
     uint32_t Pump();
     void SetInlinePumping(bool on);
+    // With a latency, host reads and writes return 997 and complete (and reach the camera)
+    // that many ms later; 0 (the default) completes them at once.
+    void SetHostLatencyMs(uint32_t ms);
     // The clock ms of the next scheduled action, or UINT64_MAX.
     uint64_t NextDueMs();
     void StartLinkThread();
@@ -123,6 +126,8 @@ private:
     bool DeviceWrite(uint32_t camera, uint64_t address, const void* data, uint32_t length);
     void LogLocked(uint32_t camera, const std::string& line);
     void LinkLoop();
+    void FinishTransfer(platform::fw1394::Handle handle, platform::fw1394::Request* request,
+                        const std::function<uint32_t(Sbp2Target&)>& transfer, uint32_t length);
 
     std::recursive_mutex mutex_;
     std::condition_variable_any wake_;
@@ -134,6 +139,7 @@ private:
     uint32_t lastCamera_ = 0;
     uint32_t lastInstance_ = 0;
     bool inline_ = true;
+    uint32_t hostLatencyMs_ = 0;
     int pumping_ = 0;
     platform::fw1394::BusNoticeSink sink_;
     SimFireCounters counters_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "BareSbp2Host.h"
 #include "platform/Clock.h"
 #include "sim/fire/ScopedSimFireBus.h"
@@ -253,4 +256,59 @@ TEST_F(Sbp2TargetTest, ResetCommandResetsTheBusOrReturnsAsANewInstance) {
     const auto cameras = sim_->Cameras();
     ASSERT_FALSE(cameras.empty());
     EXPECT_GT(sim_->Instance(cameras.back()), instance);
+}
+
+TEST_F(Sbp2TargetTest, HostLatencyLeavesTransfersPendingUntilTheClockGetsThere) {
+    const uint32_t cam = Plug();
+    sim_->SetHostLatencyMs(20);
+    platform::fw1394::Handle h = 0;
+    ASSERT_EQ(platform::fw1394::Open(sim_->DevicePath(cam), &h), 0u);
+    uint8_t rom[108] = {};
+    platform::fw1394::Request read, write, doomed;
+    ASSERT_EQ(platform::fw1394::Read(h, 0xFFFFF0000400ull, rom, sizeof rom, read), platform::fw1394::kPending);
+    const uint8_t quad[4] = {};
+    ASSERT_EQ(platform::fw1394::Write(h, 0xFFFFF0020040ull, quad, 4, write), platform::fw1394::kPending);
+    EXPECT_EQ(sim_->Counters().pendingRequests, 2u);
+    clock_.Advance(19);
+    sim_->Pump();
+    EXPECT_TRUE(read.IsPending());
+    clock_.Advance(1);
+    sim_->Pump();
+    uint32_t bytes = 0;
+    EXPECT_EQ(platform::fw1394::GetResult(h, read, false, &bytes), 0u);
+    EXPECT_EQ(bytes, 108u);
+    EXPECT_EQ(rom[24], 0xD1);
+    EXPECT_EQ(platform::fw1394::GetResult(h, write, false, nullptr), 1117u);  // no such register
+    // A transfer still on its way when the camera leaves fails with 1167.
+    ASSERT_EQ(platform::fw1394::Read(h, 0xFFFFF0000400ull, rom, 4, doomed), platform::fw1394::kPending);
+    sim_->Unplug(cam);
+    EXPECT_EQ(platform::fw1394::GetResult(h, doomed, false, nullptr), kNotConnected);
+    platform::fw1394::Close(h);
+}
+
+TEST_F(Sbp2TargetTest, TheLinkThreadRunsDueWorkWithoutPumps) {
+    CameraConfig config;
+    config.opcodeLatencyMs[0x12] = 300;
+    const uint32_t cam = Plug(config);
+    BareSbp2Host host(sim_.Bus(), cam);
+    ASSERT_TRUE(host.Login());
+    sim_->SetInlinePumping(false);
+    sim_->StartLinkThread();
+    const auto inquiry = InquiryDescriptor(48);
+    const uint64_t sent = clock_.NowMs();
+    ASSERT_EQ(host.SendCommand(inquiry.data(), {}, 48, true), 0u);
+    // The link fetches the ORB at once; the answer is due the opcode's latency later.
+    for (int i = 0; i < 2000 && sim_->NextDueMs() != sent + 300; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(sim_->NextDueMs(), sent + 300);
+    EXPECT_FALSE(host.TakeStatus());
+    clock_.Advance(300);
+    std::optional<HostStatus> status;
+    for (int i = 0; i < 2000 && !status; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        status = host.TakeStatus();
+    }
+    sim_->StopLinkThread();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->Sbp(), 0u);
 }
