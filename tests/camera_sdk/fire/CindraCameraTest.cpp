@@ -311,6 +311,7 @@ TEST_F(CindraCameraTest, ATimedOutCommandNeverTakesAnotherCommandsStatus) {
     const Row rows[] = {
         {"status dropped", simfire::ActionOn(simfire::kOpRead, FaultAction::kDropStatus, 1)},
         {"status late", late},
+        {"other range id", simfire::ActionOn(simfire::kOpRead, FaultAction::kWrongRangeId, 1)},
         {"other ORB address", simfire::ActionOn(simfire::kOpRead, FaultAction::kWrongOrbAddress, 1)},
     };
     for (const Row& row : rows) {

@@ -183,6 +183,33 @@ TEST_F(CindraTethrixTest, StatusesOfTwoCamerasInOneLookComeFirstCameraFirst) {
     EXPECT_EQ(DeliveredCodes(), (std::vector<uint32_t>{1u, 2u, 4u}));
 }
 
+TEST_F(CindraTethrixTest, NewAndCopiedManagersLeaveTheCameraListAlone) {
+    Plug();
+    ASSERT_EQ(manager_.Initialize(&RecordDevice), 0);
+    ASSERT_EQ(manager_.CountCameras(), 1);
+    CindraTethrix other;
+    CindraTethrix copy(manager_);
+    other = copy;
+    EXPECT_EQ(manager_.CountCameras(), 1);
+    EXPECT_NE(ProTethrix::GetFirstCamera(), nullptr);
+}
+
+TEST_F(CindraTethrixTest, CreateCameraByDriverIdOpensThatDevice) {
+    const uint32_t plugged = Plug();
+    const uint32_t instance = Bus().Instance(plugged);
+    EXPECT_EQ(ProTethrix::CreateCamera(instance + 100), 0x5603);
+    ASSERT_EQ(ProTethrix::CreateCamera(instance), 0);
+    EXPECT_EQ(ProTethrix::CreateCamera(instance), 0x5608);
+    CindraCamera* camera = ProTethrix::FindCameraByDriverID(instance);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NE(camera->GetDeviceHandle(), instance) << "the handle is the opened device's, not the driver id";
+    uint8_t inquiry[48] = {};
+    EXPECT_EQ(manager_.Inquiry(camera->GetDeviceHandle(), inquiry), 0);
+    EXPECT_EQ(ProTethrix::RemoveCamera(instance), 0);
+    EXPECT_EQ(ProTethrix::RemoveCamera(instance), 0x5603);
+    ExpectCleanBus();
+}
+
 TEST_F(CindraTethrixTest, InitializeChecksTheSystemVersion) {
     struct Row {
         platform::OsVersion os;
