@@ -45,7 +45,7 @@ std::atomic<uint16_t>& NextRangeId() {
 uint16_t ChooseRangeId() {
     const uint16_t forced = NextRangeId().exchange(0);
     if (forced != 0) return forced;
-    std::minstd_rand generator(uint32_t(platform::NowMs()));
+    std::minstd_rand generator{uint32_t(platform::NowMs())};
     return uint16_t(generator() % 32768u + 1u);
 }
 
@@ -201,10 +201,16 @@ uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
 
 uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs) {
     StoreOrb(orb);
+    resetSignal_.Reset();
     completion_.Reset();
     orbOutstanding_ = true;
     uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_);
-    if (rc == 0) rc = completion_.Wait(timeoutMs);
+    if (rc == 0) {
+        // A bus reset drops the request: waiting out its time-out would gain nothing.
+        platform::Event* const waits[] = {&completion_, &resetSignal_};
+        rc = platform::WaitAny(waits, timeoutMs);
+        if (rc == 1) rc = kSbp2BusResetDuringCommand;
+    }
     orbOutstanding_ = false;
     if (rc != 0) return rc;
     platform::ScopedLock hold(statusLock_);

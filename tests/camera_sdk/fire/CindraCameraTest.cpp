@@ -153,6 +153,21 @@ TEST_F(CindraCameraTest, AFailedLoginIsTriedOnceMoreThenTheCameraStaysClosed) {
     ExpectCleanBus();
 }
 
+TEST_F(CindraCameraTest, ABusResetDuringLoginIsFollowedByAnotherLogin) {
+    simfire::CameraConfig config;
+    config.faults.push_back(FaultRule{});
+    config.faults.back().function = 0;
+    config.faults.back().action = FaultAction::kResetBeforeStatus;
+    const uint64_t before = Now();
+    auto camera = Camera(config);
+    EXPECT_TRUE(camera->IsOpen());
+    EXPECT_TRUE(TargetLoggedIn());
+    EXPECT_EQ(Now(), before) << "no time-out was waited for";
+    EXPECT_EQ(camera->Connection()->ResetGeneration(), 1u);
+    uint8_t value[4] = {};
+    EXPECT_EQ(camera->Get(value, 4, 2), 0u);
+}
+
 TEST_F(CindraCameraTest, EachCommandRoundTrips) {
     auto camera = Camera();
     uint8_t inquiry[48] = {};
