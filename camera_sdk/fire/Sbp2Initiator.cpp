@@ -311,9 +311,11 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
                            kOrbMaxPayload | (wireLength & 0xFFFFu);
     StoreOrb({kOrbNoNext, 0, rangeId_, kDataLow, flags, fire::ReadBig32(d), fire::ReadBig32(d + 4),
               fire::ReadBig32(d + 8)});
-    const uint32_t generation = resetGeneration_.load();
+    // The signal is cleared before the generation is read, so a reset from here on either
+    // wakes the wait or shows in the generation.
     resetSignal_.Reset();
     completion_.Reset();
+    const uint32_t generation = resetGeneration_.load();
     orbOutstanding_ = true;
     uint32_t rc = WriteOrbTo(commandAgentHigh_, commandAgentLow_ + kOrbPointer);
     if (rc != 0) {
@@ -431,10 +433,12 @@ void Sbp2Initiator::OnStatus(const Sbp2Status& status) {
 void Sbp2Initiator::OnBusReset() {
     resetDone_.Reset();
     if (resetWait_.state.load() != fw::kRequestComplete || resetWait_.error != 0) return;
+    // Commands see the busy flag before they learn of the reset, so none starts mid-reconnect.
+    const bool reconnect = loggedIn_.load();
+    if (reconnect) busy_ = true;
     ++resetGeneration_;
     resetSignal_.Set();
-    if (loggedIn_.load()) {
-        busy_ = true;
+    if (reconnect) {
         if (Reconnect() == 0) {
             PostManagementRead();
         } else {
