@@ -69,9 +69,9 @@ uint32_t RunRequest(fw::Handle device, Start start) {
 }  // namespace
 
 Sbp2Initiator::Sbp2Initiator() {
-    for (PendingWrite& read : fifoReads_) read.request.event = &fifoDone_;
+    for (PendingWrite& read : fifoReads_) read.request.event = &threadWake_;
     managementRead_.request.event = &managementDone_;
-    resetWait_.event = &resetDone_;
+    resetWait_.event = &threadWake_;
 }
 
 Sbp2Initiator::~Sbp2Initiator() { Shutdown(); }
@@ -154,7 +154,7 @@ void Sbp2Initiator::WithdrawAddressRanges() {
 }
 
 uint32_t Sbp2Initiator::StartStatusThread() {
-    stop_.Reset();
+    stopRequested_ = false;
     started_.Reset();
     thread_ = platform::CreateThread([this] { return StatusThreadMain(); });
     if (!thread_) return platform::GetLastError();
@@ -164,7 +164,8 @@ uint32_t Sbp2Initiator::StartStatusThread() {
 
 void Sbp2Initiator::Shutdown() {
     if (thread_) {
-        stop_.Set();
+        stopRequested_ = true;
+        threadWake_.Set();
         platform::WaitForThread(thread_);
         thread_ = {};
     }
@@ -177,6 +178,7 @@ void Sbp2Initiator::Shutdown() {
 
 uint32_t Sbp2Initiator::WriteQuadlets(uint16_t high, uint32_t low, const uint32_t* quadlets, uint32_t count) {
     std::array<uint8_t, 32> wire{};
+    count = std::min<uint32_t>(count, uint32_t(wire.size() / 4));
     fire::QuadletsToWire(quadlets, count, wire.data());
     return RunRequest(device_, [&](fw::Request& request) {
         return fw::Write(device_, fw::BusAddress(high, low), wire.data(), count * 4, request);
@@ -201,20 +203,36 @@ uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
 
 uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs) {
     StoreOrb(orb);
-    resetSignal_.Reset();
-    completion_.Reset();
+    const uint32_t generation = ArmCompletion();
     orbOutstanding_ = true;
+    Sbp2Status status;
     uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_);
-    if (rc == 0) {
-        // A bus reset drops the request: waiting out its time-out would gain nothing.
-        platform::Event* const waits[] = {&completion_, &resetSignal_};
-        rc = platform::WaitAny(waits, timeoutMs);
-        if (rc == 1) rc = kSbp2BusResetDuringCommand;
-    }
+    // A bus reset drops the request: waiting out its time-out would gain nothing.
+    if (rc == 0) rc = WaitForCompletion(generation, timeoutMs, &status);
     orbOutstanding_ = false;
-    if (rc != 0) return rc;
+    return rc != 0 ? rc : status.Map();
+}
+
+uint32_t Sbp2Initiator::ArmCompletion() {
+    // Cleared before the generation is read, so a reset from here on either wakes the
+    // wait or shows in the generation.
+    completion_.Reset();
+    {
+        platform::ScopedLock hold(statusLock_);
+        completedFresh_ = false;
+    }
+    return resetGeneration_.load();
+}
+
+uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint32_t timeoutMs, Sbp2Status* status) {
+    const uint32_t waited = completion_.Wait(timeoutMs);
     platform::ScopedLock hold(statusLock_);
-    return completed_.Map();
+    if (completedFresh_) {
+        *status = completed_;
+        return 0;
+    }
+    if (waited == 0 || resetGeneration_.load() != generation) return kSbp2BusResetDuringCommand;
+    return platform::kWaitTimeout;
 }
 
 uint32_t Sbp2Initiator::Login() {
@@ -311,37 +329,28 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
                            kOrbMaxPayload | (wireLength & 0xFFFFu);
     StoreOrb({kOrbNoNext, 0, rangeId_, kDataLow, flags, fire::ReadBig32(d), fire::ReadBig32(d + 4),
               fire::ReadBig32(d + 8)});
-    // The signal is cleared before the generation is read, so a reset from here on either
-    // wakes the wait or shows in the generation.
-    resetSignal_.Reset();
-    completion_.Reset();
-    const uint32_t generation = resetGeneration_.load();
+    const uint32_t generation = ArmCompletion();
     orbOutstanding_ = true;
     uint32_t rc = WriteOrbTo(commandAgentHigh_, commandAgentLow_ + kOrbPointer);
     if (rc != 0) {
         orbOutstanding_ = false;
         return rc;
     }
-    platform::Event* const waits[] = {&completion_, &resetSignal_};
-    const uint32_t woke = platform::WaitAny(waits, block.timeoutMs);
+    Sbp2Status status;
+    rc = WaitForCompletion(generation, block.timeoutMs, &status);
     orbOutstanding_ = false;
-    if (woke == 0) {
-        Sbp2Status status;
-        {
-            platform::ScopedLock hold(statusLock_);
-            status = completed_;
-        }
+    if (rc == 0) {
         const std::array<uint8_t, 24> payload = status.Payload();
         std::memcpy(block.status, payload.data(), payload.size());
         rc = status.Map();
-        if (rc == 0) rc = FinishRead(block, wireLength, status);
-        return rc;
+        return rc != 0 ? rc : FinishRead(block, wireLength, status);
     }
-    if (woke == 1 || resetGeneration_.load() != generation) return kSbp2BusResetDuringCommand;
-    // Timed out: the agent drops the ORB, so a late status cannot answer a later command.
-    const uint32_t one = 1;
-    WriteQuadlets(commandAgentHigh_, commandAgentLow_ + kAgentReset, &one, 1);
-    return platform::kWaitTimeout;
+    if (rc == platform::kWaitTimeout) {
+        // The agent drops the ORB, so a late status cannot answer a later command.
+        const uint32_t one = 1;
+        WriteQuadlets(commandAgentHigh_, commandAgentLow_ + kAgentReset, &one, 1);
+    }
+    return rc;
 }
 
 uint32_t Sbp2Initiator::FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status) {
@@ -382,33 +391,39 @@ uint32_t Sbp2Initiator::PostResetWait() {
 }
 
 uint32_t Sbp2Initiator::StatusThreadMain() {
-    PostFifoRead();
-    PostResetWait();
+    fifoReadPosted_ = PostFifoRead() == 0;
+    resetWaitPosted_ = PostResetWait() == 0;
     started_.Set();
-    platform::Event* const waits[] = {&resetDone_, &fifoDone_, &stop_};
     for (;;) {
-        switch (platform::WaitAny(waits)) {
-            case 0:
-                OnBusReset();
-                break;
-            case 1:
-                OnFifoWrite();
-                break;
-            default:
-                return 0;
-        }
+        // Reset before looking: a completion from here on sets the event again. Posting a
+        // request resets it too, which is why a round that did work looks once more.
+        threadWake_.Reset();
+        if (stopRequested_.load()) return 0;
+        if (!HandleCompletedRequests()) threadWake_.Wait();
     }
 }
 
+bool Sbp2Initiator::HandleCompletedRequests() {
+    bool worked = false;
+    if (resetWaitPosted_ && resetWait_.state.load() == fw::kRequestComplete) {
+        OnBusReset();
+        worked = true;
+    }
+    if (fifoReadPosted_ && fifoReads_[fifoPosition_].request.state.load() == fw::kRequestComplete) {
+        OnFifoWrite();
+        worked = true;
+    }
+    return worked;
+}
+
 void Sbp2Initiator::OnFifoWrite() {
-    fifoDone_.Reset();
     PendingWrite& read = fifoReads_[fifoPosition_];
-    if (read.request.state.load() != fw::kRequestComplete) return;
+    fifoReadPosted_ = false;
     // A failed read (handle closed, device gone) is not posted again: nothing more will come.
     if (read.request.error != 0) return;
     const Sbp2Status status = Sbp2Status::FromWire(read.bytes.data());
     statusFifo_ = read.bytes;
-    PostFifoRead();
+    fifoReadPosted_ = PostFifoRead() == 0;
     OnStatus(status);
 }
 
@@ -425,19 +440,20 @@ void Sbp2Initiator::OnStatus(const Sbp2Status& status) {
     {
         platform::ScopedLock hold(statusLock_);
         completed_ = status;
+        completedFresh_ = true;
     }
     completion_.Set();
     if (loggedIn_.load()) EnableUnsolicitedStatus();
 }
 
 void Sbp2Initiator::OnBusReset() {
-    resetDone_.Reset();
-    if (resetWait_.state.load() != fw::kRequestComplete || resetWait_.error != 0) return;
+    resetWaitPosted_ = false;
+    if (resetWait_.error != 0) return;
     // Commands see the busy flag before they learn of the reset, so none starts mid-reconnect.
     const bool reconnect = loggedIn_.load();
     if (reconnect) busy_ = true;
     ++resetGeneration_;
-    resetSignal_.Set();
+    completion_.Set();
     if (reconnect) {
         if (Reconnect() == 0) {
             PostManagementRead();
@@ -447,6 +463,6 @@ void Sbp2Initiator::OnBusReset() {
         }
         busy_ = false;
     }
-    if (!fifoReads_[fifoPosition_].request.IsPending()) PostFifoRead();
-    PostResetWait();
+    if (!fifoReadPosted_) fifoReadPosted_ = PostFifoRead() == 0;
+    resetWaitPosted_ = PostResetWait() == 0;
 }

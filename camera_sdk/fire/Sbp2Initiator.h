@@ -88,12 +88,17 @@ private:
     uint32_t LoginAgain();
     uint32_t WaitUntilNotBusy();
     uint32_t SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength);
+    // Readies the completion for a new ORB; the reset generation it started in.
+    uint32_t ArmCompletion();
+    // 0 with the ORB's status, 0x110313 after a bus reset, or 258.
+    uint32_t WaitForCompletion(uint32_t generation, uint32_t timeoutMs, Sbp2Status* status);
     uint32_t FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status);
 
     uint32_t PostFifoRead();
     uint32_t PostManagementRead();
     uint32_t PostResetWait();
     uint32_t StatusThreadMain();
+    bool HandleCompletedRequests();
     void OnFifoWrite();
     void OnStatus(const Sbp2Status& status);
     void OnBusReset();
@@ -115,22 +120,25 @@ private:
     std::unique_ptr<uint8_t[]> data_;
     std::array<HostRange, kRangeCount> ranges_{};
 
+    // Set when the current ORB's status arrives, and on a bus reset.
     platform::Event completion_{true};
-    platform::Event resetSignal_{true};
-    platform::Event fifoDone_{true};
     platform::Event managementDone_{true};
-    platform::Event resetDone_{true};
+    // The status thread's one wake-up: its FIFO reads and reset wait complete on it.
+    platform::Event threadWake_{true};
     platform::Event started_{false};
-    platform::Event stop_{false};
+    std::atomic<bool> stopRequested_{false};
     platform::ThreadRef thread_;
 
     std::array<PendingWrite, 64> fifoReads_{};
     uint32_t fifoPosition_ = 0;
+    bool fifoReadPosted_ = false;
     PendingWrite managementRead_;
     platform::fw1394::Request resetWait_;
+    bool resetWaitPosted_ = false;
 
     platform::CriticalSection statusLock_;
     Sbp2Status completed_;
+    bool completedFresh_ = false;
     Sbp2UnsolicitedRing unsolicited_;
 
     std::atomic<bool> busy_{false};
