@@ -14,7 +14,9 @@ struct Layer {
     std::mutex mutex;
     FireBus* bus = nullptr;
     std::set<Handle> open;
-    Handle lastHandle = 0;
+    // Handles start well above the device instance numbers, so that a driver id used in
+    // place of a handle is refused rather than opening some device by chance.
+    Handle lastHandle = 0x1000;
 };
 
 Layer& TheLayer() {

@@ -52,6 +52,7 @@ TEST_F(Fw1394Layer, HandlesAreNeverZeroNorReusedAndPathsOpenSeveralTimes) {
     const Handle a = OpenCamera(cam);
     const Handle b = OpenCamera(cam);
     EXPECT_NE(a, 0u);
+    EXPECT_GT(a, 0x1000u);  // never a device instance number
     EXPECT_NE(a, b);
     EXPECT_EQ(Close(a), 0u);
     EXPECT_EQ(Close(a), kInvalidHandle);
