@@ -19,6 +19,13 @@
 // FakeClock everything with latency 0 happens at once and deterministically; work with a
 // latency runs at the first host call or Pump() after the clock reached it. A link thread
 // (StartLinkThread) runs due work by itself, for hosts that block on a wait meanwhile.
+// The opcode's latency counts from the ORB fetch, which itself is due at the ORB_POINTER
+// write. SetHostLatencyMs(n) makes host reads and writes return 997 and complete n ms later.
+//
+// Device addressing: the camera writes a status to whichever open handle exposed the
+// address, so two hosts on one camera use different range ids. 32-byte device writes to a
+// range exposed with mode word 1 = 2 are statuses: they complete one WaitWrite (copied to
+// its record's buffer) or queue (64 per range).
 //
 // The transcript holds one line per bus event, stamped with the clock's ms; the counters
 // hold what a test checks at teardown.
