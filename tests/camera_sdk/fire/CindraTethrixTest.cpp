@@ -79,6 +79,9 @@ TEST_F(CindraTethrixTest, FindsThePluggedCamerasAndAnswersByHandle) {
     uint8_t bytes[16];
     EXPECT_EQ(manager_.Read(handles[0], bytes, 16, id, 0), 0);
     EXPECT_EQ(manager_.Close(handles[0], id), 0);
+    const uint64_t before = Now();
+    EXPECT_EQ(manager_.Close(handles[0], id), 0x70000) << "the id is closed already";
+    EXPECT_EQ(Now() - before, 3000u) << "three more attempts, a second apart";
     EXPECT_EQ(manager_.Read(0xDEAD, bytes, 16, id, 0), 0x5604);
     EXPECT_TRUE(Deliveries().empty()) << "cameras present at start are no events";
 
@@ -100,6 +103,9 @@ TEST_F(CindraTethrixTest, ArrivalAndRemovalReachTheCallbackOnTheCallersThread) {
     EXPECT_EQ(Deliveries()[0].device, handle);
 
     Bus().Unplug(plugged);
+    platform::devices::PumpDeviceNotices();
+    uint8_t inquiry[48];
+    EXPECT_EQ(manager_.Get(handle, inquiry, 4, 2), 0x14) << "marked removed until the client hears of it";
     manager_.LookForCameraEvents();
     ASSERT_EQ(Deliveries().size(), 2u);
     EXPECT_EQ(Deliveries()[1].code, 256u);
@@ -197,6 +203,8 @@ TEST_F(CindraTethrixTest, NewAndCopiedManagersLeaveTheCameraListAlone) {
 TEST_F(CindraTethrixTest, CreateCameraByDriverIdOpensThatDevice) {
     const uint32_t plugged = Plug();
     const uint32_t instance = Bus().Instance(plugged);
+    // Handles are never reused: after this one the camera's handle differs from its driver id.
+    platform::fw1394::Close(OpenDevice(plugged));
     EXPECT_EQ(ProTethrix::CreateCamera(instance + 100), 0x5603);
     ASSERT_EQ(ProTethrix::CreateCamera(instance), 0);
     EXPECT_EQ(ProTethrix::CreateCamera(instance), 0x5608);
