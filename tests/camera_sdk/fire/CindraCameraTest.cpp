@@ -98,6 +98,10 @@ TEST_F(CindraCameraTest, TheRomNamesTheManagementAgentOrTheConnectionFails) {
             initiator.Shutdown();
             platform::fw1394::Close(handle);
         }
+        CindraCamera cindra(Bus().Instance(camera));
+        EXPECT_EQ(cindra.Create(OpenDevice(camera)), row.result);
+        EXPECT_EQ(cindra.IsOpen(), row.result == 0) << "a camera without a connection is not open";
+        cindra.Remove();
         Bus().Unplug(camera);
     }
     ExpectCleanBus();
