@@ -1,9 +1,10 @@
 #include "camera_sdk/frame/SdkFireManagerFactory.h"
 
+#include "camera_sdk/fire/SdkCindraManager.h"
+
 namespace {
 
-// The IEEE-1394 stack plugs its manager in here; without it the SDK runs without one.
-std::unique_ptr<SdkFireManager> CreateBuiltInManager() { return nullptr; }
+std::unique_ptr<SdkFireManager> CreateBuiltInManager() { return SdkCindraManager::Create(); }
 
 SdkFireManagerFactory::Create& Creator() {
     static SdkFireManagerFactory::Create creator = &CreateBuiltInManager;

@@ -85,7 +85,8 @@ TEST_F(OpenCloseTest, ManagerInitialisationCodesDecideTheOpen) {
 }
 
 TEST_F(OpenCloseTest, WithoutAnyManagerTheSdkOpensAndManagerCallsAnswerNoManager) {
-    ScriptedFireManager::Uninstall();  // the built-in creator has no bus stack yet
+    // A creator that can make no manager at all.
+    SdkFireManagerFactory::SetCreator([]() -> std::unique_ptr<SdkFireManager> { return nullptr; });
     EXPECT_EQ(SdkRequireFireManager(), DC_STATUS_SDK_NOT_OPEN);
     EXPECT_EQ(Open(DC_OPEN_WITH_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
     EXPECT_EQ(SdkRequireFireManager(), DC_STATUS_NO_FIRE_MANAGER);

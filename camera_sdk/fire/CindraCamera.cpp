@@ -1,0 +1,198 @@
+#include "camera_sdk/fire/CindraCamera.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "camera_sdk/fire/CindraRetryPolicy.h"
+#include "camera_sdk/fire/Sbp2Initiator.h"
+#include "camera_sdk/fire/TlxCommandBlock.h"
+#include "platform/Clock.h"
+#include "platform/Fw1394.h"
+
+namespace {
+
+constexpr uint32_t kNotOpen = 0x1190000;
+constexpr uint32_t kMarkedRemoved = 0x14;
+constexpr uint32_t kObjectNotFound = 0x70000;
+constexpr uint32_t kBeyond24Bits = 223;
+constexpr uint64_t kDescriptorSpan = 0x1000000;
+constexpr uint32_t kMaxLogins = 2;
+constexpr const char* kMutexName = "CindraMutex";
+
+class MutexHold {
+public:
+    explicit MutexHold(platform::NamedMutex& mutex) : mutex_(mutex) {}
+    ~MutexHold() {
+        if (held_) mutex_.Unlock();
+    }
+    MutexHold(const MutexHold&) = delete;
+    MutexHold& operator=(const MutexHold&) = delete;
+    uint32_t Acquire(uint32_t ms) {
+        const uint32_t rc = mutex_.Lock(ms);
+        held_ = rc == 0;
+        return rc;
+    }
+
+private:
+    platform::NamedMutex& mutex_;
+    bool held_ = false;
+};
+
+bool NamesResourceFork(const uint8_t* data, uint32_t length) {
+    if (data == nullptr) return false;
+    return std::string_view(reinterpret_cast<const char*>(data), length).find("resource.frk") != std::string_view::npos;
+}
+
+}  // namespace
+
+CindraCamera::CindraCamera(uint32_t driverId) : driverId_(driverId) {}
+
+CindraCamera::~CindraCamera() {
+    if (IsOpen()) Remove();
+    DropConnection();
+}
+
+void CindraCamera::DropConnection() {
+    if (connection_) connection_->Shutdown();
+    // Closing the handle completes the connection's pending driver requests first.
+    if (deviceHandle_ != 0) platform::fw1394::Close(deviceHandle_);
+    deviceHandle_ = 0;
+    connection_.reset();
+}
+
+uint32_t CindraCamera::Create(uint32_t deviceHandle) {
+    if (IsOpen()) return 0;
+    deviceHandle_ = deviceHandle;
+    connection_ = std::make_unique<Sbp2Initiator>();
+    uint32_t rc = connection_->Initialize(deviceHandle);
+    if (rc == 0) rc = LogIn();
+    if (rc == 0) {
+        mutex_ = std::make_unique<platform::NamedMutex>(kMutexName);
+        rc = mutex_->Error();
+    }
+    if (rc != 0) {
+        mutex_.reset();
+        DropConnection();
+        return rc;
+    }
+    open_ = 1;
+    return 0;
+}
+
+uint32_t CindraCamera::LogIn() {
+    uint32_t rc = connection_->Login();
+    for (uint32_t attempt = 1; rc != 0 && attempt < kMaxLogins; ++attempt) {
+        connection_->Logout();
+        rc = connection_->Login();
+    }
+    return rc;
+}
+
+uint32_t CindraCamera::Remove() {
+    if (!IsOpen()) return kNotOpen;
+    connection_->Logout();
+    DropConnection();
+    mutex_.reset();
+    open_ = 0;
+    return 0;
+}
+
+uint32_t CindraCamera::Inquiry(uint8_t* buffer48) {
+    if (!IsOpen()) return kNotOpen;
+    TlxCommandBlock block = MakeInquiryCommand(buffer48);
+    return connection_->ExecuteCommand(block);
+}
+
+uint32_t CindraCamera::Open(const char* name, uint16_t id) {
+    if (name == nullptr) return platform::fw1394::kInvalidParameter;
+    const uint32_t length = uint32_t(std::strlen(name)) + 1;
+    return Transact(kOpOpen, reinterpret_cast<uint8_t*>(const_cast<char*>(name)), length, id, 0);
+}
+
+uint32_t CindraCamera::Read(uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset) {
+    return Transact(kOpRead, buffer, length, id, offset);
+}
+
+uint32_t CindraCamera::Write(uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset) {
+    return Transact(kOpWrite, buffer, length, id, offset);
+}
+
+uint32_t CindraCamera::Close(uint16_t id) { return Transact(kOpClose, nullptr, 0, id, 0); }
+
+uint32_t CindraCamera::Get(uint8_t* buffer, uint32_t length, uint16_t id) {
+    return Transact(kOpGet, buffer, length, id, 0);
+}
+
+uint32_t CindraCamera::Set(uint8_t* buffer, uint32_t length, uint16_t id) {
+    return Transact(kOpSet, buffer, length, id, 0);
+}
+
+uint32_t CindraCamera::Execute(uint8_t* buffer, uint32_t length, uint16_t id) {
+    return Transact(kOpExecute, buffer, length, id, 0);
+}
+
+uint32_t CindraCamera::ExecuteAsync(uint8_t* buffer, uint32_t length, uint16_t id) {
+    return Transact(kOpExecuteAsync, buffer, length, id, 0);
+}
+
+uint32_t CindraCamera::GetStatus(uint8_t* buffer, uint32_t length) {
+    if (!IsOpen()) return kNotOpen;
+    return connection_->GetUnsolicitedStatus(buffer, length);
+}
+
+uint32_t CindraCamera::Transact(uint8_t opcode, uint8_t* data, uint32_t length, uint16_t id, uint32_t offset) {
+    if (!IsOpen()) return kNotOpen;
+    MutexHold hold(*mutex_);
+    const uint32_t waited = hold.Acquire(kMutexTimeoutMs);
+    if (waited != 0) return waited;
+    if (IsRemoved()) return kMarkedRemoved;
+    // The descriptor carries 24-bit offsets and lengths; wider ones would address other bytes.
+    if (uint64_t(offset) + length > kDescriptorSpan) return kBeyond24Bits;
+    TlxCommandBlock block = MakeTlxCommand(opcode, id, data, length, offset);
+    return SendWithRetries(block);
+}
+
+uint32_t CindraCamera::SendWithRetries(TlxCommandBlock& block) {
+    CindraRetryPolicy policy;
+    for (;;) {
+        const uint32_t rc = Send(block);
+        const std::optional<uint32_t> pause = policy.After(rc);
+        if (!pause) return rc;
+        platform::SleepMs(*pause);
+    }
+}
+
+uint32_t CindraCamera::Send(TlxCommandBlock& block) {
+    uint32_t rc;
+    if (block.direction == kFromCamera && block.length > kReadChunk) {
+        rc = SendChunked(block);
+    } else {
+        TlxCommandBlock copy = block;
+        rc = connection_->ExecuteCommand(copy);
+        std::memcpy(block.status, copy.status, sizeof block.status);
+    }
+    if (rc == kObjectNotFound && block.command == kOpExecute && NamesResourceFork(block.data, block.length)) return 0;
+    return rc;
+}
+
+uint32_t CindraCamera::SendChunked(TlxCommandBlock& block) {
+    uint32_t remaining = block.length;
+    uint32_t offset = block.offset;
+    uint8_t* data = block.data;
+    while (remaining > 0) {
+        const uint32_t chunk = remaining > kReadChunk ? kReadChunk : remaining;
+        TlxCommandBlock part = block;
+        part.data = data;
+        part.length = chunk;
+        part.offset = offset;
+        part.SetDescriptorOffset(offset);
+        part.SetDescriptorLength(chunk);
+        const uint32_t rc = connection_->ExecuteCommand(part);
+        std::memcpy(block.status, part.status, sizeof block.status);
+        if (rc != 0) return rc;
+        remaining -= chunk;
+        offset += chunk;
+        data += chunk;
+    }
+    return 0;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// One IEEE-1394 camera of the manager's list: its SBP-2 connection, the "TLX1" command
+// blocks, time-outs, chunked reads and the retries of transient failures. Commands of
+// every camera (and the manager's device handling) are serialised by "CindraMutex".
+#include <cstdint>
+#include <memory>
+
+#include "platform/NamedMutex.h"
+
+class Sbp2Initiator;
+struct TlxCommandBlock;
+
+class CindraCamera {
+public:
+    static constexpr uint32_t kReadChunk = 0xFE00;
+    static constexpr uint32_t kMutexTimeoutMs = 5000;
+
+    explicit CindraCamera(uint32_t driverId);
+    virtual ~CindraCamera();
+    CindraCamera(const CindraCamera&) = delete;
+    CindraCamera& operator=(const CindraCamera&) = delete;
+
+    // Takes the device handle (the camera closes it from now on, also when this fails),
+    // starts the connection and logs in.
+    uint32_t Create(uint32_t deviceHandle);
+    uint32_t Remove();
+
+    uint32_t Inquiry(uint8_t* buffer48);
+    uint32_t Open(const char* name, uint16_t id);
+    uint32_t Read(uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset);
+    uint32_t Write(uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset);
+    uint32_t Close(uint16_t id);
+    uint32_t Get(uint8_t* buffer, uint32_t length, uint16_t id);
+    uint32_t Set(uint8_t* buffer, uint32_t length, uint16_t id);
+    uint32_t Execute(uint8_t* buffer, uint32_t length, uint16_t id);
+    uint32_t ExecuteAsync(uint8_t* buffer, uint32_t length, uint16_t id);
+    // The next unsolicited status: 0x1010000 when none, 0x1190000 when not open.
+    uint32_t GetStatus(uint8_t* buffer, uint32_t length);
+
+    CindraCamera* GetNext() const { return next_; }
+    void SetNext(CindraCamera* next) { next_ = next; }
+    uint32_t GetDriverId() const { return driverId_; }
+    uint32_t GetDeviceHandle() const { return deviceHandle_; }
+    bool IsOpen() const { return open_ != 0; }
+    bool IsRemoved() const { return removed_ != 0; }
+    void SetRemoved(bool removed) { removed_ = removed ? 1 : 0; }
+    Sbp2Initiator* Connection() const { return connection_.get(); }
+
+private:
+    uint32_t LogIn();
+    uint32_t Transact(uint8_t opcode, uint8_t* data, uint32_t length, uint16_t id, uint32_t offset);
+    uint32_t SendWithRetries(TlxCommandBlock& block);
+    uint32_t Send(TlxCommandBlock& block);
+    uint32_t SendChunked(TlxCommandBlock& block);
+    void DropConnection();
+
+    int32_t open_ = 0;
+    std::unique_ptr<Sbp2Initiator> connection_;
+    uint32_t driverId_;
+    CindraCamera* next_ = nullptr;
+    uint32_t deviceHandle_ = 0;
+    std::unique_ptr<platform::NamedMutex> mutex_;
+    int32_t removed_ = 0;
+};

@@ -1,0 +1,24 @@
+#include "camera_sdk/fire/CindraEventQueue.h"
+
+void CindraEventQueue::Push(CindraDeviceEvent event) {
+    platform::ScopedLock hold(lock_);
+    events_.push_back(event);
+}
+
+std::optional<CindraDeviceEvent> CindraEventQueue::Pop() {
+    platform::ScopedLock hold(lock_);
+    if (events_.empty()) return std::nullopt;
+    const CindraDeviceEvent event = events_.front();
+    events_.pop_front();
+    return event;
+}
+
+size_t CindraEventQueue::Size() {
+    platform::ScopedLock hold(lock_);
+    return events_.size();
+}
+
+void CindraEventQueue::Clear() {
+    platform::ScopedLock hold(lock_);
+    events_.clear();
+}

@@ -1,0 +1,468 @@
+#include "camera_sdk/fire/Sbp2Initiator.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include "camera_sdk/fire/FireBytes.h"
+#include "camera_sdk/fire/Sbp2ConfigRom.h"
+
+namespace fw = platform::fw1394;
+
+namespace {
+
+constexpr uint32_t kInvalidData = 13;
+constexpr uint32_t kNoUnsolicitedStatus = 0x1010000;
+constexpr uint32_t kEnableUnsolicitedFailed = 0x11030E;
+constexpr uint32_t kAgentTimeoutWriteFailed = 0x110312;
+constexpr uint32_t kDataCheckFailed = 0x5701;
+constexpr uint32_t kLoginTimeoutMs = 2000;
+constexpr uint32_t kReconnectTimeoutMs = 5000;
+constexpr uint32_t kThreadStartTimeoutMs = 5000;
+constexpr uint32_t kBusyBoundMs = 10000;
+constexpr uint32_t kAgentTimeoutValue = 5000;
+
+constexpr uint32_t kAgentReset = 0x04;
+constexpr uint32_t kOrbPointer = 0x08;
+constexpr uint32_t kUnsolicitedStatusEnable = 0x14;
+constexpr uint32_t kAgentTimeoutRegister = 0x100;
+
+constexpr uint32_t kOrbNotify = 0x80000000;
+constexpr uint32_t kOrbNoNext = 0x80000000;
+constexpr uint32_t kOrbFromCamera = 0x08000000;
+constexpr uint32_t kOrbSpeedS400 = 0x02000000;
+constexpr uint32_t kOrbMaxPayload = 0x00800000;
+constexpr uint32_t kLoginFunction = 0x90300000;
+constexpr uint32_t kReconnectFunction = 0x80030000;
+constexpr uint32_t kLogoutFunction = 0x80070000;
+
+std::atomic<uint16_t>& NextRangeId() {
+    static std::atomic<uint16_t> next{0};
+    return next;
+}
+
+uint16_t ChooseRangeId() {
+    const uint16_t forced = NextRangeId().exchange(0);
+    if (forced != 0) return forced;
+    std::minstd_rand generator{uint32_t(platform::NowMs())};
+    return uint16_t(generator() % 32768u + 1u);
+}
+
+uint32_t RoundToQuadlets(uint32_t length) { return (length + 3u) & ~3u; }
+
+uint32_t XorOfQuadlets(const uint8_t* bytes, uint32_t length) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i + 4 <= length; i += 4) sum ^= fire::ReadBig32(bytes + i);
+    return sum;
+}
+
+// Starts a request and waits for it; the driver's result.
+template <typename Start>
+uint32_t RunRequest(fw::Handle device, Start start) {
+    fw::Request request;
+    uint32_t rc = start(request);
+    if (rc == fw::kPending) rc = fw::GetResult(device, request, true, nullptr);
+    return rc;
+}
+
+}  // namespace
+
+Sbp2Initiator::Sbp2Initiator() {
+    for (PendingWrite& read : fifoReads_) read.request.event = &threadWake_;
+    managementRead_.request.event = &managementDone_;
+    resetWait_.event = &threadWake_;
+}
+
+Sbp2Initiator::~Sbp2Initiator() { Shutdown(); }
+
+void Sbp2Initiator::SetNextRangeIdForTesting(uint16_t rangeId) { NextRangeId() = rangeId; }
+
+int Sbp2Initiator::StatusThreadPriority() const {
+    return thread_ ? platform::GetThreadPriority(thread_) : 0;
+}
+
+uint32_t Sbp2Initiator::Initialize(fw::Handle device) {
+    device_ = device;
+    uint32_t rc = ReadConfigRom();
+    if (rc == 0) rc = AllocateAddressRanges();
+    if (rc == 0) rc = StartStatusThread();
+    if (rc != 0) Shutdown();
+    return rc;
+}
+
+uint32_t Sbp2Initiator::ReadConfigRom() {
+    std::array<uint8_t, kConfigRomBytes> rom{};
+    const uint32_t rc = RunRequest(device_, [&](fw::Request& request) {
+        return fw::Read(device_, fw::BusAddress(kConfigRomAddressHigh, kConfigRomAddressLow), rom.data(),
+                        kConfigRomBytes, request);
+    });
+    if (rc != 0) return rc;
+    const std::optional<uint32_t> agent = FindManagementAgent(rom.data());
+    if (!agent) return kInvalidData;
+    managementAgentLow_ = *agent;
+    return 0;
+}
+
+uint32_t Sbp2Initiator::AllocateAddressRanges() {
+    if (rangeId_ == 0) rangeId_ = ChooseRangeId();
+    data_ = std::make_unique<uint8_t[]>(kDataBufferBytes);
+    struct Layout {
+        RangeIndex index;
+        uint32_t low;
+        void* buffer;
+        uint32_t length;
+        uint32_t mode1;
+        uint32_t mode2;
+    };
+    const Layout layouts[] = {
+        {kFifoRange, kStatusFifoLow, statusFifo_.data(), 32, 2, 2},
+        {kManagementRange, kManagementStatusLow, managementStatus_.data(), 32, 2, 2},
+        {kLoginRange, kLoginResponseLow, loginResponse_.data(), 12, 3, 0},
+        {kOrbRange, kOrbLow, orb_.data(), 32, 3, 0},
+        {kDataRange, kDataLow, data_.get(), kDataBufferBytes, 3, 0},
+    };
+    for (const Layout& layout : layouts) {
+        HostRange& range = ranges_[layout.index];
+        range.record = fw::RangeRecord{};
+        range.record.length = layout.length;
+        range.record.addressHigh = rangeId_;
+        range.record.addressLow = layout.low;
+        range.record.mode1 = layout.mode1;
+        range.record.mode2 = layout.mode2;
+        range.record.buffer = layout.buffer;
+        const uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &range.record, nullptr);
+        if (rc != 0) {
+            WithdrawAddressRanges();
+            return rc;
+        }
+        range.exposed = true;
+    }
+    return 0;
+}
+
+void Sbp2Initiator::WithdrawAddressRanges() {
+    for (HostRange& range : ranges_) {
+        if (!range.exposed) continue;
+        fw::RangeRecord record = range.record;
+        record.mode1 = 0;
+        record.mode2 = 0;
+        fw::Control(device_, fw::kIoctlWithdraw, &record, nullptr);
+        range.exposed = false;
+    }
+    data_.reset();
+}
+
+uint32_t Sbp2Initiator::StartStatusThread() {
+    stopRequested_ = false;
+    started_.Reset();
+    thread_ = platform::CreateThread([this] { return StatusThreadMain(); });
+    if (!thread_) return platform::GetLastError();
+    platform::SetThreadPriority(thread_, kStatusThreadPriority);
+    return started_.Wait(kThreadStartTimeoutMs);
+}
+
+void Sbp2Initiator::Shutdown() {
+    if (thread_) {
+        stopRequested_ = true;
+        threadWake_.Set();
+        platform::WaitForThread(thread_);
+        thread_ = {};
+    }
+    WithdrawAddressRanges();
+    loggedIn_ = false;
+    rangeId_ = 0;
+}
+
+// --- bus writes -------------------------------------------------------------------------
+
+uint32_t Sbp2Initiator::WriteQuadlets(uint16_t high, uint32_t low, const uint32_t* quadlets, uint32_t count) {
+    std::array<uint8_t, 32> wire{};
+    count = std::min<uint32_t>(count, uint32_t(wire.size() / 4));
+    fire::QuadletsToWire(quadlets, count, wire.data());
+    return RunRequest(device_, [&](fw::Request& request) {
+        return fw::Write(device_, fw::BusAddress(high, low), wire.data(), count * 4, request);
+    });
+}
+
+uint32_t Sbp2Initiator::WriteOrbTo(uint16_t high, uint32_t low) {
+    const uint32_t pointer[2] = {rangeId_, kOrbLow};
+    return WriteQuadlets(high, low, pointer, 2);
+}
+
+void Sbp2Initiator::StoreOrb(const std::array<uint32_t, 8>& orb) {
+    fire::QuadletsToWire(orb.data(), orb.size(), orb_.data());
+}
+
+uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
+    const uint32_t zero = 0;
+    return WriteQuadlets(commandAgentHigh_, commandAgentLow_ + kUnsolicitedStatusEnable, &zero, 1);
+}
+
+// --- management ORBs --------------------------------------------------------------------
+
+uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs) {
+    StoreOrb(orb);
+    const uint32_t generation = ArmCompletion();
+    orbOutstanding_ = true;
+    Sbp2Status status;
+    uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_);
+    // A bus reset drops the request: waiting out its time-out would gain nothing.
+    if (rc == 0) rc = WaitForCompletion(generation, timeoutMs, &status);
+    orbOutstanding_ = false;
+    return rc != 0 ? rc : status.Map();
+}
+
+uint32_t Sbp2Initiator::ArmCompletion() {
+    // Cleared before the generation is read, so a reset from here on either wakes the
+    // wait or shows in the generation.
+    completion_.Reset();
+    {
+        platform::ScopedLock hold(statusLock_);
+        completedFresh_ = false;
+    }
+    return resetGeneration_.load();
+}
+
+uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint32_t timeoutMs, Sbp2Status* status) {
+    const uint32_t waited = completion_.Wait(timeoutMs);
+    platform::ScopedLock hold(statusLock_);
+    if (completedFresh_) {
+        *status = completed_;
+        return 0;
+    }
+    if (waited == 0 || resetGeneration_.load() != generation) return kSbp2BusResetDuringCommand;
+    return platform::kWaitTimeout;
+}
+
+uint32_t Sbp2Initiator::Login() {
+    statusFifo_.fill(0);
+    loginResponse_.fill(0);
+    const std::array<uint32_t, 8> orb = {0, 0, rangeId_, kLoginResponseLow, kLoginFunction, 12, rangeId_, kStatusFifoLow};
+    uint32_t rc = RunManagementOrb(orb, kLoginTimeoutMs);
+    if (rc != 0) return rc;
+    uint32_t response[3];
+    fire::QuadletsFromWire(loginResponse_.data(), 3, response);
+    loginId_ = uint16_t(response[0] & 0xFFFFu);
+    commandAgentHigh_ = uint16_t(response[1] & 0xFFFFu);
+    commandAgentLow_ = response[2];
+    if (EnableUnsolicitedStatus() != 0) return kEnableUnsolicitedFailed;
+    const uint32_t timeout = kAgentTimeoutValue;
+    if (WriteQuadlets(commandAgentHigh_, commandAgentLow_ + kAgentTimeoutRegister, &timeout, 1) != 0) {
+        return kAgentTimeoutWriteFailed;
+    }
+    if (!managementRead_.request.IsPending()) {
+        rc = PostManagementRead();
+        if (rc != 0) return rc;
+    }
+    loggedIn_ = true;
+    return 0;
+}
+
+// After a failed reconnect the camera may still hold the old login: log out, then in.
+uint32_t Sbp2Initiator::LoginAgain() {
+    const uint32_t rc = Login();
+    if (rc == 0) return 0;
+    Logout();
+    return Login();
+}
+
+void Sbp2Initiator::Logout() {
+    statusFifo_.fill(0);
+    const std::array<uint32_t, 8> orb = {0, 0, 0, 0, kLogoutFunction | loginId_, 0, rangeId_, kStatusFifoLow};
+    if (RunManagementOrb(orb, kLoginTimeoutMs) == 0) loggedIn_ = false;
+}
+
+uint32_t Sbp2Initiator::Reconnect() {
+    if (!managementRead_.request.IsPending()) {
+        const uint32_t rc = PostManagementRead();
+        if (rc != 0) return rc;
+    }
+    const std::array<uint32_t, 8> orb = {0, 0, 0, 0, kReconnectFunction | loginId_, 0, rangeId_, kManagementStatusLow};
+    StoreOrb(orb);
+    orbOutstanding_ = true;
+    uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_);
+    if (rc == 0) rc = managementDone_.Wait(kReconnectTimeoutMs);
+    if (rc == 0) rc = managementRead_.request.error;
+    if (rc == 0) {
+        const Sbp2Status status = Sbp2Status::FromWire(managementRead_.bytes.data());
+        managementStatus_ = managementRead_.bytes;
+        rc = status.BelongsTo(rangeId_) ? status.Map() : 0;
+    }
+    orbOutstanding_ = false;
+    return rc;
+}
+
+// --- commands ---------------------------------------------------------------------------
+
+uint32_t Sbp2Initiator::WaitUntilNotBusy() {
+    const uint64_t deadline = platform::DeadlineAfter(kBusyBoundMs);
+    while (busy_.load()) {
+        if (platform::NowMs() >= deadline) return platform::kWaitTimeout;
+        std::this_thread::yield();
+    }
+    return 0;
+}
+
+uint32_t Sbp2Initiator::ExecuteCommand(TlxCommandBlock& block) {
+    if (!data_) return fw::kInvalidHandle;
+    uint32_t rc = WaitUntilNotBusy();
+    if (rc != 0) return rc;
+    const uint32_t wireLength = RoundToQuadlets(block.length);
+    if (block.length > kDataBufferBytes || wireLength > kDataBufferBytes) return fw::kInvalidParameter;
+    if (block.length > 0 && block.data == nullptr) return fw::kInvalidParameter;
+    if (!loggedIn_.load()) {
+        rc = LoginAgain();
+        if (rc != 0) return rc;
+    }
+    // The pad of a rounded length (and, for reads, what a short data phase leaves) is zero,
+    // never a previous command's bytes.
+    std::memset(data_.get(), 0, wireLength);
+    if (block.direction == kToCamera && block.length > 0) std::memcpy(data_.get(), block.data, block.length);
+    block.SetDescriptorLength(wireLength);
+    return SendCommandOrb(block, wireLength);
+}
+
+uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength) {
+    const uint8_t* d = block.descriptor.data();
+    const uint32_t flags = kOrbNotify | (block.direction == kFromCamera ? kOrbFromCamera : 0u) | kOrbSpeedS400 |
+                           kOrbMaxPayload | (wireLength & 0xFFFFu);
+    StoreOrb({kOrbNoNext, 0, rangeId_, kDataLow, flags, fire::ReadBig32(d), fire::ReadBig32(d + 4),
+              fire::ReadBig32(d + 8)});
+    const uint32_t generation = ArmCompletion();
+    orbOutstanding_ = true;
+    uint32_t rc = WriteOrbTo(commandAgentHigh_, commandAgentLow_ + kOrbPointer);
+    if (rc != 0) {
+        orbOutstanding_ = false;
+        return rc;
+    }
+    Sbp2Status status;
+    rc = WaitForCompletion(generation, block.timeoutMs, &status);
+    orbOutstanding_ = false;
+    if (rc == 0) {
+        const std::array<uint8_t, 24> payload = status.Payload();
+        std::memcpy(block.status, payload.data(), payload.size());
+        rc = status.Map();
+        return rc != 0 ? rc : FinishRead(block, wireLength, status);
+    }
+    if (rc == platform::kWaitTimeout) {
+        // The agent drops the ORB, so a late status cannot answer a later command.
+        const uint32_t one = 1;
+        WriteQuadlets(commandAgentHigh_, commandAgentLow_ + kAgentReset, &one, 1);
+    }
+    return rc;
+}
+
+uint32_t Sbp2Initiator::FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status) {
+    if (block.direction != kFromCamera || block.data == nullptr || block.length == 0) return 0;
+    if (status.q[3] != 0 && XorOfQuadlets(data_.get(), wireLength) != status.q[2]) return kDataCheckFailed;
+    std::memcpy(block.data, data_.get(), block.length);
+    return 0;
+}
+
+uint32_t Sbp2Initiator::GetUnsolicitedStatus(uint8_t* buffer, uint32_t length) {
+    const std::optional<Sbp2UnsolicitedRing::Record> record = unsolicited_.Take();
+    if (!record) return kNoUnsolicitedStatus;
+    if (buffer != nullptr) std::memcpy(buffer, record->data(), std::min<uint32_t>(length, 24));
+    return 0;
+}
+
+// --- status thread ----------------------------------------------------------------------
+
+uint32_t Sbp2Initiator::PostFifoRead() {
+    fifoPosition_ = (fifoPosition_ + 1) % fifoReads_.size();
+    PendingWrite& read = fifoReads_[fifoPosition_];
+    read.record = ranges_[kFifoRange].record;
+    read.record.buffer = read.bytes.data();
+    const uint32_t rc = fw::Control(device_, fw::kIoctlWaitWrite, &read.record, &read.request);
+    return rc == fw::kPending ? 0 : rc;
+}
+
+uint32_t Sbp2Initiator::PostManagementRead() {
+    managementRead_.record = ranges_[kManagementRange].record;
+    managementRead_.record.buffer = managementRead_.bytes.data();
+    const uint32_t rc = fw::Control(device_, fw::kIoctlWaitWrite, &managementRead_.record, &managementRead_.request);
+    return rc == fw::kPending ? 0 : rc;
+}
+
+uint32_t Sbp2Initiator::PostResetWait() {
+    const uint32_t rc = fw::Control(device_, fw::kIoctlWaitReset, nullptr, &resetWait_);
+    return rc == fw::kPending ? 0 : rc;
+}
+
+uint32_t Sbp2Initiator::StatusThreadMain() {
+    fifoReadPosted_ = PostFifoRead() == 0;
+    resetWaitPosted_ = PostResetWait() == 0;
+    started_.Set();
+    for (;;) {
+        // Reset before looking: a completion from here on sets the event again. Posting a
+        // request resets it too, which is why a round that did work looks once more.
+        threadWake_.Reset();
+        if (stopRequested_.load()) return 0;
+        if (!HandleCompletedRequests()) threadWake_.Wait();
+    }
+}
+
+bool Sbp2Initiator::HandleCompletedRequests() {
+    bool worked = false;
+    if (resetWaitPosted_ && resetWait_.state.load() == fw::kRequestComplete) {
+        OnBusReset();
+        worked = true;
+    }
+    if (fifoReadPosted_ && fifoReads_[fifoPosition_].request.state.load() == fw::kRequestComplete) {
+        OnFifoWrite();
+        worked = true;
+    }
+    return worked;
+}
+
+void Sbp2Initiator::OnFifoWrite() {
+    PendingWrite& read = fifoReads_[fifoPosition_];
+    fifoReadPosted_ = false;
+    // A failed read (handle closed, device gone) is not posted again: nothing more will come.
+    if (read.request.error != 0) return;
+    const Sbp2Status status = Sbp2Status::FromWire(read.bytes.data());
+    statusFifo_ = read.bytes;
+    fifoReadPosted_ = PostFifoRead() == 0;
+    OnStatus(status);
+}
+
+void Sbp2Initiator::OnStatus(const Sbp2Status& status) {
+    if (status.IsUnsolicited()) {
+        unsolicited_.Put(status.Payload());
+        if (!orbOutstanding_.load() && loggedIn_.load()) EnableUnsolicitedStatus();
+        return;
+    }
+    if (!orbOutstanding_.load() || !status.BelongsTo(rangeId_)) {
+        ++strayStatuses_;
+        return;
+    }
+    {
+        platform::ScopedLock hold(statusLock_);
+        completed_ = status;
+        completedFresh_ = true;
+    }
+    completion_.Set();
+    if (loggedIn_.load()) EnableUnsolicitedStatus();
+}
+
+void Sbp2Initiator::OnBusReset() {
+    resetWaitPosted_ = false;
+    if (resetWait_.error != 0) return;
+    // Commands see the busy flag before they learn of the reset, so none starts mid-reconnect.
+    const bool reconnect = loggedIn_.load();
+    if (reconnect) busy_ = true;
+    ++resetGeneration_;
+    completion_.Set();
+    if (reconnect) {
+        if (Reconnect() == 0) {
+            PostManagementRead();
+        } else {
+            // The login is gone; the next command logs in again.
+            loggedIn_ = false;
+        }
+        busy_ = false;
+    }
+    if (!fifoReadPosted_) fifoReadPosted_ = PostFifoRead() == 0;
+    resetWaitPosted_ = PostResetWait() == 0;
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The host side of SBP-2 for one camera: reads the configuration ROM, exposes the host
+// buffers, logs in, runs one command ORB at a time, reconnects after a bus reset and
+// logs out. A status thread receives every status block, hands the current ORB's status
+// to the waiting caller and keeps the unsolicited ones.
+//
+// The device handle belongs to the caller. Pending driver requests refer to this object,
+// so the caller closes the handle (which completes them) after Shutdown and before
+// destroying the initiator.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "camera_sdk/fire/Sbp2Status.h"
+#include "camera_sdk/fire/Sbp2UnsolicitedRing.h"
+#include "camera_sdk/fire/TlxCommandBlock.h"
+#include "platform/CriticalSection.h"
+#include "platform/Event.h"
+#include "platform/LastError.h"
+#include "platform/Fw1394.h"
+#include "platform/Threads.h"
+
+class Sbp2Initiator {
+public:
+    static constexpr uint32_t kDataBufferBytes = 0xFFFC;
+    static constexpr int kStatusThreadPriority = 15;
+
+    // Low 32 bits of the five host buffers' addresses (the high 16 bits are the range id).
+    static constexpr uint32_t kStatusFifoLow = 0;
+    static constexpr uint32_t kLoginResponseLow = 32;
+    static constexpr uint32_t kManagementStatusLow = 64;
+    static constexpr uint32_t kOrbLow = kSbp2OrbAddressLow;
+    static constexpr uint32_t kDataLow = 128;
+
+    Sbp2Initiator();
+    ~Sbp2Initiator();
+    Sbp2Initiator(const Sbp2Initiator&) = delete;
+    Sbp2Initiator& operator=(const Sbp2Initiator&) = delete;
+
+    // Reads the ROM, exposes the buffers and starts the status thread: 0, 13 for a ROM
+    // that names no management agent, or the failing step's code.
+    uint32_t Initialize(platform::fw1394::Handle device);
+    uint32_t Login();
+    void Logout();
+    // Runs one command block; its status receives the camera's 24 status bytes.
+    uint32_t ExecuteCommand(TlxCommandBlock& block);
+    // The next unsolicited status (at most `length` of its 24 bytes), or 0x1010000 when none.
+    uint32_t GetUnsolicitedStatus(uint8_t* buffer, uint32_t length);
+    void Shutdown();
+
+    bool IsLoggedIn() const { return loggedIn_.load(); }
+    uint16_t RangeId() const { return rangeId_; }
+    uint32_t ManagementAgentLow() const { return managementAgentLow_; }
+    uint32_t ResetGeneration() const { return resetGeneration_.load(); }
+    int StatusThreadPriority() const;
+    // Unsolicited statuses dropped because the ring was full.
+    uint32_t DroppedStatuses() { return unsolicited_.Dropped(); }
+    uint32_t PendingStatuses() { return unsolicited_.Pending(); }
+    // Solicited statuses that answered no outstanding ORB of ours.
+    uint32_t StrayStatuses() const { return strayStatuses_.load(); }
+
+    // The range id the next initiator of this process chooses (0: random again).
+    static void SetNextRangeIdForTesting(uint16_t rangeId);
+
+private:
+    struct PendingWrite {
+        platform::fw1394::Request request;
+        platform::fw1394::RangeRecord record;
+        std::array<uint8_t, 32> bytes{};
+    };
+    struct HostRange {
+        platform::fw1394::RangeRecord record;
+        bool exposed = false;
+    };
+    enum RangeIndex { kFifoRange, kManagementRange, kLoginRange, kOrbRange, kDataRange, kRangeCount };
+
+    uint32_t ReadConfigRom();
+    uint32_t AllocateAddressRanges();
+    void WithdrawAddressRanges();
+    uint32_t StartStatusThread();
+    uint32_t WriteQuadlets(uint16_t high, uint32_t low, const uint32_t* quadlets, uint32_t count);
+    uint32_t WriteOrbTo(uint16_t high, uint32_t low);
+    void StoreOrb(const std::array<uint32_t, 8>& orb);
+    uint32_t RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs);
+    uint32_t EnableUnsolicitedStatus();
+    uint32_t Reconnect();
+    uint32_t LoginAgain();
+    uint32_t WaitUntilNotBusy();
+    uint32_t SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength);
+    // Readies the completion for a new ORB; the reset generation it started in.
+    uint32_t ArmCompletion();
+    // 0 with the ORB's status, 0x110313 after a bus reset, or 258.
+    uint32_t WaitForCompletion(uint32_t generation, uint32_t timeoutMs, Sbp2Status* status);
+    uint32_t FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status);
+
+    uint32_t PostFifoRead();
+    uint32_t PostManagementRead();
+    uint32_t PostResetWait();
+    uint32_t StatusThreadMain();
+    bool HandleCompletedRequests();
+    void OnFifoWrite();
+    void OnStatus(const Sbp2Status& status);
+    void OnBusReset();
+
+    uint64_t HostAddress(uint32_t low) const { return platform::fw1394::BusAddress(rangeId_, low); }
+
+    platform::fw1394::Handle device_ = 0;
+    uint16_t rangeId_ = 0;
+    uint32_t managementAgentLow_ = 0;
+    uint16_t commandAgentHigh_ = 0;
+    uint32_t commandAgentLow_ = 0;
+    uint16_t loginId_ = 0;
+
+    // Host buffers exposed to the camera (wire order).
+    std::array<uint8_t, 32> statusFifo_{};
+    std::array<uint8_t, 12> loginResponse_{};
+    std::array<uint8_t, 32> managementStatus_{};
+    std::array<uint8_t, 32> orb_{};
+    std::unique_ptr<uint8_t[]> data_;
+    std::array<HostRange, kRangeCount> ranges_{};
+
+    // Set when the current ORB's status arrives, and on a bus reset.
+    platform::Event completion_{true};
+    platform::Event managementDone_{true};
+    // The status thread's one wake-up: its FIFO reads and reset wait complete on it.
+    platform::Event threadWake_{true};
+    platform::Event started_{false};
+    std::atomic<bool> stopRequested_{false};
+    platform::ThreadRef thread_;
+
+    std::array<PendingWrite, 64> fifoReads_{};
+    uint32_t fifoPosition_ = 0;
+    bool fifoReadPosted_ = false;
+    PendingWrite managementRead_;
+    platform::fw1394::Request resetWait_;
+    bool resetWaitPosted_ = false;
+
+    platform::CriticalSection statusLock_;
+    Sbp2Status completed_;
+    bool completedFresh_ = false;
+    Sbp2UnsolicitedRing unsolicited_;
+
+    std::atomic<bool> busy_{false};
+    std::atomic<bool> loggedIn_{false};
+    std::atomic<bool> orbOutstanding_{false};
+    std::atomic<uint32_t> resetGeneration_{0};
+    std::atomic<uint32_t> strayStatuses_{0};
+};

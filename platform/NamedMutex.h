@@ -1,0 +1,49 @@
+#pragma once
+// A named mutex shared by every process of the user, like a Win32 named mutex: recursive,
+// and robust (a holder that dies abandons it; the next locker gets it and the event is
+// counted). Storage: the shared-memory object "/<prefix>-<uid>-<name>", where the prefix is
+// "tethrix" or $TETHRIX_IPC_PREFIX. The object is never unlinked in normal runs.
+#include <cstdint>
+#include <string>
+
+#include "platform/Clock.h"
+
+namespace platform {
+
+struct NamedMutexShared;
+
+class NamedMutex {
+public:
+    // Creates or opens the mutex, not owned. Check Error().
+    explicit NamedMutex(const std::string& name);
+    ~NamedMutex();
+    NamedMutex(const NamedMutex&) = delete;
+    NamedMutex& operator=(const NamedMutex&) = delete;
+
+    // 0 when created or opened, else a Win32 code (5, 8, 31 ...).
+    uint32_t Error() const { return error_; }
+    bool IsValid() const { return shared_ != nullptr; }
+
+    // 0 when acquired (also when a dead holder abandoned it), 258 after `ms` on the
+    // platform clock, or a Win32 code (6 for an invalid mutex).
+    uint32_t Lock(uint32_t ms = kInfinite);
+    // False with last error 288 when the calling thread does not hold it.
+    bool Unlock();
+
+    // The shared-memory object's name for `name`.
+    static std::string ObjectName(const std::string& name);
+    // Locks of this process that found the mutex abandoned.
+    static uint64_t AbandonedCount();
+    // Unlinks the object (tests only).
+    static void RemoveForTesting(const std::string& name);
+
+private:
+    uint32_t LockReal(uint32_t ms);
+    uint32_t LockVirtual(uint32_t ms);
+    uint32_t AfterLock(int rc);
+
+    NamedMutexShared* shared_ = nullptr;
+    uint32_t error_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,216 @@
+#include "sim/fire/CameraFs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "sim/fire/PropertyStore.h"
+
+namespace simfire {
+namespace {
+
+using firegen::CameraFsNode;
+
+std::vector<std::string> Split(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (c == '\\') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+void PutBe32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+uint32_t CountFiles(const CameraFsNode& node) {
+    uint32_t n = 0;
+    for (const auto& c : node.children) n += c.folder ? CountFiles(c) : 1;
+    return n;
+}
+
+CameraFsNode* Child(CameraFsNode& folder, const std::string& name) {
+    for (auto& c : folder.children)
+        if (SameName(c.name, name)) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+CameraFs::CameraFs(CameraFsNode root) : root_(std::move(root)) { root_.folder = true; }
+
+bool CameraFs::Parts(const std::string& path, std::vector<std::string>* parts) const {
+    std::vector<std::string> all = Split(path);
+    if (all.empty() || !SameName(all[0], root_.name)) return false;
+    parts->assign(all.begin() + 1, all.end());
+    return true;
+}
+
+CameraFsNode* CameraFs::Find(const std::string& path, CameraFsNode** parent) {
+    std::vector<std::string> parts;
+    if (!Parts(path, &parts)) return nullptr;
+    CameraFsNode* node = &root_;
+    CameraFsNode* up = nullptr;
+    for (const auto& part : parts) {
+        if (!node->folder) return nullptr;
+        up = node;
+        node = Child(*node, part);
+        if (!node) return nullptr;
+    }
+    if (parent) *parent = up;
+    return node;
+}
+
+const CameraFsNode* CameraFs::Find(const std::string& path) const {
+    return const_cast<CameraFs*>(this)->Find(path, nullptr);
+}
+
+std::vector<uint8_t> CameraFs::Record(const CameraFsNode& node) {
+    std::vector<uint8_t> r(32, 0);
+    std::memcpy(r.data(), node.name.data(), std::min<size_t>(node.name.size(), 16));
+    uint32_t size = node.folder ? uint32_t(Listing(node).size()) : uint32_t(node.content.size());
+    if (node.sizeOverride) size = *node.sizeOverride;
+    PutBe32(&r[16], node.time);
+    PutBe32(&r[20], size);
+    PutBe32(&r[24], node.flags);
+    PutBe32(&r[28], node.fourth);
+    return r;
+}
+
+std::vector<uint8_t> CameraFs::Listing(const CameraFsNode& folder) {
+    std::vector<uint8_t> out;
+    for (const auto& c : folder.children) {
+        std::vector<uint8_t> r = Record(c);
+        out.insert(out.end(), r.begin(), r.end());
+    }
+    out.resize(out.size() + folder.listingPad, 0);
+    return out;
+}
+
+uint32_t CameraFs::Contents(const std::string& path, std::vector<uint8_t>* bytes) const {
+    if (Split(path).empty()) {
+        *bytes = Record(root_);
+        return 0;
+    }
+    const CameraFsNode* node = Find(path);
+    if (!node) return kCodeNotFound;
+    *bytes = node->folder ? Listing(*node) : node->content;
+    return 0;
+}
+
+uint32_t CameraFs::WriteFile(const std::string& path, uint32_t offset, const std::vector<uint8_t>& bytes) {
+    CameraFsNode* node = Find(path, nullptr);
+    if (!node || node->folder) return kCodeNotFound;
+    const size_t end = size_t(offset) + bytes.size();
+    if (node->content.size() < end) node->content.resize(end, 0);
+    std::copy(bytes.begin(), bytes.end(), node->content.begin() + offset);
+    return 0;
+}
+
+uint32_t CameraFs::MakeFolder(const std::string& path) {
+    std::vector<std::string> parts;
+    if (!Parts(path, &parts) || parts.empty()) return kCodeNotFound;
+    CameraFsNode* node = &root_;
+    for (const auto& part : parts) {
+        CameraFsNode* next = Child(*node, part);
+        if (!next) {
+            CameraFsNode folder;
+            folder.name = part;
+            folder.folder = true;
+            folder.time = 1000000000;
+            node->children.push_back(std::move(folder));
+            next = &node->children.back();
+        } else if (!next->folder) {
+            return kCodeRefused;
+        }
+        node = next;
+    }
+    return 0;
+}
+
+uint32_t CameraFs::Rename(const std::string& path, const std::string& newName) {
+    CameraFsNode* parent = nullptr;
+    CameraFsNode* node = Find(path, &parent);
+    if (!node || !parent) return kCodeNotFound;
+    if (newName.empty() || newName.size() > 16 || newName.find('\\') != std::string::npos) return kCodeRefused;
+    CameraFsNode* clash = Child(*parent, newName);
+    if (clash && clash != node) return kCodeRefused;
+    node->name = newName;
+    return 0;
+}
+
+uint32_t CameraFs::DeleteFile(const std::string& path) {
+    CameraFsNode* parent = nullptr;
+    CameraFsNode* node = Find(path, &parent);
+    if (!node || !parent || node->folder) return kCodeNotFound;
+    parent->children.erase(parent->children.begin() + (node - parent->children.data()));
+    return 0;
+}
+
+uint32_t CameraFs::DeleteFolder(const std::string& path) {
+    CameraFsNode* parent = nullptr;
+    CameraFsNode* node = Find(path, &parent);
+    if (!node || !parent || !node->folder) return kCodeNotFound;
+    if (!node->children.empty()) return kCodeRefused;
+    parent->children.erase(parent->children.begin() + (node - parent->children.data()));
+    return 0;
+}
+
+void CameraFs::PutFile(const std::string& path, std::vector<uint8_t> content, uint32_t time) {
+    std::vector<std::string> parts;
+    if (!Parts(path, &parts) || parts.empty()) return;
+    const std::string name = parts.back();
+    std::string folder = root_.name;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) folder += "\\" + parts[i];
+    if (parts.size() > 1) MakeFolder(folder);
+    CameraFsNode* dir = Find(folder, nullptr);
+    if (!dir) return;
+    CameraFsNode* file = Child(*dir, name);
+    if (!file) {
+        dir->children.push_back(CameraFsNode{});
+        file = &dir->children.back();
+        file->name = name;
+    }
+    file->folder = false;
+    file->time = time;
+    file->content = std::move(content);
+}
+
+bool CameraFs::EmptyFolder(const std::string& path) {
+    CameraFsNode* node = Find(path, nullptr);
+    if (!node || !node->folder) return false;
+    std::erase_if(node->children, [](const CameraFsNode& c) { return !c.folder; });
+    for (auto& c : node->children) EmptyFolder(path + "\\" + c.name);
+    return true;
+}
+
+bool CameraFs::RemoveTree(const std::string& path) {
+    CameraFsNode* parent = nullptr;
+    CameraFsNode* node = Find(path, &parent);
+    if (!node || !parent) return false;
+    parent->children.erase(parent->children.begin() + (node - parent->children.data()));
+    return true;
+}
+
+bool CameraFs::Exists(const std::string& path) const { return Split(path).empty() || Find(path) != nullptr; }
+
+uint32_t CameraFs::FileCount(const std::string& path) const {
+    const CameraFsNode* node = Find(path);
+    return node && node->folder ? CountFiles(*node) : 0;
+}
+
+}  // namespace simfire

@@ -1,0 +1,19 @@
+#include "sim/fire/SimFireCamera.h"
+
+#include "tools/firegen/CameraPropertyFileWriter.h"
+
+namespace simfire {
+
+SimFireCamera::SimFireCamera(FireLink& link, CameraConfig config)
+    : config_(std::move(config)),
+      fs_(config_.tree),
+      properties_(config_.properties),
+      commands_(config_, fs_, properties_, [this](uint32_t code) { target_.PostEvent(code); }),
+      target_(link, config_, commands_) {
+    if (config_.writePropertyFile) {
+        fs_.PutFile(fs_.RootName() + "\\PROPERTY\\" + kPropertyFileName,
+                    firegen::CameraPropertyFileWriter::Write(config_.properties), 1000000000);
+    }
+}
+
+}  // namespace simfire

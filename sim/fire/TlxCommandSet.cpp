@@ -1,0 +1,225 @@
+#include "sim/fire/TlxCommandSet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "tools/firegen/CameraFsBuilder.h"
+
+namespace simfire {
+namespace {
+
+uint32_t Be24(const uint8_t* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; }
+
+// The NUL-terminated texts of a command's data.
+std::vector<std::string> Texts(const std::vector<uint8_t>& data) {
+    std::vector<std::string> texts;
+    std::string current;
+    for (uint8_t b : data) {
+        if (b == 0) {
+            texts.push_back(current);
+            current.clear();
+        } else {
+            current += char(b);
+        }
+    }
+    if (!current.empty()) texts.push_back(current);
+    return texts;
+}
+
+std::string FirstText(const std::vector<uint8_t>& data) {
+    auto texts = Texts(data);
+    return texts.empty() ? std::string() : texts[0];
+}
+
+}  // namespace
+
+TlxCommand TlxCommand::Decode(const uint8_t d[12]) {
+    TlxCommand c;
+    c.opcode = d[0];
+    c.id = uint16_t((d[2] << 8) | d[3]);
+    if (c.opcode == kOpInquiry) {
+        c.length = d[4];
+    } else {
+        c.offset = Be24(d + 4);
+        c.length = Be24(d + 7);
+    }
+    return c;
+}
+
+TlxCommandSet::TlxCommandSet(const CameraConfig& config, CameraFs& fs, PropertyStore& properties, EventSink events)
+    : config_(config), fs_(fs), properties_(properties), events_(std::move(events)) {}
+
+std::string TlxCommandSet::Revision() {
+    Tick();
+    return installed_ ? config_.revisionAfterInstall : config_.revision;
+}
+
+void TlxCommandSet::Tick() {
+    const uint64_t now = platform::NowMs();
+    if (installEnd_ && now >= installEnd_) {
+        installEnd_ = 0;
+        installed_ = true;
+    }
+    if (!formatting_) return;
+    const uint64_t elapsed = now - formatStart_;
+    const uint32_t total = std::max<uint32_t>(config_.formatMs, 1);
+    if (config_.formatStaysBusy || elapsed < total) {
+        properties_.SetNumber("asyncCommandProgress",
+                              config_.formatStaysBusy ? 0 : uint32_t(std::min<uint64_t>(99, elapsed * 100 / total)));
+        return;
+    }
+    formatting_ = false;
+    for (const char* card : {"CARD0", "CARD1"}) fs_.EmptyFolder(fs_.RootName() + "\\" + card);
+    properties_.SetNumber("asyncCommandProgress", 100);
+    properties_.SetNumber("asyncCommandError", config_.formatError);
+    properties_.SetNumber("asyncCommandBusy", 0);
+}
+
+TlxAnswer TlxCommandSet::Execute(const TlxCommand& c) {
+    Tick();
+    if (installEnd_) return TlxAnswer{kCodeBusy, {}, false};
+    switch (c.opcode) {
+    case kOpInquiry:
+        return Inquiry(c);
+    case kOpOpen:
+        return Open(c);
+    case kOpClose:
+        return TlxAnswer{bound_.erase(c.id) ? 0u : kCodeNotFound, {}, false};
+    case kOpRead:
+        return Read(c);
+    case kOpWrite:
+        return Write(c);
+    case kOpGet: {
+        TlxAnswer a;
+        a.code = properties_.Get(c.id, &a.data);
+        return a;
+    }
+    case kOpSet: {
+        std::vector<uint8_t> value(c.data.begin(), c.data.begin() + std::min<size_t>(c.data.size(), c.length));
+        return TlxAnswer{properties_.Set(c.id, value), {}, false};
+    }
+    case kOpExecute:
+        return Execute6(c);
+    case kOpExecuteAsync:
+        if (c.id != 7) return TlxAnswer{kCodeNotFound, {}, false};
+        formatting_ = true;
+        formatStart_ = platform::NowMs();
+        properties_.SetNumber("asyncCommandBusy", 1);
+        properties_.SetNumber("asyncCommandProgress", 0);
+        properties_.SetNumber("asyncCommandError", 0);
+        return TlxAnswer{};
+    default:
+        return TlxAnswer{kCodeNotFound, {}, false};
+    }
+}
+
+TlxAnswer TlxCommandSet::Inquiry(const TlxCommand& c) {
+    TlxAnswer a;
+    a.data.assign(48, 0);
+    std::memcpy(&a.data[16], config_.model.data(), std::min<size_t>(config_.model.size(), 16));
+    const std::string revision = Revision();
+    std::memcpy(&a.data[32], revision.data(), std::min<size_t>(revision.size(), 16));
+    a.data.resize(std::min<size_t>(c.length, 48));
+    return a;
+}
+
+TlxAnswer TlxCommandSet::Open(const TlxCommand& c) {
+    const std::string path = FirstText(c.data);
+    if (!fs_.Exists(path)) return TlxAnswer{kCodeNotFound, {}, false};
+    bound_[c.id] = path;
+    return TlxAnswer{};
+}
+
+TlxAnswer TlxCommandSet::Read(const TlxCommand& c) {
+    auto it = bound_.find(c.id);
+    if (it == bound_.end()) return TlxAnswer{kCodeNotFound, {}, false};
+    std::vector<uint8_t> bytes;
+    if (uint32_t code = fs_.Contents(it->second, &bytes)) return TlxAnswer{code, {}, false};
+    if (uint64_t(c.offset) + c.length > bytes.size()) return TlxAnswer{kCodePastEnd, {}, false};
+    TlxAnswer a;
+    a.data.assign(bytes.begin() + c.offset, bytes.begin() + c.offset + c.length);
+    return a;
+}
+
+TlxAnswer TlxCommandSet::Write(const TlxCommand& c) {
+    auto it = bound_.find(c.id);
+    if (it == bound_.end()) return TlxAnswer{kCodeNotFound, {}, false};
+    std::vector<uint8_t> bytes(c.data.begin(), c.data.begin() + std::min<size_t>(c.data.size(), c.length));
+    return TlxAnswer{fs_.WriteFile(it->second, c.offset, bytes), {}, false};
+}
+
+TlxAnswer TlxCommandSet::Execute6(const TlxCommand& c) {
+    const std::vector<std::string> texts = Texts(c.data);
+    const std::string path = texts.empty() ? std::string() : texts[0];
+    switch (c.id) {
+    case 2:
+        return TlxAnswer{fs_.MakeFolder(path), {}, false};
+    case 3:
+        if (texts.size() < 2) return TlxAnswer{kCodeRefused, {}, false};
+        return TlxAnswer{fs_.Rename(path, texts[1]), {}, false};
+    case 5:
+        return TlxAnswer{fs_.DeleteFile(path), {}, false};
+    case 6:
+        return TlxAnswer{fs_.DeleteFolder(path), {}, false};
+    case 8:
+        return Capture();
+    case 9:
+    case 12:
+        installEnd_ = platform::NowMs() + std::max<uint32_t>(config_.installMs, 1);
+        return TlxAnswer{};
+    case 10:
+        return TlxAnswer{0, {}, true};
+    case 11:
+        return TlxAnswer{config_.testResult, {}, false};
+    case 13:
+        for (const char* folder : {"MEMORY", "CARD0", "CARD1"}) fs_.EmptyFolder(fs_.RootName() + "\\" + folder);
+        events_(kEventContents);
+        return TlxAnswer{};
+    default:
+        return TlxAnswer{kCodeNotFound, {}, false};
+    }
+}
+
+std::string TlxCommandSet::CaptureFolder() const {
+    if (properties_.Has("saveEnable") && properties_.Number("saveEnable") == 0) return fs_.RootName() + "\\MEMORY";
+    const std::string card = properties_.Number("storageCard") == 1 ? "CARD1" : "CARD0";
+    std::string folder = fs_.RootName() + "\\" + card;
+    const std::string sub = properties_.Text("storageFolderName");
+    if (!sub.empty()) folder += "\\" + sub;
+    return folder;
+}
+
+TlxAnswer TlxCommandSet::Capture() {
+    ++captures_;
+    std::vector<uint8_t> content = config_.capture ? config_.capture(captures_) : firegen::PatternBytes(1000, captures_);
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%04u.TIF", captures_ % 10000);
+    const uint32_t size = uint32_t(content.size());
+    fs_.PutFile(CaptureFolder() + "\\" + name, std::move(content), uint32_t(platform::WallSeconds()));
+    const uint32_t remaining = properties_.Number("storageRemaining");
+    properties_.SetNumber("storageRemaining", remaining > size ? remaining - size : 0);
+    const uint32_t images = properties_.Number("storageImagesRemaining");
+    properties_.SetNumber("storageImagesRemaining", images ? images - 1 : 0);
+    properties_.SetNumber("storageFull", remaining <= size || images <= 1 ? 1 : 0);
+    events_(kEventShutter);
+    events_(kEventContents);
+    return TlxAnswer{};
+}
+
+void TlxCommandSet::InsertCard(uint32_t card) {
+    const std::string folder = fs_.RootName() + (card ? "\\CARD1" : "\\CARD0");
+    fs_.MakeFolder(folder);
+    properties_.SetNumber("storageCardsPresent", properties_.Number("storageCardsPresent") | (1u << card));
+    events_(kEventCardInserted);
+}
+
+void TlxCommandSet::RemoveCard(uint32_t card) {
+    const std::string folder = fs_.RootName() + (card ? "\\CARD1" : "\\CARD0");
+    fs_.RemoveTree(folder);
+    properties_.SetNumber("storageCardsPresent", properties_.Number("storageCardsPresent") & ~(1u << card));
+    events_(kEventCardRemoved);
+}
+
+}  // namespace simfire

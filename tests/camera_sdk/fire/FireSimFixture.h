@@ -1,0 +1,81 @@
+#pragma once
+// A simulated IEEE-1394 bus on a fake clock, with the helpers the stack's tests share.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/Clock.h"
+#include "platform/Fw1394.h"
+#include "platform/NamedMutex.h"
+#include "sim/fire/ScopedSimFireBus.h"
+
+// Moves the fake clock on from another thread while the test thread sits in a time-out.
+class ClockDriver {
+public:
+    ClockDriver(platform::FakeClock& clock, simfire::SimFireBus& bus, uint32_t stepMs = 100)
+        : thread_([this, &clock, &bus, stepMs] {
+              while (!stop_.load()) {
+                  std::this_thread::sleep_for(std::chrono::microseconds(200));
+                  clock.Advance(stepMs);
+                  bus.Pump();
+              }
+          }) {}
+    ~ClockDriver() {
+        stop_ = true;
+        thread_.join();
+    }
+    ClockDriver(const ClockDriver&) = delete;
+    ClockDriver& operator=(const ClockDriver&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class FireSimFixture : public ::testing::Test {
+protected:
+    FireSimFixture() : scopedClock_(clock_) {
+        const std::string prefix = "tethrix-fire-test-" + std::to_string(getpid());
+        setenv("TETHRIX_IPC_PREFIX", prefix.c_str(), 1);
+    }
+    ~FireSimFixture() override { platform::NamedMutex::RemoveForTesting("CindraMutex"); }
+
+    simfire::SimFireBus& Bus() { return bus_.Bus(); }
+
+    uint32_t Plug(simfire::CameraConfig config = {}) { return Bus().Plug(std::move(config)); }
+
+    uint32_t OpenDevice(uint32_t camera) {
+        platform::fw1394::Handle handle = 0;
+        EXPECT_EQ(platform::fw1394::Open(Bus().DevicePath(camera), &handle), 0u);
+        return handle;
+    }
+
+    // Waits (a few ms at a time, bounded) until `done` holds: the status thread runs on its own.
+    static bool Eventually(const std::function<bool()>& done) {
+        for (int i = 0; i < 2000; ++i) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    void ExpectCleanBus() {
+        const simfire::SimFireCounters counters = Bus().Counters();
+        EXPECT_EQ(counters.openHandles, 0u);
+        EXPECT_EQ(counters.exposedRanges, 0u);
+        EXPECT_EQ(counters.pendingRequests, 0u);
+        EXPECT_EQ(platform::fw1394::OpenHandleCount(), 0u);
+    }
+
+    uint64_t Now() { return clock_.NowMs(); }
+
+    platform::FakeClock clock_;
+    platform::ScopedClock scopedClock_;
+    simfire::ScopedSimFireBus bus_;
+};

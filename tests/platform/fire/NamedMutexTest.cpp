@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/Clock.h"
+#include "platform/Event.h"
+#include "platform/LastError.h"
+#include "platform/NamedMutex.h"
+
+using namespace platform;
+
+namespace {
+
+// Gives each test its own shared-memory namespace, so parallel test jobs stay apart.
+class NamedMutexTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        prefix_ = "tethrix-test-" + std::to_string(getpid()) + "-" + info->name();
+        setenv("TETHRIX_IPC_PREFIX", prefix_.c_str(), 1);
+        NamedMutex::RemoveForTesting("CindraMutex");
+    }
+    void TearDown() override {
+        NamedMutex::RemoveForTesting("CindraMutex");
+        unsetenv("TETHRIX_IPC_PREFIX");
+    }
+
+    std::string prefix_;
+};
+
+// A child process that takes the mutex and reports through pipes.
+struct Child {
+    pid_t pid = -1;
+    int toChild = -1;
+    int fromChild = -1;
+
+    // `abandon`: the child exits while holding the mutex.
+    static Child Start(bool abandon) {
+        int down[2], up[2];
+        if (pipe(down) != 0 || pipe(up) != 0) return {};
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(down[1]);
+            close(up[0]);
+            NamedMutex mutex("CindraMutex");
+            char c = mutex.Lock(kInfinite) == 0 ? 'L' : 'F';
+            if (write(up[1], &c, 1) != 1) _exit(3);
+            if (abandon) _exit(0);
+            if (read(down[0], &c, 1) != 1) _exit(4);
+            _exit(mutex.Unlock() ? 0 : 5);
+        }
+        close(down[0]);
+        close(up[1]);
+        return Child{pid, down[1], up[0]};
+    }
+    char WaitLocked() const {
+        char c = 0;
+        return read(fromChild, &c, 1) == 1 ? c : 0;
+    }
+    void Release() const {
+        char c = 'R';
+        (void)!write(toChild, &c, 1);
+    }
+    int Join() {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(toChild);
+        close(fromChild);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+}  // namespace
+
+TEST_F(NamedMutexTest, ObjectNameCarriesPrefixAndUser) {
+    EXPECT_EQ(NamedMutex::ObjectName("CindraMutex"), "/" + prefix_ + "-" + std::to_string(getuid()) + "-CindraMutex");
+}
+
+TEST_F(NamedMutexTest, RecursiveForItsHolderAndOnlyTheHolderUnlocks) {
+    NamedMutex a("CindraMutex");
+    NamedMutex b("CindraMutex");  // the same object, opened again
+    ASSERT_EQ(a.Error(), 0u);
+    ASSERT_EQ(b.Error(), 0u);
+    EXPECT_EQ(a.Lock(0), 0u);
+    EXPECT_EQ(b.Lock(0), 0u);
+    uint32_t otherResult = 0;
+    bool otherUnlock = true;
+    uint32_t otherError = 0;
+    std::thread other([&] {
+        otherUnlock = b.Unlock();
+        otherError = GetLastError();
+        otherResult = b.Lock(0);
+    });
+    other.join();
+    EXPECT_FALSE(otherUnlock);
+    EXPECT_EQ(otherError, 288u);
+    EXPECT_EQ(otherResult, kWaitTimeout);
+    EXPECT_TRUE(a.Unlock());
+    EXPECT_TRUE(b.Unlock());
+    EXPECT_FALSE(a.Unlock());
+}
+
+TEST_F(NamedMutexTest, ExcludesAnotherProcessUntilReleased) {
+    Child child = Child::Start(false);
+    ASSERT_GT(child.pid, 0);
+    ASSERT_EQ(child.WaitLocked(), 'L');
+    NamedMutex mutex("CindraMutex");
+    ASSERT_EQ(mutex.Error(), 0u);
+    EXPECT_EQ(mutex.Lock(50), kWaitTimeout);
+    child.Release();
+    EXPECT_EQ(mutex.Lock(5000), 0u);
+    EXPECT_TRUE(mutex.Unlock());
+    EXPECT_EQ(child.Join(), 0);
+}
+
+TEST_F(NamedMutexTest, AHolderThatDiesAbandonsItAndTheNextLockCounts) {
+    const uint64_t before = NamedMutex::AbandonedCount();
+    Child child = Child::Start(true);
+    ASSERT_GT(child.pid, 0);
+    ASSERT_EQ(child.WaitLocked(), 'L');
+    EXPECT_EQ(child.Join(), 0);
+    NamedMutex mutex("CindraMutex");
+    EXPECT_EQ(mutex.Lock(5000), 0u);
+    EXPECT_EQ(NamedMutex::AbandonedCount(), before + 1);
+    EXPECT_TRUE(mutex.Unlock());
+    // Made consistent: the next holder in another process gets it normally.
+    Child next = Child::Start(false);
+    ASSERT_EQ(next.WaitLocked(), 'L');
+    next.Release();
+    EXPECT_EQ(next.Join(), 0);
+    EXPECT_EQ(NamedMutex::AbandonedCount(), before + 1);
+}
+
+TEST_F(NamedMutexTest, ContendedLockTimesOutOnTheVirtualClock) {
+    NamedMutex mutex("CindraMutex");
+    Event held(true), release(true);
+    std::thread holder([&] {
+        mutex.Lock();
+        held.Set();
+        release.Wait();
+        mutex.Unlock();
+    });
+    held.Wait();
+    FakeClock clock(1000);
+    ScopedClock scoped(clock);
+    std::atomic<uint32_t> result{1};
+    std::thread waiter([&] { result = mutex.Lock(5000); });
+    while (result.load() == 1) {
+        clock.Advance(100);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    waiter.join();
+    EXPECT_EQ(result.load(), kWaitTimeout);
+    EXPECT_GE(clock.NowMs(), 6000u);
+    release.Set();
+    holder.join();
+    EXPECT_EQ(mutex.Lock(0), 0u);
+    EXPECT_TRUE(mutex.Unlock());
+}

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "BareSbp2Host.h"
+#include "platform/Clock.h"
+#include "sim/fire/ScopedSimFireBus.h"
+
+using namespace simfire;
+using platform::fw1394::kNotConnected;
+
+namespace {
+
+class Sbp2TargetTest : public ::testing::Test {
+protected:
+    Sbp2TargetTest() : scoped_(clock_) {}
+
+    uint32_t Plug(CameraConfig config = {}) { return sim_->Plug(std::move(config)); }
+
+    platform::FakeClock clock_{1000};
+    platform::ScopedClock scoped_;
+    ScopedSimFireBus sim_;
+};
+
+uint32_t Xor(const uint8_t* data, uint32_t bytes) {
+    uint32_t x = 0;
+    for (uint32_t i = 0; i + 4 <= bytes; i += 4) x ^= Be32(data + i);
+    return x;
+}
+
+}  // namespace
+
+TEST_F(Sbp2TargetTest, LoginAnswersWithAgentAndAStatusNamingTheOrb) {
+    const uint32_t cam = Plug();
+    BareSbp2Host host(sim_.Bus(), cam);
+    ASSERT_EQ(host.OpenError(), 0u);
+    EXPECT_EQ(host.ManagementAgent(), 0xFFFFF0010000ull);
+    auto status = host.Login();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->Resp(), 0u);
+    EXPECT_EQ(status->Sbp(), 0u);
+    EXPECT_EQ(status->q[0] & 0xFFFF, BareSbp2Host::kRangeId);
+    EXPECT_EQ(status->q[1], BareSbp2Host::kOrb);
+    EXPECT_NE(host.LoginId(), 0u);
+    EXPECT_EQ(host.CommandAgent(), 0xFFFFF0020000ull);
+    // A second exclusive login is refused; a logout ends the first.
+    BareSbp2Host second(sim_.Bus(), cam, 0x0043);
+    auto refused = second.Login();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Sbp(), 4u);
+    auto logout = host.Logout();
+    ASSERT_TRUE(logout);
+    EXPECT_EQ(logout->Sbp(), 0u);
+    EXPECT_EQ(second.Login()->Sbp(), 0u);
+}
+
+TEST_F(Sbp2TargetTest, RomVariantsMoveOrHideTheManagementAgent) {
+    struct Row {
+        firegen::ConfigRomBuilder rom;
+        uint64_t agent;
+    };
+    std::vector<Row> rows = {
+        {firegen::ConfigRomBuilder(), 0xFFFFF0010000ull},
+        {firegen::ConfigRomBuilder().AgentOffset(0x100), 0xFFFFF0000400ull},
+        {firegen::ConfigRomBuilder().WithoutAgent(), 0},
+        {firegen::ConfigRomBuilder().AgentAt(3), 0},  // before the unit directory's index
+    };
+    for (auto& row : rows) {
+        CameraConfig config;
+        config.rom = row.rom;
+        BareSbp2Host host(sim_.Bus(), Plug(config));
+        EXPECT_EQ(host.ManagementAgent(), row.agent);
+    }
+    const auto q = firegen::ConfigRomBuilder().UnitDirectoryAt(26).Quadlets();
+    EXPECT_EQ(q[26] >> 24, 0xD1u);
+    EXPECT_NE(q[6] >> 24, 0xD1u);
+}
+
+TEST_F(Sbp2TargetTest, ReadsCarryTheDataCheckOverTheRoundedLength) {
+    const uint32_t cam = Plug();
+    BareSbp2Host host(sim_.Bus(), cam);
+    ASSERT_TRUE(host.Login());
+    const auto inquiry = InquiryDescriptor(10);
+    std::vector<uint8_t> in;
+    auto status = host.Command(inquiry.data(), {}, 12, true, &in);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->Sbp(), 0u);
+    EXPECT_EQ(status->q[3], 1u);
+    EXPECT_EQ(status->q[2], Xor(in.data(), 12));
+    EXPECT_EQ(status->q[1], BareSbp2Host::kOrb);
+}
+
+TEST_F(Sbp2TargetTest, UnsolicitedStatusesWaitUntilArmedAndEachWriteArmsOne) {
+    const uint32_t cam = Plug();
+    BareSbp2Host host(sim_.Bus(), cam);
+    ASSERT_TRUE(host.Login());
+    sim_->Event(cam, 4);
+    sim_->Event(cam, 5);
+    EXPECT_FALSE(host.TakeStatus());
+    ASSERT_EQ(host.WriteRegister(0x14, 0), 0u);
+    auto first = host.TakeStatus();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->Unsolicited());
+    EXPECT_EQ(first->q[2], 4u);
+    EXPECT_FALSE(host.TakeStatus());
+    ASSERT_EQ(host.WriteRegister(0x14, 0), 0u);
+    auto second = host.TakeStatus();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->q[2], 5u);
+    // +0x100 records its value; an unknown register is refused.
+    EXPECT_EQ(host.WriteRegister(0x100, 5000), 0u);
+    sim_->WithCamera(cam, [](SimFireCamera& c) { EXPECT_EQ(c.Target().RecordedValue(), 5000u); });
+    EXPECT_EQ(host.WriteRegister(0x40, 1), 1117u);
+}
+
+TEST_F(Sbp2TargetTest, ABusResetDropsTheOrbInFlightAndHoldsTheLogin) {
+    CameraConfig config;
+    config.opcodeLatencyMs[0x12] = 100;
+    config.reconnectHoldMs = 1000;
+    const uint32_t cam = Plug(config);
+    BareSbp2Host host(sim_.Bus(), cam);
+    ASSERT_TRUE(host.Login());
+    sim_->Event(cam, 3);
+    ASSERT_EQ(host.WriteRegister(0x14, 0), 0u);  // armed, and the event is delivered at once
+    ASSERT_TRUE(host.TakeStatus());
+    const auto inquiry = InquiryDescriptor(48);
+    ASSERT_EQ(host.SendCommand(inquiry.data(), {}, 48, true), 0u);
+    sim_->BusReset();
+    clock_.Advance(200);
+    sim_->Pump();
+    EXPECT_FALSE(host.TakeStatus());  // the ORB got no status
+    auto again = host.Reconnect();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Sbp(), 0u);
+    // After a reset the hold runs out without a reconnect: the login is gone.
+    sim_->BusReset();
+    clock_.Advance(1500);
+    auto late = host.Reconnect();
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->Sbp(), 10u);
+}
+
+TEST_F(Sbp2TargetTest, FaultScriptsShapeTheStatusThenTheCameraRecovers) {
+    const auto inquiry = InquiryDescriptor(48);
+    struct Row {
+        const char* name;
+        FaultRule rule;
+        std::function<void(const std::optional<HostStatus>&, const std::vector<uint8_t>&)> check;
+    };
+    auto rule = [](FaultAction action, uint32_t bytes = 0, uint32_t code = 0) {
+        FaultRule r = ActionOn(0x12, action);
+        r.bytes = bytes;
+        r.code = code;
+        return r;
+    };
+    std::vector<Row> rows = {
+        {"camera error", CameraErrorOn(0x12, 0x50000),
+         [](auto& s, auto&) { ASSERT_TRUE(s); EXPECT_EQ(s->Sbp(), 0xFFu); EXPECT_EQ(s->q[2], 0x50000u); }},
+        {"dropped", rule(FaultAction::kDropStatus), [](auto& s, auto&) { EXPECT_FALSE(s); }},
+        {"wrong ORB", rule(FaultAction::kWrongOrbAddress),
+         [](auto& s, auto&) { ASSERT_TRUE(s); EXPECT_NE(s->q[1], BareSbp2Host::kOrb); }},
+        {"wrong range", rule(FaultAction::kWrongRangeId),
+         [](auto& s, auto&) { ASSERT_TRUE(s); EXPECT_NE(s->q[0] & 0xFFFF, BareSbp2Host::kRangeId); }},
+        {"bad check", rule(FaultAction::kCorruptXor),
+         [](auto& s, auto& in) { ASSERT_TRUE(s); EXPECT_NE(s->q[2], Xor(in.data(), 48)); }},
+        {"short data", rule(FaultAction::kShortData, 8),
+         [](auto& s, auto& in) {
+             ASSERT_TRUE(s);
+             EXPECT_NE(s->q[2], Xor(in.data(), 48));  // the host sees stale bytes after 8
+             EXPECT_EQ(in[20], 0u);
+         }},
+        {"pair", [] { FaultRule r = ActionOn(0x12, FaultAction::kStatusPair); r.resp = 1; r.sbpStatus = 16; return r; }(),
+         [](auto& s, auto&) { ASSERT_TRUE(s); EXPECT_EQ(s->Resp(), 1u); EXPECT_EQ(s->Sbp(), 16u); }},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CameraConfig config;
+        config.faults = {row.rule};
+        BareSbp2Host host(sim_.Bus(), Plug(config));
+        ASSERT_TRUE(host.Login());
+        std::vector<uint8_t> in;
+        row.check(host.Command(inquiry.data(), {}, 48, true, &in), in);
+        std::vector<uint8_t> again;
+        auto normal = host.Command(inquiry.data(), {}, 48, true, &again);
+        ASSERT_TRUE(normal);
+        EXPECT_EQ(normal->Sbp(), 0u);
+        EXPECT_EQ(normal->q[1], BareSbp2Host::kOrb);
+        EXPECT_EQ(normal->q[2], Xor(again.data(), 48));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&again[16])), "TLXB2C");
+    }
+}
+
+TEST_F(Sbp2TargetTest, ADelayedStatusComesLateAndOnlyOnce) {
+    CameraConfig config;
+    FaultRule late = ActionOn(0x12, FaultAction::kDelayStatus);
+    late.delayMs = 6000;
+    config.faults = {late};
+    BareSbp2Host host(sim_.Bus(), Plug(config));
+    ASSERT_TRUE(host.Login());
+    const auto inquiry = InquiryDescriptor(48);
+    EXPECT_FALSE(host.Command(inquiry.data(), {}, 48, true));
+    EXPECT_EQ(sim_->NextDueMs(), 7000u);
+    clock_.Advance(5999);
+    sim_->Pump();
+    EXPECT_FALSE(host.TakeStatus());
+    clock_.Advance(1);
+    sim_->Pump();
+    auto status = host.TakeStatus();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->q[1], BareSbp2Host::kOrb);
+    EXPECT_FALSE(host.TakeStatus());
+}
+
+TEST_F(Sbp2TargetTest, UnplugDuringTheDataPhaseFailsThePendingStatusRead) {
+    CameraConfig config;
+    FaultRule unplug = ActionOn(0xE2, FaultAction::kUnplugDuringData);
+    unplug.bytes = 16;
+    config.faults = {unplug};
+    const uint32_t cam = Plug(config);
+    BareSbp2Host host(sim_.Bus(), cam);
+    ASSERT_TRUE(host.Login());
+    const std::string path = "TLX00042\\FIRMWARE\\FW0302.BIN";
+    std::vector<uint8_t> name(path.begin(), path.end());
+    name.push_back(0);
+    const auto open = Descriptor(0xE0, 1, 0, uint32_t(name.size()));
+    ASSERT_EQ(host.Command(open.data(), name, uint32_t(name.size() + 3) & ~3u, false)->Sbp(), 0u);
+    const auto read = Descriptor(0xE2, 1, 0, 64);
+    EXPECT_FALSE(host.Command(read.data(), {}, 64, true));
+    EXPECT_EQ(platform::fw1394::GetResult(host.Handle(), host.FifoRequest(), false, nullptr), kNotConnected);
+    EXPECT_TRUE(sim_->Cameras().empty());
+    EXPECT_EQ(sim_->Counters().pendingRequests, 0u);
+}
+
+TEST_F(Sbp2TargetTest, ResetCommandResetsTheBusOrReturnsAsANewInstance) {
+    const auto reset = Descriptor(0xE6, 10, 0, 4);
+    {
+        const uint32_t cam = Plug();
+        BareSbp2Host host(sim_.Bus(), cam);
+        ASSERT_TRUE(host.Login());
+        const uint32_t before = sim_->Counters().busResets;
+        EXPECT_EQ(host.Command(reset.data(), {1, 0, 0, 0}, 4, false)->Sbp(), 0u);
+        EXPECT_EQ(sim_->Counters().busResets, before + 1);
+    }
+    CameraConfig config;
+    config.reset = ResetBehaviour::kLeaveAndReturn;
+    config.returnMs = 800;
+    const uint32_t cam = Plug(config);
+    const uint32_t instance = sim_->Instance(cam);
+    BareSbp2Host host(sim_.Bus(), cam);
+    ASSERT_TRUE(host.Login());
+    EXPECT_EQ(host.Command(reset.data(), {1, 0, 0, 0}, 4, false)->Sbp(), 0u);
+    EXPECT_EQ(sim_->Instance(cam), 0u);
+    clock_.Advance(800);
+    sim_->Pump();
+    const auto cameras = sim_->Cameras();
+    ASSERT_FALSE(cameras.empty());
+    EXPECT_GT(sim_->Instance(cameras.back()), instance);
+}
+
+TEST_F(Sbp2TargetTest, HostLatencyLeavesTransfersPendingUntilTheClockGetsThere) {
+    const uint32_t cam = Plug();
+    sim_->SetHostLatencyMs(20);
+    platform::fw1394::Handle h = 0;
+    ASSERT_EQ(platform::fw1394::Open(sim_->DevicePath(cam), &h), 0u);
+    uint8_t rom[108] = {};
+    platform::fw1394::Request read, write, doomed;
+    ASSERT_EQ(platform::fw1394::Read(h, 0xFFFFF0000400ull, rom, sizeof rom, read), platform::fw1394::kPending);
+    const uint8_t quad[4] = {};
+    ASSERT_EQ(platform::fw1394::Write(h, 0xFFFFF0020040ull, quad, 4, write), platform::fw1394::kPending);
+    EXPECT_EQ(sim_->Counters().pendingRequests, 2u);
+    clock_.Advance(19);
+    sim_->Pump();
+    EXPECT_TRUE(read.IsPending());
+    clock_.Advance(1);
+    sim_->Pump();
+    uint32_t bytes = 0;
+    EXPECT_EQ(platform::fw1394::GetResult(h, read, false, &bytes), 0u);
+    EXPECT_EQ(bytes, 108u);
+    EXPECT_EQ(rom[24], 0xD1);
+    EXPECT_EQ(platform::fw1394::GetResult(h, write, false, nullptr), 1117u);  // no such register
+    // A transfer still on its way when the camera leaves fails with 1167.
+    ASSERT_EQ(platform::fw1394::Read(h, 0xFFFFF0000400ull, rom, 4, doomed), platform::fw1394::kPending);
+    sim_->Unplug(cam);
+    EXPECT_EQ(platform::fw1394::GetResult(h, doomed, false, nullptr), kNotConnected);
+    platform::fw1394::Close(h);
+}
+
+TEST_F(Sbp2TargetTest, TheLinkThreadRunsDueWorkWithoutPumps) {
+    CameraConfig config;
+    config.opcodeLatencyMs[0x12] = 300;
+    const uint32_t cam = Plug(config);
+    BareSbp2Host host(sim_.Bus(), cam);
+    ASSERT_TRUE(host.Login());
+    sim_->SetInlinePumping(false);
+    sim_->StartLinkThread();
+    const auto inquiry = InquiryDescriptor(48);
+    const uint64_t sent = clock_.NowMs();
+    ASSERT_EQ(host.SendCommand(inquiry.data(), {}, 48, true), 0u);
+    // The link fetches the ORB at once; the answer is due the opcode's latency later.
+    for (int i = 0; i < 2000 && sim_->NextDueMs() != sent + 300; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(sim_->NextDueMs(), sent + 300);
+    EXPECT_FALSE(host.TakeStatus());
+    clock_.Advance(300);
+    std::optional<HostStatus> status;
+    for (int i = 0; i < 2000 && !status; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        status = host.TakeStatus();
+    }
+    sim_->StopLinkThread();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->Sbp(), 0u);
+}

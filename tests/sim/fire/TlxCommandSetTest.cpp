@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "sim/fire/CameraFs.h"
+#include "sim/fire/PropertyStore.h"
+#include "sim/fire/TlxCommandSet.h"
+
+using namespace simfire;
+
+namespace {
+
+std::vector<uint8_t> Text(const std::string& s) {
+    std::vector<uint8_t> v(s.begin(), s.end());
+    v.push_back(0);
+    return v;
+}
+
+std::vector<uint8_t> Texts(const std::string& a, const std::string& b) {
+    std::vector<uint8_t> v = Text(a);
+    std::vector<uint8_t> w = Text(b);
+    v.insert(v.end(), w.begin(), w.end());
+    return v;
+}
+
+class TlxCommandSetTest : public ::testing::Test {
+protected:
+    TlxCommandSetTest()
+        : scoped_(clock_),
+          fs_(config_.tree),
+          properties_(config_.properties),
+          commands_(config_, fs_, properties_, [this](uint32_t code) { events_.push_back(code); }) {}
+
+    TlxAnswer Run(uint8_t opcode, uint16_t id, uint32_t offset, uint32_t length, std::vector<uint8_t> data = {}) {
+        TlxCommand c;
+        c.opcode = opcode;
+        c.id = id;
+        c.offset = offset;
+        c.length = length;
+        c.data = std::move(data);
+        return commands_.Execute(c);
+    }
+
+    platform::FakeClock clock_{1000};
+    platform::ScopedClock scoped_;
+    CameraConfig config_;
+    CameraFs fs_;
+    PropertyStore properties_;
+    std::vector<uint32_t> events_;
+    TlxCommandSet commands_;
+};
+
+}  // namespace
+
+TEST_F(TlxCommandSetTest, DescriptorDecodesIdOffsetAndLength) {
+    const uint8_t d[12] = {0xE2, 0, 0x12, 0x34, 0x01, 0x02, 0x03, 0x00, 0xFE, 0x00, 0, 0};
+    const TlxCommand c = TlxCommand::Decode(d);
+    EXPECT_EQ(c.opcode, 0xE2);
+    EXPECT_EQ(c.id, 0x1234);
+    EXPECT_EQ(c.offset, 0x010203u);
+    EXPECT_EQ(c.length, 0xFE00u);
+    const uint8_t inquiry[12] = {0x12, 0, 0, 0, 48, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(TlxCommand::Decode(inquiry).length, 48u);
+}
+
+TEST_F(TlxCommandSetTest, OpenBindsRootRecordListingsAndFiles) {
+    ASSERT_EQ(Run(0xE0, 1, 0, 1, Text("")).code, 0u);
+    TlxAnswer root = Run(0xE2, 1, 0, 32);
+    ASSERT_EQ(root.code, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(root.data.data())), "TLX00042");
+    const uint32_t listingSize = (uint32_t(root.data[20]) << 24) | (root.data[21] << 16) | (root.data[22] << 8) | root.data[23];
+    ASSERT_EQ(Run(0xE0, 2, 0, 9, Text("TLX00042")).code, 0u);
+    TlxAnswer listing = Run(0xE2, 2, 0, listingSize);
+    ASSERT_EQ(listing.code, 0u);
+    EXPECT_EQ(listing.data.size() % 32, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(listing.data.data())), "FIRMWARE");
+    EXPECT_EQ(Run(0xE2, 2, 0, listingSize + 1).code, kCodePastEnd);
+    ASSERT_EQ(Run(0xE0, 3, 0, 0, Text("\\TLX00042\\FIRMWARE\\FW0302.BIN")).code, 0u);
+    EXPECT_EQ(Run(0xE2, 3, 4000, 96).code, 0u);
+    EXPECT_EQ(Run(0xE2, 3, 4000, 97).code, kCodePastEnd);
+    EXPECT_EQ(Run(0xE0, 4, 0, 0, Text("TLX00042\\NOPE")).code, kCodeNotFound);
+    EXPECT_EQ(Run(0xE1, 3, 0, 0).code, 0u);
+    EXPECT_EQ(Run(0xE2, 3, 0, 4).code, kCodeNotFound);
+}
+
+TEST_F(TlxCommandSetTest, WritesExtendFilesAndFolderCommandsFollowTheTree) {
+    ASSERT_EQ(Run(0xE6, 2, 0, 0, Text("TLX00042\\CARD0\\DCIM")).code, 0u);
+    fs_.PutFile("TLX00042\\CARD0\\DCIM\\A.TIF", {}, 0);
+    ASSERT_EQ(Run(0xE0, 7, 0, 0, Text("TLX00042\\CARD0\\DCIM\\A.TIF")).code, 0u);
+    ASSERT_EQ(Run(0xE3, 7, 8, 4, {1, 2, 3, 4, 9, 9}).code, 0u);  // stored at the descriptor length
+    std::vector<uint8_t> content;
+    ASSERT_EQ(fs_.Contents("TLX00042\\CARD0\\DCIM\\A.TIF", &content), 0u);
+    EXPECT_EQ(content, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4}));
+    EXPECT_EQ(Run(0xE6, 6, 0, 0, Text("TLX00042\\CARD0\\DCIM")).code, kCodeRefused);  // not empty
+    EXPECT_EQ(Run(0xE6, 6, 0, 0, Text("TLX00042\\CARD0\\DCIM\\A.TIF")).code, kCodeNotFound);  // a file
+    EXPECT_EQ(Run(0xE6, 3, 0, 0, Texts("TLX00042\\CARD0\\DCIM\\A.TIF", "B.TIF")).code, 0u);
+    EXPECT_TRUE(fs_.Exists("TLX00042\\CARD0\\DCIM\\B.TIF"));
+    EXPECT_EQ(Run(0xE6, 5, 0, 0, Text("TLX00042\\CARD0\\DCIM\\B.TIF")).code, 0u);
+    EXPECT_EQ(Run(0xE6, 6, 0, 0, Text("TLX00042\\CARD0\\DCIM")).code, 0u);
+    EXPECT_EQ(Run(0xE6, 6, 0, 0, Text("TLX00042\\CARD0\\DCIM")).code, kCodeNotFound);
+}
+
+TEST_F(TlxCommandSetTest, PropertiesKeepTheirKindSizeAndReadOnlyOnesRefuse) {
+    TlxAnswer full = Run(0xE4, 1, 0, 4);
+    ASSERT_EQ(full.code, 0u);
+    EXPECT_EQ(full.data.size(), 4u);
+    EXPECT_EQ(Run(0xE5, 1, 0, 4, {0, 0, 0, 1}).code, kCodeRefused);
+    EXPECT_EQ(Run(0xE5, 8, 0, 1, {0}).code, 0u);  // saveEnable: one byte
+    EXPECT_EQ(Run(0xE4, 8, 0, 1).data, std::vector<uint8_t>{0});
+    EXPECT_EQ(Run(0xE5, 10, 0, 5, Text("ABCD")).code, 0u);  // any length
+    EXPECT_EQ(properties_.Text("storageFolderName"), "ABCD");
+    EXPECT_EQ(Run(0xE4, 999, 0, 4).code, kCodeNotFound);
+}
+
+TEST_F(TlxCommandSetTest, CaptureStoresOnTheChosenCardAndReportsShutterThenContents) {
+    const uint32_t images = properties_.Number("storageImagesRemaining");
+    ASSERT_EQ(Run(0xE6, 8, 0, 1, {1}).code, 0u);
+    EXPECT_TRUE(fs_.Exists("TLX00042\\CARD0\\DCIM\\100\\IMG_0001.TIF"));
+    EXPECT_EQ(events_, (std::vector<uint32_t>{kEventShutter, kEventContents}));
+    EXPECT_EQ(properties_.Number("storageImagesRemaining"), images - 1);
+    properties_.SetNumber("saveEnable", 0);
+    ASSERT_EQ(Run(0xE6, 8, 0, 1, {1}).code, 0u);
+    EXPECT_TRUE(fs_.Exists("TLX00042\\MEMORY\\IMG_0002.TIF"));
+    ASSERT_EQ(Run(0xE6, 13, 0, 1, {1}).code, 0u);
+    EXPECT_EQ(fs_.FileCount("TLX00042\\CARD0"), 0u);
+    EXPECT_EQ(fs_.FileCount("TLX00042\\MEMORY"), 0u);
+    EXPECT_EQ(events_.back(), kEventContents);
+}
+
+TEST_F(TlxCommandSetTest, CardsComeAndGoWithTheirPresenceBits) {
+    commands_.InsertCard(1);
+    EXPECT_TRUE(fs_.Exists("TLX00042\\CARD1"));
+    EXPECT_EQ(properties_.Number("storageCardsPresent"), 3u);
+    commands_.RemoveCard(0);
+    EXPECT_FALSE(fs_.Exists("TLX00042\\CARD0"));
+    EXPECT_EQ(properties_.Number("storageCardsPresent"), 2u);
+    EXPECT_EQ(events_, (std::vector<uint32_t>{kEventCardInserted, kEventCardRemoved}));
+}
+
+TEST_F(TlxCommandSetTest, FirmwareInstallAnswersBusyThenANewRevision) {
+    ASSERT_EQ(Run(0xE6, 9, 0, 1, {1}).code, 0u);
+    EXPECT_EQ(Run(0x12, 0, 0, 48).code, kCodeBusy);
+    EXPECT_EQ(Run(0xE4, 1, 0, 4).code, kCodeBusy);
+    clock_.Advance(config_.installMs);
+    TlxAnswer inquiry = Run(0x12, 0, 0, 48);
+    ASSERT_EQ(inquiry.code, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&inquiry.data[32])), config_.revisionAfterInstall);
+}
+
+TEST_F(TlxCommandSetTest, FormatRisesTo100ThenEmptiesTheCards) {
+    fs_.PutFile("TLX00042\\CARD0\\X.TIF", {1, 2, 3}, 0);
+    config_.formatError = 0x1040000;
+    ASSERT_EQ(Run(0xE7, 7, 0, 1, {1}).code, 0u);
+    EXPECT_EQ(properties_.Number("asyncCommandBusy"), 1u);
+    clock_.Advance(config_.formatMs / 2);
+    Run(0xE4, 6, 0, 4);
+    EXPECT_EQ(properties_.Number("asyncCommandProgress"), 50u);
+    EXPECT_EQ(fs_.FileCount("TLX00042\\CARD0"), 1u);
+    clock_.Advance(config_.formatMs / 2);
+    Run(0xE4, 6, 0, 4);
+    EXPECT_EQ(properties_.Number("asyncCommandProgress"), 100u);
+    EXPECT_EQ(properties_.Number("asyncCommandBusy"), 0u);
+    EXPECT_EQ(properties_.Number("asyncCommandError"), 0x1040000u);
+    EXPECT_EQ(fs_.FileCount("TLX00042\\CARD0"), 0u);
+}
