@@ -98,11 +98,15 @@ int32_t SdkFileSystemSource::PositionOf(int32_t number, const char* name) const 
     if (!list_) return 0;
     if (number != -1) return number >= 0 && number < list_->Count() ? number + 1 : 0;
     if (name == nullptr) return 0;
+    // Names compare without regard to case, but this file system tells IMG1.TIF from img1.tif:
+    // a name that is listed exactly is that file, never another one equal but for case.
+    int32_t equalButForCase = 0;
     for (int32_t position = 1; position <= list_->Count(); ++position) {
         const auto* entry = static_cast<const SdkImageEntry*>(list_->GetItemAddress(position));
-        if (CompareNoCase(entry->name, name) == 0) return position;
+        if (std::strncmp(entry->name, name, sizeof entry->name) == 0) return position;
+        if (equalButForCase == 0 && CompareNoCase(entry->name, name) == 0) equalButForCase = position;
     }
-    return 0;
+    return equalButForCase;
 }
 
 int32_t SdkFileSystemSource::Open(SdkSourceDescriptor* descriptor) {
@@ -253,7 +257,8 @@ int32_t SdkFileSystemSource::CarryOverOpenImages(SdkGlobalArray* newList) {
         for (int32_t oldPosition = searchFrom; oldPosition <= list_->Count(); ++oldPosition) {
             SdkImageEntry old{};
             list_->FetchItemAt(oldPosition, &old);
-            if (CompareNoCase(old.name, fresh.name) != 0) continue;
+            // The same file lists under the same bytes; names equal but for case are other files.
+            if (std::strncmp(old.name, fresh.name, sizeof old.name) != 0) continue;
             fresh.image = old.image;
             fresh.openFile = old.openFile;
             if (fresh.image != nullptr) fresh.image->SetEntryIndex(newPosition - 1);
@@ -278,7 +283,8 @@ bool SdkFileSystemSource::ListsDiffer(const SdkGlobalArray& oldList, const SdkGl
     for (int32_t position = 1; position <= oldList.Count(); ++position) {
         const auto* a = static_cast<const SdkImageEntry*>(oldList.GetItemAddress(position));
         const auto* b = static_cast<const SdkImageEntry*>(newList.GetItemAddress(position));
-        if (CompareNoCase(a->name, b->name) != 0 || a->modificationDate != b->modificationDate ||
+        // A file replaced by one whose name differs only in case is another file here.
+        if (std::strncmp(a->name, b->name, sizeof a->name) != 0 || a->modificationDate != b->modificationDate ||
             a->modificationTime != b->modificationTime) {
             return true;
         }

@@ -121,6 +121,8 @@ int32_t DCOpenImageFile(const char* path, SdkImageDescriptor* image) {
         SdkFrame::AddMemory(sourceSize);
         const int32_t status = OpenAndRegisterImage(*fileSource, image->number - 1, nullptr, own, image);
         if (status != 0) {
+            // The name the private source wrote into the descriptor goes with the source.
+            image->name = nullptr;
             DestroySource(sourceHandle);
             SdkFrame::SubtractMemory(sourceSize, true);
         }

@@ -228,10 +228,54 @@ TEST_F(SdkFileSourceListing, InfoByNameAndIndex) {
     source.Close();
 }
 
+// This file system keeps IMG1.TIF and img1.tif apart: a name that is listed exactly selects that
+// file, and an open image stays with its own file across polls.
+TEST_F(SdkFileSourceListing, NamesEqualButForCaseNeverStandForEachOther) {
+    folder_.AddPattern("IMG1.TIF", 9000, At(10, 0), 1);
+    folder_.AddPattern("img1.tif", 9000, At(10, 0), 2);
+    SdkSourceDescriptor& source = OpenFolder();
+    ASSERT_EQ(ListedNames(source), (std::vector<std::string>{"IMG1.TIF", "img1.tif"}));
+
+    int32_t status = -1;
+    SdkImageDescriptor& lower = OpenImage(source, -1, "img1.tif", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(factory_.Created().back()->Name(), "img1.tif");
+    EXPECT_EQ(DCCloseImage(&lower), 0);
+    // Without an exact match the name still selects regardless of case.
+    OpenImage(source, -1, "Img1.Tif", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(factory_.Created().back()->Name(), "IMG1.TIF");
+
+    // The upper-case file is open; its twin can go, and goes alone.
+    EXPECT_EQ(DCDeleteImage(&source, -1, "img1.tif"), 0);
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"IMG1.TIF"});
+
+    // The open image does not move onto a newcomer whose name differs only in case.
+    folder_.Remove("IMG1.TIF");
+    folder_.AddPattern("img1.tif", 9000, At(10, 0), 3);
+    EXPECT_EQ(Poll(source).words[0], 1);
+    EXPECT_EQ(DCDeleteImage(&source, 0, nullptr), 0);
+    // One file swapped for another whose name differs only in case is a change.
+    folder_.AddPattern("IMG1.TIF", 9000, At(10, 0), 4);
+    EXPECT_EQ(Poll(source).words[0], 1);
+    EXPECT_EQ(Poll(source).words[6], 0);
+    folder_.Remove("IMG1.TIF");
+    folder_.AddPattern("img1.tif", 9000, At(10, 0), 5);
+    const SdkPollRecord record = Poll(source);
+    EXPECT_EQ(record.words[0], 1);
+    EXPECT_EQ(record.words[6], 1);
+}
+
 TEST_F(SdkFileSourceListing, RenamingIsNotOfferedForFoldersOfTheComputer) {
     folder_.AddPattern("A001.TIF", 10, At(10, 0));
     SdkSourceDescriptor& source = OpenFolder();
     EXPECT_EQ(DCRenameImage(&source, nullptr, 0, nullptr, "B001.TIF", nullptr), DC_STATUS_SOURCE_NOT_OPEN);
+    // Nor by the source itself, whoever calls it.
+    SdkFileSource direct(folder_.Path(), FolderDescriptor(folder_.Path()));
+    SdkSourceDescriptor descriptor = FolderDescriptor(folder_.Path());
+    ASSERT_EQ(direct.Open(&descriptor), 0);
+    EXPECT_EQ(direct.RenameImage(0, "A001.TIF", "B001.TIF", nullptr), DC_STATUS_NOT_SUPPORTED);
+    direct.Close();
     EXPECT_TRUE(folder_.Exists("A001.TIF"));
     EXPECT_FALSE(folder_.Exists("B001.TIF"));
 }

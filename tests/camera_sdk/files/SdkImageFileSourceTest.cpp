@@ -102,6 +102,8 @@ TEST_F(SdkImageFileSourceTest, AFailedOpenThroughTheInterfaceLeavesNothingBehind
     SdkImageDescriptor& image = OpenImageFile(path, &status);
     EXPECT_EQ(status, 0x6001);
     EXPECT_EQ(image.handle, 0);
+    // The name went with the private source: no address into freed memory stays behind.
+    EXPECT_EQ(image.name, nullptr);
     EXPECT_EQ(SdkFrameTesting::MemoryCounter(), memoryBefore);
 }
 
