@@ -128,6 +128,12 @@ uint32_t SdkFile::GetSize(uint32_t* size) {
     return 0;
 }
 
+uint32_t SdkFile::GetFullSize(uint64_t* size) {
+    *size = 0;
+    if (!platform::FileSize(handle_, size)) return LastErrorOr(platform::kErrorGenFailure);
+    return 0;
+}
+
 uint32_t SdkFile::Flush() {
     if (!platform::FlushFile(handle_)) return LastErrorOr(platform::kErrorGenFailure);
     return 0;

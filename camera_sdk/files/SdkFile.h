@@ -49,6 +49,8 @@ public:
     uint32_t Seek(int32_t distance, int32_t origin);
     // Low 32 bits of the size of the open file.
     uint32_t GetSize(uint32_t* size);
+    // The whole size of the open file, for copies that must not stop at 4 GiB.
+    uint32_t GetFullSize(uint64_t* size);
     uint32_t Flush();
     // Always 0; closing a closed file does nothing.
     uint32_t Close();

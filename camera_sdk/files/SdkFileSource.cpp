@@ -157,19 +157,21 @@ int32_t SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgressRe
     SdkFile in;
     uint32_t status = in.Open(plan.source, SdkFile::kModeRead);
     if (status != 0) return int32_t(status);
-    uint32_t size = 0;
-    in.GetSize(&size);
+    // The whole size, not its low 32 bits: a file of 4 GiB or more must not be copied cut short.
+    uint64_t size = 0;
+    status = in.GetFullSize(&size);
+    if (status != 0) return int32_t(status);
     SdkFile out;
     status = out.Open(plan.target, SdkFile::kModeCreateNew);
     if (status != 0) return int32_t(status);  // never touches a file that was there before
-    const uint32_t chunk = std::min(size, kHostChunkBytes);
+    const auto chunk = uint32_t(std::min<uint64_t>(size, kHostChunkBytes));
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
     int32_t result = buffer ? 0 : kNoImageList;
     if (result == 0) {
         progress.callback(kStateStarted, 0, 0, progress.user);
         *started = true;
     }
-    const uint64_t total = uint64_t(size) + plan.soundBytes;
+    const uint64_t total = size + plan.soundBytes;
     uint64_t done = 0;
     while (result == 0 && done < size) {
         const auto count = uint32_t(std::min<uint64_t>(chunk, size - done));

@@ -131,6 +131,24 @@ TEST_F(SdkFileSourceCopy, AStopAtHalfWayLeavesNoPartialFileAndStillReportsDone) 
     EXPECT_EQ(log.reports[2].percent, 100);
 }
 
+// The list keeps the low 32 bits of a size; the copy itself goes by the whole file. A sparse
+// file of 4 GiB and 5 bytes, stopped at its first report, shows that without copying it all.
+TEST_F(SdkFileSourceCopy, AFileOfFourGibibytesOrMoreIsNotTakenForItsLowBits) {
+    const std::string path = folder_.AddPattern("BIG.TIF", 5, At(10, 0));
+    std::filesystem::resize_file(path, (uint64_t{1} << 32) + 5);
+    folder_.SetTime("BIG.TIF", At(10, 0));
+    SdkSourceDescriptor& source = OpenFolder();
+    ProgressLog log;
+    log.stopAtPercent = 0;
+    DCProgressRecord progress = log.Record();
+    EXPECT_EQ(DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 0, &progress),
+              DC_STATUS_STOPPED_BY_CLIENT);
+    ASSERT_EQ(log.reports.size(), 3u);
+    EXPECT_EQ(log.reports[1].state, 1);
+    EXPECT_EQ(log.reports[1].percent, 0);
+    EXPECT_FALSE(folder_.Exists("out/BIG.TIF"));
+}
+
 TEST_F(SdkFileSourceCopy, ASourceThatShrinksFailsAndLeavesNoTarget) {
     folder_.AddPattern("A001.TIF", 3 * kHostChunk, At(10, 0));
     SdkSourceDescriptor& source = OpenFolder();
