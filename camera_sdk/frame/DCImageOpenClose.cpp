@@ -29,8 +29,11 @@ int32_t CheckImageSelection(int32_t number, const char* name) {
 int32_t OpenAndRegisterImage(SdkSource& source, int32_t number, const char* name, SdkSourceDescriptor* sourceDescriptor,
                              SdkImageDescriptor* imageDescriptor) {
     SdkImage* opened = nullptr;
+    const int32_t sourceBefore = source.MemorySize();
     const int32_t status = source.OpenImage(number, name, SdkFrame::DriverState()->GetSettings(), opened,
                                             sourceDescriptor, imageDescriptor);
+    // An image opened again leaves its earlier object waiting in the source, which then grows.
+    SdkFrame::AddMemory(int64_t{source.MemorySize()} - sourceBefore);
     // A failed open leaves the image with us; a successful one leaves it with its source.
     std::unique_ptr<SdkImage> failed(status != 0 ? opened : nullptr);
     SdkImageTable* images = SdkFrame::Images();
@@ -144,7 +147,10 @@ int32_t DCCloseImage(SdkImageDescriptor* image) {
             // An image that never found its source has nobody else to destroy it.
             std::unique_ptr<SdkImage> orphan(found.image);
         } else {
+            const int32_t sourceBefore = source->MemorySize();
             status = source->CloseImage(found.image);
+            // The source may let go of an entry it kept only for this image.
+            SdkFrame::AddMemory(int64_t{source->MemorySize()} - sourceBefore);
             if (source->Descriptor()->type == DC_DESCRIPTOR_IMAGE_FILE) {
                 // The private source lives exactly as long as its image, even when its close fails.
                 const int32_t sourceSize = source->MemorySize();

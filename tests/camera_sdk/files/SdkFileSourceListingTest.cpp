@@ -4,6 +4,7 @@
 #include "FolderSourceFixture.h"
 #include "camera_sdk/files/SdkFileSource.h"
 #include "camera_sdk/files/SdkFileStatus.h"
+#include "camera_sdk/frame/SdkFrameTesting.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -295,6 +296,28 @@ TEST_F(SdkFileSourceListing, AnImageOpenedTwiceReleasesBothObjects) {
     EXPECT_EQ(DCCloseImage(&first), 0);
     EXPECT_EQ(DCCloseImage(&second), 0);
     EXPECT_EQ(FakeSdkImage::Destroyed(), destroyedBefore + 2);
+}
+
+// Entries that wait among the orphans count while they wait and stop counting when their
+// image closes: a source opened and closed again leaves the memory counter where it was.
+TEST_F(SdkFileSourceListing, OrphanedEntriesLeaveTheMemoryCounterWhereItWas) {
+    folder_.AddPattern("A001.TIF", 9000, At(10, 0));
+    folder_.AddPattern("A002.TIF", 9000, At(10, 5));
+    const int32_t memoryBefore = SdkFrameTesting::MemoryCounter();
+    SdkSourceDescriptor& source = OpenFolder();
+
+    SdkImageDescriptor& vanished = OpenImage(source, 0);
+    folder_.Remove("A001.TIF");
+    EXPECT_EQ(Poll(source).words[0], 1);
+    EXPECT_EQ(DCCloseImage(&vanished), 0);
+
+    SdkImageDescriptor& first = OpenImage(source, 0);
+    SdkImageDescriptor& second = OpenImage(source, 0);
+    EXPECT_EQ(DCCloseImage(&first), 0);
+    EXPECT_EQ(DCCloseImage(&second), 0);
+
+    EXPECT_EQ(DCCloseSource(&source), 0);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), memoryBefore);
 }
 
 TEST_F(SdkFileSourceListing, AFailedFactoryLeavesTheEntryClosed) {
