@@ -76,6 +76,27 @@ TEST_F(SdkCameraImageFolderTest, ImagesOfOneSecondShareTheirSoundsByName) {
     EXPECT_EQ(SoundsOf(source, 2), (Names{"IMG000100.WAV", "IMG0010.WAV", "img00012.wav"}));
 }
 
+TEST_F(SdkCameraImageFolderTest, ASourceOpensTheSoundListOfAnImageByItsName) {
+    folder_.AddPattern("A001.TIF", 10, At(10, 0));
+    folder_.AddWav("A001.WAV", 10, At(10, 1));
+    folder_.AddPattern("B001.TIF", 10, At(10, 5));
+    SdkFileSource closed(folder_.Path(), FolderDescriptor(folder_.Path()));
+    EXPECT_EQ(closed.OpenCompanionsByName("wav", "A001.TIF"), nullptr);  // no list yet
+
+    SdkFileSource& source = Source();
+    SdkSoundInfo info{};
+    const std::unique_ptr<SdkCompanionList> sounds = source.OpenCompanionsByName("wav", "a001.tif");
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(sounds->SoundFlag(), 1);
+    ASSERT_EQ(sounds->GetSoundInfo(0, &info), 0);
+    EXPECT_STREQ(info.name, "A001.WAV");
+    // A name that is not listed selects no image: an empty list, not the sounds of another.
+    const std::unique_ptr<SdkCompanionList> none = source.OpenCompanionsByName("wav", "C001.TIF");
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->SoundFlag(), 0);
+    EXPECT_EQ(none->GetSoundInfo(0, &info), SdkFileStatus::kNoSuchSound);
+}
+
 TEST(SdkCameraImageFolderNames, MatchOnlyTwelveCharacterNamesByTheirFirstEight) {
     EXPECT_TRUE(SdkCameraImageFolder::NameMatches("IMG00011.WAV", "img00011.tif"));
     EXPECT_FALSE(SdkCameraImageFolder::NameMatches("IMG00012.WAV", "IMG00011.TIF"));

@@ -63,6 +63,19 @@ TEST_F(SdkFileSourceListing, EntriesCarryKindSizeTimesAndAttributes) {
     source.Close();
 }
 
+// The TIF listing speaks first; "no file found" (2) of one kind gives way to the other kind.
+TEST(SdkFileSourceListResults, CombineAsTheTifListingDecides) {
+    struct Row {
+        int32_t tif, jpg, combined;
+    };
+    const std::vector<Row> rows = {{0, 0, 0}, {0, 2, 0}, {0, 5, 5}, {2, 0, 0},
+                                   {2, 2, 2}, {2, 5, 5}, {3, 0, 3}, {3, 2, 3}};
+    SdkFileSource source;
+    for (const Row& row : rows) {
+        EXPECT_EQ(source.CombineListResults(row.tif, row.jpg), row.combined) << row.tif << " " << row.jpg;
+    }
+}
+
 struct OpenCase {
     const char* what;
     std::vector<std::string> files;
