@@ -1,6 +1,7 @@
 // Which sound files belong to which image, and how an open image serves them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "FolderSourceFixture.h"
@@ -230,6 +231,18 @@ TEST_F(SdkCameraImageFolderTest, DownloadingStopsAtAnExistingFileAndLeavesNoPart
     EXPECT_EQ(sounds.DownloadAll(out), 2);
     EXPECT_EQ(folder_.Read("out/A001.WAV"), folder_.Read("A001.WAV"));
     EXPECT_FALSE(folder_.Exists("out/A001B.WAV"));
+}
+
+TEST_F(SdkCameraImageFolderTest, DownloadingWritesOnlyPlainNames) {
+    folder_.AddPattern("A001.TIF", 10, At(10, 0));
+    folder_.AddWav("A:01.WAV", 10, At(10, 1));
+    folder_.AddWav("A\\02.WAV", 10, At(10, 2));
+    const std::string out = folder_.AddFolder("out");
+    SdkFileSource& source = Source();
+    SdkCameraImageFolder sounds(&source, 0, "wav");
+    ASSERT_EQ(sounds.GetCount(), 2);
+    EXPECT_EQ(sounds.DownloadAll(out), SdkFileStatus::kBadEntryName);
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 }  // namespace
