@@ -246,6 +246,26 @@ void SdkFileSystemSource::OrphanHeldEntries(SdkGlobalArray* list) {
     list->RemoveItemsAt(list->Count(), 1);
 }
 
+// An image reads its file through its index in the list. One that waits among the orphans
+// follows its file to its new position, and once the file is gone selects nothing: it must
+// never read the bytes of whatever file took its place.
+void SdkFileSystemSource::ReindexOrphanImages() {
+    if (!orphans_) return;
+    for (int32_t position = 1; position <= orphans_->Count(); ++position) {
+        const auto* orphan = static_cast<const SdkImageEntry*>(orphans_->GetItemAddress(position));
+        if (orphan->image == nullptr) continue;
+        int32_t index = -1;
+        for (int32_t listed = 1; list_ && listed <= list_->Count(); ++listed) {
+            const auto* entry = static_cast<const SdkImageEntry*>(list_->GetItemAddress(listed));
+            if (std::strncmp(entry->name, orphan->name, sizeof entry->name) == 0) {
+                index = listed - 1;
+                break;
+            }
+        }
+        orphan->image->SetEntryIndex(index);
+    }
+}
+
 int32_t SdkFileSystemSource::CarryOverOpenImages(SdkGlobalArray* newList) {
     if (!list_) return kNoImageList;
     if (newList == nullptr) return kNullListToCarry;
@@ -306,6 +326,7 @@ int32_t SdkFileSystemSource::PollImages(SdkPollRecord* record) {
     if (listed != 0) {
         // Open images keep their entries until they are closed.
         OrphanHeldEntries(list_.get());
+        ReindexOrphanImages();
         return listed;
     }
     SortImageList(fresh.get());
@@ -313,6 +334,7 @@ int32_t SdkFileSystemSource::PollImages(SdkPollRecord* record) {
     if (carried != 0) return carried;
     poll_.words[6] = ListsDiffer(*list_, *fresh) ? 1 : 0;
     list_ = std::move(fresh);
+    ReindexOrphanImages();
     poll_.words[0] = list_->Count();
     if (record != nullptr) *record = poll_;
     return 0;

@@ -92,6 +92,7 @@ private:
     int32_t DeleteOne(int32_t position);
     int32_t DeleteByName(const char* name);
     void OrphanHeldEntries(SdkGlobalArray* list);
+    void ReindexOrphanImages();
     void AppendOrphan(const SdkImageEntry& entry);
     bool ListsDiffer(const SdkGlobalArray& oldList, const SdkGlobalArray& newList) const;
 

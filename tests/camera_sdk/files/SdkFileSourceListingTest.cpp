@@ -187,6 +187,35 @@ TEST_F(SdkFileSourceListing, AnImageWhoseFileVanishedIsReleasedFromTheOrphans) {
     EXPECT_EQ(FakeSdkImage::Destroyed(), destroyedBefore + 1);
 }
 
+// An image reads its file through its index: one whose file vanished must not read the file
+// that took its place, and an earlier object of an image opened twice follows its file.
+TEST_F(SdkFileSourceListing, ImagesAmongTheOrphansNeverSelectAnotherFile) {
+    folder_.AddPattern("A001.TIF", 9000, At(10, 0), 1);
+    folder_.AddPattern("A002.TIF", 9000, At(10, 5), 2);
+    SdkSourceDescriptor& source = OpenFolder();
+    OpenImage(source, 0);
+    FakeFileImage* vanished = factory_.Created().back();
+    OpenImage(source, 1);
+    FakeFileImage* earlier = factory_.Created().back();
+    OpenImage(source, 1);
+    FakeFileImage* later = factory_.Created().back();
+
+    folder_.Remove("A001.TIF");
+    folder_.AddPattern("A000.TIF", 9000, At(9, 0), 3);
+    EXPECT_EQ(Poll(source).words[0], 2);
+    EXPECT_EQ(vanished->EntryIndexCalls(), std::vector<int32_t>{-1});
+    EXPECT_EQ(earlier->EntryIndexCalls(), std::vector<int32_t>{1});
+    EXPECT_EQ(later->EntryIndexCalls(), std::vector<int32_t>{1});
+
+    // A folder that cannot be listed leaves every waiting image without a file.
+    folder_.Remove("A000.TIF");
+    folder_.Remove("A002.TIF");
+    Poll(source, 2);
+    EXPECT_EQ(vanished->EntryIndexCalls().back(), -1);
+    EXPECT_EQ(earlier->EntryIndexCalls().back(), -1);
+    EXPECT_EQ(later->EntryIndexCalls().back(), -1);
+}
+
 TEST_F(SdkFileSourceListing, AFolderThatEmptiedOrVanishedEmptiesTheListButKeepsOpenImages) {
     folder_.AddPattern("A001.TIF", 9000, At(10, 0));
     SdkSourceDescriptor& source = OpenFolder();
