@@ -141,10 +141,15 @@ Names ModelSoundsOf(const std::vector<std::pair<std::string, uint32_t>>& images,
 
 TEST_F(SdkCameraImageFolderTest, SeededLayoutsFollowTheModel) {
     std::mt19937 random(20011);
-    for (int layout = 0; layout < 40; ++layout) {
+    for (int layout = 0; layout < 200; ++layout) {
         FolderFixture folder;
         std::vector<std::pair<std::string, uint32_t>> images, sounds;
-        const int imageCount = 1 + int(random() % 5);
+        // Every fourth layout crowds up to 24 images into one second, so that a tie reaches past
+        // the nineteen names the look-back may read.
+        const bool crowded = layout % 4 == 0;
+        const int imageCount = 1 + int(random() % (crowded ? 24 : 5));
+        const int imageMinutes = crowded ? 1 : 4;
+        const int soundMinutes = crowded ? 2 : 8;
         const int soundCount = int(random() % 6);
         auto keyOf = [](int64_t time) {
             struct tm local {};
@@ -156,7 +161,7 @@ TEST_F(SdkCameraImageFolderTest, SeededLayoutsFollowTheModel) {
         for (int i = 0; i < imageCount; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "IMG%05d.TIF", i);
-            const int64_t time = At(10, int(random() % 4) * 2);
+            const int64_t time = At(10, int(random() % imageMinutes) * 2);
             folder.AddPattern(name, 10, time);
             images.push_back({name, keyOf(time)});
         }
@@ -164,7 +169,7 @@ TEST_F(SdkCameraImageFolderTest, SeededLayoutsFollowTheModel) {
             char name[32];
             std::snprintf(name, sizeof name, random() % 2 ? "IMG%05d.WAV" : "S%d.WAV", int(random() % imageCount));
             if (folder.Exists(name)) continue;
-            const int64_t time = At(10, int(random() % 8));
+            const int64_t time = At(10, int(random() % soundMinutes));
             folder.AddWav(name, 10, time);
             sounds.push_back({name, keyOf(time)});
         }
