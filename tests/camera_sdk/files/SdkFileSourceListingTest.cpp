@@ -309,6 +309,27 @@ TEST_F(SdkFileSourceListing, NamesEqualButForCaseNeverStandForEachOther) {
     EXPECT_EQ(record.words[6], 1);
 }
 
+// What only cameras do, a folder of the computer answers with "not supported".
+TEST_F(SdkFileSourceListing, CameraOperationsAreNotOfferedByAFolder) {
+    folder_.AddPattern("A001.TIF", 10, At(10, 0));
+    SdkSourceDescriptor& source = OpenFolder();
+    SdkCameraStatus status{};
+    SdkScsiConfig config{};
+    const std::string path = folder_.PathOf("A001.TIF");
+    EXPECT_EQ(DCCaptureImage(&source), DC_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(DCFormatCameraDisk(&source), DC_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(DCRecoverCameraDisk(&source), DC_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(DCGetStatus(&source, &status), DC_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(DCGetConfig(&source, &config), DC_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(DCResetCamera(&source), DC_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(DCTestCamera(&source), DC_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(DCLoadFirmware(&source, path.c_str(), nullptr), DC_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(DCLoadImageFile(&source, path.c_str(), nullptr), DC_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(DCBackUpFileToFolder(&source, 0, path.c_str()), DC_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(DCGetWorkingDir(&source, nullptr), 0);
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"A001.TIF"});
+}
+
 TEST_F(SdkFileSourceListing, RenamingIsNotOfferedForFoldersOfTheComputer) {
     folder_.AddPattern("A001.TIF", 10, At(10, 0));
     SdkSourceDescriptor& source = OpenFolder();
