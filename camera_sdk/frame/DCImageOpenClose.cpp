@@ -50,6 +50,20 @@ int32_t OpenAndRegisterImage(SdkSource& source, int32_t number, const char* name
     return opened->UpdateDescriptorGeometry(&imageDescriptor->geometry);
 }
 
+// Closes an image registered under the handle through its source, when it is one of that
+// source's images.
+void CloseRegisteredImage(SdkSource& source, int32_t handle) {
+    SdkImageTable* images = SdkFrame::Images();
+    SdkImage* image = images->Find(handle);
+    if (image == nullptr || image->GetSource() != &source) {
+        return;
+    }
+    images->Remove(handle);
+    const int32_t size = image->GetMemorySize();
+    source.CloseImage(image);  // the source destroys the image
+    SdkFrame::SubtractMemory(size, true);
+}
+
 void DestroySource(int32_t handle) {
     SdkSourceTable* sources = SdkFrame::Sources();
     std::unique_ptr<SdkSource> source(sources->Find(handle));
@@ -121,6 +135,8 @@ int32_t DCOpenImageFile(const char* path, SdkImageDescriptor* image) {
         SdkFrame::AddMemory(sourceSize);
         const int32_t status = OpenAndRegisterImage(*fileSource, image->number - 1, nullptr, own, image);
         if (status != 0) {
+            // An image whose geometry failed stands registered: it goes with its source.
+            CloseRegisteredImage(*fileSource, image->handle);
             DestroySource(sourceHandle);
             SdkFrame::SubtractMemory(sourceSize, true);
         }

@@ -59,6 +59,9 @@ int32_t FakeSdkSource::OpenImage(int32_t number, const char* name, const SdkDriv
         return status;
     }
     auto created = std::make_unique<FakeSdkImage>(source);
+    for (const auto& [scripted, answer] : newImageStatuses_) {
+        created->Script(scripted, answer);
+    }
     imageDescriptor->number = number + 1;
     lastImage_ = created.get();
     image = created.release();

@@ -109,6 +109,7 @@ TEST_F(ImageLifecycleTest, FailedOpenDestroysTheImageAndRegistersNothing) {
 struct ImageFileScript {
     int32_t closeStatus = 0;
     int32_t openStatus = 0;
+    int32_t imageGeometryStatus = 0;
     int made = 0;
 } fileScript;
 
@@ -118,6 +119,7 @@ SdkSourceFactory::Creators ImageFileCreators() {
         auto source = std::make_unique<FakeSdkSource>(DC_DESCRIPTOR_IMAGE_FILE);
         source->Script("Close", fileScript.closeStatus);
         source->SetMemorySize(500);
+        source->ScriptNewImages("UpdateDescriptorGeometry", fileScript.imageGeometryStatus);
         ++fileScript.made;
         return source;
     };
@@ -162,6 +164,22 @@ TEST_F(ImageLifecycleTest, ImageFileLivesWithItsPrivateSource) {
     EXPECT_EQ(FakeSdkSource::Destroyed(), sourcesDestroyed + fileScript.made);
     EXPECT_EQ(image.handle, 0);
     EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
+}
+
+TEST_F(ImageLifecycleTest, ImageFileWhoseGeometryFailsGoesWithItsPrivateSource) {
+    fileScript = ImageFileScript{};
+    fileScript.imageGeometryStatus = DC_STATUS_BAD_ROTATION;
+    SdkSourceFactory::Replace(ImageFileCreators());
+    const int32_t base = SdkFrameTesting::MemoryCounter();
+    const int imagesDestroyed = FakeSdkImage::Destroyed();
+    SdkImageDescriptor image{};
+
+    EXPECT_EQ(DCOpenImageFile("/photos/a.tif", &image), DC_STATUS_BAD_ROTATION);
+    EXPECT_EQ(SdkFrame::Sources()->Count(), 0u);
+    EXPECT_EQ(SdkFrame::Images()->Count(), 0u) << "no image is left behind on a destroyed source";
+    EXPECT_EQ(FakeSdkImage::Destroyed(), imagesDestroyed + 1);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
+    EXPECT_EQ(DCCloseImage(&image), DC_STATUS_INVALID);
 }
 
 TEST_F(ImageLifecycleTest, OpenImageFileTakesItsPathByValue) {
