@@ -45,6 +45,13 @@ CreatedSource CreateSourceFor(const SdkSourceDescriptor& descriptor) {
     return {source ? 0 : DC_STATUS_INVALID, std::move(source)};
 }
 
+// A folder binds to its camera by pointer: the handle of the caller's camera descriptor
+// must name an IEEE-1394 camera, whatever the descriptor itself claims.
+bool IsFireCamera(const SdkSource& source) {
+    const SdkSourceDescriptor* own = source.Descriptor();
+    return own->type == DC_DESCRIPTOR_CAMERA && own->kind == DC_CAMERA_KIND_FIRE;
+}
+
 // Removes a registered source from the table and destroys it.
 void UnregisterAndDestroy(int32_t handle) {
     SdkSourceTable* sources = SdkFrame::Sources();
@@ -162,7 +169,7 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
         const int32_t sizeBeforeOpen = folderSource->MemorySize();
         SdkFrame::AddMemory(sizeBeforeOpen);
         SdkSource* cameraSource = sources->Find(static_cast<int32_t>(camera->handle));
-        if (cameraSource == nullptr) {
+        if (cameraSource == nullptr || !IsFireCamera(*cameraSource)) {
             return DC_STATUS_CAMERA_NOT_REGISTERED;
         }
         if (creators.bindFolderToCamera != nullptr) {
