@@ -89,11 +89,50 @@ bool CreateFireManager(int32_t& code) {
     if (!state.fireManager) {
         return false;
     }
-    code = state.fireManager->Initialize(&OnCindraStatus);
+    try {
+        code = state.fireManager->Initialize(&OnCindraStatus);
+    } catch (...) {
+        ReleaseManager();  // never kept half-initialised
+        throw;
+    }
     if (code != 0) {
         ReleaseManager();
     }
     return true;
+}
+
+// Steps 2 on of the first open: the driver state, the tables and the manager.
+int32_t OpenFirst(uint32_t flags) {
+    FrameState& state = State();
+    state.driverState.reset(new (std::nothrow) SdkDriverState());
+    if (!state.driverState) {
+        return DC_STATUS_NO_MEMORY;
+    }
+    int32_t result = state.driverState->Open(flags);
+    if (result != DC_STATUS_OPENED_WITH_DEFAULTS && result != DC_STATUS_OPENED_WITH_PROFILE) {
+        return result;
+    }
+    state.sources.reset(new (std::nothrow) SdkSourceTable());
+    state.images.reset(new (std::nothrow) SdkImageTable());
+    if (!state.sources || !state.images) {
+        ReleaseTables();
+        CountDriverState();
+        return DC_STATUS_NO_MEMORY;
+    }
+    if ((flags & DC_OPEN_WITHOUT_FIRE_MANAGER) == 0 && !state.fireManager) {
+        int32_t code = 0;
+        CreateFireManager(code);  // without a manager the SDK opens all the same
+        if (IsManagerCodeThatKeepsTheSdkOpen(code)) {
+            result = code;
+        } else if (code != 0) {
+            ReleaseTables();
+            CountDriverState();
+            return code;
+        }
+    }
+    ++state.openCount;
+    CountDriverState();
+    return result;
 }
 
 }  // namespace
@@ -153,35 +192,13 @@ int32_t Open(uint32_t flags) {
     // A failed open may have left its driver state behind.
     ReleaseTables();
     ReleaseDriverState();
-    state.driverState.reset(new (std::nothrow) SdkDriverState());
-    if (!state.driverState) {
-        return DC_STATUS_NO_MEMORY;
-    }
-    int32_t result = state.driverState->Open(flags);
-    if (result != DC_STATUS_OPENED_WITH_DEFAULTS && result != DC_STATUS_OPENED_WITH_PROFILE) {
-        return result;
-    }
-    state.sources.reset(new (std::nothrow) SdkSourceTable());
-    state.images.reset(new (std::nothrow) SdkImageTable());
-    if (!state.sources || !state.images) {
+    try {
+        return OpenFirst(flags);
+    } catch (...) {
+        // Memory ran out half-way: the SDK stays closed, as after any failed open.
         ReleaseTables();
-        CountDriverState();
-        return DC_STATUS_NO_MEMORY;
+        throw;
     }
-    if ((flags & DC_OPEN_WITHOUT_FIRE_MANAGER) == 0 && !state.fireManager) {
-        int32_t code = 0;
-        CreateFireManager(code);  // without a manager the SDK opens all the same
-        if (IsManagerCodeThatKeepsTheSdkOpen(code)) {
-            result = code;
-        } else if (code != 0) {
-            ReleaseTables();
-            CountDriverState();
-            return code;
-        }
-    }
-    ++state.openCount;
-    CountDriverState();
-    return result;
 }
 
 int32_t Close() {
