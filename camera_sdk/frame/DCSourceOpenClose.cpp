@@ -121,9 +121,16 @@ int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
         if (status != 0 && status != DC_STATUS_CARD_WARNING) {
             return status;
         }
-        SdkFrame::AddMemory(created.source->MemorySize());
-        const int32_t handle = SdkFrame::Sources()->Add(created.source.get());
+        SdkSource* source = created.source.get();
+        int32_t handle = 0;
+        try {
+            handle = SdkFrame::Sources()->Add(source);
+        } catch (...) {
+            source->Close();  // opened but never registered
+            throw;
+        }
         created.source.release();  // the table's entry now holds it
+        SdkFrame::AddMemory(source->MemorySize());
         descriptor->handle = static_cast<uint32_t>(handle);
         return status;
     });
@@ -172,10 +179,11 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
         if (cameraSource == nullptr || !IsFireCamera(*cameraSource)) {
             return DC_STATUS_CAMERA_NOT_REGISTERED;
         }
+        // Remembered first, so that the camera's close takes the folder along whatever follows.
+        SdkFrame::BindFolderToCamera(handle, static_cast<int32_t>(camera->handle));
         if (creators.bindFolderToCamera != nullptr) {
             creators.bindFolderToCamera(*folderSource, *cameraSource);
         }
-        SdkFrame::BindFolderToCamera(handle, static_cast<int32_t>(camera->handle));
         const int32_t status = folderSource->Open(folder);
         SdkFrame::AddMemory(int64_t{folderSource->MemorySize()} - sizeBeforeOpen);
         if (status != 0) {
