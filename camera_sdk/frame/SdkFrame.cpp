@@ -209,6 +209,7 @@ int32_t Close() {
     }
     state.openCount = 0;
     if (!state.driverState) {
+        ReleaseManager();  // one that enumeration made while the SDK was closed
         return DC_STATUS_INVALID;
     }
     ReleaseManager();

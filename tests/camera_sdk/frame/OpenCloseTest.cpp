@@ -215,6 +215,18 @@ TEST_F(OpenCloseTest, ManagerThatRunsOutOfMemoryLeavesTheSdkClosed) {
     }
 }
 
+TEST_F(OpenCloseTest, CloseOfAClosedSdkStillReleasesTheManagerOfAnEnumeration) {
+    SdkSourceDescriptor camera{};
+    camera.type = DC_DESCRIPTOR_CAMERA;
+    camera.kind = DC_CAMERA_KIND_FIRE;
+    DCFindFirstCamera(&camera);
+    ASSERT_NE(SdkFrame::FireManager(), nullptr);
+    EXPECT_EQ(DCCloseDriver(), DC_STATUS_INVALID) << "the SDK was never opened";
+    EXPECT_EQ(SdkFrame::FireManager(), nullptr);
+    EXPECT_EQ(ScriptedFireManager::Current().closed, 1);
+    EXPECT_EQ(ScriptedFireManager::Current().destroyed, 1);
+}
+
 TEST_F(OpenCloseTest, MemoryUsageRefusesANullOutput) {
     EXPECT_EQ(DCGetMemoryUsage(nullptr), DC_STATUS_NULL_OUTPUT);
 }
