@@ -280,6 +280,19 @@ TEST_F(RenameImageTest, OpenImageIsRenamedByTheNameItHoldsItself) {
     EXPECT_EQ(folderSource_->CallCount("RenameImage"), 1);
 }
 
+TEST_F(RenameImageTest, OpenImageOfAnotherSourceIsNotRenamedInThisFolder) {
+    SdkSourceDescriptor otherFolder{};
+    AddSource(otherFolder, DC_DESCRIPTOR_CAMERA_FOLDER, DC_CAMERA_KIND_FIRE);
+    SdkImageDescriptor image{};
+    FakeSdkImage& fake = AddImage(otherFolder, image);
+
+    EXPECT_EQ(DCRenameImage(&folder_, &image, -1, nullptr, "NEW.TIF", nullptr), DC_STATUS_INVALID);
+    EXPECT_EQ(folderSource_->CallCount("RenameImage"), 0);
+    EXPECT_EQ(fake.Name(), "IMG_0001.TIF");
+    EXPECT_EQ(DCRenameImage(&otherFolder, &image, -1, nullptr, "NEW.TIF", nullptr), 0);
+    EXPECT_EQ(fake.Name(), "NEW.TIF");
+}
+
 TEST_F(RenameImageTest, NeedsTheManager) {
     CloseSdk();
     OpenSdk(DC_OPEN_WITHOUT_FIRE_MANAGER);
