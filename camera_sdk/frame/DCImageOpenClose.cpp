@@ -196,6 +196,8 @@ int32_t DCCloseImage(SdkImageDescriptor* image) {
             status = source->CloseImage(found.image);
             if (source->Descriptor()->type == DC_DESCRIPTOR_IMAGE_FILE) {
                 // The private source lives exactly as long as its image, even when its close fails.
+                // Any other image opened on it through a forged handle goes first.
+                SdkFrame::CloseImagesOf(*source);
                 const int32_t sourceSize = source->MemorySize();
                 const int32_t closeStatus = source->Close();
                 DestroySource(static_cast<int32_t>(source->Descriptor()->handle));

@@ -8,13 +8,11 @@
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkFireManager.h"
 #include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/frame/SdkImageTable.h"
 #include "camera_sdk/frame/SdkPathArgument.h"
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
-#include "raw_image/image/SdkImage.h"
 
 namespace {
 
@@ -59,35 +57,13 @@ void UnregisterAndDestroy(int32_t handle) {
     sources->Remove(handle);
 }
 
-// An image holds its source by pointer. Images a caller left open are closed before their
-// source goes, so that no image handle outlives the source it would call into.
-void CloseImagesOf(SdkSource& source) {
-    SdkImageTable* images = SdkFrame::Images();
-    if (images == nullptr) {
-        return;
-    }
-    std::vector<int32_t> handles;
-    images->ForEach([&](int32_t handle, SdkImage* image) {
-        if (image->GetSource() == &source) {
-            handles.push_back(handle);
-        }
-    });
-    for (const int32_t handle : handles) {
-        SdkImage* image = images->Find(handle);
-        images->Remove(handle);
-        const int32_t size = image->GetMemorySize();
-        source.CloseImage(image);  // the source destroys the image
-        SdkFrame::SubtractMemory(size, true);
-    }
-}
-
 // Closes and destroys a registered source whatever its close answers (its images first).
 void CloseAndDestroy(int32_t handle) {
     SdkSource* source = SdkFrame::Sources()->Find(handle);
     if (source == nullptr) {
         return;
     }
-    CloseImagesOf(*source);
+    SdkFrame::CloseImagesOf(*source);
     const int32_t size = source->MemorySize();
     source->Close();
     UnregisterAndDestroy(handle);
@@ -211,7 +187,7 @@ int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
             return DC_STATUS_NO_HANDLE;
         }
         CloseFoldersOf(handle);
-        CloseImagesOf(*source);
+        SdkFrame::CloseImagesOf(*source);
         const int32_t size = source->MemorySize();
         const int32_t status = source->Close();
         if (status != 0) {

@@ -11,6 +11,7 @@
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "raw_image/image/SdkImage.h"
 
 namespace {
 
@@ -151,6 +152,26 @@ int32_t EnsureFireManager() {
     }
     int32_t code = 0;
     return CreateFireManager(code) && code == 0 ? 0 : DC_STATUS_NO_FIRE_MANAGER;
+}
+
+void CloseImagesOf(SdkSource& source) {
+    SdkImageTable* images = Images();
+    if (images == nullptr) {
+        return;
+    }
+    std::vector<int32_t> handles;
+    images->ForEach([&](int32_t handle, SdkImage* image) {
+        if (image->GetSource() == &source) {
+            handles.push_back(handle);
+        }
+    });
+    for (const int32_t handle : handles) {
+        SdkImage* image = images->Find(handle);
+        images->Remove(handle);
+        const int32_t size = image->GetMemorySize();
+        source.CloseImage(image);  // the source destroys the image
+        SubtractMemory(size, true);
+    }
 }
 
 void BindFolderToCamera(int32_t folder, int32_t camera) { State().folderCameras[folder] = camera; }

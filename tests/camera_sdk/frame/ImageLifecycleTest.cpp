@@ -182,6 +182,26 @@ TEST_F(ImageLifecycleTest, ImageFileWhoseGeometryFailsGoesWithItsPrivateSource) 
     EXPECT_EQ(DCCloseImage(&image), DC_STATUS_INVALID);
 }
 
+TEST_F(ImageLifecycleTest, PrivateSourceTakesAlongImagesOpenedOnItThroughAForgedHandle) {
+    fileScript = ImageFileScript{};
+    SdkSourceFactory::Replace(ImageFileCreators());
+    const int32_t base = SdkFrameTesting::MemoryCounter();
+    SdkImageDescriptor image{};
+    ASSERT_EQ(DCOpenImageFile("/photos/a.tif", &image), 0);
+    SdkSourceDescriptor forged{};
+    forged.handle = SdkFrame::Sources()->FirstId();  // the private source's handle, guessed
+    SdkImageDescriptor second{};
+    ASSERT_EQ(DCOpenImage(&forged, 0, nullptr, &second), 0);
+
+    EXPECT_EQ(DCCloseImage(&image), 0);
+    EXPECT_EQ(SdkFrame::Sources()->Count(), 0u);
+    EXPECT_EQ(SdkFrame::Images()->Count(), 0u) << "no image is left on the destroyed source";
+    int32_t type = 0;
+    EXPECT_EQ(DCGetImageType(&second, &type), DC_STATUS_INVALID);
+    EXPECT_EQ(DCCloseImage(&second), DC_STATUS_INVALID);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
+}
+
 TEST_F(ImageLifecycleTest, OpenImageFileTakesItsPathByValue) {
     fileScript = ImageFileScript{};
     SdkSourceFactory::Replace(ImageFileCreators());
