@@ -124,6 +124,9 @@ int32_t DCRenameImage(SdkSourceDescriptor* folder, SdkImageDescriptor* image, in
             if (open.status != 0) {
                 return open.status;
             }
+            if (open.image->GetSource() != found.source) {
+                return DC_STATUS_INVALID;  // an image of another source names no file of this folder
+            }
             oldName = NameOfOpenImage(*open.image);
         } else {
             SdkImageEntry entry{};

@@ -37,26 +37,82 @@ int32_t OpenAndRegisterImage(SdkSource& source, int32_t number, const char* name
     // A failed open leaves the image with us; a successful one leaves it with its source.
     std::unique_ptr<SdkImage> failed(status != 0 ? opened : nullptr);
     SdkImageTable* images = SdkFrame::Images();
-    const int32_t handle = images->Add(opened);
-    imageDescriptor->handle = handle;
-    if (opened != nullptr) {
-        opened->SetHandle(handle);
+    int32_t handle = 0;
+    int32_t counted = 0;
+    try {
+        handle = images->Add(opened);
+        imageDescriptor->handle = handle;
+        if (opened != nullptr) {
+            opened->SetHandle(handle);
+        }
+        if (status != 0) {
+            images->Remove(handle);
+            return status;
+        }
+        if (opened == nullptr) {
+            return DC_STATUS_INVALID;  // the source claimed success without an image
+        }
+        const int32_t size = opened->GetMemorySize();
+        SdkFrame::AddMemory(size);
+        counted = size;
+        return opened->UpdateDescriptorGeometry(&imageDescriptor->geometry);
+    } catch (...) {
+        // Memory ran out half-way: the source takes back the image it holds.
+        if (status == 0 && opened != nullptr) {
+            images->Remove(handle);
+            if (counted != 0) {
+                SdkFrame::SubtractMemory(counted, true);
+            }
+            source.CloseImage(opened);
+        }
+        throw;
     }
-    if (status != 0) {
-        images->Remove(handle);
-        return status;
+}
+
+// Closes an image registered under the handle through its source, when it is one of that
+// source's images.
+void CloseRegisteredImage(SdkSource& source, int32_t handle) {
+    SdkImageTable* images = SdkFrame::Images();
+    SdkImage* image = images->Find(handle);
+    if (image == nullptr || image->GetSource() != &source) {
+        return;
     }
-    if (opened == nullptr) {
-        return DC_STATUS_INVALID;  // the source claimed success without an image
-    }
-    SdkFrame::AddMemory(opened->GetMemorySize());
-    return opened->UpdateDescriptorGeometry(&imageDescriptor->geometry);
+    images->Remove(handle);
+    const int32_t size = image->GetMemorySize();
+    source.CloseImage(image);  // the source destroys the image
+    SdkFrame::SubtractMemory(size, true);
 }
 
 void DestroySource(int32_t handle) {
     SdkSourceTable* sources = SdkFrame::Sources();
     std::unique_ptr<SdkSource> source(sources->Find(handle));
     sources->Remove(handle);
+}
+
+// Opens the file through its registered private source, then its image. countedSize
+// receives what the memory counter took for the source.
+int32_t OpenThroughFileSource(SdkSource& fileSource, const char* path, SdkImageDescriptor* image,
+                              int32_t& countedSize) {
+    SdkSourceDescriptor* own = fileSource.Descriptor();
+    const int32_t openStatus = SdkSourceFactory::Current().openImageFile(fileSource, own, path, image);
+    if (openStatus != 0) {
+        return openStatus == DC_STATUS_BAD_IMAGE_PATH ? DC_STATUS_BAD_IMAGE_PATH : DC_STATUS_SOURCE_NOT_OPEN;
+    }
+    countedSize = fileSource.MemorySize();
+    SdkFrame::AddMemory(countedSize);
+    return OpenAndRegisterImage(fileSource, image->number - 1, nullptr, own, image);
+}
+
+// After a failed DCOpenImageFile: the private source goes, with an image it may have
+// registered (one whose geometry failed) and the name it wrote into the descriptor, and
+// the counter gives back its size.
+void DiscardFileSource(SdkSource& fileSource, int32_t sourceHandle, SdkImageDescriptor* image, int32_t countedSize) {
+    CloseRegisteredImage(fileSource, image->handle);
+    image->name = nullptr;
+    DestroySource(sourceHandle);
+    if (countedSize != 0) {
+        SdkFrame::SubtractMemory(countedSize, true);
+    }
 }
 
 }  // namespace
@@ -113,23 +169,18 @@ int32_t DCOpenImageFile(const char* path, SdkImageDescriptor* image) {
         SdkSource* fileSource = created.get();
         const int32_t sourceHandle = sources->Add(fileSource);
         created.release();  // the table's entry now holds it
-        SdkSourceDescriptor* own = fileSource->Descriptor();
-        own->handle = static_cast<uint32_t>(sourceHandle);
-        const int32_t openStatus = creators.openImageFile(*fileSource, own, local.Get(), image);
-        if (openStatus != 0) {
-            DestroySource(sourceHandle);
-            return openStatus == DC_STATUS_BAD_IMAGE_PATH ? DC_STATUS_BAD_IMAGE_PATH : DC_STATUS_SOURCE_NOT_OPEN;
+        fileSource->Descriptor()->handle = static_cast<uint32_t>(sourceHandle);
+        int32_t countedSize = 0;
+        try {
+            const int32_t status = OpenThroughFileSource(*fileSource, local.Get(), image, countedSize);
+            if (status != 0) {
+                DiscardFileSource(*fileSource, sourceHandle, image, countedSize);
+            }
+            return status;
+        } catch (...) {
+            DiscardFileSource(*fileSource, sourceHandle, image, countedSize);
+            throw;
         }
-        const int32_t sourceSize = fileSource->MemorySize();
-        SdkFrame::AddMemory(sourceSize);
-        const int32_t status = OpenAndRegisterImage(*fileSource, image->number - 1, nullptr, own, image);
-        if (status != 0) {
-            // The name the private source wrote into the descriptor goes with the source.
-            image->name = nullptr;
-            DestroySource(sourceHandle);
-            SdkFrame::SubtractMemory(sourceSize, true);
-        }
-        return status;
     });
 }
 
@@ -153,6 +204,8 @@ int32_t DCCloseImage(SdkImageDescriptor* image) {
             SdkFrame::AddMemory(int64_t{source->MemorySize()} - sourceBefore);
             if (source->Descriptor()->type == DC_DESCRIPTOR_IMAGE_FILE) {
                 // The private source lives exactly as long as its image, even when its close fails.
+                // Any other image opened on it through a forged handle goes first.
+                SdkFrame::CloseImagesOf(*source);
                 const int32_t sourceSize = source->MemorySize();
                 const int32_t closeStatus = source->Close();
                 DestroySource(static_cast<int32_t>(source->Descriptor()->handle));

@@ -8,13 +8,11 @@
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkFireManager.h"
 #include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/frame/SdkImageTable.h"
 #include "camera_sdk/frame/SdkPathArgument.h"
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
-#include "raw_image/image/SdkImage.h"
 
 namespace {
 
@@ -45,33 +43,18 @@ CreatedSource CreateSourceFor(const SdkSourceDescriptor& descriptor) {
     return {source ? 0 : DC_STATUS_INVALID, std::move(source)};
 }
 
+// A folder binds to its camera by pointer: the handle of the caller's camera descriptor
+// must name an IEEE-1394 camera, whatever the descriptor itself claims.
+bool IsFireCamera(const SdkSource& source) {
+    const SdkSourceDescriptor* own = source.Descriptor();
+    return own->type == DC_DESCRIPTOR_CAMERA && own->kind == DC_CAMERA_KIND_FIRE;
+}
+
 // Removes a registered source from the table and destroys it.
 void UnregisterAndDestroy(int32_t handle) {
     SdkSourceTable* sources = SdkFrame::Sources();
     std::unique_ptr<SdkSource> source(sources->Find(handle));
     sources->Remove(handle);
-}
-
-// An image holds its source by pointer. Images a caller left open are closed before their
-// source goes, so that no image handle outlives the source it would call into.
-void CloseImagesOf(SdkSource& source) {
-    SdkImageTable* images = SdkFrame::Images();
-    if (images == nullptr) {
-        return;
-    }
-    std::vector<int32_t> handles;
-    images->ForEach([&](int32_t handle, SdkImage* image) {
-        if (image->GetSource() == &source) {
-            handles.push_back(handle);
-        }
-    });
-    for (const int32_t handle : handles) {
-        SdkImage* image = images->Find(handle);
-        images->Remove(handle);
-        const int32_t size = image->GetMemorySize();
-        source.CloseImage(image);  // the source destroys the image
-        SdkFrame::SubtractMemory(size, true);
-    }
 }
 
 // Closes and destroys a registered source whatever its close answers (its images first).
@@ -80,7 +63,7 @@ void CloseAndDestroy(int32_t handle) {
     if (source == nullptr) {
         return;
     }
-    CloseImagesOf(*source);
+    SdkFrame::CloseImagesOf(*source);
     const int32_t size = source->MemorySize();
     source->Close();
     UnregisterAndDestroy(handle);
@@ -114,9 +97,16 @@ int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
         if (status != 0 && status != DC_STATUS_CARD_WARNING) {
             return status;
         }
-        SdkFrame::AddMemory(created.source->MemorySize());
-        const int32_t handle = SdkFrame::Sources()->Add(created.source.get());
+        SdkSource* source = created.source.get();
+        int32_t handle = 0;
+        try {
+            handle = SdkFrame::Sources()->Add(source);
+        } catch (...) {
+            source->Close();  // opened but never registered
+            throw;
+        }
         created.source.release();  // the table's entry now holds it
+        SdkFrame::AddMemory(source->MemorySize());
         descriptor->handle = static_cast<uint32_t>(handle);
         return status;
     });
@@ -162,13 +152,14 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
         const int32_t sizeBeforeOpen = folderSource->MemorySize();
         SdkFrame::AddMemory(sizeBeforeOpen);
         SdkSource* cameraSource = sources->Find(static_cast<int32_t>(camera->handle));
-        if (cameraSource == nullptr) {
+        if (cameraSource == nullptr || !IsFireCamera(*cameraSource)) {
             return DC_STATUS_CAMERA_NOT_REGISTERED;
         }
+        // Remembered first, so that the camera's close takes the folder along whatever follows.
+        SdkFrame::BindFolderToCamera(handle, static_cast<int32_t>(camera->handle));
         if (creators.bindFolderToCamera != nullptr) {
             creators.bindFolderToCamera(*folderSource, *cameraSource);
         }
-        SdkFrame::BindFolderToCamera(handle, static_cast<int32_t>(camera->handle));
         const int32_t status = folderSource->Open(folder);
         SdkFrame::AddMemory(int64_t{folderSource->MemorySize()} - sizeBeforeOpen);
         if (status != 0) {
@@ -196,7 +187,7 @@ int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
             return DC_STATUS_NO_HANDLE;
         }
         CloseFoldersOf(handle);
-        CloseImagesOf(*source);
+        SdkFrame::CloseImagesOf(*source);
         const int32_t size = source->MemorySize();
         const int32_t status = source->Close();
         if (status != 0) {

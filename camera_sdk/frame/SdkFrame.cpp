@@ -11,6 +11,7 @@
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "raw_image/image/SdkImage.h"
 
 namespace {
 
@@ -89,11 +90,50 @@ bool CreateFireManager(int32_t& code) {
     if (!state.fireManager) {
         return false;
     }
-    code = state.fireManager->Initialize(&OnCindraStatus);
+    try {
+        code = state.fireManager->Initialize(&OnCindraStatus);
+    } catch (...) {
+        ReleaseManager();  // never kept half-initialised
+        throw;
+    }
     if (code != 0) {
         ReleaseManager();
     }
     return true;
+}
+
+// Steps 2 on of the first open: the driver state, the tables and the manager.
+int32_t OpenFirst(uint32_t flags) {
+    FrameState& state = State();
+    state.driverState.reset(new (std::nothrow) SdkDriverState());
+    if (!state.driverState) {
+        return DC_STATUS_NO_MEMORY;
+    }
+    int32_t result = state.driverState->Open(flags);
+    if (result != DC_STATUS_OPENED_WITH_DEFAULTS && result != DC_STATUS_OPENED_WITH_PROFILE) {
+        return result;
+    }
+    state.sources.reset(new (std::nothrow) SdkSourceTable());
+    state.images.reset(new (std::nothrow) SdkImageTable());
+    if (!state.sources || !state.images) {
+        ReleaseTables();
+        CountDriverState();
+        return DC_STATUS_NO_MEMORY;
+    }
+    if ((flags & DC_OPEN_WITHOUT_FIRE_MANAGER) == 0 && !state.fireManager) {
+        int32_t code = 0;
+        CreateFireManager(code);  // without a manager the SDK opens all the same
+        if (IsManagerCodeThatKeepsTheSdkOpen(code)) {
+            result = code;
+        } else if (code != 0) {
+            ReleaseTables();
+            CountDriverState();
+            return code;
+        }
+    }
+    ++state.openCount;
+    CountDriverState();
+    return result;
 }
 
 }  // namespace
@@ -112,6 +152,26 @@ int32_t EnsureFireManager() {
     }
     int32_t code = 0;
     return CreateFireManager(code) && code == 0 ? 0 : DC_STATUS_NO_FIRE_MANAGER;
+}
+
+void CloseImagesOf(SdkSource& source) {
+    SdkImageTable* images = Images();
+    if (images == nullptr) {
+        return;
+    }
+    std::vector<int32_t> handles;
+    images->ForEach([&](int32_t handle, SdkImage* image) {
+        if (image->GetSource() == &source) {
+            handles.push_back(handle);
+        }
+    });
+    for (const int32_t handle : handles) {
+        SdkImage* image = images->Find(handle);
+        images->Remove(handle);
+        const int32_t size = image->GetMemorySize();
+        source.CloseImage(image);  // the source destroys the image
+        SubtractMemory(size, true);
+    }
 }
 
 void BindFolderToCamera(int32_t folder, int32_t camera) { State().folderCameras[folder] = camera; }
@@ -153,35 +213,13 @@ int32_t Open(uint32_t flags) {
     // A failed open may have left its driver state behind.
     ReleaseTables();
     ReleaseDriverState();
-    state.driverState.reset(new (std::nothrow) SdkDriverState());
-    if (!state.driverState) {
-        return DC_STATUS_NO_MEMORY;
-    }
-    int32_t result = state.driverState->Open(flags);
-    if (result != DC_STATUS_OPENED_WITH_DEFAULTS && result != DC_STATUS_OPENED_WITH_PROFILE) {
-        return result;
-    }
-    state.sources.reset(new (std::nothrow) SdkSourceTable());
-    state.images.reset(new (std::nothrow) SdkImageTable());
-    if (!state.sources || !state.images) {
+    try {
+        return OpenFirst(flags);
+    } catch (...) {
+        // Memory ran out half-way: the SDK stays closed, as after any failed open.
         ReleaseTables();
-        CountDriverState();
-        return DC_STATUS_NO_MEMORY;
+        throw;
     }
-    if ((flags & DC_OPEN_WITHOUT_FIRE_MANAGER) == 0 && !state.fireManager) {
-        int32_t code = 0;
-        CreateFireManager(code);  // without a manager the SDK opens all the same
-        if (IsManagerCodeThatKeepsTheSdkOpen(code)) {
-            result = code;
-        } else if (code != 0) {
-            ReleaseTables();
-            CountDriverState();
-            return code;
-        }
-    }
-    ++state.openCount;
-    CountDriverState();
-    return result;
 }
 
 int32_t Close() {
@@ -192,6 +230,7 @@ int32_t Close() {
     }
     state.openCount = 0;
     if (!state.driverState) {
+        ReleaseManager();  // one that enumeration made while the SDK was closed
         return DC_STATUS_INVALID;
     }
     ReleaseManager();

@@ -9,6 +9,7 @@
 class SdkDriverState;
 class SdkFireManager;
 class SdkImageTable;
+class SdkSource;
 class SdkSourceTable;
 
 namespace SdkFrame {
@@ -27,6 +28,10 @@ int32_t MemoryCounter();
 void AddMemory(int64_t bytes);
 // Subtracts; floorAtZero keeps the counter from going below 0.
 void SubtractMemory(int64_t bytes, bool floorAtZero);
+
+// An image holds its source by pointer: closes, through the source, every registered image
+// of that source (before the source goes, so that no image handle outlives it).
+void CloseImagesOf(SdkSource& source);
 
 // Camera folders hold their camera source by pointer: the frame remembers which folder
 // handle is bound to which camera handle, so that a camera never leaves a folder behind.

@@ -59,6 +59,9 @@ int32_t FakeSdkSource::OpenImage(int32_t number, const char* name, const SdkDriv
         return status;
     }
     auto created = std::make_unique<FakeSdkImage>(source);
+    for (const auto& [scripted, answer] : newImageStatuses_) {
+        created->Script(scripted, answer);
+    }
     imageDescriptor->number = number + 1;
     lastImage_ = created.get();
     image = created.release();
@@ -66,12 +69,11 @@ int32_t FakeSdkSource::OpenImage(int32_t number, const char* name, const SdkDriv
 }
 
 int32_t FakeSdkSource::CloseImage(SdkImage* image) {
-    const int32_t status = Answer("CloseImage");
+    std::unique_ptr<SdkImage> closing(image);  // destroyed even when recording the call runs out of memory
     if (image == lastImage_) {
         lastImage_ = nullptr;
     }
-    std::unique_ptr<SdkImage> closing(image);
-    return status;
+    return Answer("CloseImage");
 }
 
 int32_t FakeSdkSource::GetStatus(SdkCameraStatus*) { return Answer("GetStatus"); }

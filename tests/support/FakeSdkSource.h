@@ -25,6 +25,8 @@ public:
     void SetImageName(std::string name) { imageName_ = std::move(name); }
     // OpenImage hands out no image at all.
     void SetOpenImageGivesNothing(bool nothing) { openImageGivesNothing_ = nothing; }
+    // Every image that OpenImage makes from now on answers the status scripted here.
+    void ScriptNewImages(const std::string& operation, int32_t status) { newImageStatuses_[operation] = status; }
     // FindImage reports an entry whose image is open.
     void SetFoundEntryHoldsImage(bool holds) { foundEntryHoldsImage_ = holds; }
     // A hook run by OnStatus after recording the value.
@@ -96,6 +98,7 @@ private:
     void (*onStatusHook_)(FakeSdkSource&, uint32_t) = nullptr;
     std::string imageName_;
     std::map<std::string, int32_t> statuses_;
+    std::map<std::string, int32_t> newImageStatuses_;
     std::vector<std::string> calls_;
     std::vector<std::string> arguments_;
     std::vector<uint32_t> statusValues_;

@@ -1,6 +1,7 @@
 #include "tests/support/ScriptedFireManager.h"
 
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -26,6 +27,9 @@ ScriptedFireManager::~ScriptedFireManager() { ++Current().destroyed; }
 
 int32_t ScriptedFireManager::Initialize(SdkFireStatusCallback callback) {
     callback_ = callback;
+    if (Current().initializeRunsOutOfMemory) {
+        throw std::bad_alloc();
+    }
     return Current().initializeCode;
 }
 

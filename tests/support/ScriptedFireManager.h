@@ -13,6 +13,8 @@ class ScriptedFireManager : public SdkFireManager {
 public:
     struct Script {
         int32_t initializeCode = 0;
+        // Initialize runs out of memory (throws std::bad_alloc) instead of answering.
+        bool initializeRunsOutOfMemory = false;
         int created = 0;
         int closed = 0;
         int destroyed = 0;

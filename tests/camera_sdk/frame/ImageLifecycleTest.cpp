@@ -109,6 +109,7 @@ TEST_F(ImageLifecycleTest, FailedOpenDestroysTheImageAndRegistersNothing) {
 struct ImageFileScript {
     int32_t closeStatus = 0;
     int32_t openStatus = 0;
+    int32_t imageGeometryStatus = 0;
     int made = 0;
 } fileScript;
 
@@ -118,6 +119,7 @@ SdkSourceFactory::Creators ImageFileCreators() {
         auto source = std::make_unique<FakeSdkSource>(DC_DESCRIPTOR_IMAGE_FILE);
         source->Script("Close", fileScript.closeStatus);
         source->SetMemorySize(500);
+        source->ScriptNewImages("UpdateDescriptorGeometry", fileScript.imageGeometryStatus);
         ++fileScript.made;
         return source;
     };
@@ -161,6 +163,42 @@ TEST_F(ImageLifecycleTest, ImageFileLivesWithItsPrivateSource) {
     EXPECT_EQ(SdkFrame::Sources()->Count(), 0u) << "the private source goes with its image";
     EXPECT_EQ(FakeSdkSource::Destroyed(), sourcesDestroyed + fileScript.made);
     EXPECT_EQ(image.handle, 0);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
+}
+
+TEST_F(ImageLifecycleTest, ImageFileWhoseGeometryFailsGoesWithItsPrivateSource) {
+    fileScript = ImageFileScript{};
+    fileScript.imageGeometryStatus = DC_STATUS_BAD_ROTATION;
+    SdkSourceFactory::Replace(ImageFileCreators());
+    const int32_t base = SdkFrameTesting::MemoryCounter();
+    const int imagesDestroyed = FakeSdkImage::Destroyed();
+    SdkImageDescriptor image{};
+
+    EXPECT_EQ(DCOpenImageFile("/photos/a.tif", &image), DC_STATUS_BAD_ROTATION);
+    EXPECT_EQ(SdkFrame::Sources()->Count(), 0u);
+    EXPECT_EQ(SdkFrame::Images()->Count(), 0u) << "no image is left behind on a destroyed source";
+    EXPECT_EQ(FakeSdkImage::Destroyed(), imagesDestroyed + 1);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
+    EXPECT_EQ(DCCloseImage(&image), DC_STATUS_INVALID);
+}
+
+TEST_F(ImageLifecycleTest, PrivateSourceTakesAlongImagesOpenedOnItThroughAForgedHandle) {
+    fileScript = ImageFileScript{};
+    SdkSourceFactory::Replace(ImageFileCreators());
+    const int32_t base = SdkFrameTesting::MemoryCounter();
+    SdkImageDescriptor image{};
+    ASSERT_EQ(DCOpenImageFile("/photos/a.tif", &image), 0);
+    SdkSourceDescriptor forged{};
+    forged.handle = SdkFrame::Sources()->FirstId();  // the private source's handle, guessed
+    SdkImageDescriptor second{};
+    ASSERT_EQ(DCOpenImage(&forged, 0, nullptr, &second), 0);
+
+    EXPECT_EQ(DCCloseImage(&image), 0);
+    EXPECT_EQ(SdkFrame::Sources()->Count(), 0u);
+    EXPECT_EQ(SdkFrame::Images()->Count(), 0u) << "no image is left on the destroyed source";
+    int32_t type = 0;
+    EXPECT_EQ(DCGetImageType(&second, &type), DC_STATUS_INVALID);
+    EXPECT_EQ(DCCloseImage(&second), DC_STATUS_INVALID);
     EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
 }
 
@@ -260,6 +298,19 @@ TEST_F(RenameImageTest, OpenImageIsRenamedByTheNameItHoldsItself) {
     closed.handle += 0x10000;
     EXPECT_EQ(DCRenameImage(&folder_, &closed, -1, nullptr, "OTHER.TIF", nullptr), DC_STATUS_INVALID);
     EXPECT_EQ(folderSource_->CallCount("RenameImage"), 1);
+}
+
+TEST_F(RenameImageTest, OpenImageOfAnotherSourceIsNotRenamedInThisFolder) {
+    SdkSourceDescriptor otherFolder{};
+    AddSource(otherFolder, DC_DESCRIPTOR_CAMERA_FOLDER, DC_CAMERA_KIND_FIRE);
+    SdkImageDescriptor image{};
+    FakeSdkImage& fake = AddImage(otherFolder, image);
+
+    EXPECT_EQ(DCRenameImage(&folder_, &image, -1, nullptr, "NEW.TIF", nullptr), DC_STATUS_INVALID);
+    EXPECT_EQ(folderSource_->CallCount("RenameImage"), 0);
+    EXPECT_EQ(fake.Name(), "IMG_0001.TIF");
+    EXPECT_EQ(DCRenameImage(&otherFolder, &image, -1, nullptr, "NEW.TIF", nullptr), 0);
+    EXPECT_EQ(fake.Name(), "NEW.TIF");
 }
 
 TEST_F(RenameImageTest, NeedsTheManager) {

@@ -1,6 +1,7 @@
 // Opening and closing the SDK: nesting, flags, the manager's initialisation codes, a
 // failed open leaving nothing behind, manager ownership and the memory counter.
 
+#include "foundation/AllocFailureInjector.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
 namespace {
@@ -127,6 +128,103 @@ TEST_F(OpenCloseTest, ManagerMadeByEnumerationIsAdoptedAndDestroyedByTheLastClos
     EXPECT_EQ(ScriptedFireManager::Current().closed, 1);
     EXPECT_EQ(ScriptedFireManager::Current().destroyed, 1);
     EXPECT_EQ(SdkFrame::FireManager(), nullptr);
+}
+
+TEST_F(OpenCloseTest, OpenThatRunsOutOfMemoryLeavesTheSdkClosed) {
+    using foundation::AllocFailureInjector;
+    const int32_t base = Memory();
+    int32_t result = DC_STATUS_NO_MEMORY;
+    int failedOpens = 0;
+    // Every budget short of what an open needs fails somewhere else on its way.
+    for (uint64_t budget = 0; result == DC_STATUS_NO_MEMORY && budget < 0x10000; budget += 8) {
+        SCOPED_TRACE(budget);
+        ScriptedFireManager::Install(0);
+        {
+            const AllocFailureInjector injector(AllocFailureInjector::Mode::kBudget, budget);
+            result = Open(DC_OPEN_WITH_FIRE_MANAGER);
+        }
+        if (result != DC_STATUS_NO_MEMORY) {
+            break;
+        }
+        ++failedOpens;
+        EXPECT_EQ(SdkFrame::OpenCount(), 0u);
+        EXPECT_EQ(SdkFrame::Sources(), nullptr) << "no table of a closed SDK takes sources";
+        EXPECT_EQ(SdkFrame::Images(), nullptr);
+        EXPECT_EQ(SdkFrame::FireManager(), nullptr);
+        const ScriptedFireManager::Script& script = ScriptedFireManager::Current();
+        EXPECT_EQ(script.destroyed, script.created) << "no manager outlives a failed open";
+        EXPECT_EQ(script.closed, script.created);
+        const int32_t close = DCCloseDriver();
+        EXPECT_TRUE(close == 0 || close == DC_STATUS_INVALID) << close;
+        EXPECT_EQ(Memory(), base);
+    }
+    EXPECT_EQ(result, DC_STATUS_OPENED_WITH_DEFAULTS);
+    EXPECT_GT(failedOpens, 1);
+    EXPECT_EQ(DCCloseDriver(), 0);
+    EXPECT_EQ(Memory(), base);
+}
+
+TEST_F(OpenCloseTest, ManagerThatRunsOutOfMemoryLeavesTheSdkClosed) {
+    const int32_t base = Memory();
+    {
+        SCOPED_TRACE("the manager cannot be made");
+        SdkFireManagerFactory::SetCreator([]() -> std::unique_ptr<SdkFireManager> { throw std::bad_alloc(); });
+        EXPECT_EQ(Open(DC_OPEN_WITH_FIRE_MANAGER), DC_STATUS_NO_MEMORY);
+        EXPECT_EQ(SdkFrame::OpenCount(), 0u);
+        EXPECT_EQ(SdkFrame::Sources(), nullptr) << "no table of a closed SDK takes sources";
+        EXPECT_EQ(SdkFrame::Images(), nullptr);
+        EXPECT_EQ(DCCloseDriver(), 0) << "the close releases the state the failed open left";
+        EXPECT_EQ(Memory(), base);
+    }
+    {
+        SCOPED_TRACE("the manager's initialisation runs out of memory");
+        ScriptedFireManager::Install(0);
+        ScriptedFireManager::Current().initializeRunsOutOfMemory = true;
+        EXPECT_EQ(Open(DC_OPEN_WITH_FIRE_MANAGER), DC_STATUS_NO_MEMORY);
+        EXPECT_EQ(SdkFrame::OpenCount(), 0u);
+        EXPECT_EQ(SdkFrame::Sources(), nullptr);
+        EXPECT_EQ(SdkFrame::FireManager(), nullptr);
+        EXPECT_EQ(ScriptedFireManager::Current().closed, 1);
+        EXPECT_EQ(ScriptedFireManager::Current().destroyed, 1);
+        EXPECT_EQ(DCCloseDriver(), 0);
+        EXPECT_EQ(Memory(), base);
+    }
+    {
+        SCOPED_TRACE("enumeration's manager runs out of memory");
+        ScriptedFireManager::Install(0);
+        ScriptedFireManager::Current().initializeRunsOutOfMemory = true;
+        SdkSourceDescriptor camera{};
+        camera.type = DC_DESCRIPTOR_CAMERA;
+        camera.kind = DC_CAMERA_KIND_FIRE;
+        EXPECT_EQ(DCFindFirstCamera(&camera), DC_STATUS_NO_MEMORY);
+        EXPECT_EQ(SdkFrame::FireManager(), nullptr) << "no half-initialised manager is kept";
+        EXPECT_EQ(ScriptedFireManager::Current().destroyed, 1);
+    }
+    {
+        SCOPED_TRACE("a manager made by enumeration stays");
+        ScriptedFireManager::Install(0);
+        SdkSourceDescriptor camera{};
+        camera.type = DC_DESCRIPTOR_CAMERA;
+        camera.kind = DC_CAMERA_KIND_FIRE;
+        DCFindFirstCamera(&camera);
+        ASSERT_NE(SdkFrame::FireManager(), nullptr);
+        SdkFireManagerFactory::SetCreator([]() -> std::unique_ptr<SdkFireManager> { throw std::bad_alloc(); });
+        EXPECT_EQ(Open(DC_OPEN_WITH_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS) << "no manager is made again";
+        EXPECT_EQ(DCCloseDriver(), 0);
+        EXPECT_EQ(ScriptedFireManager::Current().destroyed, 1);
+    }
+}
+
+TEST_F(OpenCloseTest, CloseOfAClosedSdkStillReleasesTheManagerOfAnEnumeration) {
+    SdkSourceDescriptor camera{};
+    camera.type = DC_DESCRIPTOR_CAMERA;
+    camera.kind = DC_CAMERA_KIND_FIRE;
+    DCFindFirstCamera(&camera);
+    ASSERT_NE(SdkFrame::FireManager(), nullptr);
+    EXPECT_EQ(DCCloseDriver(), DC_STATUS_INVALID) << "the SDK was never opened";
+    EXPECT_EQ(SdkFrame::FireManager(), nullptr);
+    EXPECT_EQ(ScriptedFireManager::Current().closed, 1);
+    EXPECT_EQ(ScriptedFireManager::Current().destroyed, 1);
 }
 
 TEST_F(OpenCloseTest, MemoryUsageRefusesANullOutput) {

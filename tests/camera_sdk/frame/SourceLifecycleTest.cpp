@@ -328,6 +328,43 @@ TEST_F(SourceLifecycleTest, AFolderWhoseOpenFailedIsCountedUntilItsClose) {
     EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
 }
 
+TEST_F(SourceLifecycleTest, CameraHandleMustNameAnIeee1394Camera) {
+    SdkSourceDescriptor files = Descriptor(DC_DESCRIPTOR_FOLDER);
+    ASSERT_EQ(DCOpenSource(&files), 0);
+    SdkSourceDescriptor scsi = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_SCSI);
+    ASSERT_EQ(DCOpenSource(&scsi), 0);
+    SdkSourceDescriptor camera = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE);
+    ASSERT_EQ(DCOpenSource(&camera), 0);
+    SdkSourceDescriptor folder = Descriptor(DC_DESCRIPTOR_CAMERA_FOLDER, 0, "\\CARD0");
+    ASSERT_EQ(DCOpenCameraFolder(&camera, &folder), 0);
+    next.boundCamera = nullptr;
+
+    // Descriptors that claim an IEEE-1394 camera while their handle names another source.
+    struct Case {
+        const char* what;
+        uint32_t handle;
+    };
+    const Case cases[] = {
+        {"folder on the computer", files.handle},
+        {"SCSI camera", scsi.handle},
+        {"camera folder", folder.handle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SdkSourceDescriptor forged = camera;
+        forged.handle = c.handle;
+        SdkSourceDescriptor other = Descriptor(DC_DESCRIPTOR_CAMERA_FOLDER, 0, "\\CARD1");
+        EXPECT_EQ(DCOpenCameraFolder(&forged, &other), DC_STATUS_CAMERA_NOT_REGISTERED);
+        EXPECT_EQ(next.boundCamera, nullptr) << "nothing is bound to a source that is no camera";
+        EXPECT_EQ(next.made->CallCount("Open"), 0);
+        EXPECT_EQ(DCCloseSource(&other), 0) << "the folder source stays registered for the caller to close";
+    }
+    EXPECT_EQ(DCCloseSource(&folder), 0);
+    EXPECT_EQ(DCCloseSource(&camera), 0);
+    EXPECT_EQ(DCCloseSource(&scsi), 0);
+    EXPECT_EQ(DCCloseSource(&files), 0);
+}
+
 TEST_F(SourceLifecycleTest, EnumerationRefusesWrongDescriptorsAndAlwaysClearsTheHandle) {
     struct Case {
         int32_t type;
@@ -386,6 +423,47 @@ TEST_F(SourceLifecycleTest, FireEnumerationCountsCamerasFromOne) {
     EXPECT_EQ(DCFindFirstCamera(&d), DC_STATUS_NO_FIRE_MANAGER);
     EXPECT_EQ(ScriptedFireManager::Current().closed, 1);
     EXPECT_EQ(SdkFrame::FireManager(), nullptr);
+}
+
+TEST_F(SourceLifecycleTest, EnumerationMakesTheManagerThatTheOpenCouldNotHave) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        int32_t initializeCode;
+        int32_t openResult;
+    };
+    const Case cases[] = {
+        {"opened without a manager", DC_OPEN_WITHOUT_FIRE_MANAGER, 0, DC_STATUS_OPENED_WITH_DEFAULTS},
+        {"the system has no IEEE-1394 support", DC_OPEN_WITH_FIRE_MANAGER, DC_STATUS_FIRE_OS_NOT_SUPPORTED,
+         DC_STATUS_FIRE_OS_NOT_SUPPORTED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseSdk();
+        ScriptedFireManager::Install(c.initializeCode);
+        ASSERT_EQ(DCOpenDriver(nullptr, c.flags), c.openResult);
+        const int madeAtOpen = ScriptedFireManager::Current().created;
+
+        SdkSourceDescriptor camera = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE);
+        EXPECT_EQ(DCOpenSource(&camera), DC_STATUS_NO_FIRE_MANAGER);
+        SdkSourceDescriptor scsi = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_SCSI);
+        EXPECT_EQ(DCFindFirstCamera(&scsi), 0) << "SCSI cameras need no manager";
+        EXPECT_EQ(ScriptedFireManager::Current().created, madeAtOpen);
+
+        // While the manager cannot start, every enumeration tries a new one.
+        EXPECT_EQ(DCFindFirstCamera(&camera), c.initializeCode == 0 ? 0 : DC_STATUS_NO_FIRE_MANAGER);
+        if (c.initializeCode != 0) {
+            EXPECT_EQ(ScriptedFireManager::Current().created, madeAtOpen + 1);
+            EXPECT_EQ(ScriptedFireManager::Current().destroyed, madeAtOpen + 1);
+            ScriptedFireManager::Current().initializeCode = 0;
+            EXPECT_EQ(DCFindFirstCamera(&camera), 0);
+        }
+        EXPECT_NE(SdkFrame::FireManager(), nullptr);
+        EXPECT_EQ(DCOpenSource(&camera), 0) << "later opens find the manager";
+        EXPECT_EQ(DCCloseSource(&camera), 0);
+        CloseSdk();
+        EXPECT_EQ(ScriptedFireManager::Current().destroyed, ScriptedFireManager::Current().created);
+    }
 }
 
 TEST_F(SourceLifecycleTest, PollZeroesTheRecordAndCountsTheSourcesGrowth) {

@@ -173,6 +173,27 @@ TEST_P(SourceRowsTest, AnswersEachScenarioWithTheStatusOfItsRow) {
     }
 }
 
+class SourceRecordTest : public SdkFrameFixture {};
+
+TEST_F(SourceRecordTest, StatusAndConfigurationRefuseANullRecordAfterThePattern) {
+    OpenSdk();
+    SdkSourceDescriptor descriptor{};
+    FakeSdkSource& source = AddSource(descriptor, DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_SCSI);
+    SdkSourceDescriptor zeroed{};
+    const std::function<int32_t(SdkSourceDescriptor*)> calls[] = {
+        [](SdkSourceDescriptor* d) { return DCGetStatus(d, nullptr); },
+        [](SdkSourceDescriptor* d) { return DCGetConfig(d, nullptr); },
+        [](SdkSourceDescriptor* d) { return DCSetConfig(d, nullptr); },
+    };
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(calls[i](nullptr), DC_STATUS_INVALID);
+        EXPECT_EQ(calls[i](&zeroed), DC_STATUS_NO_HANDLE);
+        EXPECT_EQ(calls[i](&descriptor), DC_STATUS_NULL_OUTPUT);
+    }
+    EXPECT_TRUE(source.Calls().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, SourceRowsTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<SourceRow>& info) { return std::string(info.param.name); });
 
