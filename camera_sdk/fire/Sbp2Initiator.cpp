@@ -225,12 +225,14 @@ uint32_t Sbp2Initiator::ArmCompletion() {
 }
 
 uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint32_t timeoutMs, Sbp2Status* status) {
-    const uint32_t waited = completion_.Wait(timeoutMs);
+    const uint32_t waited = statusReadError_.load() != 0 ? 0 : completion_.Wait(timeoutMs);
     platform::ScopedLock hold(statusLock_);
     if (completedFresh_) {
         *status = completed_;
         return 0;
     }
+    // An unplugged device writes no status: waiting out the time-out would gain nothing.
+    if (const uint32_t lost = statusReadError_.load()) return lost;
     if (waited == 0 || resetGeneration_.load() != generation) return kSbp2BusResetDuringCommand;
     return platform::kWaitTimeout;
 }
@@ -419,8 +421,13 @@ bool Sbp2Initiator::HandleCompletedRequests() {
 void Sbp2Initiator::OnFifoWrite() {
     PendingWrite& read = fifoReads_[fifoPosition_];
     fifoReadPosted_ = false;
-    // A failed read (handle closed, device gone) is not posted again: nothing more will come.
-    if (read.request.error != 0) return;
+    // A failed read (handle closed, device gone) is not posted again: nothing more will
+    // come, so a command waiting for its status learns so at once.
+    if (read.request.error != 0) {
+        statusReadError_ = read.request.error;
+        completion_.Set();
+        return;
+    }
     const Sbp2Status status = Sbp2Status::FromWire(read.bytes.data());
     statusFifo_ = read.bytes;
     fifoReadPosted_ = PostFifoRead() == 0;
@@ -463,6 +470,9 @@ void Sbp2Initiator::OnBusReset() {
         }
         busy_ = false;
     }
-    if (!fifoReadPosted_) fifoReadPosted_ = PostFifoRead() == 0;
+    if (!fifoReadPosted_) {
+        fifoReadPosted_ = PostFifoRead() == 0;
+        if (fifoReadPosted_) statusReadError_ = 0;
+    }
     resetWaitPosted_ = PostResetWait() == 0;
 }

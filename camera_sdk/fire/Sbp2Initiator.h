@@ -90,7 +90,8 @@ private:
     uint32_t SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength);
     // Readies the completion for a new ORB; the reset generation it started in.
     uint32_t ArmCompletion();
-    // 0 with the ORB's status, 0x110313 after a bus reset, or 258.
+    // 0 with the ORB's status, the driver's error once no status can arrive any more
+    // (device gone), 0x110313 after a bus reset, or 258.
     uint32_t WaitForCompletion(uint32_t generation, uint32_t timeoutMs, Sbp2Status* status);
     uint32_t FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status);
 
@@ -146,4 +147,6 @@ private:
     std::atomic<bool> orbOutstanding_{false};
     std::atomic<uint32_t> resetGeneration_{0};
     std::atomic<uint32_t> strayStatuses_{0};
+    // The error of the last status read when the device failed it (0 while reads run).
+    std::atomic<uint32_t> statusReadError_{0};
 };

@@ -239,6 +239,35 @@ TEST_F(CindraCameraTest, ReadsAreSplitIntoChunksOf0xFE00) {
     }
 }
 
+TEST_F(CindraCameraTest, OddLengthsTravelAsWholeQuadletsAndTheCallerGetsItsOwn) {
+    constexpr uint32_t kOddSize = 0xFE03;
+    const std::vector<uint8_t> content = firegen::PatternBytes(kOddSize, 9);
+    simfire::CameraConfig config;
+    config.tree = firegen::CameraFsBuilder::Typical().File("CARD0\\ODD.TIF", content).Build();
+    auto camera = Camera(config);
+    ASSERT_EQ(camera->Open("TLX00042\\CARD0\\ODD.TIF", kId), 0u);
+    struct Row {
+        uint32_t offset;
+        uint32_t length;
+        std::vector<std::string> orbs;
+    };
+    const Row rows[] = {
+        {0, 10, {"ORB E2 id 5 offset 0 length 12 size 12 in"}},
+        {kOddSize - 3, 3, {"ORB E2 id 5 offset 65024 length 4 size 4 in"}},
+        {0, kOddSize,
+         {"ORB E2 id 5 offset 0 length 65024 size 65024 in", "ORB E2 id 5 offset 65024 length 4 size 4 in"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.offset) + "+" + std::to_string(row.length));
+        Bus().ClearTranscript();
+        std::vector<uint8_t> buffer(row.length + 4, 0xEE);
+        ASSERT_EQ(camera->Read(buffer.data(), row.length, kId, row.offset), 0u) << "the data check covers the pad";
+        EXPECT_EQ(OrbLines("E2"), row.orbs);
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + row.length, content.begin() + row.offset));
+        EXPECT_EQ(buffer[row.length], 0xEE) << "nothing beyond the caller's length";
+    }
+}
+
 TEST_F(CindraCameraTest, TransientResultsAreRetriedAfterTheirPause) {
     struct Row {
         const char* what;
@@ -251,6 +280,8 @@ TEST_F(CindraCameraTest, TransientResultsAreRetriedAfterTheirPause) {
     FaultRule shortData = simfire::ActionOn(simfire::kOpRead, FaultAction::kShortData, 9);
     shortData.bytes = 8;
     FaultRule resetBeforeStatus = simfire::ActionOn(simfire::kOpRead, FaultAction::kResetBeforeStatus, 1);
+    FaultRule resetDuringData = simfire::ActionOn(simfire::kOpRead, FaultAction::kResetAfterBytes, 1);
+    resetDuringData.bytes = 32;
     const Row rows[] = {
         {"busy twice", simfire::CameraErrorOn(simfire::kOpRead, 0x50000, 2), 0, 3, 1000},
         {"busy always", simfire::CameraErrorOn(simfire::kOpRead, 0x50000, 9), 0x50000, 5, 2000},
@@ -263,6 +294,7 @@ TEST_F(CindraCameraTest, TransientResultsAreRetriedAfterTheirPause) {
         {"bad data check always", xor_(9), 0x5701, 5, 2000},
         {"short data always", shortData, 0x5701, 5, 2000},
         {"bus reset before the status", resetBeforeStatus, 0, 2, 500},
+        {"bus reset during the data phase", resetDuringData, 0, 2, 500},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -324,14 +356,15 @@ TEST_F(CindraCameraTest, ATimedOutCommandNeverTakesAnotherCommandsStatus) {
     struct Row {
         const char* what;
         FaultRule rule;
+        uint32_t strays;  // statuses that answered no outstanding ORB of ours
     };
     FaultRule late = simfire::ActionOn(simfire::kOpRead, FaultAction::kDelayStatus, 1);
     late.delayMs = 30000;
     const Row rows[] = {
-        {"status dropped", simfire::ActionOn(simfire::kOpRead, FaultAction::kDropStatus, 1)},
-        {"status late", late},
-        {"other range id", simfire::ActionOn(simfire::kOpRead, FaultAction::kWrongRangeId, 1)},
-        {"other ORB address", simfire::ActionOn(simfire::kOpRead, FaultAction::kWrongOrbAddress, 1)},
+        {"status dropped", simfire::ActionOn(simfire::kOpRead, FaultAction::kDropStatus, 1), 0},
+        {"status late", late, 1},
+        {"other range id", simfire::ActionOn(simfire::kOpRead, FaultAction::kWrongRangeId, 1), 1},
+        {"other ORB address", simfire::ActionOn(simfire::kOpRead, FaultAction::kWrongOrbAddress, 1), 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -343,10 +376,16 @@ TEST_F(CindraCameraTest, ATimedOutCommandNeverTakesAnotherCommandsStatus) {
             ClockDriver driver(clock_, Bus());
             EXPECT_EQ(camera->Read(first, 16, kId, 0), 258u);
         }
+        // Whatever the camera still sends for the old ORB arrives while nothing is outstanding.
+        clock_.Advance(30000);
+        Bus().Pump();
+        Sbp2Initiator& connection = *camera->Connection();
+        ASSERT_TRUE(Eventually([&] { return connection.StrayStatuses() == row.strays; }));
         uint8_t second[16] = {};
         ASSERT_EQ(camera->Read(second, 16, kId, 32), 0u);
         const std::vector<uint8_t> expected = firegen::PatternBytes(4096, 1);
         EXPECT_TRUE(std::equal(second, second + 16, expected.begin() + 32));
+        EXPECT_EQ(connection.StrayStatuses(), row.strays);
         camera.reset();
         Bus().Unplug(camera_);
     }
@@ -440,12 +479,16 @@ TEST_F(CindraCameraTest, AnUnplugDuringTheDataPhaseFailsTheCommand) {
     Bus().AddFault(camera_, unplug);
     std::vector<uint8_t> buffer(0x1000, 0xEE);
     uint32_t rc = 0;
+    const uint64_t before = Now();
     {
+        // Only moves the clock should the command wrongly wait for a status.
         ClockDriver driver(clock_, Bus());
         rc = camera->Read(buffer.data(), 0x1000, kId, 0);
     }
-    EXPECT_NE(rc, 0u);
+    EXPECT_EQ(rc, platform::fw1394::kNotConnected) << "the device's own error, not a time-out";
+    EXPECT_LT(Now() - before, 20000u) << "the read's time-out was not waited out";
     EXPECT_EQ(buffer, std::vector<uint8_t>(0x1000, 0xEE));
+    EXPECT_EQ(camera->Get(buffer.data(), 4, 2), platform::fw1394::kNotConnected) << "later commands fail at once";
     camera.reset();
     ExpectCleanBus();
 }
