@@ -464,6 +464,9 @@ void Sbp2Initiator::OnBusReset() {
     if (reconnect) {
         if (Reconnect() == 0) {
             PostManagementRead();
+            // The reset disarmed the camera's unsolicited status; an idle host sends no
+            // command that would arm it again, so its events would wait for ever.
+            EnableUnsolicitedStatus();
         } else {
             // The login is gone; the next command logs in again.
             loggedIn_ = false;

@@ -404,6 +404,18 @@ TEST_F(CindraCameraTest, ABusResetWhileIdleLeavesTheNextCommandAlone) {
     EXPECT_EQ(OrbLines("E2").size(), 1u);
 }
 
+TEST_F(CindraCameraTest, EventsAfterABusResetReachAnIdleHost) {
+    auto camera = Camera();
+    Bus().BusReset();
+    ASSERT_TRUE(Eventually([&] { return camera->Connection()->ResetGeneration() == 1; }));
+    Bus().ClearTranscript();
+    Bus().Event(camera_, 5);
+    uint8_t status[24] = {};
+    ASSERT_TRUE(Eventually([&] { return camera->GetStatus(status, 24) == 0; })) << "no command was needed";
+    EXPECT_EQ(fire::ReadBig32(status), 5u);
+    EXPECT_TRUE(OrbLines("E").empty());
+}
+
 TEST_F(CindraCameraTest, AFailedReconnectIsFollowedByANewLogin) {
     simfire::CameraConfig config = WithBigFile();
     FaultRule refuse;
