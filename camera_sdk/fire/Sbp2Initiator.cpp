@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "camera_sdk/fire/FireBytes.h"
@@ -42,11 +44,35 @@ std::atomic<uint16_t>& NextRangeId() {
     return next;
 }
 
-uint16_t ChooseRangeId() {
-    const uint16_t forced = NextRangeId().exchange(0);
-    if (forced != 0) return forced;
+// One generator for the process, seeded once: initiators made within the same millisecond
+// would otherwise all draw the same id, and two cameras cannot expose one host address.
+struct RangeIdPool {
+    std::mutex mutex;
     std::minstd_rand generator{uint32_t(platform::NowMs())};
-    return uint16_t(generator() % 32768u + 1u);
+    std::multiset<uint16_t> inUse;
+};
+
+RangeIdPool& RangeIds() {
+    static RangeIdPool pool;
+    return pool;
+}
+
+uint16_t ChooseRangeId() {
+    RangeIdPool& pool = RangeIds();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    uint16_t id = NextRangeId().exchange(0);
+    while (id == 0 || (pool.inUse.count(id) != 0 && pool.inUse.size() < 32768u)) {
+        id = uint16_t(pool.generator() % 32768u + 1u);
+    }
+    pool.inUse.insert(id);
+    return id;
+}
+
+void ReleaseRangeId(uint16_t id) {
+    RangeIdPool& pool = RangeIds();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    const auto it = pool.inUse.find(id);
+    if (it != pool.inUse.end()) pool.inUse.erase(it);
 }
 
 uint32_t RoundToQuadlets(uint32_t length) { return (length + 3u) & ~3u; }
@@ -171,6 +197,7 @@ void Sbp2Initiator::Shutdown() {
     }
     WithdrawAddressRanges();
     loggedIn_ = false;
+    if (rangeId_ != 0) ReleaseRangeId(rangeId_);
     rangeId_ = 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,18 @@ TEST_F(CindraCameraTest, TheRomNamesTheManagementAgentOrTheConnectionFails) {
         Bus().Unplug(camera);
     }
     ExpectCleanBus();
+}
+
+TEST_F(CindraCameraTest, CamerasOpenedInOneMillisecondExposeTheirBuffersAtDifferentAddresses) {
+    std::vector<std::unique_ptr<CindraCamera>> cameras;
+    std::set<uint16_t> rangeIds;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t plugged = Plug();
+        cameras.push_back(std::make_unique<CindraCamera>(Bus().Instance(plugged)));
+        ASSERT_EQ(cameras.back()->Create(OpenDevice(plugged)), 0u);
+        rangeIds.insert(cameras.back()->Connection()->RangeId());
+    }
+    EXPECT_EQ(rangeIds.size(), cameras.size()) << "the fake clock stood still throughout";
 }
 
 TEST_F(CindraCameraTest, CreateLogsInAndRemoveLogsOutLeavingTheBusClean) {
