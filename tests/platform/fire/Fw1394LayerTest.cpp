@@ -190,3 +190,26 @@ TEST_F(Fw1394Layer, EachWaitWriteKeepsItsStatusInItsOwnBuffer) {
     EXPECT_EQ(second, block(2)) << "an earlier record is never written again";
     Close(h);
 }
+
+TEST_F(Fw1394Layer, ExposedRangesNeverOverlap) {
+    const uint32_t cam = sim_->Plug({});
+    const Handle h = OpenCamera(cam);
+    std::array<uint8_t, 64> buffer{};
+    auto expose = [&](uint32_t low, uint32_t length) {
+        RangeRecord r;
+        r.length = length;
+        r.addressHigh = 0x1234;
+        r.addressLow = low;
+        r.mode1 = 3;
+        r.buffer = buffer.data();
+        return Control(h, kIoctlExpose, &r, nullptr);
+    };
+    ASSERT_EQ(expose(100, 32), 0u);
+    EXPECT_EQ(expose(90, 32), kInvalidParameter) << "ends inside";
+    EXPECT_EQ(expose(131, 4), kInvalidParameter) << "starts inside";
+    EXPECT_EQ(expose(96, 64), kInvalidParameter) << "covers it";
+    EXPECT_EQ(expose(68, 32), 0u) << "ends where it starts";
+    EXPECT_EQ(expose(132, 8), 0u) << "starts where it ends";
+    EXPECT_EQ(sim_->Counters().exposedRanges, 3u);
+    Close(h);
+}
