@@ -320,6 +320,15 @@ SimFireCounters SimFireBus::Counters() {
     return c;
 }
 
+std::vector<SimExposedRange> SimFireBus::ExposedRanges(Handle handle) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<SimExposedRange> ranges;
+    auto it = handles_.find(handle);
+    if (it == handles_.end()) return ranges;
+    for (const Range& r : it->second->ranges) ranges.push_back({r.address, r.length, r.mode1, r.mode2});
+    return ranges;
+}
+
 std::vector<std::string> SimFireBus::Transcript() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return transcript_;

@@ -125,6 +125,15 @@ TEST_F(CindraCameraTest, CreateLogsInAndRemoveLogsOutLeavingTheBusClean) {
     EXPECT_TRUE(camera->IsOpen());
     EXPECT_TRUE(TargetLoggedIn());
     Bus().WithCamera(camera_, [](simfire::SimFireCamera& c) { EXPECT_EQ(c.Target().RecordedValue(), 5000u); });
+    const uint64_t high = uint64_t(camera->Connection()->RangeId()) << 32;
+    const std::vector<simfire::SimExposedRange> ranges = {
+        {high | 0, 32, 2, 2},   // status FIFO
+        {high | 64, 32, 2, 2},  // management status
+        {high | 32, 12, 3, 0},  // login response
+        {high | 96, 32, 3, 0},  // ORB
+        {high | 128, 0xFFFC, 3, 0},  // data
+    };
+    EXPECT_EQ(Bus().ExposedRanges(camera->GetDeviceHandle()), ranges);
     EXPECT_EQ(camera->Remove(), 0u);
     EXPECT_FALSE(TargetLoggedIn());
     EXPECT_EQ(camera->Remove(), 0x1190000u);
