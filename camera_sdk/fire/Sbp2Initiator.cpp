@@ -240,7 +240,15 @@ uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uin
     return rc != 0 ? rc : status.Map();
 }
 
+void Sbp2Initiator::WaitForStatusThreadIdle() {
+    // A status that reached the driver before now completes a read posted after the one
+    // before it, so the thread handles it before it next finds nothing to do.
+    const uint64_t deadline = platform::DeadlineAfter(kBusyBoundMs);
+    while (thread_ && !statusThreadIdle_.load() && platform::NowMs() < deadline) std::this_thread::yield();
+}
+
 uint32_t Sbp2Initiator::ArmCompletion() {
+    WaitForStatusThreadIdle();
     // Cleared before the generation is read, so a reset from here on either wakes the
     // wait or shows in the generation.
     completion_.Reset();
@@ -428,7 +436,10 @@ uint32_t Sbp2Initiator::StatusThreadMain() {
         // request resets it too, which is why a round that did work looks once more.
         threadWake_.Reset();
         if (stopRequested_.load()) return 0;
-        if (!HandleCompletedRequests()) threadWake_.Wait();
+        if (HandleCompletedRequests()) continue;
+        statusThreadIdle_ = true;
+        threadWake_.Wait();
+        statusThreadIdle_ = false;
     }
 }
 

@@ -413,6 +413,20 @@ TEST_F(CindraCameraTest, ATimedOutCommandNeverTakesAnotherCommandsStatus) {
     }
 }
 
+TEST_F(CindraCameraTest, ADuplicatedStatusNeverAnswersTheNextCommand) {
+    auto camera = Camera();
+    ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+    uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        Bus().AddFault(camera_, simfire::ActionOn(simfire::kOpWrite, FaultAction::kDuplicateStatus, 1));
+        Bus().AddFault(camera_, simfire::CameraErrorOn(simfire::kOpGet, 0x120000, 1));
+        ASSERT_EQ(camera->Write(bytes, 8, kId, 0), 0u);
+        // The camera answers this one with an error; the copy of the write's status must not.
+        ASSERT_EQ(camera->Get(bytes, 4, 2), 0x120000u);
+    }
+}
+
 TEST_F(CindraCameraTest, ABusResetWhileIdleLeavesTheNextCommandAlone) {
     auto camera = Camera();
     ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
