@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "camera_sdk/fire/FireBytes.h"
@@ -42,11 +44,35 @@ std::atomic<uint16_t>& NextRangeId() {
     return next;
 }
 
-uint16_t ChooseRangeId() {
-    const uint16_t forced = NextRangeId().exchange(0);
-    if (forced != 0) return forced;
+// One generator for the process, seeded once: initiators made within the same millisecond
+// would otherwise all draw the same id, and two cameras cannot expose one host address.
+struct RangeIdPool {
+    std::mutex mutex;
     std::minstd_rand generator{uint32_t(platform::NowMs())};
-    return uint16_t(generator() % 32768u + 1u);
+    std::multiset<uint16_t> inUse;
+};
+
+RangeIdPool& RangeIds() {
+    static RangeIdPool pool;
+    return pool;
+}
+
+uint16_t ChooseRangeId() {
+    RangeIdPool& pool = RangeIds();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    uint16_t id = NextRangeId().exchange(0);
+    while (id == 0 || (pool.inUse.count(id) != 0 && pool.inUse.size() < 32768u)) {
+        id = uint16_t(pool.generator() % 32768u + 1u);
+    }
+    pool.inUse.insert(id);
+    return id;
+}
+
+void ReleaseRangeId(uint16_t id) {
+    RangeIdPool& pool = RangeIds();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    const auto it = pool.inUse.find(id);
+    if (it != pool.inUse.end()) pool.inUse.erase(it);
 }
 
 uint32_t RoundToQuadlets(uint32_t length) { return (length + 3u) & ~3u; }
@@ -171,6 +197,7 @@ void Sbp2Initiator::Shutdown() {
     }
     WithdrawAddressRanges();
     loggedIn_ = false;
+    if (rangeId_ != 0) ReleaseRangeId(rangeId_);
     rangeId_ = 0;
 }
 
@@ -213,7 +240,15 @@ uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uin
     return rc != 0 ? rc : status.Map();
 }
 
+void Sbp2Initiator::WaitForStatusThreadIdle() {
+    // A status that reached the driver before now completes a read posted after the one
+    // before it, so the thread handles it before it next finds nothing to do.
+    const uint64_t deadline = platform::DeadlineAfter(kBusyBoundMs);
+    while (thread_ && !statusThreadIdle_.load() && platform::NowMs() < deadline) std::this_thread::yield();
+}
+
 uint32_t Sbp2Initiator::ArmCompletion() {
+    WaitForStatusThreadIdle();
     // Cleared before the generation is read, so a reset from here on either wakes the
     // wait or shows in the generation.
     completion_.Reset();
@@ -225,12 +260,14 @@ uint32_t Sbp2Initiator::ArmCompletion() {
 }
 
 uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint32_t timeoutMs, Sbp2Status* status) {
-    const uint32_t waited = completion_.Wait(timeoutMs);
+    const uint32_t waited = statusReadError_.load() != 0 ? 0 : completion_.Wait(timeoutMs);
     platform::ScopedLock hold(statusLock_);
     if (completedFresh_) {
         *status = completed_;
         return 0;
     }
+    // An unplugged device writes no status: waiting out the time-out would gain nothing.
+    if (const uint32_t lost = statusReadError_.load()) return lost;
     if (waited == 0 || resetGeneration_.load() != generation) return kSbp2BusResetDuringCommand;
     return platform::kWaitTimeout;
 }
@@ -399,7 +436,10 @@ uint32_t Sbp2Initiator::StatusThreadMain() {
         // request resets it too, which is why a round that did work looks once more.
         threadWake_.Reset();
         if (stopRequested_.load()) return 0;
-        if (!HandleCompletedRequests()) threadWake_.Wait();
+        if (HandleCompletedRequests()) continue;
+        statusThreadIdle_ = true;
+        threadWake_.Wait();
+        statusThreadIdle_ = false;
     }
 }
 
@@ -419,8 +459,13 @@ bool Sbp2Initiator::HandleCompletedRequests() {
 void Sbp2Initiator::OnFifoWrite() {
     PendingWrite& read = fifoReads_[fifoPosition_];
     fifoReadPosted_ = false;
-    // A failed read (handle closed, device gone) is not posted again: nothing more will come.
-    if (read.request.error != 0) return;
+    // A failed read (handle closed, device gone) is not posted again: nothing more will
+    // come, so a command waiting for its status learns so at once.
+    if (read.request.error != 0) {
+        statusReadError_ = read.request.error;
+        completion_.Set();
+        return;
+    }
     const Sbp2Status status = Sbp2Status::FromWire(read.bytes.data());
     statusFifo_ = read.bytes;
     fifoReadPosted_ = PostFifoRead() == 0;
@@ -457,12 +502,18 @@ void Sbp2Initiator::OnBusReset() {
     if (reconnect) {
         if (Reconnect() == 0) {
             PostManagementRead();
+            // The reset disarmed the camera's unsolicited status; an idle host sends no
+            // command that would arm it again, so its events would wait for ever.
+            EnableUnsolicitedStatus();
         } else {
             // The login is gone; the next command logs in again.
             loggedIn_ = false;
         }
         busy_ = false;
     }
-    if (!fifoReadPosted_) fifoReadPosted_ = PostFifoRead() == 0;
+    if (!fifoReadPosted_) {
+        fifoReadPosted_ = PostFifoRead() == 0;
+        if (fifoReadPosted_) statusReadError_ = 0;
+    }
     resetWaitPosted_ = PostResetWait() == 0;
 }

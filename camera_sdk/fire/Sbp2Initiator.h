@@ -90,7 +90,11 @@ private:
     uint32_t SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength);
     // Readies the completion for a new ORB; the reset generation it started in.
     uint32_t ArmCompletion();
-    // 0 with the ORB's status, 0x110313 after a bus reset, or 258.
+    // Waits until the status thread has taken every status the driver holds, so that a
+    // late copy of an earlier ORB's status cannot answer the next ORB.
+    void WaitForStatusThreadIdle();
+    // 0 with the ORB's status, the driver's error once no status can arrive any more
+    // (device gone), 0x110313 after a bus reset, or 258.
     uint32_t WaitForCompletion(uint32_t generation, uint32_t timeoutMs, Sbp2Status* status);
     uint32_t FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status);
 
@@ -127,6 +131,8 @@ private:
     platform::Event threadWake_{true};
     platform::Event started_{false};
     std::atomic<bool> stopRequested_{false};
+    // Set while the status thread waits with nothing left to handle.
+    std::atomic<bool> statusThreadIdle_{false};
     platform::ThreadRef thread_;
 
     std::array<PendingWrite, 64> fifoReads_{};
@@ -146,4 +152,6 @@ private:
     std::atomic<bool> orbOutstanding_{false};
     std::atomic<uint32_t> resetGeneration_{0};
     std::atomic<uint32_t> strayStatuses_{0};
+    // The error of the last status read when the device failed it (0 while reads run).
+    std::atomic<uint32_t> statusReadError_{0};
 };

@@ -112,6 +112,27 @@ uint32_t CameraFs::Contents(const std::string& path, std::vector<uint8_t>* bytes
     return 0;
 }
 
+uint32_t CameraFs::ReadRange(const std::string& path, uint32_t offset, uint32_t length,
+                             std::vector<uint8_t>* bytes) const {
+    const CameraFsNode* node = Split(path).empty() ? nullptr : Find(path);
+    std::vector<uint8_t> built;
+    const std::vector<uint8_t>* whole = nullptr;
+    if (node && !node->folder) {
+        whole = &node->content;
+    } else {
+        // The root record and folder listings are small: build them whole.
+        if (const uint32_t code = Contents(path, &built)) return code;
+        whole = &built;
+    }
+    // Hosts ask for whole quadlets, so the tail of an object of any size reads with a zero pad.
+    const uint64_t end = uint64_t(offset) + length;
+    if (end > ((uint64_t(whole->size()) + 3) & ~uint64_t(3))) return kCodePastEnd;
+    const size_t available = offset < whole->size() ? size_t(std::min<uint64_t>(end, whole->size()) - offset) : 0;
+    bytes->assign(length, 0);
+    if (available) std::copy_n(whole->begin() + offset, available, bytes->begin());
+    return 0;
+}
+
 uint32_t CameraFs::WriteFile(const std::string& path, uint32_t offset, const std::vector<uint8_t>& bytes) {
     CameraFsNode* node = Find(path, nullptr);
     if (!node || node->folder) return kCodeNotFound;

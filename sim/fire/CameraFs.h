@@ -20,6 +20,10 @@ public:
     // What an Open of `path` binds: "" gives the root record, the prefix the root listing,
     // a folder its listing, a file its content. 0x70000 for an unknown path.
     uint32_t Contents(const std::string& path, std::vector<uint8_t>* bytes) const;
+    // The bytes [offset, offset + length) of what an Open of `path` binds, copying only
+    // those (a file may be large): 0, 0x70000 for an unknown path, 0x120000 past the end
+    // of the object rounded up to a quadlet (the pad reads as zero).
+    uint32_t ReadRange(const std::string& path, uint32_t offset, uint32_t length, std::vector<uint8_t>* bytes) const;
     // Writes at `offset` (zero-filling a gap; a write may extend the file). 0x70000 when
     // the path is no file.
     uint32_t WriteFile(const std::string& path, uint32_t offset, const std::vector<uint8_t>& bytes);

@@ -38,6 +38,11 @@ struct SimFireBus::HandleState {
     std::vector<Request*> waitResets;
     std::vector<Request*> transfers;  // host reads and writes still on their way
 
+    bool Overlaps(uint64_t address, uint32_t length) const {
+        for (const Range& r : ranges)
+            if (address < r.address + r.length && r.address < address + length) return true;
+        return false;
+    }
     Range* RangeAt(uint64_t address, uint32_t length) {
         for (Range& r : ranges)
             if (address >= r.address && address + length <= r.address + r.length) return &r;
@@ -315,6 +320,15 @@ SimFireCounters SimFireBus::Counters() {
     return c;
 }
 
+std::vector<SimExposedRange> SimFireBus::ExposedRanges(Handle handle) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<SimExposedRange> ranges;
+    auto it = handles_.find(handle);
+    if (it == handles_.end()) return ranges;
+    for (const Range& r : it->second->ranges) ranges.push_back({r.address, r.length, r.mode1, r.mode2});
+    return ranges;
+}
+
 std::vector<std::string> SimFireBus::Transcript() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return transcript_;
@@ -501,7 +515,7 @@ uint32_t SimFireBus::Control(Handle handle, uint32_t ioctl, RangeRecord* range, 
     };
     switch (ioctl) {
     case fw::kIoctlExpose: {
-        if (!range->buffer || range->length == 0 || state->RangeAt(range->Address(), 1))
+        if (!range->buffer || range->length == 0 || state->Overlaps(range->Address(), range->length))
             return fw::kInvalidParameter;
         state->ranges.push_back(Range{range->Address(), range->length, static_cast<uint8_t*>(range->buffer),
                                       range->mode1, range->mode2, {}});

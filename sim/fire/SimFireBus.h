@@ -45,6 +45,15 @@
 
 namespace simfire {
 
+// A host buffer as a handle exposed it.
+struct SimExposedRange {
+    uint64_t address = 0;
+    uint32_t length = 0;
+    uint32_t mode1 = 0;
+    uint32_t mode2 = 0;
+    bool operator==(const SimExposedRange&) const = default;
+};
+
 struct SimFireCounters {
     uint32_t openHandles = 0;
     uint32_t exposedRanges = 0;
@@ -96,6 +105,8 @@ public:
 
     // --- observing --------------------------------------------------------------------
     SimFireCounters Counters();
+    // The ranges a handle has exposed, in the order it exposed them.
+    std::vector<SimExposedRange> ExposedRanges(platform::fw1394::Handle handle);
     std::vector<std::string> Transcript();
     void ClearTranscript();
 

@@ -135,11 +135,8 @@ TlxAnswer TlxCommandSet::Open(const TlxCommand& c) {
 TlxAnswer TlxCommandSet::Read(const TlxCommand& c) {
     auto it = bound_.find(c.id);
     if (it == bound_.end()) return TlxAnswer{kCodeNotFound, {}, false};
-    std::vector<uint8_t> bytes;
-    if (uint32_t code = fs_.Contents(it->second, &bytes)) return TlxAnswer{code, {}, false};
-    if (uint64_t(c.offset) + c.length > bytes.size()) return TlxAnswer{kCodePastEnd, {}, false};
     TlxAnswer a;
-    a.data.assign(bytes.begin() + c.offset, bytes.begin() + c.offset + c.length);
+    a.code = fs_.ReadRange(it->second, c.offset, c.length, &a.data);
     return a;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,11 +108,32 @@ TEST_F(CindraCameraTest, TheRomNamesTheManagementAgentOrTheConnectionFails) {
     ExpectCleanBus();
 }
 
+TEST_F(CindraCameraTest, CamerasOpenedInOneMillisecondExposeTheirBuffersAtDifferentAddresses) {
+    std::vector<std::unique_ptr<CindraCamera>> cameras;
+    std::set<uint16_t> rangeIds;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t plugged = Plug();
+        cameras.push_back(std::make_unique<CindraCamera>(Bus().Instance(plugged)));
+        ASSERT_EQ(cameras.back()->Create(OpenDevice(plugged)), 0u);
+        rangeIds.insert(cameras.back()->Connection()->RangeId());
+    }
+    EXPECT_EQ(rangeIds.size(), cameras.size()) << "the fake clock stood still throughout";
+}
+
 TEST_F(CindraCameraTest, CreateLogsInAndRemoveLogsOutLeavingTheBusClean) {
     auto camera = Camera();
     EXPECT_TRUE(camera->IsOpen());
     EXPECT_TRUE(TargetLoggedIn());
     Bus().WithCamera(camera_, [](simfire::SimFireCamera& c) { EXPECT_EQ(c.Target().RecordedValue(), 5000u); });
+    const uint64_t high = uint64_t(camera->Connection()->RangeId()) << 32;
+    const std::vector<simfire::SimExposedRange> ranges = {
+        {high | 0, 32, 2, 2},   // status FIFO
+        {high | 64, 32, 2, 2},  // management status
+        {high | 32, 12, 3, 0},  // login response
+        {high | 96, 32, 3, 0},  // ORB
+        {high | 128, 0xFFFC, 3, 0},  // data
+    };
+    EXPECT_EQ(Bus().ExposedRanges(camera->GetDeviceHandle()), ranges);
     EXPECT_EQ(camera->Remove(), 0u);
     EXPECT_FALSE(TargetLoggedIn());
     EXPECT_EQ(camera->Remove(), 0x1190000u);
@@ -239,6 +261,35 @@ TEST_F(CindraCameraTest, ReadsAreSplitIntoChunksOf0xFE00) {
     }
 }
 
+TEST_F(CindraCameraTest, OddLengthsTravelAsWholeQuadletsAndTheCallerGetsItsOwn) {
+    constexpr uint32_t kOddSize = 0xFE03;
+    const std::vector<uint8_t> content = firegen::PatternBytes(kOddSize, 9);
+    simfire::CameraConfig config;
+    config.tree = firegen::CameraFsBuilder::Typical().File("CARD0\\ODD.TIF", content).Build();
+    auto camera = Camera(config);
+    ASSERT_EQ(camera->Open("TLX00042\\CARD0\\ODD.TIF", kId), 0u);
+    struct Row {
+        uint32_t offset;
+        uint32_t length;
+        std::vector<std::string> orbs;
+    };
+    const Row rows[] = {
+        {0, 10, {"ORB E2 id 5 offset 0 length 12 size 12 in"}},
+        {kOddSize - 3, 3, {"ORB E2 id 5 offset 65024 length 4 size 4 in"}},
+        {0, kOddSize,
+         {"ORB E2 id 5 offset 0 length 65024 size 65024 in", "ORB E2 id 5 offset 65024 length 4 size 4 in"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.offset) + "+" + std::to_string(row.length));
+        Bus().ClearTranscript();
+        std::vector<uint8_t> buffer(row.length + 4, 0xEE);
+        ASSERT_EQ(camera->Read(buffer.data(), row.length, kId, row.offset), 0u) << "the data check covers the pad";
+        EXPECT_EQ(OrbLines("E2"), row.orbs);
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + row.length, content.begin() + row.offset));
+        EXPECT_EQ(buffer[row.length], 0xEE) << "nothing beyond the caller's length";
+    }
+}
+
 TEST_F(CindraCameraTest, TransientResultsAreRetriedAfterTheirPause) {
     struct Row {
         const char* what;
@@ -251,6 +302,8 @@ TEST_F(CindraCameraTest, TransientResultsAreRetriedAfterTheirPause) {
     FaultRule shortData = simfire::ActionOn(simfire::kOpRead, FaultAction::kShortData, 9);
     shortData.bytes = 8;
     FaultRule resetBeforeStatus = simfire::ActionOn(simfire::kOpRead, FaultAction::kResetBeforeStatus, 1);
+    FaultRule resetDuringData = simfire::ActionOn(simfire::kOpRead, FaultAction::kResetAfterBytes, 1);
+    resetDuringData.bytes = 32;
     const Row rows[] = {
         {"busy twice", simfire::CameraErrorOn(simfire::kOpRead, 0x50000, 2), 0, 3, 1000},
         {"busy always", simfire::CameraErrorOn(simfire::kOpRead, 0x50000, 9), 0x50000, 5, 2000},
@@ -263,6 +316,7 @@ TEST_F(CindraCameraTest, TransientResultsAreRetriedAfterTheirPause) {
         {"bad data check always", xor_(9), 0x5701, 5, 2000},
         {"short data always", shortData, 0x5701, 5, 2000},
         {"bus reset before the status", resetBeforeStatus, 0, 2, 500},
+        {"bus reset during the data phase", resetDuringData, 0, 2, 500},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -324,14 +378,15 @@ TEST_F(CindraCameraTest, ATimedOutCommandNeverTakesAnotherCommandsStatus) {
     struct Row {
         const char* what;
         FaultRule rule;
+        uint32_t strays;  // statuses that answered no outstanding ORB of ours
     };
     FaultRule late = simfire::ActionOn(simfire::kOpRead, FaultAction::kDelayStatus, 1);
     late.delayMs = 30000;
     const Row rows[] = {
-        {"status dropped", simfire::ActionOn(simfire::kOpRead, FaultAction::kDropStatus, 1)},
-        {"status late", late},
-        {"other range id", simfire::ActionOn(simfire::kOpRead, FaultAction::kWrongRangeId, 1)},
-        {"other ORB address", simfire::ActionOn(simfire::kOpRead, FaultAction::kWrongOrbAddress, 1)},
+        {"status dropped", simfire::ActionOn(simfire::kOpRead, FaultAction::kDropStatus, 1), 0},
+        {"status late", late, 1},
+        {"other range id", simfire::ActionOn(simfire::kOpRead, FaultAction::kWrongRangeId, 1), 1},
+        {"other ORB address", simfire::ActionOn(simfire::kOpRead, FaultAction::kWrongOrbAddress, 1), 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -343,12 +398,32 @@ TEST_F(CindraCameraTest, ATimedOutCommandNeverTakesAnotherCommandsStatus) {
             ClockDriver driver(clock_, Bus());
             EXPECT_EQ(camera->Read(first, 16, kId, 0), 258u);
         }
+        // Whatever the camera still sends for the old ORB arrives while nothing is outstanding.
+        clock_.Advance(30000);
+        Bus().Pump();
+        Sbp2Initiator& connection = *camera->Connection();
+        ASSERT_TRUE(Eventually([&] { return connection.StrayStatuses() == row.strays; }));
         uint8_t second[16] = {};
         ASSERT_EQ(camera->Read(second, 16, kId, 32), 0u);
         const std::vector<uint8_t> expected = firegen::PatternBytes(4096, 1);
         EXPECT_TRUE(std::equal(second, second + 16, expected.begin() + 32));
+        EXPECT_EQ(connection.StrayStatuses(), row.strays);
         camera.reset();
         Bus().Unplug(camera_);
+    }
+}
+
+TEST_F(CindraCameraTest, ADuplicatedStatusNeverAnswersTheNextCommand) {
+    auto camera = Camera();
+    ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+    uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        Bus().AddFault(camera_, simfire::ActionOn(simfire::kOpWrite, FaultAction::kDuplicateStatus, 1));
+        Bus().AddFault(camera_, simfire::CameraErrorOn(simfire::kOpGet, 0x120000, 1));
+        ASSERT_EQ(camera->Write(bytes, 8, kId, 0), 0u);
+        // The camera answers this one with an error; the copy of the write's status must not.
+        ASSERT_EQ(camera->Get(bytes, 4, 2), 0x120000u);
     }
 }
 
@@ -363,6 +438,18 @@ TEST_F(CindraCameraTest, ABusResetWhileIdleLeavesTheNextCommandAlone) {
     EXPECT_EQ(camera->Read(bytes, 8, kId, 0), 0u);
     EXPECT_EQ(Now(), before);
     EXPECT_EQ(OrbLines("E2").size(), 1u);
+}
+
+TEST_F(CindraCameraTest, EventsAfterABusResetReachAnIdleHost) {
+    auto camera = Camera();
+    Bus().BusReset();
+    ASSERT_TRUE(Eventually([&] { return camera->Connection()->ResetGeneration() == 1; }));
+    Bus().ClearTranscript();
+    Bus().Event(camera_, 5);
+    uint8_t status[24] = {};
+    ASSERT_TRUE(Eventually([&] { return camera->GetStatus(status, 24) == 0; })) << "no command was needed";
+    EXPECT_EQ(fire::ReadBig32(status), 5u);
+    EXPECT_TRUE(OrbLines("E").empty());
 }
 
 TEST_F(CindraCameraTest, AFailedReconnectIsFollowedByANewLogin) {
@@ -440,12 +527,16 @@ TEST_F(CindraCameraTest, AnUnplugDuringTheDataPhaseFailsTheCommand) {
     Bus().AddFault(camera_, unplug);
     std::vector<uint8_t> buffer(0x1000, 0xEE);
     uint32_t rc = 0;
+    const uint64_t before = Now();
     {
+        // Only moves the clock should the command wrongly wait for a status.
         ClockDriver driver(clock_, Bus());
         rc = camera->Read(buffer.data(), 0x1000, kId, 0);
     }
-    EXPECT_NE(rc, 0u);
+    EXPECT_EQ(rc, platform::fw1394::kNotConnected) << "the device's own error, not a time-out";
+    EXPECT_LT(Now() - before, 20000u) << "the read's time-out was not waited out";
     EXPECT_EQ(buffer, std::vector<uint8_t>(0x1000, 0xEE));
+    EXPECT_EQ(camera->Get(buffer.data(), 4, 2), platform::fw1394::kNotConnected) << "later commands fail at once";
     camera.reset();
     ExpectCleanBus();
 }

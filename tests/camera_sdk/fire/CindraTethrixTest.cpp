@@ -243,4 +243,48 @@ TEST_F(CindraTethrixTest, AMissingSetupLibraryGivesItsCode) {
     EXPECT_EQ(manager_.Initialize(&RecordDevice), 0) << "the failed attempt left the manager uninitialised";
 }
 
+TEST_F(CindraTethrixTest, EachMissingEntryPointGivesTheLibrarysCode) {
+    Plug();
+    for (const char* missing : {"SetupDiGetClassDevsA", "SetupDiEnumDeviceInterfaces",
+                                "SetupDiGetDeviceInterfaceDetailA", "SetupDiDestroyDeviceInfoList"}) {
+        SCOPED_TRACE(missing);
+        const std::string hidden = missing;
+        platform::RegisterBuiltinModule("Setupapi.dll", [hidden](const std::string& entry) -> void* {
+            if (entry == hidden) return nullptr;
+            if (entry == "SetupDiGetClassDevsA") return reinterpret_cast<void*>(&platform::devices::SetupDiGetClassDevsA);
+            if (entry == "SetupDiEnumDeviceInterfaces")
+                return reinterpret_cast<void*>(&platform::devices::SetupDiEnumDeviceInterfaces);
+            if (entry == "SetupDiGetDeviceInterfaceDetailA")
+                return reinterpret_cast<void*>(&platform::devices::SetupDiGetDeviceInterfaceDetailA);
+            if (entry == "SetupDiDestroyDeviceInfoList")
+                return reinterpret_cast<void*>(&platform::devices::SetupDiDestroyDeviceInfoList);
+            return nullptr;
+        });
+        CindraTethrix manager;
+        EXPECT_EQ(manager.Initialize(&RecordDevice), 0x1100000);
+        EXPECT_EQ(manager.CountCameras(), 0) << "no camera was looked for";
+        platform::devices::RegisterSetupApiModule();
+        EXPECT_EQ(manager.Initialize(&RecordDevice), 0) << "the failed attempt left the manager uninitialised";
+        EXPECT_EQ(manager.CountCameras(), 1);
+        manager.CloseManager();
+    }
+    ExpectCleanBus();
+}
+
+TEST_F(CindraTethrixTest, ARemovalOfACameraNoLongerListedStillReachesTheCallback) {
+    const uint32_t plugged = Plug();
+    ASSERT_EQ(manager_.Initialize(&RecordDevice), 0);
+    const uint32_t handle = Handles()[0];
+    Bus().Unplug(plugged);
+    platform::devices::PumpDeviceNotices();
+    // The client drops the camera itself before it hears of the removal.
+    EXPECT_EQ(ProTethrix::RemoveCamera(ProTethrix::GetFirstCamera()->GetDriverId()), 0);
+    EXPECT_EQ(manager_.LookForCameraEvents(), 0);
+    ASSERT_EQ(Deliveries().size(), 1u);
+    EXPECT_EQ(Deliveries()[0].code, 256u);
+    EXPECT_EQ(Deliveries()[0].device, handle);
+    EXPECT_EQ(manager_.CountCameras(), 0);
+    ExpectCleanBus();
+}
+
 }  // namespace

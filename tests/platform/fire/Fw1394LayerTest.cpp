@@ -156,3 +156,60 @@ TEST_F(Fw1394Layer, StatusWritesWithoutAWaitQueueUpTo64AndThenDrop) {
     EXPECT_EQ(PostWaitWrite(h, fifo, last), kPending);
     Close(h);
 }
+
+TEST_F(Fw1394Layer, EachWaitWriteKeepsItsStatusInItsOwnBuffer) {
+    const uint32_t cam = sim_->Plug({});
+    const Handle h = OpenCamera(cam);
+    uint8_t fifo[32] = {};
+    ASSERT_EQ(ExposeFifo(h, fifo), 0u);
+    auto block = [](uint8_t tag) {
+        std::array<uint8_t, 32> b{};
+        b.fill(tag);
+        return b;
+    };
+    // Two statuses back to back while two reads wait: the second overwrites the exposed
+    // buffer, never the first read's record.
+    std::array<uint8_t, 32> first{}, second{};
+    Request firstRead, secondRead;
+    ASSERT_EQ(PostWaitWrite(h, first.data(), firstRead), kPending);
+    ASSERT_EQ(PostWaitWrite(h, second.data(), secondRead), kPending);
+    ASSERT_TRUE(sim_->DeviceWriteForTesting(cam, kFifo, block(1).data(), 32));
+    ASSERT_TRUE(sim_->DeviceWriteForTesting(cam, kFifo, block(2).data(), 32));
+    EXPECT_EQ(GetResult(h, firstRead, false, nullptr), 0u);
+    EXPECT_EQ(GetResult(h, secondRead, false, nullptr), 0u);
+    EXPECT_EQ(first, block(1));
+    EXPECT_EQ(second, block(2));
+    EXPECT_EQ(fifo[0], 2);
+    // A status that waited in the driver's queue goes to the record's buffer as well.
+    ASSERT_TRUE(sim_->DeviceWriteForTesting(cam, kFifo, block(3).data(), 32));
+    ASSERT_TRUE(sim_->DeviceWriteForTesting(cam, kFifo, block(4).data(), 32));
+    std::array<uint8_t, 32> third{};
+    Request thirdRead;
+    ASSERT_EQ(PostWaitWrite(h, third.data(), thirdRead), 0u);
+    EXPECT_EQ(third, block(3));
+    EXPECT_EQ(second, block(2)) << "an earlier record is never written again";
+    Close(h);
+}
+
+TEST_F(Fw1394Layer, ExposedRangesNeverOverlap) {
+    const uint32_t cam = sim_->Plug({});
+    const Handle h = OpenCamera(cam);
+    std::array<uint8_t, 64> buffer{};
+    auto expose = [&](uint32_t low, uint32_t length) {
+        RangeRecord r;
+        r.length = length;
+        r.addressHigh = 0x1234;
+        r.addressLow = low;
+        r.mode1 = 3;
+        r.buffer = buffer.data();
+        return Control(h, kIoctlExpose, &r, nullptr);
+    };
+    ASSERT_EQ(expose(100, 32), 0u);
+    EXPECT_EQ(expose(90, 32), kInvalidParameter) << "ends inside";
+    EXPECT_EQ(expose(131, 4), kInvalidParameter) << "starts inside";
+    EXPECT_EQ(expose(96, 64), kInvalidParameter) << "covers it";
+    EXPECT_EQ(expose(68, 32), 0u) << "ends where it starts";
+    EXPECT_EQ(expose(132, 8), 0u) << "starts where it ends";
+    EXPECT_EQ(sim_->Counters().exposedRanges, 3u);
+    Close(h);
+}

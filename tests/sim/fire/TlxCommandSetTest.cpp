@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "sim/fire/CameraFs.h"
 #include "sim/fire/PropertyStore.h"
 #include "sim/fire/TlxCommandSet.h"
+#include "tools/firegen/CameraFsBuilder.h"
 
 using namespace simfire;
 
@@ -83,6 +85,59 @@ TEST_F(TlxCommandSetTest, OpenBindsRootRecordListingsAndFiles) {
     EXPECT_EQ(Run(0xE0, 4, 0, 0, Text("TLX00042\\NOPE")).code, kCodeNotFound);
     EXPECT_EQ(Run(0xE1, 3, 0, 0).code, 0u);
     EXPECT_EQ(Run(0xE2, 3, 0, 4).code, kCodeNotFound);
+}
+
+TEST_F(TlxCommandSetTest, ReadsAnswerExactlyTheRangeAskedFor) {
+    const std::vector<uint8_t> firmware = firegen::PatternBytes(4096, 1);
+    std::vector<uint8_t> rootRecord;
+    ASSERT_EQ(fs_.Contents("", &rootRecord), 0u);
+    std::vector<uint8_t> rootListing;
+    ASSERT_EQ(fs_.Contents("TLX00042", &rootListing), 0u);
+    ASSERT_GE(rootListing.size(), 64u);
+    const std::vector<uint8_t> odd = firegen::PatternBytes(4097, 3);
+    fs_.PutFile("TLX00042\\CARD0\\ODD.TIF", odd, 0);
+    struct Row {
+        const char* path;
+        const std::vector<uint8_t>& whole;
+        uint32_t offset;
+        uint32_t length;
+    };
+    const Row rows[] = {
+        {"TLX00042\\FIRMWARE\\FW0302.BIN", firmware, 0, 4096},
+        {"TLX00042\\FIRMWARE\\FW0302.BIN", firmware, 1001, 7},
+        {"TLX00042\\FIRMWARE\\FW0302.BIN", firmware, 4096, 0},
+        {"TLX00042\\FIRMWARE\\FW0302.BIN", firmware, 4095, 2},
+        {"", rootRecord, 16, 16},
+        {"", rootRecord, 20, 13},
+        {"TLX00042", rootListing, 32, 32},
+        {"TLX00042", rootListing, uint32_t(rootListing.size()), 1},
+        // Hosts ask for whole quadlets: the tail of an odd size reads with a zero pad.
+        {"TLX00042\\CARD0\\ODD.TIF", odd, 4096, 1},
+        {"TLX00042\\CARD0\\ODD.TIF", odd, 4096, 4},
+        {"TLX00042\\CARD0\\ODD.TIF", odd, 4092, 8},
+        {"TLX00042\\CARD0\\ODD.TIF", odd, 4096, 5},
+        {"TLX00042\\CARD0\\ODD.TIF", odd, 4100, 0},
+        {"TLX00042\\CARD0\\ODD.TIF", odd, 4101, 0},
+    };
+    uint16_t id = 20;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.path) + " at " + std::to_string(row.offset) + "+" + std::to_string(row.length));
+        ASSERT_EQ(Run(0xE0, id, 0, 0, Text(row.path)).code, 0u);
+        const TlxAnswer answer = Run(0xE2, id, row.offset, row.length);
+        const uint64_t end = uint64_t(row.offset) + row.length;
+        if (end > ((row.whole.size() + 3) & ~size_t(3))) {
+            EXPECT_EQ(answer.code, kCodePastEnd);
+            EXPECT_TRUE(answer.data.empty());
+        } else {
+            ASSERT_EQ(answer.code, 0u);
+            std::vector<uint8_t> expected(row.length, 0);
+            for (uint64_t at = row.offset; at < std::min<uint64_t>(end, row.whole.size()); ++at) {
+                expected[at - row.offset] = row.whole[at];
+            }
+            EXPECT_EQ(answer.data, expected);
+        }
+        ++id;
+    }
 }
 
 TEST_F(TlxCommandSetTest, WritesExtendFilesAndFolderCommandsFollowTheTree) {
