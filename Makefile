@@ -4,14 +4,15 @@ BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 RUN_BUILD ?= build-release
 
-.PHONY: deps test test-only fuzz run bench clean
+.PHONY: deps test test-only fuzz release run bench clean
 
 deps:
 	@scripts/install-deps
 
-# Debug build with AddressSanitizer and UndefinedBehaviorSanitizer; the fuzz smoke runs first
-# so that the unit tests' summary is the last thing printed.
-test: deps fuzz test-only
+# Debug build with AddressSanitizer and UndefinedBehaviorSanitizer; the fuzz smoke and the
+# optimised build (what `make run` and `make bench` use) come first so that the unit tests'
+# summary is the last thing printed.
+test: deps fuzz release test-only
 
 test-only:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTETHRIX_SANITIZE=ON
@@ -25,19 +26,20 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz --no-tests=ignore
 
-run: deps
-	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTETHRIX_TESTS=OFF
+# The optimised build of the program, the libraries and the benchmarks.
+release:
+	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTETHRIX_TESTS=OFF -DTETHRIX_BENCH=ON
 	cmake --build $(RUN_BUILD) -j $(JOBS)
+
+run: deps release
 	@if [ -x $(RUN_BUILD)/bin/tethrix ]; then \
 	  TETHRIX_SIMULATE=$${TETHRIX_SIMULATE:-default} $(RUN_BUILD)/bin/tethrix; \
 	else \
 	  echo "run: the tethrix program is not built yet; the libraries and tools are in $(RUN_BUILD)/bin"; \
 	fi
 
-bench: deps
-	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTETHRIX_TESTS=OFF -DTETHRIX_BENCH=ON
-	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+bench: deps release
+	@for b in $(RUN_BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(RUN_BUILD) build-bench
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(RUN_BUILD)

@@ -4,9 +4,13 @@
 add_compile_options(-Wall -Wextra -ffp-contract=off)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Our code builds without warnings; clang (fuzz build only) may warn on other things.
-  # g++ 12 reports std::string appends as overlapping copies at -O2 and above (a false
-  # -Wrestrict), which would break the optimised builds.
+  # g++ 12 reports std::string appends as overlapping copies (a false -Wrestrict) and
+  # std::vector inserts after a reserve as overflows (a false -Wstringop-overflow) at -O2 and
+  # above, which would break the optimised builds. The sanitizer build checks the real ones.
   add_compile_options(-Werror -Wno-restrict)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_options(-Wno-stringop-overflow)
+  endif()
 endif()
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_C_VISIBILITY_PRESET hidden)

@@ -65,7 +65,9 @@ int32_t SdkCameraImageFolder::ReadData(const SdkSoundInfo* info, void* buffer) {
 
 void SdkCameraImageFolder::Add(const SdkImageEntry& entry, int32_t* position) {
     SdkSoundRecord record{};
-    std::strncpy(record.name, entry.name, sizeof record.name - 1);
+    // Names are at most 259 bytes; the record keeps 255 of them and its terminator.
+    const size_t length = strnlen(entry.name, sizeof record.name - 1);
+    std::memcpy(record.name, entry.name, length);
     record.date = entry.creationDate;
     record.time = entry.creationTime;
     record.reserved = 0;
