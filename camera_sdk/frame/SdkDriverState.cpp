@@ -204,7 +204,7 @@ int32_t SdkDriverState::ParseProfileText(const char* text, size_t length) {
     const ProfileTextScope scope(settings_, text, length);
     const char* const end = text + length;
     const char* p = text;
-    for (;;) {
+    while (p != end) {  // an empty text may come without a buffer
         const auto* open = static_cast<const char*>(std::memchr(p, '[', size_t(end - p)));
         if (!open) break;
         const char* keyStart = open + 1;

@@ -36,14 +36,15 @@ uint32_t SdkGlobalArray::GetRecordSize(int32_t) const { return recordSize_; }
 
 bool SdkGlobalArray::InsertItemsAt(int32_t count, int32_t index, const void* record, uint32_t size) {
     if (count < 1) return count == 0;
+    if (recordSize_ == 0) return false;
     // The record is copied first: it may be one of this array's own, which the growth and
-    // the shift below move. A null record is stored zero-filled, so that is what the sorted
-    // place is found for.
-    const uint32_t probeSize = record ? std::min(EffectiveSize(size), recordSize_) : recordSize_;
-    std::vector<uint8_t> copy(probeSize);
-    if (record) std::memcpy(copy.data(), record, probeSize);
+    // the shift below move. The copy is a whole record, zero-filled past a shorter (or null)
+    // caller's record: that is what gets stored, so that is what the sorted place is found for,
+    // and the comparator never reads past the caller's bytes.
+    std::vector<uint8_t> copy(recordSize_, 0);
+    if (record) std::memcpy(copy.data(), record, std::min(EffectiveSize(size), recordSize_));
     const void* probe = copy.data();
-    if (keepSorted_) index = FetchInsertIndexOf(probe, probeSize);
+    if (keepSorted_) index = FetchInsertIndexOf(probe, recordSize_);
     if (index < 1) index = 1;
     if (uint32_t(index) > count_) index = int32_t(count_ + 1);
 
@@ -52,7 +53,7 @@ bool SdkGlobalArray::InsertItemsAt(int32_t count, int32_t index, const void* rec
     ShiftItems(index, oldCount, count);
     std::memset(Slot(index), 0, GetRangeSize(index, index + count - 1));
     sorted_ = keepSorted_;
-    StoreNewItems(count, index, record ? probe : nullptr, probeSize);
+    StoreNewItems(count, index, record ? probe : nullptr, recordSize_);
     FixCursorsAfterInsert(count, index);
     return true;
 }

@@ -134,6 +134,20 @@ TEST(SdkGlobalArraySorting, KeptSortedNullInsertStoresZerosInPlace) {
     EXPECT_EQ(r, b);
 }
 
+TEST(SdkGlobalArraySorting, KeptSortedShortRecordIsPlacedAsItIsStored) {
+    // A caller's record shorter than the array's: the word comparator must not read past its
+    // two bytes, and the place must be the one of the zero-padded record that gets stored.
+    SdkGlobalArray array(4, nullptr, true);
+    Fill(array, {-5, 3, 0x10000});
+    const std::vector<uint8_t> shortRecord = {0x01, 0x00};  // stored as 1
+    ASSERT_TRUE(array.InsertItemsAt(1, 1, shortRecord.data(), uint32_t(shortRecord.size())));
+    EXPECT_EQ(Words(array), (std::vector<int32_t>{-5, 1, 3, 0x10000}));
+    EXPECT_EQ(array.FetchIndexOf(Int32Record(1).data(), 4), 2);
+
+    array.AssignItemsAt(1, 1, shortRecord.data(), uint32_t(shortRecord.size()));
+    EXPECT_EQ(Words(array), (std::vector<int32_t>{1, 1, 3, 0x10000}));
+}
+
 TEST(SdkGlobalArrayCursors, FollowTheirRecords) {
     SdkGlobalArray array(4, nullptr, false);
     Fill(array, {10, 20, 30, 40, 50});

@@ -13,6 +13,8 @@
 
 #include "ProfileWriter.h"
 #include "camera_sdk/frame/SdkDriverState.h"
+#include "camera_sdk/frame/SdkFrame.h"
+#include "tethrix_sdk.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -305,6 +307,25 @@ TEST_F(DriverStateTest, UnreadableProfilesFallBackToTheDefaults) {
     EXPECT_EQ(state.Open(0), 0x6F02);
 }
 
+TEST_F(DriverStateTest, TheProfileIsReadAtTheFirstOpenOnly) {
+    WriteProfile(prfgen::ProfileWriter().Add("VERSION", "1").AddIntegers("M5FLASH", {11, 22, 33}).Text());
+    ASSERT_EQ(DCOpenDriver(nullptr, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_PROFILE);
+    ASSERT_NE(SdkFrame::DriverState(), nullptr);
+    EXPECT_EQ(ValuesOf(*SdkFrame::DriverState()->GetSettings(), "M5FLASH"), (std::vector<double>{11, 22, 33}));
+
+    // A nested open keeps the state it has; the changed file counts from the next first open.
+    WriteProfile(prfgen::ProfileWriter().Add("VERSION", "2").Text());
+    EXPECT_EQ(DCOpenDriver(nullptr, DC_OPEN_WITHOUT_FIRE_MANAGER), 0);
+    EXPECT_EQ(ValuesOf(*SdkFrame::DriverState()->GetSettings(), "M5FLASH"), (std::vector<double>{11, 22, 33}));
+    EXPECT_EQ(DCCloseDriver(), 0);
+    EXPECT_EQ(DCCloseDriver(), 0);
+    EXPECT_EQ(SdkFrame::DriverState(), nullptr);
+
+    EXPECT_EQ(DCOpenDriver(nullptr, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
+    ExpectValues(*SdkFrame::DriverState()->GetSettings(), Defaults(), "VERSION 2 at the next first open");
+    EXPECT_EQ(DCCloseDriver(), 0);
+}
+
 TEST(SdkDriverStateParser, NeverReadsPastTheBuffer) {
     // Exact-size heap buffers without a terminator: any read past the end trips the sanitizer.
     const std::string texts[] = {"[VERSION] 1\n[M3DAY] 5", "[M3DAY", "[", "[M3DAY] 1 2 3", "[M3DAY]", "[]\n"};
@@ -315,6 +336,9 @@ TEST(SdkDriverStateParser, NeverReadsPastTheBuffer) {
         const int32_t result = state.ParseProfileText(exact.data(), exact.size());
         EXPECT_TRUE(result == 0 || result == SdkDriverState::kTruncatedValueLine) << text;
     }
+    SdkDriverState empty;
+    empty.LoadDefaults();
+    EXPECT_EQ(empty.ParseProfileText(nullptr, 0), 0) << "an empty text without a buffer";
 }
 
 }  // namespace
