@@ -38,8 +38,8 @@ bool SortsBefore(const SdkImageEntry& a, const SdkImageEntry& b) {
 
 bool HoldsSomething(const SdkImageEntry& entry) { return entry.image != nullptr || entry.openFile != nullptr; }
 
-void Append(SdkGlobalArray& list, const SdkImageEntry& entry) {
-    list.InsertItemsAt(1, list.Count() + 1, &entry, sizeof entry);
+bool Append(SdkGlobalArray& list, const SdkImageEntry& entry) {
+    return list.InsertItemsAt(1, list.Count() + 1, &entry, sizeof entry);
 }
 
 std::string BoundedText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
@@ -229,12 +229,12 @@ int32_t SdkFileSystemSource::CloseImage(SdkImage* image) {
 
 void SdkFileSystemSource::AppendOrphan(const SdkImageEntry& entry) {
     if (!orphans_) orphans_ = NewEntryList();
-    if (orphans_) {
-        Append(*orphans_, entry);
-        return;
-    }
-    SdkImageEntry lost = entry;  // no memory for the orphan list: better closed than leaked
-    ReleaseEntry(&lost);
+    if (orphans_ && Append(*orphans_, entry)) return;
+    // No memory to keep the entry. The caller still holds its image, so the image must stay
+    // alive (it is lost to the source, a leak under memory shortage) but select no file.
+    std::unique_ptr<SdkFile> file(entry.openFile);
+    if (file) file->Close();
+    if (entry.image != nullptr) entry.image->SetEntryIndex(-1);
 }
 
 void SdkFileSystemSource::OrphanHeldEntries(SdkGlobalArray* list) {

@@ -35,7 +35,7 @@ int32_t SdkImageFileSource::OpenFile(SdkSourceDescriptor* descriptor, const char
     SetList(NewEntryList());
     if (List() == nullptr) return SdkFileStatus::kNoImageList;
     if (filled != 0) return filled;
-    List()->InsertItemsAt(1, 1, &entry, sizeof entry);
+    if (!List()->InsertItemsAt(1, 1, &entry, sizeof entry)) return SdkFileStatus::kNoImageList;
     name_ = name;
     if (image != nullptr) {
         image->number = 1;
