@@ -1,7 +1,11 @@
 #include "sim/plugins/core/SimCamera.h"
 
+#include <cstdint>
+
 namespace qlnxsim {
 namespace {
+
+constexpr int32_t kClockStart = 1767268800;  // 2026-01-01 12:00:00
 
 std::shared_ptr<SimNode> MakeCard(int32_t index) {
     auto card = SimNode::MakeFolder("CARD" + std::to_string(index));
@@ -30,7 +34,9 @@ SimCamera::SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& 
     p.push_back(SimProperty::List("memoryFileType", {"DCR", "JPG"}, setup.memoryFileType == "JPG" ? 1 : 0));
     p.push_back(SimProperty::OnOff("enableFastPreview", setup.fastPreview));
     p.push_back(SimProperty::Group("Camera", "Camera"));
-    p.push_back(SimProperty::Integer("clockSec", 0, 86399, 43200));
+    // the camera's local wall-clock time in seconds since 1970, as the computer writes it when it
+    // synchronises the clock; it starts at a fixed time and never follows the real clock
+    p.push_back(SimProperty::Integer("clockSec", 0, INT32_MAX, kClockStart));
     p.push_back(SimProperty::Text("serialString", 15, "SIM" + std::to_string(1000 + id)).ReadOnly());
     p.push_back(SimProperty::NoValue("resetCounters"));
     p.push_back(SimProperty::Integer("isoRange", 50, 1600, 100, QLNX_TYPE_RANGE2B));

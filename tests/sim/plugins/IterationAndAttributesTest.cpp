@@ -179,6 +179,8 @@ TEST_P(SimContract, PropertyWritesAnswerAppliedDeferredOrRefused) {
         {"saveEnable", QLNX_TYPE_ON_OFF, 1, QLNX_OK},
         {"isoRange", QLNX_TYPE_RANGE2, 400, QLNX_OK},
         {"storageCardsPresent", QLNX_TYPE_INTEGER, 1, QLNX_INVALID_VALUE},
+        {"clockSec", QLNX_TYPE_INTEGER, 1798761600, QLNX_OK},  // 2027-01-01, as a clock synchronisation writes it
+        {"clockSec", QLNX_TYPE_INTEGER, -1, QLNX_INVALID_VALUE},
         {"Storage", QLNX_TYPE_GROUP, 0, QLNX_INVALID_VALUE},
     };
     for (const auto& c : cases) {
@@ -186,6 +188,7 @@ TEST_P(SimContract, PropertyWritesAnswerAppliedDeferredOrRefused) {
     }
     EXPECT_EQ(s.Int(byKey["maxMemoryImages"], QLNX_ATTR_PROP_VALUE), 4);
     EXPECT_EQ(s.Int(byKey["isoRange"], QLNX_ATTR_PROP_VALUE), 400);
+    EXPECT_EQ(s.Int(byKey["clockSec"], QLNX_ATTR_PROP_VALUE), 1798761600);
 
     const char name[] = "\\DCIM\\200ABC\0junk";
     EXPECT_EQ(s.q.SetAttributeValue(byKey["storageFolderName"], QLNX_ATTR_PROP_VALUE, QLNX_TYPE_TEXT, sizeof name, name), 0);
@@ -268,6 +271,25 @@ TEST_P(SimContract, RenameChecksTheName) {
     }
     EXPECT_TRUE(s.sim.FileExists("Cam", "/MEMORY/B.DCR"));
     EXPECT_FALSE(s.sim.FileExists("Cam", "/MEMORY/A.DCR"));
+}
+
+// MEMORY and the cards keep their names, so pictures still find their folder afterwards.
+TEST_P(SimContract, TheCamerasOwnFoldersCannotBeRenamed) {
+    SimSession s(GetParam(), "name=Cam save=1");
+    const QLNXRef camera = s.FirstCamera();
+    const char name[] = "OTHER";
+    for (const char* path : {"/MEMORY", "/CARD0", "/CARD1"}) {
+        EXPECT_EQ(s.q.SetAttributeValue(s.Item(camera, path), QLNX_ATTR_ITEM_NAME, QLNX_TYPE_TEXT, sizeof name, name),
+                  QLNX_INVALID_VALUE)
+            << path;
+        EXPECT_EQ(s.Text(s.Item(camera, path), QLNX_ATTR_ITEM_NAME), std::string(path + 1));
+    }
+    EXPECT_EQ(s.q.SetAttributeValue(s.Item(camera, "/CARD0/DCIM/100TLX"), QLNX_ATTR_ITEM_NAME, QLNX_TYPE_TEXT,
+                                    sizeof name, name),
+              QLNX_OK)
+        << "a folder below a card is the user's";
+    EXPECT_EQ(s.q.SendCommand(camera, QLNX_COMMAND_TAKE_PICTURE), QLNX_OK);
+    EXPECT_TRUE(s.sim.FileExists("Cam", "/CARD0/DCIM/100TLX/SIM00001.DCR"));
 }
 
 TEST_P(SimContract, DirectoryIteratorsGiveTheRootThenChildrenInCreationOrder) {
