@@ -145,14 +145,15 @@ TEST_P(SimFiles, DeletingFoldersSparesTheCamerasOwnAndFullOnes) {
     SimSession s(GetParam(), "name=Cam cards=2");
     const QLNXRef camera = s.FirstCamera();
     struct Case {
-        const char* path;
+        std::string path;
         QLNXStatus expected;
     };
+    const std::string folder = "/" + simtest::ShootingFolder(GetParam());
     const Case cases[] = {
-        {"/MEMORY", QLNX_INVALID_VALUE},   // empty, yet the camera's own
+        {"/MEMORY", QLNX_INVALID_VALUE},  // empty, yet the camera's own
         {"/CARD1", QLNX_INVALID_VALUE},
-        {"/CARD0/DCIM", QLNX_BUSY},        // holds 100TLX
-        {"/CARD0/DCIM/100TLX", QLNX_OK},   // an empty folder of the card
+        {folder.substr(0, folder.rfind('/')), GetParam() == "TLXGen4Body.dll" ? QLNX_BUSY : QLNX_INVALID_VALUE},
+        {folder, QLNX_OK},  // an empty folder of the card
     };
     for (const auto& c : cases) EXPECT_EQ(s.q.DeleteDirItem(s.Item(camera, c.path)), c.expected) << c.path;
     QLNXRef root = 0, it = 0;
@@ -185,7 +186,7 @@ TEST_P(SimFiles, PicturesAndPreviewsPassTheValidators) {
     ASSERT_EQ(s.sim.Shutter("Cam", "kind=TIF store=card"), 0);
     const auto raw = s.sim.FileBytes("Cam", "/MEMORY/SIM00001.DCR");
     const auto jpg = s.sim.FileBytes("Cam", "/MEMORY/SIM00001.JPG");
-    const auto tif = s.sim.FileBytes("Cam", "/CARD0/DCIM/100TLX/SIM00002.TIF");
+    const auto tif = s.sim.FileBytes("Cam", "/" + simtest::ShootingFolder(GetParam()) + "/SIM00002.TIF");
     ASSERT_GT(raw.size(), 8u);
     ASSERT_GT(jpg.size(), 2u);
     ASSERT_GT(tif.size(), 8u);

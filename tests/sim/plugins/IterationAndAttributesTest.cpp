@@ -199,6 +199,36 @@ TEST_P(SimContract, PropertyWritesAnswerAppliedDeferredOrRefused) {
     EXPECT_EQ(s.q.SetAttributeValue(byKey["clockSec"], 4242, QLNX_TYPE_INTEGER, 1, name), QLNX_ATTRIBUTE_NOT_SUPPORTED);
 }
 
+// The core names the current folder "\\" + card + "\\" + "storageFolderName" (a DCF body: the name's
+// last part, below DCIM) and selects another by writing the card and the folder's name: pictures
+// land in the card folder so named, directly on the card unless the body keeps DCIM.
+TEST_P(SimContract, PicturesGoToTheFolderTheCurrentFolderNames) {
+    const bool dcf = GetParam() == "TLXGen4Body.dll";
+    SimSession s(GetParam(), "name=Cam save=1 cards=2");
+    const QLNXRef camera = s.FirstCamera();
+    QLNXRef it = 0, prop = 0;
+    ASSERT_EQ(s.q.AllocPropertyIterator(camera, &it), 0);
+    std::map<std::string, QLNXRef> byKey;
+    while (s.q.IteratorNext(it, &prop) == 0) byKey[s.Text(prop, QLNX_ATTR_PROP_KEY)] = prop;
+    auto currentFolder = [&] {
+        const std::string card = s.Text(byKey["storageCard"], s.Int(byKey["storageCard"], QLNX_ATTR_PROP_VALUE));
+        const std::string name = s.Text(byKey["storageFolderName"], QLNX_ATTR_PROP_VALUE);
+        const std::string leaf = name.substr(name.rfind('\\') + 1);
+        return "/" + card + (dcf ? "/DCIM/" : "/") + (dcf ? leaf : name);
+    };
+    EXPECT_EQ(currentFolder(), "/" + simtest::ShootingFolder(GetParam()));
+    ASSERT_EQ(s.q.SendCommand(camera, QLNX_COMMAND_TAKE_PICTURE), 0);
+    EXPECT_TRUE(s.sim.FileExists("Cam", currentFolder() + "/SIM00001.DCR")) << currentFolder();
+
+    const int32_t secondCard = 1;
+    const char name[] = "TRIP";
+    ASSERT_EQ(s.q.SetAttributeValue(byKey["storageCard"], QLNX_ATTR_PROP_VALUE, QLNX_TYPE_LIST, 1, &secondCard), 0);
+    ASSERT_EQ(s.q.SetAttributeValue(byKey["storageFolderName"], QLNX_ATTR_PROP_VALUE, QLNX_TYPE_TEXT, 4, name), 0);
+    ASSERT_EQ(s.q.SendCommand(camera, QLNX_COMMAND_TAKE_PICTURE), 0);
+    EXPECT_EQ(currentFolder(), dcf ? "/CARD1/DCIM/TRIP" : "/CARD1/TRIP");
+    EXPECT_TRUE(s.sim.FileExists("Cam", currentFolder() + "/SIM00002.DCR")) << currentFolder();
+}
+
 TEST_P(SimContract, DeferredApplyShowsAfterTheScriptedReads) {
     struct Case {
         int32_t reads;
@@ -284,12 +314,13 @@ TEST_P(SimContract, TheCamerasOwnFoldersCannotBeRenamed) {
             << path;
         EXPECT_EQ(s.Text(s.Item(camera, path), QLNX_ATTR_ITEM_NAME), std::string(path + 1));
     }
-    EXPECT_EQ(s.q.SetAttributeValue(s.Item(camera, "/CARD0/DCIM/100TLX"), QLNX_ATTR_ITEM_NAME, QLNX_TYPE_TEXT,
+    const std::string folder = "/" + simtest::ShootingFolder(GetParam());
+    EXPECT_EQ(s.q.SetAttributeValue(s.Item(camera, folder), QLNX_ATTR_ITEM_NAME, QLNX_TYPE_TEXT,
                                     sizeof name, name),
               QLNX_OK)
         << "a folder below a card is the user's";
     EXPECT_EQ(s.q.SendCommand(camera, QLNX_COMMAND_TAKE_PICTURE), QLNX_OK);
-    EXPECT_TRUE(s.sim.FileExists("Cam", "/CARD0/DCIM/100TLX/SIM00001.DCR"));
+    EXPECT_TRUE(s.sim.FileExists("Cam", folder + "/SIM00001.DCR"));
 }
 
 TEST_P(SimContract, DirectoryIteratorsGiveTheRootThenChildrenInCreationOrder) {
@@ -310,7 +341,8 @@ TEST_P(SimContract, DirectoryIteratorsGiveTheRootThenChildrenInCreationOrder) {
     };
     EXPECT_EQ(children(root), (std::vector<std::string>{"MEMORY", "CARD0", "CARD1"}));
     EXPECT_EQ(children(s.Item(camera, "/MEMORY")), (std::vector<std::string>{"Z.DCR", "A.DCR"}));
-    EXPECT_EQ(children(s.Item(camera, "/CARD0/DCIM")), (std::vector<std::string>{"100TLX"}));
+    const std::string folder = "/" + simtest::ShootingFolder(GetParam());
+    EXPECT_EQ(children(s.Item(camera, folder.substr(0, folder.rfind('/')))), (std::vector<std::string>{"100TLX"}));
 }
 
 TEST_P(SimContract, AReferenceOfAnotherPlugInIsABadReference) {
