@@ -30,9 +30,11 @@ SimCamera::SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& 
     p.push_back(SimProperty::Integer("storageCardsPresent", 0, 2, setup.cards).ReadOnly());
     p.push_back(SimProperty::List("storageCard", {"CARD0", "CARD1"}, 0));
     // a DCF body names the folder by its path below the card, the others by its name
-    p.push_back(SimProperty::Text("storageFolderName", 31, Dcf() ? "\\DCIM\\100TLX" : "100TLX"));
-    p.push_back(SimProperty::OnOff("saveEnable", setup.saveEnable));
-    p.push_back(SimProperty::Integer("maxMemoryImages", 1, 16, setup.maxMemoryImages));
+    p.push_back(SimProperty::Text("storageFolderName", 31, Dcf() ? "\\DCIM\\100TLX" : "100TLX")
+                    .Tip("The card folder that new pictures go to"));
+    p.push_back(SimProperty::OnOff("saveEnable", setup.saveEnable).Tip("Keep new pictures on the card"));
+    p.push_back(SimProperty::Integer("maxMemoryImages", 1, 16, setup.maxMemoryImages)
+                    .Tip("Pictures the camera's memory holds before it refuses the next"));
     p.push_back(SimProperty::List("memoryFileType", {"DCR", "JPG"}, setup.memoryFileType == "JPG" ? 1 : 0));
     p.push_back(SimProperty::OnOff("enableFastPreview", setup.fastPreview));
     p.push_back(SimProperty::Group("Camera", "Camera"));

@@ -154,6 +154,14 @@ TEST_P(SimContract, PropertiesComeGroupFirstWithTheirAttributes) {
     EXPECT_EQ(s.Int(byKey["storageCardsPresent"], QLNX_ATTR_PROP_ACCESS) & QLNX_ACCESS_WRITABLE, 0);
     EXPECT_EQ(s.Int(byKey["serviceLevel"], QLNX_ATTR_PROP_ACCESS) & QLNX_ACCESS_SECOND, 0) << "hidden";
     EXPECT_EQ(s.Int(byKey["storageFolderName"], QLNX_ATTR_PROP_MAX_LENGTH), 31);
+
+    // the core reads every property's tip when it builds the property and fails on a refusal
+    for (const auto& [key, ref] : byKey) {
+        int32_t type = 0, length = -1;
+        EXPECT_EQ(s.q.GetAttributeInfo(ref, QLNX_ATTR_PROP_TIP, &type, &length), 0) << key;
+    }
+    EXPECT_EQ(s.Text(byKey["saveEnable"], QLNX_ATTR_PROP_TIP), "Keep new pictures on the card");
+    EXPECT_EQ(s.Text(byKey["clockSec"], QLNX_ATTR_PROP_TIP), "");
 }
 
 TEST_P(SimContract, PropertyWritesAnswerAppliedDeferredOrRefused) {
