@@ -150,7 +150,7 @@ enum {
     QLNX_EVENT_PROPERTY_CHANGED = 1, /* no path */
     QLNX_EVENT_2 = 2,                /* no path */
     QLNX_EVENT_STATUS_CHANGED = 3,   /* no path; card inserted or removed */
-    QLNX_EVENT_FOLDER_CHANGED = 4,   /* "CARD0/DCIM/100TLX" */
+    QLNX_EVENT_FOLDER_CHANGED = 4,   /* card and folders, no leading "/": "CARD0/DCIM/100TLX" */
     QLNX_EVENT_SHUTTER = 5,          /* no path */
     QLNX_EVENT_NEW_FILE = 9,         /* "/MEMORY/NAME.DCR", "/CARD0/DCIM/100TLX/NAME.DCR" */
     QLNX_EVENT_FILE_REMOVED = 10,    /* a file path */

@@ -30,7 +30,8 @@ typedef void (*QLNXSimHookFn)(void* user);
 /* Removes every camera (without events), fault, hook and counter; manual delivery; keeps sessions.
  * The scene of TETHRIX_SIMULATE is not read after a reset. */
 QLNXSIM_ENTRY(void, QLNXSim_Reset, (void))
-/* 0 manual (notifications wait for QLNXSim_Pump), 1 automatic. */
+/* 0 manual (notifications wait for QLNXSim_Pump), 1 automatic. A module starts automatic, as the
+ * program needs it; QLNXSim_Reset makes it manual. */
 QLNXSIM_ENTRY(void, QLNXSim_SetDelivery, (int32_t automatic))
 /* Runs every queued notification on the plug-in's thread; returns when the last callback has returned. */
 QLNXSIM_ENTRY(void, QLNXSim_Pump, (void))

@@ -1,14 +1,21 @@
 #include "sim/plugins/core/SimCamera.h"
 
+#include <cstdint>
+
 namespace qlnxsim {
 namespace {
 
-std::shared_ptr<SimNode> MakeCard(int32_t index) {
+constexpr int32_t kClockStart = 1767268800;  // 2026-01-01 12:00:00
+
+std::shared_ptr<SimNode> MakeCard(int32_t index, bool dcf) {
     auto card = SimNode::MakeFolder("CARD" + std::to_string(index));
     if (index == 0) {
-        auto dcim = SimNode::MakeFolder("DCIM");
-        card->AddChild(dcim);
-        dcim->AddChild(SimNode::MakeFolder("100TLX"));
+        auto parent = card;
+        if (dcf) {
+            parent = SimNode::MakeFolder("DCIM");
+            card->AddChild(parent);
+        }
+        parent->AddChild(SimNode::MakeFolder("100TLX"));
     }
     return card;
 }
@@ -23,14 +30,17 @@ SimCamera::SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& 
     p.push_back(SimProperty::Integer("storageCardsPresent", 0, 2, setup.cards).ReadOnly());
     p.push_back(SimProperty::List("storageCard", {"CARD0", "CARD1"}, 0));
     // a DCF body names the folder by its path below the card, the others by its name
-    const bool dcf = family.kind == FamilyKind::Gen4Body;
-    p.push_back(SimProperty::Text("storageFolderName", 31, dcf ? "\\DCIM\\100TLX" : "100TLX"));
-    p.push_back(SimProperty::OnOff("saveEnable", setup.saveEnable));
-    p.push_back(SimProperty::Integer("maxMemoryImages", 1, 16, setup.maxMemoryImages));
+    p.push_back(SimProperty::Text("storageFolderName", 31, Dcf() ? "\\DCIM\\100TLX" : "100TLX")
+                    .Tip("The card folder that new pictures go to"));
+    p.push_back(SimProperty::OnOff("saveEnable", setup.saveEnable).Tip("Keep new pictures on the card"));
+    p.push_back(SimProperty::Integer("maxMemoryImages", 1, 16, setup.maxMemoryImages)
+                    .Tip("Pictures the camera's memory holds before it refuses the next"));
     p.push_back(SimProperty::List("memoryFileType", {"DCR", "JPG"}, setup.memoryFileType == "JPG" ? 1 : 0));
     p.push_back(SimProperty::OnOff("enableFastPreview", setup.fastPreview));
     p.push_back(SimProperty::Group("Camera", "Camera"));
-    p.push_back(SimProperty::Integer("clockSec", 0, 86399, 43200));
+    // the camera's local wall-clock time in seconds since 1970, as the computer writes it when it
+    // synchronises the clock; it starts at a fixed time and never follows the real clock
+    p.push_back(SimProperty::Integer("clockSec", 0, INT32_MAX, kClockStart));
     p.push_back(SimProperty::Text("serialString", 15, "SIM" + std::to_string(1000 + id)).ReadOnly());
     p.push_back(SimProperty::NoValue("resetCounters"));
     p.push_back(SimProperty::Integer("isoRange", 50, 1600, 100, QLNX_TYPE_RANGE2B));
@@ -82,7 +92,7 @@ void SimCamera::SyncCards(std::vector<std::shared_ptr<SimNode>>& added, std::vec
     for (int32_t i = 0; i < 2; ++i) {
         auto existing = root_->Child("CARD" + std::to_string(i));
         if (i < wanted && !existing) {
-            auto card = MakeCard(i);
+            auto card = MakeCard(i, Dcf());
             root_->AddChild(card);
             added.push_back(card);
         } else if (i >= wanted && existing) {

@@ -1,6 +1,6 @@
 #pragma once
 // One simulated camera: identity, properties in the order the camera lists them, and its
-// tree (root -> MEMORY, CARD0/DCIM/100TLX, CARD1).
+// tree (root -> MEMORY, CARD0/DCIM/100TLX on a DCF body or CARD0/100TLX on the others, CARD1).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +22,8 @@ public:
     const std::string& Model() const { return model_; }
     const std::string& Firmware() const { return firmware_; }
     const SimFamily& Family() const { return family_; }
+    // A DCF body keeps its picture folders in the card's DCIM folder; the others on the card itself.
+    bool Dcf() const { return family_.kind == FamilyKind::Gen4Body; }
     bool Removed() const { return removed_; }
     void MarkRemoved() { removed_ = true; }
     bool CardFull() const { return cardFull_; }

@@ -100,7 +100,8 @@ private:
     uint64_t generation_ = 0;           // a thread delivers only while its generation is current
     int32_t users_ = 0;                 // live sessions
     bool running_ = false;
-    bool automatic_ = false;
+    // A module nobody scripts (the program's) delivers at once; QLNXSim_Reset makes it manual.
+    bool automatic_ = true;
     std::deque<Note> pending_;  // manual mode: waiting for a pump
     std::deque<Note> ready_;    // handed to the thread
     std::multiset<uint64_t> busy_;  // registrations whose callbacks run now

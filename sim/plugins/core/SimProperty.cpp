@@ -54,6 +54,11 @@ SimProperty& SimProperty::Hidden() {
     return *this;
 }
 
+SimProperty& SimProperty::Tip(std::string tip) {
+    tip_ = std::move(tip);
+    return *this;
+}
+
 std::string SimProperty::ListText() const {
     if (value_ < 0 || value_ >= static_cast<int32_t>(list_.size())) return {};
     return list_[static_cast<size_t>(value_)];

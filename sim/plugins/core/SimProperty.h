@@ -22,6 +22,7 @@ public:
 
     SimProperty& ReadOnly();
     SimProperty& Hidden();
+    SimProperty& Tip(std::string tip);
 
     const std::string& Key() const { return key_; }
     int32_t Type() const { return type_; }

@@ -102,6 +102,8 @@ QLNXStatus SimStudio::RenameItem(SimRef& item, int32_t type, int32_t count, cons
     const char* chars = static_cast<const char*>(value);
     const std::string name(chars, strnlen(chars, static_cast<size_t>(count)));
     if (!ValidItemName(name) || item.node->Detached() || !item.node->Parent()) return QLNX_INVALID_VALUE;
+    // MEMORY and the cards are named by the camera: pictures and "storageCard" find them by name.
+    if (item.node->Parent() == CameraById(item.camera)->Root()) return QLNX_INVALID_VALUE;
     const auto sibling = item.node->Parent()->Child(name);
     if (sibling && sibling != item.node) return QLNX_INVALID_VALUE;
     item.node->Rename(name);

@@ -192,16 +192,20 @@ QLNXStatus SimStudio::TakePicture(SimCamera& camera, const SimShot& shot) {
         if (camera.CardFull()) return QLNX_CARD_FULL;
         std::string leaf = LastComponent(camera.TextOf("storageFolderName"));
         if (leaf.empty()) leaf = "100TLX";
-        auto dcim = card->Child("DCIM");
-        if (!dcim) {
-            dcim = SimNode::MakeFolder("DCIM");
-            card->AddChild(dcim);
+        // where the core's current folder (card and "storageFolderName") points on this body
+        auto parent = card;
+        if (camera.Dcf()) {
+            parent = card->Child("DCIM");
+            if (!parent) {
+                parent = SimNode::MakeFolder("DCIM");
+                card->AddChild(parent);
+            }
         }
-        folder = dcim->Child(leaf);
+        folder = parent->Child(leaf);
         if (!folder) {
             folder = SimNode::MakeFolder(leaf);
-            dcim->AddChild(folder);
-            delivery_.PostDirectoryUpdate(dcim.get(), QLNX_DIR_CHILD_ADDED);
+            parent->AddChild(folder);
+            delivery_.PostDirectoryUpdate(parent.get(), QLNX_DIR_CHILD_ADDED);
         }
     } else {
         folder = camera.Root()->Child("MEMORY");
@@ -247,10 +251,7 @@ QLNXStatus SimStudio::TakePicture(SimCamera& camera, const SimShot& shot) {
     }
 
     delivery_.PostCameraEvent(camera.Id(), QLNX_EVENT_SHUTTER, 0, std::string());
-    if (toCard) {
-        delivery_.PostCameraEvent(camera.Id(), QLNX_EVENT_FOLDER_CHANGED, 0,
-                                  cardName + "/DCIM/" + folder->Name());
-    }
+    if (toCard) delivery_.PostCameraEvent(camera.Id(), QLNX_EVENT_FOLDER_CHANGED, 0, folder->Path().substr(1));
     AddPictureFile(camera, folder, file);
     if (kind == "DCR+JPG")
         AddPictureFile(camera, folder, SimNode::MakeFile(std::string(stem) + ".JPG", simraw::SimCompanions::Jpeg(160, 120, seed)));

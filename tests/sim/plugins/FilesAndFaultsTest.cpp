@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <unistd.h>
 
 #include "platform/SystemFolders.h"
@@ -144,14 +145,15 @@ TEST_P(SimFiles, DeletingFoldersSparesTheCamerasOwnAndFullOnes) {
     SimSession s(GetParam(), "name=Cam cards=2");
     const QLNXRef camera = s.FirstCamera();
     struct Case {
-        const char* path;
+        std::string path;
         QLNXStatus expected;
     };
+    const std::string folder = "/" + simtest::ShootingFolder(GetParam());
     const Case cases[] = {
-        {"/MEMORY", QLNX_INVALID_VALUE},   // empty, yet the camera's own
+        {"/MEMORY", QLNX_INVALID_VALUE},  // empty, yet the camera's own
         {"/CARD1", QLNX_INVALID_VALUE},
-        {"/CARD0/DCIM", QLNX_BUSY},        // holds 100TLX
-        {"/CARD0/DCIM/100TLX", QLNX_OK},   // an empty folder of the card
+        {folder.substr(0, folder.rfind('/')), GetParam() == "TLXGen4Body.dll" ? QLNX_BUSY : QLNX_INVALID_VALUE},
+        {folder, QLNX_OK},  // an empty folder of the card
     };
     for (const auto& c : cases) EXPECT_EQ(s.q.DeleteDirItem(s.Item(camera, c.path)), c.expected) << c.path;
     QLNXRef root = 0, it = 0;
@@ -184,7 +186,7 @@ TEST_P(SimFiles, PicturesAndPreviewsPassTheValidators) {
     ASSERT_EQ(s.sim.Shutter("Cam", "kind=TIF store=card"), 0);
     const auto raw = s.sim.FileBytes("Cam", "/MEMORY/SIM00001.DCR");
     const auto jpg = s.sim.FileBytes("Cam", "/MEMORY/SIM00001.JPG");
-    const auto tif = s.sim.FileBytes("Cam", "/CARD0/DCIM/100TLX/SIM00002.TIF");
+    const auto tif = s.sim.FileBytes("Cam", "/" + simtest::ShootingFolder(GetParam()) + "/SIM00002.TIF");
     ASSERT_GT(raw.size(), 8u);
     ASSERT_GT(jpg.size(), 2u);
     ASSERT_GT(tif.size(), 8u);
@@ -262,6 +264,46 @@ TEST(SimScene, TheSceneFileStartsTheModulesCameras) {
             names.push_back(name);
         }
         EXPECT_EQ(names, (std::vector<std::string>{"TLX Zeta", "TLX Zeta Old"})) << "only its own family";
+        EXPECT_EQ(q.Terminate(session), 0);
+    }
+    unsetenv("TETHRIX_SIMULATE");
+    std::filesystem::remove_all(dir);
+}
+
+// What a module's callbacks saw, with a signal once the picture's file was announced.
+struct NewFileWaiter {
+    simtest::Recorder events;
+    std::promise<void> newFile;
+    static void OnEvent(int32_t event, int32_t word, const char* path, int32_t length, void* user) {
+        auto* self = static_cast<NewFileWaiter*>(user);
+        simtest::Recorder::OnEvent(event, word, path, length, &self->events);
+        if (event == QLNX_EVENT_NEW_FILE) self->newFile.set_value();
+    }
+};
+
+// The program never pumps: a module that no test has reset delivers its notifications at once.
+TEST(SimScene, TheProgramsStudioDeliversWithoutAPump) {
+    const auto dir = std::filesystem::temp_directory_path() / ("simauto-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string module = (dir / "gen4.so").string();
+    std::filesystem::copy_file(platform::ProgramFolder() + "/libTLXGen4Body.so", module);
+    setenv("TETHRIX_SIMULATE", "default", 1);
+    {
+        qlnxsim::SimPlugin sim(module);
+        simtest::Procs q(sim);
+        QLNXRef session = 0, it = 0, camera = 0;
+        ASSERT_EQ(q.Initialize(QLNX_MODE_CAMERAS, &session), 0);
+        unsetenv("TETHRIX_SIMULATE");
+        ASSERT_EQ(q.AllocCameraIterator(session, &it), 0);
+        ASSERT_EQ(q.IteratorNext(it, &camera), 0);
+        NewFileWaiter waiter;
+        auto announced = waiter.newFile.get_future();
+        ASSERT_EQ(q.SetCameraEventNotification(camera, &NewFileWaiter::OnEvent, &waiter), 0);
+        ASSERT_EQ(q.SendCommand(camera, QLNX_COMMAND_TAKE_PICTURE), 0);
+        // returns at once when delivery works; the bound only ends a broken run
+        ASSERT_EQ(announced.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_EQ(waiter.events.Texts(), (std::vector<std::string>{"event 5", "event 9 /MEMORY/SIM00001.DCR"}));
+        EXPECT_TRUE(waiter.events.AllOffThread(std::this_thread::get_id()));
         EXPECT_EQ(q.Terminate(session), 0);
     }
     unsetenv("TETHRIX_SIMULATE");

@@ -154,6 +154,14 @@ TEST_P(SimContract, PropertiesComeGroupFirstWithTheirAttributes) {
     EXPECT_EQ(s.Int(byKey["storageCardsPresent"], QLNX_ATTR_PROP_ACCESS) & QLNX_ACCESS_WRITABLE, 0);
     EXPECT_EQ(s.Int(byKey["serviceLevel"], QLNX_ATTR_PROP_ACCESS) & QLNX_ACCESS_SECOND, 0) << "hidden";
     EXPECT_EQ(s.Int(byKey["storageFolderName"], QLNX_ATTR_PROP_MAX_LENGTH), 31);
+
+    // the core reads every property's tip when it builds the property and fails on a refusal
+    for (const auto& [key, ref] : byKey) {
+        int32_t type = 0, length = -1;
+        EXPECT_EQ(s.q.GetAttributeInfo(ref, QLNX_ATTR_PROP_TIP, &type, &length), 0) << key;
+    }
+    EXPECT_EQ(s.Text(byKey["saveEnable"], QLNX_ATTR_PROP_TIP), "Keep new pictures on the card");
+    EXPECT_EQ(s.Text(byKey["clockSec"], QLNX_ATTR_PROP_TIP), "");
 }
 
 TEST_P(SimContract, PropertyWritesAnswerAppliedDeferredOrRefused) {
@@ -179,6 +187,8 @@ TEST_P(SimContract, PropertyWritesAnswerAppliedDeferredOrRefused) {
         {"saveEnable", QLNX_TYPE_ON_OFF, 1, QLNX_OK},
         {"isoRange", QLNX_TYPE_RANGE2, 400, QLNX_OK},
         {"storageCardsPresent", QLNX_TYPE_INTEGER, 1, QLNX_INVALID_VALUE},
+        {"clockSec", QLNX_TYPE_INTEGER, 1798761600, QLNX_OK},  // 2027-01-01, as a clock synchronisation writes it
+        {"clockSec", QLNX_TYPE_INTEGER, -1, QLNX_INVALID_VALUE},
         {"Storage", QLNX_TYPE_GROUP, 0, QLNX_INVALID_VALUE},
     };
     for (const auto& c : cases) {
@@ -186,6 +196,7 @@ TEST_P(SimContract, PropertyWritesAnswerAppliedDeferredOrRefused) {
     }
     EXPECT_EQ(s.Int(byKey["maxMemoryImages"], QLNX_ATTR_PROP_VALUE), 4);
     EXPECT_EQ(s.Int(byKey["isoRange"], QLNX_ATTR_PROP_VALUE), 400);
+    EXPECT_EQ(s.Int(byKey["clockSec"], QLNX_ATTR_PROP_VALUE), 1798761600);
 
     const char name[] = "\\DCIM\\200ABC\0junk";
     EXPECT_EQ(s.q.SetAttributeValue(byKey["storageFolderName"], QLNX_ATTR_PROP_VALUE, QLNX_TYPE_TEXT, sizeof name, name), 0);
@@ -194,6 +205,36 @@ TEST_P(SimContract, PropertyWritesAnswerAppliedDeferredOrRefused) {
     EXPECT_EQ(s.q.SetAttributeValue(byKey["storageFolderName"], QLNX_ATTR_PROP_VALUE, QLNX_TYPE_TEXT, 32, tooLong.data()),
               QLNX_INVALID_VALUE);
     EXPECT_EQ(s.q.SetAttributeValue(byKey["clockSec"], 4242, QLNX_TYPE_INTEGER, 1, name), QLNX_ATTRIBUTE_NOT_SUPPORTED);
+}
+
+// The core names the current folder "\\" + card + "\\" + "storageFolderName" (a DCF body: the name's
+// last part, below DCIM) and selects another by writing the card and the folder's name: pictures
+// land in the card folder so named, directly on the card unless the body keeps DCIM.
+TEST_P(SimContract, PicturesGoToTheFolderTheCurrentFolderNames) {
+    const bool dcf = GetParam() == "TLXGen4Body.dll";
+    SimSession s(GetParam(), "name=Cam save=1 cards=2");
+    const QLNXRef camera = s.FirstCamera();
+    QLNXRef it = 0, prop = 0;
+    ASSERT_EQ(s.q.AllocPropertyIterator(camera, &it), 0);
+    std::map<std::string, QLNXRef> byKey;
+    while (s.q.IteratorNext(it, &prop) == 0) byKey[s.Text(prop, QLNX_ATTR_PROP_KEY)] = prop;
+    auto currentFolder = [&] {
+        const std::string card = s.Text(byKey["storageCard"], s.Int(byKey["storageCard"], QLNX_ATTR_PROP_VALUE));
+        const std::string name = s.Text(byKey["storageFolderName"], QLNX_ATTR_PROP_VALUE);
+        const std::string leaf = name.substr(name.rfind('\\') + 1);
+        return "/" + card + (dcf ? "/DCIM/" : "/") + (dcf ? leaf : name);
+    };
+    EXPECT_EQ(currentFolder(), "/" + simtest::ShootingFolder(GetParam()));
+    ASSERT_EQ(s.q.SendCommand(camera, QLNX_COMMAND_TAKE_PICTURE), 0);
+    EXPECT_TRUE(s.sim.FileExists("Cam", currentFolder() + "/SIM00001.DCR")) << currentFolder();
+
+    const int32_t secondCard = 1;
+    const char name[] = "TRIP";
+    ASSERT_EQ(s.q.SetAttributeValue(byKey["storageCard"], QLNX_ATTR_PROP_VALUE, QLNX_TYPE_LIST, 1, &secondCard), 0);
+    ASSERT_EQ(s.q.SetAttributeValue(byKey["storageFolderName"], QLNX_ATTR_PROP_VALUE, QLNX_TYPE_TEXT, 4, name), 0);
+    ASSERT_EQ(s.q.SendCommand(camera, QLNX_COMMAND_TAKE_PICTURE), 0);
+    EXPECT_EQ(currentFolder(), dcf ? "/CARD1/DCIM/TRIP" : "/CARD1/TRIP");
+    EXPECT_TRUE(s.sim.FileExists("Cam", currentFolder() + "/SIM00002.DCR")) << currentFolder();
 }
 
 TEST_P(SimContract, DeferredApplyShowsAfterTheScriptedReads) {
@@ -270,6 +311,26 @@ TEST_P(SimContract, RenameChecksTheName) {
     EXPECT_FALSE(s.sim.FileExists("Cam", "/MEMORY/A.DCR"));
 }
 
+// MEMORY and the cards keep their names, so pictures still find their folder afterwards.
+TEST_P(SimContract, TheCamerasOwnFoldersCannotBeRenamed) {
+    SimSession s(GetParam(), "name=Cam save=1");
+    const QLNXRef camera = s.FirstCamera();
+    const char name[] = "OTHER";
+    for (const char* path : {"/MEMORY", "/CARD0", "/CARD1"}) {
+        EXPECT_EQ(s.q.SetAttributeValue(s.Item(camera, path), QLNX_ATTR_ITEM_NAME, QLNX_TYPE_TEXT, sizeof name, name),
+                  QLNX_INVALID_VALUE)
+            << path;
+        EXPECT_EQ(s.Text(s.Item(camera, path), QLNX_ATTR_ITEM_NAME), std::string(path + 1));
+    }
+    const std::string folder = "/" + simtest::ShootingFolder(GetParam());
+    EXPECT_EQ(s.q.SetAttributeValue(s.Item(camera, folder), QLNX_ATTR_ITEM_NAME, QLNX_TYPE_TEXT,
+                                    sizeof name, name),
+              QLNX_OK)
+        << "a folder below a card is the user's";
+    EXPECT_EQ(s.q.SendCommand(camera, QLNX_COMMAND_TAKE_PICTURE), QLNX_OK);
+    EXPECT_TRUE(s.sim.FileExists("Cam", folder + "/SIM00001.DCR"));
+}
+
 TEST_P(SimContract, DirectoryIteratorsGiveTheRootThenChildrenInCreationOrder) {
     SimSession s(GetParam());
     ASSERT_EQ(s.sim.AddFile("Cam", "/MEMORY/Z.DCR", {1}), 0);
@@ -288,7 +349,8 @@ TEST_P(SimContract, DirectoryIteratorsGiveTheRootThenChildrenInCreationOrder) {
     };
     EXPECT_EQ(children(root), (std::vector<std::string>{"MEMORY", "CARD0", "CARD1"}));
     EXPECT_EQ(children(s.Item(camera, "/MEMORY")), (std::vector<std::string>{"Z.DCR", "A.DCR"}));
-    EXPECT_EQ(children(s.Item(camera, "/CARD0/DCIM")), (std::vector<std::string>{"100TLX"}));
+    const std::string folder = "/" + simtest::ShootingFolder(GetParam());
+    EXPECT_EQ(children(s.Item(camera, folder.substr(0, folder.rfind('/')))), (std::vector<std::string>{"100TLX"}));
 }
 
 TEST_P(SimContract, AReferenceOfAnotherPlugInIsABadReference) {

@@ -21,7 +21,7 @@ struct Watched {
         camera = s.FirstCamera();
         EXPECT_EQ(s.q.SetCameraEventNotification(camera, &Recorder::OnEvent, &events), 0);
         memoryIt = Watch("/MEMORY");
-        cardIt = Watch("/CARD0/DCIM/100TLX");
+        cardIt = Watch("/" + simtest::ShootingFolder(module));
         rootIt = Watch("/");
     }
     // A folder the camera lacks (no card) gets a recorder that hears nothing.
@@ -42,6 +42,9 @@ struct Watched {
 
 TEST_P(SimNotifications, EachScriptReachesTheCallbacksInOrderOnThePlugInThread) {
     using V = std::vector<std::string>;
+    const std::string folder = simtest::ShootingFolder(GetParam());
+    const std::string newFolder = simtest::ShootingFolder(GetParam(), "200NEW");
+    const std::string newName = GetParam() == "TLXGen4Body.dll" ? "\\DCIM\\200NEW" : "200NEW";
     struct Case {
         const char* name;
         const char* camera;
@@ -54,13 +57,13 @@ TEST_P(SimNotifications, EachScriptReachesTheCallbacksInOrderOnThePlugInThread) 
          {"event 5", "event 9 /MEMORY/SIM00001.DCR", "event 9 /MEMORY/SIM00001.JPG"}, {"update 9", "update 9"}, {}, {}},
         {"shutter onto the card", "name=Cam save=1",
          [](auto& sim, auto&) { EXPECT_EQ(sim.Shutter("Cam"), 0); },
-         {"event 5", "event 4 CARD0/DCIM/100TLX", "event 9 /CARD0/DCIM/100TLX/SIM00001.DCR"}, {}, {"update 9"}, {}},
+         {"event 5", "event 4 " + folder, "event 9 /" + folder + "/SIM00001.DCR"}, {}, {"update 9"}, {}},
         {"shutter into a new card folder", "name=Cam save=1",
-         [](auto& sim, auto&) {
-             EXPECT_EQ(sim.SetProperty("Cam", "storageFolderName", "\\DCIM\\200NEW"), 0);
+         [&](auto& sim, auto&) {
+             EXPECT_EQ(sim.SetProperty("Cam", "storageFolderName", newName), 0);
              EXPECT_EQ(sim.Shutter("Cam"), 0);
          },
-         {"event 1", "event 5", "event 4 CARD0/DCIM/200NEW", "event 9 /CARD0/DCIM/200NEW/SIM00001.DCR"}, {}, {}, {}},
+         {"event 1", "event 5", "event 4 " + newFolder, "event 9 /" + newFolder + "/SIM00001.DCR"}, {}, {}, {}},
         {"command 8", "name=Cam",
          [](auto&, auto& w) { EXPECT_EQ(w.s.q.SendCommand(w.camera, QLNX_COMMAND_TAKE_PICTURE), 0); },
          {"event 5", "event 9 /MEMORY/SIM00001.DCR"}, {"update 9"}, {}, {}},

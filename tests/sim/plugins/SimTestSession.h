@@ -149,6 +149,12 @@ inline const std::vector<std::string>& DriverModules() {
     return modules;
 }
 
+// The card folder a body shoots into at first, without the leading "/": below DCIM on the DCF
+// body (the fourth generation), on the card itself on the others.
+inline std::string ShootingFolder(const std::string& module, const std::string& leaf = "100TLX") {
+    return module == "TLXGen4Body.dll" ? "CARD0/DCIM/" + leaf : "CARD0/" + leaf;
+}
+
 inline std::string ModuleTestName(const testing::TestParamInfo<std::string>& info) {
     return info.param.substr(0, info.param.find('.'));
 }
