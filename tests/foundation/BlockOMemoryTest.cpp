@@ -249,6 +249,23 @@ TEST_F(PoolTest, HookAsksForAnotherTryOnlyAfterMemoryCameFree) {
     EXPECT_EQ(Allocated(), (std::vector<bool>{false, false}));
 }
 
+// Like a pin, a disabler that outlives the pool lets go without making a new one, which
+// with no memory left would throw out of its destructor.
+TEST_F(PoolTest, ADisablerThatOutlivesThePoolMakesNoNewOne) {
+    {
+        StBlockOMemoryPoolExceptionDisabler quiet;
+        EXPECT_EQ(pool_->GetExceptionsEnabled(), 0);
+    }
+    EXPECT_EQ(pool_->GetExceptionsEnabled(), 1);
+    {
+        AllocFailureInjector nothing(AllocFailureInjector::Mode::kFailAtLeast, 0);
+        StBlockOMemoryPoolExceptionDisabler quiet;
+        delete pool_;
+        pool_ = nullptr;
+    }
+    EXPECT_EQ(BlockOMemoryPool::Existing(), nullptr);
+}
+
 TEST_F(PoolTest, NothrowNewTurnsThePools1500IntoNull) {
     MakeBlock(8, 2);
     AllocFailureInjector refuse(AllocFailureInjector::Mode::kFailAtLeast, 32 * KB);
