@@ -56,7 +56,10 @@ int BlockOMemoryPool::AllocFailureHook(size_t requestedBytes) {
     if (t_poolBusy) return 0;
     BlockOMemoryPool* pool = g_pool.load(std::memory_order_acquire);
     if (!pool) return 0;
-    return pool->Flush(requestedBytes) >= requestedBytes ? 1 : 0;
+    // Another try only after some memory came free: a request of 0 bytes is "covered" by
+    // an empty flush too, and answering yes then would retry for ever.
+    const uint64_t freed = pool->Flush(requestedBytes);
+    return freed != 0 && freed >= requestedBytes ? 1 : 0;
 }
 
 void BlockOMemoryPool::Register(BlockOMemoryBase* block) {

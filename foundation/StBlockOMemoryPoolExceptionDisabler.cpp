@@ -9,8 +9,10 @@ StBlockOMemoryPoolExceptionDisabler::StBlockOMemoryPoolExceptionDisabler()
     BlockOMemoryPool::GetPool(true)->SetExceptionsEnabled(0);
 }
 
+// A pool that is gone has nothing to restore; making one here could fail for want of
+// memory inside a destructor.
 StBlockOMemoryPoolExceptionDisabler::~StBlockOMemoryPoolExceptionDisabler() {
-    BlockOMemoryPool::GetPool(true)->SetExceptionsEnabled(saved_);
+    if (BlockOMemoryPool* pool = BlockOMemoryPool::Existing()) pool->SetExceptionsEnabled(saved_);
 }
 
 }  // namespace PictavelCore

@@ -192,9 +192,13 @@ bool PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, in
         SetLastError(kErrorInvalidThreadId);
         return false;
     }
-    {
+    try {
         std::lock_guard<std::mutex> lock(queue->mutex);
         queue->messages.push_back(ThreadMessage{0, message, wParam, lParam});
+    } catch (...) {
+        // No room for the message: the poster keeps it and hears so, like any refusal.
+        SetLastError(kErrorNotEnoughMemory);
+        return false;
     }
     queue->cv.notify_all();
     return true;

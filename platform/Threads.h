@@ -47,7 +47,8 @@ bool SetThreadPriority(const ThreadRef& thread, int level);
 int GetThreadPriority(const ThreadRef& thread);
 
 // Queues a message for the thread; false with last error 1444 for id 0, an unknown id,
-// a thread without a queue or an ended thread.
+// a thread without a queue or an ended thread; false with last error 8 when no memory is left
+// for the message. It never throws.
 bool PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // Takes the next message in [minMsg, maxMsg] (0, 0: any) from the calling thread's queue,
 // waiting for one; false when it is WM_QUIT. Messages outside the range stay queued.

@@ -220,6 +220,52 @@ TEST_F(PoolTest, UnderTheDisablerAShortageFailsQuietly) {
     EXPECT_EQ(fresh.GetUseTime(), 0u);
 }
 
+// The hook asks for another try only when the flush freed something: a request of 0 bytes
+// is "covered" by an empty flush, and a yes then would spin the allocator for ever.
+TEST_F(PoolTest, HookAsksForAnotherTryOnlyAfterMemoryCameFree) {
+    foundation::AllocFailureHookFn hook = foundation::GetAllocFailureHook();
+    ASSERT_NE(hook, nullptr);
+    // Asserted: without them the allocations below would retry for ever.
+    ASSERT_EQ(hook(0), 0);  // nothing registered
+    MakeBlock(8, 2);
+    EXPECT_EQ(hook(0), 1);  // the one purgeable block went
+    EXPECT_EQ(Allocated(), (std::vector<bool>{false}));
+    ASSERT_EQ(hook(0), 0);
+
+    MakeBlock(8, 2);
+    bool threw = false;
+    char* quiet = reinterpret_cast<char*>(1);
+    {
+        AllocFailureInjector refuseAll(AllocFailureInjector::Mode::kFailAtLeast, 0);
+        try {
+            delete[] new char[0];
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        quiet = new (std::nothrow) char[0];
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(quiet, nullptr);
+    EXPECT_EQ(Allocated(), (std::vector<bool>{false, false}));
+}
+
+// Like a pin, a disabler that outlives the pool lets go without making a new one, which
+// with no memory left would throw out of its destructor.
+TEST_F(PoolTest, ADisablerThatOutlivesThePoolMakesNoNewOne) {
+    {
+        StBlockOMemoryPoolExceptionDisabler quiet;
+        EXPECT_EQ(pool_->GetExceptionsEnabled(), 0);
+    }
+    EXPECT_EQ(pool_->GetExceptionsEnabled(), 1);
+    {
+        AllocFailureInjector nothing(AllocFailureInjector::Mode::kFailAtLeast, 0);
+        StBlockOMemoryPoolExceptionDisabler quiet;
+        delete pool_;
+        pool_ = nullptr;
+    }
+    EXPECT_EQ(BlockOMemoryPool::Existing(), nullptr);
+}
+
 TEST_F(PoolTest, NothrowNewTurnsThePools1500IntoNull) {
     MakeBlock(8, 2);
     AllocFailureInjector refuse(AllocFailureInjector::Mode::kFailAtLeast, 32 * KB);

@@ -263,6 +263,44 @@ TEST_F(ThreadTest, TheMessageLoopRunsWhileAllocationsFail) {
     Stop(thread);
 }
 
+// A queue with no room left for a message refuses it like any other failed post: 2400,
+// the message deleted, nothing thrown; what was posted before still runs.
+TEST_F(ThreadTest, APostThatFindsNoMemoryForTheQueueFailsWith2400) {
+    OrxRef<Thread> thread = Started();
+    std::atomic<bool> release{false};
+    ASSERT_EQ((new CallMessage([&] {
+                  while (!release) std::this_thread::yield();
+                  return 0;
+              }))->PostTo(thread),
+              0);
+    constexpr int kPosts = 64;  // more than the queue holds without growing
+    std::vector<Message*> messages;
+    std::atomic<int> ran{0};
+    for (int i = 0; i < kPosts; ++i) messages.push_back(new CallMessage([&] { return ++ran, 0; }));
+    std::vector<int32_t> posted;
+    posted.reserve(kPosts);
+    {
+        foundation::AllocFailureInjector nothing(foundation::AllocFailureInjector::Mode::kFailAtLeast, 0);
+        for (Message* m : messages) {
+            try {
+                posted.push_back(m->PostTo(thread));
+            } catch (...) {
+                posted.push_back(-1);
+            }
+        }
+    }
+    release = true;
+    int delivered = 0;
+    int refused = 0;
+    for (int32_t result : posted) {
+        EXPECT_TRUE(result == 0 || result == 2400) << result;
+        (result == 0 ? delivered : refused)++;
+    }
+    EXPECT_GT(refused, 0);
+    Stop(thread);
+    EXPECT_EQ(ran.load(), delivered);
+}
+
 TEST_F(ThreadTest, OtherMessagesOfTheRangeAreDispatchedAndTheRestStayQueued) {
     OrxRef<Thread> thread = Started();
     const uint32_t id = thread->GetThreadId();
