@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "platform/colour/Tcms.h"
 #include "tests/platform/colour/ColourFixtures.h"
@@ -424,6 +425,43 @@ TEST_F(EvaluateTest, EveryArrangementAndSampleWidthGivesTheBytesOfThePlaneRun) {
                 }
             }
         }
+    }
+}
+
+// Threads that evaluate one transform at once, each asking first for a pixel format not built
+// yet, get the bytes of a run on their own.
+TEST_F(TransformTest, ThreadsEvaluatingOneTransformGetTheSingleThreadBytes) {
+    auto build = [&] {
+        return Combine({Step(ColorFile("TLXPortraitLook.icm"), 1, 1), Step(ColorFile("TLXRGB.icm"), 1, 2)});
+    };
+    const tcms::Handle reference = build(), shared = build();
+    ASSERT_NE(reference, 0u);
+    ASSERT_NE(shared, 0u);
+    const int32_t columns = 64, rows = 8;
+    auto src8 = Pattern<uint8_t>(size_t(columns) * rows * 3, 23);
+    auto src16 = Pattern<uint16_t>(size_t(columns) * rows * 3, 29);
+    std::vector<uint8_t> want8(src8.size()), want16to8(src8.size());
+    const ColorPixelLayout in8 = Interleaved(src8, 3, columns, rows, 1), in16 = Interleaved(src16, 3, columns, rows, 5);
+    const ColorPixelLayout out8 = Interleaved(want8, 3, columns, rows, 1);
+    const ColorPixelLayout out16to8 = Interleaved(want16to8, 3, columns, rows, 1);
+    ASSERT_EQ(tcms::Evaluate(reference, &in8, &out8, nullptr, nullptr), 0);
+    ASSERT_EQ(tcms::Evaluate(reference, &in16, &out16to8, nullptr, nullptr), 0);
+    constexpr int kThreads = 6;
+    std::vector<std::vector<uint8_t>> results(kThreads, std::vector<uint8_t>(src8.size()));
+    std::vector<int32_t> statuses(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const bool wide = t % 2 == 1;
+            const ColorPixelLayout out = Interleaved(results[size_t(t)], 3, columns, rows, 1);
+            statuses[size_t(t)] = tcms::Evaluate(shared, wide ? &in16 : &in8, &out, nullptr, nullptr);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(statuses[size_t(t)], 0);
+        EXPECT_EQ(results[size_t(t)], t % 2 == 1 ? want16to8 : want8);
     }
 }
 
