@@ -233,6 +233,26 @@ TEST(TcmsTagDecoder, HostileLengthsAndCountsAreRefused) {
          0, "H?"},
         {"text without NUL", {'t', 'e', 'x', 't', 0, 0, 0, 0, 'a', 'b'}, 0, "ab"},
         {"ui32 without a value", {'u', 'i', '3', '2', 0, 0, 0, 0, 1}, kTcmsTagTypeUnsupported, ""},
+        {"ui16 without a value", {'u', 'i', '1', '6', 0, 0, 0, 0, 1}, kTcmsTagTypeUnsupported, ""},
+        {"ui08 without a value", {'u', 'i', '0', '8', 0, 0, 0, 0}, kTcmsTagTypeUnsupported, ""},
+        {"desc without its count", {'d', 'e', 's', 'c', 0, 0, 0, 0, 0, 0, 0}, kTcmsTagTypeUnsupported, ""},
+        {"mluc without its record size", {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, kTcmsTagTypeUnsupported,
+         ""},
+        {"mluc record table beyond the tag",
+         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 12, 'e', 'n', 'U', 'S', 0, 0, 0, 2},
+         kTcmsTagTypeUnsupported, ""},
+        {"mluc records smaller than one record",
+         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 4, 'e', 'n', 'U', 'S', 0, 0, 0, 2, 0, 0, 0, 28},
+         kTcmsTagTypeUnsupported, ""},
+        {"mluc text running past the tag",
+         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 12, 'e', 'n', 'U', 'S', 0, 0, 0, 6, 0, 0, 0, 28, 0,
+          'H', 0, 'i'},
+         kTcmsTagTypeUnsupported, ""},
+        {"mluc text of odd length", {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 12, 'e', 'n', 'U', 'S', 0,
+                                     0, 0, 3, 0, 0, 0, 28, 0, 'H', 0},
+         0, "H"},
+        {"mluc without records", {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12}, 0, ""},
+        {"an XYZ type", {'X', 'Y', 'Z', ' ', 0, 0, 0, 0, 0, 0, 0, 1}, kTcmsTagTypeUnsupported, ""},
         {"under 8 bytes", {'t', 'e', 'x'}, kTcmsTagTypeUnsupported, ""},
     };
     for (const Case& c : cases) {
@@ -242,6 +262,60 @@ TEST(TcmsTagDecoder, HostileLengthsAndCountsAreRefused) {
         if (c.status == 0) {
             EXPECT_EQ(tag.text, c.text);
         }
+    }
+}
+
+// A private tag whose directory entry runs past the end of the profile is never read beyond it.
+TEST_F(TcmsTest, PrivateTagsOutsideTheProfileAreNotRead) {
+    iccgen::ProfileSpec recipe = colourtest::MatrixSpec("tagged.icc", "Tagged");
+    recipe.t031 = "42";
+    recipe.t011 = 11;
+    const std::vector<uint8_t> good = iccgen::BuildProfile(recipe);
+    auto entryOf = [&](uint32_t signature) -> size_t {
+        const uint32_t count = colourtest::BigEndian32(good, 128);
+        for (size_t i = 0; i < count; ++i) {
+            if (colourtest::BigEndian32(good, 132 + 12 * i) == signature) return 132 + 12 * i;
+        }
+        return 0;
+    };
+    auto put = [](std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+    };
+    struct Case {
+        const char* label;
+        uint32_t signature;
+        size_t field;  // 4 offset, 8 size
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"T031 size past the end", Sig("T031"), 8, 0x7FFFFFF0u},
+        {"T031 offset past the end", Sig("T031"), 4, 0xFFFFFF00u},
+        {"T011 offset and size wrapping round", Sig("T011"), 4, 0xFFFFFFF8u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const size_t entry = entryOf(c.signature);
+        ASSERT_NE(entry, 0u);
+        std::vector<uint8_t> bytes = good;
+        put(bytes, entry + c.field, c.value);
+        tcms::Handle profile = 0;
+        ASSERT_EQ(tcms::LoadProfileFromBuffer(instance_, bytes.data(), uint32_t(bytes.size()), &profile), 0);
+        uint16_t present = 0;
+        ASSERT_EQ(tcms::TagExists(profile, c.signature, &present), 0);
+        SpTagRecord tag{};
+        const int32_t status = tcms::GetTag(profile, c.signature, &tag);
+        if (present) {
+            EXPECT_NE(status, 0);
+        } else {
+            EXPECT_EQ(status, kTcmsTagAbsent);
+        }
+        if (status == 0) tcms::FreeTag(&tag);
+        // The other tags of the profile still read.
+        SpTagRecord description{};
+        ASSERT_EQ(tcms::GetTag(profile, Sig("desc"), &description), 0);
+        EXPECT_STREQ(description.value.text, "Tagged");
+        tcms::FreeTag(&description);
+        tcms::FreeProfile(&profile);
     }
 }
 
