@@ -250,12 +250,22 @@ int32_t SdkColorManager::Combine(SdkImageColorRecord* image, int32_t slot, SdkCo
     return kColorOk;
 }
 
+// A combined transform serves only while the image's input, intermediate and output slots
+// still hold the profiles it was made from: a changed intermediate (slot 6) leaves the
+// transform of mode 2 in its slot, and it must not convert with the old chain.
+bool SdkColorManager::BuiltFromCurrentSlots(const SdkImageColorRecord& image, const SdkColorTransform& combined) {
+    if (combined.IsProfile()) return true;
+    const int32_t outputSlot = image.mode == 2 ? 4 : 5;
+    return combined.inputId == image.ids[3] && combined.intermediateId == image.ids[6] &&
+           combined.outputId == image.ids[outputSlot];
+}
+
 int32_t SdkColorManager::PrepareImageTransform(SdkImageColorRecord* image) {
     if (!image) return kColorNullRecord;
     const int32_t slot = ModeToSlot(image->mode);
     if (slot == 0) return kColorBadMode;
     SdkColorTransform* current = Find(image->ids[slot]);
-    if (current && current->Loaded()) {
+    if (current && current->Loaded() && BuiltFromCurrentSlots(*image, *current)) {
         Stamp(*current);
         return image->lastStatus != 0 ? kColorLibraryReported : kColorOk;
     }

@@ -50,6 +50,7 @@ private:
     int32_t EnsureLoaded(SdkColorTransform* object, int32_t* libraryStatus);
     int32_t Combine(SdkImageColorRecord* image, int32_t slot, SdkColorTransform& input,
                     SdkColorTransform* intermediate, SdkColorTransform& output);
+    static bool BuiltFromCurrentSlots(const SdkImageColorRecord& image, const SdkColorTransform& combined);
     void Stamp(SdkColorTransform& object) { object.stamp = useCounter_++; }
     void FreeTransform(SdkColorTransform& object);
     void DestroyAll();

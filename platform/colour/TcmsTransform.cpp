@@ -94,6 +94,7 @@ int32_t TcmsTransform::Combine(const std::vector<std::shared_ptr<TcmsTransform>>
         }
     }
     if (combined->steps_.size() > static_cast<size_t>(kMaxSteps)) return kTcmsBadArgument;
+    combined->endsOnLab_ = combined->steps_.back().outSpace == cmsSigXYZData;
     if (!combined->ForFormats(combined->InputFormat(2), combined->OutputFormat(2))) return kTcmsTransformRefused;
     *out = std::move(combined);
     return kTcmsOk;
@@ -136,6 +137,14 @@ bool TcmsTransform::PrepareChainLocked() {
         chain_.push_back(h);
         intents_.push_back(step.intent);
         current = step.outSpace;
+    }
+    if (endsOnLab_) {
+        // An identity Lab step after the last profile: lcms2 converts XYZ to Lab at the junction.
+        cmsHPROFILE lab = cmsCreateLab4ProfileTHR(instance_->Context(), nullptr);
+        if (!lab) return false;
+        ownedLinks_.push_back(lab);
+        chain_.push_back(lab);
+        intents_.push_back(INTENT_RELATIVE_COLORIMETRIC);
     }
     chainReady_ = true;
     return true;

@@ -34,7 +34,9 @@ public:
                            std::shared_ptr<TcmsTransform>* out, int32_t* failIndex);
 
     uint32_t InputSpace() const { return steps_.front().inSpace; }
-    uint32_t OutputSpace() const { return steps_.back().outSpace; }
+    // A combined chain that ends at the connection space gives Lab, whichever space its last
+    // profile connects through.
+    uint32_t OutputSpace() const { return endsOnLab_ ? uint32_t(cmsSigLabData) : steps_.back().outSpace; }
     int32_t Inputs() const;
     int32_t Outputs() const;
     // The plain interleaved lcms2 format of the first input or the last output.
@@ -51,6 +53,7 @@ private:
     std::shared_ptr<TcmsInstance> instance_;  // destroyed last
     std::vector<TransformStep> steps_;
     std::mutex mutex_;
+    bool endsOnLab_ = false;
     bool chainReady_ = false;
     std::vector<cmsHPROFILE> chain_;
     std::vector<cmsUInt32Number> intents_;

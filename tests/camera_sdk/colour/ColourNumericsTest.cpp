@@ -107,6 +107,56 @@ TEST_F(SdkColourNumericsTest, ModesConvertPlanesAsLcmsDoesOnInterleavedPixels) {
     }
 }
 
+// Setting the intermediate profile keeps the mode-2 slot as it is; the next render still
+// converts through the profiles the image holds now, never through the chain built before.
+TEST_F(SdkColourNumericsTest, AChangedIntermediateProfileIsUsedByTheNextRender) {
+    const std::string in = ColorFile("TALVO_sRGB.icm");
+    const std::string tone = ColorFile("TLXProThetanToneCurve.icm");
+    const std::string out = ColorFile("ProPhotoRGB.icm");
+    ASSERT_EQ(SetProfile(image_, 3, in), 0);
+    ASSERT_EQ(SetProfile(image_, 4, out), 0);
+    ASSERT_EQ(DCTCMSSetMode(image_, 2), 0);
+    const std::vector<uint16_t> original[3] = {planes_[0], planes_[1], planes_[2]};
+    auto renderAndCompare = [&](const std::vector<std::string>& chain) {
+        for (int k = 0; k < 3; ++k) planes_[k] = original[k];
+        colourtest::OracleTransform oracle(chain, TYPE_RGB_16, TYPE_RGB_16, 0);
+        ASSERT_TRUE(oracle.Valid());
+        std::vector<uint16_t> interleaved(kSamples * 3), want(kSamples * 3);
+        for (size_t i = 0; i < kSamples; ++i)
+            for (int k = 0; k < 3; ++k) interleaved[i * 3 + size_t(k)] = original[k][i];
+        oracle.Run(interleaved.data(), want.data(), cmsUInt32Number(kSamples));
+        ASSERT_EQ(Manager().PrepareImageTransform(&Image(5).record), 0);
+        ASSERT_EQ(Apply(), 0);
+        for (size_t i = 0; i < kSamples; ++i)
+            for (int k = 0; k < 3; ++k) ASSERT_EQ(planes_[k][i], want[i * 3 + size_t(k)]) << "sample " << i;
+    };
+    {
+        SCOPED_TRACE("without an intermediate");
+        renderAndCompare({in, out});
+    }
+    const uint32_t firstTransform = Image(5).record.ids[1];
+    ASSERT_NE(firstTransform, 0u);
+    ASSERT_EQ(SetProfile(image_, 6, tone), 0);
+    EXPECT_EQ(Image(5).record.ids[1], firstTransform);  // the slot is not forgotten by slot 6
+    {
+        SCOPED_TRACE("intermediate added");
+        renderAndCompare({in, tone, out});
+    }
+    EXPECT_NE(Image(5).record.ids[1], firstTransform);
+    ASSERT_EQ(DCTCMSSetProfile(image_, 6, nullptr, 0, nullptr, nullptr), 0);
+    {
+        SCOPED_TRACE("intermediate removed");
+        renderAndCompare({in, out});
+    }
+    // Nothing changed since: the transform in the slot is used as it is.
+    const uint32_t kept = Image(5).record.ids[1];
+    {
+        SCOPED_TRACE("again");
+        renderAndCompare({in, out});
+    }
+    EXPECT_EQ(Image(5).record.ids[1], kept);
+}
+
 TEST_F(SdkColourNumericsTest, RealProfilesThatCannotServeGiveTheirStatus) {
     // A device profile as the intermediate: its RGB does not connect to the output.
     ASSERT_EQ(SetProfile(image_, 3, ColorFile("TALVO_sRGB.icm")), 0);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -285,6 +286,32 @@ TEST(GeneratedProfilesOutside, ExiftoolReadsTheHeaderFieldsAndDescription) {
             trimmed += line + "\n";
         }
         EXPECT_EQ(trimmed, c.fields);
+    }
+}
+
+// lcms2's own command-line tool opens every file of the generated folder in the direction of
+// its class and turns a sample into numbers.
+TEST(GeneratedProfilesOutside, TransiccRunsEveryGeneratedFile) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(colourtest::ColorFolder())) {
+        files.push_back(entry.path().string());
+    }
+    ASSERT_GE(files.size(), 44u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::vector<uint8_t> bytes = colourtest::ReadFile(file);
+        ASSERT_GE(bytes.size(), 128u);
+        const bool link = colourtest::BigEndian32(bytes, 12) == iccgen::Sig("link");
+        const std::string profile = (link ? "-l '" : "-i '") + file + (link ? "'" : "' -o '*Lab'");
+        const std::string out = RunCommand("echo '50 10 20' | transicc -n " + profile + " 2>&1; echo status=$?");
+        EXPECT_NE(out.find("status=0"), std::string::npos) << out;
+        int values = 0;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            double a, b, c;
+            if (std::sscanf(line.c_str(), "%lf %lf %lf", &a, &b, &c) == 3) ++values;
+        }
+        EXPECT_GE(values, 1) << out;
     }
 }
 

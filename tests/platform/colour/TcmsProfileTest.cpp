@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -232,6 +233,26 @@ TEST(TcmsTagDecoder, HostileLengthsAndCountsAreRefused) {
          0, "H?"},
         {"text without NUL", {'t', 'e', 'x', 't', 0, 0, 0, 0, 'a', 'b'}, 0, "ab"},
         {"ui32 without a value", {'u', 'i', '3', '2', 0, 0, 0, 0, 1}, kTcmsTagTypeUnsupported, ""},
+        {"ui16 without a value", {'u', 'i', '1', '6', 0, 0, 0, 0, 1}, kTcmsTagTypeUnsupported, ""},
+        {"ui08 without a value", {'u', 'i', '0', '8', 0, 0, 0, 0}, kTcmsTagTypeUnsupported, ""},
+        {"desc without its count", {'d', 'e', 's', 'c', 0, 0, 0, 0, 0, 0, 0}, kTcmsTagTypeUnsupported, ""},
+        {"mluc without its record size", {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, kTcmsTagTypeUnsupported,
+         ""},
+        {"mluc record table beyond the tag",
+         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 12, 'e', 'n', 'U', 'S', 0, 0, 0, 2},
+         kTcmsTagTypeUnsupported, ""},
+        {"mluc records smaller than one record",
+         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 4, 'e', 'n', 'U', 'S', 0, 0, 0, 2, 0, 0, 0, 28},
+         kTcmsTagTypeUnsupported, ""},
+        {"mluc text running past the tag",
+         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 12, 'e', 'n', 'U', 'S', 0, 0, 0, 6, 0, 0, 0, 28, 0,
+          'H', 0, 'i'},
+         kTcmsTagTypeUnsupported, ""},
+        {"mluc text of odd length", {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 12, 'e', 'n', 'U', 'S', 0,
+                                     0, 0, 3, 0, 0, 0, 28, 0, 'H', 0},
+         0, "H"},
+        {"mluc without records", {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12}, 0, ""},
+        {"an XYZ type", {'X', 'Y', 'Z', ' ', 0, 0, 0, 0, 0, 0, 0, 1}, kTcmsTagTypeUnsupported, ""},
         {"under 8 bytes", {'t', 'e', 'x'}, kTcmsTagTypeUnsupported, ""},
     };
     for (const Case& c : cases) {
@@ -241,6 +262,60 @@ TEST(TcmsTagDecoder, HostileLengthsAndCountsAreRefused) {
         if (c.status == 0) {
             EXPECT_EQ(tag.text, c.text);
         }
+    }
+}
+
+// A private tag whose directory entry runs past the end of the profile is never read beyond it.
+TEST_F(TcmsTest, PrivateTagsOutsideTheProfileAreNotRead) {
+    iccgen::ProfileSpec recipe = colourtest::MatrixSpec("tagged.icc", "Tagged");
+    recipe.t031 = "42";
+    recipe.t011 = 11;
+    const std::vector<uint8_t> good = iccgen::BuildProfile(recipe);
+    auto entryOf = [&](uint32_t signature) -> size_t {
+        const uint32_t count = colourtest::BigEndian32(good, 128);
+        for (size_t i = 0; i < count; ++i) {
+            if (colourtest::BigEndian32(good, 132 + 12 * i) == signature) return 132 + 12 * i;
+        }
+        return 0;
+    };
+    auto put = [](std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+    };
+    struct Case {
+        const char* label;
+        uint32_t signature;
+        size_t field;  // 4 offset, 8 size
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"T031 size past the end", Sig("T031"), 8, 0x7FFFFFF0u},
+        {"T031 offset past the end", Sig("T031"), 4, 0xFFFFFF00u},
+        {"T011 offset and size wrapping round", Sig("T011"), 4, 0xFFFFFFF8u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const size_t entry = entryOf(c.signature);
+        ASSERT_NE(entry, 0u);
+        std::vector<uint8_t> bytes = good;
+        put(bytes, entry + c.field, c.value);
+        tcms::Handle profile = 0;
+        ASSERT_EQ(tcms::LoadProfileFromBuffer(instance_, bytes.data(), uint32_t(bytes.size()), &profile), 0);
+        uint16_t present = 0;
+        ASSERT_EQ(tcms::TagExists(profile, c.signature, &present), 0);
+        SpTagRecord tag{};
+        const int32_t status = tcms::GetTag(profile, c.signature, &tag);
+        if (present) {
+            EXPECT_NE(status, 0);
+        } else {
+            EXPECT_EQ(status, kTcmsTagAbsent);
+        }
+        if (status == 0) tcms::FreeTag(&tag);
+        // The other tags of the profile still read.
+        SpTagRecord description{};
+        ASSERT_EQ(tcms::GetTag(profile, Sig("desc"), &description), 0);
+        EXPECT_STREQ(description.value.text, "Tagged");
+        tcms::FreeTag(&description);
+        tcms::FreeProfile(&profile);
     }
 }
 
@@ -422,6 +497,114 @@ TEST(TcmsHandles, ObjectsOutliveTheirInstanceAndIdsAreNeverReused) {
     EXPECT_EQ(tcms::FreeTransform(&step), kTcmsUnknownHandle);
     tcms::Terminate(&again);
     EXPECT_EQ(tcms::testing::LiveObjectCount(), before);
+}
+
+// A handle of another kind, a freed one, one never handed out and 0 are refused by every call
+// that takes a handle; nothing is touched and nothing is freed.
+TEST_F(TcmsTest, EveryCallRefusesAHandleOfAnotherKind) {
+    tcms::Handle profile = Load(colourtest::ColorFile("TALVO_sRGB.icm"));
+    tcms::Handle step = 0, freedProfile = Load(colourtest::ColorFile("TLXRGB.icm"));
+    ASSERT_EQ(tcms::GetTransform(profile, 1, 1, &step), 0);
+    ASSERT_EQ(tcms::FreeProfile(&freedProfile), 0);
+    const std::vector<uint8_t> bytes = colourtest::ReadFile(colourtest::ColorFile("TALVO_sRGB.icm"));
+    struct Wrong {
+        const char* label;
+        tcms::Handle handle;
+    };
+    const tcms::Handle notProfiles[] = {0, instance_, step, 0x7FFFFFF0u};
+    const tcms::Handle notTransforms[] = {0, instance_, profile, 0x7FFFFFF0u};
+    const tcms::Handle notInstances[] = {0, profile, step, 0x7FFFFFF0u};
+    uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};
+    ColorPixelLayout layout{kColorSample8, 1, 1, 3, 3, 3, {pixels, pixels + 1, pixels + 2}};
+    SpSearchCriterion criterion{kSpSearchDeviceClass, Sig("mntr"), {}};
+    SpSearchArgument search{1, &criterion, 20};
+    std::vector<char> folder(kSpFolderBufferSize, 0);
+    std::snprintf(folder.data(), folder.size(), "%s", colourtest::ColorFolder().c_str());
+    SpDirectoryRecord record{};
+    record.folder = folder.data();
+    SpDatabaseList database{1, &record};
+    for (tcms::Handle wrong : notProfiles) {
+        SCOPED_TRACE(wrong);
+        uint32_t size = 0;
+        uint16_t present = 7;
+        SpHeaderRecord header{};
+        SpTagRecord tag{};
+        std::vector<uint8_t> buffer(bytes.size());
+        tcms::Handle out = 0, copy = wrong;
+        EXPECT_EQ(tcms::GetProfileSize(wrong, &size), kTcmsUnknownHandle);
+        EXPECT_EQ(tcms::SaveProfileToBuffer(wrong, buffer.data(), uint32_t(buffer.size())), kTcmsUnknownHandle);
+        EXPECT_EQ(tcms::GetProfileHeader(wrong, &header), kTcmsUnknownHandle);
+        EXPECT_EQ(tcms::TagExists(wrong, Sig("desc"), &present), kTcmsUnknownHandle);
+        EXPECT_EQ(present, 7);
+        EXPECT_EQ(tcms::GetTag(wrong, Sig("desc"), &tag), kTcmsUnknownHandle);
+        EXPECT_EQ(tcms::GetTransform(wrong, 1, 1, &out), kTcmsUnknownHandle);
+        EXPECT_EQ(out, 0u);
+        EXPECT_EQ(tcms::FreeProfile(&copy), kTcmsUnknownHandle);
+        EXPECT_EQ(copy, wrong);
+    }
+    for (tcms::Handle wrong : notTransforms) {
+        SCOPED_TRACE(wrong);
+        int32_t inputs = -1, outputs = -1, failIndex = -1;
+        tcms::Handle parts[2] = {step, wrong};
+        tcms::Handle combined = 0, copy = wrong;
+        EXPECT_EQ(tcms::GetTransformChannels(wrong, &inputs, &outputs), kTcmsUnknownHandle);
+        EXPECT_EQ(inputs, -1);
+        EXPECT_EQ(tcms::CombineTransforms(2, parts, &combined, &failIndex, nullptr, nullptr), kTcmsUnknownHandle);
+        EXPECT_EQ(combined, 0u);
+        EXPECT_EQ(tcms::Evaluate(wrong, &layout, &layout, nullptr, nullptr), kTcmsUnknownHandle);
+        EXPECT_EQ(tcms::FreeTransform(&copy), kTcmsUnknownHandle);
+        EXPECT_EQ(copy, wrong);
+    }
+    for (tcms::Handle wrong : notInstances) {
+        SCOPED_TRACE(wrong);
+        tcms::Handle out = 0, copy = wrong;
+        tcms::Handle found[4] = {};
+        int32_t count = -1;
+        EXPECT_EQ(tcms::LoadProfile(wrong, colourtest::ColorFile("TALVO_sRGB.icm").c_str(), nullptr, &out),
+                  kTcmsUnknownHandle);
+        EXPECT_EQ(tcms::LoadProfileFromBuffer(wrong, bytes.data(), uint32_t(bytes.size()), &out), kTcmsUnknownHandle);
+        EXPECT_EQ(out, 0u);
+        EXPECT_EQ(tcms::SearchProfiles(wrong, &database, &search, found, 4, &count), kTcmsUnknownHandle);
+        EXPECT_EQ(found[0], 0u);
+        EXPECT_EQ(tcms::Terminate(&copy), kTcmsUnknownHandle);
+        EXPECT_EQ(copy, wrong);
+    }
+    // The freed profile is gone for good; the live ones still work.
+    uint32_t size = 0;
+    EXPECT_EQ(tcms::GetProfileSize(freedProfile, &size), kTcmsUnknownHandle);
+    EXPECT_EQ(tcms::GetProfileSize(profile, &size), 0);
+    EXPECT_EQ(size, bytes.size());
+    EXPECT_EQ(tcms::Evaluate(step, &layout, &layout, nullptr, nullptr), kTcmsOk);
+    tcms::FreeTransform(&step);
+    tcms::FreeProfile(&profile);
+}
+
+// A tag text belongs to its record: it outlives the profile, a copy of the record or a second
+// free releases nothing twice, and a zeroed or forged record frees nothing.
+TEST_F(TcmsTest, TagRecordsReleaseTheirOwnTextOnce) {
+    tcms::Handle profile = Load(colourtest::ColorFile("TALVO_sRGB.icm"));
+    SpTagRecord first{}, second{};
+    ASSERT_EQ(tcms::GetTag(profile, Sig("desc"), &first), 0);
+    ASSERT_EQ(tcms::GetTag(profile, Sig("desc"), &second), 0);
+    ASSERT_NE(first.value.text, second.value.text);
+    ASSERT_EQ(tcms::FreeProfile(&profile), 0);
+    EXPECT_STREQ(first.value.text, "Talvo sRGB");
+
+    SpTagRecord copy = first;
+    ASSERT_EQ(tcms::FreeTag(&first), 0);
+    EXPECT_EQ(first.value.text, nullptr);
+    EXPECT_EQ(tcms::FreeTag(&first), 0);
+    EXPECT_EQ(tcms::FreeTag(&copy), 0);  // its text is already gone; nothing happens
+
+    SpTagRecord forged = second;  // another record's id with a foreign address
+    static const char kOther[] = "not ours";
+    forged.value.text = kOther;
+    EXPECT_EQ(tcms::FreeTag(&forged), 0);
+    EXPECT_STREQ(second.value.text, "Talvo sRGB");  // still alive: the forged record freed nothing
+    SpTagRecord zeroed{};
+    EXPECT_EQ(tcms::FreeTag(&zeroed), 0);
+    EXPECT_EQ(tcms::FreeTag(nullptr), kTcmsBadArgument);
+    EXPECT_EQ(tcms::FreeTag(&second), 0);
 }
 
 TEST(TcmsFailures, ScriptedCallFailsOnceOnItsTurn) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "platform/colour/Tcms.h"
 #include "tests/platform/colour/ColourFixtures.h"
@@ -311,6 +312,157 @@ TEST_F(EvaluateTest, EveryLayoutGivesTheBytesOfTheInterleavedRun) {
     std::vector<uint8_t> inPlace = src;
     ASSERT_EQ(Run(Interleaved(inPlace, 3, kColumns, kRows, 1), Interleaved(inPlace, 3, kColumns, kRows, 1)), 0);
     EXPECT_EQ(inPlace, want);
+}
+
+// One logical RGB image stored in one of the arrangements the callers hand over.
+struct Arrangement {
+    const char* name;
+    int32_t samples;    // samples per pixel; 0 = separate planes
+    int32_t order[3];   // sample index of red, green, blue within a pixel
+    bool bottomUp;      // rows stored last to first (negative row step)
+};
+
+class StoredImage {
+public:
+    StoredImage(const Arrangement& arrangement, int32_t type, int32_t columns, int32_t rows)
+        : bytes_(type == kColorSample8 ? 1 : 2),
+          data_(size_t(columns) * size_t(rows) * size_t(arrangement.samples ? arrangement.samples : 3) * size_t(bytes_),
+                0xEE) {
+        layout_.sampleType = type;
+        layout_.columns = columns;
+        layout_.rows = rows;
+        layout_.channels = 3;
+        if (arrangement.samples == 0) {
+            layout_.pixelStep = bytes_;
+            layout_.rowStep = bytes_ * columns;
+            for (int k = 0; k < 3; ++k) layout_.channel[k] = data_.data() + size_t(k) * size_t(columns * rows * bytes_);
+            return;
+        }
+        layout_.pixelStep = bytes_ * arrangement.samples;
+        layout_.rowStep = layout_.pixelStep * columns;
+        uint8_t* first = data_.data();
+        if (arrangement.bottomUp) {
+            first += ptrdiff_t(rows - 1) * layout_.rowStep;
+            layout_.rowStep = -layout_.rowStep;
+        }
+        for (int k = 0; k < 3; ++k) layout_.channel[k] = first + arrangement.order[k] * bytes_;
+    }
+    const ColorPixelLayout& Layout() const { return layout_; }
+    uint8_t* At(int32_t x, int32_t y, int k) {
+        return layout_.channel[k] + ptrdiff_t(y) * layout_.rowStep + ptrdiff_t(x) * layout_.pixelStep;
+    }
+    uint32_t Get(int32_t x, int32_t y, int k) {
+        if (bytes_ == 1) return *At(x, y, k);
+        uint16_t v;
+        std::memcpy(&v, At(x, y, k), 2);
+        return v;
+    }
+    void Set(int32_t x, int32_t y, int k, uint32_t v) {
+        if (bytes_ == 1) {
+            *At(x, y, k) = uint8_t(v);
+            return;
+        }
+        uint16_t w = uint16_t(v);
+        std::memcpy(At(x, y, k), &w, 2);
+    }
+    // The padding sample of every pixel still holds its fill: evaluation leaves it alone.
+    bool PaddingIntact(const Arrangement& arrangement, int32_t columns, int32_t rows) {
+        if (arrangement.samples != 4) return true;
+        const int pad = 6 - arrangement.order[0] - arrangement.order[1] - arrangement.order[2];
+        for (int32_t y = 0; y < rows; ++y)
+            for (int32_t x = 0; x < columns; ++x) {
+                const uint8_t* sample = At(x, y, 0) + (pad - arrangement.order[0]) * bytes_;
+                for (int32_t b = 0; b < bytes_; ++b)
+                    if (sample[b] != 0xEE) return false;
+            }
+        return true;
+    }
+
+private:
+    int32_t bytes_;
+    std::vector<uint8_t> data_;
+    ColorPixelLayout layout_{};
+};
+
+// Interleaved rows in a known order go straight through lcms2, everything else through the
+// scratch rows: both give the bytes of the separate-plane run, at every sample width.
+TEST_F(EvaluateTest, EveryArrangementAndSampleWidthGivesTheBytesOfThePlaneRun) {
+    const Arrangement arrangements[] = {
+        {"planes", 0, {0, 1, 2}, false},         {"RGB", 3, {0, 1, 2}, false},
+        {"BGR", 3, {2, 1, 0}, false},            {"RGBx", 4, {0, 1, 2}, false},
+        {"BGRx", 4, {2, 1, 0}, false},           {"xRGB", 4, {1, 2, 3}, false},
+        {"RGB bottom-up", 3, {0, 1, 2}, true},   {"BGRx bottom-up", 4, {2, 1, 0}, true},
+    };
+    std::mt19937 random(17);
+    std::vector<uint32_t> image(kSamples);
+    for (uint32_t& v : image) v = random() & 0xFFFF;
+    for (int32_t inType : {kColorSample8, kColorSample16}) {
+        for (int32_t outType : {kColorSample8, kColorSample16}) {
+            auto fill = [&](StoredImage& stored) {
+                for (int32_t y = 0; y < kRows; ++y)
+                    for (int32_t x = 0; x < kColumns; ++x)
+                        for (int k = 0; k < 3; ++k) {
+                            uint32_t v = image[(size_t(y) * kColumns + size_t(x)) * 3 + size_t(k)];
+                            stored.Set(x, y, k, inType == kColorSample8 ? v >> 8 : v);
+                        }
+            };
+            StoredImage planesIn(arrangements[0], inType, kColumns, kRows);
+            StoredImage reference(arrangements[0], outType, kColumns, kRows);
+            fill(planesIn);
+            ASSERT_EQ(Run(planesIn.Layout(), reference.Layout()), 0);
+            for (const Arrangement& from : arrangements) {
+                for (const Arrangement& to : arrangements) {
+                    SCOPED_TRACE(std::string(from.name) + " " + std::to_string(inType) + " to " + to.name + " " +
+                                 std::to_string(outType));
+                    StoredImage in(from, inType, kColumns, kRows);
+                    StoredImage out(to, outType, kColumns, kRows);
+                    fill(in);
+                    ASSERT_EQ(Run(in.Layout(), out.Layout()), 0);
+                    for (int32_t y = 0; y < kRows; ++y)
+                        for (int32_t x = 0; x < kColumns; ++x)
+                            for (int k = 0; k < 3; ++k) ASSERT_EQ(out.Get(x, y, k), reference.Get(x, y, k)) << x << "," << y;
+                    EXPECT_TRUE(out.PaddingIntact(to, kColumns, kRows));
+                }
+            }
+        }
+    }
+}
+
+// Threads that evaluate one transform at once, each asking first for a pixel format not built
+// yet, get the bytes of a run on their own.
+TEST_F(TransformTest, ThreadsEvaluatingOneTransformGetTheSingleThreadBytes) {
+    auto build = [&] {
+        return Combine({Step(ColorFile("TLXPortraitLook.icm"), 1, 1), Step(ColorFile("TLXRGB.icm"), 1, 2)});
+    };
+    const tcms::Handle reference = build(), shared = build();
+    ASSERT_NE(reference, 0u);
+    ASSERT_NE(shared, 0u);
+    const int32_t columns = 64, rows = 8;
+    auto src8 = Pattern<uint8_t>(size_t(columns) * rows * 3, 23);
+    auto src16 = Pattern<uint16_t>(size_t(columns) * rows * 3, 29);
+    std::vector<uint8_t> want8(src8.size()), want16to8(src8.size());
+    const ColorPixelLayout in8 = Interleaved(src8, 3, columns, rows, 1), in16 = Interleaved(src16, 3, columns, rows, 5);
+    const ColorPixelLayout out8 = Interleaved(want8, 3, columns, rows, 1);
+    const ColorPixelLayout out16to8 = Interleaved(want16to8, 3, columns, rows, 1);
+    ASSERT_EQ(tcms::Evaluate(reference, &in8, &out8, nullptr, nullptr), 0);
+    ASSERT_EQ(tcms::Evaluate(reference, &in16, &out16to8, nullptr, nullptr), 0);
+    constexpr int kThreads = 6;
+    std::vector<std::vector<uint8_t>> results(kThreads, std::vector<uint8_t>(src8.size()));
+    std::vector<int32_t> statuses(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const bool wide = t % 2 == 1;
+            const ColorPixelLayout out = Interleaved(results[size_t(t)], 3, columns, rows, 1);
+            statuses[size_t(t)] = tcms::Evaluate(shared, wide ? &in16 : &in8, &out, nullptr, nullptr);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(statuses[size_t(t)], 0);
+        EXPECT_EQ(results[size_t(t)], t % 2 == 1 ? want16to8 : want8);
+    }
 }
 
 TEST_F(EvaluateTest, TwelveBitSamplesShiftOnTheWayInAndOut) {
