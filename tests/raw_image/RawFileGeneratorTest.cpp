@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "raw_image/formats/SdkLosslessJpegLock.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/ScsiRawGeometry.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
@@ -217,6 +218,11 @@ TEST(RawFileGenerator, CameraJpegIsAValidJpegWithItsTiffBlock)
             SdkTiffReader reader;
             uint32_t first = 0;
             ASSERT_EQ(reader.CheckHeader(tiff, length, first), 0u);
+            // The header-length word covers the IFDs, their values and the thumbnail: the
+            // whole TIFF structure, which ends where the strip of the baseline data begins.
+            EXPECT_GE(first, 12u);
+            EXPECT_EQ(reader.ReadLong(8), builder.Tiff().HeaderEnd());
+            EXPECT_LE(reader.ReadLong(8), 1000000u);
             SdkTiffHeader header{};
             SdkResolutionInfo resolution{};
             ASSERT_EQ(reader.ParseIfd(tiff, length, first, header, &resolution, nullptr, true), 0u);
@@ -228,6 +234,11 @@ TEST(RawFileGenerator, CameraJpegIsAValidJpegWithItsTiffBlock)
             ASSERT_EQ(reader.ParseIfd(tiff, length, header.MakerIfdOffset, maker, nullptr, nullptr, true), 0u);
             EXPECT_EQ(maker.FileVersion, 0x02000000u);
             EXPECT_EQ(maker.Block1021Count, 34u);
+            for (int pair = 0; pair < 4; ++pair) {
+                EXPECT_GT(maker.Floats2320[pair][0], 0.0f);
+                EXPECT_GT(maker.Floats2320[pair][1], 0.0f);
+            }
+            EXPECT_EQ(uint64_t{header.StripOffsets[0]}, builder.Tiff().HeaderEnd());
             SdkTiffHeader ifd1{};
             ASSERT_EQ(reader.ParseIfd(tiff, length, header.NextIfdOffset, ifd1, nullptr, nullptr, true), 0u);
             EXPECT_EQ(ifd1.StripByteCounts[0], 8u * 6 * 3);
@@ -239,5 +250,57 @@ TEST(RawFileGenerator, CameraJpegIsAValidJpegWithItsTiffBlock)
                 EXPECT_NE(RunTool("exiftool -s -Model", file, ".jpg").find("TLXB1C"), std::string::npos);
             }
         }
+    }
+}
+
+TEST(RawFileGenerator, RawDataStandsForTheSamplesItReports)
+{
+    struct Case {
+        const char* name;
+        rawgen::RawFileBuilder builder;
+        rawgen::ByteOrder order;
+    };
+    Case cases[] = {
+        {"V21 plain", rawgen::RawFileBuilder::RawV21(), rawgen::ByteOrder::MM},
+        {"V23 plain", rawgen::RawFileBuilder::RawV23(), rawgen::ByteOrder::II},
+        {"V23 plain", rawgen::RawFileBuilder::RawV23(), rawgen::ByteOrder::MM},
+        {"V30 plain", rawgen::RawFileBuilder::RawV30(false), rawgen::ByteOrder::II},
+        {"V30 lossless", rawgen::RawFileBuilder::RawV30(true), rawgen::ByteOrder::MM},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.order == rawgen::ByteOrder::MM ? " MM" : " II"));
+        c.builder.Options().order = c.order;
+        const std::vector<uint8_t> file = c.builder.Build();
+        const rawgen::RawFileOptions& o = c.builder.Options();
+        const std::vector<uint16_t>& samples = c.builder.RawSamples();
+        ASSERT_EQ(samples.size(), size_t{o.width} * o.height);
+
+        SdkTiffReader reader;
+        uint32_t first = 0;
+        ASSERT_EQ(reader.CheckHeader(file.data(), file.size(), first), 0u);
+        SdkTiffHeader ifd0{}, sub1{};
+        ASSERT_EQ(reader.ParseIfd(file.data(), file.size(), first, ifd0, nullptr, nullptr, true), 0u);
+        ASSERT_EQ(reader.ParseIfd(file.data(), file.size(), ifd0.SubIFDs[1], sub1, nullptr, nullptr, true), 0u);
+        const uint8_t* strip = file.data() + sub1.StripOffsets[0];
+        ASSERT_LE(uint64_t{sub1.StripOffsets[0]} + sub1.StripByteCounts[0], file.size());
+
+        std::vector<uint16_t> stored(samples.size());
+        if (o.lossless) {
+            SdkLosslessJpegLock lock;
+            lock.SetInputLength(sub1.StripByteCounts[0]);
+            ASSERT_EQ(lock.Decode(strip, stored.data(), stored.size()), 0u);
+        } else if (o.rawClass == rawgen::RawClass::V23) {
+            // Host-order 16-bit codes through the curve of tag 291, in the file's byte order.
+            ASSERT_EQ(sub1.GrayResponseCurveCount, 256u);
+            for (size_t i = 0; i < stored.size(); ++i) {
+                const uint16_t code = static_cast<uint16_t>(strip[2 * i] | strip[2 * i + 1] << 8);
+                ASSERT_LT(code, 256u);
+                stored[i] = reader.ReadShort(uint64_t{sub1.GrayResponseCurveOffset} + 2 * code);
+            }
+        } else {
+            for (size_t i = 0; i < stored.size(); ++i)
+                stored[i] = static_cast<uint16_t>((strip[2 * i] << 8 | strip[2 * i + 1]) >> 4);
+        }
+        EXPECT_EQ(stored, samples);
     }
 }

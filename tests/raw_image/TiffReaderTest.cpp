@@ -492,6 +492,43 @@ TEST(TiffReader, FindTagVisitsIfdsInTheirNumberingOnce)
               0x6004u);
 }
 
+TEST(TiffReader, FindTagNumbersTheMakerThenTheSubIfdsThenTheChain)
+{
+    // IFD0 names two sub-IFDs, a maker IFD and a chained IFD; each holds a tag of its own.
+    for (ByteOrder order : kOrders) {
+        SCOPED_TRACE(OrderName(order));
+        TiffBuilder tiff(order);
+        TiffIfd& ifd0 = tiff.AddIfd();
+        TiffIfd& subA = tiff.AddIfd();
+        TiffIfd& subB = tiff.AddIfd();
+        TiffIfd& maker = tiff.AddIfd();
+        TiffIfd& chained = tiff.AddIfd();
+        ifd0.AddRefs(330, {{TiffRef::Kind::Ifd, 1}, {TiffRef::Kind::Ifd, 2}})
+            .AddRefs(33424, {{TiffRef::Kind::Ifd, 3}})
+            .PadToEntries(9)
+            .LinkTo(4);
+        subA.Add(600, rawgen::kLong, {2}).PadToEntries(9);
+        subB.Add(601, rawgen::kLong, {3}).PadToEntries(9);
+        maker.Add(1002, rawgen::kLong, {1}).PadToEntries(9);
+        chained.Add(602, rawgen::kLong, {4}).PadToEntries(9);
+        const std::vector<uint8_t> file = tiff.Build();
+
+        const std::pair<uint16_t, int32_t> numbered[] = {{1002, 1}, {600, 2}, {601, 3}, {602, 4}};
+        for (const auto& [tag, number] : numbered) {
+            SCOPED_TRACE(tag);
+            SdkTiffReader reader;
+            uint32_t first = 0;
+            ASSERT_EQ(reader.CheckHeader(file.data(), file.size(), first), 0u);
+            SdkTiffEntry entry;
+            uint32_t position = 0;
+            ASSERT_EQ(reader.FindTag(file.data(), file.size(), first, tag, number, number, entry, position), 0u);
+            EXPECT_EQ(entry.value, static_cast<uint32_t>(number));
+            EXPECT_EQ(reader.FindTag(file.data(), file.size(), first, tag, 0, number - 1, entry, position), 0x600Bu);
+            EXPECT_EQ(reader.FindTag(file.data(), file.size(), first, tag, number + 1, 16, entry, position), 0x600Bu);
+        }
+    }
+}
+
 TEST(TiffReader, SortingRepeatedTagsKeepsTheIfdConsistent)
 {
     TiffBuilder tiff(ByteOrder::II);

@@ -75,6 +75,8 @@ void CameraJpegBuilder::FillTiff(uint32_t stripOffset, uint32_t stripBytes)
 {
     const CameraJpegOptions& o = options_;
     tiff_ = TiffBuilder(o.order);
+    if (o.headerLengthWord)
+        tiff_.HeaderLengthWord();
     TiffIfd& ifd0 = tiff_.AddIfd();
     TiffIfd& ifd1 = tiff_.AddIfd();
     TiffIfd& maker = tiff_.AddIfd();
@@ -112,6 +114,9 @@ void CameraJpegBuilder::FillTiff(uint32_t stripOffset, uint32_t stripBytes)
     maker.Add(1026, kLong, {3});
     for (uint16_t tag = 2120; tag <= 2125; ++tag)
         maker.AddRationals(tag, {2, 1, 1, 1, 3, 1});
+    // Sensitivity pairs: without positive values the exposure gain has no denominator.
+    for (uint16_t tag = 2320; tag <= 2323; ++tag)
+        maker.AddRationals(tag, {3, 2, 5, 4});
     maker.Add(3502, kLong, {o.fileVersion});
     maker.PadToEntries(9);
     for (auto& hook : hooks_)

@@ -24,6 +24,9 @@ struct CameraJpegOptions {
     uint32_t thumbnailHeight = 6;
     uint32_t imageNumber = 7;
     int quality = 90;
+    // Bytes 8-11 of the TIFF hold the header length, as in the files of families 1 to 3;
+    // a family-0 file starts its IFD0 at byte 8.
+    bool headerLengthWord = true;
 };
 
 class CameraJpegBuilder {

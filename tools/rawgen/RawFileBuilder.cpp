@@ -43,6 +43,11 @@ uint8_t Family0Code(uint16_t sample)
     return nearest[sample & 0x0FFF];
 }
 
+uint16_t V23CurveValue(uint8_t code)
+{
+    return static_cast<uint16_t>(code * 16u);
+}
+
 std::vector<int32_t> DiagonalMatrix(int32_t diagonal, int32_t denominator)
 {
     std::vector<int32_t> pairs;
@@ -159,12 +164,14 @@ std::vector<uint8_t> RawFileBuilder::RawData()
         return EncodeLossless(frame, lossless);
     }
     ByteWriter out(ByteOrder::MM);
-    for (uint16_t sample : rawSamples_) {
+    for (uint16_t& sample : rawSamples_) {
         if (options_.rawClass == RawClass::V23) {
-            // Host-order 8-bit codes widened to 16 bits, expanded through the tag-291 curve.
-            const auto code = static_cast<uint16_t>(sample >> 4);
-            out.U8(static_cast<uint8_t>(code));
-            out.U8(static_cast<uint8_t>(code >> 8));
+            // Host-order 8-bit codes widened to 16 bits, expanded through the tag-291 curve;
+            // the data then stands for the curve value of its code, not for the scene sample.
+            const auto code = static_cast<uint8_t>(sample >> 4);
+            out.U8(code);
+            out.U8(0);
+            sample = V23CurveValue(code);
         } else {
             out.U16(static_cast<uint16_t>(sample << 4));
         }
@@ -345,7 +352,7 @@ void RawFileBuilder::BuildRawClass()
     std::vector<uint32_t> curve;
     const uint32_t curveLength = options_.rawClass == RawClass::V23 ? 256 : 4096;
     for (uint32_t i = 0; i < curveLength; ++i)
-        curve.push_back(options_.rawClass == RawClass::V23 ? i * 16 : i);
+        curve.push_back(options_.rawClass == RawClass::V23 ? V23CurveValue(static_cast<uint8_t>(i)) : i);
     sub1.Add(291, kShort, curve);
     sub1.Add(256, kLong, {w}).Add(257, kLong, {h});
     sub1.AddRefs(273, {{TiffRef::Kind::Blob, layout_.rawBlob}});

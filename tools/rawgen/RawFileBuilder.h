@@ -58,7 +58,8 @@ public:
     // Valid after Build.
     const TiffBuilder& Tiff() const { return tiff_; }
     const RawFileLayout& Layout() const { return layout_; }
-    // The 12-bit samples the raw data stands for (family 0: the curve values of its codes).
+    // The 12-bit samples the raw data stands for (family 0 and plain V23: the curve values of
+    // their codes).
     const std::vector<uint16_t>& RawSamples() const { return rawSamples_; }
 
 private:
@@ -82,6 +83,9 @@ private:
 // Family 0: the 12-bit value of each 8-bit code (tag 291), and the code nearest a sample.
 uint16_t Family0CurveValue(uint8_t code);
 uint8_t Family0Code(uint16_t sample);
+
+// Plain V23 data: the 12-bit value of each 8-bit code (tag 291 of sub-IFD 1).
+uint16_t V23CurveValue(uint8_t code);
 
 // Rationals of a 3 x 3 matrix with `denominator`, diagonal `diagonal`, the rest 0.
 std::vector<int32_t> DiagonalMatrix(int32_t diagonal, int32_t denominator);

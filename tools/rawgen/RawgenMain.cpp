@@ -41,7 +41,10 @@ bool WriteTiffSeeds(const std::string& folder)
     jpeg.Options().width = 16;
     jpeg.Options().height = 8;
     jpeg.Options().jfif = true;
-    ok = WriteFile(folder + "/camera.jpg", jpeg.Build()) && ok;
+    // The TIFF reader sees a camera JPEG's Exif block from its byte-order mark on.
+    const std::vector<uint8_t> camera = jpeg.Build();
+    ok = WriteFile(folder + "/camera_exif.tif",
+                   std::vector<uint8_t>(camera.begin() + jpeg.JpegOffset(), camera.end())) && ok;
     for (Seed& seed : seeds) {
         seed.builder.Options().width = 16;
         seed.builder.Options().height = 8;
