@@ -147,33 +147,30 @@ void SimDelivery::PostCameraAdded() {
 }
 
 void SimDelivery::PostCameraEvent(int32_t camera, int32_t event, int32_t word, const std::string& path) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& [id, reg] : registrations_) {
-            if (reg.kind != RegistrationKind::CameraEvent || reg.camera != camera) continue;
-            Note n;
-            n.registration = id;
-            n.event = event;
-            n.word = word;
-            n.path = path;
-            Post(std::move(n));
-        }
-    }
-    wake_.notify_all();
+    Note n;
+    n.event = event;
+    n.word = word;
+    n.path = path;
+    PostToCameraListeners(camera, n);
 }
 
 void SimDelivery::PostRawCameraEvent(int32_t camera, int32_t event, int32_t word, const char* pointer, int32_t length) {
+    Note n;
+    n.event = event;
+    n.word = word;
+    n.raw = true;
+    n.rawPointer = pointer;
+    n.rawLength = length;
+    PostToCameraListeners(camera, n);
+}
+
+void SimDelivery::PostToCameraListeners(int32_t camera, const Note& note) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& [id, reg] : registrations_) {
             if (reg.kind != RegistrationKind::CameraEvent || reg.camera != camera) continue;
-            Note n;
+            Note n = note;
             n.registration = id;
-            n.event = event;
-            n.word = word;
-            n.raw = true;
-            n.rawPointer = pointer;
-            n.rawLength = length;
             Post(std::move(n));
         }
     }

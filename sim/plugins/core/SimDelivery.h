@@ -85,6 +85,7 @@ private:
     };
 
     void Post(Note note);
+    void PostToCameraListeners(int32_t camera, const Note& note);
     void Loop(uint64_t generation);
     void Deliver(const Note& note, const SimRegistration& reg);
     // Caller holds mutex_: ends the current thread's generation and retires the thread.
