@@ -5,6 +5,7 @@
 
 #include <jpeglib.h>
 
+#include "tools/rawgen/CameraTagSets.h"
 #include "tools/rawgen/MosaicPattern.h"
 
 namespace rawgen {
@@ -99,21 +100,9 @@ void CameraJpegBuilder::FillTiff(uint32_t stripOffset, uint32_t stripBytes)
     ifd0.LinkTo(1);
     ifd0.PadToEntries(9);
 
-    ifd1.Add(256, kLong, {o.thumbnailWidth}).Add(257, kLong, {o.thumbnailHeight});
-    ifd1.AddRefs(273, {{TiffRef::Kind::Blob, thumbnail}});
-    ifd1.Add(279, kLong, {o.thumbnailWidth * o.thumbnailHeight * 3});
-    ifd1.PadToEntries(9);
+    AddRgbThumbnailIfd(ifd1, thumbnail, o.thumbnailWidth, o.thumbnailHeight);
 
-    maker.AddAscii(1001, "caption");
-    maker.Add(1002, kLong, {250});
-    maker.Add(1009, kAscii, {'o', 'k', 0});
-    maker.Add(1018, kShort, {1}).Add(1020, kShort, {2});
-    std::vector<uint8_t> settings(34, 0);
-    settings[0] = 1;
-    maker.AddBytes(1021, kUndefined, settings);
-    maker.Add(1026, kLong, {3});
-    for (uint16_t tag = 2120; tag <= 2125; ++tag)
-        maker.AddRationals(tag, {2, 1, 1, 1, 3, 1});
+    AddCommonMakerTags(maker, "caption");
     // Sensitivity pairs: without positive values the exposure gain has no denominator.
     for (uint16_t tag = 2320; tag <= 2323; ++tag)
         maker.AddRationals(tag, {3, 2, 5, 4});

@@ -1,5 +1,6 @@
 #include "tools/rawgen/RawFileBuilder.h"
 
+#include "tools/rawgen/CameraTagSets.h"
 #include "tools/rawgen/LosslessJpegEncoder.h"
 #include "tools/rawgen/MosaicPattern.h"
 
@@ -389,21 +390,9 @@ void RawFileBuilder::BuildMode3()
     ifd0.LinkTo(1);
     ifd0.PadToEntries(9);
 
-    ifd1.Add(256, kLong, {tw}).Add(257, kLong, {th});
-    ifd1.AddRefs(273, {{TiffRef::Kind::Blob, layout_.thumbnailBlob}});
-    ifd1.Add(279, kLong, {tw * th * 3});
-    ifd1.PadToEntries(9);
+    AddRgbThumbnailIfd(ifd1, layout_.thumbnailBlob, tw, th);
 
-    maker.AddAscii(1001, "caption text");
-    maker.Add(1002, kLong, {250});
-    maker.Add(1009, kAscii, {'o', 'k', 0});
-    maker.Add(1018, kShort, {1}).Add(1020, kShort, {2});
-    std::vector<uint8_t> settings(34, 0);
-    settings[0] = 1;
-    maker.AddBytes(1021, kUndefined, settings);
-    maker.Add(1026, kLong, {3});
-    for (uint16_t tag = 2120; tag <= 2125; ++tag)
-        maker.AddRationals(tag, Triple(2, 1, 3));
+    AddCommonMakerTags(maker, "caption text");
     maker.PadToEntries(9);
 }
 
