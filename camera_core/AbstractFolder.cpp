@@ -1,0 +1,52 @@
+#include "camera_core/AbstractFolder.h"
+
+#include <utility>
+
+#include "camera_core/TransferStatistics.h"
+
+namespace TethrixCore {
+
+AbstractFolder::AbstractFolder(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {}
+
+void AbstractFolder::OnFolderChanged(const std::string& camera, const std::string& path) {
+    (void)camera;
+    if (path == path_) NotifyFolderChanged();
+}
+
+void AbstractFolder::OnShutter(const std::string& camera) {
+    (void)camera;
+    TransferStatistics::Process().StartClock();
+}
+
+int32_t AbstractFolder::CopyContents(const PictavelCore::FilePathSpec& destination, PictavelCore::ProgressCB* progress,
+                                     int32_t* standingAnswer, int32_t* copiedCount, int32_t keepOnCard,
+                                     std::string baseName, int32_t* nextNumber, int32_t digits, Camera* camera) {
+    (void)destination, (void)progress, (void)standingAnswer, (void)copiedCount, (void)keepOnCard;
+    (void)baseName, (void)nextNumber, (void)digits, (void)camera;
+    return 0;
+}
+
+void AbstractFolder::NotifyFolderChanged() {
+    const std::string path = GetPath();
+    listeners_.Raise([&](FolderEventCB* listener) { listener->OnFolderChanged(path); });
+}
+
+void AbstractFolder::NotifyCopyDone(const PictavelCore::FilePathSpec& destination) {
+    listeners_.Raise([&](FolderEventCB* listener) { listener->OnCopyDone(destination); });
+}
+
+void AbstractFolder::AskFileExists(PictavelCore::FilePathSpec& destination, int32_t* choice) {
+    listeners_.Raise([&](FolderEventCB* listener) { listener->OnFileExists(destination, *choice); });
+}
+
+bool AbstractFolder::IsTopLevelFolder(bool dcf) const {
+    const char* marker = dcf ? "\\DCIM\\" : "\\CARD";
+    // "\DCIM\" is followed by the folder; "\CARD" by one card character and a '\'.
+    const size_t skip = dcf ? 6 : 7;
+    const size_t found = path_.find(marker);
+    if (found == std::string::npos || found + skip > path_.size()) return false;
+    const std::string rest = path_.substr(found + skip);
+    return !rest.empty() && rest.find('\\') == std::string::npos;
+}
+
+}  // namespace TethrixCore

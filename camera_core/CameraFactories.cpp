@@ -1,0 +1,39 @@
+#include "camera_core/CameraFactories.h"
+
+#include <utility>
+
+namespace TethrixCore {
+
+namespace {
+
+// The built-in makers. The camera classes of the two families plug in here.
+OrxRef<Camera> BuiltInPlugInCamera(const PlugInCameraArgs&) { return nullptr; }
+OrxRef<Camera> BuiltInSdkCamera(const SdkSourceDescriptor&) { return nullptr; }
+
+PlugInCameraMaker& PlugInMaker() {
+    static PlugInCameraMaker maker = BuiltInPlugInCamera;
+    return maker;
+}
+
+SdkCameraMaker& SdkMaker() {
+    static SdkCameraMaker maker = BuiltInSdkCamera;
+    return maker;
+}
+
+}  // namespace
+
+OrxRef<Camera> MakePlugInCamera(const PlugInCameraArgs& args) { return PlugInMaker()(args); }
+
+OrxRef<Camera> MakeSdkCamera(const SdkSourceDescriptor& descriptor) { return SdkMaker()(descriptor); }
+
+PlugInCameraMaker SetPlugInCameraMaker(PlugInCameraMaker maker) {
+    if (!maker) maker = BuiltInPlugInCamera;
+    return std::exchange(PlugInMaker(), std::move(maker));
+}
+
+SdkCameraMaker SetSdkCameraMaker(SdkCameraMaker maker) {
+    if (!maker) maker = BuiltInSdkCamera;
+    return std::exchange(SdkMaker(), std::move(maker));
+}
+
+}  // namespace TethrixCore

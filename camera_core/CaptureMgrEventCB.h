@@ -1,0 +1,32 @@
+#pragma once
+// Listener of one camera's capture session.
+#include <cstdint>
+#include <string>
+
+#include "foundation/OrxErrp.h"
+#include "foundation/OrxRef.h"
+
+namespace TethrixCore {
+
+class Capture;
+
+class CaptureMgrEventCB {
+public:
+    virtual ~CaptureMgrEventCB() = default;
+    // A capture of a new raw file; its preview will be rendered.
+    virtual void OnNewCapture(const OrxRef<Capture>& capture) = 0;
+    // A capture of a file without preview (".RCF", ".TIF").
+    virtual void OnNewFileCapture(const OrxRef<Capture>& capture) { (void)capture; }
+    // Starting a capture of the camera file at `path` failed.
+    virtual void OnCaptureError(const std::string& path, OrxErrp error) {
+        (void)path;
+        (void)error;
+    }
+    virtual void OnSessionEvent(uintptr_t first, uintptr_t second, uintptr_t third) {
+        (void)first;
+        (void)second;
+        (void)third;
+    }
+};
+
+}  // namespace TethrixCore

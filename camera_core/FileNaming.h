@@ -1,0 +1,19 @@
+#pragma once
+// Names of files copied from a camera: the numbered name built from a template, and the suffix
+// test of the plug-in-driven code.
+#include <cstdint>
+#include <string>
+
+namespace TethrixCore {
+
+// The template with the number (at least `digits` digits, zero-padded) in place of its first
+// '*', or appended when it has none, followed by the image name's extension (from its first
+// '.'). The template's part before the number is cut so that it, the number and the extension
+// fit 259 characters; a longer result is left for the path layer to refuse.
+void MakeNumberedFileName(const std::string& imageName, int32_t number, std::string& name,
+                          const std::string& nameTemplate, int32_t digits, int32_t unused = 0);
+
+// Whether `text` ends with `suffix`, byte for byte; an empty suffix always does.
+bool HasSuffix(const std::string& text, const std::string& suffix);
+
+}  // namespace TethrixCore
