@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_core/SdkApi.h"
 #include "sim/plugins/client/SimPlugin.h"
 #include "tests/camera_core/RootFixture.h"
 
@@ -54,6 +55,16 @@ TEST_F(UpdateCameraList, CamerasOfEveryFamilyComeInNameOrderWithTheirDriverKind)
     EXPECT_EQ(sdk.SearchDescriptors()[0].type, DC_DESCRIPTOR_CAMERA);
     EXPECT_EQ(static_cast<FakeSdkCamera&>(MadeCamera("Echo")).Record().modelId, 3);
     EXPECT_EQ(sdk.OpenSources(), 3) << "the search closed every source it opened; each camera holds its own";
+
+    // The SDK's events reach a camera inside the next search, through its descriptor's callback.
+    sdk.QueueEvent("Echo", 4);
+    sdk.QueueEvent("Echo", 5);
+    SdkSourceDescriptor search{};
+    search.kind = DC_CAMERA_KIND_FIRE;
+    search.type = DC_DESCRIPTOR_CAMERA;
+    TethrixCore::Sdk().DCFindFirstCamera(&search);
+    EXPECT_EQ(static_cast<FakeSdkCamera&>(MadeCamera("Echo")).events, (std::vector<int32_t>{4, 5}));
+    EXPECT_TRUE(static_cast<FakeSdkCamera&>(MadeCamera("Bravo")).events.empty());
 }
 
 TEST_F(UpdateCameraList, OnlyACameraAddedNotificationListsThePlugInsAgain) {
