@@ -437,30 +437,52 @@ public:
     void Create(uint32_t) override {}
     void Free() override {}
     void* GetData() override { return bytes_; }
-    uint8_t bytes_[64] = {};
+    uint8_t bytes_[256] = {};
 };
 
-TEST(PixelArray, TypesSetBytesPerPixelAndAddressesFollowStepAndStride) {
+TEST(PixelArray, NewArrayDescribesInterleavedEightBitRgb) {
     TestPixels pixels;
     EXPECT_EQ(pixels.GetPixelType(), 1);
-    EXPECT_EQ(pixels.GetBytesPerPixel(), 3);
-    EXPECT_EQ(pixels.GetStep(), 1);
+    EXPECT_EQ(pixels.GetSamplesPerPixel(), 3);
+    EXPECT_EQ(pixels.GetBytesPerSample(), 1);
     EXPECT_EQ(pixels.GetRowStride(), 0);
     EXPECT_TRUE(pixels.GetRect().IsEmpty());
+}
 
-    const std::pair<int32_t, int32_t> types[] = {{0, 1}, {1, 3}, {2, 3}, {3, 4}, {4, 4}, {5, 3}, {6, 4}, {7, 3}, {-1, 3}};
-    for (auto [type, bytes] : types) {
-        pixels.SetPixelType(type);
-        EXPECT_EQ(pixels.GetBytesPerPixel(), bytes) << "type " << type;
-        EXPECT_EQ(pixels.GetPixelType(), type);
+TEST(PixelArray, TypeSetsSamplesPerPixelAndAddressesFollowSampleSizeAndStride) {
+    struct Case {
+        int32_t type;
+        int32_t samples;
+    };
+    const Case cases[] = {{0, 1}, {1, 3}, {2, 3}, {3, 4}, {4, 4}, {5, 3}, {6, 4}, {7, 3}, {-1, 3}};
+    for (const Case& c : cases) {
+        for (int32_t bytesPerSample : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << ", " << bytesPerSample << " bytes per sample");
+            TestPixels pixels;
+            pixels.SetBytesPerSample(bytesPerSample);
+            pixels.SetPixelType(c.type);
+            pixels.SetRowStride(40);
+            EXPECT_EQ(pixels.GetPixelType(), c.type);
+            EXPECT_EQ(pixels.GetSamplesPerPixel(), c.samples);
+            EXPECT_EQ(pixels.GetBytesPerSample(), bytesPerSample);  // the type leaves the sample size alone
+            const ptrdiff_t pixel = ptrdiff_t(c.samples) * bytesPerSample;
+            EXPECT_EQ(pixels.GetPixelAddress(0, 0), pixels.bytes_);
+            EXPECT_EQ(pixels.GetPixelAddress(1, 0), pixels.bytes_ + pixel);
+            EXPECT_EQ(pixels.GetPixelAddress(3, 2), pixels.bytes_ + 3 * pixel + 2 * 40);
+        }
     }
+}
 
-    pixels.SetPixelType(2);
-    pixels.SetStep(2);
-    pixels.SetRowStride(20);
-    EXPECT_EQ(pixels.PixelAddress(0, 0), pixels.bytes_);
-    EXPECT_EQ(pixels.PixelAddress(1, 0), pixels.bytes_ + 6);
-    EXPECT_EQ(pixels.PixelAddress(2, 2), pixels.bytes_ + 12 + 40);
+TEST(PixelArray, SettersAreKeptAsGiven) {
+    TestPixels pixels;
+    pixels.SetPixelType(0);
+    pixels.SetSamplesPerPixel(3);  // an exporter may widen a grey array before choosing its type
+    pixels.SetBytesPerSample(2);
+    pixels.SetRowStride(24);
+    EXPECT_EQ(pixels.GetPixelType(), 0);
+    EXPECT_EQ(pixels.GetSamplesPerPixel(), 3);
+    EXPECT_EQ(pixels.GetPixelAddress(2, 0), pixels.bytes_ + 12);
+    EXPECT_EQ(pixels.GetPixelAddress(1, 3), pixels.bytes_ + 6 + 72);
 
     PTRect rect(1, 2, 30, 40);
     pixels.SetRect(rect);
@@ -477,7 +499,7 @@ TEST(PixelArray, NoMemoryGivesNoAddress) {
         void Free() override {}
         void* GetData() override { return nullptr; }
     } empty;
-    EXPECT_EQ(empty.PixelAddress(3, 4), nullptr);
+    EXPECT_EQ(empty.GetPixelAddress(3, 4), nullptr);
 }
 
 }  // namespace
