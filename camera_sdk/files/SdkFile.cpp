@@ -54,10 +54,28 @@ uint32_t SdkFile::AssignFolder(const std::string& folder) {
     return 0;
 }
 
+platform::FileHandle& SdkFile::Handle() {
+    if (handle_) return *handle_;
+    thread_local platform::FileHandle closed;  // never opened: every call on it fails with 6
+    return closed;
+}
+
+void SdkFile::LetGo() {
+    handle_.reset();
+    position_ = 0;
+}
+
+void SdkFile::Assign(const SdkFile& other) {
+    if (&other == this) return;
+    path_ = other.path_;
+    handle_ = other.handle_;
+    position_ = 0;
+}
+
 uint32_t SdkFile::InitWithFolder(const std::string& folder) {
     const uint32_t status = AssignFolder(folder);
     if (status != 0) return status;
-    Close();
+    LetGo();
     return 0;
 }
 
@@ -74,30 +92,30 @@ uint32_t SdkFile::MakePath(std::string* destination, const std::string& name) co
 }
 
 uint32_t SdkFile::Open(const std::string& path, int32_t mode) {
-    Close();
+    LetGo();
     if (PathTooLong(path)) {
         ReportFailure("open", platform::kErrorFilenameExcedRange);
         return platform::kErrorFilenameExcedRange;
     }
     const auto access = mode == kModeRead ? platform::FileAccess::kRead : platform::FileAccess::kWrite;
-    handle_ = platform::CreateFile(path, access, DispositionOf(mode));
-    if (!handle_.IsValid()) {
+    platform::FileHandle opened = platform::CreateFile(path, access, DispositionOf(mode));
+    if (!opened.IsValid()) {
         const uint32_t code = LastErrorOr(platform::kErrorGenFailure);
         ReportFailure("open", code);
         return code;
     }
-    position_ = 0;
+    handle_ = std::make_shared<platform::FileHandle>(std::move(opened));
     return 0;
 }
 
 uint32_t SdkFile::Read(void* buffer, uint32_t count, uint32_t* bytesRead) {
     if (bytesRead) *bytesRead = 0;
-    if (!platform::ReadFile(handle_, buffer, count, bytesRead)) return LastErrorOr(platform::kErrorGenFailure);
+    if (!platform::ReadFile(Handle(), buffer, count, bytesRead)) return LastErrorOr(platform::kErrorGenFailure);
     return 0;
 }
 
 uint32_t SdkFile::Write(const void* buffer, uint32_t count) {
-    if (!platform::WriteFile(handle_, buffer, count)) {
+    if (!platform::WriteFile(Handle(), buffer, count)) {
         const uint32_t code = LastErrorOr(platform::kErrorGenFailure);
         ReportFailure("write", code);
         return code;
@@ -108,7 +126,7 @@ uint32_t SdkFile::Write(const void* buffer, uint32_t count) {
 
 uint32_t SdkFile::Seek(int32_t distance, int32_t origin) {
     uint64_t target = 0;
-    if (!platform::SeekFile(handle_, distance, OriginOf(origin), &target)) {
+    if (!platform::SeekFile(Handle(), distance, OriginOf(origin), &target)) {
         position_ = kInvalidPosition;
         return LastErrorOr(platform::kErrorGenFailure);
     }
@@ -123,25 +141,25 @@ uint32_t SdkFile::Seek(int32_t distance, int32_t origin) {
 uint32_t SdkFile::GetSize(uint32_t* size) {
     *size = 0;
     uint64_t bytes = 0;
-    if (!platform::FileSize(handle_, &bytes)) return LastErrorOr(platform::kErrorGenFailure);
+    if (!platform::FileSize(Handle(), &bytes)) return LastErrorOr(platform::kErrorGenFailure);
     *size = uint32_t(bytes);
     return 0;
 }
 
 uint32_t SdkFile::GetFullSize(uint64_t* size) {
     *size = 0;
-    if (!platform::FileSize(handle_, size)) return LastErrorOr(platform::kErrorGenFailure);
+    if (!platform::FileSize(Handle(), size)) return LastErrorOr(platform::kErrorGenFailure);
     return 0;
 }
 
 uint32_t SdkFile::Flush() {
-    if (!platform::FlushFile(handle_)) return LastErrorOr(platform::kErrorGenFailure);
+    if (!platform::FlushFile(Handle())) return LastErrorOr(platform::kErrorGenFailure);
     return 0;
 }
 
 uint32_t SdkFile::Close() {
-    if (handle_.IsValid()) platform::CloseHandle(handle_);
-    position_ = 0;
+    if (IsOpen()) platform::CloseHandle(*handle_);  // closed for every object that shares it
+    LetGo();
     return 0;
 }
 
@@ -150,7 +168,7 @@ uint32_t SdkFile::SetDosTime(uint16_t dosDate, uint16_t dosTime) {
     uint64_t fileTime = 0;
     // The zone's rules for that date (daylight saving included), not those of today.
     if (!platform::LocalDosToUtc(dosDate, dosTime, &fileTime)) return LastErrorOr(platform::kErrorInvalidParameter);
-    if (!platform::SetFileTimes(handle_, &fileTime, &fileTime)) return LastErrorOr(platform::kErrorGenFailure);
+    if (!platform::SetFileTimes(Handle(), &fileTime, &fileTime)) return LastErrorOr(platform::kErrorGenFailure);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // returns 0 or a Win32 error code. Paths use '/' as the separator; a path holds at most
 // 259 characters and a name at most 255 (206 otherwise, nothing cut).
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,13 +30,17 @@ public:
     static constexpr int32_t kFromEnd = 2;  // any other value too
 
     SdkFile() = default;
-    ~SdkFile() = default;  // an open file is closed with its object
+    ~SdkFile() = default;  // an open file is closed with the last object that holds it
     SdkFile(SdkFile&&) noexcept = default;
     SdkFile& operator=(SdkFile&&) noexcept = default;
     SdkFile(const SdkFile&) = delete;
     SdkFile& operator=(const SdkFile&) = delete;
 
-    // The folder the object works in, with a trailing '/'; an open file is closed.
+    // Takes the other object's path and its open file, position 0. Both objects then work on one
+    // file: closing through either closes it for both; opening another file through one of them
+    // leaves the other's file open.
+    void Assign(const SdkFile& other);
+    // The folder the object works in, with a trailing '/'; the object lets go of its open file.
     uint32_t InitWithFolder(const std::string& folder);
     // The same, leaving an open file and the position alone.
     uint32_t SetFolder(const std::string& folder);
@@ -59,7 +64,7 @@ public:
 
     const std::string& Path() const { return path_; }
     uint32_t Position() const { return position_; }
-    bool IsOpen() const { return handle_.IsValid(); }
+    bool IsOpen() const { return handle_ && handle_->IsValid(); }
 
     // Deletes folder + name joined as they are.
     static uint32_t DeleteFile(const std::string& folder, const std::string& name);
@@ -87,8 +92,12 @@ public:
 
 private:
     uint32_t AssignFolder(const std::string& folder);
+    // The open file, or a closed handle that every file call refuses.
+    platform::FileHandle& Handle();
+    // Drops this object's hold on its file; the file closes when no other object holds it.
+    void LetGo();
 
     std::string path_;
-    platform::FileHandle handle_;
+    std::shared_ptr<platform::FileHandle> handle_;  // shared by objects made with Assign
     uint32_t position_ = 0;
 };

@@ -257,6 +257,63 @@ TEST(SdkFileLifetime, ADestroyedOpenFileLeavesNoDescriptor) {
     EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
+TEST(SdkFileLifetime, AssignSharesTheFileUntilEitherClosesIt) {
+    ScratchFolder scratch;
+    const std::string path = scratch.Write("a.bin", "0123456789");
+    const std::string other = scratch.Write("b.cal", "cal");
+    const int before = OpenDescriptorCount();
+    {
+        SdkFile first;
+        ASSERT_EQ(first.Open(path, SdkFile::kModeRead), 0u);
+        ASSERT_EQ(first.Seek(4, SdkFile::kFromStart), 0u);
+
+        SdkFile second;
+        second.Assign(first);
+        EXPECT_EQ(second.Path(), first.Path());
+        EXPECT_TRUE(second.IsOpen());
+        EXPECT_EQ(second.Position(), 0u);
+        EXPECT_EQ(OpenDescriptorCount(), before + 1) << "one file, two objects";
+        char byte = 0;
+        ASSERT_EQ(second.Read(&byte, 1), 0u);
+        EXPECT_EQ(byte, '4') << "the file's own offset is shared";
+
+        // Opening another file through the copy leaves the original's file open.
+        ASSERT_EQ(second.Open(other, SdkFile::kModeRead), 0u);
+        EXPECT_TRUE(first.IsOpen());
+        ASSERT_EQ(first.Read(&byte, 1), 0u);
+        EXPECT_EQ(byte, '5');
+        EXPECT_EQ(second.Close(), 0u);
+        EXPECT_TRUE(first.IsOpen());
+
+        second.Assign(first);
+        EXPECT_EQ(second.Close(), 0u);
+        EXPECT_FALSE(first.IsOpen()) << "closing through either closes it";
+        EXPECT_EQ(first.Read(&byte, 1), 6u);
+        EXPECT_EQ(first.Close(), 0u);
+        EXPECT_EQ(OpenDescriptorCount(), before);
+
+        // A folder-only object hands over its folder; MakePath then joins from it.
+        SdkFile folder;
+        ASSERT_EQ(folder.InitWithFolder(scratch.Path()), 0u);
+        SdkFile local;
+        local.Assign(folder);
+        std::string joined;
+        ASSERT_EQ(local.MakePath(&joined, "b.cal"), 0u);
+        EXPECT_EQ(joined, other);
+        EXPECT_FALSE(local.IsOpen());
+    }
+    {
+        SdkFile first;
+        ASSERT_EQ(first.Open(path, SdkFile::kModeRead), 0u);
+        {
+            SdkFile second;
+            second.Assign(first);
+        }
+        EXPECT_TRUE(first.IsOpen()) << "a sharer that goes away leaves the file open";
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
 // ---- copies --------------------------------------------------------------------------------
 
 TEST(SdkFileCopy, IntoAMissingFolderRetriesTwentyOneTimes) {
