@@ -24,22 +24,59 @@ bool SameList(const std::vector<FilePathSpec>& a, const std::vector<FilePathSpec
 
 void SortByPath(std::vector<FilePathSpec>& list) { std::stable_sort(list.begin(), list.end()); }
 
-// Entries of `from` that sort before every entry of `against` they meet: both sorted.
-std::vector<FilePathSpec> EntriesMissingFrom(const std::vector<FilePathSpec>& from,
-                                             const std::vector<FilePathSpec>& against) {
-    std::vector<FilePathSpec> missing;
+bool SameSpelling(const FilePathSpec& a, const FilePathSpec& b) { return a.GetPath() == b.GetPath(); }
+
+// Entries from `list` at `start` on that equal list[start] without regard to case.
+size_t CaseGroupEnd(const std::vector<FilePathSpec>& list, size_t start, const FilePathSpec& key) {
+    size_t end = start;
+    while (end < list.size() && list[end] == key) ++end;
+    return end;
+}
+
+struct ListDifference {
+    std::vector<FilePathSpec> added;
+    std::vector<FilePathSpec> removed;
+};
+
+// One group of names that differ only in case, from both lists. Names spelt alike are the same
+// file; of the others, as many as both sides have are case-only renames; the rest of the new
+// side was added and the rest of the stored side removed. So a new "IMG.TIF" beside a listed
+// "img.tif" is reported, while renaming "img.tif" to "IMG.TIF" reports nothing.
+void CompareCaseGroup(std::vector<FilePathSpec> now, std::vector<FilePathSpec> before, ListDifference& difference) {
+    for (auto it = now.begin(); it != now.end();) {
+        auto same = std::find_if(before.begin(), before.end(), [&](const FilePathSpec& p) { return SameSpelling(p, *it); });
+        if (same == before.end()) {
+            ++it;
+            continue;
+        }
+        before.erase(same);
+        it = now.erase(it);
+    }
+    const size_t renamed = std::min(now.size(), before.size());
+    difference.added.insert(difference.added.end(), now.begin() + ptrdiff_t(renamed), now.end());
+    difference.removed.insert(difference.removed.end(), before.begin() + ptrdiff_t(renamed), before.end());
+}
+
+// Both lists sorted by FilePathSpec::operator<.
+ListDifference CompareSortedLists(const std::vector<FilePathSpec>& now, const std::vector<FilePathSpec>& before) {
+    ListDifference difference;
     size_t i = 0;
     size_t j = 0;
-    while (i < from.size() && j < against.size()) {
-        if (from[i] < against[j]) {
-            missing.push_back(from[i++]);
+    while (i < now.size() || j < before.size()) {
+        if (j == before.size() || (i < now.size() && now[i] < before[j])) {
+            difference.added.push_back(now[i++]);
+        } else if (i == now.size() || before[j] < now[i]) {
+            difference.removed.push_back(before[j++]);
         } else {
-            if (from[i] == against[j]) ++i;
-            ++j;
+            const size_t nowEnd = CaseGroupEnd(now, i, now[i]);
+            const size_t beforeEnd = CaseGroupEnd(before, j, now[i]);
+            CompareCaseGroup({now.begin() + ptrdiff_t(i), now.begin() + ptrdiff_t(nowEnd)},
+                             {before.begin() + ptrdiff_t(j), before.begin() + ptrdiff_t(beforeEnd)}, difference);
+            i = nowEnd;
+            j = beforeEnd;
         }
     }
-    missing.insert(missing.end(), from.begin() + ptrdiff_t(i), from.end());
-    return missing;
+    return difference;
 }
 
 void RequireFolder(const FilePathSpec& path, const char* origin) {
@@ -83,12 +120,18 @@ bool Folder::GetChanges(std::vector<FilePathSpec>& added, std::vector<FilePathSp
     removed.clear();
     RequireFolder(path_, "Folder::GetChanges");
     std::vector<FilePathSpec> current = FolderList();
-    if (SameList(current, entries_)) return false;
+    if (SameList(current, entries_)) {
+        // At most case-only renames: keep the names as they are now, so that a later file
+        // spelt like an old name is told apart from the renamed one.
+        entries_ = std::move(current);
+        return false;
+    }
 
     SortByPath(current);
     SortByPath(entries_);
-    added = EntriesMissingFrom(current, entries_);
-    removed = EntriesMissingFrom(entries_, current);
+    ListDifference difference = CompareSortedLists(current, entries_);
+    added = std::move(difference.added);
+    removed = std::move(difference.removed);
 
     // A file still being written is left out of the new list, so the next call reports
     // it again once it is complete; one the image pool already holds is reported now.
@@ -97,7 +140,8 @@ bool Folder::GetChanges(std::vector<FilePathSpec>& added, std::vector<FilePathSp
             ++i;
             continue;
         }
-        auto it = std::find(current.begin(), current.end(), added[i]);
+        auto it = std::find_if(current.begin(), current.end(),
+                               [&](const FilePathSpec& p) { return SameSpelling(p, added[i]); });
         if (it == current.end()) ThrowOrxError("Folder::GetChanges", 1000);
         current.erase(it);
         added.erase(added.begin() + ptrdiff_t(i));

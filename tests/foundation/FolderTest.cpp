@@ -202,13 +202,43 @@ TEST_F(FolderTest, ChangesSinceTheStoredList) {
     EXPECT_EQ(ChangesOf(folder), (Changes{true, {"c.tif"}, {"a.tif"}}));
     EXPECT_EQ(Names(folder.GetFileList()), (std::vector<std::string>{"b.tif", "c.tif"}));
 
-    // A case-only rename is neither added nor removed.
+    // A case-only rename is neither added nor removed; the list keeps the name as it is now.
     ASSERT_EQ(std::rename(Path("b.tif").c_str(), Path("B.TIF").c_str()), 0);
     EXPECT_EQ(ChangesOf(folder), (Changes{false, {}, {}}));
+    EXPECT_EQ(Names(folder.GetFileList()), (std::vector<std::string>{"B.TIF", "c.tif"}));
 
     Delete("B.TIF");
     Delete("c.tif");
-    EXPECT_EQ(ChangesOf(folder), (Changes{true, {}, {"b.tif", "c.tif"}}));
+    EXPECT_EQ(ChangesOf(folder), (Changes{true, {}, {"B.TIF", "c.tif"}}));
+}
+
+// Names that differ only in case are different files here: each one that comes or goes is
+// reported once, and only a case-only rename is no change.
+TEST_F(FolderTest, NamesThatDifferOnlyInCaseAreReportedOnceEach) {
+    Add("img.tif");
+    Folder folder{FilePathSpec(scratch_.Path())};
+    folder.BuildFileList();
+
+    Add("IMG.TIF");
+    EXPECT_EQ(ChangesOf(folder), (Changes{true, {"IMG.TIF"}, {}}));
+    EXPECT_EQ(ChangesOf(folder), (Changes{false, {}, {}}));
+
+    Add("Img.tif");
+    Delete("img.tif");
+    EXPECT_EQ(ChangesOf(folder), (Changes{false, {}, {}})) << "as many names as before: a case-only rename";
+    Add("img.tif");
+    EXPECT_EQ(ChangesOf(folder), (Changes{true, {"img.tif"}, {}})) << "the new file, not the renamed one";
+
+    Delete("IMG.TIF");
+    EXPECT_EQ(ChangesOf(folder), (Changes{true, {}, {"IMG.TIF"}}));
+
+    // A busy twin is held back by its own name and reported once it is complete.
+    busy_ = {Add("IMG.TIF")};
+    EXPECT_EQ(ChangesOf(folder), (Changes{true, {}, {}}));
+    EXPECT_EQ(Names(folder.GetFileList()), (std::vector<std::string>{"Img.tif", "img.tif"}));
+    busy_.clear();
+    EXPECT_EQ(ChangesOf(folder), (Changes{true, {"IMG.TIF"}, {}}));
+    EXPECT_EQ(ChangesOf(folder), (Changes{false, {}, {}}));
 }
 
 TEST_F(FolderTest, AFileStillBeingWrittenIsHeldBackUntilItIsComplete) {
