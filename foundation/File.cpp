@@ -1,5 +1,7 @@
 #include "foundation/File.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -23,6 +25,18 @@ int SeekWhence(int32_t origin) {
     if (origin == 1) return SEEK_CUR;
     if (origin == 2) return SEEK_END;
     return SEEK_SET;
+}
+
+// Two folder paths name one folder as the file system sees them: spelt alike, or the same
+// folder on the same device. Paths that differ only in case are different folders here.
+bool SameFolder(const FilePathSpec& a, const FilePathSpec& b) {
+    const std::string left = a.GetPath().empty() ? "." : a.GetPath();
+    const std::string right = b.GetPath().empty() ? "." : b.GetPath();
+    if (left == right) return true;
+    struct stat leftStat {};
+    struct stat rightStat {};
+    if (::stat(left.c_str(), &leftStat) != 0 || ::stat(right.c_str(), &rightStat) != 0) return false;
+    return leftStat.st_dev == rightStat.st_dev && leftStat.st_ino == rightStat.st_ino;
 }
 
 }  // namespace
@@ -113,7 +127,7 @@ bool File::IsEOF() const {
 }
 
 void File::Rename(const FilePathSpec& newPath) {
-    if (!(path_.GetParent() == newPath.GetParent())) ThrowOrxError("File::Rename", 1800);
+    if (!SameFolder(path_.GetParent(), newPath.GetParent())) ThrowOrxError("File::Rename", 1800);
     if (stream_) ThrowOrxError("File::Rename", 1807);
     if (!platform::RenameNoReplace(path_.GetPath(), newPath.GetPath())) {
         const int err = errno;

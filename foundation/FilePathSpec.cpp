@@ -82,9 +82,11 @@ bool FilePathSpec::Exists() const { return !path_.empty() && platform::StatPath(
 void FilePathSpec::Append(const std::u16string& name) { Append(platform::Utf16ToUtf8(name)); }
 
 void FilePathSpec::Append(const std::string& name) {
-    if (uint64_t(path_.size()) + uint64_t(name.size()) > kMaxPath) ThrowOrxError("FilePathSpec::Append", 1001);
+    const bool needsSeparator = path_.empty() || path_.back() != '/';
+    const uint64_t joinedLength = uint64_t(path_.size()) + (needsSeparator ? 1 : 0) + uint64_t(name.size());
+    if (joinedLength > kMaxPath) ThrowOrxError("FilePathSpec::Append", 1001);
     if (!IsFolder()) ThrowOrxError("FilePathSpec::Append", 1002);
-    if (path_.empty() || path_.back() != '/') path_ += '/';
+    if (needsSeparator) path_ += '/';
     path_ += name;
 }
 

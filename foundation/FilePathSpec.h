@@ -35,7 +35,7 @@ public:
     virtual bool IsReadOnly() const;
     virtual bool Exists() const;
     virtual void Append(const std::u16string& name);
-    // Throws 1001 when path and name together exceed 260 characters, 1002 when this is
+    // Throws 1001 when the joined path (separator included) would exceed 260 characters, 1002 when this is
     // not a folder (1000 from IsFolder when it does not exist).
     virtual void Append(const std::string& name);
     // The mount source of a remote volume, else the mount point.

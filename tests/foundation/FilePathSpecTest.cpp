@@ -97,20 +97,26 @@ protected:
     ScratchFolder scratch_;
 };
 
-TEST_F(FilePathSpecOnDisk, AppendKeepsTheLimitOf260WithoutTheSeparator) {
+TEST_F(FilePathSpecOnDisk, AppendKeepsTheJoinedPathWithinTheLimitOf260) {
     // A folder path of exactly 250 characters.
     const std::string base = scratch_.Path() + "/";
     const std::string folder = scratch_.MakeFolder(std::string(250 - base.size(), 'f'));
     ASSERT_EQ(folder.size(), 250u);
 
     FilePathSpec accepted(folder);
-    accepted.Append(std::string("0123456789"));
-    EXPECT_EQ(accepted.GetPath(), folder + "/0123456789");
-    EXPECT_EQ(accepted.GetPath().size(), 261u);
+    accepted.Append(std::string("012345678"));
+    EXPECT_EQ(accepted.GetPath(), folder + "/012345678");
+    EXPECT_EQ(accepted.GetPath().size(), 260u);
 
     FilePathSpec refused(folder);
-    EXPECT_EQ(CodeOf([&] { refused.Append(std::string("0123456789A")); }), 1001);
+    EXPECT_EQ(CodeOf([&] { refused.Append(std::string("0123456789")); }), 1001) << "the separator counts";
     EXPECT_EQ(refused.GetPath(), folder) << "a refused append leaves the path alone";
+
+    // Under the root no separator is added, so a 259-character name still fits.
+    FilePathSpec root("/");
+    EXPECT_EQ(CodeOf([&] { root.Append(std::string(260, 'n')); }), 1001);
+    EXPECT_EQ(CodeOf([&] { root.Append(std::string(259, 'n')); }), 0);
+    EXPECT_EQ(root.GetPath().size(), 260u);
 }
 
 TEST_F(FilePathSpecOnDisk, AppendNeedsAnExistingFolder) {

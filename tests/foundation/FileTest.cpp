@@ -237,6 +237,27 @@ TEST_F(FileTest, RenameAndMoveTakeTheNewPath) {
     EXPECT_FALSE(ScratchFolder::Exists(scratch_ / "b.tif"));
 }
 
+// A rename stays in its folder as the file system sees it: "B" and "b" are two folders.
+TEST_F(FileTest, RenameStaysInTheFolderTheFileSystemSees) {
+    const std::string upper = scratch_.MakeFolder("B");
+    const std::string lower = scratch_.MakeFolder("b");
+    const std::string source = scratch_.Write("B/x.tif", "bytes");
+    File file(PathOf(source));
+    const Thrown across = ThrownBy([&] { file.Rename(PathOf(lower + "/y.tif")); });
+    EXPECT_EQ(across.code, 1800);
+    EXPECT_EQ(across.origin, "File::Rename");
+    EXPECT_EQ(ScratchFolder::Read(source), "bytes");
+    EXPECT_FALSE(ScratchFolder::Exists(lower + "/y.tif"));
+    EXPECT_EQ(file.GetPathSpec().GetPath(), source);
+
+    // Another spelling of the same folder is the same folder.
+    const std::string respelt = scratch_ / "b/../B/y.tif";
+    file.Rename(PathOf(respelt));
+    EXPECT_EQ(file.GetPathSpec().GetPath(), respelt);
+    EXPECT_EQ(ScratchFolder::Read(upper + "/y.tif"), "bytes");
+    EXPECT_FALSE(ScratchFolder::Exists(source));
+}
+
 TEST_F(FileTest, MoveToAnotherVolumeCopiesAndRemovesTheSource) {
     const std::string a = Make("a.tif", std::string(100000, 'z'));
     const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
