@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <map>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -71,6 +72,67 @@ void ReleaseTables() {
     state.images.reset();
     state.sources.reset();
     state.folderCameras.clear();
+}
+
+// Closes and destroys an image the caller left open: through its source, which owns it, or
+// directly when it never found one.
+void ReleaseImage(int32_t handle) {
+    SdkImageTable* images = State().images.get();
+    SdkImage* image = images->Find(handle);
+    if (image == nullptr) {
+        return;
+    }
+    images->Remove(handle);
+    const int32_t size = image->GetMemorySize();
+    if (SdkSource* source = image->GetSource()) {
+        source->CloseImage(image);
+    } else {
+        std::unique_ptr<SdkImage> orphan(image);
+    }
+    SdkFrame::SubtractMemory(size, true);
+}
+
+// Closes and destroys a source the caller left open, whatever its close answers.
+void ReleaseSource(int32_t handle) {
+    SdkSourceTable* sources = State().sources.get();
+    SdkSource* source = sources->Find(handle);
+    if (source == nullptr) {
+        return;
+    }
+    const int32_t size = source->MemorySize();
+    std::unique_ptr<SdkSource> owned(source);
+    sources->Remove(handle);
+    owned->Close();
+    SdkFrame::SubtractMemory(size, true);
+}
+
+template <typename Table>
+std::vector<int32_t> HandlesOf(const Table& table) {
+    std::vector<int32_t> handles;
+    handles.reserve(table.Count());
+    table.ForEach([&](int32_t handle, auto*) { handles.push_back(handle); });
+    return handles;
+}
+
+// The last close ends everything a caller left open: images first (they read through their
+// sources), then camera folders (they hold their camera), then every other source. Nothing
+// leaks, no file stays open, and the memory counter holds nothing of them afterwards.
+void ReleaseOpenObjects() {
+    FrameState& state = State();
+    if (state.images) {
+        for (const int32_t handle : HandlesOf(*state.images)) {
+            ReleaseImage(handle);
+        }
+    }
+    if (state.sources) {
+        for (const auto& [folder, camera] : state.folderCameras) {
+            ReleaseSource(folder);
+        }
+        state.folderCameras.clear();
+        for (const int32_t handle : HandlesOf(*state.sources)) {
+            ReleaseSource(handle);
+        }
+    }
 }
 
 void ReleaseManager() {
@@ -233,6 +295,7 @@ int32_t Close() {
         ReleaseManager();  // one that enumeration made while the SDK was closed
         return DC_STATUS_INVALID;
     }
+    ReleaseOpenObjects();
     ReleaseManager();
     ReleaseTables();
     ReleaseDriverState();

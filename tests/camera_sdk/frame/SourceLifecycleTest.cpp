@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "camera_sdk/frame/SdkDriverState.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
 namespace {
@@ -245,6 +246,14 @@ class FolderOnCamera : public FakeSdkSource {
 public:
     FolderOnCamera() : FakeSdkSource(DC_DESCRIPTOR_CAMERA_FOLDER, DC_CAMERA_KIND_FIRE) {}
     int32_t GetDeviceHandle(uint32_t* device) override { return camera->GetDeviceHandle(device); }
+    // Says goodbye to its camera, so a camera destroyed first shows under ASan.
+    int32_t Close() override {
+        if (camera != nullptr) {
+            uint32_t device = 0;
+            camera->GetDeviceHandle(&device);
+        }
+        return FakeSdkSource::Close();
+    }
     SdkSource* camera = nullptr;
 };
 
@@ -291,6 +300,46 @@ TEST_F(SourceLifecycleTest, FoldersLeftOpenOnACameraGoWithTheCamera) {
     EXPECT_EQ(DCCloseImage(&image), DC_STATUS_INVALID);
     const uint8_t removed[4] = {0, 0, 1, 0};
     OnCindraStatus(7, removed);  // no folder is left to ask a camera that is gone
+}
+
+// A caller that ends without closing: the last DCCloseDriver closes and destroys every image,
+// folder and source still open, even one whose own close fails.
+TEST_F(SourceLifecycleTest, TheLastDriverCloseReleasesEverythingLeftOpen) {
+    SdkSourceFactory::Replace(FoldersOnCameras());
+    const int sourcesDestroyed = FakeSdkSource::Destroyed();
+    const int imagesDestroyed = FakeSdkImage::Destroyed();
+
+    SdkSourceDescriptor camera = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE);
+    ASSERT_EQ(DCOpenSource(&camera), 0);
+    SdkSourceDescriptor folder = Descriptor(DC_DESCRIPTOR_CAMERA_FOLDER, 0, "\\CARD0");
+    ASSERT_EQ(DCOpenCameraFolder(&camera, &folder), 0);
+    next.memorySize = 300;
+    SdkSourceDescriptor files = Descriptor(DC_DESCRIPTOR_FOLDER);
+    ASSERT_EQ(DCOpenSource(&files), 0);
+    next.made->Script("Close", 0x7002);
+    SdkImageDescriptor images[3]{};
+    ASSERT_EQ(DCOpenImage(&files, 0, nullptr, &images[0]), 0);
+    ASSERT_EQ(DCOpenImage(&files, 1, nullptr, &images[1]), 0);
+    ASSERT_EQ(DCOpenImage(&folder, 0, nullptr, &images[2]), 0);
+    ASSERT_EQ(DCOpenDriver(nullptr, DC_OPEN_WITH_FIRE_MANAGER), 0);
+    EXPECT_GT(SdkFrameTesting::MemoryCounter(), 0);
+
+    EXPECT_EQ(DCCloseDriver(), 0);
+    EXPECT_EQ(FakeSdkSource::Destroyed(), sourcesDestroyed) << "a nested close releases nothing";
+    EXPECT_EQ(DCCloseDriver(), 0);
+    EXPECT_EQ(FakeSdkSource::Destroyed(), sourcesDestroyed + 3);
+    EXPECT_EQ(FakeSdkImage::Destroyed(), imagesDestroyed + 3);
+    EXPECT_EQ(ScriptedFireManager::Current().closed, 1);
+    EXPECT_EQ(SdkFrameTesting::MemoryCounter(), 0);
+
+    // The next open starts from nothing; the old handles name nothing.
+    OpenSdk();
+    int32_t memory = -1;
+    ASSERT_EQ(DCGetMemoryUsage(&memory), 0);
+    EXPECT_EQ(memory, int32_t(SdkDriverState::MemorySize()));
+    int32_t type = 0;
+    EXPECT_EQ(DCGetImageType(&images[0], &type), DC_STATUS_INVALID);
+    EXPECT_EQ(DCCloseSource(&files), DC_STATUS_NO_HANDLE);
 }
 
 TEST_F(SourceLifecycleTest, AFolderClosedBeforeItsCameraIsNotClosedTwice) {

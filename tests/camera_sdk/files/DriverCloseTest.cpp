@@ -1,0 +1,63 @@
+// A client that ends without closing its folder source, its images and an image file: the last
+// DCCloseDriver closes them all, so no file of the folder stays open and nothing is counted.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "FolderSourceFixture.h"
+#include "camera_sdk/frame/SdkDriverState.h"
+
+namespace {
+
+// How many descriptors of this process name a file inside `folder`.
+int DescriptorsInto(const std::string& folder) {
+    int count = 0;
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr) return -1;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        char target[PATH_MAX];
+        const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+        if (length <= 0) continue;
+        if (std::string(target, size_t(length)).rfind(folder + "/", 0) == 0) ++count;
+    }
+    closedir(dir);
+    return count;
+}
+
+using DriverCloseTest = FolderSourceFixture;
+
+TEST_F(DriverCloseTest, TheLastCloseClosesTheSourcesImagesAndFilesLeftOpen) {
+    folder_.AddPattern("A001.TIF", 20000, At(10, 0));
+    folder_.AddPattern("A002.TIF", 20000, At(10, 1));
+    const std::string single = folder_.AddPattern("B001.TIF", 20000, At(10, 2));
+    SdkSourceDescriptor& source = OpenFolder();
+    SdkImageDescriptor& first = OpenImage(source, 0);
+    SdkImageDescriptor& second = OpenImage(source, 1);
+    int32_t status = -1;
+    SdkImageDescriptor& file = OpenImageFile(single, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_GT(DescriptorsInto(folder_.Path()), 0) << "the open images hold their files";
+
+    ASSERT_EQ(DCCloseDriver(), 0);
+    EXPECT_EQ(DescriptorsInto(folder_.Path()), 0);
+    int32_t memory = -1;
+    ASSERT_EQ(DCGetMemoryUsage(&memory), 0);
+    EXPECT_EQ(memory, 0);
+
+    const SdkVersionRecord version{2, 1, 2, 0, 28};
+    ASSERT_EQ(DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
+    ASSERT_EQ(DCGetMemoryUsage(&memory), 0);
+    EXPECT_EQ(memory, int32_t(SdkDriverState::MemorySize()));
+    EXPECT_EQ(DCCloseImage(&first), DC_STATUS_INVALID) << "the handles of the earlier open name nothing";
+    EXPECT_EQ(DCCloseImage(&file), DC_STATUS_INVALID);
+    EXPECT_EQ(DCCloseSource(&source), DC_STATUS_NO_HANDLE);
+    first.handle = second.handle = file.handle = 0;
+    source.handle = 0;
+}
+
+}  // namespace
