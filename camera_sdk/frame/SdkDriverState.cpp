@@ -1,7 +1,10 @@
 #include "camera_sdk/frame/SdkDriverState.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <initializer_list>
 #include <clocale>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <new>
 
 #include "camera_sdk/files/SdkFile.h"
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/SystemFolders.h"
 
@@ -92,7 +96,42 @@ int16_t ToStored16(long value) {
 }
 
 int16_t ParseInteger(const char* p, char** end) { return ToStored16(strtol_l(p, end, 10, CLocale())); }
-double ParseReal(const char* p, char** end) { return strtod_l(p, end, CLocale()); }
+bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+enum class RealRead { kValue, kNoNumber, kUnusable };
+
+// One real written in plain decimal: [sign] digits [. digits] [exponent], finite and not
+// negative (the reals are tone-table exponents). A text that is no number at all stops the
+// reading as for integers; an infinity, NaN, a hexadecimal float, an overflow or a negative
+// value is unusable.
+RealRead ReadReal(const char* p, char** end, double* value) {
+    *value = strtod_l(p, end, CLocale());
+    if (*end == p) return RealRead::kNoNumber;
+    const char* digits = p;
+    while (IsCSpace(*digits)) ++digits;
+    if (*digits == '+' || *digits == '-') ++digits;
+    const bool decimal = (*digits >= '0' && *digits <= '9') || *digits == '.';
+    const bool hexadecimal = *end - digits > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+    if (!decimal || hexadecimal || !std::isfinite(*value) || std::signbit(*value)) return RealRead::kUnusable;
+    return RealRead::kValue;
+}
+
+// Reals as ReadValues reads integers, but an unusable one fails the whole profile.
+bool ReadReals(const std::string& text, int count, double* out) {
+    const char* p = text.c_str();
+    std::fill(out, out + count, 0.0);
+    for (int i = 0; i < count; ++i) {
+        char* end = nullptr;
+        const RealRead read = ReadReal(p, &end, &out[i]);
+        if (read == RealRead::kUnusable) return false;
+        if (read == RealRead::kNoNumber) {
+            out[i] = 0.0;
+            return true;
+        }
+        p = end;
+    }
+    return true;
+}
 
 void SetMatrix(int16_t* target, std::initializer_list<int16_t> values) {
     std::copy(values.begin(), values.end(), target);
@@ -184,6 +223,9 @@ int32_t SdkDriverState::ReadProfileFile(std::string* text) const {
     SdkFile file;
     if (const uint32_t status = file.InitWithFolder(path); status != 0) return int32_t(status);
     if (const uint32_t status = file.MakePath(&path, kProfileName); status != 0) return int32_t(status);
+    const auto found = platform::StatPath(path);
+    if (!found) return int32_t(platform::kErrorFileNotFound);
+    if (!S_ISREG(found->mode)) return int32_t(platform::kErrorAccessDenied);  // opening a FIFO would wait for a writer
     if (const uint32_t status = file.Open(path, SdkFile::kModeRead); status != 0) return int32_t(status);
     uint32_t size = 0;
     if (file.GetSize(&size) != 0 || size == 0) return kProfileEmpty;
@@ -229,7 +271,7 @@ int32_t SdkDriverState::StoreEntry(const std::string& key, const std::string& va
     if (key == "VERSION") {
         settings_.given[0] = 1;
         double version = 0;
-        ReadValues(values, 1, &version, ParseReal);
+        if (!ReadReals(values, 1, &version)) return kUnusableReal;
         return version == 1.0 ? 0 : kUnsupportedVersion;
     }
     for (int family = 0; family < SdkDriverSettings::kFamilies; ++family) {
@@ -244,7 +286,7 @@ int32_t SdkDriverState::StoreEntry(const std::string& key, const std::string& va
                 std::memcpy(target, read, sizeof(int16_t) * size_t(entry.count));
             } else {
                 double read[kMaxValues];
-                ReadValues(values, entry.count, read, ParseReal);
+                if (!ReadReals(values, entry.count, read)) return kUnusableReal;
                 std::memcpy(target, read, sizeof(double) * size_t(entry.count));
             }
             settings_.given[GivenFlagIndex(family, k)] = 1;

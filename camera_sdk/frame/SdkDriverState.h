@@ -17,6 +17,9 @@ public:
     // Parse results.
     static constexpr int32_t kTruncatedValueLine = 1;
     static constexpr int32_t kUnsupportedVersion = 2;
+    // A real that is not a plain finite decimal (an infinity, NaN, a hexadecimal float), or a
+    // negative one, which as a tone-table exponent would overflow the table's samples.
+    static constexpr int32_t kUnusableReal = 3;
 
     static constexpr const char* kProfileName = "ZOZOD.prf";
     // Keys and value lines are looked at through 255-character windows.
@@ -38,11 +41,12 @@ public:
     int32_t ParseProfile();
     // Parses profile text of `length` bytes (no terminator needed) over the values in force.
     int32_t ParseProfileText(const char* text, size_t length);
-    // The whole profile file, or the failure code.
+    // The whole profile file, or the failure code. Anything but a regular file (a FIFO, a
+    // device, a folder) is refused with 5 before it is opened, so nothing can block the open.
     int32_t ReadProfileFile(std::string* text) const;
 
 private:
-    // Stores one key's values; 0, or the failure of a VERSION other than 1.
+    // Stores one key's values; 0, or the failure of a VERSION other than 1 or of an unusable real.
     int32_t StoreEntry(const std::string& key, const std::string& values);
     void UseHighMatrixWhereNoLowWasGiven();
 

@@ -2,7 +2,14 @@
 // way the image layer reads them (by index into the record), with files from prfgen.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <clocale>
 #include <cstdlib>
@@ -201,6 +208,13 @@ std::vector<ProfileCase> ProfileCases() {
          {{"M3SSTOPXY", {-1, 0}}, {"M5SSTOPXY", {4464, 32767}}}},
         {"reals in C notation", ProfileWriter().AddReals("M5COLOR", {2.2, 0.45}).Text(), 0x6F03, {{"M5COLOR", {2.2, 0.45}}}},
         {"a decimal comma stops the reals", ProfileWriter().Add("M6MONO", "2,2 1.5").Text(), 0x6F03, {{"M6MONO", {2, 0}}}},
+        {"reals in every plain decimal form", ProfileWriter().Add("M3MONO", "+2.5e-1 .5").Add("M5IRMONO", "0 7E1").Text(),
+         0x6F03, {{"M3MONO", {0.25, 0.5}}, {"M5IRMONO", {0, 70}}}},
+        {"text that is no number stops the reals", ProfileWriter().Add("M6OTHERS", "2.2 x").Text(), 0x6F03,
+         {{"M6OTHERS", {2.2, 0}}}},
+        {"a zero before a hexadecimal mark is only a zero", ProfileWriter().Add("M6OTHERS", "0x").Text(), 0x6F03,
+         {{"M6OTHERS", {0, 0}}}},
+        {"VERSION in exponent notation", ProfileWriter().Add("VERSION", "1e0").Text(), 0x6F03, {}},
         {"a low-saturation matrix of the file stays",
          ProfileWriter().AddIntegers("M3LO-SATMATRIX", {1, 2, 3, 4, 5, 6, 7, 8, 9}).Text(), 0x6F03,
          {{"M3LO-SATMATRIX", {1, 2, 3, 4, 5, 6, 7, 8, 9}}}},
@@ -211,6 +225,17 @@ std::vector<ProfileCase> ProfileCases() {
          0x6F03, {{"M3DAY", {1, 2, 3}}}},
         {"a key without a line end fails", ProfileWriter().AddIntegers("M3DAY", {1, 2, 3}).AddRaw("[M3TUNG] 4 5").Text(),
          0x6F02, {}},
+        // Reals that would reach the tone tables as infinities, NaN or negative exponents fail
+        // the whole file, so none of them is ever stored.
+        {"an infinite real", ProfileWriter().AddIntegers("M3DAY", {1, 2, 3}).Add("M3COLOR", "inf 1").Text(), 0x6F02, {}},
+        {"an infinity spelt out", ProfileWriter().Add("M5MONO", "1.8 -INFINITY").Text(), 0x6F02, {}},
+        {"NaN", ProfileWriter().Add("M6COLOR", "nan").Text(), 0x6F02, {}},
+        {"NaN with a payload", ProfileWriter().Add("M6COLOR", "1 NAN(123)").Text(), 0x6F02, {}},
+        {"a hexadecimal real", ProfileWriter().Add("M3IRMONO", "0x1.8p1 2").Text(), 0x6F02, {}},
+        {"a hexadecimal VERSION", ProfileWriter().Add("VERSION", "0x1p0").Text(), 0x6F02, {}},
+        {"a real beyond double range", ProfileWriter().Add("M5OTHERS", "2.2 1e999").Text(), 0x6F02, {}},
+        {"a negative exponent", ProfileWriter().Add("M3COLOR", "-2.2 1").Text(), 0x6F02, {}},
+        {"a negative zero", ProfileWriter().Add("M3COLOR", "2.2 -0").Text(), 0x6F02, {}},
         {"a later entry overrides", ProfileWriter().AddIntegers("M3DAY", {1, 2, 3}).AddIntegers("M3DAY", {4, 5, 6}).Text(),
          0x6F03, {{"M3DAY", {4, 5, 6}}}},
     };
@@ -305,6 +330,58 @@ TEST_F(DriverStateTest, UnreadableProfilesFallBackToTheDefaults) {
     std::string text;
     EXPECT_EQ(state.ReadProfileFile(&text), SdkDriverState::kOutOfMemory);
     EXPECT_EQ(state.Open(0), 0x6F02);
+}
+
+// Runs `read` while a watchdog stands by: should it still wait on the FIFO `fifo` after 20 s,
+// the watchdog opens the FIFO for writing, which lets the read go on. True when it had to.
+template <typename Read>
+bool BlockedOnFifo(const std::string& fifo, Read&& read) {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool blocked = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
+            blocked = true;
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+    });
+    read();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    return blocked;
+}
+
+// A profile that is no regular file is refused before it is opened: a FIFO without a writer
+// would otherwise hold DCOpenDriver for ever.
+TEST_F(DriverStateTest, AProfileThatIsNoRegularFileNeverBlocksTheOpen) {
+    ASSERT_EQ(::mkfifo(ProfilePath().c_str(), 0600), 0);
+    int32_t status = 0;
+    int32_t readStatus = 0;
+    const bool blocked = BlockedOnFifo(ProfilePath(), [&] {
+        SdkDriverState state;
+        status = state.Open(0);
+        ExpectValues(*state.GetSettings(), Defaults(), "FIFO");
+        std::string text;
+        readStatus = state.ReadProfileFile(&text);
+    });
+    EXPECT_FALSE(blocked) << "the open waited for a writer of the FIFO";
+    EXPECT_EQ(status, 0x6F02);
+    EXPECT_EQ(readStatus, 5);
+    ::unlink(ProfilePath().c_str());
+
+    // A device behind the name is refused the same way.
+    ASSERT_EQ(::symlink("/dev/zero", ProfilePath().c_str()), 0);
+    std::string text;
+    EXPECT_EQ(SdkDriverState().ReadProfileFile(&text), 5);
+    EXPECT_EQ(DCOpenDriver(nullptr, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
+    EXPECT_EQ(DCCloseDriver(), 0);
 }
 
 TEST_F(DriverStateTest, TheProfileIsReadAtTheFirstOpenOnly) {
