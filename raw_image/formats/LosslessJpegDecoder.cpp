@@ -373,7 +373,7 @@ void LosslessJpegDecoder::DecodeFirstRow(uint16_t* row)
     }
 }
 
-template <int Predictor>
+template <int Predictor, typename Sample>
 void LosslessJpegDecoder::DecodeRow(const uint16_t* previous, uint16_t* row)
 {
     const int32_t components = frame_.scanComponentCount;
@@ -382,9 +382,9 @@ void LosslessJpegDecoder::DecodeRow(const uint16_t* previous, uint16_t* row)
     for (int32_t x = 1; x < frame_.width; ++x) {
         const int32_t at = x * components;
         for (int32_t i = 0; i < components; ++i) {
-            const int32_t ra = static_cast<int16_t>(row[at - components + i]);
-            const int32_t rb = static_cast<int16_t>(previous[at + i]);
-            const int32_t rc = static_cast<int16_t>(previous[at - components + i]);
+            const int32_t ra = static_cast<Sample>(row[at - components + i]);
+            const int32_t rb = static_cast<Sample>(previous[at + i]);
+            const int32_t rc = static_cast<Sample>(previous[at - components + i]);
             int32_t prediction;
             if constexpr (Predictor == 0) prediction = 0;
             else if constexpr (Predictor == 1) prediction = ra;
@@ -399,24 +399,37 @@ void LosslessJpegDecoder::DecodeRow(const uint16_t* previous, uint16_t* row)
     }
 }
 
-void LosslessJpegDecoder::DecodeOrdinaryRow(const uint16_t* previous, uint16_t* row)
+template <typename Sample>
+void LosslessJpegDecoder::DecodeRowWithPredictor(const uint16_t* previous, uint16_t* row)
 {
     switch (frame_.predictor) {
-    case 0: DecodeRow<0>(previous, row); break;
-    case 1: DecodeRow<1>(previous, row); break;
-    case 2: DecodeRow<2>(previous, row); break;
-    case 3: DecodeRow<3>(previous, row); break;
-    case 4: DecodeRow<4>(previous, row); break;
-    case 5: DecodeRow<5>(previous, row); break;
-    case 6: DecodeRow<6>(previous, row); break;
-    case 7: DecodeRow<7>(previous, row); break;
+    case 0: DecodeRow<0, Sample>(previous, row); break;
+    case 1: DecodeRow<1, Sample>(previous, row); break;
+    case 2: DecodeRow<2, Sample>(previous, row); break;
+    case 3: DecodeRow<3, Sample>(previous, row); break;
+    case 4: DecodeRow<4, Sample>(previous, row); break;
+    case 5: DecodeRow<5, Sample>(previous, row); break;
+    case 6: DecodeRow<6, Sample>(previous, row); break;
+    case 7: DecodeRow<7, Sample>(previous, row); break;
     default:
         // Only a row that needs a prediction reaches the bad selection.
         if (frame_.width > 1)
             DATA_ERROR();
-        DecodeRow<0>(previous, row);
+        DecodeRow<0, Sample>(previous, row);
         break;
     }
+}
+
+void LosslessJpegDecoder::DecodeOrdinaryRow(const uint16_t* previous, uint16_t* row)
+{
+    // A 16-bit frame predicts from its samples as they are (0 to 65535) and wraps the sum
+    // modulo 2^16, as T.81 does: read as signed numbers, samples of 32768 and more would make
+    // predictors 5 to 7 go wrong. Narrower frames keep the signed reading, which gives the
+    // same result for every sample within their precision.
+    if (frame_.precision == 16)
+        DecodeRowWithPredictor<uint16_t>(previous, row);
+    else
+        DecodeRowWithPredictor<int16_t>(previous, row);
 }
 
 void LosslessJpegDecoder::ReadRestartMarker()

@@ -37,8 +37,11 @@ private:
     void FillBits(int wanted);
     int32_t DecodeDifference(const LosslessHuffmanTable& table);
     void DecodeFirstRow(uint16_t* row);
-    template <int Predictor>
+    // Sample is the type the neighbours are read as: uint16_t for 16-bit frames, int16_t below.
+    template <int Predictor, typename Sample>
     void DecodeRow(const uint16_t* previous, uint16_t* row);
+    template <typename Sample>
+    void DecodeRowWithPredictor(const uint16_t* previous, uint16_t* row);
     void DecodeOrdinaryRow(const uint16_t* previous, uint16_t* row);
     void ReadRestartMarker();
     void WriteRow(int32_t y, const uint16_t* row);

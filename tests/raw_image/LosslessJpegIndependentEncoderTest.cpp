@@ -1,6 +1,7 @@
-// The lossless decoder against streams written by an encoder that is not ours: dcmtk's
-// dcmcjpeg, which stores lossless JPEG inside a DICOM file. The stream is cut out of
-// that file and decoded. Skipped where dcmtk is not installed.
+// The lossless decoder against streams written by encoders that are not ours: dcmtk's
+// dcmcjpeg (any predictor) and gdcm's gdcmconv (predictor 1), which store lossless JPEG
+// inside a DICOM file. The stream is cut out of that file and decoded. Skipped where the
+// tools are not installed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,12 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool HaveDcmtk()
+bool Have(const char* tool)
 {
-    return std::system("command -v dump2dcm >/dev/null 2>&1 && command -v dcmcjpeg >/dev/null 2>&1") == 0;
+    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+enum class Encoder { kDcmtk, kGdcm };
+
 struct ExternalCase {
+    Encoder encoder;
     int components;
     int bits;  // bits stored: 8, 12 or 16
     int predictor;
@@ -31,15 +35,21 @@ struct ExternalCase {
 
 std::string Name(const ExternalCase& c)
 {
-    return std::to_string(c.components) + " components, " + std::to_string(c.bits) + " bits, predictor " +
-           std::to_string(c.predictor);
+    return std::string(c.encoder == Encoder::kDcmtk ? "dcmcjpeg: " : "gdcmconv: ") + std::to_string(c.components) +
+           " components, " + std::to_string(c.bits) + " bits, predictor " + std::to_string(c.predictor);
+}
+
+std::string CompressCommand(const ExternalCase& c)
+{
+    if (c.encoder == Encoder::kGdcm)
+        return "gdcmconv --jpeg image.dcm lossless.dcm";  // always predictor 1
+    return "dcmcjpeg +el +sv " + std::to_string(c.predictor) + " image.dcm lossless.dcm";
 }
 
 std::vector<uint16_t> Pixels(const ExternalCase& c, int width, int height)
 {
-    // Our predictors read samples as signed 16-bit numbers, as the camera streams were
-    // written; predictors 5 to 7 with samples of 32768 and more would differ from T.81.
-    const uint32_t mask = c.bits == 16 && c.predictor >= 5 ? 0x7FFFu : (1u << c.bits) - 1;
+    // Every sample the precision allows: at 16 bits many are 32768 or more.
+    const uint32_t mask = (1u << c.bits) - 1;
     std::vector<uint16_t> pixels;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -78,8 +88,7 @@ std::vector<uint8_t> CompressExternally(const fs::path& folder, const ExternalCa
              << "(7fe0,0010) " << (wide ? "OW" : "OB") << " =pixels.raw\n";
     }
     const std::string command = "cd '" + folder.string() + "' && dump2dcm +te image.txt image.dcm >/dev/null 2>&1" +
-                                " && dcmcjpeg +el +sv " + std::to_string(c.predictor) +
-                                " image.dcm lossless.dcm >/dev/null 2>&1";
+                                " && " + CompressCommand(c) + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         return {};
     std::ifstream in(folder / "lossless.dcm", std::ios::binary);
@@ -98,16 +107,27 @@ std::vector<uint8_t> CompressExternally(const fs::path& folder, const ExternalCa
 
 TEST(LosslessJpegIndependentEncoder, DecodesStreamsOfAnotherEncoder)
 {
-    if (!HaveDcmtk())
+    if (!Have("dump2dcm"))
         GTEST_SKIP() << "dcmtk is not installed";
+    const bool haveDcmtk = Have("dcmcjpeg");
+    const bool haveGdcm = Have("gdcmconv");
     const fs::path folder = fs::temp_directory_path() / ("tethrix-ljpeg-" + std::to_string(getpid()));
     fs::create_directories(folder);
+    // At 16 bits the samples reach 65535: predictors 5 to 7 then need the modulo-2^16
+    // arithmetic of T.81 to give them back.
+    const Encoder dcmtk = Encoder::kDcmtk;
+    const Encoder gdcm = Encoder::kGdcm;
     const ExternalCase cases[] = {
-        {1, 8, 1}, {1, 8, 2}, {1, 8, 3}, {1, 12, 4}, {1, 12, 5}, {1, 16, 6}, {1, 16, 7}, {3, 8, 1}, {3, 8, 7},
+        {dcmtk, 1, 8, 1},  {dcmtk, 1, 8, 2},  {dcmtk, 1, 8, 3},  {dcmtk, 1, 12, 4}, {dcmtk, 1, 12, 5},
+        {dcmtk, 1, 16, 1}, {dcmtk, 1, 16, 4}, {dcmtk, 1, 16, 5}, {dcmtk, 1, 16, 6}, {dcmtk, 1, 16, 7},
+        {dcmtk, 3, 8, 1},  {dcmtk, 3, 8, 7},  {dcmtk, 3, 16, 5}, {dcmtk, 3, 16, 6}, {dcmtk, 3, 16, 7},
+        {gdcm, 1, 12, 1},  {gdcm, 1, 16, 1},  {gdcm, 3, 8, 1},
     };
     const int width = 23, height = 9;
     for (const ExternalCase& c : cases) {
         SCOPED_TRACE(Name(c));
+        if ((c.encoder == dcmtk && !haveDcmtk) || (c.encoder == gdcm && !haveGdcm))
+            continue;
         const std::vector<uint16_t> pixels = Pixels(c, width, height);
         const std::vector<uint8_t> stream = CompressExternally(folder, c, width, height, pixels);
         ASSERT_FALSE(stream.empty());

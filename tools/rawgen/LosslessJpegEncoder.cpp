@@ -66,7 +66,13 @@ ScanPlan PlanScan(const LosslessFrame& frame, const LosslessOptions& options)
     const int startShift = options.precision - options.pointTransform - 1;  // negative only in broken streams
     const auto start = startShift >= 0 ? static_cast<int32_t>(1u << startShift) : 0;
     auto table = [&](int c) { return static_cast<uint8_t>(options.tablePerComponent ? c % 4 : 0); };
-    auto signedAt = [&](int x, int y, int c) { return static_cast<int32_t>(static_cast<int16_t>(frame.At(x, y, c))); };
+    // T.81 predicts 16-bit samples from their full value; narrower frames may read them as
+    // signed numbers, which is the same for every sample their precision allows.
+    const bool sixteenBit = options.precision == 16;
+    auto neighbour = [&](int x, int y, int c) {
+        const uint16_t sample = frame.At(x, y, c);
+        return sixteenBit ? static_cast<int32_t>(sample) : static_cast<int32_t>(static_cast<int16_t>(sample));
+    };
 
     for (int y = 0; y < frame.height; ++y) {
         bool firstRow = y == 0;
@@ -89,8 +95,8 @@ ScanPlan PlanScan(const LosslessFrame& frame, const LosslessOptions& options)
                 else if (x == 0)
                     prediction = frame.At(0, y - 1, c);
                 else
-                    prediction = Predict(options.predictor, signedAt(x - 1, y, c), signedAt(x, y - 1, c),
-                                         signedAt(x - 1, y - 1, c));
+                    prediction = Predict(options.predictor, neighbour(x - 1, y, c), neighbour(x, y - 1, c),
+                                         neighbour(x - 1, y - 1, c));
                 plan.differences.push_back(Code(table(c), frame.At(x, y, c), prediction));
             }
         }
