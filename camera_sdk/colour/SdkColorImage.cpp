@@ -4,7 +4,7 @@
 #include "camera_sdk/colour/SdkColorStatus.h"
 
 // Checks in the image layer's order; a mode outside 2..4 other than 1 is stored unchecked
-// (rendering then refuses it with 0x6251).
+// (preparing its transform then refuses it with 0x6220, applying it with 0x6251).
 int32_t SdkColorImage::SetColorMode(int32_t mode) {
     SdkImageColorRecord& record = ColorRecord();
     record.lastStatus = 0;

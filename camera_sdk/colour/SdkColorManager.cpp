@@ -263,7 +263,7 @@ bool SdkColorManager::BuiltFromCurrentSlots(const SdkImageColorRecord& image, co
 int32_t SdkColorManager::PrepareImageTransform(SdkImageColorRecord* image) {
     if (!image) return kColorNullRecord;
     const int32_t slot = ModeToSlot(image->mode);
-    if (slot == 0) return kColorBadMode;
+    if (slot == 0) return kColorInputProfileMissing;  // no transform can be built for the mode
     SdkColorTransform* current = Find(image->ids[slot]);
     if (current && current->Loaded() && BuiltFromCurrentSlots(*image, *current)) {
         Stamp(*current);

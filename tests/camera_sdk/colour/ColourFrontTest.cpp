@@ -200,7 +200,7 @@ TEST_F(SdkColourTest, ModeChecksTheImageAndItsSlots) {
     Image(5).outputType = 1;
     EXPECT_EQ(DCTCMSSetMode(image, 5), 0);
     EXPECT_EQ(DCTCMSGetMode(image), 5);
-    EXPECT_EQ(SdkColorManager::Peek()->PrepareImageTransform(&Image(5).record), kColorBadMode);
+    EXPECT_EQ(SdkColorManager::Peek()->PrepareImageTransform(&Image(5).record), 0x6220);
     Image(5).hasColor = false;
     EXPECT_EQ(DCTCMSSetMode(image, 4), kColorImageWithoutColour);
     Image(5).record.lastStatus = 42;

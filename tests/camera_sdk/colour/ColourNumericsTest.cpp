@@ -180,7 +180,8 @@ TEST_F(SdkColourNumericsTest, RealProfilesThatCannotServeGiveTheirStatus) {
     EXPECT_EQ(Apply(), kColorBadSampleFormat);
     EXPECT_EQ(planes_[0], before);
     Image(5).record.mode = 7;
-    EXPECT_EQ(Manager().PrepareImageTransform(&Image(5).record), kColorBadMode);
+    EXPECT_EQ(Manager().PrepareImageTransform(&Image(5).record), kColorInputProfileMissing);
+    EXPECT_EQ(Apply(), kColorBadMode);
     EXPECT_EQ(Manager().ReleaseImageTransform(&Image(5).record), kColorBadMode);
     EXPECT_EQ(Manager().PrepareImageTransform(nullptr), kColorNullRecord);
 
