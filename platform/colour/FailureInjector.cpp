@@ -1,5 +1,6 @@
 #include "platform/colour/FailureInjector.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct ScriptedFailure {
 struct Script {
     std::mutex mutex;
     std::vector<ScriptedFailure> failures;
+    // failures.size(), readable without the lock: every call of the layer looks at it, and
+    // while no test has scripted anything that one relaxed load is all a call pays.
+    std::atomic<size_t> armed{0};
 };
 
 Script& TheScript() {
@@ -29,12 +33,14 @@ Script& TheScript() {
 
 int32_t InjectedFailure(testing::Call call, int32_t* failIndex) {
     Script& script = TheScript();
+    if (script.armed.load(std::memory_order_relaxed) == 0) return 0;
     std::lock_guard<std::mutex> lock(script.mutex);
     for (auto it = script.failures.begin(); it != script.failures.end(); ++it) {
         if (it->call != call || --it->remaining > 0) continue;
         int32_t status = it->status;
         if (failIndex) *failIndex = it->failIndex;
         script.failures.erase(it);
+        script.armed.store(script.failures.size(), std::memory_order_relaxed);
         return status;
     }
     return 0;
@@ -46,12 +52,14 @@ void FailCall(Call call, int32_t n, int32_t status, int32_t failIndex) {
     Script& script = TheScript();
     std::lock_guard<std::mutex> lock(script.mutex);
     script.failures.push_back({call, n < 1 ? 1 : n, status, failIndex});
+    script.armed.store(script.failures.size(), std::memory_order_relaxed);
 }
 
 void ClearFailures() {
     Script& script = TheScript();
     std::lock_guard<std::mutex> lock(script.mutex);
     script.failures.clear();
+    script.armed.store(0, std::memory_order_relaxed);
 }
 
 int32_t LiveObjectCount() { return HandleTable::Get().Count(); }

@@ -115,4 +115,22 @@ BENCHMARK(BM_RawLcms16to8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralPathPlanes16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralPathRotated8)->Unit(benchmark::kMillisecond);
 
+// Many short evaluations at once, as strip renders on several threads make them: the cost of
+// each call beside its pixels (the checks every call passes), and whether threads wait on
+// each other for it.
+void BM_ShortRowsOnThreads(benchmark::State& state) {
+    constexpr int32_t kPixels = 16;
+    std::vector<uint8_t> src(size_t(kPixels) * 3, 77), dst(src.size());
+    ColorPixelLayout in{1, kPixels, 1, 3, 3 * kPixels, 3, {}};
+    ColorPixelLayout out = in;
+    for (int k = 0; k < 3; ++k) {
+        in.channel[k] = src.data() + k;
+        out.channel[k] = dst.data() + k;
+    }
+    const tcms::Handle combined = TheChain().combined;
+    for (auto _ : state) tcms::Evaluate(combined, &in, &out, nullptr, nullptr);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ShortRowsOnThreads)->Threads(1)->Threads(4)->UseRealTime();
+
 }  // namespace
