@@ -17,6 +17,7 @@ namespace {
 
 constexpr uint16_t kFixedDate[6] = {2005, 6, 1, 12, 0, 0};
 constexpr int kLookGrid = 33;
+constexpr const char* kCopyright = "Talvo test profile, no rights reserved";
 
 struct ContextDeleter {
     void operator()(cmsContext ctx) const { cmsDeleteContext(ctx); }
@@ -195,6 +196,19 @@ cmsInt32Number SampleCmykToLab(const cmsUInt16Number in[], cmsUInt16Number out[]
     return TRUE;
 }
 
+// The gamut tag: 0 for a Lab colour the printer reaches (within sRGB), 65535 for one it does not.
+cmsInt32Number SampleOutsideCmyk(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
+    auto* c = static_cast<CmykCargo*>(cargo);
+    cmsCIELab lab;
+    cmsLabEncoded2Float(&lab, in);
+    double rgb[3];
+    cmsDoTransform(c->labToRgb, &lab, rgb, 1);
+    constexpr double kSlack = 1e-3;
+    const bool inside = std::all_of(rgb, rgb + 3, [](double v) { return v >= -kSlack && v <= 1.0 + kSlack; });
+    out[0] = inside ? 0 : 65535;
+    return TRUE;
+}
+
 Profile CmykProfile(cmsContext ctx) {
     Profile h = Placeholder(ctx, cmsSigOutputClass, cmsSigCmykData, cmsSigLabData);
     Profile srgb = MatrixProfile(ctx, SrgbMatrix());
@@ -215,7 +229,152 @@ Profile CmykProfile(cmsContext ctx) {
     if (!cmsWriteTag(h.get(), cmsSigBToA0Tag, b2a.get()) || !cmsWriteTag(h.get(), cmsSigAToB0Tag, a2b.get())) {
         Fail("CMYK tags");
     }
+    // An output profile carries a table for every intent and a gamut tag; ours serve every
+    // intent alike.
+    const cmsTagSignature sameTables[] = {cmsSigAToB1Tag, cmsSigAToB2Tag, cmsSigBToA1Tag, cmsSigBToA2Tag};
+    for (cmsTagSignature tag : sameTables) {
+        const bool toDevice = tag == cmsSigBToA1Tag || tag == cmsSigBToA2Tag;
+        if (!cmsWriteTag(h.get(), tag, toDevice ? b2a.get() : a2b.get())) Fail("CMYK intent tags");
+    }
+    cmsStage* outside = cmsStageAllocCLut16bit(ctx, 17, 3, 1, nullptr);
+    Pipeline gamut = CurvesAround(ctx, 3, 1, outside);
+    if (!cmsStageSampleCLut16bit(outside, SampleOutsideCmyk, &cargo, 0)) Fail("CMYK gamut");
+    if (!cmsWriteTag(h.get(), cmsSigGamutTag, gamut.get())) Fail("CMYK gamut tag");
     return h;
+}
+
+// --- colour-space tables of a matrix/shaper space ---------------------------------
+
+// A 3 x 3 matrix, rows X, Y, Z and columns red, green, blue (or the inverse).
+struct Matrix3 {
+    double m[3][3];
+};
+
+Matrix3 Inverse(const Matrix3& a) {
+    const auto& m = a.m;
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (std::fabs(det) < 1e-12) Fail("singular colorant matrix");
+    Matrix3 r;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+            r.m[i][j] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / det;
+        }
+    }
+    return r;
+}
+
+// Appends a stage the pipeline then owns; the stage is freed when it cannot be appended.
+cmsStage* Append(cmsPipeline* pipe, cmsStage* stage, const char* what) {
+    if (!stage) Fail(what);
+    if (!cmsPipelineInsertStage(pipe, cmsAT_END, stage)) {
+        cmsStageFree(stage);
+        Fail(what);
+    }
+    return stage;
+}
+
+// XYZ in a 16-bit PCS table is 1.15 fixed point: 0x8000 stands for 1.0.
+constexpr double kXyzOne = 32768.0;
+
+cmsInt32Number SampleLinearToXyz(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
+    const auto* toXyz = static_cast<const Matrix3*>(cargo);
+    for (int k = 0; k < 3; ++k) {
+        double v = 0;
+        for (int j = 0; j < 3; ++j) v += toXyz->m[k][j] * (in[j] / 65535.0);
+        out[k] = static_cast<cmsUInt16Number>(std::lround(std::clamp(v * kXyzOne, 0.0, 65535.0)));
+    }
+    return TRUE;
+}
+
+cmsInt32Number SampleIdentity(const cmsUInt16Number in[], cmsUInt16Number out[], void*) {
+    std::copy(in, in + 3, out);
+    return TRUE;
+}
+
+// The profile as a reader sees it: saved and opened again.
+Profile Reopened(cmsContext ctx, cmsHPROFILE h) {
+    cmsUInt32Number size = 0;
+    if (!cmsSaveProfileToMem(h, nullptr, &size)) Fail("size of a space profile");
+    std::vector<uint8_t> bytes(size);
+    if (!cmsSaveProfileToMem(h, bytes.data(), &size)) Fail("saving a space profile");
+    return Profile(Require(cmsOpenProfileFromMemTHR(ctx, bytes.data(), size), "space profile"));
+}
+
+// A colour-space profile converts through A2B0 and B2A0. For a matrix/shaper space both
+// make the shaper's conversion: A2B0 is the shaper curves, then the matrix on a 2-point grid
+// (which interpolates a linear map exactly); B2A0 is the inverse matrix on the XYZ encoding,
+// an identity grid and the inverse curves.
+void AddSpaceTables(cmsContext ctx, cmsHPROFILE h) {
+    // Colorants and curve as the file holds them (a version 2 curve keeps its gamma in 8.8
+    // fixed point), so that the tables convert as a reader's matrix does.
+    const Profile saved = Reopened(ctx, h);
+    const cmsTagSignature colorants[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    Matrix3 toXyz;
+    for (int j = 0; j < 3; ++j) {
+        const auto* xyz = static_cast<const cmsCIEXYZ*>(Require(cmsReadTag(saved.get(), colorants[j]), "colorant"));
+        toXyz.m[0][j] = xyz->X;
+        toXyz.m[1][j] = xyz->Y;
+        toXyz.m[2][j] = xyz->Z;
+    }
+    auto* shaper = static_cast<cmsToneCurve*>(Require(cmsReadTag(saved.get(), cmsSigRedTRCTag), "shaper curve"));
+    cmsToneCurve* shapers[3] = {shaper, shaper, shaper};
+    Curve inverse(Require(cmsReverseToneCurve(shaper), "inverse shaper"));
+    cmsToneCurve* inverses[3] = {inverse.get(), inverse.get(), inverse.get()};
+
+    Pipeline a2b(Require(cmsPipelineAlloc(ctx, 3, 3), "A2B0 pipeline"));
+    Append(a2b.get(), cmsStageAllocToneCurves(ctx, 3, shapers), "space A2B0");
+    cmsStage* toPcs = Append(a2b.get(), cmsStageAllocCLut16bit(ctx, 2, 3, 3, nullptr), "space A2B0");
+    Append(a2b.get(), cmsStageAllocToneCurves(ctx, 3, nullptr), "space A2B0");
+    if (!cmsStageSampleCLut16bit(toPcs, SampleLinearToXyz, &toXyz, 0) || !cmsWriteTag(h, cmsSigAToB0Tag, a2b.get())) {
+        Fail("space A2B0");
+    }
+
+    const Matrix3 fromXyz = Inverse(toXyz);
+    cmsFloat64Number scaled[9];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) scaled[3 * i + j] = fromXyz.m[i][j] * (65535.0 / kXyzOne);
+    }
+    Pipeline b2a(Require(cmsPipelineAlloc(ctx, 3, 3), "B2A0 pipeline"));
+    // A version 2 table (lut16) starts with its matrix; a version 4 one (lutBtoA) has curves
+    // before and after it.
+    if (cmsGetEncodedICCversion(h) >= 0x4000000) {
+        Append(b2a.get(), cmsStageAllocToneCurves(ctx, 3, nullptr), "space B2A0");
+    }
+    Append(b2a.get(), cmsStageAllocMatrix(ctx, 3, 3, scaled, nullptr), "space B2A0");
+    Append(b2a.get(), cmsStageAllocToneCurves(ctx, 3, nullptr), "space B2A0");
+    cmsStage* grid = Append(b2a.get(), cmsStageAllocCLut16bit(ctx, 2, 3, 3, nullptr), "space B2A0");
+    Append(b2a.get(), cmsStageAllocToneCurves(ctx, 3, inverses), "space B2A0");
+    if (!cmsStageSampleCLut16bit(grid, SampleIdentity, nullptr, 0) || !cmsWriteTag(h, cmsSigBToA0Tag, b2a.get())) {
+        Fail("space B2A0");
+    }
+}
+
+// --- the device link's profile sequence ----------------------------------------------
+
+// A device link names the profiles it was made from: camera RGB in the look's input space,
+// the wide-gamut RGB it writes.
+void AddLinkSequence(cmsContext ctx, cmsHPROFILE h) {
+    std::unique_ptr<cmsSEQ, void (*)(cmsSEQ*)> sequence(
+        Require(cmsAllocProfileSequenceDescription(ctx, 2), "profile sequence"), cmsFreeProfileSequenceDescription);
+    const char* const descriptions[2] = {"Talvo ERIMM PCS3", "Talvo ProPhoto RGB"};
+    for (cmsUInt32Number i = 0; i < 2; ++i) {
+        cmsPSEQDESC& entry = sequence->seq[i];
+        entry.deviceMfg = Sig("TRVA");
+        entry.deviceModel = 0;
+        entry.attributes = 0;
+        entry.technology = static_cast<cmsTechnologySignature>(0);
+        entry.Manufacturer = Require(cmsMLUalloc(ctx, 1), "sequence text");
+        entry.Model = Require(cmsMLUalloc(ctx, 1), "sequence text");
+        entry.Description = Require(cmsMLUalloc(ctx, 1), "sequence text");
+        if (!cmsMLUsetASCII(entry.Manufacturer, "en", "US", "Talvo") || !cmsMLUsetASCII(entry.Model, "en", "US", "") ||
+            !cmsMLUsetASCII(entry.Description, "en", "US", descriptions[i])) {
+            Fail("sequence text");
+        }
+    }
+    if (!cmsWriteTag(h, cmsSigProfileSequenceDescTag, sequence.get())) Fail("profile sequence tag");
 }
 
 Profile Construct(cmsContext ctx, const ProfileSpec& recipe) {
@@ -233,6 +392,7 @@ Profile Construct(cmsContext ctx, const ProfileSpec& recipe) {
             Profile h = Placeholder(ctx, cmsSigLinkClass, cmsSigRgbData, cmsSigRgbData);
             Pipeline pipe = LookPipeline(ctx, recipe.look, true);
             if (!cmsWriteTag(h.get(), cmsSigAToB0Tag, pipe.get())) Fail("link A2B0");
+            AddLinkSequence(ctx, h.get());
             return h;
         }
         case Construction::kGray: {
@@ -243,22 +403,25 @@ Profile Construct(cmsContext ctx, const ProfileSpec& recipe) {
         case Construction::kLabV4: {
             Profile h(Require(cmsCreateLab4ProfileTHR(ctx, nullptr), "Lab v4"));
             cmsSetDeviceClass(h.get(), cmsSigColorSpaceClass);
+            auto* identity = static_cast<cmsPipeline*>(cmsReadTag(h.get(), cmsSigAToB0Tag));
+            if (!identity || !cmsWriteTag(h.get(), cmsSigBToA0Tag, identity)) Fail("Lab v4 B2A0");
             return h;
         }
     }
     Fail("unknown construction");
 }
 
+void WriteText(cmsHPROFILE h, cmsTagSignature tag, const std::string& text, const char* what) {
+    std::unique_ptr<cmsMLU, MluDeleter> mlu(Require(cmsMLUalloc(cmsGetProfileContextID(h), 1), "text"));
+    if (!cmsMLUsetASCII(mlu.get(), "en", "US", text.c_str()) || !cmsWriteTag(h, tag, mlu.get())) Fail(what);
+}
+
 void WriteDescription(cmsHPROFILE h, const ProfileSpec& recipe) {
     // Every built-in constructor writes its own texts; ours replace them, or none remain.
     cmsWriteTag(h, cmsSigProfileDescriptionTag, nullptr);
     cmsWriteTag(h, cmsSigCopyrightTag, nullptr);
-    if (!recipe.description) return;
-    std::unique_ptr<cmsMLU, MluDeleter> mlu(Require(cmsMLUalloc(cmsGetProfileContextID(h), 1), "text"));
-    if (!cmsMLUsetASCII(mlu.get(), "en", "US", recipe.description->c_str()) ||
-        !cmsWriteTag(h, cmsSigProfileDescriptionTag, mlu.get())) {
-        Fail("description");
-    }
+    WriteText(h, cmsSigCopyrightTag, kCopyright, "copyright");  // every class requires it
+    if (recipe.description) WriteText(h, cmsSigProfileDescriptionTag, *recipe.description, "description");
 }
 
 void WritePrivateTags(cmsHPROFILE h, const ProfileSpec& recipe) {
@@ -330,6 +493,9 @@ std::vector<uint8_t> BuildProfile(const ProfileSpec& recipe) {
     Profile h = Construct(ctx.get(), recipe);
     if (recipe.deviceClass) cmsSetDeviceClass(h.get(), static_cast<cmsProfileClassSignature>(recipe.deviceClass));
     cmsSetProfileVersion(h.get(), recipe.version);
+    if (recipe.construction == Construction::kMatrix && cmsGetDeviceClass(h.get()) == cmsSigColorSpaceClass) {
+        AddSpaceTables(ctx.get(), h.get());
+    }
     cmsSetHeaderManufacturer(h.get(), recipe.manufacturer);
     cmsSetHeaderRenderingIntent(h.get(), recipe.headerIntent);
     WriteDescription(h.get(), recipe);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "platform/colour/Tcms.h"
@@ -123,6 +124,138 @@ TEST_F(GeneratedProfilesTest, EveryFixedNameExistsWithItsHeaderTextAndTags) {
             EXPECT_EQ(tcms::GetTag(profile, Sig("T011"), &tag), kTcmsTagAbsent);
         }
         tcms::FreeProfile(&profile);
+    }
+}
+
+// The tags ICC.1 requires of a profile of the class, data space and content it has: every
+// class a description and a copyright, every class but links a media white point, and then the
+// tables or colorants of the class. Read from the tag table itself, independently of lcms2.
+std::vector<std::string> MissingRequiredTags(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 132) return {"(no tag table)"};
+    const uint32_t count = colourtest::BigEndian32(bytes, 128);
+    std::set<uint32_t> present;
+    for (uint64_t i = 0; i < count && 132 + 12 * (i + 1) <= bytes.size(); ++i) {
+        present.insert(colourtest::BigEndian32(bytes, size_t(132 + 12 * i)));
+    }
+    const uint32_t deviceClass = colourtest::BigEndian32(bytes, 12);
+    const bool gray = colourtest::BigEndian32(bytes, 16) == Sig("GRAY");
+    std::vector<const char*> required = {"desc", "cprt"};
+    if (deviceClass != Sig("link")) required.push_back("wtpt");
+    if (deviceClass == Sig("scnr") || deviceClass == Sig("mntr")) {
+        if (gray) {
+            required.push_back("kTRC");
+        } else if (!present.count(Sig("A2B0"))) {
+            for (const char* tag : {"rXYZ", "gXYZ", "bXYZ", "rTRC", "gTRC", "bTRC"}) required.push_back(tag);
+        }
+    } else if (deviceClass == Sig("prtr")) {
+        if (gray) {
+            required.push_back("kTRC");
+        } else {
+            for (const char* tag : {"A2B0", "A2B1", "A2B2", "B2A0", "B2A1", "B2A2", "gamt"}) required.push_back(tag);
+        }
+    } else if (deviceClass == Sig("link")) {
+        for (const char* tag : {"A2B0", "pseq"}) required.push_back(tag);
+    } else if (deviceClass == Sig("spac")) {
+        for (const char* tag : {"A2B0", "B2A0"}) required.push_back(tag);
+    } else if (deviceClass == Sig("abst")) {
+        required.push_back("A2B0");
+    } else {
+        return {"(unexpected class)"};
+    }
+    std::vector<std::string> missing;
+    for (const char* tag : required) {
+        if (!present.count(iccgen::Sig(*reinterpret_cast<const char(*)[5]>(tag)))) missing.push_back(tag);
+    }
+    return missing;
+}
+
+TEST(GeneratedProfiles, EveryProfileCarriesTheTagsItsClassRequires) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(colourtest::ColorFolder())) files.push_back(entry.path());
+    ASSERT_GE(files.size(), 54u);
+    for (const auto& file : files) {
+        EXPECT_EQ(MissingRequiredTags(colourtest::ReadFile(file.string())), std::vector<std::string>{}) << file;
+    }
+    // The constructions that only tests build, in both versions the generator writes (the
+    // Lab space is a version 2 profile only).
+    using iccgen::Construction;
+    auto missingIn = [](const iccgen::ProfileSpec& recipe) -> std::vector<std::string> {
+        try {
+            return MissingRequiredTags(iccgen::BuildProfile(recipe));
+        } catch (const std::exception& e) {
+            return {e.what()};
+        }
+    };
+    for (const double version : {2.1, 4.3}) {
+        for (const Construction kind : {Construction::kCmykOutput, Construction::kGray, Construction::kLabV4,
+                                        Construction::kLabSpace, Construction::kTone, Construction::kLookInput,
+                                        Construction::kLookLink, Construction::kMatrix}) {
+            if (kind == Construction::kLabSpace && version > 4) continue;
+            iccgen::ProfileSpec recipe = colourtest::KindSpec("kind.icc", kind, version);
+            SCOPED_TRACE(testing::Message() << "construction " << int(kind) << ", version " << version);
+            EXPECT_EQ(missingIn(recipe), std::vector<std::string>{});
+            recipe.deviceClass = Sig("spac");
+            if (kind == Construction::kMatrix) {
+                EXPECT_EQ(missingIn(recipe), std::vector<std::string>{}) << "as a colour space";
+            }
+        }
+    }
+}
+
+// The tables a matrix colour space carries make the conversion of its colorants and curves,
+// within what the 16-bit XYZ encoding of a table can hold.
+void ExpectTablesMatchTheMatrix(std::vector<uint8_t> bytes) {
+    cmsHPROFILE tables = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+    // The same profile with its two tables renamed, so lcms2 falls back to the matrix.
+    for (uint32_t i = 0; i < colourtest::BigEndian32(bytes, 128); ++i) {
+        const size_t at = 132 + 12 * size_t(i);
+        const uint32_t tag = colourtest::BigEndian32(bytes, at);
+        if (tag == Sig("A2B0") || tag == Sig("B2A0")) bytes[at] = 'x';
+    }
+    cmsHPROFILE matrix = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    ASSERT_TRUE(tables && matrix && lab);
+    const struct {
+        cmsHPROFILE from, to;
+        cmsUInt32Number inFormat, outFormat;
+    } directions[] = {{tables, lab, TYPE_RGB_DBL, TYPE_Lab_DBL}, {matrix, lab, TYPE_RGB_DBL, TYPE_Lab_DBL},
+                      {lab, tables, TYPE_Lab_DBL, TYPE_RGB_DBL}, {lab, matrix, TYPE_Lab_DBL, TYPE_RGB_DBL}};
+    cmsHTRANSFORM xf[4];
+    for (int k = 0; k < 4; ++k) {
+        xf[k] = cmsCreateTransform(directions[k].from, directions[k].inFormat, directions[k].to, directions[k].outFormat,
+                                   INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+        ASSERT_NE(xf[k], nullptr);
+    }
+    for (int r = 0; r <= 4; ++r) {
+        for (int g = 0; g <= 4; ++g) {
+            for (int b = 0; b <= 4; ++b) {
+                const double rgb[3] = {r / 4.0, g / 4.0, b / 4.0};
+                cmsCIELab viaTables, viaMatrix;
+                cmsDoTransform(xf[0], rgb, &viaTables, 1);
+                cmsDoTransform(xf[1], rgb, &viaMatrix, 1);
+                EXPECT_LT(cmsDeltaE(&viaTables, &viaMatrix), 0.1) << r << g << b;
+                double backTables[3], backMatrix[3];
+                cmsDoTransform(xf[2], &viaMatrix, backTables, 1);
+                cmsDoTransform(xf[3], &viaMatrix, backMatrix, 1);
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(backTables[k], backMatrix[k], 2e-3) << r << g << b;
+            }
+        }
+    }
+    for (cmsHTRANSFORM t : xf) cmsDeleteTransform(t);
+    for (cmsHPROFILE h : {tables, matrix, lab}) cmsCloseProfile(h);
+}
+
+TEST(GeneratedProfiles, ColourSpaceTablesMatchTheirMatrix) {
+    {
+        SCOPED_TRACE("ProPhotoRGB.icm");
+        ExpectTablesMatchTheMatrix(colourtest::ReadFile(ColorFile("ProPhotoRGB.icm")));
+    }
+    {
+        SCOPED_TRACE("version 4");
+        iccgen::ProfileSpec recipe =
+            colourtest::MatrixSpec("v4.icc", "Version 4 space", iccgen::WideGamutMatrix(), Sig("spac"));
+        recipe.version = 4.3;
+        ExpectTablesMatchTheMatrix(iccgen::BuildProfile(recipe));
     }
 }
 

@@ -2,6 +2,7 @@
 // and evaluation on every layout the callers use.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -478,35 +479,43 @@ TEST_F(EvaluateTest, TwelveBitSamplesShiftOnTheWayInAndOut) {
     for (size_t i = 0; i < kSamples; ++i) ASSERT_EQ(to12[i], from16[i] >> 4) << i;
 }
 
-// Through a transform lcms2 runs as an exact identity, the 12-bit type is the plain shift:
-// 12 bits in, 16 out is v << 4; 16 in, 12 out is v >> 4; 12 round-trips; white lands at 65520.
+// Through sRGB to sRGB, which lcms2 runs as an identity (exact in the versions we know, and
+// never off by a 12-bit step), the 12-bit type is the 16-bit transform between plain shifts:
+// 12 bits in is v << 4 in, 12 bits out is the 16-bit result >> 4.
 TEST_F(TransformTest, TwelveBitSamplesThroughAnIdentityAreTheShiftsAlone) {
     tcms::Handle identity =
         Combine({Step(ColorFile("TALVO_sRGB.icm"), 1, 1), Step(ColorFile("TALVO_sRGB.icm"), 1, 2)});
     ASSERT_NE(identity, 0u);
-    std::vector<uint16_t> full(3 * 4096), twelve(3 * 4096);
+    constexpr int kBound = 15;  // 16-bit units: less than one step of a 12-bit sample
+    std::vector<uint16_t> full(3 * 4096), twelve(3 * 4096), shifted(3 * 4096);
     for (size_t i = 0; i < full.size(); ++i) full[i] = uint16_t((i * 16 + i / 3) & 0xFFFF);
     for (size_t i = 0; i < twelve.size(); ++i) twelve[i] = uint16_t(i / 3);
+    for (size_t i = 0; i < twelve.size(); ++i) shifted[i] = uint16_t(twelve[i] << 4);
     const int32_t pixels = 4096;
     auto run = [&](std::vector<uint16_t>& in, int32_t inType, std::vector<uint16_t>& out, int32_t outType) {
         ColorPixelLayout a = Interleaved(in, 3, pixels, 1, inType);
         ColorPixelLayout b = Interleaved(out, 3, pixels, 1, outType);
         return tcms::Evaluate(identity, &a, &b, nullptr, nullptr);
     };
-    std::vector<uint16_t> copy(full.size());
+    std::vector<uint16_t> copy(full.size()), throughShifted(full.size());
     ASSERT_EQ(run(full, 5, copy, 5), 0);
-    if (copy != full) GTEST_SKIP() << "lcms2 does not run this chain as an exact identity";
+    ASSERT_EQ(run(shifted, 5, throughShifted, 5), 0);
+    for (size_t i = 0; i < full.size(); ++i) {
+        ASSERT_LE(std::abs(int(copy[i]) - int(full[i])), kBound) << i;
+        ASSERT_LE(std::abs(int(throughShifted[i]) - int(shifted[i])), kBound) << i;
+    }
 
     std::vector<uint16_t> widened(full.size()), narrowed(full.size()), back(full.size());
     ASSERT_EQ(run(twelve, 4, widened, 5), 0);
     ASSERT_EQ(run(full, 5, narrowed, 4), 0);
     ASSERT_EQ(run(twelve, 4, back, 4), 0);
     for (size_t i = 0; i < full.size(); ++i) {
-        ASSERT_EQ(widened[i], uint16_t(twelve[i] << 4)) << i;
-        ASSERT_EQ(narrowed[i], full[i] >> 4) << i;
+        ASSERT_EQ(widened[i], throughShifted[i]) << i;
+        ASSERT_EQ(narrowed[i], copy[i] >> 4) << i;
+        ASSERT_EQ(back[i], throughShifted[i] >> 4) << i;
+        ASSERT_LE(std::abs(int(back[i]) - int(twelve[i])), 1) << i;
     }
-    EXPECT_EQ(back, twelve);
-    EXPECT_EQ(widened.back(), 65520);
+    EXPECT_NEAR(widened.back(), 65520, kBound);
 }
 
 TEST_F(EvaluateTest, LayoutsThatDoNotFitAreRefusedBeforeAnySampleIsTouched) {
