@@ -55,7 +55,10 @@ bool WaitStepUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& 
     const uint64_t now = clock.NowMs();
     if (now >= deadline) return false;
     if (clock.IsVirtual()) {
-        cv.wait_for(lock, kVirtualPoll);
+        lock.unlock();
+        const bool moved = clock.AdvanceForWait(deadline);
+        lock.lock();
+        if (!moved) cv.wait_for(lock, kVirtualPoll);
     } else if (deadline == std::numeric_limits<uint64_t>::max()) {
         cv.wait(lock);
     } else {

@@ -18,6 +18,10 @@ public:
     virtual void SleepMs(uint32_t ms) = 0;
     virtual void BusyWaitMs(uint32_t ms) = 0;
     virtual bool IsVirtual() const { return false; }
+    // Called by a wait that would block until `deadline` (UINT64_MAX: none), with no lock held.
+    // A clock that moves by itself while its caller waits runs what falls due up to the
+    // deadline and answers true when it moved or ran something; the others answer false.
+    virtual bool AdvanceForWait(uint64_t /*deadline*/) { return false; }
 
     // The clock in force; the real one unless a test installed another.
     static Clock& Current();

@@ -1,0 +1,279 @@
+#include "sim/scsi/SimScsiBus.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/Clock.h"
+#include "platform/WaitDrivenClock.h"
+
+namespace simscsi {
+namespace {
+
+using platform::aspi::ScsiOutcome;
+using platform::aspi::ScsiRequest;
+
+bool IsBlockCommand(uint8_t opcode) { return opcode == 0x28 || opcode == 0x2A || opcode == 0x2F; }
+
+bool Matches(const ScsiFaultMatch& match, const ScsiRequest& request) {
+    const uint8_t opcode = request.cdb[0];
+    if (match.opcode >= 0 && match.opcode != opcode) return false;
+    if (match.adapter >= 0 && match.adapter != request.adapter) return false;
+    if (match.target >= 0 && match.target != request.target) return false;
+    if (match.subType >= 0 && (opcode != 0xEE || match.subType != request.cdb[1])) return false;
+    if (match.selector) {
+        if (opcode != 0xEF) return false;
+        for (int i = 0; i < 4; ++i) {
+            if ((*match.selector)[size_t(i)] != request.cdb[1 + i]) return false;
+        }
+    }
+    if (match.lbaFirst >= 0) {
+        if (!IsBlockCommand(opcode)) return false;
+        const int64_t first = int64_t(uint32_t(request.cdb[2]) << 24 | uint32_t(request.cdb[3]) << 16 |
+                                      uint32_t(request.cdb[4]) << 8 | request.cdb[5]);
+        const int64_t last = first + (request.cdb[7] << 8 | request.cdb[8]) - 1;
+        if (last < match.lbaFirst || first > match.lbaLast) return false;
+    }
+    return true;
+}
+
+ScsiOutcome ErrorOutcome() {
+    ScsiOutcome outcome;
+    outcome.srbStatus = platform::aspi::kError;
+    return outcome;
+}
+
+}  // namespace
+
+uint32_t ScsiTranscriptEntry::Lba() const {
+    if (cdb.size() < 6) return 0;
+    return uint32_t(cdb[2]) << 24 | uint32_t(cdb[3]) << 16 | uint32_t(cdb[4]) << 8 | cdb[5];
+}
+
+uint32_t ScsiTranscriptEntry::BlockCount() const { return cdb.size() < 9 ? 0 : uint32_t(cdb[7] << 8 | cdb[8]); }
+
+std::string ScsiTranscriptEntry::Text() const {
+    char text[160];
+    std::snprintf(text, sizeof text, "%llu ms a%u t%u op %02X len %u -> srb %02X ha %02X ts %02X key %02X",
+                  static_cast<unsigned long long>(timeMs), adapter, target, Opcode(), dataLength, srbStatus,
+                  adapterStatus, targetStatus, senseByte2);
+    return text;
+}
+
+SimScsiBus::~SimScsiBus() {
+    std::vector<std::thread> timers;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (platform::WaitDrivenClock* clock = platform::WaitDrivenClock::Installed()) {
+            for (const auto& [tag, delivery] : deliveries_) clock->Cancel(delivery.clockId);
+        }
+        deliveries_.clear();
+        timers.swap(timers_);
+    }
+    for (std::thread& timer : timers) timer.join();
+}
+
+uint8_t SimScsiBus::AddAdapter(const std::string& identifier) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    adapters_.push_back(Adapter{});
+    adapters_.back().info.identifier = identifier.substr(0, 16);
+    return uint8_t(adapters_.size() - 1);
+}
+
+void SimScsiBus::SetInquiryPending(uint8_t adapter, bool pending) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (adapter < adapters_.size()) adapters_[adapter].info.inquiryStaysPending = pending;
+}
+
+void SimScsiBus::Attach(uint8_t adapter, uint8_t target, std::shared_ptr<ScsiTarget> device) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (adapter < adapters_.size() && target < kTargetsPerAdapter) adapters_[adapter].targets[target] = std::move(device);
+}
+
+void SimScsiBus::RemoveTarget(uint8_t adapter, uint8_t target) { Attach(adapter, target, nullptr); }
+
+void SimScsiBus::AddFault(const ScsiFaultRule& rule) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    rules_.push_back(RuleState{rule});
+}
+
+void SimScsiBus::ClearFaults() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    rules_.clear();
+}
+
+std::vector<ScsiTranscriptEntry> SimScsiBus::Transcript() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return transcript_;
+}
+
+std::vector<ScsiTranscriptEntry> SimScsiBus::Commands(uint8_t opcode) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<ScsiTranscriptEntry> commands;
+    for (const ScsiTranscriptEntry& entry : transcript_) {
+        if (entry.Opcode() == opcode) commands.push_back(entry);
+    }
+    return commands;
+}
+
+void SimScsiBus::ClearTranscript() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    transcript_.clear();
+}
+
+SimScsiCounters SimScsiBus::Counters() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return counters_;
+}
+
+std::vector<platform::aspi::AdapterInfo> SimScsiBus::Adapters() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<platform::aspi::AdapterInfo> infos;
+    for (const Adapter& adapter : adapters_) infos.push_back(adapter.info);
+    return infos;
+}
+
+const ScsiFaultAction* SimScsiBus::TakeFault(const ScsiRequest& request) {
+    for (RuleState& state : rules_) {
+        if (state.used >= state.rule.times || !Matches(state.rule.match, request)) continue;
+        ++state.matches;
+        if (state.rule.match.occurrence != 0 && state.matches < state.rule.match.occurrence) continue;
+        ++state.used;
+        return &state.rule.action;
+    }
+    return nullptr;
+}
+
+ScsiOutcome SimScsiBus::Run(const ScsiRequest& request, const std::vector<uint8_t>& dataOut,
+                            const ScsiFaultAction* fault) {
+    if (fault != nullptr && fault->kind == ScsiFaultKind::kRemoveTarget) RemoveTarget(request.adapter, request.target);
+    const std::shared_ptr<ScsiTarget> device =
+        request.target < kTargetsPerAdapter && request.lun == 0 ? adapters_[request.adapter].targets[request.target] : nullptr;
+    ScsiOutcome outcome;
+    if (!device) {
+        outcome = ErrorOutcome();
+        outcome.adapterStatus = platform::aspi::kSelectionTimeout;
+        return outcome;
+    }
+    if (fault != nullptr) {
+        switch (fault->kind) {
+        case ScsiFaultKind::kBusy:
+            outcome = ErrorOutcome();
+            outcome.targetStatus = platform::aspi::kBusy;
+            return outcome;
+        case ScsiFaultKind::kCheckCondition: {
+            const ScsiReply reply = ScsiReply::Check(fault->value, fault->information);
+            outcome = ErrorOutcome();
+            outcome.targetStatus = reply.targetStatus;
+            std::copy(std::begin(reply.sense), std::end(reply.sense), outcome.sense);
+            return outcome;
+        }
+        case ScsiFaultKind::kAdapterStatus:
+            outcome = ErrorOutcome();
+            outcome.adapterStatus = fault->value;
+            return outcome;
+        case ScsiFaultKind::kSrbStatus:
+            outcome.srbStatus = fault->value;
+            return outcome;
+        default:
+            break;
+        }
+    }
+    const ScsiCommand command{request.cdb, request.cdbLength, request.dataLength, &dataOut};
+    ScsiReply reply = device->Execute(command);
+    outcome.targetStatus = reply.targetStatus;
+    std::copy(std::begin(reply.sense), std::end(reply.sense), outcome.sense);
+    outcome.srbStatus = reply.targetStatus == platform::aspi::kGood ? platform::aspi::kDone : platform::aspi::kError;
+    outcome.data = std::move(reply.data);
+    if (request.direction == platform::aspi::Direction::kIn && outcome.data.size() > request.dataLength) {
+        outcome.data.resize(request.dataLength);
+    }
+    if (fault != nullptr && fault->kind == ScsiFaultKind::kUnderrun) {
+        const size_t kept = outcome.data.size() > fault->residual ? outcome.data.size() - fault->residual : 0;
+        outcome.data.resize(kept);
+        outcome.srbStatus = platform::aspi::kError;
+        outcome.adapterStatus = platform::aspi::kDataOverrunUnderrun;
+        outcome.residual = fault->residual;
+    }
+    return outcome;
+}
+
+void SimScsiBus::Record(const ScsiRequest& request, const ScsiOutcome& outcome) {
+    ScsiTranscriptEntry entry;
+    entry.timeMs = platform::NowMs();
+    entry.adapter = request.adapter;
+    entry.target = request.target;
+    entry.cdb.assign(request.cdb, request.cdb + request.cdbLength);
+    entry.dataLength = request.dataLength;
+    entry.srbStatus = outcome.srbStatus;
+    entry.adapterStatus = outcome.adapterStatus;
+    entry.targetStatus = outcome.targetStatus;
+    entry.senseByte2 = outcome.sense[2];
+    transcript_.push_back(std::move(entry));
+}
+
+void SimScsiBus::Submit(const ScsiRequest& request, std::vector<uint8_t> dataOut, platform::aspi::ScsiCompletion done) {
+    ScsiOutcome outcome;
+    const ScsiFaultAction* fault = nullptr;
+    ScsiFaultAction taken;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        ++counters_.submitted;
+        if (request.adapter >= adapters_.size()) {
+            outcome = ErrorOutcome();
+            outcome.srbStatus = platform::aspi::kInvalidBlock;
+        } else {
+            fault = TakeFault(request);
+            if (fault != nullptr) taken = *fault;
+            outcome = Run(request, dataOut, fault != nullptr ? &taken : nullptr);
+        }
+        Record(request, outcome);
+        if (fault != nullptr && taken.kind == ScsiFaultKind::kNeverComplete) {
+            ++counters_.neverCompleted;
+            return;
+        }
+    }
+    const bool delayed = fault != nullptr && (taken.kind == ScsiFaultKind::kDelay || taken.kind == ScsiFaultKind::kLateAfterAbort);
+    if (!delayed) {
+        done(std::move(outcome));
+        return;
+    }
+    Deliver(request.tag, std::move(done), std::move(outcome), taken.delayMs, taken.kind == ScsiFaultKind::kLateAfterAbort);
+}
+
+void SimScsiBus::Deliver(uint64_t tag, platform::aspi::ScsiCompletion done, ScsiOutcome outcome, uint32_t delayMs,
+                         bool late) {
+    auto finish = [this, tag, done = std::move(done), outcome = std::move(outcome)]() mutable {
+        {
+            std::lock_guard<std::recursive_mutex> lock(mutex_);
+            if (deliveries_.erase(tag) == 0) return;  // cancelled by an abort
+            --counters_.scheduled;
+            if (aborted_.count(tag) != 0) ++counters_.lateDeliveries;
+        }
+        done(std::move(outcome));
+    };
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ++counters_.scheduled;
+    Delivery& delivery = deliveries_[tag];
+    delivery.late = late;
+    if (platform::WaitDrivenClock* clock = platform::WaitDrivenClock::Installed()) {
+        delivery.clockId = clock->Schedule(clock->NowMs() + delayMs, std::move(finish));
+        return;
+    }
+    timers_.emplace_back([delayMs, finish = std::move(finish)]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        finish();
+    });
+}
+
+void SimScsiBus::Abort(uint64_t tag) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ++counters_.aborts;
+    aborted_[tag] = true;
+    const auto found = deliveries_.find(tag);
+    if (found == deliveries_.end() || found->second.late) return;
+    if (platform::WaitDrivenClock* clock = platform::WaitDrivenClock::Installed()) clock->Cancel(found->second.clockId);
+    deliveries_.erase(found);
+    --counters_.scheduled;
+}
+
+}  // namespace simscsi

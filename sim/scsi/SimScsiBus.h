@@ -1,0 +1,130 @@
+#pragma once
+// A simulated SCSI bus behind platform::aspi: host adapters with 16-character identifiers
+// (one beginning "AHA15" limits transfers to 0x8000 bytes), targets 0-6 on each, a fault
+// script, a transcript and counters.
+//
+// Timing: a request completes inline by default (its status is final when the send
+// returns). A delayed completion is scheduled on the installed WaitDrivenClock (so it runs
+// while the host waits, at its virtual time); under any other clock a thread of the bus
+// delivers it after that many real milliseconds. A request may also never complete, or
+// complete late, after the host aborted it; the layer then discards it.
+//
+//   simscsi::ScopedSimScsiBus bus;                 // installs the bus (and the module)
+//   uint8_t a = bus->AddAdapter("AHA1540 SIM");
+//   auto camera = std::make_shared<simscsi::ScsiCameraSim>(config);
+//   bus->Attach(a, 2, camera);
+//   bus->AddFault({{.opcode = 0x28, .occurrence = 3}, {simscsi::ScsiFaultKind::kCheckCondition, 0x23}, 1});
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Aspi.h"
+#include "sim/scsi/ScsiFaultRule.h"
+#include "sim/scsi/ScsiTarget.h"
+
+namespace simscsi {
+
+constexpr uint8_t kTargetsPerAdapter = 7;
+
+struct ScsiTranscriptEntry {
+    uint64_t timeMs = 0;
+    uint8_t adapter = 0;
+    uint8_t target = 0;
+    std::vector<uint8_t> cdb;
+    uint32_t dataLength = 0;
+    uint8_t srbStatus = 0;
+    uint8_t adapterStatus = 0;
+    uint8_t targetStatus = 0;
+    uint8_t senseByte2 = 0;
+
+    uint8_t Opcode() const { return cdb.empty() ? 0 : cdb[0]; }
+    uint32_t Lba() const;
+    uint32_t BlockCount() const;
+    std::string Text() const;
+};
+
+struct SimScsiCounters {
+    uint32_t submitted = 0;
+    uint32_t scheduled = 0;       // delayed completions not delivered yet
+    uint32_t neverCompleted = 0;
+    uint32_t aborts = 0;
+    uint32_t lateDeliveries = 0;  // completions delivered after their abort
+};
+
+class SimScsiBus final : public platform::aspi::ScsiBus {
+public:
+    SimScsiBus() = default;
+    ~SimScsiBus() override;
+    SimScsiBus(const SimScsiBus&) = delete;
+    SimScsiBus& operator=(const SimScsiBus&) = delete;
+
+    // --- scripting ----------------------------------------------------------------------
+    uint8_t AddAdapter(const std::string& identifier);
+    void SetInquiryPending(uint8_t adapter, bool pending);
+    void Attach(uint8_t adapter, uint8_t target, std::shared_ptr<ScsiTarget> device);
+    // The device leaves: its id answers with a selection time-out from now on.
+    void RemoveTarget(uint8_t adapter, uint8_t target);
+    void AddFault(const ScsiFaultRule& rule);
+    void ClearFaults();
+
+    // --- observing ----------------------------------------------------------------------
+    std::vector<ScsiTranscriptEntry> Transcript();
+    // The transcript entries of one opcode.
+    std::vector<ScsiTranscriptEntry> Commands(uint8_t opcode);
+    void ClearTranscript();
+    SimScsiCounters Counters();
+
+    // --- ScsiBus --------------------------------------------------------------------------
+    std::vector<platform::aspi::AdapterInfo> Adapters() override;
+    void Submit(const platform::aspi::ScsiRequest& request, std::vector<uint8_t> dataOut,
+                platform::aspi::ScsiCompletion done) override;
+    void Abort(uint64_t tag) override;
+
+private:
+    struct Adapter {
+        platform::aspi::AdapterInfo info;
+        std::shared_ptr<ScsiTarget> targets[kTargetsPerAdapter];
+    };
+    struct RuleState {
+        ScsiFaultRule rule;
+        uint32_t matches = 0;
+        uint32_t used = 0;
+    };
+    struct Delivery {
+        uint64_t clockId = 0;
+        bool late = false;
+    };
+
+    const ScsiFaultAction* TakeFault(const platform::aspi::ScsiRequest& request);
+    platform::aspi::ScsiOutcome Run(const platform::aspi::ScsiRequest& request, const std::vector<uint8_t>& dataOut,
+                                    const ScsiFaultAction* fault);
+    void Deliver(uint64_t tag, platform::aspi::ScsiCompletion done, platform::aspi::ScsiOutcome outcome,
+                 uint32_t delayMs, bool late);
+    void Record(const platform::aspi::ScsiRequest& request, const platform::aspi::ScsiOutcome& outcome);
+
+    std::recursive_mutex mutex_;
+    std::vector<Adapter> adapters_;
+    std::vector<RuleState> rules_;
+    std::vector<ScsiTranscriptEntry> transcript_;
+    SimScsiCounters counters_;
+    std::map<uint64_t, Delivery> deliveries_;
+    std::map<uint64_t, bool> aborted_;
+    std::vector<std::thread> timers_;
+};
+
+class ScopedSimScsiBus {
+public:
+    ScopedSimScsiBus() : installed_(bus_) {}
+    SimScsiBus* operator->() { return &bus_; }
+    SimScsiBus& Bus() { return bus_; }
+
+private:
+    SimScsiBus bus_;
+    platform::aspi::ScopedAspiBus installed_;
+};
+
+}  // namespace simscsi

@@ -1,0 +1,63 @@
+#include "tools/fatgen/FatCardEditor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tools/fatgen/FatCardReader.h"
+
+namespace fatgen {
+
+bool FatCardEditor::AddFile(SectorDevice& disk, const std::string& shortName, uint16_t date, uint16_t time,
+                            const std::vector<uint8_t>& content) {
+    FatCardReader card(disk);
+    if (card.Load()) return false;
+    const FatBootFields& boot = card.Boot();
+    std::vector<uint8_t>& root = card.RootBytes();
+    uint32_t slot = 0;
+    while (slot < boot.rootEntries && root[size_t(slot) * 32] != 0) ++slot;
+    if (slot >= boot.rootEntries) return false;
+    std::vector<uint16_t>& fat = card.Fat(0);
+    const uint32_t clusterBytes = card.ClusterBytes();
+    const size_t needed = (content.size() + clusterBytes - 1) / clusterBytes;
+    std::vector<uint32_t> clusters;
+    for (uint32_t cluster = 2; cluster < boot.clusterCount + 2 && clusters.size() < needed; ++cluster) {
+        if (fat[cluster] == 0) clusters.push_back(cluster);
+    }
+    if (clusters.size() < needed) return false;
+    std::vector<uint8_t> data(clusterBytes);
+    for (size_t i = 0; i < clusters.size(); ++i) {
+        std::fill(data.begin(), data.end(), 0);
+        const size_t from = i * clusterBytes;
+        std::copy(content.begin() + from, content.begin() + std::min(content.size(), from + clusterBytes), data.begin());
+        if (!card.WriteCluster(clusters[i], data.data())) return false;
+        fat[clusters[i]] = uint16_t(i + 1 < clusters.size() ? clusters[i + 1] : 0xFFFF);
+    }
+    uint8_t* entry = root.data() + size_t(slot) * 32;
+    std::memset(entry, 0, 32);
+    std::memset(entry, ' ', 11);
+    const size_t dot = shortName.find('.');
+    std::memcpy(entry, shortName.data(), std::min<size_t>(8, std::min(dot, shortName.size())));
+    if (dot != std::string::npos) std::memcpy(entry + 8, shortName.data() + dot + 1, std::min<size_t>(3, shortName.size() - dot - 1));
+    entry[11] = 0x20;
+    entry[22] = uint8_t(time);
+    entry[23] = uint8_t(time >> 8);
+    entry[24] = uint8_t(date);
+    entry[25] = uint8_t(date >> 8);
+    const uint16_t first = clusters.empty() ? 0 : uint16_t(clusters[0]);
+    entry[26] = uint8_t(first);
+    entry[27] = uint8_t(first >> 8);
+    const auto size = uint32_t(content.size());
+    for (int i = 0; i < 4; ++i) entry[28 + i] = uint8_t(size >> (8 * i));
+    return card.Flush();
+}
+
+int64_t FatCardEditor::FreeClusters(SectorDevice& disk) {
+    FatCardReader card(disk);
+    if (card.Load()) return -1;
+    const std::vector<uint16_t>& fat = card.Fat(0);
+    int64_t free = 0;
+    for (uint32_t cluster = 2; cluster < card.Boot().clusterCount + 2; ++cluster) free += fat[cluster] == 0 ? 1 : 0;
+    return free;
+}
+
+}  // namespace fatgen
