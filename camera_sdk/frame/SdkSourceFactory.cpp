@@ -4,6 +4,7 @@
 
 #include "camera_sdk/files/SdkFileSource.h"
 #include "camera_sdk/files/SdkImageFileSource.h"
+#include "camera_sdk/scsi/SdkScsiCamera.h"
 
 namespace {
 
@@ -11,6 +12,11 @@ std::unique_ptr<SdkSource> CreateFileSource(const SdkSourceDescriptor& descripto
     const char* path = descriptor.location.path;
     return std::make_unique<SdkFileSource>(std::string(path, strnlen(path, sizeof descriptor.location.path)),
                                            descriptor);
+}
+
+std::unique_ptr<SdkSource> CreateScsiCamera(const SdkSourceDescriptor* descriptor) {
+    if (descriptor == nullptr) return std::make_unique<SdkScsiCamera>();
+    return std::make_unique<SdkScsiCamera>(*descriptor);
 }
 
 std::unique_ptr<SdkSource> CreateImageFileSource() { return std::make_unique<SdkImageFileSource>(); }
@@ -33,6 +39,7 @@ Creators BuiltIn() {
     // The source classes add themselves here as they arrive.
     Creators creators;
     creators.fileSource = CreateFileSource;
+    creators.scsiCamera = CreateScsiCamera;
     creators.imageFileSource = CreateImageFileSource;
     creators.openImageFile = OpenImageFile;
     return creators;

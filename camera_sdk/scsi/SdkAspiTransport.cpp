@@ -1,0 +1,315 @@
+#include "camera_sdk/scsi/SdkAspiTransport.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "camera_sdk/frame/SdkUtilities.h"
+#include "camera_sdk/scsi/SdkScsiStatus.h"
+#include "platform/Clock.h"
+#include "platform/Event.h"
+
+using namespace SdkScsiStatus;
+namespace aspi = platform::aspi;
+
+namespace {
+
+constexpr uint8_t kSenseBytes = 8;
+constexpr uint32_t kInquiryPollMs = 10;
+constexpr uint32_t kMaxBlocksPerCommand = 0xFFFF;
+
+void PutBe32(uint8_t* p, uint32_t value) {
+    p[0] = uint8_t(value >> 24);
+    p[1] = uint8_t(value >> 16);
+    p[2] = uint8_t(value >> 8);
+    p[3] = uint8_t(value);
+}
+
+void PutBe24(uint8_t* p, uint32_t value) {
+    p[0] = uint8_t(value >> 16);
+    p[1] = uint8_t(value >> 8);
+    p[2] = uint8_t(value);
+}
+
+bool BeginsAha15(const char* identifier) {
+    static const char kPrefix[] = "AHA15";
+    for (int i = 0; i < 5; ++i) {
+        char c = identifier[i];
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (c != kPrefix[i]) return false;
+    }
+    return true;
+}
+
+// The statuses a request block can end in, before adapter and target are looked at.
+int32_t MapRequestStatus(uint8_t status, bool* final) {
+    *final = true;
+    switch (status) {
+    case aspi::kPending:
+    case aspi::kDone:
+        return 0;
+    case aspi::kAborted:
+        return aspi::kAborted;
+    case aspi::kNoDevice:
+        return aspi::kNoDevice;
+    case aspi::kInvalidBlock:
+        return aspi::kInvalidBlock;
+    case aspi::kBufferTooBig:
+        return kBufferTooBig;
+    default:
+        *final = false;
+        return 0;
+    }
+}
+
+}  // namespace
+
+SdkAspiTransport::SdkAspiTransport() {
+    library_ = platform::LoadLibrary(aspi::kModuleName);
+    if (library_ == 0) return;
+    send_ = reinterpret_cast<aspi::SendCommandEntry>(platform::GetProcAddress(library_, aspi::kSendEntry));
+    supportInfo_ = reinterpret_cast<aspi::SupportInfoEntry>(platform::GetProcAddress(library_, aspi::kSupportEntry));
+    if (supportInfo_ == nullptr) return;
+    const uint32_t info = supportInfo_() & 0xFFFF;
+    if ((info >> 8) == aspi::kDone) SetAdapterCount(uint8_t(info));
+}
+
+SdkAspiTransport::~SdkAspiTransport() {
+    send_ = nullptr;
+    supportInfo_ = nullptr;
+    if (library_ != 0) platform::FreeLibrary(library_);
+}
+
+int32_t SdkAspiTransport::IsReady() const {
+    return library_ != 0 && send_ != nullptr && supportInfo_ != nullptr && AdapterCount() > 0 ? 1 : 0;
+}
+
+uint32_t SdkAspiTransport::GetSupportInfo() { return supportInfo_ != nullptr ? (supportInfo_() & 0xFFFF) : 0; }
+
+aspi::ExecuteBlock SdkAspiTransport::NewBlock(uint8_t flags, uint8_t cdbLength, uint32_t dataLength,
+                                              const void* data) const {
+    aspi::ExecuteBlock block;
+    std::memset(&block, 0, sizeof block);
+    block.command = aspi::kExecute;
+    block.adapter = AdapterId();
+    block.flags = flags;
+    block.target = TargetId();
+    block.dataLength = dataLength;
+    block.data = dataLength != 0 ? const_cast<void*>(data) : nullptr;
+    block.senseLength = kSenseBytes;
+    block.cdbLength = cdbLength;
+    return block;
+}
+
+void SdkAspiTransport::Abandon(aspi::ExecuteBlock& block) {
+    aspi::AbortBlock abort;
+    std::memset(&abort, 0, sizeof abort);
+    abort.command = aspi::kAbort;
+    abort.adapter = block.adapter;
+    abort.block = &block;
+    send_(&abort);
+}
+
+int32_t SdkAspiTransport::ExecuteSrb(aspi::ExecuteBlock& block) {
+    if (send_ == nullptr) return kInvalid;
+    std::unique_ptr<platform::Event> event(new (std::nothrow) platform::Event(false, false));
+    if (!event) return kNotEnoughMemory;
+    block.event = event.get();
+    block.flags |= aspi::kEventNotify;
+    send_(&block);
+    bool waited = true;
+    if (aspi::LoadStatus(block.status) == aspi::kPending) waited = event->Wait(kRequestTimeoutMs) == 0;
+    if (!waited || aspi::LoadStatus(block.status) == aspi::kPending) {
+        // ASPI still owns the block, its buffer and the event: take them back before they go.
+        Abandon(block);
+        const uint8_t status = aspi::LoadStatus(block.status);
+        if (status == aspi::kPending || status == aspi::kAborted) return kTimedOut;
+    }
+    if (aspi::LoadStatus(block.status) == aspi::kDone) return 0;
+    return MapStatus(block);
+}
+
+int32_t SdkAspiTransport::MapStatus(const aspi::ExecuteBlock& block) {
+    bool final = false;
+    const int32_t request = MapRequestStatus(aspi::LoadStatus(block.status), &final);
+    if (final) return request;
+    switch (block.adapterStatus) {
+    case 0:
+        break;
+    case aspi::kSelectionTimeout:
+    case aspi::kDataOverrunUnderrun:
+    case aspi::kUnexpectedBusFree:
+    case aspi::kPhaseSequenceFailure:
+        return block.adapterStatus;
+    default:
+        return kAdapterError;
+    }
+    if (block.targetStatus == aspi::kBusy) return kTargetBusy;
+    if (block.targetStatus != aspi::kGood && block.targetStatus != aspi::kCheckCondition) return kAdapterError;
+    // The upper bits of the key byte are flags (information valid, end of medium ...).
+    switch (block.sense[2] & 0x0F) {
+    case 0:
+        return 0;
+    case 2:
+        return kNotReady;
+    case 3:
+        return kMediumError;
+    case 4:
+        return kHardwareError;
+    case 5:
+        return kIllegalRequest;
+    default:
+        return kOtherSense;
+    }
+}
+
+int32_t SdkAspiTransport::HostAdapterInquiry(uint8_t adapter) {
+    if (send_ == nullptr) return kInvalid;
+    aspi::InquiryBlock block;
+    std::memset(&block, 0, sizeof block);
+    block.command = aspi::kInquire;
+    block.adapter = adapter;
+    send_(&block);
+    const uint64_t deadline = platform::DeadlineAfter(kRequestTimeoutMs);
+    while (aspi::LoadStatus(block.status) == aspi::kPending) {
+        if (platform::NowMs() >= deadline) return kTimedOut;
+        BusyWaitMs(kInquiryPollMs);
+    }
+    if (block.status != aspi::kDone) {
+        bool final = false;
+        const int32_t status = MapRequestStatus(block.status, &final);
+        return final ? status : kAdapterError;
+    }
+    SetAdapterId(adapter);
+    if (BeginsAha15(block.identifier)) maxTransfer_ = kSmallAdapterMaxTransfer;
+    return 0;
+}
+
+int32_t SdkAspiTransport::TestUnitReady() {
+    aspi::ExecuteBlock block = NewBlock(aspi::kDataIn, 6, 0, nullptr);
+    block.cdb[0] = 0x00;
+    return ExecuteSrb(block);
+}
+
+int32_t SdkAspiTransport::RequestSense(void* buffer, uint32_t length) {
+    const uint8_t allocation = uint8_t(length);
+    aspi::ExecuteBlock block = NewBlock(aspi::kDataIn, 6, allocation, buffer);
+    block.cdb[0] = 0x03;
+    block.cdb[4] = allocation;
+    return ExecuteSrb(block);
+}
+
+int32_t SdkAspiTransport::Inquiry(void* buffer, uint32_t length) {
+    const uint8_t allocation = uint8_t(length);
+    aspi::ExecuteBlock block = NewBlock(aspi::kDataIn, 6, allocation, buffer);
+    block.cdb[0] = 0x12;
+    block.cdb[4] = allocation;
+    return ExecuteSrb(block);
+}
+
+int32_t SdkAspiTransport::SendDiagnostic() {
+    aspi::ExecuteBlock block = NewBlock(aspi::kDataIn, 6, 0, nullptr);
+    block.cdb[0] = 0x1D;
+    return ExecuteSrb(block);
+}
+
+int32_t SdkAspiTransport::BlockTransfer(uint8_t opcode, uint8_t flags, uint32_t first, int32_t count, int16_t size,
+                                        uint8_t* buffer) {
+    if (count <= 0) return 0;
+    if (size <= 0 || buffer == nullptr) return kInvalid;
+    const auto blockBytes = uint32_t(size);
+    uint32_t perChunk = maxTransfer_ / blockBytes;
+    if (perChunk == 0) return kBufferTooBig;
+    if (perChunk > kMaxBlocksPerCommand) perChunk = kMaxBlocksPerCommand;
+    auto left = uint32_t(count);
+    while (left > 0) {
+        const uint32_t chunk = uint64_t(left) * blockBytes > maxTransfer_ ? perChunk : left;
+        aspi::ExecuteBlock block = NewBlock(flags, 10, chunk * blockBytes, buffer);
+        block.cdb[0] = opcode;
+        PutBe32(&block.cdb[2], first);
+        block.cdb[7] = uint8_t(chunk >> 8);
+        block.cdb[8] = uint8_t(chunk);
+        const int32_t status = ExecuteSrb(block);
+        if (status != 0) return status;
+        first += chunk;
+        buffer += size_t(chunk) * blockBytes;
+        left -= chunk;
+    }
+    return 0;
+}
+
+int32_t SdkAspiTransport::ReadBlocks(uint32_t first, int32_t count, int16_t size, void* buffer) {
+    return BlockTransfer(0x28, aspi::kDataIn, first, count, size, static_cast<uint8_t*>(buffer));
+}
+
+int32_t SdkAspiTransport::WriteBlocks(uint32_t first, int32_t count, int16_t size, const void* buffer) {
+    return BlockTransfer(0x2A, aspi::kDataOut, first, count, size,
+                         const_cast<uint8_t*>(static_cast<const uint8_t*>(buffer)));
+}
+
+int32_t SdkAspiTransport::VerifyBlocks(uint32_t first, int32_t count, uint32_t* failing) {
+    if (count < 0 || uint32_t(count) > kMaxBlocksPerCommand) return kInvalid;
+    aspi::ExecuteBlock block = NewBlock(aspi::kDataOut, 10, 0, nullptr);
+    block.cdb[0] = 0x2F;
+    PutBe32(&block.cdb[2], first);
+    block.cdb[7] = uint8_t(uint32_t(count) >> 8);
+    block.cdb[8] = uint8_t(count);
+    const int32_t status = ExecuteSrb(block);
+    if (failing == nullptr) return status;
+    if (status == 0) *failing = 0;
+    if (status == kMediumError) {
+        *failing = uint32_t(block.sense[3]) << 24 | uint32_t(block.sense[4]) << 16 | uint32_t(block.sense[5]) << 8 |
+                   block.sense[6];
+    }
+    return status;
+}
+
+int32_t SdkAspiTransport::MemoryTransfer(uint8_t opcode, uint8_t flags, uint32_t address, uint32_t length,
+                                         uint8_t selector, uint8_t* buffer) {
+    if (length != 0 && buffer == nullptr) return kInvalid;
+    while (length != 0) {
+        const uint32_t chunk = length < maxTransfer_ ? length : maxTransfer_;
+        aspi::ExecuteBlock block = NewBlock(flags, 10, chunk, buffer);
+        block.cdb[0] = opcode;
+        PutBe32(&block.cdb[1], address);
+        PutBe32(&block.cdb[5], chunk);
+        block.cdb[9] = selector;
+        const int32_t status = ExecuteSrb(block);
+        if (status != 0) return status;
+        address += chunk;
+        buffer += chunk;
+        length -= chunk;
+    }
+    return 0;
+}
+
+int32_t SdkAspiTransport::VendorRead(uint32_t address, uint32_t length, uint8_t selector, void* buffer) {
+    return MemoryTransfer(0xED, aspi::kDataIn, address, length, selector, static_cast<uint8_t*>(buffer));
+}
+
+int32_t SdkAspiTransport::VendorWrite(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) {
+    return MemoryTransfer(0xEC, aspi::kDataOut, address, length, selector,
+                          const_cast<uint8_t*>(static_cast<const uint8_t*>(buffer)));
+}
+
+int32_t SdkAspiTransport::VendorCommand(uint8_t subType, uint32_t length, void* buffer, uint32_t first,
+                                        uint32_t second) {
+    const bool toCamera = subType == 5 || subType == 12 || subType == 16;
+    if (length != 0 && buffer == nullptr) return kInvalid;
+    aspi::ExecuteBlock block = NewBlock(toCamera ? aspi::kDataOut : aspi::kDataIn, 10, length, buffer);
+    block.cdb[0] = 0xEE;
+    block.cdb[1] = subType;
+    PutBe24(&block.cdb[4], first);
+    PutBe24(&block.cdb[7], second);
+    const int32_t status = ExecuteSrb(block);
+    return status == kNotReady ? kVendorNotReady : status;
+}
+
+int32_t SdkAspiTransport::VendorTaggedRead(const uint8_t* selector, uint8_t length, void* buffer) {
+    if (selector == nullptr || (length != 0 && buffer == nullptr)) return kInvalid;
+    aspi::ExecuteBlock block = NewBlock(aspi::kDataIn, 10, length, buffer);
+    block.cdb[0] = 0xEF;
+    std::memcpy(&block.cdb[1], selector, 4);
+    block.cdb[8] = length;
+    return ExecuteSrb(block);
+}

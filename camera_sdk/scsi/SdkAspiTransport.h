@@ -1,0 +1,53 @@
+#pragma once
+// The SCSI transport over ASPI ("Wnaspi32.dll"): each operation becomes one request block,
+// sent, waited for (10 s at most, then aborted) and mapped to an SDK status. Block and vendor
+// transfers go in chunks of at most the adapter's maximum transfer: 0xF000 bytes, or 0x8000
+// on adapters whose identifier begins "AHA15".
+#include <cstdint>
+
+#include "camera_sdk/scsi/SdkScsiTransport.h"
+#include "platform/Modules.h"
+
+class SdkAspiTransport : public SdkScsiTransport {
+public:
+    static constexpr uint32_t kDefaultMaxTransfer = 0xF000;
+    static constexpr uint32_t kSmallAdapterMaxTransfer = 0x8000;
+    static constexpr uint32_t kRequestTimeoutMs = 10000;
+
+    SdkAspiTransport();
+    ~SdkAspiTransport() override;
+
+    int32_t TestUnitReady() override;
+    int32_t RequestSense(void* buffer, uint32_t length) override;
+    int32_t Inquiry(void* buffer, uint32_t length) override;
+    int32_t SendDiagnostic() override;
+    int32_t ReadBlocks(uint32_t first, int32_t count, int16_t size, void* buffer) override;
+    int32_t WriteBlocks(uint32_t first, int32_t count, int16_t size, const void* buffer) override;
+    int32_t VerifyBlocks(uint32_t first, int32_t count, uint32_t* failing) override;
+
+    int32_t ExecuteSrb(platform::aspi::ExecuteBlock& block) override;
+    int32_t MapStatus(const platform::aspi::ExecuteBlock& block) override;
+    uint32_t GetSupportInfo() override;
+    int32_t HostAdapterInquiry(uint8_t adapter) override;
+    int32_t VendorRead(uint32_t address, uint32_t length, uint8_t selector, void* buffer) override;
+    int32_t VendorWrite(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) override;
+    int32_t VendorCommand(uint8_t subType, uint32_t length, void* buffer, uint32_t first, uint32_t second) override;
+    int32_t VendorTaggedRead(const uint8_t* selector, uint8_t length, void* buffer) override;
+
+    // 1 when ASPI is loaded with both entry points and at least one adapter.
+    int32_t IsReady() const;
+    uint32_t MaxTransfer() const { return maxTransfer_; }
+
+private:
+    // A zeroed execute block for the current adapter and target.
+    platform::aspi::ExecuteBlock NewBlock(uint8_t flags, uint8_t cdbLength, uint32_t dataLength, const void* data) const;
+    int32_t BlockTransfer(uint8_t opcode, uint8_t flags, uint32_t first, int32_t count, int16_t size, uint8_t* buffer);
+    int32_t MemoryTransfer(uint8_t opcode, uint8_t flags, uint32_t address, uint32_t length, uint8_t selector,
+                           uint8_t* buffer);
+    void Abandon(platform::aspi::ExecuteBlock& block);
+
+    uint32_t maxTransfer_ = kDefaultMaxTransfer;
+    platform::ModuleHandle library_ = 0;
+    platform::aspi::SendCommandEntry send_ = nullptr;
+    platform::aspi::SupportInfoEntry supportInfo_ = nullptr;
+};

@@ -1,0 +1,540 @@
+#include "camera_sdk/scsi/SdkCardFatVolume.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "camera_sdk/scsi/SdkScsiCardSource.h"
+#include "camera_sdk/scsi/SdkScsiStatus.h"
+
+using namespace SdkScsiStatus;
+
+namespace {
+
+constexpr uint32_t kSectorBytes = 512;
+constexpr uint32_t kEntryBytes = 32;
+constexpr uint8_t kErased = 0xE5;
+constexpr uint16_t kEndOfChain = 0xFFFF;
+constexpr uint16_t kBadCluster = 0xFFF7;
+constexpr uint32_t kMaxRunBytes = 0xF000;
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+void Put16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+bool IsEndOfChain(uint32_t value) { return value >= 0xFFF8; }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+uint32_t EntryKey(const uint8_t* entry) { return uint32_t(Le16(entry + 24)) << 16 | Le16(entry + 22); }
+
+bool Allocate(std::vector<uint8_t>& buffer, size_t size) {
+    try {
+        buffer.assign(size, 0);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// "NAME.EXT" into the 11 blank-padded bytes of an entry.
+bool SplitName(const char* text, uint8_t out[11]) {
+    if (text == nullptr) return false;
+    const char* dot = std::strchr(text, '.');
+    if (dot == nullptr || dot == text) return false;
+    const size_t baseLength = size_t(dot - text);
+    if (std::strlen(dot + 1) < 3) return false;
+    std::memset(out, ' ', 11);
+    for (size_t i = 0; i < std::min<size_t>(baseLength, 8); ++i) {
+        if (text[i] == ' ') return false;
+        out[i] = uint8_t(Upper(text[i]));
+    }
+    for (size_t i = 0; i < 3; ++i) out[8 + i] = uint8_t(Upper(dot[1 + i]));
+    return true;
+}
+
+bool SameName(const uint8_t* entry, const uint8_t name[11]) {
+    for (int i = 0; i < 11; ++i) {
+        if (uint8_t(Upper(char(entry[i]))) != name[i]) return false;
+    }
+    return true;
+}
+
+void EntryText(const uint8_t* entry, char out[13]) {
+    size_t at = 0;
+    for (int i = 0; i < 8 && entry[i] != ' '; ++i) out[at++] = char(entry[i]);
+    out[at++] = '.';
+    for (int i = 8; i < 11 && entry[i] != ' '; ++i) out[at++] = char(entry[i]);
+    out[at] = '\0';
+}
+
+}  // namespace
+
+SdkCardFatVolume::SdkCardFatVolume(const SdkCardGeometry& geometry, SdkScsiCardSource* owner)
+    : owner_(owner), geometry_(geometry) {
+    mountStatus_ = Mount();
+}
+
+SdkCardFatVolume::~SdkCardFatVolume() = default;
+
+int32_t SdkCardFatVolume::IsValid() {
+    if (owner_ == nullptr) return kInvalid;
+    return geometry_.heads != 0 && geometry_.sectorsPerTrack != 0 && geometry_.cylinders != 0 ? 1 : 0;
+}
+
+int32_t SdkCardFatVolume::SetGeometry(const SdkCardGeometry& geometry) {
+    geometry_ = geometry;
+    Unmount();
+    return Mount();
+}
+
+void SdkCardFatVolume::Unmount() {
+    mounted_ = false;
+    layout_ = Layout{};
+    sector_.clear();
+    root_.clear();
+    fat_.clear();
+    order_.clear();
+}
+
+// --- sectors -------------------------------------------------------------------------------
+
+int32_t SdkCardFatVolume::ReadSectorsAt(uint64_t first, uint32_t count, void* buffer) {
+    if (owner_ == nullptr) return kInvalid;
+    if (first + count > 0x100000000ull) return kBadFatSize;
+    return owner_->ReadSectors(uint32_t(first), int32_t(count), int16_t(kSectorBytes), buffer);
+}
+
+int32_t SdkCardFatVolume::WriteSectorsAt(uint64_t first, uint32_t count, const void* buffer) {
+    if (owner_ == nullptr) return kInvalid;
+    if (first + count > 0x100000000ull) return kBadFatSize;
+    return owner_->WriteSectors(uint32_t(first), int32_t(count), int16_t(kSectorBytes), buffer);
+}
+
+uint64_t SdkCardFatVolume::ClusterSector(uint32_t cluster) const {
+    return uint64_t(layout_.dataBase + int64_t(cluster) * layout_.sectorsPerCluster);
+}
+
+uint32_t SdkCardFatVolume::FileClusters(uint32_t size) const {
+    return uint32_t((uint64_t(size) + ClusterBytes() - 1) / ClusterBytes());
+}
+
+// --- mount ---------------------------------------------------------------------------------
+
+int32_t SdkCardFatVolume::CheckBootSector(const uint8_t* boot) {
+    if (Le16(boot + 11) != kSectorBytes) return kBadSectorSize;
+    const uint32_t sectorsPerCluster = boot[13];
+    // 0 would divide by zero; other sizes that are no power of two are no FAT at all.
+    if (sectorsPerCluster == 0 || sectorsPerCluster > 128 || (sectorsPerCluster & (sectorsPerCluster - 1)) != 0) {
+        return kBadClusterSize;
+    }
+    if (boot[16] != 2) return kBadFatCount;
+    if (Le16(boot + 17) > 2047) return kBadRootEntries;
+    if (Le16(boot + 22) > 256) return kBadFatSize;
+    return 0;
+}
+
+void SdkCardFatVolume::ComputeLayout(const uint8_t* boot) {
+    Layout& l = layout_;
+    l.sectorsPerCluster = boot[13];
+    l.fatCount = boot[16];
+    l.rootEntries = Le16(boot + 17);
+    l.sectorsPerFat = Le16(boot + 22);
+    l.fatBytes = l.sectorsPerFat * kSectorBytes;
+    l.totalSectors = Le16(boot + 19) != 0 ? Le16(boot + 19) : Le32(boot + 32);
+    l.firstFatSector = uint64_t(Le32(boot + 28)) + Le16(boot + 14);
+    l.secondFatSector = l.firstFatSector + l.sectorsPerFat;
+    l.rootSector = l.secondFatSector + l.sectorsPerFat;
+    l.rootSectors = (l.rootEntries + 15) / 16;
+    l.dataBase = int64_t(l.rootSector + l.rootSectors) - 2 * int64_t(l.sectorsPerCluster);
+    l.rootBytes = l.rootSectors * kSectorBytes;
+    const int64_t dataSectors = int64_t(l.totalSectors) - 2 * int64_t(l.sectorsPerFat) - l.rootSectors;
+    l.clusterLimit = dataSectors > 0 ? dataSectors / l.sectorsPerCluster + 2 : 2;
+    // No cluster number may index past the FAT copy, whatever the card claims.
+    l.clusterLimit = std::min<int64_t>(l.clusterLimit, int64_t(l.fatBytes / 2));
+}
+
+int32_t SdkCardFatVolume::Mount() {
+    mounted_ = false;
+    if (sector_.size() != kSectorBytes && !Allocate(sector_, kSectorBytes)) return kInvalid;
+    int32_t status = ReadSectorsAt(0, 1, sector_.data());
+    if (status == 0) status = ReadSectorsAt(Le32(sector_.data() + 454), 1, sector_.data());
+    if (status != 0) return status;
+    uint8_t* boot = sector_.data();
+    status = CheckBootSector(boot);
+    if (status != 0) return status;
+    boot[21] = 0xF8;  // other media descriptors are accepted as fixed media
+    layout_ = Layout{};
+    ComputeLayout(boot);
+    status = ReadRoot();
+    if (status == 0) status = ReadFat();
+    if (status != 0) return status;
+    mounted_ = true;
+    return 0;
+}
+
+int32_t SdkCardFatVolume::ReadRoot() {
+    if (root_.size() != layout_.rootBytes && !Allocate(root_, layout_.rootBytes)) return kInvalid;
+    const int32_t status = ReadSectorsAt(layout_.rootSector, layout_.rootSectors, root_.data());
+    if (status != 0) return status;
+    SortAndCount();
+    return 0;
+}
+
+int32_t SdkCardFatVolume::ReadFat() {
+    std::vector<uint8_t> bytes;
+    if (!Allocate(bytes, layout_.fatBytes)) return kInvalid;
+    const int32_t status = ReadSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
+    if (status != 0) return status;
+    try {
+        fat_.assign(bytes.size() / 2, 0);
+    } catch (const std::bad_alloc&) {
+        return kInvalid;
+    }
+    for (size_t i = 0; i < fat_.size(); ++i) fat_[i] = Le16(&bytes[2 * i]);
+    return 0;
+}
+
+int32_t SdkCardFatVolume::Reload() {
+    int32_t status = MountIfNeeded();
+    if (status != 0) return status;
+    status = ReadRoot();
+    if (status == 0) status = ReadFat();
+    if (status != 0) mounted_ = false;
+    return status;
+}
+
+bool SdkCardFatVolume::IsFileEntry(const uint8_t* entry) const {
+    if (entry[0] == 0 || entry[0] == kErased || entry[0] == '.') return false;
+    // Long-name pieces, volume labels and directories are not files of the card.
+    return (entry[11] & 0x18) == 0 && (entry[11] & 0x0F) != 0x0F;
+}
+
+void SdkCardFatVolume::SortAndCount() {
+    std::vector<uint32_t> slots;
+    bool longNames = false;
+    for (uint32_t offset = 0; offset + kEntryBytes <= root_.size(); offset += kEntryBytes) {
+        const uint8_t* entry = &root_[offset];
+        if (entry[0] == 0) break;
+        if (entry[0] != kErased && (entry[11] & 0x0F) == 0x0F) longNames = true;
+        if (IsFileEntry(entry)) slots.push_back(offset);
+    }
+    // Oldest first: each slot receives the oldest of the entries at or after it.
+    std::vector<uint32_t> sorted = slots;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        for (size_t j = i + 1; j < sorted.size(); ++j) {
+            if (EntryKey(&root_[sorted[j]]) < EntryKey(&root_[sorted[i]])) std::swap(sorted[i], sorted[j]);
+        }
+    }
+    if (longNames) {
+        // Long-name pieces belong right before their entry: the card keeps its order.
+        order_ = sorted;
+    } else {
+        std::vector<uint8_t> entries(sorted.size() * kEntryBytes);
+        for (size_t i = 0; i < sorted.size(); ++i) std::memcpy(&entries[i * kEntryBytes], &root_[sorted[i]], kEntryBytes);
+        for (size_t i = 0; i < slots.size(); ++i) std::memcpy(&root_[slots[i]], &entries[i * kEntryBytes], kEntryBytes);
+        order_ = slots;
+    }
+    layout_.usedClusters = 0;
+    const uint64_t spc = layout_.sectorsPerCluster;
+    for (uint32_t offset : order_) {
+        const uint8_t* entry = &root_[offset];
+        if (int64_t(Le16(entry + 26)) >= layout_.clusterLimit) continue;
+        const uint64_t sectors = (uint64_t(Le32(entry + 28)) + kSectorBytes - 1) / kSectorBytes;
+        layout_.usedClusters += int64_t((sectors + spc - 1) / spc);
+    }
+}
+
+// --- lookups -------------------------------------------------------------------------------
+
+int32_t SdkCardFatVolume::FindEntry(int32_t index, const char* extension, SdkFatEntryRecord* record) {
+    SdkFatEntryRecord scratch;
+    SdkFatEntryRecord& r = record != nullptr ? *record : scratch;
+    r.matchCount = 0;
+    if (!mounted_) {
+        const int32_t status = Mount();
+        if (status != 0) return index == -1 ? kCardUnmountable : status;
+    }
+    if (extension == nullptr) return kInvalid;
+    r.anyExtension = std::strcmp(extension, "*") == 0 ? 1 : 0;
+    if (r.anyExtension == 0) {
+        for (int i = 0; i < 3; ++i) r.extension[i] = Upper(i < int(std::strlen(extension)) ? extension[i] : ' ');
+    }
+    const uint8_t* match = nullptr;
+    bool atIndex = false;
+    for (uint32_t offset : order_) {
+        const uint8_t* entry = &root_[offset];
+        if (r.anyExtension == 0 && std::memcmp(entry + 8, r.extension, 3) != 0) continue;
+        match = entry;
+        r.offset = int32_t(offset);
+        if (r.matchCount == index) {
+            atIndex = true;
+            break;
+        }
+        ++r.matchCount;
+    }
+    if (match == nullptr) {
+        if (index == -1) return 0;
+        return index > 0 ? 0 : kNoMatch;
+    }
+    // An index at or past the number of matches names no entry (not the last one).
+    if (index != -1 && !atIndex) return kIndexBeyondMatches;
+    r.attribute = match[11];
+    r.time = Le16(match + 22);
+    r.date = Le16(match + 24);
+    r.size = Le32(match + 28);
+    EntryText(match, r.name);
+    return 0;
+}
+
+int32_t SdkCardFatVolume::FindByName(const char* name, NamedEntry* found) {
+    uint8_t wanted[11];
+    if (!SplitName(name, wanted)) return kBadFileName;
+    for (uint32_t offset = 0; offset + kEntryBytes <= root_.size(); offset += kEntryBytes) {
+        const uint8_t* entry = &root_[offset];
+        if (entry[0] == 0) return kBadFileName;
+        if (!IsFileEntry(entry) || !SameName(entry, wanted)) continue;
+        found->offset = offset;
+        found->firstCluster = Le16(entry + 26);
+        found->size = Le32(entry + 28);
+        return 0;
+    }
+    // A full directory without the name: an empty entry, which no operation accepts.
+    return kBadFirstCluster;
+}
+
+int32_t SdkCardFatVolume::GetFileInfo(const char* name, uint32_t* size, uint16_t* date, uint16_t* time) {
+    int32_t status = MountIfNeeded();
+    NamedEntry entry;
+    if (status == 0) status = FindByName(name, &entry);
+    if (status != 0) return status;
+    const uint8_t* raw = &root_[entry.offset];
+    if (size != nullptr) *size = entry.size;
+    if (date != nullptr) *date = Le16(raw + 24);
+    if (time != nullptr) *time = Le16(raw + 22);
+    return 0;
+}
+
+int32_t SdkCardFatVolume::Chain(uint16_t first, uint32_t count, std::vector<uint16_t>* chain) const {
+    chain->clear();
+    if (first < 2 || first > 0xFFF7) return kBadFirstCluster;
+    std::vector<bool> seen(size_t(std::max<int64_t>(layout_.clusterLimit, 2)), false);
+    uint32_t cluster = first;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (cluster < 2 || cluster == kBadCluster) return kChainIntoFree;
+        if (int64_t(cluster) >= layout_.clusterLimit) return kChainLeavesFat;
+        if (seen[cluster]) return kChainIntoFree;  // a cycle
+        seen[cluster] = true;
+        chain->push_back(uint16_t(cluster));
+        if (k + 1 == count) break;
+        const uint32_t next = fat_[cluster];
+        // The file's size promises more clusters than its chain has.
+        if (IsEndOfChain(next)) return kChainIntoFree;
+        cluster = next;
+    }
+    return 0;
+}
+
+// --- reads and writes ----------------------------------------------------------------------
+
+int32_t SdkCardFatVolume::ReadRange(const char* name, uint32_t offset, uint32_t length, void* destination) {
+    int32_t status = MountIfNeeded();
+    if (status != 0) return status;
+    if (destination == nullptr) return kInvalid;
+    NamedEntry entry;
+    status = FindByName(name, &entry);
+    if (status != 0) return status;
+    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return kBadFirstCluster;
+    // Bytes beyond the end of the file are not the file's: the range stops there.
+    if (offset >= entry.size) return 0;
+    const uint64_t end = std::min<uint64_t>(uint64_t(offset) + length, entry.size);
+    const uint32_t clusterBytes = ClusterBytes();
+    const auto needed = uint32_t((end + clusterBytes - 1) / clusterBytes);
+    std::vector<uint16_t> chain;
+    status = Chain(entry.firstCluster, needed, &chain);
+    if (status != 0) return status;
+    // Runs of physically consecutive clusters, at most 0xF000 bytes (and at least one cluster).
+    const uint32_t runLimit = std::max<uint32_t>(1, kMaxRunBytes / clusterBytes);
+    std::vector<uint8_t> run;
+    if (!Allocate(run, size_t(runLimit) * clusterBytes)) return kNoClusterBuffer;
+    auto* out = static_cast<uint8_t*>(destination);
+    uint32_t k = uint32_t(offset / clusterBytes);
+    while (k < needed) {
+        uint32_t count = 1;
+        while (k + count < needed && count < runLimit && chain[k + count] == chain[k + count - 1] + 1) ++count;
+        status = ReadSectorsAt(ClusterSector(chain[k]), count * layout_.sectorsPerCluster, run.data());
+        if (status != 0) return status;
+        const uint64_t runStart = uint64_t(k) * clusterBytes;
+        const uint64_t from = std::max<uint64_t>(runStart, offset);
+        const uint64_t to = std::min<uint64_t>(runStart + uint64_t(count) * clusterBytes, end);
+        std::memcpy(out + (from - offset), run.data() + (from - runStart), size_t(to - from));
+        k += count;
+    }
+    return 0;
+}
+
+int32_t SdkCardFatVolume::WriteRange(const char* name, uint32_t offset, uint32_t length, const void* source) {
+    int32_t status = MountIfNeeded();
+    if (status != 0) return status;
+    if (source == nullptr) return kInvalid;
+    NamedEntry entry;
+    status = FindByName(name, &entry);
+    if (status != 0) return status;
+    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return kBadFirstCluster;
+    // The file never grows: bytes past its end are not written.
+    if (offset >= entry.size) return 0;
+    const uint64_t end = std::min<uint64_t>(uint64_t(offset) + length, entry.size);
+    const uint32_t clusterBytes = ClusterBytes();
+    const auto needed = uint32_t((end + clusterBytes - 1) / clusterBytes);
+    std::vector<uint16_t> chain;
+    status = Chain(entry.firstCluster, needed, &chain);
+    if (status != 0) return status;
+    std::vector<uint8_t> cluster;
+    if (!Allocate(cluster, clusterBytes)) return kInvalid;
+    const auto* in = static_cast<const uint8_t*>(source);
+    for (uint32_t k = uint32_t(offset / clusterBytes); k < needed; ++k) {
+        const uint64_t clusterStart = uint64_t(k) * clusterBytes;
+        const uint64_t from = std::max<uint64_t>(clusterStart, offset);
+        const uint64_t to = std::min<uint64_t>(clusterStart + clusterBytes, end);
+        const uint64_t sector = ClusterSector(chain[k]);
+        if (to - from < clusterBytes) {
+            status = ReadSectorsAt(sector, layout_.sectorsPerCluster, cluster.data());
+            if (status != 0) return status;
+        }
+        std::memcpy(cluster.data() + (from - clusterStart), in + (from - offset), size_t(to - from));
+        status = WriteSectorsAt(sector, layout_.sectorsPerCluster, cluster.data());
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
+int32_t SdkCardFatVolume::GetFreeImageCount(uint32_t imageBytes, uint32_t* count) {
+    if (count == nullptr) return kInvalid;
+    *count = 0;
+    const int32_t status = MountIfNeeded();
+    if (status != 0) return status;
+    const uint64_t clusterBytes = ClusterBytes();
+    const uint64_t perImage = (uint64_t(imageBytes) + clusterBytes - 1) / clusterBytes;
+    const int64_t free = std::max<int64_t>(0, layout_.clusterLimit - layout_.usedClusters);
+    if (perImage != 0) *count = uint32_t(uint64_t(free) / perImage);
+    return 0;
+}
+
+// --- changes -------------------------------------------------------------------------------
+
+int32_t SdkCardFatVolume::WriteRoot() { return WriteSectorsAt(layout_.rootSector, layout_.rootSectors, root_.data()); }
+
+int32_t SdkCardFatVolume::WriteFats() {
+    std::vector<uint8_t> bytes;
+    if (!Allocate(bytes, layout_.fatBytes)) return kInvalid;
+    for (size_t i = 0; i < fat_.size(); ++i) Put16(&bytes[2 * i], fat_[i]);
+    int32_t status = WriteSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
+    if (status == 0) status = WriteSectorsAt(layout_.secondFatSector, layout_.sectorsPerFat, bytes.data());
+    return status;
+}
+
+int32_t SdkCardFatVolume::WriteBack() {
+    int32_t status = WriteRoot();
+    SortAndCount();
+    if (status == 0) status = WriteFats();
+    return status;
+}
+
+int32_t SdkCardFatVolume::Release(const NamedEntry& entry) {
+    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return kBadFirstCluster;
+    // The whole chain is looked at before anything changes, so a broken chain frees nothing.
+    std::vector<uint16_t> chain;
+    std::vector<bool> seen(size_t(std::max<int64_t>(layout_.clusterLimit, 2)), false);
+    uint32_t cluster = entry.firstCluster;
+    for (uint32_t k = 0; k < FileClusters(entry.size); ++k) {
+        if (cluster < 2 || IsEndOfChain(cluster) || cluster == kBadCluster) break;
+        if (int64_t(cluster) >= layout_.clusterLimit) return kChainLeavesFat;
+        if (seen[cluster] || fat_[cluster] == kBadCluster) break;
+        seen[cluster] = true;
+        chain.push_back(uint16_t(cluster));
+        cluster = fat_[cluster];
+    }
+    root_[entry.offset] = kErased;
+    for (uint16_t freed : chain) fat_[freed] = 0;
+    return 0;
+}
+
+int32_t SdkCardFatVolume::DeleteFile(const char* name, uint16_t* deleted) {
+    if (deleted != nullptr) *deleted = 0;
+    int32_t status = MountIfNeeded();
+    NamedEntry entry;
+    if (status == 0) status = FindByName(name, &entry);
+    if (status == 0) status = Release(entry);
+    if (status != 0) return status;
+    if (deleted != nullptr) *deleted = 1;
+    return WriteBack();
+}
+
+int32_t SdkCardFatVolume::DeleteAll(const char* extension, uint16_t* count) {
+    if (count != nullptr) *count = 0;
+    int32_t status = MountIfNeeded();
+    if (status != 0) return status;
+    uint16_t entries = 0;
+    status = CountEntries(extension, &entries);
+    if (status != 0) return status;
+    uint16_t released = 0;
+    for (int32_t index = int32_t(entries) - 1; index >= 0 && status == 0; --index) {
+        char name[13] = {};
+        NamedEntry entry;
+        status = GetEntryName(extension, index, name);
+        if (status == 0) status = FindByName(name, &entry);
+        if (status == 0) status = Release(entry);
+        if (status == 0) ++released;
+    }
+    if (count != nullptr) *count = released;
+    // What was released reaches the card even when a later entry stopped the walk.
+    if (released == 0) return status;
+    const int32_t written = WriteBack();
+    return status != 0 ? status : written;
+}
+
+bool SdkCardFatVolume::RestoreErased(uint8_t* entry) {
+    const uint16_t first = Le16(entry + 26);
+    const uint32_t size = Le32(entry + 28);
+    if (size == 0 || first < 2 || int64_t(first) >= layout_.clusterLimit || fat_[first] != 0) return false;
+    const uint64_t sectors = (uint64_t(size) + kSectorBytes - 1) / kSectorBytes;
+    const uint64_t clusters = (sectors + layout_.sectorsPerCluster - 1) / layout_.sectorsPerCluster;
+    // The file is taken to fill the free clusters that follow its first one, in order.
+    uint32_t current = first;
+    for (uint64_t k = 1; k < clusters; ++k) {
+        uint32_t next = current + 1;
+        while (int64_t(next) < layout_.clusterLimit && fat_[next] != 0) ++next;
+        if (int64_t(next) >= layout_.clusterLimit) {
+            for (uint32_t c = first; c >= 2 && c < kBadCluster && int64_t(c) < layout_.clusterLimit;) {
+                const uint32_t link = fat_[c];
+                fat_[c] = 0;
+                c = link;
+            }
+            return false;
+        }
+        fat_[current] = uint16_t(next);
+        current = next;
+    }
+    fat_[current] = kEndOfChain;
+    entry[0] = 'D';
+    return true;
+}
+
+int32_t SdkCardFatVolume::Undelete() {
+    const int32_t status = MountIfNeeded();
+    if (status != 0) return status;
+    if (root_.empty()) return kInvalid;
+    static const char* const kRestorable[] = {"TIF", "tif", "WAV", "wav"};
+    for (uint32_t offset = 0; offset + kEntryBytes <= root_.size(); offset += kEntryBytes) {
+        uint8_t* entry = &root_[offset];
+        if (entry[0] == 0) break;
+        if (entry[0] != kErased || (entry[11] & 0x0F) == 0x0F || (entry[11] & 0x18) != 0) continue;
+        const bool restorable = std::any_of(std::begin(kRestorable), std::end(kRestorable),
+                                            [&](const char* ext) { return std::memcmp(entry + 8, ext, 3) == 0; });
+        if (restorable) RestoreErased(entry);
+    }
+    return WriteBack();
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The FAT16 memory card of a SCSI camera, read and written sector by sector through the
+// camera source (it owns no transport). Lists, reads and overwrites the files of the root
+// directory, deletes them, restores erased image and sound files, keeps the root sorted by
+// date and time, estimates the room for more images, and formats the card with a master boot
+// record and boot sector of its own, verifying the surface and marking bad clusters.
+//
+// The card is untrusted: every cluster number is bounded by the FAT, chains are followed no
+// further than the file's size says and never around a cycle, and a broken chain answers a
+// 0x71xx status.
+#include <cstdint>
+#include <vector>
+
+#include "camera_sdk/scsi/SdkStorageVolume.h"
+
+class SdkScsiCardSource;
+
+class SdkCardFatVolume : public SdkStorageVolume {
+public:
+    SdkCardFatVolume(const SdkCardGeometry& geometry, SdkScsiCardSource* owner);
+    ~SdkCardFatVolume() override;
+
+    int32_t IsValid() override;
+    SdkCardGeometry GetGeometry() override { return geometry_; }
+    int32_t SetGeometry(const SdkCardGeometry& geometry) override;
+    int32_t FindEntry(int32_t index, const char* extension, SdkFatEntryRecord* record) override;
+    int32_t WriteRange(const char* name, uint32_t offset, uint32_t length, const void* source) override;
+    int32_t ReadRange(const char* name, uint32_t offset, uint32_t length, void* destination) override;
+    int32_t GetFileInfo(const char* name, uint32_t* size, uint16_t* date, uint16_t* time) override;
+    int32_t GetFreeImageCount(uint32_t imageBytes, uint32_t* count) override;
+    int32_t Undelete() override;
+    int32_t DeleteFile(const char* name, uint16_t* deleted) override;
+    int32_t DeleteAll(const char* extension, uint16_t* count) override;
+    int32_t Reload() override;
+    int32_t Format(const DCProgressRecord* progress) override;
+
+    int32_t MountStatus() const { return mountStatus_; }
+    bool IsMounted() const { return mounted_; }
+    int32_t SectorsPerCluster() const { return int32_t(layout_.sectorsPerCluster); }
+    int64_t ClusterLimit() const { return layout_.clusterLimit; }
+    int64_t UsedClusters() const { return layout_.usedClusters; }
+
+private:
+    struct Layout {
+        uint32_t sectorsPerCluster = 0;
+        uint32_t fatCount = 0;
+        uint32_t rootEntries = 0;
+        uint32_t sectorsPerFat = 0;
+        uint32_t fatBytes = 0;
+        uint32_t totalSectors = 0;
+        uint64_t firstFatSector = 0;
+        uint64_t secondFatSector = 0;
+        uint64_t rootSector = 0;
+        uint32_t rootSectors = 0;
+        int64_t dataBase = 0;
+        uint32_t rootBytes = 0;
+        int64_t clusterLimit = 0;
+        int64_t usedClusters = 0;
+    };
+    struct NamedEntry {
+        uint32_t offset = 0;
+        uint16_t firstCluster = 0;
+        uint32_t size = 0;
+    };
+
+    int32_t Mount();
+    int32_t MountIfNeeded() { return mounted_ ? 0 : Mount(); }
+    int32_t CheckBootSector(const uint8_t* boot);
+    void ComputeLayout(const uint8_t* boot);
+    void Unmount();
+    int32_t ReadRoot();
+    int32_t ReadFat();
+    int32_t WriteRoot();
+    int32_t WriteFats();
+    // Writes the root back, sorts it again and writes both FATs.
+    int32_t WriteBack();
+    void SortAndCount();
+
+    int32_t ReadSectorsAt(uint64_t first, uint32_t count, void* buffer);
+    int32_t WriteSectorsAt(uint64_t first, uint32_t count, const void* buffer);
+    uint64_t ClusterSector(uint32_t cluster) const;
+    uint32_t ClusterBytes() const { return layout_.sectorsPerCluster * 512u; }
+    uint32_t FileClusters(uint32_t size) const;
+    bool IsFileEntry(const uint8_t* entry) const;
+
+    int32_t FindByName(const char* name, NamedEntry* found);
+    // The first `count` clusters of a chain, each checked against the FAT.
+    int32_t Chain(uint16_t first, uint32_t count, std::vector<uint16_t>* chain) const;
+    int32_t Release(const NamedEntry& entry);
+    bool RestoreErased(uint8_t* entry);
+
+    int32_t FormatLayout(uint32_t* total, uint32_t* sectorsPerCluster, uint32_t* sectorsPerFat) const;
+    int32_t WriteFormatHeaders(uint32_t total, uint32_t sectorsPerCluster, uint32_t sectorsPerFat);
+    int32_t ScanSurface(uint32_t total, uint32_t sectorsPerCluster, uint32_t sectorsPerFat,
+                        const DCProgressRecord* progress);
+    void MarkBad(int64_t cluster);
+
+    SdkScsiCardSource* owner_;
+    SdkCardGeometry geometry_;
+    Layout layout_;
+    bool mounted_ = false;
+    int32_t mountStatus_ = 0;
+    std::vector<uint8_t> sector_;
+    std::vector<uint8_t> root_;
+    std::vector<uint16_t> fat_;
+    std::vector<uint32_t> order_;  // root offsets of the live files, oldest first
+};

@@ -1,0 +1,103 @@
+#pragma once
+// The SDK source of one SCSI camera body, reached over ASPI. Finds cameras on the SCSI
+// buses and identifies them; reads the camera's status and clock; takes pictures; lists the
+// files of the memory card (through the card volume) and the images held in the camera's
+// memory (read with the vendor memory commands), in the order card TIF files, memory images,
+// card JPG files; deletes them; formats and recovers the card; loads new firmware.
+//
+// Every exchange is framed by the status handshake of vendor command 0xEF: a query that asks
+// for host access (and waits for it, 120 tries 500 ms apart), the work, and an end of access.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "camera_sdk/scsi/SdkAspiTransport.h"
+#include "camera_sdk/scsi/SdkScsiCardSource.h"
+
+class SdkScsiCamera : public SdkScsiCardSource, public SdkAspiTransport {
+public:
+    static constexpr uint32_t kStatusBytes = 16;
+    static constexpr uint32_t kInquiryBytes = 48;
+
+    // A probe for the camera search.
+    SdkScsiCamera();
+    // The source of the camera that a search filled `descriptor` with.
+    explicit SdkScsiCamera(const SdkSourceDescriptor& descriptor);
+    ~SdkScsiCamera() override;
+
+    bool IsOpen() override { return IsReady() != 0; }
+    int32_t MemorySize() override;
+    int32_t FindCamera(SdkSourceDescriptor* descriptor) override;
+    int32_t Open(SdkSourceDescriptor* descriptor) override;
+    int32_t GetStatus(SdkCameraStatus* status) override;
+    int32_t GetConfig(SdkScsiConfig* config) override;
+    int32_t SetConfig(const SdkScsiConfig* config) override;
+    int32_t TestCamera(int32_t reserved) override;
+    int32_t ResetCamera() override;
+    int32_t PollImages(SdkPollRecord* record) override;
+    int32_t FormatDisk(const DCProgressRecord* progress) override;
+    int32_t RecoverDisk() override;
+    int32_t CaptureImage() override;
+    int32_t DeleteImage(int32_t number, const char* name) override;
+    int32_t ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) override;
+    int32_t GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) override;
+    int32_t ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
+                           int32_t origin) override;
+    int32_t ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
+                          int32_t origin) override;
+    int32_t WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
+                            int32_t origin) override;
+    int32_t WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
+                           int32_t origin) override;
+    int32_t LoadFirmware(SdkSourceDescriptor* descriptor, const char* folder, const DCProgressRecord* progress) override;
+    int32_t DeleteCompanions(const char* extension, int32_t number) override;
+
+    int32_t Identify(const uint8_t* inquiry) override;
+    int32_t ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) override;
+    int32_t ReadMemory(uint32_t address, uint32_t length, uint8_t selector, void* buffer) override;
+    int32_t WriteSectors(uint32_t first, int32_t count, int16_t size, const void* buffer) override;
+    int32_t WriteMemory(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) override;
+    int32_t VerifySectors(uint32_t first, int32_t count, uint32_t* failing) override;
+
+    bool OptionFlag() const { return optionFlag_; }
+    const SdkPollRecord& Poll() const { return poll_; }
+
+private:
+    using StatusRecord = std::array<uint8_t, kStatusBytes>;
+
+    uint8_t OptionByte() const { return optionFlag_ ? 3 : 1; }
+    // One status query; the answer's event bits are taken note of.
+    int32_t Query(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, StatusRecord* record);
+    // The query with wait: with b0 bit 0 set it waits until the camera grants host access.
+    int32_t WaitReady(uint8_t b0, uint8_t b3, StatusRecord* record);
+    void NoteEvents(const StatusRecord& record);
+    void EndAccess();
+    int32_t RefreshStatus();
+    void TakeCameraStatus(const StatusRecord& record);
+    void MountCard(StatusRecord* record);
+    void RefreshCard();
+    bool CountCardImages(int32_t* count);
+    int32_t ListCardFiles(const char* extension, int32_t kind, SdkGlobalArray* list);
+    void ListMemoryImages(SdkGlobalArray* list);
+    int32_t TriggerCapture();
+    int32_t EraseMemoryImages();
+    void FillDescriptor(SdkSourceDescriptor* descriptor);
+    bool AnyImageOpen() const;
+    bool ListChanged(const SdkGlobalArray& oldList, const SdkGlobalArray& newList) const;
+    int32_t DeleteEntry(int32_t position, int32_t* volumeStatus, int32_t* eraseStatus);
+    int32_t DeleteEverything(int32_t* volumeStatus, int32_t* eraseStatus);
+    int32_t SendFirmware(const std::vector<uint8_t>& firmware);
+    int32_t WaitForRestart(class SdkStepProgress& steps);
+
+    int32_t family_ = 4;
+    int32_t modelId_ = 0;
+    bool optionFlag_ = true;
+    bool endAccessWait_ = false;
+    bool attention_ = false;
+    bool cardExchangePending_ = false;
+    bool ignoreNextExchange_ = false;
+    bool cardRefreshPending_ = false;
+    uint32_t rawFileSize_ = 0;
+    SdkCameraStatus cameraStatus_{};
+    SdkPollRecord poll_{};
+};

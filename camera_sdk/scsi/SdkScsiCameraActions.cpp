@@ -1,0 +1,328 @@
+// What a client asks a SCSI camera to do: clock and option, test and reset, capture, delete,
+// format, recover and firmware load.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "camera_sdk/files/SdkCameraImageFolder.h"
+#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/files/SdkFileStatus.h"
+#include "camera_sdk/frame/SdkImageEntry.h"
+#include "camera_sdk/frame/SdkStepProgress.h"
+#include "camera_sdk/frame/SdkUtilities.h"
+#include "camera_sdk/scsi/SdkScsiCamera.h"
+#include "camera_sdk/scsi/SdkScsiStatus.h"
+
+using namespace SdkScsiStatus;
+
+namespace {
+
+constexpr uint16_t kCardFileWord = 0xFFFF;
+constexpr uint8_t kCameraReady = 0x01;
+constexpr uint8_t kNoRoom = 0x10;
+constexpr uint8_t kReadyToTrigger = 0x01;
+constexpr uint8_t kCaptureModes = 0x12;
+constexpr uint8_t kCaptureDone = 0x08;
+constexpr uint8_t kCaptureBit4 = 0x10;
+constexpr uint32_t kCaptureReadyTries = 10;
+constexpr uint32_t kCaptureDoneTries = 100;
+constexpr uint32_t kFirmwareLimit = 1u << 24;  // offsets travel as 24-bit values
+constexpr uint32_t kRestartTries = 30;
+constexpr uint32_t kRestartSteps = 8;
+constexpr uint32_t kFirmwareSteps = 10;
+
+}  // namespace
+
+// --- clock and option --------------------------------------------------------------------
+
+int32_t SdkScsiCamera::GetConfig(SdkScsiConfig* config) {
+    if (config == nullptr) return kInvalid;
+    std::memset(config, 0xFF, sizeof *config);
+    StatusRecord record{};
+    int32_t status = WaitReady(1, 0, &record);
+    if (status != 0) return status;
+    uint8_t clock[6] = {};
+    status = VendorCommand(7, sizeof clock, clock, sizeof clock, 0);
+    if (status == 0) {
+        config->second = clock[5];
+        config->minute = clock[4];
+        config->hour = clock[3];
+        config->day = clock[2];
+        config->month = uint16_t(clock[1] - 1);
+        config->year = clock[0];
+        config->options = optionFlag_ ? 1 : 0;
+    }
+    EndAccess();
+    return status;
+}
+
+int32_t SdkScsiCamera::SetConfig(const SdkScsiConfig* config) {
+    if (config == nullptr) return kInvalid;
+    StatusRecord record{};
+    const int32_t access = WaitReady(1, 0, &record);
+    if (access != 0) return access;
+    uint8_t clock[6] = {uint8_t(config->year),   uint8_t(config->month + 1), uint8_t(config->day),
+                        uint8_t(config->hour),   uint8_t(config->minute),    uint8_t(config->second)};
+    const int32_t status = VendorCommand(5, sizeof clock, clock, sizeof clock, 0);
+    optionFlag_ = config->options != 0;
+    Query(0, 0, OptionByte(), 0, &record);
+    EndAccess();
+    return status;
+}
+
+int32_t SdkScsiCamera::TestCamera(int32_t) {
+    StatusRecord record{};
+    const int32_t access = WaitReady(1, 0, &record);
+    if (access != 0) return access;
+    const int32_t status = SendDiagnostic();
+    EndAccess();
+    return status;
+}
+
+int32_t SdkScsiCamera::ResetCamera() {
+    StatusRecord record{};
+    const int32_t access = WaitReady(1, 0, &record);
+    if (access != 0) return access;
+    const int32_t status = VendorCommand(2, 0, nullptr, 0, 0);
+    EndAccess();
+    return status;
+}
+
+// --- capture -----------------------------------------------------------------------------
+
+int32_t SdkScsiCamera::TriggerCapture() {
+    StatusRecord record{};
+    int32_t status = WaitReady(2, 3, &record);
+    if (status != 0) return status;
+    if ((record[7] & kCameraReady) == 0) return kCameraNotReady;
+    if ((record[3] & kNoRoom) != 0) return kCaptureRefused;
+    const bool bit4AtTrigger = (record[4] & kCaptureBit4) != 0;
+    for (uint32_t attempt = 0; attempt < kCaptureDoneTries; ++attempt) {
+        if (WaitReady(2, 2, &record) == 0) {
+            if ((record[7] & kCameraReady) == 0) return kCameraNotReady;
+            if ((record[3] & kNoRoom) != 0) return kCaptureRefused;
+            if ((record[4] & kCaptureDone) != 0) return 0;
+            if ((record[4] & kCaptureBit4) != 0 && !bit4AtTrigger) return kCaptureStateChanged;
+        }
+        BusyWaitMs(50);
+    }
+    return kCaptureNotDone;
+}
+
+int32_t SdkScsiCamera::CaptureImage() {
+    StatusRecord record{};
+    int32_t status = Query(2, 0, OptionByte(), 0, &record);
+    if (status != 0) return status;
+    if ((record[7] & kCameraReady) == 0) return kCameraNotReady;
+    if ((record[3] & kNoRoom) != 0) return kCaptureRefused;
+    for (uint32_t attempt = 0; (record[4] & kReadyToTrigger) == 0; ++attempt) {
+        if (attempt == kCaptureReadyTries) return kCaptureNotReady;
+        BusyWaitMs(500);
+        status = Query(0, 0, 0, 2, &record);
+        if (status != 0) return status;
+    }
+    if ((record[4] & kCaptureModes) == 0) return kCaptureModeMissing;
+    return TriggerCapture();
+}
+
+// --- deleting ----------------------------------------------------------------------------
+
+int32_t SdkScsiCamera::DeleteCompanions(const char* extension, int32_t number) {
+    std::unique_ptr<SdkCameraImageFolder> sounds = OpenSoundFolder(extension, number);
+    if (!sounds || Volume() == nullptr) return 0;
+    for (int32_t index = 0; index < sounds->GetCount(); ++index) {
+        SdkSoundRecord record{};
+        sounds->Record(index, &record);
+        uint16_t deleted = 0;
+        const int32_t status = Volume()->DeleteFile(record.name, &deleted);
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
+int32_t SdkScsiCamera::EraseMemoryImages() {
+    StatusRecord record{};
+    const int32_t status = Query(1, 4, 0, 0, &record);
+    if (status != 0) return status;
+    return record[8] != 0 ? kMemoryImagesLeft : 0;
+}
+
+int32_t SdkScsiCamera::DeleteEntry(int32_t position, int32_t* volumeStatus, int32_t* eraseStatus) {
+    SdkImageEntry entry{};
+    FetchEntry(position - 1, &entry);
+    if (entry.image != nullptr) return kImageIsOpen;
+    if (entry.found != kCardFileWord) {
+        // Memory images go all at once.
+        *eraseStatus = EraseMemoryImages();
+        return 0;
+    }
+    *volumeStatus = DeleteCompanions("wav", position - 1);
+    uint16_t deleted = 0;
+    if (*volumeStatus == 0) *volumeStatus = Volume() != nullptr ? Volume()->DeleteFile(entry.name, &deleted) : kNoCard;
+    endAccessWait_ = true;
+    return 0;
+}
+
+int32_t SdkScsiCamera::DeleteEverything(int32_t* volumeStatus, int32_t* eraseStatus) {
+    if (AnyImageOpen()) return kImageIsOpen;
+    if (Volume() != nullptr && Poll().words[7] == 1) {
+        for (const char* extension : {"tif", "jpg", "wav"}) {
+            uint16_t count = 0;
+            const int32_t status = Volume()->DeleteAll(extension, &count);
+            if (*volumeStatus == 0) *volumeStatus = status;
+        }
+        endAccessWait_ = true;
+    }
+    *eraseStatus = EraseMemoryImages();
+    return 0;
+}
+
+int32_t SdkScsiCamera::DeleteImage(int32_t number, const char* name) {
+    StatusRecord record{};
+    const int32_t access = WaitReady(1, 0, &record);
+    if (access != 0) return access;
+    int32_t refused = 0;
+    int32_t volumeStatus = 0;
+    int32_t eraseStatus = 0;
+    if (number == -1 && name != nullptr) {
+        const int32_t position = PositionOf(-1, name);
+        SdkImageEntry entry{};
+        if (position != 0 && FetchEntry(position - 1, &entry)) {
+            if (entry.image != nullptr) {
+                refused = kImageIsOpen;
+            } else if (entry.found != kCardFileWord) {
+                refused = kNoCard;  // memory images cannot be deleted by name
+            } else {
+                refused = DeleteEntry(position, &volumeStatus, &eraseStatus);
+            }
+        }
+    } else if (number == -1) {
+        refused = DeleteEverything(&volumeStatus, &eraseStatus);
+    } else if (number < 0 || number >= ImageCount()) {
+        refused = kNoSuchImage;
+    } else {
+        refused = DeleteEntry(number + 1, &volumeStatus, &eraseStatus);
+    }
+    EndAccess();
+    if (refused != 0) return refused;
+    ignoreNextExchange_ = true;
+    cardRefreshPending_ = true;
+    return volumeStatus != 0 ? volumeStatus : eraseStatus;
+}
+
+// --- format and recovery -------------------------------------------------------------------
+
+int32_t SdkScsiCamera::FormatDisk(const DCProgressRecord* progress) {
+    if (AnyImageOpen()) return kFormatWhileOpen;
+    if (Volume() == nullptr) return kNoCard;
+    StatusRecord record{};
+    const int32_t access = WaitReady(1, 0, &record);
+    if (access != 0) return access;
+    const int32_t status = Volume()->Format(progress);
+    endAccessWait_ = true;
+    RefreshCard();
+    EndAccess();
+    ignoreNextExchange_ = true;
+    return status;
+}
+
+int32_t SdkScsiCamera::RecoverDisk() {
+    if (AnyImageOpen()) return kRecoverWhileOpen;
+    if (Volume() == nullptr || Poll().words[7] != 1) return kNoCard;
+    StatusRecord record{};
+    const int32_t access = WaitReady(1, 0, &record);
+    if (access != 0) return access;
+    const int32_t status = Volume()->Undelete();
+    if (status == 0) endAccessWait_ = true;
+    EndAccess();
+    ignoreNextExchange_ = true;
+    cardRefreshPending_ = true;
+    return status;
+}
+
+// --- firmware ----------------------------------------------------------------------------
+
+int32_t SdkScsiCamera::SendFirmware(const std::vector<uint8_t>& firmware) {
+    int32_t status = VendorCommand(13, 0, nullptr, 0, 0);
+    for (size_t offset = 0; status == 0 && offset < firmware.size();) {
+        const auto chunk = uint32_t(std::min<size_t>(firmware.size() - offset, MaxTransfer()));
+        status = VendorCommand(12, chunk, const_cast<uint8_t*>(firmware.data() + offset), chunk, uint32_t(offset));
+        offset += chunk;
+    }
+    return status;
+}
+
+int32_t SdkScsiCamera::WaitForRestart(SdkStepProgress& steps) {
+    int32_t status = 0;
+    for (uint32_t attempt = 0; attempt < kRestartTries; ++attempt) {
+        BusyWaitMs(1000);
+        status = TestUnitReady();
+        if (attempt < kRestartSteps) steps.Step(false);
+        if (status == 0) break;
+    }
+    return status;
+}
+
+namespace {
+
+// The firmware file of the model, read whole.
+int32_t ReadFirmwareFile(const char* folder, const std::string& model, std::vector<uint8_t>* firmware) {
+    std::string path = folder != nullptr ? folder : "";
+    std::replace(path.begin(), path.end(), '\\', SdkFile::kSeparator);
+    if (!path.empty() && path.back() != SdkFile::kSeparator) path += SdkFile::kSeparator;
+    path += model + ".BIN";
+    SdkFile file;
+    uint32_t status = file.Open(path, SdkFile::kModeRead);
+    uint64_t size = 0;
+    if (status == 0) status = file.GetFullSize(&size);
+    // Offsets go to the camera as 24-bit values: a larger file would wrap onto its start.
+    if (status == 0 && size >= kFirmwareLimit) status = kFileTooLarge;
+    if (status == 0) {
+        try {
+            firmware->assign(size_t(size), 0);
+        } catch (const std::bad_alloc&) {
+            return kNoFirmwareMemory;
+        }
+        uint32_t got = 0;
+        status = file.Read(firmware->data(), uint32_t(size), &got);
+        if (status == 0 && got != size) status = SdkFileStatus::kShortRead;
+    }
+    file.Close();
+    return int32_t(status);
+}
+
+}  // namespace
+
+int32_t SdkScsiCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const char* folder,
+                                    const DCProgressRecord* progress) {
+    SdkStepProgress steps;
+    steps.Begin(progress, kFirmwareSteps, 0, 100);
+    if (steps.Step(true) == 0) return kStoppedByClient;
+    StatusRecord record{};
+    int32_t status = Query(2, 0, OptionByte(), 0, &record);
+    if (status != 0) return status;
+    if ((record[7] & kCameraReady) == 0) return kCameraNotReady;
+    std::vector<uint8_t> firmware;
+    status = ReadFirmwareFile(folder, ModelName(), &firmware);
+    if (status != 0) return status;
+    status = WaitReady(1, 0, &record);
+    if (status == 0) status = SendFirmware(firmware);
+    // Without the commit the camera keeps its firmware: a cancel here changes nothing.
+    if (steps.Step(false) == 0) {
+        EndAccess();
+        return kStoppedByClient;
+    }
+    if (status != 0) {
+        EndAccess();
+        return status;
+    }
+    VendorCommand(14, 0, nullptr, 0, 0);
+    status = WaitForRestart(steps);
+    if (steps.Step(false) == 0 || status != 0) return status;
+    uint8_t inquiry[kInquiryBytes] = {};
+    status = Inquiry(inquiry, sizeof inquiry);
+    if (status == 0 && Identify(inquiry) == 1 && descriptor != nullptr) FillDescriptor(descriptor);
+    return status;
+}

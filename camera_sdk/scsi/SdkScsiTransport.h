@@ -1,0 +1,36 @@
+#pragma once
+// A transport to one SCSI target: host adapter and target addressing, the address check,
+// and the request-level operations that an ASPI implementation gives bodies to.
+#include <cstdint>
+
+#include "camera_sdk/scsi/SdkTransportBase.h"
+#include "platform/Aspi.h"
+
+class SdkScsiTransport : public SdkTransportBase {
+public:
+    virtual int32_t ExecuteSrb(platform::aspi::ExecuteBlock&) { return 0; }
+    virtual int32_t MapStatus(const platform::aspi::ExecuteBlock&) { return 0; }
+    // Status in the high byte, adapter count in the low byte.
+    virtual uint32_t GetSupportInfo() { return 0; }
+    // Targets 0 to 6 on adapters below the adapter count.
+    virtual int32_t CheckAddress(uint8_t adapter, uint8_t target);
+    virtual int32_t HostAdapterInquiry(uint8_t) { return 0; }
+    virtual int32_t VendorRead(uint32_t, uint32_t, uint8_t, void*) { return 0; }
+    virtual int32_t VendorWrite(uint32_t, uint32_t, uint8_t, const void*) { return 0; }
+    virtual int32_t VendorCommand(uint8_t, uint32_t, void*, uint32_t, uint32_t) { return 0; }
+    virtual int32_t VendorTaggedRead(const uint8_t*, uint8_t, void*) { return 0; }
+
+    uint8_t AdapterCount() const { return adapterCount_; }
+    uint8_t TargetId() const { return targetId_; }
+    uint8_t AdapterId() const { return adapterId_; }
+    void SetTargetId(uint8_t target) { targetId_ = target; }
+
+protected:
+    void SetAdapterCount(uint8_t count) { adapterCount_ = count; }
+    void SetAdapterId(uint8_t adapter) { adapterId_ = adapter; }
+
+private:
+    uint8_t adapterCount_ = 0;
+    uint8_t targetId_ = 0;
+    uint8_t adapterId_ = 0;
+};
