@@ -29,6 +29,13 @@ bool IsEndOfChain(uint32_t value) { return value >= 0xFFF8; }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
+// The check byte that ties long-name pieces to the 11 name bytes of their entry.
+uint8_t LongNameChecksum(const uint8_t* entry) {
+    uint8_t sum = 0;
+    for (int i = 0; i < 11; ++i) sum = uint8_t(((sum & 1) << 7) + (sum >> 1) + entry[i]);
+    return sum;
+}
+
 uint32_t EntryKey(const uint8_t* entry) { return uint32_t(Le16(entry + 24)) << 16 | Le16(entry + 22); }
 
 bool Allocate(std::vector<uint8_t>& buffer, size_t size) {
@@ -457,7 +464,14 @@ int32_t SdkCardFatVolume::Release(const NamedEntry& entry) {
         chain.push_back(uint16_t(cluster));
         cluster = fat_[cluster];
     }
+    // Its long name goes with it, so no orphaned pieces are left in front of another entry.
+    const uint8_t checksum = LongNameChecksum(&root_[entry.offset]);
     root_[entry.offset] = kErased;
+    for (uint32_t offset = entry.offset; offset >= kEntryBytes; offset -= kEntryBytes) {
+        uint8_t* piece = &root_[offset - kEntryBytes];
+        if (piece[0] == kErased || (piece[11] & 0x0F) != 0x0F || piece[13] != checksum) break;
+        piece[0] = kErased;
+    }
     for (uint16_t freed : chain) fat_[freed] = 0;
     return 0;
 }

@@ -1,0 +1,57 @@
+#pragma once
+// A card source over a sector store, for the volume's own tests: sectors move straight
+// between the volume and the store, with failures on chosen sectors.
+#include <cstring>
+#include <set>
+
+#include "camera_sdk/scsi/SdkScsiCardSource.h"
+#include "sim/scsi/SectorStore.h"
+
+class CardDisk : public SdkScsiCardSource {
+public:
+    explicit CardDisk(simscsi::SectorStore& store) : store_(store) {}
+
+    int32_t Identify(const uint8_t*) override { return 0; }
+
+    int32_t ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) override {
+        if (size != 512) return 0x410D;
+        ++readCommands;
+        for (int32_t i = 0; i < count; ++i) {
+            if (store_.IsBad(first + uint32_t(i))) return 0x7302;
+            if (!store_.ReadSector(first + uint32_t(i), static_cast<uint8_t*>(buffer) + size_t(i) * 512)) return 0x5014;
+        }
+        return 0;
+    }
+
+    int32_t WriteSectors(uint32_t first, int32_t count, int16_t size, const void* buffer) override {
+        if (size != 512) return 0x410D;
+        ++writeCommands;
+        if (failWrites != 0) return failWrites;
+        for (int32_t i = 0; i < count; ++i) {
+            if (!store_.WriteSector(first + uint32_t(i), static_cast<const uint8_t*>(buffer) + size_t(i) * 512)) {
+                return 0x5014;
+            }
+        }
+        return 0;
+    }
+
+    int32_t VerifySectors(uint32_t first, int32_t count, uint32_t* failing) override {
+        ++verifyCommands;
+        if (failVerify != 0) return failVerify;
+        const int64_t bad = store_.FirstBad(first, uint32_t(count));
+        *failing = bad >= 0 ? uint32_t(bad) : 0;
+        return 0;
+    }
+
+    int32_t ReadMemory(uint32_t, uint32_t, uint8_t, void*) override { return 0; }
+    int32_t WriteMemory(uint32_t, uint32_t, uint8_t, const void*) override { return 0; }
+
+    int readCommands = 0;
+    int writeCommands = 0;
+    int verifyCommands = 0;
+    int32_t failWrites = 0;
+    int32_t failVerify = 0;
+
+private:
+    simscsi::SectorStore& store_;
+};

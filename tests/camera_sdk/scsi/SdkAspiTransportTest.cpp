@@ -1,0 +1,234 @@
+// The ASPI transport on the simulated bus: status mapping, addressing, chunking, time-outs
+// and aborted requests, and a missing ASPI module.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ScsiSimFixture.h"
+#include "camera_sdk/scsi/SdkAspiTransport.h"
+#include "camera_sdk/scsi/SdkScsiStatus.h"
+#include "platform/Modules.h"
+
+namespace {
+
+using simscsi::ScsiFaultKind;
+using simscsi::ScsiFaultRule;
+
+class SdkAspiTransportTest : public ScsiSimFixture {
+protected:
+    // A transport addressed at the camera on adapter 0, target 2.
+    std::unique_ptr<SdkAspiTransport> Transport() {
+        auto transport = std::make_unique<SdkAspiTransport>();
+        EXPECT_EQ(transport->HostAdapterInquiry(0), 0);
+        transport->SetTargetId(2);
+        return transport;
+    }
+
+    void Fail(uint8_t opcode, simscsi::ScsiFaultAction action) {
+        ScsiFaultRule rule;
+        rule.match.opcode = opcode;
+        rule.action = action;
+        Bus().AddFault(rule);
+    }
+
+    std::vector<std::pair<uint32_t, uint32_t>> ReadChunks(uint8_t opcode) {
+        std::vector<std::pair<uint32_t, uint32_t>> chunks;
+        for (const auto& entry : Bus().Commands(opcode)) chunks.emplace_back(entry.Lba(), entry.BlockCount());
+        return chunks;
+    }
+};
+
+struct MapCase {
+    const char* name;
+    simscsi::ScsiFaultAction action;
+    int32_t expected;
+};
+
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
+
+class SdkAspiTransportMapping : public SdkAspiTransportTest, public ::testing::WithParamInterface<MapCase> {};
+
+TEST_P(SdkAspiTransportMapping, GivesTheStatusOfTheTable) {
+    AddCamera();
+    auto transport = Transport();
+    Fail(0x00, GetParam().action);
+    EXPECT_EQ(transport->TestUnitReady(), GetParam().expected);
+    EXPECT_EQ(transport->TestUnitReady(), 0) << "the fault lasts one command";
+}
+
+simscsi::ScsiFaultAction Check(uint8_t key) { return {ScsiFaultKind::kCheckCondition, key}; }
+simscsi::ScsiFaultAction Adapter(uint8_t status) { return {ScsiFaultKind::kAdapterStatus, status}; }
+simscsi::ScsiFaultAction Srb(uint8_t status) { return {ScsiFaultKind::kSrbStatus, status}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Grid, SdkAspiTransportMapping,
+    ::testing::Values(MapCase{"Busy", {ScsiFaultKind::kBusy}, 0x500B}, MapCase{"NoSense", Check(0x00), 0},
+                      MapCase{"Recovered", Check(0x01), 0x5015}, MapCase{"NotReady", Check(0x02), 0x5012},
+                      MapCase{"Medium", Check(0x03), 0x7302}, MapCase{"Hardware", Check(0x04), 0x5013},
+                      MapCase{"Illegal", Check(0x05), 0x5014}, MapCase{"UnitAttention", Check(0x06), 0x5015},
+                      // Flag bits above the key (information valid, end of medium) change nothing.
+                      MapCase{"IllegalWithFlag", Check(0x25), 0x5014}, MapCase{"MediumWithFlag", Check(0x23), 0x7302},
+                      MapCase{"NotReadyWithFilemark", Check(0x82), 0x5012},
+                      MapCase{"SelectionTimeout", Adapter(0x11), 0x11}, MapCase{"Underrun", Adapter(0x12), 0x12},
+                      MapCase{"BusFree", Adapter(0x13), 0x13}, MapCase{"PhaseFailure", Adapter(0x14), 0x14},
+                      MapCase{"OtherAdapterStatus", Adapter(0x1A), 0x5011}, MapCase{"Aborted", Srb(0x02), 0x02},
+                      MapCase{"NoDevice", Srb(0x82), 0x82}, MapCase{"InvalidBlock", Srb(0xE0), 0xE0},
+                      MapCase{"BufferTooBig", Srb(0xE6), 0x500C},
+                      MapCase{"ShortData", {ScsiFaultKind::kUnderrun, 0, -1, 16}, 0x12}),
+    [](const ::testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SdkAspiTransportTest, ChecksAdapterAndTarget) {
+    {
+        SdkAspiTransport noAdapters;
+        EXPECT_EQ(noAdapters.IsReady(), 0);
+        EXPECT_EQ(noAdapters.CheckAddress(0, 0), 0x5016);
+    }
+    Bus().AddAdapter("BT958 SIM");
+    Bus().AddAdapter("BT958 SIM");
+    SdkAspiTransport transport;
+    EXPECT_EQ(transport.IsReady(), 1);
+    EXPECT_EQ(transport.AdapterCount(), 2);
+    EXPECT_EQ(transport.CheckAddress(1, 6), 0);
+    EXPECT_EQ(transport.CheckAddress(2, 0), 0x5018);
+    EXPECT_EQ(transport.CheckAddress(0, 7), 0x5019);
+}
+
+TEST_F(SdkAspiTransportTest, ReadsAndWritesInChunksOfTheMaximumTransfer) {
+    AddCamera();
+    auto transport = Transport();
+    std::vector<uint8_t> buffer(200 * 512);
+    EXPECT_EQ(transport->ReadBlocks(100, 200, 512, buffer.data()), 0);
+    EXPECT_EQ(ReadChunks(0x28), (std::vector<std::pair<uint32_t, uint32_t>>{{100, 120}, {220, 80}}));
+    EXPECT_EQ(transport->WriteBlocks(100, 200, 512, buffer.data()), 0);
+    EXPECT_EQ(ReadChunks(0x2A), (std::vector<std::pair<uint32_t, uint32_t>>{{100, 120}, {220, 80}}));
+    Bus().ClearTranscript();
+    EXPECT_EQ(transport->ReadBlocks(0, 0, 512, buffer.data()), 0);
+    EXPECT_EQ(transport->ReadBlocks(0, -5, 512, buffer.data()), 0);
+    EXPECT_TRUE(Bus().Transcript().empty());
+}
+
+TEST_F(SdkAspiTransportTest, SmallAdaptersGetChunksOfHalfTheSize) {
+    AddCamera({}, 2, "aha1542 SIM");
+    auto transport = Transport();
+    EXPECT_EQ(transport->MaxTransfer(), 0x8000u);
+    std::vector<uint8_t> buffer(200 * 512);
+    EXPECT_EQ(transport->ReadBlocks(0, 200, 512, buffer.data()), 0);
+    EXPECT_EQ(ReadChunks(0x28), (std::vector<std::pair<uint32_t, uint32_t>>{{0, 64}, {64, 64}, {128, 64}, {192, 8}}));
+}
+
+TEST_F(SdkAspiTransportTest, VendorReadsAdvanceTheByteAddress) {
+    simscsi::ScsiTargetConfig config;
+    auto camera = AddCamera(config);
+    camera->SetMemoryImages({PatternFile::Bytes(0x20000, 3)});
+    auto transport = Transport();
+    std::vector<uint8_t> buffer(0x10000);
+    EXPECT_EQ(transport->VendorRead(0x100, 0x10000, 0, buffer.data()), 0);
+    const auto reads = Bus().Commands(0xED);
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0].dataLength, 0xF000u);
+    EXPECT_EQ(reads[1].dataLength, 0x1000u);
+    EXPECT_EQ(reads[1].cdb[1] << 24 | reads[1].cdb[2] << 16 | reads[1].cdb[3] << 8 | reads[1].cdb[4], 0xF100);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), camera->MemoryImages()[0].begin() + 0x100));
+}
+
+TEST_F(SdkAspiTransportTest, VerifyReportsTheFailingBlockOfAMediumError) {
+    auto camera = AddCamera();
+    camera->Card().SetBadSectors({5000});
+    auto transport = Transport();
+    uint32_t failing = 77;
+    EXPECT_EQ(transport->VerifyBlocks(4000, 1024, &failing), 0x7302);
+    EXPECT_EQ(failing, 5000u);
+    EXPECT_EQ(transport->VerifyBlocks(0, 1024, &failing), 0);
+    EXPECT_EQ(failing, 0u);
+    failing = 77;
+    Fail(0x2F, {ScsiFaultKind::kBusy});
+    EXPECT_EQ(transport->VerifyBlocks(0, 16, &failing), 0x500B);
+    EXPECT_EQ(failing, 77u);
+}
+
+TEST_F(SdkAspiTransportTest, AVendorCommandThatFindsTheCameraNotReadySaysSo) {
+    AddCamera();
+    auto transport = Transport();
+    Fail(0xEE, Check(0x02));
+    EXPECT_EQ(transport->VendorCommand(2, 0, nullptr, 0, 0), 0x5E0E);
+}
+
+TEST_F(SdkAspiTransportTest, AFinalStatusIsNotWaitedFor) {
+    AddCamera();
+    auto transport = Transport();
+    const uint64_t before = Now();
+    EXPECT_EQ(transport->TestUnitReady(), 0);
+    EXPECT_EQ(Now(), before);
+}
+
+TEST_F(SdkAspiTransportTest, ALaterCompletionIsWaitedFor) {
+    auto camera = AddCamera();
+    camera->Card().WriteSector(7, PatternFile::Bytes(512, 9).data());
+    auto transport = Transport();
+    Fail(0x28, {ScsiFaultKind::kDelay, 0, -1, 0, 300});
+    std::vector<uint8_t> sector(512);
+    const uint64_t before = Now();
+    EXPECT_EQ(transport->ReadBlocks(7, 1, 512, sector.data()), 0);
+    EXPECT_EQ(Now() - before, 300u);
+    EXPECT_EQ(sector, PatternFile::Bytes(512, 9));
+}
+
+TEST_F(SdkAspiTransportTest, ARequestThatNeverCompletesIsAbortedAfterTenSeconds) {
+    AddCamera();
+    auto transport = Transport();
+    Fail(0x28, {ScsiFaultKind::kNeverComplete});
+    std::vector<uint8_t> sector(512, 0xAB);
+    const uint64_t before = Now();
+    EXPECT_EQ(transport->ReadBlocks(0, 1, 512, sector.data()), 0x501A);
+    EXPECT_EQ(Now() - before, 10000u);
+    EXPECT_EQ(Bus().Counters().aborts, 1u);
+    EXPECT_EQ(transport->TestUnitReady(), 0) << "the transport is usable after the abort";
+}
+
+TEST_F(SdkAspiTransportTest, ALateCompletionAfterTheAbortIsDiscarded) {
+    auto camera = AddCamera();
+    camera->Card().WriteSector(3, PatternFile::Bytes(512, 4).data());
+    auto transport = Transport();
+    Fail(0x28, {ScsiFaultKind::kLateAfterAbort, 0, -1, 0, 15000});
+    const uint32_t discardedBefore = platform::aspi::Counters().lateDiscarded;
+    {
+        std::vector<uint8_t> sector(512, 0xAB);
+        EXPECT_EQ(transport->ReadBlocks(3, 1, 512, sector.data()), 0x501A);
+        EXPECT_EQ(sector, std::vector<uint8_t>(512, 0xAB));
+    }
+    // The device answers after all; nothing of it may reach the freed block or buffer.
+    clock_.RunUntil(Now() + 10000);
+    EXPECT_EQ(Bus().Counters().lateDeliveries, 1u);
+    EXPECT_EQ(platform::aspi::Counters().lateDiscarded, discardedBefore + 1);
+}
+
+TEST_F(SdkAspiTransportTest, AnInquiryThatStaysPendingGivesUpAfterTenSeconds) {
+    AddCamera();
+    Bus().SetInquiryPending(0, true);
+    SdkAspiTransport transport;
+    const uint64_t before = Now();
+    EXPECT_EQ(transport.HostAdapterInquiry(0), 0x501A);
+    EXPECT_GE(Now() - before, 10000u);
+    EXPECT_LT(Now() - before, 10100u);
+}
+
+TEST_F(SdkAspiTransportTest, WithoutTheModuleOrAnEntryPointEveryRequestFails) {
+    AddCamera();
+    platform::UnregisterBuiltinModule(platform::aspi::kModuleName);
+    {
+        SdkAspiTransport transport;
+        EXPECT_EQ(transport.IsReady(), 0);
+        EXPECT_EQ(transport.TestUnitReady(), 0x410D);
+        EXPECT_EQ(transport.HostAdapterInquiry(0), 0x410D);
+    }
+    platform::RegisterBuiltinModule(platform::aspi::kModuleName, [](const std::string& entry) -> void* {
+        if (entry == platform::aspi::kSupportEntry) return reinterpret_cast<void*>(&platform::aspi::GetASPI32SupportInfo);
+        return nullptr;
+    });
+    SdkAspiTransport transport;
+    EXPECT_EQ(transport.AdapterCount(), 1);
+    EXPECT_EQ(transport.IsReady(), 0);
+    EXPECT_EQ(transport.TestUnitReady(), 0x410D);
+}
+
+}  // namespace
