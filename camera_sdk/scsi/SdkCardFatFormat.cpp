@@ -117,6 +117,10 @@ int32_t SdkCardFatVolume::WriteFormatHeaders(uint32_t total, uint32_t sectorsPer
     Put16(&boot[26], geometry_.heads);
     Put32(&boot[28], hidden);
     Put32(&boot[32], total);
+    // A complete extended record: without it FAT checkers take the label field for a bad label.
+    boot[38] = 0x29;
+    std::memcpy(&boot[43], "NO NAME    ", 11);
+    std::memcpy(&boot[54], "FAT16   ", 8);
     status = WriteSectorsAt(hidden, 1, boot.data());
     if (status != 0) return status;
 

@@ -264,7 +264,7 @@ TEST_P(SdkCardFatVolumeChains, ABrokenChainGivesItsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SdkCardFatVolumeChains,
-    ::testing::Values(ChainCase{"BeyondTheFat", 0, 0xFFF0, 0x710E}, ChainCase{"AtTheEntryCount", 0, 32000, 0x710E},
+    ::testing::Values(ChainCase{"BeyondTheFat", 0, 0xFFF0, 0x710E}, ChainCase{"AtTheEntryCount", 0, 31744, 0x710E},
                       ChainCase{"IntoAFreeCluster", 0, 500, 0x710F}, ChainCase{"IntoClusterOne", 0, 1, 0x710F},
                       ChainCase{"IntoABadCluster", 0, 0xFFF7, 0x710F}, ChainCase{"ShorterThanTheFile", 1, 0xFFFF, 0x710F},
                       ChainCase{"Cycle", 1, 2, 0x710F}, ChainCase{"FirstClusterZero", -1, 0, 0x710C},
