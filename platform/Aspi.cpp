@@ -98,7 +98,7 @@ void Complete(uint64_t tag, ScsiOutcome outcome) {
     ExecuteBlock* block = found->second.block;
     layer.pending.erase(found);
     --layer.counters.pending;
-    if ((block->flags & kDataIn) != 0 && block->data != nullptr) {
+    if ((block->flags & kDataIn) != 0 && block->data != nullptr && !outcome.data.empty()) {
         std::memcpy(block->data, outcome.data.data(), std::min<size_t>(block->dataLength, outcome.data.size()));
     }
     block->adapterStatus = outcome.adapterStatus;

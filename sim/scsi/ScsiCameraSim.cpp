@@ -266,7 +266,7 @@ std::array<uint8_t, 16> ScsiCameraSim::StatusRecord() {
     changed_ = false;
     uint8_t capture = config_.captureModeBits & 0x12;
     if (readyPolls_ >= config_.readyAfterPolls) capture |= 0x01;
-    if (capturing_ && config_.bit4DuringCapture) capture |= 0x10;
+    if (capturing_ && donePolls_ > 0 && config_.bit4DuringCapture) capture |= 0x10;
     if (captureDone_) capture |= 0x08;
     record[4] = capture;
     record[6] = config_.formatCode;

@@ -1,0 +1,266 @@
+// The SCSI camera source through the exported functions: the camera search, the status
+// handshake and its option, the clock, the list of card and memory images, captures,
+// deletes, format and recovery, and firmware loads.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ScsiCameraFixture.h"
+
+namespace {
+
+using simscsi::ScsiTargetConfig;
+
+ScsiTargetConfig Product(const std::string& product) {
+    ScsiTargetConfig config;
+    config.product = product;
+    return config;
+}
+
+class SdkScsiCameraTest : public ScsiCameraFixture {};
+
+TEST_F(SdkScsiCameraTest, TheSearchSkipsOtherDevicesAndEndsWithNoCamera) {
+    Bus().AddAdapter("BT958 SIM");
+    Bus().AddAdapter("AHA1542 SIM");
+    Bus().Attach(0, 0, std::make_shared<simscsi::ScsiDiskSim>());
+    Bus().Attach(0, 1, std::make_shared<simscsi::ScsiCameraSim>(Product("XR2000")));
+    ScsiTargetConfig other = Product("TLXE3");
+    other.vendor = "OTHERCO";
+    Bus().Attach(0, 2, std::make_shared<simscsi::ScsiCameraSim>(other));
+    Bus().Attach(0, 6, std::make_shared<simscsi::ScsiCameraSim>(Product("TLXE2V")));
+    Bus().Attach(1, 0, std::make_shared<simscsi::ScsiCameraSim>(Product("TLXE1")));
+
+    SdkSourceDescriptor found = SearchDescriptor();
+    ASSERT_EQ(DCFindFirstCamera(&found), 0);
+    EXPECT_EQ(found.location.scsi.adapter, 0);
+    EXPECT_EQ(found.location.scsi.target, 6);
+    EXPECT_STREQ(found.modelName, "TLXE2V");
+    EXPECT_EQ(found.family, 0);
+    EXPECT_EQ(found.modelId, 3);
+    EXPECT_STREQ(found.identification, "SN0042");
+    EXPECT_EQ(std::string(found.firmware), "1.00  ");
+    EXPECT_EQ(found.handle, 0u);
+    ASSERT_EQ(DCFindNextCamera(&found), 0) << "target 6 goes on with target 0 of the next adapter";
+    EXPECT_EQ(found.location.scsi.adapter, 1);
+    EXPECT_EQ(found.location.scsi.target, 0);
+    EXPECT_STREQ(found.modelName, "TLXE1");
+    EXPECT_EQ(DCFindNextCamera(&found), 0x5017);
+    EXPECT_EQ(found.family, 4);
+}
+
+TEST_F(SdkScsiCameraTest, WithoutAdaptersTheProbeIsNotOpen) {
+    SdkSourceDescriptor search = SearchDescriptor();
+    EXPECT_EQ(DCFindFirstCamera(&search), 0x4110);
+}
+
+TEST_F(SdkScsiCameraTest, EverySelectorCarriesTheOption) {
+    auto camera = CameraWithCard({File("IMG00001.TIF", 1000, 1, At(0))});
+    SdkSourceDescriptor& source = OpenCamera();
+    SdkScsiConfig config;
+    ASSERT_EQ(DCGetConfig(&source, &config), 0);
+    EXPECT_EQ(config.options, 1u);
+    for (uint8_t option : OptionBytes(*camera)) EXPECT_TRUE(option == 3 || option == 0 || option == 4) << int(option);
+    config.options = 0;
+    ASSERT_EQ(DCSetConfig(&source, &config), 0);
+    const size_t before = camera->Selectors().size();
+    Poll(source);
+    ASSERT_EQ(DCGetConfig(&source, &config), 0);
+    EXPECT_EQ(config.options, 0u);
+    const std::vector<uint8_t> after = OptionBytes(*camera);
+    for (size_t i = before; i < after.size(); ++i) EXPECT_TRUE(after[i] == 1 || after[i] == 0) << int(after[i]);
+}
+
+TEST_F(SdkScsiCameraTest, TheClockReadsAndWritesTheCamerasBytes) {
+    auto camera = CameraWithCard({});
+    camera->SetClock({101, 3, 4, 5, 6, 7});
+    SdkSourceDescriptor& source = OpenCamera();
+    SdkScsiConfig config;
+    ASSERT_EQ(DCGetConfig(&source, &config), 0);
+    EXPECT_EQ(config.second, 7);
+    EXPECT_EQ(config.minute, 6);
+    EXPECT_EQ(config.hour, 5);
+    EXPECT_EQ(config.day, 4);
+    EXPECT_EQ(config.month, 2);
+    EXPECT_EQ(config.year, 101);
+    EXPECT_EQ(std::vector<uint8_t>(config.unused12, config.unused12 + 8), std::vector<uint8_t>(8, 0xFF));
+    camera->SetClock({99, 12, 31, 23, 59, 58});
+    ASSERT_EQ(DCSetConfig(&source, &config), 0);
+    EXPECT_EQ(camera->ClockBytes(), (std::array<uint8_t, 6>{101, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(SdkScsiCameraTest, ListsCardTifsThenMemoryImagesThenCardJpgs) {
+    ScsiTargetConfig config;
+    config.memoryImages = 3;
+    CameraWithCard({File("IMG00002.TIF", 1000, 2, At(2)), File("IMG00001.TIF", 1000, 1, At(1)),
+                    File("IMG00003.JPG", 500, 3, At(3)), Sound("IMG00001.WAV", 100, At(1, 30))},
+                   config);
+    SdkSourceDescriptor& source = OpenCamera();
+    EXPECT_EQ(ListedNames(source), (std::vector<std::string>{"IMG00001.TIF", "IMG00002.TIF", "", "", "", "IMG00003.JPG"}));
+    const SdkPollRecord poll = Poll(source);
+    EXPECT_EQ(poll.words[0], 6);
+    EXPECT_EQ(poll.words[2], 3);
+    EXPECT_EQ(poll.words[3], 3);
+    EXPECT_EQ(poll.words[4], 0);
+    EXPECT_EQ(poll.words[5], 3);
+    EXPECT_EQ(poll.words[6], 0);
+    EXPECT_EQ(poll.words[7], 1);
+    EXPECT_GT(poll.words[1], 10);
+    SdkCameraStatus status;
+    EXPECT_EQ(DCGetStatus(&source, &status), 0);
+    EXPECT_EQ(status.thumbnailWidth, 160);
+    EXPECT_EQ(status.imageWidth, 1280u);
+    EXPECT_EQ(status.readyLevel, 100);
+    EXPECT_EQ(status.poll.words[0], 6);
+}
+
+struct CaptureCase {
+    const char* name;
+    void (*script)(ScsiTargetConfig& config);
+    void (*camera)(simscsi::ScsiCameraSim& camera);
+    int32_t status;
+};
+
+void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
+
+class SdkScsiCameraCapture : public ScsiCameraFixture, public ::testing::WithParamInterface<CaptureCase> {};
+
+TEST_P(SdkScsiCameraCapture, FollowsTheCaptureTimeline) {
+    ScsiTargetConfig config;
+    GetParam().script(config);
+    auto camera = CameraWithCard({}, config);
+    SdkSourceDescriptor& source = OpenCamera();
+    GetParam().camera(*camera);
+    EXPECT_EQ(DCCaptureImage(&source), GetParam().status);
+    EXPECT_EQ(camera->MemoryImages().size(), GetParam().status == 0 ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SdkScsiCameraCapture,
+    ::testing::Values(
+        CaptureCase{"Taken", [](ScsiTargetConfig&) {}, [](simscsi::ScsiCameraSim&) {}, 0},
+        CaptureCase{"ReadyAfterPolls", [](ScsiTargetConfig& c) { c.readyAfterPolls = 5; }, [](simscsi::ScsiCameraSim&) {}, 0},
+        CaptureCase{"NotReady", [](ScsiTargetConfig&) {}, [](simscsi::ScsiCameraSim& c) { c.SetReady(false); }, 0x5E03},
+        CaptureCase{"NoRoom", [](ScsiTargetConfig&) {}, [](simscsi::ScsiCameraSim& c) { c.SetNoRoom(true); }, 0x5E04},
+        CaptureCase{"NeverReady", [](ScsiTargetConfig& c) { c.readyAfterPolls = 50; }, [](simscsi::ScsiCameraSim&) {}, 0x5E05},
+        CaptureCase{"NoMode", [](ScsiTargetConfig& c) { c.captureModeBits = 0; }, [](simscsi::ScsiCameraSim&) {}, 0x5E06},
+        CaptureCase{"NeverDone", [](ScsiTargetConfig& c) { c.doneAfterPolls = 500; }, [](simscsi::ScsiCameraSim&) {}, 0x5E07},
+        CaptureCase{"StateChanged", [](ScsiTargetConfig& c) { c.bit4DuringCapture = true; c.doneAfterPolls = 3; },
+                    [](simscsi::ScsiCameraSim&) {}, 0x5E0D}),
+    [](const ::testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SdkScsiCameraTest, APictureTakenToTheCardIsListedAtTheNextPoll) {
+    ScsiTargetConfig config;
+    config.captureTarget = simscsi::CaptureTarget::kCard;
+    CameraWithCard({File("IMG00001.TIF", 1000, 1, At(1))}, config);
+    SdkSourceDescriptor& source = OpenCamera();
+    ASSERT_EQ(DCCaptureImage(&source), 0);
+    const SdkPollRecord poll = Poll(source);
+    EXPECT_EQ(poll.words[6], 1);
+    EXPECT_EQ(poll.words[0], 2);
+    EXPECT_EQ(ListedNames(source)[1], "IMG00001.TIF") << "the camera's clock dates it 1 March 2001, 10:00";
+    EXPECT_EQ(Poll(source).words[6], 0);
+}
+
+TEST_F(SdkScsiCameraTest, DeletingOneMemoryImageErasesThemAll) {
+    ScsiTargetConfig config;
+    config.memoryImages = 2;
+    auto camera = CameraWithCard({File("IMG00001.TIF", 1000, 1, At(1))}, config);
+    SdkSourceDescriptor& source = OpenCamera();
+    EXPECT_EQ(DCDeleteImage(&source, -1, ""), 0x4206) << "memory images have no name to delete by";
+    EXPECT_EQ(DCDeleteImage(&source, 2, nullptr), 0);
+    EXPECT_TRUE(camera->MemoryImages().empty());
+    EXPECT_EQ(Poll(source).words[0], 1);
+    EXPECT_EQ(DCDeleteImage(&source, 5, nullptr), 0x5E02);
+}
+
+TEST_F(SdkScsiCameraTest, AnEraseThatLeavesImagesSaysSo) {
+    ScsiTargetConfig config;
+    config.memoryImages = 3;
+    config.eraseLeaves = 1;
+    CameraWithCard({}, config);
+    SdkSourceDescriptor& source = OpenCamera();
+    EXPECT_EQ(DCDeleteImage(&source, 0, nullptr), 0x5E0B);
+}
+
+TEST_F(SdkScsiCameraTest, FormatAndRecoveryWaitUntilNoImageIsOpen) {
+    auto camera = CameraWithCard({File("IMG00001.TIF", 9000, 1, At(1))});
+    SdkSourceDescriptor& source = OpenCamera();
+    int32_t status = -1;
+    SdkImageDescriptor& image = OpenImage(source, 0, &status);
+    ASSERT_EQ(status, 0);
+    const uint64_t writes = camera->Card().SectorsWritten();
+    EXPECT_EQ(DCFormatCameraDisk(&source), 0x7111);
+    EXPECT_EQ(DCRecoverCameraDisk(&source), 0x7112);
+    EXPECT_EQ(DCDeleteImage(&source, 0, nullptr), 0x6902);
+    EXPECT_EQ(camera->Card().SectorsWritten(), writes);
+    EXPECT_EQ(DCCloseImage(&image), 0);
+    EXPECT_EQ(DCFormatCameraDisk(&source), 0);
+    EXPECT_EQ(Poll(source).words[0], 0);
+    EXPECT_TRUE(fatgen::FatCardChecker::Check(camera->Card()).Clean());
+}
+
+// --- firmware ------------------------------------------------------------------------------
+
+class SdkScsiCameraFirmware : public ScsiCameraFixture {
+protected:
+    std::vector<uint8_t> WriteFirmware(uint32_t size) {
+        std::vector<uint8_t> bytes = PatternFile::Bytes(size, 77);
+        host_.AddBytes("TLXE3.BIN", bytes, 1000000000);
+        return bytes;
+    }
+
+    static int32_t Answer(int32_t, int32_t, int32_t, void* user) {
+        int* left = static_cast<int*>(user);
+        return (*left)-- > 0 ? 1 : 0;
+    }
+};
+
+TEST_F(SdkScsiCameraFirmware, StagesCommitsAndReidentifies) {
+    auto camera = CameraWithCard({});
+    SdkSourceDescriptor& source = OpenCamera();
+    const std::vector<uint8_t> firmware = WriteFirmware(0x20010);
+    Bus().ClearTranscript();
+    EXPECT_EQ(DCLoadFirmware(&source, host_.Path().c_str(), nullptr), 0);
+    EXPECT_EQ(camera->Firmware(), firmware);
+    EXPECT_EQ(camera->StagingGaps(), 0u);
+    std::vector<std::string> vendor;
+    for (const auto& entry : Bus().Commands(0xEE)) {
+        vendor.push_back(std::to_string(entry.cdb[1]) + "@" + std::to_string(entry.cdb[7] << 16 | entry.cdb[8] << 8 | entry.cdb[9]));
+    }
+    EXPECT_EQ(vendor, (std::vector<std::string>{"13@0", "12@0", "12@61440", "12@122880", "14@0", "13@0", "11@129024"}));
+    EXPECT_EQ(Bus().Commands(0x00).size(), 4u) << "three answers of a restarting camera, then ready";
+    EXPECT_EQ(std::string(source.firmware), "1.10  ");
+}
+
+TEST_F(SdkScsiCameraFirmware, AMissingFileSendsNothing) {
+    auto camera = CameraWithCard({});
+    SdkSourceDescriptor& source = OpenCamera();
+    Bus().ClearTranscript();
+    EXPECT_EQ(DCLoadFirmware(&source, host_.Path().c_str(), nullptr), 2);
+    EXPECT_TRUE(Bus().Commands(0xEE).empty());
+}
+
+TEST_F(SdkScsiCameraFirmware, FilesOf16MiBAreRefusedBeforeSending) {
+    auto camera = CameraWithCard({});
+    SdkSourceDescriptor& source = OpenCamera();
+    WriteFirmware(1u << 24);
+    Bus().ClearTranscript();
+    EXPECT_EQ(DCLoadFirmware(&source, host_.Path().c_str(), nullptr), 223);
+    EXPECT_TRUE(Bus().Commands(0xEE).empty());
+}
+
+TEST_F(SdkScsiCameraFirmware, ACancelCommitsNothing) {
+    auto camera = CameraWithCard({});
+    SdkSourceDescriptor& source = OpenCamera();
+    WriteFirmware(5000);
+    for (int allowed : {0, 1}) {
+        int left = allowed;
+        DCProgressRecord progress{&Answer, &left};
+        Bus().ClearTranscript();
+        EXPECT_EQ(DCLoadFirmware(&source, host_.Path().c_str(), &progress), 0x4205) << allowed;
+        EXPECT_TRUE(camera->Firmware().empty());
+        for (const auto& entry : Bus().Commands(0xEE)) EXPECT_NE(entry.cdb[1], 14);
+    }
+}
+
+}  // namespace
