@@ -14,11 +14,6 @@ std::unique_ptr<SdkSource> CreateFileSource(const SdkSourceDescriptor& descripto
                                            descriptor);
 }
 
-std::unique_ptr<SdkSource> CreateScsiCamera(const SdkSourceDescriptor* descriptor) {
-    if (descriptor == nullptr) return std::make_unique<SdkScsiCamera>();
-    return std::make_unique<SdkScsiCamera>(*descriptor);
-}
-
 std::unique_ptr<SdkSource> CreateImageFileSource() { return std::make_unique<SdkImageFileSource>(); }
 
 int32_t OpenImageFile(SdkSource& source, SdkSourceDescriptor* own, const char* path, SdkImageDescriptor* image) {
@@ -39,7 +34,7 @@ Creators BuiltIn() {
     // The source classes add themselves here as they arrive.
     Creators creators;
     creators.fileSource = CreateFileSource;
-    creators.scsiCamera = CreateScsiCamera;
+    creators.scsiCamera = SdkScsiCamera::Create;
     creators.imageFileSource = CreateImageFileSource;
     creators.openImageFile = OpenImageFile;
     return creators;

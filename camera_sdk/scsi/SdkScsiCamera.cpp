@@ -9,6 +9,7 @@
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/scsi/SdkScsiStatus.h"
 #include "raw_image/image/ScsiRawGeometry.h"
+#include "sim/scsi/ScsiStudio.h"
 
 using namespace SdkScsiStatus;
 
@@ -53,6 +54,12 @@ bool BeginsTif(const char* extension) {
 }
 
 }  // namespace
+
+std::unique_ptr<SdkSource> SdkScsiCamera::Create(const SdkSourceDescriptor* descriptor) {
+    ScsiStudio::InstallOnce();
+    if (descriptor == nullptr) return std::make_unique<SdkScsiCamera>();
+    return std::make_unique<SdkScsiCamera>(*descriptor);
+}
 
 SdkScsiCamera::SdkScsiCamera() {
     for (int word = 1; word <= 5; ++word) poll_.words[word] = -1;

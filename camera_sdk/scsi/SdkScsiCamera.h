@@ -9,6 +9,7 @@
 // for host access (and waits for it, 120 tries 500 ms apart), the work, and an end of access.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "camera_sdk/scsi/SdkAspiTransport.h"
@@ -24,6 +25,10 @@ public:
     // The source of the camera that a search filled `descriptor` with.
     explicit SdkScsiCamera(const SdkSourceDescriptor& descriptor);
     ~SdkScsiCamera() override;
+
+    // The source's creator: a probe for a null descriptor. With TETHRIX_SIMULATE set, the
+    // studio's SCSI bus is in place before the first camera is made.
+    static std::unique_ptr<SdkSource> Create(const SdkSourceDescriptor* descriptor);
 
     bool IsOpen() override { return IsReady() != 0; }
     int32_t MemorySize() override;

@@ -1,0 +1,187 @@
+#include "sim/scsi/ScsiScene.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "tools/fatgen/FatCardImageBuilder.h"
+#include "tools/hostfix/WavWriter.h"
+#include "tools/rawgen/RawFileBuilder.h"
+
+namespace simscsi {
+namespace {
+
+constexpr uint16_t kFirstChartDate = 0x2A61;  // 1 March 2001
+constexpr uint32_t kFirstChartMinute = 10 * 60;
+constexpr uint32_t kSoundDelaySeconds = 5;
+constexpr uint8_t kFirstFreeTarget = 2;
+
+uint16_t DosTime(uint32_t minuteOfDay, uint32_t second) {
+    return uint16_t(((minuteOfDay / 60) << 11) | ((minuteOfDay % 60) << 5) | (second / 2));
+}
+
+std::optional<uint32_t> Number(const std::string& text, uint32_t high) {
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+    const auto value = uint32_t(std::stoul(text));
+    if (value > high) return {};
+    return value;
+}
+
+// The words after the kind: key=value, a double-quoted value keeps its blanks.
+std::optional<std::map<std::string, std::string>> Pairs(const std::string& rest) {
+    std::map<std::string, std::string> pairs;
+    std::string word;
+    bool quoted = false;
+    auto take = [&]() {
+        if (word.empty()) return true;
+        const size_t equals = word.find('=');
+        if (equals == std::string::npos || equals == 0) return false;
+        const bool fresh = pairs.emplace(word.substr(0, equals), word.substr(equals + 1)).second;
+        word.clear();
+        return fresh;
+    };
+    for (const char c : rest) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (!take()) return std::nullopt;
+        } else {
+            word += c;
+        }
+    }
+    if (quoted || !take()) return std::nullopt;
+    return pairs;
+}
+
+bool FitsText(const std::string& text, size_t limit) { return !text.empty() && text.size() <= limit; }
+
+std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
+    const auto pairs = Pairs(rest);
+    if (!pairs) return {};
+    ScsiSceneCamera camera;
+    for (const auto& [key, value] : *pairs) {
+        std::optional<uint32_t> n;
+        if (key == "model" && FitsText(value, 16)) camera.model = value;
+        else if (key == "revision" && FitsText(value, 6)) camera.revision = value;
+        else if (key == "id" && FitsText(value, 15)) camera.identification = value;
+        else if (key == "adapter" && (n = Number(value, 3))) camera.adapter = *n;
+        else if (key == "target" && (n = Number(value, 6))) camera.target = int32_t(*n);
+        else if (key == "card" && (n = Number(value, 1))) camera.card = *n == 1;
+        else if (key == "charts" && (n = Number(value, 20))) camera.charts = *n;
+        else if (key == "sounds" && (n = Number(value, 20))) camera.sounds = *n;
+        else if (key == "memory" && (n = Number(value, 9))) camera.memory = *n;
+        else if (key == "sensor" && (n = Number(value, 2))) camera.sensor = uint8_t(*n);
+        else if (key == "capture" && (value == "memory" || value == "card"))
+            camera.capture = value == "card" ? CaptureTarget::kCard : CaptureTarget::kMemory;
+        else return {};
+    }
+    if (camera.sounds > camera.charts) return {};
+    return camera;
+}
+
+}  // namespace
+
+std::string ScsiSceneCamera::ChartName(uint32_t n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "IMG%05u.TIF", n % 100000);
+    return name;
+}
+
+std::string ScsiSceneCamera::SoundName(uint32_t n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "IMG%05u.WAV", n % 100000);
+    return name;
+}
+
+std::vector<uint8_t> ScsiSceneCamera::Chart(uint32_t n) const {
+    rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::Family0Raw();
+    builder.Options().model = model;
+    builder.Options().imageNumber = n;
+    std::vector<uint8_t> bytes = builder.Build();
+    // The camera keeps its pictures at the size of its sensor's raw files.
+    const uint32_t rawSize = SimRawFileSize(sensor);
+    if (bytes.size() < rawSize) bytes.resize(rawSize, 0);
+    return bytes;
+}
+
+ScsiTargetConfig ScsiSceneCamera::Config() const {
+    ScsiTargetConfig config;
+    config.product = model;
+    config.revision = revision;
+    config.identification = identification;
+    config.cardPresent = card;
+    config.formatCode = sensor;
+    config.captureTarget = capture;
+    const ScsiSceneCamera self = *this;
+    const uint32_t existing = memory + charts;
+    config.captureContent = [self, existing](uint32_t number) { return self.Chart(existing + number); };
+    return config;
+}
+
+void ScsiSceneCamera::FillCard(SectorStore& store) const {
+    fatgen::FatCardImageBuilder builder(store.Geometry());
+    for (uint32_t n = 1; n <= charts; ++n) {
+        fatgen::FatFileSpec chart;
+        chart.name = ChartName(memory + n);
+        chart.content = Chart(memory + n);
+        chart.date = kFirstChartDate;
+        chart.time = DosTime(kFirstChartMinute + n, 0);
+        builder.AddFile(chart);
+        if (n > sounds) continue;
+        fatgen::FatFileSpec sound;
+        sound.name = SoundName(memory + n);
+        sound.content = WavWriter::Build(4000, 8000, uint16_t(n));
+        sound.date = kFirstChartDate;
+        sound.time = DosTime(kFirstChartMinute + n, kSoundDelaySeconds + 1);
+        builder.AddFile(sound);
+    }
+    builder.Build(store);
+}
+
+std::vector<ScsiSceneCamera> ScsiScene::Parse(const std::string& text, std::vector<int>* skipped) {
+    std::vector<ScsiSceneCamera> cameras;
+    std::set<std::pair<uint32_t, int32_t>> taken;
+    std::istringstream input(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(input, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line.compare(first, 4, "scsi") != 0) continue;
+        const size_t end = first + 4;
+        if (end < line.size() && line[end] != ' ' && line[end] != '\t') continue;
+        std::optional<ScsiSceneCamera> camera = ParseCamera(line.substr(end));
+        if (camera && camera->target < 0) {
+            int32_t target = kFirstFreeTarget;
+            while (target < 7 && taken.count({camera->adapter, target}) != 0) ++target;
+            camera->target = target < 7 ? target : -1;
+        }
+        if (!camera || camera->target < 0 || !taken.insert({camera->adapter, camera->target}).second) {
+            if (skipped != nullptr) skipped->push_back(number);
+            continue;
+        }
+        cameras.push_back(*camera);
+    }
+    return cameras;
+}
+
+std::vector<ScsiSceneCamera> ScsiScene::CamerasFor(const char* simulate) {
+    if (simulate == nullptr || *simulate == '\0' || std::string(simulate) == "default") return {};
+    std::ifstream file(simulate, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "tethrix scene: cannot read %s\n", simulate);
+        return {};
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::vector<int> skipped;
+    std::vector<ScsiSceneCamera> cameras = Parse(text.str(), &skipped);
+    for (const int line : skipped) std::fprintf(stderr, "tethrix scene: %s: line %d skipped\n", simulate, line);
+    return cameras;
+}
+
+}  // namespace simscsi

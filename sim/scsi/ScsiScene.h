@@ -1,0 +1,52 @@
+#pragma once
+// The SDK's SCSI cameras of the studio: the "scsi" lines of a scene file (lines of other
+// kinds are passed over without a word).
+//   scsi [model=TLXE3] [revision=1.00] [id=SN0042] [adapter=0..3] [target=0..6] [card=0|1]
+//        [charts=0..20] [sounds=0..charts] [memory=0..9] [capture=memory|card] [sensor=0..2]
+// The card is a FAT16 card holding `charts` test-chart raw files IMG00001.TIF ... one minute
+// apart, the first `sounds` of them with a WAV five seconds later; the camera's memory holds
+// `memory` charts. New pictures are test charts too. Adapters are "BT958 SIM"; a camera
+// without a target takes the next free one from 2. A line with an unknown key, a bad value,
+// or an address already taken is skipped and reported on stderr.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/scsi/ScsiTargetConfig.h"
+#include "sim/scsi/SectorStore.h"
+
+namespace simscsi {
+
+struct ScsiSceneCamera {
+    std::string model = "TLXE3";
+    std::string revision = "1.00";
+    std::string identification = "SN0042";
+    uint32_t adapter = 0;
+    int32_t target = -1;  // -1: the next free one
+    bool card = true;
+    uint32_t charts = 3;
+    uint32_t sounds = 1;
+    uint32_t memory = 0;
+    CaptureTarget capture = CaptureTarget::kMemory;
+    uint8_t sensor = 0;
+
+    ScsiTargetConfig Config() const;
+    // Writes the card's FAT16 image with its charts and sounds into `card`.
+    void FillCard(SectorStore& card) const;
+    static std::string ChartName(uint32_t n);
+    static std::string SoundName(uint32_t n);
+    // The n-th test chart of this camera, as large as its raw files are.
+    std::vector<uint8_t> Chart(uint32_t n) const;
+};
+
+class ScsiScene {
+public:
+    // The cameras named by the variable's value: none for "default", or the scsi lines of
+    // the scene file at that path.
+    static std::vector<ScsiSceneCamera> CamerasFor(const char* simulate);
+    // `skipped` (when given) receives the numbers of the scsi lines that were skipped.
+    static std::vector<ScsiSceneCamera> Parse(const std::string& text, std::vector<int>* skipped = nullptr);
+};
+
+}  // namespace simscsi

@@ -1,0 +1,70 @@
+// The "scsi" lines of a scene file and the cards they give.
+#include <gtest/gtest.h>
+
+#include "sim/scsi/ScsiScene.h"
+#include "sim/scsi/SectorStore.h"
+#include "tools/fatgen/FatCardChecker.h"
+
+namespace {
+
+using simscsi::ScsiScene;
+using simscsi::ScsiSceneCamera;
+
+TEST(ScsiScene, ReadsItsOwnLinesAndPassesOverTheOthers) {
+    const std::string text =
+        "# a studio\n"
+        "camera family=gen4 name=\"TLX Zeta\" cards=1\n"
+        "fire model=TLXB2C root=TLX00042\n"
+        "scsi\n"
+        "scsi model=TLXE1 id=\"SN 7\" adapter=1 target=0 charts=2 sounds=2 memory=1 capture=card sensor=1\n"
+        "scsi model=TLXE2 card=0\n"
+        "scsiX model=TLXE3\n";
+    std::vector<int> skipped;
+    const std::vector<ScsiSceneCamera> cameras = ScsiScene::Parse(text, &skipped);
+    ASSERT_EQ(cameras.size(), 3u);
+    EXPECT_TRUE(skipped.empty());
+    EXPECT_EQ(cameras[0].model, "TLXE3");
+    EXPECT_EQ(cameras[0].target, 2);
+    EXPECT_EQ(cameras[1].identification, "SN 7");
+    EXPECT_EQ(cameras[1].adapter, 1u);
+    EXPECT_EQ(cameras[1].target, 0);
+    EXPECT_EQ(cameras[1].capture, simscsi::CaptureTarget::kCard);
+    EXPECT_EQ(cameras[1].sensor, 1);
+    EXPECT_FALSE(cameras[2].card);
+    EXPECT_EQ(cameras[2].target, 3) << "the next free target";
+}
+
+TEST(ScsiScene, SkipsLinesItCannotTake) {
+    const std::string text =
+        "scsi model=TLXE3 target=4\n"
+        "scsi colour=red\n"
+        "scsi charts=3 sounds=4\n"
+        "scsi target=7\n"
+        "scsi target=4\n"
+        "scsi model=\"TLXE3\n"
+        "scsi charts=-1\n";
+    std::vector<int> skipped;
+    EXPECT_EQ(ScsiScene::Parse(text, &skipped).size(), 1u);
+    EXPECT_EQ(skipped, (std::vector<int>{2, 3, 4, 5, 6, 7}));
+}
+
+TEST(ScsiScene, TheCardHoldsChartsAndSounds) {
+    ScsiSceneCamera camera;
+    camera.charts = 3;
+    camera.sounds = 2;
+    simscsi::SectorStore card(camera.Config().geometry);
+    camera.FillCard(card);
+    const fatgen::FatCheckReport report = fatgen::FatCardChecker::Check(card);
+    EXPECT_TRUE(report.Clean()) << report.Text();
+    std::vector<std::string> names;
+    for (const auto& file : report.files) names.push_back(file.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"IMG00001.TIF", "IMG00001.WAV", "IMG00002.TIF", "IMG00002.WAV",
+                                               "IMG00003.TIF"}));
+    EXPECT_EQ(fatgen::FatCardChecker::ReadFile(card, "IMG00002.TIF"), camera.Chart(2));
+    EXPECT_EQ(camera.Chart(2).size(), simscsi::SimRawFileSize(0));
+    EXPECT_NE(camera.Chart(1), camera.Chart(2));
+    EXPECT_TRUE(ScsiScene::CamerasFor("default").empty());
+    EXPECT_TRUE(ScsiScene::CamerasFor(nullptr).empty());
+}
+
+}  // namespace
