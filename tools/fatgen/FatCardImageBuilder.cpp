@@ -215,14 +215,17 @@ FatCardLayout FatCardImageBuilder::Build(SectorDevice& disk) {
         ShortNameBytes(directory, entry);
         entry[11] = 0x10;
         Put16(entry + 26, clusters[0]);
-        std::vector<uint8_t> data(clusterBytes, 0);
-        std::memset(data.data(), ' ', 11);
-        data[0] = '.';
-        data[11] = 0x10;
-        Put16(&data[26], clusters[0]);
-        std::memset(data.data() + 32, ' ', 11);
-        data[32] = data[33] = '.';
-        data[43] = 0x10;
+        // "." and ".." at the start of the folder's cluster.
+        uint8_t dots[2 * kEntryBytes] = {};
+        std::memset(dots, ' ', 11);
+        dots[0] = '.';
+        dots[11] = 0x10;
+        Put16(&dots[26], clusters[0]);
+        std::memset(dots + kEntryBytes, ' ', 11);
+        dots[kEntryBytes] = dots[kEntryBytes + 1] = '.';
+        dots[kEntryBytes + 11] = 0x10;
+        std::vector<uint8_t> data(std::max<size_t>(clusterBytes, sizeof dots), 0);
+        std::copy(std::begin(dots), std::end(dots), data.begin());
         WriteSectorRange(disk, layout.ClusterSector(clusters[0]), data);
     }
     for (const FatFileSpec& file : files_) {
