@@ -243,8 +243,12 @@ void ScsiCameraSim::FinishCapture() {
     captureDone_ = true;
     std::vector<uint8_t> picture = NewPicture();
     if (config_.captureTarget == CaptureTarget::kCard && cardPresent_) {
+        // The camera numbers on from the pictures already on its card.
         char name[16];
-        std::snprintf(name, sizeof name, "IMG%05u.TIF", captures_ % 100000);
+        for (uint32_t number = captures_;; ++number) {
+            std::snprintf(name, sizeof name, "IMG%05u.TIF", number % 100000);
+            if (number >= captures_ + 100000 || !fatgen::FatCardEditor::HasFile(*card_, name)) break;
+        }
         const int year = std::max(1980, 1900 + clock_[0]);
         const auto date = uint16_t(((year - 1980) << 9) | (clock_[1] << 5) | clock_[2]);
         const auto time = uint16_t((clock_[3] << 11) | (clock_[4] << 5) | (clock_[5] / 2));

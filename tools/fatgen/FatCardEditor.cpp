@@ -51,6 +51,15 @@ bool FatCardEditor::AddFile(SectorDevice& disk, const std::string& shortName, ui
     return card.Flush();
 }
 
+bool FatCardEditor::HasFile(SectorDevice& disk, const std::string& shortName) {
+    FatCardReader card(disk);
+    if (card.Load()) return false;
+    for (const FatDirEntry& entry : card.Root()) {
+        if (!entry.erased && !entry.longName && entry.ShortName() == shortName) return true;
+    }
+    return false;
+}
+
 int64_t FatCardEditor::FreeClusters(SectorDevice& disk) {
     FatCardReader card(disk);
     if (card.Load()) return -1;

@@ -14,6 +14,8 @@ public:
     // False when the card cannot be read or has no room (nothing written then).
     static bool AddFile(SectorDevice& disk, const std::string& shortName, uint16_t date, uint16_t time,
                         const std::vector<uint8_t>& content);
+    // True when the root holds a live file of that short name.
+    static bool HasFile(SectorDevice& disk, const std::string& shortName);
     // Number of free data clusters, or -1 when the card cannot be read.
     static int64_t FreeClusters(SectorDevice& disk);
 };

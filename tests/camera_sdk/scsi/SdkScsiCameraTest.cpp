@@ -157,7 +157,8 @@ TEST_F(SdkScsiCameraTest, APictureTakenToTheCardIsListedAtTheNextPoll) {
     const SdkPollRecord poll = Poll(source);
     EXPECT_EQ(poll.words[6], 1);
     EXPECT_EQ(poll.words[0], 2);
-    EXPECT_EQ(ListedNames(source)[1], "IMG00001.TIF") << "the camera's clock dates it 1 March 2001, 10:00";
+    // Numbered on from the card's pictures, and dated by the camera's clock (10:00) before them.
+    EXPECT_EQ(ListedNames(source), (std::vector<std::string>{"IMG00002.TIF", "IMG00001.TIF"}));
     EXPECT_EQ(Poll(source).words[6], 0);
 }
 
