@@ -74,15 +74,17 @@ struct GreenRowJob {
     int32_t threshold;
 };
 
-// Interpolator B's smoothing of one band row: every green site in columns 1 to width - 2 whose
-// four neighbours hold two or more flat flags becomes the rounded mean of their greens.
+// Interpolator B's smoothing of one band row, written to `out`: every green site in columns 1 to
+// width - 2 whose four neighbours hold two or more flat flags becomes the rounded mean of their
+// greens; every other sample is copied from the work row.
 struct SmoothRowJob {
     const int16_t* workUp;
-    int16_t* work;
+    const int16_t* work;
     const int16_t* workDown;
     const uint8_t* flatUp;
     const uint8_t* flat;
     const uint8_t* flatDown;
+    int16_t* out;
     int32_t width;
     int32_t oddRow;
 };

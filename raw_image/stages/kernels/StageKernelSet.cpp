@@ -320,21 +320,22 @@ void PredictGreenRowB(const GreenRowJob& job)
 void SmoothGreenRowB(const SmoothRowJob& job)
 {
     const int32_t greenParity = job.oddRow;
-    const int32_t end = job.width - 1;
-    for (int32_t xb = 1; xb < end; xb += kBlock) {
-        const int32_t n = Min32(kBlock, end - xb);
-        int16_t smoothed[kBlock];
-        uint8_t chosen[kBlock];
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t x = xb + i;
-            const int32_t votes = job.flat[x - 1] + job.flat[x + 1] + job.flatUp[x] + job.flatDown[x];
-            chosen[i] = static_cast<uint8_t>(((x & 1) == greenParity) & (votes >= 2));
-            smoothed[i] = Low16((job.work[x - 1] + job.work[x + 1] + job.workUp[x] + job.workDown[x] + 2) >> 2);
-        }
-        // Only the chosen greens are stored: other rows' threads read the colour sites meanwhile.
-        for (int32_t i = 0; i < n; ++i) {
-            if (chosen[i]) job.work[xb + i] = smoothed[i];
-        }
+    const int32_t w = job.width;
+    const int16_t* __restrict up = job.workUp;
+    const int16_t* __restrict row = job.work;
+    const int16_t* __restrict down = job.workDown;
+    const uint8_t* __restrict flatUp = job.flatUp;
+    const uint8_t* __restrict flat = job.flat;
+    const uint8_t* __restrict flatDown = job.flatDown;
+    int16_t* __restrict out = job.out;
+    out[0] = row[0];
+    out[w - 1] = row[w - 1];
+    for (int32_t x = 1; x < w - 1; ++x) {
+        const int32_t votes = flat[x - 1] + flat[x + 1] + flatUp[x] + flatDown[x];
+        const int32_t chosen = static_cast<int32_t>((x & 1) == greenParity) & static_cast<int32_t>(votes >= 2);
+        const int32_t mean = (row[x - 1] + row[x + 1] + up[x] + down[x] + 2) >> 2;
+        const int32_t here = row[x];
+        out[x] = Low16(here + ((mean - here) & -chosen));
     }
 }
 

@@ -161,6 +161,46 @@ TEST(ChromaFilter, BackTransformClampsToTwelveBits)
     EXPECT_EQ(1, dark.p3[12 * 24 + 12]);
 }
 
+TEST(ChromaFilter, WeightsOfStrongEdgesSaturateInsteadOfWrapping)
+{
+    // A luma step from 0 to 4095 gives each pixel beside it an edge term of
+    // (2 x 13 x 4095 + 6) / 13 = 8190. Weight scale 1 multiplies by 64: 524160 does not fit 16
+    // bits and must stay at the top (0xFFFF), not wrap to a small weight that looks flat.
+    const int32_t width = 24, rows = 16;
+    std::vector<int16_t> luma(static_cast<size_t>(width) * rows), flat(luma.size(), 0);
+    for (int32_t y = 0; y < rows; ++y) {
+        for (int32_t x = 0; x < width; ++x)
+            luma[static_cast<size_t>(y) * width + x] = x < 12 ? 0 : 4095;
+    }
+    for (size_t k = 0; k < RunnableStageKernelCount(); ++k) {
+        const StageKernelTable& kernels = RunnableStageKernels(k);
+        SCOPED_TRACE(kernels.name);
+        std::vector<uint16_t> weights(luma.size(), 0x5555);
+        ChromaWeightJob job{};
+        job.luma = luma.data();
+        job.chroma1 = flat.data();
+        job.chroma2 = flat.data();
+        job.weights = weights.data();
+        job.width = width;
+        job.rows = rows;
+        job.firstRow = 0;
+        job.endRow = rows;
+        kernels.chromaWeightRows(job);
+        EXPECT_EQ(8190, weights[8 * width + 11]);
+        EXPECT_EQ(0, weights[8 * width + 6]);
+        EXPECT_EQ(0, weights[2 * width + 11]) << "outside rows 5 to rows - 6";
+        job.scale = 1;
+        job.factor = static_cast<int64_t>(64.0 / 1 * 65536.0);
+        kernels.chromaWeightRows(job);
+        EXPECT_EQ(0xFFFF, weights[8 * width + 11]);
+        EXPECT_EQ(0xFFFF, weights[8 * width + 12]);
+        EXPECT_EQ(0, weights[8 * width + 6]);
+        job.factor = static_cast<int64_t>(64.0 / -64 * 65536.0);
+        kernels.chromaWeightRows(job);
+        EXPECT_EQ(0, weights[8 * width + 11]) << "a negative scale gives no weight below 0";
+    }
+}
+
 TEST(ChromaFilter, FilterOffLeavesPlanesAndMarginsAlone)
 {
     const Planes input = ScenePlanes(stagetest::Scene({30, 30}, 3, 100));

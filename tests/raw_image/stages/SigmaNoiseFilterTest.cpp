@@ -315,6 +315,8 @@ TEST(NoiseProfile, TablesOfTheNearestEntryFollowTheirKnots)
     EXPECT_EQ(23, first[2048]) << "5 + 36 x 2048 / 4095, rounded";
 
     EXPECT_EQ(0x6002u, BuildNoiseTables(100, first, second, third, length, nullptr));
+    const SdkNoiseProfile truncated{values.data(), values.size() - 1};
+    EXPECT_EQ(0x6002u, BuildNoiseTables(100, first, second, third, length, &truncated));
     const std::vector<uint16_t> uneven = Profile({0x8C}, {{0, 1, 4095, 9, 0, 1, 2047, 9, 0, 1, 4095, 9}});
     SdkNoiseProfile unevenProfile{uneven.data(), uneven.size()};
     EXPECT_EQ(0x6002u, BuildNoiseTables(100, first, second, third, length, &unevenProfile));
