@@ -180,6 +180,11 @@ TEST(SigmaNoiseFilter, MissingBuffersAndFailedAllocationsAreReported)
     Plane strip = scene.samples;
     EXPECT_EQ(0x6F0Au, filter.FilterMosaic(nullptr, tables.colour2.data(), tables.green.data(), tables.colour3.data()));
     EXPECT_EQ(0x6F0Au, filter.FilterMosaic(strip.data(), tables.colour2.data(), nullptr, tables.colour3.data()));
+    // Called directly with no table length, there is no last entry to look up: nothing is done.
+    filter.Settings().tableLength = 0;
+    EXPECT_EQ(0u, filter.FilterMosaic(strip.data(), tables.colour2.data(), tables.green.data(), tables.colour3.data()));
+    EXPECT_EQ(scene.samples, strip);
+    filter.Settings().tableLength = 4096;
     {
         ScopedStageAllocFailure failure(1);
         EXPECT_EQ(0x6F01u, filter.Apply(strip.data()));
