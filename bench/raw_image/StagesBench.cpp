@@ -31,11 +31,11 @@ using Clock = std::chrono::steady_clock;
 const rawgen::Mosaic& Scene()
 {
     static const rawgen::Mosaic scene = [] {
-        rawgen::SceneSpec spec;
-        spec.width = kWidth;
-        spec.height = kRows + 6;
-        spec.noise = 40;
-        return rawgen::SynthMosaic::Make(spec, 2024);
+        rawgen::SceneSpec recipe;
+        recipe.width = kWidth;
+        recipe.height = kRows + 6;
+        recipe.noise = 40;
+        return rawgen::SynthMosaic::Make(recipe, 2024);
     }();
     return scene;
 }

@@ -29,35 +29,35 @@ const std::vector<SceneTile> kEveryTile = {SceneTile::kFlatPatches, SceneTile::k
 
 class ScenePainter {
 public:
-    ScenePainter(const SceneSpec& spec, uint64_t seed, Mosaic& mosaic)
-        : spec_(spec), random_(seed), mosaic_(mosaic), maximum_((1 << spec.bits) - 1)
+    ScenePainter(const SceneSpec& recipe, uint64_t seed, Mosaic& mosaic)
+        : recipe_(recipe), random_(seed), mosaic_(mosaic), maximum_((1 << recipe.bits) - 1)
     {
     }
 
     void PaintTruth()
     {
-        const std::vector<SceneTile>& tiles = spec_.tiles.empty() ? kEveryTile : spec_.tiles;
+        const std::vector<SceneTile>& tiles = recipe_.tiles.empty() ? kEveryTile : recipe_.tiles;
         auto columns = static_cast<uint32_t>(std::ceil(std::sqrt(static_cast<double>(tiles.size()))));
         const auto rows = static_cast<uint32_t>((tiles.size() + columns - 1) / columns);
         for (size_t i = 0; i < tiles.size(); ++i) {
             const auto col = static_cast<uint32_t>(i % columns);
             const auto row = static_cast<uint32_t>(i / columns);
             Box box;
-            box.x0 = spec_.width * col / columns;
-            box.y0 = spec_.height * row / rows;
-            box.width = spec_.width * (col + 1) / columns - box.x0;
-            box.height = spec_.height * (row + 1) / rows - box.y0;
+            box.x0 = recipe_.width * col / columns;
+            box.y0 = recipe_.height * row / rows;
+            box.width = recipe_.width * (col + 1) / columns - box.x0;
+            box.height = recipe_.height * (row + 1) / rows - box.y0;
             // The last row of tiles stretches over columns it does not fill.
-            if (i + 1 == tiles.size()) box.width = spec_.width - box.x0;
+            if (i + 1 == tiles.size()) box.width = recipe_.width - box.x0;
             Paint(tiles[i], box);
         }
     }
 
     void SampleMosaic()
     {
-        for (uint32_t y = 0; y < spec_.height; ++y) {
-            for (uint32_t x = 0; x < spec_.width; ++x) {
-                const size_t at = static_cast<size_t>(y) * spec_.width + x;
+        for (uint32_t y = 0; y < recipe_.height; ++y) {
+            for (uint32_t x = 0; x < recipe_.width; ++x) {
+                const size_t at = static_cast<size_t>(y) * recipe_.width + x;
                 const int32_t truth = mosaic_.truthRgb[3 * at + SiteChannel(x, y)];
                 mosaic_.samples[at] = static_cast<int16_t>(std::clamp(truth + Noise(), 0, maximum_));
             }
@@ -66,20 +66,20 @@ public:
 
     void ApplyFaults()
     {
-        for (const ColumnDefect& defect : spec_.defects) {
+        for (const ColumnDefect& defect : recipe_.defects) {
             const uint32_t last = defect.kind == ColumnDefect::Kind::kPaired ? defect.column + 1 : defect.column;
-            for (uint32_t column = defect.column; column <= last && column < spec_.width; ++column) {
-                for (uint32_t y = 0; y < spec_.height; ++y) {
-                    int16_t& sample = mosaic_.samples[static_cast<size_t>(y) * spec_.width + column];
+            for (uint32_t column = defect.column; column <= last && column < recipe_.width; ++column) {
+                for (uint32_t y = 0; y < recipe_.height; ++y) {
+                    int16_t& sample = mosaic_.samples[static_cast<size_t>(y) * recipe_.width + column];
                     const int32_t value = defect.kind == ColumnDefect::Kind::kOffset ? sample + defect.value : defect.value;
                     sample = static_cast<int16_t>(std::clamp(value, -32768, 32767));
                 }
             }
         }
-        for (const SampleRun& run : spec_.runs) {
-            if (run.row >= spec_.height) continue;
-            for (uint32_t x = run.column; x < run.column + run.length && x < spec_.width; ++x)
-                mosaic_.samples[static_cast<size_t>(run.row) * spec_.width + x] = static_cast<int16_t>(run.value);
+        for (const SampleRun& run : recipe_.runs) {
+            if (run.row >= recipe_.height) continue;
+            for (uint32_t x = run.column; x < run.column + run.length && x < recipe_.width; ++x)
+                mosaic_.samples[static_cast<size_t>(run.row) * recipe_.width + x] = static_cast<int16_t>(run.value);
         }
     }
 
@@ -92,10 +92,10 @@ private:
 
     int32_t Noise()
     {
-        if (spec_.noise == 0) return 0;
-        const uint32_t span = 2 * spec_.noise + 1;
+        if (recipe_.noise == 0) return 0;
+        const uint32_t span = 2 * recipe_.noise + 1;
         return (static_cast<int32_t>(random_.Below(span)) + static_cast<int32_t>(random_.Below(span))) / 2 -
-               static_cast<int32_t>(spec_.noise);
+               static_cast<int32_t>(recipe_.noise);
     }
 
     Rgb RandomColour(int32_t low, int32_t high)
@@ -105,7 +105,7 @@ private:
 
     void Set(uint32_t x, uint32_t y, const Rgb& colour)
     {
-        const size_t at = 3 * (static_cast<size_t>(y) * spec_.width + x);
+        const size_t at = 3 * (static_cast<size_t>(y) * recipe_.width + x);
         mosaic_.truthRgb[at] = static_cast<uint16_t>(std::clamp(colour.r, 0, maximum_));
         mosaic_.truthRgb[at + 1] = static_cast<uint16_t>(std::clamp(colour.g, 0, maximum_));
         mosaic_.truthRgb[at + 2] = static_cast<uint16_t>(std::clamp(colour.b, 0, maximum_));
@@ -218,7 +218,7 @@ private:
         });
     }
 
-    const SceneSpec& spec_;
+    const SceneSpec& recipe_;
     Pcg32 random_;
     Mosaic& mosaic_;
     const int32_t maximum_;
@@ -226,15 +226,15 @@ private:
 
 }  // namespace
 
-Mosaic SynthMosaic::Make(const SceneSpec& spec, uint64_t seed)
+Mosaic SynthMosaic::Make(const SceneSpec& recipe, uint64_t seed)
 {
     Mosaic mosaic;
-    mosaic.width = spec.width;
-    mosaic.height = spec.height;
-    mosaic.bits = std::clamp<uint32_t>(spec.bits, 1, 15);
-    mosaic.samples.assign(static_cast<size_t>(spec.width) * spec.height, 0);
-    mosaic.truthRgb.assign(3 * static_cast<size_t>(spec.width) * spec.height, 0);
-    SceneSpec bounded = spec;
+    mosaic.width = recipe.width;
+    mosaic.height = recipe.height;
+    mosaic.bits = std::clamp<uint32_t>(recipe.bits, 1, 15);
+    mosaic.samples.assign(static_cast<size_t>(recipe.width) * recipe.height, 0);
+    mosaic.truthRgb.assign(3 * static_cast<size_t>(recipe.width) * recipe.height, 0);
+    SceneSpec bounded = recipe;
     bounded.bits = mosaic.bits;
     ScenePainter painter(bounded, seed, mosaic);
     painter.PaintTruth();

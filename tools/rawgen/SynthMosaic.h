@@ -60,7 +60,7 @@ struct Mosaic {
 
 class SynthMosaic {
 public:
-    static Mosaic Make(const SceneSpec& spec, uint64_t seed);
+    static Mosaic Make(const SceneSpec& recipe, uint64_t seed);
 };
 
 }  // namespace rawgen

@@ -24,7 +24,7 @@ inline int32_t Abs32(int32_t v) { return v < 0 ? -v : v; }
 inline int32_t Min32(int32_t a, int32_t b) { return a < b ? a : b; }
 inline int32_t Max32(int32_t a, int32_t b) { return a > b ? a : b; }
 inline int32_t Clamp32(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
-// The Part's "stored as 16 bits": the low 16 bits, read as signed.
+// A value "stored as 16 bits": its low 16 bits, read as signed.
 inline int16_t Low16(int32_t v) { return static_cast<int16_t>(v); }
 inline const int16_t* RowAt(const int16_t* plane, int32_t width, int32_t row)
 {

@@ -88,7 +88,7 @@ TEST(SigmaNoiseFilter, EveryKernelAndThreadCountGivesTheReferenceBytes)
 
 TEST(SigmaNoiseFilter, WorkedColourSiteAveragesTheNeighboursWithinSigma)
 {
-    // Colour 2 at (4, 5) is 1000 with sigma 20; its same-colour neighbours in the Part's order.
+    // Colour 2 at (4, 5) is 1000 with sigma 20; its same-colour neighbours from top left to bottom right.
     Plane strip(10 * 10, 3000);
     auto at = [&](int32_t y, int32_t x) -> int16_t& { return strip[static_cast<size_t>(y) * 10 + x]; };
     at(4, 5) = 1000;

@@ -51,21 +51,21 @@ inline const std::vector<SceneSize>& BandSizes()
 // A 12-bit scene with all six tiles and some noise.
 inline rawgen::Mosaic Scene(SceneSize size, uint64_t seed, uint32_t noise = 40)
 {
-    rawgen::SceneSpec spec;
-    spec.width = size.width;
-    spec.height = size.height;
-    spec.noise = noise;
-    return rawgen::SynthMosaic::Make(spec, seed);
+    rawgen::SceneSpec recipe;
+    recipe.width = size.width;
+    recipe.height = size.height;
+    recipe.noise = noise;
+    return rawgen::SynthMosaic::Make(recipe, seed);
 }
 
 // One kind of structure over the whole band.
 inline rawgen::Mosaic StructuredScene(SceneSize size, rawgen::SceneTile tile, uint64_t seed)
 {
-    rawgen::SceneSpec spec;
-    spec.width = size.width;
-    spec.height = size.height;
-    spec.tiles = {tile};
-    return rawgen::SynthMosaic::Make(spec, seed);
+    rawgen::SceneSpec recipe;
+    recipe.width = size.width;
+    recipe.height = size.height;
+    recipe.tiles = {tile};
+    return rawgen::SynthMosaic::Make(recipe, seed);
 }
 
 inline const std::vector<rawgen::SceneTile>& EveryTile()

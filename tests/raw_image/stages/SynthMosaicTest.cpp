@@ -12,11 +12,11 @@ using rawgen::SynthMosaic;
 
 TEST(SynthMosaic, ASeedAlwaysMakesTheSameSceneAndAnotherSeedAnother)
 {
-    SceneSpec spec;
-    spec.width = 67;
-    spec.height = 51;
-    spec.noise = 20;
-    const rawgen::Mosaic a = SynthMosaic::Make(spec, 5), b = SynthMosaic::Make(spec, 5), c = SynthMosaic::Make(spec, 6);
+    SceneSpec recipe;
+    recipe.width = 67;
+    recipe.height = 51;
+    recipe.noise = 20;
+    const rawgen::Mosaic a = SynthMosaic::Make(recipe, 5), b = SynthMosaic::Make(recipe, 5), c = SynthMosaic::Make(recipe, 6);
     EXPECT_EQ(a.samples, b.samples);
     EXPECT_EQ(a.truthRgb, b.truthRgb);
     EXPECT_NE(a.samples, c.samples);
@@ -31,15 +31,15 @@ TEST(SynthMosaic, ASeedAlwaysMakesTheSameSceneAndAnotherSeedAnother)
 TEST(SynthMosaic, WithoutNoiseEachSiteHoldsItsColourOfTheTruth)
 {
     for (uint32_t bits : {8u, 12u, 14u}) {
-        SceneSpec spec;
-        spec.width = 40;
-        spec.height = 30;
-        spec.bits = bits;
-        const rawgen::Mosaic m = SynthMosaic::Make(spec, 3);
+        SceneSpec recipe;
+        recipe.width = 40;
+        recipe.height = 30;
+        recipe.bits = bits;
+        const rawgen::Mosaic m = SynthMosaic::Make(recipe, 3);
         const int32_t maximum = (1 << bits) - 1;
-        for (uint32_t y = 0; y < spec.height; ++y) {
-            for (uint32_t x = 0; x < spec.width; ++x) {
-                const size_t i = static_cast<size_t>(y) * spec.width + x;
+        for (uint32_t y = 0; y < recipe.height; ++y) {
+            for (uint32_t x = 0; x < recipe.width; ++x) {
+                const size_t i = static_cast<size_t>(y) * recipe.width + x;
                 const size_t channel = (x + y) % 2 == 0 ? 1 : (y % 2 == 0 ? 0 : 2);
                 ASSERT_EQ(m.truthRgb[3 * i + channel], m.At(x, y)) << x << "," << y;
                 ASSERT_LE(m.At(x, y), maximum);
@@ -51,16 +51,16 @@ TEST(SynthMosaic, WithoutNoiseEachSiteHoldsItsColourOfTheTruth)
 
 TEST(SynthMosaic, FaultsAreLaidOverTheScene)
 {
-    SceneSpec spec;
-    spec.width = 20;
-    spec.height = 10;
-    spec.tiles = {rawgen::SceneTile::kGreyRamp};
-    spec.defects = {{rawgen::ColumnDefect::Kind::kStuck, 3, 4095},
+    SceneSpec recipe;
+    recipe.width = 20;
+    recipe.height = 10;
+    recipe.tiles = {rawgen::SceneTile::kGreyRamp};
+    recipe.defects = {{rawgen::ColumnDefect::Kind::kStuck, 3, 4095},
                     {rawgen::ColumnDefect::Kind::kOffset, 7, 100},
                     {rawgen::ColumnDefect::Kind::kPaired, 12, 0}};
-    spec.runs = {{4, 15, 10, -30}};
+    recipe.runs = {{4, 15, 10, -30}};
     const rawgen::Mosaic clean = SynthMosaic::Make({20, 10, 12, {rawgen::SceneTile::kGreyRamp}, 0, {}, {}}, 1);
-    const rawgen::Mosaic m = SynthMosaic::Make(spec, 1);
+    const rawgen::Mosaic m = SynthMosaic::Make(recipe, 1);
     for (uint32_t y = 0; y < 10; ++y) {
         EXPECT_EQ(4095, m.At(3, y));
         EXPECT_EQ(clean.At(7, y) + 100, m.At(7, y));
