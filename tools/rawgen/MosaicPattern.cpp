@@ -4,10 +4,12 @@
 
 namespace rawgen {
 
+uint32_t ZonePlateRipple(uint32_t x, uint32_t y) { return ((x * x + y * y) * 7u) % 509u; }
+
 uint16_t MosaicSample12(uint32_t x, uint32_t y)
 {
     const uint32_t ramp = (x * 4095u) / 64u;
-    const uint32_t ripple = ((x * x + y * y) * 7u) % 509u;
+    const uint32_t ripple = ZonePlateRipple(x, y);
     const uint32_t site = ((x & 1) + 2 * (y & 1)) * 113u;
     return static_cast<uint16_t>((ramp + ripple + site + y * 3u) & 0x0FFF);
 }

@@ -1,0 +1,20 @@
+#pragma once
+// Interpolator A with a flatness threshold: predictions are rounded, and inside flat areas the
+// greens are smoothed from the predictions around them.
+#include <cstdint>
+
+#include "raw_image/stages/SdkCfaInterpolateA.h"
+
+class SdkCfaInterpolateB : public SdkCfaInterpolateA {
+public:
+    uint32_t SetFlatThreshold(int16_t threshold) override;
+    // The context rows above and below the band get A's prediction. 0x6F01 when the flat map
+    // cannot be allocated.
+    uint32_t InterpolateGreen(const int16_t* above, const int16_t* band, const int16_t* below, int16_t* work,
+                              int32_t workRows, int32_t width) override;
+
+    int16_t FlatThreshold() const { return flatThreshold_; }
+
+private:
+    int16_t flatThreshold_ = 0;
+};

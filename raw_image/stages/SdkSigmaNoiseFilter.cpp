@@ -1,0 +1,67 @@
+#include "raw_image/stages/SdkSigmaNoiseFilter.h"
+
+#include <cstring>
+
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/stages/StageAlloc.h"
+
+namespace {
+
+constexpr int32_t kBorder = 2;
+
+// One past the last row (or column) filtered: pairs from the third on, leaving two at the far
+// side, and a whole pair only.
+int32_t FilteredEnd(int32_t size)
+{
+    const int32_t pairs = size > 2 * kBorder ? (size - 2 * kBorder) / 2 : 0;
+    return kBorder + 2 * pairs;
+}
+
+}  // namespace
+
+uint32_t SdkSigmaNoiseFilter::Apply(int16_t* strip)
+{
+    if (settings_.tableLength == 0 || !settings_.colour2Table || !settings_.greenTable || !settings_.colour3Table)
+        return image_status::kOk;
+    return FilterMosaic(strip, settings_.colour2Table, settings_.greenTable, settings_.colour3Table);
+}
+
+uint32_t SdkSigmaNoiseFilter::FilterMosaic(int16_t* strip, const uint16_t* colour2Table, const uint16_t* greenTable,
+                                           const uint16_t* colour3Table)
+{
+    if (!strip || !colour2Table || !greenTable || !colour3Table) return image_status::kMissingBuffer;
+    const int32_t width = settings_.width;
+    const int32_t endRow = FilteredEnd(settings_.height);
+    const int32_t endColumn = FilteredEnd(width);
+    if (settings_.tableLength == 0 || endRow == kBorder || endColumn == kBorder) return image_status::kOk;
+
+    // Every result is computed from unfiltered samples, so results wait here until all are made.
+    std::unique_ptr<int16_t[]> results = StageAlloc<int16_t>(static_cast<size_t>(endRow) * width);
+    if (!results) return image_status::kOutOfMemory;
+
+    const StageKernelTable& kernels = KernelsOf(execution_);
+    NoiseRowsJob job{};
+    job.strip = strip;
+    job.results = results.get();
+    job.width = width;
+    job.firstColumn = kBorder;
+    job.endColumn = endColumn;
+    job.colour2Table = colour2Table;
+    job.greenTable = greenTable;
+    job.colour3Table = colour3Table;
+    job.lastIndex = settings_.tableLength - 1;
+    ForEachRowRange(execution_, kBorder, endRow, [&](int32_t first, int32_t end) {
+        NoiseRowsJob range = job;
+        range.firstRow = first;
+        range.endRow = end;
+        kernels.noiseRows(range);
+    });
+    const size_t filteredBytes = static_cast<size_t>(endColumn - kBorder) * sizeof(int16_t);
+    ForEachRowRange(execution_, kBorder, endRow, [&](int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
+            const size_t offset = static_cast<size_t>(y) * width + kBorder;
+            std::memcpy(strip + offset, results.get() + offset, filteredBytes);
+        }
+    });
+    return image_status::kOk;
+}

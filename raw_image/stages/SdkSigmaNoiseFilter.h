@@ -1,0 +1,41 @@
+#pragma once
+// Removes sensor noise from the colour mosaic before interpolation: every sample becomes the
+// rounded mean of itself and those same-colour neighbours within +-sigma of it, sigma being
+// looked up per colour by the sample's value.
+#include <cstdint>
+
+#include "raw_image/stages/StageExecution.h"
+
+struct SigmaNoiseSettings {
+    uint16_t width = 0;        // samples per strip row
+    uint16_t height = 0;       // strip rows
+    uint16_t tableLength = 0;  // entries of each threshold table; 0 switches the filter off
+    const uint16_t* colour2Table = nullptr;
+    const uint16_t* greenTable = nullptr;
+    const uint16_t* colour3Table = nullptr;
+};
+
+class SdkSigmaNoiseFilter {
+public:
+    SdkSigmaNoiseFilter() = default;
+    virtual ~SdkSigmaNoiseFilter() = default;
+    SdkSigmaNoiseFilter(const SdkSigmaNoiseFilter&) = delete;
+    SdkSigmaNoiseFilter& operator=(const SdkSigmaNoiseFilter&) = delete;
+
+    // Written by the render before each strip.
+    SigmaNoiseSettings& Settings() { return settings_; }
+    void SetExecution(const StageExecution& execution) { execution_ = execution; }
+
+    // 0 without work when the table length is 0 or a table is missing; else FilterMosaic.
+    uint32_t Apply(int16_t* strip);
+    // Filters the strip in place. The two outer rows and columns of every side keep their
+    // samples; rows and columns are filtered in pairs, so an odd size leaves one more row or
+    // column unfiltered. 0x6F0A for a null strip or table, 0x6F01 (strip unchanged) when the
+    // results cannot be held.
+    uint32_t FilterMosaic(int16_t* strip, const uint16_t* colour2Table, const uint16_t* greenTable,
+                          const uint16_t* colour3Table);
+
+private:
+    SigmaNoiseSettings settings_;
+    StageExecution execution_;
+};
