@@ -15,6 +15,11 @@ public:
         clock_gettime(CLOCK_MONOTONIC, &ts);
         return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
     }
+    uint64_t NowUs() override {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+    }
     int64_t WallSeconds() override { return int64_t(std::time(nullptr)); }
     void SleepMs(uint32_t ms) override {
         timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};

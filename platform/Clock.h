@@ -14,6 +14,8 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual uint64_t NowMs() = 0;          // monotonic milliseconds
+    // Monotonic microseconds; a clock that keeps only milliseconds gives them times 1000.
+    virtual uint64_t NowUs() { return NowMs() * 1000u; }
     virtual int64_t WallSeconds() = 0;     // seconds since 1970
     virtual void SleepMs(uint32_t ms) = 0;
     virtual void BusyWaitMs(uint32_t ms) = 0;
@@ -31,6 +33,8 @@ public:
 
 // Milliseconds from the current clock.
 inline uint64_t NowMs() { return Clock::Current().NowMs(); }
+// The performance counter: microseconds of the current clock.
+inline uint64_t PerformanceCounter() { return Clock::Current().NowUs(); }
 inline int64_t WallSeconds() { return Clock::Current().WallSeconds(); }
 inline void SleepMs(uint32_t ms) { Clock::Current().SleepMs(ms); }
 inline void BusyWaitMs(uint32_t ms) { Clock::Current().BusyWaitMs(ms); }

@@ -16,7 +16,8 @@ std::vector<std::string>& Captured() {
 
 void OutputDebugString(const std::string& text) {
     static const bool toStderr = std::getenv("TETHRIX_DEBUG") != nullptr;
-    if (toStderr) std::fprintf(stderr, "%s\n", text.c_str());
+    // A text that ends its own line gets no second line feed.
+    if (toStderr) std::fprintf(stderr, "%s%s", text.c_str(), !text.empty() && text.back() == '\n' ? "" : "\n");
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_captures > 0) Captured().push_back(text);
 }

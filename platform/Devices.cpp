@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/DeviceStore.h"
 #include "platform/Fw1394.h"
 #include "platform/LastError.h"
 #include "platform/Modules.h"
@@ -69,11 +70,13 @@ bool SetExists(DevInfoHandle set) {
 
 }  // namespace
 
-DevInfoHandle SetupDiGetClassDevsA(const Guid* classGuid, const char*, uintptr_t, uint32_t) {
+DevInfoHandle SetupDiGetClassDevsA(const Guid* classGuid, const char*, uintptr_t, uint32_t flags) {
     if (!classGuid) {
         SetLastError(kErrorInvalidParameter);
         return kInvalidDevInfo;
     }
+    // Without DIGCF_DEVICEINTERFACE the class names a setup class: a list of devices.
+    if (!(flags & kDigcfDeviceInterface)) return OpenDeviceStoreSet(*classGuid, flags);
     std::vector<fw1394::DeviceInterface> members;
     if (*classGuid == kFireCameraInterface) {
         if (fw1394::FireBus* bus = fw1394::InstalledBus()) members = bus->Enumerate();
@@ -138,6 +141,7 @@ int32_t SetupDiGetDeviceInterfaceDetailA(DevInfoHandle set, DeviceInterfaceData*
 }
 
 int32_t SetupDiDestroyDeviceInfoList(DevInfoHandle set) {
+    if (IsDeviceStoreSet(set)) return DestroyDeviceStoreSet(set);
     Snapshots& s = TheSnapshots();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.sets.erase(set)) {

@@ -63,7 +63,8 @@ struct DevInfoData {
 static_assert(sizeof(DevInfoData) == 32);
 
 // A snapshot of the present interfaces of the class (flags: kDigcfPresent | kDigcfDeviceInterface);
-// kInvalidDevInfo with last error 87 for a null class.
+// kInvalidDevInfo with last error 87 for a null class. Flags without kDigcfDeviceInterface
+// list the devices of a setup class from the device store instead (DeviceStore.h).
 DevInfoHandle SetupDiGetClassDevsA(const Guid* classGuid, const char* enumerator, uintptr_t parent, uint32_t flags);
 // Fills `data` for the member at `index`; false with last error 259 past the end, 6 for a bad set.
 int32_t SetupDiEnumDeviceInterfaces(DevInfoHandle set, DevInfoData* info, const Guid* classGuid, uint32_t index,

@@ -11,10 +11,11 @@ struct OsVersion {
     uint32_t platformId = kPlatformWin32Nt;
     uint32_t major = 5;
     uint32_t minor = 1;
+    uint32_t build = 2600;
     bool operator==(const OsVersion&) const = default;
 };
 
-// {NT, 5, 1} unless a test set another.
+// {NT, 5, 1, build 2600} unless a test set another.
 OsVersion GetOsVersion();
 // Returns the previous version.
 OsVersion SetOsVersionForTesting(OsVersion version);

@@ -44,4 +44,22 @@ std::string RegistryFolder() {
     return config + "/tethrix";
 }
 
+std::string WindowsFolder() { return EnvOr("TETHRIX_WINDOWS_DIR", ProgramFolder() + "/windows"); }
+
+std::string DriveCFolder() {
+    std::string folder = EnvOr("TETHRIX_DRIVE_C", TempFolder());
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+std::string HostPathFromDosPath(const std::string& path) {
+    const bool onDriveC = path.size() >= 3 && (path[0] == 'c' || path[0] == 'C') && path[1] == ':' && path[2] == '\\';
+    if (!onDriveC) return path;
+    std::string rest = path.substr(3);
+    for (char& c : rest)
+        if (c == '\\') c = '/';
+    const std::string drive = DriveCFolder();
+    return drive == "/" ? drive + rest : drive + "/" + rest;
+}
+
 }  // namespace platform
