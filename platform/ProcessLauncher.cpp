@@ -2,15 +2,15 @@
 
 #include <poll.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <mutex>
-#include <optional>
+#include <utility>
 
 extern char** environ;
 
@@ -29,18 +29,22 @@ LaunchControl& Control() {
     return control;
 }
 
+void RecordStart(pid_t pid) {
+    LaunchControl& c = Control();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (c.scopes > 0) c.started.push_back(pid);
+}
+
+uint32_t EffectiveTimeout(uint32_t requested) {
+    LaunchControl& c = Control();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.scopes > 0 ? c.deadlineMs : requested;
+}
+
 uint64_t MonotonicMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
-}
-
-uint32_t EffectiveTimeout(uint32_t requested, pid_t pid) {
-    LaunchControl& c = Control();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    if (c.scopes == 0) return requested;
-    c.started.push_back(pid);
-    return c.deadlineMs;
 }
 
 bool Reaped(pid_t pid) {
@@ -53,27 +57,18 @@ bool Reaped(pid_t pid) {
     return r == pid || (r < 0 && errno == ECHILD);
 }
 
-// Waits for the child through a process file descriptor; nothing when the kernel has none.
-std::optional<bool> WaitWithPidfd(pid_t pid, uint32_t timeoutMs) {
-    const int fd = ::pidfd_open(pid, 0);
-    if (fd < 0) return std::nullopt;
-    const uint64_t deadline = MonotonicMs() + timeoutMs;
-    bool ended = false;
+bool ReadableWithin(int fd, uint64_t deadline) {
     for (;;) {
         const uint64_t now = MonotonicMs();
         const int wait = now >= deadline ? 0 : int(std::min<uint64_t>(deadline - now, 1u << 30));
         pollfd p{fd, POLLIN, 0};
         const int r = ::poll(&p, 1, wait);
         if (r < 0 && errno == EINTR) continue;
-        ended = r > 0;
-        break;
+        return r > 0;
     }
-    ::close(fd);
-    return ended;
 }
 
-bool WaitByPolling(pid_t pid, uint32_t timeoutMs) {
-    const uint64_t deadline = MonotonicMs() + timeoutMs;
+bool EndsByPolling(pid_t pid, uint64_t deadline) {
     for (;;) {
         if (Reaped(pid)) return true;
         if (MonotonicMs() >= deadline) return false;
@@ -84,15 +79,41 @@ bool WaitByPolling(pid_t pid, uint32_t timeoutMs) {
 
 }  // namespace
 
-LaunchOutcome LaunchAndWait(const std::string& program, const std::string& argument, const std::string& folder,
-                            uint32_t timeoutMs) {
-    LaunchOutcome outcome;
+ChildProcess::~ChildProcess() { Reset(); }
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, 0)), pidfd_(std::exchange(other.pidfd_, -1)), ended_(other.ended_) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (&other != this) {
+        Reset();
+        pid_ = std::exchange(other.pid_, 0);
+        pidfd_ = std::exchange(other.pidfd_, -1);
+        ended_ = other.ended_;
+    }
+    return *this;
+}
+
+void ChildProcess::Reset() {
+    if (pidfd_ >= 0) ::close(pidfd_);
+    pidfd_ = -1;
+    pid_ = 0;
+}
+
+uint32_t ChildProcess::Wait(uint32_t timeoutMs) {
+    if (!IsStarted() || ended_) return 0;
+    const uint64_t deadline = MonotonicMs() + EffectiveTimeout(timeoutMs);
+    ended_ = pidfd_ >= 0 ? ReadableWithin(pidfd_, deadline) && Reaped(pid_) : EndsByPolling(pid_, deadline);
+    return ended_ ? 0 : 258;
+}
+
+ChildProcess StartProcess(const std::string& program, const std::string& argument, const std::string& folder) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
-    if (posix_spawn_file_actions_init(&actions) != 0) return outcome;
+    if (posix_spawn_file_actions_init(&actions) != 0) return ChildProcess();
     if (posix_spawnattr_init(&attributes) != 0) {
         posix_spawn_file_actions_destroy(&actions);
-        return outcome;
+        return ChildProcess();
     }
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -103,14 +124,9 @@ LaunchOutcome LaunchAndWait(const std::string& program, const std::string& argum
     const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return outcome;
-    outcome.started = true;
-    outcome.pid = pid;
-    const uint32_t timeout = EffectiveTimeout(timeoutMs, pid);
-    const std::optional<bool> waited = WaitWithPidfd(pid, timeout);
-    const bool ended = waited ? (*waited && Reaped(pid)) : WaitByPolling(pid, timeout);
-    outcome.waitResult = ended ? 0 : 258;
-    return outcome;
+    if (rc != 0) return ChildProcess();
+    RecordStart(pid);
+    return ChildProcess(pid, int(::syscall(SYS_pidfd_open, pid, 0)));
 }
 
 ScopedLaunchDeadline::ScopedLaunchDeadline(uint32_t deadlineMs) {

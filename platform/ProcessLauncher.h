@@ -8,23 +8,39 @@
 
 namespace platform {
 
-struct LaunchOutcome {
-    bool started = false;
-    uint32_t waitResult = 0;  // 0: it ended within the time; 258 (kWaitTimeout): still running
-    pid_t pid = 0;            // 0 when it did not start
+// A started child. Dropping it closes only our handle on it: the child is never killed.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ChildProcess(pid_t pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
+    ~ChildProcess();
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool IsStarted() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+
+    // Waits up to `timeoutMs` for the child to end: 0 when it ended (it is reaped), 258
+    // (kWaitTimeout) when it still runs at the deadline.
+    uint32_t Wait(uint32_t timeoutMs);
+
+private:
+    void Reset();
+    pid_t pid_ = 0;
+    int pidfd_ = -1;  // -1 when the kernel gives none: the wait polls instead
+    bool ended_ = false;
 };
 
-// Starts `program` with the arguments {program, argument} in `folder`, in a process group
-// of its own, with this process's environment, and waits up to `timeoutMs` for it to end
-// (a child that ended is reaped). A child still running at the deadline is left running:
-// it is never killed. A program that cannot be started (missing, not executable, a folder
-// that does not exist) gives started = false.
-LaunchOutcome LaunchAndWait(const std::string& program, const std::string& argument, const std::string& folder,
-                            uint32_t timeoutMs);
+// Starts `program` with the arguments {program, argument} in `folder`, in a process group of
+// its own, with this process's environment. A program that cannot be started (missing, not
+// executable, a folder that does not exist) gives a child that is not started.
+ChildProcess StartProcess(const std::string& program, const std::string& argument, const std::string& folder);
 
-// While it lives, every launch waits at most `deadlineMs` instead of the time its caller
-// asked for, and the ids of the processes started are recorded, so that a test can run a
-// program that blocks and stop it itself.
+// While it lives, every wait lasts at most `deadlineMs` instead of the time its caller asked
+// for, and the ids of the processes started are recorded, so that a test can run a program
+// that blocks and stop it itself.
 class ScopedLaunchDeadline {
 public:
     explicit ScopedLaunchDeadline(uint32_t deadlineMs);

@@ -48,6 +48,14 @@ public:
     // False when the key does not exist.
     bool SetValue(const std::string& path, const std::string& name, uint32_t type, std::string data);
     std::size_t KeyCount() const { return keys_.size(); }
+    // Calls `visit` for every key (type ~0u, empty name and data) and then for each of its values.
+    template <class Visit>
+    void ForEachValue(Visit visit) const {
+        for (const auto& [folded, key] : keys_) {
+            visit(key.path, std::string(), ~0u, std::string());
+            for (const Value& value : key.values) visit(key.path, value.name, value.type, value.data);
+        }
+    }
 
 private:
     Key* FindKey(const std::string& path);

@@ -1,0 +1,28 @@
+// detachdrv DetachTlxNowOk
+#include <exception>
+#include <string>
+
+#include "install_helpers/detachdrv/Detachdrv.h"
+#include "install_helpers/support/txDebugSupportEx.h"
+
+namespace {
+// Tracing is set up before main and ends after it: the library's object first, then the
+// program's two (the second reads the same word and adds no output).
+txDebugSupportEx<detachdrv::kLibraryObjectTraceId> g_libraryTrace("txlib");
+txDebugSupportEx<detachdrv::kTraceId> g_programTrace("detachdrv");
+txDebugSupportEx<detachdrv::kTraceId> g_programTraceAgain("detachdrv");
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+    try {
+        detachdrv::WinMain(commandLine);
+    } catch (const std::exception&) {
+        // The installer never learns of a failure: it shows up only in the trace.
+    }
+    return 0;
+}

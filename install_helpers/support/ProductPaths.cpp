@@ -1,0 +1,10 @@
+#include "install_helpers/support/ProductPaths.h"
+
+#include "platform/Text.h"
+
+std::string HostProgramName(const char* windowsName) {
+    const std::string name = windowsName ? windowsName : "";
+    if (name.size() > 4 && platform::CompareNoCase(name.substr(name.size() - 4), ".exe") == 0)
+        return platform::FoldAscii(name.substr(0, name.size() - 4));
+    return name;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// A named trace object.
+#include <cstdint>
+
+class txDebugBase {
+public:
+    explicit txDebugBase(const char* name) : name_(name) {}
+    virtual ~txDebugBase() = default;
+    txDebugBase(const txDebugBase&) = delete;
+    txDebugBase& operator=(const txDebugBase&) = delete;
+
+    const char* Name() const { return name_; }
+    // The trace-level word that governs this object's lines.
+    virtual uint32_t Word() const = 0;
+
+private:
+    const char* name_;
+};

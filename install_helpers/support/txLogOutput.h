@@ -1,0 +1,7 @@
+#pragma once
+// A sink of trace lines.
+class txLogOutput {
+public:
+    virtual void Output(const char* line) = 0;
+    virtual ~txLogOutput() = default;
+};
