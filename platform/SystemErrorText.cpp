@@ -13,6 +13,7 @@ const std::map<uint32_t, const char*>& Texts() {
         {5, "Access is denied."},
         {6, "The handle is not valid."},
         {8, "There is not enough memory to complete the operation."},
+        {13, "The data is not valid."},
         {31, "A device attached to the system is not working."},
         {32, "The file is in use by another process."},
         {80, "The file already exists."},
