@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <limits>
+#include <new>
 
 namespace platform {
 namespace {
@@ -29,9 +30,12 @@ public:
     void BusyWaitMs(uint32_t ms) override { SleepMs(ms); }
 };
 
+// Never destroyed: objects destroyed at exit (a trace object that times the whole program)
+// may still read the clock.
 RealClock& TheRealClock() {
-    static RealClock clock;
-    return clock;
+    alignas(RealClock) static unsigned char storage[sizeof(RealClock)];
+    static RealClock* const clock = new (storage) RealClock;
+    return *clock;
 }
 
 std::atomic<Clock*> g_installed{nullptr};

@@ -8,10 +8,7 @@
 
 namespace {
 
-std::vector<std::unique_ptr<txLogOutput>>& Outputs() {
-    static std::vector<std::unique_ptr<txLogOutput>> outputs;
-    return outputs;
-}
+std::vector<std::unique_ptr<txLogOutput>>& Outputs() { return TheTracingState().outputs; }
 
 }  // namespace
 

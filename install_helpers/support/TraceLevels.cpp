@@ -1,6 +1,5 @@
 #include "install_helpers/support/TraceLevels.h"
 
-#include <map>
 #include <memory>
 
 #include "install_helpers/support/LogOutputList.h"
@@ -8,21 +7,14 @@
 #include "install_helpers/support/txLogOutputLogFile.h"
 #include "install_helpers/support/txRegistryKey.h"
 
-namespace {
-
-std::map<uint32_t, uint32_t>& Words() {
-    static std::map<uint32_t, uint32_t> words;
-    return words;
+TracingState& TheTracingState() {
+    static TracingState state;
+    return state;
 }
 
-}  // namespace
+uint32_t& TraceWord(uint32_t id) { return TheTracingState().words[id]; }
 
-uint32_t& TraceWord(uint32_t id) { return Words()[id]; }
-
-uint32_t& InstalledOutputs() {
-    static uint32_t mask = 0;
-    return mask;
-}
+uint32_t& InstalledOutputs() { return TheTracingState().installedOutputs; }
 
 void ReadTraceWordAndInstallOutputs(uint32_t id, const char* name, const char* path) {
     txRegistryKey key(platform::registry::kHkeyLocalMachine, kAppLogLevelsPath, true);
@@ -42,6 +34,6 @@ void ReadTraceWordAndInstallOutputs(uint32_t id, const char* name, const char* p
 
 void ResetTracingForTesting() {
     RemoveLogOutputs(nullptr);
-    Words().clear();
+    TheTracingState().words.clear();
     InstalledOutputs() = 0;
 }

@@ -3,6 +3,11 @@
 // HKEY_LOCAL_MACHINE\...\Setup\AppLogLevels by the first trace object of that id that reads
 // the registry (txDebugSupportEx), and the mask of the output bits acted on so far.
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "install_helpers/support/txLogOutput.h"
 
 // The id under which this build of the support library traces its own functions: the program
 // that links it chooses (attachdrv 0, detachdrv 16).
@@ -24,6 +29,15 @@ enum TraceLevelBits : uint32_t {
 
 constexpr const char* kAppLogLevelsPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Setup\\AppLogLevels";
 constexpr const char* kDefaultLogFile = "c:\\logfile";
+
+// Everything tracing keeps for the life of the process. The first trace object makes it, so it
+// outlives every trace object, static ones included, whose ends still write lines.
+struct TracingState {
+    std::map<uint32_t, uint32_t> words;
+    uint32_t installedOutputs = 0;
+    std::vector<std::unique_ptr<txLogOutput>> outputs;  // in the order they were added
+};
+TracingState& TheTracingState();
 
 // The word of a trace id (0 until read).
 uint32_t& TraceWord(uint32_t id);

@@ -2,9 +2,11 @@
 // A named trace object.
 #include <cstdint>
 
+#include "install_helpers/support/TraceLevels.h"
+
 class txDebugBase {
 public:
-    explicit txDebugBase(const char* name) : name_(name) {}
+    explicit txDebugBase(const char* name) : name_(name) { TheTracingState(); }
     virtual ~txDebugBase() = default;
     txDebugBase(const txDebugBase&) = delete;
     txDebugBase& operator=(const txDebugBase&) = delete;

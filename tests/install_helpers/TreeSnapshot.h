@@ -4,13 +4,16 @@
 #include <map>
 #include <string>
 
-#include "tests/support/ScratchFolder.h"
+#include "platform/FileBytes.h"
 
 inline std::map<std::string, std::string> TreeSnapshot(const std::string& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         const std::string relative = std::filesystem::relative(entry.path(), root).string();
-        files[relative] = entry.is_directory() ? std::string("<folder>") : ScratchFolder::Read(entry.path().string());
+        std::string bytes = "<folder>";
+        int err = 0;
+        if (!entry.is_directory()) platform::ReadFileBytes(entry.path().string(), 1ull << 30, &bytes, &err);
+        files[relative] = bytes;
     }
     return files;
 }
