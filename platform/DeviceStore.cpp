@@ -61,6 +61,9 @@ bool ParseLine(const std::string& rawLine, Member* member, bool* present) {
     member->instanceId = line.substr(tab1 + 1, tab2 - tab1 - 1);
     member->line = rawLine;
     *present = flag == "1";
+    // Instance ids are printable text; a control byte (a NUL included) makes it no device line.
+    for (unsigned char c : member->instanceId)
+        if (c < 0x20 || c == 0x7F) return false;
     return !member->instanceId.empty() && GuidFromText(line.substr(0, tab1), &member->classGuid);
 }
 

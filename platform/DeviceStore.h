@@ -4,7 +4,8 @@
 //
 //     {class GUID}<TAB>instance id<TAB>1 (present) or 0 (absent)
 //
-// A missing file means no devices; lines of another shape are ignored and kept. Removing a
+// A missing file means no devices; lines of another shape (an instance id holding a control
+// byte among them) are ignored and kept. Removing a
 // device rewrites the file without its line, atomically. SetupDiGetClassDevsA (Devices.h)
 // serves a class list from here when its flags lack DIGCF_DEVICEINTERFACE; with
 // DIGCF_PRESENT only present devices are listed. Faults per call: ScopedSetupFault.
