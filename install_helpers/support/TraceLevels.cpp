@@ -1,6 +1,7 @@
 #include "install_helpers/support/TraceLevels.h"
 
 #include <memory>
+#include <new>
 
 #include "install_helpers/support/LogOutputList.h"
 #include "install_helpers/support/txLogOutputDebugString.h"
@@ -27,8 +28,12 @@ void ReadTraceWordAndInstallOutputs(uint32_t id, const char* name, const char* p
     TraceWord(id) = word;
     const uint32_t fresh = word & ~InstalledOutputs();
     InstalledOutputs() |= word;
-    if (fresh & kTraceToDebugger) AddLogOutput(std::make_unique<txLogOutputDebugString>());
-    if (fresh & kTraceToLogFile) AddLogOutput(std::make_unique<txLogOutputLogFile>(path ? path : kDefaultLogFile));
+    try {
+        if (fresh & kTraceToDebugger) AddLogOutput(std::make_unique<txLogOutputDebugString>());
+        if (fresh & kTraceToLogFile) AddLogOutput(std::make_unique<txLogOutputLogFile>(path ? path : kDefaultLogFile));
+    } catch (const std::bad_alloc&) {
+        // An output that cannot be had is left out; tracing goes on with the others.
+    }
     key.Close();
 }
 
