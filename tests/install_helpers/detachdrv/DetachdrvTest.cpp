@@ -196,6 +196,16 @@ TEST_F(LaunchExeTest, TheQuotedProgramRunsInItsFolderAndItsEndIsAwaited) {
               folder_.substr(0, folder_.size() - 1) + "\n" + folder_ + "fake_child\nexit7\n");
 }
 
+TEST_F(LaunchExeTest, AFolderLongerThanAnyFixedBufferStillRuns) {
+    std::string deep = folder_;
+    for (int i = 0; i < 6; ++i) deep += "a folder with a long name, blanks and more text " + std::to_string(i) + "/";
+    ASSERT_GT(deep.size(), 300u);
+    std::filesystem::create_directories(deep);
+    std::filesystem::copy_file(FAKE_CHILD, deep + "fake_child");
+    EXPECT_EQ(detachdrv::LaunchExe(txString(deep.c_str()), "fake_child", "exit0"), 0);
+    EXPECT_EQ(ScratchFolder::Read(record_), deep.substr(0, deep.size() - 1) + "\n" + deep + "fake_child\nexit0\n");
+}
+
 TEST_F(LaunchExeTest, ABlockingChildTimesOutAndAMissingOneDoesNotStart) {
     HeldStdin held;
     platform::ScopedLaunchDeadline deadline(0);

@@ -70,6 +70,16 @@ TEST_F(TxRegistryKeyTest, TextsAreWrittenWithTheirNulAndReadUnexpanded) {
     }
 }
 
+TEST_F(TxRegistryKeyTest, ATextThatCannotBeReadAfterItsSizeReadsAsEmpty) {
+    SeedText(kKey, "Path", "/opt/tethrix");
+    txRegistryKey key(kHklm, kKey, false);
+    reg::ScopedRegistryFault secondRead(reg::RegistryOp::kQuery, kHklm, kKey, 234, 1, 1);
+    const txString text = key.QueryString("Path");
+    EXPECT_EQ(text.GetLength(), 0u);  // not 12 zero bytes
+    EXPECT_EQ(key.GetLastError(), 234);
+    EXPECT_STREQ(key.QueryString("Path").GetText(), "/opt/tethrix");
+}
+
 TEST_F(TxRegistryKeyTest, AccessMasksMoveWithCloseUpgradeAndCopies) {
     SeedDword(kKey, "Word", 1);
     txRegistryKey key(kHklm, kKey, false);
