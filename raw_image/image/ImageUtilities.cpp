@@ -57,27 +57,22 @@ uint32_t RotateRect(SdkRect16& rect, int32_t frameWidth, int32_t frameHeight, fl
         return image_status::kBadAngle;
     const auto degrees = static_cast<int32_t>(angle);
     const int32_t x = rect.x, y = rect.y, w = rect.width, h = rect.height;
-    SdkRect16 rotated = rect;
+    const auto field = [](int32_t value) { return static_cast<uint16_t>(value); };
     switch (degrees) {
     case 0:
         return image_status::kOk;
     case 90: case -270:
-        rotated = {static_cast<int16_t>(frameHeight - y - h), static_cast<int16_t>(x), static_cast<int16_t>(h),
-                   static_cast<int16_t>(w)};
-        break;
+        rect = {field(frameHeight - y - h), field(x), field(h), field(w)};
+        return image_status::kOk;
     case 180: case -180:
-        rotated = {static_cast<int16_t>(frameWidth - x - w), static_cast<int16_t>(frameHeight - y - h),
-                   static_cast<int16_t>(w), static_cast<int16_t>(h)};
-        break;
+        rect = {field(frameWidth - x - w), field(frameHeight - y - h), field(w), field(h)};
+        return image_status::kOk;
     case 270: case -90:
-        rotated = {static_cast<int16_t>(y), static_cast<int16_t>(frameWidth - x - w), static_cast<int16_t>(h),
-                   static_cast<int16_t>(w)};
-        break;
+        rect = {field(y), field(frameWidth - x - w), field(h), field(w)};
+        return image_status::kOk;
     default:
         return image_status::kBadAngle;
     }
-    rect = rotated;
-    return image_status::kOk;
 }
 
 void PackNibbles(int32_t high, int32_t low, uint8_t& out)
@@ -105,7 +100,7 @@ void SplitRgb8(uint16_t* red, uint16_t* green, uint16_t* blue, const uint8_t* so
 
 void CopyPlaneRegion16(const uint16_t* plane, const SdkRect16& rect, size_t rowStride, uint16_t* destination)
 {
-    if (rect.height <= 0 || rect.width <= 0)
+    if (rect.height == 0 || rect.width == 0)
         return;
     const auto width = static_cast<size_t>(rect.width);
     for (int32_t row = 0; row < rect.height; ++row) {

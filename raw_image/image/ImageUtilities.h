@@ -5,12 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-struct SdkRect16 {
-    int16_t x = 0;
-    int16_t y = 0;
-    int16_t width = 0;
-    int16_t height = 0;
-};
+#include "camera_sdk/include/tethrix_sdk.h"
 
 // Broken-down time as the image descriptor keeps it: seconds, minutes, hours, day,
 // month - 1, year - 1900, day of week, day of year, daylight flag (the last three -1).
@@ -25,6 +20,8 @@ uint32_t CopyToNewBuffer(const uint8_t* source, int32_t length, std::unique_ptr<
 
 bool HighestBitIndex(int32_t value, int32_t& index);
 
+// Turns the rectangle (SdkRect16 of the C interface) inside a W x H frame; 0x4308 for an angle
+// other than 0, +-90, +-180, +-270.
 uint32_t RotateRect(SdkRect16& rect, int32_t frameWidth, int32_t frameHeight, float angle);
 
 void PackNibbles(int32_t high, int32_t low, uint8_t& out);

@@ -1,9 +1,29 @@
 #include "raw_image/image/SdkImageFactory.h"
 
+#include <memory>
+
+#include "raw_image/image/SdkImageBase.h"
+
 namespace {
 
+// The library's own factory: SdkImageBase::CreateForFile and the image classes it knows.
+class BuiltInImageFactory : public SdkImageFactory {
+public:
+    int32_t CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* imageDescriptor,
+                          uint32_t, const SdkDriverSettings* settings, SdkSourceDescriptor* sourceDescriptor,
+                          SdkImage*& image, const SdkImageEntry& entry) override
+    {
+        std::unique_ptr<SdkImageBase> created;
+        const uint32_t status = SdkImageBase::CreateForFile(source, index, kind, imageDescriptor, settings,
+                                                            sourceDescriptor, created, entry);
+        image = created.release();
+        return static_cast<int32_t>(status);
+    }
+};
+
 SdkImageFactory*& Installed() {
-    static SdkImageFactory* factory = nullptr;
+    static BuiltInImageFactory builtIn;
+    static SdkImageFactory* factory = &builtIn;
     return factory;
 }
 

@@ -1,0 +1,127 @@
+#include "raw_image/image/JpegMarkerScan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "raw_image/image/ImageStatus.h"
+
+namespace {
+
+constexpr uint8_t kApp0 = 0xE0, kApp1 = 0xE1, kApp8 = 0xE8, kApp13 = 0xED;
+constexpr uint64_t kJfifFieldsEnd = 16;     // unit at p + 11, X density at p + 12
+constexpr uint64_t kApp13HeadBytes = 30;    // identifier, first resource header, its size
+constexpr uint64_t kResolutionInfoBytes = 16;
+constexpr uint16_t kResolutionInfoId = 0x03ED;
+
+uint32_t Be16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
+uint32_t Be32(const uint8_t* p) { return (Be16(p) << 16) | Be16(p + 2); }
+
+enum class WalkEnd { Continue, Stop };
+
+// Resources of the APP13 segment at p (length field L), bounded by the segment and the bytes.
+WalkEnd WalkResources(const uint8_t* b, uint64_t length, uint64_t p, uint64_t segmentLength, JpegMarkers& m)
+{
+    const uint64_t end = std::min(p + 2 + segmentLength, length);
+    uint64_t q = p + 1;
+    for (;;) {
+        q += 1;
+        if (q + 4 > end)
+            return WalkEnd::Stop;  // no further resource in the segment: the marker walk ends too
+        if (std::memcmp(b + q, "8BIM", 4) != 0)
+            continue;
+        if (q + 6 > end)
+            return WalkEnd::Stop;
+        if (Be16(b + q + 4) == kResolutionInfoId) {
+            if (q + 12 + kResolutionInfoBytes <= end)
+                m.resolutionInfoPosition = static_cast<uint32_t>(q + 12);
+            return WalkEnd::Continue;
+        }
+        uint64_t r = q + 8;
+        while (r < end && b[r] != 0)
+            ++r;
+        if (r >= end)
+            return WalkEnd::Stop;
+        if (r % 2 != 0)
+            ++r;
+        if (r + 4 > end)
+            return WalkEnd::Stop;
+        q = r + Be32(b + r);
+        if (q >= end)
+            return WalkEnd::Stop;
+    }
+}
+
+void TakeJfifFields(const uint8_t* b, uint64_t length, uint64_t p, uint32_t segmentLength, JpegMarkers& m)
+{
+    if (segmentLength < kJfifFieldsEnd || p + kJfifFieldsEnd > length || std::memcmp(b + p + 4, "JFIF\0", 5) != 0)
+        return;
+    m.app0Position = static_cast<uint32_t>(p);
+    m.app0Length = segmentLength;
+    m.densityUnit = b[p + 11];
+    m.xDensity = static_cast<uint16_t>(Be16(b + p + 12));
+}
+
+// The APP13 head: identifier and first resource. 0x6012 when it lies beyond the bytes.
+uint32_t TakePhotoshopHead(const uint8_t* b, uint64_t length, uint64_t p, uint32_t segmentLength, JpegMarkers& m)
+{
+    if (p + kApp13HeadBytes > length)
+        return image_status::kBeyondHeader;
+    m.app13LengthPlus2 = segmentLength + 2;
+    m.firstResourceSize = Be16(b + p + 28);
+    if (p + kApp13HeadBytes + m.firstResourceSize <= p + 2 + segmentLength) {
+        m.iptcRecordPosition = static_cast<uint32_t>(p);
+        m.iptcDataPosition = static_cast<uint32_t>(p + kApp13HeadBytes);
+    } else {
+        m.firstResourceSize = 0;  // a first resource larger than its segment is no IPTC block
+    }
+    return image_status::kOk;
+}
+
+}  // namespace
+
+uint32_t ScanJpegMarkers(const uint8_t* b, size_t validLength, bool examineApp13, JpegMarkers& m)
+{
+    const uint16_t unit = m.densityUnit, density = m.xDensity;
+    m = JpegMarkers{};
+    m.densityUnit = unit;
+    m.xDensity = density;
+    const uint64_t n = validLength;
+    if (b == nullptr || n < 6 || b[0] != 0xFF || b[1] != 0xD8)
+        return image_status::kNoJpegMarkers;
+    uint32_t segmentLength = Be16(b + 4);
+    if (segmentLength + 6ull > n)
+        return image_status::kNoJpegMarkers;
+    uint64_t p = 2;
+    for (;;) {
+        if (p + 4 > n || b[p] != 0xFF)
+            return image_status::kNoJpegMarkers;
+        switch (b[p + 1]) {
+        case kApp0:
+            TakeJfifFields(b, n, p, segmentLength, m);
+            break;
+        case kApp1:
+            if (p + 10 + 12 > n)
+                return image_status::kBeyondHeader;  // no whole TIFF header: not a JPEG of ours
+            m.jpegOffset = static_cast<uint32_t>(p + 10);
+            return image_status::kOk;
+        case kApp8:
+            m.app8Position = static_cast<uint32_t>(p);
+            m.app8Length = segmentLength;
+            break;
+        case kApp13:
+            if (!examineApp13)
+                break;
+            if (const uint32_t status = TakePhotoshopHead(b, n, p, segmentLength, m); status != 0)
+                return status;
+            if (WalkResources(b, n, p, segmentLength, m) == WalkEnd::Stop)
+                return image_status::kOk;
+            break;
+        default:
+            break;
+        }
+        p += uint64_t{segmentLength} + 2;
+        if (p + 4 > n)
+            return image_status::kBeyondHeader;
+        segmentLength = Be16(b + p + 2);
+    }
+}

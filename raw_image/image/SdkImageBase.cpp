@@ -1,0 +1,229 @@
+#include "raw_image/image/SdkImageBase.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "camera_sdk/frame/SdkCompanionList.h"
+#include "camera_sdk/frame/SdkSource.h"
+#include "raw_image/image/ImageStatus.h"
+
+namespace {
+
+constexpr int32_t kDefaultOutputType = 4;
+constexpr uint32_t kRawByteCountBeforeHeader = 12;
+
+}  // namespace
+
+SdkImageBase::SdkImageBase(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
+    : SdkImage(source, settings)
+{
+    SetDefaults();
+    if (source != nullptr && (source->type == DC_DESCRIPTOR_FOLDER || source->type == DC_DESCRIPTOR_IMAGE_FILE)) {
+        std::memcpy(processingFolder_.data(), source->location.path, processingFolder_.size());
+        processingFolder_.back() = '\0';
+    }
+}
+
+SdkImageBase::~SdkImageBase() = default;
+
+void SdkImageBase::SetDefaults()
+{
+    info_ = SdkImageDescriptor{};
+    info_.outputType = kDefaultOutputType;
+    info_.number = -1;
+    info_.rawByteCount = kRawByteCountBeforeHeader;
+    info_.colorFlag = 1;
+    info_.family = 4;
+    info_.whiteBalanceFileStatus = static_cast<int32_t>(image_status::kNoWhiteBalanceFile);
+    static constexpr int32_t kLumaChroma[9] = {128, -108, -20, 77, 151, 28, -43, -85, 128};
+    for (int entry = 0; entry < 9; ++entry) {
+        Numerator(lumaChromaMatrix_, entry) = kLumaChroma[entry];
+        Denominator(lumaChromaMatrix_, entry) = 256;
+    }
+    BuildHiddenTable();
+}
+
+// Building the table zeroes the margins and every member it lists.
+void SdkImageBase::BuildHiddenTable()
+{
+    static_assert(sizeof leftMarginWord_ == 4 && sizeof topMarginWord_ == 4 && sizeof formatWords_[0] == 4 &&
+                  sizeof tagValueCountWord_ == 4 && sizeof furtherWords_[0] == 4 && sizeof word9_ == 4 &&
+                  sizeof word18_ == 4 && sizeof block32_ == 32);
+    rawGeometry_.left = rawGeometry_.top = 0;
+    leftMarginWord_ = topMarginWord_ = 0;
+    formatWords_[0] = formatWords_[1] = 0;
+    tagValueCountWord_ = 0;
+    furtherWords_[0] = furtherWords_[1] = 0;
+    std::memset(block32_, 0, sizeof block32_);
+    word9_ = word18_ = 0;
+    hiddenTable_ = {};
+    hiddenTable_[0] = {&leftMarginWord_, 4};
+    hiddenTable_[1] = {&topMarginWord_, 4};
+    hiddenTable_[2] = {&formatWords_[0], 4};
+    hiddenTable_[3] = {&formatWords_[1], 4};
+    hiddenTable_[4] = {&tagValues_, 0};  // served by GetHidden itself
+    hiddenTable_[5] = {&tagValueCountWord_, 4};
+    hiddenTable_[6] = {&furtherWords_[0], 4};
+    hiddenTable_[7] = {&furtherWords_[1], 4};
+    hiddenTable_[8] = {block32_, 32};
+    hiddenTable_[9] = {&word9_, 4};
+    hiddenTable_[18] = {&word18_, 4};
+}
+
+SdkImageBase::HiddenSlot SdkImageBase::HiddenEntry(int32_t id) const
+{
+    return id >= 0 && id < kHiddenSlots ? hiddenTable_[static_cast<size_t>(id)] : HiddenSlot{};
+}
+
+// ---- entry I/O ------------------------------------------------------------------------------
+
+uint32_t SdkImageBase::ReadEntry(void* buffer, uint64_t offset, uint64_t length)
+{
+    SdkSource* source = GetSource();
+    if (source == nullptr)
+        return image_status::kBadArgument;
+    if (length == 0)
+        return image_status::kOk;
+    if (buffer == nullptr)
+        return image_status::kBadArgument;
+    if (offset > fileSize_ || length > fileSize_ - offset || offset + length > UINT32_MAX)
+        return image_status::kFileCorrupt;
+    return static_cast<uint32_t>(source->ReadImageData(entryIndex_, static_cast<uint32_t>(length), buffer, 0,
+                                                       static_cast<uint32_t>(offset), 0));
+}
+
+uint32_t SdkImageBase::WriteEntry(const void* buffer, uint64_t offset, uint64_t length)
+{
+    SdkSource* source = GetSource();
+    if (source == nullptr || buffer == nullptr)
+        return image_status::kBadArgument;
+    if (offset + length > UINT32_MAX)
+        return image_status::kFileCorrupt;
+    return static_cast<uint32_t>(source->WriteImageData(entryIndex_, static_cast<uint32_t>(length), buffer,
+                                                        static_cast<uint32_t>(offset), 0));
+}
+
+uint32_t SdkImageBase::ReadFileHead(std::vector<uint8_t>& bytes, uint32_t length, uint32_t& valid)
+{
+    valid = static_cast<uint32_t>(std::min<uint64_t>(length, fileSize_));
+    try {
+        bytes.assign(length, 0);
+    } catch (const std::bad_alloc&) {
+        return image_status::kNoMemory;
+    }
+    return ReadEntry(bytes.data(), 0, valid);
+}
+
+uint32_t SdkImageBase::ReadFileBytes(void* buffer, uint64_t offset, uint64_t length)
+{
+    return ReadEntry(buffer, offset, length);
+}
+
+bool SdkImageBase::LiesOnScsiCamera() const
+{
+    const SdkSource* source = GetSource();
+    if (source == nullptr)
+        return false;
+    const SdkSourceDescriptor* d = source->Descriptor();
+    return d->kind == DC_CAMERA_KIND_SCSI && d->type == DC_DESCRIPTOR_CAMERA;
+}
+
+uint32_t SdkImageBase::EnsurePipeline()
+{
+    if (pipeline_)
+        return image_status::kOk;
+    pipeline_.reset(new (std::nothrow) SdkImagePipeline);
+    return pipeline_ ? image_status::kOk : image_status::kOutOfMemory;
+}
+
+uint32_t SdkImageBase::StoreText(const char* text, uint32_t length, std::vector<char>& storage,
+                                 uint32_t& lengthField, const char*& pointerField)
+{
+    try {
+        storage.assign(length + 1, '\0');
+    } catch (const std::bad_alloc&) {
+        return image_status::kNoMemoryForCopy;
+    }
+    if (length != 0)
+        std::memcpy(storage.data(), text, length);
+    lengthField = length;
+    pointerField = storage.data();
+    return image_status::kOk;
+}
+
+// ---- simple operations ------------------------------------------------------------------------
+
+int32_t SdkImageBase::GetEntryIndex(int32_t* index)
+{
+    if (index != nullptr)
+        *index = entryIndex_;
+    return 0;
+}
+
+int32_t SdkImageBase::SetImageName(const char* name)
+{
+    if (name == nullptr)
+        return static_cast<int32_t>(image_status::kBadArgument);
+    try {
+        name_ = name;
+    } catch (const std::bad_alloc&) {
+        return static_cast<int32_t>(image_status::kNoMemoryForCopy);
+    }
+    info_.name = name_.c_str();
+    return 0;
+}
+
+SdkImageDescriptor* SdkImageBase::GetImageInfo(SdkImageDescriptor* buffer)
+{
+    if (buffer != nullptr)
+        std::memcpy(buffer, &info_, sizeof info_);
+    return buffer;
+}
+
+int32_t SdkImageBase::GetSoundInfo(int32_t index, SdkSoundInfo* info)
+{
+    return sound_ ? sound_->GetSoundInfo(index, info) : static_cast<int32_t>(image_status::kBadArgument);
+}
+
+int32_t SdkImageBase::GetSound(SdkSoundInfo* info, void* buffer)
+{
+    return sound_ ? sound_->GetSound(info, buffer) : static_cast<int32_t>(image_status::kBadArgument);
+}
+
+int32_t SdkImageBase::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
+{
+    if (!pipeline_)
+        return static_cast<int32_t>(image_status::kBadArgument);
+    return static_cast<int32_t>(pipeline_->LoadRawData(buffer, chunkCount, done, 1));
+}
+
+int32_t SdkImageBase::CleanupCache()
+{
+    if (pipeline_)
+        pipeline_->ReleaseRaster();
+    return 0;
+}
+
+uint32_t SdkImageBase::ResetCache() { return pipeline_ ? pipeline_->ResetDecodedRaster() : image_status::kOk; }
+
+int32_t SdkImageBase::DecompressCache(int32_t value)
+{
+    return pipeline_ ? static_cast<int32_t>(pipeline_->DecodeRaster(value, 1, 1, 0)) : 0;
+}
+
+int32_t SdkImageBase::WriteWhiteBalanceFile(const char*, const char*)
+{
+    return static_cast<int32_t>(image_status::kNoWhiteBalanceFile);
+}
+
+int32_t SdkImageBase::ReservedOperation(int32_t) { return 0; }
+uint32_t SdkImageBase::OnImageTypeChanged(int32_t) { return image_status::kOk; }
+uint32_t SdkImageBase::PrepareRender() { return image_status::kOk; }
+uint32_t SdkImageBase::CheckFileVersion(uint32_t) { return image_status::kOk; }
+
+uint32_t SdkImageBase::SetCapabilities(int32_t colourFlag)
+{
+    info_.capabilities = colourFlag != 0 ? 0x1B00u : 0x1900u;
+    return image_status::kOk;
+}

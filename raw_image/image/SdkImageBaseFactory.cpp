@@ -1,0 +1,257 @@
+// The image factory: reads the start of a file through its source, tells a JPEG file from a
+// camera TIFF file, reads the TIFF header far enough to know the model family and the file
+// version, and creates and opens the image of the class that serves the file.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "camera_sdk/frame/SdkSource.h"
+#include "camera_sdk/frame/SdkUtilities.h"
+#include "raw_image/formats/SdkTiffReader.h"
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/image/ImageUtilities.h"
+#include "raw_image/image/JpegMarkerScan.h"
+#include "raw_image/image/SdkImageBase.h"
+#include "raw_image/image/SdkImageClassTable.h"
+
+namespace {
+
+constexpr int32_t kKindTiff = 0;
+constexpr int32_t kKindJpeg = 1;
+constexpr int32_t kKindWideTiff = 3;
+constexpr uint32_t kWideImage = 512;
+constexpr uint32_t kHeaderLengthWordEnd = 12;
+
+struct FileHeaderFacts {
+    int32_t family = 4;
+    int32_t modelId = 0;
+    uint32_t fileVersion = 0;
+};
+
+bool StartsWithByteOrderMark(const uint8_t* tiff, uint64_t length)
+{
+    return length >= 4 && (std::memcmp(tiff, "MM\0*", 4) == 0 || std::memcmp(tiff, "II*\0", 4) == 0);
+}
+
+// The TIFF header's check, with a first IFD offset of 0 told apart from a missing mark.
+uint32_t CheckTiffHeader(SdkTiffReader& reader, const uint8_t* tiff, uint64_t length, uint32_t& firstIfd)
+{
+    firstIfd = 0;
+    const uint32_t status = reader.CheckHeader(tiff, static_cast<size_t>(length), firstIfd);
+    if (status == image_status::kNotTiff && StartsWithByteOrderMark(tiff, length))
+        return image_status::kFileCorrupt;
+    return status;
+}
+
+std::string ModelText(const SdkTiffHeader& header)
+{
+    const size_t count = std::min<size_t>(header.ModelCount, sizeof header.Model);
+    const std::string text(header.Model, count);
+    return text.substr(0, text.find('\0'));
+}
+
+// Model family, model id and file version of the TIFF structure; may turn kind 0 into 3.
+// 0 with family 4 when the first IFD lies beyond the bytes given.
+uint32_t ParseFileHeader(const uint8_t* tiff, uint64_t length, int32_t& kind, FileHeaderFacts& facts)
+{
+    facts = FileHeaderFacts{};
+    SdkTiffReader reader;
+    uint32_t firstIfd = 0;
+    if (const uint32_t status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0)
+        return status;
+    if (firstIfd > length)
+        return image_status::kOk;
+    SdkTiffHeader ifd0;
+    if (const uint32_t status = reader.ParseIfd(tiff, length, firstIfd, ifd0, nullptr, nullptr, true); status != 0)
+        return status;
+    const std::string model = ModelText(ifd0);
+    if (!model.empty()) {
+        int32_t reserved = 0;
+        facts.family = LookUpModel(model.c_str(), &reserved, &facts.modelId);
+    }
+    if (kind == kKindTiff && ifd0.ImageWidth > kWideImage && facts.modelId != 0)
+        kind = kKindWideTiff;
+    if (ifd0.MakerIfdOffset == 0)
+        return image_status::kOk;  // no maker IFD: version 0
+    SdkTiffHeader maker;
+    const uint32_t status = reader.ParseIfd(tiff, length, ifd0.MakerIfdOffset, maker, nullptr, nullptr, false);
+    if (status == 0)
+        facts.fileVersion = maker.FileVersion;
+    else if (status != image_status::kBeyondHeader)
+        return kind != kKindTiff ? image_status::kNoJpegMarkers : image_status::kFileCorrupt;
+    return image_status::kOk;
+}
+
+// The header length word at bytes 8 to 11 of the TIFF structure, at most 1 000 000.
+uint32_t GetHeaderLength(const uint8_t* tiff, uint64_t length, uint32_t& headerLength)
+{
+    headerLength = 0;
+    SdkTiffReader reader;
+    uint32_t firstIfd = 0;
+    if (const uint32_t status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0)
+        return status;
+    if (length < kHeaderLengthWordEnd)
+        return image_status::kBeyondHeader;
+    headerLength = std::min(reader.ReadLong(8), SdkImageBase::kMaxHeaderLength);
+    return image_status::kOk;
+}
+
+// Without a header length word: the raw data of the second sub-IFD starts behind the header.
+uint32_t FindRasterStart(const uint8_t* tiff, uint64_t length, uint32_t& rasterStart)
+{
+    rasterStart = 0;
+    SdkTiffReader reader;
+    uint32_t firstIfd = 0;
+    if (const uint32_t status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0)
+        return status;
+    SdkTiffHeader ifd0;
+    if (const uint32_t status = reader.ParseIfd(tiff, length, firstIfd, ifd0, nullptr, nullptr, false); status != 0)
+        return status;
+    if (ifd0.SubIFDs[1] == 0)
+        return image_status::kFileCorrupt;
+    SdkTiffHeader raw;
+    if (const uint32_t status = reader.ParseIfd(tiff, length, ifd0.SubIFDs[1], raw, nullptr, nullptr, false);
+        status != 0)
+        return status;
+    rasterStart = raw.StripOffsets[0];
+    return image_status::kOk;
+}
+
+// The steps of the factory up to the choice of the class: the bytes of the header, the kind,
+// where the TIFF structure starts and what its header says.
+class HeaderProbe {
+public:
+    HeaderProbe(SdkSource& source, int32_t index, int32_t kind) : source_(source), index_(index), kind_(kind) {}
+
+    uint32_t Run()
+    {
+        uint32_t size = 0;
+        if (const int32_t info = source_.GetImageInfo(index_, &size, nullptr, nullptr); info != 0)
+            return static_cast<uint32_t>(info);
+        fileSize_ = size;
+        if (const uint32_t status = ReadHead(SdkImageBase::kProbeBytes); status != 0)
+            return status;
+        if (const uint32_t status = TestJpeg(); status != 0)
+            return status;
+        uint32_t status = ParseFileHeader(Tiff(), TiffLength(), kind_, facts_);
+        if (status == image_status::kBeyondHeader) {
+            facts_.family = 4;
+            status = image_status::kOk;
+        } else if (status == image_status::kNotTiff) {
+            return kind_ == kKindJpeg ? image_status::kNoJpegMarkers : image_status::kNotTiff;
+        }
+        if (status != 0 || facts_.family == 0)
+            return status;
+        return ReadWholeHeader();
+    }
+
+    int32_t Kind() const { return kind_; }
+    const FileHeaderFacts& Facts() const { return facts_; }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    uint32_t Valid() const { return valid_; }
+    uint32_t JpegOffset() const { return markers_.jpegOffset; }
+
+private:
+    const uint8_t* Tiff() const { return bytes_.data() + markers_.jpegOffset; }
+    uint64_t TiffLength() const { return valid_ - markers_.jpegOffset; }
+
+    uint32_t ReadHead(uint32_t length)
+    {
+        valid_ = static_cast<uint32_t>(std::min<uint64_t>(length, fileSize_));
+        bytes_.assign(length, 0);
+        if (valid_ == 0)
+            return image_status::kOk;
+        return static_cast<uint32_t>(source_.ReadImageData(index_, valid_, bytes_.data(), 0, 0, 0));
+    }
+
+    uint32_t TestJpeg()
+    {
+        const bool jpeg = ScanJpegMarkers(bytes_.data(), valid_, false, markers_) == 0;
+        if (!jpeg) {
+            markers_.jpegOffset = 0;
+            return kind_ == kKindJpeg ? image_status::kNoJpegMarkers : image_status::kOk;
+        }
+        if (kind_ != kKindJpeg) {
+            kind_ = kKindJpeg;
+            source_.SetImageKind(index_, kKindJpeg);
+        }
+        return image_status::kOk;
+    }
+
+    // Families 1 to 3 keep their header in front of the raw data: its length is stored at
+    // bytes 8 to 11, or, where that word is 0, is where the raw data starts.
+    uint32_t ReadWholeHeader()
+    {
+        uint32_t length = 0;
+        if (const uint32_t status = GetHeaderLength(Tiff(), TiffLength(), length); status != 0)
+            return status;
+        if (length == 0) {
+            if (facts_.family < 1 || facts_.family > 3)
+                return image_status::kFileCorrupt;
+            if (const uint32_t status = FindRasterStart(Tiff(), TiffLength(), length); status != 0)
+                return status;
+            const uint64_t available = fileSize_ - markers_.jpegOffset;
+            length = static_cast<uint32_t>(std::min<uint64_t>({length, SdkImageBase::kMaxHeaderLength, available}));
+        }
+        const uint64_t size = uint64_t{length} + markers_.jpegOffset + 4;
+        if (const uint32_t status = ReadHead(static_cast<uint32_t>(size)); status != 0)
+            return status;
+        return ParseFileHeader(Tiff(), TiffLength(), kind_, facts_);
+    }
+
+    SdkSource& source_;
+    int32_t index_;
+    int32_t kind_;
+    uint64_t fileSize_ = 0;
+    std::vector<uint8_t> bytes_;
+    uint32_t valid_ = 0;
+    JpegMarkers markers_;
+    FileHeaderFacts facts_;
+};
+
+uint32_t FinishStatus(uint32_t status, int32_t kind)
+{
+    if (status == image_status::kBeyondHeader)
+        status = image_status::kFileCorrupt;
+    return status != 0 && kind == kKindJpeg ? MapImageError(status) : status;
+}
+
+}  // namespace
+
+uint32_t SdkImageBase::CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* descriptor,
+                                     const SdkDriverSettings* settings, SdkSourceDescriptor* sourceDescriptor,
+                                     std::unique_ptr<SdkImageBase>& image, const SdkImageEntry& entry)
+{
+    image.reset();
+    if (descriptor == nullptr)
+        return image_status::kBadArgument;
+    HeaderProbe probe(source, index, kind);
+    uint32_t status = image_status::kOk;
+    try {
+        status = probe.Run();
+        if (status == 0) {
+            const SdkImageClassChoice choice =
+                ChooseImageClass(probe.Facts().family, probe.Kind(), probe.Facts().fileVersion);
+            const SdkImageCreator create = choice.status == 0 ? FindImageCreator(choice.imageClass) : nullptr;
+            if (choice.status != 0)
+                status = choice.status;
+            else if (create == nullptr)
+                status = image_status::kNotSupported;
+            else if (!(image = create(sourceDescriptor, settings)))
+                status = image_status::kNoMemory;
+        }
+        if (status == 0 && probe.Kind() == kKindJpeg)
+            status = image->ParseJpegMarkers(probe.Bytes().data(), probe.Valid(), true);
+        if (status == 0) {
+            descriptor->family = probe.Facts().family;
+            descriptor->modelId = probe.Facts().modelId;
+            image->info_.family = probe.Facts().family;
+            const uint32_t offset = probe.JpegOffset();
+            status = image->Open(index, descriptor, probe.Bytes().data() + offset, probe.Valid() - offset, entry);
+        }
+    } catch (const std::bad_alloc&) {
+        status = image_status::kNoMemory;
+    }
+    return FinishStatus(status, probe.Kind());
+}

@@ -1,0 +1,528 @@
+// Operations on the bytes of the image's file: the marker scan, the IPTC block of tag 33723
+// and its directory entry, the resolution entries, and a few values the classes share.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "camera_sdk/frame/SdkSource.h"
+#include "raw_image/formats/SdkTiffReader.h"
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/image/ImageUtilities.h"
+#include "raw_image/image/SdkImageBase.h"
+
+namespace {
+
+constexpr uint16_t kIptcTag = 33723;
+constexpr uint16_t kXResolutionTag = 282;
+constexpr uint16_t kYResolutionTag = 283;
+constexpr uint32_t kOwnFirstIfd = 768;       // where the SDK's own TIFF files keep IFD0
+constexpr uint32_t kOwnIfdBlockBytes = 256;
+constexpr uint32_t kOwnResolutionValue = 248; // 72/1 in the block: file position 1016
+constexpr uint32_t kMaxOwnEntries = 20;
+constexpr uint32_t kEntryBytes = 12;
+constexpr uint32_t kResolutionBlockBytes = 56;
+constexpr uint32_t kMaxPerInch = 10000;
+constexpr uint32_t kMaxPerCentimetre = 4000;
+
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p)
+{
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+void PutLe32(uint8_t* p, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void PutWord(uint8_t* p, uint32_t value, bool bigEndian)
+{
+    const uint32_t ordered = bigEndian ? ToBigEndian32(value) : ToLittleEndian32(value);
+    std::memcpy(p, &ordered, 4);
+}
+
+void PutShort(uint8_t* p, uint16_t value, bool bigEndian)
+{
+    if (bigEndian)
+        PutUInt16BE(value, p);
+    else
+        PutUInt16LE(value, p);
+}
+
+uint32_t RoundUpToFour(uint32_t length) { return static_cast<uint32_t>((uint64_t{length} + 3) / 4 * 4); }
+
+}  // namespace
+
+// ---- marker scan -----------------------------------------------------------------------------
+
+uint32_t SdkImageBase::ParseJpegMarkers(const uint8_t* bytes, uint32_t length, bool examineApp13)
+{
+    const uint32_t status = ScanJpegMarkers(bytes, length, examineApp13, markers_);
+    jpegOffset_ = markers_.jpegOffset;
+    iptc_.dataPosition = markers_.iptcDataPosition;
+    iptc_.recordPosition = markers_.iptcRecordPosition;
+    return status;
+}
+
+// ---- IPTC block ---------------------------------------------------------------------------------
+
+uint32_t SdkImageBase::LoadIptcBlock(const SdkTiffHeader& header)
+{
+    if (header.SensingMethodEntryPos != 0)
+        iptc_.alternatePosition = header.SensingMethodEntryPos;
+    iptc_.tagsUnordered = header.TagsUnordered;
+    iptc_.dataPosition = header.IptcOffset;
+    iptc_.recordPosition = header.IptcEntryPos;
+    iptc_.length = header.IptcLength;
+    iptc_.sizeOnFile = 0;
+    iptc_.data.clear();
+    if (iptc_.length == 0)
+        return image_status::kOk;
+    const uint64_t at = uint64_t{jpegOffset_} + iptc_.dataPosition;
+    if (iptc_.dataPosition == 0 || at > fileSize_ || iptc_.length > fileSize_ - at) {
+        // Data outside the file is no block: a later store appends a new one.
+        iptc_.length = 0;
+        iptc_.dataPosition = 0;
+        return image_status::kOk;
+    }
+    try {
+        iptc_.data.assign(iptc_.length, 0);
+    } catch (const std::bad_alloc&) {
+        iptc_.length = 0;
+        return image_status::kNoMemoryForCopy;
+    }
+    if (ReadEntry(iptc_.data.data(), at, iptc_.length) != 0) {
+        iptc_.data.clear();
+        iptc_.length = 0;
+        return image_status::kOk;
+    }
+    iptc_.sizeOnFile = iptc_.length;
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::GetIptcBlock(SdkIptcExtension* record) const
+{
+    if (record == nullptr)
+        return image_status::kBadArgument;
+    *record = SdkIptcExtension{};
+    record->length = iptc_.length;
+    record->flags = iptc_.flags;
+    record->data = iptc_.length != 0 && !iptc_.data.empty() ? iptc_.data.data() : nullptr;
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::SetIptcBlock(uint32_t length, const uint8_t* data, uint32_t flags)
+{
+    uint32_t status = image_status::kOk;
+    if (length != 0 && data == nullptr)
+        status = image_status::kBadArgument;
+    else if (flags > 3)
+        status = image_status::kBadFlags;
+    const uint32_t size = RoundUpToFour(length);
+    bool writeNeeded = status == 0;
+    if (writeNeeded && size == iptc_.length) {
+        const bool same = iptc_.length == 0 ||
+                          (iptc_.data.size() >= length && std::equal(data, data + length, iptc_.data.begin()));
+        writeNeeded = !same;
+    }
+    if (iptc_.tagsUnordered != 0 && status == 0)
+        writeNeeded = true;
+    if (writeNeeded) {
+        try {
+            if (size > iptc_.length) {
+                iptc_.data.assign(size, 0);
+                iptc_.length = size;
+            }
+            iptc_.data.assign(iptc_.length, 0);
+        } catch (const std::bad_alloc&) {
+            return image_status::kNoMemoryForCopy;
+        }
+        if (length != 0)
+            std::copy(data, data + length, iptc_.data.begin());
+        if ((flags & 1) == 0) {
+            if (LiesOnScsiCamera()) {
+                status = image_status::kIptcOnCamera;
+            } else {
+                status = StoreIptcBlock(size);
+                if (status == 0)
+                    iptc_.tagsUnordered = 0;
+            }
+        }
+    }
+    if (status == 0 || status == image_status::kIptcOnCamera)
+        iptc_.flags = flags;
+    return status;
+}
+
+// A block grown in the middle of the file would overwrite what follows it: it moves to the
+// end of the file instead, and its directory entry follows it.
+uint32_t SdkImageBase::WriteIptcBlock()
+{
+    SdkSource* source = GetSource();
+    if (source == nullptr)
+        return image_status::kBadArgument;
+    uint32_t size = 0;
+    if (const int32_t info = source->GetImageInfo(entryIndex_, &size, nullptr, nullptr); info != 0)
+        return static_cast<uint32_t>(info);
+    fileSize_ = size;
+    const uint64_t fileSize = size;
+    const uint64_t at = uint64_t{jpegOffset_} + iptc_.dataPosition;
+    const bool endsFile = at + iptc_.sizeOnFile >= fileSize;
+    const bool inPlace = iptc_.dataPosition != 0 && at <= fileSize && (iptc_.length <= iptc_.sizeOnFile || endsFile);
+    const uint64_t position = inPlace ? at : fileSize;
+    if (position + iptc_.length > UINT32_MAX)
+        return image_status::kFileCorrupt;
+    if (const uint32_t status = WriteEntry(iptc_.data.data(), position, iptc_.length); status != 0)
+        return status;
+    iptc_.dataPosition = static_cast<uint32_t>(position - jpegOffset_);
+    iptc_.sizeOnFile = inPlace ? std::max(iptc_.sizeOnFile, iptc_.length) : iptc_.length;
+    const uint64_t end = position + iptc_.length;
+    if (end > fileSize) {
+        fileSize_ = end;
+        return static_cast<uint32_t>(source->SetImageSize(entryIndex_, static_cast<uint32_t>(end)));
+    }
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::StoreIptcBlock(uint32_t newLength)
+{
+    uint32_t status = WriteIptcBlock();
+    iptc_.length = newLength;
+    if (status == 0) {
+        if (iptc_.recordPosition != 0) {
+            status = UpdateIptcTag(iptc_.dataPosition, iptc_.length);
+        } else if (iptc_.alternatePosition != 0) {
+            iptc_.recordPosition = iptc_.alternatePosition;
+            status = UpdateIptcTag(iptc_.dataPosition, iptc_.length);
+        } else {
+            status = AddIptcTag(iptc_.dataPosition, iptc_.length);
+        }
+    }
+    if (status == 0) {
+        bool changed = false;
+        status = RewriteIptcDirectory(0, changed);
+    }
+    const uint32_t resolution = WriteResolution();
+    return status != 0 ? status : resolution;
+}
+
+// Tag 33723, type LONG, count (length + 3) / 4, value the data position, in the file's order.
+uint32_t SdkImageBase::MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry)
+{
+    const bool big = bigEndian_ != 0;
+    PutShort(entry, kIptcTag, big);
+    PutShort(entry + 2, SdkTiffReader::kLong, big);
+    PutWord(entry + 4, static_cast<uint32_t>((uint64_t{length} + 3) / 4), big);
+    PutWord(entry + 8, dataPosition, big);
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::UpdateIptcTag(uint32_t dataPosition, uint32_t length)
+{
+    uint8_t entry[kEntryBytes];
+    MakeIptcTagEntry(dataPosition, length, entry);
+    const uint64_t at = uint64_t{jpegOffset_} + iptc_.recordPosition;
+    if (at + kEntryBytes > fileSize_)
+        return image_status::kFileCorrupt;
+    return WriteEntry(entry, at, kEntryBytes);
+}
+
+// Appends the 33723 entry to IFD0 of the SDK's own layout: little-endian, IFD0 at 768 in a
+// 256-byte block whose end holds the rational 72/1. Any other layout, a full directory or an
+// entry whose value lies in the bytes the rewrite clears is refused.
+uint32_t SdkImageBase::AddIptcTag(uint32_t dataPosition, uint32_t length)
+{
+    const uint32_t count = ifdEntryCounts_[0];
+    if (bigEndian_ != 0 || jpegOffset_ != 0 || firstIfdOffset_ != kOwnFirstIfd || count >= kMaxOwnEntries)
+        return image_status::kDirectoryFull;
+    uint8_t block[kOwnIfdBlockBytes];
+    if (const uint32_t status = ReadEntry(block, kOwnFirstIfd, sizeof block); status != 0)
+        return status;
+    if (Le16(block) != count)
+        return image_status::kDirectoryFull;
+    const uint32_t end = 2 + kEntryBytes * count;
+    const uint32_t clearedFrom = kOwnFirstIfd + end;
+    const uint32_t clearedTo = kOwnFirstIfd + kOwnIfdBlockBytes;
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint8_t* e = block + 2 + kEntryBytes * k;
+        const uint16_t tag = Le16(e);
+        const uint64_t bytes = uint64_t{Le32(e + 4)} * TiffTypeSize(Le16(e + 2));
+        const uint32_t value = Le32(e + 8);
+        const bool outOfLine = bytes > 4;
+        if (tag == kXResolutionTag || tag == kYResolutionTag || !outOfLine)
+            continue;
+        if (value < clearedTo && value + bytes > clearedFrom)
+            return image_status::kDirectoryFull;
+    }
+    uint8_t link[4];
+    std::memcpy(link, block + end, sizeof link);
+    std::memset(block + end, 0, sizeof block - end);
+    PutLe32(block + kOwnResolutionValue, 72);
+    PutLe32(block + kOwnResolutionValue + 4, 1);
+    for (uint32_t k = 0; k < count; ++k) {
+        uint8_t* e = block + 2 + kEntryBytes * k;
+        const uint16_t tag = Le16(e);
+        if (tag == kXResolutionTag || tag == kYResolutionTag)
+            PutLe32(e + 8, kOwnFirstIfd + kOwnResolutionValue);
+    }
+    MakeIptcTagEntry(dataPosition, length, block + end);
+    std::memcpy(block + end + kEntryBytes, link, sizeof link);
+    PutUInt16LE(static_cast<uint16_t>(count + 1), block);
+    if (const uint32_t status = WriteEntry(block, kOwnFirstIfd, sizeof block); status != 0)
+        return status;
+    ifdEntryCounts_[0] = static_cast<uint16_t>(count + 1);
+    iptc_.recordPosition = kOwnFirstIfd + end;
+    return image_status::kOk;
+}
+
+// Puts the entries of directory k in tag order (a replaced entry may have broken it) and
+// writes the directory back when that changed anything.
+uint32_t SdkImageBase::RewriteIptcDirectory(int32_t directory, bool& changed)
+{
+    changed = false;
+    if (directory < 0 || static_cast<size_t>(directory) >= ifdOffsets_.size())
+        return image_status::kBadArgument;
+    const uint32_t ifd = ifdOffsets_[static_cast<size_t>(directory)];
+    const uint16_t count = ifdEntryCounts_[static_cast<size_t>(directory)];
+    const uint64_t blockBytes = 2 + uint64_t{kEntryBytes} * count + 4;
+    const uint64_t needed = uint64_t{jpegOffset_} + ifd + blockBytes;
+    if (ifd == 0 || needed > fileSize_)
+        return image_status::kFileCorrupt;
+    std::vector<uint8_t> head;
+    try {
+        head.assign(static_cast<size_t>(needed), 0);
+    } catch (const std::bad_alloc&) {
+        return image_status::kBadArgument;
+    }
+    if (const uint32_t status = ReadEntry(head.data(), 0, needed); status != 0)
+        return status;
+    SdkTiffReader reader;
+    uint32_t firstIfd = 0;
+    if (const uint32_t status = reader.CheckHeader(head.data() + jpegOffset_, needed - jpegOffset_, firstIfd);
+        status != 0)
+        return status;
+    uint8_t* block = head.data() + jpegOffset_ + ifd;
+    uint16_t newCount = count;
+    uint32_t position = 0;
+    if (const uint32_t status = reader.SortIfdEntries(block, static_cast<size_t>(blockBytes), changed, newCount,
+                                                      kIptcTag, position);
+        status != 0)
+        return status;
+    if (!changed)
+        return image_status::kOk;
+    ifdEntryCounts_[static_cast<size_t>(directory)] = newCount;
+    if (position != 0)
+        iptc_.recordPosition = ifd + position;
+    return WriteEntry(block, uint64_t{jpegOffset_} + ifd, blockBytes);
+}
+
+// ---- resolution -----------------------------------------------------------------------------------
+
+uint32_t SdkImageBase::LoadResolution()
+{
+    const SdkResolutionInfo& e = resolution_.entries;
+    const auto xNumerator = static_cast<uint32_t>(e.XResolution[0]);
+    const auto xDenominator = static_cast<uint32_t>(e.XResolution[1]);
+    ResolutionSetting file;
+    file.origin = xDenominator == 100 ? 1 : xDenominator == 1000 ? 2 : 0;
+    file.unit = e.ResolutionUnitPos != 0 ? e.ResolutionUnit - 1 : static_cast<uint32_t>(e.YResolution[1]);
+    if (file.unit != 1 && file.unit != 2) {
+        file.origin = 0;
+        file.unit = 1;
+    }
+    if (xDenominator != 0) {
+        const double v = static_cast<double>(xNumerator) / xDenominator + 0.5;
+        const double limit = file.unit == 1 ? kMaxPerInch : kMaxPerCentimetre;
+        if (v > limit || v < 1)
+            file.origin = 0;
+        else
+            file.value = static_cast<uint16_t>(v);
+    } else {
+        file.origin = 0;
+    }
+    if (file.origin == 0)
+        file = ResolutionSetting{};
+    resolution_.file = file;
+    resolution_.current = file;
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::GetResolution(SdkResolutionExtension* record) const
+{
+    if (record == nullptr)
+        return image_status::kBadArgument;
+    *record = {resolution_.current.value, resolution_.current.unit, resolution_.current.origin};
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::SetResolution(const SdkResolutionExtension& record)
+{
+    if (record.unit != 1 && record.unit != 2)
+        return image_status::kBadResolutionUnit;
+    const uint32_t limit = record.unit == 1 ? kMaxPerInch : kMaxPerCentimetre;
+    if (record.value == 0 || record.value > limit)
+        return image_status::kBadResolutionValue;
+    resolution_.current = {static_cast<uint16_t>(record.value), record.unit, 2};
+    const ResolutionSetting& file = resolution_.file;
+    resolution_.changed = !(file.unit == record.unit && file.value == record.value && file.origin == 2);
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::BuildResolutionEntries(uint8_t* block) const
+{
+    const bool big = bigEndian_ != 0;
+    const ResolutionSetting& r = resolution_.current;
+    std::memset(block, 0, kResolutionBlockBytes);
+    PutShort(block + 4, static_cast<uint16_t>(r.unit + 1), big);
+    PutWord(block + 36, uint32_t{r.value} * 1000, big);
+    PutWord(block + 40, 1000, big);
+    PutWord(block + 44, r.unit == 1 ? r.value : 2u * r.value, big);
+    PutWord(block + 48, r.unit == 1 ? 1 : 2, big);
+    return image_status::kOk;
+}
+
+// Without entries to write into there is nothing to rewrite: the setting cannot be kept.
+uint32_t SdkImageBase::WriteResolution()
+{
+    if (!resolution_.changed)
+        return image_status::kOk;
+    if (LiesOnScsiCamera())
+        return WriteResolutionToHeader();
+    const SdkResolutionInfo& e = resolution_.entries;
+    const uint64_t x = uint64_t{jpegOffset_} + e.XResolutionOffset;
+    const uint64_t y = uint64_t{jpegOffset_} + e.YResolutionOffset;
+    const uint64_t unit = uint64_t{jpegOffset_} + e.ResolutionUnitPos;
+    uint32_t status = image_status::kOk;
+    if (e.XResolutionOffset == 0 || e.YResolutionOffset == 0)
+        status = image_status::kTagNotFound;
+    else if (x + 8 > fileSize_ || y + 8 > fileSize_ || (e.ResolutionUnitPos != 0 && unit + 2 > fileSize_))
+        status = image_status::kFileCorrupt;
+    uint8_t block[kResolutionBlockBytes];
+    BuildResolutionEntries(block);
+    if (status == 0)
+        status = WriteEntry(block + 36, x, 8);
+    if (status == 0)
+        status = WriteEntry(block + 44, y, 8);
+    if (status == 0 && e.ResolutionUnitPos != 0)
+        status = WriteEntry(block + 4, unit, 2);
+    if (status != 0) {
+        resolution_.current = resolution_.file;
+        return status;
+    }
+    resolution_.changed = false;
+    resolution_.file = resolution_.current;
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::WriteResolutionToHeader()
+{
+    if (!resolution_.changed)
+        return image_status::kOk;
+    if (info_.family != 0)
+        return image_status::kHeaderOfOtherFamily;
+    std::vector<uint8_t> head;
+    uint32_t valid = 0;
+    if (const uint32_t status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0)
+        return status;
+    const SdkResolutionInfo& e = resolution_.entries;
+    const auto fits = [&](uint64_t at, uint64_t bytes) { return at != 0 && at + bytes <= valid; };
+    if (!fits(e.XResolutionOffset, 8) || !fits(e.YResolutionOffset, 8) ||
+        (e.ResolutionUnitPos != 0 && !fits(e.ResolutionUnitPos, 2)))
+        return image_status::kFileCorrupt;
+    uint8_t block[kResolutionBlockBytes];
+    BuildResolutionEntries(block);
+    std::memcpy(head.data() + e.XResolutionOffset, block + 36, 8);
+    std::memcpy(head.data() + e.YResolutionOffset, block + 44, 8);
+    if (e.ResolutionUnitPos != 0)
+        std::memcpy(head.data() + e.ResolutionUnitPos, block + 4, 2);
+    if (const uint32_t status = WriteEntry(head.data(), 0, valid); status != 0)
+        return status;
+    resolution_.changed = false;
+    resolution_.file = resolution_.current;
+    return image_status::kOk;
+}
+
+// ---- shared values -----------------------------------------------------------------------------------
+
+uint32_t SdkImageBase::SetWhiteBalancePreset(int32_t preset)
+{
+    const int32_t stored = preset >= 1 && preset <= 3 ? preset : 0;
+    wbPresets_ = {stored, stored, stored};
+    return image_status::kOk;
+}
+
+bool SdkImageBase::CheckExposureRange(double& value) const
+{
+    if (value >= -2.0 && value <= 2.0)
+        return true;
+    if (value >= -2.05 && value < -2.0) {
+        value = -2.0;
+        return true;
+    }
+    if (value > 2.0 && value <= 2.05) {
+        value = 2.0;
+        return true;
+    }
+    value = 0.0;
+    return false;
+}
+
+uint32_t SdkImageBase::GetFileDateTime(int64_t* seconds)
+{
+    SdkSource* source = GetSource();
+    if (source == nullptr || seconds == nullptr)
+        return image_status::kBadArgument;
+    uint32_t size = 0;
+    uint16_t date = 0, time = 0;
+    if (const int32_t status = source->GetImageInfo(entryIndex_, &size, &date, &time); status != 0)
+        return static_cast<uint32_t>(status);
+    DosDateTimeToTime(date, time, *seconds);
+    return image_status::kOk;
+}
+
+void SdkImageBase::GetSharpenTriple(int32_t level, int32_t* triple) const
+{
+    if (triple == nullptr)
+        return;
+    const int band = level < 16 ? 0 : level < 50 ? 1 : level < 83 ? 2 : 3;
+    std::copy(sharpenTriples_[band], sharpenTriples_[band] + 3, triple);
+}
+
+int32_t SdkImageBase::ReduceOutputType(int32_t type) const
+{
+    if (info_.colorFlag != 0)
+        return type;
+    switch (type) {
+    case 2: case 3: case 15: case 16: return type;
+    case 6: case 7: case 10: case 11: return 3;
+    case 12: return 15;
+    case 14: return 16;
+    default: return 2;
+    }
+}
+
+uint32_t SdkImageBase::DivideRationalTriple(const uint32_t* rationals, uint16_t* out)
+{
+    if (rationals == nullptr || out == nullptr)
+        return image_status::kBadArgument;
+    for (int i = 0; i < 3; ++i) {
+        if (rationals[2 * i + 1] == 0)
+            return image_status::kZeroDenominator;
+    }
+    for (int i = 0; i < 3; ++i)
+        out[i] = static_cast<uint16_t>(rationals[2 * i] / rationals[2 * i + 1]);
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::SetPipelineRecord(PipelineParam code, const RationalMatrix& record)
+{
+    if (!pipeline_)
+        return image_status::kBadArgument;
+    switch (code) {
+    case PipelineParam::ColorBlockA: return pipeline_->Set<PipelineParam::ColorBlockA>(record);
+    case PipelineParam::BalanceMatrixA: return pipeline_->Set<PipelineParam::BalanceMatrixA>(record);
+    case PipelineParam::BalanceMatrixB: return pipeline_->Set<PipelineParam::BalanceMatrixB>(record);
+    case PipelineParam::ColorBlockB: return pipeline_->Set<PipelineParam::ColorBlockB>(record);
+    default: return image_status::kBadArgument;
+    }
+}

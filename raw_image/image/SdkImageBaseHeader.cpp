@@ -1,0 +1,499 @@
+// Opening an image and the header read of family-0 raw files: IFD0 with its texts, curve,
+// calibration and process-parameter blocks, the two sub-IFDs with the thumbnail and the raw
+// data, the camera line's values, and the pipeline primed with all of it.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "camera_sdk/frame/SdkCompanionList.h"
+#include "camera_sdk/frame/SdkImageEntry.h"
+#include "camera_sdk/frame/SdkSource.h"
+#include "camera_sdk/frame/SdkUtilities.h"
+#include "raw_image/formats/SdkTiffReader.h"
+#include "raw_image/image/CameraLineSettings.h"
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/image/ImageUtilities.h"
+#include "raw_image/image/ScsiRawGeometry.h"
+#include "raw_image/image/SdkImageBase.h"
+
+namespace {
+
+constexpr int32_t kMargin = 6;
+constexpr uint32_t kMinimumRawSide = 20;     // leaves a net frame of at least 8 x 8
+constexpr uint32_t kCompandEntries = 256;    // the 8-bit unpack indexes this many values
+constexpr uint32_t kCalibrationEntries = 4;
+constexpr uint32_t kCalibrationEntryBytes = 16;
+constexpr int32_t kMatrixDenominator = 32;
+constexpr uint32_t kReadOnlyCapability = 0x01;
+constexpr uint32_t kColourCapability = 0x200;
+constexpr uint32_t kStoredParamsCapability = 0x02;
+constexpr uint32_t kNotOnScsiCameraCapability = 0x80;
+constexpr char kSoundExtension[] = "wav";
+constexpr uint16_t kMaxStoredRotation = 359;
+constexpr int32_t kMaxStoredWhiteBalanceType = 8;
+constexpr uint8_t kMaxStoredSaturation = 10;
+
+int16_t Le16s(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p)
+{
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+RationalMatrix MatrixOver32(const int16_t* values)
+{
+    RationalMatrix matrix{};
+    for (int entry = 0; entry < 9; ++entry) {
+        Numerator(matrix, entry) = values[entry];
+        Denominator(matrix, entry) = kMatrixDenominator;
+    }
+    return matrix;
+}
+
+std::string BoundedText(const char* text, uint32_t count, size_t capacity)
+{
+    const std::string bytes(text, std::min<size_t>(count, capacity));
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+// The decimal number that starts at the second character of the description.
+int32_t ImageNumberOf(const std::vector<char>& description, uint32_t length)
+{
+    int32_t number = 0;
+    for (uint32_t i = 1; i < length && i < description.size() && i < 10; ++i) {
+        const char c = description[i];
+        if (c < '0' || c > '9')
+            break;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+void PutColourSpace(char* tag, const char* code) { std::memcpy(tag, code, 4); }
+
+}  // namespace
+
+uint32_t SdkImageBase::Open(int32_t entryIndex, SdkImageDescriptor* descriptor, const uint8_t* header,
+                            uint32_t headerLength, const SdkImageEntry& entry)
+{
+    SdkSource* source = GetSource();
+    if (source == nullptr || descriptor == nullptr)
+        return image_status::kBadArgument;
+    entryIndex_ = entryIndex;
+    info_.number = entryIndex;
+    uint32_t size = 0;
+    if (const int32_t status = source->GetImageInfo(entryIndex, &size, nullptr, nullptr); status != 0)
+        return static_cast<uint32_t>(status);
+    fileSize_ = size;
+    std::string name;
+    source->GetImageName(entryIndex, name);
+    SetImageName(name.c_str());
+    if (const uint32_t status = ReadHeader(header, headerLength); status != 0)
+        return status;
+    if (entry.attributes & 1)
+        info_.capabilities |= kReadOnlyCapability;
+    else
+        info_.capabilities &= ~kReadOnlyCapability;
+    info_.soundFlag = 0;
+    if (source->Descriptor()->type != DC_DESCRIPTOR_IMAGE_FILE) {
+        sound_ = source->OpenCompanions(kSoundExtension, entryIndex);
+        if (!sound_)
+            return image_status::kBadArgument;
+        info_.soundFlag = sound_->SoundFlag();
+        if (info_.soundFlag == 0)
+            sound_.reset();
+    }
+    info_.handle = descriptor->handle;
+    GetImageInfo(descriptor);
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::ReadHeader(const uint8_t* header, uint32_t headerLength)
+{
+    headerLength_ = headerLength;
+    if (const uint32_t status = EnsurePipeline(); status != 0)
+        return status;
+    pipeline_->Set<PipelineParam::RasterPublish>(&renderRecord_.raster);
+    rawGeometry_.top = rawGeometry_.left = rawGeometry_.bottom = rawGeometry_.right = kMargin;
+
+    SdkTiffReader reader;
+    SdkTiffHeader ifd0;
+    uint32_t status = ReadMainIfd(reader, header, headerLength, ifd0);
+    if (status == 0) {
+        LoadIptcBlock(ifd0);
+        status = TakeDescription(ifd0);
+    }
+    if (status == 0)
+        status = TakeModelTexts(ifd0);
+    if (status != 0)
+        return status;
+    info_.number = ImageNumberOf(description_, info_.descriptionLength);
+    info_.geometry.thumbnailWidth = ifd0.ImageWidth;
+    info_.geometry.thumbnailHeight = ifd0.ImageLength;
+
+    if (ifd0.GrayResponseCurveCount < kCompandEntries)
+        return image_status::kFileCorrupt;
+    const uint32_t curveStatus =
+        ReadTagValues(2, ifd0.GrayResponseCurveOffset, ifd0.GrayResponseCurveCount, tagValues_, header, headerLength);
+    tagValueCountWord_ = static_cast<uint32_t>(tagValues_.size());
+    greyThumbnailStrip_ = {ifd0.StripOffsets[0], ifd0.StripByteCounts[0]};
+    TakeProcessBlock(ifd0, header, headerLength);
+    TakeCalibrationBlock(ifd0);
+    if (curveStatus != 0)
+        return curveStatus;
+
+    SdkTiffHeader raw;
+    status = ReadSubIfds(reader, header, headerLength, ifd0, raw);
+    if (status == 0)
+        status = ReadThumbnail(ifd0);
+    if (status == 0)
+        status = TakeRawGeometry(raw);
+    if (status != 0)
+        return status;
+
+    int32_t bytesPerSample = 0, channels = 0;
+    status = pipeline_->GetOutputFormat(info_.outputType, bytesPerSample, channels);
+    info_.geometry.bytesPerSample = static_cast<uint32_t>(bytesPerSample);
+    info_.geometry.channels = static_cast<uint32_t>(channels);
+    info_.rawByteCount = rawGeometry_.byteCount;
+    pipeline_->Set<PipelineParam::RasterDataBytes>(rawGeometry_.byteCount);
+    cameraLine_ = FindScsiRawModel(rawGeometry_.width, rawGeometry_.height);
+    // The camera line's matrices come before the stored settings, so that a stored grey
+    // output type finds the matrix its luminance row is built from.
+    TakeCameraLineValues();
+    ApplyStoredParameters();
+    if (info_.colorFlag != 0) {
+        if (SetWhiteBalance(wbType_, wbNeutral_.data()) != 0)
+            SetWhiteBalance(1, nullptr);
+        if (DriverSettings() != nullptr)
+            clickReference_ = CameraLineSettings(*DriverSettings(), cameraLine_).WhiteBalance(Illuminant::None);
+    } else {
+        pipeline_->Set<PipelineParam::GreyBalance>(BalanceTriple{});
+    }
+    if (const uint32_t primed = PrimePipeline(); primed != 0)
+        return primed;
+    SetSaturationMode(saturationMode_);
+    if (LiesOnScsiCamera())
+        info_.capabilities &= ~kNotOnScsiCameraCapability;
+    else
+        info_.capabilities |= kNotOnScsiCameraCapability;
+    return status;
+}
+
+uint32_t SdkImageBase::ReadMainIfd(SdkTiffReader& reader, const uint8_t* header, uint32_t headerLength,
+                                   SdkTiffHeader& ifd0)
+{
+    uint32_t firstIfd = 0;
+    const uint32_t status = reader.CheckHeader(header, headerLength, firstIfd);
+    if (status != 0)
+        return status;
+    firstIfdOffset_ = firstIfd;
+    if (const uint32_t parsed = reader.ParseIfd(header, headerLength, firstIfd, ifd0, nullptr, nullptr, false);
+        parsed != 0)
+        return parsed;
+    bigEndian_ = reader.IsBigEndian() ? 1 : 0;
+    ifdOffsets_[0] = firstIfd;
+    ifdEntryCounts_[0] = ifd0.EntryCount;
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::TakeDescription(const SdkTiffHeader& ifd0)
+{
+    descriptionPosition_ = ifd0.ImageDescriptionOffset;
+    const uint32_t length = std::min<uint32_t>(ifd0.ImageDescriptionCount, sizeof ifd0.ImageDescription);
+    if (const uint32_t status = StoreText(ifd0.ImageDescription, length, description_, info_.descriptionLength,
+                                          info_.description);
+        status != 0)
+        return status;
+    SdkTimeFields time;
+    ParseDateTimeText(ifd0.DateTime, sizeof ifd0.DateTime, time);
+    for (int i = 0; i < 9; ++i)
+        info_.dateTime[i] = static_cast<uint16_t>(time.fields[i]);
+
+    try {
+        const std::string text(description_.data(), info_.descriptionLength);
+        if (const std::optional<std::string> display = FormatGpsText(text)) {
+            InsertGpsText(*display);
+            return FormatGpsDateTime(*display);
+        }
+        const std::string first = text.substr(0, text.find('\0'));
+        const size_t lat = first.find("Lat:");
+        if (lat != std::string::npos) {
+            const size_t utc = first.find("UTC:");
+            return FormatGpsDateTime(first.substr(utc < lat ? utc : lat));
+        }
+    } catch (const std::bad_alloc&) {
+        return image_status::kNoMemory;
+    }
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::TakeModelTexts(const SdkTiffHeader& ifd0)
+{
+    uint32_t status = StoreText(ifd0.Software, std::min<uint32_t>(ifd0.SoftwareCount, sizeof ifd0.Software),
+                                software_, info_.softwareLength, info_.software);
+    if (status != 0)
+        return status;
+    const uint32_t modelCount = std::min<uint32_t>(ifd0.ModelCount, sizeof ifd0.Model);
+    status = StoreText(ifd0.Model, modelCount, model_, info_.modelLength, info_.model);
+    if (status != 0)
+        return status;
+    const std::string model = BoundedText(ifd0.Model, modelCount, sizeof ifd0.Model);
+    if (model.empty())
+        return image_status::kFileCorrupt;
+    int32_t reserved = 0;
+    info_.family = LookUpModel(model.c_str(), &reserved, &info_.modelId);
+    if (info_.family == 4)
+        return image_status::kFileCorrupt;
+    return StoreText(ifd0.Model2, std::min<uint32_t>(ifd0.Model2Count, sizeof ifd0.Model2), model2_,
+                     info_.model2Length, info_.model2);
+}
+
+// The block counts only when it lies wholly in the first 2048 bytes, which a rewrite of the
+// header covers, and in the header bytes read.
+uint32_t SdkImageBase::TakeProcessBlock(const SdkTiffHeader& ifd0, const uint8_t* header, uint32_t headerLength)
+{
+    storedParams_ = {};
+    storedParamsPosition_ = 0;
+    const uint64_t position = ifd0.Block1021Offset;
+    const uint64_t end = position + storedParams_.size();
+    if (position == 0 || end > kHeaderRewriteBytes || end > headerLength)
+        return image_status::kOk;
+    std::memcpy(storedParams_.data(), header + position, storedParams_.size());
+    storedParamsPosition_ = static_cast<uint32_t>(position);
+    return image_status::kOk;
+}
+
+// Up to four 16-byte little-endian entries; the list ends at an entry of type 0.
+void SdkImageBase::TakeCalibrationBlock(const SdkTiffHeader& ifd0)
+{
+    for (ShadingRecord& record : shading_)
+        record = {0, 0, 0, 0, 0x100000};
+    unpackLevel_ = 0;
+    bool levelTaken = false;
+    for (uint32_t k = 0; k < kCalibrationEntries; ++k) {
+        const uint8_t* entry = ifd0.Block65535 + k * kCalibrationEntryBytes;
+        const uint8_t type = entry[0];
+        if (type == 0)
+            break;
+        if (type == 3 || type == 4) {
+            shading_[type - 3] = {Le16s(entry + 6), Le16s(entry + 10), Le16s(entry + 4), Le16s(entry + 8),
+                                  static_cast<int32_t>(Le32(entry + 12))};
+        } else if (type == 5 && !levelTaken) {
+            unpackLevel_ = static_cast<uint16_t>(entry[1] | (entry[2] << 8));
+            levelTaken = true;
+        }
+    }
+}
+
+uint32_t SdkImageBase::ReadSubIfds(SdkTiffReader& reader, const uint8_t* header, uint32_t headerLength,
+                                   const SdkTiffHeader& ifd0, SdkTiffHeader& raw)
+{
+    SdkTiffHeader sub0;
+    uint32_t status = reader.ParseIfd(header, headerLength, ifd0.SubIFDs[0], sub0, nullptr, nullptr, false);
+    if (status != 0)
+        return status;
+    ifdOffsets_[1] = ifd0.SubIFDs[0];
+    ifdEntryCounts_[1] = sub0.EntryCount;
+    info_.colorFlag = sub0.SamplesPerPixel == 3 ? 1 : 0;
+    if (info_.colorFlag != 0) {
+        PutColourSpace(info_.colorSpace, "sRGB");
+        info_.capabilities |= kColourCapability;
+    } else {
+        PutColourSpace(info_.colorSpace, "GRAY");
+        info_.capabilities &= ~kColourCapability;
+    }
+    SetCapabilities(info_.colorFlag);
+    if (info_.colorFlag == 0) {
+        raw = sub0;
+        return image_status::kOk;
+    }
+    for (int plane = 0; plane < 3; ++plane) {
+        thumbnailStrips_[2 * plane] = sub0.StripOffsets[plane];
+        thumbnailStrips_[2 * plane + 1] = sub0.StripByteCounts[plane];
+    }
+    thumbnailStrips_[6] = sub0.ImageWidth;
+    thumbnailStrips_[7] = sub0.ImageLength;
+    status = reader.ParseIfd(header, headerLength, ifd0.SubIFDs[1], raw, &resolution_.entries, nullptr, false);
+    if (status != 0)
+        return status;
+    ifdOffsets_[2] = ifd0.SubIFDs[1];
+    ifdEntryCounts_[2] = raw.EntryCount;
+    return LoadResolution();
+}
+
+// Colour files keep three planes one after the other, monochrome files one grey strip; each
+// plane holds at least width x height bytes and all of it lies in the file.
+uint32_t SdkImageBase::ReadThumbnail(const SdkTiffHeader& ifd0)
+{
+    const bool colour = info_.colorFlag != 0;
+    const uint64_t width = colour ? thumbnailStrips_[6] : ifd0.ImageWidth;
+    const uint64_t height = colour ? thumbnailStrips_[7] : ifd0.ImageLength;
+    const uint64_t offset = colour ? thumbnailStrips_[0] : greyThumbnailStrip_[0];
+    const uint64_t plane = colour ? thumbnailStrips_[1] : greyThumbnailStrip_[1];
+    const uint64_t bytes = (colour ? 3 : 1) * plane;
+    if (plane < width * height || offset > fileSize_ || bytes > fileSize_ - offset)
+        return image_status::kFileCorrupt;
+    try {
+        thumbnail_.assign(static_cast<size_t>(bytes), 0);
+    } catch (const std::bad_alloc&) {
+        return image_status::kOutOfMemory;
+    }
+    return ReadEntry(thumbnail_.data(), offset, bytes);
+}
+
+uint32_t SdkImageBase::TakeRawGeometry(const SdkTiffHeader& raw)
+{
+    if (raw.ImageWidth < kMinimumRawSide || raw.ImageLength < kMinimumRawSide)
+        return image_status::kFileCorrupt;
+    rawGeometry_.width = raw.ImageWidth;
+    rawGeometry_.height = raw.ImageLength;
+    rawGeometry_.offset = raw.StripOffsets[0];
+    rawGeometry_.byteCount = raw.StripByteCounts[0];
+    rawGeometry_.bytesPerSample = 1;
+    rawGeometrySaved_ = rawGeometry_;
+    info_.geometry.width = rawGeometry_.width;
+    info_.geometry.height = rawGeometry_.height;
+    WindowToWholeNetFrame();
+    return image_status::kOk;
+}
+
+// The stored block, when it is usable, gives output type, white balance, rotation, window and
+// saturation mode; otherwise the defaults apply.
+void SdkImageBase::ApplyStoredParameters()
+{
+    const int32_t defaultType = info_.colorFlag != 0 ? 4 : 2;
+    if (storedParamsPosition_ == 0 || !IsProcessBlockUsable(storedParams_)) {
+        info_.capabilities &= ~kStoredParamsCapability;
+        SetImageType(defaultType, 0);
+        wbType_ = 1;
+        wbNeutral_ = {240, 240, 240};
+        pipeline_->Set<PipelineParam::Rotation>(0.0f);
+        saturationMode_ = 0;
+        return;
+    }
+    const ProcessParameters stored = DecodeProcessBlock(storedParams_);
+    if (SetImageType(stored.outputType, 0) != 0)
+        SetImageType(defaultType, 0);
+    wbType_ = stored.whiteBalanceType;
+    wbNeutral_ = stored.neutral;
+    pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(stored.rotation));
+    int32_t netWidth = 0, netHeight = 0;
+    NetFrame(netWidth, netHeight);
+    const SdkRect16& w = stored.window;
+    const bool windowFits = rawGeometry_.left <= w.x && w.x <= netWidth && rawGeometry_.top <= w.y &&
+                            w.y <= netHeight && w.width >= 8 && w.width <= netWidth && w.height >= 8 &&
+                            w.height <= netHeight;
+    if (windowFits)
+        outputWindow_ = w;
+    else
+        WindowToWholeNetFrame();
+    if (stored.saturationMode <= kMaxStoredSaturation)
+        saturationMode_ = stored.saturationMode;
+    const bool valid = stored.whiteBalanceType <= kMaxStoredWhiteBalanceType && stored.rotation <= kMaxStoredRotation &&
+                       stored.saturationMode <= kMaxStoredSaturation;
+    if (valid)
+        info_.capabilities |= kStoredParamsCapability;
+    else
+        info_.capabilities &= ~kStoredParamsCapability;
+}
+
+void SdkImageBase::TakeCameraLineValues()
+{
+    if (DriverSettings() == nullptr)
+        return;
+    const CameraLineSettings line(*DriverSettings(), cameraLine_);
+    for (int point = 0; point < 5; ++point)
+        tonePoints_[static_cast<size_t>(point)] = line.Point(static_cast<TonePoint>(point));
+    // The saturation stop never lies beyond the largest companded value.
+    uint32_t stopX = tonePoints_[4] & 0xFFFF;
+    const uint32_t last = tagValues_.empty() ? 0 : tagValues_.back();
+    if (last <= 4095)
+        stopX = 4095;
+    else if (last < stopX)
+        stopX = last;
+    tonePoints_[4] = (tonePoints_[4] & 0xFFFF0000u) | stopX;
+    maxSampleValue_ = {static_cast<uint16_t>(stopX), static_cast<uint16_t>(stopX)};
+    pipeline_->Set<PipelineParam::ColorBlockA>(MatrixOver32(line.HighSaturationMatrix()));
+    colorMatrix_ = MatrixOver32(line.RgbMatrix());
+    UpdateOutputMatrix(info_.colorFlag, info_.outputType);
+    outputGamma_ = info_.colorFlag != 0 ? line.ColourGamma() : line.MonoGamma();
+    const size_t modelLength = std::min<size_t>(info_.model2Length, 256);
+    calibrationModel_ = {};
+    if (!model2_.empty())
+        std::memcpy(calibrationModel_.data(), model2_.data(), std::min(modelLength, model2_.size()));
+}
+
+uint32_t SdkImageBase::PrimePipeline()
+{
+    if (cameraLine_ == 2)
+        unpackLevel_ = 0;
+    SdkImagePipeline& p = *pipeline_;
+    const uint32_t statuses[] = {
+        p.Set<PipelineParam::MosaicData>(info_.colorFlag),
+        p.Set<PipelineParam::SensorKind>(cameraLine_),
+        p.Set<PipelineParam::SourceImage>(this),
+        p.Set<PipelineParam::OutputWindow>(outputWindow_),
+        p.Set<PipelineParam::ClickBalance>(clickReference_),
+        p.Set<PipelineParam::WhiteBalance>(wbNeutral_),
+        p.Set<PipelineParam::GreyBalance>(BalanceTriple{}),
+        p.Set<PipelineParam::UnpackLevel>(unpackLevel_),
+        p.Set<PipelineParam::CompandTableLength>(static_cast<uint32_t>(tagValues_.size())),
+        p.Set<PipelineParam::RasterWidth>(rawGeometry_.width),
+        p.Set<PipelineParam::RasterHeight>(rawGeometry_.height),
+        p.Set<PipelineParam::MaxSampleValue>(maxSampleValue_[0]),
+        p.Set<PipelineParam::ShadingCoefficients>(shading_[0]),
+        p.Set<PipelineParam::ShadingCoefficients2>(shading_[1]),
+        p.Set<PipelineParam::CalibrationFolder>(processingFolder_),
+        p.Set<PipelineParam::CalibrationModel>(calibrationModel_),
+        p.Set<PipelineParam::ThumbnailPlane>(ThumbnailPlaneRecord{greyThumbnailStrip_[0], greyThumbnailStrip_[1]}),
+        p.Set<PipelineParam::ThumbnailComponents>(thumbnailStrips_),
+        p.Set<PipelineParam::RasterLeadBytes>(rawGeometry_.offset),
+        p.Set<PipelineParam::ColorLimit>(toneTableA_.empty() ? nullptr : toneTableA_.data()),
+        p.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(toneTableA_.size())),
+        p.Set<PipelineParam::ColorParamA>(outputTable_.empty() ? nullptr : outputTable_.data()),
+        p.Set<PipelineParam::ColorParamB>(static_cast<uint32_t>(outputTable_.size())),
+        p.Set<PipelineParam::ThumbnailData>(thumbnail_.empty() ? nullptr : thumbnail_.data()),
+        // The curve last: a pipeline sets its unpack tables up from it and the values above.
+        p.Set<PipelineParam::CompandTable>(tagValues_.data()),
+    };
+    for (uint32_t status : statuses) {
+        if (status != 0)
+            return status;
+    }
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::ReadTagValues(uint32_t elementSize, uint32_t offset, uint32_t count,
+                                     std::vector<uint16_t>& values, const uint8_t* header, uint32_t headerLength)
+{
+    values.clear();
+    if (count == 0 || elementSize == 0)
+        return image_status::kFileCorrupt;
+    const uint64_t bytes = uint64_t{elementSize} * count;
+    if (offset > fileSize_ || bytes > fileSize_ - offset)
+        return image_status::kFileCorrupt;
+    std::vector<uint8_t> raw;
+    try {
+        raw.resize(static_cast<size_t>(bytes));
+        values.resize(count);
+    } catch (const std::bad_alloc&) {
+        values.clear();
+        return image_status::kNoMemory;
+    }
+    uint32_t status = image_status::kOk;
+    if (header != nullptr && uint64_t{offset} + bytes <= headerLength)
+        std::memcpy(raw.data(), header + offset, raw.size());
+    else
+        status = ReadEntry(raw.data(), offset, bytes);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (elementSize < 2) {
+            values[i] = raw[i];
+        } else {
+            const uint8_t* p = &raw[size_t{i} * elementSize];
+            values[i] = bigEndian_ != 0 ? static_cast<uint16_t>((p[0] << 8) | p[1])
+                                        : static_cast<uint16_t>(p[0] | (p[1] << 8));
+        }
+    }
+    return status;
+}

@@ -1,0 +1,660 @@
+// Output settings: type, rotation, window, sub-sampling, pad bytes, white balance, saturation,
+// sharpening, the stored process-parameter block, the geometry the caller's descriptor reports
+// and the two render entry points.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "raw_image/formats/SdkTiffReader.h"
+#include "raw_image/image/CameraLineSettings.h"
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/image/ImageUtilities.h"
+#include "raw_image/image/SdkImageBase.h"
+
+namespace {
+
+constexpr int32_t kMaxSubSample = 32;
+constexpr int32_t kMinWindowSide = 8;
+constexpr int32_t kBandRows = 22;
+constexpr int32_t kFirstStripRows = 6;
+constexpr uint32_t kSharpeningCapability = 0x10;
+constexpr uint32_t kColourCapability = 0x200;
+
+bool IsAcceptedRotation(int32_t degrees)
+{
+    switch (degrees) {
+    case 0: case 90: case 180: case 270: case -90: case -180: case -270: return true;
+    default: return false;
+    }
+}
+
+int32_t TruncatedDegrees(float degrees)
+{
+    if (!std::isfinite(degrees) || std::fabs(degrees) >= 1.0e6f)
+        return INT32_MIN;
+    return static_cast<int32_t>(degrees);
+}
+
+RationalMatrix MatrixOver32(const int16_t* values)
+{
+    RationalMatrix matrix{};
+    for (int entry = 0; entry < 9; ++entry) {
+        Numerator(matrix, entry) = values[entry];
+        Denominator(matrix, entry) = 32;
+    }
+    return matrix;
+}
+
+uint32_t Clamp32(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX)); }
+
+// Preset index of a white-balance type, for SetWhiteBalancePreset.
+int32_t PresetOfType(int32_t type) { return type >= 1 && type <= 4 ? type - 1 : 0; }
+
+}  // namespace
+
+// ---- processing folder -------------------------------------------------------------------------
+
+int32_t SdkImageBase::SetProcessingDirectory(const char* folder)
+{
+    if (folder == nullptr)
+        return static_cast<int32_t>(image_status::kBadArgument);
+    std::memcpy(processingFolder_.data(), folder, processingFolder_.size());
+    processingFolder_.back() = '\0';
+    if (cameraLine_ == 2 && pipeline_)
+        pipeline_->Set<PipelineParam::CalibrationFolder>(processingFolder_);
+    return 0;
+}
+
+int32_t SdkImageBase::GetProcessingDirectory(char* buffer)
+{
+    if (buffer != nullptr)
+        std::memcpy(buffer, processingFolder_.data(), processingFolder_.size());
+    return 0;
+}
+
+// ---- output type ---------------------------------------------------------------------------------
+
+int32_t SdkImageBase::SetImageType(int32_t type, int32_t flag)
+{
+    const bool colour = info_.colorFlag != 0;
+    const bool accepted = colour ? type >= 0 && type != 1 && type != 15 && type != 16 && type <= 16
+                                 : type == 2 || type == 3 || type == 15 || type == 16;
+    if (!accepted)
+        return static_cast<int32_t>(image_status::kBadOutputType);
+    if (type >= 12 && type <= 16 && flag == 0 && WhiteBalancePresetFiveActive())
+        return static_cast<int32_t>(image_status::kTypeWithPresetFive);
+    if (type == 0) {
+        rawGeometry_.top = rawGeometry_.left = rawGeometry_.bottom = rawGeometry_.right = 0;
+    } else {
+        rawGeometry_ = rawGeometrySaved_;
+    }
+    if (info_.outputType == 0 || type == 0)
+        WindowToWholeNetFrame();
+    if (type >= 12 && type <= 16) {
+        if (const uint32_t status = OnImageTypeChanged(type); status != 0)
+            return static_cast<int32_t>(status);
+    }
+    if (const uint32_t status = UpdateOutputMatrix(info_.colorFlag, type); status != 0)
+        return static_cast<int32_t>(status);
+    info_.outputType = type;
+    if (pipeline_)
+        pipeline_->Set<PipelineParam::OutputType>(type);
+    char code[4];
+    std::memcpy(code, info_.colorSpace, sizeof code);
+    int32_t channels = static_cast<int32_t>(info_.geometry.channels);
+    UpdateColorSpace(type, code, &channels);
+    info_.geometry.channels = static_cast<uint32_t>(channels);
+    return 0;
+}
+
+int32_t SdkImageBase::GetImageType(int32_t* type)
+{
+    if (type != nullptr)
+        *type = info_.outputType;
+    return 0;
+}
+
+bool SdkImageBase::WhiteBalancePresetFiveActive() const { return false; }
+
+uint32_t SdkImageBase::UpdateOutputMatrix(int32_t colourFlag, int32_t type)
+{
+    if (!pipeline_)
+        return image_status::kOk;
+    if (colourFlag != 0 && (type == 2 || type == 3)) {
+        RationalMatrix combined{};
+        const uint32_t status =
+            MultiplyRationalMatrices(lumaChromaMatrix_.data(), colorMatrix_.data(), combined.data(), 3);
+        if (status != 0)
+            return status;
+        pipeline_->Set<PipelineParam::ColorBlockB>(combined);
+        return image_status::kOk;
+    }
+    pipeline_->Set<PipelineParam::ColorBlockB>(colorMatrix_);
+    return image_status::kOk;
+}
+
+// ---- rotation, sub-sampling, pad bytes -------------------------------------------------------------
+
+int32_t SdkImageBase::SetRotateType(float degrees)
+{
+    const int32_t whole = TruncatedDegrees(degrees);
+    if (!IsAcceptedRotation(whole))
+        return static_cast<int32_t>(image_status::kBadAngle);
+    if (whole < 0)
+        degrees += 360.0f;
+    if (!pipeline_)
+        return static_cast<int32_t>(image_status::kBadArgument);
+    return static_cast<int32_t>(pipeline_->Set<PipelineParam::Rotation>(degrees));
+}
+
+int32_t SdkImageBase::GetRotateType(float* degrees)
+{
+    if (degrees != nullptr)
+        *degrees = pipeline_ ? pipeline_->Get<PipelineParam::Rotation>() : 0.0f;
+    return 0;
+}
+
+int32_t SdkImageBase::RotationDegrees() const
+{
+    return pipeline_ ? TruncatedDegrees(pipeline_->Get<PipelineParam::Rotation>()) : 0;
+}
+
+int32_t SdkImageBase::SetSubSample(uint16_t factor)
+{
+    if (factor < 1 || factor > kMaxSubSample)
+        return static_cast<int32_t>(image_status::kSubSampleRange);
+    if (factor != 1 && factor % 2 != 0)
+        return static_cast<int32_t>(image_status::kSubSampleOdd);
+    if (!pipeline_)
+        return static_cast<int32_t>(image_status::kBadArgument);
+    return static_cast<int32_t>(pipeline_->Set<PipelineParam::SubSample>(factor));
+}
+
+int32_t SdkImageBase::GetSubSample(uint16_t* factor)
+{
+    if (factor != nullptr)
+        *factor = pipeline_ ? pipeline_->Get<PipelineParam::SubSample>() : 1;
+    return 0;
+}
+
+int32_t SdkImageBase::SetImagePadBytes(uint8_t bytes)
+{
+    if (!pipeline_)
+        return static_cast<int32_t>(image_status::kBadArgument);
+    return static_cast<int32_t>(pipeline_->Set<PipelineParam::PadBytes>(bytes));
+}
+
+int32_t SdkImageBase::GetImagePadBytes(uint8_t* bytes)
+{
+    if (bytes != nullptr)
+        *bytes = pipeline_ ? pipeline_->Get<PipelineParam::PadBytes>() : 0;
+    return 0;
+}
+
+// ---- window ------------------------------------------------------------------------------------------
+
+void SdkImageBase::NetFrame(int32_t& width, int32_t& height) const
+{
+    width = static_cast<int32_t>(rawGeometry_.width) - rawGeometry_.left - rawGeometry_.right;
+    height = static_cast<int32_t>(rawGeometry_.height) - rawGeometry_.top - rawGeometry_.bottom;
+}
+
+void SdkImageBase::WindowToWholeNetFrame()
+{
+    int32_t width = 0, height = 0;
+    NetFrame(width, height);
+    outputWindow_ = {static_cast<uint16_t>(rawGeometry_.left), static_cast<uint16_t>(rawGeometry_.top),
+                     static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
+}
+
+int32_t SdkImageBase::SetOutputWindow(const SdkRect16* sensorRect)
+{
+    if (sensorRect != nullptr)
+        outputWindow_ = *sensorRect;
+    return 0;
+}
+
+int32_t SdkImageBase::GetOutputWindow(SdkRect16* sensorRect)
+{
+    if (sensorRect != nullptr)
+        *sensorRect = outputWindow_;
+    return 0;
+}
+
+// The window's four values are signed 16-bit numbers.
+uint32_t SdkImageBase::CheckWindow(const SdkRect16& window, int32_t width, int32_t height)
+{
+    const int32_t x = static_cast<int16_t>(window.x), y = static_cast<int16_t>(window.y);
+    const int32_t w = static_cast<int16_t>(window.width), h = static_cast<int16_t>(window.height);
+    if (x < 0 || y < 0 || w < 0 || h < 0)
+        return image_status::kWindowNegative;
+    if (w < kMinWindowSide || h < kMinWindowSide)
+        return image_status::kWindowTooSmall;
+    if (x >= width || y >= height)
+        return image_status::kWindowStartsOutside;
+    if (x + w > width || y + h > height)
+        return image_status::kWindowPastFrame;
+    if ((x | y | w | h) & 1)
+        return image_status::kWindowOdd;
+    return image_status::kOk;
+}
+
+int32_t SdkImageBase::MapWindowToSensor(SdkRect16* rect)
+{
+    if (rect == nullptr)
+        return static_cast<int32_t>(image_status::kBadArgument);
+    const int32_t r = RotationDegrees();
+    if (r != 0 && r != 90 && r != 180 && r != 270)
+        return static_cast<int32_t>(image_status::kBadAngle);
+    int32_t width = 0, height = 0;
+    NetFrame(width, height);
+    if (r == 90 || r == 270)
+        std::swap(width, height);
+    SdkRect16 window = *rect;
+    if (const uint32_t status = CheckWindow(window, width, height); status != 0)
+        return static_cast<int32_t>(status);
+    RotateRect(window, width, height, static_cast<float>(-r));
+    window.x = static_cast<uint16_t>(window.x + rawGeometry_.left);
+    window.y = static_cast<uint16_t>(window.y + rawGeometry_.top);
+    *rect = window;
+    return 0;
+}
+
+int32_t SdkImageBase::MapWindowFromSensor(SdkRect16* rect)
+{
+    if (rect == nullptr)
+        return static_cast<int32_t>(image_status::kBadArgument);
+    const int32_t r = RotationDegrees();
+    if (r != 0 && r != 90 && r != 180 && r != 270)
+        return static_cast<int32_t>(image_status::kBadAngle);
+    int32_t width = 0, height = 0;
+    NetFrame(width, height);
+    SdkRect16 window = *rect;
+    window.x = static_cast<uint16_t>(window.x - rawGeometry_.left);
+    window.y = static_cast<uint16_t>(window.y - rawGeometry_.top);
+    RotateRect(window, width, height, static_cast<float>(r));
+    *rect = window;
+    return 0;
+}
+
+uint32_t SdkImageBase::ComputeNetWindow(int32_t width, int32_t height, int32_t top, int32_t left, int32_t bottom,
+                                        int32_t right, SdkRect16& window)
+{
+    window = {static_cast<uint16_t>(left), static_cast<uint16_t>(top), static_cast<uint16_t>(width - left - right),
+              static_cast<uint16_t>(height - top - bottom)};
+    for (int32_t value : {top, left, bottom, right}) {
+        if (static_cast<int16_t>(value) < 0)
+            return image_status::kFileCorrupt;
+    }
+    return image_status::kOk;
+}
+
+// ---- descriptor geometry -------------------------------------------------------------------------
+
+int32_t SdkImageBase::UpdateDescriptorGeometry(SdkOutputGeometry* d)
+{
+    if (d == nullptr || !pipeline_)
+        return static_cast<int32_t>(image_status::kBadArgument);
+    const int32_t r = RotationDegrees();
+    const uint64_t s = std::max<uint16_t>(pipeline_->Get<PipelineParam::SubSample>(), 1);
+    const uint64_t p = pipeline_->Get<PipelineParam::PadBytes>();
+    int32_t bytes = 0, channels = 0;
+    const uint32_t format = pipeline_->GetOutputFormat(info_.outputType, bytes, channels);
+    UpdateColorSpace(info_.outputType, info_.colorSpace, &channels);
+    if (format != 0)
+        return static_cast<int32_t>(format);
+    d->channels = info_.geometry.channels = static_cast<uint32_t>(channels);
+    d->bytesPerSample = info_.geometry.bytesPerSample = static_cast<uint32_t>(bytes);
+    const uint64_t q = uint64_t(bytes) * uint64_t(channels);
+
+    uint32_t status = image_status::kOk;
+    if (r == 0 || r == 90 || r == 180 || r == 270) {
+        int32_t netWidth = 0, netHeight = 0;
+        NetFrame(netWidth, netHeight);
+        uint64_t width = static_cast<uint32_t>(netWidth), height = static_cast<uint32_t>(netHeight);
+        uint64_t thumbWidth = info_.geometry.thumbnailWidth, thumbHeight = info_.geometry.thumbnailHeight;
+        uint64_t outWidth = outputWindow_.width / s, outHeight = outputWindow_.height / s;
+        if (r == 90 || r == 270) {
+            std::swap(width, height);
+            std::swap(thumbWidth, thumbHeight);
+            std::swap(outWidth, outHeight);
+        }
+        d->width = Clamp32(width);
+        d->height = Clamp32(height);
+        d->thumbnailWidth = Clamp32(thumbWidth);
+        d->thumbnailHeight = Clamp32(thumbHeight);
+        d->outputWidth = Clamp32(outWidth);
+        d->outputHeight = Clamp32(outHeight);
+        d->thumbnailBytes = Clamp32((thumbWidth * q + p) * thumbHeight);
+        const uint64_t row = outWidth * q + p;
+        d->outputBytes = Clamp32(row * outHeight);
+        uint64_t rows = 1;
+        if (s == 1) {
+            // Strips grow from 6 rows until the last strip holds none or at least 6 rows.
+            rows = kFirstStripRows;
+            while (rows < outHeight && outHeight % rows > 0 && outHeight % rows < kFirstStripRows)
+                rows += 2;
+        }
+        d->stripBytes = Clamp32(row * rows);
+    } else {
+        status = image_status::kBadAngle;
+    }
+    const uint64_t rawRow = (info_.colorFlag != 0 ? 3u : 1u) * uint64_t{rawGeometrySaved_.width} + p;
+    d->bandBytes = Clamp32(rawRow * kBandRows);
+    d->frameBytes = Clamp32(rawRow * (uint64_t{rawGeometrySaved_.height} + 2));
+    const RawGeometry& g = rawGeometrySaved_;
+    d->rawEnd = Clamp32(std::max(uint64_t{g.offset} + uint64_t{g.width} * g.height * g.bytesPerSample,
+                                 uint64_t{g.offset} + g.byteCount));
+    d->calibration = info_.geometry.calibration;
+    return static_cast<int32_t>(status);
+}
+
+// ---- white balance ---------------------------------------------------------------------------------
+
+int32_t SdkImageBase::SetWhiteBalance(int32_t type, const uint16_t* values)
+{
+    static constexpr Illuminant kIlluminantOfType[] = {Illuminant::Day, Illuminant::Day, Illuminant::Tungsten,
+                                                        Illuminant::Fluorescent, Illuminant::Flash, Illuminant::Day,
+                                                        Illuminant::None};
+    if (type == 5) {
+        if (values == nullptr)
+            return static_cast<int32_t>(image_status::kBadArgument);
+        wbNeutral_ = {values[0], values[1], values[2]};
+        wbType_ = 5;
+    } else if ((type >= 1 && type <= 4) || type == 6) {
+        if (cameraLine_ >= 0 && cameraLine_ <= 2 && DriverSettings() != nullptr) {
+            wbNeutral_ = CameraLineSettings(*DriverSettings(), cameraLine_).WhiteBalance(kIlluminantOfType[type]);
+            wbType_ = type;
+        }
+    } else {
+        return static_cast<int32_t>(image_status::kBadWhiteBalanceType);
+    }
+    if (!pipeline_)
+        return static_cast<int32_t>(image_status::kBadArgument);
+    const uint32_t status = pipeline_->Set<PipelineParam::WhiteBalance>(wbNeutral_);
+    if (status == 0)
+        SetWhiteBalancePreset(PresetOfType(wbType_));
+    return static_cast<int32_t>(status);
+}
+
+int32_t SdkImageBase::GetWhiteBalance(int32_t* type, uint16_t* values)
+{
+    if (type != nullptr)
+        *type = wbType_;
+    if (values != nullptr)
+        std::copy(wbNeutral_.begin(), wbNeutral_.end(), values);
+    return 0;
+}
+
+uint32_t SdkImageBase::SetWhiteBalanceMode(int32_t presetFlag, int32_t presetIndex, int32_t customFlag,
+                                           uint32_t values12, uint16_t value3)
+{
+    const bool flagsInRange = presetFlag >= 0 && presetFlag <= 1 && customFlag >= 0 && customFlag <= 1;
+    if (!flagsInRange || presetFlag == customFlag)
+        return image_status::kWhiteBalanceModeFlags;
+    int32_t type = 0;
+    const uint16_t values[3] = {static_cast<uint16_t>(values12), static_cast<uint16_t>(values12 >> 16), value3};
+    if (presetFlag == 1) {
+        if (presetIndex < 0 || presetIndex > 3)
+            return image_status::kWhiteBalancePresetIndex;
+        type = presetIndex + 1;
+    } else {
+        type = values[0] == 0 && values[1] == 0 && values[2] == 0 ? 6 : 5;
+    }
+    return static_cast<uint32_t>(SetWhiteBalance(type, values));
+}
+
+uint32_t SdkImageBase::GetWhiteBalanceMode(SdkWhiteBalanceModeExtension* record)
+{
+    if (record == nullptr)
+        return image_status::kBadArgument;
+    *record = SdkWhiteBalanceModeExtension{};
+    if (info_.capabilities & kColourCapability) {
+        if (wbType_ >= 1 && wbType_ <= 4) {
+            record->presetFlag = 1;
+            record->presetIndex = wbType_ - 1;
+        } else if (wbType_ == 5 || wbType_ == 6) {
+            record->customFlag = 1;
+        }
+    }
+    std::copy(wbNeutral_.begin(), wbNeutral_.end(), record->values);
+    return image_status::kOk;
+}
+
+int32_t SdkImageBase::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values)
+{
+    if (sensorRect == nullptr || values == nullptr || !pipeline_)
+        return static_cast<int32_t>(image_status::kBadArgument);
+    return static_cast<int32_t>(pipeline_->MeasureClickBalance(*sensorRect, values));
+}
+
+// ---- saturation and sharpening -----------------------------------------------------------------------
+
+uint32_t SdkImageBase::SetSaturationMode(int32_t mode)
+{
+    if (mode != 0 && mode != 1)
+        return image_status::kBadSaturationMode;
+    saturationMode_ = mode;
+    if (!pipeline_)
+        return image_status::kOk;
+    const std::vector<uint16_t>& table = mode == 0 ? toneTableA_ : toneTableB_;
+    pipeline_->Set<PipelineParam::ColorPath>(mode);
+    pipeline_->Set<PipelineParam::ColorLimit>(table.empty() ? nullptr : table.data());
+    pipeline_->Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(table.size()));
+    pipeline_->Set<PipelineParam::MaxSampleValue>(maxSampleValue_[static_cast<size_t>(mode)]);
+    if (DriverSettings() != nullptr) {
+        const CameraLineSettings line(*DriverSettings(), cameraLine_);
+        pipeline_->Set<PipelineParam::ColorBlockA>(
+            MatrixOver32(mode == 0 ? line.HighSaturationMatrix() : line.LowSaturationMatrix()));
+    }
+    return image_status::kOk;
+}
+
+// Without the level table of a format class sharpening cannot be switched on; a refused
+// request leaves it off.
+uint32_t SdkImageBase::SetSharpening(int32_t mode, int32_t selection)
+{
+    uint32_t status = image_status::kOk;
+    if (mode == 1 || mode == 2) {
+        if (sharpening_.tablePresent && (info_.capabilities & kSharpeningCapability) != 0)
+            status = SelectSharpeningLevel(mode, selection);
+        else
+            status = image_status::kNoSharpening;
+        if (status == 0)
+            return status;
+    } else if (mode != 0) {
+        status = image_status::kValueOutOfRange;
+    }
+    sharpening_.mode = 0;
+    sharpening_.selection = 0;
+    sharpening_.level = 0;
+    if (pipeline_)
+        pipeline_->Set<PipelineParam::SharpenAmount>(0);
+    return status;
+}
+
+uint32_t SdkImageBase::SelectSharpeningLevel(int32_t, int32_t) { return image_status::kNoSharpening; }
+
+uint32_t SdkImageBase::GetSharpening(SdkSharpeningExtension* record)
+{
+    if (record == nullptr)
+        return image_status::kBadArgument;
+    const bool available = (info_.capabilities & kSharpeningCapability) != 0;
+    *record = {sharpening_.mode, sharpening_.selection, available && sharpening_.tablePresent ? 1 : 0,
+               sharpening_.levelCount};
+    return image_status::kOk;
+}
+
+// ---- exposure --------------------------------------------------------------------------------------
+
+uint32_t SdkImageBase::GetExposure(SdkExposureExtension* record) const
+{
+    if (record == nullptr)
+        return image_status::kBadArgument;
+    *record = {static_cast<float>(exposure_), exposureSupported_, 0};
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::SetExposure(float value)
+{
+    if (exposureSupported_ == 0)
+        return image_status::kNoSuchExtension;
+    if (!(value >= -2.0f && value <= 2.0f))
+        return image_status::kValueOutOfRange;
+    const double previous = exposure_;
+    exposure_ = value;
+    const uint32_t status = PrepareRender();
+    if (status != 0)
+        exposure_ = previous;
+    return status;
+}
+
+// ---- renders -------------------------------------------------------------------------------------------
+
+uint32_t SdkImageBase::PushRenderSettings()
+{
+    if (!pipeline_)
+        return image_status::kBadArgument;
+    const uint32_t statuses[] = {
+        pipeline_->Set<PipelineParam::OutputType>(info_.outputType),
+        pipeline_->Set<PipelineParam::OutputWindow>(outputWindow_),
+        pipeline_->Set<PipelineParam::CalibrationFolder>(processingFolder_),
+        pipeline_->Set<PipelineParam::ColorRecord>(&colour_),
+        pipeline_->Set<PipelineParam::RenderWord>(renderWord_),
+    };
+    for (uint32_t status : statuses) {
+        if (status != 0)
+            return status;
+    }
+    return image_status::kOk;
+}
+
+int32_t SdkImageBase::GetThumbnail(void* buffer)
+{
+    if (const uint32_t status = PushRenderSettings(); status != 0)
+        return static_cast<int32_t>(status);
+    return static_cast<int32_t>(pipeline_->RenderThumbnail(buffer));
+}
+
+int32_t SdkImageBase::GetImage(SdkImageBuffer* buffer, void* progress)
+{
+    if (const uint32_t status = PushRenderSettings(); status != 0)
+        return static_cast<int32_t>(status);
+    return static_cast<int32_t>(pipeline_->RenderImage(buffer, static_cast<const SdkRenderProgress*>(progress)));
+}
+
+// ---- header rewrites -------------------------------------------------------------------------------------
+
+int32_t SdkImageBase::SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text)
+{
+    if (length == 0)
+        return 0;
+    if (length < 0 || static_cast<uint32_t>(length) > info_.descriptionLength)
+        return static_cast<int32_t>(image_status::kDescriptionTooLong);
+    if (text == nullptr)
+        return static_cast<int32_t>(image_status::kBadArgument);
+    std::vector<uint8_t> head;
+    uint32_t valid = 0;
+    if (const uint32_t status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0)
+        return static_cast<int32_t>(status);
+    const std::vector<uint8_t> before(head.begin(), head.begin() + valid);
+    SdkTiffReader reader;
+    uint32_t firstIfd = 0;
+    if (const uint32_t status = reader.CheckHeader(head.data(), valid, firstIfd); status != 0)
+        return static_cast<int32_t>(status);
+    uint32_t offset = firstIfd;
+    uint32_t textLength = static_cast<uint32_t>(length);
+    if (const uint32_t status =
+            reader.ReplaceDescription(head.data(), valid, offset, textLength, static_cast<const char*>(text));
+        status != 0)
+        return static_cast<int32_t>(status);
+    if (!std::equal(before.begin(), before.end(), head.begin())) {
+        if (const uint32_t status = WriteEntry(head.data(), 0, valid); status != 0)
+            return static_cast<int32_t>(status);
+    }
+    const auto* bytes = static_cast<const char*>(text);
+    std::vector<char> copy(bytes, bytes + length);
+    copy.push_back('\0');
+    description_.swap(copy);
+    info_.descriptionLength = static_cast<uint32_t>(length);
+    info_.description = description_.data();
+    if (descriptor != nullptr) {
+        constexpr size_t kLengths = offsetof(SdkImageDescriptor, descriptionLength);
+        constexpr size_t kDate = offsetof(SdkImageDescriptor, dateTime);
+        constexpr size_t kTexts = offsetof(SdkImageDescriptor, description);
+        std::memcpy(reinterpret_cast<uint8_t*>(descriptor) + kLengths, reinterpret_cast<const uint8_t*>(&info_) + kLengths,
+                    kDate - kLengths);
+        std::memcpy(reinterpret_cast<uint8_t*>(descriptor) + kTexts, reinterpret_cast<const uint8_t*>(&info_) + kTexts,
+                    sizeof info_ - kTexts);
+    }
+    return 0;
+}
+
+int32_t SdkImageBase::SaveProcessParameters()
+{
+    ProcessParameters current;
+    current.outputType = info_.outputType;
+    current.whiteBalanceType = wbType_;
+    current.neutral = wbNeutral_;
+    current.rotation = static_cast<uint16_t>(std::max(RotationDegrees(), 0));
+    current.window = outputWindow_;
+    current.saturationMode = static_cast<uint8_t>(saturationMode_);
+    const ProcessBlockBytes block = EncodeProcessBlock(current);
+    if (block != storedParams_) {
+        if (storedParamsPosition_ == 0)
+            return static_cast<int32_t>(image_status::kNoProcessBlock);
+        std::vector<uint8_t> head;
+        uint32_t valid = 0;
+        if (const uint32_t status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0)
+            return static_cast<int32_t>(status);
+        if (uint64_t{storedParamsPosition_} + block.size() > valid)
+            return static_cast<int32_t>(image_status::kFileCorrupt);
+        std::copy(block.begin(), block.end(), head.begin() + storedParamsPosition_);
+        if (const uint32_t status = WriteEntry(head.data(), 0, valid); status != 0)
+            return static_cast<int32_t>(status);
+        storedParams_ = block;
+    }
+    return static_cast<int32_t>(WriteResolution());
+}
+
+uint32_t SdkImageBase::ReadHeaderBytes(uint8_t* out, uint32_t offset, uint32_t length)
+{
+    if (out == nullptr)
+        return image_status::kBadArgument;
+    if (uint64_t{offset} + length > kHeaderRewriteBytes)
+        return image_status::kFileCorrupt;
+    std::vector<uint8_t> head;
+    uint32_t valid = 0;
+    if (const uint32_t status = ReadFileHead(head, kProbeBytes, valid); status != 0)
+        return status;
+    std::memcpy(out, head.data() + offset, length);
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::WriteHeaderLongs(const uint32_t* values, uint32_t offset, uint32_t byteCount)
+{
+    if (values == nullptr && byteCount >= 4)
+        return image_status::kBadArgument;
+    std::vector<uint8_t> head;
+    uint32_t valid = 0;
+    if (const uint32_t status = ReadFileHead(head, jpegOffset_ + 8, valid); status != 0)
+        return status;
+    SdkTiffReader reader;
+    uint32_t firstIfd = 0;
+    const uint64_t tiffBytes = valid > jpegOffset_ ? valid - jpegOffset_ : 0;
+    if (const uint32_t status = reader.CheckHeader(head.data() + jpegOffset_, tiffBytes, firstIfd); status != 0)
+        return status;
+    std::vector<uint8_t> buffer;
+    try {
+        buffer.assign(byteCount, 0);
+    } catch (const std::bad_alloc&) {
+        return image_status::kOutOfMemory;
+    }
+    for (uint32_t i = 0; i < byteCount / 4; ++i)
+        reader.WriteLong(buffer.data() + 4 * size_t{i}, values[i]);
+    const uint64_t at = uint64_t{jpegOffset_} + offset;
+    if (at + byteCount > fileSize_)
+        return image_status::kFileCorrupt;
+    return WriteEntry(buffer.data(), at, byteCount);
+}

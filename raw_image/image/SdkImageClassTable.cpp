@@ -1,0 +1,56 @@
+#include "raw_image/image/SdkImageClassTable.h"
+
+#include <array>
+#include <new>
+
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/image/SdkImageBase.h"
+
+namespace {
+
+constexpr int32_t kKindJpeg = 1;
+constexpr int32_t kKindWideTiff = 3;
+constexpr int32_t kVersion21 = 0x02010000;
+constexpr int32_t kVersion23 = 0x02030000;
+constexpr int32_t kVersion30 = 0x03000000;
+
+std::unique_ptr<SdkImageBase> CreateBase(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
+{
+    return std::unique_ptr<SdkImageBase>(new (std::nothrow) SdkImageBase(source, settings));
+}
+
+// One row per SdkImageClass, in its order.
+constexpr std::array<SdkImageCreator, 6> kCreators = {
+    &CreateBase,  // Base
+    nullptr,      // V21
+    nullptr,      // V23
+    nullptr,      // V30
+    nullptr,      // Jpeg
+    nullptr,      // Mode3
+};
+
+}  // namespace
+
+SdkImageClassChoice ChooseImageClass(int32_t family, int32_t kind, uint32_t fileVersion)
+{
+    const auto version = static_cast<int32_t>(fileVersion);
+    if (family < 0 || family > 3)
+        return {image_status::kFileCorrupt, SdkImageClass::Base};
+    if (kind == kKindJpeg)
+        return {image_status::kOk, SdkImageClass::Jpeg};
+    if (family == 0)
+        return {image_status::kOk, SdkImageClass::Base};
+    if (kind == kKindWideTiff)
+        return {image_status::kOk, SdkImageClass::Mode3};
+    if (version >= kVersion30)
+        return {image_status::kOk, SdkImageClass::V30};
+    const int32_t olderClassEnd = family == 2 ? kVersion23 : kVersion21;
+    if (version >= olderClassEnd)
+        return {image_status::kUnsupportedFileVersion, SdkImageClass::Base};
+    return {image_status::kOk, family == 2 ? SdkImageClass::V23 : SdkImageClass::V21};
+}
+
+SdkImageCreator FindImageCreator(SdkImageClass imageClass)
+{
+    return kCreators[static_cast<size_t>(imageClass)];
+}

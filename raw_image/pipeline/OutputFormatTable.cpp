@@ -1,0 +1,28 @@
+#include "raw_image/pipeline/OutputFormatTable.h"
+
+#include <array>
+#include <cstddef>
+
+#include "raw_image/image/ImageStatus.h"
+
+namespace {
+
+// Indexed by type; type 0 is filled by the caller, type 1 has no format.
+constexpr std::array<OutputFormat, 21> kFormats = {{
+    {0, 1}, {0, 0}, {1, 1}, {2, 1}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {1, 3}, {1, 4}, {2, 3},
+    {2, 4}, {1, 3}, {2, 3}, {2, 3}, {1, 1}, {2, 1}, {1, 4}, {2, 4}, {1, 3}, {2, 3},
+}};
+
+}  // namespace
+
+uint32_t FindOutputFormat(int32_t type, int32_t typeZeroBytes, OutputTypeRange range, OutputFormat& format)
+{
+    format = {};
+    const int32_t last = range == OutputTypeRange::UpTo20 ? 20 : 14;
+    if (type < 0 || type > last || type == 1)
+        return image_status::kBadOutputType;
+    format = kFormats[static_cast<size_t>(type)];
+    if (type == 0)
+        format.bytesPerSample = typeZeroBytes;
+    return image_status::kOk;
+}
