@@ -4,12 +4,27 @@
 #include <cstring>
 #include <memory>
 
+#include "camera_sdk/frame/SdkCompanionList.h"
+#include "camera_sdk/frame/SdkFrameTesting.h"
 #include "camera_sdk/frame/SdkImageEntry.h"
+#include "raw_image/image/SdkImageFactory.h"
 #include "tests/support/FakeSdkImage.h"
 
 namespace {
 
 std::string Text(const char* text) { return text != nullptr ? text : "(null)"; }
+
+// The sound annotation of an entry: present or not, with no sound data to give.
+class FakeSoundList : public SdkCompanionList {
+public:
+    explicit FakeSoundList(bool present) : present_(present) {}
+    uint16_t SoundFlag() const override { return present_ ? 1 : 0; }
+    int32_t GetSoundInfo(int32_t, SdkSoundInfo*) override { return 0; }
+    int32_t GetSound(SdkSoundInfo*, void*) override { return 0; }
+
+private:
+    bool present_;
+};
 
 }  // namespace
 
@@ -18,7 +33,221 @@ FakeSdkSource::FakeSdkSource(int32_t type, uint32_t kind) {
     Descriptor()->kind = kind;
 }
 
-FakeSdkSource::~FakeSdkSource() { ++Destroyed(); }
+FakeSdkSource::FakeSdkSource(Role role, const std::string& folder) {
+    SdkSourceDescriptor* d = Descriptor();
+    switch (role) {
+    case Role::Folder:
+        d->type = DC_DESCRIPTOR_FOLDER;
+        break;
+    case Role::ImageFile:
+        d->type = DC_DESCRIPTOR_IMAGE_FILE;
+        break;
+    case Role::ScsiCamera:
+        d->type = DC_DESCRIPTOR_CAMERA;
+        d->kind = DC_CAMERA_KIND_SCSI;
+        break;
+    }
+    if (role != Role::ScsiCamera) {
+        std::strncpy(d->location.path, folder.c_str(), sizeof d->location.path - 1);
+    }
+    registeredHandle_ = SdkFrameTesting::RegisterSource(this);
+    d->handle = static_cast<uint32_t>(registeredHandle_);
+}
+
+FakeSdkSource::~FakeSdkSource() {
+    if (registeredHandle_ != 0) {
+        SdkFrameTesting::UnregisterSource(registeredHandle_);
+    }
+    ++Destroyed();
+}
+
+int32_t FakeSdkSource::AddEntry(const std::string& name, std::vector<uint8_t> bytes, int32_t kind,
+                                uint32_t attributes, uint16_t dosDate, uint16_t dosTime, bool withSound) {
+    MemoryEntry entry;
+    entry.name = name;
+    entry.listedSize = static_cast<uint32_t>(bytes.size());
+    entry.bytes = std::move(bytes);
+    entry.kind = kind;
+    entry.attributes = attributes;
+    entry.dosDate = dosDate;
+    entry.dosTime = dosTime;
+    entry.withSound = withSound;
+    entries_.push_back(std::move(entry));
+    return static_cast<int32_t>(entries_.size()) - 1;
+}
+
+FakeSdkSource::MemoryEntry* FakeSdkSource::EntryAt(int32_t number) {
+    if (number < 0 || static_cast<size_t>(number) >= entries_.size()) {
+        return nullptr;
+    }
+    return &entries_[static_cast<size_t>(number)];
+}
+
+void FakeSdkSource::FailReadAt(int32_t entry, uint32_t offset, int32_t status) {
+    EntryAt(entry)->failReadAt = offset;
+    EntryAt(entry)->failReadStatus = status;
+}
+
+void FakeSdkSource::ShortReadFrom(int32_t entry, uint32_t offset) { EntryAt(entry)->shortFrom = offset; }
+
+void FakeSdkSource::FailWriteAfter(int32_t entry, uint32_t bytes, int32_t status) {
+    EntryAt(entry)->failWriteAfter = bytes;
+    EntryAt(entry)->failWriteStatus = status;
+}
+
+void FakeSdkSource::AnswerBusy(int32_t entry, int32_t count) { EntryAt(entry)->busyAnswers = count; }
+
+void FakeSdkSource::TruncateTo(int32_t entry, uint32_t bytes) {
+    MemoryEntry* e = EntryAt(entry);
+    if (bytes < e->bytes.size()) {
+        e->bytes.resize(bytes);
+    }
+}
+
+const std::vector<uint8_t>& FakeSdkSource::Bytes(int32_t entry) const {
+    return entries_.at(static_cast<size_t>(entry)).bytes;
+}
+
+int32_t FakeSdkSource::Kind(int32_t entry) const { return entries_.at(static_cast<size_t>(entry)).kind; }
+
+uint32_t FakeSdkSource::Attributes(int32_t entry) const {
+    return entries_.at(static_cast<size_t>(entry)).attributes;
+}
+
+int32_t FakeSdkSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved,
+                                     uint32_t offset, int32_t origin) {
+    if (!HasEntries()) {
+        return SdkSource::ReadImageData(number, count, buffer, reserved, offset, origin);
+    }
+    MemoryEntry* e = EntryAt(number);
+    if (e == nullptr) {
+        return kNoSuchEntry;
+    }
+    const uint64_t end = uint64_t{offset} + count;
+    if (e->failReadAt >= 0 && uint64_t(e->failReadAt) >= offset && uint64_t(e->failReadAt) < end) {
+        return e->failReadStatus;
+    }
+    // Lenient at the end of the file, as the file sources are: what exists is delivered.
+    uint64_t available = std::min<uint64_t>(end, e->bytes.size());
+    if (e->shortFrom >= 0) {
+        available = std::min<uint64_t>(available, uint64_t(e->shortFrom));
+    }
+    if (available > offset && buffer != nullptr) {
+        std::memcpy(buffer, e->bytes.data() + offset, static_cast<size_t>(available - offset));
+    }
+    return 0;
+}
+
+int32_t FakeSdkSource::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
+                                      int32_t origin) {
+    if (!HasEntries()) {
+        return SdkSource::WriteImageData(number, count, buffer, offset, origin);
+    }
+    MemoryEntry* e = EntryAt(number);
+    if (e == nullptr) {
+        return kNoSuchEntry;
+    }
+    if (e->busyAnswers > 0) {
+        --e->busyAnswers;
+        return kBusy;
+    }
+    if (e->failWriteAfter >= 0 && e->written + count > uint64_t(e->failWriteAfter)) {
+        return e->failWriteStatus;
+    }
+    writes_.push_back({number, offset, count});
+    const uint64_t end = uint64_t{offset} + count;
+    if (end > e->bytes.size()) {
+        e->bytes.resize(static_cast<size_t>(end), 0);
+    }
+    if (count != 0) {
+        std::memcpy(e->bytes.data() + offset, buffer, count);
+    }
+    e->written += count;
+    return 0;
+}
+
+int32_t FakeSdkSource::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
+    if (!HasEntries()) {
+        return SdkSource::GetImageInfo(number, size, dosDate, dosTime);
+    }
+    if (infoFailure_ != 0) {
+        return infoFailure_;
+    }
+    const MemoryEntry* e = EntryAt(number);
+    if (e == nullptr) {
+        return kNoSuchEntry;
+    }
+    if (size != nullptr) *size = e->listedSize;
+    if (dosDate != nullptr) *dosDate = e->dosDate;
+    if (dosTime != nullptr) *dosTime = e->dosTime;
+    return 0;
+}
+
+int32_t FakeSdkSource::SetImageSize(int32_t number, uint32_t size) {
+    if (!HasEntries()) {
+        return SdkSource::SetImageSize(number, size);
+    }
+    MemoryEntry* e = EntryAt(number);
+    if (e == nullptr) {
+        return kNoSuchEntry;
+    }
+    e->listedSize = size;
+    sizesSet_.push_back(size);
+    return 0;
+}
+
+int32_t FakeSdkSource::SetImageKind(int32_t number, int32_t kind) {
+    if (!HasEntries()) {
+        return SdkSource::SetImageKind(number, kind);
+    }
+    MemoryEntry* e = EntryAt(number);
+    if (e == nullptr) {
+        return kNoSuchEntry;
+    }
+    e->kind = kind;
+    return 0;
+}
+
+std::unique_ptr<SdkCompanionList> FakeSdkSource::OpenCompanions(const char* extension, int32_t number) {
+    if (!HasEntries()) {
+        return SdkSource::OpenCompanions(extension, number);
+    }
+    const MemoryEntry* e = EntryAt(number);
+    if (noCompanions_ || e == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<FakeSoundList>(e->withSound);
+}
+
+int32_t FakeSdkSource::OpenEntryImage(int32_t number, const char* name, const SdkDriverSettings* settings,
+                                      SdkImage*& image, SdkSourceDescriptor* source,
+                                      SdkImageDescriptor* imageDescriptor) {
+    image = nullptr;
+    int32_t index = number;
+    if (number == -1 && name != nullptr) {
+        index = -1;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].name == name) {
+                index = static_cast<int32_t>(i);
+            }
+        }
+    }
+    const MemoryEntry* e = EntryAt(index);
+    if (e == nullptr) {
+        return kNoSuchEntry;
+    }
+    SdkImageFactory* factory = SdkImageFactory::Current();
+    if (factory == nullptr) {
+        return DC_STATUS_NOT_SUPPORTED;
+    }
+    SdkImageEntry record{};
+    std::strncpy(record.name, e->name.c_str(), sizeof record.name - 1);
+    record.size = e->listedSize;
+    record.kind = e->kind;
+    record.attributes = e->attributes;
+    return factory->CreateForFile(*this, index, e->kind, imageDescriptor, source != nullptr ? source->kind : 0,
+                                  settings, source, image, record);
+}
 
 int& FakeSdkSource::Destroyed() {
     static int count = 0;
@@ -51,9 +280,12 @@ int32_t FakeSdkSource::Open(SdkSourceDescriptor* descriptor) {
 
 int32_t FakeSdkSource::Close() { return Answer("Close"); }
 
-int32_t FakeSdkSource::OpenImage(int32_t number, const char* name, const SdkDriverSettings*, SdkImage*& image,
-                                 SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor) {
+int32_t FakeSdkSource::OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings,
+                                 SdkImage*& image, SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor) {
     const int32_t status = Answer("OpenImage", std::to_string(number) + "," + Text(name));
+    if (HasEntries()) {
+        return status != 0 ? status : OpenEntryImage(number, name, settings, image, source, imageDescriptor);
+    }
     if (openImageGivesNothing_) {
         image = nullptr;
         return status;
@@ -133,6 +365,14 @@ int32_t FakeSdkSource::BackUpFileToFolder(SdkSourceDescriptor*, int32_t mode, co
 
 int32_t FakeSdkSource::GetImageName(int32_t number, std::string& name) {
     const int32_t status = Answer("GetImageName", std::to_string(number));
+    if (HasEntries()) {
+        const MemoryEntry* e = EntryAt(number);
+        if (e == nullptr) {
+            return kNoSuchEntry;
+        }
+        name = e->name;
+        return status;
+    }
     name = imageName_;
     return status;
 }

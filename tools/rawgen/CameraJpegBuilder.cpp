@@ -66,6 +66,34 @@ std::vector<uint8_t> BaselineJpeg(uint32_t width, uint32_t height, bool grey, in
     return out;
 }
 
+std::vector<uint8_t> App8Segment(App8Form form, uint16_t density)
+{
+    if (form == App8Form::None)
+        return {};
+    const bool iForm = form == App8Form::IForm;
+    std::vector<uint8_t> segment(iForm ? 36 : 32, 0);
+    segment[0] = 0xFF;
+    segment[1] = 0xE8;
+    segment[2] = 0;
+    segment[3] = static_cast<uint8_t>(segment.size() - 2);
+    segment[4] = 'T';
+    segment[5] = 'X';
+    segment[6] = iForm ? 'I' : 'R';
+    const auto high = static_cast<uint8_t>(density >> 8), low = static_cast<uint8_t>(density);
+    if (iForm) {
+        segment[29] = 1;  // per inch
+        segment[30] = high;
+        segment[31] = low;
+        segment[32] = high;
+        segment[33] = low;
+    } else {
+        segment[13] = 1;
+        segment[24] = segment[28] = high;
+        segment[25] = segment[29] = low;
+    }
+    return segment;
+}
+
 CameraJpegBuilder& CameraJpegBuilder::MutateTiff(std::function<void(TiffBuilder&)> hook)
 {
     hooks_.push_back(std::move(hook));
@@ -122,14 +150,21 @@ std::vector<uint8_t> CameraJpegBuilder::Build()
         PutU16(head, options_.jfifDensity);
         head.insert(head.end(), {0x00, 0x00});
     }
+    const std::vector<uint8_t> app8 = App8Segment(options_.app8, options_.app8Density);
+    head.insert(head.end(), app8.begin(), app8.end());
+    const std::vector<uint8_t>& app13 = options_.app13;
+    if (!options_.app13AfterApp1)
+        head.insert(head.end(), app13.begin(), app13.end());
     const auto app1At = static_cast<uint32_t>(head.size());
     jpegOffset_ = app1At + 10;
 
     // The TIFF's size does not depend on the strip values, so lay it out once to learn it.
+    // The strip runs from the end of APP1 to the end of the file.
     FillTiff(0, 0);
     const size_t tiffSize = tiff_.Build().size();
     const uint32_t app1End = app1At + 10 + static_cast<uint32_t>(tiffSize);
-    const auto fileSize = static_cast<uint32_t>(app1End + baseline.size() - 2);
+    const size_t behind = options_.app13AfterApp1 ? app13.size() : 0;
+    const auto fileSize = static_cast<uint32_t>(app1End + behind + baseline.size() - 2);
     FillTiff(app1End - jpegOffset_, fileSize - app1End);
     const std::vector<uint8_t> tiff = tiff_.Build();
 
@@ -138,6 +173,8 @@ std::vector<uint8_t> CameraJpegBuilder::Build()
     PutU16(out, static_cast<uint32_t>(tiff.size() + 8));
     out.insert(out.end(), {'E', 'x', 'i', 'f', 0, 0});
     out.insert(out.end(), tiff.begin(), tiff.end());
+    if (options_.app13AfterApp1)
+        out.insert(out.end(), app13.begin(), app13.end());
     out.insert(out.end(), baseline.begin() + 2, baseline.end());  // everything after the library's SOI
     return out;
 }

@@ -11,6 +11,10 @@
 
 namespace rawgen {
 
+// APP8 resolution segments: the 'I' form (byte 6 from the marker is 'I', resolution unit and
+// value at bytes 29 to 33) or the other form (unit at byte 13, value at bytes 24/25 and 28/29).
+enum class App8Form { None, IForm, OtherForm };
+
 struct CameraJpegOptions {
     ByteOrder order = ByteOrder::MM;
     std::string model = "TLXB1C";
@@ -27,7 +31,14 @@ struct CameraJpegOptions {
     // Bytes 8-11 of the TIFF hold the header length, as in the files of families 1 to 3;
     // a family-0 file starts its IFD0 at byte 8.
     bool headerLengthWord = true;
+    App8Form app8 = App8Form::None;   // after APP0, before APP13 and APP1
+    uint16_t app8Density = 300;
+    std::vector<uint8_t> app13;       // a whole APP13 segment (Irb8bimBuilder), or none
+    bool app13AfterApp1 = false;      // APP13 behind the Exif block instead of in front of it
 };
+
+// An APP8 resolution segment of the given form.
+std::vector<uint8_t> App8Segment(App8Form form, uint16_t density);
 
 class CameraJpegBuilder {
 public:

@@ -4,6 +4,7 @@
 #include "tools/rawgen/LosslessJpegEncoder.h"
 #include "tools/rawgen/MosaicPattern.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,8 @@ namespace {
 constexpr uint32_t kFamily0FirstIfd = 768;
 // The IFDs and their values fill a fixed 2048-byte header; thumbnail and raw data follow.
 constexpr uint32_t kFamily0HeaderBytes = 2048;
+constexpr uint32_t kFamily0ValuesFrom = 8;
+constexpr uint32_t kFamily0IfdBlockBytes = 256;
 
 std::vector<int32_t> Triple(int32_t a, int32_t b, int32_t c)
 {
@@ -187,7 +190,8 @@ void RawFileBuilder::BuildFamily0()
     const uint32_t planes = options_.colourThumbnail ? 3 : 1;
     tiff_.FirstIfdAt(kFamily0FirstIfd);
     tiff_.BlobsFrom(kFamily0HeaderBytes);
-    TiffIfd& ifd0 = tiff_.AddIfd();
+    // The camera's own layout: IFD0's values in front of it, IFD0 alone in a 256-byte block.
+    TiffIfd& ifd0 = tiff_.AddIfd().ValuesFrom(kFamily0ValuesFrom).ReserveBytes(kFamily0IfdBlockBytes);
     TiffIfd& sub0 = tiff_.AddIfd();
     TiffIfd& sub1 = tiff_.AddIfd();
     layout_.sub0 = 1;
@@ -195,6 +199,7 @@ void RawFileBuilder::BuildFamily0()
     // The thumbnail (one grey plane, or red, green and blue planes) follows the header; the
     // raw mosaic is one companded byte a pixel, so the file has the SCSI camera's size.
     layout_.thumbnailBlob = tiff_.AddBlob(options_.colourThumbnail ? ThumbnailPlanes(tw, th) : GreyThumbnail(tw, th));
+    const int iptcBlob = options_.iptc.empty() ? -1 : tiff_.AddBlob(options_.iptc);
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<size_t>(w) * h);
     rawSamples_ = MosaicSamples12(w, h);
@@ -206,8 +211,9 @@ void RawFileBuilder::BuildFamily0()
     layout_.rawBlob = tiff_.AddBlob(raw, true);
 
     ifd0.Add(256, kLong, {tw}).Add(257, kLong, {th});
-    std::string description = std::to_string(options_.imageNumber);
-    description.insert(description.begin(), 'A');
+    std::string description = options_.description;
+    if (description.empty())
+        description = "A" + std::to_string(options_.imageNumber);
     ifd0.AddAscii(270, description);
     ifd0.AddAscii(271, "Tethrix");
     std::vector<uint8_t> model(options_.model.begin(), options_.model.end());
@@ -230,8 +236,15 @@ void RawFileBuilder::BuildFamily0()
     calibration[12 + 2] = 0x10;    // fifth value 0x100000
     calibration[16] = 5;           // unpack level entry
     calibration[17] = 1;           // level 1
-    calibration[40] = 0x01;        // process block
+    calibration[40] = 0x01;        // process block: a checksum without contents
+    if (!options_.processBlock.empty())
+        std::copy(options_.processBlock.begin(), options_.processBlock.begin() + std::min<size_t>(22, options_.processBlock.size()),
+                  calibration.begin() + 40);
     ifd0.AddBytes(65535, kUndefined, calibration);
+    if (iptcBlob >= 0) {
+        ifd0.AddRefs(33723, {{TiffRef::Kind::Blob, iptcBlob}});
+        ifd0.WriteCount(33723, static_cast<uint32_t>((options_.iptc.size() + 3) / 4));
+    }
     ifd0.PadToEntries(9);
 
     // Sub-IFD 0 of a colour file holds the three thumbnail planes; that of a monochrome

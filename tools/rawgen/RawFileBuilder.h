@@ -28,6 +28,12 @@ struct RawFileOptions {
     bool versionTwoTags = false;    // the optional tags of a second-generation V23 file
     std::string fileVersionText;    // text after the model, e.g. "file version 4"
     bool colourThumbnail = false;   // family 0: three thumbnail planes instead of one grey plane
+    // Family 0: the image description (empty: "A" and the image number), the 22-byte process
+    // block at byte 40 of the calibration block (empty: an invalid block), and an IPTC block
+    // (tag 33723) that lies between the thumbnail and the raw data.
+    std::string description;
+    std::vector<uint8_t> processBlock;
+    std::vector<uint8_t> iptc;
 };
 
 // Where the IFDs of a built file are, by role (-1 when absent).

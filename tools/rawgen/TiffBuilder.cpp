@@ -213,16 +213,18 @@ std::vector<uint8_t> TiffBuilder::Build()
     for (size_t i = 0; i < ifds_.size(); ++i) {
         position = Align2(position);
         ifdOffsets_[i] = position;
-        position += 2 + 12 * static_cast<uint32_t>(ifds_[i].entries_.size()) + 4;
+        const uint32_t entriesEnd = position + 2 + 12 * static_cast<uint32_t>(ifds_[i].entries_.size()) + 4;
+        uint32_t values = ifds_[i].valuesFrom_ ? *ifds_[i].valuesFrom_ : entriesEnd;
         for (const TiffIfd::Entry& entry : ifds_[i].entries_) {
             uint32_t at = 0;
             if (!Inline(ifds_[i], entry)) {
-                position = Align2(position);
-                at = position;
-                position += static_cast<uint32_t>(ValueSize(entry));
+                values = Align2(values);
+                at = values;
+                values += static_cast<uint32_t>(ValueSize(entry));
             }
             valueOffsets[i].push_back(at);
         }
+        position = std::max({ifds_[i].valuesFrom_ ? entriesEnd : values, ifdOffsets_[i] + ifds_[i].reserved_, position});
     }
     blobOffsets_.assign(blobs_.size(), 0);
     if (blobsFrom_)

@@ -34,6 +34,10 @@ public:
     TiffIfd& AddRefs(uint16_t tag, std::vector<TiffRef> refs);  // LONG offsets of IFDs or blobs
     TiffIfd& PadToEntries(size_t entries);
     TiffIfd& LinkTo(int ifdIndex);
+    // The out-of-line values go from `offset` on instead of behind the entries.
+    TiffIfd& ValuesFrom(uint32_t offset) { valuesFrom_ = offset; return *this; }
+    // The IFD occupies at least `bytes` from its start: nothing else is laid out there.
+    TiffIfd& ReserveBytes(uint32_t bytes) { reserved_ = bytes; return *this; }
     TiffIfd& LinkValue(uint32_t raw);
     bool Has(uint16_t tag) const;
     void Remove(uint16_t tag);
@@ -66,6 +70,8 @@ private:
     bool keepOrder_ = false;
     bool standardInline_ = false;
     std::optional<uint16_t> writtenCount_;
+    std::optional<uint32_t> valuesFrom_;
+    uint32_t reserved_ = 0;
 };
 
 class TiffBuilder {

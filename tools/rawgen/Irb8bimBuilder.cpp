@@ -1,0 +1,107 @@
+#include "tools/rawgen/Irb8bimBuilder.h"
+
+#include <algorithm>
+
+namespace rawgen {
+namespace {
+
+void PutU16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.push_back(static_cast<uint8_t>(value));
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value)
+{
+    PutU16(out, value >> 16);
+    PutU16(out, value);
+}
+
+void AppendResource(std::vector<uint8_t>& out, const IrbResource& r)
+{
+    out.insert(out.end(), {'8', 'B', 'I', 'M'});
+    PutU16(out, r.id);
+    if (r.zeroTerminatedName) {
+        out.insert(out.end(), r.name.begin(), r.name.end());
+        out.push_back(0);
+    } else {
+        out.push_back(static_cast<uint8_t>(r.name.size()));
+        out.insert(out.end(), r.name.begin(), r.name.end());
+        if ((r.name.size() + 1) % 2 != 0)
+            out.push_back(0);
+    }
+    PutU32(out, r.declaredSize ? *r.declaredSize : static_cast<uint32_t>(r.data.size()));
+    out.insert(out.end(), r.data.begin(), r.data.end());
+    if (r.data.size() % 2 != 0)
+        out.push_back(0);
+}
+
+}  // namespace
+
+Irb8bimBuilder& Irb8bimBuilder::Add(IrbResource resource)
+{
+    resources_.push_back(std::move(resource));
+    return *this;
+}
+
+Irb8bimBuilder& Irb8bimBuilder::AddIptc(std::vector<uint8_t> iptc)
+{
+    IrbResource r;
+    r.id = kIrbIptc;
+    r.data = std::move(iptc);
+    return Add(std::move(r));
+}
+
+Irb8bimBuilder& Irb8bimBuilder::AddResolutionInfo(uint16_t dotsPerInch)
+{
+    IrbResource r;
+    r.id = kIrbResolutionInfo;
+    for (int axis = 0; axis < 2; ++axis) {
+        PutU32(r.data, uint32_t{dotsPerInch} << 16);  // 16.16 fixed point
+        PutU16(r.data, 1);                            // pixels per inch
+        PutU16(r.data, 1);                            // shown in inches
+    }
+    return Add(std::move(r));
+}
+
+Irb8bimBuilder& Irb8bimBuilder::DeclareLength(uint16_t length)
+{
+    declaredLength_ = length;
+    return *this;
+}
+
+Irb8bimBuilder& Irb8bimBuilder::TruncateTo(size_t bytes)
+{
+    truncateTo_ = bytes;
+    return *this;
+}
+
+std::vector<uint8_t> Irb8bimBuilder::Build() const
+{
+    std::vector<uint8_t> body;
+    const std::string identifier = "Photoshop 3.0";
+    body.insert(body.end(), identifier.begin(), identifier.end());
+    body.push_back(0);
+    for (const IrbResource& r : resources_)
+        AppendResource(body, r);
+    std::vector<uint8_t> out = {0xFF, 0xED};
+    PutU16(out, declaredLength_ ? *declaredLength_ : static_cast<uint32_t>(body.size() + 2));
+    out.insert(out.end(), body.begin(), body.end());
+    if (truncateTo_)
+        out.resize(std::min(out.size(), *truncateTo_));
+    return out;
+}
+
+std::vector<uint8_t> IptcRecords(const std::vector<std::pair<uint8_t, std::string>>& datasets)
+{
+    std::vector<uint8_t> out = {0x1C, 1, 90, 0, 3, 0x1B, 0x25, 0x47};  // UTF-8
+    out.insert(out.end(), {0x1C, 2, 0, 0, 2, 0, 4});
+    for (const auto& [number, text] : datasets) {
+        out.insert(out.end(), {0x1C, 2, number});
+        PutU16(out, static_cast<uint32_t>(text.size()));
+        out.insert(out.end(), text.begin(), text.end());
+    }
+    return out;
+}
+
+}  // namespace rawgen
