@@ -331,8 +331,10 @@ uint32_t SdkImageBase::LoadResolution()
         file.unit = 1;
     }
     if (xDenominator != 0) {
-        const double v = static_cast<double>(xNumerator) / xDenominator + 0.5;
-        const double limit = file.unit == 1 ? kMaxPerInch : kMaxPerCentimetre;
+        // The rounded value is held against the limits, so that the largest value a caller
+        // may set and save reads back as itself.
+        const uint64_t v = (uint64_t{xNumerator} * 2 + xDenominator) / (uint64_t{xDenominator} * 2);
+        const uint64_t limit = file.unit == 1 ? kMaxPerInch : kMaxPerCentimetre;
         if (v > limit || v < 1)
             file.origin = 0;
         else
