@@ -1,0 +1,87 @@
+// The pipeline's parameter store: typed slots by code, their starting values, the change
+// notice that every set gives, and the output formats of the plain pipeline.
+#include <gtest/gtest.h>
+
+#include <type_traits>
+#include <vector>
+
+#include "raw_image/pipeline/OutputFormatTable.h"
+#include "raw_image/pipeline/SdkImagePipeline.h"
+
+namespace {
+
+// Records each notice with the value the slot held when it arrived.
+class RecordingPipeline : public SdkImagePipeline {
+public:
+    uint32_t ParameterChanged(PipelineParam code) override
+    {
+        codes.push_back(code);
+        seenOutputType = Get<PipelineParam::OutputType>();
+        return code == PipelineParam::GreyBalance ? 0x6F01u : 0u;
+    }
+
+    std::vector<PipelineParam> codes;
+    int32_t seenOutputType = -1;
+};
+
+static_assert(std::is_same_v<PipelineParamSlot<PipelineParam::SourceImage>::Type, SdkImageBase*>);
+static_assert(std::is_same_v<PipelineParamSlot<PipelineParam::RasterPublish>::Type, const uint8_t**>);
+static_assert(std::is_same_v<PipelineParamSlot<PipelineParam::SubSample>::Type, uint16_t>);
+static_assert(std::is_same_v<PipelineParamSlot<PipelineParam::Rotation>::Type, float>);
+static_assert(static_cast<int>(PipelineParam::SharpenAmount) == 64 && static_cast<int>(PipelineParam::ColorRecord) == 71);
+
+TEST(PipelineParams, EverySlotStartsAtZeroButTheSubSampleFactor)
+{
+    const SdkImagePipeline pipeline;
+    EXPECT_EQ(pipeline.Get<PipelineParam::SubSample>(), 1);
+    EXPECT_EQ(pipeline.Get<PipelineParam::OutputType>(), 0);
+    EXPECT_EQ(pipeline.Get<PipelineParam::Rotation>(), 0.0f);
+    EXPECT_EQ(pipeline.Get<PipelineParam::CompandTable>(), nullptr);
+    EXPECT_EQ(pipeline.Get<PipelineParam::ColorBlockA>(), RationalMatrix{});
+    EXPECT_EQ(pipeline.Get<PipelineParam::CalibrationFileName>().length, 0u);
+}
+
+TEST(PipelineParams, SetStoresTheValueBeforeTheNoticeAndAnswersWithIt)
+{
+    RecordingPipeline pipeline;
+    EXPECT_EQ(pipeline.Set<PipelineParam::OutputType>(6), 0u);
+    EXPECT_EQ(pipeline.seenOutputType, 6);
+    EXPECT_EQ(pipeline.Set<PipelineParam::GreyBalance>(BalanceTriple{1, 2, 3}), 0x6F01u);
+    EXPECT_EQ(pipeline.Get<PipelineParam::GreyBalance>()[2], 3);
+    const uint8_t* raster = nullptr;
+    pipeline.Set<PipelineParam::RasterPublish>(&raster);
+    EXPECT_EQ(pipeline.Get<PipelineParam::RasterPublish>(), &raster);
+    const std::vector<PipelineParam> expected = {PipelineParam::OutputType, PipelineParam::GreyBalance,
+                                                 PipelineParam::RasterPublish};
+    EXPECT_EQ(pipeline.codes, expected);
+}
+
+TEST(PipelineParams, OutputFormatsOfThePlainPipeline)
+{
+    struct Case {
+        int32_t type, bytes, channels;
+        uint32_t status;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 0},  {1, 0, 0, 0x4113}, {2, 1, 1, 0},  {3, 2, 1, 0},  {4, 1, 3, 0},  {5, 1, 4, 0},
+        {6, 2, 3, 0},  {7, 2, 4, 0},      {8, 1, 3, 0},  {9, 1, 4, 0},  {10, 2, 3, 0}, {11, 2, 4, 0},
+        {12, 1, 3, 0}, {13, 2, 3, 0},     {14, 2, 3, 0}, {15, 1, 1, 0}, {16, 2, 1, 0}, {17, 1, 4, 0},
+        {18, 2, 4, 0}, {19, 1, 3, 0},     {20, 2, 3, 0}, {21, 0, 0, 0x4113}, {-1, 0, 0, 0x4113},
+    };
+    SdkImagePipeline pipeline;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        int32_t bytes = -1, channels = -1;
+        EXPECT_EQ(pipeline.GetOutputFormat(c.type, bytes, channels), c.status);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(channels, c.channels);
+    }
+    // The develop pipelines: two bytes for raw output, and some give no type above 14.
+    OutputFormat format;
+    EXPECT_EQ(FindOutputFormat(0, 2, OutputTypeRange::UpTo14, format), 0u);
+    EXPECT_EQ(format.bytesPerSample, 2);
+    EXPECT_EQ(FindOutputFormat(15, 2, OutputTypeRange::UpTo14, format), 0x4113u);
+    EXPECT_EQ(FindOutputFormat(14, 2, OutputTypeRange::UpTo14, format), 0u);
+}
+
+}  // namespace
