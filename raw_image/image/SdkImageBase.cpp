@@ -227,3 +227,11 @@ uint32_t SdkImageBase::SetCapabilities(int32_t colourFlag)
     info_.capabilities = colourFlag != 0 ? 0x1B00u : 0x1900u;
     return image_status::kOk;
 }
+
+void SdkImageBase::SetCapabilityBits(uint32_t bits, bool on)
+{
+    if (on)
+        info_.capabilities |= bits;
+    else
+        info_.capabilities &= ~bits;
+}

@@ -128,6 +128,8 @@ public:
     virtual uint32_t OnImageTypeChanged(int32_t type);
     virtual uint32_t PrepareRender();
     virtual uint32_t SetCapabilities(int32_t colourFlag);
+    // Sets (on) or clears the bits in the capability word.
+    void SetCapabilityBits(uint32_t bits, bool on);
     virtual uint32_t CheckFileVersion(uint32_t fileVersion);
     virtual int32_t ReservedOperation(int32_t value);
     uint32_t ResetCache();
