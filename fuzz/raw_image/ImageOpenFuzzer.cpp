@@ -1,0 +1,71 @@
+// Feeds arbitrary files to the image factory as a TIFF entry and as a JPEG entry of an
+// in-memory source, and runs the rewrites of an image that opens: settings, IPTC block,
+// resolution, description and hidden values.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "camera_sdk/frame/SdkDriverState.h"
+#include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/frame/SdkImageEntry.h"
+#include "camera_sdk/include/tethrix_sdk.h"
+#include "raw_image/image/ImageExtensionRecords.h"
+#include "raw_image/image/SdkImageBase.h"
+#include "tests/support/FakeSdkSource.h"
+
+namespace {
+
+bool OpenSdkOnce()
+{
+    static const bool opened = [] {
+        const SdkVersionRecord version{2, 1, 2, 0, 28};
+        return DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER) == DC_STATUS_OPENED_WITH_DEFAULTS;
+    }();
+    return opened;
+}
+
+void Exercise(SdkImageBase& image)
+{
+    SdkOutputGeometry geometry{};
+    for (float rotation : {0.0f, 90.0f, 270.0f}) {
+        image.SetRotateType(rotation);
+        image.UpdateDescriptorGeometry(&geometry);
+    }
+    SdkRect16 window{2, 2, 8, 8};
+    image.MapWindowToSensor(&window);
+    image.SetImageType(0, 0);
+    image.UpdateDescriptorGeometry(&geometry);
+    const std::vector<uint8_t> iptc = {0x1C, 2, 120, 0, 3, 'a', 'b', 'c'};
+    image.SetIptcBlock(static_cast<uint32_t>(iptc.size()), iptc.data(), 0);
+    image.SetResolution({200, 2, 0});
+    image.SaveProcessParameters();
+    char text[] = "B1";
+    SdkImageDescriptor caller{};
+    image.SetImageDescription(&caller, 3, text);
+    SdkTagLookupHidden lookup{};
+    lookup.tag = 270;
+    image.GetHidden(10, &lookup);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (!OpenSdkOnce())
+        return 0;
+    const SdkDriverSettings* settings = SdkFrame::DriverState()->GetSettings();
+    for (int32_t kind : {0, 1}) {
+        FakeSdkSource source(FakeSdkSource::Role::Folder);
+        const int32_t entry = source.AddEntry("A.TIF", std::vector<uint8_t>(data, data + size), kind);
+        SdkImageEntry record{};
+        record.kind = kind;
+        SdkImageDescriptor descriptor{};
+        std::unique_ptr<SdkImageBase> image;
+        const uint32_t status = SdkImageBase::CreateForFile(source, entry, kind, &descriptor, settings,
+                                                            source.Descriptor(), image, record);
+        if (status == 0 && image)
+            Exercise(*image);
+    }
+    return 0;
+}
