@@ -149,7 +149,7 @@ uint32_t SdkImageBase::SetIptcBlock(uint32_t length, const uint8_t* data, uint32
             }
         }
     }
-    if (status == 0 || status == image_status::kIptcOnCamera)
+    if (status == 0)
         iptc_.flags = flags;
     return status;
 }

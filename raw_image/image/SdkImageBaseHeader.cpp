@@ -87,7 +87,8 @@ uint32_t SdkImageBase::Open(int32_t entryIndex, SdkImageDescriptor* descriptor, 
     fileSize_ = size;
     std::string name;
     source->GetImageName(entryIndex, name);
-    SetImageName(name.c_str());
+    if (!name.empty())
+        SetImageName(name.c_str());
     if (const uint32_t status = ReadHeader(header, headerLength); status != 0)
         return status;
     if (entry.attributes & 1)

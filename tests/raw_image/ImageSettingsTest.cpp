@@ -461,6 +461,15 @@ TEST_F(ImageSettings, UnusableStoredBlocksGiveTheDefaults)
         const SdkRect16 w = o.image->OutputWindowValue();
         EXPECT_EQ(std::memcmp(&w, &c.window, sizeof w), 0);
     }
+    // A stored balance type the image cannot apply opens as daylight.
+    Opened unknownBalance = Image(true, Block(4, 7, {1, 2, 3}, 0, {10, 8, 40, 20}, 0));
+    EXPECT_EQ(unknownBalance.descriptor.capabilities & 0x02u, 0x02u);
+    int32_t balance = 0;
+    uint16_t neutral[3];
+    unknownBalance.image->GetWhiteBalance(&balance, neutral);
+    EXPECT_EQ(balance, 1);
+    EXPECT_EQ(neutral[0], 145);
+
     Opened defaults = Image(true, Block(6, 5, {1, 2, 3}, 90, {10, 8, 40, 20}, 1, 1));
     int32_t type = 0;
     uint16_t values[3];
@@ -533,6 +542,39 @@ TEST_F(ImageSettings, DescriptionRewriteKeepsItsPlaceAndLength)
     const int writes = source.WriteCount();
     ASSERT_EQ(o.image->SetImageDescription(&caller, 4, text), 0);
     EXPECT_EQ(source.WriteCount(), writes) << "the same bytes are not written again";
+}
+
+TEST_F(ImageSettings, HeaderWordsAreWrittenInTheFilesByteOrder)
+{
+    for (auto order : {rawgen::ByteOrder::II, rawgen::ByteOrder::MM}) {
+        SCOPED_TRACE(order == rawgen::ByteOrder::II ? "II" : "MM");
+        RawFileBuilder builder = Family0();
+        builder.Options().order = order;
+        Opened o = OpenFamily0(builder);
+        ASSERT_EQ(o.status, 0u);
+        FakeSdkSource& source = *sources_.back();
+        const uint32_t values[2] = {0x01020304, 0x0A0B0C0D};
+        ASSERT_EQ(o.image->WriteHeaderLongs(values, 8, 8), 0u);
+        const std::vector<uint8_t>& file = source.Bytes(0);
+        const std::vector<uint8_t> expected =
+            order == rawgen::ByteOrder::II ? std::vector<uint8_t>{4, 3, 2, 1, 0x0D, 0x0C, 0x0B, 0x0A}
+                                           : std::vector<uint8_t>{1, 2, 3, 4, 0x0A, 0x0B, 0x0C, 0x0D};
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + 8));
+        EXPECT_EQ(o.image->WriteHeaderLongs(values, static_cast<uint32_t>(file.size()) - 4, 8), 0x6002u);
+
+        // Hidden value 14 gives 16-bit values in host order.
+        SdkTagLookupHidden lookup{};
+        lookup.tag = 291;
+        ASSERT_EQ(o.image->GetHidden(10, &lookup), 0);
+        std::vector<uint32_t> range(256, 0);
+        range[0] = lookup.value;
+        range[1] = 512;
+        range[2] = 3;
+        ASSERT_EQ(o.image->GetHidden(14, range.data()), 0);
+        uint16_t last = 0;
+        std::memcpy(&last, reinterpret_cast<const uint8_t*>(range.data()) + 510, 2);
+        EXPECT_EQ(last, rawgen::Family0CurveValue(255));
+    }
 }
 
 TEST_F(ImageSettings, SharedValueHelpers)

@@ -1,9 +1,20 @@
 #include "tools/rawgen/Irb8bimBuilder.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace rawgen {
 namespace {
+
+// Byte by byte: g++ 12 at -O3 takes inserts into a vector built from a list for overreads.
+template <typename Bytes>
+void Append(std::vector<uint8_t>& out, const Bytes& bytes)
+{
+    for (uint8_t b : bytes)
+        out.push_back(b);
+}
+
+void Append(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes) { Append<>(out, bytes); }
 
 void PutU16(std::vector<uint8_t>& out, uint32_t value)
 {
@@ -19,19 +30,19 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value)
 
 void AppendResource(std::vector<uint8_t>& out, const IrbResource& r)
 {
-    out.insert(out.end(), {'8', 'B', 'I', 'M'});
+    Append(out, {'8', 'B', 'I', 'M'});
     PutU16(out, r.id);
     if (r.zeroTerminatedName) {
-        out.insert(out.end(), r.name.begin(), r.name.end());
+        Append(out, r.name);
         out.push_back(0);
     } else {
         out.push_back(static_cast<uint8_t>(r.name.size()));
-        out.insert(out.end(), r.name.begin(), r.name.end());
+        Append(out, r.name);
         if ((r.name.size() + 1) % 2 != 0)
             out.push_back(0);
     }
     PutU32(out, r.declaredSize ? *r.declaredSize : static_cast<uint32_t>(r.data.size()));
-    out.insert(out.end(), r.data.begin(), r.data.end());
+    Append(out, r.data);
     if (r.data.size() % 2 != 0)
         out.push_back(0);
 }
@@ -79,14 +90,14 @@ Irb8bimBuilder& Irb8bimBuilder::TruncateTo(size_t bytes)
 std::vector<uint8_t> Irb8bimBuilder::Build() const
 {
     std::vector<uint8_t> body;
-    const std::string identifier = "Photoshop 3.0";
-    body.insert(body.end(), identifier.begin(), identifier.end());
+    Append(body, std::string("Photoshop 3.0"));
     body.push_back(0);
     for (const IrbResource& r : resources_)
         AppendResource(body, r);
-    std::vector<uint8_t> out = {0xFF, 0xED};
+    std::vector<uint8_t> out;
+    Append(out, {0xFF, 0xED});
     PutU16(out, declaredLength_ ? *declaredLength_ : static_cast<uint32_t>(body.size() + 2));
-    out.insert(out.end(), body.begin(), body.end());
+    Append(out, body);
     if (truncateTo_)
         out.resize(std::min(out.size(), *truncateTo_));
     return out;
@@ -94,12 +105,13 @@ std::vector<uint8_t> Irb8bimBuilder::Build() const
 
 std::vector<uint8_t> IptcRecords(const std::vector<std::pair<uint8_t, std::string>>& datasets)
 {
-    std::vector<uint8_t> out = {0x1C, 1, 90, 0, 3, 0x1B, 0x25, 0x47};  // UTF-8
-    out.insert(out.end(), {0x1C, 2, 0, 0, 2, 0, 4});
+    std::vector<uint8_t> out;
+    Append(out, {0x1C, 1, 90, 0, 3, 0x1B, 0x25, 0x47});  // UTF-8
+    Append(out, {0x1C, 2, 0, 0, 2, 0, 4});
     for (const auto& [number, text] : datasets) {
-        out.insert(out.end(), {0x1C, 2, number});
+        Append(out, {0x1C, 2, number});
         PutU16(out, static_cast<uint32_t>(text.size()));
-        out.insert(out.end(), text.begin(), text.end());
+        Append(out, text);
     }
     return out;
 }
