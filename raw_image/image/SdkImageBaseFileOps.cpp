@@ -388,8 +388,12 @@ uint32_t SdkImageBase::WriteResolution()
 {
     if (!resolution_.changed)
         return image_status::kOk;
-    if (LiesOnScsiCamera())
-        return WriteResolutionToHeader();
+    if (LiesOnScsiCamera()) {
+        const uint32_t status = WriteResolutionToHeader();
+        if (status != 0)
+            resolution_.current = resolution_.file;
+        return status;
+    }
     const SdkResolutionInfo& e = resolution_.entries;
     const uint64_t x = uint64_t{jpegOffset_} + e.XResolutionOffset;
     const uint64_t y = uint64_t{jpegOffset_} + e.YResolutionOffset;
@@ -427,7 +431,9 @@ uint32_t SdkImageBase::WriteResolutionToHeader()
     if (const uint32_t status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0)
         return status;
     const SdkResolutionInfo& e = resolution_.entries;
-    const auto fits = [&](uint64_t at, uint64_t bytes) { return at != 0 && at + bytes <= valid; };
+    if (e.XResolutionOffset == 0 || e.YResolutionOffset == 0)
+        return image_status::kTagNotFound;
+    const auto fits = [&](uint64_t at, uint64_t bytes) { return at + bytes <= valid; };
     if (!fits(e.XResolutionOffset, 8) || !fits(e.YResolutionOffset, 8) ||
         (e.ResolutionUnitPos != 0 && !fits(e.ResolutionUnitPos, 2)))
         return image_status::kFileCorrupt;

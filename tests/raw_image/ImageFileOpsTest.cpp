@@ -310,6 +310,15 @@ TEST_F(ImageFileOps, ResolutionWithoutEntriesCannotBeWritten)
     SdkResolutionExtension r{};
     mono.image->GetExtension(29, &r);
     EXPECT_EQ(r.value, 300u) << "the file's setting comes back";
+
+    // The same through the header rewrite of an image on the camera.
+    FakeSdkSource& camera = Source(FakeSdkSource::Role::ScsiCamera);
+    Opened onCamera = Open(camera, camera.AddEntry("A.TIF", Family0(64, 48, false).Build()));
+    ASSERT_EQ(onCamera.status, 0u);
+    ASSERT_EQ(onCamera.image->SetExtension(29, 200, 1, 0, 0, 0), 0);
+    EXPECT_EQ(onCamera.image->SaveProcessParameters(), 0x600B);
+    onCamera.image->GetExtension(29, &r);
+    EXPECT_EQ(r.value, 300u);
 }
 
 TEST_F(ImageFileOps, ResolutionOfAnImageOnTheCameraIsWrittenThroughItsHeader)
