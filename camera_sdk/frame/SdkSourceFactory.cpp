@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "camera_sdk/files/SdkCameraFolderSource.h"
 #include "camera_sdk/files/SdkFileSource.h"
+#include "camera_sdk/fire/SdkFireCamera.h"
 #include "camera_sdk/files/SdkImageFileSource.h"
 #include "camera_sdk/scsi/SdkScsiCamera.h"
 
@@ -37,6 +39,9 @@ Creators BuiltIn() {
     creators.scsiCamera = SdkScsiCamera::Create;
     creators.imageFileSource = CreateImageFileSource;
     creators.openImageFile = OpenImageFile;
+    creators.fireCamera = SdkFireCamera::Create;
+    creators.cameraFolder = SdkCameraFolderSource::Create;
+    creators.bindFolderToCamera = SdkCameraFolderSource::Bind;
     return creators;
 }
 

@@ -1,0 +1,74 @@
+#pragma once
+// A folder on the storage of an IEEE-1394 camera ("\CARD0\DCIM\100TLX"), used like a folder
+// on the computer. Its list, sorting, image opening, copies and deletions are the base's;
+// it reaches the camera's files only through its camera source: the folder's directory,
+// file transfers by 16-bit id (opened and closed for every read or write, so no file stays
+// open between calls), deletions with their companion in "resource.frk", renames, and a
+// poll that lists the folder again only after the camera reported a change.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "camera_sdk/files/SdkFileSystemSource.h"
+
+class SdkFireCamera;
+
+class SdkCameraFolderSource : public SdkFileSystemSource {
+public:
+    static constexpr int32_t kNullBuffer = 0x5F0F;
+    static constexpr int32_t kNullPoll = 0x5F10;
+    static constexpr int32_t kNullFolderText = 0x5F11;
+    static constexpr int32_t kNullList = 0x5F0E;
+    static constexpr int32_t kNullName = 0x5F0D;
+    static constexpr int32_t kEmptyFolder = 0x5F0C;
+    static constexpr int32_t kBadNewExtension = 0x5E11;
+    static constexpr int32_t kExtensionChanged = 0x5E25;
+    static constexpr int32_t kNewNameTooLong = 0x5E26;
+    static constexpr size_t kMaxFolderName = 255;
+    static constexpr size_t kMaxNewName = 12;
+
+    explicit SdkCameraFolderSource(std::string name);
+    ~SdkCameraFolderSource() override;
+
+    // The frame's creators: a folder on the descriptor's folder text, and its binding.
+    static std::unique_ptr<SdkSource> Create(const SdkSourceDescriptor& folder);
+    static void Bind(SdkSource& folder, SdkSource& camera);
+
+    void BindCamera(SdkFireCamera* camera) { camera_ = camera; }
+    const std::string& FolderName() const { return folderName_; }
+
+    int32_t Open(SdkSourceDescriptor* descriptor) override;
+    int32_t Close() override;
+    int32_t ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) override;
+    int32_t PollImages(SdkPollRecord* record) override;
+    void InvalidateImageList() override { refresh_ = true; }
+    int32_t ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
+                           int32_t origin) override;
+    int32_t ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
+                          int32_t origin) override;
+    int32_t WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
+                            int32_t origin) override;
+    int32_t WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
+                           int32_t origin) override;
+    int32_t DeleteNamedFile(const std::string& folder, const std::string& name) override;
+    int32_t GetDeviceHandle(uint32_t* device) override;
+    void OnStatus(uint32_t) override { refresh_ = true; }
+    int32_t RenameImage(int32_t number, const char* oldName, const char* newName, const void* reserved) override;
+
+    // The DOS date and time of a camera time (seconds since 1970, UTC); times outside the
+    // DOS range give 1 January 1990 00:00:00.
+    static void DosTimeOfCameraTime(uint32_t seconds, uint16_t* date, uint16_t* time);
+
+private:
+    std::string CameraPathOf(const std::string& name) const;
+    int32_t ReadCameraBytes(const std::string& name, uint32_t count, void* buffer, uint32_t offset, uint32_t size);
+    int32_t WriteCameraBytes(const std::string& name, uint32_t count, const void* buffer, uint32_t offset);
+
+    SdkFireCamera* camera_ = nullptr;
+    std::string name_;
+    std::string folderName_;
+    uint32_t device_ = 0;
+    bool refresh_ = true;
+    bool firstPoll_ = true;
+    bool counted_ = false;
+};

@@ -1,0 +1,460 @@
+#include "camera_sdk/fire/SdkFireCamera.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "camera_sdk/frame/SdkFireManager.h"
+#include "camera_sdk/frame/SdkUtilities.h"
+#include "platform/Clock.h"
+#include "tethrix_fire.h"
+
+namespace {
+
+constexpr uint16_t kSubFormat = 7;
+constexpr uint16_t kSubCapture = 8;
+constexpr uint16_t kSubReset = 10;
+constexpr uint16_t kSubTest = 11;
+constexpr uint16_t kSubDeleteAll = 13;
+constexpr uint32_t kResetSpinMs = 15000;
+constexpr uint32_t kFormatPollMs = 500;
+constexpr uint32_t kEventCardInserted = 1;
+constexpr uint32_t kEventCardRemoved = 2;
+constexpr uint32_t kEventContents = 4;
+constexpr uint32_t kEventCameraRemoved = 256;
+constexpr int32_t kStateStarted = 0;
+constexpr int32_t kStateRunning = 1;
+constexpr int32_t kStateDone = 2;
+constexpr int32_t kBaseMemorySize = 1024;
+
+// Kind 1 moves one byte, kinds 2, 4 and 6 four big-endian bytes, kinds 3 and 5 any length.
+bool SizeFitsKind(int32_t kind, uint32_t size) {
+    if (kind == 1) return size == 1;
+    if (kind == 2 || kind == 4 || kind == 6) return size == 4;
+    return true;
+}
+
+bool IsNumberKind(int32_t kind) { return kind == 2 || kind == 4 || kind == 6; }
+
+void Report(const DCProgressRecord* progress, int32_t state, int32_t percent) {
+    if (progress != nullptr && progress->callback != nullptr) progress->callback(state, percent, 0, progress->user);
+}
+
+// The typical image size of a model, in bytes; 0 when the model has none.
+uint32_t TypicalImageBytes(int32_t modelId) {
+    switch (modelId) {
+    case 11:
+    case 12:
+    case 16:
+        return 2206542;
+    case 13:
+        return 1751360;
+    case 18:
+        return 3304148;
+    case 14:
+    case 15:
+    case 17:
+    case 19:
+    case 20:
+        return 6437730;
+    default:
+        return 0;
+    }
+}
+
+void ResetPollWords(SdkPollRecord& poll) {
+    poll.words[0] = -1;
+    for (int word = 2; word <= 5; ++word) poll.words[word] = -1;
+    poll.words[6] = 0;
+    poll.words[8] = 0;
+}
+
+void CopyText(char* field, size_t width, const uint8_t* bytes) { std::memcpy(field, bytes, width); }
+
+}  // namespace
+
+SdkFireCamera::SdkFireCamera(ProTethrix* manager) : manager_(manager) {
+    ResetPollWords(poll_);
+    poll_.words[1] = 0;
+    poll_.words[7] = 0;
+    poll_.words[9] = 0;
+}
+
+SdkFireCamera::~SdkFireCamera() = default;
+
+std::unique_ptr<SdkSource> SdkFireCamera::Create(SdkFireManager& manager, const SdkSourceDescriptor*) {
+    return std::make_unique<SdkFireCamera>(manager.Cindra());
+}
+
+int32_t SdkFireCamera::MemorySize() {
+    return kBaseMemorySize + int32_t(properties_.HeldBytes() + folderList_.size() + storageList_.size());
+}
+
+int32_t SdkFireCamera::Ready() {
+    if (removed_) return kRemoved;
+    const int32_t status = manager_->LookForCameraEvents();
+    if (status != 0) return status;
+    return removed_ ? kRemoved : 0;
+}
+
+int32_t SdkFireCamera::FindCamera(SdkSourceDescriptor* descriptor) {
+    if (descriptor == nullptr) return DC_STATUS_INVALID;
+    descriptor->family = kSdkFamilyUnknown;
+    descriptor->modelId = 0;
+    for (int round = 0; round < 2; ++round) {
+        const int32_t status = Ready();
+        if (status != 0) return status;
+    }
+    const int32_t count = manager_->CountCameras();
+    if (count <= 0) return kRemoved;
+    descriptor->location.fire.count = uint16_t(count);
+    return descriptor->location.fire.index <= count ? 0 : kRemoved;
+}
+
+int32_t SdkFireCamera::Open(SdkSourceDescriptor* descriptor) {
+    if (descriptor == nullptr) return DC_STATUS_INVALID;
+    SdkSourceDescriptor* own = Descriptor();
+    *own = *descriptor;
+    own->family = kSdkFamilyUnknown;
+    own->modelId = 0;
+    callback_ = own->eventCallback;
+    callbackUser_ = own->eventUser;
+    const int32_t status = Identify(descriptor);
+    descriptor->family = own->family;
+    descriptor->modelId = own->modelId;
+    return status;
+}
+
+int32_t SdkFireCamera::Identify(SdkSourceDescriptor* caller) {
+    SdkSourceDescriptor* own = Descriptor();
+    int32_t status = manager_->GetCamera(own->location.fire.index, &device_);
+    if (status != 0) return status;
+    status = Ready();
+    if (status == 0) status = Inquire();
+    if (status != 0) return status;
+    std::memcpy(caller->modelName, own->modelName, sizeof own->modelName);
+    std::memcpy(caller->firmware, own->firmware, sizeof own->firmware);
+    status = ReadRootRecord();
+    if (status != 0) return status;
+    std::memset(own->identification, 0, sizeof own->identification);
+    std::memcpy(own->identification, prefix_.data(), prefix_.size());
+    std::memcpy(caller->identification, own->identification, sizeof own->identification);
+    return ScanStorage();
+}
+
+int32_t SdkFireCamera::Inquire() {
+    uint8_t answer[48] = {};
+    const int32_t status = manager_->Inquiry(device_, answer);
+    if (status != 0) return status;
+    SdkSourceDescriptor* own = Descriptor();
+    CopyText(own->modelName, sizeof own->modelName, answer + 16);
+    CopyText(own->firmware, sizeof own->firmware, answer + 32);
+    char model[sizeof own->modelName + 1] = {};
+    std::memcpy(model, own->modelName, sizeof own->modelName);
+    int32_t reserved = 0;
+    int32_t modelId = 0;
+    own->family = LookUpModel(model, &reserved, &modelId);
+    own->modelId = modelId;
+    return 0;
+}
+
+int32_t SdkFireCamera::Close() {
+    if (openFolders_ > 0) return kFoldersOpen;
+    properties_.Clear();
+    propertyCursor_ = 0;
+    return 0;
+}
+
+int32_t SdkFireCamera::GetDeviceHandle(uint32_t* device) {
+    if (device != nullptr) *device = device_;
+    return 0;
+}
+
+int32_t SdkFireCamera::GetStatus(SdkCameraStatus* status) {
+    if (status == nullptr) return kNullStatus;
+    std::memset(status, 0, sizeof *status);
+    status->thumbnailWidth = 0xFFFF;
+    status->thumbnailHeight = 0xFFFF;
+    status->readyLevel = 0xFFFF;
+    status->imageWidth = 0xFFFFFFFF;
+    status->imageHeight = 0xFFFFFFFF;
+    status->statusWord = 0xFFFFFFFF;
+    return PollImages(&status->poll);
+}
+
+// --- commands ------------------------------------------------------------------------
+
+int32_t SdkFireCamera::ExecuteSimple(uint16_t subCommand) {
+    const int32_t status = Ready();
+    if (status != 0) return status;
+    uint8_t data = 0;
+    return manager_->Execute(device_, &data, 1, subCommand);
+}
+
+int32_t SdkFireCamera::TestCamera(int32_t) { return ExecuteSimple(kSubTest); }
+
+int32_t SdkFireCamera::CaptureImage() { return ExecuteSimple(kSubCapture); }
+
+int32_t SdkFireCamera::DeleteImage(int32_t number, const char* name) {
+    if (number != -1 || name != nullptr) return DC_STATUS_NOT_SUPPORTED;
+    return ExecuteSimple(kSubDeleteAll);
+}
+
+int32_t SdkFireCamera::ResetCamera() {
+    ExecuteSimple(kSubReset);  // the camera may leave before it answers
+    BusyWaitMs(kResetSpinMs);
+    manager_->LookForCameraEvents();
+    const int32_t status = manager_->GetCamera(Descriptor()->location.fire.index, &device_);
+    // The camera found again is present, whatever the reset made the old handle hear.
+    if (status == 0) removed_ = false;
+    return status;
+}
+
+// --- events and polls ------------------------------------------------------------------
+
+void SdkFireCamera::OnStatus(uint32_t value) {
+    if (pollStarted_) {
+        ResetPollWords(poll_);
+        pollStarted_ = false;
+    }
+    switch (value) {
+    case kEventCardInserted:
+        poll_.words[7] = 1;
+        poll_.words[8] = 1;
+        break;
+    case kEventCardRemoved:
+        poll_.words[7] = 0;
+        poll_.words[8] = 1;
+        break;
+    case kEventContents:
+        poll_.words[6] = 1;
+        break;
+    case kEventCameraRemoved:
+        removed_ = true;
+        break;
+    default:
+        break;
+    }
+    if (callback_ != nullptr) callback_(int32_t(value), callbackUser_);
+}
+
+int32_t SdkFireCamera::PollImages(SdkPollRecord* record) {
+    if (record == nullptr) return kNullPoll;
+    pollStarted_ = true;
+    int32_t status = Ready();
+    if (firstPoll_ || (status == 0 && (poll_.words[8] != 0 || poll_.words[6] != 0))) {
+        firstPoll_ = false;
+        status = RefreshStorageWords();
+    }
+    *record = poll_;
+    ResetPollWords(poll_);
+    return status;
+}
+
+int32_t SdkFireCamera::RefreshStorageWords() {
+    if (storageFullId_ == 0) {
+        const int32_t status = ReadPropertyList();
+        if (status != 0) return status;
+        const SdkPropertyRecord* full = properties_.FindByKey("storageFull");
+        if (full == nullptr) return kNoPropertyOfName;
+        storageFullId_ = full->id;
+    }
+    uint8_t full = 0;
+    int32_t status = GetProperty(storageFullId_, 1, &full);
+    if (status != 0) return status;
+    poll_.words[9] = full != 0 ? 1 : 0;
+    uint32_t images = 0;
+    status = ImagesThatStillFit(&images);
+    poll_.words[1] = int32_t(images);
+    return status;
+}
+
+int32_t SdkFireCamera::ImagesThatStillFit(uint32_t* images) {
+    *images = 0;
+    if (remainingId_ == 0) {
+        const SdkPropertyRecord* record = properties_.FindByKey("storageImagesRemaining");
+        remainingIsImageCount_ = record != nullptr;
+        if (record == nullptr) record = properties_.FindByKey("storageRemaining");
+        if (record == nullptr) return kNoPropertyOfName;
+        remainingId_ = record->id;
+    }
+    uint32_t value = 0;
+    const int32_t status = GetProperty(remainingId_, 4, &value);
+    if (status != 0) return status;
+    if (remainingIsImageCount_) {
+        *images = value;
+        return 0;
+    }
+    const uint32_t typical = TypicalImageBytes(Descriptor()->modelId);
+    if (typical == 0) return kNoTypicalImageSize;
+    const uint32_t quotient = value / typical;
+    *images = quotient >= 2 ? quotient - 2 : 0;
+    return 0;
+}
+
+// --- properties ------------------------------------------------------------------------
+
+int32_t SdkFireCamera::ReadPropertyList() {
+    if (properties_.IsHeld()) return 0;
+    int32_t status = ScanStorage();
+    if (status != 0) return status;
+    if (!topFound_[kProperty]) return kComponentNotFound;
+    std::vector<uint8_t> listing;
+    status = ListFolder(topPaths_[kProperty].c_str(), true, &listing);
+    if (status != 0) return status;
+    listing = SdkFireDirectory::VisibleRecords(listing);
+    if (listing.empty()) return kEndOfList;
+    SdkFolderRecord file = SdkFireDirectory::Decode(listing.data());
+    if (file.size == 0) return kEndOfList;
+    if (file.size > (1u << 24)) return kBeyondCommandRange;
+    const std::string path = prefix_ + topPaths_[kProperty] + "\\" + SdkFireDirectory::NameOf(file);
+    std::vector<uint8_t> bytes;
+    status = ReadListing(path, file.size, &bytes);
+    if (status != 0) return status;
+    if (!properties_.Take(std::move(bytes))) return kEndOfList;
+    propertyCursor_ = 0;
+    return 0;
+}
+
+int32_t SdkFireCamera::GetPropertyList(uint32_t* byteCount, void** firstRecord) {
+    const int32_t status = ReadPropertyList();
+    if (status != 0) return status;
+    propertyCursor_ = 0;
+    if (byteCount != nullptr) *byteCount = properties_.FileSize();
+    if (firstRecord != nullptr) *firstRecord = properties_.FirstRecord();
+    return 0;
+}
+
+const SdkPropertyRecord* SdkFireCamera::PropertyByKey(const char* key) {
+    if (ReadPropertyList() != 0) return nullptr;
+    return properties_.FindByKey(key);
+}
+
+int32_t SdkFireCamera::GetProperty(int32_t id, uint32_t size, void* value) {
+    if (value == nullptr) return kNullValue;
+    int32_t status = ReadPropertyList();
+    if (status != 0) return status;
+    const SdkPropertyRecord* record = properties_.FindById(id);
+    if (record == nullptr || record->type < 1 || record->type > 6) return kNoSuchProperty;
+    if (!SizeFitsKind(record->type, size)) return kBadValueSize;
+    status = Ready();
+    if (status != 0) return status;
+    status = manager_->Get(device_, static_cast<uint8_t*>(value), size, uint16_t(id));
+    if (status == 0 && IsNumberKind(record->type)) BigEndian32InPlace(value);
+    return status;
+}
+
+int32_t SdkFireCamera::SetProperty(int32_t id, uint32_t size, const void* value) {
+    if (value == nullptr) return kNullValue;
+    int32_t status = ReadPropertyList();
+    if (status != 0) return status;
+    const SdkPropertyRecord* record = properties_.FindById(id);
+    if (record == nullptr || record->type < 1 || record->type > 6) return kNoSuchProperty;
+    if (!SizeFitsKind(record->type, size)) return kBadValueSize;
+    status = Ready();
+    if (status != 0) return status;
+    std::vector<uint8_t> copy(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
+    if (IsNumberKind(record->type)) {
+        uint32_t number = 0;
+        std::memcpy(&number, copy.data(), 4);
+        copy = {uint8_t(number >> 24), uint8_t(number >> 16), uint8_t(number >> 8), uint8_t(number)};
+    }
+    return manager_->Set(device_, copy.empty() ? nullptr : copy.data(), size, uint16_t(id));
+}
+
+int32_t SdkFireCamera::FindFirstProperty(SdkPropertyRecord* record) {
+    if (record == nullptr) return DC_STATUS_INVALID;
+    const int32_t status = ReadPropertyList();
+    if (status != 0) return status;
+    propertyCursor_ = 0;
+    const SdkPropertyRecord* first = properties_.Record(0);
+    if (first == nullptr) return kEndOfList;
+    *record = *first;
+    return 0;
+}
+
+int32_t SdkFireCamera::FindNextProperty(SdkPropertyRecord* record) {
+    if (record == nullptr) return DC_STATUS_INVALID;
+    const int32_t status = ReadPropertyList();
+    if (status != 0) return status;
+    const SdkPropertyRecord* next = properties_.Record(propertyCursor_ + 1);
+    if (next == nullptr) return kEndOfList;
+    ++propertyCursor_;
+    *record = *next;
+    return 0;
+}
+
+int32_t SdkFireCamera::GetPropertyStructByName(SdkPropertyRecord* record) {
+    if (record == nullptr) return DC_STATUS_INVALID;
+    const int32_t status = ReadPropertyList();
+    if (status != 0) return status;
+    char key[sizeof record->key + 1] = {};
+    std::memcpy(key, record->key, sizeof record->key);
+    const SdkPropertyRecord* found = properties_.FindByKey(key);
+    if (found == nullptr) {
+        std::memset(record, 0, sizeof *record);
+        return kNoPropertyOfName;
+    }
+    *record = *found;
+    return 0;
+}
+
+int32_t SdkFireCamera::ReadNumber(const char* key, uint32_t size, uint32_t* value) {
+    const SdkPropertyRecord* record = PropertyByKey(key);
+    if (record == nullptr) return kAsyncPropertyMissing;
+    *value = 0;
+    if (size == 1) {
+        uint8_t byte = 0;
+        const int32_t status = GetProperty(record->id, 1, &byte);
+        *value = byte;
+        return status;
+    }
+    return GetProperty(record->id, 4, value);
+}
+
+// --- format ------------------------------------------------------------------------------
+
+int32_t SdkFireCamera::FormatDisk(const DCProgressRecord* progress) {
+    int32_t status = Ready();
+    if (status != 0) return status;
+    if (openFolders_ > 0) return kFoldersOpen;
+    status = ReadPropertyList();
+    if (status != 0) return status;
+    if (properties_.FindByKey("storageCardsPresent") != nullptr) {
+        uint32_t cards = 0;
+        status = ReadNumber("storageCardsPresent", 4, &cards);
+        if (status != 0) return status;
+        if (cards == 2) return kFormatRefused;
+    }
+    Report(progress, kStateStarted, 0);
+    status = RunFormat(progress);
+    // Done reports carry 100, whatever the result; a half-made format cannot be undone,
+    // so the callback's answers are not consulted.
+    Report(progress, kStateDone, 100);
+    return status;
+}
+
+int32_t SdkFireCamera::RunFormat(const DCProgressRecord* progress) {
+    for (const char* key : {"asyncCommandBusy", "asyncCommandProgress", "asyncCommandError"}) {
+        if (properties_.FindByKey(key) == nullptr) return kAsyncPropertyMissing;
+    }
+    uint8_t data = 0;
+    int32_t status = manager_->ExecuteAsync(device_, &data, 1, kSubFormat);
+    if (status != 0) return status;
+    const uint64_t deadline = platform::DeadlineAfter(kFormatLimitMs);
+    for (;;) {
+        status = Ready();
+        uint32_t percent = 0;
+        uint32_t busy = 0;
+        if (status == 0) status = ReadNumber("asyncCommandProgress", 4, &percent);
+        if (status == 0) status = ReadNumber("asyncCommandBusy", 1, &busy);
+        if (status != 0) return status;
+        if (busy == 0) break;
+        Report(progress, kStateRunning, int32_t(std::min<uint32_t>(percent, 100)));
+        // A camera that stays busy must not hold the caller for ever.
+        if (platform::NowMs() >= deadline) return kTimedOut;
+        BusyWaitMs(kFormatPollMs);
+    }
+    uint32_t error = 0;
+    status = ReadNumber("asyncCommandError", 4, &error);
+    return status != 0 ? status : int32_t(error);
+}

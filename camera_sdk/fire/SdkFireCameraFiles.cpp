@@ -1,0 +1,285 @@
+// The camera's file system: the root record, the top-level folders, folder listings, files
+// opened by transfer id, and the folder-modify commands.
+#include <cstring>
+#include <strings.h>
+
+#include "camera_sdk/fire/SdkFireCamera.h"
+#include "tethrix_fire.h"
+
+namespace {
+
+constexpr uint16_t kSubMakeFolder = 2;
+constexpr uint16_t kSubRename = 3;
+constexpr uint16_t kSubDeleteFile = 5;
+constexpr uint16_t kSubDeleteFolder = 6;
+constexpr uint32_t kCommandRange = 1u << 24;
+constexpr uint32_t kWriteChunk = 8192;
+
+constexpr const char* kTopFolderNames[] = {"FIRMWARE", "IMAGER", "PROPERTY", "MEMORY", "CARD0", "CARD1"};
+
+// Closes a transfer id when it goes out of scope.
+class OpenedId {
+public:
+    OpenedId(SdkFireCamera& camera, uint16_t id) : camera_(camera), id_(id) {}
+    ~OpenedId() {
+        if (id_ != 0) camera_.CloseCameraFile(id_);
+    }
+    OpenedId(const OpenedId&) = delete;
+    OpenedId& operator=(const OpenedId&) = delete;
+
+private:
+    SdkFireCamera& camera_;
+    uint16_t id_;
+};
+
+// The parts of a path between its separators.
+std::vector<std::string> Components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : path) {
+        if (c == '\\') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+}  // namespace
+
+std::string SdkFireCamera::CameraPath(const char* path) const {
+    std::string text = path;
+    if (!text.empty() && text.front() == '/') text.front() = '\\';
+    if (text.empty() || text.front() != '\\') text.insert(text.begin(), '\\');
+    return text;
+}
+
+int32_t SdkFireCamera::GetRootRecord(SdkFolderRecord* record) {
+    if (record == nullptr) return kNullRecord;
+    *record = root_;
+    return 0;
+}
+
+int32_t SdkFireCamera::ReadRootRecord() {
+    SdkFolderRecord scratch{};
+    uint16_t id = 0;
+    int32_t status = OpenCameraFile("", &scratch, &id);
+    if (status != 0) return status;
+    uint8_t raw[SdkFireDirectory::kRecordBytes] = {};
+    {
+        OpenedId closing(*this, id);
+        status = ReadCameraFile(raw, sizeof raw, id, 0);
+    }
+    if (status != 0) return status;
+    root_ = SdkFireDirectory::Decode(raw);
+    prefix_ = SdkFireDirectory::NameOf(root_);
+    return 0;
+}
+
+int32_t SdkFireCamera::ReadListing(const std::string& path, uint32_t size, std::vector<uint8_t>* listing) {
+    listing->clear();
+    // The size comes from the camera: it may not drive an allocation beyond what the
+    // commands can address at all.
+    if (size > kCommandRange) return kBeyondCommandRange;
+    if (path.size() >= kCommandTextBytes) return kTextTooLong;
+    SdkFolderRecord record{};
+    uint16_t id = 0;
+    int32_t status = OpenCameraFile(path.c_str(), &record, &id);
+    if (status != 0) return status;
+    OpenedId closing(*this, id);
+    if (size == 0) return 0;
+    listing->resize(size);
+    status = ReadCameraFile(listing->data(), size, id, 0);
+    if (status != 0) listing->clear();
+    return status;
+}
+
+int32_t SdkFireCamera::ScanStorage() {
+    int32_t status = ReadRootRecord();
+    if (status != 0) return status;
+    std::vector<uint8_t> listing;
+    status = ReadListing(prefix_, root_.size, &listing);
+    if (status != 0) return status;
+    storageList_.clear();
+    for (int top = 0; top < kTopFolderCount; ++top) {
+        const long index = SdkFireDirectory::Find(listing, kTopFolderNames[top]);
+        topFound_[top] = index >= 0;
+        topRecords_[top] = topFound_[top] ? SdkFireDirectory::Decode(listing.data() + index * 32) : SdkFolderRecord{};
+        topPaths_[top] = topFound_[top] ? std::string("\\") + kTopFolderNames[top] : std::string();
+        if (topFound_[top] && top >= kMemory) {
+            const uint8_t* raw = listing.data() + index * SdkFireDirectory::kRecordBytes;
+            storageList_.insert(storageList_.end(), raw, raw + SdkFireDirectory::kRecordBytes);
+        }
+    }
+    poll_.words[7] = topFound_[kCard0] || topFound_[kCard1] ? 1 : 0;
+    return storageList_.empty() ? kNoStorage : 0;
+}
+
+int32_t SdkFireCamera::ListFolder(const char* path, bool copyOnly, std::vector<uint8_t>* copy) {
+    if (!copyOnly) {
+        folderCursor_ = 0;
+        const int32_t status = ScanStorage();
+        if (status != 0) return status;
+    }
+    std::vector<uint8_t> listing;
+    const std::vector<std::string> parts = Components(path != nullptr ? path : "");
+    if (parts.empty()) {
+        listing = storageList_;
+    } else {
+        SdkFolderRecord current = root_;
+        std::string walked = prefix_;
+        for (const std::string& part : parts) {
+            const int32_t status = ReadListing(walked, current.size, &listing);
+            if (status != 0) return status;
+            const long index = SdkFireDirectory::Find(listing, part);
+            if (index < 0) return kComponentNotFound;
+            current = SdkFireDirectory::Decode(listing.data() + index * SdkFireDirectory::kRecordBytes);
+            walked += "\\" + SdkFireDirectory::NameOf(current);
+        }
+        const int32_t status = ReadListing(walked, current.size, &listing);
+        if (status != 0) return status;
+        listing.resize(SdkFireDirectory::RecordCount(listing) * SdkFireDirectory::kRecordBytes);
+    }
+    if (copyOnly) {
+        if (copy != nullptr) *copy = std::move(listing);
+        return 0;
+    }
+    folderList_ = SdkFireDirectory::VisibleRecords(listing);
+    if (copy != nullptr) *copy = folderList_;
+    return 0;
+}
+
+int32_t SdkFireCamera::ReadDirectory(const std::string& folder, std::vector<uint8_t>* records) {
+    if (records == nullptr) return kNullRecord;
+    records->clear();
+    int32_t status = Ready();
+    if (status == 0) status = ListFolder(folder.c_str(), false, records);
+    if (status != 0) return status;
+    return records->empty() ? kEndOfList : 0;
+}
+
+int32_t SdkFireCamera::GetFolderList(const char* path, uint32_t* byteCount, void** list) {
+    if (path == nullptr) return kNullPath;
+    if (byteCount != nullptr) *byteCount = 0;
+    if (list != nullptr) *list = nullptr;
+    const int32_t status = Ready();
+    if (status != 0) return status;
+    // Only the storage and its top-level folders are listed here; deeper folders are the
+    // camera-folder sources' business.
+    if (Components(path).size() > 1) {
+        folderList_.clear();
+        folderCursor_ = 0;
+        return 0;
+    }
+    const int32_t listed = ListFolder(path, false, nullptr);
+    if (listed != 0) return listed;
+    if (byteCount != nullptr) *byteCount = uint32_t(folderList_.size());
+    if (list != nullptr) *list = folderList_.empty() ? nullptr : folderList_.data();
+    return 0;
+}
+
+int32_t SdkFireCamera::FindFirstFolder(const char* path, SdkFolderRecord* record) {
+    if (path == nullptr) return kNullPath;
+    if (record == nullptr) return kNullRecord;
+    int32_t status = Ready();
+    if (status == 0) status = ListFolder(path, false, nullptr);
+    if (status != 0) return status;
+    if (folderList_.size() < SdkFireDirectory::kRecordBytes) return kEndOfList;
+    *record = SdkFireDirectory::Decode(folderList_.data());
+    return 0;
+}
+
+int32_t SdkFireCamera::FindNextFolder(SdkFolderRecord* record) {
+    if (record == nullptr) return kNullRecord;
+    const size_t next = folderCursor_ + SdkFireDirectory::kRecordBytes;
+    if (next + SdkFireDirectory::kRecordBytes > folderList_.size()) return kEndOfList;
+    folderCursor_ = next;
+    *record = SdkFireDirectory::Decode(folderList_.data() + next);
+    return 0;
+}
+
+int32_t SdkFireCamera::ExecuteText(uint16_t subCommand, const std::string& text) {
+    // The texts travel NUL-separated; the whole must fit the command's buffer.
+    if (text.size() + 1 > kCommandTextBytes) return kTextTooLong;
+    std::vector<uint8_t> data(text.begin(), text.end());
+    data.push_back(0);
+    return manager_->Execute(device_, data.data(), uint32_t(data.size()), subCommand);
+}
+
+int32_t SdkFireCamera::ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t, int32_t, int32_t) {
+    if (path == nullptr) return kNullPath;
+    if (mode < 0 || mode > 2) return kBadModifyMode;
+    if (mode == 1 && newName == nullptr) return kNullPath;
+    const int32_t status = Ready();
+    if (status != 0) return status;
+    const std::string text = prefix_ + CameraPath(path);
+    switch (mode) {
+    case 0:
+        return ExecuteText(kSubMakeFolder, text);
+    case 1:
+        return ExecuteText(kSubRename, text + std::string(1, '\0') + newName);
+    default: {
+        // A path naming a file is no folder: the file goes instead.
+        const int32_t folder = ExecuteText(kSubDeleteFolder, text);
+        return folder == 0 ? 0 : ExecuteText(kSubDeleteFile, text);
+    }
+    }
+}
+
+int32_t SdkFireCamera::OpenCameraFile(const char* path, const SdkFolderRecord* record, uint16_t* id) {
+    if (path == nullptr) return kNullOpenPath;
+    if (record == nullptr) return kNullRecord;
+    if (id == nullptr) return kNullId;
+    *id = 0;
+    if (std::strlen(path) + 1 > kCommandTextBytes) return kTextTooLong;
+    int32_t status = Ready();
+    if (status != 0) return status;
+    *id = transfers_.Add(record);
+    if (*id == 0) return kNoMemory;
+    status = manager_->Open(device_, path, *id);
+    if (status != 0) {
+        transfers_.Remove(*id);
+        *id = 0;
+    }
+    return status;
+}
+
+int32_t SdkFireCamera::ReadCameraFile(void* buffer, uint32_t length, uint16_t id, uint32_t offset) {
+    if (buffer == nullptr) return kNullBuffer;
+    const int32_t status = Ready();
+    if (status != 0) return status;
+    return manager_->Read(device_, static_cast<uint8_t*>(buffer), length, id, offset);
+}
+
+int32_t SdkFireCamera::WriteCameraFile(const void* buffer, uint32_t length, uint16_t id, uint32_t offset) {
+    if (buffer == nullptr) return kNullBuffer;
+    int32_t status = Ready();
+    if (status != 0) return status;
+    // Each write must fit the connection's data buffer.
+    std::vector<uint8_t> chunk;
+    for (uint32_t done = 0; done < length && status == 0; done += chunk.size()) {
+        const uint32_t count = std::min(kWriteChunk, length - done);
+        const auto* from = static_cast<const uint8_t*>(buffer) + done;
+        chunk.assign(from, from + count);
+        status = manager_->Write(device_, chunk.data(), count, id, offset + done);
+    }
+    return status;
+}
+
+int32_t SdkFireCamera::CloseCameraFile(uint16_t id) {
+    transfers_.Remove(id);
+    // A removed camera stays removed until the source closes: closing an id tells nothing
+    // of its return.
+    if (removed_) return kRemoved;
+    return manager_->Close(device_, id);
+}
+
+int32_t SdkFireCamera::DeleteCameraFile(const char* path) {
+    if (path == nullptr) return kNullOpenPath;
+    const int32_t status = Ready();
+    if (status != 0) return status;
+    return ExecuteText(kSubDeleteFile, path);
+}

@@ -1,0 +1,167 @@
+// Firmware and imager files between the camera and the computer: the back-up downloads the
+// camera's file, the loads upload a new one in 8192-byte writes and have the camera take it.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <strings.h>
+
+#include "camera_sdk/fire/SdkFireCamera.h"
+#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/files/SdkFileSystemSource.h"
+#include "camera_sdk/frame/SdkStepProgress.h"
+#include "camera_sdk/frame/SdkUtilities.h"
+#include "tethrix_fire.h"
+
+namespace {
+
+constexpr uint16_t kSubInstallFirmware = 9;
+constexpr uint16_t kSubTakeImagerFile = 12;
+constexpr uint32_t kUploadChunk = 8192;
+constexpr uint32_t kWaitRounds = 20;
+constexpr uint32_t kReportedWaitRounds = 8;
+constexpr uint32_t kWaitRoundMs = 1000;
+
+bool HasExtension(const std::string& path, const std::string& extension) {
+    const std::string dotted = "." + extension;
+    return path.size() > dotted.size() &&
+           strcasecmp(path.c_str() + path.size() - dotted.size(), dotted.c_str()) == 0;
+}
+
+}  // namespace
+
+struct SdkFireCamera::Transfer {
+    bool upload = false;
+    uint16_t subCommand = 0;
+    std::string cameraPath;
+    std::string localPath;
+    SdkFolderRecord record{};
+    uint16_t id = 0;
+    SdkFile local;
+    bool localCreated = false;
+    SdkStepProgress progress;
+    const DCProgressRecord* caller = nullptr;
+    bool cancelled = false;
+
+    bool Step(bool start = false) {
+        if (progress.Step(start) == 0) cancelled = true;
+        return !cancelled;
+    }
+};
+
+int32_t SdkFireCamera::BackUpFileToFolder(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath) {
+    return RunTransfer(descriptor, mode, localPath, false, nullptr);
+}
+
+int32_t SdkFireCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const char* path,
+                                    const DCProgressRecord* progress) {
+    return RunTransfer(descriptor, 0, path, true, progress);
+}
+
+int32_t SdkFireCamera::LoadImageFile(SdkSourceDescriptor* descriptor, const char* path,
+                                     const DCProgressRecord* progress) {
+    return RunTransfer(descriptor, 1, path, true, progress);
+}
+
+int32_t SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath, bool upload,
+                                   const DCProgressRecord* progress) {
+    if (descriptor == nullptr) return kNullDescriptor;
+    if (mode != 0 && mode != 1) return kBadTransferMode;
+    Transfer transfer;
+    transfer.upload = upload;
+    transfer.caller = progress;
+    transfer.progress.Begin(progress, 4, 0, 100);
+    const TopFolder folder = mode == 0 ? kFirmware : kImager;
+    const std::string extension = mode == 0 ? "BIN" : "IF";
+    transfer.subCommand = mode == 0 ? kSubInstallFirmware : kSubTakeImagerFile;
+    if (!transfer.Step(true)) return DC_STATUS_STOPPED_BY_CLIENT;
+
+    int32_t status = Ready();
+    if (status == 0) status = ScanStorage();
+    if (status == 0 && !topFound_[folder]) status = kComponentNotFound;
+    std::vector<uint8_t> listing;
+    if (status == 0) status = ListFolder(topPaths_[folder].c_str(), true, &listing);
+    if (status != 0) return status;
+    if (listing.size() < SdkFireDirectory::kRecordBytes) return kEndOfList;
+    transfer.record = SdkFireDirectory::Decode(listing.data());
+    const std::string cameraName = SdkFireDirectory::NameOf(transfer.record);
+
+    const std::string given = localPath != nullptr ? localPath : "";
+    if (HasExtension(given, extension)) {
+        transfer.localPath = given;
+    } else if (given.empty()) {
+        return kEmptyLocalPath;
+    } else {
+        // The camera names the file on this computer: only a plain name may become one.
+        if (!SdkFileSystemSource::IsPlainName(cameraName.c_str())) return kBadLocalName;
+        transfer.localPath = given.back() == SdkFile::kSeparator ? given + cameraName : given + "/" + cameraName;
+    }
+    if (transfer.localPath.size() > SdkFile::kMaxPathLength) return kTextTooLong;
+    transfer.cameraPath = prefix_ + topPaths_[folder] + "\\" + cameraName;
+
+    status = OpenCameraFile(transfer.cameraPath.c_str(), &transfer.record, &transfer.id);
+    if (status != 0) return status;
+    status = MoveTransferBytes(transfer);
+    const int32_t closed = CloseCameraFile(transfer.id);
+    if (status == 0 && !transfer.cancelled) status = closed;
+    if (status == 0 && transfer.cancelled) status = DC_STATUS_STOPPED_BY_CLIENT;
+    // A back-up that did not complete leaves nothing behind, so a retry is not refused.
+    if (status != 0 && transfer.localCreated) SdkFile::DeleteFile(transfer.localPath, "");
+    if (status != 0) return status;
+    return WaitForCameraBack(transfer);
+}
+
+int32_t SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
+    uint32_t status = transfer.local.Open(transfer.localPath,
+                                          transfer.upload ? SdkFile::kModeRead : SdkFile::kModeCreateNew);
+    if (status != 0) return int32_t(status);
+    transfer.localCreated = !transfer.upload;
+    uint32_t size = transfer.record.size;
+    if (transfer.upload) {
+        uint64_t full = 0;
+        status = transfer.local.GetFullSize(&full);
+        if (status != 0) return int32_t(status);
+        if (full > (1u << 24)) return kBeyondCommandRange;
+        size = uint32_t(full);
+    } else if (size > (1u << 24)) {
+        return kBeyondCommandRange;
+    }
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
+    if (!bytes) return kTransferNoMemory;
+    if (!transfer.upload) {
+        int32_t read = size == 0 ? 0 : ReadCameraFile(bytes.get(), size, transfer.id, 0);
+        if (read == 0) read = int32_t(transfer.local.Write(bytes.get(), size));
+        transfer.local.Close();
+        return read;
+    }
+    uint32_t got = 0;
+    status = transfer.local.Read(bytes.get(), size, &got);
+    transfer.local.Close();
+    if (status != 0) return int32_t(status);
+    if (got != size) return 38;
+    transfer.progress.Begin(transfer.caller, size / kUploadChunk + 4, 0, 100);
+    for (uint32_t offset = 0; offset < size; offset += kUploadChunk) {
+        const uint32_t count = std::min(kUploadChunk, size - offset);
+        const int32_t written = WriteCameraFile(bytes.get() + offset, count, transfer.id, offset);
+        if (written != 0) return written;
+        // Nothing is committed until the camera takes the file: a cancel stops here.
+        if (!transfer.Step()) return 0;
+    }
+    uint8_t data = 0;
+    return Ready() == 0 ? manager_->Execute(device_, &data, 1, transfer.subCommand) : kRemoved;
+}
+
+int32_t SdkFireCamera::WaitForCameraBack(Transfer& transfer) {
+    if (!transfer.Step()) return DC_STATUS_STOPPED_BY_CLIENT;
+    int32_t status = 0;
+    for (uint32_t round = 0; round < kWaitRounds; ++round) {
+        BusyWaitMs(kWaitRoundMs);
+        manager_->LookForCameraEvents();
+        status = Inquire();
+        if (status == 0) break;
+        if (round < kReportedWaitRounds && !transfer.Step()) return DC_STATUS_STOPPED_BY_CLIENT;
+    }
+    transfer.Step();
+    status = Inquire();
+    return status;
+}

@@ -1,0 +1,109 @@
+#include "camera_sdk/fire/SdkFirePropertyList.h"
+
+#include <cstring>
+#include <set>
+
+#include "camera_sdk/fire/FireBytes.h"
+
+namespace {
+
+constexpr size_t kKeyBytes = 32;
+constexpr size_t kLabelAt = 32;
+constexpr size_t kIdAt = 64;
+constexpr size_t kKindAt = 68;
+constexpr size_t kExtraAt = 72;
+constexpr size_t kAccessAt = 74;
+constexpr size_t kFirstAt = 76;
+constexpr size_t kSecondAt = 80;
+constexpr size_t kExtraEntryBytes = 8;
+
+void HostOrder32(uint8_t* bytes) {
+    const uint32_t value = fire::ReadBig32(bytes);
+    std::memcpy(bytes, &value, sizeof value);
+}
+
+void HostOrder16(uint8_t* bytes) {
+    const auto value = uint16_t(bytes[0] << 8 | bytes[1]);
+    std::memcpy(bytes, &value, sizeof value);
+}
+
+uint16_t Big16(const uint8_t* bytes) { return uint16_t(bytes[0] << 8 | bytes[1]); }
+
+}  // namespace
+
+static_assert(sizeof(SdkPropertyRecord) == SdkFirePropertyList::kRecordBytes);
+
+bool SdkFirePropertyList::Take(std::vector<uint8_t> file) {
+    Clear();
+    if (file.empty()) return false;
+    fileSize_ = uint32_t(file.size());
+    bytes_ = std::move(file);
+    // The caller may read the reported size from the first record on: keep it inside.
+    bytes_.resize(bytes_.size() + kHeaderBytes, 0);
+    const size_t available = fileSize_ > kHeaderBytes ? (fileSize_ - kHeaderBytes) / kRecordBytes : 0;
+    std::set<uint16_t> converted;
+    for (size_t index = 0; index < available; ++index) {
+        uint8_t* record = bytes_.data() + kHeaderBytes + index * kRecordBytes;
+        if (fire::ReadBig32(record + kIdAt) == 0) break;
+        const uint16_t extra = Big16(record + kExtraAt);
+        ConvertRecord(record);
+        if (extra != 0 && converted.insert(extra).second) ConvertExtraEntry(extra);
+        ++recordCount_;
+    }
+    held_ = true;
+    return true;
+}
+
+void SdkFirePropertyList::Clear() {
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    fileSize_ = 0;
+    recordCount_ = 0;
+    held_ = false;
+}
+
+void SdkFirePropertyList::ConvertRecord(uint8_t* record) {
+    record[kKeyBytes - 1] = 0;
+    record[kLabelAt + kKeyBytes - 1] = 0;
+    HostOrder32(record + kIdAt);
+    HostOrder32(record + kKindAt);
+    HostOrder16(record + kExtraAt);
+    HostOrder16(record + kAccessAt);
+    HostOrder32(record + kFirstAt);
+    HostOrder32(record + kSecondAt);
+}
+
+void SdkFirePropertyList::ConvertExtraEntry(uint16_t offset) {
+    // Offsets count from the first record; the entry must end inside the file.
+    const uint64_t start = uint64_t(kHeaderBytes) + offset;
+    if (start + kExtraEntryBytes > fileSize_) return;
+    HostOrder32(bytes_.data() + start);
+    HostOrder32(bytes_.data() + start + 4);
+}
+
+SdkPropertyRecord* SdkFirePropertyList::FirstRecord() {
+    if (recordCount_ == 0) return nullptr;
+    return reinterpret_cast<SdkPropertyRecord*>(bytes_.data() + kHeaderBytes);
+}
+
+const SdkPropertyRecord* SdkFirePropertyList::Record(size_t index) const {
+    if (index >= recordCount_) return nullptr;
+    return reinterpret_cast<const SdkPropertyRecord*>(bytes_.data() + kHeaderBytes + index * kRecordBytes);
+}
+
+const SdkPropertyRecord* SdkFirePropertyList::FindById(int32_t id) const {
+    for (size_t index = 0; index < recordCount_; ++index) {
+        const SdkPropertyRecord* record = Record(index);
+        if (record->id == id) return record;
+    }
+    return nullptr;
+}
+
+const SdkPropertyRecord* SdkFirePropertyList::FindByKey(const char* key) const {
+    if (key == nullptr) return nullptr;
+    for (size_t index = 0; index < recordCount_; ++index) {
+        const SdkPropertyRecord* record = Record(index);
+        if (std::strncmp(record->key, key, kKeyBytes) == 0) return record;
+    }
+    return nullptr;
+}
