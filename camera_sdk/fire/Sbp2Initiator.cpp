@@ -19,6 +19,7 @@ constexpr uint32_t kNoUnsolicitedStatus = 0x1010000;
 constexpr uint32_t kEnableUnsolicitedFailed = 0x11030E;
 constexpr uint32_t kAgentTimeoutWriteFailed = 0x110312;
 constexpr uint32_t kDataCheckFailed = 0x5701;
+constexpr uint32_t kLoginIdUnknown = 0x11031C;
 constexpr uint32_t kLoginTimeoutMs = 2000;
 constexpr uint32_t kReconnectTimeoutMs = 5000;
 constexpr uint32_t kThreadStartTimeoutMs = 5000;
@@ -147,6 +148,7 @@ uint32_t Sbp2Initiator::AllocateAddressRanges() {
         {kLoginRange, kLoginResponseLow, loginResponse_.data(), 12, 3, 0},
         {kOrbRange, kOrbLow, orb_.data(), 32, 3, 0},
         {kDataRange, kDataLow, data_.get(), kDataBufferBytes, 3, 0},
+        {kCommandOrbRange, kCommandOrbLow, commandOrbs_.data(), uint32_t(commandOrbs_.size()), 3, 0},
     };
     for (const Layout& layout : layouts) {
         HostRange& range = ranges_[layout.index];
@@ -212,13 +214,20 @@ uint32_t Sbp2Initiator::WriteQuadlets(uint16_t high, uint32_t low, const uint32_
     });
 }
 
-uint32_t Sbp2Initiator::WriteOrbTo(uint16_t high, uint32_t low) {
-    const uint32_t pointer[2] = {rangeId_, kOrbLow};
+uint32_t Sbp2Initiator::WriteOrbTo(uint16_t high, uint32_t low, uint32_t orbLow) {
+    const uint32_t pointer[2] = {rangeId_, orbLow};
     return WriteQuadlets(high, low, pointer, 2);
 }
 
 void Sbp2Initiator::StoreOrb(const std::array<uint32_t, 8>& orb) {
     fire::QuadletsToWire(orb.data(), orb.size(), orb_.data());
+}
+
+uint32_t Sbp2Initiator::StoreCommandOrb(const std::array<uint32_t, 8>& orb) {
+    const uint32_t slot = nextCommandSlot_;
+    nextCommandSlot_ = (nextCommandSlot_ + 1) % kCommandOrbSlots;
+    fire::QuadletsToWire(orb.data(), orb.size(), commandOrbs_.data() + 32 * slot);
+    return kCommandOrbLow + 32 * slot;
 }
 
 uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
@@ -231,9 +240,10 @@ uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
 uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs) {
     StoreOrb(orb);
     const uint32_t generation = ArmCompletion();
+    outstandingOrbLow_ = kOrbLow;
     orbOutstanding_ = true;
     Sbp2Status status;
-    uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_);
+    uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, kOrbLow);
     // A bus reset drops the request: waiting out its time-out would gain nothing.
     if (rc == 0) rc = WaitForCompletion(generation, timeoutMs, &status);
     orbOutstanding_ = false;
@@ -318,13 +328,13 @@ uint32_t Sbp2Initiator::Reconnect() {
     const std::array<uint32_t, 8> orb = {0, 0, 0, 0, kReconnectFunction | loginId_, 0, rangeId_, kManagementStatusLow};
     StoreOrb(orb);
     orbOutstanding_ = true;
-    uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_);
+    uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, kOrbLow);
     if (rc == 0) rc = managementDone_.Wait(kReconnectTimeoutMs);
     if (rc == 0) rc = managementRead_.request.error;
     if (rc == 0) {
         const Sbp2Status status = Sbp2Status::FromWire(managementRead_.bytes.data());
         managementStatus_ = managementRead_.bytes;
-        rc = status.BelongsTo(rangeId_) ? status.Map() : 0;
+        rc = status.BelongsTo(rangeId_, kOrbLow) ? status.Map() : 0;
     }
     orbOutstanding_ = false;
     return rc;
@@ -348,15 +358,29 @@ uint32_t Sbp2Initiator::ExecuteCommand(TlxCommandBlock& block) {
     const uint32_t wireLength = RoundToQuadlets(block.length);
     if (block.length > kDataBufferBytes || wireLength > kDataBufferBytes) return fw::kInvalidParameter;
     if (block.length > 0 && block.data == nullptr) return fw::kInvalidParameter;
+    rc = RunCommand(block);
+    if (rc == kLoginIdUnknown) {
+        // The camera no longer knows the login (it lapsed, or the camera logged us out):
+        // log in afresh and send the command once more.
+        loggedIn_ = false;
+        rc = RunCommand(block);
+    }
+    return rc;
+}
+
+uint32_t Sbp2Initiator::RunCommand(TlxCommandBlock& block) {
+    const uint32_t wireLength = RoundToQuadlets(block.length);
     if (!loggedIn_.load()) {
-        rc = LoginAgain();
+        const uint32_t rc = LoginAgain();
         if (rc != 0) return rc;
     }
     // The pad of a rounded length (and, for reads, what a short data phase leaves) is zero,
     // never a previous command's bytes.
     std::memset(data_.get(), 0, wireLength);
     if (block.direction == kToCamera && block.length > 0) std::memcpy(data_.get(), block.data, block.length);
-    block.SetDescriptorLength(wireLength);
+    // Only a length that is not a whole number of quadlets is replaced in the descriptor;
+    // others (INQUIRY's allocation length among them) go as the command block has them.
+    if (wireLength != block.length) block.SetDescriptorLength(wireLength);
     return SendCommandOrb(block, wireLength);
 }
 
@@ -364,11 +388,12 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
     const uint8_t* d = block.descriptor.data();
     const uint32_t flags = kOrbNotify | (block.direction == kFromCamera ? kOrbFromCamera : 0u) | kOrbSpeedS400 |
                            kOrbMaxPayload | (wireLength & 0xFFFFu);
-    StoreOrb({kOrbNoNext, 0, rangeId_, kDataLow, flags, fire::ReadBig32(d), fire::ReadBig32(d + 4),
-              fire::ReadBig32(d + 8)});
     const uint32_t generation = ArmCompletion();
+    const uint32_t orbLow = StoreCommandOrb({kOrbNoNext, 0, rangeId_, kDataLow, flags, fire::ReadBig32(d),
+                                             fire::ReadBig32(d + 4), fire::ReadBig32(d + 8)});
+    outstandingOrbLow_ = orbLow;
     orbOutstanding_ = true;
-    uint32_t rc = WriteOrbTo(commandAgentHigh_, commandAgentLow_ + kOrbPointer);
+    uint32_t rc = WriteOrbTo(commandAgentHigh_, commandAgentLow_ + kOrbPointer, orbLow);
     if (rc != 0) {
         orbOutstanding_ = false;
         return rc;
@@ -478,7 +503,7 @@ void Sbp2Initiator::OnStatus(const Sbp2Status& status) {
         if (!orbOutstanding_.load() && loggedIn_.load()) EnableUnsolicitedStatus();
         return;
     }
-    if (!orbOutstanding_.load() || !status.BelongsTo(rangeId_)) {
+    if (!orbOutstanding_.load() || !status.BelongsTo(rangeId_, outstandingOrbLow_.load())) {
         ++strayStatuses_;
         return;
     }

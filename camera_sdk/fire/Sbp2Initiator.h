@@ -32,6 +32,12 @@ public:
     static constexpr uint32_t kManagementStatusLow = 64;
     static constexpr uint32_t kOrbLow = kSbp2OrbAddressLow;
     static constexpr uint32_t kDataLow = 128;
+    // Command ORBs take turns in slots of their own, after the data buffer: a status names
+    // the address of its ORB, so one that comes late for an ORB that timed out can never
+    // pass for the status of the next command, and the management ORBs (the status
+    // thread's RECONNECT among them) never share a buffer with a command being filled.
+    static constexpr uint32_t kCommandOrbLow = 0x10080;
+    static constexpr uint32_t kCommandOrbSlots = 16;
 
     Sbp2Initiator();
     ~Sbp2Initiator();
@@ -73,21 +79,24 @@ private:
         platform::fw1394::RangeRecord record;
         bool exposed = false;
     };
-    enum RangeIndex { kFifoRange, kManagementRange, kLoginRange, kOrbRange, kDataRange, kRangeCount };
+    enum RangeIndex { kFifoRange, kManagementRange, kLoginRange, kOrbRange, kDataRange, kCommandOrbRange, kRangeCount };
 
     uint32_t ReadConfigRom();
     uint32_t AllocateAddressRanges();
     void WithdrawAddressRanges();
     uint32_t StartStatusThread();
     uint32_t WriteQuadlets(uint16_t high, uint32_t low, const uint32_t* quadlets, uint32_t count);
-    uint32_t WriteOrbTo(uint16_t high, uint32_t low);
+    uint32_t WriteOrbTo(uint16_t high, uint32_t low, uint32_t orbLow);
     void StoreOrb(const std::array<uint32_t, 8>& orb);
+    // Stores a command ORB in the next slot; the slot's address low.
+    uint32_t StoreCommandOrb(const std::array<uint32_t, 8>& orb);
     uint32_t RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs);
     uint32_t EnableUnsolicitedStatus();
     uint32_t Reconnect();
     uint32_t LoginAgain();
     uint32_t WaitUntilNotBusy();
     uint32_t SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength);
+    uint32_t RunCommand(TlxCommandBlock& block);
     // Readies the completion for a new ORB; the reset generation it started in.
     uint32_t ArmCompletion();
     // Waits until the status thread has taken every status the driver holds, so that a
@@ -121,6 +130,10 @@ private:
     std::array<uint8_t, 12> loginResponse_{};
     std::array<uint8_t, 32> managementStatus_{};
     std::array<uint8_t, 32> orb_{};
+    std::array<uint8_t, 32 * kCommandOrbSlots> commandOrbs_{};
+    uint32_t nextCommandSlot_ = 0;
+    // The address low of the ORB whose status is awaited.
+    std::atomic<uint32_t> outstandingOrbLow_{kOrbLow};
     std::unique_ptr<uint8_t[]> data_;
     std::array<HostRange, kRangeCount> ranges_{};
 

@@ -24,7 +24,9 @@ struct Sbp2Status {
     uint32_t Resp() const { return (q[0] >> 28) & 3u; }
     uint32_t SbpStatus() const { return (q[0] >> 16) & 0xFFu; }
     // The status answers the ORB at {rangeId, 96}.
-    bool BelongsTo(uint16_t rangeId) const { return q[1] == kSbp2OrbAddressLow && (q[0] & 0xFFFFu) == rangeId; }
+    bool BelongsTo(uint16_t rangeId) const { return BelongsTo(rangeId, kSbp2OrbAddressLow); }
+    // The status answers the ORB at {rangeId, orbLow}.
+    bool BelongsTo(uint16_t rangeId, uint32_t orbLow) const { return q[1] == orbLow && (q[0] & 0xFFFFu) == rangeId; }
     // Quadlets 2 to 7 in wire order, as clients see them.
     std::array<uint8_t, 24> Payload() const;
     // The result the status stands for.

@@ -142,6 +142,13 @@ uint32_t CameraFs::WriteFile(const std::string& path, uint32_t offset, const std
     return 0;
 }
 
+uint32_t CameraFs::Truncate(const std::string& path) {
+    CameraFsNode* node = Find(path, nullptr);
+    if (!node || node->folder) return kCodeNotFound;
+    node->content.clear();
+    return 0;
+}
+
 uint32_t CameraFs::MakeFolder(const std::string& path) {
     std::vector<std::string> parts;
     if (!Parts(path, &parts) || parts.empty()) return kCodeNotFound;

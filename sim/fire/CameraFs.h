@@ -16,6 +16,8 @@ public:
     explicit CameraFs(firegen::CameraFsNode root);
 
     const std::string& RootName() const { return root_.name; }
+    // The whole tree, as a camera that leaves the bus takes it along.
+    const firegen::CameraFsNode& Root() const { return root_; }
 
     // What an Open of `path` binds: "" gives the root record, the prefix the root listing,
     // a folder its listing, a file its content. 0x70000 for an unknown path.
@@ -28,6 +30,8 @@ public:
     // the path is no file.
     uint32_t WriteFile(const std::string& path, uint32_t offset, const std::vector<uint8_t>& bytes);
 
+    // Empties a file (0x70000 when the path is no file).
+    uint32_t Truncate(const std::string& path);
     uint32_t MakeFolder(const std::string& path);
     uint32_t Rename(const std::string& path, const std::string& newName);
     uint32_t DeleteFile(const std::string& path);

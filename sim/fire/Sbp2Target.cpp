@@ -236,6 +236,16 @@ void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint
     PutBe32(descriptor + 4, q[6]);
     PutBe32(descriptor + 8, q[7]);
     TlxCommand command = TlxCommand::Decode(descriptor);
+    if (!LoggedIn() || awaitingReconnect_) {
+        // Without a valid login (never made, logged out, or lapsed after a reset) the camera
+        // runs nothing; the status tells the initiator its login is not known.
+        link_.Log("ORB refused: no login");
+        Status refused;
+        refused.orb = orbAddress;
+        refused.sbpStatus = kSbpLoginIdUnknown;
+        WriteStatus(statusFifo_, refused);
+        return;
+    }
     const uint64_t dataAddress = AddressOf(q[2], q[3]);
     const uint32_t dataSize = q[4] & 0xFFFF;
     const bool fromCamera = (q[4] & kDirectionFromCamera) != 0;
@@ -243,6 +253,14 @@ void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint
     std::snprintf(line, sizeof line, "ORB %02X id %u offset %u length %u size %u%s", command.opcode, command.id,
                   command.offset, command.length, dataSize, fromCamera ? " in" : " out");
     link_.Log(line);
+    // The descriptor exactly as it came in the ORB, for tests of what goes on the wire.
+    std::string raw = "descriptor";
+    for (const uint8_t byte : descriptor) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", byte);
+        raw += hex;
+    }
+    link_.Log(raw);
 
     if (!fromCamera && dataSize) {
         std::vector<uint8_t> data(dataSize);
@@ -370,6 +388,13 @@ void Sbp2Target::DeliverUnsolicited() {
     armed_ = false;
     link_.Log("unsolicited status " + std::to_string(Be32(block + 8)));
     if (!link_.WriteHost(statusFifo_, block, 32)) link_.CountDroppedStatus();
+}
+
+std::vector<FaultRule> Sbp2Target::RemainingFaults() const {
+    std::vector<FaultRule> rules;
+    for (const FaultRule& rule : faults_)
+        if (rule.times > 0) rules.push_back(rule);
+    return rules;
 }
 
 FaultRule* Sbp2Target::Take(FaultRule& rule) {

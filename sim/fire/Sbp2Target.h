@@ -47,6 +47,8 @@ public:
     uint32_t AgentResets() const { return agentResets_; }
     // Adds a rule to the fault script.
     void AddFault(const FaultRule& rule) { faults_.push_back(rule); }
+    // The rules not used up yet.
+    std::vector<FaultRule> RemainingFaults() const;
 
 private:
     struct Status {

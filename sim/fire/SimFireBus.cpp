@@ -75,7 +75,7 @@ public:
         Slot* slot = bus_.FindSlot(camera_);
         if (!slot) return;
         if (returnAfterMs) {
-            CameraConfig config = slot->camera->Config();
+            CameraConfig config = slot->camera->StateToReturnWith();
             SimFireBus* bus = &bus_;  // this link goes with the camera
             bus_.ScheduleLocked(0, returnAfterMs, [bus, config]() mutable { bus->PlugLocked(std::move(config)); });
         }

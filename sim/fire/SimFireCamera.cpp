@@ -16,4 +16,14 @@ SimFireCamera::SimFireCamera(FireLink& link, CameraConfig config)
     }
 }
 
+CameraConfig SimFireCamera::StateToReturnWith() {
+    CameraConfig config = config_;
+    config.tree = fs_.Root();
+    config.properties = properties_.All();
+    config.writePropertyFile = false;  // the tree holds it already
+    config.revision = commands_.Revision();
+    config.faults = target_.RemainingFaults();
+    return config;
+}
+
 }  // namespace simfire

@@ -26,6 +26,9 @@ public:
     PropertyStore& Properties() { return properties_; }
     TlxCommandSet& Commands() { return commands_; }
     Sbp2Target& Target() { return target_; }
+    // The configuration of this camera as it is now: its files, properties, firmware and the
+    // fault rules not used up, for the same camera coming back to the bus.
+    CameraConfig StateToReturnWith();
 
 private:
     CameraConfig config_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 
 #include "platform/Clock.h"
@@ -144,7 +145,16 @@ TlxAnswer TlxCommandSet::Write(const TlxCommand& c) {
     auto it = bound_.find(c.id);
     if (it == bound_.end()) return TlxAnswer{kCodeNotFound, {}, false};
     std::vector<uint8_t> bytes(c.data.begin(), c.data.begin() + std::min<size_t>(c.data.size(), c.length));
+    // A firmware or imager file is replaced by an upload: its first write starts it anew, so
+    // a smaller file leaves no tail of the old one. Other files are written in place.
+    if (c.offset == 0 && IsUploadTarget(it->second)) fs_.Truncate(it->second);
     return TlxAnswer{fs_.WriteFile(it->second, c.offset, bytes), {}, false};
+}
+
+bool TlxCommandSet::IsUploadTarget(const std::string& path) const {
+    std::string upper = path;
+    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    return upper.find("\\FIRMWARE\\") != std::string::npos || upper.find("\\IMAGER\\") != std::string::npos;
 }
 
 TlxAnswer TlxCommandSet::Execute6(const TlxCommand& c) {
@@ -179,6 +189,12 @@ TlxAnswer TlxCommandSet::Execute6(const TlxCommand& c) {
     }
 }
 
+std::string TlxCommandSet::StorageOf(const std::string& folder) const {
+    const size_t start = fs_.RootName().size() + 1;
+    const size_t end = folder.find('\\', start);
+    return folder.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 std::string TlxCommandSet::CaptureFolder() const {
     if (properties_.Has("saveEnable") && properties_.Number("saveEnable") == 0) return fs_.RootName() + "\\MEMORY";
     const std::string card = properties_.Number("storageCard") == 1 ? "CARD1" : "CARD0";
@@ -189,12 +205,20 @@ std::string TlxCommandSet::CaptureFolder() const {
 }
 
 TlxAnswer TlxCommandSet::Capture() {
+    // The picture goes to a card that is there: a camera never makes a card of its own.
+    const std::string folder = CaptureFolder();
+    const std::string storage = fs_.RootName() + "\\" + StorageOf(folder);
+    if (!fs_.Exists(storage)) return TlxAnswer{kCodeRefused, {}, false};
     ++captures_;
     std::vector<uint8_t> content = config_.capture ? config_.capture(captures_) : firegen::PatternBytes(1000, captures_);
+    // The next number whose name is free, so that no earlier picture is replaced.
     char name[32];
-    std::snprintf(name, sizeof name, "IMG_%04u.TIF", captures_ % 10000);
+    for (uint32_t number = captures_;; ++number) {
+        std::snprintf(name, sizeof name, "IMG_%04u.TIF", number % 10000);
+        if (!fs_.Exists(folder + "\\" + name) || number >= captures_ + 10000) break;
+    }
     const uint32_t size = uint32_t(content.size());
-    fs_.PutFile(CaptureFolder() + "\\" + name, std::move(content), uint32_t(platform::WallSeconds()));
+    fs_.PutFile(folder + "\\" + name, std::move(content), uint32_t(platform::WallSeconds()));
     const uint32_t remaining = properties_.Number("storageRemaining");
     properties_.SetNumber("storageRemaining", remaining > size ? remaining - size : 0);
     const uint32_t images = properties_.Number("storageImagesRemaining");

@@ -68,6 +68,9 @@ private:
     TlxAnswer Write(const TlxCommand& c);
     TlxAnswer Execute6(const TlxCommand& c);
     TlxAnswer Capture();
+    bool IsUploadTarget(const std::string& path) const;
+    // The top-level folder (MEMORY, CARD0, CARD1) of a folder below the root.
+    std::string StorageOf(const std::string& folder) const;
     // Moves the format and the install on to the current time.
     void Tick();
 

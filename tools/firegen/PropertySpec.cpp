@@ -24,11 +24,18 @@ std::vector<PropertySpec> TypicalProperties() {
         return p;
     };
     std::vector<PropertySpec> props;
-    props.push_back(number("storageFull", 1, 0, kAccessVisible));
+    // The two flags the camera source reads as single bytes.
+    auto flag = [&](std::string key, uint32_t id) {
+        PropertySpec p = number(std::move(key), id, 0, kAccessVisible);
+        p.kind = 1;
+        p.value = {0};
+        return p;
+    };
+    props.push_back(flag("storageFull", 1));
     props.push_back(number("storageImagesRemaining", 2, 250, kAccessVisible));
     props.push_back(number("storageRemaining", 3, 100000000, kAccessVisible));
     props.push_back(number("storageCardsPresent", 4, 1, kAccessVisible));
-    props.push_back(number("asyncCommandBusy", 5, 0, kAccessVisible));
+    props.push_back(flag("asyncCommandBusy", 5));
     props.push_back(number("asyncCommandProgress", 6, 0, kAccessVisible));
     props.push_back(number("asyncCommandError", 7, 0, kAccessVisible));
     PropertySpec save = number("saveEnable", 8, 1);

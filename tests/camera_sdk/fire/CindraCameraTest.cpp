@@ -132,6 +132,7 @@ TEST_F(CindraCameraTest, CreateLogsInAndRemoveLogsOutLeavingTheBusClean) {
         {high | 32, 12, 3, 0},  // login response
         {high | 96, 32, 3, 0},  // ORB
         {high | 128, 0xFFFC, 3, 0},  // data
+        {high | 0x10080, 32 * 16, 3, 0},  // the command ORBs' slots
     };
     EXPECT_EQ(Bus().ExposedRanges(camera->GetDeviceHandle()), ranges);
     EXPECT_EQ(camera->Remove(), 0u);
@@ -227,8 +228,8 @@ TEST_F(CindraCameraTest, EachCommandRoundTrips) {
     EXPECT_EQ(camera->Open(folder, kId), 0u);
     uint8_t one = 1;
     ASSERT_EQ(camera->ExecuteAsync(&one, 1, 7), 0u);
-    ASSERT_EQ(camera->Get(value, 4, 5), 0u);
-    EXPECT_EQ(fire::ReadBig32(value), 1u) << "the format runs";
+    ASSERT_EQ(camera->Get(value, 1, 5), 0u);
+    EXPECT_EQ(value[0], 1u) << "the format runs (\"asyncCommandBusy\" is one byte)";
 }
 
 TEST_F(CindraCameraTest, ReadsAreSplitIntoChunksOf0xFE00) {

@@ -158,10 +158,13 @@ TEST_F(TlxCommandSetTest, WritesExtendFilesAndFolderCommandsFollowTheTree) {
 }
 
 TEST_F(TlxCommandSetTest, PropertiesKeepTheirKindSizeAndReadOnlyOnesRefuse) {
-    TlxAnswer full = Run(0xE4, 1, 0, 4);
-    ASSERT_EQ(full.code, 0u);
-    EXPECT_EQ(full.data.size(), 4u);
-    EXPECT_EQ(Run(0xE5, 1, 0, 4, {0, 0, 0, 1}).code, kCodeRefused);
+    TlxAnswer remaining = Run(0xE4, 2, 0, 4);
+    ASSERT_EQ(remaining.code, 0u);
+    EXPECT_EQ(remaining.data.size(), 4u);
+    EXPECT_EQ(Run(0xE5, 2, 0, 4, {0, 0, 0, 1}).code, kCodeRefused);
+    // The flags the camera source reads as single bytes.
+    EXPECT_EQ(Run(0xE4, 1, 0, 1).data, std::vector<uint8_t>{0});  // storageFull
+    EXPECT_EQ(Run(0xE4, 5, 0, 1).data, std::vector<uint8_t>{0});  // asyncCommandBusy
     EXPECT_EQ(Run(0xE5, 8, 0, 1, {0}).code, 0u);  // saveEnable: one byte
     EXPECT_EQ(Run(0xE4, 8, 0, 1).data, std::vector<uint8_t>{0});
     EXPECT_EQ(Run(0xE5, 10, 0, 5, Text("ABCD")).code, 0u);  // any length
