@@ -53,8 +53,10 @@ struct RangeIdPool {
     std::multiset<uint16_t> inUse;
 };
 
+// Never destroyed: cameras that a client leaves open at exit release their ids while the
+// process's other statics go away.
 RangeIdPool& RangeIds() {
-    static RangeIdPool pool;
+    static RangeIdPool& pool = *new RangeIdPool;
     return pool;
 }
 

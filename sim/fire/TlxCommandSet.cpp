@@ -160,16 +160,21 @@ bool TlxCommandSet::IsUploadTarget(const std::string& path) const {
 TlxAnswer TlxCommandSet::Execute6(const TlxCommand& c) {
     const std::vector<std::string> texts = Texts(c.data);
     const std::string path = texts.empty() ? std::string() : texts[0];
+    // A change of the stored contents is reported like a new picture.
+    auto changed = [this](uint32_t code) {
+        if (code == 0) events_(kEventContents);
+        return TlxAnswer{code, {}, false};
+    };
     switch (c.id) {
     case 2:
-        return TlxAnswer{fs_.MakeFolder(path), {}, false};
+        return changed(fs_.MakeFolder(path));
     case 3:
         if (texts.size() < 2) return TlxAnswer{kCodeRefused, {}, false};
-        return TlxAnswer{fs_.Rename(path, texts[1]), {}, false};
+        return changed(fs_.Rename(path, texts[1]));
     case 5:
-        return TlxAnswer{fs_.DeleteFile(path), {}, false};
+        return changed(fs_.DeleteFile(path));
     case 6:
-        return TlxAnswer{fs_.DeleteFolder(path), {}, false};
+        return changed(fs_.DeleteFolder(path));
     case 8:
         return Capture();
     case 9:

@@ -5,6 +5,8 @@
 #include <optional>
 #include <sstream>
 
+#include "sim/studio/SceneFile.h"
+
 namespace qlnxsim {
 namespace {
 
@@ -31,6 +33,9 @@ std::vector<SimCameraSetup> SimScene::Parse(const std::string& text, std::vector
         const auto first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         const std::string word = "camera";
+        // Lines of the studio's other devices (the SDK's cameras) belong to their own readers.
+        const std::string kind = line.substr(first, line.find_first_of(" \t", first) - first);
+        if (kind != word && simscene::IsDeviceKind(kind)) continue;
         std::optional<SimCameraSetup> setup;
         if (line.compare(first, word.size(), word) == 0) setup = SimCameraSetup::Parse(line.substr(first + word.size()));
         // Names are unique across the whole studio, so the core can tell the cameras apart;

@@ -1,0 +1,132 @@
+#include "sim/studio/FireScene.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "sim/studio/SceneFile.h"
+#include "tools/firegen/CameraFsBuilder.h"
+#include "tools/hostfix/WavWriter.h"
+#include "tools/rawgen/RawFileBuilder.h"
+
+namespace simstudio {
+namespace {
+
+constexpr uint32_t kFirstChartTime = 1700000000;  // November 2023
+constexpr uint32_t kChartSpacingSeconds = 60;
+constexpr uint32_t kSoundDelaySeconds = 5;
+constexpr size_t kNameBytes = 16;
+
+std::optional<uint32_t> Number(const std::string& text, uint32_t low, uint32_t high) {
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+    const auto value = uint32_t(std::stoul(text));
+    if (value < low || value > high) return {};
+    return value;
+}
+
+bool FitsName(const std::string& text) { return !text.empty() && text.size() <= kNameBytes; }
+
+std::optional<FireSceneCamera> ParseCamera(const std::string& rest) {
+    const auto pairs = simscene::Pairs(rest);
+    if (!pairs) return {};
+    FireSceneCamera camera;
+    for (const auto& [key, value] : *pairs) {
+        std::optional<uint32_t> n;
+        if (key == "model" && FitsName(value)) camera.model = value;
+        else if (key == "root" && FitsName(value) && value.find('\\') == std::string::npos) camera.root = value;
+        else if (key == "revision" && FitsName(value)) camera.revision = value;
+        else if (key == "folder" && !value.empty() && value.size() < 64) camera.folder = value;
+        else if (key == "cards" && (n = Number(value, 0, 2))) camera.cards = *n;
+        else if (key == "charts" && (n = Number(value, 0, 99))) camera.charts = *n;
+        else if (key == "sounds" && (n = Number(value, 0, 99))) camera.sounds = *n;
+        else if (key == "memory" && (n = Number(value, 0, 99))) camera.memory = *n;
+        else return {};
+    }
+    if (camera.sounds > camera.charts) return {};
+    return camera;
+}
+
+uint32_t ChartTime(uint32_t n) { return kFirstChartTime + n * kChartSpacingSeconds; }
+
+}  // namespace
+
+std::string FireSceneCamera::ChartName(uint32_t n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "TLX_%04u.TIF", n % 10000);
+    return name;
+}
+
+std::string FireSceneCamera::SoundName(uint32_t n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "TLX_%04u.WAV", n % 10000);
+    return name;
+}
+
+std::vector<uint8_t> FireSceneCamera::Chart(const std::string& model, uint32_t n) {
+    rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::RawV21();
+    builder.Options().model = model;
+    builder.Options().imageNumber = n;
+    return builder.Build();
+}
+
+simfire::CameraConfig FireSceneCamera::Config() const {
+    firegen::CameraFsBuilder tree = firegen::CameraFsBuilder::Typical(root);
+    if (cards >= 2) tree.Folder("CARD1");
+    uint32_t n = 0;
+    for (uint32_t chart = 1; chart <= memory; ++chart) {
+        ++n;
+        tree.File("MEMORY\\" + ChartName(n), Chart(model, n), ChartTime(n));
+    }
+    for (uint32_t chart = 1; chart <= charts && cards > 0; ++chart) {
+        ++n;
+        tree.File("CARD0\\" + folder + "\\" + ChartName(n), Chart(model, n), ChartTime(n));
+        if (chart <= sounds) {
+            tree.File("CARD0\\" + folder + "\\" + SoundName(n), WavWriter::Build(4000, 8000, uint16_t(n)),
+                      ChartTime(n) + kSoundDelaySeconds);
+        }
+    }
+    simfire::CameraConfig config;
+    config.model = model;
+    config.revision = revision;
+    config.tree = tree.Build();
+    if (cards == 0) {
+        std::erase_if(config.tree.children, [](const firegen::CameraFsNode& node) { return node.name == "CARD0"; });
+    }
+    for (firegen::PropertySpec& property : config.properties) {
+        if (property.key == "storageFolderName") property.value = firegen::TextValue(folder);
+        if (property.key == "storageCardsPresent") property.value = firegen::BigEndianValue(cards == 2 ? 3 : cards);
+    }
+    const std::string modelName = model;
+    const uint32_t existing = n;
+    config.capture = [modelName, existing](uint32_t capture) { return Chart(modelName, existing + capture); };
+    return config;
+}
+
+std::vector<FireSceneCamera> FireScene::Parse(const std::string& text, std::vector<int>* skipped) {
+    std::vector<FireSceneCamera> cameras;
+    for (const simscene::SceneLine& line : simscene::Lines(text)) {
+        if (line.kind != "fire") continue;
+        std::optional<FireSceneCamera> camera = ParseCamera(line.rest);
+        bool taken = false;
+        for (const FireSceneCamera& earlier : cameras) taken = taken || (camera && earlier.root == camera->root);
+        if (!camera || taken) {
+            if (skipped) skipped->push_back(line.number);
+            continue;
+        }
+        cameras.push_back(*camera);
+    }
+    return cameras;
+}
+
+std::vector<FireSceneCamera> FireScene::CamerasFor(const char* simulate) {
+    if (simulate == nullptr || *simulate == '\0') return {};
+    const std::string value = simulate;
+    if (value == "default") return {FireSceneCamera{}};
+    const std::optional<std::string> text = simscene::ReadFile(value);
+    if (!text) return {};
+    std::vector<int> skipped;
+    std::vector<FireSceneCamera> cameras = Parse(*text, &skipped);
+    for (const int line : skipped) std::fprintf(stderr, "tethrix scene: %s: line %d skipped\n", value.c_str(), line);
+    return cameras;
+}
+
+}  // namespace simstudio

@@ -1,0 +1,103 @@
+#pragma once
+// The scene file of the simulated studio (TETHRIX_SIMULATE=<path>): one line per simulated
+// device, whose first word is the device's kind, then blank-separated key=value pairs (a
+// double-quoted value keeps its blanks). Lines starting with '#' are comments.
+//   camera family=gen4 name="TLX Zeta" cards=1     a body served by a camera-driver plug-in
+//   fire model=TLXB2C root=TLX00042 charts=3       an IEEE-1394 camera of the SDK
+// Each reader takes the lines of its own kind and passes over the others' without a word,
+// so the program and the SDK read one file. A new kind of device adds its word to kKinds.
+// Header-only: the plug-in modules and the SDK each compile their own copy.
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace simscene {
+
+inline constexpr const char* kKinds[] = {"camera", "fire", "scsi"};
+
+inline bool IsDeviceKind(const std::string& word) {
+    for (const char* kind : kKinds)
+        if (word == kind) return true;
+    return false;
+}
+
+struct SceneLine {
+    int number = 0;
+    std::string kind;
+    std::string rest;  // the text after the kind's word
+};
+
+// The device lines of a scene text (comments and blank lines left out). Lines whose first
+// word is no device kind go to `unknown` (their numbers) when given.
+inline std::vector<SceneLine> Lines(const std::string& text, std::vector<int>* unknown = nullptr) {
+    std::vector<SceneLine> lines;
+    std::istringstream input(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(input, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        const size_t end = line.find_first_of(" \t", first);
+        SceneLine entry;
+        entry.number = number;
+        entry.kind = line.substr(first, end == std::string::npos ? std::string::npos : end - first);
+        entry.rest = end == std::string::npos ? std::string() : line.substr(end);
+        if (!IsDeviceKind(entry.kind)) {
+            if (unknown) unknown->push_back(number);
+            continue;
+        }
+        lines.push_back(std::move(entry));
+    }
+    return lines;
+}
+
+// The key=value pairs of a line's rest; nothing when a word has no '=' or a key repeats.
+inline std::optional<std::map<std::string, std::string>> Pairs(const std::string& rest) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    bool any = false;
+    for (const char c : rest) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (any) words.push_back(word);
+            word.clear();
+            any = false;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (quoted) return std::nullopt;
+    if (any) words.push_back(word);
+    std::map<std::string, std::string> pairs;
+    for (const std::string& w : words) {
+        const size_t equals = w.find('=');
+        if (equals == std::string::npos || equals == 0) return std::nullopt;
+        if (!pairs.emplace(w.substr(0, equals), w.substr(equals + 1)).second) return std::nullopt;
+    }
+    return pairs;
+}
+
+// The text of the scene file named by the variable's value; nothing when it cannot be read
+// (reported on stderr).
+inline std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "tethrix scene: cannot read %s\n", path.c_str());
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace simscene
