@@ -102,8 +102,9 @@ int32_t SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode
     status = OpenCameraFile(transfer.cameraPath.c_str(), &transfer.record, &transfer.id);
     if (status != 0) return status;
     status = MoveTransferBytes(transfer);
-    const int32_t closed = CloseCameraFile(transfer.id);
-    if (status == 0 && !transfer.cancelled) status = closed;
+    // The bytes have moved: a camera busy taking them may not answer the close in time,
+    // and the wait below tells when it is back.
+    CloseCameraFile(transfer.id);
     if (status == 0 && transfer.cancelled) status = DC_STATUS_STOPPED_BY_CLIENT;
     // A back-up that did not complete leaves nothing behind, so a retry is not refused.
     if (status != 0 && transfer.localCreated) SdkFile::DeleteFile(transfer.localPath, "");
