@@ -140,6 +140,7 @@ void Sbp2Target::RunManagement(uint64_t orbAddress) {
     DropLoginWhenExpired();
     std::array<uint32_t, 8> q{};
     if (!ReadOrb(orbAddress, &q)) return;
+    link_.Log("management ORB at " + Hex(orbAddress & 0xFFFFFFFFu));
     const uint32_t function = (q[4] >> 16) & 0xF;
     FaultRule* rule = MatchManagement(function);
     switch (function) {
@@ -218,6 +219,7 @@ void Sbp2Target::FetchCommand(uint64_t orbAddress, uint64_t serial) {
     if (serial != orbSerial_) return;
     std::array<uint32_t, 8> q{};
     if (!ReadOrb(orbAddress, &q)) return;
+    link_.Log("command ORB fetch at " + Hex(orbAddress & 0xFFFFFFFFu));
     uint8_t descriptor[12];
     PutBe32(descriptor, q[5]);
     PutBe32(descriptor + 4, q[6]);

@@ -47,6 +47,11 @@ public:
     uint32_t AgentResets() const { return agentResets_; }
     // Adds a rule to the fault script.
     void AddFault(const FaultRule& rule) { faults_.push_back(rule); }
+    // The camera drops the login without telling the host, as after a lapse it missed.
+    void ForgetLoginForTesting() {
+        loggedIn_ = false;
+        awaitingReconnect_ = false;
+    }
     // The rules not used up yet.
     std::vector<FaultRule> RemainingFaults() const;
 

@@ -1,0 +1,121 @@
+// What goes on the wire for each command: its own ORB slot, so that a status still on its
+// way for a command that timed out can never answer the next one; the descriptor as the
+// command block has it; and a camera that no longer knows the login is logged in again.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera_sdk/fire/CindraCamera.h"
+#include "camera_sdk/fire/FireBytes.h"
+#include "camera_sdk/fire/Sbp2Initiator.h"
+#include "FireSimFixture.h"
+
+namespace {
+
+using simfire::FaultAction;
+using simfire::FaultRule;
+
+constexpr uint16_t kId = 5;
+constexpr const char* kFirmware = "TLX00042\\FIRMWARE\\FW0302.BIN";
+
+class Sbp2OrbSlotsTest : public FireSimFixture {
+protected:
+    std::unique_ptr<CindraCamera> Camera(simfire::CameraConfig config = {}) {
+        camera_ = Plug(std::move(config));
+        auto camera = std::make_unique<CindraCamera>(Bus().Instance(camera_));
+        EXPECT_EQ(camera->Create(OpenDevice(camera_)), 0u);
+        return camera;
+    }
+
+    std::vector<std::string> Lines(const std::string& key) {
+        std::vector<std::string> lines;
+        for (const std::string& line : Bus().Transcript()) {
+            const size_t at = line.find(key);
+            if (at != std::string::npos) lines.push_back(line.substr(at));
+        }
+        return lines;
+    }
+
+    uint32_t camera_ = 0;
+};
+
+}  // namespace
+
+// The late status of a read arrives while the next command (slow to answer) waits: it names
+// the read's ORB, so the next command waits on for its own.
+TEST_F(Sbp2OrbSlotsTest, ALateStatusArrivingDuringTheNextCommandIsNotItsAnswer) {
+    simfire::CameraConfig config;
+    config.opcodeLatencyMs[0xE4] = 8000;  // within its 10 s time-out
+    auto camera = Camera(config);
+    ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+    FaultRule late = simfire::ActionOn(0xE2, FaultAction::kDelayStatus, 1);
+    late.delayMs = 25000;
+    Bus().AddFault(camera_, late);
+    ClockDriver driver(clock_, Bus());
+    uint8_t bytes[16] = {};
+    EXPECT_EQ(camera->Read(bytes, 16, kId, 0), 258u);
+    uint8_t value[4] = {};
+    ASSERT_EQ(camera->Get(value, 4, 2), 0u);
+    EXPECT_EQ(fire::ReadBig32(value), 250u) << "storageImagesRemaining, not the read's data check";
+    EXPECT_EQ(camera->Connection()->StrayStatuses(), 1u);
+}
+
+TEST_F(Sbp2OrbSlotsTest, CommandsTakeTurnsInTheirSlotsAwayFromTheManagementOrb) {
+    auto camera = Camera();
+    ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+    Bus().ClearTranscript();
+    uint8_t bytes[8];
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(camera->Read(bytes, 8, kId, 0), 0u);
+    const std::vector<std::string> fetches = Lines("fetch");
+    ASSERT_EQ(fetches.size(), 3u);
+    EXPECT_NE(fetches[0], fetches[1]);
+    EXPECT_NE(fetches[1], fetches[2]);
+    for (const std::string& fetch : fetches) EXPECT_EQ(fetch.find(" at 60"), std::string::npos) << fetch;
+    // The status thread's RECONNECT uses the management buffer, never a command's slot.
+    Bus().ClearTranscript();
+    Bus().BusReset();
+    ASSERT_TRUE(Eventually([&] { return camera->Connection()->ResetGeneration() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return !Lines("RECONNECT id").empty(); }));
+    ASSERT_EQ(camera->Read(bytes, 8, kId, 0), 0u);
+    const std::vector<std::string> management = Lines("management ORB at");
+    ASSERT_FALSE(management.empty());
+    EXPECT_NE(management.back().find(" at 60"), std::string::npos);
+}
+
+// Bytes 7 to 9 carry a rounded length only when the length is not whole quadlets.
+TEST_F(Sbp2OrbSlotsTest, TheDescriptorGoesAsTheCommandHasIt) {
+    auto camera = Camera();
+    ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+    Bus().ClearTranscript();
+    uint8_t inquiry[48];
+    ASSERT_EQ(camera->Inquiry(inquiry), 0u);
+    uint8_t bytes[12];
+    ASSERT_EQ(camera->Read(bytes, 10, kId, 0), 0u);
+    ASSERT_EQ(camera->Read(bytes, 12, kId, 0), 0u);
+    EXPECT_EQ(Lines("descriptor"), (std::vector<std::string>{
+                                       "descriptor 12 00 00 00 30 00 00 00 00 00 00 00",
+                                       "descriptor E2 00 00 05 00 00 00 00 00 0C 00 00",
+                                       "descriptor E2 00 00 05 00 00 00 00 00 0C 00 00",
+                                   }));
+}
+
+TEST_F(Sbp2OrbSlotsTest, ACameraThatForgotTheLoginIsLoggedInAgain) {
+    simfire::CameraConfig config;
+    config.reconnectHoldMs = 0;
+    FaultRule noReconnect;
+    noReconnect.function = 3;
+    noReconnect.action = FaultAction::kDropStatus;
+    noReconnect.times = 1;
+    config.faults.push_back(noReconnect);
+    auto camera = Camera(config);
+    // The camera logs the host out behind its back: the next command is refused, then the
+    // initiator logs in and sends it again.
+    Bus().WithCamera(camera_, [](simfire::SimFireCamera& c) { c.Target().ForgetLoginForTesting(); });
+    uint8_t value[4] = {};
+    ASSERT_EQ(camera->Get(value, 4, 2), 0u);
+    EXPECT_EQ(fire::ReadBig32(value), 250u);
+    EXPECT_EQ(Lines("ORB refused").size(), 1u);
+    EXPECT_EQ(Lines("LOGIN id").size(), 2u);
+}

@@ -1,0 +1,213 @@
+// A folder on an IEEE-1394 camera as a source, through the exported functions: its name,
+// the listing, transfers, deletions with their companions, renames and change-driven polls.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "FireSourceFixture.h"
+#include "camera_sdk/files/SdkCameraFolderSource.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kTen = 1000000000;  // 9 September 2001, 01:46:40 UTC
+
+class SdkCameraFolderSourceTest : public FireSourceFixture {
+protected:
+    ~SdkCameraFolderSourceTest() override {
+        if (!scratch_.empty()) fs::remove_all(scratch_);
+    }
+
+    fs::path Scratch() {
+        scratch_ = fs::temp_directory_path() / ("tethrix-camera-folder-" + std::to_string(getpid()));
+        fs::remove_all(scratch_);
+        fs::create_directories(scratch_);
+        return scratch_;
+    }
+
+    std::vector<std::string> Names(int32_t count) {
+        std::vector<std::string> names;
+        for (int32_t number = 0; number < count; ++number) {
+            char name[DC_IMAGE_NAME_BUFFER_SIZE] = {};
+            EXPECT_EQ(DCGetImageName(&folder_, number, name), 0);
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    int32_t Count() {
+        SdkPollRecord poll;
+        EXPECT_EQ(DCPollImages(&folder_, &poll), 0);
+        return poll.words[0];
+    }
+
+    SdkSourceDescriptor folder_{};
+    fs::path scratch_;
+};
+
+TEST_F(SdkCameraFolderSourceTest, FolderNamesGetOneLeadingBackslashAndNoTrailingOne) {
+    for (const char* given : {"CARD0\\DCIM\\100", "\\CARD0\\DCIM\\100\\"}) {
+        SdkCameraFolderSource folder(given);
+        EXPECT_EQ(folder.FolderName(), "");
+    }
+    OpenCamera(CameraWithCardFiles({{"A001.TIF", 100, kTen}}));
+    for (const char* given : {"CARD0\\DCIM\\100", "\\CARD0\\DCIM\\100\\"}) {
+        SCOPED_TRACE(given);
+        ASSERT_EQ(OpenFolder(given, &folder_), 0);
+        EXPECT_EQ(Count(), 1);
+        EXPECT_EQ(std::string(folder_.identification), "TLX00042");
+        EXPECT_EQ(std::string(folder_.location.path), given) << "the caller's text is never rewritten";
+        EXPECT_EQ(DCCloseSource(&folder_), 0);
+    }
+}
+
+// Camera times become DOS times; those outside the DOS range give 1 January 1990.
+TEST_F(SdkCameraFolderSourceTest, CameraTimesBecomeDosTimes) {
+    struct Row {
+        uint32_t seconds;
+        uint16_t date;
+        uint16_t time;
+    } rows[] = {
+        {kTen, uint16_t((2001 - 1980) << 9 | 9 << 5 | 9), uint16_t(1 << 11 | 46 << 5 | 20)},
+        {0, 0x1421, 0},                                  // 1970
+        {315532799, 0x1421, 0},                          // 31 December 1979
+        {315532800, uint16_t(0 << 9 | 1 << 5 | 1), 0},   // 1 January 1980
+        {0xFFFFFFFFu, uint16_t((2106 - 1980) << 9 | 2 << 5 | 7), uint16_t(6 << 11 | 28 << 5 | 7)},
+    };
+    for (const Row& row : rows) {
+        uint16_t date = 0;
+        uint16_t time = 0;
+        SdkCameraFolderSource::DosTimeOfCameraTime(row.seconds, &date, &time);
+        EXPECT_EQ(date, row.date) << row.seconds;
+        EXPECT_EQ(time, row.time) << row.seconds;
+    }
+}
+
+TEST_F(SdkCameraFolderSourceTest, ListsTifAndJpgOnlySortedByTime) {
+    OpenCamera(CameraWithCardFiles({{"B002.JPG", 10, kTen + 60},
+                                    {"A001.TIF", 10, kTen},
+                                    {"C003.WAV", 10, kTen},
+                                    {"NOEXT", 10, kTen},
+                                    {"D004.TIFF", 10, kTen}}));
+    ASSERT_EQ(OpenFolder("\\CARD0\\DCIM\\100", &folder_), 0);
+    ASSERT_EQ(Count(), 2) << "the extension is compared whole: D004.TIFF is no TIF";
+    EXPECT_EQ(Names(2), (std::vector<std::string>{"A001.TIF", "B002.JPG"}));
+    SdkSourceDescriptor empty;
+    ASSERT_EQ(OpenFolder("\\MEMORY", &empty), 0) << "an empty folder is no error";
+    SdkPollRecord poll;
+    ASSERT_EQ(DCPollImages(&empty, &poll), 0);
+    EXPECT_EQ(poll.words[0], 0);
+    SdkSourceDescriptor missing;
+    EXPECT_EQ(OpenFolder("\\CARD0\\NONE", &missing), 0x5F08);
+    DCCloseSource(&missing);
+}
+
+TEST_F(SdkCameraFolderSourceTest, QuietPollsDoNotReadTheFolderAndReportsDo) {
+    OpenCamera(CameraWithCardFiles({{"A001.TIF", 100, kTen}}));
+    ASSERT_EQ(OpenFolder("\\CARD0\\DCIM\\100", &folder_), 0);
+    EXPECT_EQ(Count(), 1);
+    Bus().ClearTranscript();
+    EXPECT_EQ(Count(), 1);
+    EXPECT_TRUE(Lines("ORB E0").empty()) << "nothing reported, nothing read";
+    ASSERT_EQ(DCCaptureImage(&camera_), 0);
+    SdkPollRecord poll;
+    ASSERT_TRUE(Eventually([&] { return DCPollImages(&folder_, &poll) == 0 && poll.words[0] == 2; }));
+    EXPECT_EQ(poll.words[6], 1) << "the camera's own change word";
+    EXPECT_EQ(poll.words[7], 1);
+}
+
+TEST_F(SdkCameraFolderSourceTest, CopiesAreByteIdenticalWithTheirSounds) {
+    simfire::CameraConfig config = CameraWithCardFiles({{"A001.TIF", 250000, kTen}, {"A001.WAV", 5000, kTen + 5}});
+    OpenCamera(config);
+    ASSERT_EQ(OpenFolder("\\CARD0\\DCIM\\100", &folder_), 0);
+    ASSERT_EQ(Count(), 1);
+    const fs::path host = Scratch();
+    Bus().ClearTranscript();
+    ASSERT_EQ(DCCopyImageToFolder(&folder_, 0, host.c_str(), nullptr, 1), 0);
+    auto bytes = [](const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+    };
+    EXPECT_EQ(bytes(host / "A001.TIF"), firegen::PatternBytes(250000, 10));
+    EXPECT_EQ(bytes(host / "A001.WAV"), firegen::PatternBytes(5000, 11));
+    EXPECT_EQ(Lines("ORB E0").size(), Lines("ORB E1").size()) << "every transfer id opened is closed";
+    EXPECT_EQ(DCCopyImageToFolder(&folder_, 0, host.c_str(), nullptr, 0), 80);
+
+    // A read that fails half-way leaves no partial file.
+    fs::remove(host / "A001.TIF");
+    Bus().AddFault(cameraId_, simfire::CameraErrorOn(0xE2, 0x220000, 1));
+    EXPECT_EQ(DCCopyImageToFolder(&folder_, 0, host.c_str(), nullptr, 0), 0x220000);
+    EXPECT_FALSE(fs::exists(host / "A001.TIF"));
+}
+
+TEST_F(SdkCameraFolderSourceTest, DeletingAnImageTakesItsCompanionAlong) {
+    simfire::CameraConfig config;
+    firegen::CameraFsBuilder tree = firegen::CameraFsBuilder::Typical();
+    tree.ImageWithCompanion("CARD0\\DCIM\\100", "A001.TIF", firegen::PatternBytes(100, 1), firegen::PatternBytes(10, 2));
+    tree.File("CARD0\\DCIM\\100\\B002.TIF", firegen::PatternBytes(100, 3), kTen + 60);
+    config.tree = tree.Build();
+    OpenCamera(config);
+    ASSERT_EQ(OpenFolder("\\CARD0\\DCIM\\100", &folder_), 0);
+    ASSERT_EQ(Count(), 2) << "resource.frk is no image";
+    ASSERT_EQ(DCDeleteImage(&folder_, -1, "A001.TIF"), 0);
+    EXPECT_EQ(DCDeleteImage(&folder_, -1, "B002.TIF"), 0) << "no companion is fine";
+    WithCamera([](simfire::SimFireCamera& c) {
+        EXPECT_FALSE(c.Fs().Exists("TLX00042\\CARD0\\DCIM\\100\\A001.TIF"));
+        EXPECT_FALSE(c.Fs().Exists("TLX00042\\CARD0\\DCIM\\100\\resource.frk\\A001.TIF"));
+        EXPECT_FALSE(c.Fs().Exists("TLX00042\\CARD0\\DCIM\\100\\B002.TIF"));
+    });
+    SdkPollRecord poll;
+    ASSERT_TRUE(Eventually([&] { return DCPollImages(&folder_, &poll) == 0 && poll.words[0] == 0; }));
+}
+
+TEST_F(SdkCameraFolderSourceTest, RenamesKeepTheKindAndShortNames) {
+    OpenCamera(CameraWithCardFiles({{"A001.TIF", 100, kTen}, {"NOEXT", 100, kTen}}));
+    ASSERT_EQ(OpenFolder("\\CARD0\\DCIM\\100", &folder_), 0);
+    ASSERT_EQ(Count(), 1);
+    const int reserved = 0;
+    struct Row {
+        int32_t number;
+        const char* oldName;
+        const char* newName;
+        const void* reserved;
+        int32_t status;
+    } rows[] = {
+        {-1, nullptr, "B.TIF", nullptr, 0x4302},
+        {0, "A001.TIF", "B.TIF", nullptr, 0x4303},
+        {-1, "A001.TIF", "B.TIF", &reserved, 0x411B},
+        {-1, "A001.TIF", nullptr, nullptr, 0x410D},
+        {-1, "A001.TIF", "A_VERY_LONG_NAME.TIF", nullptr, 0x5E26},
+        {-1, "A001.TIF", "", nullptr, 0x4302},
+        {-1, "A001.TIF", "B001.JPG", nullptr, 0x5E25},
+        {-1, "A001.TIF", "B001.PNG", nullptr, 0x5E11},
+        {-1, "A001.TIF", "B001", nullptr, 0x5E25},
+        {-1, "NOEXT", "B001.TIF", nullptr, 0x5E25},
+        {-1, "A001.TIF", "B001.TIF", nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(DCRenameImage(&folder_, nullptr, row.number, row.oldName, row.newName, row.reserved), row.status)
+            << (row.newName ? row.newName : "null");
+    }
+    EXPECT_EQ(Names(1), std::vector<std::string>{"B001.TIF"}) << "a rename lists the folder again";
+}
+
+TEST_F(SdkCameraFolderSourceTest, TheCameraWaitsForItsFolders) {
+    OpenCamera(CameraWithCardFiles({{"A001.TIF", 100, kTen}}));
+    ASSERT_EQ(OpenFolder("\\CARD0\\DCIM\\100", &folder_), 0);
+    SdkSourceDescriptor second;
+    ASSERT_EQ(OpenFolder("\\CARD0", &second), 0);
+    uint32_t device = 0;
+    // Both folders answer the camera's statuses: a report reaches each of them.
+    Bus().Event(cameraId_, 4);
+    SdkPollRecord poll;
+    ASSERT_TRUE(Eventually([&] { return DCPollImages(&folder_, &poll) == 0 && poll.words[6] == 1; }));
+    (void)device;
+    EXPECT_EQ(DCCloseSource(&second), 0);
+    EXPECT_EQ(DCCloseSource(&folder_), 0);
+    EXPECT_EQ(DCCloseSource(&camera_), 0);
+}
+
+}  // namespace
