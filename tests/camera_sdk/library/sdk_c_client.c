@@ -61,6 +61,12 @@ int main(void) {
     expect("close no image", DCCloseImage(&image), DC_STATUS_INVALID);
     expect("convert without handle", DCConvertToJPEG(&image, "/tmp/x.jpg", NULL, NULL, NULL), DC_STATUS_INVALID);
 
+    /* Without TETHRIX_SIMULATE no simulated device exists: the bus has no camera. */
+    memset(&source, 0, sizeof source);
+    source.type = DC_DESCRIPTOR_CAMERA;
+    source.kind = DC_CAMERA_KIND_FIRE;
+    expect("no camera without a studio", DCFindFirstCamera(&source), DC_STATUS_NO_MORE);
+
     expect("inner close", DCCloseDriver(), 0);
     expect("outer close", DCCloseDriver(), 0);
     expect("close after close", DCCloseDriver(), DC_STATUS_INVALID);

@@ -1,0 +1,85 @@
+// One scene file names every simulated device of the studio: the plug-in modules take the
+// camera lines, the SDK's studio the fire lines, and neither reports the other's lines.
+#include <gtest/gtest.h>
+
+#include "sim/fire/CameraFs.h"
+#include "sim/plugins/core/SimScene.h"
+#include "sim/studio/FireScene.h"
+#include "sim/studio/SceneFile.h"
+
+namespace {
+
+using simstudio::FireScene;
+using simstudio::FireSceneCamera;
+
+const char* kStudio =
+    "# studio\n"
+    "camera family=gen4 name=\"Zeta 1\" cards=1\n"
+    "fire model=TLXB2C root=TLX00042\n"
+    "scsi adapter=0 target=2\n"
+    "fire model=TLXA1C root=\"TLX 7\" cards=2 charts=2 sounds=2 folder=DCIM\\200\n"
+    "lamp power=on\n"
+    "fire model=TLXB2C root=TLX00042\n"
+    "fire model=TLXB2C root=TLX00099 sounds=5 charts=1\n"
+    "fire model=TLXB2C root=TLX00098 colour=red\n"
+    "fire model=WAYTOOLONGMODELNAME root=TLX00097\n";
+
+}  // namespace
+
+TEST(SceneKinds, EachReaderTakesItsOwnLinesAndPassesOverTheOthers) {
+    std::vector<int> pluginSkipped;
+    const auto bodies = qlnxsim::SimScene::Parse(kStudio, &pluginSkipped);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(pluginSkipped, std::vector<int>{6}) << "only the line of no known kind";
+
+    std::vector<int> fireSkipped;
+    const std::vector<FireSceneCamera> cameras = FireScene::Parse(kStudio, &fireSkipped);
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_EQ(fireSkipped, (std::vector<int>{7, 8, 9, 10})) << "a repeated root, more sounds than charts, "
+                                                              "an unknown key, a model name too long";
+    EXPECT_EQ(cameras[1].model, "TLXA1C");
+    EXPECT_EQ(cameras[1].root, "TLX 7");
+    EXPECT_EQ(cameras[1].cards, 2u);
+    EXPECT_EQ(cameras[1].folder, "DCIM\\200");
+
+    std::vector<int> unknown;
+    EXPECT_EQ(simscene::Lines(kStudio, &unknown).size(), 8u);
+    EXPECT_EQ(unknown, std::vector<int>{6});
+}
+
+TEST(SceneKinds, TheShippedStudioAndTheDefaultNameTheSdkCamera) {
+    const std::string path = std::string(TETHRIX_SOURCE_DIR) + "/sim/plugins/scenes/studio.scene";
+    const std::vector<FireSceneCamera> shipped = FireScene::CamerasFor(path.c_str());
+    ASSERT_EQ(shipped.size(), 1u);
+    EXPECT_EQ(shipped[0].root, "TLX00042");
+    std::vector<int> skipped;
+    EXPECT_EQ(qlnxsim::SimScene::Parse(*simscene::ReadFile(path), &skipped).size(), 4u);
+    EXPECT_TRUE(skipped.empty());
+    EXPECT_EQ(FireScene::CamerasFor("default").size(), 1u);
+    EXPECT_TRUE(FireScene::CamerasFor(nullptr).empty());
+    EXPECT_TRUE(FireScene::CamerasFor("").empty());
+    EXPECT_TRUE(FireScene::CamerasFor("/no/such/scene").empty());
+}
+
+TEST(SceneKinds, TheDefaultCameraHoldsChartsAndASoundAndShootsCharts) {
+    const simfire::CameraConfig config = FireSceneCamera{}.Config();
+    EXPECT_EQ(config.model, "TLXB2C");
+    simfire::CameraFs fs(config.tree);
+    EXPECT_EQ(fs.RootName(), "TLX00042");
+    EXPECT_EQ(fs.FileCount("TLX00042\\CARD0\\DCIM\\100TLX"), 4u);
+    EXPECT_EQ(fs.FileCount("TLX00042\\MEMORY"), 0u);
+    std::vector<uint8_t> chart;
+    ASSERT_EQ(fs.Contents("TLX00042\\CARD0\\DCIM\\100TLX\\TLX_0002.TIF", &chart), 0u);
+    EXPECT_EQ(chart, FireSceneCamera::Chart("TLXB2C", 2));
+    EXPECT_TRUE(fs.Exists("TLX00042\\CARD0\\DCIM\\100TLX\\TLX_0001.WAV"));
+    EXPECT_EQ(config.capture(1), FireSceneCamera::Chart("TLXB2C", 4)) << "new pictures follow the charts";
+    bool folderSet = false;
+    for (const auto& property : config.properties) {
+        if (property.key == "storageFolderName") folderSet = property.value == firegen::TextValue("DCIM\\100TLX");
+    }
+    EXPECT_TRUE(folderSet);
+    FireSceneCamera cardless;
+    cardless.cards = 0;
+    simfire::CameraFs empty(cardless.Config().tree);
+    EXPECT_FALSE(empty.Exists("TLX00042\\CARD0"));
+}
