@@ -85,9 +85,9 @@ std::unique_ptr<SdkSource> SdkFireCamera::Create(SdkFireManager& manager, const 
     return std::make_unique<SdkFireCamera>(manager.Cindra());
 }
 
-int32_t SdkFireCamera::MemorySize() {
-    return kBaseMemorySize + int32_t(properties_.HeldBytes() + folderList_.size() + storageList_.size());
-}
+// Constant over the source's life: the frame counts it at the open and takes it back at the
+// close, whatever the camera's lists have grown to in between.
+int32_t SdkFireCamera::MemorySize() { return kBaseMemorySize + int32_t(sizeof(SdkFireCamera)); }
 
 int32_t SdkFireCamera::Ready() {
     if (removed_) return kRemoved;
