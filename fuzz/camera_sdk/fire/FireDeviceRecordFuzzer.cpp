@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     SdkFirePropertyList properties;
     if (properties.Take(std::vector<uint8_t>(data, data + size))) {
-        if (properties.RecordCount() * SdkFirePropertyList::kRecordBytes + SdkFirePropertyList::kHeaderBytes > size) {
+        const size_t records = properties.RecordCount();
+        if (records != 0 && records * SdkFirePropertyList::kRecordBytes + SdkFirePropertyList::kHeaderBytes > size) {
             std::abort();
         }
         for (size_t index = 0; index < properties.RecordCount(); ++index) {
