@@ -41,14 +41,20 @@ bool SdkFirePropertyList::Take(std::vector<uint8_t> file) {
     // The caller may read the reported size from the first record on: keep it inside.
     bytes_.resize(bytes_.size() + kHeaderBytes, 0);
     const size_t available = fileSize_ > kHeaderBytes ? (fileSize_ - kHeaderBytes) / kRecordBytes : 0;
-    std::set<uint16_t> converted;
+    std::set<uint16_t> extras;
     for (size_t index = 0; index < available; ++index) {
         uint8_t* record = bytes_.data() + kHeaderBytes + index * kRecordBytes;
         if (fire::ReadBig32(record + kIdAt) == 0) break;
         const uint16_t extra = Big16(record + kExtraAt);
         ConvertRecord(record);
-        if (extra != 0 && converted.insert(extra).second) ConvertExtraEntry(extra);
+        if (extra != 0) extras.insert(extra);
         ++recordCount_;
+    }
+    // Each entry once, however many records share it; one that points into the records
+    // themselves is none (converting it would change a record).
+    const uint64_t recordsEnd = recordCount_ * uint64_t(kRecordBytes);
+    for (const uint16_t extra : extras) {
+        if (extra >= recordsEnd) ConvertExtraEntry(extra);
     }
     held_ = true;
     return true;

@@ -7,7 +7,7 @@
 //
 // The file comes from the device: only whole records are taken, every key and label is
 // terminated, and an extra entry is converted only when it lies wholly inside the file
-// (and only once, however many records point at it).
+// after the records (and only once, however many records point at it).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
