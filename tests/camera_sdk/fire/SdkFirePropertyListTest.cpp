@@ -1,0 +1,95 @@
+// The camera's property file as the camera source takes it: host order, bounded by the file,
+// every key and label terminated, each extra entry converted once and only where it can be.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "camera_sdk/fire/FireBytes.h"
+#include "camera_sdk/fire/SdkFirePropertyList.h"
+#include "tools/firegen/CameraPropertyFileWriter.h"
+
+namespace {
+
+std::vector<firegen::PropertySpec> TwoWithTips() {
+    std::vector<firegen::PropertySpec> specs = firegen::TypicalProperties();
+    specs.resize(9);  // up to "storageCard", which has a tip and two items
+    firegen::PropertySpec second = specs[0];
+    second.key = "withTip";
+    second.id = 30;
+    second.tip = "Another tip";
+    specs.push_back(second);
+    return specs;
+}
+
+uint16_t ExtraOffsetAt(const std::vector<uint8_t>& file, size_t record) {
+    const size_t at = 8 + record * 84 + 72;
+    return uint16_t(file[at] << 8 | file[at + 1]);
+}
+
+}  // namespace
+
+TEST(SdkFirePropertyList, RecordsAndTheirExtrasReadInHostOrder) {
+    const std::vector<uint8_t> file = firegen::CameraPropertyFileWriter::Write(TwoWithTips());
+    SdkFirePropertyList list;
+    ASSERT_TRUE(list.Take(file));
+    EXPECT_EQ(list.RecordCount(), 10u);
+    EXPECT_EQ(list.FileSize(), file.size());
+    const SdkPropertyRecord* card = list.FindByKey("storageCard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->id, 9);
+    EXPECT_EQ(card->type, 6);
+    EXPECT_EQ(card->minimum, 2);
+    EXPECT_EQ(card->access, 3);
+    uint32_t entry[2];
+    std::memcpy(entry, reinterpret_cast<const uint8_t*>(list.FirstRecord()) + card->tipOffset, sizeof entry);
+    EXPECT_EQ(entry[0], 0u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(list.FirstRecord()) + entry[1], "Card that receives new images");
+    EXPECT_EQ(list.FindById(30), list.FindByKey("withTip"));
+    EXPECT_EQ(list.FindById(77), nullptr);
+}
+
+TEST(SdkFirePropertyList, FaultyFilesNeverChangeARecordOrReadPastTheEnd) {
+    struct Row {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+        size_t records;
+    } rows[] = {
+        {"an extra offset into the records",
+         [](std::vector<uint8_t>& f) { fire::WriteBig16(&f[8 + 8 * 84 + 72], 20); }, 10},
+        {"an extra offset past the end",
+         [](std::vector<uint8_t>& f) { fire::WriteBig16(&f[8 + 8 * 84 + 72], 0xFFF0); }, 10},
+        {"a shared tip entry",
+         [](std::vector<uint8_t>& f) { fire::WriteBig16(&f[8 + 9 * 84 + 72], ExtraOffsetAt(f, 8)); }, 10},
+        {"unterminated texts", [](std::vector<uint8_t>& f) { std::memset(&f[8], 'K', 64); }, 10},
+        {"the file ends inside a record", [](std::vector<uint8_t>& f) { f.resize(8 + 3 * 84 + 40); }, 3},
+        {"only the header", [](std::vector<uint8_t>& f) { f.resize(8); }, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<uint8_t> file = firegen::CameraPropertyFileWriter::Write(TwoWithTips());
+        row.spoil(file);
+        SdkFirePropertyList list;
+        ASSERT_TRUE(list.Take(file));
+        ASSERT_EQ(list.RecordCount(), row.records);
+        for (size_t index = 0; index < list.RecordCount(); ++index) {
+            const SdkPropertyRecord* record = list.Record(index);
+            EXPECT_EQ(record->key[31], 0);
+            EXPECT_EQ(record->label[31], 0);
+            EXPECT_NE(record->id, 0);
+        }
+        if (row.records > 0) {
+            EXPECT_EQ(list.Record(0)->id, 1) << "the first record is as the camera wrote it";
+            EXPECT_EQ(list.Record(0)->type, 1);
+        }
+        if (std::string(row.what) == "a shared tip entry") {
+            uint32_t entry[2];
+            std::memcpy(entry, reinterpret_cast<const uint8_t*>(list.FirstRecord()) + list.Record(9)->tipOffset,
+                        sizeof entry);
+            EXPECT_EQ(entry[0], 0u) << "converted once, not back again";
+        }
+    }
+    SdkFirePropertyList empty;
+    EXPECT_FALSE(empty.Take({}));
+}
