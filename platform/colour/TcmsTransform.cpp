@@ -1,5 +1,6 @@
 #include "platform/colour/TcmsTransform.h"
 
+#include "platform/colour/TcmsFlags.h"
 #include "platform/colour/tcms_records.h"
 
 namespace tcms {
@@ -160,7 +161,7 @@ cmsHTRANSFORM TcmsTransform::ForFormats(cmsUInt32Number inputFormat, cmsUInt32Nu
     std::vector<cmsFloat64Number> adaptation(chain_.size(), 1.0);
     cmsHTRANSFORM xf = cmsCreateExtendedTransform(
         instance_->Context(), static_cast<cmsUInt32Number>(chain_.size()), chain_.data(), bpc.data(),
-        intents_.data(), adaptation.data(), nullptr, 0, inputFormat, outputFormat, cmsFLAGS_NOCACHE);
+        intents_.data(), adaptation.data(), nullptr, 0, inputFormat, outputFormat, LcmsTransformFlags(inputFormat));
     if (xf) built_.emplace(key, xf);
     return xf;
 }

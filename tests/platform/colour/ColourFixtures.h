@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/colour/TcmsFlags.h"
 #include "tools/iccgen/IccGen.h"
 
 namespace colourtest {
@@ -79,14 +80,14 @@ inline uint32_t BigEndian32(const std::vector<uint8_t>& bytes, size_t at) {
            bytes[at + 3];
 }
 
-// A plain lcms2 transform through the profile files, to compare against.
+// A plain lcms2 transform through the profile files, built with the layer's flags, to compare against.
 class OracleTransform {
 public:
     OracleTransform(const std::vector<std::string>& files, cmsUInt32Number in, cmsUInt32Number out,
                     cmsUInt32Number intent = 0) {
         for (const std::string& f : files) profiles_.push_back(cmsOpenProfileFromFile(f.c_str(), "r"));
         transform_ = cmsCreateMultiprofileTransform(profiles_.data(), cmsUInt32Number(profiles_.size()), in, out,
-                                                    intent, cmsFLAGS_NOCACHE);
+                                                    intent, tcms::LcmsTransformFlags(in));
     }
     ~OracleTransform() {
         if (transform_) cmsDeleteTransform(transform_);

@@ -1,0 +1,151 @@
+#include "imaging/ColorProfile.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/OrxErrp.h"
+#include "imaging/ColorEngine.h"
+#include "imaging/ColorTransform.h"
+#include "platform/DebugOutput.h"
+#include "platform/colour/talvocms.h"
+
+namespace PictavelCore {
+namespace {
+
+constexpr uint32_t kDescriptionTag = 0x64657363;  // 'desc'
+constexpr uint32_t kVersionTag = 0x54303331;      // 'T031'
+constexpr uint32_t kProfileSignature = 0x61637370;  // 'acsp'
+constexpr uint32_t kIccHeaderSize = 128;
+constexpr int32_t kMediaRelativeVariant = 1;
+
+uint32_t BigEndian32(const uint8_t* at) {
+    return (uint32_t(at[0]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8) | uint32_t(at[3]);
+}
+
+bool IsTextTag(const SpTagRecord& tag) {
+    constexpr uint32_t kIntegerTypes[] = {0x75693332 /* ui32 */, 0x75693136 /* ui16 */, 0x75693038 /* ui08 */};
+    for (uint32_t type : kIntegerTypes) {
+        if (tag.type == type) return false;
+    }
+    return true;
+}
+
+std::string TagText(const SpTagRecord& tag) {
+    return IsTextTag(tag) && tag.value.text ? std::string(tag.value.text) : std::string();
+}
+
+// Trailing white space goes; every run of blanks becomes one blank.
+std::string TidyDescription(const std::string& text) {
+    size_t end = text.size();
+    while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    std::string tidy;
+    tidy.reserve(end);
+    for (size_t i = 0; i < end; ++i) {
+        if (text[i] == ' ' && !tidy.empty() && tidy.back() == ' ') continue;
+        tidy.push_back(text[i]);
+    }
+    return tidy;
+}
+
+// The ICC bytes must hold a header whose own size fits the length and whose signature is there.
+bool LooksLikeProfile(const void* bytes, uint32_t length) {
+    if (!bytes || length < kIccHeaderSize) return false;
+    const auto* header = static_cast<const uint8_t*>(bytes);
+    return BigEndian32(header + 36) == kProfileSignature && BigEndian32(header) <= length;
+}
+
+}  // namespace
+
+ColorProfile::ColorProfile(uint32_t libraryProfile) : handle_(libraryProfile) {
+    try {
+        SetStoredName(Name());
+    } catch (...) {
+        // The destructor does not run for a constructor that throws: the handle is ours.
+        SpProfileFree(&handle_);
+        throw;
+    }
+}
+
+ColorProfile::ColorProfile(const void* bytes, uint32_t length) : ColorProfile(LoadFromBuffer(bytes, length)) {}
+
+uint32_t ColorProfile::LoadFromBuffer(const void* bytes, uint32_t length) {
+    static constexpr const char* kOrigin = "ColorProfile::ColorProfile(const void*)";
+    if (!LooksLikeProfile(bytes, length)) ThrowOrxError(kOrigin, 1731);
+    ColorEngine* engine = ColorEngine::Peek();
+    uint32_t handle = 0;
+    if (SpProfileLoadFromBuffer(engine ? engine->GetLibraryInstance() : 0, bytes, length, &handle) != 0) {
+        ThrowOrxError(kOrigin, 1731);
+    }
+    return handle;
+}
+
+ColorProfile::~ColorProfile() {
+    if (handle_ != 0 && SpProfileFree(&handle_) != 0) {
+        platform::OutputDebugString("1731 ColorProfile::~ColorProfile: the library refused to free profile " +
+                                    std::to_string(handle_));
+    }
+}
+
+std::string ColorProfile::Name() {
+    if (handle_ == 0 || !StoredName().empty()) return StoredName();
+    return ReadDescription();
+}
+
+std::string ColorProfile::ReadDescription() {
+    uint16_t present = 0;
+    if (SpTagExists(handle_, kDescriptionTag, &present) != 0 || !present) return kNoDescription;
+    SpTagRecord tag{};
+    if (SpTagGetById(handle_, kDescriptionTag, &tag) != 0) ThrowOrxError("ColorProfile::Name", 1731);
+    const std::string text = TagText(tag);
+    if (SpTagFree(&tag) != 0) ThrowOrxError("ColorProfile::Name", 1731);
+    return TidyDescription(text);
+}
+
+int ColorProfile::Version() {
+    if (version_ != -1) return version_;
+    version_ = 0;
+    uint16_t present = 0;
+    if (handle_ == 0 || SpTagExists(handle_, kVersionTag, &present) != 0 || !present) return version_;
+    SpTagRecord tag{};
+    if (SpTagGetById(handle_, kVersionTag, &tag) != 0) ThrowOrxError("ColorProfile::Version", 1731);
+    const std::string text = TagText(tag);
+    if (!text.empty()) version_ = std::atoi(text.c_str());
+    if (SpTagFree(&tag) != 0) ThrowOrxError("ColorProfile::Version", 1731);
+    return version_;
+}
+
+uint32_t ColorProfile::Size() {
+    uint32_t size = 0;
+    if (SpProfileGetProfileSize(handle_, &size) != 0) ThrowOrxError("ColorProfile::Size", 1731);
+    return size;
+}
+
+void ColorProfile::CopyToBuffer(uint32_t size, void* buffer) {
+    if (SpProfileSaveToBuffer(handle_, buffer, size) != 0) ThrowOrxError("ColorProfile::CopyToBuffer", 1731);
+}
+
+int ColorProfile::GetDeviceColorSpace() {
+    SpHeaderRecord header{};
+    if (SpProfileGetHeader(handle_, &header) != 0) ThrowOrxError("ColorProfile::GetDeviceColorSpace", 1731);
+    return static_cast<int>(header.dataSpace);
+}
+
+int ColorProfile::GetDeviceClass() {
+    SpHeaderRecord header{};
+    if (SpProfileGetHeader(handle_, &header) != 0) ThrowOrxError("ColorProfile::GetDeviceClass", 1731);
+    return static_cast<int>(header.deviceClass);
+}
+
+OrxRef<ColorTransform> ColorProfile::GetTransform(int intent) {
+    uint32_t transform = 0;
+    if (SpXformGet(handle_, kMediaRelativeVariant, intent, &transform) != 0) return {};
+    try {
+        return OrxRef<ColorTransform>(new ColorTransform(OrxRef<ColorProfile>(this), intent, transform, 0));
+    } catch (...) {
+        SpXformFree(&transform);
+        throw;
+    }
+}
+
+}  // namespace PictavelCore
