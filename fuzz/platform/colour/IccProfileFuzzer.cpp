@@ -1,9 +1,14 @@
 // Profile bytes from anywhere: the checks, the header readers, lcms2's view, tags, transforms
-// in both directions and a few pixels through them.
+// in both directions and a few pixels through them; then the colour engine's profile object
+// made from the same bytes, with its name, version, class and space.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/OrxErrp.h"
+#include "imaging/ColorEngine.h"
+#include "imaging/ColorProfile.h"
+#include "imaging/ColorTransform.h"
 #include "platform/colour/Tcms.h"
 
 namespace {
@@ -41,6 +46,28 @@ void Evaluate(tcms::Handle transform) {
     }
 }
 
+// The engine's view of the bytes; the engine is set up once (without profile folders here,
+// its library instance is all a profile from memory needs).
+void ThroughColorProfile(const uint8_t* data, size_t size) {
+    static PictavelCore::ColorEngine* engine = PictavelCore::ColorEngine::Get(0, 1);
+    if (!engine || size > UINT32_MAX) return;
+    try {
+        OrxRef<PictavelCore::ColorProfile> profile(new PictavelCore::ColorProfile(data, uint32_t(size)));
+        volatile size_t length = profile->Name().size() + profile->GetName().size();
+        volatile int facts = profile->Version() ^ profile->GetDeviceClass() ^ profile->GetDeviceColorSpace();
+        (void)length;
+        (void)facts;
+        for (int direction = 1; direction <= 2; ++direction) {
+            if (OrxRef<PictavelCore::ColorTransform> transform = profile->GetTransform(direction)) {
+                int inputs = 0, outputs = 0;
+                transform->GetChannels(&inputs, &outputs);
+            }
+        }
+    } catch (const OrxErrp&) {
+        // Refused bytes and unreadable tags are reported, never crash.
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tcms::Initialize(&h, nullptr, nullptr);
         return h;
     }();
+    ThroughColorProfile(data, size);
     tcms::DecodedTag decoded;
     tcms::DecodeRawTag(data, size, &decoded);
     SpHeaderBlock block;
