@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "camera_sdk/colour/SdkColorManager.h"
+#include "platform/colour/TcmsFlags.h"
 #include "tools/iccgen/IccGen.h"
 
 namespace {
@@ -87,7 +88,9 @@ void SdkApply(benchmark::State& state, bool cmyk) {
 void RawLcms(benchmark::State& state, bool cmyk) {
     cmsHPROFILE in = cmsOpenProfileFromFile(TheProfiles().input.c_str(), "r");
     cmsHPROFILE out = cmsOpenProfileFromFile((cmyk ? TheProfiles().cmyk : TheProfiles().rgb).c_str(), "r");
-    cmsHTRANSFORM xf = cmsCreateTransform(in, TYPE_RGB_16, out, cmyk ? TYPE_CMYK_16 : TYPE_RGB_16, 0, cmsFLAGS_NOCACHE);
+    // With the colour layer's own flags, so that the gap is the layer's work alone.
+    cmsHTRANSFORM xf = cmsCreateTransform(in, TYPE_RGB_16, out, cmyk ? TYPE_CMYK_16 : TYPE_RGB_16, 0,
+                                          tcms::LcmsTransformFlags(TYPE_RGB_16));
     std::vector<uint16_t> source = Pattern(kPixels * 3);
     std::vector<uint16_t> destination(kPixels * (cmyk ? 4 : 3));
     for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/colour/Tcms.h"
+#include "platform/colour/TcmsFlags.h"
 #include "tools/iccgen/IccGen.h"
 
 namespace {
@@ -77,8 +78,9 @@ template <class In, class Out>
 void RawLcms(benchmark::State& state, cmsUInt32Number inFormat, cmsUInt32Number outFormat) {
     std::vector<In> src(size_t(kColumns) * kRows * 3, In(77));
     std::vector<Out> dst(src.size());
+    // With the layer's own flags, so that the gap is the layer's work alone.
     cmsHTRANSFORM xf = cmsCreateTransform(TheChain().inProfile, inFormat, TheChain().outProfile, outFormat, 0,
-                                          cmsFLAGS_NOCACHE);
+                                          tcms::LcmsTransformFlags(inFormat));
     for (auto _ : state) {
         cmsDoTransformLineStride(xf, src.data(), dst.data(), kColumns, kRows, kColumns * 3 * sizeof(In),
                                  kColumns * 3 * sizeof(Out), 0, 0);
