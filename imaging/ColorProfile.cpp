@@ -1,6 +1,5 @@
 #include "imaging/ColorProfile.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,10 +34,13 @@ std::string TagText(const SpTagRecord& tag) {
     return IsTextTag(tag) && tag.value.text ? std::string(tag.value.text) : std::string();
 }
 
+// White space as isspace sees it in the "C" locale, whatever locale the program runs in.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Trailing white space goes; every run of blanks becomes one blank.
 std::string TidyDescription(const std::string& text) {
     size_t end = text.size();
-    while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    while (end > 0 && IsSpace(text[end - 1])) --end;
     std::string tidy;
     tidy.reserve(end);
     for (size_t i = 0; i < end; ++i) {

@@ -152,6 +152,27 @@ TEST_F(ColorEngineNamesTest, RegisteringTheSameNameAndVersionKeepsTheFirst) {
     EXPECT_FALSE(engine->RegisterProfile(OrxRef<ColorProfile>(new ColorProfile(excluded.data(), uint32_t(excluded.size())))));
 }
 
+TEST_F(ColorEngineNamesTest, AFixedFileAnswersTheNameItIsRegisteredUnder) {
+    iccgen::ProfileSpec oldSpelling = OutputRecipe("Old.icm", "TALVO PROFESSIONAL PRODUCT");
+    oldSpelling.t031 = "1";
+    iccgen::ProfileSpec newSpelling = OutputRecipe("New.icm", "Talvo TLX Product Look");
+    newSpelling.t031 = "2";
+    ColorEngine* engine = EngineOverRecipes({OutputRecipe("Plain.icm", "  Plain  Space "),
+                                             OutputRecipe("Excluded.icm", "Talvo Professional Grayscale"),
+                                             oldSpelling, newSpelling});
+    EXPECT_EQ(engine->LoadStaticProfile("Plain.icm"), " Plain Space");
+    EXPECT_EQ(engine->LoadStaticProfile("Old.icm"), "Talvo TLX Product Look") << "the newer spelling is registered";
+    EXPECT_EQ(engine->LoadStaticProfile("Excluded.icm"), "Talvo Professional Grayscale") << "its own name";
+    EXPECT_FALSE(engine->GetProfile("Talvo Professional Grayscale"));
+    try {
+        engine->LoadStaticProfile("plain.icm");
+        ADD_FAILURE() << "a file name differing in case was found";
+    } catch (const OrxErrp& error) {
+        EXPECT_EQ(error->GetCode(), 1730);
+        EXPECT_EQ(error->GetOrigin(), "ColorEngine::LoadStaticProfile");
+    }
+}
+
 TEST_F(ColorEngineNamesTest, NamesAreTheTidiedDescriptionAndVersionsTheTagNumber) {
     EngineOver(scratch_.Path());
     struct Case {
