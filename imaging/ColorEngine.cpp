@@ -115,12 +115,8 @@ OrxRef<ColorProfile> ColorEngine::LoadProfileFile(const std::string& path) {
     SpLoadRecord record{};
     uint32_t handle = 0;
     if (SpProfileLoadProfile(instance_, path.c_str(), &record, &handle) != 0) return {};
-    try {
-        return OrxRef<ColorProfile>(new ColorProfile(handle));
-    } catch (const std::bad_alloc&) {
-        SpProfileFree(&handle);
-        throw;
-    }
+    ProfileHandle owner(handle);
+    return OrxRef<ColorProfile>(new ColorProfile(std::move(owner)));
 }
 
 int ColorEngine::RemoveUnknownNames(std::vector<std::string>& names) const {

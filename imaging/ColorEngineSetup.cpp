@@ -205,6 +205,7 @@ void ColorEngine::InitializeLooks() {
         Search(criteria, "ColorEngine::InitializeLooks", results);
         for (int32_t i = 0; i < results.found; ++i) {
             try {
+                // The handle is taken only once the profile's memory is there.
                 OrxRef<ColorProfile> profile(new ColorProfile(results.Take(i)));
                 if (IsLook(*profile) && RegisterProfile(profile)) lookNames_.push_back(profile->GetName());
             } catch (const OrxErrp&) {
@@ -253,13 +254,8 @@ std::string ColorEngine::LoadStaticProfile(const std::string& fileName) {
         uint32_t handle = 0;
         if (SpProfileLoadProfile(instance_, path.c_str(), &record, &handle) != 0) continue;
         ++loaded;
-        OrxRef<ColorProfile> profile;
-        try {
-            profile = new ColorProfile(handle);
-        } catch (const std::bad_alloc&) {
-            SpProfileFree(&handle);
-            throw;
-        }
+        ProfileHandle owner(handle);
+        OrxRef<ColorProfile> profile(new ColorProfile(std::move(owner)));
         name = profile->Name();
         RegisterProfile(profile);
     }

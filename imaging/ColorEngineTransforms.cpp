@@ -117,7 +117,7 @@ OrxRef<ColorTransform> ColorEngine::Combine(const std::vector<ProfileChainEntry>
     }
     try {
         return OrxRef<ColorTransform>(new ColorTransform(OrxRef<ColorProfile>(), 0, combined, 1));
-    } catch (const std::bad_alloc&) {
+    } catch (...) {  // only the allocation can fail
         SpXformFree(&combined);
         throw;
     }

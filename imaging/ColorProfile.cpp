@@ -6,7 +6,6 @@
 #include "foundation/OrxErrp.h"
 #include "imaging/ColorEngine.h"
 #include "imaging/ColorTransform.h"
-#include "platform/DebugOutput.h"
 #include "platform/colour/talvocms.h"
 
 namespace PictavelCore {
@@ -59,19 +58,16 @@ bool LooksLikeProfile(const void* bytes, uint32_t length) {
 
 }  // namespace
 
-ColorProfile::ColorProfile(uint32_t libraryProfile) : handle_(libraryProfile) {
-    try {
-        SetStoredName(Name());
-    } catch (...) {
-        // The destructor does not run for a constructor that throws: the handle is ours.
-        SpProfileFree(&handle_);
-        throw;
-    }
+ColorProfile::ColorProfile(uint32_t libraryProfile) : ColorProfile(ProfileHandle(libraryProfile)) {}
+
+// A constructor that throws leaves the handle to its member, which frees it.
+ColorProfile::ColorProfile(ProfileHandle libraryProfile) : handle_(std::move(libraryProfile)) {
+    SetStoredName(Name());
 }
 
 ColorProfile::ColorProfile(const void* bytes, uint32_t length) : ColorProfile(LoadFromBuffer(bytes, length)) {}
 
-uint32_t ColorProfile::LoadFromBuffer(const void* bytes, uint32_t length) {
+ProfileHandle ColorProfile::LoadFromBuffer(const void* bytes, uint32_t length) {
     static constexpr const char* kOrigin = "ColorProfile::ColorProfile(const void*)";
     if (!LooksLikeProfile(bytes, length)) ThrowOrxError(kOrigin, 1731);
     ColorEngine* engine = ColorEngine::Peek();
@@ -79,26 +75,19 @@ uint32_t ColorProfile::LoadFromBuffer(const void* bytes, uint32_t length) {
     if (SpProfileLoadFromBuffer(engine ? engine->GetLibraryInstance() : 0, bytes, length, &handle) != 0) {
         ThrowOrxError(kOrigin, 1731);
     }
-    return handle;
-}
-
-ColorProfile::~ColorProfile() {
-    if (handle_ != 0 && SpProfileFree(&handle_) != 0) {
-        platform::OutputDebugString("1731 ColorProfile::~ColorProfile: the library refused to free profile " +
-                                    std::to_string(handle_));
-    }
+    return ProfileHandle(handle);
 }
 
 std::string ColorProfile::Name() {
-    if (handle_ == 0 || !StoredName().empty()) return StoredName();
+    if (handle_.Get() == 0 || !StoredName().empty()) return StoredName();
     return ReadDescription();
 }
 
 std::string ColorProfile::ReadDescription() {
     uint16_t present = 0;
-    if (SpTagExists(handle_, kDescriptionTag, &present) != 0 || !present) return kNoDescription;
+    if (SpTagExists(handle_.Get(), kDescriptionTag, &present) != 0 || !present) return kNoDescription;
     SpTagRecord tag{};
-    if (SpTagGetById(handle_, kDescriptionTag, &tag) != 0) ThrowOrxError("ColorProfile::Name", 1731);
+    if (SpTagGetById(handle_.Get(), kDescriptionTag, &tag) != 0) ThrowOrxError("ColorProfile::Name", 1731);
     const std::string text = TagText(tag);
     if (SpTagFree(&tag) != 0) ThrowOrxError("ColorProfile::Name", 1731);
     return TidyDescription(text);
@@ -108,9 +97,9 @@ int ColorProfile::Version() {
     if (version_ != -1) return version_;
     version_ = 0;
     uint16_t present = 0;
-    if (handle_ == 0 || SpTagExists(handle_, kVersionTag, &present) != 0 || !present) return version_;
+    if (handle_.Get() == 0 || SpTagExists(handle_.Get(), kVersionTag, &present) != 0 || !present) return version_;
     SpTagRecord tag{};
-    if (SpTagGetById(handle_, kVersionTag, &tag) != 0) ThrowOrxError("ColorProfile::Version", 1731);
+    if (SpTagGetById(handle_.Get(), kVersionTag, &tag) != 0) ThrowOrxError("ColorProfile::Version", 1731);
     const std::string text = TagText(tag);
     if (!text.empty()) version_ = std::atoi(text.c_str());
     if (SpTagFree(&tag) != 0) ThrowOrxError("ColorProfile::Version", 1731);
@@ -119,29 +108,29 @@ int ColorProfile::Version() {
 
 uint32_t ColorProfile::Size() {
     uint32_t size = 0;
-    if (SpProfileGetProfileSize(handle_, &size) != 0) ThrowOrxError("ColorProfile::Size", 1731);
+    if (SpProfileGetProfileSize(handle_.Get(), &size) != 0) ThrowOrxError("ColorProfile::Size", 1731);
     return size;
 }
 
 void ColorProfile::CopyToBuffer(uint32_t size, void* buffer) {
-    if (SpProfileSaveToBuffer(handle_, buffer, size) != 0) ThrowOrxError("ColorProfile::CopyToBuffer", 1731);
+    if (SpProfileSaveToBuffer(handle_.Get(), buffer, size) != 0) ThrowOrxError("ColorProfile::CopyToBuffer", 1731);
 }
 
 int ColorProfile::GetDeviceColorSpace() {
     SpHeaderRecord header{};
-    if (SpProfileGetHeader(handle_, &header) != 0) ThrowOrxError("ColorProfile::GetDeviceColorSpace", 1731);
+    if (SpProfileGetHeader(handle_.Get(), &header) != 0) ThrowOrxError("ColorProfile::GetDeviceColorSpace", 1731);
     return static_cast<int>(header.dataSpace);
 }
 
 int ColorProfile::GetDeviceClass() {
     SpHeaderRecord header{};
-    if (SpProfileGetHeader(handle_, &header) != 0) ThrowOrxError("ColorProfile::GetDeviceClass", 1731);
+    if (SpProfileGetHeader(handle_.Get(), &header) != 0) ThrowOrxError("ColorProfile::GetDeviceClass", 1731);
     return static_cast<int>(header.deviceClass);
 }
 
 OrxRef<ColorTransform> ColorProfile::GetTransform(int intent) {
     uint32_t transform = 0;
-    if (SpXformGet(handle_, kMediaRelativeVariant, intent, &transform) != 0) return {};
+    if (SpXformGet(handle_.Get(), kMediaRelativeVariant, intent, &transform) != 0) return {};
     try {
         return OrxRef<ColorTransform>(new ColorTransform(OrxRef<ColorProfile>(this), intent, transform, 0));
     } catch (...) {

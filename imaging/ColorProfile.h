@@ -5,6 +5,7 @@
 
 #include "foundation/OrxRef.h"
 #include "imaging/ColorSpaceDesc.h"
+#include "imaging/ProfileHandle.h"
 
 namespace PictavelCore {
 
@@ -16,10 +17,11 @@ public:
 
     // Takes ownership of a library profile (freed even when the name cannot be read).
     explicit ColorProfile(uint32_t libraryProfile);
+    explicit ColorProfile(ProfileHandle libraryProfile);
     // Loads ICC bytes into the colour engine's library instance. Null bytes, fewer than 128,
     // a size field beyond the length or no 'acsp' signature throw 1731.
     ColorProfile(const void* bytes, uint32_t length);
-    ~ColorProfile() override;
+    ~ColorProfile() override = default;
 
     // The description text: trailing white space cut, runs of blanks made one blank;
     // "No description tag" when the profile has none.
@@ -35,13 +37,13 @@ public:
     // when the library refuses it.
     OrxRef<ColorTransform> GetTransform(int intent);
 
-    uint32_t GetLibraryProfile() const { return handle_; }
+    uint32_t GetLibraryProfile() const { return handle_.Get(); }
 
 private:
-    static uint32_t LoadFromBuffer(const void* bytes, uint32_t length);
+    static ProfileHandle LoadFromBuffer(const void* bytes, uint32_t length);
     std::string ReadDescription();
 
-    uint32_t handle_ = 0;
+    ProfileHandle handle_;
     int version_ = -1;
 };
 

@@ -9,7 +9,8 @@
 
 namespace PictavelCore {
 
-ColorTransform::ColorTransform(OrxRef<ColorProfile> source, int intent, uint32_t libraryTransform, int combined)
+ColorTransform::ColorTransform(OrxRef<ColorProfile> source, int intent, uint32_t libraryTransform,
+                               int combined) noexcept
     : source_(std::move(source)), intent_(intent), handle_(libraryTransform), combined_(combined) {}
 
 ColorTransform::~ColorTransform() {

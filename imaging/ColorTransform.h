@@ -15,7 +15,7 @@ class ColorTransform : public OrxRefCount<OrxMutex> {
 public:
     // Takes ownership of the library transform. A single-profile transform keeps its source
     // profile alive; a combined one has none, intent 0 and combined 1.
-    ColorTransform(OrxRef<ColorProfile> source, int intent, uint32_t libraryTransform, int combined);
+    ColorTransform(OrxRef<ColorProfile> source, int intent, uint32_t libraryTransform, int combined) noexcept;
     ColorTransform(const ColorTransform&) = delete;
     ColorTransform& operator=(const ColorTransform&) = delete;
     ~ColorTransform() override;
