@@ -94,22 +94,6 @@ iccgen::ProfileSpec FixedRecipe(const std::string& file) {
     return {};
 }
 
-// Gives the 'desc' tag a type no reader knows, so that the profile opens but has no readable name.
-void SpoilDescription(std::vector<uint8_t>& bytes) {
-    auto word = [&](size_t at) {
-        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
-               uint32_t(bytes[at + 3]);
-    };
-    const uint32_t count = word(128);
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t entry = 132 + size_t(i) * 12;
-        if (word(entry) != iccgen::Sig("desc")) continue;
-        std::memcpy(&bytes[word(entry + 4)], "zzzz", 4);
-        return;
-    }
-    ADD_FAILURE() << "no description tag";
-}
-
 // Each failure keeps its code and exactly what set-up had made until then.
 class ColorEngineFailuresTest : public ColourEngineTest {
 protected:

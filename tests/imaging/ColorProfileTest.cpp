@@ -52,6 +52,18 @@ TEST_F(ColorProfileTest, MemoryProfilesTakeALengthAndRefuseWhatIsNoProfile) {
     for (const Case& c : cases) EXPECT_EQ(CodeOfMemoryProfile(c.bytes, c.length), 1731) << c.label;
     EXPECT_EQ(LiveObjectCount(), objects);
 
+    // A profile that loads but whose name cannot be read gives its library profile back.
+    std::vector<uint8_t> unreadableName = srgb_;
+    SpoilDescription(unreadableName);
+    try {
+        OrxRef<ColorProfile> profile(new ColorProfile(unreadableName.data(), uint32_t(unreadableName.size())));
+        ADD_FAILURE() << "a name was read";
+    } catch (const OrxErrp& error) {
+        EXPECT_EQ(error->GetCode(), 1731);
+        EXPECT_EQ(error->GetOrigin(), "ColorProfile::Name");
+    }
+    EXPECT_EQ(LiveObjectCount(), objects);
+
     FailCall(Call::kLoadProfileFromBuffer, 1, 3005);
     EXPECT_EQ(CodeOfMemoryProfile(srgb_.data(), uint32_t(srgb_.size())), 1731) << "the library refuses";
     ColorEngine::DeleteInstance();
