@@ -9,7 +9,7 @@
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/scsi/SdkScsiStatus.h"
 #include "raw_image/image/ScsiRawGeometry.h"
-#include "sim/scsi/ScsiStudio.h"
+#include "sim/studio/SdkStudio.h"
 
 using namespace SdkScsiStatus;
 
@@ -56,7 +56,7 @@ bool BeginsTif(const char* extension) {
 }  // namespace
 
 std::unique_ptr<SdkSource> SdkScsiCamera::Create(const SdkSourceDescriptor* descriptor) {
-    ScsiStudio::InstallOnce();
+    SdkStudio::InstallOnce();
     if (descriptor == nullptr) return std::make_unique<SdkScsiCamera>();
     return std::make_unique<SdkScsiCamera>(*descriptor);
 }

@@ -27,7 +27,7 @@ public:
     ~SdkScsiCamera() override;
 
     // The source's creator: a probe for a null descriptor. With TETHRIX_SIMULATE set, the
-    // studio's SCSI bus is in place before the first camera is made.
+    // simulated studio is in place before the first camera is made.
     static std::unique_ptr<SdkSource> Create(const SdkSourceDescriptor* descriptor);
 
     bool IsOpen() override { return IsReady() != 0; }

@@ -1,12 +1,10 @@
 #include "sim/scsi/ScsiScene.h"
 
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 
+#include "sim/studio/SceneFile.h"
 #include "tools/fatgen/FatCardImageBuilder.h"
 #include "tools/hostfix/WavWriter.h"
 #include "tools/rawgen/RawFileBuilder.h"
@@ -30,36 +28,10 @@ std::optional<uint32_t> Number(const std::string& text, uint32_t high) {
     return value;
 }
 
-// The words after the kind: key=value, a double-quoted value keeps its blanks.
-std::optional<std::map<std::string, std::string>> Pairs(const std::string& rest) {
-    std::map<std::string, std::string> pairs;
-    std::string word;
-    bool quoted = false;
-    auto take = [&]() {
-        if (word.empty()) return true;
-        const size_t equals = word.find('=');
-        if (equals == std::string::npos || equals == 0) return false;
-        const bool fresh = pairs.emplace(word.substr(0, equals), word.substr(equals + 1)).second;
-        word.clear();
-        return fresh;
-    };
-    for (const char c : rest) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && (c == ' ' || c == '\t')) {
-            if (!take()) return std::nullopt;
-        } else {
-            word += c;
-        }
-    }
-    if (quoted || !take()) return std::nullopt;
-    return pairs;
-}
-
 bool FitsText(const std::string& text, size_t limit) { return !text.empty() && text.size() <= limit; }
 
 std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
-    const auto pairs = Pairs(rest);
+    const auto pairs = simscene::Pairs(rest);
     if (!pairs) return {};
     ScsiSceneCamera camera;
     for (const auto& [key, value] : *pairs) {
@@ -144,24 +116,16 @@ void ScsiSceneCamera::FillCard(SectorStore& store) const {
 std::vector<ScsiSceneCamera> ScsiScene::Parse(const std::string& text, std::vector<int>* skipped) {
     std::vector<ScsiSceneCamera> cameras;
     std::set<std::pair<uint32_t, int32_t>> taken;
-    std::istringstream input(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(input, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line.compare(first, 4, "scsi") != 0) continue;
-        const size_t end = first + 4;
-        if (end < line.size() && line[end] != ' ' && line[end] != '\t') continue;
-        std::optional<ScsiSceneCamera> camera = ParseCamera(line.substr(end));
+    for (const simscene::SceneLine& line : simscene::Lines(text)) {
+        if (line.kind != "scsi") continue;
+        std::optional<ScsiSceneCamera> camera = ParseCamera(line.rest);
         if (camera && camera->target < 0) {
             int32_t target = kFirstFreeTarget;
             while (target < 7 && taken.count({camera->adapter, target}) != 0) ++target;
             camera->target = target < 7 ? target : -1;
         }
         if (!camera || camera->target < 0 || !taken.insert({camera->adapter, camera->target}).second) {
-            if (skipped != nullptr) skipped->push_back(number);
+            if (skipped != nullptr) skipped->push_back(line.number);
             continue;
         }
         cameras.push_back(*camera);
@@ -171,15 +135,10 @@ std::vector<ScsiSceneCamera> ScsiScene::Parse(const std::string& text, std::vect
 
 std::vector<ScsiSceneCamera> ScsiScene::CamerasFor(const char* simulate) {
     if (simulate == nullptr || *simulate == '\0' || std::string(simulate) == "default") return {};
-    std::ifstream file(simulate, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "tethrix scene: cannot read %s\n", simulate);
-        return {};
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
+    const std::optional<std::string> text = simscene::ReadFile(simulate);
+    if (!text) return {};
     std::vector<int> skipped;
-    std::vector<ScsiSceneCamera> cameras = Parse(text.str(), &skipped);
+    std::vector<ScsiSceneCamera> cameras = Parse(*text, &skipped);
     for (const int line : skipped) std::fprintf(stderr, "tethrix scene: %s: line %d skipped\n", simulate, line);
     return cameras;
 }

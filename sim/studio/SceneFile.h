@@ -4,8 +4,10 @@
 // double-quoted value keeps its blanks). Lines starting with '#' are comments.
 //   camera family=gen4 name="TLX Zeta" cards=1     a body served by a camera-driver plug-in
 //   fire model=TLXB2C root=TLX00042 charts=3       an IEEE-1394 camera of the SDK
-// Each reader takes the lines of its own kind and passes over the others' without a word,
-// so the program and the SDK read one file. A new kind of device adds its word to kKinds.
+//   scsi model=TLXE3 target=2 charts=3             a SCSI camera of the SDK
+// The keys of each kind are listed in sim/studio/README.md. Each reader takes the lines of its
+// own kind and passes over the others' without a word, so the program and the SDK read one
+// file. A new kind of device adds its word to kKinds.
 // Header-only: the plug-in modules and the SDK each compile their own copy.
 #include <cstdio>
 #include <fstream>

@@ -111,6 +111,9 @@ TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
     SdkSourceDescriptor probe = CameraDescriptor(nullptr);
     ASSERT_EQ(DCFindFirstCamera(&probe), 0);
     EXPECT_EQ(DCFindNextCamera(&probe), 0x5E0F) << "one camera in the studio";
+    SdkSourceDescriptor scsi = CameraDescriptor(nullptr);
+    scsi.kind = DC_CAMERA_KIND_SCSI;
+    EXPECT_EQ(DCFindFirstCamera(&scsi), DC_STATUS_SOURCE_NOT_OPEN) << "the default studio's SCSI bus has no adapter";
 
     // Properties: the list, one by name, a value set and read back.
     uint32_t bytes = 0;

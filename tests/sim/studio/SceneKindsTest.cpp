@@ -1,9 +1,10 @@
 // One scene file names every simulated device of the studio: the plug-in modules take the
-// camera lines, the SDK's studio the fire lines, and neither reports the other's lines.
+// camera lines, the SDK's studio the fire and scsi lines, and no reader reports another's.
 #include <gtest/gtest.h>
 
 #include "sim/fire/CameraFs.h"
 #include "sim/plugins/core/SimScene.h"
+#include "sim/scsi/ScsiScene.h"
 #include "sim/studio/FireScene.h"
 #include "sim/studio/SceneFile.h"
 
@@ -42,6 +43,12 @@ TEST(SceneKinds, EachReaderTakesItsOwnLinesAndPassesOverTheOthers) {
     EXPECT_EQ(cameras[1].cards, 2u);
     EXPECT_EQ(cameras[1].folder, "DCIM\\200");
 
+    std::vector<int> scsiSkipped;
+    const std::vector<simscsi::ScsiSceneCamera> scsi = simscsi::ScsiScene::Parse(kStudio, &scsiSkipped);
+    ASSERT_EQ(scsi.size(), 1u);
+    EXPECT_EQ(scsi[0].target, 2);
+    EXPECT_TRUE(scsiSkipped.empty());
+
     std::vector<int> unknown;
     EXPECT_EQ(simscene::Lines(kStudio, &unknown).size(), 8u);
     EXPECT_EQ(unknown, std::vector<int>{6});
@@ -59,6 +66,24 @@ TEST(SceneKinds, TheShippedStudioAndTheDefaultNameTheSdkCamera) {
     EXPECT_TRUE(FireScene::CamerasFor(nullptr).empty());
     EXPECT_TRUE(FireScene::CamerasFor("").empty());
     EXPECT_TRUE(FireScene::CamerasFor("/no/such/scene").empty());
+}
+
+TEST(SceneKinds, TheShippedThreeKindsSceneNamesOneDeviceOfEachKind) {
+    const std::string path = std::string(TETHRIX_SOURCE_DIR) + "/sim/plugins/scenes/three-kinds.scene";
+    std::vector<int> skipped;
+    EXPECT_EQ(qlnxsim::SimScene::Parse(*simscene::ReadFile(path), &skipped).size(), 1u);
+    EXPECT_TRUE(skipped.empty());
+    const auto bodies = qlnxsim::SimScene::CamerasFor("gen4", path.c_str());
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].name, "TLX Zeta");
+    const std::vector<FireSceneCamera> fire = FireScene::CamerasFor(path.c_str());
+    ASSERT_EQ(fire.size(), 1u);
+    EXPECT_EQ(fire[0].model, "TLXB2C");
+    const std::vector<simscsi::ScsiSceneCamera> scsi = simscsi::ScsiScene::CamerasFor(path.c_str());
+    ASSERT_EQ(scsi.size(), 1u);
+    EXPECT_TRUE(scsi[0].card);
+    EXPECT_EQ(scsi[0].charts, 3u);
+    EXPECT_EQ(simscsi::ScsiScene::CamerasFor("default").size(), 0u) << "the default studio has no SCSI camera";
 }
 
 TEST(SceneKinds, TheDefaultCameraHoldsChartsAndASoundAndShootsCharts) {
