@@ -19,7 +19,8 @@
 namespace platform {
 
 constexpr uint32_t kNamedMutexMagic = 0x544D5458;  // "TMTX"
-constexpr uint32_t kInitNone = 0, kInitRunning = 1, kInitReady = 2;
+// A fresh page is zero-filled, which reads as "not initialised".
+constexpr uint32_t kInitRunning = 1, kInitReady = 2;
 
 // The page shared by every process that opens the mutex.
 struct NamedMutexShared {
