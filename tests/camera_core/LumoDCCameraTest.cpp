@@ -345,6 +345,20 @@ TEST_F(PlugInCamera, ClosingUnregistersFirstFreesEveryReferenceAndIsIdempotent) 
     EXPECT_EQ(sim.Misuse(), 0);
 }
 
+TEST_F(PlugInCamera, ACameraDroppedWithoutClosingLetsGoOfItsReferencesAndItsNotification) {
+    const int32_t baseline = sim.LiveRefs();
+    ASSERT_EQ(sim.AddCamera("name=Dropped"), 0);
+    {
+        OrxRef<LumoDCCamera> camera(new LumoDCCamera(plugin, session, "Dropped", CameraRef("Dropped"), 2));
+        camera->OpenCamera();
+        EXPECT_GT(sim.LiveRefs(), baseline);
+    }
+    EXPECT_EQ(sim.LiveRefs(), baseline);
+    Emit("Dropped", 9, "/MEMORY/A.DCR");
+    sim.Pump();  // reaches no registration of the gone camera
+    EXPECT_EQ(sim.Misuse(), 0);
+}
+
 TEST_F(PlugInCamera, TheFirstCardFolderListensToTheCameraWhileItLives) {
     const OrxRef<LumoDCCamera> camera = Open("name=Cam");
     OrxRef<AbstractFolder> folder;

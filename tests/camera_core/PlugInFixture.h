@@ -82,7 +82,6 @@ protected:
     QLNXRef session = 0;
     std::vector<OrxRef<TethrixCore::LumoDCCamera>> cameras;
 
-private:
     static std::string NameOf(const std::string& setup) {
         const size_t start = setup.find("name=");
         if (start == std::string::npos) throw std::runtime_error("a test camera needs a name");
@@ -110,5 +109,6 @@ private:
         return found;
     }
 
+private:
     int32_t kind_;
 };
