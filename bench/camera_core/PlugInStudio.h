@@ -13,7 +13,8 @@ class PlugInStudio {
 public:
     explicit PlugInStudio(const std::string& setup = "name=Bench") : sim_("TLXGen4Body.dll") {
         sim_.Reset();
-        plugin_ = OrxRef<PictavelCore::BBPlugIn>(new PictavelCore::BBPlugIn(PictavelCore::LoadModule("TLXGen4Body.dll")));
+        plugin_ = OrxRef<PictavelCore::BBPlugIn>(
+            new PictavelCore::BBPlugIn(PictavelCore::LoadModule("TLXGen4Body.dll")));
         if (!plugin_->Load() || plugin_->QLNXInitialize(QLNX_MODE_CAMERAS, &session_) != QLNX_OK) {
             throw std::runtime_error("the simulated plug-in does not open");
         }
