@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -208,11 +209,12 @@ QLNXStatus Info(QLNXRef, int32_t id, int32_t* type, int32_t* count) {
     return QLNX_OK;
 }
 int32_t type = QLNX_TYPE_LIST;
+int32_t highest = 2;
 QLNXStatus Value(QLNXRef, int32_t id, int32_t* count, void* buffer) {
     if (id >= 0 && id < 2000) roomSeen[id] = *count;
     switch (id) {
     case QLNX_ATTR_PROP_TYPE: *static_cast<int32_t*>(buffer) = type; return QLNX_OK;
-    case QLNX_ATTR_PROP_MAXIMUM: *static_cast<int32_t*>(buffer) = 2; return QLNX_OK;
+    case QLNX_ATTR_PROP_MAXIMUM: *static_cast<int32_t*>(buffer) = highest; return QLNX_OK;
     case QLNX_ATTR_PROP_MAX_LENGTH: return QLNX_ATTRIBUTE_NOT_SUPPORTED;
     case QLNX_ATTR_PROP_VALUE:
         if (type != QLNX_TYPE_TEXT) {
@@ -253,6 +255,16 @@ TEST(PlugInPropertyTexts, APlugInThatFillsTheRoomOfEveryTextTripsNothing) {
     EXPECT_TRUE(text->GetStringValue(value));
     EXPECT_EQ(value, std::string(255, 'x')) << "at most the 255 characters of an unknown maximum";
     EXPECT_EQ(filling::roomSeen[QLNX_ATTR_PROP_VALUE], 255);
+
+    // A highest index the core will not walk: a refused property, not two billion reads.
+    filling::type = QLNX_TYPE_LIST;
+    filling::highest = INT32_MAX;
+    OrxRef<LumoDCProperty> endless(new LumoDCProperty(3, table, "Cam"));
+    EXPECT_EQ(endless->Create(), QLNX_INVALID_VALUE);
+    filling::highest = -1;
+    OrxRef<LumoDCProperty> empty(new LumoDCProperty(4, table, "Cam"));
+    EXPECT_EQ(empty->Create(), QLNX_OK);
+    EXPECT_EQ(empty->GetListCount(), 0);
 }
 
 }  // namespace
