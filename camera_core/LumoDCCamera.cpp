@@ -237,14 +237,23 @@ void LumoDCCamera::HandleCameraEvent(int32_t event, int32_t word, const char* pa
 void LumoDCCamera::Poll() {
     // A listener may drop the last other hold of the camera (the camera list does on removal).
     const OrxRef<Camera> hold(this);
-    if (shutter_.exchange(false)) NotifyShutter();
-    if (changed_.exchange(false)) NotifyCameraChanged();
-    if (event2_.exchange(false)) NotifyCameraEvent3();
-    Drain(folders_, [this](const std::string& path) { NotifyFolderChanged(path); });
-    Drain(newFiles_, [this](const std::string& path) { NotifyNewImage(path); });
-    Drain(removedFiles_, [this](const std::string& path) { NotifyImageRemoved(path); });
-    if (event3_.exchange(false)) NotifyCameraEvent1();
-    if (gone_.exchange(false)) NotifyRemoved();
+    // Read first: whatever the plug-in reported before the camera went is queued by now, so
+    // this poll raises all of it before the removal, which closes the camera and its queues.
+    const bool gone = gone_.exchange(false);
+    try {
+        if (shutter_.exchange(false)) NotifyShutter();
+        if (changed_.exchange(false)) NotifyCameraChanged();
+        if (event2_.exchange(false)) NotifyCameraEvent3();
+        Drain(folders_, [this](const std::string& path) { NotifyFolderChanged(path); });
+        Drain(newFiles_, [this](const std::string& path) { NotifyNewImage(path); });
+        Drain(removedFiles_, [this](const std::string& path) { NotifyImageRemoved(path); });
+        if (event3_.exchange(false)) NotifyCameraEvent1();
+    } catch (...) {
+        // The removal waits for the next poll with the rest.
+        if (gone) gone_.store(true);
+        throw;
+    }
+    if (gone) NotifyRemoved();
 }
 
 template <class Notify>

@@ -98,6 +98,7 @@ TEST_F(PlugInCamera, ListenersAfterOneThatThrowsHearTheRestAtTheNextPollInOrder)
     };
     for (const char* path : {"/MEMORY/A.DCR", "/MEMORY/B.DCR", "/MEMORY/C.DCR", "/MEMORY/D.DCR"}) Emit("Cam", 9, path);
     Emit("Cam", 3);
+    Emit("Cam", 100);
     sim.Pump();
     EXPECT_THROW(camera->Poll(), std::runtime_error);
     Emit("Cam", 9, "/MEMORY/E.DCR");
@@ -105,8 +106,30 @@ TEST_F(PlugInCamera, ListenersAfterOneThatThrowsHearTheRestAtTheNextPollInOrder)
     camera->Poll();
     EXPECT_EQ(log.Lines(), (Lines{"OnNewImage Cam /MEMORY/A.DCR", "OnNewImage Cam /MEMORY/B.DCR",
                                   "OnNewImage Cam /MEMORY/C.DCR", "OnNewImage Cam /MEMORY/D.DCR",
-                                  "OnNewImage Cam /MEMORY/E.DCR", "OnCameraEvent1 Cam"}))
-        << "B was heard when its listener threw; the rest came next, before what arrived later";
+                                  "OnNewImage Cam /MEMORY/E.DCR", "OnCameraEvent1 Cam", "OnCameraRemoving Cam",
+                                  "OnCameraRemoved Cam"}))
+        << "B was heard when its listener threw; the rest, the removal included, came next";
+}
+
+TEST_F(PlugInCamera, WhatCameBeforeTheCameraWentIsRaisedBeforeItsRemoval) {
+    const OrxRef<LumoDCCamera> camera = Watch("name=Cam");
+    // The removal arrives while the poll raises the new files: it waits for the next poll,
+    // which raises the file that came before it first.
+    bool unplugged = false;
+    recorder.inside = [&] {
+        if (unplugged) return;
+        unplugged = true;
+        Emit("Cam", 9, "/MEMORY/B.DCR");
+        Emit("Cam", 100);
+        sim.Pump();
+    };
+    Emit("Cam", 9, "/MEMORY/A.DCR");
+    sim.Pump();
+    camera->Poll();
+    EXPECT_EQ(log.Lines(), (Lines{"OnNewImage Cam /MEMORY/A.DCR"}));
+    camera->Poll();
+    EXPECT_EQ(log.Lines(), (Lines{"OnNewImage Cam /MEMORY/A.DCR", "OnNewImage Cam /MEMORY/B.DCR",
+                                  "OnCameraRemoving Cam", "OnCameraRemoved Cam"}));
 }
 
 TEST_F(PlugInCamera, LyingPathPointersAndLengthsAreHarmless) {

@@ -87,7 +87,7 @@ TEST_F(PlugInThreads, ThePlugInsThreadAndTheTicksMeetOnlyInTheQueues) {
         }
     });
     std::vector<int32_t> errors;
-    for (int tick = 0; tick < kTicks; ++tick) {
+    const auto tick = [&] {
         try {
             root.UpdateCameraList();
             if (root.GetCameraList().Contains("C")) watch("C");
@@ -96,12 +96,13 @@ TEST_F(PlugInThreads, ThePlugInsThreadAndTheTicksMeetOnlyInTheQueues) {
         } catch (const OrxErrp& error) {
             errors.push_back(error->GetCode());
         }
-    }
+    };
+    for (int ticks = 0; ticks < kTicks; ++ticks) tick();
     plugin.join();
     gen4.Pump();  // every notification has been delivered
-    root.UpdateCameraList();
-    watch("C");
-    root.PollCameraList();
+    // Two more: the tick in which B goes may end before it reaches the cameras after B.
+    tick();
+    tick();
 
     // The tick in which B went ends early: its copy of the list is one camera shorter.
     EXPECT_LE(errors.size(), 1u);
