@@ -49,8 +49,10 @@ TEST_F(PlugInCamera, EventsWithoutAPathCoalesceAndUnknownCodesChangeNothing) {
     const OrxRef<LumoDCCamera> camera = Watch("name=Cam");
     for (const int32_t event : {1, 1, 6, 7, 8, 11, 2, 2, 3, 3, 5, 5, 0, -1, 101}) Emit("Cam", event);
     sim.Pump();
+    sim.ClearFaults();
     camera->Poll();
     EXPECT_EQ(log.Lines(), (Lines{"OnShutter Cam", "OnCameraChanged Cam", "OnCameraEvent3 Cam", "OnCameraEvent1 Cam"}));
+    EXPECT_EQ(sim.CallCount("QLNXSetDirectoryUpdateNotification"), 2) << "events 1 and 2 re-arm the root folder";
     log.Clear();
     camera->Poll();
     EXPECT_EQ(log.Lines(), Lines{}) << "a flag is reported once";
