@@ -3,8 +3,11 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 RUN_BUILD ?= build-release
+TSAN_BUILD ?= build-tsan
+# Labels of the tests that `make test-tsan` runs.
+TSAN_LABELS ?= core
 
-.PHONY: deps test test-only fuzz release run bench clean
+.PHONY: deps test test-only test-tsan fuzz release run bench clean
 
 deps:
 	@scripts/install-deps
@@ -18,6 +21,12 @@ test-only:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTETHRIX_SANITIZE=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE fuzz
+
+# ThreadSanitizer build of the tests, for local runs of the threaded cases (not part of CI).
+test-tsan:
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTETHRIX_TSAN=ON -DTETHRIX_UI=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)'
 
 fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -42,4 +51,4 @@ bench: deps release
 	@for b in $(RUN_BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(RUN_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(RUN_BUILD) $(TSAN_BUILD)

@@ -2,11 +2,22 @@
 
 #include <utility>
 
+#include "camera_core/Camera.h"
 #include "camera_core/TransferStatistics.h"
 
 namespace TethrixCore {
 
 AbstractFolder::AbstractFolder(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {}
+
+AbstractFolder::~AbstractFolder() {
+    if (watched_) watched_->RemoveCameraEventCB(this);
+}
+
+void AbstractFolder::ListenTo(const OrxRef<Camera>& camera) {
+    if (watched_ && watched_ != camera) watched_->RemoveCameraEventCB(this);
+    watched_ = camera;
+    if (watched_) watched_->AddCameraEventCB(this);
+}
 
 void AbstractFolder::OnFolderChanged(const std::string& camera, const std::string& path) {
     (void)camera;

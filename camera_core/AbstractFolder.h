@@ -22,7 +22,8 @@ class Camera;
 
 class AbstractFolder : public CameraEventCB, public OrxRefCount<OrxMutex> {
 public:
-    ~AbstractFolder() override = default;
+    // Stops listening to the camera it was given to listen to.
+    ~AbstractFolder() override;
     AbstractFolder(const AbstractFolder&) = delete;
     AbstractFolder& operator=(const AbstractFolder&) = delete;
 
@@ -62,6 +63,10 @@ public:
     // camera with DCF, else directly under a card ("\CARDn\").
     bool IsTopLevelFolder(bool dcf) const;
 
+    // Listens to `camera` until the folder goes: a camera keeps only the address of a
+    // listener, so a folder that registered itself must also unregister before it is deleted.
+    void ListenTo(const OrxRef<Camera>& camera);
+
 protected:
     AbstractFolder(std::string name, std::string path);
 
@@ -69,6 +74,9 @@ protected:
     // Components separated by '\', as the family writes it.
     std::string path_;
     FanOut<FolderEventCB, std::mutex> listeners_;
+
+private:
+    OrxRef<Camera> watched_;
 };
 
 }  // namespace TethrixCore

@@ -2,12 +2,16 @@
 
 #include <utility>
 
+#include "camera_core/LumoDCCamera.h"
+
 namespace TethrixCore {
 
 namespace {
 
 // The built-in makers. The camera classes of the two families plug in here.
-OrxRef<Camera> BuiltInPlugInCamera(const PlugInCameraArgs&) { return nullptr; }
+OrxRef<Camera> BuiltInPlugInCamera(const PlugInCameraArgs& args) {
+    return OrxRef<Camera>(new LumoDCCamera(args.plugin, args.session, args.name, args.camera, args.kind));
+}
 OrxRef<Camera> BuiltInSdkCamera(const SdkSourceDescriptor&) { return nullptr; }
 
 PlugInCameraMaker& PlugInMaker() {

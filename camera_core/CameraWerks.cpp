@@ -55,6 +55,12 @@ OrxRef<BBPlugIn> BindDriver(const char* module) {
     if (!plugin->QLNXSetCameraAddedNotification || !plugin->QLNXAllocCameraIterator || !plugin->QLNXIteratorReset) {
         return nullptr;
     }
+    // What its cameras and folders call: a module without one of these serves no camera.
+    if (!plugin->QLNXSendCommand || !plugin->QLNXSetCameraEventNotification || !plugin->QLNXAllocPropertyIterator ||
+        !plugin->QLNXAllocDirectoryIterator || !plugin->QLNXSetDirectoryUpdateNotification ||
+        !plugin->QLNXAllocDirItemByPath || !plugin->QLNXDeleteDirItem || !plugin->QLNXRead) {
+        return nullptr;
+    }
     return plugin;
 }
 

@@ -20,5 +20,7 @@ inline constexpr char kRawExtension[] = ".DCR";
 inline constexpr char kRcfExtension[] = ".RCF";
 inline constexpr char kJpgExtension[] = ".JPG";
 inline constexpr char kTifExtension[] = ".TIF";
+// Sound files recorded with a picture.
+inline constexpr char kWavExtension[] = ".WAV";
 
 }  // namespace TethrixCore

@@ -22,6 +22,16 @@ if(TETHRIX_SANITIZE)
   add_link_options(${TETHRIX_SANITIZER_FLAGS})
 endif()
 
+# ThreadSanitizer cannot share a build with AddressSanitizer; it is a separate, local build
+# (`make test-tsan`), not part of CI.
+if(TETHRIX_TSAN)
+  if(TETHRIX_SANITIZE)
+    message(FATAL_ERROR "TETHRIX_TSAN and TETHRIX_SANITIZE exclude each other: use separate build folders")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(TETHRIX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "TETHRIX_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
@@ -42,6 +52,7 @@ set(TETHRIX_TEST_ENV
   "TETHRIX_COLOR_DIR=${CMAKE_BINARY_DIR}/bin/color"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
 )
 

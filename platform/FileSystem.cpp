@@ -170,6 +170,11 @@ bool FinishRename(int err, const std::string& from, const std::string& to) {
     return Fail(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
 }
 
+// --- free-space probe -----------------------------------------------------------------
+
+std::mutex g_freeSpaceMutex;
+FreeSpaceProbe g_freeSpaceProbe;
+
 // --- in-use probe ---------------------------------------------------------------------
 
 std::mutex g_probeMutex;
@@ -315,6 +320,14 @@ bool DeleteFile(const std::string& path) {
 }
 
 std::optional<uint64_t> FreeBytesAvailable(const std::string& path) {
+    {
+        std::unique_lock<std::mutex> lock(g_freeSpaceMutex);
+        if (g_freeSpaceProbe) {
+            FreeSpaceProbe probe = g_freeSpaceProbe;
+            lock.unlock();
+            return probe(path);
+        }
+    }
     struct statvfs info {};
     if (::statvfs(path.c_str(), &info) != 0) {
         Fail(errno, path);
@@ -343,6 +356,12 @@ bool IsOpenForWriting(const std::string& path) {
         return true;
     }
     return false;
+}
+
+FreeSpaceProbe SetFreeSpaceProbeForTesting(FreeSpaceProbe probe) {
+    std::lock_guard<std::mutex> lock(g_freeSpaceMutex);
+    std::swap(g_freeSpaceProbe, probe);
+    return probe;
 }
 
 InUseProbe SetInUseProbeForTesting(InUseProbe probe) {

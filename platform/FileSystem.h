@@ -24,6 +24,10 @@ bool DeleteFile(const std::string& path);
 
 // Bytes free to the caller on the volume holding `path`.
 std::optional<uint64_t> FreeBytesAvailable(const std::string& path);
+// Replaces FreeBytesAvailable for tests (a full volume, a failed probe); returns the previous
+// replacement (empty: the real probe).
+using FreeSpaceProbe = std::function<std::optional<uint64_t>(const std::string&)>;
+FreeSpaceProbe SetFreeSpaceProbeForTesting(FreeSpaceProbe probe);
 
 // True when some process (this one included) holds the file open for writing. A missing
 // file, a file system without leases or any other doubt answers false, with last error 32

@@ -6,12 +6,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/ScopedFsFault.h"
+#include "platform/ScopedFreeSpaceProbe.h"
 #include "platform/ScopedInUseProbe.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -155,6 +157,21 @@ TEST_F(FileSystemTest, FreeBytes) {
     EXPECT_TRUE(FreeBytesAvailable(scratch_.Path()).has_value());
     EXPECT_FALSE(FreeBytesAvailable(scratch_ / "none").has_value());
     EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
+TEST_F(FileSystemTest, FreeSpaceProbeCanBeReplaced) {
+    std::vector<std::string> asked;
+    {
+        ScopedFreeSpaceProbe probe([&](const std::string& path) -> std::optional<uint64_t> {
+            asked.push_back(path);
+            if (path == "/failing") return std::nullopt;
+            return 4096;
+        });
+        EXPECT_EQ(FreeBytesAvailable(scratch_.Path()), std::optional<uint64_t>(4096));
+        EXPECT_FALSE(FreeBytesAvailable("/failing").has_value());
+    }
+    EXPECT_FALSE(FreeBytesAvailable(scratch_ / "none").has_value()) << "the real probe is back";
+    EXPECT_EQ(asked, (std::vector<std::string>{scratch_.Path(), "/failing"}));
 }
 
 TEST_F(FileSystemTest, InUseProbeSeesWritersOnly) {

@@ -2,11 +2,6 @@
 
 namespace qlnxsim {
 
-namespace {
-// The delivery object whose thread the current thread is (null on every other thread).
-thread_local const SimDelivery* tDeliveringFor = nullptr;
-}  // namespace
-
 SimDelivery::~SimDelivery() { Shutdown(); }
 
 void SimDelivery::Acquire() {
@@ -66,7 +61,12 @@ void SimDelivery::JoinRetired() {
     for (auto& thread : own) retired_.push_back(std::move(thread));
 }
 
-bool SimDelivery::OnDeliveryThread() { return tDeliveringFor == this; }
+bool SimDelivery::OnDeliveryThread() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return OnDeliveryThreadLocked();
+}
+
+bool SimDelivery::OnDeliveryThreadLocked() const { return deliveryThreads_.count(std::this_thread::get_id()) != 0; }
 
 void SimDelivery::SetAutomatic(bool automatic) {
     {
@@ -87,7 +87,7 @@ void SimDelivery::Pump() {
         wake_.notify_all();
     }
     pending_.clear();
-    if (OnDeliveryThread()) return;
+    if (OnDeliveryThreadLocked()) return;
     idle_.wait(lock, [this] { return (!running_ || ready_.empty()) && busy_.empty(); });
 }
 
@@ -107,7 +107,7 @@ uint64_t SimDelivery::Register(SimRegistration registration) {
 void SimDelivery::Unregister(uint64_t id) {
     std::unique_lock<std::mutex> lock(mutex_);
     registrations_.erase(id);
-    if (OnDeliveryThread()) return;
+    if (OnDeliveryThreadLocked()) return;
     idle_.wait(lock, [&] { return busy_.count(id) == 0; });
 }
 
@@ -192,8 +192,8 @@ void SimDelivery::PostDirectoryUpdate(const SimNode* folder, int32_t code) {
 }
 
 void SimDelivery::Loop(uint64_t generation) {
-    tDeliveringFor = this;
     std::unique_lock<std::mutex> lock(mutex_);
+    deliveryThreads_.insert(std::this_thread::get_id());
     while (true) {
         wake_.wait(lock, [&] { return generation_ != generation || !ready_.empty(); });
         if (generation_ != generation) break;
@@ -210,7 +210,7 @@ void SimDelivery::Loop(uint64_t generation) {
         }
         idle_.notify_all();
     }
-    tDeliveringFor = nullptr;
+    deliveryThreads_.erase(std::this_thread::get_id());
 }
 
 void SimDelivery::Deliver(const Note& note, const SimRegistration& reg) {

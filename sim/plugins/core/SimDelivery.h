@@ -74,6 +74,8 @@ public:
     bool OnDeliveryThread();
 
 private:
+    // Caller holds mutex_.
+    bool OnDeliveryThreadLocked() const;
     struct Note {
         uint64_t registration = 0;
         int32_t event = 0;
@@ -108,6 +110,9 @@ private:
     std::multiset<uint64_t> busy_;  // registrations whose callbacks run now
     uint64_t nextId_ = 1;
     std::map<uint64_t, SimRegistration> registrations_;
+    // The delivery threads running now, a retired one still inside a callback included. No
+    // thread_local: a module's dynamic TLS would outlive its unloading in the sanitizers' view.
+    std::set<std::thread::id> deliveryThreads_;
 };
 
 }  // namespace qlnxsim

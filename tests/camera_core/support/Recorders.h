@@ -8,6 +8,7 @@
 
 #include "camera_core/CameraEventCB.h"
 #include "camera_core/FolderEventCB.h"
+#include "imaging/ProgressCB.h"
 
 namespace coretest {
 
@@ -74,13 +75,25 @@ public:
     void OnFolderChanged(std::string path) override { Note("OnFolderChanged " + path); }
     void OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) override {
         Note("OnFileExists " + destination.GetPath());
-        choice = answer;
+        int32_t given = answer;
+        if (!answers.empty()) {
+            given = answers.front();
+            answers.erase(answers.begin());
+        }
+        if (given == kLeaveChoice) return;
+        choice = given;
+        if (given == TethrixCore::kSaveAs) destination = PictavelCore::FilePathSpec(saveAs);
     }
     void OnCopyDone(const PictavelCore::FilePathSpec& destination) override {
         Note("OnCopyDone " + destination.GetPath());
     }
 
+    // The answer to every question; `answers` go first, one per question.
+    static constexpr int32_t kLeaveChoice = -1;
     int32_t answer = TethrixCore::kReplaceFile;
+    std::vector<int32_t> answers;
+    // The new destination of answer 4.
+    std::string saveAs;
     std::function<void()> inside;
 
 private:
@@ -91,6 +104,21 @@ private:
 
     std::string tag_;
     CallLog& log_;
+};
+
+// A progress listener that keeps every percentage; it answers false at the `stopAt`-th call
+// (counting from 1; 0 never).
+class ProgressRecorder : public PictavelCore::ProgressCB {
+public:
+    bool Progress(int percent) override {
+        reports.push_back(percent);
+        if (inside) inside();
+        return stopAt == 0 || static_cast<int>(reports.size()) != stopAt;
+    }
+
+    std::vector<int> reports;
+    int stopAt = 0;
+    std::function<void()> inside;
 };
 
 }  // namespace coretest
