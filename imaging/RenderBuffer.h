@@ -1,0 +1,30 @@
+#pragma once
+// A pixel array that owns its memory on the heap: what previews and renderings are drawn
+// into. New: 8-bit interleaved RGB (type 1, 3 samples, 1 byte each), no rectangle, no
+// memory. The block is registered with the BlockOMemoryPool, which may free it when memory
+// runs short while nobody pins it.
+#include <atomic>
+#include <cstdint>
+
+#include "foundation/PixelArray.h"
+
+namespace PictavelCore {
+
+class RenderBuffer : public PixelArray {
+public:
+    RenderBuffer();
+    ~RenderBuffer() override;
+
+    // Nothing when memory is held already (the first memory is kept, whatever its size).
+    // Throws 1502 when the heap cannot supply `size` bytes; the buffer then stays empty.
+    void Create(uint32_t size) override;
+    void Free() override;
+    void* GetData() override { return data_.load(std::memory_order_relaxed); }
+
+private:
+    void ReleaseData();
+
+    std::atomic<uint8_t*> data_{nullptr};
+};
+
+}  // namespace PictavelCore
