@@ -6,6 +6,7 @@
 #include "foundation/BlockOMemoryLock.h"
 #include "foundation/BlockOMemoryPool.h"
 #include "foundation/OrxErrp.h"
+#include "imaging/ColorInfoSwatch.h"
 #include "imaging/RenderBuffer.h"
 #include "platform/Clock.h"
 
@@ -90,6 +91,19 @@ TEST_F(RenderBufferTest, ThePoolPurgesItOnlyWhileItIsNotPinned) {
     EXPECT_TRUE(pinned.IsAllocated());
     EXPECT_FALSE(loose.IsAllocated());
     EXPECT_EQ(loose.GetData(), nullptr);
+}
+
+// A swatch is a render buffer with the area it shows, its own parameters and the caller's id.
+TEST_F(RenderBufferTest, ASwatchKeepsItsIdAndStartsWithDefaults) {
+    ColorInfoSwatch swatch(7);
+    EXPECT_EQ(swatch.GetId(), 7);
+    EXPECT_TRUE(swatch.area.IsEmpty());
+    EXPECT_TRUE(swatch.param.IsSameRendering(ImageProcessParam()));
+    EXPECT_EQ(swatch.GetPixelType(), PixelArray::kRGB);
+    swatch.SetRect(PTRect(0, 0, 15, 15));
+    swatch.SetRowStride(48);
+    swatch.Create(48 * 16);
+    EXPECT_EQ(swatch.GetPixelAddress(2, 1), static_cast<uint8_t*>(swatch.GetData()) + 6 + 48);
 }
 
 }  // namespace
