@@ -36,6 +36,10 @@ public:
         return count_;
     }
 
+protected:
+    // The object's own lock (recursive), for a derived Release that must act under it.
+    Mutex& RefCountLock() { return mutex_; }
+
 private:
     int32_t count_ = 0;
     Mutex mutex_;

@@ -1,0 +1,13 @@
+#include "imaging/ByteSwap.h"
+
+namespace PictavelCore {
+
+void ByteSwap16Array(uint16_t* words, size_t count) {
+    for (size_t i = 0; i < count; ++i) words[i] = __builtin_bswap16(words[i]);
+}
+
+void ByteSwap32Array(uint32_t* words, size_t count) {
+    for (size_t i = 0; i < count; ++i) words[i] = __builtin_bswap32(words[i]);
+}
+
+}  // namespace PictavelCore

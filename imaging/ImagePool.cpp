@@ -1,0 +1,129 @@
+#include "imaging/ImagePool.h"
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+#include "foundation/OrxErrp.h"
+#include "imaging/Image.h"
+
+namespace PictavelCore {
+
+namespace {
+
+std::atomic<ImagePool*> g_pool{nullptr};
+// Set while the pool is destroyed: releases of the images it lets go must not reach it.
+std::atomic<bool> g_closing{false};
+
+}  // namespace
+
+ImagePool* ImagePool::Get() {
+    if (ImagePool* pool = Peek()) return pool;
+    auto* pool = new ImagePool();
+    g_pool.store(pool);
+    return pool;
+}
+
+ImagePool* ImagePool::Peek() { return g_closing.load() ? nullptr : g_pool.load(); }
+
+ImagePool::~ImagePool() {
+    g_closing.store(true);
+    std::map<FilePathSpec, OrxRef<Image>> images;
+    {
+        platform::ScopedLock lock(lock_);
+        images.swap(table_);
+    }
+    for (auto& [path, image] : images) StopListening(*image);
+    ImagePool* self = this;
+    g_pool.compare_exchange_strong(self, nullptr);
+    images.clear();
+    g_closing.store(false);
+}
+
+void ImagePool::AddImage(const OrxRef<Image>& image) {
+    platform::ScopedLock lock(lock_);
+    const FilePathSpec path = image->GetPath();
+    if (table_.count(path)) ThrowOrxError("ImagePool::AddImage", 1100, "ImagePool", 522);
+    table_.emplace(path, image);
+    const PTRect rect = image->GetRotatedImageRect();
+    image->SetCentre(static_cast<int32_t>(rect.left + rect.Width() / 2), static_cast<int32_t>(rect.top + rect.Height() / 2));
+    image->AddImageChangeCB(this);
+}
+
+void ImagePool::RemoveImage(const FilePathSpec& path) {
+    // Declared first, so that the reference goes after the lock: the image's release may
+    // delete it, and that must not happen while the pool is mid-change.
+    OrxRef<Image> removed;
+    platform::ScopedLock lock(lock_);
+    auto it = table_.find(path);
+    if (it == table_.end()) return;
+    removed = std::move(it->second);
+    table_.erase(it);
+    StopListening(*removed);
+}
+
+bool ImagePool::Contains(const FilePathSpec& path) {
+    platform::ScopedLock lock(lock_);
+    return table_.count(path) != 0;
+}
+
+bool ImagePool::Holds(Image& image) {
+    platform::ScopedLock lock(lock_);
+    auto it = table_.find(image.GetPath());
+    return it != table_.end() && it->second.Get() == &image;
+}
+
+void ImagePool::BeginUse() {
+    platform::ScopedLock lock(lock_);
+    if (++inUse_ > limit_) Purge(purgeCount_);
+}
+
+void ImagePool::EndUse() {
+    platform::ScopedLock lock(lock_);
+    --inUse_;
+}
+
+void ImagePool::Purge(int32_t count) {
+    platform::ScopedLock lock(lock_);
+    // Open images by open time; equal times keep the table's path order.
+    std::multimap<int32_t, OrxRef<Image>> open;
+    for (const auto& [path, image] : table_) {
+        if (image->IsOpen()) open.emplace(image->GetOpenTime(), image);
+    }
+    int32_t closed = 0;
+    for (auto& [time, image] : open) {
+        if (closed >= count) break;
+        if (!image->IsPurgeable()) continue;
+        image->Close();
+        ++closed;
+    }
+}
+
+void ImagePool::OnPathChanged(const FilePathSpec& previous, const FilePathSpec& /*path*/) {
+    platform::ScopedLock lock(lock_);
+    auto it = table_.find(previous);
+    if (it == table_.end()) return;
+    const OrxRef<Image> image = it->second;
+    RemoveImage(previous);
+    AddImage(image);
+}
+
+// The pool registered itself when it filed the image; whoever took it off since is not an error.
+void ImagePool::StopListening(Image& image) {
+    try {
+        image.RemoveImageChangeCB(this);
+    } catch (const OrxErrp&) {
+    }
+}
+
+int32_t ImagePool::GetInUseCount() {
+    platform::ScopedLock lock(lock_);
+    return inUse_;
+}
+
+size_t ImagePool::GetImageCount() {
+    platform::ScopedLock lock(lock_);
+    return table_.size();
+}
+
+}  // namespace PictavelCore
