@@ -15,7 +15,7 @@ namespace PictavelCore {
 Image::Image(const FilePathSpec& path) : path_(path), previousPath_(path) {}
 
 Image::~Image() {
-    if (open_) CloseInBase();
+    if (open_ || countedInPool_) CloseInBase();
 }
 
 bool Image::Release() {
@@ -38,23 +38,25 @@ bool Image::SetProcessParam(const ImageProcessParam& param) {
     return true;
 }
 
-// Only a closed image becomes open, so the pool counts each open image once.
+// The pool counts an image once from its first Open to its Close, however often either is
+// called, and whether or not a derived class set the open flag before calling this one.
 int32_t Image::Open() {
     if (IsOpenRefused()) ThrowOrxError("Image::Open", 1302, "Image", 664);
-    const bool wasOpen = open_;
     open_ = true;
     openTime_ = static_cast<int32_t>(platform::WallSeconds());
-    if (!wasOpen) ImagePool::Get()->BeginUse();
+    if (!countedInPool_) {
+        ImagePool::Get()->BeginUse();
+        countedInPool_ = true;
+    }
     return 0;
 }
 
 void Image::Close() { CloseInBase(); }
 
-// Closing a closed image changes nothing in the pool's count.
 void Image::CloseInBase() {
-    const bool wasOpen = open_;
     open_ = false;
-    if (!wasOpen) return;
+    if (!countedInPool_) return;
+    countedInPool_ = false;
     if (ImagePool* pool = ImagePool::Peek()) pool->EndUse();
 }
 

@@ -330,6 +330,8 @@ protected:
 
 private:
     void CloseInBase();
+    // Counted by the pool as in use (ImagePool::BeginUse) and not yet handed back.
+    bool countedInPool_ = false;
     bool IsListening(const ImageChangeCB* listener) const;
     void CallListener(ImageChangeCB* listener, ImageChangeKind kind);
     std::string DateAndTimeLines() const;

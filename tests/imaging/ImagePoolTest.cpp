@@ -109,6 +109,23 @@ TEST_F(ImagePoolTest, OpenImagesAreCountedOnce) {
     EXPECT_EQ(pool->GetInUseCount(), 0) << "deleting an open image closes it";
 }
 
+// A camera image marks itself open before it hands over to the base class's Open.
+TEST_F(ImagePoolTest, AnImageThatMarksItselfOpenFirstIsStillCounted) {
+    class FlagFirstImage : public MinimalImage {
+    public:
+        using MinimalImage::MinimalImage;
+        int32_t Open() override {
+            open_ = true;
+            return Image::Open();
+        }
+    };
+    OrxRef<Image> image(new FlagFirstImage(Path("a.dcr")));
+    image->Open();
+    EXPECT_EQ(ImagePool::Get()->GetInUseCount(), 1);
+    image->Close();
+    EXPECT_EQ(ImagePool::Get()->GetInUseCount(), 0);
+}
+
 TEST_F(ImagePoolTest, OpeningTheFiftyFirstClosesTheFiveOldestPurgeable) {
     ImagePool* pool = ImagePool::Get();
     std::vector<OrxRef<Image>> images;
