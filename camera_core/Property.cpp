@@ -103,7 +103,11 @@ bool Property::GetStringValue(std::string& value) {
     return read;
 }
 
-bool Property::CanSet(PropertyType type) { return type_ == type && !IsReadOnly(); }
+bool Property::CanSet(PropertyType type) {
+    if (type_ != type) return false;
+    PrepareToSet();
+    return !IsReadOnly();
+}
 
 template <class T>
 bool Property::Store(T& field, const T& value) {

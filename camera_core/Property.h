@@ -74,6 +74,8 @@ protected:
     bool ReadFromCamera();
     // The longest text a setter accepts.
     virtual int64_t AcceptedTextLength() { return int64_t{GetMaxLength()} + 1; }
+    // Runs in every setter of the property's own type, before the read-only test.
+    virtual void PrepareToSet() {}
 
     PropertyType type_ = kUnknownProperty;
     std::vector<std::string> list_;

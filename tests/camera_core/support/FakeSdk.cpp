@@ -1,8 +1,14 @@
 #include "tests/camera_core/support/FakeSdk.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "platform/LastError.h"
 
 namespace coretest {
 
@@ -10,8 +16,72 @@ namespace {
 
 FakeSdk* current = nullptr;
 
+// What the fake answers where the SDK would answer with a status of its own.
+constexpr int32_t kNoSuchFile = 0x70000;      // the camera has no such image
+constexpr int32_t kNoSuchProperty = 0x5E1C;
+constexpr int32_t kNoSuchFolder = 0x5E0B;
+constexpr int32_t kEndOfFolders = 0x5F0C;
+constexpr int32_t kWriteFailed = 29;
+
 std::string NameOf(const SdkSourceDescriptor& descriptor) {
     return std::string(descriptor.identification, strnlen(descriptor.identification, sizeof descriptor.identification));
+}
+
+std::string PathOf(const SdkSourceDescriptor& descriptor) {
+    return std::string(descriptor.location.path, strnlen(descriptor.location.path, sizeof descriptor.location.path));
+}
+
+std::string ParentOf(const std::string& path) {
+    const size_t last = path.rfind('\\');
+    return last == 0 || last == std::string::npos ? std::string("\\") : path.substr(0, last);
+}
+
+std::string LastComponent(const std::string& path) {
+    const size_t last = path.rfind('\\');
+    return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+std::string FolderOfFile(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// A file created exclusively; unless its bytes were all written, it is removed again, so a
+// failed or stopped copy leaves nothing behind.
+class NewFile {
+public:
+    explicit NewFile(std::string path) : path_(std::move(path)) {
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            status = static_cast<int32_t>(
+                platform::Win32FromErrno(errno, path_, platform::ErrnoContext::kExclusiveCreate));
+        }
+    }
+    ~NewFile() {
+        if (fd_ < 0) return;
+        ::close(fd_);
+        if (!complete_) ::unlink(path_.c_str());
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    int32_t Write(const std::string& bytes) {
+        complete_ = ::write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        return complete_ ? 0 : kWriteFailed;
+    }
+
+    int32_t status = 0;
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool complete_ = false;
+};
+
+std::string Little32(int32_t value) {
+    std::string bytes(4, '\0');
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
 }
 
 }  // namespace
@@ -25,31 +95,20 @@ FakeSdk::FakeSdk() {
     api_.DCFindNextCamera = &FakeSdk::FindNextCamera;
     api_.DCOpenSource = &FakeSdk::OpenSource;
     api_.DCCloseSource = &FakeSdk::CloseSource;
-    // What the later camera families call: scripted statuses, else "not offered".
-#define FAKESDK_UNSERVED(name, ...)                                   \
-    api_.name = [](__VA_ARGS__) -> int32_t {                          \
-        int32_t status = DC_STATUS_NOT_SUPPORTED;                     \
-        Self().Log(#name);                                            \
-        Self().Scripted(#name, status);                               \
-        return status;                                                \
-    }
-    FAKESDK_UNSERVED(DCCaptureImage, SdkSourceDescriptor*);
-    FAKESDK_UNSERVED(DCGetPropertyList, SdkSourceDescriptor*, uint32_t*, void**);
-    FAKESDK_UNSERVED(DCFindFirstProperty, SdkSourceDescriptor*, SdkPropertyRecord*);
-    FAKESDK_UNSERVED(DCFindNextProperty, SdkSourceDescriptor*, SdkPropertyRecord*);
-    FAKESDK_UNSERVED(DCGetProperty, SdkSourceDescriptor*, int32_t, uint32_t, void*);
-    FAKESDK_UNSERVED(DCSetProperty, SdkSourceDescriptor*, int32_t, uint32_t, const void*);
-    FAKESDK_UNSERVED(DCOpenCameraFolder, SdkSourceDescriptor*, SdkSourceDescriptor*);
-    FAKESDK_UNSERVED(DCModifyFolder, SdkSourceDescriptor*, const char*, const char*, int32_t, int32_t, int32_t,
-                     int32_t);
-    FAKESDK_UNSERVED(DCPollImages, SdkSourceDescriptor*, SdkPollRecord*);
-    FAKESDK_UNSERVED(DCGetImageName, SdkSourceDescriptor*, int32_t, char*);
-    FAKESDK_UNSERVED(DCCopyImageToFolderWithProgressCB, SdkSourceDescriptor*, int32_t, const char*, const char*,
-                     int32_t, const DCProgressRecord*);
-    FAKESDK_UNSERVED(DCDeleteImage, SdkSourceDescriptor*, int32_t, const char*);
-    FAKESDK_UNSERVED(DCFindFirstFolder, SdkSourceDescriptor*, const char*, SdkFolderRecord*);
-    FAKESDK_UNSERVED(DCFindNextFolder, SdkSourceDescriptor*, SdkFolderRecord*);
-#undef FAKESDK_UNSERVED
+    api_.DCCaptureImage = &FakeSdk::CaptureImage;
+    api_.DCGetPropertyList = &FakeSdk::GetPropertyList;
+    api_.DCFindFirstProperty = &FakeSdk::FindFirstProperty;
+    api_.DCFindNextProperty = &FakeSdk::FindNextProperty;
+    api_.DCGetProperty = &FakeSdk::GetProperty;
+    api_.DCSetProperty = &FakeSdk::SetProperty;
+    api_.DCOpenCameraFolder = &FakeSdk::OpenCameraFolder;
+    api_.DCModifyFolder = &FakeSdk::ModifyFolder;
+    api_.DCPollImages = &FakeSdk::PollImages;
+    api_.DCGetImageName = &FakeSdk::GetImageName;
+    api_.DCCopyImageToFolderWithProgressCB = &FakeSdk::CopyImageToFolder;
+    api_.DCDeleteImage = &FakeSdk::DeleteImage;
+    api_.DCFindFirstFolder = &FakeSdk::FindFirstFolder;
+    api_.DCFindNextFolder = &FakeSdk::FindNextFolder;
     previous_ = TethrixCore::SdkApi::Install(&api_);
 }
 
@@ -63,7 +122,17 @@ FakeSdk& FakeSdk::Self() {
     return *current;
 }
 
-void FakeSdk::AddCamera(Camera camera) { cameras_.push_back(std::move(camera)); }
+void FakeSdk::AddCamera(Camera camera) {
+    camera.folders.try_emplace("\\");
+    cameras_.push_back(std::move(camera));
+}
+
+FakeSdk::Camera& FakeSdk::CameraNamed(const std::string& name) {
+    for (Camera& camera : cameras_) {
+        if (camera.name == name) return camera;
+    }
+    throw std::out_of_range("no fake camera " + name);
+}
 
 void FakeSdk::Script(const std::string& function, int32_t status, int32_t times) {
     if (times == 0) {
@@ -74,6 +143,53 @@ void FakeSdk::Script(const std::string& function, int32_t status, int32_t times)
 }
 
 void FakeSdk::QueueEvent(const std::string& camera, int32_t type) { events_.emplace_back(camera, type); }
+
+void FakeSdk::SetProperties(const std::string& camera, SdkPropertyBlock properties) {
+    CameraNamed(camera).properties = std::move(properties);
+}
+
+void FakeSdk::SetValue(const std::string& camera, int32_t id, std::string bytes) {
+    CameraNamed(camera).values[id] = std::move(bytes);
+}
+
+void FakeSdk::SetInt(const std::string& camera, int32_t id, int32_t value) { SetValue(camera, id, Little32(value)); }
+
+void FakeSdk::SetBool(const std::string& camera, int32_t id, bool value) {
+    SetValue(camera, id, std::string(1, value ? '\1' : '\0'));
+}
+
+std::string FakeSdk::Value(const std::string& camera, int32_t id) { return CameraNamed(camera).values[id]; }
+
+int32_t FakeSdk::IntValue(const std::string& camera, int32_t id) {
+    const std::string bytes = Value(camera, id);
+    int32_t value = 0;
+    std::memcpy(&value, bytes.data(), std::min<size_t>(bytes.size(), 4));
+    return value;
+}
+
+void FakeSdk::AddFolder(const std::string& camera, const std::string& path) {
+    Camera& owner = CameraNamed(camera);
+    if (path == "\\" || owner.folders.count(path) != 0) return;
+    const std::string parent = ParentOf(path);
+    AddFolder(camera, parent);
+    owner.folders[parent].folders.push_back(LastComponent(path));
+    owner.folders.try_emplace(path);
+}
+
+void FakeSdk::AddImage(const std::string& camera, const std::string& folder, Image image) {
+    AddFolder(camera, folder);
+    CameraNamed(camera).folders[folder].images.push_back(std::move(image));
+}
+
+std::vector<std::string> FakeSdk::ImageNames(const std::string& camera, const std::string& folder) {
+    std::vector<std::string> names;
+    for (const Image& image : CameraNamed(camera).folders[folder].images) names.push_back(image.name);
+    return names;
+}
+
+bool FakeSdk::HasFolder(const std::string& camera, const std::string& path) {
+    return CameraNamed(camera).folders.count(path) != 0;
+}
 
 int32_t FakeSdk::Calls(const std::string& function) const {
     const auto found = calls_.find(function);
@@ -124,6 +240,43 @@ void FakeSdk::DeliverEvents() {
         }
         for (const auto& [callback, user] : targets) callback(type, user);
     }
+}
+
+FakeSdk::Camera* FakeSdk::CameraOf(const SdkSourceDescriptor* descriptor) {
+    if (descriptor == nullptr || sources_.count(descriptor->handle) == 0) return nullptr;
+    const std::string name = NameOf(*descriptor);
+    for (Camera& camera : cameras_) {
+        if (camera.name.substr(0, sizeof descriptor->identification) == name) return &camera;
+    }
+    return nullptr;
+}
+
+FakeSdk::OpenFolder* FakeSdk::OpenFolderOf(const SdkSourceDescriptor* descriptor) {
+    if (descriptor == nullptr) return nullptr;
+    const auto found = folderSources_.find(descriptor->handle);
+    return found == folderSources_.end() ? nullptr : &found->second;
+}
+
+FakeSdk::Folder* FakeSdk::FolderOf(const SdkSourceDescriptor* descriptor) {
+    OpenFolder* open = OpenFolderOf(descriptor);
+    if (open == nullptr) return nullptr;
+    for (Camera& camera : cameras_) {
+        if (camera.name != open->camera) continue;
+        const auto folder = camera.folders.find(open->path);
+        return folder == camera.folders.end() ? nullptr : &folder->second;
+    }
+    return nullptr;
+}
+
+FakeSdk::Image* FakeSdk::ImageOf(Folder& folder, int32_t number, const char* name, size_t* index) {
+    for (size_t at = 0; at < folder.images.size(); ++at) {
+        const bool match = name != nullptr ? folder.images[at].name == name : static_cast<int32_t>(at) == number;
+        if (match) {
+            *index = at;
+            return &folder.images[at];
+        }
+    }
+    return nullptr;
 }
 
 int32_t FakeSdk::OpenDriver(const SdkVersionRecord*, uint32_t) {
@@ -196,8 +349,248 @@ int32_t FakeSdk::CloseSource(SdkSourceDescriptor* source) {
     self.Log("DCCloseSource", source);
     int32_t status = 0;
     if (self.Scripted("DCCloseSource", status)) return status;
-    if (self.sources_.erase(source->handle) == 0) return DC_STATUS_NO_HANDLE;
+    if (self.sources_.erase(source->handle) == 0 && self.folderSources_.erase(source->handle) == 0) {
+        return DC_STATUS_NO_HANDLE;
+    }
     std::memset(source, 0, sizeof *source);
+    return 0;
+}
+
+int32_t FakeSdk::CaptureImage(SdkSourceDescriptor* camera) {
+    FakeSdk& self = Self();
+    self.Log("DCCaptureImage", camera);
+    int32_t status = 0;
+    if (self.Scripted("DCCaptureImage", status)) return status;
+    return self.CameraOf(camera) != nullptr ? 0 : DC_STATUS_INVALID;
+}
+
+int32_t FakeSdk::GetPropertyList(SdkSourceDescriptor* camera, uint32_t* size, void** block) {
+    FakeSdk& self = Self();
+    self.Log("DCGetPropertyList", camera);
+    int32_t status = 0;
+    if (self.Scripted("DCGetPropertyList", status)) return status;
+    Camera* owner = self.CameraOf(camera);
+    if (owner == nullptr || size == nullptr || block == nullptr) return DC_STATUS_INVALID;
+    *size = owner->properties.Size();
+    *block = owner->properties.block.empty() ? nullptr : owner->properties.block.data();
+    self.propertyCursors_[owner->name] = 0;
+    return 0;
+}
+
+int32_t FakeSdk::FindFirstProperty(SdkSourceDescriptor* camera, SdkPropertyRecord* record) {
+    FakeSdk& self = Self();
+    self.Log("DCFindFirstProperty", camera);
+    int32_t status = 0;
+    if (self.Scripted("DCFindFirstProperty", status)) return status;
+    Camera* owner = self.CameraOf(camera);
+    if (owner == nullptr || record == nullptr) return DC_STATUS_INVALID;
+    self.propertyCursors_[owner->name] = 0;
+    if (owner->properties.records.empty()) return DC_STATUS_NO_MORE;
+    *record = owner->properties.records.front();
+    return 0;
+}
+
+int32_t FakeSdk::FindNextProperty(SdkSourceDescriptor* camera, SdkPropertyRecord* record) {
+    FakeSdk& self = Self();
+    self.Log("DCFindNextProperty", camera);
+    int32_t status = 0;
+    if (self.Scripted("DCFindNextProperty", status)) return status;
+    Camera* owner = self.CameraOf(camera);
+    if (owner == nullptr || record == nullptr) return DC_STATUS_INVALID;
+    size_t& cursor = self.propertyCursors_[owner->name];
+    if (cursor + 1 >= owner->properties.records.size()) return DC_STATUS_NO_MORE;
+    *record = owner->properties.records[++cursor];
+    return 0;
+}
+
+int32_t FakeSdk::GetProperty(SdkSourceDescriptor* camera, int32_t id, uint32_t size, void* value) {
+    FakeSdk& self = Self();
+    self.Log("DCGetProperty", camera);
+    int32_t status = 0;
+    if (self.Scripted("DCGetProperty", status)) return status;
+    Camera* owner = self.CameraOf(camera);
+    if (owner == nullptr || value == nullptr) return DC_STATUS_INVALID;
+    const auto found = owner->values.find(id);
+    if (found == owner->values.end()) return kNoSuchProperty;
+    // The camera fills the caller's room with what it holds, then zeros.
+    const size_t filled = std::min<size_t>(size, found->second.size());
+    std::memcpy(value, found->second.data(), filled);
+    std::memset(static_cast<uint8_t*>(value) + filled, 0, size - filled);
+    return 0;
+}
+
+int32_t FakeSdk::SetProperty(SdkSourceDescriptor* camera, int32_t id, uint32_t size, const void* value) {
+    FakeSdk& self = Self();
+    self.Log("DCSetProperty", camera);
+    int32_t status = 0;
+    if (self.Scripted("DCSetProperty", status)) return status;
+    Camera* owner = self.CameraOf(camera);
+    if (owner == nullptr || value == nullptr) return DC_STATUS_INVALID;
+    std::string bytes(static_cast<const char*>(value), size);
+    self.writes_.push_back({owner->name, id, bytes});
+    owner->values[id] = std::move(bytes);
+    return 0;
+}
+
+int32_t FakeSdk::OpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* folder) {
+    FakeSdk& self = Self();
+    self.Log("DCOpenCameraFolder", camera);
+    int32_t status = 0;
+    if (self.Scripted("DCOpenCameraFolder", status)) return status;
+    Camera* owner = self.CameraOf(camera);
+    if (owner == nullptr || folder == nullptr) return DC_STATUS_INVALID;
+    if (folder->type != DC_DESCRIPTOR_CAMERA_FOLDER || folder->kind != DC_CAMERA_KIND_FIRE) {
+        return DC_STATUS_WRONG_DESCRIPTOR;
+    }
+    const std::string path = PathOf(*folder);
+    if (owner->folders.count(path) == 0) return kNoSuchFolder;
+    folder->handle = ++self.nextHandle_;
+    self.folderSources_[folder->handle] = {owner->name, path};
+    return 0;
+}
+
+int32_t FakeSdk::ModifyFolder(SdkSourceDescriptor* folder, const char* path, const char* newName, int32_t mode,
+                              int32_t, int32_t, int32_t) {
+    FakeSdk& self = Self();
+    self.Log("DCModifyFolder");
+    int32_t status = 0;
+    if (self.Scripted("DCModifyFolder", status)) return status;
+    OpenFolder* open = self.OpenFolderOf(folder);
+    if (open == nullptr || path == nullptr || newName == nullptr || mode != 1) return DC_STATUS_INVALID;
+    Camera& camera = self.CameraNamed(open->camera);
+    const std::string old = path;
+    const std::string parent = ParentOf(old);
+    const std::string renamed = (parent == "\\" ? parent : parent + "\\") + newName;
+    if (camera.folders.count(old) == 0 || camera.folders.count(renamed) != 0) return kNoSuchFolder;
+    // The folder and everything below it move to the new name.
+    std::map<std::string, Folder> moved;
+    for (auto it = camera.folders.begin(); it != camera.folders.end();) {
+        if (it->first == old || it->first.rfind(old + "\\", 0) == 0) {
+            moved[renamed + it->first.substr(old.size())] = std::move(it->second);
+            it = camera.folders.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    camera.folders.merge(moved);
+    auto& siblings = camera.folders[parent].folders;
+    std::replace(siblings.begin(), siblings.end(), LastComponent(old), std::string(newName));
+    for (auto& [handle, other] : self.folderSources_) {
+        if (other.camera == open->camera && other.path == old) other.path = renamed;
+    }
+    std::memset(folder->location.path, 0, sizeof folder->location.path);
+    std::memcpy(folder->location.path, renamed.data(), std::min(renamed.size(), sizeof folder->location.path - 1));
+    return 0;
+}
+
+int32_t FakeSdk::PollImages(SdkSourceDescriptor* folder, SdkPollRecord* record) {
+    FakeSdk& self = Self();
+    self.Log("DCPollImages");
+    int32_t status = 0;
+    if (self.Scripted("DCPollImages", status)) return status;
+    Folder* open = self.FolderOf(folder);
+    if (open == nullptr || record == nullptr) return DC_STATUS_INVALID;
+    std::memset(record, 0, sizeof *record);
+    record->words[0] = static_cast<int32_t>(open->images.size());
+    return 0;
+}
+
+int32_t FakeSdk::GetImageName(SdkSourceDescriptor* folder, int32_t number, char* buffer) {
+    FakeSdk& self = Self();
+    self.Log("DCGetImageName");
+    int32_t status = 0;
+    if (self.Scripted("DCGetImageName", status)) return status;
+    Folder* open = self.FolderOf(folder);
+    if (open == nullptr || buffer == nullptr) return DC_STATUS_INVALID;
+    if (number < 0 || static_cast<size_t>(number) >= open->images.size()) return kNoSuchFile;
+    const std::string& name = open->images[static_cast<size_t>(number)].name;
+    std::memset(buffer, 0, DC_IMAGE_NAME_BUFFER_SIZE);
+    std::memcpy(buffer, name.data(), std::min<size_t>(name.size(), DC_IMAGE_NAME_BUFFER_SIZE - 1));
+    return 0;
+}
+
+int32_t FakeSdk::CopyImageToFolder(SdkSourceDescriptor* folder, int32_t number, const char* destination,
+                                   const char* name, int32_t withSound, const DCProgressRecord* progress) {
+    FakeSdk& self = Self();
+    self.Log("DCCopyImageToFolderWithProgressCB");
+    int32_t status = 0;
+    if (self.Scripted("DCCopyImageToFolderWithProgressCB", status)) return status;
+    Folder* open = self.FolderOf(folder);
+    if (open == nullptr || destination == nullptr) return DC_STATUS_INVALID;
+    return self.CopyImage(*open, number, destination, name, withSound, progress);
+}
+
+int32_t FakeSdk::CopyImage(Folder& folder, int32_t number, const char* destination, const char* name,
+                           int32_t withSound, const DCProgressRecord* progress) {
+    size_t index = 0;
+    const Image* image = ImageOf(folder, number, name, &index);
+    if (image == nullptr) return kNoSuchFile;
+    const Image copied = *image;
+    const std::string target = destination;
+    const bool reporting = progress != nullptr && progress->callback != nullptr;
+    // The target is made first, exclusively, as the SDK makes it; it never replaces a file.
+    NewFile file(target);
+    if (file.status != 0) return file.status;
+    if (duringCopy) duringCopy(target);
+    for (size_t at = 0; reporting && at < copyPercentages.size(); ++at) {
+        const int32_t state = at == 0 ? DC_PROGRESS_START : DC_PROGRESS_RUNNING;
+        if (progress->callback(state, copyPercentages[at], 0, progress->user) == 0 && state == DC_PROGRESS_RUNNING) {
+            return DC_STATUS_STOPPED_BY_CLIENT;
+        }
+    }
+    int32_t status = file.Write(copied.bytes);
+    for (size_t at = 0; status == 0 && withSound != 0 && at < copied.sounds.size(); ++at) {
+        NewFile sound(FolderOfFile(target) + "/" + copied.sounds[at].name);
+        status = sound.status != 0 ? sound.status : sound.Write(copied.sounds[at].bytes);
+    }
+    if (reporting) progress->callback(DC_PROGRESS_DONE, 100, 0, progress->user);
+    return status;
+}
+
+int32_t FakeSdk::DeleteImage(SdkSourceDescriptor* folder, int32_t number, const char* name) {
+    FakeSdk& self = Self();
+    self.Log("DCDeleteImage");
+    int32_t status = 0;
+    if (self.Scripted("DCDeleteImage", status)) return status;
+    Folder* open = self.FolderOf(folder);
+    if (open == nullptr) return DC_STATUS_INVALID;
+    size_t index = 0;
+    if (self.ImageOf(*open, number, name, &index) == nullptr) return kNoSuchFile;
+    self.deleted_.push_back(self.OpenFolderOf(folder)->path + ":" + open->images[index].name);
+    open->images.erase(open->images.begin() + static_cast<std::ptrdiff_t>(index));
+    return 0;
+}
+
+int32_t FakeSdk::FindFirstFolder(SdkSourceDescriptor* camera, const char* path, SdkFolderRecord* record) {
+    FakeSdk& self = Self();
+    self.Log("DCFindFirstFolder", camera);
+    int32_t status = 0;
+    if (self.Scripted("DCFindFirstFolder", status)) return status;
+    Camera* owner = self.CameraOf(camera);
+    if (owner == nullptr || path == nullptr || record == nullptr) return DC_STATUS_INVALID;
+    const auto folder = owner->folders.find(path);
+    if (folder == owner->folders.end()) return kNoSuchFolder;
+    Walk& walk = self.walks_[owner->name];
+    walk = {folder->second.folders, 0};
+    return self.NextFolder(walk, record);
+}
+
+int32_t FakeSdk::FindNextFolder(SdkSourceDescriptor* camera, SdkFolderRecord* record) {
+    FakeSdk& self = Self();
+    self.Log("DCFindNextFolder", camera);
+    int32_t status = 0;
+    if (self.Scripted("DCFindNextFolder", status)) return status;
+    Camera* owner = self.CameraOf(camera);
+    if (owner == nullptr || record == nullptr) return DC_STATUS_INVALID;
+    return self.NextFolder(self.walks_[owner->name], record);
+}
+
+int32_t FakeSdk::NextFolder(Walk& walk, SdkFolderRecord* record) {
+    if (walk.next >= walk.names.size()) return kEndOfFolders;
+    std::memset(record, 0, sizeof *record);
+    const std::string& name = walk.names[walk.next++];
+    // A name of 16 characters fills its field without a terminator, as the camera writes it.
+    std::memcpy(record->name, name.data(), std::min(name.size(), sizeof record->name));
     return 0;
 }
 
