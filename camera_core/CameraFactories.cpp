@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "camera_core/LumoDCCamera.h"
+#include "camera_core/TLXCamera.h"
 
 namespace TethrixCore {
 
@@ -12,7 +13,9 @@ namespace {
 OrxRef<Camera> BuiltInPlugInCamera(const PlugInCameraArgs& args) {
     return OrxRef<Camera>(new LumoDCCamera(args.plugin, args.session, args.name, args.camera, args.kind));
 }
-OrxRef<Camera> BuiltInSdkCamera(const SdkSourceDescriptor&) { return nullptr; }
+OrxRef<Camera> BuiltInSdkCamera(const SdkSourceDescriptor& descriptor) {
+    return OrxRef<Camera>(new TLXCamera(descriptor));
+}
 
 PlugInCameraMaker& PlugInMaker() {
     static PlugInCameraMaker maker = BuiltInPlugInCamera;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <stdexcept>
 
@@ -22,6 +23,8 @@ constexpr int32_t kNoSuchProperty = 0x5E1C;
 constexpr int32_t kNoSuchFolder = 0x5E0B;
 constexpr int32_t kEndOfFolders = 0x5F0C;
 constexpr int32_t kWriteFailed = 29;
+// A scripted call that does its work.
+constexpr int32_t kDoTheWork = INT32_MIN;
 
 std::string NameOf(const SdkSourceDescriptor& descriptor) {
     return std::string(descriptor.identification, strnlen(descriptor.identification, sizeof descriptor.identification));
@@ -134,9 +137,10 @@ FakeSdk::Camera& FakeSdk::CameraNamed(const std::string& name) {
     throw std::out_of_range("no fake camera " + name);
 }
 
-void FakeSdk::Script(const std::string& function, int32_t status, int32_t times) {
+void FakeSdk::Script(const std::string& function, int32_t status, int32_t times, int32_t after) {
+    for (int32_t i = 0; i < after; ++i) scripts_[function].push_back(kDoTheWork);
     if (times == 0) {
-        everyCall_[function] = status;
+        if (after == 0) everyCall_[function] = status;
         return;
     }
     for (int32_t i = 0; i < times; ++i) scripts_[function].push_back(status);
@@ -199,8 +203,10 @@ int32_t FakeSdk::Calls(const std::string& function) const {
 bool FakeSdk::Scripted(const std::string& function, int32_t& status) {
     auto& queue = scripts_[function];
     if (!queue.empty()) {
-        status = queue.front();
+        const int32_t scripted = queue.front();
         queue.pop_front();
+        if (scripted == kDoTheWork) return false;
+        status = scripted;
         return true;
     }
     const auto every = everyCall_.find(function);

@@ -29,7 +29,7 @@ public:
     struct Image {
         std::string name;
         std::string bytes;
-        std::vector<File> sounds;
+        std::vector<File> sounds{};
     };
     struct Folder {
         std::vector<Image> images;
@@ -65,8 +65,8 @@ public:
     void RemoveAllCameras() { cameras_.clear(); }
     Camera& CameraNamed(const std::string& name);
     // The next `times` calls of `function` ("DCOpenDriver", ...) answer `status` and do nothing
-    // else; times 0: every call from now on.
-    void Script(const std::string& function, int32_t status, int32_t times = 1);
+    // else; times 0: every call from now on. With `after`, that many calls first do their work.
+    void Script(const std::string& function, int32_t status, int32_t times = 1, int32_t after = 0);
     // An event for the open source of the named camera, delivered inside the next DCFindFirstCamera.
     void QueueEvent(const std::string& camera, int32_t type);
 

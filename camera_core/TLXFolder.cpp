@@ -1,0 +1,216 @@
+#include "camera_core/TLXFolder.h"
+
+#include <cstring>
+#include <utility>
+
+#include "camera_core/CameraList.h"
+#include "camera_core/CameraWerks.h"
+#include "camera_core/CoreError.h"
+#include "camera_core/SdkApi.h"
+#include "camera_core/TLXCamera.h"
+
+namespace TethrixCore {
+
+namespace {
+
+constexpr int32_t kRenameFailed = 10300;
+constexpr int32_t kDeleteFailed = 10301;
+constexpr int32_t kNoEmptiness = 10303;
+constexpr int32_t kWalkFailed = 10305;
+constexpr int32_t kCountFailed = 10307;
+constexpr int32_t kOpenFailed = 10312;
+
+constexpr int32_t kCountAttempts = 4;
+constexpr int32_t kDeleteAttempts = 5;
+constexpr int32_t kCameraBusy = 0x1040000;
+constexpr int32_t kNoSuchFile = 0x70000;
+constexpr int32_t kNoMoreFolders = 0x5F0C;
+constexpr size_t kMaxRenameText = 255;
+constexpr int32_t kRenameMode = 1;
+
+std::string PathText(const SdkSourceDescriptor& descriptor) {
+    return std::string(descriptor.location.path, strnlen(descriptor.location.path, sizeof descriptor.location.path));
+}
+
+std::string NameOfPath(const std::string& path) {
+    const size_t last = path.rfind('\\');
+    return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+std::string FolderName(const SdkFolderRecord& record) {
+    return std::string(record.name, strnlen(record.name, sizeof record.name));
+}
+
+}  // namespace
+
+TLXFolder::TLXFolder(OrxRef<Camera> camera, std::string path) : AbstractFolder(std::string(), std::string()) {
+    std::memset(&cameraRecord_, 0, sizeof cameraRecord_);
+    auto* owner = dynamic_cast<TLXCamera*>(camera.Get());
+    if (owner == nullptr) return;
+    cameraRecord_ = *owner->GetCameraRecord();
+    cameraName_ = owner->GetName();
+    descriptor_ = OpenFolder(cameraRecord_, path);
+    if (!descriptor_) ThrowCoreError("TLXCamera::TLXFolder", kOpenFailed);
+    path_ = PathText(*descriptor_);
+    name_ = NameOfPath(path_);
+}
+
+TLXFolder::~TLXFolder() {
+    try {
+        if (const OrxRef<TLXCamera> camera = GetCamera()) camera->RemoveCameraEventCB(this);
+    } catch (...) {
+        // A camera that is no longer listed no longer calls its folders.
+    }
+    try {
+        if (descriptor_) Close();
+    } catch (...) {
+        // Nothing is left to report a failed close to.
+    }
+}
+
+std::unique_ptr<SdkSourceDescriptor> TLXFolder::OpenFolder(SdkSourceDescriptor& cameraRecord,
+                                                           const std::string& path) {
+    auto descriptor = std::make_unique<SdkSourceDescriptor>();
+    std::memset(descriptor.get(), 0, sizeof *descriptor);
+    // The folder text keeps its NUL; a longer path is no folder of this camera.
+    if (path.size() >= sizeof descriptor->location.path) return nullptr;
+    descriptor->type = DC_DESCRIPTOR_CAMERA_FOLDER;
+    descriptor->kind = DC_CAMERA_KIND_FIRE;
+    std::memcpy(descriptor->location.path, path.data(), path.size());
+    if (Sdk().DCOpenCameraFolder(&cameraRecord, descriptor.get()) == 0) return descriptor;
+    Sdk().DCCloseSource(descriptor.get());
+    return nullptr;
+}
+
+OrxRef<TLXCamera> TLXFolder::GetCamera() const {
+    auto* list = dynamic_cast<CameraList*>(CameraWerks::ExistingCameraList());
+    if (list == nullptr) ThrowCoreError("CameraList::GetCamera", 10201);
+    return OrxRef<TLXCamera>(dynamic_cast<TLXCamera*>(list->GetCamera(cameraName_).Get()));
+}
+
+OrxRef<TLXCamera> TLXFolder::WalkingCamera() const {
+    try {
+        return GetCamera();
+    } catch (const OrxErrp&) {
+        return nullptr;
+    }
+}
+
+void TLXFolder::Close() {
+    if (descriptor_ && descriptor_->handle != 0) Sdk().DCCloseSource(descriptor_.get());
+}
+
+void TLXFolder::Rename(const std::string& newName) {
+    if (!IsOpen()) return;
+    if (newName.size() > kMaxRenameText || path_.size() > kMaxRenameText) {
+        ThrowCoreError("TLXFolder::Rename", kRenameFailed);
+    }
+    const std::string oldPath = path_;
+    if (Sdk().DCModifyFolder(descriptor_.get(), oldPath.c_str(), newName.c_str(), kRenameMode, 0, 0, 0) != 0) {
+        ThrowCoreError("TLXFolder::Rename", kRenameFailed);
+    }
+    path_ = PathText(*descriptor_);
+    name_ = newName;
+}
+
+int32_t TLXFolder::GetImageCount() {
+    for (int32_t attempt = 0; attempt < kCountAttempts; ++attempt) {
+        SdkPollRecord poll;
+        std::memset(&poll, 0, sizeof poll);
+        if (descriptor_ && Sdk().DCPollImages(descriptor_.get(), &poll) == 0) return poll.words[0];
+    }
+    ThrowCoreError("TLXFolder::GetImageCount", kCountFailed);
+}
+
+bool TLXFolder::IsEmpty() {
+    SdkPollRecord poll;
+    std::memset(&poll, 0, sizeof poll);
+    if (!IsOpen() || Sdk().DCPollImages(descriptor_.get(), &poll) != 0) {
+        ThrowCoreError("TLXFolder::IsEmpty", kNoEmptiness);
+    }
+    return poll.words[0] == 0;
+}
+
+void TLXFolder::DeleteContents(int32_t index) {
+    if (!IsOpen()) return;
+    int32_t status = kCameraBusy;
+    for (int32_t attempt = 0; attempt < kDeleteAttempts && status == kCameraBusy; ++attempt) {
+        status = Sdk().DCDeleteImage(descriptor_.get(), index, nullptr);
+    }
+    if (status != 0 && status != kNoSuchFile) ThrowCoreError("TLXFolder::DeleteContents", kDeleteFailed);
+}
+
+void TLXFolder::DeleteImage(const std::string& cameraFileName) {
+    if (!IsOpen()) return;
+    const int32_t status = Sdk().DCDeleteImage(descriptor_.get(), -1, cameraFileName.c_str());
+    if (status == 0) {
+        deletedNames_.push_back(cameraFileName);
+    } else if (status != kNoSuchFile) {
+        ThrowCoreError("TLXFolder::DeleteContents", kDeleteFailed);
+    }
+}
+
+void TLXFolder::GetFirstFolder(OrxRef<AbstractFolder>& folder) {
+    const OrxRef<TLXCamera> camera = WalkingCamera();
+    folder.Release();
+    if (!camera) return;
+    SdkFolderRecord record;
+    std::memset(&record, 0, sizeof record);
+    const int32_t status = Sdk().DCFindFirstFolder(camera->GetCameraRecord(), path_.c_str(), &record);
+    if (status == kNoMoreFolders) return;
+    if (status != 0) ThrowCoreError("TLXFolder::GetFirstFolder", kWalkFailed);
+    const std::string name = FolderName(record);
+    MakeChild(camera, path_ == "\\" ? "\\" + name : path_ + "\\" + name, folder);
+}
+
+void TLXFolder::GetNextFolder(OrxRef<AbstractFolder>& folder) {
+    const OrxRef<TLXCamera> camera = WalkingCamera();
+    folder.Release();
+    if (!camera) return;
+    SdkFolderRecord record;
+    std::memset(&record, 0, sizeof record);
+    const int32_t status = Sdk().DCFindNextFolder(camera->GetCameraRecord(), &record);
+    if (status == kNoMoreFolders) return;
+    if (status != 0) ThrowCoreError("TLXFolder::GetNextFolder", kWalkFailed);
+    // The walk over "\" or a card goes on over the parent; over a deeper folder it goes on
+    // over its previous sub-folder, whose last component the next name replaces.
+    const std::string name = FolderName(record);
+    const size_t last = path_.rfind('\\');
+    std::string child;
+    if (last == std::string::npos) {
+        child = name;
+    } else if (last == 0) {
+        child = path_ == "\\" ? "\\" + name : path_ + "\\" + name;
+    } else {
+        child = path_.substr(0, last + 1) + name;
+    }
+    MakeChild(camera, child, folder);
+}
+
+void TLXFolder::MakeChild(const OrxRef<TLXCamera>& camera, const std::string& childPath,
+                          OrxRef<AbstractFolder>& folder) {
+    const OrxRef<AbstractFolder> child(new TLXFolder(OrxRef<Camera>(camera), childPath));
+    camera->AddCameraEventCB(child.Get());
+    folder = child;
+}
+
+bool TLXFolder::ReportProgress(int32_t percent) {
+    if (progress_ == nullptr) return true;
+    const auto overall = static_cast<int32_t>(percent * progressRange_ * 0.01 + progressBase_ + 0.5);
+    return progress_->Progress(overall);
+}
+
+int32_t TLXFolder::ProgressCallback(int32_t, int32_t percent, int32_t, void* user) {
+    auto* folder = static_cast<TLXFolder*>(user);
+    if (folder == nullptr) return 1;
+    if (folder->progressError_) return 0;
+    try {
+        return folder->ReportProgress(percent) ? 1 : 0;
+    } catch (...) {
+        // The SDK is C at heart: the error waits until it has returned, and the copy stops.
+        folder->progressError_ = std::current_exception();
+        return 0;
+    }
+}
+
+}  // namespace TethrixCore

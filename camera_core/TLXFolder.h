@@ -1,0 +1,93 @@
+#pragma once
+// A folder on the storage of a camera that the SDK drives: the card root "\", a card, a folder
+// on a card, or the camera's memory "\MEMORY", opened as a camera-folder source of the SDK.
+// It counts, lists, renames and deletes its images, walks its sub-folders, and copies its
+// images to a folder of the computer through a temporary folder "temp" there, under their own
+// names or numbered from a base name, asking its listeners about files that exist already.
+//
+// The folder finds its camera by name in the root's camera list whenever it needs it and
+// holds no reference to it, so a camera and its root folder never keep each other alive.
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera_core/AbstractFolder.h"
+#include "camera_sdk/include/tethrix_sdk.h"
+
+namespace TethrixCore {
+
+class TLXCamera;
+
+class TLXFolder : public AbstractFolder {
+public:
+    // Opens the folder at `path` on the camera; 10312 when the SDK cannot open it. Without a
+    // camera of the SDK family the folder stays closed.
+    TLXFolder(OrxRef<Camera> camera, std::string path);
+    // Stops listening to its camera and closes the SDK source.
+    ~TLXFolder() override;
+
+    void Close() override;
+    // 10300 when the SDK refuses, or for a name longer than 255 characters.
+    void Rename(const std::string& newName) override;
+    // The images go to `destination` through `<destination>/temp`; `examinedCount` counts
+    // the images looked at, skipped ones included. `keepOnCamera` 0 deletes each image from
+    // the camera once it is copied; 1 keeps them and brings their ".WAV" files along.
+    // 0, or 10803 when `progress` stopped the copy.
+    int32_t CopyContents(const PictavelCore::FilePathSpec& destination, PictavelCore::ProgressCB* progress,
+                         int32_t* standingAnswer, int32_t* examinedCount, int32_t keepOnCamera,
+                         std::string baseName, int32_t* nextNumber, int32_t digits, Camera* camera) override;
+    // Deletes image number `index`; 10301 when the SDK refuses.
+    void DeleteContents(int32_t index) override;
+    // 10307 when four polls fail.
+    int32_t GetImageCount() override;
+    // Sub-folders, each opened and listening to the camera; null after the last, or once the
+    // camera is gone. 10305 when the walk fails.
+    void GetFirstFolder(OrxRef<AbstractFolder>& folder) override;
+    void GetNextFolder(OrxRef<AbstractFolder>& folder) override;
+    // 10303 when closed or when the poll fails.
+    bool IsEmpty() override;
+
+    // The SDK's percentage of the image in flight, as a percentage of the whole copy, to the
+    // progress listener; its answer (true without one).
+    virtual bool ReportProgress(int32_t percent);
+    // Deletes one camera file by name after its copy; 10301 when the SDK refuses.
+    virtual void DeleteImage(const std::string& cameraFileName);
+
+    // The SDK's progress callback; `user` is the folder. Never throws into the SDK.
+    static int32_t ProgressCallback(int32_t state, int32_t percent, int32_t reserved, void* user);
+    // The folder's camera in the root's list; null when it is listed as another family.
+    // 10201 when no camera of that name is listed.
+    OrxRef<TLXCamera> GetCamera() const;
+
+    bool IsOpen() const { return descriptor_ != nullptr && descriptor_->handle != 0; }
+    // The camera names this folder deleted after copying them and the camera still reports.
+    const std::vector<std::string>& DeletedNames() const { return deletedNames_; }
+
+private:
+    class CopyRun;
+
+    static std::unique_ptr<SdkSourceDescriptor> OpenFolder(SdkSourceDescriptor& cameraRecord, const std::string& path);
+    // The camera of the walk, or null once it is gone.
+    OrxRef<TLXCamera> WalkingCamera() const;
+    void MakeChild(const OrxRef<TLXCamera>& camera, const std::string& childPath, OrxRef<AbstractFolder>& folder);
+    void ReadImageNames(int32_t count, std::vector<std::string>& names);
+    int32_t CopyImage(const PictavelCore::FilePathSpec& temporary, const std::string& cameraFileName);
+    static std::string BuildFileName(const std::string& cameraFileName, int32_t number, const std::string& baseName,
+                                     int32_t digits);
+    void KeepDeletedNamesStillReported(const std::vector<std::string>& names);
+
+    std::string cameraName_;
+    std::unique_ptr<SdkSourceDescriptor> descriptor_;
+    SdkSourceDescriptor cameraRecord_;
+    PictavelCore::ProgressCB* progress_ = nullptr;
+    double progressBase_ = 0;
+    double progressRange_ = 0;
+    std::vector<std::string> deletedNames_;
+    // What the progress listener threw inside the SDK's callback, thrown again once the SDK
+    // has returned.
+    std::exception_ptr progressError_;
+};
+
+}  // namespace TethrixCore

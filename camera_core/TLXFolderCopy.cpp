@@ -1,0 +1,259 @@
+// The copy of a camera folder's images to the computer.
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "camera_core/CoreError.h"
+#include "camera_core/FileNaming.h"
+#include "camera_core/FolderEventCB.h"
+#include "camera_core/SdkApi.h"
+#include "camera_core/TLXFolder.h"
+#include "foundation/File.h"
+#include "foundation/Folder.h"
+
+namespace TethrixCore {
+
+using PictavelCore::File;
+using PictavelCore::FilePathSpec;
+using PictavelCore::Folder;
+
+namespace {
+
+constexpr int32_t kNoTemporaryFolder = 10306;
+constexpr int32_t kDriveFull = 10308;
+constexpr int32_t kBadAnswer = 10309;
+constexpr int32_t kCopyFailed110324 = 10310;
+constexpr int32_t kUnreadableImage = 10311;
+constexpr int32_t kStoppedByListener = 10803;
+
+constexpr int32_t kStoppedBySdkClient = 0x4205;
+constexpr int32_t kDiskFull = 112;
+constexpr int32_t kCameraBusy = 0x1040000;
+constexpr int32_t kTransient = 23;
+constexpr int32_t kStatus110324 = 0x110324;
+constexpr int32_t kStatus4404 = 0x4404;
+constexpr int32_t kCopyAttempts = 5;
+constexpr int32_t kWithSound = 1;
+constexpr int32_t kMoveTargetExists = 1816;
+constexpr size_t kMaxImageName = 255;
+
+constexpr char kTemporaryFolderName[] = "temp";
+constexpr char kSoundExtension[] = ".WAV";
+constexpr char kCopyFailedText[] = "error code is value return from: 'CopyImageToFolder'.";
+
+// A camera file name becomes a file name on this computer only when it names a file inside
+// the destination.
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxImageName || name == "." || name == "..") return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || c == '/' || c == '\\';
+    });
+}
+
+FilePathSpec Joined(const FilePathSpec& folder, const std::string& name) {
+    FilePathSpec joined = folder;
+    joined.Append(name);
+    return joined;
+}
+
+void DeleteIfPresent(const FilePathSpec& path) {
+    if (path.Exists()) File(path).Delete();
+}
+
+void DropQuietly(const FilePathSpec& path) {
+    try {
+        DeleteIfPresent(path);
+    } catch (...) {
+        // What cannot be deleted stays in the temporary folder, which then stays too.
+    }
+}
+
+}  // namespace
+
+// The temporary folders of one copy: each is made once and, when the copy ends in whatever
+// way, removed if it is empty (sound files that stayed behind keep theirs).
+class TLXFolder::CopyRun {
+public:
+    ~CopyRun() {
+        for (const FilePathSpec& folder : folders_) {
+            try {
+                Folder(folder).Remove();
+            } catch (...) {
+                // A folder that cannot be removed stays.
+            }
+        }
+    }
+    FilePathSpec Make(const FilePathSpec& parent) {
+        FilePathSpec folder = Joined(parent, kTemporaryFolderName);
+        if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) {
+            if (!Folder(folder).Create()) ThrowCoreError("TLXFolder::CopyContents", kNoTemporaryFolder);
+            folders_.push_back(folder);
+        }
+        return folder;
+    }
+
+private:
+    std::vector<FilePathSpec> folders_;
+};
+
+int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::ProgressCB* progress,
+                                int32_t* standingAnswer, int32_t* examinedCount, int32_t keepOnCamera,
+                                std::string baseName, int32_t* nextNumber, int32_t digits, Camera*) {
+    *examinedCount = 0;
+    if (!IsOpen()) return 0;
+    const int32_t count = GetImageCount();
+    if (count <= 0) return 0;
+    progressRange_ = 100.0 / count;
+    progressBase_ = 0;
+    progress_ = progress;
+    struct EndOfCopy {
+        TLXFolder& folder;
+        ~EndOfCopy() {
+            folder.progressBase_ = 0;
+            folder.progress_ = nullptr;
+        }
+    } endOfCopy{*this};
+
+    CopyRun run;
+    const FilePathSpec temporaryFolder = run.Make(destination);
+    std::vector<std::string> names;
+    ReadImageNames(count, names);
+
+    bool numbered = false;
+    for (int32_t index = 0; index < count; ++index) {
+        const std::string& cameraName = names[static_cast<size_t>(index)];
+        if (std::find(deletedNames_.begin(), deletedNames_.end(), cameraName) != deletedNames_.end()) continue;
+        std::string newName = cameraName;
+        if (!baseName.empty()) {
+            // Numbers go by position, so a skipped image uses up its number.
+            const auto number = static_cast<int32_t>(int64_t{*nextNumber} + index);
+            newName = BuildFileName(cameraName, number, baseName, digits);
+            numbered = true;
+        }
+        FilePathSpec finalPath = Joined(destination, newName);
+        FilePathSpec temporaryPath = Joined(temporaryFolder, newName);
+        try {
+            DeleteIfPresent(temporaryPath);
+            if (finalPath.Exists()) {
+                const bool asked = *standingAnswer == 0;
+                int32_t answer = *standingAnswer;
+                if (asked) {
+                    answer = kNotAsked;
+                    AskFileExists(finalPath, &answer);
+                }
+                if (asked && answer == kStopCopy) {
+                    *examinedCount = index;
+                    return 0;
+                }
+                if (answer == kSkipFile) continue;
+                if (answer == kReplaceAllFiles) {
+                    *standingAnswer = kReplaceAllFiles;
+                    DeleteIfPresent(finalPath);
+                } else if (asked && answer == kReplaceFile) {
+                    DeleteIfPresent(finalPath);
+                } else if (asked && answer == kSaveAs) {
+                    temporaryPath = Joined(run.Make(finalPath.GetParent()), finalPath.GetName());
+                    DeleteIfPresent(temporaryPath);
+                    DeleteIfPresent(finalPath);
+                } else {
+                    ThrowCoreError("TLXFolder::CopyContents", kBadAnswer);
+                }
+            }
+            const int32_t status = CopyImage(temporaryPath, cameraName);
+            if (status == kStoppedBySdkClient) {
+                DeleteIfPresent(temporaryPath);
+                *examinedCount = index;
+                return kStoppedByListener;
+            }
+            if (status == kDiskFull) ThrowCoreError("TLXFolder::CopyContents", kDriveFull);
+            if (status == kStatus110324) ThrowCoreError("TLXFolder::CopyContents", kCopyFailed110324);
+            if (status == kStatus4404) ThrowCoreError("TLXFolder::CopyContents", kUnreadableImage);
+            if (status != 0) ThrowCoreError("TLXFolder::CopyContents", status, kCopyFailedText);
+            try {
+                File(temporaryPath).Move(finalPath);
+            } catch (const OrxErrp&) {
+                ThrowCoreError("TLXFolder::CopyContents", kNoTemporaryFolder);
+            }
+        } catch (...) {
+            // Nothing of the failed image stays; what was copied before it stays.
+            DropQuietly(temporaryPath);
+            throw;
+        }
+        if (keepOnCamera == 0) {
+            GetImageCount();
+            DeleteImage(cameraName);
+        }
+        progressBase_ = (index + 1) * progressRange_;
+        NotifyCopyDone(finalPath);
+    }
+
+    KeepDeletedNamesStillReported(names);
+    if (keepOnCamera != 0) {
+        // The sound files came along into the temporary folder; those that stay there keep it.
+        Folder sounds(temporaryFolder);
+        try {
+            sounds.BuildFileList();
+        } catch (const OrxErrp&) {
+            // No list, no sound file to move.
+        }
+        for (const FilePathSpec& file : sounds.GetFileList()) {
+            if (file.GetExtension() != kSoundExtension) continue;
+            try {
+                File(file).Move(Joined(destination, file.GetName()));
+            } catch (const OrxErrp& error) {
+                // A file that appeared at the destination meanwhile is never replaced.
+                if (error->GetCode() == kMoveTargetExists) DropQuietly(file);
+            } catch (...) {
+                // The next file is taken.
+            }
+        }
+    }
+    *examinedCount = count;
+    if (numbered && keepOnCamera != 0) *nextNumber = static_cast<int32_t>(int64_t{*nextNumber} + count);
+    return 0;
+}
+
+void TLXFolder::ReadImageNames(int32_t count, std::vector<std::string>& names) {
+    for (int32_t number = 0; number < count; ++number) {
+        char buffer[DC_IMAGE_NAME_BUFFER_SIZE];
+        std::memset(buffer, 0, sizeof buffer);
+        const int32_t status = Sdk().DCGetImageName(descriptor_.get(), number, buffer);
+        std::string name(buffer, strnlen(buffer, sizeof buffer));
+        if (status != 0 || !IsPlainName(name)) {
+            ThrowCoreError("TLXFolder::CopyContents, DCGetImageName", kUnreadableImage);
+        }
+        names.push_back(std::move(name));
+    }
+}
+
+int32_t TLXFolder::CopyImage(const FilePathSpec& temporary, const std::string& cameraFileName) {
+    DeleteIfPresent(temporary);
+    const std::string target = temporary.GetPath();
+    const DCProgressRecord record{&TLXFolder::ProgressCallback, this};
+    int32_t status = 0;
+    for (int32_t attempt = 0; attempt < kCopyAttempts; ++attempt) {
+        progressError_ = nullptr;
+        status = Sdk().DCCopyImageToFolderWithProgressCB(descriptor_.get(), -1, target.c_str(),
+                                                         cameraFileName.c_str(), kWithSound,
+                                                         progress_ != nullptr ? &record : nullptr);
+        if (progressError_) std::rethrow_exception(std::exchange(progressError_, nullptr));
+        if (status != kTransient && status != kCameraBusy) break;
+    }
+    return status;
+}
+
+std::string TLXFolder::BuildFileName(const std::string& cameraFileName, int32_t number, const std::string& baseName,
+                                     int32_t digits) {
+    std::string name;
+    MakeNumberedFileName(cameraFileName, number, name, baseName, digits);
+    return name;
+}
+
+void TLXFolder::KeepDeletedNamesStillReported(const std::vector<std::string>& names) {
+    const std::set<std::string> reported(names.begin(), names.end());
+    std::erase_if(deletedNames_, [&](const std::string& name) { return reported.count(name) == 0; });
+}
+
+}  // namespace TethrixCore

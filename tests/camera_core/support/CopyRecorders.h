@@ -1,0 +1,59 @@
+#pragma once
+// Listeners of copies that write down every call as a line of text, like the camera and
+// folder recorders: the copy engine's listener and a progress listener.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "camera_core/CopyEngineEventCB.h"
+#include "imaging/ProgressCB.h"
+#include "tests/camera_core/support/Recorders.h"
+
+namespace coretest {
+
+class CopyEngineRecorder : public TethrixCore::CopyEngineEventCB {
+public:
+    explicit CopyEngineRecorder(CallLog& log) : log_(log) {}
+
+    void OnDriveFull() override { Note("OnDriveFull"); }
+    void OnDeleteFailed() override { Note("OnDeleteFailed"); }
+    void OnCopyError(OrxErrp& error) override { Note("OnCopyError " + std::to_string(error->GetCode())); }
+    void OnNumberChanged(int32_t& startNumber) override {
+        Note("OnNumberChanged " + std::to_string(startNumber));
+        if (renumber >= 0) startNumber = renumber;
+    }
+    void OnCopyDone(const PictavelCore::FilePathSpec& destination) override {
+        Note("OnCopyDone " + destination.GetName());
+    }
+    void OnStopped() override { Note("OnStopped"); }
+
+    // A number OnNumberChanged writes back (-1: none).
+    int32_t renumber = -1;
+    // Runs inside every call, after it was written down.
+    std::function<void()> inside;
+
+private:
+    void Note(const std::string& line) {
+        log_.Add(line);
+        if (inside) inside();
+    }
+
+    CallLog& log_;
+};
+
+// Keeps every percentage; answers false at the `stopAt`-th report (counting from 1; 0 never).
+class PercentRecorder : public PictavelCore::ProgressCB {
+public:
+    bool Progress(int percent) override {
+        reports.push_back(percent);
+        if (inside) inside();
+        return stopAt == 0 || static_cast<int>(reports.size()) != stopAt;
+    }
+
+    std::vector<int> reports;
+    int stopAt = 0;
+    std::function<void()> inside;
+};
+
+}  // namespace coretest
