@@ -26,6 +26,7 @@ void CopyEngine::AttachFolder() {
 
 void CopyEngine::StopWatching() {
     if (folder_) folder_->RemoveFolderEventCB(this);
+    watching_ = false;
 }
 
 void CopyEngine::OnFolderChanged(std::string path) {
@@ -64,8 +65,12 @@ void CopyEngine::StartCopy(const PictavelCore::FilePathSpec& destination, std::s
     digits_ = digits;
     destination_ = destination;
     progress_ = progress;
-    const bool registering = !running_;
-    if (registering) folder_->AddFolderEventCB(this);
+    // Registered while running; a stop whose switch back failed has unregistered already.
+    const bool registering = !watching_;
+    if (registering) {
+        folder_->AddFolderEventCB(this);
+        watching_ = true;
+    }
     try {
         camera_->EnableSaveToCard(false);
     } catch (...) {

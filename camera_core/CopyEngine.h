@@ -103,6 +103,7 @@ private:
     PictavelCore::FilePathSpec destination_;
     FanOut<CopyEngineEventCB> listeners_;
     bool running_ = false;
+    bool watching_ = false;
     PictavelCore::ProgressCB* progress_ = nullptr;
     bool busy_ = false;
     bool stopRequested_ = false;

@@ -1,0 +1,419 @@
+// The SDK family's folder copy over the scripted SDK: names and numbers, the file-exists
+// answers, progress, transient and final SDK statuses, sound files, camera names that would
+// leave the destination, and what a failed or stopped copy leaves behind (nothing of the
+// failed image, everything copied before it).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "camera_core/FolderEventCB.h"
+#include "tests/camera_core/SdkFamilyFixture.h"
+#include "tests/camera_core/support/CopyRecorders.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace TethrixCore;
+using namespace sdkfamily;
+using PictavelCore::FilePathSpec;
+
+// Answers file-exists questions from a script, one answer per question, and writes a new
+// destination for answer 4.
+class Answerer : public FolderEventCB {
+public:
+    void OnFolderChanged(std::string) override {}
+    void OnFileExists(FilePathSpec& destination, int32_t& choice) override {
+        asked.push_back(destination.GetName());
+        if (answers.empty()) return;
+        choice = answers.front();
+        answers.erase(answers.begin());
+        if (choice == kSaveAs) destination = FilePathSpec(saveAs);
+    }
+    void OnCopyDone(const FilePathSpec& destination) override { done.push_back(destination.GetName()); }
+
+    std::vector<int32_t> answers;
+    std::string saveAs;
+    std::vector<std::string> asked;
+    std::vector<std::string> done;
+};
+
+struct Copy {
+    int32_t standing = 0;
+    int32_t keep = 1;
+    std::string base;
+    int32_t number = 7;
+    int32_t digits = 4;
+    PictavelCore::ProgressCB* progress = nullptr;
+    // Out.
+    int32_t examined = -1;
+};
+
+class TLXFolderCopyTest : public SdkFamilyFixture {
+protected:
+    TLXFolderCopyTest() {
+        AddStandardCamera();
+        destination = scratch.MakeFolder("dest");
+    }
+
+    void AddImages(const std::vector<std::string>& names, const std::string& folder = "\\MEMORY") {
+        for (const std::string& name : names) sdk.AddImage(kCamera, folder, {name, "bytes of " + name});
+    }
+
+    // Lists the camera and opens the folder with the answerer listening.
+    OrxRef<TLXFolder> Open(const std::string& path = "\\MEMORY") {
+        ListCameras();
+        OrxRef<TLXFolder> folder = FolderAt(path);
+        folder->AddFolderEventCB(&answerer);
+        return folder;
+    }
+
+    int32_t Run(TLXFolder& folder, Copy& copy) {
+        return folder.CopyContents(FilePathSpec(destination), copy.progress, &copy.standing, &copy.examined, copy.keep,
+                                   copy.base, &copy.number, copy.digits, nullptr);
+    }
+
+    // Every file below the destination, as paths relative to it.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(destination)) {
+            files.push_back(fs::relative(entry.path(), destination).string() + (entry.is_directory() ? "/" : ""));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(destination + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string destination;
+    Answerer answerer;
+};
+
+TEST_F(TLXFolderCopyTest, AnEmptyOrClosedFolderCopiesNothingAndMakesNoTemporaryFolder) {
+    const OrxRef<TLXFolder> card = Open("\\CARD1");
+    Copy copy;
+    EXPECT_EQ(Run(*card, copy), 0);
+    EXPECT_EQ(copy.examined, 0);
+    AddImages({"A.DCR"});
+    const OrxRef<TLXFolder> memory = FolderAt("\\MEMORY");
+    memory->Close();
+    copy.examined = -1;
+    EXPECT_EQ(Run(*memory, copy), 0);
+    EXPECT_EQ(copy.examined, 0);
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(TLXFolderCopyTest, NamesAndNumbers) {
+    struct Case {
+        const char* name;
+        std::string base;
+        int32_t keep;
+        std::vector<std::string> files;
+        int32_t numberAfter;
+        std::vector<std::string> onCamera;
+    };
+    const Case cases[] = {
+        {"camera names, kept", "", 1, {"IMG_0101.DCR", "IMG_0102.JPG"}, 7, {"IMG_0101.DCR", "IMG_0102.JPG"}},
+        {"a base name with its asterisk at the end", "IMG_*", 1, {"IMG_0007.DCR", "IMG_0008.JPG"}, 9,
+         {"IMG_0101.DCR", "IMG_0102.JPG"}},
+        {"a base name without an asterisk", "Shot", 1, {"Shot0007.DCR", "Shot0008.JPG"}, 9,
+         {"IMG_0101.DCR", "IMG_0102.JPG"}},
+        {"deleted from the camera: the caller counts", "IMG_*", 0, {"IMG_0007.DCR", "IMG_0008.JPG"}, 7, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddImages({"IMG_0101.DCR", "IMG_0102.JPG"});
+        const OrxRef<TLXFolder> folder = Open();
+        Copy copy;
+        copy.base = c.base;
+        copy.keep = c.keep;
+        EXPECT_EQ(Run(*folder, copy), 0);
+        EXPECT_EQ(copy.examined, 2);
+        EXPECT_EQ(copy.number, c.numberAfter);
+        EXPECT_EQ(Files(), c.files) << "no temporary folder is left";
+        EXPECT_EQ(Read(c.files[0]), "bytes of IMG_0101.DCR");
+        EXPECT_EQ(Read(c.files[1]), "bytes of IMG_0102.JPG");
+        EXPECT_EQ(answerer.done, c.files);
+        EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), c.onCamera);
+        folder->RemoveFolderEventCB(&answerer);
+        answerer.done.clear();
+        fs::remove_all(destination);
+        fs::create_directory(destination);
+        CameraWerks::DestroyInstance();
+        sdk.RemoveAllCameras();
+        AddStandardCamera();
+    }
+}
+
+TEST_F(TLXFolderCopyTest, ADeletedNameTheCameraStillReportsIsSkippedButUsesItsNumber) {
+    AddImages({"A.DCR", "B.DCR"});
+    const OrxRef<TLXFolder> folder = Open();
+    Copy copy;
+    copy.base = "IMG_*";
+    copy.keep = 0;
+    copy.number = 1;
+    ASSERT_EQ(Run(*folder, copy), 0);
+    EXPECT_EQ(folder->DeletedNames(), (std::vector<std::string>{"A.DCR", "B.DCR"}));
+
+    // The camera still lists A (as a slow camera may), and has a new C.
+    AddImages({"A.DCR", "C.DCR"});
+    copy.number = 3;
+    ASSERT_EQ(Run(*folder, copy), 0);
+    EXPECT_EQ(copy.examined, 2);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"IMG_0001.DCR", "IMG_0002.DCR", "IMG_0004.DCR"}))
+        << "A used up number 3";
+    EXPECT_EQ(Read("IMG_0004.DCR"), "bytes of C.DCR");
+    EXPECT_EQ(folder->DeletedNames(), (std::vector<std::string>{"A.DCR", "C.DCR"}))
+        << "B is no longer reported and leaves the list";
+    EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), (std::vector<std::string>{"A.DCR"}));
+}
+
+TEST_F(TLXFolderCopyTest, FileExistsAnswers) {
+    struct Case {
+        const char* name;
+        int32_t standing;
+        std::vector<int32_t> answers;
+        int32_t result;
+        int32_t examined;
+        std::vector<std::string> asked;
+        int32_t standingAfter;
+        // The three destination files: "new" replaced, "old" kept; the saved-as file.
+        std::string a, b, c, savedAs;
+    };
+    const Case cases[] = {
+        {"1 replaces this file", 0, {1, 3, 3}, 0, 3, {"A.DCR", "B.DCR", "C.DCR"}, 0, "new", "old", "old", ""},
+        {"2 replaces all and is asked once", 0, {2}, 0, 3, {"A.DCR"}, 2, "new", "new", "new", ""},
+        {"3 skips", 0, {3, 3, 3}, 0, 3, {"A.DCR", "B.DCR", "C.DCR"}, 0, "old", "old", "old", ""},
+        {"4 saves as another file", 0, {4, 3, 3}, 0, 3, {"A.DCR", "B.DCR", "C.DCR"}, 0, "old", "old", "old", "new"},
+        {"5 ends the copy where it is", 0, {3, 5}, 0, 1, {"A.DCR", "B.DCR"}, 0, "old", "old", "old", ""},
+        {"a standing 2 replaces without asking", 2, {}, 0, 3, {}, 2, "new", "new", "new", ""},
+        {"a standing 3 skips without asking", 3, {}, 0, 3, {}, 3, "old", "old", "old", ""},
+        {"a standing 1 is no standing answer", 1, {}, 10309, -1, {}, 1, "old", "old", "old", ""},
+        {"no answer", 0, {}, 10309, -1, {"A.DCR"}, 0, "old", "old", "old", ""},
+        {"answer 0", 0, {0}, 10309, -1, {"A.DCR"}, 0, "old", "old", "old", ""},
+        {"answer 6", 0, {1, 6}, 10309, -1, {"A.DCR", "B.DCR"}, 0, "new", "old", "old", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddImages({"A.DCR", "B.DCR", "C.DCR"});
+        for (const char* name : {"A.DCR", "B.DCR", "C.DCR"}) scratch.Write("dest/" + std::string(name), "old");
+        const std::string other = scratch.MakeFolder("other");
+        answerer.answers = c.answers;
+        answerer.saveAs = other + "/SAVED.DCR";
+        const OrxRef<TLXFolder> folder = Open();
+        Copy copy;
+        copy.standing = c.standing;
+        std::string origin;
+        int32_t result = 0;
+        const int32_t code = ErrorCode([&] { result = Run(*folder, copy); }, &origin);
+        EXPECT_EQ(code != 0 ? code : result, c.result);
+        if (code != 0) {
+            EXPECT_EQ(origin, "TLXFolder::CopyContents");
+        }
+        EXPECT_EQ(copy.examined, code != 0 ? 0 : c.examined);
+        EXPECT_EQ(answerer.asked, c.asked);
+        EXPECT_EQ(copy.standing, c.standingAfter);
+        const auto content = [&](const std::string& name) { return Read(name) == "old" ? "old" : "new"; };
+        EXPECT_EQ(content("A.DCR"), c.a);
+        EXPECT_EQ(content("B.DCR"), c.b);
+        EXPECT_EQ(content("C.DCR"), c.c);
+        EXPECT_EQ(fs::exists(other + "/SAVED.DCR") ? "new" : "", c.savedAs);
+        EXPECT_FALSE(fs::exists(destination + "/temp")) << "no temporary folder is left";
+        EXPECT_FALSE(fs::exists(other + "/temp"));
+        folder->RemoveFolderEventCB(&answerer);
+        answerer.asked.clear();
+        answerer.done.clear();
+        fs::remove_all(destination);
+        fs::remove_all(other);
+        fs::create_directory(destination);
+        CameraWerks::DestroyInstance();
+        sdk.RemoveAllCameras();
+        AddStandardCamera();
+    }
+}
+
+TEST_F(TLXFolderCopyTest, ProgressIsTheShareOfEachImageInTheWholeCopy) {
+    AddImages({"A.DCR", "B.DCR", "C.DCR"});
+    const OrxRef<TLXFolder> folder = Open();
+    sdk.copyPercentages = {0, 99};
+    coretest::PercentRecorder progress;
+    Copy copy;
+    copy.progress = &progress;
+    ASSERT_EQ(Run(*folder, copy), 0);
+    // Each image's 0 and 99 from the SDK, then its final 100.
+    EXPECT_EQ(progress.reports, (std::vector<int>{0, 33, 33, 33, 66, 67, 67, 100, 100}));
+
+    // Without a listener the SDK is given no callback.
+    fs::remove_all(destination);
+    fs::create_directory(destination);
+    AddImages({"D.DCR"});
+    Copy quiet;
+    quiet.standing = 2;
+    EXPECT_EQ(Run(*folder, quiet), 0);
+    EXPECT_EQ(progress.reports.size(), 9u);
+}
+
+TEST_F(TLXFolderCopyTest, AStopFromTheProgressListenerEndsTheCopyWithNothingOfTheImageInFlight) {
+    AddImages({"A.DCR", "B.DCR", "C.DCR"});
+    const OrxRef<TLXFolder> folder = Open();
+    sdk.copyPercentages = {0, 50};
+    coretest::PercentRecorder progress;
+    progress.stopAt = 5;  // the 50 of the second image
+    Copy copy;
+    copy.progress = &progress;
+    copy.keep = 0;
+    EXPECT_EQ(Run(*folder, copy), 10803);
+    EXPECT_EQ(copy.examined, 1);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"A.DCR"}));
+    EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), (std::vector<std::string>{"B.DCR", "C.DCR"}));
+
+    // A listener that throws inside the SDK's callback stops the copy, and its error comes out
+    // once the SDK has returned.
+    progress.stopAt = 0;
+    progress.inside = [] { throw OrxErrp(new OrxError("Listener::Progress", 4242, __FILE__, __LINE__)); };
+    EXPECT_EQ(ErrorCode([&] { Run(*folder, copy); }), 4242);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"A.DCR"}));
+    EXPECT_EQ(sdk.Calls("DCCopyImageToFolderWithProgressCB"), 3) << "a thrown error is not retried";
+}
+
+TEST_F(TLXFolderCopyTest, TransientStatusesAreRetriedUpToFiveTimes) {
+    struct Case {
+        int32_t status;
+        int32_t times;
+        int32_t code;
+    };
+    const Case cases[] = {{23, 4, 0}, {23, 5, 23}, {0x1040000, 4, 0}, {0x1040000, 5, 0x1040000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " x" + std::to_string(c.times));
+        AddImages({"A.DCR"});
+        const OrxRef<TLXFolder> folder = Open();
+        sdk.Script("DCCopyImageToFolderWithProgressCB", c.status, c.times);
+        Copy copy;
+        std::string text;
+        try {
+            Run(*folder, copy);
+        } catch (const OrxErrp& error) {
+            EXPECT_EQ(error->GetCode(), c.code);
+            text = error->GetText();
+        }
+        if (c.code != 0) {
+            EXPECT_NE(text.find("error code is value return from: 'CopyImageToFolder'."), std::string::npos) << text;
+            EXPECT_TRUE(Files().empty());
+        } else {
+            EXPECT_EQ(Files(), (std::vector<std::string>{"A.DCR"}));
+        }
+        CameraWerks::DestroyInstance();
+        sdk.RemoveAllCameras();
+        fs::remove_all(destination);
+        fs::create_directory(destination);
+        AddStandardCamera();
+    }
+}
+
+TEST_F(TLXFolderCopyTest, AFailedImageLeavesNothingOfItselfAndKeepsWhatWasCopiedBefore) {
+    struct Case {
+        int32_t status;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {112, 10308}, {0x110324, 10310}, {0x4404, 10311}, {0x110323, 0x110323}, {0x110312, 0x110312},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        AddImages({"A.DCR", "B.DCR", "C.DCR"});
+        const OrxRef<TLXFolder> folder = Open();
+        sdk.Script("DCCopyImageToFolderWithProgressCB", c.status, 1, 1);
+        coretest::PercentRecorder progress;
+        Copy copy;
+        copy.keep = 0;
+        copy.progress = &progress;
+        copy.base = "IMG_*";
+        std::string origin;
+        EXPECT_EQ(ErrorCode([&] { Run(*folder, copy); }, &origin), c.code);
+        EXPECT_EQ(origin, "TLXFolder::CopyContents");
+        EXPECT_EQ(Files(), (std::vector<std::string>{"IMG_0007.DCR"})) << "no temporary file or folder";
+        EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), (std::vector<std::string>{"B.DCR", "C.DCR"}))
+            << "the image in flight stays on the camera";
+        EXPECT_EQ(copy.number, 7);
+        CameraWerks::DestroyInstance();
+        sdk.RemoveAllCameras();
+        fs::remove_all(destination);
+        fs::create_directory(destination);
+        AddStandardCamera();
+    }
+}
+
+TEST_F(TLXFolderCopyTest, SoundFilesComeAlongOnlyWithTheirExactExtension) {
+    sdk.AddImage(kCamera, "\\MEMORY", {"X.DCR", "x", {{"X.WAV", "sound"}, {"x.wav", "other sound"}}});
+    const OrxRef<TLXFolder> folder = Open();
+    Copy copy;
+    ASSERT_EQ(Run(*folder, copy), 0);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"X.DCR", "X.WAV", "temp/", "temp/x.wav"}))
+        << "x.wav stays in the temporary folder, which stays with it";
+    EXPECT_EQ(Read("X.WAV"), "sound");
+
+    // A sound file already at the destination is never replaced: its copy is dropped.
+    fs::remove_all(destination);
+    fs::create_directory(destination);
+    scratch.Write("dest/X.WAV", "kept");
+    sdk.AddImage(kCamera, "\\CARD1", {"Y.DCR", "y", {{"X.WAV", "new sound"}}});
+    const OrxRef<TLXFolder> card = FolderAt("\\CARD1");
+    ASSERT_EQ(Run(*card, copy), 0);
+    EXPECT_EQ(Read("X.WAV"), "kept");
+    EXPECT_FALSE(fs::exists(destination + "/temp/X.WAV"));
+}
+
+TEST_F(TLXFolderCopyTest, CameraNamesThatWouldLeaveTheDestinationAreUnreadable) {
+    for (const std::string& bad : {std::string("../x.DCR"), std::string("a/b.DCR"), std::string("a\\b.DCR"),
+                                   std::string(".."), std::string("."), std::string("tab\t.DCR"),
+                                   std::string()}) {
+        SCOPED_TRACE(bad);
+        AddImages({"GOOD.DCR", bad});
+        const OrxRef<TLXFolder> folder = Open();
+        Copy copy;
+        std::string origin;
+        EXPECT_EQ(ErrorCode([&] { Run(*folder, copy); }, &origin), 10311);
+        EXPECT_EQ(origin, "TLXFolder::CopyContents, DCGetImageName");
+        EXPECT_TRUE(Files().empty()) << "names are read before anything is copied";
+        EXPECT_FALSE(fs::exists(scratch.Path() + "/x.DCR"));
+        CameraWerks::DestroyInstance();
+        sdk.RemoveAllCameras();
+        AddStandardCamera();
+    }
+    AddImages({"A.DCR", "B.DCR"});
+    const OrxRef<TLXFolder> folder = Open();
+    sdk.Script("DCGetImageName", 0x5E01, 1, 1);
+    Copy copy;
+    EXPECT_EQ(ErrorCode([&] { Run(*folder, copy); }), 10311);
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(TLXFolderCopyTest, AFileThatAppearsAtTheTargetMeanwhileIsNeverReplaced) {
+    AddImages({"A.DCR", "B.DCR"});
+    const OrxRef<TLXFolder> folder = Open();
+    sdk.duringCopy = [&](const std::string& target) {
+        if (target.find("B.DCR") != std::string::npos) scratch.Write("dest/B.DCR", "someone else's");
+    };
+    Copy copy;
+    EXPECT_EQ(ErrorCode([&] { Run(*folder, copy); }), 10306);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"A.DCR", "B.DCR"}));
+    EXPECT_EQ(Read("B.DCR"), "someone else's");
+}
+
+TEST_F(TLXFolderCopyTest, ADestinationThatIsNoFolderFailsBeforeAnything) {
+    AddImages({"A.DCR"});
+    const OrxRef<TLXFolder> folder = Open();
+    Copy copy;
+    destination = scratch.Path() + "/missing";
+    EXPECT_NE(ErrorCode([&] { Run(*folder, copy); }), 0);
+    EXPECT_FALSE(fs::exists(destination));
+    EXPECT_EQ(sdk.Calls("DCCopyImageToFolderWithProgressCB"), 0);
+}
+
+}  // namespace
