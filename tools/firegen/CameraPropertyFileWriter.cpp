@@ -53,7 +53,10 @@ std::vector<uint8_t> CameraPropertyFileWriter::Write(const std::vector<PropertyS
         PutBe32(out, r + 68, p.kind);
         PutBe16(out, r + 74, uint16_t(p.access & 0xFF));
         PutBe32(out, r + 76, p.first);
-        PutBe32(out, r + 80, p.second);
+        // A list's texts follow its tip text, one after the other.
+        const uint32_t firstItemText =
+            textsStart + uint32_t(texts.size()) + (p.tip.empty() ? 0 : uint32_t(p.tip.size()) + 1);
+        PutBe32(out, r + 80, p.items.empty() ? p.second : firstItemText);
         if (p.tip.empty() && p.items.empty()) continue;
         uint32_t offset = entry;
         if (fault == PropertyFileFault::kExtraOffsetPastEnd && !pastEndDone) {

@@ -15,7 +15,10 @@ struct PropertySpec {
     uint32_t id = 0;    // never 0 (0 ends the file's records)
     uint32_t kind = 4;  // 1: one byte; 2, 4, 6: four bytes; 3, 5: any length
     uint32_t access = kAccessWritable | kAccessVisible;
-    uint32_t first = 0;   // the record's two further words (range or list size)
+    // The record's two further words: kinds 2 and 6 the range; kind 3 the room of the text
+    // with its NUL; kind 4 the highest list index, and the offset of the first list text
+    // (which the file writer puts in for a property with items).
+    uint32_t first = 0;
     uint32_t second = 0;
     std::vector<uint8_t> value;      // as the camera answers it (big-endian numbers)
     std::string tip;                 // optional

@@ -39,8 +39,8 @@ TEST(SdkFirePropertyList, RecordsAndTheirExtrasReadInHostOrder) {
     const SdkPropertyRecord* card = list.FindByKey("storageCard");
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->id, 9);
-    EXPECT_EQ(card->type, 6);
-    EXPECT_EQ(card->minimum, 2);
+    EXPECT_EQ(card->type, 4);
+    EXPECT_EQ(card->minimum, 1);
     EXPECT_EQ(card->access, 3);
     uint32_t entry[2];
     std::memcpy(entry, reinterpret_cast<const uint8_t*>(list.FirstRecord()) + card->tipOffset, sizeof entry);

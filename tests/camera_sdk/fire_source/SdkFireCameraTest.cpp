@@ -106,7 +106,7 @@ TEST_F(SdkFireCameraTest, PropertiesAreCheckedByKindAndConvertedToHostOrder) {
         void* out;
         int32_t status;
     } rows[] = {
-        {clock, 1, &byte, 0x5E21},  // kind 4 needs 4 bytes
+        {clock, 1, &byte, 0x5E21},  // kind 2 needs 4 bytes
         {save, 4, &read, 0x5E21},   // kind 1 needs 1
         {40, 4, &read, 0x5E20},     // kind 0
         {41, 4, &read, 0x5E20},     // kind 8
