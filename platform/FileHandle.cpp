@@ -156,6 +156,7 @@ bool ReadFile(FileHandle& file, void* buffer, uint32_t count, uint32_t* bytesRea
 
 bool WriteFile(FileHandle& file, const void* buffer, uint32_t count) {
     if (!file.IsValid()) return Fail(kErrorInvalidHandle);
+    if (const int injected = TakeFsFault(FsOp::kWrite, {})) return FailErrno(injected);
     const auto* in = static_cast<const uint8_t*>(buffer);
     uint32_t done = 0;
     while (done < count) {

@@ -41,6 +41,21 @@ TEST(PlatformFileHandle, AFailedCloseIsReportedAndTheDescriptorIsGone) {
     EXPECT_EQ(platform::GetLastError(), 6u);
 }
 
+TEST(PlatformFileHandle, AFullDiskFailsAWriteWith112) {
+    ScratchFolder scratch;
+    platform::FileHandle file = platform::CreateFile(scratch / "full.bin", platform::FileAccess::kWrite,
+                                                     platform::FileDisposition::kCreateNew);
+    ASSERT_TRUE(file.IsValid());
+    platform::ScopedFsFault full(platform::FsOp::kWrite, ENOSPC, {}, 1, 1);
+    EXPECT_TRUE(platform::WriteFile(file, "abc", 3));
+    EXPECT_FALSE(platform::WriteFile(file, "def", 3));
+    EXPECT_EQ(platform::GetLastError(), 112u);
+    EXPECT_TRUE(platform::WriteFile(file, "ghi", 3)) << "the disk had room again";
+    EXPECT_EQ(full.Hits(), 1);
+    EXPECT_TRUE(platform::CloseHandle(file));
+    EXPECT_EQ(ScratchFolder::Read(scratch / "full.bin"), "abcghi");
+}
+
 TEST(PlatformFileHandle, InvalidHandlesAndInjectedOpenFailures) {
     platform::FileHandle none;
     uint32_t got = 5;
