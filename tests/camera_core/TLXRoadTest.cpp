@@ -1,0 +1,288 @@
+// The second road on the SDK itself: its simulated IEEE-1394 camera found, listed and polled
+// by the root, automatic save over the copy engine, the camera's pictures copied to the
+// computer and deleted from the camera, and what a full disk, a file already there and a
+// camera unplugged in the middle of a copy do. A SCSI camera sits on the same studio: the
+// application never opens one.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera_core/CameraFactories.h"
+#include "camera_core/CameraWerks.h"
+#include "camera_core/CopyEngine.h"
+#include "camera_core/TLXCamera.h"
+#include "camera_core/TLXFolder.h"
+#include "platform/Clock.h"
+#include "platform/Modules.h"
+#include "platform/NamedMutex.h"
+#include "platform/ScopedFsFault.h"
+#include "sim/fire/ScopedSimFireBus.h"
+#include "sim/scsi/ScsiCameraSim.h"
+#include "sim/scsi/SimScsiBus.h"
+#include "tests/camera_core/support/CopyRecorders.h"
+#include "tests/camera_core/support/CoreTicker.h"
+#include "tests/camera_core/support/Recorders.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace TethrixCore;
+using PictavelCore::FilePathSpec;
+using Lines = std::vector<std::string>;
+
+constexpr char kCamera[] = "TLX00042";
+constexpr char kMemory[] = "TLX00042\\MEMORY";
+
+class TLXRoadTest : public ::testing::Test {
+protected:
+    TLXRoadTest() : scopedClock_(clock_), search_({noModules_.Path()}) {
+        const std::string prefix = "tethrix-core-road-" + std::to_string(getpid());
+        setenv("TETHRIX_IPC_PREFIX", prefix.c_str(), 1);
+        SetSdkCameraMaker(nullptr);
+        scsi_->AddAdapter("BT958 SIM");
+        scsiCamera_ = std::make_shared<simscsi::ScsiCameraSim>();
+        scsi_->Attach(0, 2, scsiCamera_);
+        destination = scratch_.MakeFolder("dest");
+    }
+    ~TLXRoadTest() override {
+        engine.Release();
+        camera.Release();
+        CameraWerks::DestroyInstance();
+        platform::NamedMutex::RemoveForTesting("CindraMutex");
+    }
+
+    // Plugs the SDK's camera, opens the families (no plug-in module is found) and lists it.
+    void PlugAndList(simfire::CameraConfig config = {}) {
+        cameraId_ = fire_.Bus().Plug(std::move(config));
+        CameraWerks& root = *CameraWerks::GetInstance();
+        try {
+            root.OpenDriver();
+        } catch (const OrxErrp& error) {
+            ASSERT_EQ(error->GetCode(), 10401) << "only the plug-in families are missing";
+        }
+        ASSERT_TRUE(root.IsFamilyOpen(CameraWerks::kSdkFamily));
+        root.UpdateCameraList();
+        camera = root.GetCameraList().GetCamera(kCamera);
+        camera->AddCameraEventCB(&cameraListener);
+        ticker = std::make_unique<coretest::CoreTicker>(root);
+        ticker->SetCurrentCamera(camera);
+    }
+
+    // Automatic save of new pictures as IMG_nnnn from 7.
+    void StartAutomaticSave() {
+        engine = new CopyEngine(camera);
+        engine->AddCopyEngineEventCB(&engineListener);
+        engine->StartCopy(FilePathSpec(destination), "IMG_*", 7, 4, &progress);
+        ticker->SetAutomaticSave(engine);
+    }
+
+    // A picture, and the camera's statuses about it with the SDK: every command the SDK sends
+    // the camera first waits until the camera's status thread has taken what the camera sent.
+    void TakePictures(int count) {
+        for (int i = 0; i < count; ++i) camera->TakePicture();
+        camera->GetTime();
+    }
+
+    uint32_t CameraNumber(const std::string& key) {
+        uint32_t value = 0;
+        fire_.Bus().WithCamera(cameraId_, [&](simfire::SimFireCamera& c) { value = c.Properties().Number(key); });
+        return value;
+    }
+    std::vector<uint8_t> CameraFile(const std::string& path) {
+        std::vector<uint8_t> bytes;
+        fire_.Bus().WithCamera(cameraId_, [&](simfire::SimFireCamera& c) { c.Fs().Contents(path, &bytes); });
+        return bytes;
+    }
+    uint32_t CameraFiles(const std::string& folder) {
+        uint32_t count = 0;
+        fire_.Bus().WithCamera(cameraId_, [&](simfire::SimFireCamera& c) { count = c.Fs().FileCount(folder); });
+        return count;
+    }
+    // Every file below the destination, relative to it.
+    Lines Files() const {
+        Lines files;
+        for (const auto& entry : fs::recursive_directory_iterator(destination)) {
+            files.push_back(fs::relative(entry.path(), destination).string() + (entry.is_directory() ? "/" : ""));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    std::vector<uint8_t> DestinationFile(const std::string& name) const {
+        const std::string bytes = ScratchFolder::Read(destination + "/" + name);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+    Lines Heard() {
+        Lines lines = log.Lines();
+        log.Clear();
+        return lines;
+    }
+    void ExpectTheScsiCameraUntouched() {
+        EXPECT_EQ(scsi_->Counters().submitted, 0u) << "no SCSI command was sent";
+        EXPECT_EQ(scsiCamera_->Card().SectorsWritten(), 0u);
+        EXPECT_LE(CameraWerks::GetInstance()->GetCameraList().GetCount(), 1) << "only the IEEE-1394 camera is listed";
+    }
+
+    platform::FakeClock clock_;
+    platform::ScopedClock scopedClock_;
+    simfire::ScopedSimFireBus fire_;
+    simscsi::ScopedSimScsiBus scsi_;
+    std::shared_ptr<simscsi::ScsiCameraSim> scsiCamera_;
+    ScratchFolder noModules_;
+    platform::ScopedModuleSearchPath search_;
+    ScratchFolder scratch_;
+    uint32_t cameraId_ = 0;
+
+    std::string destination;
+    coretest::CallLog log;
+    coretest::CameraRecorder cameraListener{"camera", log};
+    coretest::CopyEngineRecorder engineListener{log};
+    coretest::PercentRecorder progress;
+    OrxRef<Camera> camera;
+    OrxRef<CopyEngine> engine;
+    std::unique_ptr<coretest::CoreTicker> ticker;
+};
+
+TEST_F(TLXRoadTest, NewPicturesAreSavedAutomaticallyAndLeaveTheCamera) {
+    PlugAndList();
+    EXPECT_EQ(camera->GetModelName(), "TLXB2C");
+    EXPECT_EQ(camera->GetFirmwareVersion(), "3.02");
+    ExpectTheScsiCameraUntouched();
+
+    StartAutomaticSave();
+    ASSERT_TRUE(engine->GetFolder());
+    EXPECT_EQ(engine->GetFolder()->GetPath(), "\\MEMORY");
+    EXPECT_EQ(CameraNumber("saveEnable"), 0u) << "pictures stay in the camera's memory";
+    EXPECT_EQ(CameraNumber("maxMemoryImages"), 20u) << "as many as it holds";
+    EXPECT_TRUE(Heard().empty());
+
+    TakePictures(2);
+    EXPECT_TRUE(Heard().empty()) << "nothing is raised inside the SDK's calls";
+    const std::vector<uint8_t> first = CameraFile(std::string(kMemory) + "\\IMG_0001.TIF");
+    const std::vector<uint8_t> second = CameraFile(std::string(kMemory) + "\\IMG_0002.TIF");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+
+    ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_EQ(Heard(), (Lines{"camera: OnFolderChanged TLX00042 \\MEMORY", "camera: OnShutter TLX00042",
+                              "OnNumberChanged 7", "OnCopyDone IMG_0007.TIF", "OnCopyDone IMG_0008.TIF"}))
+        << "the change was queued at the poll and copied by the same tick";
+    EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF", "IMG_0008.TIF"}));
+    EXPECT_EQ(DestinationFile("IMG_0007.TIF"), first);
+    EXPECT_EQ(DestinationFile("IMG_0008.TIF"), second);
+    EXPECT_EQ(CameraFiles(kMemory), 0u) << "each copied picture left the camera";
+    EXPECT_EQ(engine->GetNextNumber(), 9);
+
+    // The camera reports its memory changed by the deletions: the next tick finds it empty.
+    ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_EQ(Heard(), (Lines{"camera: OnFolderChanged TLX00042 \\MEMORY", "OnNumberChanged 9"}));
+    EXPECT_EQ(engine->GetNextNumber(), 9);
+    ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_TRUE(Heard().empty()) << "a quiet tick";
+
+    engine->Stop(false);
+    EXPECT_EQ(Heard(), (Lines{"OnStopped"}));
+    EXPECT_EQ(CameraNumber("saveEnable"), 1u) << "saving to the card is back on";
+    ExpectTheScsiCameraUntouched();
+}
+
+TEST_F(TLXRoadTest, AFileAlreadyAtTheDestinationIsLeftToTheListeners) {
+    PlugAndList();
+    StartAutomaticSave();
+    scratch_.Write("dest/IMG_0007.TIF", "an earlier picture");
+    TakePictures(1);
+    ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_EQ(Heard(), (Lines{"camera: OnFolderChanged TLX00042 \\MEMORY", "camera: OnShutter TLX00042",
+                              "OnNumberChanged 7", "OnCopyError 10309"}))
+        << "the engine never answers, and an unanswered question ends the copy";
+    EXPECT_EQ(progress.reports, (std::vector<int>{100}));
+    EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF"}));
+    EXPECT_EQ(ScratchFolder::Read(destination + "/IMG_0007.TIF"), "an earlier picture");
+    EXPECT_EQ(CameraFiles(kMemory), 1u) << "the picture stays on the camera";
+
+    // The capture page answers: replace every file.
+    coretest::FolderRecorder page("page", log);
+    page.answer = kReplaceAllFiles;
+    engine->GetFolder()->AddFolderEventCB(&page);
+    TakePictures(1);
+    ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF", "IMG_0008.TIF"}));
+    EXPECT_NE(ScratchFolder::Read(destination + "/IMG_0007.TIF"), "an earlier picture");
+    EXPECT_EQ(CameraFiles(kMemory), 0u);
+    EXPECT_EQ(engine->GetNextNumber(), 9);
+    engine->GetFolder()->RemoveFolderEventCB(&page);
+}
+
+TEST_F(TLXRoadTest, AFullDiskIsReportedAndNothingIsLost) {
+    PlugAndList();
+    StartAutomaticSave();
+    TakePictures(2);
+    {
+        // The first picture is written whole; the disk is full for the second.
+        platform::ScopedFsFault full(platform::FsOp::kWrite, ENOSPC, {}, 1000);
+        const std::vector<uint8_t> first = CameraFile(std::string(kMemory) + "\\IMG_0001.TIF");
+        ASSERT_EQ(ticker->TickCode(), 0);
+        EXPECT_GT(full.Hits(), 0);
+    }
+    EXPECT_EQ(Heard(), (Lines{"camera: OnFolderChanged TLX00042 \\MEMORY", "camera: OnShutter TLX00042",
+                              "OnNumberChanged 7", "OnDriveFull"}));
+    EXPECT_EQ(progress.reports.back(), 100);
+    EXPECT_TRUE(Files().empty()) << "no partial file, no temporary folder";
+    EXPECT_EQ(CameraFiles(kMemory), 2u);
+    EXPECT_EQ(engine->GetNextNumber(), 7);
+
+    // With room again, the next change copies both.
+    TakePictures(1);
+    ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF", "IMG_0008.TIF", "IMG_0009.TIF"}));
+    EXPECT_EQ(CameraFiles(kMemory), 0u);
+}
+
+TEST_F(TLXRoadTest, ACameraUnpluggedDuringACopyLosesNothing) {
+    PlugAndList();
+    StartAutomaticSave();
+    TakePictures(2);
+    // The second picture's start: its read leaves the bus after 600 of its 1000 bytes.
+    progress.inside = [this] {
+        if (progress.reports.size() != 3) return;
+        simfire::FaultRule unplug = simfire::ActionOn(0xE2, simfire::FaultAction::kUnplugDuringData);
+        unplug.bytes = 600;
+        fire_.Bus().AddFault(cameraId_, unplug);
+    };
+    const std::vector<uint8_t> first = CameraFile(std::string(kMemory) + "\\IMG_0001.TIF");
+    // The capture page lets go of its engine when its camera goes.
+    cameraListener.inside = [this] {
+        if (log.Lines().back() == "camera: OnCameraRemoved TLX00042") engine->Stop(true);
+    };
+
+    ASSERT_EQ(ticker->TickCode(), 0);
+    const Lines heard = Heard();
+    ASSERT_EQ(heard.size(), 5u) << ::testing::PrintToString(heard);
+    EXPECT_EQ(heard[2], "OnNumberChanged 7");
+    EXPECT_EQ(heard[3], "OnCopyDone IMG_0007.TIF");
+    EXPECT_EQ(heard[4].rfind("OnCopyError ", 0), 0u) << heard[4];
+    EXPECT_EQ(progress.reports.back(), 100);
+    EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF"})) << "nothing of the picture in flight reached the destination";
+    EXPECT_EQ(DestinationFile("IMG_0007.TIF"), first);
+    const auto* memory = dynamic_cast<const TLXFolder*>(engine->GetFolder().Get());
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(memory->DeletedNames(), (Lines{"IMG_0001.TIF"})) << "the picture in flight stays on the camera";
+    EXPECT_TRUE(CameraWerks::GetInstance()->GetCameraList().Contains(kCamera)) << "the removal waits for the poll";
+
+    ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_EQ(Heard(), (Lines{"camera: OnFolderChanged TLX00042 \\MEMORY", "camera: OnCameraRemoved TLX00042",
+                              "OnStopped"}))
+        << "the deletion's report, then the removal, last";
+    EXPECT_FALSE(CameraWerks::GetInstance()->GetCameraList().Contains(kCamera));
+    EXPECT_FALSE(engine->IsRunning());
+    camera->RemoveCameraEventCB(&cameraListener);
+    ExpectTheScsiCameraUntouched();
+}
+
+}  // namespace
