@@ -90,7 +90,7 @@ public:
     OrxRef<EngineCamera> camera;
     OrxRef<ScriptedFolder> folder;
     coretest::CopyEngineRecorder listener;
-    coretest::PercentRecorder progress;
+    coretest::ProgressRecorder progress;
     OrxRef<CopyEngine> engine;
 };
 
@@ -348,7 +348,7 @@ TEST_F(CopyEngineTest, SettingsThePageWrites) {
     engine->SetDigits(6);
     engine->SetBaseName("Wed*");
     engine->SetDestination(FilePathSpec("/elsewhere"));
-    coretest::PercentRecorder other;
+    coretest::ProgressRecorder other;
     engine->SetProgressListener(&other);
     folder->error = 10308;
     Change();

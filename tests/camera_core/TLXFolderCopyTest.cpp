@@ -22,26 +22,6 @@ using namespace TethrixCore;
 using namespace sdkfamily;
 using PictavelCore::FilePathSpec;
 
-// Answers file-exists questions from a script, one answer per question, and writes a new
-// destination for answer 4.
-class Answerer : public FolderEventCB {
-public:
-    void OnFolderChanged(std::string) override {}
-    void OnFileExists(FilePathSpec& destination, int32_t& choice) override {
-        asked.push_back(destination.GetName());
-        if (answers.empty()) return;
-        choice = answers.front();
-        answers.erase(answers.begin());
-        if (choice == kSaveAs) destination = FilePathSpec(saveAs);
-    }
-    void OnCopyDone(const FilePathSpec& destination) override { done.push_back(destination.GetName()); }
-
-    std::vector<int32_t> answers;
-    std::string saveAs;
-    std::vector<std::string> asked;
-    std::vector<std::string> done;
-};
-
 struct Copy {
     int32_t standing = 0;
     int32_t keep = 1;
@@ -56,6 +36,7 @@ struct Copy {
 class TLXFolderCopyTest : public SdkFamilyFixture {
 protected:
     TLXFolderCopyTest() {
+        answerer.answer = coretest::FolderRecorder::kLeaveChoice;
         AddStandardCamera();
         destination = scratch.MakeFolder("dest");
     }
@@ -92,7 +73,18 @@ protected:
     }
 
     std::string destination;
-    Answerer answerer;
+    // The names of the files a call of `kind` ("OnFileExists", "OnCopyDone") named, in order;
+    // they are taken from the log.
+    std::vector<std::string> Named(const std::string& kind) {
+        std::vector<std::string> names;
+        for (const std::string& line : log.Lines()) {
+            if (line.rfind(kind + " ", 0) == 0) names.push_back(FilePathSpec(line.substr(kind.size() + 1)).GetName());
+        }
+        return names;
+    }
+
+    // Answers file-exists questions from its script; no answer leaves the question open.
+    coretest::FolderRecorder answerer{"", log};
 };
 
 TEST_F(TLXFolderCopyTest, AnEmptyOrClosedFolderCopiesNothingAndMakesNoTemporaryFolder) {
@@ -139,10 +131,10 @@ TEST_F(TLXFolderCopyTest, NamesAndNumbers) {
         EXPECT_EQ(Files(), c.files) << "no temporary folder is left";
         EXPECT_EQ(Read(c.files[0]), "bytes of IMG_0101.DCR");
         EXPECT_EQ(Read(c.files[1]), "bytes of IMG_0102.JPG");
-        EXPECT_EQ(answerer.done, c.files);
+        EXPECT_EQ(Named("OnCopyDone"), c.files);
         EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), c.onCamera);
         folder->RemoveFolderEventCB(&answerer);
-        answerer.done.clear();
+        log.Clear();
         fs::remove_all(destination);
         fs::create_directory(destination);
         CameraWerks::DestroyInstance();
@@ -217,7 +209,7 @@ TEST_F(TLXFolderCopyTest, FileExistsAnswers) {
             EXPECT_EQ(origin, "TLXFolder::CopyContents");
         }
         EXPECT_EQ(copy.examined, code != 0 ? 0 : c.examined);
-        EXPECT_EQ(answerer.asked, c.asked);
+        EXPECT_EQ(Named("OnFileExists"), c.asked);
         EXPECT_EQ(copy.standing, c.standingAfter);
         const auto content = [&](const std::string& name) { return Read(name) == "old" ? "old" : "new"; };
         EXPECT_EQ(content("A.DCR"), c.a);
@@ -227,8 +219,7 @@ TEST_F(TLXFolderCopyTest, FileExistsAnswers) {
         EXPECT_FALSE(fs::exists(destination + "/temp")) << "no temporary folder is left";
         EXPECT_FALSE(fs::exists(other + "/temp"));
         folder->RemoveFolderEventCB(&answerer);
-        answerer.asked.clear();
-        answerer.done.clear();
+        log.Clear();
         fs::remove_all(destination);
         fs::remove_all(other);
         fs::create_directory(destination);
@@ -242,7 +233,7 @@ TEST_F(TLXFolderCopyTest, ProgressIsTheShareOfEachImageInTheWholeCopy) {
     AddImages({"A.DCR", "B.DCR", "C.DCR"});
     const OrxRef<TLXFolder> folder = Open();
     sdk.copyPercentages = {0, 99};
-    coretest::PercentRecorder progress;
+    coretest::ProgressRecorder progress;
     Copy copy;
     copy.progress = &progress;
     ASSERT_EQ(Run(*folder, copy), 0);
@@ -263,7 +254,7 @@ TEST_F(TLXFolderCopyTest, AStopFromTheProgressListenerEndsTheCopyWithNothingOfTh
     AddImages({"A.DCR", "B.DCR", "C.DCR"});
     const OrxRef<TLXFolder> folder = Open();
     sdk.copyPercentages = {0, 50};
-    coretest::PercentRecorder progress;
+    coretest::ProgressRecorder progress;
     progress.stopAt = 5;  // the 50 of the second image
     Copy copy;
     copy.progress = &progress;
@@ -329,7 +320,7 @@ TEST_F(TLXFolderCopyTest, AFailedImageLeavesNothingOfItselfAndKeepsWhatWasCopied
         AddImages({"A.DCR", "B.DCR", "C.DCR"});
         const OrxRef<TLXFolder> folder = Open();
         sdk.Script("DCCopyImageToFolderWithProgressCB", c.status, 1, 1);
-        coretest::PercentRecorder progress;
+        coretest::ProgressRecorder progress;
         Copy copy;
         copy.keep = 0;
         copy.progress = &progress;

@@ -143,7 +143,7 @@ protected:
     coretest::CallLog log;
     coretest::CameraRecorder cameraListener{"camera", log};
     coretest::CopyEngineRecorder engineListener{log};
-    coretest::PercentRecorder progress;
+    coretest::ProgressRecorder progress;
     OrxRef<Camera> camera;
     OrxRef<CopyEngine> engine;
     std::unique_ptr<coretest::CoreTicker> ticker;

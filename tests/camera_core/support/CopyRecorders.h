@@ -1,13 +1,11 @@
 #pragma once
-// Listeners of copies that write down every call as a line of text, like the camera and
-// folder recorders: the copy engine's listener and a progress listener.
+// The copy engine's listener, writing down every call as a line of text like the camera and
+// folder recorders.
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "camera_core/CopyEngineEventCB.h"
-#include "imaging/ProgressCB.h"
 #include "tests/camera_core/support/Recorders.h"
 
 namespace coretest {
@@ -40,20 +38,6 @@ private:
     }
 
     CallLog& log_;
-};
-
-// Keeps every percentage; answers false at the `stopAt`-th report (counting from 1; 0 never).
-class PercentRecorder : public PictavelCore::ProgressCB {
-public:
-    bool Progress(int percent) override {
-        reports.push_back(percent);
-        if (inside) inside();
-        return stopAt == 0 || static_cast<int>(reports.size()) != stopAt;
-    }
-
-    std::vector<int> reports;
-    int stopAt = 0;
-    std::function<void()> inside;
 };
 
 }  // namespace coretest
