@@ -217,7 +217,7 @@ bool FakeSdk::Scripted(const std::string& function, int32_t& status) {
 
 void FakeSdk::Log(const std::string& function, const SdkSourceDescriptor* descriptor) {
     ++calls_[function];
-    log_.push_back(descriptor != nullptr ? function + " " + NameOf(*descriptor) : function);
+    if (recording_) log_.push_back(descriptor != nullptr ? function + " " + NameOf(*descriptor) : function);
 }
 
 void FakeSdk::Fill(SdkSourceDescriptor& descriptor, size_t index) const {
@@ -307,7 +307,7 @@ int32_t FakeSdk::FindFirstCamera(SdkSourceDescriptor* camera) {
     FakeSdk& self = Self();
     self.Log("DCFindFirstCamera");
     if (camera == nullptr) return DC_STATUS_INVALID;
-    self.searches_.push_back(*camera);
+    if (self.recording_) self.searches_.push_back(*camera);
     camera->handle = 0;
     if (camera->type != DC_DESCRIPTOR_CAMERA) return DC_STATUS_WRONG_DESCRIPTOR;
     if (camera->kind != DC_CAMERA_KIND_FIRE) return DC_STATUS_BAD_CAMERA_KIND;

@@ -92,6 +92,9 @@ public:
     // target's path: for tests that act in the middle of a copy.
     std::function<void(const std::string& target)> duringCopy;
 
+    // Off: calls are only counted, not logged, and searches are not kept (for long runs).
+    void SetRecording(bool on) { recording_ = on; }
+
     int32_t Calls(const std::string& function) const;
     // One line per call: the function, then the camera it named where there is one.
     const std::vector<std::string>& CallLog() const { return log_; }
@@ -167,6 +170,7 @@ private:
     std::vector<std::string> deleted_;
     uint32_t nextHandle_ = 0x10000;
     int32_t openCount_ = 0;
+    bool recording_ = true;
 };
 
 }  // namespace coretest
