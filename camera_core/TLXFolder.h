@@ -67,13 +67,25 @@ public:
 
 private:
     class CopyRun;
+    // How the copy of one image ended.
+    enum class ImageStep { kCopied, kSkipped, kStoppedByAnswer, kStoppedByProgress };
 
     static std::unique_ptr<SdkSourceDescriptor> OpenFolder(SdkSourceDescriptor& cameraRecord, const std::string& path);
     // The camera of the walk, or null once it is gone.
     OrxRef<TLXCamera> WalkingCamera() const;
     void MakeChild(const OrxRef<TLXCamera>& camera, const std::string& childPath, OrxRef<AbstractFolder>& folder);
     void ReadImageNames(int32_t count, std::vector<std::string>& names);
+    // One image through its temporary file to its final path (both may change with the answer
+    // to an existing target); whatever fails, nothing of the image stays.
+    ImageStep CopyImageThrough(CopyRun& run, const std::string& cameraFileName, int32_t* standingAnswer,
+                               PictavelCore::FilePathSpec& finalPath, PictavelCore::FilePathSpec& temporaryPath);
+    // Asks about, or by the standing answer clears, a target that exists.
+    ImageStep ClearTarget(CopyRun& run, int32_t* standingAnswer, PictavelCore::FilePathSpec& finalPath,
+                          PictavelCore::FilePathSpec& temporaryPath);
     int32_t CopyImage(const PictavelCore::FilePathSpec& temporary, const std::string& cameraFileName);
+    static void ThrowForCopyStatus(int32_t status);
+    static void MoveSoundFiles(const PictavelCore::FilePathSpec& temporaryFolder,
+                               const PictavelCore::FilePathSpec& destination);
     static std::string BuildFileName(const std::string& cameraFileName, int32_t number, const std::string& baseName,
                                      int32_t digits);
     void KeepDeletedNamesStillReported(const std::vector<std::string>& names);

@@ -134,52 +134,11 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
         }
         FilePathSpec finalPath = Joined(destination, newName);
         FilePathSpec temporaryPath = Joined(temporaryFolder, newName);
-        try {
-            DeleteIfPresent(temporaryPath);
-            if (finalPath.Exists()) {
-                const bool asked = *standingAnswer == 0;
-                int32_t answer = *standingAnswer;
-                if (asked) {
-                    answer = kNotAsked;
-                    AskFileExists(finalPath, &answer);
-                }
-                if (asked && answer == kStopCopy) {
-                    *examinedCount = index;
-                    return 0;
-                }
-                if (answer == kSkipFile) continue;
-                if (answer == kReplaceAllFiles) {
-                    *standingAnswer = kReplaceAllFiles;
-                    DeleteIfPresent(finalPath);
-                } else if (asked && answer == kReplaceFile) {
-                    DeleteIfPresent(finalPath);
-                } else if (asked && answer == kSaveAs) {
-                    temporaryPath = Joined(run.Make(finalPath.GetParent()), finalPath.GetName());
-                    DeleteIfPresent(temporaryPath);
-                    DeleteIfPresent(finalPath);
-                } else {
-                    ThrowCoreError("TLXFolder::CopyContents", kBadAnswer);
-                }
-            }
-            const int32_t status = CopyImage(temporaryPath, cameraName);
-            if (status == kStoppedBySdkClient) {
-                DeleteIfPresent(temporaryPath);
-                *examinedCount = index;
-                return kStoppedByListener;
-            }
-            if (status == kDiskFull) ThrowCoreError("TLXFolder::CopyContents", kDriveFull);
-            if (status == kStatus110324) ThrowCoreError("TLXFolder::CopyContents", kCopyFailed110324);
-            if (status == kStatus4404) ThrowCoreError("TLXFolder::CopyContents", kUnreadableImage);
-            if (status != 0) ThrowCoreError("TLXFolder::CopyContents", status, kCopyFailedText);
-            try {
-                File(temporaryPath).Move(finalPath);
-            } catch (const OrxErrp&) {
-                ThrowCoreError("TLXFolder::CopyContents", kNoTemporaryFolder);
-            }
-        } catch (...) {
-            // Nothing of the failed image stays; what was copied before it stays.
-            DropQuietly(temporaryPath);
-            throw;
+        const ImageStep step = CopyImageThrough(run, cameraName, standingAnswer, finalPath, temporaryPath);
+        if (step == ImageStep::kSkipped) continue;
+        if (step != ImageStep::kCopied) {
+            *examinedCount = index;
+            return step == ImageStep::kStoppedByProgress ? kStoppedByListener : 0;
         }
         if (keepOnCamera == 0) {
             GetImageCount();
@@ -190,29 +149,95 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
     }
 
     KeepDeletedNamesStillReported(names);
-    if (keepOnCamera != 0) {
-        // The sound files came along into the temporary folder; those that stay there keep it.
-        Folder sounds(temporaryFolder);
-        try {
-            sounds.BuildFileList();
-        } catch (const OrxErrp&) {
-            // No list, no sound file to move.
-        }
-        for (const FilePathSpec& file : sounds.GetFileList()) {
-            if (file.GetExtension() != kSoundExtension) continue;
-            try {
-                File(file).Move(Joined(destination, file.GetName()));
-            } catch (const OrxErrp& error) {
-                // A file that appeared at the destination meanwhile is never replaced.
-                if (error->GetCode() == kMoveTargetExists) DropQuietly(file);
-            } catch (...) {
-                // The next file is taken.
-            }
-        }
-    }
+    if (keepOnCamera != 0) MoveSoundFiles(temporaryFolder, destination);
     *examinedCount = count;
     if (numbered && keepOnCamera != 0) *nextNumber = static_cast<int32_t>(int64_t{*nextNumber} + count);
     return 0;
+}
+
+TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string& cameraName,
+                                                 int32_t* standingAnswer, FilePathSpec& finalPath,
+                                                 FilePathSpec& temporaryPath) {
+    try {
+        DeleteIfPresent(temporaryPath);
+        if (finalPath.Exists()) {
+            const ImageStep cleared = ClearTarget(run, standingAnswer, finalPath, temporaryPath);
+            if (cleared != ImageStep::kCopied) return cleared;
+        }
+        const int32_t status = CopyImage(temporaryPath, cameraName);
+        if (status == kStoppedBySdkClient) {
+            DeleteIfPresent(temporaryPath);
+            return ImageStep::kStoppedByProgress;
+        }
+        ThrowForCopyStatus(status);
+        try {
+            File(temporaryPath).Move(finalPath);
+        } catch (const OrxErrp&) {
+            ThrowCoreError("TLXFolder::CopyContents", kNoTemporaryFolder);
+        }
+    } catch (...) {
+        // Nothing of the failed image stays; what was copied before it stays.
+        DropQuietly(temporaryPath);
+        throw;
+    }
+    return ImageStep::kCopied;
+}
+
+TLXFolder::ImageStep TLXFolder::ClearTarget(CopyRun& run, int32_t* standingAnswer, FilePathSpec& finalPath,
+                                            FilePathSpec& temporaryPath) {
+    const bool asked = *standingAnswer == 0;
+    int32_t answer = *standingAnswer;
+    if (asked) {
+        answer = kNotAsked;
+        AskFileExists(finalPath, &answer);
+    }
+    if (asked && answer == kStopCopy) return ImageStep::kStoppedByAnswer;
+    if (answer == kSkipFile) return ImageStep::kSkipped;
+    if (answer == kReplaceAllFiles) {
+        *standingAnswer = kReplaceAllFiles;
+        DeleteIfPresent(finalPath);
+    } else if (asked && answer == kReplaceFile) {
+        DeleteIfPresent(finalPath);
+    } else if (asked && answer == kSaveAs) {
+        // The listener wrote the new target; the copy goes through a temporary folder beside it.
+        temporaryPath = Joined(run.Make(finalPath.GetParent()), finalPath.GetName());
+        DeleteIfPresent(temporaryPath);
+        DeleteIfPresent(finalPath);
+    } else {
+        ThrowCoreError("TLXFolder::CopyContents", kBadAnswer);
+    }
+    return ImageStep::kCopied;
+}
+
+void TLXFolder::ThrowForCopyStatus(int32_t status) {
+    switch (status) {
+    case 0: return;
+    case kDiskFull: ThrowCoreError("TLXFolder::CopyContents", kDriveFull);
+    case kStatus110324: ThrowCoreError("TLXFolder::CopyContents", kCopyFailed110324);
+    case kStatus4404: ThrowCoreError("TLXFolder::CopyContents", kUnreadableImage);
+    default: ThrowCoreError("TLXFolder::CopyContents", status, kCopyFailedText);
+    }
+}
+
+void TLXFolder::MoveSoundFiles(const FilePathSpec& temporaryFolder, const FilePathSpec& destination) {
+    // The sound files came along into the temporary folder; those that stay there keep it.
+    Folder sounds(temporaryFolder);
+    try {
+        sounds.BuildFileList();
+    } catch (const OrxErrp&) {
+        return;
+    }
+    for (const FilePathSpec& file : sounds.GetFileList()) {
+        if (file.GetExtension() != kSoundExtension) continue;
+        try {
+            File(file).Move(Joined(destination, file.GetName()));
+        } catch (const OrxErrp& error) {
+            // A file that appeared at the destination meanwhile is never replaced.
+            if (error->GetCode() == kMoveTargetExists) DropQuietly(file);
+        } catch (...) {
+            // The next file is taken.
+        }
+    }
 }
 
 void TLXFolder::ReadImageNames(int32_t count, std::vector<std::string>& names) {
