@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "camera_core/CameraWerks.h"
+#include "camera_core/CaptureManager.h"
 #include "camera_core/CoreError.h"
 #include "camera_core/PropertyKeys.h"
 
@@ -18,6 +19,8 @@ constexpr int32_t kApplyFailed = 10013;
 }  // namespace
 
 Camera::Camera(std::string name) : name_(std::move(name)) {}
+
+OrxRef<CaptureManager> Camera::CreateCaptureManager() { return OrxRef<CaptureManager>(); }
 
 int32_t Camera::GetTime() {
     if (!clockProperty_) clockProperty_ = GetProperty(kClockSec);

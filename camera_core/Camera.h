@@ -17,6 +17,8 @@
 
 namespace TethrixCore {
 
+class CaptureManager;
+
 class Camera : public OrxRefCount<OrxMutex> {
 public:
     ~Camera() override = default;
@@ -51,6 +53,8 @@ public:
     // "storageCardsPresent" when the camera has it; else 1 when the root holds a "CARD0".
     virtual int32_t IsStorageCardPresent();
     virtual void EnableNewImageList(bool enable) { (void)enable; }
+    // A new capture session of this camera; null for a camera that takes pictures without one.
+    virtual OrxRef<CaptureManager> CreateCaptureManager();
     virtual bool HasCaptureManager() { return false; }
     virtual bool SupportsFastPreview() { return false; }
     virtual bool HasPlugInDriver() { return false; }

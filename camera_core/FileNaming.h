@@ -13,6 +13,10 @@ namespace TethrixCore {
 void MakeNumberedFileName(const std::string& imageName, int32_t number, std::string& name,
                           const std::string& nameTemplate, int32_t digits, int32_t unused = 0);
 
+// Whether a name that came from a camera can become one plain name on the computer: 1 to 255
+// bytes, not "." or "..", without '/', '\', NUL or a control byte.
+bool IsSafeFileName(const std::string& name);
+
 // Whether `text` ends with `suffix`, byte for byte; an empty suffix always does.
 bool HasSuffix(const std::string& text, const std::string& suffix);
 

@@ -9,6 +9,7 @@
 
 #include "camera_core/CoreError.h"
 #include "camera_core/DirItemRef.h"
+#include "camera_core/LumoCaptureManager.h"
 #include "camera_core/LumoDCFolder.h"
 #include "camera_core/LumoDCProperty.h"
 #include "camera_core/PropertyKeys.h"
@@ -431,6 +432,14 @@ std::string LumoDCCamera::GetMemoryFileType() {
     if (!type->GetListValue(index, value)) ThrowCoreError("LumoDCCamera::GetMemoryFileType", kListUnreadable);
     memoryFileType_ = value;
     return memoryFileType_;
+}
+
+OrxRef<CaptureManager> LumoDCCamera::CreateCaptureManager() {
+    try {
+        return OrxRef<CaptureManager>(new LumoCaptureManager(OrxRef<Camera>(this)));
+    } catch (const std::bad_alloc&) {
+        return OrxRef<CaptureManager>();
+    }
 }
 
 bool LumoDCCamera::SupportsFastPreview() {

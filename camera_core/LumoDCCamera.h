@@ -59,6 +59,8 @@ public:
     std::string GetMemoryFileType() override;
     // While on, every new file's path is also kept for the next new-image copy.
     void EnableNewImageList(bool enable) override;
+    // A new LumoCaptureManager of this camera; null only when memory runs out.
+    OrxRef<CaptureManager> CreateCaptureManager() override;
     bool HasCaptureManager() override { return true; }
     bool SupportsFastPreview() override;
     bool HasPlugInDriver() override { return true; }

@@ -38,15 +38,6 @@ constexpr char kTempFolderName[] = "temp";
     ThrowCoreError("LumoDCFolder::CopyContents", kPlugInCallFailed, std::string("failed on call to m_API->") + call);
 }
 
-// A name from the camera becomes part of a path on the computer: it must stay one plain name.
-bool IsSafeFileName(const std::string& name) {
-    if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F;
-    });
-}
-
 void RemoveIfEmpty(const FilePathSpec& folder) {
     if (folder.Exists()) Folder(folder).Remove();
 }

@@ -1,0 +1,117 @@
+#pragma once
+// The capture session of one camera: its save mode and the naming of saved files, the capture
+// the preview shows, the captures still waiting to be saved, the temporary folders the
+// captures made, and the listeners that hear of new captures. It listens to its camera and to
+// each capture it made. The kind of camera's manager makes the captures, takes pictures and
+// starts the session; the base keeps the bookkeeping.
+//
+// Everything runs on the thread that polls the cameras. The capture lock is recursive: the
+// camera's removal ends the session while it holds it.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "camera_core/CameraEventCB.h"
+#include "camera_core/Capture.h"
+#include "camera_core/CaptureEventCB.h"
+#include "camera_core/CaptureMgrEventCB.h"
+#include "camera_core/CaptureStates.h"
+#include "camera_core/FanOut.h"
+#include "foundation/FilePathSpec.h"
+#include "foundation/OrxErrp.h"
+#include "foundation/OrxMutex.h"
+#include "foundation/OrxRef.h"
+#include "foundation/OrxRefCount.h"
+#include "foundation/Thread.h"
+#include "platform/CriticalSection.h"
+
+namespace TethrixCore {
+
+class Camera;
+
+class CaptureManager : public OrxRefCount<OrxMutex>, public CameraEventCB, public CaptureEventCB {
+public:
+    explicit CaptureManager(const OrxRef<Camera>& camera);
+    // Lets go of the captures and the camera; the session is the kind's to end.
+    ~CaptureManager() override;
+    CaptureManager(const CaptureManager&) = delete;
+    CaptureManager& operator=(const CaptureManager&) = delete;
+
+    // --- the camera's events -------------------------------------------------------------
+    void OnFolderChanged(const std::string&, const std::string&) override {}
+    void OnCameraEvent1(const std::string&) override {}
+    void OnCameraChanged(const std::string&) override {}
+    void OnCameraEvent3(const std::string&) override {}
+    void OnShutter(const std::string&) override {}
+    void OnCameraAdded(const std::string&) override {}
+    // Aborts and cancels every capture, then ends the session.
+    void OnCameraRemoved(const std::string& camera) override;
+    void OnCameraRemoving(const std::string&) override {}
+    void OnNewImage(const std::string&, const std::string&) override {}
+    void OnImageRemoved(const std::string&, const std::string&) override {}
+
+    // --- the session ---------------------------------------------------------------------
+    // Null listeners and listeners already present are ignored.
+    virtual void AddCaptureMgrEventCB(CaptureMgrEventCB* listener);
+    virtual void RemoveCaptureMgrEventCB(CaptureMgrEventCB* listener);
+    virtual void TakePicture() = 0;
+    // The base name (a '*' in it marks where the number goes), the first number, the least
+    // number of digits, and a value that is kept but not used.
+    virtual void SetFileNaming(const std::string& baseName, int32_t startNumber, int32_t digits, int32_t extra);
+    virtual int32_t GetNextNumber();
+    // The name for the next number, with the extension from the text's first '.'; the number
+    // then goes up by one. The destination folder is not looked at.
+    virtual std::string NextFileName(const std::string& extension);
+    virtual void StartSession() {}
+    virtual void SetSaveMode(SaveMode mode);
+    // Stops listening, gives up the current capture, goes back to saving to the card and
+    // removes the session's empty temporary folders. True: the session is finished.
+    virtual bool EndSession();
+    // The file names of the captures waiting to be saved, oldest first.
+    virtual void GetPendingFileNames(std::vector<std::string>& names);
+    virtual void NotifyNewCapture(const OrxRef<Capture>& capture);
+    virtual void NotifyNewFileCapture(const OrxRef<Capture>& capture);
+    virtual void NotifyCaptureFailed(const std::string& cameraPath, const OrxErrp& error);
+    // Keeps the capture's temporary folder for removal at the end of the session (once).
+    virtual void RememberTempFolder(const OrxRef<Capture>& capture);
+
+    // --- the captures' events --------------------------------------------------------------
+    void OnPreviewReady(OrxRef<Capture> capture, PictavelCore::PTRect output, int32_t channels,
+                        PictavelCore::RenderBuffer*& target) override;
+    // The capture stays waiting, and listened to.
+    void OnCaptureError(OrxRef<Capture> capture, OrxErrp& error) override;
+    void OnPreviewRendered(OrxRef<Capture>) override {}
+    bool OnProgress(OrxRef<Capture>, int32_t) override { return true; }
+    bool GetDestination(OrxRef<Capture>, const std::string&, PictavelCore::FilePathSpec&) override { return false; }
+    // The capture is done with: no longer listened to nor waiting.
+    void OnImageSaved(OrxRef<Capture> capture) override;
+    void OnFileExists(PictavelCore::FilePathSpec&, int32_t&) override {}
+    void OnCompanionFile(OrxRef<Capture>) override {}
+
+    SaveMode GetSaveMode() const { return saveMode_; }
+    OrxRef<Capture> GetCurrentCapture() const { return currentCapture_; }
+    std::vector<PictavelCore::FilePathSpec> GetTempFolders() const { return tempFolders_; }
+
+protected:
+    std::vector<OrxRef<Capture>> pendingCaptures_;
+    OrxRef<Capture> currentCapture_;
+    // Guards the pending captures.
+    platform::CriticalSection captureLock_;
+    SaveMode saveMode_ = kSaveToCard;
+    OrxRef<Camera> camera_;
+    // Empty: all capture work runs on the thread that polls the cameras.
+    OrxRef<PictavelCore::Thread> workerThread_;
+    std::string baseName_;
+    int32_t nextNumber_ = 0;
+    int32_t startNumber_ = 0;
+    int32_t digits_ = 4;
+    int32_t namingExtra_ = 0;
+    std::vector<PictavelCore::FilePathSpec> tempFolders_;
+    bool listeningToCamera_ = false;
+
+private:
+    FanOut<CaptureMgrEventCB, std::mutex> listeners_;
+};
+
+}  // namespace TethrixCore

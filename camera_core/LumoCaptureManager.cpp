@@ -1,0 +1,159 @@
+#include "camera_core/LumoCaptureManager.h"
+
+#include <algorithm>
+
+#include "camera_core/CoreError.h"
+#include "camera_core/FileNaming.h"
+#include "camera_core/LumoCapture.h"
+#include "camera_core/PropertyKeys.h"
+
+namespace TethrixCore {
+
+namespace {
+
+constexpr int32_t kNotAPlugInCamera = 10201;
+constexpr char kMemoryPathPart[] = "/MEMORY/";
+constexpr char kDigitalBackModel[] = "OmniBack";
+constexpr char kLongExposure[] = "longExposure";
+
+LumoDCCamera* AsPlugInCamera(const OrxRef<Camera>& camera) { return dynamic_cast<LumoDCCamera*>(camera.Get()); }
+
+}  // namespace
+
+LumoCaptureManager::LumoCaptureManager(const OrxRef<Camera>& camera) : CaptureManager(camera) {
+    LumoDCCamera* plugInCamera = AsPlugInCamera(camera);
+    if (plugInCamera == nullptr) ThrowCoreError("LumoCaptureManager", kNotAPlugInCamera);
+    plugInCamera_ = plugInCamera;
+    plugin_ = plugInCamera->GetPlugIn();
+    cameraRef_ = plugInCamera->GetCameraRef();
+    driverKind_ = plugInCamera->GetDriverKind();
+}
+
+LumoCaptureManager::~LumoCaptureManager() {
+    try {
+        EndSession();
+    } catch (...) {
+        // A camera that cannot be switched back any more is left as it is.
+    }
+}
+
+// ---- the session -----------------------------------------------------------------------
+
+void LumoCaptureManager::StartSession() {
+    camera_->EnableSaveToCard(saveMode_ == kSaveToCard);
+    camera_->AddCameraEventCB(this);
+    listeningToCamera_ = true;
+}
+
+void LumoCaptureManager::SetSaveMode(SaveMode mode) {
+    if (mode == saveMode_) return;
+    CaptureManager::SetSaveMode(mode);
+    if (mode == kSaveToCard) {
+        GiveUpCurrentCapture();
+        camera_->EnableSaveToCard(true);
+        camera_->EnableFastPreview(false);
+    } else {
+        camera_->EnableSaveToCard(false);
+        camera_->EnableFastPreview(true);
+    }
+}
+
+bool LumoCaptureManager::EndSession() { return CaptureManager::EndSession(); }
+
+void LumoCaptureManager::GiveUpCurrentCapture() {
+    if (!currentCapture_) return;
+    currentCapture_->TakeState();
+    currentCapture_->DeletePreviewFile();
+    currentCapture_.Release();
+}
+
+void LumoCaptureManager::TakePicture() {
+    const std::string model = camera_->GetModelName();
+    if (currentCapture_ && model == kDigitalBackModel) {
+        // A long exposure on the back cannot wait: the picture shown is given up now.
+        const OrxRef<Property> longExposure = camera_->GetProperty(kLongExposure);
+        int32_t index = 0;
+        if (longExposure && longExposure->GetListIndex(index) && index > 0) {
+            currentCapture_->TakeState();
+            currentCapture_->DeletePreviewFile();
+        }
+    }
+    camera_->TakePicture();
+}
+
+// ---- new and removed camera files ------------------------------------------------------
+
+void LumoCaptureManager::OnNewImage(const std::string&, const std::string& path) {
+    if (saveMode_ == kSaveToCard) return;
+    // Only files in the camera's memory make captures.
+    if (path.find(kMemoryPathPart) == std::string::npos) return;
+    if (HasSuffix(path, kRawExtension)) {
+        StartRawCapture(path);
+    } else if (HasSuffix(path, kRcfExtension) || HasSuffix(path, kTifExtension)) {
+        StartFileCapture(path);
+    } else if (HasSuffix(path, kJpgExtension)) {
+        PruneForJpeg(path);
+    }
+}
+
+void LumoCaptureManager::StartRawCapture(const std::string& path) {
+    const std::string memoryType = camera_->GetMemoryFileType();
+    const OrxRef<LumoCapture> capture(new LumoCapture(camera_, saveMode_));
+    {
+        platform::ScopedLock lock(captureLock_);
+        if (saveMode_ == kSaveAutomatic || (saveMode_ == kSaveManual && memoryType == "JPG")) {
+            pendingCaptures_.push_back(capture);
+        }
+    }
+    capture->AddCaptureEventCB(this);
+    try {
+        capture->Initialize(camera_, path, driverKind_, workerThread_);
+        NotifyNewCapture(capture);
+    } catch (const OrxErrp& error) {
+        NotifyCaptureFailed(path, error);
+        return;
+    }
+    GiveUpCurrentCapture();
+    currentCapture_ = capture;
+    if (capture->RendersOnArrival()) capture->RenderPreview();
+    if (memoryType == "DCR") {
+        // The raw file is also the file to save.
+        capture->NotifyCompanionFile();
+        if (saveMode_ == kSaveAutomatic) capture->CopyToDestination();
+    }
+}
+
+void LumoCaptureManager::StartFileCapture(const std::string& path) {
+    const OrxRef<LumoCapture> capture(new LumoCapture(camera_, saveMode_));
+    if (saveMode_ == kSaveAutomatic) {
+        platform::ScopedLock lock(captureLock_);
+        pendingCaptures_.push_back(capture);
+    }
+    capture->AddCaptureEventCB(this);
+    capture->Initialize(camera_, path, driverKind_, workerThread_);
+    NotifyNewFileCapture(capture);
+    if (saveMode_ == kSaveAutomatic) capture->CopyToDestination();
+}
+
+void LumoCaptureManager::PruneForJpeg(const std::string& path) {
+    platform::ScopedLock lock(captureLock_);
+    std::vector<OrxRef<Capture>> kept;
+    for (const OrxRef<Capture>& capture : pendingCaptures_) {
+        const std::string imagePath = capture->GetImageCameraPath();
+        if (imagePath.empty() || imagePath == path) {
+            kept.push_back(capture);
+        } else {
+            capture->DeleteImageFile();
+        }
+    }
+    pendingCaptures_.swap(kept);
+}
+
+void LumoCaptureManager::OnImageRemoved(const std::string&, const std::string& path) {
+    platform::ScopedLock lock(captureLock_);
+    const auto found = std::find_if(pendingCaptures_.begin(), pendingCaptures_.end(),
+                                    [&](const OrxRef<Capture>& capture) { return capture->GetImageCameraPath() == path; });
+    if (found != pendingCaptures_.end()) pendingCaptures_.erase(found);
+}
+
+}  // namespace TethrixCore

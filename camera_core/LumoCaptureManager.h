@@ -1,0 +1,50 @@
+#pragma once
+// The capture session of a plug-in camera. It turns the camera's new files in its memory into
+// captures, keeps those that wait to be saved, makes the newest raw picture current and has its
+// preview rendered, starts the automatic save, switches the camera between saving to its card
+// and to the computer, and takes pictures (on the digital back a long exposure first gives up
+// the picture shown).
+#include <cstdint>
+#include <string>
+
+#include "camera_core/CaptureManager.h"
+#include "camera_core/LumoDCCamera.h"
+#include "foundation/BBPlugIn.h"
+#include "foundation/OrxRef.h"
+
+namespace TethrixCore {
+
+class LumoCaptureManager : public CaptureManager {
+public:
+    // 10201 when `camera` is not a plug-in camera.
+    explicit LumoCaptureManager(const OrxRef<Camera>& camera);
+    // Ends the session first.
+    ~LumoCaptureManager() override;
+
+    // A new file of the camera becomes a capture by its extension and the save mode.
+    void OnNewImage(const std::string& camera, const std::string& path) override;
+    // The capture of that image file no longer waits.
+    void OnImageRemoved(const std::string& camera, const std::string& path) override;
+    // The camera's errors go to the caller.
+    void TakePicture() override;
+    // Saving to the card only in save mode 1; the manager listens to the camera from now on.
+    void StartSession() override;
+    // Nothing for the current mode. Mode 1 gives up the current capture, saves to the card and
+    // turns the fast preview off; modes 2 and 3 save to the computer with the fast preview on.
+    void SetSaveMode(SaveMode mode) override;
+    bool EndSession() override;
+
+private:
+    void StartRawCapture(const std::string& path);
+    void StartFileCapture(const std::string& path);
+    // Drops, after deleting their image files, the waiting captures whose JPEG arrived earlier.
+    void PruneForJpeg(const std::string& path);
+    void GiveUpCurrentCapture();
+
+    OrxRef<PictavelCore::BBPlugIn> plugin_;
+    QLNXRef cameraRef_ = 0;
+    OrxRef<LumoDCCamera> plugInCamera_;
+    int32_t driverKind_ = 0;
+};
+
+}  // namespace TethrixCore

@@ -1,0 +1,322 @@
+// A plug-in camera's capture: the copy of its file to the computer. The file is written into
+// "tethrix_temp" beside its destination and gets its final name only when it is whole; a copy
+// that fails leaves nothing at the destination and no partial file behind.
+#include <memory>
+
+#include "camera_core/CaptureImageFactory.h"
+#include "camera_core/CoreError.h"
+#include "camera_core/FileNaming.h"
+#include "camera_core/LumoCapture.h"
+#include "camera_core/PropertyKeys.h"
+#include "camera_core/ReadTextAttribute.h"
+#include "camera_core/TickCount.h"
+#include "camera_core/TransferStatistics.h"
+#include "foundation/Folder.h"
+
+namespace TethrixCore {
+
+using PictavelCore::File;
+using PictavelCore::FilePathSpec;
+using PictavelCore::Folder;
+using PictavelCore::ImageProcessParam;
+
+namespace {
+
+constexpr char kOrigin[] = "LumoCapture::DoCopyImageFile";
+constexpr int32_t kNoImage = 1701;
+constexpr int32_t kUnexpected = 1805;
+constexpr int32_t kMoveFailed = 1815;
+constexpr int32_t kPlugInCallFailed = 10302;
+constexpr int32_t kTempFolderFailed = 10306;
+constexpr int32_t kDriveFull = 10308;
+constexpr int32_t kUnhandledAnswer = 10309;
+constexpr int32_t kReadFailed = 10801;
+
+// The file-exists answers.
+constexpr int32_t kReplace = 1;
+constexpr int32_t kReplaceAll = 2;
+constexpr int32_t kDontSave = 3;
+constexpr int32_t kSaveAs = 4;
+constexpr int32_t kStop = 5;
+constexpr int32_t kNotAsked = 6;
+
+[[noreturn]] void ThrowCallFailed(const char* call) {
+    ThrowCoreError(kOrigin, kPlugInCallFailed, std::string("failed on call to m_API->") + call);
+}
+
+void DeleteIfPresent(const FilePathSpec& path) {
+    if (path.Exists()) File(path).Delete();
+}
+
+// Only an empty folder goes.
+void RemoveFolderQuietly(const FilePathSpec& folder) {
+    try {
+        if (folder.Exists()) Folder(folder).Remove();
+    } catch (const OrxErrp&) {
+        // A folder that cannot go stays.
+    }
+}
+
+// Closes and deletes the image on every way out.
+class WriteBackImage {
+public:
+    explicit WriteBackImage(OrxRef<PictavelCore::Image> image) : image_(std::move(image)) {}
+    ~WriteBackImage() {
+        try {
+            if (image_ && image_->IsOpen()) image_->Close();
+        } catch (...) {
+            // The error that ended the write-back is the one reported.
+        }
+    }
+    WriteBackImage(const WriteBackImage&) = delete;
+    WriteBackImage& operator=(const WriteBackImage&) = delete;
+    explicit operator bool() const { return static_cast<bool>(image_); }
+    PictavelCore::Image* operator->() const { return image_.Get(); }
+
+private:
+    OrxRef<PictavelCore::Image> image_;
+};
+
+}  // namespace
+
+// ---- choosing where the file goes ------------------------------------------------------
+
+void LumoCapture::CopyToDestination() {
+    const OrxRef<Capture> self(this);
+    if (cancel_) return;
+    imageFileState_ = kFileCopying;
+    try {
+        if (!destinationKnown_) {
+            destinationKnown_ = AskDestination(imagePath_);
+            if (!destinationKnown_) {
+                imageFileState_ = kFileCopyEnded;
+                return;
+            }
+        }
+        tempFolder_ = MakeTempFolder(imagePath_);
+        if (fileName_.empty()) ReadFileNameFromCamera();
+        tempFilePath_ = tempFolder_;
+        tempFilePath_.Append(imagePath_.GetWideName());
+        DeleteIfPresent(tempFilePath_);
+        if (imagePath_.Exists() && !SettleExistingFile()) return;
+        DoCopyImageFile();
+    } catch (OrxErrp& error) {
+        imageFileState_ = kFileCopyEnded;
+        lastCopyFailed_ = true;
+        NotifyCaptureError(error);
+        throw;
+    }
+}
+
+FilePathSpec LumoCapture::MakeTempFolder(const FilePathSpec& target) {
+    FilePathSpec folder = target.GetParent();
+    folder.Append(kTempFolderName);
+    if (!Folder(folder).Create()) ThrowCoreError(kOrigin, kTempFolderFailed);
+    return folder;
+}
+
+void LumoCapture::ReadFileNameFromCamera() {
+    DirItemRef item(plugin_, 0);
+    if (plugin_->QLNXAllocDirItemByPath(cameraRef_, imageCameraPath_.c_str(), item.Receive()) != QLNX_OK ||
+        item.Get() == 0) {
+        ThrowCoreError(kOrigin, kPlugInCallFailed);
+    }
+    int32_t folderFlag = 0;
+    int32_t count = 1;
+    std::string name;
+    int32_t type = 0;
+    if (plugin_->QLNXGetAttributeValue(item.Get(), QLNX_ATTR_ITEM_FOLDER, &count, &folderFlag) != QLNX_OK ||
+        count != 1 || ReadTextAttribute(*plugin_, item.Get(), QLNX_ATTR_ITEM_NAME, name, type) != QLNX_OK ||
+        type != QLNX_TYPE_TEXT || !IsSafeFileName(name)) {
+        ThrowCallFailed("GetAttributeValue...");
+    }
+    fileName_ = name;
+}
+
+bool LumoCapture::SettleExistingFile() {
+    int32_t answer = rememberedAnswer_;
+    if (answer != kReplaceAll) {
+        answer = kNotAsked;
+        AskFileExists(imagePath_, answer);
+    }
+    switch (answer) {
+    case kReplaceAll:
+        rememberedAnswer_ = kReplaceAll;
+        File(imagePath_).Delete();
+        return true;
+    case kReplace:
+        File(imagePath_).Delete();
+        return true;
+    case kDontSave:
+    case kStop:
+        RemoveFolderQuietly(tempFolder_);
+        return false;
+    case kSaveAs:
+        // The listener wrote the new path into the destination.
+        tempFolder_ = MakeTempFolder(imagePath_);
+        tempFilePath_ = tempFolder_;
+        tempFilePath_.Append(imagePath_.GetWideName());
+        DeleteIfPresent(tempFilePath_);
+        DeleteIfPresent(imagePath_);
+        return true;
+    default:
+        RemoveFolderQuietly(tempFolder_);
+        ThrowCoreError(kOrigin, kUnhandledAnswer);
+    }
+}
+
+// ---- the transfer ----------------------------------------------------------------------
+
+void LumoCapture::DoCopyImageFile() {
+    const OrxRef<Capture> self(this);
+    if (cancel_) return;
+    bool saved = false;
+    try {
+        DirItemRef item(plugin_, 0);
+        bytesTransferred_ = 0;
+        NotifyProgress(0);
+        uint32_t lastReport = TickCount();
+        const uint32_t started = prefilled_ ? prefillStart_ : TickCount();
+        outputFile_ = std::make_unique<File>(tempFilePath_);
+        if (!Folder(tempFolder_).Create()) ThrowCoreError(kOrigin, kTempFolderFailed);
+        try {
+            Transfer(item, lastReport);
+        } catch (...) {
+            FreeCopyIORef();
+            DiscardPartialCopy();
+            throw;
+        }
+        MoveToDestination();
+        saved = true;
+        AddTransferSample(static_cast<int32_t>(TickCount() - started), fileSize_);
+        imageFileState_ = kFileCopyEnded;
+        lastCopyFailed_ = false;
+        DeleteImageFile();
+        NotifyProgress(100);
+        NotifyImageSaved();
+    } catch (OrxErrp& error) {
+        imageFileState_ = kFileCopyEnded;
+        if (!saved) lastCopyFailed_ = true;
+        ReportQuietly(error);
+    } catch (...) {
+        imageFileState_ = kFileCopyEnded;
+        if (!saved) lastCopyFailed_ = true;
+        OrxErrp error(new OrxError(kOrigin, kUnexpected, __FILE__, __LINE__));
+        ReportQuietly(error);
+    }
+    workerThread_.Release();
+}
+
+void LumoCapture::Transfer(DirItemRef& item, uint32_t& lastReport) {
+    if (!prefilled_) {
+        if (plugin_->QLNXAllocDirItemByPath(cameraRef_, imageCameraPath_.c_str(), item.Receive()) != QLNX_OK ||
+            item.Get() == 0) {
+            ThrowCoreError(kOrigin, kPlugInCallFailed);
+        }
+        uint32_t size = 0;
+        int32_t count = 1;
+        if (plugin_->QLNXGetAttributeValue(item.Get(), QLNX_ATTR_ITEM_SIZE, &count, &size) != QLNX_OK || count != 1 ||
+            size == 0) {
+            ThrowCallFailed("GetAttributeValue...");
+        }
+        fileSize_ = size;
+    }
+    if (!outputFile_->HasFreeSpace(fileSize_)) ThrowCoreError(kOrigin, kDriveFull);
+
+    std::unique_ptr<uint8_t[]> chunkBuffer;
+    uint8_t* buffer = nullptr;
+    uint32_t chunk = 0;
+    if (prefilled_) {
+        // The whole file is one chunk, written from where it lies in memory.
+        buffer = static_cast<uint8_t*>(prefillBuffer_.GetData());
+        chunk = fileSize_;
+    } else {
+        chunkBuffer = std::make_unique_for_overwrite<uint8_t[]>(kChunkSize);
+        buffer = chunkBuffer.get();
+        chunk = kChunkSize;
+        if (plugin_->QLNXAllocIORef(item.Get(), &copyIORef_) != QLNX_OK || copyIORef_ == 0) {
+            copyIORef_ = 0;
+            ThrowCallFailed("AllocIORef...");
+        }
+    }
+    outputFile_->Open(File::kWriteUpdateBinary);
+    TransferChunks(buffer, chunk, lastReport);
+    ReportTransferProgress();
+    outputFile_->Close();
+    FreeCopyIORef();
+
+    if (HasSuffix(outputFile_->GetPathSpec().GetName(), kRawExtension) &&
+        !rendering_.GetProcessParam().IsSameRendering(initialParam_)) {
+        WriteBackParameters();
+    }
+}
+
+void LumoCapture::TransferChunks(uint8_t* buffer, uint32_t chunk, uint32_t& lastReport) {
+    const uint32_t fullChunks = fileSize_ / chunk;
+    const uint32_t rest = fileSize_ % chunk;
+    uint8_t* position = buffer;
+    for (uint32_t i = 0; i < fullChunks; ++i) {
+        if (!prefilled_ && plugin_->QLNXRead(copyIORef_, chunk, buffer) != QLNX_OK) {
+            ThrowCoreError(kOrigin, kReadFailed);
+        }
+        bytesTransferred_ += static_cast<uint32_t>(outputFile_->Write(position, 1, chunk));
+        if (prefilled_) position += chunk;
+        const uint32_t now = TickCount();
+        if (static_cast<uint32_t>(now - lastReport) > kProgressPacingMs) {
+            ReportTransferProgress();
+            lastReport = now;
+        }
+    }
+    if (rest != 0) {
+        if (!prefilled_ && plugin_->QLNXRead(copyIORef_, rest, buffer) != QLNX_OK) ThrowCoreError(kOrigin, kReadFailed);
+        bytesTransferred_ += static_cast<uint32_t>(outputFile_->Write(position, 1, rest));
+    }
+}
+
+void LumoCapture::ReportTransferProgress() {
+    NotifyProgress(static_cast<int32_t>(double(bytesTransferred_) * 100.0 / double(fileSize_)));
+}
+
+void LumoCapture::WriteBackParameters() {
+    outputFile_->MakeWritable();
+    CaptureImageFactory* factory = CaptureImageFactory::Installed();
+    if (factory == nullptr) ThrowCoreError(kOrigin, kNoImage);
+    const WriteBackImage image(factory->OpenForWriteBack(tempFilePath_, driverKind_));
+    if (!image) ThrowCoreError(kOrigin, kNoImage);
+    // A file the image cannot open is noticed when its metadata are written.
+    image->Open();
+    ImageProcessParam written = rendering_.GetProcessParam();
+    written.sharpenMode = atCaptureParam_.sharpenMode;
+    written.sharpenA = atCaptureParam_.sharpenA;
+    written.SetValueA(atCaptureParam_.settingValue);
+    written.SetPercentA(atCaptureParam_.percentA);
+    written.levels = WriteBackLevels(atCaptureParam_.levels, written.referenceLevels);
+    image->SetProcessParam(written);
+    image->WriteAllMetaDataToFile();
+}
+
+void LumoCapture::MoveToDestination() {
+    try {
+        outputFile_->Move(imagePath_);
+    } catch (const OrxErrp&) {
+        // A file that appeared at the destination meanwhile is never replaced.
+        DiscardPartialCopy();
+        RemoveFolderQuietly(tempFolder_);
+        ThrowCoreError(kOrigin, kMoveFailed);
+    }
+}
+
+void LumoCapture::DiscardPartialCopy() {
+    try {
+        if (outputFile_->IsOpen()) outputFile_->Close();
+    } catch (...) {
+        // The stream is gone all the same.
+    }
+    try {
+        if (outputFile_->GetPathSpec().Exists()) outputFile_->Delete();
+    } catch (...) {
+        // The error that ended the copy is the one reported.
+    }
+}
+
+}  // namespace TethrixCore
