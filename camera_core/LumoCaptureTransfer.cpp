@@ -6,6 +6,7 @@
 #include "camera_core/CaptureImageFactory.h"
 #include "camera_core/CoreError.h"
 #include "camera_core/FileNaming.h"
+#include "camera_core/FolderEventCB.h"
 #include "camera_core/LumoCapture.h"
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/ReadTextAttribute.h"
@@ -31,14 +32,6 @@ constexpr int32_t kTempFolderFailed = 10306;
 constexpr int32_t kDriveFull = 10308;
 constexpr int32_t kUnhandledAnswer = 10309;
 constexpr int32_t kReadFailed = 10801;
-
-// The file-exists answers.
-constexpr int32_t kReplace = 1;
-constexpr int32_t kReplaceAll = 2;
-constexpr int32_t kDontSave = 3;
-constexpr int32_t kSaveAs = 4;
-constexpr int32_t kStop = 5;
-constexpr int32_t kNotAsked = 6;
 
 [[noreturn]] void ThrowCallFailed(const char* call) {
     ThrowCoreError(kOrigin, kPlugInCallFailed, std::string("failed on call to m_API->") + call);
@@ -135,20 +128,20 @@ void LumoCapture::ReadFileNameFromCamera() {
 
 bool LumoCapture::SettleExistingFile() {
     int32_t answer = rememberedAnswer_;
-    if (answer != kReplaceAll) {
+    if (answer != kReplaceAllFiles) {
         answer = kNotAsked;
         AskFileExists(imagePath_, answer);
     }
     switch (answer) {
-    case kReplaceAll:
-        rememberedAnswer_ = kReplaceAll;
+    case kReplaceAllFiles:
+        rememberedAnswer_ = kReplaceAllFiles;
         File(imagePath_).Delete();
         return true;
-    case kReplace:
+    case kReplaceFile:
         File(imagePath_).Delete();
         return true;
-    case kDontSave:
-    case kStop:
+    case kSkipFile:
+    case kStopCopy:
         RemoveFolderQuietly(tempFolder_);
         return false;
     case kSaveAs:

@@ -36,7 +36,7 @@ SimCamera::SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& 
     p.push_back(SimProperty::Integer("maxMemoryImages", 1, 16, setup.maxMemoryImages)
                     .Tip("Pictures the camera's memory holds before it refuses the next"));
     p.push_back(SimProperty::List("memoryFileType", {"DCR", "JPG"}, setup.memoryFileType == "JPG" ? 1 : 0));
-    p.push_back(SimProperty::OnOff("enableFastPreview", setup.fastPreview));
+    if (setup.hasFastPreview) p.push_back(SimProperty::OnOff("enableFastPreview", setup.fastPreview));
     p.push_back(SimProperty::Group("Camera", "Camera"));
     // the camera's local wall-clock time in seconds since 1970, as the computer writes it when it
     // synchronises the clock; it starts at a fixed time and never follows the real clock

@@ -55,6 +55,7 @@ std::optional<SimCameraSetup> SimCameraSetup::Parse(const std::string& text) {
         else if (key == "preview" && (n = Number(value, 0, 1))) setup.fastPreview = *n;
         else if (key == "maxmemory" && (n = Number(value, 1, 16))) setup.maxMemoryImages = *n;
         else if (key == "cardfull" && (n = Number(value, 0, 1))) setup.cardFull = *n;
+        else if (key == "nopreview" && (n = Number(value, 0, 1))) setup.hasFastPreview = *n == 0;
         else return std::nullopt;
     }
     return setup;

@@ -14,10 +14,12 @@ struct SimCameraSetup {
     bool saveEnable = false;
     std::string memoryFileType = "DCR";
     bool fastPreview = false;
+    // false: a body without the fast preview, whose settings lack "enableFastPreview"
+    bool hasFastPreview = true;
     int32_t maxMemoryImages = 16;
     bool cardFull = false;
 
-    // "name=Zeta 1 firmware=4.0.3 cards=1 save=1 memory=JPG preview=1 maxmemory=4 cardfull=1";
+    // "name=Zeta 1 firmware=4.0.3 cards=1 save=1 memory=JPG preview=1 maxmemory=4 cardfull=1 nopreview=1";
     // values may be quoted ("name=\"Zeta 1\""). Empty on an unknown key or a bad value.
     static std::optional<SimCameraSetup> Parse(const std::string& text);
 };
