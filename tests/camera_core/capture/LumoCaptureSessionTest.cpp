@@ -1,0 +1,257 @@
+// Capture sessions of plug-in cameras: which new files become captures, which of them wait to be
+// saved, which is shown and saved at once, and when each camera file leaves the camera, over
+// save mode, memory type and fast preview; file captures, files outside the memory, the JPEG
+// pruning, the digital back's long exposure, removed files and an unchanged save mode.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/camera_core/capture/CaptureFixture.h"
+
+namespace {
+
+using namespace TethrixCore;
+using capturetest::CaptureFixture;
+using Lines = std::vector<std::string>;
+
+class CaptureSession : public CaptureFixture {
+protected:
+    // How many lines of the log begin with `start`.
+    int32_t Heard(const std::string& start) {
+        int32_t count = 0;
+        for (const std::string& line : log.Lines()) count += line.rfind(start, 0) == 0 ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(CaptureSession, SaveModeMemoryTypeAndFastPreviewDecideWhatWaitsWhatIsSavedAndWhenTheCameraFilesGo) {
+    struct Case {
+        SaveMode mode;
+        const char* memory;
+        bool fastPreview;
+        Lines pending;      // after the shot's tick
+        bool shown;         // current and rendered
+        const char* saved;  // the file at the destination, "" none
+        Lines afterShot;    // the camera's memory after the tick
+        Lines afterEnd;     // after the session ended
+        Lines afterDrop;    // after the manager and every capture went
+    };
+    const std::string dcr = "SIM00001.DCR";
+    const std::string jpg = "SIM00001.JPG";
+    const std::vector<Case> cases = {
+        {kSaveToCard, "DCR", true, {}, false, "", {}, {}, {}},
+        {kSaveToCard, "JPG", true, {}, false, "", {}, {}, {}},
+        {kSaveAutomatic, "DCR", true, {}, true, "SIM00001.DCR", {dcr}, {}, {}},
+        {kSaveAutomatic, "DCR", false, {}, true, "SIM00001.DCR", {dcr}, {}, {}},
+        {kSaveAutomatic, "JPG", true, {}, true, "SIM00001.JPG", {dcr}, {}, {}},
+        {kSaveAutomatic, "JPG", false, {dcr}, true, "", {dcr}, {dcr}, {dcr}},
+        {kSaveManual, "DCR", true, {}, true, "", {dcr}, {}, {}},
+        {kSaveManual, "DCR", false, {}, true, "", {dcr}, {}, {}},
+        {kSaveManual, "JPG", true, {jpg}, true, "", {dcr, jpg}, {jpg}, {}},
+        {kSaveManual, "JPG", false, {dcr}, true, "", {dcr}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("mode ") + std::to_string(c.mode) + " " + c.memory +
+                                 (c.fastPreview ? " fast preview" : " no fast preview");
+        SCOPED_TRACE(name);
+        sim.Reset();
+        CloseAll();
+        std::filesystem::remove_all(destination.Path());
+        std::filesystem::create_directories(destination.Path());
+        StartSession(std::string("memory=") + c.memory + (c.fastPreview ? "" : " nopreview=1"), c.mode);
+        Shoot();
+        const std::string wanted = c.saved[0] ? CameraBytes(c.saved) : std::string();
+        Tick();
+
+        EXPECT_EQ(Pending(), c.pending);
+        EXPECT_EQ(static_cast<bool>(Current()), c.shown);
+        EXPECT_EQ(Heard("page: OnPreviewRendered"), c.shown ? 1 : 0);
+        if (c.shown) {
+            EXPECT_EQ(Current()->GetState(), kCapturePreviewed);
+        }
+        EXPECT_EQ(page.progress.empty(), c.saved[0] == 0);
+        if (c.saved[0]) {
+            EXPECT_EQ(SavedBytes(c.saved), wanted);
+            EXPECT_EQ(page.progress.front(), 0);
+            EXPECT_EQ(page.progress.back(), 100);
+        }
+        EXPECT_EQ(MemoryFiles(), c.afterShot);
+        EXPECT_TRUE(manager->EndSession());
+        EXPECT_EQ(MemoryFiles(), c.afterEnd);
+        Drop();
+        EXPECT_EQ(MemoryFiles(), c.afterDrop);
+        EXPECT_FALSE(TempFolderLeft()) << "an empty temporary folder goes at the end of the session";
+        EXPECT_EQ(sim.Misuse(), 0) << "no camera file was deleted while an image read it";
+        page.progress.clear();
+        log.Clear();
+    }
+}
+
+TEST_F(CaptureSession, FileCapturesAreAnnouncedApartNeverShownAndSavedAtOnceOnlyInAutomaticSave) {
+    for (const SaveMode mode : {kSaveAutomatic, kSaveManual}) {
+        SCOPED_TRACE(mode);
+        sim.Reset();
+        CloseAll();
+        StartSession("memory=DCR", mode);
+        Shoot("kind=RCF size=5000");
+        Shoot("kind=TIF");
+        const std::string rcf = CameraBytes("SIM00001.RCF");
+        Tick();
+        EXPECT_EQ(Heard("session: OnNewFileCapture"), 2);
+        EXPECT_EQ(Heard("session: OnNewCapture"), 0);
+        EXPECT_EQ(Heard("page: OnPreviewReady"), 0);
+        EXPECT_FALSE(Current());
+        EXPECT_EQ(Saved("SIM00001.RCF"), mode == kSaveAutomatic);
+        EXPECT_EQ(Saved("SIM00002.TIF"), mode == kSaveAutomatic);
+        if (mode == kSaveAutomatic) {
+            EXPECT_EQ(SavedBytes("SIM00001.RCF"), rcf);
+        }
+        EXPECT_EQ(Pending(), Lines{});
+        EXPECT_EQ(factory.previewImages.size(), 0u) << "no image is opened for them";
+        Drop();
+        for (const char* name : {"SIM00001.RCF", "SIM00002.TIF"}) std::remove((destination / name).c_str());
+    }
+}
+
+TEST_F(CaptureSession, OnlyFilesInTheCamerasMemoryMakeCapturesAndOnlyWithTheirExtensionAtTheEnd) {
+    StartSession("memory=DCR", kSaveAutomatic);
+    // The plug-in passes the texts as they are until the notifications are delivered.
+    const Lines paths = {"/CARD0/DCIM/100TLX/A.DCR", "/MEMORY/B.DCR.BAK", "/MEMORY/C.dcr", "/MEMORY/D.WAV"};
+    for (const std::string& path : paths) {
+        ASSERT_EQ(sim.Emit("Cam", 9, path.data(), static_cast<int32_t>(path.size())), 0);
+    }
+    sim.Pump();
+    Tick();
+    EXPECT_EQ(log.Lines(), Lines{});
+    EXPECT_EQ(factory.previewImages.size(), 0u);
+}
+
+TEST_F(CaptureSession, ANewRawPictureGivesUpTheOneShownBeforeItBecomesCurrent) {
+    StartSession("memory=DCR", kSaveManual);
+    Shoot();
+    Tick();
+    const OrxRef<LumoCapture> first = Current();
+    ASSERT_TRUE(first);
+    Shoot();
+    EXPECT_EQ(MemoryFiles(), (Lines{"SIM00001.DCR", "SIM00002.DCR"}));
+    Tick();
+    EXPECT_EQ(first->GetState(), kCaptureFinished);
+    EXPECT_EQ(first->GetImageFileState(), kFileGone) << "an unsaved picture of a manual session goes on release";
+    EXPECT_EQ(Current()->GetFileName(), "SIM00002.DCR");
+    EXPECT_EQ(MemoryFiles(), (Lines{"SIM00002.DCR"}));
+    EXPECT_EQ(Heard("page: OnPreviewRendered"), 2);
+}
+
+TEST_F(CaptureSession, AJpegPrunesTheWaitingCapturesThatAlreadyHaveTheirsAndKeepsItsOwn) {
+    page.folder.reset();  // nobody gives a destination: the captures keep waiting
+    StartSession("memory=JPG preview=1", kSaveAutomatic);
+    Shoot();
+    Tick();
+    const OrxRef<LumoCapture> first = Current();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetImageCameraPath(), "/MEMORY/SIM00001.JPG");
+    EXPECT_EQ(first->GetImageFileState(), kFileCopyEnded) << "no destination given";
+    EXPECT_EQ(Pending(), (Lines{"SIM00001.JPG"}));
+
+    Shoot();
+    Tick();
+    EXPECT_EQ(Pending(), (Lines{"SIM00002.JPG"}));
+    EXPECT_EQ(first->GetImageFileState(), kFileGone);
+    EXPECT_EQ(MemoryFiles(), (Lines{"SIM00002.DCR", "SIM00002.JPG"}))
+        << "the first picture's raw file went when it was given up, its JPEG when it was pruned";
+    EXPECT_EQ(Heard("page: OnCompanionFile"), 2);
+    EXPECT_FALSE(TempFolderLeft());
+}
+
+TEST_F(CaptureSession, ARemovedImageFileNoLongerWaits) {
+    page.folder.reset();
+    StartSession("memory=DCR", kSaveAutomatic);
+    Shoot();
+    Tick();
+    EXPECT_EQ(Pending(), (Lines{"SIM00001.DCR"}));
+    ASSERT_EQ(sim.RemoveFile("Cam", "/MEMORY/SIM00001.DCR", true), 0);
+    sim.Pump();
+    Tick();
+    EXPECT_EQ(Pending(), Lines{});
+}
+
+TEST_F(CaptureSession, TheSameSaveModeChangesNothingOnTheCameraAndTheCardModeGivesUpTheCurrentCapture) {
+    StartSession("memory=DCR", kSaveManual);
+    Shoot();
+    Tick();
+    const OrxRef<LumoCapture> shown = Current();
+    const int32_t writes = sim.CallCount("QLNXSetAttributeValue");
+    manager->SetSaveMode(kSaveManual);
+    EXPECT_EQ(sim.CallCount("QLNXSetAttributeValue"), writes);
+    EXPECT_EQ(Current(), shown);
+
+    manager->SetSaveMode(kSaveToCard);
+    EXPECT_FALSE(Current());
+    EXPECT_EQ(shown->GetState(), kCaptureFinished);
+    EXPECT_EQ(MemoryFiles(), Lines{});
+    bool saving = false;
+    bool preview = true;
+    camera->GetProperty("saveEnable")->GetBoolValue(saving);
+    camera->GetProperty("enableFastPreview")->GetBoolValue(preview);
+    EXPECT_TRUE(saving);
+    EXPECT_FALSE(preview);
+}
+
+TEST_F(CaptureSession, ACameraGoneDuringASessionEndsItQuietly) {
+    StartSession("memory=JPG preview=1", kSaveManual);
+    Shoot();
+    Tick();
+    const OrxRef<LumoCapture> shown = Current();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(sim.RemoveCamera("Cam"), 0);
+    sim.Pump();
+    EXPECT_NO_THROW(Tick());
+    EXPECT_EQ(shown->GetState(), kCaptureFinished);
+    EXPECT_EQ(shown->GetImageFileState(), kFileGone);
+    EXPECT_EQ(manager->GetSaveMode(), kSaveToCard);
+    EXPECT_EQ(page.errors, std::vector<int32_t>{});
+    Drop();
+    EXPECT_EQ(sim.Misuse(), 0);
+}
+
+class DigitalBackSession : public CaptureFixture {
+protected:
+    DigitalBackSession() : CaptureFixture("TLXOmniBack.dll", 1) {}
+};
+
+TEST_F(DigitalBackSession, ALongExposureGivesUpThePictureShownBeforeTheShutter) {
+    for (const char* setting : {"Off", "On"}) {
+        SCOPED_TRACE(setting);
+        sim.Reset();
+        CloseAll();
+        StartSession("memory=DCR", kSaveManual);
+        Shoot();
+        Tick();
+        const OrxRef<LumoCapture> shown = Current();
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(sim.SetProperty("Cam", "longExposure", setting), 0);
+        manager->TakePicture();
+        const bool long_ = std::string(setting) == "On";
+        EXPECT_EQ(shown->GetState(), long_ ? kCaptureFinished : kCapturePreviewed);
+        EXPECT_EQ(sim.FileExists("Cam", "/MEMORY/SIM00001.DCR"), !long_);
+        EXPECT_EQ(sim.CallCount("QLNXSendCommand"), 1);
+        Drop();
+    }
+}
+
+TEST_F(CaptureSession, WithoutACurrentCaptureOrOnAnotherModelAPictureGoesStraightToTheCamera) {
+    StartSession("memory=DCR", kSaveManual);
+    manager->TakePicture();
+    EXPECT_EQ(sim.CallCount("QLNXSendCommand"), 1);
+    sim.Pump();
+    Tick();
+    ASSERT_TRUE(Current());
+    manager->TakePicture();
+    EXPECT_EQ(Current()->GetState(), kCapturePreviewed);
+    EXPECT_EQ(sim.CallCount("QLNXSendCommand"), 2);
+}
+
+}  // namespace
