@@ -106,6 +106,12 @@ protected:
         session.captures.clear();
         manager.Release();
     }
+    // How many lines of the log begin with `start`.
+    int32_t Heard(const std::string& start) {
+        int32_t count = 0;
+        for (const std::string& line : log.Lines()) count += line.rfind(start, 0) == 0 ? 1 : 0;
+        return count;
+    }
     bool Saved(const std::string& name) const { return ScratchFolder::Exists(destination / name); }
     std::string SavedBytes(const std::string& name) const { return ScratchFolder::Read(destination / name); }
     bool TempFolderLeft() const { return ScratchFolder::Exists(destination / "tethrix_temp"); }

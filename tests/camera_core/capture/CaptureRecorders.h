@@ -45,7 +45,7 @@ public:
                         PictavelCore::FilePathSpec& destination) override {
         Note("GetDestination " + Name(capture) + " " + fileName);
         if (!folder) return false;
-        destination = PictavelCore::FilePathSpec(*folder + "/" + fileName);
+        destination = PictavelCore::FilePathSpec(*folder + "/" + (name ? *name : fileName));
         return true;
     }
     void OnImageSaved(OrxRef<TethrixCore::Capture> capture) override { Note("OnImageSaved " + Name(capture)); }
@@ -62,6 +62,8 @@ public:
     PictavelCore::RenderBuffer* renderTarget = nullptr;
     // The folder every destination goes to; none: no destination.
     std::optional<std::string> folder;
+    // The name every destination gets in place of the capture's own.
+    std::optional<std::string> name;
     std::deque<int32_t> answers;
     std::string saveAs;
     bool logProgress = false;

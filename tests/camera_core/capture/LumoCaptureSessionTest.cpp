@@ -17,15 +17,7 @@ using namespace TethrixCore;
 using capturetest::CaptureFixture;
 using Lines = std::vector<std::string>;
 
-class CaptureSession : public CaptureFixture {
-protected:
-    // How many lines of the log begin with `start`.
-    int32_t Heard(const std::string& start) {
-        int32_t count = 0;
-        for (const std::string& line : log.Lines()) count += line.rfind(start, 0) == 0 ? 1 : 0;
-        return count;
-    }
-};
+class CaptureSession : public CaptureFixture {};
 
 TEST_F(CaptureSession, SaveModeMemoryTypeAndFastPreviewDecideWhatWaitsWhatIsSavedAndWhenTheCameraFilesGo) {
     struct Case {
