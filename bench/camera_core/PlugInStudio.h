@@ -11,10 +11,11 @@
 
 class PlugInStudio {
 public:
-    explicit PlugInStudio(const std::string& setup = "name=Bench") : sim_("TLXGen4Body.dll") {
+    // `module`: a build of the fourth-generation driver, by name or path.
+    explicit PlugInStudio(const std::string& setup = "name=Bench", const std::string& module = "TLXGen4Body.dll")
+        : sim_(module) {
         sim_.Reset();
-        plugin_ = OrxRef<PictavelCore::BBPlugIn>(
-            new PictavelCore::BBPlugIn(PictavelCore::LoadModule("TLXGen4Body.dll")));
+        plugin_ = OrxRef<PictavelCore::BBPlugIn>(new PictavelCore::BBPlugIn(PictavelCore::LoadModule(module)));
         if (!plugin_->Load() || plugin_->QLNXInitialize(QLNX_MODE_CAMERAS, &session_) != QLNX_OK) {
             throw std::runtime_error("the simulated plug-in does not open");
         }
@@ -37,6 +38,7 @@ public:
     const qlnxsim::SimPlugin& Sim() const { return sim_; }
     const PictavelCore::BBPlugIn& PlugIn() const { return *plugin_; }
     TethrixCore::LumoDCCamera& Camera() { return *camera_; }
+    const OrxRef<TethrixCore::LumoDCCamera>& CameraRef() const { return camera_; }
     // A folder directly below the camera's root.
     OrxRef<TethrixCore::AbstractFolder> Folder(const std::string& name) {
         const OrxRef<TethrixCore::AbstractFolder> root = camera_->GetRootFolder();
