@@ -127,6 +127,30 @@ TEST_F(CapturePreview, ARawFileIsReadIntoMemoryWithItsTrailerAndTheImageReadsItT
     EXPECT_TRUE(sim.FileExists("Cam", "/MEMORY/SIM00001.DCR")) << "reading it into memory does not delete it";
 }
 
+TEST_F(CapturePreview, APictureTooBigForOneBlockIsNotReadIntoMemory) {
+    StartSession("memory=DCR", kSaveManual);
+    ASSERT_EQ(sim.AddComputedFile("Cam", "/MEMORY/HUGE.DCR", 0xFFFFFFFDull, 3, true), 0);
+    sim.Pump();
+    Tick();
+    const OrxRef<LumoCapture> capture = Current();
+    ASSERT_TRUE(capture);
+    EXPECT_FALSE(capture->IsPrefilled()) << "the file and its trailer would pass 32 bits";
+    EXPECT_EQ(sim.CallCount("QLNXRead"), 1) << "only the image's own read";
+}
+
+TEST_F(CapturePreview, WithoutAnImageFactoryARawPictureCannotBeOpened) {
+    CaptureImageFactory* const previous = CaptureImageFactory::Install(nullptr);
+    StartSession("memory=DCR", kSaveManual);
+    Shoot();
+    Tick();
+    CaptureImageFactory::Install(previous);
+    EXPECT_EQ(session.errors, std::vector<int32_t>{1701});
+    EXPECT_FALSE(Current());
+    Drop();
+    CloseAll();
+    EXPECT_EQ(sim.LiveRefs(), 0) << "the IO reference that no image took is freed";
+}
+
 TEST_F(CapturePreview, AFailedOpenIsReportedToTheSessionAndLeavesNoReferenceOrCamera) {
     factory.script.openStatus = 1733;
     StartSession("memory=DCR", kSaveAutomatic);

@@ -209,6 +209,30 @@ TEST_F(CaptureSession, ACameraGoneDuringASessionEndsItQuietly) {
     EXPECT_EQ(sim.Misuse(), 0);
 }
 
+TEST_F(CaptureSession, AFailedDeletionIsReportedAndLeavesTheStatesAndAGoingCaptureSaysNothing) {
+    StartSession("memory=JPG preview=1", kSaveManual);
+    Shoot();
+    Tick();
+    OrxRef<LumoCapture> shown = Current();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->IsTwoFileMode());
+    ASSERT_EQ(sim.Fault("QLNXDeleteDirItem=113"), 0);
+    EXPECT_TRUE(manager->EndSession());
+    // The end gives the capture up, and the card mode it returns to gives it up once more.
+    EXPECT_EQ(page.errors, (std::vector<int32_t>{10301, 10301})) << "the raw file could not go";
+    EXPECT_EQ(shown->GetState(), kCaptureReleased);
+    EXPECT_EQ(shown->GetImageFileState(), kFileHeld);
+    EXPECT_EQ(MemoryFiles(), (Lines{"SIM00001.DCR", "SIM00001.JPG"}));
+
+    shown->RemoveCaptureEventCB(&page);
+    shown->AddCaptureEventCB(&page);
+    shown.Release();
+    Drop();
+    EXPECT_EQ(page.errors, (std::vector<int32_t>{10301, 10301})) << "nothing is reported while the capture goes";
+    EXPECT_EQ(MemoryFiles(), (Lines{"SIM00001.DCR", "SIM00001.JPG"}));
+    EXPECT_EQ(sim.Misuse(), 0);
+}
+
 class DigitalBackSession : public CaptureFixture {
 protected:
     DigitalBackSession() : CaptureFixture("TLXOmniBack.dll", 1) {}
