@@ -151,8 +151,9 @@ void LumoCaptureManager::PruneForJpeg(const std::string& path) {
 
 void LumoCaptureManager::OnImageRemoved(const std::string&, const std::string& path) {
     platform::ScopedLock lock(captureLock_);
-    const auto found = std::find_if(pendingCaptures_.begin(), pendingCaptures_.end(),
-                                    [&](const OrxRef<Capture>& capture) { return capture->GetImageCameraPath() == path; });
+    const auto found =
+        std::find_if(pendingCaptures_.begin(), pendingCaptures_.end(),
+                     [&](const OrxRef<Capture>& capture) { return capture->GetImageCameraPath() == path; });
     if (found != pendingCaptures_.end()) pendingCaptures_.erase(found);
 }
 

@@ -46,8 +46,8 @@ int32_t FakeImage::ValidateProcessParam(const ImageProcessParam& param) {
 
 void FakeImage::WriteAllMetaDataToFile() { calls.push_back("WriteAllMetaDataToFile"); }
 
-void FakeImage::Render(const ImageProcessParam& param, PictavelCore::PixelArray*, bool, PictavelCore::ProgressCB* progress,
-                       int32_t subsample) {
+void FakeImage::Render(const ImageProcessParam& param, PictavelCore::PixelArray*, bool,
+                       PictavelCore::ProgressCB* progress, int32_t subsample) {
     calls.push_back("Render " + std::to_string(subsample));
     renderParams.push_back(param);
     if (script_.renderFailure != 0) ThrowOrxError("FakeImage::Render", script_.renderFailure);

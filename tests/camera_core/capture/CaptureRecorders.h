@@ -34,7 +34,9 @@ public:
         errors.push_back(error->GetCode());
         Note("OnCaptureError " + Name(capture) + " " + std::to_string(error->GetCode()));
     }
-    void OnPreviewRendered(OrxRef<TethrixCore::Capture> capture) override { Note("OnPreviewRendered " + Name(capture)); }
+    void OnPreviewRendered(OrxRef<TethrixCore::Capture> capture) override {
+        Note("OnPreviewRendered " + Name(capture));
+    }
     bool OnProgress(OrxRef<TethrixCore::Capture> capture, int32_t percent) override {
         progress.push_back(percent);
         progressTimes.push_back(clock ? clock() : 0);

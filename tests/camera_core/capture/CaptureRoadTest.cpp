@@ -44,9 +44,10 @@ protected:
     // The program's three driver modules; the fourth-generation one may be another build.
     void Arrange(const std::string& gen4Module) {
         const std::string folder = modules.MakeFolder("modules");
-        for (const auto& [name, target] : {std::pair<std::string, std::string>{"libTLXGen3Body.so", "libTLXGen3Body.so"},
-                                           {"libTLXGen4Body.so", gen4Module},
-                                           {"libTLXOmniBack.so", "libTLXOmniBack.so"}}) {
+        using Link = std::pair<std::string, std::string>;
+        for (const auto& [name, target] : {Link{"libTLXGen3Body.so", "libTLXGen3Body.so"},
+                                           Link{"libTLXGen4Body.so", gen4Module},
+                                           Link{"libTLXOmniBack.so", "libTLXOmniBack.so"}}) {
             std::filesystem::create_symlink(Bin(target), folder + "/" + name);
         }
         search = std::make_unique<platform::ScopedModuleSearchPath>(std::vector<std::string>{folder});
@@ -98,7 +99,9 @@ protected:
                        "page: OnPreviewRendered " + name,
                        "page: OnCompanionFile " + name,
                        "page: GetDestination " + name + " " + name};
-        for (const int32_t percent : progress) lines.push_back("page: OnProgress " + name + " " + std::to_string(percent));
+        for (const int32_t percent : progress) {
+            lines.push_back("page: OnProgress " + name + " " + std::to_string(percent));
+        }
         lines.push_back("page: OnImageSaved " + name);
         return lines;
     }

@@ -224,8 +224,6 @@ TEST_F(CaptureSession, AFailedDeletionIsReportedAndLeavesTheStatesAndAGoingCaptu
     EXPECT_EQ(shown->GetImageFileState(), kFileHeld);
     EXPECT_EQ(MemoryFiles(), (Lines{"SIM00001.DCR", "SIM00001.JPG"}));
 
-    shown->RemoveCaptureEventCB(&page);
-    shown->AddCaptureEventCB(&page);
     shown.Release();
     Drop();
     EXPECT_EQ(page.errors, (std::vector<int32_t>{10301, 10301})) << "nothing is reported while the capture goes";
