@@ -1,0 +1,39 @@
+#pragma once
+// The start-up splash: the program's picture for one second, or until a click. While it is up
+// the interface language is chosen and the translation table loaded.
+#include <string>
+
+#include "ui/mfc/CDialog.h"
+
+namespace tethrix::ui {
+
+class CSplashScreenDlg : public CDialog {
+public:
+    CSplashScreenDlg();
+
+    bool OnInitDialog() override;
+    void OnTimer(uint32_t id) override;
+    // Chooses the column from profile item 16 and loads the translation file. On failure it
+    // shows the untranslated 60025 with the stop icon and answers false.
+    bool LoadUILanguage();
+    bool LanguageLoaded() const { return loaded_; }
+
+    // The table column of a language value (exact, case-sensitive); 3 for any other value.
+    static int32_t ColumnForLanguage(const std::string& language);
+    // <program folder>/TethrixUIStrings.u16, unless a test named another folder.
+    static std::string TranslationFile();
+    static void SetTranslationFolderForTesting(const std::string& folder);
+
+    static constexpr int kTemplate = 192;
+    static constexpr uint32_t kTimer = 3000;
+
+protected:
+    void BuildControls() override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void Finish();
+    bool loaded_ = false;
+};
+
+}  // namespace tethrix::ui

@@ -1,0 +1,29 @@
+#include "ui/app/NewHandler.h"
+
+#include <new>
+
+#include "foundation/OrxErrp.h"
+
+namespace Tethrix {
+
+namespace {
+
+constexpr int32_t kOutOfMemory = 10900;
+
+OrxErrp& PreparedError() {
+    static OrxErrp error;
+    return error;
+}
+
+}  // namespace
+
+void InstallNewHandler() {
+    if (!PreparedError()) PreparedError() = OrxErrp(new OrxError("Tethrix::NewHandler", kOutOfMemory, __FILE__, __LINE__));
+    std::set_new_handler(&NewHandler);
+}
+
+void RemoveNewHandler() { std::set_new_handler(nullptr); }
+
+void NewHandler() { throw PreparedError(); }
+
+}  // namespace Tethrix

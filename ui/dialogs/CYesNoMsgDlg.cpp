@@ -1,0 +1,52 @@
+#include "ui/dialogs/CYesNoMsgDlg.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/app/StringTable.h"
+#include "ui/mfc/ErrorBoundary.h"
+#include "ui/resources/UiArt.h"
+#include "ui/services/Shell.h"
+
+namespace tethrix::ui {
+
+namespace {
+
+constexpr int kFirmwarePage = 60088;
+constexpr int kIcon = 132;
+
+}  // namespace
+
+CYesNoMsgDlg::CYesNoMsgDlg(QWidget* parent) : CDialog(kTemplate, parent) {}
+
+void CYesNoMsgDlg::BuildControls() {
+    setWindowTitle("Warning");
+    setFixedSize(DluX(260), DluY(96));
+    auto* icon = new QLabel(this);
+    icon->setPixmap(UiArt::Icon132());
+    icon->setGeometry(DluX(8), DluY(8), 32, 32);
+    RegisterItem(kIcon, icon);
+    auto* message = new QLabel(this);
+    message->setWordWrap(true);
+    message->setGeometry(DluX(36), DluY(8), DluX(216), DluY(56));
+    RegisterItem(kMessage, message);
+    auto* download = new QPushButton("&Download TLX Firmware", this);
+    download->setDefault(true);
+    download->setGeometry(DluX(60), DluY(72), DluX(100), DluY(14));
+    connect(download, &QPushButton::clicked, this, [this] { Guarded("OnDownloadFirmware", [&] { OnDownloadFirmware(); }); });
+    RegisterItem(kDownload, download);
+    auto* ok = new QPushButton("&OK", this);
+    ok->setGeometry(DluX(170), DluY(72), DluX(50), DluY(14));
+    connect(ok, &QPushButton::clicked, this, [this] { EndDialog(IDOK); });
+    RegisterItem(kOk, ok);
+}
+
+bool CYesNoMsgDlg::OnInitDialog() {
+    TranslateWindowTexts(this);
+    SetDlgItemText(kMessage, text_);
+    return true;
+}
+
+void CYesNoMsgDlg::OnDownloadFirmware() { Shell::Current().OpenUrl(LoadUIString(kFirmwarePage)); }
+
+}  // namespace tethrix::ui

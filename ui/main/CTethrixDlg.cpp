@@ -1,0 +1,487 @@
+#include "ui/main/CTethrixDlg.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/FilePathSpec.h"
+#include "platform/Registry.h"
+#include "ui/app/CTethrixApp.h"
+#include "ui/app/CWindowPlacement.h"
+#include "ui/app/CoreRootApi.h"
+#include "ui/app/ProfileItemManager.h"
+#include "ui/app/StringTable.h"
+#include "ui/dialogs/CAbout.h"
+#include "ui/dialogs/CTethrixPrefs.h"
+#include "ui/dialogs/CYesNoMsgDlg.h"
+#include "ui/main/CTXPropertySheet.h"
+#include "ui/mfc/ErrorBoundary.h"
+#include "ui/mfc/MessageBoxes.h"
+#include "ui/pages/CCapturePage.h"
+#include "ui/pages/CCapturePreviewPage.h"
+#include "ui/pages/CFoldersPage.h"
+#include "ui/pages/CInfoPage.h"
+#include "ui/pages/CPropertiesPage.h"
+#include "ui/resources/UiArt.h"
+#include "ui/services/HelpViewer.h"
+#include "ui/services/OpenInImagora.h"
+
+namespace tethrix::ui {
+
+using TethrixCore::Camera;
+
+namespace {
+
+constexpr int kAboutMenuText = 101;
+constexpr uint32_t kAboutCommand = 16;
+constexpr int kImagoraServerKey = 59907;
+constexpr int kPlacementSection = 59908;
+constexpr int kSuccessSound = 60061;
+constexpr int kErrorSound = 60062;
+constexpr int kFirmwareWarning = 60087;
+constexpr int kNoCameraMessage = 60028;
+constexpr int kCannotSearch = 60029;
+constexpr int kCannotTakePicture = 60020;
+constexpr int kCardFull = 60032;
+constexpr int kMemoryFull = 60040;
+constexpr int kCardMissing = 60036;
+constexpr int32_t kCodeNoCamera = 10402;
+constexpr uint32_t kServerPathBytes = 260;
+constexpr int kPageCount = 5;
+
+std::string SoundOrDefault(int32_t item, int defaultId) {
+    std::string path;
+    ProfileItemManager().GetString(item, path);
+    if (path.empty() || !PictavelCore::FilePathSpec(path).Exists()) path = LoadEnglishString(defaultId);
+    return path;
+}
+
+}  // namespace
+
+std::string TakePictureMessage(int32_t code) {
+    switch (code) {
+        case 10000:
+        case 24068:
+        case 0x120000: return LoadUIString(kCannotTakePicture) + "  " + LoadUIString(kCardFull);
+        case 10016:
+        case 0xD0000: return LoadUIString(kMemoryFull);
+        case 10017:
+        case 0x220000: return LoadUIString(kCardMissing);
+        default: return LoadUIString(kCannotTakePicture);
+    }
+}
+
+CTethrixDlg::CTethrixDlg(CoreRootApi& core, QWidget* parent) : CResizableDialog(kTemplate, parent), core_(core) {}
+
+CTethrixDlg::~CTethrixDlg() {
+    KillTimer(kTimer);
+    StopListening();
+    // The pages go first, then the sheet.
+    foldersPage_.reset();
+    capturePage_.reset();
+    propertiesPage_.reset();
+    infoPage_.reset();
+    previewPage_.reset();
+    sheet_.reset();
+}
+
+void CTethrixDlg::StopListening() {
+    for (const OrxRef<Camera>& camera : listenedCameras_) {
+        if (camera) camera->RemoveCameraEventCB(this);
+    }
+    listenedCameras_.clear();
+}
+
+void CTethrixDlg::BuildControls() {
+    setWindowTitle("TALVO PROFESSIONAL TLX Tethrix");
+    resize(DluX(540), DluY(350));
+    auto* combo = new QComboBox(this);
+    combo->setGeometry(12, 14, 300, 26);
+    connect(combo, &QComboBox::activated, this,
+            [this](int) { Guarded("OnSelchangeCameraCombo", [&] { OnSelchangeCameraCombo(); }); });
+    RegisterItem(kCameraCombo, combo);
+    auto* takePicture = new QPushButton("&Take Picture", this);
+    takePicture->setGeometry(324, 12, 130, 30);
+    connect(takePicture, &QPushButton::clicked, this, [this] { Guarded("OnTakePicture", [&] { OnTakePicture(); }); });
+    RegisterItem(kTakePicture, takePicture);
+    auto* preferences = new QPushButton("Preferences", this);
+    preferences->setGeometry(width() - 236, 12, 120, 30);
+    connect(preferences, &QPushButton::clicked, this, [this] { Guarded("OnPreferences", [&] { OnPreferences(); }); });
+    RegisterItem(kPreferences, preferences);
+    auto* help = new QPushButton("&Help", this);
+    help->setGeometry(width() - 108, 12, 96, 30);
+    connect(help, &QPushButton::clicked, this, [] {
+        Guarded("OnHelp", [] {
+            if (CTethrixApp* app = CTethrixApp::GetApp()) app->OnHelp();
+        });
+    });
+    RegisterItem(kHelp, help);
+    for (QPushButton* button : {takePicture, preferences, help}) button->setAutoDefault(false);
+}
+
+void CTethrixDlg::CreatePages() {
+    foldersPage_ = std::make_unique<CFoldersPage>(*this);
+    capturePage_ = std::make_unique<CCapturePage>(*this);
+    previewPage_ = std::make_unique<CCapturePreviewPage>(*this);
+    propertiesPage_ = std::make_unique<CPropertiesPage>(*this);
+    infoPage_ = std::make_unique<CInfoPage>(*this);
+}
+
+bool CTethrixDlg::OnInitDialog() {
+    try {
+        Initialise();
+    } catch (...) {
+        // Initialisation never fails visibly: at worst the dialog has no sheet.
+    }
+    return true;
+}
+
+void CTethrixDlg::Initialise() {
+    TranslateWindowTexts(this);
+    if (CTethrixApp* app = CTethrixApp::GetApp()) app->PublishMainWindow();
+    hasAboutEntry_ = !LoadUIString(kAboutMenuText).empty();
+    setWindowIcon(UiArt::Icon128());
+
+    hasRoot_ = core_.GetInstance();
+    if (!hasRoot_) return;
+    UpdateComboCameraList();
+    LoadImagoraServerPath();
+
+    CreatePages();
+    sheet_ = std::make_unique<CTXPropertySheet>(this);
+    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{foldersPage_.get(), capturePage_.get(),
+                                                                      previewPage_.get(), propertiesPage_.get(),
+                                                                      infoPage_.get()}) {
+        sheet_->AddPage(page);
+    }
+    sheet_->Create(this);
+    for (int i = 0; i < kPageCount; ++i) sheet_->SetPageTitle(i, LoadUIString(sheet_->GetPage(i)->TitleId()));
+    sheet_->show();
+
+    AnchorControl(GetDlgItem(kHelp), AnchorTopRight, AnchorNone);
+    AnchorControl(GetDlgItem(kPreferences), AnchorTopRight, AnchorNone);
+    CWindowPlacement().Restore(LoadEnglishString(kPlacementSection), *this);
+    LayoutSheet();
+
+    hasRoot_ = core_.GetInstance();
+    if (!hasRoot_) return;
+    StartTimer();
+    LoadSoundSettings();
+    LoadSaveImagesMode();
+    int32_t rename = 0;
+    ProfileItemManager().GetInt(kRenameEnabled, rename);
+    capturePage_->SetRenameWhileCapturing(rename != 0);
+
+    initialised_ = true;
+    UpdatePagesForCamera();
+    ActivateStoredPage();
+    foldersPage_->ShowShootToControls();
+    WarnOfFirmware();
+    sheet_->OnInitSheet();
+}
+
+void CTethrixDlg::LoadSoundSettings() {
+    CTethrixApp* app = CTethrixApp::GetApp();
+    if (app == nullptr) return;
+    int32_t audible = 0;
+    ProfileItemManager().GetInt(kAudioNotificationEnabled, audible);
+    app->audibleNotification = audible == 0 || audible == 1 ? audible : 0;
+    app->successSound = SoundOrDefault(kPerfectTransferSound, kSuccessSound);
+    app->errorSound = SoundOrDefault(kErrorTransferSound, kErrorSound);
+}
+
+void CTethrixDlg::LoadSaveImagesMode() {
+    ProfileItemManager().GetInt(kSaveImagesMode, saveImagesMode_);
+    if (currentCamera_ && !currentCamera_->HasCaptureManager() && saveImagesMode_ == 2) {
+        saveImagesMode_ = 1;
+        ProfileItemManager().WriteInt(kSaveImagesMode, saveImagesMode_);
+    }
+}
+
+void CTethrixDlg::ActivateStoredPage() {
+    int32_t index = 0;
+    ProfileItemManager().GetInt(kCurrentPropertyPage, index);
+    // A stored index outside the five pages, below 0 as well as above, opens the first page.
+    if (index < 0 || index >= kPageCount) index = 0;
+    sheet_->SetRedraw(false);
+    sheet_->SetActivePage(2);
+    sheet_->SetActivePage(1);
+    sheet_->SetActivePage(index);
+    sheet_->SetRedraw(true);
+    sheet_->update();
+}
+
+void CTethrixDlg::WarnOfFirmware() {
+    if (!currentCamera_ || !currentCamera_->IsFirmwareUpdateRecommended()) return;
+    CYesNoMsgDlg warning(this);
+    warning.SetText(LoadUIString(kFirmwareWarning));
+    warning.DoModal();
+}
+
+void CTethrixDlg::UpdateComboCameraList() {
+    WaitCursor wait;
+    QComboBox* combo = CameraCombo();
+    try {
+        core_.UpdateCameraList();
+        combo->clear();
+        const int32_t count = core_.GetCount();
+        if (count == 0) ThrowOrxError("CTethrixDlg::UpdateComboCameraList()", kCodeNoCamera);
+        int32_t selected = -1;
+        for (int32_t i = 0; i < count; ++i) {
+            const OrxRef<Camera> camera = core_.GetCameraAt(i);
+            const std::string name = camera->GetName();
+            if (name == currentCameraName_) {
+                currentCamera_ = camera;
+                selected = i;
+            }
+            combo->addItem(QString::fromStdString(name));
+            camera->AddCameraEventCB(this);
+            if (std::find(listenedCameras_.begin(), listenedCameras_.end(), camera) == listenedCameras_.end()) {
+                listenedCameras_.push_back(camera);
+            }
+        }
+        if (selected < 0) {
+            currentCamera_ = core_.GetCameraAt(0);
+            currentCameraName_ = currentCamera_->GetName();
+            selected = 0;
+        }
+        combo->setCurrentIndex(selected);
+    } catch (const OrxErrp& error) {
+        AfxMessageBox(LoadUIString(error && error->GetCode() == kCodeNoCamera ? kNoCameraMessage : kCannotSearch));
+        PostClose();
+    } catch (...) {
+        AfxMessageBox(LoadUIString(kNoCameraMessage));
+        PostClose();
+    }
+}
+
+void CTethrixDlg::LoadImagoraServerPath() {
+    namespace reg = platform::registry;
+    imagoraServerPath_.clear();
+    reg::HKey key = 0;
+    if (reg::RegOpenKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(kImagoraServerKey).c_str(), reg::kKeyRead, &key) != 0) {
+        return;
+    }
+    // One byte more than the value may use, so the text always ends in a NUL of our own: a
+    // value that needs all 260 bytes fails with 234 and counts as absent.
+    char buffer[kServerPathBytes + 1] = {};
+    uint32_t size = kServerPathBytes;
+    uint32_t type = 0;
+    const int32_t result = reg::RegQueryValueEx(key, nullptr, &type, reinterpret_cast<uint8_t*>(buffer), &size);
+    reg::RegCloseKey(key);
+    if (result == 0 && size != 0) imagoraServerPath_ = buffer;
+}
+
+void CTethrixDlg::OnSelchangeCameraCombo() {
+    WaitCursor wait;
+    previewPage_->FinishCaptureSession();
+    KillTimer(kTimer);
+    if (!hasRoot_ || GetCameraCount() == 0) {
+        StartTimer();
+        return;
+    }
+    if (!listeningCamera_) listeningCamera_ = currentCamera_;
+    const int selected = CameraCombo()->currentIndex();
+    if (selected < 0) {
+        StartTimer();
+        return;
+    }
+    currentCamera_ = core_.GetCameraAt(selected);
+    currentCameraName_ = currentCamera_->GetName();
+    foldersPage_->MoveCameraListener(listeningCamera_, currentCamera_);
+    listeningCamera_.Release();
+
+    capturePage_->ReleaseCopyEngine();
+    previewPage_->OnCameraChanged();
+    infoPage_->OnCameraChanged();
+    foldersPage_->RefreshFolderTree();
+    propertiesPage_->OnCameraChanged();
+    capturePage_->OnCameraChanged();
+    UpdatePagesForCamera();
+
+    EnableCameraCombo(true);
+    capturePage_->EnableSaveImagesCombo(true);
+    StartTimer();
+    WarnOfFirmware();
+}
+
+void CTethrixDlg::OnDropdownCameraCombo() {
+    KillTimer(kTimer);
+    UpdateComboCameraList();
+    StartTimer();
+}
+
+void CTethrixDlg::OnTimer(uint32_t id) {
+    (void)id;
+    KillTimer(kTimer);
+    if (GetCameraCount() == 0) return;
+    try {
+        RunTick();
+    } catch (...) {
+        // Polling goes on whatever one tick met.
+    }
+    StartTimer();
+}
+
+void CTethrixDlg::RunTick() {
+    OpenQueuedInImagora();
+    const bool hadCaptureManager = currentCamera_ && currentCamera_->HasCaptureManager();
+    core_.PollCameraList();
+    if (!hadCaptureManager && saveImagesMode_ == 1) capturePage_->CopyNext();
+}
+
+void CTethrixDlg::OpenQueuedInImagora() {
+    const std::vector<std::string> queued = imagoraQueue_;
+    for (const std::string& path : queued) {
+        if (!path.empty()) OpenInImagora(path);
+        const auto found = std::find(imagoraQueue_.begin(), imagoraQueue_.end(), path);
+        if (found != imagoraQueue_.end()) imagoraQueue_.erase(found);
+    }
+}
+
+void CTethrixDlg::OnTakePicture() {
+    WaitCursor wait;
+    try {
+        if (currentCamera_ && currentCamera_->HasCaptureManager()) {
+            previewPage_->TakePicture();
+        } else if (currentCamera_) {
+            currentCamera_->TakePicture();
+        }
+    } catch (const OrxErrp& error) {
+        AfxMessageBox(TakePictureMessage(error ? error->GetCode() : 0));
+    } catch (...) {
+        // Anything else must not end the program through the toolkit.
+        AfxMessageBox(LoadUIString(kCannotTakePicture));
+    }
+}
+
+void CTethrixDlg::OnPreferences() {
+    CTethrixPrefs preferences(this);
+    preferences.DoModal();
+}
+
+void CTethrixDlg::OnSysCommand(uint32_t command) {
+    if (command >= 16 && command <= 31) {
+        CAbout about(this);
+        about.DoModal();
+    }
+}
+
+void CTethrixDlg::contextMenuEvent(QContextMenuEvent* event) {
+    if (!hasAboutEntry_) return;
+    QMenu menu(this);
+    menu.addSeparator();
+    QAction* about = menu.addAction(QString::fromStdString(LoadUIString(kAboutMenuText)));
+    if (menu.exec(event->globalPos()) == about) Guarded("OnSysCommand", [&] { OnSysCommand(kAboutCommand); });
+}
+
+LRESULT CTethrixDlg::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_FOLDERS_CHANGED) return OnFoldersChanged();
+    if (message == WM_CAPTURE_PATH_INVALID) return OnCapturePathInvalid();
+    return CResizableDialog::OnMessage(message, wParam, lParam);
+}
+
+LRESULT CTethrixDlg::OnFoldersChanged() {
+    if (foldersPage_) foldersPage_->RefreshFolderTree();
+    return 0;
+}
+
+LRESULT CTethrixDlg::OnCapturePathInvalid() {
+    if (capturePage_) capturePage_->OnSetUp();
+    return 0;
+}
+
+void CTethrixDlg::OnCameraChanged(const std::string& camera) {
+    if (camera == currentCameraName_ && foldersPage_) foldersPage_->RefreshFolderTree();
+}
+
+void CTethrixDlg::OnCaptureStarted(const std::string& camera) {
+    (void)camera;
+    if (GetCameraCount() > 1 && saveImagesMode_ == 1) {
+        EnableCameraCombo(false);
+        if (capturePage_) capturePage_->EnableSaveImagesCombo(false);
+        ++busyCaptures_;
+    }
+}
+
+void CTethrixDlg::OnCameraRemoved(const std::string& camera) {
+    KillTimer(kTimer);
+    const bool wasCurrent = camera == currentCameraName_;
+    if (wasCurrent) currentCameraName_.clear();
+    if (GetCameraCount() == 0) {
+        hide();
+        CTethrixApp* app = CTethrixApp::GetApp();
+        if (app == nullptr || app->SearchForCameras() == 0) {
+            PostClose();
+            return;
+        }
+        Guarded("OnSelchangeCameraCombo", [&] { OnSelchangeCameraCombo(); });
+        show();
+    } else if (wasCurrent) {
+        listeningCamera_ = currentCamera_;
+        UpdateComboCameraList();
+        Guarded("OnSelchangeCameraCombo", [&] { OnSelchangeCameraCombo(); });
+        listeningCamera_.Release();
+    }
+    UpdateComboCameraList();
+    StartTimer();
+    if (GetCameraCount() == 0) EndDialog(kSearchAgain);
+}
+
+void CTethrixDlg::OnClose() {
+    if (previewPage_) previewPage_->FinishCaptureSession();
+    EndDialog(IDCANCEL);
+}
+
+void CTethrixDlg::OnOK() {
+    if (previewPage_) previewPage_->FinishCaptureSession();
+    EndDialog(IDOK);
+}
+
+void CTethrixDlg::OnDestroy() {
+    KillTimer(kTimer);
+    if (sheet_) ProfileItemManager().WriteInt(kCurrentPropertyPage, sheet_->GetActiveIndex());
+    CWindowPlacement().Save(LoadEnglishString(kPlacementSection), *this);
+    HelpViewer::Current().Quit();
+    RemoveAllAnchors();
+}
+
+void CTethrixDlg::OnSize() {
+    if (initialised_) LayoutSheet();
+}
+
+void CTethrixDlg::OnGetMinMaxInfo(MinMaxInfo& info) { info.minTrackSize = {kMinWidth, kMinHeight}; }
+
+void CTethrixDlg::LayoutSheet() {
+    if (!sheet_) return;
+    sheet_->setGeometry(3, 50, width() - 6, height() - 53);
+}
+
+void CTethrixDlg::UpdatePagesForCamera() {
+    if (currentCamera_ && currentCamera_->HasCaptureManager()) {
+        previewPage_->Refresh();
+    } else {
+        capturePage_->Refresh();
+    }
+}
+
+int32_t CTethrixDlg::GetCameraCount() { return hasRoot_ && core_.HasRoot() ? core_.GetCount() : 0; }
+
+void CTethrixDlg::SetSaveImagesMode(int32_t mode) {
+    saveImagesMode_ = mode;
+    ProfileItemManager().WriteInt(kSaveImagesMode, mode);
+    if (previewPage_) previewPage_->ApplySaveMode(mode);
+}
+
+void CTethrixDlg::OnSetUpDestination() {
+    if (previewPage_) previewPage_->OnSetUpDestination();
+}
+
+void CTethrixDlg::EnableCameraCombo(bool enable) { EnableDlgItem(kCameraCombo, enable); }
+
+}  // namespace tethrix::ui

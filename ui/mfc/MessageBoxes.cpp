@@ -1,0 +1,62 @@
+#include "ui/mfc/MessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace tethrix::ui {
+
+namespace {
+
+QMessageBox::Icon ToQt(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::kStop: return QMessageBox::Critical;
+        case MessageIcon::kWarning: return QMessageBox::Warning;
+        case MessageIcon::kInformation: return QMessageBox::Information;
+        case MessageIcon::kNone: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    int Show(const std::string& caption, const std::string& text, MessageIcon icon) override {
+        QMessageBox box(ToQt(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+        return 1;
+    }
+};
+
+MessageBoxes*& Installed() {
+    static MessageBoxes* boxes = nullptr;
+    return boxes;
+}
+
+std::string& Title() {
+    static std::string title = "TLX Tethrix";
+    return title;
+}
+
+}  // namespace
+
+MessageBoxes& MessageBoxes::Current() {
+    if (Installed() != nullptr) return *Installed();
+    static QtMessageBoxes qtBoxes;
+    return qtBoxes;
+}
+
+MessageBoxes* MessageBoxes::Install(MessageBoxes* boxes) {
+    MessageBoxes* previous = Installed();
+    Installed() = boxes;
+    return previous;
+}
+
+const std::string& AppTitle() { return Title(); }
+
+void SetAppTitle(const std::string& title) { Title() = title; }
+
+int AfxMessageBox(const std::string& text, MessageIcon icon) {
+    return MessageBoxes::Current().Show(AppTitle(), text, icon);
+}
+
+}  // namespace tethrix::ui

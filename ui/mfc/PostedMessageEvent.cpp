@@ -1,0 +1,20 @@
+#include "ui/mfc/PostedMessageEvent.h"
+
+namespace tethrix::ui {
+
+QEvent::Type PostedMessageEvent::MessageType() {
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+QEvent::Type PostedMessageEvent::CloseRequestType() {
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+QEvent::Type PostedMessageEvent::ComboSelEndOKType() {
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+}  // namespace tethrix::ui
