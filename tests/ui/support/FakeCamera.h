@@ -1,0 +1,33 @@
+#pragma once
+// A camera for the interface's tests: the core's test camera (removal, polls) with scripted
+// answers for what the interface asks.
+#include <cstdint>
+#include <string>
+
+#include "tests/camera_core/support/FakeCamera.h"
+
+namespace uitest {
+
+class FakeCamera final : public coretest::FakeCamera {
+public:
+    explicit FakeCamera(std::string name) : coretest::FakeCamera(std::move(name)) {}
+
+    bool HasCaptureManager() override { return captureManager; }
+    bool IsFirmwareUpdateRecommended() override { return firmwareRecommended; }
+    // Throws OrxError `takePictureError` (0: succeeds); `takePictureThrowsOther` throws a
+    // standard exception instead.
+    void TakePicture() override;
+    size_t ListenerCount() const { return listeners_.Copy().size(); }
+    bool HasListener(TethrixCore::CameraEventCB* listener) const { return listeners_.Contains(listener); }
+    // Raises a shutter or change event to every listener now.
+    void RaiseShutter();
+    void RaiseChanged();
+
+    bool captureManager = false;
+    bool firmwareRecommended = false;
+    int32_t takePictureError = 0;
+    bool takePictureThrowsOther = false;
+    int32_t pictures = 0;
+};
+
+}  // namespace uitest
