@@ -277,6 +277,7 @@ void CTethrixApp::BringToFront() {
     if (popup == nullptr) popup = main;
     if (popup == nullptr) return;
     if (main != nullptr && main->isMinimized()) main->showNormal();
+
     popup->raise();
     popup->activateWindow();
 }

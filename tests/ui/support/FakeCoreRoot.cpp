@@ -38,6 +38,7 @@ bool FakeCoreRoot::FamilyOpen(const std::string& family) const {
 
 void FakeCoreRoot::UpdateCameraList() {
     calls.push_back("UpdateCameraList");
+    if (onUpdate) onUpdate();
     if (!updateErrors.empty()) {
         const int32_t code = updateErrors.front();
         updateErrors.pop_front();

@@ -58,6 +58,7 @@ public:
     // Whether the image pool's deletion ends the colour engine, as the real pool does.
     bool imagePoolEndsColourEngine = true;
     std::function<void()> onPoll;
+    std::function<void()> onUpdate;
 
     float transferRate = 0;
     float elapsedRate = 0;
