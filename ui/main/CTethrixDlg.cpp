@@ -82,6 +82,7 @@ CTethrixDlg::~CTethrixDlg() {
     KillTimer(kTimer);
     StopListening();
     // The pages go first, then the sheet.
+    if (sheet_) sheet_->DetachPages();
     foldersPage_.reset();
     capturePage_.reset();
     propertiesPage_.reset();

@@ -7,13 +7,19 @@ namespace tethrix::ui {
 
 CPropertySheet::CPropertySheet(QWidget* parent) : QTabWidget(parent), CWndBase(static_cast<QWidget&>(*this)) {}
 
-CPropertySheet::~CPropertySheet() {
-    // The pages belong to the dialog: take them out so the tab widget does not delete them.
+CPropertySheet::~CPropertySheet() { DetachPages(); }
+
+void CPropertySheet::DetachPages() {
+    // The pages belong to their owner: take them out so the tab widget does not delete them,
+    // and so that no tab change reaches a page that is going.
+    const QSignalBlocker quiet(this);
     while (count() > 0) {
         QWidget* page = widget(0);
         removeTab(0);
         if (page != nullptr) page->setParent(nullptr);
     }
+    pages_.clear();
+    active_ = -1;
 }
 
 void CPropertySheet::AddPage(CPropertyPage* page) { pages_.push_back(page); }

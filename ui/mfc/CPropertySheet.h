@@ -26,6 +26,8 @@ public:
     int GetActiveIndex() const { return active_; }
     int GetPageCount() const { return int(pages_.size()); }
     CPropertyPage* GetPage(int index) const;
+    // Takes every page out of the sheet without activation calls (before the pages go).
+    void DetachPages();
     // The text of each tab (the translated page titles).
     void SetPageTitle(int index, const std::string& title);
 
