@@ -40,9 +40,15 @@ release:
 	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTETHRIX_TESTS=OFF -DTETHRIX_BENCH=ON
 	cmake --build $(RUN_BUILD) -j $(JOBS)
 
+# The program starts in its own folder, beside its sounds; LANGUAGE=German (or any other
+# language name of the program) on the command line seeds the interface language first.
+SEED_LANGUAGE := $(if $(filter command line,$(origin LANGUAGE)),$(LANGUAGE))
 run: deps release
 	@if [ -x $(RUN_BUILD)/bin/tethrix ]; then \
-	  TETHRIX_SIMULATE=$${TETHRIX_SIMULATE:-default} $(RUN_BUILD)/bin/tethrix; \
+	  if [ -n "$(SEED_LANGUAGE)" ]; then \
+	    $(RUN_BUILD)/bin/reghive set HKCU 'Software\Talvo\TLX Tethrix\Last Used' Language sz "$(SEED_LANGUAGE)"; \
+	  fi; \
+	  cd $(RUN_BUILD)/bin && TETHRIX_SIMULATE=$${TETHRIX_SIMULATE:-default} ./tethrix; \
 	else \
 	  echo "run: the tethrix program is not built yet; the libraries and tools are in $(RUN_BUILD)/bin"; \
 	fi

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "foundation/FilePathSpec.h"
 #include "platform/Registry.h"
@@ -53,6 +55,20 @@ constexpr int kCardMissing = 60036;
 constexpr int32_t kCodeNoCamera = 10402;
 constexpr uint32_t kServerPathBytes = 260;
 constexpr int kPageCount = 5;
+
+// The camera combo: dropping its list down refreshes the camera list first.
+class CameraComboBox final : public QComboBox {
+public:
+    CameraComboBox(QWidget* parent, std::function<void()> onDropdown)
+        : QComboBox(parent), onDropdown_(std::move(onDropdown)) {}
+    void showPopup() override {
+        Guarded("OnDropdownCameraCombo", [&] { onDropdown_(); });
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> onDropdown_;
+};
 
 std::string SoundOrDefault(int32_t item, int defaultId) {
     std::string path;
@@ -101,7 +117,7 @@ void CTethrixDlg::StopListening() {
 void CTethrixDlg::BuildControls() {
     setWindowTitle("TALVO PROFESSIONAL TLX Tethrix");
     resize(DluX(540), DluY(350));
-    auto* combo = new QComboBox(this);
+    auto* combo = new CameraComboBox(this, [this] { OnDropdownCameraCombo(); });
     combo->setGeometry(12, 14, 300, 26);
     connect(combo, &QComboBox::activated, this,
             [this](int) { Guarded("OnSelchangeCameraCombo", [&] { OnSelchangeCameraCombo(); }); });

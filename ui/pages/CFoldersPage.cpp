@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/app/StringTable.h"
 #include "ui/mfc/CDialog.h"
 
 namespace tethrix::ui {
@@ -33,6 +34,9 @@ void CFoldersPage::MoveCameraListener(const OrxRef<TethrixCore::Camera>& from, c
 }
 
 void CFoldersPage::ShowShootToControls() {
+    // Until a folder is chosen the button names none.
+    QString text = QString::fromStdString(LoadUIString(kShootToText));
+    SetDlgItemText(kShootToButton, text.replace("%s", QString()).toStdString());
     ShowDlgItem(kCurrentFolderText, true);
     ShowDlgItem(kShootToButton, true);
 }

@@ -33,6 +33,7 @@ public:
     static constexpr int kTitle = 60106;
     static constexpr int kCurrentFolderText = 1094;
     static constexpr int kShootToButton = 1093;
+    static constexpr int kShootToText = 59506;
 
 protected:
     void BuildControls() override;

@@ -498,3 +498,20 @@ TEST_F(MainDialog, UnderAMarkerTranslationEveryWidgetTextIsTranslated) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainDialog, DroppingTheCameraListDownRefreshesIt) {
+    Plug("TLX Alpha");
+    Run([&](TestDialog& dialog) {
+        Plug("TLX Beta");
+        dialog.CameraCombo()->showPopup();
+        EXPECT_EQ(ComboItems(dialog), (std::vector<std::string>{"TLX Alpha", "TLX Beta"}));
+        EXPECT_EQ(dialog.CurrentCameraName(), "TLX Alpha");
+        EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
+        dialog.CameraCombo()->hidePopup();
+        return 2;
+    });
+}
+
+}  // namespace
