@@ -1,7 +1,8 @@
 #include "ui/app/CoreRoot.h"
 
 #include "foundation/BlockOMemoryPool.h"
-#include "ui/app/ImagingSingletons.h"
+#include "imaging/ColorEngine.h"
+#include "imaging/ImagePool.h"
 
 namespace tethrix::ui {
 
@@ -41,24 +42,15 @@ void CoreRoot::GetElapsedRate(float& rate) { TethrixCore::GetElapsedRate(rate); 
 
 TethrixCore::TransferCounters CoreRoot::GetTransferCounters() { return TethrixCore::GetTransferCounters(); }
 
-void CoreRoot::CreateColorEngine() {
-    if (auto& create = ImagingSingletons::Installed().createColorEngine) create();
-}
+void CoreRoot::CreateColorEngine() { PictavelCore::ColorEngine::Get(0, 1); }
 
-void CoreRoot::CreateImagePool() {
-    if (auto& create = ImagingSingletons::Installed().createImagePool) create();
-}
+void CoreRoot::CreateImagePool() { PictavelCore::ImagePool::Get(); }
 
 void CoreRoot::CreateMemoryPool() { PictavelCore::BlockOMemoryPool::GetPool(true); }
 
-bool CoreRoot::HasColorEngine() const {
-    auto& exists = ImagingSingletons::Installed().colorEngineExists;
-    return exists && exists();
-}
+bool CoreRoot::HasColorEngine() const { return PictavelCore::ColorEngine::Peek() != nullptr; }
 
-void CoreRoot::DeleteImagePool() {
-    if (auto& remove = ImagingSingletons::Installed().deleteImagePool) remove();
-}
+void CoreRoot::DeleteImagePool() { delete PictavelCore::ImagePool::Peek(); }
 
 void CoreRoot::DeleteRoot() {
     if (root_ == nullptr) return;
@@ -68,8 +60,6 @@ void CoreRoot::DeleteRoot() {
 
 void CoreRoot::DeleteMemoryPool() { delete PictavelCore::BlockOMemoryPool::Existing(); }
 
-void CoreRoot::DeleteColorEngine() {
-    if (auto& remove = ImagingSingletons::Installed().deleteColorEngine) remove();
-}
+void CoreRoot::DeleteColorEngine() { PictavelCore::ColorEngine::DeleteInstance(); }
 
 }  // namespace tethrix::ui
