@@ -8,7 +8,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/Registry.h"
 #include "tests/ui/support/UiSandbox.h"
@@ -57,6 +59,25 @@ TEST(Settings, AValueOfTheOtherTypeReadsAsTheDefault) {
     std::string base = "x";
     items.GetString(kCopyToBasename, base);
     EXPECT_EQ(base, "");
+}
+
+TEST(Settings, ADamagedHiveReadsAsAbsentValues) {
+    uitest::UiSandbox sandbox;
+    ProfileItemManager().WriteInt(kCurrentPropertyPage, 4);
+    ProfileItemManager().WriteString(kLanguage, "German");
+    const std::string hive = reg::HiveFilePath(reg::kHkeyCurrentUser);
+    std::FILE* file = std::fopen(hive.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fclose(file);
+    std::filesystem::resize_file(hive, uint64_t(size / 2));  // truncated
+    int32_t page = -1;
+    ProfileItemManager().GetInt(kCurrentPropertyPage, page);
+    EXPECT_EQ(page, 0);
+    std::string language;
+    ProfileItemManager().GetString(kLanguage, language);
+    EXPECT_EQ(language, "English");
 }
 
 TEST(Settings, ValuesRoundTripUnderTheirEnglishNamesWhateverTheLanguage) {

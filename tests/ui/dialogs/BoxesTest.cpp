@@ -12,6 +12,7 @@
 #include "ui/dialogs/CAbout.h"
 #include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/dialogs/CProgressDlg.h"
+#include "ui/dialogs/CYesNoMsgDlg.h"
 #include "ui/mfc/MainWindow.h"
 
 namespace {
@@ -92,6 +93,19 @@ TEST(WaitBox, AnOwnerThatWasAlreadyDisabledStaysDisabled) {
     EXPECT_FALSE(box.OwnerDisabled());
     box.DestroyWindow();
     EXPECT_FALSE(owner.isEnabled());
+}
+
+TEST(WarningDialog, ItsTextsAreTranslated) {
+    uitest::UiSandbox sandbox;
+    sandbox.LoadMarkerTranslation();
+    CYesNoMsgDlg warning;
+    warning.SetText(LoadUIString(60087));
+    warning.EnsureWindow();
+    EXPECT_EQ(warning.windowTitle().toStdString(), uitest::Marked("Warning"));
+    EXPECT_EQ(warning.Item<QAbstractButton>(CYesNoMsgDlg::kDownload)->text().toStdString(),
+              uitest::Marked("&Download TLX Firmware"));
+    EXPECT_EQ(warning.Item<QAbstractButton>(CYesNoMsgDlg::kOk)->text().toStdString(), uitest::Marked("&OK"));
+    EXPECT_EQ(warning.GetDlgItemText(CYesNoMsgDlg::kMessage), uitest::Marked(LoadEnglishString(60087)));
 }
 
 TEST(AboutBox, EveryCaretBecomesTheBuildNumber) {
