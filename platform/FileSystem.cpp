@@ -473,6 +473,19 @@ std::optional<std::vector<std::string>> ListFolder(const std::string& path, cons
     return names;
 }
 
+std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    if (StatPath(base + name)) return name;
+    const auto names = ListFolder(folder.empty() ? std::string(".") : folder);
+    if (!names) return std::nullopt;
+    const std::string wanted = FoldAscii(name);
+    for (const std::string& candidate : *names) {
+        if (FoldAscii(candidate) == wanted) return candidate;
+    }
+    return std::nullopt;
+}
+
 FILE* OpenStream(const std::string& path, const char* mode) {
     if (const int err = TakeFsFault(FsOp::kOpen, path)) {
         Fail(err, path);

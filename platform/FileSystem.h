@@ -86,6 +86,11 @@ std::optional<std::vector<MountEntry>> SetMountTableForTesting(std::optional<std
 // "*", "*.*" (everything) or a shell pattern such as "*.tif", matched without regard to ASCII case.
 std::optional<std::vector<std::string>> ListFolder(const std::string& path, const std::string& pattern = {});
 
+// The entry of `folder` named `name`: the exact name when it exists, else the first entry (in byte
+// order) whose name equals `name` under ASCII case folding; nothing when there is none or the
+// folder cannot be read.
+std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& name);
+
 // C streams with close-on-exec, open and close through the test fault injector.
 FILE* OpenStream(const std::string& path, const char* mode);
 // fclose's result; the stream is gone either way. Throws only before it closes.

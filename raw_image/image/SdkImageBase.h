@@ -280,7 +280,9 @@ protected:
     uint32_t TakeRawGeometry(const SdkTiffHeader& raw);
     void ApplyStoredParameters();
     void TakeCameraLineValues();
+    uint32_t BuildToneTables();
     uint32_t PrimePipeline();
+    uint32_t TakeCalibrationName();
 
     // Members, in the order of the image layer's model.
     std::unique_ptr<SdkImagePipeline> pipeline_;
@@ -348,6 +350,7 @@ protected:
     int32_t feature23Value_ = 0;
     int32_t feature23Second_ = 0;
     int32_t feature23Level_ = 0;  // given by a format class; 0 when it has none
+    int32_t balanceWorkWord_ = 0;  // the white-balance work word of the format classes' click balance
 
     // File layout.
     uint64_t fileSize_ = 0;

@@ -16,6 +16,8 @@
 #include "raw_image/image/ImageUtilities.h"
 #include "raw_image/image/ScsiRawGeometry.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "raw_image/stages/SdkGammaTable.h"
+#include "raw_image/stages/SdkToneCurveBuilder.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ constexpr char kSoundExtension[] = "wav";
 constexpr uint16_t kMaxStoredRotation = 359;
 constexpr int32_t kMaxStoredWhiteBalanceType = 8;
 constexpr uint8_t kMaxStoredSaturation = 10;
+constexpr int32_t kToneTableEntries = 0x8000;
+constexpr int32_t kOutputTableEntries = 0x1000;
 
 int16_t Le16s(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p)
@@ -171,8 +175,14 @@ uint32_t SdkImageBase::ReadHeader(const uint8_t* header, uint32_t headerLength)
     } else {
         pipeline_->Set<PipelineParam::GreyBalance>(BalanceTriple{});
     }
+    if (const uint32_t built = BuildToneTables(); built != 0)
+        return built;
     if (const uint32_t primed = PrimePipeline(); primed != 0)
         return primed;
+    if (const uint32_t created = pipeline_->CreateStages(); created != 0)
+        return created;
+    if (const uint32_t named = TakeCalibrationName(); named != 0)
+        return named;
     SetSaturationMode(saturationMode_);
     if (LiesOnScsiCamera())
         info_.capabilities &= ~kNotOnScsiCameraCapability;
@@ -425,6 +435,58 @@ void SdkImageBase::TakeCameraLineValues()
         std::memcpy(calibrationModel_.data(), model2_.data(), std::min(modelLength, model2_.size()));
 }
 
+// Tone table A (film curve through the camera line's tone points), tone table B (the line's
+// gamma curve, which gives the second maximum sample value) and the output table.
+uint32_t SdkImageBase::BuildToneTables()
+{
+    toneTableA_.clear();
+    toneTableB_.clear();
+    outputTable_.clear();
+    try {
+        toneTableA_.assign(kToneTableEntries, 0);
+        toneTableB_.assign(kToneTableEntries, 0);
+        outputTable_.assign(kOutputTableEntries, 0);
+    } catch (const std::bad_alloc&) {
+        toneTableA_.clear();
+        toneTableB_.clear();
+        outputTable_.clear();
+        return image_status::kOutOfMemory;
+    }
+    const uint32_t stop = tonePoints_[4];
+    uint32_t status = BuildFilmCurve(toneTableA_.data(), kToneTableEntries, static_cast<int32_t>(stop >> 16),
+                                     tonePoints_[0], tonePoints_[1], tonePoints_[2], tonePoints_[3], stop);
+    if (status != 0) {
+        toneTableA_.clear();
+        return status;
+    }
+    uint16_t built = 0;
+    status = BuildGammaCurve(cameraLine_, toneTableB_.data(), kToneTableEntries, static_cast<int32_t>(stop & 0xFFFF),
+                             built);
+    if (status != 0) {
+        toneTableB_.clear();
+        return status;
+    }
+    maxSampleValue_[1] = built;
+    SdkGammaTable gamma;
+    gamma.SetTable(outputTable_.data(), kOutputTableEntries, 0xFFFF);
+    gamma.SetGamma(outputGamma_);
+    status = gamma.Build();
+    if (status != 0)
+        outputTable_.clear();
+    return status;
+}
+
+// The calibration file's name, once the pipeline's stages know it, becomes the descriptor's
+// calibration text.
+uint32_t SdkImageBase::TakeCalibrationName()
+{
+    const CalibrationName& name = pipeline_->Get<PipelineParam::CalibrationFileName>();
+    if (name.length == 0)
+        return image_status::kOk;
+    return StoreText(name.text, std::min<uint32_t>(name.length, sizeof name.text), calibrationText_,
+                     info_.calibrationLength, info_.calibrationText);
+}
+
 uint32_t SdkImageBase::PrimePipeline()
 {
     if (cameraLine_ == 2)
@@ -454,7 +516,8 @@ uint32_t SdkImageBase::PrimePipeline()
         p.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(toneTableA_.size())),
         p.Set<PipelineParam::ColorParamA>(outputTable_.empty() ? nullptr : outputTable_.data()),
         p.Set<PipelineParam::ColorParamB>(static_cast<uint32_t>(outputTable_.size())),
-        p.Set<PipelineParam::ThumbnailData>(thumbnail_.empty() ? nullptr : thumbnail_.data()),
+        p.Set<PipelineParam::ThumbnailData>(
+            CountedTable<uint8_t>{thumbnail_.data(), static_cast<uint32_t>(thumbnail_.size())}),
         // The curve last: a pipeline sets its unpack tables up from it and the values above.
         p.Set<PipelineParam::CompandTable>(tagValues_.data()),
     };

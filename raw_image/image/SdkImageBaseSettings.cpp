@@ -11,6 +11,7 @@
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/image/ImageUtilities.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "raw_image/stages/SdkSharpenFilter.h"
 
 namespace {
 
@@ -426,7 +427,18 @@ int32_t SdkImageBase::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_
 {
     if (sensorRect == nullptr || values == nullptr || !pipeline_)
         return static_cast<int32_t>(image_status::kBadArgument);
-    return static_cast<int32_t>(pipeline_->MeasureClickBalance(*sensorRect, values));
+    ClickContext context;
+    context.balanceWord = &balanceWorkWord_;
+    context.rawOffset = rawGeometrySaved_.offset;
+    context.rawWidth = rawGeometrySaved_.width;
+    context.rawHeight = rawGeometrySaved_.height;
+    context.rawByteCount = rawGeometrySaved_.byteCount;
+    context.top = rawGeometrySaved_.top;
+    context.left = rawGeometrySaved_.left;
+    context.bottom = rawGeometrySaved_.bottom;
+    context.right = rawGeometrySaved_.right;
+    context.bytesPerSample = rawGeometrySaved_.bytesPerSample;
+    return static_cast<int32_t>(pipeline_->MeasureClickBalance(*sensorRect, values, context));
 }
 
 // ---- saturation and sharpening -----------------------------------------------------------------------
@@ -474,7 +486,33 @@ uint32_t SdkImageBase::SetSharpening(int32_t mode, int32_t selection)
     return status;
 }
 
-uint32_t SdkImageBase::SelectSharpeningLevel(int32_t, int32_t) { return image_status::kNoSharpening; }
+// The camera model's preset gives the kernel and coring values (parameters 63 and 65 to 69); the
+// selection picks a strength, whose leading value of the preset becomes the divisor (parameter
+// 64). Strength 0, or mode 2 on an image without levels, leaves sharpening off.
+uint32_t SdkImageBase::SelectSharpeningLevel(int32_t mode, int32_t selection)
+{
+    if (!pipeline_)
+        return image_status::kNoSharpening;
+    SharpenPresetValues preset{};
+    int32_t gain = 0, start = 0, knee = 0, limit = 0, end = 0;
+    if (const uint32_t status = SdkSharpenFilter::GetPreset(preset, gain, start, knee, limit, end, info_.modelId))
+        return status;
+    pipeline_->Set<PipelineParam::SharpenPreset>(preset);
+    pipeline_->Set<PipelineParam::SharpenParam2>(gain);
+    pipeline_->Set<PipelineParam::SharpenParam3>(start);
+    pipeline_->Set<PipelineParam::SharpenParam4>(knee);
+    pipeline_->Set<PipelineParam::SharpenParam5>(limit);
+    pipeline_->Set<PipelineParam::SharpenParam6>(end);
+    int32_t level = selection;
+    int32_t position = 0;
+    if (const uint32_t status = SdkSharpenFilter::LevelToPreset(preset.data(), level, &position))
+        return status;
+    const bool off = selection == 0 || level == 0 || (mode == 2 && sharpening_.levelCount == 0);
+    sharpening_.mode = off ? 0 : mode;
+    sharpening_.selection = off ? 0 : selection;
+    sharpening_.level = off ? 0 : level;
+    return pipeline_->Set<PipelineParam::SharpenAmount>(off ? 0 : int32_t{preset[static_cast<size_t>(position)]});
+}
 
 uint32_t SdkImageBase::GetSharpening(SdkSharpeningExtension* record)
 {

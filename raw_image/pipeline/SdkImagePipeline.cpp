@@ -1,10 +1,146 @@
 #include "raw_image/pipeline/SdkImagePipeline.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "raw_image/image/ImageColourRecord.h"
 #include "raw_image/image/ImageStatus.h"
+#include "raw_image/image/SdkImageBase.h"
+#include "raw_image/pipeline/StripRunner.h"
+#include "raw_image/stages/SdkFlatFieldCorrection.h"
+#include "raw_image/stages/SdkLut.h"
+#include "raw_image/stages/SdkRawLut8.h"
+#include "raw_image/stages/SdkShadingCorrection.h"
+#include "raw_image/stages/StageAlloc.h"
+#include "raw_image/stages/StageStatus.h"
 
-SdkImagePipeline::~SdkImagePipeline() = default;
+namespace {
 
-uint32_t SdkImagePipeline::CreateStages() { return image_status::kOk; }
+constexpr uint64_t kChunkBytes = 65536;
+constexpr int32_t kStripMargin = 4;
+constexpr int32_t kFewestStripRows = 6;
+constexpr uint32_t kLabSpace = 0x4C616220;  // "Lab "
+constexpr uint32_t kLuvSpace = 0x4C757620;  // "Luv "
+
+bool FitsInt16(int64_t value) { return value >= INT16_MIN && value <= INT16_MAX; }
+
+// A text block of the parameters, cut at its last byte if it has no terminator.
+std::string BlockText(const PathBlock& block) { return std::string(block.data(), strnlen(block.data(), block.size())); }
+
+}  // namespace
+
+SdkImagePipeline::SdkImagePipeline() = default;
+
+SdkImagePipeline::~SdkImagePipeline() { ReleaseRaster(); }
+
+// ---- stages ------------------------------------------------------------------------------------------
+
+uint32_t SdkImagePipeline::SetUpUnpackStage(SdkRawLut8& stage) const
+{
+    return stage.Setup(params_.UnpackLevel, params_.CompandTable, params_.CompandTableLength,
+                       static_cast<int32_t>(std::min<uint32_t>(params_.RasterWidth, INT32_MAX)),
+                       static_cast<int32_t>(std::min<uint32_t>(params_.RasterHeight, INT32_MAX)));
+}
+
+uint32_t SdkImagePipeline::SetCalibrationName()
+{
+    CalibrationName name;
+    char text[DC_PATH_SIZE] = {};
+    uint32_t length = 0;
+    calibration_->GetCalibrationName(length, text);
+    length = std::min<uint32_t>(length, sizeof name.text - 1);
+    std::memcpy(name.text, text, length);
+    name.length = length;
+    params_.CalibrationFileName = name;
+    return image_status::kOk;
+}
+
+uint32_t SdkImagePipeline::CreateStages()
+{
+    if (!mainUnpack_) {
+        if (StageAllocAllowed()) mainUnpack_.reset(new (std::nothrow) SdkRawLut8);
+        if (!mainUnpack_) return image_status::kOutOfMemory;
+        uint32_t status = SetUpUnpackStage(*mainUnpack_);
+        if (status == 0) {
+            const BalanceTriple& w = params_.WhiteBalance;
+            status = params_.MosaicData != 0 ? mainUnpack_->SetGains(w[0], w[1], w[2]) : mainUnpack_->BuildGreyTable();
+        }
+        if (status != 0) return status;
+    }
+    if (!clickUnpack_) {
+        if (StageAllocAllowed()) clickUnpack_.reset(new (std::nothrow) SdkRawLut8);
+        if (!clickUnpack_) return image_status::kOutOfMemory;
+        uint32_t status = SetUpUnpackStage(*clickUnpack_);
+        const BalanceTriple& c = params_.ClickBalance;
+        if (status == 0) status = clickUnpack_->SetGains(c[0], c[1], c[2]);
+        if (status != 0) return status;
+    }
+    if (calibration_) return image_status::kOk;
+    const int32_t width = static_cast<int32_t>(std::min<uint32_t>(params_.RasterWidth, INT32_MAX));
+    switch (params_.SensorKind) {
+    case 0:
+    case 1:
+        if (StageAllocAllowed()) calibration_.reset(new (std::nothrow) SdkShadingCorrection);
+        if (!calibration_) return image_status::kOutOfMemory;
+        return calibration_->SetShading(params_.ShadingCoefficients, params_.ShadingCoefficients2, width,
+                                        params_.MaxSampleValue);
+    case 2: {
+        if (StageAllocAllowed()) calibration_.reset(new (std::nothrow) SdkFlatFieldCorrection);
+        if (!calibration_) return image_status::kOutOfMemory;
+        const uint32_t status = calibration_->LoadCalibration(BlockText(params_.CalibrationFolder).c_str(),
+                                                              BlockText(params_.CalibrationModel).c_str(), width,
+                                                              params_.MaxSampleValue);
+        if (status != 0) return status;
+        return SetCalibrationName();
+    }
+    default: return stage_status::kBadMode;
+    }
+}
+
+uint32_t SdkImagePipeline::ParameterChanged(PipelineParam code)
+{
+    const int32_t width = static_cast<int32_t>(std::min<uint32_t>(params_.RasterWidth, INT32_MAX));
+    switch (code) {
+    case PipelineParam::ClickBalance: {
+        if (!clickUnpack_) return image_status::kOk;
+        const BalanceTriple& c = params_.ClickBalance;
+        return clickUnpack_->SetGains(c[0], c[1], c[2]);
+    }
+    case PipelineParam::WhiteBalance: {
+        if (!mainUnpack_) return image_status::kOk;
+        const BalanceTriple& w = params_.WhiteBalance;
+        return mainUnpack_->SetGains(w[0], w[1], w[2]);
+    }
+    case PipelineParam::GreyBalance: return mainUnpack_ ? mainUnpack_->BuildGreyTable() : image_status::kOk;
+    case PipelineParam::CompandTable: {
+        uint32_t status = mainUnpack_ ? SetUpUnpackStage(*mainUnpack_) : image_status::kOk;
+        if (status == 0 && clickUnpack_) status = SetUpUnpackStage(*clickUnpack_);
+        return status;
+    }
+    case PipelineParam::ShadingCoefficients:
+    case PipelineParam::ShadingCoefficients2:
+        if (!calibration_) return image_status::kOk;
+        return calibration_->SetShading(params_.ShadingCoefficients, params_.ShadingCoefficients2, width,
+                                        params_.MaxSampleValue);
+    case PipelineParam::CalibrationFolder: {
+        if (!calibration_) return image_status::kOk;
+        const uint32_t status = calibration_->LoadCalibration(BlockText(params_.CalibrationFolder).c_str(),
+                                                              BlockText(params_.CalibrationModel).c_str(), width,
+                                                              params_.MaxSampleValue);
+        return status != 0 ? status : SetCalibrationName();
+    }
+    default: return image_status::kOk;
+    }
+}
+
+uint32_t SdkImagePipeline::ClassifyBalancePoint(const uint16_t*, int32_t, float, int32_t*) { return image_status::kOk; }
+
+uint32_t SdkImagePipeline::DecodeRaster(int32_t, int32_t, int32_t, int32_t) { return image_status::kOk; }
+
+// ---- formats and modes ---------------------------------------------------------------------------
 
 uint32_t SdkImagePipeline::GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels)
 {
@@ -15,26 +151,276 @@ uint32_t SdkImagePipeline::GetOutputFormat(int32_t type, int32_t& bytesPerSample
     return status;
 }
 
-uint32_t SdkImagePipeline::RenderImage(SdkImageBuffer*, const SdkRenderProgress*)
+uint32_t SdkImagePipeline::GetStripBufferSizes(StripBufferSizes& sizes, int32_t columns, int32_t rows,
+                                               int32_t subSample, int32_t bytesPerSample)
 {
-    return image_status::kNotSupported;
+    const uint64_t c = static_cast<uint64_t>(std::max(columns, 0));
+    const uint64_t r = static_cast<uint64_t>(std::max(rows, 0));
+    const uint64_t s = static_cast<uint64_t>(std::max(subSample, 1));
+    sizes.rawStrip = c * r * static_cast<uint64_t>(std::max(bytesPerSample, 0));
+    sizes.wideStrip = c * r * 2;
+    sizes.plane1 = (c / s) * (r / s + 2) * 2;
+    sizes.plane2 = sizes.plane3 = params_.MosaicData != 0 ? sizes.plane1 : 0;
+    return image_status::kOk;
 }
 
-uint32_t SdkImagePipeline::RenderThumbnail(void*) { return image_status::kNotSupported; }
-
-uint32_t SdkImagePipeline::ParameterChanged(PipelineParam) { return image_status::kOk; }
-
-uint32_t SdkImagePipeline::MeasureClickBalance(const SdkRect16&, uint16_t*) { return image_status::kNotSupported; }
-
-uint32_t SdkImagePipeline::DecodeRaster(int32_t, int32_t, int32_t, int32_t) { return image_status::kOk; }
-
-uint32_t SdkImagePipeline::LoadRawData(void*, int32_t, int32_t* done, int32_t)
+uint32_t SdkImagePipeline::ChooseStageModes(int32_t outputType, int32_t mosaic, StageModes& modes, int32_t subSample,
+                                            int32_t colorPath)
 {
-    if (done != nullptr)
-        *done = 0;
-    return image_status::kNotSupported;
+    modes = StageModes{};
+    modes.colour = 2;
+    modes.subSampled = subSample > 1 ? 1 : 0;
+    modes.tone = 0;
+    params_.ColorPath = colorPath;
+    const ImageColourRecord* record = params_.ColorRecord;
+    const bool profile = record != nullptr && record->front.mode != 0 && record->front.mode != 1;
+    if (outputType == 0) {
+        modes.unpack = mosaic != 0 ? 0 : 1;
+        modes.passThrough = 1;
+        modes.interpolation = 1;
+        modes.tone = 2;
+        return image_status::kOk;
+    }
+    if (outputType >= 2 && outputType <= 11) {
+        if (mosaic == 0) {
+            modes.unpack = 1;
+            modes.colour = 1;
+        } else if (!profile) {
+            modes.colour = colorPath == 1 ? 3 : 0;
+            modes.tone = 2;
+        } else {
+            modes.interpolation = 1;
+            modes.colour = 4;
+        }
+        return image_status::kOk;
+    }
+    if (outputType >= 12 && outputType <= 14) {
+        modes.unpack = mosaic != 0 ? 0 : 1;
+        modes.interpolation = 1;
+        return profile ? stage_status::kProfileWithCameraRgb : image_status::kOk;
+    }
+    return image_status::kBadOutputType;
 }
 
-void SdkImagePipeline::ReleaseRaster() {}
+int32_t SdkImagePipeline::AdjustOutputType(int32_t type) const
+{
+    const ImageColourRecord* record = params_.ColorRecord;
+    if (record == nullptr || record->front.mode == 0 || record->front.mode == 1) return type;
+    if (record->channels == 4) {
+        if (type == 4 || type == 5 || type == 8 || type == 9) return 17;
+        if (type == 6 || type == 7 || type == 10 || type == 11) return 18;
+    }
+    if (record->targetSpace == kLabSpace || record->targetSpace == kLuvSpace) {
+        if (type == 4 || type == 8) return 19;
+        if (type == 6 || type == 10) return 20;
+    }
+    return type;
+}
 
-uint32_t SdkImagePipeline::ResetDecodedRaster() { return image_status::kOk; }
+uint32_t SdkImagePipeline::PrepareToneTable(SdkLut& lut, int32_t toneMode)
+{
+    const int32_t length = int32_t{params_.MaxSampleValue} + 1;
+    lut.SetMode(toneMode);
+    lut.SetLength(length);
+    if (toneMode != 0) return image_status::kOk;
+    toneTable_.reset();
+    toneTable_ = StageAlloc<uint16_t>(static_cast<size_t>(length));
+    if (!toneTable_) return image_status::kOutOfMemory;
+    return lut.BuildRamp(toneTable_.get(), 0xFFFF, 1.0f);
+}
+
+int32_t SdkImagePipeline::RotationDegrees() const
+{
+    const float rotation = params_.Rotation;
+    if (!std::isfinite(rotation) || rotation < -1.0e6f || rotation > 1.0e6f) return -1;
+    return static_cast<int32_t>(rotation);
+}
+
+// ---- strips ------------------------------------------------------------------------------------------
+
+uint32_t SdkImagePipeline::FitStripSize(int32_t subSample, int32_t& size, int32_t total)
+{
+    if (subSample > 1) {
+        if (size < subSample) return stage_status::kTooFewSamples;
+        while (size > 0 && size % subSample != 0)
+            size -= 2;
+        return size > 0 ? image_status::kOk : stage_status::kTooFewSamples;
+    }
+    while (size > 0 && total % size != 0 && total % size < kFewestStripRows)
+        size -= 2;
+    return size >= kFewestStripRows ? image_status::kOk : stage_status::kTooFewSamples;
+}
+
+uint32_t SdkImagePipeline::PlanStrips(uint32_t bufferBytes, int32_t, int32_t, int32_t windowWidth,
+                                      int32_t windowHeight, StripPlan& plan, int32_t rotation, int32_t padBytes,
+                                      int32_t outputType)
+{
+    plan = StripPlan{};
+    const int32_t s = params_.SubSample;
+    if (s < 1) return stage_status::kTooFewSamples;
+    const int32_t rows = windowHeight - windowHeight % s;
+    const int32_t columns = windowWidth - windowWidth % s;
+    int32_t bytesPerSample = 0, channels = 0;
+    if (const uint32_t status = GetOutputFormat(outputType, bytesPerSample, channels)) return status;
+    if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270) return image_status::kBadAngle;
+    if (rows <= 0 || columns <= 0) return stage_status::kTooFewSamples;
+    const bool upright = rotation == 0 || rotation == 180;
+    const int64_t across = upright ? columns : rows;
+    const int64_t rowBytes = across / s * bytesPerSample * channels + std::max(padBytes, 0);
+    if (rowBytes <= 0) return stage_status::kTooFewSamples;
+    int64_t strip = static_cast<int64_t>(bufferBytes) / rowBytes * s;
+    strip = std::min<int64_t>(strip, INT32_MAX - 1);
+    if (strip & 1) --strip;
+    if (strip <= 0) return stage_status::kTooFewSamples;
+    auto size = static_cast<int32_t>(strip);
+    const int32_t total = upright ? rows : columns;
+    if (const uint32_t status = FitStripSize(s, size, total)) return status;
+    const int32_t remainder = total % size;
+    plan.stripCount = total / size + (remainder != 0 ? 1 : 0);
+    if (upright) {
+        plan.stripRows = size;
+        plan.stripColumns = columns;
+        plan.lastStripRows = remainder != 0 ? remainder : size;
+        plan.lastStripColumns = columns;
+    } else {
+        plan.stripRows = rows;
+        plan.stripColumns = size;
+        plan.lastStripRows = rows;
+        plan.lastStripColumns = remainder != 0 ? remainder : size;
+    }
+    const bool processed = params_.OutputType != 0;
+    plan.rowMargin = processed ? kStripMargin : 0;
+    plan.columnMargin = processed && s <= 1 && params_.MosaicData != 0 ? kStripMargin : 0;
+    return image_status::kOk;
+}
+
+uint32_t SdkImagePipeline::GetStripSourceRect(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
+                                              int32_t, int32_t, StripRect& rect, int32_t rotation,
+                                              const RegionClip& clip)
+{
+    int32_t k = index;
+    if (rotation == 180 || rotation == 270)
+        k = plan.stripCount - 1 - index;
+    else if (rotation != 0 && rotation != 90)
+        return image_status::kBadAngle;
+    const bool last = k == plan.stripCount - 1;
+    const int64_t o = static_cast<int16_t>(clip.overlapRows);
+    const int64_t rm = plan.rowMargin, cm = plan.columnMargin;
+    int64_t x = 0, y = 0, width = 0, height = 0;
+    if (rotation == 0 || rotation == 180) {
+        x = int64_t{windowX} - cm;
+        width = int64_t{plan.stripColumns} + 2 * cm;
+        y = int64_t{windowY} + int64_t{k} * plan.stripRows - o - rm;
+        height = int64_t{last ? plan.lastStripRows : plan.stripRows} + 2 * (o + rm);
+    } else {
+        y = int64_t{windowY} - o - rm;
+        height = int64_t{plan.stripRows} + 2 * (o + rm);
+        x = int64_t{windowX} + int64_t{k} * plan.stripColumns - cm;
+        width = int64_t{last ? plan.lastStripColumns : plan.stripColumns} + 2 * cm;
+    }
+    if (!FitsInt16(x) || !FitsInt16(y) || !FitsInt16(width) || !FitsInt16(height))
+        return stage_status::kTooFewSamples;
+    rect = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
+            static_cast<int16_t>(height)};
+    return image_status::kOk;
+}
+
+uint32_t SdkImagePipeline::RunStrips(StripRender& render, const SdkImageBuffer& buffer,
+                                     const SdkRenderProgress* progress)
+{
+    return RunStripsInOrder(render, buffer, progress);
+}
+
+// ---- raster --------------------------------------------------------------------------------------
+
+uint32_t SdkImagePipeline::LoadRawData(void* buffer, int32_t chunkCount, int32_t* done, int32_t bytesPerSample)
+{
+    if (done != nullptr) *done = 0;
+    const uint64_t lead = params_.RasterLeadBytes;
+    const uint64_t total = lead + params_.RasterDataBytes;
+    if (raster_ == nullptr) {
+        loaded_ = 0;
+        decoded_ = false;
+        if (buffer != nullptr) {
+            raster_ = static_cast<uint8_t*>(buffer);
+            rasterOwned_ = false;
+        } else {
+            const uint64_t pixels =
+                uint64_t{params_.RasterWidth} * params_.RasterHeight * static_cast<uint64_t>(std::max(bytesPerSample, 1));
+            const uint64_t capacity = lead + std::max(pixels, uint64_t{params_.RasterDataBytes});
+            if (capacity > kLargestBuffer) return image_status::kOutOfMemory;
+            rasterStorage_ = StageAllocZeroed<uint8_t>(static_cast<size_t>(capacity + 2 * kRasterGuardBytes));
+            if (!rasterStorage_) return image_status::kOutOfMemory;
+            raster_ = rasterStorage_.get() + kRasterGuardBytes;
+            rasterOwned_ = true;
+        }
+    }
+    uint64_t read = total > loaded_ ? total - loaded_ : 0;
+    if (chunkCount > 0) read = std::min(read, static_cast<uint64_t>(chunkCount) * kChunkBytes);
+    if (read != 0) {
+        SdkImageBase* image = params_.SourceImage;
+        const uint32_t status = image != nullptr ? image->ReadFileBytes(raster_ + loaded_, loaded_, read)
+                                                 : image_status::kBadArgument;
+        if (status != 0) {
+            ReleaseRaster();
+            return status;
+        }
+        loaded_ += read;
+    }
+    if (loaded_ >= total && done != nullptr) *done = 1;
+    return image_status::kOk;
+}
+
+void SdkImagePipeline::ReleaseRaster()
+{
+    loaded_ = 0;
+    decoded_ = false;
+    rasterStorage_.reset();
+    raster_ = nullptr;
+    rasterOwned_ = false;
+}
+
+uint32_t SdkImagePipeline::ResetDecodedRaster()
+{
+    if (decoded_) {
+        loaded_ = 0;
+        decoded_ = false;
+    }
+    return image_status::kOk;
+}
+
+uint32_t SdkImagePipeline::CopyRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination,
+                                      int32_t bytesPerSample, int32_t mode, uint32_t leadBytes,
+                                      RegionClip& clip) const
+{
+    clip.top = clip.bottom = 0;
+    if (raster_ == nullptr || destination == nullptr || width <= 0 || height <= 0) return image_status::kOk;
+    const int64_t bps = std::max(bytesPerSample, 1);
+    const int64_t rowBytes = int64_t{width} * bps;
+    const int64_t rasterRows = params_.RasterHeight;
+    const int64_t rasterRowBytes = int64_t{params_.RasterWidth} * bps;
+    for (int64_t r = 0; r < height; ++r) {
+        const int64_t rasterRow = int64_t{y} + r;
+        uint8_t* out = destination + r * rowBytes;
+        if (rasterRow < 0 || rasterRow >= rasterRows) {
+            std::memset(out, 0, static_cast<size_t>(rowBytes));
+            continue;
+        }
+        // Only bytes that were loaded are read; anything around them reads as 0.
+        const int64_t from = int64_t{leadBytes} + rasterRow * rasterRowBytes + int64_t{x} * bps;
+        const int64_t first = std::clamp<int64_t>(from, 0, static_cast<int64_t>(loaded_));
+        const int64_t end = std::clamp<int64_t>(from + rowBytes, 0, static_cast<int64_t>(loaded_));
+        std::memset(out, 0, static_cast<size_t>(rowBytes));
+        if (end > first) std::memcpy(out + (first - from), raster_ + first, static_cast<size_t>(end - first));
+    }
+    clip.top = static_cast<int32_t>(std::clamp<int64_t>(-int64_t{y}, 0, height));
+    clip.bottom = static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} + height - rasterRows, 0, height));
+    if (bytesPerSample == 1 && mode == 2) {
+        auto* wide = reinterpret_cast<uint16_t*>(destination);
+        for (int64_t i = int64_t{width} * height - 1; i >= 0; --i) {
+            const uint16_t value = destination[i];
+            std::memcpy(wide + i, &value, sizeof value);
+        }
+    }
+    return image_status::kOk;
+}

@@ -1,25 +1,55 @@
 #pragma once
 // The develop engine of one image: holds the develop settings as typed parameters (codes 0
-// to 92) and renders the image, its thumbnail and click-balance measurements from them. The
-// plain pipeline develops the 8-bit companded data of family-0 files; the develop pipelines
-// of the other raw formats derive from it and replace its rendering operations.
+// to 92), keeps the stored raster, and renders the image strip by strip into the caller's
+// buffer, its thumbnail, and click-balance measurements. The plain pipeline develops the 8-bit
+// companded data of family-0 files: raw unpacking with balance tables, a sensor calibration
+// correction, mosaic interpolation, a tone table, colour conversion and the output format. The
+// develop pipelines of the other raw formats derive from it and replace its rendering slots.
 //
-// A caller sets a parameter with Set<code>(value), which also tells the pipeline of the
-// change. Rendering needs the develop stages; until a pipeline has them its render calls
-// answer 0x5305.
+// A caller sets a parameter with Set<code>(value), which also tells the pipeline of the change.
+// A render is described as a StripRender and run by RunStrips, the one place that decides in
+// which order (and on which threads) strips are rendered.
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/pipeline/OutputFormatTable.h"
 #include "raw_image/pipeline/PipelineParams.h"
+#include "raw_image/pipeline/RegionClip.h"
+#include "raw_image/pipeline/StripPlan.h"
+#include "raw_image/stages/StageExecution.h"
+
+class SdkLut;
+class SdkRawLut8;
+class SdkSensorCorrection;
+class StripRender;
 
 // The caller's progress record of a render: a DCProgressRecord.
 using SdkRenderProgress = DCProgressRecord;
 
+// What the image knows of its raw data beside the click rectangle; the develop pipelines read it.
+struct ClickContext {
+    int32_t* balanceWord = nullptr;
+    uint32_t rawOffset = 0;
+    uint32_t rawWidth = 0;
+    uint32_t rawHeight = 0;
+    uint32_t rawByteCount = 0;
+    int32_t top = 0;
+    int32_t left = 0;
+    int32_t bottom = 0;
+    int32_t right = 0;
+    uint32_t bytesPerSample = 1;
+};
+
 class SdkImagePipeline {
 public:
-    SdkImagePipeline() = default;
+    static constexpr int32_t kRasterGuardBytes = 64;
+    // The largest raster or strip buffer a render takes on; larger ones count as failed
+    // allocations.
+    static constexpr uint64_t kLargestBuffer = uint64_t{1} << 30;
+
+    SdkImagePipeline();
     virtual ~SdkImagePipeline();
 
     SdkImagePipeline(const SdkImagePipeline&) = delete;
@@ -42,23 +72,91 @@ public:
         return PipelineParamSlot<Code>::Of(params_);
     }
 
+    // ---- virtual operations, in slot order -----------------------------------------------------
+    // The two unpack stages and the calibration stage (shading for sensor kinds 0 and 1, flat
+    // field for 2); existing stages are kept. 0x6F01, 0x6F0B for another sensor kind, or the
+    // stages' set-up status.
     virtual uint32_t CreateStages();
     // Bytes per sample and channels of an output type; 0x4113 for a type the pipeline cannot give.
     virtual uint32_t GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels);
+    virtual uint32_t GetStripBufferSizes(StripBufferSizes& sizes, int32_t columns, int32_t rows, int32_t subSample,
+                                         int32_t bytesPerSample);
     virtual uint32_t RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress);
     virtual uint32_t RenderThumbnail(void* buffer);
     virtual uint32_t ParameterChanged(PipelineParam code);
-    // rect: sensor pixels; values: the three neutral values, colour 2, green, colour 3.
-    virtual uint32_t MeasureClickBalance(const SdkRect16& rect, uint16_t* values);
+    virtual uint32_t ClassifyBalancePoint(const uint16_t* values, int32_t threshold, float factor, int32_t* kind);
+    // rect: raster pixels; values: the three neutral values, colour 2, green, colour 3.
+    virtual uint32_t MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context);
     virtual uint32_t DecodeRaster(int32_t value, int32_t first, int32_t second, int32_t third);
+    virtual uint32_t PlanStrips(uint32_t bufferBytes, int32_t windowX, int32_t windowY, int32_t windowWidth,
+                                int32_t windowHeight, StripPlan& plan, int32_t rotation, int32_t padBytes,
+                                int32_t outputType);
+    virtual uint32_t GetStripSourceRect(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
+                                        int32_t windowWidth, int32_t windowHeight, StripRect& rect, int32_t rotation,
+                                        const RegionClip& clip);
+    virtual uint32_t FitStripSize(int32_t subSample, int32_t& size, int32_t total);
 
+    // ---- raster -----------------------------------------------------------------------------------
+    // Loads the stored data (lead bytes and raster) into the raster, in chunks of 64 KiB when
+    // `chunkCount` is positive; `done` becomes 1 once everything is in. A caller's buffer becomes
+    // the raster and is never freed by the pipeline; it must hold the lead and data bytes.
     uint32_t LoadRawData(void* buffer, int32_t chunkCount, int32_t* done, int32_t bytesPerSample);
     void ReleaseRaster();
     uint32_t ResetDecodedRaster();
+    // Copies a raster rectangle into `destination` (width x height samples of bytesPerSample
+    // bytes). Rows outside the raster are cut: zero-filled and counted in the clip record; columns
+    // are not clipped, a margin past the left or right edge takes the neighbouring raster bytes,
+    // and bytes outside what was loaded read as 0. Mode 2 with one byte per sample widens the
+    // copy to 16-bit samples in place.
+    uint32_t CopyRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination,
+                        int32_t bytesPerSample, int32_t mode, uint32_t leadBytes, RegionClip& clip) const;
+    const uint8_t* Raster() const { return raster_; }
+    uint64_t LoadedBytes() const { return loaded_; }
+    bool RasterOwned() const { return rasterOwned_; }
+
+    // ---- render helpers shared with the develop pipelines ---------------------------------------
+    uint32_t ChooseStageModes(int32_t outputType, int32_t mosaic, StageModes& modes, int32_t subSample,
+                              int32_t colorPath);
+    // The type actually written under the image's colour record (4-channel and Lab/Luv targets).
+    int32_t AdjustOutputType(int32_t type) const;
+    // The tone stage's mode and length (MaxSampleValue + 1); in mode 0 a new ramp to 0xFFFF.
+    uint32_t PrepareToneTable(SdkLut& lut, int32_t toneMode);
+    // Where the stages of a render run; the render pool and the best kernels by default.
+    void SetExecution(const StageExecution& execution) { execution_ = execution; }
+    const StageExecution& Execution() const { return execution_; }
+
+    SdkRawLut8* MainUnpackStage() const { return mainUnpack_.get(); }
+    SdkRawLut8* ClickUnpackStage() const { return clickUnpack_.get(); }
+    SdkSensorCorrection* CalibrationStage() const { return calibration_.get(); }
+    const uint16_t* ToneTable() const { return toneTable_.get(); }
 
 protected:
     PipelineParams& MutableParams() { return params_; }
+    // Runs the strips of a render; every pipeline's image render ends here.
+    virtual uint32_t RunStrips(StripRender& render, const SdkImageBuffer& buffer, const SdkRenderProgress* progress);
+    // The rotation parameter in whole degrees (0 for a value that is not a finite number).
+    int32_t RotationDegrees() const;
 
 private:
+    friend class PlainImageRender;
+
+    uint32_t SetUpUnpackStage(SdkRawLut8& stage) const;
+    uint32_t SetCalibrationName();
+    uint32_t CheckThumbnailType(int32_t type) const;
+    uint32_t ReadClickRows(const SdkRect16& rect, std::unique_ptr<uint8_t[]>& codes, std::unique_ptr<int16_t[]>& samples);
+
     PipelineParams params_;
+    StageExecution execution_;
+
+    // The raster: the stored bytes from the start of the file (lead bytes, then the data).
+    std::unique_ptr<uint8_t[]> rasterStorage_;
+    uint8_t* raster_ = nullptr;
+    bool rasterOwned_ = false;
+    uint64_t loaded_ = 0;
+    bool decoded_ = false;
+
+    std::unique_ptr<uint16_t[]> toneTable_;
+    std::unique_ptr<SdkRawLut8> mainUnpack_;
+    std::unique_ptr<SdkRawLut8> clickUnpack_;
+    std::unique_ptr<SdkSensorCorrection> calibration_;
 };

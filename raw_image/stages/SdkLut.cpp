@@ -1,19 +1,266 @@
 #include "raw_image/stages/SdkLut.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "raw_image/image/ImageStatus.h"
+#include "raw_image/image/ImageUtilities.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "raw_image/stages/StageStatus.h"
+#include "raw_image/stages/TableMath.h"
 
 namespace {
 
-int32_t RoundHalfAway(double value)
+constexpr uint32_t kOk = image_status::kOk;
+
+int64_t ClampIndex(int64_t index, int64_t count) { return std::clamp<int64_t>(index, 0, count - 1); }
+
+int16_t StoreSigned(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, -32768, 32767)); }
+
+}  // namespace
+
+uint32_t SdkLut::BuildRamp(uint16_t* table, uint16_t maximum, float scale)
 {
-    const double rounded = value >= 0.0 ? value + 0.5 : value - 0.5;
-    return static_cast<int32_t>(std::trunc(rounded));
+    table_ = table;
+    if (table == nullptr || length_ <= 0) return kOk;
+    if (length_ == 1) {
+        table[0] = 0;
+        return kOk;
+    }
+    const double last = static_cast<double>(length_ - 1);
+    for (int32_t i = 0; i < length_; ++i) {
+        const double value = std::trunc((static_cast<double>(scale) * i) * maximum / last + 0.5);
+        table[i] = static_cast<uint16_t>(ClampDouble(value, 0.0, maximum));
+    }
+    return kOk;
+}
+
+uint32_t SdkLut::ScaleRational(uint16_t* samples, size_t count, int64_t numerator, int64_t denominator,
+                               int64_t multiplier, uint16_t maximum)
+{
+    if (samples == nullptr) return image_status::kMissingBuffer;
+    const double k = static_cast<double>(numerator) * static_cast<double>(multiplier) / static_cast<double>(denominator);
+    const double top = maximum != 0 ? maximum : 65535.0;
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<uint16_t>(ClampDouble(std::trunc(k * samples[i] + 0.5), 0.0, top));
+    return kOk;
+}
+
+uint32_t SdkLut::ScaleToWide(const uint16_t* samples, int32_t* outputs, size_t count, double factor, int32_t maximum)
+{
+    if (samples == nullptr || outputs == nullptr) return image_status::kMissingBuffer;
+    for (size_t i = 0; i < count; ++i)
+        outputs[i] = std::min(maximum, ClampToInt32(std::trunc(factor * samples[i] + 0.5)));
+    return kOk;
+}
+
+uint32_t SdkLut::ApplyTable(int16_t* plane, const uint16_t* table) const
+{
+    if (Off()) return kOk;
+    if (plane == nullptr || table == nullptr) return image_status::kMissingBuffer;
+    if (length_ <= 0) return kOk;
+    const int32_t last = length_ - 1;
+    ForEachSampleRange(execution_, Samples(), [&](size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i)
+            plane[i] = static_cast<int16_t>(table[std::clamp<int32_t>(plane[i], 0, last)]);
+    });
+    return kOk;
+}
+
+uint32_t SdkLut::ApplyToPlanes(int16_t* plane1, int16_t* plane2, int16_t* plane3) const
+{
+    if (mode_ == 0) {
+        for (int16_t* plane : {plane3, plane1, plane2}) {
+            if (const uint32_t status = ApplyTable(plane, table_)) return status;
+        }
+        return kOk;
+    }
+    return mode_ == 1 ? ApplyTable(plane2, table_) : kOk;
+}
+
+uint32_t SdkLut::ApplyTables3(int16_t* plane1, int16_t* plane2, int16_t* plane3, const uint16_t* table1,
+                              const uint16_t* table2, const uint16_t* table3) const
+{
+    if (mode_ == 0) {
+        if (const uint32_t status = ApplyTable(plane1, table1)) return status;
+        if (const uint32_t status = ApplyTable(plane2, table2)) return status;
+        return ApplyTable(plane3, table3);
+    }
+    return mode_ == 1 ? ApplyTable(plane2, table2) : kOk;
+}
+
+uint32_t SdkLut::ExpandToWide(const int16_t* plane, int32_t* out, int32_t limit) const
+{
+    if (Off()) return kOk;
+    if (plane == nullptr || out == nullptr || wideTable_ == nullptr) return image_status::kMissingBuffer;
+    const size_t count = Samples();
+    for (size_t i = 0; i < count; ++i) {
+        const auto sample = static_cast<uint16_t>(plane[i]);
+        out[i] = sample >= length_ ? limit : std::min(wideTable_[sample], limit);
+    }
+    return kOk;
+}
+
+uint32_t SdkLut::ShiftLeft(int16_t* plane, int32_t bits) const
+{
+    if (Off()) return kOk;
+    if (plane == nullptr) return image_status::kMissingBuffer;
+    const size_t count = Samples();
+    const int32_t shift = std::clamp(bits, 0, 16);
+    for (size_t i = 0; i < count; ++i)
+        plane[i] = static_cast<int16_t>(static_cast<uint32_t>(static_cast<uint16_t>(plane[i])) << shift);
+    return kOk;
+}
+
+uint32_t SdkLut::AddOffsets(int16_t* plane, const int16_t* columnOffsets, uint32_t columnCount,
+                            const int16_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
+                            int32_t firstRow) const
+{
+    if (Off() || length_ == 0) return kOk;
+    if (plane == nullptr || rowOffsets == nullptr || rowCount == 0) return image_status::kMissingBuffer;
+    const bool columns = columnOffsets != nullptr && columnCount != 0;
+    for (int32_t r = 0; r < rows_; ++r) {
+        const int32_t rowOffset = rowOffsets[ClampIndex(int64_t{firstRow} + r, rowCount)];
+        int16_t* row = plane + static_cast<ptrdiff_t>(r) * width_;
+        for (int32_t c = 0; c < width_; ++c) {
+            const int32_t columnOffset = columns ? columnOffsets[ClampIndex(int64_t{firstColumn} + c, columnCount)] : 0;
+            const int32_t sum = static_cast<int16_t>(row[c] + rowOffset + columnOffset);
+            row[c] = static_cast<int16_t>(std::clamp(sum, 0, std::max(maximum, 0)));
+        }
+    }
+    return kOk;
+}
+
+uint32_t SdkLut::AddOffsetsWide(int32_t* plane, const int32_t* columnOffsets, uint32_t columnCount,
+                                const int32_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
+                                int32_t firstRow, int32_t gap) const
+{
+    if (Off() || length_ == 0) return kOk;
+    if (plane == nullptr || rowOffsets == nullptr || rowCount == 0) return image_status::kMissingBuffer;
+    const bool columns = columnOffsets != nullptr && columnCount != 0;
+    const int32_t used = std::clamp(width_ - gap, 0, static_cast<int32_t>(width_));
+    for (int32_t r = 0; r < rows_; ++r) {
+        const int64_t rowOffset = rowOffsets[ClampIndex(int64_t{firstRow} + r, rowCount)];
+        int32_t* row = plane + static_cast<ptrdiff_t>(r) * width_;
+        for (int32_t c = 0; c < used; ++c) {
+            const int64_t columnOffset = columns ? columnOffsets[ClampIndex(int64_t{firstColumn} + c, columnCount)] : 0;
+            const int64_t sum = int64_t{row[c]} + rowOffset + columnOffset;
+            row[c] = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, std::max(maximum, 0)));
+        }
+    }
+    return kOk;
+}
+
+namespace {
+
+template <bool Signed>
+uint32_t MosaicTables(int16_t* plane, int32_t width, int32_t rows, int32_t length, const uint16_t* p,
+                      const uint16_t* q, const uint16_t* r)
+{
+    if (plane == nullptr || p == nullptr || q == nullptr || r == nullptr) return image_status::kMissingBuffer;
+    if (length <= 0) return kOk;
+    for (int32_t y = 0; y < rows; ++y) {
+        int16_t* row = plane + static_cast<ptrdiff_t>(y) * width;
+        const uint16_t* evenTable = (y & 1) ? r : q;
+        const uint16_t* oddTable = (y & 1) ? q : p;
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t sample = Signed ? int32_t{row[x]} : int32_t{static_cast<uint16_t>(row[x])};
+            const int32_t index = std::clamp(sample, 0, length - 1);
+            row[x] = static_cast<int16_t>(((x & 1) ? oddTable : evenTable)[index]);
+        }
+    }
+    return kOk;
 }
 
 }  // namespace
+
+uint32_t SdkLut::ApplyMosaicTables(int16_t* plane, const uint16_t* p, const uint16_t* q, const uint16_t* r) const
+{
+    if (Off()) return kOk;
+    return MosaicTables<true>(plane, width_, rows_, length_, p, q, r);
+}
+
+uint32_t SdkLut::ApplyMosaicTablesUnsigned(int16_t* plane, const uint16_t* p, const uint16_t* q,
+                                           const uint16_t* r) const
+{
+    if (Off()) return kOk;
+    return MosaicTables<false>(plane, width_, rows_, length_, p, q, r);
+}
+
+// Walks the plane in 2 x 2 cells: the gain index follows the blocks of the raster, one gain per
+// block of each of the four maps, clamped into the map.
+template <class Sample, class Store>
+uint32_t SdkLut::WalkGainMap(const Sample* source, int16_t* destination, int32_t destinationStride,
+                             int32_t firstColumn, int32_t firstRow, int32_t maximum, int32_t blockWidth,
+                             int32_t blockHeight, int32_t mapWidth, int32_t shift, Store store) const
+{
+    if (blockWidth == 0 || blockHeight == 0) return stage_status::kBadMode;
+    const int64_t gainsPerRow = (int64_t{std::max(mapWidth, 0)} + blockWidth - 1) / blockWidth;
+    const int64_t rounding = int64_t{1} << (shift + 6);
+    const uint16_t* maps[4] = {table_, table_ + length_, table_ + 2 * static_cast<ptrdiff_t>(length_),
+                               table_ + 3 * static_cast<ptrdiff_t>(length_)};
+    auto apply = [&](int32_t y, int32_t x, const uint16_t* map, int64_t index) {
+        if (y >= rows_ || x >= width_) return;
+        const int64_t gain = map[ClampIndex(index, length_)];
+        const int64_t sample = source[static_cast<ptrdiff_t>(y) * width_ + x];
+        const int64_t value = std::min<int64_t>((gain * sample + rounding) >> (shift + 7), maximum);
+        store(destination[static_cast<ptrdiff_t>(y) * destinationStride + x], value);
+    };
+    for (int32_t y = 0; y < rows_; y += 2) {
+        int64_t index = (int64_t{firstRow} + y) / blockHeight * gainsPerRow + firstColumn / blockWidth;
+        int32_t phase = firstColumn % blockWidth;
+        for (int32_t x = 0; x < width_; x += 2) {
+            apply(y, x, maps[1], index);
+            apply(y, x + 1, maps[0], index);
+            apply(y + 1, x, maps[2], index);
+            apply(y + 1, x + 1, maps[3], index);
+            phase += 2;
+            if (phase > blockWidth - 1) {
+                phase = 0;
+                ++index;
+            }
+        }
+    }
+    return kOk;
+}
+
+uint32_t SdkLut::ApplyGainMap(int16_t* plane, int32_t firstColumn, int32_t firstRow, int32_t maximum,
+                              int32_t blockWidth, int32_t blockHeight, int32_t mapWidth, int32_t unit) const
+{
+    if (Off()) return kOk;
+    if (plane == nullptr) return image_status::kMissingBuffer;
+    if (length_ == 0) {
+        const size_t count = Samples();
+        for (size_t i = 0; i < count; ++i)
+            plane[i] = StoreSigned(std::min<int64_t>((int64_t{plane[i]} + 1) / 8, maximum));
+        return kOk;
+    }
+    if (table_ == nullptr) return image_status::kMissingBuffer;
+    if (blockWidth == 0 || blockHeight == 0) return stage_status::kBadMode;
+    int32_t shift = 0;
+    if (!HighestBitIndex(unit, shift)) return image_status::kFileCorrupt;
+    return WalkGainMap(plane, plane, width_, firstColumn, firstRow, maximum, blockWidth, blockHeight, mapWidth, shift,
+                       [](int16_t& out, int64_t value) { out = StoreSigned(value); });
+}
+
+uint32_t SdkLut::ApplyGainMapWide(const int32_t* source, int16_t* destination, int32_t firstColumn, int32_t firstRow,
+                                  int32_t maximum, int32_t blockWidth, int32_t blockHeight, int32_t mapWidth,
+                                  int32_t unit, int32_t gap) const
+{
+    int32_t shift = 0;
+    if (!HighestBitIndex(unit, shift)) return image_status::kFileCorrupt;
+    if (source == nullptr || destination == nullptr) return image_status::kMissingBuffer;
+    if (Off() || length_ == 0) {
+        const size_t count = Samples();
+        for (size_t i = 0; i < count; ++i)
+            destination[i] = StoreSigned(std::min<int64_t>(source[i] >> shift, maximum));
+        return kOk;
+    }
+    if (table_ == nullptr) return image_status::kMissingBuffer;
+    if (blockWidth == 0 || blockHeight == 0) return stage_status::kBadMode;
+    return WalkGainMap(source, destination, width_ + std::max(gap, 0), firstColumn, firstRow, maximum, blockWidth,
+                       blockHeight, mapWidth, shift, [](int16_t& out, int64_t value) { out = StoreSigned(value); });
+}
 
 uint32_t BuildPiecewiseLinearLut(int32_t count, const int16_t* points, std::unique_ptr<uint16_t[]>& table,
                                  int32_t& length)
@@ -38,4 +285,26 @@ uint32_t BuildPiecewiseLinearLut(int32_t count, const int16_t* points, std::uniq
             table[j] = static_cast<uint16_t>(RoundHalfAway(intercept + slope * j));
     }
     return image_status::kOk;
+}
+
+uint32_t ScaleSamples(uint16_t* samples, size_t count, double factor, uint16_t maximum)
+{
+    if (factor == 1.0) return kOk;
+    const int64_t numerator = ClampToInt32(std::trunc(factor * 1000000.0));
+    return SdkLut::ScaleRational(samples, count, numerator, 1000000, 1, maximum);
+}
+
+double EvaluateTableAt(const uint16_t* table, double x, int32_t lastIndex)
+{
+    if (table == nullptr || !(x >= 0.0)) return 0.0;
+    const double whole = std::trunc(x);
+    if (whole >= lastIndex) return table[std::max(lastIndex, 0)];
+    const auto i = static_cast<int32_t>(whole);
+    return table[i] + (x - whole) * (static_cast<double>(table[i + 1]) - table[i]);
+}
+
+void EvaluateTableAt3(const uint16_t* table, const double* inputs, double* outputs, int32_t lastIndex)
+{
+    for (int k = 0; k < 3; ++k)
+        outputs[k] = EvaluateTableAt(table, inputs[k], lastIndex);
 }

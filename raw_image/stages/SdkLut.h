@@ -1,7 +1,101 @@
 #pragma once
-// Lookup-table builders shared by the develop stages.
+// Tables applied to planes of 16-bit samples (rows x width samples, rows one after the other):
+// one table, three tables, a mosaic of three tables, offsets per row and column, and gain maps;
+// plus the table builders and evaluators the pipelines share.
+//
+// Mode 0 applies to all planes, mode 1 to the second plane only (where an operation takes three),
+// mode 2 turns the object off: the operations that change planes then return 0 and change
+// nothing (all but ApplyGainMapWide, which has its own rule). The builders and scalers do not look
+// at the mode. The table is never owned.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "raw_image/stages/StageExecution.h"
+
+class SdkLut {
+public:
+    SdkLut() = default;
+    virtual ~SdkLut() = default;
+    SdkLut(const SdkLut&) = default;
+    SdkLut& operator=(const SdkLut&) = default;
+
+    void SetWidth(uint16_t width) { width_ = width; }
+    void SetRows(uint16_t rows) { rows_ = rows; }
+    void SetMode(int32_t mode) { mode_ = mode; }
+    void SetTable(const uint16_t* table) { table_ = table; }
+    void SetWideTable(const int32_t* table) { wideTable_ = table; }
+    void SetLength(int32_t length) { length_ = length; }
+    void SetExecution(const StageExecution& execution) { execution_ = execution; }
+
+    uint16_t Width() const { return width_; }
+    uint16_t Rows() const { return rows_; }
+    int32_t Mode() const { return mode_; }
+    const uint16_t* Table() const { return table_; }
+    int32_t Length() const { return length_; }
+
+    // Attaches `table` and fills its Length() entries: entry i = min(maximum,
+    // trunc(scale x i x maximum / (length - 1) + 0.5)); a table of one entry holds 0.
+    uint32_t BuildRamp(uint16_t* table, uint16_t maximum, float scale);
+
+    // Each sample = trunc(numerator x multiplier / denominator x sample + 0.5), at most `maximum`
+    // when that is not 0.
+    static uint32_t ScaleRational(uint16_t* samples, size_t count, int64_t numerator, int64_t denominator,
+                                  int64_t multiplier, uint16_t maximum);
+    // out = min(maximum, trunc(factor x sample + 0.5)).
+    static uint32_t ScaleToWide(const uint16_t* samples, int32_t* outputs, size_t count, double factor,
+                                int32_t maximum);
+
+    // Each sample, taken as signed and clamped to 0..Length() - 1, becomes its table entry.
+    uint32_t ApplyTable(int16_t* plane, const uint16_t* table) const;
+    uint32_t ApplyToPlane(int16_t* plane) const { return ApplyTable(plane, table_); }
+    // Mode 0: the third, the first, then the second plane; mode 1: the second only.
+    uint32_t ApplyToPlanes(int16_t* plane1, int16_t* plane2, int16_t* plane3) const;
+    uint32_t ApplyTables3(int16_t* plane1, int16_t* plane2, int16_t* plane3, const uint16_t* table1,
+                          const uint16_t* table2, const uint16_t* table3) const;
+    // out = limit for a sample (unsigned) at or above Length(), else min(wide entry, limit).
+    uint32_t ExpandToWide(const int16_t* plane, int32_t* out, int32_t limit) const;
+    uint32_t ShiftLeft(int16_t* plane, int32_t bits) const;
+
+    // sample + row offset + column offset in 16-bit arithmetic, then within 0..maximum. Offsets are
+    // read at firstRow + row and firstColumn + column, clamped into their tables; the column table
+    // may be absent. Nothing when Length() is 0.
+    uint32_t AddOffsets(int16_t* plane, const int16_t* columnOffsets, uint32_t columnCount,
+                        const int16_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
+                        int32_t firstRow) const;
+    // The same on 32-bit samples for the first width - gap samples of each row.
+    uint32_t AddOffsetsWide(int32_t* plane, const int32_t* columnOffsets, uint32_t columnCount,
+                            const int32_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
+                            int32_t firstRow, int32_t gap) const;
+
+    // Even rows: even columns through Q, odd through P; odd rows: even through R, odd through Q.
+    uint32_t ApplyMosaicTables(int16_t* plane, const uint16_t* p, const uint16_t* q, const uint16_t* r) const;
+    uint32_t ApplyMosaicTablesUnsigned(int16_t* plane, const uint16_t* p, const uint16_t* q,
+                                       const uint16_t* r) const;
+
+    // Four gain maps of Length() entries one after the other; unit = 2^u.
+    uint32_t ApplyGainMap(int16_t* plane, int32_t firstColumn, int32_t firstRow, int32_t maximum, int32_t blockWidth,
+                          int32_t blockHeight, int32_t mapWidth, int32_t unit) const;
+    uint32_t ApplyGainMapWide(const int32_t* source, int16_t* destination, int32_t firstColumn, int32_t firstRow,
+                              int32_t maximum, int32_t blockWidth, int32_t blockHeight, int32_t mapWidth, int32_t unit,
+                              int32_t gap) const;
+
+private:
+    bool Off() const { return mode_ == 2; }
+    size_t Samples() const { return static_cast<size_t>(width_) * rows_; }
+    template <class Sample, class Store>
+    uint32_t WalkGainMap(const Sample* source, int16_t* destination, int32_t destinationStride, int32_t firstColumn,
+                         int32_t firstRow, int32_t maximum, int32_t blockWidth, int32_t blockHeight,
+                         int32_t mapWidth, int32_t shift, Store store) const;
+
+    uint16_t width_ = 0;
+    uint16_t rows_ = 0;
+    int32_t mode_ = 0;
+    const uint16_t* table_ = nullptr;
+    const int32_t* wideTable_ = nullptr;
+    int32_t length_ = 0;
+    StageExecution execution_;
+};
 
 // A new table on the straight lines through `count` points (pairs of signed 16-bit input and
 // output, inputs ascending): length = the last input + 1, every entry 0 before it is written,
@@ -12,3 +106,11 @@
 // table cannot be allocated (no table then).
 uint32_t BuildPiecewiseLinearLut(int32_t count, const int16_t* points, std::unique_ptr<uint16_t[]>& table,
                                  int32_t& length);
+
+// Nothing when the factor is exactly 1.0; else SdkLut::ScaleRational with trunc(factor x 10^6) / 10^6.
+uint32_t ScaleSamples(uint16_t* samples, size_t count, double factor, uint16_t maximum);
+
+// 0.0 for a null table or x < 0; table[lastIndex] from trunc(x) >= lastIndex on; else the straight
+// line between entries trunc(x) and trunc(x) + 1.
+double EvaluateTableAt(const uint16_t* table, double x, int32_t lastIndex);
+void EvaluateTableAt3(const uint16_t* table, const double* inputs, double* outputs, int32_t lastIndex);

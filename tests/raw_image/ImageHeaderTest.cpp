@@ -195,7 +195,7 @@ TEST_F(Family0Header, PipelineIsPrimedWithTheHeader)
     EXPECT_EQ(thumbnail[2], thumbnail[0] + 16u * 12u);
     EXPECT_EQ(thumbnail[6], 16u);
     EXPECT_EQ(thumbnail[7], 12u);
-    ASSERT_NE(p.Get<PipelineParam::ThumbnailData>(), nullptr);
+    ASSERT_NE(p.Get<PipelineParam::ThumbnailData>().data, nullptr);
     EXPECT_NE(p.Get<PipelineParam::RasterPublish>(), nullptr);
     EXPECT_STREQ(p.Get<PipelineParam::CalibrationModel>().data(), "TLXE3 body");
     EXPECT_STREQ(p.Get<PipelineParam::CalibrationFolder>().data(), "/fake/folder");

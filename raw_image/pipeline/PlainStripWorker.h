@@ -1,0 +1,40 @@
+#pragma once
+// Renders strips of a plain-pipeline render: copies the strip's raster rectangle, unpacks it,
+// corrects it for the sensor, interpolates the mosaic, applies the tone table and the colour
+// stage and packs the output type into the caller's buffer. It owns its buffers and its copies of
+// the unpack and calibration stages, so workers never share what they write.
+#include <cstdint>
+#include <memory>
+
+#include "raw_image/pipeline/StripRunner.h"
+#include "raw_image/stages/SdkRawLut8.h"
+
+class PlainImageRender;
+class SdkCfaFilter;
+class SdkSensorCorrection;
+
+class PlainStripWorker : public StripWorker {
+public:
+    explicit PlainStripWorker(PlainImageRender& render);
+    ~PlainStripWorker() override;
+
+    // Buffers and stages; 0x6F01 when one cannot be had.
+    uint32_t Allocate();
+    uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
+
+private:
+    uint32_t CreateMosaicStage();
+    // Raw output sampled down: every subSample-th 2 x 2 cell of the band, so the mosaic stays one.
+    void SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const;
+
+    PlainImageRender& render_;
+    std::unique_ptr<uint8_t[]> raw_;
+    std::unique_ptr<int16_t[]> wide_;
+    std::unique_ptr<int16_t[]> plane1_;
+    std::unique_ptr<int16_t[]> plane2_;
+    std::unique_ptr<int16_t[]> plane3_;
+    std::unique_ptr<int16_t[]> plane4_;
+    SdkRawLut8 unpack_;
+    std::unique_ptr<SdkSensorCorrection> calibration_;
+    std::unique_ptr<SdkCfaFilter> mosaic_;
+};

@@ -1,0 +1,228 @@
+#include "raw_image/pipeline/SdkOutputWriter.h"
+
+#include <initializer_list>
+
+#include "raw_image/image/ImageStatus.h"
+
+namespace {
+
+using Pixel = SdkOutputWriter::Pixel;
+
+// Words are written least significant byte first.
+inline void Put8(uint8_t* buffer, ptrdiff_t at, uint8_t value) { buffer[at] = value; }
+inline void Put16(uint8_t* buffer, ptrdiff_t at, uint16_t value)
+{
+    buffer[at] = static_cast<uint8_t>(value);
+    buffer[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+inline uint8_t High(uint16_t sample) { return static_cast<uint8_t>(sample >> 8); }
+
+// A colour difference around 32768 as a signed byte, the division rounding toward zero.
+inline uint8_t SignedDifference(uint16_t sample)
+{
+    const int32_t difference = (static_cast<int32_t>(sample) - 32768) / 256;
+    return static_cast<uint8_t>(static_cast<int8_t>(difference));
+}
+
+template <int... Planes>
+ptrdiff_t Pack8(const Pixel& p, uint8_t* buffer, ptrdiff_t at, ptrdiff_t step)
+{
+    ptrdiff_t k = 0;
+    ((Put8(buffer, at + k++, Planes < 0 ? uint8_t{0} : High(p.s[Planes < 0 ? 0 : Planes]))), ...);
+    return at + (k - 1) + step;
+}
+
+template <int... Planes>
+ptrdiff_t Pack16(const Pixel& p, uint8_t* buffer, ptrdiff_t at, ptrdiff_t step)
+{
+    ptrdiff_t k = 0;
+    ((Put16(buffer, at + 2 * k++, Planes < 0 ? uint16_t{0} : p.s[Planes < 0 ? 0 : Planes])), ...);
+    return at + 2 * (k - 1) + step;
+}
+
+ptrdiff_t PackGray8(const Pixel& p, uint8_t* b, ptrdiff_t at, ptrdiff_t step) { return Pack8<1>(p, b, at, step); }
+ptrdiff_t PackGray16(const Pixel& p, uint8_t* b, ptrdiff_t at, ptrdiff_t step) { return Pack16<1>(p, b, at, step); }
+ptrdiff_t PackRgb8(const Pixel& p, uint8_t* b, ptrdiff_t at, ptrdiff_t step) { return Pack8<0, 1, 2>(p, b, at, step); }
+ptrdiff_t PackXrgb8(const Pixel& p, uint8_t* b, ptrdiff_t at, ptrdiff_t step)
+{
+    return Pack8<-1, 0, 1, 2>(p, b, at, step);
+}
+ptrdiff_t PackRgb16(const Pixel& p, uint8_t* b, ptrdiff_t at, ptrdiff_t step)
+{
+    return Pack16<0, 1, 2>(p, b, at, step);
+}
+ptrdiff_t PackXrgb16(const Pixel& p, uint8_t* b, ptrdiff_t at, ptrdiff_t step)
+{
+    return Pack16<-1, 0, 1, 2>(p, b, at, step);
+}
+ptrdiff_t PackBgr8(const Pixel& p, uint8_t* b, ptrdiff_t at, ptrdiff_t step) { return Pack8<2, 1, 0>(p, b, at, step); }
+ptrdiff_t PackBgrx8(const Pixel& p, uint8_t* b, ptrdiff_t at, ptrdiff_t step)
+{
+    return Pack8<2, 1, 0, -1>(p, b, at, step);
+}
+ptrdiff_t PackBgr16(const Pixel& p, uint8_t* b, ptrdiff_t at, ptrdiff_t step)
+{
+    return Pack16<2, 1, 0>(p, b, at, step);
+}
+ptrdiff_t PackBgrx16(const Pixel& p, uint8_t* b, ptrdiff_t at, ptrdiff_t step)
+{
+    return Pack16<2, 1, 0, -1>(p, b, at, step);
+}
+ptrdiff_t PackRgb12(const Pixel& p, uint8_t* b, ptrdiff_t at, ptrdiff_t step)
+{
+    Put16(b, at, static_cast<uint16_t>(p.s[0] / 16));
+    Put16(b, at + 2, static_cast<uint16_t>(p.s[1] / 16));
+    Put16(b, at + 4, static_cast<uint16_t>(p.s[2] / 16));
+    return at + 4 + step;
+}
+ptrdiff_t PackQuad8(const Pixel& p, uint8_t* b, ptrdiff_t at, ptrdiff_t step)
+{
+    return Pack8<0, 1, 2, 3>(p, b, at, step);
+}
+ptrdiff_t PackQuad16(const Pixel& p, uint8_t* b, ptrdiff_t at, ptrdiff_t step)
+{
+    return Pack16<0, 1, 2, 3>(p, b, at, step);
+}
+ptrdiff_t PackLab8(const Pixel& p, uint8_t* b, ptrdiff_t at, ptrdiff_t step)
+{
+    Put8(b, at, High(p.s[0]));
+    Put8(b, at + 1, SignedDifference(p.s[1]));
+    Put8(b, at + 2, SignedDifference(p.s[2]));
+    return at + 2 + step;
+}
+
+struct PackerChoice {
+    SdkOutputWriter::Packer three = nullptr;
+    SdkOutputWriter::Packer four = nullptr;
+    int32_t pixelBytes = 0;
+};
+
+PackerChoice ChoosePackers(int32_t type, int32_t bytesPerSample)
+{
+    switch (type) {
+    case 0: return bytesPerSample == 1 ? PackerChoice{PackGray8, nullptr, 1} : PackerChoice{PackGray16, nullptr, 2};
+    case 2:
+    case 15: return {PackGray8, nullptr, 1};
+    case 3:
+    case 16: return {PackGray16, nullptr, 2};
+    case 4:
+    case 12: return {PackRgb8, nullptr, 3};
+    case 5: return {PackXrgb8, nullptr, 4};
+    case 6:
+    case 13:
+    case 20: return {PackRgb16, nullptr, 6};
+    case 7: return {PackXrgb16, nullptr, 8};
+    case 8: return {PackBgr8, nullptr, 3};
+    case 9: return {PackBgrx8, nullptr, 4};
+    case 10: return {PackBgr16, nullptr, 6};
+    case 11: return {PackBgrx16, nullptr, 8};
+    case 14: return {PackRgb12, nullptr, 6};
+    case 17: return {nullptr, PackQuad8, 4};
+    case 18: return {nullptr, PackQuad16, 8};
+    case 19: return {PackLab8, nullptr, 3};
+    default: return {};
+    }
+}
+
+struct Walk {
+    ptrdiff_t step;
+    ptrdiff_t rowStep;
+    ptrdiff_t start;
+};
+
+bool WalkOf(int32_t rotation, ptrdiff_t columns, ptrdiff_t rows, ptrdiff_t pixel, ptrdiff_t sample, ptrdiff_t pad,
+            Walk& walk)
+{
+    switch (rotation) {
+    case 0: walk = {sample, pad, 0}; return true;
+    case 90:
+        walk = {(rows - 1) * pixel + sample + pad, -((columns * rows + 1) * pixel + columns * pad), (rows - 1) * pixel};
+        return true;
+    case 180:
+        walk = {sample - 2 * pixel, -pad, (columns * rows - 1) * pixel + (rows - 1) * pad};
+        return true;
+    case 270:
+        walk = {sample - (rows + 1) * pixel - pad, (columns * rows + 1) * pixel + columns * pad,
+                (rows * pixel + pad) * (columns - 1)};
+        return true;
+    default: return false;
+    }
+}
+
+bool IsRightAngle(float rotation, int32_t& degrees)
+{
+    for (int32_t candidate : {0, 90, 180, 270}) {
+        if (rotation == static_cast<float>(candidate)) {
+            degrees = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+uint32_t SdkOutputWriter::Setup(int32_t type, float rotation, int32_t leftMargin, int32_t rightMargin,
+                                int32_t padBytes, int32_t columns, int32_t rows, int32_t bytesPerSample,
+                                int32_t channels)
+{
+    type_ = type;
+    rotation_ = rotation;
+    leftMargin_ = leftMargin;
+    rightMargin_ = rightMargin;
+    padBytes_ = padBytes;
+    columns_ = columns;
+    rows_ = rows;
+    bytesPerSample_ = bytesPerSample;
+    channels_ = channels;
+    SelectPackers(type);
+    return image_status::kOk;
+}
+
+void SdkOutputWriter::SelectPackers(int32_t type)
+{
+    const PackerChoice choice = ChoosePackers(type, bytesPerSample_);
+    threePlane_ = choice.three;
+    fourPlane_ = choice.four;
+    packerBytes_ = choice.pixelBytes;
+}
+
+uint32_t SdkOutputWriter::GetStripPadBytes() const
+{
+    int32_t degrees = 0;
+    if (!IsRightAngle(rotation_, degrees)) return 0;
+    const int32_t lines = degrees == 0 || degrees == 180 ? rows_ : columns_;
+    return static_cast<uint32_t>(lines) * static_cast<uint32_t>(padBytes_);
+}
+
+uint32_t SdkOutputWriter::WriteStrip(const int16_t* plane1, const int16_t* plane2, const int16_t* plane3,
+                                     const int16_t* plane4, uint8_t* buffer) const
+{
+    const Packer packer = plane4 != nullptr && fourPlane_ != nullptr ? fourPlane_ : threePlane_;
+    if (packer == nullptr || buffer == nullptr || plane1 == nullptr || plane2 == nullptr || plane3 == nullptr ||
+        (packer == fourPlane_ && plane4 == nullptr))
+        return image_status::kMissingBuffer;
+    int32_t degrees = 0;
+    if (!IsRightAngle(rotation_, degrees)) return image_status::kBadAngle;
+    if (packerBytes_ != bytesPerSample_ * channels_) return image_status::kBadOutputType;
+    if (columns_ <= 0 || rows_ <= 0) return image_status::kOk;
+
+    const ptrdiff_t pixel = packerBytes_;
+    Walk walk{};
+    WalkOf(degrees, columns_, rows_, pixel, bytesPerSample_, padBytes_, walk);
+    const ptrdiff_t rowLength = ptrdiff_t{leftMargin_} + columns_ + rightMargin_;
+    const int16_t* planes[4] = {plane1 + leftMargin_, plane2 + leftMargin_, plane3 + leftMargin_,
+                                plane4 != nullptr ? plane4 + leftMargin_ : nullptr};
+    ptrdiff_t at = walk.start;
+    for (int32_t y = 0; y < rows_; ++y) {
+        const ptrdiff_t row = y * rowLength;
+        for (int32_t x = 0; x < columns_; ++x) {
+            Pixel pixelSamples{};
+            for (int k = 0; k < 4; ++k)
+                pixelSamples.s[k] = planes[k] != nullptr ? static_cast<uint16_t>(planes[k][row + x]) : 0;
+            at = packer(pixelSamples, buffer, at, walk.step);
+        }
+        at += walk.rowStep;
+    }
+    return image_status::kOk;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The strip loop of a render. A pipeline describes one render as a StripRender: how many strips,
+// what one strip's output takes, and workers that render strips; the loop reports progress and
+// hands each finished strip to the caller's strip callback in order.
+//
+// A worker owns everything a strip writes (its stage copies and buffers) and only reads what the
+// render shares, so strips may be rendered by several workers at once as long as they are
+// delivered in order.
+#include <cstdint>
+#include <memory>
+
+#include "camera_sdk/include/tethrix_sdk.h"
+
+// Asked after each part of a one-strip render; false asks to stop.
+class StripSteps {
+public:
+    virtual ~StripSteps() = default;
+    virtual bool Step() = 0;
+};
+
+class StripWorker {
+public:
+    virtual ~StripWorker() = default;
+    // Renders strip `index` into `out` and tells how many bytes it wrote (pad bytes included).
+    // With `steps` (a one-strip render) it reports each part; a stop ends it with 0x4205.
+    virtual uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) = 0;
+};
+
+class StripRender {
+public:
+    virtual ~StripRender() = default;
+    virtual int32_t StripCount() const = 0;
+    // The progress steps of a render that has one strip.
+    virtual int32_t SingleStripSteps() const = 0;
+    // A worker with its own buffers; null with a status when they cannot be had.
+    virtual std::unique_ptr<StripWorker> NewWorker(uint32_t& status) = 0;
+};
+
+// Renders the strips one after the other into the caller's buffers: a progress step before each
+// strip of a render of several (the parts of a one-strip render report their own), the strip
+// written to the current buffer, then the strip callback, whose answer is the next buffer.
+// 0, the first error, 0x410D when the callback gives no buffer for a strip still to come, or
+// 0x4205 when the progress callback asked to stop (the strip it was asked for is not rendered).
+uint32_t RunStripsInOrder(StripRender& render, const SdkImageBuffer& buffer, const DCProgressRecord* progress);

@@ -1,0 +1,13 @@
+#include "raw_image/stages/SdkTableObject.h"
+
+#include "raw_image/stages/StageStatus.h"
+
+uint32_t SdkTableObject::SetTable(uint16_t* table, int32_t length, int32_t maximum)
+{
+    if (length <= 0 || (length & 1) != 0 || table == nullptr) return stage_status::kBadTable;
+    table_ = table;
+    length_ = length;
+    maximum_ = maximum;
+    tableSet_ = true;
+    return 0;
+}
