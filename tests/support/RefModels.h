@@ -85,4 +85,137 @@ struct ChromaModel {
 uint32_t RefChromaFilter(const ChromaModel& model, Plane& plane1, Plane& plane2, Plane& plane3, int32_t width,
                          int32_t rows);
 
+// ---- tables and tone curves ----
+
+// entry i = min(maximum, trunc(scale x i x maximum / (length - 1) + 0.5)); one entry holds 0.
+std::vector<uint16_t> RefRamp(int32_t length, int32_t maximum, double scale);
+// The film response through B, A, D and E (points: input low 16 bits, output high 16 bits).
+std::vector<uint16_t> RefFilmCurve(int32_t length, int32_t maximum, uint32_t a, uint32_t b, uint32_t d, uint32_t e);
+std::vector<uint16_t> RefGammaCurve(int32_t mode, int32_t length, int32_t requested, int32_t& built);
+// entry i = floor(maximum x (i / (length - 1))^(1 / gamma) + 0.5).
+std::vector<uint16_t> RefGammaTable(int32_t length, int32_t maximum, double gamma);
+
+// ---- output formats ----
+
+struct WriterModel {
+    int32_t type = 4;
+    int32_t bytesPerSample = 1;
+    int32_t channels = 3;
+    int32_t rotation = 0;
+    int32_t pad = 0;
+    int32_t columns = 0;  // of the strip, before turning
+    int32_t rows = 0;
+    int32_t left = 0;     // plane samples before and after the written ones in each row
+    int32_t right = 0;
+};
+
+// Bytes of the turned strip, pad bytes included.
+size_t RefStripBytes(const WriterModel& model);
+// Writes every pixel at its place in `out` (at least RefStripBytes long); pad bytes are left as
+// they are. 0, 0x4113 for a type without a format, 0x4308 for another rotation.
+uint32_t RefWriteStrip(const WriterModel& model, const Plane& plane1, const Plane& plane2, const Plane& plane3,
+                       const Plane* plane4, std::vector<uint8_t>& out);
+
+// ---- raw 8-bit unpacking ----
+
+// One table per colour (colour 2, green, colour 3) with its row step.
+struct DriftTables {
+    std::array<std::array<int64_t, 256>, 3> entries{};
+    std::array<int64_t, 3> rowStep{};
+};
+
+DriftTables RefBalanceTables(const std::array<uint16_t, 256>& compand, int32_t level, int32_t rows,
+                             const std::array<uint16_t, 3>& neutral);
+DriftTables RefGreyTables(const std::array<uint16_t, 256>& compand, int32_t level, int32_t rows);
+// The table value of a code on an absolute raster row.
+int64_t RefTableValue(const DriftTables& tables, int32_t colour, uint8_t code, int64_t row);
+// `rows` rows of `rowLength` codes from raster row firstRow (even) on.
+Plane RefUnpackRows(const DriftTables& tables, const std::vector<uint8_t>& codes, int32_t rowLength,
+                    int32_t firstRow, int32_t rows, bool mosaic);
+std::array<double, 3> RefMeanCfaRect(const Plane& samples, int32_t rowLength, int32_t rows, int32_t first,
+                                     int32_t columns);
+
+// ---- sensor corrections ----
+
+struct ShadingModel {
+    std::array<int64_t, 5> colour2{0, 0, 0, 0, 0x100000};
+    std::array<int64_t, 5> colour3{0, 0, 0, 0, 0x100000};
+    int32_t maximum = 4095;
+};
+
+// Rows of rowLength samples whose first sample is raster (x, y).
+void RefShadeMosaic(const ShadingModel& model, Plane& samples, int32_t rowLength, int32_t x, int32_t y, int32_t rows);
+
+struct FlatFieldModel {
+    std::vector<uint8_t> file;  // the whole calibration file
+    int32_t maximum = 4095;
+};
+
+// The gain a correction reads at a buffer offset (128 outside what the file gives).
+uint8_t RefFlatFieldGain(const FlatFieldModel& model, int64_t offset);
+void RefFlatFieldRows(const FlatFieldModel& model, Plane& samples, int32_t rowLength, int32_t x, int32_t y,
+                      int32_t rows, bool mosaic);
+
+// ---- reduced mosaics ----
+
+void RefQuadSplit(const Plane& band, int32_t width, int32_t rows, int32_t step, Colours& out);
+Plane RefDecimate(const Plane& band, int32_t width, int32_t rows, int32_t step);
+
+// ---- colour conversion (modes 0 to 3 and above 5) ----
+
+struct ColourModel {
+    int32_t mode = 0;
+    int32_t colorPlanes = 0;
+    int32_t firstLimit = 0x7FFF;
+    std::array<int32_t, 18> matrixA{};  // (numerator, denominator) pairs; denominators powers of two
+    std::array<int32_t, 18> matrixB{};
+    std::vector<uint16_t> channel;      // the same table for the three channels
+    std::vector<uint16_t> output;
+    int32_t width = 0;
+    int32_t rows = 0;
+    int32_t left = 0;
+    int32_t right = 0;
+};
+
+uint32_t RefColourConvert(const ColourModel& model, Plane& plane1, Plane& plane2, Plane& plane3);
+
+// ---- the plain develop of family-0 files ----
+
+struct DevelopRaster {
+    std::vector<uint8_t> file;  // the whole file
+    uint32_t lead = 0;          // where the raster starts
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+struct DevelopParams {
+    bool mosaic = true;
+    int32_t sensorKind = 2;
+    std::array<uint16_t, 256> compand{};
+    int32_t level = 0;
+    std::array<uint16_t, 3> whiteBalance{240, 240, 240};
+    int32_t maxSample = 4095;
+    ShadingModel shading;
+    std::vector<uint8_t> calFile;  // sensor kind 2; empty: the file is missing
+    std::array<int32_t, 18> colourA{};
+    std::array<int32_t, 18> colourB{};
+    std::vector<uint16_t> colourLimit;
+    std::vector<uint16_t> outputTable;
+    int32_t colourPath = 0;
+    int32_t outputType = 4;
+    int32_t subSample = 1;
+    int32_t pad = 0;
+    int32_t windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
+    uint8_t padFill = 0xAA;  // what the caller's buffer holds where pad bytes go
+};
+
+struct DevelopResult {
+    uint32_t status = 0;
+    std::vector<uint8_t> image;         // every strip, one after the other
+    std::vector<uint32_t> stripBytes;   // in the order they are delivered
+};
+
+DevelopResult RefDevelopBase(const DevelopRaster& mosaic, const DevelopParams& params, uint32_t bufferBytes,
+                             int32_t rotation);
+
 }  // namespace refmodels

@@ -157,7 +157,7 @@ void RawFileBuilder::AddCommonTexts(TiffIfd& ifd)
 std::vector<uint8_t> RawFileBuilder::RawData()
 {
     const uint32_t w = options_.width, h = options_.height;
-    rawSamples_ = MosaicSamples12(w, h);
+    rawSamples_ = options_.samples.size() == static_cast<size_t>(w) * h ? options_.samples : MosaicSamples12(w, h);
     std::vector<uint8_t> data;
     if (options_.lossless) {
         LosslessFrame frame{static_cast<int>(w / 2), static_cast<int>(h), 2, rawSamples_};
@@ -202,7 +202,7 @@ void RawFileBuilder::BuildFamily0()
     const int iptcBlob = options_.iptc.empty() ? -1 : tiff_.AddBlob(options_.iptc);
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<size_t>(w) * h);
-    rawSamples_ = MosaicSamples12(w, h);
+    rawSamples_ = options_.samples.size() == static_cast<size_t>(w) * h ? options_.samples : MosaicSamples12(w, h);
     for (uint16_t& sample : rawSamples_) {
         const uint8_t code = Family0Code(sample);
         raw.push_back(code);

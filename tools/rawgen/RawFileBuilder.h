@@ -34,6 +34,9 @@ struct RawFileOptions {
     std::string description;
     std::vector<uint8_t> processBlock;
     std::vector<uint8_t> iptc;
+    // Family 0: the 12-bit samples the raw data stands for, width x height of them (empty: the
+    // zone-plate pattern); each is stored as the nearest code of the curve.
+    std::vector<uint16_t> samples;
 };
 
 // Where the IFDs of a built file are, by role (-1 when absent).
