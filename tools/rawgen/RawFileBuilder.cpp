@@ -237,6 +237,8 @@ void RawFileBuilder::BuildFamily0()
     calibration[16] = 5;           // unpack level entry
     calibration[17] = 1;           // level 1
     calibration[40] = 0x01;        // process block: a checksum without contents
+    if (options_.calibration.size() == calibration.size())
+        calibration = options_.calibration;
     if (!options_.processBlock.empty())
         std::copy(options_.processBlock.begin(), options_.processBlock.begin() + std::min<size_t>(22, options_.processBlock.size()),
                   calibration.begin() + 40);

@@ -37,6 +37,9 @@ struct RawFileOptions {
     // Family 0: the 12-bit samples the raw data stands for, width x height of them (empty: the
     // zone-plate pattern); each is stored as the nearest code of the curve.
     std::vector<uint16_t> samples;
+    // Family 0: the 64-byte calibration block of tag 65535 (empty: a unit shading record and
+    // unpack level 1); the process block still lands at its byte 40.
+    std::vector<uint8_t> calibration;
 };
 
 // Where the IFDs of a built file are, by role (-1 when absent).
