@@ -218,4 +218,10 @@ struct DevelopResult {
 DevelopResult RefDevelopBase(const DevelopRaster& mosaic, const DevelopParams& params, uint32_t bufferBytes,
                              int32_t rotation);
 
+// The thumbnail of a raster of that size from its stored components (colour: three planes of
+// `planeBytes` one after the other; grey: one), one pixel for every 8th (sensor kinds 0, 1) or
+// 16th (kind 2) row and column.
+DevelopResult RefDevelopThumbnail(const std::vector<uint8_t>& stored, uint32_t planeBytes, const DevelopParams& params,
+                                  int32_t rasterWidth, int32_t rasterHeight, int32_t rotation);
+
 }  // namespace refmodels

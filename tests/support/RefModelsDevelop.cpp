@@ -336,12 +336,25 @@ std::array<double, 3> RefMeanCfaRect(const Plane& s, int32_t rowLength, int32_t 
 // ---------------------------------------------------------------------------------------------
 // Sensor corrections
 
+namespace {
+
+int64_t ShadingSurface(const std::array<int64_t, 5>& a, int64_t cx, int64_t cy)
+{
+    const int64_t quadratic = Check(a[0] * cx * cx + a[2] * cy * cy, INT32_MIN, INT32_MAX, "shading square terms");
+    return Check(Floor2(quadratic, 10) + a[1] * cx + a[3] * cy + a[4], INT32_MIN, INT32_MAX, "shading surface");
+}
+
+int16_t ShadedSample(int64_t v, int64_t surface, int32_t maximum)
+{
+    const int64_t product = Check(v * Floor2(surface - 0x100000, 4), INT32_MIN, INT32_MAX, "shading product");
+    return static_cast<int16_t>(std::clamp<int64_t>(v + Floor2(product + 0x7FFF, 16), 0, maximum));
+}
+
+}  // namespace
+
 void RefShadeMosaic(const ShadingModel& model, Plane& samples, int32_t rowLength, int32_t x, int32_t y, int32_t rows)
 {
-    auto surface = [](const std::array<int64_t, 5>& a, int64_t cx, int64_t cy) {
-        const int64_t quadratic = Check(a[0] * cx * cx + a[2] * cy * cy, INT32_MIN, INT32_MAX, "shading square terms");
-        return Check(Floor2(quadratic, 10) + a[1] * cx + a[3] * cy + a[4], INT32_MIN, INT32_MAX, "shading surface");
-    };
+    auto surface = ShadingSurface;
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < rowLength; ++c) {
             int16_t& v = samples[static_cast<size_t>(r) * rowLength + c];
@@ -351,9 +364,7 @@ void RefShadeMosaic(const ShadingModel& model, Plane& samples, int32_t rowLength
                 continue;
             }
             const auto& a = (r & 1) ? model.colour3 : model.colour2;
-            const int64_t s = surface(a, int64_t{x} + c, int64_t{y} + r);
-            const int64_t product = Check(int64_t{v} * Floor2(s - 0x100000, 4), INT32_MIN, INT32_MAX, "shading product");
-            v = static_cast<int16_t>(std::clamp<int64_t>(v + Floor2(product + 0x7FFF, 16), 0, model.maximum));
+            v = ShadedSample(v, surface(a, int64_t{x} + c, int64_t{y} + r), model.maximum);
         }
     }
 }
@@ -686,6 +697,91 @@ DevelopResult RefDevelopBase(const DevelopRaster& mosaic, const DevelopParams& p
     for (int32_t lines : stripOutputRows)
         result.stripBytes.push_back(static_cast<uint32_t>(lines * lineBytes));
     if (rotation == 180 || rotation == 270) std::reverse(result.stripBytes.begin(), result.stripBytes.end());
+    return result;
+}
+
+DevelopResult RefDevelopThumbnail(const std::vector<uint8_t>& stored, uint32_t planeBytes, const DevelopParams& p,
+                                  int32_t rasterWidth, int32_t rasterHeight, int32_t rotation)
+{
+    const int32_t reduction = p.sensorKind == 2 ? 16 : (p.sensorKind == 0 || p.sensorKind == 1 ? 8 : 0);
+    if (reduction == 0) return {0x6F0B, {}, {}};
+    const bool allowed = p.mosaic ? p.outputType >= 2 && p.outputType <= 14 : p.outputType == 2 || p.outputType == 3;
+    if (!allowed) return {kBadType, {}, {}};
+    Modes modes;
+    ModesOf(p.outputType, p.mosaic, p.colourPath, modes);
+    const int32_t rowLength = (rasterWidth + reduction - 1) / reduction;
+    const int32_t lines = (rasterHeight + reduction - 1) / reduction;
+    const int32_t columns = rasterWidth / reduction, rows = rasterHeight / reduction;
+    const size_t count = static_cast<size_t>(rowLength) * lines;
+    if (planeBytes < count) return {0x6002, {}, {}};
+    if (p.sensorKind == 2 && (p.calFile.empty() || p.calFile.size() <= 256)) return {p.calFile.empty() ? kFileMissing : 0x6002u, {}, {}};
+
+    const DriftTables tables = p.mosaic ? RefBalanceTables(p.compand, p.level, rasterHeight, p.whiteBalance)
+                                        : RefGreyTables(p.compand, p.level, rasterHeight);
+    Plane planes[3] = {Plane(count), Plane(count), Plane(count)};  // colour 2, green, colour 3
+    const FlatFieldModel flat{p.calFile, p.maxSample};
+    for (int32_t line = 0; line < lines; ++line) {
+        const int64_t unpackRow = int64_t{line} * reduction;
+        const int64_t r = 4 + unpackRow;
+        const int64_t band = r / 32 % 2048;
+        for (int32_t k = 0; k < rowLength; ++k) {
+            const size_t at = static_cast<size_t>(line) * rowLength + k;
+            const int64_t c = 3 + int64_t{k} * reduction;
+            if (!p.mosaic) {
+                int64_t v = RefTableValue(tables, 1, stored[at], unpackRow);
+                if (p.sensorKind == 2) v = std::min<int64_t>(p.maxSample, (RefFlatFieldGain(flat, 3072 * (band + 1) + c) * v + 64) >> 7);
+                planes[0][at] = planes[1][at] = planes[2][at] = static_cast<int16_t>(v);
+                continue;
+            }
+            int64_t values[3];
+            for (int colour = 0; colour < 3; ++colour)
+                values[colour] = RefTableValue(tables, colour, stored[colour * planeBytes + at], unpackRow);
+            if (p.sensorKind == 2) {
+                const int64_t gains[3] = {RefFlatFieldGain(flat, 6144 * (band + 1) + 2 * (c - 1) + 3),
+                                          RefFlatFieldGain(flat, 6144 * (band + 1) + 2 * (c + 1) + 0),
+                                          RefFlatFieldGain(flat, 6144 * (band + 1) + 2 * (c + 1) + 1)};
+                for (int colour = 0; colour < 3; ++colour)
+                    values[colour] = std::min<int64_t>(p.maxSample, (gains[colour] * values[colour] + 64) >> 7);
+            } else {
+                values[1] = std::min<int64_t>(values[1], p.maxSample);
+                values[0] = ShadedSample(values[0], ShadingSurface(p.shading.colour2, c, r), p.maxSample);
+                values[2] = ShadedSample(values[2], ShadingSurface(p.shading.colour3, c, r), p.maxSample);
+            }
+            for (int colour = 0; colour < 3; ++colour)
+                planes[colour][at] = static_cast<int16_t>(values[colour]);
+        }
+    }
+    if (modes.ramp) {
+        const std::vector<uint16_t> ramp = RefRamp(p.maxSample + 1, 0xFFFF, 1.0);
+        for (Plane& plane : planes)
+            for (size_t i = 0; i < static_cast<size_t>(rowLength) * rows; ++i)
+                plane[i] = static_cast<int16_t>(ramp[std::clamp<int64_t>(plane[i], 0, p.maxSample)]);
+    }
+    ColourModel colour;
+    colour.mode = modes.colour;
+    colour.colorPlanes = 1;
+    colour.matrixA = p.colourA;
+    colour.matrixB = p.colourB;
+    colour.channel = p.colourLimit;
+    colour.output = p.outputTable;
+    colour.width = columns;
+    colour.rows = rows;
+    colour.right = rowLength - columns;
+    if (const uint32_t status = RefColourConvert(colour, planes[0], planes[1], planes[2])) return {status, {}, {}};
+    Format format{};
+    FormatOf(p.outputType, 1, format);
+    WriterModel writer;
+    writer.type = p.outputType;
+    writer.bytesPerSample = format.bytes;
+    writer.channels = format.channels;
+    writer.rotation = rotation;
+    writer.pad = p.pad;
+    writer.columns = columns;
+    writer.rows = rows;
+    writer.right = rowLength - columns;
+    DevelopResult result;
+    result.image.assign(RefStripBytes(writer), p.padFill);
+    result.status = RefWriteStrip(writer, planes[0], planes[1], planes[2], nullptr, result.image);
     return result;
 }
 
