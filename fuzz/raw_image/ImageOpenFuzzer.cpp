@@ -1,6 +1,6 @@
 // Feeds arbitrary files to the image factory as a TIFF entry and as a JPEG entry of an
-// in-memory source, and runs the rewrites of an image that opens: settings, IPTC block,
-// resolution, description and hidden values.
+// in-memory source, develops an image that opens (render, thumbnail, click balance) and runs its
+// rewrites: settings, IPTC block, resolution, description and hidden values.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,8 +25,28 @@ bool OpenSdkOnce()
     return opened;
 }
 
+void* NextStrip(void* buffer, uint32_t, void*) { return buffer; }
+
+// A render in small strips, the thumbnail and a click, for images whose raster stays small.
+void Develop(SdkImageBase& image)
+{
+    const SdkImageDescriptor& info = image.Info();
+    if (uint64_t{info.geometry.width} * info.geometry.height > (uint64_t{1} << 20))
+        return;
+    std::vector<uint8_t> strip(64 * 1024);
+    SdkImageBuffer buffer{strip.data(), static_cast<uint32_t>(strip.size()), 0, nullptr, &NextStrip};
+    image.GetImage(&buffer, nullptr);
+    std::vector<uint8_t> thumbnail(uint64_t{info.geometry.thumbnailBytes} + 1024);
+    if (thumbnail.size() < (uint64_t{1} << 24))
+        image.GetThumbnail(thumbnail.data());
+    const SdkRect16 rect{6, 6, 8, 8};
+    uint16_t values[3] = {};
+    image.CalculateWhiteBalance(&rect, values);
+}
+
 void Exercise(SdkImageBase& image)
 {
+    Develop(image);
     SdkOutputGeometry geometry{};
     for (float rotation : {0.0f, 90.0f, 270.0f}) {
         image.SetRotateType(rotation);

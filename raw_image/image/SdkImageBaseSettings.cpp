@@ -572,6 +572,13 @@ int32_t SdkImageBase::GetThumbnail(void* buffer)
 {
     if (const uint32_t status = PushRenderSettings(); status != 0)
         return static_cast<int32_t>(status);
+    // The caller's buffer holds the thumbnail the descriptor describes; a file whose raster would
+    // render a larger one is refused rather than written past that buffer.
+    int32_t columns = 0, rows = 0;
+    if (pipeline_->GetThumbnailSize(columns, rows) == 0 &&
+        (static_cast<uint32_t>(columns) > info_.geometry.thumbnailWidth ||
+         static_cast<uint32_t>(rows) > info_.geometry.thumbnailHeight))
+        return static_cast<int32_t>(image_status::kFileCorrupt);
     return static_cast<int32_t>(pipeline_->RenderThumbnail(buffer));
 }
 

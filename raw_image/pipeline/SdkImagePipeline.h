@@ -95,6 +95,8 @@ public:
                                         int32_t windowWidth, int32_t windowHeight, StripRect& rect, int32_t rotation,
                                         const RegionClip& clip);
     virtual uint32_t FitStripSize(int32_t subSample, int32_t& size, int32_t total);
+    // The columns and rows RenderThumbnail writes (before turning); 0x6F0B when it cannot render.
+    virtual uint32_t GetThumbnailSize(int32_t& columns, int32_t& rows) const;
 
     // ---- raster -----------------------------------------------------------------------------------
     // Loads the stored data (lead bytes and raster) into the raster, in chunks of 64 KiB when

@@ -30,6 +30,16 @@ int32_t ReductionOf(int32_t sensorKind)
 
 }  // namespace
 
+uint32_t SdkImagePipeline::GetThumbnailSize(int32_t& columns, int32_t& rows) const
+{
+    const int32_t reduction = ReductionOf(params_.SensorKind);
+    columns = rows = 0;
+    if (reduction == 0) return stage_status::kBadMode;
+    columns = static_cast<int32_t>(std::min<uint32_t>(params_.RasterWidth, INT16_MAX)) / reduction;
+    rows = static_cast<int32_t>(std::min<uint32_t>(params_.RasterHeight, INT16_MAX)) / reduction;
+    return image_status::kOk;
+}
+
 uint32_t SdkImagePipeline::CheckThumbnailType(int32_t type) const
 {
     const bool allowed = params_.MosaicData != 0 ? type >= 2 && type <= 14 : type == 2 || type == 3;

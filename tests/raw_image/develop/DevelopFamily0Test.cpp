@@ -300,12 +300,17 @@ TEST_F(Develop, BrokenFilesGiveAStatusNeverACrash)
         t.Ifd(layout.sub0).Remove(279);
         t.Ifd(layout.sub0).Add(279, rawgen::kLong, {2, 2, 2});
     };
+    auto thumbnailSize = [](rawgen::TiffBuilder& t, const rawgen::RawFileLayout&) {
+        t.Ifd(0).Remove(256);
+        t.Ifd(0).Add(256, rawgen::kLong, {2});
+    };
     const Case cases[] = {
         {"raster cut short", nullptr, 100, true, 0, 0x6002, 0, 0},
         {"no calibration file", nullptr, 0, false, 0, 2, 2, 2},
         {"calibration file of a header only", nullptr, 0, true, 200, 0x6002, 0x6002, 0x6002},
         {"raw byte count beyond any buffer", rawCount(0xFFFFFF00u), 0, true, 0, 0x6F01, 0, 0},
         {"thumbnail planes of two bytes", thumbnailCounts, 0, true, 0, 0, 0x6002, 0},
+        {"thumbnail smaller than the raster's", thumbnailSize, 0, true, 0, 0, 0x6002, 0},
     };
     int index = 0;
     for (const Case& c : cases) {

@@ -1,0 +1,75 @@
+// Feeds arbitrary calibration files to the flat-field correction: the file is read the way every
+// correction reads it, and bands of every layout are corrected from rows and columns the input
+// chooses, so gains are looked up far beyond what any file holds. The first byte picks the file's
+// size: as given, or made exactly the usual size (read to the shifted offset).
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "raw_image/stages/SdkFlatFieldCorrection.h"
+
+namespace {
+
+const std::string& Folder()
+{
+    static const std::string folder = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fuzz-cal-XXXXXX";
+        return std::string(mkdtemp(pattern.data()) != nullptr ? pattern.c_str() : "/tmp");
+    }();
+    return folder;
+}
+
+int32_t Word(const uint8_t* data, size_t size, size_t at)
+{
+    return at + 1 < size ? static_cast<int32_t>(data[at] | (data[at + 1] << 8)) : 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0) return 0;
+    std::vector<uint8_t> file(data + 1, data + size);
+    if (data[0] & 1) {
+        const size_t given = file.size();
+        file.resize(SdkFlatFieldCorrection::kShiftedFileBytes);
+        for (size_t i = given; i < file.size() && given != 0; ++i)
+            file[i] = file[i % given];
+    }
+    char model[16] = {};
+    for (size_t i = 0; i < 12 && i + 1 < size; ++i)
+        model[i] = static_cast<char>(data[1 + i]);
+    const std::string name = SdkFlatFieldCorrection::CalibrationFileName(model);
+    (void)name;
+
+    const std::string path = Folder() + "/CAMERA01.cal";
+    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(file.data(), 1, file.size(), out);
+        std::fclose(out);
+    }
+    const int32_t width = 64;
+    SdkFlatFieldCorrection correction;
+    correction.LoadCalibration(Folder().c_str(), "CAMERA01 body", width, 4095);
+    correction.CheckCalibration();
+    std::vector<int16_t> band(static_cast<size_t>(width) * 4, 1000);
+    const int32_t x = Word(data, size, 13) - 32768;
+    const int32_t y = (Word(data, size, 15) - 32768) * 8 & ~1;
+    correction.SetMode(0);
+    correction.Correct(x, y, band.data(), band.data(), 4);
+    correction.SetMode(1);
+    correction.Correct(x, y * 9, band.data(), band.data(), 4);
+    std::vector<int16_t> planes[6];
+    for (auto& plane : planes)
+        plane.assign(64, 500);
+    correction.CorrectThumbnail(planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data(),
+                                planes[4].data(), planes[5].data(), x | 1, y, 64, 8);
+    correction.CorrectThumbnailPlane(planes[0].data(), planes[1].data(), 3, y + 65536, 64, 8);
+    return 0;
+}
