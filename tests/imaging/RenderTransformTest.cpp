@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/OrxErrp.h"
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
+#include "imaging/PlaneLayout.h"
 #include "imaging/RenderBuffer.h"
 #include "imaging/testing/ScriptedSharpenModule.h"
 #include "imaging/testing/SyntheticImage.h"
@@ -140,6 +142,44 @@ TEST_F(RenderTransformTest, ASharpenedRenderPassesThroughTheLabSpace) {
     const std::vector<uint16_t> lab = Lcms<uint16_t>({"ProPhotoRGB.icm", "lab8_mft2.icm"}, pattern, TYPE_RGB_16, TYPE_Lab_16);
     const std::vector<uint8_t> want = Lcms<uint8_t>({"lab8_mft2.icm", "TALVO_sRGB.icm"}, lab, TYPE_Lab_16, TYPE_RGB_8);
     EXPECT_EQ(std::memcmp(Data(), want.data(), want.size()), 0);
+}
+
+// A strip and a destination of different sizes would make either path read rows never
+// written or write past the destination.
+TEST_F(RenderTransformTest, ApplyingToAnotherSizeIsRefusedWithOrWithoutATransform) {
+    uint16_t source[6 * 4 * 3] = {};
+    uint8_t destination[6 * 4 * 3] = {};
+    PlaneLayout from;
+    from.kind = PlaneLayout::kThreePlanes;
+    from.bitsPerSample = 16;
+    from.columnStep = 6;
+    from.rowStep = 36;
+    from.rows = 4;
+    from.columns = 6;
+    for (int k = 0; k < 3; ++k) from.plane[k] = reinterpret_cast<uint8_t*>(source) + 2 * k;
+    PlaneLayout to = from;
+    to.bitsPerSample = 8;
+    to.columnStep = 3;
+    to.rowStep = 18;
+    for (int k = 0; k < 3; ++k) to.plane[k] = destination + k;
+    const OrxRef<ColorTransform> transform = image_.GetRenderTransform(param_, 1, 1);
+    ASSERT_TRUE(transform);
+    for (const auto& [rows, columns] : {std::pair{5, 6}, std::pair{4, 5}}) {
+        to.rows = rows;
+        to.columns = columns;
+        for (const OrxRef<ColorTransform>& used : {OrxRef<ColorTransform>(), transform}) {
+            try {
+                image_.ApplyTransform(used, from, to);
+                ADD_FAILURE() << "no throw";
+            } catch (const OrxErrp& e) {
+                EXPECT_EQ(e->GetCode(), 1727);
+            }
+        }
+    }
+    to.rows = 4;
+    to.columns = 6;
+    to.kind = PlaneLayout::kNone;
+    EXPECT_THROW(image_.ApplyTransform(OrxRef<ColorTransform>(), from, to), OrxErrp) << "no layout to copy into";
 }
 
 }  // namespace
