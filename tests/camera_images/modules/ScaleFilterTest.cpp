@@ -252,6 +252,10 @@ TEST_F(ScaleFilterTest, EveryRefusalHasItsStatus) {
     EXPECT_EQ(filter.ProcessStrip(buffer, image, &layout, image, &missing, GoOn, &g_zero), 2815);
     PTRect source, area, destination(0, 0, 4, 1);
     EXPECT_EQ(filter.SetStripRects(source, destination, area), 2814) << "no strip begun";
+    EXPECT_EQ(filter.ProcessStrip(buffer, image, &layout, image, &layout, GoOn, &g_zero), 2812)
+        << "a strip without rectangles is refused by the module";
+    EXPECT_FALSE(filter.IsSetUp()) << "a failed strip releases the filter";
+    EXPECT_EQ(filter.BeginStrip(), 2810) << "the module refuses a strip of a filter it closed";
 }
 
 TEST_F(ScaleFilterTest, AProgressFunctionThatStopsEndsTheFilter) {
@@ -310,6 +314,16 @@ TEST(ScaleModuleTest, LoadingAnswersForMissingAndIncompleteModulesAndTwiceLoaded
     // Without the process-wide module a filter cannot be set up.
     ScaleFilter filter;
     EXPECT_EQ(filter.Setup(0, PTRect(0, 0, 9, 9), PTRect(0, 0, 4, 4), 2, 3, 1, 2), 2802);
+}
+
+TEST(ScaleModuleTest, AFilterModuleWithoutAnEntryPointIsLetGoWith2074) {
+    platform::ScopedModuleSearchPath path({platform::ProgramFolder() + "/variants/scale_no_Process"});
+    QvFiltHandle handle = 99;
+    FilterPluginProcs procs;
+    FilterInfo info{};
+    EXPECT_EQ(LoadFilterPlugin("VmqScale", &handle, &procs, &info), 2074);
+    EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(procs.setup, nullptr);
 }
 
 TEST(ScaleModuleTest, MapFilterStatusTable) {
