@@ -150,7 +150,9 @@ void StripRender::ChooseRectangles() {
 // was written.
 void StripRender::CheckSizes() const {
     if (width_ < 1 || height_ < 1) Fail(1401, 2210);
-    if (width_ * kBytesPerPixel > std::numeric_limits<int32_t>::max()) Fail(1401, 2211);
+    if (width_ * kBytesPerPixel > std::numeric_limits<int32_t>::max() || height_ > std::numeric_limits<int32_t>::max()) {
+        Fail(1401, 2211);
+    }
     const int64_t sourceWidth = SharpenRectWidth(&source_);
     const int64_t sourceHeight = SharpenRectHeight(&source_);
     const bool sideways = IsSideways(rotation_);
