@@ -145,13 +145,29 @@ public:
                                                 int32_t subsample, ProgressAccumulator* accumulator);
     // Throws kPTNotSupported.
     virtual int32_t SetParmsInImageForLinearRendering(const ImageProcessParam& param);
-    // The strip renderer and its layout operations.
+    // Renders at level 0 (the image rectangle divided by the subsample factor, or the crop),
+    // 1 (the reduced image) or 2 (the thumbnail) into the destination, whose size must be that
+    // of the source as seen after rotation. Strips of 16-bit samples come from
+    // GetImageRectangleFromCameraSDK, are sharpened when the module is loaded and the
+    // parameters ask for it, and reach the destination through GetRenderTransform's
+    // transforms. AfterRender runs and the rendering and purgeable flags are restored on every
+    // way out. 1401 for a level, rotation or size the renderer cannot serve and 1727 for a
+    // destination without a layout, both before anything is allocated; 1711 when the progress
+    // listener asks to stop; the status of a failed EnsureOpen.
     virtual void RenderImageInternal(const ImageProcessParam& param, PixelArray* destination, bool useCrop,
                                      ProgressCB* progress, int32_t level);
     virtual void AfterRender();                                         // nothing
+    // Turns the layout so that writing through it rotates by 90, 180 or 270 degrees (also -270,
+    // -180 and -90); other angles change nothing.
     virtual void RotateLayout(PlaneLayout& layout, int32_t degrees);
+    // As RotateLayout for a non-zero angle, keeping the steps.
     virtual void RotateLayoutPlanes(PlaneLayout& layout, int32_t degrees);
+    // The pixel array's memory as planes; kind 0 (no layout) for a pixel type or sample size
+    // that planes cannot describe.
     virtual void LayoutFromPixelArray(PixelArray& pixels, PlaneLayout& layout);
+    // Converts 16-bit source samples into the destination through the transform; without one,
+    // copies them with the shifts of the image's bits per sample. 1727 for unequal sizes or a
+    // layout the copy cannot serve.
     virtual void ApplyTransform(const OrxRef<ColorTransform>& transform, const PlaneLayout& source,
                                 const PlaneLayout& destination);
     virtual void ToColorLibraryLayout(const PlaneLayout& layout, ColorPixelLayout& colorLayout);
@@ -245,6 +261,16 @@ public:
     virtual void SetRendering(bool rendering);
 
     // --- not in the table ------------------------------------------------------------------
+    // The process-wide sharpening and scaling modules, opened when the image pool starts and
+    // closed when it ends. Their bodies belong to the module bindings of the camera images.
+    // OpenSharpenLibrary throws a module status as an int and any other failure as 2600;
+    // CloseSharpenLibrary throws 1700 when the module refuses to end or unload.
+    static void OpenSharpenLibrary();
+    static void CloseSharpenLibrary();
+    // OpenScaleModule throws a load status as PTErrorCodes, any other failure as 2801.
+    static void OpenScaleModule();
+    static void CloseScaleModule();
+
     // 3 for a colour image, else 1.
     int32_t GetPreviewChannelCount() { return IsColor() ? 3 : 1; }
     // The fixed look profile's name for a look code, by the colour-image flag; the product
@@ -329,6 +355,7 @@ protected:
     bool rendering_ = false;
 
 private:
+    friend class StripRender;
     void CloseInBase();
     // Counted by the pool as in use (ImagePool::BeginUse) and not yet handed back.
     bool countedInPool_ = false;

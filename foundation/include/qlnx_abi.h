@@ -30,12 +30,13 @@ typedef struct QLNXRect {
 } QLNXRect;
 
 /* The image model's plane layout: where a strip of 16-bit samples goes.
- * kind 1: one plane (plane[1] only); kind 4: three planes in four-sample pixels. */
+ * kind 1: one plane (plane[0] only); kind 3: three planes; kind 4: three planes in
+ * four-sample pixels. Plane addresses move by the steps, which count bytes. */
 typedef struct QLNXPlaneLayout {
     int32_t kind;
     int32_t bitsPerSample;
-    int32_t columnStep; /* in samples, either sign */
-    int32_t rowStep;    /* in samples, either sign */
+    int32_t columnStep; /* in bytes, either sign */
+    int32_t rowStep;    /* in bytes, either sign */
     int32_t rows;
     int32_t columns;
     void* plane[3];     /* a null plane is skipped */

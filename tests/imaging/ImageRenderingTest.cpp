@@ -1,0 +1,206 @@
+// An image with one set of parameters: rectangles after rotation, the crop between the rotated
+// view and the image, resetting from the image, and what it hands the image to render.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "foundation/OrxErrp.h"
+#include "imaging/ColorEngine.h"
+#include "imaging/FixedProfileNames.h"
+#include "imaging/ImagePool.h"
+#include "imaging/ImageRendering.h"
+#include "imaging/PTErrorCodes.h"
+#include "imaging/RenderBuffer.h"
+#include "imaging/testing/SyntheticImage.h"
+
+using namespace PictavelCore;
+using PictavelCore::testing::SyntheticImage;
+
+namespace {
+
+std::string Show(const PTRect& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+// An image whose settings fail to load in a scripted way.
+class LoadingImage : public SyntheticImage {
+public:
+    using SyntheticImage::SyntheticImage;
+    bool EnsureAttributesLoaded() override {
+        if (fail_) fail_();
+        return true;
+    }
+    std::function<void()> fail_;
+};
+
+ImageProcessParam Rotated(float degrees) {
+    ImageProcessParam param;
+    param.rotation = degrees;
+    return param;
+}
+
+class ImageRenderingTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        delete ImagePool::Peek();
+        ColorEngine::DeleteInstance();
+    }
+};
+
+TEST_F(ImageRenderingTest, RectanglesTurnSidewaysForEveryRotationButZeroAnd180) {
+    OrxRef<Image> image(new SyntheticImage(3000, 2000));
+    static_cast<SyntheticImage*>(image.Get())->SetThumbnailRect(PTRect(0, 0, 159, 105));
+    struct Case {
+        float rotation;
+        PTRect rect;
+        PTRect thumbnail;
+    };
+    const Case cases[] = {
+        {0.0f, {0, 0, 2999, 1999}, {0, 0, 159, 105}},
+        {90.0f, {0, 0, 1999, 2999}, {0, 0, 105, 159}},
+        {180.0f, {0, 0, 2999, 1999}, {0, 0, 159, 105}},
+        {270.0f, {0, 0, 1999, 2999}, {0, 0, 105, 159}},
+    };
+    for (const Case& c : cases) {
+        ImageRendering rendering(image, Rotated(c.rotation));
+        EXPECT_EQ(Show(rendering.GetImageRect()), Show(c.rect)) << c.rotation;
+        EXPECT_EQ(Show(rendering.GetThumbnailRect()), Show(c.thumbnail)) << c.rotation;
+    }
+}
+
+TEST_F(ImageRenderingTest, WithoutAnImageRectanglesAreEmptyNothingRendersAndTheCropIsStored) {
+    ImageRendering rendering(OrxRef<Image>(), Rotated(90.0f));
+    EXPECT_TRUE(rendering.GetImageRect().IsEmpty());
+    EXPECT_TRUE(rendering.GetThumbnailRect().IsEmpty());
+    EXPECT_TRUE(rendering.GetCropDimensions().IsEmpty());
+    rendering.SetCrop(PTRect(11, 21, 110, 220));
+    EXPECT_EQ(Show(rendering.GetProcessParamRef().crop), Show(PTRect(11, 21, 110, 220)));
+    rendering.Render(nullptr, true, nullptr, 1);
+}
+
+TEST_F(ImageRenderingTest, ACropTheImageRefusesIsWidenedToEvenCoordinatesAndSizes) {
+    struct Case {
+        const char* label;
+        bool refuseOddRects;
+        bool refuseOddCrops;
+        float rotation;
+        PTRect asked;
+        PTRect stored;  // in the unrotated image
+    };
+    const Case cases[] = {
+        {"the parameters are refused", false, true, 0.0f, {11, 21, 110, 220}, {10, 20, 111, 221}},
+        {"the mapping is refused", true, false, 90.0f, {11, 21, 110, 220}, {20, 1888, 221, 1989}},
+        {"an even crop is taken as it is", false, true, 0.0f, {10, 20, 111, 221}, {10, 20, 111, 221}},
+        {"an odd crop the image accepts is kept", false, false, 0.0f, {11, 21, 110, 220}, {11, 21, 110, 220}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* synthetic = new SyntheticImage(3000, 2000);
+        synthetic->RefuseOddRects(c.refuseOddRects);
+        synthetic->RefuseOddCrops(c.refuseOddCrops);
+        OrxRef<Image> image(synthetic);
+        ImageRendering rendering(image, Rotated(c.rotation));
+        rendering.SetCrop(c.asked);
+        EXPECT_EQ(Show(rendering.GetProcessParamRef().crop), Show(c.stored));
+    }
+}
+
+TEST_F(ImageRenderingTest, TheCropIsSeenTurnedAndAMappingThatFailsTwiceGives1401) {
+    auto* synthetic = new SyntheticImage(3000, 2000);
+    OrxRef<Image> image(synthetic);
+    ImageRendering rendering(image, Rotated(90.0f));
+    rendering.GetProcessParamRef().crop = PTRect(10, 20, 111, 221);
+    EXPECT_EQ(Show(rendering.GetCropDimensions()), Show(PTRect(1778, 10, 1979, 111)));
+    rendering.SetCrop(rendering.GetCropDimensions());
+    EXPECT_EQ(Show(rendering.GetProcessParamRef().crop), Show(PTRect(10, 20, 111, 221))) << "there and back";
+
+    rendering.GetProcessParamRef().crop = PTRect(2995, 20, 2999, 221);  // too close to the edge to map
+    try {
+        rendering.GetCropDimensions();
+        ADD_FAILURE() << "no throw";
+    } catch (const OrxErrp& e) {
+        EXPECT_EQ(e->GetCode(), 1401);
+        EXPECT_EQ(e->GetLine(), 232);
+    }
+    try {
+        rendering.SetCrop(PTRect(1995, 20, 1999, 221));
+        ADD_FAILURE() << "no throw";
+    } catch (const OrxErrp& e) {
+        EXPECT_EQ(e->GetCode(), 1401);
+        EXPECT_EQ(e->GetOrigin(), "ImageRendering::SetCrop");
+        EXPECT_EQ(e->GetLine(), 380);
+    }
+}
+
+TEST_F(ImageRenderingTest, ResettingFromTheImageToleratesSettingsThatCannotBeLoaded) {
+    struct Case {
+        const char* label;
+        std::function<void()> fail;
+        int32_t passedOn;  // 0: tolerated
+    };
+    const Case cases[] = {
+        {"loaded", nullptr, 0},
+        {"1714 as an OrxError", [] { ThrowOrxError("LoadingImage", 1714); }, 0},
+        {"1714 as an imaging code", [] { throw static_cast<PTErrorCodes>(1714); }, 0},
+        {"1713 as an OrxError", [] { ThrowOrxError("LoadingImage", 1713); }, 1713},
+        {"1303 as an imaging code", [] { throw kPTNotSupported; }, 1303},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* loading = new LoadingImage(64, 48);
+        loading->fail_ = c.fail;
+        loading->GetProcessParam().sharpenA = 5;
+        OrxRef<Image> image(loading);
+        ImageRendering rendering(image, ImageProcessParam());
+        int32_t code = 0;
+        try {
+            rendering.ResetFromImage();
+        } catch (const OrxErrp& e) {
+            code = e->GetCode();
+        } catch (PTErrorCodes thrown) {
+            code = thrown;
+        }
+        EXPECT_EQ(code, c.passedOn);
+        EXPECT_EQ(rendering.GetProcessParamRef().sharpenA, c.passedOn == 0 ? 5 : 67);
+    }
+}
+
+TEST_F(ImageRenderingTest, CopiesShareTheImageAndRenderWithTheirOwnParameters) {
+    auto* synthetic = new SyntheticImage(30, 20);
+    OrxRef<Image> image(synthetic);
+    EXPECT_EQ(synthetic->GetRefCount(), 1);
+    {
+        ImageRendering first(image, Rotated(180.0f));
+        ImageRendering copy(first);
+        EXPECT_EQ(synthetic->GetRefCount(), 3);
+        copy.GetProcessParamRef().rotation = 0.0f;
+        RenderBuffer buffer;
+        buffer.SetPixelType(PixelArray::kRGB);
+        buffer.SetRect(PTRect(0, 0, 29, 19));
+        buffer.SetRowStride(90);
+        buffer.Create(90 * 20);
+        first.Render(&buffer, true, nullptr, 1);
+        ASSERT_FALSE(synthetic->Requests().empty());
+        EXPECT_EQ(synthetic->Requests()[0].rotation, 180);
+        copy.ApplyToImage();
+        EXPECT_EQ(synthetic->GetProcessParam().rotation, 0.0f);
+    }
+    EXPECT_EQ(synthetic->GetRefCount(), 1);
+}
+
+TEST_F(ImageRenderingTest, GrayscaleColourModesAndGrayscaleLooksGiveOneChannel) {
+    ColorEngine::Get(0, 1);
+    ImageProcessParam param;
+    EXPECT_EQ(ImageRendering(OrxRef<Image>(), param).GetOutputChannels(), 3);
+    param.colorMode = 2;
+    EXPECT_EQ(ImageRendering(OrxRef<Image>(), param).GetOutputChannels(), 1);
+    param.colorMode = 0;
+    param.lookName = FixedProfileNames::Name(FixedProfile::kPortraitGrayscale);
+    ASSERT_FALSE(param.lookName.empty());
+    EXPECT_EQ(ImageRendering(OrxRef<Image>(), param).GetOutputChannels(), 1);
+    param.lookName = FixedProfileNames::Name(FixedProfile::kPortraitLook);
+    EXPECT_EQ(ImageRendering(OrxRef<Image>(), param).GetOutputChannels(), 3);
+}
+
+}  // namespace
