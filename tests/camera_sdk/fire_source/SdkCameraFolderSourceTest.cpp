@@ -113,9 +113,16 @@ TEST_F(SdkCameraFolderSourceTest, QuietPollsDoNotReadTheFolderAndReportsDo) {
     EXPECT_EQ(Count(), 1);
     EXPECT_TRUE(Lines("ORB E0").empty()) << "nothing reported, nothing read";
     ASSERT_EQ(DCCaptureImage(&camera_), 0);
+    // The camera's reports come in on its status thread, so the change may show in an earlier
+    // poll than the one that lists the new picture.
     SdkPollRecord poll;
-    ASSERT_TRUE(Eventually([&] { return DCPollImages(&folder_, &poll) == 0 && poll.words[0] == 2; }));
-    EXPECT_EQ(poll.words[6], 1) << "the camera's own change word";
+    bool changeReported = false;
+    ASSERT_TRUE(Eventually([&] {
+        const bool polled = DCPollImages(&folder_, &poll) == 0;
+        changeReported = changeReported || (polled && poll.words[6] == 1);
+        return polled && poll.words[0] == 2;
+    }));
+    EXPECT_TRUE(changeReported) << "the camera's own change word";
     EXPECT_EQ(poll.words[7], 1);
 }
 
