@@ -124,12 +124,20 @@ endfunction()
 
 # --- tests --------------------------------------------------------------------
 
+# The GoogleTest and GoogleMock headers cost more to parse than most test files themselves:
+# each test executable parses them once, into a precompiled header (C++ sources only; some
+# test executables also compile C: those sources are marked SKIP_PRECOMPILE_HEADERS).
+function(tethrix_use_test_pch target)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
 # One GoogleTest executable from the given sources; every test gets LABEL and the name prefix "LABEL.".
 # tethrix_gtest(NAME <exe> LABEL <label> SOURCES <files> [LIBS <deps>] [ENV <VAR=value>...])
 function(tethrix_gtest)
   cmake_parse_arguments(A "" "NAME;LABEL" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
+  tethrix_use_test_pch(${A_NAME})
   gtest_discover_tests(${A_NAME}
     TEST_PREFIX "${A_LABEL}."
     DISCOVERY_MODE PRE_TEST
@@ -172,6 +180,11 @@ function(tethrix_fuzzer)
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
   target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  # `fuzzers` builds the targets and what they need, not the whole tree.
+  if(NOT TARGET fuzzers)
+    add_custom_target(fuzzers)
+  endif()
+  add_dependencies(fuzzers ${A_NAME})
   set(corpus "${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_corpus")
   file(MAKE_DIRECTORY "${corpus}")
   set(dirs "${corpus}")
