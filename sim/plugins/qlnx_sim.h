@@ -63,7 +63,9 @@ QLNXSIM_ENTRY(QLNXStatus, QLNXSim_SetAttribute,
               (const char* camera, const char* refPath, int32_t id, int32_t type, int32_t count, const void* bytes,
                uint32_t byteCount))
 /* "entry[:id]=status[@afterN][xTimes]": after N matching calls, the next Times (all without
- * "x") answer status and do nothing else. id: the attribute, or the command of QLNXSendCommand. */
+ * "x") answer status and do nothing else. id: the attribute, the command of QLNXSendCommand, or
+ * the level of QLNXGetImageRectangle. The entry "SimCommitPatch" fails a commit after its new
+ * attribute table was appended, before the file points at it. */
 QLNXSIM_ENTRY(QLNXStatus, QLNXSim_Fault, (const char* rule))
 QLNXSIM_ENTRY(void, QLNXSim_ClearFaults, (void))
 /* The next QLNXRead over that camera file whose range holds `offset` answers status. */
@@ -82,6 +84,18 @@ QLNXSIM_ENTRY(int32_t, QLNXSim_Misuse, (void))
 QLNXSIM_ENTRY(int32_t, QLNXSim_LeakedAtTerminate, (void))
 /* The file's size (-1 when absent); copies up to room bytes. */
 QLNXSIM_ENTRY(int64_t, QLNXSim_FileBytes, (const char* camera, const char* path, void* buffer, uint64_t room))
+
+/* The SetAttributeValue calls on image references since the reset, one a line:
+ * "<image> <id> <type> <count> <status> <value in hex>"; image 0: of every image. Answers the
+ * length (without NUL); copies up to room - 1 characters. */
+QLNXSIM_ENTRY(int32_t, QLNXSim_AttributeJournal, (QLNXRef image, char* buffer, int32_t room))
+/* The attributes the image's last QLNXGetImageRectangle developed with, "<id> <type> <count>
+ * <hex>" a line; empty before its first render. */
+QLNXSIM_ENTRY(int32_t, QLNXSim_LastRenderAttributes, (QLNXRef image, char* buffer, int32_t room))
+/* The most QLNXGetImageRectangle calls that ran at one time since the reset. */
+QLNXSIM_ENTRY(int32_t, QLNXSim_MaxConcurrentRenders, (void))
+/* The image references handed out since the reset, in order: copies up to room, answers how many. */
+QLNXSIM_ENTRY(int32_t, QLNXSim_ImageRefs, (QLNXRef* out, int32_t room))
 
 #undef QLNXSIM_ENTRY
 

@@ -9,22 +9,27 @@ namespace {
 
 constexpr uint16_t kAttributeTag = 65000;
 constexpr uint32_t kMaxEntries = 4096;
+constexpr uint64_t kMaxValueBytes = 64ull << 20;
 
-class Bytes {
+class Source {
 public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    Source(const SimRawParser::ReadFn& read, uint64_t size) : read_(read), size_(size) {}
     bool Has(uint64_t offset, uint64_t length) const { return offset <= size_ && length <= size_ - offset; }
-    uint16_t U16(uint64_t at) const { return uint16_t(data_[at] | (data_[at + 1] << 8)); }
-    uint32_t U32(uint64_t at) const {
-        return uint32_t(data_[at]) | uint32_t(data_[at + 1]) << 8 | uint32_t(data_[at + 2]) << 16 |
-               uint32_t(data_[at + 3]) << 24;
+    bool Read(uint64_t offset, uint64_t length, std::vector<uint8_t>& out) const {
+        if (!Has(offset, length) || length > kMaxValueBytes) return false;
+        out.resize(static_cast<size_t>(length));
+        return length == 0 || read_(offset, static_cast<size_t>(length), out.data());
     }
-    const uint8_t* At(uint64_t at) const { return data_ + at; }
 
 private:
-    const uint8_t* data_;
-    size_t size_;
+    const SimRawParser::ReadFn& read_;
+    uint64_t size_;
 };
+
+uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 uint64_t TypeSize(uint16_t type) {
     switch (type) {
@@ -40,58 +45,116 @@ struct Entry {
     uint16_t tag = 0;
     uint16_t type = 0;
     uint32_t count = 0;
+    uint64_t entryAt = 0;
     uint64_t valueAt = 0;  // where the value bytes are
     uint64_t length = 0;
 };
 
-bool ReadEntries(const Bytes& b, uint64_t ifd, std::vector<Entry>& entries, std::string& error) {
-    if (!b.Has(ifd, 2)) return error = "IFD offset outside the file", false;
-    const uint32_t n = b.U16(ifd);
-    if (n > kMaxEntries || !b.Has(ifd + 2, uint64_t(n) * 12 + 4)) return error = "IFD runs past the end", false;
+bool ReadEntries(const Source& s, uint64_t ifd, std::vector<Entry>& entries, std::string& error) {
+    std::vector<uint8_t> head;
+    if (!s.Read(ifd, 2, head)) return error = "IFD offset outside the file", false;
+    const uint32_t n = U16(head.data());
+    std::vector<uint8_t> raw;
+    if (n > kMaxEntries || !s.Read(ifd + 2, uint64_t(n) * 12 + 4, raw)) return error = "IFD runs past the end", false;
     for (uint32_t i = 0; i < n; ++i) {
-        const uint64_t at = ifd + 2 + uint64_t(i) * 12;
+        const uint8_t* at = raw.data() + size_t(i) * 12;
         Entry e;
-        e.tag = b.U16(at);
-        e.type = b.U16(at + 2);
-        e.count = b.U32(at + 4);
+        e.tag = U16(at);
+        e.type = U16(at + 2);
+        e.count = U32(at + 4);
+        e.entryAt = ifd + 2 + uint64_t(i) * 12;
         const uint64_t unit = TypeSize(e.type);
         if (unit == 0) return error = "unknown field type in tag " + std::to_string(e.tag), false;
         e.length = unit * e.count;
-        e.valueAt = e.length <= 4 ? at + 8 : b.U32(at + 8);
-        if (!b.Has(e.valueAt, e.length)) return error = "value of tag " + std::to_string(e.tag) + " outside the file", false;
+        e.valueAt = e.length <= 4 ? e.entryAt + 8 : U32(at + 8);
+        if (!s.Has(e.valueAt, e.length)) return error = "value of tag " + std::to_string(e.tag) + " outside the file", false;
         entries.push_back(e);
     }
     return true;
 }
 
-std::string Ascii(const Bytes& b, const Entry& e) {
-    const char* text = reinterpret_cast<const char*>(b.At(e.valueAt));
-    return std::string(text, strnlen(text, size_t(e.length)));
+bool Value(const Source& s, const Entry& e, std::vector<uint8_t>& out) { return s.Read(e.valueAt, e.length, out); }
+
+std::string Ascii(const Source& s, const Entry& e) {
+    std::vector<uint8_t> bytes;
+    if (!Value(s, e, bytes)) return {};
+    return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t(0)));
 }
 
-uint32_t Number(const Bytes& b, const Entry& e) {
-    if (e.count < 1) return 0;
-    return e.type == 3 ? b.U16(e.valueAt) : e.type == 4 ? b.U32(e.valueAt) : 0;
+// The first value of a SHORT or LONG field; 0 otherwise.
+uint32_t Number(const Source& s, const Entry& e, uint32_t index = 0) {
+    if (index >= e.count) return 0;
+    std::vector<uint8_t> bytes;
+    if (!Value(s, e, bytes)) return 0;
+    if (e.type == 3) return U16(bytes.data() + size_t(index) * 2);
+    if (e.type == 4 || e.type == 13) return U32(bytes.data() + size_t(index) * 4);
+    return 0;
 }
 
-bool ReadTable(const Bytes& b, const Entry& e, SimRawInfo& info, std::string& error) {
-    if (e.length < 12 || std::memcmp(b.At(e.valueAt), "SATT", 4) != 0) return error = "attribute table lacks SATT", false;
-    info.tableVersion = b.U32(e.valueAt + 4);
-    const uint32_t count = b.U32(e.valueAt + 8);
-    uint64_t at = e.valueAt + 12;
-    const uint64_t end = e.valueAt + e.length;
-    if (count > (e.length - 12) / 16) return error = "attribute count exceeds the table", false;
+const Entry* FindTag(const std::vector<Entry>& entries, uint16_t tag) {
+    for (const Entry& e : entries)
+        if (e.tag == tag) return &e;
+    return nullptr;
+}
+
+// A level counts only as the plug-ins store it: one uncompressed strip of 16-bit RGB.
+bool ReadLevel(const Source& s, const std::vector<Entry>& entries, SimRawLevel& level) {
+    const Entry* width = FindTag(entries, 256);
+    const Entry* height = FindTag(entries, 257);
+    const Entry* offset = FindTag(entries, 273);
+    const Entry* bytes = FindTag(entries, 279);
+    const Entry* samples = FindTag(entries, 277);
+    const Entry* bits = FindTag(entries, 258);
+    const Entry* compression = FindTag(entries, 259);
+    if (!width || !height || !offset || !bytes || !samples || !bits) return false;
+    if (offset->count != 1 || bytes->count != 1 || Number(s, *samples) != 3) return false;
+    if (compression && Number(s, *compression) != 1) return false;
+    for (uint32_t i = 0; i < 3; ++i)
+        if (Number(s, *bits, bits->count == 1 ? 0 : i) != 16) return false;
+    level.width = Number(s, *width);
+    level.height = Number(s, *height);
+    level.offset = Number(s, *offset);
+    const uint64_t size = uint64_t(level.width) * level.height * 6;
+    return level.width > 0 && level.height > 0 && Number(s, *bytes) == size && s.Has(level.offset, size);
+}
+
+void ReadLevels(const Source& s, const std::vector<Entry>& ifd0, SimRawInfo& info) {
+    SimRawLevel level;
+    if (!ReadLevel(s, ifd0, level)) return;
+    info.pixelLevels.push_back(level);
+    const Entry* sub = FindTag(ifd0, 330);
+    for (uint32_t i = 0; sub && i < sub->count && i < 8; ++i) {
+        std::vector<Entry> entries;
+        std::string ignored;
+        if (!ReadEntries(s, Number(s, *sub, i), entries, ignored) || !ReadLevel(s, entries, level)) return;
+        info.pixelLevels.push_back(level);
+    }
+}
+
+bool ReadTable(const Source& s, const Entry& e, SimRawInfo& info, std::string& error) {
+    std::vector<uint8_t> table;
+    if (e.length < 12 || !Value(s, e, table) || std::memcmp(table.data(), "SATT", 4) != 0)
+        return error = "attribute table lacks SATT", false;
+    info.tableEntryAt = e.entryAt;
+    info.tableAt = e.valueAt;
+    info.tableLength = e.length;
+    info.tableVersion = U32(table.data() + 4);
+    const uint32_t count = U32(table.data() + 8);
+    uint64_t at = 12;
+    const uint64_t end = table.size();
+    if (count > (end - 12) / 16) return error = "attribute count exceeds the table", false;
     for (uint32_t i = 0; i < count; ++i) {
         if (end - at < 16) return error = "attribute record runs past the table", false;
+        const uint8_t* record = table.data() + at;
         SimRawRecord r;
-        r.id = b.U32(at);
-        r.type = b.U16(at + 4);
-        r.count = b.U32(at + 8);
-        const uint64_t bytes = b.U32(at + 12);
+        r.id = U32(record);
+        r.type = U16(record + 4);
+        r.count = U32(record + 8);
+        const uint64_t bytes = U32(record + 12);
         const uint64_t padded = (bytes + 3) / 4 * 4;
         at += 16;
         if (padded > end - at) return error = "attribute data runs past the table", false;
-        r.data.assign(b.At(at), b.At(at) + bytes);
+        r.data.assign(table.data() + at, table.data() + at + bytes);
         at += padded;
         info.records.push_back(std::move(r));
     }
@@ -116,8 +179,7 @@ std::string Values(const SimRawRecord& r) {
     }
     if (n % 4 == 0 && r.type != 7) {
         for (size_t i = 0; i < n; i += 4) {
-            uint32_t v = uint32_t(r.data[i]) | uint32_t(r.data[i + 1]) << 8 | uint32_t(r.data[i + 2]) << 16 |
-                         uint32_t(r.data[i + 3]) << 24;
+            const uint32_t v = U32(r.data.data() + i);
             if (r.type == 10 || r.type == 19) {
                 float f;
                 std::memcpy(&f, &v, sizeof f);
@@ -139,29 +201,40 @@ std::string Values(const SimRawRecord& r) {
 }  // namespace
 
 bool SimRawParser::Parse(const uint8_t* data, size_t size, SimRawInfo& info, std::string& error) {
+    const ReadFn read = [data](uint64_t offset, size_t length, uint8_t* out) {
+        std::memcpy(out, data + offset, length);
+        return true;
+    };
+    return Parse(read, size, info, error);
+}
+
+bool SimRawParser::Parse(const ReadFn& read, uint64_t size, SimRawInfo& info, std::string& error) {
     info = SimRawInfo{};
-    const Bytes b(data, size);
-    if (!b.Has(0, 8) || std::memcmp(data, "II*\0", 4) != 0) return error = "not a little-endian TIFF", false;
+    const Source s(read, size);
+    std::vector<uint8_t> header;
+    if (!s.Read(0, 8, header) || std::memcmp(header.data(), "II*\0", 4) != 0)
+        return error = "not a little-endian TIFF", false;
     std::vector<Entry> entries;
-    if (!ReadEntries(b, b.U32(4), entries, error)) return false;
+    if (!ReadEntries(s, U32(header.data() + 4), entries, error)) return false;
     bool haveTable = false;
     info.levels = 1;
     for (const Entry& e : entries) {
         switch (e.tag) {
-            case 256: info.width = Number(b, e); break;
-            case 257: info.height = Number(b, e); break;
-            case 271: info.make = Ascii(b, e); break;
-            case 272: info.model = Ascii(b, e); break;
-            case 306: info.date = Ascii(b, e); break;
+            case 256: info.width = Number(s, e); break;
+            case 257: info.height = Number(s, e); break;
+            case 271: info.make = Ascii(s, e); break;
+            case 272: info.model = Ascii(s, e); break;
+            case 306: info.date = Ascii(s, e); break;
             case 330: info.levels = 1 + e.count; break;
             case kAttributeTag:
-                if (!ReadTable(b, e, info, error)) return false;
+                if (!ReadTable(s, e, info, error)) return false;
                 haveTable = true;
                 break;
             default: break;
         }
     }
     if (!haveTable) return error = "no attribute table", false;
+    ReadLevels(s, entries, info);
     return true;
 }
 

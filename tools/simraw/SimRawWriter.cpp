@@ -5,15 +5,13 @@
 namespace simraw {
 namespace {
 
-enum : uint16_t { kShort = 3, kLong = 4, kAscii = 2, kUndefined = 7 };
+enum : uint16_t { kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7 };
 
 struct Entry {
     uint16_t tag;
     uint16_t type;
     uint32_t count;
     std::vector<uint8_t> data;  // the value bytes (inline when at most 4)
-    // Where the value holds an offset of a later block, that block's index (set at layout).
-    int32_t pointsTo = -1;
 };
 
 class Buffer {
@@ -32,6 +30,7 @@ public:
     void Align() {
         while (bytes.size() % 4) bytes.push_back(0);
     }
+    uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
 };
 
 std::vector<uint8_t> LE16(std::initializer_list<uint16_t> values) {
@@ -54,6 +53,19 @@ std::vector<uint8_t> Ascii(const std::string& s) {
     return out;
 }
 
+Entry AsciiEntry(uint16_t tag, const std::string& text) {
+    return {tag, kAscii, static_cast<uint32_t>(text.size() + 1), Ascii(text)};
+}
+Entry DateEntry(uint16_t tag, std::string date) {
+    date.resize(19, ' ');
+    return AsciiEntry(tag, date);
+}
+Entry RationalEntry(uint16_t tag, std::initializer_list<uint32_t> numeratorsAndDenominators) {
+    return {tag, kRational, static_cast<uint32_t>(numeratorsAndDenominators.size() / 2), LE32(numeratorsAndDenominators)};
+}
+// A pointer to an IFD written later; its value is patched once that IFD has an offset.
+Entry PointerEntry(uint16_t tag) { return {tag, kLong, 1, LE32({0})}; }
+
 std::vector<uint8_t> Pixels(const RgbImage& img) {
     std::vector<uint8_t> out;
     out.reserve(img.samples.size() * 2);
@@ -64,49 +76,51 @@ std::vector<uint8_t> Pixels(const RgbImage& img) {
     return out;
 }
 
-// Writes one IFD at the end of the buffer with its out-of-line values after it.
-// Entries whose value is the strip offset get `stripOffset`; returns the IFD's offset and
-// the positions of value fields listed in `patchTags` (for offsets known only later).
+// One IFD at the end of the buffer with its out-of-line values after it. Remembers where the
+// value field of each tag lies, and where the out-of-line value of each tag starts.
 struct WrittenIfd {
     uint32_t offset = 0;
-    std::vector<std::pair<uint16_t, size_t>> valueFields;  // tag -> position of its value/offset field
+    std::vector<std::pair<uint16_t, size_t>> valueFields;
+    std::vector<std::pair<uint16_t, size_t>> outOfLine;
+
+    size_t FieldOf(uint16_t tag) const { return Lookup(valueFields, tag); }
+    size_t OutOfLineOf(uint16_t tag) const { return Lookup(outOfLine, tag); }
+
+private:
+    static size_t Lookup(const std::vector<std::pair<uint16_t, size_t>>& list, uint16_t tag) {
+        for (const auto& [t, at] : list)
+            if (t == tag) return at;
+        return 0;
+    }
 };
 
 WrittenIfd WriteIfd(Buffer& b, std::vector<Entry> entries) {
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& c) { return a.tag < c.tag; });
     b.Align();
     WrittenIfd out;
-    out.offset = static_cast<uint32_t>(b.bytes.size());
+    out.offset = b.Size();
     b.U16(static_cast<uint16_t>(entries.size()));
-    std::vector<size_t> fields;
     for (const auto& e : entries) {
         b.U16(e.tag);
         b.U16(e.type);
         b.U32(e.count);
-        fields.push_back(b.bytes.size());
         out.valueFields.emplace_back(e.tag, b.bytes.size());
         b.U32(0);
     }
     b.U32(0);  // no next IFD
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& data = entries[i].data;
+        const size_t field = out.valueFields[i].second;
         if (data.size() <= 4) {
-            for (size_t k = 0; k < data.size(); ++k) b.bytes[fields[i] + k] = data[k];
+            for (size_t k = 0; k < data.size(); ++k) b.bytes[field + k] = data[k];
         } else {
             b.Align();
-            b.PatchU32(fields[i], static_cast<uint32_t>(b.bytes.size()));
-            // a block of offsets points at itself later: keep its position as the value field
-            out.valueFields.emplace_back(static_cast<uint16_t>(entries[i].tag | 0x8000u), b.bytes.size());
+            b.PatchU32(field, b.Size());
+            out.outOfLine.emplace_back(entries[i].tag, b.bytes.size());
             b.bytes.insert(b.bytes.end(), data.begin(), data.end());
         }
     }
     return out;
-}
-
-size_t FieldOf(const WrittenIfd& ifd, uint16_t tag) {
-    for (const auto& [t, at] : ifd.valueFields)
-        if (t == tag) return at;
-    return 0;
 }
 
 std::vector<Entry> LevelEntries(const RgbImage& img, uint32_t subfileType) {
@@ -122,6 +136,42 @@ std::vector<Entry> LevelEntries(const RgbImage& img, uint32_t subfileType) {
         {277, kShort, 1, LE16({3})},
         {278, kLong, 1, LE32({static_cast<uint32_t>(img.height)})},
         {279, kLong, 1, LE32({stripBytes})},
+    };
+}
+
+// The shooting data: 1/125 s at f/8, exposure index 100.
+std::vector<Entry> PrivateEntries(const SimRawPicture& p) {
+    return {RationalEntry(33434, {1, 125}), RationalEntry(33437, {8, 1}), RationalEntry(37397, {100, 1}),
+            DateEntry(36867, p.date)};
+}
+
+std::vector<Entry> ExifEntries(const SimRawPicture& p) {
+    std::vector<Entry> entries{
+        RationalEntry(33434, {1, 125}),
+        RationalEntry(33437, {8, 1}),
+        {34855, kShort, 1, LE16({100})},
+        {36864, kUndefined, 4, {'0', '2', '2', '1'}},
+        DateEntry(36867, p.date),
+        DateEntry(36868, p.date),
+        RationalEntry(37386, {80, 1}),
+        {40960, kUndefined, 4, {'0', '1', '0', '0'}},
+        {40961, kShort, 1, LE16({0xFFFF})},  // uncalibrated: the camera's own colours
+    };
+    if (p.interoperability) entries.push_back(PointerEntry(40965));
+    return entries;
+}
+
+std::vector<Entry> InteroperabilityEntries() {
+    return {AsciiEntry(1, "R98"), {2, kUndefined, 4, {'0', '1', '0', '0'}}};
+}
+
+std::vector<Entry> GpsEntries() {
+    return {
+        {0, kByte, 4, {2, 2, 0, 0}},
+        AsciiEntry(1, "N"),
+        RationalEntry(2, {52, 1, 31, 1, 1234, 100}),
+        AsciiEntry(3, "E"),
+        RationalEntry(4, {13, 1, 24, 1, 567, 100}),
     };
 }
 
@@ -165,12 +215,16 @@ std::vector<uint8_t> SimRawWriter::Write(const SimRawPicture& p) {
     b.U32(0);  // IFD0 offset, patched below
 
     auto ifd0Entries = LevelEntries(level0, 0);
-    ifd0Entries.push_back({271, kAscii, static_cast<uint32_t>(p.make.size() + 1), Ascii(p.make)});
-    ifd0Entries.push_back({272, kAscii, static_cast<uint32_t>(p.model.size() + 1), Ascii(p.model)});
-    std::string date = p.date;
-    date.resize(19, ' ');
-    ifd0Entries.push_back({306, kAscii, 20, Ascii(date)});
+    ifd0Entries.push_back(AsciiEntry(271, p.make));
+    ifd0Entries.push_back(AsciiEntry(272, p.model));
+    ifd0Entries.push_back(RationalEntry(282, {300, 1}));
+    ifd0Entries.push_back(RationalEntry(283, {300, 1}));
+    ifd0Entries.push_back({296, kShort, 1, LE16({2})});
+    ifd0Entries.push_back(DateEntry(306, p.date));
     ifd0Entries.push_back({330, kLong, 2, LE32({0, 0})});
+    ifd0Entries.push_back(PointerEntry(33424));
+    ifd0Entries.push_back(PointerEntry(34665));
+    if (p.gps) ifd0Entries.push_back(PointerEntry(34853));
     const auto table = p.attributes.Serialize();
     ifd0Entries.push_back({65000, kUndefined, static_cast<uint32_t>(table.size()), table});
     const WrittenIfd ifd0 = WriteIfd(b, ifd0Entries);
@@ -178,14 +232,20 @@ std::vector<uint8_t> SimRawWriter::Write(const SimRawPicture& p) {
 
     const WrittenIfd ifd1 = WriteIfd(b, LevelEntries(level1, 1));
     const WrittenIfd ifd2 = WriteIfd(b, LevelEntries(level2, 1));
-    const size_t subIfds = FieldOf(ifd0, 330 | 0x8000);
+    const size_t subIfds = ifd0.OutOfLineOf(330);
     b.PatchU32(subIfds, ifd1.offset);
     b.PatchU32(subIfds + 4, ifd2.offset);
+
+    b.PatchU32(ifd0.FieldOf(33424), WriteIfd(b, PrivateEntries(p)).offset);
+    const WrittenIfd exif = WriteIfd(b, ExifEntries(p));
+    b.PatchU32(ifd0.FieldOf(34665), exif.offset);
+    if (p.interoperability) b.PatchU32(exif.FieldOf(40965), WriteIfd(b, InteroperabilityEntries()).offset);
+    if (p.gps) b.PatchU32(ifd0.FieldOf(34853), WriteIfd(b, GpsEntries()).offset);
 
     const std::pair<const WrittenIfd*, const RgbImage*> levels[] = {{&ifd0, &level0}, {&ifd1, &level1}, {&ifd2, &level2}};
     for (const auto& [ifd, img] : levels) {
         b.Align();
-        b.PatchU32(FieldOf(*ifd, 273), static_cast<uint32_t>(b.bytes.size()));
+        b.PatchU32(ifd->FieldOf(273), b.Size());
         const auto pixels = Pixels(*img);
         b.bytes.insert(b.bytes.end(), pixels.begin(), pixels.end());
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Writes SimRaw pictures: little-endian TIFF with IFD0 (level 0), two SubIFDs (levels 1 and 2,
-// box averages) of 16-bit RGB, and the attribute table in private tag 65000.
+// box averages) of 16-bit RGB, the attribute table in private tag 65000, and the camera's
+// shooting data: a private IFD (tag 33424), an Exif IFD (34665) with an optional
+// interoperability IFD (40965), and an optional GPS IFD (34853).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,8 +19,10 @@ struct SimRawPicture {
     int32_t width = 240;
     int32_t height = 160;
     uint32_t seed = 1;
-    SimRawAttributes attributes;  // written as given; see SimRawWriter::StandardAttributes
+    SimRawAttributes attributes;  // written as given; see SimRawWriter::StandardAttributes and SimRawPresets
     uint64_t padTo = 0;           // pad with zero bytes up to this size when larger
+    bool interoperability = false;  // an interoperability IFD below the Exif IFD
+    bool gps = false;               // a GPS IFD
 };
 
 class SimRawWriter {

@@ -1,5 +1,7 @@
 #include "sim/plugins/client/SimPlugin.h"
 
+#include <algorithm>
+#include <sstream>
 #include <stdexcept>
 
 namespace qlnxsim {
@@ -38,6 +40,10 @@ SimPlugin::SimPlugin(const std::string& module) : module_(platform::LoadLibrary(
         Bind(misuse_, "QLNXSim_Misuse");
         Bind(leaked_, "QLNXSim_LeakedAtTerminate");
         Bind(fileBytes_, "QLNXSim_FileBytes");
+        Bind(attributeJournal_, "QLNXSim_AttributeJournal");
+        Bind(lastRenderAttributes_, "QLNXSim_LastRenderAttributes");
+        Bind(maxConcurrentRenders_, "QLNXSim_MaxConcurrentRenders");
+        Bind(imageRefs_, "QLNXSim_ImageRefs");
     } catch (...) {
         platform::FreeLibrary(module_);
         throw;
@@ -46,11 +52,53 @@ SimPlugin::SimPlugin(const std::string& module) : module_(platform::LoadLibrary(
 
 SimPlugin::~SimPlugin() { platform::FreeLibrary(module_); }
 
-std::vector<std::string> SimPlugin::CallLog() const {
-    const int32_t length = callLog_(nullptr, 0);
+namespace {
+
+template <class Fetch>
+std::string FetchText(Fetch fetch) {
+    const int32_t length = fetch(nullptr, 0);
     std::string text(static_cast<size_t>(length) + 1, '\0');
-    callLog_(text.data(), length + 1);
+    fetch(text.data(), length + 1);
     text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+std::vector<uint8_t> FromHex(const std::string& hex) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+}  // namespace
+
+std::vector<SimAttributeWrite> SimPlugin::AttributeJournal(QLNXRef image) const {
+    const std::string text = FetchText([&](char* b, int32_t room) { return attributeJournal_(image, b, room); });
+    std::vector<SimAttributeWrite> writes;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        SimAttributeWrite w;
+        std::string hex;
+        fields >> w.image >> w.id >> w.type >> w.count >> w.status >> hex;
+        w.bytes = FromHex(hex);
+        writes.push_back(std::move(w));
+    }
+    return writes;
+}
+
+std::string SimPlugin::LastRenderAttributes(QLNXRef image) const {
+    return FetchText([&](char* b, int32_t room) { return lastRenderAttributes_(image, b, room); });
+}
+
+std::vector<QLNXRef> SimPlugin::ImageRefs() const {
+    std::vector<QLNXRef> refs(static_cast<size_t>(imageRefs_(nullptr, 0)));
+    const int32_t copied = imageRefs_(refs.data(), static_cast<int32_t>(refs.size()));
+    refs.resize(std::min(refs.size(), static_cast<size_t>(copied)));
+    return refs;
+}
+
+std::vector<std::string> SimPlugin::CallLog() const {
+    const std::string text = FetchText(callLog_);
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {

@@ -11,6 +11,16 @@
 
 namespace qlnxsim {
 
+// One SetAttributeValue call on an image reference, as the plug-in's journal recorded it.
+struct SimAttributeWrite {
+    QLNXRef image = 0;
+    int32_t id = 0;
+    int32_t type = 0;
+    int32_t count = 0;
+    QLNXStatus status = 0;
+    std::vector<uint8_t> bytes;
+};
+
 class SimPlugin {
 public:
     explicit SimPlugin(const std::string& module);
@@ -90,6 +100,12 @@ public:
     }
     std::vector<uint8_t> FileBytes(const std::string& camera, const std::string& path) const;
 
+    // image references
+    std::vector<SimAttributeWrite> AttributeJournal(QLNXRef image = 0) const;
+    std::string LastRenderAttributes(QLNXRef image) const;
+    int32_t MaxConcurrentRenders() const { return maxConcurrentRenders_(); }
+    std::vector<QLNXRef> ImageRefs() const;
+
 private:
     template <class Proc>
     void Bind(Proc& slot, const char* name);
@@ -120,6 +136,10 @@ private:
     QLNXSim_MisuseProc misuse_ = nullptr;
     QLNXSim_LeakedAtTerminateProc leaked_ = nullptr;
     QLNXSim_FileBytesProc fileBytes_ = nullptr;
+    QLNXSim_AttributeJournalProc attributeJournal_ = nullptr;
+    QLNXSim_LastRenderAttributesProc lastRenderAttributes_ = nullptr;
+    QLNXSim_MaxConcurrentRendersProc maxConcurrentRenders_ = nullptr;
+    QLNXSim_ImageRefsProc imageRefs_ = nullptr;
 };
 
 }  // namespace qlnxsim

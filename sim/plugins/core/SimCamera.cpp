@@ -24,7 +24,8 @@ std::shared_ptr<SimNode> MakeCard(int32_t index, bool dcf) {
 
 SimCamera::SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& setup)
     : id_(id), family_(family), name_(setup.name), model_(family.model),
-      firmware_(setup.firmware.empty() ? family.firmware : setup.firmware), cardFull_(setup.cardFull) {
+      firmware_(setup.firmware.empty() ? family.firmware : setup.firmware),
+      preset_(setup.preset.empty() ? family.preset : setup.preset), cardFull_(setup.cardFull) {
     auto& p = properties_;
     p.push_back(SimProperty::Group("Storage", "Storage"));
     p.push_back(SimProperty::Integer("storageCardsPresent", 0, 2, setup.cards).ReadOnly());

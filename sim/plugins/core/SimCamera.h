@@ -21,6 +21,8 @@ public:
     const std::string& Name() const { return name_; }
     const std::string& Model() const { return model_; }
     const std::string& Firmware() const { return firmware_; }
+    // The SimRaw preset of its pictures.
+    const std::string& Preset() const { return preset_; }
     const SimFamily& Family() const { return family_; }
     // A DCF body keeps its picture folders in the card's DCIM folder; the others on the card itself.
     bool Dcf() const { return family_.kind == FamilyKind::Gen4Body; }
@@ -47,6 +49,7 @@ private:
     std::string name_;
     std::string model_;
     std::string firmware_;
+    std::string preset_;
     bool removed_ = false;
     bool cardFull_ = false;
     int32_t pictures_ = 0;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tools/simraw/SimRawPresets.h"
+
 namespace qlnxsim {
 namespace {
 
@@ -49,6 +51,7 @@ std::optional<SimCameraSetup> SimCameraSetup::Parse(const std::string& text) {
         if (key == "family") setup.family = value;
         else if (key == "name") setup.name = value;
         else if (key == "firmware") setup.firmware = value;
+        else if (key == "preset" && simraw::SimRawPresets::Exists(value)) setup.preset = value;
         else if (key == "memory" && (value == "DCR" || value == "JPG")) setup.memoryFileType = value;
         else if (key == "cards" && (n = Number(value, 0, 2))) setup.cards = *n;
         else if (key == "save" && (n = Number(value, 0, 1))) setup.saveEnable = *n;

@@ -18,8 +18,10 @@ struct SimCameraSetup {
     bool hasFastPreview = true;
     int32_t maxMemoryImages = 16;
     bool cardFull = false;
+    std::string preset;  // the SimRaw preset of its pictures; empty: the family's
 
-    // "name=Zeta 1 firmware=4.0.3 cards=1 save=1 memory=JPG preview=1 maxmemory=4 cardfull=1 nopreview=1";
+    // "name=Zeta 1 firmware=4.0.3 cards=1 save=1 memory=JPG preview=1 maxmemory=4 cardfull=1 nopreview=1
+    // preset=theta_2050";
     // values may be quoted ("name=\"Zeta 1\""). Empty on an unknown key or a bad value.
     static std::optional<SimCameraSetup> Parse(const std::string& text);
 };

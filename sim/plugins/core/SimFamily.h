@@ -17,6 +17,7 @@ struct SimFamily {
     std::string model;
     std::string firmware;
     QLNXStatus initStatus = 0;    // what QLNXInitialize answers (a session is made regardless)
+    std::string preset;           // the SimRaw preset of its cameras' pictures
 
     static SimFamily Of(FamilyKind kind);
 };

@@ -9,6 +9,8 @@
 
 namespace qlnxsim {
 
+class SimImage;
+
 enum class RefKind { Camera, Property, Item, CameraIterator, PropertyIterator, DirectoryIterator, IO, Image };
 
 struct SimRef {
@@ -29,6 +31,9 @@ struct SimRef {
     int fd = -1;
     uint64_t size = 0;
     uint64_t offset = 0;
+
+    // image references
+    std::shared_ptr<SimImage> image;
 };
 
 }  // namespace qlnxsim

@@ -67,7 +67,8 @@ bool SimStudio::CameraGone(int32_t id) {
 std::vector<uint64_t> SimStudio::DropRef(QLNXRef ref) {
     auto it = refs_.find(ref);
     if (it == refs_.end()) return {};
-    if (it->second.kind == RefKind::IO && it->second.node) it->second.node->AddReader(-1);
+    if ((it->second.kind == RefKind::IO || it->second.kind == RefKind::Image) && it->second.node)
+        it->second.node->AddReader(-1);
     refs_.erase(it);
     return delivery_.RegistrationsOf(ref);
 }
@@ -108,7 +109,8 @@ QLNXStatus SimStudio::Terminate(QLNXRef session) {
         for (auto it = refs_.begin(); it != refs_.end();) {
             if (it->second.session == session) {
                 ++live;
-                if (it->second.kind == RefKind::IO && it->second.node) it->second.node->AddReader(-1);
+                if ((it->second.kind == RefKind::IO || it->second.kind == RefKind::Image) && it->second.node)
+                    it->second.node->AddReader(-1);
                 it = refs_.erase(it);
             } else {
                 ++it;

@@ -1,6 +1,7 @@
 #pragma once
 // The simulated devices of one plug-in module and the state behind its QLNX entry points.
 // Every module that links the simulator has its own studio (its own globals).
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -49,6 +50,14 @@ public:
     QLNXStatus AllocIORefFromPtr(QLNXRef session, const void* data, uint32_t size, QLNXRef* io);
     QLNXStatus AllocIORefFromFileHandleRef(QLNXRef session, intptr_t fd, QLNXRef* io);
     QLNXStatus Read(QLNXRef io, uint32_t count, void* buffer);
+    QLNXStatus AllocImage(QLNXRef session, QLNXRef io, QLNXRef* image);
+    QLNXStatus AllocImageByPath(QLNXRef session, const char* path, QLNXRef* image);
+    QLNXStatus GetImageRectangle(QLNXRef image, int32_t level, const QLNXRect* rect, const QLNXPlaneLayout* layout,
+                                 QLNXProgressFn progress, void* user);
+    QLNXStatus SampleBalance(QLNXRef image, int32_t zero, const QLNXRect* box, int16_t out[3], int32_t* count);
+    QLNXStatus SampleBalanceKelvin(QLNXRef image, int32_t zero, const QLNXRect* box, int32_t lighting,
+                                   int32_t* kelvin);
+    QLNXStatus SavePersistentAttributes(QLNXRef image);
     // Entry points this build does not serve yet, or that nobody calls: logged, faultable, 105.
     QLNXStatus NotSupported(const char* entry);
 
@@ -80,6 +89,16 @@ public:
     int32_t Misuse();
     int32_t LeakedAtTerminate();
     int64_t FileBytes(const std::string& camera, const std::string& path, void* buffer, uint64_t room);
+    // The SetAttributeValue calls on image references since the reset, in order, one a line:
+    // "<image> <id> <type> <count> <status> <value bytes in hex>"; image 0: of every image.
+    std::string AttributeJournal(QLNXRef image);
+    // The attributes the last render of the image was developed with, one "<id> <type> <count>
+    // <hex>" a line; empty when it never rendered.
+    std::string LastRenderAttributes(QLNXRef image);
+    // The most QLNXGetImageRectangle calls that ran at one time since the reset.
+    int32_t MaxConcurrentRenders() { return rendersMax_.load(); }
+    // The image references handed out since the reset, in order.
+    std::vector<QLNXRef> ImageRefs();
 
 private:
     struct Session {
@@ -108,6 +127,12 @@ private:
     QLNXStatus GetAttribute(QLNXRef ref, int32_t id, int32_t* type, int32_t* count, void* buffer, bool info);
     QLNXStatus ItemAttribute(SimNode& node, int32_t id, int32_t* type, int32_t* count, void* buffer, bool info);
     QLNXStatus RenameItem(SimRef& item, int32_t type, int32_t count, const void* value);
+    // The image of an image reference (takes the lock); null with status 0 for a reference of
+    // another kind, null with its status for a bad reference or a camera that went.
+    std::shared_ptr<SimImage> ImageOf(QLNXRef ref, QLNXStatus& status);
+    QLNXRef AddImageRef(SimRef ref);
+    void NoteImageWrite(QLNXRef ref, int32_t id, int32_t type, int32_t count, const void* value, QLNXStatus status);
+    QLNXStatus StillThere(int32_t camera);
 
     SimFamily family_;
     std::mutex mutex_;
@@ -123,6 +148,12 @@ private:
     std::vector<ReadFault> readFaults_;
     int32_t misuse_ = 0;
     int32_t leaked_ = 0;
+    std::vector<std::string> attributeJournal_;
+    std::vector<QLNXRef> attributeJournalRefs_;
+    std::map<QLNXRef, std::string> lastRender_;
+    std::vector<QLNXRef> imageRefs_;
+    std::atomic<int32_t> rendersNow_{0};
+    std::atomic<int32_t> rendersMax_{0};
 };
 
 }  // namespace qlnxsim

@@ -5,6 +5,7 @@
 
 #include "sim/plugins/core/SimJournal.h"
 #include "sim/plugins/core/SimStudio.h"
+#include "sim/plugins/image/SimImage.h"
 
 namespace qlnxsim {
 namespace {
@@ -63,6 +64,11 @@ QLNXStatus SimStudio::GetAttributeValue(QLNXRef ref, int32_t id, int32_t* count,
 }
 
 QLNXStatus SimStudio::GetAttribute(QLNXRef ref, int32_t id, int32_t* type, int32_t* count, void* buffer, bool info) {
+    QLNXStatus status = QLNX_OK;
+    // An image answers under its own lock, never under the studio's.
+    if (const std::shared_ptr<SimImage> image = ImageOf(ref, status))
+        return info ? image->Info(id, type, count) : image->Get(id, count, buffer);
+    if (status != QLNX_OK) return status;
     std::lock_guard<std::mutex> lock(mutex_);
     if (sessions_.count(ref)) {
         auto over = sessionOverrides_.find(id);
@@ -111,10 +117,20 @@ QLNXStatus SimStudio::RenameItem(SimRef& item, int32_t type, int32_t count, cons
 }
 
 QLNXStatus SimStudio::SetAttributeValue(QLNXRef ref, int32_t id, int32_t type, int32_t count, const void* value) {
-    if (QLNXStatus s = faults_.Enter("QLNXSetAttributeValue", id)) return s;
-    std::lock_guard<std::mutex> lock(mutex_);
+    if (QLNXStatus s = faults_.Enter("QLNXSetAttributeValue", id)) {
+        NoteImageWrite(ref, id, type, count, value, s);
+        return s;
+    }
     SimJournal::Write("set " + std::to_string(ref) + " " + std::to_string(id) + " " + std::to_string(type) + " " +
                       std::to_string(count));
+    QLNXStatus status = QLNX_OK;
+    if (const std::shared_ptr<SimImage> image = ImageOf(ref, status)) {
+        status = image->Set(id, type, count, value);
+        NoteImageWrite(ref, id, type, count, value, status);
+        return status;
+    }
+    if (status != QLNX_OK) return status;
+    std::lock_guard<std::mutex> lock(mutex_);
     if (sessions_.count(ref)) return id == QLNX_ATTR_RAW_EXTENSION ? QLNX_INVALID_VALUE : QLNX_ATTRIBUTE_NOT_SUPPORTED;
     auto found = refs_.find(ref);
     if (found == refs_.end()) return NoteBadRef(ref);

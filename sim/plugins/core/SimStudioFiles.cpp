@@ -8,6 +8,7 @@
 
 #include "sim/plugins/core/SimStudio.h"
 #include "tools/simraw/SimCompanions.h"
+#include "tools/simraw/SimRawPresets.h"
 #include "tools/simraw/SimRawWriter.h"
 
 namespace qlnxsim {
@@ -34,12 +35,6 @@ bool IsCompanion(const std::string& name) {
     return name.size() >= 4 && name.compare(name.size() - 4, 4, ".JPG") == 0;
 }
 
-std::string RawModel(const std::string& model) {
-    const std::string suffix = " SIM";
-    if (model.size() > suffix.size() && model.compare(model.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return model.substr(0, model.size() - suffix.size());
-    return model;
-}
 
 }  // namespace
 
@@ -233,15 +228,19 @@ QLNXStatus SimStudio::TakePicture(SimCamera& camera, const SimShot& shot) {
         file = SimNode::MakeFile(std::string(stem) + ".TIF", simraw::SimCompanions::Tiff(64, 48, seed));
     } else {
         simraw::SimRawPicture picture;
-        picture.model = RawModel(camera.Model());
+        picture.model = simraw::SimRawPresets::Model(camera.Preset());
         picture.width = kPictureWidth;
         picture.height = kPictureHeight;
         picture.seed = seed;
         char date[32];
         std::snprintf(date, sizeof date, "2026:01:01 %02d:%02d:%02d", (number / 3600) % 24, (number / 60) % 60, number % 60);
         picture.date = date;
-        picture.attributes = simraw::SimRawWriter::StandardAttributes(
-            picture, std::string(stem) + ".DCR", camera.TextOf("serialString"), camera.Firmware(), number);
+        simraw::SimRawIdentity identity;
+        identity.fileName = std::string(stem) + ".DCR";
+        identity.serial = camera.TextOf("serialString");
+        identity.firmware = camera.Firmware();
+        identity.number = number;
+        picture.attributes = simraw::SimRawPresets::Attributes(camera.Preset(), picture, identity);
         picture.padTo = shot.size;
         auto bytes = simraw::SimRawWriter::Write(picture);
         if (shot.size && shot.size < bytes.size())

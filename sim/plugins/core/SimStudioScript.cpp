@@ -15,6 +15,11 @@ void SimStudio::Reset() {
         sceneLoaded_ = true;  // a test's studio starts empty, whatever the environment says
         misuse_ = 0;
         leaked_ = 0;
+        attributeJournal_.clear();
+        attributeJournalRefs_.clear();
+        lastRender_.clear();
+        imageRefs_.clear();
+        rendersMax_.store(0);
     }
     faults_.Clear();
     delivery_.SetAutomatic(false);

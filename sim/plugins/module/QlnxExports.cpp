@@ -80,29 +80,25 @@ QLNXStatus QLNXRead(QLNXRef io, uint32_t count, void* buffer) {
     return Guarded([&] { return Studio().Read(io, count, buffer); });
 }
 
-// The image calls are served with the camera raw image; their interface is fixed already.
-QLNXStatus QLNXAllocImage(QLNXRef, QLNXRef, QLNXRef* image) {
-    if (image) *image = 0;
-    return Guarded([&] { return Studio().NotSupported("QLNXAllocImage"); });
+QLNXStatus QLNXAllocImage(QLNXRef session, QLNXRef io, QLNXRef* image) {
+    return Guarded([&] { return Studio().AllocImage(session, io, image); });
 }
-QLNXStatus QLNXAllocImageByPath(QLNXRef, const char*, QLNXRef* image) {
-    if (image) *image = 0;
-    return Guarded([&] { return Studio().NotSupported("QLNXAllocImageByPath"); });
+QLNXStatus QLNXAllocImageByPath(QLNXRef session, const char* path, QLNXRef* image) {
+    return Guarded([&] { return Studio().AllocImageByPath(session, path, image); });
 }
-QLNXStatus QLNXGetImageRectangle(QLNXRef, int32_t, const QLNXRect*, const QLNXPlaneLayout*, QLNXProgressFn, void*) {
-    return Guarded([&] { return Studio().NotSupported("QLNXGetImageRectangle"); });
+QLNXStatus QLNXGetImageRectangle(QLNXRef image, int32_t level, const QLNXRect* rect, const QLNXPlaneLayout* layout,
+                                 QLNXProgressFn progress, void* user) {
+    return Guarded([&] { return Studio().GetImageRectangle(image, level, rect, layout, progress, user); });
 }
-QLNXStatus QLNXSampleBalance(QLNXRef, int32_t, const QLNXRect*, int16_t out[3], int32_t* count) {
-    if (out) out[0] = out[1] = out[2] = 0;
-    if (count) *count = 0;
-    return Guarded([&] { return Studio().NotSupported("QLNXSampleBalance"); });
+QLNXStatus QLNXSampleBalance(QLNXRef image, int32_t zero, const QLNXRect* box, int16_t out[3], int32_t* count) {
+    return Guarded([&] { return Studio().SampleBalance(image, zero, box, out, count); });
 }
-QLNXStatus QLNXSampleBalanceKelvin(QLNXRef, int32_t, const QLNXRect*, int32_t, int32_t* kelvin) {
-    if (kelvin) *kelvin = 0;
-    return Guarded([&] { return Studio().NotSupported("QLNXSampleBalanceKelvin"); });
+QLNXStatus QLNXSampleBalanceKelvin(QLNXRef image, int32_t zero, const QLNXRect* box, int32_t lighting,
+                                   int32_t* kelvin) {
+    return Guarded([&] { return Studio().SampleBalanceKelvin(image, zero, box, lighting, kelvin); });
 }
-QLNXStatus QLNXSavePersistentAttributes(QLNXRef) {
-    return Guarded([&] { return Studio().NotSupported("QLNXSavePersistentAttributes"); });
+QLNXStatus QLNXSavePersistentAttributes(QLNXRef image) {
+    return Guarded([&] { return Studio().SavePersistentAttributes(image); });
 }
 
 // Exported because a driver must offer them; nothing calls them.

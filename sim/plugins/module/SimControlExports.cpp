@@ -11,6 +11,15 @@ using qlnxsim::SimStudio;
 namespace {
 SimStudio& Studio() { return SimStudio::Instance(); }
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+
+int32_t CopyText(const std::string& text, char* buffer, int32_t room) {
+    if (buffer && room > 0) {
+        const size_t n = std::min(text.size(), static_cast<size_t>(room - 1));
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = '\0';
+    }
+    return static_cast<int32_t>(text.size());
+}
 }  // namespace
 
 extern "C" {
@@ -54,14 +63,18 @@ void QLNXSim_OnCall(const char* entry, int32_t n, QLNXSimHookFn hook, void* user
     if (hook && n >= 0) Studio().OnCall(Text(entry), n, hook, user);
 }
 int32_t QLNXSim_CallCount(const char* entry) { return Studio().CallCount(Text(entry)); }
-int32_t QLNXSim_CallLog(char* buffer, int32_t room) {
-    const std::string log = Studio().CallLog();
-    if (buffer && room > 0) {
-        const size_t n = std::min(log.size(), static_cast<size_t>(room - 1));
-        std::memcpy(buffer, log.data(), n);
-        buffer[n] = '\0';
-    }
-    return static_cast<int32_t>(log.size());
+int32_t QLNXSim_CallLog(char* buffer, int32_t room) { return CopyText(Studio().CallLog(), buffer, room); }
+int32_t QLNXSim_AttributeJournal(QLNXRef image, char* buffer, int32_t room) {
+    return CopyText(Studio().AttributeJournal(image), buffer, room);
+}
+int32_t QLNXSim_LastRenderAttributes(QLNXRef image, char* buffer, int32_t room) {
+    return CopyText(Studio().LastRenderAttributes(image), buffer, room);
+}
+int32_t QLNXSim_MaxConcurrentRenders(void) { return Studio().MaxConcurrentRenders(); }
+int32_t QLNXSim_ImageRefs(QLNXRef* out, int32_t room) {
+    const auto refs = Studio().ImageRefs();
+    for (size_t i = 0; out && i < refs.size() && i < static_cast<size_t>(std::max(room, 0)); ++i) out[i] = refs[i];
+    return static_cast<int32_t>(refs.size());
 }
 int32_t QLNXSim_LiveRefs(void) { return Studio().LiveRefs(); }
 int32_t QLNXSim_LiveSessions(void) { return Studio().LiveSessions(); }
