@@ -1,11 +1,18 @@
 #include "imaging/ImagePool.h"
 
 #include <atomic>
+#include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/ImagePoolContainsHook.h"
 #include "foundation/OrxErrp.h"
+#include "imaging/ColorEngine.h"
 #include "imaging/Image.h"
+#include "imaging/ImagingModules.h"
+#include "imaging/PTErrorCodes.h"
+#include "platform/DebugOutput.h"
 
 namespace PictavelCore {
 
@@ -15,28 +22,89 @@ std::atomic<ImagePool*> g_pool{nullptr};
 // Set while the pool is destroyed: releases of the images it lets go must not reach it.
 std::atomic<bool> g_closing{false};
 
+bool PoolContains(const FilePathSpec& path) {
+    ImagePool* pool = ImagePool::Peek();
+    return pool != nullptr && pool->Contains(path);
+}
+
+constexpr int32_t kModuleFailure = 1700;
+constexpr int32_t kNoMemory = 1502;
+
+// Runs one step of a module; the code of its failure, or 0.
+int32_t Guarded(ImagingModules::Step step) {
+    if (!step) return 0;
+    try {
+        step();
+        return 0;
+    } catch (const OrxErrp& error) {
+        return error ? error->GetCode() : kModuleFailure;
+    } catch (int32_t status) {
+        return status;
+    } catch (PTErrorCodes code) {
+        return code;
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    } catch (...) {
+        return kModuleFailure;
+    }
+}
+
+// A module that cannot be closed keeps the rest of the shut-down going; the reason is logged.
+void CloseLogged(ImagingModules::Step step, const char* what) {
+    if (const int32_t code = Guarded(step))
+        platform::OutputDebugString(std::string("ImagePool: closing the ") + what + " failed with " + std::to_string(code));
+}
+
 }  // namespace
 
 ImagePool* ImagePool::Get() {
-    if (ImagePool* pool = Peek()) return pool;
+    if (ImagePool* pool = g_pool.load()) return pool;
     auto* pool = new ImagePool();
     g_pool.store(pool);
+    SetImagePoolContainsHook(&PoolContains);
+    pool->OpenModules();
     return pool;
 }
 
 ImagePool* ImagePool::Peek() { return g_closing.load() ? nullptr : g_pool.load(); }
 
+void ImagePool::OpenModules() {
+    const ImagingModules modules = ImagingModules::Registered();
+    moduleResults_[kLookDescriptors] = Guarded(modules.openLookDescriptors);
+    moduleResults_[kGen3Body] = Guarded(modules.openGen3Body);
+    moduleResults_[kGen4Body] = Guarded(modules.openGen4Body);
+    moduleResults_[kOmniBack] = Guarded(modules.openOmniBack);
+    moduleResults_[kSharpening] = Guarded(modules.openSharpening);
+    moduleResults_[kScaling] = Guarded(modules.openScaling);
+    if (modules.loadPlugInsFolder) modules.loadPlugInsFolder();
+}
+
+void ImagePool::CloseModules() {
+    const ImagingModules modules = ImagingModules::Registered();
+    Guarded(modules.closeLookDescriptors);
+    Guarded(modules.closeGen3Body);
+    Guarded(modules.closeOmniBack);
+    Guarded(modules.closeGen4Body);
+    CloseLogged(modules.closeSharpening, "sharpening module");
+    CloseLogged(modules.closeScaling, "scaling module");
+    if (ColorEngine::Peek()) ColorEngine::DeleteInstance();
+}
+
 ImagePool::~ImagePool() {
     g_closing.store(true);
+    CloseModules();
     std::map<FilePathSpec, OrxRef<Image>> images;
     {
         platform::ScopedLock lock(lock_);
         images.swap(table_);
     }
     for (auto& [path, image] : images) StopListening(*image);
+    // Only the pool's own hook goes; one that somebody installed since stays.
+    if (const ImagePoolContainsFn previous = SetImagePoolContainsHook(nullptr); previous != &PoolContains)
+        SetImagePoolContainsHook(previous);
+    images.clear();
     ImagePool* self = this;
     g_pool.compare_exchange_strong(self, nullptr);
-    images.clear();
     g_closing.store(false);
 }
 

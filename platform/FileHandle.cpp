@@ -8,6 +8,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/ScopedFsFault.h"
 
@@ -25,7 +26,12 @@ bool Fail(uint32_t code) {
 bool FailErrno(int err, const std::string& path = {}) { return Fail(Win32FromErrno(err, path)); }
 
 int OpenFlags(FileAccess access, FileDisposition disposition) {
-    int flags = O_CLOEXEC | (access == FileAccess::kRead ? O_RDONLY : O_WRONLY);
+    int flags = O_CLOEXEC;
+    switch (access) {
+    case FileAccess::kRead: flags |= O_RDONLY; break;
+    case FileAccess::kWrite: flags |= O_WRONLY; break;
+    case FileAccess::kReadWrite: flags |= O_RDWR; break;
+    }
     switch (disposition) {
     case FileDisposition::kOpenExisting: break;
     case FileDisposition::kCreateNew: flags |= O_CREAT | O_EXCL; break;
@@ -112,6 +118,11 @@ int FileHandle::Release() {
 }
 
 FileHandle CreateFile(const std::string& path, FileAccess access, FileDisposition disposition) {
+    // Whoever writes the file now would see its bytes change under them: the open is refused.
+    if (access == FileAccess::kReadWrite && IsOpenForWriting(path)) {
+        SetLastError(kErrorSharingViolation);
+        return FileHandle();
+    }
     const int injected = TakeFsFault(FsOp::kOpen, path);
     const int fd = injected ? (errno = injected, -1) : ::open(path.c_str(), OpenFlags(access, disposition), 0666);
     if (fd < 0) {
@@ -121,7 +132,7 @@ FileHandle CreateFile(const std::string& path, FileAccess access, FileDispositio
         return FileHandle();
     }
     FileHandle file(fd);
-    if (access == FileAccess::kWrite) {
+    if (access != FileAccess::kRead) {
         if (!LockForWriting(fd)) {
             SetLastError(kErrorSharingViolation);
             return FileHandle();

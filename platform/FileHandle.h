@@ -6,7 +6,7 @@
 
 namespace platform {
 
-enum class FileAccess { kRead, kWrite };
+enum class FileAccess { kRead, kWrite, kReadWrite };
 
 enum class FileDisposition {
     kOpenExisting,  // the file must exist
@@ -37,7 +37,8 @@ private:
 
 // Opens or creates `path`. New files get mode 0666 less the umask; share modes do not exist here.
 // Every write open holds a whole-file open-file-description write lock while the handle lives,
-// so a second writer (in any process) fails with 32.
+// so a second writer (in any process) fails with 32. A read-write open first asks
+// IsOpenForWriting: a file that another writer holds fails with 32 and nothing is opened.
 FileHandle CreateFile(const std::string& path, FileAccess access, FileDisposition disposition);
 
 // Reads until `count` bytes or the end of the file; `bytesRead` (may be null) gets the count.

@@ -161,14 +161,33 @@ bool ReadTable(const Source& s, const Entry& e, SimRawInfo& info, std::string& e
     return true;
 }
 
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char buffer[3];
+    for (uint8_t byte : bytes) {
+        std::snprintf(buffer, sizeof buffer, "%02x", byte);
+        out += buffer;
+    }
+    return out;
+}
+
+// Printable characters up to a NUL, and nothing but NULs after it.
+bool IsText(const std::vector<uint8_t>& bytes) {
+    auto end = std::find(bytes.begin(), bytes.end(), uint8_t(0));
+    const bool printable = std::all_of(bytes.begin(), end, [](uint8_t c) { return (c >= 0x20 && c < 0x7F) || c == '\n'; });
+    return printable && std::all_of(end, bytes.end(), [](uint8_t c) { return c == 0; });
+}
+
 std::string Values(const SimRawRecord& r) {
     char buffer[64];
     std::string out;
     auto append = [&](const char* text) { out += (out.empty() ? "" : " ") + std::string(text); };
     const size_t n = r.data.size();
+    if (r.type == 5 && !IsText(r.data)) return Hex(r.data);
     if (r.type == 5) {
-        const std::string text(r.data.begin(), std::find(r.data.begin(), r.data.end(), uint8_t(0)));
-        return "\"" + text + "\"";
+        std::string text = "\"";
+        for (auto it = r.data.begin(); it != r.data.end() && *it; ++it) text += *it == '\n' ? std::string("\\n") : std::string(1, char(*it));
+        return text + "\"";
     }
     if ((r.type == 9 || r.type == 17) && n % 2 == 0) {
         for (size_t i = 0; i < n; i += 2) {
@@ -191,11 +210,7 @@ std::string Values(const SimRawRecord& r) {
         }
         return out;
     }
-    for (uint8_t byte : r.data) {
-        std::snprintf(buffer, sizeof buffer, "%02x", byte);
-        out += buffer;
-    }
-    return out;
+    return Hex(r.data);
 }
 
 }  // namespace

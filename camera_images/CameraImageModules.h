@@ -1,0 +1,10 @@
+#pragma once
+
+namespace PictavelCore {
+
+// Registers the camera images' module steps with the image pool (ImagingModules): the three
+// camera-driver plug-ins and the reader plug-ins of the PlugIns folder. The program calls it
+// once, before the first ImagePool::Get.
+void RegisterCameraImageModules();
+
+}  // namespace PictavelCore
