@@ -51,7 +51,7 @@ SimDevelopSettings SimDevelopSettings::From(const SimImageAttributes& a) {
     return s;
 }
 
-SimDevelop::SimDevelop(const SimDevelopSettings& s) : colour_(s.colour), shift_(s.fullRange ? 4 : 0) {
+SimDevelop::SimDevelop(const SimDevelopSettings& s) : colour_(s.colour) {
     std::array<double, 3> gains{1.0, 1.0, 1.0};
     if (s.temperatureBody && s.kelvin > 0) {
         gains = SimKelvin::Gains(s.kelvin);
@@ -59,31 +59,33 @@ SimDevelop::SimDevelop(const SimDevelopSettings& s) : colour_(s.colour), shift_(
         for (size_t c = 0; c < 3; ++c) gains[c] = s.balance[c] / 1000.0;
     }
     const double exposure = std::exp2(std::clamp(static_cast<double>(s.exposure), -8.0, 8.0));
-    for (size_t c = 0; c < 3; ++c) {
-        const double lighting = std::max(0.0, (1000.0 + s.lighting[c]) / 1000.0);
-        gains_[c] = std::llround(gains[c] * lighting * exposure * kOne);
-    }
     if (s.levelsOn) {
         MakeLevelsCurve(s.levels, curve_);
     } else {
         for (int32_t v = 0; v <= kWhite; ++v) curve_[size_t(v)] = static_cast<uint16_t>(v);
     }
+    const int shift = s.fullRange ? 4 : 0;
+    for (size_t c = 0; c < 3; ++c) {
+        const double lighting = std::max(0.0, (1000.0 + s.lighting[c]) / 1000.0);
+        const int64_t gain = std::llround(gains[c] * lighting * exposure * kOne);
+        for (int64_t v = 0; v <= kWhite; ++v) {
+            const int64_t scaled = std::min<int64_t>((v * gain + 32768) >> 16, kWhite);
+            delivered_[c][size_t(v)] = static_cast<uint16_t>(curve_[size_t(scaled)] << shift);
+        }
+    }
 }
 
 void SimDevelop::Pixels(const uint16_t* in, int32_t count, uint16_t* out) const {
-    auto develop = [this](uint16_t v, size_t c) {
-        const int64_t scaled = (std::min<int64_t>(v, kWhite) * gains_[c] + 32768) >> 16;
-        return static_cast<uint16_t>(curve_[size_t(std::min<int64_t>(scaled, kWhite))] << shift_);
-    };
-    for (int32_t i = 0; i < count; ++i, in += 3, out += 3) {
-        if (colour_) {
-            out[0] = develop(in[0], 0);
-            out[1] = develop(in[1], 1);
-            out[2] = develop(in[2], 2);
-        } else {
-            out[0] = out[1] = out[2] = develop(in[1], 1);
+    auto stored = [](uint16_t v) { return size_t(v > kWhite ? kWhite : v); };
+    if (colour_) {
+        for (int32_t i = 0; i < count; ++i, in += 3, out += 3) {
+            out[0] = delivered_[0][stored(in[0])];
+            out[1] = delivered_[1][stored(in[1])];
+            out[2] = delivered_[2][stored(in[2])];
         }
+        return;
     }
+    for (int32_t i = 0; i < count; ++i, in += 3, out += 3) out[0] = out[1] = out[2] = delivered_[1][stored(in[1])];
 }
 
 }  // namespace qlnxsim

@@ -7,7 +7,7 @@
 // green channel on all three planes. With 1950 = 1 the samples are delivered at full range
 // (shifted left by 4, 12-bit white becomes 65520), with 1950 = 0 as 12-bit values.
 //
-// Gains are 16.16 fixed point and the curve a 4096-entry table made once per render, so the
+// Gains are 16.16 fixed point and every step a 4096-entry table made once per render, so the
 // output is the same bit for bit in every build.
 #include <algorithm>
 #include <array>
@@ -42,9 +42,9 @@ public:
 
 private:
     bool colour_;
-    int32_t shift_;
-    std::array<int64_t, 3> gains_{};
     std::array<uint16_t, 4096> curve_{};
+    // Per channel, the delivered sample of every stored value: gain, clip, curve and shift.
+    std::array<std::array<uint16_t, 4096>, 3> delivered_{};
 };
 
 }  // namespace qlnxsim

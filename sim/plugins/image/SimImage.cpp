@@ -133,6 +133,10 @@ QLNXStatus SimImage::Render(int32_t level, const QLNXRect* rect, const QLNXPlane
     std::vector<uint16_t> in(size_t(columns) * 3), out(size_t(columns) * 3);
     const int64_t rowStep = layout->rowStep;
     const int64_t columnStep = layout->columnStep;
+    // The renderer's own blocks: three planes of one interleaved row, written in one go.
+    const auto* first = static_cast<const uint8_t*>(layout->plane[0]);
+    const bool interleaved = planes == 3 && columnStep == 6 && first && layout->plane[1] == first + 2 &&
+                             layout->plane[2] == first + 4;
     for (int32_t r = 0; r < rows; ++r) {
         if (r > 0 && r % kProgressRows == 0) {
             if (progress && progress(user, rows, r) != 0) return QLNX_STOPPED;
@@ -141,6 +145,10 @@ QLNXStatus SimImage::Render(int32_t level, const QLNXRect* rect, const QLNXPlane
         if (!ReadRow(stored, static_cast<int32_t>(span.top + r), static_cast<int32_t>(span.left), columns, in.data()))
             return QLNX_TRANSFER_ERROR;
         develop.Pixels(in.data(), columns, out.data());
+        if (interleaved) {
+            std::memcpy(static_cast<uint8_t*>(layout->plane[0]) + r * rowStep, out.data(), out.size() * 2);
+            continue;
+        }
         for (int32_t p = 0; p < planes; ++p) {
             auto* base = static_cast<uint8_t*>(layout->plane[p]);
             if (!base) continue;
