@@ -270,6 +270,23 @@ TEST_F(Render, ACancelOrAPlugInFailureLeavesNoThreadSessionOrReference) {
     }
 }
 
+// The render attributes go to the helper's reading while the image holds that reading's image
+// reference; a refusal there gives the image its own reference back before the error passes on.
+TEST_F(Render, ARefusedRenderAttributeForTheHelperLeavesTheImageItsOwnReference) {
+    const ScopedProcessors two(2);
+    OrxRef<StripImage> image = Strip(File("d1x_1824", {}, "", 700, 700));
+    const QLNXRef own = image->GetImageRef();
+    ASSERT_EQ(sim.Fault("QLNXSetAttributeValue:1800=114x1"), 0);
+    Destination destination(700, 700);
+    EXPECT_EQ(Code([&] { image->Render(image->GetProcessParam(), destination.Get(), false, nullptr, 1); }), 1401);
+    EXPECT_TRUE(image->levels.empty()) << "the render never started";
+    EXPECT_EQ(image->GetImageRef(), own);
+    EXPECT_FALSE(image->HasRenderHelper());
+    EXPECT_EQ(sim.LiveRefs(), 2) << "the helper's reading freed its own references, not the image's";
+    image->Render(image->GetProcessParam(), destination.Get(), false, nullptr, 1);
+    EXPECT_EQ(image->levels, std::vector<int32_t>{0}) << "and the image renders again";
+}
+
 // A capture's image reads the camera's file; when the camera goes mid-render the strip fails,
 // and once the capture lets go of the image the plug-in holds nothing.
 TEST_F(Render, ACameraRemovedMidRenderGives1707) {
