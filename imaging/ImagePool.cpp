@@ -109,10 +109,13 @@ ImagePool::~ImagePool() {
 }
 
 void ImagePool::AddImage(const OrxRef<Image>& image) {
+    // The pool's reference is taken before its lock and let go after it: an image's lock
+    // comes before the pool's.
+    OrxRef<Image> held = image;
     platform::ScopedLock lock(lock_);
     const FilePathSpec path = image->GetPath();
     if (table_.count(path)) ThrowOrxError("ImagePool::AddImage", 1100, "ImagePool", 522);
-    table_.emplace(path, image);
+    table_.emplace(path, std::move(held));
     const PTRect rect = image->GetRotatedImageRect();
     image->SetCentre(static_cast<int32_t>(rect.left + rect.Width() / 2), static_cast<int32_t>(rect.top + rect.Height() / 2));
     image->AddImageChangeCB(this);
@@ -153,10 +156,11 @@ void ImagePool::EndUse() {
 
 void ImagePool::Purge(int32_t count) {
     platform::ScopedLock lock(lock_);
-    // Open images by open time; equal times keep the table's path order.
-    std::multimap<int32_t, OrxRef<Image>> open;
+    // Open images by open time; equal times keep the table's path order. The table holds them
+    // while the lock is held, so no reference (and no image lock) is taken here.
+    std::multimap<int32_t, Image*> open;
     for (const auto& [path, image] : table_) {
-        if (image->IsOpen()) open.emplace(image->GetOpenTime(), image);
+        if (image->IsOpen()) open.emplace(image->GetOpenTime(), image.Get());
     }
     int32_t closed = 0;
     for (auto& [time, image] : open) {
@@ -168,11 +172,15 @@ void ImagePool::Purge(int32_t count) {
 }
 
 void ImagePool::OnPathChanged(const FilePathSpec& previous, const FilePathSpec& /*path*/) {
-    platform::ScopedLock lock(lock_);
-    auto it = table_.find(previous);
-    if (it == table_.end()) return;
-    const OrxRef<Image> image = it->second;
-    RemoveImage(previous);
+    OrxRef<Image> image;
+    {
+        platform::ScopedLock lock(lock_);
+        auto it = table_.find(previous);
+        if (it == table_.end()) return;
+        image = std::move(it->second);
+        table_.erase(it);
+        StopListening(*image);
+    }
     AddImage(image);
 }
 
