@@ -1,5 +1,7 @@
 #include "ui/app/CoreRoot.h"
 
+#include "camera_images/CameraImageModules.h"
+#include "camera_images/ProImageCaptureFactory.h"
 #include "foundation/BlockOMemoryPool.h"
 #include "imaging/ColorEngine.h"
 #include "imaging/ImagePool.h"
@@ -44,7 +46,14 @@ TethrixCore::TransferCounters CoreRoot::GetTransferCounters() { return TethrixCo
 
 void CoreRoot::CreateColorEngine() { PictavelCore::ColorEngine::Get(0, 1); }
 
-void CoreRoot::CreateImagePool() { PictavelCore::ImagePool::Get(); }
+// The camera images' modules open with the pool, and captures of plug-in cameras get their
+// camera raw images.
+void CoreRoot::CreateImagePool() {
+    static PictavelCore::ProImageCaptureFactory captureImages;
+    TethrixCore::CaptureImageFactory::Install(&captureImages);
+    PictavelCore::RegisterCameraImageModules();
+    PictavelCore::ImagePool::Get();
+}
 
 void CoreRoot::CreateMemoryPool() { PictavelCore::BlockOMemoryPool::GetPool(true); }
 
