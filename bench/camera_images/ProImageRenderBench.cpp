@@ -19,6 +19,7 @@
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
 #include "imaging/ImagePool.h"
+#include "imaging/PlaneLayout.h"
 #include "imaging/ProgressAccumulator.h"
 #include "imaging/RenderBuffer.h"
 #include "platform/Threads.h"
@@ -149,8 +150,14 @@ void BM_CaptureKey_TwoProcessors(benchmark::State& s) {
 // The 16-bit RGB block the renderer hands the image for the whole level.
 struct Block {
     std::vector<uint16_t> samples = std::vector<uint16_t>(size_t(kWidth) * kHeight * 3);
-    QLNXPlaneLayout Layout() {
-        QLNXPlaneLayout layout{3, 16, 6, kWidth * 6, kHeight, kWidth, {}, {}};
+    PlaneLayout Layout() {
+        PlaneLayout layout;
+        layout.kind = PlaneLayout::kThreePlanes;
+        layout.bitsPerSample = 16;
+        layout.columnStep = 6;
+        layout.rowStep = kWidth * 6;
+        layout.rows = kHeight;
+        layout.columns = kWidth;
         for (int p = 0; p < 3; ++p) layout.plane[p] = reinterpret_cast<uint8_t*>(samples.data()) + 2 * p;
         return layout;
     }
@@ -159,12 +166,11 @@ struct Block {
 void BM_Delivery(benchmark::State& state) {
     ProImage& image = TheStudio().Image();
     Block block;
-    QLNXPlaneLayout layout = block.Layout();
+    PlaneLayout layout = block.Layout();
     const QLNXRect whole{0, 0, kHeight, kWidth};
     for (auto _ : state) {
         image.SetParmsInImageForLinearRendering(image.GetProcessParam());
-        image.GetImageRectangleFromCameraSDK(0, image.GetProcessParam(), &whole, 0,
-                                             *reinterpret_cast<PlaneLayout*>(&layout), 1, 1, nullptr);
+        image.GetImageRectangleFromCameraSDK(0, image.GetProcessParam(), &whole, 0, layout, 1, 1, nullptr);
         benchmark::DoNotOptimize(block.samples.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block.samples.size() * 2));

@@ -1,7 +1,6 @@
 // Rendering: the resolution level of a render, the split of its strips over two processors,
 // and the delivery of each strip's samples by the plug-in.
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "camera_images/proimage/ProImage.h"
@@ -10,7 +9,9 @@
 #include "foundation/OrxErrp.h"
 #include "foundation/PixelArray.h"
 #include "foundation/TerminationMessage.h"
+#include "imaging/PlaneLayout.h"
 #include "imaging/ProgressAccumulator.h"
+#include "imaging/ReportRenderProgress.h"
 #include "platform/Clock.h"
 
 namespace PictavelCore {
@@ -23,11 +24,6 @@ constexpr int32_t kNoMemory = 1502;
 constexpr int32_t kCancelled = 1711;
 constexpr int32_t kFetchFailed = 1707;
 
-// The renderer's progress contract: a listener that answers false cancels the render.
-void ReportProgress(ProgressCB* progress, int percent) {
-    if (progress && !progress->Progress(percent)) ThrowOrxError("Image::RenderImageInternal", kCancelled, "Image", 71);
-}
-
 // The plug-in's progress, as a percentage for the render's accumulator. A total of 0 or less
 // reports 0; `done` is held to 0..total.
 int32_t ProgressAdapter(void* user, int32_t total, int32_t done) {
@@ -36,14 +32,6 @@ int32_t ProgressAdapter(void* user, int32_t total, int32_t done) {
     int percent = 0;
     if (total > 0) percent = static_cast<int>(int64_t(std::clamp(done, 0, total)) * 100 / total);
     return accumulator->Progress(percent) ? 0 : 1;
-}
-
-// The strip layout is handed to the plug-in unchanged: the renderer's PlaneLayout has the
-// plug-in's layout, word for word.
-QLNXPlaneLayout ToPlugIn(const PlaneLayout& layout) {
-    QLNXPlaneLayout out;
-    std::memcpy(&out, static_cast<const void*>(&layout), sizeof out);
-    return out;
 }
 
 int32_t PlaneAddressCount(const QLNXPlaneLayout& layout) { return std::clamp(layout.kind, 0, 3); }
@@ -185,8 +173,9 @@ QLNXStatus ProImage::FetchSplit(int32_t level, const QLNXRect* rect, const QLNXP
 void ProImage::GetImageRectangleFromCameraSDK(int32_t level, const ImageProcessParam& /*param*/, const QLNXRect* rect,
                                               int32_t /*rotation*/, PlaneLayout& layout, int32_t /*pixelType*/,
                                               int32_t /*subsample*/, ProgressAccumulator* accumulator) {
-    ReportProgress(accumulator, 0);
-    const QLNXPlaneLayout pluginLayout = ToPlugIn(layout);
+    ReportRenderProgress(accumulator, 0);
+    // The strip layout is handed to the plug-in unchanged.
+    const QLNXPlaneLayout& pluginLayout = *layout.AsModuleLayout();
     QLNXStatus status = QLNX_NOT_SUPPORTED;
     if (plugin_ && plugin_->QLNXGetImageRectangle) {
         status = splitSession_ && renderHelper_
@@ -194,7 +183,7 @@ void ProImage::GetImageRectangleFromCameraSDK(int32_t level, const ImageProcessP
                      : plugin_->QLNXGetImageRectangle(imageRef_, level, rect, &pluginLayout, ProgressAdapter, accumulator);
     }
     if (status == QLNX_OK) {
-        ReportProgress(accumulator, 100);
+        ReportRenderProgress(accumulator, 100);
         return;
     }
     const int32_t code = status == QLNX_NO_MEMORY ? kNoMemory : status == QLNX_STOPPED ? kCancelled : kFetchFailed;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "foundation/GetProcessorCount.h"
+#include "imaging/PlaneLayout.h"
 #include "imaging/ProgressAccumulator.h"
 #include "imaging/RenderBuffer.h"
 #include "platform/Threads.h"
@@ -51,8 +52,8 @@ public:
             const QLNXRect rect = acrossColumns ? QLNXRect{0, first, h, last} : QLNXRect{first, 0, last, w};
             const int32_t rows = rect.bottom - rect.top, columns = rect.right - rect.left;
             std::vector<uint16_t> block(size_t(rows) * size_t(columns) * 3, 0xBEEF);
-            QLNXPlaneLayout layout{};
-            layout.kind = 3;
+            PlaneLayout layout;
+            layout.kind = PlaneLayout::kThreePlanes;
             layout.bitsPerSample = 16;
             layout.columnStep = 6;
             layout.rowStep = columns * 6;
@@ -60,8 +61,7 @@ public:
             layout.columns = columns;
             for (int p = 0; p < 3; ++p) layout.plane[p] = reinterpret_cast<uint8_t*>(block.data()) + 2 * p;
             SetParmsInImageForLinearRendering(param);
-            GetImageRectangleFromCameraSDK(level, param, &rect, rotation, *reinterpret_cast<PlaneLayout*>(&layout), 1,
-                                           subsample_, &accumulator);
+            GetImageRectangleFromCameraSDK(level, param, &rect, rotation, layout, 1, subsample_, &accumulator);
             for (int32_t y = 0; y < rows; ++y)
                 std::memcpy(&samples[(size_t(rect.top + y) * size_t(w) + size_t(rect.left)) * 3],
                             &block[size_t(y) * size_t(columns) * 3], size_t(columns) * 6);
@@ -324,13 +324,18 @@ TEST_F(Render, APlugInThatReportsNoTotalGivesProgressZero) {
     } recorder;
     ProgressAccumulator accumulator(1, &recorder);
     std::vector<uint16_t> block(64 * 3);
-    QLNXPlaneLayout layout{3, 16, 6, 64 * 6, 0, 64, {block.data(), nullptr, nullptr}, {}};
-    image->GetImageRectangleFromCameraSDK(0, image->GetProcessParam(), nullptr, 0,
-                                          *reinterpret_cast<PlaneLayout*>(&layout), 1, 1, &accumulator);
+    PlaneLayout layout;
+    layout.kind = PlaneLayout::kThreePlanes;
+    layout.bitsPerSample = 16;
+    layout.columnStep = 6;
+    layout.rowStep = 64 * 6;
+    layout.rows = 0;
+    layout.columns = 64;
+    layout.plane[0] = reinterpret_cast<uint8_t*>(block.data());
+    image->GetImageRectangleFromCameraSDK(0, image->GetProcessParam(), nullptr, 0, layout, 1, 1, &accumulator);
     EXPECT_EQ(recorder.seen, (std::vector<int>{0, 0, 100})) << "start, the plug-in's 0 of 0, end";
     EXPECT_EQ(Code([&] {
-                  image->GetImageRectangleFromCameraSDK(3, image->GetProcessParam(), nullptr, 0,
-                                                        *reinterpret_cast<PlaneLayout*>(&layout), 1, 1, nullptr);
+                  image->GetImageRectangleFromCameraSDK(3, image->GetProcessParam(), nullptr, 0, layout, 1, 1, nullptr);
               }),
               1707)
         << "the plug-in refuses level 3";
