@@ -108,7 +108,7 @@ Studio& TheStudio() {
     return studio;
 }
 
-void Render(benchmark::State& state, uint32_t processors, bool sharpen, int32_t key) {
+void Render(benchmark::State& state, uint32_t processors, bool sharpen, int32_t key, bool linear = false) {
     Studio& studio = TheStudio();
     ProImage& image = studio.Image();
     const PTRect rect = image.GetResolutions().at(key);
@@ -119,7 +119,12 @@ void Render(benchmark::State& state, uint32_t processors, bool sharpen, int32_t 
     buffer.SetRowStride(int32_t(rect.Width()) * 3);
     buffer.Create(uint32_t(rect.Width() * rect.Height() * 3));
     ImageProcessParam param = image.GetProcessParam();
+    // The renderer sharpens when both amount and radius are set and the module is loaded.
     param.sharpenMode = sharpen ? 1 : 0;
+    param.sharpenA = sharpen ? 10 : 0;
+    param.sharpenB = sharpen ? 10 : 0;
+    param.sharpenC = 2;
+    param.colorMode = linear ? 1 : 0;
     param.rotation = 0.0f;
     param.crop = PTRect();
     platform::SetProcessorCountForTesting(processors);
@@ -132,6 +137,9 @@ void BM_Full_OneProcessor(benchmark::State& s) { Render(s, 1, false, 1); }
 void BM_Full_TwoProcessors(benchmark::State& s) { Render(s, 2, false, 1); }
 void BM_FullSharpened_OneProcessor(benchmark::State& s) { Render(s, 1, true, 1); }
 void BM_FullSharpened_TwoProcessors(benchmark::State& s) { Render(s, 2, true, 1); }
+// Without a colour transform: the samples as delivered, shifted to 8 bits.
+void BM_FullLinear_OneProcessor(benchmark::State& s) { Render(s, 1, false, 1, true); }
+void BM_FullLinear_TwoProcessors(benchmark::State& s) { Render(s, 2, false, 1, true); }
 
 // The key a capture's preview picks: the smallest of 4, 2 and 1 that the image offers.
 void BM_CaptureKey_TwoProcessors(benchmark::State& s) {
@@ -195,6 +203,8 @@ void Register() {
              benchmark::RegisterBenchmark("BM_FullSharpened_OneProcessor", BM_FullSharpened_OneProcessor),
              benchmark::RegisterBenchmark("BM_FullSharpened_TwoProcessors", BM_FullSharpened_TwoProcessors),
              benchmark::RegisterBenchmark("BM_CaptureKey_TwoProcessors", BM_CaptureKey_TwoProcessors),
+             benchmark::RegisterBenchmark("BM_FullLinear_OneProcessor", BM_FullLinear_OneProcessor),
+             benchmark::RegisterBenchmark("BM_FullLinear_TwoProcessors", BM_FullLinear_TwoProcessors),
          })
         bench->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }
@@ -211,6 +221,8 @@ int main(int argc, char** argv) {
     const double two = median("BM_Full_TwoProcessors");
     const double sharpOne = median("BM_FullSharpened_OneProcessor");
     const double sharpTwo = median("BM_FullSharpened_TwoProcessors");
+    const double linearOne = median("BM_FullLinear_OneProcessor");
+    const double linearTwo = median("BM_FullLinear_TwoProcessors");
     const double delivery = median("BM_Delivery");
     const double copy = median("BM_Memcpy");
     if (two > 0) {
@@ -219,6 +231,9 @@ int main(int argc, char** argv) {
         std::printf("one to two processors: %.2f without sharpening, %.2f with\n", one / two,
                     sharpTwo > 0 ? sharpOne / sharpTwo : 0.0);
     }
+    if (linearTwo > 0)
+        std::printf("without a colour transform: %.1f ms on one processor, %.1f ms on two (%.2f to one)\n", linearOne,
+                    linearTwo, linearOne / linearTwo);
     if (copy > 0) std::printf("plug-in delivery against memcpy of the same bytes: %.2f\n", delivery / copy);
     benchmark::Shutdown();
     return 0;
