@@ -30,8 +30,13 @@ Image::Triple16 TemperatureTriple(const ImageProcessParam& p) {
             static_cast<int16_t>(p.lightingChoice)};
 }
 
-// {top, left, bottom, right} with exclusive ends, from an inclusive rectangle.
-QLNXRect CropRecord(const PTRect& crop) { return QLNXRect{crop.top, crop.left, crop.bottom + 1, crop.right + 1}; }
+// {top, left, bottom, right} with exclusive ends, from an inclusive rectangle. No crop (the
+// empty rectangle) is the all-zero record, which the file reads as the full image; it would
+// otherwise become a crop of one pixel.
+QLNXRect CropRecord(const PTRect& crop) {
+    if (crop.IsEmpty()) return QLNXRect{0, 0, 0, 0};
+    return QLNXRect{crop.top, crop.left, crop.bottom + 1, crop.right + 1};
+}
 
 // Writes for one operation: every refusal is that operation's error (400 too, unless allowed).
 class Writer {

@@ -53,8 +53,9 @@ SimDevelopSettings SimDevelopSettings::From(const SimImageAttributes& a) {
 
 SimDevelop::SimDevelop(const SimDevelopSettings& s) : colour_(s.colour) {
     std::array<double, 3> gains{1.0, 1.0, 1.0};
-    if (s.temperatureBody && s.kelvin > 0) {
-        gains = SimKelvin::Gains(s.kelvin);
+    if (s.temperatureBody) {
+        // a temperature that is not one leaves the colours as recorded
+        if (s.kelvin > 0) gains = SimKelvin::Gains(s.kelvin);
     } else if (UsableBalance(s.balance)) {
         for (size_t c = 0; c < 3; ++c) gains[c] = s.balance[c] / 1000.0;
     }

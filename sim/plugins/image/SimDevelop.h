@@ -1,7 +1,7 @@
 #pragma once
 // How the simulated bodies develop their stored 12-bit linear camera RGB for a render:
 // white-balance gains from attribute 300 (per mille), or from the temperature of 321 on a
-// temperature-based body; the lighting triple of 331 as a further gain (per mille above 1);
+// temperature-based body (none for a temperature of 0 or less); the lighting triple of 331 as a further gain (per mille above 1);
 // exposure 2^(1800); a clip at 4095; then, while 1960 is 1, the levels of 1957 (black point,
 // middle grey and white point in 8-bit input units) as a curve. Monochrome bodies deliver the
 // green channel on all three planes. With 1950 = 1 the samples are delivered at full range

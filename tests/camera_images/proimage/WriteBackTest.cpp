@@ -107,6 +107,12 @@ TEST_F(WriteBack, ANewImageOfTheFileSeesWhatWasWritten) {
 
     OrxRef<ProImage> again = Opened(path);
     EXPECT_TRUE(again->GetMarkFlag());
+    ImageProcessParam whole = again->GetProcessParam();
+    whole.crop = PTRect();
+    again->SetProcessParam(whole);
+    again->WriteAllMetaDataToFile();
+    EXPECT_NE(Dump(path).find("1923 type 18 count 1: 0 0 0 0\n"), std::string::npos) << "no crop: the full image";
+    ASSERT_EQ(again->Open(), 0);
     EXPECT_EQ(again->GetComment(), "A comment");
     EXPECT_TRUE(again->GetIPTCRecord().IsEqual(record));
 }
