@@ -213,6 +213,11 @@ TEST_F(PixelDelivery, TemperatureBodiesDevelopByKelvinAndMonochromeBodiesGiveThr
     ASSERT_EQ(s.rectangle(zeta, 0, nullptr, &layout, nullptr, nullptr), 0);
     EXPECT_LT(out.At(63, 0, 0), chart_.At(63, 0, 0)) << "light of 3000 K is red: red is taken down";
     EXPECT_GT(out.At(63, 0, 2), out.At(63, 0, 0));
+    const int16_t none[3] = {0, 0, 0};
+    ASSERT_EQ(s.set(zeta, 321, 17, 3, none), 0);
+    ASSERT_EQ(s.rectangle(zeta, 0, nullptr, &layout, nullptr, nullptr), 0);
+    EXPECT_EQ(out.At(50, 30, 0), chart_.At(50, 30, 0)) << "no temperature, no balance (300 is not asked)";
+    EXPECT_EQ(out.At(50, 30, 2), chart_.At(50, 30, 2));
 
     const QLNXRef mono = Image("d2mono_1889", {});
     SetFullRange(mono, true);
