@@ -12,6 +12,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-Wno-stringop-overflow)
   endif()
 endif()
+# Debug information of the sanitizer build is most of its size on disk: keep it compressed.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  add_compile_options(-gz)
+  add_link_options(-gz)
+endif()
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_C_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
@@ -125,10 +130,21 @@ endfunction()
 # --- tests --------------------------------------------------------------------
 
 # The GoogleTest and GoogleMock headers cost more to parse than most test files themselves:
-# each test executable parses them once, into a precompiled header (C++ sources only; some
-# test executables also compile C: those sources are marked SKIP_PRECOMPILE_HEADERS).
-function(tethrix_use_test_pch target)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+# every test executable reuses one precompiled copy of them, made for an empty test program
+# with the same flags. The Qt tests compile position-independent code and get a copy of their
+# own. (C sources of test executables are marked SKIP_PRECOMPILE_HEADERS.)
+function(tethrix_use_test_pch target label)
+  if(label STREQUAL "ui")
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    return()
+  endif()
+  if(NOT TARGET tethrix_test_pch)
+    file(WRITE "${CMAKE_BINARY_DIR}/tethrix_test_pch.cpp" "// Carries the shared test headers.\n")
+    add_executable(tethrix_test_pch "${CMAKE_BINARY_DIR}/tethrix_test_pch.cpp")
+    target_link_libraries(tethrix_test_pch PRIVATE GTest::gmock GTest::gtest_main)
+    target_precompile_headers(tethrix_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM tethrix_test_pch)
 endfunction()
 
 # One GoogleTest executable from the given sources; every test gets LABEL and the name prefix "LABEL.".
@@ -137,7 +153,7 @@ function(tethrix_gtest)
   cmake_parse_arguments(A "" "NAME;LABEL" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
-  tethrix_use_test_pch(${A_NAME})
+  tethrix_use_test_pch(${A_NAME} "${A_LABEL}")
   gtest_discover_tests(${A_NAME}
     TEST_PREFIX "${A_LABEL}."
     DISCOVERY_MODE PRE_TEST
