@@ -43,7 +43,9 @@ constexpr int kNamedFolderButton = 59504;
 constexpr int kRootButton = 59505;
 
 constexpr size_t kBaseNameRead = 255;
-constexpr int32_t kNameRoom = 234;
+// Room for the base name and the digits together: a 230-byte name passes with 5 digits held
+// and fails with 6.
+constexpr int32_t kNameRoom = 235;
 constexpr size_t kShownNameLimit = 34;
 constexpr size_t kShownNameCut = 32;
 
