@@ -205,7 +205,13 @@ void CFileSaveDialog::BuildControls() {
     tree_->header()->hide();
     tree_->setGeometry(DluX(8), DluY(22), DluX(284), DluY(120));
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        followShownFolder_ = false;
         Guarded("OnFolderNotify", [&] { OnFolderNotify(model_->filePath(current).toStdString()); });
+    });
+    // The folders load in the background: the shown folder comes into view as its parents
+    // arrive, until the user chooses another.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (followShownFolder_) tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
     });
     RegisterItem(kFolderTree, tree_);
 
@@ -227,17 +233,17 @@ void CFileSaveDialog::BuildControls() {
     baseLabel->setGeometry(DluX(8), DluY(26), DluX(60), DluY(12));
     RegisterItem(kBaseNameLabel, baseLabel);
     auto* baseName = new QLineEdit(group);
-    baseName->setGeometry(DluX(70), DluY(24), DluX(120), DluY(13));
+    baseName->setGeometry(DluX(82), DluY(24), DluX(138), DluY(13));
     RegisterItem(kBaseName, baseName);
     auto* digitsLabel = new QLabel("Number of Digits:", group);
-    digitsLabel->setGeometry(DluX(8), DluY(42), DluX(60), DluY(12));
+    digitsLabel->setGeometry(DluX(8), DluY(42), DluX(72), DluY(12));
     auto* digits = new QLineEdit(group);
-    digits->setGeometry(DluX(70), DluY(40), DluX(30), DluY(13));
+    digits->setGeometry(DluX(82), DluY(40), DluX(30), DluY(13));
     RegisterItem(kDigits, digits);
     auto* startLabel = new QLabel("Start From:", group);
-    startLabel->setGeometry(DluX(110), DluY(42), DluX(44), DluY(12));
+    startLabel->setGeometry(DluX(124), DluY(42), DluX(50), DluY(12));
     auto* start = new QLineEdit(group);
-    start->setGeometry(DluX(156), DluY(40), DluX(44), DluY(13));
+    start->setGeometry(DluX(176), DluY(40), DluX(44), DluY(13));
     RegisterItem(kStart, start);
     auto* accept = new QPushButton("Save Files In Folder", group);
     accept->setGeometry(DluX(8), DluY(56), DluX(190), DluY(14));
@@ -269,8 +275,10 @@ void CFileSaveDialog::ShowFolder(const std::string& folder) {
     const QModelIndex index = model_->index(QString::fromStdString(folder));
     if (index.isValid()) {
         const QSignalBlocker quiet(tree_->selectionModel());
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) tree_->expand(up);
         tree_->setCurrentIndex(index);
-        tree_->scrollTo(index);
+        tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        followShownFolder_ = true;
     }
     OnFolderNotify(folder);
 }

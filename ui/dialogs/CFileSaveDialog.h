@@ -111,6 +111,7 @@ private:
     std::string initialFolder_;
     QFileSystemModel* model_ = nullptr;
     QTreeView* tree_ = nullptr;
+    bool followShownFolder_ = false;
 };
 
 }  // namespace tethrix::ui

@@ -162,6 +162,8 @@ void CTethrixPrefs::FillLists(const std::string& folder, int kind) {
         for (int i = 0; i < list->count(); ++i) {
             if (list->itemData(i).toInt() == 0) list->setItemData(i, kind);
         }
+        // A drop-down list has no selection until one is made.
+        list->setCurrentIndex(-1);
     }
 }
 

@@ -91,7 +91,6 @@ CCapturePage::~CCapturePage() {
 }
 
 void CCapturePage::BuildControls() {
-    resize(DluX(423), DluY(239));
     auto* hidden = new QComboBox(this);
     hidden->hide();
     RegisterItem(kHiddenCombo, hidden);

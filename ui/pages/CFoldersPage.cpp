@@ -106,7 +106,6 @@ CFoldersPage::~CFoldersPage() {
 }
 
 void CFoldersPage::BuildControls() {
-    resize(DluX(423), DluY(239));
     tree_ = new QTreeWidget(this);
     tree_->setHeaderHidden(true);
     tree_->setGeometry(DluX(8), DluY(8), DluX(220), DluY(224));

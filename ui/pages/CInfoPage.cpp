@@ -85,7 +85,6 @@ void ClickablePicture::mouseReleaseEvent(QMouseEvent* event) {
 CInfoPage::CInfoPage(CTethrixDlg& dialog) : CPropertyPage(kTemplate, kTitle), dialog_(dialog) {}
 
 void CInfoPage::BuildControls() {
-    resize(DluX(423), DluY(239));
     auto* heading = new QLabel("TLX Professional Digital Cameras", this);
     heading->setGeometry(DluX(10), DluY(8), DluX(300), DluY(12));
     QFont bold = heading->font();

@@ -88,7 +88,6 @@ CPropertiesPage::CPropertiesPage(CTethrixDlg& dialog)
 CPropertiesPage::~CPropertiesPage() = default;
 
 void CPropertiesPage::BuildControls() {
-    resize(DluX(423), DluY(239));
     tree_ = new CCameraPropertiesCtrl(dialog_, this);
     tree_->setGeometry(DluX(8), DluY(8), DluX(150), DluY(224));
     connect(tree_, &QTreeWidget::currentItemChanged, this,

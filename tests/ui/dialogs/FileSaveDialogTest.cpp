@@ -2,6 +2,7 @@
 // digits check against an integer model, the accept button's text, the settings it starts
 // from and what it stores.
 #include <QAbstractButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -149,6 +150,8 @@ TEST_F(FileSaveDialogTest, WithoutRenamingTheFolderIsTakenAndNothingIsStored) {
         EXPECT_FALSE(dialog.GetDlgItem(CFileSaveDialog::kBaseName)->isEnabled());
         EXPECT_EQ(dialog.GetDlgItemText(CFileSaveDialog::kAccept), "Save Files in \"shots\"");
         EXPECT_EQ(dialog.GetDlgItemText(CFileSaveDialog::kFormatLabel), "Format:");
+        auto* tree = dialog.Item<QTreeView>(CFileSaveDialog::kFolderTree);
+        EXPECT_EQ(tree->currentIndex().data().toString().toStdString(), "shots") << "the tree shows the initial folder";
         dialog.SetDlgItemText(CFileSaveDialog::kBaseName, "bad/name");
         dialog.Item<QAbstractButton>(CFileSaveDialog::kAccept)->click();
     });
