@@ -131,6 +131,16 @@ TEST_F(CapturePage, ADestinationRemovedSinceItWasChosenFallsBackToTheCard) {
     });
 }
 
+TEST_F(CapturePage, ACameraThatCannotBeToldWhereToSaveGivesTheCommunicationMessage) {
+    ProfileItemManager().WriteString(kCaptureCopyToPath, destination);
+    camera->saveToCardError = 10013;
+    Run([&](CTethrixDlg& dialog) {
+        Automatic(dialog);
+        EXPECT_EQ(Messages(), Texts{LoadUIString(60021)});
+        EXPECT_FALSE(Page(dialog).Engine()->IsRunning());
+    });
+}
+
 TEST_F(CapturePage, SetUpOnlyStoresUntilAutomaticSaveStartsTheEngine) {
     ProfileItemManager().WriteInt(kAudioNotificationEnabled, 1);
     Run([&](CTethrixDlg& dialog) {

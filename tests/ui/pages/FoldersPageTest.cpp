@@ -76,6 +76,7 @@ protected:
     // The destination dialog accepts `destination`, with renaming when `baseName` is set.
     void AcceptDestination(const std::string& baseName = std::string()) {
         modal.On<CFileSaveDialog>([this, baseName](CFileSaveDialog& dialog) {
+            imageCountAsked = CFileSaveDialog::Shared().imageCount;
             dialog.ShowFolder(destination);
             if (!baseName.empty()) {
                 dialog.Item<QAbstractButton>(CFileSaveDialog::kRename)->click();
@@ -108,6 +109,7 @@ protected:
     std::vector<std::string> opened;
     std::vector<std::string> questions;
     int32_t answer = TethrixCore::kReplaceFile;
+    int32_t imageCountAsked = -1;
     std::string saveAsPath;
 };
 
@@ -272,6 +274,7 @@ TEST_F(FoldersPage, CopyTakesTheDestinationAndTheNumberingAndKeepsTheFilesOnTheC
     EXPECT_EQ(copy.baseName, "IMG_*");
     EXPECT_EQ(copy.nextNumber, 7);
     EXPECT_EQ(copy.digits, 4);
+    EXPECT_EQ(imageCountAsked, 3) << "the destination dialog checks the numbering against the folder's images";
     EXPECT_TRUE(shots->deleted.empty());
     std::string stored;
     ProfileItemManager().GetString(kFoldersCopyToPath, stored);

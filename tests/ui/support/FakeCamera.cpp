@@ -27,6 +27,11 @@ void FakeCamera::SetCurrentFolder(const std::string& path) {
     currentFolder = path;
 }
 
+void FakeCamera::EnableSaveToCard(bool enable) {
+    (void)enable;
+    if (saveToCardError != 0) ThrowOrxError("FakeCamera::EnableSaveToCard", saveToCardError);
+}
+
 void FakeCamera::RaiseEvent1() {
     const std::string name = GetName();
     listeners_.Raise([&](TethrixCore::CameraEventCB* listener) { listener->OnCameraEvent1(name); });

@@ -20,6 +20,8 @@ public:
     // The current folder; GetCurrentFolder throws `currentFolderError` when it is not 0.
     std::string GetCurrentFolder() override;
     void SetCurrentFolder(const std::string& path) override;
+    // Throws `saveToCardError` when it is not 0.
+    void EnableSaveToCard(bool enable) override;
     bool IsFirmwareUpdateRecommended() override { return firmwareRecommended; }
     // Throws OrxError `takePictureError` (0: succeeds); `takePictureThrowsOther` throws a
     // standard exception instead.
@@ -36,6 +38,7 @@ public:
     std::string firmwareVersion;
     std::string currentFolder;
     int32_t currentFolderError = 0;
+    int32_t saveToCardError = 0;
     std::vector<std::string> folderChoices;
     // Raises OnCameraEvent1 to every listener now.
     void RaiseEvent1();
