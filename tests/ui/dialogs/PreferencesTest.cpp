@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/Registry.h"
+#include "platform/SystemFolders.h"
 #include "tests/ui/support/FakeCoreRoot.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"
@@ -229,6 +231,33 @@ TEST(SoundPlayer, StaysSilentWithADebugLineWithoutAFileOrAnAudioOutput) {
     EXPECT_TRUE(debug.Contains("no audio output; \"" + file + "\" not played"));
     player->Stop();
     std::filesystem::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+// The tones the build writes beside the program are 16-bit PCM WAV files whose data is the
+// length the header gives, and they are not silent.
+TEST(ShippedTones, ArePcmWavFilesOfOurOwn) {
+    const std::string folder = platform::ProgramFolder();
+    for (const char* name : {"sounds/belltree.wav", "sounds/bad.wav", "media/chord.wav", "media/ding.wav", "media/notify.wav"}) {
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 44u) << name;
+        const auto word = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24; };
+        const auto half = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8; };
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF") << name;
+        EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "WAVE") << name;
+        EXPECT_EQ(half(20), 1u) << name << ": PCM";
+        EXPECT_EQ(half(34), 16u) << name << ": 16 bits";
+        EXPECT_EQ(word(40), bytes.size() - 44) << name;
+        int16_t loudest = 0;
+        for (size_t at = 44; at + 1 < bytes.size(); at += 2) {
+            loudest = std::max<int16_t>(loudest, int16_t(std::abs(int16_t(half(at)))));
+        }
+        EXPECT_GT(loudest, 8000) << name;
+    }
 }
 
 }  // namespace
