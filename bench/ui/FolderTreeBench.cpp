@@ -104,7 +104,10 @@ void BM_BuildFolderTreeOf500FoldersNineLevelsDeep(benchmark::State& state) {
     for (QTreeWidgetItemIterator it(page.Tree()); *it != nullptr; ++it) ++items;
     if (items != kFolders + 1) state.SkipWithError("the tree does not hold every folder");
 }
-BENCHMARK(BM_BuildFolderTreeOf500FoldersNineLevelsDeep)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildFolderTreeOf500FoldersNineLevelsDeep)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -108,7 +108,11 @@ void BM_TickCopyingOnePicture(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_TickCopyingOnePicture)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TickCopyingOnePicture)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -119,8 +123,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double idleUs = reporter.Median("BM_IdleTick/repeats:5");
     const double copyMs = reporter.Median("BM_TickCopyingOnePicture/iterations:20/repeats:5");
-    if (idleUs > 0) std::printf("idle tick: %.2f us, %.6f of the 1000 ms period\n", idleUs, idleUs / 1000.0 / kPeriodMs);
-    if (copyMs > 0) std::printf("tick copying one picture: %.3f ms, %.6f of the 1000 ms period\n", copyMs, copyMs / kPeriodMs);
+    if (idleUs > 0) {
+        std::printf("idle tick: %.2f us, %.6f of the 1000 ms period\n", idleUs, idleUs / 1000.0 / kPeriodMs);
+    }
+    if (copyMs > 0) {
+        std::printf("tick copying one picture: %.3f ms, %.6f of the 1000 ms period\n", copyMs, copyMs / kPeriodMs);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -319,3 +319,23 @@ TEST_F(TLXRoadTest, AFolderLetGoOfDuringTheCamerasRemovalIsNotCalledAfterwards) 
 }
 
 }  // namespace
+
+namespace {
+
+// Every sub-folder comes out of a walk, although each one the walk hands out is opened as a
+// folder of its own (which reads its listing from the camera) before the walk goes on.
+TEST_F(TLXRoadTest, AWalkOverTheCardRootListsEveryFolderItOpensOnTheWay) {
+    PlugAndList();
+    Lines paths;
+    const OrxRef<AbstractFolder> root = camera->GetRootFolder();
+    ASSERT_TRUE(root);
+    OrxRef<AbstractFolder> folder;
+    for (root->GetFirstFolder(folder); folder; root->GetNextFolder(folder)) {
+        folder->GetImageCount();
+        paths.push_back(folder->GetPath());
+    }
+    EXPECT_EQ(paths, (Lines{"\\MEMORY", "\\CARD0"}));
+    ExpectTheScsiCameraUntouched();
+}
+
+}  // namespace

@@ -304,7 +304,9 @@ void CFoldersPage::ReleaseTreeItems() {
     for (int i = 0; i < tree_->topLevelItemCount(); ++i) ReleaseItem(tree_->topLevelItem(i));
 }
 
-FolderTreeItem* CFoldersPage::SelectedItem() const { return tree_ == nullptr ? nullptr : AsFolderItem(tree_->currentItem()); }
+FolderTreeItem* CFoldersPage::SelectedItem() const {
+    return tree_ == nullptr ? nullptr : AsFolderItem(tree_->currentItem());
+}
 
 void CFoldersPage::OnSelchangedTree() {
     try {

@@ -222,7 +222,8 @@ TEST_F(Preferences, OkWithoutAnySoundChosenSaysSoAndStoresNothing) {
 
 TEST(SoundPlayer, StaysSilentWithADebugLineWithoutAFileOrAnAudioOutput) {
     platform::ScopedDebugCapture debug;
-    const std::string file = (std::filesystem::temp_directory_path() / ("tethrix-tone-" + std::to_string(getpid()) + ".wav")).string();
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("tethrix-tone-" + std::to_string(getpid()) + ".wav")).string();
     Touch(file);
     const auto player = MakeQtSoundPlayer([] { return false; });
     player->PlayAsync("/no/such/tone.wav");
@@ -241,12 +242,14 @@ namespace {
 // length the header gives, and they are not silent.
 TEST(ShippedTones, ArePcmWavFilesOfOurOwn) {
     const std::string folder = platform::ProgramFolder();
-    for (const char* name : {"sounds/belltree.wav", "sounds/bad.wav", "media/chord.wav", "media/ding.wav", "media/notify.wav"}) {
+    const char* const tones[] = {"sounds/belltree.wav", "sounds/bad.wav", "media/chord.wav", "media/ding.wav",
+                                 "media/notify.wav"};
+    for (const char* name : tones) {
         std::ifstream in(folder + "/" + name, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_GT(bytes.size(), 44u) << name;
-        const auto word = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24; };
         const auto half = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8; };
+        const auto word = [&](size_t at) { return half(at) | half(at + 2) << 16; };
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF") << name;
         EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "WAVE") << name;
         EXPECT_EQ(half(20), 1u) << name << ": PCM";

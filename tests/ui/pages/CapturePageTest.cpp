@@ -126,7 +126,8 @@ TEST_F(CapturePage, ADestinationRemovedSinceItWasChosenFallsBackToTheCard) {
     Run([&](CTethrixDlg& dialog) {
         Automatic(dialog);
         EXPECT_EQ(dialog.SaveImagesMode(), 0);
-        EXPECT_EQ(Messages(), Texts{"The path '" + sandbox.Folder() + "/gone' is not valid.  Please select a different path."});
+        const std::string path = sandbox.Folder() + "/gone";
+        EXPECT_EQ(Messages(), Texts{"The path '" + path + "' is not valid.  Please select a different path."});
         EXPECT_FALSE(Page(dialog).Engine() && Page(dialog).Engine()->IsRunning());
     });
 }

@@ -100,7 +100,7 @@ protected:
     Road() {
         const std::string scene = sandbox.Folder() + "/three-kinds.scene";
         std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 save=1\n"
-                                "fire model=TLXB2C root=TLX00042 charts=3 sounds=1\n"
+                                "fire model=TLXB2C root=TLX00042 charts=3 sounds=1 folder=100TLX\n"
                                 "scsi model=TLXE3 id=SN0042 adapter=0 target=2 charts=3 sounds=1\n";
         setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
         setenv("TETHRIX_IPC_PREFIX", ("tethrix-ui-road-" + std::to_string(getpid())).c_str(), 1);
@@ -252,7 +252,8 @@ TEST_F(Road, AutomaticSaveCopiesTheSdkCamerasPicturesUnderTheTemplateAndEmptiesI
         EXPECT_EQ(ReadFile(destination + "/IMG_0007.TIF"), first);
         EXPECT_EQ(ReadFile(destination + "/IMG_0008.TIF"), second);
         EXPECT_EQ(CameraFiles(kMemory), 0u) << "the copied pictures left the camera";
-        const auto plays = std::count(sandbox.sound.calls.begin(), sandbox.sound.calls.end(), "play ./sounds/belltree.wav");
+        const auto& sounds = sandbox.sound.calls;
+        const auto plays = std::count(sounds.begin(), sounds.end(), "play ./sounds/belltree.wav");
         EXPECT_EQ(plays, 2);
         Tick();
         Tick();
@@ -313,6 +314,34 @@ TEST_F(Road, ThePlugInCamerasShootingFolderIsCopiedAndExactlyTheCopiedFilesLeave
         Tick();
         Tick();
         EXPECT_TRUE(sandbox.boxes.shown.empty());
+    });
+}
+
+TEST_F(Road, TheSdkCamerasCardFolderIsCopiedWithItsSoundAndLeavesTheCard) {
+    // The SDK's cameras show one level of folders below each card: the charts lie there.
+    const std::string folder = "TLX00042\\CARD0\\100TLX";
+    RunProgram([&](CTethrixDlg& dialog) {
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        Activate(dialog, 0);
+        CFoldersPage& page = *dialog.FoldersPage();
+        const auto found = page.Tree()->findItems("100TLX  (3)", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty()) << "three charts on the card";
+        page.Tree()->setCurrentItem(found.front());
+        page.Item<QCheckBox>(CFoldersPage::kDeleteAfterCopying)->setChecked(true);
+        modal.On<CFileSaveDialog>([this](CFileSaveDialog& copyTo) {
+            copyTo.ShowFolder(destination);
+            Click(copyTo, CFileSaveDialog::kAccept);
+            return -1;
+        });
+        Click(page, CFoldersPage::kCopyButton);
+        EXPECT_TRUE(sandbox.boxes.shown.empty()) << sandbox.boxes.shown.front().text;
+        Names images;
+        for (const std::string& name : FilesBelow(destination)) {
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".TIF") images.push_back(name);
+        }
+        EXPECT_EQ(images.size(), 3u) << ::testing::PrintToString(FilesBelow(destination));
+        EXPECT_EQ(CameraFiles(folder), 0u) << "every copied chart and its sound left the card";
+        ExpectTheScsiCameraUntouched();
     });
 }
 

@@ -33,7 +33,9 @@ int32_t FakeFolder::CopyContents(const PictavelCore::FilePathSpec& destination, 
     for (const int step : progressSteps) {
         if (progress != nullptr && !progress->Progress(step)) return 10803;
     }
-    for (const std::string& name : copiedNames) NotifyCopyDone(PictavelCore::FilePathSpec(destination.GetPath() + "/" + name));
+    for (const std::string& name : copiedNames) {
+        NotifyCopyDone(PictavelCore::FilePathSpec(destination.GetPath() + "/" + name));
+    }
     if (copyError != 0) ThrowOrxError("FakeFolder::CopyContents", copyError);
     *copiedCount = copiedImages;
     // As the SDK's folders do: a copy that deletes from the camera leaves the numbering to
