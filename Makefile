@@ -48,6 +48,7 @@ run: deps release
 	  if [ -n "$(SEED_LANGUAGE)" ]; then \
 	    $(RUN_BUILD)/bin/reghive set HKCU 'Software\Talvo\TLX Tethrix\Last Used' Language sz "$(SEED_LANGUAGE)"; \
 	  fi; \
+	  $(RUN_BUILD)/bin/reghive set HKLM 'Software\Microsoft\Windows\CurrentVersion' MediaPath sz "$$(cd $(RUN_BUILD)/bin && pwd)/media"; \
 	  cd $(RUN_BUILD)/bin && TETHRIX_SIMULATE=$${TETHRIX_SIMULATE:-default} ./tethrix; \
 	else \
 	  echo "run: the tethrix program is not built yet; the libraries and tools are in $(RUN_BUILD)/bin"; \

@@ -58,6 +58,9 @@ public:
     virtual bool HasCaptureManager() { return false; }
     virtual bool SupportsFastPreview() { return false; }
     virtual bool HasPlugInDriver() { return false; }
+    // Whether card folders nest below the card's picture folders (the plug-in cameras), or
+    // lie one level below each card (the SDK's cameras).
+    virtual bool HasFolderHierarchy() { return HasPlugInDriver(); }
     virtual bool HasDcfSystem() { return false; }
     virtual bool IsFirmwareUpdateRecommended() { return false; }
     virtual void LoadPropertyList() = 0;

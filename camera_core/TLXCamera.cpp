@@ -68,6 +68,7 @@ TLXCamera::TLXCamera(const SdkSourceDescriptor& record)
     : Camera(FieldText(record.identification, sizeof record.identification)), record_(record) {}
 
 TLXCamera::~TLXCamera() {
+    *lifeLink_ = nullptr;
     try {
         CloseCamera();
     } catch (...) {

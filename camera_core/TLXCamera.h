@@ -4,6 +4,7 @@
 // through the callback in that record, only ever inside one of its own calls; the callback
 // just notes them, and the poll turns what was noted into listener calls.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "camera_core/Camera.h"
@@ -51,6 +52,11 @@ public:
 
     bool IsOpen() const { return open_; }
 
+    // What a folder keeps of the camera it listens to without holding it: the camera while it
+    // lives, null once it has gone. A folder stops listening through it, also when the camera
+    // has already left the camera list and is still telling its listeners that it has gone.
+    std::shared_ptr<TLXCamera*> GetLifeLink() const { return lifeLink_; }
+
 private:
     // The image count of the folder at `path`, through a folder made for that alone; false,
     // and `count` untouched, when the folder cannot be made or counted.
@@ -72,6 +78,7 @@ private:
     bool removed_ = false;
     bool arrived_ = false;
     int32_t lastImageCount_ = 0;
+    std::shared_ptr<TLXCamera*> lifeLink_ = std::make_shared<TLXCamera*>(this);
 };
 
 }  // namespace TethrixCore

@@ -49,6 +49,7 @@ TLXFolder::TLXFolder(OrxRef<Camera> camera, std::string path) : AbstractFolder(s
     if (owner == nullptr) return;
     cameraRecord_ = *owner->GetCameraRecord();
     cameraName_ = owner->GetName();
+    cameraLink_ = owner->GetLifeLink();
     descriptor_ = OpenFolder(cameraRecord_, path);
     if (!descriptor_) ThrowCoreError("TLXCamera::TLXFolder", kOpenFailed);
     path_ = PathText(*descriptor_);
@@ -56,11 +57,9 @@ TLXFolder::TLXFolder(OrxRef<Camera> camera, std::string path) : AbstractFolder(s
 }
 
 TLXFolder::~TLXFolder() {
-    try {
-        if (const OrxRef<TLXCamera> camera = GetCamera()) camera->RemoveCameraEventCB(this);
-    } catch (...) {
-        // A camera that is no longer listed no longer calls its folders.
-    }
+    // Found through the link, not the camera list: a camera that is being removed has left the
+    // list but still calls its listeners, and must not call this folder once it is gone.
+    if (cameraLink_ && *cameraLink_ != nullptr) (*cameraLink_)->RemoveCameraEventCB(this);
     try {
         if (descriptor_) Close();
     } catch (...) {

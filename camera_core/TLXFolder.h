@@ -91,6 +91,8 @@ private:
     void KeepDeletedNamesStillReported(const std::vector<std::string>& names);
 
     std::string cameraName_;
+    // The camera this folder may listen to, without holding it.
+    std::shared_ptr<TLXCamera*> cameraLink_;
     std::unique_ptr<SdkSourceDescriptor> descriptor_;
     SdkSourceDescriptor cameraRecord_;
     PictavelCore::ProgressCB* progress_ = nullptr;

@@ -155,8 +155,14 @@ int32_t SdkFireCamera::ListFolder(const char* path, bool copyOnly, std::vector<u
 int32_t SdkFireCamera::ReadDirectory(const std::string& folder, std::vector<uint8_t>* records) {
     if (records == nullptr) return kNullRecord;
     records->clear();
+    // A folder source reads its listing while the client may be walking the camera's folders
+    // (it opens each folder the walk hands out): the walk goes on where it was.
+    const std::vector<uint8_t> walk = folderList_;
+    const size_t cursor = folderCursor_;
     int32_t status = Ready();
     if (status == 0) status = ListFolder(folder.c_str(), false, records);
+    folderList_ = walk;
+    folderCursor_ = cursor;
     if (status != 0) return status;
     return records->empty() ? kEndOfList : 0;
 }

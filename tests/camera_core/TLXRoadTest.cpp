@@ -286,3 +286,56 @@ TEST_F(TLXRoadTest, ACameraUnpluggedDuringACopyLosesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The user interface lets go of its copy engine, and with it of the engine's folder, while the
+// camera tells its listeners that it has gone: the folder stops listening as it goes, so the
+// rest of the removal never calls it.
+TEST_F(TLXRoadTest, AFolderLetGoOfDuringTheCamerasRemovalIsNotCalledAfterwards) {
+    PlugAndList();
+    StartAutomaticSave();
+    ASSERT_TRUE(engine->GetFolder());
+    // Listeners that come after the folder in the camera's list.
+    coretest::CameraRecorder later("later", log);
+    camera->AddCameraEventCB(&later);
+    cameraListener.inside = [this] {
+        if (log.Lines().back() != "camera: OnCameraRemoved TLX00042" || !engine) return;
+        engine->Stop(true);
+        ticker->SetAutomaticSave(nullptr);
+        engine.Release();
+    };
+    fire_.Bus().Unplug(cameraId_);
+    for (int tick = 0; tick < 3 && CameraWerks::GetInstance()->GetCameraList().Contains(kCamera); ++tick) {
+        ticker->TickCode();
+    }
+    EXPECT_FALSE(CameraWerks::GetInstance()->GetCameraList().Contains(kCamera));
+    EXPECT_FALSE(engine);
+    const Lines heard = Heard();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "later: OnCameraRemoved TLX00042"), heard.end())
+        << ::testing::PrintToString(heard);
+    camera->RemoveCameraEventCB(&cameraListener);
+    camera->RemoveCameraEventCB(&later);
+}
+
+}  // namespace
+
+namespace {
+
+// Every sub-folder comes out of a walk, although each one the walk hands out is opened as a
+// folder of its own (which reads its listing from the camera) before the walk goes on.
+TEST_F(TLXRoadTest, AWalkOverTheCardRootListsEveryFolderItOpensOnTheWay) {
+    PlugAndList();
+    Lines paths;
+    const OrxRef<AbstractFolder> root = camera->GetRootFolder();
+    ASSERT_TRUE(root);
+    OrxRef<AbstractFolder> folder;
+    for (root->GetFirstFolder(folder); folder; root->GetNextFolder(folder)) {
+        folder->GetImageCount();
+        paths.push_back(folder->GetPath());
+    }
+    EXPECT_EQ(paths, (Lines{"\\MEMORY", "\\CARD0"}));
+    ExpectTheScsiCameraUntouched();
+}
+
+}  // namespace

@@ -7,11 +7,13 @@
 
 #include <cstdio>
 
+#include "foundation/FilePathSpec.h"
 #include "platform/Clock.h"
 #include "platform/SystemFolders.h"
 #include "ui/app/AppProfile.h"
 #include "ui/app/CSplashScreenDlg.h"
 #include "ui/app/NewHandler.h"
+#include "ui/app/ProfileItemManager.h"
 #include "ui/app/StringTable.h"
 #include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/main/CTethrixDlg.h"
@@ -35,6 +37,8 @@ constexpr int kSearching = 59507;
 constexpr int kCannotSearch = 60029;
 constexpr int kNoCamera = 60028;
 constexpr int kSecondsUnit = 60115;
+constexpr int kDefaultSuccessSound = 60061;
+constexpr int kDefaultErrorSound = 60062;
 
 constexpr int32_t kCodeFamilyMissing = 10401;
 constexpr int32_t kCodeNoCamera = 10402;
@@ -303,6 +307,21 @@ void CTethrixApp::UpdateCaptureStatistics() {
     elapsedTimeText = Format("%3.2f", elapsed) + unit;
     transferTimeText = Format("%3.2f", transfer) + unit;
     effectiveRateText = Format("%3.2f MB/sec", effectiveRate);
+}
+
+void CTethrixApp::LoadSoundSettings() {
+    ProfileItemManager items;
+    int32_t audible = 0;
+    items.GetInt(kAudioNotificationEnabled, audible);
+    audibleNotification = audible == 0 || audible == 1 ? audible : 0;
+    const auto soundOrDefault = [&](int32_t item, int defaultId) {
+        std::string path;
+        items.GetString(item, path);
+        if (path.empty() || !PictavelCore::FilePathSpec(path).Exists()) path = LoadEnglishString(defaultId);
+        return path;
+    };
+    successSound = soundOrDefault(kPerfectTransferSound, kDefaultSuccessSound);
+    errorSound = soundOrDefault(kErrorTransferSound, kDefaultErrorSound);
 }
 
 void CTethrixApp::ResetStatistics() {

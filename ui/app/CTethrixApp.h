@@ -49,6 +49,10 @@ public:
     // The OLE initialisation of start-up; succeeds unless a test injects a failure.
     static std::function<bool()>& OleInitForTesting();
 
+    // Items 7 to 9 into the three sound settings: an audible flag other than 0 or 1 reads as
+    // 0, and a sound that is not set or whose file does not exist as the shipped one.
+    void LoadSoundSettings();
+
     // Loaded by the main dialog, changed by Preferences.
     std::string successSound;
     std::string errorSound;

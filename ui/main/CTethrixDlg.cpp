@@ -43,8 +43,6 @@ constexpr int kAboutMenuText = 101;
 constexpr uint32_t kAboutCommand = 16;
 constexpr int kImagoraServerKey = 59907;
 constexpr int kPlacementSection = 59908;
-constexpr int kSuccessSound = 60061;
-constexpr int kErrorSound = 60062;
 constexpr int kFirmwareWarning = 60087;
 constexpr int kNoCameraMessage = 60028;
 constexpr int kCannotSearch = 60029;
@@ -69,13 +67,6 @@ public:
 private:
     std::function<void()> onDropdown_;
 };
-
-std::string SoundOrDefault(int32_t item, int defaultId) {
-    std::string path;
-    ProfileItemManager().GetString(item, path);
-    if (path.empty() || !PictavelCore::FilePathSpec(path).Exists()) path = LoadEnglishString(defaultId);
-    return path;
-}
 
 }  // namespace
 
@@ -203,13 +194,7 @@ void CTethrixDlg::Initialise() {
 }
 
 void CTethrixDlg::LoadSoundSettings() {
-    CTethrixApp* app = CTethrixApp::GetApp();
-    if (app == nullptr) return;
-    int32_t audible = 0;
-    ProfileItemManager().GetInt(kAudioNotificationEnabled, audible);
-    app->audibleNotification = audible == 0 || audible == 1 ? audible : 0;
-    app->successSound = SoundOrDefault(kPerfectTransferSound, kSuccessSound);
-    app->errorSound = SoundOrDefault(kErrorTransferSound, kErrorSound);
+    if (CTethrixApp* app = CTethrixApp::GetApp()) app->LoadSoundSettings();
 }
 
 void CTethrixDlg::LoadSaveImagesMode() {
@@ -310,7 +295,7 @@ void CTethrixDlg::OnSelchangeCameraCombo() {
     }
     currentCamera_ = core_.GetCameraAt(selected);
     currentCameraName_ = currentCamera_->GetName();
-    foldersPage_->MoveCameraListener(listeningCamera_, currentCamera_);
+    foldersPage_->AttachCamera(listeningCamera_, currentCamera_);
     listeningCamera_.Release();
 
     capturePage_->ReleaseCopyEngine();

@@ -9,10 +9,26 @@ CPropertyPage::CPropertyPage(int templateId, int titleId)
 
 CPropertyPage::~CPropertyPage() = default;
 
+namespace {
+
+// A page built once it is already shown: its new controls appear as a template's controls do,
+// unless the template hides them.
+void ShowNewControls(QWidget& page) {
+    for (QObject* child : page.children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control != nullptr && !control->isWindow() && !control->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            control->show();
+        }
+    }
+}
+
+}  // namespace
+
 bool CPropertyPage::EnsureWindow() {
     if (!built_) {
         built_ = true;
         BuildControls();
+        if (isVisible()) ShowNewControls(*this);
         SetHasWindow(true);
         Guarded("CPropertyPage::OnInitDialog", [&] { OnInitDialog(); });
     }

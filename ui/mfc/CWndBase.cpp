@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/PostedMessageEvent.h"
 #include "ui/mfc/TimerHost.h"
@@ -78,6 +79,12 @@ void CWndBase::CheckDlgButton(int id, int check) {
 int CWndBase::IsDlgButtonChecked(int id) const {
     auto* button = Item<QAbstractButton>(id);
     return button != nullptr && button->isChecked() ? 1 : 0;
+}
+
+bool CWndBase::UpdateData(bool save) {
+    CDataExchange dx(*this, save);
+    DoDataExchange(dx);
+    return !dx.Failed();
 }
 
 void CWndBase::Invalidate() { self_.update(); }

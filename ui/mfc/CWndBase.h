@@ -15,6 +15,8 @@ class QEvent;
 
 namespace tethrix::ui {
 
+class CDataExchange;
+
 class CWndBase {
 public:
     explicit CWndBase(QWidget& self);
@@ -56,6 +58,11 @@ public:
     void PostMessage(uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0);
     // Queues a close request (OnClose).
     void PostClose();
+
+    // Exchanges the members with the controls (DoDataExchange); false when a value failed
+    // its check (the message has been shown).
+    bool UpdateData(bool save = true);
+    virtual void DoDataExchange(CDataExchange& dx) { (void)dx; }
 
     virtual void OnTimer(uint32_t id) { (void)id; }
     virtual LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam);

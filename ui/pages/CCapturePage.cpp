@@ -1,16 +1,490 @@
 #include "ui/pages/CCapturePage.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <utility>
+
+#include "ui/app/CTethrixApp.h"
+#include "ui/app/ProfileItemManager.h"
+#include "ui/app/StringTable.h"
+#include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
+#include "ui/controls/DataText.h"
+#include "ui/dialogs/CFileSaveDialog.h"
+#include "ui/dialogs/FileExistsQuestion.h"
+#include "ui/main/CTethrixDlg.h"
 #include "ui/mfc/CDialog.h"
+#include "ui/mfc/DataExchange.h"
+#include "ui/mfc/ErrorBoundary.h"
+#include "ui/mfc/MessageBoxes.h"
+#include "ui/services/OpenInImagora.h"
 
 namespace tethrix::ui {
 
-CCapturePage::CCapturePage(CTethrixDlg& dialog) : CPropertyPage(130, kTitle), dialog_(dialog) {}
+using TethrixCore::Camera;
+using TethrixCore::CopyEngine;
+
+namespace {
+
+constexpr int kToCameraCard = 50008;
+constexpr int kAutomaticSave = 50009;
+constexpr int kManualSave = 50010;
+constexpr int kPreviewEnabled = 59915;
+constexpr int kPreviewDisabled = 59916;
+constexpr int kFileExists = 60018;
+constexpr int kPathNotValid = 60019;
+constexpr int kNoCommunication = 60021;
+constexpr int kDriveFull = 60022;
+constexpr int kCannotDeleteImage = 60023;
+constexpr int kNoDestination = 60030;
+constexpr int kCopyTo = 60094;
+constexpr int kCopyFilter = 60093;
+constexpr int kCannotCapture = 59509;
+
+constexpr int32_t kModeCard = 0;
+constexpr int32_t kModeAutomatic = 1;
+constexpr int32_t kModeManual = 2;
+
+void ShowMessage(int id) { AfxMessageBox(LoadUIString(id)); }
+
+bool FolderExists(const std::string& path) {
+    const PictavelCore::FilePathSpec folder(path);
+    return folder.Exists();
+}
+
+}  // namespace
+
+int CopyErrorMessage(int32_t code) {
+    switch (code) {
+        case 1000: return 60034;
+        case 1804: return 60035;
+        case 10302: return 60033;
+        case 10016: return 60040;
+        case 0x220000: return 60036;
+        default: return kCannotCapture;
+    }
+}
+
+bool CCopyEngineProgress::Progress(int percent) {
+    (void)percent;
+    // Only a page with a window has events to run; nothing is ever taken off the queue and
+    // thrown away.
+    if (owner_.HasWindow()) QCoreApplication::processEvents();
+    return true;
+}
+
+CCapturePage::CCapturePage(CTethrixDlg& dialog) : CPropertyPage(kTemplate, kTitle), dialog_(dialog), progress_(*this) {}
+
+CCapturePage::~CCapturePage() {
+    if (HasWindow()) ProfileItemManager().WriteInt(kRenameEnabled, renameWhileCapturing_);
+    try {
+        ReleaseCopyEngine();
+    } catch (...) {
+        // The engine goes with the page whatever its camera says.
+    }
+    copyEngine_.Release();
+}
 
 void CCapturePage::BuildControls() {
+    auto* hidden = new QComboBox(this);
+    hidden->hide();
+    RegisterItem(kHiddenCombo, hidden);
+
+    auto* saveLabel = new QLabel("Save Images:", this);
+    saveLabel->setGeometry(DluX(10), DluY(12), DluX(60), DluY(10));
     auto* saveImages = new CDisabledItemComboBox(this);
-    saveImages->setGeometry(DluX(8), DluY(8), DluX(140), DluY(14));
+    saveImages->setGeometry(DluX(74), DluY(10), DluX(150), DluY(14));
+    connect(saveImages, &QComboBox::activated, this,
+            [this](int) { Guarded("OnSelchangeSaveImages", [&] { OnSelchangeSaveImages(); }); });
     RegisterItem(kSaveImagesCombo, saveImages);
+    auto* preview = new QLabel(this);
+    preview->setGeometry(DluX(232), DluY(12), DluX(180), DluY(10));
+    RegisterItem(kPreviewText, preview);
+
+    auto* destinationLabel = new QLabel("Destination:", this);
+    destinationLabel->setGeometry(DluX(10), DluY(36), DluX(60), DluY(10));
+    auto* destination = MakeDataText(this);
+    destination->setGeometry(DluX(74), DluY(36), DluX(280), DluY(10));
+    RegisterItem(kDestination, destination);
+    auto* setUp = new QPushButton("Set Up...", this);
+    setUp->setGeometry(DluX(360), DluY(32), DluX(54), DluY(14));
+    connect(setUp, &QPushButton::clicked, this, [this] { Guarded("OnSetUp", [&] { OnSetUp(); }); });
+    RegisterItem(kSetUp, setUp);
+
+    auto* rename = new QCheckBox("Rename While Capturing", this);
+    rename->setGeometry(DluX(10), DluY(56), DluX(160), DluY(12));
+    connect(rename, &QCheckBox::clicked, this,
+            [this] { Guarded("OnRenameWhileCapturing", [&] { OnRenameWhileCapturing(); }); });
+    RegisterItem(kRename, rename);
+    struct Field {
+        const char* label;
+        int id;
+        int top;
+    };
+    for (const Field& field : {Field{"Base Name:", kNameTemplate, 72}, Field{"Number of Digits:", kDigitsText, 86},
+                               Field{"Start From:", kStartText, 100}}) {
+        auto* label = new QLabel(field.label, this);
+        label->setGeometry(DluX(22), DluY(field.top), DluX(70), DluY(10));
+        auto* value = MakeDataText(this);
+        value->setGeometry(DluX(96), DluY(field.top), DluX(200), DluY(10));
+        RegisterItem(field.id, value);
+    }
+
+    auto* openAfterSave = new QCheckBox("Open Images After Save To Computer", this);
+    openAfterSave->setGeometry(DluX(10), DluY(124), DluX(200), DluY(12));
+    connect(openAfterSave, &QCheckBox::clicked, this,
+            [this] { Guarded("OnOpenImagesAfterSave", [&] { OnOpenImagesAfterSave(); }); });
+    RegisterItem(kOpenAfterSave, openAfterSave);
+    auto* contactSheet = new QPushButton("Open Contact Sheet", this);
+    contactSheet->setGeometry(DluX(10), DluY(144), DluX(100), DluY(14));
+    connect(contactSheet, &QPushButton::clicked, this,
+            [this] { Guarded("OnOpenContactSheet", [&] { OnOpenContactSheet(); }); });
+    RegisterItem(kOpenContactSheet, contactSheet);
 }
+
+void CCapturePage::resizeEvent(QResizeEvent* event) {
+    CPropertyPage::resizeEvent(event);
+    if (HasWindow()) resizer_.Resize(this);
+}
+
+void CCapturePage::DoDataExchange(CDataExchange& dx) {
+    DdxText(dx, kNameTemplate, nameTemplateText_);
+    DdxText(dx, kDestination, destinationText_);
+    DdxText(dx, kDigitsText, digitsText_);
+    DdxText(dx, kStartText, startText_);
+    DdxCheck(dx, kRename, renameWhileCapturing_);
+    DdxCheck(dx, kOpenAfterSave, openAfterSave_);
+    DdxText(dx, kPreviewText, previewText_);
+}
+
+void CCapturePage::LoadSettings() {
+    ProfileItemManager items;
+    items.GetString(kCopyToBasename, nameTemplateText_);
+    int32_t number = 0;
+    items.GetInt(kCopyToNumDigits, number);
+    digitsText_ = std::to_string(number);
+    items.GetInt(kCopyToStartFrom, number);
+    startText_ = std::to_string(number);
+    items.GetString(kCaptureCopyToPath, destinationText_);
+    items.GetInt(kOpenImagesAfterCopying, openAfterSave_);
+    items.GetInt(kRenameEnabled, renameWhileCapturing_);
+    const OrxRef<Camera>& camera = dialog_.CurrentCamera();
+    cameraHasCaptureManager_ = camera && camera->HasCaptureManager();
+    if (HasWindow()) UpdateData(false);
+    settingsLoaded_ = true;
+}
+
+bool CCapturePage::OnInitDialog() {
+    TranslateWindowTexts(this);
+    if (!settingsLoaded_) LoadSettings();
+    EnableRenameFields(renameWhileCapturing_ != 0);
+    EnableDestination();
+    imageBrowserPath_ = dialog_.ImagoraServerPath();
+    EnableDlgItem(kOpenContactSheet, !imageBrowserPath_.empty());
+    resizer_.Add(GetDlgItem(kDestination), kResizeLeft | kResizeTop);
+
+    auto* combo = Item<CDisabledItemComboBox>(kSaveImagesCombo);
+    if (auto* hidden = Item<QComboBox>(kHiddenCombo)) combo->setMinimumHeight(hidden->sizeHint().height());
+    combo->clear();
+    for (int text : {kToCameraCard, kAutomaticSave, kManualSave}) combo->addItem(QString::fromStdString(LoadUIString(text)));
+    combo->SetItemData(0, 1);
+    combo->SetItemData(1, 1);
+    combo->SetItemData(2, cameraHasCaptureManager_ ? 1 : 0);
+    combo->setCurrentIndex(dialog_.SaveImagesMode());
+    windowReady_ = true;
+    ApplySaveMode();
+    UpdatePreviewText();
+    UpdateData(false);
+    return true;
+}
+
+bool CCapturePage::OnSetActive() {
+    int32_t start = 0;
+    ProfileItemManager().GetInt(kCopyToStartFrom, start);
+    startText_ = std::to_string(start);
+    SetDlgItemText(kStartText, startText_);
+    if (HasEngineForThisCamera()) copyEngine_->SetNextNumber(start);
+    return CPropertyPage::OnSetActive();
+}
+
+void CCapturePage::UpdatePreviewText() {
+    if (!cameraHasCaptureManager_) {
+        previewText_.clear();
+        return;
+    }
+    previewText_ = LoadUIString(dialog_.SaveImagesMode() != kModeCard ? kPreviewEnabled : kPreviewDisabled);
+}
+
+void CCapturePage::EnableRenameFields(bool enable) {
+    for (int id : {kNameTemplate, kStartText, kDigitsText}) EnableDlgItem(id, enable);
+}
+
+void CCapturePage::EnableDestination() { EnableDlgItem(kDestination, dialog_.SaveImagesMode() != kModeCard); }
+
+void CCapturePage::OnCameraChanged() {
+    const OrxRef<Camera>& camera = dialog_.CurrentCamera();
+    cameraHasCaptureManager_ = camera && camera->HasCaptureManager();
+    if (!HasWindow()) return;
+    auto* combo = Item<CDisabledItemComboBox>(kSaveImagesCombo);
+    combo->SetItemData(0, 1);
+    combo->SetItemData(1, 1);
+    combo->SetItemData(2, cameraHasCaptureManager_ ? 1 : 0);
+    if (!cameraHasCaptureManager_ && combo->currentIndex() == kModeManual) SetSaveMode(kModeAutomatic);
+    combo->setCurrentIndex(dialog_.SaveImagesMode());
+    UpdatePreviewText();
+    UpdateData(false);
+}
+
+void CCapturePage::Refresh() {
+    if (!windowReady_ || cameraHasCaptureManager_) return;
+    ApplySaveMode();
+}
+
+void CCapturePage::OnSelchangeSaveImages() {
+    UpdateData(true);
+    const int32_t mode = Item<QComboBox>(kSaveImagesCombo)->currentIndex();
+    dialog_.SetSaveImagesMode(mode);
+    ApplyDestination();
+    UpdatePreviewText();
+    UpdateData(false);
+}
+
+void CCapturePage::ApplyDestination() {
+    try {
+        if (!destinationText_.empty()) {
+            ApplySaveMode();
+            return;
+        }
+        if (dialog_.SaveImagesMode() == kModeAutomatic) SetSaveMode(kModeCard);
+        ShowMessage(kNoDestination);
+    } catch (const OrxErrp&) {
+        ShowMessage(kNoCommunication);
+    }
+}
+
+void CCapturePage::SetSaveMode(int32_t mode) {
+    dialog_.SetSaveImagesMode(mode);
+    if (auto* combo = Item<QComboBox>(kSaveImagesCombo)) combo->setCurrentIndex(mode);
+}
+
+void CCapturePage::ApplySaveMode() {
+    if (HasWindow()) EnableDestination();
+    try {
+        if (dialog_.SaveImagesMode() != kModeAutomatic) {
+            if (HasEngineForThisCamera() && copyEngine_->IsRunning()) {
+                const OrxRef<CopyEngine> engine = copyEngine_;
+                engine->Stop(false);
+            }
+            return;
+        }
+        if (destinationText_.empty()) return;
+        if (!FolderExists(destinationText_)) {
+            SetSaveMode(kModeCard);
+            AfxMessageBox(FormatText(LoadUIString(kPathNotValid).c_str(), destinationText_.c_str()));
+            return;
+        }
+        if (!cameraHasCaptureManager_ && !copyEngine_ && !CreateCopyEngine()) return;
+        int32_t digits = 0;
+        int32_t start = 0;
+        const bool rename = renameWhileCapturing_ != 0;
+        if (rename) {
+            ReadLeadingInt(digitsText_, digits);
+            ReadLeadingInt(startText_, start);
+        }
+        if (HasEngineForThisCamera()) {
+            const OrxRef<CopyEngine> engine = copyEngine_;
+            engine->StartCopy(PictavelCore::FilePathSpec(destinationText_), rename ? nameTemplateText_ : std::string(),
+                              start, digits, &progress_);
+        }
+    } catch (const OrxErrp&) {
+        ShowMessage(kNoCommunication);
+    }
+}
+
+bool CCapturePage::CreateCopyEngine() {
+    if (cameraHasCaptureManager_ || copyEngine_) return bool(copyEngine_);
+    const OrxRef<Camera>& camera = dialog_.CurrentCamera();
+    if (!camera) return false;
+    try {
+        OrxRef<CopyEngine> engine(new CopyEngine(camera));
+        engine->AddCopyEngineEventCB(this);
+        if (const OrxRef<TethrixCore::AbstractFolder> folder = engine->GetFolder()) folder->AddFolderEventCB(this);
+        engine->SetProgressListener(&progress_);
+        copyEngine_ = engine;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void CCapturePage::ReleaseCopyEngine() {
+    if (cameraHasCaptureManager_ || !copyEngine_) return;
+    // The page's own hold may be the last: the engine lives until this handling is over.
+    const OrxRef<CopyEngine> engine = std::move(copyEngine_);
+    ProfileItemManager().WriteInt(kCopyToStartFrom, engine->GetNextNumber());
+    try {
+        engine->RemoveCopyEngineEventCB(this);
+    } catch (const OrxErrp&) {
+        // Not registered any more.
+    }
+    if (const OrxRef<TethrixCore::AbstractFolder> folder = engine->GetFolder()) folder->RemoveFolderEventCB(this);
+    if (dialog_.SaveImagesMode() == kModeAutomatic && engine->IsRunning()) engine->Stop(false);
+}
+
+void CCapturePage::CopyNext() {
+    if (!HasEngineForThisCamera()) return;
+    const OrxRef<CopyEngine> engine = copyEngine_;
+    engine->CopyNext();
+}
+
+void CCapturePage::OnSetUp() {
+    try {
+        UpdateData(true);
+        if (!cameraHasCaptureManager_ && !copyEngine_ && !CreateCopyEngine()) return;
+        FileSaveSettings& settings = CFileSaveDialog::Shared();
+        std::string initialFolder;
+        ProfileItemManager items;
+        items.GetString(kCaptureCopyToPath, initialFolder);
+        {
+            CFileSaveDialog destination(&dialog_, LoadUIString(kCopyFilter), initialFolder);
+            settings.title = LoadUIString(kCopyTo);
+            settings.rename = renameWhileCapturing_ != 0;
+            destination.DoModal();
+        }
+        if (settings.chosen) {
+            destinationText_ = settings.chosenFolder;
+            EnableDestination();
+            renameWhileCapturing_ = settings.rename ? 1 : 0;
+            startText_ = std::to_string(settings.start);
+            digitsText_ = std::to_string(settings.digits);
+            nameTemplateText_ = settings.baseName;
+            EnableRenameFields(settings.rename);
+            items.WriteString(kCaptureCopyToPath, settings.chosenFolder);
+        }
+        if (cameraHasCaptureManager_) dialog_.OnSetUpDestination();
+        if (dialog_.SaveImagesMode() == kModeAutomatic && HasEngineForThisCamera()) {
+            const bool rename = renameWhileCapturing_ != 0;
+            copyEngine_->SetBaseName(rename ? nameTemplateText_ : std::string());
+            if (rename) {
+                copyEngine_->SetNextNumber(settings.start);
+                copyEngine_->SetDigits(settings.digits);
+            }
+            copyEngine_->SetDestination(PictavelCore::FilePathSpec(destinationText_));
+        }
+        UpdateData(false);
+    } catch (...) {
+        // The destination stays as it was.
+    }
+}
+
+void CCapturePage::OnRenameWhileCapturing() {
+    UpdateData(true);
+    if (dialog_.SaveImagesMode() == kModeAutomatic && !destinationText_.empty() && HasEngineForThisCamera()) {
+        if (renameWhileCapturing_ != 0) {
+            copyEngine_->SetBaseName(nameTemplateText_);
+            int32_t number = copyEngine_->GetNextNumber();
+            if (ReadLeadingInt(startText_, number)) copyEngine_->SetNextNumber(number);
+            number = 0;
+            if (ReadLeadingInt(digitsText_, number)) copyEngine_->SetDigits(number);
+        } else {
+            copyEngine_->SetBaseName(std::string());
+        }
+    }
+    EnableRenameFields(renameWhileCapturing_ != 0);
+}
+
+void CCapturePage::OnOpenContactSheet() {
+    const std::string folder = GetDlgItemText(kDestination);
+    if (!imageBrowserPath_.empty() && !folder.empty()) OpenInImagora(folder);
+}
+
+void CCapturePage::OnOpenImagesAfterSave() {
+    UpdateData(true);
+    ProfileItemManager().WriteInt(kOpenImagesAfterCopying, openAfterSave_);
+}
+
+void CCapturePage::OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) {
+    fileExistsPath_ = destination;
+    const std::string name = destination.GetName();
+    SendMessage(WM_FILE_EXISTS_QUERY, reinterpret_cast<WPARAM>(&name), choice);
+    choice = fileExistsChoice_;
+    if (choice == TethrixCore::kSaveAs) destination = fileExistsPath_;
+}
+
+LRESULT CCapturePage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_FILE_EXISTS_QUERY) {
+        const auto* name = reinterpret_cast<const std::string*>(wParam);
+        return OnFileExistsQuery(name != nullptr ? *name : std::string());
+    }
+    return CPropertyPage::OnMessage(message, wParam, lParam);
+}
+
+LRESULT CCapturePage::OnFileExistsQuery(const std::string& fileName) {
+    FileExistsQuestion question;
+    question.dialog = FileExistsDialog::kCopy;
+    question.parent = this;
+    question.fileName = fileName;
+    question.message = FormatText(LoadUIString(kFileExists).c_str(), fileName.c_str());
+    PictavelCore::FilePathSpec path = fileExistsPath_;
+    fileExistsChoice_ = AskFileExistsQuestion(question, path);
+    fileExistsPath_ = path;
+    return 0;
+}
+
+void CCapturePage::OnDriveFull() { ShowMessage(kDriveFull); }
+
+void CCapturePage::OnDeleteFailed() { ShowMessage(kCannotDeleteImage); }
+
+void CCapturePage::PlayErrorSound() {
+    CTethrixApp* app = CTethrixApp::GetApp();
+    if (app != nullptr && app->audibleNotification == 1) PlayNotificationSound(app->errorSound);
+}
+
+void CCapturePage::OnCopyError(OrxErrp& error) {
+    PlayErrorSound();
+    ShowMessage(CopyErrorMessage(error ? error->GetCode() : 0));
+}
+
+void CCapturePage::OnNumberChanged(int32_t& startNumber) {
+    (void)startNumber;
+    if (cameraHasCaptureManager_ || !copyEngine_) return;
+    ProfileItemManager().WriteInt(kCopyToStartFrom, copyEngine_->GetNextNumber());
+    startText_ = std::to_string(copyEngine_->GetNextNumber());
+    if (HasWindow()) UpdateData(false);
+}
+
+void CCapturePage::OnEngineCopyDone(const PictavelCore::FilePathSpec& destination) {
+    if (dialog_.GetCameraCount() > 1) {
+        const int32_t mode = dialog_.SaveImagesMode();
+        if (mode == kModeAutomatic) {
+            int32_t& busy = dialog_.BusyCaptures();
+            --busy;
+            if (busy < 1) {
+                busy = 0;
+                if (dialog_.isEnabled()) {
+                    dialog_.EnableCameraCombo(true);
+                    EnableSaveImagesCombo(true);
+                }
+            }
+        } else if (mode == kModeManual && dialog_.isEnabled()) {
+            dialog_.EnableCameraCombo(true);
+            EnableSaveImagesCombo(true);
+        }
+    }
+    CTethrixApp* app = CTethrixApp::GetApp();
+    if (app != nullptr && app->audibleNotification == 1) PlayNotificationSound(app->successSound);
+    if (openAfterSave_ != 0) {
+        const std::string path = destination.GetPath();
+        if (!path.empty()) OpenInImagora(path);
+    }
+    if (app != nullptr) app->UpdateCaptureStatistics();
+}
+
+void CCapturePage::OnStopped() { ReleaseCopyEngine(); }
 
 }  // namespace tethrix::ui

@@ -1,36 +1,148 @@
 #pragma once
-// The Capture Session page (page 1): saving the new images of cameras without a capture
-// manager. For now it holds what the main dialog calls and its Save Images combo.
+// The Capture Session page (page 1): where new pictures go. It keeps the save-images mode
+// (to the camera card, automatic or manual save to the computer), the destination folder with
+// its renaming template (set up in the destination dialog), whether saved images open in the
+// image browser, and opens the destination as a contact sheet. For a camera without capture
+// manager it owns the core's copy engine, which copies every new picture to the destination
+// in automatic mode at the main dialog's tick, and turns the engine's events into sounds,
+// messages and statistics. For a camera with a capture manager the Capture Preview page saves;
+// this page then only keeps the mode and the destination.
+#include <cstdint>
+#include <string>
+
+#include "camera_core/CopyEngine.h"
+#include "camera_core/CopyEngineEventCB.h"
+#include "camera_core/FolderEventCB.h"
+#include "foundation/FilePathSpec.h"
+#include "foundation/OrxRef.h"
+#include "imaging/ProgressCB.h"
+#include "ui/controls/CDlgItemResizer.h"
 #include "ui/mfc/CPropertyPage.h"
 
 namespace tethrix::ui {
 
 class CTethrixDlg;
-class CDisabledItemComboBox;
+class CCapturePage;
 
-class CCapturePage : public CPropertyPage {
+// The copy engine's progress listener: it keeps the window alive while an image is copied by
+// letting the pending events run, and never stops a copy.
+class CCopyEngineProgress : public PictavelCore::ProgressCB {
+public:
+    explicit CCopyEngineProgress(CCapturePage& owner) : owner_(owner) {}
+    bool Progress(int percent) override;
+
+private:
+    CCapturePage& owner_;
+};
+
+// A folder and the copy engine both report a copied image with OnCopyDone of one signature;
+// these two give each its own place in the page.
+class CardFolderListener : public TethrixCore::FolderEventCB {
+public:
+    void OnCopyDone(const PictavelCore::FilePathSpec&) final {}
+};
+
+class CopyEngineListener : public TethrixCore::CopyEngineEventCB {
+public:
+    void OnCopyDone(const PictavelCore::FilePathSpec& destination) final { OnEngineCopyDone(destination); }
+
+protected:
+    virtual void OnEngineCopyDone(const PictavelCore::FilePathSpec& destination) = 0;
+};
+
+class CCapturePage : public CPropertyPage, public CardFolderListener, public CopyEngineListener {
 public:
     explicit CCapturePage(CTethrixDlg& dialog);
+    ~CCapturePage() override;
 
-    virtual void ReleaseCopyEngine() {}
-    virtual void OnCameraChanged() {}
-    virtual void CopyNext() {}
-    virtual void Refresh() {}
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    void DoDataExchange(CDataExchange& dx) override;
+    LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+
+    // For the main dialog.
+    virtual void ReleaseCopyEngine();
+    virtual void OnCameraChanged();
+    virtual void CopyNext();
+    // After a change of camera: a camera without capture manager takes up the mode.
+    virtual void Refresh();
     // The Set Up... button (1019).
-    virtual void OnSetUp() {}
-    void SetRenameWhileCapturing(bool rename) { renameWhileCapturing_ = rename; }
-    bool RenameWhileCapturing() const { return renameWhileCapturing_; }
+    virtual void OnSetUp();
+    void SetRenameWhileCapturing(bool rename) { renameWhileCapturing_ = rename ? 1 : 0; }
+    bool RenameWhileCapturing() const { return renameWhileCapturing_ != 0; }
     void EnableSaveImagesCombo(bool enable) { EnableDlgItem(kSaveImagesCombo, enable); }
 
+    void LoadSettings();
+    void OnSelchangeSaveImages();
+    void ApplyDestination();
+    void SetSaveMode(int32_t mode);
+    void ApplySaveMode();
+    void OnRenameWhileCapturing();
+    void OnOpenContactSheet();
+    void OnOpenImagesAfterSave();
+    bool CreateCopyEngine();
+    LRESULT OnFileExistsQuery(const std::string& fileName);
+
+    const OrxRef<TethrixCore::CopyEngine>& Engine() const { return copyEngine_; }
+    int32_t FileExistsChoice() const { return fileExistsChoice_; }
+    const std::string& DestinationText() const { return destinationText_; }
+
+    // FolderEventCB: the copy engine's folder.
+    void OnFolderChanged(std::string) override {}
+    void OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) override;
+    // CopyEngineEventCB
+    void OnDriveFull() override;
+    void OnDeleteFailed() override;
+    void OnCopyError(OrxErrp& error) override;
+    void OnNumberChanged(int32_t& startNumber) override;
+    void OnStopped() override;
+
+    static constexpr int kTemplate = 130;
     static constexpr int kTitle = 60107;
+    static constexpr int kSetUp = 1019;
+    static constexpr int kRename = 1021;
+    static constexpr int kDestination = 1022;
+    static constexpr int kNameTemplate = 1023;
+    static constexpr int kStartText = 1024;
+    static constexpr int kDigitsText = 1025;
+    static constexpr int kOpenContactSheet = 1033;
+    static constexpr int kOpenAfterSave = 1066;
+    static constexpr int kHiddenCombo = 1086;
     static constexpr int kSaveImagesCombo = 1087;
+    static constexpr int kPreviewText = 1089;
 
 protected:
     void BuildControls() override;
+    void resizeEvent(QResizeEvent* event) override;
     CTethrixDlg& dialog_;
 
 private:
-    bool renameWhileCapturing_ = false;
+    void OnEngineCopyDone(const PictavelCore::FilePathSpec& destination) override;
+    void EnableRenameFields(bool enable);
+    void EnableDestination();
+    void UpdatePreviewText();
+    bool HasEngineForThisCamera() const { return !cameraHasCaptureManager_ && copyEngine_; }
+    void PlayErrorSound();
+
+    OrxRef<TethrixCore::CopyEngine> copyEngine_;
+    int32_t fileExistsChoice_ = 6;
+    CCopyEngineProgress progress_;
+    std::string imageBrowserPath_;
+    CDlgItemResizer resizer_;
+    bool settingsLoaded_ = false;
+    bool windowReady_ = false;
+    PictavelCore::FilePathSpec fileExistsPath_;
+    std::string nameTemplateText_;
+    std::string destinationText_;
+    std::string digitsText_;
+    std::string startText_;
+    int32_t renameWhileCapturing_ = 0;
+    int32_t openAfterSave_ = 0;
+    bool cameraHasCaptureManager_ = false;
+    std::string previewText_;
 };
+
+// The message of a copy error the engine reports.
+int CopyErrorMessage(int32_t code);
 
 }  // namespace tethrix::ui

@@ -23,7 +23,103 @@ void DrawLens(QPainter& p, QPointF centre, double radius) {
     p.drawEllipse(centre + QPointF(-radius * 0.18, -radius * 0.2), radius * 0.14, radius * 0.14);
 }
 
+// A camera body seen from the front: its shape and colours tell the model lines apart.
+struct ModelLook {
+    int id;
+    QColor body;
+    QColor accent;
+    bool back;       // a digital back: a flat square body without a grip
+    bool wideGrip;
+    const char* badge;
+};
+
+constexpr int kModelSize = 128;
+
+const ModelLook* FindModelLook(int id) {
+    static const ModelLook looks[] = {
+        {138, QColor(60, 64, 72), QColor(200, 60, 50), false, false, "C/D"},
+        {139, QColor(88, 92, 100), QColor(60, 140, 220), false, false, "A"},
+        {140, QColor(74, 78, 86), QColor(90, 180, 90), false, true, "B"},
+        {147, QColor(44, 48, 54), QColor(230, 170, 40), true, false, "OMNI"},
+        {149, QColor(36, 40, 46), QColor(240, 120, 30), true, false, "OMNI6"},
+        {153, QColor(28, 30, 34), QColor(200, 200, 210), false, true, "PRO"},
+        {156, QColor(24, 26, 30), QColor(170, 120, 220), false, true, "PRO C"},
+    };
+    for (const ModelLook& look : looks) {
+        if (look.id == id) return &look;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+QPixmap UiArt::TreeIcon(int index) {
+    QPixmap icon(16, 16);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool selected = index == 0 || index == 2;
+    if (index <= 1) {
+        // A memory card with its cut corner and contacts.
+        QPainterPath card;
+        card.moveTo(3, 1.5);
+        card.lineTo(10, 1.5);
+        card.lineTo(13.5, 5);
+        card.lineTo(13.5, 14.5);
+        card.lineTo(3, 14.5);
+        card.closeSubpath();
+        p.fillPath(card, selected ? QColor(40, 100, 190) : QColor(70, 76, 86));
+        p.setPen(QPen(QColor(230, 200, 80), 1));
+        for (int x = 5; x <= 11; x += 2) p.drawLine(QPointF(x, 3), QPointF(x, 6));
+    } else {
+        // A folder; the selected one stands open.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 160, 60));
+        p.drawRect(QRectF(1.5, 3, 6, 3));
+        p.drawRect(QRectF(1.5, 5, 13, 9));
+        if (selected) {
+            p.setBrush(QColor(240, 205, 110));
+            QPainterPath flap;
+            flap.moveTo(3.5, 8);
+            flap.lineTo(15.5, 8);
+            flap.lineTo(13.5, 14);
+            flap.lineTo(1.5, 14);
+            flap.closeSubpath();
+            p.drawPath(flap);
+        }
+    }
+    return icon;
+}
+
+QPixmap UiArt::ModelPicture(int id) {
+    const ModelLook* look = FindModelLook(id);
+    if (look == nullptr) return QPixmap();
+    QImage image(kModelSize, kModelSize, QImage::Format_RGB888);
+    image.fill(QColor(236, 238, 242));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(look->body);
+    if (look->back) {
+        p.drawRoundedRect(QRectF(22, 26, 84, 78), 6, 6);
+        p.setBrush(QColor(20, 22, 26));
+        p.drawRect(QRectF(34, 38, 60, 46));
+    } else {
+        p.drawRoundedRect(QRectF(12, 38, 104, 62), 8, 8);
+        p.drawRect(QRectF(46, 24, 36, 16));
+        if (look->wideGrip) p.drawRoundedRect(QRectF(8, 40, 26, 58), 8, 8);
+        DrawLens(p, QPointF(64, 70), 24);
+    }
+    p.setBrush(look->accent);
+    p.drawRect(QRectF(look->back ? 22 : 12, look->back ? 96 : 92, look->back ? 84 : 104, 6));
+    p.setPen(QColor(245, 245, 245));
+    QFont badge("DejaVu Sans", 8, QFont::Bold);
+    p.setFont(badge);
+    p.drawText(QRectF(look->back ? 22 : 84, look->back ? 26 : 42, look->back ? 84 : 30, 12), Qt::AlignCenter,
+               look->badge);
+    p.end();
+    return QPixmap::fromImage(image);
+}
 
 QPixmap UiArt::Picture193() {
     QPixmap picture(400, 240);

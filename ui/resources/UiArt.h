@@ -1,6 +1,7 @@
 #pragma once
 // The program's own artwork, drawn in code: picture 193 (the splash and the About button),
-// icon 128 (the program) and icon 132 (the warning).
+// icon 128 (the program), icon 132 (the warning), the tree icons of bitmap 131 and the seven
+// 128 x 128 model pictures of the About Your Camera page.
 #include <QIcon>
 #include <QPixmap>
 
@@ -14,6 +15,14 @@ public:
     // One frame of the busy animation that stands in for AVI 145.
     static QPixmap BusyFrame(int frame);
     static constexpr int kBusyFrames = 8;
+
+    // Bitmap 131: the Camera Folders tree's icons, 16 pixels wide: 0 a selected card, 1 a
+    // card, 2 a selected (open) folder, 3 a folder.
+    static QPixmap TreeIcon(int index);
+    static constexpr int kTreeIcons = 4;
+    // A model picture (bitmaps 138, 139, 140, 147, 149, 153, 156), 128 x 128 at 24 bits per
+    // pixel; a null pixmap for any other id.
+    static QPixmap ModelPicture(int id);
 };
 
 }  // namespace tethrix::ui

@@ -1,6 +1,9 @@
 #pragma once
 // Notification sounds: Stop ends what plays, PlayAsync stops and then plays a file without
-// waiting. A missing or unreadable file plays nothing, and no error is ever reported.
+// waiting. A missing or unreadable file, or a machine without an audio output, plays nothing
+// and only writes a debug line; no error is ever reported.
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace tethrix::ui {
@@ -14,5 +17,9 @@ public:
     static SoundPlayer& Current();
     static SoundPlayer* Install(SoundPlayer* player);
 };
+
+// The player over QSoundEffect. `hasAudioOutput` tells whether the machine has an audio
+// output (the media devices' list unless given).
+std::unique_ptr<SoundPlayer> MakeQtSoundPlayer(std::function<bool()> hasAudioOutput = {});
 
 }  // namespace tethrix::ui

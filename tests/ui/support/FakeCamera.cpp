@@ -17,6 +17,26 @@ void FakeCamera::RaiseShutter() {
     listeners_.Raise([&](TethrixCore::CameraEventCB* listener) { listener->OnShutter(name); });
 }
 
+std::string FakeCamera::GetCurrentFolder() {
+    if (currentFolderError != 0) ThrowOrxError("FakeCamera::GetCurrentFolder", currentFolderError);
+    return currentFolder;
+}
+
+void FakeCamera::SetCurrentFolder(const std::string& path) {
+    folderChoices.push_back(path);
+    currentFolder = path;
+}
+
+void FakeCamera::EnableSaveToCard(bool enable) {
+    (void)enable;
+    if (saveToCardError != 0) ThrowOrxError("FakeCamera::EnableSaveToCard", saveToCardError);
+}
+
+void FakeCamera::RaiseEvent1() {
+    const std::string name = GetName();
+    listeners_.Raise([&](TethrixCore::CameraEventCB* listener) { listener->OnCameraEvent1(name); });
+}
+
 void FakeCamera::RaiseChanged() {
     const std::string name = GetName();
     listeners_.Raise([&](TethrixCore::CameraEventCB* listener) { listener->OnCameraChanged(name); });

@@ -3,6 +3,7 @@
 // answers for what the interface asks.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/camera_core/support/FakeCamera.h"
 
@@ -13,6 +14,14 @@ public:
     explicit FakeCamera(std::string name) : coretest::FakeCamera(std::move(name)) {}
 
     bool HasCaptureManager() override { return captureManager; }
+    bool HasFolderHierarchy() override { return folderHierarchy; }
+    std::string GetModelName() override { return modelName; }
+    std::string GetFirmwareVersion() override { return firmwareVersion; }
+    // The current folder; GetCurrentFolder throws `currentFolderError` when it is not 0.
+    std::string GetCurrentFolder() override;
+    void SetCurrentFolder(const std::string& path) override;
+    // Throws `saveToCardError` when it is not 0.
+    void EnableSaveToCard(bool enable) override;
     bool IsFirmwareUpdateRecommended() override { return firmwareRecommended; }
     // Throws OrxError `takePictureError` (0: succeeds); `takePictureThrowsOther` throws a
     // standard exception instead.
@@ -24,6 +33,15 @@ public:
     void RaiseChanged();
 
     bool captureManager = false;
+    bool folderHierarchy = false;
+    std::string modelName;
+    std::string firmwareVersion;
+    std::string currentFolder;
+    int32_t currentFolderError = 0;
+    int32_t saveToCardError = 0;
+    std::vector<std::string> folderChoices;
+    // Raises OnCameraEvent1 to every listener now.
+    void RaiseEvent1();
     bool firmwareRecommended = false;
     int32_t takePictureError = 0;
     bool takePictureThrowsOther = false;

@@ -1,0 +1,454 @@
+// The program as its user meets it, in process, on a studio with one camera of each kind: the
+// SDK's IEEE-1394 camera "TLXB2C", the plug-in camera "TLX Zeta" and a SCSI camera "TLXE3".
+// The real start-up runs the main dialog, whose script takes the user's steps; the main
+// dialog's one-second tick runs on the fake clock. The application never opens the SCSI
+// camera. The pages are grabbed into <build>/artifacts/.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QPixmap>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Aspi.h"
+#include "platform/Clock.h"
+#include "platform/Fw1394.h"
+#include "platform/NamedMutex.h"
+#include "platform/Registry.h"
+#include "platform/ScopedFsFault.h"
+#include "platform/SystemFolders.h"
+#include "sim/fire/SimFireBus.h"
+#include "sim/plugins/client/SimPlugin.h"
+#include "sim/scsi/SimScsiBus.h"
+#include "tests/ui/support/ScriptedModal.h"
+#include "tests/ui/support/TzScope.h"
+#include "tests/ui/support/UiSandbox.h"
+#include "ui/app/CSplashScreenDlg.h"
+#include "ui/app/CTethrixApp.h"
+#include "ui/app/CoreRoot.h"
+#include "ui/app/ProfileItemManager.h"
+#include "ui/app/StringTable.h"
+#include "ui/controls/CDisabledItemComboBox.h"
+#include "ui/dialogs/CFileSaveDialog.h"
+#include "ui/dialogs/CTethrixPrefs.h"
+#include "ui/main/CTXPropertySheet.h"
+#include "ui/main/CTethrixDlg.h"
+#include "ui/pages/CCameraPropertiesCtrl.h"
+#include "ui/pages/CCapturePage.h"
+#include "ui/pages/CFoldersPage.h"
+#include "ui/pages/CInfoPage.h"
+#include "ui/pages/CPropertiesPage.h"
+#include "ui/services/OpenInImagora.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tethrix::ui;
+using Bytes = std::vector<uint8_t>;
+using Names = std::vector<std::string>;
+
+constexpr char kSdkModel[] = "TLXB2C";
+constexpr char kPlugInCamera[] = "TLX Zeta";
+constexpr char kMemory[] = "TLX00042\\MEMORY";
+
+std::string ArtifactsFolder() { return platform::ProgramFolder() + "/../artifacts"; }
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Names FilesBelow(const std::string& folder) {
+    Names names;
+    if (!fs::exists(folder)) return names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.push_back(fs::relative(entry.path(), folder).string() + (entry.is_directory() ? "/" : ""));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Saves the window's picture as <build>/artifacts/<name>.png; false when it could not be saved
+// or shows one colour only.
+bool Grab(QWidget& window, const std::string& name) {
+    fs::create_directories(ArtifactsFolder());
+    QCoreApplication::processEvents();
+    const QImage image = window.grab().toImage();
+    if (image.isNull()) return false;
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height() && colours.size() < 3; ++y) {
+        for (int x = 0; x < image.width() && colours.size() < 3; ++x) colours.insert(image.pixel(x, y));
+    }
+    return colours.size() > 2 && image.save(QString::fromStdString(ArtifactsFolder() + "/" + name + ".png"), "PNG");
+}
+
+class Road : public ::testing::Test {
+protected:
+    Road() {
+        const std::string scene = sandbox.Folder() + "/three-kinds.scene";
+        std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 save=1\n"
+                                "fire model=TLXB2C root=TLX00042 charts=3 sounds=1 folder=100TLX\n"
+                                "scsi model=TLXE3 id=SN0042 adapter=0 target=2 charts=3 sounds=1\n";
+        setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
+        setenv("TETHRIX_IPC_PREFIX", ("tethrix-ui-road-" + std::to_string(getpid())).c_str(), 1);
+        destination = sandbox.Folder() + "/shots";
+        fs::create_directories(destination);
+        ProfileItemManager().WriteInt(kAudioNotificationEnabled, 1);
+        // The media folder beside the program, as `make run` registers it.
+        platform::registry::HKey media = 0;
+        platform::registry::RegCreateKeyEx(platform::registry::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion",
+                                           platform::registry::kKeyAllAccess, &media, nullptr);
+        const std::string mediaPath = platform::ProgramFolder() + "/media";
+        platform::registry::RegSetValueEx(media, "MediaPath", platform::registry::kRegSz,
+                                          reinterpret_cast<const uint8_t*>(mediaPath.c_str()), uint32_t(mediaPath.size() + 1));
+        platform::registry::RegCloseKey(media);
+        // The program's own translation file, beside it.
+        CSplashScreenDlg::SetTranslationFolderForTesting(platform::ProgramFolder());
+        modal.On<CSplashScreenDlg>([this](CSplashScreenDlg&) {
+            sandbox.timers.Advance(1000);
+            return -1;
+        });
+        ImagoraOpener() = [this](const std::string& path) { browser.push_back(path); };
+    }
+    ~Road() override {
+        ImagoraOpener() = nullptr;
+        platform::NamedMutex::RemoveForTesting("CindraMutex");
+    }
+
+    // The program from its start-up to its end, with `script` as the user of its main dialog.
+    void RunProgram(const std::function<void(CTethrixDlg&)>& script) {
+        int runs = 0;
+        modal.On<CTethrixDlg>([&](CTethrixDlg& dialog) {
+            ++runs;
+            script(dialog);
+            return 2;
+        });
+        CoreRoot core;
+        {
+            CTethrixApp app(core, sandbox.RuntimeFolder());
+            EXPECT_FALSE(app.InitInstance());
+            app.ExitInstance();
+        }
+        EXPECT_EQ(runs, 1);
+        for (const auto& shown : sandbox.boxes.shown) ADD_FAILURE() << "message: " << shown.text;
+    }
+
+    void Tick() {
+        sandbox.timers.Advance(CTethrixDlg::kTimerPeriodMs);
+        QCoreApplication::processEvents();
+    }
+    static void Select(CTethrixDlg& dialog, int index) {
+        ASSERT_GE(index, 0);
+        dialog.CameraCombo()->setCurrentIndex(index);
+        emit dialog.CameraCombo()->activated(index);
+    }
+    // The combo index of the camera whose name or model is `wanted`, or -1.
+    static int IndexOf(CTethrixDlg& dialog, const std::string& wanted) {
+        CTethrixApp* app = CTethrixApp::GetApp();
+        for (int32_t i = 0; i < app->Core().GetCount(); ++i) {
+            const OrxRef<TethrixCore::Camera> camera = app->Core().GetCameraAt(i);
+            if (camera->GetName() == wanted || camera->GetModelName() == wanted) {
+                return dialog.CameraCombo()->findText(QString::fromStdString(camera->GetName()));
+            }
+        }
+        return -1;
+    }
+    static void Click(CWndBase& window, int id) { window.Item<QAbstractButton>(id)->click(); }
+    static void Activate(CTethrixDlg& dialog, int page) { dialog.Sheet()->SetActivePage(page); }
+
+    // The SDK's simulated bus and its one camera.
+    static simfire::SimFireBus& FireBus() {
+        auto* bus = dynamic_cast<simfire::SimFireBus*>(platform::fw1394::InstalledBus());
+        EXPECT_NE(bus, nullptr);
+        return *bus;
+    }
+    static uint32_t FireCamera() { return FireBus().Cameras().at(0); }
+    static Bytes CameraFile(const std::string& path) {
+        Bytes bytes;
+        FireBus().WithCamera(FireCamera(), [&](simfire::SimFireCamera& c) { c.Fs().Contents(path, &bytes); });
+        return bytes;
+    }
+    static uint32_t CameraFiles(const std::string& folder) {
+        uint32_t count = 0;
+        FireBus().WithCamera(FireCamera(), [&](simfire::SimFireCamera& c) { count = c.Fs().FileCount(folder); });
+        return count;
+    }
+    static void ExpectTheScsiCameraUntouched() {
+        auto* scsi = dynamic_cast<simscsi::SimScsiBus*>(platform::aspi::InstalledBus());
+        ASSERT_NE(scsi, nullptr) << "the studio has a SCSI bus";
+        EXPECT_FALSE(scsi->Adapters().empty()) << "with the SCSI camera's adapter";
+        EXPECT_EQ(scsi->Counters().submitted, 0u) << "no command reached the SCSI camera: its card is as it was";
+    }
+
+    // Set Up... on the Capture Session page: the destination with base "IMG_", 4 digits, from 7.
+    void SetUpDestination(CTethrixDlg& dialog) {
+        modal.On<CFileSaveDialog>([this](CFileSaveDialog& setUp) {
+            setUp.ShowFolder(destination);
+            if (setUp.IsDlgButtonChecked(CFileSaveDialog::kRename) == 0) Click(setUp, CFileSaveDialog::kRename);
+            setUp.SetDlgItemText(CFileSaveDialog::kBaseName, "IMG_");
+            setUp.SetDlgItemText(CFileSaveDialog::kDigits, "4");
+            setUp.SetDlgItemText(CFileSaveDialog::kStart, "7");
+            EXPECT_TRUE(Grab(setUp, "destination-dialog"));
+            Click(setUp, CFileSaveDialog::kAccept);
+            return -1;
+        });
+        Activate(dialog, 1);
+        Click(*dialog.CapturePage(), CCapturePage::kSetUp);
+    }
+    // The SDK camera chosen, the destination set up, Automatic Save To Computer.
+    void StartAutomaticSave(CTethrixDlg& dialog) {
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        SetUpDestination(dialog);
+        auto* mode = dialog.CapturePage()->Item<QComboBox>(CCapturePage::kSaveImagesCombo);
+        mode->setCurrentIndex(1);
+        emit mode->activated(1);
+        ASSERT_TRUE(dialog.CapturePage()->Engine() && dialog.CapturePage()->Engine()->IsRunning());
+    }
+    // Take Picture, and the camera's statuses about it with the SDK: a further command waits
+    // until the camera's status thread has taken what the camera sent.
+    static void TakePictures(CTethrixDlg& dialog, int count) {
+        for (int i = 0; i < count; ++i) Click(dialog, CTethrixDlg::kTakePicture);
+        dialog.CurrentCamera()->GetTime();
+    }
+
+    uitest::UiSandbox sandbox;
+    uitest::ScriptedModal modal;
+    std::string destination;
+    Names browser;
+};
+
+TEST_F(Road, AutomaticSaveCopiesTheSdkCamerasPicturesUnderTheTemplateAndEmptiesItsMemory) {
+    RunProgram([&](CTethrixDlg& dialog) {
+        ASSERT_EQ(dialog.CameraCombo()->count(), 2) << "the SCSI camera is never listed";
+        ASSERT_GE(IndexOf(dialog, kPlugInCamera), 0);
+        ASSERT_GE(IndexOf(dialog, kSdkModel), 0);
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        Activate(dialog, 1);
+        auto* mode = dialog.CapturePage()->Item<CDisabledItemComboBox>(CCapturePage::kSaveImagesCombo);
+        EXPECT_FALSE(mode->IsItemEnabled(2)) << "Manual Save To Computer is greyed";
+
+        StartAutomaticSave(dialog);
+        EXPECT_TRUE(sandbox.boxes.shown.empty()) << sandbox.boxes.shown.front().text;
+        TakePictures(dialog, 2);
+        const Bytes first = CameraFile(std::string(kMemory) + "\\IMG_0001.TIF");
+        const Bytes second = CameraFile(std::string(kMemory) + "\\IMG_0002.TIF");
+        ASSERT_FALSE(first.empty());
+        ASSERT_FALSE(second.empty());
+        for (int tick = 0; tick < 3 && FilesBelow(destination).size() < 2; ++tick) Tick();
+        EXPECT_EQ(FilesBelow(destination), (Names{"IMG_0007.TIF", "IMG_0008.TIF"}));
+        EXPECT_EQ(ReadFile(destination + "/IMG_0007.TIF"), first);
+        EXPECT_EQ(ReadFile(destination + "/IMG_0008.TIF"), second);
+        EXPECT_EQ(CameraFiles(kMemory), 0u) << "the copied pictures left the camera";
+        const auto& sounds = sandbox.sound.calls;
+        const auto plays = std::count(sounds.begin(), sounds.end(), "play ./sounds/belltree.wav");
+        EXPECT_EQ(plays, 2);
+        Tick();
+        Tick();
+        EXPECT_TRUE(sandbox.boxes.shown.empty());
+        EXPECT_TRUE(Grab(*dialog.CapturePage(), "capture-session-page"));
+        ExpectTheScsiCameraUntouched();
+    });
+    int32_t next = 0;
+    ProfileItemManager().GetInt(kCopyToStartFrom, next);
+    EXPECT_EQ(next, 9);
+}
+
+TEST_F(Road, ThePlugInCamerasShootingFolderIsCopiedAndExactlyTheCopiedFilesLeaveTheCard) {
+    namespace reg = platform::registry;
+    reg::HKey key = 0;
+    ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(59907).c_str(), reg::kKeyAllAccess, &key, nullptr), 0);
+    const std::string server = "/usr/bin/imagora";
+    reg::RegSetValueEx(key, nullptr, reg::kRegSz, reinterpret_cast<const uint8_t*>(server.c_str()), uint32_t(server.size() + 1));
+    reg::RegCloseKey(key);
+    qlnxsim::SimPlugin gen4("TLXGen4Body.dll");
+    ASSERT_TRUE(gen4.Loaded());
+    const std::string shootingFolder = "CARD0/DCIM/100TLX";
+    RunProgram([&](CTethrixDlg& dialog) {
+        gen4.SetDelivery(false);
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        ASSERT_EQ(gen4.Shutter(kPlugInCamera), QLNX_OK);
+        ASSERT_EQ(gen4.Shutter(kPlugInCamera), QLNX_OK);
+        gen4.Pump();
+        Tick();
+        dialog.FoldersPage()->RefreshFolderTree();
+        Activate(dialog, 0);
+        CFoldersPage& page = *dialog.FoldersPage();
+        QTreeWidgetItem* selected = page.Tree()->currentItem();
+        ASSERT_NE(selected, nullptr) << "the shooting folder is selected";
+        EXPECT_EQ(selected->text(0).toStdString(), "100TLX  (2)");
+        EXPECT_TRUE(page.GetDlgItem(CFoldersPage::kCopyButton)->isEnabled());
+        page.Item<QCheckBox>(CFoldersPage::kDeleteAfterCopying)->setChecked(true);
+        page.Item<QCheckBox>(CFoldersPage::kOpenContactSheet)->setChecked(true);
+        EXPECT_TRUE(Grab(page, "camera-folders-page"));
+
+        modal.On<CFileSaveDialog>([this](CFileSaveDialog& copyTo) {
+            copyTo.ShowFolder(destination);
+            Click(copyTo, CFileSaveDialog::kAccept);
+            return -1;
+        });
+        Click(page, CFoldersPage::kCopyButton);
+        EXPECT_TRUE(sandbox.boxes.shown.empty()) << sandbox.boxes.shown.front().text;
+        const Names copied = FilesBelow(destination);
+        ASSERT_EQ(copied.size(), 2u);
+        for (const std::string& name : copied) {
+            EXPECT_FALSE(gen4.FileExists(kPlugInCamera, shootingFolder + "/" + name)) << name << " left the card";
+        }
+        EXPECT_EQ(browser, Names{destination}) << "the contact sheet";
+
+        // A third picture, taken after the copy, stays on the card.
+        ASSERT_EQ(gen4.Shutter(kPlugInCamera), QLNX_OK);
+        gen4.Pump();
+        Tick();
+        Tick();
+        EXPECT_TRUE(sandbox.boxes.shown.empty());
+    });
+}
+
+TEST_F(Road, TheSdkCamerasCardFolderIsCopiedWithItsSoundAndLeavesTheCard) {
+    // The SDK's cameras show one level of folders below each card: the charts lie there.
+    const std::string folder = "TLX00042\\CARD0\\100TLX";
+    RunProgram([&](CTethrixDlg& dialog) {
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        Activate(dialog, 0);
+        CFoldersPage& page = *dialog.FoldersPage();
+        const auto found = page.Tree()->findItems("100TLX  (3)", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty()) << "three charts on the card";
+        page.Tree()->setCurrentItem(found.front());
+        page.Item<QCheckBox>(CFoldersPage::kDeleteAfterCopying)->setChecked(true);
+        modal.On<CFileSaveDialog>([this](CFileSaveDialog& copyTo) {
+            copyTo.ShowFolder(destination);
+            Click(copyTo, CFileSaveDialog::kAccept);
+            return -1;
+        });
+        Click(page, CFoldersPage::kCopyButton);
+        EXPECT_TRUE(sandbox.boxes.shown.empty()) << sandbox.boxes.shown.front().text;
+        Names images;
+        for (const std::string& name : FilesBelow(destination)) {
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".TIF") images.push_back(name);
+        }
+        EXPECT_EQ(images.size(), 3u) << ::testing::PrintToString(FilesBelow(destination));
+        EXPECT_EQ(CameraFiles(folder), 0u) << "every copied chart and its sound left the card";
+        ExpectTheScsiCameraUntouched();
+    });
+}
+
+TEST_F(Road, AnAppliedPropertyReachesThePlugInCameraAndSynchronizeSetsItsClock) {
+    sandbox.clock.SetWallSeconds(1721048707);
+    uitest::TzScope berlin("Europe/Berlin");
+    RunProgram([&](CTethrixDlg& dialog) {
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        Activate(dialog, 3);
+        CPropertiesPage& properties = *dialog.PropertiesPage();
+        const auto found = properties.Tree()->findItems("maxMemoryImages", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty());
+        properties.Tree()->setCurrentItem(found.front());
+        EXPECT_EQ(properties.GetDlgItemText(CPropertiesPage::kLimits), "Minimum:  1,    Maximum:  16");
+        properties.SetDlgItemText(CPropertiesPage::kNumber, "9");
+        Click(properties, CPropertiesPage::kApply);
+        EXPECT_TRUE(Grab(properties, "properties-page"));
+        const OrxRef<TethrixCore::Property> memory = dialog.CurrentCamera()->GetProperty("maxMemoryImages");
+        ASSERT_TRUE(memory);
+        ASSERT_TRUE(memory->Refresh(1));
+        int32_t value = 0;
+        ASSERT_TRUE(memory->GetIntValue(value));
+        EXPECT_EQ(value, 9) << "read back from the camera";
+
+        Activate(dialog, 4);
+        CInfoPage& info = *dialog.InfoPage();
+        const std::time_t now = std::time_t(platform::WallSeconds());
+        Click(info, CInfoPage::kSynchronize);
+        std::tm local{};
+        localtime_r(&now, &local);
+        EXPECT_EQ(dialog.CurrentCamera()->GetTime(), int32_t(timegm(&local)));
+        std::string clock;
+        ASSERT_TRUE(CameraClockText(int32_t(timegm(&local)), clock));
+        EXPECT_EQ(info.GetDlgItemText(CInfoPage::kClock), clock);
+        EXPECT_TRUE(Grab(info, "about-your-camera-page"));
+        EXPECT_TRUE(sandbox.boxes.shown.empty()) << sandbox.boxes.shown.front().text;
+
+        modal.On<CTethrixPrefs>([](CTethrixPrefs& preferences) {
+            EXPECT_TRUE(Grab(preferences, "preferences"));
+            return 2;
+        });
+        Click(dialog, CTethrixDlg::kPreferences);
+    });
+}
+
+TEST_F(Road, ADestinationRemovedAndAFullDiskGiveTheirMessagesAndLoseNothing) {
+    RunProgram([&](CTethrixDlg& dialog) {
+        StartAutomaticSave(dialog);
+        fs::remove_all(destination);
+        TakePictures(dialog, 1);
+        Tick();
+        ASSERT_EQ(sandbox.boxes.shown.size(), 1u);
+        const std::string removedMessage = sandbox.boxes.shown[0].text;
+        EXPECT_FALSE(fs::exists(destination)) << "nothing was made in its place";
+        EXPECT_EQ(CameraFiles(kMemory), 1u) << "the picture stays on the camera";
+        EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
+
+        fs::create_directories(destination);
+        sandbox.boxes.shown.clear();
+        {
+            platform::ScopedFsFault full(platform::FsOp::kWrite, ENOSPC, {}, 1000);
+            TakePictures(dialog, 1);
+            Tick();
+        }
+        EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60022)});
+        EXPECT_TRUE(FilesBelow(destination).empty()) << "no partial file, no temporary folder";
+        EXPECT_EQ(CameraFiles(kMemory), 2u);
+
+        sandbox.boxes.shown.clear();
+        TakePictures(dialog, 1);
+        Tick();
+        EXPECT_EQ(FilesBelow(destination).size(), 3u) << "with room again, every picture is copied";
+        EXPECT_EQ(CameraFiles(kMemory), 0u);
+        EXPECT_TRUE(sandbox.boxes.shown.empty());
+        RecordProperty("removed destination message", removedMessage);
+    });
+}
+
+TEST_F(Road, ACameraUnpluggedDuringACopyLeavesNothingPartialAndTheTickGoesOn) {
+    RunProgram([&](CTethrixDlg& dialog) {
+        StartAutomaticSave(dialog);
+        TakePictures(dialog, 2);
+        const Bytes first = CameraFile(std::string(kMemory) + "\\IMG_0001.TIF");
+        // The copy lets pending events run at its first progress report: the camera then
+        // leaves the bus 600 bytes into its next read.
+        QMetaObject::invokeMethod(
+            &dialog,
+            [] {
+                simfire::FaultRule unplug = simfire::ActionOn(0xE2, simfire::FaultAction::kUnplugDuringData);
+                unplug.bytes = 600;
+                FireBus().AddFault(FireCamera(), unplug);
+            },
+            Qt::QueuedConnection);
+        Tick();
+        ASSERT_EQ(sandbox.boxes.shown.size(), 1u) << "one message for the failed copy";
+        const Names copied = FilesBelow(destination);
+        EXPECT_LE(copied.size(), 1u);
+        for (const std::string& name : copied) EXPECT_EQ(ReadFile(destination + "/" + name), first) << name;
+        EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
+        sandbox.boxes.shown.clear();
+        Tick();
+        Tick();
+        EXPECT_EQ(dialog.CameraCombo()->count(), 1) << "the camera's removal reached the list";
+        EXPECT_EQ(dialog.CurrentCameraName(), kPlugInCamera);
+        EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
+        EXPECT_TRUE(sandbox.boxes.shown.empty());
+    });
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+#pragma once
+// printf-style formatting of interface texts whose format comes from the string table (its
+// translations keep the English conversions in order), into a string of any length.
+#include <string>
+
+namespace tethrix::ui {
+
+__attribute__((format(printf, 1, 2))) std::string FormatText(const char* format, ...);
+
+}  // namespace tethrix::ui

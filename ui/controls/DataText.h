@@ -1,0 +1,10 @@
+#pragma once
+// A static that shows data (a folder, a number, a clock): a read-only edit without a frame,
+// so that its text can be selected and copied and is never taken for a text to translate.
+#include <QLineEdit>
+
+namespace tethrix::ui {
+
+QLineEdit* MakeDataText(QWidget* parent);
+
+}  // namespace tethrix::ui
