@@ -347,28 +347,36 @@ int32_t SdkCardFatVolume::Chain(uint16_t first, uint32_t count, std::vector<uint
 
 // --- reads and writes ----------------------------------------------------------------------
 
+int32_t SdkCardFatVolume::FindSpan(const char* name, uint32_t offset, uint32_t length, FileSpan* span) {
+    NamedEntry entry;
+    int32_t status = FindByName(name, &entry);
+    if (status != 0) return status;
+    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return kBadFirstCluster;
+    span->offset = offset;
+    span->end = std::min<uint64_t>(uint64_t(offset) + length, entry.size);
+    if (span->Empty()) return 0;
+    span->clusterBytes = ClusterBytes();
+    span->firstIndex = uint32_t(offset / span->clusterBytes);
+    const auto needed = uint32_t((span->end + span->clusterBytes - 1) / span->clusterBytes);
+    return Chain(entry.firstCluster, needed, &span->chain);
+}
+
 int32_t SdkCardFatVolume::ReadRange(const char* name, uint32_t offset, uint32_t length, void* destination) {
     int32_t status = MountIfNeeded();
     if (status != 0) return status;
     if (destination == nullptr) return kInvalid;
-    NamedEntry entry;
-    status = FindByName(name, &entry);
-    if (status != 0) return status;
-    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return kBadFirstCluster;
-    // Bytes beyond the end of the file are not the file's: the range stops there.
-    if (offset >= entry.size) return 0;
-    const uint64_t end = std::min<uint64_t>(uint64_t(offset) + length, entry.size);
-    const uint32_t clusterBytes = ClusterBytes();
-    const auto needed = uint32_t((end + clusterBytes - 1) / clusterBytes);
-    std::vector<uint16_t> chain;
-    status = Chain(entry.firstCluster, needed, &chain);
-    if (status != 0) return status;
+    FileSpan span;
+    status = FindSpan(name, offset, length, &span);
+    if (status != 0 || span.Empty()) return status;
+    const uint32_t clusterBytes = span.clusterBytes;
+    const auto needed = uint32_t(span.chain.size());
+    const std::vector<uint16_t>& chain = span.chain;
     // Runs of physically consecutive clusters, at most 0xF000 bytes (and at least one cluster).
     const uint32_t runLimit = std::max<uint32_t>(1, kMaxRunBytes / clusterBytes);
     std::vector<uint8_t> run;
     if (!Allocate(run, size_t(runLimit) * clusterBytes)) return kNoClusterBuffer;
     auto* out = static_cast<uint8_t*>(destination);
-    uint32_t k = uint32_t(offset / clusterBytes);
+    uint32_t k = span.firstIndex;
     while (k < needed) {
         uint32_t count = 1;
         while (k + count < needed && count < runLimit && chain[k + count] == chain[k + count - 1] + 1) ++count;
@@ -376,7 +384,7 @@ int32_t SdkCardFatVolume::ReadRange(const char* name, uint32_t offset, uint32_t 
         if (status != 0) return status;
         const uint64_t runStart = uint64_t(k) * clusterBytes;
         const uint64_t from = std::max<uint64_t>(runStart, offset);
-        const uint64_t to = std::min<uint64_t>(runStart + uint64_t(count) * clusterBytes, end);
+        const uint64_t to = std::min<uint64_t>(runStart + uint64_t(count) * clusterBytes, span.end);
         std::memcpy(out + (from - offset), run.data() + (from - runStart), size_t(to - from));
         k += count;
     }
@@ -387,26 +395,18 @@ int32_t SdkCardFatVolume::WriteRange(const char* name, uint32_t offset, uint32_t
     int32_t status = MountIfNeeded();
     if (status != 0) return status;
     if (source == nullptr) return kInvalid;
-    NamedEntry entry;
-    status = FindByName(name, &entry);
-    if (status != 0) return status;
-    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return kBadFirstCluster;
-    // The file never grows: bytes past its end are not written.
-    if (offset >= entry.size) return 0;
-    const uint64_t end = std::min<uint64_t>(uint64_t(offset) + length, entry.size);
-    const uint32_t clusterBytes = ClusterBytes();
-    const auto needed = uint32_t((end + clusterBytes - 1) / clusterBytes);
-    std::vector<uint16_t> chain;
-    status = Chain(entry.firstCluster, needed, &chain);
-    if (status != 0) return status;
+    FileSpan span;
+    status = FindSpan(name, offset, length, &span);
+    if (status != 0 || span.Empty()) return status;
+    const uint32_t clusterBytes = span.clusterBytes;
     std::vector<uint8_t> cluster;
     if (!Allocate(cluster, clusterBytes)) return kInvalid;
     const auto* in = static_cast<const uint8_t*>(source);
-    for (uint32_t k = uint32_t(offset / clusterBytes); k < needed; ++k) {
+    for (uint32_t k = span.firstIndex; k < span.chain.size(); ++k) {
         const uint64_t clusterStart = uint64_t(k) * clusterBytes;
         const uint64_t from = std::max<uint64_t>(clusterStart, offset);
-        const uint64_t to = std::min<uint64_t>(clusterStart + clusterBytes, end);
-        const uint64_t sector = ClusterSector(chain[k]);
+        const uint64_t to = std::min<uint64_t>(clusterStart + clusterBytes, span.end);
+        const uint64_t sector = ClusterSector(span.chain[k]);
         if (to - from < clusterBytes) {
             status = ReadSectorsAt(sector, layout_.sectorsPerCluster, cluster.data());
             if (status != 0) return status;

@@ -62,6 +62,16 @@ private:
         uint16_t firstCluster = 0;
         uint32_t size = 0;
     };
+    // The clusters that hold bytes [offset, end) of a file; empty when the range starts at or
+    // past the end of the file, which never grows.
+    struct FileSpan {
+        uint64_t offset = 0;
+        uint64_t end = 0;
+        uint32_t clusterBytes = 0;
+        uint32_t firstIndex = 0;
+        std::vector<uint16_t> chain;
+        bool Empty() const { return offset >= end; }
+    };
 
     int32_t Mount();
     int32_t MountIfNeeded() { return mounted_ ? 0 : Mount(); }
@@ -86,6 +96,7 @@ private:
     int32_t FindByName(const char* name, NamedEntry* found);
     // The first `count` clusters of a chain, each checked against the FAT.
     int32_t Chain(uint16_t first, uint32_t count, std::vector<uint16_t>* chain) const;
+    int32_t FindSpan(const char* name, uint32_t offset, uint32_t length, FileSpan* span);
     int32_t Release(const NamedEntry& entry);
     bool RestoreErased(uint8_t* entry);
 
