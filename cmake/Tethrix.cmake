@@ -147,10 +147,12 @@ function(tethrix_use_test_pch target label)
   target_precompile_headers(${target} REUSE_FROM tethrix_test_pch)
 endfunction()
 
-# One GoogleTest executable from the given sources; every test gets LABEL and the name prefix "LABEL.".
-# tethrix_gtest(NAME <exe> LABEL <label> SOURCES <files> [LIBS <deps>] [ENV <VAR=value>...])
+# One GoogleTest executable from the given sources; every test gets LABEL (and MORE_LABELS) and
+# the name prefix "LABEL.".
+# tethrix_gtest(NAME <exe> LABEL <label> SOURCES <files> [LIBS <deps>] [ENV <VAR=value>...]
+#               [MORE_LABELS <label>...])
 function(tethrix_gtest)
-  cmake_parse_arguments(A "" "NAME;LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;LABEL" "SOURCES;LIBS;ENV;MORE_LABELS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
   tethrix_use_test_pch(${A_NAME} "${A_LABEL}")
@@ -162,18 +164,23 @@ function(tethrix_gtest)
   # The discovery script splits a list-valued ENVIRONMENT into separate properties, so the
   # environment is set by a script of our own, run after discovery has listed the tests.
   set(env_script "${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_environment.cmake")
+  # Further labels go the same way, for the same reason.
+  set(more_labels "")
+  if(A_MORE_LABELS)
+    set(more_labels " LABELS \"${A_LABEL};${A_MORE_LABELS}\"")
+  endif()
   file(WRITE "${env_script}"
     "foreach(t IN LISTS ${A_NAME}_TESTS)\n"
-    "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${TETHRIX_TEST_ENV};${A_ENV}\")\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${TETHRIX_TEST_ENV};${A_ENV}\"${more_labels})\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_script}")
 endfunction()
 
 # The tests of one folder: every *.cpp directly in the current folder, one executable
 # named after the folder path (tests/camera_sdk/fire -> camera_sdk_fire_tests).
-# tethrix_gtest_folder(LABEL <label> [LIBS <deps>] [ENV ...])
+# tethrix_gtest_folder(LABEL <label> [LIBS <deps>] [ENV ...] [MORE_LABELS ...])
 function(tethrix_gtest_folder)
-  cmake_parse_arguments(A "" "LABEL" "LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL" "LIBS;ENV;MORE_LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT srcs)
     return()
@@ -181,7 +188,8 @@ function(tethrix_gtest_folder)
   list(SORT srcs)
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REPLACE "/" "_" name "${rel}")
-  tethrix_gtest(NAME ${name}_tests LABEL ${A_LABEL} SOURCES ${srcs} LIBS ${A_LIBS} ENV ${A_ENV})
+  tethrix_gtest(NAME ${name}_tests LABEL ${A_LABEL} SOURCES ${srcs} LIBS ${A_LIBS} ENV ${A_ENV}
+                MORE_LABELS ${A_MORE_LABELS})
 endfunction()
 
 # --- fuzzing ------------------------------------------------------------------
