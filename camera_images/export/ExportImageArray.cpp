@@ -1,0 +1,108 @@
+#include "camera_images/export/ExportImageArray.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "camera_images/export/StampFont.h"
+#include "foundation/BlockOMemoryPool.h"
+#include "foundation/OrxErrp.h"
+#include "platform/CriticalSection.h"
+
+namespace PictavelCore {
+
+ExportImageArray::ExportImageArray() {
+    SetPixelType(kRGB);
+    SetBytesPerSample(1);
+    SetRowStride(0);
+    SetRect(PTRect());
+}
+
+// Through Free, which waits for a flush that may be freeing this very array on another thread.
+ExportImageArray::~ExportImageArray() { ExportImageArray::Free(); }
+
+void ExportImageArray::Create(uint32_t size) {
+    if (IsAllocated() || data_.load()) return;
+    uint8_t* data = nullptr;
+    try {
+        // The allocation functions let the pool purge other blocks before they give up.
+        data = static_cast<uint8_t*>(::operator new(size, std::nothrow));
+    } catch (const std::bad_alloc&) {
+        MarkFree();
+        ThrowOrxError("ExportImageArray::Create", 1502, "ExportImageArray", 155);
+    }
+    if (!data) {
+        MarkFree();
+        ThrowOrxError("ExportImageArray::Create", 1502, "ExportImageArray", 144);
+    }
+    data_.store(data);
+    MarkAllocated(size);
+    try {
+        RegisterWithPool();
+    } catch (...) {
+        // Memory the pool does not know about could never be purged: give it back.
+        data_.store(nullptr);
+        MarkFree();
+        ::operator delete(data);
+        ThrowOrxError("ExportImageArray::Create", 1502, "ExportImageArray", 155);
+    }
+}
+
+void ExportImageArray::Free() {
+    BlockOMemoryPool* pool = BlockOMemoryPool::Existing();
+    if (!pool) {
+        if (data_.load()) ReleaseData();
+        return;
+    }
+    // Checked under the pool's lock: a flush on another thread may be freeing the array now.
+    platform::ScopedLock lock(pool->GetLock());
+    if (!data_.load()) return;
+    pool->Unregister(this);
+    ReleaseData();
+}
+
+void ExportImageArray::ReleaseData() {
+    uint8_t* data = data_.load();
+    MarkFree();
+    // Cleared last, so that a Create waiting on the data sees a finished reset.
+    data_.store(nullptr);
+    ::operator delete(data);
+}
+
+int64_t ExportImageArray::Width() const { return int64_t(GetRect().right) - GetRect().left + 1; }
+int64_t ExportImageArray::Height() const { return int64_t(GetRect().bottom) - GetRect().top + 1; }
+
+uint8_t* ExportImageArray::PixelAddress(int32_t x, int32_t y) {
+    uint8_t* data = data_.load();
+    if (!data || x < 0 || y < 0 || x >= Width() || y >= Height()) return nullptr;
+    const int64_t offset =
+        int64_t(GetBytesPerSample()) * GetSamplesPerPixel() * x + int64_t(y) * GetRowStride();
+    if (offset < 0 || uint64_t(offset) >= GetSize()) return nullptr;
+    return data + offset;
+}
+
+void ExportImageArray::StampText(const std::string& text) {
+    if (text.empty()) return;
+    // The screen bitmap: painted black, then the text drawn on white from the top-left corner.
+    std::vector<uint8_t> screen(size_t(kStampWidth) * kStampHeight, 0x00);
+    StampFont::Draw(" " + text + " ", screen.data(), kStampWidth, kStampHeight);
+
+    const int32_t rows = int32_t(std::min<int64_t>(kStampHeight, Height()));
+    int32_t column = int32_t(std::min<int64_t>(Width(), kStampWidth)) - 1;
+    while (column >= 0 && screen[size_t(column)] == 0) --column;
+    const int32_t stampedWidth = column + 1;
+
+    const int32_t samples = GetPixelType() == kGray ? 1 : 3;
+    const int32_t bytesPerSample = GetBytesPerSample();
+    for (int32_t y = 0; y < rows; ++y) {
+        for (int32_t x = 0; x < stampedWidth; ++x) {
+            uint8_t* pixel = PixelAddress(x, y);
+            if (!pixel) continue;
+            const int64_t room = int64_t(GetSize()) - (pixel - data_.load());
+            if (room < int64_t(samples) * bytesPerSample) continue;
+            std::fill(pixel, pixel + samples * bytesPerSample, screen[size_t(y) * kStampWidth + size_t(x)]);
+        }
+    }
+}
+
+}  // namespace PictavelCore
