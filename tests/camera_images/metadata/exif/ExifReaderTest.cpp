@@ -9,6 +9,7 @@
 #include "foundation/OrxErrp.h"
 #include "tests/camera_images/metadata/exif/ExifTestSupport.h"
 #include "tools/exif-source-gen/ExifSourceCatalog.h"
+#include "tools/simraw/SimRawWriter.h"
 
 using namespace PictavelCore;
 using exifgen::ByteOrder;
@@ -374,6 +375,35 @@ TEST_F(ExifReaderTest, RemoveTagTakesTheFirstAndKeepsTheOrder) {
     ASSERT_EQ(exif_.GetEntries().size(), 2u);
     EXPECT_EQ(exif_.GetEntries()[0].tag, 10);
     EXPECT_EQ(exif_.GetEntries()[1].tag, 30);
+}
+
+// The raw file of a simulated capture is a source like a camera's: its private IFD carries
+// the exposure, the Exif IFD follows 34665, and GPS and interoperability IFDs come on request.
+TEST_F(ExifReaderTest, ASimulatedCapturesRawFileIsASource) {
+    for (bool extras : {false, true}) {
+        SCOPED_TRACE(extras);
+        simraw::SimRawPicture p;
+        p.width = 48;
+        p.height = 32;
+        p.gps = extras;
+        p.interoperability = extras;
+        Exif exif;
+        ASSERT_EQ(exif.Open(FilePathSpec(exiftest::Write(folder_, "SIM00001.DCR", simraw::SimRawWriter::Write(p)))), 0);
+        EXPECT_EQ(exif.IsGPSUsable(), extras);
+        ASSERT_EQ(exif.ReadGroups(Exif::kAllButGPS), 0);
+        ExifEntry e;
+        ASSERT_EQ(exif.GetEntry(41493, &e), 0);
+        EXPECT_EQ(RationalOf(e), (std::pair<int64_t, int64_t>{100, 1}));
+        ASSERT_EQ(exif.GetEntry(33434, &e), 0);
+        EXPECT_EQ(RationalOf(e), (std::pair<int64_t, int64_t>{1, 125}));
+        ASSERT_EQ(exif.GetEntry(40962, &e), 0);
+        EXPECT_EQ(e.value, 48u);
+        EXPECT_TRUE(exif.HasTag(37377));  // APEX values from the private IFD's exposure
+        EXPECT_EQ(exif.HasTag(40965), extras);
+        std::string date;
+        ASSERT_EQ(exif.GetASCII(36867, &date), 0);
+        EXPECT_EQ(date, p.date);
+    }
 }
 
 TEST_F(ExifReaderTest, AMissingSourceIsAFileError) {

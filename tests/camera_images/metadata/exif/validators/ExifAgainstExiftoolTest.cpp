@@ -11,6 +11,7 @@
 #include "tests/support/validators/ExiftoolJson.h"
 #include "tests/support/validators/ValidatorRunner.h"
 #include "tools/exif-source-gen/ExifSourceCatalog.h"
+#include "tools/simraw/SimRawWriter.h"
 
 using namespace PictavelCore;
 using testsupport::ExiftoolJson;
@@ -61,7 +62,7 @@ std::string Expected(const ExifEntry& e, bool gps, std::vector<double>& numbers)
     return "";
 }
 
-void CompareWithExiftool(const std::string& path, bool tiffSource) {
+void CompareWithExiftool(const std::string& path, bool tiffSource, int minimum = 30) {
     const auto run = ValidatorRunner::Run({"exiftool", "-j", "-n", "-G1", "-D", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto tags = ExiftoolJson::Parse(run.out);
@@ -101,7 +102,7 @@ void CompareWithExiftool(const std::string& path, bool tiffSource) {
             ++compared;
         }
     }
-    EXPECT_GT(compared, 30);
+    EXPECT_GT(compared, minimum);
 }
 
 class ExifAgainstExiftool : public ::testing::Test {
@@ -117,6 +118,14 @@ TEST_F(ExifAgainstExiftool, GeneratedSourcesReadAsExiftoolReadsThem) {
         const bool tiff = source.name.find(".tif") != std::string::npos;
         CompareWithExiftool(exiftest::Write(folder_, source.name, source.bytes), tiff);
     }
+}
+
+TEST_F(ExifAgainstExiftool, SimulatedRawFilesReadAsExiftoolReadsThem) {
+    TETHRIX_REQUIRE_VALIDATOR("exiftool");
+    simraw::SimRawPicture p;
+    p.gps = true;
+    p.interoperability = true;
+    CompareWithExiftool(exiftest::Write(folder_, "SIM00001.DCR", simraw::SimRawWriter::Write(p)), true, 12);
 }
 
 TEST_F(ExifAgainstExiftool, TheExifIfdsOwnValuesAreTheOnesThatLoseToThePrivateIfd) {
