@@ -1,0 +1,167 @@
+#include "camera_images/export/ExportGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace PictavelCore {
+namespace {
+
+int32_t Clamp32(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+PTRect Rect64(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    return PTRect(Clamp32(left), Clamp32(top), Clamp32(right), Clamp32(bottom));
+}
+
+int64_t Trunc(double v) {
+    if (std::isnan(v)) return 0;
+    return int64_t(std::clamp(std::trunc(v), -9.0e18, 9.0e18));
+}
+
+}  // namespace
+
+void ExportGeometry::Finish(const PTRect& image, ExportScaling& out) {
+    out.scale = out.denominator != 0 ? double(out.numerator) / double(out.denominator) : 0.0;
+    out.scaledImage = Rect64(0, 0, Trunc(double(image.Width()) * out.scale) - 1,
+                             Trunc(double(image.Height()) * out.scale) - 1);
+}
+
+int32_t ExportGeometry::ScaleByPercent(const PTRect& crop, const PTRect& image, int32_t percent, ExportScaling& out) {
+    if (percent == 100) return kNothingToScale;
+    const int64_t p = percent;
+    const int64_t left = int64_t(crop.left) * p / 100;
+    const int64_t top = int64_t(crop.top) * p / 100;
+    const int64_t right = crop.Width() * p / 100 + left - 1;
+    const int64_t bottom = crop.Height() * p / 100 + top - 1;
+    out.scaledSource = Rect64(left, top, right, bottom);
+    out.output = out.scaledSource;
+    out.margins = PTRect();
+    const double heightRatio = double(bottom - top + 1) / double(crop.Height());
+    const double widthRatio = double(right - left + 1) / double(crop.Width());
+    if (heightRatio > widthRatio) {
+        out.numerator = Clamp32(bottom - top + 1);
+        out.denominator = Clamp32(crop.Height());
+    } else {
+        out.numerator = Clamp32(right - left + 1);
+        out.denominator = Clamp32(crop.Width());
+    }
+    Finish(image, out);
+    return 0;
+}
+
+bool ExportGeometry::BoxIsBad(const PTRect& crop, int32_t boxWidth, int32_t boxHeight) {
+    return boxWidth <= 0 || boxHeight <= 0 || crop.Width() <= 0 || crop.Height() <= 0;
+}
+
+ExportGeometry::Decision ExportGeometry::LargerRatio(const PTRect& crop, int32_t boxWidth, int32_t boxHeight) {
+    const double rh = double(boxHeight) / double(crop.Height());
+    const double rw = double(boxWidth) / double(crop.Width());
+    return (rh > rw && std::fabs(rh - rw) / rw >= kRatioTolerance) ? Decision::kHeight : Decision::kWidth;
+}
+
+// The scaled crop's centre: trunc((left + width / 2) x s), trunc((top + height / 2) x s).
+void ExportGeometry::CentreInScaledImage(const PTRect& crop, ExportScaling& out, PTRect& rect) {
+    const int64_t x = Trunc(double(crop.left + crop.Width() / 2) * out.scale);
+    const int64_t y = Trunc(double(crop.top + crop.Height() / 2) * out.scale);
+    rect.CenterOn(Clamp32(x), Clamp32(y));
+    rect.ConstrainTo(out.scaledImage);
+}
+
+int32_t ExportGeometry::ScaleToFill(const PTRect& crop, const PTRect& image, int32_t boxWidth, int32_t boxHeight,
+                                    ExportScaling& out) {
+    if (BoxIsBad(crop, boxWidth, boxHeight)) return kBadScaling;
+    // The larger ratio, so that the box is covered.
+    if (LargerRatio(crop, boxWidth, boxHeight) == Decision::kHeight) {
+        out.numerator = boxHeight;
+        out.denominator = Clamp32(crop.Height());
+    } else {
+        out.numerator = boxWidth;
+        out.denominator = Clamp32(crop.Width());
+    }
+    Finish(image, out);
+    PTRect box(0, 0, boxWidth - 1, boxHeight - 1);
+    CentreInScaledImage(crop, out, box);
+    out.scaledSource = out.output = box;
+    out.margins = PTRect();
+    return 0;
+}
+
+void ExportGeometry::Fit(const PTRect& crop, const PTRect& image, int32_t boxWidth, int32_t boxHeight,
+                         ExportScaling& out) {
+    // The smaller ratio, so that the picture fits; the other side shrinks to the scaled crop.
+    PTRect box(0, 0, boxWidth - 1, boxHeight - 1);
+    if (LargerRatio(crop, boxWidth, boxHeight) == Decision::kHeight) {
+        out.numerator = boxWidth;
+        out.denominator = Clamp32(crop.Width());
+        Finish(image, out);
+        box.bottom = Clamp32(Trunc(double(crop.Height()) * out.scale) - 1);
+    } else {
+        out.numerator = boxHeight;
+        out.denominator = Clamp32(crop.Height());
+        Finish(image, out);
+        box.right = Clamp32(Trunc(double(crop.Width()) * out.scale) - 1);
+    }
+    CentreInScaledImage(crop, out, box);
+    out.scaledSource = box;
+}
+
+int32_t ExportGeometry::ScaleToFit(const PTRect& crop, const PTRect& image, int32_t boxWidth, int32_t boxHeight,
+                                   ExportScaling& out) {
+    if (BoxIsBad(crop, boxWidth, boxHeight)) return kBadScaling;
+    Fit(crop, image, boxWidth, boxHeight, out);
+    out.output = out.scaledSource;
+    out.margins = PTRect();
+    return 0;
+}
+
+int32_t ExportGeometry::ScaleToFitAndPad(const PTRect& crop, const PTRect& image, int32_t boxWidth,
+                                         int32_t boxHeight, ExportScaling& out) {
+    if (BoxIsBad(crop, boxWidth, boxHeight)) return kBadScaling;
+    Fit(crop, image, boxWidth, boxHeight, out);
+    const PTRect& fitted = out.scaledSource;
+    // The box is centred on the same point as the picture, and not clamped: the margins are
+    // what it holds beyond the picture.
+    PTRect box(0, 0, boxWidth - 1, boxHeight - 1);
+    const int64_t x = Trunc(double(crop.left + crop.Width() / 2) * out.scale);
+    const int64_t y = Trunc(double(crop.top + crop.Height() / 2) * out.scale);
+    box.CenterOn(Clamp32(x), Clamp32(y));
+    out.output = box;
+    out.margins = PTRect(fitted.left - box.left, fitted.top - box.top, box.right - fitted.right,
+                         box.bottom - fitted.bottom);
+    return 0;
+}
+
+int32_t ExportGeometry::Scale(int32_t mode, const PTRect& crop, const PTRect& image, int32_t percent,
+                              int32_t boxWidth, int32_t boxHeight, ExportScaling& out) {
+    switch (mode) {
+        case kScaleByPercent: return ScaleByPercent(crop, image, percent, out);
+        case kScaleToFill: return ScaleToFill(crop, image, boxWidth, boxHeight, out);
+        case kScaleToFit: return ScaleToFit(crop, image, boxWidth, boxHeight, out);
+        case kScaleToFitAndPad: return ScaleToFitAndPad(crop, image, boxWidth, boxHeight, out);
+        default: return kBadScaling;
+    }
+}
+
+ExportStrips ExportGeometry::Strips(const PTRect& rect, int32_t bytesPerSample, int32_t samplesPerPixel,
+                                    bool scaling, double scale) {
+    ExportStrips out;
+    const int64_t width = std::max<int64_t>(rect.Width(), 0);
+    const int64_t height = std::max<int64_t>(rect.Height(), 0);
+    int64_t bytes = int64_t(bytesPerSample) * samplesPerPixel * width * height;
+    const double s = scaling ? scale : 1.0;
+    if (scaling) {
+        const double b = double(bytes);
+        const double both = b * s * s;
+        bytes = bytes + Trunc(both) + Trunc(b * s);
+    }
+    bytes = (bytes + 3) & ~int64_t(3);
+    out.bytes = bytes;
+    out.count = int32_t(std::max<int64_t>(1, (bytes + kMaxStripBytes - 1) / kMaxStripBytes));
+    const int64_t rows = (height + out.count - 1) / out.count;
+    out.rowsPerStrip = Clamp32(Trunc(std::ceil(double(rows) * s)));
+    return out;
+}
+
+}  // namespace PictavelCore
