@@ -9,49 +9,16 @@
 #include "camera_images/export/TiffBuilder.h"
 #include "camera_images/export/TiffTypeSize.h"
 #include "imaging/PTErrorCodes.h"
+#include "tests/camera_images/export/TiffBlockReader.h"
 
 using namespace PictavelCore;
 
 namespace {
 
-uint16_t Big16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t Big32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
-// One laid-out IFD entry, read back big-endian.
-struct Laid {
-    uint16_t tag, type;
-    uint32_t count, value;
-};
-
-// Reads the laid-out block as a TIFF reader would.
-class Block {
-public:
-    explicit Block(TiffBuilder& b) : data_(static_cast<const uint8_t*>(b.GetData())), size_(b.GetSize()) {}
-    uint32_t Size() const { return size_; }
-    const uint8_t* At(uint32_t offset) const { return data_ + offset; }
-    uint32_t FirstIfd() const { return Big32(data_ + 4); }
-    std::vector<Laid> Entries(uint32_t ifd) const {
-        std::vector<Laid> out;
-        const uint16_t n = Big16(data_ + ifd);
-        for (uint16_t i = 0; i < n; ++i) {
-            const uint8_t* e = data_ + ifd + 2 + 12 * i;
-            out.push_back({Big16(e), Big16(e + 2), Big32(e + 4), Big32(e + 8)});
-        }
-        return out;
-    }
-    uint32_t Next(uint32_t ifd) const { return Big32(data_ + ifd + 2 + 12 * Big16(data_ + ifd)); }
-    uint32_t End(uint32_t ifd) const { return ifd + 2 + 12 * Big16(data_ + ifd) + 4; }
-    Laid Find(uint32_t ifd, uint16_t tag) const {
-        for (const Laid& e : Entries(ifd))
-            if (e.tag == tag) return e;
-        ADD_FAILURE() << "no tag " << tag;
-        return {};
-    }
-
-private:
-    const uint8_t* data_;
-    uint32_t size_;
-};
+using exporttest::Big16;
+using exporttest::Big32;
+using exporttest::Laid;
+using Block = exporttest::TiffBlockReader;
 
 void AddLong(TiffBuilder& b, uint16_t tag, int32_t value) {
     TiffEntry e{tag, kTiffLong, 1, &value};
