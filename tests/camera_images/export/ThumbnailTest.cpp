@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -221,6 +222,20 @@ TEST(ThumbnailPixels, SixteenBitRowsGiveTheirHighBytes) {
         for (int32_t x = 0; x < 100; ++x)
             for (int32_t ch = 0; ch < 3; ++ch)
                 ASSERT_EQ(pixels[(size_t(y) * 100 + x) * 3 + ch], small.Sample(x, y, ch)) << x << "," << y;
+}
+
+// Bilinear weights add up to 256: a flat picture stays flat, and the rows are produced at the
+// same pace as by the block average.
+TEST(ThumbnailPixels, BilinearKeepsAFlatPictureFlat) {
+    Source s(780, 520, 3, 1, 1);
+    std::fill(s.data.begin(), s.data.end(), uint8_t(173));
+    Thumbnail t;
+    t.Setup(s.Rect(), 3, 1, Thumbnail::kFit, Thumbnail::kBilinear, -1);
+    EXPECT_EQ(t.GetResampling(), Thumbnail::kBilinear);
+    Feed(t, s);
+    EXPECT_GT(t.GetOutputRows(), 90);
+    const auto pixels = Pixels(t);
+    for (size_t i = 0; i < size_t(t.GetOutputRows()) * size_t(t.GetRowStride()); ++i) ASSERT_EQ(pixels[i], 173) << i;
 }
 
 TEST(ThumbnailRows, ExtraNullAndUnknownRows) {
