@@ -37,7 +37,9 @@ void SetUndefined(Exif& exif, uint16_t tag, const char (&bytes)[5]) {
 
 const char* const ExportMetadata::kSoftwareName = "TALVO PROFESSIONAL TLX Imagora 4.3.0.7 W";
 
-ExportMetadata::ExportMetadata(Image& image) { iptc_.Assign(image.GetIPTCRecord()); }
+ExportMetadata::ExportMetadata(Image* image) {
+    if (image) iptc_.Assign(image->GetIPTCRecord());
+}
 
 ExportMetadata::~ExportMetadata() { exif_.Close(); }
 

@@ -31,8 +31,8 @@ public:
 
     static const char* const kSoftwareName;
 
-    // Takes a copy of the image's IPTC record.
-    explicit ExportMetadata(Image& image);
+    // Takes a copy of the image's IPTC record (an empty one without an image).
+    explicit ExportMetadata(Image* image);
     ExportMetadata(const ExportMetadata&) = delete;
     ExportMetadata& operator=(const ExportMetadata&) = delete;
     ~ExportMetadata();

@@ -50,7 +50,7 @@ protected:
 };
 
 std::string ModelTag(SourceImage& image) {
-    ExportMetadata metadata(image);
+    ExportMetadata metadata(&image);
     TiffBuilder builder(TiffBuilder::kTiffFile);
     builder.AddIFD(0);
     metadata.AddModelTag(builder, image);
@@ -97,7 +97,7 @@ TEST_F(ExportMetadataTest, SoundFileNamesEachEndedByANul) {
         SCOPED_TRACE(c.name);
         SourceImage image("/nowhere/a.dcr");
         for (const auto& s : c.sounds) image.AddSoundPath(s);
-        ExportMetadata metadata(image);
+        ExportMetadata metadata(&image);
         metadata.AddSoundFileNames(image);
         ExifEntry e;
         ASSERT_EQ(metadata.GetExif().GetEntry(40964, &e) == 0, c.tagged);
@@ -110,7 +110,7 @@ TEST_F(ExportMetadataTest, SoundFileNamesEachEndedByANul) {
     // A name the block has already is kept.
     SourceImage image("/nowhere/a.dcr");
     image.AddSoundPath("/snd/NEW.WAV");
-    ExportMetadata metadata(image);
+    ExportMetadata metadata(&image);
     metadata.GetExif().SetASCII("OLD.WAV", 40964);
     metadata.AddSoundFileNames(image);
     std::string text;
@@ -128,7 +128,7 @@ TEST_F(ExportMetadataTest, CopyrightFromTheIptcRecord) {
     const std::string caption = "Harbour at dawn";
     ASSERT_TRUE(record.AddDataSet(IPTCNAARecord2::IndexOf(120), caption.data(), uint32_t(caption.size())));
     image.SetIPTCRecord(record);
-    ExportMetadata metadata(image);
+    ExportMetadata metadata(&image);
     metadata.SetCopyright("from Exif 33432");
     metadata.CopyrightToIPTC();
     EXPECT_EQ(metadata.GetCopyright(), notice);
@@ -149,7 +149,7 @@ TEST_F(ExportMetadataTest, CopyrightIntoAnIptcRecordWithout) {
         IPTCNAARecord2 record;
         record.Init();
         image.SetIPTCRecord(record);
-        ExportMetadata metadata(image);
+        ExportMetadata metadata(&image);
         metadata.SetCopyright(c.copyright);
         metadata.CopyrightToIPTC();
         std::string found;
@@ -171,7 +171,7 @@ TEST_F(ExportMetadataTest, ExifIfdOfATiffExportFromABigEndianSource) {
     o.interop = true;
     SourceImage image(Source(ExifSourceCatalog::TiffSource(o)));
     image.SetDateText("2026:05:06 07:08:09");
-    ExportMetadata metadata(image);
+    ExportMetadata metadata(&image);
     TiffBuilder builder(TiffBuilder::kTiffFile);
     ASSERT_EQ(metadata.AddExifIFD(builder, 3, image, Request(ExportMetadata::kTiff)), 0);
     EXPECT_TRUE(metadata.IsGPSPresent());
@@ -200,7 +200,7 @@ TEST_F(ExportMetadataTest, ExifIfdOfATiffExportFromABigEndianSource) {
 
 TEST_F(ExportMetadataTest, ExifIfdOfAJpegExportKeepsTheInteroperabilityPointer) {
     SourceImage image(Source(ExifSourceCatalog::TiffSource({})));
-    ExportMetadata metadata(image);
+    ExportMetadata metadata(&image);
     TiffBuilder builder(TiffBuilder::kExifBlock);
     auto request = Request(ExportMetadata::kJpeg);
     request.samplesPerPixel = 1;
@@ -216,7 +216,7 @@ TEST_F(ExportMetadataTest, ExifIfdOfAJpegExportKeepsTheInteroperabilityPointer) 
 TEST_F(ExportMetadataTest, GrayTiffIsUncalibratedWithoutComponents) {
     SourceImage image(folder_ / "missing.dcr");  // no source: only the export's own entries
     image.SetDateText("2026:05:06 07:08:09");
-    ExportMetadata metadata(image);
+    ExportMetadata metadata(&image);
     TiffBuilder builder(TiffBuilder::kTiffFile);
     auto request = Request(ExportMetadata::kTiff);
     request.samplesPerPixel = 1;
@@ -235,7 +235,7 @@ TEST_F(ExportMetadataTest, GrayTiffIsUncalibratedWithoutComponents) {
 
 TEST_F(ExportMetadataTest, UnusableGpsIsLeftOut) {
     SourceImage image(Source(ExifSourceCatalog::GpsRationalCount(5)));
-    ExportMetadata metadata(image);
+    ExportMetadata metadata(&image);
     TiffBuilder builder(TiffBuilder::kTiffFile);
     ASSERT_EQ(metadata.AddExifIFD(builder, 3, image, Request(ExportMetadata::kTiff)), 0);
     EXPECT_FALSE(metadata.IsGPSPresent());
@@ -249,7 +249,7 @@ TEST_F(ExportMetadataTest, ABrokenLastIfdEndsTheExifIfdWithItsStatus) {
     w.Ascii(ifd0, 271, "Talvo");
     w.Pointer(ifd0, 330, {sub});
     SourceImage image(Source(w.Build()));
-    ExportMetadata metadata(image);
+    ExportMetadata metadata(&image);
     TiffBuilder builder(TiffBuilder::kTiffFile);
     EXPECT_EQ(metadata.AddExifIFD(builder, 3, image, Request(ExportMetadata::kTiff)), Exif::kBadIFD);
     EXPECT_EQ(builder.GetIFDCount(), 0);
