@@ -1,12 +1,17 @@
 #include "camera_images/export/ExportImageArray.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <vector>
 
 #include "camera_images/export/StampFont.h"
+#include "foundation/BlockOMemoryLock.h"
 #include "foundation/BlockOMemoryPool.h"
 #include "foundation/OrxErrp.h"
+#include "imaging/Image.h"
+#include "imaging/ImageRendering.h"
+#include "imaging/PTErrorCodes.h"
 #include "platform/CriticalSection.h"
 
 namespace PictavelCore {
@@ -67,6 +72,51 @@ void ExportImageArray::ReleaseData() {
     // Cleared last, so that a Create waiting on the data sees a finished reset.
     data_.store(nullptr);
     ::operator delete(data);
+}
+
+void ExportImageArray::Render(ImageRendering* rendering, ProgressCB* progress, int32_t subsample) {
+    if (!rendering) return;
+    BlockOMemoryLock pinned(this);
+    try {
+        RenderStrip(*rendering, progress, subsample);
+    } catch (const OrxErrp&) {
+        Free();
+        throw;
+    } catch (PTErrorCodes code) {
+        // An array freed on the way out must not pass for a rendered one.
+        Free();
+        ThrowOrxError("ExportImageArray::Render", int32_t(code), "ExportImageArray");
+    } catch (const std::bad_alloc&) {
+        Free();
+        ThrowOrxError("ExportImageArray::Render", 1502, "ExportImageArray");
+    } catch (...) {
+        Free();
+        throw;
+    }
+}
+
+void ExportImageArray::RenderStrip(ImageRendering& rendering, ProgressCB* progress, int32_t subsample) {
+    const int32_t mode = rendering.GetProcessParamRef().colorMode;
+    if (mode < 0 || mode > 2) return;
+    // The type follows the colour mode; the samples per pixel stay what the exporter set.
+    const int32_t samples = GetSamplesPerPixel();
+    SetPixelType(mode == 2 ? kGray : kRGB);
+    SetSamplesPerPixel(samples);
+    SetRect(rendering.GetCropDimensions());
+    const int64_t stride = (std::max<int64_t>(Width(), 0) * GetBytesPerSample() * samples + 3) & ~int64_t(3);
+    const int64_t needed = stride * std::max<int64_t>(Height(), 0);
+    if (stride > std::numeric_limits<int32_t>::max() || needed > std::numeric_limits<uint32_t>::max())
+        ThrowOrxError("ExportImageArray::Render", 1502, "ExportImageArray");
+    SetRowStride(int32_t(stride));
+    if (!IsAllocated()) {
+        Create(uint32_t(needed));
+    } else if (GetSize() < uint64_t(needed)) {
+        Free();
+        Create(uint32_t(needed));
+    }
+    rendering.Render(this, false, progress, subsample);
+    if (OrxRef<Image>& image = rendering.GetImage()) image->AfterRender();
+    Touch();
 }
 
 int64_t ExportImageArray::Width() const { return int64_t(GetRect().right) - GetRect().left + 1; }

@@ -11,6 +11,9 @@
 
 namespace PictavelCore {
 
+class ImageRendering;
+class ProgressCB;
+
 class ExportImageArray : public PixelArray {
 public:
     static constexpr int32_t kStampWidth = 768;
@@ -29,6 +32,11 @@ public:
     // Null outside the rectangle's size (x 0 to width - 1, y 0 to height - 1) or without memory.
     virtual uint8_t* PixelAddress(int32_t x, int32_t y);
 
+    // Renders the rendering's crop into the array (sized to it, the row stride a multiple of
+    // 4); the pixel type follows the colour mode, the samples per pixel stay. A failure frees
+    // the array and is thrown as an OrxError: the imaging error's value, 1502 for memory.
+    virtual void Render(ImageRendering* rendering, ProgressCB* progress, int32_t subsample);
+
     // Stamps " text " in white boxes with black letters into the top-left corner: at most
     // 768 x 16 pixels, clipped to the array. Gray arrays get one sample a pixel, all others
     // three; 16-bit samples get the byte in both halves. Empty text does nothing.
@@ -39,6 +47,7 @@ public:
 
 private:
     void ReleaseData();
+    void RenderStrip(ImageRendering& rendering, ProgressCB* progress, int32_t subsample);
 
     std::atomic<uint8_t*> data_{nullptr};
 };

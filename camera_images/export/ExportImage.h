@@ -1,0 +1,141 @@
+#pragma once
+// The base of the two image exporters (TIFF and JPEG): one rendered image written to one
+// file in the pixel format of an output pixel array. It holds what both formats share: the
+// export settings, the output geometry (crop, scaled and written rectangles, white margins),
+// strips of at most 20 MiB, the metadata gathered from the image, and the Exif and GPS IFDs.
+// The subclass supplies SaveFile. No command of the program reaches an exporter.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera_images/export/ExportGeometry.h"
+#include "camera_images/export/ExportMetadata.h"
+#include "foundation/FilePathSpec.h"
+#include "foundation/PTRect.h"
+
+namespace PictavelCore {
+
+class ImageRendering;
+class PixelArray;
+class ProgressCB;
+class ScaleFilter;
+class Thumbnail;
+class TiffBuilder;
+
+// The settings an exporter takes in one record. The ints marked spare are not read.
+struct ExportSettings {
+    bool scaling = false;
+    int32_t scalingMode = 0;
+    int32_t resolutionUnit = 0;
+    int32_t percent = 100;
+    int32_t spareA[4] = {};
+    int32_t boxWidth = 0;
+    int32_t boxHeight = 0;
+    int32_t spareB[4] = {};
+    int32_t resolution = 300;
+    int32_t spareC = 0;
+
+    bool IsValid() const { return true; }
+};
+
+class ExportImage {
+public:
+    enum Kind : int32_t { kTiff = 0, kJpeg = 1 };
+    enum ScaleMode : int32_t { kScaleByPercent = 0, kScaleToFill = 1, kScaleToFit = 2, kScaleToFitAndPad = 3 };
+
+    // Works on a copy of the rendering; takes a copy of the image's IPTC record.
+    ExportImage(ImageRendering* rendering, const FilePathSpec& target, PixelArray* output);
+    virtual ~ExportImage();
+    ExportImage(const ExportImage&) = delete;
+    ExportImage& operator=(const ExportImage&) = delete;
+
+    virtual void SaveFile() = 0;
+    virtual ProgressCB* GetProgressCB() const { return progress_; }
+    virtual int32_t GetResolutionUnit() const { return resolutionUnit_; }
+    virtual int32_t GetResolution() const { return resolution_; }
+    virtual bool GetImprintCaption() const { return imprintCaption_; }
+    virtual void SetProgressCB(ProgressCB* progress) { progress_ = progress; }
+    virtual void SetImprintCaption(bool imprint) { imprintCaption_ = imprint; }
+    virtual void SetEmbedProfile(bool embed) { embedProfile_ = embed; }
+    virtual bool GetEmbedProfile() const { return embedProfile_; }
+    // Takes the scaling switch and mode, unit, percent, box and resolution. Returns 0.
+    virtual int32_t SetExportSettings(const ExportSettings& settings);
+    virtual void AddEntriesToIFD(const std::vector<ExifEntry>& entries, int32_t ifd);
+    virtual int32_t AddGPSIFD(int32_t ifd);
+    // 0, or the first nonzero status of the Exif block.
+    virtual int32_t AddExifIFD(int32_t ifd);
+    virtual std::string GetCameraSettingsText();
+    virtual std::string GetSoftwareName() const { return ExportMetadata::kSoftwareName; }
+    // Strips of at most 20 MiB of the crop (the whole image when the crop is 1 pixel or less).
+    virtual void GetStripGeometry(int32_t& stripCount, int32_t& rowsPerStrip);
+    virtual void AddSoundFileNames();
+    virtual void AddModelTag(TiffBuilder& builder);
+    virtual void SetResolutionUnit(int32_t unit) { resolutionUnit_ = unit; }
+    virtual void SetResolution(int32_t resolution) { resolution_ = resolution; }
+    // Chooses the scaled geometry and sets the scale filter up. 0, 2807 (bad mode or box),
+    // 2804 (output over 18000 pixels) or the filter's set-up status; scaling is then off.
+    virtual int32_t SetUpScaling(int32_t samplesPerPixel);
+    virtual int32_t ScaleByPercent();
+    virtual int32_t ScaleToFill();
+    virtual int32_t ScaleToFit();
+    virtual int32_t ScaleToFitAndPad();
+
+    // 3 (centimetre) for unit 1, else 2 (inch).
+    int32_t GetTiffResolutionUnit() const { return ExportMetadata::TiffResolutionUnit(resolutionUnit_); }
+    void CopyrightToIPTC();
+
+    int32_t GetKind() const { return kind_; }
+    bool IsScaling() const { return scaling_; }
+    double GetScaleFactor() const { return scaleFactor_; }
+    int32_t GetScaleNumerator() const { return numerator_; }
+    int32_t GetScaleDenominator() const { return denominator_; }
+    const PTRect& GetCropRect() const { return crop_; }
+    const PTRect& GetScaledSourceRect() const { return scaledSource_; }
+    const PTRect& GetOutputRect() const { return output_; }
+    const PTRect& GetScaledImageRect() const { return scaledImage_; }
+    const PTRect& GetMargins() const { return margins_; }
+    bool IsGPSPresent() const { return metadata_->IsGPSPresent(); }
+    const std::string& GetCopyright() const { return metadata_->GetCopyright(); }
+    ExportMetadata& GetMetadata() { return *metadata_; }
+    ImageRendering* GetRendering() { return rendering_.get(); }
+
+protected:
+    // Crop, scaled source and output all become the rendering's crop (its full rectangle when
+    // the crop is 1 pixel wide or high or less).
+    void TakeCrop();
+    // The image's full rectangle as the rendering sees it; empty without a rendering.
+    PTRect ImageRect() const;
+    ExportMetadata::ExifRequest ExifRequest() const;
+    int32_t ApplyScaling(int32_t status, const ExportScaling& scaled);
+
+    int32_t kind_ = kTiff;
+    std::unique_ptr<ImageRendering> rendering_;
+    FilePathSpec target_;
+    PixelArray* outputFormat_;
+    ProgressCB* progress_ = nullptr;
+    int32_t resolutionUnit_ = 0;
+    int32_t resolution_ = 300;
+    bool imprintCaption_ = false;
+    bool embedProfile_ = true;
+    std::unique_ptr<Thumbnail> thumbnail_;
+    std::unique_ptr<TiffBuilder> tiffBuilder_;
+    int32_t scalingMode_ = kScaleByPercent;
+    std::unique_ptr<ScaleFilter> scaleFilter_;
+    bool scaling_ = false;
+    uint8_t filterKind_ = 0;
+    int32_t boxWidth_ = 0;
+    int32_t boxHeight_ = 0;
+    int32_t percent_ = 100;
+    int32_t numerator_ = 1;
+    int32_t denominator_ = 1;
+    double scaleFactor_ = 1.0;
+    PTRect crop_;
+    PTRect scaledSource_;
+    PTRect output_;
+    PTRect scaledImage_;
+    PTRect margins_;
+    std::unique_ptr<ExportMetadata> metadata_;
+};
+
+}  // namespace PictavelCore
