@@ -396,8 +396,8 @@ TEST_F(ExifReaderTest, ASimulatedCapturesRawFileIsASource) {
         EXPECT_EQ(RationalOf(e), (std::pair<int64_t, int64_t>{100, 1}));
         ASSERT_EQ(exif.GetEntry(33434, &e), 0);
         EXPECT_EQ(RationalOf(e), (std::pair<int64_t, int64_t>{1, 125}));
-        ASSERT_EQ(exif.GetEntry(40962, &e), 0);
-        EXPECT_EQ(e.value, 48u);
+        ASSERT_EQ(exif.GetEntry(37386, &e), 0);  // the focal length, only in the Exif IFD
+        EXPECT_EQ(RationalOf(e), (std::pair<int64_t, int64_t>{80, 1}));
         EXPECT_TRUE(exif.HasTag(37377));  // APEX values from the private IFD's exposure
         EXPECT_EQ(exif.HasTag(40965), extras);
         std::string date;
