@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "camera_images/export/ExportJPEGImage.h"
+#include "camera_images/export/ExportTIFFImage.h"
 #include "camera_images/proimage/ProImageFileSession.h"
 #include "foundation/OrxErrp.h"
 #include "platform/DebugOutput.h"
@@ -84,9 +86,14 @@ PTRect ProImage::GetRotatedThumbnailRect() { return Rotated(thumbnailRect_, para
 int32_t ProImage::GetChannelCount() { return IsColor() ? 3 : 1; }
 int32_t ProImage::GetBytesPerSample() { return 2; }
 
-// The exporters are not part of the image model yet: no format is made.
-ExportImagePtr ProImage::CreateExportImage(int32_t /*format*/, ImageRendering* /*rendering*/,
-                                           const FilePathSpec& /*target*/, PixelArray* /*output*/, void* /*unused*/) {
+// Format 0 a TIFF exporter, format 1 a JPEG exporter; nothing without a rendering and an
+// output array. The caller owns the exporter.
+ExportImagePtr ProImage::CreateExportImage(int32_t format, ImageRendering* rendering, const FilePathSpec& target,
+                                           PixelArray* output, void* /*unused*/) {
+    if (!rendering || !output) return ExportImagePtr();
+    const ExportImageDeleter deleter{[](ExportImage* exporter) { delete exporter; }};
+    if (format == 0) return ExportImagePtr(new ExportTIFFImage(rendering, target, output), deleter);
+    if (format == 1) return ExportImagePtr(new ExportJPEGImage(rendering, target, output), deleter);
     return ExportImagePtr();
 }
 

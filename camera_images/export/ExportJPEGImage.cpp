@@ -1,0 +1,434 @@
+#include "camera_images/export/ExportJPEGImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "camera_images/export/ExportImageArray.h"
+#include "camera_images/export/ExportTargetFile.h"
+#include "camera_images/export/ExportWriting.h"
+#include "camera_images/export/JPEGCompressor.h"
+#include "camera_images/export/JPEGSegments.h"
+#include "camera_images/export/Thumbnail.h"
+#include "camera_images/export/TiffBuilder.h"
+#include "camera_images/export/TiffEntry.h"
+#include "camera_images/modules/ScaleFilter.h"
+#include "foundation/BlockOMemoryLock.h"
+#include "foundation/OrxErrp.h"
+#include "foundation/StBlockOMemoryPoolExceptionDisabler.h"
+#include "imaging/Image.h"
+#include "imaging/ImageRendering.h"
+#include "imaging/PTErrorCodes.h"
+#include "imaging/PlaneLayout.h"
+#include "imaging/ProgressAccumulator.h"
+
+namespace PictavelCore {
+
+namespace {
+
+constexpr const char* kSaveFile = "ExportJPEGImage::SaveFile";
+constexpr const char* kWhiteLines = "ExportJPEGImage::WriteWhiteLinesOnTopOrBottom";
+constexpr int32_t kWriteFailed = 1812;
+constexpr int32_t kRowRefused = 2820;
+
+// Segment bytes into the target; a short write is a short transfer.
+void WriteAll(File& file, const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return;
+    try {
+        file.Write(bytes.data(), 1, bytes.size());
+    } catch (const OrxErrp&) {
+        throw kPTShortTransfer;
+    }
+}
+
+int32_t GoOn(int32_t /*percent*/, void* /*context*/) { return 1; }
+
+PlaneLayout Interleaved(uint8_t* base, int32_t width, int32_t height, int32_t rowStride, int32_t samples) {
+    PlaneLayout layout;
+    layout.kind = samples;
+    layout.bitsPerSample = 8;
+    layout.columnStep = samples;
+    layout.rowStep = rowStride;
+    layout.rows = height;
+    layout.columns = width;
+    for (int32_t k = 0; k < samples && k < 3; ++k) layout.plane[k] = base + k;
+    return layout;
+}
+
+void AddShort(TiffBuilder& builder, uint16_t tag, int32_t value) {
+    TiffEntry e{tag, 3, 1, &value};
+    builder.AddEntry(&e);
+}
+
+void AddLong(TiffBuilder& builder, uint16_t tag, int32_t value) {
+    TiffEntry e{tag, 4, 1, &value};
+    builder.AddEntry(&e);
+}
+
+void AddResolution(TiffBuilder& builder, uint16_t tag, int32_t resolution) {
+    const float value = float(resolution);
+    TiffEntry e{tag, 11, 1, &value};
+    builder.AddEntry(&e);
+}
+
+}  // namespace
+
+ExportJPEGImage::ExportJPEGImage(ImageRendering* rendering, const FilePathSpec& target, PixelArray* output)
+    : ExportImage(rendering, target, output), array_(dynamic_cast<ExportImageArray*>(output)) {
+    kind_ = kJpeg;
+    grayscaleLook_ = rendering_ && rendering_->GetProcessParamRef().colorMode == 2;
+}
+
+ExportJPEGImage::~ExportJPEGImage() {
+    exifThumbnail_.reset();
+    mainCompressor_.reset();
+    exifThumbnailJPEG_.reset();
+    previewJPEG_.reset();
+}
+
+void ExportJPEGImage::SetJPEGPixelFormat() {
+    savedSamplesPerPixel_ = outputFormat_->GetSamplesPerPixel();
+    savedBytesPerSample_ = outputFormat_->GetBytesPerSample();
+    colourMode_ = rendering_->GetProcessParamRef().colorMode;
+    OrxRef<Image>& image = rendering_->GetImage();
+    const std::vector<int32_t> modes = image ? image->GetColorModes() : std::vector<int32_t>();
+    const bool offersColour = std::find(modes.begin(), modes.end(), 0) != modes.end();
+    components_ = (colourMode_ == 2 || (colourMode_ == 1 && !offersColour)) ? 1 : 3;
+    outputFormat_->SetSamplesPerPixel(components_);
+    outputFormat_->SetPixelType(components_ == 1 ? PixelArray::kGray : PixelArray::kRGB);
+    outputFormat_->SetBytesPerSample(1);
+    formatChanged_ = true;
+}
+
+void ExportJPEGImage::RestoreArrayFormat() {
+    if (!formatChanged_) return;
+    outputFormat_->SetSamplesPerPixel(savedSamplesPerPixel_);
+    outputFormat_->SetBytesPerSample(savedBytesPerSample_);
+    formatChanged_ = false;
+}
+
+void ExportJPEGImage::GetQuantTables() {
+    tablesValid_ = false;
+    OrxRef<Image>& image = rendering_->GetImage();
+    if (!image) return;
+    Image::QuantTable luminance{}, chrominance{};
+    int32_t quality = 0;
+    if (!image->GetJPEGQuantTable(0, 0, qualityKind_, luminance, quality)) return;
+    if (!image->GetJPEGQuantTable(1, 0, qualityKind_, chrominance, quality)) return;
+    std::copy(luminance.begin(), luminance.end(), luminanceTable_.begin());
+    std::copy(chrominance.begin(), chrominance.end(), chrominanceTable_.begin());
+    tableQuality_ = quality;
+    tablesValid_ = true;
+}
+
+void ExportJPEGImage::PrepareThumbnails() {
+    const PTRect picture(0, 0, int32_t(output_.Width()) - 1, int32_t(output_.Height()) - 1);
+    const int32_t samples = outputFormat_->GetSamplesPerPixel();
+    thumbnail_ = std::make_unique<Thumbnail>();
+    OrxRef<Image>& image = rendering_->GetImage();
+    if (image) thumbnail_->SetLimitsForModel(image->GetCameraModel());
+    thumbnail_->Setup(picture, samples, 1, Thumbnail::kFit, Thumbnail::kBlockAverage, -1);
+    exifThumbnail_ = std::make_unique<Thumbnail>();
+    exifThumbnail_->Setup(picture, samples, 1, Thumbnail::kExif, Thumbnail::kBlockAverage, -1);
+}
+
+void ExportJPEGImage::StartCompressor(File& scratch) {
+    GetQuantTables();
+    mainCompressor_ = std::make_unique<JPEGCompressor>(
+        int32_t(output_.Width()), int32_t(output_.Height()), components_,
+        tablesValid_ ? luminanceTable_.data() : nullptr, tablesValid_ ? chrominanceTable_.data() : nullptr,
+        tableQuality_, resolution_, densityUnit_, kBufferChunk, exifThumbnail_.get(), thumbnail_.get(), false,
+        grayscaleLook_, &scratch);
+    const int32_t status = mainCompressor_->Start();
+    if (status != 0) throw PTErrorCodes(status);
+}
+
+void ExportJPEGImage::WriteRowToCompressor(const uint8_t* row) {
+    StBlockOMemoryPoolExceptionDisabler quiet;
+    const int32_t status = mainCompressor_->WriteRow(row);
+    if (status != 0) throw PTErrorCodes(status);
+}
+
+void ExportJPEGImage::RenderStrip(const PTRect& crop, ProgressAccumulator& accumulator) {
+    rendering_->SetCrop(crop);
+    array_->Render(rendering_.get(), &accumulator, 1);
+}
+
+void ExportJPEGImage::StampImprintOnce(bool first) {
+    if (!first || !imprintCaption_) return;
+    OrxRef<Image>& image = rendering_->GetImage();
+    const std::string text = image ? image->GetImprintText() : std::string();
+    if (!text.empty()) array_->StampText(text);
+}
+
+void ExportJPEGImage::CompressStrips(File& scratch) {
+    int32_t stripCount = 1, rowsPerStrip = 0;
+    GetStripGeometry(stripCount, rowsPerStrip);
+    rowsPerStrip = std::max(rowsPerStrip, 1);
+    ProgressAccumulator accumulator(stripCount, progress_);
+    PrepareThumbnails();
+    BlockOMemoryLock pinnedPreview(thumbnail_.get()), pinnedExif(exifThumbnail_.get());
+    StartCompressor(scratch);
+    BlockOMemoryLock pinnedOutput(array_);
+    for (int32_t i = 0; i < stripCount; ++i) {
+        const int32_t top = crop_.top + i * rowsPerStrip;
+        if (top > crop_.bottom) break;
+        const int32_t bottom = std::min(top + rowsPerStrip - 1, crop_.bottom);
+        RenderStrip(PTRect(crop_.left, top, crop_.right, bottom), accumulator);
+        StampImprintOnce(i == 0);
+        for (int32_t y = 0; y <= bottom - top; ++y) {
+            const uint8_t* row = array_->PixelAddress(0, y);
+            if (!row) throw kPTShortTransfer;
+            WriteRowToCompressor(row);
+        }
+    }
+    FinishCompression();
+}
+
+int32_t ExportJPEGImage::WriteWhiteLinesOnTopOrBottom(int32_t count, BlockOMemory& whiteRow) {
+    if (count < 1) return count;
+    if (!whiteRow.GetData() || whiteRow.GetSize() == 0) ThrowOrxError(kWhiteLines, kWriteFailed);
+    std::memset(whiteRow.GetData(), 0xFF, whiteRow.GetSize());
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t status = 0;
+        try {
+            status = mainCompressor_->WriteRow(static_cast<const uint8_t*>(whiteRow.GetData()));
+        } catch (...) {
+            status = kRowRefused;
+        }
+        if (status != 0) ThrowOrxError(kWhiteLines, kWriteFailed);
+    }
+    return count;
+}
+
+void ExportJPEGImage::CompressScaledStrips(File& scratch) {
+    int32_t stripCount = 1, rowsPerStrip = 0;
+    GetStripGeometry(stripCount, rowsPerStrip);
+    rowsPerStrip = std::max(rowsPerStrip, 1);
+    ProgressAccumulator accumulator(stripCount, progress_);
+    PrepareThumbnails();
+    BlockOMemoryLock pinnedPreview(thumbnail_.get()), pinnedExif(exifThumbnail_.get());
+    StartCompressor(scratch);
+
+    const int32_t spp = outputFormat_->GetSamplesPerPixel();
+    const uint64_t lineBytes = uint64_t(spp) * uint64_t(output_.Width());
+    const uint64_t rowBytes = uint64_t(spp) * uint64_t(scaledSource_.Width());
+    const bool margins = margins_.left != 0 || margins_.top != 0 || margins_.right != 0 || margins_.bottom != 0;
+    BlockOMemory work, destination, whiteRow;
+    if (margins) whiteRow.Create(uint32_t(lineBytes));
+    BlockOMemoryLock pinnedWork(&work), pinnedDestination(&destination), pinnedRow(&whiteRow);
+    BlockOMemoryLock pinnedOutput(array_);
+    WriteWhiteLinesOnTopOrBottom(margins_.top, whiteRow);
+
+    PTRect target(scaledSource_.left, scaledSource_.top, scaledSource_.right,
+                  std::min(scaledSource_.top + rowsPerStrip - 1, scaledSource_.bottom));
+    for (int32_t i = 0; target.top <= scaledSource_.bottom; ++i) {
+        if (i == 0) {
+            const int32_t begun = scaleFilter_->BeginStrip();
+            if (begun != 0) throw PTErrorCodes(begun);
+        }
+        PTRect sourceStrip, area;
+        const int32_t rects = scaleFilter_->SetStripRects(sourceStrip, target, area);
+        if (rects != 0) ThrowOrxError(kSaveFile, rects);
+        uint64_t workSize = 0, destinationSize = 0;
+        const int32_t sizes = scaleFilter_->GetBufferSizes(&workSize, &destinationSize);
+        if (sizes != 0) throw PTErrorCodes(sizes);
+        ExportWriting::GrowBlock(work, workSize);
+        ExportWriting::GrowBlock(destination, destinationSize);
+        RenderStrip(area, accumulator);
+        StampImprintOnce(i == 0);
+        PlaneLayout in = Interleaved(static_cast<uint8_t*>(array_->GetData()), int32_t(area.Width()),
+                                     int32_t(area.Height()), array_->GetRowStride(), spp);
+        const int32_t rows = target.bottom - target.top + 1;
+        PlaneLayout out = Interleaved(static_cast<uint8_t*>(destination.GetData()), int32_t(target.Width()), rows,
+                                      int32_t(rowBytes), spp);
+        int32_t context = 0;
+        const int32_t processed = scaleFilter_->ProcessStrip(work.GetData(), sourceStrip, &in, target, &out, GoOn, &context);
+        if (processed != 0) throw PTErrorCodes(processed);
+        for (int32_t y = 0; y < rows; ++y) {
+            const uint8_t* row = out.plane[0] + ptrdiff_t(y) * out.rowStep;
+            if (margins_.left != 0 || margins_.right != 0) {
+                auto* line = static_cast<uint8_t*>(whiteRow.GetData());
+                std::memset(line, 0xFF, size_t(lineBytes));
+                std::memcpy(line + uint64_t(margins_.left) * uint64_t(spp), row, size_t(rowBytes));
+                row = line;
+            }
+            WriteRowToCompressor(row);
+        }
+        target.top = target.bottom + 1;
+        target.bottom = std::min(target.bottom + rowsPerStrip, scaledSource_.bottom);
+    }
+    scaleFilter_->EndStrip();
+    WriteWhiteLinesOnTopOrBottom(margins_.bottom, whiteRow);
+    FinishCompression();
+}
+
+void ExportJPEGImage::FinishCompression() {
+    const int32_t status = mainCompressor_->Finish();
+    if (status != 0) throw PTErrorCodes(status);
+    thumbnail_->Finish();
+    exifThumbnail_->Finish();
+    compressed_ = true;
+    MakeThumbnailJPEGs();
+}
+
+std::unique_ptr<JPEGCompressor> ExportJPEGImage::CompressThumbnail(Thumbnail& thumbnail) {
+    const auto width = int32_t(thumbnail.Width());
+    const auto height = int32_t(thumbnail.Height());
+    auto jpeg = std::make_unique<JPEGCompressor>(width, height, thumbnail.GetSamplesPerPixel(), nullptr, nullptr, 50,
+                                                 kThumbnailDensity, 1, kThumbnailChunk, nullptr, nullptr, false, false,
+                                                 nullptr);
+    int32_t status = jpeg->Start();
+    const auto* pixels = static_cast<const uint8_t*>(thumbnail.GetData());
+    for (int32_t y = 0; status == 0 && y < height; ++y)
+        status = jpeg->WriteRow(pixels + ptrdiff_t(y) * thumbnail.GetRowStride());
+    if (status == 0) status = jpeg->Finish();
+    // A thumbnail that did not compress would sit truncated in its segment.
+    if (status != 0) throw PTErrorCodes(status);
+    return jpeg;
+}
+
+void ExportJPEGImage::MakeThumbnailJPEGs() {
+    if (!compressed_ || !exifThumbnail_ || !thumbnail_ || !exifThumbnail_->IsFinished() || !thumbnail_->IsFinished() ||
+        exifThumbnailJPEG_ || previewJPEG_)
+        throw kPTThumbnailsNotReady;
+    BlockOMemoryLock pinnedExif(exifThumbnail_.get()), pinnedPreview(thumbnail_.get());
+    if (exifThumbnail_->GetSamplesPerPixel() == 1) exifThumbnail_->ExpandGrayToRGB();
+    exifThumbnailJPEG_ = CompressThumbnail(*exifThumbnail_);
+    exifThumbnail_->Free();
+    previewJPEG_ = CompressThumbnail(*thumbnail_);
+    thumbnail_->Free();
+}
+
+void ExportJPEGImage::BuildExifBlock() {
+    if (!tiffBuilder_) tiffBuilder_ = std::make_unique<TiffBuilder>(TiffBuilder::kExifBlock);
+    BlockOMemoryLock pinned(tiffBuilder_.get());
+    TiffBuilder& b = *tiffBuilder_;
+    AddExifIFD(2);
+    CopyrightToIPTC();
+    OrxRef<Image>& image = rendering_->GetImage();
+
+    b.AddIFD(0);
+    b.SetNextIFD(1);
+    if (image) {
+        b.AddASCII(270, image->GetComment());
+        const std::string make = image->GetCameraText();
+        b.AddASCII(271, make.empty() ? std::string("Unknown") : make);
+        AddModelTag(b);
+    }
+    AddShort(b, 274, 1);
+    AddResolution(b, 282, resolution_);
+    AddResolution(b, 283, resolution_);
+    AddShort(b, 296, GetTiffResolutionUnit());
+    b.AddASCII(305, GetSoftwareName());
+    if (image) b.AddASCII(306, image->GetDateText());
+    if (components_ == 3 || grayscaleLook_) AddShort(b, 531, 2);
+    if (image) b.AddASCII(33405, image->GetSerialNumber());
+    b.AddASCII(33432, GetCopyright());
+    AddLong(b, 34665, 2);
+    if (IsGPSPresent()) AddLong(b, 34853, 4);
+    if (image && image->GetImageNumber() != -1) AddLong(b, 37393, image->GetImageNumber());
+
+    b.AddIFD(1);
+    AddShort(b, 259, 6);
+    AddShort(b, 274, 1);
+    AddResolution(b, 282, resolution_);
+    AddResolution(b, 283, resolution_);
+    AddShort(b, 296, GetTiffResolutionUnit());
+    if (image) b.AddASCII(305, image->GetFirmwareVersion());
+    AddLong(b, 513, 0);
+    AddLong(b, 514, exifThumbnailJPEG_ ? int32_t(exifThumbnailJPEG_->GetSize()) : 0);
+    if (exifThumbnailJPEG_ && exifThumbnailJPEG_->GetComponents() == 3) AddShort(b, 531, 2);
+
+    b.AddIFD(3);
+    b.AddASCII(1, "R98");
+    TiffEntry version{2, 7, 4, "0100"};
+    b.AddEntry(&version);
+
+    if (IsGPSPresent()) AddGPSIFD(4);
+    b.Layout();
+}
+
+void ExportJPEGImage::WriteHeaderSegments(File& target) {
+    BuildExifBlock();
+    WriteAll(target, {0xFF, 0xD8});
+    {
+        BlockOMemoryLock pinned(tiffBuilder_.get());
+        WriteAll(target, JPEGSegments::Exif(static_cast<const uint8_t*>(tiffBuilder_->GetData()), tiffBuilder_->GetSize(),
+                                            exifThumbnailJPEG_ ? exifThumbnailJPEG_->GetData() : nullptr,
+                                            exifThumbnailJPEG_ ? uint64_t(exifThumbnailJPEG_->GetSize()) : 0));
+    }
+    tiffBuilder_.reset();
+    exifThumbnailJPEG_.reset();
+
+    const uint8_t* block = nullptr;
+    uint16_t length = 0;
+    if (!GetMetadata().GetIPTCRecord().GetBlock(block, length)) block = nullptr;
+    WriteAll(target, JPEGSegments::Photoshop(block, block ? length : 0, resolution_, resolutionUnit_, qualityKind_));
+
+    const std::string settings = GetCameraSettingsText();
+    if (!settings.empty()) {
+        WriteAll(target, JPEGSegments::CameraSettings(JPEGSegments::ReplaceImageSizeInText(
+                             settings, int32_t(output_.Width()), int32_t(output_.Height()))));
+    }
+
+    const ImageProcessParam& param = rendering_->GetProcessParamRef();
+    if (embedProfile_ && rendering_->GetOutputChannels() == 3 && !param.outputProfileName.empty()) {
+        const std::vector<uint8_t> profile = ExportWriting::ProfileBytes(param.outputProfileName);
+        WriteAll(target, JPEGSegments::IccProfile(profile.data(), profile.size()));
+    }
+
+    if (previewJPEG_ && previewJPEG_->GetData()) {
+        const PTRect preview = thumbnail_ ? thumbnail_->GetRect() : PTRect();
+        WriteAll(target, JPEGSegments::Preview(previewJPEG_->GetData(), uint64_t(previewJPEG_->GetSize()),
+                                               int32_t(preview.Width()), int32_t(preview.Height())));
+    }
+    previewJPEG_.reset();
+}
+
+void ExportJPEGImage::AppendCompressedData(File& target, ExportTargetFile& scratch) {
+    scratch.Flush(kSaveFile);
+    const int64_t size = scratch.GetSize();
+    if (size < 0) throw kPTShortTransfer;
+    scratch.Close();
+    scratch.Open(File::kReadBinary);
+    std::vector<uint8_t> portion(size_t(std::min<int64_t>(size, kBufferChunk)));
+    for (int64_t remaining = size; remaining > 0;) {
+        const auto count = size_t(std::min<int64_t>(remaining, kBufferChunk));
+        if (scratch.ReadSome(portion.data(), 1, count) != count) throw kPTShortTransfer;
+        const size_t skip = count >= 2 && portion[0] == 0xFF && portion[1] == 0xD8 ? 2 : 0;
+        try {
+            target.Write(portion.data() + skip, 1, count - skip);
+        } catch (const OrxErrp&) {
+            throw kPTShortTransfer;
+        }
+        remaining -= int64_t(count);
+    }
+}
+
+void ExportJPEGImage::SaveFile() {
+    if (!rendering_ || !outputFormat_ || !array_) return;
+    TakeCrop();
+    densityUnit_ = resolutionUnit_ == 1 ? 2 : 1;
+    ExportWriting::RefuseUnsupportedOutputProfile(rendering_->GetProcessParamRef(), kSaveFile);
+    struct FormatGuard {
+        ExportJPEGImage& exporter;
+        ~FormatGuard() { exporter.RestoreArrayFormat(); }
+    } guard{*this};
+    SetJPEGPixelFormat();
+    if (SetUpScaling(components_) != 0) ThrowOrxError(kSaveFile, 2804);
+
+    auto target = ExportTargetFile::CreateBeside(target_, kSaveFile);
+    auto scratch = ExportTargetFile::CreateScratch(kSaveFile);
+    if (scaling_)
+        CompressScaledStrips(*scratch);
+    else
+        CompressStrips(*scratch);
+    WriteHeaderSegments(*target);
+    AppendCompressedData(*target, *scratch);
+    scratch.reset();
+    target->CommitTo(target_, kSaveFile);
+    rendering_->SetCrop(crop_);
+}
+
+}  // namespace PictavelCore

@@ -1,0 +1,85 @@
+#pragma once
+// Writes a rendered image as a baseline JPEG file: SOI, an Exif segment with a 160 x 120
+// thumbnail, a Photoshop segment with the IPTC record and the resolution, a segment with the
+// camera-settings text, the output profile, a larger preview, then the compressed image. The
+// image is compressed first into a scratch file of its own, because the segments need the
+// thumbnails that are built from the same rows. The file is written beside the target and
+// takes its place only when everything was written.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "camera_images/export/ExportImage.h"
+#include "foundation/BlockOMemory.h"
+
+namespace PictavelCore {
+
+class ExportImageArray;
+class ExportTargetFile;
+class File;
+class JPEGCompressor;
+class ProgressAccumulator;
+
+class ExportJPEGImage : public ExportImage {
+public:
+    static constexpr int32_t kBufferChunk = 1048576;
+    static constexpr int32_t kThumbnailChunk = 4096;
+    static constexpr int32_t kThumbnailDensity = 200;
+
+    ExportJPEGImage(ImageRendering* rendering, const FilePathSpec& target, PixelArray* output);
+    ~ExportJPEGImage() override;
+
+    // Nothing happens without a rendering and an output array. Failures are thrown as
+    // OrxError (2807, 2804, 1802, 1812, the scale filter's code) or PTErrorCodes (the
+    // compressor's status, 2106, 2110); the target is then untouched and no scratch file
+    // stays behind. The output array gets its format back either way.
+    void SaveFile() override;
+
+    virtual int32_t GetQualityKind() const { return qualityKind_; }
+    virtual void SetQualityKind(int32_t kind) { qualityKind_ = kind; }
+    // Writes `count` white rows through the main compressor; returns the count.
+    virtual int32_t WriteWhiteLinesOnTopOrBottom(int32_t count, BlockOMemory& whiteRow);
+    virtual void WriteHeaderSegments(File& target);
+
+    int32_t GetComponents() const { return components_; }
+    bool IsGrayscaleLook() const { return grayscaleLook_; }
+
+private:
+    void SetJPEGPixelFormat();
+    void RestoreArrayFormat();
+    void GetQuantTables();
+    void PrepareThumbnails();
+    void StartCompressor(File& scratch);
+    void CompressStrips(File& scratch);
+    void CompressScaledStrips(File& scratch);
+    void FinishCompression();
+    void WriteRowToCompressor(const uint8_t* row);
+    void MakeThumbnailJPEGs();
+    std::unique_ptr<JPEGCompressor> CompressThumbnail(Thumbnail& thumbnail);
+    void BuildExifBlock();
+    void AppendCompressedData(File& target, ExportTargetFile& scratch);
+    void StampImprintOnce(bool first);
+    void RenderStrip(const PTRect& crop, ProgressAccumulator& accumulator);
+
+    ExportImageArray* array_ = nullptr;
+    std::unique_ptr<Thumbnail> exifThumbnail_;
+    bool compressed_ = false;
+    std::unique_ptr<JPEGCompressor> mainCompressor_;
+    std::unique_ptr<JPEGCompressor> exifThumbnailJPEG_;
+    std::unique_ptr<JPEGCompressor> previewJPEG_;
+    int32_t savedSamplesPerPixel_ = 0;
+    int32_t savedBytesPerSample_ = 0;
+    int32_t colourMode_ = 0;
+    int32_t qualityKind_ = 0;
+    int32_t components_ = 0;
+    int32_t densityUnit_ = 1;
+    std::array<int32_t, 64> luminanceTable_{};
+    std::array<int32_t, 64> chrominanceTable_{};
+    int32_t tableQuality_ = 0;
+    bool tablesValid_ = false;
+    bool grayscaleLook_ = false;
+    bool formatChanged_ = false;
+};
+
+}  // namespace PictavelCore

@@ -1,0 +1,404 @@
+#include "camera_images/export/ExportTIFFImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "camera_images/export/ExportImageArray.h"
+#include "camera_images/export/ExportTargetFile.h"
+#include "camera_images/export/ExportWriting.h"
+#include "camera_images/export/Thumbnail.h"
+#include "camera_images/export/TiffBuilder.h"
+#include "camera_images/export/TiffEntry.h"
+#include "camera_images/modules/ScaleFilter.h"
+#include "foundation/BlockOMemoryLock.h"
+#include "foundation/OrxErrp.h"
+#include "imaging/FixedProfileNames.h"
+#include "imaging/Image.h"
+#include "imaging/ImageRendering.h"
+#include "imaging/PTErrorCodes.h"
+#include "imaging/PlaneLayout.h"
+#include "imaging/ProgressAccumulator.h"
+
+namespace PictavelCore {
+
+namespace {
+
+constexpr const char* kSaveFile = "ExportTIFFImage::SaveFile";
+constexpr const char* kWhiteLines = "ExportTIFFImage::WriteWhiteLinesOnTopOrBottom";
+constexpr int32_t kWriteFailed = 1812;
+
+}  // namespace
+
+ExportTIFFImage::ExportTIFFImage(ImageRendering* rendering, const FilePathSpec& target, PixelArray* output)
+    : ExportImage(rendering, target, output), array_(dynamic_cast<ExportImageArray*>(output)) {
+    kind_ = kTiff;
+}
+
+ExportTIFFImage::~ExportTIFFImage() = default;
+
+int32_t ExportTIFFImage::OutputWidth() const { return int32_t(output_.Width()); }
+int32_t ExportTIFFImage::OutputHeight() const { return int32_t(output_.Height()); }
+
+uint64_t ExportTIFFImage::MainImageBytes() const {
+    return uint64_t(outputFormat_->GetBytesPerSample()) * uint64_t(outputFormat_->GetSamplesPerPixel()) *
+           uint64_t(std::max<int64_t>(output_.Width(), 0)) * uint64_t(std::max<int64_t>(output_.Height(), 0));
+}
+
+void ExportTIFFImage::ChooseOutputFormat() {
+    OrxRef<Image>& image = rendering_->GetImage();
+    const std::vector<int32_t> modes = image ? image->GetColorModes() : std::vector<int32_t>();
+    const ImageProcessParam& param = rendering_->GetProcessParamRef();
+    ExportWriting::RefuseUnsupportedOutputProfile(param, kSaveFile);
+    if (std::find(modes.begin(), modes.end(), 0) == modes.end()) {
+        outputFormat_->SetSamplesPerPixel(1);
+        outputFormat_->SetPixelType(PixelArray::kGray);
+        return;
+    }
+    switch (param.colorMode) {
+        case 1: outputFormat_->SetSamplesPerPixel(3); break;
+        case 2:
+            outputFormat_->SetSamplesPerPixel(1);
+            outputFormat_->SetPixelType(PixelArray::kGray);
+            break;
+        case 0: ExportWriting::TakeOutputProfileFormat(param, *outputFormat_); break;
+        default: break;
+    }
+}
+
+std::vector<uint8_t> ExportTIFFImage::ProfileToEmbed() {
+    const ImageProcessParam& param = rendering_->GetProcessParamRef();
+    if (!embedProfile_ || rendering_->GetOutputChannels() != 3 || param.colorMode == 1 || param.colorMode == 2)
+        return {};
+    if (param.outputProfileName.empty() || param.outputProfileName == FixedProfileNames::EmptyProfileName()) return {};
+    return ExportWriting::ProfileBytes(param.outputProfileName);
+}
+
+int32_t ExportTIFFImage::ColourCode() const {
+    if (!rendering_) return 4;
+    const ImageProcessParam& param = rendering_->GetProcessParamRef();
+    if (param.colorMode == 1) return 1;
+    if (param.colorMode == 3) return 3;
+    const std::string& name = param.outputProfileName;
+    if (!name.empty() && name == FixedProfileNames::Name(FixedProfile::kProPhotoRgb)) return 2;
+    if (!name.empty() && name == FixedProfileNames::Name(FixedProfile::kTlxRgb)) return 0;
+    return 4;
+}
+
+void ExportTIFFImage::AddShort(uint16_t tag, int32_t value) {
+    TiffEntry e{tag, 3, 1, &value};
+    tiffBuilder_->AddEntry(&e);
+}
+
+void ExportTIFFImage::AddLong(uint16_t tag, int32_t value) {
+    TiffEntry e{tag, 4, 1, &value};
+    tiffBuilder_->AddEntry(&e);
+}
+
+void ExportTIFFImage::AddResolution(uint16_t tag) {
+    const float resolution = float(resolution_);
+    TiffEntry e{tag, 11, 1, &resolution};
+    tiffBuilder_->AddEntry(&e);
+}
+
+void ExportTIFFImage::WriteIFD0(int32_t next) {
+    const int32_t spp = outputFormat_->GetSamplesPerPixel();
+    const int32_t bps = outputFormat_->GetBytesPerSample();
+    OrxRef<Image>& image = rendering_->GetImage();
+    tiffBuilder_->AddIFD(0);
+    tiffBuilder_->SetNextIFD(next);
+    AddLong(254, 0);
+    AddLong(256, OutputWidth());
+    AddLong(257, OutputHeight());
+    const uint16_t bits[3] = {uint16_t(bps == 2 ? 16 : 8), uint16_t(bps == 2 ? 16 : 8), uint16_t(bps == 2 ? 16 : 8)};
+    if (spp == 3) {
+        TiffEntry e{258, 3, 3, bits};
+        tiffBuilder_->AddEntry(&e);
+    } else {
+        AddShort(258, bits[0]);
+    }
+    AddShort(259, 1);
+    AddShort(262, spp == 3 ? 2 : 1);
+    if (image) {
+        tiffBuilder_->AddASCII(270, image->GetComment());
+        tiffBuilder_->AddASCII(271, image->GetCameraText());
+        AddModelTag(*tiffBuilder_);
+    }
+    AddLong(273, 0);
+    AddShort(277, spp);
+    AddLong(278, OutputHeight());
+    AddLong(279, int32_t(uint32_t(MainImageBytes())));
+    AddResolution(282);
+    AddResolution(283);
+    if (spp == 3) AddShort(284, 1);
+    AddShort(296, GetTiffResolutionUnit());
+    tiffBuilder_->AddASCII(305, GetSoftwareName());
+    std::string date = image ? image->GetDateText() : std::string();
+    tiffBuilder_->AddASCII(306, date);
+    AddLong(33424, 2);
+    tiffBuilder_->AddASCII(33432, GetCopyright());
+    const uint8_t* block = nullptr;
+    uint16_t length = 0;
+    if (GetMetadata().GetIPTCRecord().GetBlock(block, length) && block && length != 0) {
+        // The count is in 4-byte units: round up and pad with zeros, so no byte of the
+        // record is lost.
+        iptcBlock_.assign(block, block + length);
+        iptcBlock_.resize((size_t(length) + 3) / 4 * 4, 0);
+        TiffEntry e{33723, 4, uint32_t(iptcBlock_.size() / 4), iptcBlock_.data()};
+        tiffBuilder_->AddEntry(&e);
+    }
+    AddLong(34665, 3);
+    if (!profile_.empty()) {
+        TiffEntry e{34675, 7, uint32_t(profile_.size()), profile_.data()};
+        tiffBuilder_->AddEntry(&e);
+    }
+    if (IsGPSPresent()) AddLong(34853, 4);
+    tiffBuilder_->AddASCII(36867, date);
+}
+
+void ExportTIFFImage::WriteThumbnailIFD() {
+    const int32_t samples = thumbnail_->GetSamplesPerPixel();
+    const int32_t width = int32_t(thumbnail_->Width());
+    const int32_t height = int32_t(thumbnail_->Height());
+    tiffBuilder_->AddIFD(1);
+    AddLong(254, 0);
+    AddLong(256, width);
+    AddLong(257, height);
+    const uint16_t bits[3] = {8, 8, 8};
+    if (outputFormat_->GetSamplesPerPixel() == 3) {
+        TiffEntry e{258, 3, 3, bits};
+        tiffBuilder_->AddEntry(&e);
+    } else {
+        AddShort(258, 8);
+    }
+    AddShort(259, 1);
+    AddShort(262, samples == 3 ? 2 : 1);
+    AddLong(273, 1);
+    AddShort(277, samples);
+    AddLong(278, height);
+    AddLong(279, samples * width * height);
+    AddResolution(282);
+    AddResolution(283);
+    AddShort(284, 1);
+    AddShort(296, GetTiffResolutionUnit());
+}
+
+void ExportTIFFImage::WriteExifIFD() { AddExifIFD(3); }
+
+void ExportTIFFImage::WritePrivateIFD() {
+    tiffBuilder_->AddIFD(2);
+    const uint8_t version[4] = {1, 0, 0, 0};
+    TiffEntry e{0, 1, 4, version};
+    tiffBuilder_->AddEntry(&e);
+    tiffBuilder_->AddASCII(1009, GetCameraSettingsText());
+    AddLong(3302, 2);
+    const int32_t codes[2] = {ColourCode(), ColourCode()};
+    TiffEntry c{3303, 4, 2, codes};
+    tiffBuilder_->AddEntry(&c);
+}
+
+void ExportTIFFImage::BuildHeader() {
+    if (headerBuilt_) return;
+    tiffBuilder_ = std::make_unique<TiffBuilder>(TiffBuilder::kTiffFile);
+    BlockOMemoryLock pinned(tiffBuilder_.get());
+    tiffBuilder_->SetMainImageBytes(uint32_t(MainImageBytes()));
+    WriteExifIFD();
+    CopyrightToIPTC();
+    WriteIFD0(1);
+    WriteThumbnailIFD();
+    WritePrivateIFD();
+    if (IsGPSPresent()) AddGPSIFD(4);
+    tiffBuilder_->Layout();
+    headerBuilt_ = true;
+}
+
+void ExportTIFFImage::WriteHeader(File& file) {
+    BuildHeader();
+    BlockOMemoryLock pinned(tiffBuilder_.get());
+    file.Write(tiffBuilder_->GetData(), 1, size_t(tiffBuilder_->GetSize()));
+}
+
+void ExportTIFFImage::PrepareThumbnail() {
+    thumbnail_ = std::make_unique<Thumbnail>();
+    const PTRect source = scaling_ ? PTRect(0, 0, int32_t(output_.Width()) - 1, int32_t(output_.Height()) - 1) : crop_;
+    thumbnail_->Setup(source, outputFormat_->GetSamplesPerPixel(), outputFormat_->GetBytesPerSample(), Thumbnail::kExif,
+                      Thumbnail::kBlockAverage, -1);
+}
+
+void ExportTIFFImage::FeedThumbnail(const uint8_t* row) { thumbnail_->AddRow(row); }
+
+void ExportTIFFImage::WriteRow(File& file, uint8_t* row, uint64_t bytes, bool reportAs1812) {
+    if (outputFormat_->GetBytesPerSample() == 2) ExportWriting::SwapSamplesToBigEndian(row, bytes);
+    if (!reportAs1812) {
+        file.Write(row, 1, size_t(bytes));
+        return;
+    }
+    try {
+        file.Write(row, 1, size_t(bytes));
+    } catch (const OrxErrp&) {
+        ThrowOrxError(kSaveFile, kWriteFailed);
+    }
+}
+
+void ExportTIFFImage::RenderStrip(const PTRect& crop, ProgressAccumulator& accumulator) {
+    rendering_->SetCrop(crop);
+    array_->Render(rendering_.get(), &accumulator, 1);
+}
+
+void ExportTIFFImage::StampImprintOnce(bool first) {
+    if (!first || !imprintCaption_) return;
+    OrxRef<Image>& image = rendering_->GetImage();
+    const std::string text = image ? image->GetImprintText() : std::string();
+    if (!text.empty()) array_->StampText(text);
+}
+
+void ExportTIFFImage::WriteStrips(File& file) {
+    int32_t stripCount = 1, rowsPerStrip = 0;
+    GetStripGeometry(stripCount, rowsPerStrip);
+    ProgressAccumulator accumulator(stripCount, progress_);
+    BlockOMemoryLock pinnedThumbnail(thumbnail_.get());
+    WriteHeader(file);
+    BlockOMemoryLock pinnedOutput(array_);
+    const uint64_t rowBytes =
+        uint64_t(outputFormat_->GetBytesPerSample()) * outputFormat_->GetSamplesPerPixel() * uint64_t(crop_.Width());
+    for (int32_t i = 0; i < stripCount; ++i) {
+        const int32_t top = crop_.top + i * rowsPerStrip;
+        if (top > crop_.bottom) break;
+        const int32_t bottom = std::min(top + rowsPerStrip - 1, crop_.bottom);
+        RenderStrip(PTRect(crop_.left, top, crop_.right, bottom), accumulator);
+        const int32_t rows = bottom - top + 1;
+        for (int32_t y = 0; y < rows; ++y) FeedThumbnail(array_->PixelAddress(0, y));
+        StampImprintOnce(i == 0);
+        for (int32_t y = 0; y < rows; ++y) {
+            uint8_t* row = array_->PixelAddress(0, y);
+            if (!row) ThrowOrxError(kSaveFile, kWriteFailed);
+            WriteRow(file, row, rowBytes, false);
+        }
+    }
+}
+
+void ExportTIFFImage::WriteWhiteLinesOnTopOrBottom(File& file, int32_t count, BlockOMemory& line) {
+    if (count < 1) return;
+    if (!line.GetData() || line.GetSize() == 0) ThrowOrxError(kWhiteLines, kWriteFailed);
+    std::memset(line.GetData(), 0xFF, size_t(line.GetSize()));
+    for (int32_t i = 0; i < count; ++i) {
+        try {
+            file.Write(line.GetData(), 1, size_t(line.GetSize()));
+        } catch (const OrxErrp&) {
+            ThrowOrxError(kWhiteLines, kWriteFailed);
+        }
+        FeedThumbnail(static_cast<const uint8_t*>(line.GetData()));
+    }
+}
+
+namespace {
+
+int32_t GoOn(int32_t /*percent*/, void* /*context*/) { return 1; }
+
+PlaneLayout Interleaved(uint8_t* base, int32_t width, int32_t height, int32_t rowStride, int32_t bytes, int32_t samples) {
+    PlaneLayout layout;
+    layout.kind = samples;
+    layout.bitsPerSample = 8 * bytes;
+    layout.columnStep = bytes * samples;
+    layout.rowStep = rowStride;
+    layout.rows = height;
+    layout.columns = width;
+    for (int32_t k = 0; k < samples && k < 3; ++k) layout.plane[k] = base + k * bytes;
+    return layout;
+}
+
+}  // namespace
+
+void ExportTIFFImage::WriteScaledStrips(File& file) {
+    int32_t stripCount = 1, rowsPerStrip = 0;
+    GetStripGeometry(stripCount, rowsPerStrip);
+    rowsPerStrip = std::max(rowsPerStrip, 1);
+    ProgressAccumulator accumulator(stripCount, progress_);
+    BlockOMemoryLock pinnedThumbnail(thumbnail_.get());
+    WriteHeader(file);
+
+    const int32_t bps = outputFormat_->GetBytesPerSample();
+    const int32_t spp = outputFormat_->GetSamplesPerPixel();
+    const uint64_t pixelBytes = uint64_t(bps) * uint64_t(spp);
+    const uint64_t lineBytes = pixelBytes * uint64_t(output_.Width());
+    const bool margins = margins_.left != 0 || margins_.top != 0 || margins_.right != 0 || margins_.bottom != 0;
+    BlockOMemory work, destination, whiteLine;
+    if (margins) whiteLine.Create(uint32_t(lineBytes));
+    BlockOMemoryLock pinnedWork(&work), pinnedDestination(&destination), pinnedLine(&whiteLine);
+    BlockOMemoryLock pinnedOutput(array_);
+    WriteWhiteLinesOnTopOrBottom(file, margins_.top, whiteLine);
+
+    const uint64_t rowBytes = pixelBytes * uint64_t(scaledSource_.Width());
+    PTRect target(scaledSource_.left, scaledSource_.top, scaledSource_.right,
+                  std::min(scaledSource_.top + rowsPerStrip - 1, scaledSource_.bottom));
+    for (int32_t i = 0; target.top <= scaledSource_.bottom; ++i) {
+        if (i == 0) {
+            const int32_t begun = scaleFilter_->BeginStrip();
+            if (begun != 0) throw PTErrorCodes(begun);
+        }
+        PTRect sourceStrip, area;
+        const int32_t rects = scaleFilter_->SetStripRects(sourceStrip, target, area);
+        if (rects != 0) ThrowOrxError(kSaveFile, rects);
+        uint64_t workSize = 0, destinationSize = 0;
+        const int32_t sizes = scaleFilter_->GetBufferSizes(&workSize, &destinationSize);
+        if (sizes != 0) throw PTErrorCodes(sizes);
+        ExportWriting::GrowBlock(work, workSize);
+        ExportWriting::GrowBlock(destination, destinationSize);
+        RenderStrip(area, accumulator);
+        StampImprintOnce(i == 0);
+        PlaneLayout in = Interleaved(static_cast<uint8_t*>(array_->GetData()), int32_t(area.Width()),
+                                     int32_t(area.Height()), array_->GetRowStride(), bps, spp);
+        const int32_t rows = target.bottom - target.top + 1;
+        PlaneLayout out = Interleaved(static_cast<uint8_t*>(destination.GetData()), int32_t(target.Width()), rows,
+                                      int32_t(rowBytes), bps, spp);
+        int32_t context = 0;
+        const int32_t processed = scaleFilter_->ProcessStrip(work.GetData(), sourceStrip, &in, target, &out, GoOn, &context);
+        if (processed != 0) throw PTErrorCodes(processed);
+        for (int32_t y = 0; y < rows; ++y) {
+            uint8_t* row = out.plane[0] + ptrdiff_t(y) * out.rowStep;
+            uint8_t* line = row;
+            uint64_t bytes = rowBytes;
+            if (margins_.left != 0 || margins_.right != 0) {
+                line = static_cast<uint8_t*>(whiteLine.GetData());
+                std::memset(line, 0xFF, size_t(lineBytes));
+                std::memcpy(line + uint64_t(margins_.left) * pixelBytes, row, size_t(rowBytes));
+                bytes = lineBytes;
+            }
+            // The thumbnail takes the full padded line in host order, before the swap.
+            FeedThumbnail(line);
+            WriteRow(file, line, bytes, true);
+        }
+        target.top = target.bottom + 1;
+        target.bottom = std::min(target.bottom + rowsPerStrip, scaledSource_.bottom);
+    }
+    scaleFilter_->EndStrip();
+    WriteWhiteLinesOnTopOrBottom(file, margins_.bottom, whiteLine);
+}
+
+void ExportTIFFImage::SaveFile() {
+    if (!rendering_ || !outputFormat_ || !array_) return;
+    TakeCrop();
+    ChooseOutputFormat();
+    if (SetUpScaling(outputFormat_->GetSamplesPerPixel()) != 0) ThrowOrxError(kSaveFile, 2804);
+    profile_ = ProfileToEmbed();
+    PrepareThumbnail();
+    BuildHeader();
+    // Every offset of the file is 32 bits: refuse what would not fit before anything is made.
+    const uint64_t thumbnailBytes = uint64_t(thumbnail_->GetSamplesPerPixel()) * uint64_t(thumbnail_->Width()) *
+                                    uint64_t(thumbnail_->Height());
+    if (uint64_t(tiffBuilder_->GetSize()) + MainImageBytes() + thumbnailBytes > std::numeric_limits<uint32_t>::max())
+        ThrowOrxError(kSaveFile, 2804);
+    auto file = ExportTargetFile::CreateBeside(target_, kSaveFile);
+    if (scaling_)
+        WriteScaledStrips(*file);
+    else
+        WriteStrips(*file);
+    thumbnail_->Finish();
+    {
+        BlockOMemoryLock pinned(thumbnail_.get());
+        file->Write(thumbnail_->GetData(), 1, size_t(thumbnailBytes));
+    }
+    file->CommitTo(target_, kSaveFile);
+}
+
+}  // namespace PictavelCore

@@ -1,0 +1,71 @@
+#include "camera_images/export/ExportWriting.h"
+
+#include <cstring>
+#include <limits>
+
+#include "foundation/BlockOMemory.h"
+#include "foundation/OrxErrp.h"
+#include "foundation/PixelArray.h"
+#include "imaging/ColorEngine.h"
+#include "imaging/ColorProfile.h"
+#include "imaging/ColorTransform.h"
+#include "imaging/ImageProcessParam.h"
+
+namespace PictavelCore {
+
+namespace {
+
+constexpr int kGraySpace = 0x47524159;  // 'GRAY'
+constexpr int kRgbSpace = 0x52474220;   // 'RGB '
+constexpr int kPerceptual = 2;          // the rendering intent the format is taken for
+
+OrxRef<ColorProfile> OutputProfile(const std::string& name) {
+    if (name.empty()) return OrxRef<ColorProfile>();
+    ColorEngine* engine = ColorEngine::Get(0, 1);
+    return engine ? engine->GetProfile(name) : OrxRef<ColorProfile>();
+}
+
+}  // namespace
+
+void ExportWriting::RefuseUnsupportedOutputProfile(const ImageProcessParam& param, const char* origin) {
+    if (param.colorMode != 0 && param.colorMode != 2) return;
+    OrxRef<ColorProfile> profile = OutputProfile(param.outputProfileName);
+    if (!profile) return;
+    const int space = profile->GetDeviceColorSpace();
+    if (space != kGraySpace && space != kRgbSpace) ThrowOrxError(origin, kUnsupportedProfile);
+}
+
+void ExportWriting::TakeOutputProfileFormat(const ImageProcessParam& param, PixelArray& output) {
+    OrxRef<ColorProfile> profile = OutputProfile(param.outputProfileName);
+    if (!profile) return;
+    OrxRef<ColorTransform> transform = profile->GetTransform(kPerceptual);
+    if (transform) {
+        int inputs = 0, outputs = 0;
+        transform->GetChannels(&inputs, &outputs);
+        if (outputs == 1 || outputs == 3) output.SetSamplesPerPixel(outputs);
+    }
+    const int space = profile->GetDeviceColorSpace();
+    if (space == kGraySpace) output.SetPixelType(PixelArray::kGray);
+    if (space == kRgbSpace) output.SetPixelType(PixelArray::kRGB);
+}
+
+std::vector<uint8_t> ExportWriting::ProfileBytes(const std::string& name) {
+    OrxRef<ColorProfile> profile = OutputProfile(name);
+    if (!profile) return {};
+    std::vector<uint8_t> bytes(profile->Size());
+    if (!bytes.empty()) profile->CopyToBuffer(uint32_t(bytes.size()), bytes.data());
+    return bytes;
+}
+
+void ExportWriting::SwapSamplesToBigEndian(uint8_t* row, uint64_t bytes) {
+    for (uint64_t i = 0; i + 1 < bytes; i += 2) std::swap(row[i], row[i + 1]);
+}
+
+void ExportWriting::GrowBlock(BlockOMemory& block, uint64_t size) {
+    if (block.GetData() && block.GetSize() >= size) return;
+    if (size > std::numeric_limits<uint32_t>::max()) ThrowOrxError("ExportWriting::GrowBlock", 1502);
+    block.Free();
+    block.Create(uint32_t(size));
+}
+
+}  // namespace PictavelCore

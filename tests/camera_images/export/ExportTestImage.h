@@ -1,0 +1,89 @@
+#pragma once
+// The picture the writer tests export: the synthetic formula image with what a camera raw
+// image carries besides pixels (colour modes, the quantisation tables of the camera raw
+// images, camera texts, the settings text, an imprint, an IPTC record) and, as its file, an
+// Exif source from exif-source-gen with or without GPS. Also a profile of an exact size.
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "camera_images/export/JPEGQuantTables.h"
+#include "imaging/ColorEngine.h"
+#include "imaging/ColorProfile.h"
+#include "imaging/testing/SyntheticImage.h"
+#include "tools/exif-source-gen/ExifSourceCatalog.h"
+#include "tools/iccgen/IccGen.h"
+
+namespace exporttest {
+
+class ExportTestImage : public PictavelCore::testing::SyntheticImage {
+public:
+    ExportTestImage(int32_t width, int32_t height, const std::string& sourcePath, bool colour = true)
+        : SyntheticImage(width, height) {
+        path_ = PictavelCore::FilePathSpec(sourcePath);
+        colorImage_ = colour;
+        make_ = "Talvo";
+        SetTexts("", "TLX Pro Zeta", "SN-4711", "FW 2.0.1",
+                 "Camera:  TLX Pro Zeta\nWidth:  " + std::to_string(width) + "\nHeight:  " + std::to_string(height));
+        SetDateText("2026:03:14 09:26:53");
+        SetImageNumber(42);
+    }
+    std::vector<int32_t> GetColorModes() override { return colorImage_ ? std::vector<int32_t>{2, 0, 1} : std::vector<int32_t>{2, 1}; }
+    bool GetJPEGQuantTable(int32_t chrominance, int32_t selector, int32_t kind, QuantTable& table,
+                           int32_t& quality) override {
+        return PictavelCore::JPEGQuantTables::Choose(chrominance, selector, kind, table, quality);
+    }
+    std::string GetComment() override { return comment_; }
+    std::string GetCameraText() override { return make_; }
+    void SetComment(const std::string& text) { comment_ = text; }
+    void SetSettingsText(const std::string& text) { cameraSettingsText_ = text; }
+    void SetImprint(const std::string& text) { imprintText_ = text; }
+    // An IPTC record whose block is exactly `length` bytes (a caption filling it).
+    void SetIptcBlockLength(uint16_t length) {
+        std::vector<uint8_t> block(length, 0);
+        const uint8_t header[5] = {0x1C, 0x02, 0x78, 0x00, 0x05};
+        for (size_t i = 0; i < sizeof header && i < block.size(); ++i) block[i] = header[i];
+        for (size_t i = 5; i < 10 && i < block.size(); ++i) block[i] = uint8_t('a' + i - 5);
+        iptcRecord_.SetBlock(block.data(), length);
+    }
+
+private:
+    std::string comment_;
+};
+
+// An Exif source written to `path`: the generator's TIFF, with or without GPS.
+inline void WriteExifSource(const std::string& path, bool gps) {
+    exifgen::TiffSourceOptions options;
+    options.gps = gps;
+    const auto bytes = exifgen::ExifSourceCatalog::TiffSource(options);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The bytes of an sRGB-like matrix profile named `name`, grown to exactly `size` bytes when
+// `size` is not 0 (a longer description, then zero bytes that the header's size counts).
+inline std::vector<uint8_t> ProfileOfSize(const std::string& name, uint32_t size, bool cmyk = false) {
+    iccgen::ProfileSpec spec;
+    spec.fileName = name + ".icm";
+    spec.construction = cmyk ? iccgen::Construction::kCmykOutput : iccgen::Construction::kMatrix;
+    spec.matrix = iccgen::SrgbMatrix();
+    spec.description = name;
+    std::vector<uint8_t> bytes = iccgen::BuildProfile(spec);
+    if (size == 0 || bytes.size() >= size) return bytes;
+    bytes.resize(size, 0);
+    bytes[0] = uint8_t(size >> 24);
+    bytes[1] = uint8_t(size >> 16);
+    bytes[2] = uint8_t(size >> 8);
+    bytes[3] = uint8_t(size);
+    return bytes;
+}
+
+// Registers the profile with the colour engine; answers its registered name.
+inline std::string RegisterProfile(const std::vector<uint8_t>& bytes) {
+    using namespace PictavelCore;
+    OrxRef<ColorProfile> profile(new ColorProfile(bytes.data(), uint32_t(bytes.size())));
+    ColorEngine::Get(0, 1)->RegisterProfile(profile);
+    return profile->Name();
+}
+
+}  // namespace exporttest

@@ -1,0 +1,299 @@
+// The TIFF and JPEG writers read back by our own walkers: the TIFF layout (IFD chain, T, the
+// strip and thumbnail offsets, 16-bit samples high byte first, the IPTC count rounded up),
+// the JPEG segment order and the Photoshop, settings, profile and preview segments, and what
+// a failed export leaves behind: nothing new, and an older file at the target untouched.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "camera_images/export/JPEGSegments.h"
+#include "tests/camera_images/export/ExportWriterFixture.h"
+
+using namespace PictavelCore;
+using namespace exporttest;
+
+namespace {
+
+class ExportWritersTest : public ExportWriterFixture {};
+
+TEST_F(ExportWritersTest, ATiffFileIsLaidOutAsItsIfdsDescribeIt) {
+    struct Case {
+        const char* label;
+        int32_t bytes;
+        bool colour;
+        int32_t colorMode;
+    };
+    const Case cases[] = {{"8-bit RGB", 1, true, 1}, {"16-bit RGB", 2, true, 1}, {"8-bit gray", 1, true, 2},
+                          {"16-bit gray of a monochrome body", 2, false, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        ExportCase c;
+        c.width = 240;
+        c.height = 160;
+        c.bytesPerSample = k.bytes;
+        c.colour = k.colour;
+        c.colorMode = k.colorMode;
+        const std::string path = folder_ / "out.tif";
+        ExportImageArray rendered;
+        ASSERT_EQ(Export(c, path, &rendered), 0);
+        const auto file = ReadFile(path);
+        TiffWalker walker(file);
+        ASSERT_EQ(walker.Chain().size(), 2u) << "IFD0 -> IFD1 -> 0";
+        const uint32_t ifd0 = walker.Chain()[0], ifd1 = walker.Chain()[1];
+        const uint32_t spp = k.colour && k.colorMode != 2 ? 3 : 1;
+        const uint32_t main = uint32_t(k.bytes) * spp * 240 * 160;
+        const uint32_t t = walker.Number(ifd0, 273);
+        EXPECT_EQ(t % 16, 0u);
+        EXPECT_EQ(walker.Number(ifd0, 279), main);
+        EXPECT_EQ(walker.Number(ifd0, 277), spp);
+        EXPECT_EQ(walker.Number(ifd0, 262), spp == 3 ? 2u : 1u);
+        EXPECT_EQ(walker.Number(ifd1, 273), t + main);
+        EXPECT_EQ(walker.Number(ifd1, 256), 160u);
+        EXPECT_EQ(walker.Number(ifd1, 257), 120u);
+        EXPECT_EQ(file.size(), uint64_t(t) + main + walker.Number(ifd1, 279));
+        const FileEntry x = walker.Find(ifd0, 282);
+        EXPECT_EQ(Be32(file, x.value), 30000u);
+        EXPECT_EQ(Be32(file, x.value + 4), 100u);
+        // The strip is the rendering, 16-bit samples high byte first.
+        for (int32_t y = 0; y < 160; ++y) {
+            const auto* row = static_cast<const uint8_t*>(rendered.PixelAddress(0, y));
+            ASSERT_NE(row, nullptr);
+            const uint64_t rowBytes = uint64_t(k.bytes) * spp * 240;
+            for (uint64_t i = 0; i < rowBytes; ++i) {
+                const uint8_t expected = k.bytes == 2 ? row[i ^ 1] : row[i];
+                ASSERT_EQ(file[t + y * rowBytes + i], expected) << "row " << y << " byte " << i;
+            }
+        }
+    }
+}
+
+TEST_F(ExportWritersTest, TheIptcCountRoundsUpAndTheBlockIsZeroPadded) {
+    for (int32_t length : {4096, 4097, 4099}) {
+        SCOPED_TRACE(length);
+        ExportCase c;
+        c.iptcLength = length;
+        const std::string path = folder_ / "iptc.tif";
+        ASSERT_EQ(Export(c, path), 0);
+        const auto file = ReadFile(path);
+        TiffWalker walker(file);
+        const FileEntry iptc = walker.Find(walker.Chain()[0], 33723);
+        const uint8_t* block = nullptr;
+        uint16_t blockLength = 0;
+        ASSERT_TRUE(exporter_->GetMetadata().GetIPTCRecord().GetBlock(block, blockLength));
+        EXPECT_EQ(iptc.count, uint32_t((blockLength + 3) / 4));
+        length = blockLength;
+        EXPECT_EQ(file[iptc.value], 0x1C) << "written unswapped";
+        EXPECT_EQ(file[iptc.value + 2], 0x78);
+        for (uint32_t i = uint32_t(length); i < iptc.count * 4; ++i) EXPECT_EQ(file[iptc.value + i], 0);
+    }
+}
+
+TEST_F(ExportWritersTest, ThePrivateIfdCarriesTheSettingsTextAndTheColourCode) {
+    ExportCase c;
+    const std::string path = folder_ / "private.tif";
+    ASSERT_EQ(Export(c, path), 0);
+    const auto file = ReadFile(path);
+    TiffWalker walker(file);
+    const uint32_t priv = walker.Find(walker.Chain()[0], 33424).value;
+    const auto entries = walker.Entries(priv);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].tag, 0);
+    EXPECT_EQ(entries[1].tag, 1009);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[entries[1].value])), image_->GetCameraSettingsText());
+    EXPECT_EQ(entries[2].tag, 3302);
+    EXPECT_EQ(entries[3].tag, 3303);
+    EXPECT_EQ(Be32(file, entries[3].value), 1u) << "colour mode 1";
+    EXPECT_EQ(Be32(file, entries[3].value + 4), 1u);
+}
+
+TEST_F(ExportWritersTest, AJpegFileHasItsSegmentsInOrderAndNoApp0) {
+    ExportCase c;
+    c.format = 1;
+    c.iptcLength = 4097;
+    const std::string path = folder_ / "out.jpg";
+    ASSERT_EQ(Export(c, path), 0);
+    const auto file = ReadFile(path);
+    std::vector<uint8_t> markers;
+    for (const Segment& s : JpegSegments(file)) markers.push_back(s.marker);
+    const std::vector<uint8_t> head{0xD8, 0xE1, 0xED, 0xE5, 0xE4, 0xDB};
+    ASSERT_GE(markers.size(), head.size());
+    EXPECT_EQ(std::vector<uint8_t>(markers.begin(), markers.begin() + long(head.size())), head);
+    EXPECT_EQ(std::count(markers.begin(), markers.end(), 0xE0), 0) << "no APP0";
+    EXPECT_EQ(std::count(markers.begin(), markers.end(), 0xD8), 1) << "one SOI";
+    EXPECT_EQ(markers.back(), 0xD9);
+}
+
+TEST_F(ExportWritersTest, ThePreviewSegmentHoldsAJpegOfItsOwnSize) {
+    ExportCase c;
+    c.format = 1;
+    c.width = 400;
+    c.height = 300;
+    const std::string path = folder_ / "preview.jpg";
+    ASSERT_EQ(Export(c, path), 0);
+    const auto file = ReadFile(path);
+    for (const Segment& s : JpegSegments(file)) {
+        if (s.marker != 0xE4) continue;
+        ASSERT_EQ(std::memcmp(&file[s.offset + 4], "ZXBigTN", 7), 0);
+        const uint16_t w = Be16(file, s.offset + 16), h = Be16(file, s.offset + 18);
+        EXPECT_EQ(w, 375) << "the model's limit";
+        EXPECT_EQ(h, 281);
+        const std::vector<uint8_t> preview(file.begin() + long(s.offset + 22), file.begin() + long(s.offset + 2 + s.length));
+        bool sofFound = false;
+        for (const Segment& p : JpegSegments(preview)) {
+            if (p.marker != 0xC0) continue;
+            sofFound = true;
+            EXPECT_EQ(Be16(preview, p.offset + 5), h);
+            EXPECT_EQ(Be16(preview, p.offset + 7), w);
+        }
+        EXPECT_TRUE(sofFound);
+        return;
+    }
+    ADD_FAILURE() << "no APP4";
+}
+
+TEST_F(ExportWritersTest, AFailedExportLeavesTheOlderFileAndNothingElse) {
+    struct Case {
+        const char* label;
+        int32_t format;
+        std::function<void(ExportTestImage&)> fault;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"TIFF, rendering fails in the second strip", 0, [](ExportTestImage& i) { i.ThrowAtStrip(1, 1707); }, 1707},
+        {"JPEG, rendering fails", 1, [](ExportTestImage& i) { i.ThrowAtStrip(1, 1707); }, 1707},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        const std::string target = folder_ / (k.format == 0 ? "kept.tif" : "kept.jpg");
+        std::ofstream(target) << "an older picture";
+        ExportCase c;
+        c.format = k.format;
+        OrxRef<ExportTestImage> image = Picture(c);
+        k.fault(*image);
+        ImageRendering rendering(OrxRef<Image>(image.Get()), Parameters(c));
+        ExportImageArray output;
+        std::unique_ptr<ExportImage> exporter;
+        if (k.format == 0)
+            exporter = std::make_unique<ExportTIFFImage>(&rendering, FilePathSpec(target), &output);
+        else
+            exporter = std::make_unique<ExportJPEGImage>(&rendering, FilePathSpec(target), &output);
+        int32_t code = 0;
+        try {
+            exporter->SaveFile();
+        } catch (const OrxErrp& e) {
+            code = e->GetCode();
+        }
+        EXPECT_EQ(code, k.code);
+        const auto kept = ReadFile(target);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older picture");
+        const auto names = FolderNames(folder_.Path());
+        EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0)
+            << "a temporary file stayed";
+    }
+}
+
+TEST_F(ExportWritersTest, AnOutputProfileNeitherGrayNorRgbIsRefusedBeforeTheTargetExists) {
+    const std::string cmyk = RegisterProfile(ProfileOfSize("Test Press CMYK", 0, true));
+    for (int32_t format : {0, 1}) {
+        ExportCase c;
+        c.format = format;
+        c.colorMode = 0;
+        c.profileName = cmyk;
+        const std::string target = folder_ / (format == 0 ? "cmyk.tif" : "cmyk.jpg");
+        EXPECT_EQ(Export(c, target), 2807);
+        EXPECT_TRUE(FolderNames(folder_.Path()).size() <= 2u) << "only the Exif sources";
+        EXPECT_TRUE(ReadFile(target).empty());
+    }
+}
+
+TEST_F(ExportWritersTest, AnExportOver18000PixelsIsRefusedBeforeTheTargetExists) {
+    ExportCase c;
+    c.scaling = true;
+    c.scalingMode = 0;
+    c.percent = 20000;
+    EXPECT_EQ(Export(c, folder_ / "huge.tif"), 2804);
+    EXPECT_TRUE(ReadFile(folder_ / "huge.tif").empty());
+}
+
+// --- segments ------------------------------------------------------------------------------
+
+TEST(JPEGSegmentsTest, PhotoshopSegmentLengthsAndThePadAfterAnOddIptcResource) {
+    std::vector<uint8_t> fresh(4096, 0);
+    const auto a = JPEGSegments::Photoshop(fresh.data(), 4096, 300, 0, 0);
+    EXPECT_EQ(Be16(a, 2), 4172);
+    EXPECT_EQ(a.size(), 4174u);
+    std::vector<uint8_t> odd(7, 0x41);
+    const auto b = JPEGSegments::Photoshop(odd.data(), 7, 300, 0, 0);
+    EXPECT_EQ(Be32(b, 18 + 8), 7u) << "the resource keeps its real size";
+    EXPECT_EQ(b[18 + 12 + 7], 0) << "one pad byte";
+    EXPECT_EQ(std::memcmp(&b[18 + 12 + 8], "8BIM", 4), 0) << "the next resource where readers look";
+    EXPECT_EQ(Be16(b, 2), b.size() - 2);
+    const auto none = JPEGSegments::Photoshop(nullptr, 0, 300, 0, 1);
+    EXPECT_EQ(Be16(none, 2), 64);
+    EXPECT_EQ(Be16(none, none.size() - 8), 8) << "quality value of kind 1";
+    std::vector<uint8_t> huge(0xFFFD, 0);
+    EXPECT_TRUE(JPEGSegments::Photoshop(huge.data(), 0xFFF0, 300, 0, 0).empty()) << "too long: left out";
+}
+
+TEST(JPEGSegmentsTest, ResolutionInfoPerInchAndPerCentimetre) {
+    EXPECT_EQ(JPEGSegments::ResolutionInfo(300, 0),
+              (std::vector<uint8_t>{0x01, 0x2C, 0, 0, 0, 1, 0, 1, 0x01, 0x2C, 0, 0, 0, 1, 0, 1}));
+    const auto cm = JPEGSegments::ResolutionInfo(300, 1);
+    EXPECT_EQ(Be32(cm, 0), 49938432u);
+    EXPECT_EQ(Be16(cm, 4), 2);
+    EXPECT_EQ(Be16(cm, 14), 2);
+    EXPECT_EQ(JPEGSegments::QualityValue(0), 10);
+    EXPECT_EQ(JPEGSegments::QualityValue(1), 8);
+    EXPECT_EQ(JPEGSegments::QualityValue(2), 6);
+    EXPECT_EQ(JPEGSegments::QualityValue(7), 8);
+}
+
+TEST(JPEGSegmentsTest, TheSettingsSegmentEndsEvenAndLeavesOutWhatCannotFit) {
+    const auto even = JPEGSegments::CameraSettings("ab");
+    EXPECT_EQ(Be16(even, 2), 38);
+    EXPECT_EQ(even.size(), 40u);
+    EXPECT_EQ(even.back(), 0);
+    const auto odd = JPEGSegments::CameraSettings("abc");
+    EXPECT_EQ(Be16(odd, 2), 40);
+    EXPECT_EQ(std::vector<uint8_t>(odd.end() - 3, odd.end()), (std::vector<uint8_t>{0, 0, 0}));
+    EXPECT_EQ(Be32(odd, 10 + 14), 3u) << "the count holds no NUL";
+    EXPECT_TRUE(JPEGSegments::CameraSettings(std::string(65500, 'x')).empty());
+    EXPECT_TRUE(JPEGSegments::CameraSettings("").empty());
+}
+
+TEST(JPEGSegmentsTest, ProfilesGoInChunksOf32000AndNotBeyond255) {
+    struct Case {
+        uint64_t size;
+        size_t chunks;
+    };
+    for (const Case& c : {Case{64000, 2}, Case{64001, 3}, Case{1, 1}, Case{255ull * 32000, 255}, Case{255ull * 32000 + 1, 0}}) {
+        SCOPED_TRACE(c.size);
+        std::vector<uint8_t> profile(c.size, 0x5A);
+        const auto bytes = JPEGSegments::IccProfile(profile.data(), profile.size());
+        EXPECT_EQ(bytes.size(), c.size * (c.chunks ? 1 : 0) + 18 * c.chunks);
+        if (c.chunks == 0) continue;
+        EXPECT_EQ(bytes[16], 1);
+        EXPECT_EQ(bytes[17], c.chunks);
+        const uint64_t last = c.size - (c.chunks - 1) * 32000;
+        EXPECT_EQ(Be16(bytes, bytes.size() - last - 18 + 2), last + 16);
+    }
+}
+
+TEST(JPEGSegmentsTest, EachSizeNumberIsReplacedWhenItDiffers) {
+    const std::string text = "Camera:  TLX\nWidth:  3000\nHeight:  2000";
+    struct Case {
+        int32_t w, h;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1500, 1000, "Camera:  TLX\nWidth:  1500\nHeight:  1000"},
+        {3000, 1000, "Camera:  TLX\nWidth:  3000\nHeight:  1000"},
+        {10000, 7000, "Camera:  TLX\nWidth:  10000\nHeight:  7000"},
+        {3000, 2000, "Camera:  TLX\nWidth:  3000\nHeight:  2000"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JPEGSegments::ReplaceImageSizeInText(text, c.w, c.h), c.expected);
+    EXPECT_EQ(JPEGSegments::ReplaceImageSizeInText("Width: none", 5, 6), "Width: none");
+    EXPECT_EQ(JPEGSegments::ReplaceImageSizeInText("Height: 10 Width: 20", 5, 6), "Height: 6 Width: 5");
+}
+
+}  // namespace
