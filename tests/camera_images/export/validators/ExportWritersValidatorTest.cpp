@@ -1,0 +1,314 @@
+// Every exported file read by tools nobody on the project wrote: a table of TIFF and JPEG
+// exports (8 and 16 bits, RGB and gray, unscaled and the four scaling modes, IPTC, GPS, the
+// output profile, the imprint, margins, the quality kinds, profiles of 64,000 and 64,001
+// bytes, odd and even IPTC and settings texts), each checked by tiffinfo, tiffdump, identify,
+// convert, jpeginfo, djpeg, exiv2 and exiftool. Warnings count only when our writer caused
+// them; the allow-list names the others.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "tests/camera_images/export/ExportWriterFixture.h"
+#include "camera_images/export/ExportWriting.h"
+#include "camera_images/export/JPEGQuantTables.h"
+#include "camera_images/export/JPEGSegments.h"
+#include "tests/support/validators/ValidatorRunner.h"
+
+using namespace PictavelCore;
+using namespace exporttest;
+using testsupport::ToolResult;
+using testsupport::ValidatorRunner;
+
+namespace {
+
+// Complaints about what the file format asks for (the private IFD, DateTimeOriginal beside
+// the image, the serial number and image number in IFD 0, the camera's own segments, the
+// Exif size tags a TIFF carries) or about the camera's own GPS record: not ours to mend.
+bool Allowed(const std::string& line) {
+    static const char* const allowed[] = {
+        "Unknown field with tag 33424",
+        "Unknown field with tag 36867",
+        "Non-standard IFD0 tag 0x8290",
+        "Wrong IFD for 0x9003 DateTimeOriginal",
+        "ComponentsConfiguration is not allowed in TIFF",
+        "ExifImageWidth is not allowed in TIFF",
+        "ExifImageHeight is not allowed in TIFF",
+        "Missing required TIFF GPS tag",
+        "Non-standard IFD0 tag 0x827d Model2",
+        "Non-standard IFD0 tag 0x9211 ImageNumber",
+        "Unknown APP4 'ZXBigTN' segment",
+        "Unknown APP5 'LUMO1' segment",
+        "Missing required JPEG IFD0 tag 0x0213 YCbCrPositioning",  // a one-component picture has none
+    };
+    for (const char* a : allowed)
+        if (line.find(a) != std::string::npos) return true;
+    return line.empty();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+void ExpectOnlyAllowed(const std::string& text, const std::string& tool) {
+    for (const std::string& line : Lines(text)) EXPECT_TRUE(Allowed(line)) << tool << ": " << line;
+}
+
+// exiftool's warnings about the file, each against the allow-list; then its tags.
+std::string Exiftool(const std::string& path) {
+    const ToolResult warnings = ValidatorRunner::Run({"exiftool", "-a", "-G1", "-s", "-validate", "-warning", path});
+    EXPECT_EQ(warnings.exitCode, 0) << warnings.err;
+    for (const std::string& line : Lines(warnings.out)) {
+        if (line.find("[ExifTool]") != 0 || line.find(" Warning ") == std::string::npos) continue;
+        EXPECT_TRUE(Allowed(line)) << "exiftool: " << line;
+        EXPECT_EQ(line.find("loop"), std::string::npos) << line;
+    }
+    const ToolResult tags = ValidatorRunner::Run({"exiftool", "-a", "-G1", "-s", path});
+    EXPECT_EQ(tags.exitCode, 0) << tags.err;
+    return tags.out;
+}
+
+std::string Squeezed(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        if (ch == '\n' || ch == '\t') ch = ' ';
+        if (ch == ' ' && !out.empty() && out.back() == ' ') continue;
+        out += ch;
+    }
+    return out;
+}
+
+std::string Value(const std::string& exiftoolOut, const std::string& key) {
+    for (const std::string& line : Lines(exiftoolOut)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = line.substr(0, colon);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        if (name == key) return line.substr(colon + 2);
+    }
+    return "<none>";
+}
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) sum += double(int(a[i]) - int(b[i])) * double(int(a[i]) - int(b[i]));
+    if (sum == 0) return 99;
+    return 10 * std::log10(255.0 * 255.0 / (sum / double(a.size())));
+}
+
+// The rendered pixels of the whole picture, packed, 16-bit samples high byte first.
+std::vector<uint8_t> Packed(ExportImageArray& rendered, bool bigEndian) {
+    const uint64_t rowBytes = uint64_t(rendered.Width()) * rendered.GetSamplesPerPixel() * rendered.GetBytesPerSample();
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < rendered.Height(); ++y) {
+        const uint8_t* row = rendered.PixelAddress(0, y);
+        out.insert(out.end(), row, row + rowBytes);
+    }
+    if (bigEndian && rendered.GetBytesPerSample() == 2)
+        for (size_t i = 0; i + 1 < out.size(); i += 2) std::swap(out[i], out[i + 1]);
+    return out;
+}
+
+class ExportWritersValidatorTest : public ExportWriterFixture {
+protected:
+    void SetUp() override {
+        ExportWriterFixture::SetUp();
+        profile64000_ = RegisterProfile(ProfileOfSize("Test Output 64000", 64000));
+        profile64001_ = RegisterProfile(ProfileOfSize("Test Output 64001", 64001));
+    }
+
+    void CheckTiff(const ExportCase& c, const std::string& path, ExportImageArray& rendered) {
+        const ToolResult info = ValidatorRunner::Run({"tiffinfo", "-D", path});
+        EXPECT_EQ(info.exitCode, 0) << info.err;
+        ExpectOnlyAllowed(info.err, "tiffinfo");
+        const ToolResult dump = ValidatorRunner::Run({"tiffdump", path});
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+
+        const auto file = ReadFile(path);
+        TiffWalker walker(file);
+        ASSERT_EQ(walker.Chain().size(), 2u);
+        const uint32_t width = walker.Number(walker.Chain()[0], 256), height = walker.Number(walker.Chain()[0], 257);
+        const int32_t bits = c.bytesPerSample * 8;
+        const ToolResult id = ValidatorRunner::Run({"identify", "-format", "%w %h %z %x", path + "[0]"});
+        EXPECT_EQ(id.exitCode, 0) << id.err;
+        EXPECT_EQ(id.out.substr(0, id.out.find(' ', id.out.find(' ', id.out.find(' ') + 1) + 1)),
+                  std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(bits));
+
+        const bool rgb = rendered.GetSamplesPerPixel() == 3;
+        if (!c.scaling) {
+            const ToolResult pixels = ValidatorRunner::Run({"convert", path + "[0]", "-endian", "MSB", "-depth",
+                                                            std::to_string(bits), rgb ? "rgb:-" : "gray:-"});
+            EXPECT_EQ(pixels.exitCode, 0) << pixels.err;
+            const auto expected = Packed(rendered, true);
+            EXPECT_TRUE(std::vector<uint8_t>(pixels.out.begin(), pixels.out.end()) == expected)
+                << "convert's pixels differ from the rendering";
+        }
+
+        const std::string exif = Exiftool(path);
+        EXPECT_EQ(Value(exif, "[ExifIFD]       ExifVersion"), "0221");
+        EXPECT_EQ(Value(exif, "[IFD0]          Model"), "Talvo TLX Pro Zeta");
+        // Pictures that fit are copied; larger ones letter-boxed into 160 x 120.
+        const bool fits = width <= 160 && height <= 120;
+        EXPECT_EQ(Value(exif, "[IFD1]          ImageWidth"), fits ? std::to_string(width) : "160");
+        EXPECT_EQ(Value(exif, "[IFD1]          ImageHeight"), fits ? std::to_string(height) : "120");
+        EXPECT_EQ(Value(exif, "[IFD0]          Copyright"), Value(exif, "[IPTC]          CopyrightNotice"));
+        EXPECT_EQ(Value(exif, "[GPS]           GPSVersionID") != "<none>", c.gps);
+        if (!c.profileName.empty()) CheckProfile(path, c.profileName, "tificc");
+    }
+
+    void CheckJpeg(const ExportCase& c, const std::string& path, ExportImageArray& rendered) {
+        const ToolResult info = ValidatorRunner::Run({"jpeginfo", "-c", path});
+        EXPECT_EQ(info.exitCode, 0) << info.out << info.err;
+        EXPECT_NE(info.out.find(" OK"), std::string::npos) << info.out;
+
+        const ToolResult dj = ValidatorRunner::Run({"djpeg", "-verbose", "-verbose", "-outfile", "/dev/null", path});
+        EXPECT_EQ(dj.exitCode, 0) << dj.err;
+        // Each kind's luminance table as the decoder reads it.
+        JPEGQuantTables::Table table{};
+        int32_t quality = 0;
+        JPEGQuantTables::Choose(0, 0, c.qualityKind, table, quality);
+        std::string firstRow = " ";
+        for (int i = 0; i < 8; ++i) firstRow += std::to_string(table[size_t(i)]) + " ";
+        std::string lastRow = " ";
+        for (int i = 56; i < 64; ++i) lastRow += std::to_string(table[size_t(i)]) + " ";
+        const std::string tables = Squeezed(dj.err + " ");
+        // Kinds 1 and 2 store their tables as chosen; kind 0 stores table A halved.
+        if (c.qualityKind != 0) {
+            EXPECT_NE(tables.find(firstRow), std::string::npos) << firstRow;
+            EXPECT_NE(tables.find(lastRow), std::string::npos) << lastRow;
+        } else {
+            EXPECT_NE(tables.find(" 2 2 2 2 2 2 2 3 "), std::string::npos);
+            EXPECT_NE(tables.find(" 4 4 4 5 5 6 7 8 "), std::string::npos);
+        }
+        if (c.qualityKind == 2) {
+            EXPECT_NE(tables.find(" 255 "), std::string::npos);
+        }
+        EXPECT_EQ(dj.err.find("marker 0xe0"), std::string::npos) << "no APP0";
+
+        const ToolResult segments = ValidatorRunner::Run({"exiv2", "-pS", path});
+        EXPECT_EQ(segments.exitCode, 0) << segments.err;
+        std::vector<std::string> order;
+        for (const std::string& line : Lines(segments.out)) {
+            const size_t at = line.find("0xff");
+            if (at == std::string::npos) continue;
+            std::istringstream fields(line.substr(at + 6));
+            std::string name;
+            fields >> name;
+            if (order.empty() || order.back() != name) order.push_back(name);
+        }
+        std::vector<std::string> expected{"SOI", "APP1", "APP13"};
+        if (!image_->GetCameraSettingsText().empty()) expected.push_back("APP5");
+        if (!c.profileName.empty()) expected.push_back("APP2");
+        for (const char* rest : {"APP4", "DQT", "SOF0", "DHT", "SOS"}) expected.push_back(rest);
+        EXPECT_EQ(order, expected) << segments.out;
+        if (c.iptcLength == 0) {
+            EXPECT_NE(segments.out.find("APP13 |    4172"), std::string::npos) << segments.out;
+        }
+
+        const std::string exif = Exiftool(path);
+        EXPECT_EQ(Value(exif, "[InteropIFD]    InteropIndex"), "R98 - DCF basic file (sRGB)");
+        EXPECT_EQ(Value(exif, "[ExifIFD]       ExifVersion"), "0221");
+        EXPECT_EQ(Value(exif, "[IFD1]          Compression"), "JPEG (old-style)");
+        EXPECT_EQ(Value(exif, "[IFD0]          Model"), "Talvo TLX Pro Zeta");
+        EXPECT_EQ(Value(exif, "[GPS]           GPSVersionID") != "<none>", c.gps);
+        // exiftool shows the stored quality value plus 4.
+        EXPECT_EQ(Value(exif, "[Photoshop]     PhotoshopQuality"), std::to_string(JPEGSegments::QualityValue(c.qualityKind) + 4));
+        // Per centimetre the resource holds 300 x 2.54 in its fixed point, which reads as 762.
+        EXPECT_EQ(Value(exif, "[Photoshop]     XResolution"), c.resolutionUnit == 1 ? "762" : "300");
+        EXPECT_EQ(Value(exif, "[Photoshop]     DisplayedUnitsX"), c.resolutionUnit == 1 ? "cm" : "inches");
+        if (c.iptcLength != 0) {
+            EXPECT_EQ(Value(exif, "[IPTC]          Caption-Abstract"), "abcde");
+        }
+        if (!c.profileName.empty()) {
+            EXPECT_EQ(Value(exif, "[ICC_Profile]   ProfileDescription"), c.profileName);
+        }
+
+        const ToolResult thumb = ValidatorRunner::Run({"exiftool", "-b", "-ThumbnailImage", path});
+        const std::string thumbPath = folder_ / "thumb.jpg";
+        std::ofstream(thumbPath, std::ios::binary) << thumb.out;
+        const ToolResult thumbInfo = ValidatorRunner::Run({"jpeginfo", "-c", thumbPath});
+        EXPECT_NE(thumbInfo.out.find(" OK"), std::string::npos) << thumbInfo.out;
+        const ToolResult thumbSize = ValidatorRunner::Run({"identify", "-format", "%w %h", thumbPath});
+        EXPECT_EQ(thumbSize.out, "160 120");
+
+        if (!c.profileName.empty()) CheckProfile(path, c.profileName, "jpgicc");
+
+        const ToolResult decoded = ValidatorRunner::Run({"djpeg", "-pnm", path});
+        ASSERT_EQ(decoded.exitCode, 0);
+        // The PNM header: "P5|P6\nW H\n255\n".
+        size_t at = 0;
+        for (int newlines = 0; newlines < 3 && at < decoded.out.size(); ++at)
+            if (decoded.out[at] == '\n') ++newlines;
+        std::vector<uint8_t> pixels(decoded.out.begin() + long(at), decoded.out.end());
+        if (!c.scaling && c.colour && c.colorMode != 2) {
+            const double bound[3] = {30, 28, 18};
+            EXPECT_GT(Psnr(pixels, Packed(rendered, true)), bound[c.qualityKind]) << "quality kind " << c.qualityKind;
+        }
+    }
+
+    void CheckProfile(const std::string& path, const std::string& name, const char* applier) {
+        const ToolResult icc = ValidatorRunner::Run({"exiftool", "-b", "-ICC_Profile", path});
+        const std::vector<uint8_t> expected = ExportWriting::ProfileBytes(name);
+        EXPECT_TRUE(std::vector<uint8_t>(icc.out.begin(), icc.out.end()) == expected) << "the embedded profile differs";
+        const std::string applied = folder_ / (std::string("applied.") + (std::string(applier) == "tificc" ? "tif" : "jpg"));
+        const ToolResult apply = ValidatorRunner::Run({applier, "-e", path, applied});
+        EXPECT_EQ(apply.exitCode, 0) << apply.out << apply.err;
+    }
+
+    std::string profile64000_, profile64001_;
+};
+
+TEST_F(ExportWritersValidatorTest, EveryExportPassesTheOutsideTools) {
+    for (const char* tool : {"tiffinfo", "tiffdump", "identify", "convert", "exiftool", "jpeginfo", "djpeg", "exiv2",
+                             "tificc", "jpgicc"})
+        TETHRIX_REQUIRE_VALIDATOR(tool);
+    std::vector<ExportCase> cases;
+    auto add = [&](const std::string& label, int32_t format, const std::function<void(ExportCase&)>& change) {
+        ExportCase c;
+        c.label = label;
+        c.format = format;
+        c.width = 300;
+        c.height = 200;
+        change(c);
+        cases.push_back(c);
+    };
+    add("TIFF 8-bit RGB", 0, [](ExportCase&) {});
+    add("TIFF 16-bit RGB with GPS", 0, [](ExportCase& c) { c.bytesPerSample = 2; c.gps = true; });
+    add("TIFF 8-bit gray", 0, [](ExportCase& c) { c.colorMode = 2; });
+    add("TIFF 16-bit gray of a monochrome body", 0, [](ExportCase& c) { c.bytesPerSample = 2; c.colour = false; });
+    add("TIFF by percent, imprint", 0, [](ExportCase& c) { c.scaling = true; c.percent = 50; c.imprint = true; });
+    add("TIFF fill 16-bit", 0, [](ExportCase& c) { c.scaling = true; c.scalingMode = 1; c.boxWidth = 100; c.boxHeight = 100; c.bytesPerSample = 2; });
+    add("TIFF fit", 0, [](ExportCase& c) { c.scaling = true; c.scalingMode = 2; c.boxWidth = 150; c.boxHeight = 150; });
+    add("TIFF fit and pad: margins", 0, [](ExportCase& c) { c.scaling = true; c.scalingMode = 3; c.boxWidth = 200; c.boxHeight = 200; });
+    add("TIFF fit and pad 16-bit side margins", 0, [](ExportCase& c) { c.scaling = true; c.scalingMode = 3; c.boxWidth = 250; c.boxHeight = 100; c.bytesPerSample = 2; });
+    add("TIFF odd IPTC, odd settings", 0, [](ExportCase& c) { c.iptcLength = 4097; c.settingsText = "Camera:  X\nWidth:  300\nHeight:  200!"; });
+    add("TIFF profile 64000", 0, [&](ExportCase& c) { c.colorMode = 0; c.profileName = profile64000_; });
+    add("JPEG kind 0", 1, [](ExportCase&) {});
+    add("JPEG kind 1 with GPS, per centimetre", 1, [](ExportCase& c) { c.qualityKind = 1; c.gps = true; c.resolutionUnit = 1; });
+    add("JPEG kind 2", 1, [](ExportCase& c) { c.qualityKind = 2; });
+    add("JPEG gray look", 1, [](ExportCase& c) { c.colorMode = 2; });
+    add("JPEG monochrome body", 1, [](ExportCase& c) { c.colour = false; });
+    add("JPEG odd IPTC and settings", 1, [](ExportCase& c) { c.iptcLength = 4097; c.settingsText = "Camera:  X\nWidth:  300\nHeight:  200!"; });
+    add("JPEG even IPTC and settings", 1, [](ExportCase& c) { c.iptcLength = 4098; c.settingsText = "Camera:  X\nWidth:  300\nHeight:  200"; });
+    add("JPEG profile 64000", 1, [&](ExportCase& c) { c.colorMode = 0; c.profileName = profile64000_; });
+    add("JPEG profile 64001", 1, [&](ExportCase& c) { c.colorMode = 0; c.profileName = profile64001_; });
+    add("JPEG fit and pad, imprint", 1, [](ExportCase& c) { c.scaling = true; c.scalingMode = 3; c.boxWidth = 200; c.boxHeight = 200; c.imprint = true; });
+    add("JPEG by percent", 1, [](ExportCase& c) { c.scaling = true; c.percent = 150; });
+    for (const ExportCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = folder_ / (c.format == 0 ? "out.tif" : "out.jpg");
+        ExportImageArray rendered;
+        ASSERT_EQ(Export(c, path, &rendered), 0);
+        if (c.format == 0)
+            CheckTiff(c, path, rendered);
+        else
+            CheckJpeg(c, path, rendered);
+        std::remove(path.c_str());
+    }
+}
+
+}  // namespace
