@@ -208,6 +208,10 @@ void Export(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     std::string why;
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        Usage("the settings");
+        return 0;
+    }
     if (!Parse(argc, argv, o, why)) return Usage(why.c_str());
     // A file size limit must show as a failed write, not end the program.
     signal(SIGXFSZ, SIG_IGN);
