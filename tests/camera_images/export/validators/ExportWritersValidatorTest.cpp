@@ -250,6 +250,49 @@ protected:
         }
     }
 
+    // exiv2 reads the Exif, IPTC and ICC data without complaint; its ICC bytes are the engine's.
+    void CheckWithExiv2(const ExportCase& c, const std::string& path) {
+        // exiv2 0.27 calls an APP2 whose profile chunk holds only a few bytes (the 64,001-byte
+        // profile's third chunk holds one) a format error, though it reads the profile right;
+        // every other reader takes it.
+        const bool tinyLastChunk = !c.profileName.empty() && ExportWritersValidatorTest::TinyLastChunk(c.profileName);
+        for (const char* print : {"-pa", "-pi"}) {
+            const ToolResult run = ValidatorRunner::Run({"exiv2", print, path});
+            EXPECT_EQ(run.exitCode, 0) << print << ": " << run.err;
+            const bool excused = tinyLastChunk && run.err.find("JPEG format error, rc = 8") != std::string::npos;
+            EXPECT_TRUE(run.err.empty() || excused) << print << ": " << run.err;
+        }
+        const ToolResult exif = ValidatorRunner::Run({"exiv2", "-pa", path});
+        EXPECT_NE(exif.out.find("Exif.Photo.ExifVersion"), std::string::npos);
+        if (c.iptcLength != 0) {
+            const ToolResult iptc = ValidatorRunner::Run({"exiv2", "-pi", path});
+            EXPECT_NE(iptc.out.find("Iptc.Application2.Caption"), std::string::npos) << iptc.out;
+        }
+        if (!c.profileName.empty()) {
+            const ToolResult icc = ValidatorRunner::Run({"exiv2", "-pC", path});
+            EXPECT_EQ(icc.exitCode, 0) << icc.err;
+            EXPECT_TRUE(std::vector<uint8_t>(icc.out.begin(), icc.out.end()) == ExportWriting::ProfileBytes(c.profileName))
+                << "exiv2's profile differs";
+        }
+    }
+
+    // The large preview cut out of APP4 by our own segment walker is a JPEG of its stated size.
+    void CheckPreview(const std::string& path) {
+        const auto file = ReadFile(path);
+        for (const Segment& s : JpegSegments(file)) {
+            if (s.marker != 0xE4) continue;
+            const std::string preview = folder_ / "preview.jpg";
+            std::ofstream(preview, std::ios::binary)
+                .write(reinterpret_cast<const char*>(&file[s.offset + 22]), std::streamsize(s.length - 20));
+            const ToolResult info = ValidatorRunner::Run({"jpeginfo", "-c", preview});
+            EXPECT_NE(info.out.find(" OK"), std::string::npos) << info.out;
+            const ToolResult size = ValidatorRunner::Run({"identify", "-format", "%w %h", preview});
+            EXPECT_EQ(size.out, std::to_string(Be16(file, s.offset + 16)) + " " + std::to_string(Be16(file, s.offset + 18)));
+            return;
+        }
+        ADD_FAILURE() << "no APP4";
+    }
+
     void CheckProfile(const std::string& path, const std::string& name, const char* applier) {
         const ToolResult icc = ValidatorRunner::Run({"exiftool", "-b", "-ICC_Profile", path});
         const std::vector<uint8_t> expected = ExportWriting::ProfileBytes(name);
@@ -257,6 +300,11 @@ protected:
         const std::string applied = folder_ / (std::string("applied.") + (std::string(applier) == "tificc" ? "tif" : "jpg"));
         const ToolResult apply = ValidatorRunner::Run({applier, "-e", path, applied});
         EXPECT_EQ(apply.exitCode, 0) << apply.out << apply.err;
+    }
+
+    static bool TinyLastChunk(const std::string& name) {
+        const uint64_t size = ExportWriting::ProfileBytes(name).size();
+        return size % JPEGSegments::kIccChunk != 0 && size % JPEGSegments::kIccChunk < 8;
     }
 
     std::string profile64000_, profile64001_;
@@ -303,10 +351,13 @@ TEST_F(ExportWritersValidatorTest, EveryExportPassesTheOutsideTools) {
         const std::string path = folder_ / (c.format == 0 ? "out.tif" : "out.jpg");
         ExportImageArray rendered;
         ASSERT_EQ(Export(c, path, &rendered), 0);
-        if (c.format == 0)
+        if (c.format == 0) {
             CheckTiff(c, path, rendered);
-        else
+        } else {
             CheckJpeg(c, path, rendered);
+            CheckPreview(path);
+        }
+        CheckWithExiv2(c, path);
         std::remove(path.c_str());
     }
 }
