@@ -164,16 +164,17 @@ void ExportJPEGImage::StampImprintOnce(bool first) {
 void ExportJPEGImage::CompressStrips(File& scratch) {
     int32_t stripCount = 1, rowsPerStrip = 0;
     GetStripGeometry(stripCount, rowsPerStrip);
-    rowsPerStrip = std::max(rowsPerStrip, 1);
     ProgressAccumulator accumulator(stripCount, progress_);
     PrepareThumbnails();
     BlockOMemoryLock pinnedPreview(thumbnail_.get()), pinnedExif(exifThumbnail_.get());
     StartCompressor(scratch);
     BlockOMemoryLock pinnedOutput(array_);
-    for (int32_t i = 0; i < stripCount; ++i) {
-        const int32_t top = crop_.top + i * rowsPerStrip;
-        if (top > crop_.bottom) break;
-        const int32_t bottom = std::min(top + rowsPerStrip - 1, crop_.bottom);
+    // Every row of the crop is written, whatever strip count the geometry announced.
+    if (rowsPerStrip < 1) rowsPerStrip = int32_t(std::max<int64_t>(crop_.Height(), 1));
+    int32_t i = 0;
+    for (int64_t next = crop_.top; next <= crop_.bottom; next += rowsPerStrip, ++i) {
+        const auto top = int32_t(next);
+        const auto bottom = int32_t(std::min<int64_t>(next + rowsPerStrip - 1, crop_.bottom));
         RenderStrip(PTRect(crop_.left, top, crop_.right, bottom), accumulator);
         StampImprintOnce(i == 0);
         for (int32_t y = 0; y <= bottom - top; ++y) {

@@ -261,10 +261,12 @@ void ExportTIFFImage::WriteStrips(File& file) {
     BlockOMemoryLock pinnedOutput(array_);
     const uint64_t rowBytes =
         uint64_t(outputFormat_->GetBytesPerSample()) * outputFormat_->GetSamplesPerPixel() * uint64_t(crop_.Width());
-    for (int32_t i = 0; i < stripCount; ++i) {
-        const int32_t top = crop_.top + i * rowsPerStrip;
-        if (top > crop_.bottom) break;
-        const int32_t bottom = std::min(top + rowsPerStrip - 1, crop_.bottom);
+    // Every row of the crop is written, whatever strip count the geometry announced.
+    if (rowsPerStrip < 1) rowsPerStrip = int32_t(std::max<int64_t>(crop_.Height(), 1));
+    int32_t i = 0;
+    for (int64_t next = crop_.top; next <= crop_.bottom; next += rowsPerStrip, ++i) {
+        const auto top = int32_t(next);
+        const auto bottom = int32_t(std::min<int64_t>(next + rowsPerStrip - 1, crop_.bottom));
         RenderStrip(PTRect(crop_.left, top, crop_.right, bottom), accumulator);
         const int32_t rows = bottom - top + 1;
         for (int32_t y = 0; y < rows; ++y) FeedThumbnail(array_->PixelAddress(0, y));
