@@ -186,12 +186,25 @@ void RenderOnly(benchmark::State& state) {
     }
 }
 
+void RenderOnly16(benchmark::State& state) {
+    Studio& s = TheStudio();
+    for (auto _ : state) {
+        ExportImageArray output;
+        output.SetBytesPerSample(2);
+        output.SetSamplesPerPixel(3);
+        ImageRendering rendering(*s.rendering);
+        output.Render(&rendering, nullptr, 1);
+        benchmark::DoNotOptimize(output.GetData());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(RenderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExportJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BareLibjpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CompressorWithThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RenderOnly16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExportTiff16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainWrite16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -206,6 +206,26 @@ TEST_F(ExportWritersTest, AnOutputProfileNeitherGrayNorRgbIsRefusedBeforeTheTarg
     }
 }
 
+TEST_F(ExportWritersTest, AnOutputProfileTheEngineDoesNotHoldIsEmbeddedNowhere) {
+    for (int32_t format : {0, 1}) {
+        SCOPED_TRACE(format);
+        ExportCase c;
+        c.format = format;
+        c.colorMode = 0;
+        c.profileName = "A Profile Nobody Registered";
+        const std::string path = folder_ / (format == 0 ? "unknown.tif" : "unknown.jpg");
+        ASSERT_EQ(Export(c, path), 0);
+        const auto file = ReadFile(path);
+        if (format == 0) {
+            TiffWalker walker(file);
+            EXPECT_FALSE(walker.Has(walker.Chain()[0], 34675));
+            EXPECT_EQ(walker.Number(walker.Chain()[0], 277), 3u) << "the output keeps its format";
+        } else {
+            for (const Segment& s : JpegSegments(file)) EXPECT_NE(s.marker, 0xE2) << "no APP2";
+        }
+    }
+}
+
 TEST_F(ExportWritersTest, AnExportOver18000PixelsIsRefusedBeforeTheTargetExists) {
     ExportCase c;
     c.scaling = true;
