@@ -114,7 +114,7 @@ static_assert(sizeof(WhiteBalanceRecord) == 20);
     X(54, GainTable, const uint16_t*)                          \
     X(55, ThumbnailTableLength, uint32_t)                      \
     X(56, ThumbnailTable, const uint16_t*)                     \
-    X(57, OutputScale, int32_t)                                \
+    X(57, OutputScale, float)                                  \
     X(58, ThumbnailData, CountedTable<uint8_t>)                \
     X(59, BalanceLinear, int32_t)                              \
     X(60, BalanceSettings, WhiteBalanceRecord)                 \

@@ -88,6 +88,14 @@ void PlainImageRender::SizeStripBuffers()
     fourthPlaneBytes_ = writtenType_ == 17 || writtenType_ == 18 ? sizes_.plane3 : 0;
 }
 
+void PlainImageRender::RowLayout(uint32_t& pixelBytes, uint32_t& padBytes) const
+{
+    const bool upright = rotation_ == 0 || rotation_ == 180;
+    const int64_t across = upright ? plan_.stripColumns : plan_.stripRows;
+    pixelBytes = static_cast<uint32_t>(across / std::max(subSample_, 1) * bytesPerSample_ * channels_);
+    padBytes = static_cast<uint32_t>(std::max(padBytes_, 0));
+}
+
 std::unique_ptr<StripWorker> PlainImageRender::NewWorker(uint32_t& status)
 {
     auto worker = std::make_unique<PlainStripWorker>(*this);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "raw_image/pipeline/RegionClip.h"
 #include "raw_image/pipeline/StripPlan.h"
@@ -29,6 +30,7 @@ public:
     int32_t StripCount() const override { return plan_.stripCount; }
     int32_t SingleStripSteps() const override { return kSingleStripSteps; }
     std::unique_ptr<StripWorker> NewWorker(uint32_t& status) override;
+    void RowLayout(uint32_t& pixelBytes, uint32_t& padBytes) const override;
 
     SdkImagePipeline& Pipeline() const { return pipeline_; }
     const StripPlan& Plan() const { return plan_; }
@@ -47,6 +49,8 @@ public:
     int32_t PadBytes() const { return padBytes_; }
     const SdkRect16& Window() const { return window_; }
     void NoteConversion() { converted_ = true; }
+    // A profile conversion goes through the colour manager one strip at a time.
+    std::mutex& ColourLock() { return colourLock_; }
 
 private:
     uint32_t PrepareColour();
@@ -68,5 +72,6 @@ private:
     uint64_t fourthPlaneBytes_ = 0;
     SdkColorConvertStage colour_;
     SdkLut tone_;
+    std::mutex colourLock_;
     std::atomic<bool> converted_{false};
 };

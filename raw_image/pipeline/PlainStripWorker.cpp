@@ -1,6 +1,7 @@
 #include "raw_image/pipeline/PlainStripWorker.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 
 #include "raw_image/image/ImageStatus.h"
@@ -131,8 +132,12 @@ uint32_t PlainStripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, 
     const auto stripColumns = static_cast<uint16_t>(outColumns / s);
     const auto stripRows = static_cast<uint16_t>(outRows / s);
     const SdkColorConvertStage& colour = render_.Colour();
-    if (const uint32_t status = colour.ApplyStrip(colour2, green, colour3, plane4_.get(), stripColumns, stripRows))
-        return status;
+    {
+        std::unique_lock<std::mutex> lock(render_.ColourLock(), std::defer_lock);
+        if (render_.Modes().colour == 4) lock.lock();
+        if (const uint32_t status = colour.ApplyStrip(colour2, green, colour3, plane4_.get(), stripColumns, stripRows))
+            return status;
+    }
     render_.NoteConversion();
     if (Stopped(steps)) return stage_status::kRenderStopped;
 

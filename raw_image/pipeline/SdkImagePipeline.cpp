@@ -9,6 +9,7 @@
 #include "raw_image/image/ImageColourRecord.h"
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "raw_image/pipeline/RenderExecutor.h"
 #include "raw_image/pipeline/StripRunner.h"
 #include "raw_image/stages/SdkFlatFieldCorrection.h"
 #include "raw_image/stages/SdkLut.h"
@@ -328,7 +329,7 @@ uint32_t SdkImagePipeline::GetStripSourceRect(int32_t index, const StripPlan& pl
 uint32_t SdkImagePipeline::RunStrips(StripRender& render, const SdkImageBuffer& buffer,
                                      const SdkRenderProgress* progress)
 {
-    return RunStripsInOrder(render, buffer, progress);
+    return RenderExecutor(render, execution_).Run(buffer, progress);
 }
 
 // ---- raster --------------------------------------------------------------------------------------
@@ -341,6 +342,8 @@ uint32_t SdkImagePipeline::LoadRawData(void* buffer, int32_t chunkCount, int32_t
     if (raster_ == nullptr) {
         loaded_ = 0;
         decoded_ = false;
+        decodedEnd_ = 0;
+        rasterCapacity_ = 0;
         if (buffer != nullptr) {
             raster_ = static_cast<uint8_t*>(buffer);
             rasterOwned_ = false;
@@ -353,6 +356,7 @@ uint32_t SdkImagePipeline::LoadRawData(void* buffer, int32_t chunkCount, int32_t
             if (!rasterStorage_) return image_status::kOutOfMemory;
             raster_ = rasterStorage_.get() + kRasterGuardBytes;
             rasterOwned_ = true;
+            rasterCapacity_ = capacity;
         }
     }
     uint64_t read = total > loaded_ ? total - loaded_ : 0;
@@ -375,6 +379,8 @@ void SdkImagePipeline::ReleaseRaster()
 {
     loaded_ = 0;
     decoded_ = false;
+    decodedEnd_ = 0;
+    rasterCapacity_ = 0;
     rasterStorage_.reset();
     raster_ = nullptr;
     rasterOwned_ = false;
@@ -385,6 +391,7 @@ uint32_t SdkImagePipeline::ResetDecodedRaster()
     if (decoded_) {
         loaded_ = 0;
         decoded_ = false;
+        decodedEnd_ = 0;
     }
     return image_status::kOk;
 }
@@ -399,6 +406,7 @@ uint32_t SdkImagePipeline::CopyRegion(int32_t x, int32_t y, int32_t width, int32
     const int64_t rowBytes = int64_t{width} * bps;
     const int64_t rasterRows = params_.RasterHeight;
     const int64_t rasterRowBytes = int64_t{params_.RasterWidth} * bps;
+    const auto extent = static_cast<int64_t>(RasterExtent());
     for (int64_t r = 0; r < height; ++r) {
         const int64_t rasterRow = int64_t{y} + r;
         uint8_t* out = destination + r * rowBytes;
@@ -406,10 +414,10 @@ uint32_t SdkImagePipeline::CopyRegion(int32_t x, int32_t y, int32_t width, int32
             std::memset(out, 0, static_cast<size_t>(rowBytes));
             continue;
         }
-        // Only bytes that were loaded are read; anything around them reads as 0.
+        // Only bytes that were loaded (or decoded) are read; anything around them reads as 0.
         const int64_t from = int64_t{leadBytes} + rasterRow * rasterRowBytes + int64_t{x} * bps;
-        const int64_t first = std::clamp<int64_t>(from, 0, static_cast<int64_t>(loaded_));
-        const int64_t end = std::clamp<int64_t>(from + rowBytes, 0, static_cast<int64_t>(loaded_));
+        const int64_t first = std::clamp<int64_t>(from, 0, extent);
+        const int64_t end = std::clamp<int64_t>(from + rowBytes, 0, extent);
         std::memset(out, 0, static_cast<size_t>(rowBytes));
         if (end > first) std::memcpy(out + (first - from), raster_ + first, static_cast<size_t>(end - first));
     }

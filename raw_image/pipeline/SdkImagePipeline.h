@@ -8,7 +8,8 @@
 //
 // A caller sets a parameter with Set<code>(value), which also tells the pipeline of the change.
 // A render is described as a StripRender and run by RunStrips, the one place that decides in
-// which order (and on which threads) strips are rendered.
+// which order (and on which threads) strips are rendered: RenderExecutor on the render pool.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -115,6 +116,12 @@ public:
     const uint8_t* Raster() const { return raster_; }
     uint64_t LoadedBytes() const { return loaded_; }
     bool RasterOwned() const { return rasterOwned_; }
+    bool RasterDecoded() const { return decoded_; }
+    // Bytes the raster holds from its start: what was loaded, or more once decoding has
+    // widened it.
+    uint64_t RasterExtent() const { return std::max(loaded_, decodedEnd_); }
+    // Bytes the raster was allocated with after its start (0 for a caller's buffer: unknown).
+    uint64_t RasterCapacity() const { return rasterCapacity_; }
 
     // ---- render helpers shared with the develop pipelines ---------------------------------------
     uint32_t ChooseStageModes(int32_t outputType, int32_t mosaic, StageModes& modes, int32_t subSample,
@@ -134,6 +141,13 @@ public:
 
 protected:
     PipelineParams& MutableParams() { return params_; }
+    uint8_t* MutableRaster() { return raster_; }
+    // The raster now holds decoded samples up to `end` bytes from its start.
+    void MarkRasterDecoded(uint64_t end)
+    {
+        decoded_ = true;
+        decodedEnd_ = end;
+    }
     // Runs the strips of a render; every pipeline's image render ends here.
     virtual uint32_t RunStrips(StripRender& render, const SdkImageBuffer& buffer, const SdkRenderProgress* progress);
     // The rotation parameter in whole degrees (0 for a value that is not a finite number).
@@ -155,7 +169,9 @@ private:
     uint8_t* raster_ = nullptr;
     bool rasterOwned_ = false;
     uint64_t loaded_ = 0;
+    uint64_t rasterCapacity_ = 0;
     bool decoded_ = false;
+    uint64_t decodedEnd_ = 0;
 
     std::unique_ptr<uint16_t[]> toneTable_;
     std::unique_ptr<SdkRawLut8> mainUnpack_;

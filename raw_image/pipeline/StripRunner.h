@@ -1,7 +1,7 @@
 #pragma once
-// The strip loop of a render. A pipeline describes one render as a StripRender: how many strips,
-// what one strip's output takes, and workers that render strips; the loop reports progress and
-// hands each finished strip to the caller's strip callback in order.
+// How a pipeline describes one render to its strip loop (RenderExecutor): how many strips, what one
+// strip's output takes, and workers that render strips; the loop reports progress and hands each
+// finished strip to the caller's strip callback in order.
 //
 // A worker owns everything a strip writes (its stage copies and buffers) and only reads what the
 // render shares, so strips may be rendered by several workers at once as long as they are
@@ -34,11 +34,11 @@ public:
     virtual int32_t SingleStripSteps() const = 0;
     // A worker with its own buffers; null with a status when they cannot be had.
     virtual std::unique_ptr<StripWorker> NewWorker(uint32_t& status) = 0;
+    // A strip is whole output rows: `pixelBytes` of pixels, then `padBytes` the render must never
+    // write. A strip rendered elsewhere is copied in without its pad bytes.
+    virtual void RowLayout(uint32_t& pixelBytes, uint32_t& padBytes) const
+    {
+        pixelBytes = 0;
+        padBytes = 0;
+    }
 };
-
-// Renders the strips one after the other into the caller's buffers: a progress step before each
-// strip of a render of several (the parts of a one-strip render report their own), the strip
-// written to the current buffer, then the strip callback, whose answer is the next buffer.
-// 0, the first error, 0x410D when the callback gives no buffer for a strip still to come, or
-// 0x4205 when the progress callback asked to stop (the strip it was asked for is not rendered).
-uint32_t RunStripsInOrder(StripRender& render, const SdkImageBuffer& buffer, const DCProgressRecord* progress);

@@ -24,9 +24,14 @@ constexpr uint32_t kFlatFieldEvenColumn = 0x6707;
 constexpr uint32_t kNoColourManager = 0x6202;
 constexpr uint32_t kColourNoMemory = 0x6225;
 constexpr uint32_t kProfileWithCameraRgb = 0x624C;
+constexpr uint32_t kZeroOutputScale = 0x6603;
+constexpr uint32_t kThumbnailLargerThanStored = 0x6811;
 constexpr uint32_t kTooFewSamples = 0x6F04;
 constexpr uint32_t kSaturatedClick = 0x6F05;
 constexpr uint32_t kBadMode = 0x6F0B;
+constexpr uint32_t kEmptyClick = 0x6F0E;
+constexpr uint32_t kRasterIncomplete = 0x6F0F;
+constexpr uint32_t kZeroNeutralValue = 0x6F14;
 constexpr uint32_t kLevelOutOfRange = 0x6F16;
 
 }  // namespace stage_status

@@ -1,0 +1,331 @@
+#include "raw_image/pipeline/SdkPipelineV21.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "raw_image/formats/SdkLosslessJpegLock.h"
+#include "raw_image/image/ImageColourRecord.h"
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/image/ImageUtilities.h"
+#include "raw_image/pipeline/V21ImageRender.h"
+#include "raw_image/stages/SdkLut.h"
+#include "raw_image/stages/StageAlloc.h"
+#include "raw_image/stages/StageStatus.h"
+
+namespace {
+
+constexpr uint32_t kLosslessPrecision = 12;
+
+bool ProfileRecord(const ImageColourRecord* record)
+{
+    return record != nullptr && record->front.mode != 0 && record->front.mode != 1;
+}
+
+uint16_t Load16(const uint8_t* at)
+{
+    uint16_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+void Store16(uint8_t* at, uint16_t value) { std::memcpy(at, &value, sizeof value); }
+
+}  // namespace
+
+SdkPipelineV21::SdkPipelineV21() = default;
+
+SdkPipelineV21::~SdkPipelineV21() = default;
+
+uint32_t SdkPipelineV21::CreateStages() { return image_status::kOk; }
+
+// Whatever the neutral values were mapped through or scaled to is part of the balance tables, so
+// a change of it makes them stale even when the neutral triple stays.
+uint32_t SdkPipelineV21::ParameterChanged(PipelineParam code)
+{
+    switch (code) {
+    case PipelineParam::CompandTable:
+    case PipelineParam::CompandTableLength:
+    case PipelineParam::SampleLevels:
+    case PipelineParam::BalanceLinear:
+    case PipelineParam::ThumbnailTableSelect:
+        cachedNeutral_ = {-1, -1, -1};
+        break;
+    default: break;
+    }
+    return image_status::kOk;
+}
+
+uint32_t SdkPipelineV21::GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels)
+{
+    OutputFormat format;
+    const uint32_t status = FindOutputFormat(type, 2, OutputTypeRange::UpTo20, format);
+    bytesPerSample = format.bytesPerSample;
+    channels = format.channels;
+    return status;
+}
+
+bool SdkPipelineV21::Linearise() const
+{
+    return Params().ThumbnailTableSelect == 0 && Params().BalanceLinear == 0;
+}
+
+int32_t SdkPipelineV21::CalibratedMaximum() const
+{
+    const PipelineParams& p = Params();
+    if (p.CompandTable == nullptr || p.CompandTableLength == 0) return 0;
+    return p.CompandTable[p.CompandTableLength - 1];
+}
+
+int32_t SdkPipelineV21::RenderScale() const
+{
+    const PipelineParams& p = Params();
+    if (p.OffsetEnable == 0 || p.CompandTableLength == 0) return 1;
+    int32_t shift = 0;
+    if (!HighestBitIndex(p.PrecisionScale, shift)) return 1;
+    return 1 << shift;
+}
+
+const uint16_t* SdkPipelineV21::BalanceTable(int32_t colour) const
+{
+    if (!balanceTables_ || colour < 0 || colour > 2) return nullptr;
+    return balanceTables_.get() + static_cast<ptrdiff_t>(colour) * kTableEntries;
+}
+
+uint32_t SdkPipelineV21::ChooseDevelopModes(int32_t type, int32_t mosaic, int32_t, int32_t option, DevelopModes& modes)
+{
+    modes = DevelopModes{};
+    const bool profile = ProfileRecord(Params().ColorRecord);
+    auto set = [&](int32_t unread, int32_t pass, int32_t output, int32_t compand, int32_t colour, int32_t flag,
+                   int32_t balance, int32_t offset, int32_t gain, int32_t ramp) {
+        modes = {unread, pass, output, compand, colour, flag, balance, offset, gain, ramp};
+    };
+    if (type == 0) {
+        set(2, 1, 1, 1, 2, 1, 2, 1, 1, 2);
+        return image_status::kOk;
+    }
+    if ((type == 2 || type == 3) && mosaic == 0) {
+        set(1, 0, 0, 1, 1, 0, 2, 0, 1, 2);
+        return image_status::kOk;
+    }
+    if (type >= 4 && type <= 11) {
+        set(0, 0, 1, 0, profile ? 4 : 3, 1, 0, 0, 0, 2);
+        return image_status::kOk;
+    }
+    if (type >= 12 && type <= 14) {
+        if (option == 1)
+            set(0, 0, 1, 0, 5, 1, 0, 0, 0, 2);
+        else
+            set(0, 0, 1, 0, 2, 1, 0, 0, 0, 0);
+        return profile ? stage_status::kProfileWithCameraRgb : image_status::kOk;
+    }
+    if ((type == 15 || type == 16) && mosaic == 0) {
+        set(1, 0, 0, 1, 2, 0, 2, 0, 1, 1);
+        return image_status::kOk;
+    }
+    return image_status::kBadOutputType;
+}
+
+uint32_t SdkPipelineV21::ComputeBalanceGains(uint16_t u, uint16_t v, uint16_t w, float& gu, float& gv, float& gw,
+                                             bool linearise)
+{
+    gu = gv = gw = 0.0f;
+    int16_t values[3] = {static_cast<int16_t>(u), static_cast<int16_t>(v), static_cast<int16_t>(w)};
+    if (linearise) {
+        const PipelineParams& p = Params();
+        SdkLut table;
+        table.SetWidth(3);
+        table.SetRows(1);
+        table.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.CompandTableLength, INT32_MAX)));
+        table.SetTable(p.CompandTable);
+        // The neutral values are unsigned; the stage would take those above 32767 as negative.
+        for (int16_t& value : values)
+            value = static_cast<int16_t>(std::min<int32_t>(static_cast<uint16_t>(value), INT16_MAX));
+        if (const uint32_t status = table.ApplyToPlane(values)) return status;
+    }
+    const float mapped[3] = {static_cast<float>(static_cast<uint16_t>(values[0])),
+                             static_cast<float>(static_cast<uint16_t>(values[1])),
+                             static_cast<float>(static_cast<uint16_t>(values[2]))};
+    if (u == 0 || v == 0 || w == 0 || mapped[0] == 0.0f || mapped[1] == 0.0f || mapped[2] == 0.0f)
+        return stage_status::kZeroNeutralValue;
+    const float m = std::max({mapped[0], mapped[1], mapped[2]});
+    gu = m / mapped[0];
+    gv = m / mapped[1];
+    gw = m / mapped[2];
+    return image_status::kOk;
+}
+
+uint32_t SdkPipelineV21::PrepareBalanceTables(SdkLut& stage, const BalanceTriple& neutral, int32_t count,
+                                              uint16_t maximum, bool linearise)
+{
+    const int32_t entries = std::clamp(count, 1, kTableEntries);
+    if (!balanceTables_) {
+        balanceTables_ = StageAllocZeroed<uint16_t>(3 * static_cast<size_t>(kTableEntries));
+        if (!balanceTables_) return image_status::kOutOfMemory;
+    }
+    stage.SetLength(entries);
+    if (cachedNeutral_[0] == neutral[0] && cachedNeutral_[1] == neutral[1] && cachedNeutral_[2] == neutral[2])
+        return image_status::kOk;
+    float gains[3] = {};
+    if (const uint32_t status = ComputeBalanceGains(neutral[0], neutral[1], neutral[2], gains[0], gains[1], gains[2],
+                                                    linearise))
+        return status;
+    for (int32_t colour = 0; colour < 3; ++colour) {
+        if (const uint32_t status =
+                stage.BuildRamp(balanceTables_.get() + static_cast<ptrdiff_t>(colour) * kTableEntries, maximum,
+                                gains[colour]))
+            return status;
+    }
+    cachedNeutral_ = {neutral[0], neutral[1], neutral[2]};
+    ++balanceBuilds_;
+    return image_status::kOk;
+}
+
+uint32_t SdkPipelineV21::PrepareOutputRamp(SdkLut& stage, int32_t mode, uint16_t maximum)
+{
+    stage.SetMode(mode);
+    if (mode == 2) return image_status::kOk;
+    stage.SetLength(kTableEntries);
+    const float scale = Params().OutputScale;
+    if (scale == 0.0f) return stage_status::kZeroOutputScale;
+    if (!ramp_) {
+        ramp_ = StageAllocZeroed<uint16_t>(kTableEntries);
+        if (!ramp_) return image_status::kOutOfMemory;
+    }
+    return stage.BuildRamp(ramp_.get(), maximum, scale);
+}
+
+uint32_t SdkPipelineV21::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
+{
+    if (buffer == nullptr) return image_status::kBadArgument;
+    V21ImageRender render(*this);
+    uint32_t status = render.Begin(*buffer);
+    if (status == 0) status = RunStrips(render, *buffer, progress);
+    render.End();
+    return status;
+}
+
+uint32_t SdkPipelineV21::ClassifyBalancePoint(const uint16_t* values, int32_t threshold, float factor, int32_t* kind)
+{
+    if (values == nullptr || kind == nullptr) return image_status::kBadArgument;
+    const double a = values[0], b = values[1], c = values[2];
+    const double s = a + b + c;
+    // A zero triple has no hue; it falls in the neutral class, as every comparison with it fails.
+    if (s == 0.0) {
+        *kind = 2;
+        return image_status::kOk;
+    }
+    const double f = (c - a) * 1500.0 / s;
+    if (f < threshold)
+        *kind = 1;
+    else
+        *kind = f * static_cast<double>(factor) > (2.0 * b - a - c) * 750.0 / s ? 0 : 2;
+    return image_status::kOk;
+}
+
+uint32_t SdkPipelineV21::CorrectColumnDefects(int16_t*, const StripRect&, const SdkColumnDefects&)
+{
+    return image_status::kOk;
+}
+
+uint32_t SdkPipelineV21::MeasureBalanceRect(const SdkRect16& rect, int16_t* samples, int32_t scale)
+{
+    const PipelineParams& p = Params();
+    SdkLut stage;
+    stage.SetExecution(Execution());
+    stage.SetWidth(rect.width);
+    stage.SetRows(rect.height);
+    stage.SetMode(1);
+    stage.SetTable(p.CompandTable);
+    stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.CompandTableLength, INT32_MAX)));
+    if (const uint32_t status = stage.ApplyToPlane(samples)) return status;
+    int32_t shift = 0;
+    HighestBitIndex(scale, shift);
+    if (const uint32_t status = stage.ShiftLeft(samples, shift)) return status;
+    const int32_t maximum = CalibratedMaximum();
+    stage.SetLength(p.OffsetEnable);
+    if (const uint32_t status =
+            stage.AddOffsets(samples, p.ColumnOffsets.data, p.ColumnOffsets.count, p.RowOffsets,
+                             static_cast<uint32_t>(std::max(p.OffsetEnable, 0)),
+                             static_cast<int16_t>(static_cast<uint16_t>(maximum * scale)), rect.x, rect.y))
+        return status;
+    // As in the render: without a gain table only a precision scale of 8 is undone by the stage.
+    if (p.GainTableLength == 0 && scale != 8) {
+        const size_t count = static_cast<size_t>(rect.width) * rect.height;
+        for (size_t i = 0; i < count; ++i)
+            samples[i] = static_cast<int16_t>(std::clamp<int32_t>(samples[i] >> shift, -32768, std::max(maximum, 0)));
+        return image_status::kOk;
+    }
+    stage.SetTable(p.GainTable);
+    stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.GainTableLength, INT32_MAX)));
+    return stage.ApplyGainMap(samples, rect.x, rect.y, maximum, p.GainBlockWidth, p.GainBlockHeight,
+                              static_cast<int32_t>(std::min<uint32_t>(p.RasterWidth, INT32_MAX)), scale);
+}
+
+// ---- decoding ------------------------------------------------------------------------------------
+
+uint32_t SdkPipelineV21::DecodeLossless(uint8_t* raster, uint64_t capacity)
+{
+    const PipelineParams& p = Params();
+    const uint32_t lead = p.RasterLeadBytes;
+    const uint32_t data = p.RasterDataBytes;
+    std::unique_ptr<uint8_t[]> work = StageAlloc<uint8_t>(data);
+    if (!work) return image_status::kOutOfMemory;
+    std::memcpy(work.get(), raster + lead, data);
+    const size_t samples = static_cast<size_t>((capacity - lead) / 2);
+    uint8_t* target = raster + lead;
+    // Samples are written as 16-bit values, so an odd lead decodes beside the raster first.
+    std::unique_ptr<uint16_t[]> aligned;
+    if (reinterpret_cast<uintptr_t>(target) % alignof(uint16_t) != 0) {
+        aligned = StageAlloc<uint16_t>(samples);
+        if (!aligned) return image_status::kOutOfMemory;
+    }
+    SdkLosslessJpegLock decoder;
+    decoder.SetInputLength(data);
+    uint16_t* output = aligned ? aligned.get() : reinterpret_cast<uint16_t*>(target);
+    if (const uint32_t status = decoder.Decode(work.get(), output, samples)) return status;
+    const uint32_t precision = decoder.Precision();
+    if (precision > kLosslessPrecision) return image_status::kCorruptStream;
+    const size_t decoded = std::min<size_t>(decoder.OutputLength() / 2, samples);
+    if (precision < kLosslessPrecision) {
+        const int32_t up = static_cast<int32_t>(kLosslessPrecision - precision);
+        for (size_t i = 0; i < decoded; ++i)
+            output[i] = static_cast<uint16_t>(output[i] << up);
+    }
+    if (aligned) std::memcpy(target, aligned.get(), decoded * 2);
+    MarkRasterDecoded(uint64_t{lead} + std::max<uint64_t>(decoded * 2, data));
+    return image_status::kOk;
+}
+
+uint32_t SdkPipelineV21::DecodeRaster(int32_t, int32_t swap, int32_t shift, int32_t widen)
+{
+    const PipelineParams& p = Params();
+    const uint64_t lead = p.RasterLeadBytes;
+    const uint64_t data = p.RasterDataBytes;
+    uint8_t* raster = MutableRaster();
+    if (raster == nullptr || lead + data != LoadedBytes()) return stage_status::kRasterIncomplete;
+    if (RasterDecoded()) return image_status::kOk;
+    // A caller's buffer holds at least what the descriptor's raw end asks for.
+    const uint64_t pixels = uint64_t{p.RasterWidth} * p.RasterHeight * 2;
+    const uint64_t capacity = RasterOwned() ? RasterCapacity() : lead + std::max(pixels, data);
+    if (p.RasterCompressed != 0) return DecodeLossless(raster, capacity);
+
+    uint8_t* bytes = raster + lead;
+    const uint64_t samples = data / 2;
+    if (swap != 0) {
+        for (uint64_t i = 0; i < samples; ++i)
+            std::swap(bytes[2 * i], bytes[2 * i + 1]);
+    }
+    if (shift != 0) {
+        for (uint64_t i = 0; i < samples; ++i)
+            Store16(bytes + 2 * i, static_cast<uint16_t>(Load16(bytes + 2 * i) >> 4));
+    }
+    uint64_t end = lead + data;
+    if (widen != 0) {
+        if (lead + 2 * data > capacity) return image_status::kCorruptStream;
+        for (uint64_t i = data; i-- > 0;)
+            Store16(bytes + 2 * i, bytes[i]);
+        end = lead + 2 * data;
+    }
+    MarkRasterDecoded(end);
+    return image_status::kOk;
+}

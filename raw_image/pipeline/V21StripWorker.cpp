@@ -1,0 +1,290 @@
+#include "raw_image/pipeline/V21StripWorker.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <new>
+
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/pipeline/SdkColumnDefects.h"
+#include "raw_image/pipeline/SdkOutputWriter.h"
+#include "raw_image/pipeline/V21ImageRender.h"
+#include "raw_image/stages/SdkCfaDecimate.h"
+#include "raw_image/stages/SdkCfaInterpolateA.h"
+#include "raw_image/stages/SdkCfaInterpolateB.h"
+#include "raw_image/stages/SdkCfaQuadSplit.h"
+#include "raw_image/stages/SdkSigmaNoiseFilter.h"
+#include "raw_image/stages/StageAlloc.h"
+#include "raw_image/stages/StageStatus.h"
+
+namespace {
+
+template <class T>
+bool AllocateBytes(std::unique_ptr<T[]>& buffer, uint64_t bytes)
+{
+    if (bytes > SdkImagePipeline::kLargestBuffer) return false;
+    buffer = StageAllocZeroed<T>(static_cast<size_t>((bytes + sizeof(T) - 1) / sizeof(T)));
+    return buffer != nullptr;
+}
+
+bool Stopped(StripSteps* steps) { return steps != nullptr && !steps->Step(); }
+
+// Runs a row-wise table stage over row ranges of the pool: each range is a copy of the stage that
+// starts an even number of rows into the plane, so 2 x 2 cells and gain blocks stay whole.
+template <class Apply>
+uint32_t OverRowRanges(const StageExecution& execution, const SdkLut& stage, int16_t* plane, int32_t width,
+                       int32_t rows, Apply apply)
+{
+    std::atomic<uint32_t> failure{0};
+    ForEachRowRange(execution, 0, rows, [&](int32_t first, int32_t end) {
+        SdkLut part = stage;
+        part.SetWidth(static_cast<uint16_t>(width));
+        part.SetRows(static_cast<uint16_t>(end - first));
+        const uint32_t status = apply(part, plane + static_cast<ptrdiff_t>(first) * width, first);
+        uint32_t none = 0;
+        if (status != 0) failure.compare_exchange_strong(none, status);
+    });
+    return failure.load();
+}
+
+}  // namespace
+
+V21StripWorker::V21StripWorker(V21ImageRender& render) : render_(render) {}
+
+V21StripWorker::~V21StripWorker() = default;
+
+uint32_t V21StripWorker::CreateMosaicStage()
+{
+    const int16_t step = static_cast<int16_t>(render_.SubSample() / 2);
+    if (!StageAllocAllowed()) return image_status::kOutOfMemory;
+    switch (render_.MosaicStage()) {
+    case V21MosaicStage::Decimate:
+        mosaic_.reset(new (std::nothrow) SdkCfaDecimate);
+        if (mosaic_) mosaic_->SetStep(step);
+        break;
+    case V21MosaicStage::QuadSplit:
+        mosaic_.reset(new (std::nothrow) SdkCfaQuadSplit);
+        if (mosaic_) mosaic_->SetStep(step);
+        break;
+    case V21MosaicStage::InterpolateB:
+        mosaic_.reset(new (std::nothrow) SdkCfaInterpolateB);
+        // Its status is of no consequence: the threshold is whatever the file gave.
+        if (mosaic_) mosaic_->SetFlatThreshold(static_cast<int16_t>(render_.Pipeline().Params().MosaicFlatThreshold));
+        if (mosaic_) mosaic_->SetOutputMode(render_.Modes().output);
+        break;
+    case V21MosaicStage::InterpolateA:
+        mosaic_.reset(new (std::nothrow) SdkCfaInterpolateA);
+        if (mosaic_) mosaic_->SetOutputMode(render_.Modes().output);
+        break;
+    }
+    if (!mosaic_) return image_status::kOutOfMemory;
+    mosaic_->SetExecution(render_.Pipeline().Execution());
+    return image_status::kOk;
+}
+
+uint32_t V21StripWorker::Allocate()
+{
+    if (const uint32_t status = CreateMosaicStage()) return status;
+    const StripBufferSizes& sizes = render_.Sizes();
+    const bool ok = AllocateBytes(strip_, sizes.wideStrip) && AllocateBytes(plane1_, sizes.plane1) &&
+                    AllocateBytes(plane2_, sizes.plane2) && AllocateBytes(plane3_, sizes.plane3) &&
+                    (render_.FourthPlaneBytes() == 0 || AllocateBytes(plane4_, render_.FourthPlaneBytes()));
+    if (!ok) return image_status::kOutOfMemory;
+    if (render_.FourthPlaneBytes() == 0) plane4_.reset();
+    return image_status::kOk;
+}
+
+uint32_t V21StripWorker::ApplyGains(const StripRect& rect, int32_t cutTop)
+{
+    const SdkPipelineV21& pipeline = render_.Pipeline();
+    const PipelineParams& p = pipeline.Params();
+    const int32_t w = rect.width;
+    const int32_t rows = rect.height - 2 * cutTop;
+    int16_t* plane = strip_.get() + static_cast<ptrdiff_t>(cutTop) * w;
+    const int32_t maximum = pipeline.CalibratedMaximum();
+    const int32_t scale = render_.Scale();
+    SdkLut gains;
+    gains.SetExecution(pipeline.Execution());
+    gains.SetMode(render_.Modes().gain);
+    gains.SetTable(p.GainTable);
+    gains.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.GainTableLength, INT32_MAX)));
+    // Without a gain table the stage divides by 8, the precision scale of calibrated files; a file
+    // without dark rows keeps its samples at scale 1, so they only get clipped.
+    if (p.GainTableLength == 0 && scale != 8) {
+        if (gains.Mode() == 2) return image_status::kOk;
+        return OverRowRanges(pipeline.Execution(), gains, plane, w, rows, [&](SdkLut& part, int16_t* at, int32_t) {
+            const size_t count = static_cast<size_t>(part.Width()) * part.Rows();
+            for (size_t i = 0; i < count; ++i)
+                at[i] = static_cast<int16_t>(std::clamp<int32_t>(at[i] >> render_.Shift(), -32768,
+                                                                 std::max(maximum, 0)));
+            return image_status::kOk;
+        });
+    }
+    return OverRowRanges(pipeline.Execution(), gains, plane, w, rows, [&](SdkLut& part, int16_t* at, int32_t first) {
+        return part.ApplyGainMap(at, rect.x, rect.y + cutTop + first, maximum, p.GainBlockWidth, p.GainBlockHeight,
+                                 static_cast<int32_t>(std::min<uint32_t>(p.RasterWidth, INT32_MAX)), scale);
+    });
+}
+
+uint32_t V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, StripSteps* steps)
+{
+    SdkPipelineV21& pipeline = render_.Pipeline();
+    const PipelineParams& p = pipeline.Params();
+    const DevelopModes& modes = render_.Modes();
+    const int32_t w = rect.width, h = rect.height;
+    int16_t* strip = strip_.get();
+
+    SdkLut compand;
+    compand.SetExecution(pipeline.Execution());
+    compand.SetWidth(static_cast<uint16_t>(w));
+    compand.SetRows(static_cast<uint16_t>(h));
+    compand.SetMode(modes.compand);
+    compand.SetTable(p.CompandTable);
+    compand.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.CompandTableLength, INT32_MAX)));
+    if (const uint32_t status = compand.ApplyToPlane(strip)) return status;
+    if (Stopped(steps)) return stage_status::kRenderStopped;
+
+    SdkSigmaNoiseFilter noise;
+    noise.SetExecution(pipeline.Execution());
+    SigmaNoiseSettings& n = noise.Settings();
+    n.width = static_cast<uint16_t>(w);
+    n.height = static_cast<uint16_t>(h);
+    n.tableLength = p.NoiseLevel;
+    n.colour2Table = p.NoiseParam1;
+    n.greenTable = p.NoiseParam2;
+    n.colour3Table = p.NoiseParam3;
+    if (const uint32_t status = noise.Apply(strip)) return status;
+    if (render_.Shift() != 0) {
+        const uint32_t status = OverRowRanges(pipeline.Execution(), compand, strip, w, h, [&](SdkLut& part, int16_t* at, int32_t) {
+            return part.ShiftLeft(at, render_.Shift());
+        });
+        if (status != 0) return status;
+    }
+    if (Stopped(steps)) return stage_status::kRenderStopped;
+
+    // Offsets and gains leave out as many rows at the bottom as were cut at the top.
+    const int32_t rows = h - 2 * cutTop;
+    int16_t* body = strip + static_cast<ptrdiff_t>(cutTop) * w;
+    SdkLut offsets;
+    offsets.SetExecution(pipeline.Execution());
+    offsets.SetMode(modes.offset);
+    offsets.SetLength(p.OffsetEnable);
+    const auto maximum = static_cast<int32_t>(
+        static_cast<int16_t>(static_cast<uint16_t>(pipeline.CalibratedMaximum() * render_.Scale())));
+    if (rows > 0) {
+        const uint32_t status = OverRowRanges(pipeline.Execution(), offsets, body, w, rows, [&](SdkLut& part, int16_t* at, int32_t first) {
+            return part.AddOffsets(at, p.ColumnOffsets.data, p.ColumnOffsets.count, p.RowOffsets,
+                                   static_cast<uint32_t>(std::max(p.OffsetEnable, 0)), maximum, rect.x,
+                                   rect.y + cutTop + first);
+        });
+        if (status != 0) return status;
+    }
+    if (Stopped(steps)) return stage_status::kRenderStopped;
+
+    if (rows > 0) {
+        if (const uint32_t status = ApplyGains(rect, cutTop)) return status;
+    }
+    if (Stopped(steps)) return stage_status::kRenderStopped;
+
+    const SdkColumnDefects* defects = p.DefectList;
+    if (defects != nullptr && defects->enabled != 0 && defects->count > 0 && render_.SubSample() == 1) {
+        if (const uint32_t status = pipeline.CorrectColumnDefects(strip, rect, *defects)) return status;
+    }
+    if (Stopped(steps)) return stage_status::kRenderStopped;
+
+    const SdkLut& balance = render_.Balance();
+    const uint32_t status = OverRowRanges(pipeline.Execution(), balance, strip, w, h, [&](SdkLut& part, int16_t* at, int32_t) {
+        return part.ApplyMosaicTables(at, pipeline.BalanceTable(0), pipeline.BalanceTable(1), pipeline.BalanceTable(2));
+    });
+    if (status != 0) return status;
+    if (Stopped(steps)) return stage_status::kRenderStopped;
+    return image_status::kOk;
+}
+
+void V21StripWorker::SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const
+{
+    const int32_t s = render_.SubSample();
+    for (int32_t i = 0; i < rows; ++i) {
+        const int16_t* row = band + static_cast<ptrdiff_t>(i / 2 * 2 * s + i % 2) * bandWidth;
+        int16_t* out = plane1_.get() + static_cast<ptrdiff_t>(i) * columns;
+        for (int32_t j = 0; j < columns; ++j)
+            out[j] = row[j / 2 * 2 * s + j % 2];
+    }
+}
+
+uint32_t V21StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
+{
+    bytes = 0;
+    SdkPipelineV21& pipeline = render_.Pipeline();
+    const PipelineParams& p = pipeline.Params();
+    const StripPlan& plan = render_.Plan();
+    const SdkRect16& window = render_.Window();
+    const int32_t s = render_.SubSample();
+    const int32_t o = static_cast<int16_t>(render_.Clip().overlapRows);
+    StripRect rect;
+    if (const uint32_t status = pipeline.GetStripSourceRect(index, plan, window.x, window.y, window.width,
+                                                            window.height, rect, render_.Rotation(), render_.Clip()))
+        return status;
+    const int32_t w = rect.width;
+    const int32_t innerColumns = rect.width - 2 * plan.columnMargin;
+    const int32_t innerRows = rect.height - 2 * plan.rowMargin;
+
+    RegionClip clip = render_.Clip();
+    pipeline.CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(strip_.get()),
+                        p.StoredSampleBytes, 2, p.RasterLeadBytes, clip);
+    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (const uint32_t status = Calibrate(rect, clip.top, steps)) return status;
+
+    int16_t* band = strip_.get() + static_cast<ptrdiff_t>(plan.rowMargin) * w;
+    const int16_t* above = plan.rowMargin >= 3 ? band - 3 * static_cast<ptrdiff_t>(w) : band;
+    const int16_t* below = band + static_cast<ptrdiff_t>(innerRows) * w;
+    const int32_t passThrough = render_.Modes().passThrough;
+    mosaic_->SetBuffers(above, band, below, plane1_.get(), plane2_.get(), plane3_.get(),
+                        static_cast<int16_t>(innerRows), static_cast<int16_t>(w), passThrough);
+    int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
+    if (const uint32_t status = mosaic_->Process(green, colour2, colour3)) return status;
+    if (passThrough != 0 && s > 1) {
+        SampleMosaicCells(band, w, innerRows / s, innerColumns / s);
+        green = colour2 = colour3 = plane1_.get();
+    }
+    if (Stopped(steps)) return stage_status::kRenderStopped;
+
+    const int32_t planeWidth = w / s;
+    const int32_t planeRows = innerRows / s;
+    SdkSharpenFilter sharpen;
+    sharpen.SetExecution(pipeline.Execution());
+    sharpen.Settings() = render_.Sharpening();
+    sharpen.Settings().width = static_cast<uint16_t>(planeWidth);
+    sharpen.Settings().height = static_cast<uint16_t>(planeRows);
+    if (const uint32_t status = sharpen.Apply(colour2, green, colour3)) return status;
+
+    SdkLut ramp = render_.Ramp();
+    ramp.SetWidth(static_cast<uint16_t>(planeWidth));
+    ramp.SetRows(static_cast<uint16_t>(planeRows));
+    if (const uint32_t status = ramp.ApplyToPlanes(colour2, green, colour3)) return status;
+
+    const auto columns = static_cast<uint16_t>(innerColumns / s);
+    const SdkColorConvertStage& colour = render_.Colour();
+    {
+        std::unique_lock<std::mutex> lock(render_.ColourLock(), std::defer_lock);
+        if (render_.Modes().colour == 4) lock.lock();
+        if (const uint32_t status =
+                colour.ApplyStrip(colour2, green, colour3, plane4_.get(), columns, static_cast<uint16_t>(planeRows)))
+            return status;
+    }
+    render_.NoteConversion();
+    if (Stopped(steps)) return stage_status::kRenderStopped;
+
+    const int32_t writtenRows = planeRows - 2 * o;
+    const ptrdiff_t skip = static_cast<ptrdiff_t>(o) * planeWidth;
+    SdkOutputWriter writer;
+    writer.Setup(render_.WrittenType(), static_cast<float>(render_.Rotation()), plan.columnMargin, plan.columnMargin,
+                 render_.PadBytes(), columns, writtenRows, render_.BytesPerSample(), render_.Channels());
+    if (const uint32_t status = writer.WriteStrip(colour2 + skip, green + skip, colour3 + skip,
+                                                  plane4_ ? plane4_.get() + skip : nullptr, out))
+        return status;
+    bytes = writer.GetStripPadBytes() + static_cast<uint32_t>((innerRows - 2 * o) / s) * columns *
+                                            static_cast<uint32_t>(render_.BytesPerSample() * render_.Channels());
+    if (Stopped(steps)) return stage_status::kRenderStopped;
+    return image_status::kOk;
+}
