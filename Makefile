@@ -6,6 +6,8 @@ RUN_BUILD ?= build-release
 TSAN_BUILD ?= build-tsan
 # Labels of the tests that `make test-tsan` runs.
 TSAN_LABELS ?= core
+# Thread counts bench_develop runs at, each with LibRaw on as many OpenMP threads.
+DEVELOP_THREADS ?= 1 8
 
 .PHONY: deps test test-only test-tsan fuzz release run bench clean
 
@@ -54,8 +56,15 @@ run: deps release
 	  echo "run: the tethrix program is not built yet; the libraries and tools are in $(RUN_BUILD)/bin"; \
 	fi
 
-bench: deps release
-	@for b in $(RUN_BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+# The optimised build with LibRaw beside our develop in bench_develop.
+bench:
+	@scripts/install-deps --bench
+	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTETHRIX_TESTS=OFF -DTETHRIX_BENCH=ON \
+	  -DTETHRIX_BENCH_LIBRAW=ON
+	cmake --build $(RUN_BUILD) -j $(JOBS)
+	@for b in $(RUN_BUILD)/bin/bench_*; do \
+	  case "$$b" in */bench_develop) continue;; esac; [ -x "$$b" ] && "$$b"; done; true
+	@for n in $(DEVELOP_THREADS); do OMP_NUM_THREADS=$$n $(RUN_BUILD)/bin/bench_develop --threads=$$n; done; true
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD) $(RUN_BUILD) $(TSAN_BUILD)

@@ -16,6 +16,7 @@
 
 #include "camera_sdk/colour/SdkColorImage.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "platform/CriticalSection.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/image/ImageColourRecord.h"
 #include "raw_image/image/ImageExtensionRecords.h"
@@ -359,6 +360,9 @@ protected:
     uint32_t bigEndian_ = 0;
     std::array<uint32_t, 4> ifdOffsets_{};
     std::array<uint16_t, 4> ifdEntryCounts_{};
+
+    // One render, thumbnail or click measurement of the image at a time.
+    platform::CriticalSection renderLock_;
 
     JpegMarkers markers_;
     IptcState iptc_;

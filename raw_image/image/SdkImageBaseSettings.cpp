@@ -427,6 +427,7 @@ int32_t SdkImageBase::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_
 {
     if (sensorRect == nullptr || values == nullptr || !pipeline_)
         return static_cast<int32_t>(image_status::kBadArgument);
+    platform::ScopedLock lock(renderLock_);
     ClickContext context;
     context.balanceWord = &balanceWorkWord_;
     context.rawOffset = rawGeometrySaved_.offset;
@@ -570,6 +571,7 @@ uint32_t SdkImageBase::PushRenderSettings()
 
 int32_t SdkImageBase::GetThumbnail(void* buffer)
 {
+    platform::ScopedLock lock(renderLock_);
     if (const uint32_t status = PushRenderSettings(); status != 0)
         return static_cast<int32_t>(status);
     // The caller's buffer holds the thumbnail the descriptor describes; a file whose raster would
@@ -584,6 +586,7 @@ int32_t SdkImageBase::GetThumbnail(void* buffer)
 
 int32_t SdkImageBase::GetImage(SdkImageBuffer* buffer, void* progress)
 {
+    platform::ScopedLock lock(renderLock_);
     if (const uint32_t status = PushRenderSettings(); status != 0)
         return static_cast<int32_t>(status);
     return static_cast<int32_t>(pipeline_->RenderImage(buffer, static_cast<const SdkRenderProgress*>(progress)));

@@ -5,6 +5,7 @@
 
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "raw_image/raw_classes/SdkImageV21.h"
 
 namespace {
 
@@ -19,10 +20,15 @@ std::unique_ptr<SdkImageBase> CreateBase(const SdkSourceDescriptor* source, cons
     return std::unique_ptr<SdkImageBase>(new (std::nothrow) SdkImageBase(source, settings));
 }
 
+std::unique_ptr<SdkImageBase> CreateV21(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
+{
+    return std::unique_ptr<SdkImageBase>(new (std::nothrow) SdkImageV21(source, settings));
+}
+
 // One row per SdkImageClass, in its order.
 constexpr std::array<SdkImageCreator, 6> kCreators = {
     &CreateBase,  // Base
-    nullptr,      // V21
+    &CreateV21,   // V21
     nullptr,      // V23
     nullptr,      // V30
     nullptr,      // Jpeg

@@ -74,6 +74,7 @@ TEST_F(ImageFactory, GeneratedFilesOpenAsTheirClass)
         int32_t listedKind;
         SdkImageClass imageClass;
         int32_t kindAfter;
+        uint32_t statusOfClass = 0;
     };
     const auto raw = [](RawFileBuilder builder, std::function<void(RawFileBuilder&)> change = nullptr) {
         return [builder, change]() mutable {
@@ -103,10 +104,11 @@ TEST_F(ImageFactory, GeneratedFilesOpenAsTheirClass)
          0, SdkImageClass::V30, 0},
         {"Mode3 at 640", raw(RawFileBuilder::Mode3Tiff()), 0, SdkImageClass::Mode3, 0},
         {"Mode3 layout at 513", raw(RawFileBuilder::Mode3Tiff(), width(513)), 0, SdkImageClass::Mode3, 0},
+        // ...whose reader refuses a layout without the raw sub-IFDs.
         {"Mode3 layout at 512 opens by version", raw(RawFileBuilder::Mode3Tiff(), width(512)), 0,
-         SdkImageClass::V21, 0},
+         SdkImageClass::V21, 0, 0x6002},
         {"Mode3 layout listed as kind 4 opens by version", raw(RawFileBuilder::Mode3Tiff()), 4, SdkImageClass::V21,
-         4},
+         4, 0x6002},
         {"camera JPEG", jpeg("TLXB1C"), 1, SdkImageClass::Jpeg, 1},
         {"camera JPEG listed by the tif search", jpeg("TLXA1C"), 0, SdkImageClass::Jpeg, 1},
         {"family-0 camera JPEG", jpeg("TLXE2"), 4, SdkImageClass::Jpeg, 1},
@@ -116,7 +118,7 @@ TEST_F(ImageFactory, GeneratedFilesOpenAsTheirClass)
         FakeSdkSource& source = Source();
         const int32_t entry = source.AddEntry("A.TIF", c.file(), c.listedKind);
         const Opened opened = Open(source, entry);
-        EXPECT_EQ(opened.status, Expected(c.imageClass));
+        EXPECT_EQ(opened.status, Expected(c.imageClass, c.statusOfClass));
         EXPECT_EQ(source.Kind(entry), c.kindAfter) << "the kind written back to the source";
         if (opened.status == 0) {
             const int32_t entryKind = c.imageClass == SdkImageClass::Jpeg ? 1 : c.imageClass == SdkImageClass::Mode3 ? 3 : 0;

@@ -156,13 +156,24 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
             EXPECT_EQ(m.FileVersion, o.fileVersion);
             EXPECT_EQ(m.Value1005[0], o.width - 8);
             EXPECT_EQ(m.Short1020, 2);
-            EXPECT_EQ(m.Matrix2020[4][0], 4096);
-            EXPECT_EQ(m.Matrix2020[4][8], 4096);
-            EXPECT_EQ(m.Matrix2020[4][2], 0);
-            EXPECT_EQ(m.Matrix2300[1], 1000);
-            EXPECT_EQ(m.Triple2120[4][4], 3);
-            EXPECT_FLOAT_EQ(m.Floats2320[3][0], 1.5f);
-            EXPECT_FLOAT_EQ(m.Floats2320[3][1], 1.25f);
+            if (o.rawClass == RawClass::V21) {
+                // V21 files carry colour sets over 4096 and sensitivities equal to the exposure index.
+                EXPECT_EQ(m.Matrix2020[4][0], 5000);
+                EXPECT_EQ(m.Matrix2020[4][1], 4096);
+                EXPECT_EQ(m.Matrix2020[4][2], -700);
+                EXPECT_EQ(m.Matrix2300[1], 4096);
+                EXPECT_EQ(m.Triple2120[4][4], 1900);
+                EXPECT_FLOAT_EQ(m.Floats2320[3][0], 100.0f);
+                EXPECT_FLOAT_EQ(m.Floats2320[3][1], 100.0f);
+            } else {
+                EXPECT_EQ(m.Matrix2020[4][0], 4096);
+                EXPECT_EQ(m.Matrix2020[4][8], 4096);
+                EXPECT_EQ(m.Matrix2020[4][2], 0);
+                EXPECT_EQ(m.Matrix2300[1], 1000);
+                EXPECT_EQ(m.Triple2120[4][4], 3);
+                EXPECT_FLOAT_EQ(m.Floats2320[3][0], 1.5f);
+                EXPECT_FLOAT_EQ(m.Floats2320[3][1], 1.25f);
+            }
 
             const Parsed sub1 = Parse(file, h.SubIFDs[1]);
             ASSERT_EQ(sub1.status, 0u);
@@ -187,7 +198,7 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
                 EXPECT_EQ(m.Short2330, 7);
                 EXPECT_EQ(m.Rational2331[0], 5);
                 EXPECT_EQ(m.Rational2331[1], 7);
-                EXPECT_EQ(m.Data2301Count, 64u);
+                EXPECT_EQ(m.Data2301Count, 4096u) << "a camera tone curve over every 12-bit sample";
             }
             if (o.rawClass == RawClass::V23) {
                 EXPECT_EQ(m.Data3107Count, 4096u);

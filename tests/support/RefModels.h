@@ -218,6 +218,51 @@ struct DevelopResult {
 DevelopResult RefDevelopBase(const DevelopRaster& mosaic, const DevelopParams& params, uint32_t bufferBytes,
                              int32_t rotation);
 
+// ---- the V21 develop ----
+
+// The raster as a V21 render reads it: the file's bytes before the raw data, then the decoded
+// samples; anything past them reads as 0.
+struct V21Raster {
+    std::vector<uint8_t> lead;
+    std::vector<uint16_t> samples;  // width x height
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+struct V21Params {
+    bool mosaic = true;
+    std::vector<uint16_t> compand;       // the (exposure-scaled) gray response curve
+    std::vector<int16_t> rowOffsets;     // empty: no offsets, and no precision scale
+    std::vector<int16_t> columnOffsets;  // may be empty
+    int32_t precisionScale = 8;
+    int32_t gainBlockWidth = 0;
+    int32_t gainBlockHeight = 0;
+    std::vector<uint16_t> gains;         // four maps of equal length; empty: none
+    std::array<std::vector<uint16_t>, 3> noise;  // colour 2, green, colour 3; empty: no filter
+    std::array<uint16_t, 3> whiteBalance{};
+    bool linearise = true;               // neutral values through the compand table first
+    uint16_t flatThreshold = 0;          // 0: interpolator A
+    bool sharpen = false;
+    std::array<int16_t, 28> sharpenPreset{};
+    int32_t sharpenDivisor = 0;
+    std::array<int32_t, 5> coring{};     // gain, start, knee, limit, end
+    std::array<int32_t, 18> colourA{};
+    std::array<int32_t, 18> colourB{};
+    std::vector<uint16_t> toneTable;     // the channel tables; their count is the sample levels
+    std::vector<uint16_t> outputTable;
+    float outputScale = 0.0f;
+    int32_t developOption = 0;
+    int32_t outputType = 4;
+    int32_t subSample = 1;
+    int32_t pad = 0;
+    int32_t windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
+    uint8_t padFill = 0xAA;
+};
+
+// Every strip of a V21 render with its own strip planner: each strip re-reads its margins, so the
+// noise filter and the interpolator see what a strip of that size sees.
+DevelopResult RefDevelopV21(const V21Raster& raster, const V21Params& params, uint32_t bufferBytes, int32_t rotation);
+
 // The thumbnail of a raster of that size from its stored components (colour: three planes of
 // `planeBytes` one after the other; grey: one), one pixel for every 8th (sensor kinds 0, 1) or
 // 16th (kind 2) row and column.

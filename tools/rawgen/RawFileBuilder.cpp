@@ -158,6 +158,15 @@ std::vector<uint8_t> RawFileBuilder::RawData()
 {
     const uint32_t w = options_.width, h = options_.height;
     rawSamples_ = options_.samples.size() == static_cast<size_t>(w) * h ? options_.samples : MosaicSamples12(w, h);
+    if (options_.scene) {
+        SceneSpec recipe = *options_.scene;
+        recipe.width = w;
+        recipe.height = h;
+        recipe.bits = 12;
+        const Mosaic scene = SynthMosaic::Make(recipe, options_.sceneSeed);
+        for (size_t i = 0; i < rawSamples_.size(); ++i)
+            rawSamples_[i] = static_cast<uint16_t>(std::clamp<int32_t>(scene.samples[i], 0, 4095));
+    }
     std::vector<uint8_t> data;
     if (options_.lossless) {
         LosslessFrame frame{static_cast<int>(w / 2), static_cast<int>(h), 2, rawSamples_};
@@ -272,6 +281,82 @@ void RawFileBuilder::BuildFamily0()
     describeRaw(sub1);
 }
 
+// Colour data of a V21 file: four colour sets over 4096 with equal row sums, their neutral
+// triples and brightness, sensitivities that match the exposure index, and a camera tone curve.
+void RawFileBuilder::AddV21Colour(TiffIfd& maker)
+{
+    static const int32_t kSets[4][9] = {
+        {5200, -800, -304, -600, 5000, -304, -200, -1100, 5396},
+        {4800, -500, -204, -400, 4700, -204, -300, -900, 5296},
+        {5000, -700, -204, -500, 4900, -304, -250, -1000, 5346},
+        {5100, -750, -254, -550, 4950, -304, -220, -1050, 5366},
+    };
+    auto over4096 = [](const int32_t* values) {
+        std::vector<int32_t> pairs;
+        for (int i = 0; i < 9; ++i)
+            pairs.insert(pairs.end(), {values[i], 4096});
+        return pairs;
+    };
+    for (uint16_t k = 0; k < 4; ++k) {
+        maker.AddRationals(static_cast<uint16_t>(2020 + k), over4096(kSets[k]), kSRational);
+        maker.AddRationals(static_cast<uint16_t>(2010 + k), over4096(kSets[k]), kSRational);
+    }
+    maker.AddRationals(2024, over4096(kSets[2]), kSRational);
+    maker.AddRationals(2025, over4096(kSets[0]), kSRational);
+    static const int32_t kOutput[9] = {4600, -400, -104, -300, 4500, -104, -100, -500, 4696};
+    maker.AddRationals(2300, over4096(kOutput), kSRational);
+    static const int32_t kTriples[6][3] = {{1400, 2400, 1800}, {900, 2400, 2600}, {1200, 2400, 2100},
+                                           {1500, 2400, 1700}, {1300, 2400, 1900}, {1400, 2400, 1800}};
+    for (uint16_t k = 0; k < 6; ++k)
+        maker.AddRationals(static_cast<uint16_t>(2120 + k), Triple(kTriples[k][0], kTriples[k][1], kTriples[k][2]));
+    static const int32_t kBrightness[5][2] = {{10, 10}, {12, 10}, {8, 10}, {11, 10}, {0, 1}};
+    for (uint16_t k = 0; k < 5; ++k)
+        maker.AddRationals(static_cast<uint16_t>(2200 + k), {kBrightness[k][0], kBrightness[k][1]});
+    maker.AddRationals(2306, {150, 1});
+    const auto index = static_cast<int32_t>(options_.develop.exposureIndex);
+    for (uint16_t tag = 2320; tag <= 2323; ++tag)
+        maker.AddRationals(tag, {index, 1, index, 1});
+    std::vector<uint32_t> tone(4096);
+    for (uint32_t i = 0; i < 4096; ++i)
+        tone[i] = i * (2 * 4095 - i) / 4095;
+    maker.Add(2301, kShort, tone);
+    maker.Add(2330, kSShort, {7});
+    maker.AddRationals(2331, {5, 7});
+}
+
+void RawFileBuilder::AddDevelopTags(TiffIfd& maker)
+{
+    const RawDevelopTags& d = options_.develop;
+    auto shorts = [](const auto& values) {
+        std::vector<uint32_t> words;
+        for (auto v : values)
+            words.push_back(static_cast<uint16_t>(v));
+        return words;
+    };
+    if (!d.darkRows.empty()) maker.Add(1040, kSShort, shorts(d.darkRows));
+    if (!d.darkColumns.empty()) maker.Add(1039, kSShort, shorts(d.darkColumns));
+    if (d.gainBlockWidth != 0) maker.Add(2402, kLong, {d.gainBlockWidth});
+    if (d.gainBlockHeight != 0) maker.Add(2403, kLong, {d.gainBlockHeight});
+    if (!d.gains.empty()) maker.AddBytes(2404, kUndefined, d.gains);
+    if (!d.noiseProfile.empty()) maker.AddBytes(3601, kUndefined, d.noiseProfile);
+    if (!d.noiseKnots.empty()) maker.AddBytes(3602, kUndefined, d.noiseKnots);
+    if (d.sharpening) {
+        maker.Add(2350, kShort, {d.sharpenLevel});
+        maker.Add(2351, kSShort, shorts(d.kernel));
+        maker.Add(2352, kShort, {d.coring[0]}).Add(2353, kShort, {d.coring[1]}).Add(2354, kShort, {d.coring[2]});
+        maker.Add(2355, kShort, shorts(d.leading));
+        maker.Add(2356, kShort, {d.coring[3]}).Add(2357, kShort, {d.coring[4]});
+    }
+    if (d.calibrationRevision != 0) maker.Add(3200, kLong, {d.calibrationRevision});
+    if (d.noiseRevision != 0) maker.Add(3604, kLong, {d.noiseRevision});
+    if (d.flatThreshold != 0) maker.Add(3662, kShort, {d.flatThreshold});
+    if (d.thumbnailTableSelect != 0) maker.Add(2313, kLong, {d.thumbnailTableSelect});
+    if (!d.responseTable.empty()) maker.Add(2315, kShort, shorts(d.responseTable));
+    if (!d.defaultTone.empty()) maker.Add(2341, kShort, shorts(d.defaultTone));
+    if (!d.savedSettings.empty()) maker.AddBytes(1021, kUndefined, d.savedSettings);
+    if (d.value1002) maker.Add(1002, kShort, {*d.value1002});
+}
+
 void RawFileBuilder::AddMakerBase(TiffIfd& maker)
 {
     const RawClass rawClass = options_.rawClass;
@@ -280,20 +365,17 @@ void RawFileBuilder::AddMakerBase(TiffIfd& maker)
     maker.Add(1005, kLong, {options_.width - 8}).Add(1006, kLong, {options_.height - 8});
     maker.Add(1007, kLong, {2}).Add(1008, kLong, {2});
     maker.Add(1018, kShort, {1}).Add(1020, kShort, {2});
-    for (uint16_t tag = 2020; tag <= 2024; ++tag)
-        maker.AddRationals(tag, DiagonalMatrix(4096, 4096));
-    maker.AddRationals(2300, DiagonalMatrix(1000, 1000));
-    for (uint16_t tag = 2120; tag <= 2124; ++tag)
-        maker.AddRationals(tag, Triple(2, 1, 3));
-    for (uint16_t tag = 2320; tag <= 2323; ++tag)
-        maker.AddRationals(tag, {3, 2, 5, 4});
     if (rawClass == RawClass::V21) {
-        std::vector<uint32_t> tone;
-        for (uint32_t i = 0; i < 64; ++i)
-            tone.push_back(i * 64);
-        maker.Add(2301, kShort, tone);
-        maker.Add(2330, kSShort, {7});
-        maker.AddRationals(2331, {5, 7});
+        AddV21Colour(maker);
+        AddDevelopTags(maker);
+    } else {
+        for (uint16_t tag = 2020; tag <= 2024; ++tag)
+            maker.AddRationals(tag, DiagonalMatrix(4096, 4096));
+        maker.AddRationals(2300, DiagonalMatrix(1000, 1000));
+        for (uint16_t tag = 2120; tag <= 2124; ++tag)
+            maker.AddRationals(tag, Triple(2, 1, 3));
+        for (uint16_t tag = 2320; tag <= 2323; ++tag)
+            maker.AddRationals(tag, {3, 2, 5, 4});
     }
     if (rawClass == RawClass::V21 || rawClass == RawClass::V30) {
         // Tone table: gamma 1.8 over 4096 entries, as the class builds one for a file without it.
@@ -352,11 +434,12 @@ void RawFileBuilder::BuildRawClass()
 
     ifd0.AddAscii(270, "Studio frame " + std::to_string(options_.imageNumber));
     AddCommonTexts(ifd0);
-    ifd0.Add(256, kLong, {tw}).Add(257, kLong, {th}).Add(277, kShort, {3});
+    ifd0.Add(256, kLong, {tw}).Add(257, kLong, {th}).Add(277, kShort, {options_.develop.samplesPerPixel});
     ifd0.Add(37393, kLong, {options_.imageNumber});
     ifd0.AddRefs(330, {{TiffRef::Kind::Ifd, 1}, {TiffRef::Kind::Ifd, 2}});
     ifd0.AddRefs(33424, {{TiffRef::Kind::Ifd, 3}});
-    ifd0.AddRationals(37397, {100, 1});
+    if (options_.develop.exposureIndex != 0)
+        ifd0.AddRationals(37397, {static_cast<int32_t>(options_.develop.exposureIndex), 1});
     ifd0.AddRationals(33434, {1, 125}).AddRationals(33437, {56, 10});
     ifd0.PadToEntries(9);
 

@@ -3,15 +3,45 @@
 // tells apart. Each preset fills a TiffBuilder with the tags its class requires; the
 // hooks change the TIFF or the finished bytes to break a file on purpose.
 #include <cstdint>
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/rawgen/SynthMosaic.h"
 #include "tools/rawgen/TiffBuilder.h"
 
 namespace rawgen {
 
 enum class RawClass { Family0, V21, V23, V30, Mode3 };
+
+// Develop data of a raw class's maker IFD beyond what every file of the class carries.
+struct RawDevelopTags {
+    std::vector<int16_t> darkRows;     // tag 1040
+    std::vector<int16_t> darkColumns;  // tag 1039
+    uint32_t gainBlockWidth = 0;       // tag 2402 (0: absent)
+    uint32_t gainBlockHeight = 0;      // tag 2403
+    std::vector<uint8_t> gains;        // tag 2404
+    std::vector<uint8_t> noiseProfile;  // tag 3601, as stored
+    std::vector<uint8_t> noiseKnots;    // tag 3602
+    // Sharpening of the file (tags 2350 to 2357).
+    bool sharpening = false;
+    uint16_t sharpenLevel = 0;                       // 2350
+    std::array<int16_t, 25> kernel{};                // 2351
+    std::array<uint16_t, 3> leading{};               // 2355
+    std::array<uint16_t, 5> coring{};                // 2352, 2353, 2354, 2356, 2357
+    uint32_t calibrationRevision = 0;  // tag 3200 (0: absent)
+    uint32_t noiseRevision = 0;        // tag 3604 (0: absent)
+    uint32_t flatThreshold = 0;        // tag 3662 (0: absent)
+    uint32_t thumbnailTableSelect = 0;  // tag 2313 (0: absent)
+    std::vector<uint16_t> responseTable;  // tag 2315
+    std::vector<uint16_t> defaultTone;    // tag 2341
+    std::vector<uint8_t> savedSettings;   // tag 1021 (58 bytes)
+    std::optional<uint16_t> value1002;    // tag 1002, a SHORT
+    uint16_t samplesPerPixel = 3;         // tag 277 of IFD0
+    uint32_t exposureIndex = 100;         // tag 37397 (0: absent)
+};
 
 struct RawFileOptions {
     RawClass rawClass = RawClass::V21;
@@ -40,6 +70,10 @@ struct RawFileOptions {
     // Family 0: the 64-byte calibration block of tag 65535 (empty: a unit shading record and
     // unpack level 1); the process block still lands at its byte 40.
     std::vector<uint8_t> calibration;
+    // Raw classes: the mosaic is a SynthMosaic scene of this seed (12-bit samples) when set.
+    std::optional<SceneSpec> scene;
+    uint64_t sceneSeed = 1;
+    RawDevelopTags develop;
 };
 
 // Where the IFDs of a built file are, by role (-1 when absent).
@@ -82,6 +116,8 @@ private:
     void BuildMode3();
     void AddCommonTexts(TiffIfd& ifd);
     void AddMakerBase(TiffIfd& maker);
+    void AddV21Colour(TiffIfd& maker);
+    void AddDevelopTags(TiffIfd& maker);
     std::vector<uint8_t> RawData();
 
     RawFileOptions options_;

@@ -1,0 +1,26 @@
+// Builds the noise filter's threshold tables from arbitrary noise profiles (tag 3601) and knot
+// lists (tag 3602), in both byte orders, for the ISO speed the first two bytes give.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "raw_image/raw_classes/NoiseTableReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2) return 0;
+    const uint32_t iso = static_cast<uint32_t>(data[0]) * 256 + data[1];
+    const uint8_t* bytes = data + 2;
+    const size_t length = size - 2;
+    for (bool bigEndian : {true, false}) {
+        std::vector<uint16_t> values(length / 2);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = bigEndian ? static_cast<uint16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1])
+                                  : static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        NoiseThresholdTables profileTables;
+        NoiseTablesFromProfile(values.data(), values.size(), iso, profileTables);
+        NoiseThresholdTables knotTables;
+        NoiseTablesFromKnots(bytes, length, bigEndian, knotTables);
+    }
+    return 0;
+}

@@ -1,0 +1,73 @@
+// Puts arbitrary bytes in place of the 58-byte settings record (tag 1021) of a small raw file,
+// opens it, reads its white balance back, changes the settings and saves them.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "camera_sdk/frame/SdkDriverState.h"
+#include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/frame/SdkImageEntry.h"
+#include "camera_sdk/include/tethrix_sdk.h"
+#include "raw_image/image/SdkImageBase.h"
+#include "tests/support/FakeSdkSource.h"
+#include "tools/rawgen/RawFileBuilder.h"
+#include "tools/rawgen/SavedSettingsBuilder.h"
+
+namespace {
+
+struct Fixture {
+    std::vector<uint8_t> file;
+    uint32_t recordAt = 0;
+};
+
+const Fixture& File()
+{
+    static const Fixture fixture = [] {
+        rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::RawV21();
+        builder.Options().width = 24;
+        builder.Options().height = 16;
+        builder.Options().thumbnailWidth = 6;
+        builder.Options().thumbnailHeight = 4;
+        builder.Options().develop.savedSettings = rawgen::SavedSettingsBuilder{}.Build();
+        Fixture f;
+        f.file = builder.Build();
+        // The record is the only 58-byte value; find it by its bytes.
+        const std::vector<uint8_t> record = rawgen::SavedSettingsBuilder{}.Build();
+        const auto at = std::search(f.file.begin(), f.file.end(), record.begin(), record.end());
+        f.recordAt = static_cast<uint32_t>(at - f.file.begin());
+        return f;
+    }();
+    return fixture;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool opened = [] {
+        const SdkVersionRecord version{2, 1, 2, 0, 28};
+        return DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER) == DC_STATUS_OPENED_WITH_DEFAULTS;
+    }();
+    if (!opened) return 0;
+    const Fixture& fixture = File();
+    std::vector<uint8_t> file = fixture.file;
+    std::copy(data, data + std::min<size_t>(size, 58), file.begin() + fixture.recordAt);
+    FakeSdkSource source(FakeSdkSource::Role::Folder);
+    const int32_t entry = source.AddEntry("A.TIF", std::move(file), 0);
+    SdkImageEntry record{};
+    SdkImageDescriptor descriptor{};
+    std::unique_ptr<SdkImageBase> image;
+    const SdkDriverSettings* settings = SdkFrame::DriverState()->GetSettings();
+    if (SdkImageBase::CreateForFile(source, entry, 0, &descriptor, settings, source.Descriptor(), image, record) != 0 ||
+        !image)
+        return 0;
+    uint8_t balance[20] = {};
+    image->GetExtension(20, balance);
+    image->SaveProcessParameters();
+    image->SetRotateType(90.0f);
+    image->SetExtension(38, 7, 8, 9, 0, 0);
+    image->SaveProcessParameters();
+    return 0;
+}

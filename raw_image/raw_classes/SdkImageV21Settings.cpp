@@ -1,0 +1,229 @@
+// The settings a raw file carries in its tag 1021 (read at opening, written back when they
+// changed), and the description and tag-1002 writes; every write is tried again while the card
+// answers busy.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/pipeline/SdkPipelineV21.h"
+#include "raw_image/raw_classes/SdkImageV21.h"
+#include "raw_image/raw_classes/builtin_tables.h"
+#include "raw_image/stages/TableMath.h"
+
+namespace {
+
+constexpr uint32_t kStoredParamsCapability = 0x02;
+constexpr uint8_t kLargestOutputType = 16;
+constexpr uint16_t kFullTurn = 360;
+constexpr uint8_t kLargestToneChoice = 10;
+constexpr uint8_t kLargestNoiseLevel = 100;
+constexpr uint8_t kNoIlluminant = 9;
+constexpr int32_t kSmallestWindowSide = 8;
+constexpr double kExposureSteps = 10000.0;  // per EV
+constexpr uint16_t kByteType = 1, kAsciiType = 2, kShortType = 3, kSShortType = 8;
+
+bool Decodes(uint8_t version, uint8_t preset, WhiteBalanceRecord& record)
+{
+    if (version == 2 || version == 3) {
+        if (preset == kNoIlluminant) {
+            record.illuminant = 0;
+            return true;
+        }
+        if (preset > 8) return false;
+        record.illuminant = 1;
+        record.preset = preset;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- reading the record -----------------------------------------------------------------------------
+
+bool SdkImageV21::AcceptSavedWindow(const SdkRect16&) const { return true; }
+
+void SdkImageV21::ReadUserBlock(const uint8_t* record)
+{
+    const SavedUserBlock block = DecodeSavedUserBlock(record);
+    word18_ = userValueWritten_ = block.value;
+    if (SavedUserBlockHasTriple(record)) userTriple_ = userTripleWritten_ = block.triple;
+}
+
+void SdkImageV21::BuildUserBlock(uint8_t* record) const
+{
+    EncodeSavedUserBlock({word18_, userTriple_}, record);
+}
+
+void SdkImageV21::ApplyDefaultSharpening()
+{
+    if (!sharpenAvailable_) return;
+    const builtin_tables::ModelValues* model = builtin_tables::FindModel(info_.modelId);
+    SetSharpening(sharpenLevelOfFile_ != 0 ? 2 : 0, model != nullptr ? model->sharpenLevel : 0);
+}
+
+uint32_t SdkImageV21::ReadSettingsBlock(const uint8_t* record)
+{
+    bool valid = SavedSettingsBlockValid(record);
+    ReadUserBlock(record);
+    bool sharpeningTaken = false;
+    WhiteBalanceRecord decoded{};
+    if (valid) {
+        const SavedSettings s = DecodeSavedSettings(record);
+        if (s.outputType > kLargestOutputType) valid = false;
+        else ApplyOutputType(ReduceOutputType(s.outputType));
+
+        std::copy(s.values, s.values + 3, decoded.values);
+        if (s.version == 1) {
+            if (s.preset >= 1 && s.preset <= 4) {
+                decoded = {1, s.preset - 1, 0, {s.values[0], s.values[1], s.values[2]}, 0};
+            } else if (s.preset == 6) {
+                decoded = {1, 4, 1, {1, 1, 1}, 0};
+            } else if (s.preset == 7) {
+                decoded = {1, 4, 0, {s.values[0], s.values[1], s.values[2]}, 0};
+            } else if (s.preset == 5) {
+                int32_t kind = 0;
+                V21Pipeline().ClassifyBalancePoint(s.values, tag2330_, tag2331_, &kind);
+                decoded = {1, kind, 0, {s.values[0], s.values[1], s.values[2]}, 0};
+            } else {
+                valid = false;
+            }
+        } else if (!Decodes(s.version, s.preset, decoded)) {
+            valid = false;
+        }
+
+        pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(s.rotation >= kFullTurn ? 0 : s.rotation));
+
+        int32_t netWidth = 0, netHeight = 0;
+        NetFrame(netWidth, netHeight);
+        const int32_t x = s.window.x, y = s.window.y, w = s.window.width, h = s.window.height;
+        const bool inside = x >= rawGeometry_.left && w >= kSmallestWindowSide && x + w <= rawGeometry_.left + netWidth &&
+                            y >= rawGeometry_.top && h >= kSmallestWindowSide && y + h <= rawGeometry_.top + netHeight;
+        if (AcceptSavedWindow(s.window) && inside)
+            outputWindow_ = s.window;
+        else
+            WindowToWholeNetFrame();
+
+        if (s.toneChoice <= kLargestToneChoice) toneChoice_ = s.toneChoice;
+        if (sharpenAvailable_) {
+            SetSharpening(s.sharpenMode, s.sharpenLevel);
+            sharpeningTaken = true;
+        }
+        double exposure = s.exposure / kExposureSteps;
+        if (!CheckExposureRange(exposure)) exposure = 0.0;
+        exposure_ = pendingExposure_ = exposure;
+        if (s.noiseLevel <= kLargestNoiseLevel) SdkImageBase::SetExtension(23, s.noiseLevel, 0, 0, 0, 0);
+    }
+    if (valid) {
+        // A first-version record says by its preset byte whether its values are explicit.
+        if (DecodeSavedSettings(record).version != 1) WhiteBalanceFromBlock(decoded);
+        requested_ = decoded;
+    } else {
+        ResetOutputSettings();
+    }
+    if (!sharpeningTaken) ApplyDefaultSharpening();
+    SetCapabilityBits(kStoredParamsCapability, valid);
+    return image_status::kOk;
+}
+
+// ---- saving ------------------------------------------------------------------------------------------------
+
+SavedSettings SdkImageV21::CurrentSettingsBlock() const
+{
+    SavedSettings s;
+    s.version = 3;
+    s.outputType = static_cast<uint8_t>(info_.outputType);
+    WhiteBalanceToBlock(record_, s);
+    s.rotation = static_cast<uint16_t>(std::max(RotationDegrees(), 0));
+    s.window = outputWindow_;
+    const RawGeometry& g = rawGeometrySaved_;
+    s.activeWidth = static_cast<uint16_t>(static_cast<int64_t>(g.width) - g.right - g.left);
+    s.activeHeight = static_cast<uint16_t>(static_cast<int64_t>(g.height) - g.bottom - g.top);
+    s.topMargin = static_cast<uint8_t>(g.top);
+    s.leftMargin = static_cast<uint8_t>(g.left);
+    s.toneChoice = static_cast<uint8_t>(toneChoice_);
+    s.sharpenMode = static_cast<uint8_t>(sharpening_.mode);
+    s.sharpenLevel = static_cast<uint8_t>(sharpening_.selection);
+    double exposure = exposure_;
+    s.exposure = CheckExposureRange(exposure) ? static_cast<int16_t>(std::trunc(exposure * kExposureSteps)) : int16_t{0};
+    s.noiseLevel = static_cast<uint8_t>(feature23Value_);
+    return s;
+}
+
+int32_t SdkImageV21::SaveProcessParameters()
+{
+    SavedSettingsBytes record{};
+    EncodeSavedSettings(CurrentSettingsBlock(), record.data());
+    const bool blockSame = std::equal(record.begin(), record.begin() + kSavedSettingsBlockBytes, recordRead_.begin());
+    if (!blockSame || word18_ != userValueWritten_ || userTriple_ != userTripleWritten_) {
+        if (!hasRecord_) return static_cast<int32_t>(image_status::kNoProcessBlock);
+        BuildUserBlock(record.data());
+        if (const uint32_t status = WriteRetried(record.data(), recordOffset_, record.size()))
+            return static_cast<int32_t>(status);
+        std::copy(record.begin(), record.begin() + kSavedSettingsBlockBytes, recordRead_.begin());
+        userValueWritten_ = word18_;
+        userTripleWritten_ = userTriple_;
+    }
+    return static_cast<int32_t>(WriteResolution());
+}
+
+// ---- description and tag 1002 --------------------------------------------------------------------------
+
+// The text goes into the file's description field, never past it: at most its count (and 512)
+// bytes, in the entry itself when the count is four or less.
+int32_t SdkImageV21::SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text)
+{
+    const uint32_t field = std::min(descriptionCount_, kDescriptionBytes);
+    if (length < 0 || static_cast<uint32_t>(length) > field) return static_cast<int32_t>(image_status::kDescriptionTooLong);
+    if (text == nullptr) return static_cast<int32_t>(image_status::kBadArgument);
+    const auto* bytes = static_cast<const char*>(text);
+    if (descriptor != nullptr && descriptor->descriptionLength == static_cast<uint32_t>(length) &&
+        (length == 0 || (descriptor->description != nullptr && std::memcmp(descriptor->description, bytes, length) == 0)))
+        return 0;
+    std::vector<char> block;
+    try {
+        block.assign(field, '\0');
+    } catch (const std::bad_alloc&) {
+        return static_cast<int32_t>(image_status::kNoMemory);
+    }
+    std::copy(bytes, bytes + length, block.begin());
+    const uint32_t status = WriteRetried(block.data(), descriptionPosition_, block.size());
+    if (status == 0) {
+        block.push_back('\0');
+        description_.swap(block);
+        info_.descriptionLength = field;
+        info_.description = description_.data();
+    }
+    if (descriptor != nullptr) {
+        constexpr size_t kLengths = offsetof(SdkImageDescriptor, descriptionLength);
+        constexpr size_t kDate = offsetof(SdkImageDescriptor, dateTime);
+        constexpr size_t kTexts = offsetof(SdkImageDescriptor, description);
+        std::memcpy(reinterpret_cast<uint8_t*>(descriptor) + kLengths, reinterpret_cast<const uint8_t*>(&info_) + kLengths,
+                    kDate - kLengths);
+        std::memcpy(reinterpret_cast<uint8_t*>(descriptor) + kTexts, reinterpret_cast<const uint8_t*>(&info_) + kTexts,
+                    sizeof info_ - kTexts);
+    }
+    return static_cast<int32_t>(status);
+}
+
+// Only a change between zero and non-zero is written, in the file's byte order at the width of
+// the tag's type.
+uint32_t SdkImageV21::WriteValue1002(int32_t value)
+{
+    if ((value1002_ != 0) == (value != 0)) return image_status::kOk;
+    if (value1002_ == -9999 || value1002Position_ == 0) return image_status::kTagNotFound;
+    size_t width = 4;
+    if (value1002Type_ == kShortType || value1002Type_ == kSShortType) width = 2;
+    if (value1002Type_ == kByteType || value1002Type_ == kAsciiType) width = 1;
+    uint8_t bytes[4] = {};
+    const auto bits = static_cast<uint32_t>(value);
+    for (size_t i = 0; i < width; ++i) {
+        const size_t shift = bigEndian_ != 0 ? 8 * (width - 1 - i) : 8 * i;
+        bytes[i] = static_cast<uint8_t>(bits >> shift);
+    }
+    const uint32_t status = WriteRetried(bytes, value1002Position_, width);
+    if (status == 0) value1002_ = value;
+    return status;
+}
