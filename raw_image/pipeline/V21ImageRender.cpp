@@ -85,8 +85,11 @@ uint32_t V21ImageRender::ChooseMosaicStage()
         mosaicStage_ = V21MosaicStage::Decimate;
     else
         mosaicStage_ = p.MosaicFlatThreshold != 0 ? V21MosaicStage::InterpolateB : V21MosaicStage::InterpolateA;
+    // Raw output passes the mosaic through the interpolator unchanged: it is not sharpened, which
+    // would run a colour filter over the mosaic (and add the detail once per aliased plane).
     const bool interpolated =
-        mosaicStage_ == V21MosaicStage::InterpolateA || mosaicStage_ == V21MosaicStage::InterpolateB;
+        (mosaicStage_ == V21MosaicStage::InterpolateA || mosaicStage_ == V21MosaicStage::InterpolateB) &&
+        modes_.passThrough == 0;
     const bool sharpen = interpolated && p.SharpenAmount != 0 && p.RenderWord != 0;
     sharpening_.mode = sharpen ? 0 : 1;
     clip_.overlapRows = sharpen ? kSharpenOverlapRows : 0;

@@ -413,6 +413,7 @@ uint32_t SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* head
         if (const uint32_t status = ReadSettingsBlock(recordRead_.data())) return status;
     } else {
         ResetOutputSettings();
+        ApplyDefaultSharpening();
         info_.capabilities &= ~uint32_t{0x02};
     }
 

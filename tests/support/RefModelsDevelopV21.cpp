@@ -289,7 +289,8 @@ DevelopResult RefDevelopV21(const V21Raster& raster, const V21Params& p, uint32_
     if (const uint32_t status = ModesOf(formatType, p.mosaic, p.developOption, modes)) return {status, {}, {}};
     if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270) return {kBadAngle, {}, {}};
     const int32_t s = p.subSample;
-    const bool interpolated = s <= 1 && p.mosaic;
+    // Raw output is the calibrated mosaic, never sharpened.
+    const bool interpolated = s <= 1 && p.mosaic && !modes.passThrough;
     const bool sharpen = interpolated && p.sharpen;
     const int32_t o = sharpen ? 2 : 0;
     int32_t size = 0;
