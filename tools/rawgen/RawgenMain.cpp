@@ -1,6 +1,7 @@
 // tethrix-rawgen: writes generated raw files and lossless JPEG streams into a folder,
 // as fuzz seeds and for looking at with outside tools.
-//   tethrix-rawgen <folder> [tiff|lossless|images|gps|all]
+//   tethrix-rawgen <folder> [tiff|lossless|images|gps|raw|all]
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -11,7 +12,9 @@
 #include "tools/rawgen/Irb8bimBuilder.h"
 #include "tools/rawgen/LosslessJpegEncoder.h"
 #include "tools/rawgen/MosaicPattern.h"
+#include "tools/rawgen/NoiseProfileBuilder.h"
 #include "tools/rawgen/RawFileBuilder.h"
+#include "tools/rawgen/SavedSettingsBuilder.h"
 
 namespace {
 
@@ -138,12 +141,78 @@ bool WriteGpsSeeds(const std::string& folder)
     return ok;
 }
 
+// Raw files of the raw classes with their develop tags (dark tables, gains, noise, sharpening and
+// a settings record), settings records and noise data on their own.
+bool WriteRawSeeds(const std::string& folder)
+{
+    bool ok = true;
+    rawgen::NoiseProfileBuilder profile;
+    profile.Add({0x8C, {4, 40, 5, 41, 6, 42}, 4095}).Add({0x92, {8, 60, 9, 61, 10, 62}, 4095});
+    const std::array<std::vector<rawgen::NoiseProfileBuilder::Knot>, 3> knots = {
+        std::vector<rawgen::NoiseProfileBuilder::Knot>{{0, 5}, {4095, 60}},
+        std::vector<rawgen::NoiseProfileBuilder::Knot>{{0, 6}, {2000, 30}, {4095, 61}},
+        std::vector<rawgen::NoiseProfileBuilder::Knot>{{0, 7}, {4095, 62}}};
+    rawgen::SavedSettingsBuilder settings;
+    settings.window = {4, 4, 16, 8};
+    settings.activeWidth = 16;
+    settings.activeHeight = 8;
+    settings.preset = 1;
+    settings.exposure = 5000;
+    settings.noiseLevel = 100;
+    int index = 0;
+    for (bool lossless : {false, true}) {
+        rawgen::RawFileBuilder raw = rawgen::RawFileBuilder::RawV21();
+        rawgen::RawFileOptions& o = raw.Options();
+        o.order = lossless ? rawgen::ByteOrder::MM : rawgen::ByteOrder::II;
+        o.lossless = lossless;
+        o.width = 24;
+        o.height = 16;
+        o.thumbnailWidth = 6;
+        o.thumbnailHeight = 4;
+        o.develop.darkRows = {-30, -28, -26};
+        o.develop.darkColumns = std::vector<int16_t>(24, -4);
+        o.develop.gainBlockWidth = o.develop.gainBlockHeight = 8;
+        o.develop.gains = std::vector<uint8_t>(3 * 6, 130);
+        o.develop.calibrationRevision = 7;
+        o.develop.noiseRevision = 2;
+        o.develop.sharpening = true;
+        o.develop.sharpenLevel = 1;
+        o.develop.leading = {16, 8, 4};
+        o.develop.kernel[12] = 8;
+        o.develop.coring = {1, 5, 10, 2047, 2047};
+        if (lossless)
+            o.develop.noiseKnots = rawgen::NoiseProfileBuilder::KnotBytes(knots, o.order);
+        else
+            o.develop.noiseProfile = profile.ProfileBytes(o.order);
+        o.develop.savedSettings = settings.Build();
+        o.develop.value1002 = 0;
+        ok = WriteFile(folder + "/raw/v21_" + std::to_string(index++) + ".tif", raw.Build()) && ok;
+    }
+    ok = WriteFile(folder + "/settings/v3.bin", settings.Build()) && ok;
+    settings.version = 1;
+    settings.preset = 5;
+    settings.values = {900, 1000, 1200};
+    ok = WriteFile(folder + "/settings/v1.bin", settings.Build()) && ok;
+    settings.badChecksum = true;
+    ok = WriteFile(folder + "/settings/broken.bin", settings.Build()) && ok;
+    for (auto order : {rawgen::ByteOrder::MM, rawgen::ByteOrder::II}) {
+        std::vector<uint8_t> iso = {0, 100};
+        std::vector<uint8_t> bytes = profile.ProfileBytes(order);
+        bytes.insert(bytes.begin(), iso.begin(), iso.end());
+        ok = WriteFile(folder + "/noise/profile_" + std::to_string(index) + ".bin", bytes) && ok;
+        bytes = rawgen::NoiseProfileBuilder::KnotBytes(knots, order);
+        bytes.insert(bytes.begin(), iso.begin(), iso.end());
+        ok = WriteFile(folder + "/noise/knots_" + std::to_string(index++) + ".bin", bytes) && ok;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: tethrix-rawgen <folder> [tiff|lossless|images|gps|all]\n");
+        std::fprintf(stderr, "usage: tethrix-rawgen <folder> [tiff|lossless|images|gps|raw|all]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -157,5 +226,8 @@ int main(int argc, char** argv)
         ok = WriteImageSeeds(folder) && ok;
     if (what == "gps" || what == "all")
         ok = WriteGpsSeeds(folder) && ok;
+    // Into the folders raw, settings and noise of the given folder.
+    if (what == "raw" || what == "all")
+        ok = WriteRawSeeds(folder) && ok;
     return ok ? 0 : 1;
 }
