@@ -55,6 +55,7 @@ struct Scene {
     std::vector<uint16_t> samples;  // 12-bit mosaic
     std::vector<uint16_t> truth;    // 12-bit RGB
     std::vector<uint8_t> bytes;     // the samples as 16-bit little-endian values
+    std::vector<uint8_t> high;      // the same with the 12 bits at the top, as LibRaw takes them
 };
 
 const Scene& SceneOf(const Size& size)
@@ -75,6 +76,8 @@ const Scene& SceneOf(const Size& size)
         for (uint16_t v : scene.samples) {
             scene.bytes.push_back(static_cast<uint8_t>(v));
             scene.bytes.push_back(static_cast<uint8_t>(v >> 8));
+            scene.high.push_back(static_cast<uint8_t>(v << 4));
+            scene.high.push_back(static_cast<uint8_t>(v >> 4));
         }
     }
     return scene;
@@ -288,7 +291,7 @@ void BM_LibRaw(benchmark::State& state, const std::string& label, int quality, S
     std::vector<uint8_t> last;
     for (auto _ : state) {
         state.PauseTiming();
-        copy = scene.bytes;
+        copy = scene.high;
         auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
         state.ResumeTiming();
         raw->open_bayer(copy.data(), static_cast<unsigned>(copy.size()), static_cast<ushort>(size.width),
@@ -356,6 +359,12 @@ private:
     {
         return std::string("BM_LibRaw/") + quality + "/" + size.name;
     }
+    static std::string Db(double psnr)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, psnr > 0.0 ? "%5.1f" : "  n/a", psnr);
+        return text;
+    }
     static void Row(const char* label, const std::string& ours, const std::string& theirs)
     {
         const auto& results = Results();
@@ -364,14 +373,14 @@ private:
         const Result& o = a->second;
         const auto b = results.find(theirs);
         if (b == results.end() || b->second.seconds <= 0.0) {
-            std::printf("  %-16s %-36s %8.1f ms %7.1f MP/s  x%u  PSNR %5.1f  (no LibRaw run)\n", label, ours.c_str(),
-                        o.seconds * 1e3, o.megapixels / o.seconds, o.threads, o.psnr);
+            std::printf("  %-16s %-36s %8.1f ms %7.1f MP/s  x%u  PSNR %s  (no LibRaw run)\n", label, ours.c_str(),
+                        o.seconds * 1e3, o.megapixels / o.seconds, o.threads, Db(o.psnr).c_str());
             return;
         }
         const Result& l = b->second;
-        std::printf("  %-16s %-36s ratio %5.2f  ours %8.1f ms %7.1f MP/s x%u PSNR %5.1f | LibRaw %8.1f ms %7.1f MP/s x%u PSNR %5.1f\n",
+        std::printf("  %-16s %-36s ratio %5.2f  ours %8.1f ms %7.1f MP/s x%u PSNR %s | LibRaw %8.1f ms %7.1f MP/s x%u PSNR %s\n",
                     label, ours.c_str(), o.seconds / l.seconds, o.seconds * 1e3, o.megapixels / o.seconds, o.threads,
-                    o.psnr, l.seconds * 1e3, l.megapixels / l.seconds, l.threads, l.psnr);
+                    Db(o.psnr).c_str(), l.seconds * 1e3, l.megapixels / l.seconds, l.threads, Db(l.psnr).c_str());
     }
 };
 
