@@ -5,6 +5,7 @@
 #include <new>
 
 #include "camera_sdk/frame/SdkUtilities.h"
+#include "platform/CriticalSection.h"
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
@@ -71,9 +72,11 @@ int32_t SdkImageV21::SetWhiteBalance(int32_t, const uint16_t*) { return static_c
 
 int32_t SdkImageV21::GetWhiteBalance(int32_t*, uint16_t*) { return static_cast<int32_t>(kWhiteBalanceNotHere); }
 
-// The last clicked neutral values are what preset 4 classifies.
+// The last clicked neutral values are what preset 4 classifies; they are kept under the same
+// lock as the click itself, so clicks from several threads leave one click's values.
 int32_t SdkImageV21::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values)
 {
+    platform::ScopedLock lock(renderLock_);
     const int32_t status = SdkImageBase::CalculateWhiteBalance(sensorRect, values);
     if (status == 0) lastClick_ = {values[0], values[1], values[2]};
     return status;
