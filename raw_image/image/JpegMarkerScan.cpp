@@ -66,6 +66,7 @@ uint32_t TakePhotoshopHead(const uint8_t* b, uint64_t length, uint64_t p, uint32
 {
     if (p + kApp13HeadBytes > length)
         return image_status::kBeyondHeader;
+    m.app13Position = static_cast<uint32_t>(p);
     m.app13LengthPlus2 = segmentLength + 2;
     m.firstResourceSize = Be16(b + p + 28);
     if (p + kApp13HeadBytes + m.firstResourceSize <= p + 2 + segmentLength) {

@@ -13,6 +13,7 @@ struct JpegMarkers {
     uint16_t xDensity = 0;
     uint32_t app8Position = 0;
     uint32_t app8Length = 0;
+    uint32_t app13Position = 0;
     uint32_t app13LengthPlus2 = 0;
     uint32_t firstResourceSize = 0;
     uint32_t resolutionInfoPosition = 0;  // data of the 0x03ED resource

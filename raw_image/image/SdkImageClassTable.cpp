@@ -3,8 +3,10 @@
 #include <array>
 #include <new>
 
+#include "raw_image/formats/SdkJpegImage.h"
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "raw_image/raw_classes/SdkImageMode3.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 
 namespace {
@@ -25,14 +27,24 @@ std::unique_ptr<SdkImageBase> CreateV21(const SdkSourceDescriptor* source, const
     return std::unique_ptr<SdkImageBase>(new (std::nothrow) SdkImageV21(source, settings));
 }
 
+std::unique_ptr<SdkImageBase> CreateJpeg(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
+{
+    return std::unique_ptr<SdkImageBase>(new (std::nothrow) SdkJpegImage(source, settings));
+}
+
+std::unique_ptr<SdkImageBase> CreateMode3(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
+{
+    return std::unique_ptr<SdkImageBase>(new (std::nothrow) SdkImageMode3(source, settings));
+}
+
 // One row per SdkImageClass, in its order.
 constexpr std::array<SdkImageCreator, 6> kCreators = {
     &CreateBase,  // Base
     &CreateV21,   // V21
     nullptr,      // V23
     nullptr,      // V30
-    nullptr,      // Jpeg
-    nullptr,      // Mode3
+    &CreateJpeg,  // Jpeg
+    &CreateMode3, // Mode3
 };
 
 }  // namespace

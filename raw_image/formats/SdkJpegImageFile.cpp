@@ -1,0 +1,310 @@
+// The JPEG image's writes into its file: the IPTC record and the resolution, which a JPEG file
+// states in its TIFF entries, its JFIF header, an APP8 segment and the Photoshop APP13 segment;
+// the saved settings block and the camera value of tag 1002.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "camera_sdk/frame/SdkSource.h"
+#include "camera_sdk/frame/SdkUtilities.h"
+#include "raw_image/formats/JpegStatus.h"
+#include "raw_image/formats/PhotoshopBlock.h"
+#include "raw_image/formats/SdkJpegImage.h"
+#include "raw_image/image/ImageStatus.h"
+
+namespace {
+
+constexpr uint32_t kBusy = 0x1F0000;
+constexpr int32_t kWriteAttempts = 50;
+constexpr uint32_t kBusyWaitMs = 200;
+constexpr uint32_t kApp1HeadBytes = 10;       // marker, length and "Exif\0\0" in front of the TIFF
+constexpr uint32_t kJfifUnitAt = 11;           // unit, X density, Y density behind the APP0 marker
+constexpr uint32_t kApp8IFormBytes = 34;
+constexpr uint32_t kApp8OtherFormBytes = 30;
+constexpr uint8_t kApp8IFormMark = 'I';
+constexpr uint32_t kStoredSettingsCapability = 0x02;
+
+void PutBe16(uint8_t* out, uint32_t value)
+{
+    out[0] = static_cast<uint8_t>(value >> 8);
+    out[1] = static_cast<uint8_t>(value);
+}
+
+}  // namespace
+
+// ---- IPTC record ---------------------------------------------------------------------------------
+
+// The record is the first resource of the APP13 segment the marker scan found; its positions are
+// file positions.
+uint32_t SdkJpegImage::LoadIptcBlock(const SdkTiffHeader&)
+{
+    iptc_.tagsUnordered = 0;
+    iptc_.alternatePosition = 0;
+    iptc_.dataPosition = markers_.iptcDataPosition;
+    iptc_.recordPosition = markers_.iptcRecordPosition;
+    iptc_.length = markers_.iptcRecordPosition != 0 ? markers_.firstResourceSize : 0;
+    iptc_.sizeOnFile = 0;
+    iptc_.data.clear();
+    if (iptc_.length == 0)
+        return image_status::kOk;
+    const uint64_t at = iptc_.dataPosition;
+    if (at > fileSize_ || iptc_.length > fileSize_ - at) {
+        iptc_.length = 0;
+        return image_status::kOk;
+    }
+    try {
+        iptc_.data.assign(iptc_.length, 0);
+    } catch (const std::bad_alloc&) {
+        iptc_.length = 0;
+        return image_status::kNoMemoryForCopy;
+    }
+    if (ReadEntry(iptc_.data.data(), at, iptc_.length) != 0) {
+        iptc_.data.clear();
+        iptc_.length = 0;
+        return image_status::kOk;
+    }
+    iptc_.sizeOnFile = iptc_.length;
+    return image_status::kOk;
+}
+
+uint32_t SdkJpegImage::StoreIptcBlock(uint32_t newLength)
+{
+    iptc_.length = newLength;
+    return WritePhotoshopBlock(true);
+}
+
+// ---- resolution ------------------------------------------------------------------------------------
+
+uint32_t SdkJpegImage::WriteResolution()
+{
+    return markers_.app13Position != 0 ? UpdateResolution(true) : WritePhotoshopBlock(false);
+}
+
+uint32_t SdkJpegImage::UpdateResolution(bool withResource)
+{
+    const uint32_t status = SdkImageBase::WriteResolution();
+    const ResolutionSetting& r = resolution_.current;
+    if (status != 0 || (r.unit == writtenUnit_ && r.value == writtenDensity_))
+        return status;
+    uint32_t written = WriteJfifDensity();
+    if (written == 0)
+        written = WriteApp8Resolution();
+    if (written == 0 && withResource)
+        written = WriteResolutionResource();
+    if (written == 0) {
+        writtenUnit_ = static_cast<uint16_t>(r.unit);
+        writtenDensity_ = r.value;
+    }
+    return written;
+}
+
+// Only a JFIF APP0 of 16 bytes or more has its unit and densities at the fixed places.
+uint32_t SdkJpegImage::WriteJfifDensity()
+{
+    if (markers_.app0Position == 0)
+        return image_status::kOk;
+    const ResolutionSetting& r = resolution_.current;
+    uint8_t fields[5] = {static_cast<uint8_t>(r.unit)};
+    PutBe16(fields + 1, r.value);
+    PutBe16(fields + 3, r.value);
+    return WriteFileValue(uint64_t{markers_.app0Position} + kJfifUnitAt, fields, sizeof fields);
+}
+
+// A segment too short to hold the fields of its form is left as it is.
+uint32_t SdkJpegImage::WriteApp8Resolution()
+{
+    if (markers_.app8Position == 0)
+        return image_status::kOk;
+    const uint32_t length = markers_.app8Length + 2;
+    std::vector<uint8_t> segment;
+    try {
+        segment.assign(length, 0);
+    } catch (const std::bad_alloc&) {
+        return image_status::kOutOfMemory;
+    }
+    if (const uint32_t status = ReadEntry(segment.data(), markers_.app8Position, length); status != 0)
+        return status;
+    const ResolutionSetting& r = resolution_.current;
+    const auto unit = static_cast<uint8_t>(r.unit);
+    const auto high = static_cast<uint8_t>(r.value >> 8), low = static_cast<uint8_t>(r.value);
+    if (length > 6 && segment[6] == kApp8IFormMark) {
+        if (length < kApp8IFormBytes)
+            return image_status::kOk;
+        segment[29] = unit;
+        segment[30] = segment[32] = high;
+        segment[31] = segment[33] = low;
+    } else {
+        if (length < kApp8OtherFormBytes)
+            return image_status::kOk;
+        segment[13] = unit;
+        segment[24] = segment[28] = high;
+        segment[25] = segment[29] = low;
+    }
+    return WriteFileValue(markers_.app8Position, segment.data(), length);
+}
+
+uint32_t SdkJpegImage::WriteResolutionResource()
+{
+    if (markers_.resolutionInfoPosition == 0)
+        return image_status::kOk;
+    const SdkResolutionExtension record{resolution_.current.value, resolution_.current.unit,
+                                        resolution_.current.origin};
+    uint8_t data[photoshop_block::kResolutionDataBytes];
+    if (const uint32_t status = BuildResolutionData(&record, data); status != 0)
+        return status;
+    return WriteFileValue(markers_.resolutionInfoPosition, data, sizeof data);
+}
+
+// ---- the APP13 segment ------------------------------------------------------------------------------
+
+// The file becomes [0, P) + block + [P + old size, S): whatever lies between the old segment and
+// the APP1 segment stays. One read and one write of the file.
+uint32_t SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
+{
+    SdkSource* source = GetSource();
+    if (source == nullptr)
+        return image_status::kBadArgument;
+    uint32_t size = 0;
+    if (const int32_t info = source->GetImageInfo(entryIndex_, &size, nullptr, nullptr); info != 0)
+        return static_cast<uint32_t>(info);
+    fileSize_ = size;
+    const bool hasSegment = markers_.app13Position != 0;
+    const uint64_t at = hasSegment ? markers_.app13Position : (jpegOffset_ >= kApp1HeadBytes ? jpegOffset_ - kApp1HeadBytes : 0);
+    const uint64_t oldSize = hasSegment ? markers_.app13LengthPlus2 : 0;
+    if (at == 0 || at + oldSize > size)
+        return MapStatus(image_status::kFileCorrupt);
+
+    const SdkResolutionExtension record{resolution_.current.value, resolution_.current.unit,
+                                        resolution_.current.origin};
+    std::vector<uint8_t> block;
+    const uint8_t* iptc = iptc_.length != 0 && iptc_.data.size() >= iptc_.length ? iptc_.data.data() : nullptr;
+    if (const uint32_t status = BuildPhotoshopBlock(iptc, iptc != nullptr ? iptc_.length : 0, &record, block);
+        status != 0)
+        return status;
+
+    std::vector<uint8_t> file;
+    try {
+        file.assign(size, 0);
+    } catch (const std::bad_alloc&) {
+        return image_status::kOutOfMemory;
+    }
+    if (const uint32_t status = ReadEntry(file.data(), 0, size); status != 0)
+        return status;
+    std::vector<uint8_t> rewritten;
+    try {
+        rewritten.reserve(size + block.size());
+        rewritten.assign(file.begin(), file.begin() + static_cast<ptrdiff_t>(at));
+        rewritten.insert(rewritten.end(), block.begin(), block.end());
+        rewritten.insert(rewritten.end(), file.begin() + static_cast<ptrdiff_t>(at + oldSize), file.end());
+    } catch (const std::bad_alloc&) {
+        return image_status::kOutOfMemory;
+    }
+    file.clear();
+    const uint64_t newSize = rewritten.size();
+    if (newSize > UINT32_MAX)
+        return MapStatus(image_status::kFileCorrupt);
+    const bool blockAlone = sameSizeShortcut && block.size() == oldSize;
+    const uint64_t writeBytes = blockAlone ? block.size() : newSize - at;
+    if (const uint32_t status = WriteEntry(rewritten.data() + at, at, writeBytes); status != 0)
+        return status;
+    if (newSize != size) {
+        if (const int32_t resized = source->SetImageSize(entryIndex_, static_cast<uint32_t>(newSize)); resized != 0)
+            return static_cast<uint32_t>(resized);
+    }
+    fileSize_ = newSize;
+    ShiftFilePositions(static_cast<uint32_t>(at + oldSize), static_cast<int64_t>(block.size()) - static_cast<int64_t>(oldSize));
+    if (const uint32_t status = ParseJpegMarkers(rewritten.data(), static_cast<uint32_t>(newSize), true); status != 0)
+        return MapStatus(status);
+    iptc_.dataPosition = markers_.iptcDataPosition;
+    iptc_.recordPosition = markers_.iptcRecordPosition;
+    iptc_.sizeOnFile = iptc_.length;
+    return UpdateResolution(false);
+}
+
+void SdkJpegImage::ShiftFilePositions(uint32_t at, int64_t delta)
+{
+    if (delta == 0)
+        return;
+    const auto shift = [&](uint32_t& position) {
+        if (position != 0 && position >= at)
+            position = static_cast<uint32_t>(static_cast<int64_t>(position) + delta);
+    };
+    shift(descriptionPosition_);
+    shift(capture_.value1002Position);
+    shift(settingsBlockPosition_);
+    shift(rawGeometry_.offset);
+    shift(rawGeometrySaved_.offset);
+    if (pipeline_) {
+        pipeline_->Set<PipelineParam::RasterLeadBytes>(rawGeometry_.offset);
+        pipeline_->ReleaseRaster();
+    }
+}
+
+// ---- settings block and camera values ----------------------------------------------------------------
+
+uint32_t SdkJpegImage::WriteFileValue(uint64_t position, const void* bytes, uint32_t length)
+{
+    uint32_t status = image_status::kOk;
+    for (int32_t attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        if (attempt > 0)
+            BusyWaitMs(kBusyWaitMs);
+        status = WriteEntry(bytes, position, length);
+        if (status != kBusy)
+            break;
+    }
+    return status;
+}
+
+uint32_t SdkJpegImage::WriteTag1002(int32_t value)
+{
+    if (capture_.value1002Position == 0)
+        return image_status::kTagNotFound;
+    if ((capture_.value1002 == 0) == (value == 0))
+        return image_status::kOk;
+    uint8_t bytes[4];
+    const auto word = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(bigEndian_ != 0 ? word >> (24 - 8 * i) : word >> (8 * i));
+    const uint32_t status = WriteFileValue(capture_.value1002Position, bytes, sizeof bytes);
+    if (status == 0)
+        capture_.value1002 = value;
+    return status;
+}
+
+// The settings as the camera's record holds them; the file's block is rewritten only when they
+// changed, the resolution entries follow.
+int32_t SdkJpegImage::SaveProcessParameters()
+{
+    std::array<uint8_t, kSettingsBlockBytes> block{};
+    block[1] = 3;
+    block[2] = static_cast<uint8_t>(info_.outputType);
+    block[3] = static_cast<uint8_t>(balance_.illuminant == 0 ? 9 : balance_.preset);
+    for (int i = 0; i < 3; ++i)
+        PutBe16(block.data() + 4 + 2 * i, balance_.valuesMode == 0 ? 0x7FFF : balance_.values[i]);
+    PutBe16(block.data() + 10, static_cast<uint32_t>(std::max(RotationDegrees(), 0)));
+    PutBe16(block.data() + 12, outputWindow_.x);
+    PutBe16(block.data() + 14, outputWindow_.y);
+    PutBe16(block.data() + 16, outputWindow_.width);
+    PutBe16(block.data() + 18, outputWindow_.height);
+    int32_t width = 0, height = 0;
+    NetFrame(width, height);
+    PutBe16(block.data() + 20, static_cast<uint32_t>(width));
+    PutBe16(block.data() + 22, static_cast<uint32_t>(height));
+    block[24] = static_cast<uint8_t>(rawGeometry_.top);
+    block[25] = static_cast<uint8_t>(rawGeometry_.left);
+    uint32_t sum = 0;
+    for (size_t i = 1; i < block.size(); ++i)
+        sum += block[i];
+    block[0] = static_cast<uint8_t>(sum);
+    if (block != settingsBlock_) {
+        if (settingsBlockPosition_ == 0)
+            return static_cast<int32_t>(image_status::kNoProcessBlock);
+        if (const uint32_t status = WriteFileValue(settingsBlockPosition_, block.data(), kSettingsBlockBytes);
+            status != 0)
+            return static_cast<int32_t>(status);
+        settingsBlock_ = block;
+        SetCapabilityBits(kStoredSettingsCapability, true);
+    }
+    return static_cast<int32_t>(WriteResolution());
+}

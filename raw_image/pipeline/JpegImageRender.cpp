@@ -1,0 +1,122 @@
+#include "raw_image/pipeline/JpegImageRender.h"
+
+#include "raw_image/formats/JpegStatus.h"
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/pipeline/SdkOutputWriter.h"
+#include "raw_image/stages/StageAlloc.h"
+#include "raw_image/stages/StageStatus.h"
+
+namespace {
+
+bool Stopped(StripSteps* steps) { return steps != nullptr && !steps->Step(); }
+
+template <class T>
+bool AllocateBytes(std::unique_ptr<T[]>& buffer, uint64_t bytes)
+{
+    if (bytes > SdkImagePipeline::kLargestBuffer)
+        return false;
+    buffer = StageAllocZeroed<T>(static_cast<size_t>((bytes + sizeof(T) - 1) / sizeof(T)));
+    return buffer != nullptr;
+}
+
+// Renders strips of a JPEG render with buffers of its own.
+class JpegStripWorker : public StripWorker {
+public:
+    explicit JpegStripWorker(const JpegImageRender& render) : render_(render) {}
+
+    uint32_t Allocate()
+    {
+        const StripBufferSizes& sizes = render_.Sizes();
+        const bool colour = !render_.Layout().alreadyGrey && !render_.Layout().greyFromThree;
+        const bool ok = AllocateBytes(raw_, sizes.rawStrip) && AllocateBytes(green_, sizes.plane1) &&
+                        (!colour || (AllocateBytes(red_, sizes.plane1) && AllocateBytes(blue_, sizes.plane1)));
+        return ok ? image_status::kOk : image_status::kOutOfMemory;
+    }
+
+    uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override
+    {
+        bytes = 0;
+        SdkJpegPipeline& pipeline = render_.Pipeline();
+        const StripPlan& plan = render_.Plan();
+        const SdkRect16& window = render_.Window();
+        const SdkJpegPipeline::SampleLayout& layout = render_.Layout();
+        RegionClip clip;
+        StripRect rect;
+        if (const uint32_t status = pipeline.GetStripSourceRect(index, plan, window.x, window.y, window.width,
+                                                                window.height, rect, render_.Rotation(), clip))
+            return status;
+        pipeline.CopyRegion(rect.x, rect.y, rect.width, rect.height, raw_.get(), layout.bytesPerSample,
+                            layout.bytesPerSample, render_.LeadBytes(), clip);
+        if (Stopped(steps))
+            return stage_status::kRenderStopped;
+
+        const int32_t s = render_.SubSample();
+        int16_t* green = green_.get();
+        int16_t* red = red_ ? red_.get() : green;
+        int16_t* blue = blue_ ? blue_.get() : green;
+        SdkJpegPipeline::UnpackJpegStrip(red, green, blue, raw_.get(), s, rect.width, rect.height, 8,
+                                         layout.alreadyGrey, layout.greyFromThree);
+        const int32_t columns = rect.width / s;
+        const int32_t rows = rect.height / s;
+        SdkOutputWriter writer;
+        writer.Setup(render_.OutputType(), static_cast<float>(render_.Rotation()), 0, 0, render_.PadBytes(), columns,
+                     rows, render_.BytesPerSample(), render_.Channels());
+        if (const uint32_t status = writer.WriteStrip(red, green, blue, nullptr, out))
+            return status;
+        bytes = writer.GetStripPadBytes() +
+                static_cast<uint32_t>(rows) * static_cast<uint32_t>(columns) *
+                    static_cast<uint32_t>(render_.BytesPerSample() * render_.Channels());
+        if (Stopped(steps))
+            return stage_status::kRenderStopped;
+        return image_status::kOk;
+    }
+
+private:
+    const JpegImageRender& render_;
+    std::unique_ptr<uint8_t[]> raw_;
+    std::unique_ptr<int16_t[]> red_;
+    std::unique_ptr<int16_t[]> green_;
+    std::unique_ptr<int16_t[]> blue_;
+};
+
+}  // namespace
+
+JpegImageRender::JpegImageRender(SdkJpegPipeline& pipeline, uint32_t leadBytes, int32_t samplesHint)
+    : pipeline_(pipeline), leadBytes_(leadBytes), samplesHint_(samplesHint)
+{
+}
+
+uint32_t JpegImageRender::Begin(const SdkImageBuffer& buffer)
+{
+    const PipelineParams& p = pipeline_.Params();
+    type_ = p.OutputType;
+    if (const uint32_t status = pipeline_.GetOutputFormat(type_, bytesPerSample_, channels_))
+        return status;
+    layout_ = pipeline_.LayoutFor(samplesHint_);
+    subSample_ = p.SubSample;
+    rotation_ = pipeline_.RenderRotation();
+    padBytes_ = p.PadBytes;
+    window_ = p.OutputWindow;
+    if (const uint32_t status = pipeline_.PlanStrips(buffer.size, window_.x, window_.y, window_.width,
+                                                     window_.height, plan_, rotation_, padBytes_, type_))
+        return status;
+    plan_.rowMargin = plan_.columnMargin = 0;
+    const bool upright = rotation_ == 0 || rotation_ == 180;
+    const bool single = plan_.stripCount == 1;
+    const int32_t rows = upright && single ? plan_.lastStripRows : plan_.stripRows;
+    const int32_t columns = !upright && single ? plan_.lastStripColumns : plan_.stripColumns;
+    pipeline_.GetStripBufferSizes(sizes_, columns, rows, subSample_, layout_.bytesPerSample);
+    if (const uint32_t status = pipeline_.LoadRawData(nullptr, 0, nullptr, layout_.bytesPerSample))
+        return status;
+    const uint32_t decoded = pipeline_.DecodeRaster(0, 1, 1, 0);
+    return decoded == 0 || jpeg_status::IsWarning(decoded) ? image_status::kOk : decoded;
+}
+
+std::unique_ptr<StripWorker> JpegImageRender::NewWorker(uint32_t& status)
+{
+    auto worker = std::make_unique<JpegStripWorker>(*this);
+    status = worker->Allocate();
+    if (status != 0)
+        return nullptr;
+    return worker;
+}

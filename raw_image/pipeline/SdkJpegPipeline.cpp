@@ -1,0 +1,280 @@
+#include "raw_image/pipeline/SdkJpegPipeline.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <memory>
+
+#include "raw_image/formats/JpegStatus.h"
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/image/ImageUtilities.h"
+#include "raw_image/image/JpegErrorManager.h"
+#include "raw_image/pipeline/JpegImageRender.h"
+#include "raw_image/pipeline/JpegMemorySource.h"
+#include "raw_image/pipeline/SdkOutputWriter.h"
+#include "raw_image/stages/StageAlloc.h"
+
+namespace {
+
+constexpr int32_t kSampleShift = 8;
+constexpr int32_t kOneWarning = 1;
+constexpr int32_t kFewWarnings = 5;
+
+// Rec. 601 luma in thousandths, as the camera's own grey conversion weighs the channels.
+int32_t GreyOfRgb(int32_t red, int32_t green, int32_t blue) { return 299 * red + 587 * green + 114 * blue; }
+
+uint32_t WarningStatus(int32_t warnings)
+{
+    if (warnings > kFewWarnings)
+        return jpeg_status::kManyWarnings;
+    if (warnings > kOneWarning)
+        return jpeg_status::kSomeWarnings;
+    return warnings == kOneWarning ? jpeg_status::kOneWarning : image_status::kOk;
+}
+
+}  // namespace
+
+SdkJpegPipeline::SdkJpegPipeline() = default;
+
+SdkJpegPipeline::~SdkJpegPipeline() = default;
+
+uint32_t SdkJpegPipeline::CreateStages() { return image_status::kOk; }
+
+uint32_t SdkJpegPipeline::ParameterChanged(PipelineParam) { return image_status::kOk; }
+
+uint32_t SdkJpegPipeline::GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels)
+{
+    OutputFormat format;
+    const uint32_t status = FindOutputFormat(type, 2, OutputTypeRange::UpTo14, format);
+    bytesPerSample = format.bytesPerSample;
+    channels = format.channels;
+    return status;
+}
+
+uint32_t SdkJpegPipeline::MeasureClickBalance(const SdkRect16&, uint16_t*, const ClickContext&)
+{
+    return jpeg_status::kNotSupported;
+}
+
+uint32_t SdkJpegPipeline::GetThumbnailSize(int32_t& columns, int32_t& rows) const
+{
+    const ThumbnailComponentsRecord& record = Params().ThumbnailComponents;
+    columns = static_cast<int32_t>(std::min<uint32_t>(record[6], INT32_MAX));
+    rows = static_cast<int32_t>(std::min<uint32_t>(record[7], INT32_MAX));
+    return image_status::kOk;
+}
+
+SdkJpegPipeline::SampleLayout SdkJpegPipeline::LayoutFor(int32_t samplesHint) const
+{
+    const PipelineParams& p = Params();
+    SampleLayout layout;
+    // An image without colour data holds one grey sample a pixel, whatever type is asked for.
+    if (p.MosaicData == 0) {
+        layout.bytesPerSample = 1;
+        layout.alreadyGrey = true;
+    } else if (p.OutputType == 2) {
+        if (samplesHint == 3) {
+            layout.greyFromThree = true;
+        } else {
+            layout.bytesPerSample = 1;
+            layout.alreadyGrey = true;
+        }
+    }
+    return layout;
+}
+
+void SdkJpegPipeline::FitRasterTo(int32_t bytesPerSample)
+{
+    if (Raster() != nullptr && RasterOwned() && rasterSampleBytes_ < bytesPerSample)
+        ReleaseRaster();
+    if (Raster() == nullptr)
+        rasterSampleBytes_ = bytesPerSample;
+}
+
+// ---- decode --------------------------------------------------------------------------------------
+
+uint32_t SdkJpegPipeline::DecodeRaster(int32_t, int32_t, int32_t, int32_t)
+{
+    const PipelineParams& p = Params();
+    const uint64_t stored = uint64_t{p.RasterLeadBytes} + p.RasterDataBytes;
+    const uint32_t status = LoadedBytes() < stored ? jpeg_status::kRasterNotLoaded : image_status::kOk;
+    if (RasterDecoded() || status != 0)
+        return status;
+    const uint64_t length = LoadedBytes();
+    if (length > kLargestBuffer)
+        return jpeg_status::kNoMemory;
+    std::unique_ptr<uint8_t[]> compressed = StageAlloc<uint8_t>(static_cast<size_t>(length));
+    if (!compressed)
+        return jpeg_status::kNoMemory;
+    std::memcpy(compressed.get(), Raster(), static_cast<size_t>(length));
+    const uint32_t decoded = DecodeJpegRaster(compressed.get(), length);
+    if (decoded == 0 || jpeg_status::IsWarning(decoded)) {
+        const int32_t sampleBytes = p.MosaicData != 0 && p.OutputType != 2 ? 3 : 1;
+        MarkRasterDecoded(uint64_t{p.RasterWidth} * p.RasterHeight * static_cast<uint64_t>(sampleBytes));
+    }
+    return decoded;
+}
+
+// Nothing with a destructor lives in this frame: an error of the library jumps back into it.
+uint32_t SdkJpegPipeline::DecodeJpegRaster(const uint8_t* compressed, uint64_t length)
+{
+    uint8_t* raster = WritableRaster();
+    if (raster == nullptr)
+        return jpeg_status::kNoRaster;
+    const PipelineParams& p = Params();
+    const bool colour = p.MosaicData != 0;
+    const uint64_t capacity = RasterCapacity();
+    jpeg_decompress_struct info;
+    std::memset(&info, 0, sizeof info);
+    SdkJpegErrorManager errors;
+    JpegMemorySource source;
+    volatile uint32_t stage = jpeg_status::kCreateStage;
+    volatile uint32_t result = image_status::kOk;
+    volatile bool created = false;
+    volatile int32_t warnings = 0;
+    info.err = InitJpegErrorManager(errors);
+    lastWarnings_ = 0;
+    if (setjmp(errors.jump) != 0) {
+        if (stage == jpeg_status::kDestroyStage)
+            return result != 0 ? result : jpeg_status::kNoStage;
+        result = stage;
+        stage = jpeg_status::kDestroyStage;
+        if (created)
+            jpeg_destroy_decompress(&info);
+        return result;
+    }
+    jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof info);
+    created = true;
+    AttachJpegMemorySource(&info, source, compressed, static_cast<size_t>(length));
+    stage = jpeg_status::kReadHeaderStage;
+    jpeg_read_header(&info, TRUE);
+    if (info.image_width != p.RasterWidth || info.image_height != p.RasterHeight ||
+        info.num_components != (colour ? 3 : 1)) {
+        result = jpeg_status::kStreamMismatch;
+    } else {
+        if (colour && p.OutputType == 2)
+            info.out_color_space = JCS_GRAYSCALE;
+        stage = jpeg_status::kDimensionsStage;
+        jpeg_calc_output_dimensions(&info);
+        info.dct_method = JDCT_IFAST;
+        stage = jpeg_status::kStartStage;
+        jpeg_start_decompress(&info);
+        stage = jpeg_status::kScanlinesStage;
+        const uint64_t rowBytes = uint64_t{info.output_width} * static_cast<uint64_t>(info.output_components);
+        const uint64_t limit = uint64_t{p.RasterHeight} * p.RasterWidth * static_cast<uint64_t>(info.output_components);
+        uint64_t at = 0;
+        while (info.output_scanline < info.output_height) {
+            if (at >= limit || (capacity != 0 && at + rowBytes > capacity)) {
+                result = jpeg_status::kNoMemory;
+                break;
+            }
+            JSAMPROW row = raster + at;
+            jpeg_read_scanlines(&info, &row, 1);
+            at += rowBytes;
+        }
+        if (result == 0) {
+            stage = jpeg_status::kFinishStage;
+            jpeg_finish_decompress(&info);
+        }
+    }
+    warnings = static_cast<int32_t>(errors.pub.num_warnings);
+    stage = jpeg_status::kDestroyStage;
+    jpeg_destroy_decompress(&info);
+    created = false;
+    lastWarnings_ = warnings;
+    if (result != 0)
+        return result;
+    return WarningStatus(warnings);
+}
+
+// ---- renders -------------------------------------------------------------------------------------
+
+void SdkJpegPipeline::UnpackJpegStrip(int16_t* a, int16_t* b, int16_t* c, const uint8_t* data, int32_t subSample,
+                                      int32_t width, int32_t rows, int32_t shift, bool alreadyGrey,
+                                      bool greyFromThree)
+{
+    const int32_t h = std::max(subSample, 1);
+    const int32_t columns = width / h;
+    const int32_t outRows = rows / h;
+    const int32_t pixelBytes = alreadyGrey ? 1 : 3;
+    if (h == 1 && !alreadyGrey && !greyFromThree) {
+        SplitRgb8(reinterpret_cast<uint16_t*>(a), reinterpret_cast<uint16_t*>(b), reinterpret_cast<uint16_t*>(c), data,
+                  static_cast<size_t>(width) * static_cast<size_t>(rows), shift);
+        return;
+    }
+    size_t out = 0;
+    for (int32_t r = 0; r < outRows; ++r) {
+        const uint8_t* row = data + static_cast<ptrdiff_t>(r) * h * width * pixelBytes;
+        for (int32_t x = 0; x < columns; ++x, ++out) {
+            const uint8_t* pixel = row + static_cast<ptrdiff_t>(x) * h * pixelBytes;
+            if (alreadyGrey) {
+                b[out] = static_cast<int16_t>(static_cast<uint16_t>(pixel[0] << shift));
+            } else if (greyFromThree) {
+                b[out] = static_cast<int16_t>(
+                    static_cast<uint16_t>((GreyOfRgb(pixel[0], pixel[1], pixel[2]) << shift) / 1000));
+            } else {
+                a[out] = static_cast<int16_t>(static_cast<uint16_t>(pixel[0] << shift));
+                b[out] = static_cast<int16_t>(static_cast<uint16_t>(pixel[1] << shift));
+                c[out] = static_cast<int16_t>(static_cast<uint16_t>(pixel[2] << shift));
+            }
+        }
+    }
+}
+
+uint32_t SdkJpegPipeline::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
+{
+    return RenderJpegData(buffer, progress, 0, 1);
+}
+
+uint32_t SdkJpegPipeline::RenderJpegData(SdkImageBuffer* buffer, const SdkRenderProgress* progress,
+                                         uint32_t leadBytes, int32_t samplesHint)
+{
+    if (buffer == nullptr)
+        return image_status::kBadArgument;
+    FitRasterTo(LayoutFor(samplesHint).bytesPerSample);
+    JpegImageRender render(*this, leadBytes, samplesHint);
+    uint32_t status = render.Begin(*buffer);
+    if (status == 0)
+        status = RunStrips(render, *buffer, progress);
+    return MapImageError(status);
+}
+
+uint32_t SdkJpegPipeline::RenderThumbnail(void* buffer)
+{
+    const PipelineParams& p = Params();
+    if (p.ThumbnailData.data == nullptr || buffer == nullptr)
+        return image_status::kBadArgument;
+    int32_t bytesPerSample = 0, channels = 0;
+    if (const uint32_t status = GetOutputFormat(p.OutputType, bytesPerSample, channels))
+        return status;
+    const uint64_t width = p.ThumbnailComponents[6];
+    const uint64_t height = p.ThumbnailComponents[7];
+    const uint64_t pixels = width * height;
+    // The stored bytes must hold every pixel the thumbnail's size promises.
+    if (pixels == 0 || width > INT16_MAX || height > INT16_MAX || 3 * pixels > p.ThumbnailData.count)
+        return jpeg_status::kThumbnailSize;
+    std::unique_ptr<int16_t[]> planes = StageAllocZeroed<int16_t>(static_cast<size_t>(3 * pixels));
+    if (!planes)
+        return image_status::kOutOfMemory;
+    int16_t* red = planes.get();
+    int16_t* green = red + pixels;
+    int16_t* blue = green + pixels;
+    const uint8_t* rgb = p.ThumbnailData.data;
+    if (p.OutputType == 2) {
+        for (uint64_t i = 0; i < pixels; ++i) {
+            const uint8_t* pixel = rgb + 3 * i;
+            green[i] = static_cast<int16_t>(
+                static_cast<uint16_t>((256 * GreyOfRgb(pixel[0], pixel[1], pixel[2])) / 1000));
+        }
+    } else {
+        SplitRgb8(reinterpret_cast<uint16_t*>(red), reinterpret_cast<uint16_t*>(green),
+                  reinterpret_cast<uint16_t*>(blue), rgb, static_cast<size_t>(pixels), kSampleShift);
+    }
+    SdkOutputWriter writer;
+    writer.Setup(p.OutputType, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes, static_cast<int32_t>(width),
+                 static_cast<int32_t>(height), bytesPerSample, channels);
+    const bool colour = p.MosaicData != 0;
+    const uint32_t status = colour ? writer.WriteStrip(red, green, blue, nullptr, static_cast<uint8_t*>(buffer))
+                                   : writer.WriteStrip(green, green, green, nullptr, static_cast<uint8_t*>(buffer));
+    return MapImageError(status);
+}

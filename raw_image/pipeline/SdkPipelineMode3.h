@@ -1,0 +1,12 @@
+#pragma once
+// The pipeline of wide camera files whose raster already holds 8-bit red, green and blue pixels
+// behind the file's header: nothing is decoded, the pixels are rendered from where the raster
+// data starts, and grey output is computed from the three samples.
+#include "raw_image/pipeline/SdkJpegPipeline.h"
+
+class SdkPipelineMode3 : public SdkJpegPipeline {
+public:
+    uint32_t RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress) override;
+    uint32_t MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context) override;
+    uint32_t DecodeRaster(int32_t value, int32_t first, int32_t second, int32_t third) override;
+};

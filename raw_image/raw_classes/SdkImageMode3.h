@@ -1,0 +1,27 @@
+#pragma once
+// The image of a wide camera TIFF file (wider than 512 pixels, of a known model) whose raster is
+// 8-bit red, green and blue behind the header. It is read as a camera JPEG file's TIFF structure
+// is, renders the stored pixels as they are, and offers nothing beyond that: no white-balance
+// file, no saved settings, no exposure adjustment and no class capabilities. Its IPTC record and
+// resolution live in the TIFF entries, as in the plain image.
+#include "raw_image/formats/SdkJpegImage.h"
+
+class SdkImageMode3 : public SdkJpegImage {
+public:
+    SdkImageMode3(const SdkSourceDescriptor* source, const SdkDriverSettings* settings);
+
+    int32_t SaveProcessParameters() override;
+    int32_t WriteWhiteBalanceFile(const char* path, const char* description) override;
+    uint32_t StoreIptcBlock(uint32_t newLength) override;
+    uint32_t LoadIptcBlock(const SdkTiffHeader& header) override;
+    uint32_t WriteResolution() override;
+    uint32_t SetCapabilities(int32_t colourFlag) override;
+    uint32_t CreatePipeline() override;
+    uint32_t ReportUnknownModel() override;
+    uint32_t MapStatus(uint32_t status) override;
+    uint32_t NotSupported() override;
+    uint32_t ResetJpegState() override;
+
+private:
+    void SetWideDefaults();
+};
