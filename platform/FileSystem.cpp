@@ -291,6 +291,13 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return FinishRename(RenameOnce(from, to), from, to);
 }
 
+bool ReplaceFile(const std::string& from, const std::string& to) {
+    if (const int err = TakeFsFault(FsOp::kRename, from, to)) return Fail(err, to, ErrnoContext::kRenameOrMove);
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    const int err = errno;
+    return Fail(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
+}
+
 bool MoveNoReplace(const std::string& from, const std::string& to) {
     const int err = RenameOnce(from, to);
     if (err != EXDEV) return FinishRename(err, from, to);

@@ -20,6 +20,9 @@ bool MoveNoReplace(const std::string& from, const std::string& to);
 // (80 when it exists): a caller that means to replace deletes the target first. Mode bits
 // and the modification time are kept; a partial target is removed.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists = true);
+// Puts `from` in the place of `to` in one step, replacing a file that is there; both lie on
+// one volume (17 otherwise). For a caller that writes a replacement beside the file first.
+bool ReplaceFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 
 // Bytes free to the caller on the volume holding `path`.

@@ -1,9 +1,11 @@
 #include "camera_sdk/frame/SdkJpegConversion.h"
 
+#include "raw_image/formats/SdkJpegConverter.h"
+
 namespace {
 
-// The raw image layer's converter plugs in here.
-constexpr SdkJpegConversion::Convert kBuiltIn = nullptr;
+// The raw image layer's converter.
+constexpr SdkJpegConversion::Convert kBuiltIn = &ConvertImageToJpeg;
 
 SdkJpegConversion::Convert& Installed() {
     static SdkJpegConversion::Convert convert = kBuiltIn;

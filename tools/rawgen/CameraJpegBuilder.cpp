@@ -1,10 +1,6 @@
 #include "tools/rawgen/CameraJpegBuilder.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include <jpeglib.h>
-
+#include "tools/rawgen/BaselineJpegMaker.h"
 #include "tools/rawgen/CameraTagSets.h"
 #include "tools/rawgen/MosaicPattern.h"
 
@@ -17,53 +13,11 @@ void PutU16(std::vector<uint8_t>& out, uint32_t value)
     out.push_back(static_cast<uint8_t>(value));
 }
 
-// A fixture that cannot be written ends the run: no exception may cross the library.
-[[noreturn]] void AbortOnError(j_common_ptr info)
-{
-    char message[JMSG_LENGTH_MAX];
-    info->err->format_message(info, message);
-    std::fprintf(stderr, "rawgen: libjpeg failed: %s\n", message);
-    std::abort();
-}
-
 }  // namespace
 
 std::vector<uint8_t> BaselineJpeg(uint32_t width, uint32_t height, bool grey, int quality)
 {
-    const std::vector<uint8_t> rgb = RgbThumbnail(width, height);
-    std::vector<uint8_t> pixels;
-    if (grey) {
-        for (size_t i = 0; i < rgb.size(); i += 3)
-            pixels.push_back(static_cast<uint8_t>((rgb[i] + 2 * rgb[i + 1] + rgb[i + 2]) / 4));
-    } else {
-        pixels = rgb;
-    }
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    errors.error_exit = AbortOnError;
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    info.write_JFIF_header = FALSE;
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    const size_t stride = static_cast<size_t>(width) * (grey ? 1 : 3);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = pixels.data() + info.next_scanline * stride;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return BaselineJpegMaker(width, height, grey, quality).Build();
 }
 
 std::vector<uint8_t> App8Segment(App8Form form, uint16_t density)
@@ -135,6 +89,8 @@ void CameraJpegBuilder::FillTiff(uint32_t stripOffset, uint32_t stripBytes)
     for (uint16_t tag = 2320; tag <= 2323; ++tag)
         maker.AddRationals(tag, {3, 2, 5, 4});
     maker.Add(3502, kLong, {o.fileVersion});
+    for (const auto& [tag, table] : o.quantTables)
+        maker.AddBytes(tag, kUndefined, table);
     maker.PadToEntries(9);
     for (auto& hook : hooks_)
         hook(tiff_);
@@ -142,7 +98,9 @@ void CameraJpegBuilder::FillTiff(uint32_t stripOffset, uint32_t stripBytes)
 
 std::vector<uint8_t> CameraJpegBuilder::Build()
 {
-    const std::vector<uint8_t> baseline = BaselineJpeg(options_.width, options_.height, options_.grey, options_.quality);
+    const std::vector<uint8_t> baseline = options_.stream.size() > 2
+                                              ? options_.stream
+                                              : BaselineJpeg(options_.width, options_.height, options_.grey, options_.quality);
     std::vector<uint8_t> head = {0xFF, 0xD8};
     if (options_.jfif) {
         head.insert(head.end(), {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x01});

@@ -35,6 +35,11 @@ struct CameraJpegOptions {
     uint16_t app8Density = 300;
     std::vector<uint8_t> app13;       // a whole APP13 segment (Irb8bimBuilder), or none
     bool app13AfterApp1 = false;      // APP13 behind the Exif block instead of in front of it
+    // The JPEG stream the file carries from its SOI on (BaselineJpegMaker); empty: a clean
+    // baseline of the scene. Width, height and grey still describe the image in the TIFF.
+    std::vector<uint8_t> stream;
+    // Camera quantisation tables (tags 3133 to 3141) of the maker IFD, by tag.
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> quantTables;
 };
 
 // An APP8 resolution segment of the given form.

@@ -1,0 +1,607 @@
+#include "raw_image/formats/SdkJpegConverter.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "camera_sdk/frame/SdkCallPatterns.h"
+#include "camera_sdk/frame/SdkSource.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "raw_image/formats/JpegQuantTables.h"
+#include "raw_image/formats/JpegStatus.h"
+#include "raw_image/formats/PhotoshopBlock.h"
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/image/JpegErrorManager.h"
+#include "raw_image/image/SdkImageBase.h"
+
+namespace {
+
+constexpr uint32_t kConversionCapability = 0x100;
+constexpr int32_t kKindJpeg = 1;
+constexpr int32_t kKindWideTiff = 3;
+constexpr uint32_t kMaxOption = 2;
+constexpr int32_t kResolutionExtension = 29;
+constexpr int32_t kIptcExtension = 26;
+constexpr int32_t kTagLookupHidden = 10;
+constexpr int32_t kFileReadHidden = 11;
+constexpr size_t kCameraTableCapacity = 130;
+constexpr size_t kOneCameraTable = 66;
+constexpr uint16_t kAfter1990 = 0x1421;
+constexpr int32_t kTemporaryNameAttempts = 16;
+
+// A name beside `path` for the file that replaces it once complete.
+std::string TemporaryNameBeside(const std::string& path, int32_t attempt)
+{
+    static std::atomic<uint32_t> counter{0};
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    char name[32];
+    std::snprintf(name, sizeof name, ".~%08x%02x.tmp", static_cast<unsigned>(::getpid()) ^ (counter++ << 8),
+                  static_cast<unsigned>(attempt));
+    return folder + name;
+}
+
+bool FileExists(const std::string& path) { return platform::GetFileAttributes(path) != platform::kInvalidFileAttributes; }
+
+}  // namespace
+
+SdkJpegConverter::SdkJpegConverter()
+{
+    std::memset(&compress_, 0, sizeof compress_);
+    std::memset(&errors_, 0, sizeof errors_);
+    std::memset(&destination_, 0, sizeof destination_);
+    destination_.owner = this;
+}
+
+SdkJpegConverter::~SdkJpegConverter()
+{
+    if (compressorExists_)
+        jpeg_destroy_compress(&compress_);
+    if (fileOpened_) {
+        file_.Close();
+        platform::DeleteFile(writtenPath_);
+    }
+}
+
+// ---- the conversion ----------------------------------------------------------------------------------
+
+uint32_t SdkJpegConverter::Convert(SdkImageDescriptor* descriptor, const char* path, SdkImageBuffer* buffer,
+                                   void* userData, const uint32_t* options)
+{
+    if (descriptor == nullptr || path == nullptr || buffer == nullptr || options == nullptr)
+        return image_status::kBadArgument;
+    descriptor_ = descriptor;
+    path_ = path;
+    imageBuffer_ = buffer;
+    userData_ = userData;
+    options_ = {options[0], options[1], options[2], options[3], options[4]};
+    stageCode_ = jpeg_status::kConversionStart;
+    result_ = image_status::kOk;
+
+    const bool colour = descriptor->colorFlag != 0 && descriptor->outputType != 2 && descriptor->outputType != 3;
+    workingType_ = colour ? 4 : 2;
+    components_ = colour ? 3 : 1;
+    if ((descriptor->capabilities & kConversionCapability) == 0) {
+        if (descriptor->entryKind == kKindJpeg)
+            return jpeg_status::kConversionNotAllowed;
+        if (descriptor->entryKind == kKindWideTiff)
+            return jpeg_status::kWideNotSupported;
+    }
+    if (options_.sizeOption > kMaxOption || options_.qualityOption > kMaxOption)
+        return jpeg_status::kBadOption;
+    bufferSize_ = buffer->size;
+
+    uint32_t status = SaveImageSettings();
+    if (status == 0)
+        status = PrepareImage();
+    if (status == 0)
+        status = PreparePhotoshopBlock();
+    if (status == 0)
+        status = ComputeGeometry();
+    if (status == 0)
+        status = AllocateBuffers();
+    if (status == 0)
+        status = OpenOutput();
+    result_ = status;
+    if (status == 0)
+        RunCompressor();
+
+    GiveFileTime();
+    CloseOutput();
+    RestoreImageSettings();
+    block_ = {};
+    rowPointers_ = {};
+    photoshopBlock_ = {};
+    if (compressorExists_) {
+        stageCode_ = jpeg_status::kCompressDestroyStage;
+        jpeg_destroy_compress(&compress_);
+        compressorExists_ = false;
+    }
+    imageBuffer_->size = bufferSize_;
+    return result_;
+}
+
+uint32_t SdkJpegConverter::SaveImageSettings()
+{
+    if (const int32_t status = DCGetSubSample(descriptor_, &savedSubSample_); status != 0)
+        return static_cast<uint32_t>(status);
+    if (const int32_t status = DCGetImageType(descriptor_, &savedType_); status != 0)
+        return static_cast<uint32_t>(status);
+    if (const int32_t status = DCGetImagePadBytes(descriptor_, &savedPad_); status != 0)
+        return static_cast<uint32_t>(status);
+    settingsSaved_ = true;
+    return image_status::kOk;
+}
+
+uint32_t SdkJpegConverter::PrepareImage()
+{
+    if (workingType_ != savedType_) {
+        if (const int32_t status = DCSetImageType(descriptor_, workingType_); status != 0)
+            return static_cast<uint32_t>(status);
+    }
+    if (savedSubSample_ != 1) {
+        if (const int32_t status = DCSetSubSample(descriptor_, 1); status != 0)
+            return static_cast<uint32_t>(status);
+    }
+    if (const int32_t status = DCSetImagePadBytes(descriptor_, 0); status != 0)
+        return static_cast<uint32_t>(status);
+    return static_cast<uint32_t>(DCGetExtension(descriptor_, kResolutionExtension, &resolution_));
+}
+
+// An image without an IPTC record gives a file without the Photoshop segment.
+uint32_t SdkJpegConverter::PreparePhotoshopBlock()
+{
+    photoshopBlock_.clear();
+    SdkIptcExtension iptc{};
+    if (DCGetExtension(descriptor_, kIptcExtension, &iptc) != 0)
+        return image_status::kOk;
+    return BuildPhotoshopBlock(iptc.data, iptc.data != nullptr ? iptc.length : 0, &resolution_, photoshopBlock_);
+}
+
+// A buffer must hold a strip and the two rows kept between strips.
+uint32_t SdkJpegConverter::ComputeGeometry()
+{
+    sourceWidth_ = static_cast<int32_t>(std::min<uint32_t>(descriptor_->geometry.outputWidth, INT32_MAX / 4));
+    sourceHeight_ = static_cast<int32_t>(std::min<uint32_t>(descriptor_->geometry.outputHeight, INT32_MAX));
+    rowBytes_ = static_cast<uint32_t>(components_ * sourceWidth_);
+    if (rowBytes_ == 0 || bufferSize_ / rowBytes_ < 3)
+        return image_status::kBadArgument;
+    int32_t n = static_cast<int32_t>(bufferSize_ / rowBytes_);
+    if (n % 2 != 0)
+        --n;
+    switch (options_.sizeOption) {
+    case 1:
+        n -= n % 3;
+        outputWidth_ = sourceWidth_ / 3 * 2;
+        outputRowsPerBuffer_ = n / 3 * 2;
+        outputHeight_ = sourceHeight_ / 3 * 2;
+        break;
+    case 2:
+        outputWidth_ = sourceWidth_ / 2;
+        outputRowsPerBuffer_ = n / 2;
+        outputHeight_ = sourceHeight_ / 2;
+        break;
+    default:
+        outputWidth_ = sourceWidth_;
+        outputRowsPerBuffer_ = n;
+        outputHeight_ = sourceHeight_;
+        break;
+    }
+    sourceRowsPerBuffer_ = n;
+    return image_status::kOk;
+}
+
+uint32_t SdkJpegConverter::AllocateBuffers()
+{
+    rows_ = static_cast<uint8_t*>(imageBuffer_->buffer);
+    if (rows_ == nullptr)
+        return image_status::kBadArgument;
+    try {
+        block_.assign(kBlockBytes, 0);
+        rowPointers_.resize(static_cast<size_t>(sourceRowsPerBuffer_));
+    } catch (const std::bad_alloc&) {
+        return jpeg_status::kNoMemory;
+    }
+    const size_t outputRow = static_cast<size_t>(outputWidth_) * static_cast<size_t>(components_);
+    for (size_t i = 0; i < rowPointers_.size(); ++i)
+        rowPointers_[i] = rows_ + i * outputRow;
+    rowsWritten_ = 0;
+    rowsKept_ = 0;
+    return image_status::kOk;
+}
+
+// With `overwrite` a file that is there is replaced only by a complete conversion: the new file
+// is written beside it and takes its place at the end.
+uint32_t SdkJpegConverter::OpenOutput()
+{
+    writtenPath_ = path_;
+    if (options_.overwrite != 0 && FileExists(path_)) {
+        for (int32_t attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+            const std::string temporary = TemporaryNameBeside(path_, attempt);
+            const uint32_t status = file_.Open(temporary, SdkFile::kModeCreateNew);
+            if (status == 0) {
+                writtenPath_ = temporary;
+                fileOpened_ = true;
+                return image_status::kOk;
+            }
+            if (status != platform::kErrorFileExists)
+                break;
+        }
+    }
+    const uint32_t status =
+        file_.Open(path_, options_.overwrite != 0 ? SdkFile::kModeCreateAlways : SdkFile::kModeCreateNew);
+    fileOpened_ = status == 0;
+    return status;
+}
+
+// Nothing with a destructor lives in this frame: a library failure jumps back into it.
+uint32_t SdkJpegConverter::RunCompressor()
+{
+    stageCode_ = jpeg_status::kErrorManagerStage;
+    compress_.err = InitJpegErrorManager(errors_);
+    if (setjmp(errors_.jump) != 0) {
+        const bool whileCleaningUp = stageCode_ == jpeg_status::kAfterFailureStage;
+        if (!whileCleaningUp)
+            result_ = stageCode_;
+        if (result_ == 0)
+            result_ = jpeg_status::kNoStage;
+        stageCode_ = jpeg_status::kAfterFailureStage;
+        if (!whileCleaningUp && compressorExists_)
+            jpeg_destroy_compress(&compress_);
+        compressorExists_ = false;
+        return result_;
+    }
+    stageCode_ = jpeg_status::kCompressCreateStage;
+    jpeg_CreateCompress(&compress_, JPEG_LIB_VERSION, sizeof compress_);
+    compress_.err = &errors_.pub;
+    compressorExists_ = true;
+    StartCompressor();
+    if (result_ != 0)
+        return result_;
+    if (const uint32_t status = WriteImage(); status != 0) {
+        result_ = status;
+        return result_;
+    }
+    stageCode_ = jpeg_status::kCompressFinishStage;
+    jpeg_finish_compress(&compress_);
+    if (writeError_ != 0)
+        result_ = writeError_;
+    return result_;
+}
+
+void SdkJpegConverter::StartCompressor()
+{
+    destination_.pub.init_destination = InitDestination;
+    destination_.pub.empty_output_buffer = EmptyOutputBuffer;
+    destination_.pub.term_destination = TermDestination;
+    writeError_ = 0;
+    compress_.dest = &destination_.pub;
+    compress_.image_width = static_cast<JDIMENSION>(outputWidth_);
+    compress_.image_height = static_cast<JDIMENSION>(outputHeight_);
+    compress_.input_components = components_;
+    compress_.in_color_space = components_ == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    stageCode_ = jpeg_status::kDefaultsStage;
+    jpeg_set_defaults(&compress_);
+    // The Photoshop segment goes behind the 20 bytes of SOI and JFIF header the library writes.
+    compress_.write_JFIF_header = TRUE;
+    compress_.density_unit = static_cast<UINT8>(resolution_.unit);
+    compress_.X_density = static_cast<UINT16>(resolution_.value);
+    compress_.Y_density = static_cast<UINT16>(resolution_.value);
+    if (const uint32_t status = SetQuantTables(); status != 0) {
+        result_ = status;
+        return;
+    }
+    stageCode_ = jpeg_status::kCompressStartStage;
+    jpeg_start_compress(&compress_, TRUE);
+}
+
+// ---- quantisation tables -------------------------------------------------------------------------------
+
+uint32_t SdkJpegConverter::SetQuantTables()
+{
+    const SdkImageLookup found = SdkFindImageByHandle(descriptor_->handle);
+    if (found.status != 0 || found.image == nullptr)
+        return image_status::kBadArgument;
+    const int32_t row = static_cast<int32_t>(3 * options_.sizeOption + options_.qualityOption);
+    const QuantRow builtIn = BuiltInQuantRow(QuantSetOfModel(descriptor_->modelId), row);
+    QuantTable luminance = *builtIn.luminance;
+    QuantTable chrominance = *builtIn.chrominance;
+    int32_t quality = builtIn.quality;
+    const auto* image = dynamic_cast<const SdkImageBase*>(found.image);
+    std::vector<uint8_t> camera;
+    if (image != nullptr && image->GetVersionFlag() == 0 && descriptor_->family != 0 &&
+        ReadCameraQuantTables(camera)) {
+        quality = camera[1];
+        std::copy(camera.begin() + 2, camera.begin() + 66, luminance.begin());
+        if (camera.size() == kCameraTableCapacity)
+            std::copy(camera.begin() + 66, camera.begin() + 130, chrominance.begin());
+        else
+            chrominance = luminance;
+    }
+    const int scale = jpeg_quality_scaling(quality);
+    stageCode_ = jpeg_status::kQuantTableStage;
+    unsigned int table[64];
+    std::copy(luminance.begin(), luminance.end(), table);
+    jpeg_add_quant_table(&compress_, 0, table, scale, TRUE);
+    std::copy(chrominance.begin(), chrominance.end(), table);
+    jpeg_add_quant_table(&compress_, 1, table, scale, TRUE);
+    return image_status::kOk;
+}
+
+// The camera's table tag of the chosen row, when it holds one table (66 bytes) or two (130).
+bool SdkJpegConverter::ReadCameraQuantTables(std::vector<uint8_t>& data)
+{
+    data.clear();
+    const SdkImageLookup found = SdkFindImageByHandle(descriptor_->handle);
+    if (found.status != 0 || found.image == nullptr)
+        return false;
+    SdkTagLookupHidden lookup{};
+    lookup.tag = CameraQuantTag(static_cast<int32_t>(3 * options_.sizeOption + options_.qualityOption));
+    if (found.image->GetHidden(kTagLookupHidden, &lookup) != 0)
+        return false;
+    const uint32_t bytes = lookup.byteCount;
+    if (lookup.value == 0 || lookup.typeSize == 0 || bytes < kOneCameraTable || bytes > kCameraTableCapacity)
+        return false;
+    try {
+        data.assign(kCameraTableCapacity, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const uint32_t request[2] = {lookup.value, bytes};
+    std::memcpy(data.data(), request, sizeof request);
+    if (found.image->GetHidden(kFileReadHidden, data.data()) != 0) {
+        data.clear();
+        return false;
+    }
+    data.resize(bytes);
+    return true;
+}
+
+// ---- the rows ----------------------------------------------------------------------------------------
+
+uint32_t SdkJpegConverter::WriteImage()
+{
+    stageCode_ = jpeg_status::kWriteScanlinesStage;
+    // A copy of the caller's record carries the strip callback, so the caller's stays as it was.
+    SdkImageBuffer record = *imageBuffer_;
+    record.strip = &SdkJpegConverter::OnStrip;
+    record.size = bufferSize_ - 2 * rowBytes_;
+    record.user = this;
+    const int32_t status = DCGetImage(descriptor_, &record, userData_);
+    if (stripFailed_)
+        return stageCode_;
+    if (status != 0)
+        return static_cast<uint32_t>(status);
+    if (options_.sizeOption != 0 && rowsWritten_ < outputHeight_)
+        CompleteLastRows();
+    return image_status::kOk;
+}
+
+void* SdkJpegConverter::OnStrip(void* buffer, uint32_t bytes, void* user)
+{
+    auto* converter = static_cast<SdkJpegConverter*>(user);
+    return buffer != nullptr && converter != nullptr ? converter->TakeStrip(bytes) : nullptr;
+}
+
+// Runs inside the render: a library failure returns here, not across the render's frames, and
+// stops the render by giving it no buffer.
+void* SdkJpegConverter::TakeStrip(uint32_t bytes)
+{
+    std::jmp_buf outer;
+    std::memcpy(outer, errors_.jump, sizeof outer);
+    if (setjmp(errors_.jump) != 0) {
+        std::memcpy(errors_.jump, outer, sizeof outer);
+        stripFailed_ = true;
+        return nullptr;
+    }
+    const int32_t rows = static_cast<int32_t>(bytes / rowBytes_) + rowsKept_;
+    int32_t output = rows;
+    int32_t kept = 0;
+    if (options_.sizeOption == 1) {
+        output = DownsizeTwoThirds(rows_, rows, sourceWidth_, components_);
+        kept = rows % 3;
+    } else if (options_.sizeOption == 2) {
+        output = DownsizeHalf(rows_, rows, sourceWidth_, components_);
+        kept = rows % 2;
+    }
+    WriteRows(output);
+    // The rows of an incomplete group move to the start, where the next strip continues them.
+    if (kept != 0)
+        std::memmove(rows_, rows_ + static_cast<size_t>(rows - kept) * rowBytes_, static_cast<size_t>(kept) * rowBytes_);
+    rowsKept_ = kept;
+    std::memcpy(errors_.jump, outer, sizeof outer);
+    return rows_ + static_cast<size_t>(kept) * rowBytes_;
+}
+
+uint32_t SdkJpegConverter::WriteRows(int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    const int32_t rows = std::min(count, static_cast<int32_t>(rowPointers_.size()));
+    const JDIMENSION written = jpeg_write_scanlines(&compress_, rowPointers_.data(), static_cast<JDIMENSION>(rows));
+    rowsWritten_ += static_cast<int32_t>(written);
+    return written;
+}
+
+// The rows of a group the image ended in: the last real row repeats until the group is whole.
+void SdkJpegConverter::CompleteLastRows()
+{
+    const int32_t group = options_.sizeOption == 1 ? 3 : 2;
+    if (rowsKept_ == 0 || rowsKept_ >= group)
+        return;
+    for (int32_t r = rowsKept_; r < group; ++r)
+        std::memmove(rows_ + static_cast<size_t>(r) * rowBytes_, rows_ + static_cast<size_t>(rowsKept_ - 1) * rowBytes_,
+                     rowBytes_);
+    const int32_t output = options_.sizeOption == 1 ? DownsizeTwoThirds(rows_, group, sourceWidth_, components_)
+                                                    : DownsizeHalf(rows_, group, sourceWidth_, components_);
+    WriteRows(std::min(output, outputHeight_ - rowsWritten_));
+    rowsKept_ = 0;
+}
+
+int32_t SdkJpegConverter::DownsizeTwoThirds(uint8_t* rows, int32_t sourceRows, int32_t width, int32_t components)
+{
+    const size_t c = static_cast<size_t>(components);
+    const size_t row = static_cast<size_t>(width) * c;
+    const int32_t triples = width / 3;
+    const size_t outputRow = static_cast<size_t>(triples) * 2 * c;
+    const int32_t groups = sourceRows / 3;
+    for (int32_t g = 0; g < groups; ++g) {
+        const uint8_t* a = rows + static_cast<size_t>(3 * g) * row;
+        const uint8_t* b = a + row;
+        const uint8_t* d = b + row;
+        uint8_t* first = rows + static_cast<size_t>(2 * g) * outputRow;
+        for (int32_t t = 0; t < triples; ++t) {
+            const size_t p = static_cast<size_t>(3 * t) * c;
+            for (size_t k = 0; k < c; ++k) {
+                first[2 * t * c + k] = a[p + k];
+                first[(2 * t + 1) * c + k] = static_cast<uint8_t>((a[p + c + k] + a[p + 2 * c + k]) >> 1);
+            }
+        }
+        uint8_t* second = first + outputRow;
+        for (int32_t t = 0; t < triples; ++t) {
+            const size_t p = static_cast<size_t>(3 * t) * c;
+            for (size_t k = 0; k < c; ++k) {
+                const int32_t left = (b[p + k] + d[p + k]) >> 1;
+                const int32_t right = (b[p + c + k] + b[p + 2 * c + k] + d[p + c + k] + d[p + 2 * c + k]) >> 2;
+                second[2 * t * c + k] = static_cast<uint8_t>(left);
+                second[(2 * t + 1) * c + k] = static_cast<uint8_t>(right);
+            }
+        }
+    }
+    return 2 * groups;
+}
+
+int32_t SdkJpegConverter::DownsizeHalf(uint8_t* rows, int32_t sourceRows, int32_t width, int32_t components)
+{
+    const size_t c = static_cast<size_t>(components);
+    const size_t row = static_cast<size_t>(width) * c;
+    const int32_t columns = width / 2;
+    const size_t outputRow = static_cast<size_t>(columns) * c;
+    const int32_t pairs = sourceRows / 2;
+    for (int32_t j = 0; j < pairs; ++j) {
+        const uint8_t* top = rows + static_cast<size_t>(2 * j) * row;
+        const uint8_t* bottom = top + row;
+        uint8_t* out = rows + static_cast<size_t>(j) * outputRow;
+        for (int32_t x = 0; x < columns; ++x) {
+            const size_t p = static_cast<size_t>(2 * x) * c;
+            for (size_t k = 0; k < c; ++k)
+                out[static_cast<size_t>(x) * c + k] =
+                    static_cast<uint8_t>((top[p + k] + top[p + c + k] + bottom[p + k] + bottom[p + c + k]) >> 2);
+        }
+    }
+    return pairs;
+}
+
+// ---- destination --------------------------------------------------------------------------------------
+
+void SdkJpegConverter::InitDestination(j_compress_ptr info)
+{
+    auto* destination = reinterpret_cast<Destination*>(info->dest);
+    SdkJpegConverter& self = *destination->owner;
+    destination->pub.next_output_byte = self.block_.data();
+    destination->pub.free_in_buffer = kBlockBytes;
+    self.blocksWritten_ = 0;
+}
+
+boolean SdkJpegConverter::EmptyOutputBuffer(j_compress_ptr info)
+{
+    auto* destination = reinterpret_cast<Destination*>(info->dest);
+    SdkJpegConverter& self = *destination->owner;
+    self.WriteBlock(kBlockBytes);
+    destination->pub.next_output_byte = self.block_.data();
+    destination->pub.free_in_buffer = kBlockBytes;
+    return TRUE;
+}
+
+void SdkJpegConverter::TermDestination(j_compress_ptr info)
+{
+    auto* destination = reinterpret_cast<Destination*>(info->dest);
+    SdkJpegConverter& self = *destination->owner;
+    self.WriteBlock(kBlockBytes - destination->pub.free_in_buffer);
+    if (self.writeError_ == 0)
+        self.writeError_ = self.file_.Flush();
+}
+
+// Never fails towards the library: the first write error is kept and ends the conversion.
+void SdkJpegConverter::WriteBlock(size_t length)
+{
+    if (writeError_ == 0)
+        writeError_ = blocksWritten_ == 0 ? WriteFirstBlock(length)
+                                          : file_.Write(block_.data(), static_cast<uint32_t>(length));
+    ++blocksWritten_;
+}
+
+uint32_t SdkJpegConverter::WriteFirstBlock(size_t length)
+{
+    const size_t head = std::min<size_t>(length, kJfifHeadBytes);
+    uint32_t status = file_.Write(block_.data(), static_cast<uint32_t>(head));
+    if (status == 0 && !photoshopBlock_.empty())
+        status = file_.Write(photoshopBlock_.data(), static_cast<uint32_t>(photoshopBlock_.size()));
+    photoshopBlock_ = {};
+    if (status == 0 && length > head)
+        status = file_.Write(block_.data() + head, static_cast<uint32_t>(length - head));
+    return status;
+}
+
+// ---- the end of a conversion ------------------------------------------------------------------------
+
+// A successful conversion takes the capture date of its source entry, when it has one after 1990.
+void SdkJpegConverter::GiveFileTime()
+{
+    if (options_.keepFileTime != 0 || result_ != 0 || !fileOpened_)
+        return;
+    const SdkImageLookup found = SdkFindImageByHandle(descriptor_->handle);
+    if (found.status != 0 || found.image == nullptr || found.image->GetSource() == nullptr)
+        return;
+    int32_t entry = 0;
+    found.image->GetEntryIndex(&entry);
+    uint32_t size = 0;
+    uint16_t date = 0, time = 0;
+    if (found.image->GetSource()->GetImageInfo(entry, &size, &date, &time) != 0)
+        return;
+    if (date > kAfter1990 && time != 0)
+        file_.SetDosTime(date, time);
+}
+
+void SdkJpegConverter::CloseOutput()
+{
+    if (!fileOpened_)
+        return;
+    file_.Close();
+    fileOpened_ = false;
+    if (result_ != 0) {
+        platform::DeleteFile(writtenPath_);
+        return;
+    }
+    if (writtenPath_ != path_ && !platform::ReplaceFile(writtenPath_, path_)) {
+        result_ = platform::GetLastError();
+        platform::DeleteFile(writtenPath_);
+    }
+}
+
+// The results of the restore are not reported: the conversion's own result stands.
+void SdkJpegConverter::RestoreImageSettings()
+{
+    if (!settingsSaved_)
+        return;
+    if (DCSetImagePadBytes(descriptor_, savedPad_) != 0)
+        return;
+    if (savedType_ != workingType_ && DCSetImageType(descriptor_, savedType_) != 0)
+        return;
+    if (savedSubSample_ != 1)
+        DCSetSubSample(descriptor_, savedSubSample_);
+}
+
+int32_t ConvertImageToJpeg(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
+                           const uint32_t* options)
+{
+    std::unique_ptr<SdkJpegConverter> converter(new (std::nothrow) SdkJpegConverter);
+    if (!converter)
+        return static_cast<int32_t>(image_status::kBadArgument);
+    return static_cast<int32_t>(converter->Convert(image, outputPath, buffer, userData, options));
+}

@@ -1,0 +1,143 @@
+#pragma once
+// Converts an open image into a baseline JPEG file for DCConvertToJPEG. The converter asks the
+// image for 8-bit pixels through the SDK's own calls (so rotation, window, white balance and
+// colour management apply), may reduce them to two thirds or half while they stream in, and
+// compresses them with the JPEG library into 64 KB blocks; the file gets the Photoshop segment
+// (IPTC record and resolution) behind its JFIF header and the capture date of the source entry.
+// The image's output settings are put back afterwards, also after a failure, and a failed
+// conversion leaves no file behind: a file it was to replace stays as it was.
+//
+// One converter serves one call. The frame that starts the library saves its return context; a
+// library failure jumps back into it, so only trivially destructible locals live there, and the
+// strip callback, which runs inside the render, returns through a context of its own.
+#include <csetjmp>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/frame/SdkJpegErrorManager.h"
+#include "camera_sdk/include/tethrix_sdk.h"
+#include "raw_image/image/ImageExtensionRecords.h"
+
+class SdkImage;
+
+class SdkJpegConverter {
+public:
+    static constexpr uint32_t kBlockBytes = 65536;
+    static constexpr uint32_t kJfifHeadBytes = 20;
+
+    // The caller's options record: five 32-bit values.
+    struct Options {
+        uint32_t sizeOption = 0;     // 0 full size, 1 two thirds, 2 half
+        uint32_t qualityOption = 0;  // 0 to 2
+        uint32_t reserved = 0;
+        uint32_t keepFileTime = 0;   // 0: the file gets the source entry's date and time
+        uint32_t overwrite = 0;      // 0: the file must not exist yet
+    };
+
+    SdkJpegConverter();
+    ~SdkJpegConverter();
+
+    SdkJpegConverter(const SdkJpegConverter&) = delete;
+    SdkJpegConverter& operator=(const SdkJpegConverter&) = delete;
+
+    // options: the caller's five values. 0 or the first failure.
+    uint32_t Convert(SdkImageDescriptor* descriptor, const char* path, SdkImageBuffer* buffer, void* userData,
+                     const uint32_t* options);
+
+    // Reduces groups of three rows of three pixels to two rows of two pixels, in place from the
+    // start of `rows`; the number of output rows.
+    static int32_t DownsizeTwoThirds(uint8_t* rows, int32_t sourceRows, int32_t width, int32_t components);
+    // Reduces 2 x 2 blocks to one pixel, in place from the start of `rows`.
+    static int32_t DownsizeHalf(uint8_t* rows, int32_t sourceRows, int32_t width, int32_t components);
+
+private:
+    struct Destination {
+        struct jpeg_destination_mgr pub;
+        SdkJpegConverter* owner;
+    };
+
+    uint32_t SaveImageSettings();
+    uint32_t PrepareImage();
+    uint32_t PreparePhotoshopBlock();
+    uint32_t ComputeGeometry();
+    uint32_t AllocateBuffers();
+    uint32_t OpenOutput();
+    uint32_t RunCompressor();
+    void StartCompressor();
+    uint32_t SetQuantTables();
+    bool ReadCameraQuantTables(std::vector<uint8_t>& data);
+    uint32_t WriteImage();
+    void CompleteLastRows();
+    uint32_t WriteRows(int32_t count);
+    void GiveFileTime();
+    void CloseOutput();
+    void RestoreImageSettings();
+
+    static void* OnStrip(void* buffer, uint32_t bytes, void* user);
+    void* TakeStrip(uint32_t bytes);
+    static void InitDestination(j_compress_ptr info);
+    static boolean EmptyOutputBuffer(j_compress_ptr info);
+    static void TermDestination(j_compress_ptr info);
+    void WriteBlock(size_t length);
+    uint32_t WriteFirstBlock(size_t length);
+
+    // Arguments.
+    SdkImageDescriptor* descriptor_ = nullptr;
+    std::string path_;
+    SdkImageBuffer* imageBuffer_ = nullptr;
+    void* userData_ = nullptr;
+    Options options_;
+    uint32_t bufferSize_ = 0;
+
+    volatile uint32_t stageCode_ = 0;
+    volatile uint32_t result_ = 0;
+
+    // The image's settings before the call, and what the conversion asks for.
+    int32_t savedType_ = 4;
+    uint16_t savedSubSample_ = 1;
+    uint8_t savedPad_ = 0;
+    bool settingsSaved_ = false;
+    int32_t workingType_ = 4;
+    int32_t components_ = 3;
+    SdkResolutionExtension resolution_{300, 1, 0};
+
+    // Geometry.
+    int32_t sourceWidth_ = 0;
+    int32_t sourceHeight_ = 0;
+    uint32_t rowBytes_ = 0;
+    int32_t outputWidth_ = 0;
+    int32_t outputHeight_ = 0;
+    int32_t sourceRowsPerBuffer_ = 0;
+    int32_t outputRowsPerBuffer_ = 0;
+
+    // Compressor.
+    jpeg_compress_struct compress_;
+    SdkJpegErrorManager errors_;
+    Destination destination_;
+    volatile bool compressorExists_ = false;
+
+    // Output: the file written and the name it ends up under.
+    SdkFile file_;
+    std::string writtenPath_;
+    bool fileOpened_ = false;
+    std::vector<uint8_t> block_;
+    std::vector<uint8_t> photoshopBlock_;
+    uint32_t writeError_ = 0;
+    uint32_t blocksWritten_ = 0;
+
+    // Scan state.
+    std::vector<JSAMPROW> rowPointers_;
+    uint8_t* rows_ = nullptr;
+    int32_t rowsWritten_ = 0;
+    int32_t rowsKept_ = 0;
+    bool stripFailed_ = false;
+};
+
+// The built-in converter of the SDK's DCConvertToJPEG.
+int32_t ConvertImageToJpeg(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
+                           const uint32_t* options);
