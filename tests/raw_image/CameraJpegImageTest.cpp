@@ -291,6 +291,188 @@ TEST_F(CameraJpegImage, RendersTheStreamAsTheLibraryDecodesIt)
     }
 }
 
+// ---- rewrites of the file ----------------------------------------------------------------------------
+
+struct Segment {
+    size_t at;
+    size_t size;
+    uint8_t marker;
+};
+
+// The segments between SOI and the APP1 segment.
+std::vector<Segment> HeadSegments(const Bytes& file)
+{
+    std::vector<Segment> segments;
+    size_t p = 2;
+    while (p + 4 <= file.size() && file[p] == 0xFF && file[p + 1] != 0xE1) {
+        const size_t size = 2 + ((file[p + 2] << 8) | file[p + 3]);
+        segments.push_back({p, size, file[p + 1]});
+        p += size;
+    }
+    return segments;
+}
+
+Bytes SegmentOf(const Bytes& file, uint8_t marker)
+{
+    for (const Segment& s : HeadSegments(file)) {
+        if (s.marker == marker)
+            return Bytes(file.begin() + static_cast<ptrdiff_t>(s.at), file.begin() + static_cast<ptrdiff_t>(s.at + s.size));
+    }
+    return {};
+}
+
+// The same file with its head segments in the given order of markers (their total size stays,
+// so the TIFF structure keeps its place).
+Bytes Reordered(const Bytes& file, const std::vector<uint8_t>& order)
+{
+    const std::vector<Segment> segments = HeadSegments(file);
+    Bytes out(file.begin(), file.begin() + 2);
+    for (uint8_t marker : order) {
+        const Bytes segment = SegmentOf(file, marker);
+        out.insert(out.end(), segment.begin(), segment.end());
+    }
+    const size_t rest = segments.back().at + segments.back().size;
+    out.insert(out.end(), file.begin() + static_cast<ptrdiff_t>(rest), file.end());
+    return out;
+}
+
+CameraJpegOptions WithEverySegment(rawgen::App8Form form = rawgen::App8Form::IForm)
+{
+    CameraJpegOptions o = Camera();
+    o.jfif = true;
+    o.app8 = form;
+    o.app13 = rawgen::Irb8bimBuilder()
+                  .AddIptc(rawgen::IptcRecords({{5, "Harbour"}}))
+                  .AddResolutionInfo(300)
+                  .Build();
+    return o;
+}
+
+TEST_F(CameraJpegImage, ResolutionGoesToTheTiffEntriesJfifApp8AndTheResolutionResource)
+{
+    for (rawgen::App8Form form : {rawgen::App8Form::IForm, rawgen::App8Form::OtherForm}) {
+        SCOPED_TRACE(form == rawgen::App8Form::IForm ? "I form" : "other form");
+        JpegFile file = OpenJpeg(CameraJpegBuilder(WithEverySegment(form)).Build());
+        ASSERT_EQ(file.opened.status, 0u);
+        SdkJpegImage& image = *file.image();
+        // The file's values as they are: nothing to write.
+        EXPECT_EQ(image.UpdateResolution(true), 0u);
+        EXPECT_EQ(file.source->WriteCount(), 0);
+
+        ASSERT_EQ(image.SetResolution({72, 1, 2}), 0u);
+        ASSERT_EQ(image.WriteResolution(), 0u);
+        const Bytes& bytes = file.bytes();
+        const Bytes jfif = SegmentOf(bytes, 0xE0);
+        EXPECT_EQ(Bytes(jfif.begin() + 11, jfif.begin() + 16), (Bytes{1, 0, 72, 0, 72}));
+        const Bytes app8 = SegmentOf(bytes, 0xE8);
+        if (form == rawgen::App8Form::IForm) {
+            EXPECT_EQ(Bytes(app8.begin() + 29, app8.begin() + 34), (Bytes{1, 0, 72, 0, 72}));
+        } else {
+            EXPECT_EQ(app8[13], 1);
+            EXPECT_EQ(Bytes(app8.begin() + 24, app8.begin() + 26), (Bytes{0, 72}));
+            EXPECT_EQ(Bytes(app8.begin() + 28, app8.begin() + 30), (Bytes{0, 72}));
+        }
+        const Bytes app13 = SegmentOf(bytes, 0xED);
+        const size_t resource = Find(app13, {'8', 'B', 'I', 'M', 0x03, 0xED});
+        ASSERT_NE(resource, std::string::npos);
+        EXPECT_EQ(Bytes(app13.begin() + static_cast<ptrdiff_t>(resource) + 12, app13.begin() + static_cast<ptrdiff_t>(resource) + 20),
+                  (Bytes{0, 72, 0, 0, 0, 1, 0, 1}));
+        EXPECT_EQ(image.WrittenDensity(), 72);
+        // The TIFF entries: 72000/1000.
+        const uint32_t x = image.JpegOffset() + file.source->Writes()[0].offset - image.JpegOffset();
+        EXPECT_EQ((Bytes(bytes.begin() + x, bytes.begin() + x + 4)), (Bytes{0, 1, 0x19, 0x40}));
+    }
+}
+
+TEST_F(CameraJpegImage, AShortApp8IsLeftAsItIs)
+{
+    CameraJpegOptions o = WithEverySegment();
+    Bytes bytes = CameraJpegBuilder(o).Build();
+    // Declare the APP8 segment shorter: its resolution fields would lie past its end.
+    const Segment app8 = [&] {
+        for (const Segment& s : HeadSegments(bytes))
+            if (s.marker == 0xE8)
+                return s;
+        return Segment{};
+    }();
+    ASSERT_NE(app8.at, 0u);
+    bytes[app8.at + 3] = 20;
+    bytes[app8.at + 20 + 2] = 0xFF;
+    bytes[app8.at + 20 + 3] = 0xFE;  // the rest becomes a comment segment
+    bytes[app8.at + 20 + 4] = 0;
+    bytes[app8.at + 20 + 5] = static_cast<uint8_t>(app8.size - 24);
+    JpegFile file = OpenJpeg(bytes);
+    ASSERT_EQ(file.opened.status, 0u);
+    ASSERT_EQ(file.image()->SetResolution({150, 1, 2}), 0u);
+    ASSERT_EQ(file.image()->WriteResolution(), 0u);
+    EXPECT_EQ(Bytes(file.bytes().begin() + static_cast<ptrdiff_t>(app8.at), file.bytes().begin() + static_cast<ptrdiff_t>(app8.at + app8.size)),
+              Bytes(bytes.begin() + static_cast<ptrdiff_t>(app8.at), bytes.begin() + static_cast<ptrdiff_t>(app8.at + app8.size)));
+}
+
+TEST_F(CameraJpegImage, ANewPhotoshopSegmentGoesInFrontOfApp1AndTheImageFollowsItsData)
+{
+    CameraJpegOptions o = Camera(48, 32);
+    o.jfif = true;
+    o.app8 = rawgen::App8Form::IForm;
+    const Bytes before = CameraJpegBuilder(o).Build();
+    JpegFile file = OpenJpeg(before);
+    ASSERT_EQ(file.opened.status, 0u);
+    SdkJpegImage& image = *file.image();
+    const Bytes pixels = Render(image, 48 * 32 * 3);
+    const uint32_t app1 = image.JpegOffset() - 10;
+
+    const Bytes iptc = rawgen::IptcRecords({{120, "A quiet harbour"}});
+    ASSERT_EQ(image.SetIptcBlock(static_cast<uint32_t>(iptc.size()), iptc.data(), 0), 0u);
+    const Bytes& after = file.bytes();
+    const size_t blockSize = after.size() - before.size();
+    EXPECT_EQ(blockSize, 1100 + (iptc.size() + 3) / 4 * 4);
+    EXPECT_EQ(Bytes(after.begin(), after.begin() + app1), Bytes(before.begin(), before.begin() + app1));
+    EXPECT_EQ(after[app1], 0xFF);
+    EXPECT_EQ(after[app1 + 1], 0xED);
+    EXPECT_EQ(Bytes(after.begin() + static_cast<ptrdiff_t>(app1 + blockSize), after.end()),
+              Bytes(before.begin() + app1, before.end()));
+    EXPECT_EQ(image.JpegOffset(), app1 + blockSize + 10);
+    // The stream moved with everything behind it; a render reads it from its new place.
+    EXPECT_EQ(Render(image, 48 * 32 * 3), pixels);
+    // A reopened file reads the record back.
+    JpegFile reopened = OpenJpeg(after);
+    ASSERT_EQ(reopened.opened.status, 0u);
+    const std::vector<uint8_t>& read = reopened.opened.image->IptcData();
+    EXPECT_TRUE(std::equal(iptc.begin(), iptc.end(), read.begin()));
+}
+
+TEST_F(CameraJpegImage, AReplacedSegmentKeepsWhatLiesBetweenItAndApp1)
+{
+    CameraJpegOptions o = WithEverySegment();
+    const Bytes built = CameraJpegBuilder(o).Build();
+    const Bytes before = Reordered(built, {0xE0, 0xED, 0xE8});
+    JpegFile file = OpenJpeg(before);
+    ASSERT_EQ(file.opened.status, 0u);
+    SdkJpegImage& image = *file.image();
+    const Bytes pixels = Render(image, 48 * 32 * 3);
+    const Bytes app8 = SegmentOf(before, 0xE8);
+    const size_t oldBlock = SegmentOf(before, 0xED).size();
+
+    const Bytes iptc = rawgen::IptcRecords({{5, "Harbour at dawn"}, {120, "Boats"}});
+    ASSERT_EQ(image.SetIptcBlock(static_cast<uint32_t>(iptc.size()), iptc.data(), 0), 0u);
+    const Bytes& after = file.bytes();
+    EXPECT_EQ(SegmentOf(after, 0xE8), app8);
+    const std::vector<Segment> segments = HeadSegments(after);
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_EQ(segments[1].marker, 0xED);
+    EXPECT_EQ(segments[2].marker, 0xE8);
+    EXPECT_EQ(after.size(), before.size() - oldBlock + segments[1].size);
+    EXPECT_EQ(Render(image, 48 * 32 * 3), pixels);
+
+    // An IPTC record the segment cannot hold is refused, and the file stays as it is.
+    const Bytes written = after;
+    const int writes = file.source->WriteCount();
+    const Bytes huge(photoshop_block::kMaxIptcBytes + 4, 0x20);
+    EXPECT_EQ(image.SetIptcBlock(static_cast<uint32_t>(huge.size()), huge.data(), 0), 0x411Bu);
+    EXPECT_EQ(file.source->WriteCount(), writes);
+    EXPECT_EQ(file.bytes(), written);
+}
+
 // ---- the Photoshop segment -------------------------------------------------------------------------
 
 TEST(PhotoshopBlock, ResolutionDataAndTheFixedTemplate)

@@ -29,6 +29,12 @@ public:
     // Extension 26 fails, as for an image without an IPTC record.
     void WithoutIptcExtension() { iptcExtension_ = false; }
     int32_t Renders() const { return renders_; }
+    // The entry kind and capability word the image reports.
+    void Describe(int32_t entryKind, uint32_t capabilities)
+    {
+        info_.entryKind = entryKind;
+        info_.capabilities = capabilities;
+    }
 
     bool IsValid() override { return true; }
     int32_t GetExtension(int32_t id, void* record) override;
