@@ -47,6 +47,10 @@ void Develop(SdkImageBase& image)
 void Exercise(SdkImageBase& image)
 {
     Develop(image);
+    // Grey output decodes a JPEG image's data anew, one byte a pixel.
+    if (image.SetImageType(2, 0) == 0)
+        Develop(image);
+    image.SetImageType(4, 0);
     SdkOutputGeometry geometry{};
     for (float rotation : {0.0f, 90.0f, 270.0f}) {
         image.SetRotateType(rotation);

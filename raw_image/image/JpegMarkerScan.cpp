@@ -16,38 +16,37 @@ constexpr uint16_t kResolutionInfoId = 0x03ED;
 uint32_t Be16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
 uint32_t Be32(const uint8_t* p) { return (Be16(p) << 16) | Be16(p + 2); }
 
-enum class WalkEnd { Continue, Stop };
-
-// Resources of the APP13 segment at p (length field L), bounded by the segment and the bytes.
-WalkEnd WalkResources(const uint8_t* b, uint64_t length, uint64_t p, uint64_t segmentLength, JpegMarkers& m)
+// Resources of the APP13 segment at p (length field L), bounded by the segment and the bytes,
+// until the resolution resource.
+void WalkResources(const uint8_t* b, uint64_t length, uint64_t p, uint64_t segmentLength, JpegMarkers& m)
 {
     const uint64_t end = std::min(p + 2 + segmentLength, length);
     uint64_t q = p + 1;
     for (;;) {
         q += 1;
         if (q + 4 > end)
-            return WalkEnd::Stop;  // no further resource in the segment: the marker walk ends too
+            return;
         if (std::memcmp(b + q, "8BIM", 4) != 0)
             continue;
         if (q + 6 > end)
-            return WalkEnd::Stop;
+            return;
         if (Be16(b + q + 4) == kResolutionInfoId) {
             if (q + 12 + kResolutionInfoBytes <= end)
                 m.resolutionInfoPosition = static_cast<uint32_t>(q + 12);
-            return WalkEnd::Continue;
+            return;
         }
         uint64_t r = q + 8;
         while (r < end && b[r] != 0)
             ++r;
         if (r >= end)
-            return WalkEnd::Stop;
+            return;
         if (r % 2 != 0)
             ++r;
         if (r + 4 > end)
-            return WalkEnd::Stop;
+            return;
         q = r + Be32(b + r);
         if (q >= end)
-            return WalkEnd::Stop;
+            return;
     }
 }
 
@@ -114,8 +113,9 @@ uint32_t ScanJpegMarkers(const uint8_t* b, size_t validLength, bool examineApp13
                 break;
             if (const uint32_t status = TakePhotoshopHead(b, n, p, segmentLength, m); status != 0)
                 return status;
-            if (WalkResources(b, n, p, segmentLength, m) == WalkEnd::Stop)
-                return image_status::kOk;
+            // The walk goes on behind the segment whatever its resources held: the APP1 segment
+            // behind it is what tells where the image's TIFF structure starts.
+            WalkResources(b, n, p, segmentLength, m);
             break;
         default:
             break;

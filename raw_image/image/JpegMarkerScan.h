@@ -21,8 +21,7 @@ struct JpegMarkers {
     uint32_t iptcRecordPosition = 0;  // the APP13 segment
 };
 
-// Scans `length` valid bytes. 0 once APP1 is reached (or an APP13 walk ran to its segment's
-// end); 0x6832 without SOI, with a first segment longer than the bytes or a position that
-// holds no marker; 0x6012 when a segment header, the head of APP13 or the TIFF header behind
-// APP1 lies beyond the bytes. APP13 is examined only with `examineApp13`.
+// Scans `length` valid bytes. 0 once APP1 is reached; 0x6832 without SOI, with a first segment
+// longer than the bytes or a position that holds no marker; 0x6012 when a segment header, the
+// head of APP13 or the TIFF header behind APP1 lies beyond the bytes. APP13 is examined only with `examineApp13`.
 uint32_t ScanJpegMarkers(const uint8_t* bytes, size_t length, bool examineApp13, JpegMarkers& markers);

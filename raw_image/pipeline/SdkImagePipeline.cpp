@@ -384,13 +384,6 @@ void SdkImagePipeline::ReleaseRaster()
     rasterStorage_.reset();
     raster_ = nullptr;
     rasterOwned_ = false;
-    rasterCapacity_ = 0;
-}
-
-void SdkImagePipeline::MarkRasterDecoded(uint64_t validBytes)
-{
-    decoded_ = true;
-    loaded_ = std::max(loaded_, validBytes);
 }
 
 uint32_t SdkImagePipeline::ResetDecodedRaster()

@@ -118,7 +118,7 @@ uint32_t SdkJpegPipeline::DecodeRaster(int32_t, int32_t, int32_t, int32_t)
 // Nothing with a destructor lives in this frame: an error of the library jumps back into it.
 uint32_t SdkJpegPipeline::DecodeJpegRaster(const uint8_t* compressed, uint64_t length)
 {
-    uint8_t* raster = WritableRaster();
+    uint8_t* raster = MutableRaster();
     if (raster == nullptr)
         return jpeg_status::kNoRaster;
     const PipelineParams& p = Params();

@@ -137,11 +137,10 @@ TEST(JpegMarkerScan, PhotoshopResourcesAreWalkedWithinTheirSegment)
     const Case cases[] = {
         {"IPTC, then ResolutionInfo", Irb8bimBuilder().AddIptc(iptc).AddResolutionInfo(300).Build(), true, size, true},
         {"ResolutionInfo first", Irb8bimBuilder().AddResolutionInfo(300).AddIptc(iptc).Build(), true, 16, true},
-        {"no ResolutionInfo: the walk ends in the segment", Irb8bimBuilder().AddIptc(iptc).Build(), false, size,
-         false},
+        {"no ResolutionInfo: the walk goes on to APP1", Irb8bimBuilder().AddIptc(iptc).Build(), true, size, false},
         {"odd name before ResolutionInfo", Irb8bimBuilder().Add(oddName).AddResolutionInfo(72).Build(), true, 0,
          true},
-        {"a size past everything", Irb8bimBuilder().Add(hugeSize).AddResolutionInfo(72).Build(), false, 0, false},
+        {"a size past everything", Irb8bimBuilder().Add(hugeSize).AddResolutionInfo(72).Build(), true, 0, false},
         {"ResolutionInfo whose data leaves the segment",
          Irb8bimBuilder().AddIptc(iptc).Add(shortResolution).Build(), true, size, false},
     };

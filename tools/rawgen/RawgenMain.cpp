@@ -1,12 +1,13 @@
 // tethrix-rawgen: writes generated raw files and lossless JPEG streams into a folder,
 // as fuzz seeds and for looking at with outside tools.
-//   tethrix-rawgen <folder> [tiff|lossless|images|gps|raw|all]
+//   tethrix-rawgen <folder> [tiff|lossless|images|gps|raw|jpegdata|all]
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tools/rawgen/BaselineJpegMaker.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 #include "tools/rawgen/GpsTextGen.h"
 #include "tools/rawgen/Irb8bimBuilder.h"
@@ -121,6 +122,44 @@ bool WriteImageSeeds(const std::string& folder)
     jpeg.Options().app13AfterApp1 = true;
     jpeg.Options().app8 = rawgen::App8Form::OtherForm;
     ok = WriteFile(folder + "/camera_app13_after.jpg", jpeg.Build()) && ok;
+    rawgen::CameraJpegBuilder greyJpeg;
+    greyJpeg.Options().width = 16;
+    greyJpeg.Options().height = 8;
+    greyJpeg.Options().grey = true;
+    greyJpeg.Options().order = rawgen::ByteOrder::II;
+    ok = WriteFile(folder + "/camera_grey.jpg", greyJpeg.Build()) && ok;
+    rawgen::RawFileBuilder wide = rawgen::RawFileBuilder::Mode3Tiff();
+    wide.Options().width = 520;
+    wide.Options().height = 4;
+    wide.Options().thumbnailWidth = 4;
+    wide.Options().thumbnailHeight = 2;
+    ok = WriteFile(folder + "/wide.tif", wide.Build()) && ok;
+    return ok;
+}
+
+// JPEG-data seeds: width and height (16-bit, big-endian) and a flag byte (bit 0 colour, bit 1
+// grey output) in front of a stream.
+bool WriteJpegDataSeeds(const std::string& folder)
+{
+    struct Seed {
+        const char* name;
+        bool grey;
+        rawgen::BaselineJpegMaker maker;
+    };
+    const Seed seeds[] = {
+        {"clean", false, rawgen::BaselineJpegMaker(24, 16)},
+        {"grey", true, rawgen::BaselineJpegMaker(24, 16, true)},
+        {"warnings", false, rawgen::BaselineJpegMaker(24, 16).JunkBeforeMarkers(6)},
+        {"truncated", false, rawgen::BaselineJpegMaker(24, 16).TruncateTo(400)},
+        {"taller", false, rawgen::BaselineJpegMaker(24, 16).TallerBy(8)},
+    };
+    bool ok = true;
+    for (const Seed& seed : seeds) {
+        std::vector<uint8_t> bytes = {0, 24, 0, 16, static_cast<uint8_t>(seed.grey ? 0 : 1)};
+        const std::vector<uint8_t> stream = seed.maker.Build();
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+        ok = WriteFile(folder + "/" + seed.name + ".bin", bytes) && ok;
+    }
     return ok;
 }
 
@@ -212,7 +251,7 @@ bool WriteRawSeeds(const std::string& folder)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: tethrix-rawgen <folder> [tiff|lossless|images|gps|raw|all]\n");
+        std::fprintf(stderr, "usage: tethrix-rawgen <folder> [tiff|lossless|images|gps|raw|jpegdata|all]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -229,5 +268,7 @@ int main(int argc, char** argv)
     // Into the folders raw, settings and noise of the given folder.
     if (what == "raw" || what == "all")
         ok = WriteRawSeeds(folder) && ok;
+    if (what == "jpegdata" || what == "all")
+        ok = WriteJpegDataSeeds(folder) && ok;
     return ok ? 0 : 1;
 }
