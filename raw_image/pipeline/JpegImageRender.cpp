@@ -1,5 +1,7 @@
 #include "raw_image/pipeline/JpegImageRender.h"
 
+#include <algorithm>
+
 #include "raw_image/formats/JpegStatus.h"
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
@@ -110,6 +112,14 @@ uint32_t JpegImageRender::Begin(const SdkImageBuffer& buffer)
         return status;
     const uint32_t decoded = pipeline_.DecodeRaster(0, 1, 1, 0);
     return decoded == 0 || jpeg_status::IsWarning(decoded) ? image_status::kOk : decoded;
+}
+
+void JpegImageRender::RowLayout(uint32_t& pixelBytes, uint32_t& padBytes) const
+{
+    const bool upright = rotation_ == 0 || rotation_ == 180;
+    const int64_t across = upright ? plan_.stripColumns : plan_.stripRows;
+    pixelBytes = static_cast<uint32_t>(across / std::max(subSample_, 1) * bytesPerSample_ * channels_);
+    padBytes = static_cast<uint32_t>(std::max(padBytes_, 0));
 }
 
 std::unique_ptr<StripWorker> JpegImageRender::NewWorker(uint32_t& status)

@@ -23,6 +23,7 @@ public:
     int32_t StripCount() const override { return plan_.stripCount; }
     int32_t SingleStripSteps() const override { return kSingleStripSteps; }
     std::unique_ptr<StripWorker> NewWorker(uint32_t& status) override;
+    void RowLayout(uint32_t& pixelBytes, uint32_t& padBytes) const override;
 
     SdkJpegPipeline& Pipeline() const { return pipeline_; }
     const StripPlan& Plan() const { return plan_; }

@@ -263,6 +263,65 @@ struct V21Params {
 // noise filter and the interpolator see what a strip of that size sees.
 DevelopResult RefDevelopV21(const V21Raster& raster, const V21Params& params, uint32_t bufferBytes, int32_t rotation);
 
+// ---- the family-2 develop (V23) ----
+
+// The raster as a V23 render reads it: the file's bytes before the raw data, then the 16-bit codes
+// (decoded when the file is compressed); anything past them reads as 0.
+struct V23Raster {
+    std::vector<uint8_t> lead;
+    std::vector<uint16_t> samples;  // width x height
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+struct V23ToneModel {
+    int32_t referenceOverride = 0;
+    int32_t chromaOffset1 = 0;
+    int32_t chromaOffset2 = 0;
+    uint16_t blackPoint = 0;
+    uint16_t referenceLevel = 2568;
+    uint16_t whitePoint = 3612;
+};
+
+struct V23Params {
+    bool variantB = false;         // model 13: interpolator C, balance tables from the tone table
+    int32_t model = 18;
+    std::vector<uint16_t> compand;     // the raw-output table
+    std::vector<uint16_t> mosaicTone;  // applied to the mosaic; the source of B's balance tables
+    std::vector<uint16_t> mosaicTone2; // B's second table; its length is the output ramp's
+    std::vector<uint16_t> encode;      // linear to the tone scale
+    std::vector<uint16_t> decode;      // the tone scale back to linear
+    std::vector<uint16_t> outputTone;  // the output tone table the composed curve ends in
+    std::vector<uint16_t> colourOutput;
+    V23ToneModel tone;
+    int32_t balanceMode = 0;
+    std::array<uint16_t, 3> whiteBalance{1000, 1000, 1000};
+    std::array<std::vector<uint16_t>, 3> noise;  // empty: no noise filter
+    uint16_t flatThreshold = 0;
+    int32_t thresholdH = 640;
+    int32_t thresholdV = 640;
+    std::array<int16_t, 28> sharpenPreset{};
+    int32_t sharpenDivisor = 0;  // 0: no sharpening
+    std::array<int32_t, 5> coring{};
+    std::array<int32_t, 18> colourA{};  // first denominators powers of two
+    std::array<int32_t, 18> colourB{};
+    int32_t outputType = 4;
+    int32_t subSample = 1;
+    int32_t pad = 0;
+    int32_t windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
+    uint8_t padFill = 0xAA;
+};
+
+// The composed 4096-entry tone curve, the neutral's gains and the three balance tables (from the
+// mosaic tone table or as ramps).
+uint32_t RefComposeToneCurve(const V23Params& params, std::vector<uint16_t>& curve);
+uint32_t RefNeutralGains(const V23Params& params, double gains[3]);
+uint32_t RefBalanceTables(const V23Params& params, bool fromToneTable, std::array<std::vector<uint16_t>, 3>& tables);
+
+// Every strip of a V23 render with its own strip planner; variant B's interpolator carries its
+// trends from strip to strip.
+DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& params, uint32_t bufferBytes, int32_t rotation);
+
 // The thumbnail of a raster of that size from its stored components (colour: three planes of
 // `planeBytes` one after the other; grey: one), one pixel for every 8th (sensor kinds 0, 1) or
 // 16th (kind 2) row and column.

@@ -1,0 +1,175 @@
+// The V23 pipeline's thumbnail render (the stored 8-bit RGB thumbnail through the balance tables,
+// the composed tone curve and the output ramp) and its click measurement on the raw mosaic.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/image/ImageUtilities.h"
+#include "raw_image/image/SdkImageBase.h"
+#include "raw_image/pipeline/SdkOutputWriter.h"
+#include "raw_image/pipeline/SdkPipelineV23.h"
+#include "raw_image/pipeline/ToneSettings.h"
+#include "raw_image/stages/SdkColorConvertStage.h"
+#include "raw_image/stages/SdkColorMatrix.h"
+#include "raw_image/stages/SdkLut.h"
+#include "raw_image/stages/SdkRawLut8.h"
+#include "raw_image/stages/StageAlloc.h"
+#include "raw_image/stages/StageStatus.h"
+
+namespace {
+
+constexpr uint32_t kThumbnailSize = 0x6811;
+constexpr int32_t kSampleShift = 4;
+constexpr int32_t kClipMargin = 3;
+
+SdkLut PlaneStage(const SdkImagePipeline& pipeline, int32_t mode, uint32_t length, int32_t width, int32_t rows)
+{
+    SdkLut stage;
+    stage.SetExecution(pipeline.Execution());
+    stage.SetMode(mode);
+    stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(length, INT32_MAX)));
+    stage.SetWidth(static_cast<uint16_t>(width));
+    stage.SetRows(static_cast<uint16_t>(rows));
+    return stage;
+}
+
+}  // namespace
+
+uint32_t SdkPipelineV23::RenderThumbnail(void* buffer)
+{
+    const PipelineParams& p = Params();
+    if (buffer == nullptr)
+        return image_status::kBadArgument;
+    const bool mosaic = p.MosaicData != 0;
+    const int32_t type = p.OutputType;
+    const int32_t formatType = mosaic && (type == 2 || type == 3) ? 4 : type;
+    int32_t bytesPerSample = 0, channels = 0;
+    if (const uint32_t status = GetOutputFormat(formatType, bytesPerSample, channels))
+        return status;
+    if (const uint32_t status = GetOutputFormat(type, bytesPerSample, channels))
+        return status;
+    if (formatType == 0)
+        return image_status::kBadOutputType;
+    DevelopModesB modes;
+    if (const uint32_t status = ChooseDevelopModesB(formatType, p.MosaicData, 2, p.DevelopOption, p.NoiseLevel, modes))
+        return status;
+    if (const uint32_t status = BuildOutputRamp(modes.ramp))
+        return status;
+    ToneSettings* tone = Tone();
+    if (tone == nullptr)
+        return image_status::kBadArgument;
+    if (const uint32_t status = BuildBalanceTables(kTableEntries, p.WhiteBalance, BalanceMode(), ThumbnailBalanceStorage(),
+                                                   p.MosaicToneTable, p.MosaicToneLength, tone->thumbnailBalanceDirty))
+        return status;
+    if (const uint32_t status = ComposeToneCurve(p.ColorLimit, p.SampleLevels, BalanceMode()))
+        return status;
+
+    // The stored bytes must hold every pixel the thumbnail's size promises.
+    const ThumbnailComponentsRecord& record = p.ThumbnailComponents;
+    const uint64_t offset = record[2], stored = record[3], width = record[6], height = record[7];
+    const uint64_t pixels = width * height;
+    if (pixels == 0 || width > INT16_MAX || height > INT16_MAX || 3 * pixels > stored)
+        return kThumbnailSize;
+    SdkImageBase* image = p.SourceImage;
+    if (image == nullptr || stored > kLargestBuffer)
+        return image_status::kBadArgument;
+    std::unique_ptr<uint8_t[]> bytes = StageAlloc<uint8_t>(static_cast<size_t>(stored));
+    std::unique_ptr<int16_t[]> planes = StageAllocZeroed<int16_t>(static_cast<size_t>(3 * pixels));
+    if (!bytes || !planes)
+        return image_status::kOutOfMemory;
+    if (const uint32_t status = image->ReadFileBytes(bytes.get(), offset, stored))
+        return status;
+    int16_t* colour2 = planes.get();
+    int16_t* green = colour2 + pixels;
+    int16_t* colour3 = green + pixels;
+    SplitRgb8(reinterpret_cast<uint16_t*>(colour2), reinterpret_cast<uint16_t*>(green),
+              reinterpret_cast<uint16_t*>(colour3), bytes.get(), static_cast<size_t>(pixels), 0);
+    const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+    SdkLut shift = PlaneStage(*this, modes.shift, 0, w, h);
+    for (int16_t* plane : {colour2, green, colour3}) {
+        if (const uint32_t status = shift.ShiftLeft(plane, kSampleShift))
+            return status;
+    }
+    const uint16_t* tables = ThumbnailBalanceTables();
+    SdkLut balance = PlaneStage(*this, modes.balance, std::min<uint32_t>(p.MosaicToneLength, kTableEntries), w, h);
+    if (const uint32_t status =
+            balance.ApplyTables3(colour2, green, colour3, tables, tables + kTableEntries, tables + 2 * kTableEntries))
+        return status;
+
+    SdkColorConvertStage colour;
+    ColorConvertSettings& c = colour.Settings();
+    c.width = static_cast<uint16_t>(w);
+    c.rows = static_cast<uint16_t>(h);
+    c.colorMode = modes.colour;
+    c.matrixBlockA = p.ColorBlockA;
+    c.matrixBlockB = p.ColorBlockB;
+    c.firstMatrixLimit = 4095;
+    c.colorPlanes = modes.colourFlag;
+    c.channelTables[0] = c.channelTables[1] = c.channelTables[2] = ComposedCurve();
+    c.channelTableLength = kTableEntries;
+    c.outputTable = p.ColorParamA;
+    c.outputLevels = static_cast<int32_t>(std::min<uint32_t>(p.ColorParamB, INT32_MAX));
+    colour.SetExecution(Execution());
+    if (const uint32_t status = colour.Prepare())
+        return status;
+    if (const uint32_t status = colour.Apply(colour2, green, colour3, nullptr))
+        return status;
+
+    // The ramp is applied over 4096 entries, never past its own.
+    const uint16_t* ramp = OutputRampTable();
+    SdkLut ramping = PlaneStage(*this, modes.ramp, std::min<uint32_t>(OutputRampLength(), kTableEntries), w, h);
+    if (const uint32_t status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp))
+        return status;
+
+    SdkOutputWriter writer;
+    writer.Setup(type, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes, w, h, bytesPerSample, channels);
+    auto* out = static_cast<uint8_t*>(buffer);
+    return mosaic ? writer.WriteStrip(colour2, green, colour3, nullptr, out)
+                  : writer.WriteStrip(green, green, green, nullptr, out);
+}
+
+uint32_t SdkPipelineV23::MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext&)
+{
+    const PipelineParams& p = Params();
+    if (values == nullptr)
+        return image_status::kBadArgument;
+    RationalMatrix pairs = p.ColorBlockA;
+    uint32_t status = image_status::kOk;
+    const SdkColorMatrix check(status, pairs.data(), 3, 3, 32767, -32768);
+    if (status != 0)
+        return status;
+    int32_t bytesPerSample = 0, channels = 0;
+    if (const uint32_t format = GetOutputFormat(p.OutputType, bytesPerSample, channels))
+        return format;
+    const uint64_t count = uint64_t{rect.width} * rect.height;
+    if (count == 0 || 2 * count > kLargestBuffer)
+        return image_status::kOutOfMemory;
+    std::unique_ptr<int16_t[]> samples = StageAllocZeroed<int16_t>(static_cast<size_t>(count));
+    if (!samples)
+        return image_status::kOutOfMemory;
+    int32_t done = 0;
+    if ((status = LoadRawData(nullptr, 0, &done, p.StoredSampleBytes)) != 0)
+        return status;
+    if ((status = DecodeRaster(0, 0, 0, 0)) != 0)
+        return status;
+    RegionClip clip;
+    CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(samples.get()), p.StoredSampleBytes,
+               2, p.RasterLeadBytes, clip);
+    // A sample at the end of the raw-output table is clipped: the rectangle is no neutral.
+    const int64_t clipLevel = int64_t{p.CompandTableLength} - kClipMargin;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (static_cast<uint16_t>(samples[i]) >= clipLevel)
+            return stage_status::kSaturatedClick;
+    }
+    for (uint64_t i = 0; i < count; ++i)
+        samples[i] = static_cast<int16_t>(static_cast<uint16_t>(samples[i]) << kSampleShift);
+    double means[3] = {};
+    MeanCfaRectValues(samples.get(), rect.width, rect.height, 0, rect.width, means);
+    const int32_t last = static_cast<int32_t>(std::min<uint32_t>(p.MosaicToneLength, INT32_MAX)) - 1;
+    for (int k = 0; k < 3; ++k) {
+        const double mapped = last >= 0 ? EvaluateTableAt(p.MosaicToneTable, means[k], last) : 0.0;
+        values[k] = static_cast<uint16_t>(std::trunc(mapped + 0.5));
+    }
+    return image_status::kOk;
+}

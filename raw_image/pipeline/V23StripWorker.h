@@ -1,0 +1,38 @@
+#pragma once
+// Renders strips of a V23 render: copies the strip's raster rectangle, maps it through the
+// raw-output table, shifts it onto the 12-bit scale, applies the mosaic tone table (and in variant
+// B the second table), filters noise, interpolates the mosaic, sharpens, balances, converts colour
+// through the composed tone curve, applies the output ramp and packs the output type. It owns its
+// buffers and stage objects.
+#include <cstdint>
+#include <memory>
+
+#include "raw_image/pipeline/StripPlan.h"
+#include "raw_image/pipeline/StripRunner.h"
+
+class SdkCfaFilter;
+class V23ImageRender;
+
+class V23StripWorker : public StripWorker {
+public:
+    explicit V23StripWorker(V23ImageRender& render);
+    ~V23StripWorker() override;
+
+    // Buffers and the mosaic stage; 0x6F01 when one cannot be had.
+    uint32_t Allocate();
+    uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
+
+private:
+    uint32_t CreateMosaicStage();
+    // Raw table, shift, mosaic tone tables and the noise filter on the strip's samples.
+    uint32_t PrepareSamples(const StripRect& rect, StripSteps* steps);
+    // Raw output sampled down: every subSample-th 2 x 2 cell of the band, so the mosaic stays one.
+    void SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const;
+
+    V23ImageRender& render_;
+    std::unique_ptr<int16_t[]> strip_;
+    std::unique_ptr<int16_t[]> plane1_;
+    std::unique_ptr<int16_t[]> plane2_;
+    std::unique_ptr<int16_t[]> plane3_;
+    std::unique_ptr<SdkCfaFilter> mosaic_;
+};

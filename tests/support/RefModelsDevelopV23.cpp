@@ -1,0 +1,520 @@
+// Reference model of the family-2 develop (variants A and B): the tone anchors and curves, the
+// composed tone curve, the neutral gains and balance tables, and every strip of a render as the
+// strip plan cuts it, through the stage models, in 64-bit integers and plain doubles.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+#include "tests/support/RefModels.h"
+
+namespace refmodels {
+
+namespace {
+
+constexpr uint32_t kOk = 0;
+constexpr uint32_t kBadType = 0x4113;
+constexpr uint32_t kBadAngle = 0x4308;
+constexpr uint32_t kNoStrip = 0x6F04;
+constexpr uint32_t kCurveFault = 0x6F1A;
+constexpr uint32_t kBadArgument = 0x410D;
+constexpr int32_t kTables = 4096;
+constexpr int32_t kScale = 3613;
+constexpr int32_t kTop = 3612;
+constexpr int64_t kBalanceTop = 4092;
+
+struct Format {
+    int32_t bytes;
+    int32_t channels;
+};
+
+bool FormatOf(int32_t type, Format& f)
+{
+    static const Format kTable[15] = {{2, 1}, {0, 0}, {1, 1}, {2, 1}, {1, 3}, {1, 4}, {2, 3}, {2, 4},
+                                      {1, 3}, {1, 4}, {2, 3}, {2, 4}, {1, 3}, {2, 3}, {2, 3}};
+    if (type < 0 || type > 14 || type == 1) return false;
+    f = kTable[type];
+    return true;
+}
+
+// The stages a type runs; a stage with mode 2 does nothing.
+struct Modes {
+    bool passThrough = false;
+    int32_t output = 0;
+    int32_t balance = 0;
+    int32_t noise = 2;
+    int32_t colour = 2;
+    int32_t ramp = 2;
+    bool shift = true;
+    bool raw = false;
+    bool tone = true;
+};
+
+uint32_t ModesOf(int32_t type, bool noiseOn, Modes& m)
+{
+    m = Modes{};
+    if (type == 0) {
+        m.passThrough = true;
+        m.output = 1;
+        m.balance = 2;
+        m.noise = 2;
+        m.colour = 2;
+        m.shift = false;
+        m.raw = true;
+        m.tone = false;
+        return kOk;
+    }
+    if (type >= 4 && type <= 14) {
+        m.output = 1;
+        m.noise = noiseOn ? 1 : 2;
+        m.colour = type <= 11 ? 3 : 2;
+        m.ramp = type <= 11 ? 2 : 0;
+        return kOk;
+    }
+    return kBadType;
+}
+
+uint32_t PlanStrips(const V23Params& p, uint32_t bufferBytes, int32_t rotation, const Format& f, int32_t& size,
+                    std::vector<int32_t>& strips)
+{
+    const int32_t s = p.subSample;
+    const int32_t rows = p.windowHeight / s * s, columns = p.windowWidth / s * s;
+    const bool upright = rotation == 0 || rotation == 180;
+    const int64_t line = int64_t(upright ? columns : rows) / s * f.bytes * f.channels + p.pad;
+    if (line <= 0 || rows <= 0 || columns <= 0) return kNoStrip;
+    int64_t n = int64_t{bufferBytes} / line * s;
+    n -= n % 2;
+    if (n <= 0) return kNoStrip;
+    const int64_t total = upright ? rows : columns;
+    if (s > 1) {
+        if (n < s) return kNoStrip;
+        while (n > 0 && n % s != 0)
+            n -= 2;
+        if (n <= 0) return kNoStrip;
+    } else {
+        while (n > 0 && total % n != 0 && total % n < 6)
+            n -= 2;
+        if (n < 6) return kNoStrip;
+    }
+    size = static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
+    for (int64_t done = 0; done < total; done += n)
+        strips.push_back(static_cast<int32_t>(std::min(n, total - done)));
+    return kOk;
+}
+
+uint8_t RasterByte(const V23Raster& r, int64_t at)
+{
+    if (at < 0) return 0;
+    const auto lead = static_cast<int64_t>(r.lead.size());
+    if (at < lead) return r.lead[static_cast<size_t>(at)];
+    const int64_t sample = (at - lead) / 2;
+    if (sample >= static_cast<int64_t>(r.samples.size())) return 0;
+    const uint16_t v = r.samples[static_cast<size_t>(sample)];
+    return static_cast<uint8_t>((at - lead) % 2 == 0 ? v & 0xFF : v >> 8);
+}
+
+Plane CopyStrip(const V23Raster& r, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    Plane strip(static_cast<size_t>(w) * h, 0);
+    const auto lead = static_cast<int64_t>(r.lead.size());
+    for (int32_t row = 0; row < h; ++row) {
+        const int64_t rasterRow = int64_t{y} + row;
+        if (rasterRow < 0 || rasterRow >= r.height) continue;
+        for (int32_t c = 0; c < w; ++c) {
+            const int64_t at = lead + (rasterRow * r.width + x + c) * 2;
+            strip[static_cast<size_t>(row) * w + c] = static_cast<int16_t>(RasterByte(r, at) | (RasterByte(r, at + 1) << 8));
+        }
+    }
+    return strip;
+}
+
+int16_t Table(const std::vector<uint16_t>& table, int64_t index, int64_t length)
+{
+    return static_cast<int16_t>(table[static_cast<size_t>(std::clamp<int64_t>(index, 0, length - 1))]);
+}
+
+void MapPlane(Plane& plane, const std::vector<uint16_t>& table, size_t count)
+{
+    if (table.empty()) throw std::invalid_argument("a stage table is missing");
+    for (size_t i = 0; i < count; ++i)
+        plane[i] = Table(table, plane[i], static_cast<int64_t>(table.size()));
+}
+
+Plane Rows(const Plane& plane, int32_t width, int32_t first, int32_t count)
+{
+    return Plane(plane.begin() + static_cast<ptrdiff_t>(first) * width,
+                 plane.begin() + static_cast<ptrdiff_t>(first + count) * width);
+}
+
+// ---- tone curves ----
+
+struct Points {
+    std::vector<int64_t> x;
+    std::vector<int64_t> y;
+};
+
+uint32_t Anchors(int64_t a, int64_t b, int64_t c, int64_t d, int64_t e, int64_t f, int64_t g, int64_t x[5], int64_t y[5])
+{
+    uint32_t status = kOk;
+    if (b < a || b > c) {
+        status = kCurveFault;
+        b = b > c ? c - 200 : a + 200;
+    }
+    x[0] = a;
+    x[1] = std::max(b - e, (a + b + 1) / 2);
+    x[2] = b;
+    x[3] = std::min(b + e, (b + c + 1) / 2);
+    x[4] = c;
+    y[0] = 0;
+    y[1] = std::max(std::max<int64_t>(d - e * f, 0), (d + 2) / 4);
+    y[2] = d;
+    y[3] = d + std::min(e * f, (3 * (g - 1 - d) + 2) / 4);
+    y[4] = g - 1;
+    return status;
+}
+
+std::vector<int64_t> Sample(const Points& points, int64_t from, int64_t to, int64_t count)
+{
+    const int64_t n = static_cast<int64_t>(points.x.size());
+    std::vector<int64_t> out(static_cast<size_t>(count));
+    int64_t index = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t position = from + (count / 2 + i * (to - from)) / count;
+        if (position < points.x[0]) {
+            out[static_cast<size_t>(i)] = points.y[0];
+            continue;
+        }
+        if (position > points.x.back()) {
+            out[static_cast<size_t>(i)] = points.y.back();
+            continue;
+        }
+        if (position > points.x[static_cast<size_t>(index + 1)]) ++index;
+        index = std::min(index, n - 2);
+        const int64_t x0 = points.x[static_cast<size_t>(index)], x1 = points.x[static_cast<size_t>(index + 1)];
+        const int64_t y0 = points.y[static_cast<size_t>(index)], y1 = points.y[static_cast<size_t>(index + 1)];
+        out[static_cast<size_t>(i)] = x1 == x0 ? y1 : y0 + ((y1 - y0) * (position - x0) + ((x1 - x0) >> 1)) / (x1 - x0);
+    }
+    return out;
+}
+
+int64_t Slope(int64_t xp, int64_t yp, int64_t xq, int64_t yq) { return ((yq - yp) * 512 + ((xq - xp) >> 1)) / (xq - xp); }
+int64_t Rise(int64_t s, int64_t dx) { return (s * dx + 256) >> 9; }
+
+uint32_t MainCurve(int64_t black, int64_t reference, int64_t white, int64_t level, std::vector<int64_t>& out)
+{
+    int64_t X[5], Y[5];
+    if (const uint32_t status = Anchors(black, reference, white, level, 300, 1, kScale, X, Y)) return status;
+    const int64_t A1 = (X[0] + X[1] + 1) / 2, A3 = (X[1] + X[2] + 1) / 2, A5 = (X[2] + X[3] + 1) / 2,
+                  A7 = (X[3] + X[4] + 1) / 2;
+    if (X[4] == X[2] || X[3] == X[2] || X[2] == X[0] || X[2] == X[1] || X[4] == A5 || A3 == X[0] || X[4] == X[3] ||
+        X[1] == X[0])
+        return kCurveFault;
+    Points pts{{X[0], A1, X[1], A3, X[2], A5, X[3], A7, X[4]}, {Y[0], 0, Y[1], 0, Y[2], 0, Y[3], 0, Y[4]}};
+    std::vector<int64_t>& y = pts.y;
+    y[5] = (486 * (Y[2] + Rise(Slope(X[2], Y[2], X[3], Y[3]), A5 - X[2])) +
+            26 * (Y[2] + Rise(Slope(X[2], Y[2], X[4], Y[4]), A5 - X[2])) + 256) >> 9;
+    y[3] = (512 * Y[2] - 486 * Rise(Slope(X[1], Y[1], X[2], Y[2]), X[2] - A3) -
+            26 * Rise(Slope(X[0], Y[0], X[2], Y[2]), X[2] - A3) + 256) >> 9;
+    y[6] = (358 * Y[3] + 154 * (y[5] + Rise(Slope(A5, y[5], X[4], Y[4]), X[3] - A5)) + 256) >> 9;
+    y[2] = (358 * Y[1] + 154 * (y[3] - Rise(Slope(X[0], Y[0], A3, y[3]), A3 - X[1])) + 256) >> 9;
+    y[7] = Y[3] + Rise(Slope(X[3], Y[3], X[4], Y[4]), A7 - X[3]);
+    y[1] = Y[1] - Rise(Slope(X[0], Y[0], X[1], Y[1]), X[1] - A1);
+    if (level < reference) {
+        for (size_t i = 0; i < 8; ++i) {
+            const int64_t dx = pts.x[i + 1] - pts.x[i];
+            if (dx == 0) return kCurveFault;
+            if ((2 * (y[i + 1] - y[i]) + dx) / (2 * dx) > 10) y[i + 1] = y[i] + 10 * dx;
+        }
+    }
+    out = Sample(pts, 0, kScale - 1, kScale);
+    return kOk;
+}
+
+uint32_t ContrastCurve(int64_t level, std::vector<int64_t>& out)
+{
+    int64_t X[5], Y[5];
+    if (const uint32_t status = Anchors(0, level, kScale - 1, level, (8 * 300 + 5) / 10, 1, kScale, X, Y)) return status;
+    if (X[2] == X[1] || X[3] == X[2]) return kCurveFault;
+    const int64_t A1 = (X[0] + X[1] + 1) >> 1, A5 = (X[3] + X[4] + 1) >> 1;
+    const int64_t s1 = ((Y[2] - Y[1]) + ((X[2] - X[1] + 1) >> 1)) / (X[2] - X[1]);
+    const int64_t s2 = ((Y[3] - Y[2]) + ((X[3] - X[2] + 1) >> 1)) / (X[3] - X[2]);
+    const int64_t v = std::max(Y[1] + s1 * (A1 - X[1]), Y[0]);
+    const int64_t w = std::min(Y[3] + s2 * (A5 - X[3]), Y[4]);
+    Points pts{{X[0], A1, X[1], X[2], X[3], A5, X[4]},
+               {Y[0], (Y[0] + 2 * v + Y[1] + 2) >> 2, Y[1], Y[2], Y[3], (Y[4] + 2 * w + Y[3] + 2) >> 2, Y[4]}};
+    out = Sample(pts, 0, kScale - 1, kScale);
+    return kOk;
+}
+
+// ---- balance ----
+
+double Lookup(const std::vector<uint16_t>& table, double x)
+{
+    if (table.empty() || !(x >= 0.0)) return 0.0;
+    const auto last = static_cast<int64_t>(table.size()) - 1;
+    const double whole = std::floor(x);
+    if (whole >= static_cast<double>(last)) return table[static_cast<size_t>(last)];
+    const auto i = static_cast<size_t>(whole);
+    return table[i] + (x - whole) * (static_cast<double>(table[i + 1]) - table[i]);
+}
+
+// A matrix of (numerator, denominator) pairs whose first denominator is a power of two, applied in
+// doubles and clipped.
+void Apply(const std::array<int32_t, 18>& m, const double in[3], double out[3], double low, double high)
+{
+    const double denominator = m[1];
+    if (denominator <= 0 || (static_cast<int64_t>(denominator) & (static_cast<int64_t>(denominator) - 1)) != 0)
+        throw std::invalid_argument("the model takes matrices over a power of two only");
+    for (int i = 0; i < 3; ++i) {
+        double sum = 0.0;
+        for (int j = 0; j < 3; ++j)
+            sum += static_cast<double>(m[static_cast<size_t>(2 * (3 * i + j))]) * in[j];
+        out[i] = std::clamp(sum / denominator, low, high);
+    }
+}
+
+std::array<int32_t, 18> Over4096(const int32_t (&numerators)[9])
+{
+    std::array<int32_t, 18> m{};
+    for (int i = 0; i < 9; ++i) {
+        m[static_cast<size_t>(2 * i)] = numerators[i];
+        m[static_cast<size_t>(2 * i + 1)] = 4096;
+    }
+    return m;
+}
+
+}  // namespace
+
+uint32_t RefComposeToneCurve(const V23Params& p, std::vector<uint16_t>& curve)
+{
+    if (p.outputTone.empty() || p.encode.empty() || p.decode.empty()) return kBadArgument;
+    const int64_t reference = p.balanceMode == 5 ? p.tone.referenceOverride : p.tone.referenceLevel;
+    std::vector<int64_t> main, contrast;
+    if (const uint32_t status = MainCurve(p.tone.blackPoint, reference, p.tone.whitePoint, p.tone.referenceLevel, main))
+        return status;
+    if (const uint32_t status = ContrastCurve(p.tone.referenceLevel, contrast)) return status;
+    curve.assign(kTables, 0);
+    for (int64_t k = 0; k < kTables; ++k) {
+        const int64_t encoded = std::min<int64_t>(p.encode[static_cast<size_t>(std::min<int64_t>(k, int64_t(p.encode.size()) - 1))], 4095);
+        const int64_t m = std::clamp<int64_t>(main[static_cast<size_t>(std::min<int64_t>(encoded, kTop))], 0, kTop);
+        const int64_t e = std::max<int64_t>(std::min<int64_t>(contrast[static_cast<size_t>(m)], 4095), 0);
+        const int64_t d = e < static_cast<int64_t>(p.decode.size()) ? p.decode[static_cast<size_t>(e)] : p.decode.back();
+        const int64_t index = std::min<int64_t>(std::min<int64_t>(d, 4095), int64_t(p.outputTone.size()) - 1);
+        curve[static_cast<size_t>(k)] = static_cast<uint16_t>(std::min<int64_t>(p.outputTone[static_cast<size_t>(index)], 4095));
+    }
+    return kOk;
+}
+
+uint32_t RefNeutralGains(const V23Params& p, double gains[3])
+{
+    static constexpr int32_t kOpponent[9] = {1365, 1365, 1365, -1024, 2048, -1024, -2048, 0, 2048};
+    static constexpr int32_t kInverse[9] = {4096, -2730, -4096, 4096, 5461, 0, 4096, -2730, 4096};
+    double v[3], w[3], u[3], t[3];
+    for (int k = 0; k < 3; ++k)
+        v[k] = Lookup(p.encode, p.whiteBalance[static_cast<size_t>(k)]);
+    Apply(Over4096(kOpponent), v, w, -32768, 32767);
+    w[0] = 0.0;
+    Apply(Over4096(kInverse), w, u, -32768, 32767);
+    for (int k = 0; k < 3; ++k)
+        t[k] = Lookup(p.decode, u[k] + p.tone.referenceLevel);
+    const double reference =
+        p.decode[static_cast<size_t>(std::min<int64_t>(p.tone.referenceLevel, int64_t(p.decode.size()) - 1))];
+    uint32_t status = kOk;
+    for (int k = 0; k < 3; ++k) {
+        if (reference > 0.0 && t[k] > 0.0)
+            gains[k] = reference / t[k];
+        else
+            status = kCurveFault;
+    }
+    if (p.model == 18 && p.balanceMode != 5) {
+        const std::array<uint16_t, 3>& n = p.whiteBalance;
+        if (n[0] == 0 || n[1] == 0 || n[2] == 0) return kCurveFault;
+        const double m = std::max({double(n[0]), double(n[1]), double(n[2])});
+        for (int k = 0; k < 3; ++k)
+            gains[k] = m / n[static_cast<size_t>(k)];
+    }
+    return status;
+}
+
+uint32_t RefBalanceTables(const V23Params& p, bool fromToneTable, std::array<std::vector<uint16_t>, 3>& tables)
+{
+    double gains[3] = {};
+    if (const uint32_t status = RefNeutralGains(p, gains)) return status;
+    for (int k = 0; k < 3; ++k) {
+        std::vector<uint16_t>& table = tables[static_cast<size_t>(k)];
+        if (fromToneTable && !p.mosaicTone.empty()) {
+            table.assign(kTables, 0);
+            for (size_t i = 0; i < static_cast<size_t>(kTables); ++i)
+                table[i] = p.mosaicTone[std::min(i, p.mosaicTone.size() - 1)];
+            if (gains[k] != 1.0) {
+                const double q = std::trunc(gains[k] * 1000000.0) / 1000000.0;
+                for (uint16_t& entry : table)
+                    entry = static_cast<uint16_t>(std::clamp(std::trunc(q * entry + 0.5), 0.0, double(kBalanceTop)));
+            }
+        } else {
+            table = RefRamp(kTables, kBalanceTop, static_cast<float>(gains[k]));
+        }
+    }
+    return kOk;
+}
+
+DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& p, uint32_t bufferBytes, int32_t rotation)
+{
+    const int32_t type = p.outputType;
+    const int32_t formatType = type == 2 || type == 3 ? 4 : type;
+    Format format{};
+    if (!FormatOf(formatType, format) || !FormatOf(type, format)) return {kBadType, {}, {}};
+    Modes modes;
+    if (const uint32_t status = ModesOf(formatType, !p.noise[1].empty(), modes)) return {status, {}, {}};
+    if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270) return {kBadAngle, {}, {}};
+    const int32_t s = p.subSample;
+    const bool interpolated = s <= 1;
+    const int32_t o = interpolated && p.sharpenDivisor != 0 ? 2 : 0;
+    int32_t size = 0;
+    std::vector<int32_t> strips;
+    if (const uint32_t status = PlanStrips(p, bufferBytes, rotation, format, size, strips)) return {status, {}, {}};
+    std::array<std::vector<uint16_t>, 3> balance;
+    if (const uint32_t status = RefBalanceTables(p, p.variantB, balance)) return {status, {}, {}};
+    std::vector<uint16_t> curve;
+    if (const uint32_t status = RefComposeToneCurve(p, curve)) return {status, {}, {}};
+    const std::vector<uint16_t> ramp =
+        modes.ramp == 0 ? RefRamp(std::max<int32_t>(static_cast<int32_t>(p.mosaicTone2.size()), 1), 0xFFFF, 1.0)
+                        : std::vector<uint16_t>{};
+    std::unique_ptr<RefInterpolateC> c;
+    if (p.variantB && interpolated) c = std::make_unique<RefInterpolateC>(p.thresholdH, p.thresholdV);
+
+    const int32_t rowMargin = type != 0 ? 4 : 0;
+    const int32_t columnMargin = type != 0 && s <= 1 ? 4 : 0;
+    const int32_t rows = p.windowHeight / s * s, columns = p.windowWidth / s * s;
+    const bool upright = rotation == 0 || rotation == 180;
+    DevelopResult result;
+    for (size_t delivered = 0; delivered < strips.size(); ++delivered) {
+        const size_t k = rotation == 180 || rotation == 270 ? strips.size() - 1 - delivered : delivered;
+        const int32_t along = strips[k];
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        if (upright) {
+            x = p.windowX - columnMargin;
+            w = columns + 2 * columnMargin;
+            y = p.windowY + static_cast<int32_t>(k) * size - o - rowMargin;
+            h = along + 2 * (o + rowMargin);
+        } else {
+            y = p.windowY - o - rowMargin;
+            h = rows + 2 * (o + rowMargin);
+            x = p.windowX + static_cast<int32_t>(k) * size - columnMargin;
+            w = along + 2 * columnMargin;
+        }
+        const int32_t innerColumns = w - 2 * columnMargin, innerRows = h - 2 * rowMargin;
+        const size_t samples = static_cast<size_t>(w) * h;
+        Plane strip = CopyStrip(raster, x, y, w, h);
+        if (modes.raw) MapPlane(strip, p.compand, samples);
+        if (modes.shift)
+            for (int16_t& v : strip)
+                v = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint16_t>(v)) << 4));
+        const bool toneApplied = p.variantB ? modes.noise != 2 : modes.tone;
+        if (toneApplied) MapPlane(strip, p.mosaicTone, samples);
+        if (modes.noise != 2 && !p.noise[1].empty()) RefSigmaNoise(strip, w, h, p.noise[0], p.noise[1], p.noise[2]);
+        if (p.variantB && modes.noise != 2) MapPlane(strip, p.mosaicTone2, samples);
+
+        Plane colour2, green, colour3;
+        const Plane band = Rows(strip, w, rowMargin, innerRows);
+        int32_t planeWidth = w;
+        const int32_t outColumns = innerColumns / s, planeRows = innerRows / s;
+        if (modes.passThrough && s > 1) {
+            green.assign(static_cast<size_t>(outColumns) * planeRows, 0);
+            for (int32_t i = 0; i < planeRows; ++i)
+                for (int32_t j = 0; j < outColumns; ++j)
+                    green[static_cast<size_t>(i) * outColumns + j] =
+                        band[static_cast<size_t>(i / 2 * 2 * s + i % 2) * w + j / 2 * 2 * s + j % 2];
+            colour2 = colour3 = green;
+            planeWidth = outColumns;
+        } else if (modes.passThrough) {
+            // The three planes are the band itself: sharpening adds its detail to it three times.
+            Plane passed = band;
+            if (o != 0) {
+                SharpenModel model;
+                model.width = w;
+                model.height = innerRows;
+                model.preset = p.sharpenPreset;
+                model.divisor = p.sharpenDivisor;
+                model.gain = p.coring[0], model.start = p.coring[1], model.knee = p.coring[2];
+                model.limit = p.coring[3], model.end = p.coring[4];
+                if (const uint32_t status = RefSharpen(model, passed, passed, passed)) return {status, {}, {}};
+            }
+            green = colour2 = colour3 = passed;
+        } else if (s > 1) {
+            Colours quad;
+            RefQuadSplit(band, w, innerRows, s / 2, quad);
+            green = quad.green, colour2 = quad.colour2, colour3 = quad.colour3;
+            planeWidth = outColumns;
+        } else {
+            BandModel model;
+            model.raster = &strip;
+            model.bandRow = rowMargin;
+            model.rows = innerRows;
+            model.width = w;
+            model.mode = modes.output;
+            Colours out;
+            const uint32_t status = c ? c->Band(model, out) : RefInterpolateB(model, p.flatThreshold, out);
+            if (status != 0) return {status, {}, {}};
+            green = out.green, colour2 = out.colour2, colour3 = out.colour3;
+        }
+
+        if (o != 0 && !modes.passThrough) {
+            SharpenModel model;
+            model.width = planeWidth;
+            model.height = planeRows;
+            model.mode = 0;
+            model.preset = p.sharpenPreset;
+            model.divisor = p.sharpenDivisor;
+            model.gain = p.coring[0], model.start = p.coring[1], model.knee = p.coring[2];
+            model.limit = p.coring[3], model.end = p.coring[4];
+            if (const uint32_t status = RefSharpen(model, colour2, green, colour3)) return {status, {}, {}};
+        }
+        const size_t planeSamples = static_cast<size_t>(planeWidth) * planeRows;
+        if (modes.balance != 2) {
+            const int64_t length = std::min<int64_t>(static_cast<int64_t>(p.mosaicTone.size()), kTables);
+            Plane* planes[3] = {&colour2, &green, &colour3};
+            for (int t = 0; t < 3; ++t)
+                for (size_t i = 0; i < planeSamples; ++i)
+                    (*planes[t])[i] = Table(balance[static_cast<size_t>(t)], (*planes[t])[i], length);
+        }
+        if (modes.colour != 2) {
+            ColourModel colour;
+            colour.mode = modes.colour;
+            colour.colorPlanes = 1;
+            colour.firstLimit = 4095;
+            colour.matrixA = p.colourA;
+            colour.matrixB = p.colourB;
+            colour.channel = curve;
+            colour.output = p.colourOutput;
+            colour.width = outColumns;
+            colour.rows = planeRows;
+            colour.left = colour.right = (planeWidth - outColumns) / 2;
+            if (const uint32_t status = RefColourConvert(colour, colour2, green, colour3)) return {status, {}, {}};
+        }
+        if (modes.ramp == 0) {
+            for (Plane* plane : {&colour2, &green, &colour3})
+                MapPlane(*plane, ramp, planeSamples);
+        }
+
+        WriterModel writer;
+        writer.type = type;
+        writer.bytesPerSample = format.bytes;
+        writer.channels = format.channels;
+        writer.rotation = rotation;
+        writer.pad = p.pad;
+        writer.columns = outColumns;
+        writer.rows = planeRows - 2 * o;
+        writer.left = writer.right = (planeWidth - outColumns) / 2;
+        std::vector<uint8_t> bytes(RefStripBytes(writer), p.padFill);
+        const Plane c2 = Rows(colour2, planeWidth, o, planeRows - 2 * o);
+        const Plane g = Rows(green, planeWidth, o, planeRows - 2 * o);
+        const Plane c3 = Rows(colour3, planeWidth, o, planeRows - 2 * o);
+        if (const uint32_t status = RefWriteStrip(writer, c2, g, c3, nullptr, bytes)) return {status, {}, {}};
+        result.stripBytes.push_back(static_cast<uint32_t>(bytes.size()));
+        result.image.insert(result.image.end(), bytes.begin(), bytes.end());
+    }
+    return result;
+}
+
+}  // namespace refmodels
