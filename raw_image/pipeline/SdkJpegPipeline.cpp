@@ -38,30 +38,9 @@ SdkJpegPipeline::SdkJpegPipeline() = default;
 
 SdkJpegPipeline::~SdkJpegPipeline() = default;
 
-uint32_t SdkJpegPipeline::CreateStages() { return image_status::kOk; }
-
-uint32_t SdkJpegPipeline::ParameterChanged(PipelineParam) { return image_status::kOk; }
-
-uint32_t SdkJpegPipeline::GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels)
-{
-    OutputFormat format;
-    const uint32_t status = FindOutputFormat(type, 2, OutputTypeRange::UpTo14, format);
-    bytesPerSample = format.bytesPerSample;
-    channels = format.channels;
-    return status;
-}
-
 uint32_t SdkJpegPipeline::MeasureClickBalance(const SdkRect16&, uint16_t*, const ClickContext&)
 {
     return jpeg_status::kNotSupported;
-}
-
-uint32_t SdkJpegPipeline::GetThumbnailSize(int32_t& columns, int32_t& rows) const
-{
-    const ThumbnailComponentsRecord& record = Params().ThumbnailComponents;
-    columns = static_cast<int32_t>(std::min<uint32_t>(record[6], INT32_MAX));
-    rows = static_cast<int32_t>(std::min<uint32_t>(record[7], INT32_MAX));
-    return image_status::kOk;
 }
 
 SdkJpegPipeline::SampleLayout SdkJpegPipeline::LayoutFor(int32_t samplesHint) const

@@ -6,9 +6,9 @@
 // of its camera family (0 to 14); white balance is not measured.
 #include <cstdint>
 
-#include "raw_image/pipeline/SdkImagePipeline.h"
+#include "raw_image/pipeline/SdkPipelineV23.h"
 
-class SdkJpegPipeline : public SdkImagePipeline {
+class SdkJpegPipeline : public SdkPipelineV23 {
 public:
     // Samples a decoded pixel is rendered from, and how grey output is made of them.
     struct SampleLayout {
@@ -20,17 +20,13 @@ public:
     SdkJpegPipeline();
     ~SdkJpegPipeline() override;
 
-    uint32_t CreateStages() override;
-    uint32_t GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels) override;
     uint32_t RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress) override;
     uint32_t RenderThumbnail(void* buffer) override;
-    uint32_t ParameterChanged(PipelineParam code) override;
     uint32_t MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context) override;
     // Decodes the loaded stream into the raster, once: 0, a warning status (the raster is decoded
     // all the same), 0x6F0F before the whole stream is loaded, 0x6804 without memory for the
     // compressed copy, or the decode's error.
     uint32_t DecodeRaster(int32_t value, int32_t first, int32_t second, int32_t third) override;
-    uint32_t GetThumbnailSize(int32_t& columns, int32_t& rows) const override;
 
     // Renders the decoded pixels. leadBytes: where the pixels start in the raster; samplesHint 3:
     // the raster holds red, green and blue even where grey is asked for.
