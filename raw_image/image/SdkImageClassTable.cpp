@@ -8,6 +8,7 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/raw_classes/SdkImageMode3.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
+#include "raw_image/raw_classes/SdkImageV23.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ std::unique_ptr<SdkImageBase> CreateBase(const SdkSourceDescriptor* source, cons
     return std::unique_ptr<SdkImageBase>(new (std::nothrow) SdkImageBase(source, settings));
 }
 
-std::unique_ptr<SdkImageBase> CreateV21(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
-{
-    return std::unique_ptr<SdkImageBase>(new (std::nothrow) SdkImageV21(source, settings));
-}
-
 std::unique_ptr<SdkImageBase> CreateJpeg(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
 {
     return std::unique_ptr<SdkImageBase>(new (std::nothrow) SdkJpegImage(source, settings));
@@ -37,11 +33,21 @@ std::unique_ptr<SdkImageBase> CreateMode3(const SdkSourceDescriptor* source, con
     return std::unique_ptr<SdkImageBase>(new (std::nothrow) SdkImageMode3(source, settings));
 }
 
+std::unique_ptr<SdkImageBase> CreateV21(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
+{
+    return std::unique_ptr<SdkImageBase>(new (std::nothrow) SdkImageV21(source, settings));
+}
+
+std::unique_ptr<SdkImageBase> CreateV23(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
+{
+    return std::unique_ptr<SdkImageBase>(new (std::nothrow) SdkImageV23(source, settings));
+}
+
 // One row per SdkImageClass, in its order.
 constexpr std::array<SdkImageCreator, 6> kCreators = {
     &CreateBase,  // Base
     &CreateV21,   // V21
-    nullptr,      // V23
+    &CreateV23,   // V23
     nullptr,      // V30
     &CreateJpeg,  // Jpeg
     &CreateMode3, // Mode3

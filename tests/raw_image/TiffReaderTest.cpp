@@ -165,6 +165,15 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
                 EXPECT_EQ(m.Triple2120[4][4], 1900);
                 EXPECT_FLOAT_EQ(m.Floats2320[3][0], 100.0f);
                 EXPECT_FLOAT_EQ(m.Floats2320[3][1], 100.0f);
+            } else if (o.rawClass == RawClass::V23) {
+                // V23 files carry an output matrix over 4096, their neutral triples and sensitivities
+                // equal to the exposure index.
+                EXPECT_EQ(m.Matrix2020[4][0], 4096);
+                EXPECT_EQ(m.Matrix2300[0], 4600);
+                EXPECT_EQ(m.Matrix2300[1], 4096);
+                EXPECT_EQ(m.Triple2120[4][4], 2450);
+                EXPECT_FLOAT_EQ(m.Floats2320[3][0], 100.0f);
+                EXPECT_FLOAT_EQ(m.Floats2320[3][1], 100.0f);
             } else {
                 EXPECT_EQ(m.Matrix2020[4][0], 4096);
                 EXPECT_EQ(m.Matrix2020[4][8], 4096);
@@ -202,9 +211,9 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
             }
             if (o.rawClass == RawClass::V23) {
                 EXPECT_EQ(m.Data3107Count, 4096u);
-                EXPECT_EQ(m.Data3108Count, 256u);
-                EXPECT_EQ(m.Data2341Count, o.versionTwoTags ? 4u : 0u);
-                EXPECT_EQ(m.Data3611Count, o.versionTwoTags ? 3u : 0u);
+                EXPECT_EQ(m.Data3108Count, 3613u);
+                EXPECT_EQ(m.Data2341Count, o.versionTwoTags ? 4096u : 0u);
+                EXPECT_EQ(m.Data3611Count, o.versionTwoTags ? 4096u : 0u);
             }
             if (o.rawClass == RawClass::V30) {
                 EXPECT_EQ(m.Value3693, -5);

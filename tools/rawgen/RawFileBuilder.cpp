@@ -169,6 +169,20 @@ std::vector<uint8_t> RawFileBuilder::RawData()
     }
     std::vector<uint8_t> data;
     if (options_.lossless) {
+        // V23 data holds 8-bit codes at any precision; they stand for their curve values.
+        if (options_.rawClass == RawClass::V23) {
+            std::vector<uint16_t> codes;
+            for (uint16_t& sample : rawSamples_) {
+                codes.push_back(static_cast<uint16_t>(sample >> 4));
+                sample = V23CurveValue(static_cast<uint8_t>(sample >> 4));
+            }
+            LosslessFrame frame{static_cast<int>(w / 2), static_cast<int>(h), 2, codes};
+            LosslessOptions lossless;
+            lossless.precision = 12;
+            lossless.predictor = 1;
+            lossless.restartInterval = options_.restartInterval;
+            return EncodeLossless(frame, lossless);
+        }
         LosslessFrame frame{static_cast<int>(w / 2), static_cast<int>(h), 2, rawSamples_};
         LosslessOptions lossless;
         lossless.precision = 12;
@@ -324,6 +338,123 @@ void RawFileBuilder::AddV21Colour(TiffIfd& maker)
     maker.AddRationals(2331, {5, 7});
 }
 
+// Values between knots on straight lines (integer, truncating), over `length` entries.
+static std::vector<uint16_t> Knotted(size_t length, std::vector<std::pair<int32_t, int32_t>> knots)
+{
+    std::vector<uint16_t> table(length, 0);
+    for (size_t k = 0; k + 1 < knots.size(); ++k) {
+        const auto [x0, y0] = knots[k];
+        const auto [x1, y1] = knots[k + 1];
+        for (int32_t x = x0; x <= x1 && x < static_cast<int32_t>(length); ++x)
+            table[static_cast<size_t>(x)] = static_cast<uint16_t>(y0 + (y1 - y0) * (x - x0) / std::max(x1 - x0, 1));
+    }
+    return table;
+}
+
+std::vector<uint16_t> V23Table(uint16_t tag, bool versionTwo)
+{
+    switch (tag) {
+    case 3100: {
+        std::vector<uint16_t> bytes = Knotted(1024, {{0, 0}, {64, 70}, {256, 150}, {1023, 255}});
+        return bytes;
+    }
+    case 3605: return Knotted(4096, {{0, 0}, {284, 1136}, {1024, 2551}, {4095, 4081}});
+    case 3606: return Knotted(4096, {{0, 0}, {1152, 288}, {2048, 649}, {3072, 1642}, {4095, 4095}});
+    case 3607: return Knotted(4096, {{0, 0}, {64, 5491}, {1024, 30662}, {4095, 65535}});
+    case 3608: {
+        std::vector<uint16_t> table(4096);
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = versionTwo ? static_cast<uint16_t>(std::floor(1000.0 * std::log10(i + 1.0) + 0.5))
+                                  : static_cast<uint16_t>(i * 3612 / 4095);
+        return table;
+    }
+    case 3609: {
+        std::vector<uint16_t> table(3613);
+        for (size_t j = 0; j < table.size(); ++j)
+            table[j] = versionTwo ? static_cast<uint16_t>(std::floor(std::pow(10.0, j / 1000.0) + 0.5) - 1)
+                                  : static_cast<uint16_t>(j * 4095 / 3612);
+        return table;
+    }
+    case 3610: return Knotted(4096, {{0, 0}, {256, 900}, {1024, 2300}, {4095, 4095}});
+    case 3611: return Knotted(4096, {{0, 0}, {64, 300}, {512, 1800}, {2048, 3500}, {4095, 4095}});
+    default: return {};
+    }
+}
+
+std::array<int32_t, 9> V23Matrix(int kind, int set)
+{
+    const int32_t s = set * 40;
+    switch (kind) {
+    case 0: return {5000 + s, -700, -204 - s, -500, 4900 + s, -304 - s, -250, -1000, 5346};
+    case 1: return {4700 - s, -300, -304 + s, -400, 4800, -304, -150, -800 + s, 5046 - s};
+    case 2: return {4096 + s, -20, -20 - s, -30, 4126 + s, -30 - s, -10, -50, 4156};
+    default: return {4600, -400, -104, -300, 4500, -104, -100, -500, 4696};
+    }
+}
+
+std::array<int32_t, 3> V23Triple(int set)
+{
+    static const int32_t kTriples[6][3] = {{2650, 2568, 2480}, {2610, 2568, 2560}, {2700, 2568, 2420},
+                                           {2630, 2568, 2510}, {2680, 2568, 2450}, {2650, 2568, 2480}};
+    const auto& t = kTriples[std::clamp(set, 0, 5)];
+    return {t[0], t[1], t[2]};
+}
+
+// Tables, adjustment block, thresholds, colour matrices and neutral triples of a V23 file, with
+// sensitivities that match the exposure index.
+void RawFileBuilder::AddV23Calibration(TiffIfd& maker)
+{
+    const bool two = options_.versionTwoTags;
+    const V23Tags& v = options_.v23;
+    auto words = [](const std::vector<uint16_t>& values) { return std::vector<uint32_t>(values.begin(), values.end()); };
+    auto over4096 = [](const std::array<int32_t, 9>& values) {
+        std::vector<int32_t> pairs;
+        for (int32_t value : values)
+            pairs.insert(pairs.end(), {value, 4096});
+        return pairs;
+    };
+    maker.Add(3608, kShort, words(V23Table(3608, two)));
+    maker.Add(3609, kShort, words(V23Table(3609, two)));
+    if (two) {
+        for (uint16_t tag : {3605, 3606, 3607, 3610, 3611})
+            maker.Add(tag, kShort, words(V23Table(tag, true)));
+        const std::vector<uint16_t> curve = V23Table(3100, true);
+        maker.AddBytes(3100, kUndefined, std::vector<uint8_t>(curve.begin(), curve.end()));
+        static const uint16_t kScaleTags[7] = {3109, 3110, 3111, 3142, 3143, 3145, 3146};
+        for (size_t k = 0; k < 7; ++k)
+            maker.Add(kScaleTags[k], kShort, {v.toneScale[k]});
+    }
+    maker.Add(3122, kLong, {v.reference3122});
+    maker.Add(3123, kSLong, {static_cast<uint32_t>(v.chroma3123)});
+    maker.Add(3124, kSLong, {static_cast<uint32_t>(v.chroma3124)});
+    maker.Add(3125, kShort, {v.adjustment3125 ? 1u : 0u});
+    maker.Add(3131, kShort, {v.threshold3131}).Add(3132, kShort, {v.threshold3132});
+    if (v.toneChoice3144 != 0) maker.Add(3144, kShort, {v.toneChoice3144});
+
+    for (uint16_t tag = 2020; tag <= 2024; ++tag)
+        maker.AddRationals(tag, DiagonalMatrix(4096, 4096));
+    maker.AddRationals(2300, over4096(V23Matrix(3, 0)), kSRational);
+    for (int set = 0; set < 5; ++set)
+        maker.AddRationals(static_cast<uint16_t>(2010 + set), over4096(V23Matrix(2, set)), kSRational);
+    if (v.matricesA) {
+        for (int set = 0; set < 4; ++set)
+            maker.AddRationals(static_cast<uint16_t>(two ? 3620 + 10 * set : 2000 + set), over4096(V23Matrix(0, set)),
+                               kSRational);
+        maker.AddRationals(2004, over4096(V23Matrix(0, 4)), kSRational);
+    }
+    if (two && v.matricesB) {
+        for (int set = 0; set < 4; ++set)
+            maker.AddRationals(static_cast<uint16_t>(3621 + 10 * set), over4096(V23Matrix(1, set)), kSRational);
+    }
+    for (int set = 0; set < 6; ++set) {
+        const std::array<int32_t, 3> t = V23Triple(set);
+        maker.AddRationals(static_cast<uint16_t>(2120 + set), Triple(t[0], t[1], t[2]));
+    }
+    const auto index = static_cast<int32_t>(options_.develop.exposureIndex);
+    for (uint16_t tag = 2320; tag <= 2323; ++tag)
+        maker.AddRationals(tag, {index, 1, index, 1});
+}
+
 void RawFileBuilder::AddDevelopTags(TiffIfd& maker)
 {
     const RawDevelopTags& d = options_.develop;
@@ -368,6 +499,9 @@ void RawFileBuilder::AddMakerBase(TiffIfd& maker)
     if (rawClass == RawClass::V21) {
         AddV21Colour(maker);
         AddDevelopTags(maker);
+    } else if (rawClass == RawClass::V23) {
+        AddV23Calibration(maker);
+        AddDevelopTags(maker);
     } else {
         for (uint16_t tag = 2020; tag <= 2024; ++tag)
             maker.AddRationals(tag, DiagonalMatrix(4096, 4096));
@@ -383,24 +517,6 @@ void RawFileBuilder::AddMakerBase(TiffIfd& maker)
         for (uint32_t i = 0; i < 4096; ++i)
             tone[i] = static_cast<uint32_t>(std::floor(65535.0 * std::pow(i / 4095.0, 1.0 / 1.8) + 0.5));
         maker.Add(2305, kShort, tone);
-    }
-    if (rawClass == RawClass::V23) {
-        std::vector<uint32_t> table3608(4096), table3609(256);
-        for (uint32_t i = 0; i < 4096; ++i)
-            table3608[i] = i;
-        for (uint32_t i = 0; i < 256; ++i)
-            table3609[i] = i * 16;
-        maker.Add(3608, kShort, table3608);
-        maker.Add(3609, kShort, table3609);
-        maker.Add(3131, kShort, {1}).Add(3132, kShort, {2});
-        if (options_.versionTwoTags) {
-            maker.Add(3606, kShort, {1, 2, 3});
-            maker.Add(3605, kShort, {4, 5, 6});
-            maker.Add(3610, kShort, {0, 1024, 2048, 4095});
-            maker.Add(3611, kShort, {0, 2048, 4095});
-            maker.Add(3607, kShort, {9, 8, 7});
-            maker.Add(3100, kShort, {1, 1});
-        }
     }
     if (rawClass == RawClass::V30) {
         maker.Add(3610, kShort, {0, 1024, 2048, 3072, 4095});

@@ -43,6 +43,22 @@ struct RawDevelopTags {
     uint32_t exposureIndex = 100;         // tag 37397 (0: absent)
 };
 
+// The family-2 calibration of a V23 file beyond its tables: the adjustment block, the
+// interpolator's thresholds, the tone-curve choice and which colour matrices it carries.
+struct V23Tags {
+    uint32_t reference3122 = 100;
+    int32_t chroma3123 = 40;
+    int32_t chroma3124 = -30;
+    bool adjustment3125 = true;
+    // Tags 3109, 3110, 3111, 3142, 3143, 3145 and 3146 (version-2 files).
+    std::array<uint16_t, 7> toneScale{40, 2400, 3500, 2800, 2200, 0, 0};
+    uint16_t threshold3131 = 600;
+    uint16_t threshold3132 = 520;
+    uint16_t toneChoice3144 = 0;  // 0: absent
+    bool matricesB = true;        // tags 3621 to 3651 of a version-2 file
+    bool matricesA = true;        // tags 2000 to 2004 (3620 to 3650 in a version-2 file)
+};
+
 struct RawFileOptions {
     RawClass rawClass = RawClass::V21;
     ByteOrder order = ByteOrder::MM;
@@ -74,6 +90,7 @@ struct RawFileOptions {
     std::optional<SceneSpec> scene;
     uint64_t sceneSeed = 1;
     RawDevelopTags develop;
+    V23Tags v23;
 };
 
 // Where the IFDs of a built file are, by role (-1 when absent).
@@ -117,6 +134,7 @@ private:
     void AddCommonTexts(TiffIfd& ifd);
     void AddMakerBase(TiffIfd& maker);
     void AddV21Colour(TiffIfd& maker);
+    void AddV23Calibration(TiffIfd& maker);
     void AddDevelopTags(TiffIfd& maker);
     std::vector<uint8_t> RawData();
 
@@ -127,6 +145,16 @@ private:
     std::vector<std::function<void(TiffBuilder&, const RawFileLayout&)>> tiffHooks_;
     std::vector<std::function<void(std::vector<uint8_t>&)>> byteHooks_;
 };
+
+// The tables a version-2 V23 file carries, by tag (3100 as bytes, the others 16-bit): 3605, 3606,
+// 3607, 3608, 3609, 3610 and 3611. Version-1 files carry only 3608 and 3609, with other contents.
+std::vector<uint16_t> V23Table(uint16_t tag, bool versionTwo);
+
+// The colour matrices of a V23 file over 4096: kind 0 A (tags 2000 to 2004, 3620 to 3650),
+// 1 B (3621 to 3651), 2 C (2010 to 2014), 3 the output matrix (2300); and its neutral triples
+// (2120 to 2125, each value over 1).
+std::array<int32_t, 9> V23Matrix(int kind, int set);
+std::array<int32_t, 3> V23Triple(int set);
 
 // Family 0: the 12-bit value of each 8-bit code (tag 291), and the code nearest a sample.
 uint16_t Family0CurveValue(uint8_t code);

@@ -1,0 +1,309 @@
+#include "raw_image/raw_classes/SdkImageV23.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/pipeline/SdkPipelineV23.h"
+#include "raw_image/raw_classes/V23BuiltinTables.h"
+#include "raw_image/raw_classes/builtin_tables.h"
+#include "raw_image/stages/TableMath.h"
+
+namespace {
+
+constexpr uint32_t kWhiteBalanceFileOfModel13 = 0x6607;
+constexpr uint32_t kWhiteBalanceFileOfModel18 = 0x6608;
+constexpr int32_t kVariantBModel = 13;
+constexpr int32_t kMaxGainModel = 18;
+constexpr uint32_t kLargestSide = 4096;
+constexpr uint32_t kSmallestToneResponse = 256;
+constexpr int32_t kToneChoiceOfTag = 2;  // tag 3144 of 2 chooses the file's tone table
+
+// Defaults of the adjustment block of a version-1 file.
+constexpr uint16_t kBlackPoint = 0;
+constexpr uint16_t kReferenceLevel = 2568;
+constexpr uint16_t kWhitePoint = 3612;
+constexpr uint16_t kValue3142 = 2868;
+constexpr uint16_t kValue3143 = 2268;
+
+bool DenominatorsSet(const int32_t* pairs, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (pairs[2 * i + 1] == 0) return false;
+    }
+    return true;
+}
+
+bool Present(uint32_t offset, uint32_t count) { return offset != 0 && count != 0; }
+
+RationalMatrix MatrixFrom(const int32_t (&pairs)[18])
+{
+    RationalMatrix m{};
+    std::copy(std::begin(pairs), std::end(pairs), m.begin());
+    return m;
+}
+
+}  // namespace
+
+SdkImageV23::SdkImageV23(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
+    : SdkImageV21(source, settings)
+{
+    info_.whiteBalanceFileStatus = static_cast<int32_t>(kWhiteBalanceFileOfModel13);
+}
+
+SdkImageV23::~SdkImageV23() = default;
+
+SdkPipelineV23& SdkImageV23::V23Pipeline() const { return static_cast<SdkPipelineV23&>(*pipeline_); }
+
+// The adjustment block is handed whether the pipeline is new or not.
+uint32_t SdkImageV23::CreatePipeline()
+{
+    if (!pipeline_) {
+        pipeline_.reset(new (std::nothrow) SdkPipelineV23);
+        if (!pipeline_) return image_status::kOutOfMemory;
+    }
+    return pipeline_->Set<PipelineParam::ToneSettingsBlock>(&tone_);
+}
+
+// The stored codes are used as they are: no byte swap and no shift.
+int32_t SdkImageV23::DecompressCache(int32_t value)
+{
+    return pipeline_ ? static_cast<int32_t>(pipeline_->DecodeRaster(value, 0, 0, 0)) : 0;
+}
+
+int32_t SdkImageV23::WriteWhiteBalanceFile(const char*, const char*)
+{
+    const uint32_t status = info_.modelId == kMaxGainModel ? kWhiteBalanceFileOfModel18 : kWhiteBalanceFileOfModel13;
+    info_.whiteBalanceFileStatus = static_cast<int32_t>(status);
+    return static_cast<int32_t>(status);
+}
+
+uint32_t SdkImageV23::SetCapabilities(int32_t)
+{
+    info_.capabilities = kCapabilities;
+    return image_status::kOk;
+}
+
+// ---- validators ------------------------------------------------------------------------------------
+
+uint32_t SdkImageV23::ValidateRawIfd(const SdkTiffHeader& ifd)
+{
+    if (const uint32_t status = SdkImageV21::ValidateRawIfd(ifd)) return status;
+    return ifd.GrayResponseCurveCount >= kSmallestToneResponse ? image_status::kOk : image_status::kFileCorrupt;
+}
+
+// Tag 3608 is the tone encode table: it is looked up with every 12-bit value, so it needs 4096
+// entries (their values are checked when it is read).
+uint32_t SdkImageV23::ValidateMakerIfd(const SdkTiffHeader& ifd)
+{
+    const uint32_t activeWidth = ifd.Value1005[0], activeHeight = ifd.Value1005[1];
+    bool ok = activeWidth != 0 && activeHeight != 0 && Present(ifd.Data3107Offset, ifd.Data3107Count) &&
+              ifd.Data3107Count >= kEncodeEntries && Present(ifd.Data3108Offset, ifd.Data3108Count);
+    if (ok && versionTwo_)
+        ok = Present(ifd.Data3606Offset, ifd.Data3606Count) && Present(ifd.Data3605Offset, ifd.Data3605Count) &&
+             Present(ifd.Data2341Offset, ifd.Data2341Count) && Present(ifd.Data3611Offset, ifd.Data3611Count) &&
+             Present(ifd.Data3607Offset, ifd.Data3607Count);
+    ok = ok && ifd.Short1018 < 3 && ifd.Short1020 < 6 && ifd.Value1005[2] < 1000 && ifd.Value1005[3] < 1000 &&
+         activeWidth <= kLargestSide && activeHeight <= kLargestSide && ifd.Value1003 <= kLargestSide &&
+         ifd.Value1004 <= kLargestSide;
+    if (!ok) return image_status::kFileCorrupt;
+    for (int k = 0; k < 5; ++k) {
+        if (!DenominatorsSet(ifd.Matrix2020[k], 9) || !DenominatorsSet(ifd.Triple2120[k], 3))
+            return image_status::kFileCorrupt;
+    }
+    return DenominatorsSet(ifd.Matrix2300, 9) ? image_status::kOk : image_status::kFileCorrupt;
+}
+
+// ---- calibration ------------------------------------------------------------------------------------
+
+uint32_t SdkImageV23::PrepareAdjustmentBlock(const SdkTiffHeader&, const RationalMatrix&)
+{
+    if (tone_.versionTwo == 0) {
+        tone_.versionTwo = 1;
+        tone_.blackPoint = kBlackPoint;
+        tone_.referenceLevel = kReferenceLevel;
+        tone_.whitePoint = kWhitePoint;
+        tone_.value3142 = kValue3142;
+        tone_.value3143 = kValue3143;
+        tone_.value3145 = 0;
+        tone_.value3146 = 0;
+        if (tone_.referenceOverride > 0) tone_.referenceOverride += kReferenceOffset;
+    }
+    SetCapabilityBits(kAdjustmentCapability, tone_.adjustmentUsable != 0);
+    return image_status::kOk;
+}
+
+void SdkImageV23::CopyColourMatrices(const SdkTiffHeader& ifd)
+{
+    matricesA_ = {};
+    matricesB_ = {};
+    matricesC_ = {};
+    for (size_t k = 0; k < 5; ++k)
+        matricesC_[k] = MatrixFrom(ifd.Matrix2010[k]);
+    for (size_t k = 0; k < 4; ++k) {
+        matricesA_[k] = MatrixFrom(ifd.Matrix2000[k]);
+        matricesB_[k] = MatrixFrom(ifd.Matrix3621[k]);
+    }
+    matricesA_[4] = MatrixFrom(ifd.Matrix2004);
+}
+
+uint32_t SdkImageV23::ReadFileTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
+{
+    if (const uint32_t status = ReadAnyBytes(table3100_, ifd.Data3100Offset, ifd.Data3100Count, header, headerLength))
+        return status;
+    struct Table {
+        uint32_t count;
+        uint32_t field;
+        std::vector<uint16_t>& values;
+    };
+    const Table tables[] = {
+        {ifd.Data3606Count, ifd.Data3606Offset, table3606_}, {ifd.Data3605Count, ifd.Data3605Offset, table3605_},
+        {ifd.Data3107Count, ifd.Data3107Offset, table3608_}, {ifd.Data3108Count, ifd.Data3108Offset, table3609_},
+        {ifd.Data3607Count, ifd.Data3607Offset, table3607_}, {ifd.Data3611Count, ifd.Data3611Offset, cameraToneTable_},
+        {ifd.Data2341Count, ifd.Data2341Offset, defaultToneTable_},
+    };
+    for (const Table& t : tables) {
+        if (t.count == 0) return image_status::kFileCorrupt;
+        if (const uint32_t status = ReadShortArray(t.count, t.field, t.values, header, headerLength)) return status;
+    }
+    return image_status::kOk;
+}
+
+uint32_t SdkImageV23::LoadCalibrationTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
+{
+    SetRenderCacheFlags();
+    SetCapabilityBits(kModel18Capability, info_.modelId == kMaxGainModel);
+    CopyColourMatrices(ifd);
+    tag2330_ = ifd.Short2330;
+    tag2331_ = ifd.Rational2331[1] != 0 ? static_cast<float>(ifd.Rational2331[0]) / static_cast<float>(ifd.Rational2331[1])
+                                        : 0.0f;
+    for (size_t k = 0; k < 4; ++k) {
+        sensitivityPairs_[2 * k] = ifd.Floats2320[k][0];
+        sensitivityPairs_[2 * k + 1] = ifd.Floats2320[k][1];
+    }
+    exposureIndex_ = static_cast<int32_t>(ClampDouble(std::trunc(mainIfd_.ExposureIndex), -2147483648.0, 2147483647.0));
+
+    // The adjustment block as the header holds it; its dirty flags start clear.
+    tone_ = ToneSettings{};
+    tone_.referenceOverride = static_cast<int32_t>(ifd.Value3122);
+    tone_.chromaOffset1 = static_cast<int32_t>(ifd.Value3123);
+    tone_.chromaOffset2 = static_cast<int32_t>(ifd.Value3124);
+    tone_.blackPoint = static_cast<uint16_t>(ifd.Short3109);
+    tone_.referenceLevel = static_cast<uint16_t>(ifd.Short3110);
+    tone_.whitePoint = static_cast<uint16_t>(ifd.Short3111);
+    tone_.value3142 = static_cast<uint16_t>(ifd.Short3142);
+    tone_.value3143 = static_cast<uint16_t>(ifd.Short3143);
+    tone_.value3145 = static_cast<uint16_t>(ifd.Short3145);
+    tone_.value3146 = static_cast<uint16_t>(ifd.Short3146);
+    tone_.curveDirty = tone_.renderBalanceDirty = tone_.thumbnailBalanceDirty = 0;
+    tone_.adjustmentUsable = ifd.Flag3125 != 0 ? 1 : 0;
+    tone_.versionTwo = versionTwo_ ? 1 : 0;
+    RationalMatrix triple5{};
+    std::copy(std::begin(ifd.Triple2120[5]), std::end(ifd.Triple2120[5]), triple5.begin());
+    if (const uint32_t status = PrepareAdjustmentBlock(ifd, triple5)) return status;
+    sharpenAvailable_ = ifd.Has2350 != 0;
+
+    if (versionTwo_) {
+        builtinTables_ = false;
+        if (const uint32_t status = ReadFileTables(ifd, header, headerLength)) return status;
+        // Every 12-bit value is looked up in the encode table, and its entries index the tone scale.
+        if (table3608_.size() < kEncodeEntries ||
+            std::any_of(table3608_.begin(), table3608_.end(), [](uint16_t v) { return v > kLargestEncoded; }))
+            return image_status::kFileCorrupt;
+    } else {
+        builtinTables_ = true;
+        try {
+            defaultToneTable_ = builtin_tables::Tone(info_.modelId == kVariantBModel ? builtin_tables::ToneTable::B
+                                                                                     : builtin_tables::ToneTable::C);
+            cameraToneTable_ = v23_tables::SecondToneTable(info_.modelId);
+        } catch (const std::bad_alloc&) {
+            return image_status::kOutOfMemory;
+        }
+        if (cameraToneTable_.empty()) cameraToneTable_ = defaultToneTable_;
+    }
+    toneChoice_ = ifd.Short3144 == kToneChoiceOfTag ? 1 : 0;
+    if (versionTwo_) {
+        threshold3131_ = ifd.Value3131 != 0 ? static_cast<int32_t>(std::min<uint32_t>(ifd.Value3131, INT32_MAX))
+                                            : kThresholdDefault;
+        threshold3132_ = ifd.Value3132 != 0 ? static_cast<int32_t>(std::min<uint32_t>(ifd.Value3132, INT32_MAX))
+                                            : kThresholdDefault;
+    } else {
+        threshold3131_ = threshold3132_ = kThresholdDefault;
+    }
+
+    const uint32_t status = ReadNoiseTables(ifd, header, headerLength);
+    if (status == 0 && info_.modelId != kVariantBModel) sharpenAvailable_ = true;
+    ReadSharpenSettings(ifd);
+    if (status == 0) {
+        if (const uint32_t handed = HandTables()) return handed;
+    }
+    WriteWhiteBalanceFile(nullptr, nullptr);
+    return status;
+}
+
+uint32_t SdkImageV23::HandTables()
+{
+    SdkImagePipeline& p = *pipeline_;
+    const bool b = builtinTables_;
+    const std::vector<uint8_t>& curve = b ? v23_tables::Curve3100() : table3100_;
+    const std::vector<uint16_t>& mosaic = b ? v23_tables::MosaicTone() : table3606_;
+    const std::vector<uint16_t>& mosaic2 = b ? v23_tables::MosaicToneInverse() : table3605_;
+    const std::vector<uint16_t>& encode = b ? v23_tables::ToneEncode() : table3608_;
+    const std::vector<uint16_t>& decode = b ? v23_tables::ToneDecode() : table3609_;
+    const std::vector<uint16_t>& colour = b ? v23_tables::ColourOutput() : table3607_;
+    const auto count = [](const auto& table) { return static_cast<uint32_t>(table.size()); };
+    const uint32_t statuses[] = {
+        p.Set<PipelineParam::MosaicThresholdH>(threshold3131_),
+        p.Set<PipelineParam::MosaicThresholdV>(threshold3132_),
+        p.Set<PipelineParam::CurveLength3100>(count(curve)),
+        p.Set<PipelineParam::CurveBytes3100>(curve.data()),
+        p.Set<PipelineParam::MosaicToneLength>(count(mosaic)),
+        p.Set<PipelineParam::MosaicToneTable>(mosaic.data()),
+        p.Set<PipelineParam::MosaicToneLength2>(count(mosaic2)),
+        p.Set<PipelineParam::MosaicToneTable2>(mosaic2.data()),
+        p.Set<PipelineParam::ToneEncodeLength>(count(encode)),
+        p.Set<PipelineParam::ToneEncodeTable>(encode.data()),
+        p.Set<PipelineParam::ToneDecodeLength>(count(decode)),
+        p.Set<PipelineParam::ToneDecodeTable>(decode.data()),
+        p.Set<PipelineParam::ColorParamB>(count(colour)),
+        p.Set<PipelineParam::ColorParamA>(colour.data()),
+    };
+    for (uint32_t status : statuses) {
+        if (status != 0) return status;
+    }
+    return image_status::kOk;
+}
+
+// The colour matrices of the neutral set and the tone neutral of preset 5; what they answer does
+// not stop the opening.
+uint32_t SdkImageV23::ReadClassTags(const SdkTiffHeader&, const uint8_t*, uint32_t)
+{
+    SelectColorMatrix(0, 5);
+    uint16_t values[3] = {};
+    int32_t set = 0;
+    GetPresetValues(5, values, set);
+    return image_status::kOk;
+}
+
+// ---- the tables the pipeline keeps ---------------------------------------------------------------
+
+void SdkImageV23::MarkTablesDirty()
+{
+    tone_.curveDirty = tone_.renderBalanceDirty = tone_.thumbnailBalanceDirty = 1;
+}
+
+// White balance, tone choice and exposure all end here: the pipeline's balance tables and tone
+// curve are built again at the next render.
+uint32_t SdkImageV23::PrepareRender()
+{
+    MarkTablesDirty();
+    return SdkImageV21::PrepareRender();
+}
+
+uint32_t SdkImageV23::SelectToneCurve(int32_t choice)
+{
+    const uint32_t status = SdkImageV21::SelectToneCurve(choice);
+    MarkTablesDirty();
+    return status;
+}
