@@ -227,6 +227,21 @@ bool WriteRawSeeds(const std::string& folder)
         o.develop.value1002 = 0;
         ok = WriteFile(folder + "/raw/v21_" + std::to_string(index++) + ".tif", raw.Build()) && ok;
     }
+    // Family-2 files: a version-1 file of model 13 (the class's tables) and a lossless version-2
+    // file of model 18 with its own full tables.
+    index = 0;
+    for (bool versionTwo : {false, true}) {
+        rawgen::RawFileBuilder raw = rawgen::RawFileBuilder::RawV23(versionTwo ? 0x02020000 : 0x01000000);
+        rawgen::RawFileOptions& o = raw.Options();
+        o.model = versionTwo ? "TLXA2C" : "TLXA1C";
+        o.order = versionTwo ? rawgen::ByteOrder::II : rawgen::ByteOrder::MM;
+        o.lossless = versionTwo;
+        o.width = 24;
+        o.height = 16;
+        o.thumbnailWidth = 6;
+        o.thumbnailHeight = 4;
+        ok = WriteFile(folder + "/raw/v23_" + std::to_string(index++) + ".tif", raw.Build()) && ok;
+    }
     ok = WriteFile(folder + "/settings/v3.bin", settings.Build()) && ok;
     settings.version = 1;
     settings.preset = 5;

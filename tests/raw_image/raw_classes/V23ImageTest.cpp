@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "raw_image/pipeline/SdkPipelineV23.h"
@@ -14,6 +15,8 @@
 #include "raw_image/raw_classes/SdkImageV23.h"
 #include "raw_image/raw_classes/V23BuiltinTables.h"
 #include "raw_image/raw_classes/builtin_tables.h"
+#include "tests/support/RefModels.h"
+#include "tests/support/StripSink.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
 #include "tools/rawgen/RawFileBuilder.h"
 
@@ -450,6 +453,104 @@ TEST_F(V23Image, StoredCodesAreDecodedWithoutSwapOrShift)
         for (size_t i = 0; i < samples.size(); ++i) {
             const uint16_t code = static_cast<uint16_t>(raster[lead + 2 * i] | raster[lead + 2 * i + 1] << 8);
             ASSERT_EQ(rawgen::V23CurveValue(static_cast<uint8_t>(code)), samples[i]) << i;
+        }
+    }
+}
+
+// What the image hands its pipeline, as the reference develop takes it.
+refmodels::V23Params ModelParams(const PipelineParams& p)
+{
+    const auto table = [](const uint16_t* data, uint32_t count) { return View(data, count); };
+    refmodels::V23Params m;
+    m.model = p.ModelCode;
+    m.variantB = p.ModelCode == 13;
+    m.compand = table(p.CompandTable, p.CompandTableLength);
+    m.mosaicTone = table(p.MosaicToneTable, p.MosaicToneLength);
+    m.mosaicTone2 = table(p.MosaicToneTable2, p.MosaicToneLength2);
+    m.encode = table(p.ToneEncodeTable, p.ToneEncodeLength);
+    m.decode = table(p.ToneDecodeTable, p.ToneDecodeLength);
+    m.outputTone = table(p.ColorLimit, p.SampleLevels);
+    m.colourOutput = table(p.ColorParamA, p.ColorParamB);
+    const ToneSettings& tone = *p.ToneSettingsBlock;
+    m.tone = {tone.referenceOverride, tone.chromaOffset1, tone.chromaOffset2,
+              tone.blackPoint, tone.referenceLevel, tone.whitePoint};
+    m.balanceMode = p.BalanceSettings.preset;
+    m.whiteBalance = p.WhiteBalance;
+    for (size_t k = 0; k < 3; ++k) {
+        const uint16_t* noise = k == 0 ? p.NoiseParam1 : k == 1 ? p.NoiseParam2 : p.NoiseParam3;
+        m.noise[k] = table(noise, noise != nullptr ? p.NoiseLevel : 0);
+    }
+    m.flatThreshold = p.MosaicFlatThreshold;
+    m.thresholdH = p.MosaicThresholdH;
+    m.thresholdV = p.MosaicThresholdV;
+    std::copy(p.SharpenPreset.begin(), p.SharpenPreset.end(), m.sharpenPreset.begin());
+    m.sharpenDivisor = p.SharpenAmount;
+    m.coring = {p.SharpenParam2, p.SharpenParam3, p.SharpenParam4, p.SharpenParam5, p.SharpenParam6};
+    m.colourA = Pairs(p.ColorBlockA);
+    m.colourB = Pairs(p.ColorBlockB);
+    m.outputType = p.OutputType;
+    m.subSample = p.SubSample;
+    m.pad = p.PadBytes;
+    m.windowX = p.OutputWindow.x;
+    m.windowY = p.OutputWindow.y;
+    m.windowWidth = p.OutputWindow.width;
+    m.windowHeight = p.OutputWindow.height;
+    return m;
+}
+
+// Whole files, opened and rendered as a client has them, against the reference develop of what
+// the image hands its pipeline: both file versions, models 13 (variant B) and 18 (variant A),
+// plain and lossless data, both byte orders, a colour and a grey output type and a turn.
+TEST_F(V23Image, FilesDevelopAsTheReferenceDevelopHasThem)
+{
+    struct Case {
+        uint32_t version;
+        const char* model;
+        bool lossless;
+        rawgen::ByteOrder order;
+    };
+    const Case cases[] = {
+        {kVersion1, "TLXA1C", false, rawgen::ByteOrder::MM}, {kVersion1, "TLXA2C", true, rawgen::ByteOrder::II},
+        {kVersion2, "TLXA1C", true, rawgen::ByteOrder::MM},  {kVersion2, "TLXA2C", false, rawgen::ByteOrder::II},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [type, rotation] : {std::pair{4, 0}, std::pair{2, 90}}) {
+            SCOPED_TRACE(std::string(c.model) + (c.version == kVersion1 ? " v1" : " v2") +
+                         (c.lossless ? " lossless" : " plain") + " type " + std::to_string(type));
+            const rawiotest::Opened opened = OpenV23(File(c.version, [&](RawFileOptions& o) {
+                o.model = c.model;
+                o.lossless = c.lossless;
+                o.order = c.order;
+            }));
+            ASSERT_EQ(opened.status, 0u);
+            SdkImage& image = *opened.image;
+            ASSERT_EQ(image.SetImageType(type, 0), 0);
+            ASSERT_EQ(image.SetRotateType(static_cast<float>(rotation)), 0);
+            int32_t done = 0;
+            ASSERT_EQ(image.LoadCache(nullptr, 0, &done), 0);
+            ASSERT_EQ(image.DecompressCache(0), 0);
+            const SdkPipelineV23& pipe = Pipe(opened);
+            const PipelineParams& p = pipe.Params();
+            refmodels::V23Raster raster;
+            raster.width = static_cast<uint32_t>(p.RasterWidth);
+            raster.height = static_cast<uint32_t>(p.RasterHeight);
+            raster.lead.assign(pipe.Raster(), pipe.Raster() + p.RasterLeadBytes);
+            const uint8_t* codes = pipe.Raster() + p.RasterLeadBytes;
+            for (size_t i = 0; i < size_t{raster.width} * raster.height; ++i)
+                raster.samples.push_back(static_cast<uint16_t>(codes[2 * i] | codes[2 * i + 1] << 8));
+
+            // Strips of a few rows: the variant-B interpolator carries its trends across them.
+            const uint32_t bufferBytes = 4096;
+            StripSink sink(bufferBytes);
+            SdkImageBuffer record = sink.Record();
+            const int32_t status = image.GetImage(&record, nullptr);
+            const refmodels::V23Params params = ModelParams(pipe.Params());
+            const refmodels::DevelopResult expected = refmodels::RefDevelopV23(raster, params, bufferBytes, rotation);
+            ASSERT_EQ(status, static_cast<int32_t>(expected.status));
+            ASSERT_EQ(expected.status, 0u);
+            ASSERT_EQ(expected.image.size(), size_t{p.OutputWindow.width} * p.OutputWindow.height * (type == 4 ? 3 : 1));
+            EXPECT_EQ(sink.StripBytes(), expected.stripBytes);
+            EXPECT_TRUE(sink.Joined() == expected.image) << "the reference develop's bytes";
         }
     }
 }
