@@ -241,6 +241,20 @@ TEST_F(CameraJpegFiles, ConversionsOfEveryClass)
     wide.Options().width = 600;
     wide.Options().height = 30;
     folder_.Write("WIDE.TIF", AsText(wide.Build()));
+    // Raw files of families 1 and 2 (both versions of family 2).
+    const auto small = [](rawgen::RawFileBuilder builder) {
+        builder.Options().width = 72;
+        builder.Options().height = 48;
+        builder.Options().thumbnailWidth = 18;
+        builder.Options().thumbnailHeight = 12;
+        return builder.Build();
+    };
+    folder_.Write("V21.TIF", AsText(small(rawgen::RawFileBuilder::RawV21())));
+    folder_.Write("V23A.TIF", AsText(small(rawgen::RawFileBuilder::RawV23(0x01000000))));
+    rawgen::RawFileBuilder v23 = rawgen::RawFileBuilder::RawV23(0x02020000);
+    v23.Options().model = "TLXA2C";
+    v23.Options().lossless = true;
+    folder_.Write("V23B.TIF", AsText(small(v23)));
     OpenFolder();
 
     struct Case {
@@ -252,6 +266,9 @@ TEST_F(CameraJpegFiles, ConversionsOfEveryClass)
         {"F0.TIF", false, 84, 60},
         {"CAM.JPG", true, 96, 60},
         {"WIDE.TIF", true, 600, 30},
+        {"V21.TIF", false, 0, 0},  // 0: the output size the image reports
+        {"V23A.TIF", false, 0, 0},
+        {"V23B.TIF", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,8 +283,11 @@ TEST_F(CameraJpegFiles, ConversionsOfEveryClass)
         for (uint32_t size : {0u, 1u, 2u}) {
             const std::string path = folder_ / (std::string(c.name) + std::to_string(size) + ".jpg");
             ASSERT_EQ(Convert(image, path, size, 0), 0) << size;
-            const uint32_t width = size == 1 ? c.width / 3 * 2 : size == 2 ? c.width / 2 : c.width;
-            const uint32_t height = size == 1 ? c.height / 3 * 2 : size == 2 ? c.height / 2 : c.height;
+            const uint32_t fullWidth = c.width != 0 ? c.width : image.geometry.outputWidth;
+            const uint32_t fullHeight = c.height != 0 ? c.height : image.geometry.outputHeight;
+            ASSERT_GT(fullWidth * fullHeight, 0u);
+            const uint32_t width = size == 1 ? fullWidth / 3 * 2 : size == 2 ? fullWidth / 2 : fullWidth;
+            const uint32_t height = size == 1 ? fullHeight / 3 * 2 : size == 2 ? fullHeight / 2 : fullHeight;
             EXPECT_EQ(RunTool("identify -format '%wx%h %[colorspace]' " + path),
                       std::to_string(width) + "x" + std::to_string(height) + " sRGB");
             const std::string verbose = RunTool("djpeg -verbose -verbose -outfile /dev/null " + path);
