@@ -7,6 +7,7 @@
 #include <functional>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "raw_image/formats/JpegStatus.h"
@@ -271,22 +272,29 @@ TEST_F(CameraJpegImage, BrokenFilesAreRefused)
     }
 }
 
+// An 8 x 8 image's stream (tables and all) is larger than its decoded pixels: the raster holds
+// the whole stream all the same.
 TEST_F(CameraJpegImage, RendersTheStreamAsTheLibraryDecodesIt)
 {
-    for (bool grey : {false, true}) {
-        SCOPED_TRACE(grey ? "grey" : "colour");
-        CameraJpegOptions o = Camera(48, 32, grey);
-        const Bytes stream = rawgen::BaselineJpegMaker(48, 32, grey, 90).Build();
-        o.stream = stream;
-        JpegFile file = OpenJpeg(CameraJpegBuilder(o).Build());
-        ASSERT_EQ(file.opened.status, 0u);
-        for (int32_t type : {2, 4}) {
-            if (grey && type == 4)
-                continue;
-            ASSERT_EQ(file.image()->SetImageType(type, 0), 0);
-            Bytes expected;
-            ASSERT_TRUE(rawgen::BaselineJpegMaker::Decode(stream, &expected, type == 2).ok);
-            EXPECT_EQ(Render(*file.image(), 48 * 32 * 3), expected) << type;
+    for (const auto& [width, height] : {std::pair{48u, 32u}, std::pair{8u, 8u}}) {
+        for (bool grey : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + (grey ? " grey" : " colour"));
+            CameraJpegOptions o = Camera(width, height, grey);
+            const Bytes stream = rawgen::BaselineJpegMaker(width, height, grey, 90).Build();
+            if (width == 8) {
+                ASSERT_GT(stream.size(), size_t{width} * height * 3);
+            }
+            o.stream = stream;
+            JpegFile file = OpenJpeg(CameraJpegBuilder(o).Build());
+            ASSERT_EQ(file.opened.status, 0u);
+            for (int32_t type : {2, 4}) {
+                if (grey && type == 4)
+                    continue;
+                ASSERT_EQ(file.image()->SetImageType(type, 0), 0);
+                Bytes expected;
+                ASSERT_TRUE(rawgen::BaselineJpegMaker::Decode(stream, &expected, type == 2).ok);
+                EXPECT_EQ(Render(*file.image(), width * height * 3), expected) << type;
+            }
         }
     }
 }
