@@ -327,6 +327,28 @@ TEST_F(JpegConverter, SettingsArePutBackAndAnImageWithoutIptcGetsNoSegment)
     EXPECT_EQ(d.geometry.outputWidth, 20u);
 }
 
+// A colour image of output type 3 converts as grey, one of type 5 as RGB; either keeps its type.
+TEST_F(JpegConverter, OtherTypesConvertAsGreyOrRgbAndAreGivenBack)
+{
+    for (const auto& [stored, working] : {std::pair{3, 2}, std::pair{5, 4}}) {
+        SCOPED_TRACE(stored);
+        StubRenderImage stub(40, 30);
+        ASSERT_EQ(stub.SetImageType(working, 0), 0);
+        const Result plain = Convert(stub, "plain.jpg", {0, 0, 0, 1, 0}, 40 * 3 * 30);
+        ASSERT_EQ(plain.status, 0);
+        ASSERT_EQ(stub.SetImageType(stored, 0), 0);
+        const Result other = Convert(stub, "other.jpg", {0, 0, 0, 1, 0}, 40 * 3 * 30);
+        ASSERT_EQ(other.status, 0);
+        EXPECT_EQ(other.file, plain.file);
+        int32_t type = 0;
+        SdkImageDescriptor d = stub.Descriptor();
+        EXPECT_EQ(DCGetImageType(&d, &type), 0);
+        EXPECT_EQ(type, stored);
+        std::filesystem::remove(folder_ / "plain.jpg");
+        std::filesystem::remove(folder_ / "other.jpg");
+    }
+}
+
 TEST_F(JpegConverter, RefusalsTouchNothing)
 {
     StubRenderImage stub(40, 30);

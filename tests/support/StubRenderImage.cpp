@@ -64,12 +64,14 @@ int32_t StubRenderImage::GetExtension(int32_t id, void* record)
     return SdkImageBase::GetExtension(id, record);
 }
 
+// Types 3 (another grey) and 5 (another colour) are held but not rendered: a caller that wants
+// pixels of the stub chooses 2 or 4.
 int32_t StubRenderImage::SetImageType(int32_t type, int32_t)
 {
-    if (type != 2 && type != 4)
+    if (type < 2 || type > 5)
         return static_cast<int32_t>(kBadType);
     info_.outputType = type;
-    std::memcpy(info_.colorSpace, type == 2 ? "GRAY" : "sRGB", 4);
+    std::memcpy(info_.colorSpace, type == 2 || type == 3 ? "GRAY" : "sRGB", 4);
     return 0;
 }
 
@@ -123,6 +125,8 @@ int32_t StubRenderImage::GetImage(SdkImageBuffer* buffer, void*)
 {
     if (buffer == nullptr || buffer->buffer == nullptr)
         return static_cast<int32_t>(kBadArgument);
+    if (info_.outputType != 2 && info_.outputType != 4)
+        return static_cast<int32_t>(kBadType);
     ++renders_;
     const size_t channels = info_.outputType == 2 ? 1 : 3;
     const std::vector<uint8_t>& pixels = Pixels(info_.outputType);
