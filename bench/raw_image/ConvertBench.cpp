@@ -1,7 +1,8 @@
 // The JPEG conversion of a 3000 x 2000 image at full size, two thirds and half, against bare
 // libjpeg compressing the same pixels (already reduced) with the same tables into a file. The
-// converter's own share (strip callbacks, downsizing, 64 KB blocks, the APP13 splice) is the
-// difference; the ratio of the two is printed per size at the end.
+// stub's render is timed on its own and taken off the conversion: what remains over bare libjpeg
+// is the converter's own share (strip callbacks, downsizing, 64 KB blocks, the APP13 splice); the
+// ratio is printed per size at the end.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -84,6 +85,49 @@ void Converter(benchmark::State& state)
 }
 BENCHMARK(Converter)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The stub's render alone, into the same buffer in strips of the same rows and a strip callback
+// that hands the buffer back: what a conversion spends outside the converter and the library.
+void* SameBuffer(void* buffer, uint32_t, void*) { return buffer; }
+
+void StubRender(benchmark::State& state)
+{
+    Session& session = TheSession();
+    std::vector<uint8_t> memory(size_t{kWidth} * 3 * kBufferRows);
+    for (auto _ : state) {
+        SdkImageDescriptor descriptor = session.stub->Descriptor();
+        SdkImageBuffer buffer{memory.data(), static_cast<uint32_t>(memory.size() - 2 * kWidth * 3), 0, nullptr,
+                              &SameBuffer};
+        if (DCGetImage(&descriptor, &buffer, nullptr) != 0) {
+            state.SkipWithError("the render failed");
+            break;
+        }
+        benchmark::DoNotOptimize(memory.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+}
+BENCHMARK(StubRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The downsizing alone, in place over the whole image as the converter does it strip by strip.
+void Downsize(benchmark::State& state)
+{
+    Session& session = TheSession();
+    const auto size = static_cast<uint32_t>(state.range(0));
+    const std::vector<uint8_t>& rgb = session.stub->Pixels(4);
+    std::vector<uint8_t> rows(rgb.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::copy(rgb.begin(), rgb.end(), rows.begin());
+        state.ResumeTiming();
+        if (size == 1)
+            benchmark::DoNotOptimize(SdkJpegConverter::DownsizeTwoThirds(rows.data(), kHeight, kWidth, 3));
+        else
+            benchmark::DoNotOptimize(SdkJpegConverter::DownsizeHalf(rows.data(), kHeight, kWidth, 3));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+}
+BENCHMARK(Downsize)->DenseRange(1, 2)->Unit(benchmark::kMillisecond);
+
 // The pixels of one size, reduced as the converter reduces them.
 std::vector<uint8_t> Reduced(const std::vector<uint8_t>& rgb, uint32_t size, uint32_t& width, uint32_t& height)
 {
@@ -161,16 +205,20 @@ public:
     void Finalize() override
     {
         static const char* const kSizes[] = {"full size", "two thirds", "half"};
-        std::printf("\nconverter / bare libjpeg (target: overhead within 10 %%)\n");
+        const auto render = times_.find("StubRender/real_time");
+        const double renderTime = render != times_.end() ? render->second : 0.0;
+        std::printf("\nconverter less the stub's render (%.2f ms) / bare libjpeg (target: overhead within 10 %%)\n",
+                    renderTime);
         for (int size = 0; size < 3; ++size) {
             const std::string suffix = "/" + std::to_string(size) + "/real_time";
             const auto ours = times_.find("Converter" + suffix);
             const auto bare = times_.find("BareLibjpeg" + suffix);
             if (ours == times_.end() || bare == times_.end() || bare->second <= 0)
                 continue;
-            const double ratio = ours->second / bare->second;
-            std::printf("  %-10s  %8.2f ms / %8.2f ms = %.3f  (overhead %+.1f %%)\n", kSizes[size], ours->second,
-                        bare->second, ratio, (ratio - 1.0) * 100.0);
+            const double converter = ours->second - renderTime;
+            const double ratio = converter / bare->second;
+            std::printf("  %-10s  %8.2f ms / %8.2f ms = %.3f  (overhead %+.1f %%; with the render %8.2f ms)\n",
+                        kSizes[size], converter, bare->second, ratio, (ratio - 1.0) * 100.0, ours->second);
         }
         ConsoleReporter::Finalize();
     }

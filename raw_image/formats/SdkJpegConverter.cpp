@@ -443,57 +443,82 @@ void SdkJpegConverter::CompleteLastRows()
     rowsKept_ = 0;
 }
 
-int32_t SdkJpegConverter::DownsizeTwoThirds(uint8_t* rows, int32_t sourceRows, int32_t width, int32_t components)
+namespace {
+
+// The downsizers work in place: every output row lies at or before the first source row it is
+// made of, so each group is read before anything is written over it. The component count is a
+// template parameter, so the pixel loops have a fixed stride.
+template <size_t C>
+void TwoThirdsOfGroups(uint8_t* rows, int32_t groups, size_t row, int32_t triples)
 {
-    const size_t c = static_cast<size_t>(components);
-    const size_t row = static_cast<size_t>(width) * c;
-    const int32_t triples = width / 3;
-    const size_t outputRow = static_cast<size_t>(triples) * 2 * c;
-    const int32_t groups = sourceRows / 3;
+    const size_t outputRow = static_cast<size_t>(triples) * 2 * C;
     for (int32_t g = 0; g < groups; ++g) {
         const uint8_t* a = rows + static_cast<size_t>(3 * g) * row;
         const uint8_t* b = a + row;
         const uint8_t* d = b + row;
+        // The first output row only reads row a; the second may lie over a's tail, so it comes after.
         uint8_t* first = rows + static_cast<size_t>(2 * g) * outputRow;
         for (int32_t t = 0; t < triples; ++t) {
-            const size_t p = static_cast<size_t>(3 * t) * c;
-            for (size_t k = 0; k < c; ++k) {
-                first[2 * t * c + k] = a[p + k];
-                first[(2 * t + 1) * c + k] = static_cast<uint8_t>((a[p + c + k] + a[p + 2 * c + k]) >> 1);
+            const size_t p = static_cast<size_t>(3 * t) * C;
+            uint8_t pair[2 * C];
+            for (size_t k = 0; k < C; ++k) {
+                pair[k] = a[p + k];
+                pair[C + k] = static_cast<uint8_t>((a[p + C + k] + a[p + 2 * C + k]) >> 1);
             }
+            std::memcpy(first + static_cast<size_t>(2 * t) * C, pair, 2 * C);
         }
         uint8_t* second = first + outputRow;
         for (int32_t t = 0; t < triples; ++t) {
-            const size_t p = static_cast<size_t>(3 * t) * c;
-            for (size_t k = 0; k < c; ++k) {
-                const int32_t left = (b[p + k] + d[p + k]) >> 1;
-                const int32_t right = (b[p + c + k] + b[p + 2 * c + k] + d[p + c + k] + d[p + 2 * c + k]) >> 2;
-                second[2 * t * c + k] = static_cast<uint8_t>(left);
-                second[(2 * t + 1) * c + k] = static_cast<uint8_t>(right);
+            const size_t p = static_cast<size_t>(3 * t) * C;
+            uint8_t pair[2 * C];
+            for (size_t k = 0; k < C; ++k) {
+                pair[k] = static_cast<uint8_t>((b[p + k] + d[p + k]) >> 1);
+                pair[C + k] = static_cast<uint8_t>((b[p + C + k] + b[p + 2 * C + k] + d[p + C + k] + d[p + 2 * C + k]) >> 2);
             }
+            std::memcpy(second + static_cast<size_t>(2 * t) * C, pair, 2 * C);
         }
     }
-    return 2 * groups;
 }
 
-int32_t SdkJpegConverter::DownsizeHalf(uint8_t* rows, int32_t sourceRows, int32_t width, int32_t components)
+template <size_t C>
+void HalfOfPairs(uint8_t* rows, int32_t pairs, size_t row, int32_t columns)
 {
-    const size_t c = static_cast<size_t>(components);
-    const size_t row = static_cast<size_t>(width) * c;
-    const int32_t columns = width / 2;
-    const size_t outputRow = static_cast<size_t>(columns) * c;
-    const int32_t pairs = sourceRows / 2;
+    const size_t outputRow = static_cast<size_t>(columns) * C;
     for (int32_t j = 0; j < pairs; ++j) {
         const uint8_t* top = rows + static_cast<size_t>(2 * j) * row;
         const uint8_t* bottom = top + row;
         uint8_t* out = rows + static_cast<size_t>(j) * outputRow;
         for (int32_t x = 0; x < columns; ++x) {
-            const size_t p = static_cast<size_t>(2 * x) * c;
-            for (size_t k = 0; k < c; ++k)
-                out[static_cast<size_t>(x) * c + k] =
-                    static_cast<uint8_t>((top[p + k] + top[p + c + k] + bottom[p + k] + bottom[p + c + k]) >> 2);
+            const size_t p = static_cast<size_t>(2 * x) * C;
+            uint8_t pixel[C];
+            for (size_t k = 0; k < C; ++k)
+                pixel[k] = static_cast<uint8_t>((top[p + k] + top[p + C + k] + bottom[p + k] + bottom[p + C + k]) >> 2);
+            std::memcpy(out + static_cast<size_t>(x) * C, pixel, C);
         }
     }
+}
+
+}  // namespace
+
+int32_t SdkJpegConverter::DownsizeTwoThirds(uint8_t* rows, int32_t sourceRows, int32_t width, int32_t components)
+{
+    const int32_t groups = sourceRows / 3;
+    const size_t row = static_cast<size_t>(width) * static_cast<size_t>(components);
+    if (components == 1)
+        TwoThirdsOfGroups<1>(rows, groups, row, width / 3);
+    else
+        TwoThirdsOfGroups<3>(rows, groups, row, width / 3);
+    return 2 * groups;
+}
+
+int32_t SdkJpegConverter::DownsizeHalf(uint8_t* rows, int32_t sourceRows, int32_t width, int32_t components)
+{
+    const int32_t pairs = sourceRows / 2;
+    const size_t row = static_cast<size_t>(width) * static_cast<size_t>(components);
+    if (components == 1)
+        HalfOfPairs<1>(rows, pairs, row, width / 2);
+    else
+        HalfOfPairs<3>(rows, pairs, row, width / 2);
     return pairs;
 }
 

@@ -206,14 +206,22 @@ TEST(JpegQuantTables, StoredTablesDerivedEndsAndRows)
 
 TEST(JpegDownsizing, GroupsOfRowsAndPixels)
 {
-    // Three rows of three RGB pixels become two rows of two; seven rows make two groups.
-    Bytes rows(7 * 3 * 3);
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i] = static_cast<uint8_t>(i * 7 % 251);
-    const Bytes source = rows;
-    EXPECT_EQ(SdkJpegConverter::DownsizeTwoThirds(rows.data(), 7, 3, 3), 4);
-    const Bytes expected = Downsized(source, 3, 6, 3, 1);
-    EXPECT_EQ(Bytes(rows.begin(), rows.begin() + 4 * 2 * 3), expected);
+    // Three rows of three RGB pixels become two rows of two; seven rows make two groups. Rows of
+    // several groups of pixels, in place, of grey and colour, with a pixel left over at the end.
+    for (const auto& [width, c] : {std::pair{3u, 3u}, std::pair{16u, 3u}, std::pair{16u, 1u}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << c);
+        Bytes rows(7 * width * c);
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = static_cast<uint8_t>(i * 7 % 251);
+        const Bytes source = rows;
+        EXPECT_EQ(SdkJpegConverter::DownsizeTwoThirds(rows.data(), 7, static_cast<int32_t>(width), static_cast<int32_t>(c)), 4);
+        const Bytes expected = Downsized(source, width, 6, c, 1);
+        EXPECT_EQ(Bytes(rows.begin(), rows.begin() + static_cast<ptrdiff_t>(expected.size())), expected);
+        rows = source;
+        EXPECT_EQ(SdkJpegConverter::DownsizeHalf(rows.data(), 7, static_cast<int32_t>(width), static_cast<int32_t>(c)), 3);
+        const Bytes halves = Downsized(source, width, 6, c, 2);
+        EXPECT_EQ(Bytes(rows.begin(), rows.begin() + static_cast<ptrdiff_t>(halves.size())), halves);
+    }
 
     Bytes grey = {10, 20, 30, 40, 50, 60, 70, 80, 90};
     EXPECT_EQ(SdkJpegConverter::DownsizeHalf(grey.data(), 3, 3, 1), 1);
