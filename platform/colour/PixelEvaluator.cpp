@@ -96,6 +96,34 @@ void ScatterChannel(int32_t type, const uint8_t* slot, size_t stride, size_t col
     }
 }
 
+// One channel of a row as values from 0 to 1 of its 16-bit code (an 8-bit v is v * 257).
+template <int32_t Type>
+void GatherValues(const uint8_t* at, ptrdiff_t step, size_t columns, float* plane) {
+    for (size_t c = 0; c < columns; ++c, at += step) {
+        uint32_t code;
+        if constexpr (Type == kColorSample8) {
+            code = uint32_t(*at) * 257u;
+        } else {
+            uint16_t v;
+            std::memcpy(&v, at, sizeof v);
+            code = Type == kColorSample12In16 ? uint32_t(std::min<uint16_t>(v, 0x0FFF)) << 4 : v;
+        }
+        plane[c] = float(code) / 65535.0f;
+    }
+}
+
+void GatherValuesOf(int32_t type, const uint8_t* at, ptrdiff_t step, size_t columns, float* plane) {
+    switch (type) {
+        case kColorSample8: return GatherValues<kColorSample8>(at, step, columns, plane);
+        case kColorSample12In16: return GatherValues<kColorSample12In16>(at, step, columns, plane);
+        default: return GatherValues<kColorSample16>(at, step, columns, plane);
+    }
+}
+
+void ScatterValues8(const float* plane, size_t columns, uint8_t* at, ptrdiff_t step) {
+    for (size_t c = 0; c < columns; ++c, at += step) *at = NarrowTo8(QuantiseTo16(plane[c]));
+}
+
 }  // namespace
 
 PixelEvaluator::PixelEvaluator(TcmsTransform& transform, const ColorPixelLayout& source,
@@ -123,6 +151,9 @@ int32_t PixelEvaluator::Run() {
     int32_t status = Check();
     if (status != kTcmsOk) return status;
     if (source_.columns == 0 || source_.rows == 0) return kTcmsOk;
+    if (destination_.sampleType == kColorSample8) {
+        if (const CompiledPipeline* compiled = transform_.Compiled()) return CompiledPath(*compiled);
+    }
     if (TryFastPath(&status)) return status;
     return GeneralPath();
 }
@@ -177,6 +208,32 @@ int32_t PixelEvaluator::GeneralPath() {
         for (size_t k = 0; k < nout; ++k) {
             ScatterChannel(destination_.sampleType, outRow.data() + k * size_t(outBytes), outStride, columns,
                            destination_.channel[k] + row * ptrdiff_t(destination_.rowStep), destination_.pixelStep);
+        }
+    }
+    return kTcmsOk;
+}
+
+
+// Row by row, each whole row read before any of it is written, as the general path does.
+int32_t PixelEvaluator::CompiledPath(const CompiledPipeline& compiled) {
+    const size_t columns = static_cast<size_t>(source_.columns);
+    const size_t padded = (columns + 7) / 8 * 8;
+    std::vector<float> values;
+    try {
+        values.assign(3 * padded, 0.0f);
+    } catch (const std::bad_alloc&) {
+        return kTcmsOutOfMemory;
+    }
+    float* const planes[3] = {values.data(), values.data() + padded, values.data() + 2 * padded};
+    for (ptrdiff_t row = 0; row < source_.rows; ++row) {
+        for (int k = 0; k < 3; ++k) {
+            GatherValuesOf(source_.sampleType, source_.channel[k] + row * ptrdiff_t(source_.rowStep), source_.pixelStep,
+                           columns, planes[k]);
+        }
+        compiled.Evaluate(planes, padded);
+        for (int k = 0; k < 3; ++k) {
+            ScatterValues8(planes[k], columns, destination_.channel[k] + row * ptrdiff_t(destination_.rowStep),
+                           destination_.pixelStep);
         }
     }
     return kTcmsOk;

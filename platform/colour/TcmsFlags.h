@@ -1,16 +1,15 @@
 #pragma once
-// The lcms2 flags of the transforms the layer builds, by lcms2 input format. Input of more
-// than 8 bits runs through the profiles themselves: lcms2's precalculated tables stray by
-// thousands of 16-bit steps near black and outside the gamut. 8-bit input keeps the tables,
-// the fast path. Oracles in tests and benchmarks build with the same flags.
+// The lcms2 flags of the transforms the layer builds: lcms2 evaluates through the profiles
+// themselves, whatever the input, since its precalculated tables stray by thousands of 16-bit
+// steps near black and outside the gamut (and by up to 18 codes at 8 bits). 8-bit results of
+// three-channel chains come from the compiled pipeline instead, within a code of these.
+// Oracles in tests and benchmarks build with the same flags.
 #include <lcms2.h>
 
 namespace tcms {
 
-inline cmsUInt32Number LcmsTransformFlags(cmsUInt32Number inputFormat) {
-    cmsUInt32Number flags = cmsFLAGS_NOCACHE;
-    if (T_BYTES(inputFormat) != 1) flags |= cmsFLAGS_NOOPTIMIZE;
-    return flags;
+inline cmsUInt32Number LcmsTransformFlags(cmsUInt32Number /*inputFormat*/) {
+    return cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
 }
 
 }  // namespace tcms

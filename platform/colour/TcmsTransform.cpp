@@ -1,5 +1,7 @@
 #include "platform/colour/TcmsTransform.h"
 
+#include <new>
+
 #include "platform/colour/TcmsFlags.h"
 #include "platform/colour/tcms_records.h"
 
@@ -153,6 +155,24 @@ bool TcmsTransform::PrepareChainLocked() {
 
 cmsHTRANSFORM TcmsTransform::ForFormats(cmsUInt32Number inputFormat, cmsUInt32Number outputFormat) {
     std::lock_guard<std::mutex> lock(mutex_);
+    return ForFormatsLocked(inputFormat, outputFormat);
+}
+
+const CompiledPipeline* TcmsTransform::Compiled() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (compiledTried_) return compiled_.get();
+    compiledTried_ = true;
+    if (Inputs() != 3 || Outputs() != 3) return nullptr;
+    cmsHTRANSFORM reference = ForFormatsLocked(InputFormat(2), OutputFormat(2));
+    try {
+        if (reference) compiled_ = CompiledPipeline::Build(chain_, intents_, reference);
+    } catch (const std::bad_alloc&) {
+        compiled_.reset();  // lcms2 serves the chain
+    }
+    return compiled_.get();
+}
+
+cmsHTRANSFORM TcmsTransform::ForFormatsLocked(cmsUInt32Number inputFormat, cmsUInt32Number outputFormat) {
     auto key = std::make_pair(inputFormat, outputFormat);
     auto it = built_.find(key);
     if (it != built_.end()) return it->second;

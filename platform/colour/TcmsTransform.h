@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/colour/CompiledPipeline.h"
 #include "platform/colour/TcmsProfile.h"
 
 namespace tcms {
@@ -44,10 +45,14 @@ public:
     cmsUInt32Number OutputFormat(int32_t bytes) const;
     // The lcms2 transform for these formats, built on first use; nullptr when refused.
     cmsHTRANSFORM ForFormats(cmsUInt32Number inputFormat, cmsUInt32Number outputFormat);
+    // The chain compiled for 8-bit results, built on first use (after which it never changes);
+    // nullptr for a chain it does not serve, which lcms2 then evaluates.
+    const CompiledPipeline* Compiled();
 
 private:
     TcmsTransform() = default;
     bool PrepareChainLocked();
+    cmsHTRANSFORM ForFormatsLocked(cmsUInt32Number inputFormat, cmsUInt32Number outputFormat);
     cmsHPROFILE DirectionLink(const TransformStep& step);
 
     std::shared_ptr<TcmsInstance> instance_;  // destroyed last
@@ -59,6 +64,8 @@ private:
     std::vector<cmsUInt32Number> intents_;
     std::vector<cmsHPROFILE> ownedLinks_;
     std::map<std::pair<cmsUInt32Number, cmsUInt32Number>, cmsHTRANSFORM> built_;
+    bool compiledTried_ = false;
+    std::unique_ptr<CompiledPipeline> compiled_;
 };
 
 bool IsConnectionSpace(uint32_t space);
