@@ -1,13 +1,18 @@
 // One strip from 16-bit samples into its destination: through a colour transform, or, where
 // the rendering has none, as a plain copy that narrows or widens the samples.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 #include "foundation/OrxErrp.h"
 #include "imaging/ColorEngine.h"
 #include "imaging/Image.h"
 #include "imaging/PlaneLayout.h"
+#include "platform/Threads.h"
+#include "platform/WorkerPool.h"
 
 namespace PictavelCore {
 
@@ -71,6 +76,58 @@ void DirectCopy(const ColorPixelLayout& source, const ColorPixelLayout& destinat
     for (int k = 0; k < channels; ++k) CopyChannel(source, k, destination, k, shift);
 }
 
+// Strips smaller than this run on the caller's thread alone: a hand-over costs more.
+constexpr int64_t kSmallestSplitPixels = 64 * 1024;
+
+ColorPixelLayout RowsOf(const ColorPixelLayout& layout, size_t begin, size_t end) {
+    ColorPixelLayout part = layout;
+    part.rows = static_cast<int32_t>(end - begin);
+    for (int k = 0; k < layout.channels; ++k) part.channel[k] += ptrdiff_t(begin) * ptrdiff_t(layout.rowStep);
+    return part;
+}
+
+// [lowest, highest) address the samples of the layout touch.
+std::pair<uintptr_t, uintptr_t> Extent(const ColorPixelLayout& layout, int bytesPerSample) {
+    const ptrdiff_t lastColumn = ptrdiff_t(layout.columns - 1) * layout.pixelStep;
+    const ptrdiff_t lastRow = ptrdiff_t(layout.rows - 1) * layout.rowStep;
+    const ptrdiff_t low = std::min<ptrdiff_t>(0, lastColumn) + std::min<ptrdiff_t>(0, lastRow);
+    const ptrdiff_t high = std::max<ptrdiff_t>(0, lastColumn) + std::max<ptrdiff_t>(0, lastRow) + bytesPerSample;
+    uintptr_t lo = UINTPTR_MAX, hi = 0;
+    for (int k = 0; k < layout.channels; ++k) {
+        const auto base = reinterpret_cast<uintptr_t>(layout.channel[k]);
+        lo = std::min(lo, base + uintptr_t(low));
+        hi = std::max(hi, base + uintptr_t(high));
+    }
+    return {lo, hi};
+}
+
+// Bands of rows are independent when the transform writes in place sample for sample, or
+// where it writes touches nothing it reads.
+bool RowsIndependent(const ColorPixelLayout& from, const ColorPixelLayout& to) {
+    bool same = from.sampleType == to.sampleType && from.channels == to.channels &&
+                from.pixelStep == to.pixelStep && from.rowStep == to.rowStep;
+    for (int k = 0; same && k < from.channels; ++k) same = from.channel[k] == to.channel[k];
+    if (same) return true;
+    const auto a = Extent(from, from.sampleType == kColorSample8 ? 1 : 2);
+    const auto b = Extent(to, to.sampleType == kColorSample8 ? 1 : 2);
+    return a.second <= b.first || b.second <= a.first;
+}
+
+// Rows are independent: a large strip is evaluated in one band of rows per processor on the
+// render pool, which gives the bits of a single pass.
+void ApplyInBands(const OrxRef<ColorTransform>& transform, const ColorPixelLayout& from, const ColorPixelLayout& to) {
+    const auto rows = static_cast<size_t>(std::max(from.rows, 0));
+    const size_t bands = std::min<size_t>(platform::ProcessorCount(), rows);
+    if (bands < 2 || int64_t(from.rows) * from.columns < kSmallestSplitPixels || !RowsIndependent(from, to)) {
+        transform->Apply(from, to);
+        return;
+    }
+    const size_t grain = (rows + bands - 1) / bands;
+    platform::WorkerPool::Shared().ParallelFor(rows, grain, [&](size_t begin, size_t end) {
+        transform->Apply(RowsOf(from, begin, end), RowsOf(to, begin, end));
+    });
+}
+
 }  // namespace
 
 void Image::ApplyTransform(const OrxRef<ColorTransform>& transform, const PlaneLayout& source,
@@ -94,11 +151,11 @@ void Image::ApplyTransform(const OrxRef<ColorTransform>& transform, const PlaneL
     if (to.channels == 1 && outputs > 1) {
         // The transform's colour goes back into the source's own samples, and one channel
         // is taken from there.
-        transform->Apply(from, from);
+        ApplyInBands(transform, from, from);
         ColorEngine::RGBColorToGrayscale(from, to, !IsColor());
         return;
     }
-    transform->Apply(from, to);
+    ApplyInBands(transform, from, to);
 }
 
 }  // namespace PictavelCore

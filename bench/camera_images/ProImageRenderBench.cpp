@@ -23,6 +23,7 @@
 #include "imaging/ProgressAccumulator.h"
 #include "imaging/RenderBuffer.h"
 #include "platform/Threads.h"
+#include "platform/WorkerPool.h"
 #include "sim/plugins/client/SimPlugin.h"
 #include "tools/simraw/SimRawParser.h"
 #include "tools/simraw/SimRawPresets.h"
@@ -127,6 +128,7 @@ void Render(benchmark::State& state, uint32_t processors, bool sharpen, int32_t 
     param.colorMode = linear ? 1 : 0;
     param.rotation = 0.0f;
     param.crop = PTRect();
+    platform::WorkerPool::Shared();  // made at its full size before the count is pinned
     platform::SetProcessorCountForTesting(processors);
     for (auto _ : state) image.Render(param, &buffer, false, nullptr, key);
     platform::SetProcessorCountForTesting(0);

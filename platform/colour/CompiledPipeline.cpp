@@ -61,6 +61,19 @@ bool RunsAsTable(const cmsToneCurve* curve) {
     return true;
 }
 
+// A curve past the first stage takes values in which the kernel's single precision and lcms2's
+// 16-bit roundings differ by up to about 1e-4; a curve steeper than this (a pure gamma's inverse
+// near black) would carry that past half an 8-bit code.
+constexpr double kSteepestInnerCurve = 16.0;
+
+double SteepestStep(const std::vector<float>& values, const std::vector<double>& at) {
+    double steepest = 0.0;
+    for (size_t i = 1; i < values.size(); ++i) {
+        steepest = std::max(steepest, std::abs(double(values[i]) - double(values[i - 1])) / (at[i] - at[i - 1]));
+    }
+    return steepest;
+}
+
 bool IsParametricIdentity(const cmsToneCurve* curve) {
     for (float x : {-2.0f, -0.5f, 0.0f, 1e-6f, 0.03f, 0.3f, 0.7f, 1.0f, 1.5f, 3.0f}) {
         if (cmsEvalToneCurveFloat(curve, x) != x) return false;
@@ -83,14 +96,30 @@ std::vector<uint16_t> CheckSamples() {
             samples.push_back(s);
     }
     uint32_t state = 0x2545F491u;
-    for (int i = 0; i < 3 * 4096; ++i) {
+    for (int i = 0; i < 3 * 8192; ++i) {
         state = state * 1664525u + 1013904223u;
-        samples.push_back(uint16_t(state >> 16));
+        const uint32_t v = state >> 16;
+        samples.push_back(uint16_t(i % 2 ? v : v * v >> 16));
     }
     return samples;
 }
 
 }  // namespace
+
+const float* CubeRootTable() {
+    static const std::vector<float> table = [] {
+        std::vector<float> roots(kCubeRootEntries + 1);
+        for (uint32_t i = 0; i < kCubeRootEntries; ++i) {
+            const uint32_t bits = kCubeRootLowBits + (i << kSmoothShift);
+            float x;
+            std::memcpy(&x, &bits, sizeof x);
+            roots[i] = float(std::cbrt(double(x)));
+        }
+        roots[kCubeRootEntries] = roots[kCubeRootEntries - 1];
+        return roots;
+    }();
+    return table.data();
+}
 
 CompiledPipeline::~CompiledPipeline() {
     if (pipeline_) cmsPipelineFree(pipeline_);
@@ -112,6 +141,7 @@ std::unique_ptr<CompiledPipeline> CompiledPipeline::Build(const std::vector<cmsH
 bool CompiledPipeline::Compile(cmsPipeline* pipeline) {
     if (cmsPipelineInputChannels(pipeline) != 3 || cmsPipelineOutputChannels(pipeline) != 3) return false;
     for (cmsStage* mpe = cmsPipelineGetPtrToFirstStage(pipeline); mpe; mpe = cmsStageNext(mpe)) {
+        const bool firstStage = mpe == cmsPipelineGetPtrToFirstStage(pipeline);
         if (cmsStageInputChannels(mpe) != 3 || cmsStageOutputChannels(mpe) != 3) return false;
         Stage stage;
         switch (cmsStageType(mpe)) {
@@ -130,9 +160,14 @@ bool CompiledPipeline::Compile(cmsPipeline* pipeline) {
                             stage.curve[k] = CurveKind::kQuantise;
                             continue;
                         }
-                        std::vector<float> table(size_t(entries) + 1);
-                        for (cmsInt32Number i = 0; i < entries; ++i) table[size_t(i)] = float(values[i]) / 65535.0f;
-                        table[size_t(entries)] = table[size_t(entries) - 1];
+                        std::vector<float> table(static_cast<size_t>(entries));
+                        std::vector<double> at(static_cast<size_t>(entries));
+                        for (cmsInt32Number i = 0; i < entries; ++i) {
+                            table[size_t(i)] = float(values[i]) / 65535.0f;
+                            at[size_t(i)] = double(i) / double(entries - 1);
+                        }
+                        if (!firstStage && SteepestStep(table, at) > kSteepestInnerCurve) return false;
+                        table.push_back(table.back());
                         tables_.push_back(std::move(table));
                         stage.curve[k] = CurveKind::kTabulated;
                         stage.table[k] = tables_.back().data();
@@ -141,15 +176,18 @@ bool CompiledPipeline::Compile(cmsPipeline* pipeline) {
                     } else if (IsParametricIdentity(curve)) {
                         stage.curve[k] = CurveKind::kPass;
                     } else {
-                        std::vector<float> table(kSmoothEntries + 1);
+                        std::vector<float> table(kSmoothEntries);
+                        std::vector<double> at(kSmoothEntries);
                         for (uint32_t i = 0; i < kSmoothEntries; ++i) {
                             const uint32_t bits = kSmoothLowBits + (i << kSmoothShift);
                             float x;
                             std::memcpy(&x, &bits, sizeof x);
                             table[i] = cmsEvalToneCurveFloat(curve, x);
+                            at[i] = x;
                             if (!std::isfinite(table[i])) return false;
                         }
-                        table[kSmoothEntries] = table[kSmoothEntries - 1];
+                        if (!firstStage && SteepestStep(table, at) > kSteepestInnerCurve) return false;
+                        table.push_back(table.back());
                         tables_.push_back(std::move(table));
                         stage.curve[k] = CurveKind::kSmooth;
                         stage.table[k] = tables_.back().data();
@@ -181,11 +219,23 @@ bool CompiledPipeline::Compile(cmsPipeline* pipeline) {
                 }
                 std::vector<float> nodes(data->nEntries);
                 for (cmsUInt32Number i = 0; i < data->nEntries; ++i) nodes[i] = float(data->Tab.T[i]) / 65535.0f;
+                if (stage.domain[0] == 1 && stage.domain[1] == 1 && stage.domain[2] == 1) {
+                    stage.kind = StageKind::kUnitTable3D;
+                    for (int corner = 0; corner < 8; ++corner) {
+                        const int32_t at = (corner & 1) * stage.stride[0] + ((corner >> 1) & 1) * stage.stride[1] +
+                                           ((corner >> 2) & 1) * stage.stride[2];
+                        for (int k = 0; k < 3; ++k) stage.corners[corner][k] = nodes[size_t(at + k)];
+                    }
+                    break;
+                }
                 tables_.push_back(std::move(nodes));
                 stage.nodes = tables_.back().data();
                 break;
             }
-            case cmsSigXYZ2LabElemType: stage.kind = StageKind::kXyzToLab; break;
+            case cmsSigXYZ2LabElemType:
+                stage.kind = StageKind::kXyzToLab;
+                stage.table[0] = CubeRootTable();
+                break;
             case cmsSigLab2XYZElemType: stage.kind = StageKind::kLabToXyz; break;
             default: return false;
         }

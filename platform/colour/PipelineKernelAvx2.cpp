@@ -2,6 +2,7 @@
 // multiply-add, so that it gives the portable kernel's bits).
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 

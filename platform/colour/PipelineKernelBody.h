@@ -23,6 +23,13 @@ inline F8 Clamp(F8 v, float lo, float hi) {
 inline I8 Truncate(F8 v) { return __builtin_convertvector(v, I8); }
 inline F8 ToFloat(I8 v) { return __builtin_convertvector(v, F8); }
 
+// Any lane not set.
+inline bool AnyClear(I8 mask) {
+    int32_t all = -1;
+    for (int lane = 0; lane < 8; ++lane) all &= mask[lane];
+    return all == 0;
+}
+
 // lcms2's 16-bit code of a value (half up, saturated).
 inline I8 Quantise(F8 v) { return Truncate(Clamp(v * Splat(65535.0f) + Splat(0.5f), 0.0f, 65535.0f)); }
 
@@ -45,10 +52,10 @@ inline F8 SmoothCurve(F8 v, const float* table, const cmsToneCurve* formula) {
     const F8 low = Gather(table, cell);
     const F8 high = Gather(table + 1, cell);
     F8 out = low + rest * (high - low);
-    int32_t lanes[8];
-    std::memcpy(lanes, &inside, sizeof lanes);
-    for (int lane = 0; lane < 8; ++lane) {
-        if (!lanes[lane]) out[lane] = cmsEvalToneCurveFloat(formula, v[lane]);
+    if (AnyClear(inside)) {
+        for (int lane = 0; lane < 8; ++lane) {
+            if (!inside[lane]) out[lane] = cmsEvalToneCurveFloat(formula, v[lane]);
+        }
     }
     return out;
 }
@@ -108,18 +115,50 @@ inline void Table3D(const CompiledPipeline::Stage& s, F8 c[3]) {
     }
 }
 
-// Cube root for t > 0.008856: a first guess from the exponent, then three Newton steps.
-inline F8 CubeRoot(F8 t) {
-    const F8 positive = Max(t, Splat(1e-6f));
-    F8 y = AsFloat(Truncate(ToFloat(AsInt(positive)) * Splat(1.0f / 3.0f)) + SplatI(0x2a5137a0));
-    for (int i = 0; i < 3; ++i) y = y * Splat(2.0f / 3.0f) + positive / (Splat(3.0f) * y * y);
-    return y;
+// A grid of two points a side: its eight corners picked by the order of the fractions.
+inline void UnitTable3D(const CompiledPipeline::Stage& s, F8 c[3]) {
+    F8 r[3];
+    for (int k = 0; k < 3; ++k) r[k] = ToFloat(Quantise(c[k])) * Splat(1.0f / 65535.0f);
+    const F8 rx = r[0], ry = r[1], rz = r[2];
+    const I8 xFirst = (rx >= ry) & (rx >= rz);
+    const I8 yFirst = ~xFirst & (ry >= rz);
+    const I8 zLast = (rz <= rx) & (rz <= ry);
+    const I8 yLast = ~zLast & (ry <= rx);
+    const F8 largest = Max(rx, Max(ry, rz));
+    const F8 smallest = Min(rx, Min(ry, rz));
+    const F8 middle = Max(Min(rx, ry), Min(Max(rx, ry), rz));
+    for (int k = 0; k < 3; ++k) {
+        const F8 n0 = Splat(s.corners[0][k]);
+        const F8 n1 = Select(xFirst, Splat(s.corners[1][k]), Select(yFirst, Splat(s.corners[2][k]), Splat(s.corners[4][k])));
+        const F8 n2 = Select(zLast, Splat(s.corners[3][k]), Select(yLast, Splat(s.corners[5][k]), Splat(s.corners[6][k])));
+        const F8 n3 = Splat(s.corners[7][k]);
+        c[k] = n0 + (n1 - n0) * largest + (n2 - n1) * middle + (n3 - n2) * smallest;
+    }
 }
 
-inline F8 LabF(F8 t) {
+// t^(1/3) from the table for t in [2^-7, 4), the library's cube root elsewhere.
+inline F8 CubeRoot(F8 t, const float* table) {
+    const I8 inside = (t >= Splat(1.0f / 128.0f)) & (t < Splat(4.0f));
+    const F8 safe = Select(inside, t, Splat(1.0f));
+    const I8 offset = AsInt(safe) - SplatI(int32_t(kCubeRootLowBits));
+    const I8 cell = offset >> kSmoothShift;
+    const F8 rest = ToFloat(offset & SplatI((1 << kSmoothShift) - 1)) * Splat(1.0f / float(1 << kSmoothShift));
+    const F8 low = Gather(table, cell);
+    const F8 high = Gather(table + 1, cell);
+    F8 out = low + rest * (high - low);
+    if (AnyClear(inside)) {
+        for (int lane = 0; lane < 8; ++lane) {
+            if (!inside[lane]) out[lane] = std::cbrt(t[lane]);
+        }
+    }
+    return out;
+}
+
+inline F8 LabF(F8 t, const float* cubeRoots) {
     const float limit = (24.0f / 116.0f) * (24.0f / 116.0f) * (24.0f / 116.0f);
     const F8 linear = t * Splat(841.0f / 108.0f) + Splat(16.0f / 116.0f);
-    return Select(t <= Splat(limit), linear, CubeRoot(t));
+    const I8 small = t <= Splat(limit);
+    return Select(small, linear, CubeRoot(Select(small, Splat(1.0f), t), cubeRoots));
 }
 
 inline F8 LabFInverse(F8 t) {
@@ -127,26 +166,26 @@ inline F8 LabFInverse(F8 t) {
     return Select(t <= Splat(24.0f / 116.0f), linear, t * t * t);
 }
 
-inline void XyzToLab(F8 c[3]) {
+inline void XyzToLab(const CompiledPipeline::Stage& s, F8 c[3]) {
     F8 f[3];
-    for (int k = 0; k < 3; ++k) f[k] = LabF(c[k] * Splat(kMaxEncodableXyz) / Splat(kD50[k]));
+    for (int k = 0; k < 3; ++k) f[k] = LabF(c[k] * Splat(kMaxEncodableXyz / kD50[k]), s.table[0]);
     const F8 l = Splat(116.0f) * f[1] - Splat(16.0f);
     const F8 a = Splat(500.0f) * (f[0] - f[1]);
     const F8 b = Splat(200.0f) * (f[1] - f[2]);
-    c[0] = l / Splat(100.0f);
-    c[1] = (a + Splat(128.0f)) / Splat(255.0f);
-    c[2] = (b + Splat(128.0f)) / Splat(255.0f);
+    c[0] = l * Splat(1.0f / 100.0f);
+    c[1] = (a + Splat(128.0f)) * Splat(1.0f / 255.0f);
+    c[2] = (b + Splat(128.0f)) * Splat(1.0f / 255.0f);
 }
 
 inline void LabToXyz(F8 c[3]) {
     const F8 l = c[0] * Splat(100.0f);
     const F8 a = c[1] * Splat(255.0f) - Splat(128.0f);
     const F8 b = c[2] * Splat(255.0f) - Splat(128.0f);
-    const F8 fy = (l + Splat(16.0f)) / Splat(116.0f);
+    const F8 fy = (l + Splat(16.0f)) * Splat(1.0f / 116.0f);
     const F8 fx = fy + Splat(0.002f) * a;
     const F8 fz = fy - Splat(0.005f) * b;
     const F8 f[3] = {fx, fy, fz};
-    for (int k = 0; k < 3; ++k) c[k] = LabFInverse(f[k]) * Splat(kD50[k]) / Splat(kMaxEncodableXyz);
+    for (int k = 0; k < 3; ++k) c[k] = LabFInverse(f[k]) * Splat(kD50[k] / kMaxEncodableXyz);
 }
 
 inline void RunStages(const CompiledPipeline::Stage* stages, size_t count, float* const planes[3], size_t pixels) {
@@ -159,7 +198,8 @@ inline void RunStages(const CompiledPipeline::Stage* stages, size_t count, float
                 case StageKind::kCurves: Curves(s, c); break;
                 case StageKind::kMatrix: Matrix(s, c); break;
                 case StageKind::kTable3D: Table3D(s, c); break;
-                case StageKind::kXyzToLab: XyzToLab(c); break;
+                case StageKind::kUnitTable3D: UnitTable3D(s, c); break;
+                case StageKind::kXyzToLab: XyzToLab(s, c); break;
                 case StageKind::kLabToXyz: LabToXyz(c); break;
             }
         }

@@ -1,4 +1,5 @@
 // The compiled pipeline's kernel for any x86-64 processor.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 

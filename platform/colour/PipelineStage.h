@@ -9,7 +9,7 @@
 
 namespace tcms {
 
-enum class StageKind : int32_t { kCurves, kMatrix, kTable3D, kXyzToLab, kLabToXyz };
+enum class StageKind : int32_t { kCurves, kMatrix, kTable3D, kUnitTable3D, kXyzToLab, kLabToXyz };
 
 enum class CurveKind : int32_t {
     kPass,      // the identity
@@ -29,8 +29,12 @@ struct CompiledPipeline::Stage {
     // kMatrix: out[i] = sum m[3i + j] in[j] + offset[i]
     float matrix[9] = {};
     float offset[3] = {};
-    // kTable3D: lcms2's grid of 16-bit values as floats in its own order
+    // kTable3D: lcms2's grid of 16-bit values as floats in its own order. kUnitTable3D, a grid
+    // of two points a side: its corners, by the bits of the step taken (1 first, 2 second,
+    // 4 third input), each corner's three values.
     const float* nodes = nullptr;
+    float corners[8][3] = {};
+    // kXyzToLab: the cube roots (table[0], as for a smooth curve over [2^-7, 4))
     int32_t domain[3] = {0, 0, 0};
     int32_t stride[3] = {0, 0, 0};  // in floats, for the first, second and third input
 };
@@ -40,6 +44,13 @@ constexpr uint32_t kSmoothLowBits = 0x33800000u;   // 2^-24
 constexpr uint32_t kSmoothHighBits = 0x43800000u;  // 2^8
 constexpr int kSmoothShift = 16;
 constexpr uint32_t kSmoothEntries = ((kSmoothHighBits - kSmoothLowBits) >> kSmoothShift) + 1;
+
+// The cube root table of the XYZ to Lab stage covers [2^-7, 4), spaced like a smooth curve's.
+constexpr uint32_t kCubeRootLowBits = 0x3c000000u;   // 2^-7
+constexpr uint32_t kCubeRootHighBits = 0x40800000u;  // 4
+constexpr uint32_t kCubeRootEntries = ((kCubeRootHighBits - kCubeRootLowBits) >> kSmoothShift) + 1;
+// Shared by every pipeline, padded by one entry; built once.
+const float* CubeRootTable();
 
 // lcms2's encodings around its Lab and XYZ stages.
 constexpr float kMaxEncodableXyz = 1.0f + 32767.0f / 32768.0f;
