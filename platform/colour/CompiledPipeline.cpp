@@ -3,14 +3,19 @@
 #include <lcms2_plugin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/colour/PipelineStage.h"
+#include "platform/colour/TcmsTesting.h"
 
 namespace tcms {
 namespace {
+
+std::atomic<bool> g_compiledPipelines{true};
+std::atomic<bool> g_vectorUnitAllowed{true};
 
 // lcms2 hands a pipeline optimisation plug-in the chain's linked stages after removing only
 // what changes no value, which is what its unoptimised evaluation runs. The plug-in of this
@@ -105,6 +110,14 @@ std::vector<uint16_t> CheckSamples() {
 }
 
 }  // namespace
+
+bool CompiledPipelinesEnabled() { return g_compiledPipelines.load(std::memory_order_relaxed); }
+bool VectorUnitAllowed() { return g_vectorUnitAllowed.load(std::memory_order_relaxed); }
+
+namespace testing {
+void SetCompiledPipelines(bool enabled) { g_compiledPipelines.store(enabled, std::memory_order_relaxed); }
+void SetVectorUnitAllowed(bool allowed) { g_vectorUnitAllowed.store(allowed, std::memory_order_relaxed); }
+}  // namespace testing
 
 const float* CubeRootTable() {
     static const std::vector<float> table = [] {
@@ -245,7 +258,7 @@ bool CompiledPipeline::Compile(cmsPipeline* pipeline) {
 }
 
 void CompiledPipeline::Evaluate(float* const planes[3], size_t count, bool allowVectorUnit) const {
-    if (avx2_ && allowVectorUnit) {
+    if (avx2_ && allowVectorUnit && VectorUnitAllowed()) {
         RunAvx2Kernel(stages_.data(), stages_.size(), planes, count);
     } else {
         RunPortableKernel(stages_.data(), stages_.size(), planes, count);

@@ -33,7 +33,8 @@ public:
 
     // Runs `count` pixels (a multiple of 8) held as three planes of values from 0 to 1 (the
     // 16-bit code / 65535), in place. The AVX2 kernel, where the processor has it, gives the
-    // same bits as the portable one; `allowVectorUnit` false forces the portable one.
+    // same bits as the portable one; `allowVectorUnit` false (or the testing switch) forces the
+    // portable one.
     void Evaluate(float* const planes[3], size_t count, bool allowVectorUnit = true) const;
 
     // The largest difference, in 16-bit steps, from lcms2's exact evaluation that the check
@@ -56,6 +57,10 @@ private:
     int measuredDeviation_ = 0;
     bool avx2_ = false;
 };
+
+// The switches of TcmsTesting.h.
+bool CompiledPipelinesEnabled();
+bool VectorUnitAllowed();
 
 // 16-bit code of a value from 0 to 1, as lcms2 quantises (half up, saturated).
 inline uint16_t QuantiseTo16(float v) {

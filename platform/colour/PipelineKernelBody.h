@@ -1,7 +1,10 @@
 // The kernel of a compiled pipeline over eight pixels at a time. Each kernel source includes it
 // inside a namespace of its own, after defining Gather (float table lookups), so that the two
 // instruction sets never share an inline function. Only IEEE single-precision operations in a
-// fixed order, no fused multiply-add: every instruction set gives the same bits.
+// fixed order, no fused multiply-add: every instruction set gives the same bits. It calls no
+// inline function of a library header (std::cbrt(float) is one): the AVX2 source would emit its
+// own copy of it, and the linker could keep that copy for the whole program, which then stops
+// on a processor without AVX2.
 // Needs: <cstring>, <cstdint>, "platform/colour/PipelineStage.h", the vector types F8 (8 floats)
 // and I8 (8 int32_t), and F8 Gather(const float* base, I8 index).
 
@@ -148,7 +151,7 @@ inline F8 CubeRoot(F8 t, const float* table) {
     F8 out = low + rest * (high - low);
     if (AnyClear(inside)) {
         for (int lane = 0; lane < 8; ++lane) {
-            if (!inside[lane]) out[lane] = std::cbrt(t[lane]);
+            if (!inside[lane]) out[lane] = cbrtf(t[lane]);
         }
     }
     return out;

@@ -151,7 +151,7 @@ int32_t PixelEvaluator::Run() {
     int32_t status = Check();
     if (status != kTcmsOk) return status;
     if (source_.columns == 0 || source_.rows == 0) return kTcmsOk;
-    if (destination_.sampleType == kColorSample8) {
+    if (destination_.sampleType == kColorSample8 && CompiledPipelinesEnabled()) {
         if (const CompiledPipeline* compiled = transform_.Compiled()) return CompiledPath(*compiled);
     }
     if (TryFastPath(&status)) return status;

@@ -27,4 +27,10 @@ void ResetDefaultDatabase();
 // Number of live objects (instances, profiles, transforms) in the handle table.
 int32_t LiveObjectCount();
 
+// 8-bit results of three-channel chains come from the compiled pipeline; off, lcms2 evaluates
+// them as it does every other result (also for transforms made before). On by default.
+void SetCompiledPipelines(bool enabled);
+// Off, the compiled pipeline runs its portable kernel as on a processor without AVX2.
+void SetVectorUnitAllowed(bool allowed);
+
 }  // namespace tcms::testing

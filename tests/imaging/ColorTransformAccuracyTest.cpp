@@ -122,6 +122,19 @@ std::vector<uint16_t> Samples16() {
     return samples;
 }
 
+template <class T>
+int LargestDifference(const std::vector<T>& a, const std::vector<T>& b, size_t* where) {
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int d = std::abs(int(a[i]) - int(b[i]));
+        if (d > largest) {
+            largest = d;
+            *where = i;
+        }
+    }
+    return largest;
+}
+
 class ColorTransformAccuracyTest : public ColourEngineTest {
 protected:
     void SetUp() override {
@@ -133,6 +146,7 @@ protected:
         context_ = cmsCreateContext(nullptr, nullptr);
     }
     void TearDown() override {
+        tcms::testing::SetCompiledPipelines(true);
         for (auto& [file, profile] : opened_) cmsCloseProfile(profile);
         cmsDeleteContext(context_);
         ColourEngineTest::TearDown();
@@ -224,24 +238,20 @@ TEST_F(ColorTransformAccuracyTest, ChainsLcmsConnectsAloneEqualItsOwnTransformBy
         cmsHTRANSFORM oracle16 = Oracle(chain.steps, in16Format, Format(last, 2), tcms::LcmsTransformFlags(in16Format));
         cmsHTRANSFORM oracle16to8 = Oracle(chain.steps, in16Format, Format(last, 1), tcms::LcmsTransformFlags(in16Format));
         ASSERT_TRUE(oracle8 && oracle16 && oracle16to8);
-        EXPECT_TRUE((Apply<uint8_t, uint8_t>(transform, in8) == RunOracle<uint8_t>(oracle8, in8))) << "8 to 8";
+        const std::vector<uint8_t> want8 = RunOracle<uint8_t>(oracle8, in8);
+        const std::vector<uint8_t> want16to8 = RunOracle<uint8_t>(oracle16to8, in16);
+        tcms::testing::SetCompiledPipelines(false);
+        EXPECT_TRUE((Apply<uint8_t, uint8_t>(transform, in8) == want8)) << "8 to 8";
         EXPECT_TRUE((Apply<uint16_t, uint16_t>(transform, in16) == RunOracle<uint16_t>(oracle16, in16))) << "16 to 16";
-        EXPECT_TRUE((Apply<uint16_t, uint8_t>(transform, in16) == RunOracle<uint8_t>(oracle16to8, in16))) << "16 to 8";
+        EXPECT_TRUE((Apply<uint16_t, uint8_t>(transform, in16) == want16to8)) << "16 to 8";
+        tcms::testing::SetCompiledPipelines(true);
+        // 8-bit results of the compiled pipeline: within a code of lcms2's.
+        size_t where = 0;
+        EXPECT_LE(LargestDifference(Apply<uint8_t, uint8_t>(transform, in8), want8, &where), 1) << "8 to 8, compiled";
+        EXPECT_LE(LargestDifference(Apply<uint16_t, uint8_t>(transform, in16), want16to8, &where), 1)
+            << "16 to 8, compiled";
         for (cmsHTRANSFORM t : {oracle8, oracle16, oracle16to8}) cmsDeleteTransform(t);
     }
-}
-
-template <class T>
-int LargestDifference(const std::vector<T>& a, const std::vector<T>& b, size_t* where) {
-    int largest = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const int d = std::abs(int(a[i]) - int(b[i]));
-        if (d > largest) {
-            largest = d;
-            *where = i;
-        }
-    }
-    return largest;
 }
 
 TEST_F(ColorTransformAccuracyTest, SixteenBitInputStaysWithinACodeValueOfTheProfiles) {
@@ -267,6 +277,42 @@ TEST_F(ColorTransformAccuracyTest, SixteenBitInputStaysWithinACodeValueOfTheProf
                            << in[where / 3 * 3 + 2];
         cmsDeleteTransform(reference16);
         cmsDeleteTransform(reference8);
+    }
+}
+
+// 8-bit input: every code near black, a grid over the cube and random pixels. lcms2's
+// precalculated tables for 8-bit input strayed by up to 18 codes from the profiles.
+std::vector<uint8_t> Samples8() {
+    std::vector<uint8_t> samples;
+    auto add = [&](int r, int g, int b) {
+        for (int v : {r, g, b}) samples.push_back(uint8_t(v));
+    };
+    for (int r = 0; r < 16; ++r)
+        for (int g = 0; g < 16; ++g)
+            for (int b = 0; b < 16; ++b) add(r, g, b);
+    for (int r = 0; r < 256; r += 17)
+        for (int g = 0; g < 256; g += 17)
+            for (int b = 0; b < 256; b += 17) add(r, g, b);
+    std::mt19937 random(8);
+    for (int i = 0; i < 1000; ++i) add(int(random() & 0xFF), int(random() & 0xFF), int(random() & 0xFF));
+    return samples;
+}
+
+TEST_F(ColorTransformAccuracyTest, EightBitInputStaysWithinACodeValueOfTheProfiles) {
+    std::vector<uint8_t> in = Samples8();
+    for (const NamedChain& chain : EveryChain()) {
+        SCOPED_TRACE(chain.label);
+        OrxRef<ColorTransform> transform = Through(chain.steps);
+        ASSERT_TRUE(transform);
+        const cmsUInt32Number exact = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
+        cmsHTRANSFORM reference = Oracle(chain.steps, Format(chain.steps.front().file, 1),
+                                         Format(chain.steps.back().file, 1), exact);
+        ASSERT_TRUE(reference);
+        size_t where = 0;
+        const int off = LargestDifference(Apply<uint8_t, uint8_t>(transform, in), RunOracle<uint8_t>(reference, in), &where);
+        EXPECT_LE(off, 1) << "at input " << int(in[where / 3 * 3]) << "," << int(in[where / 3 * 3 + 1]) << ","
+                          << int(in[where / 3 * 3 + 2]);
+        cmsDeleteTransform(reference);
     }
 }
 

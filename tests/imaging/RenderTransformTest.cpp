@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "imaging/testing/ScriptedSharpenModule.h"
 #include "imaging/testing/SyntheticImage.h"
 #include "platform/SystemFolders.h"
+#include "platform/Threads.h"
 #include "platform/colour/TcmsFlags.h"
 
 using namespace PictavelCore;
@@ -28,10 +31,10 @@ constexpr int32_t kWidth = 37;
 constexpr int32_t kHeight = 23;
 
 // The pattern of the synthetic image, interleaved, row after row.
-std::vector<uint16_t> Pattern() {
+std::vector<uint16_t> Pattern(int32_t width = kWidth, int32_t height = kHeight) {
     std::vector<uint16_t> samples;
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
             for (int k = 0; k < 3; ++k) samples.push_back(SyntheticImage::Sample(x, y, k));
         }
     }
@@ -105,6 +108,30 @@ TEST_F(RenderTransformTest, ATurnedRenderEqualsLcmsTurned) {
             }
         }
     }
+}
+
+// A strip this large is evaluated in bands of rows over the processors: the bytes of one pass,
+// whatever the count, within a code of lcms2's.
+TEST_F(RenderTransformTest, ALargeStripInBandsEqualsOnePass) {
+    constexpr int32_t kLargeWidth = 320, kLargeHeight = 241;
+    SyntheticImage large{kLargeWidth, kLargeHeight};
+    large.SetChain({{FixedProfileNames::Name(FixedProfile::kProPhotoRgb), 1, {}}},
+                   {{FixedProfileNames::Name(FixedProfile::kSrgb), 2, {}}});
+    auto render = [&](uint32_t processors) {
+        platform::SetProcessorCountForTesting(processors);
+        Prepare(PixelArray::kRGB, kLargeWidth, kLargeHeight);
+        large.Render(param_, &buffer_, false, nullptr, 1);
+        platform::SetProcessorCountForTesting(0);
+        return std::vector<uint8_t>(Data(), Data() + size_t(kLargeWidth) * kLargeHeight * 3);
+    };
+    const std::vector<uint8_t> onePass = render(1);
+    EXPECT_TRUE(render(3) == onePass);
+    EXPECT_TRUE(render(8) == onePass);
+    const std::vector<uint8_t> want = Lcms<uint8_t>({"ProPhotoRGB.icm", "TALVO_sRGB.icm"},
+                                                    Pattern(kLargeWidth, kLargeHeight), TYPE_RGB_16, TYPE_RGB_8);
+    int largest = 0;
+    for (size_t i = 0; i < want.size(); ++i) largest = std::max(largest, std::abs(int(onePass[i]) - int(want[i])));
+    EXPECT_LE(largest, 1);
 }
 
 // A one-channel destination takes the transform's colour into the strip and the gray from there.

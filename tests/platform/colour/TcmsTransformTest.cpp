@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/colour/Tcms.h"
+#include "platform/colour/TcmsTesting.h"
 #include "tests/platform/colour/ColourFixtures.h"
 
 namespace {
@@ -19,6 +20,7 @@ class TransformTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(tcms::Initialize(&instance_, nullptr, nullptr), 0); }
     void TearDown() override {
+        tcms::testing::SetCompiledPipelines(true);
         for (tcms::Handle& h : transforms_) tcms::FreeTransform(&h);
         tcms::Terminate(&instance_);
     }
@@ -127,7 +129,8 @@ TEST_F(TransformTest, ChannelsFollowTheDirectionAndTheProfileKind) {
     }
 }
 
-// Chains lcms2 itself runs in the asked directions give lcms2's own bytes.
+// Chains lcms2 itself runs in the asked directions give lcms2's own bytes (8-bit results of the
+// compiled pipeline within a code of them).
 TEST_F(TransformTest, CombinedChainsEqualLcmsByteForByte) {
     struct Case {
         const char* label;
@@ -174,11 +177,17 @@ TEST_F(TransformTest, CombinedChainsEqualLcmsByteForByte) {
                                                 : Interleaved(src16, 3, columns, rows, 5);
             ColorPixelLayout out = f.outType == 1 ? Interleaved(dst8, 3, columns, rows, 1)
                                                   : Interleaved(dst16, 3, columns, rows, 5);
-            ASSERT_EQ(tcms::Evaluate(chain, &in, &out, nullptr, nullptr), 0);
             if (f.outType == 1) {
+                // lcms2's own bytes where lcms2 evaluates; the compiled 8-bit results within a code.
                 oracle.Run(src, want8.data(), columns * rows);
+                tcms::testing::SetCompiledPipelines(false);
+                ASSERT_EQ(tcms::Evaluate(chain, &in, &out, nullptr, nullptr), 0);
+                tcms::testing::SetCompiledPipelines(true);
                 EXPECT_EQ(dst8, want8);
+                ASSERT_EQ(tcms::Evaluate(chain, &in, &out, nullptr, nullptr), 0);
+                for (size_t i = 0; i < n; ++i) ASSERT_LE(std::abs(int(dst8[i]) - int(want8[i])), 1) << "sample " << i;
             } else {
+                ASSERT_EQ(tcms::Evaluate(chain, &in, &out, nullptr, nullptr), 0);
                 oracle.Run(src, want16.data(), columns * rows);
                 EXPECT_EQ(dst16, want16);
             }
