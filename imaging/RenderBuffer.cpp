@@ -17,13 +17,22 @@ RenderBuffer::RenderBuffer() {
 // Through Free, which waits for a flush that may be freeing this very buffer on another thread.
 RenderBuffer::~RenderBuffer() { RenderBuffer::Free(); }
 
-void RenderBuffer::Create(uint32_t size) {
+void RenderBuffer::Create(uint32_t size) { CreateBlock(size, "RenderBuffer::Create", "RenderBuffer", 190, 190); }
+
+void RenderBuffer::CreateBlock(uint32_t size, const char* where, const char* className, int32_t noMemoryLine,
+                               int32_t poolLine) {
     if (IsAllocated() || data_.load()) return;
-    // The allocation functions let the pool purge other blocks before they give up.
-    auto* data = static_cast<uint8_t*>(::operator new(size, std::nothrow));
+    uint8_t* data = nullptr;
+    try {
+        // The allocation functions let the pool purge other blocks before they give up.
+        data = static_cast<uint8_t*>(::operator new(size, std::nothrow));
+    } catch (const std::bad_alloc&) {
+        MarkFree();
+        ThrowOrxError(where, 1502, className, poolLine);
+    }
     if (!data) {
         MarkFree();
-        ThrowOrxError("RenderBuffer::Create", 1502, "RenderBuffer", 190);
+        ThrowOrxError(where, 1502, className, noMemoryLine);
     }
     data_.store(data);
     MarkAllocated(size);
@@ -34,7 +43,7 @@ void RenderBuffer::Create(uint32_t size) {
         data_.store(nullptr);
         MarkFree();
         ::operator delete(data);
-        ThrowOrxError("RenderBuffer::Create", 1502, "RenderBuffer", 190);
+        ThrowOrxError(where, 1502, className, poolLine);
     }
 }
 

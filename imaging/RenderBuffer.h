@@ -21,6 +21,11 @@ public:
     void Free() override;
     void* GetData() override { return data_.load(std::memory_order_relaxed); }
 
+protected:
+    // Create's work, with the failure reported as coming from `where` (class and line).
+    void CreateBlock(uint32_t size, const char* where, const char* className, int32_t noMemoryLine,
+                     int32_t poolLine);
+
 private:
     void ReleaseData();
 

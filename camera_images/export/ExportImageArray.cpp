@@ -16,62 +16,10 @@
 
 namespace PictavelCore {
 
-ExportImageArray::ExportImageArray() {
-    SetPixelType(kRGB);
-    SetBytesPerSample(1);
-    SetRowStride(0);
-    SetRect(PTRect());
-}
-
-// Through Free, which waits for a flush that may be freeing this very array on another thread.
-ExportImageArray::~ExportImageArray() { ExportImageArray::Free(); }
+ExportImageArray::ExportImageArray() { SetRect(PTRect()); }
 
 void ExportImageArray::Create(uint32_t size) {
-    if (IsAllocated() || data_.load()) return;
-    uint8_t* data = nullptr;
-    try {
-        // The allocation functions let the pool purge other blocks before they give up.
-        data = static_cast<uint8_t*>(::operator new(size, std::nothrow));
-    } catch (const std::bad_alloc&) {
-        MarkFree();
-        ThrowOrxError("ExportImageArray::Create", 1502, "ExportImageArray", 155);
-    }
-    if (!data) {
-        MarkFree();
-        ThrowOrxError("ExportImageArray::Create", 1502, "ExportImageArray", 144);
-    }
-    data_.store(data);
-    MarkAllocated(size);
-    try {
-        RegisterWithPool();
-    } catch (...) {
-        // Memory the pool does not know about could never be purged: give it back.
-        data_.store(nullptr);
-        MarkFree();
-        ::operator delete(data);
-        ThrowOrxError("ExportImageArray::Create", 1502, "ExportImageArray", 155);
-    }
-}
-
-void ExportImageArray::Free() {
-    BlockOMemoryPool* pool = BlockOMemoryPool::Existing();
-    if (!pool) {
-        if (data_.load()) ReleaseData();
-        return;
-    }
-    // Checked under the pool's lock: a flush on another thread may be freeing the array now.
-    platform::ScopedLock lock(pool->GetLock());
-    if (!data_.load()) return;
-    pool->Unregister(this);
-    ReleaseData();
-}
-
-void ExportImageArray::ReleaseData() {
-    uint8_t* data = data_.load();
-    MarkFree();
-    // Cleared last, so that a Create waiting on the data sees a finished reset.
-    data_.store(nullptr);
-    ::operator delete(data);
+    CreateBlock(size, "ExportImageArray::Create", "ExportImageArray", 144, 155);
 }
 
 void ExportImageArray::Render(ImageRendering* rendering, ProgressCB* progress, int32_t subsample) {
@@ -123,7 +71,7 @@ int64_t ExportImageArray::Width() const { return int64_t(GetRect().right) - GetR
 int64_t ExportImageArray::Height() const { return int64_t(GetRect().bottom) - GetRect().top + 1; }
 
 uint8_t* ExportImageArray::PixelAddress(int32_t x, int32_t y) {
-    uint8_t* data = data_.load();
+    uint8_t* data = static_cast<uint8_t*>(GetData());
     if (!data || x < 0 || y < 0 || x >= Width() || y >= Height()) return nullptr;
     const int64_t offset =
         int64_t(GetBytesPerSample()) * GetSamplesPerPixel() * x + int64_t(y) * GetRowStride();
@@ -148,7 +96,7 @@ void ExportImageArray::StampText(const std::string& text) {
         for (int32_t x = 0; x < stampedWidth; ++x) {
             uint8_t* pixel = PixelAddress(x, y);
             if (!pixel) continue;
-            const int64_t room = int64_t(GetSize()) - (pixel - data_.load());
+            const int64_t room = int64_t(GetSize()) - (pixel - static_cast<uint8_t*>(GetData()));
             if (room < int64_t(samples) * bytesPerSample) continue;
             std::fill(pixel, pixel + samples * bytesPerSample, screen[size_t(y) * kStampWidth + size_t(x)]);
         }

@@ -3,31 +3,27 @@
 // thumbnails. Its pixels live in a heap block of its own, registered with the memory-block
 // pool like every purgeable block. It adds bounds-checked pixel addressing and the caption
 // stamp: a short line of text in the top-left corner.
-#include <atomic>
 #include <cstdint>
 #include <string>
 
-#include "foundation/PixelArray.h"
+#include "imaging/RenderBuffer.h"
 
 namespace PictavelCore {
 
 class ImageRendering;
 class ProgressCB;
 
-class ExportImageArray : public PixelArray {
+class ExportImageArray : public RenderBuffer {
 public:
     static constexpr int32_t kStampWidth = 768;
     static constexpr int32_t kStampHeight = 16;
 
     // Interleaved 8-bit RGB, row stride 0, the empty rectangle, no memory.
     ExportImageArray();
-    ~ExportImageArray() override;
 
     // Allocates when neither allocated nor holding data. Throws OrxError 1502 when the
     // memory cannot be had; the array is then not allocated and has size 0.
     void Create(uint32_t size) override;
-    void Free() override;
-    void* GetData() override { return data_.load(); }
 
     // Null outside the rectangle's size (x 0 to width - 1, y 0 to height - 1) or without memory.
     virtual uint8_t* PixelAddress(int32_t x, int32_t y);
@@ -46,10 +42,7 @@ public:
     int64_t Height() const;
 
 private:
-    void ReleaseData();
     void RenderStrip(ImageRendering& rendering, ProgressCB* progress, int32_t subsample);
-
-    std::atomic<uint8_t*> data_{nullptr};
 };
 
 }  // namespace PictavelCore
