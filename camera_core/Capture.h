@@ -16,7 +16,6 @@
 
 #include "camera_core/CameraEventCB.h"
 #include "camera_core/CaptureEventCB.h"
-#include "camera_core/CaptureRendering.h"
 #include "camera_core/CaptureStates.h"
 #include "camera_core/FanOut.h"
 #include "foundation/File.h"
@@ -29,6 +28,7 @@
 #include "foundation/Thread.h"
 #include "imaging/Image.h"
 #include "imaging/ImageProcessParam.h"
+#include "imaging/ImageRendering.h"
 #include "imaging/ProgressCB.h"
 #include "imaging/RenderBuffer.h"
 
@@ -121,7 +121,8 @@ protected:
     std::string previewCameraPath_;
     // Empty while the file to save has not arrived.
     std::string imageCameraPath_;
-    CaptureRendering rendering_;
+    // No image until one is opened; default parameters.
+    PictavelCore::ImageRendering rendering_{OrxRef<PictavelCore::Image>(), PictavelCore::ImageProcessParam()};
     PictavelCore::PTRect previewRect_;
     // The key of the image rectangle the preview shows (4, 2 or 1).
     int32_t rectangleKind_ = 0;

@@ -89,7 +89,7 @@ void LumoCapture::Initialize(const OrxRef<Camera>& camera, const std::string& pa
         if (saveMode_ == kSaveAutomatic) destinationKnown_ = AskDestination(imagePath_);
         imageFileState_ = saveMode_ == kSaveAutomatic ? kFileAwaitingCopy : kFileHeld;
     } catch (...) {
-        rendering_ = CaptureRendering();
+        rendering_ = PictavelCore::ImageRendering(OrxRef<PictavelCore::Image>(), ImageProcessParam());
         image_.Release();
         FreeCopyIORef();
         throw;
@@ -149,7 +149,7 @@ void LumoCapture::OpenImage(const std::string& path) {
     ImageProcessParam param = image_->GetProcessParam();
     atCaptureParam_ = param;
     PrepareForPreview(param);
-    rendering_ = CaptureRendering(image_, param);
+    rendering_ = PictavelCore::ImageRendering(image_, param);
     initialParam_ = param;
 }
 
