@@ -3,6 +3,7 @@
 // ("OnProgress IMG.DCR 40", "OnNewCapture IMG.DCR") into a shared log, answer as scripted and
 // can run test code inside a call.
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -28,7 +29,9 @@ public:
                         PictavelCore::RenderBuffer*& target) override {
         previewRect = output;
         Note("OnPreviewReady " + Name(capture) + " " + std::to_string(channels));
-        if (renderTarget != nullptr) target = renderTarget;
+        if (renderTarget == nullptr) return;
+        if (sizeBuffer) SizeBuffer(output, channels);
+        target = renderTarget;
     }
     void OnCaptureError(OrxRef<TethrixCore::Capture> capture, OrxErrp& error) override {
         errors.push_back(error->GetCode());
@@ -62,6 +65,9 @@ public:
 
     // Scripts.
     PictavelCore::RenderBuffer* renderTarget = nullptr;
+    // Shapes the buffer to the output rectangle as the preview page does: 8-bit samples,
+    // rows without padding, every byte 0 before the render.
+    bool sizeBuffer = false;
     // The folder every destination goes to; none: no destination.
     std::optional<std::string> folder;
     // The name every destination gets in place of the capture's own.
@@ -80,6 +86,17 @@ public:
 
 private:
     static std::string Name(const OrxRef<TethrixCore::Capture>& capture) { return capture->GetFileName(); }
+    void SizeBuffer(const PictavelCore::PTRect& output, int32_t channels) {
+        const auto stride = static_cast<int32_t>(output.Width()) * channels;
+        renderTarget->SetPixelType(channels == 1 ? PictavelCore::PixelArray::kGray : PictavelCore::PixelArray::kRGB);
+        renderTarget->SetBytesPerSample(1);
+        renderTarget->SetRect(output);
+        renderTarget->SetRowStride(stride);
+        renderTarget->Free();
+        const auto size = static_cast<uint32_t>(int64_t{stride} * output.Height());
+        renderTarget->Create(size);
+        std::memset(renderTarget->GetData(), 0, size);
+    }
     void Note(const std::string& line) {
         log_.Add(tag_.empty() ? line : tag_ + ": " + line);
         if (inside) inside(line);
