@@ -187,6 +187,28 @@ protected:
         CameraWerks::GetInstance()->PollCameraList();
     }
 
+    // The picture's raw file is replaced by bytes no image reads before the tick.
+    void ExpectUnreadableRawFileReported() {
+        StartSession();
+        log.Clear();
+        manager->TakePicture();
+        sim->Pump();
+        const std::string path = "/MEMORY/SIM00001.DCR";
+        const std::vector<uint8_t> garbage(4096, 0x5A);
+        ASSERT_EQ(sim->RemoveFile("Cam", path, false), 0);
+        ASSERT_EQ(sim->AddFile("Cam", path, garbage, false), 0);
+        CameraWerks::GetInstance()->PollCameraList();
+
+        // The camera raw image's status of a file it cannot open.
+        EXPECT_EQ(log.Lines(), (Lines{"dialog: OnShutter Cam", "dialog: OnNewImage Cam " + path,
+                                      "session: OnCaptureError " + path + " 1701"}));
+        EXPECT_FALSE(manager->GetCurrentCapture());
+        EXPECT_FALSE(ScratchFolder::Exists(destination / "SIM00001.DCR"));
+        EXPECT_TRUE(manager->EndSession());
+        EXPECT_TRUE(sim->FileExists("Cam", path)) << "a picture that never opened is not deleted";
+        EXPECT_EQ(sim->FileBytes("Cam", path), garbage);
+    }
+
     Lines RoadLines(const std::string& name, const std::vector<int32_t>& progress) {
         Lines lines = {"dialog: OnShutter Cam",
                        "dialog: OnNewImage Cam /MEMORY/" + name,
@@ -299,6 +321,19 @@ TEST_F(CaptureRoad, APictureReadInPiecesReportsItsProgressAtMostEvery100Ms) {
     EXPECT_TRUE(manager->EndSession());
     EXPECT_FALSE(sim->FileExists("Cam", "/MEMORY/" + name));
     EXPECT_EQ(sim->Misuse(), 0);
+}
+
+// A raw file the camera raw image cannot read: the session hears the image's own status, no
+// capture is shown or saved and the picture stays on the camera; the reference the image was
+// given is freed once (the fixture asks the plug-in as it goes).
+TEST_F(CaptureRoad, ARawFileTheImageCannotReadFromMemoryIsReportedAndStaysOnTheCamera) {
+    Arrange("libTLXGen4Body.so");
+    ExpectUnreadableRawFileReported();
+}
+
+TEST_F(CaptureRoad, ARawFileTheImageCannotReadFromTheCameraIsReportedAndStaysOnTheCamera) {
+    Arrange("variants/libqlnx_no_AllocIORefFromPtr.so");
+    ExpectUnreadableRawFileReported();
 }
 
 }  // namespace

@@ -111,6 +111,10 @@ TEST_F(SavedFiles, ARawFileWithAChangedLookCarriesItAndOutsideReadersReadIt) {
     const std::string exif = RunTool("exiftool -s -s -s -Make " + raw, status);
     EXPECT_EQ(status, 0) << exif;
     EXPECT_EQ(exif, "Talvo\n");
+
+    EndAndDrop();
+    EXPECT_FALSE(sim.FileExists("Cam", "/MEMORY/SIM00001.DCR")) << "saved, it leaves the camera with its capture";
+    EXPECT_EQ(sim.Misuse(), 0);
 }
 
 TEST_F(SavedFiles, TheJpegOfATwoFilePicturePassesJpeginfo) {
@@ -129,6 +133,11 @@ TEST_F(SavedFiles, TheJpegOfATwoFilePicturePassesJpeginfo) {
     const std::string check = RunTool("jpeginfo -c " + jpeg, status);
     EXPECT_EQ(status, 0) << check;
     EXPECT_NE(check.find("OK"), std::string::npos) << check;
+
+    // The raw file the preview was read from goes with the capture, after the image let it go.
+    EndAndDrop();
+    EXPECT_FALSE(sim.FileExists("Cam", "/MEMORY/SIM00001.DCR"));
+    EXPECT_EQ(sim.Misuse(), 0);
 }
 
 }  // namespace
