@@ -8,6 +8,12 @@
 // pieces (target: faster), once with an image that reads nothing and once with an image that
 // reads the whole picture, as a preview does: then the file in pieces is read from the camera
 // twice, and the file in memory once.
+//
+// The simulated camera reads at memory speed. Read once, the file costs the same in both saves,
+// and the save from memory also fills a fresh block of the file's size (its pages are faulted
+// in and zeroed by the system, then unmapped) where the save in pieces reuses one small buffer:
+// without a second reader it cannot be the faster one here. The CPU-time ratios are printed
+// beside the real-time ones, as the machine may be busy with other work.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -148,14 +154,23 @@ int main(int argc, char** argv) {
     if (plain > 0 && pieces > 0) {
         std::printf("save in 512 KiB pieces / plain loop (medians): %.3f (target <= 1.10)\n", pieces / plain);
     }
+    const auto cpuRatio = [&](const char* numerator, const char* denominator) {
+        const double below = reporter.CpuMedian(denominator);
+        return below > 0 ? reporter.CpuMedian(numerator) / below : 0.0;
+    };
     if (pieces > 0 && memory > 0) {
-        std::printf("read into memory and save / save in pieces (medians): %.3f (target < 1)\n", memory / pieces);
+        std::printf("read into memory and save / save in pieces (medians): %.3f, CPU %.3f (target < 1)\n",
+                    memory / pieces,
+                    cpuRatio("BM_SaveFromMemory/repeats:7/real_time", "BM_SaveInPieces/repeats:7/real_time"));
     }
     const double previewPieces = reporter.Median("BM_PreviewAndSaveInPieces/repeats:7/real_time");
     const double previewMemory = reporter.Median("BM_PreviewAndSaveFromMemory/repeats:7/real_time");
     if (previewPieces > 0 && previewMemory > 0) {
-        std::printf("with an image that reads the picture: from memory / in pieces (medians): %.3f (target < 1)\n",
-                    previewMemory / previewPieces);
+        std::printf(
+            "with an image that reads the picture: from memory / in pieces (medians): %.3f, CPU %.3f (target < 1)\n",
+            previewMemory / previewPieces,
+            cpuRatio("BM_PreviewAndSaveFromMemory/repeats:7/real_time",
+                     "BM_PreviewAndSaveInPieces/repeats:7/real_time"));
     }
     rmdir(Folder().c_str());
     benchmark::Shutdown();
