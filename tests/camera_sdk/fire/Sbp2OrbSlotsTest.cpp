@@ -53,7 +53,9 @@ TEST_F(Sbp2OrbSlotsTest, ALateStatusArrivingDuringTheNextCommandIsNotItsAnswer) 
     FaultRule late = simfire::ActionOn(0xE2, FaultAction::kDelayStatus, 1);
     late.delayMs = 25000;
     Bus().AddFault(camera_, late);
-    ClockDriver driver(clock_, Bus());
+    // Fine steps: the windows between the time-outs and the late status are a few seconds
+    // wide, which coarse steps of a busy machine's clock thread could jump across.
+    ClockDriver driver(clock_, Bus(), 10);
     uint8_t bytes[16] = {};
     EXPECT_EQ(camera->Read(bytes, 16, kId, 0), 258u);
     uint8_t value[4] = {};
