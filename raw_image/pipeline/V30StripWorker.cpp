@@ -136,8 +136,9 @@ uint32_t V30StripWorker::AddOffsets(const StripRect& rect, const RegionClip& cli
     });
 }
 
-// The gains read and write the samples inside the raster at their place in the strip: one row
-// pair at a time when pads cut the rows short, so source and destination keep the strip's stride.
+// The gains read and write the samples inside the raster at their place in the strip. When pads
+// cut the rows short the gain stage's rows (which it reads one after the other) are gathered into a
+// packed copy and its results put back, so source and destination keep the strip's stride.
 uint32_t V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& clip)
 {
     const PipelineParams& p = render_.Pipeline().Params();
@@ -151,20 +152,28 @@ uint32_t V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& cli
     return OverRows(render_.Pipeline().Execution(), 0, rows, [&](int32_t first, int32_t end) {
         SdkLut gains;
         gains.SetWidth(static_cast<uint16_t>(columns));
+        gains.SetRows(static_cast<uint16_t>(end - first));
         gains.SetMode(render_.Modes().gain);
         gains.SetTable(p.GainTable);
         gains.SetLength(Clamped(p.GainTableLength));
-        const int32_t band = gap == 0 ? end - first : 2;
-        for (int32_t row = first; row < end; row += band) {
-            const int32_t count = std::min(band, end - row);
-            gains.SetRows(static_cast<uint16_t>(count));
-            const ptrdiff_t at = origin + static_cast<ptrdiff_t>(row) * w;
-            if (const uint32_t status = gains.ApplyGainMapWide(
-                    wide_.get() + at, strip_.get() + at, rect.x + clip.left, rect.y + clip.top + row,
-                    SdkPipelineV30::kSampleCeiling, p.GainBlockWidth, p.GainBlockHeight, mapWidth, render_.Scale(),
-                    gap))
-                return status;
-        }
+        const ptrdiff_t at = origin + static_cast<ptrdiff_t>(first) * w;
+        auto apply = [&](const int32_t* source, int16_t* destination) {
+            return gains.ApplyGainMapWide(source, destination, rect.x + clip.left, rect.y + clip.top + first,
+                                          SdkPipelineV30::kSampleCeiling, p.GainBlockWidth, p.GainBlockHeight,
+                                          mapWidth, render_.Scale(), 0);
+        };
+        if (gap == 0) return apply(wide_.get() + at, strip_.get() + at);
+        const size_t count = static_cast<size_t>(columns) * static_cast<size_t>(end - first);
+        auto source = StageAlloc<int32_t>(count);
+        auto destination = StageAlloc<int16_t>(count);
+        if (!source || !destination) return image_status::kOutOfMemory;
+        for (int32_t r = 0; r < end - first; ++r)
+            std::copy_n(wide_.get() + at + static_cast<ptrdiff_t>(r) * w, columns,
+                        source.get() + static_cast<ptrdiff_t>(r) * columns);
+        if (const uint32_t status = apply(source.get(), destination.get())) return status;
+        for (int32_t r = 0; r < end - first; ++r)
+            std::copy_n(destination.get() + static_cast<ptrdiff_t>(r) * columns, columns,
+                        strip_.get() + at + static_cast<ptrdiff_t>(r) * w);
         return image_status::kOk;
     });
 }
