@@ -69,6 +69,13 @@ uint32_t SdkPipelineV30::GetStripSourceRect(int32_t index, const StripPlan& plan
     return image_status::kOk;
 }
 
+int32_t SdkPipelineV30::LinearScale() const
+{
+    int32_t shift = 0;
+    if (!HighestBitIndex(Params().PrecisionScale, shift)) return 1;
+    return 1 << shift;
+}
+
 uint32_t SdkPipelineV30::GetStripBufferSizesEx(StripBufferSizes& sizes, const StripPlan& plan, RegionClip& clip,
                                                int32_t subSample, int32_t bytesPerSample)
 {
@@ -120,7 +127,7 @@ uint32_t SdkPipelineV30::CorrectColumnDefects(int16_t* strip, const StripRect& r
     return image_status::kOk;
 }
 
-uint32_t SdkPipelineV30::MeasureBalanceRect(const SdkRect16& rect, int16_t* samples, int32_t scale)
+uint32_t SdkPipelineV30::MeasureBalanceRect(const SdkRect16& rect, int16_t* samples, int32_t)
 {
     const PipelineParams& p = Params();
     if (samples == nullptr || rect.width <= 0 || rect.height <= 0) return image_status::kOk;
@@ -142,7 +149,7 @@ uint32_t SdkPipelineV30::MeasureBalanceRect(const SdkRect16& rect, int16_t* samp
         return status;
     stage.SetTable(p.GainTable);
     stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.GainTableLength, INT32_MAX)));
-    const int32_t unit = std::max(scale, 1);
+    const int32_t unit = LinearScale();
     const auto maximum = static_cast<int32_t>(static_cast<uint32_t>(std::max(p.LinearLimit, 0)) /
                                               static_cast<uint32_t>(unit));
     return stage.ApplyGainMapWide(wide.get(), samples, rect.x, rect.y, maximum, p.GainBlockWidth, p.GainBlockHeight,

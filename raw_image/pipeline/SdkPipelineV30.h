@@ -39,6 +39,9 @@ public:
     // Nothing without a raster.
     uint32_t CopyRegionClipped(int32_t x, int32_t y, int32_t width, int32_t height, int16_t* destination,
                                int32_t storedBytes, uint32_t leadBytes, RegionClip& clip) const;
+    // What the gains divide the linear values by: the precision scale the linear table was built
+    // at (1 when it is not a power of two), whether or not the file has dark offsets.
+    int32_t LinearScale() const;
     // Sets the total margins (clip fields 8 and 9) and sizes the buffers of a strip with them.
     uint32_t GetStripBufferSizesEx(StripBufferSizes& sizes, const StripPlan& plan, RegionClip& clip,
                                    int32_t subSample, int32_t bytesPerSample);

@@ -26,7 +26,7 @@ uint32_t V30ImageRender::Begin(const SdkImageBuffer& buffer)
     const PipelineParams& p = pipeline_.Params();
     clip_ = RegionClip{};
     linearise_ = pipeline_.Linearise();
-    scale_ = pipeline_.RenderScale();
+    scale_ = pipeline_.LinearScale();
 
     mosaic_ = p.MosaicData != 0;
     const int32_t type = p.OutputType;

@@ -156,7 +156,7 @@ void Calibrate(const V30Params& p, std::vector<int64_t>& s, int64_t x, int64_t y
                                         std::max(p.linearLimit, 0));
             }
     }
-    const int32_t u = Log2(offsets ? p.precisionScale : 1);
+    const int32_t u = Log2(p.precisionScale);
     const int64_t mapLength = static_cast<int64_t>(p.gains.size() / 4);
     const int64_t bw = p.gainBlockWidth, bh = p.gainBlockHeight;
     const int64_t rx = x + pads.left, ry = y + pads.top;
