@@ -148,7 +148,11 @@ uint32_t SdkWbFileWriter::PutEntry(const SourceTag& source)
     PutEntryHead(source.tag, source.type, source.count);
     uint8_t* field = buffer_.data() + writePosition_ + 8;
     if (size <= 4) {
-        if (const uint32_t status = CopyValue(source.type, size, source.entryPosition + 8, field)) return status;
+        // Raw files keep a single value (or up to four bytes) in the entry and any longer list at
+        // an offset, however short; the white-balance file holds every short value in its entry.
+        const bool inEntry = SwapWidth(source.type) == 1 || source.count == 1;
+        const uint32_t from = inEntry ? source.entryPosition + 8 : source.valueOffset;
+        if (const uint32_t status = CopyValue(source.type, size, from, field)) return status;
     } else {
         uint32_t at = 0;
         if (!TakeValueRoom(size, at)) return kCannotComplete;

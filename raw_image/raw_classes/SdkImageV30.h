@@ -46,6 +46,7 @@ public:
     uint32_t SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
                                uint16_t value2, bool normalise, int32_t outputType) override;
     uint32_t GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const override;
+    void ResetWhiteBalance(WhiteBalanceRecord& record) const override;
     uint32_t SelectToneCurve(int32_t look) override;
     uint32_t SelectColorMatrix(int32_t look, int32_t set) override;
     uint32_t ApplyExposureToResponse() override;

@@ -53,6 +53,14 @@ uint32_t SdkImageV30::ValidateWhiteBalance(int32_t illuminant, int32_t preset, i
     return image_status::kOk;
 }
 
+// The capture's balance (preset 4), or preset 0 where that needs an adjustment block the file
+// lacks: a file shot that way still opens.
+void SdkImageV30::ResetWhiteBalance(WhiteBalanceRecord& record) const
+{
+    record = {1, kClickPreset, 0, {0, 0, 0}, 0};
+    if (ValidateWhiteBalance(record.illuminant, record.preset, 0, 0, 0) != 0) record.preset = 0;
+}
+
 uint32_t SdkImageV30::GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const
 {
     if (preset < 0 || preset >= kSets) return kPresetWithoutValues;

@@ -564,6 +564,14 @@ void RawFileBuilder::AddV30Tags(TiffIfd& maker)
         maker.Add(2319, kShort, {static_cast<uint16_t>(v.defectLevelLimit)});
     }
     if (!v.limitTable.empty()) maker.Add(2570, kShort, words(v.limitTable));
+    // The identification and calibration tags a white-balance file carries, of several types.
+    maker.AddAscii(1001, options_.model + " serial 4711");
+    for (uint16_t k = 0; k < 5; ++k) {
+        maker.AddRationals(static_cast<uint16_t>(2000 + k), {static_cast<int32_t>(5000 + 250 * k), 1});
+        maker.Add(static_cast<uint16_t>(2100 + k), kShort, {static_cast<uint32_t>(100 + k), 200, static_cast<uint32_t>(300 + k)});
+        maker.Add(static_cast<uint16_t>(2110 + k), kSShort, {static_cast<uint16_t>(-5 - k), 7});
+    }
+    maker.AddRationals(2014, DiagonalMatrix(4096, 4096), kSRational);
     if (v.adjustment) {
         maker.Add(3109, kShort, {64}).Add(3110, kShort, {static_cast<uint16_t>(v.reference3110)});
         maker.Add(3111, kShort, {4000}).Add(3122, kLong, {static_cast<uint32_t>(v.override3122)});
@@ -591,6 +599,7 @@ void RawFileBuilder::BuildRawClass()
 
     ifd0.AddAscii(270, "Studio frame " + std::to_string(options_.imageNumber));
     AddCommonTexts(ifd0);
+    if (options_.rawClass == RawClass::V30) ifd0.AddAscii(271, "Talvo").AddAscii(315, "Studio crew");
     ifd0.Add(256, kLong, {tw}).Add(257, kLong, {th}).Add(277, kShort, {options_.develop.samplesPerPixel});
     ifd0.Add(37393, kLong, {options_.imageNumber});
     ifd0.AddRefs(330, {{TiffRef::Kind::Ifd, 1}, {TiffRef::Kind::Ifd, 2}});
