@@ -199,6 +199,10 @@ std::vector<uint8_t> RawFileBuilder::RawData()
             out.U8(code);
             out.U8(0);
             sample = V23CurveValue(code);
+        } else if (options_.rawClass == RawClass::V30 && options_.model.rfind("TLXA", 0) == 0) {
+            // Family 2 keeps its 12-bit samples as they are, in host order.
+            out.U8(static_cast<uint8_t>(sample & 0xFF));
+            out.U8(static_cast<uint8_t>(sample >> 8));
         } else {
             out.U16(static_cast<uint16_t>(sample << 4));
         }
