@@ -203,7 +203,7 @@ TEST_F(V30Develop, FilesDevelopAsTheModelHasThem)
             for (int32_t rotation : first ? std::vector<int32_t>{0, 90, 180, 270} : std::vector<int32_t>{0, 270}) {
                 ASSERT_EQ(image.SetRotateType(static_cast<float>(rotation)), 0);
                 const PipelineParams& p = image.Pipeline()->Params();
-                for (uint32_t bytes : {WholeBytes(p), 8 * RowBytes(p)}) {
+                for (uint32_t bytes : {WholeBytes(p), 20 * RowBytes(p)}) {
                     SCOPED_TRACE(::testing::Message() << "type " << type << " rotation " << rotation << " bytes " << bytes);
                     ExpectModel(image, raster, bytes, rotation);
                 }
