@@ -87,6 +87,7 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
         for (ByteOrder order : kOrders) {
             SCOPED_TRACE(std::string(c.name) + " " + OrderName(order));
             c.builder.Options().order = order;
+            c.builder.Options().v30.chromaTransform = -5;  // a signed value in a LONG field
             const std::vector<uint8_t> file = c.builder.Build();
             const rawgen::RawFileLayout& layout = c.builder.Layout();
             const TiffBuilder& tiff = c.builder.Tiff();
@@ -217,7 +218,7 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
             }
             if (o.rawClass == RawClass::V30) {
                 EXPECT_EQ(m.Value3692, 64u);
-                EXPECT_EQ(m.Value3693, 0);
+                EXPECT_EQ(m.Value3693, -5);
                 EXPECT_EQ(m.Value3604, 17u);
                 EXPECT_EQ(m.Data2317Count, 4096u);
                 EXPECT_EQ(looks.CountLooks(true, true), 1);
