@@ -37,13 +37,13 @@ platform::WorkerPool& Pool(uint32_t size)
 // A 12-bit scene with two stuck columns (one of them a pair).
 refmodels::V21Raster Scene(uint32_t width, uint32_t height, uint64_t seed)
 {
-    rawgen::SceneSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.noise = 40;
-    spec.defects = {{rawgen::ColumnDefect::Kind::kStuck, 30, 3000},
+    rawgen::SceneSpec recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.noise = 40;
+    recipe.defects = {{rawgen::ColumnDefect::Kind::kStuck, 30, 3000},
                     {rawgen::ColumnDefect::Kind::kPaired, 51, 200}};
-    const rawgen::Mosaic mosaic = rawgen::SynthMosaic::Make(spec, seed);
+    const rawgen::Mosaic mosaic = rawgen::SynthMosaic::Make(recipe, seed);
     refmodels::V21Raster raster;
     raster.lead.assign(64, 0x11);
     raster.width = width;
