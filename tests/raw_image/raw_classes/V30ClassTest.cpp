@@ -400,3 +400,46 @@ TEST_F(WbFile, ASecondWriteIsRefusedAndAnIncompleteFileIsNeverCreated)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(V30Class, LooksTypesTagsAndDarkTables)
+{
+    const rawiotest::Opened opened = OpenV21(
+        V30([](RawFileOptions& o) {
+            o.develop.darkRows = {-40, -20};
+            o.develop.darkColumns = std::vector<int16_t>(10, -6);
+            o.v30.adjustment = true;
+        }),
+        [](rawgen::TiffBuilder& t, const rawgen::RawFileLayout& l) {
+            // Tone tables and the click classification of older files are not needed.
+            for (uint16_t tag : {2301, 2330, 2331})
+                t.Ifd(l.maker).Remove(tag);
+        });
+    ASSERT_EQ(opened.status, 0u);
+    SdkImageV30& image = Image(opened);
+    int32_t looks = 0;
+    ASSERT_EQ(image.GetExtension(27, &looks), 0);
+    EXPECT_EQ(looks, 1) << "the file's looks, not the two of the older classes";
+    EXPECT_EQ(image.SetExtension(21, 3, 0, 0, 0, 0), 0x6F0D) << "a look the file lacks";
+    EXPECT_EQ(image.SetExtension(21, 0, 0, 0, 0, 0), 0);
+    const PipelineParams& p = image.Pipeline()->Params();
+    EXPECT_EQ(p.SampleLevels, 4096u) << "the look's curve is the tone curve";
+    EXPECT_EQ(p.BalanceTableMax, 4095);
+
+    // Rows: the line from the first to the last value, times 8; ten columns: their mean times 8.
+    EXPECT_EQ(image.WideDarkRows(), (std::vector<int32_t>{-320, -240}));
+    EXPECT_EQ(image.WideDarkColumns(), std::vector<int32_t>(10, -48));
+    EXPECT_EQ(p.RowOffsetsWide, image.WideDarkRows().data());
+    EXPECT_EQ(p.OffsetEnable, 2);
+    EXPECT_EQ(p.LinearTable, image.LinearTable().data());
+    EXPECT_EQ(p.LinearLimit, 32760) << "sensitivity equal to the exposure index";
+    EXPECT_EQ(image.LinearTable()[4095], 32760);
+
+    // Preset 5 with an output type of fixed scale is this class's to accept.
+    ASSERT_EQ(image.SetWhiteBalanceEx(1, 5, 0, 0, 0, false, 4), 0u);
+    EXPECT_EQ(image.SetImageType(12, 0), 0);
+    EXPECT_EQ(image.Info().outputType, 12);
+}
+
+}  // namespace
