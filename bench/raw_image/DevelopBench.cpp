@@ -28,6 +28,8 @@
 #include "platform/WorkerPool.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
+#include "raw_image/pipeline/SdkPipelineV30.h"
+#include "raw_image/stages/ChromaSettings.h"
 #include "tests/support/FakeSdkSource.h"
 #include "tools/rawgen/RawFileBuilder.h"
 #include "tools/rawgen/SynthMosaic.h"
@@ -133,7 +135,10 @@ private:
     const std::vector<uint8_t>& bytes_;
 };
 
-enum class Variant { V21A, V21B };
+// V30 develops with every filter of the chain (noise, chroma, sharpening) or with none of them.
+enum class Variant { V21A, V21B, V30, V30FiltersOff };
+
+bool IsV30(Variant variant) { return variant == Variant::V30 || variant == Variant::V30FiltersOff; }
 
 RationalMatrix Identity()
 {
@@ -148,9 +153,13 @@ RationalMatrix Identity()
 struct Tables {
     std::vector<uint16_t> identity;
     std::vector<uint16_t> output;
+    std::vector<int32_t> linear;  // each sample at the precision scale of 8
+    std::vector<uint16_t> noise;  // a noise threshold rising with the level
     Tables()
     {
         for (uint32_t i = 0; i < 4096; ++i) {
+            linear.push_back(static_cast<int32_t>(8 * i));
+            noise.push_back(static_cast<uint16_t>(20 + i / 64));
             identity.push_back(static_cast<uint16_t>(i));
             output.push_back(static_cast<uint16_t>(std::lround(65535.0 * Transfer(i / 4095.0))));
         }
@@ -208,6 +217,27 @@ void SetUp(SdkPipelineV21& p, MemoryImage& image, const Scene& scene, Variant va
     p.Set<PipelineParam::RenderWord>(1u);
 }
 
+// The V30 chain's own settings: its 32-bit linear table, and the noise filter, chroma filter and
+// sharpening on (or off).
+void SetUpV30(SdkPipelineV21& p, ChromaSettings& chroma, bool filters)
+{
+    const Tables& t = SharedTables();
+    p.Set<PipelineParam::LinearTable>(t.linear.data());
+    p.Set<PipelineParam::LinearLimit>(32760);
+    p.Set<PipelineParam::PrecisionScale>(8);
+    p.Set<PipelineParam::BalanceTableMax>(uint16_t{4095});
+    chroma = ChromaSettings{};
+    chroma.WeightScale = 64;
+    chroma.FilterStrength = filters ? 100 : 0;
+    chroma.SettingsSource = 1;
+    p.Set<PipelineParam::ChromaSettingsBlock>(&chroma);
+    p.Set<PipelineParam::NoiseLevel>(uint16_t{filters ? uint16_t{4096} : uint16_t{0}});
+    p.Set<PipelineParam::NoiseParam1>(t.noise.data());
+    p.Set<PipelineParam::NoiseParam2>(t.noise.data());
+    p.Set<PipelineParam::NoiseParam3>(t.noise.data());
+    if (!filters) p.Set<PipelineParam::SharpenAmount>(0);
+}
+
 void* NextStrip(void* buffer, uint32_t, void*) { return buffer; }
 
 void BM_Ours(benchmark::State& state, const std::string& label, Variant variant, Size size, bool oneStrip)
@@ -215,9 +245,13 @@ void BM_Ours(benchmark::State& state, const std::string& label, Variant variant,
     const Scene& scene = SceneOf(size);
     platform::WorkerPool pool(g_threads);
     MemoryImage image(scene.bytes);
-    SdkPipelineV21 pipeline;
+    std::unique_ptr<SdkPipelineV21> owned =
+        IsV30(variant) ? std::make_unique<SdkPipelineV30>() : std::make_unique<SdkPipelineV21>();
+    SdkPipelineV21& pipeline = *owned;
     pipeline.SetExecution({&pool, nullptr});
     SetUp(pipeline, image, scene, variant);
+    ChromaSettings chroma;
+    if (IsV30(variant)) SetUpV30(pipeline, chroma, variant == Variant::V30);
     const uint32_t whole = scene.width * scene.height * 3;
     std::vector<uint8_t> out(oneStrip ? whole : (1u << 20));
     SdkImageBuffer buffer{out.data(), static_cast<uint32_t>(out.size()), 0, nullptr, oneStrip ? nullptr : &NextStrip};
@@ -346,6 +380,9 @@ public:
             Row("V21B-PPG", Ours("V21B", size, true), LibRaw("PPG", size));
             Row("V21A(1MiB)-PPG", Ours("V21A", size, false), LibRaw("PPG", size));
             Row("V21A-AHD", Ours("V21A", size, true), LibRaw("AHD", size));
+            Row("V30-AHD", Ours("V30", size, true), LibRaw("AHD", size));
+            Row("V30_filters_off-AHD", Ours("V30_filters_off", size, true), LibRaw("AHD", size));
+            Row("V30(1MiB)-AHD", Ours("V30", size, false), LibRaw("AHD", size));
         }
         Row("File V21-PPG", kFileLabel, LibRaw("PPG", kSizes[0]));
     }
@@ -388,7 +425,8 @@ void Register()
 {
     for (const Size& size : kSizes) {
         for (bool oneStrip : {true, false}) {
-            for (auto [variant, name] : {std::pair{Variant::V21A, "V21A"}, std::pair{Variant::V21B, "V21B"}}) {
+            for (auto [variant, name] : {std::pair{Variant::V21A, "V21A"}, std::pair{Variant::V21B, "V21B"},
+                                         std::pair{Variant::V30, "V30"}, std::pair{Variant::V30FiltersOff, "V30_filters_off"}}) {
                 const std::string label = std::string("BM_Ours/") + name + "/" + size.name + (oneStrip ? "/one_strip" : "/1MiB");
                 benchmark::RegisterBenchmark(label.c_str(), [=](benchmark::State& s) { BM_Ours(s, label, variant, size, oneStrip); })
                     ->Unit(benchmark::kMillisecond)

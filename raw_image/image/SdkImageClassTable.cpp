@@ -9,6 +9,7 @@
 #include "raw_image/raw_classes/SdkImageMode3.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "raw_image/raw_classes/SdkImageV23.h"
+#include "raw_image/raw_classes/SdkImageV30.h"
 
 namespace {
 
@@ -43,12 +44,17 @@ std::unique_ptr<SdkImageBase> CreateV23(const SdkSourceDescriptor* source, const
     return std::unique_ptr<SdkImageBase>(new (std::nothrow) SdkImageV23(source, settings));
 }
 
+std::unique_ptr<SdkImageBase> CreateV30(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
+{
+    return std::unique_ptr<SdkImageBase>(new (std::nothrow) SdkImageV30(source, settings));
+}
+
 // One row per SdkImageClass, in its order.
 constexpr std::array<SdkImageCreator, 6> kCreators = {
     &CreateBase,  // Base
     &CreateV21,   // V21
     &CreateV23,   // V23
-    nullptr,      // V30
+    &CreateV30,   // V30
     &CreateJpeg,  // Jpeg
     &CreateMode3, // Mode3
 };

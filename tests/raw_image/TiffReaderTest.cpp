@@ -87,6 +87,7 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
         for (ByteOrder order : kOrders) {
             SCOPED_TRACE(std::string(c.name) + " " + OrderName(order));
             c.builder.Options().order = order;
+            c.builder.Options().v30.chromaTransform = -5;  // a signed value in a LONG field
             const std::vector<uint8_t> file = c.builder.Build();
             const rawgen::RawFileLayout& layout = c.builder.Layout();
             const TiffBuilder& tiff = c.builder.Tiff();
@@ -156,8 +157,8 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
             EXPECT_EQ(m.FileVersion, o.fileVersion);
             EXPECT_EQ(m.Value1005[0], o.width - 8);
             EXPECT_EQ(m.Short1020, 2);
-            if (o.rawClass == RawClass::V21) {
-                // V21 files carry colour sets over 4096 and sensitivities equal to the exposure index.
+            if (o.rawClass == RawClass::V21 || o.rawClass == RawClass::V30) {
+                // Raw files carry colour sets over 4096 and sensitivities equal to the exposure index.
                 EXPECT_EQ(m.Matrix2020[4][0], 5000);
                 EXPECT_EQ(m.Matrix2020[4][1], 4096);
                 EXPECT_EQ(m.Matrix2020[4][2], -700);
@@ -203,7 +204,7 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
             }
             // V21 and V30 carry the tone table their maker-IFD check requires; V23 does not.
             EXPECT_EQ(m.Data2305Count, o.rawClass == RawClass::V23 ? 0u : 4096u);
-            if (o.rawClass == RawClass::V21) {
+            if (o.rawClass == RawClass::V21 || o.rawClass == RawClass::V30) {
                 EXPECT_EQ(m.Short2330, 7);
                 EXPECT_EQ(m.Rational2331[0], 5);
                 EXPECT_EQ(m.Rational2331[1], 7);
@@ -216,15 +217,16 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
                 EXPECT_EQ(m.Data3611Count, o.versionTwoTags ? 4096u : 0u);
             }
             if (o.rawClass == RawClass::V30) {
+                EXPECT_EQ(m.Value3692, 64u);
                 EXPECT_EQ(m.Value3693, -5);
                 EXPECT_EQ(m.Value3604, 17u);
-                EXPECT_EQ(m.Data2317Count, 4u);
+                EXPECT_EQ(m.Data2317Count, 4096u);
                 EXPECT_EQ(looks.CountLooks(true, true), 1);
                 uint32_t count = 0;
                 const uint16_t* curve = nullptr;
                 ASSERT_EQ(looks.GetLookData(0, count, curve), 0u);
-                EXPECT_EQ(count, 5u);
-                EXPECT_EQ(curve[4], 4095);
+                EXPECT_EQ(count, 4096u);
+                EXPECT_EQ(curve[4095], 4095);
                 SdkLookName name;
                 name.look = 2;
                 ASSERT_EQ(looks.GetLookName(name, true, false), 0u);

@@ -328,4 +328,61 @@ DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& params, ui
 DevelopResult RefDevelopThumbnail(const std::vector<uint8_t>& stored, uint32_t planeBytes, const DevelopParams& params,
                                   int32_t rasterWidth, int32_t rasterHeight, int32_t rotation);
 
+// ---- the V30 develop ----
+
+// One defective column as the file lists it.
+struct V30Defect {
+    uint8_t kind = 1;
+    uint8_t level = 0;
+    uint16_t column = 0;
+};
+
+struct V30Params {
+    bool mosaic = true;
+    std::vector<int32_t> linear;           // the 32-bit linear value of each stored sample
+    int32_t linearLimit = 32760;
+    std::vector<int32_t> rowOffsets;       // empty: no offsets, and no precision scale
+    std::vector<int32_t> columnOffsets;    // may be empty
+    int32_t precisionScale = 8;
+    int32_t gainBlockWidth = 0;
+    int32_t gainBlockHeight = 0;
+    std::vector<uint16_t> gains;           // four maps of equal length; empty: none
+    std::array<std::vector<uint16_t>, 3> noise;
+    std::array<uint16_t, 3> whiteBalance{};
+    int32_t balanceMax = 4095;
+    std::vector<uint16_t> neutralCurve;    // what the neutral values are mapped through; empty: none
+    uint16_t flatThreshold = 0;
+    int32_t sharpenAmount = 0;             // the divisor; 0: no sharpening
+    std::array<int16_t, 28> sharpenPreset{};
+    std::array<int32_t, 5> coring{};
+    bool chroma = false;                   // settings present with a strength of 100
+    int32_t chromaWeightScale = 64;
+    int32_t chromaTransform = 0;
+    bool defectsEnabled = false;
+    int32_t defectLevelLimit = 0;
+    std::array<int32_t, 5> defectLimits{};  // flat, smooth, detail, pair flat, pair detail
+    std::vector<V30Defect> defects;
+    std::array<int32_t, 18> colourA{};
+    std::array<int32_t, 18> colourB{};
+    std::vector<uint16_t> toneTable;
+    std::vector<uint16_t> outputTable;
+    float outputScale = 0.0f;
+    int32_t developOption = 0;
+    int32_t outputType = 4;
+    int32_t subSample = 1;
+    int32_t pad = 0;
+    int32_t windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
+    uint8_t padFill = 0xAA;
+};
+
+// The defective columns of one strip (rows of `width` samples starting at raster column
+// `firstColumn`) rebuilt in place, entry after entry.
+void RefCorrectColumnDefects(Plane& strip, int32_t width, int32_t rows, int32_t firstColumn, bool mosaic,
+                             const std::vector<V30Defect>& defects, int32_t levelLimit,
+                             const std::array<int32_t, 5>& limits);
+
+// Every strip of a V30 render with its own strip planner, the raster given as its decoded
+// samples (`raster.lead` is not read: the window copy never leaves the raster).
+DevelopResult RefDevelopV30(const V21Raster& raster, const V30Params& params, uint32_t bufferBytes, int32_t rotation);
+
 }  // namespace refmodels

@@ -199,6 +199,10 @@ std::vector<uint8_t> RawFileBuilder::RawData()
             out.U8(code);
             out.U8(0);
             sample = V23CurveValue(code);
+        } else if (options_.rawClass == RawClass::V30 && options_.model.rfind("TLXA", 0) == 0) {
+            // Family 2 keeps its 12-bit samples as they are, in host order.
+            out.U8(static_cast<uint8_t>(sample & 0xFF));
+            out.U8(static_cast<uint8_t>(sample >> 8));
         } else {
             out.U16(static_cast<uint16_t>(sample << 4));
         }
@@ -496,7 +500,7 @@ void RawFileBuilder::AddMakerBase(TiffIfd& maker)
     maker.Add(1005, kLong, {options_.width - 8}).Add(1006, kLong, {options_.height - 8});
     maker.Add(1007, kLong, {2}).Add(1008, kLong, {2});
     maker.Add(1018, kShort, {1}).Add(1020, kShort, {2});
-    if (rawClass == RawClass::V21) {
+    if (rawClass == RawClass::V21 || rawClass == RawClass::V30) {
         AddV21Colour(maker);
         AddDevelopTags(maker);
     } else if (rawClass == RawClass::V23) {
@@ -518,15 +522,64 @@ void RawFileBuilder::AddMakerBase(TiffIfd& maker)
             tone[i] = static_cast<uint32_t>(std::floor(65535.0 * std::pow(i / 4095.0, 1.0 / 1.8) + 0.5));
         maker.Add(2305, kShort, tone);
     }
-    if (rawClass == RawClass::V30) {
-        maker.Add(3610, kShort, {0, 1024, 2048, 3072, 4095});
-        maker.AddRationals(3670, DiagonalMatrix(32768, 32768), kSRational);
-        maker.Add(2315, kShort, {4});
-        maker.Add(2317, kShort, {1, 2, 3, 4});
-        maker.Add(3692, kLong, {1}).Add(3693, kLong, {static_cast<uint32_t>(-5)});
-        maker.Add(3604, kLong, {17});
-        const std::string looks = std::string("Product") + '\0' + "Portrait" + '\0' + "Studio" + '\0';
-        maker.AddBytes(3660, kUndefined, std::vector<uint8_t>(looks.begin(), looks.end()));
+    if (rawClass == RawClass::V30) AddV30Tags(maker);
+}
+
+// Looks, curve, chroma settings, column defects and the adjustment block of a version-3 file.
+void RawFileBuilder::AddV30Tags(TiffIfd& maker)
+{
+    const RawV30Tags& v = options_.v30;
+    auto words = [](const auto& values) {
+        std::vector<uint32_t> out;
+        for (auto value : values)
+            out.push_back(static_cast<uint16_t>(value));
+        return out;
+    };
+    std::vector<uint32_t> curve = words(v.curve);
+    if (curve.empty()) {
+        for (uint32_t i = 0; i < 4096; ++i)
+            curve.push_back(i);
+    }
+    maker.Add(2317, kShort, curve);
+    std::vector<uint32_t> look = words(v.lookCurve);
+    if (look.empty()) {
+        for (uint32_t i = 0; i < 4096; ++i)
+            look.push_back(i * (2 * 4095 - i) / 4095);
+    }
+    maker.Add(3610, kShort, look);
+    maker.AddRationals(3670, DiagonalMatrix(32768, 32768), kSRational);
+    maker.Add(3692, kLong, {v.chromaScale}).Add(3693, kLong, {static_cast<uint32_t>(v.chromaTransform)});
+    if (options_.develop.noiseRevision == 0) maker.Add(3604, kLong, {17});
+    const std::string looks = std::string("Product") + '\0' + "Portrait" + '\0' + "Studio" + '\0';
+    maker.AddBytes(3660, kUndefined, std::vector<uint8_t>(looks.begin(), looks.end()));
+    if (!v.defects.empty()) {
+        std::vector<uint8_t> entries;
+        for (const DefectEntrySpec& d : v.defects) {
+            std::vector<uint8_t> entry(16, 0);
+            entry[0] = d.kind;
+            entry[1] = d.level;
+            const bool big = options_.order == ByteOrder::MM;
+            entry[2] = static_cast<uint8_t>(big ? d.column >> 8 : d.column & 0xFF);
+            entry[3] = static_cast<uint8_t>(big ? d.column & 0xFF : d.column >> 8);
+            entries.insert(entries.end(), entry.begin(), entry.end());
+        }
+        maker.Add(2310, kShort, {static_cast<uint16_t>(v.defectCount.value_or(static_cast<int16_t>(v.defects.size())))});
+        maker.AddBytes(2311, kUndefined, entries);
+        maker.Add(2319, kShort, {static_cast<uint16_t>(v.defectLevelLimit)});
+    }
+    if (!v.limitTable.empty()) maker.Add(2570, kShort, words(v.limitTable));
+    // The identification and calibration tags a white-balance file carries, of several types.
+    maker.AddAscii(1001, options_.model + " serial 4711");
+    for (uint16_t k = 0; k < 5; ++k) {
+        maker.AddRationals(static_cast<uint16_t>(2000 + k), {static_cast<int32_t>(5000 + 250 * k), 1});
+        maker.Add(static_cast<uint16_t>(2100 + k), kShort, {static_cast<uint32_t>(100 + k), 200, static_cast<uint32_t>(300 + k)});
+        maker.Add(static_cast<uint16_t>(2110 + k), kSShort, {static_cast<uint16_t>(-5 - k), 7});
+    }
+    maker.AddRationals(2014, DiagonalMatrix(4096, 4096), kSRational);
+    if (v.adjustment) {
+        maker.Add(3109, kShort, {64}).Add(3110, kShort, {static_cast<uint16_t>(v.reference3110)});
+        maker.Add(3111, kShort, {4000}).Add(3122, kLong, {static_cast<uint32_t>(v.override3122)});
+        maker.Add(3125, kLong, {1});
     }
 }
 
@@ -550,6 +603,7 @@ void RawFileBuilder::BuildRawClass()
 
     ifd0.AddAscii(270, "Studio frame " + std::to_string(options_.imageNumber));
     AddCommonTexts(ifd0);
+    if (options_.rawClass == RawClass::V30) ifd0.AddAscii(271, "Talvo").AddAscii(315, "Studio crew");
     ifd0.Add(256, kLong, {tw}).Add(257, kLong, {th}).Add(277, kShort, {options_.develop.samplesPerPixel});
     ifd0.Add(37393, kLong, {options_.imageNumber});
     ifd0.AddRefs(330, {{TiffRef::Kind::Ifd, 1}, {TiffRef::Kind::Ifd, 2}});

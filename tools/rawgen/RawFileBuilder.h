@@ -59,6 +59,28 @@ struct V23Tags {
     bool matricesA = true;        // tags 2000 to 2004 (3620 to 3650 in a version-2 file)
 };
 
+// One defective column of tag 2311 (16 bytes: kind, level, column, then unread bytes).
+struct DefectEntrySpec {
+    uint8_t kind = 1;
+    uint8_t level = 0;
+    uint16_t column = 0;
+};
+
+// The tags of a version-3 file beyond those of V21.
+struct RawV30Tags {
+    std::vector<uint16_t> curve;          // tag 2317 (empty: the identity over 4096 entries)
+    std::vector<uint16_t> lookCurve;      // tag 3610, look 0 (empty: the V21 camera tone curve)
+    uint32_t chromaScale = 64;            // tag 3692
+    int32_t chromaTransform = 0;          // tag 3693
+    std::vector<DefectEntrySpec> defects;  // tag 2311 (none: tags 2310, 2311 and 2319 absent)
+    std::optional<int16_t> defectCount;   // tag 2310 (default: the number of entries)
+    int16_t defectLevelLimit = 3;         // tag 2319
+    std::vector<uint16_t> limitTable;     // tag 2570 (empty: absent)
+    bool adjustment = false;              // tags 3109 to 3125 of a usable adjustment block
+    int16_t reference3110 = 3311;
+    int32_t override3122 = 3010;
+};
+
 struct RawFileOptions {
     RawClass rawClass = RawClass::V21;
     ByteOrder order = ByteOrder::MM;
@@ -91,6 +113,7 @@ struct RawFileOptions {
     uint64_t sceneSeed = 1;
     RawDevelopTags develop;
     V23Tags v23;
+    RawV30Tags v30;
 };
 
 // Where the IFDs of a built file are, by role (-1 when absent).
@@ -136,6 +159,7 @@ private:
     void AddV21Colour(TiffIfd& maker);
     void AddV23Calibration(TiffIfd& maker);
     void AddDevelopTags(TiffIfd& maker);
+    void AddV30Tags(TiffIfd& maker);
     std::vector<uint8_t> RawData();
 
     RawFileOptions options_;

@@ -242,6 +242,27 @@ bool WriteRawSeeds(const std::string& folder)
         o.thumbnailHeight = 4;
         ok = WriteFile(folder + "/raw/v23_" + std::to_string(index++) + ".tif", raw.Build()) && ok;
     }
+    // Version-3 files: column defects (a pair among them), a limit table, the adjustment block.
+    for (bool lossless : {false, true}) {
+        rawgen::RawFileBuilder raw = rawgen::RawFileBuilder::RawV30(lossless);
+        rawgen::RawFileOptions& o = raw.Options();
+        o.order = lossless ? rawgen::ByteOrder::II : rawgen::ByteOrder::MM;
+        o.model = lossless ? "TLXC1X" : "TLXB1C";
+        o.width = 24;
+        o.height = 16;
+        o.thumbnailWidth = 6;
+        o.thumbnailHeight = 4;
+        o.develop.darkRows = {-30, -28, -26};
+        o.develop.darkColumns = std::vector<int16_t>(24, -4);
+        o.develop.calibrationRevision = 16;
+        o.develop.noiseProfile = profile.ProfileBytes(o.order);
+        o.develop.savedSettings = settings.Build();
+        o.v30.defects = {{1, 0, 7}, {1, 1, 10}, {1, 0, 11}, {2, 0, 14}};
+        o.v30.limitTable = {2, 0x8C, 0x92, 200, 300, 500, 200, 50, 250, 350, 550, 200, 50};
+        o.v30.chromaTransform = lossless ? 2 : 0;
+        o.v30.adjustment = true;
+        ok = WriteFile(folder + "/raw/v30_" + std::to_string(lossless ? 1 : 0) + ".tif", raw.Build()) && ok;
+    }
     ok = WriteFile(folder + "/settings/v3.bin", settings.Build()) && ok;
     settings.version = 1;
     settings.preset = 5;

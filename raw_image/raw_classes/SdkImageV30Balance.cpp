@@ -1,0 +1,214 @@
+// White balance of version-3 raw files: requests checked against the adjustment block, looks as
+// tone curves and colour matrices, the exposure preset 5 asks for, the pending exposure of the
+// saved settings applied once, and the white-balance-file status.
+#include <algorithm>
+#include <cmath>
+
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/pipeline/SdkPipelineV30.h"
+#include "raw_image/raw_classes/SdkImageV30.h"
+#include "raw_image/stages/SdkColorMatrix.h"
+
+namespace {
+
+constexpr uint32_t kBadRequest = 0x6F12;
+constexpr uint32_t kBadPreset = 0x6F13;
+constexpr uint32_t kBadValues = 0x6F14;
+constexpr uint32_t kNoAdjustmentBlock = 0x6F1B;
+constexpr uint32_t kPresetWithoutValues = 0x6F0B;
+constexpr uint32_t kNoLook = 0x6F0D;
+constexpr uint16_t kLargestValue = 32767;
+constexpr int32_t kAdjustmentPreset = 5;
+constexpr int32_t kClickPreset = 4;
+constexpr int32_t kSets = 6;
+constexpr int32_t kModelTlxc1x = 21;
+constexpr uint16_t kMonochromeValue = 1000;
+// The output scale of the fixed output types is the preset's brightness raised by this factor.
+constexpr double kPresetBrightnessGain = 1.17;
+constexpr uint32_t kMonochromeFileStatus = 0x660A;
+constexpr uint32_t kNotFromCaptureStatus = 0x660B;
+constexpr uint32_t kCaptureClickStatus = 0x660C;
+
+uint16_t Value0(uint32_t values01) { return static_cast<uint16_t>(values01); }
+uint16_t Value1(uint32_t values01) { return static_cast<uint16_t>(values01 >> 16); }
+
+}  // namespace
+
+uint32_t SdkImageV30::ValidateWhiteBalance(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                           uint16_t value2) const
+{
+    if (info_.colorFlag == 0) return image_status::kOk;
+    if (illuminant < 0 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return kBadRequest;
+    if (illuminant == 1) {
+        if (preset < 0 || preset > kAdjustmentPreset) return kBadPreset;
+        const bool needsBlock = preset == kAdjustmentPreset || (preset == kClickPreset && captureMode_ == 5);
+        if (needsBlock && makerIfd_.Flag3125 == 0) return kNoAdjustmentBlock;
+    }
+    if (valuesMode == 1) {
+        const uint16_t values[3] = {Value0(values01), Value1(values01), value2};
+        const bool zero = values[0] == 0 && values[1] == 0 && values[2] == 0;
+        const bool inRange = std::all_of(values, values + 3, [](uint16_t v) { return v >= 1 && v <= kLargestValue; });
+        if (!zero && !inRange) return kBadValues;
+    }
+    return image_status::kOk;
+}
+
+// The capture's balance (preset 4), or preset 0 where that needs an adjustment block the file
+// lacks: a file shot that way still opens.
+void SdkImageV30::ResetWhiteBalance(WhiteBalanceRecord& record) const
+{
+    record = {1, kClickPreset, 0, {0, 0, 0}, 0};
+    if (ValidateWhiteBalance(record.illuminant, record.preset, 0, 0, 0) != 0) record.preset = 0;
+}
+
+uint32_t SdkImageV30::GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const
+{
+    if (preset < 0 || preset >= kSets) return kPresetWithoutValues;
+    set = preset;
+    return DivideRationalTriple(presetTriples_[static_cast<size_t>(preset)].data(), values);
+}
+
+uint32_t SdkImageV30::WhiteBalanceFileStatus() const
+{
+    if (info_.colorFlag == 0) return kMonochromeFileStatus;
+    if (record_.valuesMode != 0) return image_status::kOk;
+    if (makerIfd_.Short1020 == kClickPreset && record_.preset == kClickPreset) return image_status::kOk;
+    return makerIfd_.Short1020 == kClickPreset ? kCaptureClickStatus : kNotFromCaptureStatus;
+}
+
+uint32_t SdkImageV30::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                        uint16_t value2, bool normalise, int32_t outputType)
+{
+    SdkImagePipeline& p = *pipeline_;
+    colourSet_ = 0;
+    const bool colour = info_.colorFlag != 0;
+    if (colour) {
+        if (illuminant == 2) {
+            illuminant = record_.illuminant;
+            preset = record_.preset;
+        }
+        if (valuesMode == 2) {
+            values01 = uint32_t{record_.values[0]} | (uint32_t{record_.values[1]} << 16);
+            value2 = record_.values[2];
+            valuesMode = record_.valuesMode;
+        }
+    } else {
+        if (normalise) return image_status::kOk;
+        illuminant = 1, preset = 0, valuesMode = 0;
+        values01 = uint32_t{kMonochromeValue} | (uint32_t{kMonochromeValue} << 16);
+        value2 = kMonochromeValue;
+    }
+    if (colour) {
+        if (const uint32_t status = ValidateWhiteBalance(illuminant, preset, valuesMode, values01, value2)) return status;
+    }
+    WhiteBalanceRecord request{illuminant, preset, valuesMode, {Value0(values01), Value1(values01), value2}, 0};
+    if (normalise && valuesMode == 1) WhiteBalanceIn(request);
+
+    uint32_t failure = image_status::kOk;
+    auto keep = [&failure](uint32_t status) {
+        if (failure == 0) failure = status;
+        return failure == 0;
+    };
+    if (illuminant == 1) {
+        keep(SetWhiteBalancePreset(preset));
+        record_.illuminant = requested_.illuminant = 1;
+        record_.preset = requested_.preset = preset;
+        p.Set<PipelineParam::OutputScale>(0.0f);
+        if (failure == 0 && outputType >= 12 && outputType <= 16) {
+            float factor = 0.0f;
+            if (keep(GetPresetBrightness(factor, colourSet_)))
+                p.Set<PipelineParam::OutputScale>(static_cast<float>(factor * kPresetBrightnessGain));
+        }
+    } else if (illuminant == 0) {
+        record_.illuminant = requested_.illuminant = 0;
+    }
+    if (failure == 0) keep(SelectToneCurve(toneChoice_));
+    if (failure == 0) {
+        int32_t set = 0;
+        if (valuesMode == 1) {
+            std::copy(request.values, request.values + 3, record_.values);
+        } else if (valuesMode == 0) {
+            keep(GetPresetValues(preset, record_.values, set));
+        } else {
+            keep(GetPresetValues(std::clamp(colourSet_, 0, 3), record_.values, set));
+        }
+        record_.valuesMode = requested_.valuesMode = valuesMode;
+        std::copy(record_.values, record_.values + 3, requested_.values);
+    }
+    if (failure == 0) {
+        p.Set<PipelineParam::BalanceSettings>(record_);
+        p.Set<PipelineParam::WhiteBalance>(BalanceTriple{record_.values[0], record_.values[1], record_.values[2]});
+        p.Set<PipelineParam::BalanceLinear>(record_.valuesMode);
+        SetRenderCacheFlags();
+    }
+    if (failure == 0 && record_.illuminant == 1 && record_.preset == kAdjustmentPreset)
+        keep(ApplyPresetExposure(kAdjustmentPreset));
+    double pending = pendingExposure_;
+    if (failure == 0 && CheckExposureRange(pending)) keep(SetExposure(static_cast<float>(pending)));
+    pendingExposure_ = kExposureConsumed;
+    if (failure != 0) return failure;
+
+    if (const uint32_t status = PrepareRender()) return status;
+    if (const uint32_t status = ApplyModelMatrixGain()) return status;
+    info_.whiteBalanceFileStatus = static_cast<int32_t>(WhiteBalanceFileStatus());
+    return image_status::kOk;
+}
+
+// While no profile is in use the TLXC1X's colour set matrix is made brighter.
+uint32_t SdkImageV30::ApplyModelMatrixGain()
+{
+    if (info_.modelId != kModelTlxc1x || colour_.front.mode != 1) return image_status::kOk;
+    currentMatrix_ = ColourSetMatrix(std::clamp(colourSet_, 0, 3));
+    for (int i = 0; i < 9; ++i)
+        Numerator(currentMatrix_, i) = static_cast<int32_t>(std::trunc(Numerator(currentMatrix_, i) * kModel21MatrixGain));
+    return image_status::kOk;
+}
+
+uint32_t SdkImageV30::SelectToneCurve(int32_t look)
+{
+    const bool colour = info_.colorFlag != 0;
+    if (look < 0 || lookTable_.IsLookValid(static_cast<uint32_t>(look), colour) != 0) return kNoLook;
+    uint32_t count = 0;
+    const uint16_t* curve = nullptr;
+    if (lookTable_.GetLookData(static_cast<uint32_t>(look), count, curve) != 0 || curve == nullptr || count == 0)
+        return kNoLook;
+    SdkImagePipeline& p = *pipeline_;
+    SetRenderCacheFlags();
+    p.Set<PipelineParam::ColorPath>(look);
+    p.Set<PipelineParam::ColorLimit>(curve);
+    p.Set<PipelineParam::SampleLevels>(count);
+    p.Set<PipelineParam::MaxSampleValue>(curve[count - 1]);
+    const uint32_t status = SelectColorMatrix(look, colourSet_);
+    if (status == 0) toneChoice_ = look;
+    return status;
+}
+
+// The look's transform times the colour set's matrix; the set's matrix alone when the look has
+// no usable transform or an identity.
+uint32_t SdkImageV30::SelectColorMatrix(int32_t look, int32_t set)
+{
+    const bool colour = info_.colorFlag != 0;
+    if (set < 0 || set >= kSets) return colour ? kBadPreset : image_status::kOk;
+    const RationalMatrix* transform = nullptr;
+    if (lookTable_.GetLookTransform(static_cast<uint32_t>(look), transform) != 0)
+        return colour ? kNoLook : image_status::kOk;
+    SdkImagePipeline& p = *pipeline_;
+    const RationalMatrix& setMatrix = ColourSetMatrix(set);
+    uint32_t status = image_status::kOk;
+    if (!IsRationalMatrixValid(transform) || IsRationalIdentity(*transform)) {
+        status = p.Set<PipelineParam::ColorBlockA>(setMatrix);
+    } else {
+        SdkColorMatrix matrix;
+        status = matrix.SetRational(*transform);
+        RationalMatrix product{};
+        if (status == 0) status = matrix.MultiplyChecked(&setMatrix, &product, false);
+        p.Set<PipelineParam::ColorBlockA>(product);
+    }
+    if (status == 0) colourSet_ = set;
+    return colour ? status : image_status::kOk;
+}
+
+void SdkImageV30::ClampCaptureMode(int32_t& mode) const
+{
+    if (mode < 0 || mode > 5) mode = 0;
+}

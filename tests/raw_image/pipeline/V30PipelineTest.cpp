@@ -1,0 +1,473 @@
+// The V30 pipeline: its window copy with zero pads, strip rectangles and buffer sizes with every
+// margin, the column-defect rules, the wide click calibration, and whole renders against the
+// reference model over buffers, rotations, output types, sub-sampling and windows at the raster's
+// edge, the same bytes on pools of 1, 2, 3 and 8 threads, and its progress steps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/WorkerPool.h"
+#include "raw_image/pipeline/ColumnDefectCorrection.h"
+#include "raw_image/pipeline/SdkPipelineV30.h"
+#include "tests/support/ProgressProbe.h"
+#include "tests/support/RefModels.h"
+#include "tests/support/StripSink.h"
+#include "tests/support/V30Pipeline.h"
+#include "tools/rawgen/Pcg32.h"
+#include "tools/rawgen/SynthMosaic.h"
+
+namespace {
+
+using refmodels::Plane;
+using refmodels::V30Defect;
+using refmodels::V30Params;
+
+platform::WorkerPool& Pool(uint32_t size)
+{
+    static std::map<uint32_t, std::unique_ptr<platform::WorkerPool>> pools;
+    auto& pool = pools[size];
+    if (!pool) pool = std::make_unique<platform::WorkerPool>(size);
+    return *pool;
+}
+
+// A 12-bit scene with two stuck columns (one of them a pair).
+refmodels::V21Raster Scene(uint32_t width, uint32_t height, uint64_t seed)
+{
+    rawgen::SceneSpec recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.noise = 40;
+    recipe.defects = {{rawgen::ColumnDefect::Kind::kStuck, 30, 3000},
+                    {rawgen::ColumnDefect::Kind::kPaired, 51, 200}};
+    const rawgen::Mosaic mosaic = rawgen::SynthMosaic::Make(recipe, seed);
+    refmodels::V21Raster raster;
+    raster.lead.assign(64, 0x11);
+    raster.width = width;
+    raster.height = height;
+    for (int16_t v : mosaic.samples)
+        raster.samples.push_back(static_cast<uint16_t>(std::clamp<int32_t>(v, 0, 4095)));
+    return raster;
+}
+
+std::array<int16_t, 28> Preset()
+{
+    std::array<int16_t, 28> preset{8, 8, 8};
+    preset[3 + 12] = 8;
+    for (int at : {2, 10, 14, 22, 0, 4, 20, 24})
+        preset[static_cast<size_t>(3 + at)] = -1;
+    return preset;
+}
+
+// Every part of the chain on: linear table, offsets, gains, noise, defects, chroma, sharpening.
+V30Params Everything(const refmodels::V21Raster& raster, int32_t type)
+{
+    V30Params p;
+    for (int32_t i = 0; i < 4096; ++i)
+        p.linear.push_back(i * 8 + i / 64);
+    p.linearLimit = 32760;
+    rawgen::Pcg32 random(7);
+    for (uint32_t r = 0; r < raster.height; ++r)
+        p.rowOffsets.push_back(-320 + random.Between(-20, 20));
+    for (uint32_t c = 0; c < raster.width; ++c)
+        p.columnOffsets.push_back(random.Between(-40, 40));
+    p.gainBlockWidth = 16;
+    p.gainBlockHeight = 16;
+    const uint32_t blocks = ((raster.width + 15) / 16) * ((raster.height + 15) / 16);
+    for (uint32_t i = 0; i < 4 * blocks; ++i)
+        p.gains.push_back(static_cast<uint16_t>(120 + random.Below(20)));
+    for (auto& table : p.noise)
+        for (int32_t i = 0; i < 4096; ++i)
+            table.push_back(static_cast<uint16_t>(12 + i / 128));
+    p.whiteBalance = {1400, 2400, 1800};
+    p.sharpenAmount = 8;
+    p.sharpenPreset = Preset();
+    p.coring = {1, 5, 10, 2047, 2047};
+    p.chroma = true;
+    p.defectsEnabled = true;
+    p.defectLevelLimit = 3;
+    p.defectLimits = {250, 350, 550, 200, 50};
+    p.defects = {{1, 2, 30}, {1, 0, 51}, {1, 1, 52}, {2, 0, 70}, {1, 5, 71}, {1, 0, 1}};
+    const int32_t set[9] = {5200, -800, -304, -600, 5000, -304, -200, -1100, 5396};
+    const int32_t output[9] = {4600, -400, -104, -300, 4500, -104, -100, -500, 4696};
+    for (int i = 0; i < 9; ++i) {
+        p.colourA[static_cast<size_t>(2 * i)] = set[i];
+        p.colourA[static_cast<size_t>(2 * i + 1)] = 4096;
+        p.colourB[static_cast<size_t>(2 * i)] = output[i];
+        p.colourB[static_cast<size_t>(2 * i + 1)] = 4096;
+    }
+    for (uint32_t i = 0; i < 4096; ++i)
+        p.toneTable.push_back(static_cast<uint16_t>(i * (2 * 4095 - i) / 4095));
+    for (uint32_t i = 0; i < 4096; ++i)
+        p.outputTable.push_back(static_cast<uint16_t>(std::floor(65535.0 * std::pow(i / 4095.0, 1.0 / 1.8) + 0.5)));
+    p.outputType = type;
+    p.outputScale = type >= 12 && type <= 14 ? 1.0f : 0.0f;
+    const int32_t margin = type == 0 ? 0 : 4;
+    p.windowX = p.windowY = margin;
+    p.windowWidth = static_cast<int32_t>(raster.width) - 2 * margin;
+    p.windowHeight = static_cast<int32_t>(raster.height) - 2 * margin;
+    return p;
+}
+
+uint32_t RowBytes(const V30Params& p, int32_t rotation)
+{
+    static const int32_t kBytes[21] = {2, 0, 1, 2, 3, 4, 6, 8, 3, 4, 6, 8, 3, 6, 6, 1, 2, 4, 8, 3, 6};
+    const bool upright = rotation == 0 || rotation == 180;
+    return static_cast<uint32_t>((upright ? p.windowWidth : p.windowHeight) / p.subSample * kBytes[p.outputType] + p.pad);
+}
+
+struct Rendered {
+    uint32_t status = 0;
+    std::vector<uint8_t> image;
+    std::vector<uint32_t> stripBytes;
+};
+
+Rendered Render(const refmodels::V21Raster& raster, const V30Params& p, uint32_t bytes, int32_t rotation,
+                uint32_t threads, DCProgressRecord* progress = nullptr)
+{
+    v30::Setup setup(raster, p);
+    setup.pipeline->SetExecution({&Pool(threads), nullptr});
+    setup.pipeline->Set<PipelineParam::Rotation>(static_cast<float>(rotation));
+    StripSink sink(bytes, p.padFill, true);
+    SdkImageBuffer record = sink.Record();
+    Rendered out;
+    out.status = setup.pipeline->RenderImage(&record, progress);
+    out.image = sink.Joined();
+    out.stripBytes = sink.StripBytes();
+    return out;
+}
+
+void ExpectModel(const refmodels::V21Raster& raster, const V30Params& p, uint32_t bytes, int32_t rotation)
+{
+    const refmodels::DevelopResult expected = refmodels::RefDevelopV30(raster, p, bytes, rotation);
+    const Rendered got = Render(raster, p, bytes, rotation, 2);
+    ASSERT_EQ(got.status, expected.status);
+    EXPECT_EQ(got.stripBytes, expected.stripBytes);
+    EXPECT_TRUE(got.image == expected.image);
+}
+
+TEST(V30Pipeline, CopyRegionClippedPadsWithZerosOutsideTheRaster)
+{
+    const refmodels::V21Raster raster = Scene(20, 12, 1);
+    v30::Setup setup(raster, Everything(raster, 4));
+    SdkPipelineV30& p = *setup.pipeline;
+    RegionClip clip;
+    std::vector<int16_t> strip(10 * 8, 0x5A5A);
+    EXPECT_EQ(p.CopyRegionClipped(0, 0, 10, 8, strip.data(), 2, 64, clip), 0u) << "no raster yet: nothing";
+    EXPECT_EQ(strip[0], 0x5A5A);
+    ASSERT_EQ(p.LoadRawData(nullptr, 0, nullptr, 2), 0u);
+    ASSERT_EQ(p.DecodeRaster(0, 1, 1, 0), 0u);
+
+    struct Case {
+        int32_t x, y, w, h;
+        RegionClip pads;
+    };
+    const Case cases[] = {
+        {4, 2, 10, 8, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {-3, 0, 10, 8, {0, 0, 0, 0, 0, 0, 3, 0, 0, 0}},
+        {14, -2, 10, 8, {0, 0, 0, 0, 2, 0, 0, 4, 0, 0}},
+        {0, 8, 10, 8, {0, 0, 0, 0, 0, 4, 0, 0, 0, 0}},
+        {-12, -10, 10, 8, {0, 0, 0, 0, 8, 0, 10, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "window " << c.x << ", " << c.y);
+        std::vector<int16_t> out(static_cast<size_t>(c.w * c.h), 0x5A5A);
+        clip = RegionClip{};
+        ASSERT_EQ(p.CopyRegionClipped(c.x, c.y, c.w, c.h, out.data(), 2, 64, clip), 0u);
+        EXPECT_EQ(clip.top, c.pads.top);
+        EXPECT_EQ(clip.bottom, c.pads.bottom);
+        EXPECT_EQ(clip.left, c.pads.left);
+        EXPECT_EQ(clip.right, c.pads.right);
+        for (int32_t r = 0; r < c.h; ++r)
+            for (int32_t k = 0; k < c.w; ++k) {
+                const int32_t row = c.y + r, column = c.x + k;
+                const bool inside = row >= 0 && row < 12 && column >= 0 && column < 20;
+                const int16_t expected = inside ? static_cast<int16_t>(raster.samples[static_cast<size_t>(row * 20 + column)]) : 0;
+                ASSERT_EQ(out[static_cast<size_t>(r * c.w + k)], expected) << r << ", " << k;
+            }
+    }
+}
+
+TEST(V30Pipeline, StripRectanglesCarryEveryMargin)
+{
+    SdkPipelineV30 p;
+    StripPlan plan{4, 4, 20, 60, 3, 8, 60};
+    RegionClip clip;
+    clip.overlapRows = clip.overlapColumns = 2;
+    clip.chromaRows = clip.chromaColumns = 10;
+    StripBufferSizes sizes;
+    ASSERT_EQ(p.GetStripBufferSizesEx(sizes, plan, clip, 1, 2), 0u);
+    EXPECT_EQ(clip.totalColumnMargin, 16);
+    EXPECT_EQ(clip.totalRowMargin, 16);
+    EXPECT_EQ(sizes.rawStrip, uint64_t{(60 + 32) * (20 + 32) * 2});
+    StripRect rect;
+    ASSERT_EQ(p.GetStripSourceRect(0, plan, 4, 4, 60, 48, rect, 180, clip), 0u);
+    EXPECT_EQ(rect.x, -12);
+    EXPECT_EQ(rect.y, 4 + 2 * 20 - 16);
+    EXPECT_EQ(rect.height, 8 + 32) << "the last strip comes first at 180";
+    ASSERT_EQ(p.GetStripSourceRect(1, plan, 4, 4, 60, 48, rect, 90, clip), 0u);
+    EXPECT_EQ(rect.x, 4 + 60 - 16);
+    EXPECT_EQ(rect.width, 60 + 32);
+    EXPECT_EQ(p.GetStripSourceRect(0, plan, 4, 4, 60, 48, rect, 45, clip), 0x4308u);
+}
+
+// A rows x width strip of one value, or of seeded noise.
+Plane Flat(int32_t width, int32_t rows, int16_t value) { return Plane(static_cast<size_t>(width * rows), value); }
+
+Plane Noise(int32_t width, int32_t rows, uint64_t seed)
+{
+    rawgen::Pcg32 random(seed);
+    Plane plane(static_cast<size_t>(width * rows));
+    for (int16_t& v : plane)
+        v = static_cast<int16_t>(random.Between(0, 4095));
+    return plane;
+}
+
+std::vector<ColumnDefectEntry> Entries(const std::vector<V30Defect>& defects)
+{
+    std::vector<ColumnDefectEntry> entries;
+    for (const V30Defect& d : defects) {
+        ColumnDefectEntry e{};
+        e.kind = d.kind;
+        e.level = d.level;
+        e.column = d.column;
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+void Correct(Plane& strip, int32_t width, int32_t rows, int32_t x, bool mosaic, const std::vector<V30Defect>& defects,
+             int32_t levelLimit, const std::array<int32_t, 5>& l)
+{
+    const std::vector<ColumnDefectEntry> entries = Entries(defects);
+    ColumnDefectCorrection::Correct(strip.data(), x, width, rows, mosaic, static_cast<int32_t>(entries.size()), levelLimit,
+                                    entries.data(), {l[0], l[1], l[2], l[3], l[4]});
+}
+
+TEST(V30Pipeline, DefectRules)
+{
+    const std::array<int32_t, 5> limits{250, 350, 550, 200, 50};
+    const std::array<int32_t, 5> steep{0, 0, 0, 0, 0};
+    // Pairs: each column finds its partner on the correct side.
+    const std::vector<ColumnDefectEntry> pair = Entries({{1, 0, 100}, {1, 0, 101}, {1, 0, 140}, {2, 0, 141}, {1, 4, 139}});
+    int32_t side = -1;
+    EXPECT_TRUE(ColumnDefectCorrection::FindAdjacentDefect(5, 0, 3, pair.data(), side));
+    EXPECT_EQ(side, 1) << "100: partner on the right";
+    EXPECT_TRUE(ColumnDefectCorrection::FindAdjacentDefect(5, 1, 3, pair.data(), side));
+    EXPECT_EQ(side, 0) << "101: partner on the left";
+    side = 7;
+    EXPECT_FALSE(ColumnDefectCorrection::FindAdjacentDefect(5, 2, 3, pair.data(), side))
+        << "another kind and a level above the limit make no pair";
+    EXPECT_EQ(side, 7);
+
+    struct Case {
+        const char* name;
+        bool mosaic;
+        std::vector<V30Defect> defects;
+        std::array<int32_t, 5> limits;
+        bool flat;
+    };
+    const Case cases[] = {
+        {"flat single, mosaic", true, {{1, 0, 10}}, limits, true},
+        {"flat pair, mosaic", true, {{1, 0, 10}, {1, 0, 11}}, steep, true},
+        {"flat single, one plane", false, {{1, 0, 9}}, steep, true},
+        {"flat odd column, detail rules", true, {{1, 0, 13}}, steep, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plane strip = Flat(24, 12, 1234);
+        Correct(strip, 24, 12, 0, c.mosaic, c.defects, 3, c.limits);
+        EXPECT_EQ(strip, Flat(24, 12, 1234)) << "every rule gives a flat area back";
+    }
+
+    // Which columns change: level limit and kind filter, columns too near the edge.
+    struct Touch {
+        const char* name;
+        std::vector<V30Defect> defects;
+        std::vector<int32_t> changed;
+    };
+    const Touch touches[] = {
+        {"kind 1 within the level limit", {{1, 3, 10}}, {10}},
+        {"level above the limit", {{1, 4, 10}}, {}},
+        {"another kind", {{2, 0, 10}}, {}},
+        {"edge columns 1 and w - 1, and w - 2", {{1, 0, 1}, {1, 0, 23}, {1, 0, 22}}, {}},
+        {"pair at 2 and 3: room on both far sides", {{1, 0, 2}, {1, 0, 3}}, {2, 3}},
+        {"pair at 1 and 2: only the colour sites of 2", {{1, 0, 1}, {1, 0, 2}}, {2}},
+        {"pair at 21 and 22: only the colour sites of 21", {{1, 0, 21}, {1, 0, 22}}, {21}},
+        {"first column of the strip is raster column x", {{1, 0, 110}}, {10}},
+    };
+    for (const Touch& t : touches) {
+        SCOPED_TRACE(t.name);
+        const int32_t x = t.defects.front().column >= 100 ? 100 : 0;
+        const Plane before = Noise(24, 12, 3);
+        Plane strip = before;
+        Correct(strip, 24, 12, x, true, t.defects, 3, limits);
+        std::vector<int32_t> changed;
+        for (int32_t c = 0; c < 24; ++c)
+            for (int32_t r = 0; r < 12; ++r)
+                if (strip[static_cast<size_t>(r * 24 + c)] != before[static_cast<size_t>(r * 24 + c)]) {
+                    changed.push_back(c);
+                    break;
+                }
+        EXPECT_EQ(changed, t.changed);
+        Plane model = before;
+        refmodels::RefCorrectColumnDefects(model, 24, 12, x, true, t.defects, 3, limits);
+        EXPECT_EQ(strip, model);
+    }
+}
+
+TEST(V30Pipeline, DefectRulesAgreeWithTheModelOnSeededStrips)
+{
+    const std::vector<V30Defect> defects = {{1, 0, 5}, {1, 1, 12}, {1, 0, 13}, {1, 2, 20}, {1, 0, 29}, {1, 0, 30}, {1, 0, 40}};
+    for (uint64_t seed = 1; seed <= 24; ++seed) {
+        for (bool mosaic : {true, false}) {
+            for (int32_t rows : {12, 13}) {
+                SCOPED_TRACE(::testing::Message() << "seed " << seed << " mosaic " << mosaic << " rows " << rows);
+                const std::array<int32_t, 5> limits{static_cast<int32_t>(seed * 40), 350, 550,
+                                                    static_cast<int32_t>(seed * 30), static_cast<int32_t>(seed * 5)};
+                Plane strip = Noise(44, rows, seed);
+                for (int32_t r = 0; r < rows; ++r)
+                    for (int32_t c : {12, 13, 29, 30})
+                        strip[static_cast<size_t>(r * 44 + c)] = static_cast<int16_t>(seed % 2 ? 4095 : 0);
+                Plane model = strip;
+                Correct(strip, 44, rows, 0, mosaic, defects, 1, limits);
+                refmodels::RefCorrectColumnDefects(model, 44, rows, 0, mosaic, defects, 1, limits);
+                ASSERT_EQ(strip, model);
+            }
+        }
+    }
+}
+
+TEST(V30Pipeline, RendersAsTheModelDoes)
+{
+    const refmodels::V21Raster raster = Scene(96, 72, 11);
+    for (int32_t type : {4, 0, 12}) {
+        V30Params p = Everything(raster, type);
+        for (int32_t rotation : {0, 90, 180, 270}) {
+            for (uint32_t rows : {0u, 6u, 20u}) {
+                const uint32_t bytes = rows == 0 ? RowBytes(p, rotation) * 100 : RowBytes(p, rotation) * rows;
+                SCOPED_TRACE(::testing::Message() << "type " << type << " rotation " << rotation << " rows " << rows);
+                ExpectModel(raster, p, bytes, rotation);
+            }
+        }
+    }
+}
+
+TEST(V30Pipeline, RendersAsTheModelDoesAcrossSettings)
+{
+    const refmodels::V21Raster raster = Scene(80, 64, 12);
+    struct Case {
+        const char* name;
+        void (*change)(V30Params&);
+    };
+    const Case cases[] = {
+        {"sub-sampled by 2", [](V30Params& p) { p.subSample = 2; }},
+        {"sub-sampled raw", [](V30Params& p) { p.subSample = 2, p.outputType = 0, p.windowX = p.windowY = 0, p.windowWidth = 80, p.windowHeight = 64; }},
+        {"window at the raster's corner", [](V30Params& p) { p.windowX = p.windowY = 0, p.windowWidth = 72, p.windowHeight = 56; }},
+        {"window two in from the edge", [](V30Params& p) { p.windowX = p.windowY = 2, p.windowWidth = 76, p.windowHeight = 60; }},
+        {"window reaching the far edges", [](V30Params& p) { p.windowX = 8, p.windowY = 6, p.windowWidth = 72, p.windowHeight = 58; }},
+        {"interpolator B, no chroma, pad bytes", [](V30Params& p) { p.flatThreshold = 100, p.chroma = false, p.pad = 3; }},
+        {"no offsets or gains", [](V30Params& p) { p.rowOffsets.clear(), p.gains.clear(); }},
+        {"single plane sharpened in mode 2", [](V30Params& p) { p.mosaic = false, p.outputType = 2; }},
+        {"single plane, 16-bit grey", [](V30Params& p) { p.mosaic = false, p.outputType = 16, p.outputScale = 1.0f; }},
+        {"shorter balance tables", [](V30Params& p) { p.balanceMax = 2047; }},
+    };
+    for (const Case& c : cases) {
+        V30Params p = Everything(raster, 4);
+        c.change(p);
+        for (int32_t rotation : {0, 270}) {
+            for (uint32_t rows : {0u, 8u}) {
+                SCOPED_TRACE(::testing::Message() << c.name << " rotation " << rotation << " rows " << rows);
+                const uint32_t bytes = rows == 0 ? RowBytes(p, rotation) * 100 : RowBytes(p, rotation) * rows;
+                ExpectModel(raster, p, bytes, rotation);
+            }
+        }
+    }
+}
+
+TEST(V30Pipeline, EveryPoolGivesTheSameBytes)
+{
+    const refmodels::V21Raster raster = Scene(128, 96, 13);
+    const V30Params p = Everything(raster, 4);
+    for (uint32_t rows : {0u, 10u}) {
+        const uint32_t bytes = rows == 0 ? RowBytes(p, 0) * 100 : RowBytes(p, 0) * rows;
+        const Rendered one = Render(raster, p, bytes, 0, 1);
+        ASSERT_EQ(one.status, 0u);
+        for (uint32_t threads : {2u, 3u, 8u}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads, rows " << rows);
+            const Rendered many = Render(raster, p, bytes, 0, threads);
+            EXPECT_EQ(many.stripBytes, one.stripBytes);
+            EXPECT_TRUE(many.image == one.image);
+        }
+    }
+}
+
+TEST(V30Pipeline, ProgressStepsStopsAndMissingSettings)
+{
+    const refmodels::V21Raster raster = Scene(64, 48, 14);
+    V30Params p = Everything(raster, 4);
+    const uint32_t whole = RowBytes(p, 0) * 100;
+    ProgressProbe probe;
+    DCProgressRecord record = probe.Record();
+    ASSERT_EQ(Render(raster, p, whole, 0, 2, &record).status, 0u);
+    EXPECT_EQ(probe.Steps(), 10u) << "one strip";
+    for (int32_t stop = 1; stop <= 10; ++stop) {
+        ProgressProbe stopping;
+        stopping.StopAt(stop);
+        DCProgressRecord r = stopping.Record();
+        const Rendered got = Render(raster, p, whole, 0, 2, &r);
+        EXPECT_EQ(got.status, 0x4205u) << stop;
+        EXPECT_TRUE(got.stripBytes.empty()) << stop;
+    }
+
+    v30::Setup setup(raster, p);
+    setup.pipeline->Set<PipelineParam::ChromaSettingsBlock>(nullptr);
+    StripSink sink(whole);
+    SdkImageBuffer buffer = sink.Record();
+    EXPECT_EQ(setup.pipeline->RenderImage(&buffer, nullptr), 0x410Du) << "no chroma settings";
+}
+
+TEST(V30Pipeline, SharpensOnTheAmountAloneWithATwelveBitCeiling)
+{
+    const refmodels::V21Raster raster = Scene(64, 48, 15);
+    V30Params p = Everything(raster, 4);
+    const uint32_t whole = RowBytes(p, 0) * 100;
+    v30::Setup setup(raster, p);
+    setup.pipeline->Set<PipelineParam::RenderWord>(0u);
+    StripSink sharp(whole);
+    SdkImageBuffer record = sharp.Record();
+    ASSERT_EQ(setup.pipeline->RenderImage(&record, nullptr), 0u);
+    p.sharpenAmount = 0;
+    const Rendered plain = Render(raster, p, whole, 0, 1);
+    ASSERT_EQ(plain.status, 0u);
+    EXPECT_FALSE(sharp.Joined() == plain.image) << "sharpened though the render word is 0";
+}
+
+TEST(V30Pipeline, ClickCalibrationIsTheStripsCalibration)
+{
+    const refmodels::V21Raster raster = Scene(64, 48, 16);
+    V30Params p = Everything(raster, 4);
+    p.noise = {};
+    p.defects.clear();
+    v30::Setup setup(raster, p);
+    const SdkRect16 rect{16, 10, 8, 6};
+    Plane samples;
+    for (int32_t r = 0; r < rect.height; ++r)
+        for (int32_t c = 0; c < rect.width; ++c)
+            samples.push_back(static_cast<int16_t>(raster.samples[static_cast<size_t>((rect.y + r) * 64 + rect.x + c)]));
+    ASSERT_EQ(setup.pipeline->MeasureBalanceRect(rect, samples.data(), 8), 0u);
+    // The model's develop of raw output (no balance) over a window of exactly that rectangle.
+    V30Params raw = p;
+    raw.outputType = 0;
+    raw.windowX = rect.x, raw.windowY = rect.y, raw.windowWidth = rect.width, raw.windowHeight = rect.height;
+    const refmodels::DevelopResult model = refmodels::RefDevelopV30(raster, raw, 1 << 20, 0);
+    ASSERT_EQ(model.status, 0u);
+    ASSERT_EQ(model.image.size(), samples.size() * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        EXPECT_EQ(samples[i], static_cast<int16_t>(model.image[2 * i] | (model.image[2 * i + 1] << 8))) << i;
+}
+
+}  // namespace
