@@ -207,9 +207,9 @@ FatCardLayout FatCardImageBuilder::Build(SectorDevice& disk) {
     }
     uint32_t cursor = 2;
     for (const std::string& directory : options_.directories) {
-        FatFileSpec spec;
-        spec.content.resize(1);
-        const std::vector<uint16_t> clusters = Allocate(spec, clusterBytes, fat, &cursor);
+        FatFileSpec file;
+        file.content.resize(1);
+        const std::vector<uint16_t> clusters = Allocate(file, clusterBytes, fat, &cursor);
         fat[clusters[0]] = kEndOfChain;
         uint8_t* entry = root.NewEntry();
         ShortNameBytes(directory, entry);

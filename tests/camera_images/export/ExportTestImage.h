@@ -63,12 +63,12 @@ inline void WriteExifSource(const std::string& path, bool gps) {
 // The bytes of an sRGB-like matrix profile named `name`, grown to exactly `size` bytes when
 // `size` is not 0 (a longer description, then zero bytes that the header's size counts).
 inline std::vector<uint8_t> ProfileOfSize(const std::string& name, uint32_t size, bool cmyk = false) {
-    iccgen::ProfileSpec spec;
-    spec.fileName = name + ".icm";
-    spec.construction = cmyk ? iccgen::Construction::kCmykOutput : iccgen::Construction::kMatrix;
-    spec.matrix = iccgen::SrgbMatrix();
-    spec.description = name;
-    std::vector<uint8_t> bytes = iccgen::BuildProfile(spec);
+    iccgen::ProfileSpec profile;
+    profile.fileName = name + ".icm";
+    profile.construction = cmyk ? iccgen::Construction::kCmykOutput : iccgen::Construction::kMatrix;
+    profile.matrix = iccgen::SrgbMatrix();
+    profile.description = name;
+    std::vector<uint8_t> bytes = iccgen::BuildProfile(profile);
     if (size == 0 || bytes.size() >= size) return bytes;
     bytes.resize(size, 0);
     bytes[0] = uint8_t(size >> 24);

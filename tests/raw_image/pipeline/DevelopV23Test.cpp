@@ -83,11 +83,11 @@ struct Scene {
 Scene MakeScene(bool variantB, uint64_t seed)
 {
     Scene s;
-    rawgen::SceneSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.noise = 40;
-    const rawgen::Mosaic mosaic = rawgen::SynthMosaic::Make(spec, seed);
+    rawgen::SceneSpec scene;
+    scene.width = kWidth;
+    scene.height = kHeight;
+    scene.noise = 40;
+    const rawgen::Mosaic mosaic = rawgen::SynthMosaic::Make(scene, seed);
     s.raster.width = kWidth;
     s.raster.height = kHeight;
     s.raster.lead.assign(kLead, 0x5A);
