@@ -18,6 +18,36 @@ public:
     static constexpr int32_t kLightingChoices = 7;  // 0..6
     static constexpr int32_t kTextVersion = 3;
 
+    // Why an image cannot render a set (Image::ValidateProcessParam answers 0 or one of them).
+    // The checks of an image may throw them by value; codes 26 to 33 are those of
+    // Image::CheckLevels.
+    enum ValidationCodes : int32_t {
+        kAcceptable = 0,
+        kAutoBalanceNotOffered = 1,
+        kLightingFourNotOffered = 2,
+        kBalanceMissing = 4,
+        kLightingNotOffered = 5,
+        kAutoLightingWithClickBalance = 6,
+        kSharpeningNotOffered = 8,
+        kSettingValueNotOffered = 9,
+        kRealSettingNotOffered = 10,
+        kRealSettingOutOfRange = 11,
+        kAngleNotWhole = 12,
+        kAngleNotRightAngle = 13,
+        kRectOutsideImage = 14,
+        kLookNotOffered = 16,
+        kClickBalanceOfAnotherCamera = 17,
+        kBalanceModeNotUsable = 18,
+        kNoLightingOnColourImage = 19,
+        kWhitePointNotOffered = 20,
+        kNotValidated = 21,
+        kLightingBalanceNotOffered = 22,
+        kLightingBalanceOutOfRange = 23,
+        kLevelsNotOffered = 24,
+        kLastValueOutOfRange = 34,
+        kLastValueNotOffered = 35,
+    };
+
     ImageProcessParam() = default;
     ImageProcessParam(const ImageProcessParam&) = default;
     ImageProcessParam& operator=(const ImageProcessParam&) = default;

@@ -36,6 +36,15 @@ std::optional<int32_t> PlugInAttributes::ReadInt32(int32_t id) const {
     return (*values)[0];
 }
 
+std::optional<int32_t> PlugInAttributes::ReadInt32(int32_t id, QLNXStatus& status) const {
+    int32_t value = 0;
+    int32_t delivered = 0;
+    status = ReadRaw(id, 1, &value, delivered);
+    if (status == QLNX_OK && delivered != 1) status = QLNX_INVALID_VALUE;
+    if (status != QLNX_OK) return std::nullopt;
+    return value;
+}
+
 std::optional<std::vector<float>> PlugInAttributes::ReadFloats(int32_t id, int32_t count) const {
     std::vector<float> values(static_cast<size_t>(count), 0.0f);
     int32_t delivered = 0;

@@ -30,6 +30,9 @@ public:
     // Exactly `count` elements of 4 bytes (types 1, 2, 8, 10, 15, 19).
     std::optional<std::vector<int32_t>> ReadInt32s(int32_t id, int32_t count) const;
     std::optional<int32_t> ReadInt32(int32_t id) const;
+    // The same, with the plug-in's status: 0 only for a value delivered whole; a refusal keeps
+    // its status, and an answer of 0 that delivered nothing counts as 114.
+    std::optional<int32_t> ReadInt32(int32_t id, QLNXStatus& status) const;
     std::optional<std::vector<float>> ReadFloats(int32_t id, int32_t count) const;
     std::optional<float> ReadFloat(int32_t id) const;
     // Three int16 (types 9, 17).

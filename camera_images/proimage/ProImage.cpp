@@ -74,15 +74,14 @@ PTRect ProImage::GetImageRect() { return imageRect_; }
 PTRect ProImage::GetThumbnailRect() { return thumbnailRect_; }
 
 namespace {
-PTRect Rotated(const PTRect& rect, float rotation) {
-    const auto degrees = static_cast<int32_t>(rotation);
+PTRect Rotated(const PTRect& rect, int32_t degrees) {
     const bool across = degrees == 90 || degrees == 270;
     return PTRect(0, 0, across ? rect.bottom : rect.right, across ? rect.right : rect.bottom);
 }
 }  // namespace
 
-PTRect ProImage::GetRotatedImageRect() { return Rotated(imageRect_, param_.rotation); }
-PTRect ProImage::GetRotatedThumbnailRect() { return Rotated(thumbnailRect_, param_.rotation); }
+PTRect ProImage::GetRotatedImageRect() { return Rotated(imageRect_, WholeDegrees(param_.rotation)); }
+PTRect ProImage::GetRotatedThumbnailRect() { return Rotated(thumbnailRect_, WholeDegrees(param_.rotation)); }
 int32_t ProImage::GetChannelCount() { return IsColor() ? 3 : 1; }
 int32_t ProImage::GetBytesPerSample() { return 2; }
 

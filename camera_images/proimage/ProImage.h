@@ -23,6 +23,7 @@
 #include "foundation/include/qlnx_abi.h"
 #include "camera_images/proimage/PlugInAttributes.h"
 #include "imaging/Image.h"
+#include "imaging/ProfileChainEntry.h"
 #include "platform/FileHandle.h"
 
 namespace PictavelCore {
@@ -116,16 +117,51 @@ public:
     void StoreProfileInAttribute(const OrxRef<ColorProfile>& profile, int32_t id);
     OrxRef<ColorSpaceDesc> GetProfileFromAttribute(int32_t id);
 
-    // --- parameter views, mappings and capabilities ----------------------------------------
+    // --- parameter sets --------------------------------------------------------------------
+    // Turns the camera's settings into the own, at-capture, automatic and custom sets, the
+    // value lists and the white-point ranges. Throws 1701 (with the origin of the step) for a
+    // required attribute the plug-in does not deliver, and for a model it does not know.
+    void ReloadAttributes() override;
+    // Copies of the own set with the members of the at-capture, automatic or custom set.
     ImageProcessParam GetCameraProcessParam() override;
     ImageProcessParam GetAutoProcessParam() override;
     ImageProcessParam GetCustomProcessParam() override;
-    int32_t MapRectForRotation(const PTRect& in, float fromAngle, PTRect& out, float toAngle) override;
+    // An unchanged rendering changes nothing; otherwise the set becomes the own one, its lighting
+    // used (a preset lighting) becomes its lighting choice, and listeners hear kind 1.
+    bool SetProcessParam(const ImageProcessParam& param) override;
+    // 0, or the first reason the image cannot render the set; never throws.
     int32_t ValidateProcessParam(const ImageProcessParam& param) override;
-    bool GetJPEGQuantTable(int32_t chrominance, int32_t selector, int32_t qualityKind, QuantTable& table,
-                           int32_t& quality) override;
-    bool PrepareJPEGQuantTable(int32_t chrominance, int32_t selector, int32_t qualityKind, QuantTable& table,
-                               int32_t& quality) override;
+    // Maps a rectangle of the image turned by `toAngle` through a turn of `fromAngle`; 12 for an
+    // angle that is not whole, 13 for one that is not a right angle, 14 for a rectangle that
+    // does not lie in the image (at least 8 pixels of it).
+    int32_t MapRectForRotation(const PTRect& in, float fromAngle, PTRect& out, float toAngle) override;
+    // The camera balance triple `t` decides the balance mode of `p` (a temperature-based body
+    // asks its stored mode); `keep` keeps the lighting of a matched preset.
+    void DetermineBalanceMode(const Triple16& t, ImageProcessParam& p, bool keep);
+    // Each level rounded to one decimal; a reference level that rounds to the same value takes
+    // its place (the last of them when several do).
+    static std::array<float, 3> MatchedLevels(const std::array<float, 3>& levels,
+                                              const std::array<float, 3>& references);
+    // The white point of `p` held in the range of its balance type; the stored white point.
+    virtual uint16_t ClampWhitePoint(ImageProcessParam& p);
+
+    // --- lists, ranges and capabilities ----------------------------------------------------
+    std::vector<int32_t> GetSettingValues() override;
+    std::vector<int32_t> GetPercentBValues() override;
+    std::vector<int32_t> GetPercentBAltValues() override;
+    std::vector<int32_t> GetPercentCValues() override;
+    std::vector<int32_t> GetAvailableLightings() override;
+    std::vector<int32_t> GetBalanceModes() override;
+    std::vector<int32_t> GetColorModes() override;
+    std::vector<std::string> GetLookNames() override;
+    std::vector<int32_t> GetOutputIntents() override;
+    void GetPercentARange(int32_t& low, int32_t& high) override;
+    void GetPercentBSteps(int32_t settingValue, int32_t& first, int32_t& last) override;
+    void GetExposureRange(float& low, float& high) override;
+    void GetLastValueRange(int32_t& low, int32_t& high) override;
+    bool HasSeveralExposureEntries() override;
+    int32_t StepFromPercent(int32_t settingValue, int32_t percent) override;
+    int32_t PercentFromStep(int32_t settingValue, int32_t step) override;
     bool SupportsOptionD() override;
     bool IsColor() override;
     bool CanSharpen() override;
@@ -139,10 +175,42 @@ public:
     bool HasAuxFlag() override;
     virtual bool IsColorImage();
 
+    // --- mappings between parameter values and attribute values ------------------------------
     static int32_t LightingFromAttribute(int32_t value);
+    int32_t SettingFromAttribute(int32_t value) const;
     int32_t SettingToAttribute(int32_t settingValue) const;
+    // A setting value the body does not offer gives way to the body's own default.
+    virtual int32_t FixSettingValue(int32_t value);
     int32_t QuantizePercentB(const ImageProcessParam& param);
     Triple16 GetBalanceTriple(const ImageProcessParam& param) const;
+    // Balance mode 0..3 names a preset whose triple the camera filled in.
+    bool IsPresetBalanceUsable(const ImageProcessParam& param) const;
+
+    // --- profiles and the colour chain ------------------------------------------------------
+    // 1401 for a model or lighting the light sources do not cover, an empty look, an output
+    // other than 0.
+    std::string GetLightingProfileID(int32_t lighting) override;
+    std::string GetLookProfileID(const std::string& look) override;
+    std::string GetOutputProfileID(int32_t output) override;
+    // Null for linear rendering (colour mode 1); otherwise the colour engine's transform of
+    // BuildRenderChain, kept until the parameters that shape the chain, the tag or the purpose
+    // change.
+    OrxRef<ColorTransform> GetRenderTransform(const ImageProcessParam& param, int32_t tag, int32_t purpose) override;
+    // The profiles a render of purpose 1 (the whole chain), 2 (to Lab, before sharpening) or 3
+    // (from Lab to the output) passes through, in order.
+    std::vector<ProfileChainEntry> BuildRenderChain(const ImageProcessParam& param, int32_t purpose);
+
+    // --- camera texts, click balance and camera files -------------------------------------
+    void SetCameraSettings() override;
+    // The balance that makes a 16 x 16 box around (x, y) of the displayed image neutral.
+    Triple16 CalculateClickBalance(int32_t x, int32_t y) override;
+    bool ComputeExposureTableFromLevels(const std::array<float, 3>& levels, int32_t entries, void* table) override;
+    void WriteWhiteBalanceFile(const FilePathSpec& target) override;
+    bool GetWhiteBalanceSource(int32_t& source) override;
+    bool GetJPEGQuantTable(int32_t chrominance, int32_t selector, int32_t qualityKind, QuantTable& table,
+                           int32_t& quality) override;
+    bool PrepareJPEGQuantTable(int32_t chrominance, int32_t selector, int32_t qualityKind, QuantTable& table,
+                               int32_t& quality) override;
 
     // A message of the split render: runs one half on the render helper.
     class GetImageRectMsg : public Message {
@@ -195,7 +263,43 @@ private:
     void WriteCommentIfChanged();
     void WriteLookProfile();
     PlugInAttributes Attributes() const;
+    // The stored balance triples: the presets of lightings 0 to 3, then the custom and the
+    // automatic triple.
+    static constexpr int32_t kCustomTriple = 4;
+    static constexpr int32_t kAutomaticTriple = 5;
     const Triple16& StoredBalance(int32_t which) const;
+    Triple16& StoredBalance(int32_t which);
+    // A rotation as whole degrees, 0 for one no 32-bit integer holds.
+    static int32_t WholeDegrees(float rotation);
+    // The steps of ReloadAttributes.
+    void ClearListsAndFlags();
+    void InitializeConstantAttributes();
+    void ReadSettingValues();
+    void ReadOfferedLists();
+    void ReadPercentageLists();
+    void ReadBalancePresets();
+    void ReadOwnSettings();
+    void InitializeLookParameters();
+    void TakeLookProfile(const OrxRef<ColorProfile>& profile);
+    void InitializeCustomProcessParameters();
+    void InitializeAutoProcessParameters();
+    void InitializeAtCaptureProcessParameters();
+    void InitializeCurrentProcessParameters();
+    void ReadCurrentLevels();
+    void MatchCameraBalance(const Triple16& t, ImageProcessParam& p, bool keep);
+    // The checks of ValidateProcessParam, in its order; each throws the code of the first
+    // reason it finds.
+    void CheckBalanceOf(const ImageProcessParam& p);
+    void CheckSettingsOf(const ImageProcessParam& p);
+    void CheckLookOf(const ImageProcessParam& p);
+    // The look the camera was set to (1954), by its code; notes whether it was read.
+    std::string GetCaptureLookName();
+    // The plug-in's answer for a box, as the click balance's error.
+    static void ThrowForSampleStatus(QLNXStatus status);
+    Triple16 SampleClickBalance(const QLNXRect& box);
+    Triple16 SampleClickTemperature(const QLNXRect& box);
+    // The balance mode the body stored (1857, else 1840); -1 when it stored none.
+    int32_t ReadStoredBalanceMode();
 
     OrxRef<BBPlugIn> plugin_;
     QLNXRef session_ = 0;

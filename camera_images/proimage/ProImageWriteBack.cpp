@@ -159,10 +159,11 @@ void ProImage::WriteProcessParamsToFile() {
 }
 
 // The look of the own parameters: the image's own look profile when the engine knows it under
-// the look's name, else the engine's profile of that name.
+// the look's name, else the engine's profile of that name. Parameters without a look (the empty
+// look name is a valid choice) store no profile; they must not fail the write-back.
 void ProImage::WriteLookProfile() {
+    if (param_.lookName.empty()) return;
     const std::string id = GetLookProfileID(param_.lookName);
-    if (id.empty()) return;
     ColorEngine* engine = ColorEngine::Get(0, 1);
     if (!engine) return;
     OrxRef<ColorProfile> profile;

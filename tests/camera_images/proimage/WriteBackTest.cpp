@@ -58,8 +58,8 @@ TEST_F(WriteBack, TheWritesComeInTheirOrderForEachKindOfBody) {
     };
     const Case cases[] = {
         // a temperature-based body with last values and levels: the temperature instead of 300
-        {"zeta_2048", {1921, 1905, 1800, 321, 1922, 1970, 331, 1960, 1923, 1857, 1860}},
-        {"d1x_1824", {1921, 1800, 1922, 300, 331, 1923, 1857, 1860}},
+        {"zeta_2048", {1921, 1905, 1820, 1847, 1968, 1822, 1800, 321, 1922, 1970, 1841, 331, 1960, 1923, 1857, 1903, 1860}},
+        {"d1x_1824", {1921, 1800, 1922, 300, 1841, 331, 1923, 1857, 1903, 1860}},
     };
     for (const auto& c : cases) {
         const std::string path = File(c.preset);
@@ -183,8 +183,8 @@ TEST_F(WriteBack, TheAttributesOfARenderComeInTheirOrder) {
         int32_t fullRange;
     };
     const Case cases[] = {
-        {"zeta_2048", 0, {1950, 1868, 1953, 331, 1957, 1960, 1800, 321, 1970}, 1},
-        {"d1x_1824", 1, {1950, 1868, 1953, 300, 331, 1800}, 0},
+        {"zeta_2048", 0, {1950, 1868, 1953, 1822, 1820, 1847, 1968, 331, 1957, 1960, 1800, 321, 1841, 1970}, 1},
+        {"d1x_1824", 1, {1950, 1868, 1953, 300, 331, 1800, 1841}, 0},
     };
     for (const auto& c : cases) {
         OrxRef<ProImage> image = Opened(File(c.preset));
