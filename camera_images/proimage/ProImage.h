@@ -204,6 +204,8 @@ public:
     void SetCameraSettings() override;
     // The balance that makes a 16 x 16 box around (x, y) of the displayed image neutral.
     Triple16 CalculateClickBalance(int32_t x, int32_t y) override;
+    // A sampled temperature to the nearest 100 K (a half rounds up), held in low..high.
+    static uint16_t RoundClickTemperature(int64_t kelvin, uint16_t low, uint16_t high);
     bool ComputeExposureTableFromLevels(const std::array<float, 3>& levels, int32_t entries, void* table) override;
     void WriteWhiteBalanceFile(const FilePathSpec& target) override;
     bool GetWhiteBalanceSource(int32_t& source) override;

@@ -152,11 +152,13 @@ Image::Triple16 ProImage::SampleClickTemperature(const QLNXRect& box) {
     ThrowForSampleStatus(status);
     uint16_t low = 0, value = 0, high = 0;
     GetWhitePointRange(6, low, value, high);
-    int64_t temperature = (int64_t(kelvin) + 50) / 100 * 100;
-    if (temperature < low) temperature = low;
-    else if (temperature > high) temperature = high;
-    cameraTemperature_[0][1] = static_cast<int16_t>(static_cast<uint16_t>(temperature));
+    cameraTemperature_[0][1] = static_cast<int16_t>(RoundClickTemperature(kelvin, low, high));
     return {0, cameraTemperature_[0][1], 0};
+}
+
+uint16_t ProImage::RoundClickTemperature(int64_t kelvin, uint16_t low, uint16_t high) {
+    const int64_t rounded = (kelvin + 50) / 100 * 100;
+    return static_cast<uint16_t>(std::clamp<int64_t>(rounded, low, std::max(low, high)));
 }
 
 // --- exposure table ------------------------------------------------------------------------

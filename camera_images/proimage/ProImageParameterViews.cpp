@@ -186,6 +186,8 @@ void ProImage::CheckSettingsOf(const ImageProcessParam& p) {
     RejectIf(!(exposureMin_ <= p.realSetting && p.realSetting <= exposureMax_), ImageProcessParam::kRealSettingOutOfRange);
     const bool anyLevel = std::any_of(p.levels.begin(), p.levels.end(), [](float v) { return RoundToDecimals(v, 1) != 0.0f; });
     RejectIf(anyLevel && !HasLevelLimits(), ImageProcessParam::kLevelsNotOffered);
+    // A body without levels has no limits to hold them to; 24 above already refuses any level.
+    if (!HasLevelLimits()) return;
     if (const int32_t levels = CheckLevels(p.levels[0], p.levels[1], p.levels[2])) throw static_cast<Code>(levels);
 }
 

@@ -15,6 +15,23 @@ constexpr uint16_t kPatches[][3] = {
 };
 constexpr int32_t kPatchCount = static_cast<int32_t>(sizeof(kPatches) / sizeof(kPatches[0]));
 
+// One mid grey as the camera records it under neutral light and under three casts.
+constexpr uint16_t kGreys[SimChart::kGreyPatches][3] = {
+    {1600, 1600, 1600}, {2300, 1600, 900}, {1200, 1600, 2200}, {1300, 1800, 1250},
+};
+
+struct Bands {
+    int32_t rampEnd;
+    int32_t patchEnd;
+    int32_t greyStart;
+};
+
+Bands BandsOf(int32_t height) {
+    const int32_t rampEnd = height / 3;
+    const int32_t patchEnd = 2 * height / 3;
+    return {rampEnd, patchEnd, (rampEnd + patchEnd) / 2};
+}
+
 uint16_t Clamp12(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, kWhite)); }
 
 void Put(RgbImage& img, int32_t x, int32_t y, uint16_t r, uint16_t g, uint16_t b) {
@@ -31,8 +48,9 @@ RgbImage SimChart::Render(int32_t width, int32_t height, uint32_t seed) {
     img.width = std::max(width, 1);
     img.height = std::max(height, 1);
     img.samples.assign(static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 3, 0);
-    const int32_t rampEnd = img.height / 3;
-    const int32_t patchEnd = 2 * img.height / 3;
+    const Bands bands = BandsOf(img.height);
+    const int32_t rampEnd = bands.rampEnd;
+    const int32_t patchEnd = bands.patchEnd;
     const int32_t shift = static_cast<int32_t>(seed % 97) * 8;
     const double frequency = 0.0009 + static_cast<double>(seed % 13) * 0.00005;
     const double cx = img.width / 2.0;
@@ -42,6 +60,9 @@ RgbImage SimChart::Render(int32_t width, int32_t height, uint32_t seed) {
             if (y < rampEnd) {
                 const uint16_t v = Clamp12(static_cast<int64_t>(x) * kWhite / std::max(img.width - 1, 1));
                 Put(img, x, y, v, v, v);
+            } else if (y < patchEnd && y >= bands.greyStart) {
+                const auto& g = kGreys[static_cast<int64_t>(x) * kGreyPatches / img.width];
+                Put(img, x, y, g[0], g[1], g[2]);
             } else if (y < patchEnd) {
                 const int32_t patch = static_cast<int32_t>(static_cast<int64_t>(x) * kPatchCount / img.width);
                 const auto& c = kPatches[patch];
@@ -56,6 +77,23 @@ RgbImage SimChart::Render(int32_t width, int32_t height, uint32_t seed) {
         }
     }
     return img;
+}
+
+GreyPatch SimChart::Grey(int32_t width, int32_t height, int32_t index) {
+    width = std::max(width, 1);
+    const Bands bands = BandsOf(std::max(height, 1));
+    index = std::clamp(index, 0, kGreyPatches - 1);
+    // The columns whose x * kGreyPatches / width is the index.
+    const auto firstColumn = [width](int32_t i) {
+        return static_cast<int32_t>((static_cast<int64_t>(i) * width + kGreyPatches - 1) / kGreyPatches);
+    };
+    GreyPatch patch;
+    patch.left = firstColumn(index);
+    patch.right = firstColumn(index + 1) - 1;
+    patch.top = bands.greyStart;
+    patch.bottom = bands.patchEnd - 1;
+    for (int c = 0; c < 3; ++c) patch.rgb[c] = kGreys[index][c];
+    return patch;
 }
 
 RgbImage SimChart::Reduce(const RgbImage& image, int32_t factor) {

@@ -18,10 +18,27 @@ struct RgbImage {
     }
 };
 
+// A grey object photographed under one kind of light: the rectangle it fills (inclusive) and
+// the camera RGB it was recorded as.
+struct GreyPatch {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    uint16_t rgb[3] = {0, 0, 0};
+};
+
 class SimChart {
 public:
-    // The seed shifts the patch colours and the zone plate, so that pictures differ.
+    // Neutral light, then tungsten, daylight shade and fluorescent casts.
+    static constexpr int32_t kGreyPatches = 4;
+
+    // The seed shifts the patch colours and the zone plate, so that pictures differ. The grey
+    // ramp fills the top third; the colour patches the upper half of the middle third, the
+    // grey patches its lower half; the zone plate the bottom third.
     static RgbImage Render(int32_t width, int32_t height, uint32_t seed);
+    // Grey patch 0 to kGreyPatches - 1 of a chart of that size (the same for every seed).
+    static GreyPatch Grey(int32_t width, int32_t height, int32_t index);
     // Box-averaged reduction by an integer factor (at least 1).
     static RgbImage Reduce(const RgbImage& image, int32_t factor);
 };

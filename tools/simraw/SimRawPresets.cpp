@@ -49,8 +49,10 @@ void Identity(SimRawAttributes& a, const Body& body, const SimRawPicture& p) {
     a.AddInt32(1951, body.colour ? 3 : 1);
     a.AddInt32(1920, Is(body, "zeta_2048") ? 1 : 0);
     a.AddInt32s(1921, kFlag, {0});
-    a.AddText(527, "Camera:  " + std::string(body.model) + "\nWidth:  " + std::to_string(p.width) + "\nHeight:  " +
-                       std::to_string(p.height));
+    // the back writes no settings text
+    if (!Is(body, "omniback_16384"))
+        a.AddText(527, "Camera:  " + std::string(body.model) + "\nWidth:  " + std::to_string(p.width) +
+                           "\nHeight:  " + std::to_string(p.height));
     if (body.temperature) {
         a.AddText(531, "Talvo TLX");
         a.AddText(524, "(c) Talvo Studio");
@@ -82,7 +84,8 @@ void GeometryAndSharpening(SimRawAttributes& a, const Body& body, const SimRawPi
 }
 
 void LooksAndFiles(SimRawAttributes& a, const Body& body) {
-    a.AddInt32(1954, 0);
+    // the third-generation body was set to its portrait look; the back records no look
+    if (!Is(body, "omniback_16384")) a.AddInt32(1954, Is(body, "d1x_1824") ? 1 : 0);
     a.AddInt32(1953, body.temperature ? 2 : 0);
     a.AddBytes(1845, WhiteBalanceData(body.modelCode));
 }
@@ -97,7 +100,12 @@ void Balance(SimRawAttributes& a, const Body& body) {
     }
     // the camera balance equals the fluorescent preset on the third-generation body, and none
     // of the six stored triples on the back
+    // The back offers no custom balance and records neither whether an automatic balance
+    // exists nor its lighting, so it has none; the reader's files lack the automatic triple.
+    // The fourth-generation bodies store the balance mode: the zeta in 1857, the theta only in
+    // 1840 (automatic); the zeta's automatic exposure lies outside its range, the theta has none.
     const bool back = Is(body, "omniback_16384");
+    const bool theta = Is(body, "theta_2050");
     a.AddInt16s(300, kTriple, back ? std::vector<int16_t>{1600, 1000, 1700} : std::vector<int16_t>{1500, 1000, 2000});
     a.AddInt16s(305, kTriple, {1850, 1000, 1420});
     a.AddInt16s(301, kTriple, {1100, 1000, 2600});
@@ -105,16 +113,18 @@ void Balance(SimRawAttributes& a, const Body& body) {
     a.AddInt16s(302, kTriple, {1900, 1000, 1350});
     a.AddInt16s(304, kTriple, {1700, 1000, 1600});
     a.AddInt32(1844, 2);
-    a.AddInt16s(306, kTriple, {1800, 1000, 1500});
-    a.AddInt32(1843, 1);
-    a.AddInt32(1850, 1);
-    a.AddFloats(1803, kFloat, {0.3f});
-    a.AddInt32s(320, kInt32, {0, 1, 2, 3, 4, 5});
+    if (!Is(body, "reader")) a.AddInt16s(306, kTriple, {1800, 1000, 1500});
+    if (!back) {
+        a.AddInt32(1843, 1);
+        a.AddInt32(1850, 1);
+    }
+    if (!theta) a.AddFloats(1803, kFloat, {Is(body, "zeta_2048") ? 2.5f : 0.3f});
+    a.AddInt32s(320, kInt32, back ? std::vector<int32_t>{0, 1, 2, 3, 5} : std::vector<int32_t>{0, 1, 2, 3, 4, 5});
     a.AddInt32s(1846, kInt32, {0, 1, 2, 3});
-    a.AddInt32(1840, body.temperature ? 0 : 2);
-    a.AddInt32(1842, body.temperature ? 0 : 3);
+    a.AddInt32(1840, theta ? 5 : body.temperature ? 0 : 2);
+    if (!back) a.AddInt32(1842, body.temperature ? 0 : 3);
     if (!back) a.AddInt32(1841, body.temperature ? 0 : 2);
-    a.AddInt32(1857, body.temperature ? 0 : -1);
+    a.AddInt32(1857, Is(body, "zeta_2048") ? 0 : -1);
     a.AddInt16s(331, kLighting, {0, 0, 0});
     a.AddInt16s(332, kLighting, {-100, 0, 100});
     if (!body.temperature) return;
@@ -144,7 +154,7 @@ void Settings(SimRawAttributes& a, const Body& body) {
         a.AddInt32(1811, 1);
     } else if (!body.colour) {
         a.AddInt32(1820, 50);
-        a.AddInt32s(1821, kInt32, {0, 1, 2, 3});
+        a.AddInt32s(1821, kInt32, {0, 1, 2, 3, 9});  // 9 is no setting value
         a.AddInt32(1822, 0);
         a.AddInt32(1823, 50);
         a.AddInt32(1824, 0);

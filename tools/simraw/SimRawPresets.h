@@ -2,13 +2,18 @@
 // The six kinds of body whose pictures the simulated plug-ins serve, as the attribute tables
 // their SimRaw files carry. Together they reach every branch with which a camera raw image
 // turns the stored settings into parameter sets:
-//   d1x_1824        third generation, colour, balance presets, custom and automatic balance
-//   d2mono_1889     third generation, monochrome, no camera balance, balance mode 7
+//   d1x_1824        third generation, colour, balance presets, custom and automatic balance,
+//                   the portrait look
+//   d2mono_1889     third generation, monochrome, no camera balance, balance mode 7, a setting
+//                   value list with a value that is none
 //   zeta_2048       fourth generation, temperature-based, setting values 5/6/7 with their
-//                   lists, levels, last values, model text "TLX Pro ZETA"
-//   theta_2050      as zeta, without 1955 and with three entries in 1969
-//   omniback_16384  digital back, without 1811 and 1841
-//   reader          a file of the image-reader plug-in
+//                   lists, levels, last values, model text "TLX Pro ZETA", balance mode stored
+//                   in 1857, an automatic exposure outside the exposure range
+//   theta_2050      as zeta, without 1955, with three entries in 1969, the automatic balance
+//                   mode stored in 1840 only, no automatic exposure
+//   omniback_16384  digital back, without 1811, 1841, 1842, the capture look and the settings
+//                   text, no custom balance, and no automatic balance (1850 and 1843 absent)
+//   reader          a file of the image-reader plug-in, without the automatic triple
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,0 +1,157 @@
+// The profiles a render of a camera raw image passes through: the body's light source, the
+// working spaces, the look (the engine's or one the picture brought along), the tone curve and
+// the output; and the transform the renderer gets for them.
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "imaging/ColorEngine.h"
+#include "imaging/FixedProfileNames.h"
+#include "tests/camera_images/proimage/ProImageFixture.h"
+
+namespace {
+
+using namespace PictavelCore;
+using proimagetest::Code;
+using proimagetest::ProImageFixture;
+
+const std::string& Name(FixedProfile profile) { return FixedProfileNames::Name(profile); }
+
+// A look under `description`: an input profile of lcms2's own sRGB, or a device link from that
+// space to itself.
+std::vector<uint8_t> PrivateProfile(const char* description, bool link) {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE profile = srgb;
+    if (link) {
+        cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_16, srgb, TYPE_RGB_16, INTENT_PERCEPTUAL, 0);
+        profile = cmsTransform2DeviceLink(t, 4.3, 0);
+        cmsDeleteTransform(t);
+        cmsCloseProfile(srgb);
+    } else {
+        cmsSetDeviceClass(profile, cmsSigInputClass);
+    }
+    cmsMLU* text = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(text, "en", "US", description);
+    cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
+    cmsMLUfree(text);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<uint8_t> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+class ColourChain : public ProImageFixture {
+protected:
+    ColourChain() { engine_ = ColorEngine::Get(0, 1); }
+    OrxRef<ProImage> OpenedWith(const std::string& preset, const proimagetest::AttributeChange& change = {}) {
+        return Opened(File(preset, change, "L" + std::to_string(++files_) + ".DCR"));
+    }
+    static std::vector<std::string> Names(const std::vector<ProfileChainEntry>& chain) {
+        std::vector<std::string> names;
+        for (const auto& e : chain) names.push_back(e.profileName + "/" + std::to_string(e.intent));
+        return names;
+    }
+    ColorEngine* engine_ = nullptr;
+    int files_ = 0;
+};
+
+TEST_F(ColourChain, LightSourcesByBodyAndLighting) {
+    ASSERT_NE(engine_, nullptr);
+    OrxRef<ProImage> d1x = OpenedWith("d1x_1824");
+    EXPECT_EQ(d1x->GetLightingProfileID(0), Name(FixedProfile::kD1xDaylightSource));
+    EXPECT_EQ(d1x->GetLightingProfileID(3), Name(static_cast<FixedProfile>(static_cast<int>(FixedProfile::kD1xDaylightSource) + 3)));
+    EXPECT_EQ(Code([&] { d1x->GetLightingProfileID(4); }), 1401);
+    EXPECT_EQ(Code([&] { d1x->GetLightingProfileID(-1); }), 1401);
+    OrxRef<ProImage> mono = OpenedWith("d2mono_1889");
+    for (const int32_t lighting : {0, 2, 6, 7})
+        EXPECT_EQ(mono->GetLightingProfileID(lighting), Name(FixedProfile::kD2CDaylightSource)) << lighting;
+    OrxRef<ProImage> theta = OpenedWith("theta_2050");
+    EXPECT_EQ(theta->GetLightingProfileID(1), Name(FixedProfile::kProThetacTungsten));
+    EXPECT_EQ(theta->GetLookProfileID("Some look"), "Some look");
+    EXPECT_EQ(Code([&] { theta->GetLookProfileID(""); }), 1401);
+    EXPECT_EQ(theta->GetOutputProfileID(0), Name(FixedProfile::kSrgb));
+    EXPECT_EQ(Code([&] { theta->GetOutputProfileID(1); }), 1401);
+}
+
+TEST_F(ColourChain, ThePurposesTakeTheirPartsOfTheChain) {
+    ASSERT_NE(engine_, nullptr);
+    OrxRef<ProImage> zeta = OpenedWith("zeta_2048");
+    ImageProcessParam p = zeta->GetProcessParam();
+    p.outputProfileChoice = 0;
+    p.outputProfileName = Name(FixedProfile::kSrgb);
+    const std::string look = p.lookName;
+    ASSERT_FALSE(look.empty());
+    const std::string source = Name(FixedProfile::kProZetaDaylight) + "/1";
+    const std::string erimm = Name(FixedProfile::kErimmPcs3) + "/2";
+    const std::string tone = Name(FixedProfile::kProZetaToneCurve) + "/1";
+    const std::string out = Name(FixedProfile::kSrgb) + "/2";
+    const auto whole = Names(zeta->BuildRenderChain(p, 1));
+    ASSERT_GE(whole.size(), 5u);
+    EXPECT_EQ(whole.front(), source);
+    EXPECT_EQ(whole[1], erimm);
+    EXPECT_EQ(whole[2], look + "/1");
+    EXPECT_EQ(whole[whole.size() - 2], tone);
+    EXPECT_EQ(whole.back(), out);
+
+    const auto toLab = Names(zeta->BuildRenderChain(p, 2));
+    EXPECT_EQ(toLab.back(), Name(FixedProfile::kLab8) + "/2");
+    EXPECT_EQ(std::count(toLab.begin(), toLab.end(), tone), 0);
+    EXPECT_EQ(std::count(toLab.begin(), toLab.end(), out), 0);
+
+    EXPECT_EQ(Names(zeta->BuildRenderChain(p, 3)),
+              (std::vector<std::string>{Name(FixedProfile::kLab8) + "/1", tone, out}));
+
+    ImageProcessParam noOutput = p;
+    noOutput.colorMode = 3;
+    auto expected = whole;
+    expected.pop_back();
+    EXPECT_EQ(Names(zeta->BuildRenderChain(noOutput, 1)), expected) << "only the output goes";
+
+    ImageProcessParam linear = p;
+    linear.colorMode = 1;
+    EXPECT_FALSE(zeta->GetRenderTransform(linear, 0, 1));
+    const OrxRef<ColorTransform> first = zeta->GetRenderTransform(p, 0, 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(zeta->GetRenderTransform(p, 0, 1).Get(), first.Get()) << "kept while nothing changed";
+    ImageProcessParam sharper = p;
+    sharper.sharpenA = 3;
+    EXPECT_EQ(zeta->GetRenderTransform(sharper, 0, 1).Get(), first.Get()) << "sharpening shapes no chain";
+    EXPECT_NE(zeta->GetRenderTransform(p, 0, 2).Get(), first.Get());
+}
+
+TEST_F(ColourChain, ALookThePictureBroughtEntersWithItsOwnProfile) {
+    ASSERT_NE(engine_, nullptr);
+    const auto bytes = PrivateProfile("Studio private look", false);
+    OrxRef<ProImage> image = OpenedWith("d1x_1824", [&](simraw::SimRawAttributes& a) { a.AddBytes(1903, bytes); });
+    ImageProcessParam p = image->GetProcessParam();
+    EXPECT_EQ(p.lookName, "Studio private look");
+    const auto looks = image->GetLookNames();
+    EXPECT_NE(std::find(looks.begin(), looks.end(), "Studio private look"), looks.end());
+    EXPECT_TRUE(std::is_sorted(looks.begin(), looks.end(), ColorEngine::NameLessNoCase));
+    EXPECT_EQ(image->ValidateProcessParam(p), 0);
+    p.outputProfileName = Name(FixedProfile::kSrgb);
+    const auto chain = image->BuildRenderChain(p, 1);
+    ASSERT_GE(chain.size(), 3u);
+    EXPECT_EQ(chain[2].profileName, "Studio private look");
+    EXPECT_TRUE(chain[2].profile) << "the picture's own profile, not a registered one";
+    EXPECT_EQ(Names(chain).back(), Name(FixedProfile::kSrgb) + "/2");
+    EXPECT_TRUE(image->GetRenderTransform(p, 0, 1));
+
+    // a device-link look ends in the wide-gamut space, which comes back even as the output
+    const auto link = PrivateProfile("Studio link look", true);
+    OrxRef<ProImage> linked = OpenedWith("d1x_1824", [&](simraw::SimRawAttributes& a) { a.AddBytes(1903, link); });
+    ImageProcessParam q = linked->GetProcessParam();
+    q.outputProfileName = Name(FixedProfile::kProPhotoRgb);
+    const auto names = Names(linked->BuildRenderChain(q, 1));
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names[2], "Studio link look/1");
+    EXPECT_EQ(names[3], Name(FixedProfile::kProPhotoRgb) + "/1");
+    EXPECT_EQ(names.back(), Name(FixedProfile::kProPhotoRgb) + "/2");
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// What a camera raw image makes of the settings each kind of body stores: the own, at-capture,
+// automatic and custom sets, the lists and ranges the preview offers, and the texts; and how
+// missing or refused settings fall back or fail with the step that needed them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/OrxErrp.h"
+#include "imaging/FixedProfileNames.h"
+#include "tests/camera_images/proimage/ProImageFixture.h"
+
+namespace {
+
+using namespace PictavelCore;
+using proimagetest::Code;
+using proimagetest::ProImageFixture;
+using Ints = std::vector<int32_t>;
+
+// The back's pictures go through the back's own driver, the others through the fourth
+// generation's, which reads every kind of picture.
+class ParameterSets : public ProImageFixture {
+protected:
+    ParameterSets() { ProImage::OpenOmniBackDriver(); }
+    ~ParameterSets() override { ProImage::CloseOmniBackDriver(); }
+
+    OrxRef<ProImage> OpenedWith(const std::string& preset, const proimagetest::AttributeChange& change = {}) {
+        const std::string path = File(preset, change, "X" + std::to_string(++files_) + ".DCR");
+        if (preset != "omniback_16384") return Opened(path);
+        OrxRef<ProImage> image(new ProImage(FilePathSpec(path), ProImage::kOmniBack));
+        EXPECT_EQ(image->Open(), 0) << path;
+        return image;
+    }
+    // The failure of reading the settings again while the plug-in refuses `id`: code and origin.
+    std::pair<int32_t, std::string> Failure(const std::string& preset, int32_t id) {
+        OrxRef<ProImage> image = OpenedWith(preset);
+        EXPECT_EQ(sim.Fault("QLNXGetAttributeValue:" + std::to_string(id) + "=113"), 0);
+        std::pair<int32_t, std::string> failure{0, ""};
+        try {
+            image->ReloadAttributes();
+        } catch (const OrxErrp& error) {
+            failure = {error->GetCode(), error->GetOrigin()};
+        }
+        sim.ClearFaults();
+        return failure;
+    }
+    int files_ = 0;
+};
+
+struct PresetCase {
+    const char* preset;
+    Ints balanceModes;
+    Ints lightings;
+    Ints settingValues;
+    Ints colorModes;
+    // own set
+    int32_t balanceMode;
+    int32_t lightingChoice;
+    int32_t lightingUsed;
+    // at-capture, automatic and custom balance modes and lighting choices
+    int32_t captureBalanceMode;
+    int32_t captureLighting;
+    int32_t captureColorMode;
+    int32_t autoBalanceMode;
+    int32_t autoLighting;
+    int32_t customBalanceMode;
+    int32_t customLighting;
+    bool optionFlag;
+};
+
+const PresetCase kPresets[] = {
+    // the camera balance is the preset of lighting 2; 1841 keeps the lighting the body chose
+    {"d1x_1824", {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 5, 4}, {}, {2, 0, 1}, 2, 2, 2, 2, 3, 0, 5, 1, 4, 2, true},
+    // monochrome: balance mode 7 with lighting 6; only the at-capture step adds lighting 4
+    {"d2mono_1889", {}, {4}, {0, 1, 2, 3}, {2, 1}, 7, 6, 6, 7, 6, 2, 7, 6, 0, 0, false},
+    // temperature-based: the stored mode 0 (1857); the automatic exposure lies outside the range
+    {"zeta_2048", {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 5, 4}, {4, 5, 6, 7}, {2, 0, 1}, 0, 0, 0, 0, 0, 0, 5, 1, 4, 2, false},
+    // the mode comes from 1840 when 1857 holds -1; 1840 = 5 still adds lighting 4
+    {"theta_2050", {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 5, 4}, {4, 5, 6, 7}, {2, 0, 1}, 5, 0, 0, 5, 0, 0, 5, 1, 4, 2, false},
+    // no custom or automatic balance; a camera balance of none of the presets is a click balance
+    {"omniback_16384", {0, 1, 2, 3, 5, 6}, {0, 1, 2, 3, 4}, {}, {2, 0, 1}, 6, 0, 0, 2, 0, 0, 7, 6, 0, 0, false},
+    // without the automatic triple there is no automatic balance
+    {"reader", {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4}, {}, {2, 0, 1}, 2, 2, 2, 2, 3, 0, 7, 6, 4, 2, false},
+};
+
+TEST_F(ParameterSets, EachBodyGetsItsSetsListsAndFlags) {
+    for (const PresetCase& c : kPresets) {
+        SCOPED_TRACE(c.preset);
+        OrxRef<ProImage> image = OpenedWith(c.preset);
+        EXPECT_EQ(image->GetBalanceModes(), c.balanceModes);
+        EXPECT_EQ(image->GetAvailableLightings(), c.lightings);
+        EXPECT_EQ(image->GetSettingValues(), c.settingValues);
+        EXPECT_EQ(image->GetColorModes(), c.colorModes);
+        const ImageProcessParam& own = image->GetProcessParam();
+        EXPECT_EQ(own.balanceMode, c.balanceMode);
+        EXPECT_EQ(own.lightingChoice, c.lightingChoice);
+        EXPECT_EQ(own.lightingUsed, c.lightingUsed);
+        const ImageProcessParam capture = image->GetCameraProcessParam();
+        EXPECT_EQ(capture.balanceMode, c.captureBalanceMode);
+        EXPECT_EQ(capture.lightingChoice, c.captureLighting);
+        const ImageProcessParam autoSet = image->GetAutoProcessParam();
+        EXPECT_EQ(autoSet.balanceMode, c.autoBalanceMode);
+        EXPECT_EQ(autoSet.lightingChoice, c.autoLighting);
+        const ImageProcessParam custom = image->GetCustomProcessParam();
+        EXPECT_EQ(custom.balanceMode, 4) << "the custom view always says custom";
+        EXPECT_EQ(custom.lightingChoice, c.customLighting);
+        EXPECT_EQ(image->GetOptionFlag(), c.optionFlag);
+        EXPECT_EQ(image->IsColor(), std::string(c.preset) != "d2mono_1889");
+        EXPECT_EQ(image->ValidateProcessParam(own), 0) << "the camera's own settings are acceptable";
+        EXPECT_EQ(image->ValidateProcessParam(capture), 0);
+    }
+}
+
+TEST_F(ParameterSets, BalancesAndWhitePointsOfTheBodies) {
+    {
+        OrxRef<ProImage> d1x = OpenedWith("d1x_1824");
+        EXPECT_EQ(d1x->GetAutoProcessParam().autoBalance, (Image::Triple16{1800, 1000, 1500}));
+        EXPECT_EQ(d1x->GetAutoProcessParam().realSetting, 0.3f);
+        EXPECT_EQ(d1x->GetCustomProcessParam().customBalance, (Image::Triple16{1700, 1000, 1600}));
+        EXPECT_EQ(d1x->GetProcessParam().whitePoint, 0);
+        EXPECT_FALSE(d1x->HasWhitePoint());
+    }
+    {
+        OrxRef<ProImage> back = OpenedWith("omniback_16384");
+        EXPECT_EQ(back->GetProcessParam().clickBalance, (Image::Triple16{1600, 1000, 1700}));
+        EXPECT_EQ(back->GetCustomProcessParam().customBalance, (Image::Triple16{0, 0, 0}));
+        EXPECT_EQ(back->GetCameraModel(), "OmniBack");
+        EXPECT_EQ(back->GetCameraSettingsText(), "") << "the back writes no settings text";
+    }
+    {
+        OrxRef<ProImage> zeta = OpenedWith("zeta_2048");
+        EXPECT_TRUE(zeta->HasWhitePoint());
+        // white points: the presets are the ranges' values, the automatic one range 5's
+        EXPECT_EQ(zeta->GetAutoProcessParam().autoBalance, (Image::Triple16{0, 5400, 0}));
+        EXPECT_EQ(zeta->GetAutoProcessParam().whitePoint, 5400);
+        EXPECT_EQ(zeta->GetAutoProcessParam().realSetting, 0.0f) << "2.5 lies outside -2..2";
+        EXPECT_EQ(zeta->GetCameraProcessParam().whitePoint, 5000) << "329, inside range 0";
+        ImageProcessParam hot = zeta->GetProcessParam();
+        hot.whitePoint = 9000;
+        EXPECT_EQ(zeta->ClampWhitePoint(hot), 6500) << "held in range 0 of its lighting";
+        hot.balanceMode = 5;
+        hot.whitePoint = 1000;
+        EXPECT_EQ(zeta->ClampWhitePoint(hot), 2000) << "range 5 for the automatic mode";
+        uint16_t low = 0, value = 0, high = 0;
+        zeta->GetWhitePointRange(6, low, value, high);
+        EXPECT_EQ((std::array<uint16_t, 3>{low, value, high}), (std::array<uint16_t, 3>{3000, 5000, 7000}))
+            << "range 6 stored as zeros follows the camera temperature";
+        zeta->GetWhitePointRange(9, low, value, high);
+        EXPECT_EQ(value, 5500) << "any other type is range 0";
+        EXPECT_EQ(zeta->GetCameraModel(), "TLX Pro Zeta");
+        EXPECT_EQ(zeta->GetProcessParam().settingValue, 5);
+        EXPECT_EQ(zeta->GetProcessParam().percentB, 35);
+        EXPECT_EQ(zeta->GetCameraProcessParam().percentB, 45) << "the fourth entry of 1955, quantised";
+        EXPECT_EQ(zeta->GetCameraProcessParam().percentC, 50) << "the fourth entry of 1969";
+        EXPECT_EQ(zeta->GetPercentBValues(), (Ints{15, 25, 35, 45, 55}));
+        EXPECT_TRUE(zeta->HasAuxFlag());
+    }
+    {
+        OrxRef<ProImage> theta = OpenedWith("theta_2050");
+        EXPECT_EQ(theta->GetCameraProcessParam().percentB, 5) << "no 1955: 0, quantised as step 1 of value 5";
+        EXPECT_EQ(theta->GetCameraProcessParam().percentC, 0) << "1969 has only three entries";
+        EXPECT_EQ(theta->GetPercentCValues(), (Ints{0, 50, 100}));
+        EXPECT_EQ(theta->GetCameraModel(), "TLX Pro Theta/c");
+        EXPECT_FALSE(theta->HasAuxFlag());
+    }
+}
+
+TEST_F(ParameterSets, EdgeCasesOfTheStoredSettings) {
+    {
+        // 1820 absent: no setting flags, 1821 not read, 1822 still read
+        OrxRef<ProImage> image = OpenedWith("d2mono_1889", [](simraw::SimRawAttributes& a) {
+            a.Remove(1820);
+            a.Remove(1821);
+            a.Remove(1822);
+            a.AddInt32(1822, 3);
+        });
+        EXPECT_EQ(image->GetSettingValues(), Ints{});
+        EXPECT_EQ(image->GetProcessParam().settingValue, 0) << "3 is not offered: the monochrome body's 0";
+    }
+    {
+        // 1841 absent: lighting 0 and no keeping; the matched preset's lighting is taken
+        OrxRef<ProImage> image = OpenedWith("d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1841); });
+        EXPECT_EQ(image->GetProcessParam().balanceMode, 2);
+        EXPECT_EQ(image->GetProcessParam().lightingUsed, 2);
+        EXPECT_EQ(image->GetProcessParam().lightingChoice, 0);
+    }
+    {
+        // 1840 = 7 keeps the at-capture balance mode and adds no lighting 4
+        OrxRef<ProImage> image = OpenedWith("d1x_1824", [](simraw::SimRawAttributes& a) {
+            a.Remove(1840);
+            a.AddInt32(1840, 7);
+        });
+        EXPECT_EQ(image->GetAvailableLightings(), (Ints{0, 1, 2, 3, 5}));
+        EXPECT_EQ(image->GetCameraProcessParam().balanceMode, 0)
+            << "the mode of the own set it was copied from, before the own balance was decided";
+    }
+    {
+        // an empty crop record is the whole image
+        OrxRef<ProImage> image = OpenedWith("d1x_1824", [](simraw::SimRawAttributes& a) {
+            a.Remove(1923);
+            a.AddRect(1923, 0, 0, 0, 0);
+        });
+        EXPECT_EQ(image->GetProcessParam().crop, PTRect(0, 0, 63, 47));
+    }
+    {
+        // a camera balance of none of the six is a click balance
+        OrxRef<ProImage> image = OpenedWith("d1x_1824", [](simraw::SimRawAttributes& a) {
+            a.Remove(300);
+            a.AddInt16s(300, 17, {1234, 1000, 1111});
+        });
+        EXPECT_EQ(image->GetProcessParam().balanceMode, 6);
+        EXPECT_EQ(image->GetProcessParam().clickBalance, (Image::Triple16{1234, 1000, 1111}));
+    }
+}
+
+TEST_F(ParameterSets, ARequiredSettingThatIsMissingFailsWithItsStep) {
+    struct Case {
+        const char* preset;
+        int32_t id;
+        const char* origin;
+    };
+    const Case cases[] = {
+        {"d1x_1824", 1951, "ProImage::InitializeConstantAttributes"},
+        {"d1x_1824", 1801, "ProImage::InitializeConstantAttributes"},
+        {"d1x_1824", 1860, "ProImage::InitializeConstantAttributes"},
+        {"zeta_2048", 326, "ProImage::InitializeConstantAttributes"},
+        {"zeta_2048", 1969, "ProImage::InitializeConstantAttributes"},
+        {"zeta_2048", 1956, "ProImage::InitializeConstantAttributes"},
+        {"d1x_1824", 1861, "ProImage::InitializeAtCaptureProcessParameters"},
+        {"d1x_1824", 1840, "ProImage::InitializeAtCaptureProcessParameters"},
+        {"zeta_2048", 329, "ProImage::InitializeAtCaptureProcessParameters"},
+        {"d1x_1824", 1811, "ProImage::InitializeAtCaptureProcessParameters"},
+        {"d1x_1824", 1922, "ProImage::InitializeCurrentProcessParameters"},
+        {"d1x_1824", 300, "ProImage::InitializeConstantAttributes"},
+    };
+    for (const Case& c : cases) {
+        const auto [code, origin] = Failure(c.preset, c.id);
+        EXPECT_EQ(code, 1701) << c.preset << " without " << c.id;
+        EXPECT_EQ(origin, c.origin) << c.preset << " without " << c.id;
+    }
+    // only the nine model codes are known
+    OrxRef<ProImage> unknown = Image(File("d1x_1824", [](simraw::SimRawAttributes& a) {
+        a.Remove(532);
+        a.AddInt32(532, 1826);
+    }, "U.DCR"));
+    EXPECT_EQ(unknown->Open(), 1701);
+    // the automatic balance and the capture percentage may be absent, not refused
+    EXPECT_EQ(Failure("d1x_1824", 1850).first, 1701);
+    EXPECT_EQ(Failure("d1x_1824", 1823).first, 1701);
+    EXPECT_EQ(OpenedWith("d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1850); })->GetAutoProcessParam().balanceMode, 5);
+}
+
+TEST_F(ParameterSets, SettingAChangedSetMarksTheImageAndTakesThePresetLighting) {
+    OrxRef<ProImage> image = OpenedWith("d1x_1824");
+    EXPECT_TRUE(image->SetProcessParam(image->GetProcessParam()));
+    EXPECT_FALSE(image->IsModified()) << "an unchanged rendering changes nothing";
+    ImageProcessParam p = image->GetProcessParam();
+    p.balanceMode = 1;
+    p.lightingUsed = 1;
+    p.lightingChoice = 3;
+    image->SetProcessParam(p);
+    EXPECT_TRUE(image->IsModified());
+    EXPECT_EQ(image->GetProcessParam().lightingChoice, 1);
+    EXPECT_EQ(image->GetCameraProcessParam().balanceMode, 2) << "the at-capture view is unchanged";
+}
+
+TEST_F(ParameterSets, LooksAndGrayscale) {
+    OrxRef<ProImage> d1x = OpenedWith("d1x_1824");
+    const std::string portrait = d1x->GetProcessParam().lookName;
+    EXPECT_FALSE(portrait.empty());
+    const auto looks = d1x->GetLookNames();
+    EXPECT_NE(std::find(looks.begin(), looks.end(), portrait), looks.end());
+    EXPECT_NE(portrait, OpenedWith("zeta_2048")->GetProcessParam().lookName) << "look code 1 against 0";
+    EXPECT_EQ(d1x->GetCameraProcessParam().lookName, portrait);
+
+    OrxRef<ProImage> mono = OpenedWith("d2mono_1889");
+    EXPECT_EQ(mono->GetProcessParam().lookName,
+              FixedProfileNames::Name(FixedProfile::kProductGrayscale));
+    const auto grey = mono->GetLookNames();
+    EXPECT_NE(std::find(grey.begin(), grey.end(), mono->GetProcessParam().lookName), grey.end());
+}
+
+}  // namespace
