@@ -5,11 +5,15 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
+#include "imaging/RenderBuffer.h"
+#include "tools/simraw/SimChart.h"
 #include "tests/camera_images/proimage/ProImageFixture.h"
 
 namespace {
@@ -152,6 +156,48 @@ TEST_F(ColourChain, ALookThePictureBroughtEntersWithItsOwnProfile) {
     EXPECT_EQ(names[2], "Studio link look/1");
     EXPECT_EQ(names[3], Name(FixedProfile::kProPhotoRgb) + "/1");
     EXPECT_EQ(names.back(), Name(FixedProfile::kProPhotoRgb) + "/2");
+}
+
+// The CIELab of 16-bit sRGB samples, as lcms2 sees them.
+std::array<double, 3> LabOfSrgb(const uint16_t rgb[3]) {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsCIELab out{};
+    cmsDoTransform(t, rgb, &out, 1);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    return {out.L, out.a, out.b};
+}
+
+TEST_F(ColourChain, AClickOnAGreyUnderACastRendersItNeutral) {
+    ASSERT_NE(engine_, nullptr);
+    constexpr int32_t kW = 256, kH = 192;
+    OrxRef<ProImage> image = Opened(File("d1x_1824", {}, "G.DCR", kW, kH));
+    for (int32_t cast = 1; cast < simraw::SimChart::kGreyPatches; ++cast) {
+        const simraw::GreyPatch g = simraw::SimChart::Grey(kW, kH, cast);
+        const int32_t cx = (g.left + g.right) / 2, cy = (g.top + g.bottom) / 2;
+        ImageProcessParam p = image->GetProcessParam();
+        p.balanceMode = 6;
+        p.clickBalance = image->CalculateClickBalance(cx, cy);
+        p.outputProfileChoice = 0;
+        p.outputProfileName = Name(FixedProfile::kSrgb);
+        ASSERT_EQ(image->ValidateProcessParam(p), 0);
+
+        RenderBuffer out;
+        out.SetPixelType(PixelArray::kRGB);
+        out.SetBytesPerSample(2);
+        out.SetRect(PTRect(0, 0, kW - 1, kH - 1));
+        out.SetRowStride(kW * 6);
+        out.Create(uint32_t(kW * 6 * kH));
+        image->Render(p, &out, false, nullptr, 1);
+        uint16_t rgb[3];
+        std::memcpy(rgb, static_cast<const uint8_t*>(out.GetData()) + size_t(cy) * kW * 6 + size_t(cx) * 6, sizeof rgb);
+        const auto lab = LabOfSrgb(rgb);
+        EXPECT_LE(std::fabs(lab[1]), 1.0) << "cast " << cast << " L " << lab[0] << " b " << lab[2];
+        EXPECT_LE(std::fabs(lab[2]), 1.0) << "cast " << cast << " L " << lab[0] << " a " << lab[1];
+    }
 }
 
 }  // namespace

@@ -281,4 +281,46 @@ TEST_F(ParameterSets, LooksAndGrayscale) {
     EXPECT_NE(std::find(grey.begin(), grey.end(), mono->GetProcessParam().lookName), grey.end());
 }
 
+TEST_F(ParameterSets, WhatWasWrittenComesBackInANewImage) {
+    const std::string path = File("zeta_2048", {}, "W.DCR");
+    OrxRef<ProImage> image = Opened(path);
+    const ImageProcessParam capture = image->GetCameraProcessParam();
+    ImageProcessParam p = image->GetProcessParam();
+    p.rotation = 90.0f;
+    p.crop = PTRect(2, 3, 41, 30);
+    p.levelsOn = true;
+    p.levels = {1.04f, 2.06f, 0.0f};
+    image->SetProcessParam(p);
+    image->WriteAllMetaDataToFile();
+
+    OrxRef<ProImage> again = Opened(path);
+    const ImageProcessParam& own = again->GetProcessParam();
+    EXPECT_EQ(own.rotation, 90.0f);
+    EXPECT_EQ(own.crop, PTRect(2, 3, 41, 30));
+    EXPECT_TRUE(own.levelsOn);
+    EXPECT_EQ(own.levels, (ImageProcessParam::Levels{1.0f, 2.1f, 0.0f}));
+    const ImageProcessParam seen = again->GetCameraProcessParam();
+    EXPECT_EQ(seen.rotation, capture.rotation);
+    EXPECT_EQ(seen.crop, capture.crop);
+    EXPECT_EQ(seen.levels, capture.levels);
+    EXPECT_EQ(seen.levelsOn, false);
+    EXPECT_EQ(seen.balanceMode, capture.balanceMode);
+    EXPECT_EQ(seen.whitePoint, capture.whitePoint);
+    EXPECT_EQ(seen.lookName, capture.lookName);
+}
+
+TEST_F(ParameterSets, AHugeStoredLevelIsRoundedWithoutOverflow) {
+    OrxRef<ProImage> image = OpenedWith("zeta_2048", [](simraw::SimRawAttributes& a) {
+        a.Remove(1957);
+        a.AddFloats(1957, 19, {3.0e38f, -3.0e38f, 128.04f});
+        a.Remove(1960);
+        a.AddInt32s(1960, 1, {1});
+    });
+    const ImageProcessParam& own = image->GetProcessParam();
+    EXPECT_EQ(own.levels[0], 3.0e38f);
+    EXPECT_EQ(own.levels[1], -3.0e38f);
+    EXPECT_EQ(own.levels[2], 128.0f) << "the reference level it rounds to";
+    EXPECT_NE(image->ValidateProcessParam(own), 0) << "outside the level limits";
+}
+
 }  // namespace
