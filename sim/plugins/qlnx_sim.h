@@ -93,6 +93,9 @@ QLNXSIM_ENTRY(int32_t, QLNXSim_AttributeJournal, (QLNXRef image, char* buffer, i
 /* The attributes the image's last QLNXGetImageRectangle developed with, "<id> <type> <count>
  * <hex>" a line; empty before its first render. */
 QLNXSIM_ENTRY(int32_t, QLNXSim_LastRenderAttributes, (QLNXRef image, char* buffer, int32_t room))
+/* The boxes QLNXSampleBalance and QLNXSampleBalanceKelvin were asked for since the reset, one
+ * "<top> <left> <bottom> <right>" a line. */
+QLNXSIM_ENTRY(int32_t, QLNXSim_SampledBoxes, (char* buffer, int32_t room))
 /* The most QLNXGetImageRectangle calls that ran at one time since the reset. */
 QLNXSIM_ENTRY(int32_t, QLNXSim_MaxConcurrentRenders, (void))
 /* The image references handed out since the reset, in order: copies up to room, answers how many. */

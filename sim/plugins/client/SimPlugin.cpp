@@ -43,6 +43,7 @@ SimPlugin::SimPlugin(const std::string& module) : module_(platform::LoadLibrary(
         Bind(attributeJournal_, "QLNXSim_AttributeJournal");
         Bind(lastRenderAttributes_, "QLNXSim_LastRenderAttributes");
         Bind(maxConcurrentRenders_, "QLNXSim_MaxConcurrentRenders");
+        Bind(sampledBoxes_, "QLNXSim_SampledBoxes");
         Bind(imageRefs_, "QLNXSim_ImageRefs");
     } catch (...) {
         platform::FreeLibrary(module_);
@@ -88,6 +89,10 @@ std::vector<SimAttributeWrite> SimPlugin::AttributeJournal(QLNXRef image) const 
 
 std::string SimPlugin::LastRenderAttributes(QLNXRef image) const {
     return FetchText([&](char* b, int32_t room) { return lastRenderAttributes_(image, b, room); });
+}
+
+std::string SimPlugin::SampledBoxes() const {
+    return FetchText([&](char* b, int32_t room) { return sampledBoxes_(b, room); });
 }
 
 std::vector<QLNXRef> SimPlugin::ImageRefs() const {

@@ -103,6 +103,8 @@ public:
     // image references
     std::vector<SimAttributeWrite> AttributeJournal(QLNXRef image = 0) const;
     std::string LastRenderAttributes(QLNXRef image) const;
+    // The boxes the balance was sampled in since the reset, "<top> <left> <bottom> <right>" a line.
+    std::string SampledBoxes() const;
     int32_t MaxConcurrentRenders() const { return maxConcurrentRenders_(); }
     std::vector<QLNXRef> ImageRefs() const;
 
@@ -138,6 +140,7 @@ private:
     QLNXSim_FileBytesProc fileBytes_ = nullptr;
     QLNXSim_AttributeJournalProc attributeJournal_ = nullptr;
     QLNXSim_LastRenderAttributesProc lastRenderAttributes_ = nullptr;
+    QLNXSim_SampledBoxesProc sampledBoxes_ = nullptr;
     QLNXSim_MaxConcurrentRendersProc maxConcurrentRenders_ = nullptr;
     QLNXSim_ImageRefsProc imageRefs_ = nullptr;
 };

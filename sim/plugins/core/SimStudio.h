@@ -95,6 +95,8 @@ public:
     // The attributes the last render of the image was developed with, one "<id> <type> <count>
     // <hex>" a line; empty when it never rendered.
     std::string LastRenderAttributes(QLNXRef image);
+    // The boxes the balance was sampled in since the reset, "<top> <left> <bottom> <right>" a line.
+    std::string SampledBoxes();
     // The most QLNXGetImageRectangle calls that ran at one time since the reset.
     int32_t MaxConcurrentRenders() { return rendersMax_.load(); }
     // The image references handed out since the reset, in order.
@@ -151,6 +153,8 @@ private:
     std::vector<std::string> attributeJournal_;
     std::vector<QLNXRef> attributeJournalRefs_;
     std::map<QLNXRef, std::string> lastRender_;
+    std::string sampledBoxes_;
+    void NoteSampledBox(const QLNXRect* box);
     std::vector<QLNXRef> imageRefs_;
     std::atomic<int32_t> rendersNow_{0};
     std::atomic<int32_t> rendersMax_{0};

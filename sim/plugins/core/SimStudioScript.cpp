@@ -18,6 +18,7 @@ void SimStudio::Reset() {
         attributeJournal_.clear();
         attributeJournalRefs_.clear();
         lastRender_.clear();
+        sampledBoxes_.clear();
         imageRefs_.clear();
         rendersMax_.store(0);
     }

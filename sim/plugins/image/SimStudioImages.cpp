@@ -142,6 +142,7 @@ QLNXStatus SimStudio::SampleBalance(QLNXRef ref, int32_t zero, const QLNXRect* b
     if (out) out[0] = out[1] = out[2] = 0;
     const int32_t room = count ? *count : 0;
     if (count) *count = 0;
+    NoteSampledBox(box);
     if (QLNXStatus s = faults_.Enter("QLNXSampleBalance", kNoId)) return s;
     QLNXStatus status = QLNX_OK;
     const std::shared_ptr<SimImage> image = ImageOf(ref, status);
@@ -159,6 +160,7 @@ QLNXStatus SimStudio::SampleBalance(QLNXRef ref, int32_t zero, const QLNXRect* b
 QLNXStatus SimStudio::SampleBalanceKelvin(QLNXRef ref, int32_t zero, const QLNXRect* box, int32_t /*lighting*/,
                                           int32_t* kelvin) {
     if (kelvin) *kelvin = 0;
+    NoteSampledBox(box);
     if (QLNXStatus s = faults_.Enter("QLNXSampleBalanceKelvin", kNoId)) return s;
     QLNXStatus status = QLNX_OK;
     const std::shared_ptr<SimImage> image = ImageOf(ref, status);
@@ -198,6 +200,18 @@ std::string SimStudio::AttributeJournal(QLNXRef image) {
         text += std::to_string(attributeJournalRefs_[i]) + " " + attributeJournal_[i] + "\n";
     }
     return text;
+}
+
+void SimStudio::NoteSampledBox(const QLNXRect* box) {
+    if (!box) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    sampledBoxes_ += std::to_string(box->top) + " " + std::to_string(box->left) + " " + std::to_string(box->bottom) +
+                     " " + std::to_string(box->right) + "\n";
+}
+
+std::string SimStudio::SampledBoxes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sampledBoxes_;
 }
 
 std::string SimStudio::LastRenderAttributes(QLNXRef image) {

@@ -70,6 +70,7 @@ int32_t QLNXSim_AttributeJournal(QLNXRef image, char* buffer, int32_t room) {
 int32_t QLNXSim_LastRenderAttributes(QLNXRef image, char* buffer, int32_t room) {
     return CopyText(Studio().LastRenderAttributes(image), buffer, room);
 }
+int32_t QLNXSim_SampledBoxes(char* buffer, int32_t room) { return CopyText(Studio().SampledBoxes(), buffer, room); }
 int32_t QLNXSim_MaxConcurrentRenders(void) { return Studio().MaxConcurrentRenders(); }
 int32_t QLNXSim_ImageRefs(QLNXRef* out, int32_t room) {
     const auto refs = Studio().ImageRefs();

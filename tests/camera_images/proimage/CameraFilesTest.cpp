@@ -117,6 +117,24 @@ TEST_F(CameraFiles, AClickIsMappedThroughTheRotationOntoTheCameraImage) {
     EXPECT_EQ(Code([&] { mono->CalculateClickBalance(10, 10); }), 1718);
 }
 
+TEST_F(CameraFiles, TheClickBoxIs16PixelsAroundThePointInsideTheImage) {
+    OrxRef<ProImage> image = OpenedWith("d1x_1824", {}, 4000, 40);
+    // rotation, displayed point, box {top, left, bottom, right} of the camera image
+    const std::tuple<float, int32_t, int32_t, const char*> clicks[] = {
+        {0.0f, 5, 3, "0 0 16 16"},      {0.0f, 3999, 10, "2 3984 18 4000"}, {0.0f, 2001, 21, "14 1994 30 2010"},
+        {90.0f, 30, 5, "2 0 18 16"},    {90.0f, 0, 3999, "24 3984 40 4000"},
+        {180.0f, 1, 30, "2 3984 18 4000"}, {180.0f, 3999, 39, "0 0 16 16"},
+        {270.0f, 10, 1, "2 3984 18 4000"}, {270.0f, 39, 3999, "24 0 40 16"},
+    };
+    std::string expected;
+    for (const auto& [rotation, x, y, box] : clicks) {
+        image->GetProcessParam().rotation = rotation;
+        Code([&] { image->CalculateClickBalance(x, y); });
+        expected += std::string(box) + "\n";
+    }
+    EXPECT_EQ(sim.SampledBoxes(), expected);
+}
+
 TEST_F(CameraFiles, ATemperatureBodyRoundsItsClickTemperatureTo100K) {
     // no body offers a click balance by temperature yet: the zeta samples a triple as well
     OrxRef<ProImage> zeta = OpenedWith("zeta_2048", {}, 256, 192);

@@ -323,4 +323,30 @@ TEST_F(ParameterSets, AHugeStoredLevelIsRoundedWithoutOverflow) {
     EXPECT_NE(image->ValidateProcessParam(own), 0) << "outside the level limits";
 }
 
+TEST_F(ParameterSets, CapabilitiesAndRanges) {
+    OrxRef<ProImage> zeta = OpenedWith("zeta_2048");
+    OrxRef<ProImage> d1x = OpenedWith("d1x_1824");
+    for (int32_t type = -1; type <= 7; ++type)
+        EXPECT_EQ(zeta->IsBalanceTypeAvailable(type), type != 4 && type != 6) << "no custom or click balance: " << type;
+    int32_t low = -1, high = -1;
+    zeta->GetPercentARange(low, high);
+    EXPECT_EQ(std::make_pair(low, high), std::make_pair(0, 100));
+    zeta->GetLastValueRange(low, high);
+    EXPECT_EQ(std::make_pair(low, high), std::make_pair(0, 99));
+    float min = 0, max = 0;
+    zeta->GetExposureRange(min, max);
+    EXPECT_EQ(std::make_pair(min, max), std::make_pair(-2.0f, 2.0f));
+    EXPECT_EQ(zeta->GetOutputIntents(), (Ints{0, 1}));
+    EXPECT_TRUE(zeta->HasSeveralExposureEntries());
+    EXPECT_FALSE(d1x->HasSeveralExposureEntries()) << "one entry in 1901";
+    EXPECT_TRUE(zeta->CanSharpen());
+    EXPECT_TRUE(zeta->HasRealSetting());
+    EXPECT_TRUE(zeta->SupportsLightingFour());
+    EXPECT_TRUE(zeta->HasLastValue());
+    EXPECT_FALSE(d1x->HasLastValue());
+    EXPECT_EQ(zeta->GetCameraProcessParam().lastValue, 50);
+    EXPECT_EQ(zeta->GetAutoProcessParam().lastValue, 60);
+    EXPECT_EQ(Failure("d1x_1824", 1850).second, "ProImage::InitializeAutoProcessParameters");
+}
+
 }  // namespace
