@@ -349,4 +349,47 @@ TEST_F(ParameterSets, CapabilitiesAndRanges) {
     EXPECT_EQ(Failure("d1x_1824", 1850).second, "ProImage::InitializeAutoProcessParameters");
 }
 
+TEST_F(ParameterSets, MalformedSettingsFallBackOrFailTheOpen) {
+    using Change = proimagetest::AttributeChange;
+    struct Case {
+        const char* name;
+        const char* preset;
+        Change change;
+        int32_t open;
+    };
+    const Case cases[] = {
+        {"a short camera balance", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(300); a.AddInt16s(300, 17, {1500, 1000}); }, 1701},
+        {"an empty lighting list", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1846); a.AddInt32s(1846, 2, {}); }, 1701},
+        {"an empty balance-mode list", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(320); a.AddInt32s(320, 2, {}); }, 1701},
+        {"a percentage list of the wrong type", "zeta_2048", [](simraw::SimRawAttributes& a) { a.Remove(1969); a.AddInt32s(1969, 2, {0, 50, 100, 50}); }, 1701},
+        {"a short sharpening triple", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1860); a.AddInt32s(1860, 8, {8, 10}); }, 1701},
+        {"a short white-point range", "zeta_2048", [](simraw::SimRawAttributes& a) { a.Remove(324); a.AddInt16s(324, 17, {1, 2}); }, 1701},
+        {"a preset triple missing", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(301); }, 0},
+        {"a short automatic triple", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(306); a.AddInt16s(306, 17, {1800}); }, 0},
+        {"a look code beyond the looks", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1954); a.AddInt32(1954, 99); }, 0},
+        {"a setting value beyond 7", "zeta_2048", [](simraw::SimRawAttributes& a) { a.Remove(1822); a.AddInt32(1822, 1000); }, 0},
+    };
+    for (const Case& c : cases) {
+        OrxRef<ProImage> image = Image(File(c.preset, c.change, "B" + std::to_string(++files_) + ".DCR"));
+        EXPECT_EQ(image->Open(), c.open) << c.name;
+        if (c.open) continue;
+        EXPECT_EQ(image->ValidateProcessParam(image->GetCameraProcessParam()), 0) << c.name;
+    }
+    OrxRef<ProImage> noLevels = OpenedWith("zeta_2048", [](simraw::SimRawAttributes& a) {
+        a.Remove(1962);
+        a.AddFloats(1962, 19, {1.0f});
+    });
+    EXPECT_EQ(noLevels->GetCameraProcessParam().levels, (ImageProcessParam::Levels{0.0f, 0.0f, 0.0f}))
+        << "a short capture level list reads as zeros";
+    OrxRef<ProImage> cold = OpenedWith("zeta_2048", [](simraw::SimRawAttributes& a) {
+        a.Remove(321);
+        a.AddInt16s(321, 17, {0, 1500, 0});
+        a.Remove(322);
+        a.AddInt16s(322, 17, {1000, 1500, 6500});
+    });
+    uint16_t low = 1, value = 0, high = 0;
+    cold->GetWhitePointRange(6, low, value, high);
+    EXPECT_EQ((std::array<uint16_t, 3>{low, value, high}), (std::array<uint16_t, 3>{0, 1500, 3500})) << "not below 0";
+}
+
 }  // namespace
