@@ -392,4 +392,56 @@ TEST_F(ParameterSets, MalformedSettingsFallBackOrFailTheOpen) {
     EXPECT_EQ((std::array<uint16_t, 3>{low, value, high}), (std::array<uint16_t, 3>{0, 1500, 3500})) << "not below 0";
 }
 
+// id, type, count of each write.
+using Writes = std::vector<std::array<int32_t, 3>>;
+
+Writes WritesOf(const std::vector<qlnxsim::SimAttributeWrite>& journal, size_t from) {
+    Writes writes;
+    for (size_t i = from; i < journal.size(); ++i) writes.push_back({journal[i].id, journal[i].type, journal[i].count});
+    return writes;
+}
+
+TEST_F(ParameterSets, EachBodyWritesItsSettingsAndRenderAttributesInTheirOrder) {
+    const qlnxsim::SimPlugin back("TLXOmniBack.dll");
+    struct Case {
+        const char* preset;
+        Writes written;  // after the mark flag (1921); the look profile's count is its size
+        Writes render;
+    };
+    const std::array<int32_t, 3> mark{1921, 1, 1}, real{1800, 10, 1}, rotation{1922, 15, 1}, balance{300, 17, 3},
+        light{1841, 2, 1}, lighting{331, 9, 3}, crop{1923, 18, 1}, mode{1857, 2, 1}, look{1903, 5, -1},
+        sharpening{1860, 8, 3}, percentA{1820, 2, 1}, percentB{1847, 2, 1}, percentC{1968, 2, 1}, setting{1822, 2, 1},
+        temperature{321, 17, 3}, clickRange{328, 17, 3}, last{1970, 2, 1}, levelsOn{1960, 1, 1}, levels{1957, 19, 3},
+        full{1950, 1, 1}, r1868{1868, 1, 1}, r1953{1953, 2, 1};
+    const Case cases[] = {
+        {"d1x_1824", {mark, real, rotation, balance, light, lighting, crop, mode, look, sharpening},
+         {full, r1868, r1953, balance, lighting, real, light}},
+        {"d2mono_1889", {mark, percentA, setting, real, rotation, balance, crop, mode, look, sharpening},
+         {full, r1868, r1953, setting, percentA, real}},
+        {"theta_2050",
+         {mark, percentA, percentB, percentC, setting, real, temperature, clickRange, rotation, last, light, lighting,
+          levelsOn, crop, mode, look, sharpening},
+         {full, r1868, r1953, setting, percentA, percentB, percentC, lighting, levels, levelsOn, real, temperature, light,
+          last}},
+        {"omniback_16384", {mark, real, rotation, balance, lighting, crop, mode, look, sharpening},
+         {full, r1868, r1953, balance, lighting, real}},
+        {"reader", {mark, real, rotation, balance, light, lighting, crop, mode, look, sharpening},
+         {full, r1868, r1953, balance, lighting, real, light}},
+    };
+    for (const Case& c : cases) {
+        const bool isBack = std::string(c.preset) == "omniback_16384";
+        const qlnxsim::SimPlugin& plugin = isBack ? back : sim;
+        OrxRef<ProImage> image = OpenedWith(c.preset);
+        size_t from = plugin.AttributeJournal().size();
+        image->SetParmsInImageForLinearRendering(image->GetProcessParam());
+        EXPECT_EQ(WritesOf(plugin.AttributeJournal(), from), c.render) << c.preset;
+        from = plugin.AttributeJournal().size();
+        image->WriteAllMetaDataToFile();
+        Writes written = WritesOf(plugin.AttributeJournal(), from);
+        for (auto& w : written)
+            if (w[0] == 1903) w[2] = -1;
+        EXPECT_EQ(written, c.written) << c.preset;
+    }
+}
+
 }  // namespace
