@@ -23,10 +23,24 @@ QLNXStatus PlugInAttributes::ReadRaw(int32_t id, int32_t room, void* buffer, int
     return status;
 }
 
+// The plug-in writes elements of the attribute's own type, which a file may declare wider than
+// the caller expects: it writes into room for the widest element, and the caller gets its own.
+QLNXStatus PlugInAttributes::ReadFixed(int32_t id, int32_t count, size_t elementSize, void* out,
+                                       int32_t& delivered) const {
+    delivered = 0;
+    if (count <= 0) return ReadRaw(id, 0, out, delivered);
+    std::vector<uint8_t> scratch(static_cast<size_t>(count) * kWidestElement, 0);
+    const QLNXStatus status = ReadRaw(id, count, scratch.data(), delivered);
+    std::memcpy(out, scratch.data(), static_cast<size_t>(count) * elementSize);
+    return status;
+}
+
 std::optional<std::vector<int32_t>> PlugInAttributes::ReadInt32s(int32_t id, int32_t count) const {
+    if (count < 0) return std::nullopt;
     std::vector<int32_t> values(static_cast<size_t>(count), 0);
     int32_t delivered = 0;
-    if (ReadRaw(id, count, values.data(), delivered) != QLNX_OK || delivered != count) return std::nullopt;
+    if (ReadFixed(id, count, sizeof(int32_t), values.data(), delivered) != QLNX_OK || delivered != count)
+        return std::nullopt;
     return values;
 }
 
@@ -39,16 +53,18 @@ std::optional<int32_t> PlugInAttributes::ReadInt32(int32_t id) const {
 std::optional<int32_t> PlugInAttributes::ReadInt32(int32_t id, QLNXStatus& status) const {
     int32_t value = 0;
     int32_t delivered = 0;
-    status = ReadRaw(id, 1, &value, delivered);
+    status = ReadFixed(id, 1, sizeof value, &value, delivered);
     if (status == QLNX_OK && delivered != 1) status = QLNX_INVALID_VALUE;
     if (status != QLNX_OK) return std::nullopt;
     return value;
 }
 
 std::optional<std::vector<float>> PlugInAttributes::ReadFloats(int32_t id, int32_t count) const {
+    if (count < 0) return std::nullopt;
     std::vector<float> values(static_cast<size_t>(count), 0.0f);
     int32_t delivered = 0;
-    if (ReadRaw(id, count, values.data(), delivered) != QLNX_OK || delivered != count) return std::nullopt;
+    if (ReadFixed(id, count, sizeof(float), values.data(), delivered) != QLNX_OK || delivered != count)
+        return std::nullopt;
     return values;
 }
 
@@ -61,14 +77,14 @@ std::optional<float> PlugInAttributes::ReadFloat(int32_t id) const {
 std::optional<std::array<int16_t, 3>> PlugInAttributes::ReadTriple16(int32_t id) const {
     std::array<int16_t, 3> triple{};
     int32_t delivered = 0;
-    if (ReadRaw(id, 3, triple.data(), delivered) != QLNX_OK || delivered != 3) return std::nullopt;
+    if (ReadFixed(id, 3, sizeof(int16_t), triple.data(), delivered) != QLNX_OK || delivered != 3) return std::nullopt;
     return triple;
 }
 
 std::optional<QLNXRect> PlugInAttributes::ReadRect(int32_t id) const {
     QLNXRect rect{};
     int32_t delivered = 0;
-    if (ReadRaw(id, 1, &rect, delivered) != QLNX_OK || delivered != 1) return std::nullopt;
+    if (ReadFixed(id, 1, sizeof rect, &rect, delivered) != QLNX_OK || delivered != 1) return std::nullopt;
     return rect;
 }
 
@@ -78,7 +94,7 @@ std::optional<std::vector<int32_t>> PlugInAttributes::ReadList(int32_t id) const
     if (info->count == 0) return std::vector<int32_t>();
     std::vector<int32_t> values(static_cast<size_t>(info->count), 0);
     int32_t delivered = 0;
-    if (ReadRaw(id, info->count, values.data(), delivered) != QLNX_OK) return std::nullopt;
+    if (ReadFixed(id, info->count, sizeof(int32_t), values.data(), delivered) != QLNX_OK) return std::nullopt;
     values.resize(static_cast<size_t>(delivered));
     return values;
 }

@@ -57,6 +57,9 @@ public:
 private:
     // The plug-in's status; `delivered` gets the elements it delivered.
     QLNXStatus ReadRaw(int32_t id, int32_t room, void* buffer, int32_t& delivered) const;
+    // The largest element of any attribute type: a rectangle record.
+    static constexpr size_t kWidestElement = 16;
+    QLNXStatus ReadFixed(int32_t id, int32_t count, size_t elementSize, void* out, int32_t& delivered) const;
 
     const BBPlugIn* plugin_;
     QLNXRef image_;

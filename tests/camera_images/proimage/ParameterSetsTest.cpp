@@ -365,6 +365,9 @@ TEST_F(ParameterSets, MalformedSettingsFallBackOrFailTheOpen) {
         {"a short sharpening triple", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1860); a.AddInt32s(1860, 8, {8, 10}); }, 1701},
         {"a short white-point range", "zeta_2048", [](simraw::SimRawAttributes& a) { a.Remove(324); a.AddInt16s(324, 17, {1, 2}); }, 1701},
         {"a preset triple missing", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(301); }, 0},
+        // the plug-in writes the wider elements the file declares: nothing beyond the triple changes
+        {"a preset triple declared wider", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(305); a.AddInt32s(305, 8, {1850, 1000, 1420}); }, 0},
+        {"a rotation declared as a rectangle", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1922); a.AddRect(1922, 0, 0, 0, 0); }, 0},
         {"a short automatic triple", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(306); a.AddInt16s(306, 17, {1800}); }, 0},
         {"a look code beyond the looks", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1954); a.AddInt32(1954, 99); }, 0},
         {"a setting value beyond 7", "zeta_2048", [](simraw::SimRawAttributes& a) { a.Remove(1822); a.AddInt32(1822, 1000); }, 0},
