@@ -29,7 +29,8 @@ struct Bands {
 Bands BandsOf(int32_t height) {
     const int32_t rampEnd = height / 3;
     const int32_t patchEnd = 2 * height / 3;
-    return {rampEnd, patchEnd, (rampEnd + patchEnd) / 2};
+    // the greys take the last quarter of the middle third, so the colour patches keep its middle
+    return {rampEnd, patchEnd, patchEnd - (patchEnd - rampEnd) / 4};
 }
 
 uint16_t Clamp12(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, kWhite)); }

@@ -34,8 +34,8 @@ public:
     static constexpr int32_t kGreyPatches = 4;
 
     // The seed shifts the patch colours and the zone plate, so that pictures differ. The grey
-    // ramp fills the top third; the colour patches the upper half of the middle third, the
-    // grey patches its lower half; the zone plate the bottom third.
+    // ramp fills the top third; the colour patches the first three quarters of the middle
+    // third, the grey patches its last quarter; the zone plate the bottom third.
     static RgbImage Render(int32_t width, int32_t height, uint32_t seed);
     // Grey patch 0 to kGreyPatches - 1 of a chart of that size (the same for every seed).
     static GreyPatch Grey(int32_t width, int32_t height, int32_t index);
