@@ -91,6 +91,11 @@ std::array<float, 3> ProImage::MatchedLevels(const std::array<float, 3>& levels,
 }
 
 void ProImage::ReloadAttributes() {
+    // The profile names the image keeps (the body's tone curve, the look) are those the colour
+    // engine loaded; the program makes the engine before any image, an image opened first makes
+    // it here, before it takes any name. A name taken earlier would be the empty one of an
+    // engine not yet set up, and the image would render without that profile.
+    ColorEngine::Get(0, 1);
     ClearListsAndFlags();
     InitializeConstantAttributes();
     InitializeLookParameters();
@@ -250,9 +255,6 @@ std::string ProImage::GetCaptureLookName() {
 // The camera's look, or the look profile stored with the picture (1903); a monochrome body
 // without one looks through the product grayscale.
 void ProImage::InitializeLookParameters() {
-    // The looks' names are those the colour engine loaded; the program makes the engine before
-    // any image, an image opened first makes it here.
-    ColorEngine::Get(0, 1);
     ownLookName_ = GetCaptureLookName();
     param_.SetLookName(ownLookName_);
     const OrxRef<ColorSpaceDesc> stored = GetProfileFromAttribute(1903);

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,16 +52,18 @@ std::vector<uint8_t> PrivateProfile(const char* description, bool link) {
     return bytes;
 }
 
+// A chain as "name/direction" texts.
+std::vector<std::string> Names(const std::vector<ProfileChainEntry>& chain) {
+    std::vector<std::string> names;
+    for (const auto& e : chain) names.push_back(e.profileName + "/" + std::to_string(e.intent));
+    return names;
+}
+
 class ColourChain : public ProImageFixture {
 protected:
     ColourChain() { engine_ = ColorEngine::Get(0, 1); }
     OrxRef<ProImage> OpenedWith(const std::string& preset, const proimagetest::AttributeChange& change = {}) {
         return Opened(File(preset, change, "L" + std::to_string(++files_) + ".DCR"));
-    }
-    static std::vector<std::string> Names(const std::vector<ProfileChainEntry>& chain) {
-        std::vector<std::string> names;
-        for (const auto& e : chain) names.push_back(e.profileName + "/" + std::to_string(e.intent));
-        return names;
     }
     ColorEngine* engine_ = nullptr;
     int files_ = 0;
@@ -198,6 +203,58 @@ TEST_F(ColourChain, AClickOnAGreyUnderACastRendersItNeutral) {
         EXPECT_LE(std::fabs(lab[1]), 1.0) << "cast " << cast << " L " << lab[0] << " b " << lab[2];
         EXPECT_LE(std::fabs(lab[2]), 1.0) << "cast " << cast << " L " << lab[0] << " a " << lab[1];
     }
+}
+
+// The image of a program that opens it before anything made the colour engine: it makes the
+// engine and renders through the same profiles, the body's tone curve included, as the images
+// opened after it. The names stay once an engine loaded them, so this runs in a process of its
+// own, where no engine was ever made.
+class FirstImageOfAProgram : public ProImageFixture {
+protected:
+    static std::vector<uint8_t> Rendered(ProImage& image, const ImageProcessParam& p) {
+        const PTRect rect = image.GetImageRect();
+        RenderBuffer out;
+        out.SetPixelType(PixelArray::kRGB);
+        out.SetBytesPerSample(1);
+        out.SetRect(rect);
+        out.SetRowStride(int32_t(rect.Width()) * 3);
+        out.Create(uint32_t(rect.Width() * rect.Height() * 3));
+        image.Render(p, &out, false, nullptr, 1);
+        const auto* data = static_cast<const uint8_t*>(out.GetData());
+        return std::vector<uint8_t>(data, data + size_t(out.GetRowStride()) * size_t(rect.Height()));
+    }
+    // What differed between the first image and the next, or nothing.
+    std::string Difference() {
+        if (ColorEngine::Peek()) return "an engine was made before the first image";
+        const std::string path = File("zeta_2048");
+        const OrxRef<ProImage> first = Opened(path);
+        const OrxRef<ProImage> next = Opened(path);
+        ImageProcessParam p = first->GetProcessParam();
+        p.outputProfileChoice = 0;
+        p.outputProfileName = Name(FixedProfile::kSrgb);
+        const std::string tone = Name(FixedProfile::kProZetaToneCurve);
+        const auto chain = Names(first->BuildRenderChain(p, 1));
+        if (tone.empty() || std::count(chain.begin(), chain.end(), tone + "/1") != 1)
+            return "the first image's chain has no tone curve";
+        if (chain != Names(next->BuildRenderChain(p, 1))) return "the chains differ";
+        if (Rendered(*first, p) != Rendered(*next, p)) return "the renders differ";
+        return "";
+    }
+};
+
+TEST_F(FirstImageOfAProgram, RendersLikeTheImagesOpenedAfterIt) {
+    // The child starts the test program afresh, whatever the tests before this one made.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string difference = Difference();
+            std::fprintf(stderr, "%s\n", difference.c_str());
+            // The scratch folder is the child's own; nothing else of it is worth tidying.
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch_.Path(), ignored);
+            std::_Exit(difference.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
