@@ -114,7 +114,7 @@ bool CCapturePreviewPictureView::BuildBitmapInfo() {
     return true;
 }
 
-QSize CCapturePreviewPictureView::GetSize() const {
+QSize CCapturePreviewPictureView::GetBitmapSize() const {
     const BitmapInfoHeader* header = Header();
     if (header == nullptr) return QSize(0, 0);
     return QSize(header->biWidth, -header->biHeight);
@@ -123,7 +123,7 @@ QSize CCapturePreviewPictureView::GetSize() const {
 QImage CCapturePreviewPictureView::Scaled(QSize size, const QRect& outline) {
     if (!block_ || size.isEmpty()) return QImage();
     if (cache_.generation == generation_ && cache_.size == size && cache_.outline == outline) return cache_.image;
-    const QSize own = GetSize();
+    const QSize own = GetBitmapSize();
     const QImage::Format format = Header()->biBitCount == 8 ? QImage::Format_Grayscale8 : QImage::Format_BGR888;
     // Wraps the rows where the render wrote them; nothing is copied before the conversion.
     const QImage rows(bits_, own.width(), own.height(), GetRowStride(), format);
@@ -136,9 +136,9 @@ QImage CCapturePreviewPictureView::Scaled(QSize size, const QRect& outline) {
 
 bool CCapturePreviewPictureView::Draw(QPainter& painter, const QRect* dest, const QRect& outline) {
     if (!block_) return false;
-    QRect target(QPoint(0, 0), GetSize());
+    QRect target(QPoint(0, 0), GetBitmapSize());
     if (dest != nullptr) {
-        if (dest->right() != 0 || dest->bottom() != 0)
+        if (!dest->isEmpty())
             target = *dest;
         else
             target.moveTopLeft(dest->topLeft());

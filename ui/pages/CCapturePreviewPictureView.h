@@ -43,8 +43,8 @@ public:
     // False when the preview cannot be prepared (60057 shown for the first failure in a row);
     // an allocation failure right after another failure is thrown on to the capture.
     bool BuildBitmapInfo();
-    // (width, rows), or (0, 0) without a block.
-    QSize GetSize() const;
+    // (width, rows), or (0, 0) without a block. (GetSize is the block's size in bytes.)
+    QSize GetBitmapSize() const;
     // Tells the view that the rows changed (a render ended): drawing scales them again.
     void MarkRendered() { ++generation_; }
 
