@@ -1,7 +1,343 @@
 #include "ui/pages/CCapturePreviewPage.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include "ui/app/ProfileItemManager.h"
+#include "ui/app/StringTable.h"
+#include "ui/app/TextFormat.h"
+#include "ui/controls/CDisabledItemComboBox.h"
+#include "ui/dialogs/FileExistsQuestion.h"
+#include "ui/main/CTethrixDlg.h"
+#include "ui/mfc/DataExchange.h"
+#include "ui/mfc/ErrorBoundary.h"
+#include "ui/mfc/MessageBoxes.h"
+#include "ui/pages/CToolsBar.h"
+#include "ui/pages/CapturePreviewRules.h"
+#include "ui/pages/PreviewFrame.h"
+#include "ui/pages/ReleaseNotifyingSlider.h"
+#include "ui/resources/UiArt.h"
+
 namespace tethrix::ui {
 
-CCapturePreviewPage::CCapturePreviewPage(CTethrixDlg& dialog) : CPropertyPage(0, kTitle), dialog_(dialog) {}
+namespace {
+
+constexpr int kPreviewText = 60081;
+constexpr int kFileExists = 60018;
+constexpr int kCannotPreviewToCard = 59910;
+constexpr int kPreviewNotAvailable = 59909;
+constexpr int kWhitePointMin = 20;
+constexpr int kWhitePointMax = 75;
+constexpr int32_t kSaveToCard = 0;
+constexpr int32_t kAutomaticSave = 1;
+
+constexpr int kProcessingControls[] = {CCapturePreviewPage::kWhitePointSlider, CCapturePreviewPage::kUseCameraSettings,
+                                       CCapturePreviewPage::kBalanceCombo, CCapturePreviewPage::kLightingCombo,
+                                       CCapturePreviewPage::kLookCombo};
+
+// The controls that follow the page's right edge.
+constexpr int kRightColumn[] = {
+    CCapturePreviewPage::kSaveButton,       CCapturePreviewPage::kUseCameraSettings, CCapturePreviewPage::kToolsLabel,
+    CCapturePreviewPage::kRotateLabel,      CCapturePreviewPage::kProcessingLine,    CCapturePreviewPage::kBalanceLabel,
+    CCapturePreviewPage::kBalanceCombo,     CCapturePreviewPage::kWhitePointLabel,   CCapturePreviewPage::kWhitePointSlider,
+    CCapturePreviewPage::kWhitePointText,   CCapturePreviewPage::kLightingLabel,     CCapturePreviewPage::kLightingCombo,
+    CCapturePreviewPage::kLookLabel,        CCapturePreviewPage::kLookCombo,         CCapturePreviewPage::kStatusText,
+    CCapturePreviewPage::kCool,             CCapturePreviewPage::kWarm,
+};
+
+QLabel* AddLabel(QWidget* page, const char* text, int x, int y, int w) {
+    auto* label = new QLabel(text, page);
+    label->setGeometry(DluX(x), DluY(y), DluX(w), DluY(10));
+    return label;
+}
+
+}  // namespace
+
+CCapturePreviewPage::CCapturePreviewPage(CTethrixDlg& dialog) : CPropertyPage(kTemplate, kTitle), dialog_(dialog) {}
+
+CCapturePreviewPage::~CCapturePreviewPage() {
+    Guarded("~CCapturePreviewPage", [&] { StoreSavedProcessing(); });
+    pictureView_.Free();
+}
+
+void CCapturePreviewPage::BuildControls() {
+    auto* hidden = new QComboBox(this);
+    hidden->hide();
+    RegisterItem(kHiddenCombo, hidden);
+
+    auto* group = new QGroupBox(this);
+    group->setGeometry(DluX(6), DluY(4), DluX(340), DluY(252));
+    RegisterItem(kPreviewGroup, group);
+    auto* frame = new PreviewFrame(this);
+    frame->setGeometry(DluX(12), DluY(16), DluX(328), DluY(234));
+    frame->onPaint = [this](QPainter& painter) { PaintPreview(painter); };
+    frame->onMouseMove = [this](QPoint point) { OnMouseMove(point); };
+    RegisterItem(kPictureFrame, frame);
+
+    const int x = 352;
+    auto* save = new QPushButton("&Save", this);
+    save->setGeometry(DluX(x), DluY(8), DluX(80), DluY(14));
+    RegisterItem(kSaveButton, save);
+    auto* useCamera = new QCheckBox("Use Camera Settings", this);
+    useCamera->setGeometry(DluX(x), DluY(28), DluX(134), DluY(12));
+    RegisterItem(kUseCameraSettings, useCamera);
+
+    RegisterItem(kToolsLabel, AddLabel(this, "Tools", x, 46, 40));
+    RegisterItem(kRotateLabel, AddLabel(this, "Rotate", x + 66, 46, 50));
+    auto* toolsFrame = new QWidget(this);
+    toolsFrame->setGeometry(DluX(x), DluY(56), DluX(134), DluY(16));
+    toolsFrame->hide();
+    RegisterItem(kToolsFrame, toolsFrame);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(DluX(x), DluY(78), DluX(134), 2);
+    RegisterItem(kProcessingLine, line);
+
+    RegisterItem(kBalanceLabel, AddLabel(this, "Balance:", x, 84, 80));
+    auto* balance = new CDisabledItemComboBox(this);
+    balance->setGeometry(DluX(x), DluY(94), DluX(134), DluY(14));
+    RegisterItem(kBalanceCombo, balance);
+
+    RegisterItem(kWhitePointLabel, AddLabel(this, "White Point:", x, 114, 70));
+    auto* readOut = new QLabel(this);
+    readOut->setGeometry(DluX(x + 74), DluY(114), DluX(60), DluY(10));
+    readOut->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    RegisterItem(kWhitePointText, readOut);
+    auto* slider = new ReleaseNotifyingSlider(this);
+    slider->setGeometry(DluX(x), DluY(124), DluX(134), DluY(14));
+    connect(slider, &QSlider::actionTriggered, this,
+            [this](int) { Guarded("OnHScroll", [&] { OnHScrollWhitePoint(); }); });
+    connect(slider, &QSlider::sliderMoved, this, [this](int) { Guarded("OnHScroll", [&] { OnHScrollWhitePoint(); }); });
+    slider->onReleased = [this] { OnReleasedCaptureWhitePoint(); };
+    RegisterItem(kWhitePointSlider, slider);
+    RegisterItem(kCool, AddLabel(this, "Cool", x, 139, 40));
+    QLabel* warm = AddLabel(this, "Warm", x + 94, 139, 40);
+    warm->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    RegisterItem(kWarm, warm);
+
+    RegisterItem(kLightingLabel, AddLabel(this, "Lighting:", x, 154, 80));
+    auto* lighting = new CDisabledItemComboBox(this);
+    lighting->setGeometry(DluX(x), DluY(164), DluX(134), DluY(14));
+    RegisterItem(kLightingCombo, lighting);
+
+    RegisterItem(kLookLabel, AddLabel(this, "Look:", x, 184, 80));
+    auto* look = new CDisabledItemComboBox(this);
+    look->setGeometry(DluX(x), DluY(194), DluX(134), DluY(14));
+    RegisterItem(kLookCombo, look);
+
+    auto* status = new QLabel(this);
+    status->setWordWrap(true);
+    status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status->setGeometry(DluX(x), DluY(216), DluX(134), DluY(40));
+    RegisterItem(kStatusText, status);
+}
+
+void CCapturePreviewPage::resizeEvent(QResizeEvent* event) {
+    CPropertyPage::resizeEvent(event);
+    if (HasWindow()) resizer_.Resize(this);
+}
+
+void CCapturePreviewPage::DoDataExchange(CDataExchange& dx) {
+    DdxCheck(dx, kUseCameraSettings, useCameraSettings_);
+    DdxSlider(dx, kWhitePointSlider, whitePointPosition_);
+    DdxText(dx, kWhitePointText, whitePointText_);
+}
+
+void CCapturePreviewPage::LoadSavedProcessing() {
+    ProfileItemManager items;
+    items.GetInt(kUseOriginalCameraSettings, useCameraSettings_);
+    items.GetString(kSavedIpp, savedParamText_);
+    savedParamValid_ = ParseSavedProcessing(savedParamText_, savedParam_);
+}
+
+void CCapturePreviewPage::StoreSavedProcessing() {
+    ProfileItemManager().WriteString(kSavedIpp, SavedProcessingText(savedParam_));
+}
+
+void CCapturePreviewPage::CreateToolsBar() {
+    toolsBar_ = new CToolsBar(&dialog_.CurrentPreviewTool(), this);
+    QWidget* frame = GetDlgItem(kToolsFrame);
+    toolsBar_->Create(frame != nullptr ? frame->geometry() : QRect());
+    toolsBar_->onCommand = [this](int32_t command) {
+        if (command == CToolsBar::kSelectTool) OnToolSelect();
+        if (command == CToolsBar::kClickBalanceTool) OnToolClickBalance();
+    };
+}
+
+bool CCapturePreviewPage::OnInitDialog() {
+    TranslateWindowTexts(this);
+    LoadSavedProcessing();
+    if (auto* slider = Item<QSlider>(kWhitePointSlider)) {
+        slider->setRange(kWhitePointMin, kWhitePointMax);
+        slider->setTickPosition(QSlider::NoTicks);
+        slider->setPageStep(1);
+        slider->setValue(0);
+    }
+    UpdateData(false);
+    CreateToolsBar();
+    resizer_.Add(GetDlgItem(kPreviewGroup), kResizeLeft | kResizeRight | kResizeTop | kResizeBottom);
+    resizer_.Add(GetDlgItem(kPictureFrame), kResizeLeft | kResizeRight | kResizeTop | kResizeBottom);
+    for (int id : kRightColumn) resizer_.Add(GetDlgItem(id), kResizeRight);
+    resizer_.Add(toolsBar_, kResizeRight);
+    const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera();
+    cameraHasCaptureManager_ = camera && camera->HasCaptureManager();
+    if (auto* hidden = Item<QComboBox>(kHiddenCombo)) {
+        for (int id : {kLookCombo, kLightingCombo, kBalanceCombo})
+            if (auto* combo = Item<QComboBox>(id)) combo->setMinimumHeight(hidden->sizeHint().height());
+    }
+    initialised_ = true;
+    SetDlgItemText(kPreviewGroup, LoadUIString(kPreviewText));
+    UpdateProcessingControls();
+    if (savePending_) {
+        EnableDlgItem(kSaveButton, dialog_.SaveImagesMode() == 2);
+        savePending_ = false;
+    } else {
+        EnableDlgItem(kSaveButton, false);
+    }
+    return true;
+}
+
+bool CCapturePreviewPage::OnSetActive() {
+    UpdateData(false);
+    UpdateProcessingControls();
+    return CPropertyPage::OnSetActive();
+}
+
+void CCapturePreviewPage::SetStatusForSaveMode() {
+    SetDlgItemText(kStatusText, dialog_.SaveImagesMode() != kSaveToCard ? std::string() : LoadUIString(kCannotPreviewToCard));
+}
+
+void CCapturePreviewPage::DisableProcessingControls() {
+    for (int id : kProcessingControls) EnableDlgItem(id, false);
+}
+
+void CCapturePreviewPage::EmptyCombo(int id) {
+    auto* combo = Item<QComboBox>(id);
+    if (combo == nullptr) return;
+    combo->clear();
+    combo->setCurrentIndex(-1);
+    combo->setEnabled(false);
+}
+
+void CCapturePreviewPage::ShowPreviewUnavailable() {
+    if (!initialised_) return;
+    if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
+    EnableDlgItem(kUseCameraSettings, false);
+    for (int id : {kBalanceCombo, kLightingCombo, kLookCombo}) EmptyCombo(id);
+    EnableDlgItem(kWhitePointSlider, false);
+    if (cameraHasCaptureManager_)
+        SetStatusForSaveMode();
+    else
+        SetDlgItemText(kStatusText, LoadUIString(kPreviewNotAvailable));
+}
+
+void CCapturePreviewPage::UpdateProcessingControls() {
+    if (!HasWindow()) return;
+    if (!cameraHasCaptureManager_) {
+        ShowPreviewUnavailable();
+        return;
+    }
+    SetStatusForSaveMode();
+    if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
+    DisableProcessingControls();
+    SyncSaveMode();
+}
+
+void CCapturePreviewPage::SyncSaveMode() {
+    const int32_t mode = dialog_.SaveImagesMode();
+    if (initialised_ && CaptureSaveModeFor(mode) != 3) EnableDlgItem(kSaveButton, false);
+    if (mode != kAutomaticSave && mode != 2) {
+        pictureView_.Free();
+        previewDrawn_ = false;
+        if (HasWindow()) SetDlgItemText(kPreviewGroup, LoadUIString(kPreviewText));
+    }
+}
+
+void CCapturePreviewPage::ApplySaveMode(int32_t mode) {
+    (void)mode;  // the main dialog has stored it already
+    SyncSaveMode();
+}
+
+void CCapturePreviewPage::OnCameraChanged() {
+    const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera();
+    cameraHasCaptureManager_ = camera && camera->HasCaptureManager();
+    pictureView_.Free();
+    previewDrawn_ = false;
+    if (!HasWindow()) return;
+    SetDlgItemText(kPreviewGroup, LoadUIString(kPreviewText));
+    UpdateProcessingControls();
+    EnableDlgItem(kSaveButton, false);
+    Invalidate();
+    UpdateData(false);
+}
+
+LRESULT CCapturePreviewPage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_FILE_EXISTS_QUERY) {
+        const auto* name = reinterpret_cast<const std::string*>(wParam);
+        return OnFileExistsQuery(name != nullptr ? *name : std::string());
+    }
+    return CPropertyPage::OnMessage(message, wParam, lParam);
+}
+
+LRESULT CCapturePreviewPage::OnFileExistsQuery(const std::string& fileName) {
+    FileExistsQuestion question;
+    question.dialog = FileExistsDialog::kCapture;
+    question.parent = this;
+    question.fileName = fileName;
+    question.message = FormatText(LoadUIString(kFileExists).c_str(), fileName.c_str());
+    PictavelCore::FilePathSpec path = fileExistsPath_;
+    fileExistsChoice_ = AskFileExistsQuestion(question, path);
+    fileExistsPath_ = path;
+    return 0;
+}
+
+void CCapturePreviewPage::ShowCaptureError(int32_t code) { AfxMessageBox(CaptureErrorText(code)); }
+
+void CCapturePreviewPage::OnHScrollWhitePoint() {
+    UpdateData(true);
+    whitePointText_ = WhitePointText(whitePointPosition_ * 100);
+    UpdateData(false);
+}
+
+void CCapturePreviewPage::OnReleasedCaptureWhitePoint() { OnHScrollWhitePoint(); }
+
+void CCapturePreviewPage::OnToolSelect() {
+    dialog_.CurrentPreviewTool() = CToolsBar::kSelectTool;
+    if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
+}
+
+void CCapturePreviewPage::OnToolClickBalance() {
+    dialog_.CurrentPreviewTool() = CToolsBar::kClickBalanceTool;
+    if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
+}
+
+void CCapturePreviewPage::OnMouseMove(QPoint point) {
+    clickBalanceCursor_ = previewDrawn_ && placement_.previewRect.contains(point) &&
+                          dialog_.CurrentPreviewTool() == CToolsBar::kClickBalanceTool;
+    QWidget* frame = GetDlgItem(kPictureFrame);
+    if (frame == nullptr) return;
+    if (clickBalanceCursor_)
+        frame->setCursor(UiArt::ClickBalanceCursor());
+    else
+        frame->unsetCursor();
+}
+
+void CCapturePreviewPage::PaintPreview(QPainter& painter) {
+    const QSize size = pictureView_.GetBitmapSize();
+    if (size.isEmpty()) return;
+    QWidget* frame = GetDlgItem(kPictureFrame);
+    if (frame == nullptr) return;
+    placement_ = PlacePreview(size, frame->geometry());
+    if (placement_.previewRect.isEmpty()) return;
+    pictureView_.Draw(painter, &placement_.previewRect);
+}
 
 }  // namespace tethrix::ui

@@ -1,0 +1,190 @@
+// The Capture Preview page in the main dialog over a fake core: its texts and controls, the
+// saved parameters of item 14, the tools, the white-point read-out and the file-exists
+// question it asks through its own window.
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Registry.h"
+#include "tests/ui/pages/PageFixture.h"
+#include "tests/ui/support/FakeFileDialogs.h"
+#include "ui/app/ProfileItemManager.h"
+#include "ui/app/StringTable.h"
+#include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
+#include "ui/dialogs/FileExistsQuestion.h"
+#include "ui/pages/CCapturePreviewPage.h"
+#include "ui/pages/CToolsBar.h"
+#include "ui/pages/CapturePreviewRules.h"
+
+namespace {
+
+using namespace tethrix::ui;
+using uitest::Marked;
+
+constexpr int kPreviewPage = 2;
+
+class CapturePreviewPage : public uitest::PageFixture {
+protected:
+    CapturePreviewPage() { camera = Plug("TLX Omni"); }
+    static CCapturePreviewPage& Page(CTethrixDlg& dialog) { return *dialog.PreviewPage(); }
+
+    OrxRef<uitest::FakeCamera> camera;
+};
+
+TEST_F(CapturePreviewPage, ItsTextsAreTranslatedAndItsControlsWaitForACapture) {
+    sandbox.LoadMarkerTranslation();
+    camera->captureManager = true;
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        ASSERT_TRUE(page.HasWindow());
+        EXPECT_EQ(page.Item<QGroupBox>(CCapturePreviewPage::kPreviewGroup)->title().toStdString(), LoadUIString(60081));
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kUseCameraSettings), Marked("Use Camera Settings"));
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kSaveButton), Marked("&Save"));
+        for (int id : {CCapturePreviewPage::kCool, CCapturePreviewPage::kWarm, CCapturePreviewPage::kBalanceLabel,
+                       CCapturePreviewPage::kLightingLabel, CCapturePreviewPage::kLookLabel,
+                       CCapturePreviewPage::kWhitePointLabel, CCapturePreviewPage::kToolsLabel,
+                       CCapturePreviewPage::kRotateLabel})
+            EXPECT_EQ(page.GetDlgItemText(id).rfind("[de] ", 0), 0u) << id;
+        for (int id : {CCapturePreviewPage::kUseCameraSettings, CCapturePreviewPage::kBalanceCombo,
+                       CCapturePreviewPage::kLightingCombo, CCapturePreviewPage::kLookCombo,
+                       CCapturePreviewPage::kWhitePointSlider, CCapturePreviewPage::kSaveButton})
+            EXPECT_FALSE(page.GetDlgItem(id)->isEnabled()) << id;
+        auto* slider = page.Item<QSlider>(CCapturePreviewPage::kWhitePointSlider);
+        EXPECT_EQ(slider->minimum(), 20);
+        EXPECT_EQ(slider->maximum(), 75);
+        CToolsBar* tools = page.ToolsBar();
+        ASSERT_NE(tools, nullptr);
+        EXPECT_EQ(tools->ButtonCount(), 8);
+        for (int32_t command : {32771, 32772, 32773, 32774}) EXPECT_TRUE(tools->IsIndeterminate(command)) << command;
+        EXPECT_TRUE(tools->IsChecked(32771));
+        // The mode in effect is "to the card": the status says why nothing is previewed.
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kStatusText), LoadUIString(59910));
+    });
+}
+
+TEST_F(CapturePreviewPage, ACameraWithoutCaptureManagerHasNoPreview) {
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        EXPECT_EQ(Page(dialog).GetDlgItemText(CCapturePreviewPage::kStatusText), "Preview not available for this camera.");
+    });
+}
+
+TEST_F(CapturePreviewPage, TheSavedParametersAreReadAtStartAndWrittenBackWhole) {
+    PictavelCore::ImageProcessParam stored;
+    stored.lookName = std::string(250, 'k');
+    stored.rotation = 45.0f;  // not usable by captures, yet kept
+    const std::string text = SavedProcessingText(stored);
+    ProfileItemManager().WriteString(kSavedIpp, text);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        EXPECT_FALSE(Page(dialog).SavedParamValid());
+    });
+    std::string after;
+    ProfileItemManager().GetString(kSavedIpp, after);
+    EXPECT_EQ(after, text);
+
+    stored.rotation = 180.0f;
+    ProfileItemManager().WriteString(kSavedIpp, SavedProcessingText(stored));
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        EXPECT_TRUE(Page(dialog).SavedParamValid());
+        EXPECT_EQ(Page(dialog).SavedParam().rotation, 180.0f);
+    });
+}
+
+TEST_F(CapturePreviewPage, MovingTheSliderOnlyUpdatesTheKelvinReadOut) {
+    camera->captureManager = true;
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        auto* slider = page.Item<QSlider>(CCapturePreviewPage::kWhitePointSlider);
+        slider->setEnabled(true);
+        slider->setValue(52);
+        page.OnHScrollWhitePoint();
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5200° K");
+        slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5300° K");
+    });
+}
+
+TEST_F(CapturePreviewPage, AnExistingFileIsAskedWithTheCapturesDialogAndEscapeKeepsIt) {
+    uitest::FakeFileDialogs files;
+    files.answer = sandbox.Folder() + "/renamed.DCR";
+    int round = 0;
+    std::string message;
+    modal.On<CReplaceSaveAsDontSaveMsgDlg>([&](CReplaceSaveAsDontSaveMsgDlg& question) {
+        message = question.GetDlgItemText(CFileExistsMsgDlg::kMessage);
+        if (++round == 1) {
+            QTest::keyClick(&question, Qt::Key_Escape);
+        } else {
+            question.Item<QAbstractButton>(CFileExistsMsgDlg::kSaveAsButton)->click();
+        }
+        return question.EndCode();
+    });
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        const std::string name = "IMG_0001.DCR";
+        page.SetFileExistsPath(PictavelCore::FilePathSpec(sandbox.Folder() + "/" + name));
+        page.SendMessage(WM_FILE_EXISTS_QUERY, reinterpret_cast<WPARAM>(&name), 6);
+        EXPECT_EQ(page.FileExistsChoice(), 3);
+        EXPECT_EQ(message, "This Folder already contains a file called 'IMG_0001.DCR'.");
+        page.SendMessage(WM_FILE_EXISTS_QUERY, reinterpret_cast<WPARAM>(&name), 3);
+        EXPECT_EQ(page.FileExistsChoice(), 4);
+        EXPECT_EQ(page.FileExistsPath().GetPath(), sandbox.Folder() + "/renamed.DCR");
+    });
+}
+
+TEST(ToolsBar, TheButtonsFollowTheCurrentToolAndTheImage) {
+    uitest::UiSandbox sandbox;
+    QWidget page;
+    int32_t tool = 5;  // neither tool: becomes the selection tool
+    CToolsBar tools(&tool, &page);
+    ASSERT_TRUE(tools.Create(QRect(0, 0, 200, 24)));
+    std::vector<int32_t> commands;
+    tools.onCommand = [&](int32_t command) { commands.push_back(command); };
+    tools.ResetToolButtons();
+    EXPECT_EQ(tool, 32771);
+    EXPECT_TRUE(tools.IsChecked(32771) && tools.IsIndeterminate(32771));
+
+    struct Case {
+        int32_t tool;
+        bool colour, canRotate;
+        bool selectChecked, selectGrey, clickChecked, clickGrey, rotateGrey;
+    };
+    const Case cases[] = {
+        {32771, true, true, true, false, false, false, false},
+        {32771, false, false, true, false, false, true, true},
+        {32772, true, true, false, false, true, false, false},
+        // Chosen for a grey image: checked but greyed, and the tool stays.
+        {32772, false, true, false, false, true, true, false},
+        {9, true, false, true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        tool = c.tool;
+        tools.UpdateToolButtons(c.colour, c.canRotate);
+        EXPECT_EQ(tool, c.tool == 32772 ? 32772 : 32771);
+        EXPECT_EQ(tools.IsChecked(32771), c.selectChecked) << c.tool << c.colour;
+        EXPECT_EQ(tools.IsIndeterminate(32771), c.selectGrey) << c.tool << c.colour;
+        EXPECT_EQ(tools.IsChecked(32772), c.clickChecked) << c.tool << c.colour;
+        EXPECT_EQ(tools.IsIndeterminate(32772), c.clickGrey) << c.tool << c.colour;
+        EXPECT_EQ(tools.IsIndeterminate(32773), c.rotateGrey);
+        EXPECT_EQ(tools.IsIndeterminate(32774), c.rotateGrey);
+    }
+    tool = 32772;
+    tools.ResetToolButtons();
+    EXPECT_FALSE(tools.IsChecked(32771));
+    EXPECT_TRUE(tools.IsIndeterminate(32771));
+    tools.UpdateToolButtons(true, true);
+    tools.Button(32774)->trigger();
+    tools.Button(32771)->trigger();
+    EXPECT_EQ(commands, (std::vector<int32_t>{32774, 32771}));
+}
+
+}  // namespace
