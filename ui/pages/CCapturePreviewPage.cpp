@@ -9,10 +9,15 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <memory>
+
+#include "foundation/OrxErrp.h"
+#include "platform/Clock.h"
 #include "ui/app/ProfileItemManager.h"
 #include "ui/app/StringTable.h"
 #include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
+#include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/dialogs/FileExistsQuestion.h"
 #include "ui/main/CTethrixDlg.h"
 #include "ui/mfc/DataExchange.h"
@@ -36,6 +41,12 @@ constexpr int kWhitePointMin = 20;
 constexpr int kWhitePointMax = 75;
 constexpr int32_t kSaveToCard = 0;
 constexpr int32_t kAutomaticSave = 1;
+constexpr int32_t kManualSave = 2;
+constexpr int kPathNotValid = 60019;
+constexpr int kFinishingSaves = 59918;
+constexpr uint32_t kEndSessionPollMs = 250;
+// Kept by the capture manager with the naming, not used by it.
+constexpr int32_t kNamingExtra = 238;
 
 constexpr int kProcessingControls[] = {CCapturePreviewPage::kWhitePointSlider, CCapturePreviewPage::kUseCameraSettings,
                                        CCapturePreviewPage::kBalanceCombo, CCapturePreviewPage::kLightingCombo,
@@ -64,6 +75,7 @@ CCapturePreviewPage::CCapturePreviewPage(CTethrixDlg& dialog) : CPropertyPage(kT
 CCapturePreviewPage::~CCapturePreviewPage() {
     Guarded("~CCapturePreviewPage", [&] { StoreSavedProcessing(); });
     pictureView_.Free();
+    if (captureManager_) captureManager_->RemoveCaptureMgrEventCB(this);
 }
 
 void CCapturePreviewPage::BuildControls() {
@@ -189,6 +201,7 @@ bool CCapturePreviewPage::OnInitDialog() {
     resizer_.Add(toolsBar_, kResizeRight);
     const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera();
     cameraHasCaptureManager_ = camera && camera->HasCaptureManager();
+    if (cameraHasCaptureManager_) AttachCaptureManager();
     if (auto* hidden = Item<QComboBox>(kHiddenCombo)) {
         for (int id : {kLookCombo, kLightingCombo, kBalanceCombo})
             if (auto* combo = Item<QComboBox>(id)) combo->setMinimumHeight(hidden->sizeHint().height());
@@ -209,6 +222,93 @@ bool CCapturePreviewPage::OnSetActive() {
     UpdateData(false);
     UpdateProcessingControls();
     return CPropertyPage::OnSetActive();
+}
+
+bool CCapturePreviewPage::OnKillActive() {
+    if (captureManager_) ProfileItemManager().WriteInt(kCopyToStartFrom, captureManager_->GetNextNumber());
+    return CPropertyPage::OnKillActive();
+}
+
+void CCapturePreviewPage::AttachCaptureManager() {
+    if (captureManager_) return;
+    const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera();
+    if (!camera) return;
+    captureManager_ = camera->CreateCaptureManager();
+    if (!captureManager_) return;
+    captureManager_->AddCaptureMgrEventCB(this);
+    captureManager_->StartSession();
+    if (dialog_.SaveImagesMode() != kSaveToCard) {
+        std::string folder;
+        ProfileItemManager().GetString(kCaptureCopyToPath, folder);
+        if (folder.empty() || !PictavelCore::FilePathSpec(folder).Exists()) {
+            dialog_.SetSaveImagesMode(kSaveToCard);
+            AfxMessageBox(FormatText(LoadUIString(kPathNotValid).c_str(), folder.c_str()));
+            return;
+        }
+    }
+    ConfigureCaptureManager();
+}
+
+void CCapturePreviewPage::ConfigureCaptureManager() {
+    ProfileItemManager items;
+    std::string baseName;
+    int32_t digits = 0;
+    int32_t start = 0;
+    items.GetString(kCopyToBasename, baseName);
+    items.GetInt(kCopyToNumDigits, digits);
+    items.GetInt(kCopyToStartFrom, start);
+    captureManager_->SetFileNaming(baseName, start, digits, kNamingExtra);
+}
+
+void CCapturePreviewPage::TakePicture() {
+    if (captureManager_) captureManager_->TakePicture();
+}
+
+void CCapturePreviewPage::FinishCaptureSession() {
+    if (!captureManager_) return;
+    const bool wasInitialised = initialised_;
+    initialised_ = false;
+    if (const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera()) {
+        try {
+            camera->Poll();
+        } catch (...) {
+        }
+    }
+    std::unique_ptr<CModelessMsgBox> wait;
+    try {
+        while (!captureManager_->EndSession()) {
+            if (!wait) {
+                wait = std::make_unique<CModelessMsgBox>(kFinishingSaves);
+                wait->Open(this, false);
+            }
+            platform::Clock::Current().SleepMs(kEndSessionPollMs);
+            wait->PumpAndCheckCancel();
+        }
+    } catch (...) {
+        // A session that fails to end is given up: the manager goes with it.
+    }
+    wait.reset();
+    if (wasInitialised) UpdateData(true);
+    ProfileItemManager items;
+    items.WriteInt(kCopyToStartFrom, captureManager_->GetNextNumber());
+    items.WriteInt(kUseOriginalCameraSettings, useCameraSettings_);
+    captureManager_->RemoveCaptureMgrEventCB(this);
+    captureManager_ = OrxRef<TethrixCore::CaptureManager>();
+    initialised_ = wasInitialised;
+}
+
+void CCapturePreviewPage::OnNewCapture(const OrxRef<TethrixCore::Capture>& capture) {
+    previewDrawn_ = false;
+    currentCapture_ = capture;
+    if (const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera()) memoryFileType_ = camera->GetMemoryFileType();
+    if (initialised_) EnableDlgItem(kSaveButton, false);
+    savePending_ = true;
+}
+
+void CCapturePreviewPage::ReleaseCurrentCapture() {
+    pictureView_.Free();
+    previewDrawn_ = false;
+    currentCapture_ = OrxRef<TethrixCore::Capture>();
 }
 
 void CCapturePreviewPage::SetStatusForSaveMode() {
@@ -252,13 +352,14 @@ void CCapturePreviewPage::UpdateProcessingControls() {
 }
 
 void CCapturePreviewPage::SyncSaveMode() {
+    if (!captureManager_) return;
     const int32_t mode = dialog_.SaveImagesMode();
-    if (initialised_ && CaptureSaveModeFor(mode) != 3) EnableDlgItem(kSaveButton, false);
-    if (mode != kAutomaticSave && mode != 2) {
-        pictureView_.Free();
-        previewDrawn_ = false;
-        if (HasWindow()) SetDlgItemText(kPreviewGroup, LoadUIString(kPreviewText));
-    }
+    captureManager_->SetSaveMode(TethrixCore::SaveMode(CaptureSaveModeFor(mode)));
+    if (mode == kManualSave) return;
+    if (initialised_) EnableDlgItem(kSaveButton, false);
+    if (mode == kAutomaticSave) return;
+    ReleaseCurrentCapture();
+    if (HasWindow()) SetDlgItemText(kPreviewGroup, LoadUIString(kPreviewText));
 }
 
 void CCapturePreviewPage::ApplySaveMode(int32_t mode) {
@@ -269,8 +370,8 @@ void CCapturePreviewPage::ApplySaveMode(int32_t mode) {
 void CCapturePreviewPage::OnCameraChanged() {
     const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera();
     cameraHasCaptureManager_ = camera && camera->HasCaptureManager();
-    pictureView_.Free();
-    previewDrawn_ = false;
+    if (!captureManager_ && cameraHasCaptureManager_) AttachCaptureManager();
+    if (currentCapture_) ReleaseCurrentCapture();
     if (!HasWindow()) return;
     SetDlgItemText(kPreviewGroup, LoadUIString(kPreviewText));
     UpdateProcessingControls();

@@ -8,7 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include "camera_core/Capture.h"
+#include "camera_core/CaptureManager.h"
+#include "camera_core/CaptureMgrEventCB.h"
 #include "foundation/FilePathSpec.h"
+#include "foundation/OrxRef.h"
 #include "imaging/ImageProcessParam.h"
 #include "ui/controls/CDlgItemResizer.h"
 #include "ui/mfc/CPropertyPage.h"
@@ -22,17 +26,18 @@ namespace tethrix::ui {
 class CTethrixDlg;
 class CToolsBar;
 
-class CCapturePreviewPage : public CPropertyPage {
+class CCapturePreviewPage : public CPropertyPage, public TethrixCore::CaptureMgrEventCB {
 public:
     explicit CCapturePreviewPage(CTethrixDlg& dialog);
     ~CCapturePreviewPage() override;
 
     // For the main dialog.
-    // Finishes the captures still being saved.
-    virtual void FinishCaptureSession() {}
+    // Ends the session: waits (every 250 ms, behind a box) until the manager has saved what
+    // it holds, keeps the next number and Use Camera Settings, and lets the manager go.
+    virtual void FinishCaptureSession();
     virtual void OnCameraChanged();
     // Takes a picture through the page's capture manager.
-    virtual void TakePicture() {}
+    virtual void TakePicture();
     virtual void Refresh() { UpdateProcessingControls(); }
     // The save-images mode changed.
     virtual void ApplySaveMode(int32_t mode);
@@ -40,10 +45,18 @@ public:
 
     bool OnInitDialog() override;
     bool OnSetActive() override;
+    bool OnKillActive() override;
     void DoDataExchange(CDataExchange& dx) override;
     LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
+    // Starts the current camera's session; at once back to the card when the destination
+    // (item 3) is not there.
+    void AttachCaptureManager();
+    void ConfigureCaptureManager();
     void SyncSaveMode();
+
+    // CaptureMgrEventCB
+    void OnNewCapture(const OrxRef<TethrixCore::Capture>& capture) override;
     void UpdateProcessingControls();
     void ShowPreviewUnavailable();
     LRESULT OnFileExistsQuery(const std::string& fileName);
@@ -59,6 +72,8 @@ public:
     void PaintPreview(QPainter& painter);
 
     CCapturePreviewPictureView& PictureView() { return pictureView_; }
+    const OrxRef<TethrixCore::CaptureManager>& CaptureManager() const { return captureManager_; }
+    const OrxRef<TethrixCore::Capture>& CurrentCapture() const { return currentCapture_; }
     CToolsBar* ToolsBar() const { return toolsBar_; }
     bool SavedParamValid() const { return savedParamValid_; }
     const PictavelCore::ImageProcessParam& SavedParam() const { return savedParam_; }
@@ -105,10 +120,14 @@ private:
     void SetStatusForSaveMode();
     void DisableProcessingControls();
     void EmptyCombo(int id);
+    void ReleaseCurrentCapture();
 
     int32_t useCameraSettings_ = 0;
     int32_t whitePointPosition_ = 0;
     std::string whitePointText_;
+    OrxRef<TethrixCore::CaptureManager> captureManager_;
+    OrxRef<TethrixCore::Capture> currentCapture_;
+    std::string memoryFileType_;
     CCapturePreviewPictureView pictureView_;
     PreviewPlacement placement_;
     bool previewDrawn_ = false;

@@ -8,7 +8,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/Registry.h"
 #include "tests/ui/pages/PageFixture.h"
@@ -19,12 +22,14 @@
 #include "ui/dialogs/FileExistsQuestion.h"
 #include "ui/pages/CCapturePreviewPage.h"
 #include "ui/pages/CToolsBar.h"
+#include "camera_core/CaptureManager.h"
 #include "ui/pages/CapturePreviewRules.h"
 
 namespace {
 
 using namespace tethrix::ui;
 using uitest::Marked;
+using Texts = std::vector<std::string>;
 
 constexpr int kPreviewPage = 2;
 
@@ -185,6 +190,109 @@ TEST(ToolsBar, TheButtonsFollowTheCurrentToolAndTheImage) {
     tools.Button(32774)->trigger();
     tools.Button(32771)->trigger();
     EXPECT_EQ(commands, (std::vector<int32_t>{32774, 32771}));
+}
+
+}  // namespace
+
+namespace {
+
+// A session that records what the page asks of it; EndSession answers false `busyEnds` times.
+class FakeCaptureManager final : public TethrixCore::CaptureManager {
+public:
+    explicit FakeCaptureManager(const OrxRef<TethrixCore::Camera>& camera) : CaptureManager(camera) {}
+    void TakePicture() override { ++pictures; }
+    void StartSession() override { calls.push_back("start"); }
+    void SetSaveMode(TethrixCore::SaveMode mode) override {
+        saveModes.push_back(int32_t(mode));
+        CaptureManager::SetSaveMode(mode);
+    }
+    void SetFileNaming(const std::string& baseName, int32_t startNumber, int32_t digits, int32_t extra) override {
+        calls.push_back("naming " + baseName + " " + std::to_string(startNumber) + " " + std::to_string(digits) + " " +
+                        std::to_string(extra));
+        CaptureManager::SetFileNaming(baseName, startNumber, digits, extra);
+    }
+    bool EndSession() override {
+        calls.push_back("end");
+        if (busyEnds > 0) {
+            --busyEnds;
+            return false;
+        }
+        return CaptureManager::EndSession();
+    }
+    int pictures = 0;
+    int busyEnds = 0;
+    std::vector<std::string> calls;
+    std::vector<int32_t> saveModes;
+};
+
+class CaptureSession : public CapturePreviewPage {
+protected:
+    CaptureSession() {
+        camera->captureManager = true;
+        manager = OrxRef<FakeCaptureManager>(new FakeCaptureManager(OrxRef<TethrixCore::Camera>(camera.Get())));
+        camera->sessionManager = OrxRef<TethrixCore::CaptureManager>(manager.Get());
+        destination = sandbox.Folder() + "/shots";
+        std::filesystem::create_directories(destination);
+        ProfileItemManager items;
+        items.WriteString(kCaptureCopyToPath, destination);
+        items.WriteString(kCopyToBasename, "Shoot_*");
+        items.WriteInt(kCopyToNumDigits, 3);
+        items.WriteInt(kCopyToStartFrom, 7);
+    }
+    // The camera hands out the manager, which holds the camera.
+    ~CaptureSession() override { camera->sessionManager = OrxRef<TethrixCore::CaptureManager>(); }
+    OrxRef<FakeCaptureManager> manager;
+    std::string destination;
+};
+
+TEST_F(CaptureSession, StartingNamesTheFilesAndFollowsTheSaveImagesMode) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 2);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        ASSERT_TRUE(page.CaptureManager());
+        EXPECT_EQ(manager->calls, (Texts{"start", "naming Shoot_* 7 3 238"}));
+        manager->saveModes.clear();
+        for (int32_t mode : {1, 2, 0, 7}) dialog.SetSaveImagesMode(mode);
+        EXPECT_EQ(manager->saveModes, (std::vector<int32_t>{2, 3, 1, 1}));
+        page.TakePicture();
+        EXPECT_EQ(manager->pictures, 1);
+    });
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(CaptureSession, AMissingDestinationSendsThePicturesBackToTheCard) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    std::filesystem::remove_all(destination);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        EXPECT_EQ(dialog.SaveImagesMode(), 0);
+        ASSERT_FALSE(manager->saveModes.empty());
+        EXPECT_EQ(std::count(manager->saveModes.begin(), manager->saveModes.end(), 1), ptrdiff_t(manager->saveModes.size()));
+        EXPECT_EQ(manager->calls, Texts{"start"});  // no naming
+    });
+    EXPECT_EQ(Messages(), Texts{"The path '" + destination + "' is not valid.  Please select a different path."});
+    int32_t mode = -1;
+    ProfileItemManager().GetInt(kSaveImagesMode, mode);
+    EXPECT_EQ(mode, 0);
+}
+
+TEST_F(CaptureSession, EndingWaitsInQuarterSecondsAndKeepsTheNextNumber) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        manager->busyEnds = 2;
+        const uint64_t before = sandbox.clock.NowMs();
+        page.FinishCaptureSession();
+        EXPECT_EQ(sandbox.clock.NowMs() - before, 500u);
+        EXPECT_FALSE(page.CaptureManager());
+        page.FinishCaptureSession();  // nothing left to end
+    });
+    EXPECT_EQ(std::count(manager->calls.begin(), manager->calls.end(), "end"), 3);
+    int32_t next = 0;
+    ProfileItemManager().GetInt(kCopyToStartFrom, next);
+    EXPECT_EQ(next, 7);
 }
 
 }  // namespace
