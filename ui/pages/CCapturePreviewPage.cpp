@@ -13,13 +13,17 @@
 
 #include "foundation/OrxErrp.h"
 #include "platform/Clock.h"
+#include "ui/app/CTethrixApp.h"
 #include "ui/app/ProfileItemManager.h"
 #include "ui/app/StringTable.h"
 #include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
+#include "ui/dialogs/CFileExistsMsgDlg.h"
 #include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/dialogs/FileExistsQuestion.h"
+#include "ui/main/CTXPropertySheet.h"
 #include "ui/main/CTethrixDlg.h"
+#include "ui/pages/CCapturePage.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
@@ -47,6 +51,9 @@ constexpr int kFinishingSaves = 59918;
 constexpr uint32_t kEndSessionPollMs = 250;
 // Kept by the capture manager with the naming, not used by it.
 constexpr int32_t kNamingExtra = 238;
+constexpr int kPreviewPageIndex = 2;
+constexpr uint32_t kLastPercentPauseMs = 150;
+constexpr int32_t kClickBalanceMode = 6;
 
 constexpr int kProcessingControls[] = {CCapturePreviewPage::kWhitePointSlider, CCapturePreviewPage::kUseCameraSettings,
                                        CCapturePreviewPage::kBalanceCombo, CCapturePreviewPage::kLightingCombo,
@@ -95,6 +102,7 @@ void CCapturePreviewPage::BuildControls() {
     const int x = 352;
     auto* save = new QPushButton("&Save", this);
     save->setGeometry(DluX(x), DluY(8), DluX(80), DluY(14));
+    connect(save, &QPushButton::clicked, this, [this] { Guarded("OnSave", [&] { OnSave(); }); });
     RegisterItem(kSaveButton, save);
     auto* useCamera = new QCheckBox("Use Camera Settings", this);
     useCamera->setGeometry(DluX(x), DluY(28), DluX(134), DluY(12));
@@ -221,7 +229,9 @@ bool CCapturePreviewPage::OnInitDialog() {
 bool CCapturePreviewPage::OnSetActive() {
     UpdateData(false);
     UpdateProcessingControls();
-    return CPropertyPage::OnSetActive();
+    const bool result = CPropertyPage::OnSetActive();
+    if (currentCapture_ && !previewDrawn_) currentCapture_->RenderPreview();
+    return result;
 }
 
 bool CCapturePreviewPage::OnKillActive() {
@@ -299,8 +309,17 @@ void CCapturePreviewPage::FinishCaptureSession() {
 
 void CCapturePreviewPage::OnNewCapture(const OrxRef<TethrixCore::Capture>& capture) {
     previewDrawn_ = false;
+    if (currentCapture_) currentCapture_->RemoveCaptureEventCB(this);
     currentCapture_ = capture;
+    if (!capture) return;
+    capture->AddCaptureEventCB(this);
     if (const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera()) memoryFileType_ = camera->GetMemoryFileType();
+    PictavelCore::ImageProcessParam param = capture->GetProcessParam();
+    if (useCameraSettings_ == 0 && savedParamValid_) {
+        param.rotation = savedParam_.rotation;
+        capture->SetProcessParam(param);
+    }
+    savedParam_.rotation = param.rotation;
     if (initialised_) EnableDlgItem(kSaveButton, false);
     savePending_ = true;
 }
@@ -308,7 +327,167 @@ void CCapturePreviewPage::OnNewCapture(const OrxRef<TethrixCore::Capture>& captu
 void CCapturePreviewPage::ReleaseCurrentCapture() {
     pictureView_.Free();
     previewDrawn_ = false;
+    if (currentCapture_) currentCapture_->RemoveCaptureEventCB(this);
     currentCapture_ = OrxRef<TethrixCore::Capture>();
+}
+
+bool CCapturePreviewPage::IsActivePage() const {
+    return dialog_.Sheet() != nullptr && dialog_.Sheet()->GetActiveIndex() == kPreviewPageIndex;
+}
+
+void CCapturePreviewPage::ClampWhitePoint(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param) {
+    if (!image.HasWhitePoint() || !image.IsBalanceTypeAvailable(param.balanceMode)) return;
+    uint16_t low = 0, value = 0, high = 0;
+    image.GetWhitePointRange(int16_t(WhitePointRangeType(param)), low, value, high);
+    if (param.whitePoint < low) param.whitePoint = low;
+    if (param.whitePoint > high) param.whitePoint = high;
+}
+
+void CCapturePreviewPage::ApplySavedParam(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param) {
+    PictavelCore::ImageProcessParam p2 = param;
+    PictavelCore::ImageProcessParam::Triple tri = savedParam_.clickBalance;
+    const bool available = image.IsBalanceTypeAvailable(savedParam_.balanceMode);
+    if (savedParam_.balanceMode == kClickBalanceMode) {
+        if (tri[0] == 0 || tri[1] == 0 || (tri[2] == 0 && !available)) tri = param.clickBalance;
+        if (image.HasWhitePoint() && available) tri = {0, int16_t(savedParam_.whitePoint), 0};
+        p2.SetBalance(tri[0], tri[1], tri[2]);
+    }
+    p2.balanceMode = savedParam_.balanceMode;
+    p2.lightingUsed = savedParam_.lightingUsed;
+    p2.lightingChoice = savedParam_.lightingUsed;
+    if (image.HasWhitePoint() && available) {
+        p2.whitePoint = savedParam_.whitePoint;
+        ClampWhitePoint(image, p2);
+    }
+    if (image.ValidateProcessParam(p2) == 0) param = p2;
+    p2 = param;
+    p2.SetLookName(savedParam_.lookName);
+    if (image.ValidateProcessParam(p2) == 0) param = p2;
+}
+
+void CCapturePreviewPage::OnPreviewReady(OrxRef<TethrixCore::Capture> capture, PictavelCore::PTRect output,
+                                         int32_t channels, PictavelCore::RenderBuffer*& target) {
+    // Previews that arrive while another page is in front are rendered when it is shown.
+    if (!IsActivePage() || !capture) return;
+    pictureView_.SetRect(output);
+    pictureView_.SetSamplesPerPixel(channels);
+    PictavelCore::ImageProcessParam param = capture->GetProcessParam();
+    if (currentCapture_ && useCameraSettings_ == 0 && savedParamValid_) {
+        if (OrxRef<PictavelCore::Image> image = currentCapture_->GetImage()) {
+            ApplySavedParam(*image, param);
+            currentCapture_->SetProcessParam(param);
+        }
+    }
+    savedParam_ = param;
+    savedParamValid_ = true;
+    const bool prepared = pictureView_.BuildBitmapInfo();
+    UpdateProcessingControls();
+    if (prepared) target = &pictureView_;
+}
+
+void CCapturePreviewPage::OnCaptureError(OrxRef<TethrixCore::Capture>, OrxErrp& error) {
+    ShowCaptureError(error ? error->GetCode() : 0);
+}
+
+void CCapturePreviewPage::OnPreviewRendered(OrxRef<TethrixCore::Capture> capture) {
+    previewDrawn_ = true;
+    pictureView_.MarkRendered();
+    if (initialised_) {
+        if (QWidget* frame = GetDlgItem(kPictureFrame)) frame->update();
+        if (capture) SetDlgItemText(kPreviewGroup, capture->GetFileName());
+    }
+    if (currentCapture_) {
+        savedParam_ = currentCapture_->GetProcessParam();
+        savedParamValid_ = true;
+    }
+}
+
+void CCapturePreviewPage::EnableBusyCombos(bool enable) {
+    dialog_.EnableCameraCombo(enable);
+    if (CCapturePage* session = dialog_.CapturePage()) session->EnableSaveImagesCombo(enable);
+}
+
+bool CCapturePreviewPage::OnProgress(OrxRef<TethrixCore::Capture> capture, int32_t percent) {
+    if (!initialised_ || !capture) return false;
+    if (dialog_.GetCameraCount() > 1 && dialog_.SaveImagesMode() == kManualSave) EnableBusyCombos(false);
+    const CCapturePage* session = dialog_.CapturePage();
+    const bool renaming = session != nullptr && session->RenameWhileCapturing();
+    const std::string renamedTo = renaming ? capture->GetImagePath().GetName() : std::string();
+    SetDlgItemText(kStatusText, CaptureProgressText(capture->GetFileName(), renamedTo, percent));
+    if (percent > 99) platform::Clock::Current().SleepMs(kLastPercentPauseMs);
+    return false;
+}
+
+bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture>, const std::string& fileName,
+                                         PictavelCore::FilePathSpec& destination) {
+    if (!captureManager_) return false;
+    ProfileItemManager items;
+    std::string folder;
+    items.GetString(kCaptureCopyToPath, folder);
+    if (folder.empty()) return false;
+    while (!PictavelCore::FilePathSpec(folder).Exists()) {
+        AfxMessageBox(FormatText(LoadUIString(kPathNotValid).c_str(), folder.c_str()));
+        dialog_.SendMessage(WM_CAPTURE_PATH_INVALID, 0, 0);
+        std::string chosen;
+        items.GetString(kCaptureCopyToPath, chosen);
+        // A set-up left as it was (cancelled) would ask for ever: the picture is not saved.
+        if (chosen.empty() || chosen == folder) return false;
+        folder = chosen;
+    }
+    const CCapturePage* session = dialog_.CapturePage();
+    const bool renaming = session != nullptr && session->RenameWhileCapturing();
+    destination = PictavelCore::FilePathSpec(folder);
+    destination.Append(renaming ? captureManager_->NextFileName(fileName) : fileName);
+    return true;
+}
+
+void CCapturePreviewPage::OnImageSaved(OrxRef<TethrixCore::Capture> capture) {
+    if (dialog_.GetCameraCount() > 1) {
+        const int32_t mode = dialog_.SaveImagesMode();
+        if (mode == kAutomaticSave) {
+            int32_t& busy = dialog_.BusyCaptures();
+            if (--busy < 1) {
+                busy = 0;
+                if (dialog_.isEnabled()) EnableBusyCombos(true);
+            }
+        } else if (mode == kManualSave && dialog_.isEnabled()) {
+            EnableBusyCombos(true);
+        }
+    }
+    CTethrixApp* app = CTethrixApp::GetApp();
+    if (app != nullptr && app->audibleNotification == 1) PlayNotificationSound(app->successSound);
+    int32_t openAfterSave = 0;
+    ProfileItemManager().GetInt(kOpenImagesAfterCopying, openAfterSave);
+    if (openAfterSave != 0 && capture) {
+        const std::string path = capture->GetImagePath().GetPath();
+        if (!path.empty()) dialog_.ImagoraQueue().push_back(path);
+    }
+    if (initialised_) SetStatusForSaveMode();
+    if (app != nullptr) app->UpdateCaptureStatistics();
+}
+
+void CCapturePreviewPage::OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) {
+    fileExistsPath_ = destination;
+    const std::string name = destination.GetName();
+    SendMessage(WM_FILE_EXISTS_QUERY, reinterpret_cast<WPARAM>(&name), choice);
+    choice = fileExistsChoice_;
+    if (choice == CFileExistsMsgDlg::kSaveAs) destination = fileExistsPath_;
+}
+
+void CCapturePreviewPage::OnCompanionFile(OrxRef<TethrixCore::Capture>) {
+    if (!initialised_ || !savePending_) return;
+    EnableDlgItem(kSaveButton, dialog_.SaveImagesMode() == kManualSave);
+    savePending_ = false;
+}
+
+void CCapturePreviewPage::OnSave() {
+    if (initialised_) EnableDlgItem(kSaveButton, false);
+    if (!currentCapture_) return;
+    try {
+        currentCapture_->CopyToDestination();
+    } catch (...) {
+        // The capture reports its own failures through OnCaptureError.
+    }
 }
 
 void CCapturePreviewPage::SetStatusForSaveMode() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "camera_core/Capture.h"
+#include "camera_core/CaptureEventCB.h"
 #include "camera_core/CaptureManager.h"
 #include "camera_core/CaptureMgrEventCB.h"
 #include "foundation/FilePathSpec.h"
@@ -26,7 +27,9 @@ namespace tethrix::ui {
 class CTethrixDlg;
 class CToolsBar;
 
-class CCapturePreviewPage : public CPropertyPage, public TethrixCore::CaptureMgrEventCB {
+class CCapturePreviewPage : public CPropertyPage,
+                            public TethrixCore::CaptureEventCB,
+                            public TethrixCore::CaptureMgrEventCB {
 public:
     explicit CCapturePreviewPage(CTethrixDlg& dialog);
     ~CCapturePreviewPage() override;
@@ -55,8 +58,24 @@ public:
     void ConfigureCaptureManager();
     void SyncSaveMode();
 
+    // Save (1064): the current capture goes to its destination.
+    void OnSave();
+
     // CaptureMgrEventCB
     void OnNewCapture(const OrxRef<TethrixCore::Capture>& capture) override;
+    using TethrixCore::CaptureMgrEventCB::OnCaptureError;
+
+    // CaptureEventCB
+    void OnPreviewReady(OrxRef<TethrixCore::Capture> capture, PictavelCore::PTRect output, int32_t channels,
+                        PictavelCore::RenderBuffer*& target) override;
+    void OnCaptureError(OrxRef<TethrixCore::Capture> capture, OrxErrp& error) override;
+    void OnPreviewRendered(OrxRef<TethrixCore::Capture> capture) override;
+    bool OnProgress(OrxRef<TethrixCore::Capture> capture, int32_t percent) override;
+    bool GetDestination(OrxRef<TethrixCore::Capture> capture, const std::string& fileName,
+                        PictavelCore::FilePathSpec& destination) override;
+    void OnImageSaved(OrxRef<TethrixCore::Capture> capture) override;
+    void OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) override;
+    void OnCompanionFile(OrxRef<TethrixCore::Capture> capture) override;
     void UpdateProcessingControls();
     void ShowPreviewUnavailable();
     LRESULT OnFileExistsQuery(const std::string& fileName);
@@ -121,6 +140,11 @@ private:
     void DisableProcessingControls();
     void EmptyCombo(int id);
     void ReleaseCurrentCapture();
+    bool IsActivePage() const;
+    // The saved parameters applied to a new capture's `param`, where the image takes them.
+    void ApplySavedParam(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);
+    static void ClampWhitePoint(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);
+    void EnableBusyCombos(bool enable);
 
     int32_t useCameraSettings_ = 0;
     int32_t whitePointPosition_ = 0;

@@ -19,7 +19,10 @@ constexpr int64_t kColourEntries = 1;
 
 }  // namespace
 
-CCapturePreviewPictureView::CCapturePreviewPictureView() { SetSamplesPerPixel(3); }
+CCapturePreviewPictureView::CCapturePreviewPictureView() {
+    SetPurgeLevel(kPinned);
+    SetSamplesPerPixel(3);
+}
 
 CCapturePreviewPictureView::~CCapturePreviewPictureView() = default;
 

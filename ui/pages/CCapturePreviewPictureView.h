@@ -10,14 +10,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/PixelArray.h"
+#include "imaging/RenderBuffer.h"
 #include "ui/pages/BitmapInfoHeader.h"
 
 class QPainter;
 
 namespace tethrix::ui {
 
-class CCapturePreviewPictureView : public PictavelCore::PixelArray {
+// A render buffer, as captures render into one; its memory is the view's own block, which the
+// memory pool never purges (the page frees it).
+class CCapturePreviewPictureView : public PictavelCore::RenderBuffer {
 public:
     static constexpr int32_t kOutOfMemory = 1502;
     static constexpr int32_t kRenderingCancelled = 1711;

@@ -18,8 +18,10 @@
 #include "tests/ui/support/FakeFileDialogs.h"
 #include "ui/app/ProfileItemManager.h"
 #include "ui/app/StringTable.h"
+#include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
 #include "ui/dialogs/FileExistsQuestion.h"
+#include "ui/pages/CCapturePage.h"
 #include "ui/pages/CCapturePreviewPage.h"
 #include "ui/pages/CToolsBar.h"
 #include "camera_core/CaptureManager.h"
@@ -293,6 +295,77 @@ TEST_F(CaptureSession, EndingWaitsInQuarterSecondsAndKeepsTheNextNumber) {
     int32_t next = 0;
     ProfileItemManager().GetInt(kCopyToStartFrom, next);
     EXPECT_EQ(next, 7);
+}
+
+}  // namespace
+
+namespace {
+
+class NamedCapture final : public TethrixCore::Capture {
+public:
+    NamedCapture(const OrxRef<TethrixCore::Camera>& camera, const std::string& name)
+        : Capture(camera, TethrixCore::kSaveAutomatic) {
+        fileName_ = name;
+    }
+    void DoCopyImageFile() override {}
+};
+
+TEST_F(CaptureSession, ADestinationThatIsGoneIsAskedForUntilTheSetUpChangesNothing) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    int setUps = 0;
+    modal.On<CFileSaveDialog>([&](CFileSaveDialog&) {
+        ++setUps;
+        return 2;  // cancelled: item 3 stays as it was
+    });
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<TethrixCore::Capture> capture(new NamedCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
+        PictavelCore::FilePathSpec out;
+        ASSERT_TRUE(page.GetDestination(capture, "IMG_0001.DCR", out));
+        EXPECT_EQ(out.GetPath(), destination + "/IMG_0001.DCR");
+        dialog.CapturePage()->SetRenameWhileCapturing(true);
+        ASSERT_TRUE(page.GetDestination(capture, "IMG_0002.DCR", out));
+        EXPECT_EQ(out.GetPath(), destination + "/Shoot_007.DCR");
+        std::filesystem::remove_all(destination);
+        EXPECT_FALSE(page.GetDestination(capture, "IMG_0003.DCR", out));
+    });
+    EXPECT_EQ(setUps, 1);
+    EXPECT_EQ(Messages(), Texts{"The path '" + destination + "' is not valid.  Please select a different path."});
+}
+
+TEST_F(CaptureSession, ProgressNamesBothFilesAndTheLastPercentPauses) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<TethrixCore::Capture> capture(new NamedCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
+        const uint64_t before = sandbox.clock.NowMs();
+        EXPECT_FALSE(page.OnProgress(capture, 57));
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kStatusText), "Copying IMG_0001.DCR: 57% done...");
+        EXPECT_EQ(sandbox.clock.NowMs(), before);
+        EXPECT_FALSE(page.OnProgress(capture, 100));
+        EXPECT_EQ(sandbox.clock.NowMs() - before, 150u);
+    });
+}
+
+TEST_F(CaptureSession, APreviewIsRenderedOnlyWhileThePageIsInFront) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<TethrixCore::Capture> capture(new NamedCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
+        page.OnNewCapture(capture);
+        PictavelCore::RenderBuffer* target = nullptr;
+        page.OnPreviewReady(capture, PictavelCore::PTRect(0, 0, 29, 19), 3, target);
+        EXPECT_EQ(target, &page.PictureView());
+        EXPECT_EQ(page.PictureView().GetBitmapSize(), QSize(30, 20));
+        Activate(dialog, 1);
+        target = nullptr;
+        page.OnPreviewReady(capture, PictavelCore::PTRect(0, 0, 29, 19), 3, target);
+        EXPECT_EQ(target, nullptr);
+        page.OnNewCapture(OrxRef<TethrixCore::Capture>());
+    });
 }
 
 }  // namespace
