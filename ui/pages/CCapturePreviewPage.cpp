@@ -8,8 +8,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "foundation/OrxErrp.h"
 #include "platform/Clock.h"
@@ -97,6 +101,7 @@ void CCapturePreviewPage::BuildControls() {
     frame->setGeometry(DluX(12), DluY(16), DluX(328), DluY(234));
     frame->onPaint = [this](QPainter& painter) { PaintPreview(painter); };
     frame->onMouseMove = [this](QPoint point) { OnMouseMove(point); };
+    frame->onLeftButtonUp = [this](QPoint point) { OnLButtonUp(point); };
     RegisterItem(kPictureFrame, frame);
 
     const int x = 352;
@@ -106,6 +111,7 @@ void CCapturePreviewPage::BuildControls() {
     RegisterItem(kSaveButton, save);
     auto* useCamera = new QCheckBox("Use Camera Settings", this);
     useCamera->setGeometry(DluX(x), DluY(28), DluX(134), DluY(12));
+    connect(useCamera, &QCheckBox::clicked, this, [this] { Guarded("OnUseCameraSettings", [&] { OnUseCameraSettings(); }); });
     RegisterItem(kUseCameraSettings, useCamera);
 
     RegisterItem(kToolsLabel, AddLabel(this, "Tools", x, 46, 40));
@@ -124,6 +130,7 @@ void CCapturePreviewPage::BuildControls() {
     RegisterItem(kBalanceLabel, AddLabel(this, "Balance:", x, 84, 80));
     auto* balance = new CDisabledItemComboBox(this);
     balance->setGeometry(DluX(x), DluY(94), DluX(134), DluY(14));
+    connect(balance, &QComboBox::activated, this, [this](int) { OnSelchangeBalance(); });
     RegisterItem(kBalanceCombo, balance);
 
     RegisterItem(kWhitePointLabel, AddLabel(this, "White Point:", x, 114, 70));
@@ -146,11 +153,13 @@ void CCapturePreviewPage::BuildControls() {
     RegisterItem(kLightingLabel, AddLabel(this, "Lighting:", x, 154, 80));
     auto* lighting = new CDisabledItemComboBox(this);
     lighting->setGeometry(DluX(x), DluY(164), DluX(134), DluY(14));
+    connect(lighting, &QComboBox::activated, this, [this](int) { OnSelchangeLighting(); });
     RegisterItem(kLightingCombo, lighting);
 
     RegisterItem(kLookLabel, AddLabel(this, "Look:", x, 184, 80));
     auto* look = new CDisabledItemComboBox(this);
     look->setGeometry(DluX(x), DluY(194), DluX(134), DluY(14));
+    connect(look, &QComboBox::activated, this, [this](int) { OnSelchangeLook(); });
     RegisterItem(kLookCombo, look);
 
     auto* status = new QLabel(this);
@@ -189,6 +198,8 @@ void CCapturePreviewPage::CreateToolsBar() {
     toolsBar_->onCommand = [this](int32_t command) {
         if (command == CToolsBar::kSelectTool) OnToolSelect();
         if (command == CToolsBar::kClickBalanceTool) OnToolClickBalance();
+        if (command == CToolsBar::kRotateLeft) OnRotateLeft();
+        if (command == CToolsBar::kRotateRight) OnRotateRight();
     };
 }
 
@@ -525,9 +536,261 @@ void CCapturePreviewPage::UpdateProcessingControls() {
         return;
     }
     SetStatusForSaveMode();
-    if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
-    DisableProcessingControls();
+    OrxRef<PictavelCore::Image> image = currentCapture_ ? currentCapture_->GetImage() : OrxRef<PictavelCore::Image>();
+    if (!captureManager_ || !image) {
+        if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
+        DisableProcessingControls();
+        SyncSaveMode();
+        return;
+    }
+    if (memoryFileType_ == "DCR") {
+        if (toolsBar_ != nullptr) toolsBar_->UpdateToolButtons(*image);
+        EnableDlgItem(kUseCameraSettings, true);
+        FillProcessingControls(*image, currentCapture_->GetProcessParam());
+        if (useCameraSettings_ != 0) {
+            if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
+            for (int id : {kWhitePointSlider, kBalanceCombo, kLightingCombo, kLookCombo}) EnableDlgItem(id, false);
+        }
+    } else {
+        // Only raw files can be rendered differently: the camera's settings hold.
+        useCameraSettings_ = 1;
+        ProfileItemManager().WriteInt(kUseOriginalCameraSettings, 1);
+        CheckDlgButton(kUseCameraSettings, 1);
+        if (toolsBar_ != nullptr) toolsBar_->UpdateToolButtons(*image);
+        const PictavelCore::ImageProcessParam param = image->GetCameraProcessParam();
+        currentCapture_->SetProcessParam(param);
+        FillProcessingControls(*image, param);
+        if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
+        DisableProcessingControls();
+    }
     SyncSaveMode();
+}
+
+void CCapturePreviewPage::FillProcessingControls(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param) {
+    SetUpWhitePoint(image, param);
+    FillLightingCombo(image, param);
+    FillLookCombo(image, param);
+    FillBalanceCombo(param);
+}
+
+void CCapturePreviewPage::SetUpWhitePoint(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param) {
+    UpdateData(true);
+    auto* slider = Item<QSlider>(kWhitePointSlider);
+    if (image.HasWhitePoint() && image.IsBalanceTypeAvailable(param.balanceMode)) {
+        uint16_t low = 0, value = 0, high = 0;
+        image.GetWhitePointRange(int16_t(WhitePointRangeType(param)), low, value, high);
+        if (slider != nullptr) {
+            const QSignalBlocker quiet(slider);
+            slider->setRange(low / 100, high / 100);
+        }
+        EnableDlgItem(kWhitePointSlider, true);
+        whitePointPosition_ = param.whitePoint / 100;
+        whitePointText_ = WhitePointText(param.whitePoint);
+    } else {
+        whitePointText_.clear();
+        whitePointPosition_ = 0;
+        EnableDlgItem(kWhitePointSlider, false);
+    }
+    UpdateData(false);
+}
+
+void CCapturePreviewPage::FillLightingCombo(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param) {
+    auto* combo = Item<CDisabledItemComboBox>(kLightingCombo);
+    if (combo == nullptr) return;
+    combo->clear();
+    if (param.lightingChoice == 6) {
+        combo->setCurrentIndex(-1);
+        combo->setEnabled(false);
+        return;
+    }
+    const std::vector<int32_t> available = image.GetAvailableLightings();
+    for (int i = 0; i < 4; ++i) {
+        combo->addItem(QString::fromStdString(LoadUIString(60068 + i)));
+        const bool offered = std::find(available.begin(), available.end(), i) != available.end();
+        combo->SetItemData(i, offered ? 1 : 0);
+    }
+    combo->setCurrentIndex(param.lightingChoice >= 0 && param.lightingChoice < 4 ? param.lightingChoice : -1);
+    combo->setEnabled(true);
+}
+
+void CCapturePreviewPage::FillLookCombo(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param) {
+    auto* combo = Item<CDisabledItemComboBox>(kLookCombo);
+    if (combo == nullptr) return;
+    combo->clear();
+    const std::string name = param.lookName;
+    if (!name.empty()) {
+        int selection = 0;
+        const std::vector<std::string> names = image.GetLookNames();
+        for (size_t i = 0; i < names.size(); ++i) {
+            combo->addItem(QString::fromStdString(TranslateUIText(names[i])));
+            combo->SetItemData(int(i), 1);
+            if (names[i] == name) selection = int(i);
+        }
+        combo->setCurrentIndex(names.empty() ? -1 : selection);
+        combo->setEnabled(true);
+    } else {
+        combo->setCurrentIndex(-1);
+        combo->setEnabled(false);
+    }
+    // The look's own (untranslated) name.
+    combo->setToolTip(QString::fromStdString(name));
+}
+
+void CCapturePreviewPage::FillBalanceCombo(const PictavelCore::ImageProcessParam& param) {
+    auto* combo = Item<CDisabledItemComboBox>(kBalanceCombo);
+    if (combo == nullptr) return;
+    combo->clear();
+    const BalanceChoices choices = BalanceChoicesFor(param);
+    if (!choices.enabled) {
+        combo->setCurrentIndex(-1);
+        combo->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        combo->addItem(QString::fromStdString(LoadUIString(60072 + i)));
+        combo->SetItemData(i, choices.selectable[size_t(i)] ? 1 : 0);
+    }
+    combo->setCurrentIndex(choices.selection);
+    combo->setEnabled(true);
+}
+
+void CCapturePreviewPage::Apply(const PictavelCore::ImageProcessParam& param) {
+    currentCapture_->SetProcessParam(param);
+    savedParam_ = currentCapture_->GetProcessParam();
+    currentCapture_->RenderPreview();
+}
+
+template <class Change>
+void CCapturePreviewPage::ChangeParameters(const char* where, Change&& change) {
+    if (!currentCapture_) return;
+    const PictavelCore::ImageProcessParam before = currentCapture_->GetProcessParam();
+    const PictavelCore::ImageProcessParam savedBefore = savedParam_;
+    try {
+        OrxRef<PictavelCore::Image> image = currentCapture_->GetImage();
+        if (!image) return;
+        change(*image, currentCapture_->GetProcessParam());
+    } catch (...) {
+        // A failed change must not end the program nor leave half-changed parameters.
+        ReportEscapedError(where, "the parameters are kept");
+        currentCapture_->SetProcessParam(before);
+        savedParam_ = savedBefore;
+    }
+}
+
+void CCapturePreviewPage::OnSelchangeLighting() {
+    ChangeParameters("OnSelchangeLighting", [&](PictavelCore::Image& image, PictavelCore::ImageProcessParam param) {
+        auto* combo = Item<QComboBox>(kLightingCombo);
+        int n = combo != nullptr ? combo->currentIndex() : 0;
+        if (n < 0 || n > 3) n = 0;
+        param.lightingUsed = n;
+        param.lightingChoice = n;
+        if (param.balanceMode >= 0 && param.balanceMode <= 3) {
+            param.balanceMode = n;
+            if (image.HasWhitePoint() && image.IsBalanceTypeAvailable(n)) {
+                uint16_t low = 0, value = 0, high = 0;
+                image.GetWhitePointRange(int16_t(n), low, value, high);
+                param.whitePoint = value;
+            }
+        }
+        Apply(param);
+    });
+}
+
+void CCapturePreviewPage::OnSelchangeBalance() {
+    ChangeParameters("OnSelchangeBalance", [&](PictavelCore::Image& image, PictavelCore::ImageProcessParam param) {
+        auto* combo = Item<QComboBox>(kBalanceCombo);
+        const int item = combo != nullptr ? combo->currentIndex() : -1;
+        uint16_t low = 0, value = 0, high = 0;
+        if (item == 0) {
+            if (param.lightingChoice >= 0 && param.lightingChoice <= 3) {
+                param.lightingUsed = param.lightingChoice;
+                param.balanceMode = param.lightingChoice;
+                image.GetWhitePointRange(int16_t(param.lightingChoice), low, value, high);
+                param.whitePoint = value;
+            }
+        } else if (item >= 1 && item <= 3) {
+            const int32_t modes[] = {0, 6, 4, 5};
+            param.balanceMode = modes[item];
+            param.lightingUsed = param.lightingChoice;
+            image.GetWhitePointRange(int16_t(param.balanceMode), low, value, high);
+            if (param.whitePoint < low) param.whitePoint = low;
+            if (param.whitePoint > high) param.whitePoint = high;
+        }
+        Apply(param);
+    });
+}
+
+void CCapturePreviewPage::OnSelchangeLook() {
+    ChangeParameters("OnSelchangeLook", [&](PictavelCore::Image& image, PictavelCore::ImageProcessParam param) {
+        const std::vector<std::string> names = image.GetLookNames();
+        auto* combo = Item<QComboBox>(kLookCombo);
+        const int selection = combo != nullptr ? combo->currentIndex() : -1;
+        // The list may have changed since the combo was filled.
+        if (selection < 0 || size_t(selection) >= names.size()) return;
+        param.SetLookName(names[size_t(selection)]);
+        Apply(param);
+    });
+}
+
+void CCapturePreviewPage::OnUseCameraSettings() {
+    ChangeParameters("OnUseCameraSettings", [&](PictavelCore::Image& image, PictavelCore::ImageProcessParam param) {
+        UpdateData(true);
+        if (useCameraSettings_ != 0) {
+            savedParam_ = image.GetCameraProcessParam();
+            savedParam_.outputProfileChoice = 1;
+            if (savedParam_ == param) {
+                savedParam_ = param;
+            } else {
+                currentCapture_->SetProcessParam(savedParam_);
+                savedParam_ = currentCapture_->GetProcessParam();
+                currentCapture_->RenderPreview();
+            }
+        } else {
+            savedParam_ = param;
+        }
+    });
+    UpdateProcessingControls();
+}
+
+void CCapturePreviewPage::OnRotateLeft() {
+    ChangeParameters("OnRotateLeft", [&](PictavelCore::Image&, PictavelCore::ImageProcessParam param) {
+        param.rotation = RotatedLeft(param.rotation);
+        Apply(param);
+    });
+}
+
+void CCapturePreviewPage::OnRotateRight() {
+    ChangeParameters("OnRotateRight", [&](PictavelCore::Image&, PictavelCore::ImageProcessParam param) {
+        param.rotation = RotatedRight(param.rotation);
+        Apply(param);
+    });
+}
+
+void CCapturePreviewPage::OnLButtonUp(QPoint point) {
+    if (dialog_.CurrentPreviewTool() != CToolsBar::kClickBalanceTool || !previewDrawn_ || !currentCapture_) return;
+    if (!placement_.previewRect.contains(point)) return;
+    try {
+        OrxRef<PictavelCore::Image> image = currentCapture_->GetImage();
+        if (!image) return;
+        const QPoint at = ClickBalancePoint(point, placement_, image->GetImageRect());
+        PictavelCore::ImageProcessParam param = currentCapture_->GetProcessParam();
+        PictavelCore::ImageProcessParam turned = image->GetProcessParam();
+        turned.rotation = param.rotation;
+        image->SetProcessParam(turned);
+        const auto tri = image->CalculateClickBalance(at.x(), at.y());
+        param.SetBalance(tri[0], tri[1], tri[2]);
+        param.balanceMode = kClickBalanceMode;
+        param.lightingUsed = param.lightingChoice;
+        uint16_t low = 0, value = 0, high = 0;
+        image->GetWhitePointRange(kClickBalanceMode, low, value, high);
+        param.whitePoint = value;
+        ClampWhitePoint(*image, param);
+        Apply(param);
+    } catch (const OrxErrp& error) {
+        AfxMessageBox(LoadUIString(ClickBalanceErrorMessage(error ? error->GetCode() : 0)));
+    } catch (...) {
+        AfxMessageBox(LoadUIString(ClickBalanceErrorMessage(0)));
+    }
 }
 
 void CCapturePreviewPage::SyncSaveMode() {
@@ -587,16 +850,35 @@ void CCapturePreviewPage::OnHScrollWhitePoint() {
     UpdateData(false);
 }
 
-void CCapturePreviewPage::OnReleasedCaptureWhitePoint() { OnHScrollWhitePoint(); }
+void CCapturePreviewPage::OnReleasedCaptureWhitePoint() {
+    OnHScrollWhitePoint();
+    ChangeParameters("OnReleasedCaptureWhitePoint", [&](PictavelCore::Image&, PictavelCore::ImageProcessParam param) {
+        const int32_t kelvin = whitePointPosition_ * 100;
+        // One render per release, and only for a changed value.
+        if (kelvin == int32_t(param.whitePoint)) return;
+        param.whitePoint = uint16_t(kelvin);
+        Apply(param);
+    });
+}
 
 void CCapturePreviewPage::OnToolSelect() {
     dialog_.CurrentPreviewTool() = CToolsBar::kSelectTool;
-    if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
+    OrxRef<PictavelCore::Image> image = currentCapture_ ? currentCapture_->GetImage() : OrxRef<PictavelCore::Image>();
+    if (toolsBar_ == nullptr) return;
+    if (image)
+        toolsBar_->UpdateToolButtons(*image);
+    else
+        toolsBar_->ResetToolButtons();
 }
 
 void CCapturePreviewPage::OnToolClickBalance() {
     dialog_.CurrentPreviewTool() = CToolsBar::kClickBalanceTool;
-    if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
+    OrxRef<PictavelCore::Image> image = currentCapture_ ? currentCapture_->GetImage() : OrxRef<PictavelCore::Image>();
+    if (toolsBar_ == nullptr) return;
+    if (image)
+        toolsBar_->UpdateToolButtons(*image);
+    else
+        toolsBar_->ResetToolButtons();
 }
 
 void CCapturePreviewPage::OnMouseMove(QPoint point) {

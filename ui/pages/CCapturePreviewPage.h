@@ -87,6 +87,14 @@ public:
     void OnReleasedCaptureWhitePoint();
     void OnToolSelect();
     void OnToolClickBalance();
+    void OnRotateLeft();
+    void OnRotateRight();
+    void OnSelchangeLighting();
+    void OnSelchangeBalance();
+    void OnSelchangeLook();
+    void OnUseCameraSettings();
+    // A left click on the page: with the click-balance tool, on the drawn preview.
+    void OnLButtonUp(QPoint point);
     void OnMouseMove(QPoint point);
     void PaintPreview(QPainter& painter);
 
@@ -145,6 +153,16 @@ private:
     void ApplySavedParam(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);
     static void ClampWhitePoint(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);
     void EnableBusyCombos(bool enable);
+    void SetUpWhitePoint(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param);
+    void FillLightingCombo(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param);
+    void FillLookCombo(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param);
+    void FillBalanceCombo(const PictavelCore::ImageProcessParam& param);
+    void FillProcessingControls(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param);
+    // Gives the capture the changed parameters, keeps them and renders again.
+    void Apply(const PictavelCore::ImageProcessParam& param);
+    // Runs a colour control's change; a failure keeps the parameters as they were.
+    template <class Change>
+    void ChangeParameters(const char* where, Change&& change);
 
     int32_t useCameraSettings_ = 0;
     int32_t whitePointPosition_ = 0;

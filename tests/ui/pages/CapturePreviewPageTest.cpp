@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "ui/pages/CCapturePreviewPage.h"
 #include "ui/pages/CToolsBar.h"
 #include "camera_core/CaptureManager.h"
+#include "imaging/testing/MinimalImage.h"
 #include "ui/pages/CapturePreviewRules.h"
 
 namespace {
@@ -366,6 +368,118 @@ TEST_F(CaptureSession, APreviewIsRenderedOnlyWhileThePageIsInFront) {
         EXPECT_EQ(target, nullptr);
         page.OnNewCapture(OrxRef<TethrixCore::Capture>());
     });
+}
+
+}  // namespace
+
+namespace {
+
+// An image with two looks, a white point between 2000 and 7500 K, and a click balance that
+// reports a saturated point or throws as scripted.
+class LookImage final : public PictavelCore::testing::MinimalImage {
+public:
+    LookImage() : MinimalImage(PictavelCore::FilePathSpec("/shots/IMG_0001.DCR")) { SetColorImage(true); }
+    std::vector<std::string> GetLookNames() override {
+        if (looksThrow) throw std::runtime_error("look profiles gone");
+        return {"Product", "Portrait"};
+    }
+    bool HasWhitePoint() override { return true; }
+    bool IsBalanceTypeAvailable(int32_t) override { return true; }
+    void GetWhitePointRange(int16_t, uint16_t& low, uint16_t& value, uint16_t& high) override {
+        low = 2000;
+        value = 5000;
+        high = 7500;
+    }
+    PictavelCore::ImageProcessParam GetCameraProcessParam() override {
+        PictavelCore::ImageProcessParam param;
+        param.lookName = "Product";
+        param.whitePoint = 5000;
+        return param;
+    }
+    bool looksThrow = false;
+};
+
+class ImageCapture final : public TethrixCore::Capture {
+public:
+    ImageCapture(const OrxRef<TethrixCore::Camera>& camera, const OrxRef<PictavelCore::Image>& image)
+        : Capture(camera, TethrixCore::kSaveAutomatic) {
+        fileName_ = "IMG_0001.DCR";
+        image_ = image;
+        PictavelCore::ImageProcessParam param;
+        param.lookName = "Portrait";
+        param.whitePoint = 5000;
+        SetProcessParam(param);
+    }
+    void RenderPreview() override { ++renders; }
+    void DoCopyImageFile() override {}
+    int renders = 0;
+};
+
+TEST_F(CaptureSession, ColourControlsChangeTheCapturesParametersAndKeepThemOnFailure) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<LookImage> image(new LookImage);
+        OrxRef<ImageCapture> capture(
+            new ImageCapture(OrxRef<TethrixCore::Camera>(camera.Get()), OrxRef<PictavelCore::Image>(image.Get())));
+        page.OnNewCapture(OrxRef<TethrixCore::Capture>(capture.Get()));
+        page.UpdateProcessingControls();
+        auto* look = page.Item<QComboBox>(CCapturePreviewPage::kLookCombo);
+        ASSERT_EQ(look->count(), 2);
+        EXPECT_EQ(look->currentIndex(), 1);  // matched by its untranslated name
+        EXPECT_TRUE(look->isEnabled());
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5000° K");
+
+        Choose(page, CCapturePreviewPage::kLookCombo, 0);
+        EXPECT_EQ(capture->GetProcessParam().lookName, "Product");
+        EXPECT_EQ(page.SavedParam().lookName, "Product");
+        EXPECT_EQ(capture->renders, 1);
+
+        // The slider renders once per release, and only for a changed value.
+        auto* slider = page.Item<QSlider>(CCapturePreviewPage::kWhitePointSlider);
+        page.OnReleasedCaptureWhitePoint();
+        EXPECT_EQ(capture->renders, 1);
+        slider->setValue(60);
+        page.OnReleasedCaptureWhitePoint();
+        EXPECT_EQ(capture->GetProcessParam().whitePoint, 6000);
+        EXPECT_EQ(capture->renders, 2);
+
+        // A handler that fails keeps the parameters as they were.
+        image->looksThrow = true;
+        Choose(page, CCapturePreviewPage::kLookCombo, 1);
+        EXPECT_EQ(capture->GetProcessParam().lookName, "Product");
+        EXPECT_EQ(capture->renders, 2);
+        image->looksThrow = false;
+
+        page.OnRotateLeft();
+        EXPECT_EQ(capture->GetProcessParam().rotation, 270.0f);
+        page.OnNewCapture(OrxRef<TethrixCore::Capture>());
+    });
+}
+
+TEST_F(CaptureSession, ACameraThatSavesNoRawFileUsesItsOwnSettings) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    camera->memoryFileType = "JPG";
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<LookImage> image(new LookImage);
+        OrxRef<ImageCapture> capture(
+            new ImageCapture(OrxRef<TethrixCore::Camera>(camera.Get()), OrxRef<PictavelCore::Image>(image.Get())));
+        page.OnNewCapture(OrxRef<TethrixCore::Capture>(capture.Get()));
+        page.UpdateProcessingControls();
+        EXPECT_EQ(page.IsDlgButtonChecked(CCapturePreviewPage::kUseCameraSettings), 1);
+        EXPECT_EQ(capture->GetProcessParam().lookName, "Product");
+        for (int id : {CCapturePreviewPage::kUseCameraSettings, CCapturePreviewPage::kBalanceCombo,
+                       CCapturePreviewPage::kLightingCombo, CCapturePreviewPage::kLookCombo,
+                       CCapturePreviewPage::kWhitePointSlider})
+            EXPECT_FALSE(page.GetDlgItem(id)->isEnabled()) << id;
+        page.OnNewCapture(OrxRef<TethrixCore::Capture>());
+    });
+    int32_t useCamera = 0;
+    ProfileItemManager().GetInt(kUseOriginalCameraSettings, useCamera);
+    EXPECT_EQ(useCamera, 1);
 }
 
 }  // namespace
