@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/OrxErrp.h"
+#include "imaging/ImageRendering.h"
 #include "platform/Clock.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/ProfileItemManager.h"
@@ -899,7 +900,18 @@ void CCapturePreviewPage::PaintPreview(QPainter& painter) {
     if (frame == nullptr) return;
     placement_ = PlacePreview(size, frame->geometry());
     if (placement_.previewRect.isEmpty()) return;
-    pictureView_.Draw(painter, &placement_.previewRect);
+    const QRect outline = VisibleCropOutline(placement_.previewRect.size(), GetCropFrame());
+    pictureView_.Draw(painter, &placement_.previewRect, outline);
+}
+
+QRect CCapturePreviewPage::GetCropFrame() {
+    if (!currentCapture_) return QRect();
+    try {
+        PictavelCore::ImageRendering rendering(currentCapture_->GetImage(), currentCapture_->GetProcessParam());
+        return ScaleCropFrame(placement_.previewRect.size(), rendering.GetImageRect(), rendering.GetCropDimensions());
+    } catch (...) {
+        return QRect();
+    }
 }
 
 }  // namespace tethrix::ui

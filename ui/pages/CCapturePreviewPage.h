@@ -97,6 +97,9 @@ public:
     void OnLButtonUp(QPoint point);
     void OnMouseMove(QPoint point);
     void PaintPreview(QPainter& painter);
+    // The capture's crop rectangle in the pixels of the drawn preview; empty for none, and on
+    // any failure.
+    QRect GetCropFrame();
 
     CCapturePreviewPictureView& PictureView() { return pictureView_; }
     const OrxRef<TethrixCore::CaptureManager>& CaptureManager() const { return captureManager_; }
