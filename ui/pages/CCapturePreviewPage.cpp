@@ -57,6 +57,9 @@ constexpr uint32_t kEndSessionPollMs = 250;
 // Kept by the capture manager with the naming, not used by it.
 constexpr int32_t kNamingExtra = 238;
 constexpr int kPreviewPageIndex = 2;
+// Template 1123 in dialog units.
+constexpr int kTemplateWidth = 494;
+constexpr int kTemplateHeight = 262;
 constexpr uint32_t kLastPercentPauseMs = 150;
 constexpr int32_t kClickBalanceMode = 6;
 
@@ -215,10 +218,16 @@ bool CCapturePreviewPage::OnInitDialog() {
     }
     UpdateData(false);
     CreateToolsBar();
+    // The controls keep their distances to the edges of the template, whatever size the page
+    // has while it is first shown.
+    const QSize actual = size();
+    resize(DluX(kTemplateWidth), DluY(kTemplateHeight));
     resizer_.Add(GetDlgItem(kPreviewGroup), kResizeLeft | kResizeRight | kResizeTop | kResizeBottom);
     resizer_.Add(GetDlgItem(kPictureFrame), kResizeLeft | kResizeRight | kResizeTop | kResizeBottom);
     for (int id : kRightColumn) resizer_.Add(GetDlgItem(id), kResizeRight);
     resizer_.Add(toolsBar_, kResizeRight);
+    resize(actual);
+    resizer_.Resize(this);
     const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera();
     cameraHasCaptureManager_ = camera && camera->HasCaptureManager();
     if (cameraHasCaptureManager_) AttachCaptureManager();
