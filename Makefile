@@ -51,6 +51,11 @@ run: deps release
 	    $(RUN_BUILD)/bin/reghive set HKCU 'Software\Talvo\TLX Tethrix\Last Used' Language sz "$(SEED_LANGUAGE)"; \
 	  fi; \
 	  $(RUN_BUILD)/bin/reghive set HKLM 'Software\Microsoft\Windows\CurrentVersion' MediaPath sz "$$(cd $(RUN_BUILD)/bin && pwd)/media"; \
+	  imagora="$$(cd $(RUN_BUILD)/bin && pwd)/fake_imagora"; \
+	  services="$${XDG_DATA_HOME:-$$HOME/.local/share}/dbus-1/services"; \
+	  mkdir -p "$$services"; \
+	  printf '[D-BUS Service]\nName=com.talvo.Imagora\nExec=%s\n' "$$imagora" > "$$services/com.talvo.Imagora.service"; \
+	  $(RUN_BUILD)/bin/reghive set HKCR 'CLSID\{00C76F38-5038-4B03-9595-192B12402AB2}\LocalServer32' '' sz "$$imagora"; \
 	  cd $(RUN_BUILD)/bin && TETHRIX_SIMULATE=$${TETHRIX_SIMULATE:-default} ./tethrix; \
 	else \
 	  echo "run: the tethrix program is not built yet; the libraries and tools are in $(RUN_BUILD)/bin"; \

@@ -1,6 +1,9 @@
 #include "ui/dialogs/FileExistsQuestion.h"
 
-#include "camera_core/FolderEventCB.h"
+#include <memory>
+
+#include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
+#include "ui/dialogs/CSaveMsgDlg.h"
 
 namespace tethrix::ui {
 
@@ -11,7 +14,17 @@ FileExistsRunner& FileExistsDialogRunner() {
 
 int32_t AskFileExistsQuestion(const FileExistsQuestion& question, PictavelCore::FilePathSpec& path) {
     if (const FileExistsRunner& runner = FileExistsDialogRunner()) return runner(question, path);
-    return question.dialog == FileExistsDialog::kCopy ? TethrixCore::kStopCopy : TethrixCore::kSkipFile;
+    std::unique_ptr<CFileExistsMsgDlg> dialog;
+    if (question.dialog == FileExistsDialog::kCopy)
+        dialog = std::make_unique<CSaveMsgDlg>(question.parent);
+    else
+        dialog = std::make_unique<CReplaceSaveAsDontSaveMsgDlg>(question.parent);
+    dialog->SetPath(path);
+    dialog->SetFileName(question.fileName);
+    dialog->SetText(question.message);
+    dialog->DoModal();
+    if (dialog->Choice() == CFileExistsMsgDlg::kSaveAs) path = dialog->Path();
+    return dialog->Choice();
 }
 
 }  // namespace tethrix::ui

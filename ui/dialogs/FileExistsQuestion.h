@@ -1,9 +1,8 @@
 #pragma once
 // The file-already-exists question as the pages ask it from their WM_FILE_EXISTS_QUERY
 // handler: which of the two dialogs, its message, and the path in question (replaced after
-// Save As). The dialogs plug in through FileExistsDialogRunner; until one is installed the
-// question is answered without asking, in the way that changes no existing file: Stop for
-// the copy dialog, Don't Save for the capture dialog.
+// Save As). The question runs CSaveMsgDlg or CReplaceSaveAsDontSaveMsgDlg modally; a runner
+// installed in FileExistsDialogRunner answers in their place (tests).
 #include <cstdint>
 #include <functional>
 #include <string>

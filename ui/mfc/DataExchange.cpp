@@ -1,7 +1,9 @@
 #include "ui/mfc/DataExchange.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <charconv>
@@ -70,6 +72,19 @@ void DdxCheck(CDataExchange& dx, int id, int32_t& value) {
         value = dx.Window().IsDlgButtonChecked(id);
     } else {
         dx.Window().CheckDlgButton(id, value);
+    }
+}
+
+void DdxSlider(CDataExchange& dx, int id, int32_t& value) {
+    if (dx.Failed()) return;
+    auto* slider = dx.Window().Item<QAbstractSlider>(id);
+    if (slider == nullptr) return;
+    if (dx.Saving()) {
+        // The thumb's position: during a scroll notice the value has not caught up yet.
+        value = slider->sliderPosition();
+    } else {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(value);
     }
 }
 

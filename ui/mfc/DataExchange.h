@@ -38,6 +38,8 @@ void DdxCheck(CDataExchange& dx, int id, int32_t& value);
 void DdxRadio(CDataExchange& dx, const std::vector<int>& ids, int32_t& value);
 // A combo box's selected index, -1 for none.
 void DdxCbIndex(CDataExchange& dx, int id, int32_t& value);
+// A slider's position; shown, it is kept inside the slider's range.
+void DdxSlider(CDataExchange& dx, int id, int32_t& value);
 
 // The text DdxInt reads as a number; false for anything that is not one whole int32.
 bool ParseWholeInt(const std::string& text, int32_t& value);

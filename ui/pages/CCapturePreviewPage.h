@@ -1,30 +1,192 @@
 #pragma once
-// The Capture Preview page (page 2): captures of cameras with a capture manager. For now it
-// holds what the main dialog calls.
+// The Capture Preview page (page 2): the capture session of a camera that captures through a
+// capture manager. It shows the current capture's preview fitted into its frame with the crop
+// outline, the tools (selection, click balance, rotation) and the colour controls (Use Camera
+// Settings, Balance, White Point, Lighting, Look), saves on request and answers the question
+// about a file that already exists. The parameters chosen last (profile item 14) are kept for
+// the next capture.
+#include <cstdint>
+#include <string>
+
+#include "camera_core/Capture.h"
+#include "camera_core/CaptureEventCB.h"
+#include "camera_core/CaptureManager.h"
+#include "camera_core/CaptureMgrEventCB.h"
+#include "foundation/FilePathSpec.h"
+#include "foundation/OrxRef.h"
+#include "imaging/ImageProcessParam.h"
+#include "ui/controls/CDlgItemResizer.h"
 #include "ui/mfc/CPropertyPage.h"
+#include "ui/pages/CCapturePreviewPictureView.h"
+#include "ui/pages/PreviewGeometry.h"
+
+class QPainter;
 
 namespace tethrix::ui {
 
 class CTethrixDlg;
+class CToolsBar;
 
-class CCapturePreviewPage : public CPropertyPage {
+class CCapturePreviewPage : public CPropertyPage,
+                            public TethrixCore::CaptureEventCB,
+                            public TethrixCore::CaptureMgrEventCB {
 public:
     explicit CCapturePreviewPage(CTethrixDlg& dialog);
+    ~CCapturePreviewPage() override;
 
-    // Finishes the captures still being saved.
-    virtual void FinishCaptureSession() {}
-    virtual void OnCameraChanged() {}
+    // For the main dialog.
+    // Ends the session: waits (every 250 ms, behind a box) until the manager has saved what
+    // it holds, keeps the next number and Use Camera Settings, and lets the manager go.
+    virtual void FinishCaptureSession();
+    virtual void OnCameraChanged();
     // Takes a picture through the page's capture manager.
-    virtual void TakePicture() {}
-    virtual void Refresh() {}
-    // Hands the save-images mode to the capture manager.
-    virtual void ApplySaveMode(int32_t mode) { (void)mode; }
+    virtual void TakePicture();
+    virtual void Refresh() { UpdateProcessingControls(); }
+    // The save-images mode changed.
+    virtual void ApplySaveMode(int32_t mode);
     virtual void OnSetUpDestination() {}
 
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    bool OnKillActive() override;
+    void DoDataExchange(CDataExchange& dx) override;
+    LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+
+    // Starts the current camera's session; at once back to the card when the destination
+    // (item 3) is not there.
+    void AttachCaptureManager();
+    void ConfigureCaptureManager();
+    void SyncSaveMode();
+
+    // Save (1064): the current capture goes to its destination.
+    void OnSave();
+
+    // CaptureMgrEventCB
+    void OnNewCapture(const OrxRef<TethrixCore::Capture>& capture) override;
+    using TethrixCore::CaptureMgrEventCB::OnCaptureError;
+
+    // CaptureEventCB
+    void OnPreviewReady(OrxRef<TethrixCore::Capture> capture, PictavelCore::PTRect output, int32_t channels,
+                        PictavelCore::RenderBuffer*& target) override;
+    void OnCaptureError(OrxRef<TethrixCore::Capture> capture, OrxErrp& error) override;
+    void OnPreviewRendered(OrxRef<TethrixCore::Capture> capture) override;
+    bool OnProgress(OrxRef<TethrixCore::Capture> capture, int32_t percent) override;
+    bool GetDestination(OrxRef<TethrixCore::Capture> capture, const std::string& fileName,
+                        PictavelCore::FilePathSpec& destination) override;
+    void OnImageSaved(OrxRef<TethrixCore::Capture> capture) override;
+    void OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) override;
+    void OnCompanionFile(OrxRef<TethrixCore::Capture> capture) override;
+    void UpdateProcessingControls();
+    void ShowPreviewUnavailable();
+    LRESULT OnFileExistsQuery(const std::string& fileName);
+    // A capture's error: 60022 for a full drive, else 60080 with the code.
+    void ShowCaptureError(int32_t code);
+
+    // The white-point slider: moving updates the read-out, releasing applies a changed value.
+    void OnHScrollWhitePoint();
+    void OnReleasedCaptureWhitePoint();
+    void OnToolSelect();
+    void OnToolClickBalance();
+    void OnRotateLeft();
+    void OnRotateRight();
+    void OnSelchangeLighting();
+    void OnSelchangeBalance();
+    void OnSelchangeLook();
+    void OnUseCameraSettings();
+    // A left click on the page: with the click-balance tool, on the drawn preview.
+    void OnLButtonUp(QPoint point);
+    void OnMouseMove(QPoint point);
+    void PaintPreview(QPainter& painter);
+    // The capture's crop rectangle in the pixels of the drawn preview; empty for none, and on
+    // any failure.
+    QRect GetCropFrame();
+
+    CCapturePreviewPictureView& PictureView() { return pictureView_; }
+    const OrxRef<TethrixCore::CaptureManager>& CaptureManager() const { return captureManager_; }
+    const OrxRef<TethrixCore::Capture>& CurrentCapture() const { return currentCapture_; }
+    CToolsBar* ToolsBar() const { return toolsBar_; }
+    bool SavedParamValid() const { return savedParamValid_; }
+    const PictavelCore::ImageProcessParam& SavedParam() const { return savedParam_; }
+    const std::string& WhitePointReadOut() const { return whitePointText_; }
+    int32_t FileExistsChoice() const { return fileExistsChoice_; }
+    const PictavelCore::FilePathSpec& FileExistsPath() const { return fileExistsPath_; }
+    void SetFileExistsPath(const PictavelCore::FilePathSpec& path) { fileExistsPath_ = path; }
+    const PreviewPlacement& Placement() const { return placement_; }
+    bool UsesClickBalanceCursor() const { return clickBalanceCursor_; }
+
+    static constexpr int kTemplate = 1123;
     static constexpr int kTitle = 60108;
+    static constexpr int kBalanceCombo = 1070;
+    static constexpr int kBalanceLabel = 1071;
+    static constexpr int kLightingCombo = 1072;
+    static constexpr int kLightingLabel = 1073;
+    static constexpr int kWhitePointSlider = 1074;
+    static constexpr int kWhitePointLabel = 1075;
+    static constexpr int kLookLabel = 1078;
+    static constexpr int kUseCameraSettings = 1079;
+    static constexpr int kLookCombo = 1080;
+    static constexpr int kProcessingLine = 1081;
+    static constexpr int kStatusText = 1082;
+    static constexpr int kWhitePointText = 1083;
+    static constexpr int kHiddenCombo = 1086;
+    static constexpr int kCool = 1090;
+    static constexpr int kWarm = 1091;
+    static constexpr int kPreviewGroup = 1061;
+    static constexpr int kPictureFrame = 1063;
+    static constexpr int kSaveButton = 1064;
+    static constexpr int kToolsFrame = 1067;
+    static constexpr int kToolsLabel = 1068;
+    static constexpr int kRotateLabel = 1069;
 
 protected:
+    void BuildControls() override;
+    void resizeEvent(QResizeEvent* event) override;
     CTethrixDlg& dialog_;
+
+private:
+    void LoadSavedProcessing();
+    void StoreSavedProcessing();
+    void CreateToolsBar();
+    void SetStatusForSaveMode();
+    void DisableProcessingControls();
+    void EmptyCombo(int id);
+    void ReleaseCurrentCapture();
+    bool IsActivePage() const;
+    // The saved parameters applied to a new capture's `param`, where the image takes them.
+    void ApplySavedParam(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);
+    static void ClampWhitePoint(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);
+    void EnableBusyCombos(bool enable);
+    void SetUpWhitePoint(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param);
+    void FillLightingCombo(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param);
+    void FillLookCombo(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param);
+    void FillBalanceCombo(const PictavelCore::ImageProcessParam& param);
+    void FillProcessingControls(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param);
+    // Gives the capture the changed parameters, keeps them and renders again.
+    void Apply(const PictavelCore::ImageProcessParam& param);
+    // Runs a colour control's change; a failure keeps the parameters as they were.
+    template <class Change>
+    void ChangeParameters(const char* where, Change&& change);
+
+    int32_t useCameraSettings_ = 0;
+    int32_t whitePointPosition_ = 0;
+    std::string whitePointText_;
+    OrxRef<TethrixCore::CaptureManager> captureManager_;
+    OrxRef<TethrixCore::Capture> currentCapture_;
+    std::string memoryFileType_;
+    CCapturePreviewPictureView pictureView_;
+    PreviewPlacement placement_;
+    bool previewDrawn_ = false;
+    CDlgItemResizer resizer_;
+    CToolsBar* toolsBar_ = nullptr;
+    bool cameraHasCaptureManager_ = false;
+    bool savePending_ = false;
+    bool initialised_ = false;
+    PictavelCore::ImageProcessParam savedParam_;
+    bool savedParamValid_ = false;
+    std::string savedParamText_;
+    int32_t fileExistsChoice_ = 6;
+    PictavelCore::FilePathSpec fileExistsPath_;
+    bool clickBalanceCursor_ = false;
 };
 
 }  // namespace tethrix::ui

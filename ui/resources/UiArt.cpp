@@ -91,6 +91,77 @@ QPixmap UiArt::TreeIcon(int index) {
     return icon;
 }
 
+namespace {
+
+// A dropper from the top right to its tip at the bottom left.
+void DrawDropper(QPainter& p, const QRectF& box, const QColor& colour) {
+    const QPointF tip(box.left() + 1.5, box.bottom() - 1.5);
+    const QPointF top(box.right() - 3.5, box.top() + 3.5);
+    p.setPen(QPen(QColor(40, 40, 40), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(tip, top);
+    p.setPen(QPen(colour, 1.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(tip, QPointF((tip.x() + top.x()) / 2, (tip.y() + top.y()) / 2));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40));
+    p.drawEllipse(QPointF(box.right() - 3, box.top() + 3), 2.5, 2.5);
+}
+
+// A three-quarter turn with its arrow head; clockwise turns right.
+void DrawTurn(QPainter& p, bool clockwise) {
+    p.setPen(QPen(QColor(30, 80, 160), 1.6));
+    p.setBrush(Qt::NoBrush);
+    const QRectF circle(3, 2.5, 10, 10);
+    p.drawArc(circle, clockwise ? 90 * 16 : 90 * 16, clockwise ? -270 * 16 : 270 * 16);
+    QPainterPath head;
+    const double x = clockwise ? 3.0 : 13.0;
+    head.moveTo(x - 2.5, 7.0);
+    head.lineTo(x + 2.5, 7.0);
+    head.lineTo(x, 10.5);
+    head.closeSubpath();
+    p.fillPath(head, QColor(30, 80, 160));
+}
+
+}  // namespace
+
+QPixmap UiArt::ToolImage(int index) {
+    QPixmap image(16, 15);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (index) {
+        case 0: {
+            QPainterPath arrow;
+            arrow.moveTo(4, 1.5);
+            arrow.lineTo(4, 12.5);
+            arrow.lineTo(6.8, 9.8);
+            arrow.lineTo(9, 14);
+            arrow.lineTo(10.8, 13.1);
+            arrow.lineTo(8.7, 9);
+            arrow.lineTo(12.2, 9);
+            arrow.closeSubpath();
+            p.fillPath(arrow, Qt::white);
+            p.setPen(QPen(Qt::black, 1));
+            p.drawPath(arrow);
+            break;
+        }
+        case 1: DrawDropper(p, QRectF(0, 0, 16, 15), QColor(200, 200, 200)); break;
+        case 2: DrawTurn(p, true); break;
+        case 3: DrawTurn(p, false); break;
+        default: break;
+    }
+    return image;
+}
+
+QCursor UiArt::ClickBalanceCursor() {
+    QPixmap shape(32, 32);
+    shape.fill(Qt::transparent);
+    QPainter p(&shape);
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawDropper(p, QRectF(0, 14, 18, 18), Qt::white);
+    p.end();
+    return QCursor(shape, 1, 30);
+}
+
 QPixmap UiArt::ModelPicture(int id) {
     const ModelLook* look = FindModelLook(id);
     if (look == nullptr) return QPixmap();

@@ -1,6 +1,23 @@
 #include "ui/services/OpenInImagora.h"
 
+#include <optional>
+
+#include "ui/app/StringTable.h"
+#include "ui/mfc/MessageBoxes.h"
+#include "ui/services/ImagoraAutomation.h"
+
 namespace tethrix::ui {
+
+namespace {
+
+constexpr int kNotInstalled = 60043;
+constexpr int kNotFound = 60046;
+
+void ShowIfFromBrowser(const std::optional<ImagoraError>& error) {
+    if (error && error->FromBrowser()) AfxMessageBox(error->Text());
+}
+
+}  // namespace
 
 std::function<void(const std::string&)>& ImagoraOpener() {
     static std::function<void(const std::string&)> opener;
@@ -8,7 +25,35 @@ std::function<void(const std::string&)>& ImagoraOpener() {
 }
 
 void OpenInImagora(const std::string& path) {
-    if (auto& opener = ImagoraOpener()) opener(path);
+    if (auto& opener = ImagoraOpener()) {
+        opener(path);
+        return;
+    }
+    ImagoraAutomation browser;
+    if (!browser.IsRegistered()) {
+        AfxMessageBox(LoadUIString(kNotInstalled));
+        return;
+    }
+    if (std::optional<ImagoraError> error = browser.Connect()) {
+        if (error->FromBrowser())
+            AfxMessageBox(error->Text());
+        else
+            AfxMessageBox(LoadUIString(kNotFound));
+        return;
+    }
+    bool visible = false;
+    if (std::optional<ImagoraError> error = browser.GetVisible(visible)) {
+        ShowIfFromBrowser(error);
+        return;
+    }
+    if (!visible) {
+        if (std::optional<ImagoraError> error = browser.SetVisible(true)) {
+            ShowIfFromBrowser(error);
+            return;
+        }
+    }
+    ShowIfFromBrowser(browser.OpenFile(path));
+    browser.Release();
 }
 
 }  // namespace tethrix::ui

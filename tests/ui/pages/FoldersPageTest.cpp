@@ -2,6 +2,7 @@
 // how deep, the shooting folder selected, the controls for each selection, Shoot to, change
 // reports from another thread, and Copy with its destination, progress, deletion, contact
 // sheet, file-exists question and error messages.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QTreeWidget>
@@ -19,6 +20,7 @@
 #include "ui/app/StringTable.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CProgressDlg.h"
+#include "ui/dialogs/CSaveMsgDlg.h"
 #include "ui/dialogs/FileExistsQuestion.h"
 #include "ui/pages/CFoldersPage.h"
 #include "ui/services/OpenInImagora.h"
@@ -413,16 +415,23 @@ TEST_F(FoldersPage, AnExistingFileIsAskedAboutWithItsNameAndSaveAsReplacesThePat
     EXPECT_EQ(shots->answeredPaths, Texts{saveAsPath});
 }
 
-TEST_F(FoldersPage, WithoutADialogTheQuestionStopsTheCopy) {
+TEST_F(FoldersPage, TheCopyDialogAsksAndItsStopStopsTheCopy) {
     FileExistsDialogRunner() = nullptr;
     OrxRef<FakeFolder> shots = root->Add("CARD0")->Add("100TLX");
     shots->imageCount = 1;
     shots->existingNames = {"IMG_0001.TIF"};
+    std::string asked;
+    modal.On<CSaveMsgDlg>([&](CSaveMsgDlg& dialog) {
+        asked = dialog.GetDlgItemText(CSaveMsgDlg::kMessage);
+        dialog.Item<QAbstractButton>(CSaveMsgDlg::kStopButton)->click();
+        return dialog.EndCode();
+    });
     AcceptDestination();
     Run([&](CTethrixDlg& dialog) {
         Select(dialog, "100TLX  (1)");
         Click(Page(dialog), CFoldersPage::kCopyButton);
     });
+    EXPECT_EQ(asked, "This Folder already contains a file called 'IMG_0001.TIF'.");
     EXPECT_EQ(shots->answers, std::vector<int32_t>{TethrixCore::kStopCopy});
 }
 

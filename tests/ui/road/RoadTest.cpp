@@ -48,6 +48,7 @@
 #include "ui/main/CTethrixDlg.h"
 #include "ui/pages/CCameraPropertiesCtrl.h"
 #include "ui/pages/CCapturePage.h"
+#include "ui/pages/CCapturePreviewPage.h"
 #include "ui/pages/CFoldersPage.h"
 #include "ui/pages/CInfoPage.h"
 #include "ui/pages/CPropertiesPage.h"
@@ -448,6 +449,36 @@ TEST_F(Road, ACameraUnpluggedDuringACopyLeavesNothingPartialAndTheTickGoesOn) {
         EXPECT_EQ(dialog.CurrentCameraName(), kPlugInCamera);
         EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
         EXPECT_TRUE(sandbox.boxes.shown.empty());
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Road, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage) {
+    ProfileItemManager items;
+    items.WriteString(kCaptureCopyToPath, destination);
+    items.WriteString(kCopyToBasename, "Shot_*");
+    items.WriteInt(kCopyToNumDigits, 3);
+    items.WriteInt(kCopyToStartFrom, 1);
+    items.WriteInt(kSaveImagesMode, 2);
+    qlnxsim::SimPlugin gen4("TLXGen4Body.dll");
+    ASSERT_TRUE(gen4.Loaded());
+    RunProgram([&](CTethrixDlg& dialog) {
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        Activate(dialog, 2);
+        CCapturePreviewPage& page = *dialog.PreviewPage();
+        ASSERT_TRUE(page.CaptureManager()) << "the plug-in camera's session runs";
+        Click(dialog, CTethrixDlg::kTakePicture);
+        for (int i = 0; i < 5 && page.PictureView().GetBitmapSize().isEmpty(); ++i) {
+            gen4.Pump();
+            Tick();
+        }
+        EXPECT_FALSE(page.PictureView().GetBitmapSize().isEmpty()) << "the chart is previewed";
+        page.repaint();
+        EXPECT_TRUE(Grab(page, "capture-preview"));
+        page.FinishCaptureSession();
     });
 }
 

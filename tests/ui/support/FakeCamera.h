@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "camera_core/CaptureManager.h"
+#include "foundation/OrxRef.h"
 #include "tests/camera_core/support/FakeCamera.h"
 
 namespace uitest {
@@ -14,6 +16,9 @@ public:
     explicit FakeCamera(std::string name) : coretest::FakeCamera(std::move(name)) {}
 
     bool HasCaptureManager() override { return captureManager; }
+    // Hands out `sessionManager` (none unless a test set one).
+    OrxRef<TethrixCore::CaptureManager> CreateCaptureManager() override { return sessionManager; }
+    std::string GetMemoryFileType() override { return memoryFileType; }
     bool HasFolderHierarchy() override { return folderHierarchy; }
     std::string GetModelName() override { return modelName; }
     std::string GetFirmwareVersion() override { return firmwareVersion; }
@@ -33,6 +38,8 @@ public:
     void RaiseChanged();
 
     bool captureManager = false;
+    OrxRef<TethrixCore::CaptureManager> sessionManager;
+    std::string memoryFileType = "DCR";
     bool folderHierarchy = false;
     std::string modelName;
     std::string firmwareVersion;

@@ -1,0 +1,159 @@
+// The two "File Already Exists" questions: their answers, Escape, Save As... and the question
+// as the pages ask it.
+#include <QAbstractButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/ui/support/FakeFileDialogs.h"
+#include "tests/ui/support/ScriptedModal.h"
+#include "tests/ui/support/UiSandbox.h"
+#include "ui/app/StringTable.h"
+#include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
+#include "ui/dialogs/CSaveMsgDlg.h"
+#include "ui/dialogs/FileExistsQuestion.h"
+#include "ui/dialogs/SaveAsProposal.h"
+#include "ui/mfc/FileDialogs.h"
+
+namespace {
+
+using namespace tethrix::ui;
+using PictavelCore::FilePathSpec;
+
+template <class Dialog>
+std::unique_ptr<Dialog> Opened(const std::string& path = "/shots/IMG_0001.DCR") {
+    auto dialog = std::make_unique<Dialog>();
+    dialog->SetPath(FilePathSpec(path));
+    dialog->SetText("This Folder already contains a file called 'IMG_0001.DCR'.");
+    EXPECT_TRUE(dialog->EnsureWindow());
+    return dialog;
+}
+
+TEST(FileExistsDialogs, EachButtonEndsTheQuestionWithItsAnswer) {
+    uitest::UiSandbox sandbox;
+    struct Case {
+        bool copyDialog;
+        int button;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {true, CSaveMsgDlg::kReplaceButton, 1},
+        {true, CSaveMsgDlg::kReplaceAllButton, 2},
+        {true, CSaveMsgDlg::kStopButton, 5},
+        {false, CReplaceSaveAsDontSaveMsgDlg::kReplaceButton, 1},
+        {false, CReplaceSaveAsDontSaveMsgDlg::kDontSaveButton, 3},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CFileExistsMsgDlg> dialog;
+        if (c.copyDialog)
+            dialog = Opened<CSaveMsgDlg>();
+        else
+            dialog = Opened<CReplaceSaveAsDontSaveMsgDlg>();
+        EXPECT_EQ(dialog->Choice(), 1) << c.button;  // before any answer
+        dialog->Item<QAbstractButton>(c.button)->click();
+        EXPECT_TRUE(dialog->IsEnded()) << c.button;
+        EXPECT_EQ(dialog->Choice(), c.answer) << c.button;
+    }
+}
+
+TEST(FileExistsDialogs, EscapeStopsTheCopyButKeepsTheCapturesFile) {
+    uitest::UiSandbox sandbox;
+    auto copy = Opened<CSaveMsgDlg>();
+    QTest::keyClick(copy.get(), Qt::Key_Escape);
+    EXPECT_TRUE(copy->IsEnded());
+    EXPECT_EQ(copy->Choice(), 5);
+    // Dismissing the capture's question must not overwrite the file it is about.
+    auto capture = Opened<CReplaceSaveAsDontSaveMsgDlg>();
+    QTest::keyClick(capture.get(), Qt::Key_Escape);
+    EXPECT_TRUE(capture->IsEnded());
+    EXPECT_EQ(capture->Choice(), 3);
+    auto closed = Opened<CReplaceSaveAsDontSaveMsgDlg>();
+    closed->close();
+    EXPECT_EQ(closed->Choice(), 3);
+}
+
+TEST(FileExistsDialogs, SaveAsProposesUntitledWithTheKindOfTheExistingFile) {
+    struct Case {
+        const char* extension;
+        const char* name;
+        const char* filter;
+        const char* defaultExtension;
+    };
+    const Case cases[] = {
+        {".DCR", "untitled.DCR", "As Is|*.dcr||", "DCR"}, {".dcr", "untitled.dcr", "As Is|*.dcr||", "DCR"},
+        {".JPG", "untitled.JPG", "As Is|*.jpg||", "JPG"}, {".Tif", "untitled.Tif", "As Is|*.tif||", "TIF"},
+        {".dat", "untitled.dat", "As Is|*.*||", ""},      {"", "untitled", "As Is|*.*||", ""},
+    };
+    for (const Case& c : cases) {
+        const SaveAsProposal proposal = ProposeSaveAs(c.extension);
+        EXPECT_EQ(proposal.fileName, c.name) << c.extension;
+        EXPECT_EQ(proposal.filter, c.filter) << c.extension;
+        EXPECT_EQ(proposal.defaultExtension, c.defaultExtension) << c.extension;
+    }
+}
+
+TEST(FileExistsDialogs, TheSaveDialogsFilterOffersBothCases) {
+    EXPECT_EQ(ToQtNameFilter("As Is|*.dcr||"), "As Is (*.dcr *.DCR)");
+    EXPECT_EQ(ToQtNameFilter("As Is|*.*||"), "As Is (*)");
+    EXPECT_EQ(ToQtNameFilter("Raw|*.dcr;*.TIF|All|*.*||"), "Raw (*.dcr *.DCR *.tif *.TIF);;All (*)");
+}
+
+TEST(FileExistsDialogs, SaveAsStartsBesideTheFileAndAnswersTheChosenPath) {
+    uitest::UiSandbox sandbox;
+    uitest::FakeFileDialogs files;
+    files.answer = "/elsewhere/kept.jpg";
+    auto dialog = Opened<CReplaceSaveAsDontSaveMsgDlg>("/shots/IMG_0007.JPG");
+    dialog->Item<QAbstractButton>(CFileExistsMsgDlg::kSaveAsButton)->click();
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].folder, "/shots");
+    EXPECT_EQ(files.requests[0].fileName, "untitled.JPG");
+    EXPECT_EQ(files.requests[0].filter, "As Is|*.jpg||");
+    EXPECT_EQ(files.requests[0].defaultExtension, "JPG");
+    EXPECT_TRUE(dialog->IsEnded());
+    EXPECT_EQ(dialog->Choice(), 4);
+    EXPECT_EQ(dialog->Path().GetPath(), "/elsewhere/kept.jpg");
+}
+
+TEST(FileExistsDialogs, CancellingSaveAsReturnsToTheQuestion) {
+    uitest::UiSandbox sandbox;
+    uitest::FakeFileDialogs files;  // cancels
+    auto dialog = Opened<CSaveMsgDlg>();
+    dialog->Item<QAbstractButton>(CFileExistsMsgDlg::kSaveAsButton)->click();
+    EXPECT_EQ(files.requests.size(), 1u);
+    EXPECT_FALSE(dialog->IsEnded());
+    EXPECT_EQ(dialog->Path().GetPath(), "/shots/IMG_0001.DCR");
+    dialog->Item<QAbstractButton>(CSaveMsgDlg::kReplaceAllButton)->click();
+    EXPECT_EQ(dialog->Choice(), 2);
+}
+
+TEST(FileExistsDialogs, TheQuestionRunsTheCapturesDialogAndTakesItsNewPath) {
+    uitest::UiSandbox sandbox;
+    sandbox.LoadMarkerTranslation();
+    uitest::ScriptedModal modal;
+    uitest::FakeFileDialogs files;
+    files.answer = "/shots/other.DCR";
+    std::string title, message, dontSave;
+    modal.On<CReplaceSaveAsDontSaveMsgDlg>([&](CReplaceSaveAsDontSaveMsgDlg& dialog) {
+        title = dialog.windowTitle().toStdString();
+        message = dialog.GetDlgItemText(CFileExistsMsgDlg::kMessage);
+        dontSave = dialog.Item<QAbstractButton>(CReplaceSaveAsDontSaveMsgDlg::kDontSaveButton)->text().toStdString();
+        dialog.Item<QAbstractButton>(CFileExistsMsgDlg::kSaveAsButton)->click();
+        return dialog.EndCode();
+    });
+    FileExistsQuestion question;
+    question.dialog = FileExistsDialog::kCapture;
+    question.fileName = "IMG_0001.DCR";
+    question.message = "the message";
+    FilePathSpec path("/shots/IMG_0001.DCR");
+    EXPECT_EQ(AskFileExistsQuestion(question, path), 4);
+    EXPECT_EQ(path.GetPath(), "/shots/other.DCR");
+    EXPECT_EQ(modal.runs.size(), 1u);
+    EXPECT_EQ(title, uitest::Marked("File Already Exists"));
+    EXPECT_EQ(dontSave, uitest::Marked("&Don't Save"));
+    EXPECT_EQ(message, "the message");  // data, not translated
+    EXPECT_EQ(files.requests.at(0).fileName, LoadUIString(60082) + ".DCR");
+}
+
+}  // namespace

@@ -1,0 +1,485 @@
+// The Capture Preview page in the main dialog over a fake core: its texts and controls, the
+// saved parameters of item 14, the tools, the white-point read-out and the file-exists
+// question it asks through its own window.
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "tests/ui/pages/PageFixture.h"
+#include "tests/ui/support/FakeFileDialogs.h"
+#include "ui/app/ProfileItemManager.h"
+#include "ui/app/StringTable.h"
+#include "ui/dialogs/CFileSaveDialog.h"
+#include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
+#include "ui/dialogs/FileExistsQuestion.h"
+#include "ui/pages/CCapturePage.h"
+#include "ui/pages/CCapturePreviewPage.h"
+#include "ui/pages/CToolsBar.h"
+#include "camera_core/CaptureManager.h"
+#include "imaging/testing/MinimalImage.h"
+#include "ui/pages/CapturePreviewRules.h"
+
+namespace {
+
+using namespace tethrix::ui;
+using uitest::Marked;
+using Texts = std::vector<std::string>;
+
+constexpr int kPreviewPage = 2;
+
+class CapturePreviewPage : public uitest::PageFixture {
+protected:
+    CapturePreviewPage() { camera = Plug("TLX Omni"); }
+    static CCapturePreviewPage& Page(CTethrixDlg& dialog) { return *dialog.PreviewPage(); }
+
+    OrxRef<uitest::FakeCamera> camera;
+};
+
+TEST_F(CapturePreviewPage, ItsTextsAreTranslatedAndItsControlsWaitForACapture) {
+    sandbox.LoadMarkerTranslation();
+    camera->captureManager = true;
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        ASSERT_TRUE(page.HasWindow());
+        EXPECT_EQ(page.Item<QGroupBox>(CCapturePreviewPage::kPreviewGroup)->title().toStdString(), LoadUIString(60081));
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kUseCameraSettings), Marked("Use Camera Settings"));
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kSaveButton), Marked("&Save"));
+        for (int id : {CCapturePreviewPage::kCool, CCapturePreviewPage::kWarm, CCapturePreviewPage::kBalanceLabel,
+                       CCapturePreviewPage::kLightingLabel, CCapturePreviewPage::kLookLabel,
+                       CCapturePreviewPage::kWhitePointLabel, CCapturePreviewPage::kToolsLabel,
+                       CCapturePreviewPage::kRotateLabel})
+            EXPECT_EQ(page.GetDlgItemText(id).rfind("[de] ", 0), 0u) << id;
+        for (int id : {CCapturePreviewPage::kUseCameraSettings, CCapturePreviewPage::kBalanceCombo,
+                       CCapturePreviewPage::kLightingCombo, CCapturePreviewPage::kLookCombo,
+                       CCapturePreviewPage::kWhitePointSlider, CCapturePreviewPage::kSaveButton})
+            EXPECT_FALSE(page.GetDlgItem(id)->isEnabled()) << id;
+        auto* slider = page.Item<QSlider>(CCapturePreviewPage::kWhitePointSlider);
+        EXPECT_EQ(slider->minimum(), 20);
+        EXPECT_EQ(slider->maximum(), 75);
+        CToolsBar* tools = page.ToolsBar();
+        ASSERT_NE(tools, nullptr);
+        EXPECT_EQ(tools->ButtonCount(), 8);
+        for (int32_t command : {32771, 32772, 32773, 32774}) EXPECT_TRUE(tools->IsIndeterminate(command)) << command;
+        EXPECT_TRUE(tools->IsChecked(32771));
+        // The mode in effect is "to the card": the status says why nothing is previewed.
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kStatusText), LoadUIString(59910));
+    });
+}
+
+TEST_F(CapturePreviewPage, ACameraWithoutCaptureManagerHasNoPreview) {
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        EXPECT_EQ(Page(dialog).GetDlgItemText(CCapturePreviewPage::kStatusText), "Preview not available for this camera.");
+    });
+}
+
+TEST_F(CapturePreviewPage, TheSavedParametersAreReadAtStartAndWrittenBackWhole) {
+    PictavelCore::ImageProcessParam stored;
+    stored.lookName = std::string(250, 'k');
+    stored.rotation = 45.0f;  // not usable by captures, yet kept
+    const std::string text = SavedProcessingText(stored);
+    ProfileItemManager().WriteString(kSavedIpp, text);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        EXPECT_FALSE(Page(dialog).SavedParamValid());
+    });
+    std::string after;
+    ProfileItemManager().GetString(kSavedIpp, after);
+    EXPECT_EQ(after, text);
+
+    stored.rotation = 180.0f;
+    ProfileItemManager().WriteString(kSavedIpp, SavedProcessingText(stored));
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        EXPECT_TRUE(Page(dialog).SavedParamValid());
+        EXPECT_EQ(Page(dialog).SavedParam().rotation, 180.0f);
+    });
+}
+
+TEST_F(CapturePreviewPage, MovingTheSliderOnlyUpdatesTheKelvinReadOut) {
+    camera->captureManager = true;
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        auto* slider = page.Item<QSlider>(CCapturePreviewPage::kWhitePointSlider);
+        slider->setEnabled(true);
+        slider->setValue(52);
+        page.OnHScrollWhitePoint();
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5200° K");
+        slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5300° K");
+    });
+}
+
+TEST_F(CapturePreviewPage, AnExistingFileIsAskedWithTheCapturesDialogAndEscapeKeepsIt) {
+    uitest::FakeFileDialogs files;
+    files.answer = sandbox.Folder() + "/renamed.DCR";
+    int round = 0;
+    std::string message;
+    modal.On<CReplaceSaveAsDontSaveMsgDlg>([&](CReplaceSaveAsDontSaveMsgDlg& question) {
+        message = question.GetDlgItemText(CFileExistsMsgDlg::kMessage);
+        if (++round == 1) {
+            QTest::keyClick(&question, Qt::Key_Escape);
+        } else {
+            question.Item<QAbstractButton>(CFileExistsMsgDlg::kSaveAsButton)->click();
+        }
+        return question.EndCode();
+    });
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        const std::string name = "IMG_0001.DCR";
+        page.SetFileExistsPath(PictavelCore::FilePathSpec(sandbox.Folder() + "/" + name));
+        page.SendMessage(WM_FILE_EXISTS_QUERY, reinterpret_cast<WPARAM>(&name), 6);
+        EXPECT_EQ(page.FileExistsChoice(), 3);
+        EXPECT_EQ(message, "This Folder already contains a file called 'IMG_0001.DCR'.");
+        page.SendMessage(WM_FILE_EXISTS_QUERY, reinterpret_cast<WPARAM>(&name), 3);
+        EXPECT_EQ(page.FileExistsChoice(), 4);
+        EXPECT_EQ(page.FileExistsPath().GetPath(), sandbox.Folder() + "/renamed.DCR");
+    });
+}
+
+TEST(ToolsBar, TheButtonsFollowTheCurrentToolAndTheImage) {
+    uitest::UiSandbox sandbox;
+    QWidget page;
+    int32_t tool = 5;  // neither tool: becomes the selection tool
+    CToolsBar tools(&tool, &page);
+    ASSERT_TRUE(tools.Create(QRect(0, 0, 200, 24)));
+    std::vector<int32_t> commands;
+    tools.onCommand = [&](int32_t command) { commands.push_back(command); };
+    tools.ResetToolButtons();
+    EXPECT_EQ(tool, 32771);
+    EXPECT_TRUE(tools.IsChecked(32771) && tools.IsIndeterminate(32771));
+
+    struct Case {
+        int32_t tool;
+        bool colour, canRotate;
+        bool selectChecked, selectGrey, clickChecked, clickGrey, rotateGrey;
+    };
+    const Case cases[] = {
+        {32771, true, true, true, false, false, false, false},
+        {32771, false, false, true, false, false, true, true},
+        {32772, true, true, false, false, true, false, false},
+        // Chosen for a grey image: checked but greyed, and the tool stays.
+        {32772, false, true, false, false, true, true, false},
+        {9, true, false, true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        tool = c.tool;
+        tools.UpdateToolButtons(c.colour, c.canRotate);
+        EXPECT_EQ(tool, c.tool == 32772 ? 32772 : 32771);
+        EXPECT_EQ(tools.IsChecked(32771), c.selectChecked) << c.tool << c.colour;
+        EXPECT_EQ(tools.IsIndeterminate(32771), c.selectGrey) << c.tool << c.colour;
+        EXPECT_EQ(tools.IsChecked(32772), c.clickChecked) << c.tool << c.colour;
+        EXPECT_EQ(tools.IsIndeterminate(32772), c.clickGrey) << c.tool << c.colour;
+        EXPECT_EQ(tools.IsIndeterminate(32773), c.rotateGrey);
+        EXPECT_EQ(tools.IsIndeterminate(32774), c.rotateGrey);
+    }
+    tool = 32772;
+    tools.ResetToolButtons();
+    EXPECT_FALSE(tools.IsChecked(32771));
+    EXPECT_TRUE(tools.IsIndeterminate(32771));
+    tools.UpdateToolButtons(true, true);
+    tools.Button(32774)->trigger();
+    tools.Button(32771)->trigger();
+    EXPECT_EQ(commands, (std::vector<int32_t>{32774, 32771}));
+}
+
+}  // namespace
+
+namespace {
+
+// A session that records what the page asks of it; EndSession answers false `busyEnds` times.
+class FakeCaptureManager final : public TethrixCore::CaptureManager {
+public:
+    explicit FakeCaptureManager(const OrxRef<TethrixCore::Camera>& camera) : CaptureManager(camera) {}
+    void TakePicture() override { ++pictures; }
+    void StartSession() override { calls.push_back("start"); }
+    void SetSaveMode(TethrixCore::SaveMode mode) override {
+        saveModes.push_back(int32_t(mode));
+        CaptureManager::SetSaveMode(mode);
+    }
+    void SetFileNaming(const std::string& baseName, int32_t startNumber, int32_t digits, int32_t extra) override {
+        calls.push_back("naming " + baseName + " " + std::to_string(startNumber) + " " + std::to_string(digits) + " " +
+                        std::to_string(extra));
+        CaptureManager::SetFileNaming(baseName, startNumber, digits, extra);
+    }
+    bool EndSession() override {
+        calls.push_back("end");
+        if (busyEnds > 0) {
+            --busyEnds;
+            return false;
+        }
+        return CaptureManager::EndSession();
+    }
+    int pictures = 0;
+    int busyEnds = 0;
+    std::vector<std::string> calls;
+    std::vector<int32_t> saveModes;
+};
+
+class CaptureSession : public CapturePreviewPage {
+protected:
+    CaptureSession() {
+        camera->captureManager = true;
+        manager = OrxRef<FakeCaptureManager>(new FakeCaptureManager(OrxRef<TethrixCore::Camera>(camera.Get())));
+        camera->sessionManager = OrxRef<TethrixCore::CaptureManager>(manager.Get());
+        destination = sandbox.Folder() + "/shots";
+        std::filesystem::create_directories(destination);
+        ProfileItemManager items;
+        items.WriteString(kCaptureCopyToPath, destination);
+        items.WriteString(kCopyToBasename, "Shoot_*");
+        items.WriteInt(kCopyToNumDigits, 3);
+        items.WriteInt(kCopyToStartFrom, 7);
+    }
+    // The camera hands out the manager, which holds the camera.
+    ~CaptureSession() override { camera->sessionManager = OrxRef<TethrixCore::CaptureManager>(); }
+    OrxRef<FakeCaptureManager> manager;
+    std::string destination;
+};
+
+TEST_F(CaptureSession, StartingNamesTheFilesAndFollowsTheSaveImagesMode) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 2);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        ASSERT_TRUE(page.CaptureManager());
+        EXPECT_EQ(manager->calls, (Texts{"start", "naming Shoot_* 7 3 238"}));
+        manager->saveModes.clear();
+        for (int32_t mode : {1, 2, 0, 7}) dialog.SetSaveImagesMode(mode);
+        EXPECT_EQ(manager->saveModes, (std::vector<int32_t>{2, 3, 1, 1}));
+        page.TakePicture();
+        EXPECT_EQ(manager->pictures, 1);
+    });
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(CaptureSession, AMissingDestinationSendsThePicturesBackToTheCard) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    std::filesystem::remove_all(destination);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        EXPECT_EQ(dialog.SaveImagesMode(), 0);
+        ASSERT_FALSE(manager->saveModes.empty());
+        EXPECT_EQ(std::count(manager->saveModes.begin(), manager->saveModes.end(), 1), ptrdiff_t(manager->saveModes.size()));
+        EXPECT_EQ(manager->calls, Texts{"start"});  // no naming
+    });
+    EXPECT_EQ(Messages(), Texts{"The path '" + destination + "' is not valid.  Please select a different path."});
+    int32_t mode = -1;
+    ProfileItemManager().GetInt(kSaveImagesMode, mode);
+    EXPECT_EQ(mode, 0);
+}
+
+TEST_F(CaptureSession, EndingWaitsInQuarterSecondsAndKeepsTheNextNumber) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        manager->busyEnds = 2;
+        const uint64_t before = sandbox.clock.NowMs();
+        page.FinishCaptureSession();
+        EXPECT_EQ(sandbox.clock.NowMs() - before, 500u);
+        EXPECT_FALSE(page.CaptureManager());
+        page.FinishCaptureSession();  // nothing left to end
+    });
+    EXPECT_EQ(std::count(manager->calls.begin(), manager->calls.end(), "end"), 3);
+    int32_t next = 0;
+    ProfileItemManager().GetInt(kCopyToStartFrom, next);
+    EXPECT_EQ(next, 7);
+}
+
+}  // namespace
+
+namespace {
+
+class NamedCapture final : public TethrixCore::Capture {
+public:
+    NamedCapture(const OrxRef<TethrixCore::Camera>& camera, const std::string& name)
+        : Capture(camera, TethrixCore::kSaveAutomatic) {
+        fileName_ = name;
+    }
+    void DoCopyImageFile() override {}
+};
+
+TEST_F(CaptureSession, ADestinationThatIsGoneIsAskedForUntilTheSetUpChangesNothing) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    int setUps = 0;
+    modal.On<CFileSaveDialog>([&](CFileSaveDialog&) {
+        ++setUps;
+        return 2;  // cancelled: item 3 stays as it was
+    });
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<TethrixCore::Capture> capture(new NamedCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
+        PictavelCore::FilePathSpec out;
+        ASSERT_TRUE(page.GetDestination(capture, "IMG_0001.DCR", out));
+        EXPECT_EQ(out.GetPath(), destination + "/IMG_0001.DCR");
+        dialog.CapturePage()->SetRenameWhileCapturing(true);
+        ASSERT_TRUE(page.GetDestination(capture, "IMG_0002.DCR", out));
+        EXPECT_EQ(out.GetPath(), destination + "/Shoot_007.DCR");
+        std::filesystem::remove_all(destination);
+        EXPECT_FALSE(page.GetDestination(capture, "IMG_0003.DCR", out));
+    });
+    EXPECT_EQ(setUps, 1);
+    EXPECT_EQ(Messages(), Texts{"The path '" + destination + "' is not valid.  Please select a different path."});
+}
+
+TEST_F(CaptureSession, ProgressNamesBothFilesAndTheLastPercentPauses) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<TethrixCore::Capture> capture(new NamedCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
+        const uint64_t before = sandbox.clock.NowMs();
+        EXPECT_FALSE(page.OnProgress(capture, 57));
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kStatusText), "Copying IMG_0001.DCR: 57% done...");
+        EXPECT_EQ(sandbox.clock.NowMs(), before);
+        EXPECT_FALSE(page.OnProgress(capture, 100));
+        EXPECT_EQ(sandbox.clock.NowMs() - before, 150u);
+    });
+}
+
+TEST_F(CaptureSession, APreviewIsRenderedOnlyWhileThePageIsInFront) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<TethrixCore::Capture> capture(new NamedCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
+        page.OnNewCapture(capture);
+        PictavelCore::RenderBuffer* target = nullptr;
+        page.OnPreviewReady(capture, PictavelCore::PTRect(0, 0, 29, 19), 3, target);
+        EXPECT_EQ(target, &page.PictureView());
+        EXPECT_EQ(page.PictureView().GetBitmapSize(), QSize(30, 20));
+        Activate(dialog, 1);
+        target = nullptr;
+        page.OnPreviewReady(capture, PictavelCore::PTRect(0, 0, 29, 19), 3, target);
+        EXPECT_EQ(target, nullptr);
+        page.OnNewCapture(OrxRef<TethrixCore::Capture>());
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// An image with two looks, a white point between 2000 and 7500 K, and a click balance that
+// reports a saturated point or throws as scripted.
+class LookImage final : public PictavelCore::testing::MinimalImage {
+public:
+    LookImage() : MinimalImage(PictavelCore::FilePathSpec("/shots/IMG_0001.DCR")) { SetColorImage(true); }
+    std::vector<std::string> GetLookNames() override {
+        if (looksThrow) throw std::runtime_error("look profiles gone");
+        return {"Product", "Portrait"};
+    }
+    bool HasWhitePoint() override { return true; }
+    bool IsBalanceTypeAvailable(int32_t) override { return true; }
+    void GetWhitePointRange(int16_t, uint16_t& low, uint16_t& value, uint16_t& high) override {
+        low = 2000;
+        value = 5000;
+        high = 7500;
+    }
+    PictavelCore::ImageProcessParam GetCameraProcessParam() override {
+        PictavelCore::ImageProcessParam param;
+        param.lookName = "Product";
+        param.whitePoint = 5000;
+        return param;
+    }
+    bool looksThrow = false;
+};
+
+class ImageCapture final : public TethrixCore::Capture {
+public:
+    ImageCapture(const OrxRef<TethrixCore::Camera>& camera, const OrxRef<PictavelCore::Image>& image)
+        : Capture(camera, TethrixCore::kSaveAutomatic) {
+        fileName_ = "IMG_0001.DCR";
+        image_ = image;
+        PictavelCore::ImageProcessParam param;
+        param.lookName = "Portrait";
+        param.whitePoint = 5000;
+        SetProcessParam(param);
+    }
+    void RenderPreview() override { ++renders; }
+    void DoCopyImageFile() override {}
+    int renders = 0;
+};
+
+TEST_F(CaptureSession, ColourControlsChangeTheCapturesParametersAndKeepThemOnFailure) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<LookImage> image(new LookImage);
+        OrxRef<ImageCapture> capture(
+            new ImageCapture(OrxRef<TethrixCore::Camera>(camera.Get()), OrxRef<PictavelCore::Image>(image.Get())));
+        page.OnNewCapture(OrxRef<TethrixCore::Capture>(capture.Get()));
+        page.UpdateProcessingControls();
+        auto* look = page.Item<QComboBox>(CCapturePreviewPage::kLookCombo);
+        ASSERT_EQ(look->count(), 2);
+        EXPECT_EQ(look->currentIndex(), 1);  // matched by its untranslated name
+        EXPECT_TRUE(look->isEnabled());
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5000° K");
+
+        Choose(page, CCapturePreviewPage::kLookCombo, 0);
+        EXPECT_EQ(capture->GetProcessParam().lookName, "Product");
+        EXPECT_EQ(page.SavedParam().lookName, "Product");
+        EXPECT_EQ(capture->renders, 1);
+
+        // The slider renders once per release, and only for a changed value.
+        auto* slider = page.Item<QSlider>(CCapturePreviewPage::kWhitePointSlider);
+        page.OnReleasedCaptureWhitePoint();
+        EXPECT_EQ(capture->renders, 1);
+        slider->setValue(60);
+        page.OnReleasedCaptureWhitePoint();
+        EXPECT_EQ(capture->GetProcessParam().whitePoint, 6000);
+        EXPECT_EQ(capture->renders, 2);
+
+        // A handler that fails keeps the parameters as they were.
+        image->looksThrow = true;
+        Choose(page, CCapturePreviewPage::kLookCombo, 1);
+        EXPECT_EQ(capture->GetProcessParam().lookName, "Product");
+        EXPECT_EQ(capture->renders, 2);
+        image->looksThrow = false;
+
+        page.OnRotateLeft();
+        EXPECT_EQ(capture->GetProcessParam().rotation, 270.0f);
+        page.OnNewCapture(OrxRef<TethrixCore::Capture>());
+    });
+}
+
+TEST_F(CaptureSession, ACameraThatSavesNoRawFileUsesItsOwnSettings) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    camera->memoryFileType = "JPG";
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<LookImage> image(new LookImage);
+        OrxRef<ImageCapture> capture(
+            new ImageCapture(OrxRef<TethrixCore::Camera>(camera.Get()), OrxRef<PictavelCore::Image>(image.Get())));
+        page.OnNewCapture(OrxRef<TethrixCore::Capture>(capture.Get()));
+        page.UpdateProcessingControls();
+        EXPECT_EQ(page.IsDlgButtonChecked(CCapturePreviewPage::kUseCameraSettings), 1);
+        EXPECT_EQ(capture->GetProcessParam().lookName, "Product");
+        for (int id : {CCapturePreviewPage::kUseCameraSettings, CCapturePreviewPage::kBalanceCombo,
+                       CCapturePreviewPage::kLightingCombo, CCapturePreviewPage::kLookCombo,
+                       CCapturePreviewPage::kWhitePointSlider})
+            EXPECT_FALSE(page.GetDlgItem(id)->isEnabled()) << id;
+        page.OnNewCapture(OrxRef<TethrixCore::Capture>());
+    });
+    int32_t useCamera = 0;
+    ProfileItemManager().GetInt(kUseOriginalCameraSettings, useCamera);
+    EXPECT_EQ(useCamera, 1);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "ui/dialogs/SaveAsProposal.h"
+
+#include <strings.h>
+
+#include "ui/app/StringTable.h"
+
+namespace tethrix::ui {
+
+namespace {
+
+constexpr int kUntitled = 60082;
+
+struct KnownKind {
+    const char* extension;
+    int filter;
+    const char* defaultExtension;
+};
+
+constexpr KnownKind kKnownKinds[] = {
+    {".DCR", 60083, "DCR"},
+    {".JPG", 60084, "JPG"},
+    {".TIF", 60085, "TIF"},
+};
+constexpr int kAnyFileFilter = 60086;
+
+}  // namespace
+
+SaveAsProposal ProposeSaveAs(const std::string& extension) {
+    SaveAsProposal proposal;
+    proposal.fileName = LoadUIString(kUntitled) + extension;
+    proposal.filter = LoadUIString(kAnyFileFilter);
+    for (const KnownKind& kind : kKnownKinds) {
+        if (strcasecmp(extension.c_str(), kind.extension) != 0) continue;
+        proposal.filter = LoadUIString(kind.filter);
+        proposal.defaultExtension = kind.defaultExtension;
+    }
+    return proposal;
+}
+
+}  // namespace tethrix::ui
