@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QPixmap>
+#include <QSlider>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -166,6 +167,9 @@ protected:
             }
         }
         return -1;
+    }
+    static QImage Pixels(CCapturePreviewPage& page) {
+        return page.PictureView().Scaled(page.PictureView().GetBitmapSize());
     }
     static void Click(CWndBase& window, int id) { window.Item<QAbstractButton>(id)->click(); }
     static void Activate(CTethrixDlg& dialog, int page) { dialog.Sheet()->SetActivePage(page); }
@@ -476,8 +480,46 @@ TEST_F(Road, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage) {
             Tick();
         }
         EXPECT_FALSE(page.PictureView().GetBitmapSize().isEmpty()) << "the chart is previewed";
+        // The colour controls come from the raw image's own parameter sets.
+        auto* look = page.Item<QComboBox>(CCapturePreviewPage::kLookCombo);
+        auto* lighting = page.Item<QComboBox>(CCapturePreviewPage::kLightingCombo);
+        auto* slider = page.Item<QSlider>(CCapturePreviewPage::kWhitePointSlider);
+        EXPECT_GT(look->count(), 1) << "the body's looks are offered";
+        EXPECT_TRUE(look->isEnabled());
+        EXPECT_TRUE(lighting->isEnabled());
+        EXPECT_TRUE(slider->isEnabled());
+        EXPECT_NE(page.WhitePointReadOut().find("° K"), std::string::npos);
+        EXPECT_NE(page.WhitePointReadOut().find_first_not_of(" 0° K"), std::string::npos)
+            << "a real temperature, not \"" << page.WhitePointReadOut() << "\"";
         page.repaint();
         EXPECT_TRUE(Grab(page, "capture-preview"));
+
+        // Each change re-renders the preview: its pixels differ from the previous ones.
+        const auto rerenders = [&](const char* what, const std::function<void()>& change) {
+            const QImage before = Pixels(page);
+            change();
+            for (int i = 0; i < 5 && Pixels(page) == before; ++i) {
+                gen4.Pump();
+                Tick();
+            }
+            EXPECT_NE(Pixels(page), before) << what << " changes the preview";
+        };
+        if (look->count() > 1) {
+            rerenders("a look", [&] {
+                const int other = look->currentIndex() == 0 ? 1 : 0;
+                look->setCurrentIndex(other);
+                emit look->activated(other);
+            });
+        }
+        rerenders("a lighting", [&] {
+            const int other = lighting->currentIndex() == 1 ? 2 : 1;
+            lighting->setCurrentIndex(other);
+            emit lighting->activated(other);
+        });
+        rerenders("a slider release", [&] {
+            slider->setValue(slider->value() == slider->maximum() ? slider->minimum() : slider->maximum());
+            page.OnReleasedCaptureWhitePoint();
+        });
         page.FinishCaptureSession();
     });
 }
