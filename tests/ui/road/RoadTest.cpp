@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -81,6 +83,28 @@ Names FilesBelow(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// What `command` writes on its standard output.
+std::string ToolOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[4096];
+        for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// `text` as simraw-dump shows it inside a profile: UTF-16 big-endian in lower-case hex.
+std::string Utf16Hex(const std::string& text) {
+    std::string hex;
+    char unit[8];
+    for (const char c : text) {
+        std::snprintf(unit, sizeof unit, "00%02x", unsigned(uint8_t(c)));
+        hex += unit;
+    }
+    return hex;
 }
 
 // Saves the window's picture as <build>/artifacts/<name>.png; false when it could not be saved
@@ -467,6 +491,8 @@ TEST_F(Road, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage) {
     items.WriteInt(kCopyToNumDigits, 3);
     items.WriteInt(kCopyToStartFrom, 1);
     items.WriteInt(kSaveImagesMode, 2);
+    items.WriteInt(kRenameEnabled, 1);
+    items.WriteInt(kOpenImagesAfterCopying, 1);
     qlnxsim::SimPlugin gen4("TLXGen4Body.dll");
     ASSERT_TRUE(gen4.Loaded());
     RunProgram([&](CTethrixDlg& dialog) {
@@ -504,13 +530,14 @@ TEST_F(Road, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage) {
             }
             EXPECT_NE(Pixels(page), before) << what << " changes the preview";
         };
-        if (look->count() > 1) {
-            rerenders("a look", [&] {
-                const int other = look->currentIndex() == 0 ? 1 : 0;
-                look->setCurrentIndex(other);
-                emit look->activated(other);
-            });
-        }
+        // Another colour look (the first ones are grey looks).
+        const int portrait = look->findText("Portrait Look", Qt::MatchContains);
+        ASSERT_GE(portrait, 0);
+        ASSERT_NE(portrait, look->currentIndex());
+        rerenders("a look", [&] {
+            look->setCurrentIndex(portrait);
+            emit look->activated(portrait);
+        });
         rerenders("a lighting", [&] {
             const int other = lighting->currentIndex() == 1 ? 2 : 1;
             lighting->setCurrentIndex(other);
@@ -520,6 +547,33 @@ TEST_F(Road, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage) {
             slider->setValue(slider->value() == slider->maximum() ? slider->minimum() : slider->maximum());
             page.OnReleasedCaptureWhitePoint();
         });
+
+        // Save: the raw file lands under the template and the image browser is asked to open it.
+        ASSERT_TRUE(page.Item<QAbstractButton>(CCapturePreviewPage::kSaveButton)->isEnabled());
+        Click(page, CCapturePreviewPage::kSaveButton);
+        const auto savedFiles = [&] {
+            Names files;
+            for (const std::string& name : FilesBelow(destination))
+                if (name.find('/') == std::string::npos) files.push_back(name);
+            return files;
+        };
+        for (int i = 0; i < 5 && savedFiles().empty(); ++i) {
+            gen4.Pump();
+            Tick();
+        }
+        Tick();
+        const Names saved = savedFiles();
+        ASSERT_EQ(saved.size(), 1u) << ::testing::PrintToString(saved);
+        EXPECT_EQ(saved[0].substr(0, 5), "Shot_");
+        EXPECT_EQ(fs::path(saved[0]).extension(), ".DCR");
+        const std::string path = destination + "/" + saved[0];
+        EXPECT_EQ(std::system(("tiffinfo '" + path + "' >/dev/null 2>&1").c_str()), 0) << "tiffinfo reads " << path;
+        // The look is written back as its profile, whose description simraw-dump shows as hex.
+        const std::string dump = ToolOutput(platform::ProgramFolder() + "/simraw-dump '" + path + "'");
+        EXPECT_NE(dump.find(Utf16Hex("Portrait Look")), std::string::npos) << "the chosen look is written back";
+        EXPECT_EQ(dump.find(Utf16Hex("Product Look")), std::string::npos) << "the camera's look is replaced";
+        ASSERT_EQ(browser.size(), 1u) << "the image browser opens the saved file";
+        EXPECT_EQ(fs::path(browser[0]).filename(), fs::path(path).filename());
         page.FinishCaptureSession();
     });
 }
