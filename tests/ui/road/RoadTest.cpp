@@ -46,6 +46,7 @@
 #include "ui/app/StringTable.h"
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/dialogs/CFileSaveDialog.h"
+#include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
 #include "ui/dialogs/CTethrixPrefs.h"
 #include "ui/main/CTXPropertySheet.h"
 #include "ui/main/CTethrixDlg.h"
@@ -574,6 +575,55 @@ TEST_F(Road, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage) {
         EXPECT_EQ(dump.find(Utf16Hex("Product Look")), std::string::npos) << "the camera's look is replaced";
         ASSERT_EQ(browser.size(), 1u) << "the image browser opens the saved file";
         EXPECT_EQ(fs::path(browser[0]).filename(), fs::path(path).filename());
+        page.FinishCaptureSession();
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Road, SavingAPreviewUnderATakenNameAsksAndDontSaveKeepsTheFile) {
+    ProfileItemManager items;
+    items.WriteString(kCaptureCopyToPath, destination);
+    items.WriteString(kCopyToBasename, "Shot_*");
+    items.WriteInt(kCopyToNumDigits, 3);
+    items.WriteInt(kCopyToStartFrom, 1);
+    items.WriteInt(kSaveImagesMode, 2);
+    items.WriteInt(kRenameEnabled, 1);
+    items.WriteInt(kOpenImagesAfterCopying, 1);
+    qlnxsim::SimPlugin gen4("TLXGen4Body.dll");
+    ASSERT_TRUE(gen4.Loaded());
+    int asked = 0;
+    modal.On<CReplaceSaveAsDontSaveMsgDlg>([&](CReplaceSaveAsDontSaveMsgDlg& question) {
+        ++asked;
+        question.Item<QAbstractButton>(CReplaceSaveAsDontSaveMsgDlg::kDontSaveButton)->click();
+        return 0;
+    });
+    RunProgram([&](CTethrixDlg& dialog) {
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        Activate(dialog, 2);
+        CCapturePreviewPage& page = *dialog.PreviewPage();
+        ASSERT_TRUE(page.CaptureManager());
+        Click(dialog, CTethrixDlg::kTakePicture);
+        for (int i = 0; i < 5 && page.PictureView().GetBitmapSize().isEmpty(); ++i) {
+            gen4.Pump();
+            Tick();
+        }
+        ASSERT_FALSE(page.PictureView().GetBitmapSize().isEmpty());
+        const std::string taken = destination + "/Shot_001.DCR";
+        std::ofstream(taken, std::ios::binary) << "an earlier picture";
+        Click(page, CCapturePreviewPage::kSaveButton);
+        for (int i = 0; i < 5 && asked == 0; ++i) {
+            gen4.Pump();
+            Tick();
+        }
+        Tick();
+        EXPECT_EQ(asked, 1) << "the taken name is asked about once";
+        const Bytes kept = ReadFile(taken);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "an earlier picture") << "the taken file is as it was";
+        EXPECT_EQ(FilesBelow(destination), Names{"Shot_001.DCR"}) << "nothing else is written";
+        EXPECT_TRUE(browser.empty()) << "nothing saved, nothing opened";
         page.FinishCaptureSession();
     });
 }
