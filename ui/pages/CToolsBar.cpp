@@ -35,15 +35,15 @@ bool CToolsBar::Create(const QRect& rect) {
     setMovable(false);
     setFloatable(false);
     setStyleSheet("QToolBar { border: 0px; background: transparent; }");
-    for (const ButtonSpec& spec : kButtons) {
-        if (spec.image < 0) {
+    for (const ButtonSpec& entry : kButtons) {
+        if (entry.image < 0) {
             addSeparator();
             continue;
         }
-        QAction* button = addAction(QIcon(UiArt::ToolImage(spec.image)), QString());
-        button->setCheckable(spec.checkable);
+        QAction* button = addAction(QIcon(UiArt::ToolImage(entry.image)), QString());
+        button->setCheckable(entry.checkable);
         button->setEnabled(false);
-        const int32_t command = spec.command;
+        const int32_t command = entry.command;
         connect(button, &QAction::triggered, this, [this, command] {
             Guarded("CToolsBar command", [&] {
                 if (onCommand) onCommand(command);
