@@ -42,6 +42,7 @@ SimDevelopSettings SimDevelopSettings::From(const SimImageAttributes& a) {
     if (auto v = a.Value(1950); v && !v->Ints().empty()) s.fullRange = v->Ints()[0] != 0;
     if (auto v = a.Value(1951); v && !v->Ints().empty()) s.colour = v->Ints()[0] == 3;
     s.temperatureBody = a.Stored(321);
+    s.balanceOverTemperature = a.SetSince(300, 321);
     if (auto v = a.Value(300)) Take(v->Shorts(), s.balance);
     if (auto v = a.Value(321); v && v->Shorts().size() >= 2) s.kelvin = v->Shorts()[1];
     if (auto v = a.Value(331)) Take(v->Shorts(), s.lighting);
@@ -53,7 +54,7 @@ SimDevelopSettings SimDevelopSettings::From(const SimImageAttributes& a) {
 
 SimDevelop::SimDevelop(const SimDevelopSettings& s) : colour_(s.colour) {
     std::array<double, 3> gains{1.0, 1.0, 1.0};
-    if (s.temperatureBody) {
+    if (s.temperatureBody && !s.balanceOverTemperature) {
         // a temperature that is not one leaves the colours as recorded
         if (s.kelvin > 0) gains = SimKelvin::Gains(s.kelvin);
     } else if (UsableBalance(s.balance)) {

@@ -108,7 +108,15 @@ QLNXStatus SimImageAttributes::Set(int32_t id, int32_t type, int32_t count, cons
     if (stored != stored_.end() && stored->second.type != type) return QLNX_INVALID_VALUE;
     const auto* bytes = static_cast<const uint8_t*>(value);
     set_[id] = SimImageValue{type, count, std::vector<uint8_t>(bytes, bytes + size)};
+    setSerial_[id] = ++lastSerial_;
     return QLNX_OK;
+}
+
+bool SimImageAttributes::SetSince(int32_t later, int32_t earlier) const {
+    const auto l = setSerial_.find(later);
+    if (l == setSerial_.end()) return false;
+    const auto e = setSerial_.find(earlier);
+    return e == setSerial_.end() || e->second < l->second;
 }
 
 std::vector<uint8_t> SimImageAttributes::CommittedTable() const {

@@ -36,6 +36,8 @@ public:
     // The value a read sees; nullopt when the body lacks the attribute.
     std::optional<SimImageValue> Value(int32_t id) const;
     bool Stored(int32_t id) const { return stored_.count(id) != 0; }
+    // `later` was set through this reference, and `earlier` has not been set since.
+    bool SetSince(int32_t later, int32_t earlier) const;
     QLNXStatus Info(int32_t id, int32_t* type, int32_t* count) const;
     // min(room, elements) elements into the buffer; *count becomes the number delivered.
     QLNXStatus Deliver(int32_t id, int32_t* count, void* buffer) const;
@@ -54,6 +56,9 @@ private:
     std::vector<int32_t> order_;
     std::map<int32_t, SimImageValue> stored_;
     std::map<int32_t, SimImageValue> set_;
+    // The order of every set, kept across commits.
+    std::map<int32_t, uint64_t> setSerial_;
+    uint64_t lastSerial_ = 0;
 };
 
 }  // namespace qlnxsim

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QSlider>
 #include <QTreeWidget>
@@ -624,6 +625,85 @@ TEST_F(Road, SavingAPreviewUnderATakenNameAsksAndDontSaveKeepsTheFile) {
         EXPECT_EQ(std::string(kept.begin(), kept.end()), "an earlier picture") << "the taken file is as it was";
         EXPECT_EQ(FilesBelow(destination), Names{"Shot_001.DCR"}) << "nothing else is written";
         EXPECT_TRUE(browser.empty()) << "nothing saved, nothing opened";
+        page.FinishCaptureSession();
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The spread between the largest and smallest channel of the 5 x 5 average around (x, y).
+int ChannelSpread(const QImage& image, int x, int y) {
+    int sums[3] = {0, 0, 0};
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QRgb p = image.pixel(x + dx, y + dy);
+            sums[0] += qRed(p);
+            sums[1] += qGreen(p);
+            sums[2] += qBlue(p);
+        }
+    }
+    return (*std::max_element(sums, sums + 3) - *std::min_element(sums, sums + 3)) / 25;
+}
+
+// The mouse moved onto the page's picture frame at `point` (page coordinates), and a left
+// click released there.
+void ClickOnPreview(CCapturePreviewPage& page, QPoint point, bool* clickCursor = nullptr) {
+    QWidget* frame = page.GetDlgItem(CCapturePreviewPage::kPictureFrame);
+    const QPointF local = frame->mapFromParent(point);
+    QMouseEvent move(QEvent::MouseMove, local, frame->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &move);
+    if (clickCursor) *clickCursor = page.UsesClickBalanceCursor();
+    QMouseEvent release(QEvent::MouseButtonRelease, local, frame->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &release);
+}
+
+TEST_F(Road, AClickWithTheClickBalanceToolTurnsTheClickedPatchGrey) {
+    ProfileItemManager items;
+    items.WriteString(kCaptureCopyToPath, destination);
+    items.WriteInt(kSaveImagesMode, 2);
+    qlnxsim::SimPlugin gen4("TLXGen4Body.dll");
+    ASSERT_TRUE(gen4.Loaded());
+    RunProgram([&](CTethrixDlg& dialog) {
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        Activate(dialog, 2);
+        CCapturePreviewPage& page = *dialog.PreviewPage();
+        ASSERT_TRUE(page.CaptureManager());
+        Click(dialog, CTethrixDlg::kTakePicture);
+        for (int i = 0; i < 5 && page.PictureView().GetBitmapSize().isEmpty(); ++i) {
+            gen4.Pump();
+            Tick();
+        }
+        ASSERT_FALSE(page.PictureView().GetBitmapSize().isEmpty());
+        page.repaint();
+        const PreviewPlacement placement = page.Placement();
+        ASSERT_FALSE(placement.previewRect.isEmpty()) << "the preview is drawn";
+        // The skin patch: the first of the colour patches in the middle third of the chart.
+        const QSize size = page.PictureView().GetBitmapSize();
+        const QPoint patch(size.width() / 16, size.height() * 45 / 100);
+        const QPoint onScreen = placement.previewRect.topLeft() +
+                                QPoint(int(patch.x() * placement.scale), int(patch.y() * placement.scale));
+        const QImage before = Pixels(page);
+        const int spreadBefore = ChannelSpread(before, patch.x(), patch.y());
+        ASSERT_GT(spreadBefore, 40) << "the patch is coloured";
+
+        bool clickCursor = true;
+        ClickOnPreview(page, onScreen, &clickCursor);
+        EXPECT_FALSE(clickCursor);
+        EXPECT_EQ(Pixels(page), before) << "the selection tool leaves the balance alone";
+        page.OnToolClickBalance();
+        ClickOnPreview(page, onScreen, &clickCursor);
+        EXPECT_TRUE(clickCursor) << "the click-balance cursor over the preview";
+        for (int i = 0; i < 5 && Pixels(page) == before; ++i) {
+            gen4.Pump();
+            Tick();
+        }
+        EXPECT_EQ(page.SavedParam().balanceMode, 6) << "the balance is the clicked one";
+        const int spreadAfter = ChannelSpread(Pixels(page), patch.x(), patch.y());
+        EXPECT_LT(spreadAfter * 4, spreadBefore) << "the clicked patch is nearly grey";
+        RecordProperty("channel spread before and after", std::to_string(spreadBefore) + " -> " + std::to_string(spreadAfter));
         page.FinishCaptureSession();
     });
 }

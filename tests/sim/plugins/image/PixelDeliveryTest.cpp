@@ -218,6 +218,16 @@ TEST_F(PixelDelivery, TemperatureBodiesDevelopByKelvinAndMonochromeBodiesGiveThr
     ASSERT_EQ(s.rectangle(zeta, 0, nullptr, &layout, nullptr, nullptr), 0);
     EXPECT_EQ(out.At(50, 30, 0), chart_.At(50, 30, 0)) << "no temperature, no balance (300 is not asked)";
     EXPECT_EQ(out.At(50, 30, 2), chart_.At(50, 30, 2));
+    // A balance the temperature cannot express (a click) is set as 300 instead: the last of the
+    // two set governs.
+    const int16_t clicked[3] = {2000, 1000, 500};
+    ASSERT_EQ(s.set(zeta, 300, 17, 3, clicked), 0);
+    ASSERT_EQ(s.rectangle(zeta, 0, nullptr, &layout, nullptr, nullptr), 0);
+    EXPECT_EQ(out.At(50, 30, 0), Developed(chart_.At(50, 30, 0), 2.0)) << "the triple after the temperature";
+    EXPECT_EQ(out.At(50, 30, 2), Developed(chart_.At(50, 30, 2), 0.5));
+    ASSERT_EQ(s.set(zeta, 321, 17, 3, warm), 0);
+    ASSERT_EQ(s.rectangle(zeta, 0, nullptr, &layout, nullptr, nullptr), 0);
+    EXPECT_LT(out.At(63, 0, 0), chart_.At(63, 0, 0)) << "a temperature set again governs again";
 
     const QLNXRef mono = Image("d2mono_1889", {});
     SetFullRange(mono, true);
