@@ -406,8 +406,14 @@ void CCapturePreviewPage::OnPreviewReady(OrxRef<TethrixCore::Capture> capture, P
     if (prepared) target = &pictureView_;
 }
 
-void CCapturePreviewPage::OnCaptureError(OrxRef<TethrixCore::Capture>, OrxErrp& error) {
+void CCapturePreviewPage::OnCaptureError(OrxRef<TethrixCore::Capture> capture, OrxErrp& error) {
     ShowCaptureError(error ? error->GetCode() : 0);
+    // A save that failed leaves the picture on the camera: it can be saved again once the
+    // cause is mended, instead of waiting for the next picture.
+    if (initialised_ && capture && capture == currentCapture_ && dialog_.SaveImagesMode() == kManualSave &&
+        capture->GetImageFileState() == TethrixCore::kFileCopyEnded) {
+        EnableDlgItem(kSaveButton, true);
+    }
 }
 
 void CCapturePreviewPage::OnPreviewRendered(OrxRef<TethrixCore::Capture> capture) {

@@ -32,11 +32,13 @@
 #include "platform/Fw1394.h"
 #include "platform/NamedMutex.h"
 #include "platform/Registry.h"
+#include "platform/ScopedFreeSpaceProbe.h"
 #include "platform/ScopedFsFault.h"
 #include "platform/SystemFolders.h"
 #include "sim/fire/SimFireBus.h"
 #include "sim/plugins/client/SimPlugin.h"
 #include "sim/scsi/SimScsiBus.h"
+#include "sim/studio/FireScene.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/TzScope.h"
 #include "tests/ui/support/UiSandbox.h"
@@ -152,6 +154,7 @@ protected:
         ImagoraOpener() = [this](const std::string& path) { browser.push_back(path); };
     }
     ~Road() override {
+        ReplugUnpluggedFireCameras();
         ImagoraOpener() = nullptr;
         platform::NamedMutex::RemoveForTesting("CindraMutex");
     }
@@ -200,6 +203,13 @@ protected:
     static void Click(CWndBase& window, int id) { window.Item<QAbstractButton>(id)->click(); }
     static void Activate(CTethrixDlg& dialog, int page) { dialog.Sheet()->SetActivePage(page); }
 
+    // The simulated bus lives as long as the process: a camera a test unplugged is plugged in
+    // again, so that the next test in this process meets the studio of the scene.
+    static void ReplugUnpluggedFireCameras() {
+        auto* bus = dynamic_cast<simfire::SimFireBus*>(platform::fw1394::InstalledBus());
+        if (bus == nullptr || !bus->Cameras().empty()) return;
+        for (const auto& camera : simstudio::FireScene::CamerasFor(std::getenv("TETHRIX_SIMULATE"))) bus->Plug(camera.Config());
+    }
     // The SDK's simulated bus and its one camera.
     static simfire::SimFireBus& FireBus() {
         auto* bus = dynamic_cast<simfire::SimFireBus*>(platform::fw1394::InstalledBus());
@@ -253,6 +263,32 @@ protected:
     static void TakePictures(CTethrixDlg& dialog, int count) {
         for (int i = 0; i < count; ++i) Click(dialog, CTethrixDlg::kTakePicture);
         dialog.CurrentCamera()->GetTime();
+    }
+
+    // Profile items of a session that saves on request: the shooting destination, "Shot_" and
+    // three digits from 1, renaming on, and the image browser opening what was saved.
+    void SeedManualSaving() {
+        ProfileItemManager items;
+        items.WriteString(kCaptureCopyToPath, destination);
+        items.WriteString(kCopyToBasename, "Shot_*");
+        items.WriteInt(kCopyToNumDigits, 3);
+        items.WriteInt(kCopyToStartFrom, 1);
+        items.WriteInt(kSaveImagesMode, 2);
+        items.WriteInt(kRenameEnabled, 1);
+        items.WriteInt(kOpenImagesAfterCopying, 1);
+    }
+    // The plug-in camera chosen, the Capture Preview page shown and a picture taken and previewed.
+    void TakeAndPreview(CTethrixDlg& dialog, qlnxsim::SimPlugin& gen4) {
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        Activate(dialog, 2);
+        CCapturePreviewPage& page = *dialog.PreviewPage();
+        ASSERT_TRUE(page.CaptureManager()) << "the plug-in camera's session runs";
+        Click(dialog, CTethrixDlg::kTakePicture);
+        for (int i = 0; i < 5 && page.PictureView().GetBitmapSize().isEmpty(); ++i) {
+            gen4.Pump();
+            Tick();
+        }
+        ASSERT_FALSE(page.PictureView().GetBitmapSize().isEmpty()) << "the chart is previewed";
     }
 
     uitest::UiSandbox sandbox;
@@ -487,27 +523,12 @@ TEST_F(Road, ACameraUnpluggedDuringACopyLeavesNothingPartialAndTheTickGoesOn) {
 namespace {
 
 TEST_F(Road, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage) {
-    ProfileItemManager items;
-    items.WriteString(kCaptureCopyToPath, destination);
-    items.WriteString(kCopyToBasename, "Shot_*");
-    items.WriteInt(kCopyToNumDigits, 3);
-    items.WriteInt(kCopyToStartFrom, 1);
-    items.WriteInt(kSaveImagesMode, 2);
-    items.WriteInt(kRenameEnabled, 1);
-    items.WriteInt(kOpenImagesAfterCopying, 1);
+    SeedManualSaving();
     qlnxsim::SimPlugin gen4("TLXGen4Body.dll");
     ASSERT_TRUE(gen4.Loaded());
     RunProgram([&](CTethrixDlg& dialog) {
-        Select(dialog, IndexOf(dialog, kPlugInCamera));
-        Activate(dialog, 2);
         CCapturePreviewPage& page = *dialog.PreviewPage();
-        ASSERT_TRUE(page.CaptureManager()) << "the plug-in camera's session runs";
-        Click(dialog, CTethrixDlg::kTakePicture);
-        for (int i = 0; i < 5 && page.PictureView().GetBitmapSize().isEmpty(); ++i) {
-            gen4.Pump();
-            Tick();
-        }
-        EXPECT_FALSE(page.PictureView().GetBitmapSize().isEmpty()) << "the chart is previewed";
+        ASSERT_NO_FATAL_FAILURE(TakeAndPreview(dialog, gen4));
         // The colour controls come from the raw image's own parameter sets.
         auto* look = page.Item<QComboBox>(CCapturePreviewPage::kLookCombo);
         auto* lighting = page.Item<QComboBox>(CCapturePreviewPage::kLightingCombo);
@@ -585,14 +606,7 @@ TEST_F(Road, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage) {
 namespace {
 
 TEST_F(Road, SavingAPreviewUnderATakenNameAsksAndDontSaveKeepsTheFile) {
-    ProfileItemManager items;
-    items.WriteString(kCaptureCopyToPath, destination);
-    items.WriteString(kCopyToBasename, "Shot_*");
-    items.WriteInt(kCopyToNumDigits, 3);
-    items.WriteInt(kCopyToStartFrom, 1);
-    items.WriteInt(kSaveImagesMode, 2);
-    items.WriteInt(kRenameEnabled, 1);
-    items.WriteInt(kOpenImagesAfterCopying, 1);
+    SeedManualSaving();
     qlnxsim::SimPlugin gen4("TLXGen4Body.dll");
     ASSERT_TRUE(gen4.Loaded());
     int asked = 0;
@@ -602,16 +616,8 @@ TEST_F(Road, SavingAPreviewUnderATakenNameAsksAndDontSaveKeepsTheFile) {
         return 0;
     });
     RunProgram([&](CTethrixDlg& dialog) {
-        Select(dialog, IndexOf(dialog, kPlugInCamera));
-        Activate(dialog, 2);
         CCapturePreviewPage& page = *dialog.PreviewPage();
-        ASSERT_TRUE(page.CaptureManager());
-        Click(dialog, CTethrixDlg::kTakePicture);
-        for (int i = 0; i < 5 && page.PictureView().GetBitmapSize().isEmpty(); ++i) {
-            gen4.Pump();
-            Tick();
-        }
-        ASSERT_FALSE(page.PictureView().GetBitmapSize().isEmpty());
+        ASSERT_NO_FATAL_FAILURE(TakeAndPreview(dialog, gen4));
         const std::string taken = destination + "/Shot_001.DCR";
         std::ofstream(taken, std::ios::binary) << "an earlier picture";
         Click(page, CCapturePreviewPage::kSaveButton);
@@ -661,22 +667,12 @@ void ClickOnPreview(CCapturePreviewPage& page, QPoint point, bool* clickCursor =
 }
 
 TEST_F(Road, AClickWithTheClickBalanceToolTurnsTheClickedPatchGrey) {
-    ProfileItemManager items;
-    items.WriteString(kCaptureCopyToPath, destination);
-    items.WriteInt(kSaveImagesMode, 2);
+    SeedManualSaving();
     qlnxsim::SimPlugin gen4("TLXGen4Body.dll");
     ASSERT_TRUE(gen4.Loaded());
     RunProgram([&](CTethrixDlg& dialog) {
-        Select(dialog, IndexOf(dialog, kPlugInCamera));
-        Activate(dialog, 2);
         CCapturePreviewPage& page = *dialog.PreviewPage();
-        ASSERT_TRUE(page.CaptureManager());
-        Click(dialog, CTethrixDlg::kTakePicture);
-        for (int i = 0; i < 5 && page.PictureView().GetBitmapSize().isEmpty(); ++i) {
-            gen4.Pump();
-            Tick();
-        }
-        ASSERT_FALSE(page.PictureView().GetBitmapSize().isEmpty());
+        ASSERT_NO_FATAL_FAILURE(TakeAndPreview(dialog, gen4));
         page.repaint();
         const PreviewPlacement placement = page.Placement();
         ASSERT_FALSE(placement.previewRect.isEmpty()) << "the preview is drawn";
@@ -705,6 +701,68 @@ TEST_F(Road, AClickWithTheClickBalanceToolTurnsTheClickedPatchGrey) {
         EXPECT_LT(spreadAfter * 4, spreadBefore) << "the clicked patch is nearly grey";
         RecordProperty("channel spread before and after", std::to_string(spreadBefore) + " -> " + std::to_string(spreadAfter));
         page.FinishCaptureSession();
+    });
+}
+
+}  // namespace
+
+namespace {
+
+struct ReadHook {
+    std::function<void()> run;
+    static void Call(void* user) { static_cast<ReadHook*>(user)->run(); }
+};
+
+TEST_F(Road, SavingAPreviewToAFullDriveOrFromAnUnpluggedCameraSaysSoOnceAndLeavesNothing) {
+    SeedManualSaving();
+    qlnxsim::SimPlugin gen4("TLXGen4Body.dll");
+    ASSERT_TRUE(gen4.Loaded());
+    RunProgram([&](CTethrixDlg& dialog) {
+        CCapturePreviewPage& page = *dialog.PreviewPage();
+        // A failed read on the picture's arrival: the capture then reads the camera's file when
+        // it is saved, instead of keeping it in memory.
+        ASSERT_EQ(gen4.Fault("QLNXRead=113x1"), QLNX_OK);
+        ASSERT_NO_FATAL_FAILURE(TakeAndPreview(dialog, gen4));
+        const auto save = [&] {
+            Click(page, CCapturePreviewPage::kSaveButton);
+            for (int i = 0; i < 5 && sandbox.boxes.shown.empty(); ++i) {
+                gen4.Pump();
+                Tick();
+            }
+            Tick();
+        };
+        {
+            platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(4096); });
+            save();
+        }
+        EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60022)}) << "a full drive";
+        // Folders aside: the session's temporary folder stays, empty, until the session ends.
+        const auto filesSaved = [&] {
+            Names files;
+            for (const std::string& name : FilesBelow(destination))
+                if (name.back() != '/') files.push_back(name);
+            return files;
+        };
+        EXPECT_EQ(filesSaved(), Names{}) << "no partial file";
+        EXPECT_TRUE(browser.empty());
+        sandbox.boxes.shown.clear();
+        EXPECT_TRUE(page.Item<QAbstractButton>(CCapturePreviewPage::kSaveButton)->isEnabled()) << "Save can be tried again";
+
+        ASSERT_EQ(dialog.CameraCombo()->count(), 2) << "the SDK's camera stays when the plug-in camera goes";
+        // The camera leaves the bus at the transfer's first read.
+        ReadHook unplug{[&] { gen4.RemoveCamera(kPlugInCamera); }};
+        gen4.OnCall("QLNXRead", 1, &ReadHook::Call, &unplug);
+        save();
+        EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60080) + "10801\n"}) << "the failed read, once";
+        EXPECT_EQ(filesSaved(), Names{}) << "nothing at the destination";
+        EXPECT_TRUE(browser.empty());
+        sandbox.boxes.shown.clear();
+        Tick();
+        Tick();
+        EXPECT_TRUE(sandbox.boxes.shown.empty()) << "no further message";
+        EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
+        page.FinishCaptureSession();
+        EXPECT_TRUE(FilesBelow(destination).empty()) << "the session's end removes its temporary folder";
     });
 }
 
