@@ -91,6 +91,9 @@ CCapturePreviewPage::~CCapturePreviewPage() {
     Guarded("~CCapturePreviewPage", [&] { StoreSavedProcessing(); });
     pictureView_.Free();
     if (captureManager_) captureManager_->RemoveCaptureMgrEventCB(this);
+    // The session may keep these captures after the page is gone.
+    if (currentCapture_) currentCapture_->RemoveCaptureEventCB(this);
+    if (autoSaveCapture_) autoSaveCapture_->RemoveCaptureEventCB(this);
 }
 
 void CCapturePreviewPage::BuildControls() {
@@ -343,6 +346,12 @@ void CCapturePreviewPage::OnNewCapture(const OrxRef<TethrixCore::Capture>& captu
     savedParam_.rotation = param.rotation;
     if (initialised_) EnableDlgItem(kSaveButton, false);
     savePending_ = true;
+}
+
+void CCapturePreviewPage::OnNewFileCapture(const OrxRef<TethrixCore::Capture>& capture) {
+    if (autoSaveCapture_) autoSaveCapture_->RemoveCaptureEventCB(this);
+    autoSaveCapture_ = capture;
+    if (autoSaveCapture_) autoSaveCapture_->AddCaptureEventCB(this);
 }
 
 void CCapturePreviewPage::ReleaseCurrentCapture() {

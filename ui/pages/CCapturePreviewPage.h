@@ -63,6 +63,9 @@ public:
 
     // CaptureMgrEventCB
     void OnNewCapture(const OrxRef<TethrixCore::Capture>& capture) override;
+    // A capture without preview that the session saves at once: the page answers its questions
+    // and shows its progress; the preview stays as it is.
+    void OnNewFileCapture(const OrxRef<TethrixCore::Capture>& capture) override;
     using TethrixCore::CaptureMgrEventCB::OnCaptureError;
 
     // CaptureEventCB
@@ -172,6 +175,7 @@ private:
     std::string whitePointText_;
     OrxRef<TethrixCore::CaptureManager> captureManager_;
     OrxRef<TethrixCore::Capture> currentCapture_;
+    OrxRef<TethrixCore::Capture> autoSaveCapture_;
     std::string memoryFileType_;
     CCapturePreviewPictureView pictureView_;
     PreviewPlacement placement_;

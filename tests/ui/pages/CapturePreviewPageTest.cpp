@@ -351,6 +351,30 @@ TEST_F(CaptureSession, ProgressNamesBothFilesAndTheLastPercentPauses) {
     });
 }
 
+TEST_F(CaptureSession, AFileCaptureIsAnsweredUntilTheNextOneAndLeavesThePreview) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    const OrxRef<TethrixCore::Camera> body(camera.Get());
+    OrxRef<TethrixCore::Capture> shown(new NamedCapture(body, "IMG_0001.DCR"));
+    OrxRef<TethrixCore::Capture> first(new NamedCapture(body, "IMG_0002.TIF"));
+    OrxRef<TethrixCore::Capture> second(new NamedCapture(body, "IMG_0003.TIF"));
+    PictavelCore::FilePathSpec path;
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        page.OnNewCapture(shown);
+        page.OnNewFileCapture(first);
+        EXPECT_TRUE(first->AskDestination(path)) << "the page answers where the file goes";
+        EXPECT_EQ(path.GetPath(), destination + "/IMG_0002.TIF");
+        page.OnNewFileCapture(second);
+        EXPECT_FALSE(first->AskDestination(path)) << "the page no longer listens to the first";
+        EXPECT_TRUE(second->AskDestination(path));
+        EXPECT_EQ(page.CurrentCapture().Get(), shown.Get()) << "the preview stays";
+    });
+    // Captures the session still holds outlive the page, which no longer listens to them.
+    EXPECT_FALSE(second->AskDestination(path));
+    EXPECT_FALSE(shown->AskDestination(path));
+}
+
 TEST_F(CaptureSession, APreviewIsRenderedOnlyWhileThePageIsInFront) {
     ProfileItemManager().WriteInt(kSaveImagesMode, 1);
     Run([&](CTethrixDlg& dialog) {
