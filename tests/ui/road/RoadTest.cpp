@@ -297,6 +297,27 @@ protected:
     Names browser;
 };
 
+// The Capture Preview page of the plug-in camera, in a session that saves on request.
+class PreviewRoad : public Road {
+protected:
+    PreviewRoad() { SeedManualSaving(); }
+
+    // The program with a picture of the plug-in camera previewed, then `script` on the page;
+    // `beforePicture` runs just before the picture is taken.
+    void RunPreview(const std::function<void(CTethrixDlg&, CCapturePreviewPage&)>& script,
+                    const std::function<void()>& beforePicture = {}) {
+        ASSERT_TRUE(gen4.Loaded());
+        RunProgram([&](CTethrixDlg& dialog) {
+            CCapturePreviewPage& page = *dialog.PreviewPage();
+            if (beforePicture) beforePicture();
+            ASSERT_NO_FATAL_FAILURE(TakeAndPreview(dialog, gen4));
+            script(dialog, page);
+        });
+    }
+
+    qlnxsim::SimPlugin gen4{"TLXGen4Body.dll"};
+};
+
 TEST_F(Road, AutomaticSaveCopiesTheSdkCamerasPicturesUnderTheTemplateAndEmptiesItsMemory) {
     RunProgram([&](CTethrixDlg& dialog) {
         ASSERT_EQ(dialog.CameraCombo()->count(), 2) << "the SCSI camera is never listed";
@@ -522,13 +543,8 @@ TEST_F(Road, ACameraUnpluggedDuringACopyLeavesNothingPartialAndTheTickGoesOn) {
 
 namespace {
 
-TEST_F(Road, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage) {
-    SeedManualSaving();
-    qlnxsim::SimPlugin gen4("TLXGen4Body.dll");
-    ASSERT_TRUE(gen4.Loaded());
-    RunProgram([&](CTethrixDlg& dialog) {
-        CCapturePreviewPage& page = *dialog.PreviewPage();
-        ASSERT_NO_FATAL_FAILURE(TakeAndPreview(dialog, gen4));
+TEST_F(PreviewRoad, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage) {
+    RunPreview([&](CTethrixDlg&, CCapturePreviewPage& page) {
         // The colour controls come from the raw image's own parameter sets.
         auto* look = page.Item<QComboBox>(CCapturePreviewPage::kLookCombo);
         auto* lighting = page.Item<QComboBox>(CCapturePreviewPage::kLightingCombo);
@@ -605,19 +621,14 @@ TEST_F(Road, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage) {
 
 namespace {
 
-TEST_F(Road, SavingAPreviewUnderATakenNameAsksAndDontSaveKeepsTheFile) {
-    SeedManualSaving();
-    qlnxsim::SimPlugin gen4("TLXGen4Body.dll");
-    ASSERT_TRUE(gen4.Loaded());
+TEST_F(PreviewRoad, SavingAPreviewUnderATakenNameAsksAndDontSaveKeepsTheFile) {
     int asked = 0;
     modal.On<CReplaceSaveAsDontSaveMsgDlg>([&](CReplaceSaveAsDontSaveMsgDlg& question) {
         ++asked;
         question.Item<QAbstractButton>(CReplaceSaveAsDontSaveMsgDlg::kDontSaveButton)->click();
         return 0;
     });
-    RunProgram([&](CTethrixDlg& dialog) {
-        CCapturePreviewPage& page = *dialog.PreviewPage();
-        ASSERT_NO_FATAL_FAILURE(TakeAndPreview(dialog, gen4));
+    RunPreview([&](CTethrixDlg&, CCapturePreviewPage& page) {
         const std::string taken = destination + "/Shot_001.DCR";
         std::ofstream(taken, std::ios::binary) << "an earlier picture";
         Click(page, CCapturePreviewPage::kSaveButton);
@@ -666,13 +677,8 @@ void ClickOnPreview(CCapturePreviewPage& page, QPoint point, bool* clickCursor =
     QCoreApplication::sendEvent(frame, &release);
 }
 
-TEST_F(Road, AClickWithTheClickBalanceToolTurnsTheClickedPatchGrey) {
-    SeedManualSaving();
-    qlnxsim::SimPlugin gen4("TLXGen4Body.dll");
-    ASSERT_TRUE(gen4.Loaded());
-    RunProgram([&](CTethrixDlg& dialog) {
-        CCapturePreviewPage& page = *dialog.PreviewPage();
-        ASSERT_NO_FATAL_FAILURE(TakeAndPreview(dialog, gen4));
+TEST_F(PreviewRoad, AClickWithTheClickBalanceToolTurnsTheClickedPatchGrey) {
+    RunPreview([&](CTethrixDlg&, CCapturePreviewPage& page) {
         page.repaint();
         const PreviewPlacement placement = page.Placement();
         ASSERT_FALSE(placement.previewRect.isEmpty()) << "the preview is drawn";
@@ -713,16 +719,11 @@ struct ReadHook {
     static void Call(void* user) { static_cast<ReadHook*>(user)->run(); }
 };
 
-TEST_F(Road, SavingAPreviewToAFullDriveOrFromAnUnpluggedCameraSaysSoOnceAndLeavesNothing) {
-    SeedManualSaving();
-    qlnxsim::SimPlugin gen4("TLXGen4Body.dll");
-    ASSERT_TRUE(gen4.Loaded());
-    RunProgram([&](CTethrixDlg& dialog) {
-        CCapturePreviewPage& page = *dialog.PreviewPage();
-        // A failed read on the picture's arrival: the capture then reads the camera's file when
-        // it is saved, instead of keeping it in memory.
-        ASSERT_EQ(gen4.Fault("QLNXRead=113x1"), QLNX_OK);
-        ASSERT_NO_FATAL_FAILURE(TakeAndPreview(dialog, gen4));
+TEST_F(PreviewRoad, SavingAPreviewToAFullDriveOrFromAnUnpluggedCameraSaysSoOnceAndLeavesNothing) {
+    // A failed read on the picture's arrival: the capture then reads the camera's file when it
+    // is saved, instead of keeping it in memory.
+    const auto failTheFirstRead = [&] { ASSERT_EQ(gen4.Fault("QLNXRead=113x1"), QLNX_OK); };
+    RunPreview([&](CTethrixDlg& dialog, CCapturePreviewPage& page) {
         const auto save = [&] {
             Click(page, CCapturePreviewPage::kSaveButton);
             for (int i = 0; i < 5 && sandbox.boxes.shown.empty(); ++i) {
@@ -763,7 +764,7 @@ TEST_F(Road, SavingAPreviewToAFullDriveOrFromAnUnpluggedCameraSaysSoOnceAndLeave
         EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
         page.FinishCaptureSession();
         EXPECT_TRUE(FilesBelow(destination).empty()) << "the session's end removes its temporary folder";
-    });
+    }, failTheFirstRead);
 }
 
 }  // namespace
