@@ -101,7 +101,7 @@ std::optional<std::vector<int32_t>> PlugInAttributes::ReadList(int32_t id) const
 
 std::optional<std::string> PlugInAttributes::ReadText(int32_t id, int32_t* deliveredOut) const {
     const auto info = GetInfo(id);
-    if (!info || info->count < 0 || info->count > kMaxBytes) return std::nullopt;
+    if (!info || info->type != QLNX_IMAGE_BYTES || info->count < 0 || info->count > kMaxBytes) return std::nullopt;
     std::vector<char> buffer(static_cast<size_t>(info->count) + 1, '\0');
     int32_t delivered = 0;
     if (ReadRaw(id, info->count, buffer.data(), delivered) != QLNX_OK) return std::nullopt;
@@ -117,6 +117,9 @@ std::optional<std::string> PlugInAttributes::ReadOptionalText(int32_t id) const 
 
 std::optional<std::vector<uint8_t>> PlugInAttributes::ReadBytes(int32_t id, int32_t count) const {
     if (count < 0 || count > kMaxBytes) return std::nullopt;
+    // The plug-in writes elements of the declared type: only byte elements fit the buffer.
+    const auto info = GetInfo(id);
+    if (!info || info->type != QLNX_IMAGE_BYTES) return std::nullopt;
     std::vector<uint8_t> bytes(static_cast<size_t>(count), 0);
     int32_t delivered = 0;
     if (ReadRaw(id, count, bytes.data(), delivered) != QLNX_OK) return std::nullopt;

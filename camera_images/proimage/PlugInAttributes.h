@@ -41,13 +41,15 @@ public:
     std::optional<QLNXRect> ReadRect(int32_t id) const;
     // The elements of a list attribute, as many as its info reports (at most kMaxListElements).
     std::optional<std::vector<int32_t>> ReadList(int32_t id) const;
-    // The text up to its first NUL; nullopt when the info or the value read fails.
+    // The text up to its first NUL; nullopt when the info or the value read fails, or the
+    // attribute is not declared as bytes (type 5).
     // `delivered` (when given) receives the number of bytes the plug-in delivered.
     std::optional<std::string> ReadText(int32_t id, int32_t* delivered = nullptr) const;
     // The text, "" when the attribute is absent or empty; nullopt only when its info
     // succeeded with a count above 0 and the value read failed.
     std::optional<std::string> ReadOptionalText(int32_t id) const;
-    // `count` bytes of a byte attribute; the delivered bytes (nullopt on a refusal).
+    // `count` bytes of a byte attribute (type 5); the delivered bytes (nullopt on a refusal or
+    // another declared type).
     std::optional<std::vector<uint8_t>> ReadBytes(int32_t id, int32_t count) const;
 
     QLNXStatus Write(int32_t id, int32_t type, int32_t count, const void* value) const;

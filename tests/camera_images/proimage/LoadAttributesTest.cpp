@@ -124,6 +124,10 @@ TEST_F(LoadAttributes, ARequiredAttributeThatIsMissingRefusedOrZeroFailsTheOpen)
         {"1900 IPTC refused after its info", [](auto& a) { a.AddBytes(1900, {0x1C, 2, 0, 0, 2, 0, 3}); },
          "QLNXGetAttributeValue:1900=113x1"},
         {"1905 comment refused after its info", {}, "QLNXGetAttributeValue:1905=113x1"},
+        // A text or byte block declared with wider elements would overrun a buffer sized in bytes.
+        {"526 camera file name declared as four int32",
+         [](auto& a) { a.AddInt32s(526, 2, {0x41414141, 0x41414141, 0x41414141, 0x41414141}); }, nullptr},
+        {"1900 IPTC declared as two int32", [](auto& a) { a.AddInt32s(1900, 2, {0x0002021C, 0x00030002}); }, nullptr},
     };
     for (const auto& c : cases) {
         if (c.fault) {
