@@ -2,10 +2,18 @@
 
 #include <memory>
 
+#include "ui/app/StringTable.h"
+#include "ui/app/TextFormat.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
 #include "ui/dialogs/CSaveMsgDlg.h"
 
 namespace tethrix::ui {
+
+namespace {
+
+constexpr int kFileExists = 60018;
+
+}  // namespace
 
 FileExistsRunner& FileExistsDialogRunner() {
     static FileExistsRunner runner;
@@ -25,6 +33,16 @@ int32_t AskFileExistsQuestion(const FileExistsQuestion& question, PictavelCore::
     dialog->DoModal();
     if (dialog->Choice() == CFileExistsMsgDlg::kSaveAs) path = dialog->Path();
     return dialog->Choice();
+}
+
+int32_t AskFileExists(FileExistsDialog dialog, QWidget* parent, const std::string& fileName,
+                      PictavelCore::FilePathSpec& path) {
+    FileExistsQuestion question;
+    question.dialog = dialog;
+    question.parent = parent;
+    question.fileName = fileName;
+    question.message = FormatText(LoadUIString(kFileExists).c_str(), fileName.c_str());
+    return AskFileExistsQuestion(question, path);
 }
 
 }  // namespace tethrix::ui

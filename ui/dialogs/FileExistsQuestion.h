@@ -31,5 +31,8 @@ using FileExistsRunner = std::function<int32_t(const FileExistsQuestion& questio
 FileExistsRunner& FileExistsDialogRunner();
 
 int32_t AskFileExistsQuestion(const FileExistsQuestion& question, PictavelCore::FilePathSpec& path);
+// The question about `fileName` with its message 60018, from `parent`.
+int32_t AskFileExists(FileExistsDialog dialog, QWidget* parent, const std::string& fileName,
+                      PictavelCore::FilePathSpec& path);
 
 }  // namespace tethrix::ui

@@ -16,7 +16,6 @@
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/controls/DataText.h"
 #include "ui/dialogs/CFileSaveDialog.h"
-#include "ui/dialogs/FileExistsQuestion.h"
 #include "ui/main/CTethrixDlg.h"
 #include "ui/mfc/CDialog.h"
 #include "ui/mfc/DataExchange.h"
@@ -36,7 +35,6 @@ constexpr int kAutomaticSave = 50009;
 constexpr int kManualSave = 50010;
 constexpr int kPreviewEnabled = 59915;
 constexpr int kPreviewDisabled = 59916;
-constexpr int kFileExists = 60018;
 constexpr int kPathNotValid = 60019;
 constexpr int kNoCommunication = 60021;
 constexpr int kDriveFull = 60022;
@@ -409,32 +407,16 @@ void CCapturePage::OnOpenImagesAfterSave() {
 }
 
 void CCapturePage::OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) {
-    fileExistsPath_ = destination;
-    const std::string name = destination.GetName();
-    SendMessage(WM_FILE_EXISTS_QUERY, reinterpret_cast<WPARAM>(&name), choice);
-    choice = fileExistsChoice_;
-    if (choice == TethrixCore::kSaveAs) destination = fileExistsPath_;
+    fileExists_.Ask(*this, destination, choice);
 }
 
 LRESULT CCapturePage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_FILE_EXISTS_QUERY) {
-        const auto* name = reinterpret_cast<const std::string*>(wParam);
-        return OnFileExistsQuery(name != nullptr ? *name : std::string());
-    }
+    LRESULT result = 0;
+    if (fileExists_.Handle(this, message, wParam, result)) return result;
     return CPropertyPage::OnMessage(message, wParam, lParam);
 }
 
-LRESULT CCapturePage::OnFileExistsQuery(const std::string& fileName) {
-    FileExistsQuestion question;
-    question.dialog = FileExistsDialog::kCopy;
-    question.parent = this;
-    question.fileName = fileName;
-    question.message = FormatText(LoadUIString(kFileExists).c_str(), fileName.c_str());
-    PictavelCore::FilePathSpec path = fileExistsPath_;
-    fileExistsChoice_ = AskFileExistsQuestion(question, path);
-    fileExistsPath_ = path;
-    return 0;
-}
+LRESULT CCapturePage::OnFileExistsQuery(const std::string& fileName) { return fileExists_.Answer(this, fileName); }
 
 void CCapturePage::OnDriveFull() { ShowMessage(kDriveFull); }
 

@@ -18,6 +18,7 @@
 #include "imaging/ProgressCB.h"
 #include "ui/controls/CDlgItemResizer.h"
 #include "ui/mfc/CPropertyPage.h"
+#include "ui/pages/FileExistsQuery.h"
 
 namespace tethrix::ui {
 
@@ -84,7 +85,7 @@ public:
     LRESULT OnFileExistsQuery(const std::string& fileName);
 
     const OrxRef<TethrixCore::CopyEngine>& Engine() const { return copyEngine_; }
-    int32_t FileExistsChoice() const { return fileExistsChoice_; }
+    int32_t FileExistsChoice() const { return fileExists_.Choice(); }
     const std::string& DestinationText() const { return destinationText_; }
 
     // FolderEventCB: the copy engine's folder.
@@ -125,13 +126,12 @@ private:
     void PlayErrorSound();
 
     OrxRef<TethrixCore::CopyEngine> copyEngine_;
-    int32_t fileExistsChoice_ = 6;
+    FileExistsQuery fileExists_{FileExistsDialog::kCopy};
     CCopyEngineProgress progress_;
     std::string imageBrowserPath_;
     CDlgItemResizer resizer_;
     bool settingsLoaded_ = false;
     bool windowReady_ = false;
-    PictavelCore::FilePathSpec fileExistsPath_;
     std::string nameTemplateText_;
     std::string destinationText_;
     std::string digitsText_;

@@ -23,9 +23,7 @@
 #include "ui/app/StringTable.h"
 #include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
-#include "ui/dialogs/CFileExistsMsgDlg.h"
 #include "ui/dialogs/CModelessMsgBox.h"
-#include "ui/dialogs/FileExistsQuestion.h"
 #include "ui/main/CTXPropertySheet.h"
 #include "ui/main/CTethrixDlg.h"
 #include "ui/pages/CCapturePage.h"
@@ -43,7 +41,6 @@ namespace tethrix::ui {
 namespace {
 
 constexpr int kPreviewText = 60081;
-constexpr int kFileExists = 60018;
 constexpr int kCannotPreviewToCard = 59910;
 constexpr int kPreviewNotAvailable = 59909;
 constexpr int kWhitePointMin = 20;
@@ -503,11 +500,7 @@ void CCapturePreviewPage::OnImageSaved(OrxRef<TethrixCore::Capture> capture) {
 }
 
 void CCapturePreviewPage::OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) {
-    fileExistsPath_ = destination;
-    const std::string name = destination.GetName();
-    SendMessage(WM_FILE_EXISTS_QUERY, reinterpret_cast<WPARAM>(&name), choice);
-    choice = fileExistsChoice_;
-    if (choice == CFileExistsMsgDlg::kSaveAs) destination = fileExistsPath_;
+    fileExists_.Ask(*this, destination, choice);
 }
 
 void CCapturePreviewPage::OnCompanionFile(OrxRef<TethrixCore::Capture>) {
@@ -848,24 +841,12 @@ void CCapturePreviewPage::OnCameraChanged() {
 }
 
 LRESULT CCapturePreviewPage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_FILE_EXISTS_QUERY) {
-        const auto* name = reinterpret_cast<const std::string*>(wParam);
-        return OnFileExistsQuery(name != nullptr ? *name : std::string());
-    }
+    LRESULT result = 0;
+    if (fileExists_.Handle(this, message, wParam, result)) return result;
     return CPropertyPage::OnMessage(message, wParam, lParam);
 }
 
-LRESULT CCapturePreviewPage::OnFileExistsQuery(const std::string& fileName) {
-    FileExistsQuestion question;
-    question.dialog = FileExistsDialog::kCapture;
-    question.parent = this;
-    question.fileName = fileName;
-    question.message = FormatText(LoadUIString(kFileExists).c_str(), fileName.c_str());
-    PictavelCore::FilePathSpec path = fileExistsPath_;
-    fileExistsChoice_ = AskFileExistsQuestion(question, path);
-    fileExistsPath_ = path;
-    return 0;
-}
+LRESULT CCapturePreviewPage::OnFileExistsQuery(const std::string& fileName) { return fileExists_.Answer(this, fileName); }
 
 void CCapturePreviewPage::ShowCaptureError(int32_t code) { AfxMessageBox(CaptureErrorText(code)); }
 

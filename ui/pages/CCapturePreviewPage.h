@@ -17,6 +17,7 @@
 #include "imaging/ImageProcessParam.h"
 #include "ui/controls/CDlgItemResizer.h"
 #include "ui/mfc/CPropertyPage.h"
+#include "ui/pages/FileExistsQuery.h"
 #include "ui/pages/CCapturePreviewPictureView.h"
 #include "ui/pages/PreviewGeometry.h"
 
@@ -111,9 +112,9 @@ public:
     bool SavedParamValid() const { return savedParamValid_; }
     const PictavelCore::ImageProcessParam& SavedParam() const { return savedParam_; }
     const std::string& WhitePointReadOut() const { return whitePointText_; }
-    int32_t FileExistsChoice() const { return fileExistsChoice_; }
-    const PictavelCore::FilePathSpec& FileExistsPath() const { return fileExistsPath_; }
-    void SetFileExistsPath(const PictavelCore::FilePathSpec& path) { fileExistsPath_ = path; }
+    int32_t FileExistsChoice() const { return fileExists_.Choice(); }
+    const PictavelCore::FilePathSpec& FileExistsPath() const { return fileExists_.Path(); }
+    void SetFileExistsPath(const PictavelCore::FilePathSpec& path) { fileExists_.SetPath(path); }
     const PreviewPlacement& Placement() const { return placement_; }
     bool UsesClickBalanceCursor() const { return clickBalanceCursor_; }
 
@@ -188,8 +189,7 @@ private:
     PictavelCore::ImageProcessParam savedParam_;
     bool savedParamValid_ = false;
     std::string savedParamText_;
-    int32_t fileExistsChoice_ = 6;
-    PictavelCore::FilePathSpec fileExistsPath_;
+    FileExistsQuery fileExists_{FileExistsDialog::kCapture};
     bool clickBalanceCursor_ = false;
 };
 

@@ -35,7 +35,6 @@ using TethrixCore::Property;
 namespace {
 
 constexpr int kBuildingTree = 59508;
-constexpr int kFileExists = 60018;
 constexpr int kCopyTo = 60094;
 constexpr int kCopyFilter = 60093;
 constexpr int kCannotDeleteImage = 60023;
@@ -511,12 +510,7 @@ void CFoldersPage::UpdateFolderItem(const std::string& path, QTreeWidgetItem* tr
 }
 
 void CFoldersPage::OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) {
-    FileExistsQuestion question;
-    question.dialog = FileExistsDialog::kCopy;
-    question.parent = this;
-    question.fileName = destination.GetName();
-    question.message = FormatText(LoadUIString(kFileExists).c_str(), question.fileName.c_str());
-    choice = AskFileExistsQuestion(question, destination);
+    choice = AskFileExists(FileExistsDialog::kCopy, this, destination.GetName(), destination);
 }
 
 void CFoldersPage::OnCameraEvent1(const std::string& camera) {
