@@ -108,7 +108,7 @@ void CCapturePreviewPage::BuildControls() {
     frame->onLeftButtonUp = [this](QPoint point) { OnLButtonUp(point); };
     RegisterItem(kPictureFrame, frame);
 
-    const int x = 352;
+    const int x = kControlsLeft;
     auto* save = new QPushButton("&Save", this);
     save->setGeometry(DluX(x), DluY(8), DluX(80), DluY(14));
     connect(save, &QPushButton::clicked, this, [this] { Guarded("OnSave", [&] { OnSave(); }); });
@@ -131,11 +131,7 @@ void CCapturePreviewPage::BuildControls() {
     line->setGeometry(DluX(x), DluY(78), DluX(134), 2);
     RegisterItem(kProcessingLine, line);
 
-    RegisterItem(kBalanceLabel, AddLabel(this, "Balance:", x, 84, 80));
-    auto* balance = new CDisabledItemComboBox(this);
-    balance->setGeometry(DluX(x), DluY(94), DluX(134), DluY(14));
-    connect(balance, &QComboBox::activated, this, [this](int) { OnSelchangeBalance(); });
-    RegisterItem(kBalanceCombo, balance);
+    AddLabelledCombo(kBalanceLabel, "Balance:", kBalanceCombo, 84, &CCapturePreviewPage::OnSelchangeBalance);
 
     RegisterItem(kWhitePointLabel, AddLabel(this, "White Point:", x, 114, 70));
     auto* readOut = new QLabel(this);
@@ -154,23 +150,23 @@ void CCapturePreviewPage::BuildControls() {
     warm->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     RegisterItem(kWarm, warm);
 
-    RegisterItem(kLightingLabel, AddLabel(this, "Lighting:", x, 154, 80));
-    auto* lighting = new CDisabledItemComboBox(this);
-    lighting->setGeometry(DluX(x), DluY(164), DluX(134), DluY(14));
-    connect(lighting, &QComboBox::activated, this, [this](int) { OnSelchangeLighting(); });
-    RegisterItem(kLightingCombo, lighting);
-
-    RegisterItem(kLookLabel, AddLabel(this, "Look:", x, 184, 80));
-    auto* look = new CDisabledItemComboBox(this);
-    look->setGeometry(DluX(x), DluY(194), DluX(134), DluY(14));
-    connect(look, &QComboBox::activated, this, [this](int) { OnSelchangeLook(); });
-    RegisterItem(kLookCombo, look);
+    AddLabelledCombo(kLightingLabel, "Lighting:", kLightingCombo, 154, &CCapturePreviewPage::OnSelchangeLighting);
+    AddLabelledCombo(kLookLabel, "Look:", kLookCombo, 184, &CCapturePreviewPage::OnSelchangeLook);
 
     auto* status = new QLabel(this);
     status->setWordWrap(true);
     status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     status->setGeometry(DluX(x), DluY(216), DluX(134), DluY(40));
     RegisterItem(kStatusText, status);
+}
+
+void CCapturePreviewPage::AddLabelledCombo(int labelId, const char* label, int comboId, int top,
+                                           void (CCapturePreviewPage::*onChange)()) {
+    RegisterItem(labelId, AddLabel(this, label, kControlsLeft, top, 80));
+    auto* combo = new CDisabledItemComboBox(this);
+    combo->setGeometry(DluX(kControlsLeft), DluY(top + 10), DluX(134), DluY(14));
+    connect(combo, &QComboBox::activated, this, [this, onChange](int) { (this->*onChange)(); });
+    RegisterItem(comboId, combo);
 }
 
 void CCapturePreviewPage::resizeEvent(QResizeEvent* event) {

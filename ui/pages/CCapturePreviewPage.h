@@ -144,6 +144,10 @@ public:
 
 protected:
     void BuildControls() override;
+    // A label above a combo of the processing controls, `top` in dialog units.
+    void AddLabelledCombo(int labelId, const char* label, int comboId, int top, void (CCapturePreviewPage::*onChange)());
+    // The left edge of the controls beside the preview, in dialog units.
+    static constexpr int kControlsLeft = 352;
     void resizeEvent(QResizeEvent* event) override;
     CTethrixDlg& dialog_;
 
