@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "raw_image/pipeline/StripRunner.h"
+#include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/stages/SdkRawLut8.h"
 
 class PlainImageRender;
-class SdkCfaFilter;
 class SdkSensorCorrection;
 
-class PlainStripWorker : public StripWorker {
+class PlainStripWorker : public RawStripWorker {
 public:
     explicit PlainStripWorker(PlainImageRender& render);
     ~PlainStripWorker() override;
@@ -24,17 +23,10 @@ public:
 
 private:
     uint32_t CreateMosaicStage();
-    // Raw output sampled down: every subSample-th 2 x 2 cell of the band, so the mosaic stays one.
-    void SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const;
 
     PlainImageRender& render_;
     std::unique_ptr<uint8_t[]> raw_;
     std::unique_ptr<int16_t[]> wide_;
-    std::unique_ptr<int16_t[]> plane1_;
-    std::unique_ptr<int16_t[]> plane2_;
-    std::unique_ptr<int16_t[]> plane3_;
-    std::unique_ptr<int16_t[]> plane4_;
     SdkRawLut8 unpack_;
     std::unique_ptr<SdkSensorCorrection> calibration_;
-    std::unique_ptr<SdkCfaFilter> mosaic_;
 };

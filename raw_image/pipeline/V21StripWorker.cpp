@@ -2,32 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
-#include <new>
 
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/pipeline/SdkColumnDefects.h"
-#include "raw_image/pipeline/SdkOutputWriter.h"
 #include "raw_image/pipeline/V21ImageRender.h"
-#include "raw_image/stages/SdkCfaDecimate.h"
-#include "raw_image/stages/SdkCfaInterpolateA.h"
-#include "raw_image/stages/SdkCfaInterpolateB.h"
-#include "raw_image/stages/SdkCfaQuadSplit.h"
-#include "raw_image/stages/SdkSigmaNoiseFilter.h"
-#include "raw_image/stages/StageAlloc.h"
+#include "raw_image/stages/SdkCfaFilter.h"
 #include "raw_image/stages/StageStatus.h"
 
 namespace {
-
-template <class T>
-bool AllocateBytes(std::unique_ptr<T[]>& buffer, uint64_t bytes)
-{
-    if (bytes > SdkImagePipeline::kLargestBuffer) return false;
-    buffer = StageAllocZeroed<T>(static_cast<size_t>((bytes + sizeof(T) - 1) / sizeof(T)));
-    return buffer != nullptr;
-}
-
-bool Stopped(StripSteps* steps) { return steps != nullptr && !steps->Step(); }
 
 // Runs a row-wise table stage over row ranges of the pool: each range is a copy of the stage that
 // starts an even number of rows into the plane, so 2 x 2 cells and gain blocks stay whole.
@@ -49,49 +31,16 @@ uint32_t OverRowRanges(const StageExecution& execution, const SdkLut& stage, int
 
 }  // namespace
 
-V21StripWorker::V21StripWorker(V21ImageRender& render) : render_(render) {}
+V21StripWorker::V21StripWorker(V21ImageRender& render) : RawStripWorker(render), render_(render) {}
 
 V21StripWorker::~V21StripWorker() = default;
 
-uint32_t V21StripWorker::CreateMosaicStage()
-{
-    const int16_t step = static_cast<int16_t>(render_.SubSample() / 2);
-    if (!StageAllocAllowed()) return image_status::kOutOfMemory;
-    switch (render_.MosaicStage()) {
-    case V21MosaicStage::Decimate:
-        mosaic_.reset(new (std::nothrow) SdkCfaDecimate);
-        if (mosaic_) mosaic_->SetStep(step);
-        break;
-    case V21MosaicStage::QuadSplit:
-        mosaic_.reset(new (std::nothrow) SdkCfaQuadSplit);
-        if (mosaic_) mosaic_->SetStep(step);
-        break;
-    case V21MosaicStage::InterpolateB:
-        mosaic_.reset(new (std::nothrow) SdkCfaInterpolateB);
-        // Its status is of no consequence: the threshold is whatever the file gave.
-        if (mosaic_) mosaic_->SetFlatThreshold(static_cast<int16_t>(render_.Pipeline().Params().MosaicFlatThreshold));
-        if (mosaic_) mosaic_->SetOutputMode(render_.Modes().output);
-        break;
-    case V21MosaicStage::InterpolateA:
-        mosaic_.reset(new (std::nothrow) SdkCfaInterpolateA);
-        if (mosaic_) mosaic_->SetOutputMode(render_.Modes().output);
-        break;
-    }
-    if (!mosaic_) return image_status::kOutOfMemory;
-    mosaic_->SetExecution(render_.Pipeline().Execution());
-    return image_status::kOk;
-}
-
 uint32_t V21StripWorker::Allocate()
 {
-    if (const uint32_t status = CreateMosaicStage()) return status;
-    const StripBufferSizes& sizes = render_.Sizes();
-    const bool ok = AllocateBytes(strip_, sizes.wideStrip) && AllocateBytes(plane1_, sizes.plane1) &&
-                    AllocateBytes(plane2_, sizes.plane2) && AllocateBytes(plane3_, sizes.plane3) &&
-                    (render_.FourthPlaneBytes() == 0 || AllocateBytes(plane4_, render_.FourthPlaneBytes()));
-    if (!ok) return image_status::kOutOfMemory;
-    if (render_.FourthPlaneBytes() == 0) plane4_.reset();
-    return image_status::kOk;
+    mosaic_ = render_.NewMosaicStage();
+    if (!mosaic_) return image_status::kOutOfMemory;
+    const bool ok = AllocateBytes(strip_, render_.Sizes().wideStrip) && AllocatePlanes(render_.FourthPlaneBytes());
+    return ok ? image_status::kOk : image_status::kOutOfMemory;
 }
 
 uint32_t V21StripWorker::ApplyGains(const StripRect& rect, int32_t cutTop)
@@ -144,16 +93,7 @@ uint32_t V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, StripS
     if (const uint32_t status = compand.ApplyToPlane(strip)) return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
-    SdkSigmaNoiseFilter noise;
-    noise.SetExecution(pipeline.Execution());
-    SigmaNoiseSettings& n = noise.Settings();
-    n.width = static_cast<uint16_t>(w);
-    n.height = static_cast<uint16_t>(h);
-    n.tableLength = p.NoiseLevel;
-    n.colour2Table = p.NoiseParam1;
-    n.greenTable = p.NoiseParam2;
-    n.colour3Table = p.NoiseParam3;
-    if (const uint32_t status = noise.Apply(strip)) return status;
+    if (const uint32_t status = FilterNoise(pipeline, strip, w, h)) return status;
     if (render_.Shift() != 0) {
         const uint32_t status = OverRowRanges(pipeline.Execution(), compand, strip, w, h, [&](SdkLut& part, int16_t* at, int32_t) {
             return part.ShiftLeft(at, render_.Shift());
@@ -201,30 +141,16 @@ uint32_t V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, StripS
     return image_status::kOk;
 }
 
-void V21StripWorker::SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const
-{
-    const int32_t s = render_.SubSample();
-    for (int32_t i = 0; i < rows; ++i) {
-        const int16_t* row = band + static_cast<ptrdiff_t>(i / 2 * 2 * s + i % 2) * bandWidth;
-        int16_t* out = plane1_.get() + static_cast<ptrdiff_t>(i) * columns;
-        for (int32_t j = 0; j < columns; ++j)
-            out[j] = row[j / 2 * 2 * s + j % 2];
-    }
-}
-
 uint32_t V21StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
     bytes = 0;
     SdkPipelineV21& pipeline = render_.Pipeline();
     const PipelineParams& p = pipeline.Params();
     const StripPlan& plan = render_.Plan();
-    const SdkRect16& window = render_.Window();
     const int32_t s = render_.SubSample();
     const int32_t o = static_cast<int16_t>(render_.Clip().overlapRows);
     StripRect rect;
-    if (const uint32_t status = pipeline.GetStripSourceRect(index, plan, window.x, window.y, window.width,
-                                                            window.height, rect, render_.Rotation(), render_.Clip()))
-        return status;
+    if (const uint32_t status = SourceRect(pipeline, index, rect)) return status;
     const int32_t w = rect.width;
     const int32_t innerColumns = rect.width - 2 * plan.columnMargin;
     const int32_t innerRows = rect.height - 2 * plan.rowMargin;
@@ -235,18 +161,10 @@ uint32_t V21StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
     if (Stopped(steps)) return stage_status::kRenderStopped;
     if (const uint32_t status = Calibrate(rect, clip.top, steps)) return status;
 
-    int16_t* band = strip_.get() + static_cast<ptrdiff_t>(plan.rowMargin) * w;
-    const int16_t* above = plan.rowMargin >= 3 ? band - 3 * static_cast<ptrdiff_t>(w) : band;
-    const int16_t* below = band + static_cast<ptrdiff_t>(innerRows) * w;
-    const int32_t passThrough = render_.Modes().passThrough;
-    mosaic_->SetBuffers(above, band, below, plane1_.get(), plane2_.get(), plane3_.get(),
-                        static_cast<int16_t>(innerRows), static_cast<int16_t>(w), passThrough);
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const uint32_t status = mosaic_->Process(green, colour2, colour3)) return status;
-    if (passThrough != 0 && s > 1) {
-        SampleMosaicCells(band, w, innerRows / s, innerColumns / s);
-        green = colour2 = colour3 = plane1_.get();
-    }
+    if (const uint32_t status = SplitMosaic(strip_.get(), w, innerRows, innerRows, innerColumns,
+                                            render_.Modes().passThrough, green, colour2, colour3))
+        return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
     const int32_t planeWidth = w / s;
@@ -264,27 +182,17 @@ uint32_t V21StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
     if (const uint32_t status = ramp.ApplyToPlanes(colour2, green, colour3)) return status;
 
     const auto columns = static_cast<uint16_t>(innerColumns / s);
-    const SdkColorConvertStage& colour = render_.Colour();
-    {
-        std::unique_lock<std::mutex> lock(render_.ColourLock(), std::defer_lock);
-        if (render_.Modes().colour == 4) lock.lock();
-        if (const uint32_t status =
-                colour.ApplyStrip(colour2, green, colour3, plane4_.get(), columns, static_cast<uint16_t>(planeRows)))
-            return status;
-    }
+    if (const uint32_t status = ConvertColour(render_.ColourLock(), colour2, green, colour3, plane4_.get(), columns,
+                                              static_cast<uint16_t>(planeRows)))
+        return status;
     render_.NoteConversion();
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
-    const int32_t writtenRows = planeRows - 2 * o;
     const ptrdiff_t skip = static_cast<ptrdiff_t>(o) * planeWidth;
-    SdkOutputWriter writer;
-    writer.Setup(render_.WrittenType(), static_cast<float>(render_.Rotation()), plan.columnMargin, plan.columnMargin,
-                 render_.PadBytes(), columns, writtenRows, render_.BytesPerSample(), render_.Channels());
-    if (const uint32_t status = writer.WriteStrip(colour2 + skip, green + skip, colour3 + skip,
-                                                  plane4_ ? plane4_.get() + skip : nullptr, out))
+    if (const uint32_t status = WriteStrip(render_.WrittenType(), plan.columnMargin, columns, planeRows - 2 * o,
+                                           colour2 + skip, green + skip, colour3 + skip,
+                                           plane4_ ? plane4_.get() + skip : nullptr, out, bytes))
         return status;
-    bytes = writer.GetStripPadBytes() + static_cast<uint32_t>((innerRows - 2 * o) / s) * columns *
-                                            static_cast<uint32_t>(render_.BytesPerSample() * render_.Channels());
     if (Stopped(steps)) return stage_status::kRenderStopped;
     return image_status::kOk;
 }

@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/StripPlan.h"
-#include "raw_image/pipeline/StripRunner.h"
 
-class SdkCfaFilter;
 class V21ImageRender;
 
-class V21StripWorker : public StripWorker {
+class V21StripWorker : public RawStripWorker {
 public:
     explicit V21StripWorker(V21ImageRender& render);
     ~V21StripWorker() override;
@@ -22,20 +21,12 @@ public:
     uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
 
 private:
-    uint32_t CreateMosaicStage();
     // Calibration of the strip's raw samples: compand table, noise filter, precision shift,
     // offsets, gains, column defects, balance tables. False (with the status) when a step fails
     // or the progress asked to stop.
     uint32_t Calibrate(const StripRect& rect, int32_t cutTop, StripSteps* steps);
     uint32_t ApplyGains(const StripRect& rect, int32_t cutTop);
-    // Raw output sampled down: every subSample-th 2 x 2 cell of the band, so the mosaic stays one.
-    void SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const;
 
     V21ImageRender& render_;
     std::unique_ptr<int16_t[]> strip_;
-    std::unique_ptr<int16_t[]> plane1_;
-    std::unique_ptr<int16_t[]> plane2_;
-    std::unique_ptr<int16_t[]> plane3_;
-    std::unique_ptr<int16_t[]> plane4_;
-    std::unique_ptr<SdkCfaFilter> mosaic_;
 };

@@ -14,7 +14,7 @@ constexpr int32_t kFirstMatrixLimit = 4095;
 }  // namespace
 
 V23ImageRender::V23ImageRender(SdkPipelineV23& pipeline, SdkPipelineV23::Variant variant)
-    : pipeline_(pipeline), variant_(variant)
+    : RawImageRender(pipeline), pipeline_(pipeline), variant_(variant)
 {
 }
 
@@ -22,24 +22,17 @@ uint32_t V23ImageRender::Begin(const SdkImageBuffer& buffer)
 {
     const PipelineParams& p = pipeline_.Params();
     clip_ = RegionClip{};
-    mosaic_ = p.MosaicData != 0;
-    type_ = p.OutputType;
-    const int32_t formatType = mosaic_ && (type_ == 2 || type_ == 3) ? 4 : type_;
-    int32_t bytes = 0, channels = 0;
-    if (const uint32_t status = pipeline_.GetOutputFormat(formatType, bytes, channels))
+    int32_t formatType = p.OutputType;
+    if (const uint32_t status = CheckWorkingFormat(p.OutputType, formatType))
         return status;
-    if (const uint32_t status = pipeline_.GetOutputFormat(type_, bytesPerSample_, channels_))
+    if (const uint32_t status = TakeWrittenFormat(p.OutputType))
         return status;
     if (const uint32_t status =
             pipeline_.ChooseDevelopModesB(formatType, p.MosaicData, 2, p.DevelopOption, p.NoiseLevel, modes_))
         return status;
-    subSample_ = std::max<int32_t>(p.SubSample, 1);
-    rotation_ = pipeline_.RotationInDegrees();
-    padBytes_ = p.PadBytes;
-    window_ = p.OutputWindow;
+    TakeWindow(std::max<int32_t>(p.SubSample, 1), pipeline_.RotationInDegrees());
     ChooseMosaicStage();
-    if (const uint32_t status = pipeline_.PlanStrips(buffer.size, window_.x, window_.y, window_.width,
-                                                     window_.height, plan_, rotation_, padBytes_, type_))
+    if (const uint32_t status = PlanStrips(buffer))
         return status;
     if (const uint32_t status = pipeline_.BuildOutputRamp(modes_.ramp))
         return status;
@@ -57,15 +50,9 @@ uint32_t V23ImageRender::Begin(const SdkImageBuffer& buffer)
         return status;
     if (const uint32_t status = PrepareColour())
         return status;
-    PrepareSharpening();
+    ReadSharpening(p, sharpening_);
 
-    const bool upright = rotation_ == 0 || rotation_ == 180;
-    const bool single = plan_.stripCount == 1;
-    const int32_t rows = upright && single ? plan_.lastStripRows : plan_.stripRows;
-    const int32_t columns = !upright && single ? plan_.lastStripColumns : plan_.stripColumns;
-    const int32_t overlap = static_cast<int16_t>(clip_.overlapRows);
-    pipeline_.GetStripBufferSizes(sizes_, columns + 2 * plan_.columnMargin, rows + 2 * (plan_.rowMargin + overlap),
-                                  subSample_, 2);
+    SizeStripBuffers(2);
     if (const uint32_t status = pipeline_.LoadRawData(nullptr, 0, nullptr, p.StoredSampleBytes))
         return status;
     return pipeline_.DecodeRaster(0, 0, 0, 0);
@@ -77,9 +64,9 @@ uint32_t V23ImageRender::Begin(const SdkImageBuffer& buffer)
 void V23ImageRender::ChooseMosaicStage()
 {
     const PipelineParams& p = pipeline_.Params();
-    if (subSample_ > 1)
-        mosaicStage_ = mosaic_ ? V23MosaicStage::QuadSplit : V23MosaicStage::Decimate;
-    else if (!mosaic_)
+    if (SubSample() > 1)
+        mosaicStage_ = Mosaic() ? V23MosaicStage::QuadSplit : V23MosaicStage::Decimate;
+    else if (!Mosaic())
         mosaicStage_ = V23MosaicStage::Decimate;
     else
         mosaicStage_ =
@@ -94,41 +81,11 @@ void V23ImageRender::ChooseMosaicStage()
 // the image is not applied to family-2 renders.
 uint32_t V23ImageRender::PrepareColour()
 {
-    const PipelineParams& p = pipeline_.Params();
-    ColorConvertSettings& c = colour_.Settings();
-    c.colorMode = modes_.colour;
-    c.leftMargin = c.rightMargin = plan_.columnMargin;
-    c.matrixBlockA = p.ColorBlockA;
-    c.matrixBlockB = p.ColorBlockB;
-    c.firstMatrixLimit = kFirstMatrixLimit;
-    c.colorPlanes = modes_.colourFlag;
+    ColorConvertSettings& c = ColourSettings(modes_.colour, modes_.colourFlag, Plan().columnMargin, kFirstMatrixLimit);
     c.channelTables[0] = c.channelTables[1] = c.channelTables[2] = pipeline_.ComposedCurve();
     c.channelTableLength = SdkPipelineV23::kTableEntries;
-    c.outputTable = p.ColorParamA;
-    c.outputLevels = static_cast<int32_t>(std::min<uint32_t>(p.ColorParamB, INT32_MAX));
     c.colorRecord = nullptr;
-    colour_.SetExecution(pipeline_.Execution());
-    return colour_.Prepare();
-}
-
-void V23ImageRender::PrepareSharpening()
-{
-    const PipelineParams& p = pipeline_.Params();
-    sharpening_.preset = p.SharpenPreset;
-    sharpening_.divisor = p.SharpenAmount;
-    sharpening_.coringGain = p.SharpenParam2;
-    sharpening_.coringStart = p.SharpenParam3;
-    sharpening_.coringKnee = p.SharpenParam4;
-    sharpening_.coringLimit = p.SharpenParam5;
-    sharpening_.coringEnd = p.SharpenParam6;
-}
-
-void V23ImageRender::RowLayout(uint32_t& pixelBytes, uint32_t& padBytes) const
-{
-    const bool upright = rotation_ == 0 || rotation_ == 180;
-    const int64_t across = upright ? plan_.stripColumns : plan_.stripRows;
-    pixelBytes = static_cast<uint32_t>(across / std::max(subSample_, 1) * bytesPerSample_ * channels_);
-    padBytes = static_cast<uint32_t>(std::max(padBytes_, 0));
+    return PrepareColourStage();
 }
 
 // Interpolator C takes up its trends where the last strip left them: variant B gets one worker.

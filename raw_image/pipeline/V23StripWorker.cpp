@@ -4,31 +4,18 @@
 #include <new>
 
 #include "raw_image/image/ImageStatus.h"
-#include "raw_image/pipeline/SdkOutputWriter.h"
 #include "raw_image/pipeline/V23ImageRender.h"
 #include "raw_image/stages/SdkCfaDecimate.h"
 #include "raw_image/stages/SdkCfaInterpolateB.h"
 #include "raw_image/stages/SdkCfaInterpolateC.h"
 #include "raw_image/stages/SdkCfaQuadSplit.h"
 #include "raw_image/stages/SdkLut.h"
-#include "raw_image/stages/SdkSigmaNoiseFilter.h"
 #include "raw_image/stages/StageAlloc.h"
 #include "raw_image/stages/StageStatus.h"
 
 namespace {
 
 constexpr int32_t kSampleShift = 4;
-
-template <class T>
-bool AllocateBytes(std::unique_ptr<T[]>& buffer, uint64_t bytes)
-{
-    if (bytes > SdkImagePipeline::kLargestBuffer)
-        return false;
-    buffer = StageAllocZeroed<T>(static_cast<size_t>((bytes + sizeof(T) - 1) / sizeof(T)));
-    return buffer != nullptr;
-}
-
-bool Stopped(StripSteps* steps) { return steps != nullptr && !steps->Step(); }
 
 // A table stage over `rows` rows of `width` samples.
 SdkLut TableStage(const SdkImagePipeline& pipeline, int32_t mode, const uint16_t* table, uint32_t length, int32_t width,
@@ -46,7 +33,7 @@ SdkLut TableStage(const SdkImagePipeline& pipeline, int32_t mode, const uint16_t
 
 }  // namespace
 
-V23StripWorker::V23StripWorker(V23ImageRender& render) : render_(render) {}
+V23StripWorker::V23StripWorker(V23ImageRender& render) : RawStripWorker(render), render_(render) {}
 
 V23StripWorker::~V23StripWorker() = default;
 
@@ -99,9 +86,7 @@ uint32_t V23StripWorker::Allocate()
 {
     if (const uint32_t status = CreateMosaicStage())
         return status;
-    const StripBufferSizes& sizes = render_.Sizes();
-    const bool ok = AllocateBytes(strip_, sizes.wideStrip) && AllocateBytes(plane1_, sizes.plane1) &&
-                    AllocateBytes(plane2_, sizes.plane2) && AllocateBytes(plane3_, sizes.plane3);
+    const bool ok = AllocateBytes(strip_, render_.Sizes().wideStrip) && AllocatePlanes(0);
     return ok ? image_status::kOk : image_status::kOutOfMemory;
 }
 
@@ -127,16 +112,7 @@ uint32_t V23StripWorker::PrepareSamples(const StripRect& rect, StripSteps* steps
         return stage_status::kRenderStopped;
 
     if (modes.noise != 2) {
-        SdkSigmaNoiseFilter noise;
-        noise.SetExecution(pipeline.Execution());
-        SigmaNoiseSettings& n = noise.Settings();
-        n.width = static_cast<uint16_t>(w);
-        n.height = static_cast<uint16_t>(h);
-        n.tableLength = p.NoiseLevel;
-        n.colour2Table = p.NoiseParam1;
-        n.greenTable = p.NoiseParam2;
-        n.colour3Table = p.NoiseParam3;
-        if (const uint32_t status = noise.Apply(strip))
+        if (const uint32_t status = FilterNoise(pipeline, strip, w, h))
             return status;
     }
     if (Stopped(steps))
@@ -152,17 +128,6 @@ uint32_t V23StripWorker::PrepareSamples(const StripRect& rect, StripSteps* steps
     return image_status::kOk;
 }
 
-void V23StripWorker::SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const
-{
-    const int32_t s = render_.SubSample();
-    for (int32_t i = 0; i < rows; ++i) {
-        const int16_t* row = band + static_cast<ptrdiff_t>(i / 2 * 2 * s + i % 2) * bandWidth;
-        int16_t* out = plane1_.get() + static_cast<ptrdiff_t>(i) * columns;
-        for (int32_t j = 0; j < columns; ++j)
-            out[j] = row[j / 2 * 2 * s + j % 2];
-    }
-}
-
 uint32_t V23StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
     bytes = 0;
@@ -170,12 +135,10 @@ uint32_t V23StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
     const PipelineParams& p = pipeline.Params();
     const DevelopModesB& modes = render_.Modes();
     const StripPlan& plan = render_.Plan();
-    const SdkRect16& window = render_.Window();
     const int32_t s = render_.SubSample();
     const int32_t o = static_cast<int16_t>(render_.Clip().overlapRows);
     StripRect rect;
-    if (const uint32_t status = pipeline.GetStripSourceRect(index, plan, window.x, window.y, window.width,
-                                                            window.height, rect, render_.Rotation(), render_.Clip()))
+    if (const uint32_t status = SourceRect(pipeline, index, rect))
         return status;
     const int32_t w = rect.width;
     const int32_t innerColumns = rect.width - 2 * plan.columnMargin;
@@ -189,18 +152,10 @@ uint32_t V23StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
     if (const uint32_t status = PrepareSamples(rect, steps))
         return status;
 
-    int16_t* band = strip_.get() + static_cast<ptrdiff_t>(plan.rowMargin) * w;
-    const int16_t* above = plan.rowMargin >= 3 ? band - 3 * static_cast<ptrdiff_t>(w) : band;
-    const int16_t* below = band + static_cast<ptrdiff_t>(innerRows) * w;
-    mosaic_->SetBuffers(above, band, below, plane1_.get(), plane2_.get(), plane3_.get(),
-                        static_cast<int16_t>(innerRows), static_cast<int16_t>(w), modes.passThrough);
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const uint32_t status = mosaic_->Process(green, colour2, colour3))
+    if (const uint32_t status =
+            SplitMosaic(strip_.get(), w, innerRows, innerRows, innerColumns, modes.passThrough, green, colour2, colour3))
         return status;
-    if (modes.passThrough != 0 && s > 1) {
-        SampleMosaicCells(band, w, innerRows / s, innerColumns / s);
-        green = colour2 = colour3 = plane1_.get();
-    }
     if (Stopped(steps))
         return stage_status::kRenderStopped;
 
@@ -237,15 +192,10 @@ uint32_t V23StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
     if (const uint32_t status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp))
         return status;
 
-    const int32_t writtenRows = planeRows - 2 * o;
     const ptrdiff_t skip = static_cast<ptrdiff_t>(o) * planeWidth;
-    SdkOutputWriter writer;
-    writer.Setup(render_.OutputType(), static_cast<float>(render_.Rotation()), plan.columnMargin, plan.columnMargin,
-                 render_.PadBytes(), columns, writtenRows, render_.BytesPerSample(), render_.Channels());
-    if (const uint32_t status = writer.WriteStrip(colour2 + skip, green + skip, colour3 + skip, nullptr, out))
+    if (const uint32_t status = WriteStrip(render_.OutputType(), plan.columnMargin, columns, planeRows - 2 * o,
+                                           colour2 + skip, green + skip, colour3 + skip, nullptr, out, bytes))
         return status;
-    bytes = writer.GetStripPadBytes() + static_cast<uint32_t>((innerRows - 2 * o) / s) * columns *
-                                            static_cast<uint32_t>(render_.BytesPerSample() * render_.Channels());
     if (Stopped(steps))
         return stage_status::kRenderStopped;
     return image_status::kOk;

@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/StripPlan.h"
-#include "raw_image/pipeline/StripRunner.h"
 
-class SdkCfaFilter;
 class V23ImageRender;
 
-class V23StripWorker : public StripWorker {
+class V23StripWorker : public RawStripWorker {
 public:
     explicit V23StripWorker(V23ImageRender& render);
     ~V23StripWorker() override;
@@ -26,13 +25,7 @@ private:
     uint32_t CreateMosaicStage();
     // Raw table, shift, mosaic tone tables and the noise filter on the strip's samples.
     uint32_t PrepareSamples(const StripRect& rect, StripSteps* steps);
-    // Raw output sampled down: every subSample-th 2 x 2 cell of the band, so the mosaic stays one.
-    void SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const;
 
     V23ImageRender& render_;
     std::unique_ptr<int16_t[]> strip_;
-    std::unique_ptr<int16_t[]> plane1_;
-    std::unique_ptr<int16_t[]> plane2_;
-    std::unique_ptr<int16_t[]> plane3_;
-    std::unique_ptr<SdkCfaFilter> mosaic_;
 };

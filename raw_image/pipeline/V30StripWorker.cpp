@@ -2,33 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <new>
 
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/pipeline/SdkColumnDefects.h"
-#include "raw_image/pipeline/SdkOutputWriter.h"
 #include "raw_image/pipeline/V30ImageRender.h"
-#include "raw_image/stages/SdkCfaDecimate.h"
-#include "raw_image/stages/SdkCfaInterpolateA.h"
-#include "raw_image/stages/SdkCfaInterpolateB.h"
-#include "raw_image/stages/SdkCfaQuadSplit.h"
+#include "raw_image/stages/SdkCfaFilter.h"
 #include "raw_image/stages/SdkChromaFilter.h"
-#include "raw_image/stages/SdkSigmaNoiseFilter.h"
 #include "raw_image/stages/StageAlloc.h"
 #include "raw_image/stages/StageStatus.h"
 
 namespace {
-
-template <class T>
-bool AllocateBytes(std::unique_ptr<T[]>& buffer, uint64_t bytes)
-{
-    if (bytes > SdkImagePipeline::kLargestBuffer) return false;
-    buffer = StageAllocZeroed<T>(static_cast<size_t>((bytes + sizeof(T) - 1) / sizeof(T)));
-    return buffer != nullptr;
-}
-
-bool Stopped(StripSteps* steps) { return steps != nullptr && !steps->Step(); }
 
 // Runs `apply(first, end)` over row ranges of the pool (each an even number of rows after `begin`,
 // so 2 x 2 cells and gain blocks stay whole); the first failure of any range.
@@ -48,35 +32,14 @@ int32_t Clamped(uint32_t value) { return static_cast<int32_t>(std::min<uint32_t>
 
 }  // namespace
 
-V30StripWorker::V30StripWorker(V30ImageRender& render) : render_(render) {}
+V30StripWorker::V30StripWorker(V30ImageRender& render) : RawStripWorker(render), render_(render) {}
 
 V30StripWorker::~V30StripWorker() = default;
 
-uint32_t V30StripWorker::CreateMosaicStage()
+uint32_t V30StripWorker::CreateStages()
 {
-    const int16_t step = static_cast<int16_t>(render_.SubSample() / 2);
-    if (!StageAllocAllowed()) return image_status::kOutOfMemory;
-    switch (render_.MosaicStage()) {
-    case V21MosaicStage::Decimate:
-        mosaic_.reset(new (std::nothrow) SdkCfaDecimate);
-        if (mosaic_) mosaic_->SetStep(step);
-        break;
-    case V21MosaicStage::QuadSplit:
-        mosaic_.reset(new (std::nothrow) SdkCfaQuadSplit);
-        if (mosaic_) mosaic_->SetStep(step);
-        break;
-    case V21MosaicStage::InterpolateB:
-        mosaic_.reset(new (std::nothrow) SdkCfaInterpolateB);
-        if (mosaic_) mosaic_->SetFlatThreshold(static_cast<int16_t>(render_.Pipeline().Params().MosaicFlatThreshold));
-        if (mosaic_) mosaic_->SetOutputMode(render_.Modes().output);
-        break;
-    case V21MosaicStage::InterpolateA:
-        mosaic_.reset(new (std::nothrow) SdkCfaInterpolateA);
-        if (mosaic_) mosaic_->SetOutputMode(render_.Modes().output);
-        break;
-    }
+    mosaic_ = render_.NewMosaicStage();
     if (!mosaic_) return image_status::kOutOfMemory;
-    mosaic_->SetExecution(render_.Pipeline().Execution());
     if (!StageAllocAllowed()) return image_status::kOutOfMemory;
     chroma_.reset(new (std::nothrow) SdkChromaFilter);
     if (!chroma_) return image_status::kOutOfMemory;
@@ -86,15 +49,11 @@ uint32_t V30StripWorker::CreateMosaicStage()
 
 uint32_t V30StripWorker::Allocate()
 {
-    if (const uint32_t status = CreateMosaicStage()) return status;
+    if (const uint32_t status = CreateStages()) return status;
     const StripBufferSizes& sizes = render_.Sizes();
     const bool ok = AllocateBytes(strip_, sizes.rawStrip) && AllocateBytes(wide_, 2 * sizes.rawStrip) &&
-                    AllocateBytes(plane1_, sizes.plane1) && AllocateBytes(plane2_, sizes.plane2) &&
-                    AllocateBytes(plane3_, sizes.plane3) &&
-                    (render_.FourthPlaneBytes() == 0 || AllocateBytes(plane4_, render_.FourthPlaneBytes()));
-    if (!ok) return image_status::kOutOfMemory;
-    if (render_.FourthPlaneBytes() == 0) plane4_.reset();
-    return image_status::kOk;
+                    AllocatePlanes(render_.FourthPlaneBytes());
+    return ok ? image_status::kOk : image_status::kOutOfMemory;
 }
 
 uint32_t V30StripWorker::Linearise(const StripRect& rect)
@@ -178,21 +137,6 @@ uint32_t V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& cli
     });
 }
 
-uint32_t V30StripWorker::FilterNoise(const StripRect& rect)
-{
-    const PipelineParams& p = render_.Pipeline().Params();
-    SdkSigmaNoiseFilter noise;
-    noise.SetExecution(render_.Pipeline().Execution());
-    SigmaNoiseSettings& n = noise.Settings();
-    n.width = static_cast<uint16_t>(rect.width);
-    n.height = static_cast<uint16_t>(rect.height);
-    n.tableLength = p.NoiseLevel;
-    n.colour2Table = p.NoiseParam1;
-    n.greenTable = p.NoiseParam2;
-    n.colour3Table = p.NoiseParam3;
-    return noise.Apply(strip_.get());
-}
-
 uint32_t V30StripWorker::ApplyBalance(const StripRect& rect)
 {
     const SdkPipelineV30& pipeline = render_.Pipeline();
@@ -216,7 +160,7 @@ uint32_t V30StripWorker::Calibrate(const StripRect& rect, const RegionClip& clip
     if (Stopped(steps)) return stage_status::kRenderStopped;
     if (const uint32_t status = ApplyGains(rect, clip)) return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
-    if (const uint32_t status = FilterNoise(rect)) return status;
+    if (const uint32_t status = FilterNoise(pipeline, strip_.get(), rect.width, rect.height)) return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
     const SdkColumnDefects* defects = p.DefectList;
     if (defects != nullptr && defects->enabled != 0 && defects->count > 0 && render_.SubSample() == 1) {
@@ -228,30 +172,15 @@ uint32_t V30StripWorker::Calibrate(const StripRect& rect, const RegionClip& clip
     return image_status::kOk;
 }
 
-void V30StripWorker::SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const
-{
-    const int32_t s = render_.SubSample();
-    for (int32_t i = 0; i < rows; ++i) {
-        const int16_t* row = band + static_cast<ptrdiff_t>(i / 2 * 2 * s + i % 2) * bandWidth;
-        int16_t* out = plane1_.get() + static_cast<ptrdiff_t>(i) * columns;
-        for (int32_t j = 0; j < columns; ++j)
-            out[j] = row[j / 2 * 2 * s + j % 2];
-    }
-}
-
 uint32_t V30StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
     bytes = 0;
     SdkPipelineV30& pipeline = render_.Pipeline();
     const PipelineParams& p = pipeline.Params();
-    const StripPlan& plan = render_.Plan();
-    const SdkRect16& window = render_.Window();
     const int32_t s = render_.SubSample();
     RegionClip clip = render_.Clip();
     StripRect rect;
-    if (const uint32_t status = pipeline.GetStripSourceRect(index, plan, window.x, window.y, window.width,
-                                                            window.height, rect, render_.Rotation(), clip))
-        return status;
+    if (const uint32_t status = SourceRect(pipeline, index, rect)) return status;
     const int32_t w = rect.width, h = rect.height;
     const int32_t c0 = clip.overlapRows, c2 = clip.chromaRows;
     const int32_t innerColumns = w - 2 * clip.totalColumnMargin;
@@ -262,17 +191,10 @@ uint32_t V30StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
     if (Stopped(steps)) return stage_status::kRenderStopped;
     if (const uint32_t status = Calibrate(rect, clip, steps)) return status;
 
-    int16_t* band = strip_.get() + static_cast<ptrdiff_t>(plan.rowMargin) * w;
-    const int16_t* above = plan.rowMargin >= 3 ? band - 3 * static_cast<ptrdiff_t>(w) : band;
-    const int16_t* below = band + static_cast<ptrdiff_t>(bandRows) * w;
-    mosaic_->SetBuffers(above, band, below, plane1_.get(), plane2_.get(), plane3_.get(),
-                        static_cast<int16_t>(bandRows), static_cast<int16_t>(w), render_.Modes().passThrough);
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const uint32_t status = mosaic_->Process(green, colour2, colour3)) return status;
-    if (render_.Modes().passThrough != 0 && s > 1) {
-        SampleMosaicCells(band, w, innerRows / s, innerColumns / s);
-        green = colour2 = colour3 = plane1_.get();
-    }
+    if (const uint32_t status = SplitMosaic(strip_.get(), w, bandRows, innerRows, innerColumns,
+                                            render_.Modes().passThrough, green, colour2, colour3))
+        return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
     if (const uint32_t status = chroma_->Apply(colour2, green, colour3, w, bandRows)) return status;
@@ -297,24 +219,15 @@ uint32_t V30StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
     const auto rows = static_cast<uint16_t>(innerRows / s);
     const ptrdiff_t skip = static_cast<ptrdiff_t>(c0 + c2) * planeWidth;
     int16_t* fourth = plane4_ ? plane4_.get() + static_cast<ptrdiff_t>(c0) * planeWidth : nullptr;
-    {
-        std::unique_lock<std::mutex> lock(render_.ColourLock(), std::defer_lock);
-        if (render_.Modes().colour == 4) lock.lock();
-        if (const uint32_t status = render_.Colour().ApplyStrip(colour2 + skip, green + skip, colour3 + skip, fourth,
-                                                                columns, rows))
-            return status;
-    }
+    if (const uint32_t status =
+            ConvertColour(render_.ColourLock(), colour2 + skip, green + skip, colour3 + skip, fourth, columns, rows))
+        return status;
     render_.NoteConversion();
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
-    SdkOutputWriter writer;
-    writer.Setup(render_.WrittenType(), static_cast<float>(render_.Rotation()), clip.totalColumnMargin,
-                 clip.totalColumnMargin, render_.PadBytes(), columns, rows, render_.BytesPerSample(),
-                 render_.Channels());
-    if (const uint32_t status = writer.WriteStrip(colour2 + skip, green + skip, colour3 + skip, fourth, out))
+    if (const uint32_t status = WriteStrip(render_.WrittenType(), clip.totalColumnMargin, columns, rows, colour2 + skip,
+                                           green + skip, colour3 + skip, fourth, out, bytes))
         return status;
-    bytes = writer.GetStripPadBytes() +
-            static_cast<uint32_t>(rows) * columns * static_cast<uint32_t>(render_.BytesPerSample() * render_.Channels());
     if (Stopped(steps)) return stage_status::kRenderStopped;
     return image_status::kOk;
 }

@@ -6,15 +6,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/RegionClip.h"
 #include "raw_image/pipeline/StripPlan.h"
-#include "raw_image/pipeline/StripRunner.h"
 
-class SdkCfaFilter;
 class SdkChromaFilter;
 class V30ImageRender;
 
-class V30StripWorker : public StripWorker {
+class V30StripWorker : public RawStripWorker {
 public:
     explicit V30StripWorker(V30ImageRender& render);
     ~V30StripWorker() override;
@@ -24,24 +23,16 @@ public:
     uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
 
 private:
-    uint32_t CreateMosaicStage();
+    uint32_t CreateStages();
     // The raw samples of the strip from the window copy to the balance tables.
     uint32_t Calibrate(const StripRect& rect, const RegionClip& clip, StripSteps* steps);
     uint32_t Linearise(const StripRect& rect);
     uint32_t AddOffsets(const StripRect& rect, const RegionClip& clip);
     uint32_t ApplyGains(const StripRect& rect, const RegionClip& clip);
-    uint32_t FilterNoise(const StripRect& rect);
     uint32_t ApplyBalance(const StripRect& rect);
-    // Raw output sampled down: every subSample-th 2 x 2 cell of the band, so the mosaic stays one.
-    void SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const;
 
     V30ImageRender& render_;
     std::unique_ptr<int16_t[]> strip_;
     std::unique_ptr<int32_t[]> wide_;
-    std::unique_ptr<int16_t[]> plane1_;
-    std::unique_ptr<int16_t[]> plane2_;
-    std::unique_ptr<int16_t[]> plane3_;
-    std::unique_ptr<int16_t[]> plane4_;
-    std::unique_ptr<SdkCfaFilter> mosaic_;
     std::unique_ptr<SdkChromaFilter> chroma_;
 };

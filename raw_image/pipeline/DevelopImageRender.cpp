@@ -1,0 +1,118 @@
+#include "raw_image/pipeline/DevelopImageRender.h"
+
+#include <algorithm>
+#include <new>
+
+#include "raw_image/image/ImageColourRecord.h"
+#include "raw_image/image/ImageStatus.h"
+#include "raw_image/stages/SdkCfaDecimate.h"
+#include "raw_image/stages/SdkCfaInterpolateA.h"
+#include "raw_image/stages/SdkCfaInterpolateB.h"
+#include "raw_image/stages/SdkCfaQuadSplit.h"
+#include "raw_image/stages/StageAlloc.h"
+
+namespace {
+
+bool ProfileRecord(const ImageColourRecord* record)
+{
+    return record != nullptr && record->front.mode != 0 && record->front.mode != 1;
+}
+
+}  // namespace
+
+DevelopImageRender::DevelopImageRender(SdkPipelineV21& pipeline) : RawImageRender(pipeline), pipeline_(pipeline) {}
+
+uint32_t DevelopImageRender::ChooseFormats(int32_t scale)
+{
+    const PipelineParams& p = pipeline_.Params();
+    clip_ = RegionClip{};
+    linearise_ = pipeline_.Linearise();
+    scale_ = scale;
+
+    const int32_t type = p.OutputType;
+    int32_t formatType = type;
+    if (const uint32_t status = CheckWorkingFormat(type, formatType)) return status;
+    if (const uint32_t status = TakeWrittenFormat(pipeline_.AdjustOutputType(type))) return status;
+    if (const uint32_t status = pipeline_.ChooseDevelopModes(formatType, p.MosaicData, 2, p.DevelopOption, modes_))
+        return status;
+    TakeWindow(std::max<int32_t>(p.SubSample, 1), pipeline_.RotationInDegrees());
+    return image_status::kOk;
+}
+
+void DevelopImageRender::ChooseMosaicStage()
+{
+    if (SubSample() > 1)
+        mosaicStage_ = Mosaic() ? V21MosaicStage::QuadSplit : V21MosaicStage::Decimate;
+    else if (!Mosaic())
+        mosaicStage_ = V21MosaicStage::Decimate;
+    else
+        mosaicStage_ = pipeline_.Params().MosaicFlatThreshold != 0 ? V21MosaicStage::InterpolateB
+                                                                    : V21MosaicStage::InterpolateA;
+}
+
+uint32_t DevelopImageRender::PrepareBalance(int32_t entries)
+{
+    const PipelineParams& p = pipeline_.Params();
+    const int32_t levels = static_cast<int32_t>(std::min<uint32_t>(p.SampleLevels, 0x10000));
+    const auto maximum = static_cast<uint16_t>(std::clamp(levels - 1, 0, 0xFFFF));
+    balance_.SetExecution(pipeline_.Execution());
+    balance_.SetMode(modes_.balance);
+    return pipeline_.PrepareBalanceTables(balance_, p.WhiteBalance, entries, maximum, linearise_);
+}
+
+uint32_t DevelopImageRender::PrepareColour(int32_t margin)
+{
+    const PipelineParams& p = pipeline_.Params();
+    const int32_t firstMatrixLimit = static_cast<int32_t>(std::min<uint32_t>(p.SampleLevels, 0x10000)) - 1;
+    ColorConvertSettings& c = ColourSettings(modes_.colour, modes_.colourFlag, margin, firstMatrixLimit);
+    TakeChannelTables(c);
+    return PrepareColourStage();
+}
+
+void DevelopImageRender::PrepareSharpening() { ReadSharpening(pipeline_.Params(), sharpening_); }
+
+uint32_t DevelopImageRender::PrepareRamp()
+{
+    ramp_.SetExecution(pipeline_.Execution());
+    const bool wide = !ProfileRecord(pipeline_.Params().ColorRecord) || modes_.ramp == 1;
+    return pipeline_.PrepareOutputRamp(ramp_, modes_.ramp, wide ? 0xFFFF : 0xFFF);
+}
+
+uint32_t DevelopImageRender::LoadRaster()
+{
+    const PipelineParams& p = pipeline_.Params();
+    if (const uint32_t status = pipeline_.LoadRawData(nullptr, 0, nullptr, p.StoredSampleBytes)) return status;
+    const uint32_t decoded = p.RasterFormat == 2 ? pipeline_.DecodeRaster(0, 0, 0, 0) : pipeline_.DecodeRaster(0, 1, 1, 0);
+    if (decoded != 0) return decoded;
+    if (p.RasterPublish != nullptr) *p.RasterPublish = pipeline_.Raster() + p.RasterLeadBytes;
+    return image_status::kOk;
+}
+
+std::unique_ptr<SdkCfaFilter> DevelopImageRender::NewMosaicStage() const
+{
+    const int16_t step = static_cast<int16_t>(SubSample() / 2);
+    if (!StageAllocAllowed()) return nullptr;
+    std::unique_ptr<SdkCfaFilter> stage;
+    switch (mosaicStage_) {
+    case V21MosaicStage::Decimate:
+        stage.reset(new (std::nothrow) SdkCfaDecimate);
+        if (stage) stage->SetStep(step);
+        break;
+    case V21MosaicStage::QuadSplit:
+        stage.reset(new (std::nothrow) SdkCfaQuadSplit);
+        if (stage) stage->SetStep(step);
+        break;
+    case V21MosaicStage::InterpolateB:
+        stage.reset(new (std::nothrow) SdkCfaInterpolateB);
+        // Its status is of no consequence: the threshold is whatever the file gave.
+        if (stage) stage->SetFlatThreshold(static_cast<int16_t>(pipeline_.Params().MosaicFlatThreshold));
+        if (stage) stage->SetOutputMode(modes_.output);
+        break;
+    case V21MosaicStage::InterpolateA:
+        stage.reset(new (std::nothrow) SdkCfaInterpolateA);
+        if (stage) stage->SetOutputMode(modes_.output);
+        break;
+    }
+    if (stage) stage->SetExecution(pipeline_.Execution());
+    return stage;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// What the V21 render and the later renders built on its stages decide alike before the first
+// strip: the develop modes, the mosaic stage, the balance tables, the output ramp, the sharpening
+// settings and the decoded raster. Each adds its own margins, sharpening rule and buffer sizes.
+#include <cstdint>
+#include <memory>
+
+#include "raw_image/pipeline/RawImageRender.h"
+#include "raw_image/pipeline/SdkPipelineV21.h"
+#include "raw_image/stages/SdkLut.h"
+#include "raw_image/stages/SdkSharpenFilter.h"
+
+class SdkCfaFilter;
+
+enum class V21MosaicStage { Decimate, QuadSplit, InterpolateA, InterpolateB };
+
+class DevelopImageRender : public RawImageRender {
+public:
+    // Lets go of the colour transform when a conversion used one.
+    using RawImageRender::End;
+
+    const DevelopModes& Modes() const { return modes_; }
+    using RawImageRender::FourthPlaneBytes;
+    V21MosaicStage MosaicStage() const { return mosaicStage_; }
+    using RawImageRender::Mosaic;
+    using RawImageRender::WrittenType;
+    int32_t Scale() const { return scale_; }
+    // Stage settings the workers copy before each strip.
+    const SdkLut& Balance() const { return balance_; }
+    const SdkLut& Ramp() const { return ramp_; }
+    const SharpenSettings& Sharpening() const { return sharpening_; }
+    using RawImageRender::ColourLock;
+    using RawImageRender::NoteConversion;
+    // A mosaic stage of the render's kind for one worker; null when it cannot be had.
+    std::unique_ptr<SdkCfaFilter> NewMosaicStage() const;
+
+protected:
+    explicit DevelopImageRender(SdkPipelineV21& pipeline);
+
+    // Formats, develop modes and the window, with the samples' precision scale; 0 or the first
+    // error.
+    uint32_t ChooseFormats(int32_t scale);
+    // Interpolation at full size (B with a flat threshold), a quad split or decimation when
+    // sub-sampling or without a mosaic.
+    void ChooseMosaicStage();
+    // The balance stage and its tables of `entries`; its length is the render's to set.
+    uint32_t PrepareBalance(int32_t entries);
+    uint32_t PrepareColour(int32_t margin);
+    void PrepareSharpening();
+    uint32_t PrepareRamp();
+    uint32_t LoadRaster();
+
+    SdkLut balance_;
+    SharpenSettings sharpening_;
+
+private:
+    SdkPipelineV21& pipeline_;
+    int32_t scale_ = 1;
+    bool linearise_ = false;
+    DevelopModes modes_;
+    V21MosaicStage mosaicStage_ = V21MosaicStage::InterpolateA;
+    SdkLut ramp_;
+};

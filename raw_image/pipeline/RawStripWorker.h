@@ -1,0 +1,65 @@
+#pragma once
+// What the strip workers of the raw renders share: the three colour planes (and a fourth when the
+// output type has one), the mosaic stage, and the steps every strip takes alike — finding its
+// raster rectangle, splitting the mosaic into planes, converting colour and packing the output.
+// Each worker adds the buffers and stages of its own pipeline.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "raw_image/pipeline/SdkImagePipeline.h"
+#include "raw_image/pipeline/StripPlan.h"
+#include "raw_image/pipeline/StripRunner.h"
+#include "raw_image/stages/StageAlloc.h"
+
+class RawImageRender;
+class SdkCfaFilter;
+
+class RawStripWorker : public StripWorker {
+public:
+    ~RawStripWorker() override;
+
+protected:
+    explicit RawStripWorker(const RawImageRender& render);
+
+    // Zeroed room for `bytes`; false when that is more than a buffer may hold or cannot be had.
+    template <class T>
+    static bool AllocateBytes(std::unique_ptr<T[]>& buffer, uint64_t bytes)
+    {
+        if (bytes > SdkImagePipeline::kLargestBuffer) return false;
+        buffer = StageAllocZeroed<T>(static_cast<size_t>((bytes + sizeof(T) - 1) / sizeof(T)));
+        return buffer != nullptr;
+    }
+    static bool Stopped(StripSteps* steps) { return steps != nullptr && !steps->Step(); }
+    // The three planes, and the fourth when `fourthPlaneBytes` is not 0; false when one cannot be
+    // had.
+    bool AllocatePlanes(uint64_t fourthPlaneBytes);
+
+    // The raster rectangle strip `index` reads, its margins included.
+    uint32_t SourceRect(SdkImagePipeline& pipeline, int32_t index, StripRect& rect) const;
+    // Runs the mosaic stage over `bandRows` rows after the strip's top margin. Raw output sampled
+    // down is every subSample-th 2 x 2 cell of the inner rows and columns, all in the first plane,
+    // so the mosaic stays one.
+    uint32_t SplitMosaic(int16_t* strip, int32_t width, int32_t bandRows, int32_t innerRows, int32_t innerColumns,
+                         int32_t passThrough, int16_t*& green, int16_t*& colour2, int16_t*& colour3);
+    static uint32_t FilterNoise(const SdkImagePipeline& pipeline, int16_t* strip, int32_t width, int32_t height);
+    // The render's colour stage on one strip; a profile conversion holds `lock` while it runs.
+    uint32_t ConvertColour(std::mutex& lock, int16_t* colour2, int16_t* green, int16_t* colour3, int16_t* fourth,
+                           uint16_t columns, uint16_t rows) const;
+    // Packs `rows` x `columns` pixels of the planes into `out` and tells the bytes written, pad
+    // bytes included.
+    uint32_t WriteStrip(int32_t type, int32_t margin, int32_t columns, int32_t rows, const int16_t* colour2,
+                        const int16_t* green, const int16_t* colour3, const int16_t* fourth, uint8_t* out,
+                        uint32_t& bytes) const;
+
+    std::unique_ptr<int16_t[]> plane1_;
+    std::unique_ptr<int16_t[]> plane2_;
+    std::unique_ptr<int16_t[]> plane3_;
+    std::unique_ptr<int16_t[]> plane4_;
+    std::unique_ptr<SdkCfaFilter> mosaic_;
+
+private:
+    void SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const;
+
+    const RawImageRender& common_;
+};
