@@ -1,7 +1,5 @@
 #include "raw_image/pipeline/PlainImageRender.h"
 
-#include <algorithm>
-
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/PlainStripWorker.h"

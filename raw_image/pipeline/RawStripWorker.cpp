@@ -4,6 +4,7 @@
 #include "raw_image/pipeline/RawImageRender.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
 #include "raw_image/stages/SdkCfaFilter.h"
+#include "raw_image/stages/SdkSharpenFilter.h"
 #include "raw_image/stages/SdkSigmaNoiseFilter.h"
 
 RawStripWorker::RawStripWorker(const RawImageRender& render) : common_(render) {}
@@ -25,6 +26,14 @@ uint32_t RawStripWorker::SourceRect(SdkImagePipeline& pipeline, int32_t index, S
     const SdkRect16& window = common_.Window();
     return pipeline.GetStripSourceRect(index, common_.Plan(), window.x, window.y, window.width, window.height, rect,
                                        common_.Rotation(), common_.Clip());
+}
+
+void RawStripWorker::CopyStoredSamples(const SdkImagePipeline& pipeline, const StripRect& rect, int16_t* strip,
+                                       RegionClip& clip)
+{
+    const PipelineParams& p = pipeline.Params();
+    pipeline.CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(strip), p.StoredSampleBytes,
+                        2, p.RasterLeadBytes, clip);
 }
 
 uint32_t RawStripWorker::SplitMosaic(int16_t* strip, int32_t width, int32_t bandRows, int32_t innerRows,
@@ -70,6 +79,17 @@ uint32_t RawStripWorker::FilterNoise(const SdkImagePipeline& pipeline, int16_t* 
     n.greenTable = p.NoiseParam2;
     n.colour3Table = p.NoiseParam3;
     return noise.Apply(strip);
+}
+
+uint32_t RawStripWorker::Sharpen(const SdkImagePipeline& pipeline, const SharpenSettings& settings, int32_t width,
+                                 int32_t rows, int16_t* colour2, int16_t* green, int16_t* colour3)
+{
+    SdkSharpenFilter sharpen;
+    sharpen.SetExecution(pipeline.Execution());
+    sharpen.Settings() = settings;
+    sharpen.Settings().width = static_cast<uint16_t>(width);
+    sharpen.Settings().height = static_cast<uint16_t>(rows);
+    return sharpen.Apply(colour2, green, colour3);
 }
 
 uint32_t RawStripWorker::ConvertColour(std::mutex& lock, int16_t* colour2, int16_t* green, int16_t* colour3,

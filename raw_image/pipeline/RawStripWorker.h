@@ -14,6 +14,8 @@
 
 class RawImageRender;
 class SdkCfaFilter;
+struct RegionClip;
+struct SharpenSettings;
 
 class RawStripWorker : public StripWorker {
 public:
@@ -37,12 +39,17 @@ protected:
 
     // The raster rectangle strip `index` reads, its margins included.
     uint32_t SourceRect(SdkImagePipeline& pipeline, int32_t index, StripRect& rect) const;
+    // The rectangle's stored samples widened to 16 bits; `clip` learns the edges past the raster.
+    static void CopyStoredSamples(const SdkImagePipeline& pipeline, const StripRect& rect, int16_t* strip,
+                                  RegionClip& clip);
     // Runs the mosaic stage over `bandRows` rows after the strip's top margin. Raw output sampled
     // down is every subSample-th 2 x 2 cell of the inner rows and columns, all in the first plane,
     // so the mosaic stays one.
     uint32_t SplitMosaic(int16_t* strip, int32_t width, int32_t bandRows, int32_t innerRows, int32_t innerColumns,
                          int32_t passThrough, int16_t*& green, int16_t*& colour2, int16_t*& colour3);
     static uint32_t FilterNoise(const SdkImagePipeline& pipeline, int16_t* strip, int32_t width, int32_t height);
+    static uint32_t Sharpen(const SdkImagePipeline& pipeline, const SharpenSettings& settings, int32_t width,
+                            int32_t rows, int16_t* colour2, int16_t* green, int16_t* colour3);
     // The render's colour stage on one strip; a profile conversion holds `lock` while it runs.
     uint32_t ConvertColour(std::mutex& lock, int16_t* colour2, int16_t* green, int16_t* colour3, int16_t* fourth,
                            uint16_t columns, uint16_t rows) const;

@@ -145,7 +145,6 @@ uint32_t V21StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
 {
     bytes = 0;
     SdkPipelineV21& pipeline = render_.Pipeline();
-    const PipelineParams& p = pipeline.Params();
     const StripPlan& plan = render_.Plan();
     const int32_t s = render_.SubSample();
     const int32_t o = static_cast<int16_t>(render_.Clip().overlapRows);
@@ -156,8 +155,7 @@ uint32_t V21StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
     const int32_t innerRows = rect.height - 2 * plan.rowMargin;
 
     RegionClip clip = render_.Clip();
-    pipeline.CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(strip_.get()),
-                        p.StoredSampleBytes, 2, p.RasterLeadBytes, clip);
+    CopyStoredSamples(pipeline, rect, strip_.get(), clip);
     if (Stopped(steps)) return stage_status::kRenderStopped;
     if (const uint32_t status = Calibrate(rect, clip.top, steps)) return status;
 
@@ -169,12 +167,8 @@ uint32_t V21StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
 
     const int32_t planeWidth = w / s;
     const int32_t planeRows = innerRows / s;
-    SdkSharpenFilter sharpen;
-    sharpen.SetExecution(pipeline.Execution());
-    sharpen.Settings() = render_.Sharpening();
-    sharpen.Settings().width = static_cast<uint16_t>(planeWidth);
-    sharpen.Settings().height = static_cast<uint16_t>(planeRows);
-    if (const uint32_t status = sharpen.Apply(colour2, green, colour3)) return status;
+    if (const uint32_t status = Sharpen(pipeline, render_.Sharpening(), planeWidth, planeRows, colour2, green, colour3))
+        return status;
 
     SdkLut ramp = render_.Ramp();
     ramp.SetWidth(static_cast<uint16_t>(planeWidth));

@@ -145,28 +145,22 @@ uint32_t V23StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
     const int32_t innerRows = rect.height - 2 * plan.rowMargin;
 
     RegionClip clip = render_.Clip();
-    pipeline.CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(strip_.get()),
-                        p.StoredSampleBytes, 2, p.RasterLeadBytes, clip);
+    CopyStoredSamples(pipeline, rect, strip_.get(), clip);
     if (Stopped(steps))
         return stage_status::kRenderStopped;
     if (const uint32_t status = PrepareSamples(rect, steps))
         return status;
 
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const uint32_t status =
-            SplitMosaic(strip_.get(), w, innerRows, innerRows, innerColumns, modes.passThrough, green, colour2, colour3))
+    if (const uint32_t status = SplitMosaic(strip_.get(), w, innerRows, innerRows, innerColumns, modes.passThrough,
+                                            green, colour2, colour3))
         return status;
     if (Stopped(steps))
         return stage_status::kRenderStopped;
 
     const int32_t planeWidth = w / s;
     const int32_t planeRows = innerRows / s;
-    SdkSharpenFilter sharpen;
-    sharpen.SetExecution(pipeline.Execution());
-    sharpen.Settings() = render_.Sharpening();
-    sharpen.Settings().width = static_cast<uint16_t>(planeWidth);
-    sharpen.Settings().height = static_cast<uint16_t>(planeRows);
-    if (const uint32_t status = sharpen.Apply(colour2, green, colour3))
+    if (const uint32_t status = Sharpen(pipeline, render_.Sharpening(), planeWidth, planeRows, colour2, green, colour3))
         return status;
 
     // The balance tables hold 4096 entries whatever the tone table's length.
