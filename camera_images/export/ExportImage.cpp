@@ -1,16 +1,45 @@
 #include "camera_images/export/ExportImage.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "camera_images/export/ExportImageArray.h"
+#include "camera_images/export/ExportWriting.h"
 #include "camera_images/export/Thumbnail.h"
 #include "camera_images/export/TiffBuilder.h"
 #include "camera_images/modules/ScaleFilter.h"
+#include "foundation/BlockOMemory.h"
+#include "foundation/BlockOMemoryLock.h"
+#include "foundation/OrxErrp.h"
 #include "foundation/PixelArray.h"
 #include "imaging/Image.h"
 #include "imaging/ImageRendering.h"
+#include "imaging/PTErrorCodes.h"
+#include "imaging/PlaneLayout.h"
+#include "imaging/ProgressAccumulator.h"
 
 namespace PictavelCore {
 
+namespace {
+
+int32_t GoOn(int32_t /*percent*/, void* /*context*/) { return 1; }
+
+PlaneLayout Interleaved(uint8_t* base, int32_t width, int32_t height, int32_t rowStride, int32_t bytes, int32_t samples) {
+    PlaneLayout layout;
+    layout.kind = samples;
+    layout.bitsPerSample = 8 * bytes;
+    layout.columnStep = bytes * samples;
+    layout.rowStep = rowStride;
+    layout.rows = height;
+    layout.columns = width;
+    for (int32_t k = 0; k < samples && k < 3; ++k) layout.plane[k] = base + k * bytes;
+    return layout;
+}
+
+}  // namespace
+
 ExportImage::ExportImage(ImageRendering* rendering, const FilePathSpec& target, PixelArray* output)
-    : target_(target), outputFormat_(output) {
+    : target_(target), outputFormat_(output), array_(dynamic_cast<ExportImageArray*>(output)) {
     if (rendering) rendering_ = std::make_unique<ImageRendering>(*rendering);
     // The record is copied while a reference holds the image.
     OrxRef<Image> image = rendering_ ? rendering_->GetImage() : OrxRef<Image>();
@@ -172,5 +201,90 @@ void ExportImage::AddModelTag(TiffBuilder& builder) {
 }
 
 void ExportImage::CopyrightToIPTC() { metadata_->CopyrightToIPTC(); }
+
+void ExportImage::RenderStrip(const PTRect& crop, ProgressAccumulator& accumulator) {
+    rendering_->SetCrop(crop);
+    array_->Render(rendering_.get(), &accumulator, 1);
+}
+
+void ExportImage::StampImprintOnce(bool first) {
+    if (!first || !imprintCaption_) return;
+    OrxRef<Image>& image = rendering_->GetImage();
+    const std::string text = image ? image->GetImprintText() : std::string();
+    if (!text.empty()) array_->StampText(text);
+}
+
+void ExportImage::RenderCropStrips(int32_t rowsPerStrip, ProgressAccumulator& accumulator,
+                                   const std::function<void(int32_t rows, bool first)>& takeStrip) {
+    BlockOMemoryLock pinnedOutput(array_);
+    // Every row of the crop is written, whatever strip count the geometry announced.
+    if (rowsPerStrip < 1) rowsPerStrip = int32_t(std::max<int64_t>(crop_.Height(), 1));
+    int32_t i = 0;
+    for (int64_t next = crop_.top; next <= crop_.bottom; next += rowsPerStrip, ++i) {
+        const auto top = int32_t(next);
+        const auto bottom = int32_t(std::min<int64_t>(next + rowsPerStrip - 1, crop_.bottom));
+        RenderStrip(PTRect(crop_.left, top, crop_.right, bottom), accumulator);
+        takeStrip(bottom - top + 1, i == 0);
+    }
+}
+
+void ExportImage::ScaleCropStrips(int32_t rowsPerStrip, ProgressAccumulator& accumulator, const ScaledLineSink& sink,
+                                  const char* where) {
+    rowsPerStrip = std::max(rowsPerStrip, 1);
+    const int32_t bps = outputFormat_->GetBytesPerSample();
+    const int32_t spp = outputFormat_->GetSamplesPerPixel();
+    const uint64_t pixelBytes = uint64_t(bps) * uint64_t(spp);
+    const uint64_t lineBytes = pixelBytes * uint64_t(output_.Width());
+    const bool margins = margins_.left != 0 || margins_.top != 0 || margins_.right != 0 || margins_.bottom != 0;
+    BlockOMemory work, destination, whiteLine;
+    if (margins) whiteLine.Create(uint32_t(lineBytes));
+    BlockOMemoryLock pinnedWork(&work), pinnedDestination(&destination), pinnedLine(&whiteLine);
+    BlockOMemoryLock pinnedOutput(array_);
+    sink.whiteLines(margins_.top, whiteLine);
+
+    const uint64_t rowBytes = pixelBytes * uint64_t(scaledSource_.Width());
+    PTRect target(scaledSource_.left, scaledSource_.top, scaledSource_.right,
+                  std::min(scaledSource_.top + rowsPerStrip - 1, scaledSource_.bottom));
+    for (int32_t i = 0; target.top <= scaledSource_.bottom; ++i) {
+        if (i == 0) {
+            const int32_t begun = scaleFilter_->BeginStrip();
+            if (begun != 0) throw PTErrorCodes(begun);
+        }
+        PTRect sourceStrip, area;
+        const int32_t rects = scaleFilter_->SetStripRects(sourceStrip, target, area);
+        if (rects != 0) ThrowOrxError(where, rects);
+        uint64_t workSize = 0, destinationSize = 0;
+        const int32_t sizes = scaleFilter_->GetBufferSizes(&workSize, &destinationSize);
+        if (sizes != 0) throw PTErrorCodes(sizes);
+        ExportWriting::GrowBlock(work, workSize);
+        ExportWriting::GrowBlock(destination, destinationSize);
+        RenderStrip(area, accumulator);
+        StampImprintOnce(i == 0);
+        PlaneLayout in = Interleaved(static_cast<uint8_t*>(array_->GetData()), int32_t(area.Width()),
+                                     int32_t(area.Height()), array_->GetRowStride(), bps, spp);
+        const int32_t rows = target.bottom - target.top + 1;
+        PlaneLayout out = Interleaved(static_cast<uint8_t*>(destination.GetData()), int32_t(target.Width()), rows,
+                                      int32_t(rowBytes), bps, spp);
+        int32_t context = 0;
+        const int32_t processed = scaleFilter_->ProcessStrip(work.GetData(), sourceStrip, &in, target, &out, GoOn, &context);
+        if (processed != 0) throw PTErrorCodes(processed);
+        for (int32_t y = 0; y < rows; ++y) {
+            uint8_t* line = out.plane[0] + ptrdiff_t(y) * out.rowStep;
+            uint64_t bytes = rowBytes;
+            if (margins_.left != 0 || margins_.right != 0) {
+                auto* padded = static_cast<uint8_t*>(whiteLine.GetData());
+                std::memset(padded, 0xFF, size_t(lineBytes));
+                std::memcpy(padded + uint64_t(margins_.left) * pixelBytes, line, size_t(rowBytes));
+                line = padded;
+                bytes = lineBytes;
+            }
+            sink.line(line, bytes);
+        }
+        target.top = target.bottom + 1;
+        target.bottom = std::min(target.bottom + rowsPerStrip, scaledSource_.bottom);
+    }
+    scaleFilter_->EndStrip();
+    sink.whiteLines(margins_.bottom, whiteLine);
+}
 
 }  // namespace PictavelCore

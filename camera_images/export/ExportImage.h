@@ -5,6 +5,7 @@
 // strips of at most 20 MiB, the metadata gathered from the image, and the Exif and GPS IFDs.
 // The subclass supplies SaveFile. No command of the program reaches an exporter.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,11 @@
 
 namespace PictavelCore {
 
+class BlockOMemory;
+class ExportImageArray;
 class ImageRendering;
 class PixelArray;
+class ProgressAccumulator;
 class ProgressCB;
 class ScaleFilter;
 class Thumbnail;
@@ -109,10 +113,33 @@ protected:
     ExportMetadata::ExifRequest ExifRequest() const;
     int32_t ApplyScaling(int32_t status, const ExportScaling& scaled);
 
+    // Renders `crop` into the output array, the rendering's crop moved there.
+    void RenderStrip(const PTRect& crop, ProgressAccumulator& accumulator);
+    // Stamps the image's imprint text into the first strip when the caption is asked for.
+    void StampImprintOnce(bool first);
+    // Renders the crop strip by strip; `takeStrip` gets each strip's row count (the first
+    // strip marked) while the output array holds it. Below one row a strip is the whole crop.
+    void RenderCropStrips(int32_t rowsPerStrip, ProgressAccumulator& accumulator,
+                          const std::function<void(int32_t rows, bool first)>& takeStrip);
+
+    // Where the lines of a scaled export go. `whiteLines` writes `count` white lines through
+    // the buffer it is given (one output line long, empty without margins); `line` takes each
+    // scaled line, widened with white to the output width when the picture has side margins.
+    struct ScaledLineSink {
+        std::function<void(int32_t count, BlockOMemory& whiteLine)> whiteLines;
+        std::function<void(uint8_t* line, uint64_t bytes)> line;
+    };
+    // Renders the scaled source strip by strip (at least one row each), scales every strip
+    // and hands the margins and the scaled lines to `sink` from top to bottom. A strip the
+    // filter cannot place is thrown as OrxError of `where`, its other failures as PTErrorCodes.
+    void ScaleCropStrips(int32_t rowsPerStrip, ProgressAccumulator& accumulator, const ScaledLineSink& sink,
+                         const char* where);
+
     int32_t kind_ = kTiff;
     std::unique_ptr<ImageRendering> rendering_;
     FilePathSpec target_;
     PixelArray* outputFormat_;
+    ExportImageArray* array_;  // the output format when it is an export array, else null
     ProgressCB* progress_ = nullptr;
     int32_t resolutionUnit_ = 0;
     int32_t resolution_ = 300;

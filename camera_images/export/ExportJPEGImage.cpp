@@ -12,14 +12,12 @@
 #include "camera_images/export/Thumbnail.h"
 #include "camera_images/export/TiffBuilder.h"
 #include "camera_images/export/TiffEntry.h"
-#include "camera_images/modules/ScaleFilter.h"
 #include "foundation/BlockOMemoryLock.h"
 #include "foundation/OrxErrp.h"
 #include "foundation/StBlockOMemoryPoolExceptionDisabler.h"
 #include "imaging/Image.h"
 #include "imaging/ImageRendering.h"
 #include "imaging/PTErrorCodes.h"
-#include "imaging/PlaneLayout.h"
 #include "imaging/ProgressAccumulator.h"
 
 namespace PictavelCore {
@@ -41,20 +39,6 @@ void WriteAll(File& file, const std::vector<uint8_t>& bytes) {
     }
 }
 
-int32_t GoOn(int32_t /*percent*/, void* /*context*/) { return 1; }
-
-PlaneLayout Interleaved(uint8_t* base, int32_t width, int32_t height, int32_t rowStride, int32_t samples) {
-    PlaneLayout layout;
-    layout.kind = samples;
-    layout.bitsPerSample = 8;
-    layout.columnStep = samples;
-    layout.rowStep = rowStride;
-    layout.rows = height;
-    layout.columns = width;
-    for (int32_t k = 0; k < samples && k < 3; ++k) layout.plane[k] = base + k;
-    return layout;
-}
-
 void AddShort(TiffBuilder& builder, uint16_t tag, int32_t value) {
     TiffEntry e{tag, 3, 1, &value};
     builder.AddEntry(&e);
@@ -74,7 +58,7 @@ void AddResolution(TiffBuilder& builder, uint16_t tag, int32_t resolution) {
 }  // namespace
 
 ExportJPEGImage::ExportJPEGImage(ImageRendering* rendering, const FilePathSpec& target, PixelArray* output)
-    : ExportImage(rendering, target, output), array_(dynamic_cast<ExportImageArray*>(output)) {
+    : ExportImage(rendering, target, output) {
     kind_ = kJpeg;
     grayscaleLook_ = rendering_ && rendering_->GetProcessParamRef().colorMode == 2;
 }
@@ -149,18 +133,6 @@ void ExportJPEGImage::WriteRowToCompressor(const uint8_t* row) {
     if (status != 0) throw PTErrorCodes(status);
 }
 
-void ExportJPEGImage::RenderStrip(const PTRect& crop, ProgressAccumulator& accumulator) {
-    rendering_->SetCrop(crop);
-    array_->Render(rendering_.get(), &accumulator, 1);
-}
-
-void ExportJPEGImage::StampImprintOnce(bool first) {
-    if (!first || !imprintCaption_) return;
-    OrxRef<Image>& image = rendering_->GetImage();
-    const std::string text = image ? image->GetImprintText() : std::string();
-    if (!text.empty()) array_->StampText(text);
-}
-
 void ExportJPEGImage::CompressStrips(File& scratch) {
     int32_t stripCount = 1, rowsPerStrip = 0;
     GetStripGeometry(stripCount, rowsPerStrip);
@@ -168,20 +140,20 @@ void ExportJPEGImage::CompressStrips(File& scratch) {
     PrepareThumbnails();
     BlockOMemoryLock pinnedPreview(thumbnail_.get()), pinnedExif(exifThumbnail_.get());
     StartCompressor(scratch);
-    BlockOMemoryLock pinnedOutput(array_);
-    // Every row of the crop is written, whatever strip count the geometry announced.
-    if (rowsPerStrip < 1) rowsPerStrip = int32_t(std::max<int64_t>(crop_.Height(), 1));
-    int32_t i = 0;
-    for (int64_t next = crop_.top; next <= crop_.bottom; next += rowsPerStrip, ++i) {
-        const auto top = int32_t(next);
-        const auto bottom = int32_t(std::min<int64_t>(next + rowsPerStrip - 1, crop_.bottom));
-        RenderStrip(PTRect(crop_.left, top, crop_.right, bottom), accumulator);
-        StampImprintOnce(i == 0);
-        for (int32_t y = 0; y <= bottom - top; ++y) {
-            const uint8_t* row = array_->PixelAddress(0, y);
-            if (!row) throw kPTShortTransfer;
-            WriteRowToCompressor(row);
-        }
+    if (scaling_) {
+        const ScaledLineSink sink{
+            [this](int32_t count, BlockOMemory& whiteRow) { WriteWhiteLinesOnTopOrBottom(count, whiteRow); },
+            [this](uint8_t* line, uint64_t /*bytes*/) { WriteRowToCompressor(line); }};
+        ScaleCropStrips(rowsPerStrip, accumulator, sink, kSaveFile);
+    } else {
+        RenderCropStrips(rowsPerStrip, accumulator, [this](int32_t rows, bool first) {
+            StampImprintOnce(first);
+            for (int32_t y = 0; y < rows; ++y) {
+                const uint8_t* row = array_->PixelAddress(0, y);
+                if (!row) throw kPTShortTransfer;
+                WriteRowToCompressor(row);
+            }
+        });
     }
     FinishCompression();
 }
@@ -200,68 +172,6 @@ int32_t ExportJPEGImage::WriteWhiteLinesOnTopOrBottom(int32_t count, BlockOMemor
         if (status != 0) ThrowOrxError(kWhiteLines, kWriteFailed);
     }
     return count;
-}
-
-void ExportJPEGImage::CompressScaledStrips(File& scratch) {
-    int32_t stripCount = 1, rowsPerStrip = 0;
-    GetStripGeometry(stripCount, rowsPerStrip);
-    rowsPerStrip = std::max(rowsPerStrip, 1);
-    ProgressAccumulator accumulator(stripCount, progress_);
-    PrepareThumbnails();
-    BlockOMemoryLock pinnedPreview(thumbnail_.get()), pinnedExif(exifThumbnail_.get());
-    StartCompressor(scratch);
-
-    const int32_t spp = outputFormat_->GetSamplesPerPixel();
-    const uint64_t lineBytes = uint64_t(spp) * uint64_t(output_.Width());
-    const uint64_t rowBytes = uint64_t(spp) * uint64_t(scaledSource_.Width());
-    const bool margins = margins_.left != 0 || margins_.top != 0 || margins_.right != 0 || margins_.bottom != 0;
-    BlockOMemory work, destination, whiteRow;
-    if (margins) whiteRow.Create(uint32_t(lineBytes));
-    BlockOMemoryLock pinnedWork(&work), pinnedDestination(&destination), pinnedRow(&whiteRow);
-    BlockOMemoryLock pinnedOutput(array_);
-    WriteWhiteLinesOnTopOrBottom(margins_.top, whiteRow);
-
-    PTRect target(scaledSource_.left, scaledSource_.top, scaledSource_.right,
-                  std::min(scaledSource_.top + rowsPerStrip - 1, scaledSource_.bottom));
-    for (int32_t i = 0; target.top <= scaledSource_.bottom; ++i) {
-        if (i == 0) {
-            const int32_t begun = scaleFilter_->BeginStrip();
-            if (begun != 0) throw PTErrorCodes(begun);
-        }
-        PTRect sourceStrip, area;
-        const int32_t rects = scaleFilter_->SetStripRects(sourceStrip, target, area);
-        if (rects != 0) ThrowOrxError(kSaveFile, rects);
-        uint64_t workSize = 0, destinationSize = 0;
-        const int32_t sizes = scaleFilter_->GetBufferSizes(&workSize, &destinationSize);
-        if (sizes != 0) throw PTErrorCodes(sizes);
-        ExportWriting::GrowBlock(work, workSize);
-        ExportWriting::GrowBlock(destination, destinationSize);
-        RenderStrip(area, accumulator);
-        StampImprintOnce(i == 0);
-        PlaneLayout in = Interleaved(static_cast<uint8_t*>(array_->GetData()), int32_t(area.Width()),
-                                     int32_t(area.Height()), array_->GetRowStride(), spp);
-        const int32_t rows = target.bottom - target.top + 1;
-        PlaneLayout out = Interleaved(static_cast<uint8_t*>(destination.GetData()), int32_t(target.Width()), rows,
-                                      int32_t(rowBytes), spp);
-        int32_t context = 0;
-        const int32_t processed = scaleFilter_->ProcessStrip(work.GetData(), sourceStrip, &in, target, &out, GoOn, &context);
-        if (processed != 0) throw PTErrorCodes(processed);
-        for (int32_t y = 0; y < rows; ++y) {
-            const uint8_t* row = out.plane[0] + ptrdiff_t(y) * out.rowStep;
-            if (margins_.left != 0 || margins_.right != 0) {
-                auto* line = static_cast<uint8_t*>(whiteRow.GetData());
-                std::memset(line, 0xFF, size_t(lineBytes));
-                std::memcpy(line + uint64_t(margins_.left) * uint64_t(spp), row, size_t(rowBytes));
-                row = line;
-            }
-            WriteRowToCompressor(row);
-        }
-        target.top = target.bottom + 1;
-        target.bottom = std::min(target.bottom + rowsPerStrip, scaledSource_.bottom);
-    }
-    scaleFilter_->EndStrip();
-    WriteWhiteLinesOnTopOrBottom(margins_.bottom, whiteRow);
-    FinishCompression();
 }
 
 void ExportJPEGImage::FinishCompression() {
@@ -421,10 +331,7 @@ void ExportJPEGImage::SaveFile() {
 
     auto target = ExportTargetFile::CreateBeside(target_, kSaveFile);
     auto scratch = ExportTargetFile::CreateScratch(kSaveFile);
-    if (scaling_)
-        CompressScaledStrips(*scratch);
-    else
-        CompressStrips(*scratch);
+    CompressStrips(*scratch);
     WriteHeaderSegments(*target);
     AppendCompressedData(*target, *scratch);
     scratch.reset();

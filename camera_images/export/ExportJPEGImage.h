@@ -15,11 +15,9 @@
 
 namespace PictavelCore {
 
-class ExportImageArray;
 class ExportTargetFile;
 class File;
 class JPEGCompressor;
-class ProgressAccumulator;
 
 class ExportJPEGImage : public ExportImage {
 public:
@@ -51,18 +49,15 @@ private:
     void GetQuantTables();
     void PrepareThumbnails();
     void StartCompressor(File& scratch);
+    // Renders the crop (scaled when scaling is on) strip by strip into the main compressor.
     void CompressStrips(File& scratch);
-    void CompressScaledStrips(File& scratch);
     void FinishCompression();
     void WriteRowToCompressor(const uint8_t* row);
     void MakeThumbnailJPEGs();
     std::unique_ptr<JPEGCompressor> CompressThumbnail(Thumbnail& thumbnail);
     void BuildExifBlock();
     void AppendCompressedData(File& target, ExportTargetFile& scratch);
-    void StampImprintOnce(bool first);
-    void RenderStrip(const PTRect& crop, ProgressAccumulator& accumulator);
 
-    ExportImageArray* array_ = nullptr;
     std::unique_ptr<Thumbnail> exifThumbnail_;
     bool compressed_ = false;
     std::unique_ptr<JPEGCompressor> mainCompressor_;

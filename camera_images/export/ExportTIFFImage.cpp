@@ -10,14 +10,11 @@
 #include "camera_images/export/Thumbnail.h"
 #include "camera_images/export/TiffBuilder.h"
 #include "camera_images/export/TiffEntry.h"
-#include "camera_images/modules/ScaleFilter.h"
 #include "foundation/BlockOMemoryLock.h"
 #include "foundation/OrxErrp.h"
 #include "imaging/FixedProfileNames.h"
 #include "imaging/Image.h"
 #include "imaging/ImageRendering.h"
-#include "imaging/PTErrorCodes.h"
-#include "imaging/PlaneLayout.h"
 #include "imaging/ProgressAccumulator.h"
 
 namespace PictavelCore {
@@ -31,7 +28,7 @@ constexpr int32_t kWriteFailed = 1812;
 }  // namespace
 
 ExportTIFFImage::ExportTIFFImage(ImageRendering* rendering, const FilePathSpec& target, PixelArray* output)
-    : ExportImage(rendering, target, output), array_(dynamic_cast<ExportImageArray*>(output)) {
+    : ExportImage(rendering, target, output) {
     kind_ = kTiff;
 }
 
@@ -240,43 +237,23 @@ void ExportTIFFImage::WriteRow(File& file, uint8_t* row, uint64_t bytes, bool re
     }
 }
 
-void ExportTIFFImage::RenderStrip(const PTRect& crop, ProgressAccumulator& accumulator) {
-    rendering_->SetCrop(crop);
-    array_->Render(rendering_.get(), &accumulator, 1);
-}
-
-void ExportTIFFImage::StampImprintOnce(bool first) {
-    if (!first || !imprintCaption_) return;
-    OrxRef<Image>& image = rendering_->GetImage();
-    const std::string text = image ? image->GetImprintText() : std::string();
-    if (!text.empty()) array_->StampText(text);
-}
-
 void ExportTIFFImage::WriteStrips(File& file) {
     int32_t stripCount = 1, rowsPerStrip = 0;
     GetStripGeometry(stripCount, rowsPerStrip);
     ProgressAccumulator accumulator(stripCount, progress_);
     BlockOMemoryLock pinnedThumbnail(thumbnail_.get());
     WriteHeader(file);
-    BlockOMemoryLock pinnedOutput(array_);
     const uint64_t rowBytes =
         uint64_t(outputFormat_->GetBytesPerSample()) * outputFormat_->GetSamplesPerPixel() * uint64_t(crop_.Width());
-    // Every row of the crop is written, whatever strip count the geometry announced.
-    if (rowsPerStrip < 1) rowsPerStrip = int32_t(std::max<int64_t>(crop_.Height(), 1));
-    int32_t i = 0;
-    for (int64_t next = crop_.top; next <= crop_.bottom; next += rowsPerStrip, ++i) {
-        const auto top = int32_t(next);
-        const auto bottom = int32_t(std::min<int64_t>(next + rowsPerStrip - 1, crop_.bottom));
-        RenderStrip(PTRect(crop_.left, top, crop_.right, bottom), accumulator);
-        const int32_t rows = bottom - top + 1;
+    RenderCropStrips(rowsPerStrip, accumulator, [&](int32_t rows, bool first) {
         for (int32_t y = 0; y < rows; ++y) FeedThumbnail(array_->PixelAddress(0, y));
-        StampImprintOnce(i == 0);
+        StampImprintOnce(first);
         for (int32_t y = 0; y < rows; ++y) {
             uint8_t* row = array_->PixelAddress(0, y);
             if (!row) ThrowOrxError(kSaveFile, kWriteFailed);
             WriteRow(file, row, rowBytes, false);
         }
-    }
+    });
 }
 
 void ExportTIFFImage::WriteWhiteLinesOnTopOrBottom(File& file, int32_t count, BlockOMemory& line) {
@@ -293,88 +270,20 @@ void ExportTIFFImage::WriteWhiteLinesOnTopOrBottom(File& file, int32_t count, Bl
     }
 }
 
-namespace {
-
-int32_t GoOn(int32_t /*percent*/, void* /*context*/) { return 1; }
-
-PlaneLayout Interleaved(uint8_t* base, int32_t width, int32_t height, int32_t rowStride, int32_t bytes, int32_t samples) {
-    PlaneLayout layout;
-    layout.kind = samples;
-    layout.bitsPerSample = 8 * bytes;
-    layout.columnStep = bytes * samples;
-    layout.rowStep = rowStride;
-    layout.rows = height;
-    layout.columns = width;
-    for (int32_t k = 0; k < samples && k < 3; ++k) layout.plane[k] = base + k * bytes;
-    return layout;
-}
-
-}  // namespace
-
 void ExportTIFFImage::WriteScaledStrips(File& file) {
     int32_t stripCount = 1, rowsPerStrip = 0;
     GetStripGeometry(stripCount, rowsPerStrip);
-    rowsPerStrip = std::max(rowsPerStrip, 1);
     ProgressAccumulator accumulator(stripCount, progress_);
     BlockOMemoryLock pinnedThumbnail(thumbnail_.get());
     WriteHeader(file);
-
-    const int32_t bps = outputFormat_->GetBytesPerSample();
-    const int32_t spp = outputFormat_->GetSamplesPerPixel();
-    const uint64_t pixelBytes = uint64_t(bps) * uint64_t(spp);
-    const uint64_t lineBytes = pixelBytes * uint64_t(output_.Width());
-    const bool margins = margins_.left != 0 || margins_.top != 0 || margins_.right != 0 || margins_.bottom != 0;
-    BlockOMemory work, destination, whiteLine;
-    if (margins) whiteLine.Create(uint32_t(lineBytes));
-    BlockOMemoryLock pinnedWork(&work), pinnedDestination(&destination), pinnedLine(&whiteLine);
-    BlockOMemoryLock pinnedOutput(array_);
-    WriteWhiteLinesOnTopOrBottom(file, margins_.top, whiteLine);
-
-    const uint64_t rowBytes = pixelBytes * uint64_t(scaledSource_.Width());
-    PTRect target(scaledSource_.left, scaledSource_.top, scaledSource_.right,
-                  std::min(scaledSource_.top + rowsPerStrip - 1, scaledSource_.bottom));
-    for (int32_t i = 0; target.top <= scaledSource_.bottom; ++i) {
-        if (i == 0) {
-            const int32_t begun = scaleFilter_->BeginStrip();
-            if (begun != 0) throw PTErrorCodes(begun);
-        }
-        PTRect sourceStrip, area;
-        const int32_t rects = scaleFilter_->SetStripRects(sourceStrip, target, area);
-        if (rects != 0) ThrowOrxError(kSaveFile, rects);
-        uint64_t workSize = 0, destinationSize = 0;
-        const int32_t sizes = scaleFilter_->GetBufferSizes(&workSize, &destinationSize);
-        if (sizes != 0) throw PTErrorCodes(sizes);
-        ExportWriting::GrowBlock(work, workSize);
-        ExportWriting::GrowBlock(destination, destinationSize);
-        RenderStrip(area, accumulator);
-        StampImprintOnce(i == 0);
-        PlaneLayout in = Interleaved(static_cast<uint8_t*>(array_->GetData()), int32_t(area.Width()),
-                                     int32_t(area.Height()), array_->GetRowStride(), bps, spp);
-        const int32_t rows = target.bottom - target.top + 1;
-        PlaneLayout out = Interleaved(static_cast<uint8_t*>(destination.GetData()), int32_t(target.Width()), rows,
-                                      int32_t(rowBytes), bps, spp);
-        int32_t context = 0;
-        const int32_t processed = scaleFilter_->ProcessStrip(work.GetData(), sourceStrip, &in, target, &out, GoOn, &context);
-        if (processed != 0) throw PTErrorCodes(processed);
-        for (int32_t y = 0; y < rows; ++y) {
-            uint8_t* row = out.plane[0] + ptrdiff_t(y) * out.rowStep;
-            uint8_t* line = row;
-            uint64_t bytes = rowBytes;
-            if (margins_.left != 0 || margins_.right != 0) {
-                line = static_cast<uint8_t*>(whiteLine.GetData());
-                std::memset(line, 0xFF, size_t(lineBytes));
-                std::memcpy(line + uint64_t(margins_.left) * pixelBytes, row, size_t(rowBytes));
-                bytes = lineBytes;
-            }
+    const ScaledLineSink sink{
+        [&](int32_t count, BlockOMemory& whiteLine) { WriteWhiteLinesOnTopOrBottom(file, count, whiteLine); },
+        [&](uint8_t* line, uint64_t bytes) {
             // The thumbnail takes the full padded line in host order, before the swap.
             FeedThumbnail(line);
             WriteRow(file, line, bytes, true);
-        }
-        target.top = target.bottom + 1;
-        target.bottom = std::min(target.bottom + rowsPerStrip, scaledSource_.bottom);
-    }
-    scaleFilter_->EndStrip();
-    WriteWhiteLinesOnTopOrBottom(file, margins_.bottom, whiteLine);
+        }};
+    ScaleCropStrips(rowsPerStrip, accumulator, sink, kSaveFile);
 }
 
 void ExportTIFFImage::SaveFile() {

@@ -14,7 +14,6 @@
 
 namespace PictavelCore {
 
-class ExportImageArray;
 class File;
 
 class ExportTIFFImage : public ExportImage {
@@ -54,15 +53,12 @@ private:
     uint64_t MainImageBytes() const;
     int32_t OutputWidth() const;
     int32_t OutputHeight() const;
-    void RenderStrip(const PTRect& crop, class ProgressAccumulator& accumulator);
-    void StampImprintOnce(bool first);
     void WriteRow(File& file, uint8_t* row, uint64_t bytes, bool reportAs1812);
     void FeedThumbnail(const uint8_t* row);
     void AddShort(uint16_t tag, int32_t value);
     void AddLong(uint16_t tag, int32_t value);
     void AddResolution(uint16_t tag);
 
-    ExportImageArray* array_ = nullptr;
     std::vector<uint8_t> profile_;
     std::vector<uint8_t> iptcBlock_;
     bool headerBuilt_ = false;
