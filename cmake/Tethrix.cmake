@@ -127,6 +127,23 @@ function(tethrix_library)
   endif()
 endfunction()
 
+# A loadable module (lib<OUTPUT_NAME>.so) that exports only the names of EXPORTS, in the
+# build's bin/ or in OUTPUT_DIR.
+# tethrix_module(<target> OUTPUT_NAME <name> SOURCES <files> EXPORTS <names> [OUTPUT_DIR <dir>])
+function(tethrix_module target)
+  cmake_parse_arguments(A "" "OUTPUT_NAME;OUTPUT_DIR" "SOURCES;EXPORTS" ${ARGN})
+  add_library(${target} MODULE ${A_SOURCES})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
+  if(A_OUTPUT_DIR)
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${A_OUTPUT_DIR})
+  endif()
+  list(JOIN A_EXPORTS "; " names)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  file(WRITE ${script} "{\n  global: ${names};\n  local: *;\n};\n")
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${script}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+endfunction()
+
 # --- tests --------------------------------------------------------------------
 
 # The GoogleTest and GoogleMock headers cost more to parse than most test files themselves:
