@@ -11,21 +11,15 @@
 #include "imaging/PlaneLayout.h"
 #include "imaging/ProgressAccumulator.h"
 #include "imaging/RenderBuffer.h"
-#include "platform/Threads.h"
-#include "tests/camera_images/proimage/ProImageFixture.h"
+#include "tests/camera_images/proimage/RenderFixture.h"
 
 namespace {
 
 using namespace PictavelCore;
 using proimagetest::Code;
-using proimagetest::ProImageFixture;
-
-// Sets the processor count while it lives.
-class ScopedProcessors {
-public:
-    explicit ScopedProcessors(uint32_t count) { platform::SetProcessorCountForTesting(count); }
-    ~ScopedProcessors() { platform::SetProcessorCountForTesting(0); }
-};
+using proimagetest::RenderFixture;
+using proimagetest::RenderStop;
+using proimagetest::ScopedProcessors;
 
 // A camera raw image with a stand-in for the strip renderer: it asks the image for the source
 // rectangle of each strip as the renderer does for a rotation (16-bit RGB, unrotated block)
@@ -86,13 +80,7 @@ private:
     RenderBuffer buffer_;
 };
 
-struct Stopper : ProgressCB {
-    int calls = 0;
-    int stopAt = -1;
-    bool Progress(int) override { return calls++ != stopAt; }
-};
-
-class Render : public ProImageFixture {
+class Render : public RenderFixture {
 protected:
     OrxRef<StripImage> Strip(const std::string& path) {
         OrxRef<StripImage> image(new StripImage(FilePathSpec(path), kind_));
@@ -240,34 +228,18 @@ TEST_F(Render, TheHalvesOfAnOddStripAre501And500Rows) {
 }
 
 TEST_F(Render, ACancelOrAPlugInFailureLeavesNoThreadSessionOrReference) {
-    const ScopedProcessors two(2);
-    const std::string path = File("d1x_1824", {}, "", 700, 700);
-    struct Case {
-        const char* name;
-        int stopAt;
-        const char* fault;
-        int32_t code;
-    };
-    const Case cases[] = {
+    const std::vector<RenderStop> stops = {
         {"cancel at the start", 0, nullptr, 1711},
         {"cancel at the third strip", 5, nullptr, 1711},
         {"the plug-in runs out of memory", -1, "QLNXGetImageRectangle=102@1x1", 1502},
         {"the plug-in fails otherwise", -1, "QLNXGetImageRectangle=113@2x1", 1707},
     };
-    for (const auto& c : cases) {
-        OrxRef<StripImage> image = Strip(path);
-        if (c.fault) {
-            ASSERT_EQ(sim.Fault(c.fault), 0);
-        }
-        Stopper stopper;
-        stopper.stopAt = c.stopAt;
-        Destination destination(700, 700);
-        EXPECT_EQ(Code([&] { image->Render(image->GetProcessParam(), destination.Get(), false, &stopper, 1); }), c.code)
-            << c.name;
-        EXPECT_FALSE(image->HasRenderHelper()) << c.name;
-        EXPECT_EQ(sim.LiveRefs(), 2) << c.name;
-        sim.ClearFaults();
-    }
+    ExpectEachStopLeavesNothingBehind(
+        stops, [&](const std::string& path) { return OrxRef<ProImage>(Strip(path)); },
+        [](ProImage& image, ProgressCB* progress) {
+            Destination destination(700, 700);
+            image.Render(image.GetProcessParam(), destination.Get(), false, progress, 1);
+        });
 }
 
 // The render attributes go to the helper's reading while the image holds that reading's image

@@ -5,23 +5,16 @@
 
 #include <cstring>
 
-#include "imaging/ProgressCB.h"
 #include "imaging/RenderBuffer.h"
-#include "platform/Threads.h"
-#include "tests/camera_images/proimage/ProImageFixture.h"
+#include "tests/camera_images/proimage/RenderFixture.h"
 
 namespace {
 
 using namespace PictavelCore;
 using proimagetest::Code;
-using proimagetest::ProImageFixture;
-
-// Sets the processor count while it lives.
-class ScopedProcessors {
-public:
-    explicit ScopedProcessors(uint32_t count) { platform::SetProcessorCountForTesting(count); }
-    ~ScopedProcessors() { platform::SetProcessorCountForTesting(0); }
-};
+using proimagetest::RenderFixture;
+using proimagetest::RenderStop;
+using proimagetest::ScopedProcessors;
 
 // 16-bit RGB of w x h pixels, its rows padded by one sample.
 class Destination {
@@ -45,13 +38,7 @@ private:
     RenderBuffer buffer_;
 };
 
-struct Stopper : ProgressCB {
-    int calls = 0;
-    int stopAt = -1;
-    bool Progress(int) override { return calls++ != stopAt; }
-};
-
-class RenderThroughTheRenderer : public ProImageFixture {
+class RenderThroughTheRenderer : public RenderFixture {
 protected:
     ImageProcessParam Linear(ProImage& image, float rotation) {
         ImageProcessParam p = image.GetProcessParam();
@@ -110,34 +97,18 @@ TEST_F(RenderThroughTheRenderer, LevelsTheRendererCannotServeAreRefusedBeforeAny
 }
 
 TEST_F(RenderThroughTheRenderer, ACancelOrAPlugInFailureLeavesNothingBehind) {
-    const ScopedProcessors two(2);
-    const std::string path = File("d1x_1824", {}, "", 700, 700);
-    struct Case {
-        const char* name;
-        int stopAt;
-        const char* fault;
-        int32_t code;
-    };
-    const Case cases[] = {
+    const std::vector<RenderStop> stops = {
         {"cancel before the first strip", 0, nullptr, 1711},
         {"cancel in the first strip", 2, nullptr, 1711},
         {"the plug-in runs out of memory", -1, "QLNXGetImageRectangle=102x1", 1502},
         {"the plug-in fails otherwise", -1, "QLNXGetImageRectangle=113@1x1", 1707},
     };
-    for (const auto& c : cases) {
-        OrxRef<ProImage> image = Opened(path);
-        if (c.fault) {
-            ASSERT_EQ(sim.Fault(c.fault), 0);
-        }
-        Stopper stopper;
-        stopper.stopAt = c.stopAt;
-        Destination destination(700, 700);
-        EXPECT_EQ(Code([&] { image->Render(Linear(*image, 0.0f), destination.Get(), false, &stopper, 1); }), c.code)
-            << c.name;
-        EXPECT_FALSE(image->HasRenderHelper()) << c.name;
-        EXPECT_EQ(sim.LiveRefs(), 2) << c.name;
-        sim.ClearFaults();
-    }
+    ExpectEachStopLeavesNothingBehind(
+        stops, [&](const std::string& path) { return Opened(path); },
+        [&](ProImage& image, ProgressCB* progress) {
+            Destination destination(700, 700);
+            image.Render(Linear(image, 0.0f), destination.Get(), false, progress, 1);
+        });
 }
 
 TEST_F(RenderThroughTheRenderer, TheThumbnailRendersAtLevelTwo) {

@@ -2,42 +2,19 @@
 // The SDK opened without an IEEE-1394 manager over a simulated SCSI bus, with the built-in
 // source creators, a fake image factory and a host folder to copy into; sources and images
 // opened through the fixture are closed at the end.
+#include <cstdint>
 #include <cstring>
-#include <deque>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "FolderFixture.h"
 #include "ScsiSimFixture.h"
-#include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "tests/support/FakeImageFactory.h"
+#include "tests/support/SdkDriverFixture.h"
 
-class ScsiCameraFixture : public ScsiSimFixture {
+class ScsiCameraFixture : public SdkDriverFixture<ScsiSimFixture> {
 protected:
-    void SetUp() override {
-        CloseDriverCompletely();
-        savedCreators_ = SdkSourceFactory::Replace(SdkSourceFactory::BuiltIn());
-        const SdkVersionRecord version{2, 1, 2, 0, 28};
-        ASSERT_EQ(DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
-    }
-
-    void TearDown() override {
-        for (SdkImageDescriptor& image : images_) {
-            if (image.handle != 0) DCCloseImage(&image);
-        }
-        for (SdkSourceDescriptor& source : sources_) {
-            if (source.handle != 0) DCCloseSource(&source);
-        }
-        CloseDriverCompletely();
-        SdkSourceFactory::Replace(savedCreators_);
-    }
-
-    static void CloseDriverCompletely() {
-        for (int i = 0; i < 100 && DCCloseDriver() == 0; ++i) {
-        }
-    }
-
     // A camera on adapter 0 whose card holds `files`.
     std::shared_ptr<simscsi::ScsiCameraSim> CameraWithCard(const std::vector<fatgen::FatFileSpec>& files,
                                                            simscsi::ScsiTargetConfig config = {}) {
@@ -58,10 +35,10 @@ protected:
 
     // Finds the first camera and opens it; `status` gets DCOpenSource's answer.
     SdkSourceDescriptor& OpenCamera(int32_t* status) {
-        sources_.push_back(SearchDescriptor());
-        *status = DCFindFirstCamera(&sources_.back());
-        if (*status == 0) *status = DCOpenSource(&sources_.back());
-        return sources_.back();
+        SdkSourceDescriptor& source = KeepSource(SearchDescriptor());
+        *status = DCFindFirstCamera(&source);
+        if (*status == 0) *status = DCOpenSource(&source);
+        return source;
     }
 
     SdkSourceDescriptor& OpenCamera() {
@@ -72,23 +49,9 @@ protected:
     }
 
     SdkImageDescriptor& OpenImage(SdkSourceDescriptor& source, int32_t number, int32_t* status) {
-        images_.emplace_back();
-        std::memset(&images_.back(), 0, sizeof(SdkImageDescriptor));
-        *status = DCOpenImage(&source, number, nullptr, &images_.back());
-        return images_.back();
-    }
-
-    static std::vector<std::string> ListedNames(SdkSourceDescriptor& source) {
-        std::vector<std::string> names;
-        char buffer[256];
-        for (int32_t number = 0; DCGetImageName(&source, number, buffer) == 0; ++number) names.push_back(buffer);
-        return names;
-    }
-
-    static SdkPollRecord Poll(SdkSourceDescriptor& source, int32_t expectedStatus = 0) {
-        SdkPollRecord record{};
-        EXPECT_EQ(DCPollImages(&source, &record), expectedStatus);
-        return record;
+        SdkImageDescriptor& image = NewImage();
+        *status = DCOpenImage(&source, number, nullptr, &image);
+        return image;
     }
 
     // Every selector byte 2 the camera was queried with.
@@ -101,9 +64,4 @@ protected:
     FolderFixture host_;
     FakeImageFactory factory_;
     fatgen::FatCardLayout layout_;
-
-private:
-    SdkSourceFactory::Creators savedCreators_{};
-    std::deque<SdkSourceDescriptor> sources_;
-    std::deque<SdkImageDescriptor> images_;
 };
