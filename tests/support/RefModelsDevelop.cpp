@@ -621,24 +621,15 @@ DevelopResult RefDevelopBase(const DevelopRaster& mosaic, const DevelopParams& p
     }
 
     // The band (the window's rows) through the mosaic stage: planes colour 2, green, colour 3.
-    Plane band(strip.begin() + static_cast<ptrdiff_t>(rowMargin) * width,
-               strip.begin() + static_cast<ptrdiff_t>(rowMargin + rows) * width);
     const int32_t outColumns = columns / s, outRows = rows / s;
     Colours planes;
+    int32_t planeWidth = width;
+    const common::Band band{strip, rowMargin, width, rows, s, modes.passThrough, p.mosaic, outColumns, outRows};
+    if (const uint32_t status = common::BandPlanes(band, modes.interpolation, 0, planes, planeWidth))
+        return {status, {}, {}};
     Plane& colour2 = planes.colour2;
     Plane& green = planes.green;
     Plane& colour3 = planes.colour3;
-    int32_t planeWidth = width;
-    if (!common::SplitBand({band, width, rows, s, modes.passThrough, p.mosaic, outColumns, outRows}, planes,
-                           planeWidth)) {
-        BandModel model;
-        model.raster = &strip;
-        model.bandRow = rowMargin;
-        model.rows = rows;
-        model.width = width;
-        model.mode = modes.interpolation;
-        if (const uint32_t status = RefInterpolateA(model, planes)) return {status, {}, {}};
-    }
 
     if (modes.ramp) common::RampPlanes(0, RefRamp(p.maxSample + 1, 0xFFFF, 1.0), colour2, green, colour3, SIZE_MAX);
 

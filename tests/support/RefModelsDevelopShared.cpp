@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint32_t kOk = 0;
 constexpr uint32_t kBadType = 0x4113;
+constexpr uint32_t kBadAngle = 0x4308;
 constexpr uint32_t kNoStrip = 0x6F04;
 constexpr uint32_t kZeroNeutral = 0x6F14;
 constexpr uint32_t kZeroScale = 0x6603;
@@ -38,30 +39,45 @@ Plane CopyRasterStrip(const Raster& r, const Rect& rect)
         if (rasterRow < 0 || rasterRow >= r.height) continue;
         for (int32_t c = 0; c < w; ++c) {
             const int64_t at = lead + (rasterRow * r.width + rect.x + c) * 2;
-            strip[static_cast<size_t>(row) * w + c] = static_cast<int16_t>(RasterByte(r, at) | (RasterByte(r, at + 1) << 8));
+            strip[static_cast<size_t>(row) * w + c] =
+                static_cast<int16_t>(RasterByte(r, at) | (RasterByte(r, at + 1) << 8));
         }
     }
     return strip;
 }
 
 // Every 2 x 2 cell of s x s takes its place in the written raw band.
-Plane SubSampleRaw(const Band& band)
+Plane SubSampleRaw(const Band& band, const Plane& samples)
 {
     const int32_t s = band.subSample;
     Plane out(static_cast<size_t>(band.outColumns) * band.outRows, 0);
     for (int32_t i = 0; i < band.outRows; ++i)
         for (int32_t j = 0; j < band.outColumns; ++j)
             out[static_cast<size_t>(i) * band.outColumns + j] =
-                band.samples[static_cast<size_t>(i / 2 * 2 * s + i % 2) * band.width + j / 2 * 2 * s + j % 2];
+                samples[static_cast<size_t>(i / 2 * 2 * s + i % 2) * band.width + j / 2 * 2 * s + j % 2];
     return out;
+}
+
+uint32_t AppendStrip(const WriterModel& writer, const Colours& planes, int32_t planeWidth, int32_t firstRow,
+                     uint8_t padFill, DevelopResult& result)
+{
+    const Plane colour2 = Rows(planes.colour2, planeWidth, firstRow, writer.rows);
+    const Plane green = Rows(planes.green, planeWidth, firstRow, writer.rows);
+    const Plane colour3 = Rows(planes.colour3, planeWidth, firstRow, writer.rows);
+    std::vector<uint8_t> bytes(RefStripBytes(writer), padFill);
+    if (const uint32_t status = RefWriteStrip(writer, colour2, green, colour3, nullptr, bytes)) return status;
+    result.stripBytes.push_back(static_cast<uint32_t>(bytes.size()));
+    result.image.insert(result.image.end(), bytes.begin(), bytes.end());
+    return kOk;
 }
 
 }  // namespace
 
 bool FormatOf(int32_t type, int32_t lastType, Format& format)
 {
-    static const Format kTable[21] = {{2, 1}, {0, 0}, {1, 1}, {2, 1}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {1, 3}, {1, 4}, {2, 3},
-                                      {2, 4}, {1, 3}, {2, 3}, {2, 3}, {1, 1}, {2, 1}, {1, 4}, {2, 4}, {1, 3}, {2, 3}};
+    static const Format kTable[21] = {{2, 1}, {0, 0}, {1, 1}, {2, 1}, {1, 3}, {1, 4}, {2, 3},
+                                      {2, 4}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {1, 3}, {2, 3},
+                                      {2, 3}, {1, 1}, {2, 1}, {1, 4}, {2, 4}, {1, 3}, {2, 3}};
     if (type < 0 || type > std::min(lastType, 20) || type == 1) return false;
     format = kTable[type];
     return true;
@@ -105,8 +121,19 @@ uint32_t StageModesOf(int32_t type, bool mosaic, int32_t option, StageModes& m)
     return kOk;
 }
 
-uint32_t PlanStrips(const Window& window, uint32_t bufferBytes, bool upright, const Format& f, StripPlan& plan)
+uint32_t StageSetup(int32_t type, bool mosaic, int32_t option, int32_t rotation, Format& format, StageModes& modes)
 {
+    const int32_t formatType = mosaic && (type == 2 || type == 3) ? 4 : type;
+    if (!FormatOf(formatType, 20, format) || !FormatOf(type, 20, format)) return kBadType;
+    if (const uint32_t status = StageModesOf(formatType, mosaic, option, modes)) return status;
+    return RightAngle(rotation) ? kOk : kBadAngle;
+}
+
+uint32_t PlanStrips(const Window& window, uint32_t bufferBytes, int32_t rotation, const Format& f, StripPlan& plan)
+{
+    const bool upright = rotation == 0 || rotation == 180;
+    plan.window = window;
+    plan.upright = upright;
     const int32_t s = window.subSample;
     const int32_t rows = window.Rows(), columns = window.Columns();
     const int64_t line = int64_t(upright ? columns : rows) / s * f.bytes * f.channels + window.pad;
@@ -131,18 +158,13 @@ uint32_t PlanStrips(const Window& window, uint32_t bufferBytes, bool upright, co
     return kOk;
 }
 
-size_t StripIndex(int32_t rotation, size_t count, size_t delivered)
+Rect StripRect(const StripPlan& plan, size_t index, int32_t rowMargin, int32_t columnMargin)
 {
-    return rotation == 180 || rotation == 270 ? count - 1 - delivered : delivered;
-}
-
-Rect StripRect(const Window& window, const StripPlan& plan, size_t index, bool upright, int32_t rowMargin,
-               int32_t columnMargin)
-{
+    const Window& window = plan.window;
     const int32_t along = plan.strips[index];
     const int32_t start = static_cast<int32_t>(index) * plan.size;
     Rect r;
-    if (upright) {
+    if (plan.upright) {
         r.x = window.x - columnMargin;
         r.w = window.Columns() + 2 * columnMargin;
         r.y = window.y + start - rowMargin;
@@ -188,8 +210,9 @@ void RampPlanes(int32_t mode, const std::vector<uint16_t>& ramp, Plane& plane1, 
     if (mode == 0) MapPlane(plane3, ramp, count);
 }
 
-uint32_t OutputRamp(float scale, std::vector<uint16_t>& ramp)
+uint32_t OutputRamp(int32_t mode, float scale, std::vector<uint16_t>& ramp)
 {
+    if (mode == 2) return kOk;
     if (scale == 0.0f) return kZeroScale;
     ramp = RefRamp(kRampEntries, 0xFFFF, scale);
     return kOk;
@@ -228,23 +251,37 @@ void BalanceMosaic(Plane& strip, int32_t width, int32_t rows, const std::array<s
 bool SplitBand(const Band& band, Colours& out, int32_t& planeWidth)
 {
     const int32_t s = band.subSample;
+    const Plane samples = Rows(band.strip, band.width, band.firstRow, band.rows);
     if (band.passThrough && s > 1) {
-        out.green = SubSampleRaw(band);
+        out.green = SubSampleRaw(band, samples);
         out.colour2 = out.colour3 = out.green;
         planeWidth = band.outColumns;
     } else if (band.passThrough || (!band.mosaic && s == 1)) {
-        out.green = out.colour2 = out.colour3 = band.samples;
+        out.green = out.colour2 = out.colour3 = samples;
     } else if (!band.mosaic) {
-        out.green = RefDecimate(band.samples, band.width, band.rows, s / 2);
+        out.green = RefDecimate(samples, band.width, band.rows, s / 2);
         out.colour2 = out.colour3 = out.green;
         planeWidth = band.outColumns;
     } else if (s > 1) {
-        RefQuadSplit(band.samples, band.width, band.rows, s / 2, out);
+        RefQuadSplit(samples, band.width, band.rows, s / 2, out);
         planeWidth = band.outColumns;
     } else {
         return false;
     }
     return true;
+}
+
+uint32_t BandPlanes(const Band& band, int32_t interpolation, uint16_t flatThreshold, Colours& out,
+                    int32_t& planeWidth)
+{
+    if (SplitBand(band, out, planeWidth)) return kOk;
+    BandModel model;
+    model.raster = &band.strip;
+    model.bandRow = band.firstRow;
+    model.rows = band.rows;
+    model.width = band.width;
+    model.mode = interpolation;
+    return flatThreshold != 0 ? RefInterpolateB(model, flatThreshold, out) : RefInterpolateA(model, out);
 }
 
 SharpenModel SharpenOf(int32_t width, int32_t height, int32_t mode, const std::array<int16_t, 28>& preset,
@@ -292,14 +329,22 @@ WriterModel WriterOf(int32_t type, const Format& format, int32_t rotation, int32
     return writer;
 }
 
-uint32_t AppendStrip(const WriterModel& writer, const Plane& plane1, const Plane& plane2, const Plane& plane3,
-                     uint8_t padFill, DevelopResult& result)
+DevelopResult DeliverStrips(const StripPlan& plan, const Output& output, const StripRender& render)
 {
-    std::vector<uint8_t> bytes(RefStripBytes(writer), padFill);
-    if (const uint32_t status = RefWriteStrip(writer, plane1, plane2, plane3, nullptr, bytes)) return status;
-    result.stripBytes.push_back(static_cast<uint32_t>(bytes.size()));
-    result.image.insert(result.image.end(), bytes.begin(), bytes.end());
-    return kOk;
+    DevelopResult result;
+    const size_t count = plan.strips.size();
+    const bool lastFirst = output.rotation == 180 || output.rotation == 270;
+    for (size_t delivered = 0; delivered < count; ++delivered) {
+        Colours planes;
+        StripShape shape;
+        if (const uint32_t status = render(lastFirst ? count - 1 - delivered : delivered, planes, shape))
+            return {status, {}, {}};
+        const WriterModel writer = WriterOf(output.type, output.format, output.rotation, output.pad, shape.columns,
+                                            shape.rows, shape.planeWidth);
+        const uint32_t status = AppendStrip(writer, planes, shape.planeWidth, shape.firstRow, output.padFill, result);
+        if (status != kOk) return {status, {}, {}};
+    }
+    return result;
 }
 
 }  // namespace refmodels::common

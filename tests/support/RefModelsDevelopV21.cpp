@@ -12,8 +12,6 @@ namespace refmodels {
 
 namespace {
 
-constexpr uint32_t kBadType = 0x4113;
-constexpr uint32_t kBadAngle = 0x4308;
 constexpr int32_t kTables = 4096;
 
 int16_t Wrap16(int64_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
@@ -109,88 +107,57 @@ void Calibrate(const V21Params& p, Plane& strip, int32_t x, int32_t y, int32_t w
 
 DevelopResult RefDevelopV21(const V21Raster& raster, const V21Params& p, uint32_t bufferBytes, int32_t rotation)
 {
+    common::RenderSetup setup;
+    const auto build = [&p](std::array<std::vector<uint16_t>, 3>& tables) { return BuildBalance(p, tables); };
+    if (const uint32_t status = common::SetUpRender(p, bufferBytes, rotation, build, setup)) return {status, {}, {}};
+    const common::StageModes& modes = setup.modes;
     const int32_t type = p.outputType;
-    const int32_t formatType = p.mosaic && (type == 2 || type == 3) ? 4 : type;
-    common::Format format{};
-    if (!common::FormatOf(formatType, 20, format) || !common::FormatOf(type, 20, format)) return {kBadType, {}, {}};
-    common::StageModes modes;
-    if (const uint32_t status = common::StageModesOf(formatType, p.mosaic, p.developOption, modes)) return {status, {}, {}};
-    if (!common::RightAngle(rotation)) return {kBadAngle, {}, {}};
     const int32_t s = p.subSample;
     // Raw output is the calibrated mosaic, never sharpened.
     const bool interpolated = s <= 1 && p.mosaic && !modes.passThrough;
     const bool sharpen = interpolated && p.sharpen;
     const int32_t o = sharpen ? 2 : 0;
-    const common::Window window = common::WindowOf(p);
-    const bool upright = rotation == 0 || rotation == 180;
-    common::StripPlan plan;
-    if (const uint32_t status = common::PlanStrips(window, bufferBytes, upright, format, plan)) return {status, {}, {}};
-    std::array<std::vector<uint16_t>, 3> balance;
-    if (modes.balance) {
-        if (const uint32_t status = BuildBalance(p, balance)) return {status, {}, {}};
-    }
-    std::vector<uint16_t> ramp;
-    if (modes.ramp != 2) {
-        if (const uint32_t status = common::OutputRamp(p.outputScale, ramp)) return {status, {}, {}};
-    }
     const int64_t top = p.compand.empty() ? 0 : p.compand.back();
     const int64_t balanceLength = std::clamp<int64_t>(top + 1, 1, kTables);
 
     const int32_t rowMargin = type != 0 ? 4 : 0;
     const int32_t columnMargin = type != 0 && s <= 1 && p.mosaic ? 4 : 0;
-    DevelopResult result;
-    for (size_t delivered = 0; delivered < plan.strips.size(); ++delivered) {
-        const size_t k = common::StripIndex(rotation, plan.strips.size(), delivered);
-        const common::Rect rect = common::StripRect(window, plan, k, upright, o + rowMargin, columnMargin);
+    const common::Output output{type, setup.format, rotation, p.pad, p.padFill};
+    const auto render = [&](size_t k, Colours& planes, common::StripShape& shape) -> uint32_t {
+        const common::Rect rect = common::StripRect(setup.plan, k, o + rowMargin, columnMargin);
         const auto [x, y, w, h] = rect;
         const int32_t innerColumns = w - 2 * columnMargin, innerRows = h - 2 * rowMargin;
         Plane strip = common::CopyStrip(raster, rect);
         const int32_t cutTop = static_cast<int32_t>(std::clamp<int64_t>(-int64_t{y}, 0, h));
         Calibrate(p, strip, x, y, w, h, cutTop, static_cast<int32_t>(raster.width));
-        if (modes.balance) common::BalanceMosaic(strip, w, h, balance, balanceLength);
+        if (modes.balance) common::BalanceMosaic(strip, w, h, setup.balance, balanceLength);
 
-        Colours planes;
+        int32_t planeWidth = w;
+        const int32_t outColumns = innerColumns / s, planeRows = innerRows / s;
+        const common::Band band{strip, rowMargin, w, innerRows, s, modes.passThrough, p.mosaic, outColumns, planeRows};
+        if (const uint32_t status = common::BandPlanes(band, modes.interpolation, p.flatThreshold, planes, planeWidth))
+            return status;
         Plane& colour2 = planes.colour2;
         Plane& green = planes.green;
         Plane& colour3 = planes.colour3;
-        const Plane band = common::Rows(strip, w, rowMargin, innerRows);
-        int32_t planeWidth = w;
-        const int32_t outColumns = innerColumns / s, planeRows = innerRows / s;
-        if (!common::SplitBand({band, w, innerRows, s, modes.passThrough, p.mosaic, outColumns, planeRows}, planes,
-                               planeWidth)) {
-            BandModel model;
-            model.raster = &strip;
-            model.bandRow = rowMargin;
-            model.rows = innerRows;
-            model.width = w;
-            model.mode = modes.interpolation;
-            const uint32_t status =
-                p.flatThreshold != 0 ? RefInterpolateB(model, p.flatThreshold, planes) : RefInterpolateA(model, planes);
-            if (status != 0) return {status, {}, {}};
-        }
-
         if (sharpen) {
             const SharpenModel model =
                 common::SharpenOf(planeWidth, planeRows, 0, p.sharpenPreset, p.sharpenDivisor, p.coring);
-            if (const uint32_t status = RefSharpen(model, colour2, green, colour3)) return {status, {}, {}};
+            if (const uint32_t status = RefSharpen(model, colour2, green, colour3)) return status;
         }
-        common::RampPlanes(modes.ramp, ramp, colour2, green, colour3, static_cast<size_t>(planeWidth) * planeRows);
+        const size_t planeSamples = static_cast<size_t>(planeWidth) * planeRows;
+        common::RampPlanes(modes.ramp, setup.ramp, colour2, green, colour3, planeSamples);
         if (modes.colour != 2 && modes.colour != 5) {
             ColourModel colour = common::ColourOf(modes.colour, modes.colourFlag,
                                                   {p.colourA, p.colourB, p.toneTable, p.outputTable}, outColumns,
                                                   planeRows, planeWidth);
             colour.firstLimit = static_cast<int32_t>(p.toneTable.size()) - 1;
-            if (const uint32_t status = RefColourConvert(colour, colour2, green, colour3)) return {status, {}, {}};
+            if (const uint32_t status = RefColourConvert(colour, colour2, green, colour3)) return status;
         }
-
-        const int32_t written = planeRows - 2 * o;
-        const WriterModel writer = common::WriterOf(type, format, rotation, p.pad, outColumns, written, planeWidth);
-        const Plane c2 = common::Rows(colour2, planeWidth, o, written);
-        const Plane g = common::Rows(green, planeWidth, o, written);
-        const Plane c3 = common::Rows(colour3, planeWidth, o, written);
-        if (const uint32_t status = common::AppendStrip(writer, c2, g, c3, p.padFill, result)) return {status, {}, {}};
-    }
-    return result;
+        shape = {planeWidth, outColumns, planeRows - 2 * o, o};
+        return 0;
+    };
+    return common::DeliverStrips(setup.plan, output, render);
 }
 
 }  // namespace refmodels

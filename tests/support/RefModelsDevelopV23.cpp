@@ -284,10 +284,9 @@ DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& p, uint32_
     const int32_t s = p.subSample;
     const bool interpolated = s <= 1;
     const int32_t o = interpolated && p.sharpenDivisor != 0 ? 2 : 0;
-    const common::Window window = common::WindowOf(p);
-    const bool upright = rotation == 0 || rotation == 180;
     common::StripPlan plan;
-    if (const uint32_t status = common::PlanStrips(window, bufferBytes, upright, format, plan)) return {status, {}, {}};
+    if (const uint32_t status = common::PlanStrips(common::WindowOf(p), bufferBytes, rotation, format, plan))
+        return {status, {}, {}};
     std::array<std::vector<uint16_t>, 3> balance;
     if (const uint32_t status = RefBalanceTables(p, p.variantB, balance)) return {status, {}, {}};
     std::vector<uint16_t> curve;
@@ -300,10 +299,9 @@ DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& p, uint32_
 
     const int32_t rowMargin = type != 0 ? 4 : 0;
     const int32_t columnMargin = type != 0 && s <= 1 ? 4 : 0;
-    DevelopResult result;
-    for (size_t delivered = 0; delivered < plan.strips.size(); ++delivered) {
-        const size_t k = common::StripIndex(rotation, plan.strips.size(), delivered);
-        const common::Rect rect = common::StripRect(window, plan, k, upright, o + rowMargin, columnMargin);
+    const common::Output output{type, format, rotation, p.pad, p.padFill};
+    const auto render = [&](size_t k, Colours& planes, common::StripShape& shape) -> uint32_t {
+        const common::Rect rect = common::StripRect(plan, k, o + rowMargin, columnMargin);
         const auto [x, y, w, h] = rect;
         const int32_t innerColumns = w - 2 * columnMargin, innerRows = h - 2 * rowMargin;
         const size_t samples = static_cast<size_t>(w) * h;
@@ -317,24 +315,22 @@ DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& p, uint32_
         if (modes.noise != 2 && !p.noise[1].empty()) RefSigmaNoise(strip, w, h, p.noise[0], p.noise[1], p.noise[2]);
         if (p.variantB && modes.noise != 2) common::MapPlane(strip, p.mosaicTone2, samples);
 
-        Colours planes;
         Plane& colour2 = planes.colour2;
         Plane& green = planes.green;
         Plane& colour3 = planes.colour3;
-        const Plane band = common::Rows(strip, w, rowMargin, innerRows);
         int32_t planeWidth = w;
         const int32_t outColumns = innerColumns / s, planeRows = innerRows / s;
+        const common::Band band{strip, rowMargin, w, innerRows, s, modes.passThrough, true, outColumns, planeRows};
         if (modes.passThrough && s <= 1) {
             // The three planes are the band itself: sharpening adds its detail to it three times.
-            Plane passed = band;
+            Plane passed = common::Rows(strip, w, rowMargin, innerRows);
             if (o != 0) {
                 const SharpenModel model =
                     common::SharpenOf(w, innerRows, 0, p.sharpenPreset, p.sharpenDivisor, p.coring);
-                if (const uint32_t status = RefSharpen(model, passed, passed, passed)) return {status, {}, {}};
+                if (const uint32_t status = RefSharpen(model, passed, passed, passed)) return status;
             }
             green = colour2 = colour3 = passed;
-        } else if (!common::SplitBand({band, w, innerRows, s, modes.passThrough, true, outColumns, planeRows}, planes,
-                                      planeWidth)) {
+        } else if (!common::SplitBand(band, planes, planeWidth)) {
             BandModel model;
             model.raster = &strip;
             model.bandRow = rowMargin;
@@ -342,13 +338,13 @@ DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& p, uint32_
             model.width = w;
             model.mode = modes.output;
             const uint32_t status = c ? c->Band(model, planes) : RefInterpolateB(model, p.flatThreshold, planes);
-            if (status != 0) return {status, {}, {}};
+            if (status != 0) return status;
         }
 
         if (o != 0 && !modes.passThrough) {
             const SharpenModel model =
                 common::SharpenOf(planeWidth, planeRows, 0, p.sharpenPreset, p.sharpenDivisor, p.coring);
-            if (const uint32_t status = RefSharpen(model, colour2, green, colour3)) return {status, {}, {}};
+            if (const uint32_t status = RefSharpen(model, colour2, green, colour3)) return status;
         }
         const size_t planeSamples = static_cast<size_t>(planeWidth) * planeRows;
         if (modes.balance != 2) {
@@ -362,18 +358,13 @@ DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& p, uint32_
             ColourModel colour = common::ColourOf(modes.colour, 1, {p.colourA, p.colourB, curve, p.colourOutput},
                                                   outColumns, planeRows, planeWidth);
             colour.firstLimit = 4095;
-            if (const uint32_t status = RefColourConvert(colour, colour2, green, colour3)) return {status, {}, {}};
+            if (const uint32_t status = RefColourConvert(colour, colour2, green, colour3)) return status;
         }
         common::RampPlanes(modes.ramp, ramp, colour2, green, colour3, planeSamples);
-
-        const int32_t written = planeRows - 2 * o;
-        const WriterModel writer = common::WriterOf(type, format, rotation, p.pad, outColumns, written, planeWidth);
-        const Plane c2 = common::Rows(colour2, planeWidth, o, written);
-        const Plane g = common::Rows(green, planeWidth, o, written);
-        const Plane c3 = common::Rows(colour3, planeWidth, o, written);
-        if (const uint32_t status = common::AppendStrip(writer, c2, g, c3, p.padFill, result)) return {status, {}, {}};
-    }
-    return result;
+        shape = {planeWidth, outColumns, planeRows - 2 * o, o};
+        return 0;
+    };
+    return common::DeliverStrips(plan, output, render);
 }
 
 }  // namespace refmodels

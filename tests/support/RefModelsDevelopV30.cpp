@@ -13,8 +13,6 @@ namespace refmodels {
 
 namespace {
 
-constexpr uint32_t kBadType = 0x4113;
-constexpr uint32_t kBadAngle = 0x4308;
 constexpr int32_t kCeiling = 4095;
 constexpr int32_t kRampEntries = 4096;
 constexpr int32_t kChromaMargin = 10;
@@ -105,10 +103,12 @@ uint32_t BalanceTables(const V30Params& p, std::array<std::vector<uint16_t>, 3>&
 {
     const auto throughCurve = [&p](int64_t v) {
         if (p.neutralCurve.empty()) return v;
-        return int64_t{p.neutralCurve[static_cast<size_t>(std::clamp<int64_t>(v, 0, int64_t(p.neutralCurve.size()) - 1))]};
+        const int64_t last = static_cast<int64_t>(p.neutralCurve.size()) - 1;
+        return int64_t{p.neutralCurve[static_cast<size_t>(std::clamp<int64_t>(v, 0, last))]};
     };
     const int32_t entries = std::clamp(p.balanceMax + 1, 1, kRampEntries);
-    return common::NeutralRamps(p.whiteBalance, throughCurve, entries, static_cast<int32_t>(p.toneTable.size()), tables);
+    const auto levels = static_cast<int32_t>(p.toneTable.size());
+    return common::NeutralRamps(p.whiteBalance, throughCurve, entries, levels, tables);
 }
 
 void PutRows(Plane& plane, int32_t width, int32_t first, const Plane& rows)
@@ -226,13 +226,12 @@ void RefCorrectColumnDefects(Plane& strip, int32_t width, int32_t rows, int32_t 
 
 DevelopResult RefDevelopV30(const V21Raster& raster, const V30Params& p, uint32_t bufferBytes, int32_t rotation)
 {
+    common::RenderSetup setup;
+    const auto build = [&p](std::array<std::vector<uint16_t>, 3>& tables) { return BalanceTables(p, tables); };
+    if (const uint32_t status = common::SetUpRender(p, bufferBytes, rotation, build, setup)) return {status, {}, {}};
+    const common::StageModes& modes = setup.modes;
+    const std::array<std::vector<uint16_t>, 3>& balance = setup.balance;
     const int32_t type = p.outputType;
-    const int32_t formatType = p.mosaic && (type == 2 || type == 3) ? 4 : type;
-    common::Format format{};
-    if (!common::FormatOf(formatType, 20, format) || !common::FormatOf(type, 20, format)) return {kBadType, {}, {}};
-    common::StageModes modes;
-    if (const uint32_t status = common::StageModesOf(formatType, p.mosaic, p.developOption, modes)) return {status, {}, {}};
-    if (!common::RightAngle(rotation)) return {kBadAngle, {}, {}};
     const int32_t s = p.subSample;
     const bool interpolated = s <= 1 && p.mosaic && !modes.passThrough;
     const int32_t sharpenMode = p.sharpenAmount == 0 ? 1 : interpolated ? 0 : (!p.mosaic && s == 1) ? 2 : 1;
@@ -240,26 +239,12 @@ DevelopResult RefDevelopV30(const V21Raster& raster, const V30Params& p, uint32_
     const bool chroma = interpolated && p.chroma;
     const int32_t c2 = chroma ? kChromaMargin : 0;
 
-    const common::Window window = common::WindowOf(p);
-    const bool upright = rotation == 0 || rotation == 180;
-    common::StripPlan plan;
-    if (const uint32_t status = common::PlanStrips(window, bufferBytes, upright, format, plan)) return {status, {}, {}};
-    std::array<std::vector<uint16_t>, 3> balance;
-    if (modes.balance) {
-        if (const uint32_t status = BalanceTables(p, balance)) return {status, {}, {}};
-    }
-    std::vector<uint16_t> ramp;
-    if (modes.ramp != 2) {
-        if (const uint32_t status = common::OutputRamp(p.outputScale, ramp)) return {status, {}, {}};
-    }
-
     const int32_t rowMargin = type != 0 ? 4 : 0;
     const int32_t columnMargin = type != 0 && s <= 1 && p.mosaic ? 4 : 0;
     const int32_t mr = rowMargin + c0 + c2, mc = columnMargin + c0 + c2;
-    DevelopResult result;
-    for (size_t delivered = 0; delivered < plan.strips.size(); ++delivered) {
-        const size_t k = common::StripIndex(rotation, plan.strips.size(), delivered);
-        const auto [x, y, w, h] = common::StripRect(window, plan, k, upright, mr, mc);
+    const common::Output output{type, setup.format, rotation, p.pad, p.padFill};
+    const auto render = [&](size_t k, Colours& written, common::StripShape& shape) -> uint32_t {
+        const auto [x, y, w, h] = common::StripRect(setup.plan, k, mr, mc);
         const int32_t innerColumns = w - 2 * mc, innerRows = h - 2 * mr;
         const int32_t bandRows = innerRows + 2 * (c0 + c2);
         Pads pads;
@@ -274,59 +259,50 @@ DevelopResult RefDevelopV30(const V21Raster& raster, const V30Params& p, uint32_
         if (modes.balance) common::BalanceMosaic(strip, w, h, balance, static_cast<int64_t>(balance[0].size()));
 
         Colours planes;
+        int32_t planeWidth = w;
+        const int32_t outColumns = innerColumns / s, outRows = innerRows / s;
+        const common::Band band{strip, rowMargin, w, bandRows, s, modes.passThrough, p.mosaic, outColumns, outRows};
+        if (const uint32_t status = common::BandPlanes(band, modes.interpolation, p.flatThreshold, planes, planeWidth))
+            return status;
         Plane& colour2 = planes.colour2;
         Plane& green = planes.green;
         Plane& colour3 = planes.colour3;
-        const Plane band = common::Rows(strip, w, rowMargin, bandRows);
-        int32_t planeWidth = w;
-        const int32_t outColumns = innerColumns / s, outRows = innerRows / s;
-        if (!common::SplitBand({band, w, bandRows, s, modes.passThrough, p.mosaic, outColumns, outRows}, planes,
-                               planeWidth)) {
-            BandModel model;
-            model.raster = &strip;
-            model.bandRow = rowMargin;
-            model.rows = bandRows;
-            model.width = w;
-            model.mode = modes.interpolation;
-            const uint32_t status =
-                p.flatThreshold != 0 ? RefInterpolateB(model, p.flatThreshold, planes) : RefInterpolateA(model, planes);
-            if (status != 0) return {status, {}, {}};
-        }
         if (chroma) {
             ChromaModel model;
             model.weightScale = p.chromaWeightScale;
             model.transform = p.chromaTransform;
-            if (const uint32_t status = RefChromaFilter(model, colour2, green, colour3, w, bandRows)) return {status, {}, {}};
+            if (const uint32_t status = RefChromaFilter(model, colour2, green, colour3, w, bandRows)) return status;
         }
         if (sharpenMode != 1) {
-            SharpenModel model =
-                common::SharpenOf(planeWidth, innerRows + 2 * c0, sharpenMode, p.sharpenPreset, p.sharpenAmount, p.coring);
+            const int32_t rows = innerRows + 2 * c0;
+            SharpenModel model = common::SharpenOf(planeWidth, rows, sharpenMode, p.sharpenPreset, p.sharpenAmount, p.coring);
             model.maximum = kCeiling;
             Plane a = common::Rows(colour2, planeWidth, c2, model.height);
             Plane b = common::Rows(green, planeWidth, c2, model.height);
             Plane c = common::Rows(colour3, planeWidth, c2, model.height);
-            if (const uint32_t status = RefSharpen(model, a, b, c)) return {status, {}, {}};
+            if (const uint32_t status = RefSharpen(model, a, b, c)) return status;
             PutRows(colour2, planeWidth, c2, a), PutRows(green, planeWidth, c2, b), PutRows(colour3, planeWidth, c2, c);
             // Single-plane data is one plane under three names.
             if (sharpenMode == 2) colour2 = colour3 = green;
         }
-        common::RampPlanes(modes.ramp, ramp, colour2, green, colour3, SIZE_MAX);
+        common::RampPlanes(modes.ramp, setup.ramp, colour2, green, colour3, SIZE_MAX);
+        // The colour stage works on the written rows only.
         const int32_t skip = c0 + c2;
-        Plane c2Rows = common::Rows(colour2, planeWidth, skip, outRows);
-        Plane gRows = common::Rows(green, planeWidth, skip, outRows);
-        Plane c3Rows = common::Rows(colour3, planeWidth, skip, outRows);
+        written.colour2 = common::Rows(colour2, planeWidth, skip, outRows);
+        written.green = common::Rows(green, planeWidth, skip, outRows);
+        written.colour3 = common::Rows(colour3, planeWidth, skip, outRows);
         if (modes.colour != 2 && modes.colour != 5) {
             ColourModel colour = common::ColourOf(modes.colour, modes.colourFlag,
                                                   {p.colourA, p.colourB, p.toneTable, p.outputTable}, outColumns,
                                                   outRows, planeWidth);
             colour.firstLimit = static_cast<int32_t>(p.toneTable.size()) - 1;
-            if (const uint32_t status = RefColourConvert(colour, c2Rows, gRows, c3Rows)) return {status, {}, {}};
+            if (const uint32_t status = RefColourConvert(colour, written.colour2, written.green, written.colour3))
+                return status;
         }
-        const WriterModel writer = common::WriterOf(type, format, rotation, p.pad, outColumns, outRows, planeWidth);
-        if (const uint32_t status = common::AppendStrip(writer, c2Rows, gRows, c3Rows, p.padFill, result))
-            return {status, {}, {}};
-    }
-    return result;
+        shape = {planeWidth, outColumns, outRows, 0};
+        return 0;
+    };
+    return common::DeliverStrips(setup.plan, output, render);
 }
 
 }  // namespace refmodels
