@@ -15,6 +15,34 @@ constexpr uint32_t kZeroNeutral = 0x6F14;
 constexpr uint32_t kZeroScale = 0x6603;
 constexpr int32_t kRampEntries = 4096;
 
+uint32_t StageModesOf(int32_t type, bool mosaic, int32_t option, StageModes& m)
+{
+    m = StageModes{};
+    if (type == 0) {
+        m.passThrough = true;
+        m.interpolation = 1;
+        m.balance = false;
+    } else if ((type == 2 || type == 3) && !mosaic) {
+        m.colour = 1;
+        m.colourFlag = 0;
+        m.balance = false;
+    } else if (type >= 4 && type <= 11) {
+        m.interpolation = 1;
+        m.colour = 3;
+    } else if (type >= 12 && type <= 14) {
+        m.interpolation = 1;
+        m.colour = option == 1 ? 5 : 2;
+        m.ramp = option == 1 ? 2 : 0;
+    } else if ((type == 15 || type == 16) && !mosaic) {
+        m.colourFlag = 0;
+        m.balance = false;
+        m.ramp = 1;
+    } else {
+        return kBadType;
+    }
+    return kOk;
+}
+
 // One byte of a raster held as lead bytes and then 16-bit samples.
 template <class Raster>
 uint8_t RasterByte(const Raster& r, int64_t at)
@@ -91,34 +119,6 @@ int32_t Log2(int64_t value)
     while ((int64_t{1} << (bits + 1)) <= value)
         ++bits;
     return bits;
-}
-
-uint32_t StageModesOf(int32_t type, bool mosaic, int32_t option, StageModes& m)
-{
-    m = StageModes{};
-    if (type == 0) {
-        m.passThrough = true;
-        m.interpolation = 1;
-        m.balance = false;
-    } else if ((type == 2 || type == 3) && !mosaic) {
-        m.colour = 1;
-        m.colourFlag = 0;
-        m.balance = false;
-    } else if (type >= 4 && type <= 11) {
-        m.interpolation = 1;
-        m.colour = 3;
-    } else if (type >= 12 && type <= 14) {
-        m.interpolation = 1;
-        m.colour = option == 1 ? 5 : 2;
-        m.ramp = option == 1 ? 2 : 0;
-    } else if ((type == 15 || type == 16) && !mosaic) {
-        m.colourFlag = 0;
-        m.balance = false;
-        m.ramp = 1;
-    } else {
-        return kBadType;
-    }
-    return kOk;
 }
 
 uint32_t StageSetup(int32_t type, bool mosaic, int32_t option, int32_t rotation, Format& format, StageModes& modes)

@@ -1,9 +1,9 @@
 #pragma once
-// What the strip-by-strip develop models have in common: the output formats, the stage modes of
-// the V21 and V30 renders, the strip plan and each strip's raster rectangle, table lookups, the
-// planes of a band that needs no interpolation, and the stage models a strip sets up for
-// sharpening, colour and writing. Only the reference models use it: they stay apart from the
-// product's code.
+// What the strip-by-strip develop models have in common: the output formats, the stage modes and
+// set-up of the V21 and V30 renders, the strip plan, each strip's raster rectangle and the loop
+// that delivers the strips, table lookups, the planes of a band, and the stage models a strip sets
+// up for sharpening, colour and writing. Only the reference models use it: they stay apart from
+// the product's code.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -36,7 +36,6 @@ struct StageModes {
     int32_t ramp = 2;  // 0 all planes, 1 the second only, 2 none
 };
 
-uint32_t StageModesOf(int32_t type, bool mosaic, int32_t option, StageModes& modes);
 // The format and stage modes of a V21 or V30 render of an output type (a mosaic's raw types are
 // written as colour), turned by `rotation`: 0, or the status that stops the render.
 uint32_t StageSetup(int32_t type, bool mosaic, int32_t option, int32_t rotation, Format& format, StageModes& modes);
