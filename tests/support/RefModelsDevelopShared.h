@@ -97,6 +97,7 @@ uint32_t OutputRamp(int32_t mode, float scale, std::vector<uint16_t>& ramp);
 // after `map`, to the largest; 0x6F14 when a neutral value or what it maps to is 0.
 uint32_t NeutralRamps(const std::array<uint16_t, 3>& neutral, const std::function<int64_t(int64_t)>& map,
                       int32_t entries, int32_t levels, std::array<std::vector<uint16_t>, 3>& tables);
+
 // What a V21 or V30 render settles before its strips, in the order its faults are found: format
 // and stage modes, strip plan, balance tables (from `balance`, for the types that balance) and
 // output ramp.
@@ -114,8 +115,9 @@ template <class Params>
 uint32_t SetUpRender(const Params& p, uint32_t bufferBytes, int32_t rotation, const BalanceBuilder& balance,
                      RenderSetup& setup)
 {
-    const uint32_t status = StageSetup(p.outputType, p.mosaic, p.developOption, rotation, setup.format, setup.modes);
-    if (status != 0) return status;
+    const int32_t type = p.outputType;
+    if (const uint32_t status = StageSetup(type, p.mosaic, p.developOption, rotation, setup.format, setup.modes))
+        return status;
     if (const uint32_t status = PlanStrips(WindowOf(p), bufferBytes, rotation, setup.format, setup.plan)) return status;
     if (setup.modes.balance) {
         if (const uint32_t status = balance(setup.balance)) return status;
