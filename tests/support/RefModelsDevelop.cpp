@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "tests/support/RefModels.h"
+#include "tests/support/RefModelsDevelopShared.h"
 
 namespace refmodels {
 
@@ -142,17 +143,12 @@ std::vector<uint16_t> RefGammaTable(int32_t length, int32_t maximum, double gamm
 
 namespace {
 
-struct Format {
-    int32_t bytes;     // per sample
-    int32_t channels;
-};
+using common::Format;
 
-bool FormatOf(int32_t type, int32_t typeZeroBytes, Format& format)
+// Type 0 writes samples of the byte count its writer is given.
+bool WriterFormatOf(int32_t type, int32_t typeZeroBytes, Format& format)
 {
-    static const Format kTable[21] = {{0, 1}, {0, 0}, {1, 1}, {2, 1}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {1, 3}, {1, 4}, {2, 3},
-                                      {2, 4}, {1, 3}, {2, 3}, {2, 3}, {1, 1}, {2, 1}, {1, 4}, {2, 4}, {1, 3}, {2, 3}};
-    if (type < 0 || type > 20 || type == 1) return false;
-    format = kTable[type];
+    if (!common::FormatOf(type, 20, format)) return false;
     if (type == 0) format.bytes = typeZeroBytes;
     return true;
 }
@@ -216,9 +212,9 @@ size_t RefStripBytes(const WriterModel& m)
 uint32_t RefWriteStrip(const WriterModel& m, const Plane& plane1, const Plane& plane2, const Plane& plane3,
                        const Plane* plane4, std::vector<uint8_t>& out)
 {
-    if (m.rotation != 0 && m.rotation != 90 && m.rotation != 180 && m.rotation != 270) return kBadAngle;
+    if (!common::RightAngle(m.rotation)) return kBadAngle;
     Format format{};
-    if (!FormatOf(m.type, m.bytesPerSample, format)) return kBadType;
+    if (!WriterFormatOf(m.type, m.bytesPerSample, format)) return kBadType;
     const bool turned = m.rotation == 90 || m.rotation == 270;
     const int64_t outColumns = turned ? m.rows : m.columns;
     const int64_t pixelBytes = int64_t{m.bytesPerSample} * m.channels;
@@ -583,10 +579,10 @@ DevelopResult RefDevelopBase(const DevelopRaster& mosaic, const DevelopParams& p
 {
     DevelopResult result;
     Format format{};
-    if (!FormatOf(p.outputType, 1, format)) return {kBadType, {}, {}};
+    if (!WriterFormatOf(p.outputType, 1, format)) return {kBadType, {}, {}};
     Modes modes;
     if (const uint32_t status = ModesOf(p.outputType, p.mosaic, p.colourPath, modes)) return {status, {}, {}};
-    if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270) return {kBadAngle, {}, {}};
+    if (!common::RightAngle(rotation)) return {kBadAngle, {}, {}};
     std::vector<int32_t> stripOutputRows;
     if (const uint32_t status = PlanOutputRows(p, bufferBytes, rotation, format, stripOutputRows))
         return {status, {}, {}};
@@ -625,70 +621,25 @@ DevelopResult RefDevelopBase(const DevelopRaster& mosaic, const DevelopParams& p
     }
 
     // The band (the window's rows) through the mosaic stage: planes colour 2, green, colour 3.
-    Plane band(strip.begin() + static_cast<ptrdiff_t>(rowMargin) * width,
-               strip.begin() + static_cast<ptrdiff_t>(rowMargin + rows) * width);
     const int32_t outColumns = columns / s, outRows = rows / s;
-    Plane colour2, green, colour3;
+    Colours planes;
     int32_t planeWidth = width;
-    if (modes.passThrough && s > 1) {
-        green.assign(static_cast<size_t>(outColumns) * outRows, 0);
-        for (int32_t i = 0; i < outRows; ++i)
-            for (int32_t j = 0; j < outColumns; ++j)
-                green[static_cast<size_t>(i) * outColumns + j] =
-                    band[static_cast<size_t>(i / 2 * 2 * s + i % 2) * width + j / 2 * 2 * s + j % 2];
-        colour2 = colour3 = green;
-        planeWidth = outColumns;
-    } else if (modes.passThrough || (!p.mosaic && s == 1)) {
-        green = colour2 = colour3 = band;
-    } else if (!p.mosaic) {
-        green = RefDecimate(band, width, rows, s / 2);
-        colour2 = colour3 = green;
-        planeWidth = outColumns;
-    } else if (s > 1) {
-        Colours quad;
-        RefQuadSplit(band, width, rows, s / 2, quad);
-        green = quad.green, colour2 = quad.colour2, colour3 = quad.colour3;
-        planeWidth = outColumns;
-    } else {
-        BandModel model;
-        model.raster = &strip;
-        model.bandRow = rowMargin;
-        model.rows = rows;
-        model.width = width;
-        model.mode = modes.interpolation;
-        Colours interpolated;
-        if (const uint32_t status = RefInterpolateA(model, interpolated)) return {status, {}, {}};
-        green = interpolated.green, colour2 = interpolated.colour2, colour3 = interpolated.colour3;
-    }
+    const common::Band band{strip, rowMargin, width, rows, s, modes.passThrough, p.mosaic, outColumns, outRows};
+    if (const uint32_t status = common::BandPlanes(band, modes.interpolation, 0, planes, planeWidth))
+        return {status, {}, {}};
+    Plane& colour2 = planes.colour2;
+    Plane& green = planes.green;
+    Plane& colour3 = planes.colour3;
 
-    if (modes.ramp) {
-        const std::vector<uint16_t> ramp = RefRamp(p.maxSample + 1, 0xFFFF, 1.0);
-        for (Plane* plane : {&colour2, &green, &colour3})
-            for (int16_t& v : *plane)
-                v = static_cast<int16_t>(ramp[std::clamp<int64_t>(v, 0, p.maxSample)]);
-    }
+    if (modes.ramp) common::RampPlanes(0, RefRamp(p.maxSample + 1, 0xFFFF, 1.0), colour2, green, colour3, SIZE_MAX);
 
-    ColourModel colour;
-    colour.mode = modes.colour;
-    colour.colorPlanes = s > 1 ? 1 : 0;
-    colour.matrixA = p.colourA;
-    colour.matrixB = p.colourB;
-    colour.channel = p.colourLimit;
-    colour.output = p.outputTable;
-    colour.width = outColumns;
-    colour.rows = outRows;
-    colour.left = colour.right = (planeWidth - outColumns) / 2;
+    const ColourModel colour = common::ColourOf(modes.colour, s > 1 ? 1 : 0,
+                                                {p.colourA, p.colourB, p.colourLimit, p.outputTable}, outColumns,
+                                                outRows, planeWidth);
     if (const uint32_t status = RefColourConvert(colour, colour2, green, colour3)) return {status, {}, {}};
 
-    WriterModel writer;
-    writer.type = p.outputType;
-    writer.bytesPerSample = format.bytes;
-    writer.channels = format.channels;
-    writer.rotation = rotation;
-    writer.pad = p.pad;
-    writer.columns = outColumns;
-    writer.rows = outRows;
-    writer.left = writer.right = (planeWidth - outColumns) / 2;
+    const WriterModel writer =
+        common::WriterOf(p.outputType, format, rotation, p.pad, outColumns, outRows, planeWidth);
     result.image.assign(RefStripBytes(writer), p.padFill);
     if (const uint32_t status = RefWriteStrip(writer, colour2, green, colour3, nullptr, result.image))
         return {status, {}, {}};
@@ -751,33 +702,17 @@ DevelopResult RefDevelopThumbnail(const std::vector<uint8_t>& stored, uint32_t p
                 planes[colour][at] = static_cast<int16_t>(values[colour]);
         }
     }
-    if (modes.ramp) {
-        const std::vector<uint16_t> ramp = RefRamp(p.maxSample + 1, 0xFFFF, 1.0);
-        for (Plane& plane : planes)
-            for (size_t i = 0; i < static_cast<size_t>(rowLength) * rows; ++i)
-                plane[i] = static_cast<int16_t>(ramp[std::clamp<int64_t>(plane[i], 0, p.maxSample)]);
-    }
-    ColourModel colour;
-    colour.mode = modes.colour;
-    colour.colorPlanes = 1;
-    colour.matrixA = p.colourA;
-    colour.matrixB = p.colourB;
-    colour.channel = p.colourLimit;
-    colour.output = p.outputTable;
-    colour.width = columns;
-    colour.rows = rows;
+    if (modes.ramp)
+        common::RampPlanes(0, RefRamp(p.maxSample + 1, 0xFFFF, 1.0), planes[0], planes[1], planes[2],
+                           static_cast<size_t>(rowLength) * rows);
+    // Each row holds rowLength samples, the written ones first.
+    ColourModel colour =
+        common::ColourOf(modes.colour, 1, {p.colourA, p.colourB, p.colourLimit, p.outputTable}, columns, rows, columns);
     colour.right = rowLength - columns;
     if (const uint32_t status = RefColourConvert(colour, planes[0], planes[1], planes[2])) return {status, {}, {}};
     Format format{};
-    FormatOf(p.outputType, 1, format);
-    WriterModel writer;
-    writer.type = p.outputType;
-    writer.bytesPerSample = format.bytes;
-    writer.channels = format.channels;
-    writer.rotation = rotation;
-    writer.pad = p.pad;
-    writer.columns = columns;
-    writer.rows = rows;
+    WriterFormatOf(p.outputType, 1, format);
+    WriterModel writer = common::WriterOf(p.outputType, format, rotation, p.pad, columns, rows, columns);
     writer.right = rowLength - columns;
     DevelopResult result;
     result.image.assign(RefStripBytes(writer), p.padFill);

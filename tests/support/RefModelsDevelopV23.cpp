@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "tests/support/RefModels.h"
+#include "tests/support/RefModelsDevelopShared.h"
 
 namespace refmodels {
 
@@ -15,27 +16,12 @@ namespace {
 constexpr uint32_t kOk = 0;
 constexpr uint32_t kBadType = 0x4113;
 constexpr uint32_t kBadAngle = 0x4308;
-constexpr uint32_t kNoStrip = 0x6F04;
 constexpr uint32_t kCurveFault = 0x6F1A;
 constexpr uint32_t kBadArgument = 0x410D;
 constexpr int32_t kTables = 4096;
 constexpr int32_t kScale = 3613;
 constexpr int32_t kTop = 3612;
 constexpr int64_t kBalanceTop = 4092;
-
-struct Format {
-    int32_t bytes;
-    int32_t channels;
-};
-
-bool FormatOf(int32_t type, Format& f)
-{
-    static const Format kTable[15] = {{2, 1}, {0, 0}, {1, 1}, {2, 1}, {1, 3}, {1, 4}, {2, 3}, {2, 4},
-                                      {1, 3}, {1, 4}, {2, 3}, {2, 4}, {1, 3}, {2, 3}, {2, 3}};
-    if (type < 0 || type > 14 || type == 1) return false;
-    f = kTable[type];
-    return true;
-}
 
 // The stages a type runs; a stage with mode 2 does nothing.
 struct Modes {
@@ -72,78 +58,6 @@ uint32_t ModesOf(int32_t type, bool noiseOn, Modes& m)
         return kOk;
     }
     return kBadType;
-}
-
-uint32_t PlanStrips(const V23Params& p, uint32_t bufferBytes, int32_t rotation, const Format& f, int32_t& size,
-                    std::vector<int32_t>& strips)
-{
-    const int32_t s = p.subSample;
-    const int32_t rows = p.windowHeight / s * s, columns = p.windowWidth / s * s;
-    const bool upright = rotation == 0 || rotation == 180;
-    const int64_t line = int64_t(upright ? columns : rows) / s * f.bytes * f.channels + p.pad;
-    if (line <= 0 || rows <= 0 || columns <= 0) return kNoStrip;
-    int64_t n = int64_t{bufferBytes} / line * s;
-    n -= n % 2;
-    if (n <= 0) return kNoStrip;
-    const int64_t total = upright ? rows : columns;
-    if (s > 1) {
-        if (n < s) return kNoStrip;
-        while (n > 0 && n % s != 0)
-            n -= 2;
-        if (n <= 0) return kNoStrip;
-    } else {
-        while (n > 0 && total % n != 0 && total % n < 6)
-            n -= 2;
-        if (n < 6) return kNoStrip;
-    }
-    size = static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
-    for (int64_t done = 0; done < total; done += n)
-        strips.push_back(static_cast<int32_t>(std::min(n, total - done)));
-    return kOk;
-}
-
-uint8_t RasterByte(const V23Raster& r, int64_t at)
-{
-    if (at < 0) return 0;
-    const auto lead = static_cast<int64_t>(r.lead.size());
-    if (at < lead) return r.lead[static_cast<size_t>(at)];
-    const int64_t sample = (at - lead) / 2;
-    if (sample >= static_cast<int64_t>(r.samples.size())) return 0;
-    const uint16_t v = r.samples[static_cast<size_t>(sample)];
-    return static_cast<uint8_t>((at - lead) % 2 == 0 ? v & 0xFF : v >> 8);
-}
-
-Plane CopyStrip(const V23Raster& r, int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    Plane strip(static_cast<size_t>(w) * h, 0);
-    const auto lead = static_cast<int64_t>(r.lead.size());
-    for (int32_t row = 0; row < h; ++row) {
-        const int64_t rasterRow = int64_t{y} + row;
-        if (rasterRow < 0 || rasterRow >= r.height) continue;
-        for (int32_t c = 0; c < w; ++c) {
-            const int64_t at = lead + (rasterRow * r.width + x + c) * 2;
-            strip[static_cast<size_t>(row) * w + c] = static_cast<int16_t>(RasterByte(r, at) | (RasterByte(r, at + 1) << 8));
-        }
-    }
-    return strip;
-}
-
-int16_t Table(const std::vector<uint16_t>& table, int64_t index, int64_t length)
-{
-    return static_cast<int16_t>(table[static_cast<size_t>(std::clamp<int64_t>(index, 0, length - 1))]);
-}
-
-void MapPlane(Plane& plane, const std::vector<uint16_t>& table, size_t count)
-{
-    if (table.empty()) throw std::invalid_argument("a stage table is missing");
-    for (size_t i = 0; i < count; ++i)
-        plane[i] = Table(table, plane[i], static_cast<int64_t>(table.size()));
-}
-
-Plane Rows(const Plane& plane, int32_t width, int32_t first, int32_t count)
-{
-    return Plane(plane.begin() + static_cast<ptrdiff_t>(first) * width,
-                 plane.begin() + static_cast<ptrdiff_t>(first + count) * width);
 }
 
 // ---- tone curves ----
@@ -362,17 +276,17 @@ DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& p, uint32_
 {
     const int32_t type = p.outputType;
     const int32_t formatType = type == 2 || type == 3 ? 4 : type;
-    Format format{};
-    if (!FormatOf(formatType, format) || !FormatOf(type, format)) return {kBadType, {}, {}};
+    common::Format format{};
+    if (!common::FormatOf(formatType, 14, format) || !common::FormatOf(type, 14, format)) return {kBadType, {}, {}};
     Modes modes;
     if (const uint32_t status = ModesOf(formatType, !p.noise[1].empty(), modes)) return {status, {}, {}};
-    if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270) return {kBadAngle, {}, {}};
+    if (!common::RightAngle(rotation)) return {kBadAngle, {}, {}};
     const int32_t s = p.subSample;
     const bool interpolated = s <= 1;
     const int32_t o = interpolated && p.sharpenDivisor != 0 ? 2 : 0;
-    int32_t size = 0;
-    std::vector<int32_t> strips;
-    if (const uint32_t status = PlanStrips(p, bufferBytes, rotation, format, size, strips)) return {status, {}, {}};
+    common::StripPlan plan;
+    if (const uint32_t status = common::PlanStrips(common::WindowOf(p), bufferBytes, rotation, format, plan))
+        return {status, {}, {}};
     std::array<std::vector<uint16_t>, 3> balance;
     if (const uint32_t status = RefBalanceTables(p, p.variantB, balance)) return {status, {}, {}};
     std::vector<uint16_t> curve;
@@ -385,136 +299,72 @@ DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& p, uint32_
 
     const int32_t rowMargin = type != 0 ? 4 : 0;
     const int32_t columnMargin = type != 0 && s <= 1 ? 4 : 0;
-    const int32_t rows = p.windowHeight / s * s, columns = p.windowWidth / s * s;
-    const bool upright = rotation == 0 || rotation == 180;
-    DevelopResult result;
-    for (size_t delivered = 0; delivered < strips.size(); ++delivered) {
-        const size_t k = rotation == 180 || rotation == 270 ? strips.size() - 1 - delivered : delivered;
-        const int32_t along = strips[k];
-        int32_t x = 0, y = 0, w = 0, h = 0;
-        if (upright) {
-            x = p.windowX - columnMargin;
-            w = columns + 2 * columnMargin;
-            y = p.windowY + static_cast<int32_t>(k) * size - o - rowMargin;
-            h = along + 2 * (o + rowMargin);
-        } else {
-            y = p.windowY - o - rowMargin;
-            h = rows + 2 * (o + rowMargin);
-            x = p.windowX + static_cast<int32_t>(k) * size - columnMargin;
-            w = along + 2 * columnMargin;
-        }
+    const common::Output output{type, format, rotation, p.pad, p.padFill};
+    const auto render = [&](size_t k, Colours& planes, common::StripShape& shape) -> uint32_t {
+        const common::Rect rect = common::StripRect(plan, k, o + rowMargin, columnMargin);
+        const auto [x, y, w, h] = rect;
         const int32_t innerColumns = w - 2 * columnMargin, innerRows = h - 2 * rowMargin;
         const size_t samples = static_cast<size_t>(w) * h;
-        Plane strip = CopyStrip(raster, x, y, w, h);
-        if (modes.raw) MapPlane(strip, p.compand, samples);
+        Plane strip = common::CopyStrip(raster, rect);
+        if (modes.raw) common::MapPlane(strip, p.compand, samples);
         if (modes.shift)
             for (int16_t& v : strip)
                 v = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint16_t>(v)) << 4));
         const bool toneApplied = p.variantB ? modes.noise != 2 : modes.tone;
-        if (toneApplied) MapPlane(strip, p.mosaicTone, samples);
+        if (toneApplied) common::MapPlane(strip, p.mosaicTone, samples);
         if (modes.noise != 2 && !p.noise[1].empty()) RefSigmaNoise(strip, w, h, p.noise[0], p.noise[1], p.noise[2]);
-        if (p.variantB && modes.noise != 2) MapPlane(strip, p.mosaicTone2, samples);
+        if (p.variantB && modes.noise != 2) common::MapPlane(strip, p.mosaicTone2, samples);
 
-        Plane colour2, green, colour3;
-        const Plane band = Rows(strip, w, rowMargin, innerRows);
+        Plane& colour2 = planes.colour2;
+        Plane& green = planes.green;
+        Plane& colour3 = planes.colour3;
         int32_t planeWidth = w;
         const int32_t outColumns = innerColumns / s, planeRows = innerRows / s;
-        if (modes.passThrough && s > 1) {
-            green.assign(static_cast<size_t>(outColumns) * planeRows, 0);
-            for (int32_t i = 0; i < planeRows; ++i)
-                for (int32_t j = 0; j < outColumns; ++j)
-                    green[static_cast<size_t>(i) * outColumns + j] =
-                        band[static_cast<size_t>(i / 2 * 2 * s + i % 2) * w + j / 2 * 2 * s + j % 2];
-            colour2 = colour3 = green;
-            planeWidth = outColumns;
-        } else if (modes.passThrough) {
+        const common::Band band{strip, rowMargin, w, innerRows, s, modes.passThrough, true, outColumns, planeRows};
+        if (modes.passThrough && s <= 1) {
             // The three planes are the band itself: sharpening adds its detail to it three times.
-            Plane passed = band;
+            Plane passed = common::Rows(strip, w, rowMargin, innerRows);
             if (o != 0) {
-                SharpenModel model;
-                model.width = w;
-                model.height = innerRows;
-                model.preset = p.sharpenPreset;
-                model.divisor = p.sharpenDivisor;
-                model.gain = p.coring[0], model.start = p.coring[1], model.knee = p.coring[2];
-                model.limit = p.coring[3], model.end = p.coring[4];
-                if (const uint32_t status = RefSharpen(model, passed, passed, passed)) return {status, {}, {}};
+                const SharpenModel model =
+                    common::SharpenOf(w, innerRows, 0, p.sharpenPreset, p.sharpenDivisor, p.coring);
+                if (const uint32_t status = RefSharpen(model, passed, passed, passed)) return status;
             }
             green = colour2 = colour3 = passed;
-        } else if (s > 1) {
-            Colours quad;
-            RefQuadSplit(band, w, innerRows, s / 2, quad);
-            green = quad.green, colour2 = quad.colour2, colour3 = quad.colour3;
-            planeWidth = outColumns;
-        } else {
+        } else if (!common::SplitBand(band, planes, planeWidth)) {
             BandModel model;
             model.raster = &strip;
             model.bandRow = rowMargin;
             model.rows = innerRows;
             model.width = w;
             model.mode = modes.output;
-            Colours out;
-            const uint32_t status = c ? c->Band(model, out) : RefInterpolateB(model, p.flatThreshold, out);
-            if (status != 0) return {status, {}, {}};
-            green = out.green, colour2 = out.colour2, colour3 = out.colour3;
+            const uint32_t status = c ? c->Band(model, planes) : RefInterpolateB(model, p.flatThreshold, planes);
+            if (status != 0) return status;
         }
 
         if (o != 0 && !modes.passThrough) {
-            SharpenModel model;
-            model.width = planeWidth;
-            model.height = planeRows;
-            model.mode = 0;
-            model.preset = p.sharpenPreset;
-            model.divisor = p.sharpenDivisor;
-            model.gain = p.coring[0], model.start = p.coring[1], model.knee = p.coring[2];
-            model.limit = p.coring[3], model.end = p.coring[4];
-            if (const uint32_t status = RefSharpen(model, colour2, green, colour3)) return {status, {}, {}};
+            const SharpenModel model =
+                common::SharpenOf(planeWidth, planeRows, 0, p.sharpenPreset, p.sharpenDivisor, p.coring);
+            if (const uint32_t status = RefSharpen(model, colour2, green, colour3)) return status;
         }
         const size_t planeSamples = static_cast<size_t>(planeWidth) * planeRows;
         if (modes.balance != 2) {
             const int64_t length = std::min<int64_t>(static_cast<int64_t>(p.mosaicTone.size()), kTables);
-            Plane* planes[3] = {&colour2, &green, &colour3};
+            Plane* toned[3] = {&colour2, &green, &colour3};
             for (int t = 0; t < 3; ++t)
                 for (size_t i = 0; i < planeSamples; ++i)
-                    (*planes[t])[i] = Table(balance[static_cast<size_t>(t)], (*planes[t])[i], length);
+                    (*toned[t])[i] = common::Lookup(balance[static_cast<size_t>(t)], (*toned[t])[i], length);
         }
         if (modes.colour != 2) {
-            ColourModel colour;
-            colour.mode = modes.colour;
-            colour.colorPlanes = 1;
+            ColourModel colour = common::ColourOf(modes.colour, 1, {p.colourA, p.colourB, curve, p.colourOutput},
+                                                  outColumns, planeRows, planeWidth);
             colour.firstLimit = 4095;
-            colour.matrixA = p.colourA;
-            colour.matrixB = p.colourB;
-            colour.channel = curve;
-            colour.output = p.colourOutput;
-            colour.width = outColumns;
-            colour.rows = planeRows;
-            colour.left = colour.right = (planeWidth - outColumns) / 2;
-            if (const uint32_t status = RefColourConvert(colour, colour2, green, colour3)) return {status, {}, {}};
+            if (const uint32_t status = RefColourConvert(colour, colour2, green, colour3)) return status;
         }
-        if (modes.ramp == 0) {
-            for (Plane* plane : {&colour2, &green, &colour3})
-                MapPlane(*plane, ramp, planeSamples);
-        }
-
-        WriterModel writer;
-        writer.type = type;
-        writer.bytesPerSample = format.bytes;
-        writer.channels = format.channels;
-        writer.rotation = rotation;
-        writer.pad = p.pad;
-        writer.columns = outColumns;
-        writer.rows = planeRows - 2 * o;
-        writer.left = writer.right = (planeWidth - outColumns) / 2;
-        std::vector<uint8_t> bytes(RefStripBytes(writer), p.padFill);
-        const Plane c2 = Rows(colour2, planeWidth, o, planeRows - 2 * o);
-        const Plane g = Rows(green, planeWidth, o, planeRows - 2 * o);
-        const Plane c3 = Rows(colour3, planeWidth, o, planeRows - 2 * o);
-        if (const uint32_t status = RefWriteStrip(writer, c2, g, c3, nullptr, bytes)) return {status, {}, {}};
-        result.stripBytes.push_back(static_cast<uint32_t>(bytes.size()));
-        result.image.insert(result.image.end(), bytes.begin(), bytes.end());
-    }
-    return result;
+        common::RampPlanes(modes.ramp, ramp, colour2, green, colour3, planeSamples);
+        shape = {planeWidth, outColumns, planeRows - 2 * o, o};
+        return 0;
+    };
+    return common::DeliverStrips(plan, output, render);
 }
 
 }  // namespace refmodels
