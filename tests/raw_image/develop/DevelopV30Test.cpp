@@ -1,0 +1,267 @@
+// Version-3 raw files developed through libtethrixsdk.so as a client does it, byte for byte
+// against the V30 reference develop with parameters built from the generator's options: the
+// three families, both byte orders, plain and lossless, 3.0 and 3.5, a monochrome model and the
+// built-in chroma settings; output types, rotations, sub-sampling, pad bytes and buffer sizes;
+// exposure, presets and explicit balance; the file's defect-limit table and the level limit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/RefModels.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/StripSink.h"
+#include "tests/support/V30Develop.h"
+#include "tethrix_sdk.h"
+#include "tools/rawgen/NoiseProfileBuilder.h"
+#include "tools/rawgen/RawFileBuilder.h"
+
+namespace {
+
+using rawgen::ByteOrder;
+using rawgen::RawFileBuilder;
+using rawgen::RawFileOptions;
+using Bytes = std::vector<uint8_t>;
+
+// A small noisy scene with defective columns, dark tables, gains, the file's sharpening and a
+// noise profile, so that every stage of the chain has work to do.
+RawFileBuilder File(const std::string& model, bool lossless, ByteOrder order, uint32_t version,
+                    const std::function<void(RawFileOptions&)>& change = nullptr)
+{
+    RawFileBuilder builder = RawFileBuilder::RawV30(lossless);
+    RawFileOptions& o = builder.Options();
+    o.model = model;
+    o.order = order;
+    o.fileVersion = version;
+    o.width = 64;
+    o.height = 48;
+    o.thumbnailWidth = 8;
+    o.thumbnailHeight = 6;
+    o.scene = rawgen::SceneSpec{};
+    o.scene->noise = 30;
+    o.scene->defects = {{rawgen::ColumnDefect::Kind::kStuck, 30, 3000}, {rawgen::ColumnDefect::Kind::kPaired, 41, 150}};
+    o.sceneSeed = 7;
+    if (model == "TLXC2M" || model == "TLXB2M") o.develop.samplesPerPixel = 1;
+    rawgen::RawDevelopTags& d = o.develop;
+    d.darkRows = {-40, -36};
+    for (int32_t c = 0; c < 64; ++c)
+        d.darkColumns.push_back(static_cast<int16_t>(-(c * 7 % 13)));
+    d.gainBlockWidth = d.gainBlockHeight = 16;
+    for (int32_t i = 0; i < 3 * 4 * 3; ++i)
+        d.gains.push_back(static_cast<uint8_t>(124 + i * 5 % 17));
+    d.calibrationRevision = 16;
+    d.sharpening = true;
+    d.sharpenLevel = 50;
+    d.leading = {16, 8, 4};
+    d.kernel[12] = 8;
+    for (int at : {2, 10, 14, 22})
+        d.kernel[static_cast<size_t>(at)] = -2;
+    d.coring = {1, 5, 10, 2047, 2047};
+    rawgen::NoiseProfileBuilder profile;
+    profile.Add({0x8C, {10, 40, 10, 40, 12, 44}, 4095});
+    d.noiseProfile = profile.ProfileBytes(order);
+    o.v30.defects = {{1, 0, 30}, {1, 2, 41}, {1, 0, 42}, {2, 0, 50}};
+    if (change) change(o);
+    return builder;
+}
+
+std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class DevelopV30 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const SdkVersionRecord version{2, 1, 2, 0, 28};
+        ASSERT_EQ(DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
+        std::memset(&source_, 0, sizeof source_);
+        source_.type = DC_DESCRIPTOR_FOLDER;
+        std::snprintf(source_.location.path, sizeof source_.location.path, "%s", folder_.Path().c_str());
+    }
+
+    void TearDown() override
+    {
+        if (image_.handle != 0) DCCloseImage(&image_);
+        if (source_.handle != 0) DCCloseSource(&source_);
+        while (DCCloseDriver() == 0) {
+        }
+    }
+
+    void OpenFile(const RawFileBuilder& builder, const std::string& name)
+    {
+        if (image_.handle != 0) DCCloseImage(&image_);
+        builder_ = builder;
+        folder_.Write(name, AsText(builder_.Build()));
+        if (source_.handle == 0) ASSERT_EQ(DCOpenSource(&source_), 0);
+        else ASSERT_EQ(DCPollImages(&source_, &poll_), 0);
+        std::memset(&image_, 0, sizeof image_);
+        ASSERT_EQ(DCOpenImage(&source_, -1, name.c_str(), &image_), 0);
+    }
+
+    void Choose(const v30::Render& render, int32_t rotation)
+    {
+        ASSERT_EQ(DCSetImageType(&image_, render.type), 0);
+        ASSERT_EQ(DCSetRotateType(&image_, static_cast<float>(rotation)), 0);
+        ASSERT_EQ(DCSetSubSample(&image_, static_cast<uint16_t>(render.subSample)), 0);
+        ASSERT_EQ(DCSetImagePadBytes(&image_, static_cast<uint8_t>(render.pad)), 0);
+    }
+
+    uint32_t RowBytes() const
+    {
+        return image_.geometry.outputBytes / std::max<uint32_t>(image_.geometry.outputHeight, 1);
+    }
+
+    // Renders into strips of `bytes` (fresh buffers) and compares with the model.
+    void ExpectModel(const v30::Render& render, uint32_t bytes, int32_t rotation)
+    {
+        const refmodels::DevelopResult expected =
+            refmodels::RefDevelopV30(v30::Raster(builder_), v30::Params(builder_, render), bytes, rotation);
+        ASSERT_EQ(expected.status, 0u);
+        StripSink sink(bytes, 0xAA, true);
+        SdkImageBuffer record = sink.Record();
+        ASSERT_EQ(DCGetImage(&image_, &record, nullptr), 0);
+        EXPECT_EQ(sink.StripBytes(), expected.stripBytes);
+        EXPECT_TRUE(sink.Joined() == expected.image) << "the model's bytes";
+    }
+
+    // Every type of the list over the rotations (all four for the first type), whole and
+    // 12-row buffers, then sub-sampling 2.
+    void ExpectTypes(const std::vector<int32_t>& types, v30::Render render)
+    {
+        for (int32_t type : types) {
+            render.type = type;
+            render.pad = type == types.front() ? 3 : 0;
+            const bool first = type == types.front();
+            for (int32_t rotation : first ? std::vector<int32_t>{0, 90, 180, 270} : std::vector<int32_t>{0, 270}) {
+                Choose(render, rotation);
+                for (uint32_t bytes : {image_.geometry.outputBytes, 12 * RowBytes()}) {
+                    SCOPED_TRACE(::testing::Message() << "type " << type << " rotation " << rotation << " bytes " << bytes);
+                    ExpectModel(render, bytes, rotation);
+                }
+            }
+        }
+        render.type = types.front();
+        render.pad = 0;
+        render.subSample = 2;
+        Choose(render, 0);
+        SCOPED_TRACE("sub-sample 2");
+        ExpectModel(render, image_.geometry.outputBytes, 0);
+    }
+
+    void NoiseOn() { ASSERT_EQ(DCSetExtension(&image_, 23, 100, 0, 0, 0, 0), 0); }
+
+    ScratchFolder folder_;
+    SdkSourceDescriptor source_{};
+    SdkImageDescriptor image_{};
+    SdkPollRecord poll_{};
+    RawFileBuilder builder_ = RawFileBuilder::RawV30();
+};
+
+TEST_F(DevelopV30, FamiliesOrdersAndVersionsGiveTheModelsBytes)
+{
+    struct Case {
+        const char* name;
+        const char* model;
+        bool lossless;
+        ByteOrder order;
+        uint32_t version;
+        int32_t chromaTransform;
+    };
+    const Case cases[] = {
+        {"family 3, 3.0, lossless MM", "TLXC1C", true, ByteOrder::MM, 0x03000000, 0},
+        {"family 1, 3.5, plain II", "TLXB1C", false, ByteOrder::II, 0x03050000, 0},
+        {"family 2, 3.5, plain MM", "TLXA2C", false, ByteOrder::MM, 0x03050000, 0},
+        {"TLXC1X, built-in chroma settings 2", "TLXC1X", true, ByteOrder::II, 0x03000000, 2},
+        {"TLXA1C, no built-in chroma settings or limit table", "TLXA1C", false, ByteOrder::MM, 0x03000000, 2},
+        {"monochrome TLXC2M", "TLXC2M", false, ByteOrder::MM, 0x03000000, 0},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++index;
+        OpenFile(File(c.model, c.lossless, c.order, c.version,
+                      [&](RawFileOptions& o) { o.v30.chromaTransform = c.chromaTransform; }),
+                 "F000" + std::to_string(index) + ".TIF");
+        NoiseOn();
+        v30::Render render;
+        render.noise = true;
+        if (image_.colorFlag != 0) ExpectTypes({4, 12, 0}, render);
+        else ExpectTypes({2, 16}, render);
+    }
+}
+
+TEST_F(DevelopV30, ExposurePresetsAndExplicitBalance)
+{
+    OpenFile(File("TLXC1C", false, ByteOrder::MM, 0x03000000), "E0001.TIF");
+    v30::Render render;
+    render.type = 6;
+    Choose(render, 0);
+    {
+        SCOPED_TRACE("filters off");
+        ExpectModel(render, image_.geometry.outputBytes, 0);
+    }
+    const float one = 1.0f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &one, sizeof bits);
+    ASSERT_EQ(DCSetExtension(&image_, 25, bits, 0, 0, 0, 0), 0);
+    render.exposure = 1.0;
+    {
+        SCOPED_TRACE("exposure +1");
+        ExpectModel(render, image_.geometry.outputBytes, 0);
+        ExpectModel(render, 10 * RowBytes(), 0);
+    }
+    ASSERT_EQ(DCSetExtension(&image_, 20, 1, 0, 1, (uint32_t{2300} << 16) | 1500, 1900), 0);
+    render.values = {1500, 2300, 1900};
+    render.preset = 0;
+    {
+        SCOPED_TRACE("explicit values");
+        ExpectModel(render, image_.geometry.outputBytes, 0);
+    }
+    for (int32_t preset : {0, 1, 3}) {
+        SCOPED_TRACE(::testing::Message() << "preset " << preset);
+        ASSERT_EQ(DCSetExtension(&image_, 20, 1, preset, 0, 0, 0), 0);
+        render.values = {};
+        render.preset = preset;
+        ExpectModel(render, image_.geometry.outputBytes, 0);
+        render.type = 13;
+        Choose(render, 0);
+        ExpectModel(render, image_.geometry.outputBytes, 0);
+        render.type = 6;
+        Choose(render, 0);
+    }
+}
+
+TEST_F(DevelopV30, DefectLimitsOfTheFileAndTheLevelLimit)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> limitTable;
+        int16_t levelLimit;
+    };
+    // The file's table: ISO 80 and 160, the first with limits that correct nearly everywhere.
+    const std::vector<uint16_t> table = {2, 0x8B, 0x8E, 4000, 4000, 4000, 4000, 4000, 10, 20, 30, 10, 5};
+    const Case cases[] = {
+        {"file's table, row of ISO 80", table, 3},
+        {"built-in table, level limit 0 leaves the defects", {}, 0},
+        {"built-in table, level limit 1 leaves column 41 and makes 42 single", {}, 1},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++index;
+        OpenFile(File("TLXB1C", true, ByteOrder::II, 0x03000000,
+                      [&](RawFileOptions& o) {
+                          o.v30.limitTable = c.limitTable;
+                          o.v30.defectLevelLimit = c.levelLimit;
+                      }),
+                 "D000" + std::to_string(index) + ".TIF");
+        v30::Render render;
+        Choose(render, 0);
+        ExpectModel(render, image_.geometry.outputBytes, 0);
+        ExpectModel(render, 8 * RowBytes(), 0);
+    }
+}
+
+}  // namespace
