@@ -61,6 +61,9 @@ struct Render {
     // Explicit neutral values (values mode 1); all 0: the preset's.
     std::array<uint16_t, 3> values{};
     int32_t preset = 4;  // the opening's request: the capture balance
+    // The sharpening level chosen (saved settings or extension 22); -1: the model's default, on
+    // when the file sharpens; 0: off.
+    int32_t sharpenLevel = -1;
 };
 
 // The limit rows L1 to L5 and, per built-in table, its first ISO code and the row of each code.
@@ -212,7 +215,8 @@ inline refmodels::V30Params Params(const rawgen::RawFileBuilder& constBuilder, c
     // Colour set: presets 0 to 3 their own, preset 4 the capture mode's (tag 1020 is 2); a
     // monochrome image always takes preset 0 with its values.
     const int32_t preset = monochrome ? 0 : render.preset;
-    const int32_t set = preset == 4 ? 2 : preset;
+    // Preset 5's matrix (tag 2025) is that of set 0.
+    const int32_t set = preset == 4 ? 2 : preset == 5 ? 0 : preset;
     const bool explicitValues = !monochrome && render.values != std::array<uint16_t, 3>{};
     p.whiteBalance = explicitValues ? render.values : PresetTriple(preset);
     p.balanceMax = 4095;
@@ -231,7 +235,8 @@ inline refmodels::V30Params Params(const rawgen::RawFileBuilder& constBuilder, c
     }
     p.coring = coring;
     const bool sharpenOn = d.sharpening && d.sharpenLevel != 0;
-    p.sharpenAmount = sharpenOn ? v21::DivisorOf(p.sharpenPreset, model.sharpenLevel) : 0;
+    const int32_t level = render.sharpenLevel >= 0 ? render.sharpenLevel : sharpenOn ? model.sharpenLevel : 0;
+    p.sharpenAmount = level != 0 ? v21::DivisorOf(p.sharpenPreset, level) : 0;
 
     const bool builtInChroma = v.chromaTransform >= 2;
     const bool chromaFilled = !builtInChroma || model.chromaSettings != 0;

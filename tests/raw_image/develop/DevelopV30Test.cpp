@@ -2,7 +2,8 @@
 // against the V30 reference develop with parameters built from the generator's options: the
 // three families, both byte orders, plain and lossless, 3.0 and 3.5, a monochrome model and the
 // built-in chroma settings; output types, rotations, sub-sampling, pad bytes and buffer sizes;
-// exposure, presets and explicit balance; the file's defect-limit table and the level limit.
+// exposure, presets and explicit balance; the saved settings' exposure (applied once), noise
+// level and sharpening; preset 5's exposure; the file's defect-limit table and the level limit.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "tethrix_sdk.h"
 #include "tools/rawgen/NoiseProfileBuilder.h"
 #include "tools/rawgen/RawFileBuilder.h"
+#include "tools/rawgen/SavedSettingsBuilder.h"
 
 namespace {
 
@@ -230,6 +232,61 @@ TEST_F(DevelopV30, ExposurePresetsAndExplicitBalance)
         ExpectModel(render, image_.geometry.outputBytes, 0);
         render.type = 6;
         Choose(render, 0);
+    }
+}
+
+TEST_F(DevelopV30, SavedSettingsAndSharpeningChoices)
+{
+    rawgen::SavedSettingsBuilder saved;
+    saved.exposure = 5000;
+    saved.noiseLevel = 100;
+    saved.sharpenMode = 2;
+    saved.sharpenLevel = 84;
+    OpenFile(File("TLXC1C", true, ByteOrder::MM, 0x03000000,
+                  [&](RawFileOptions& o) { o.develop.savedSettings = saved.Build(); }),
+             "S0001.TIF");
+    v30::Render render;
+    render.exposure = 0.5;
+    render.noise = true;
+    render.sharpenLevel = 84;
+    {
+        SCOPED_TRACE("as saved: +0.5 EV, filters on, level 84");
+        ExpectModel(render, image_.geometry.outputBytes, 0);
+        ExpectModel(render, 10 * RowBytes(), 0);
+    }
+    // A later balance keeps the exposure that the opening applied.
+    ASSERT_EQ(DCSetExtension(&image_, 20, 1, 1, 0, 0, 0), 0);
+    render.preset = 1;
+    {
+        SCOPED_TRACE("preset 1 after the saved exposure");
+        ExpectModel(render, image_.geometry.outputBytes, 0);
+    }
+    struct Sharpening {
+        uint32_t mode;
+        uint32_t selection;
+        int32_t level;
+    };
+    for (const Sharpening& s : {Sharpening{1, 33, 33}, Sharpening{2, 60, 60}, Sharpening{0, 0, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "sharpening " << s.mode << " " << s.selection);
+        ASSERT_EQ(DCSetExtension(&image_, 22, s.mode, s.selection, 0, 0, 0), 0);
+        render.sharpenLevel = s.level;
+        ExpectModel(render, 10 * RowBytes(), 0);
+    }
+}
+
+TEST_F(DevelopV30, PresetFiveTakesTheExposureOfTheAdjustmentBlock)
+{
+    OpenFile(File("TLXC1C", false, ByteOrder::II, 0x03000000, [](RawFileOptions& o) { o.v30.adjustment = true; }),
+             "P0001.TIF");
+    ASSERT_EQ(DCSetExtension(&image_, 20, 1, 5, 0, 0, 0), 0);
+    v30::Render render;
+    render.preset = 5;
+    render.exposure = 1.0;  // (3311 - 3010) / 301
+    for (int32_t type : {4, 12}) {
+        SCOPED_TRACE(type);
+        render.type = type;
+        Choose(render, 0);
+        ExpectModel(render, image_.geometry.outputBytes, 0);
     }
 }
 
