@@ -30,15 +30,18 @@ struct Model {
     int32_t sharpenLevel;
     int32_t chromaSettings;
     int32_t limitTable;
+    int32_t noiseTable;  // 7 to 9, or 4 of the version-2 tables; 0 none
 };
 
 inline const Model& ModelOf(const std::string& name)
 {
     static const std::vector<Model> kModels = {
-        {"TLXB1C", 11, 100, 7, 2, 67, 1, 1},  {"ALTDXC", 12, 100, 7, 2, 67, 1, 1}, {"TLXA1C", 13, 0, 16, 0, 0, 0, 0},
-        {"TLXB2C", 14, 160, 7, 3, 67, 1, 2},  {"ALTDYC", 15, 160, 7, 3, 67, 1, 2}, {"TLXC1C", 16, 100, 3, 2, 67, 1, 1},
-        {"TLXC2C", 17, 160, 2, 3, 67, 1, 2},  {"TLXA2C", 18, 160, 16, 10, 67, 1, 3}, {"TLXC2M", 19, 0, 0, 0, 67, 0, 4},
-        {"TLXB2M", 20, 0, 7, 0, 67, 0, 4},    {"TLXC1X", 21, 100, 3, 0, 67, 2, 5}, {"TLXB1X", 22, 100, 3, 0, 67, 2, 5},
+        {"TLXB1C", 11, 100, 7, 2, 67, 1, 1, 7},    {"ALTDXC", 12, 100, 7, 2, 67, 1, 1, 7},
+        {"TLXA1C", 13, 0, 16, 0, 0, 0, 0, 0},      {"TLXB2C", 14, 160, 7, 3, 67, 1, 2, 8},
+        {"ALTDYC", 15, 160, 7, 3, 67, 1, 2, 8},    {"TLXC1C", 16, 100, 3, 2, 67, 1, 1, 7},
+        {"TLXC2C", 17, 160, 2, 3, 67, 1, 2, 8},    {"TLXA2C", 18, 160, 16, 10, 67, 1, 3, 9},
+        {"TLXC2M", 19, 0, 0, 0, 67, 0, 4, 0},      {"TLXB2M", 20, 0, 7, 0, 67, 0, 4, 0},
+        {"TLXC1X", 21, 100, 3, 0, 67, 2, 5, 4},    {"TLXB1X", 22, 100, 3, 0, 67, 2, 5, 4},
     };
     for (const Model& m : kModels) {
         if (m.name == name) return m;
@@ -65,6 +68,39 @@ struct Render {
     // when the file sharpens; 0: off.
     int32_t sharpenLevel = -1;
 };
+
+// A built-in noise profile: its ISO codes, and its first and last entries (sigma at 0 and at 4095
+// of each table). Entries between them are the image layer's own, so they are drawn on a straight
+// line here and a test must choose an ISO speed nearest the first or the last code.
+inline std::vector<uint16_t> BuiltInProfile(int32_t table)
+{
+    struct Profile {
+        uint16_t firstCode;
+        int32_t entries;
+        int32_t first[6];
+        int32_t last[6];
+    };
+    static const Profile kProfiles[] = {
+        {0x8F, 10, {4, 43, 4, 43, 4, 46}, {84, 234, 78, 228, 93, 255}},   // 4
+        {0x8F, 10, {3, 35, 3, 34, 5, 56}, {34, 94, 31, 91, 61, 170}},     // 7
+        {0x8B, 5, {1, 38, 1, 38, 2, 58}, {6, 76, 6, 76, 9, 101}},         // 8
+        {0x89, 10, {5, 9, 6, 8, 22, 75}, {28, 70, 27, 67, 67, 130}},      // 9
+    };
+    const Profile& p = kProfiles[table == 4 ? 0 : table - 6];
+    std::vector<uint16_t> values = {static_cast<uint16_t>(p.entries)};
+    for (int32_t k = 0; k < p.entries; ++k)
+        values.push_back(static_cast<uint16_t>(p.firstCode + k));
+    for (int32_t k = 0; k < p.entries; ++k) {
+        values.insert(values.end(), {2, 2, 2});
+        for (int t = 0; t < 3; ++t) {
+            auto sigma = [&](int i) {
+                return static_cast<uint16_t>(p.first[i] + (p.last[i] - p.first[i]) * k / (p.entries - 1));
+            };
+            values.insert(values.end(), {0, sigma(2 * t), 4095, sigma(2 * t + 1)});
+        }
+    }
+    return values;
+}
 
 // The limit rows L1 to L5 and, per built-in table, its first ISO code and the row of each code.
 inline std::array<int32_t, 5> LimitRow(int32_t row)
@@ -208,9 +244,12 @@ inline refmodels::V30Params Params(const rawgen::RawFileBuilder& constBuilder, c
         p.gainBlockWidth = static_cast<int32_t>(d.gainBlockWidth);
         p.gainBlockHeight = static_cast<int32_t>(d.gainBlockHeight);
     }
-    // Only the file's own profile: the built-in tables' inner entries are the image layer's own.
-    if (render.noise && !noiseOld && !d.noiseProfile.empty())
-        p.noise = v21::NoiseTables(v21::ProfileOfFile(o), d.exposureIndex);
+    if (render.noise) {
+        const bool fileProfile = !noiseOld && !d.noiseProfile.empty();
+        if (fileProfile || model.noiseTable != 0)
+            p.noise = v21::NoiseTables(fileProfile ? v21::ProfileOfFile(o) : BuiltInProfile(model.noiseTable),
+                                       d.exposureIndex);
+    }
 
     // Colour set: presets 0 to 3 their own, preset 4 the capture mode's (tag 1020 is 2); a
     // monochrome image always takes preset 0 with its values.

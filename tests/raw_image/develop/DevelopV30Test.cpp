@@ -3,7 +3,7 @@
 // three families, both byte orders, plain and lossless, 3.0 and 3.5, a monochrome model and the
 // built-in chroma settings; output types, rotations, sub-sampling, pad bytes and buffer sizes;
 // exposure, presets and explicit balance; the saved settings' exposure (applied once), noise
-// level and sharpening; preset 5's exposure; the file's defect-limit table and the level limit.
+// level and sharpening; preset 5's exposure; the models' own noise tables; the file's defect-limit table and the level limit.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -285,6 +285,42 @@ TEST_F(DevelopV30, PresetFiveTakesTheExposureOfTheAdjustmentBlock)
     for (int32_t type : {4, 12}) {
         SCOPED_TRACE(type);
         render.type = type;
+        Choose(render, 0);
+        ExpectModel(render, image_.geometry.outputBytes, 0);
+    }
+}
+
+// A file whose noise revision is older than the model's, or that has no profile, takes the model's
+// table; the ISO speeds choose its first or last entry.
+TEST_F(DevelopV30, BuiltInNoiseTablesAtTheirEnds)
+{
+    struct Case {
+        const char* name;
+        const char* model;
+        uint32_t noiseRevision;  // 0: the file's profile left out
+        uint32_t exposureIndex;
+    };
+    const Case cases[] = {
+        {"table 7, ISO 200 entry", "TLXC1C", 1, 100},
+        {"table 7, ISO 1600 entry", "TLXB1C", 1, 3200},
+        {"table 8, ISO 80 entry", "TLXB2C", 2, 80},
+        {"table 9, ISO 400 entry", "TLXA2C", 9, 1600},
+        {"table 4, ISO 1600 entry", "TLXC1X", 0, 6400},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++index;
+        OpenFile(File(c.model, false, ByteOrder::MM, 0x03000000,
+                      [&](RawFileOptions& o) {
+                          o.develop.exposureIndex = c.exposureIndex;
+                          if (c.noiseRevision != 0) o.develop.noiseRevision = c.noiseRevision;
+                          else o.develop.noiseProfile.clear();
+                      }),
+                 "N000" + std::to_string(index) + ".TIF");
+        NoiseOn();
+        v30::Render render;
+        render.noise = true;
         Choose(render, 0);
         ExpectModel(render, image_.geometry.outputBytes, 0);
     }
