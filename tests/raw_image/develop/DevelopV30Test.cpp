@@ -3,9 +3,11 @@
 // three families, both byte orders, plain and lossless, 3.0 and 3.5, a monochrome model and the
 // built-in chroma settings; output types, rotations, sub-sampling, pad bytes and buffer sizes;
 // exposure, presets and explicit balance; the saved settings' exposure (applied once), noise
-// level and sharpening; preset 5's exposure; the models' own noise tables; the file's defect-limit table and the level limit.
+// level and sharpening; preset 5's exposure; the file's own curves and chroma weight with
+// exposures, raw output included; the models' own noise tables; the file's defect-limit table and the level limit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -287,6 +289,34 @@ TEST_F(DevelopV30, PresetFiveTakesTheExposureOfTheAdjustmentBlock)
         render.type = type;
         Choose(render, 0);
         ExpectModel(render, image_.geometry.outputBytes, 0);
+    }
+}
+
+TEST_F(DevelopV30, FileCurvesChromaWeightAndExposureOfRawOutput)
+{
+    OpenFile(File("TLXC1C", true, ByteOrder::II, 0x03050000,
+                  [](RawFileOptions& o) {
+                      for (uint32_t i = 0; i < 4096; ++i) {
+                          o.v30.curve.push_back(static_cast<uint16_t>(i * i / 4095 + i / 2));
+                          o.v30.lookCurve.push_back(static_cast<uint16_t>(std::sqrt(i / 4095.0) * 4095.0));
+                      }
+                      o.v30.chromaScale = 40;
+                  }),
+             "C0001.TIF");
+    NoiseOn();
+    v30::Render render;
+    render.noise = true;
+    for (float exposure : {0.0f, 1.5f, -0.5f}) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &exposure, sizeof bits);
+        ASSERT_EQ(DCSetExtension(&image_, 25, bits, 0, 0, 0, 0), 0);
+        render.exposure = exposure;
+        for (int32_t type : {4, 0}) {
+            SCOPED_TRACE(::testing::Message() << "exposure " << exposure << " type " << type);
+            render.type = type;
+            Choose(render, 0);
+            ExpectModel(render, image_.geometry.outputBytes, 0);
+        }
     }
 }
 
