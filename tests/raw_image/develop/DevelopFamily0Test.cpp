@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/Family0Develop.h"
+#include "tests/support/FolderImageTest.h"
 #include "tests/support/ProgressProbe.h"
 #include "tests/support/RefModels.h"
 #include "tests/support/ScratchFolder.h"
@@ -29,8 +30,6 @@ namespace {
 using rawgen::CalFileBuilder;
 using rawgen::RawFileBuilder;
 using Bytes = std::vector<uint8_t>;
-
-std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 std::vector<uint16_t> SceneSamples(uint32_t width, uint32_t height, uint64_t seed)
 {
@@ -60,49 +59,18 @@ RawFileBuilder Family0(uint32_t width, uint32_t height, bool colour, uint64_t se
     return builder;
 }
 
-class Develop : public ::testing::Test {
+class Develop : public FolderImageTest {
 protected:
-    void SetUp() override
-    {
-        const SdkVersionRecord version{2, 1, 2, 0, 28};
-        ASSERT_EQ(DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
-        std::memset(&source_, 0, sizeof source_);
-        source_.type = DC_DESCRIPTOR_FOLDER;
-        std::snprintf(source_.location.path, sizeof source_.location.path, "%s", folder_.Path().c_str());
-    }
-
-    void TearDown() override
-    {
-        if (image_.handle != 0) DCCloseImage(&image_);
-        if (source_.handle != 0) DCCloseSource(&source_);
-        while (DCCloseDriver() == 0) {
-        }
-    }
-
     // Writes the file (and the calibration file, under a name in other case) and opens it.
     void OpenFile(RawFileBuilder& builder, const Bytes& cal = CalFileBuilder().Random(21, 80, 180).Build(),
                   const std::string& name = "A0001.TIF")
     {
         builder_ = builder;
         file_ = builder_.Build();
-        folder_.Write(name, AsText(file_));
         cal_ = cal;
         if (!cal.empty()) folder_.Write("tlxe3 BO.CAL", AsText(cal));
-        if (source_.handle == 0) ASSERT_EQ(DCOpenSource(&source_), 0);
-        else ASSERT_EQ(DCPollImages(&source_, &poll_), 0);
-        std::memset(&image_, 0, sizeof image_);
-        ASSERT_EQ(DCOpenImage(&source_, -1, name.c_str(), &image_), 0);
+        OpenBytes(name, file_);
     }
-
-    void Choose(int32_t type, int32_t rotation, uint16_t subSample, uint8_t pad)
-    {
-        ASSERT_EQ(DCSetImageType(&image_, type), 0);
-        ASSERT_EQ(DCSetRotateType(&image_, static_cast<float>(rotation)), 0);
-        ASSERT_EQ(DCSetSubSample(&image_, subSample), 0);
-        ASSERT_EQ(DCSetImagePadBytes(&image_, pad), 0);
-    }
-
-    uint32_t RowBytes() const { return image_.geometry.outputBytes / std::max<uint32_t>(image_.geometry.outputHeight, 1); }
 
     refmodels::DevelopResult Model(int32_t type, int32_t rotation, uint16_t subSample, uint8_t pad, uint32_t buffer,
                                    std::array<int32_t, 5> colour2 = {0, 0, 0, 0, 0x100000},
@@ -134,10 +102,6 @@ protected:
                                               static_cast<int32_t>(o.width), static_cast<int32_t>(o.height), rotation);
     }
 
-    ScratchFolder folder_;
-    SdkSourceDescriptor source_{};
-    SdkImageDescriptor image_{};
-    SdkPollRecord poll_{};
     RawFileBuilder builder_ = RawFileBuilder::Family0Raw();
     Bytes file_;
     Bytes cal_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FolderImageTest.h"
 #include "tests/support/ProgressProbe.h"
 #include "tests/support/RefModels.h"
 #include "tests/support/ScratchFolder.h"
@@ -59,50 +60,14 @@ RawFileBuilder ColourFile(uint64_t seed, const std::function<void(RawFileOptions
     return builder;
 }
 
-std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-class DevelopV21 : public ::testing::Test {
+class DevelopV21 : public FolderImageTest {
 protected:
-    void SetUp() override
-    {
-        const SdkVersionRecord version{2, 1, 2, 0, 28};
-        ASSERT_EQ(DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
-        std::memset(&source_, 0, sizeof source_);
-        source_.type = DC_DESCRIPTOR_FOLDER;
-        std::snprintf(source_.location.path, sizeof source_.location.path, "%s", folder_.Path().c_str());
-    }
-
-    void TearDown() override
-    {
-        if (image_.handle != 0) DCCloseImage(&image_);
-        if (source_.handle != 0) DCCloseSource(&source_);
-        while (DCCloseDriver() == 0) {
-        }
-    }
-
     void OpenFile(const RawFileBuilder& builder, const std::string& name = "B0001.TIF")
     {
         if (image_.handle != 0) DCCloseImage(&image_);
         builder_ = builder;
         file_ = builder_.Build();
-        folder_.Write(name, AsText(file_));
-        if (source_.handle == 0) ASSERT_EQ(DCOpenSource(&source_), 0);
-        else ASSERT_EQ(DCPollImages(&source_, &poll_), 0);
-        std::memset(&image_, 0, sizeof image_);
-        ASSERT_EQ(DCOpenImage(&source_, -1, name.c_str(), &image_), 0);
-    }
-
-    void Choose(int32_t type, int32_t rotation, uint16_t subSample, uint8_t pad)
-    {
-        ASSERT_EQ(DCSetImageType(&image_, type), 0);
-        ASSERT_EQ(DCSetRotateType(&image_, static_cast<float>(rotation)), 0);
-        ASSERT_EQ(DCSetSubSample(&image_, subSample), 0);
-        ASSERT_EQ(DCSetImagePadBytes(&image_, pad), 0);
-    }
-
-    uint32_t RowBytes() const
-    {
-        return image_.geometry.outputBytes / std::max<uint32_t>(image_.geometry.outputHeight, 1);
+        OpenBytes(name, file_);
     }
 
     refmodels::DevelopResult Model(const v21::Render& render, uint32_t buffer, int32_t rotation) const
@@ -121,10 +86,6 @@ protected:
         EXPECT_TRUE(sink.Joined() == expected.image) << "the model's bytes";
     }
 
-    ScratchFolder folder_;
-    SdkSourceDescriptor source_{};
-    SdkImageDescriptor image_{};
-    SdkPollRecord poll_{};
     RawFileBuilder builder_ = RawFileBuilder::RawV21();
     Bytes file_;
 };

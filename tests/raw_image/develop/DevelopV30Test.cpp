@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FolderImageTest.h"
 #include "tests/support/RefModels.h"
-#include "tests/support/ScratchFolder.h"
 #include "tests/support/StripSink.h"
 #include "tests/support/V30Develop.h"
 #include "tethrix_sdk.h"
@@ -72,49 +72,19 @@ RawFileBuilder File(const std::string& model, bool lossless, ByteOrder order, ui
     return builder;
 }
 
-std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-class DevelopV30 : public ::testing::Test {
+class DevelopV30 : public FolderImageTest {
 protected:
-    void SetUp() override
-    {
-        const SdkVersionRecord version{2, 1, 2, 0, 28};
-        ASSERT_EQ(DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
-        std::memset(&source_, 0, sizeof source_);
-        source_.type = DC_DESCRIPTOR_FOLDER;
-        std::snprintf(source_.location.path, sizeof source_.location.path, "%s", folder_.Path().c_str());
-    }
-
-    void TearDown() override
-    {
-        if (image_.handle != 0) DCCloseImage(&image_);
-        if (source_.handle != 0) DCCloseSource(&source_);
-        while (DCCloseDriver() == 0) {
-        }
-    }
-
     void OpenFile(const RawFileBuilder& builder, const std::string& name)
     {
         if (image_.handle != 0) DCCloseImage(&image_);
         builder_ = builder;
-        folder_.Write(name, AsText(builder_.Build()));
-        if (source_.handle == 0) ASSERT_EQ(DCOpenSource(&source_), 0);
-        else ASSERT_EQ(DCPollImages(&source_, &poll_), 0);
-        std::memset(&image_, 0, sizeof image_);
-        ASSERT_EQ(DCOpenImage(&source_, -1, name.c_str(), &image_), 0);
+        OpenBytes(name, builder_.Build());
     }
 
     void Choose(const v30::Render& render, int32_t rotation)
     {
-        ASSERT_EQ(DCSetImageType(&image_, render.type), 0);
-        ASSERT_EQ(DCSetRotateType(&image_, static_cast<float>(rotation)), 0);
-        ASSERT_EQ(DCSetSubSample(&image_, static_cast<uint16_t>(render.subSample)), 0);
-        ASSERT_EQ(DCSetImagePadBytes(&image_, static_cast<uint8_t>(render.pad)), 0);
-    }
-
-    uint32_t RowBytes() const
-    {
-        return image_.geometry.outputBytes / std::max<uint32_t>(image_.geometry.outputHeight, 1);
+        FolderImageTest::Choose(render.type, rotation, static_cast<uint16_t>(render.subSample),
+                                static_cast<uint8_t>(render.pad));
     }
 
     // Renders into strips of `bytes` (fresh buffers) and compares with the model.
@@ -156,10 +126,6 @@ protected:
 
     void NoiseOn() { ASSERT_EQ(DCSetExtension(&image_, 23, 100, 0, 0, 0, 0), 0); }
 
-    ScratchFolder folder_;
-    SdkSourceDescriptor source_{};
-    SdkImageDescriptor image_{};
-    SdkPollRecord poll_{};
     RawFileBuilder builder_ = RawFileBuilder::RawV30();
 };
 

@@ -1,0 +1,66 @@
+#pragma once
+// A test that uses libtethrixsdk.so as a client does: the driver opened without the fire
+// manager, a folder source in a scratch folder, and one image of it opened from bytes written
+// there. Everything still open is closed when the test ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/ScratchFolder.h"
+#include "tethrix_sdk.h"
+
+class FolderImageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const SdkVersionRecord version{2, 1, 2, 0, 28};
+        ASSERT_EQ(DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
+        std::memset(&source_, 0, sizeof source_);
+        source_.type = DC_DESCRIPTOR_FOLDER;
+        std::snprintf(source_.location.path, sizeof source_.location.path, "%s", folder_.Path().c_str());
+    }
+
+    void TearDown() override
+    {
+        if (image_.handle != 0) DCCloseImage(&image_);
+        if (source_.handle != 0) DCCloseSource(&source_);
+        while (DCCloseDriver() == 0) {
+        }
+    }
+
+    static std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+    // Writes the file into the folder, opens the source (or polls it for the new file) and opens
+    // the file as the image; an image opened before is left as it is.
+    void OpenBytes(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        folder_.Write(name, AsText(bytes));
+        if (source_.handle == 0) ASSERT_EQ(DCOpenSource(&source_), 0);
+        else ASSERT_EQ(DCPollImages(&source_, &poll_), 0);
+        std::memset(&image_, 0, sizeof image_);
+        ASSERT_EQ(DCOpenImage(&source_, -1, name.c_str(), &image_), 0);
+    }
+
+    void Choose(int32_t type, int32_t rotation, uint16_t subSample, uint8_t pad)
+    {
+        ASSERT_EQ(DCSetImageType(&image_, type), 0);
+        ASSERT_EQ(DCSetRotateType(&image_, static_cast<float>(rotation)), 0);
+        ASSERT_EQ(DCSetSubSample(&image_, subSample), 0);
+        ASSERT_EQ(DCSetImagePadBytes(&image_, pad), 0);
+    }
+
+    uint32_t RowBytes() const
+    {
+        return image_.geometry.outputBytes / std::max<uint32_t>(image_.geometry.outputHeight, 1);
+    }
+
+    ScratchFolder folder_;
+    SdkSourceDescriptor source_{};
+    SdkImageDescriptor image_{};
+    SdkPollRecord poll_{};
+};
