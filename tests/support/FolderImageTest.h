@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,23 @@ protected:
         ASSERT_EQ(DCSetRotateType(&image_, static_cast<float>(rotation)), 0);
         ASSERT_EQ(DCSetSubSample(&image_, subSample), 0);
         ASSERT_EQ(DCSetImagePadBytes(&image_, pad), 0);
+    }
+
+    // White balance through extension 20: the illuminant of a preset with its own values, or with
+    // explicit values when they are not all 0.
+    int32_t SetBalance(int32_t preset, const std::array<uint16_t, 3>& values = {})
+    {
+        const bool explicitValues = values != std::array<uint16_t, 3>{};
+        return DCSetExtension(&image_, 20, 1, static_cast<uintptr_t>(preset), explicitValues ? 1 : 0,
+                              (uint32_t{values[1]} << 16) | values[0], values[2]);
+    }
+
+    // The exposure adjustment of extension 25, handed over as the bits of a float.
+    int32_t SetExposure(float ev)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &ev, sizeof bits);
+        return DCSetExtension(&image_, 25, bits, 0, 0, 0, 0);
     }
 
     uint32_t RowBytes() const

@@ -49,21 +49,7 @@ inline const Model& ModelOf(const std::string& name)
     return kModels.front();
 }
 
-inline bool Monochrome(const rawgen::RawFileOptions& o)
-{
-    const int32_t id = ModelOf(o.model).id;
-    return o.develop.samplesPerPixel != 3 || id == 19 || id == 20;
-}
-
-struct Render {
-    int32_t type = 4;
-    int32_t subSample = 1;
-    int32_t pad = 0;
-    double exposure = 0.0;
-    bool noise = false;  // extension 23 set to 100: noise and chroma filters
-    // Explicit neutral values (values mode 1); all 0: the preset's.
-    std::array<uint16_t, 3> values{};
-    int32_t preset = 4;  // the opening's request: the capture balance
+struct Render : v21::Render {
     // The sharpening level chosen (saved settings or extension 22); -1: the model's default, on
     // when the file sharpens; 0: off.
     int32_t sharpenLevel = -1;
@@ -214,7 +200,7 @@ inline refmodels::V30Params Params(const rawgen::RawFileBuilder& constBuilder, c
     const rawgen::RawDevelopTags& d = o.develop;
     const rawgen::RawV30Tags& v = o.v30;
     const Model& model = ModelOf(o.model);
-    const bool monochrome = Monochrome(o);
+    const bool monochrome = v21::Monochrome(o);  // models 19 and 20 are in both tables
     const bool calibrationOld = model.calibration > d.calibrationRevision;
     const uint32_t noiseRevision = d.noiseRevision != 0 ? d.noiseRevision : 17;
     const bool noiseOld = model.noise > noiseRevision;
@@ -235,15 +221,7 @@ inline refmodels::V30Params Params(const rawgen::RawFileBuilder& constBuilder, c
         p.rowOffsets.push_back(r);
     for (int16_t c : v21::DarkColumns(d.darkColumns, gain))
         p.columnOffsets.push_back(c);
-    if (!d.gains.empty()) {
-        const uint32_t blocks = ((o.width + d.gainBlockWidth - 1) / d.gainBlockWidth) *
-                                ((o.height + d.gainBlockHeight - 1) / d.gainBlockHeight);
-        p.gains.assign(d.gains.begin(), d.gains.begin() + std::min<size_t>(d.gains.size(), 4 * blocks));
-        if (d.gains.size() == 3 * blocks)
-            p.gains.insert(p.gains.end(), d.gains.begin() + blocks, d.gains.begin() + 2 * blocks);
-        p.gainBlockWidth = static_cast<int32_t>(d.gainBlockWidth);
-        p.gainBlockHeight = static_cast<int32_t>(d.gainBlockHeight);
-    }
+    v21::SetGains(p, o);
     if (render.noise) {
         const bool fileProfile = !noiseOld && !d.noiseProfile.empty();
         if (fileProfile || model.noiseTable != 0)
@@ -293,17 +271,10 @@ inline refmodels::V30Params Params(const rawgen::RawFileBuilder& constBuilder, c
     } else {
         p.toneTable = v.lookCurve;
     }
-    for (uint32_t i = 0; i < 4096; ++i)
-        p.outputTable.push_back(static_cast<uint16_t>(std::floor(65535.0 * std::pow(i / 4095.0, 1.0 / 1.8) + 0.5)));
+    p.outputTable = v21::OutputTable();
     p.outputScale = render.type >= 12 && render.type <= 16 ? static_cast<float>(Brightness(set) * 1.17) : 0.0f;
-    p.developOption = model.id == 21 ? 1 : 0;
-    p.outputType = render.type;
-    p.subSample = render.subSample;
-    p.pad = render.pad;
-    const int32_t margin = render.type == 0 ? 0 : 4;
-    p.windowX = p.windowY = margin;
-    p.windowWidth = static_cast<int32_t>(o.width) - 2 * margin;
-    p.windowHeight = static_cast<int32_t>(o.height) - 2 * margin;
+    p.developOption = model.id == 21 ? 1 : render.developOption;
+    v21::SetOutput(p, render, o);
     return p;
 }
 

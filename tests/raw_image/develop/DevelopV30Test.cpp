@@ -18,6 +18,7 @@
 #include "tests/support/RefModels.h"
 #include "tests/support/StripSink.h"
 #include "tests/support/V30Develop.h"
+#include "tests/support/V30SceneFile.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/NoiseProfileBuilder.h"
 #include "tools/rawgen/RawFileBuilder.h"
@@ -30,44 +31,19 @@ using rawgen::RawFileBuilder;
 using rawgen::RawFileOptions;
 using Bytes = std::vector<uint8_t>;
 
-// A small noisy scene with defective columns, dark tables, gains, the file's sharpening and a
-// noise profile, so that every stage of the chain has work to do.
+// The small scene file with varied dark columns and gains, and the paired column's first entry of
+// level 2.
 RawFileBuilder File(const std::string& model, bool lossless, ByteOrder order, uint32_t version,
                     const std::function<void(RawFileOptions&)>& change = nullptr)
 {
-    RawFileBuilder builder = RawFileBuilder::RawV30(lossless);
+    RawFileBuilder builder = V30SceneFile(model, lossless, order, version, 64, 48, 41);
     RawFileOptions& o = builder.Options();
-    o.model = model;
-    o.order = order;
-    o.fileVersion = version;
-    o.width = 64;
-    o.height = 48;
-    o.thumbnailWidth = 8;
-    o.thumbnailHeight = 6;
-    o.scene = rawgen::SceneSpec{};
-    o.scene->noise = 30;
-    o.scene->defects = {{rawgen::ColumnDefect::Kind::kStuck, 30, 3000}, {rawgen::ColumnDefect::Kind::kPaired, 41, 150}};
     o.sceneSeed = 7;
-    if (model == "TLXC2M" || model == "TLXB2M") o.develop.samplesPerPixel = 1;
-    rawgen::RawDevelopTags& d = o.develop;
-    d.darkRows = {-40, -36};
     for (int32_t c = 0; c < 64; ++c)
-        d.darkColumns.push_back(static_cast<int16_t>(-(c * 7 % 13)));
-    d.gainBlockWidth = d.gainBlockHeight = 16;
-    for (int32_t i = 0; i < 3 * 4 * 3; ++i)
-        d.gains.push_back(static_cast<uint8_t>(124 + i * 5 % 17));
-    d.calibrationRevision = 16;
-    d.sharpening = true;
-    d.sharpenLevel = 50;
-    d.leading = {16, 8, 4};
-    d.kernel[12] = 8;
-    for (int at : {2, 10, 14, 22})
-        d.kernel[static_cast<size_t>(at)] = -2;
-    d.coring = {1, 5, 10, 2047, 2047};
-    rawgen::NoiseProfileBuilder profile;
-    profile.Add({0x8C, {10, 40, 10, 40, 12, 44}, 4095});
-    d.noiseProfile = profile.ProfileBytes(order);
-    o.v30.defects = {{1, 0, 30}, {1, 2, 41}, {1, 0, 42}, {2, 0, 50}};
+        o.develop.darkColumns[static_cast<size_t>(c)] = static_cast<int16_t>(-(c * 7 % 13));
+    for (size_t i = 0; i < o.develop.gains.size(); ++i)
+        o.develop.gains[i] = static_cast<uint8_t>(124 + i * 5 % 17);
+    o.v30.defects[1].level = 2;
     if (change) change(o);
     return builder;
 }
@@ -172,34 +148,27 @@ TEST_F(DevelopV30, ExposurePresetsAndExplicitBalance)
         SCOPED_TRACE("filters off");
         ExpectModel(render, image_.geometry.outputBytes, 0);
     }
-    const float one = 1.0f;
-    uint32_t bits = 0;
-    std::memcpy(&bits, &one, sizeof bits);
-    ASSERT_EQ(DCSetExtension(&image_, 25, bits, 0, 0, 0, 0), 0);
+    ASSERT_EQ(SetExposure(1.0f), 0);
     render.exposure = 1.0;
     {
         SCOPED_TRACE("exposure +1");
         ExpectModel(render, image_.geometry.outputBytes, 0);
         ExpectModel(render, 10 * RowBytes(), 0);
     }
-    ASSERT_EQ(DCSetExtension(&image_, 20, 1, 0, 1, (uint32_t{2300} << 16) | 1500, 1900), 0);
-    render.values = {1500, 2300, 1900};
-    render.preset = 0;
-    {
-        SCOPED_TRACE("explicit values");
-        ExpectModel(render, image_.geometry.outputBytes, 0);
-    }
-    for (int32_t preset : {0, 1, 3}) {
-        SCOPED_TRACE(::testing::Message() << "preset " << preset);
-        ASSERT_EQ(DCSetExtension(&image_, 20, 1, preset, 0, 0, 0), 0);
-        render.values = {};
-        render.preset = preset;
-        ExpectModel(render, image_.geometry.outputBytes, 0);
-        render.type = 13;
-        Choose(render, 0);
-        ExpectModel(render, image_.geometry.outputBytes, 0);
-        render.type = 6;
-        Choose(render, 0);
+    struct Balance {
+        int32_t preset;
+        std::array<uint16_t, 3> values;  // all 0: the preset's
+    };
+    for (const Balance& b : {Balance{0, {1500, 2300, 1900}}, Balance{0, {}}, Balance{1, {}}, Balance{3, {}}}) {
+        SCOPED_TRACE(::testing::Message() << "preset " << b.preset << " values " << b.values[0]);
+        ASSERT_EQ(SetBalance(b.preset, b.values), 0);
+        render.preset = b.preset;
+        render.values = b.values;
+        for (int32_t type : {6, 13}) {
+            render.type = type;
+            Choose(render, 0);
+            ExpectModel(render, image_.geometry.outputBytes, 0);
+        }
     }
 }
 
@@ -223,7 +192,7 @@ TEST_F(DevelopV30, SavedSettingsAndSharpeningChoices)
         ExpectModel(render, 10 * RowBytes(), 0);
     }
     // A later balance keeps the exposure that the opening applied.
-    ASSERT_EQ(DCSetExtension(&image_, 20, 1, 1, 0, 0, 0), 0);
+    ASSERT_EQ(SetBalance(1), 0);
     render.preset = 1;
     {
         SCOPED_TRACE("preset 1 after the saved exposure");
@@ -246,7 +215,7 @@ TEST_F(DevelopV30, PresetFiveTakesTheExposureOfTheAdjustmentBlock)
 {
     OpenFile(File("TLXC1C", false, ByteOrder::II, 0x03000000, [](RawFileOptions& o) { o.v30.adjustment = true; }),
              "P0001.TIF");
-    ASSERT_EQ(DCSetExtension(&image_, 20, 1, 5, 0, 0, 0), 0);
+    ASSERT_EQ(SetBalance(5), 0);
     v30::Render render;
     render.preset = 5;
     render.exposure = 1.0;  // (3311 - 3010) / 301
@@ -273,9 +242,7 @@ TEST_F(DevelopV30, FileCurvesChromaWeightAndExposureOfRawOutput)
     v30::Render render;
     render.noise = true;
     for (float exposure : {0.0f, 1.5f, -0.5f}) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &exposure, sizeof bits);
-        ASSERT_EQ(DCSetExtension(&image_, 25, bits, 0, 0, 0, 0), 0);
+        ASSERT_EQ(SetExposure(exposure), 0);
         render.exposure = exposure;
         for (int32_t type : {4, 0}) {
             SCOPED_TRACE(::testing::Message() << "exposure " << exposure << " type " << type);
