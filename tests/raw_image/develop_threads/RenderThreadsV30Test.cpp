@@ -64,7 +64,7 @@ std::vector<uint8_t> Build(const FileCase& c)
     return builder.Build();
 }
 
-std::string FileName(size_t index) { return "T" + std::to_string(1000 + index) + ".TIF"; }
+std::string FileName(size_t index) { return std::string("T").append(std::to_string(1000 + index)).append(".TIF"); }
 std::string OutputName(size_t index, uint32_t threads)
 {
     return "render-" + std::to_string(index) + "-" + std::to_string(threads) + ".bin";
@@ -82,7 +82,7 @@ public:
         const int32_t status = DCGetImage(&image_, &record, nullptr);
         out_ += what + " bytes " + std::to_string(bytes) + " status " + std::to_string(status) + " strips";
         for (uint32_t strip : sink.StripBytes())
-            out_ += " " + std::to_string(strip);
+            out_.append(" ").append(std::to_string(strip));
         out_ += "\n";
         const std::vector<uint8_t> joined = sink.Joined();
         out_.append(joined.begin(), joined.end());
