@@ -264,6 +264,43 @@ inline refmodels::V21Raster Raster(const std::vector<uint8_t>& file, const rawge
     return raster;
 }
 
+// Block gains as the file gives them; three maps are extended by a copy of the second.
+template <class Params>
+void SetGains(Params& p, const rawgen::RawFileOptions& o)
+{
+    const rawgen::RawDevelopTags& d = o.develop;
+    if (d.gains.empty()) return;
+    const uint32_t blocks = ((o.width + d.gainBlockWidth - 1) / d.gainBlockWidth) *
+                            ((o.height + d.gainBlockHeight - 1) / d.gainBlockHeight);
+    p.gains.assign(d.gains.begin(), d.gains.begin() + std::min<size_t>(d.gains.size(), 4 * blocks));
+    if (d.gains.size() == 3 * blocks) p.gains.insert(p.gains.end(), d.gains.begin() + blocks, d.gains.begin() + 2 * blocks);
+    p.gainBlockWidth = static_cast<int32_t>(d.gainBlockWidth);
+    p.gainBlockHeight = static_cast<int32_t>(d.gainBlockHeight);
+}
+
+// The gamma 1.8 table of tag 2305.
+inline std::vector<uint16_t> OutputTable()
+{
+    std::vector<uint16_t> table;
+    for (uint32_t i = 0; i < 4096; ++i)
+        table.push_back(static_cast<uint16_t>(std::floor(65535.0 * std::pow(i / 4095.0, 1.0 / 1.8) + 0.5)));
+    return table;
+}
+
+// Type, sub-sampling and pad bytes as asked, and the window: the active area inside margins of 4,
+// the whole raster for raw output.
+template <class Params>
+void SetOutput(Params& p, const Render& render, const rawgen::RawFileOptions& o)
+{
+    p.outputType = render.type;
+    p.subSample = render.subSample;
+    p.pad = render.pad;
+    const int32_t margin = render.type == 0 ? 0 : 4;
+    p.windowX = p.windowY = margin;
+    p.windowWidth = static_cast<int32_t>(o.width) - 2 * margin;
+    p.windowHeight = static_cast<int32_t>(o.height) - 2 * margin;
+}
+
 inline refmodels::V21Params Params(const rawgen::RawFileBuilder& constBuilder, const Render& render)
 {
     rawgen::RawFileBuilder builder = constBuilder;
@@ -285,14 +322,7 @@ inline refmodels::V21Params Params(const rawgen::RawFileBuilder& constBuilder, c
     }
     p.rowOffsets = DarkRows(d.darkRows, gain);
     p.columnOffsets = DarkColumns(d.darkColumns, gain);
-    if (!d.gains.empty()) {
-        const uint32_t blocks = ((o.width + d.gainBlockWidth - 1) / d.gainBlockWidth) *
-                                ((o.height + d.gainBlockHeight - 1) / d.gainBlockHeight);
-        p.gains.assign(d.gains.begin(), d.gains.begin() + std::min<size_t>(d.gains.size(), 4 * blocks));
-        if (d.gains.size() == 3 * blocks) p.gains.insert(p.gains.end(), d.gains.begin() + blocks, d.gains.begin() + 2 * blocks);
-        p.gainBlockWidth = static_cast<int32_t>(d.gainBlockWidth);
-        p.gainBlockHeight = static_cast<int32_t>(d.gainBlockHeight);
-    }
+    SetGains(p, o);
     if (render.noise) {
         const std::vector<uint16_t> profile =
             !noiseOld && !d.noiseProfile.empty() ? ProfileOfFile(o) : BuiltInProfileOne();
@@ -323,17 +353,10 @@ inline refmodels::V21Params Params(const rawgen::RawFileBuilder& constBuilder, c
     p.colourB = p.mosaic && (render.type == 2 || render.type == 3) ? LumaTimesOutput() : Over4096(OutputMatrix());
     for (uint32_t i = 0; i < 4096; ++i)
         p.toneTable.push_back(static_cast<uint16_t>(i * (2 * 4095 - i) / 4095));
-    for (uint32_t i = 0; i < 4096; ++i)
-        p.outputTable.push_back(static_cast<uint16_t>(std::floor(65535.0 * std::pow(i / 4095.0, 1.0 / 1.8) + 0.5)));
+    p.outputTable = OutputTable();
     p.outputScale = render.type >= 12 && render.type <= 14 ? 1.0f : 0.0f;
     p.developOption = render.developOption;
-    p.outputType = render.type;
-    p.subSample = render.subSample;
-    p.pad = render.pad;
-    const int32_t margin = render.type == 0 ? 0 : 4;
-    p.windowX = p.windowY = margin;
-    p.windowWidth = static_cast<int32_t>(o.width) - 2 * margin;
-    p.windowHeight = static_cast<int32_t>(o.height) - 2 * margin;
+    SetOutput(p, render, o);
     return p;
 }
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/DevelopFixture.h"
 #include "tests/support/Family0Develop.h"
+#include "tests/support/FolderImageTest.h"
 #include "tests/support/ProgressProbe.h"
 #include "tests/support/RefModels.h"
 #include "tests/support/ScratchFolder.h"
@@ -59,7 +59,7 @@ RawFileBuilder Family0(uint32_t width, uint32_t height, bool colour, uint64_t se
     return builder;
 }
 
-class Develop : public DevelopFixture {
+class Develop : public FolderImageTest {
 protected:
     // Writes the file (and the calibration file, under a name in other case) and opens it.
     void OpenFile(RawFileBuilder& builder, const Bytes& cal = CalFileBuilder().Random(21, 80, 180).Build(),
@@ -67,10 +67,9 @@ protected:
     {
         builder_ = builder;
         file_ = builder_.Build();
-        folder_.Write(name, AsText(file_));
         cal_ = cal;
         if (!cal.empty()) folder_.Write("tlxe3 BO.CAL", AsText(cal));
-        OpenWrittenImage(name);
+        OpenBytes(name, file_);
     }
 
     refmodels::DevelopResult Model(int32_t type, int32_t rotation, uint16_t subSample, uint8_t pad, uint32_t buffer,
@@ -104,6 +103,7 @@ protected:
     }
 
     RawFileBuilder builder_ = RawFileBuilder::Family0Raw();
+    Bytes file_;
     Bytes cal_;
 };
 

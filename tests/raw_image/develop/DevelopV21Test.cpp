@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/DevelopFixture.h"
+#include "tests/support/FolderImageTest.h"
 #include "tests/support/ProgressProbe.h"
 #include "tests/support/RefModels.h"
 #include "tests/support/ScratchFolder.h"
@@ -60,15 +60,14 @@ RawFileBuilder ColourFile(uint64_t seed, const std::function<void(RawFileOptions
     return builder;
 }
 
-class DevelopV21 : public DevelopFixture {
+class DevelopV21 : public FolderImageTest {
 protected:
     void OpenFile(const RawFileBuilder& builder, const std::string& name = "B0001.TIF")
     {
         if (image_.handle != 0) DCCloseImage(&image_);
         builder_ = builder;
         file_ = builder_.Build();
-        folder_.Write(name, AsText(file_));
-        OpenWrittenImage(name);
+        OpenBytes(name, file_);
     }
 
     refmodels::DevelopResult Model(const v21::Render& render, uint32_t buffer, int32_t rotation) const
@@ -88,6 +87,7 @@ protected:
     }
 
     RawFileBuilder builder_ = RawFileBuilder::RawV21();
+    Bytes file_;
 };
 
 TEST_F(DevelopV21, EveryTypeRotationSubSampleAndBufferGivesTheModelsBytes)
@@ -189,10 +189,7 @@ TEST_F(DevelopV21, ExposureNoiseFilterAndExplicitBalance)
 {
     OpenFile(ColourFile(61));
     Choose(6, 0, 1, 0);
-    const float one = 1.0f;
-    uint32_t bits = 0;
-    std::memcpy(&bits, &one, sizeof bits);
-    ASSERT_EQ(DCSetExtension(&image_, 25, bits, 0, 0, 0, 0), 0);
+    ASSERT_EQ(SetExposure(1.0f), 0);
     ASSERT_EQ(DCSetExtension(&image_, 23, 100, 0, 0, 0, 0), 0);
     v21::Render render;
     render.type = 6;
@@ -207,8 +204,8 @@ TEST_F(DevelopV21, ExposureNoiseFilterAndExplicitBalance)
         ExpectModel(render, 10 * RowBytes(), 0);
     }
 
-    ASSERT_EQ(DCSetExtension(&image_, 20, 1, 0, 1, (uint32_t{2300} << 16) | 1500, 1900), 0);
     render.values = {1500, 2300, 1900};
+    ASSERT_EQ(SetBalance(0, render.values), 0);
     render.preset = 0;
     {
         SCOPED_TRACE("explicit values");
@@ -216,7 +213,7 @@ TEST_F(DevelopV21, ExposureNoiseFilterAndExplicitBalance)
     }
     for (int32_t preset : {0, 1, 3}) {
         SCOPED_TRACE(preset);
-        ASSERT_EQ(DCSetExtension(&image_, 20, 1, preset, 0, 0, 0), 0);
+        ASSERT_EQ(SetBalance(preset), 0);
         render.values = {};
         render.preset = preset;
         ExpectModel(render, image_.geometry.outputBytes, 0);

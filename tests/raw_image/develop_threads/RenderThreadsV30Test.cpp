@@ -13,6 +13,7 @@
 
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/StripSink.h"
+#include "tests/support/V30SceneFile.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/NoiseProfileBuilder.h"
 #include "tools/rawgen/RawFileBuilder.h"
@@ -48,35 +49,8 @@ const uint32_t kPools[] = {1, 2, 3, 8};
 // so that every stage of the chain has work to do.
 std::vector<uint8_t> Build(const FileCase& c)
 {
-    RawFileBuilder builder = RawFileBuilder::RawV30(c.lossless);
+    RawFileBuilder builder = V30SceneFile(c.model, c.lossless, c.order, c.version, 96, 72, 51);
     rawgen::RawFileOptions& o = builder.Options();
-    o.model = c.model;
-    o.order = c.order;
-    o.fileVersion = c.version;
-    o.width = 96;
-    o.height = 72;
-    o.thumbnailWidth = 12;
-    o.thumbnailHeight = 9;
-    o.scene = rawgen::SceneSpec{};
-    o.scene->noise = 30;
-    o.scene->defects = {{rawgen::ColumnDefect::Kind::kStuck, 30, 3000}, {rawgen::ColumnDefect::Kind::kPaired, 51, 150}};
-    if (std::string(c.model) == "TLXC2M") o.develop.samplesPerPixel = 1;
-    o.develop.darkRows = {-40, -36};
-    o.develop.darkColumns = std::vector<int16_t>(96, -12);
-    o.develop.gainBlockWidth = o.develop.gainBlockHeight = 16;
-    o.develop.gains = std::vector<uint8_t>(3 * 6 * 5, 132);
-    o.develop.calibrationRevision = 16;
-    o.develop.sharpening = true;
-    o.develop.sharpenLevel = 50;
-    o.develop.leading = {16, 8, 4};
-    o.develop.kernel[12] = 8;
-    for (int at : {2, 10, 14, 22})
-        o.develop.kernel[static_cast<size_t>(at)] = -2;
-    o.develop.coring = {1, 5, 10, 2047, 2047};
-    rawgen::NoiseProfileBuilder profile;
-    profile.Add({0x8C, {10, 40, 10, 40, 12, 44}, 4095});
-    o.develop.noiseProfile = profile.ProfileBytes(c.order);
-    o.v30.defects = {{1, 0, 30}, {1, 1, 51}, {1, 0, 52}, {2, 0, 60}};
     o.v30.chromaTransform = c.chromaTransform;
     if (c.rasterEdge >= 0) {
         const auto edge = static_cast<uint32_t>(c.rasterEdge);
@@ -90,7 +64,7 @@ std::vector<uint8_t> Build(const FileCase& c)
     return builder.Build();
 }
 
-std::string FileName(size_t index) { return "T" + std::to_string(1000 + index) + ".TIF"; }
+std::string FileName(size_t index) { return std::string("T").append(std::to_string(1000 + index)).append(".TIF"); }
 std::string OutputName(size_t index, uint32_t threads)
 {
     return "render-" + std::to_string(index) + "-" + std::to_string(threads) + ".bin";
@@ -108,7 +82,7 @@ public:
         const int32_t status = DCGetImage(&image_, &record, nullptr);
         out_ += what + " bytes " + std::to_string(bytes) + " status " + std::to_string(status) + " strips";
         for (uint32_t strip : sink.StripBytes())
-            out_ += " " + std::to_string(strip);
+            out_.append(" ").append(std::to_string(strip));
         out_ += "\n";
         const std::vector<uint8_t> joined = sink.Joined();
         out_.append(joined.begin(), joined.end());

@@ -17,6 +17,7 @@
 #include "tests/raw_image/raw_classes/V21Fixture.h"
 #include "tests/support/RefModels.h"
 #include "tests/support/StripSink.h"
+#include "tests/support/V30SceneFile.h"
 #include "tools/rawgen/NoiseProfileBuilder.h"
 
 namespace {
@@ -88,36 +89,7 @@ refmodels::V30Params FromPipeline(const PipelineParams& p)
 
 RawFileBuilder File(const std::string& model, bool lossless, ByteOrder order, uint32_t version)
 {
-    RawFileBuilder builder = RawFileBuilder::RawV30(lossless);
-    RawFileOptions& o = builder.Options();
-    o.model = model;
-    o.order = order;
-    o.fileVersion = version;
-    o.width = 96;
-    o.height = 72;
-    o.thumbnailWidth = 12;
-    o.thumbnailHeight = 9;
-    o.scene = rawgen::SceneSpec{};
-    o.scene->noise = 30;
-    o.scene->defects = {{rawgen::ColumnDefect::Kind::kStuck, 30, 3000}, {rawgen::ColumnDefect::Kind::kPaired, 51, 150}};
-    if (model == "TLXC2M" || model == "TLXB2M") o.develop.samplesPerPixel = 1;
-    o.develop.darkRows = {-40, -36};
-    o.develop.darkColumns = std::vector<int16_t>(96, -12);
-    o.develop.gainBlockWidth = o.develop.gainBlockHeight = 16;
-    o.develop.gains = std::vector<uint8_t>(3 * 6 * 5, 132);
-    o.develop.calibrationRevision = 16;
-    o.develop.sharpening = true;
-    o.develop.sharpenLevel = 50;
-    o.develop.leading = {16, 8, 4};
-    o.develop.kernel[12] = 8;
-    for (int at : {2, 10, 14, 22})
-        o.develop.kernel[static_cast<size_t>(at)] = -2;
-    o.develop.coring = {1, 5, 10, 2047, 2047};
-    rawgen::NoiseProfileBuilder profile;
-    profile.Add({0x8C, {10, 40, 10, 40, 12, 44}, 4095});
-    o.develop.noiseProfile = profile.ProfileBytes(order);
-    o.v30.defects = {{1, 0, 30}, {1, 1, 51}, {1, 0, 52}, {2, 0, 60}};
-    return builder;
+    return V30SceneFile(model, lossless, order, version, 96, 72, 51);
 }
 
 // The bytes of one output row, and of the whole output, of the image's current settings.

@@ -1,10 +1,11 @@
 #pragma once
-// Raw files developed through libtethrixsdk.so as a client does it: the SDK open without an
-// IEEE-1394 manager, a folder source over a scratch folder, and the image a test opened there.
-// Uses only the library's public header.
+// A test that uses libtethrixsdk.so as a client does: the driver opened without the fire
+// manager, a folder source in a scratch folder, and one image of it opened from bytes written
+// there. Everything still open is closed when the test ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tethrix_sdk.h"
 
-class DevelopFixture : public ::testing::Test {
+class FolderImageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -33,10 +34,13 @@ protected:
         }
     }
 
-    // Opens the file `name` written into the folder as the image: the source opens with the
-    // first file and is polled for the later ones.
-    void OpenWrittenImage(const std::string& name)
+    static std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+    // Writes the file into the folder, opens the source (or polls it for the new file) and opens
+    // the file as the image; an image opened before is left as it is.
+    void OpenBytes(const std::string& name, const std::vector<uint8_t>& bytes)
     {
+        folder_.Write(name, AsText(bytes));
         if (source_.handle == 0) ASSERT_EQ(DCOpenSource(&source_), 0);
         else ASSERT_EQ(DCPollImages(&source_, &poll_), 0);
         std::memset(&image_, 0, sizeof image_);
@@ -51,16 +55,30 @@ protected:
         ASSERT_EQ(DCSetImagePadBytes(&image_, pad), 0);
     }
 
+    // White balance through extension 20: the illuminant of a preset with its own values, or with
+    // explicit values when they are not all 0.
+    int32_t SetBalance(int32_t preset, const std::array<uint16_t, 3>& values = {})
+    {
+        const bool explicitValues = values != std::array<uint16_t, 3>{};
+        return DCSetExtension(&image_, 20, 1, static_cast<uintptr_t>(preset), explicitValues ? 1 : 0,
+                              (uint32_t{values[1]} << 16) | values[0], values[2]);
+    }
+
+    // The exposure adjustment of extension 25, handed over as the bits of a float.
+    int32_t SetExposure(float ev)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &ev, sizeof bits);
+        return DCSetExtension(&image_, 25, bits, 0, 0, 0, 0);
+    }
+
     uint32_t RowBytes() const
     {
         return image_.geometry.outputBytes / std::max<uint32_t>(image_.geometry.outputHeight, 1);
     }
 
-    static std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
     ScratchFolder folder_;
     SdkSourceDescriptor source_{};
     SdkImageDescriptor image_{};
     SdkPollRecord poll_{};
-    std::vector<uint8_t> file_;  // the bytes of the file last opened
 };
