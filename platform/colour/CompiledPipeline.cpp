@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/colour/PipelineStage.h"
 #include "platform/colour/TcmsTesting.h"
@@ -20,11 +21,15 @@ std::atomic<bool> g_vectorUnitAllowed{true};
 // lcms2 hands a pipeline optimisation plug-in the chain's linked stages after removing only
 // what changes no value, which is what its unoptimised evaluation runs. The plug-in of this
 // context keeps a copy and takes the pipeline as it is (so that lcms2 builds no tables of its
-// own); the transform built to get them is thrown away.
-thread_local cmsPipeline* t_captured = nullptr;
+// own); the transform built to get them is thrown away. Captures take turns under a lock
+// rather than keeping the copy in thread-local storage, which this library (loaded as a
+// module) must not have: the leak checker of the sanitizer builds crashes at exit on a
+// module's dynamic thread-local blocks.
+std::mutex g_captureLock;
+cmsPipeline* g_captured = nullptr;
 
 cmsBool KeepLinkedStages(cmsPipeline** lut, cmsUInt32Number, cmsUInt32Number*, cmsUInt32Number*, cmsUInt32Number*) {
-    if (!t_captured) t_captured = cmsPipelineDup(*lut);
+    if (!g_captured) g_captured = cmsPipelineDup(*lut);
     return TRUE;
 }
 
@@ -44,13 +49,14 @@ cmsPipeline* LinkedStages(const std::vector<cmsHPROFILE>& chain, const std::vect
     const cmsUInt32Number anyThree8 = CHANNELS_SH(3) | BYTES_SH(1);
     std::vector<cmsBool> bpc(chain.size(), FALSE);
     std::vector<cmsFloat64Number> adaptation(chain.size(), 1.0);
-    t_captured = nullptr;
+    std::lock_guard<std::mutex> lock(g_captureLock);
+    g_captured = nullptr;
     cmsHTRANSFORM xf = cmsCreateExtendedTransform(
         context, static_cast<cmsUInt32Number>(chain.size()), const_cast<cmsHPROFILE*>(chain.data()), bpc.data(),
         const_cast<cmsUInt32Number*>(intents.data()), adaptation.data(), nullptr, 0, anyThree8, anyThree8, cmsFLAGS_NOCACHE);
     if (xf) cmsDeleteTransform(xf);
-    cmsPipeline* stages = t_captured;
-    t_captured = nullptr;
+    cmsPipeline* stages = g_captured;
+    g_captured = nullptr;
     return stages;
 }
 
