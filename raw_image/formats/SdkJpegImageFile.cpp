@@ -53,19 +53,7 @@ uint32_t SdkJpegImage::LoadIptcBlock(const SdkTiffHeader&)
         iptc_.length = 0;
         return image_status::kOk;
     }
-    try {
-        iptc_.data.assign(iptc_.length, 0);
-    } catch (const std::bad_alloc&) {
-        iptc_.length = 0;
-        return image_status::kNoMemoryForCopy;
-    }
-    if (ReadEntry(iptc_.data.data(), at, iptc_.length) != 0) {
-        iptc_.data.clear();
-        iptc_.length = 0;
-        return image_status::kOk;
-    }
-    iptc_.sizeOnFile = iptc_.length;
-    return image_status::kOk;
+    return ReadIptcData(at);
 }
 
 uint32_t SdkJpegImage::StoreIptcBlock(uint32_t newLength)

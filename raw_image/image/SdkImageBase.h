@@ -248,6 +248,9 @@ protected:
 
     // The file of the entry: bytes through the source, never past the file's end.
     uint32_t ReadEntry(void* buffer, uint64_t offset, uint64_t length);
+    // Reads the IPTC block of iptc_.length bytes at file position `at` (checked to lie in the
+    // file) into iptc_.data; a block that cannot be read counts as none.
+    uint32_t ReadIptcData(uint64_t at);
     uint32_t WriteEntry(const void* buffer, uint64_t offset, uint64_t length);
     // The first min(length, file size) bytes, zero-filled to `length`.
     uint32_t ReadFileHead(std::vector<uint8_t>& bytes, uint32_t length, uint32_t& valid);

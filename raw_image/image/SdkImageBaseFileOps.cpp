@@ -85,6 +85,11 @@ uint32_t SdkImageBase::LoadIptcBlock(const SdkTiffHeader& header)
         iptc_.dataPosition = 0;
         return image_status::kOk;
     }
+    return ReadIptcData(at);
+}
+
+uint32_t SdkImageBase::ReadIptcData(uint64_t at)
+{
     try {
         iptc_.data.assign(iptc_.length, 0);
     } catch (const std::bad_alloc&) {
@@ -92,6 +97,7 @@ uint32_t SdkImageBase::LoadIptcBlock(const SdkTiffHeader& header)
         return image_status::kNoMemoryForCopy;
     }
     if (ReadEntry(iptc_.data.data(), at, iptc_.length) != 0) {
+        // An unreadable block counts as none.
         iptc_.data.clear();
         iptc_.length = 0;
         return image_status::kOk;
