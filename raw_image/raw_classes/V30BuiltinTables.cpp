@@ -10,18 +10,9 @@ namespace v30_tables {
 
 namespace {
 
-constexpr int32_t kLastIndex = 4095;
-constexpr uint16_t kUnreadValue = 2;
 constexpr size_t kLimits = 5;
 
-struct ProfileKnots {
-    int32_t entries;
-    uint16_t firstCode;
-    std::array<int32_t, 6> first;  // table 1 at 0, at 4095; table 2 ...; table 3 ...
-    std::array<int32_t, 6> last;
-};
-
-constexpr std::array<ProfileKnots, 3> kProfiles = {{
+constexpr std::array<builtin_tables::ProfileKnots, 3> kProfiles = {{
     {10, 0x8F, {3, 35, 3, 34, 5, 56}, {34, 94, 31, 91, 61, 170}},
     {5, 0x8B, {1, 38, 1, 38, 2, 58}, {6, 76, 6, 76, 9, 101}},
     {10, 0x89, {5, 9, 6, 8, 22, 75}, {28, 70, 27, 67, 67, 130}},
@@ -55,32 +46,6 @@ struct LimitTableKnots {
     uint16_t firstCode;
     std::vector<int32_t> rows;  // the row (1 to 5) of each consecutive code
 };
-
-// first + (last - first) x k / (n - 1), rounded half up, in integers.
-int32_t Sigma(int32_t first, int32_t last, int32_t k, int32_t n)
-{
-    if (n < 2) return first;
-    const int64_t twice = 2 * (int64_t{first} * (n - 1) + int64_t{last - first} * k) + (n - 1);
-    return static_cast<int32_t>(twice / (2 * int64_t{n - 1}));
-}
-
-std::vector<uint16_t> BuildProfile(const ProfileKnots& knots)
-{
-    const int32_t n = knots.entries;
-    std::vector<uint16_t> values = {static_cast<uint16_t>(n)};
-    for (int32_t k = 0; k < n; ++k)
-        values.push_back(static_cast<uint16_t>(knots.firstCode + k));
-    for (int32_t k = 0; k < n; ++k) {
-        values.insert(values.end(), {kUnreadValue, kUnreadValue, kUnreadValue});
-        for (size_t table = 0; table < 3; ++table) {
-            values.push_back(0);
-            values.push_back(static_cast<uint16_t>(Sigma(knots.first[2 * table], knots.last[2 * table], k, n)));
-            values.push_back(kLastIndex);
-            values.push_back(static_cast<uint16_t>(Sigma(knots.first[2 * table + 1], knots.last[2 * table + 1], k, n)));
-        }
-    }
-    return values;
-}
 
 std::vector<uint16_t> BuildLimitTable(const LimitTableKnots& knots)
 {
@@ -120,7 +85,7 @@ const std::vector<uint16_t>& NoiseProfile(int32_t table)
     static const std::array<std::vector<uint16_t>, kProfiles.size()> kBuilt = [] {
         std::array<std::vector<uint16_t>, kProfiles.size()> built;
         for (size_t k = 0; k < kProfiles.size(); ++k)
-            built[k] = BuildProfile(kProfiles[k]);
+            built[k] = builtin_tables::BuildProfile(kProfiles[k]);
         return built;
     }();
     if (table >= 7 && table <= 9) return kBuilt[static_cast<size_t>(table - 7)];

@@ -38,15 +38,6 @@ std::vector<uint16_t> BuildTone(const ToneKnots& knots)
     return table;
 }
 
-// One profile: consecutive ISO codes from `firstCode`, each entry's six sigmas (at sample 0 and
-// at 4095 for the three tables) on the line from the first entry's to the last entry's.
-struct ProfileKnots {
-    int32_t entries;
-    uint16_t firstCode;
-    std::array<int32_t, 6> first;  // table 1 at 0, at 4095; table 2 ...; table 3 ...
-    std::array<int32_t, 6> last;
-};
-
 constexpr std::array<ProfileKnots, 6> kProfiles = {{
     {10, 0x8F, {4, 43, 4, 43, 4, 46}, {84, 234, 78, 228, 93, 255}},
     {10, 0x89, {15, 142, 14, 130, 28, 132}, {45, 174, 33, 175, 71, 211}},
@@ -54,6 +45,21 @@ constexpr std::array<ProfileKnots, 6> kProfiles = {{
     {10, 0x8F, {4, 43, 4, 43, 4, 46}, {84, 234, 78, 228, 93, 255}},
     {5, 0x8B, {24, 136, 24, 122, 26, 151}, {62, 368, 50, 350, 62, 484}},
     {10, 0x89, {5, 36, 6, 32, 7, 38}, {11, 47, 11, 45, 17, 43}},
+}};
+
+constexpr std::array<ModelValues, 12> kModels = {{
+    {11, 100, 7, 2, ToneTable::A, 1, 67},
+    {12, 100, 7, 2, ToneTable::A, 1, 67},
+    {13, 0, 16, 0, ToneTable::B, 2, 0},
+    {14, 160, 7, 2, ToneTable::A, 3, 67},
+    {15, 160, 7, 2, ToneTable::A, 3, 67},
+    {16, 100, 3, 2, ToneTable::A, 4, 67},
+    {17, 160, 2, 2, ToneTable::A, 5, 67},
+    {18, 160, 16, 8, ToneTable::C, 6, 67},
+    {19, 0, 0, 0, ToneTable::None, 0, 67},
+    {20, 0, 7, 0, ToneTable::None, 0, 67},
+    {21, 100, 3, 0, ToneTable::None, 4, 67},
+    {22, 100, 3, 0, ToneTable::None, 4, 67},
 }};
 
 constexpr uint16_t kUnreadValue = 2;
@@ -68,6 +74,8 @@ int32_t Sigma(int32_t first, int32_t last, int32_t k, int32_t n)
     const int64_t quotient = twice / (2 * denominator);
     return static_cast<int32_t>(twice % (2 * denominator) < 0 ? quotient - 1 : quotient);
 }
+
+}  // namespace
 
 std::vector<uint16_t> BuildProfile(const ProfileKnots& knots)
 {
@@ -87,23 +95,6 @@ std::vector<uint16_t> BuildProfile(const ProfileKnots& knots)
     }
     return values;
 }
-
-constexpr std::array<ModelValues, 12> kModels = {{
-    {11, 100, 7, 2, ToneTable::A, 1, 67},
-    {12, 100, 7, 2, ToneTable::A, 1, 67},
-    {13, 0, 16, 0, ToneTable::B, 2, 0},
-    {14, 160, 7, 2, ToneTable::A, 3, 67},
-    {15, 160, 7, 2, ToneTable::A, 3, 67},
-    {16, 100, 3, 2, ToneTable::A, 4, 67},
-    {17, 160, 2, 2, ToneTable::A, 5, 67},
-    {18, 160, 16, 8, ToneTable::C, 6, 67},
-    {19, 0, 0, 0, ToneTable::None, 0, 67},
-    {20, 0, 7, 0, ToneTable::None, 0, 67},
-    {21, 100, 3, 0, ToneTable::None, 4, 67},
-    {22, 100, 3, 0, ToneTable::None, 4, 67},
-}};
-
-}  // namespace
 
 int32_t Interpolate(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t i)
 {

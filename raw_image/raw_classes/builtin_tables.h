@@ -2,6 +2,7 @@
 // The constants the raw classes hold per camera model: the built-in tone tables A, B and C, the
 // built-in noise profiles, and the per-model values that decide between a file's own tags and
 // these defaults. Tables are built once from their knots by integer piecewise-linear steps.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,18 @@ const std::vector<uint16_t>& Tone(ToneTable table);
 // A noise profile as 16-bit values: n, n ISO codes, then n blocks of 15 (three unread values and
 // the knots x0, y0, x1, y1 of the three threshold tables). Empty for a table this build lacks.
 const std::vector<uint16_t>& NoiseProfile(int32_t table);
+
+// One built-in noise profile: consecutive ISO codes from `firstCode`, each entry's six sigmas (at
+// sample 0 and at 4095 for the three tables) on the line from the first entry's to the last
+// entry's.
+struct ProfileKnots {
+    int32_t entries;
+    uint16_t firstCode;
+    std::array<int32_t, 6> first;  // table 1 at 0, at 4095; table 2 ...; table 3 ...
+    std::array<int32_t, 6> last;
+};
+// The profile's 16-bit values, laid out as NoiseProfile gives them.
+std::vector<uint16_t> BuildProfile(const ProfileKnots& knots);
 
 // Entry i of the straight line through (x0, y0) and (x1, y1), truncated; the builders' one step.
 int32_t Interpolate(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t i);
