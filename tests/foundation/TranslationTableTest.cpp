@@ -12,6 +12,7 @@
 #include "foundation/OrxErrp.h"
 #include "foundation/TabDelUniFile.h"
 #include "foundation/TranslationTable.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace PictavelCore;
@@ -272,12 +273,9 @@ TEST_F(TranslationTest, FixturesAreUtf16ThatIconvAccepts) {
     for (Order order : {Order::kLittle, Order::kBig}) {
         const std::string path = WriteTable(u"x\tGr\u00f6\u00dfe\tc\t\u4e2d\n", order);
         const std::string command = "iconv -f UTF-16 -t UTF-8 '" + path + "'";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof(buf), pipe)) out.append(buf, n);
-        EXPECT_EQ(pclose(pipe), 0);
+        int status = -1;
+        const std::string out = testsupport::CommandOutput(command, &status);
+        EXPECT_EQ(status, 0);
         EXPECT_EQ(out, "x\tGr\xC3\xB6\xC3\x9F" "e\tc\t\xE4\xB8\xAD\n");
     }
 }

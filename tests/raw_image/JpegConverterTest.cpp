@@ -21,6 +21,7 @@
 #include "raw_image/formats/PhotoshopBlock.h"
 #include "raw_image/formats/SdkJpegConverter.h"
 #include "tests/raw_image/ImageFixture.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/StubRenderImage.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
@@ -38,16 +39,7 @@ constexpr std::array<int, 64> kZigZag = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24,
 // Output of a command, or nothing when the tool is missing.
 std::string RunTool(const std::string& command)
 {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    std::array<char, 4096> chunk{};
-    size_t got = 0;
-    while ((got = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-        out.append(chunk.data(), got);
-    pclose(pipe);
-    return out;
+    return testsupport::CommandOutput(command + " 2>&1");
 }
 
 Bytes ReadFile(const std::string& path)

@@ -13,6 +13,7 @@
 #include "platform/SystemFolders.h"
 #include "tests/camera_core/capture/CameraRawImages.h"
 #include "tests/camera_core/capture/CaptureFixture.h"
+#include "tests/support/CommandOutput.h"
 
 namespace {
 
@@ -21,16 +22,7 @@ using capturetest::CaptureFixture;
 
 // The standard output of `command`, and its exit status.
 std::string RunTool(const std::string& command, int& status) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        status = -1;
-        return out;
-    }
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-    status = pclose(pipe);
-    return out;
+    return testsupport::CommandOutput(command + " 2>&1", &status);
 }
 
 // With the program's camera raw images in place of the stand-ins.

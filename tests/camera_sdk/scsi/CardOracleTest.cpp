@@ -13,6 +13,7 @@
 #include "CardDisk.h"
 #include "PatternFile.h"
 #include "camera_sdk/scsi/SdkCardFatVolume.h"
+#include "tests/support/CommandOutput.h"
 #include "tools/fatgen/FatCardChecker.h"
 #include "tools/fatgen/FatCardImageBuilder.h"
 
@@ -27,13 +28,9 @@ struct Output {
 
 Output RunCommand(const std::string& command) {
     Output output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.text.append(buffer, got);
-    const int status = pclose(pipe);
-    output.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int status = -1;
+    output.text = testsupport::CommandOutput(command + " 2>&1", &status);
+    output.exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return output;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/colour/Tcms.h"
 #include "tests/platform/colour/ColourFixtures.h"
+#include "tests/support/CommandOutput.h"
 
 namespace {
 
@@ -389,13 +390,7 @@ TEST(GeneratedProfiles, ToneCurvesAreMonotonicAndKeepNeutrals) {
     }
 }
 
-std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
-    return out;
-}
+std::string RunCommand(const std::string& command) { return testsupport::CommandOutput(command); }
 
 TEST(GeneratedProfilesOutside, ExiftoolReadsTheHeaderFieldsAndDescription) {
     struct Case {

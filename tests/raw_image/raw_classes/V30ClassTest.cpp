@@ -14,6 +14,7 @@
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/raw_classes/SdkImageV30.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WbFileParser.h"
 #include "tools/rawgen/NoiseProfileBuilder.h"
@@ -282,12 +283,9 @@ std::vector<uint8_t> ReadAll(const std::string& path)
 // The output of a command run on a file, and whether it succeeded.
 bool RunTool(const std::string& command, std::string& output)
 {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return false;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    return pclose(pipe) == 0;
+    int status = -1;
+    output += testsupport::CommandOutput(command + " 2>&1", &status);
+    return status == 0;
 }
 
 class WbFile : public V30Class {

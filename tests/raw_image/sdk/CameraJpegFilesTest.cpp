@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CommandOutput.h"
 #include "tests/support/ScratchFolder.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/BaselineJpegMaker.h"
@@ -30,16 +31,7 @@ using rawgen::CameraJpegOptions;
 // Output of a command, its messages too unless `quiet`.
 std::string RunTool(const std::string& command, bool quiet = false)
 {
-    std::string out;
-    FILE* pipe = popen((command + (quiet ? " 2>/dev/null" : " 2>&1")).c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    std::array<char, 4096> chunk{};
-    size_t got = 0;
-    while ((got = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-        out.append(chunk.data(), got);
-    pclose(pipe);
-    return out;
+    return testsupport::CommandOutput(command + (quiet ? " 2>/dev/null" : " 2>&1"));
 }
 
 bool Have(const char* tool) { return RunTool(std::string("command -v ") + tool).find(tool) != std::string::npos; }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CommandOutput.h"
 #include "tests/support/ScratchFolder.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/Irb8bimBuilder.h"
@@ -27,16 +28,7 @@ std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes
 // Output of a command, or nothing when the tool is missing.
 std::string RunTool(const std::string& command)
 {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    std::array<char, 4096> chunk{};
-    size_t got = 0;
-    while ((got = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-        out.append(chunk.data(), got);
-    pclose(pipe);
-    return out;
+    return testsupport::CommandOutput(command + " 2>&1");
 }
 
 bool Have(const char* tool) { return RunTool(std::string("command -v ") + tool).find(tool) != std::string::npos; }

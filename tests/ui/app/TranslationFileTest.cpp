@@ -13,6 +13,7 @@
 #include "foundation/FilePathSpec.h"
 #include "foundation/TranslationTable.h"
 #include "platform/SystemFolders.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/ui/support/UiSandbox.h"
 #include "tools/make_translation_u16/TranslationFileWriter.h"
 #include "ui/app/StringTable.h"
@@ -25,12 +26,9 @@ std::string ShippedFile() { return platform::ProgramFolder() + "/TethrixUIString
 
 std::string DecodeWithIconv(const std::string& path) {
     const std::string command = "iconv -f UTF-16 -t UTF-8 '" + path + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::string();
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) text.append(buffer, n);
-    EXPECT_EQ(::pclose(pipe), 0);
+    int status = -1;
+    const std::string text = testsupport::CommandOutput(command, &status);
+    EXPECT_EQ(status, 0);
     return text;
 }
 

@@ -39,6 +39,7 @@
 #include "sim/plugins/client/SimPlugin.h"
 #include "sim/scsi/SimScsiBus.h"
 #include "sim/studio/FireScene.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/TzScope.h"
 #include "tests/ui/support/UiSandbox.h"
@@ -90,15 +91,7 @@ Names FilesBelow(const std::string& folder) {
 }
 
 // What `command` writes on its standard output.
-std::string ToolOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char chunk[4096];
-        for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
-        pclose(pipe);
-    }
-    return output;
-}
+std::string ToolOutput(const std::string& command) { return testsupport::CommandOutput(command); }
 
 // `text` as simraw-dump shows it inside a profile: UTF-16 big-endian in lower-case hex.
 std::string Utf16Hex(const std::string& text) {

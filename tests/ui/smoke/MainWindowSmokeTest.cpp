@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "platform/SystemFolders.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/ui/support/Recorders.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/CoreRoot.h"
@@ -42,15 +43,7 @@ constexpr const char* kWindowTitle = "TALVO PROFESSIONAL TLX Tethrix";
 
 std::string ArtifactsFolder() { return platform::ProgramFolder() + "/../artifacts"; }
 
-std::string Shell(const std::string& command) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::string();
-    std::string out;
-    char buffer[512];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
+std::string Shell(const std::string& command) { return testsupport::CommandOutput(command); }
 
 // Every folder the program writes to lives in a fresh temporary folder.
 class ProgramEnvironment {
