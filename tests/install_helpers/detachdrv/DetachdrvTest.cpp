@@ -16,6 +16,7 @@
 #include "platform/SystemErrorText.h"
 #include "tests/install_helpers/HelperTree.h"
 #include "tests/install_helpers/TreeSnapshot.h"
+#include "tests/support/HeldStdin.h"
 
 namespace dev = platform::devices;
 
@@ -144,26 +145,6 @@ TEST_F(DetachdrvTest, DeviceCallFailuresKeepTheDevice) {
                          "SetupDiGetDeviceInstanceId: instance 1394\\TALVO&E026&3D\\00E0260003C4D5E6 is a Talvo camera\n"
                          "SetupDiRemoveDevice: failed: 5\n");
 }
-
-// Gives launched children a standard input that stays open, so that "block" blocks.
-class HeldStdin {
-public:
-    HeldStdin() {
-        EXPECT_EQ(pipe2(fds_, O_CLOEXEC), 0);
-        saved_ = dup(STDIN_FILENO);
-        dup2(fds_[0], STDIN_FILENO);
-    }
-    ~HeldStdin() {
-        dup2(saved_, STDIN_FILENO);
-        close(saved_);
-        close(fds_[0]);
-        close(fds_[1]);
-    }
-
-private:
-    int fds_[2] = {-1, -1};
-    int saved_ = -1;
-};
 
 class LaunchExeTest : public DetachdrvTest {
 protected:

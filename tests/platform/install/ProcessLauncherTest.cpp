@@ -8,32 +8,12 @@
 #include <filesystem>
 
 #include "platform/ProcessLauncher.h"
+#include "tests/support/HeldStdin.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace platform;
 
 namespace {
-
-// Gives the children of the test a standard input that stays open until the test closes it,
-// so that "block" really blocks whatever the test runner connected.
-class HeldStdin {
-public:
-    HeldStdin() {
-        EXPECT_EQ(pipe2(fds_, O_CLOEXEC), 0);
-        saved_ = dup(STDIN_FILENO);
-        dup2(fds_[0], STDIN_FILENO);
-    }
-    ~HeldStdin() {
-        dup2(saved_, STDIN_FILENO);
-        close(saved_);
-        close(fds_[0]);
-        close(fds_[1]);
-    }
-
-private:
-    int fds_[2] = {-1, -1};
-    int saved_ = -1;
-};
 
 class ProcessLauncherTest : public ::testing::Test {
 protected:

@@ -18,12 +18,12 @@
 #include "tests/support/FolderImageTest.h"
 #include "tests/support/ProgressProbe.h"
 #include "tests/support/RefModels.h"
+#include "tests/support/SceneSamples.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/StripSink.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/CalFileBuilder.h"
 #include "tools/rawgen/RawFileBuilder.h"
-#include "tools/rawgen/SynthMosaic.h"
 
 namespace {
 
@@ -31,18 +31,6 @@ using rawgen::CalFileBuilder;
 using rawgen::RawFileBuilder;
 using Bytes = std::vector<uint8_t>;
 
-std::vector<uint16_t> SceneSamples(uint32_t width, uint32_t height, uint64_t seed)
-{
-    rawgen::SceneSpec recipe;
-    recipe.width = width;
-    recipe.height = height;
-    recipe.noise = 25;
-    const rawgen::Mosaic scene = rawgen::SynthMosaic::Make(recipe, seed);
-    std::vector<uint16_t> samples(scene.samples.size());
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<uint16_t>(std::clamp<int32_t>(scene.samples[i], 0, 4000));
-    return samples;
-}
 
 // A family-0 file of a seeded scene; its thumbnail covers the sensor at the line's reduction.
 RawFileBuilder Family0(uint32_t width, uint32_t height, bool colour, uint64_t seed)
@@ -55,7 +43,7 @@ RawFileBuilder Family0(uint32_t width, uint32_t height, bool colour, uint64_t se
     const uint32_t reduction = family0::CameraLine(width, height) == 2 ? 16 : 8;
     o.thumbnailWidth = (width + reduction - 1) / reduction;
     o.thumbnailHeight = (height + reduction - 1) / reduction;
-    o.samples = SceneSamples(width, height, seed);
+    o.samples = SceneSamples(width, height, seed, 25);
     return builder;
 }
 

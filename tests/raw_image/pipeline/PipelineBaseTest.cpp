@@ -20,10 +20,10 @@
 #include "tests/support/Family0Develop.h"
 #include "tests/support/ProgressProbe.h"
 #include "tests/support/RefModels.h"
+#include "tests/support/SceneSamples.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/StripSink.h"
 #include "tools/rawgen/CalFileBuilder.h"
-#include "tools/rawgen/SynthMosaic.h"
 
 namespace {
 
@@ -31,19 +31,6 @@ using rawgen::CalFileBuilder;
 using rawgen::RawFileBuilder;
 using Bytes = std::vector<uint8_t>;
 
-// A seeded scene as the 12-bit samples of a family-0 file.
-std::vector<uint16_t> SceneSamples(uint32_t width, uint32_t height, uint64_t seed)
-{
-    rawgen::SceneSpec recipe;
-    recipe.width = width;
-    recipe.height = height;
-    recipe.noise = 30;
-    const rawgen::Mosaic scene = rawgen::SynthMosaic::Make(recipe, seed);
-    std::vector<uint16_t> samples(scene.samples.size());
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<uint16_t>(std::clamp<int32_t>(scene.samples[i], 0, 4000));  // no code 255
-    return samples;
-}
 
 class PipelineBase : public rawiotest::ImageTest {
 protected:
@@ -65,7 +52,7 @@ protected:
         const uint32_t reduction = family0::CameraLine(width, height) == 2 ? 16 : 8;
         o.thumbnailWidth = (width + reduction - 1) / reduction;
         o.thumbnailHeight = (height + reduction - 1) / reduction;
-        o.samples = SceneSamples(width, height, seed);
+        o.samples = SceneSamples(width, height, seed, 30);
         develop->file = develop->builder.Build();
         if (!cal.empty()) folder_.Write("TLXE3 bo.cal", std::string(cal.begin(), cal.end()));
         cal_ = cal;
