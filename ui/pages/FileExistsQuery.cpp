@@ -1,21 +1,16 @@
 #include "ui/pages/FileExistsQuery.h"
 
+#include "ui/dialogs/CFileExistsMsgDlg.h"
 #include "ui/mfc/WindowMessages.h"
 
 namespace tethrix::ui {
-
-namespace {
-
-constexpr int32_t kSaveAs = 4;
-
-}  // namespace
 
 void FileExistsQuery::Ask(CWndBase& page, PictavelCore::FilePathSpec& destination, int32_t& choice) {
     path_ = destination;
     const std::string name = destination.GetName();
     page.SendMessage(WM_FILE_EXISTS_QUERY, reinterpret_cast<WPARAM>(&name), choice);
     choice = choice_;
-    if (choice == kSaveAs) destination = path_;
+    if (choice == CFileExistsMsgDlg::kSaveAs) destination = path_;
 }
 
 bool FileExistsQuery::Handle(QWidget* page, uint32_t message, WPARAM wParam, LRESULT& result) {

@@ -439,16 +439,22 @@ public:
     int renders = 0;
 };
 
+// A capture of `image` given to the page as its new capture, with the controls brought up to it.
+OrxRef<ImageCapture> ShowCapture(CCapturePreviewPage& page, const OrxRef<LookImage>& image, uitest::FakeCamera& camera) {
+    OrxRef<ImageCapture> capture(
+        new ImageCapture(OrxRef<TethrixCore::Camera>(&camera), OrxRef<PictavelCore::Image>(image.Get())));
+    page.OnNewCapture(OrxRef<TethrixCore::Capture>(capture.Get()));
+    page.UpdateProcessingControls();
+    return capture;
+}
+
 TEST_F(CaptureSession, ColourControlsChangeTheCapturesParametersAndKeepThemOnFailure) {
     ProfileItemManager().WriteInt(kSaveImagesMode, 1);
     Run([&](CTethrixDlg& dialog) {
         Activate(dialog, kPreviewPage);
         CCapturePreviewPage& page = Page(dialog);
         OrxRef<LookImage> image(new LookImage);
-        OrxRef<ImageCapture> capture(
-            new ImageCapture(OrxRef<TethrixCore::Camera>(camera.Get()), OrxRef<PictavelCore::Image>(image.Get())));
-        page.OnNewCapture(OrxRef<TethrixCore::Capture>(capture.Get()));
-        page.UpdateProcessingControls();
+        OrxRef<ImageCapture> capture = ShowCapture(page, image, *camera);
         auto* look = page.Item<QComboBox>(CCapturePreviewPage::kLookCombo);
         ASSERT_EQ(look->count(), 2);
         EXPECT_EQ(look->currentIndex(), 1);  // matched by its untranslated name
@@ -489,10 +495,7 @@ TEST_F(CaptureSession, ACameraThatSavesNoRawFileUsesItsOwnSettings) {
         Activate(dialog, kPreviewPage);
         CCapturePreviewPage& page = Page(dialog);
         OrxRef<LookImage> image(new LookImage);
-        OrxRef<ImageCapture> capture(
-            new ImageCapture(OrxRef<TethrixCore::Camera>(camera.Get()), OrxRef<PictavelCore::Image>(image.Get())));
-        page.OnNewCapture(OrxRef<TethrixCore::Capture>(capture.Get()));
-        page.UpdateProcessingControls();
+        OrxRef<ImageCapture> capture = ShowCapture(page, image, *camera);
         EXPECT_EQ(page.IsDlgButtonChecked(CCapturePreviewPage::kUseCameraSettings), 1);
         EXPECT_EQ(capture->GetProcessParam().lookName, "Product");
         for (int id : {CCapturePreviewPage::kUseCameraSettings, CCapturePreviewPage::kBalanceCombo,
