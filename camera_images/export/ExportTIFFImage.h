@@ -55,9 +55,6 @@ private:
     int32_t OutputHeight() const;
     void WriteRow(File& file, uint8_t* row, uint64_t bytes, bool reportAs1812);
     void FeedThumbnail(const uint8_t* row);
-    void AddShort(uint16_t tag, int32_t value);
-    void AddLong(uint16_t tag, int32_t value);
-    void AddResolution(uint16_t tag);
 
     std::vector<uint8_t> profile_;
     std::vector<uint8_t> iptcBlock_;

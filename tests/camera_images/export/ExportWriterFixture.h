@@ -258,10 +258,12 @@ protected:
         exporter->SetImprintCaption(c.imprint);
         if (auto* jpeg = dynamic_cast<ExportJPEGImage*>(exporter)) jpeg->SetQualityKind(c.qualityKind);
         int32_t code = 0;
+        lastError_ = OrxErrp();
         try {
             exporter->SaveFile();
         } catch (const OrxErrp& e) {
             code = e->GetCode();
+            lastError_ = e;
         } catch (PTErrorCodes e) {
             code = int32_t(e);
         }
@@ -281,6 +283,7 @@ protected:
     ScratchFolder folder_;
     OrxRef<ExportTestImage> image_;
     std::unique_ptr<ExportImage> exporter_;  // the last one, kept for its metadata
+    OrxErrp lastError_;                      // what the last export threw, if an OrxError
 };
 
 }  // namespace exporttest

@@ -88,6 +88,60 @@ TEST_F(ExportWritersTest, TheIptcCountRoundsUpAndTheBlockIsZeroPadded) {
     }
 }
 
+// Pictures of odd sizes padded into boxes: every written line is the box wide and there are
+// the box's lines, margins white, in both formats.
+TEST_F(ExportWritersTest, OddPicturesPaddedIntoABoxFillItExactly) {
+    struct Size {
+        int32_t width, height, boxWidth, boxHeight;
+    };
+    const Size sizes[] = {{10, 10, 50, 51}, {10, 11, 10, 10}, {17, 16, 30, 30}, {101, 67, 64, 48}, {159, 119, 100, 100}};
+    for (const Size& z : sizes) {
+        for (int32_t format : {0, 1}) {
+            SCOPED_TRACE(std::to_string(z.width) + "x" + std::to_string(z.height) + " into " + std::to_string(z.boxWidth) +
+                         "x" + std::to_string(z.boxHeight) + (format == 0 ? " TIFF" : " JPEG"));
+            ExportCase c;
+            c.format = format;
+            c.width = z.width;
+            c.height = z.height;
+            c.scaling = true;
+            c.scalingMode = ExportImage::kScaleToFitAndPad;
+            c.boxWidth = z.boxWidth;
+            c.boxHeight = z.boxHeight;
+            const std::string path = folder_ / (format == 0 ? "odd.tif" : "odd.jpg");
+            ASSERT_EQ(Export(c, path), 0);
+            const auto file = ReadFile(path);
+            const PTRect& m = exporter_->GetMargins();
+            EXPECT_TRUE(m.left >= 0 && m.top >= 0 && m.right >= 0 && m.bottom >= 0);
+            if (format == 1) {
+                bool sofFound = false;
+                for (const Segment& s : JpegSegments(file)) {
+                    if (s.marker != 0xC0) continue;
+                    sofFound = true;
+                    EXPECT_EQ(Be16(file, s.offset + 5), z.boxHeight);
+                    EXPECT_EQ(Be16(file, s.offset + 7), z.boxWidth);
+                }
+                EXPECT_TRUE(sofFound);
+                continue;
+            }
+            TiffWalker walker(file);
+            ASSERT_EQ(walker.Chain().size(), 2u);
+            const uint32_t ifd0 = walker.Chain()[0], ifd1 = walker.Chain()[1];
+            EXPECT_EQ(walker.Number(ifd0, 256), uint32_t(z.boxWidth));
+            EXPECT_EQ(walker.Number(ifd0, 257), uint32_t(z.boxHeight));
+            const uint32_t t = walker.Number(ifd0, 273), main = walker.Number(ifd0, 279);
+            EXPECT_EQ(main, 3u * uint32_t(z.boxWidth) * uint32_t(z.boxHeight));
+            EXPECT_EQ(file.size(), uint64_t(t) + main + walker.Number(ifd1, 279));
+            // The corners of the box are margin wherever there is one.
+            if (m.left > 0 || m.top > 0) {
+                EXPECT_EQ(file[t], 0xFF);
+            }
+            if (m.right > 0 || m.bottom > 0) {
+                EXPECT_EQ(file[uint64_t(t) + main - 1], 0xFF);
+            }
+        }
+    }
+}
+
 TEST_F(ExportWritersTest, ThePrivateIfdCarriesTheSettingsTextAndTheColourCode) {
     ExportCase c;
     const std::string path = folder_ / "private.tif";
@@ -226,13 +280,25 @@ TEST_F(ExportWritersTest, AnOutputProfileTheEngineDoesNotHoldIsEmbeddedNowhere) 
     }
 }
 
+// The error names its source file without the folders of the machine that built it: the
+// TIFF writer's own name and line, the JPEG writer's file name.
 TEST_F(ExportWritersTest, AnExportOver18000PixelsIsRefusedBeforeTheTargetExists) {
-    ExportCase c;
-    c.scaling = true;
-    c.scalingMode = 0;
-    c.percent = 20000;
-    EXPECT_EQ(Export(c, folder_ / "huge.tif"), 2804);
-    EXPECT_TRUE(ReadFile(folder_ / "huge.tif").empty());
+    for (int32_t format : {0, 1}) {
+        SCOPED_TRACE(format);
+        ExportCase c;
+        c.format = format;
+        c.scaling = true;
+        c.scalingMode = 0;
+        c.percent = 20000;
+        const std::string target = folder_ / (format == 0 ? "huge.tif" : "huge.jpg");
+        EXPECT_EQ(Export(c, target), 2804);
+        EXPECT_TRUE(ReadFile(target).empty());
+        ASSERT_TRUE(lastError_);
+        EXPECT_EQ(lastError_->GetFile(), format == 0 ? "ExportTIFFImage" : "ExportJPEGImage.cpp");
+        if (format == 0) {
+            EXPECT_EQ(lastError_->GetLine(), 229);
+        }
+    }
 }
 
 // --- segments ------------------------------------------------------------------------------
