@@ -267,11 +267,8 @@ void ExportJPEGImage::WriteHeaderSegments(File& target) {
                              settings, int32_t(output_.Width()), int32_t(output_.Height()))));
     }
 
-    const ImageProcessParam& param = rendering_->GetProcessParamRef();
-    if (embedProfile_ && rendering_->GetOutputChannels() == 3 && !param.outputProfileName.empty()) {
-        const std::vector<uint8_t> profile = ExportWriting::ProfileBytes(param.outputProfileName);
-        WriteAll(target, JPEGSegments::IccProfile(profile.data(), profile.size()));
-    }
+    const std::vector<uint8_t> profile = ExportWriting::ProfileDescribingPixels(*rendering_, embedProfile_);
+    if (!profile.empty()) WriteAll(target, JPEGSegments::IccProfile(profile.data(), profile.size()));
 
     if (previewJPEG_ && previewJPEG_->GetData()) {
         const PTRect preview = thumbnail_ ? thumbnail_->GetRect() : PTRect();
@@ -319,7 +316,7 @@ void ExportJPEGImage::SaveFile() {
     WriteHeaderSegments(*target);
     AppendCompressedData(*target, *scratch);
     scratch.reset();
-    target->CommitTo(target_, kSaveFile);
+    target->Commit(kSaveFile);
     rendering_->SetCrop(crop_);
 }
 

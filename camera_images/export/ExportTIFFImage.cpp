@@ -76,14 +76,6 @@ void ExportTIFFImage::ChooseOutputFormat() {
     }
 }
 
-std::vector<uint8_t> ExportTIFFImage::ProfileToEmbed() {
-    const ImageProcessParam& param = rendering_->GetProcessParamRef();
-    if (!embedProfile_ || rendering_->GetOutputChannels() != 3 || param.colorMode == 1 || param.colorMode == 2)
-        return {};
-    if (param.outputProfileName.empty() || param.outputProfileName == FixedProfileNames::EmptyProfileName()) return {};
-    return ExportWriting::ProfileBytes(param.outputProfileName);
-}
-
 int32_t ExportTIFFImage::ColourCode() const {
     if (!rendering_) return 4;
     const ImageProcessParam& param = rendering_->GetProcessParamRef();
@@ -288,7 +280,7 @@ void ExportTIFFImage::SaveFile() {
     TakeCrop();
     ChooseOutputFormat();
     if (SetUpScaling(outputFormat_->GetSamplesPerPixel()) != 0) Fail(kSaveFile, 2804, kScalingRefusedLine);
-    profile_ = ProfileToEmbed();
+    profile_ = ExportWriting::ProfileDescribingPixels(*rendering_, embedProfile_);
     PrepareThumbnail();
     BuildHeader();
     // Every offset of the file is 32 bits: refuse what would not fit before anything is made.
@@ -306,7 +298,7 @@ void ExportTIFFImage::SaveFile() {
         BlockOMemoryLock pinned(thumbnail_.get());
         file->Write(thumbnail_->GetData(), 1, size_t(thumbnailBytes));
     }
-    file->CommitTo(target_, kSaveFile);
+    file->Commit(kSaveFile);
 }
 
 }  // namespace PictavelCore

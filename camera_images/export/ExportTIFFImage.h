@@ -46,8 +46,6 @@ private:
     // Step 3 of saving: samples and pixel type of the output. 2807 for an output profile
     // whose space is neither gray nor RGB.
     void ChooseOutputFormat();
-    // The profile bytes when the file embeds one; empty otherwise.
-    std::vector<uint8_t> ProfileToEmbed();
     void PrepareThumbnail();
     void BuildHeader();
     uint64_t MainImageBytes() const;

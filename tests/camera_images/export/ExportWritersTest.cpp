@@ -280,6 +280,32 @@ TEST_F(ExportWritersTest, AnOutputProfileTheEngineDoesNotHoldIsEmbeddedNowhere) 
     }
 }
 
+// A profile is embedded only over pixels rendered through it: the linear copy and the gray
+// look carry none, whatever profile the settings name.
+TEST_F(ExportWritersTest, TheProfileIsEmbeddedOnlyWhenItDescribesThePixels) {
+    const std::string profile = RegisterProfile(ProfileOfSize("Test Output Wide", 0));
+    for (int32_t format : {0, 1}) {
+        for (int32_t mode : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(format == 0 ? "TIFF" : "JPEG") + " colour mode " + std::to_string(mode));
+            ExportCase c;
+            c.format = format;
+            c.colorMode = mode;
+            c.profileName = profile;
+            const std::string path = folder_ / (format == 0 ? "profile.tif" : "profile.jpg");
+            ASSERT_EQ(Export(c, path), 0);
+            const auto file = ReadFile(path);
+            bool embedded = false;
+            if (format == 0) {
+                TiffWalker walker(file);
+                embedded = walker.Has(walker.Chain()[0], 34675);
+            } else {
+                for (const Segment& s : JpegSegments(file)) embedded = embedded || s.marker == 0xE2;
+            }
+            EXPECT_EQ(embedded, mode == 0);
+        }
+    }
+}
+
 // The error names its source file without the folders of the machine that built it: the
 // TIFF writer's own name and line, the JPEG writer's file name.
 TEST_F(ExportWritersTest, AnExportOver18000PixelsIsRefusedBeforeTheTargetExists) {
