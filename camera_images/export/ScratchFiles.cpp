@@ -104,7 +104,12 @@ void ScratchFiles::RemoveOnTerminationSignals() {
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     action.sa_mask = TerminationSet();
-    for (int signal : kTerminationSignals) sigaction(signal, &action, nullptr);
+    for (int signal : kTerminationSignals) {
+        // A signal ignored from the start (a job started in the background) stays ignored.
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace PictavelCore

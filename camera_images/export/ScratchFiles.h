@@ -35,8 +35,9 @@ public:
     static void Release(int slot);
     // Unlinks every remembered file, first waiting for slots being filled. Async-signal-safe.
     static void UnlinkAll();
-    // Installs the handler for SIGINT, SIGTERM, SIGHUP and SIGQUIT: the files go, then the
-    // signal's default action ends the program as the signal would have.
+    // Installs the handler for SIGINT, SIGTERM, SIGHUP and SIGQUIT (those not ignored from
+    // the start): the files go, then the signal's default action ends the program as the
+    // signal would have.
     static void RemoveOnTerminationSignals();
 };
 

@@ -4,6 +4,9 @@
 // a failed export leaves behind: nothing new, and an older file at the target untouched.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "camera_images/export/JPEGSegments.h"
@@ -241,6 +244,68 @@ TEST_F(ExportWritersTest, AFailedExportLeavesTheOlderFileAndNothingElse) {
         const auto kept = ReadFile(target);
         EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older picture");
         const auto names = FolderNames(folder_.Path());
+        EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0)
+            << "a temporary file stayed";
+    }
+}
+
+// A target that is a symbolic link is written through: the link stays and the file it leads
+// to (made when it leads nowhere yet) holds the picture; a hard-linked target keeps its
+// identity, every name showing the picture. A failed export keeps the old file whole.
+TEST_F(ExportWritersTest, LinksAtTheTargetAreWrittenThrough) {
+    struct Case {
+        const char* label;
+        int32_t format;
+        const char* link;  // "symbolic", "dangling" or "hard"
+        bool fails;
+    };
+    const Case cases[] = {
+        {"TIFF onto a symbolic link", 0, "symbolic", false}, {"JPEG onto a dangling link", 1, "dangling", false},
+        {"JPEG onto a hard link", 1, "hard", false},          {"TIFF onto a hard link", 0, "hard", false},
+        {"a failing JPEG onto a symbolic link", 1, "symbolic", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        ScratchFolder folder;
+        const std::string extension = k.format == 0 ? ".tif" : ".jpg";
+        const std::string name = folder / ("picture" + extension), file = folder / ("stored" + extension);
+        if (std::string(k.link) != "dangling") std::ofstream(file) << "an older picture";
+        if (std::string(k.link) == "hard")
+            ASSERT_EQ(::link(file.c_str(), name.c_str()), 0);
+        else
+            ASSERT_EQ(::symlink(("stored" + extension).c_str(), name.c_str()), 0);
+        struct stat before {};
+        ::stat(file.c_str(), &before);
+
+        ExportCase c;
+        c.format = k.format;
+        if (k.fails) {
+            OrxRef<ExportTestImage> image = Picture(c);
+            image->ThrowAtStrip(1, 1707);
+            ImageRendering rendering(OrxRef<Image>(image.Get()), Parameters(c));
+            ExportImageArray output;
+            ExportJPEGImage exporter(&rendering, FilePathSpec(name), &output);
+            EXPECT_THROW(exporter.SaveFile(), OrxErrp);
+        } else {
+            ASSERT_EQ(Export(c, name), 0);
+        }
+        struct stat link {}, after {};
+        ASSERT_EQ(::lstat(name.c_str(), &link), 0);
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(S_ISLNK(link.st_mode), std::string(k.link) != "hard") << "the link stays a link";
+        const auto stored = ReadFile(file);
+        if (k.fails) {
+            EXPECT_TRUE(std::string(stored.begin(), stored.end()) == "an older picture");
+        } else {
+            ASSERT_GT(stored.size(), 4u);
+            EXPECT_EQ(stored[0], k.format == 0 ? 'M' : 0xFF) << "the picture is in the stored file";
+        }
+        if (std::string(k.link) == "hard") {
+            EXPECT_EQ(after.st_ino, before.st_ino) << "the same file under both names";
+            EXPECT_EQ(after.st_nlink, 2u);
+            EXPECT_TRUE(ReadFile(name) == stored);
+        }
+        const auto names = FolderNames(folder.Path());
         EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0)
             << "a temporary file stayed";
     }
