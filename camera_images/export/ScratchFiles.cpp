@@ -1,7 +1,6 @@
 #include "camera_images/export/ScratchFiles.h"
 
 #include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,8 +11,6 @@
 namespace PictavelCore {
 
 namespace {
-
-static_assert(sizeof(sigset_t) <= 128, "the saved mask holds a sigset_t");
 
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -51,16 +48,10 @@ void OnTerminationSignal(int signal) {
 
 ScratchFiles::SignalsHeld::SignalsHeld() {
     const sigset_t set = TerminationSet();
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &set, &previous);
-    std::memcpy(saved_, &previous, sizeof previous);
+    pthread_sigmask(SIG_BLOCK, &set, &saved_);
 }
 
-ScratchFiles::SignalsHeld::~SignalsHeld() {
-    sigset_t previous;
-    std::memcpy(&previous, saved_, sizeof previous);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
+ScratchFiles::SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
 int ScratchFiles::Claim() {
     auto& slots = Slots();

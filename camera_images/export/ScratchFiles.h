@@ -3,6 +3,8 @@
 // program is ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT it removes them before it dies, so an
 // interrupted export leaves nothing beside its target or in the temporary folder. The handler
 // does only what is safe inside a signal handler (unlink, then the default action).
+#include <signal.h>
+
 #include <cstddef>
 
 namespace PictavelCore {
@@ -21,7 +23,7 @@ public:
         SignalsHeld& operator=(const SignalsHeld&) = delete;
 
     private:
-        unsigned char saved_[128];  // the thread's previous signal mask (a sigset_t)
+        sigset_t saved_;  // the thread's previous signal mask
     };
 
     // Takes a slot before the file is made, so a handler running on another thread meanwhile

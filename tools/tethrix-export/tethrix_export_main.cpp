@@ -106,9 +106,11 @@ int main(int argc, char** argv) {
             return 2;
         case ExportCommandLine::Outcome::kExport: break;
     }
-    // A file size limit must show as a failed write, not end the program; an interrupt ends
-    // it without leaving half-written files.
+    // A file size limit must show as a failed write, not end the program, and a reader of the
+    // progress lines that went away must not end the export; an interrupt ends it without
+    // leaving half-written files.
     signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
     ScratchFiles::RemoveOnTerminationSignals();
     int32_t code = 0;
     std::string where;
