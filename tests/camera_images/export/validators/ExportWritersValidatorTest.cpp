@@ -263,17 +263,18 @@ protected:
         // profile's third chunk holds one) a format error, though it reads the profile right;
         // every other reader takes it.
         const bool tinyLastChunk = !c.profileName.empty() && ExportWritersValidatorTest::TinyLastChunk(c.profileName);
-        for (const char* print : {"-pa", "-pi"}) {
+        std::string printed[2];
+        for (int i = 0; i < 2; ++i) {
+            const char* print = i == 0 ? "-pa" : "-pi";
             const ToolResult run = ValidatorRunner::Run({"exiv2", print, path});
             EXPECT_EQ(run.exitCode, 0) << print << ": " << run.err;
             const bool excused = tinyLastChunk && run.err.find("JPEG format error, rc = 8") != std::string::npos;
             EXPECT_TRUE(run.err.empty() || excused) << print << ": " << run.err;
+            printed[i] = run.out;
         }
-        const ToolResult exif = ValidatorRunner::Run({"exiv2", "-pa", path});
-        EXPECT_NE(exif.out.find("Exif.Photo.ExifVersion"), std::string::npos);
+        EXPECT_NE(printed[0].find("Exif.Photo.ExifVersion"), std::string::npos);
         if (c.iptcLength != 0) {
-            const ToolResult iptc = ValidatorRunner::Run({"exiv2", "-pi", path});
-            EXPECT_NE(iptc.out.find("Iptc.Application2.Caption"), std::string::npos) << iptc.out;
+            EXPECT_NE(printed[1].find("Iptc.Application2.Caption"), std::string::npos) << printed[1];
         }
         if (!c.profileName.empty()) {
             const ToolResult icc = ValidatorRunner::Run({"exiv2", "-pC", path});
