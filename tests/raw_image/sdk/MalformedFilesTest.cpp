@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/raw_image/sdk/AllocationMeter.h"
+#include "tests/support/FolderImageTest.h"
 #include "tests/support/ScratchFolder.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
@@ -35,8 +36,6 @@ struct IptcRecord {
     uint32_t length, zero, flags, padding;
     const uint8_t* data;
 };
-
-std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // A V21 file whose gains come in blocks of 8 x 8 over its 64 x 48 raw frame: 48 blocks, four
 // planes of them.
@@ -83,19 +82,8 @@ void Replace(TiffIfd& ifd, uint16_t tag, uint32_t value)
 // Where each strip goes: always the start of the caller's one buffer.
 void* SameBuffer(void*, uint32_t, void* user) { return user; }
 
-class MalformedFiles : public ::testing::Test {
+class MalformedFiles : public FolderImageTest {
 protected:
-    void SetUp() override
-    {
-        const SdkVersionRecord version{2, 1, 2, 0, 28};
-        ASSERT_EQ(DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
-    }
-    void TearDown() override
-    {
-        while (DCCloseDriver() == 0) {
-        }
-    }
-
     struct Outcome {
         int32_t open = -1;
         int32_t render = -1;
@@ -127,8 +115,6 @@ protected:
     }
 
     std::string Write(const std::string& name, const Bytes& bytes) { return folder_.Write(name, AsText(bytes)); }
-
-    ScratchFolder folder_;
 };
 
 TEST_F(MalformedFiles, EachAnswersItsStatusQuicklyWithinItsRastersMemory)
