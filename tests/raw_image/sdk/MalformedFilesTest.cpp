@@ -48,6 +48,13 @@ RawFileBuilder V21WithGains()
     return builder;
 }
 
+RawFileBuilder V30WithDefects()
+{
+    RawFileBuilder builder = RawFileBuilder::RawV30(false);
+    builder.Options().v30.defects = {{1, 0, 10}, {1, 0, 20}};
+    return builder;
+}
+
 RawFileBuilder Mode3(uint32_t height)
 {
     RawFileBuilder builder = RawFileBuilder::Mode3Tiff();
@@ -144,6 +151,9 @@ TEST_F(MalformedFiles, EachAnswersItsStatusQuicklyWithinItsRastersMemory)
         {"V30: text 1001 past the end",
          built(InMaker(RawFileBuilder::RawV30(false), [](TiffIfd& m) { m.PointValueAt(1001, 0x7FFFFFF0u); })),
          v21Raster, 0x6002, -1},
+        {"V30: defect list 2311 past the end",
+         built(InMaker(V30WithDefects(), [](TiffIfd& m) { m.PointValueAt(2311, 0x7FFFFF00u); })), v21Raster, 0x6002,
+         -1},
         {"V21: gains 2404 counted 0x7FFFFFFF",
          built(InMaker(V21WithGains(), [](TiffIfd& m) { m.WriteCount(2404, 0x7FFFFFFFu); })), v21Raster, 0x6002, -1},
         {"V21: gains 2404 past the end",
