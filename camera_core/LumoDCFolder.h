@@ -19,6 +19,8 @@
 
 namespace TethrixCore {
 
+class LumoDCCamera;
+
 class LumoDCFolder : public AbstractFolder {
 public:
     // The root folder of a camera, over the camera's root `item` (owned from now on). Plug-in
@@ -97,7 +99,9 @@ private:
 
     // The copy's steps (LumoDCFolderCopy.cpp).
     std::deque<DirItemRef> CollectWholeFolder();
-    std::deque<DirItemRef> CollectNewImages(Camera* camera);
+    // Copies the camera's new file at the front of `pending` and takes it off the list once
+    // it reached its target, even when a step after that fails.
+    void CopyNewImage(CopyRun& run, LumoDCCamera& camera, std::deque<std::string>& pending);
     void CopyItem(CopyRun& run, QLNXRef item);
     void FinishCopy(CopyRun& run);
     bool Report(int32_t percent);

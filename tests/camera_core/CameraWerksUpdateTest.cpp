@@ -109,6 +109,27 @@ TEST_F(UpdateCameraList, ACameraAddedWhileTheRootIsLockedIsNotedWithoutTheLock) 
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Alpha", "Late"}));
 }
 
+TEST_F(UpdateCameraList, ACameraAddedToAFamilyListedEarlierInTheSameUpdateIsListedByTheNext) {
+    // The digital back's family is listed first; a camera it reports meanwhile must not be
+    // forgotten because the later families are listed after it.
+    ASSERT_EQ(back.AddCamera("name=Delta"), 0);
+    ASSERT_EQ(gen4.AddCamera("name=Alpha"), 0);
+    Open();
+    bool added = false;
+    onMake = [&](coretest::FakeCamera& camera) {
+        camera.onOpen = [&] {
+            if (added) return;
+            added = true;
+            ASSERT_EQ(back.AddCamera("name=Late"), 0);
+            back.Pump();
+        };
+    };
+    Root().UpdateCameraList();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Alpha", "Delta"}));
+    Root().UpdateCameraList();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Alpha", "Delta", "Late"}));
+}
+
 TEST_F(UpdateCameraList, ACameraWhoseOpenFailsIsClosedAndItsErrorPassesOn) {
     ASSERT_EQ(gen4.AddCamera("name=Broken"), 0);
     Open();
