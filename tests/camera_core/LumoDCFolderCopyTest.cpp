@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -364,6 +365,29 @@ TEST_F(PlugInCopy, TooLittleFreeSpaceStopsBeforeAnyRead) {
     CloseAll();
     EXPECT_EQ(sim.LiveRefs(), 0);
     EXPECT_EQ(sim.Misuse(), 0);
+}
+
+TEST_F(PlugInCopy, AWriteThatFindsTheDiskFullAfterTheSpaceCheckIsADriveFull) {
+    // The free-space check passes, then the disk fills while the file is written: in one large
+    // write, or only when its last bytes reach the disk as it is closed.
+    if (!ScratchFolder::Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    struct Case {
+        const char* name;
+        size_t size;
+    };
+    const Case cases[] = {{"BIG.DCR", 600 * 1024}, {"SMALL.JPG", 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add(c.name, Bytes(c.size, 5));
+        // Once the space is checked, the temporary file becomes a way to a full disk.
+        Hook fill{[&] { std::filesystem::create_symlink("/dev/full", destination / ("temp/" + std::string(c.name))); }};
+        sim.OnCall("QLNXAllocIORef", 1, &Hook::Call, &fill);
+        const Outcome outcome = Copy(Request());
+        EXPECT_EQ(outcome.code, 10308) << "not the file layer's write or close failure";
+        EXPECT_FALSE(AtTarget(c.name));
+        EXPECT_TRUE(sim.FileExists("Cam", kFolder + c.name));
+        Remove(c.name);
+    }
 }
 
 TEST_F(PlugInCopy, AFileOfNoBytesGivesAnEmptyTargetWithoutARead) {
