@@ -359,6 +359,7 @@ TEST_F(Road, TheRunningNumberGoesOnAcrossCameraSwitchesAndARestartAndNoPictureIs
     SeedSaving("IMG_*", 4, 7, 1);
     qlnxsim::SimPlugin gen4{"TLXGen4Body.dll"};
     ASSERT_TRUE(gen4.Loaded());
+    // A question would mean a name already taken; it is counted and dismissed.
     int questions = 0;
     modal.On<CSaveMsgDlg>([&](CSaveMsgDlg&) {
         ++questions;
@@ -403,19 +404,22 @@ TEST_F(Road, TheRunningNumberGoesOnAcrossCameraSwitchesAndARestartAndNoPictureIs
         Activate(dialog, 2);
         ASSERT_TRUE(dialog.PreviewPage()->CaptureManager());
         shootUntil(dialog, "IMG_0007.DCR");
+        // A look at the other camera and straight back: its engine started and stopped meanwhile.
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        shootUntil(dialog, "IMG_0008.DCR");
 
         Select(dialog, IndexOf(dialog, kSdkModel));
         Activate(dialog, 1);
         ASSERT_TRUE(dialog.CapturePage()->Engine() && dialog.CapturePage()->Engine()->IsRunning());
-        shootUntil(dialog, "IMG_0008.TIF");
-        EXPECT_EQ(dialog.CapturePage()->GetDlgItemText(CCapturePage::kStartText), "9");
+        shootUntil(dialog, "IMG_0009.TIF");
+        EXPECT_EQ(dialog.CapturePage()->GetDlgItemText(CCapturePage::kStartText), "10");
 
         Select(dialog, IndexOf(dialog, kPlugInCamera));
         Activate(dialog, 2);
-        shootUntil(dialog, "IMG_0009.DCR");
-        Select(dialog, IndexOf(dialog, kSdkModel));
-        Activate(dialog, 1);
-        shootUntil(dialog, "IMG_0010.TIF");
+        shootUntil(dialog, "IMG_0010.DCR");
+        // The user closes the program with the plug-in camera's session running.
+        dialog.OnClose();
     });
     // The program starts again: the SDK camera goes on from 11.
     RunProgram([&](CTethrixDlg& dialog) {
@@ -426,7 +430,7 @@ TEST_F(Road, TheRunningNumberGoesOnAcrossCameraSwitchesAndARestartAndNoPictureIs
     });
     EXPECT_EQ(questions, 0) << "no picture met a name already taken";
     expectEarlierPicturesKept();
-    EXPECT_EQ(pictures(), (Names{"IMG_0007.DCR", "IMG_0008.TIF", "IMG_0009.DCR", "IMG_0010.TIF", "IMG_0011.TIF"}));
+    EXPECT_EQ(pictures(), (Names{"IMG_0007.DCR", "IMG_0008.DCR", "IMG_0009.TIF", "IMG_0010.DCR", "IMG_0011.TIF"}));
     int32_t next = 0;
     ProfileItemManager().GetInt(kCopyToStartFrom, next);
     EXPECT_EQ(next, 12);
