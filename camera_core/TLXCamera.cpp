@@ -1,5 +1,6 @@
 #include "camera_core/TLXCamera.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -196,7 +197,7 @@ void TLXCamera::OpenCamera() {
 
 void TLXCamera::CloseCamera() {
     if (!open_) return;
-    if (rootFolder_) rootFolder_->Close();
+    CloseOpenFolders();
     ReleaseRootFolder();
     ReleaseClockProperty();
     // The SDK zeroes what it closes: a copy goes, so that the camera keeps its identity.
@@ -204,6 +205,21 @@ void TLXCamera::CloseCamera() {
     Sdk().DCCloseSource(&closing);
     record_.handle = 0;
     open_ = false;
+}
+
+void TLXCamera::FolderOpened(TLXFolder* folder) {
+    if (std::find(openFolders_.begin(), openFolders_.end(), folder) == openFolders_.end()) {
+        openFolders_.push_back(folder);
+    }
+}
+
+void TLXCamera::FolderClosed(TLXFolder* folder) { std::erase(openFolders_, folder); }
+
+void TLXCamera::CloseOpenFolders() {
+    // Their holders keep them, closed: a closed folder copies and counts nothing.
+    const std::vector<TLXFolder*> folders = openFolders_;
+    for (TLXFolder* folder : folders) folder->Close();
+    openFolders_.clear();
 }
 
 void TLXCamera::ReleaseRootFolder() {

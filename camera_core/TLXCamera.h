@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "camera_core/Camera.h"
 #include "camera_sdk/include/tethrix_sdk.h"
 
 namespace TethrixCore {
+
+class TLXFolder;
 
 class TLXCamera : public Camera {
 public:
@@ -57,6 +60,11 @@ public:
     // has already left the camera list and is still telling its listeners that it has gone.
     std::shared_ptr<TLXCamera*> GetLifeLink() const { return lifeLink_; }
 
+    // The folders of the camera whose SDK sources are open. The SDK closes no camera while
+    // folders of it are open, so the camera closes those that are left before itself.
+    void FolderOpened(TLXFolder* folder);
+    void FolderClosed(TLXFolder* folder);
+
 private:
     // The image count of the folder at `path`, through a folder made for that alone; false,
     // and `count` untouched, when the folder cannot be made or counted.
@@ -66,6 +74,7 @@ private:
     // The path that new images are reported for.
     std::string NewImagePath();
     void ReleaseRootFolder();
+    void CloseOpenFolders();
 
     SdkSourceDescriptor record_;
     bool open_ = false;
@@ -78,6 +87,8 @@ private:
     bool removed_ = false;
     bool arrived_ = false;
     int32_t lastImageCount_ = 0;
+    // Not held: each folder leaves this list when it closes or goes.
+    std::vector<TLXFolder*> openFolders_;
     std::shared_ptr<TLXCamera*> lifeLink_ = std::make_shared<TLXCamera*>(this);
 };
 

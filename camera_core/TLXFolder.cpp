@@ -48,17 +48,20 @@ TLXFolder::TLXFolder(OrxRef<Camera> camera, std::string path) : AbstractFolder(s
     if (!descriptor_) ThrowCoreError("TLXCamera::TLXFolder", kErrFolderOpenFailed);
     path_ = PathText(*descriptor_);
     name_ = NameOfPath(path_);
+    owner->FolderOpened(this);
 }
 
 TLXFolder::~TLXFolder() {
     // Found through the link, not the camera list: a camera that is being removed has left the
     // list but still calls its listeners, and must not call this folder once it is gone.
-    if (cameraLink_ && *cameraLink_ != nullptr) (*cameraLink_)->RemoveCameraEventCB(this);
+    TLXCamera* camera = cameraLink_ ? *cameraLink_ : nullptr;
+    if (camera != nullptr) camera->RemoveCameraEventCB(this);
     try {
         if (descriptor_) Close();
     } catch (...) {
         // Nothing is left to report a failed close to.
     }
+    if (camera != nullptr) camera->FolderClosed(this);
 }
 
 std::unique_ptr<SdkSourceDescriptor> TLXFolder::OpenFolder(SdkSourceDescriptor& cameraRecord,
@@ -91,6 +94,7 @@ OrxRef<TLXCamera> TLXFolder::WalkingCamera() const {
 
 void TLXFolder::Close() {
     if (descriptor_ && descriptor_->handle != 0) Sdk().DCCloseSource(descriptor_.get());
+    if (!IsOpen() && cameraLink_ && *cameraLink_ != nullptr) (*cameraLink_)->FolderClosed(this);
 }
 
 void TLXFolder::Rename(const std::string& newName) {

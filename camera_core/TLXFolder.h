@@ -31,10 +31,11 @@ public:
     void Close() override;
     // 10300 when the SDK refuses, or for a name longer than 255 characters.
     void Rename(const std::string& newName) override;
-    // The images go to `destination` through `<destination>/temp`; `examinedCount` counts
-    // the images looked at, skipped ones included. `keepOnCamera` 0 deletes each image from
-    // the camera once it is copied; 1 keeps them and brings their ".WAV" files along.
-    // 0, or 10803 when `progress` stopped the copy.
+    // The images go to `destination` through `<destination>/temp`, each with its ".WAV"
+    // sounds, which lie beside it named after it; `examinedCount` counts the images looked
+    // at, skipped ones included. `keepOnCamera` 0 deletes each image, with its sounds, from
+    // the camera once both are in place; 1 keeps them. 0, or 10803 when `progress` stopped
+    // the copy; 10306 when a sound could not be placed (its picture stays on the camera).
     int32_t CopyContents(const PictavelCore::FilePathSpec& destination, PictavelCore::ProgressCB* progress,
                          int32_t* standingAnswer, int32_t* examinedCount, int32_t keepOnCamera,
                          std::string baseName, int32_t* nextNumber, int32_t digits, Camera* camera) override;
@@ -82,10 +83,10 @@ private:
     // Asks about, or by the standing answer clears, a target that exists.
     ImageStep ClearTarget(CopyRun& run, int32_t* standingAnswer, PictavelCore::FilePathSpec& finalPath,
                           PictavelCore::FilePathSpec& temporaryPath);
+    // Deletes the image's temporary copy and the sounds that came with it.
+    static void DiscardTemporaryCopy(const PictavelCore::FilePathSpec& temporaryPath) noexcept;
     int32_t CopyImage(const PictavelCore::FilePathSpec& temporary, const std::string& cameraFileName);
     static void ThrowForCopyStatus(int32_t status);
-    static void MoveSoundFiles(const PictavelCore::FilePathSpec& temporaryFolder,
-                               const PictavelCore::FilePathSpec& destination);
     static std::string BuildFileName(const std::string& cameraFileName, int32_t number, const std::string& baseName,
                                      int32_t digits);
     void KeepDeletedNamesStillReported(const std::vector<std::string>& names);

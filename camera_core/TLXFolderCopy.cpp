@@ -1,6 +1,9 @@
 // The copy of a camera folder's images to the computer.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -31,14 +34,94 @@ constexpr int32_t kStatus4404 = 0x4404;
 constexpr int32_t kCopyAttempts = 5;
 constexpr int32_t kWithSound = 1;
 
+constexpr int32_t kMostSoundsOfAPicture = 9999;
+
 constexpr char kTemporaryFolderName[] = "temp";
-constexpr char kSoundExtension[] = ".WAV";
+constexpr char kSoundExtension[] = ".wav";
 constexpr char kCopyFailedText[] = "error code is value return from: 'CopyImageToFolder'.";
 
 FilePathSpec Joined(const FilePathSpec& folder, const std::string& name) {
     FilePathSpec joined = folder;
     joined.Append(name);
     return joined;
+}
+
+std::string Stem(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
+// The SDK lays a copied picture's sounds beside it, named after it: the first under the
+// picture's own name, the n-th with "_n" added, each keeping its own extension. The place of
+// `name` among the sounds of the picture named `stem` (1, 2, ...), or 0 when it is none.
+int32_t SoundPlace(const std::string& name, const std::string& stem) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot < stem.size() || name.compare(0, stem.size(), stem) != 0) return 0;
+    if (strcasecmp(name.c_str() + dot, kSoundExtension) != 0) return 0;
+    const std::string suffix = name.substr(stem.size(), dot - stem.size());
+    if (suffix.empty()) return 1;
+    const bool numbered = suffix.size() >= 2 && suffix.size() <= 5 && suffix[0] == '_' && suffix[1] != '0' &&
+                          std::all_of(suffix.begin() + 1, suffix.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int32_t place = numbered ? std::stoi(suffix.substr(1)) : 0;
+    return place >= 2 ? place : 0;
+}
+
+// The name the sound at `place` of the picture named `stem` gets, with `extension`.
+std::string SoundName(const std::string& stem, int32_t place, const std::string& extension) {
+    return (place <= 1 ? stem : stem + "_" + std::to_string(place)) + extension;
+}
+
+// The sounds beside a picture copied to `picture` in a temporary folder, in their order.
+std::vector<FilePathSpec> SoundsOf(const FilePathSpec& picture) {
+    std::map<int32_t, FilePathSpec> sounds;
+    Folder folder(picture.GetParent());
+    try {
+        folder.BuildFileList();
+    } catch (const OrxErrp&) {
+        return {};
+    }
+    const std::string stem = Stem(picture.GetName());
+    for (const FilePathSpec& file : folder.GetFileList()) {
+        const int32_t place = SoundPlace(file.GetName(), stem);
+        if (place > 0 && !file.IsFolder()) sounds.emplace(place, file);
+    }
+    std::vector<FilePathSpec> ordered;
+    for (const auto& [place, file] : sounds) ordered.push_back(file);
+    return ordered;
+}
+
+// Deletes the sounds beside `picture` in its temporary folder; nothing is thrown.
+void DiscardSoundsOf(const FilePathSpec& picture) noexcept {
+    try {
+        for (const FilePathSpec& sound : SoundsOf(picture)) DeleteQuietly(sound);
+    } catch (...) {
+        // What cannot be listed or deleted stays, and so does its folder.
+    }
+}
+
+// Moves `sound` to `folder` under its own name, or when a file has that name already, under
+// the next free place among the picture's sounds: no file there is ever replaced. False, with
+// the sound deleted, when it could not be moved.
+bool MoveSound(const FilePathSpec& sound, const FilePathSpec& folder, const std::string& stem) {
+    const std::string name = sound.GetName();
+    const int32_t own = SoundPlace(name, stem);
+    for (int32_t place = own; place <= kMostSoundsOfAPicture; ++place) {
+        try {
+            File(sound).Move(Joined(folder, place == own ? name : SoundName(stem, place, sound.GetExtension())));
+            return true;
+        } catch (const OrxErrp& error) {
+            if (error->GetCode() != kFileMoveTargetExists) break;
+        }
+    }
+    DeleteQuietly(sound);
+    return false;
+}
+
+// Moves the sounds of the picture copied to `temporary` beside it at `final`, named after it.
+// False when one of them could not be placed; the others are placed all the same.
+bool PlaceSoundsOf(const FilePathSpec& temporary, const FilePathSpec& final) {
+    const std::string stem = Stem(final.GetName());
+    const FilePathSpec folder = final.GetParent();
+    bool placed = true;
+    for (const FilePathSpec& sound : SoundsOf(temporary)) placed = MoveSound(sound, folder, stem) && placed;
+    return placed;
 }
 
 }  // namespace
@@ -116,16 +199,19 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
         if (step == ImageStep::kStoppedByProgress) return kErrStopped;
         pass(index + 1);
         if (step == ImageStep::kSkipped) continue;
-        if (keepOnCamera == 0) {
+        // The sounds join their picture at once: whatever ends the copy later, none is left in
+        // the temporary folder. A picture whose sound could not be placed stays on the camera.
+        const bool soundsPlaced = PlaceSoundsOf(temporaryPath, finalPath);
+        if (keepOnCamera == 0 && soundsPlaced) {
             GetImageCount();
             DeleteImage(cameraName);
         }
         progressBase_ = (index + 1) * progressRange_;
         NotifyCopyDone(finalPath);
+        if (!soundsPlaced) ThrowCoreError("TLXFolder::CopyContents", kErrTemporaryFolder);
     }
 
     KeepDeletedNamesStillReported(names);
-    if (keepOnCamera != 0) MoveSoundFiles(temporaryFolder, destination);
     pass(count);
     return 0;
 }
@@ -134,14 +220,13 @@ TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string
                                                  int32_t* standingAnswer, FilePathSpec& finalPath,
                                                  FilePathSpec& temporaryPath) {
     try {
-        DeleteIfPresent(temporaryPath);
         if (finalPath.Exists()) {
             const ImageStep cleared = ClearTarget(run, standingAnswer, finalPath, temporaryPath);
             if (cleared != ImageStep::kCopied) return cleared;
         }
         const int32_t status = CopyImage(temporaryPath, cameraName);
         if (status == kStoppedBySdkClient) {
-            DeleteIfPresent(temporaryPath);
+            DiscardTemporaryCopy(temporaryPath);
             return ImageStep::kStoppedByProgress;
         }
         ThrowForCopyStatus(status);
@@ -152,10 +237,15 @@ TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string
         }
     } catch (...) {
         // Nothing of the failed image stays; what was copied before it stays.
-        DeleteQuietly(temporaryPath);
+        DiscardTemporaryCopy(temporaryPath);
         throw;
     }
     return ImageStep::kCopied;
+}
+
+void TLXFolder::DiscardTemporaryCopy(const FilePathSpec& temporaryPath) noexcept {
+    DeleteQuietly(temporaryPath);
+    DiscardSoundsOf(temporaryPath);
 }
 
 TLXFolder::ImageStep TLXFolder::ClearTarget(CopyRun& run, int32_t* standingAnswer, FilePathSpec& finalPath,
@@ -176,7 +266,6 @@ TLXFolder::ImageStep TLXFolder::ClearTarget(CopyRun& run, int32_t* standingAnswe
     } else if (asked && answer == kSaveAs) {
         // The listener wrote the new target; the copy goes through a temporary folder beside it.
         temporaryPath = Joined(run.Make(finalPath.GetParent()), finalPath.GetName());
-        DeleteIfPresent(temporaryPath);
         DeleteIfPresent(finalPath);
     } else {
         ThrowCoreError("TLXFolder::CopyContents", kErrUnhandledAnswer);
@@ -194,27 +283,6 @@ void TLXFolder::ThrowForCopyStatus(int32_t status) {
     }
 }
 
-void TLXFolder::MoveSoundFiles(const FilePathSpec& temporaryFolder, const FilePathSpec& destination) {
-    // The sound files came along into the temporary folder; those that stay there keep it.
-    Folder sounds(temporaryFolder);
-    try {
-        sounds.BuildFileList();
-    } catch (const OrxErrp&) {
-        return;
-    }
-    for (const FilePathSpec& file : sounds.GetFileList()) {
-        if (file.GetExtension() != kSoundExtension) continue;
-        try {
-            File(file).Move(Joined(destination, file.GetName()));
-        } catch (const OrxErrp& error) {
-            // A file that appeared at the destination meanwhile is never replaced.
-            if (error->GetCode() == kFileMoveTargetExists) DeleteQuietly(file);
-        } catch (...) {
-            // The next file is taken.
-        }
-    }
-}
-
 void TLXFolder::ReadImageNames(int32_t count, std::vector<std::string>& names) {
     for (int32_t number = 0; number < count; ++number) {
         char buffer[DC_IMAGE_NAME_BUFFER_SIZE];
@@ -229,7 +297,10 @@ void TLXFolder::ReadImageNames(int32_t count, std::vector<std::string>& names) {
 }
 
 int32_t TLXFolder::CopyImage(const FilePathSpec& temporary, const std::string& cameraFileName) {
+    // What an earlier copy that never ended left in the temporary folder is in the way of the
+    // SDK, which never replaces a file; the camera still holds it.
     DeleteIfPresent(temporary);
+    DiscardSoundsOf(temporary);
     const std::string target = temporary.GetPath();
     const DCProgressRecord record{&TLXFolder::ProgressCallback, this};
     int32_t status = 0;

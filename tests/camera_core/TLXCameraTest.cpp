@@ -334,6 +334,52 @@ TEST_F(TLXCameraTest, OpeningLoadsThePropertiesAndTheCardRoot) {
     EXPECT_EQ(camera->GetModelName(), "TLXE1") << "a closed camera keeps its identity";
 }
 
+TEST_F(TLXCameraTest, ClosingTheCameraClosesTheFoldersLeftOpenFirstAndTheCameraWithThem) {
+    // The SDK keeps a camera open while folders of it are: the camera closes its folders,
+    // whoever holds them, and then itself. Each way of going is a row: closed by its caller,
+    // removed from the camera, or let go of by the root.
+    enum class Way { kClose, kRemoval, kRootGoes };
+    for (const Way way : {Way::kClose, Way::kRemoval, Way::kRootGoes}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        AddStandardCamera();
+        sdk.AddImage(kCamera, "\\MEMORY", {"A.DCR", "a"});
+        ListCameras();
+        const OrxRef<TLXCamera> camera = Listed();
+        OrxRef<AbstractFolder> walked;
+        camera->GetFirstFolder(walked);
+        ASSERT_TRUE(walked);
+        const OrxRef<TLXFolder> held = FolderAt("\\CARD1");
+        OrxRef<TLXFolder> dropped = FolderAt("\\CARD0\\DCIM");
+        dropped.Release();
+        ASSERT_EQ(sdk.OpenFolders(), 3) << "the root, the walked and the held folder";
+        const int32_t closesBefore = sdk.Calls("DCCloseSource");
+
+        if (way == Way::kClose) camera->CloseCamera();
+        if (way == Way::kRemoval) {
+            sdk.QueueEvent(kCamera, DC_EVENT_CAMERA_REMOVED);
+            Root().PollCameraList();
+        }
+        if (way == Way::kRootGoes) TethrixCore::CameraWerks::DestroyInstance();
+        EXPECT_EQ(sdk.OpenSources(), 0) << "the camera's source is closed, not kept by its folders";
+        EXPECT_EQ(sdk.OpenFolders(), 0);
+        EXPECT_FALSE(held->IsOpen());
+        EXPECT_EQ(sdk.Calls("DCCloseSource") - closesBefore, 4) << "three folders and the camera, each once";
+
+        // A closed folder copies and counts nothing, and goes quietly after its camera.
+        int32_t examined = -1;
+        int32_t standing = 0;
+        int32_t number = 1;
+        EXPECT_EQ(held->CopyContents(PictavelCore::FilePathSpec(scratch.Path()), nullptr, &standing, &examined, 1, "",
+                                     &number, 4, nullptr),
+                  0);
+        EXPECT_EQ(examined, 0);
+        camera->CloseCamera();
+        EXPECT_EQ(sdk.Calls("DCCloseSource") - closesBefore, 4);
+        TethrixCore::CameraWerks::DestroyInstance();
+        sdk.RemoveAllCameras();
+    }
+}
+
 TEST_F(TLXCameraTest, OpeningFailures) {
     struct Case {
         const char* name;

@@ -4,6 +4,7 @@
 // failed image, everything copied before it).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "camera_core/FolderEventCB.h"
+#include "platform/ScopedFsFault.h"
 #include "tests/camera_core/SdkFamilyFixture.h"
 #include "tests/camera_core/support/CopyRecorders.h"
 
@@ -341,24 +343,95 @@ TEST_F(TLXFolderCopyTest, AFailedImageLeavesNothingOfItselfAndKeepsWhatWasCopied
     }
 }
 
-TEST_F(TLXFolderCopyTest, SoundFilesComeAlongOnlyWithTheirExactExtension) {
-    sdk.AddImage(kCamera, "\\MEMORY", {"X.DCR", "x", {{"X.WAV", "sound"}, {"x.wav", "other sound"}}});
+TEST_F(TLXFolderCopyTest, SoundsLieBesideTheirPictureNamedAfterItAndNoTemporaryFolderStays) {
+    // A with one sound, B without, C with two; a picture of the copy fails in some rows.
+    struct Case {
+        const char* name;
+        std::string base;
+        int32_t keep;
+        int32_t failingImage;  // 0: none; else the 1-based image whose copy answers 112
+        std::vector<std::string> files;
+        std::vector<std::string> onCamera;
+    };
+    const Case cases[] = {
+        {"camera names, kept", "", 1, 0,
+         {"A.DCR", "A.WAV", "B.DCR", "C.DCR", "C.WAV", "C_2.wav"}, {"A.DCR", "B.DCR", "C.DCR"}},
+        {"numbered, deleted from the camera", "IMG_*", 0, 0,
+         {"IMG_0007.DCR", "IMG_0007.WAV", "IMG_0008.DCR", "IMG_0009.DCR", "IMG_0009.WAV", "IMG_0009_2.wav"}, {}},
+        {"a later picture fails, kept", "IMG_*", 1, 2, {"IMG_0007.DCR", "IMG_0007.WAV"}, {"A.DCR", "B.DCR", "C.DCR"}},
+        {"a later picture fails, deleted from the camera", "IMG_*", 0, 3,
+         {"IMG_0007.DCR", "IMG_0007.WAV", "IMG_0008.DCR"}, {"C.DCR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sdk.AddImage(kCamera, "\\MEMORY", {"A.DCR", "a", {{"A.WAV", "sound of a"}}});
+        sdk.AddImage(kCamera, "\\MEMORY", {"B.DCR", "b"});
+        sdk.AddImage(kCamera, "\\MEMORY", {"C.DCR", "c", {{"NOTE1.WAV", "first of c"}, {"note2.wav", "second of c"}}});
+        const OrxRef<TLXFolder> folder = Open();
+        if (c.failingImage != 0) sdk.Script("DCCopyImageToFolderWithProgressCB", 112, 1, c.failingImage - 1);
+        Copy copy;
+        copy.base = c.base;
+        copy.keep = c.keep;
+        EXPECT_EQ(ErrorCode([&] { Run(*folder, copy); }), c.failingImage != 0 ? 10308 : 0);
+        EXPECT_EQ(Files(), c.files) << "no temporary folder, and no sound in one";
+        const std::string a = c.base.empty() ? "A" : "IMG_0007";
+        EXPECT_EQ(Read(a + ".WAV"), "sound of a");
+        if (c.failingImage == 0) {
+            const std::string third = c.base.empty() ? "C" : "IMG_0009";
+            EXPECT_EQ(Read(third + ".WAV"), "first of c");
+            EXPECT_EQ(Read(third + "_2.wav"), "second of c");
+        }
+        EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), c.onCamera);
+        folder->RemoveFolderEventCB(&answerer);
+        fs::remove_all(destination);
+        fs::create_directory(destination);
+        CameraWerks::DestroyInstance();
+        sdk.RemoveAllCameras();
+        AddStandardCamera();
+    }
+}
+
+TEST_F(TLXFolderCopyTest, ASoundNeverReplacesAFileAndOneThatCannotBePlacedKeepsItsPictureOnTheCamera) {
+    // A sound of another day lies where the new picture's sound would go: the new sound takes
+    // the next name after it.
+    scratch.Write("dest/IMG_0007.WAV", "kept");
+    sdk.AddImage(kCamera, "\\MEMORY", {"A.DCR", "a", {{"A.WAV", "new sound"}, {"A2.WAV", "second sound"}}});
     const OrxRef<TLXFolder> folder = Open();
     Copy copy;
+    copy.base = "IMG_*";
+    copy.keep = 0;
     ASSERT_EQ(Run(*folder, copy), 0);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"X.DCR", "X.WAV", "temp/", "temp/x.wav"}))
-        << "x.wav stays in the temporary folder, which stays with it";
-    EXPECT_EQ(Read("X.WAV"), "sound");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"IMG_0007.DCR", "IMG_0007.WAV", "IMG_0007_2.WAV", "IMG_0007_3.WAV"}));
+    EXPECT_EQ(Read("IMG_0007.WAV"), "kept");
+    EXPECT_EQ(Read("IMG_0007_2.WAV"), "new sound");
+    EXPECT_EQ(Read("IMG_0007_3.WAV"), "second sound");
 
-    // A sound file already at the destination is never replaced: its copy is dropped.
-    fs::remove_all(destination);
-    fs::create_directory(destination);
-    scratch.Write("dest/X.WAV", "kept");
-    sdk.AddImage(kCamera, "\\CARD1", {"Y.DCR", "y", {{"X.WAV", "new sound"}}});
-    const OrxRef<TLXFolder> card = FolderAt("\\CARD1");
-    ASSERT_EQ(Run(*card, copy), 0);
-    EXPECT_EQ(Read("X.WAV"), "kept");
-    EXPECT_FALSE(fs::exists(destination + "/temp/X.WAV"));
+    // The sound of B cannot be moved out of the temporary folder: B is saved, the copy says
+    // so, and B with its sound stays on the camera.
+    sdk.AddImage(kCamera, "\\MEMORY", {"B.DCR", "b", {{"B.WAV", "sound of b"}}});
+    sdk.AddImage(kCamera, "\\MEMORY", {"C.DCR", "c"});
+    platform::ScopedFsFault stuck(platform::FsOp::kRename, EIO, destination + "/IMG_0008.WAV");
+    EXPECT_EQ(ErrorCode([&] { Run(*folder, copy); }), 10306);
+    EXPECT_EQ(stuck.Hits(), 1);
+    EXPECT_EQ(Read("IMG_0008.DCR"), "b");
+    EXPECT_FALSE(fs::exists(destination + "/temp"));
+    EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), (std::vector<std::string>{"B.DCR", "C.DCR"}));
+    EXPECT_EQ(copy.number, 9) << "IMG_0008 is taken";
+    EXPECT_EQ(Named("OnCopyDone"), (std::vector<std::string>{"IMG_0007.DCR", "IMG_0008.DCR"}));
+}
+
+TEST_F(TLXFolderCopyTest, WhatAnEarlierCopyLeftInTheTemporaryFolderIsNotInTheWay) {
+    scratch.MakeFolder("dest/temp");
+    scratch.Write("dest/temp/IMG_0007.DCR", "half a picture");
+    scratch.Write("dest/temp/IMG_0007.WAV", "a sound");
+    scratch.Write("dest/temp/IMG_0007_2.WAV", "another sound");
+    sdk.AddImage(kCamera, "\\MEMORY", {"A.DCR", "a", {{"A.WAV", "sound of a"}}});
+    const OrxRef<TLXFolder> folder = Open();
+    Copy copy;
+    copy.base = "IMG_*";
+    ASSERT_EQ(Run(*folder, copy), 0);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"IMG_0007.DCR", "IMG_0007.WAV"}));
+    EXPECT_EQ(Read("IMG_0007.WAV"), "sound of a");
 }
 
 TEST_F(TLXFolderCopyTest, CameraNamesThatWouldLeaveTheDestinationAreUnreadable) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "sim/fire/ScopedSimFireBus.h"
 #include "sim/scsi/ScsiCameraSim.h"
 #include "sim/scsi/SimScsiBus.h"
+#include "sim/studio/FireScene.h"
 #include "tests/camera_core/support/CopyRecorders.h"
 #include "tests/camera_core/support/CoreTicker.h"
 #include "tests/camera_core/support/Recorders.h"
@@ -367,6 +369,121 @@ TEST_F(TLXRoadTest, AWalkOverTheCardRootListsEveryFolderItOpensOnTheWay) {
     }
     EXPECT_EQ(paths, (Lines{"\\MEMORY", "\\CARD0"}));
     ExpectTheScsiCameraUntouched();
+}
+
+}  // namespace
+
+namespace {
+
+using Hashes = std::map<std::string, std::vector<uint8_t>>;
+
+// The card folder of the studio's camera: three charts, each with its sound.
+constexpr char kCardFolder[] = "TLX00042\\CARD0\\100TLX";
+
+simfire::CameraConfig CardWithSoundedCharts() {
+    simstudio::FireSceneCamera scene;
+    scene.folder = "100TLX";
+    scene.charts = 3;
+    scene.sounds = 3;
+    return scene.Config();
+}
+
+class TLXRoadFolderTest : public TLXRoadTest {
+protected:
+    // Every file of the destination, with its bytes.
+    Hashes DestinationFiles() const {
+        Hashes files;
+        for (const std::string& name : Files()) {
+            if (name.back() != '/') files[name] = DestinationFile(name);
+        }
+        return files;
+    }
+    // Every file of the card folder, by name, with its bytes.
+    Hashes CardFiles() {
+        Hashes files;
+        for (uint32_t n = 1; n <= 3; ++n) {
+            for (const std::string& name : {simstudio::FireSceneCamera::ChartName(n),
+                                            simstudio::FireSceneCamera::SoundName(n)}) {
+                std::vector<uint8_t> bytes = CameraFile(std::string(kCardFolder) + "\\" + name);
+                if (!bytes.empty()) files[name] = std::move(bytes);
+            }
+        }
+        return files;
+    }
+    // The card folder copied whole, numbered from `number`, each picture deleted once saved.
+    int32_t CopyCardFolder(int32_t& number) {
+        const OrxRef<AbstractFolder> folder(new TLXFolder(camera, "\\CARD0\\100TLX"));
+        int32_t standing = 0;
+        int32_t examined = 0;
+        try {
+            folder->CopyContents(FilePathSpec(destination), nullptr, &standing, &examined, 0, "IMG_*", &number, 4,
+                                 nullptr);
+        } catch (const OrxErrp& error) {
+            return error->GetCode();
+        }
+        return 0;
+    }
+};
+
+// A whole-folder copy that fails at its second picture: the first lies in the destination
+// with its sound beside it, named after it, and has left the camera with it; nothing else
+// changed, no temporary folder stays, and the next copy goes on under the next names.
+TEST_F(TLXRoadFolderTest, ACardFolderCopyThatFailsLeavesEachSavedPictureWithItsSoundAndNoTemporaryFolder) {
+    PlugAndList(CardWithSoundedCharts());
+    scratch_.Write("dest/IMG_0006.TIF", "a picture of another day");
+    const Hashes card = CardFiles();
+    ASSERT_EQ(card.size(), 6u);
+    const Hashes before = DestinationFiles();
+    int32_t number = 7;
+    {
+        platform::ScopedFsFault full(platform::FsOp::kOpen, ENOSPC, destination + "/temp/IMG_0008.TIF", 1000);
+        EXPECT_EQ(CopyCardFolder(number), 10308);
+        EXPECT_GT(full.Hits(), 0);
+    }
+    EXPECT_EQ(Files(), (Lines{"IMG_0006.TIF", "IMG_0007.TIF", "IMG_0007.WAV"})) << "no temporary folder";
+    EXPECT_EQ(DestinationFile("IMG_0006.TIF"), before.at("IMG_0006.TIF"));
+    EXPECT_EQ(DestinationFile("IMG_0007.TIF"), card.at("TLX_0001.TIF"));
+    EXPECT_EQ(DestinationFile("IMG_0007.WAV"), card.at("TLX_0001.WAV"));
+    Hashes left = card;
+    left.erase("TLX_0001.TIF");
+    left.erase("TLX_0001.WAV");
+    EXPECT_EQ(CardFiles(), left) << "the saved picture left the camera with its sound, and only it";
+    EXPECT_EQ(number, 8);
+
+    ASSERT_EQ(CopyCardFolder(number), 0);
+    EXPECT_EQ(Files(), (Lines{"IMG_0006.TIF", "IMG_0007.TIF", "IMG_0007.WAV", "IMG_0008.TIF", "IMG_0008.WAV",
+                              "IMG_0009.TIF", "IMG_0009.WAV"}));
+    EXPECT_EQ(DestinationFile("IMG_0007.WAV"), card.at("TLX_0001.WAV")) << "earlier files are as they were";
+    EXPECT_EQ(DestinationFile("IMG_0008.TIF"), card.at("TLX_0002.TIF"));
+    EXPECT_EQ(DestinationFile("IMG_0008.WAV"), card.at("TLX_0002.WAV"));
+    EXPECT_EQ(DestinationFile("IMG_0009.WAV"), card.at("TLX_0003.WAV"));
+    EXPECT_TRUE(CardFiles().empty());
+    EXPECT_EQ(number, 10);
+}
+
+// The camera goes while the copy engine and a walk still hold folders of it: the SDK keeps a
+// camera with folders open, so the core closes them first, and the SDK holds nothing of the
+// camera afterwards.
+TEST_F(TLXRoadFolderTest, ACameraThatGoesWithFoldersHeldLeavesNoSourceOpenInTheSdk) {
+    PlugAndList(CardWithSoundedCharts());
+    StartAutomaticSave();
+    OrxRef<AbstractFolder> walked;
+    camera->GetFirstFolder(walked);
+    ASSERT_TRUE(walked);
+    cameraListener.inside = [this] {
+        if (log.Lines().back() == "camera: OnCameraRemoved TLX00042") engine->Stop(true);
+    };
+    SdkSourceDescriptor record = *dynamic_cast<TLXCamera*>(camera.Get())->GetCameraRecord();
+    ASSERT_NE(record.handle, 0u);
+
+    fire_.Bus().Unplug(cameraId_);
+    for (int tick = 0; tick < 3 && CameraWerks::GetInstance()->GetCameraList().Contains(kCamera); ++tick) {
+        ticker->TickCode();
+    }
+    ASSERT_FALSE(CameraWerks::GetInstance()->GetCameraList().Contains(kCamera));
+    EXPECT_TRUE(engine->GetFolder()) << "the engine still holds its folder";
+    EXPECT_EQ(DCCloseSource(&record), DC_STATUS_NO_HANDLE) << "the camera's source was closed";
+    camera->RemoveCameraEventCB(&cameraListener);
 }
 
 }  // namespace

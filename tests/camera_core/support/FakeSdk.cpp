@@ -49,6 +49,16 @@ std::string FolderOfFile(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+// The name of the sound at `index` of a picture copied to `picture`, as the SDK names it: the
+// picture's name with the sound's extension, then "_2", "_3" ... for further sounds.
+std::string SoundTargetName(const std::string& picture, size_t index, const std::string& sound) {
+    const std::string pictureName = picture.substr(picture.rfind('/') + 1);
+    const size_t soundDot = sound.rfind('.');
+    std::string name = pictureName.substr(0, pictureName.rfind('.'));
+    if (index > 0) name += "_" + std::to_string(index + 1);
+    return name + (soundDot != std::string::npos ? sound.substr(soundDot) : std::string(".WAV"));
+}
+
 // A file created exclusively; unless its bytes were all written, it is removed again, so a
 // failed or stopped copy leaves nothing behind.
 class NewFile {
@@ -355,6 +365,10 @@ int32_t FakeSdk::CloseSource(SdkSourceDescriptor* source) {
     self.Log("DCCloseSource", source);
     int32_t status = 0;
     if (self.Scripted("DCCloseSource", status)) return status;
+    // As the SDK does: a camera with folders open stays open, and so do they.
+    for (const auto& [handle, folder] : self.folderSources_) {
+        if (folder.cameraHandle == source->handle) return DC_STATUS_FOLDERS_OPEN;
+    }
     if (self.sources_.erase(source->handle) == 0 && self.folderSources_.erase(source->handle) == 0) {
         return DC_STATUS_NO_HANDLE;
     }
@@ -451,7 +465,7 @@ int32_t FakeSdk::OpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescript
     const std::string path = PathOf(*folder);
     if (owner->folders.count(path) == 0) return kNoSuchFolder;
     folder->handle = ++self.nextHandle_;
-    self.folderSources_[folder->handle] = {owner->name, path};
+    self.folderSources_[folder->handle] = {owner->name, path, camera->handle};
     return 0;
 }
 
@@ -545,9 +559,17 @@ int32_t FakeSdk::CopyImage(Folder& folder, int32_t number, const char* destinati
         }
     }
     int32_t status = file.Write(copied.bytes);
+    // The sounds lie beside the picture, named after it; a copy is whole or leaves nothing.
+    std::vector<std::string> written;
     for (size_t at = 0; status == 0 && withSound != 0 && at < copied.sounds.size(); ++at) {
-        NewFile sound(FolderOfFile(target) + "/" + copied.sounds[at].name);
+        const std::string path = FolderOfFile(target) + "/" + SoundTargetName(target, at, copied.sounds[at].name);
+        NewFile sound(path);
         status = sound.status != 0 ? sound.status : sound.Write(copied.sounds[at].bytes);
+        if (status == 0) written.push_back(path);
+    }
+    if (status != 0) {
+        for (const std::string& path : written) ::unlink(path.c_str());
+        ::unlink(target.c_str());
     }
     if (reporting) progress->callback(DC_PROGRESS_DONE, 100, 0, progress->user);
     return status;

@@ -5,7 +5,8 @@
 // data that the descriptor carried into DCOpenSource. Each camera has properties (records,
 // property-list block and values), a tree of folders holding images with their sound files,
 // and the folder calls work on that tree: open, poll, names, copies to the computer (created
-// exclusively, with progress), deletions, renames and sub-folder walks. Any call can be
+// exclusively, with progress; sounds beside the picture and named after it, all or nothing),
+// deletions, renames and sub-folder walks. A camera with folders open does not close. Any call can be
 // scripted to answer a status instead of doing its work; calls it does not serve answer 0x5305.
 #include <cstdint>
 #include <deque>
@@ -110,6 +111,7 @@ private:
     struct OpenFolder {
         std::string camera;
         std::string path;
+        uint32_t cameraHandle;  // the source of the camera it was opened on
     };
     struct Walk {
         std::vector<std::string> names;
