@@ -41,6 +41,8 @@ void CaptureManager::SetFileNaming(const std::string& baseName, int32_t startNum
 
 int32_t CaptureManager::GetNextNumber() { return nextNumber_; }
 
+void CaptureManager::TakeUpNumber(int32_t number) { nextNumber_ = std::max(nextNumber_, number); }
+
 std::string CaptureManager::NextFileName(const std::string& extension) {
     std::string name;
     MakeNumberedFileName(extension, nextNumber_, name, baseName_, digits_);

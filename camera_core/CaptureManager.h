@@ -60,6 +60,9 @@ public:
     // number of digits, and a value that is kept but not used.
     virtual void SetFileNaming(const std::string& baseName, int32_t startNumber, int32_t digits, int32_t extra);
     virtual int32_t GetNextNumber();
+    // The session owns its camera's running number, which never goes back: a larger number
+    // (one another copy of the camera's pictures moved on) is taken up, a smaller one ignored.
+    virtual void TakeUpNumber(int32_t number);
     // The name for the next number, with the extension from the text's first '.'; the number
     // then goes up by one. The destination folder is not looked at.
     virtual std::string NextFileName(const std::string& extension);

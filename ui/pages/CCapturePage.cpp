@@ -12,6 +12,7 @@
 
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/ProfileItemManager.h"
+#include "ui/app/RunningNumber.h"
 #include "ui/app/StringTable.h"
 #include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
@@ -205,7 +206,7 @@ bool CCapturePage::OnInitDialog() {
 bool CCapturePage::OnSetActive() {
     // A copy elsewhere may have moved the number on; the engine takes that up, never a number
     // behind its own.
-    int32_t number = SavedRunningNumber();
+    int32_t number = ProfileRunningNumber();
     if (HasEngineForThisCamera() && copyEngine_->IsRunning()) {
         number = std::max(number, copyEngine_->GetNextNumber());
         copyEngine_->SetNextNumber(number);
@@ -214,16 +215,8 @@ bool CCapturePage::OnSetActive() {
     return CPropertyPage::OnSetActive();
 }
 
-int32_t CCapturePage::SavedRunningNumber() {
-    int32_t number = 0;
-    ProfileItemManager().GetInt(kCopyToStartFrom, number);
-    return number;
-}
-
 void CCapturePage::KeepRunningNumber(int32_t number) {
-    const int32_t saved = SavedRunningNumber();
-    if (number > saved) ProfileItemManager().WriteInt(kCopyToStartFrom, number);
-    startText_ = std::to_string(std::max(number, saved));
+    startText_ = std::to_string(RaiseProfileRunningNumber(number));
     if (HasWindow()) SetDlgItemText(kStartText, startText_);
 }
 
@@ -309,7 +302,7 @@ void CCapturePage::ApplySaveMode() {
         if (rename) ReadLeadingInt(digitsText_, digits);
         // The number goes on from where the last picture of any camera left it: an engine that
         // runs already keeps its own, a new one takes the profile's.
-        int32_t start = SavedRunningNumber();
+        int32_t start = ProfileRunningNumber();
         if (HasEngineForThisCamera() && copyEngine_->IsRunning()) start = std::max(start, copyEngine_->GetNextNumber());
         if (HasEngineForThisCamera()) {
             const OrxRef<CopyEngine> engine = copyEngine_;

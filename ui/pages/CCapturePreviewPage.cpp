@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/ProfileItemManager.h"
+#include "ui/app/RunningNumber.h"
 #include "ui/app/StringTable.h"
 #include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
@@ -244,6 +245,7 @@ bool CCapturePreviewPage::OnInitDialog() {
 }
 
 bool CCapturePreviewPage::OnSetActive() {
+    KeepRunningNumber();
     UpdateData(false);
     UpdateProcessingControls();
     const bool result = CPropertyPage::OnSetActive();
@@ -252,8 +254,13 @@ bool CCapturePreviewPage::OnSetActive() {
 }
 
 bool CCapturePreviewPage::OnKillActive() {
-    if (captureManager_) ProfileItemManager().WriteInt(kCopyToStartFrom, captureManager_->GetNextNumber());
+    KeepRunningNumber();
     return CPropertyPage::OnKillActive();
+}
+
+void CCapturePreviewPage::KeepRunningNumber() {
+    if (!captureManager_) return;
+    captureManager_->TakeUpNumber(RaiseProfileRunningNumber(captureManager_->GetNextNumber()));
 }
 
 void CCapturePreviewPage::AttachCaptureManager() {
@@ -324,9 +331,8 @@ void CCapturePreviewPage::FinishCaptureSession() {
     }
     wait.reset();
     if (wasInitialised) UpdateData(true);
-    ProfileItemManager items;
-    items.WriteInt(kCopyToStartFrom, captureManager_->GetNextNumber());
-    items.WriteInt(kUseOriginalCameraSettings, useCameraSettings_);
+    KeepRunningNumber();
+    ProfileItemManager().WriteInt(kUseOriginalCameraSettings, useCameraSettings_);
     captureManager_->RemoveCaptureMgrEventCB(this);
     captureManager_ = OrxRef<TethrixCore::CaptureManager>();
     initialised_ = wasInitialised;
@@ -482,7 +488,15 @@ bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture>, const std
     const CCapturePage* session = dialog_.CapturePage();
     const bool renaming = session != nullptr && session->RenameWhileCapturing();
     destination = PictavelCore::FilePathSpec(folder);
-    destination.Append(renaming ? captureManager_->NextFileName(fileName) : fileName);
+    if (!renaming) {
+        destination.Append(fileName);
+        return true;
+    }
+    // Another copy of the camera's pictures may have moved the number on; the name taken is
+    // kept at once, whatever becomes of the picture.
+    KeepRunningNumber();
+    destination.Append(captureManager_->NextFileName(fileName));
+    KeepRunningNumber();
     return true;
 }
 

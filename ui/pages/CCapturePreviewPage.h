@@ -59,6 +59,8 @@ public:
     // (item 3) is not there.
     void AttachCaptureManager();
     void ConfigureCaptureManager();
+    // The session and the profile agree on the running number, the larger of the two.
+    void KeepRunningNumber();
     void SyncSaveMode();
 
     // Save (1064): the current capture goes to its destination.

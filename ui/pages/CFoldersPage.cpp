@@ -11,6 +11,7 @@
 
 #include "platform/DebugOutput.h"
 #include "ui/app/ProfileItemManager.h"
+#include "ui/app/RunningNumber.h"
 #include "ui/app/StringTable.h"
 #include "ui/app/TextFormat.h"
 #include "ui/controls/DataText.h"
@@ -413,7 +414,7 @@ void CFoldersPage::OnCopy() {
         // the next copy goes on from there.
         const auto keepNumber = [&] {
             settings.start = start;
-            items.WriteInt(kCopyToStartFrom, start);
+            RaiseProfileRunningNumber(start);
         };
         int32_t result = 0;
         try {

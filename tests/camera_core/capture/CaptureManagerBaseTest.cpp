@@ -99,6 +99,23 @@ TEST_F(CaptureManagerBase, FileNamesTakeTheNumberWithItsDigitsWhereTheStarIsAndT
     }
 }
 
+TEST_F(CaptureManagerBase, TheRunningNumberTakesUpALargerNumberAndNeverGoesBack) {
+    // The number another copy of the same camera moved on is taken up; a smaller one (an
+    // older value of the profile) never takes a name back.
+    manager->SetFileNaming("IMG_", 7, 4, 238);
+    const struct {
+        int32_t offered;
+        int32_t next;
+        const char* name;
+    } cases[] = {{12, 12, "IMG_0012.DCR"}, {5, 13, "IMG_0013.DCR"}, {14, 14, "IMG_0014.DCR"}, {0, 15, "IMG_0015.DCR"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered);
+        manager->TakeUpNumber(c.offered);
+        EXPECT_EQ(manager->GetNextNumber(), c.next);
+        EXPECT_EQ(manager->NextFileName(".DCR"), c.name);
+    }
+}
+
 TEST_F(CaptureManagerBase, ACaptureWhoseCopyFailedStaysWaitingAndOneThatWasSavedLeaves) {
     ScratchFolder scratch;
     const std::string temp = scratch.MakeFolder("tethrix_temp");

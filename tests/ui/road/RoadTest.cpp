@@ -1068,4 +1068,76 @@ TEST_F(DefaultStudioRoad, AnUnplugDuringAutomaticSaveSaysSoOnceKeepsEveryFileAnd
     });
 }
 
+TEST_F(DefaultStudioRoad, TheCapturePreviewSessionsNumberIsKeptAfterEveryPictureAndNeverGoesBack) {
+    ASSERT_TRUE(gen4.Loaded());
+    int questions = 0;
+    modal.On<CReplaceSaveAsDontSaveMsgDlg>([&](CReplaceSaveAsDontSaveMsgDlg& question) {
+        ++questions;
+        Click(question, CReplaceSaveAsDontSaveMsgDlg::kDontSaveButton);
+        return 0;
+    });
+    const auto savedNumber = [] {
+        int32_t number = 0;
+        ProfileItemManager().GetInt(kCopyToStartFrom, number);
+        return number;
+    };
+    RunProgram([&](CTethrixDlg& dialog) {
+        ASSERT_EQ(dialog.CameraCombo()->count(), 2);
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        SetUp(dialog, "Studio_");
+        ChooseSaveImages(dialog, 1);
+        Activate(dialog, 2);
+        ASSERT_TRUE(dialog.PreviewPage()->CaptureManager());
+        Hashes before = DestinationHashes();
+        Shoot(dialog, [&] { return !Pictures().empty(); });
+        EXPECT_EQ(Pictures(), Names{"Studio_001.DCR"});
+        ExpectKept(before);
+        EXPECT_EQ(savedNumber(), 2) << "kept at once: a crash now would not name a later picture Studio_001";
+
+        // Two pictures on the camera's card are copied on the Camera Folders page: the copy
+        // names them after the same number and moves it on while the session runs.
+        for (const char* name : {"OLD_0001.DCR", "OLD_0002.DCR"}) {
+            ASSERT_EQ(gen4.AddFile(kPlugInCamera, std::string("/CARD0/DCIM/100TLX/") + name, Bytes(2000, uint8_t(name[7])),
+                                   true),
+                      0);
+        }
+        gen4.Pump();
+        Tick();
+        dialog.FoldersPage()->RefreshFolderTree();
+        Activate(dialog, 0);
+        CFoldersPage& folders = *dialog.FoldersPage();
+        const auto found = folders.Tree()->findItems("100TLX  (2)", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty());
+        folders.Tree()->setCurrentItem(found.front());
+        modal.On<CFileSaveDialog>([this](CFileSaveDialog& copyTo) {
+            copyTo.ShowFolder(destination);
+            if (copyTo.IsDlgButtonChecked(CFileSaveDialog::kRename) == 0) Click(copyTo, CFileSaveDialog::kRename);
+            copyTo.SetDlgItemText(CFileSaveDialog::kBaseName, "Studio_");
+            copyTo.SetDlgItemText(CFileSaveDialog::kDigits, "3");
+            Click(copyTo, CFileSaveDialog::kAccept);
+            return -1;
+        });
+        before = DestinationHashes();
+        Click(folders, CFoldersPage::kCopyButton);
+        EXPECT_EQ(Pictures(), (Names{"Studio_001.DCR", "Studio_002.DCR", "Studio_003.DCR"}));
+        ExpectKept(before);
+        EXPECT_EQ(savedNumber(), 4);
+
+        // Through the Capture Preview page and on: the page going out of sight keeps no smaller
+        // number, and the next picture takes the next name.
+        Activate(dialog, 2);
+        Activate(dialog, 1);
+        EXPECT_EQ(savedNumber(), 4) << "the number never goes back";
+        before = DestinationHashes();
+        Shoot(dialog, [&] { return Pictures().size() > 3 || questions > 0; });
+        EXPECT_EQ(questions, 0) << "no picture met an earlier one's name";
+        EXPECT_EQ(Pictures(), (Names{"Studio_001.DCR", "Studio_002.DCR", "Studio_003.DCR", "Studio_004.DCR"}));
+        ExpectKept(before);
+        EXPECT_EQ(savedNumber(), 5);
+        dialog.PreviewPage()->FinishCaptureSession();
+        EXPECT_EQ(savedNumber(), 5);
+        EXPECT_TRUE(sandbox.boxes.shown.empty());
+    });
+}
+
 }  // namespace

@@ -1,0 +1,20 @@
+#include "ui/app/RunningNumber.h"
+
+#include "ui/app/ProfileItemManager.h"
+
+namespace tethrix::ui {
+
+int32_t ProfileRunningNumber() {
+    int32_t number = 0;
+    ProfileItemManager().GetInt(kCopyToStartFrom, number);
+    return number;
+}
+
+int32_t RaiseProfileRunningNumber(int32_t number) {
+    const int32_t saved = ProfileRunningNumber();
+    if (number <= saved) return saved;
+    ProfileItemManager().WriteInt(kCopyToStartFrom, number);
+    return number;
+}
+
+}  // namespace tethrix::ui
