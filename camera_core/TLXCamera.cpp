@@ -208,15 +208,20 @@ void TLXCamera::CloseCamera() {
 }
 
 void TLXCamera::FolderOpened(TLXFolder* folder) {
+    const std::lock_guard<std::recursive_mutex> hold(openFoldersLock_);
     if (std::find(openFolders_.begin(), openFolders_.end(), folder) == openFolders_.end()) {
         openFolders_.push_back(folder);
     }
 }
 
-void TLXCamera::FolderClosed(TLXFolder* folder) { std::erase(openFolders_, folder); }
+void TLXCamera::FolderClosed(TLXFolder* folder) {
+    const std::lock_guard<std::recursive_mutex> hold(openFoldersLock_);
+    std::erase(openFolders_, folder);
+}
 
 void TLXCamera::CloseOpenFolders() {
     // Their holders keep them, closed: a closed folder copies and counts nothing.
+    const std::lock_guard<std::recursive_mutex> hold(openFoldersLock_);
     const std::vector<TLXFolder*> folders = openFolders_;
     for (TLXFolder* folder : folders) folder->Close();
     openFolders_.clear();

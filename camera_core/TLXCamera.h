@@ -5,6 +5,7 @@
 // just notes them, and the poll turns what was noted into listener calls.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,10 @@ private:
     bool removed_ = false;
     bool arrived_ = false;
     int32_t lastImageCount_ = 0;
-    // Not held: each folder leaves this list when it closes or goes.
+    // Not held: each folder leaves this list when it closes or goes. Folders are made and let
+    // go of on other threads too (the copy engine's); a folder that goes waits until the
+    // camera has closed those it is closing.
+    std::recursive_mutex openFoldersLock_;
     std::vector<TLXFolder*> openFolders_;
     std::shared_ptr<TLXCamera*> lifeLink_ = std::make_shared<TLXCamera*>(this);
 };

@@ -55,13 +55,16 @@ TLXFolder::~TLXFolder() {
     // Found through the link, not the camera list: a camera that is being removed has left the
     // list but still calls its listeners, and must not call this folder once it is gone.
     TLXCamera* camera = cameraLink_ ? *cameraLink_ : nullptr;
-    if (camera != nullptr) camera->RemoveCameraEventCB(this);
+    if (camera != nullptr) {
+        camera->RemoveCameraEventCB(this);
+        // Out of the camera's list before it goes: the camera never closes a folder that is gone.
+        camera->FolderClosed(this);
+    }
     try {
         if (descriptor_) Close();
     } catch (...) {
         // Nothing is left to report a failed close to.
     }
-    if (camera != nullptr) camera->FolderClosed(this);
 }
 
 std::unique_ptr<SdkSourceDescriptor> TLXFolder::OpenFolder(SdkSourceDescriptor& cameraRecord,
