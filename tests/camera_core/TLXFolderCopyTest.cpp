@@ -47,6 +47,15 @@ protected:
         for (const std::string& name : names) sdk.AddImage(kCamera, folder, {name, "bytes of " + name});
     }
 
+    // Back to an empty destination and a fresh camera, for the next row of a table.
+    void StartOver() {
+        fs::remove_all(destination);
+        fs::create_directory(destination);
+        CameraWerks::DestroyInstance();
+        sdk.RemoveAllCameras();
+        AddStandardCamera();
+    }
+
     // Lists the camera and opens the folder with the answerer listening.
     OrxRef<TLXFolder> Open(const std::string& path = "\\MEMORY") {
         ListCameras();
@@ -137,11 +146,7 @@ TEST_F(TLXFolderCopyTest, NamesAndNumbers) {
         EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), c.onCamera);
         folder->RemoveFolderEventCB(&answerer);
         log.Clear();
-        fs::remove_all(destination);
-        fs::create_directory(destination);
-        CameraWerks::DestroyInstance();
-        sdk.RemoveAllCameras();
-        AddStandardCamera();
+        StartOver();
     }
 }
 
@@ -222,12 +227,8 @@ TEST_F(TLXFolderCopyTest, FileExistsAnswers) {
         EXPECT_FALSE(fs::exists(other + "/temp"));
         folder->RemoveFolderEventCB(&answerer);
         log.Clear();
-        fs::remove_all(destination);
         fs::remove_all(other);
-        fs::create_directory(destination);
-        CameraWerks::DestroyInstance();
-        sdk.RemoveAllCameras();
-        AddStandardCamera();
+        StartOver();
     }
 }
 
@@ -301,11 +302,7 @@ TEST_F(TLXFolderCopyTest, TransientStatusesAreRetriedUpToFiveTimes) {
         } else {
             EXPECT_EQ(Files(), (std::vector<std::string>{"A.DCR"}));
         }
-        CameraWerks::DestroyInstance();
-        sdk.RemoveAllCameras();
-        fs::remove_all(destination);
-        fs::create_directory(destination);
-        AddStandardCamera();
+        StartOver();
     }
 }
 
@@ -335,11 +332,7 @@ TEST_F(TLXFolderCopyTest, AFailedImageLeavesNothingOfItselfAndKeepsWhatWasCopied
             << "the image in flight stays on the camera";
         EXPECT_EQ(copy.examined, 1);
         EXPECT_EQ(copy.number, 8) << "IMG_0007 is taken; the image in flight used no name";
-        CameraWerks::DestroyInstance();
-        sdk.RemoveAllCameras();
-        fs::remove_all(destination);
-        fs::create_directory(destination);
-        AddStandardCamera();
+        StartOver();
     }
 }
 
@@ -383,11 +376,7 @@ TEST_F(TLXFolderCopyTest, SoundsLieBesideTheirPictureNamedAfterItAndNoTemporaryF
         }
         EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), c.onCamera);
         folder->RemoveFolderEventCB(&answerer);
-        fs::remove_all(destination);
-        fs::create_directory(destination);
-        CameraWerks::DestroyInstance();
-        sdk.RemoveAllCameras();
-        AddStandardCamera();
+        StartOver();
     }
 }
 

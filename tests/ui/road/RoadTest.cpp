@@ -895,20 +895,25 @@ protected:
     // Set Up... with the destination; `base` renames with three digits from 1, "" keeps the
     // camera's names.
     void SetUp(CTethrixDlg& dialog, const std::string& base) {
-        modal.On<CFileSaveDialog>([this, base](CFileSaveDialog& setUp) {
-            setUp.ShowFolder(destination);
-            if ((setUp.IsDlgButtonChecked(CFileSaveDialog::kRename) != 0) != !base.empty()) {
-                Click(setUp, CFileSaveDialog::kRename);
-            }
-            if (!base.empty()) {
-                setUp.SetDlgItemText(CFileSaveDialog::kBaseName, base);
-                setUp.SetDlgItemText(CFileSaveDialog::kDigits, "3");
-            }
-            Click(setUp, CFileSaveDialog::kAccept);
-            return -1;
-        });
+        AnswerSaveDialog(base);
         Activate(dialog, 1);
         Click(*dialog.CapturePage(), CCapturePage::kSetUp);
+    }
+    // The next Set Up or Copy To dialog chooses the destination, renaming after `base` with
+    // three digits, or with "" keeping the camera's names.
+    void AnswerSaveDialog(const std::string& base) {
+        modal.On<CFileSaveDialog>([this, base](CFileSaveDialog& chooser) {
+            chooser.ShowFolder(destination);
+            if ((chooser.IsDlgButtonChecked(CFileSaveDialog::kRename) != 0) != !base.empty()) {
+                Click(chooser, CFileSaveDialog::kRename);
+            }
+            if (!base.empty()) {
+                chooser.SetDlgItemText(CFileSaveDialog::kBaseName, base);
+                chooser.SetDlgItemText(CFileSaveDialog::kDigits, "3");
+            }
+            Click(chooser, CFileSaveDialog::kAccept);
+            return -1;
+        });
     }
     static void ChooseSaveImages(CTethrixDlg& dialog, int mode) {
         auto* combo = dialog.CapturePage()->Item<QComboBox>(CCapturePage::kSaveImagesCombo);
@@ -1068,6 +1073,9 @@ TEST_F(DefaultStudioRoad, AnUnplugDuringAutomaticSaveSaysSoOnceKeepsEveryFileAnd
     });
 }
 
+// The running number of automatic save on the Capture Preview page is in the profile as soon as
+// a picture is named (nothing is lost to a crash), takes up what a folder copy moved it to in
+// the meantime, and is never written back smaller when the page goes out of sight.
 TEST_F(DefaultStudioRoad, TheCapturePreviewSessionsNumberIsKeptAfterEveryPictureAndNeverGoesBack) {
     ASSERT_TRUE(gen4.Loaded());
     int questions = 0;
@@ -1109,14 +1117,7 @@ TEST_F(DefaultStudioRoad, TheCapturePreviewSessionsNumberIsKeptAfterEveryPicture
         const auto found = folders.Tree()->findItems("100TLX  (2)", Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_FALSE(found.isEmpty());
         folders.Tree()->setCurrentItem(found.front());
-        modal.On<CFileSaveDialog>([this](CFileSaveDialog& copyTo) {
-            copyTo.ShowFolder(destination);
-            if (copyTo.IsDlgButtonChecked(CFileSaveDialog::kRename) == 0) Click(copyTo, CFileSaveDialog::kRename);
-            copyTo.SetDlgItemText(CFileSaveDialog::kBaseName, "Studio_");
-            copyTo.SetDlgItemText(CFileSaveDialog::kDigits, "3");
-            Click(copyTo, CFileSaveDialog::kAccept);
-            return -1;
-        });
+        AnswerSaveDialog("Studio_");
         before = DestinationHashes();
         Click(folders, CFoldersPage::kCopyButton);
         EXPECT_EQ(Pictures(), (Names{"Studio_001.DCR", "Studio_002.DCR", "Studio_003.DCR"}));
