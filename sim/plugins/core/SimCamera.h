@@ -1,6 +1,7 @@
 #pragma once
 // One simulated camera: identity, properties in the order the camera lists them, and its
 // tree (root -> MEMORY, CARD0/DCIM/100TLX on a DCF body or CARD0/100TLX on the others, CARD1).
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,8 @@ public:
     const std::string& Firmware() const { return firmware_; }
     // The SimRaw preset of its pictures.
     const std::string& Preset() const { return preset_; }
+    int32_t PictureWidth() const { return pictureWidth_; }
+    int32_t PictureHeight() const { return pictureHeight_; }
     const SimFamily& Family() const { return family_; }
     // A DCF body keeps its picture folders in the card's DCIM folder; the others on the card itself.
     bool Dcf() const { return family_.kind == FamilyKind::Gen4Body; }
@@ -43,6 +46,15 @@ public:
 
     int32_t NextPictureNumber() { return ++pictures_; }
 
+    // The clock runs from what was last set (unless the camera's setup stopped it): brings
+    // "clockSec" up to now. Called before the property is read.
+    void SyncClock();
+    // "clockSec" was set: the clock runs on from the new value.
+    void ClockWasSet();
+    void AdvanceClock(int32_t seconds);
+    // "YYYY:MM:DD HH:MM:SS" of the clock, as pictures carry it.
+    std::string ClockText();
+
 private:
     int32_t id_;
     SimFamily family_;
@@ -50,9 +62,13 @@ private:
     std::string model_;
     std::string firmware_;
     std::string preset_;
+    int32_t pictureWidth_;
+    int32_t pictureHeight_;
     bool removed_ = false;
     bool cardFull_ = false;
     int32_t pictures_ = 0;
+    bool clockRuns_;
+    std::chrono::steady_clock::time_point clockMark_;
     std::vector<SimProperty> properties_;
     std::shared_ptr<SimNode> root_;
 };

@@ -38,6 +38,18 @@ std::optional<int32_t> Number(const std::string& s, int32_t low, int32_t high) {
     return static_cast<int32_t>(v);
 }
 
+// "WxH", each 2..20000.
+bool ParseSize(const std::string& text, SimCameraSetup& setup) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    const auto width = Number(text.substr(0, x), 2, 20000);
+    const auto height = Number(text.substr(x + 1), 2, 20000);
+    if (!width || !height) return false;
+    setup.width = *width;
+    setup.height = *height;
+    return true;
+}
+
 }  // namespace
 
 std::optional<SimCameraSetup> SimCameraSetup::Parse(const std::string& text) {
@@ -59,6 +71,9 @@ std::optional<SimCameraSetup> SimCameraSetup::Parse(const std::string& text) {
         else if (key == "maxmemory" && (n = Number(value, 1, 16))) setup.maxMemoryImages = *n;
         else if (key == "cardfull" && (n = Number(value, 0, 1))) setup.cardFull = *n;
         else if (key == "nopreview" && (n = Number(value, 0, 1))) setup.hasFastPreview = *n == 0;
+        else if (key == "size" && ParseSize(value, setup)) continue;
+        else if (key == "pictures" && (n = Number(value, 0, 20))) setup.pictures = *n;
+        else if (key == "clock" && (value == "run" || value == "stop")) setup.clockRuns = value == "run";
         else return std::nullopt;
     }
     return setup;

@@ -132,7 +132,9 @@ void SimStudio::LoadScene() {
     for (auto setup : SimScene::CamerasFor(family_.sceneName, std::getenv("TETHRIX_SIMULATE"))) {
         if (CameraByName(setup.name)) continue;
         const int32_t id = nextCamera_++;
-        cameras_.emplace(id, std::make_unique<SimCamera>(id, family_, setup));
+        auto camera = std::make_unique<SimCamera>(id, family_, setup);
+        PutCardPictures(*camera, setup.pictures);
+        cameras_.emplace(id, std::move(camera));
     }
 }
 

@@ -41,6 +41,13 @@ QLNXStatus SimStudio::AddCamera(const std::string& text) {
         std::lock_guard<std::mutex> lock(mutex_);
         const int32_t id = nextCamera_++;
         if (setup->name.empty()) setup->name = family_.model + " " + std::to_string(id);
+        // a test's camera takes small pictures unless it asks for a size, and its clock keeps
+        // what was last set unless it asks for a running one
+        if (text.find("clock=") == std::string::npos) setup->clockRuns = false;
+        if (setup->width == 0) {
+            setup->width = kTestPictureWidth;
+            setup->height = kTestPictureHeight;
+        }
         if (CameraByName(setup->name)) return QLNX_INVALID_VALUE;
         cameras_.emplace(id, std::make_unique<SimCamera>(id, family_, *setup));
     }
