@@ -134,12 +134,13 @@ void Balance(SimRawAttributes& a, const Body& body) {
     a.AddInt32s(1846, kInt32, {0, 1, 2, 3});
     a.AddInt32(1840, theta ? 5 : body.temperature ? 0 : 2);
     if (!back) a.AddInt32(1842, body.temperature ? 0 : 3);
-    if (!back) a.AddInt32(1841, body.temperature ? 0 : 2);
+    // the third-generation body recorded the daylight it shot in as its lighting
+    if (!back) a.AddInt32(1841, 0);
     a.AddInt32(1857, Is(body, "zeta_2048") ? 0 : -1);
     a.AddInt16s(331, kLighting, {0, 0, 0});
     a.AddInt16s(332, kLighting, {-100, 0, 100});
     if (!body.temperature) return;
-    a.AddInt16s(321, kTriple, {0, 5000, 0});
+    a.AddInt16s(321, kTriple, {0, 5500, 0});  // shot in daylight
     a.AddInt16s(322, kTriple, {4500, 5500, 6500});
     a.AddInt16s(323, kTriple, {2500, 2850, 3500});
     a.AddInt16s(324, kTriple, {3500, 4200, 5000});
