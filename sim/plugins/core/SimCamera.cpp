@@ -32,7 +32,8 @@ SimCamera::SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& 
       preset_(setup.preset.empty() ? family.preset : setup.preset),
       pictureWidth_(setup.width > 0 ? setup.width : simraw::SimRawPresets::SensorSize(preset_).width),
       pictureHeight_(setup.height > 0 ? setup.height : simraw::SimRawPresets::SensorSize(preset_).height),
-      cardFull_(setup.cardFull), clockRuns_(setup.clockRuns), clockMark_(std::chrono::steady_clock::now()) {
+      cardFull_(setup.cardFull),
+      onDemand_{setup.unplugAtShutter, setup.unplugAfterBytes, 0, setup.busyCommands}, clockRuns_(setup.clockRuns), clockMark_(std::chrono::steady_clock::now()) {
     auto& p = properties_;
     p.push_back(SimProperty::Group("Storage", "Storage"));
     p.push_back(SimProperty::Integer("storageCardsPresent", 0, 2, setup.cards).ReadOnly().Label("Cards present"));

@@ -14,6 +14,14 @@
 
 namespace qlnxsim {
 
+// Faults a scene asks of a camera, for clients that cannot script them.
+struct SimOnDemandFaults {
+    bool unplugAtShutter = false;
+    uint64_t unplugAfterBytes = 0;  // 0: never
+    uint64_t bytesRead = 0;
+    int32_t busyCommands = 0;
+};
+
 class SimCamera {
 public:
     SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& setup);
@@ -32,6 +40,7 @@ public:
     bool Removed() const { return removed_; }
     void MarkRemoved() { removed_ = true; }
     bool CardFull() const { return cardFull_; }
+    SimOnDemandFaults& OnDemand() { return onDemand_; }
     void SetCardFull(bool full) { cardFull_ = full; }
 
     std::vector<SimProperty>& Properties() { return properties_; }
@@ -66,6 +75,7 @@ private:
     int32_t pictureHeight_;
     bool removed_ = false;
     bool cardFull_ = false;
+    SimOnDemandFaults onDemand_;
     int32_t pictures_ = 0;
     bool clockRuns_;
     std::chrono::steady_clock::time_point clockMark_;

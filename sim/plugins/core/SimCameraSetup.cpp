@@ -50,6 +50,29 @@ bool ParseSize(const std::string& text, SimCameraSetup& setup) {
     return true;
 }
 
+// "shutter", or a count of bytes from 1.
+bool ParseUnplug(const std::string& text, SimCameraSetup& setup) {
+    if (text == "shutter") return setup.unplugAtShutter = true;
+    char* end = nullptr;
+    const unsigned long long bytes = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || text[0] == '-' || bytes == 0) return false;
+    setup.unplugAfterBytes = bytes;
+    return true;
+}
+
+bool ParseFaults(const std::string& text, SimCameraSetup& setup) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        const std::string rule = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (rule.empty()) return false;
+        setup.faults.push_back(rule);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return !setup.faults.empty();
+}
+
 }  // namespace
 
 std::optional<SimCameraSetup> SimCameraSetup::Parse(const std::string& text) {
@@ -74,6 +97,9 @@ std::optional<SimCameraSetup> SimCameraSetup::Parse(const std::string& text) {
         else if (key == "size" && ParseSize(value, setup)) continue;
         else if (key == "pictures" && (n = Number(value, 0, 20))) setup.pictures = *n;
         else if (key == "clock" && (value == "run" || value == "stop")) setup.clockRuns = value == "run";
+        else if (key == "unplug" && ParseUnplug(value, setup)) continue;
+        else if (key == "busy" && (n = Number(value, 1, 1000))) setup.busyCommands = *n;
+        else if (key == "fault" && ParseFaults(value, setup)) continue;
         else return std::nullopt;
     }
     return setup;

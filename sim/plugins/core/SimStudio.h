@@ -135,6 +135,10 @@ private:
     // Pictures a scene puts on the first card before the camera is seen, the first with a sound.
     void PutCardPictures(SimCamera& camera, int32_t count);
     static constexpr int32_t kSecondsBetweenCardPictures = 90;
+    // The camera goes away as when its cable is pulled (the studio's lock held).
+    void Unplug(SimCamera& camera);
+    // The fault rules a camera's setup names, for the whole module.
+    void AddSetupFaults(const SimCameraSetup& setup);
     std::shared_ptr<SimNode> AddPictureFile(SimCamera& camera, const std::shared_ptr<SimNode>& folder,
                                             std::shared_ptr<SimNode> file);
     void LoadScene();

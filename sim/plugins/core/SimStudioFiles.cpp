@@ -140,6 +140,15 @@ QLNXStatus SimStudio::Read(QLNXRef io, uint32_t count, void* buffer) {
         if (fstat(ref->fd, &st) == 0) ref->size = static_cast<uint64_t>(st.st_size);
     }
     if (end > ref->size) return QLNX_READ_PAST_END;
+    if (ref->node && ref->camera != 0) {
+        SimCamera& camera = *CameraById(ref->camera);
+        SimOnDemandFaults& faults = camera.OnDemand();
+        if (faults.unplugAfterBytes && faults.bytesRead + count > faults.unplugAfterBytes) {
+            Unplug(camera);
+            return QLNX_CAMERA_GONE;
+        }
+        faults.bytesRead += count;
+    }
     if (ref->node) {
         for (auto it = readFaults_.begin(); it != readFaults_.end(); ++it) {
             if (it->node.lock() == ref->node && it->offset >= ref->offset && it->offset < end) {

@@ -51,6 +51,7 @@ QLNXStatus SimStudio::AddCamera(const std::string& text) {
         if (CameraByName(setup->name)) return QLNX_INVALID_VALUE;
         cameras_.emplace(id, std::make_unique<SimCamera>(id, family_, *setup));
     }
+    AddSetupFaults(*setup);
     delivery_.PostCameraAdded();
     return QLNX_OK;
 }
@@ -59,9 +60,13 @@ QLNXStatus SimStudio::RemoveCamera(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
     SimCamera* camera = CameraByName(name);
     if (!camera) return QLNX_NOT_FOUND;
-    camera->MarkRemoved();
-    delivery_.PostCameraEvent(camera->Id(), QLNX_EVENT_CAMERA_GONE, 0, std::string());
+    Unplug(*camera);
     return QLNX_OK;
+}
+
+void SimStudio::Unplug(SimCamera& camera) {
+    camera.MarkRemoved();
+    delivery_.PostCameraEvent(camera.Id(), QLNX_EVENT_CAMERA_GONE, 0, std::string());
 }
 
 QLNXStatus SimStudio::Shutter(const std::string& name, const std::string& text) {

@@ -143,7 +143,7 @@ TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
     EXPECT_NE(std::find(events.seen.begin(), events.seen.end(), 4), events.seen.end());
 
     // The card folder: three charts and the new picture.
-    SdkSourceDescriptor folder = FolderDescriptor("CARD0\\DCIM\\100TLX\\");
+    SdkSourceDescriptor folder = FolderDescriptor("CARD0\\100TLX\\");
     ASSERT_EQ(DCOpenCameraFolder(&camera, &folder), 0);
     EXPECT_EQ(std::string(folder.identification), "TLX00042");
     ASSERT_EQ(DCPollImages(&folder, &poll), 0);
@@ -189,7 +189,7 @@ TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
     EXPECT_EQ(progress.states.front(), 0);
     EXPECT_EQ(progress.states.back(), 2);
     EXPECT_EQ(progress.percents.back(), 100);
-    SdkSourceDescriptor again = FolderDescriptor("\\CARD0\\DCIM\\100TLX");
+    SdkSourceDescriptor again = FolderDescriptor("\\CARD0\\100TLX");
     ASSERT_EQ(DCOpenCameraFolder(&camera, &again), 0);
     ASSERT_EQ(DCPollImages(&again, &poll), 0);
     EXPECT_EQ(poll.words[0], 0) << "the format emptied the card";
