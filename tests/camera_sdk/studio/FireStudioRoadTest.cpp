@@ -120,7 +120,7 @@ TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
     void* first = nullptr;
     ASSERT_EQ(DCGetPropertyList(&camera, &bytes, &first), 0);
     ASSERT_NE(first, nullptr);
-    EXPECT_STREQ(static_cast<SdkPropertyRecord*>(first)->key, "storageFull");
+    EXPECT_STREQ(static_cast<SdkPropertyRecord*>(first)->key, "Storage") << "the list opens with its first group";
     SdkPropertyRecord clock;
     std::memset(&clock, 0, sizeof clock);
     std::strcpy(clock.key, "clockSec");
@@ -177,7 +177,7 @@ TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
     EXPECT_EQ(std::count(after.begin(), after.end(), "TLX_0001.TIF"), 0);
     SdkFolderRecord record;
     ASSERT_EQ(DCFindFirstFolder(&camera, "\\CARD0", &record), 0);
-    EXPECT_STREQ(record.name, "DCIM");
+    EXPECT_STREQ(record.name, "100TLX") << "the one folder level of the family";
 
     // Format: refused while a folder of the camera is open, then the card is empty.
     EXPECT_EQ(DCFormatCameraDisk(&camera), 0x5E10);

@@ -122,7 +122,7 @@ class Road : public ::testing::Test {
 protected:
     Road() {
         const std::string scene = sandbox.Folder() + "/three-kinds.scene";
-        std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 save=1\n"
+        std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 save=1 size=240x160 clock=stop\n"
                                 "fire model=TLXB2C root=TLX00042 charts=3 sounds=1 folder=100TLX\n"
                                 "scsi model=TLXE3 id=SN0042 adapter=0 target=2 charts=3 sounds=1\n";
         setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
