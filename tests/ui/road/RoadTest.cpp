@@ -433,7 +433,7 @@ TEST_F(Road, AnAppliedPropertyReachesThePlugInCameraAndSynchronizeSetsItsClock) 
         Select(dialog, IndexOf(dialog, kPlugInCamera));
         Activate(dialog, 3);
         CPropertiesPage& properties = *dialog.PropertiesPage();
-        const auto found = properties.Tree()->findItems("maxMemoryImages", Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found = properties.Tree()->findItems("Pictures in memory", Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_FALSE(found.isEmpty());
         properties.Tree()->setCurrentItem(found.front());
         EXPECT_EQ(properties.GetDlgItemText(CPropertiesPage::kLimits), "Minimum:  1,    Maximum:  16");
