@@ -70,6 +70,15 @@ int32_t CaptureKey(ProImage& image) {
     return 1;
 }
 
+// An 8-bit RGB buffer of the size of `rect`.
+void Prepare(RenderBuffer& buffer, const PTRect& rect) {
+    buffer.SetPixelType(PixelArray::kRGB);
+    buffer.SetBytesPerSample(1);
+    buffer.SetRect(PTRect(0, 0, int32_t(rect.Width()) - 1, int32_t(rect.Height()) - 1));
+    buffer.SetRowStride(int32_t(rect.Width()) * 3);
+    buffer.Create(uint32_t(rect.Width() * rect.Height() * 3));
+}
+
 // The camera raw image with the colour chain of a default rendering of the body: its daylight
 // source, the wide working space, the product look, then Lab for sharpening, the body's tone
 // curve and the sRGB output.
@@ -141,11 +150,7 @@ void Render(benchmark::State& state, uint32_t processors, bool sharpen, int32_t 
     ProImage& image = studio.Image();
     const PTRect rect = image.GetResolutions().at(key);
     RenderBuffer buffer;
-    buffer.SetPixelType(PixelArray::kRGB);
-    buffer.SetBytesPerSample(1);
-    buffer.SetRect(PTRect(0, 0, int32_t(rect.Width()) - 1, int32_t(rect.Height()) - 1));
-    buffer.SetRowStride(int32_t(rect.Width()) * 3);
-    buffer.Create(uint32_t(rect.Width() * rect.Height() * 3));
+    Prepare(buffer, rect);
     ImageProcessParam param = image.GetProcessParam();
     // The renderer sharpens when both amount and radius are set and the module is loaded.
     param.sharpenMode = sharpen ? 1 : 0;
@@ -194,13 +199,8 @@ void BM_ArrivalToPreview_12MP(benchmark::State& state) {
         OrxRef<PreviewImage> image(new PreviewImage(FilePathSpec(path), ProImage::kGen4Body));
         if (image->Open() != 0) throw std::runtime_error("the capture does not open");
         const int32_t key = CaptureKey(*image);
-        const PTRect rect = image->GetResolutions().at(key);
         RenderBuffer buffer;
-        buffer.SetPixelType(PixelArray::kRGB);
-        buffer.SetBytesPerSample(1);
-        buffer.SetRect(PTRect(0, 0, int32_t(rect.Width()) - 1, int32_t(rect.Height()) - 1));
-        buffer.SetRowStride(int32_t(rect.Width()) * 3);
-        buffer.Create(uint32_t(rect.Width() * rect.Height() * 3));
+        Prepare(buffer, image->GetResolutions().at(key));
         image->Render(image->GetProcessParam(), &buffer, false, nullptr, key);
         image.Release();
     }

@@ -176,35 +176,6 @@ std::array<double, 3> LabOfSrgb(const uint16_t rgb[3]) {
     return {out.L, out.a, out.b};
 }
 
-TEST_F(ColourChain, AClickOnAGreyUnderACastRendersItNeutral) {
-    ASSERT_NE(engine_, nullptr);
-    constexpr int32_t kW = 256, kH = 192;
-    OrxRef<ProImage> image = Opened(File("d1x_1824", {}, "G.DCR", kW, kH));
-    for (int32_t cast = 1; cast < simraw::SimChart::kGreyPatches; ++cast) {
-        const simraw::GreyPatch g = simraw::SimChart::Grey(kW, kH, cast);
-        const int32_t cx = (g.left + g.right) / 2, cy = (g.top + g.bottom) / 2;
-        ImageProcessParam p = image->GetProcessParam();
-        p.balanceMode = 6;
-        p.clickBalance = image->CalculateClickBalance(cx, cy);
-        p.outputProfileChoice = 0;
-        p.outputProfileName = Name(FixedProfile::kSrgb);
-        ASSERT_EQ(image->ValidateProcessParam(p), 0);
-
-        RenderBuffer out;
-        out.SetPixelType(PixelArray::kRGB);
-        out.SetBytesPerSample(2);
-        out.SetRect(PTRect(0, 0, kW - 1, kH - 1));
-        out.SetRowStride(kW * 6);
-        out.Create(uint32_t(kW * 6 * kH));
-        image->Render(p, &out, false, nullptr, 1);
-        uint16_t rgb[3];
-        std::memcpy(rgb, static_cast<const uint8_t*>(out.GetData()) + size_t(cy) * kW * 6 + size_t(cx) * 6, sizeof rgb);
-        const auto lab = LabOfSrgb(rgb);
-        EXPECT_LE(std::fabs(lab[1]), 1.0) << "cast " << cast << " L " << lab[0] << " b " << lab[2];
-        EXPECT_LE(std::fabs(lab[2]), 1.0) << "cast " << cast << " L " << lab[0] << " a " << lab[1];
-    }
-}
-
 // The CIELab of the rendered 16-bit sRGB pixel at (x, y) of a kW x kH image.
 std::array<double, 3> RenderedLab(ProImage& image, const ImageProcessParam& p, int32_t kW, int32_t kH, int32_t x,
                                   int32_t y) {
@@ -218,6 +189,25 @@ std::array<double, 3> RenderedLab(ProImage& image, const ImageProcessParam& p, i
     uint16_t rgb[3];
     std::memcpy(rgb, static_cast<const uint8_t*>(out.GetData()) + size_t(y) * kW * 6 + size_t(x) * 6, sizeof rgb);
     return LabOfSrgb(rgb);
+}
+
+TEST_F(ColourChain, AClickOnAGreyUnderACastRendersItNeutral) {
+    ASSERT_NE(engine_, nullptr);
+    constexpr int32_t kW = 256, kH = 192;
+    OrxRef<ProImage> image = Opened(File("d1x_1824", {}, "G.DCR", kW, kH));
+    for (int32_t cast = 1; cast < simraw::SimChart::kGreyPatches; ++cast) {
+        const simraw::GreyPatch g = simraw::SimChart::Grey(kW, kH, cast);
+        const int32_t cx = (g.left + g.right) / 2, cy = (g.top + g.bottom) / 2;
+        ImageProcessParam p = image->GetProcessParam();
+        p.balanceMode = 6;
+        p.clickBalance = image->CalculateClickBalance(cx, cy);
+        p.outputProfileChoice = 0;
+        p.outputProfileName = Name(FixedProfile::kSrgb);
+        ASSERT_EQ(image->ValidateProcessParam(p), 0);
+        const auto lab = RenderedLab(*image, p, kW, kH, cx, cy);
+        EXPECT_LE(std::fabs(lab[1]), 1.0) << "cast " << cast << " L " << lab[0] << " b " << lab[2];
+        EXPECT_LE(std::fabs(lab[2]), 1.0) << "cast " << cast << " L " << lab[0] << " a " << lab[1];
+    }
 }
 
 // Each lighting's preset balance renders the chart's grey photographed under that light neutral
