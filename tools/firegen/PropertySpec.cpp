@@ -75,7 +75,8 @@ std::vector<PropertySpec> TypicalProperties() {
     memory.second = 20;
     props.push_back(memory);
     props.push_back(group("Camera", 21));
-    props.push_back(number("clockSec", "Camera clock", 12, 0));
+    // the camera's local time in seconds since 1970: 2026-01-01 12:00:00 until the computer sets it
+    props.push_back(number("clockSec", "Camera clock", 12, 1767268800));
     props.push_back(flag("asyncCommandBusy", "Command busy", 5));
     props.push_back(number("asyncCommandProgress", "Command progress", 6, 0, kAccessVisible, 100));
     props.push_back(number("asyncCommandError", "Command error", 7, 0, kAccessVisible));
