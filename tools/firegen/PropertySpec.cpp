@@ -68,7 +68,7 @@ std::vector<PropertySpec> TypicalProperties() {
     folder.kind = 3;
     folder.first = 32;  // the longest name with its NUL
     folder.second = 0;
-    folder.value = TextValue("100TLX");
+    folder.value = TextValue("DCIM\\100");
     props.push_back(folder);
     PropertySpec memory = number("maxMemoryImages", "Pictures in memory", 11, 4);
     memory.first = 1;
