@@ -29,6 +29,7 @@
 #include "ui/pages/CCapturePage.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
+#include "ui/mfc/TemplateFit.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/pages/CToolsBar.h"
 #include "ui/pages/CapturePreviewRules.h"
@@ -218,6 +219,9 @@ bool CCapturePreviewPage::OnInitDialog() {
     // has while it is first shown.
     const QSize actual = size();
     resize(DluX(kTemplateWidth), DluY(kTemplateHeight));
+    // Fitted to the language's texts at the template's size, the template grows as it must.
+    setMinimumSize(FitTemplateToTexts(*this));
+    resize(QSize(DluX(kTemplateWidth), DluY(kTemplateHeight)).expandedTo(minimumSize()));
     resizer_.Add(GetDlgItem(kPreviewGroup), kResizeLeft | kResizeRight | kResizeTop | kResizeBottom);
     resizer_.Add(GetDlgItem(kPictureFrame), kResizeLeft | kResizeRight | kResizeTop | kResizeBottom);
     for (int id : kRightColumn) resizer_.Add(GetDlgItem(id), kResizeRight);
