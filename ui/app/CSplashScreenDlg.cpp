@@ -55,12 +55,24 @@ void CSplashScreenDlg::BuildControls() {
 
 bool CSplashScreenDlg::OnInitDialog() {
     SetTimer(kTimer, kSplashMs);
+    if (work_) SetTimer(kWorkTimer, kWorkDelayMs);
     return true;
 }
 
 void CSplashScreenDlg::OnTimer(uint32_t id) {
-    (void)id;
+    if (id == kWorkTimer) {
+        RunWork();
+        return;
+    }
     Finish();
+}
+
+void CSplashScreenDlg::RunWork() {
+    KillTimer(kWorkTimer);
+    if (!work_) return;
+    const std::function<void()> work = std::move(work_);
+    work_ = nullptr;
+    Guarded("CSplashScreenDlg::RunWork", work);
 }
 
 void CSplashScreenDlg::mousePressEvent(QMouseEvent* event) {
@@ -71,6 +83,7 @@ void CSplashScreenDlg::mousePressEvent(QMouseEvent* event) {
 void CSplashScreenDlg::Finish() {
     KillTimer(kTimer);
     if (IsEnded()) return;
+    RunWork();
     LoadUILanguage();
     EndDialog(IDOK);
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/FilePathSpec.h"
 #include "platform/Clock.h"
+#include "platform/DebugOutput.h"
 #include "platform/SystemFolders.h"
 #include "ui/app/AppProfile.h"
 #include "ui/app/CSplashScreenDlg.h"
@@ -72,6 +73,29 @@ std::string Format(const char* format, double value) {
     return text;
 }
 
+// Tells, as diagnostic text, how long each step of the start-up took.
+class StartUpSteps {
+public:
+    StartUpSteps() : last_(platform::NowMs()) {}
+    void Done(const char* step) {
+        const uint64_t now = platform::NowMs();
+        platform::OutputDebugString(std::string("start-up: ") + step + " " + std::to_string(now - last_) + " ms");
+        last_ = now;
+    }
+
+private:
+    uint64_t last_;
+};
+
+StartUpSteps*& CurrentSteps() {
+    static StartUpSteps* steps = nullptr;
+    return steps;
+}
+
+void StepDone(const char* step) {
+    if (CurrentSteps() != nullptr) CurrentSteps()->Done(step);
+}
+
 // Makes the dialog the main window for its life.
 class MainWindowScope {
 public:
@@ -105,6 +129,8 @@ CTethrixApp::~CTethrixApp() {
 
 CTethrixApp* CTethrixApp::GetApp() { return Current(); }
 
+void CTethrixApp::StartUpStepDone(const char* step) { StepDone(step); }
+
 std::function<bool()>& CTethrixApp::OleInitForTesting() {
     static std::function<bool()> init = [] { return true; };
     return init;
@@ -116,16 +142,29 @@ bool CTethrixApp::InitInstance() {
 }
 
 bool CTethrixApp::StartUp() {
-    try {
-        core_.CreateColorEngine();
-    } catch (...) {
-        // The engine keeps its own error code.
-    }
+    StartUpSteps steps;
+    CurrentSteps() = &steps;
+    const bool ran = RunStartUp();
+    CurrentSteps() = nullptr;
+    return ran;
+}
+
+bool CTethrixApp::RunStartUp() {
     AppProfile::SetRegistryKey("Talvo");
     AppProfile::SetProfileName(LoadEnglishString(kTitle));
 
+    // The colour engine reads every profile: the splash is up meanwhile, not an empty screen.
     CSplashScreenDlg splash;
+    splash.SetWorkWhileShown([this] {
+        try {
+            core_.CreateColorEngine();
+        } catch (...) {
+            // The engine keeps its own error code.
+        }
+        StepDone("colour engine");
+    });
     splash.DoModal();
+    StepDone("splash");
     if (!splash.LanguageLoaded()) return false;
 
     SetAppTitle(LoadUIString(kTitle));
@@ -146,13 +185,16 @@ bool CTethrixApp::StartUp() {
     const std::string program = platform::ProgramPath();
     if (!program.empty() && program.size() < kMaxPathBytes) AppProfile::WriteProfileString("Settings", "Path", program);
 
+    StepDone("single instance");
     if (!OpenCameraDrivers()) return false;
+    StepDone("camera drivers");
 
     core_.CreateImagePool();
     imagePoolMade_ = true;
     core_.CreateMemoryPool();
     memoryPoolMade_ = true;
     Tethrix::RemoveNewHandler();
+    StepDone("pools");
 
     if (CheckCameraDrivers() == 2) return false;
     RunMainLoop();
@@ -181,6 +223,7 @@ void CTethrixApp::RunMainLoop() {
     int failedInARow = 0;
     for (;;) {
         if (SearchForCameras() == 0) return;
+        StepDone("camera search");
         bool failed = false;
         try {
             CTethrixDlg dialog(core_);

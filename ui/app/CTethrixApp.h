@@ -25,6 +25,8 @@ public:
 
     // The application object in force (the last one made that still lives).
     static CTethrixApp* GetApp();
+    // Tells, as diagnostic text during the start-up, that `step` is done and how long it took.
+    static void StartUpStepDone(const char* step);
 
     bool InitInstance();
     int ExitInstance();
@@ -66,6 +68,7 @@ public:
 
 private:
     bool StartUp();
+    bool RunStartUp();
     bool OpenCameraDrivers();
     void RunMainLoop();
     void BringToFront();

@@ -194,6 +194,7 @@ void CTethrixDlg::Initialise() {
     foldersPage_->ShowShootToControls();
     WarnOfFirmware();
     sheet_->OnInitSheet();
+    CTethrixApp::StartUpStepDone("main dialog");
 }
 
 void CTethrixDlg::LoadSoundSettings() {

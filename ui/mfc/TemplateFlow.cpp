@@ -46,9 +46,10 @@ bool Pass(std::vector<FlowBox>& boxes, const std::vector<size_t>& order) {
             if (Contains(other, box)) {
                 shift = std::max(shift, other.shift);
             } else if (StandsBefore(other, box) && !Contains(box, other)) {
-                // The box moves only as far as the grown one reaches into the gap between them.
-                const int32_t gap = std::clamp(box.start - other.end, 0, kMinimumGap);
-                shift = std::max(shift, other.end + other.shift + other.grow + gap - box.start);
+                // What the other box moves, this one moves too; of its growth, the gap between
+                // them takes what it can spare beyond the least gap.
+                const int32_t spare = std::max(0, box.start - other.end - kMinimumGap);
+                shift = std::max(shift, other.shift + std::max(0, other.grow - spare));
             }
         }
         int32_t grow = box.grow;

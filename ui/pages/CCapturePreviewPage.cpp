@@ -356,6 +356,14 @@ void CCapturePreviewPage::ReleaseCurrentCapture() {
     previewDrawn_ = false;
     if (currentCapture_) currentCapture_->RemoveCaptureEventCB(this);
     currentCapture_ = OrxRef<TethrixCore::Capture>();
+    // Without a capture nothing is left to adjust.
+    if (initialised_) DisableProcessingControls();
+    ClearWhitePointReadOut();
+}
+
+void CCapturePreviewPage::ClearWhitePointReadOut() {
+    whitePointText_.clear();
+    if (HasWindow()) SetDlgItemText(kWhitePointText, whitePointText_);
 }
 
 bool CCapturePreviewPage::IsActivePage() const {
@@ -541,6 +549,7 @@ void CCapturePreviewPage::ShowPreviewUnavailable() {
     EnableDlgItem(kUseCameraSettings, false);
     for (int id : {kBalanceCombo, kLightingCombo, kLookCombo}) EmptyCombo(id);
     EnableDlgItem(kWhitePointSlider, false);
+    ClearWhitePointReadOut();
     if (cameraHasCaptureManager_)
         SetStatusForSaveMode();
     else
@@ -558,6 +567,7 @@ void CCapturePreviewPage::UpdateProcessingControls() {
     if (!captureManager_ || !image) {
         if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
         DisableProcessingControls();
+        ClearWhitePointReadOut();
         SyncSaveMode();
         return;
     }
