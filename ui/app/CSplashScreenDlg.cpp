@@ -84,7 +84,7 @@ void CSplashScreenDlg::Finish() {
     KillTimer(kTimer);
     if (IsEnded()) return;
     RunWork();
-    LoadUILanguage();
+    if (!languageTried_) LoadUILanguage();
     EndDialog(IDOK);
 }
 
@@ -103,6 +103,7 @@ std::string CSplashScreenDlg::TranslationFile() {
 void CSplashScreenDlg::SetTranslationFolderForTesting(const std::string& folder) { TranslationFolder() = folder; }
 
 bool CSplashScreenDlg::LoadUILanguage() {
+    languageTried_ = true;
     try {
         std::string language;
         ProfileItemManager().GetString(kLanguage, language);

@@ -16,7 +16,8 @@ public:
     bool OnInitDialog() override;
     void OnTimer(uint32_t id) override;
     // Chooses the column from profile item 16 and loads the translation file. On failure it
-    // shows the untranslated 60025 with the stop icon and answers false.
+    // shows the untranslated 60025 with the stop icon and answers false. The splash loads it
+    // as it ends unless its work has done so already.
     bool LoadUILanguage();
     bool LanguageLoaded() const { return loaded_; }
     // Work that runs once the splash has been shown (kWorkDelayMs after it opens); the splash
@@ -43,6 +44,7 @@ private:
     void Finish();
     void RunWork();
     bool loaded_ = false;
+    bool languageTried_ = false;
     std::function<void()> work_;
 };
 

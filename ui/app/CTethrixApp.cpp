@@ -96,6 +96,18 @@ void StepDone(const char* step) {
     if (CurrentSteps() != nullptr) CurrentSteps()->Done(step);
 }
 
+// The step times of one start-up.
+class StepsScope {
+public:
+    StepsScope() { CurrentSteps() = &steps_; }
+    ~StepsScope() { CurrentSteps() = nullptr; }
+    StepsScope(const StepsScope&) = delete;
+    StepsScope& operator=(const StepsScope&) = delete;
+
+private:
+    StartUpSteps steps_;
+};
+
 // Makes the dialog the main window for its life.
 class MainWindowScope {
 public:
@@ -142,30 +154,34 @@ bool CTethrixApp::InitInstance() {
 }
 
 bool CTethrixApp::StartUp() {
-    StartUpSteps steps;
-    CurrentSteps() = &steps;
-    const bool ran = RunStartUp();
-    CurrentSteps() = nullptr;
-    return ran;
+    const StepsScope steps;
+    return RunStartUp();
 }
 
 bool CTethrixApp::RunStartUp() {
     AppProfile::SetRegistryKey("Talvo");
     AppProfile::SetProfileName(LoadEnglishString(kTitle));
 
-    // The colour engine reads every profile: the splash is up meanwhile, not an empty screen.
+    // The picture is the first thing to appear: everything up to the driver check runs while
+    // it is shown, in its own order, and the splash ends once its second is over.
+    bool ready = false;
     CSplashScreenDlg splash;
-    splash.SetWorkWhileShown([this] {
-        try {
-            core_.CreateColorEngine();
-        } catch (...) {
-            // The engine keeps its own error code.
-        }
-        StepDone("colour engine");
-    });
+    splash.SetWorkWhileShown([&] { ready = PrepareWhileSplashShown(splash); });
     splash.DoModal();
     StepDone("splash");
-    if (!splash.LanguageLoaded()) return false;
+    if (!ready) return false;
+    RunMainLoop();
+    return false;
+}
+
+bool CTethrixApp::PrepareWhileSplashShown(CSplashScreenDlg& splash) {
+    try {
+        core_.CreateColorEngine();
+    } catch (...) {
+        // The engine keeps its own error code.
+    }
+    StepDone("colour engine");
+    if (!splash.LoadUILanguage()) return false;
 
     SetAppTitle(LoadUIString(kTitle));
     if (!OleInitForTesting()()) {
@@ -184,7 +200,6 @@ bool CTethrixApp::RunStartUp() {
 
     const std::string program = platform::ProgramPath();
     if (!program.empty() && program.size() < kMaxPathBytes) AppProfile::WriteProfileString("Settings", "Path", program);
-
     StepDone("single instance");
     if (!OpenCameraDrivers()) return false;
     StepDone("camera drivers");
@@ -195,10 +210,7 @@ bool CTethrixApp::RunStartUp() {
     memoryPoolMade_ = true;
     Tethrix::RemoveNewHandler();
     StepDone("pools");
-
-    if (CheckCameraDrivers() == 2) return false;
-    RunMainLoop();
-    return false;
+    return CheckCameraDrivers() != 2;
 }
 
 bool CTethrixApp::OpenCameraDrivers() {

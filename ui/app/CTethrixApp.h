@@ -13,6 +13,8 @@
 
 namespace tethrix::ui {
 
+class CSplashScreenDlg;
+
 class CTethrixDlg;
 
 class CTethrixApp {
@@ -69,6 +71,9 @@ public:
 private:
     bool StartUp();
     bool RunStartUp();
+    // The start-up steps from the colour engine to the driver check, run while the splash is
+    // shown; false when start-up ends there.
+    bool PrepareWhileSplashShown(CSplashScreenDlg& splash);
     bool OpenCameraDrivers();
     void RunMainLoop();
     void BringToFront();
