@@ -9,7 +9,9 @@
 #include "imaging/ColorEngine.h"
 #include "imaging/ColorProfile.h"
 #include "imaging/ColorTransform.h"
+#include "imaging/FixedProfileNames.h"
 #include "imaging/ImageProcessParam.h"
+#include "imaging/ImageRendering.h"
 
 namespace PictavelCore {
 
@@ -55,6 +57,13 @@ std::vector<uint8_t> ExportWriting::ProfileBytes(const std::string& name) {
     std::vector<uint8_t> bytes(profile->Size());
     if (!bytes.empty()) profile->CopyToBuffer(uint32_t(bytes.size()), bytes.data());
     return bytes;
+}
+
+std::vector<uint8_t> ExportWriting::ProfileDescribingPixels(ImageRendering& rendering, bool embed) {
+    const ImageProcessParam& param = rendering.GetProcessParamRef();
+    if (!embed || param.colorMode != 0 || rendering.GetOutputChannels() != 3) return {};
+    if (param.outputProfileName.empty() || param.outputProfileName == FixedProfileNames::EmptyProfileName()) return {};
+    return ProfileBytes(param.outputProfileName);
 }
 
 void ExportWriting::SwapSamplesToBigEndian(uint8_t* row, uint64_t bytes) {
