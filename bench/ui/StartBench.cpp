@@ -75,6 +75,14 @@ private:
     std::string folder_;
 };
 
+std::string lastLog;
+double lastSpawnMs = 0;
+std::vector<double> starts;
+
+double MonotonicMs(Clock::time_point at) {
+    return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
+}
+
 // Starts the program, waits for its main window and stops it; answers the milliseconds from
 // the start to the mapped window, or a negative value when no window came.
 double TimeOneStart(const FreshSettings& settings) {
@@ -87,6 +95,7 @@ double TimeOneStart(const FreshSettings& settings) {
     posix_spawn_file_actions_addopen(&actions, 2, settings.Log().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const Clock::time_point start = Clock::now();
+    lastSpawnMs = MonotonicMs(start);
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
@@ -106,8 +115,6 @@ double TimeOneStart(const FreshSettings& settings) {
     return elapsed;
 }
 
-std::string lastLog;
-std::vector<double> starts;
 
 void BM_MainWindowAfterStart(benchmark::State& state) {
     for (auto _ : state) {
@@ -140,7 +147,17 @@ int main(int argc, char** argv) {
     std::sort(starts.begin(), starts.end());
     const double median = starts[starts.size() / 2];
     std::printf("main window after %.0f ms (median of %zu), target %.0f ms\n", median, starts.size(), kTargetMs);
-    if (!lastLog.empty()) std::printf("last start-up:\n%s", lastLog.c_str());
+    if (!lastLog.empty()) {
+        // The program's own account starts with the monotonic time at which it began.
+        const std::string mark = "start-up: begins at ";
+        const size_t at = lastLog.find(mark);
+        if (at != std::string::npos) {
+            const double begun = std::atof(lastLog.c_str() + at + mark.size());
+            std::printf("last start: %.0f ms from the start of the process to the application's start-up\n",
+                        begun - lastSpawnMs);
+        }
+        std::printf("last start-up:\n%s", lastLog.c_str());
+    }
     benchmark::Shutdown();
     return 0;
 }

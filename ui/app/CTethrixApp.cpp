@@ -76,7 +76,11 @@ std::string Format(const char* format, double value) {
 // Tells, as diagnostic text, how long each step of the start-up took.
 class StartUpSteps {
 public:
-    StartUpSteps() : last_(platform::NowMs()) {}
+    // The first line gives the monotonic clock, so that a caller who started the program can
+    // tell how long it took to get here.
+    StartUpSteps() : last_(platform::NowMs()) {
+        platform::OutputDebugString("start-up: begins at " + std::to_string(last_) + " ms");
+    }
     void Done(const char* step) {
         const uint64_t now = platform::NowMs();
         platform::OutputDebugString(std::string("start-up: ") + step + " " + std::to_string(now - last_) + " ms");
