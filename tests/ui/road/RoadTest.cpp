@@ -863,7 +863,13 @@ class DefaultStudioRoad : public Road {
 protected:
     using Hashes = std::map<std::string, uint64_t>;
 
-    DefaultStudioRoad() { setenv("TETHRIX_SIMULATE", "default", 1); }
+    // The default studio with small pictures: its cameras, their card pictures and sound.
+    DefaultStudioRoad() {
+        const std::string scene = sandbox.Folder() + "/default.scene";
+        std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 pictures=3 size=240x160\n"
+                                "fire model=TLXB2C root=TLX00042 charts=3 sounds=1\n";
+        setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
+    }
 
     // FNV-1a of every file below the destination, by name.
     Hashes DestinationHashes() const {
