@@ -200,8 +200,9 @@ function(tethrix_test_compile_options target)
   endif()
 endfunction()
 
-# One GoogleTest executable from the given sources; every test gets LABEL (and MORE_LABELS) and
-# the name prefix "LABEL.".
+# One GoogleTest executable from the given sources; CTest runs each of its test suites as one
+# test (see TethrixGTestSuites.cmake), named "LABEL.<suite>" and labelled LABEL (and
+# MORE_LABELS).
 # tethrix_gtest(NAME <exe> LABEL <label> SOURCES <files> [LIBS <deps>] [ENV <VAR=value>...]
 #               [MORE_LABELS <label>...])
 function(tethrix_gtest)
@@ -210,24 +211,20 @@ function(tethrix_gtest)
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
   tethrix_test_compile_options(${A_NAME})
   tethrix_use_test_pch(${A_NAME} "${A_LABEL}")
-  gtest_discover_tests(${A_NAME}
-    TEST_PREFIX "${A_LABEL}."
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${A_LABEL}" TIMEOUT 300)
-  # The discovery script splits a list-valued ENVIRONMENT into separate properties, so the
-  # environment is set by a script of our own, run after discovery has listed the tests.
-  set(env_script "${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_environment.cmake")
-  # Further labels go the same way, for the same reason.
-  set(more_labels "")
-  if(A_MORE_LABELS)
-    set(more_labels " LABELS \"${A_LABEL};${A_MORE_LABELS}\"")
-  endif()
-  file(WRITE "${env_script}"
-    "foreach(t IN LISTS ${A_NAME}_TESTS)\n"
-    "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${TETHRIX_TEST_ENV};${A_ENV}\"${more_labels})\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_script}")
+  set(labels ${A_LABEL} ${A_MORE_LABELS})
+  set(environment ${TETHRIX_TEST_ENV} ${A_ENV})
+  set(listing "${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(TETHRIX_EXE [==[$<TARGET_FILE:${A_NAME}>]==])
+set(TETHRIX_PREFIX [==[${A_LABEL}.]==])
+set(TETHRIX_LABELS [==[${labels}]==])
+set(TETHRIX_ENV [==[${environment}]==])
+set(TETHRIX_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(TETHRIX_CACHE [==[${listing}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/TethrixGTestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # The tests of one folder: every *.cpp directly in the current folder, one executable
