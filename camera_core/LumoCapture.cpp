@@ -167,7 +167,7 @@ void LumoCapture::PrepareForPreview(ImageProcessParam& param) {
 void LumoCapture::PrefillBufferFromCamera(const std::string& path) {
     if (!plugin_ || plugin_->QLNXAllocIORefFromPtr == nullptr || prefilled_) return;
     try {
-        prefillStart_ = TickCount();
+        const uint32_t started = TickCount();
         DirItemRef item(plugin_, 0);
         if (plugin_->QLNXAllocDirItemByPath(cameraRef_, path.c_str(), item.Receive()) != QLNX_OK || item.Get() == 0) {
             return;
@@ -213,6 +213,7 @@ void LumoCapture::PrefillBufferFromCamera(const std::string& path) {
         }
         fileSize_ = size;
         prefilled_ = true;
+        prefillMs_ = TickCount() - started;
     } catch (...) {
         // The copy reads the camera file instead.
         FreePrefill();

@@ -1,6 +1,7 @@
-// A plug-in camera's capture: the copy of its file to the computer. The file is written into
-// "tethrix_temp" beside its destination and gets its final name only when it is whole; a copy
-// that fails leaves nothing at the destination and no partial file behind.
+// A plug-in camera's capture: the copy of its file to the computer. The file is written into a
+// hidden "tethrix_temp" folder in its destination and gets its final name only when it is
+// whole; the folder goes when the copy ends, and a copy that fails leaves nothing at the
+// destination and no partial file behind.
 #include <memory>
 
 #include "camera_core/CaptureImageFactory.h"
@@ -169,7 +170,7 @@ void LumoCapture::DoCopyImageFile() {
         bytesTransferred_ = 0;
         NotifyProgress(0);
         uint32_t lastReport = TickCount();
-        const uint32_t started = prefilled_ ? prefillStart_ : TickCount();
+        const uint32_t started = TickCount();
         outputFile_ = std::make_unique<File>(tempFilePath_);
         if (!Folder(tempFolder_).Create()) ThrowCoreError(kOrigin, kTempFolderFailed);
         try {
@@ -181,7 +182,8 @@ void LumoCapture::DoCopyImageFile() {
         }
         MoveToDestination();
         saved = true;
-        AddTransferSample(static_cast<int32_t>(TickCount() - started), fileSize_);
+        const uint32_t readBefore = prefilled_ ? prefillMs_ : 0;
+        AddTransferSample(static_cast<int32_t>(TickCount() - started + readBefore), fileSize_);
         imageFileState_ = kFileCopyEnded;
         lastCopyFailed_ = false;
         DeleteImageFile();
@@ -197,6 +199,8 @@ void LumoCapture::DoCopyImageFile() {
         OrxErrp error(new OrxError(kOrigin, kUnexpected, __FILE__, __LINE__));
         ReportQuietly(error);
     }
+    // Between pictures the photographer's folder holds pictures only.
+    RemoveFolderQuietly(tempFolder_);
     workerThread_.Release();
 }
 

@@ -24,13 +24,21 @@ std::string CtimeText(int64_t seconds) {
 
 std::string SafeCopy(const char* text) { return text ? std::string(text) : std::string(); }
 
+// The source file as the record shows it: its name without the folders it was built from,
+// so no error carries the path of the machine that compiled the program.
+std::string SourceFileName(const char* file) {
+    const std::string path = SafeCopy(file);
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 OrxError::OrxError(const char* origin, int32_t code, const char* file, int32_t line)
     : origin_(SafeCopy(origin)),
       code_(code),
       line_(line),
-      file_(SafeCopy(file)),
+      file_(SourceFileName(file)),
       created_(platform::WallSeconds()) {}
 
 OrxError::OrxError(const OrxError& other)

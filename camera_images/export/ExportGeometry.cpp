@@ -20,12 +20,14 @@ int64_t Trunc(double v) {
     return int64_t(std::clamp(std::trunc(v), -9.0e18, 9.0e18));
 }
 
+// A scaled side keeps at least one pixel, however thin the picture is against its box.
+int64_t ScaledSide(int64_t side, double scale) { return std::max<int64_t>(Trunc(double(side) * scale), 1); }
+
 }  // namespace
 
 void ExportGeometry::Finish(const PTRect& image, ExportScaling& out) {
     out.scale = out.denominator != 0 ? double(out.numerator) / double(out.denominator) : 0.0;
-    out.scaledImage = Rect64(0, 0, Trunc(double(image.Width()) * out.scale) - 1,
-                             Trunc(double(image.Height()) * out.scale) - 1);
+    out.scaledImage = Rect64(0, 0, ScaledSide(image.Width(), out.scale) - 1, ScaledSide(image.Height(), out.scale) - 1);
 }
 
 int32_t ExportGeometry::ScaleByPercent(const PTRect& crop, const PTRect& image, int32_t percent, ExportScaling& out) {
@@ -96,12 +98,12 @@ void ExportGeometry::Fit(const PTRect& crop, const PTRect& image, int32_t boxWid
         out.numerator = boxWidth;
         out.denominator = Clamp32(crop.Width());
         Finish(image, out);
-        box.bottom = Clamp32(Trunc(double(crop.Height()) * out.scale) - 1);
+        box.bottom = Clamp32(ScaledSide(crop.Height(), out.scale) - 1);
     } else {
         out.numerator = boxHeight;
         out.denominator = Clamp32(crop.Height());
         Finish(image, out);
-        box.right = Clamp32(Trunc(double(crop.Width()) * out.scale) - 1);
+        box.right = Clamp32(ScaledSide(crop.Width(), out.scale) - 1);
     }
     CentreInScaledImage(crop, out, box);
     out.scaledSource = box;
@@ -120,16 +122,22 @@ int32_t ExportGeometry::ScaleToFitAndPad(const PTRect& crop, const PTRect& image
                                          int32_t boxHeight, ExportScaling& out) {
     if (BoxIsBad(crop, boxWidth, boxHeight)) return kBadScaling;
     Fit(crop, image, boxWidth, boxHeight, out);
-    const PTRect& fitted = out.scaledSource;
-    // The box is centred on the same point as the picture, and not clamped: the margins are
-    // what it holds beyond the picture.
-    PTRect box(0, 0, boxWidth - 1, boxHeight - 1);
-    const int64_t x = Trunc(double(crop.left + crop.Width() / 2) * out.scale);
-    const int64_t y = Trunc(double(crop.top + crop.Height() / 2) * out.scale);
-    box.CenterOn(Clamp32(x), Clamp32(y));
-    out.output = box;
-    out.margins = PTRect(fitted.left - box.left, fitted.top - box.top, box.right - fitted.right,
-                         box.bottom - fitted.bottom);
+    // Ratios within 2 % let the width decide, so the fitted picture may pass the box by a few
+    // pixels: the box holds it, the excess is cut.
+    PTRect& fitted = out.scaledSource;
+    if (fitted.Width() > boxWidth || fitted.Height() > boxHeight) {
+        PTRect held(0, 0, int32_t(std::min<int64_t>(fitted.Width(), boxWidth)) - 1,
+                    int32_t(std::min<int64_t>(fitted.Height(), boxHeight)) - 1);
+        CentreInScaledImage(crop, out, held);
+        fitted = held;
+    }
+    // The white margins share what the box holds beyond the picture, the odd pixel going to
+    // the right and the bottom, so every written line is exactly the box wide.
+    const int64_t spareX = int64_t(boxWidth) - fitted.Width();
+    const int64_t spareY = int64_t(boxHeight) - fitted.Height();
+    out.margins = Rect64(spareX / 2, spareY / 2, spareX - spareX / 2, spareY - spareY / 2);
+    out.output = Rect64(int64_t(fitted.left) - out.margins.left, int64_t(fitted.top) - out.margins.top,
+                        int64_t(fitted.right) + out.margins.right, int64_t(fitted.bottom) + out.margins.bottom);
     return 0;
 }
 

@@ -229,13 +229,19 @@ void ExportImage::RenderCropStrips(int32_t rowsPerStrip, ProgressAccumulator& ac
 }
 
 void ExportImage::ScaleCropStrips(int32_t rowsPerStrip, ProgressAccumulator& accumulator, const ScaledLineSink& sink,
-                                  const char* where) {
+                                  const char* where, const char* file, int32_t line) {
     rowsPerStrip = std::max(rowsPerStrip, 1);
     const int32_t bps = outputFormat_->GetBytesPerSample();
     const int32_t spp = outputFormat_->GetSamplesPerPixel();
     const uint64_t pixelBytes = uint64_t(bps) * uint64_t(spp);
     const uint64_t lineBytes = pixelBytes * uint64_t(output_.Width());
     const bool margins = margins_.left != 0 || margins_.top != 0 || margins_.right != 0 || margins_.bottom != 0;
+    // A scaled line and its side margins make exactly one output line, or the line buffer
+    // would be overrun.
+    if (margins_.left < 0 || margins_.top < 0 || margins_.right < 0 || margins_.bottom < 0 ||
+        int64_t(margins_.left) + scaledSource_.Width() + margins_.right != output_.Width() ||
+        int64_t(margins_.top) + scaledSource_.Height() + margins_.bottom != output_.Height())
+        ThrowOrxError(where, ExportGeometry::kBadScaling, file, line);
     BlockOMemory work, destination, whiteLine;
     if (margins) whiteLine.Create(uint32_t(lineBytes));
     BlockOMemoryLock pinnedWork(&work), pinnedDestination(&destination), pinnedLine(&whiteLine);
@@ -252,7 +258,7 @@ void ExportImage::ScaleCropStrips(int32_t rowsPerStrip, ProgressAccumulator& acc
         }
         PTRect sourceStrip, area;
         const int32_t rects = scaleFilter_->SetStripRects(sourceStrip, target, area);
-        if (rects != 0) ThrowOrxError(where, rects);
+        if (rects != 0) ThrowOrxError(where, rects, file, line);
         uint64_t workSize = 0, destinationSize = 0;
         const int32_t sizes = scaleFilter_->GetBufferSizes(&workSize, &destinationSize);
         if (sizes != 0) throw PTErrorCodes(sizes);

@@ -131,9 +131,10 @@ protected:
     };
     // Renders the scaled source strip by strip (at least one row each), scales every strip
     // and hands the margins and the scaled lines to `sink` from top to bottom. A strip the
-    // filter cannot place is thrown as OrxError of `where`, its other failures as PTErrorCodes.
+    // filter cannot place is thrown as OrxError of `where` (from `file` and `line`), its other
+    // failures as PTErrorCodes.
     void ScaleCropStrips(int32_t rowsPerStrip, ProgressAccumulator& accumulator, const ScaledLineSink& sink,
-                         const char* where);
+                         const char* where, const char* file = __builtin_FILE(), int32_t line = __builtin_LINE());
 
     int32_t kind_ = kTiff;
     std::unique_ptr<ImageRendering> rendering_;

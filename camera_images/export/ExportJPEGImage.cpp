@@ -39,22 +39,6 @@ void WriteAll(File& file, const std::vector<uint8_t>& bytes) {
     }
 }
 
-void AddShort(TiffBuilder& builder, uint16_t tag, int32_t value) {
-    TiffEntry e{tag, 3, 1, &value};
-    builder.AddEntry(&e);
-}
-
-void AddLong(TiffBuilder& builder, uint16_t tag, int32_t value) {
-    TiffEntry e{tag, 4, 1, &value};
-    builder.AddEntry(&e);
-}
-
-void AddResolution(TiffBuilder& builder, uint16_t tag, int32_t resolution) {
-    const float value = float(resolution);
-    TiffEntry e{tag, 11, 1, &value};
-    builder.AddEntry(&e);
-}
-
 }  // namespace
 
 ExportJPEGImage::ExportJPEGImage(ImageRendering* rendering, const FilePathSpec& target, PixelArray* output)
@@ -227,29 +211,29 @@ void ExportJPEGImage::BuildExifBlock() {
         b.AddASCII(271, make.empty() ? std::string("Unknown") : make);
         AddModelTag(b);
     }
-    AddShort(b, 274, 1);
-    AddResolution(b, 282, resolution_);
-    AddResolution(b, 283, resolution_);
-    AddShort(b, 296, GetTiffResolutionUnit());
+    b.AddShort(274, 1);
+    b.AddResolution(282, resolution_);
+    b.AddResolution(283, resolution_);
+    b.AddShort(296, GetTiffResolutionUnit());
     b.AddASCII(305, GetSoftwareName());
     if (image) b.AddASCII(306, image->GetDateText());
-    if (components_ == 3 || grayscaleLook_) AddShort(b, 531, 2);
+    if (components_ == 3 || grayscaleLook_) b.AddShort(531, 2);
     if (image) b.AddASCII(33405, image->GetSerialNumber());
     b.AddASCII(33432, GetCopyright());
-    AddLong(b, 34665, 2);
-    if (IsGPSPresent()) AddLong(b, 34853, 4);
-    if (image && image->GetImageNumber() != -1) AddLong(b, 37393, image->GetImageNumber());
+    b.AddLong(34665, 2);
+    if (IsGPSPresent()) b.AddLong(34853, 4);
+    if (image && image->GetImageNumber() != -1) b.AddLong(37393, image->GetImageNumber());
 
     b.AddIFD(1);
-    AddShort(b, 259, 6);
-    AddShort(b, 274, 1);
-    AddResolution(b, 282, resolution_);
-    AddResolution(b, 283, resolution_);
-    AddShort(b, 296, GetTiffResolutionUnit());
+    b.AddShort(259, 6);
+    b.AddShort(274, 1);
+    b.AddResolution(282, resolution_);
+    b.AddResolution(283, resolution_);
+    b.AddShort(296, GetTiffResolutionUnit());
     if (image) b.AddASCII(305, image->GetFirmwareVersion());
-    AddLong(b, 513, 0);
-    AddLong(b, 514, exifThumbnailJPEG_ ? int32_t(exifThumbnailJPEG_->GetSize()) : 0);
-    if (exifThumbnailJPEG_ && exifThumbnailJPEG_->GetComponents() == 3) AddShort(b, 531, 2);
+    b.AddLong(513, 0);
+    b.AddLong(514, exifThumbnailJPEG_ ? int32_t(exifThumbnailJPEG_->GetSize()) : 0);
+    if (exifThumbnailJPEG_ && exifThumbnailJPEG_->GetComponents() == 3) b.AddShort(531, 2);
 
     b.AddIFD(3);
     b.AddASCII(1, "R98");
@@ -283,11 +267,8 @@ void ExportJPEGImage::WriteHeaderSegments(File& target) {
                              settings, int32_t(output_.Width()), int32_t(output_.Height()))));
     }
 
-    const ImageProcessParam& param = rendering_->GetProcessParamRef();
-    if (embedProfile_ && rendering_->GetOutputChannels() == 3 && !param.outputProfileName.empty()) {
-        const std::vector<uint8_t> profile = ExportWriting::ProfileBytes(param.outputProfileName);
-        WriteAll(target, JPEGSegments::IccProfile(profile.data(), profile.size()));
-    }
+    const std::vector<uint8_t> profile = ExportWriting::ProfileDescribingPixels(*rendering_, embedProfile_);
+    if (!profile.empty()) WriteAll(target, JPEGSegments::IccProfile(profile.data(), profile.size()));
 
     if (previewJPEG_ && previewJPEG_->GetData()) {
         const PTRect preview = thumbnail_ ? thumbnail_->GetRect() : PTRect();
@@ -335,7 +316,7 @@ void ExportJPEGImage::SaveFile() {
     WriteHeaderSegments(*target);
     AppendCompressedData(*target, *scratch);
     scratch.reset();
-    target->CommitTo(target_, kSaveFile);
+    target->Commit(kSaveFile);
     rendering_->SetCrop(crop_);
 }
 

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "camera_images/export/TiffBuilder.h"
-#include "camera_images/export/TiffTypeSize.h"
 #include "foundation/OrxErrp.h"
 #include "imaging/Image.h"
+#include "imaging/metadata/TiffTypeSize.h"
 
 namespace PictavelCore {
 namespace {
@@ -131,7 +131,10 @@ void ExportMetadata::AddISOSpeedFromExposureIndex() {
 int32_t ExportMetadata::AddExifIFD(TiffBuilder& builder, int32_t ifd, Image& image, const ExifRequest& request) {
     LoadSource(image);
     AddExportEntries(request);
-    if (const int32_t status = exif_.ReadGroups(Exif::kAllButGPS)) return status;
+    // A source IFD that cannot be read costs only its own entries: what the other IFDs gave
+    // and the export's own entries still make the Exif IFD, and its pointer never dangles.
+    const int32_t status = exif_.ReadGroups(Exif::kAllButGPS);
+    if (status != 0 && exif_.IsTiffSource()) exif_.ComputeAPEXValues();
     AddSoundFileNames(image);
 
     gpsPresent_ = false;
@@ -152,10 +155,18 @@ int32_t ExportMetadata::AddExifIFD(TiffBuilder& builder, int32_t ifd, Image& ima
     // the Exif IFD itself.
     if (request.kind == kTiff) exif_.RemoveTag(kInteroperabilityPointer);
 
+    AddEntriesToIFD(builder, ExifGroupEntries(), ifd);
+    return status;
+}
+
+// The Exif group of the entries as they stand, sorted by tag. (The block's own GetGroup would
+// read a source whose reading failed once more, bringing back the entries removed here.)
+std::vector<ExifEntry> ExportMetadata::ExifGroupEntries() const {
     std::vector<ExifEntry> entries;
-    exif_.GetGroup(Exif::kExifGroup, entries);
-    AddEntriesToIFD(builder, entries, ifd);
-    return 0;
+    for (const ExifEntry& e : exif_.GetEntries())
+        if (Exif::IsTagInGroup(e.tag, Exif::kExifGroup)) entries.push_back(e);
+    std::stable_sort(entries.begin(), entries.end(), [](const ExifEntry& a, const ExifEntry& b) { return a.tag < b.tag; });
+    return entries;
 }
 
 int32_t ExportMetadata::AddGPSIFD(TiffBuilder& builder, int32_t ifd) {

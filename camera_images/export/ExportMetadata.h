@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "camera_images/metadata/Exif.h"
-#include "camera_images/metadata/IPTCNAARecord2.h"
 #include "foundation/PTRect.h"
+#include "imaging/metadata/Exif.h"
+#include "imaging/metadata/IPTCNAARecord2.h"
 
 namespace PictavelCore {
 
@@ -46,7 +46,8 @@ public:
     // Exif 40964 from the file names of the image's sounds, each ended by a NUL.
     void AddSoundFileNames(Image& image);
     // The Exif IFD as IFD `ifd`: the source file's Exif data completed by the export's own.
-    // 0, or the first nonzero status of the Exif block.
+    // 0, or the status of a source IFD the block could not read; the IFD is made either way,
+    // with the entries of the IFDs that could be read.
     int32_t AddExifIFD(TiffBuilder& builder, int32_t ifd, Image& image, const ExifRequest& request);
     // The source's GPS IFD as IFD `ifd`, when AddExifIFD found it usable.
     int32_t AddGPSIFD(TiffBuilder& builder, int32_t ifd);
@@ -66,6 +67,7 @@ private:
     void LoadSource(Image& image);
     void AddExportEntries(const ExifRequest& request);
     void AddISOSpeedFromExposureIndex();
+    std::vector<ExifEntry> ExifGroupEntries() const;
 
     Exif exif_;
     IPTCNAARecord2 iptc_;

@@ -25,6 +25,19 @@ constexpr const char* kSaveFile = "ExportTIFFImage::SaveFile";
 constexpr const char* kWhiteLines = "ExportTIFFImage::WriteWhiteLinesOnTopOrBottom";
 constexpr int32_t kWriteFailed = 1812;
 
+// The TIFF writer's errors name it as their source; the lines are those its error reports
+// have always given, so a report reads the same from every build.
+constexpr const char* kSourceFile = "ExportTIFFImage";
+constexpr int32_t kScalingRefusedLine = 229;
+constexpr int32_t kStripRefusedLine = 645;
+constexpr int32_t kScaledRowLine = 821;
+constexpr int32_t kNoWhiteLineLine = 1571;
+constexpr int32_t kWhiteLineWriteLine = 1592;
+
+[[noreturn]] void Fail(const char* origin, int32_t code, int32_t line = __builtin_LINE()) {
+    ThrowOrxError(origin, code, kSourceFile, line);
+}
+
 }  // namespace
 
 ExportTIFFImage::ExportTIFFImage(ImageRendering* rendering, const FilePathSpec& target, PixelArray* output)
@@ -63,14 +76,6 @@ void ExportTIFFImage::ChooseOutputFormat() {
     }
 }
 
-std::vector<uint8_t> ExportTIFFImage::ProfileToEmbed() {
-    const ImageProcessParam& param = rendering_->GetProcessParamRef();
-    if (!embedProfile_ || rendering_->GetOutputChannels() != 3 || param.colorMode == 1 || param.colorMode == 2)
-        return {};
-    if (param.outputProfileName.empty() || param.outputProfileName == FixedProfileNames::EmptyProfileName()) return {};
-    return ExportWriting::ProfileBytes(param.outputProfileName);
-}
-
 int32_t ExportTIFFImage::ColourCode() const {
     if (!rendering_) return 4;
     const ImageProcessParam& param = rendering_->GetProcessParamRef();
@@ -82,57 +87,41 @@ int32_t ExportTIFFImage::ColourCode() const {
     return 4;
 }
 
-void ExportTIFFImage::AddShort(uint16_t tag, int32_t value) {
-    TiffEntry e{tag, 3, 1, &value};
-    tiffBuilder_->AddEntry(&e);
-}
-
-void ExportTIFFImage::AddLong(uint16_t tag, int32_t value) {
-    TiffEntry e{tag, 4, 1, &value};
-    tiffBuilder_->AddEntry(&e);
-}
-
-void ExportTIFFImage::AddResolution(uint16_t tag) {
-    const float resolution = float(resolution_);
-    TiffEntry e{tag, 11, 1, &resolution};
-    tiffBuilder_->AddEntry(&e);
-}
-
 void ExportTIFFImage::WriteIFD0(int32_t next) {
     const int32_t spp = outputFormat_->GetSamplesPerPixel();
     const int32_t bps = outputFormat_->GetBytesPerSample();
     OrxRef<Image>& image = rendering_->GetImage();
     tiffBuilder_->AddIFD(0);
     tiffBuilder_->SetNextIFD(next);
-    AddLong(254, 0);
-    AddLong(256, OutputWidth());
-    AddLong(257, OutputHeight());
+    tiffBuilder_->AddLong(254, 0);
+    tiffBuilder_->AddLong(256, OutputWidth());
+    tiffBuilder_->AddLong(257, OutputHeight());
     const uint16_t bits[3] = {uint16_t(bps == 2 ? 16 : 8), uint16_t(bps == 2 ? 16 : 8), uint16_t(bps == 2 ? 16 : 8)};
     if (spp == 3) {
         TiffEntry e{258, 3, 3, bits};
         tiffBuilder_->AddEntry(&e);
     } else {
-        AddShort(258, bits[0]);
+        tiffBuilder_->AddShort(258, bits[0]);
     }
-    AddShort(259, 1);
-    AddShort(262, spp == 3 ? 2 : 1);
+    tiffBuilder_->AddShort(259, 1);
+    tiffBuilder_->AddShort(262, spp == 3 ? 2 : 1);
     if (image) {
         tiffBuilder_->AddASCII(270, image->GetComment());
         tiffBuilder_->AddASCII(271, image->GetCameraText());
         AddModelTag(*tiffBuilder_);
     }
-    AddLong(273, 0);
-    AddShort(277, spp);
-    AddLong(278, OutputHeight());
-    AddLong(279, int32_t(uint32_t(MainImageBytes())));
-    AddResolution(282);
-    AddResolution(283);
-    if (spp == 3) AddShort(284, 1);
-    AddShort(296, GetTiffResolutionUnit());
+    tiffBuilder_->AddLong(273, 0);
+    tiffBuilder_->AddShort(277, spp);
+    tiffBuilder_->AddLong(278, OutputHeight());
+    tiffBuilder_->AddLong(279, int32_t(uint32_t(MainImageBytes())));
+    tiffBuilder_->AddResolution(282, resolution_);
+    tiffBuilder_->AddResolution(283, resolution_);
+    if (spp == 3) tiffBuilder_->AddShort(284, 1);
+    tiffBuilder_->AddShort(296, GetTiffResolutionUnit());
     tiffBuilder_->AddASCII(305, GetSoftwareName());
     std::string date = image ? image->GetDateText() : std::string();
     tiffBuilder_->AddASCII(306, date);
-    AddLong(33424, 2);
+    tiffBuilder_->AddLong(33424, 2);
     tiffBuilder_->AddASCII(33432, GetCopyright());
     const uint8_t* block = nullptr;
     uint16_t length = 0;
@@ -144,12 +133,12 @@ void ExportTIFFImage::WriteIFD0(int32_t next) {
         TiffEntry e{33723, 4, uint32_t(iptcBlock_.size() / 4), iptcBlock_.data()};
         tiffBuilder_->AddEntry(&e);
     }
-    AddLong(34665, 3);
+    tiffBuilder_->AddLong(34665, 3);
     if (!profile_.empty()) {
         TiffEntry e{34675, 7, uint32_t(profile_.size()), profile_.data()};
         tiffBuilder_->AddEntry(&e);
     }
-    if (IsGPSPresent()) AddLong(34853, 4);
+    if (IsGPSPresent()) tiffBuilder_->AddLong(34853, 4);
     tiffBuilder_->AddASCII(36867, date);
 }
 
@@ -158,26 +147,26 @@ void ExportTIFFImage::WriteThumbnailIFD() {
     const int32_t width = int32_t(thumbnail_->Width());
     const int32_t height = int32_t(thumbnail_->Height());
     tiffBuilder_->AddIFD(1);
-    AddLong(254, 0);
-    AddLong(256, width);
-    AddLong(257, height);
+    tiffBuilder_->AddLong(254, 0);
+    tiffBuilder_->AddLong(256, width);
+    tiffBuilder_->AddLong(257, height);
     const uint16_t bits[3] = {8, 8, 8};
     if (outputFormat_->GetSamplesPerPixel() == 3) {
         TiffEntry e{258, 3, 3, bits};
         tiffBuilder_->AddEntry(&e);
     } else {
-        AddShort(258, 8);
+        tiffBuilder_->AddShort(258, 8);
     }
-    AddShort(259, 1);
-    AddShort(262, samples == 3 ? 2 : 1);
-    AddLong(273, 1);
-    AddShort(277, samples);
-    AddLong(278, height);
-    AddLong(279, samples * width * height);
-    AddResolution(282);
-    AddResolution(283);
-    AddShort(284, 1);
-    AddShort(296, GetTiffResolutionUnit());
+    tiffBuilder_->AddShort(259, 1);
+    tiffBuilder_->AddShort(262, samples == 3 ? 2 : 1);
+    tiffBuilder_->AddLong(273, 1);
+    tiffBuilder_->AddShort(277, samples);
+    tiffBuilder_->AddLong(278, height);
+    tiffBuilder_->AddLong(279, samples * width * height);
+    tiffBuilder_->AddResolution(282, resolution_);
+    tiffBuilder_->AddResolution(283, resolution_);
+    tiffBuilder_->AddShort(284, 1);
+    tiffBuilder_->AddShort(296, GetTiffResolutionUnit());
 }
 
 void ExportTIFFImage::WriteExifIFD() { AddExifIFD(3); }
@@ -188,7 +177,7 @@ void ExportTIFFImage::WritePrivateIFD() {
     TiffEntry e{0, 1, 4, version};
     tiffBuilder_->AddEntry(&e);
     tiffBuilder_->AddASCII(1009, GetCameraSettingsText());
-    AddLong(3302, 2);
+    tiffBuilder_->AddLong(3302, 2);
     const int32_t codes[2] = {ColourCode(), ColourCode()};
     TiffEntry c{3303, 4, 2, codes};
     tiffBuilder_->AddEntry(&c);
@@ -233,7 +222,7 @@ void ExportTIFFImage::WriteRow(File& file, uint8_t* row, uint64_t bytes, bool re
     try {
         file.Write(row, 1, size_t(bytes));
     } catch (const OrxErrp&) {
-        ThrowOrxError(kSaveFile, kWriteFailed);
+        Fail(kSaveFile, kWriteFailed, kScaledRowLine);
     }
 }
 
@@ -250,7 +239,7 @@ void ExportTIFFImage::WriteStrips(File& file) {
         StampImprintOnce(first);
         for (int32_t y = 0; y < rows; ++y) {
             uint8_t* row = array_->PixelAddress(0, y);
-            if (!row) ThrowOrxError(kSaveFile, kWriteFailed);
+            if (!row) Fail(kSaveFile, kWriteFailed);
             WriteRow(file, row, rowBytes, false);
         }
     });
@@ -258,13 +247,13 @@ void ExportTIFFImage::WriteStrips(File& file) {
 
 void ExportTIFFImage::WriteWhiteLinesOnTopOrBottom(File& file, int32_t count, BlockOMemory& line) {
     if (count < 1) return;
-    if (!line.GetData() || line.GetSize() == 0) ThrowOrxError(kWhiteLines, kWriteFailed);
+    if (!line.GetData() || line.GetSize() == 0) Fail(kWhiteLines, kWriteFailed, kNoWhiteLineLine);
     std::memset(line.GetData(), 0xFF, size_t(line.GetSize()));
     for (int32_t i = 0; i < count; ++i) {
         try {
             file.Write(line.GetData(), 1, size_t(line.GetSize()));
         } catch (const OrxErrp&) {
-            ThrowOrxError(kWhiteLines, kWriteFailed);
+            Fail(kWhiteLines, kWriteFailed, kWhiteLineWriteLine);
         }
         FeedThumbnail(static_cast<const uint8_t*>(line.GetData()));
     }
@@ -283,22 +272,22 @@ void ExportTIFFImage::WriteScaledStrips(File& file) {
             FeedThumbnail(line);
             WriteRow(file, line, bytes, true);
         }};
-    ScaleCropStrips(rowsPerStrip, accumulator, sink, kSaveFile);
+    ScaleCropStrips(rowsPerStrip, accumulator, sink, kSaveFile, kSourceFile, kStripRefusedLine);
 }
 
 void ExportTIFFImage::SaveFile() {
     if (!rendering_ || !outputFormat_ || !array_) return;
     TakeCrop();
     ChooseOutputFormat();
-    if (SetUpScaling(outputFormat_->GetSamplesPerPixel()) != 0) ThrowOrxError(kSaveFile, 2804);
-    profile_ = ProfileToEmbed();
+    if (SetUpScaling(outputFormat_->GetSamplesPerPixel()) != 0) Fail(kSaveFile, 2804, kScalingRefusedLine);
+    profile_ = ExportWriting::ProfileDescribingPixels(*rendering_, embedProfile_);
     PrepareThumbnail();
     BuildHeader();
     // Every offset of the file is 32 bits: refuse what would not fit before anything is made.
     const uint64_t thumbnailBytes = uint64_t(thumbnail_->GetSamplesPerPixel()) * uint64_t(thumbnail_->Width()) *
                                     uint64_t(thumbnail_->Height());
     if (uint64_t(tiffBuilder_->GetSize()) + MainImageBytes() + thumbnailBytes > std::numeric_limits<uint32_t>::max())
-        ThrowOrxError(kSaveFile, 2804);
+        Fail(kSaveFile, 2804);
     auto file = ExportTargetFile::CreateBeside(target_, kSaveFile);
     if (scaling_)
         WriteScaledStrips(*file);
@@ -309,7 +298,7 @@ void ExportTIFFImage::SaveFile() {
         BlockOMemoryLock pinned(thumbnail_.get());
         file->Write(thumbnail_->GetData(), 1, size_t(thumbnailBytes));
     }
-    file->CommitTo(target_, kSaveFile);
+    file->Commit(kSaveFile);
 }
 
 }  // namespace PictavelCore

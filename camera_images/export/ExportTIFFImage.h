@@ -46,8 +46,6 @@ private:
     // Step 3 of saving: samples and pixel type of the output. 2807 for an output profile
     // whose space is neither gray nor RGB.
     void ChooseOutputFormat();
-    // The profile bytes when the file embeds one; empty otherwise.
-    std::vector<uint8_t> ProfileToEmbed();
     void PrepareThumbnail();
     void BuildHeader();
     uint64_t MainImageBytes() const;
@@ -55,9 +53,6 @@ private:
     int32_t OutputHeight() const;
     void WriteRow(File& file, uint8_t* row, uint64_t bytes, bool reportAs1812);
     void FeedThumbnail(const uint8_t* row);
-    void AddShort(uint16_t tag, int32_t value);
-    void AddLong(uint16_t tag, int32_t value);
-    void AddResolution(uint16_t tag);
 
     std::vector<uint8_t> profile_;
     std::vector<uint8_t> iptcBlock_;

@@ -1,14 +1,18 @@
 #include "camera_images/export/ExportTargetFile.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "camera_images/export/ScratchFiles.h"
 #include "foundation/OrxErrp.h"
 
 namespace PictavelCore {
@@ -17,6 +21,8 @@ namespace {
 
 constexpr int32_t kCannotOpen = 1802;
 constexpr int32_t kCannotWrite = 1812;
+constexpr int kMaxLinks = 40;  // as the system follows them
+constexpr size_t kCopyChunk = 1 << 20;
 
 // The process's file-creation mask, read without changing it (umask() would, for a moment,
 // for every thread).
@@ -30,49 +36,113 @@ mode_t CurrentUmask() {
 }
 
 // An existing target keeps its permissions; a new one gets those of an ordinary new file.
-int TargetMode(const FilePathSpec& target) {
+int TargetMode(const std::string& target) {
     struct stat existing {};
-    if (::stat(target.GetPath().c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        return int(existing.st_mode & 07777);
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return int(existing.st_mode & 07777);
     return int(0666 & ~CurrentUmask());
 }
 
-std::string FolderOf(const FilePathSpec& target) {
-    const std::string path = target.GetPath();
+std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder's entry for the renamed file reaches the disk too. A folder that cannot be
+// synced (some file systems refuse) leaves the rename as durable as the system makes it.
+void SyncFolder(const std::string& path) {
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool WriteAllAt(int fd, const uint8_t* bytes, size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, bytes, size, at);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        size -= size_t(written);
+        at += written;
+    }
+    return true;
+}
+
+bool FitsTheFileSizeLimit(int64_t size) {
+    struct rlimit limit {};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           uint64_t(size) <= uint64_t(limit.rlim_cur);
+}
+
 }  // namespace
 
-ExportTargetFile::ExportTargetFile(const FilePathSpec& path) : File(path) {}
+std::string ExportTargetFile::FollowLinks(const std::string& path) {
+    std::string current = path;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::vector<char> link(size_t(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+        const ssize_t length = ::readlink(current.c_str(), link.data(), link.size() - 1);
+        if (length <= 0) return current;
+        const std::string leadsTo(link.data(), size_t(length));
+        current = leadsTo[0] == '/' ? leadsTo : FolderOf(current) + "/" + leadsTo;
+    }
+    return current;  // a loop: the rename will fail and say so
+}
 
-std::unique_ptr<ExportTargetFile> ExportTargetFile::Create(const std::string& pattern, int mode, const char* origin) {
+ExportTargetFile::ExportTargetFile(const FilePathSpec& path, std::string target)
+    : File(path), target_(std::move(target)) {}
+
+std::unique_ptr<ExportTargetFile> ExportTargetFile::Create(const std::string& pattern, int mode, std::string target,
+                                                           const char* origin) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) ThrowOrxError(origin, kCannotOpen);
-    const bool modeSet = mode == 0600 || ::fchmod(fd, mode_t(mode)) == 0;
-    ::close(fd);
-    std::unique_ptr<ExportTargetFile> file(new ExportTargetFile(FilePathSpec(std::string(name.data()))));
-    if (!modeSet) ThrowOrxError(origin, kCannotOpen);  // the destructor removes the file
+    std::unique_ptr<ExportTargetFile> file;
+    {
+        // The file and its slot in the registry come into being together.
+        ScratchFiles::SignalsHeld held;
+        const int slot = ScratchFiles::Claim();
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+            ScratchFiles::Release(slot);
+            ThrowOrxError(origin, kCannotOpen);
+        }
+        const bool known = ScratchFiles::Hold(slot, name.data());
+        file.reset(new ExportTargetFile(FilePathSpec(std::string(name.data())), std::move(target)));
+        file->slot_ = known ? slot : -1;
+        const bool modeSet = mode == 0600 || ::fchmod(fd, mode_t(mode)) == 0;
+        ::close(fd);
+        if (!modeSet) ThrowOrxError(origin, kCannotOpen);  // the destructor removes the file
+    }
     file->Open(kWriteBinary);
     if (!file->IsOpen()) ThrowOrxError(origin, kCannotOpen);
     return file;
 }
 
 std::unique_ptr<ExportTargetFile> ExportTargetFile::CreateBeside(const FilePathSpec& target, const char* origin) {
-    const std::string name = target.GetName();
-    return Create(FolderOf(target) + "/." + (name.empty() ? std::string("export") : name) + ".XXXXXX",
-                  TargetMode(target), origin);
+    std::string resolved = FollowLinks(target.GetPath());
+    const std::string name = NameOf(resolved);
+    const std::string pattern = FolderOf(resolved) + "/." + (name.empty() ? std::string("export") : name) + ".XXXXXX";
+    const int mode = TargetMode(resolved);
+    return Create(pattern, mode, std::move(resolved), origin);
 }
 
 std::unique_ptr<ExportTargetFile> ExportTargetFile::CreateScratch(const char* origin) {
     std::string folder = FilePathSpec::GetTempFolder();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return Create(folder + "/tethrix-export-XXXXXX", 0600, origin);
+    return Create(folder + "/tethrix-export-XXXXXX", 0600, std::string(), origin);
+}
+
+void ExportTargetFile::Forget() {
+    ScratchFiles::Release(slot_);
+    slot_ = -1;
 }
 
 ExportTargetFile::~ExportTargetFile() {
@@ -82,7 +152,9 @@ ExportTargetFile::~ExportTargetFile() {
     } catch (...) {
         // The stream is gone either way; the file is removed below.
     }
+    ScratchFiles::SignalsHeld held;
     ::unlink(GetPathSpec().GetPath().c_str());
+    Forget();
 }
 
 void ExportTargetFile::Flush(const char* origin) {
@@ -90,15 +162,57 @@ void ExportTargetFile::Flush(const char* origin) {
     if (std::fflush(Stream()) != 0 || std::ferror(Stream())) ThrowOrxError(origin, kCannotWrite);
 }
 
-void ExportTargetFile::CommitTo(const FilePathSpec& target, const char* origin) {
+bool ExportTargetFile::RewriteTargetInPlace(const char* origin) {
+    const std::string path = GetPathSpec().GetPath();
+    const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) ThrowOrxError(origin, kCannotWrite);
+    struct stat source {};
+    const int to = ::fstat(from, &source) == 0 ? ::open(target_.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+    if (to < 0) {
+        ::close(from);
+        ThrowOrxError(origin, kCannotWrite);
+    }
+    // The room is taken before the first byte of the old picture is overwritten: where the
+    // system cannot promise it, or the file size limit is below the new size, the old file
+    // is not touched here.
+    const int64_t size = source.st_size;
+    const bool reserved = FitsTheFileSizeLimit(size) &&
+                          (size == 0 || ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0);
+    const int reserveError = errno;
+    bool copied = reserved;
+    std::vector<uint8_t> chunk(kCopyChunk);
+    for (off_t at = 0; copied && at < size;) {
+        const ssize_t got = ::pread(from, chunk.data(), chunk.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        copied = got > 0 && WriteAllAt(to, chunk.data(), size_t(got), at);
+        at += got > 0 ? got : 0;
+    }
+    copied = copied && ::ftruncate(to, off_t(size)) == 0 && ::fsync(to) == 0;
+    ::close(from);
+    ::close(to);
+    if (!reserved && reserveError == ENOSPC) ThrowOrxError(origin, kCannotWrite);
+    // A copy that broke off is mended by the rename: the target's name then holds the whole
+    // new picture, though no longer shared with its other names.
+    return copied;
+}
+
+void ExportTargetFile::Commit(const char* origin) {
     Flush(origin);
+    if (::fsync(fileno(Stream())) != 0) ThrowOrxError(origin, kCannotWrite);
     try {
         Close();
     } catch (const OrxErrp&) {
         ThrowOrxError(origin, kCannotWrite);
     }
-    if (std::rename(GetPathSpec().GetPath().c_str(), target.GetPath().c_str()) != 0) ThrowOrxError(origin, kCannotWrite);
+    struct stat existing {};
+    const bool hardLinked =
+        ::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && existing.st_nlink > 1;
+    if (hardLinked && RewriteTargetInPlace(origin)) return;  // the destructor removes the copy
+    ScratchFiles::SignalsHeld held;
+    if (std::rename(GetPathSpec().GetPath().c_str(), target_.c_str()) != 0) ThrowOrxError(origin, kCannotWrite);
     committed_ = true;
+    Forget();
+    SyncFolder(target_);
 }
 
 }  // namespace PictavelCore

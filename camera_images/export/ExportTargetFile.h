@@ -1,10 +1,15 @@
 #pragma once
 // A file an export writes under a unique name of its own, made with mkstemp (mode 0600,
 // close-on-exec), so two exports never share one. Unless it is committed, closing it removes
-// it: an export that fails on any way out leaves nothing behind. Committing moves it onto
-// the target in one rename, so a file that stood at the target survives every failed export.
+// it: an export that fails on any way out leaves nothing behind, and while it exists a
+// termination signal removes it too (ScratchFiles). Committing moves it onto the target in
+// one rename after its data reached the disk, so a file that stood at the target survives
+// every failed export whole. A target that is a symbolic link is written through: the file
+// the link leads to is replaced and the link stays. A target with more than one hard link is
+// rewritten in place, so every name of it shows the new picture.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/File.h"
 #include "foundation/FilePathSpec.h"
@@ -13,8 +18,9 @@ namespace PictavelCore {
 
 class ExportTargetFile : public File {
 public:
-    // A file in the target's folder, open for writing; OrxError 1802 (from `origin`) when it
-    // cannot be made. It takes the mode an ordinary new file there would get.
+    // A file in the folder of the target (of the file a link there leads to), open for
+    // writing; OrxError 1802 (from `origin`) when it cannot be made. It takes the mode an
+    // ordinary new file there would get, or the mode of the file it will replace.
     static std::unique_ptr<ExportTargetFile> CreateBeside(const FilePathSpec& target, const char* origin);
     // A scratch file in the system's temporary folder, open for writing; 1802 as above.
     static std::unique_ptr<ExportTargetFile> CreateScratch(const char* origin);
@@ -25,14 +31,25 @@ public:
     // Pushes buffered bytes to the file; OrxError 1812 when the system refuses them (a full
     // disk, a file size limit).
     void Flush(const char* origin);
-    // Flushes and closes, then renames the file onto `target`, replacing what is there.
-    // OrxError 1812 when any step fails; the file is then removed as on any failure.
-    void CommitTo(const FilePathSpec& target, const char* origin);
+    // Flushes, syncs and closes, then puts the file in the target's place. OrxError 1812 when
+    // any step fails; the file is then removed and the target is as it was.
+    void Commit(const char* origin);
+
+    // The path a target stands for once the symbolic links on its way are followed (a link
+    // that leads nowhere yet names the file it will make).
+    static std::string FollowLinks(const std::string& path);
 
 private:
-    explicit ExportTargetFile(const FilePathSpec& path);
-    static std::unique_ptr<ExportTargetFile> Create(const std::string& pattern, int mode, const char* origin);
+    ExportTargetFile(const FilePathSpec& path, std::string target);
+    static std::unique_ptr<ExportTargetFile> Create(const std::string& pattern, int mode, std::string target,
+                                                    const char* origin);
+    // Copies the finished file into the target's own inode; false when the system cannot
+    // promise the room first (the target is then replaced by rename instead).
+    bool RewriteTargetInPlace(const char* origin);
+    void Forget();
 
+    std::string target_;  // empty for a scratch file
+    int slot_ = -1;       // in ScratchFiles
     bool committed_ = false;
 };
 

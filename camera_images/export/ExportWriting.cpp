@@ -9,14 +9,17 @@
 #include "imaging/ColorEngine.h"
 #include "imaging/ColorProfile.h"
 #include "imaging/ColorTransform.h"
+#include "imaging/FixedProfileNames.h"
+#include "imaging/IccSignature.h"
 #include "imaging/ImageProcessParam.h"
+#include "imaging/ImageRendering.h"
 
 namespace PictavelCore {
 
 namespace {
 
-constexpr int kGraySpace = 0x47524159;  // 'GRAY'
-constexpr int kRgbSpace = 0x52474220;   // 'RGB '
+constexpr int kGraySpace = int(IccSignature("GRAY"));
+constexpr int kRgbSpace = int(IccSignature("RGB "));
 constexpr int kPerceptual = 2;          // the rendering intent the format is taken for
 
 OrxRef<ColorProfile> OutputProfile(const std::string& name) {
@@ -55,6 +58,13 @@ std::vector<uint8_t> ExportWriting::ProfileBytes(const std::string& name) {
     std::vector<uint8_t> bytes(profile->Size());
     if (!bytes.empty()) profile->CopyToBuffer(uint32_t(bytes.size()), bytes.data());
     return bytes;
+}
+
+std::vector<uint8_t> ExportWriting::ProfileDescribingPixels(ImageRendering& rendering, bool embed) {
+    const ImageProcessParam& param = rendering.GetProcessParamRef();
+    if (!embed || param.colorMode != 0 || rendering.GetOutputChannels() != 3) return {};
+    if (param.outputProfileName.empty() || param.outputProfileName == FixedProfileNames::EmptyProfileName()) return {};
+    return ProfileBytes(param.outputProfileName);
 }
 
 void ExportWriting::SwapSamplesToBigEndian(uint8_t* row, uint64_t bytes) {

@@ -10,6 +10,7 @@ namespace PictavelCore {
 class BlockOMemory;
 class PixelArray;
 class ImageProcessParam;
+class ImageRendering;
 
 class ExportWriting {
 public:
@@ -24,6 +25,10 @@ public:
     static void TakeOutputProfileFormat(const ImageProcessParam& param, PixelArray& output);
     // The bytes of the engine's profile of that name; empty when it holds none.
     static std::vector<uint8_t> ProfileBytes(const std::string& name);
+    // The output profile's bytes when it describes the rendered pixels (colour mode 0, a
+    // colour rendering, a named profile the engine holds) and embedding is on; else empty.
+    // The linear copy and the gray look never pass through the output profile.
+    static std::vector<uint8_t> ProfileDescribingPixels(ImageRendering& rendering, bool embed);
     // 16-bit samples of the host's order, high byte first, in place.
     static void SwapSamplesToBigEndian(uint8_t* row, uint64_t bytes);
     // Re-creates `block` with `size` bytes when it is smaller; OrxError 1502 over 4 GiB.

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "camera_images/export/TiffTypeSize.h"
 #include "imaging/PTErrorCodes.h"
+#include "imaging/metadata/TiffTypeSize.h"
 
 namespace PictavelCore {
 
@@ -155,6 +155,22 @@ void TiffBuilder::AddASCII(uint16_t tag, const std::string& text) {
     AddEntry(&entry);
 }
 
+void TiffBuilder::AddShort(uint16_t tag, int32_t value) {
+    TiffEntry entry{tag, kTiffShort, 1, &value};
+    AddEntry(&entry);
+}
+
+void TiffBuilder::AddLong(uint16_t tag, int32_t value) {
+    TiffEntry entry{tag, kTiffLong, 1, &value};
+    AddEntry(&entry);
+}
+
+void TiffBuilder::AddResolution(uint16_t tag, int32_t resolution) {
+    const float value = float(resolution);
+    TiffEntry entry{tag, kTiffFloat, 1, &value};
+    AddEntry(&entry);
+}
+
 void TiffBuilder::ClearEntries() {
     valueArea_.reset();
     valueAreaLength_ = 0;
@@ -216,7 +232,28 @@ bool TiffBuilder::PointerValue(uint16_t tag, uint32_t current, uint32_t blockEnd
     }
 }
 
+bool TiffBuilder::PointsNowhere(uint16_t tag) const {
+    const bool tiffFile = mode_ == kTiffFile;
+    switch (tag) {
+        case 330: return true;  // the builder makes no SubIFDs
+        case 33424: return !tiffFile || !IsStarted(2);
+        case 34665: return !IsStarted(tiffFile ? 3 : 2);
+        case 34853: return !IsStarted(4);
+        case 40965: return !IsStarted(3);
+        default: return false;
+    }
+}
+
+void TiffBuilder::DropPointersToNowhere() {
+    for (Ifd& ifd : ifds_) {
+        if (!ifd.entries) continue;
+        std::erase_if(*ifd.entries, [this](const Entry& e) { return PointsNowhere(e.tag); });
+        ifd.entryCount = int32_t(ifd.entries->size());
+    }
+}
+
 void TiffBuilder::Layout() {
+    DropPointersToNowhere();
     // Used IFDs in index order, back to back from offset 8.
     uint64_t end = 8;
     for (Ifd& ifd : ifds_) {

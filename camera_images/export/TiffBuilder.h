@@ -35,7 +35,8 @@ public:
     virtual int32_t AddIFD(int32_t index);
     // The current IFD's next IFD; 0 is none.
     virtual void SetNextIFD(int32_t index);
-    // Lays the IFDs out into the block and clears the entries. Throws PTErrorCodes 2110 when
+    // Lays the IFDs out into the block and clears the entries. A pointer tag whose IFD was
+    // never started is left out: no reader is sent to offset 0. Throws PTErrorCodes 2110 when
     // the block would pass 4 GiB.
     virtual void Layout();
     // Adds one entry to the current IFD and clears the caller's descriptor. Over-long date
@@ -45,6 +46,11 @@ public:
     virtual void AddEntry(TiffEntry* entry);
     // An empty text adds nothing; otherwise an ASCII entry of the text and its NUL.
     virtual void AddASCII(uint16_t tag, const std::string& text);
+    // One SHORT or LONG value.
+    void AddShort(uint16_t tag, int32_t value);
+    void AddLong(uint16_t tag, int32_t value);
+    // A resolution in pixels per unit, stored as the rational over 100 of its float.
+    void AddResolution(uint16_t tag, int32_t resolution);
     // Frees the value area and every entry list; a laid-out block stays.
     virtual void ClearEntries();
     // Turns one entry from machine order to big-endian in place. `outOfLine` tells whether
@@ -86,6 +92,10 @@ private:
     uint32_t OffsetOfIfd(int32_t index) const;
     // The patched value of a pointer tag, or false when the tag is no pointer in this mode.
     bool PointerValue(uint16_t tag, uint32_t current, uint32_t blockEnd, uint32_t& value) const;
+    bool IsStarted(int32_t index) const { return index > 0 && index < kIfdSlots && ifds_[size_t(index)].entries; }
+    // A tag that points to an IFD of this block that does not exist.
+    bool PointsNowhere(uint16_t tag) const;
+    void DropPointersToNowhere();
 
     std::unique_ptr<std::vector<uint8_t>> valueArea_;
     std::array<Ifd, kIfdSlots> ifds_;

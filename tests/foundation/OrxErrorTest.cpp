@@ -116,7 +116,7 @@ TEST_F(OrxErrorTest, ThrowHelperRecordsTheThrowSite) {
         EXPECT_EQ(e->GetCode(), 1802);
         EXPECT_EQ(e->GetOrigin(), "File::Open");
         EXPECT_EQ(e->GetLine(), line);
-        EXPECT_NE(e->GetFile().find("OrxErrorTest.cpp"), std::string::npos);
+        EXPECT_EQ(e->GetFile(), "OrxErrorTest.cpp") << "the name alone, not the build machine's path";
         EXPECT_EQ(e->GetCount(), 1);
     }
 }

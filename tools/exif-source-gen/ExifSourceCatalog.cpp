@@ -161,6 +161,7 @@ std::vector<uint8_t> ExifSourceCatalog::TiffSource(const TiffSourceOptions& o) {
         if (subs.size() > 1) w.Short(subs[1], 37392, {3});
         if (subs.size() > 2) w.Short(subs[2], 37390, {4000});
         w.Pointer(ifd0, 330, subs);
+        if (o.firstSubIfdAt != 0) w.PlaceAt(subs[0], o.firstSubIfdAt);
     }
     return w.Build();
 }

@@ -31,6 +31,9 @@ struct TiffSourceOptions {
     // 37397 in IFD0 as the only exposure index (none in the private or the Exif IFD).
     bool exposureIndexInIfd0 = false;
     bool privateIfd = true;
+    // When not 0, the first SubIFD starts at this offset: a legal file whose SubIFD lies past
+    // the bytes an Exif reader buffers.
+    uint64_t firstSubIfdAt = 0;
 };
 
 enum class JpegLayout { kApp1First, kApp0ThenApp1, kDqtThenApp1 };

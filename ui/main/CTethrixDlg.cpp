@@ -53,6 +53,7 @@ constexpr int kCardMissing = 60036;
 constexpr int32_t kCodeNoCamera = 10402;
 constexpr uint32_t kServerPathBytes = 260;
 constexpr int kPageCount = 5;
+constexpr int32_t kModeAutomatic = 1;
 
 // The camera combo: dropping its list down refreshes the camera list first.
 class CameraComboBox final : public QComboBox {
@@ -306,6 +307,8 @@ void CTethrixDlg::OnSelchangeCameraCombo() {
     capturePage_->OnCameraChanged();
     UpdatePagesForCamera();
 
+    // The previous camera's session has ended with all its captures.
+    busyCaptures_ = 0;
     EnableCameraCombo(true);
     capturePage_->EnableSaveImagesCombo(true);
     StartTimer();
@@ -403,12 +406,22 @@ void CTethrixDlg::OnCameraChanged(const std::string& camera) {
 }
 
 void CTethrixDlg::OnCaptureStarted(const std::string& camera) {
-    (void)camera;
-    if (GetCameraCount() > 1 && saveImagesMode_ == 1) {
+    // Only the current camera's pictures are saved here; another camera's stay on its card
+    // and would never end.
+    if (camera != currentCameraName_) return;
+    if (GetCameraCount() > 1 && saveImagesMode_ == kModeAutomatic) {
         EnableCameraCombo(false);
         if (capturePage_) capturePage_->EnableSaveImagesCombo(false);
         ++busyCaptures_;
     }
+}
+
+void CTethrixDlg::OnCaptureEnded(bool allCounted) {
+    busyCaptures_ = allCounted ? 0 : std::max(busyCaptures_ - 1, 0);
+    if (saveImagesMode_ == kModeAutomatic && busyCaptures_ > 0) return;
+    // Whether a box has the dialog disabled or not: the combos come back with the dialog.
+    EnableCameraCombo(true);
+    if (capturePage_) capturePage_->EnableSaveImagesCombo(true);
 }
 
 void CTethrixDlg::OnCameraRemoved(const std::string& camera) {

@@ -408,6 +408,9 @@ void CCapturePage::OnOpenImagesAfterSave() {
 
 void CCapturePage::OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) {
     fileExists_.Ask(*this, destination, choice);
+    // A picture left on the camera ends its capture here; a stop ends the whole copy.
+    if (choice == TethrixCore::kSkipFile) dialog_.OnCaptureEnded();
+    if (choice == TethrixCore::kStopCopy) dialog_.OnCaptureEnded(true);
 }
 
 LRESULT CCapturePage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -418,9 +421,16 @@ LRESULT CCapturePage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) 
 
 LRESULT CCapturePage::OnFileExistsQuery(const std::string& fileName) { return fileExists_.Answer(this, fileName); }
 
-void CCapturePage::OnDriveFull() { ShowMessage(kDriveFull); }
+// A copy that fails gives up its pass: what it did not copy waits on the camera for the next.
+void CCapturePage::OnDriveFull() {
+    dialog_.OnCaptureEnded(true);
+    ShowMessage(kDriveFull);
+}
 
-void CCapturePage::OnDeleteFailed() { ShowMessage(kCannotDeleteImage); }
+void CCapturePage::OnDeleteFailed() {
+    dialog_.OnCaptureEnded(true);
+    ShowMessage(kCannotDeleteImage);
+}
 
 void CCapturePage::PlayErrorSound() {
     CTethrixApp* app = CTethrixApp::GetApp();
@@ -428,6 +438,7 @@ void CCapturePage::PlayErrorSound() {
 }
 
 void CCapturePage::OnCopyError(OrxErrp& error) {
+    dialog_.OnCaptureEnded(true);
     PlayErrorSound();
     ShowMessage(CopyErrorMessage(error ? error->GetCode() : 0));
 }
@@ -441,23 +452,7 @@ void CCapturePage::OnNumberChanged(int32_t& startNumber) {
 }
 
 void CCapturePage::OnEngineCopyDone(const PictavelCore::FilePathSpec& destination) {
-    if (dialog_.GetCameraCount() > 1) {
-        const int32_t mode = dialog_.SaveImagesMode();
-        if (mode == kModeAutomatic) {
-            int32_t& busy = dialog_.BusyCaptures();
-            --busy;
-            if (busy < 1) {
-                busy = 0;
-                if (dialog_.isEnabled()) {
-                    dialog_.EnableCameraCombo(true);
-                    EnableSaveImagesCombo(true);
-                }
-            }
-        } else if (mode == kModeManual && dialog_.isEnabled()) {
-            dialog_.EnableCameraCombo(true);
-            EnableSaveImagesCombo(true);
-        }
-    }
+    dialog_.OnCaptureEnded();
     CTethrixApp* app = CTethrixApp::GetApp();
     if (app != nullptr && app->audibleNotification == 1) PlayNotificationSound(app->successSound);
     if (openAfterSave_ != 0) {

@@ -284,7 +284,15 @@ void CCapturePreviewPage::ConfigureCaptureManager() {
     items.GetString(kCopyToBasename, baseName);
     items.GetInt(kCopyToNumDigits, digits);
     items.GetInt(kCopyToStartFrom, start);
+    // A profile that never saw the destination set-up holds 0 for both: the set-up's own
+    // first values, so that no name is a bare extension.
+    if (digits <= 0) digits = 1;
+    if (start <= 0) start = 1;
     captureManager_->SetFileNaming(baseName, start, digits, kNamingExtra);
+}
+
+void CCapturePreviewPage::OnSetUpDestination() {
+    if (captureManager_) ConfigureCaptureManager();
 }
 
 void CCapturePreviewPage::TakePicture() {
@@ -409,6 +417,7 @@ void CCapturePreviewPage::OnPreviewReady(OrxRef<TethrixCore::Capture> capture, P
 }
 
 void CCapturePreviewPage::OnCaptureError(OrxRef<TethrixCore::Capture> capture, OrxErrp& error) {
+    if (!capture || capture->GetImageFileState() == TethrixCore::kFileCopyEnded) dialog_.OnCaptureEnded();
     ShowCaptureError(error ? error->GetCode() : 0);
     // A save that failed leaves the picture on the camera: it can be saved again once the
     // cause is mended, instead of waiting for the next picture.
@@ -453,14 +462,21 @@ bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture>, const std
     ProfileItemManager items;
     std::string folder;
     items.GetString(kCaptureCopyToPath, folder);
-    if (folder.empty()) return false;
+    // Without a destination the picture is not saved: its capture ends here.
+    if (folder.empty()) {
+        dialog_.OnCaptureEnded();
+        return false;
+    }
     while (!PictavelCore::FilePathSpec(folder).Exists()) {
         AfxMessageBox(FormatText(LoadUIString(kPathNotValid).c_str(), folder.c_str()));
         dialog_.SendMessage(WM_CAPTURE_PATH_INVALID, 0, 0);
         std::string chosen;
         items.GetString(kCaptureCopyToPath, chosen);
         // A set-up left as it was (cancelled) would ask for ever: the picture is not saved.
-        if (chosen.empty() || chosen == folder) return false;
+        if (chosen.empty() || chosen == folder) {
+            dialog_.OnCaptureEnded();
+            return false;
+        }
         folder = chosen;
     }
     const CCapturePage* session = dialog_.CapturePage();
@@ -471,18 +487,7 @@ bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture>, const std
 }
 
 void CCapturePreviewPage::OnImageSaved(OrxRef<TethrixCore::Capture> capture) {
-    if (dialog_.GetCameraCount() > 1) {
-        const int32_t mode = dialog_.SaveImagesMode();
-        if (mode == kAutomaticSave) {
-            int32_t& busy = dialog_.BusyCaptures();
-            if (--busy < 1) {
-                busy = 0;
-                if (dialog_.isEnabled()) EnableBusyCombos(true);
-            }
-        } else if (mode == kManualSave && dialog_.isEnabled()) {
-            EnableBusyCombos(true);
-        }
-    }
+    dialog_.OnCaptureEnded();
     CTethrixApp* app = CTethrixApp::GetApp();
     if (app != nullptr && app->audibleNotification == 1) PlayNotificationSound(app->successSound);
     int32_t openAfterSave = 0;
@@ -497,6 +502,8 @@ void CCapturePreviewPage::OnImageSaved(OrxRef<TethrixCore::Capture> capture) {
 
 void CCapturePreviewPage::OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) {
     fileExists_.Ask(*this, destination, choice);
+    // Don't Save: the picture stays on the camera and its capture ends here.
+    if (choice == TethrixCore::kSkipFile) dialog_.OnCaptureEnded();
 }
 
 void CCapturePreviewPage::OnCompanionFile(OrxRef<TethrixCore::Capture>) {

@@ -45,7 +45,9 @@ public:
     virtual void Refresh() { UpdateProcessingControls(); }
     // The save-images mode changed.
     virtual void ApplySaveMode(int32_t mode);
-    virtual void OnSetUpDestination() {}
+    // The destination and its naming were set up anew: a running session names its next
+    // pictures after them.
+    virtual void OnSetUpDestination();
 
     bool OnInitDialog() override;
     bool OnSetActive() override;

@@ -69,6 +69,44 @@ TEST(ExportGeometry, PaddedOutputIsTheWholeBox) {
     EXPECT_EQ(out.margins.left, 167);
 }
 
+// Odd sizes, where the picture's centre is a truncated point, and thin pictures whose short
+// side scales below one pixel: the written picture is never empty and lies inside the scaled
+// image in every mode, and with padding the margins are never negative and make every line
+// and column exactly the box. Sizes the writers met wrongly come first.
+TEST(ExportGeometry, EveryPictureFitsItsBoxAndTheScaledImage) {
+    auto check = [](int32_t w, int32_t h, int32_t boxWidth, int32_t boxHeight) {
+        const PTRect image(0, 0, w - 1, h - 1);
+        for (int32_t mode : {1, 2, 3}) {
+            ExportScaling out;
+            if (ExportGeometry::Scale(mode, image, image, 100, boxWidth, boxHeight, out) != 0) return false;
+            const PTRect& s = out.scaledSource;
+            if (s.Width() < 1 || s.Height() < 1 || s.left < 0 || s.top < 0 || s.right > out.scaledImage.right ||
+                s.bottom > out.scaledImage.bottom)
+                return false;
+            if (mode != 3) continue;
+            const PTRect& m = out.margins;
+            if (m.left < 0 || m.top < 0 || m.right < 0 || m.bottom < 0) return false;
+            if (m.left + s.Width() + m.right != boxWidth || m.top + s.Height() + m.bottom != boxHeight) return false;
+            if (out.output.Width() != boxWidth || out.output.Height() != boxHeight) return false;
+        }
+        return true;
+    };
+    const int32_t reported[][4] = {{1001, 667, 640, 480},  {1001, 667, 300, 300}, {1001, 667, 500, 499},
+                                   {1001, 667, 1000, 1000}, {17, 16, 300, 300},    {159, 119, 100, 100}};
+    for (const auto& r : reported) EXPECT_TRUE(check(r[0], r[1], r[2], r[3])) << r[0] << "x" << r[1] << " into " << r[2] << "x" << r[3];
+    // Every picture of 1..40 by 1..40 into boxes of odd and even sides over the same range
+    // (all box sizes as well would take seconds under the sanitizers).
+    const int32_t sides[] = {1, 2, 3, 8, 15, 16, 17, 31, 40};
+    int failures = 0;
+    for (int32_t w = 1; w <= 40; ++w)
+        for (int32_t h = 1; h <= 40; ++h)
+            for (int32_t bw : sides)
+                for (int32_t bh : sides)
+                    if (!check(w, h, bw, bh) && ++failures <= 5)
+                        ADD_FAILURE() << w << "x" << h << " into " << bw << "x" << bh;
+    EXPECT_EQ(failures, 0);
+}
+
 TEST(ExportGeometry, EighteenThousandPixelsAreTheLimit) {
     const PTRect image(0, 0, 5999, 5999);
     for (int32_t side : {18000, 18001}) {

@@ -6,8 +6,8 @@
 
 #include "camera_images/export/ExportMetadata.h"
 #include "camera_images/export/TiffBuilder.h"
-#include "camera_images/export/TiffTypeSize.h"
 #include "imaging/ImagePool.h"
+#include "imaging/metadata/TiffTypeSize.h"
 #include "imaging/testing/MinimalImage.h"
 #include "tests/camera_images/export/TiffBlockReader.h"
 #include "tests/support/ScratchFolder.h"
@@ -205,10 +205,12 @@ TEST_F(ExportMetadataTest, ExifIfdOfAJpegExportKeepsTheInteroperabilityPointer) 
     auto request = Request(ExportMetadata::kJpeg);
     request.samplesPerPixel = 1;
     ASSERT_EQ(metadata.AddExifIFD(builder, 2, image, request), 0);
+    builder.AddIFD(3);  // the interoperability IFD, as the JPEG exporter adds it
+    builder.AddASCII(1, "R98");
     builder.Layout();
     TiffBlockReader block(builder);
     const uint32_t exif = block.FirstIfd();
-    EXPECT_TRUE(block.Has(exif, 40965));
+    EXPECT_EQ(block.Number(exif, 40965), block.End(exif));
     EXPECT_EQ(block.Number(exif, 40961), 1u);  // a JPEG is sRGB even in gray
     EXPECT_TRUE(block.Has(exif, 37121));
 }
@@ -242,17 +244,40 @@ TEST_F(ExportMetadataTest, UnusableGpsIsLeftOut) {
     EXPECT_FALSE(metadata.GetExif().HasTag(34853));
 }
 
-TEST_F(ExportMetadataTest, ABrokenLastIfdEndsTheExifIfdWithItsStatus) {
+// A source IFD the block cannot read (an empty one, or a legal SubIFD past the bytes it
+// buffers) costs only its own entries: the Exif IFD is made with the export's entries and
+// what the other IFDs gave, and the status tells of the loss.
+TEST_F(ExportMetadataTest, AnUnreadableSourceIfdCostsOnlyItsOwnEntries) {
     exifgen::ExifTiffWriter w(exifgen::ByteOrder::kLittle);
     const int ifd0 = w.AddIfd();
     const int sub = w.AddIfd();  // read last, and empty
     w.Ascii(ifd0, 271, "Talvo");
     w.Pointer(ifd0, 330, {sub});
-    SourceImage image(Source(w.Build()));
-    ExportMetadata metadata(&image);
-    TiffBuilder builder(TiffBuilder::kTiffFile);
-    EXPECT_EQ(metadata.AddExifIFD(builder, 3, image, Request(ExportMetadata::kTiff)), Exif::kBadIFD);
-    EXPECT_EQ(builder.GetIFDCount(), 0);
+    exifgen::TiffSourceOptions far;
+    far.firstSubIfdAt = Exif::kMaxBufferedBytes + 4096;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> source;
+        bool exposure;  // the source's private IFD was read
+    };
+    const Case cases[] = {{"an empty SubIFD", w.Build(), false},
+                          {"a SubIFD past the buffered bytes", ExifSourceCatalog::TiffSource(far), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceImage image(Source(c.source));
+        ExportMetadata metadata(&image);
+        TiffBuilder builder(TiffBuilder::kTiffFile);
+        EXPECT_EQ(metadata.AddExifIFD(builder, 3, image, Request(ExportMetadata::kTiff)), Exif::kBadIFD);
+        builder.Layout();
+        TiffBlockReader block(builder);
+        const uint32_t exif = block.FirstIfd();
+        EXPECT_EQ(block.Bytes(exif, 36864), "0221");
+        EXPECT_EQ(block.Number(exif, 40962), 2000u);
+        EXPECT_EQ(block.Has(exif, 33434), c.exposure) << "the exposure time";
+        EXPECT_EQ(block.Has(exif, 37377), c.exposure) << "its APEX value";
+        const auto tags = block.Tags(exif);
+        EXPECT_TRUE(std::is_sorted(tags.begin(), tags.end()));
+    }
 }
 
 TEST_F(ExportMetadataTest, SoftwareNameAndUnits) {

@@ -52,10 +52,12 @@ private:
     std::string comment_;
 };
 
-// An Exif source written to `path`: the generator's TIFF, with or without GPS.
-inline void WriteExifSource(const std::string& path, bool gps) {
+// An Exif source written to `path`: the generator's TIFF, with or without GPS, with its
+// first SubIFD near the start or past the first 1,000,000 bytes.
+inline void WriteExifSource(const std::string& path, bool gps, bool farSubIfd = false) {
     exifgen::TiffSourceOptions options;
     options.gps = gps;
+    if (farSubIfd) options.firstSubIfdAt = 1100000;
     const auto bytes = exifgen::ExifSourceCatalog::TiffSource(options);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }

@@ -43,6 +43,7 @@ struct ExportCase {
     int32_t percent = 100;
     int32_t boxWidth = 0, boxHeight = 0;
     bool gps = false;
+    bool farSubIfd = false;  // the source's first SubIFD past the bytes the Exif reader buffers
     int32_t iptcLength = 0;  // 0: the image's fresh record
     std::string profileName;  // the output profile
     bool imprint = false;
@@ -216,8 +217,9 @@ protected:
 
     // The picture of a case, made once per export.
     OrxRef<ExportTestImage> Picture(const ExportCase& c) {
-        const std::string source = folder_ / (c.gps ? "source-gps.tif" : "source.tif");
-        WriteExifSource(source, c.gps);
+        const std::string source =
+            folder_ / (std::string(c.gps ? "source-gps" : "source") + (c.farSubIfd ? "-far.tif" : ".tif"));
+        WriteExifSource(source, c.gps, c.farSubIfd);
         OrxRef<ExportTestImage> image(new ExportTestImage(c.width, c.height, source, c.colour));
         if (c.iptcLength) image->SetIptcBlockLength(uint16_t(c.iptcLength));
         if (c.imprint) image->SetImprint("Studio Nord 2026");
@@ -258,10 +260,12 @@ protected:
         exporter->SetImprintCaption(c.imprint);
         if (auto* jpeg = dynamic_cast<ExportJPEGImage*>(exporter)) jpeg->SetQualityKind(c.qualityKind);
         int32_t code = 0;
+        lastError_ = OrxErrp();
         try {
             exporter->SaveFile();
         } catch (const OrxErrp& e) {
             code = e->GetCode();
+            lastError_ = e;
         } catch (PTErrorCodes e) {
             code = int32_t(e);
         }
@@ -281,6 +285,7 @@ protected:
     ScratchFolder folder_;
     OrxRef<ExportTestImage> image_;
     std::unique_ptr<ExportImage> exporter_;  // the last one, kept for its metadata
+    OrxErrp lastError_;                      // what the last export threw, if an OrxError
 };
 
 }  // namespace exporttest

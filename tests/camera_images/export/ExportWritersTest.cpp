@@ -4,6 +4,9 @@
 // a failed export leaves behind: nothing new, and an older file at the target untouched.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "camera_images/export/JPEGSegments.h"
@@ -85,6 +88,60 @@ TEST_F(ExportWritersTest, TheIptcCountRoundsUpAndTheBlockIsZeroPadded) {
         EXPECT_EQ(file[iptc.value], 0x1C) << "written unswapped";
         EXPECT_EQ(file[iptc.value + 2], 0x78);
         for (uint32_t i = uint32_t(length); i < iptc.count * 4; ++i) EXPECT_EQ(file[iptc.value + i], 0);
+    }
+}
+
+// Pictures of odd sizes padded into boxes: every written line is the box wide and there are
+// the box's lines, margins white, in both formats.
+TEST_F(ExportWritersTest, OddPicturesPaddedIntoABoxFillItExactly) {
+    struct Size {
+        int32_t width, height, boxWidth, boxHeight;
+    };
+    const Size sizes[] = {{10, 10, 50, 51}, {10, 11, 10, 10}, {17, 16, 30, 30}, {101, 67, 64, 48}, {159, 119, 100, 100}};
+    for (const Size& z : sizes) {
+        for (int32_t format : {0, 1}) {
+            SCOPED_TRACE(std::to_string(z.width) + "x" + std::to_string(z.height) + " into " + std::to_string(z.boxWidth) +
+                         "x" + std::to_string(z.boxHeight) + (format == 0 ? " TIFF" : " JPEG"));
+            ExportCase c;
+            c.format = format;
+            c.width = z.width;
+            c.height = z.height;
+            c.scaling = true;
+            c.scalingMode = ExportImage::kScaleToFitAndPad;
+            c.boxWidth = z.boxWidth;
+            c.boxHeight = z.boxHeight;
+            const std::string path = folder_ / (format == 0 ? "odd.tif" : "odd.jpg");
+            ASSERT_EQ(Export(c, path), 0);
+            const auto file = ReadFile(path);
+            const PTRect& m = exporter_->GetMargins();
+            EXPECT_TRUE(m.left >= 0 && m.top >= 0 && m.right >= 0 && m.bottom >= 0);
+            if (format == 1) {
+                bool sofFound = false;
+                for (const Segment& s : JpegSegments(file)) {
+                    if (s.marker != 0xC0) continue;
+                    sofFound = true;
+                    EXPECT_EQ(Be16(file, s.offset + 5), z.boxHeight);
+                    EXPECT_EQ(Be16(file, s.offset + 7), z.boxWidth);
+                }
+                EXPECT_TRUE(sofFound);
+                continue;
+            }
+            TiffWalker walker(file);
+            ASSERT_EQ(walker.Chain().size(), 2u);
+            const uint32_t ifd0 = walker.Chain()[0], ifd1 = walker.Chain()[1];
+            EXPECT_EQ(walker.Number(ifd0, 256), uint32_t(z.boxWidth));
+            EXPECT_EQ(walker.Number(ifd0, 257), uint32_t(z.boxHeight));
+            const uint32_t t = walker.Number(ifd0, 273), main = walker.Number(ifd0, 279);
+            EXPECT_EQ(main, 3u * uint32_t(z.boxWidth) * uint32_t(z.boxHeight));
+            EXPECT_EQ(file.size(), uint64_t(t) + main + walker.Number(ifd1, 279));
+            // The corners of the box are margin wherever there is one.
+            if (m.left > 0 || m.top > 0) {
+                EXPECT_EQ(file[t], 0xFF);
+            }
+            if (m.right > 0 || m.bottom > 0) {
+                EXPECT_EQ(file[uint64_t(t) + main - 1], 0xFF);
+            }
+        }
     }
 }
 
@@ -192,6 +249,68 @@ TEST_F(ExportWritersTest, AFailedExportLeavesTheOlderFileAndNothingElse) {
     }
 }
 
+// A target that is a symbolic link is written through: the link stays and the file it leads
+// to (made when it leads nowhere yet) holds the picture; a hard-linked target keeps its
+// identity, every name showing the picture. A failed export keeps the old file whole.
+TEST_F(ExportWritersTest, LinksAtTheTargetAreWrittenThrough) {
+    struct Case {
+        const char* label;
+        int32_t format;
+        const char* link;  // "symbolic", "dangling" or "hard"
+        bool fails;
+    };
+    const Case cases[] = {
+        {"TIFF onto a symbolic link", 0, "symbolic", false}, {"JPEG onto a dangling link", 1, "dangling", false},
+        {"JPEG onto a hard link", 1, "hard", false},          {"TIFF onto a hard link", 0, "hard", false},
+        {"a failing JPEG onto a symbolic link", 1, "symbolic", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        ScratchFolder folder;
+        const std::string extension = k.format == 0 ? ".tif" : ".jpg";
+        const std::string name = folder / ("picture" + extension), file = folder / ("stored" + extension);
+        if (std::string(k.link) != "dangling") std::ofstream(file) << "an older picture";
+        if (std::string(k.link) == "hard")
+            ASSERT_EQ(::link(file.c_str(), name.c_str()), 0);
+        else
+            ASSERT_EQ(::symlink(("stored" + extension).c_str(), name.c_str()), 0);
+        struct stat before {};
+        ::stat(file.c_str(), &before);
+
+        ExportCase c;
+        c.format = k.format;
+        if (k.fails) {
+            OrxRef<ExportTestImage> image = Picture(c);
+            image->ThrowAtStrip(1, 1707);
+            ImageRendering rendering(OrxRef<Image>(image.Get()), Parameters(c));
+            ExportImageArray output;
+            ExportJPEGImage exporter(&rendering, FilePathSpec(name), &output);
+            EXPECT_THROW(exporter.SaveFile(), OrxErrp);
+        } else {
+            ASSERT_EQ(Export(c, name), 0);
+        }
+        struct stat link {}, after {};
+        ASSERT_EQ(::lstat(name.c_str(), &link), 0);
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(S_ISLNK(link.st_mode), std::string(k.link) != "hard") << "the link stays a link";
+        const auto stored = ReadFile(file);
+        if (k.fails) {
+            EXPECT_TRUE(std::string(stored.begin(), stored.end()) == "an older picture");
+        } else {
+            ASSERT_GT(stored.size(), 4u);
+            EXPECT_EQ(stored[0], k.format == 0 ? 'M' : 0xFF) << "the picture is in the stored file";
+        }
+        if (std::string(k.link) == "hard") {
+            EXPECT_EQ(after.st_ino, before.st_ino) << "the same file under both names";
+            EXPECT_EQ(after.st_nlink, 2u);
+            EXPECT_TRUE(ReadFile(name) == stored);
+        }
+        const auto names = FolderNames(folder.Path());
+        EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0)
+            << "a temporary file stayed";
+    }
+}
+
 TEST_F(ExportWritersTest, AnOutputProfileNeitherGrayNorRgbIsRefusedBeforeTheTargetExists) {
     const std::string cmyk = RegisterProfile(ProfileOfSize("Test Press CMYK", 0, true));
     for (int32_t format : {0, 1}) {
@@ -226,13 +345,51 @@ TEST_F(ExportWritersTest, AnOutputProfileTheEngineDoesNotHoldIsEmbeddedNowhere) 
     }
 }
 
+// A profile is embedded only over pixels rendered through it: the linear copy and the gray
+// look carry none, whatever profile the settings name.
+TEST_F(ExportWritersTest, TheProfileIsEmbeddedOnlyWhenItDescribesThePixels) {
+    const std::string profile = RegisterProfile(ProfileOfSize("Test Output Wide", 0));
+    for (int32_t format : {0, 1}) {
+        for (int32_t mode : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(format == 0 ? "TIFF" : "JPEG") + " colour mode " + std::to_string(mode));
+            ExportCase c;
+            c.format = format;
+            c.colorMode = mode;
+            c.profileName = profile;
+            const std::string path = folder_ / (format == 0 ? "profile.tif" : "profile.jpg");
+            ASSERT_EQ(Export(c, path), 0);
+            const auto file = ReadFile(path);
+            bool embedded = false;
+            if (format == 0) {
+                TiffWalker walker(file);
+                embedded = walker.Has(walker.Chain()[0], 34675);
+            } else {
+                for (const Segment& s : JpegSegments(file)) embedded = embedded || s.marker == 0xE2;
+            }
+            EXPECT_EQ(embedded, mode == 0);
+        }
+    }
+}
+
+// The error names its source file without the folders of the machine that built it: the
+// TIFF writer's own name and line, the JPEG writer's file name.
 TEST_F(ExportWritersTest, AnExportOver18000PixelsIsRefusedBeforeTheTargetExists) {
-    ExportCase c;
-    c.scaling = true;
-    c.scalingMode = 0;
-    c.percent = 20000;
-    EXPECT_EQ(Export(c, folder_ / "huge.tif"), 2804);
-    EXPECT_TRUE(ReadFile(folder_ / "huge.tif").empty());
+    for (int32_t format : {0, 1}) {
+        SCOPED_TRACE(format);
+        ExportCase c;
+        c.format = format;
+        c.scaling = true;
+        c.scalingMode = 0;
+        c.percent = 20000;
+        const std::string target = folder_ / (format == 0 ? "huge.tif" : "huge.jpg");
+        EXPECT_EQ(Export(c, target), 2804);
+        EXPECT_TRUE(ReadFile(target).empty());
+        ASSERT_TRUE(lastError_);
+        EXPECT_EQ(lastError_->GetFile(), format == 0 ? "ExportTIFFImage" : "ExportJPEGImage.cpp");
+        if (format == 0) {
+            EXPECT_EQ(lastError_->GetLine(), 229);
+        }
+    }
 }
 
 // --- segments ------------------------------------------------------------------------------

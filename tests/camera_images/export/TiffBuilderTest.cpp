@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "camera_images/export/TiffBuilder.h"
-#include "camera_images/export/TiffTypeSize.h"
 #include "imaging/PTErrorCodes.h"
+#include "imaging/metadata/TiffTypeSize.h"
 #include "tests/camera_images/export/TiffBlockReader.h"
 
 using namespace PictavelCore;
@@ -20,14 +20,8 @@ using exporttest::Big32;
 using exporttest::Laid;
 using Block = exporttest::TiffBlockReader;
 
-void AddLong(TiffBuilder& b, uint16_t tag, int32_t value) {
-    TiffEntry e{tag, kTiffLong, 1, &value};
-    b.AddEntry(&e);
-}
-void AddShort(TiffBuilder& b, uint16_t tag, int32_t value) {
-    TiffEntry e{tag, kTiffShort, 1, &value};
-    b.AddEntry(&e);
-}
+void AddLong(TiffBuilder& b, uint16_t tag, int32_t value) { b.AddLong(tag, value); }
+void AddShort(TiffBuilder& b, uint16_t tag, int32_t value) { b.AddShort(tag, value); }
 void AddFloat(TiffBuilder& b, uint16_t tag, float value) {
     TiffEntry e{tag, kTiffFloat, 1, &value};
     b.AddEntry(&e);
@@ -122,7 +116,7 @@ TEST(TiffBuilder, PointerTagsOfBothModes) {
     struct Expect {
         uint16_t tag;
         int32_t given;
-        const char* patched;  // "T", "T+M", "IFD n", or a number
+        const char* patched;  // "T", "T+M", "IFD n", a number, or "none" (left out)
     };
     struct Case {
         int32_t mode;
@@ -130,11 +124,11 @@ TEST(TiffBuilder, PointerTagsOfBothModes) {
     };
     const Case cases[] = {
         {TiffBuilder::kTiffFile,
-         {{273, 0, "T"}, {273, 1, "T+M"}, {273, 7, "7"}, {513, 5, "T"}, {330, 9, "0"}, {33424, 2, "IFD 2"},
+         {{273, 0, "T"}, {273, 1, "T+M"}, {273, 7, "7"}, {513, 5, "T"}, {330, 9, "none"}, {33424, 2, "IFD 2"},
           {34665, 3, "IFD 3"}, {34853, 4, "IFD 4"}, {40965, 3, "IFD 3"}}},
         {TiffBuilder::kExifBlock,
-         {{273, 1, "T"}, {513, 0, "T"}, {330, 9, "0"}, {33424, 2, "0"}, {34665, 2, "IFD 2"}, {34853, 4, "IFD 4"},
-          {40965, 3, "IFD 3"}}},
+         {{273, 1, "T"}, {513, 0, "T"}, {330, 9, "none"}, {33424, 2, "none"}, {34665, 2, "IFD 2"},
+          {34853, 4, "IFD 4"}, {40965, 3, "IFD 3"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -154,27 +148,36 @@ TEST(TiffBuilder, PointerTagsOfBothModes) {
         EXPECT_EQ(block.Next(offsets[0]), offsets[1]);
         EXPECT_EQ(block.Next(offsets[1]), 0u);
         const auto entries = block.Entries(offsets[0]);
-        ASSERT_EQ(entries.size(), c.expect.size());
+        std::vector<Expect> kept;
+        for (const Expect& x : c.expect)
+            if (std::string(x.patched) != "none") kept.push_back(x);
+        ASSERT_EQ(entries.size(), kept.size());
         for (size_t i = 0; i < entries.size(); ++i) {
-            const std::string want = c.expect[i].patched;
+            const std::string want = kept[i].patched;
             uint32_t value = 0;
             if (want == "T") value = block.Size();
             else if (want == "T+M") value = block.Size() + 1000;
             else if (want.rfind("IFD ", 0) == 0) value = offsets[size_t(std::stoi(want.substr(4)))];
             else value = uint32_t(std::stoul(want));
-            EXPECT_EQ(entries[i].value, value) << "tag " << entries[i].tag << " given " << c.expect[i].given;
+            EXPECT_EQ(entries[i].tag, kept[i].tag);
+            EXPECT_EQ(entries[i].value, value) << "tag " << entries[i].tag << " given " << kept[i].given;
             EXPECT_EQ(entries[i].type, kTiffLong);
         }
     }
 }
 
-TEST(TiffBuilder, PointersToIfdsThatWereNeverStartedAreZero) {
-    TiffBuilder b(TiffBuilder::kTiffFile);
-    b.AddIFD(0);
-    AddLong(b, 34853, 4);
-    b.Layout();
-    Block block(b);
-    EXPECT_EQ(block.Find(8, 34853).value, 0u);
+// A pointer to offset 0 is a broken directory to every reader: it is left out.
+TEST(TiffBuilder, PointersToIfdsThatWereNeverStartedAreLeftOut) {
+    for (int32_t mode : {TiffBuilder::kTiffFile, TiffBuilder::kExifBlock}) {
+        TiffBuilder b(mode);
+        b.AddIFD(0);
+        b.AddLong(256, 7);
+        for (uint16_t tag : {33424, 34665, 34853, 40965}) b.AddLong(tag, 4);
+        b.AddLong(37393, 42);
+        b.Layout();
+        Block block(b);
+        EXPECT_EQ(block.Tags(8), (std::vector<uint16_t>{256, 37393})) << mode;
+    }
 }
 
 TEST(TiffBuilder, FloatsAndDoublesBecomeRationalsOverOneHundred) {

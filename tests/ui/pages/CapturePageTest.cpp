@@ -240,6 +240,38 @@ TEST_F(CapturePage, WithSeveralCamerasEachCopyEndsOneBusyCapture) {
     });
 }
 
+TEST_F(CapturePage, WithSeveralCamerasAFailedOrSkippedCopyEndsTheBusyCapturesToo) {
+    Plug("TLX Beta");
+    ProfileItemManager().WriteString(kCaptureCopyToPath, destination);
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    FileExistsDialogRunner() = [](const FileExistsQuestion&, PictavelCore::FilePathSpec&) {
+        return int32_t(TethrixCore::kSkipFile);
+    };
+    Run([&](CTethrixDlg& dialog) {
+        // A copy that fails gives up its pass: the pictures wait on the camera.
+        for (const int32_t error : {10308, 10301, 10302}) {
+            camera->RaiseShutter();
+            camera->RaiseShutter();
+            ASSERT_FALSE(dialog.CameraCombo()->isEnabled()) << error;
+            memory->copyError = error;
+            NewPictures({});
+            Tick();
+            EXPECT_EQ(dialog.BusyCaptures(), 0) << error;
+            EXPECT_TRUE(dialog.CameraCombo()->isEnabled()) << error;
+            EXPECT_TRUE(Page(dialog).GetDlgItem(CCapturePage::kSaveImagesCombo)->isEnabled()) << error;
+        }
+        memory->copyError = 0;
+        camera->RaiseShutter();
+        camera->RaiseShutter();
+        memory->existingNames = {"IMG_0001.TIF"};
+        NewPictures({"IMG_0002.TIF"});
+        Tick();
+        EXPECT_EQ(dialog.BusyCaptures(), 0) << "one picture skipped, one copied";
+        EXPECT_TRUE(dialog.CameraCombo()->isEnabled());
+    });
+    EXPECT_EQ(memory->answers, std::vector<int32_t>{TethrixCore::kSkipFile});
+}
+
 TEST_F(CapturePage, ASwitchOfCameraStopsTheEngineAndKeepsItsNextNumber) {
     Plug("TLX Beta");
     ProfileItemManager().WriteString(kCaptureCopyToPath, destination);

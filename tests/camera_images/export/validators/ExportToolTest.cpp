@@ -1,9 +1,18 @@
 // tethrix-export as its users run it: a SimRaw picture through the camera raw image and the
 // simulated driver into TIFF and JPEG files that the outside tools accept; a failure prints
-// its code and exits with 1. Under a file size limit (a full disk, as prlimit makes it) the
-// export fails with 1812 or 2114 and leaves neither the target nor a scratch file, and a file
-// that stood at the target stays as it was.
+// its code and exits with 1, wrong usage is named and exits with 2, and the help lists every
+// option. Under a file size limit (a full disk, as prlimit makes it) or ended by a signal, the
+// export leaves neither a half-written target nor a scratch file, and a file that stood at
+// the target stays as it was.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +22,8 @@
 #include "tests/support/validators/ValidatorRunner.h"
 #include "tools/simraw/SimRawPresets.h"
 #include "tools/simraw/SimRawWriter.h"
+
+extern char** environ;
 
 using namespace exporttest;
 using testsupport::ToolResult;
@@ -72,15 +83,40 @@ TEST_F(ExportToolTest, ExportsTiffAndJpegThatTheToolsAccept) {
     EXPECT_TRUE(FolderNames(scratch_).empty()) << "no scratch file stays";
 }
 
-TEST_F(ExportToolTest, AFailurePrintsItsCodeAndWrongUsageIsRefused) {
+// The help lists every option with its values, its default and an example per format.
+// Wrong usage is refused before anything is read or written (ExportCommandLineTest checks
+// each option); the message names the option.
+TEST_F(ExportToolTest, TheHelpListsEveryOptionAndWrongUsageIsNamed) {
+    const ToolResult help = Run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : {"--format tiff|jpeg", "--driver gen3|gen4|omniback", "--bits 8|16", "--colour-mode 0|1|2",
+                               "--profile NAME", "--profile-file PATH", "--no-embed", "--scale percent:N",
+                               "--scale fill:WxH", "--scale fit:WxH", "--scale pad:WxH", "--resolution N",
+                               "--unit inch|cm", "--quality 0|1|2", "--imprint", "--progress", "--help", "[300]"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_NE(help.out.find(".DCR ZETA0001.tif"), std::string::npos);
+    EXPECT_NE(help.out.find(".DCR ZETA0001.jpg"), std::string::npos);
+
+    const std::vector<std::string> cases[] = {{"--quality", "abc", input_, folder_ / "a.jpg"},
+                                              {input_, folder_ / "a.png"}};
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.back());
+        const ToolResult run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(arguments[0] == input_ ? "OUT must end in" : "--quality takes 0, 1 or 2"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(FolderNames(folder_.Path()).size(), 2u) << "only the input and the scratch folder";
+    }
+}
+
+TEST_F(ExportToolTest, AFailurePrintsItsCodeAndExitsWithOne) {
     ToolResult run = Run({"--scale", "percent:20000", input_, folder_ / "huge.tif"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("code 2804"), std::string::npos) << run.err;
     run = Run({folder_ / "missing.DCR", folder_ / "x.tif"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("code 1701"), std::string::npos) << run.err;
-    EXPECT_EQ(Run({"--scale", "sideways", input_, folder_ / "x.tif"}).exitCode, 2);
-    EXPECT_EQ(Run({input_}).exitCode, 2);
 }
 
 TEST_F(ExportToolTest, AFullDiskLeavesNeitherTargetNorScratchAndKeepsTheOlderFile) {
@@ -112,6 +148,96 @@ TEST_F(ExportToolTest, AFullDiskLeavesNeitherTargetNorScratchAndKeepsTheOlderFil
                 << "a temporary file stayed beside the target";
             EXPECT_TRUE(FolderNames(scratch_).empty()) << "a scratch file stayed";
         }
+    }
+}
+
+// A pipe of one page, already full: a child writing its first progress line to it blocks
+// there until it dies, so the test's signal lands while the export is under way.
+class FullPipe {
+public:
+    FullPipe() {
+        EXPECT_EQ(pipe2(fds_, O_CLOEXEC), 0);
+        fcntl(fds_[1], F_SETPIPE_SZ, 4096);
+        const int flags = fcntl(fds_[1], F_GETFL);
+        fcntl(fds_[1], F_SETFL, flags | O_NONBLOCK);
+        const std::string filler(4096, 'x');
+        while (write(fds_[1], filler.data(), filler.size()) > 0) {
+        }
+        fcntl(fds_[1], F_SETFL, flags);
+    }
+    ~FullPipe() {
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    int WriteEnd() const { return fds_[1]; }
+
+private:
+    int fds_[2] = {-1, -1};
+};
+
+// Waits (at most a minute) until a file whose name begins with a dot appears in `folder`.
+bool AwaitDotFile(int inotify) {
+    alignas(inotify_event) char events[4096];
+    for (int polls = 0; polls < 60; ++polls) {
+        pollfd ready{inotify, POLLIN, 0};
+        if (poll(&ready, 1, 1000) <= 0) continue;
+        const ssize_t got = read(inotify, events, sizeof events);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0 && event->name[0] == '.') return true;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    return false;
+}
+
+TEST_F(ExportToolTest, ASignalLeavesTheOlderTargetWholeAndNoScratchFile) {
+    struct Case {
+        const char* target;
+        int signal;
+    };
+    for (const Case& c : {Case{"kept.tif", SIGTERM}, Case{"kept.jpg", SIGINT}}) {
+        SCOPED_TRACE(c.target);
+        const std::string target = folder_ / c.target;
+        std::ofstream(target) << "an older picture";
+        const int inotify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ASSERT_GE(inotify, 0);
+        inotify_add_watch(inotify, folder_.Path().c_str(), IN_CREATE);
+        FullPipe progress;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, progress.WriteEnd(), STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none, defaults;
+        sigemptyset(&none);
+        sigemptyset(&defaults);
+        sigaddset(&defaults, c.signal);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        std::vector<std::string> arguments = {tool_, "--progress", input_, target};
+        std::vector<char*> argv;
+        for (std::string& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, tool_.c_str(), &actions, &attributes, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+
+        EXPECT_TRUE(AwaitDotFile(inotify)) << "the export never began its file";
+        close(inotify);
+        kill(child, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "ended as the signal ends it: " << status;
+        const auto kept = ReadFile(target);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older picture");
+        const auto names = FolderNames(folder_.Path());
+        EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0)
+            << "a temporary file stayed beside the target";
+        EXPECT_TRUE(FolderNames(scratch_).empty()) << "a scratch file stayed";
     }
 }
 

@@ -1,7 +1,8 @@
 // Every exported file read by tools nobody on the project wrote: a table of TIFF and JPEG
 // exports (8 and 16 bits, RGB and gray, unscaled and the four scaling modes, IPTC, GPS, the
 // output profile, the imprint, margins, the quality kinds, profiles of 64,000 and 64,001
-// bytes, odd and even IPTC and settings texts), each checked by tiffinfo, tiffdump, identify,
+// bytes, odd and even IPTC and settings texts, odd picture sizes, a source whose SubIFD the
+// Exif reader cannot reach), each checked by tiffinfo, tiffdump, identify,
 // convert, jpeginfo, djpeg, exiv2 and exiftool. Warnings count only when our writer caused
 // them; the allow-list names the others.
 #include <gtest/gtest.h>
@@ -57,17 +58,18 @@ void ExpectOnlyAllowed(const std::string& text, const std::string& tool) {
     for (const std::string& line : Lines(text)) EXPECT_TRUE(Allowed(line)) << tool << ": " << line;
 }
 
-// exiftool's warnings about the file, each against the allow-list; then its tags.
+// exiftool's tags of the file, read in the same run as its validation: no error, and each
+// warning against the allow-list.
 std::string Exiftool(const std::string& path) {
-    const ToolResult warnings = ValidatorRunner::Run({"exiftool", "-a", "-G1", "-s", "-validate", "-warning", path});
-    EXPECT_EQ(warnings.exitCode, 0) << warnings.err;
-    for (const std::string& line : Lines(warnings.out)) {
-        if (line.find("[ExifTool]") != 0 || line.find(" Warning ") == std::string::npos) continue;
+    const ToolResult tags = ValidatorRunner::Run({"exiftool", "-a", "-G1", "-s", "-validate", "-warning", "-all:all", path});
+    EXPECT_EQ(tags.exitCode, 0) << tags.err;
+    for (const std::string& line : Lines(tags.out)) {
+        if (line.find("[ExifTool]") != 0) continue;
+        EXPECT_EQ(line.find("Error"), std::string::npos) << "exiftool: " << line;
+        if (line.find(" Warning ") == std::string::npos) continue;
         EXPECT_TRUE(Allowed(line)) << "exiftool: " << line;
         EXPECT_EQ(line.find("loop"), std::string::npos) << line;
     }
-    const ToolResult tags = ValidatorRunner::Run({"exiftool", "-a", "-G1", "-s", path});
-    EXPECT_EQ(tags.exitCode, 0) << tags.err;
     return tags.out;
 }
 
@@ -157,6 +159,7 @@ protected:
         EXPECT_EQ(Value(exif, "[IFD1]          ImageHeight"), fits ? std::to_string(height) : "120");
         EXPECT_EQ(Value(exif, "[IFD0]          Copyright"), Value(exif, "[IPTC]          CopyrightNotice"));
         EXPECT_EQ(Value(exif, "[GPS]           GPSVersionID") != "<none>", c.gps);
+        EXPECT_NE(Value(exif, "[ExifIFD]       ExposureTime"), "<none>") << "the source's exposure data";
         if (!c.profileName.empty()) CheckProfile(path, c.profileName, "tificc");
     }
 
@@ -215,6 +218,7 @@ protected:
         EXPECT_EQ(Value(exif, "[IFD1]          Compression"), "JPEG (old-style)");
         EXPECT_EQ(Value(exif, "[IFD0]          Model"), "Talvo TLX Pro Zeta");
         EXPECT_EQ(Value(exif, "[GPS]           GPSVersionID") != "<none>", c.gps);
+        EXPECT_NE(Value(exif, "[ExifIFD]       ExposureTime"), "<none>") << "the source's exposure data";
         // exiftool shows the stored quality value plus 4.
         EXPECT_EQ(Value(exif, "[Photoshop]     PhotoshopQuality"), std::to_string(JPEGSegments::QualityValue(c.qualityKind) + 4));
         // Per centimetre the resource holds 300 x 2.54 in its fixed point, which reads as 762.
@@ -233,7 +237,10 @@ protected:
         const ToolResult thumbInfo = ValidatorRunner::Run({"jpeginfo", "-c", thumbPath});
         EXPECT_NE(thumbInfo.out.find(" OK"), std::string::npos) << thumbInfo.out;
         const ToolResult thumbSize = ValidatorRunner::Run({"identify", "-format", "%w %h", thumbPath});
-        EXPECT_EQ(thumbSize.out, "160 120");
+        // As in a TIFF file: a picture that fits is copied, a larger one letter-boxed.
+        const PTRect& picture = exporter_->GetOutputRect();
+        const bool fits = picture.Width() <= 160 && picture.Height() <= 120;
+        EXPECT_EQ(thumbSize.out, fits ? std::to_string(picture.Width()) + " " + std::to_string(picture.Height()) : "160 120");
 
         if (!c.profileName.empty()) CheckProfile(path, c.profileName, "jpgicc");
 
@@ -256,17 +263,18 @@ protected:
         // profile's third chunk holds one) a format error, though it reads the profile right;
         // every other reader takes it.
         const bool tinyLastChunk = !c.profileName.empty() && ExportWritersValidatorTest::TinyLastChunk(c.profileName);
-        for (const char* print : {"-pa", "-pi"}) {
+        std::string printed[2];
+        for (int i = 0; i < 2; ++i) {
+            const char* print = i == 0 ? "-pa" : "-pi";
             const ToolResult run = ValidatorRunner::Run({"exiv2", print, path});
             EXPECT_EQ(run.exitCode, 0) << print << ": " << run.err;
             const bool excused = tinyLastChunk && run.err.find("JPEG format error, rc = 8") != std::string::npos;
             EXPECT_TRUE(run.err.empty() || excused) << print << ": " << run.err;
+            printed[i] = run.out;
         }
-        const ToolResult exif = ValidatorRunner::Run({"exiv2", "-pa", path});
-        EXPECT_NE(exif.out.find("Exif.Photo.ExifVersion"), std::string::npos);
+        EXPECT_NE(printed[0].find("Exif.Photo.ExifVersion"), std::string::npos);
         if (c.iptcLength != 0) {
-            const ToolResult iptc = ValidatorRunner::Run({"exiv2", "-pi", path});
-            EXPECT_NE(iptc.out.find("Iptc.Application2.Caption"), std::string::npos) << iptc.out;
+            EXPECT_NE(printed[1].find("Iptc.Application2.Caption"), std::string::npos) << printed[1];
         }
         if (!c.profileName.empty()) {
             const ToolResult icc = ValidatorRunner::Run({"exiv2", "-pC", path});
@@ -346,6 +354,14 @@ TEST_F(ExportWritersValidatorTest, EveryExportPassesTheOutsideTools) {
     add("JPEG profile 64001", 1, [&](ExportCase& c) { c.colorMode = 0; c.profileName = profile64001_; });
     add("JPEG fit and pad, imprint", 1, [](ExportCase& c) { c.scaling = true; c.scalingMode = 3; c.boxWidth = 200; c.boxHeight = 200; c.imprint = true; });
     add("JPEG by percent", 1, [](ExportCase& c) { c.scaling = true; c.percent = 150; });
+    // Odd pictures padded into boxes (their margins once ran past the line), and a source
+    // whose SubIFD lies past the bytes the Exif reader buffers.
+    add("TIFF odd picture padded, far SubIFD", 0, [](ExportCase& c) {
+        c.width = 101; c.height = 67; c.scaling = true; c.scalingMode = 3; c.boxWidth = 64; c.boxHeight = 48; c.farSubIfd = true; });
+    add("JPEG odd picture padded, far SubIFD", 1, [](ExportCase& c) {
+        c.width = 159; c.height = 119; c.scaling = true; c.scalingMode = 3; c.boxWidth = 100; c.boxHeight = 100; c.farSubIfd = true; });
+    add("TIFF 17 x 16 padded into 300 x 300", 0, [](ExportCase& c) {
+        c.width = 17; c.height = 16; c.scaling = true; c.scalingMode = 3; c.boxWidth = 300; c.boxHeight = 300; });
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string path = folder_ / (c.format == 0 ? "out.tif" : "out.jpg");

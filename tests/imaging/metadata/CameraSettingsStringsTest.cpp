@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "camera_images/metadata/CameraSettingsStrings.h"
 #include "foundation/TranslationTable.h"
+#include "imaging/metadata/CameraSettingsStrings.h"
 
 using namespace PictavelCore;
 

@@ -1,8 +1,8 @@
 #pragma once
 // Bytes of one item of a TIFF field type: 1 for BYTE, ASCII, SBYTE and UNDEFINED; 2 for SHORT
 // and SSHORT; 4 for LONG and SLONG; 8 for RATIONAL, SRATIONAL, and for FLOAT and DOUBLE, which
-// the exporters store as rationals; 0 for any other type. The Exif reader uses it as well, so
-// it lives in a header of its own and needs no library.
+// the exporters store as rationals; 0 for any other type. The Exif reader and the export
+// writers share it; it lives in a header of its own and needs no library.
 #include <cstdint>
 
 namespace PictavelCore {

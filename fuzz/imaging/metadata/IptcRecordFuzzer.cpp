@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "camera_images/metadata/IPTCNAARecord2.h"
+#include "imaging/metadata/IPTCNAARecord2.h"
 
 using PictavelCore::IPTCNAARecord2;
 

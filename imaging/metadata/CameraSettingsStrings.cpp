@@ -1,4 +1,4 @@
-#include "camera_images/metadata/CameraSettingsStrings.h"
+#include "imaging/metadata/CameraSettingsStrings.h"
 
 #include <array>
 #include <cctype>

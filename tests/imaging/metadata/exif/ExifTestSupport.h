@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "camera_images/export/TiffTypeSize.h"
-#include "camera_images/metadata/Exif.h"
 #include "foundation/FilePathSpec.h"
+#include "imaging/metadata/Exif.h"
+#include "imaging/metadata/TiffTypeSize.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace exiftest {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "tests/camera_images/metadata/exif/ExifTestSupport.h"
-#include "tests/camera_images/metadata/exif/validators/ExiftoolComparison.h"
+#include "tests/imaging/metadata/exif/ExifTestSupport.h"
+#include "tests/imaging/metadata/exif/validators/ExiftoolComparison.h"
 #include "tests/support/validators/ExiftoolJson.h"
 #include "tests/support/validators/ValidatorRunner.h"
 #include "tools/exif-source-gen/ExifSourceCatalog.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "foundation/OrxErrp.h"
-#include "tests/camera_images/metadata/exif/ExifTestSupport.h"
+#include "tests/imaging/metadata/exif/ExifTestSupport.h"
 #include "tools/exif-source-gen/ExifSourceCatalog.h"
 #include "tools/simraw/SimRawWriter.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "camera_images/metadata/CameraSettingsStrings.h"
 #include "foundation/TranslationTable.h"
+#include "imaging/metadata/CameraSettingsStrings.h"
 #include "platform/Text.h"
 
 using namespace PictavelCore;

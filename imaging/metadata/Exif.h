@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "camera_images/metadata/ExifEntry.h"
 #include "foundation/BlockOMemory.h"
 #include "foundation/File.h"
+#include "imaging/metadata/ExifEntry.h"
 
 namespace PictavelCore {
 

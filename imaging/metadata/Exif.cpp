@@ -1,4 +1,4 @@
-#include "camera_images/metadata/Exif.h"
+#include "imaging/metadata/Exif.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "camera_images/export/TiffTypeSize.h"
+#include "imaging/metadata/TiffTypeSize.h"
 
 namespace PictavelCore {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "camera_images/metadata/Exif.h"
 #include "foundation/OrxErrp.h"
+#include "imaging/metadata/Exif.h"
 
 using namespace PictavelCore;
 

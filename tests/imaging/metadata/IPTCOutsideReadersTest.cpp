@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "imaging/metadata/IPTCNAARecord2.h"
 #include "tests/support/ScratchFolder.h"
-#include "camera_images/metadata/IPTCNAARecord2.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "camera_images/metadata/IPTCNAARecord2.h"
+#include "imaging/metadata/IPTCNAARecord2.h"
 
 #include <algorithm>
 #include <array>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/camera_images/metadata/exif/ExifTestSupport.h"
+#include "tests/imaging/metadata/exif/ExifTestSupport.h"
 #include "tests/support/validators/ExiftoolJson.h"
 #include "tests/support/validators/ValidatorRunner.h"
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "camera_images/metadata/IPTCNAARecord2.h"
 #include "foundation/AllocFailureInjector.h"
+#include "imaging/metadata/IPTCNAARecord2.h"
 
 using PictavelCore::IPTCNAARecord2;
 
