@@ -10,9 +10,6 @@ TSAN_BUILD ?= build-tsan
 TSAN_LABELS ?= core
 # Thread counts bench_develop runs at, each with LibRaw on as many OpenMP threads.
 DEVELOP_THREADS ?= 1 8
-# Unity builds compile each folder's sources a batch at a time: the shared headers are read
-# once a batch instead of once a file.
-UNITY ?= -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
 
 .PHONY: deps test check fuzz test-only warnings test-tsan release run bench clean
 
@@ -26,7 +23,7 @@ test: deps fuzz warnings test-only
 check:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DTETHRIX_SANITIZE=ON -DTETHRIX_FUZZ=ON $(UNITY)
+	  -DTETHRIX_SANITIZE=ON -DTETHRIX_FUZZ=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 fuzz: check
@@ -46,7 +43,7 @@ test-tsan:
 
 # The optimised build of the program, the libraries and the benchmarks.
 release:
-	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTETHRIX_TESTS=OFF -DTETHRIX_BENCH=ON $(UNITY)
+	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTETHRIX_TESTS=OFF -DTETHRIX_BENCH=ON
 	cmake --build $(RUN_BUILD) -j $(JOBS)
 
 # The program starts in its own folder, beside its sounds; LANGUAGE=German (or any other
@@ -71,7 +68,7 @@ run: deps release
 # The optimised build with LibRaw beside our develop in bench_develop.
 bench:
 	@scripts/install-deps --bench
-	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTETHRIX_TESTS=OFF -DTETHRIX_BENCH=ON $(UNITY) \
+	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTETHRIX_TESTS=OFF -DTETHRIX_BENCH=ON \
 	  -DTETHRIX_BENCH_LIBRAW=ON
 	cmake --build $(RUN_BUILD) -j $(JOBS)
 	@for b in $(RUN_BUILD)/bin/bench_*; do \

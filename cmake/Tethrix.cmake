@@ -1,6 +1,14 @@
 # Build rules shared by every folder of tethrix.
 
 # --- compiler flags -----------------------------------------------------------
+# Unity builds read the headers once per batch instead of once per file, which is most of the
+# compile time; a source with flags of its own is compiled alone. Names local to a file must
+# therefore differ from those of the other files of its target.
+if(TETHRIX_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TETHRIX_UNITY_BATCH})
+endif()
+
 add_compile_options(-Wall -Wextra -ffp-contract=off)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 reports std::string appends as overlapping copies (a false -Wrestrict) and
