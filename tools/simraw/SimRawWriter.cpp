@@ -67,11 +67,12 @@ Entry RationalEntry(uint16_t tag, std::initializer_list<uint32_t> numeratorsAndD
 Entry PointerEntry(uint16_t tag) { return {tag, kLong, 1, LE32({0})}; }
 
 std::vector<uint8_t> Pixels(const RgbImage& img) {
-    std::vector<uint8_t> out;
-    out.reserve(img.samples.size() * 2);
+    // Sized once and written in place: the checking build pays for every push_back.
+    std::vector<uint8_t> out(img.samples.size() * 2);
+    uint8_t* at = out.data();
     for (uint16_t v : img.samples) {
-        out.push_back(static_cast<uint8_t>(v));
-        out.push_back(static_cast<uint8_t>(v >> 8));
+        *at++ = static_cast<uint8_t>(v);
+        *at++ = static_cast<uint8_t>(v >> 8);
     }
     return out;
 }
