@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTabBar>
 #include <QPushButton>
 
 #include <algorithm>
@@ -169,6 +170,8 @@ void CTethrixDlg::Initialise() {
         sheet_->AddPage(page);
     }
     sheet_->Create(this);
+    // A page built on its first showing may need a larger window for its texts.
+    connect(sheet_.get(), &QTabWidget::currentChanged, this, [this] { Guarded("ApplyMinimum", [&] { ApplyMinimum(); }); });
     for (int i = 0; i < kPageCount; ++i) sheet_->SetPageTitle(i, LoadUIString(sheet_->GetPage(i)->TitleId()));
     sheet_->show();
 
@@ -192,6 +195,7 @@ void CTethrixDlg::Initialise() {
     foldersPage_->ShowShootToControls();
     WarnOfFirmware();
     sheet_->OnInitSheet();
+    CTethrixApp::StartUpStepDone("main dialog");
 }
 
 void CTethrixDlg::LoadSoundSettings() {
@@ -470,7 +474,17 @@ void CTethrixDlg::OnSize() {
     if (initialised_) LayoutSheet();
 }
 
-void CTethrixDlg::OnGetMinMaxInfo(MinMaxInfo& info) { info.minTrackSize = {kMinWidth, kMinHeight}; }
+void CTethrixDlg::OnGetMinMaxInfo(MinMaxInfo& info) {
+    // The pages, and the row of their tabs, may need more room for the texts of the language
+    // in force.
+    QSize sheet(0, 0);
+    if (sheet_) {
+        sheet = sheet_->minimumSizeHint();
+        sheet.setWidth(std::max(sheet.width(), sheet_->tabBar()->sizeHint().width() + 2 * kFrameBorder));
+    }
+    info.minTrackSize = {std::max(kMinWidth, sheet.width() + 6 + 2 * kFrameBorder),
+                         std::max(kMinHeight, sheet.height() + 53 + 2 * kFrameBorder + kCaptionHeight)};
+}
 
 void CTethrixDlg::LayoutSheet() {
     if (!sheet_) return;

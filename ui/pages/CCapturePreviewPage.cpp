@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/OrxErrp.h"
@@ -29,6 +30,7 @@
 #include "ui/pages/CCapturePage.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
+#include "ui/mfc/TemplateFit.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/pages/CToolsBar.h"
 #include "ui/pages/CapturePreviewRules.h"
@@ -59,6 +61,9 @@ constexpr int kTemplateWidth = 494;
 constexpr int kTemplateHeight = 262;
 constexpr uint32_t kLastPercentPauseMs = 150;
 constexpr int32_t kClickBalanceMode = 6;
+// The four lighting names (Daylight to Flash), then the four balance names (Preset to Auto).
+constexpr int kFirstLightingName = 60068;
+constexpr int kFirstBalanceName = 60072;
 
 constexpr int kProcessingControls[] = {CCapturePreviewPage::kWhitePointSlider, CCapturePreviewPage::kUseCameraSettings,
                                        CCapturePreviewPage::kBalanceCombo, CCapturePreviewPage::kLightingCombo,
@@ -218,6 +223,16 @@ bool CCapturePreviewPage::OnInitDialog() {
     // has while it is first shown.
     const QSize actual = size();
     resize(DluX(kTemplateWidth), DluY(kTemplateHeight));
+    // Fitted to the language's texts at the template's size, the template grows as it must;
+    // the lighting and balance lists get room for the names they show once a capture is in.
+    const std::pair<int, int> namedLists[] = {{kLightingCombo, kFirstLightingName}, {kBalanceCombo, kFirstBalanceName}};
+    for (const auto& [id, first] : namedLists) {
+        QStringList names;
+        for (int i = 0; i < 4; ++i) names << QString::fromStdString(LoadUIString(first + i));
+        if (QWidget* combo = GetDlgItem(id)) SetLaterTexts(*combo, names);
+    }
+    setMinimumSize(FitTemplateToTexts(*this));
+    resize(QSize(DluX(kTemplateWidth), DluY(kTemplateHeight)).expandedTo(minimumSize()));
     resizer_.Add(GetDlgItem(kPreviewGroup), kResizeLeft | kResizeRight | kResizeTop | kResizeBottom);
     resizer_.Add(GetDlgItem(kPictureFrame), kResizeLeft | kResizeRight | kResizeTop | kResizeBottom);
     for (int id : kRightColumn) resizer_.Add(GetDlgItem(id), kResizeRight);
@@ -360,6 +375,14 @@ void CCapturePreviewPage::ReleaseCurrentCapture() {
     previewDrawn_ = false;
     if (currentCapture_) currentCapture_->RemoveCaptureEventCB(this);
     currentCapture_ = OrxRef<TethrixCore::Capture>();
+    // Without a capture nothing is left to adjust.
+    if (initialised_) DisableProcessingControls();
+    ClearWhitePointReadOut();
+}
+
+void CCapturePreviewPage::ClearWhitePointReadOut() {
+    whitePointText_.clear();
+    if (HasWindow()) SetDlgItemText(kWhitePointText, whitePointText_);
 }
 
 bool CCapturePreviewPage::IsActivePage() const {
@@ -544,6 +567,7 @@ void CCapturePreviewPage::ShowPreviewUnavailable() {
     EnableDlgItem(kUseCameraSettings, false);
     for (int id : {kBalanceCombo, kLightingCombo, kLookCombo}) EmptyCombo(id);
     EnableDlgItem(kWhitePointSlider, false);
+    ClearWhitePointReadOut();
     if (cameraHasCaptureManager_)
         SetStatusForSaveMode();
     else
@@ -561,6 +585,7 @@ void CCapturePreviewPage::UpdateProcessingControls() {
     if (!captureManager_ || !image) {
         if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
         DisableProcessingControls();
+        ClearWhitePointReadOut();
         SyncSaveMode();
         return;
     }
@@ -626,7 +651,7 @@ void CCapturePreviewPage::FillLightingCombo(PictavelCore::Image& image, const Pi
     }
     const std::vector<int32_t> available = image.GetAvailableLightings();
     for (int i = 0; i < 4; ++i) {
-        combo->addItem(QString::fromStdString(LoadUIString(60068 + i)));
+        combo->addItem(QString::fromStdString(LoadUIString(kFirstLightingName + i)));
         const bool offered = std::find(available.begin(), available.end(), i) != available.end();
         combo->SetItemData(i, offered ? 1 : 0);
     }
@@ -668,7 +693,7 @@ void CCapturePreviewPage::FillBalanceCombo(const PictavelCore::ImageProcessParam
         return;
     }
     for (int i = 0; i < 4; ++i) {
-        combo->addItem(QString::fromStdString(LoadUIString(60072 + i)));
+        combo->addItem(QString::fromStdString(LoadUIString(kFirstBalanceName + i)));
         combo->SetItemData(i, choices.selectable[size_t(i)] ? 1 : 0);
     }
     combo->setCurrentIndex(choices.selection);

@@ -161,6 +161,8 @@ private:
     void DisableProcessingControls();
     void EmptyCombo(int id);
     void ReleaseCurrentCapture();
+    // The kelvin read-out shows only while a capture's white point is shown.
+    void ClearWhitePointReadOut();
     bool IsActivePage() const;
     // The saved parameters applied to a new capture's `param`, where the image takes them.
     void ApplySavedParam(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);

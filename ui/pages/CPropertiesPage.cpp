@@ -303,7 +303,8 @@ void CPropertiesPage::ShowPropertyEditor() {
         SetDlgItemText(kGroupBox, label);
         const std::string tip = tree_->GetTip();
         SetDlgItemText(kDescription, tip == LoadUIString(kNoTip) ? std::string() : tip);
-        ShowDlgItem(kReadOnlyNote, readOnly && type != TethrixCore::kGroupProperty);
+        const bool property = tree_->Selected() && type != TethrixCore::kGroupProperty;
+        ShowDlgItem(kReadOnlyNote, readOnly && property);
         SetDlgItemText(kErrorLine, std::string());
         // What the number field held for the previous property does not hold this one back.
         ShowNumberValidity(true);

@@ -302,6 +302,9 @@ TEST_F(CaptureTransfer, WithoutADestinationNothingIsCopied) {
     EXPECT_EQ(Heard("page: GetDestination"), 1) << "the page hears of the capture after it began";
     EXPECT_FALSE(TempFolderLeft());
     EXPECT_TRUE(page.progress.empty());
+    EXPECT_TRUE(capture->LastCopyFailed()) << "nothing was saved";
+    EndAndDrop();
+    EXPECT_TRUE(sim.FileExists("Cam", "/MEMORY/SIM00001.DCR")) << "a picture saved nowhere stays on the camera";
 }
 
 TEST_F(CaptureTransfer, CameraFileNamesMustBePlainNames) {

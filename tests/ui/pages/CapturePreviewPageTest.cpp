@@ -570,6 +570,20 @@ TEST_F(CaptureSession, ColourControlsChangeTheCapturesParametersAndKeepThemOnFai
     });
 }
 
+TEST_F(CaptureSession, ReleasingTheCaptureClearsTheKelvinReadOut) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<LookImage> image(new LookImage);
+        OrxRef<ImageCapture> capture = ShowCapture(page, image, *camera);
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5000° K");
+        dialog.SetSaveImagesMode(0);
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "");
+        EXPECT_FALSE(page.GetDlgItem(CCapturePreviewPage::kWhitePointSlider)->isEnabled());
+    });
+}
+
 TEST_F(CaptureSession, ACameraThatSavesNoRawFileUsesItsOwnSettings) {
     ProfileItemManager().WriteInt(kSaveImagesMode, 1);
     camera->memoryFileType = "JPG";

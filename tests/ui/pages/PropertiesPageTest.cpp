@@ -377,6 +377,23 @@ TEST_F(PropertiesPage, TheValueIsRefreshedOnlyWhileThePageIsInFrontAndNoEditorHa
     });
 }
 
+TEST_F(PropertiesPage, AnEmptyTreeSaysNothingOfAReadOnlyProperty) {
+    AddTypicalProperties();
+    flash->readOnly = true;
+    OrxRef<uitest::FakeCamera> bare = Plug("TLX Beta");
+    bare->SetRootFolder(OrxRef<TethrixCore::AbstractFolder>(new uitest::FakeFolder("", "\\")));
+    Run([&](CTethrixDlg& dialog) {
+        CPropertiesPage& page = Page(dialog);
+        Select(page, "Label of flash");
+        ASSERT_TRUE(Shown(page, CPropertiesPage::kReadOnlyNote));
+        auto* cameras = dialog.Item<QComboBox>(CTethrixDlg::kCameraCombo);
+        Choose(dialog, CTethrixDlg::kCameraCombo, cameras->findText("TLX Beta"));
+        Tick();
+        ASSERT_EQ(page.Tree()->topLevelItemCount(), 0);
+        EXPECT_FALSE(Shown(page, CPropertiesPage::kReadOnlyNote));
+    });
+}
+
 TEST_F(PropertiesPage, ACameraWithoutCardRootShowsNoProperties) {
     AddTypicalProperties();
     camera->SetRootFolder(OrxRef<TethrixCore::AbstractFolder>());

@@ -55,6 +55,7 @@
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
+#include "ui/dialogs/CSaveMsgDlg.h"
 #include "ui/dialogs/CTethrixPrefs.h"
 #include "ui/main/CTXPropertySheet.h"
 #include "ui/main/CTethrixDlg.h"
@@ -126,7 +127,7 @@ class Road : public ::testing::Test {
 protected:
     Road() {
         const std::string scene = sandbox.Folder() + "/three-kinds.scene";
-        std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 save=1\n"
+        std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 save=1 size=240x160 clock=stop\n"
                                 "fire model=TLXB2C root=TLX00042 charts=3 sounds=1 folder=100TLX\n"
                                 "scsi model=TLXE3 id=SN0042 adapter=0 target=2 charts=3 sounds=1\n";
         setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
@@ -265,14 +266,18 @@ protected:
     // Profile items of a session that saves on request: the shooting destination, "Shot_" and
     // three digits from 1, renaming on, and the image browser opening what was saved.
     void SeedManualSaving() {
+        SeedSaving("Shot_*", 3, 1, 2);
+        ProfileItemManager().WriteInt(kOpenImagesAfterCopying, 1);
+    }
+    // Profile items of a session that saves to the shooting destination, renaming on.
+    void SeedSaving(const std::string& baseName, int32_t digits, int32_t start, int32_t mode) {
         ProfileItemManager items;
         items.WriteString(kCaptureCopyToPath, destination);
-        items.WriteString(kCopyToBasename, "Shot_*");
-        items.WriteInt(kCopyToNumDigits, 3);
-        items.WriteInt(kCopyToStartFrom, 1);
-        items.WriteInt(kSaveImagesMode, 2);
+        items.WriteString(kCopyToBasename, baseName);
+        items.WriteInt(kCopyToNumDigits, digits);
+        items.WriteInt(kCopyToStartFrom, start);
+        items.WriteInt(kSaveImagesMode, mode);
         items.WriteInt(kRenameEnabled, 1);
-        items.WriteInt(kOpenImagesAfterCopying, 1);
     }
     // The plug-in camera chosen, the Capture Preview page shown and a picture taken and previewed.
     void TakeAndPreview(CTethrixDlg& dialog, qlnxsim::SimPlugin& gen4) {
@@ -349,6 +354,89 @@ TEST_F(Road, AutomaticSaveCopiesTheSdkCamerasPicturesUnderTheTemplateAndEmptiesI
     int32_t next = 0;
     ProfileItemManager().GetInt(kCopyToStartFrom, next);
     EXPECT_EQ(next, 9);
+}
+
+TEST_F(Road, TheRunningNumberGoesOnAcrossCameraSwitchesAndARestartAndNoPictureIsReplaced) {
+    // Automatic save with renaming from 7, on both cameras in turn: the plug-in camera's
+    // capture session and the SDK camera's copy engine name their pictures from one number.
+    SeedSaving("IMG_*", 4, 7, 1);
+    qlnxsim::SimPlugin gen4{"TLXGen4Body.dll"};
+    ASSERT_TRUE(gen4.Loaded());
+    // A question would mean a name already taken; it is counted and dismissed.
+    int questions = 0;
+    modal.On<CSaveMsgDlg>([&](CSaveMsgDlg&) {
+        ++questions;
+        return 2;
+    });
+    modal.On<CReplaceSaveAsDontSaveMsgDlg>([&](CReplaceSaveAsDontSaveMsgDlg&) {
+        ++questions;
+        return 2;
+    });
+
+    // Every saved picture with its bytes: none may change or vanish afterwards.
+    std::map<std::string, Bytes> saved;
+    const auto pictures = [&] {
+        Names names;
+        for (const std::string& name : FilesBelow(destination))
+            if (name.find('/') == std::string::npos) names.push_back(name);
+        return names;
+    };
+    const auto expectEarlierPicturesKept = [&] {
+        for (const auto& [name, bytes] : saved) EXPECT_EQ(ReadFile(destination + "/" + name), bytes) << name;
+    };
+    const auto keep = [&] {
+        for (const std::string& name : pictures()) saved.emplace(name, ReadFile(destination + "/" + name));
+    };
+    const auto shootUntil = [&](CTethrixDlg& dialog, const std::string& expected) {
+        const size_t before = pictures().size();
+        Click(dialog, CTethrixDlg::kTakePicture);
+        dialog.CurrentCamera()->GetTime();
+        for (int i = 0; i < 8 && pictures().size() == before; ++i) {
+            gen4.Pump();
+            Tick();
+        }
+        const Names now = pictures();
+        EXPECT_EQ(now.size(), before + 1) << ::testing::PrintToString(now);
+        EXPECT_NE(std::find(now.begin(), now.end(), expected), now.end()) << ::testing::PrintToString(now);
+        expectEarlierPicturesKept();
+        keep();
+    };
+
+    RunProgram([&](CTethrixDlg& dialog) {
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        Activate(dialog, 2);
+        ASSERT_TRUE(dialog.PreviewPage()->CaptureManager());
+        shootUntil(dialog, "IMG_0007.DCR");
+        // A look at the other camera and straight back: its engine started and stopped meanwhile.
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        shootUntil(dialog, "IMG_0008.DCR");
+
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        Activate(dialog, 1);
+        ASSERT_TRUE(dialog.CapturePage()->Engine() && dialog.CapturePage()->Engine()->IsRunning());
+        shootUntil(dialog, "IMG_0009.TIF");
+        EXPECT_EQ(dialog.CapturePage()->GetDlgItemText(CCapturePage::kStartText), "10");
+
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        Activate(dialog, 2);
+        shootUntil(dialog, "IMG_0010.DCR");
+        // The user closes the program with the plug-in camera's session running.
+        dialog.OnClose();
+    });
+    // The program starts again: the SDK camera goes on from 11.
+    RunProgram([&](CTethrixDlg& dialog) {
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        Activate(dialog, 1);
+        EXPECT_EQ(dialog.CapturePage()->GetDlgItemText(CCapturePage::kStartText), "11");
+        shootUntil(dialog, "IMG_0011.TIF");
+    });
+    EXPECT_EQ(questions, 0) << "no picture met a name already taken";
+    expectEarlierPicturesKept();
+    EXPECT_EQ(pictures(), (Names{"IMG_0007.DCR", "IMG_0008.DCR", "IMG_0009.TIF", "IMG_0010.DCR", "IMG_0011.TIF"}));
+    int32_t next = 0;
+    ProfileItemManager().GetInt(kCopyToStartFrom, next);
+    EXPECT_EQ(next, 12);
 }
 
 TEST_F(Road, ThePlugInCamerasShootingFolderIsCopiedAndExactlyTheCopiedFilesLeaveTheCard) {
@@ -437,7 +525,7 @@ TEST_F(Road, AnAppliedPropertyReachesThePlugInCameraAndSynchronizeSetsItsClock) 
         Select(dialog, IndexOf(dialog, kPlugInCamera));
         Activate(dialog, 3);
         CPropertiesPage& properties = *dialog.PropertiesPage();
-        const auto found = properties.Tree()->findItems("maxMemoryImages", Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found = properties.Tree()->findItems("Pictures in memory", Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_FALSE(found.isEmpty());
         properties.Tree()->setCurrentItem(found.front());
         EXPECT_EQ(properties.GetDlgItemText(CPropertiesPage::kLimits), "Minimum:  1,    Maximum:  16");
@@ -775,7 +863,13 @@ class DefaultStudioRoad : public Road {
 protected:
     using Hashes = std::map<std::string, uint64_t>;
 
-    DefaultStudioRoad() { setenv("TETHRIX_SIMULATE", "default", 1); }
+    // The default studio with small pictures: its cameras, their card pictures and sound.
+    DefaultStudioRoad() {
+        const std::string scene = sandbox.Folder() + "/default.scene";
+        std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 pictures=3 size=240x160\n"
+                                "fire model=TLXB2C root=TLX00042 charts=3 sounds=1\n";
+        setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
+    }
 
     // FNV-1a of every file below the destination, by name.
     Hashes DestinationHashes() const {
