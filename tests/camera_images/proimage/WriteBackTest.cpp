@@ -72,7 +72,8 @@ TEST_F(WriteBack, TheWritesComeInTheirOrderForEachKindOfBody) {
         ids.erase(std::remove(ids.begin(), ids.end(), 328), ids.end());
         EXPECT_EQ(ids, c.ids) << c.preset;
         EXPECT_FALSE(image->IsOpen()) << "closed after the commit";
-        for (size_t i = from; i < Journal().size(); ++i) EXPECT_EQ(Journal()[i].status, 0) << c.preset << " " << Journal()[i].id;
+        const auto journal = Journal();
+        for (size_t i = from; i < journal.size(); ++i) EXPECT_EQ(journal[i].status, 0) << c.preset << " " << journal[i].id;
     }
 }
 
