@@ -17,8 +17,7 @@ namespace {
 using namespace PictavelCore;
 using proimagetest::Code;
 using proimagetest::ProImageFixture;
-
-constexpr int32_t kCaption = 38;  // 2:120
+using proimagetest::kCaption;
 
 std::string Dump(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

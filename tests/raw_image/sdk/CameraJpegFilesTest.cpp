@@ -25,17 +25,12 @@
 
 namespace {
 
+using testsupport::AsText;
+using testsupport::Have;
+using testsupport::RunTool;
 using Bytes = std::vector<uint8_t>;
 using rawgen::CameraJpegBuilder;
 using rawgen::CameraJpegOptions;
-
-// Output of a command, its messages too unless `quiet`.
-std::string RunTool(const std::string& command, bool quiet = false)
-{
-    return testsupport::CommandOutput(command + (quiet ? " 2>/dev/null" : " 2>&1"));
-}
-
-bool Have(const char* tool) { return RunTool(std::string("command -v ") + tool).find(tool) != std::string::npos; }
 
 // The pixels of a binary PNM (P5 or P6) with 8-bit samples.
 Bytes PnmPixels(const std::string& pnm)
@@ -50,8 +45,6 @@ Bytes PnmPixels(const std::string& pnm)
     ++at;
     return at <= pnm.size() ? Bytes(pnm.begin() + static_cast<ptrdiff_t>(at), pnm.end()) : Bytes{};
 }
-
-std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 class CameraJpegFiles : public ::testing::Test {
 protected:
