@@ -900,7 +900,7 @@ protected:
 
     // Set Up... with the destination; `base` renames with three digits from 1, "" keeps the
     // camera's names.
-    void SetUp(CTethrixDlg& dialog, const std::string& base) {
+    void SetUpDestination(CTethrixDlg& dialog, const std::string& base) {
         AnswerSaveDialog(base);
         Activate(dialog, 1);
         Click(*dialog.CapturePage(), CCapturePage::kSetUp);
@@ -931,7 +931,7 @@ protected:
     void StartAutomaticSaveOnThePlugInCamera(CTethrixDlg& dialog) {
         ASSERT_EQ(dialog.CameraCombo()->count(), 2) << "the default studio's two cameras";
         Select(dialog, IndexOf(dialog, kPlugInCamera));
-        SetUp(dialog, "");
+        SetUpDestination(dialog, "");
         ChooseSaveImages(dialog, 1);
         Activate(dialog, 2);
         ASSERT_TRUE(dialog.PreviewPage()->CaptureManager());
@@ -986,7 +986,7 @@ TEST_F(DefaultStudioRoad, SetUpDuringASessionFromAnEmptyProfileNamesTheNextPictu
         Select(dialog, IndexOf(dialog, kPlugInCamera));
         Activate(dialog, 2);
         ASSERT_TRUE(dialog.PreviewPage()->CaptureManager()) << "the session runs before any set-up";
-        SetUp(dialog, "Studio_");
+        SetUpDestination(dialog, "Studio_");
         ChooseSaveImages(dialog, 2);
         Activate(dialog, 2);
         CCapturePreviewPage& page = *dialog.PreviewPage();
@@ -1098,7 +1098,7 @@ TEST_F(DefaultStudioRoad, TheCapturePreviewSessionsNumberIsKeptAfterEveryPicture
     RunProgram([&](CTethrixDlg& dialog) {
         ASSERT_EQ(dialog.CameraCombo()->count(), 2);
         Select(dialog, IndexOf(dialog, kPlugInCamera));
-        SetUp(dialog, "Studio_");
+        SetUpDestination(dialog, "Studio_");
         ChooseSaveImages(dialog, 1);
         Activate(dialog, 2);
         ASSERT_TRUE(dialog.PreviewPage()->CaptureManager());
