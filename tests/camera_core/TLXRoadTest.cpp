@@ -477,10 +477,10 @@ TEST_F(TLXRoadFolderTest, ACameraThatGoesWithFoldersHeldLeavesNoSourceOpenInTheS
     ASSERT_NE(record.handle, 0u);
 
     fire_.Bus().Unplug(cameraId_);
-    for (int tick = 0; tick < 3 && CameraWerks::GetInstance()->GetCameraList().Contains(kCamera); ++tick) {
+    for (int tick = 0; tick < 3 && CameraWerks::GetInstance()->GetCameraList().Contains(kSimulatedCamera); ++tick) {
         ticker->TickCode();
     }
-    ASSERT_FALSE(CameraWerks::GetInstance()->GetCameraList().Contains(kCamera));
+    ASSERT_FALSE(CameraWerks::GetInstance()->GetCameraList().Contains(kSimulatedCamera));
     EXPECT_TRUE(engine->GetFolder()) << "the engine still holds its folder";
     EXPECT_EQ(DCCloseSource(&record), DC_STATUS_NO_HANDLE) << "the camera's source was closed";
     camera->RemoveCameraEventCB(&cameraListener);
