@@ -8,7 +8,7 @@
 #include "sim/studio/SceneFile.h"
 #include "tools/fatgen/FatCardImageBuilder.h"
 #include "tools/hostfix/WavWriter.h"
-#include "tools/rawgen/RawFileBuilder.h"
+#include "tools/rawgen/StudioChart.h"
 
 namespace simscsi {
 namespace {
@@ -51,6 +51,7 @@ std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
         }
         else if (key == "memory" && (n = Number(value, 9))) camera.memory = *n;
         else if (key == "sensor" && (n = Number(value, 2))) camera.sensor = uint8_t(*n);
+        else if (key == "colour" && (n = Number(value, 1))) camera.colour = *n == 1;
         else if (key == "capture" && (value == "memory" || value == "card"))
             camera.capture = value == "card" ? CaptureTarget::kCard : CaptureTarget::kMemory;
         else return {};
@@ -75,15 +76,10 @@ std::string ScsiSceneCamera::SoundName(uint32_t n) {
     return name;
 }
 
+uint8_t ScsiSceneCamera::FormatCode() const { return uint8_t(sensor | (colour ? 0x80 : 0)); }
+
 std::vector<uint8_t> ScsiSceneCamera::Chart(uint32_t n) const {
-    rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::Family0Raw();
-    builder.Options().model = model;
-    builder.Options().imageNumber = n;
-    std::vector<uint8_t> bytes = builder.Build();
-    // The camera keeps its pictures at the size of its sensor's raw files.
-    const uint32_t rawSize = SimRawFileSize(sensor);
-    if (bytes.size() < rawSize) bytes.resize(rawSize, 0);
-    return bytes;
+    return rawgen::StudioChart::BuildFamily0(model, n, FormatCode());
 }
 
 ScsiTargetConfig ScsiSceneCamera::Config() const {
@@ -92,7 +88,7 @@ ScsiTargetConfig ScsiSceneCamera::Config() const {
     config.revision = revision;
     config.identification = identification;
     config.cardPresent = card;
-    config.formatCode = sensor;
+    config.formatCode = FormatCode();
     config.captureTarget = capture;
     const ScsiSceneCamera self = *this;
     const uint32_t existing = memory + charts;

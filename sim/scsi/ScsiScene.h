@@ -3,9 +3,12 @@
 // kinds are passed over without a word).
 //   scsi [model=TLXE3] [revision=1.00] [id=SN0042] [adapter=0..3] [target=0..6] [card=0|1]
 //        [charts=0..20] [sounds=0..charts] [memory=0..9] [capture=memory|card] [sensor=0..2]
+//        [colour=0|1]
 // The card is a FAT16 card holding `charts` test-chart raw files IMG00001.TIF ... one minute
 // apart, the first `sounds` of them with a WAV five seconds later; the camera's memory holds
-// `memory` charts. New pictures are test charts too. Adapters are "BT958 SIM"; a camera
+// `memory` charts. New pictures are test charts too: family-0 raw files of the sensor's size,
+// with one grey thumbnail plane, or three for a colour sensor, whose grey patch develops neutral
+// at the balance their process block stores. Adapters are "BT958 SIM"; a camera
 // without a target takes the next free one from 2. A line with an unknown key, a bad value,
 // or an address already taken is skipped and reported on stderr.
 #include <cstdint>
@@ -30,8 +33,11 @@ struct ScsiSceneCamera {
     uint32_t memory = 0;
     CaptureTarget capture = CaptureTarget::kMemory;
     uint8_t sensor = 0;
+    bool colour = false;
 
     ScsiTargetConfig Config() const;
+    // The status byte of its raw format: the sensor code, bit 7 for a colour sensor.
+    uint8_t FormatCode() const;
     // Writes the card's FAT16 image with its charts and sounds into `card`.
     void FillCard(SectorStore& card) const;
     static std::string ChartName(uint32_t n);

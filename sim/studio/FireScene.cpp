@@ -6,7 +6,6 @@
 #include "sim/studio/SceneFile.h"
 #include "tools/firegen/CameraFsBuilder.h"
 #include "tools/hostfix/WavWriter.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace simstudio {
 namespace {
@@ -39,6 +38,8 @@ std::optional<FireSceneCamera> ParseCamera(const std::string& rest) {
         else if (key == "charts" && (n = Number(value, 0, 99))) camera.charts = *n;
         else if (key == "sounds" && (n = Number(value, 0, 99))) camera.sounds = *n;
         else if (key == "memory" && (n = Number(value, 0, 99))) camera.memory = *n;
+        else if (const auto size = key == "size" ? simscene::Size(value, 16, 20000) : std::nullopt)
+            camera.size = {size->width, size->height};
         else return {};
     }
     if (camera.sounds > camera.charts) return {};
@@ -61,11 +62,12 @@ std::string FireSceneCamera::SoundName(uint32_t n) {
     return name;
 }
 
-std::vector<uint8_t> FireSceneCamera::Chart(const std::string& model, uint32_t n) {
-    rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::RawV21();
-    builder.Options().model = model;
-    builder.Options().imageNumber = n;
-    return builder.Build();
+rawgen::ChartSize FireSceneCamera::PictureSize() const {
+    return size.width != 0 && size.height != 0 ? size : rawgen::StudioChart::RealSize(model);
+}
+
+std::vector<uint8_t> FireSceneCamera::Chart(uint32_t n) const {
+    return rawgen::StudioChart::Build(model, n, PictureSize());
 }
 
 simfire::CameraConfig FireSceneCamera::Config() const {
@@ -74,11 +76,11 @@ simfire::CameraConfig FireSceneCamera::Config() const {
     uint32_t n = 0;
     for (uint32_t chart = 1; chart <= memory; ++chart) {
         ++n;
-        tree.File("MEMORY\\" + ChartName(n), Chart(model, n), ChartTime(n));
+        tree.File("MEMORY\\" + ChartName(n), Chart(n), ChartTime(n));
     }
     for (uint32_t chart = 1; chart <= charts && cards > 0; ++chart) {
         ++n;
-        tree.File("CARD0\\" + folder + "\\" + ChartName(n), Chart(model, n), ChartTime(n));
+        tree.File("CARD0\\" + folder + "\\" + ChartName(n), Chart(n), ChartTime(n));
         if (chart <= sounds) {
             tree.File("CARD0\\" + folder + "\\" + SoundName(n), WavWriter::Build(4000, 8000, uint16_t(n)),
                       ChartTime(n) + kSoundDelaySeconds);
@@ -95,9 +97,9 @@ simfire::CameraConfig FireSceneCamera::Config() const {
         if (property.key == "storageFolderName") property.value = firegen::TextValue(folder);
         if (property.key == "storageCardsPresent") property.value = firegen::BigEndianValue(cards == 2 ? 3 : cards);
     }
-    const std::string modelName = model;
+    const FireSceneCamera self = *this;
     const uint32_t existing = n;
-    config.capture = [modelName, existing](uint32_t capture) { return Chart(modelName, existing + capture); };
+    config.capture = [self, existing](uint32_t capture) { return self.Chart(existing + capture); };
     return config;
 }
 

@@ -286,19 +286,26 @@ RawFileBuilder StudioChart::MakeBuilder(const std::string& model, uint32_t numbe
     const ChartRect patch = GreyPatch(size);
     Pcg32 noise(number, ModelHash(model));
     o.samples.resize(static_cast<size_t>(size.width) * size.height);
+    // Every block of 2 x 2 pixels has one colour: each pair of rows computes its blocks once.
+    std::vector<Rgb> blocks(size.width / 2);
     for (uint32_t y = 0; y < size.height; ++y) {
+        if ((y & 1) == 0) {
+            for (uint32_t bx = 0; bx < blocks.size(); ++bx) {
+                const Rgb balanced = ChartColour(2 * bx, y, size, patches);
+                for (size_t c = 0; c < 3; ++c) blocks[bx][c] = balanced[c] * kFullScale * light[c];
+            }
+        }
         const bool inPatchRows = y >= patch.top && y < patch.top + patch.height;
+        uint16_t* row = o.samples.data() + static_cast<size_t>(y) * size.width;
         for (uint32_t x = 0; x < size.width; ++x) {
             const size_t channel = SiteChannel(x, y);
             int32_t value = 0;
             if (inPatchRows && x >= patch.left && x < patch.left + patch.width) {
                 value = grey[channel];
             } else {
-                const Rgb balanced = ChartColour(x, y, size, patches);
-                value = static_cast<int32_t>(std::lround(balanced[channel] * kFullScale * light[channel])) +
-                        noise.Between(-kNoise, kNoise);
+                value = static_cast<int32_t>(std::lround(blocks[x / 2][channel])) + noise.Between(-kNoise, kNoise);
             }
-            o.samples[static_cast<size_t>(y) * size.width + x] = static_cast<uint16_t>(std::clamp(value, 0, 4095));
+            row[x] = static_cast<uint16_t>(std::clamp(value, 0, 4095));
         }
     }
     o.colourThumbnail = colourThumbnail;

@@ -16,7 +16,7 @@ TEST(ScsiScene, ReadsItsOwnLinesAndPassesOverTheOthers) {
         "camera family=gen4 name=\"TLX Zeta\" cards=1\n"
         "fire model=TLXB2C root=TLX00042\n"
         "scsi\n"
-        "scsi model=TLXE1 id=\"SN 7\" adapter=1 target=0 charts=2 sounds=2 memory=1 capture=card sensor=1\n"
+        "scsi model=TLXE1 id=\"SN 7\" adapter=1 target=0 charts=2 sounds=2 memory=1 capture=card sensor=1 colour=1\n"
         "scsi model=TLXE2 card=0\n"
         "scsiX model=TLXE3\n";
     std::vector<int> skipped;
@@ -30,6 +30,8 @@ TEST(ScsiScene, ReadsItsOwnLinesAndPassesOverTheOthers) {
     EXPECT_EQ(cameras[1].target, 0);
     EXPECT_EQ(cameras[1].capture, simscsi::CaptureTarget::kCard);
     EXPECT_EQ(cameras[1].sensor, 1);
+    EXPECT_EQ(cameras[1].FormatCode(), 0x81) << "bit 7: a colour sensor";
+    EXPECT_EQ(cameras[0].FormatCode(), 0x00);
     EXPECT_FALSE(cameras[2].card);
     EXPECT_EQ(cameras[2].target, 3) << "the next free target";
 }
@@ -73,6 +75,8 @@ TEST(ScsiScene, TheCardHoldsChartsAndSounds) {
     EXPECT_EQ(fatgen::FatCardChecker::ReadFile(card, "IMG00002.TIF"), camera.Chart(2));
     EXPECT_EQ(camera.Chart(2).size(), simscsi::SimRawFileSize(0));
     EXPECT_NE(camera.Chart(1), camera.Chart(2));
+    camera.colour = true;
+    EXPECT_EQ(camera.Chart(2).size(), simscsi::SimRawFileSize(0x80)) << "a colour sensor's three thumbnail planes";
     EXPECT_TRUE(ScsiScene::CamerasFor("default").empty());
     EXPECT_TRUE(ScsiScene::CamerasFor(nullptr).empty());
 }

@@ -18,12 +18,13 @@ const char* kStudio =
     "camera family=gen4 name=\"Zeta 1\" cards=1\n"
     "fire model=TLXB2C root=TLX00042\n"
     "scsi adapter=0 target=2\n"
-    "fire model=TLXA1C root=\"TLX 7\" cards=2 charts=2 sounds=2 folder=DCIM\\200\n"
+    "fire model=TLXA1C root=\"TLX 7\" cards=2 charts=2 sounds=2 folder=DCIM\\200 size=192x128\n"
     "lamp power=on\n"
     "fire model=TLXB2C root=TLX00042\n"
     "fire model=TLXB2C root=TLX00099 sounds=5 charts=1\n"
     "fire model=TLXB2C root=TLX00098 colour=red\n"
-    "fire model=WAYTOOLONGMODELNAME root=TLX00097\n";
+    "fire model=WAYTOOLONGMODELNAME root=TLX00097\n"
+    "fire model=TLXB2C root=TLX00096 size=8x8\n";
 
 }  // namespace
 
@@ -36,12 +37,16 @@ TEST(SceneKinds, EachReaderTakesItsOwnLinesAndPassesOverTheOthers) {
     std::vector<int> fireSkipped;
     const std::vector<FireSceneCamera> cameras = FireScene::Parse(kStudio, &fireSkipped);
     ASSERT_EQ(cameras.size(), 2u);
-    EXPECT_EQ(fireSkipped, (std::vector<int>{7, 8, 9, 10})) << "a repeated root, more sounds than charts, "
-                                                              "an unknown key, a model name too long";
+    EXPECT_EQ(fireSkipped, (std::vector<int>{7, 8, 9, 10, 11}))
+        << "a repeated root, more sounds than charts, an unknown key, a model name too long, a chart too small";
     EXPECT_EQ(cameras[1].model, "TLXA1C");
     EXPECT_EQ(cameras[1].root, "TLX 7");
     EXPECT_EQ(cameras[1].cards, 2u);
     EXPECT_EQ(cameras[1].folder, "DCIM\\200");
+    EXPECT_EQ(cameras[1].PictureSize().width, 192u);
+    EXPECT_EQ(cameras[1].PictureSize().height, 128u);
+    EXPECT_EQ(cameras[0].PictureSize().width, 3072u) << "without a size, the model's sensor";
+    EXPECT_EQ(cameras[0].PictureSize().height, 2048u);
 
     std::vector<int> scsiSkipped;
     const std::vector<simscsi::ScsiSceneCamera> scsi = simscsi::ScsiScene::Parse(kStudio, &scsiSkipped);
@@ -50,7 +55,7 @@ TEST(SceneKinds, EachReaderTakesItsOwnLinesAndPassesOverTheOthers) {
     EXPECT_TRUE(scsiSkipped.empty());
 
     std::vector<int> unknown;
-    EXPECT_EQ(simscene::Lines(kStudio, &unknown).size(), 8u);
+    EXPECT_EQ(simscene::Lines(kStudio, &unknown).size(), 9u);
     EXPECT_EQ(unknown, std::vector<int>{6});
 }
 
@@ -87,7 +92,9 @@ TEST(SceneKinds, TheShippedThreeKindsSceneNamesOneDeviceOfEachKind) {
 }
 
 TEST(SceneKinds, TheDefaultCameraHoldsChartsAndASoundAndShootsCharts) {
-    const simfire::CameraConfig config = FireSceneCamera{}.Config();
+    FireSceneCamera camera;
+    camera.size = {192, 128};
+    const simfire::CameraConfig config = camera.Config();
     EXPECT_EQ(config.model, "TLXB2C");
     simfire::CameraFs fs(config.tree);
     EXPECT_EQ(fs.RootName(), "TLX00042");
@@ -95,9 +102,9 @@ TEST(SceneKinds, TheDefaultCameraHoldsChartsAndASoundAndShootsCharts) {
     EXPECT_EQ(fs.FileCount("TLX00042\\MEMORY"), 0u);
     std::vector<uint8_t> chart;
     ASSERT_EQ(fs.Contents("TLX00042\\CARD0\\100TLX\\TLX_0002.TIF", &chart), 0u);
-    EXPECT_EQ(chart, FireSceneCamera::Chart("TLXB2C", 2));
+    EXPECT_EQ(chart, camera.Chart(2));
     EXPECT_TRUE(fs.Exists("TLX00042\\CARD0\\100TLX\\TLX_0001.WAV"));
-    EXPECT_EQ(config.capture(1), FireSceneCamera::Chart("TLXB2C", 4)) << "new pictures follow the charts";
+    EXPECT_EQ(config.capture(1), camera.Chart(4)) << "new pictures follow the charts";
     bool folderSet = false;
     for (const auto& property : config.properties) {
         if (property.key == "storageFolderName") folderSet = property.value == firegen::TextValue("100TLX");
