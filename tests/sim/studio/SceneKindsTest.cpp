@@ -2,6 +2,9 @@
 // camera lines, the SDK's studio the fire and scsi lines, and no reader reports another's.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "sim/fire/CameraFs.h"
 #include "sim/plugins/core/SimScene.h"
 #include "sim/scsi/ScsiScene.h"
@@ -122,4 +125,55 @@ TEST(SceneKinds, TheDefaultCameraHoldsChartsAndASoundAndShootsCharts) {
     cardless.cards = 0;
     simfire::CameraFs empty(cardless.Config().tree);
     EXPECT_FALSE(empty.Exists("TLX00042\\CARD0"));
+}
+
+TEST(SceneKinds, FaultKeysOfAFireLineScriptTheCamera) {
+    using simfire::FaultAction;
+    struct Case {
+        const char* keys;
+        FaultAction action;
+        std::optional<uint8_t> opcode;
+        std::optional<uint16_t> subCommand;
+        uint32_t bytes;
+        uint32_t code;
+        uint32_t times;
+    };
+    const Case cases[] = {
+        {"unplug=shutter", FaultAction::kLeaveBeforeRunning, 0xE6, 8, 0, 0, 1},
+        {"busy=3", FaultAction::kCameraError, 0xE6, 8, 0, 0x50000, 3},
+        {"cardfull=1", FaultAction::kCameraError, 0xE6, 8, 0, 0x220000, UINT32_MAX},
+        {"unplug=5000", FaultAction::kLeaveAfterTotal, 0xE2, std::nullopt, 5000, 0x220000, UINT32_MAX},
+        {"readfail=6000", FaultAction::kFailAfterTotal, 0xE2, std::nullopt, 6000, 0x220000, UINT32_MAX},
+        {"reset=7000", FaultAction::kResetAfterTotal, 0xE2, std::nullopt, 7000, 0x220000, UINT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const auto cameras = FireScene::Parse(std::string("fire size=64x48 ") + c.keys + "\n");
+        ASSERT_EQ(cameras.size(), 1u);
+        const std::vector<simfire::FaultRule> rules = cameras[0].Config().faults;
+        ASSERT_EQ(rules.size(), 1u);
+        EXPECT_EQ(rules[0].action, c.action);
+        EXPECT_EQ(rules[0].opcode, c.opcode);
+        EXPECT_EQ(rules[0].subCommand, c.subCommand);
+        EXPECT_EQ(rules[0].bytes, c.bytes);
+        EXPECT_EQ(rules[0].code, c.code);
+        EXPECT_EQ(rules[0].times, c.times);
+    }
+    EXPECT_TRUE(FireScene::Parse("fire size=64x48\n")[0].Config().faults.empty());
+    std::vector<int> skipped;
+    EXPECT_TRUE(FireScene::Parse("fire unplug=10 reset=20\nfire busy=0\nfire unplug=later\n", &skipped).empty());
+    EXPECT_EQ(skipped, (std::vector<int>{1, 2, 3})) << "two byte counts, no busy answers, no count";
+
+    FireSceneCamera full;
+    full.cardFull = true;
+    full.size = {64, 48};
+    for (const auto& property : full.Config().properties) {
+        SCOPED_TRACE(property.key);
+        if (property.key == "storageFull") {
+            EXPECT_EQ(property.value, std::vector<uint8_t>{1});
+        }
+        if (property.key == "storageImagesRemaining") {
+            EXPECT_EQ(property.value, firegen::BigEndianValue(0));
+        }
+    }
 }
