@@ -1,5 +1,5 @@
-// The fault keys of a scene's IEEE-1394 camera line, met through libtethrixsdk.so as an outside
-// client meets them: a camera that leaves at the shutter or in the middle of a copy, answers
+// The fault keys of a scene's IEEE-1394 and SCSI camera lines, met through libtethrixsdk.so as an
+// outside client meets them: a camera that leaves at the shutter or in the middle of a copy, answers
 // busy, has a full card, fails a read or resets the bus. Whatever happens, no copy is left half
 // written and a copy that succeeds holds the generator's bytes. Each case runs in a process of
 // its own (the SDK puts its studio in place once per process).
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/scsi/ScsiScene.h"
 #include "sim/studio/FireScene.h"
 #include "tests/support/ScratchFolder.h"
 #include "tethrix_sdk.h"
@@ -143,5 +144,87 @@ TEST_P(StudioFaults, TheClientMeetsTheFaultAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(SceneKeys, StudioFaults, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// The SCSI camera: a chart of sensor 0 is 1.3 MB, and opening the camera reads its card's
+// tables, far less than the byte counts below. Its unplug keys are left out: the SCSI source
+// takes one to two minutes to give up on a camera that left the bus.
+constexpr const char* kScsiCamera = "scsi model=TLXE3 charts=1 sounds=0 ";
+
+struct ScsiFaultCase {
+    const char* name;
+    const char* keys;
+    std::function<void(SdkSourceDescriptor& camera, const ScratchFolder& host, const simscsi::ScsiSceneCamera& expected)>
+        check;
+};
+
+void PrintTo(const ScsiFaultCase& c, std::ostream* out) { *out << c.keys; }
+
+int32_t ScsiPictures(SdkSourceDescriptor& camera) {
+    SdkPollRecord poll{};
+    return DCPollImages(&camera, &poll) == 0 ? poll.words[0] : -1;
+}
+
+void ExpectScsiCopied(SdkSourceDescriptor& camera, const ScratchFolder& host, const simscsi::ScsiSceneCamera& expected) {
+    ASSERT_EQ(DCCopyImageToFolder(&camera, 0, host.Path().c_str(), nullptr, 1), 0);
+    EXPECT_EQ(FileBytes(host / simscsi::ScsiSceneCamera::ChartName(1)), expected.Chart(1));
+}
+
+const ScsiFaultCase kScsiCases[] = {
+    {"BusyOnceAtTheTrigger", "busy=1",
+     [](auto& camera, auto&, auto&) {
+         const int32_t before = ScsiPictures(camera);
+         const int32_t status = DCCaptureImage(&camera);
+         EXPECT_EQ(ScsiPictures(camera), before + (status == 0 ? 1 : 0)) << status;
+     }},
+    {"AFullCardRefusesThePicture", "cardfull=1",
+     [](auto& camera, auto&, auto&) {
+         const int32_t before = ScsiPictures(camera);
+         EXPECT_NE(DCCaptureImage(&camera), 0);
+         EXPECT_EQ(ScsiPictures(camera), before);
+     }},
+    {"AFailedReadFailsTheCopyOnce", "readfail=300000",
+     [](auto& camera, auto& host, auto& expected) {
+         EXPECT_NE(DCCopyImageToFolder(&camera, 0, host.Path().c_str(), nullptr, 1), 0);
+         ExpectNoCopy(host);
+         ExpectScsiCopied(camera, host, expected);
+     }},
+    {"ABusResetInTheMiddleOfACopy", "reset=300000",
+     [](auto& camera, auto& host, auto& expected) {
+         const int32_t status = DCCopyImageToFolder(&camera, 0, host.Path().c_str(), nullptr, 1);
+         if (status != 0) ExpectNoCopy(host);
+         ExpectScsiCopied(camera, host, expected);
+     }},
+};
+
+class ScsiStudioFaults : public ::testing::TestWithParam<ScsiFaultCase> {};
+
+TEST_P(ScsiStudioFaults, TheClientMeetsTheFaultAndLosesNothing) {
+    const ScsiFaultCase& c = GetParam();
+    ScratchFolder work;
+    const std::string line = std::string(kScsiCamera) + c.keys + "\n";
+    const std::string scene = work.Write("faults.scene", line);
+    const std::vector<simscsi::ScsiSceneCamera> parsed = simscsi::ScsiScene::Parse(line);
+    ASSERT_EQ(parsed.size(), 1u) << line;
+    setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
+    ASSERT_EQ(DCOpenDriver(&kVersion, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
+
+    SdkSourceDescriptor camera;
+    std::memset(&camera, 0, sizeof camera);
+    camera.type = DC_DESCRIPTOR_CAMERA;
+    camera.kind = DC_CAMERA_KIND_SCSI;
+    ASSERT_EQ(DCFindFirstCamera(&camera), 0);
+    ASSERT_EQ(DCOpenSource(&camera), 0);
+
+    const ScratchFolder host;
+    c.check(camera, host, parsed.front());
+
+    DCCloseSource(&camera);
+    while (DCCloseDriver() == 0) {
+    }
+    unsetenv("TETHRIX_SIMULATE");
+}
+
+INSTANTIATE_TEST_SUITE_P(SceneKeys, ScsiStudioFaults, ::testing::ValuesIn(kScsiCases),
+                         [](const ::testing::TestParamInfo<ScsiFaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
