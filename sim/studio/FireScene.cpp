@@ -46,6 +46,7 @@ std::optional<FireSceneCamera> ParseCamera(const std::string& rest) {
         else if (key == "memory" && (n = Number(value, 0, 99))) camera.memory = *n;
         else if (const auto size = key == "size" ? simscene::Size(value, 16, 20000) : std::nullopt)
             camera.size = {size->width, size->height};
+        else if (key == "clock" && (value == "run" || value == "stop")) camera.clockRuns = value == "run";
         else if (key == "unplug" && value == "shutter") camera.unplugAtShutter = true;
         else if (key == "unplug" && (n = Number(value, 1, 999999999))) camera.unplugAfterBytes = *n;
         else if (key == "busy" && (n = Number(value, 1, 1000))) camera.busyShutters = *n;
@@ -145,6 +146,7 @@ simfire::CameraConfig FireSceneCamera::Config() const {
             property.value = firegen::BigEndianValue(0);
     }
     config.faults = Faults();
+    config.clockRuns = clockRuns;
     const FireSceneCamera self = *this;
     const uint32_t existing = n;
     config.capture = [self, existing](uint32_t capture) { return self.Chart(existing + capture); };

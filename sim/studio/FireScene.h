@@ -3,7 +3,7 @@
 // camera of the default studio.
 //   fire model=TLXB2C root=TLX00042 [revision=3.02] [cards=0..2] [folder=100TLX]
 //        [charts=0..99] [sounds=0..charts] [memory=0..99] [size=WxH]
-//        [unplug=shutter|N] [busy=N] [cardfull=0|1] [readfail=N] [reset=N]
+//        [clock=run|stop] [unplug=shutter|N] [busy=N] [cardfull=0|1] [readfail=N] [reset=N]
 // The card CARD0 holds `charts` test-chart raw files in `folder`, the first `sounds` of them
 // with a WAV taken a few seconds later; MEMORY holds `memory` charts. New pictures go to
 // the same folder and are test charts too. Charts are raw files of the model's family at the
@@ -33,6 +33,7 @@ struct FireSceneCamera {
     uint32_t sounds = 1;
     uint32_t memory = 0;
     rawgen::ChartSize size{};  // 0 x 0: the size of the model's sensor
+    bool clockRuns = true;  // the camera clock runs on from what was last set
     bool unplugAtShutter = false;
     uint64_t unplugAfterBytes = 0;  // 0: never
     uint32_t busyShutters = 0;

@@ -160,6 +160,8 @@ TEST(SceneKinds, FaultKeysOfAFireLineScriptTheCamera) {
         EXPECT_EQ(rules[0].times, c.times);
     }
     EXPECT_TRUE(FireScene::Parse("fire size=64x48\n")[0].Config().faults.empty());
+    EXPECT_TRUE(FireScene::Parse("fire size=64x48\n")[0].Config().clockRuns) << "a studio camera's clock runs";
+    EXPECT_FALSE(FireScene::Parse("fire size=64x48 clock=stop\n")[0].Config().clockRuns);
     std::vector<int> skipped;
     EXPECT_TRUE(FireScene::Parse("fire unplug=10 reset=20\nfire busy=0\nfire unplug=later\n", &skipped).empty());
     EXPECT_EQ(skipped, (std::vector<int>{1, 2, 3})) << "two byte counts, no busy answers, no count";
