@@ -1,7 +1,9 @@
 # tethrix: `make run` starts the program on the simulated studio, `make test` runs every test.
 JOBS ?= $(shell nproc)
+# The checking tree: clang with AddressSanitizer and UndefinedBehaviorSanitizer; the tests and
+# the libFuzzer targets are built in it from the same objects.
 BUILD ?= build
-FUZZ_BUILD ?= build-fuzz
+# The optimised tree of the program, the libraries and the benchmarks (g++).
 RUN_BUILD ?= build-release
 TSAN_BUILD ?= build-tsan
 # Labels of the tests that `make test-tsan` runs.
@@ -9,33 +11,35 @@ TSAN_LABELS ?= core
 # Thread counts bench_develop runs at, each with LibRaw on as many OpenMP threads.
 DEVELOP_THREADS ?= 1 8
 
-.PHONY: deps test test-only test-tsan fuzz release run bench clean
+.PHONY: deps test check fuzz test-only warnings test-tsan release run bench clean
 
 deps:
 	@scripts/install-deps
 
-# Debug build with AddressSanitizer and UndefinedBehaviorSanitizer; the fuzz smoke and the
-# optimised build (what `make run` and `make bench` use) come first so that the unit tests'
-# summary is the last thing printed.
-test: deps fuzz release test-only
+# Everything CI checks: the fuzz smoke, the optimised build without warnings, then every test
+# under the sanitizers, whose summary is the last thing printed.
+test: deps fuzz warnings test-only
 
-test-only:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTETHRIX_SANITIZE=ON
+check:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTETHRIX_SANITIZE=ON -DTETHRIX_FUZZ=ON
 	cmake --build $(BUILD) -j $(JOBS)
+
+fuzz: check
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz
+
+test-only: check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE fuzz
+
+# The optimised build compiles without a warning (-Werror): it is what `make run` builds.
+warnings: release
 
 # ThreadSanitizer build of the tests, for local runs of the threaded cases (not part of CI).
 test-tsan:
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTETHRIX_TSAN=ON -DTETHRIX_UI=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)'
-
-fuzz:
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DTETHRIX_FUZZ=ON -DTETHRIX_TESTS=OFF -DTETHRIX_UI=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
-	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz --no-tests=ignore
 
 # The optimised build of the program, the libraries and the benchmarks.
 release:
@@ -72,4 +76,4 @@ bench:
 	@for n in $(DEVELOP_THREADS); do OMP_NUM_THREADS=$$n $(RUN_BUILD)/bin/bench_develop --threads=$$n; done; true
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(RUN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(RUN_BUILD) $(TSAN_BUILD)

@@ -26,10 +26,6 @@ namespace {
 
 constexpr char kOrigin[] = "LumoCapture::DoCopyImageFile";
 
-[[noreturn]] void ThrowCallFailed(const char* call) {
-    ThrowCoreError(kOrigin, kErrPlugInCallFailed, std::string("failed on call to m_API->") + call);
-}
-
 // Closes and deletes the image on every way out.
 class WriteBackImage {
 public:
@@ -101,7 +97,7 @@ void LumoCapture::ReadFileNameFromCamera() {
     if (plugin_->QLNXGetAttributeValue(item.Get(), QLNX_ATTR_ITEM_FOLDER, &count, &folderFlag) != QLNX_OK ||
         count != 1 || ReadTextAttribute(*plugin_, item.Get(), QLNX_ATTR_ITEM_NAME, name, type) != QLNX_OK ||
         type != QLNX_TYPE_TEXT || !IsSafeFileName(name)) {
-        ThrowCallFailed("GetAttributeValue...");
+        ThrowPlugInCallFailed(kOrigin, "GetAttributeValue...");
     }
     fileName_ = name;
 }
@@ -193,7 +189,7 @@ void LumoCapture::Transfer(DirItemRef& item, uint32_t& lastReport) {
         int32_t count = 1;
         if (plugin_->QLNXGetAttributeValue(item.Get(), QLNX_ATTR_ITEM_SIZE, &count, &size) != QLNX_OK || count != 1 ||
             size == 0) {
-            ThrowCallFailed("GetAttributeValue...");
+            ThrowPlugInCallFailed(kOrigin, "GetAttributeValue...");
         }
         fileSize_ = size;
     }
@@ -212,7 +208,7 @@ void LumoCapture::Transfer(DirItemRef& item, uint32_t& lastReport) {
         chunk = kChunkSize;
         if (plugin_->QLNXAllocIORef(item.Get(), &copyIORef_) != QLNX_OK || copyIORef_ == 0) {
             copyIORef_ = 0;
-            ThrowCallFailed("AllocIORef...");
+            ThrowPlugInCallFailed(kOrigin, "AllocIORef...");
         }
     }
     outputFile_->Open(File::kWriteUpdateBinary);

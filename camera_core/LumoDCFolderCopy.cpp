@@ -26,10 +26,7 @@ using PictavelCore::FilePathSpec;
 namespace {
 
 constexpr char kTempFolderName[] = "temp";
-
-[[noreturn]] void ThrowCallFailed(const char* call) {
-    ThrowCoreError("LumoDCFolder::CopyContents", kErrPlugInCallFailed, std::string("failed on call to m_API->") + call);
-}
+constexpr char kCopyOrigin[] = "LumoDCFolder::CopyContents";
 
 }  // namespace
 
@@ -118,16 +115,16 @@ std::deque<DirItemRef> LumoDCFolder::CollectWholeFolder() {
     {
         platform::ScopedLock lock(folderLock_);
         if (m_API->QLNXAllocDirectoryIterator(item_, iterator.Receive()) != QLNX_OK) {
-            ThrowCallFailed("AllocDirectoryIterator...");
+            ThrowPlugInCallFailed(kCopyOrigin, "AllocDirectoryIterator...");
         }
     }
-    if (m_API->QLNXIteratorReset(iterator.Get()) != QLNX_OK) ThrowCallFailed("IteratorReset...");
+    if (m_API->QLNXIteratorReset(iterator.Get()) != QLNX_OK) ThrowPlugInCallFailed(kCopyOrigin, "IteratorReset...");
     std::deque<DirItemRef> items;
     for (;;) {
         DirItemRef child(m_API, 0);
         const QLNXStatus status = m_API->QLNXIteratorNext(iterator.Get(), child.Receive());
         if (status == QLNX_END_OF_ITERATION) break;
-        if (status != QLNX_OK) ThrowCallFailed("IteratorNext...");
+        if (status != QLNX_OK) ThrowPlugInCallFailed(kCopyOrigin, "IteratorNext...");
         items.push_back(std::move(child));
     }
     return items;
@@ -138,7 +135,7 @@ void LumoDCFolder::CopyNewImage(CopyRun& run, LumoDCCamera& camera, std::deque<s
     if (m_API->QLNXAllocDirItemByPath(camera.GetCameraRef(), pending.front().c_str(), item.Receive()) != QLNX_OK) {
         // A path the camera no longer knows is not tried again.
         pending.pop_front();
-        ThrowCallFailed("AllocDirItemByPath...");
+        ThrowPlugInCallFailed(kCopyOrigin, "AllocDirItemByPath...");
     }
     const int32_t copiedBefore = run.copied;
     try {
@@ -153,7 +150,7 @@ void LumoDCFolder::CopyNewImage(CopyRun& run, LumoDCCamera& camera, std::deque<s
 
 void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
     int32_t isFolder = 0;
-    if (ReadFolderFlag(item, isFolder) != QLNX_OK) ThrowCallFailed("GetAttributeValue...");
+    if (ReadFolderFlag(item, isFolder) != QLNX_OK) ThrowPlugInCallFailed(kCopyOrigin, "GetAttributeValue...");
     if (isFolder != 0) return;
     const bool image = IsImage(item);
     if (!image && !IsSound(item)) return;
@@ -162,7 +159,7 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
     int32_t type = 0;
     if (ReadTextAttribute(*m_API, item, QLNX_ATTR_ITEM_NAME, name, type) != QLNX_OK || type != QLNX_TYPE_TEXT ||
         !IsSafeFileName(name)) {
-        ThrowCallFailed("GetAttributeValue...");
+        ThrowPlugInCallFailed(kCopyOrigin, "GetAttributeValue...");
     }
     std::string destinationName = name;
     if (image && !run.baseName.empty()) {
@@ -267,11 +264,11 @@ void LumoDCFolder::CopyFile(QLNXRef item, File& file, int32_t share) {
     uint32_t size = 0;
     int32_t count = 1;
     if (m_API->QLNXGetAttributeValue(item, QLNX_ATTR_ITEM_SIZE, &count, &size) != QLNX_OK || count != 1) {
-        ThrowCallFailed("GetAttributeValue...");
+        ThrowPlugInCallFailed(kCopyOrigin, "GetAttributeValue...");
     }
     if (!file.HasFreeSpace(size)) ThrowCoreError("LumoDCFolder::CopyFile", kErrDriveFull);
     DirItemRef io(m_API, 0);
-    if (m_API->QLNXAllocIORef(item, io.Receive()) != QLNX_OK || io.Get() == 0) ThrowCallFailed("AllocIORef...");
+    if (m_API->QLNXAllocIORef(item, io.Receive()) != QLNX_OK || io.Get() == 0) ThrowPlugInCallFailed(kCopyOrigin, "AllocIORef...");
     file.Open(File::kWriteUpdateBinary);
     if (size == 0) {
         // Nothing to read: the file's whole share at once.

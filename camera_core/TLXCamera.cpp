@@ -5,6 +5,7 @@
 
 #include "camera_core/CoreError.h"
 #include "camera_core/CoreErrorCodes.h"
+#include "camera_core/FieldText.h"
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/SdkApi.h"
 #include "camera_core/TLXFolder.h"
@@ -38,8 +39,6 @@ constexpr PictureStatus kPictureStatuses[] = {
     {0x5E03, kErrRefused5E03}, {0x5E04, kErrCardFull},    {0x5E05, kErrRefused5E05}, {0x5E06, kErrRefused5E06},
     {0xD0000, kErrMemoryFull}, {0x120000, kErrCardFull},  {0x220000, kErrNoCard},
 };
-
-std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 // The path up to, not including, its second backslash; a path without one stays whole.
 std::string UpToSecondBackslash(const std::string& path) {

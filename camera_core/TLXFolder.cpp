@@ -8,6 +8,7 @@
 #include "camera_core/CoreError.h"
 #include "camera_core/CoreErrorCodes.h"
 #include "camera_core/SdkApi.h"
+#include "camera_core/SdkStatuses.h"
 #include "camera_core/TLXCamera.h"
 
 namespace TethrixCore {
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int32_t kCountAttempts = 4;
 constexpr int32_t kDeleteAttempts = 5;
-constexpr int32_t kCameraBusy = 0x1040000;
 constexpr int32_t kNoSuchFile = 0x70000;
 constexpr int32_t kNoMoreFolders = 0x5F0C;
 constexpr size_t kMaxRenameText = 255;

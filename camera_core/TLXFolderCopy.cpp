@@ -9,6 +9,7 @@
 #include "camera_core/FileNaming.h"
 #include "camera_core/FolderEventCB.h"
 #include "camera_core/SdkApi.h"
+#include "camera_core/SdkStatuses.h"
 #include "camera_core/TLXFolder.h"
 #include "camera_core/TemporaryFiles.h"
 #include "foundation/File.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int32_t kStoppedBySdkClient = 0x4205;
 constexpr int32_t kDiskFull = 112;
-constexpr int32_t kCameraBusy = 0x1040000;
 constexpr int32_t kTransient = 23;
 constexpr int32_t kStatus110324 = 0x110324;
 constexpr int32_t kStatus4404 = 0x4404;

@@ -6,6 +6,7 @@
 
 #include "camera_core/CoreError.h"
 #include "camera_core/CoreErrorCodes.h"
+#include "camera_core/FieldText.h"
 #include "camera_core/SdkApi.h"
 
 namespace TethrixCore {
@@ -16,8 +17,6 @@ constexpr uint8_t kVisible = 0x02;
 // A tip entry: a word of its own, then the offset of the tip text.
 constexpr uint64_t kTipEntryBytes = 8;
 constexpr uint64_t kTipTextOffsetAt = 4;
-
-std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 // The NUL-terminated text at `offset`, when the offset and the whole text, NUL included, lie
 // inside the block.

@@ -1,48 +1,80 @@
 # Build rules shared by every folder of tethrix.
 
 # --- compiler flags -----------------------------------------------------------
+# Unity builds read the headers once per batch instead of once per file, which is most of the
+# compile time; a source with flags of its own is compiled alone. Names local to a file must
+# therefore differ from those of the other files of its target.
+if(TETHRIX_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TETHRIX_UNITY_BATCH})
+endif()
+
 add_compile_options(-Wall -Wextra -ffp-contract=off)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # Our code builds without warnings; clang (fuzz build only) may warn on other things.
   # g++ 12 reports std::string appends as overlapping copies (a false -Wrestrict) and
   # std::vector inserts after a reserve as overflows (a false -Wstringop-overflow) at -O2 and
   # above, which would break the optimised builds. The sanitizer build checks the real ones.
-  add_compile_options(-Werror -Wno-restrict)
+  add_compile_options(-Wno-restrict)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     add_compile_options(-Wno-stringop-overflow)
   endif()
 endif()
-# Debug information of the sanitizer build is most of its size on disk: keep it compressed.
-if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-  add_compile_options(-gz)
-  add_link_options(-gz)
-endif()
+# Our code builds without warnings under both compilers.
+add_compile_options(-Werror)
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_C_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
-if(TETHRIX_SANITIZE)
+# lld links the many test executables several times faster than the default linker.
+find_program(TETHRIX_LLD ld.lld)
+if(TETHRIX_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+if(TETHRIX_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "TETHRIX_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+endif()
+
+# The checking build: AddressSanitizer and UndefinedBehaviorSanitizer on everything; with
+# TETHRIX_FUZZ every library also carries libFuzzer's coverage, so that the fuzz targets link
+# the same objects as the tests. The libraries are lightly optimised, since the tests spend
+# their time in image work, while the test sources themselves compile at -O0 (see
+# tethrix_gtest): they are many and cost far more to optimise than to run. Line tables are all
+# the debug information the sanitizers' reports need.
+if(TETHRIX_SANITIZE OR TETHRIX_FUZZ)
   set(TETHRIX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${TETHRIX_SANITIZER_FLAGS})
   add_link_options(${TETHRIX_SANITIZER_FLAGS})
+  if(TETHRIX_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      set(tethrix_check_flags "-O1 -gline-tables-only")
+    else()
+      set(tethrix_check_flags "-O1 -g1")
+    endif()
+    set(CMAKE_C_FLAGS_DEBUG "${tethrix_check_flags}")
+    set(CMAKE_CXX_FLAGS_DEBUG "${tethrix_check_flags}")
+  endif()
+endif()
+
+# clang links its sanitizer runtimes into executables only: a shared library or module of a
+# sanitized clang build has undefined sanitizer symbols by design.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (TETHRIX_SANITIZE OR TETHRIX_FUZZ OR TETHRIX_TSAN))
+  set(TETHRIX_NO_UNDEFINED_LINK_OPTION "")
+else()
+  set(TETHRIX_NO_UNDEFINED_LINK_OPTION "-Wl,--no-undefined")
 endif()
 
 # ThreadSanitizer cannot share a build with AddressSanitizer; it is a separate, local build
 # (`make test-tsan`), not part of CI.
 if(TETHRIX_TSAN)
-  if(TETHRIX_SANITIZE)
-    message(FATAL_ERROR "TETHRIX_TSAN and TETHRIX_SANITIZE exclude each other: use separate build folders")
+  if(TETHRIX_SANITIZE OR TETHRIX_FUZZ)
+    message(FATAL_ERROR "TETHRIX_TSAN excludes TETHRIX_SANITIZE and TETHRIX_FUZZ: use separate build folders")
   endif()
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
-endif()
-
-if(TETHRIX_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "TETHRIX_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
-  endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
 endif()
 
 # The project root is the include root: #include "foundation/OrxError.h".
@@ -160,37 +192,47 @@ function(tethrix_use_test_pch target label)
     add_executable(tethrix_test_pch "${CMAKE_BINARY_DIR}/tethrix_test_pch.cpp")
     target_link_libraries(tethrix_test_pch PRIVATE GTest::gmock GTest::gtest_main)
     target_precompile_headers(tethrix_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    tethrix_test_compile_options(tethrix_test_pch)
   endif()
   target_precompile_headers(${target} REUSE_FROM tethrix_test_pch)
 endfunction()
 
-# One GoogleTest executable from the given sources; every test gets LABEL (and MORE_LABELS) and
-# the name prefix "LABEL.".
+# In the checking build the test sources compile at -O0 and without libFuzzer's coverage:
+# optimising them costs more than it saves, and the code under test keeps its own flags.
+function(tethrix_test_compile_options target)
+  if(TETHRIX_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(TETHRIX_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
+# One GoogleTest executable from the given sources; CTest runs each of its test suites as one
+# test (see TethrixGTestSuites.cmake), named "LABEL.<suite>" and labelled LABEL (and
+# MORE_LABELS).
 # tethrix_gtest(NAME <exe> LABEL <label> SOURCES <files> [LIBS <deps>] [ENV <VAR=value>...]
 #               [MORE_LABELS <label>...])
 function(tethrix_gtest)
   cmake_parse_arguments(A "" "NAME;LABEL" "SOURCES;LIBS;ENV;MORE_LABELS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
+  tethrix_test_compile_options(${A_NAME})
   tethrix_use_test_pch(${A_NAME} "${A_LABEL}")
-  gtest_discover_tests(${A_NAME}
-    TEST_PREFIX "${A_LABEL}."
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${A_LABEL}" TIMEOUT 300)
-  # The discovery script splits a list-valued ENVIRONMENT into separate properties, so the
-  # environment is set by a script of our own, run after discovery has listed the tests.
-  set(env_script "${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_environment.cmake")
-  # Further labels go the same way, for the same reason.
-  set(more_labels "")
-  if(A_MORE_LABELS)
-    set(more_labels " LABELS \"${A_LABEL};${A_MORE_LABELS}\"")
-  endif()
-  file(WRITE "${env_script}"
-    "foreach(t IN LISTS ${A_NAME}_TESTS)\n"
-    "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${TETHRIX_TEST_ENV};${A_ENV}\"${more_labels})\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_script}")
+  set(labels ${A_LABEL} ${A_MORE_LABELS})
+  set(environment ${TETHRIX_TEST_ENV} ${A_ENV})
+  set(listing "${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(TETHRIX_EXE [==[$<TARGET_FILE:${A_NAME}>]==])
+set(TETHRIX_PREFIX [==[${A_LABEL}.]==])
+set(TETHRIX_LABELS [==[${labels}]==])
+set(TETHRIX_ENV [==[${environment}]==])
+set(TETHRIX_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(TETHRIX_CACHE [==[${listing}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/TethrixGTestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # The tests of one folder: every *.cpp directly in the current folder, one executable

@@ -38,7 +38,7 @@ RealClock& TheRealClock() {
     return *clock;
 }
 
-std::atomic<Clock*> g_installed{nullptr};
+std::atomic<Clock*> g_installedClock{nullptr};
 
 // How long a wait on a virtual clock sleeps in real time before it looks at the clock again.
 constexpr auto kVirtualPoll = std::chrono::milliseconds(1);
@@ -46,12 +46,12 @@ constexpr auto kVirtualPoll = std::chrono::milliseconds(1);
 }  // namespace
 
 Clock& Clock::Current() {
-    Clock* c = g_installed.load(std::memory_order_acquire);
+    Clock* c = g_installedClock.load(std::memory_order_acquire);
     return c ? *c : TheRealClock();
 }
 
 Clock* Clock::Install(Clock* clock) {
-    return g_installed.exchange(clock, std::memory_order_acq_rel);
+    return g_installedClock.exchange(clock, std::memory_order_acq_rel);
 }
 
 uint64_t DeadlineAfter(uint32_t ms) {

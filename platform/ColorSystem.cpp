@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-std::atomic<const ColorSystem*> g_installed{nullptr};
+std::atomic<const ColorSystem*> g_installedColorSystem{nullptr};
 
 }  // namespace
 
@@ -25,10 +25,10 @@ std::string ColorSystem::MonitorProfilePath() const {
 
 const ColorSystem& ColorSystem::Current() {
     static const ColorSystem host;
-    const ColorSystem* installed = g_installed.load();
+    const ColorSystem* installed = g_installedColorSystem.load();
     return installed ? *installed : host;
 }
 
-const ColorSystem* ColorSystem::Install(const ColorSystem* replacement) { return g_installed.exchange(replacement); }
+const ColorSystem* ColorSystem::Install(const ColorSystem* replacement) { return g_installedColorSystem.exchange(replacement); }
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 
 namespace platform {
 namespace {
-std::mutex g_mutex;
+std::mutex g_captureMutex;
 int g_captures = 0;
 std::vector<std::string>& Captured() {
     static std::vector<std::string> lines;
@@ -16,7 +16,7 @@ std::vector<std::string>& Captured() {
 void Output(const std::string& text, bool toStderr) {
     // A text that ends its own line gets no second line feed.
     if (toStderr) std::fprintf(stderr, "%s%s", text.c_str(), !text.empty() && text.back() == '\n' ? "" : "\n");
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_captureMutex);
     if (g_captures > 0) Captured().push_back(text);
 }
 }  // namespace
@@ -29,17 +29,17 @@ void OutputDebugString(const std::string& text) {
 void OutputNotice(const std::string& text) { Output(text, true); }
 
 ScopedDebugCapture::ScopedDebugCapture() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_captureMutex);
     if (g_captures++ == 0) Captured().clear();
 }
 
 ScopedDebugCapture::~ScopedDebugCapture() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_captureMutex);
     --g_captures;
 }
 
 std::vector<std::string> ScopedDebugCapture::Lines() const {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_captureMutex);
     return Captured();
 }
 

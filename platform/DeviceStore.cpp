@@ -17,7 +17,6 @@ namespace platform::devices {
 namespace {
 
 constexpr uint64_t kMaxStoreBytes = 16ull << 20;
-constexpr uint32_t kErrorInvalidUserBuffer = 1784;
 constexpr DevInfoHandle kFirstStoreSet = DevInfoHandle(1) << 40;
 
 struct Member {
@@ -67,18 +66,13 @@ bool ParseLine(const std::string& rawLine, Member* member, bool* present) {
     return !member->instanceId.empty() && GuidFromText(line.substr(0, tab1), &member->classGuid);
 }
 
-bool Fail(uint32_t code) {
-    SetLastError(code);
-    return false;
-}
-
-bool FindMember(DevInfoHandle set, const DevInfoData* data, Member* out) {
+bool FindStoreMember(DevInfoHandle set, const DevInfoData* data, Member* out) {
     StoreSets& s = Sets();
     std::lock_guard<std::mutex> lock(s.mutex);
     auto it = s.sets.find(set);
-    if (it == s.sets.end()) return Fail(kErrorInvalidHandle);
-    if (!data || data->cbSize != sizeof(DevInfoData)) return Fail(kErrorInvalidUserBuffer);
-    if (data->reserved == 0 || data->reserved > it->second.size()) return Fail(kErrorInvalidParameter);
+    if (it == s.sets.end()) return FailWith(kErrorInvalidHandle);
+    if (!data || data->cbSize != sizeof(DevInfoData)) return FailWith(kErrorInvalidUserBuffer);
+    if (data->reserved == 0 || data->reserved > it->second.size()) return FailWith(kErrorInvalidParameter);
     *out = it->second[data->reserved - 1];
     return true;
 }
@@ -157,17 +151,17 @@ bool IsDeviceStoreSet(DevInfoHandle set) { return set > kFirstStoreSet && set !=
 int32_t DestroyDeviceStoreSet(DevInfoHandle set) {
     StoreSets& s = Sets();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return s.sets.erase(set) ? 1 : Fail(kErrorInvalidHandle);
+    return s.sets.erase(set) ? 1 : FailWith(kErrorInvalidHandle);
 }
 
 int32_t SetupDiEnumDeviceInfo(DevInfoHandle set, uint32_t index, DevInfoData* data) {
-    if (uint32_t code = TakeSetupFault(SetupCall::kEnumDeviceInfo)) return Fail(code);
+    if (uint32_t code = TakeSetupFault(SetupCall::kEnumDeviceInfo)) return FailWith(code);
     StoreSets& s = Sets();
     std::lock_guard<std::mutex> lock(s.mutex);
     auto it = s.sets.find(set);
-    if (it == s.sets.end()) return Fail(kErrorInvalidHandle);
-    if (!data || data->cbSize != sizeof(DevInfoData)) return Fail(kErrorInvalidUserBuffer);
-    if (index >= it->second.size()) return Fail(kErrorNoMoreItems);
+    if (it == s.sets.end()) return FailWith(kErrorInvalidHandle);
+    if (!data || data->cbSize != sizeof(DevInfoData)) return FailWith(kErrorInvalidUserBuffer);
+    if (index >= it->second.size()) return FailWith(kErrorNoMoreItems);
     data->classGuid = it->second[index].classGuid;
     data->devInst = index + 1;
     data->reserved = uintptr_t(index) + 1;
@@ -176,25 +170,25 @@ int32_t SetupDiEnumDeviceInfo(DevInfoHandle set, uint32_t index, DevInfoData* da
 
 int32_t SetupDiGetDeviceInstanceIdA(DevInfoHandle set, const DevInfoData* data, char* buffer, uint32_t bufferSize,
                                     uint32_t* requiredSize) {
-    if (uint32_t code = TakeSetupFault(SetupCall::kGetDeviceInstanceId)) return Fail(code);
+    if (uint32_t code = TakeSetupFault(SetupCall::kGetDeviceInstanceId)) return FailWith(code);
     Member member;
-    if (!FindMember(set, data, &member)) return 0;
+    if (!FindStoreMember(set, data, &member)) return 0;
     const uint64_t needed = uint64_t(member.instanceId.size()) + 1;
     if (requiredSize) *requiredSize = uint32_t(needed);
-    if (!buffer || bufferSize < needed) return Fail(kErrorInsufficientBuffer);
+    if (!buffer || bufferSize < needed) return FailWith(kErrorInsufficientBuffer);
     std::memcpy(buffer, member.instanceId.c_str(), std::size_t(needed));
     return 1;
 }
 
 int32_t SetupDiRemoveDevice(DevInfoHandle set, DevInfoData* data) {
-    if (uint32_t code = TakeSetupFault(SetupCall::kRemoveDevice)) return Fail(code);
+    if (uint32_t code = TakeSetupFault(SetupCall::kRemoveDevice)) return FailWith(code);
     Member member;
-    if (!FindMember(set, data, &member)) return 0;
+    if (!FindStoreMember(set, data, &member)) return 0;
     const std::string path = DeviceStorePath();
     std::string bytes;
     int err = 0;
     if (!ReadFileBytes(path, kMaxStoreBytes, &bytes, &err))
-        return Fail(err == ENOENT ? kErrorNoSuchDevinst : Win32FromErrno(err));
+        return FailWith(err == ENOENT ? kErrorNoSuchDevinst : Win32FromErrno(err));
     // Cut exactly the member's line, its line feed included, so every other byte stays.
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -202,13 +196,13 @@ int32_t SetupDiRemoveDevice(DevInfoHandle set, DevInfoData* data) {
         const std::size_t lineEnd = end == std::string::npos ? bytes.size() : end;
         if (bytes.compare(start, lineEnd - start, member.line) == 0) {
             bytes.erase(start, (end == std::string::npos ? bytes.size() : end + 1) - start);
-            if (!ReplaceFileBytes(path, bytes, &err)) return Fail(Win32FromErrno(err));
+            if (!ReplaceFileBytes(path, bytes, &err)) return FailWith(Win32FromErrno(err));
             return 1;
         }
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    return Fail(kErrorNoSuchDevinst);
+    return FailWith(kErrorNoSuchDevinst);
 }
 
 }  // namespace platform::devices

@@ -16,8 +16,6 @@ const char* const kFireCameraInterfaceText = "{6EC46377-81C0-4739-881F-4F36EE329
 
 namespace {
 
-constexpr uint32_t kErrorInvalidUserBuffer = 1784;
-
 struct Snapshots {
     std::mutex mutex;
     std::map<DevInfoHandle, std::vector<fw1394::DeviceInterface>> sets;
@@ -53,7 +51,7 @@ Notices& TheNotices() {
     return n;
 }
 
-bool FindMember(DevInfoHandle set, uint32_t index, fw1394::DeviceInterface* out) {
+bool FindSnapshotMember(DevInfoHandle set, uint32_t index, fw1394::DeviceInterface* out) {
     Snapshots& s = TheSnapshots();
     std::lock_guard<std::mutex> lock(s.mutex);
     auto it = s.sets.find(set);
@@ -100,7 +98,7 @@ int32_t SetupDiEnumDeviceInterfaces(DevInfoHandle set, DevInfoData*, const Guid*
         return 0;
     }
     fw1394::DeviceInterface member;
-    if (!FindMember(set, index, &member)) {
+    if (!FindSnapshotMember(set, index, &member)) {
         SetLastError(kErrorNoMoreItems);
         return 0;
     }
@@ -114,7 +112,7 @@ int32_t SetupDiGetDeviceInterfaceDetailA(DevInfoHandle set, DeviceInterfaceData*
                                          DeviceInterfaceDetailDataA* detail, uint32_t detailSize,
                                          uint32_t* requiredSize, DevInfoData* info) {
     fw1394::DeviceInterface member;
-    if (!data || data->reserved == 0 || !FindMember(set, uint32_t(data->reserved - 1), &member)) {
+    if (!data || data->reserved == 0 || !FindSnapshotMember(set, uint32_t(data->reserved - 1), &member)) {
         SetLastError(SetExists(set) ? kErrorInvalidParameter : kErrorInvalidHandle);
         return 0;
     }

@@ -18,12 +18,7 @@ namespace {
 constexpr int64_t kUnixToFileTimeSeconds = 11644473600;
 constexpr uint64_t kTicksPerSecond = 10000000;
 
-bool Fail(uint32_t code) {
-    SetLastError(code);
-    return false;
-}
-
-bool FailErrno(int err, const std::string& path = {}) { return Fail(Win32FromErrno(err, path)); }
+bool FailErrno(int err, const std::string& path = {}) { return FailWith(Win32FromErrno(err, path)); }
 
 int OpenFlags(FileAccess access, FileDisposition disposition) {
     int flags = O_CLOEXEC;
@@ -148,7 +143,7 @@ FileHandle CreateFile(const std::string& path, FileAccess access, FileDispositio
 
 bool ReadFile(FileHandle& file, void* buffer, uint32_t count, uint32_t* bytesRead) {
     if (bytesRead) *bytesRead = 0;
-    if (!file.IsValid()) return Fail(kErrorInvalidHandle);
+    if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
     auto* out = static_cast<uint8_t*>(buffer);
     uint32_t done = 0;
     while (done < count) {
@@ -166,7 +161,7 @@ bool ReadFile(FileHandle& file, void* buffer, uint32_t count, uint32_t* bytesRea
 }
 
 bool WriteFile(FileHandle& file, const void* buffer, uint32_t count) {
-    if (!file.IsValid()) return Fail(kErrorInvalidHandle);
+    if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
     if (const int injected = TakeFsFault(FsOp::kWrite, {})) return FailErrno(injected);
     const auto* in = static_cast<const uint8_t*>(buffer);
     uint32_t done = 0;
@@ -176,14 +171,14 @@ bool WriteFile(FileHandle& file, const void* buffer, uint32_t count) {
             if (errno == EINTR) continue;
             return FailErrno(errno);
         }
-        if (n == 0) return Fail(kErrorDiskFull);
+        if (n == 0) return FailWith(kErrorDiskFull);
         done += uint32_t(n);
     }
     return true;
 }
 
 bool SeekFile(FileHandle& file, int64_t distance, SeekOrigin origin, uint64_t* newPosition) {
-    if (!file.IsValid()) return Fail(kErrorInvalidHandle);
+    if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
     const int fd = int(file.NativeFd());
     int64_t base = 0;
     if (origin == SeekOrigin::kCurrent) {
@@ -193,7 +188,7 @@ bool SeekFile(FileHandle& file, int64_t distance, SeekOrigin origin, uint64_t* n
         base = ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
     }
     if (base < 0) return FailErrno(errno);
-    if (distance < 0 && base < -distance) return Fail(kErrorNegativeSeek);
+    if (distance < 0 && base < -distance) return FailWith(kErrorNegativeSeek);
     const int64_t target = base + distance;
     if (::lseek(fd, off_t(target), SEEK_SET) < 0) return FailErrno(errno);
     if (newPosition) *newPosition = uint64_t(target);
@@ -201,7 +196,7 @@ bool SeekFile(FileHandle& file, int64_t distance, SeekOrigin origin, uint64_t* n
 }
 
 bool FileSize(FileHandle& file, uint64_t* size) {
-    if (!file.IsValid()) return Fail(kErrorInvalidHandle);
+    if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
     struct stat st {};
     if (::fstat(int(file.NativeFd()), &st) != 0) return FailErrno(errno);
     *size = uint64_t(st.st_size);
@@ -209,13 +204,13 @@ bool FileSize(FileHandle& file, uint64_t* size) {
 }
 
 bool FlushFile(FileHandle& file) {
-    if (!file.IsValid()) return Fail(kErrorInvalidHandle);
+    if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
     if (::fsync(int(file.NativeFd())) != 0) return FailErrno(errno);
     return true;
 }
 
 bool CloseHandle(FileHandle& file) {
-    if (!file.IsValid()) return Fail(kErrorInvalidHandle);
+    if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
     // The descriptor is released whatever close answers: it is never closed twice.
     const int fd = file.Release();
     const int injected = TakeFsFault(FsOp::kClose, {});
@@ -224,7 +219,7 @@ bool CloseHandle(FileHandle& file) {
 }
 
 bool GetFileTimes(FileHandle& file, FileTimes* times) {
-    if (!file.IsValid()) return Fail(kErrorInvalidHandle);
+    if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
     struct statx sx {};
     if (::statx(int(file.NativeFd()), "", AT_EMPTY_PATH, STATX_BTIME | STATX_ATIME | STATX_MTIME, &sx) != 0)
         return FailErrno(errno);
@@ -235,7 +230,7 @@ bool GetFileTimes(FileHandle& file, FileTimes* times) {
 }
 
 bool SetFileTimes(FileHandle& file, const uint64_t* lastAccess, const uint64_t* lastWrite) {
-    if (!file.IsValid()) return Fail(kErrorInvalidHandle);
+    if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
     const timespec ts[2] = {ToTimespec(lastAccess), ToTimespec(lastWrite)};
     if (::futimens(int(file.NativeFd()), ts) != 0) return FailErrno(errno);
     return true;
@@ -253,14 +248,14 @@ int64_t UnixFromFileTime(uint64_t fileTime) {
 bool FileTimeToDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime) {
     const time_t seconds = time_t(UnixFromFileTime(fileTime));
     std::tm tm{};
-    if (!gmtime_r(&seconds, &tm) || !InDosRange(tm)) return Fail(kErrorInvalidParameter);
+    if (!gmtime_r(&seconds, &tm) || !InDosRange(tm)) return FailWith(kErrorInvalidParameter);
     PackDos(tm, dosDate, dosTime);
     return true;
 }
 
 bool DosToFileTime(uint16_t dosDate, uint16_t dosTime, uint64_t* fileTime) {
     std::tm tm{};
-    if (!UnpackDos(dosDate, dosTime, &tm)) return Fail(kErrorInvalidParameter);
+    if (!UnpackDos(dosDate, dosTime, &tm)) return FailWith(kErrorInvalidParameter);
     *fileTime = FileTimeFromUnix(int64_t(timegm(&tm)));
     return true;
 }
@@ -269,7 +264,7 @@ bool UtcToLocalDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime) {
     EnsureZoneLoaded();
     const time_t seconds = time_t(UnixFromFileTime(fileTime));
     std::tm tm{};
-    if (!localtime_r(&seconds, &tm) || !InDosRange(tm)) return Fail(kErrorInvalidParameter);
+    if (!localtime_r(&seconds, &tm) || !InDosRange(tm)) return FailWith(kErrorInvalidParameter);
     PackDos(tm, dosDate, dosTime);
     return true;
 }
@@ -277,10 +272,10 @@ bool UtcToLocalDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime) {
 bool LocalDosToUtc(uint16_t dosDate, uint16_t dosTime, uint64_t* fileTime) {
     EnsureZoneLoaded();
     std::tm tm{};
-    if (!UnpackDos(dosDate, dosTime, &tm)) return Fail(kErrorInvalidParameter);
+    if (!UnpackDos(dosDate, dosTime, &tm)) return FailWith(kErrorInvalidParameter);
     tm.tm_isdst = -1;  // the zone's rules for that date decide
     const time_t seconds = mktime(&tm);
-    if (seconds == time_t(-1)) return Fail(kErrorInvalidParameter);
+    if (seconds == time_t(-1)) return FailWith(kErrorInvalidParameter);
     *fileTime = FileTimeFromUnix(int64_t(seconds));
     return true;
 }

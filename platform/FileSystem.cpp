@@ -51,7 +51,7 @@ private:
     int fd_;
 };
 
-bool Fail(int err, const std::string& path, ErrnoContext context = ErrnoContext::kGeneral) {
+bool FailFromErrno(int err, const std::string& path, ErrnoContext context = ErrnoContext::kGeneral) {
     SetLastError(Win32FromErrno(err, path, context));
     errno = err;
     return false;
@@ -71,7 +71,7 @@ bool RangeCopyRefused(int err) {
     return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF;
 }
 
-int WriteAll(int fd, const char* data, size_t size) {
+int WriteAllOrErrno(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -113,7 +113,7 @@ int CopyData(int in, int out, const std::string& from, const std::string& to) {
             return errno;
         }
         if (n == 0) return 0;
-        if (const int err = WriteAll(out, buffer.get(), size_t(n))) return err;
+        if (const int err = WriteAllOrErrno(out, buffer.get(), size_t(n))) return err;
     }
 }
 
@@ -145,12 +145,12 @@ int CopyExclusive(const std::string& from, const std::string& to) {
 bool LinkInsteadOfRename(const std::string& from, const std::string& to, int renameErr) {
     if (::link(from.c_str(), to.c_str()) != 0) {
         const int err = errno == EEXIST ? EEXIST : renameErr;
-        return Fail(err, to, ErrnoContext::kRenameOrMove);
+        return FailFromErrno(err, to, ErrnoContext::kRenameOrMove);
     }
     if (::unlink(from.c_str()) != 0) {
         const int err = errno;
         ::unlink(to.c_str());
-        return Fail(err, from, ErrnoContext::kRenameOrMove);
+        return FailFromErrno(err, from, ErrnoContext::kRenameOrMove);
     }
     return true;
 }
@@ -167,7 +167,7 @@ int RenameOnce(const std::string& from, const std::string& to) {
 bool FinishRename(int err, const std::string& from, const std::string& to) {
     if (err == 0) return true;
     if (err == EINVAL) return LinkInsteadOfRename(from, to, err);
-    return Fail(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
+    return FailFromErrno(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
 }
 
 // --- free-space probe -----------------------------------------------------------------
@@ -292,10 +292,10 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
-    if (const int err = TakeFsFault(FsOp::kRename, from, to)) return Fail(err, to, ErrnoContext::kRenameOrMove);
+    if (const int err = TakeFsFault(FsOp::kRename, from, to)) return FailFromErrno(err, to, ErrnoContext::kRenameOrMove);
     if (::rename(from.c_str(), to.c_str()) == 0) return true;
     const int err = errno;
-    return Fail(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
+    return FailFromErrno(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
 }
 
 bool MoveNoReplace(const std::string& from, const std::string& to) {
@@ -309,7 +309,7 @@ bool MoveNoReplace(const std::string& from, const std::string& to) {
     if (::unlink(from.c_str()) != 0) {
         const int unlinkErr = errno;
         ::unlink(to.c_str());
-        return Fail(unlinkErr, from, ErrnoContext::kRenameOrMove);
+        return FailFromErrno(unlinkErr, from, ErrnoContext::kRenameOrMove);
     }
     return true;
 }
@@ -317,13 +317,13 @@ bool MoveNoReplace(const std::string& from, const std::string& to) {
 bool CopyFile(const std::string& from, const std::string& to, bool /*failIfExists*/) {
     const int err = CopyExclusive(from, to);
     if (err == 0) return true;
-    return Fail(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kExclusiveCreate);
+    return FailFromErrno(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kExclusiveCreate);
 }
 
 bool DeleteFile(const std::string& path) {
-    if (const int err = TakeFsFault(FsOp::kUnlink, path)) return Fail(err, path);
+    if (const int err = TakeFsFault(FsOp::kUnlink, path)) return FailFromErrno(err, path);
     if (::unlink(path.c_str()) == 0) return true;
-    return Fail(errno, path);
+    return FailFromErrno(errno, path);
 }
 
 std::optional<uint64_t> FreeBytesAvailable(const std::string& path) {
@@ -337,7 +337,7 @@ std::optional<uint64_t> FreeBytesAvailable(const std::string& path) {
     }
     struct statvfs info {};
     if (::statvfs(path.c_str(), &info) != 0) {
-        Fail(errno, path);
+        FailFromErrno(errno, path);
         return std::nullopt;
     }
     uint64_t bytes = 0;
@@ -379,12 +379,12 @@ InUseProbe SetInUseProbeForTesting(InUseProbe probe) {
 
 std::optional<PathStat> StatPath(const std::string& path) {
     if (const int err = TakeFsFault(FsOp::kStat, path)) {
-        Fail(err, path);
+        FailFromErrno(err, path);
         return std::nullopt;
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        Fail(errno, path);
+        FailFromErrno(errno, path);
         return std::nullopt;
     }
     return PathStat{S_ISDIR(st.st_mode), uint32_t(st.st_mode), int64_t(st.st_size), int64_t(st.st_mtim.tv_sec)};
@@ -392,12 +392,12 @@ std::optional<PathStat> StatPath(const std::string& path) {
 
 std::optional<int64_t> BirthTime(const std::string& path) {
     if (const int err = TakeFsFault(FsOp::kStat, path)) {
-        Fail(err, path);
+        FailFromErrno(err, path);
         return std::nullopt;
     }
     struct statx sx {};
     if (::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME, &sx) != 0) {
-        Fail(errno, path);
+        FailFromErrno(errno, path);
         return std::nullopt;
     }
     if (sx.stx_mask & STATX_BTIME) return int64_t(sx.stx_btime.tv_sec);
@@ -414,21 +414,21 @@ uint32_t GetFileAttributes(const std::string& path) {
 }
 
 bool SetFileAttributes(const std::string& path, uint32_t attributes) {
-    if (const int err = TakeFsFault(FsOp::kChmod, path)) return Fail(err, path);
+    if (const int err = TakeFsFault(FsOp::kChmod, path)) return FailFromErrno(err, path);
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return Fail(errno, path);
+    if (::stat(path.c_str(), &st) != 0) return FailFromErrno(errno, path);
     const mode_t mode = st.st_mode & 07777;
     const mode_t wanted = (attributes & kFileAttributeReadOnly) ? mode_t(mode & ~0222) : mode_t(mode | S_IWUSR);
     if (wanted == mode) return true;
     if (::chmod(path.c_str(), wanted) == 0) return true;
-    return Fail(errno, path);
+    return FailFromErrno(errno, path);
 }
 
 bool IsWritable(const std::string& path) {
     const uint32_t attributes = GetFileAttributes(path);
     if (attributes == kInvalidFileAttributes || (attributes & kFileAttributeReadOnly)) return false;
     if (::access(path.c_str(), W_OK) == 0) return true;
-    return Fail(errno, path);
+    return FailFromErrno(errno, path);
 }
 
 uint32_t DriveTypeOfFileSystem(const std::string& type) {
@@ -462,12 +462,12 @@ std::optional<std::vector<MountEntry>> SetMountTableForTesting(std::optional<std
 
 std::optional<std::vector<std::string>> ListFolder(const std::string& path, const std::string& pattern) {
     if (const int err = TakeFsFault(FsOp::kOpen, path)) {
-        Fail(err, path);
+        FailFromErrno(err, path);
         return std::nullopt;
     }
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
     if (!dir) {
-        Fail(errno, path);
+        FailFromErrno(errno, path);
         return std::nullopt;
     }
     std::vector<std::string> names;
@@ -495,12 +495,12 @@ std::optional<std::string> FindFileNoCase(const std::string& folder, const std::
 
 FILE* OpenStream(const std::string& path, const char* mode) {
     if (const int err = TakeFsFault(FsOp::kOpen, path)) {
-        Fail(err, path);
+        FailFromErrno(err, path);
         return nullptr;
     }
     const std::string withCloseOnExec = std::string(mode ? mode : "") + "e";
     FILE* stream = std::fopen(path.c_str(), withCloseOnExec.c_str());
-    if (!stream) Fail(errno, path);
+    if (!stream) FailFromErrno(errno, path);
     return stream;
 }
 
@@ -512,7 +512,7 @@ int CloseStream(FILE* stream, const std::string& path) {
     if (err == 0) return 0;
     // The stream is gone: nothing may throw from here on, or a caller would close it again.
     try {
-        Fail(err, path);
+        FailFromErrno(err, path);
     } catch (...) {
         SetLastError(kErrorNotEnoughMemory);
         errno = err;

@@ -62,11 +62,6 @@ std::string PnfNameFor(const std::string& infName) { return infName.substr(0, in
 
 std::string PnfBytes(const std::string& source) { return "TXPNF1\n" + source + "\n"; }
 
-bool Fail(uint32_t code) {
-    SetLastError(code);
-    return false;
-}
-
 bool WriteExclusive(const std::string& path, const std::string& bytes, int* err) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -90,7 +85,7 @@ bool Replace(const std::string& folder, const StoredInf& inf, const std::string&
     int err = 0;
     if (!ReplaceFileBytes(folder + "/" + inf.name, bytes, &err) ||
         !ReplaceFileBytes(folder + "/" + PnfNameFor(inf.name), PnfBytes(source), &err))
-        return Fail(Win32FromErrno(err));
+        return FailWith(Win32FromErrno(err));
     return true;
 }
 
@@ -104,15 +99,15 @@ bool AddNew(const std::string& folder, const std::vector<StoredInf>& infs, const
         int err = 0;
         if (!WriteExclusive(folder + "/" + name, bytes, &err)) {
             if (err == EEXIST) continue;  // written meanwhile by someone else
-            return Fail(Win32FromErrno(err, folder + "/" + name));
+            return FailWith(Win32FromErrno(err, folder + "/" + name));
         }
         if (!ReplaceFileBytes(folder + "/" + PnfNameFor(name), PnfBytes(source), &err)) {
             ::unlink((folder + "/" + name).c_str());
-            return Fail(Win32FromErrno(err));
+            return FailWith(Win32FromErrno(err));
         }
         return true;
     }
-    return Fail(kErrorDiskFull);
+    return FailWith(kErrorDiskFull);
 }
 
 }  // namespace
@@ -120,22 +115,22 @@ bool AddNew(const std::string& folder, const std::vector<StoredInf>& infs, const
 std::string InfStoreFolder() { return WindowsFolder() + "/inf"; }
 
 int32_t SetupCopyOEMInfA(const char* sourceInf, const char*, uint32_t, uint32_t copyStyle) {
-    if (uint32_t code = TakeSetupFault(SetupCall::kCopyOemInf)) return Fail(code);
-    if (!sourceInf || !*sourceInf) return Fail(kErrorInvalidParameter);
+    if (uint32_t code = TakeSetupFault(SetupCall::kCopyOemInf)) return FailWith(code);
+    if (!sourceInf || !*sourceInf) return FailWith(kErrorInvalidParameter);
     std::string bytes;
     int err = 0;
     if (!ReadFileBytes(sourceInf, kMaxInfBytes, &bytes, &err))
-        return Fail(err == EFBIG ? kErrorFileTooLarge : Win32FromErrno(err, sourceInf));
+        return FailWith(err == EFBIG ? kErrorFileTooLarge : Win32FromErrno(err, sourceInf));
     const std::string folder = InfStoreFolder();
     const auto names = ListFolder(folder);
-    if (!names) return Fail(kErrorPathNotFound);
+    if (!names) return FailWith(kErrorPathNotFound);
     const std::vector<StoredInf> infs = StoredInfs(*names);
     const bool ok = [&] {
         if (const StoredInf* present = FindIdentical(folder, infs, bytes)) {
-            if (copyStyle & kSpCopyNoOverwrite) return Fail(kErrorFileExists);
+            if (copyStyle & kSpCopyNoOverwrite) return FailWith(kErrorFileExists);
             return Replace(folder, *present, bytes, sourceInf);
         }
-        if (copyStyle & kSpCopyReplaceOnly) return Fail(kErrorFileNotFound);
+        if (copyStyle & kSpCopyReplaceOnly) return FailWith(kErrorFileNotFound);
         return AddNew(folder, infs, bytes, sourceInf);
     }();
     if (ok) SetLastError(0);

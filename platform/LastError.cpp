@@ -18,6 +18,11 @@ bool ParentMissing(const std::string& path) {
 uint32_t GetLastError() { return t_lastError; }
 void SetLastError(uint32_t code) { t_lastError = code; }
 
+bool FailWith(uint32_t code) {
+    t_lastError = code;
+    return false;
+}
+
 uint32_t Win32FromErrno(int err, const std::string& path, ErrnoContext context) {
     switch (err) {
     case 0: return kErrorSuccess;

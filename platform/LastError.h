@@ -33,10 +33,13 @@ enum Win32Error : uint32_t {
     kErrorIoPending = 997,
     kErrorDeviceNotConnected = 1167,
     kErrorInvalidThreadId = 1444,
+    kErrorInvalidUserBuffer = 1784,
 };
 
 uint32_t GetLastError();
 void SetLastError(uint32_t code);
+// Sets the last error and answers false: the failure of the calls that report through it.
+bool FailWith(uint32_t code);
 
 // What a failed file-system call means in the Win32 numbering.
 enum class ErrnoContext { kGeneral, kExclusiveCreate, kRenameOrMove };

@@ -30,7 +30,7 @@ struct ModuleTable {
     ModuleHandle next = 1;
 };
 
-ModuleTable& Table() {
+ModuleTable& LoadedModules() {
     static ModuleTable table;
     return table;
 }
@@ -60,7 +60,7 @@ std::string FindModuleFile(const std::string& bare) {
 }
 
 ModuleHandle Register(LoadedModule module) {
-    auto& t = Table();
+    auto& t = LoadedModules();
     std::lock_guard<std::mutex> lock(t.mutex);
     const ModuleHandle handle = t.next++;
     t.loaded.emplace(handle, std::move(module));
@@ -77,7 +77,7 @@ ModuleHandle Fail(const std::string& why) {
 
 std::vector<std::string> ModuleSearchPath() {
     {
-        auto& t = Table();
+        auto& t = LoadedModules();
         std::lock_guard<std::mutex> lock(t.mutex);
         if (t.searchOverride) return *t.searchOverride;
     }
@@ -99,7 +99,7 @@ std::vector<std::string> ModuleSearchPath() {
 ModuleHandle LoadLibrary(const std::string& name) {
     if (name.empty()) return Fail("empty module name");
     {
-        auto& t = Table();
+        auto& t = LoadedModules();
         std::unique_lock<std::mutex> lock(t.mutex);
         const std::string folded = FoldAscii(name);
         if (t.builtins.count(folded)) {
@@ -134,7 +134,7 @@ void* GetProcAddress(ModuleHandle module, const char* entry) {
     void* dl = nullptr;
     BuiltinLookup lookup;
     {
-        auto& t = Table();
+        auto& t = LoadedModules();
         std::lock_guard<std::mutex> lock(t.mutex);
         auto it = t.loaded.find(module);
         if (it == t.loaded.end()) {
@@ -161,7 +161,7 @@ void* GetProcAddress(ModuleHandle module, const char* entry) {
 bool FreeLibrary(ModuleHandle module) {
     LoadedModule m;
     {
-        auto& t = Table();
+        auto& t = LoadedModules();
         std::lock_guard<std::mutex> lock(t.mutex);
         auto it = t.loaded.find(module);
         if (it == t.loaded.end()) {
@@ -182,14 +182,14 @@ bool FreeLibrary(ModuleHandle module) {
 }
 
 std::string ModulePath(ModuleHandle module) {
-    auto& t = Table();
+    auto& t = LoadedModules();
     std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.loaded.find(module);
     return it == t.loaded.end() ? std::string() : it->second.path;
 }
 
 ScopedModuleSearchPath::ScopedModuleSearchPath(std::vector<std::string> folders) {
-    auto& t = Table();
+    auto& t = LoadedModules();
     std::lock_guard<std::mutex> lock(t.mutex);
     hadPrevious_ = t.searchOverride.has_value();
     if (hadPrevious_) previous_ = *t.searchOverride;
@@ -197,20 +197,20 @@ ScopedModuleSearchPath::ScopedModuleSearchPath(std::vector<std::string> folders)
 }
 
 ScopedModuleSearchPath::~ScopedModuleSearchPath() {
-    auto& t = Table();
+    auto& t = LoadedModules();
     std::lock_guard<std::mutex> lock(t.mutex);
     if (hadPrevious_) t.searchOverride = std::move(previous_);
     else t.searchOverride.reset();
 }
 
 void RegisterBuiltinModule(const std::string& name, BuiltinLookup lookup) {
-    auto& t = Table();
+    auto& t = LoadedModules();
     std::lock_guard<std::mutex> lock(t.mutex);
     t.builtins[FoldAscii(name)] = std::move(lookup);
 }
 
 void UnregisterBuiltinModule(const std::string& name) {
-    auto& t = Table();
+    auto& t = LoadedModules();
     std::lock_guard<std::mutex> lock(t.mutex);
     t.builtins.erase(FoldAscii(name));
 }

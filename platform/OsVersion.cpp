@@ -4,19 +4,19 @@
 
 namespace platform {
 namespace {
-std::mutex g_mutex;
-OsVersion g_version;
+std::mutex g_versionMutex;
+OsVersion g_osVersion;
 }  // namespace
 
 OsVersion GetOsVersion() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_version;
+    std::lock_guard<std::mutex> lock(g_versionMutex);
+    return g_osVersion;
 }
 
 OsVersion SetOsVersionForTesting(OsVersion version) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    OsVersion previous = g_version;
-    g_version = version;
+    std::lock_guard<std::mutex> lock(g_versionMutex);
+    OsVersion previous = g_osVersion;
+    g_osVersion = version;
     return previous;
 }
 

@@ -35,7 +35,7 @@ struct KeyTable {
     HKey last = 0;
 };
 
-KeyTable& Table() {
+KeyTable& OpenKeys() {
     static KeyTable table;
     return table;
 }
@@ -182,7 +182,7 @@ std::string HiveFilePath(HKey root) {
 }
 
 uint32_t OpenKeyCount() {
-    KeyTable& table = Table();
+    KeyTable& table = OpenKeys();
     std::lock_guard<std::mutex> lock(table.mutex);
     return uint32_t(table.keys.size());
 }
@@ -190,7 +190,7 @@ uint32_t OpenKeyCount() {
 int32_t RegOpenKeyEx(HKey key, const char* subKey, uint32_t sam, HKey* result) {
     if (!result) return 87;
     *result = 0;
-    KeyTable& table = Table();
+    KeyTable& table = OpenKeys();
     std::lock_guard<std::mutex> lock(table.mutex);
     OpenKey parent;
     if (!Resolve(table, key, &parent)) return 6;
@@ -204,7 +204,7 @@ int32_t RegOpenKeyEx(HKey key, const char* subKey, uint32_t sam, HKey* result) {
 int32_t RegCreateKeyEx(HKey key, const char* subKey, uint32_t sam, HKey* result, uint32_t* disposition) {
     if (!result) return 87;
     *result = 0;
-    KeyTable& table = Table();
+    KeyTable& table = OpenKeys();
     std::lock_guard<std::mutex> lock(table.mutex);
     OpenKey parent;
     if (!Resolve(table, key, &parent)) return 6;
@@ -226,7 +226,7 @@ int32_t RegCreateKeyEx(HKey key, const char* subKey, uint32_t sam, HKey* result,
 
 int32_t RegQueryValueEx(HKey key, const char* valueName, uint32_t* type, uint8_t* data, uint32_t* cbData) {
     if (data && !cbData) return 87;
-    KeyTable& table = Table();
+    KeyTable& table = OpenKeys();
     std::lock_guard<std::mutex> lock(table.mutex);
     OpenKey open;
     if (!Resolve(table, key, &open)) return 6;
@@ -255,7 +255,7 @@ int32_t RegQueryValueEx(HKey key, const char* valueName, uint32_t* type, uint8_t
 int32_t RegSetValueEx(HKey key, const char* valueName, uint32_t type, const uint8_t* data, uint32_t cbData) {
     if ((!data && cbData != 0) || (type == kRegDword && cbData != 4)) return 87;
     if (cbData > RegistryHive::kMaxValueBytes) return 87;
-    KeyTable& table = Table();
+    KeyTable& table = OpenKeys();
     std::lock_guard<std::mutex> lock(table.mutex);
     OpenKey open;
     if (!Resolve(table, key, &open)) return 6;
@@ -272,7 +272,7 @@ int32_t RegSetValueEx(HKey key, const char* valueName, uint32_t type, const uint
 
 int32_t RegCloseKey(HKey key) {
     if (HiveName(key)) return 0;
-    KeyTable& table = Table();
+    KeyTable& table = OpenKeys();
     std::lock_guard<std::mutex> lock(table.mutex);
     return table.keys.erase(key) ? 0 : 6;
 }

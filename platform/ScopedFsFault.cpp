@@ -12,7 +12,7 @@ struct CallRule {
     std::string path;
 };
 
-FaultTable<CallRule>& Table() {
+FaultTable<CallRule>& FsFaults() {
     static FaultTable<CallRule> table;
     return table;
 }
@@ -21,14 +21,14 @@ FaultTable<CallRule>& Table() {
 
 // A fault of no times (or fewer) never fails a call.
 ScopedFsFault::ScopedFsFault(FsOp op, int err, std::string path, int times, int skip)
-    : id_(Table().Add(CallRule{op, std::move(path)}, err, std::max(times, 0), skip)) {}
+    : id_(FsFaults().Add(CallRule{op, std::move(path)}, err, std::max(times, 0), skip)) {}
 
-ScopedFsFault::~ScopedFsFault() { Table().Remove(id_); }
+ScopedFsFault::~ScopedFsFault() { FsFaults().Remove(id_); }
 
-int ScopedFsFault::Hits() const { return Table().Hits(id_); }
+int ScopedFsFault::Hits() const { return FsFaults().Hits(id_); }
 
 int TakeFsFault(FsOp op, const std::string& path, const std::string& otherPath) {
-    return Table().Take([&](const CallRule& rule) {
+    return FsFaults().Take([&](const CallRule& rule) {
         return rule.op == op && (rule.path.empty() || rule.path == path || rule.path == otherPath);
     });
 }

@@ -14,7 +14,7 @@ struct KeyRule {
     uint32_t accessMask;
 };
 
-FaultTable<KeyRule>& Table() {
+FaultTable<KeyRule>& RegistryFaults() {
     static FaultTable<KeyRule> table;
     return table;
 }
@@ -25,16 +25,16 @@ std::string FoldedKey(const std::string& path) { return FoldAscii(RegistryHive::
 
 ScopedRegistryFault::ScopedRegistryFault(RegistryOp op, HKey root, std::string path, int32_t code, int times,
                                          int skip, uint32_t accessMask)
-    : id_(Table().Add(KeyRule{op, root, FoldedKey(path), accessMask}, code, times, skip)) {}
+    : id_(RegistryFaults().Add(KeyRule{op, root, FoldedKey(path), accessMask}, code, times, skip)) {}
 
-ScopedRegistryFault::~ScopedRegistryFault() { Table().Remove(id_); }
+ScopedRegistryFault::~ScopedRegistryFault() { RegistryFaults().Remove(id_); }
 
-int ScopedRegistryFault::Hits() const { return Table().Hits(id_); }
+int ScopedRegistryFault::Hits() const { return RegistryFaults().Hits(id_); }
 
 int32_t TakeRegistryFault(RegistryOp op, HKey root, const std::string& path, uint32_t access) {
-    if (!Table().Armed()) return 0;
+    if (!RegistryFaults().Armed()) return 0;
     const std::string folded = FoldedKey(path);
-    return Table().Take([&](const KeyRule& rule) {
+    return RegistryFaults().Take([&](const KeyRule& rule) {
         if (rule.op != op || rule.root != root || rule.foldedPath != folded) return false;
         return op != RegistryOp::kOpen || rule.accessMask == 0 || (access & rule.accessMask) != 0;
     });

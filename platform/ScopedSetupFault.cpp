@@ -7,7 +7,7 @@
 namespace platform::devices {
 namespace {
 
-struct Fault {
+struct SetupFault {
     int id;
     SetupCall call;
     uint32_t code;
@@ -16,44 +16,44 @@ struct Fault {
     int hits;
 };
 
-struct FaultTable {
+struct SetupFaultTable {
     std::mutex mutex;
-    std::vector<Fault> faults;
+    std::vector<SetupFault> faults;
     int nextId = 1;
 };
 
-FaultTable& Table() {
-    static FaultTable table;
+SetupFaultTable& SetupFaults() {
+    static SetupFaultTable table;
     return table;
 }
 
 }  // namespace
 
 ScopedSetupFault::ScopedSetupFault(SetupCall call, uint32_t code, int times, int skip) {
-    FaultTable& table = Table();
+    SetupFaultTable& table = SetupFaults();
     std::lock_guard<std::mutex> lock(table.mutex);
     id_ = table.nextId++;
-    table.faults.push_back(Fault{id_, call, code, times, skip, 0});
+    table.faults.push_back(SetupFault{id_, call, code, times, skip, 0});
 }
 
 ScopedSetupFault::~ScopedSetupFault() {
-    FaultTable& table = Table();
+    SetupFaultTable& table = SetupFaults();
     std::lock_guard<std::mutex> lock(table.mutex);
-    std::erase_if(table.faults, [this](const Fault& f) { return f.id == id_; });
+    std::erase_if(table.faults, [this](const SetupFault& f) { return f.id == id_; });
 }
 
 int ScopedSetupFault::Hits() const {
-    FaultTable& table = Table();
+    SetupFaultTable& table = SetupFaults();
     std::lock_guard<std::mutex> lock(table.mutex);
-    for (const Fault& f : table.faults)
+    for (const SetupFault& f : table.faults)
         if (f.id == id_) return f.hits;
     return 0;
 }
 
 uint32_t TakeSetupFault(SetupCall call) {
-    FaultTable& table = Table();
+    SetupFaultTable& table = SetupFaults();
     std::lock_guard<std::mutex> lock(table.mutex);
-    for (Fault& fault : table.faults) {
+    for (SetupFault& fault : table.faults) {
         if (fault.call != call || fault.remaining <= 0) continue;
         if (fault.skip > 0) {
             --fault.skip;

@@ -24,9 +24,8 @@ namespace PictavelCore {
 
 namespace {
 
-constexpr const char* kSaveFile = "ExportJPEGImage::SaveFile";
-constexpr const char* kWhiteLines = "ExportJPEGImage::WriteWhiteLinesOnTopOrBottom";
-constexpr int32_t kWriteFailed = 1812;
+constexpr const char* kJpegSaveFile = "ExportJPEGImage::SaveFile";
+constexpr const char* kJpegWhiteLines = "ExportJPEGImage::WriteWhiteLinesOnTopOrBottom";
 constexpr int32_t kRowRefused = 2820;
 
 // Segment bytes into the target; a short write is a short transfer.
@@ -128,7 +127,7 @@ void ExportJPEGImage::CompressStrips(File& scratch) {
         const ScaledLineSink sink{
             [this](int32_t count, BlockOMemory& whiteRow) { WriteWhiteLinesOnTopOrBottom(count, whiteRow); },
             [this](uint8_t* line, uint64_t /*bytes*/) { WriteRowToCompressor(line); }};
-        ScaleCropStrips(rowsPerStrip, accumulator, sink, kSaveFile);
+        ScaleCropStrips(rowsPerStrip, accumulator, sink, kJpegSaveFile);
     } else {
         RenderCropStrips(rowsPerStrip, accumulator, [this](int32_t rows, bool first) {
             StampImprintOnce(first);
@@ -144,7 +143,7 @@ void ExportJPEGImage::CompressStrips(File& scratch) {
 
 int32_t ExportJPEGImage::WriteWhiteLinesOnTopOrBottom(int32_t count, BlockOMemory& whiteRow) {
     if (count < 1) return count;
-    if (!whiteRow.GetData() || whiteRow.GetSize() == 0) ThrowOrxError(kWhiteLines, kWriteFailed);
+    if (!whiteRow.GetData() || whiteRow.GetSize() == 0) ThrowOrxError(kJpegWhiteLines, ExportTargetFile::kCannotWrite);
     std::memset(whiteRow.GetData(), 0xFF, whiteRow.GetSize());
     for (int32_t i = 0; i < count; ++i) {
         int32_t status = 0;
@@ -153,7 +152,7 @@ int32_t ExportJPEGImage::WriteWhiteLinesOnTopOrBottom(int32_t count, BlockOMemor
         } catch (...) {
             status = kRowRefused;
         }
-        if (status != 0) ThrowOrxError(kWhiteLines, kWriteFailed);
+        if (status != 0) ThrowOrxError(kJpegWhiteLines, ExportTargetFile::kCannotWrite);
     }
     return count;
 }
@@ -279,7 +278,7 @@ void ExportJPEGImage::WriteHeaderSegments(File& target) {
 }
 
 void ExportJPEGImage::AppendCompressedData(File& target, ExportTargetFile& scratch) {
-    scratch.Flush(kSaveFile);
+    scratch.Flush(kJpegSaveFile);
     const int64_t size = scratch.GetSize();
     if (size < 0) throw kPTShortTransfer;
     scratch.Close();
@@ -302,21 +301,21 @@ void ExportJPEGImage::SaveFile() {
     if (!rendering_ || !outputFormat_ || !array_) return;
     TakeCrop();
     densityUnit_ = resolutionUnit_ == 1 ? 2 : 1;
-    ExportWriting::RefuseUnsupportedOutputProfile(rendering_->GetProcessParamRef(), kSaveFile);
+    ExportWriting::RefuseUnsupportedOutputProfile(rendering_->GetProcessParamRef(), kJpegSaveFile);
     struct FormatGuard {
         ExportJPEGImage& exporter;
         ~FormatGuard() { exporter.RestoreArrayFormat(); }
     } guard{*this};
     SetJPEGPixelFormat();
-    if (SetUpScaling(components_) != 0) ThrowOrxError(kSaveFile, 2804);
+    if (SetUpScaling(components_) != 0) ThrowOrxError(kJpegSaveFile, 2804);
 
-    auto target = ExportTargetFile::CreateBeside(target_, kSaveFile);
-    auto scratch = ExportTargetFile::CreateScratch(kSaveFile);
+    auto target = ExportTargetFile::CreateBeside(target_, kJpegSaveFile);
+    auto scratch = ExportTargetFile::CreateScratch(kJpegSaveFile);
     CompressStrips(*scratch);
     WriteHeaderSegments(*target);
     AppendCompressedData(*target, *scratch);
     scratch.reset();
-    target->Commit(kSaveFile);
+    target->Commit(kJpegSaveFile);
     rendering_->SetCrop(crop_);
 }
 

@@ -21,9 +21,8 @@ namespace PictavelCore {
 
 namespace {
 
-constexpr const char* kSaveFile = "ExportTIFFImage::SaveFile";
-constexpr const char* kWhiteLines = "ExportTIFFImage::WriteWhiteLinesOnTopOrBottom";
-constexpr int32_t kWriteFailed = 1812;
+constexpr const char* kTiffSaveFile = "ExportTIFFImage::SaveFile";
+constexpr const char* kTiffWhiteLines = "ExportTIFFImage::WriteWhiteLinesOnTopOrBottom";
 
 // The TIFF writer's errors name it as their source; the lines are those its error reports
 // have always given, so a report reads the same from every build.
@@ -59,7 +58,7 @@ void ExportTIFFImage::ChooseOutputFormat() {
     OrxRef<Image>& image = rendering_->GetImage();
     const std::vector<int32_t> modes = image ? image->GetColorModes() : std::vector<int32_t>();
     const ImageProcessParam& param = rendering_->GetProcessParamRef();
-    ExportWriting::RefuseUnsupportedOutputProfile(param, kSaveFile);
+    ExportWriting::RefuseUnsupportedOutputProfile(param, kTiffSaveFile);
     if (std::find(modes.begin(), modes.end(), 0) == modes.end()) {
         outputFormat_->SetSamplesPerPixel(1);
         outputFormat_->SetPixelType(PixelArray::kGray);
@@ -222,7 +221,7 @@ void ExportTIFFImage::WriteRow(File& file, uint8_t* row, uint64_t bytes, bool re
     try {
         file.Write(row, 1, size_t(bytes));
     } catch (const OrxErrp&) {
-        Fail(kSaveFile, kWriteFailed, kScaledRowLine);
+        Fail(kTiffSaveFile, ExportTargetFile::kCannotWrite, kScaledRowLine);
     }
 }
 
@@ -239,7 +238,7 @@ void ExportTIFFImage::WriteStrips(File& file) {
         StampImprintOnce(first);
         for (int32_t y = 0; y < rows; ++y) {
             uint8_t* row = array_->PixelAddress(0, y);
-            if (!row) Fail(kSaveFile, kWriteFailed);
+            if (!row) Fail(kTiffSaveFile, ExportTargetFile::kCannotWrite);
             WriteRow(file, row, rowBytes, false);
         }
     });
@@ -247,13 +246,13 @@ void ExportTIFFImage::WriteStrips(File& file) {
 
 void ExportTIFFImage::WriteWhiteLinesOnTopOrBottom(File& file, int32_t count, BlockOMemory& line) {
     if (count < 1) return;
-    if (!line.GetData() || line.GetSize() == 0) Fail(kWhiteLines, kWriteFailed, kNoWhiteLineLine);
+    if (!line.GetData() || line.GetSize() == 0) Fail(kTiffWhiteLines, ExportTargetFile::kCannotWrite, kNoWhiteLineLine);
     std::memset(line.GetData(), 0xFF, size_t(line.GetSize()));
     for (int32_t i = 0; i < count; ++i) {
         try {
             file.Write(line.GetData(), 1, size_t(line.GetSize()));
         } catch (const OrxErrp&) {
-            Fail(kWhiteLines, kWriteFailed, kWhiteLineWriteLine);
+            Fail(kTiffWhiteLines, ExportTargetFile::kCannotWrite, kWhiteLineWriteLine);
         }
         FeedThumbnail(static_cast<const uint8_t*>(line.GetData()));
     }
@@ -272,14 +271,14 @@ void ExportTIFFImage::WriteScaledStrips(File& file) {
             FeedThumbnail(line);
             WriteRow(file, line, bytes, true);
         }};
-    ScaleCropStrips(rowsPerStrip, accumulator, sink, kSaveFile, kSourceFile, kStripRefusedLine);
+    ScaleCropStrips(rowsPerStrip, accumulator, sink, kTiffSaveFile, kSourceFile, kStripRefusedLine);
 }
 
 void ExportTIFFImage::SaveFile() {
     if (!rendering_ || !outputFormat_ || !array_) return;
     TakeCrop();
     ChooseOutputFormat();
-    if (SetUpScaling(outputFormat_->GetSamplesPerPixel()) != 0) Fail(kSaveFile, 2804, kScalingRefusedLine);
+    if (SetUpScaling(outputFormat_->GetSamplesPerPixel()) != 0) Fail(kTiffSaveFile, 2804, kScalingRefusedLine);
     profile_ = ExportWriting::ProfileDescribingPixels(*rendering_, embedProfile_);
     PrepareThumbnail();
     BuildHeader();
@@ -287,8 +286,8 @@ void ExportTIFFImage::SaveFile() {
     const uint64_t thumbnailBytes = uint64_t(thumbnail_->GetSamplesPerPixel()) * uint64_t(thumbnail_->Width()) *
                                     uint64_t(thumbnail_->Height());
     if (uint64_t(tiffBuilder_->GetSize()) + MainImageBytes() + thumbnailBytes > std::numeric_limits<uint32_t>::max())
-        Fail(kSaveFile, 2804);
-    auto file = ExportTargetFile::CreateBeside(target_, kSaveFile);
+        Fail(kTiffSaveFile, 2804);
+    auto file = ExportTargetFile::CreateBeside(target_, kTiffSaveFile);
     if (scaling_)
         WriteScaledStrips(*file);
     else
@@ -298,7 +297,7 @@ void ExportTIFFImage::SaveFile() {
         BlockOMemoryLock pinned(thumbnail_.get());
         file->Write(thumbnail_->GetData(), 1, size_t(thumbnailBytes));
     }
-    file->Commit(kSaveFile);
+    file->Commit(kTiffSaveFile);
 }
 
 }  // namespace PictavelCore

@@ -19,8 +19,6 @@ namespace PictavelCore {
 
 namespace {
 
-constexpr int32_t kCannotOpen = 1802;
-constexpr int32_t kCannotWrite = 1812;
 constexpr int kMaxLinks = 40;  // as the system follows them
 constexpr size_t kCopyChunk = 1 << 20;
 

@@ -18,6 +18,9 @@ namespace PictavelCore {
 
 class ExportTargetFile : public File {
 public:
+    static constexpr int32_t kCannotOpen = 1802;
+    static constexpr int32_t kCannotWrite = 1812;
+
     // A file in the folder of the target (of the file a link there leads to), open for
     // writing; OrxError 1802 (from `origin`) when it cannot be made. It takes the mode an
     // ordinary new file there would get, or the mode of the file it will replace.

@@ -15,7 +15,7 @@ static_assert(std::endian::native == std::endian::little, "the builder swaps fro
 
 namespace {
 
-constexpr uint64_t kMaxBlock = std::numeric_limits<uint32_t>::max();
+constexpr uint64_t kMaxFileOffset = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kMaxDateBytes = 20;
 
 uint16_t Load16(const uint8_t* p) {
@@ -85,7 +85,7 @@ void TiffBuilder::SetNextIFD(int32_t index) {
 
 uint32_t TiffBuilder::AppendValue(const uint8_t* bytes, uint64_t size) {
     const uint64_t padded = size + (size & 1);
-    if (uint64_t(valueAreaLength_) + padded > kMaxBlock / 2) throw kPTShortTransfer;
+    if (uint64_t(valueAreaLength_) + padded > kMaxFileOffset / 2) throw kPTShortTransfer;
     const uint32_t offset = valueAreaLength_;
     valueArea_->insert(valueArea_->end(), bytes, bytes + size);
     if (size & 1) valueArea_->push_back(0);
@@ -258,12 +258,12 @@ void TiffBuilder::Layout() {
     uint64_t end = 8;
     for (Ifd& ifd : ifds_) {
         if (!ifd.entries) continue;
-        ifd.fileOffset = static_cast<uint32_t>(std::min<uint64_t>(end, kMaxBlock));
+        ifd.fileOffset = static_cast<uint32_t>(std::min<uint64_t>(end, kMaxFileOffset));
         end += 2 + uint64_t(kEntryBytes) * ifd.entries->size() + 4;
     }
     const uint64_t valueStart = AlignDown16(end + 31);
     const uint64_t blockEnd = AlignDown16(valueStart + valueAreaLength_ + 31);
-    if (blockEnd + mainImageBytes_ > kMaxBlock) throw kPTShortTransfer;
+    if (blockEnd + mainImageBytes_ > kMaxFileOffset) throw kPTShortTransfer;
 
     BlockOMemory::Free();
     Create(static_cast<uint32_t>(blockEnd));

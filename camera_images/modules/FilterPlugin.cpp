@@ -16,15 +16,15 @@ platform::ModuleHandle ModuleOf(QvFiltHandle handle) {
 }
 
 template <class Fn>
-bool Resolve(QvFiltHandle handle, const char* name, Fn& entry) {
+bool ResolvePluginEntry(QvFiltHandle handle, const char* name, Fn& entry) {
     entry = reinterpret_cast<Fn>(FilterPluginEntry(handle, name));
     return entry != nullptr;
 }
 
 bool ResolveAll(QvFiltHandle handle, FilterPluginProcs& p) {
-    return Resolve(handle, "QvFiltSetup", p.setup) && Resolve(handle, "QvFiltRectangles", p.rectangles) &&
-           Resolve(handle, "QvFiltClose", p.close) && Resolve(handle, "QvFiltStripBegin", p.stripBegin) &&
-           Resolve(handle, "QvFiltStripEnd", p.stripEnd) && Resolve(handle, "QvFiltProcess", p.process);
+    return ResolvePluginEntry(handle, "QvFiltSetup", p.setup) && ResolvePluginEntry(handle, "QvFiltRectangles", p.rectangles) &&
+           ResolvePluginEntry(handle, "QvFiltClose", p.close) && ResolvePluginEntry(handle, "QvFiltStripBegin", p.stripBegin) &&
+           ResolvePluginEntry(handle, "QvFiltStripEnd", p.stripEnd) && ResolvePluginEntry(handle, "QvFiltProcess", p.process);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace PictavelCore {
 namespace {
 
 template <class Fn>
-bool Resolve(platform::ModuleHandle module, const char* name, Fn& entry) {
+bool ResolveModuleEntry(platform::ModuleHandle module, const char* name, Fn& entry) {
     entry = reinterpret_cast<Fn>(platform::GetProcAddress(module, name));
     return entry != nullptr;
 }
@@ -16,16 +16,16 @@ bool Resolve(platform::ModuleHandle module, const char* name, Fn& entry) {
 // Every entry point in the module's order, the first missing one ending the walk.
 bool ResolveAll(SharpenModuleProcs& p) {
     const platform::ModuleHandle m = p.module;
-    return Resolve(m, "QLNXSharpenInitializeLibrary", p.initializeLibrary) &&
-           Resolve(m, "QLNXSharpenTerminateLibrary", p.terminateLibrary) &&
-           Resolve(m, "QLNXSharpenCreateSharpenFilter", p.createSharpenFilter) &&
-           Resolve(m, "QLNXSharpenReleaseFilter", p.releaseFilter) &&
-           Resolve(m, "QLNXSharpenGetBufferSizes", p.getBufferSizes) &&
-           Resolve(m, "QLNXSharpenSetStripRects", p.setStripRects) && Resolve(m, "QLNXSharpenStrip", p.strip) &&
-           Resolve(m, "QLNXSharpenGetAttributeInfo", p.getAttributeInfo) &&
-           Resolve(m, "QLNXSharpenGetAttributeValue", p.getAttributeValue) &&
-           Resolve(m, "QLNXSharpenSetAttributeValue", p.setAttributeValue) &&
-           Resolve(m, "QLNXSharpenStripWithProgress", p.stripWithProgress);
+    return ResolveModuleEntry(m, "QLNXSharpenInitializeLibrary", p.initializeLibrary) &&
+           ResolveModuleEntry(m, "QLNXSharpenTerminateLibrary", p.terminateLibrary) &&
+           ResolveModuleEntry(m, "QLNXSharpenCreateSharpenFilter", p.createSharpenFilter) &&
+           ResolveModuleEntry(m, "QLNXSharpenReleaseFilter", p.releaseFilter) &&
+           ResolveModuleEntry(m, "QLNXSharpenGetBufferSizes", p.getBufferSizes) &&
+           ResolveModuleEntry(m, "QLNXSharpenSetStripRects", p.setStripRects) && ResolveModuleEntry(m, "QLNXSharpenStrip", p.strip) &&
+           ResolveModuleEntry(m, "QLNXSharpenGetAttributeInfo", p.getAttributeInfo) &&
+           ResolveModuleEntry(m, "QLNXSharpenGetAttributeValue", p.getAttributeValue) &&
+           ResolveModuleEntry(m, "QLNXSharpenSetAttributeValue", p.setAttributeValue) &&
+           ResolveModuleEntry(m, "QLNXSharpenStripWithProgress", p.stripWithProgress);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "camera_images/proimage/ProImage.h"
+#include "camera_images/proimage/ProImageShared.h"
 #include "foundation/OrxErrp.h"
 #include "platform/Clock.h"
 
@@ -10,11 +11,10 @@ namespace PictavelCore {
 namespace {
 
 constexpr const char* kOrigin = "ProImage::LoadAttributes";
-constexpr int32_t kMissing = 1701;
 constexpr const char* kIptcWarning = "WARNING: original IPTC data format was invalid.";
 constexpr int32_t kIptcWarningDataSet = 1;
 
-[[noreturn]] void Missing() { ThrowOrxError(kOrigin, kMissing, "ProImage"); }
+[[noreturn]] void Missing() { ThrowOrxError(kOrigin, kProImageMissing, "ProImage"); }
 
 template <class T>
 T Required(const std::optional<T>& value) {

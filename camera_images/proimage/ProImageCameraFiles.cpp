@@ -8,6 +8,7 @@
 
 #include "camera_images/export/JPEGQuantTables.h"
 #include "camera_images/proimage/ProImage.h"
+#include "camera_images/proimage/ProImageShared.h"
 #include "foundation/File.h"
 #include "foundation/OrxErrp.h"
 #include "imaging/StImagePurgeableSetter.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr const char* kSettingsOrigin = "ProImage::SetCameraSettings";
 constexpr const char* kClickOrigin = "ProImage::CalculateClickBalance";
 constexpr const char* kWhiteBalanceOrigin = "ProImage::WriteWhiteBalanceFile";
-constexpr int32_t kMissing = 1701;
 constexpr int32_t kPointOutside = 1717;
 constexpr int32_t kMonochrome = 1718;
 constexpr int32_t kSaturated = 1719;
@@ -32,7 +32,7 @@ constexpr int32_t kBoxSide = 16;
 
 template <class T>
 T RequiredSetting(const std::optional<T>& value) {
-    if (!value) ThrowOrxError(kSettingsOrigin, kMissing, "ProImage");
+    if (!value) ThrowOrxError(kSettingsOrigin, kProImageMissing, "ProImage");
     return *value;
 }
 
@@ -86,7 +86,7 @@ private:
 void ProImage::SetCameraSettings() {
     const PlugInAttributes a = Attributes();
     const auto modelInfo = a.GetInfo(502);
-    if (!modelInfo || modelInfo->count == 0) ThrowOrxError(kSettingsOrigin, kMissing, "ProImage");
+    if (!modelInfo || modelInfo->count == 0) ThrowOrxError(kSettingsOrigin, kProImageMissing, "ProImage");
     cameraModel_ = RequiredSetting(a.ReadText(502));
     if (cameraModel_ == "TLX Pro ZETA") cameraModel_ = "TLX Pro Zeta";
     firmwareVersion_ = RequiredSetting(a.ReadText(503));

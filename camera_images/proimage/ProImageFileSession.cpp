@@ -1,11 +1,8 @@
 #include "camera_images/proimage/ProImageFileSession.h"
 
+#include "camera_images/proimage/ProImageShared.h"
+
 namespace PictavelCore {
-namespace {
-
-constexpr int32_t kOpenFailed = 1701;
-
-}  // namespace
 
 ProImageFileSession::ProImageFileSession(const OrxRef<BBPlugIn>& plugin, QLNXRef session, const FilePathSpec& path)
     : plugin_(plugin), session_(session), path_(path) {}
@@ -15,11 +12,11 @@ ProImageFileSession::~ProImageFileSession() { Close(); }
 void ProImageFileSession::Open() {
     status_ = 0;
     if (!plugin_ || !plugin_->QLNXAllocIORefFromFileHandleRef || !plugin_->QLNXAllocImage) {
-        status_ = kOpenFailed;
+        status_ = kProImageMissing;
         return;
     }
     file_ = platform::CreateFile(path_.GetPath(), platform::FileAccess::kRead, platform::FileDisposition::kOpenExisting);
-    QLNXStatus status = file_.IsValid() ? QLNX_OK : kOpenFailed;
+    QLNXStatus status = file_.IsValid() ? QLNX_OK : kProImageMissing;
     if (status == QLNX_OK) status = plugin_->QLNXAllocIORefFromFileHandleRef(session_, file_.NativeFd(), &ioRef_);
     if (status == QLNX_OK) status = plugin_->QLNXAllocImage(session_, ioRef_, &imageRef_);
     status_ = status;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "camera_images/proimage/ProImage.h"
+#include "camera_images/proimage/ProImageShared.h"
 #include "camera_images/proimage/RoundToDecimals.h"
 #include "foundation/OrxErrp.h"
 #include "imaging/ColorEngine.h"
@@ -13,7 +14,6 @@
 namespace PictavelCore {
 namespace {
 
-constexpr int32_t kMissing = 1701;
 constexpr const char* kConstantOrigin = "ProImage::InitializeConstantAttributes";
 constexpr const char* kAutoOrigin = "ProImage::InitializeAutoProcessParameters";
 constexpr const char* kAtCaptureOrigin = "ProImage::InitializeAtCaptureProcessParameters";
@@ -21,10 +21,10 @@ constexpr const char* kCurrentOrigin = "ProImage::InitializeCurrentProcessParame
 constexpr int32_t kListType = QLNX_IMAGE_INT32X3;
 
 // The reads of one step that may not fail: each failure is 1701 with the step's origin.
-class Required {
+class RequiredReads {
 public:
-    explicit Required(const char* origin) : origin_(origin) {}
-    [[noreturn]] void Fail() const { ThrowOrxError(origin_, kMissing, "ProImage"); }
+    explicit RequiredReads(const char* origin) : origin_(origin) {}
+    [[noreturn]] void Fail() const { ThrowOrxError(origin_, kProImageMissing, "ProImage"); }
     template <class T>
     T operator()(const std::optional<T>& value) const {
         if (!value) Fail();
@@ -58,10 +58,6 @@ std::optional<FixedProfile> ToneCurveOfModel(int32_t code) {
         case 2050: return FixedProfile::kProThetacToneCurve;
         default: return std::nullopt;
     }
-}
-
-bool Contains(const std::vector<int32_t>& values, int32_t value) {
-    return std::find(values.begin(), values.end(), value) != values.end();
 }
 
 // {left, top, right - 1, bottom - 1} of a record with exclusive ends.
@@ -131,7 +127,7 @@ void ProImage::ClearListsAndFlags() {
 
 void ProImage::InitializeConstantAttributes() {
     const PlugInAttributes a = Attributes();
-    const Required required(kConstantOrigin);
+    const RequiredReads required(kConstantOrigin);
     modelFamilyCode_ = required(a.ReadInt32(532));
     if (!IsKnownModel(modelFamilyCode_)) required.Fail();
     if (const auto tone = ToneCurveOfModel(modelFamilyCode_)) toneCurveProfileName_ = FixedProfileNames::Name(*tone);
@@ -150,7 +146,7 @@ void ProImage::InitializeConstantAttributes() {
 // 1820 tells whether the body has settings at all; 1821 lists the setting values it offers.
 void ProImage::ReadSettingValues() {
     const PlugInAttributes a = Attributes();
-    const Required required(kConstantOrigin);
+    const RequiredReads required(kConstantOrigin);
     const auto percentA = required.AbsentOr(a, 1820);
     if (!percentA) return;
     param_.SetPercentA(*percentA);
@@ -169,7 +165,7 @@ void ProImage::ReadSettingValues() {
 void ProImage::ReadOfferedLists() {
     if (!colorImage_) return;
     const PlugInAttributes a = Attributes();
-    const Required required(kConstantOrigin);
+    const RequiredReads required(kConstantOrigin);
     const auto append = [&](int32_t id, int32_t highest, std::vector<int32_t>& list) {
         const auto info = a.GetInfo(id);
         if (!info) return;
@@ -183,7 +179,7 @@ void ProImage::ReadOfferedLists() {
 
 void ProImage::ReadPercentageLists() {
     const PlugInAttributes a = Attributes();
-    const Required required(kConstantOrigin);
+    const RequiredReads required(kConstantOrigin);
     const auto append = [&](int32_t id, std::vector<int32_t>& list) {
         if (required(a.GetInfo(id)).type != kListType) required.Fail();
         const auto values = required(a.ReadList(id));
@@ -199,7 +195,7 @@ void ProImage::ReadPercentageLists() {
 // keep a balance triple per preset lighting.
 void ProImage::ReadBalancePresets() {
     const PlugInAttributes a = Attributes();
-    const Required required(kConstantOrigin);
+    const RequiredReads required(kConstantOrigin);
     if (temperatureBody_ && IsBalanceTypeAvailable(param_.balanceMode)) {
         const auto temperature = static_cast<uint16_t>(cameraTemperature_[0][1]);
         param_.whitePoint = temperature;
@@ -221,7 +217,7 @@ void ProImage::ReadBalancePresets() {
 
 void ProImage::ReadOwnSettings() {
     const PlugInAttributes a = Attributes();
-    const Required required(kConstantOrigin);
+    const RequiredReads required(kConstantOrigin);
     param_.realSetting = required(a.ReadFloat(1800));
     param_.settingValue = FixSettingValue(SettingFromAttribute(a.ReadInt32(1822).value_or(0)));
     ImageProcessParam stored = param_;
@@ -313,7 +309,7 @@ void ProImage::InitializeCustomProcessParameters() {
 
 void ProImage::InitializeAutoProcessParameters() {
     const PlugInAttributes a = Attributes();
-    const Required required(kAutoOrigin);
+    const RequiredReads required(kAutoOrigin);
     ImageProcessParam& p = autoParam_;
     p = param_;
     autoBalanceAvailable_ = required.AbsentOr(a, 1850).value_or(1);
@@ -355,7 +351,7 @@ void ProImage::InitializeAutoProcessParameters() {
 
 void ProImage::InitializeAtCaptureProcessParameters() {
     const PlugInAttributes a = Attributes();
-    const Required required(kAtCaptureOrigin);
+    const RequiredReads required(kAtCaptureOrigin);
     ImageProcessParam& k = atCaptureParam_;
     k = param_;
     k.realSetting = 0.0f;
@@ -411,7 +407,7 @@ void ProImage::InitializeAtCaptureProcessParameters() {
 
 void ProImage::InitializeCurrentProcessParameters() {
     const PlugInAttributes a = Attributes();
-    const Required required(kCurrentOrigin);
+    const RequiredReads required(kCurrentOrigin);
     ImageProcessParam& p = param_;
     const auto source = required.AbsentOr(a, 1841);
     lightSourceAttributePresent_ = source && colorImage_;

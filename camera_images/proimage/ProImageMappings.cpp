@@ -6,13 +6,14 @@
 
 #include "camera_images/proimage/ProImage.h"
 
+#include "camera_images/proimage/ProImageShared.h"
+
 namespace PictavelCore {
 namespace {
 
 // Stored balance triples in memory order: lighting 0, 2, 1, 3, custom, automatic.
 constexpr size_t kStoredIndex[6] = {0, 2, 1, 3, 4, 5};
 
-constexpr int32_t kMonochromeTLXD2 = 1889;
 
 bool IsProBody(int32_t modelCode) { return modelCode >= 2048 && modelCode <= 2050; }
 
@@ -77,7 +78,7 @@ int32_t ProImage::SettingToAttribute(int32_t v) const {
 
 int32_t ProImage::FixSettingValue(int32_t value) {
     if (std::find(settingValues_.begin(), settingValues_.end(), value) != settingValues_.end()) return value;
-    if (modelFamilyCode_ == kMonochromeTLXD2) return 0;
+    if (modelFamilyCode_ == kModelMonochromeTLXD2) return 0;
     return IsProBody(modelFamilyCode_) ? 4 : 1;
 }
 

@@ -1,6 +1,7 @@
 // Opening and closing the file in the plug-in.
 #include "camera_images/proimage/ProImage.h"
 
+#include "camera_images/proimage/ProImageShared.h"
 #include "foundation/OrxErrp.h"
 #include "imaging/FixedProfileNames.h"
 #include "platform/Clock.h"
@@ -9,7 +10,6 @@
 namespace PictavelCore {
 namespace {
 
-constexpr int32_t kOpenFailed = 1701;
 constexpr int32_t kCloseFailed = 1803;
 
 // Any step of opening that fails.
@@ -63,7 +63,7 @@ int32_t ProImage::Open() {
         FreePlugInReferences();
         if (file_.IsValid()) platform::CloseHandle(file_);
         openedForWriting_ = false;
-        return kOpenFailed;
+        return kProImageMissing;
     }
     open_ = true;
     return Image::Open();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "camera_images/proimage/ProImage.h"
+#include "camera_images/proimage/ProImageShared.h"
 #include "camera_images/proimage/RoundToDecimals.h"
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
@@ -13,10 +14,6 @@ namespace PictavelCore {
 namespace {
 
 using Code = ImageProcessParam::ValidationCodes;
-
-bool Contains(const std::vector<int32_t>& values, int32_t value) {
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
 
 // The checks stop at the first reason they find.
 void RejectIf(bool condition, Code code) {

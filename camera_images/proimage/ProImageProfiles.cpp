@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "camera_images/proimage/ProImage.h"
+#include "camera_images/proimage/ProImageShared.h"
 #include "foundation/OrxErrp.h"
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
@@ -13,7 +14,6 @@ namespace PictavelCore {
 namespace {
 
 constexpr int32_t kNoProfile = 1401;
-constexpr int32_t kNoMemory = 1502;
 
 // Device classes as the colour layer reports them.
 constexpr int32_t kInputClass = int32_t(IccSignature("scnr"));
@@ -38,7 +38,6 @@ std::optional<FixedProfile> DaylightSourceOfModel(int32_t code) {
 }
 
 // The monochrome TLXD2 renders every lighting through the colour TLXD2's daylight source.
-constexpr int32_t kMonochromeTLXD2 = 1889;
 
 const std::string& Name(FixedProfile profile) { return FixedProfileNames::Name(profile); }
 
@@ -54,7 +53,7 @@ bool SameChain(const ImageProcessParam& a, const ImageProcessParam& b) {
 std::string ProImage::GetLightingProfileID(int32_t lighting) {
     const auto daylight = DaylightSourceOfModel(modelFamilyCode_);
     if (!daylight) ThrowOrxError("ProImage::GetLightingProfileID", kNoProfile, "ProImage");
-    if (modelFamilyCode_ == kMonochromeTLXD2) return Name(*daylight);
+    if (modelFamilyCode_ == kModelMonochromeTLXD2) return Name(*daylight);
     if (lighting < 0 || lighting > 3) ThrowOrxError("ProImage::GetLightingProfileID", kNoProfile, "ProImage");
     return Name(static_cast<FixedProfile>(static_cast<int>(*daylight) + lighting));
 }
@@ -116,7 +115,7 @@ OrxRef<ColorTransform> ProImage::GetRenderTransform(const ImageProcessParam& p, 
         return cachedTransform_;
     const std::vector<ProfileChainEntry> chain = BuildRenderChain(p, purpose);
     ColorEngine* engine = ColorEngine::Get(0, 1);
-    if (!engine) ThrowOrxError("ProImage::GetRenderTransform", kNoMemory, "ProImage");
+    if (!engine) ThrowOrxError("ProImage::GetRenderTransform", kProImageNoMemory, "ProImage");
     OrxRef<ColorTransform> transform = engine->GetTransform(chain, tag);
     cachedTransform_ = transform;
     cachedParam_ = p;

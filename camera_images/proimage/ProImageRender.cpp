@@ -5,6 +5,7 @@
 
 #include "camera_images/proimage/ProImage.h"
 #include "camera_images/proimage/ProImageFileSession.h"
+#include "camera_images/proimage/ProImageShared.h"
 #include "foundation/GetProcessorCount.h"
 #include "foundation/OrxErrp.h"
 #include "foundation/PixelArray.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr const char* kFetchOrigin = "ProImage::GetImageRectangleFromCameraSDK";
 constexpr int32_t kSplitSide = 512;
 constexpr int32_t kBadLevel = 502;
-constexpr int32_t kNoMemory = 1502;
 constexpr int32_t kCancelled = 1711;
 constexpr int32_t kFetchFailed = 1707;
 
@@ -186,7 +186,7 @@ void ProImage::GetImageRectangleFromCameraSDK(int32_t level, const ImageProcessP
         ReportRenderProgress(accumulator, 100);
         return;
     }
-    const int32_t code = status == QLNX_NO_MEMORY ? kNoMemory : status == QLNX_STOPPED ? kCancelled : kFetchFailed;
+    const int32_t code = status == QLNX_NO_MEMORY ? kProImageNoMemory : status == QLNX_STOPPED ? kCancelled : kFetchFailed;
     ThrowOrxError(kFetchOrigin, code, "ProImage");
 }
 

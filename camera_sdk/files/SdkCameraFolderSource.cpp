@@ -12,8 +12,6 @@
 #include "camera_sdk/frame/SdkGlobalArray.h"
 #include "camera_sdk/frame/SdkUtilities.h"
 
-using namespace SdkFileStatus;
-
 namespace {
 
 constexpr uint16_t kDate1990 = (1990 - 1980) << 9 | 1 << 5 | 1;
@@ -97,7 +95,7 @@ int32_t SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
     *Descriptor() = *descriptor;
     SdkFileSystemSource::Close();
     std::unique_ptr<SdkGlobalArray> list = NewEntryList();
-    if (!list) return kNoImageList;
+    if (!list) return SdkFileStatus::kNoImageList;
     const int32_t status = ListImageFiles(list.get());
     SetList(std::move(list));
     if (status != 0) return status;
@@ -119,7 +117,7 @@ int32_t SdkCameraFolderSource::GetDeviceHandle(uint32_t* device) {
 }
 
 int32_t SdkCameraFolderSource::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
-    if (extension == nullptr) return kNullName;
+    if (extension == nullptr) return SdkFileStatus::kNullName;
     if (list == nullptr) return kNullList;
     if (camera_ == nullptr) return DC_STATUS_INVALID;
     std::vector<uint8_t> records;
@@ -140,7 +138,7 @@ int32_t SdkCameraFolderSource::ListImages(const char* extension, int32_t kind, S
         entry.kind = kind;
         std::memcpy(entry.cameraRecord, &record, sizeof record);
         entry.attributes = record.flags & SdkFireDirectory::kAttributeFlag;
-        if (!list->InsertItemsAt(1, list->Count() + 1, &entry, sizeof entry)) return kNoImageList;
+        if (!list->InsertItemsAt(1, list->Count() + 1, &entry, sizeof entry)) return SdkFileStatus::kNoImageList;
     }
     return 0;
 }
@@ -186,9 +184,9 @@ int32_t SdkCameraFolderSource::WriteCameraBytes(const std::string& name, uint32_
 
 int32_t SdkCameraFolderSource::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t,
                                               uint32_t offset, int32_t) {
-    if (name == nullptr) return kNullName;
+    if (name == nullptr) return SdkFileStatus::kNullName;
     if (buffer == nullptr) return kNullBuffer;
-    if (!IsPlainName(name)) return kBadEntryName;
+    if (!IsPlainName(name)) return SdkFileStatus::kBadEntryName;
     if (camera_ == nullptr) return DC_STATUS_INVALID;
     CameraFile file(*camera_);
     const int32_t status = file.Open(CameraPathOf(name));
@@ -200,7 +198,7 @@ int32_t SdkCameraFolderSource::ReadImageData(int32_t number, uint32_t count, voi
                                              uint32_t offset, int32_t) {
     if (buffer == nullptr) return kNullBuffer;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return kNoSuchImage;
+    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchImage;
     if (camera_ == nullptr) return DC_STATUS_INVALID;
     return ReadCameraBytes(std::string(entry.name, strnlen(entry.name, sizeof entry.name)), count, buffer, offset,
                            entry.size);
@@ -208,9 +206,9 @@ int32_t SdkCameraFolderSource::ReadImageData(int32_t number, uint32_t count, voi
 
 int32_t SdkCameraFolderSource::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
                                                int32_t) {
-    if (name == nullptr) return kNullName;
+    if (name == nullptr) return SdkFileStatus::kNullName;
     if (buffer == nullptr) return kNullBuffer;
-    if (!IsPlainName(name)) return kBadEntryName;
+    if (!IsPlainName(name)) return SdkFileStatus::kBadEntryName;
     if (camera_ == nullptr) return DC_STATUS_INVALID;
     return WriteCameraBytes(name, count, buffer, offset);
 }
@@ -219,7 +217,7 @@ int32_t SdkCameraFolderSource::WriteImageData(int32_t number, uint32_t count, co
                                               int32_t) {
     if (buffer == nullptr) return kNullBuffer;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return kNoSuchImage;
+    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchImage;
     if (camera_ == nullptr) return DC_STATUS_INVALID;
     return WriteCameraBytes(std::string(entry.name, strnlen(entry.name, sizeof entry.name)), count, buffer, offset);
 }

@@ -13,8 +13,6 @@
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "platform/LastError.h"
 
-using namespace SdkFileStatus;
-
 namespace {
 
 constexpr size_t kShortNameLength = 12;  // an 8.3 name with its dot
@@ -23,14 +21,14 @@ constexpr int32_t kLookBackLimit = 19;
 
 uint32_t CreationKey(uint16_t date, uint16_t time) { return uint32_t(date) << 16 | time; }
 
-bool IsMissingImage(int32_t status) { return status == kNoSuchImage || status == kNoSuchEntry; }
+bool IsMissingImage(int32_t status) { return status == SdkFileStatus::kNoSuchImage || status == SdkFileStatus::kNoSuchEntry; }
 
 }  // namespace
 
 SdkCameraImageFolder::SdkCameraImageFolder(SdkSource* source, int32_t imageIndex, const char* extension)
     : source_(source), imageIndex_(imageIndex), extension_(extension != nullptr ? extension : "") {
     files_.reset(new (std::nothrow) SdkGlobalArray(sizeof(SdkSoundRecord), nullptr, false));
-    buildStatus_ = files_ ? Build() : kNoImageList;
+    buildStatus_ = files_ ? Build() : SdkFileStatus::kNoImageList;
 }
 
 SdkCameraImageFolder::~SdkCameraImageFolder() = default;
@@ -47,7 +45,7 @@ bool SdkCameraImageFolder::Record(int32_t index, SdkSoundRecord* record) const {
 int32_t SdkCameraImageFolder::GetInfo(int32_t index, SdkSoundInfo* info) const {
     if (info == nullptr) return DC_STATUS_INVALID;
     SdkSoundRecord record{};
-    if (!Record(index, &record)) return kNoSuchSound;
+    if (!Record(index, &record)) return SdkFileStatus::kNoSuchSound;
     info->reserved = record.reserved;
     info->index = index;
     info->size = record.size;
@@ -59,7 +57,7 @@ int32_t SdkCameraImageFolder::GetInfo(int32_t index, SdkSoundInfo* info) const {
 int32_t SdkCameraImageFolder::ReadData(const SdkSoundInfo* info, void* buffer) {
     if (buffer == nullptr || info == nullptr) return DC_STATUS_INVALID;
     SdkSoundRecord record{};
-    if (!Record(info->index, &record)) return kNoSuchSound;
+    if (!Record(info->index, &record)) return SdkFileStatus::kNoSuchSound;
     // The caller's buffer holds the size it was told; a file that grew would overrun it.
     if (info->size < record.size) return DC_STATUS_INVALID;
     return source_->ReadFileByName(record.name, record.size, buffer, 0, 0, SdkFile::kFromStart);
@@ -97,7 +95,7 @@ int32_t SdkCameraImageFolder::ReadKeys(Keys* keys) const {
     } else if (!IsMissingImage(status)) {
         return status;
     }
-    status = imageIndex_ > 0 ? source_->GetImageInfo(imageIndex_ - 1, &size, &date, &time) : kNoSuchEntry;
+    status = imageIndex_ > 0 ? source_->GetImageInfo(imageIndex_ - 1, &size, &date, &time) : SdkFileStatus::kNoSuchEntry;
     if (status == 0) {
         keys->lower = CreationKey(date, time);
     } else if (!IsMissingImage(status)) {
@@ -134,13 +132,13 @@ SdkCameraImageFolder::Owner SdkCameraImageFolder::Decide(const SdkImageEntry& so
 }
 
 int32_t SdkCameraImageFolder::Build() {
-    if (!IsValid()) return kNoImageList;
+    if (!IsValid()) return SdkFileStatus::kNoImageList;
     std::unique_ptr<SdkGlobalArray> sounds = SdkFileSystemSource::NewEntryList();
-    if (!sounds) return kNoImageList;
+    if (!sounds) return SdkFileStatus::kNoImageList;
     Keys keys;
     int32_t status = ReadKeys(&keys);
     if (status != 0) return status;
-    status = source_->ListImages("WAV", kKindWav, sounds.get());
+    status = source_->ListImages("WAV", SdkFileStatus::kKindWav, sounds.get());
     if (status == platform::kErrorFileNotFound) return 0;  // a folder without sound files
     if (status != 0) return status;
     int32_t position = files_->Count() + 1;
@@ -166,12 +164,12 @@ std::string SdkCameraImageFolder::TargetName(const std::string& picture, int32_t
 }
 
 int32_t SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& target) {
-    if (!SdkFileSystemSource::IsPlainName(record.name)) return kBadEntryName;
+    if (!SdkFileSystemSource::IsPlainName(record.name)) return SdkFileStatus::kBadEntryName;
     SdkFile file;
     uint32_t status = file.Open(target, SdkFile::kModeCreateNew);
     if (status != 0) return int32_t(status);  // an existing file stays as it is
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[record.size == 0 ? 1 : record.size]);
-    int32_t result = data ? 0 : kNullListToCarry;
+    int32_t result = data ? 0 : SdkFileStatus::kNullListToCarry;
     if (result == 0) result = source_->ReadFileByName(record.name, record.size, data.get(), position, 0, 0);
     if (result == 0) result = int32_t(file.Write(data.get(), record.size));
     if (result == 0) result = int32_t(file.Flush());
@@ -183,7 +181,7 @@ int32_t SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_t 
 }
 
 int32_t SdkCameraImageFolder::DownloadAll(const std::string& folder, const std::string& picture) {
-    if (!IsValid()) return kNoImageList;
+    if (!IsValid()) return SdkFileStatus::kNoImageList;
     const bool separated = folder.empty() || folder.back() == SdkFile::kSeparator;
     const std::string prefix = separated ? folder : folder + SdkFile::kSeparator;
     std::vector<std::string> written;

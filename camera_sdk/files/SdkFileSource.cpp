@@ -16,17 +16,12 @@
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 
-using namespace SdkFileStatus;
-
 namespace {
 
 constexpr size_t kMaxPatternLength = 260;
 constexpr uint32_t kHostChunkBytes = 0xA0000;
-constexpr int32_t kStateStarted = 0;
-constexpr int32_t kStateRunning = 1;
-constexpr int32_t kStateDone = 2;
 
-int32_t LastErrorOr(uint32_t fallback) {
+int32_t LastErrorStatusOr(uint32_t fallback) {
     const uint32_t code = platform::GetLastError();
     return int32_t(code != 0 ? code : fallback);
 }
@@ -41,8 +36,8 @@ void DosTimeOf(int64_t unixSeconds, uint16_t* date, uint16_t* time) {
 }
 
 const char* ExtensionOfKind(int32_t kind) {
-    if (kind == kKindTif) return "tif";
-    if (kind == kKindJpg) return "jpg";
+    if (kind == SdkFileStatus::kKindTif) return "tif";
+    if (kind == SdkFileStatus::kKindJpg) return "jpg";
     return nullptr;
 }
 
@@ -76,7 +71,7 @@ int32_t SdkFileSource::FillEntryFromFile(const std::string& folder, const std::s
         return platform::kErrorFilenameExcedRange;
     }
     const std::optional<platform::PathStat> stat = platform::StatPath(path);
-    if (!stat) return LastErrorOr(platform::kErrorFileNotFound);
+    if (!stat) return LastErrorStatusOr(platform::kErrorFileNotFound);
     if (stat->isFolder) return platform::kErrorFileNotFound;  // not an image file
     std::memcpy(entry->name, name.data(), name.size());
     DosTimeOf(platform::BirthTime(path).value_or(stat->mtimeSeconds), &entry->creationDate, &entry->creationTime);
@@ -91,23 +86,23 @@ int32_t SdkFileSource::FillEntryFromFile(const std::string& folder, const std::s
 }
 
 int32_t SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
-    if (list == nullptr || extension == nullptr) return kNoImageList;
+    if (list == nullptr || extension == nullptr) return SdkFileStatus::kNoImageList;
     const std::string pattern = std::string("*.") + extension;
-    if (Joined(Folder(), pattern).size() > kMaxPatternLength) return kNotProvided;
+    if (Joined(Folder(), pattern).size() > kMaxPatternLength) return SdkFileStatus::kNotProvided;
     platform::SetLastError(0);
     const std::optional<std::vector<std::string>> names = platform::ListFolder(Folder(), pattern);
     if (!names) {
         // A folder that is not there is a path not found, whatever its parent.
         const std::optional<platform::PathStat> folder = platform::StatPath(Folder());
         if (!folder || !folder->isFolder) return platform::kErrorPathNotFound;
-        return LastErrorOr(platform::kErrorPathNotFound);
+        return LastErrorStatusOr(platform::kErrorPathNotFound);
     }
     int32_t listed = 0;
     for (const std::string& name : *names) {
         SdkImageEntry entry{};
         // A file that went away since the folder was read, or a sub-folder, is no image.
         if (FillEntryFromFile(Folder(), name, kind, &entry) != 0) continue;
-        if (!list->InsertItemsAt(1, list->Count() + 1, &entry, sizeof entry)) return kNoImageList;
+        if (!list->InsertItemsAt(1, list->Count() + 1, &entry, sizeof entry)) return SdkFileStatus::kNoImageList;
         ++listed;
     }
     return listed != 0 ? 0 : int32_t(platform::kErrorFileNotFound);
@@ -115,18 +110,18 @@ int32_t SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlobal
 
 int32_t SdkFileSource::PlanCopy(int32_t number, const char* destination, const char* name, bool withSound,
                                 CopyPlan* plan) {
-    if (destination == nullptr || List() == nullptr) return kNoImageList;
+    if (destination == nullptr || List() == nullptr) return SdkFileStatus::kNoImageList;
     if (number == -1) {
-        if (name == nullptr) return kNullName;
+        if (name == nullptr) return SdkFileStatus::kNullName;
         if (*name == '\0') return DC_STATUS_NO_IMAGE_SELECTED;
     }
     const int32_t position = PositionOf(number, name);
-    if (position == 0) return kNoSuchEntry;
+    if (position == 0) return SdkFileStatus::kNoSuchEntry;
     SdkImageEntry entry{};
     FetchEntry(position - 1, &entry);
-    if (!IsPlainName(entry.name)) return kBadEntryName;
+    if (!IsPlainName(entry.name)) return SdkFileStatus::kBadEntryName;
     const char* extension = ExtensionOfKind(entry.kind);
-    if (extension == nullptr) return kNotImageKind;
+    if (extension == nullptr) return SdkFileStatus::kNotImageKind;
     plan->source = PathOf(entry.name);
     plan->imageBytes = entry.size;
     std::string targetName;
@@ -173,9 +168,9 @@ int32_t SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgressRe
     if (status != 0) return int32_t(status);  // never touches a file that was there before
     const auto chunk = uint32_t(std::min<uint64_t>(size, kHostChunkBytes));
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
-    int32_t result = buffer ? 0 : kNoImageList;
+    int32_t result = buffer ? 0 : SdkFileStatus::kNoImageList;
     if (result == 0) {
-        progress.callback(kStateStarted, 0, 0, progress.user);
+        progress.callback(DC_PROGRESS_START, 0, 0, progress.user);
         *started = true;
     }
     const uint64_t total = size + plan.soundBytes;
@@ -184,12 +179,12 @@ int32_t SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgressRe
         const auto count = uint32_t(std::min<uint64_t>(chunk, size - done));
         uint32_t got = 0;
         result = int32_t(in.Read(buffer.get(), count, &got));
-        if (result == 0 && got != count) result = kShortRead;  // the file shrank under us
+        if (result == 0 && got != count) result = SdkFileStatus::kShortRead;  // the file shrank under us
         if (result == 0) result = int32_t(out.Write(buffer.get(), count));
         if (result != 0) break;
         done += count;
         const int32_t percent = Percent(done, total);
-        if (percent < 100 && progress.callback(kStateRunning, percent, 0, progress.user) == 0) {
+        if (percent < 100 && progress.callback(DC_PROGRESS_RUNNING, percent, 0, progress.user) == 0) {
             result = DC_STATUS_STOPPED_BY_CLIENT;
         }
     }
@@ -212,7 +207,7 @@ int32_t SdkFileSource::CopySounds(const CopyPlan& plan, const DCProgressRecord* 
         SdkSoundRecord record{};
         plan.sounds->Record(index, &record);
         if (!IsPlainName(record.name)) {
-            status = kBadEntryName;
+            status = SdkFileStatus::kBadEntryName;
             break;
         }
         // Beside the picture and named after it, whatever the picture is called there.
@@ -224,7 +219,7 @@ int32_t SdkFileSource::CopySounds(const CopyPlan& plan, const DCProgressRecord* 
         bytesDone += record.size;
         const int32_t percent = Percent(bytesDone, total);
         // Sound files are small and go last: the answer is not consulted here.
-        if (progress != nullptr && percent < 100) progress->callback(kStateRunning, percent, 0, progress->user);
+        if (progress != nullptr && percent < 100) progress->callback(DC_PROGRESS_RUNNING, percent, 0, progress->user);
     }
     // A copy is whole or nothing of it stays.
     if (status != 0) {
@@ -252,7 +247,7 @@ int32_t SdkFileSource::CopyImageToFolder(int32_t number, const char* destination
         if (status != 0) SdkFile::DeleteFile(plan.target, "");
     }
     if (status == 0) RememberCopiedSounds(plan.imageName, plan.sounds.get());
-    if (started) progress->callback(kStateDone, 100, 0, progress->user);
+    if (started) progress->callback(DC_PROGRESS_DONE, 100, 0, progress->user);
     return status;
 }
 

@@ -17,12 +17,10 @@
 #include "raw_image/image/SdkImage.h"
 #include "raw_image/image/SdkImageFactory.h"
 
-using namespace SdkFileStatus;
-
 namespace {
 
-constexpr int32_t kBaseMemorySize = 808;
-constexpr const char* kSoundExtension = "wav";
+constexpr int32_t kFileSystemSourceMemorySize = 808;
+constexpr const char* kSoundFileExtension = "wav";
 constexpr int32_t kFileNotFound = platform::kErrorFileNotFound;
 constexpr int32_t kSoundListAttempts = 3;
 
@@ -78,7 +76,7 @@ int32_t SdkFileSystemSource::OrphanCount() const { return orphans_ ? orphans_->C
 
 int32_t SdkFileSystemSource::MemorySize() {
     const int32_t entries = ImageCount() + OrphanCount();
-    return kBaseMemorySize + entries * int32_t(sizeof(SdkImageEntry)) + SdkFile::kMaxPathLength + 1;
+    return kFileSystemSourceMemorySize + entries * int32_t(sizeof(SdkImageEntry)) + SdkFile::kMaxPathLength + 1;
 }
 
 std::string SdkFileSystemSource::PathOf(const std::string& name) const {
@@ -111,19 +109,19 @@ int32_t SdkFileSystemSource::PositionOf(int32_t number, const char* name) const 
 }
 
 int32_t SdkFileSystemSource::Open(SdkSourceDescriptor* descriptor) {
-    if (descriptor == nullptr) return kNoImageList;
+    if (descriptor == nullptr) return SdkFileStatus::kNoImageList;
     folder_ = BoundedText(descriptor->location.path, sizeof descriptor->location.path);
     descriptor->identification[0] = '\0';
     *Descriptor() = *descriptor;
     Close();
     list_ = NewEntryList();
-    if (!list_) return kNoImageList;
+    if (!list_) return SdkFileStatus::kNoImageList;
     return ListImageFiles(list_.get());
 }
 
 int32_t SdkFileSystemSource::ListImageFiles(SdkGlobalArray* list) {
-    const int32_t tif = ListImages("tif", kKindTif, list);
-    const int32_t jpg = ListImages("jpg", kKindJpg, list);
+    const int32_t tif = ListImages("tif", SdkFileStatus::kKindTif, list);
+    const int32_t jpg = ListImages("jpg", SdkFileStatus::kKindJpg, list);
     const int32_t status = CombineListResults(tif, jpg);
     if (status != 0) return status;
     return SortImageList(list);
@@ -155,16 +153,16 @@ int32_t SdkFileSystemSource::Close() {
 
 int32_t SdkFileSystemSource::FindImage(SdkSourceDescriptor*, int32_t* number, const char* name,
                                        SdkImageEntry* entry) {
-    if (number == nullptr) return kNoSuchEntry;
+    if (number == nullptr) return SdkFileStatus::kNoSuchEntry;
     if (*number == -1 && name == nullptr) return DC_STATUS_NO_IMAGE_SELECTED;
     if (*number != -1 && name != nullptr) return DC_STATUS_AMBIGUOUS_IMAGE;
     if (entry == nullptr) return DC_STATUS_INVALID;
-    if (!list_) return kNoImageList;
+    if (!list_) return SdkFileStatus::kNoImageList;
     const int32_t position = PositionOf(*number, name);
     if (position == 0) {
         std::memset(entry, 0, sizeof *entry);
-        entry->kind = kKindNone;
-        return kNoSuchEntry;
+        entry->kind = SdkFileStatus::kKindNone;
+        return SdkFileStatus::kNoSuchEntry;
     }
     list_->FetchItemAt(position, entry);
     *number = position - 1;
@@ -175,7 +173,7 @@ int32_t SdkFileSystemSource::OpenImage(int32_t number, const char* name, const S
                                        SdkImage*& image, SdkSourceDescriptor* source,
                                        SdkImageDescriptor* imageDescriptor) {
     image = nullptr;
-    if (!list_) return kNoImageList;
+    if (!list_) return SdkFileStatus::kNoImageList;
     SdkImageEntry entry{};
     int32_t index = number;
     const int32_t found = FindImage(source, &index, name, &entry);
@@ -207,8 +205,8 @@ int32_t SdkFileSystemSource::OpenImage(int32_t number, const char* name, const S
 }
 
 int32_t SdkFileSystemSource::CloseImage(SdkImage* image) {
-    if (image == nullptr) return kNoSuchEntry;
-    if (!list_) return kNoImageList;
+    if (image == nullptr) return SdkFileStatus::kNoSuchEntry;
+    if (!list_) return SdkFileStatus::kNoImageList;
     int32_t index = -1;
     image->GetEntryIndex(&index);
     SdkImageEntry entry{};
@@ -217,7 +215,7 @@ int32_t SdkFileSystemSource::CloseImage(SdkImage* image) {
         StoreEntry(index, entry);
         return 0;
     }
-    if (!orphans_) return index >= list_->Count() ? kNoSuchEntry : 0;
+    if (!orphans_) return index >= list_->Count() ? SdkFileStatus::kNoSuchEntry : 0;
     for (int32_t position = 1; position <= orphans_->Count(); ++position) {
         orphans_->FetchItemAt(position, &entry);
         if (entry.image == image) {
@@ -269,8 +267,8 @@ void SdkFileSystemSource::ReindexOrphanImages() {
 }
 
 int32_t SdkFileSystemSource::CarryOverOpenImages(SdkGlobalArray* newList) {
-    if (!list_) return kNoImageList;
-    if (newList == nullptr) return kNullListToCarry;
+    if (!list_) return SdkFileStatus::kNoImageList;
+    if (newList == nullptr) return SdkFileStatus::kNullListToCarry;
     std::vector<bool> carried(size_t(list_->Count()), false);
     int32_t searchFrom = 1;
     for (int32_t newPosition = 1; newPosition <= newList->Count(); ++newPosition) {
@@ -318,12 +316,12 @@ int32_t SdkFileSystemSource::PollImages(SdkPollRecord* record) {
     poll_.words[0] = ImageCount();
     for (int word = 1; word <= 5; ++word) poll_.words[word] = -1;
     for (int word = 6; word <= 9; ++word) poll_.words[word] = 0;
-    if (!list_) return kNoImageList;
+    if (!list_) return SdkFileStatus::kNoImageList;
     if (record != nullptr) *record = poll_;
     std::unique_ptr<SdkGlobalArray> fresh = NewEntryList();
-    if (!fresh) return kNoImageList;
-    const int32_t tif = ListImages("tif", kKindTif, fresh.get());
-    const int32_t jpg = ListImages("jpg", kKindJpg, fresh.get());
+    if (!fresh) return SdkFileStatus::kNoImageList;
+    const int32_t tif = ListImages("tif", SdkFileStatus::kKindTif, fresh.get());
+    const int32_t jpg = ListImages("jpg", SdkFileStatus::kKindJpg, fresh.get());
     const int32_t listed = CombineListResults(tif, jpg);
     if (listed != 0) {
         // Open images keep their entries until they are closed.
@@ -343,7 +341,7 @@ int32_t SdkFileSystemSource::PollImages(SdkPollRecord* record) {
 }
 
 int32_t SdkFileSystemSource::SortImageList(SdkGlobalArray* list) {
-    if (list == nullptr) return kNoImageList;
+    if (list == nullptr) return SdkFileStatus::kNoImageList;
     std::vector<SdkImageEntry> entries(size_t(list->Count()));
     for (int32_t position = 1; position <= list->Count(); ++position) {
         list->FetchItemAt(position, &entries[size_t(position - 1)]);
@@ -370,12 +368,12 @@ int32_t SdkFileSystemSource::DeleteNamedFile(const std::string& folder, const st
 int32_t SdkFileSystemSource::DeleteCompanionFile(const std::string& name) { return DeleteNamedFile(folder_, name); }
 
 int32_t SdkFileSystemSource::OpenWholeSoundFolder(int32_t number, std::unique_ptr<SdkCameraImageFolder>* sounds) {
-    int32_t status = kNoImageList;
+    int32_t status = SdkFileStatus::kNoImageList;
     // One busy or dropped answer of a camera must not cost a picture its sounds: the list is
     // built again, and a list that cannot be built whole is an error.
     for (int32_t attempt = 0; attempt < kSoundListAttempts; ++attempt) {
-        *sounds = OpenSoundFolder(kSoundExtension, number);
-        if (!*sounds) return kNoImageList;
+        *sounds = OpenSoundFolder(kSoundFileExtension, number);
+        if (!*sounds) return SdkFileStatus::kNoImageList;
         status = (*sounds)->BuildStatus();
         if (status == 0) return 0;
     }
@@ -424,7 +422,7 @@ int32_t SdkFileSystemSource::DeleteCompanionFiles(const std::vector<std::string>
 int32_t SdkFileSystemSource::DeleteOne(int32_t position) {
     SdkImageEntry entry{};
     list_->FetchItemAt(position, &entry);
-    if (entry.image != nullptr) return kImageIsOpen;
+    if (entry.image != nullptr) return SdkFileStatus::kImageIsOpen;
     const std::string name = BoundedText(entry.name, sizeof entry.name);
     // The sounds are known before anything goes: an image never goes without knowing them.
     std::vector<std::string> sounds;
@@ -437,14 +435,14 @@ int32_t SdkFileSystemSource::DeleteOne(int32_t position) {
 
 int32_t SdkFileSystemSource::DeleteByName(const char* name) {
     // Only a file of this folder may go, never one reached through a path.
-    if (!IsPlainName(name)) return kBadEntryName;
+    if (!IsPlainName(name)) return SdkFileStatus::kBadEntryName;
     // Names compare without regard to case: a listed image goes under the name it has on disk.
     const int32_t position = PositionOf(-1, name);
     return position != 0 ? DeleteOne(position) : DeleteNamedFile(folder_, name);
 }
 
 int32_t SdkFileSystemSource::DeleteImage(int32_t number, const char* name) {
-    if (!list_) return kNoImageList;
+    if (!list_) return SdkFileStatus::kNoImageList;
     if (number == -1 && name != nullptr) return DeleteByName(name);
     if (number == -1) {
         for (int32_t position = list_->Count(); position >= 1; --position) {
@@ -453,14 +451,14 @@ int32_t SdkFileSystemSource::DeleteImage(int32_t number, const char* name) {
         }
         return 0;
     }
-    if (number < 0 || number >= list_->Count()) return kNoSuchEntry;
+    if (number < 0 || number >= list_->Count()) return SdkFileStatus::kNoSuchEntry;
     return DeleteOne(number + 1);
 }
 
 int32_t SdkFileSystemSource::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
-    if (!list_) return kNoImageList;
+    if (!list_) return SdkFileStatus::kNoImageList;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return kNoSuchEntry;
+    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchEntry;
     if (size != nullptr) *size = entry.size;
     if (dosDate != nullptr) *dosDate = entry.creationDate;
     if (dosTime != nullptr) *dosTime = entry.creationTime;
@@ -469,17 +467,17 @@ int32_t SdkFileSystemSource::GetImageInfo(int32_t number, uint32_t* size, uint16
 
 int32_t SdkFileSystemSource::GetImageInfoByName(const char* name, uint32_t* size, uint16_t* dosDate,
                                                 uint16_t* dosTime) {
-    if (!list_) return kNoImageList;
-    if (name == nullptr) return kNullName;
+    if (!list_) return SdkFileStatus::kNoImageList;
+    if (name == nullptr) return SdkFileStatus::kNullName;
     const int32_t position = PositionOf(-1, name);
-    if (position == 0) return kNoSuchEntry;
+    if (position == 0) return SdkFileStatus::kNoSuchEntry;
     return GetImageInfo(position - 1, size, dosDate, dosTime);
 }
 
 int32_t SdkFileSystemSource::GetImageName(int32_t number, std::string& name) {
-    if (!list_) return kNoImageList;
+    if (!list_) return SdkFileStatus::kNoImageList;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return kNoSuchEntry;
+    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchEntry;
     const std::string text = BoundedText(entry.name, sizeof entry.name);
     if (!text.empty()) name = text;
     return 0;
@@ -502,7 +500,7 @@ std::unique_ptr<SdkCompanionList> SdkFileSystemSource::OpenCompanionsByName(cons
 
 int32_t SdkFileSystemSource::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t,
                                             uint32_t offset, int32_t origin) {
-    if (!IsPlainName(name)) return kBadEntryName;
+    if (!IsPlainName(name)) return SdkFileStatus::kBadEntryName;
     if (buffer == nullptr && count != 0) return DC_STATUS_INVALID;
     SdkFile file;
     uint32_t status = file.Open(PathOf(name), SdkFile::kModeRead);
@@ -512,17 +510,17 @@ int32_t SdkFileSystemSource::ReadFileByName(const char* name, uint32_t count, vo
     file.Close();
     if (status != 0) return int32_t(status);
     // A file that shrank since it was listed must not pass for whole.
-    return got == count ? 0 : kShortRead;
+    return got == count ? 0 : SdkFileStatus::kShortRead;
 }
 
 int32_t SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t,
                                            uint32_t offset, int32_t origin) {
-    if (!list_) return kNoImageList;
+    if (!list_) return SdkFileStatus::kNoImageList;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return kNoSuchEntry;
+    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchEntry;
     if (entry.openFile == nullptr) {
         auto file = std::unique_ptr<SdkFile>(new (std::nothrow) SdkFile);
-        if (!file) return kNoImageList;
+        if (!file) return SdkFileStatus::kNoImageList;
         const uint32_t opened = file->Open(PathOf(entry.name), SdkFile::kModeRead);
         if (opened != 0) return int32_t(opened);
         entry.openFile = file.release();
@@ -541,9 +539,9 @@ int32_t SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, void*
 
 int32_t SdkFileSystemSource::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
                                             int32_t origin) {
-    if (!list_) return kNoImageList;
+    if (!list_) return SdkFileStatus::kNoImageList;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return kNoSuchEntry;
+    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchEntry;
     if (entry.openFile != nullptr) {
         std::unique_ptr<SdkFile> kept(entry.openFile);
         entry.openFile = nullptr;
@@ -561,8 +559,8 @@ int32_t SdkFileSystemSource::WriteImageData(int32_t number, uint32_t count, cons
 
 int32_t SdkFileSystemSource::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
                                              int32_t origin) {
-    if (!list_) return kNoImageList;
-    if (!IsPlainName(name)) return kBadEntryName;
+    if (!list_) return SdkFileStatus::kNoImageList;
+    if (!IsPlainName(name)) return SdkFileStatus::kBadEntryName;
     // The file keeps its own times (a new file: now); no entry of the list speaks for it.
     const std::string path = PathOf(name);
     const std::optional<platform::PathStat> before = platform::StatPath(path);
@@ -576,18 +574,18 @@ int32_t SdkFileSystemSource::WriteFileByName(const char* name, uint32_t count, c
 }
 
 int32_t SdkFileSystemSource::SetImageSize(int32_t number, uint32_t size) {
-    if (!list_) return kNoImageList;
+    if (!list_) return SdkFileStatus::kNoImageList;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return kNoSuchEntry;
+    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchEntry;
     entry.size = size;
     StoreEntry(number, entry);
     return 0;
 }
 
 int32_t SdkFileSystemSource::SetImageKind(int32_t number, int32_t kind) {
-    if (!list_) return kNoImageList;
+    if (!list_) return SdkFileStatus::kNoImageList;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return kNoSuchEntry;
+    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchEntry;
     entry.kind = kind;
     StoreEntry(number, entry);
     return 0;
@@ -596,10 +594,7 @@ int32_t SdkFileSystemSource::SetImageKind(int32_t number, int32_t kind) {
 namespace {
 
 constexpr uint32_t kScsiChunkBytes = 0x39000;
-constexpr uint32_t kChunkBytes = 102400;
-constexpr int32_t kStateStarted = 0;
-constexpr int32_t kStateRunning = 1;
-constexpr int32_t kStateDone = 2;
+constexpr uint32_t kCopyChunkBytes = 102400;
 
 }  // namespace
 
@@ -622,9 +617,9 @@ struct SdkFileSystemSource::ChunkCopy {
 
 int32_t SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound,
                                            ChunkCopy* copy) {
-    if (!list_ || destination == nullptr) return kNoImageList;
+    if (!list_ || destination == nullptr) return SdkFileStatus::kNoImageList;
     const int32_t position = PositionOf(number, name);
-    if (position == 0) return kNoSuchEntry;
+    if (position == 0) return SdkFileStatus::kNoSuchEntry;
     SdkImageEntry entry{};
     list_->FetchItemAt(position, &entry);
     copy->index = position - 1;
@@ -644,7 +639,7 @@ int32_t SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destinati
         targetName = *split;
     }
     // Names from a device become names on this computer: only plain names are written.
-    if (!copy->toNull && !IsPlainName(targetName.c_str())) return kBadEntryName;
+    if (!copy->toNull && !IsPlainName(targetName.c_str())) return SdkFileStatus::kBadEntryName;
     const bool separated = !copy->targetFolder.empty() && copy->targetFolder.back() == SdkFile::kSeparator;
     copy->target = (separated || copy->targetFolder.empty() ? copy->targetFolder : copy->targetFolder + "/") + targetName;
     if (copy->target.size() > SdkFile::kMaxPathLength) return platform::kErrorFilenameExcedRange;
@@ -663,12 +658,12 @@ int32_t SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destinati
 }
 
 int32_t SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress) {
-    const uint32_t chunkLimit = Descriptor()->kind == DC_CAMERA_KIND_SCSI ? kScsiChunkBytes : kChunkBytes;
+    const uint32_t chunkLimit = Descriptor()->kind == DC_CAMERA_KIND_SCSI ? kScsiChunkBytes : kCopyChunkBytes;
     const uint32_t chunk = progress != nullptr ? std::min(chunkLimit, copy.size) : copy.size;
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
-    if (!buffer) return kNoImageList;
+    if (!buffer) return SdkFileStatus::kNoImageList;
     if (progress != nullptr) {
-        progress->callback(kStateStarted, 0, 0, progress->user);
+        progress->callback(DC_PROGRESS_START, 0, 0, progress->user);
         copy.started = true;
     }
     const uint64_t total = uint64_t(copy.size) + copy.soundBytes;
@@ -681,7 +676,7 @@ int32_t SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecord*
         done += count;
         const int32_t percent = int32_t(done * 100 / (total == 0 ? 1 : total));
         if (progress != nullptr && percent < 100 &&
-            progress->callback(kStateRunning, percent, 0, progress->user) == 0) {
+            progress->callback(DC_PROGRESS_RUNNING, percent, 0, progress->user) == 0) {
             return DC_STATUS_STOPPED_BY_CLIENT;
         }
     }
@@ -708,6 +703,6 @@ int32_t SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* desti
     if (status != 0 && created) SdkFile::DeleteFile(copy.target, "");
     if (status == 0 && !copy.toNull) RememberCopiedSounds(copy.imageName, copy.sounds.get());
     noCache_ = false;
-    if (copy.started) reporting->callback(kStateDone, 100, 0, reporting->user);
+    if (copy.started) reporting->callback(DC_PROGRESS_DONE, 100, 0, reporting->user);
     return status;
 }

@@ -17,7 +17,6 @@ constexpr uint32_t kObjectNotFound = 0x70000;
 constexpr uint32_t kBeyond24Bits = 223;
 constexpr uint64_t kDescriptorSpan = 0x1000000;
 constexpr uint32_t kMaxLogins = 2;
-constexpr const char* kMutexName = "CindraMutex";
 
 class MutexHold {
 public:

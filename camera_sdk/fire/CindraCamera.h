@@ -14,6 +14,8 @@ class CindraCamera {
 public:
     static constexpr uint32_t kReadChunk = 0xFE00;
     static constexpr uint32_t kMutexTimeoutMs = 5000;
+    // The process-shared mutex every user of the IEEE-1394 cameras holds around a command.
+    static constexpr const char* kMutexName = "CindraMutex";
 
     explicit CindraCamera(uint32_t driverId);
     virtual ~CindraCamera();

@@ -1,8 +1,9 @@
 #include "camera_sdk/fire/CindraRetryPolicy.h"
 
+#include "camera_sdk/fire/Sbp2Initiator.h"
+
 namespace {
 
-constexpr uint32_t kDataCheckFailed = 0x5701;
 constexpr uint32_t kCameraBusy = 0x50000;
 constexpr uint32_t kCameraNotReady = 0xD0000;
 constexpr uint32_t kBusReset = 0x110313;
@@ -12,7 +13,7 @@ constexpr uint32_t kTransportRetryOnce = 0x110328;
 
 bool IsRetryable(uint32_t result) {
     switch (result) {
-        case kDataCheckFailed:
+        case Sbp2Initiator::kDataCheckFailed:
         case kCameraBusy:
         case kCameraNotReady:
         case kBusReset:

@@ -23,7 +23,6 @@ constexpr int32_t kOsNotSupported = 0x11B003;
 constexpr int32_t kSetupLibraryMissing = 0x1100000;
 constexpr uint32_t kMaxDetailBytes = 0x10000;
 constexpr const char* kSetupLibrary = "Setupapi.dll";
-constexpr const char* kMutexName = "CindraMutex";
 
 // What every CindraTethrix of the process shares.
 struct CindraProcessState {
@@ -112,7 +111,7 @@ int32_t CindraTethrix::Initialize(SdkStatusCallback callback) {
     int32_t rc = DetermineOS();
     if (rc == 0) rc = InitializeInterface();
     if (rc == 0) {
-        Process().mutex = std::make_unique<platform::NamedMutex>(kMutexName);
+        Process().mutex = std::make_unique<platform::NamedMutex>(CindraCamera::kMutexName);
         rc = int32_t(Process().mutex->Error());
         if (rc != 0) Process().mutex.reset();
     }

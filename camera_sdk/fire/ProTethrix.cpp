@@ -17,7 +17,7 @@ constexpr int32_t kDriverIdListed = 0x5608;
 constexpr int32_t kCloseRetries = 3;
 constexpr uint32_t kCloseRetryPauseMs = 1000;
 
-CindraCameraList& List() { return CindraCameraList::Instance(); }
+CindraCameraList& CameraList() { return CindraCameraList::Instance(); }
 
 // The device path of a present interface with that device instance, or "".
 std::string PathOfInstance(uint32_t driverId) {
@@ -62,11 +62,11 @@ ProTethrix& ProTethrix::operator=(const ProTethrix& other) {
     return *this;
 }
 
-int32_t ProTethrix::CountCameras() { return List().Count(); }
+int32_t ProTethrix::CountCameras() { return CameraList().Count(); }
 
 int32_t ProTethrix::GetCamera(int32_t index, uint32_t* handle) {
     if (handle != nullptr) *handle = 0;
-    CindraCamera* camera = List().At(index);
+    CindraCamera* camera = CameraList().At(index);
     if (camera == nullptr) return kNoSuchCamera;
     if (handle != nullptr) *handle = camera->GetDeviceHandle();
     return 0;
@@ -132,7 +132,7 @@ int32_t ProTethrix::ExecuteAsync(uint32_t handle, uint8_t* buffer, uint32_t leng
 }
 
 int32_t ProTethrix::CloseManager() {
-    while (CindraCamera* first = List().First()) RemoveCamera(first->GetDriverId());
+    while (CindraCamera* first = CameraList().First()) RemoveCamera(first->GetDriverId());
     return 0;
 }
 
@@ -141,7 +141,7 @@ void ProTethrix::Delay(int32_t milliseconds) {
 }
 
 int32_t ProTethrix::CreateCamera(uint32_t driverId) {
-    if (List().FindByDriverId(driverId) != nullptr) return kDriverIdListed;
+    if (CameraList().FindByDriverId(driverId) != nullptr) return kDriverIdListed;
     const std::string path = PathOfInstance(driverId);
     if (path.empty()) return kNoSuchDriverId;
     platform::fw1394::Handle handle = 0;
@@ -151,27 +151,27 @@ int32_t ProTethrix::CreateCamera(uint32_t driverId) {
 }
 
 int32_t ProTethrix::CreateCamera(uint32_t driverId, uint32_t deviceHandle) {
-    if (List().FindByDriverId(driverId) != nullptr) return kDriverIdListed;
-    CindraCamera* camera = List().Append(std::make_unique<CindraCamera>(driverId));
+    if (CameraList().FindByDriverId(driverId) != nullptr) return kDriverIdListed;
+    CindraCamera* camera = CameraList().Append(std::make_unique<CindraCamera>(driverId));
     const uint32_t rc = camera->Create(deviceHandle);
     // A camera that could not log in is not kept: the next enumeration tries it afresh.
-    if (rc != 0) List().Unlink(camera);
+    if (rc != 0) CameraList().Unlink(camera);
     return Status(rc);
 }
 
 int32_t ProTethrix::RemoveCamera(uint32_t driverId) {
-    CindraCamera* camera = List().FindByDriverId(driverId);
+    CindraCamera* camera = CameraList().FindByDriverId(driverId);
     if (camera == nullptr) return kNoSuchDriverId;
-    const std::unique_ptr<CindraCamera> removed = List().Unlink(camera);
+    const std::unique_ptr<CindraCamera> removed = CameraList().Unlink(camera);
     return Status(removed->Remove());
 }
 
-CindraCamera* ProTethrix::GetFirstCamera() { return List().First(); }
+CindraCamera* ProTethrix::GetFirstCamera() { return CameraList().First(); }
 
-CindraCamera* ProTethrix::FindCameraByDriverID(uint32_t driverId) { return List().FindByDriverId(driverId); }
+CindraCamera* ProTethrix::FindCameraByDriverID(uint32_t driverId) { return CameraList().FindByDriverId(driverId); }
 
 int32_t ProTethrix::GetUnsolicitedStatus() {
-    for (CindraCamera* camera : List().Cameras()) {
+    for (CindraCamera* camera : CameraList().Cameras()) {
         uint8_t status[24];
         while (camera->GetStatus(status, sizeof status) == 0) {
             if (eventCallback_ == nullptr) break;
@@ -182,7 +182,7 @@ int32_t ProTethrix::GetUnsolicitedStatus() {
 }
 
 int32_t ProTethrix::ValidateCameraHandle(uint32_t handle, CindraCamera** camera) {
-    CindraCamera* found = List().FindByHandle(handle);
+    CindraCamera* found = CameraList().FindByHandle(handle);
     if (camera != nullptr) *camera = found;
     return found != nullptr ? 1 : 0;
 }

@@ -18,7 +18,6 @@ constexpr uint32_t kInvalidData = 13;
 constexpr uint32_t kNoUnsolicitedStatus = 0x1010000;
 constexpr uint32_t kEnableUnsolicitedFailed = 0x11030E;
 constexpr uint32_t kAgentTimeoutWriteFailed = 0x110312;
-constexpr uint32_t kDataCheckFailed = 0x5701;
 constexpr uint32_t kLoginIdUnknown = 0x11031C;
 constexpr uint32_t kLoginTimeoutMs = 2000;
 constexpr uint32_t kReconnectTimeoutMs = 5000;

@@ -21,10 +21,7 @@ constexpr uint32_t kEventCardInserted = 1;
 constexpr uint32_t kEventCardRemoved = 2;
 constexpr uint32_t kEventContents = 4;
 constexpr uint32_t kEventCameraRemoved = 256;
-constexpr int32_t kStateStarted = 0;
-constexpr int32_t kStateRunning = 1;
-constexpr int32_t kStateDone = 2;
-constexpr int32_t kBaseMemorySize = 1024;
+constexpr int32_t kFireCameraMemorySize = 1024;
 
 // Kind 1 moves one byte, kinds 2, 4 and 6 four big-endian bytes, kinds 3 and 5 any length.
 bool SizeFitsKind(int32_t kind, uint32_t size) {
@@ -35,7 +32,7 @@ bool SizeFitsKind(int32_t kind, uint32_t size) {
 
 bool IsNumberKind(int32_t kind) { return kind == 2 || kind == 4 || kind == 6; }
 
-void Report(const DCProgressRecord* progress, int32_t state, int32_t percent) {
+void ReportProgress(const DCProgressRecord* progress, int32_t state, int32_t percent) {
     if (progress != nullptr && progress->callback != nullptr) progress->callback(state, percent, 0, progress->user);
 }
 
@@ -87,7 +84,7 @@ std::unique_ptr<SdkSource> SdkFireCamera::Create(SdkFireManager& manager, const 
 
 // Constant over the source's life: the frame counts it at the open and takes it back at the
 // close, whatever the camera's lists have grown to in between.
-int32_t SdkFireCamera::MemorySize() { return kBaseMemorySize + int32_t(sizeof(SdkFireCamera)); }
+int32_t SdkFireCamera::MemorySize() { return kFireCameraMemorySize + int32_t(sizeof(SdkFireCamera)); }
 
 int32_t SdkFireCamera::Ready() {
     if (removed_) return kRemoved;
@@ -425,11 +422,11 @@ int32_t SdkFireCamera::FormatDisk(const DCProgressRecord* progress) {
         if (status != 0) return status;
         if (cards == 2) return kFormatRefused;
     }
-    Report(progress, kStateStarted, 0);
+    ReportProgress(progress, DC_PROGRESS_START, 0);
     status = RunFormat(progress);
     // Done reports carry 100, whatever the result; a half-made format cannot be undone,
     // so the callback's answers are not consulted.
-    Report(progress, kStateDone, 100);
+    ReportProgress(progress, DC_PROGRESS_DONE, 100);
     return status;
 }
 
@@ -449,7 +446,7 @@ int32_t SdkFireCamera::RunFormat(const DCProgressRecord* progress) {
         if (status == 0) status = ReadNumber("asyncCommandBusy", 1, &busy);
         if (status != 0) return status;
         if (busy == 0) break;
-        Report(progress, kStateRunning, int32_t(std::min<uint32_t>(percent, 100)));
+        ReportProgress(progress, DC_PROGRESS_RUNNING, int32_t(std::min<uint32_t>(percent, 100)));
         // A camera that stays busy must not hold the caller for ever.
         if (platform::NowMs() >= deadline) return kTimedOut;
         BusyWaitMs(kFormatPollMs);

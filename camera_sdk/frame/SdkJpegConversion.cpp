@@ -7,7 +7,7 @@ namespace {
 // The raw image layer's converter.
 constexpr SdkJpegConversion::Convert kBuiltIn = &ConvertImageToJpeg;
 
-SdkJpegConversion::Convert& Installed() {
+SdkJpegConversion::Convert& InstalledConversion() {
     static SdkJpegConversion::Convert convert = kBuiltIn;
     return convert;
 }
@@ -16,11 +16,11 @@ SdkJpegConversion::Convert& Installed() {
 
 namespace SdkJpegConversion {
 
-Convert Current() { return Installed(); }
+Convert Current() { return InstalledConversion(); }
 
 Convert Replace(Convert convert) {
-    const Convert previous = Installed();
-    Installed() = convert != nullptr ? convert : kBuiltIn;
+    const Convert previous = InstalledConversion();
+    InstalledConversion() = convert != nullptr ? convert : kBuiltIn;
     return previous;
 }
 

@@ -23,7 +23,7 @@ int32_t OpenImageFile(SdkSource& source, SdkSourceDescriptor* own, const char* p
     return static_cast<SdkImageFileSource&>(source).OpenFile(own, path, image);
 }
 
-SdkSourceFactory::Creators& Installed() {
+SdkSourceFactory::Creators& InstalledCreators() {
     static SdkSourceFactory::Creators creators = SdkSourceFactory::BuiltIn();
     return creators;
 }
@@ -45,11 +45,11 @@ Creators BuiltIn() {
     return creators;
 }
 
-const Creators& Current() { return Installed(); }
+const Creators& Current() { return InstalledCreators(); }
 
 Creators Replace(const Creators& creators) {
-    const Creators previous = Installed();
-    Installed() = creators;
+    const Creators previous = InstalledCreators();
+    InstalledCreators() = creators;
     return previous;
 }
 

@@ -1,10 +1,7 @@
 #include "camera_sdk/frame/SdkStepProgress.h"
 
 namespace {
-constexpr int32_t kStateStart = 0;
-constexpr int32_t kStateRunning = 1;
-constexpr int32_t kStateDone = 2;
-constexpr int64_t kFull = 100;
+constexpr int64_t kFullPercent = 100;
 }  // namespace
 
 void SdkStepProgress::Begin(void* user, DCProgressCallback callback, uint32_t stepCount, int32_t startPercent,
@@ -25,20 +22,20 @@ void SdkStepProgress::Begin(const DCProgressRecord* record, uint32_t stepCount, 
 
 int32_t SdkStepProgress::Step(bool start) {
     if (!callback_ || stepCount_ == 0) return 1;
-    if (start) return callback_(kStateStart, int32_t(int16_t(startPercent_)), 0, user_);
+    if (start) return callback_(DC_PROGRESS_START, int32_t(int16_t(startPercent_)), 0, user_);
 
-    const bool last = span_ == kFull && stepsDone_ == stepCount_ - 1;
+    const bool last = span_ == kFullPercent && stepsDone_ == stepCount_ - 1;
     if (stepsDone_ < UINT32_MAX) ++stepsDone_;
     // 64-bit: span x steps overflows 32 bits for long transfers counted in blocks.
     int64_t percent = span_ * int64_t(stepsDone_) / int64_t(stepCount_) + startPercent_;
-    if (percent > kFull) percent = kFull;
-    return callback_(last ? kStateDone : kStateRunning, int32_t(percent), 0, user_);
+    if (percent > kFullPercent) percent = kFullPercent;
+    return callback_(last ? DC_PROGRESS_DONE : DC_PROGRESS_RUNNING, int32_t(percent), 0, user_);
 }
 
 int32_t SdkStepProgress::Complete() {
     if (!callback_ || stepCount_ == 0 || stepsDone_ >= stepCount_) return 1;
     stepsDone_ = stepCount_;
     int64_t percent = span_ + startPercent_;
-    if (percent > kFull) percent = kFull;
-    return callback_(span_ == kFull ? kStateDone : kStateRunning, int32_t(percent), 0, user_);
+    if (percent > kFullPercent) percent = kFullPercent;
+    return callback_(span_ == kFullPercent ? DC_PROGRESS_DONE : DC_PROGRESS_RUNNING, int32_t(percent), 0, user_);
 }

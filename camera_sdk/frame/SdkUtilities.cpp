@@ -28,7 +28,7 @@ unsigned char Upper(char c) {
     return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
 }
 
-bool StartsWith(const char* text, const char* prefix) {
+bool StartsWithText(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
@@ -63,7 +63,7 @@ int32_t LookUpModel(const char* modelName, int32_t* reserved, int32_t* modelId) 
     if (modelId) *modelId = 0;
     if (!modelName) return kSdkFamilyUnknown;
     for (const ModelRow& row : kModels) {
-        if (StartsWith(modelName, row.name)) {
+        if (StartsWithText(modelName, row.name)) {
             if (modelId) *modelId = row.id;
             if (reserved) *reserved = 0;
             return row.family;

@@ -9,7 +9,6 @@
 #include "platform/Clock.h"
 #include "platform/Event.h"
 
-using namespace SdkScsiStatus;
 namespace aspi = platform::aspi;
 
 namespace {
@@ -55,7 +54,7 @@ int32_t MapRequestStatus(uint8_t status, bool* final) {
     case aspi::kInvalidBlock:
         return aspi::kInvalidBlock;
     case aspi::kBufferTooBig:
-        return kBufferTooBig;
+        return SdkScsiStatus::kBufferTooBig;
     default:
         *final = false;
         return 0;
@@ -111,9 +110,9 @@ void SdkAspiTransport::Abandon(aspi::ExecuteBlock& block) {
 }
 
 int32_t SdkAspiTransport::ExecuteSrb(aspi::ExecuteBlock& block) {
-    if (send_ == nullptr) return kInvalid;
+    if (send_ == nullptr) return SdkScsiStatus::kInvalid;
     std::unique_ptr<platform::Event> event(new (std::nothrow) platform::Event(false, false));
-    if (!event) return kNotEnoughMemory;
+    if (!event) return SdkScsiStatus::kNotEnoughMemory;
     block.event = event.get();
     block.flags |= aspi::kEventNotify;
     send_(&block);
@@ -123,7 +122,7 @@ int32_t SdkAspiTransport::ExecuteSrb(aspi::ExecuteBlock& block) {
         // ASPI still owns the block, its buffer and the event: take them back before they go.
         Abandon(block);
         const uint8_t status = aspi::LoadStatus(block.status);
-        if (status == aspi::kPending || status == aspi::kAborted) return kTimedOut;
+        if (status == aspi::kPending || status == aspi::kAborted) return SdkScsiStatus::kTimedOut;
     }
     if (aspi::LoadStatus(block.status) == aspi::kDone) return 0;
     return MapStatus(block);
@@ -142,29 +141,29 @@ int32_t SdkAspiTransport::MapStatus(const aspi::ExecuteBlock& block) {
     case aspi::kPhaseSequenceFailure:
         return block.adapterStatus;
     default:
-        return kAdapterError;
+        return SdkScsiStatus::kAdapterError;
     }
-    if (block.targetStatus == aspi::kBusy) return kTargetBusy;
-    if (block.targetStatus != aspi::kGood && block.targetStatus != aspi::kCheckCondition) return kAdapterError;
+    if (block.targetStatus == aspi::kBusy) return SdkScsiStatus::kTargetBusy;
+    if (block.targetStatus != aspi::kGood && block.targetStatus != aspi::kCheckCondition) return SdkScsiStatus::kAdapterError;
     // The upper bits of the key byte are flags (information valid, end of medium ...).
     switch (block.sense[2] & 0x0F) {
     case 0:
         return 0;
     case 2:
-        return kNotReady;
+        return SdkScsiStatus::kNotReady;
     case 3:
-        return kMediumError;
+        return SdkScsiStatus::kMediumError;
     case 4:
-        return kHardwareError;
+        return SdkScsiStatus::kHardwareError;
     case 5:
-        return kIllegalRequest;
+        return SdkScsiStatus::kIllegalRequest;
     default:
-        return kOtherSense;
+        return SdkScsiStatus::kOtherSense;
     }
 }
 
 int32_t SdkAspiTransport::HostAdapterInquiry(uint8_t adapter) {
-    if (send_ == nullptr) return kInvalid;
+    if (send_ == nullptr) return SdkScsiStatus::kInvalid;
     aspi::InquiryBlock block;
     std::memset(&block, 0, sizeof block);
     block.command = aspi::kInquire;
@@ -172,13 +171,13 @@ int32_t SdkAspiTransport::HostAdapterInquiry(uint8_t adapter) {
     send_(&block);
     const uint64_t deadline = platform::DeadlineAfter(kRequestTimeoutMs);
     while (aspi::LoadStatus(block.status) == aspi::kPending) {
-        if (platform::NowMs() >= deadline) return kTimedOut;
+        if (platform::NowMs() >= deadline) return SdkScsiStatus::kTimedOut;
         BusyWaitMs(kInquiryPollMs);
     }
     if (block.status != aspi::kDone) {
         bool final = false;
         const int32_t status = MapRequestStatus(block.status, &final);
-        return final ? status : kAdapterError;
+        return final ? status : SdkScsiStatus::kAdapterError;
     }
     SetAdapterId(adapter);
     if (BeginsAha15(block.identifier)) maxTransfer_ = kSmallAdapterMaxTransfer;
@@ -216,10 +215,10 @@ int32_t SdkAspiTransport::SendDiagnostic() {
 int32_t SdkAspiTransport::BlockTransfer(uint8_t opcode, uint8_t flags, uint32_t first, int32_t count, int16_t size,
                                         uint8_t* buffer) {
     if (count <= 0) return 0;
-    if (size <= 0 || buffer == nullptr) return kInvalid;
+    if (size <= 0 || buffer == nullptr) return SdkScsiStatus::kInvalid;
     const auto blockBytes = uint32_t(size);
     uint32_t perChunk = maxTransfer_ / blockBytes;
-    if (perChunk == 0) return kBufferTooBig;
+    if (perChunk == 0) return SdkScsiStatus::kBufferTooBig;
     if (perChunk > kMaxBlocksPerCommand) perChunk = kMaxBlocksPerCommand;
     auto left = uint32_t(count);
     while (left > 0) {
@@ -248,7 +247,7 @@ int32_t SdkAspiTransport::WriteBlocks(uint32_t first, int32_t count, int16_t siz
 }
 
 int32_t SdkAspiTransport::VerifyBlocks(uint32_t first, int32_t count, uint32_t* failing) {
-    if (count < 0 || uint32_t(count) > kMaxBlocksPerCommand) return kInvalid;
+    if (count < 0 || uint32_t(count) > kMaxBlocksPerCommand) return SdkScsiStatus::kInvalid;
     aspi::ExecuteBlock block = NewBlock(aspi::kDataOut, 10, 0, nullptr);
     block.cdb[0] = 0x2F;
     PutBe32(&block.cdb[2], first);
@@ -257,7 +256,7 @@ int32_t SdkAspiTransport::VerifyBlocks(uint32_t first, int32_t count, uint32_t* 
     const int32_t status = ExecuteSrb(block);
     if (failing == nullptr) return status;
     if (status == 0) *failing = 0;
-    if (status == kMediumError) {
+    if (status == SdkScsiStatus::kMediumError) {
         *failing = uint32_t(block.sense[3]) << 24 | uint32_t(block.sense[4]) << 16 | uint32_t(block.sense[5]) << 8 |
                    block.sense[6];
     }
@@ -266,7 +265,7 @@ int32_t SdkAspiTransport::VerifyBlocks(uint32_t first, int32_t count, uint32_t* 
 
 int32_t SdkAspiTransport::MemoryTransfer(uint8_t opcode, uint8_t flags, uint32_t address, uint32_t length,
                                          uint8_t selector, uint8_t* buffer) {
-    if (length != 0 && buffer == nullptr) return kInvalid;
+    if (length != 0 && buffer == nullptr) return SdkScsiStatus::kInvalid;
     while (length != 0) {
         const uint32_t chunk = length < maxTransfer_ ? length : maxTransfer_;
         aspi::ExecuteBlock block = NewBlock(flags, 10, chunk, buffer);
@@ -295,18 +294,18 @@ int32_t SdkAspiTransport::VendorWrite(uint32_t address, uint32_t length, uint8_t
 int32_t SdkAspiTransport::VendorCommand(uint8_t subType, uint32_t length, void* buffer, uint32_t first,
                                         uint32_t second) {
     const bool toCamera = subType == 5 || subType == 12 || subType == 16;
-    if (length != 0 && buffer == nullptr) return kInvalid;
+    if (length != 0 && buffer == nullptr) return SdkScsiStatus::kInvalid;
     aspi::ExecuteBlock block = NewBlock(toCamera ? aspi::kDataOut : aspi::kDataIn, 10, length, buffer);
     block.cdb[0] = 0xEE;
     block.cdb[1] = subType;
     PutBe24(&block.cdb[4], first);
     PutBe24(&block.cdb[7], second);
     const int32_t status = ExecuteSrb(block);
-    return status == kNotReady ? kVendorNotReady : status;
+    return status == SdkScsiStatus::kNotReady ? SdkScsiStatus::kVendorNotReady : status;
 }
 
 int32_t SdkAspiTransport::VendorTaggedRead(const uint8_t* selector, uint8_t length, void* buffer) {
-    if (selector == nullptr || (length != 0 && buffer == nullptr)) return kInvalid;
+    if (selector == nullptr || (length != 0 && buffer == nullptr)) return SdkScsiStatus::kInvalid;
     aspi::ExecuteBlock block = NewBlock(aspi::kDataIn, 10, length, buffer);
     block.cdb[0] = 0xEF;
     std::memcpy(&block.cdb[1], selector, 4);

@@ -4,37 +4,24 @@
 #include <cstring>
 #include <vector>
 
+#include "camera_sdk/scsi/Fat16Bytes.h"
 #include "camera_sdk/scsi/SdkCardFatVolume.h"
 #include "camera_sdk/scsi/SdkScsiCardSource.h"
 #include "camera_sdk/scsi/SdkScsiStatus.h"
 
-using namespace SdkScsiStatus;
-
 namespace {
 
-constexpr uint32_t kSectorBytes = 512;
 constexpr uint32_t kRootSectors = 32;  // 512 entries
 constexpr uint32_t kMetadataSectors = 1 + kRootSectors;  // boot sector and root, besides the FATs
 constexpr uint32_t kVerifySectors = 1024;
 constexpr uint32_t kMaxClusters = 0xFFF5;
-constexpr uint16_t kBadCluster = 0xFFF7;
-
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
 
 void PutText(uint8_t* sector, size_t at, const char* text) { std::memcpy(sector + at, text, std::strlen(text) + 1); }
 
 // Cameras and card readers never run these programs: the master boot program only says
 // why it cannot start anything.
 std::vector<uint8_t> MasterBootTemplate() {
-    std::vector<uint8_t> mbr(kSectorBytes, 0);
+    std::vector<uint8_t> mbr(fat16::kSectorBytes, 0);
     static const uint8_t kProgram[] = {0xFA, 0x33, 0xC0, 0x8E, 0xD0, 0xBC, 0x00, 0x7C, 0xFB, 0xCD, 0x18, 0xEB, 0xFE};
     std::memcpy(mbr.data(), kProgram, sizeof kProgram);
     PutText(mbr.data(), 139, "Invalid partition table");
@@ -46,7 +33,7 @@ std::vector<uint8_t> MasterBootTemplate() {
 }
 
 std::vector<uint8_t> BootSectorTemplate() {
-    std::vector<uint8_t> boot(kSectorBytes, 0);
+    std::vector<uint8_t> boot(fat16::kSectorBytes, 0);
     static const uint8_t kJump[] = {0xEB, 0x3C, 0x90};
     std::memcpy(boot.data(), kJump, sizeof kJump);
     std::memcpy(boot.data() + 3, "MSDOS4.0", 8);
@@ -60,7 +47,7 @@ std::vector<uint8_t> BootSectorTemplate() {
     return boot;
 }
 
-void Report(const DCProgressRecord* progress, int32_t state, int32_t percent) {
+void ReportFormatProgress(const DCProgressRecord* progress, int32_t state, int32_t percent) {
     // The answer is not consulted: a half-made format cannot be undone.
     if (progress != nullptr && progress->callback != nullptr) progress->callback(state, percent, 0, progress->user);
 }
@@ -69,19 +56,19 @@ void Report(const DCProgressRecord* progress, int32_t state, int32_t percent) {
 
 int32_t SdkCardFatVolume::FormatLayout(uint32_t* total, uint32_t* sectorsPerCluster, uint32_t* sectorsPerFat) const {
     const uint64_t tracks = uint64_t(geometry_.heads) * geometry_.cylinders;
-    if (geometry_.sectorsPerTrack == 0 || tracks < 2) return kBadFatSize;
+    if (geometry_.sectorsPerTrack == 0 || tracks < 2) return SdkScsiStatus::kBadFatSize;
     const uint64_t t = (tracks - 1) * geometry_.sectorsPerTrack;
     uint32_t s = 1;
     while (s < 128 && uint64_t(s) * kMaxClusters < t) s *= 2;
-    if (t <= 32) return kBadFatSize;
+    if (t <= 32) return SdkScsiStatus::kBadFatSize;
     const auto a = uint16_t(((t - 32) / s + 257) >> 8);
     const auto b = uint16_t(((t - 2ull * a - 32) / s + 257) >> 8);
     const auto c = uint16_t(((t - 2ull * b - 32) / s + 255) >> 8);
     const uint32_t spf = std::max(b, c);
     // A card this large needs a FAT that the mount refuses: better no format than that one.
-    if (spf == 0 || spf > 256 || t > 0xFFFFFFFFull) return kBadFatSize;
-    if (t <= kMetadataSectors + 2ull * spf + s) return kBadFatSize;
-    if ((t - kMetadataSectors - 2ull * spf) / s < uint64_t(kMinFat16Clusters)) return kBadFatSize;
+    if (spf == 0 || spf > 256 || t > 0xFFFFFFFFull) return SdkScsiStatus::kBadFatSize;
+    if (t <= kMetadataSectors + 2ull * spf + s) return SdkScsiStatus::kBadFatSize;
+    if ((t - kMetadataSectors - 2ull * spf) / s < uint64_t(kMinFat16Clusters)) return SdkScsiStatus::kBadFatSize;
     *total = uint32_t(t);
     *sectorsPerCluster = s;
     *sectorsPerFat = spf;
@@ -100,24 +87,24 @@ int32_t SdkCardFatVolume::WriteFormatHeaders(uint32_t total, uint32_t sectorsPer
     partition[5] = uint8_t(geometry_.heads - 1);
     partition[6] = uint8_t(geometry_.sectorsPerTrack | (((geometry_.cylinders - 1) >> 2) & 0xC0));
     partition[7] = uint8_t((geometry_.cylinders - 1) & 0xFF);
-    Put32(partition + 8, hidden);
-    Put32(partition + 12, total);
+    fat16::Put32(partition + 8, hidden);
+    fat16::Put32(partition + 12, total);
     int32_t status = WriteSectorsAt(0, 1, mbr.data());
     if (status != 0) return status;
 
     std::vector<uint8_t> boot = BootSectorTemplate();
-    Put16(&boot[11], kSectorBytes);
+    fat16::Put16(&boot[11], fat16::kSectorBytes);
     boot[13] = uint8_t(sectorsPerCluster);
-    Put16(&boot[14], 1);
+    fat16::Put16(&boot[14], 1);
     boot[16] = 2;
-    Put16(&boot[17], kRootSectors * 16);
-    Put16(&boot[19], total <= 0xFFFF ? total : 0);
+    fat16::Put16(&boot[17], kRootSectors * 16);
+    fat16::Put16(&boot[19], total <= 0xFFFF ? total : 0);
     boot[21] = 0xF8;
-    Put16(&boot[22], sectorsPerFat);
-    Put16(&boot[24], geometry_.sectorsPerTrack);
-    Put16(&boot[26], geometry_.heads);
-    Put32(&boot[28], hidden);
-    Put32(&boot[32], total);
+    fat16::Put16(&boot[22], sectorsPerFat);
+    fat16::Put16(&boot[24], geometry_.sectorsPerTrack);
+    fat16::Put16(&boot[26], geometry_.heads);
+    fat16::Put32(&boot[28], hidden);
+    fat16::Put32(&boot[32], total);
     // A complete extended record: without it FAT checkers take the label field for a bad label.
     boot[38] = 0x29;
     std::memcpy(&boot[43], "NO NAME    ", 11);
@@ -125,12 +112,12 @@ int32_t SdkCardFatVolume::WriteFormatHeaders(uint32_t total, uint32_t sectorsPer
     status = WriteSectorsAt(hidden, 1, boot.data());
     if (status != 0) return status;
 
-    const std::vector<uint8_t> zeros(size_t(std::max(sectorsPerFat, kRootSectors)) * kSectorBytes, 0);
+    const std::vector<uint8_t> zeros(size_t(std::max(sectorsPerFat, kRootSectors)) * fat16::kSectorBytes, 0);
     return WriteSectorsAt(uint64_t(hidden) + 1 + 2ull * sectorsPerFat, kRootSectors, zeros.data());
 }
 
 void SdkCardFatVolume::MarkBad(int64_t cluster) {
-    if (cluster >= 2 && cluster < layout_.clusterLimit) fat_[size_t(cluster)] = kBadCluster;
+    if (cluster >= 2 && cluster < layout_.clusterLimit) fat_[size_t(cluster)] = fat16::kBadCluster;
 }
 
 int32_t SdkCardFatVolume::ScanSurface(uint32_t total, uint32_t sectorsPerCluster, uint32_t sectorsPerFat,
@@ -142,7 +129,7 @@ int32_t SdkCardFatVolume::ScanSurface(uint32_t total, uint32_t sectorsPerCluster
     while (dataSectors - offset > 0) {
         const auto count = uint32_t(std::min<int64_t>(dataSectors - offset, kVerifySectors));
         uint32_t failing = 0;
-        if (owner_ == nullptr) return kInvalid;
+        if (owner_ == nullptr) return SdkScsiStatus::kInvalid;
         const int32_t status = owner_->VerifySectors(uint32_t(dataStart + offset), int32_t(count), &failing);
         if (status != 0) return status;
         const int64_t relative = int64_t(failing) - dataStart;
@@ -157,7 +144,7 @@ int32_t SdkCardFatVolume::ScanSurface(uint32_t total, uint32_t sectorsPerCluster
             for (int64_t cluster = offset / s + 2; cluster <= (offset + count - 1) / s + 2; ++cluster) MarkBad(cluster);
             offset += count;
         }
-        Report(progress, DC_PROGRESS_RUNNING, int32_t(std::min<int64_t>(100, offset * 100 / dataSectors)));
+        ReportFormatProgress(progress, DC_PROGRESS_RUNNING, int32_t(std::min<int64_t>(100, offset * 100 / dataSectors)));
     }
     return 0;
 }
@@ -168,7 +155,7 @@ int32_t SdkCardFatVolume::Format(const DCProgressRecord* progress) {
     uint32_t sectorsPerFat = 0;
     int32_t status = FormatLayout(&total, &sectorsPerCluster, &sectorsPerFat);
     if (status != 0) return status;
-    Report(progress, DC_PROGRESS_START, 0);
+    ReportFormatProgress(progress, DC_PROGRESS_START, 0);
     Unmount();
     status = WriteFormatHeaders(total, sectorsPerCluster, sectorsPerFat);
     if (status != 0) return status;
@@ -179,7 +166,7 @@ int32_t SdkCardFatVolume::Format(const DCProgressRecord* progress) {
     try {
         fat_.assign(size_t(sectorsPerFat) * 256, 0);
     } catch (const std::bad_alloc&) {
-        return kInvalid;
+        return SdkScsiStatus::kInvalid;
     }
     fat_[0] = 0xFFF8;
     fat_[1] = 0xFFFF;
@@ -187,17 +174,17 @@ int32_t SdkCardFatVolume::Format(const DCProgressRecord* progress) {
     if (status != 0) return status;
 
     layout_.sectorsPerFat = sectorsPerFat;
-    layout_.fatBytes = sectorsPerFat * kSectorBytes;
+    layout_.fatBytes = sectorsPerFat * fat16::kSectorBytes;
     layout_.firstFatSector = uint64_t(geometry_.sectorsPerTrack) + 1;
     layout_.secondFatSector = layout_.firstFatSector + sectorsPerFat;
     std::vector<uint8_t> bytes(layout_.fatBytes, 0);
-    for (size_t i = 0; i < fat_.size(); ++i) Put16(&bytes[2 * i], fat_[i]);
+    for (size_t i = 0; i < fat_.size(); ++i) fat16::Put16(&bytes[2 * i], fat_[i]);
     status = WriteSectorsAt(layout_.firstFatSector, sectorsPerFat, bytes.data());
     if (status != 0) return status;
     status = WriteSectorsAt(layout_.secondFatSector, sectorsPerFat, bytes.data());
     fat_.clear();
     if (status == 0) status = Mount();
     mountStatus_ = status;
-    Report(progress, DC_PROGRESS_DONE, 100);
+    ReportFormatProgress(progress, DC_PROGRESS_DONE, 100);
     return status;
 }

@@ -4,30 +4,21 @@
 #include <cstring>
 #include <new>
 
+#include "camera_sdk/scsi/Fat16Bytes.h"
 #include "camera_sdk/scsi/SdkScsiCardSource.h"
 #include "camera_sdk/scsi/SdkScsiStatus.h"
 
-using namespace SdkScsiStatus;
-
 namespace {
 
-constexpr uint32_t kSectorBytes = 512;
-constexpr uint32_t kEntryBytes = 32;
+constexpr uint32_t kDirEntryBytes = 32;
 constexpr uint8_t kErased = 0xE5;
 constexpr uint16_t kEndOfChain = 0xFFFF;
-constexpr uint16_t kBadCluster = 0xFFF7;
 constexpr uint32_t kMaxRunBytes = 0xF000;
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 
 bool IsEndOfChain(uint32_t value) { return value >= 0xFFF8; }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 // The check byte that ties long-name pieces to the 11 name bytes of their entry.
 uint8_t LongNameChecksum(const uint8_t* entry) {
@@ -36,7 +27,7 @@ uint8_t LongNameChecksum(const uint8_t* entry) {
     return sum;
 }
 
-uint32_t EntryKey(const uint8_t* entry) { return uint32_t(Le16(entry + 24)) << 16 | Le16(entry + 22); }
+uint32_t EntryKey(const uint8_t* entry) { return uint32_t(fat16::Le16(entry + 24)) << 16 | fat16::Le16(entry + 22); }
 
 bool Allocate(std::vector<uint8_t>& buffer, size_t size) {
     try {
@@ -57,15 +48,15 @@ bool SplitName(const char* text, uint8_t out[11]) {
     std::memset(out, ' ', 11);
     for (size_t i = 0; i < std::min<size_t>(baseLength, 8); ++i) {
         if (text[i] == ' ') return false;
-        out[i] = uint8_t(Upper(text[i]));
+        out[i] = uint8_t(UpperLetter(text[i]));
     }
-    for (size_t i = 0; i < 3; ++i) out[8 + i] = uint8_t(Upper(dot[1 + i]));
+    for (size_t i = 0; i < 3; ++i) out[8 + i] = uint8_t(UpperLetter(dot[1 + i]));
     return true;
 }
 
 bool SameName(const uint8_t* entry, const uint8_t name[11]) {
     for (int i = 0; i < 11; ++i) {
-        if (uint8_t(Upper(char(entry[i]))) != name[i]) return false;
+        if (uint8_t(UpperLetter(char(entry[i]))) != name[i]) return false;
     }
     return true;
 }
@@ -88,7 +79,7 @@ SdkCardFatVolume::SdkCardFatVolume(const SdkCardGeometry& geometry, SdkScsiCardS
 SdkCardFatVolume::~SdkCardFatVolume() = default;
 
 int32_t SdkCardFatVolume::IsValid() {
-    if (owner_ == nullptr) return kInvalid;
+    if (owner_ == nullptr) return SdkScsiStatus::kInvalid;
     return geometry_.heads != 0 && geometry_.sectorsPerTrack != 0 && geometry_.cylinders != 0 ? 1 : 0;
 }
 
@@ -110,15 +101,15 @@ void SdkCardFatVolume::Unmount() {
 // --- sectors -------------------------------------------------------------------------------
 
 int32_t SdkCardFatVolume::ReadSectorsAt(uint64_t first, uint32_t count, void* buffer) {
-    if (owner_ == nullptr) return kInvalid;
-    if (first + count > 0x100000000ull) return kBadFatSize;
-    return owner_->ReadSectors(uint32_t(first), int32_t(count), int16_t(kSectorBytes), buffer);
+    if (owner_ == nullptr) return SdkScsiStatus::kInvalid;
+    if (first + count > 0x100000000ull) return SdkScsiStatus::kBadFatSize;
+    return owner_->ReadSectors(uint32_t(first), int32_t(count), int16_t(fat16::kSectorBytes), buffer);
 }
 
 int32_t SdkCardFatVolume::WriteSectorsAt(uint64_t first, uint32_t count, const void* buffer) {
-    if (owner_ == nullptr) return kInvalid;
-    if (first + count > 0x100000000ull) return kBadFatSize;
-    return owner_->WriteSectors(uint32_t(first), int32_t(count), int16_t(kSectorBytes), buffer);
+    if (owner_ == nullptr) return SdkScsiStatus::kInvalid;
+    if (first + count > 0x100000000ull) return SdkScsiStatus::kBadFatSize;
+    return owner_->WriteSectors(uint32_t(first), int32_t(count), int16_t(fat16::kSectorBytes), buffer);
 }
 
 uint64_t SdkCardFatVolume::ClusterSector(uint32_t cluster) const {
@@ -132,15 +123,15 @@ uint32_t SdkCardFatVolume::FileClusters(uint32_t size) const {
 // --- mount ---------------------------------------------------------------------------------
 
 int32_t SdkCardFatVolume::CheckBootSector(const uint8_t* boot) {
-    if (Le16(boot + 11) != kSectorBytes) return kBadSectorSize;
+    if (fat16::Le16(boot + 11) != fat16::kSectorBytes) return SdkScsiStatus::kBadSectorSize;
     const uint32_t sectorsPerCluster = boot[13];
     // 0 would divide by zero; other sizes that are no power of two are no FAT at all.
     if (sectorsPerCluster == 0 || sectorsPerCluster > 128 || (sectorsPerCluster & (sectorsPerCluster - 1)) != 0) {
-        return kBadClusterSize;
+        return SdkScsiStatus::kBadClusterSize;
     }
-    if (boot[16] != 2) return kBadFatCount;
-    if (Le16(boot + 17) > 2047) return kBadRootEntries;
-    if (Le16(boot + 22) > 256) return kBadFatSize;
+    if (boot[16] != 2) return SdkScsiStatus::kBadFatCount;
+    if (fat16::Le16(boot + 17) > 2047) return SdkScsiStatus::kBadRootEntries;
+    if (fat16::Le16(boot + 22) > 256) return SdkScsiStatus::kBadFatSize;
     return 0;
 }
 
@@ -148,16 +139,16 @@ void SdkCardFatVolume::ComputeLayout(const uint8_t* boot) {
     Layout& l = layout_;
     l.sectorsPerCluster = boot[13];
     l.fatCount = boot[16];
-    l.rootEntries = Le16(boot + 17);
-    l.sectorsPerFat = Le16(boot + 22);
-    l.fatBytes = l.sectorsPerFat * kSectorBytes;
-    l.totalSectors = Le16(boot + 19) != 0 ? Le16(boot + 19) : Le32(boot + 32);
-    l.firstFatSector = uint64_t(Le32(boot + 28)) + Le16(boot + 14);
+    l.rootEntries = fat16::Le16(boot + 17);
+    l.sectorsPerFat = fat16::Le16(boot + 22);
+    l.fatBytes = l.sectorsPerFat * fat16::kSectorBytes;
+    l.totalSectors = fat16::Le16(boot + 19) != 0 ? fat16::Le16(boot + 19) : fat16::Le32(boot + 32);
+    l.firstFatSector = uint64_t(fat16::Le32(boot + 28)) + fat16::Le16(boot + 14);
     l.secondFatSector = l.firstFatSector + l.sectorsPerFat;
     l.rootSector = l.secondFatSector + l.sectorsPerFat;
     l.rootSectors = (l.rootEntries + 15) / 16;
     l.dataBase = int64_t(l.rootSector + l.rootSectors) - 2 * int64_t(l.sectorsPerCluster);
-    l.rootBytes = l.rootSectors * kSectorBytes;
+    l.rootBytes = l.rootSectors * fat16::kSectorBytes;
     const int64_t dataSectors = int64_t(l.totalSectors) - 2 * int64_t(l.sectorsPerFat) - l.rootSectors;
     l.clusterLimit = dataSectors > 0 ? dataSectors / l.sectorsPerCluster + 2 : 2;
     // No cluster number may index past the FAT copy, whatever the card claims.
@@ -166,9 +157,9 @@ void SdkCardFatVolume::ComputeLayout(const uint8_t* boot) {
 
 int32_t SdkCardFatVolume::Mount() {
     mounted_ = false;
-    if (sector_.size() != kSectorBytes && !Allocate(sector_, kSectorBytes)) return kInvalid;
+    if (sector_.size() != fat16::kSectorBytes && !Allocate(sector_, fat16::kSectorBytes)) return SdkScsiStatus::kInvalid;
     int32_t status = ReadSectorsAt(0, 1, sector_.data());
-    if (status == 0) status = ReadSectorsAt(Le32(sector_.data() + 454), 1, sector_.data());
+    if (status == 0) status = ReadSectorsAt(fat16::Le32(sector_.data() + 454), 1, sector_.data());
     if (status != 0) return status;
     uint8_t* boot = sector_.data();
     status = CheckBootSector(boot);
@@ -184,7 +175,7 @@ int32_t SdkCardFatVolume::Mount() {
 }
 
 int32_t SdkCardFatVolume::ReadRoot() {
-    if (root_.size() != layout_.rootBytes && !Allocate(root_, layout_.rootBytes)) return kInvalid;
+    if (root_.size() != layout_.rootBytes && !Allocate(root_, layout_.rootBytes)) return SdkScsiStatus::kInvalid;
     const int32_t status = ReadSectorsAt(layout_.rootSector, layout_.rootSectors, root_.data());
     if (status != 0) return status;
     SortAndCount();
@@ -193,15 +184,15 @@ int32_t SdkCardFatVolume::ReadRoot() {
 
 int32_t SdkCardFatVolume::ReadFat() {
     std::vector<uint8_t> bytes;
-    if (!Allocate(bytes, layout_.fatBytes)) return kInvalid;
+    if (!Allocate(bytes, layout_.fatBytes)) return SdkScsiStatus::kInvalid;
     const int32_t status = ReadSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
     if (status != 0) return status;
     try {
         fat_.assign(bytes.size() / 2, 0);
     } catch (const std::bad_alloc&) {
-        return kInvalid;
+        return SdkScsiStatus::kInvalid;
     }
-    for (size_t i = 0; i < fat_.size(); ++i) fat_[i] = Le16(&bytes[2 * i]);
+    for (size_t i = 0; i < fat_.size(); ++i) fat_[i] = fat16::Le16(&bytes[2 * i]);
     return 0;
 }
 
@@ -223,7 +214,7 @@ bool SdkCardFatVolume::IsFileEntry(const uint8_t* entry) const {
 void SdkCardFatVolume::SortAndCount() {
     std::vector<uint32_t> slots;
     bool longNames = false;
-    for (uint32_t offset = 0; offset + kEntryBytes <= root_.size(); offset += kEntryBytes) {
+    for (uint32_t offset = 0; offset + kDirEntryBytes <= root_.size(); offset += kDirEntryBytes) {
         const uint8_t* entry = &root_[offset];
         if (entry[0] == 0) break;
         if (entry[0] != kErased && (entry[11] & 0x0F) == 0x0F) longNames = true;
@@ -240,17 +231,17 @@ void SdkCardFatVolume::SortAndCount() {
         // Long-name pieces belong right before their entry: the card keeps its order.
         order_ = sorted;
     } else {
-        std::vector<uint8_t> entries(sorted.size() * kEntryBytes);
-        for (size_t i = 0; i < sorted.size(); ++i) std::memcpy(&entries[i * kEntryBytes], &root_[sorted[i]], kEntryBytes);
-        for (size_t i = 0; i < slots.size(); ++i) std::memcpy(&root_[slots[i]], &entries[i * kEntryBytes], kEntryBytes);
+        std::vector<uint8_t> entries(sorted.size() * kDirEntryBytes);
+        for (size_t i = 0; i < sorted.size(); ++i) std::memcpy(&entries[i * kDirEntryBytes], &root_[sorted[i]], kDirEntryBytes);
+        for (size_t i = 0; i < slots.size(); ++i) std::memcpy(&root_[slots[i]], &entries[i * kDirEntryBytes], kDirEntryBytes);
         order_ = slots;
     }
     layout_.usedClusters = 0;
     const uint64_t spc = layout_.sectorsPerCluster;
     for (uint32_t offset : order_) {
         const uint8_t* entry = &root_[offset];
-        if (int64_t(Le16(entry + 26)) >= layout_.clusterLimit) continue;
-        const uint64_t sectors = (uint64_t(Le32(entry + 28)) + kSectorBytes - 1) / kSectorBytes;
+        if (int64_t(fat16::Le16(entry + 26)) >= layout_.clusterLimit) continue;
+        const uint64_t sectors = (uint64_t(fat16::Le32(entry + 28)) + fat16::kSectorBytes - 1) / fat16::kSectorBytes;
         layout_.usedClusters += int64_t((sectors + spc - 1) / spc);
     }
 }
@@ -263,12 +254,12 @@ int32_t SdkCardFatVolume::FindEntry(int32_t index, const char* extension, SdkFat
     r.matchCount = 0;
     if (!mounted_) {
         const int32_t status = Mount();
-        if (status != 0) return index == -1 ? kCardUnmountable : status;
+        if (status != 0) return index == -1 ? SdkScsiStatus::kCardUnmountable : status;
     }
-    if (extension == nullptr) return kInvalid;
+    if (extension == nullptr) return SdkScsiStatus::kInvalid;
     r.anyExtension = std::strcmp(extension, "*") == 0 ? 1 : 0;
     if (r.anyExtension == 0) {
-        for (int i = 0; i < 3; ++i) r.extension[i] = Upper(i < int(std::strlen(extension)) ? extension[i] : ' ');
+        for (int i = 0; i < 3; ++i) r.extension[i] = UpperLetter(i < int(std::strlen(extension)) ? extension[i] : ' ');
     }
     const uint8_t* match = nullptr;
     bool atIndex = false;
@@ -285,32 +276,32 @@ int32_t SdkCardFatVolume::FindEntry(int32_t index, const char* extension, SdkFat
     }
     if (match == nullptr) {
         if (index == -1) return 0;
-        return index > 0 ? 0 : kNoMatch;
+        return index > 0 ? 0 : SdkScsiStatus::kNoMatch;
     }
     // An index at or past the number of matches names no entry (not the last one).
-    if (index != -1 && !atIndex) return kIndexBeyondMatches;
+    if (index != -1 && !atIndex) return SdkScsiStatus::kIndexBeyondMatches;
     r.attribute = match[11];
-    r.time = Le16(match + 22);
-    r.date = Le16(match + 24);
-    r.size = Le32(match + 28);
+    r.time = fat16::Le16(match + 22);
+    r.date = fat16::Le16(match + 24);
+    r.size = fat16::Le32(match + 28);
     EntryText(match, r.name);
     return 0;
 }
 
 int32_t SdkCardFatVolume::FindByName(const char* name, NamedEntry* found) {
     uint8_t wanted[11];
-    if (!SplitName(name, wanted)) return kBadFileName;
-    for (uint32_t offset = 0; offset + kEntryBytes <= root_.size(); offset += kEntryBytes) {
+    if (!SplitName(name, wanted)) return SdkScsiStatus::kBadFileName;
+    for (uint32_t offset = 0; offset + kDirEntryBytes <= root_.size(); offset += kDirEntryBytes) {
         const uint8_t* entry = &root_[offset];
-        if (entry[0] == 0) return kBadFileName;
+        if (entry[0] == 0) return SdkScsiStatus::kBadFileName;
         if (!IsFileEntry(entry) || !SameName(entry, wanted)) continue;
         found->offset = offset;
-        found->firstCluster = Le16(entry + 26);
-        found->size = Le32(entry + 28);
+        found->firstCluster = fat16::Le16(entry + 26);
+        found->size = fat16::Le32(entry + 28);
         return 0;
     }
     // A full directory without the name: an empty entry, which no operation accepts.
-    return kBadFirstCluster;
+    return SdkScsiStatus::kBadFirstCluster;
 }
 
 int32_t SdkCardFatVolume::GetFileInfo(const char* name, uint32_t* size, uint16_t* date, uint16_t* time) {
@@ -320,26 +311,26 @@ int32_t SdkCardFatVolume::GetFileInfo(const char* name, uint32_t* size, uint16_t
     if (status != 0) return status;
     const uint8_t* raw = &root_[entry.offset];
     if (size != nullptr) *size = entry.size;
-    if (date != nullptr) *date = Le16(raw + 24);
-    if (time != nullptr) *time = Le16(raw + 22);
+    if (date != nullptr) *date = fat16::Le16(raw + 24);
+    if (time != nullptr) *time = fat16::Le16(raw + 22);
     return 0;
 }
 
 int32_t SdkCardFatVolume::Chain(uint16_t first, uint32_t count, std::vector<uint16_t>* chain) const {
     chain->clear();
-    if (first < 2 || first > 0xFFF7) return kBadFirstCluster;
+    if (first < 2 || first > 0xFFF7) return SdkScsiStatus::kBadFirstCluster;
     std::vector<bool> seen(size_t(std::max<int64_t>(layout_.clusterLimit, 2)), false);
     uint32_t cluster = first;
     for (uint32_t k = 0; k < count; ++k) {
-        if (cluster < 2 || cluster == kBadCluster) return kChainIntoFree;
-        if (int64_t(cluster) >= layout_.clusterLimit) return kChainLeavesFat;
-        if (seen[cluster]) return kChainIntoFree;  // a cycle
+        if (cluster < 2 || cluster == fat16::kBadCluster) return SdkScsiStatus::kChainIntoFree;
+        if (int64_t(cluster) >= layout_.clusterLimit) return SdkScsiStatus::kChainLeavesFat;
+        if (seen[cluster]) return SdkScsiStatus::kChainIntoFree;  // a cycle
         seen[cluster] = true;
         chain->push_back(uint16_t(cluster));
         if (k + 1 == count) break;
         const uint32_t next = fat_[cluster];
         // The file's size promises more clusters than its chain has.
-        if (IsEndOfChain(next)) return kChainIntoFree;
+        if (IsEndOfChain(next)) return SdkScsiStatus::kChainIntoFree;
         cluster = next;
     }
     return 0;
@@ -351,7 +342,7 @@ int32_t SdkCardFatVolume::FindSpan(const char* name, uint32_t offset, uint32_t l
     NamedEntry entry;
     int32_t status = FindByName(name, &entry);
     if (status != 0) return status;
-    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return kBadFirstCluster;
+    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return SdkScsiStatus::kBadFirstCluster;
     span->offset = offset;
     span->end = std::min<uint64_t>(uint64_t(offset) + length, entry.size);
     if (span->Empty()) return 0;
@@ -364,7 +355,7 @@ int32_t SdkCardFatVolume::FindSpan(const char* name, uint32_t offset, uint32_t l
 int32_t SdkCardFatVolume::ReadRange(const char* name, uint32_t offset, uint32_t length, void* destination) {
     int32_t status = MountIfNeeded();
     if (status != 0) return status;
-    if (destination == nullptr) return kInvalid;
+    if (destination == nullptr) return SdkScsiStatus::kInvalid;
     FileSpan span;
     status = FindSpan(name, offset, length, &span);
     if (status != 0 || span.Empty()) return status;
@@ -374,7 +365,7 @@ int32_t SdkCardFatVolume::ReadRange(const char* name, uint32_t offset, uint32_t 
     // Runs of physically consecutive clusters, at most 0xF000 bytes (and at least one cluster).
     const uint32_t runLimit = std::max<uint32_t>(1, kMaxRunBytes / clusterBytes);
     std::vector<uint8_t> run;
-    if (!Allocate(run, size_t(runLimit) * clusterBytes)) return kNoClusterBuffer;
+    if (!Allocate(run, size_t(runLimit) * clusterBytes)) return SdkScsiStatus::kNoClusterBuffer;
     auto* out = static_cast<uint8_t*>(destination);
     uint32_t k = span.firstIndex;
     while (k < needed) {
@@ -394,13 +385,13 @@ int32_t SdkCardFatVolume::ReadRange(const char* name, uint32_t offset, uint32_t 
 int32_t SdkCardFatVolume::WriteRange(const char* name, uint32_t offset, uint32_t length, const void* source) {
     int32_t status = MountIfNeeded();
     if (status != 0) return status;
-    if (source == nullptr) return kInvalid;
+    if (source == nullptr) return SdkScsiStatus::kInvalid;
     FileSpan span;
     status = FindSpan(name, offset, length, &span);
     if (status != 0 || span.Empty()) return status;
     const uint32_t clusterBytes = span.clusterBytes;
     std::vector<uint8_t> cluster;
-    if (!Allocate(cluster, clusterBytes)) return kInvalid;
+    if (!Allocate(cluster, clusterBytes)) return SdkScsiStatus::kInvalid;
     const auto* in = static_cast<const uint8_t*>(source);
     for (uint32_t k = span.firstIndex; k < span.chain.size(); ++k) {
         const uint64_t clusterStart = uint64_t(k) * clusterBytes;
@@ -419,7 +410,7 @@ int32_t SdkCardFatVolume::WriteRange(const char* name, uint32_t offset, uint32_t
 }
 
 int32_t SdkCardFatVolume::GetFreeImageCount(uint32_t imageBytes, uint32_t* count) {
-    if (count == nullptr) return kInvalid;
+    if (count == nullptr) return SdkScsiStatus::kInvalid;
     *count = 0;
     const int32_t status = MountIfNeeded();
     if (status != 0) return status;
@@ -436,8 +427,8 @@ int32_t SdkCardFatVolume::WriteRoot() { return WriteSectorsAt(layout_.rootSector
 
 int32_t SdkCardFatVolume::WriteFats() {
     std::vector<uint8_t> bytes;
-    if (!Allocate(bytes, layout_.fatBytes)) return kInvalid;
-    for (size_t i = 0; i < fat_.size(); ++i) Put16(&bytes[2 * i], fat_[i]);
+    if (!Allocate(bytes, layout_.fatBytes)) return SdkScsiStatus::kInvalid;
+    for (size_t i = 0; i < fat_.size(); ++i) fat16::Put16(&bytes[2 * i], fat_[i]);
     int32_t status = WriteSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
     if (status == 0) status = WriteSectorsAt(layout_.secondFatSector, layout_.sectorsPerFat, bytes.data());
     return status;
@@ -455,9 +446,9 @@ int32_t SdkCardFatVolume::ClaimedClusters(uint16_t first, uint32_t size, std::ve
     std::vector<bool> seen(claimed->size(), false);
     uint32_t cluster = first;
     for (uint32_t k = 0; k < FileClusters(size); ++k) {
-        if (cluster < 2 || IsEndOfChain(cluster) || cluster == kBadCluster) break;
-        if (int64_t(cluster) >= layout_.clusterLimit) return kChainLeavesFat;
-        if (seen[cluster] || fat_[cluster] == kBadCluster) break;
+        if (cluster < 2 || IsEndOfChain(cluster) || cluster == fat16::kBadCluster) break;
+        if (int64_t(cluster) >= layout_.clusterLimit) return SdkScsiStatus::kChainLeavesFat;
+        if (seen[cluster] || fat_[cluster] == fat16::kBadCluster) break;
         seen[cluster] = true;
         (*claimed)[cluster] = true;
         if (chain != nullptr) chain->push_back(uint16_t(cluster));
@@ -468,18 +459,18 @@ int32_t SdkCardFatVolume::ClaimedClusters(uint16_t first, uint32_t size, std::ve
 
 std::vector<bool> SdkCardFatVolume::ClustersOfOtherFiles(uint32_t exceptOffset) const {
     std::vector<bool> claimed(size_t(std::max<int64_t>(layout_.clusterLimit, 2)), false);
-    for (uint32_t offset = 0; offset + kEntryBytes <= root_.size(); offset += kEntryBytes) {
+    for (uint32_t offset = 0; offset + kDirEntryBytes <= root_.size(); offset += kDirEntryBytes) {
         const uint8_t* other = &root_[offset];
         if (other[0] == 0) break;
         if (offset == exceptOffset || !IsFileEntry(other)) continue;
         // A chain that leaves the FAT claims what it holds up to there.
-        ClaimedClusters(Le16(other + 26), Le32(other + 28), &claimed, nullptr);
+        ClaimedClusters(fat16::Le16(other + 26), fat16::Le32(other + 28), &claimed, nullptr);
     }
     return claimed;
 }
 
 int32_t SdkCardFatVolume::Release(const NamedEntry& entry) {
-    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return kBadFirstCluster;
+    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return SdkScsiStatus::kBadFirstCluster;
     // The whole chain is looked at before anything changes, so a broken chain frees nothing.
     std::vector<uint16_t> chain;
     std::vector<bool> own(size_t(std::max<int64_t>(layout_.clusterLimit, 2)), false);
@@ -490,8 +481,8 @@ int32_t SdkCardFatVolume::Release(const NamedEntry& entry) {
     // Its long name goes with it, so no orphaned pieces are left in front of another entry.
     const uint8_t checksum = LongNameChecksum(&root_[entry.offset]);
     root_[entry.offset] = kErased;
-    for (uint32_t offset = entry.offset; offset >= kEntryBytes; offset -= kEntryBytes) {
-        uint8_t* piece = &root_[offset - kEntryBytes];
+    for (uint32_t offset = entry.offset; offset >= kDirEntryBytes; offset -= kDirEntryBytes) {
+        uint8_t* piece = &root_[offset - kDirEntryBytes];
         if (piece[0] == kErased || (piece[11] & 0x0F) != 0x0F || piece[13] != checksum) break;
         piece[0] = kErased;
     }
@@ -536,10 +527,10 @@ int32_t SdkCardFatVolume::DeleteAll(const char* extension, uint16_t* count) {
 }
 
 bool SdkCardFatVolume::RestoreErased(uint8_t* entry) {
-    const uint16_t first = Le16(entry + 26);
-    const uint32_t size = Le32(entry + 28);
+    const uint16_t first = fat16::Le16(entry + 26);
+    const uint32_t size = fat16::Le32(entry + 28);
     if (size == 0 || first < 2 || int64_t(first) >= layout_.clusterLimit || fat_[first] != 0) return false;
-    const uint64_t sectors = (uint64_t(size) + kSectorBytes - 1) / kSectorBytes;
+    const uint64_t sectors = (uint64_t(size) + fat16::kSectorBytes - 1) / fat16::kSectorBytes;
     const uint64_t clusters = (sectors + layout_.sectorsPerCluster - 1) / layout_.sectorsPerCluster;
     // The file is taken to fill the free clusters that follow its first one, in order.
     uint32_t current = first;
@@ -547,7 +538,7 @@ bool SdkCardFatVolume::RestoreErased(uint8_t* entry) {
         uint32_t next = current + 1;
         while (int64_t(next) < layout_.clusterLimit && fat_[next] != 0) ++next;
         if (int64_t(next) >= layout_.clusterLimit) {
-            for (uint32_t c = first; c >= 2 && c < kBadCluster && int64_t(c) < layout_.clusterLimit;) {
+            for (uint32_t c = first; c >= 2 && c < fat16::kBadCluster && int64_t(c) < layout_.clusterLimit;) {
                 const uint32_t link = fat_[c];
                 fat_[c] = 0;
                 c = link;
@@ -565,9 +556,9 @@ bool SdkCardFatVolume::RestoreErased(uint8_t* entry) {
 int32_t SdkCardFatVolume::Undelete() {
     const int32_t status = MountIfNeeded();
     if (status != 0) return status;
-    if (root_.empty()) return kInvalid;
+    if (root_.empty()) return SdkScsiStatus::kInvalid;
     static const char* const kRestorable[] = {"TIF", "tif", "WAV", "wav"};
-    for (uint32_t offset = 0; offset + kEntryBytes <= root_.size(); offset += kEntryBytes) {
+    for (uint32_t offset = 0; offset + kDirEntryBytes <= root_.size(); offset += kDirEntryBytes) {
         uint8_t* entry = &root_[offset];
         if (entry[0] == 0) break;
         if (entry[0] != kErased || (entry[11] & 0x0F) == 0x0F || (entry[11] & 0x18) != 0) continue;

@@ -11,20 +11,16 @@
 #include "raw_image/image/ScsiRawGeometry.h"
 #include "sim/studio/SdkStudio.h"
 
-using namespace SdkScsiStatus;
-
 namespace {
 
-constexpr int32_t kBaseMemorySize = 1116;
+constexpr int32_t kScsiCameraMemorySize = 1116;
 constexpr uint32_t kAccessTries = 120;
 constexpr uint32_t kAccessPauseMs = 500;
 constexpr uint32_t kEndAccessTurs = 20;
-constexpr uint16_t kCardFileWord = 0xFFFF;
 constexpr uint8_t kAccessGranted = 0x01;
 constexpr uint8_t kAttention = 0x01;
 constexpr uint8_t kCardPresent = 0x04;
 constexpr uint8_t kCardExchanged = 0x08;
-constexpr uint8_t kNoRoom = 0x10;
 constexpr uint8_t kCardChanged = 0x20;
 
 enum PollWord { kImages, kFreeImages, kFirstMemory, kMemoryCount, kFirstCard, kCardFiles, kChanged, kMounted,
@@ -45,7 +41,7 @@ void CopyField(char* field, size_t fieldSize, const std::string& text, size_t li
     std::memcpy(field, text.data(), std::min({text.size(), limit, fieldSize - 1}));
 }
 
-bool Append(SdkGlobalArray& list, const SdkImageEntry& entry) {
+bool AppendImageEntry(SdkGlobalArray& list, const SdkImageEntry& entry) {
     return list.InsertItemsAt(1, list.Count() + 1, &entry, sizeof entry);
 }
 
@@ -74,7 +70,7 @@ SdkScsiCamera::~SdkScsiCamera() {
 }
 
 int32_t SdkScsiCamera::MemorySize() {
-    return kBaseMemorySize + (ImageCount() + OrphanCount()) * int32_t(sizeof(SdkImageEntry));
+    return kScsiCameraMemorySize + (ImageCount() + OrphanCount()) * int32_t(sizeof(SdkImageEntry));
 }
 
 // --- sectors and memory ----------------------------------------------------------------
@@ -89,7 +85,7 @@ int32_t SdkScsiCamera::WriteSectors(uint32_t first, int32_t count, int16_t size,
 
 int32_t SdkScsiCamera::VerifySectors(uint32_t first, int32_t count, uint32_t* failing) {
     const int32_t status = VerifyBlocks(first, count, failing);
-    return status == kMediumError ? 0 : status;
+    return status == SdkScsiStatus::kMediumError ? 0 : status;
 }
 
 int32_t SdkScsiCamera::ReadMemory(uint32_t address, uint32_t length, uint8_t selector, void* buffer) {
@@ -125,7 +121,7 @@ int32_t SdkScsiCamera::WaitReady(uint8_t b0, uint8_t b3, StatusRecord* record) {
         status = Query(b0, 0, OptionByte(), b3, record);
         if (status == 0 && (!wantsAccess || ((*record)[1] & kAccessGranted) != 0)) return 0;
     }
-    return status != 0 ? status : kNoHostAccess;
+    return status != 0 ? status : SdkScsiStatus::kNoHostAccess;
 }
 
 void SdkScsiCamera::EndAccess() {
@@ -185,7 +181,7 @@ void SdkScsiCamera::FillDescriptor(SdkSourceDescriptor* descriptor) {
 }
 
 int32_t SdkScsiCamera::FindCamera(SdkSourceDescriptor* descriptor) {
-    if (descriptor == nullptr) return kInvalid;
+    if (descriptor == nullptr) return SdkScsiStatus::kInvalid;
     const uint8_t firstAdapter = descriptor->location.scsi.adapter;
     const uint8_t firstTarget = descriptor->location.scsi.target;
     const int32_t status = CheckAddress(firstAdapter, firstTarget);
@@ -204,11 +200,11 @@ int32_t SdkScsiCamera::FindCamera(SdkSourceDescriptor* descriptor) {
             }
         }
     }
-    return kNoCamera;
+    return SdkScsiStatus::kNoCamera;
 }
 
 int32_t SdkScsiCamera::Open(SdkSourceDescriptor* descriptor) {
-    if (descriptor == nullptr) return kInvalid;
+    if (descriptor == nullptr) return SdkScsiStatus::kInvalid;
     *Descriptor() = *descriptor;
     family_ = descriptor->family;
     modelId_ = descriptor->modelId;
@@ -220,7 +216,7 @@ int32_t SdkScsiCamera::Open(SdkSourceDescriptor* descriptor) {
     if (status != 0) return status;
     Close();
     SetList(NewEntryList());
-    if (List() == nullptr) return kNoList;
+    if (List() == nullptr) return SdkScsiStatus::kNoList;
     const int32_t refreshed = RefreshStatus();
     const int32_t tif = ListImages("tif", SdkFileStatus::kKindTif, List());
     const int32_t jpg = ListImages("jpg", SdkFileStatus::kKindJpg, List());
@@ -356,7 +352,7 @@ int32_t SdkScsiCamera::PollImages(SdkPollRecord* record) {
     }
     poll_.words[kImages] = poll_.words[kMemoryCount] + cardFiles;
     std::unique_ptr<SdkGlobalArray> fresh = NewEntryList();
-    if (!fresh || List() == nullptr) return kNoList;
+    if (!fresh || List() == nullptr) return SdkScsiStatus::kNoList;
     const int32_t tif = ListImages("tif", SdkFileStatus::kKindTif, fresh.get());
     const int32_t jpg = ListImages("jpg", SdkFileStatus::kKindJpg, fresh.get());
     status = CombineListResults(tif, jpg);
@@ -380,7 +376,7 @@ int32_t SdkScsiCamera::PollImages(SdkPollRecord* record) {
 }
 
 int32_t SdkScsiCamera::GetStatus(SdkCameraStatus* status) {
-    if (status == nullptr) return kInvalid;
+    if (status == nullptr) return SdkScsiStatus::kInvalid;
     SdkPollRecord scratch{};
     const int32_t polled = PollImages(&scratch);
     std::memset(status, 0xFF, sizeof *status);
@@ -412,7 +408,7 @@ int32_t SdkScsiCamera::ListCardFiles(const char* extension, int32_t kind, SdkGlo
             entry.creationTime = entry.modificationTime = record.time;
             entry.size = record.size;
         }
-        if (!Append(*list, entry)) return kNoList;
+        if (!AppendImageEntry(*list, entry)) return SdkScsiStatus::kNoList;
     }
     return 0;
 }
@@ -422,12 +418,12 @@ void SdkScsiCamera::ListMemoryImages(SdkGlobalArray* list) {
         SdkImageEntry entry{};
         entry.found = uint16_t(slot);
         entry.kind = SdkFileStatus::kKindTif;
-        if (!Append(*list, entry)) return;
+        if (!AppendImageEntry(*list, entry)) return;
     }
 }
 
 int32_t SdkScsiCamera::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
-    if (list == nullptr) return kNoList;
+    if (list == nullptr) return SdkScsiStatus::kNoList;
     // The card's own errors show in the poll record, not here.
     if (Volume() != nullptr && poll_.words[kMounted] == 1) ListCardFiles(extension, kind, list);
     if (kind == SdkFileStatus::kKindTif && BeginsTif(extension) && poll_.words[kMemoryCount] > 0) ListMemoryImages(list);
@@ -445,7 +441,7 @@ bool SdkScsiCamera::AnyImageOpen() const {
 
 int32_t SdkScsiCamera::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return kNoSuchImage;
+    if (!FetchEntry(number, &entry)) return SdkScsiStatus::kNoSuchImage;
     if (entry.found == kCardFileWord) {
         if (size != nullptr) *size = entry.size;
         if (dosDate != nullptr) *dosDate = entry.creationDate;
@@ -474,7 +470,7 @@ int32_t SdkScsiCamera::ReadFileByName(const char* name, uint32_t count, void* bu
     int32_t status = WaitReady(1, 0, &record);
     if (status != 0) return status;
     uint32_t size = 0;
-    status = Volume() != nullptr ? Volume()->GetFileInfo(name, &size, nullptr, nullptr) : kNoCard;
+    status = Volume() != nullptr ? Volume()->GetFileInfo(name, &size, nullptr, nullptr) : SdkScsiStatus::kNoCard;
     // A file that shrank since it was listed must not pass for whole.
     if (status == 0 && uint64_t(offset) + count > size) status = SdkFileStatus::kShortRead;
     if (status == 0) status = Volume()->ReadRange(name, offset, count, buffer);
@@ -485,12 +481,12 @@ int32_t SdkScsiCamera::ReadFileByName(const char* name, uint32_t count, void* bu
 int32_t SdkScsiCamera::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset,
                                      int32_t) {
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return kNoSuchImage;
+    if (!FetchEntry(number, &entry)) return SdkScsiStatus::kNoSuchImage;
     StatusRecord record{};
     int32_t status = WaitReady(1, 0, &record);
     if (status != 0) return status;
     if (entry.found == kCardFileWord) {
-        status = Volume() != nullptr ? Volume()->ReadRange(entry.name, offset, count, buffer) : kNoCard;
+        status = Volume() != nullptr ? Volume()->ReadRange(entry.name, offset, count, buffer) : SdkScsiStatus::kNoCard;
     } else {
         status = ReadMemory(offset, count, uint8_t(entry.found), buffer);
     }
@@ -503,7 +499,7 @@ int32_t SdkScsiCamera::WriteFileByName(const char* name, uint32_t count, const v
     StatusRecord record{};
     int32_t status = WaitReady(1, 0, &record);
     if (status != 0) return status;
-    status = Volume() != nullptr ? Volume()->WriteRange(name, offset, count, buffer) : kNoCard;
+    status = Volume() != nullptr ? Volume()->WriteRange(name, offset, count, buffer) : SdkScsiStatus::kNoCard;
     if (!attention_) EndAccess();
     return status;
 }
@@ -511,12 +507,12 @@ int32_t SdkScsiCamera::WriteFileByName(const char* name, uint32_t count, const v
 int32_t SdkScsiCamera::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
                                       int32_t) {
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return kNoSuchImage;
+    if (!FetchEntry(number, &entry)) return SdkScsiStatus::kNoSuchImage;
     StatusRecord record{};
     int32_t status = WaitReady(1, 0, &record);
     if (status != 0) return status;
     if (entry.found == kCardFileWord) {
-        status = Volume() != nullptr ? Volume()->WriteRange(entry.name, offset, count, buffer) : kNoCard;
+        status = Volume() != nullptr ? Volume()->WriteRange(entry.name, offset, count, buffer) : SdkScsiStatus::kNoCard;
     } else {
         status = WriteMemory(offset, count, uint8_t(entry.found), buffer);
     }

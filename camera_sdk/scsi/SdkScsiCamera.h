@@ -19,6 +19,10 @@ class SdkScsiCamera : public SdkScsiCardSource, public SdkAspiTransport {
 public:
     static constexpr uint32_t kStatusBytes = 16;
     static constexpr uint32_t kInquiryBytes = 48;
+    // The `found` word of an image list entry that stands for a file of the card.
+    static constexpr uint16_t kCardFileWord = 0xFFFF;
+    // The status bit of a camera whose memory has no room for another picture.
+    static constexpr uint8_t kNoRoom = 0x10;
 
     // A probe for the camera search.
     SdkScsiCamera();

@@ -15,13 +15,9 @@
 #include "camera_sdk/scsi/SdkScsiCamera.h"
 #include "camera_sdk/scsi/SdkScsiStatus.h"
 
-using namespace SdkScsiStatus;
-
 namespace {
 
-constexpr uint16_t kCardFileWord = 0xFFFF;
 constexpr uint8_t kCameraReady = 0x01;
-constexpr uint8_t kNoRoom = 0x10;
 constexpr uint8_t kReadyToTrigger = 0x01;
 constexpr uint8_t kCaptureModes = 0x12;
 constexpr uint8_t kCaptureDone = 0x08;
@@ -38,7 +34,7 @@ constexpr uint32_t kFirmwareSteps = 10;
 // --- clock and option --------------------------------------------------------------------
 
 int32_t SdkScsiCamera::GetConfig(SdkScsiConfig* config) {
-    if (config == nullptr) return kInvalid;
+    if (config == nullptr) return SdkScsiStatus::kInvalid;
     std::memset(config, 0xFF, sizeof *config);
     StatusRecord record{};
     int32_t status = WaitReady(1, 0, &record);
@@ -59,7 +55,7 @@ int32_t SdkScsiCamera::GetConfig(SdkScsiConfig* config) {
 }
 
 int32_t SdkScsiCamera::SetConfig(const SdkScsiConfig* config) {
-    if (config == nullptr) return kInvalid;
+    if (config == nullptr) return SdkScsiStatus::kInvalid;
     StatusRecord record{};
     const int32_t access = WaitReady(1, 0, &record);
     if (access != 0) return access;
@@ -96,41 +92,41 @@ int32_t SdkScsiCamera::TriggerCapture() {
     StatusRecord record{};
     int32_t status = WaitReady(2, 3, &record);
     if (status != 0) return status;
-    if ((record[7] & kCameraReady) == 0) return kCameraNotReady;
-    if ((record[3] & kNoRoom) != 0) return kCaptureRefused;
+    if ((record[7] & kCameraReady) == 0) return SdkScsiStatus::kCameraNotReady;
+    if ((record[3] & kNoRoom) != 0) return SdkScsiStatus::kCaptureRefused;
     const bool bit4AtTrigger = (record[4] & kCaptureBit4) != 0;
     for (uint32_t attempt = 0; attempt < kCaptureDoneTries; ++attempt) {
         if (WaitReady(2, 2, &record) == 0) {
-            if ((record[7] & kCameraReady) == 0) return kCameraNotReady;
-            if ((record[3] & kNoRoom) != 0) return kCaptureRefused;
+            if ((record[7] & kCameraReady) == 0) return SdkScsiStatus::kCameraNotReady;
+            if ((record[3] & kNoRoom) != 0) return SdkScsiStatus::kCaptureRefused;
             if ((record[4] & kCaptureDone) != 0) return 0;
-            if ((record[4] & kCaptureBit4) != 0 && !bit4AtTrigger) return kCaptureStateChanged;
+            if ((record[4] & kCaptureBit4) != 0 && !bit4AtTrigger) return SdkScsiStatus::kCaptureStateChanged;
         }
         BusyWaitMs(50);
     }
-    return kCaptureNotDone;
+    return SdkScsiStatus::kCaptureNotDone;
 }
 
 int32_t SdkScsiCamera::CaptureImage() {
     StatusRecord record{};
     int32_t status = Query(2, 0, OptionByte(), 0, &record);
     if (status != 0) return status;
-    if ((record[7] & kCameraReady) == 0) return kCameraNotReady;
-    if ((record[3] & kNoRoom) != 0) return kCaptureRefused;
+    if ((record[7] & kCameraReady) == 0) return SdkScsiStatus::kCameraNotReady;
+    if ((record[3] & kNoRoom) != 0) return SdkScsiStatus::kCaptureRefused;
     for (uint32_t attempt = 0; (record[4] & kReadyToTrigger) == 0; ++attempt) {
-        if (attempt == kCaptureReadyTries) return kCaptureNotReady;
+        if (attempt == kCaptureReadyTries) return SdkScsiStatus::kCaptureNotReady;
         BusyWaitMs(500);
         status = Query(0, 0, 0, 2, &record);
         if (status != 0) return status;
     }
-    if ((record[4] & kCaptureModes) == 0) return kCaptureModeMissing;
+    if ((record[4] & kCaptureModes) == 0) return SdkScsiStatus::kCaptureModeMissing;
     return TriggerCapture();
 }
 
 // --- deleting ----------------------------------------------------------------------------
 
 int32_t SdkScsiCamera::DeleteCompanionFile(const std::string& name) {
-    if (Volume() == nullptr) return kNoCard;
+    if (Volume() == nullptr) return SdkScsiStatus::kNoCard;
     uint16_t deleted = 0;
     return Volume()->DeleteFile(name.c_str(), &deleted);
 }
@@ -139,13 +135,13 @@ int32_t SdkScsiCamera::EraseMemoryImages() {
     StatusRecord record{};
     const int32_t status = Query(1, 4, 0, 0, &record);
     if (status != 0) return status;
-    return record[8] != 0 ? kMemoryImagesLeft : 0;
+    return record[8] != 0 ? SdkScsiStatus::kMemoryImagesLeft : 0;
 }
 
 int32_t SdkScsiCamera::DeleteEntry(int32_t position, int32_t* volumeStatus, int32_t* eraseStatus) {
     SdkImageEntry entry{};
     FetchEntry(position - 1, &entry);
-    if (entry.image != nullptr) return kImageIsOpen;
+    if (entry.image != nullptr) return SdkScsiStatus::kImageIsOpen;
     if (entry.found != kCardFileWord) {
         // Memory images go all at once.
         *eraseStatus = EraseMemoryImages();
@@ -164,7 +160,7 @@ int32_t SdkScsiCamera::DeleteEntry(int32_t position, int32_t* volumeStatus, int3
 }
 
 int32_t SdkScsiCamera::DeleteEverything(int32_t* volumeStatus, int32_t* eraseStatus) {
-    if (AnyImageOpen()) return kImageIsOpen;
+    if (AnyImageOpen()) return SdkScsiStatus::kImageIsOpen;
     if (Volume() != nullptr && Poll().words[7] == 1) {
         for (const char* extension : {"tif", "jpg", "wav"}) {
             uint16_t count = 0;
@@ -189,9 +185,9 @@ int32_t SdkScsiCamera::DeleteImage(int32_t number, const char* name) {
         SdkImageEntry entry{};
         if (position != 0 && FetchEntry(position - 1, &entry)) {
             if (entry.image != nullptr) {
-                refused = kImageIsOpen;
+                refused = SdkScsiStatus::kImageIsOpen;
             } else if (entry.found != kCardFileWord) {
-                refused = kNoCard;  // memory images cannot be deleted by name
+                refused = SdkScsiStatus::kNoCard;  // memory images cannot be deleted by name
             } else {
                 refused = DeleteEntry(position, &volumeStatus, &eraseStatus);
             }
@@ -199,7 +195,7 @@ int32_t SdkScsiCamera::DeleteImage(int32_t number, const char* name) {
     } else if (number == -1) {
         refused = DeleteEverything(&volumeStatus, &eraseStatus);
     } else if (number < 0 || number >= ImageCount()) {
-        refused = kNoSuchImage;
+        refused = SdkScsiStatus::kNoSuchImage;
     } else {
         refused = DeleteEntry(number + 1, &volumeStatus, &eraseStatus);
     }
@@ -213,8 +209,8 @@ int32_t SdkScsiCamera::DeleteImage(int32_t number, const char* name) {
 // --- format and recovery -------------------------------------------------------------------
 
 int32_t SdkScsiCamera::FormatDisk(const DCProgressRecord* progress) {
-    if (AnyImageOpen()) return kFormatWhileOpen;
-    if (Volume() == nullptr) return kNoCard;
+    if (AnyImageOpen()) return SdkScsiStatus::kFormatWhileOpen;
+    if (Volume() == nullptr) return SdkScsiStatus::kNoCard;
     StatusRecord record{};
     const int32_t access = WaitReady(1, 0, &record);
     if (access != 0) return access;
@@ -227,8 +223,8 @@ int32_t SdkScsiCamera::FormatDisk(const DCProgressRecord* progress) {
 }
 
 int32_t SdkScsiCamera::RecoverDisk() {
-    if (AnyImageOpen()) return kRecoverWhileOpen;
-    if (Volume() == nullptr || Poll().words[7] != 1) return kNoCard;
+    if (AnyImageOpen()) return SdkScsiStatus::kRecoverWhileOpen;
+    if (Volume() == nullptr || Poll().words[7] != 1) return SdkScsiStatus::kNoCard;
     StatusRecord record{};
     const int32_t access = WaitReady(1, 0, &record);
     if (access != 0) return access;
@@ -276,12 +272,12 @@ int32_t ReadFirmwareFile(const char* folder, const std::string& model, std::vect
     uint64_t size = 0;
     if (status == 0) status = file.GetFullSize(&size);
     // Offsets go to the camera as 24-bit values: a larger file would wrap onto its start.
-    if (status == 0 && size >= kFirmwareLimit) status = kFileTooLarge;
+    if (status == 0 && size >= kFirmwareLimit) status = SdkScsiStatus::kFileTooLarge;
     if (status == 0) {
         try {
             firmware->assign(size_t(size), 0);
         } catch (const std::bad_alloc&) {
-            return kNoFirmwareMemory;
+            return SdkScsiStatus::kNoFirmwareMemory;
         }
         uint32_t got = 0;
         status = file.Read(firmware->data(), uint32_t(size), &got);
@@ -297,11 +293,11 @@ int32_t SdkScsiCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const char*
                                     const DCProgressRecord* progress) {
     SdkStepProgress steps;
     steps.Begin(progress, kFirmwareSteps, 0, 100);
-    if (steps.Step(true) == 0) return kStoppedByClient;
+    if (steps.Step(true) == 0) return SdkScsiStatus::kStoppedByClient;
     StatusRecord record{};
     int32_t status = Query(2, 0, OptionByte(), 0, &record);
     if (status != 0) return status;
-    if ((record[7] & kCameraReady) == 0) return kCameraNotReady;
+    if ((record[7] & kCameraReady) == 0) return SdkScsiStatus::kCameraNotReady;
     std::vector<uint8_t> firmware;
     status = ReadFirmwareFile(folder, ModelName(), &firmware);
     if (status != 0) return status;
@@ -310,7 +306,7 @@ int32_t SdkScsiCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const char*
     // Without the commit the camera keeps its firmware: a cancel here changes nothing.
     if (steps.Step(false) == 0) {
         EndAccess();
-        return kStoppedByClient;
+        return SdkScsiStatus::kStoppedByClient;
     }
     if (status != 0) {
         EndAccess();

@@ -60,25 +60,25 @@ constexpr std::array<uint8_t, 658> kThumbnailStream = {
     0xFF, 0xD9,
 };
 
-void PutBe16(std::vector<uint8_t>& out, uint32_t value)
+void AppendBe16(std::vector<uint8_t>& out, uint32_t value)
 {
     out.push_back(static_cast<uint8_t>(value >> 8));
     out.push_back(static_cast<uint8_t>(value));
 }
 
-void PutBe32(std::vector<uint8_t>& out, uint32_t value)
+void AppendBe32(std::vector<uint8_t>& out, uint32_t value)
 {
-    PutBe16(out, value >> 16);
-    PutBe16(out, value & 0xFFFF);
+    AppendBe16(out, value >> 16);
+    AppendBe16(out, value & 0xFFFF);
 }
 
 // Signature, id, an empty name padded to even, the size, the data padded to even.
 void AppendResource(std::vector<uint8_t>& out, uint16_t id, const std::vector<uint8_t>& data)
 {
     out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
-    PutBe16(out, id);
-    PutBe16(out, 0);
-    PutBe32(out, static_cast<uint32_t>(data.size()));
+    AppendBe16(out, id);
+    AppendBe16(out, 0);
+    AppendBe32(out, static_cast<uint32_t>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
     if (data.size() % 2 != 0)
         out.push_back(0);
@@ -96,9 +96,9 @@ std::vector<uint8_t> ThumbnailResource()
 {
     std::vector<uint8_t> data;
     for (uint32_t value : {1u, 64u, 64u, 192u, 12288u, static_cast<uint32_t>(kThumbnailStream.size())})
-        PutBe32(data, value);
-    PutBe16(data, 24);
-    PutBe16(data, 1);
+        AppendBe32(data, value);
+    AppendBe16(data, 24);
+    AppendBe16(data, 1);
     data.insert(data.end(), kThumbnailStream.begin(), kThumbnailStream.end());
     return data;
 }
@@ -154,9 +154,9 @@ uint32_t BuildResolutionData(const SdkResolutionExtension* resolution, uint8_t* 
     const uint64_t fixed = resolution->unit == 2 ? value * kPixelsPerInchPerCentimetre / 100 : value << 16;
     std::vector<uint8_t> data;
     for (int i = 0; i < 2; ++i) {
-        PutBe32(data, static_cast<uint32_t>(fixed));
-        PutBe16(data, resolution->unit & 0xFFFF);
-        PutBe16(data, 1);
+        AppendBe32(data, static_cast<uint32_t>(fixed));
+        AppendBe16(data, resolution->unit & 0xFFFF);
+        AppendBe16(data, 1);
     }
     std::memcpy(out, data.data(), data.size());
     return image_status::kOk;
@@ -177,12 +177,12 @@ uint32_t BuildPhotoshopBlock(const uint8_t* iptc, uint32_t length, const SdkReso
         block.reserve(kHeadBytes + length + 1 + resources.size());
         block = {0xFF, 0xED};
         const uint32_t size = kHeadBytes + length + (length % 2) + static_cast<uint32_t>(resources.size());
-        PutBe16(block, size - 2);
+        AppendBe16(block, size - 2);
         block.insert(block.end(), std::begin(kIdentifier), std::end(kIdentifier));
         block.insert(block.end(), std::begin(kSignature), std::end(kSignature));
-        PutBe16(block, kIptcResource);
-        PutBe16(block, 0);
-        PutBe32(block, length);
+        AppendBe16(block, kIptcResource);
+        AppendBe16(block, 0);
+        AppendBe32(block, length);
         if (length != 0)
             block.insert(block.end(), iptc, iptc + length);
         if (length % 2 != 0)

@@ -18,12 +18,11 @@
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/image/JpegErrorManager.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "raw_image/image/SdkImageClassTable.h"
 
 namespace {
 
 constexpr uint32_t kConversionCapability = 0x100;
-constexpr int32_t kKindJpeg = 1;
-constexpr int32_t kKindWideTiff = 3;
 constexpr uint32_t kMaxOption = 2;
 constexpr int32_t kResolutionExtension = 29;
 constexpr int32_t kIptcExtension = 26;

@@ -12,18 +12,15 @@
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/image/ImageUtilities.h"
+#include "raw_image/image/SdkImageClassTable.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
 
 namespace {
 
-constexpr int32_t kKindJpeg = 1;
-constexpr uint32_t kColourCapability = 0x200;
-constexpr uint32_t kNotOnScsiCameraCapability = 0x80;
 constexpr uint32_t kMaxText1009 = 512;
 constexpr int32_t kAbsent = -9999;
 constexpr int32_t kUnknownFamily = 4;
 
-void PutColourSpace(char* tag, const char* code) { std::memcpy(tag, code, 4); }
 
 bool IsAbsent(float value) { return value == static_cast<float>(kAbsent); }
 

@@ -8,6 +8,10 @@
 
 #include "raw_image/stages/RationalMatrix.h"
 
+// The bytes of one IFD entry: tag, type, count and value field.
+inline constexpr uint32_t kTiffEntryBytes = 12;
+// The marker of an integer field the file lacks.
+inline constexpr int32_t kTiffFieldMissing = -9999;
 
 struct SdkTiffHeader {
     uint32_t NewSubfileType;

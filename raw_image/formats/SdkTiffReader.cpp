@@ -8,13 +8,13 @@
 #include <new>
 #include <vector>
 
+#include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/image/ImageUtilities.h"
 #include "raw_image/image/SdkLookTable.h"
 
 namespace {
 
-constexpr uint32_t kEntryBytes = 12;
 constexpr uint32_t kMinEntries = 9;
 constexpr uint32_t kMaxEntries = 512;
 constexpr uint32_t kLinkLimit = 1000000;
@@ -269,18 +269,18 @@ uint32_t SdkTiffReader::ParseIfd(const uint8_t* base, size_t length, uint32_t if
     header.BigEndian = bigEndian_;
     const uint32_t entries = ReadShort(ifdOffset);
     header.EntryCount = static_cast<uint16_t>(entries);
-    if (status_ != 0 || !Fits(uint64_t{ifdOffset} + 2, uint64_t{kEntryBytes} * entries))
+    if (status_ != 0 || !Fits(uint64_t{ifdOffset} + 2, uint64_t{kTiffEntryBytes} * entries))
         return image_status::kBeyondHeader;
     if (entries > kMaxEntries || entries < kMinEntries)
         return image_status::kFileCorrupt;
-    header.NextIfdOffset = ReadLong(uint64_t{ifdOffset} + 2 + uint64_t{kEntryBytes} * entries);
+    header.NextIfdOffset = ReadLong(uint64_t{ifdOffset} + 2 + uint64_t{kTiffEntryBytes} * entries);
     if (limitLink && header.NextIfdOffset > kLinkLimit)
         return image_status::kFileCorrupt;
 
     uint32_t code = image_status::kOk;
     uint32_t previousTag = 0;
     for (uint32_t k = 0; k < entries && code == 0 && status_ == 0; ++k) {
-        const uint64_t position = uint64_t{ifdOffset} + 2 + uint64_t{kEntryBytes} * k;
+        const uint64_t position = uint64_t{ifdOffset} + 2 + uint64_t{kTiffEntryBytes} * k;
         ReadEntryAt(position);
         if (status_ != 0)
             break;
@@ -802,8 +802,8 @@ uint32_t SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t fir
         const uint32_t entries = ReadShort(next);
         uint32_t k = 0;
         for (; k < entries; ++k) {
-            const uint64_t at = uint64_t{next} + 2 + uint64_t{kEntryBytes} * k;
-            if (!Fits(at, kEntryBytes))
+            const uint64_t at = uint64_t{next} + 2 + uint64_t{kTiffEntryBytes} * k;
+            if (!Fits(at, kTiffEntryBytes))
                 break;
             ReadEntryAt(at);
             if (tag_ == tag && number >= firstIfdNumber) {
@@ -824,7 +824,7 @@ uint32_t SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t fir
                 status_ = 0;
             }
         }
-        const uint64_t linkAt = uint64_t{next} + 2 + uint64_t{kEntryBytes} * entries;
+        const uint64_t linkAt = uint64_t{next} + 2 + uint64_t{kTiffEntryBytes} * entries;
         if (k == entries && Fits(linkAt, 4)) {
             const uint32_t link = ReadLong(linkAt);
             if (link != 0)
@@ -860,8 +860,8 @@ uint32_t SdkTiffReader::ReplaceDescription(uint8_t* buffer, size_t length, uint3
         return image_status::kBadArgument;
     const uint32_t entries = ReadShort(ifd);
     for (uint32_t k = 0; k < entries && status_ == 0; ++k) {
-        const uint64_t at = uint64_t{ifd} + 2 + uint64_t{kEntryBytes} * k;
-        if (!Fits(at, kEntryBytes))
+        const uint64_t at = uint64_t{ifd} + 2 + uint64_t{kTiffEntryBytes} * k;
+        if (!Fits(at, kTiffEntryBytes))
             break;
         ReadEntryAt(at);
         if (tag_ != 270)
@@ -890,22 +890,22 @@ uint32_t SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& chan
     position = 0;
     changed = false;
     const uint32_t entries = count;
-    const uint64_t blockBytes = 2 + uint64_t{kEntryBytes} * entries + 4;
+    const uint64_t blockBytes = 2 + uint64_t{kTiffEntryBytes} * entries + 4;
     if (!Fits(0, blockBytes)) {
         status_ = image_status::kBeyondHeader;
         return status_;
     }
     struct Entry {
         uint16_t tag;
-        std::array<uint8_t, kEntryBytes> bytes;
+        std::array<uint8_t, kTiffEntryBytes> bytes;
     };
     std::vector<Entry> list(entries);
     bool outOfOrder = false;
     uint32_t previous = 0;
     for (uint32_t k = 0; k < entries; ++k) {
-        const uint64_t at = 2 + uint64_t{kEntryBytes} * k;
+        const uint64_t at = 2 + uint64_t{kTiffEntryBytes} * k;
         list[k].tag = ReadShort(at);
-        std::memcpy(list[k].bytes.data(), block + at, kEntryBytes);
+        std::memcpy(list[k].bytes.data(), block + at, kTiffEntryBytes);
         if (k > 0 && list[k].tag <= previous)
             outOfOrder = true;
         if (wantedTag != 0 && list[k].tag == wantedTag && position == 0)
@@ -926,16 +926,16 @@ uint32_t SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& chan
         kept.push_back(list[i]);
     }
     uint8_t link[4];
-    std::memcpy(link, block + 2 + uint64_t{kEntryBytes} * entries, 4);
+    std::memcpy(link, block + 2 + uint64_t{kTiffEntryBytes} * entries, 4);
     std::memset(block + 2, 0, static_cast<size_t>(blockBytes - 2));
     position = 0;
     for (size_t k = 0; k < kept.size(); ++k) {
-        const uint64_t at = 2 + uint64_t{kEntryBytes} * k;
-        std::memcpy(block + at, kept[k].bytes.data(), kEntryBytes);
+        const uint64_t at = 2 + uint64_t{kTiffEntryBytes} * k;
+        std::memcpy(block + at, kept[k].bytes.data(), kTiffEntryBytes);
         if (wantedTag != 0 && kept[k].tag == wantedTag)
             position = static_cast<uint32_t>(at);
     }
-    std::memcpy(block + 2 + uint64_t{kEntryBytes} * kept.size(), link, 4);
+    std::memcpy(block + 2 + uint64_t{kTiffEntryBytes} * kept.size(), link, 4);
     count = static_cast<uint16_t>(kept.size());
     block[0] = static_cast<uint8_t>(bigEndian_ ? count >> 8 : count);
     block[1] = static_cast<uint8_t>(bigEndian_ ? count : count >> 8);

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/image/ImageUtilities.h"
 
 namespace {
 
 constexpr uint16_t kShort = 3;
 constexpr uint16_t kLastTiffType = 12;
-constexpr uint32_t kEntryBytes = 12;
 constexpr size_t kLongestNamePart = 12;  // the separator, 8 characters, ".WB"
 
 // Bytes of one element that swap together when an II value is turned big-endian.
@@ -144,7 +144,7 @@ uint32_t SdkWbFileWriter::PutEntry(const SourceTag& source)
     const uint64_t bytes = uint64_t{source.count} * TiffTypeSize(source.type);
     if (bytes > buffer_.size()) return kCannotComplete;
     const auto size = static_cast<uint32_t>(bytes);
-    if (writePosition_ + kEntryBytes > kValueStart) return kCannotComplete;
+    if (writePosition_ + kTiffEntryBytes > kValueStart) return kCannotComplete;
     PutEntryHead(source.tag, source.type, source.count);
     uint8_t* field = buffer_.data() + writePosition_ + 8;
     if (size <= 4) {
@@ -159,7 +159,7 @@ uint32_t SdkWbFileWriter::PutEntry(const SourceTag& source)
         if (const uint32_t status = CopyValue(source.type, size, source.valueOffset, buffer_.data() + at)) return status;
         Put32(writePosition_ + 8, at);
     }
-    writePosition_ += kEntryBytes;
+    writePosition_ += kTiffEntryBytes;
     return 0;
 }
 
@@ -179,7 +179,7 @@ uint32_t SdkWbFileWriter::PutTextEntry(const char* description, const SourceTag&
         std::memcpy(buffer_.data() + at, description, count);
         Put32(writePosition_ + 8, at);
     }
-    writePosition_ += kEntryBytes;
+    writePosition_ += kTiffEntryBytes;
     return 0;
 }
 
@@ -192,7 +192,7 @@ uint32_t SdkWbFileWriter::PutIfdPointerEntry(const SourceTag& source)
     Put32(writePosition_ + 8, writePosition_ + 16);
     uint32_t at = 0;
     if (!TakeValueRoom(source.count, at)) return kCannotComplete;
-    writePosition_ += kEntryBytes;
+    writePosition_ += kTiffEntryBytes;
     return 0;
 }
 
@@ -204,7 +204,7 @@ uint32_t SdkWbFileWriter::PutBalanceEntry(const uint16_t* values)
     for (uint32_t i = 0; i < 3; ++i)
         Put16(at + 2 * i, values[i]);
     Put32(writePosition_ + 8, at);
-    writePosition_ += kEntryBytes;
+    writePosition_ += kTiffEntryBytes;
     return 0;
 }
 

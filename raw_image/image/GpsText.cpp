@@ -149,7 +149,7 @@ void AppendRecord(std::string_view work, std::string& out)
     out.append("Alt: ").append(text);
 }
 
-std::optional<std::string> Finish(std::string display)
+std::optional<std::string> FinishedGpsText(std::string display)
 {
     if (display.empty())
         return std::nullopt;
@@ -183,10 +183,10 @@ std::optional<std::string> FormatGpsText(std::string_view description)
         if (parsed == Parsed::Failed)
             return std::nullopt;
         if (parsed == Parsed::Done)
-            return Finish(std::move(display));
+            return FinishedGpsText(std::move(display));
     }
     AppendRecord(work, display);
-    return Finish(std::move(display));
+    return FinishedGpsText(std::move(display));
 }
 
 void InsertGpsText(uint8_t* description, size_t length, std::string_view display)

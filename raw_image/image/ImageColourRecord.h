@@ -22,3 +22,9 @@ struct ImageColourRecord {
     // Used when valid (every denominator non-zero); all zero by default.
     RationalMatrix profileMatrix{};
 };
+
+// Whether the colour front of the record converts through profiles (modes other than 0 and 1).
+inline bool ColourByProfiles(const ImageColourRecord* record)
+{
+    return record != nullptr && record->front.mode != 0 && record->front.mode != 1;
+}

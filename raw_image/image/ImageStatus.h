@@ -39,6 +39,18 @@ constexpr uint32_t kMatrixUndefined = 0x6403;
 
 constexpr uint32_t kNoWhiteBalanceFile = 0x6607;
 
+// A white-balance request of the raw classes.
+constexpr uint32_t kPresetWithoutValues = 0x6F0B;
+constexpr uint32_t kBadToneChoice = 0x6F0D;
+constexpr uint32_t kBadBalanceRequest = 0x6F12;
+constexpr uint32_t kBadBalancePreset = 0x6F13;
+constexpr uint32_t kBadBalanceValues = 0x6F14;
+constexpr uint32_t kNoAdjustmentBlock = 0x6F1B;
+// A tone curve whose anchors cannot be fitted.
+constexpr uint32_t kCurveFault = 0x6F1A;
+// CheckFileVersion: a file version newer than the image class reads.
+constexpr uint32_t kNewerClassVersion = 0x6013;
+
 constexpr uint32_t kJpegFileErrorBase = 0x6800;
 constexpr uint32_t kNoJpegMarkers = 0x6832;
 

@@ -166,6 +166,13 @@ uint32_t MapImageError(uint32_t status)
     return status;
 }
 
+uint16_t ReadUInt16LE(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+
+uint32_t ReadUInt32LE(const uint8_t* bytes)
+{
+    return uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
+}
+
 void PutUInt16LE(uint16_t value, uint8_t* out)
 {
     out[0] = static_cast<uint8_t>(value);

@@ -39,6 +39,8 @@ void ParseDateTimeText(const char* text, size_t count, SdkTimeFields& out);
 
 uint32_t MapImageError(uint32_t status);
 
+uint16_t ReadUInt16LE(const uint8_t* bytes);
+uint32_t ReadUInt32LE(const uint8_t* bytes);
 void PutUInt16LE(uint16_t value, uint8_t* out);
 void PutUInt16BE(uint16_t value, uint8_t* out);
 void ToLittleEndian16(uint16_t value, uint16_t& out);

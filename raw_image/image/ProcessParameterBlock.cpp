@@ -6,7 +6,7 @@
 
 namespace {
 
-uint16_t Le16(const ProcessBlockBytes& block, size_t at)
+uint16_t BlockLe16(const ProcessBlockBytes& block, size_t at)
 {
     return static_cast<uint16_t>(block[at] | (block[at + 1] << 8));
 }
@@ -45,9 +45,9 @@ ProcessParameters DecodeProcessBlock(const ProcessBlockBytes& block)
     p.outputType = type;
     p.whiteBalanceType = balance;
     for (size_t i = 0; i < 3; ++i)
-        p.neutral[i] = Le16(block, 2 + 2 * i);
-    p.rotation = Le16(block, 8);
-    p.window = {Le16(block, 10), Le16(block, 12), Le16(block, 14), Le16(block, 16)};
+        p.neutral[i] = BlockLe16(block, 2 + 2 * i);
+    p.rotation = BlockLe16(block, 8);
+    p.window = {BlockLe16(block, 10), BlockLe16(block, 12), BlockLe16(block, 14), BlockLe16(block, 16)};
     p.saturationMode = block[18];
     return p;
 }

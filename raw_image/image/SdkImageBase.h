@@ -9,6 +9,7 @@
 // 0x1F0000) passes whole; the operations of the C interface's SdkImage return them as int32_t.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -196,6 +197,17 @@ public:
     uint64_t FileSize() const { return fileSize_; }
 
 protected:
+    // Bits of the capability word.
+    static constexpr uint32_t kStoredParamsCapability = 0x02;
+    static constexpr uint32_t kNotOnScsiCameraCapability = 0x80;
+    static constexpr uint32_t kColourCapability = 0x200;
+    static constexpr uint16_t kIptcTag = 33723;
+
+    // Four characters of a colour-space tag, in reading order.
+    static void PutColourSpace(char* tag, const char* code) { std::memcpy(tag, code, 4); }
+    // The nine entries of a 3 x 3 matrix as values over 32.
+    static RationalMatrix MatrixOver32(const int16_t* values);
+
     struct RawGeometry {
         uint32_t offset = 0;
         uint32_t width = 0;

@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int32_t kKindTiff = 0;
-constexpr int32_t kKindJpeg = 1;
-constexpr int32_t kKindWideTiff = 3;
 constexpr uint32_t kWideImage = 512;
 constexpr uint32_t kHeaderLengthWordEnd = 12;
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "camera_sdk/frame/SdkSource.h"
+#include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/image/ImageUtilities.h"
@@ -12,23 +13,16 @@
 
 namespace {
 
-constexpr uint16_t kIptcTag = 33723;
 constexpr uint16_t kXResolutionTag = 282;
 constexpr uint16_t kYResolutionTag = 283;
 constexpr uint32_t kOwnFirstIfd = 768;       // where the SDK's own TIFF files keep IFD0
 constexpr uint32_t kOwnIfdBlockBytes = 256;
 constexpr uint32_t kOwnResolutionValue = 248; // 72/1 in the block: file position 1016
 constexpr uint32_t kMaxOwnEntries = 20;
-constexpr uint32_t kEntryBytes = 12;
 constexpr uint32_t kResolutionBlockBytes = 56;
 constexpr uint32_t kMaxPerInch = 10000;
 constexpr uint32_t kMaxPerCentimetre = 4000;
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p)
-{
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 void PutLe32(uint8_t* p, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -229,12 +223,12 @@ uint32_t SdkImageBase::MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, 
 
 uint32_t SdkImageBase::UpdateIptcTag(uint32_t dataPosition, uint32_t length)
 {
-    uint8_t entry[kEntryBytes];
+    uint8_t entry[kTiffEntryBytes];
     MakeIptcTagEntry(dataPosition, length, entry);
     const uint64_t at = uint64_t{jpegOffset_} + iptc_.recordPosition;
-    if (at + kEntryBytes > fileSize_)
+    if (at + kTiffEntryBytes > fileSize_)
         return image_status::kFileCorrupt;
-    return WriteEntry(entry, at, kEntryBytes);
+    return WriteEntry(entry, at, kTiffEntryBytes);
 }
 
 // The own layout: little-endian, IFD0 at 768 in a 256-byte block whose end holds the rational
@@ -247,15 +241,15 @@ uint32_t SdkImageBase::ReadOwnFirstDirectory(uint8_t* block)
         return image_status::kDirectoryFull;
     if (const uint32_t status = ReadEntry(block, kOwnFirstIfd, kOwnIfdBlockBytes); status != 0)
         return status;
-    if (Le16(block) != count)
+    if (ReadUInt16LE(block) != count)
         return image_status::kDirectoryFull;
-    const uint32_t clearedFrom = kOwnFirstIfd + 2 + kEntryBytes * count;
+    const uint32_t clearedFrom = kOwnFirstIfd + 2 + kTiffEntryBytes * count;
     const uint32_t clearedTo = kOwnFirstIfd + kOwnIfdBlockBytes;
     for (uint32_t k = 0; k < count; ++k) {
-        const uint8_t* e = block + 2 + kEntryBytes * k;
-        const uint16_t tag = Le16(e);
-        const uint64_t bytes = uint64_t{Le32(e + 4)} * TiffTypeSize(Le16(e + 2));
-        const uint32_t value = Le32(e + 8);
+        const uint8_t* e = block + 2 + kTiffEntryBytes * k;
+        const uint16_t tag = ReadUInt16LE(e);
+        const uint64_t bytes = uint64_t{ReadUInt32LE(e + 4)} * TiffTypeSize(ReadUInt16LE(e + 2));
+        const uint32_t value = ReadUInt32LE(e + 8);
         const bool outOfLine = bytes > 4;
         if (tag == kXResolutionTag || tag == kYResolutionTag || !outOfLine)
             continue;
@@ -278,20 +272,20 @@ uint32_t SdkImageBase::AddIptcTag(uint32_t dataPosition, uint32_t length)
     if (const uint32_t status = ReadOwnFirstDirectory(block); status != 0)
         return status;
     const uint32_t count = ifdEntryCounts_[0];
-    const uint32_t end = 2 + kEntryBytes * count;
+    const uint32_t end = 2 + kTiffEntryBytes * count;
     uint8_t link[4];
     std::memcpy(link, block + end, sizeof link);
     std::memset(block + end, 0, sizeof block - end);
     PutLe32(block + kOwnResolutionValue, 72);
     PutLe32(block + kOwnResolutionValue + 4, 1);
     for (uint32_t k = 0; k < count; ++k) {
-        uint8_t* e = block + 2 + kEntryBytes * k;
-        const uint16_t tag = Le16(e);
+        uint8_t* e = block + 2 + kTiffEntryBytes * k;
+        const uint16_t tag = ReadUInt16LE(e);
         if (tag == kXResolutionTag || tag == kYResolutionTag)
             PutLe32(e + 8, kOwnFirstIfd + kOwnResolutionValue);
     }
     MakeIptcTagEntry(dataPosition, length, block + end);
-    std::memcpy(block + end + kEntryBytes, link, sizeof link);
+    std::memcpy(block + end + kTiffEntryBytes, link, sizeof link);
     PutUInt16LE(static_cast<uint16_t>(count + 1), block);
     if (const uint32_t status = WriteEntry(block, kOwnFirstIfd, sizeof block); status != 0)
         return status;
@@ -309,7 +303,7 @@ uint32_t SdkImageBase::RewriteIptcDirectory(int32_t directory, bool& changed)
         return image_status::kBadArgument;
     const uint32_t ifd = ifdOffsets_[static_cast<size_t>(directory)];
     const uint16_t count = ifdEntryCounts_[static_cast<size_t>(directory)];
-    const uint64_t blockBytes = 2 + uint64_t{kEntryBytes} * count + 4;
+    const uint64_t blockBytes = 2 + uint64_t{kTiffEntryBytes} * count + 4;
     const uint64_t needed = uint64_t{jpegOffset_} + ifd + blockBytes;
     if (ifd == 0 || needed > fileSize_)
         return image_status::kFileCorrupt;

@@ -28,9 +28,6 @@ constexpr uint32_t kCalibrationEntries = 4;
 constexpr uint32_t kCalibrationEntryBytes = 16;
 constexpr int32_t kMatrixDenominator = 32;
 constexpr uint32_t kReadOnlyCapability = 0x01;
-constexpr uint32_t kColourCapability = 0x200;
-constexpr uint32_t kStoredParamsCapability = 0x02;
-constexpr uint32_t kNotOnScsiCameraCapability = 0x80;
 constexpr char kSoundExtension[] = "wav";
 constexpr int32_t kMaxStoredWhiteBalanceType = 8;
 constexpr uint8_t kMaxStoredSaturation = 10;
@@ -38,22 +35,8 @@ constexpr int32_t kToneTableEntries = 0x8000;
 constexpr int32_t kOutputTableEntries = 0x1000;
 
 int16_t Le16s(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p)
-{
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
-RationalMatrix MatrixOver32(const int16_t* values)
-{
-    RationalMatrix matrix{};
-    for (int entry = 0; entry < 9; ++entry) {
-        Numerator(matrix, entry) = values[entry];
-        Denominator(matrix, entry) = kMatrixDenominator;
-    }
-    return matrix;
-}
-
-std::string BoundedText(const char* text, uint32_t count, size_t capacity)
+std::string BoundedFieldText(const char* text, uint32_t count, size_t capacity)
 {
     const std::string bytes(text, std::min<size_t>(count, capacity));
     return bytes.substr(0, bytes.find('\0'));
@@ -72,9 +55,18 @@ int32_t ImageNumberOf(const std::vector<char>& description, uint32_t length)
     return number;
 }
 
-void PutColourSpace(char* tag, const char* code) { std::memcpy(tag, code, 4); }
 
 }  // namespace
+
+RationalMatrix SdkImageBase::MatrixOver32(const int16_t* values)
+{
+    RationalMatrix matrix{};
+    for (int entry = 0; entry < 9; ++entry) {
+        Numerator(matrix, entry) = values[entry];
+        Denominator(matrix, entry) = kMatrixDenominator;
+    }
+    return matrix;
+}
 
 uint32_t SdkImageBase::Open(int32_t entryIndex, SdkImageDescriptor* descriptor, const uint8_t* header,
                             uint32_t headerLength, const SdkImageEntry& entry)
@@ -248,7 +240,7 @@ uint32_t SdkImageBase::TakeModelTexts(const SdkTiffHeader& ifd0)
     status = StoreText(ifd0.Model, modelCount, model_, info_.modelLength, info_.model);
     if (status != 0)
         return status;
-    const std::string model = BoundedText(ifd0.Model, modelCount, sizeof ifd0.Model);
+    const std::string model = BoundedFieldText(ifd0.Model, modelCount, sizeof ifd0.Model);
     if (model.empty())
         return image_status::kFileCorrupt;
     int32_t reserved = 0;
@@ -288,7 +280,7 @@ void SdkImageBase::TakeCalibrationBlock(const SdkTiffHeader& ifd0)
             break;
         if (type == 3 || type == 4) {
             shading_[type - 3] = {Le16s(entry + 6), Le16s(entry + 10), Le16s(entry + 4), Le16s(entry + 8),
-                                  static_cast<int32_t>(Le32(entry + 12))};
+                                  static_cast<int32_t>(ReadUInt32LE(entry + 12))};
         } else if (type == 5 && !levelTaken) {
             unpackLevel_ = static_cast<uint16_t>(entry[1] | (entry[2] << 8));
             levelTaken = true;

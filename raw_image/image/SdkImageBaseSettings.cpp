@@ -20,7 +20,6 @@ constexpr int32_t kMinWindowSide = 8;
 constexpr int32_t kBandRows = 22;
 constexpr int32_t kFirstStripRows = 6;
 constexpr uint32_t kSharpeningCapability = 0x10;
-constexpr uint32_t kColourCapability = 0x200;
 
 bool IsAcceptedRotation(int32_t degrees)
 {
@@ -35,16 +34,6 @@ int32_t TruncatedDegrees(float degrees)
     if (!std::isfinite(degrees) || std::fabs(degrees) >= 1.0e6f)
         return INT32_MIN;
     return static_cast<int32_t>(degrees);
-}
-
-RationalMatrix MatrixOver32(const int16_t* values)
-{
-    RationalMatrix matrix{};
-    for (int entry = 0; entry < 9; ++entry) {
-        Numerator(matrix, entry) = values[entry];
-        Denominator(matrix, entry) = 32;
-    }
-    return matrix;
 }
 
 uint32_t Clamp32(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX)); }

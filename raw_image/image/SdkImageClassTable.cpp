@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kKindJpeg = 1;
-constexpr int32_t kKindWideTiff = 3;
 constexpr int32_t kVersion21 = 0x02010000;
 constexpr int32_t kVersion23 = 0x02030000;
 constexpr int32_t kVersion30 = 0x03000000;

@@ -12,6 +12,10 @@ struct SdkDriverSettings;
 
 enum class SdkImageClass { Base, V21, V23, V30, Jpeg, Mode3 };
 
+// The entry kinds besides the plain TIFF (kind 0) that choose a class.
+inline constexpr int32_t kKindJpeg = 1;
+inline constexpr int32_t kKindWideTiff = 3;
+
 struct SdkImageClassChoice {
     uint32_t status;  // 0, 0x6002 for an unknown family, 0x411A between a family's older class and 3.0
     SdkImageClass imageClass;

@@ -21,7 +21,7 @@ public:
     }
 };
 
-SdkImageFactory*& Installed() {
+SdkImageFactory*& InstalledFactory() {
     static BuiltInImageFactory builtIn;
     static SdkImageFactory* factory = &builtIn;
     return factory;
@@ -29,10 +29,10 @@ SdkImageFactory*& Installed() {
 
 }  // namespace
 
-SdkImageFactory* SdkImageFactory::Current() { return Installed(); }
+SdkImageFactory* SdkImageFactory::Current() { return InstalledFactory(); }
 
 SdkImageFactory* SdkImageFactory::Install(SdkImageFactory* factory) {
-    SdkImageFactory* previous = Installed();
-    Installed() = factory;
+    SdkImageFactory* previous = InstalledFactory();
+    InstalledFactory() = factory;
     return previous;
 }

@@ -13,11 +13,6 @@
 
 namespace {
 
-bool ProfileRecord(const ImageColourRecord* record)
-{
-    return record != nullptr && record->front.mode != 0 && record->front.mode != 1;
-}
-
 }  // namespace
 
 DevelopImageRender::DevelopImageRender(SdkPipelineV21& pipeline) : RawImageRender(pipeline), pipeline_(pipeline) {}
@@ -74,7 +69,7 @@ void DevelopImageRender::PrepareSharpening() { ReadSharpening(pipeline_.Params()
 uint32_t DevelopImageRender::PrepareRamp()
 {
     ramp_.SetExecution(pipeline_.Execution());
-    const bool wide = !ProfileRecord(pipeline_.Params().ColorRecord) || modes_.ramp == 1;
+    const bool wide = !ColourByProfiles(pipeline_.Params().ColorRecord) || modes_.ramp == 1;
     return pipeline_.PrepareOutputRamp(ramp_, modes_.ramp, wide ? 0xFFFF : 0xFFF);
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kSampleShift = 8;
+constexpr int32_t kJpegSampleShift = 8;
 constexpr int32_t kOneWarning = 1;
 constexpr int32_t kFewWarnings = 5;
 
@@ -247,7 +247,7 @@ uint32_t SdkJpegPipeline::RenderThumbnail(void* buffer)
         }
     } else {
         SplitRgb8(reinterpret_cast<uint16_t*>(red), reinterpret_cast<uint16_t*>(green),
-                  reinterpret_cast<uint16_t*>(blue), rgb, static_cast<size_t>(pixels), kSampleShift);
+                  reinterpret_cast<uint16_t*>(blue), rgb, static_cast<size_t>(pixels), kJpegSampleShift);
     }
     SdkOutputWriter writer;
     writer.Setup(p.OutputType, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes, static_cast<int32_t>(width),

@@ -16,11 +16,6 @@ namespace {
 
 constexpr uint32_t kLosslessPrecision = 12;
 
-bool ProfileRecord(const ImageColourRecord* record)
-{
-    return record != nullptr && record->front.mode != 0 && record->front.mode != 1;
-}
-
 uint16_t Load16(const uint8_t* at)
 {
     uint16_t value;
@@ -94,7 +89,7 @@ const uint16_t* SdkPipelineV21::BalanceTable(int32_t colour) const
 uint32_t SdkPipelineV21::ChooseDevelopModes(int32_t type, int32_t mosaic, int32_t, int32_t option, DevelopModes& modes)
 {
     modes = DevelopModes{};
-    const bool profile = ProfileRecord(Params().ColorRecord);
+    const bool profile = ColourByProfiles(Params().ColorRecord);
     auto set = [&](int32_t unread, int32_t pass, int32_t output, int32_t compand, int32_t colour, int32_t flag,
                    int32_t balance, int32_t offset, int32_t gain, int32_t ramp) {
         modes = {unread, pass, output, compand, colour, flag, balance, offset, gain, ramp};

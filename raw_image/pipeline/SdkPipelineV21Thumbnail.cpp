@@ -24,11 +24,6 @@ constexpr size_t kBytesWord = 3;
 constexpr size_t kWidthWord = 6;
 constexpr size_t kHeightWord = 7;
 
-bool ProfileRecord(const ImageColourRecord* record)
-{
-    return record != nullptr && record->front.mode != 0 && record->front.mode != 1;
-}
-
 // The stored thumbnail: N bytes of interleaved RGB, width x height pixels of them.
 struct StoredThumbnail {
     uint32_t offset = 0;
@@ -167,7 +162,7 @@ uint32_t SdkPipelineV21::RenderThumbnail(void* buffer)
         status = mosaic ? writer.WriteStrip(plane1, plane2, plane3, fourth.get(), static_cast<uint8_t*>(buffer))
                         : writer.WriteStrip(plane1, plane1, plane1, nullptr, static_cast<uint8_t*>(buffer));
     }
-    if (modes.colour != 2 && ProfileRecord(p.ColorRecord)) colour.ReleaseTransform();
+    if (modes.colour != 2 && ColourByProfiles(p.ColorRecord)) colour.ReleaseTransform();
     return status;
 }
 

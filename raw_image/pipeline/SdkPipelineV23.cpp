@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kCurveFault = 0x6F1A;
 constexpr int32_t kToneTop = 3612;   // the last value of the tone scale
 constexpr int32_t kWorkEntries = 12288;
 constexpr int32_t kContrastAt = 4096;
@@ -278,12 +277,12 @@ uint32_t SdkPipelineV23::ComputeNeutralGains(uint16_t r, uint16_t g, uint16_t b,
         if (reference > 0.0 && t[k] > 0.0)
             gains[k] = reference / t[k];
         else
-            status = kCurveFault;
+            status = image_status::kCurveFault;
     }
     if (p.ModelCode == kMaxGainModel && BalanceMode() != kToneReferenceMode) {
         // Gains over the neutral values themselves: a zero value has none.
         if (r == 0 || g == 0 || b == 0)
-            return kCurveFault;
+            return image_status::kCurveFault;
         double m = static_cast<double>(r) >= static_cast<double>(g) ? r : g;
         if (static_cast<double>(b) > m)
             m = b;

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr uint32_t kThumbnailSize = 0x6811;
-constexpr int32_t kSampleShift = 4;
+constexpr int32_t kThumbnailSampleShift = 4;
 constexpr int32_t kClipMargin = 3;
 
 SdkLut PlaneStage(const SdkImagePipeline& pipeline, int32_t mode, uint32_t length, int32_t width, int32_t rows)
@@ -88,7 +88,7 @@ uint32_t SdkPipelineV23::RenderThumbnail(void* buffer)
     const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
     SdkLut shift = PlaneStage(*this, modes.shift, 0, w, h);
     for (int16_t* plane : {colour2, green, colour3}) {
-        if (const uint32_t status = shift.ShiftLeft(plane, kSampleShift))
+        if (const uint32_t status = shift.ShiftLeft(plane, kThumbnailSampleShift))
             return status;
     }
     const uint16_t* tables = ThumbnailBalanceTables();
@@ -163,7 +163,7 @@ uint32_t SdkPipelineV23::MeasureClickBalance(const SdkRect16& rect, uint16_t* va
             return stage_status::kSaturatedClick;
     }
     for (uint64_t i = 0; i < count; ++i)
-        samples[i] = static_cast<int16_t>(static_cast<uint16_t>(samples[i]) << kSampleShift);
+        samples[i] = static_cast<int16_t>(static_cast<uint16_t>(samples[i]) << kThumbnailSampleShift);
     double means[3] = {};
     MeanCfaRectValues(samples.get(), rect.width, rect.height, 0, rect.width, means);
     const int32_t last = static_cast<int32_t>(std::min<uint32_t>(p.MosaicToneLength, INT32_MAX)) - 1;

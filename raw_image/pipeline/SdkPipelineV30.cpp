@@ -13,7 +13,7 @@
 
 namespace {
 
-bool FitsInt16(int64_t value) { return value >= INT16_MIN && value <= INT16_MAX; }
+bool FitsSigned16(int64_t value) { return value >= INT16_MIN && value <= INT16_MAX; }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ uint32_t SdkPipelineV30::GetStripSourceRect(int32_t index, const StripPlan& plan
         x = int64_t{windowX} + int64_t{k} * plan.stripColumns - mc;
         width = int64_t{last ? plan.lastStripColumns : plan.stripColumns} + 2 * mc;
     }
-    if (!FitsInt16(x) || !FitsInt16(y) || !FitsInt16(width) || !FitsInt16(height))
+    if (!FitsSigned16(x) || !FitsSigned16(y) || !FitsSigned16(width) || !FitsSigned16(height))
         return stage_status::kTooFewSamples;
     rect = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
             static_cast<int16_t>(height)};

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int32_t kSharpenOverlapRows = 2;
-constexpr int32_t kFirstMatrixLimit = 4095;
+constexpr int32_t kV23SharpenOverlapRows = 2;
+constexpr int32_t kV23FirstMatrixLimit = 4095;
 
 }  // namespace
 
@@ -74,14 +74,14 @@ void V23ImageRender::ChooseMosaicStage()
     const bool interpolated = mosaicStage_ == V23MosaicStage::InterpolateB || mosaicStage_ == V23MosaicStage::InterpolateC;
     const bool sharpen = interpolated && p.SharpenAmount != 0;
     sharpening_.mode = sharpen ? 0 : 1;
-    clip_.overlapRows = sharpen ? kSharpenOverlapRows : 0;
+    clip_.overlapRows = sharpen ? kV23SharpenOverlapRows : 0;
 }
 
 // The composed tone curve is the colour stage's channel table; no colour record: a profile set on
 // the image is not applied to family-2 renders.
 uint32_t V23ImageRender::PrepareColour()
 {
-    ColorConvertSettings& c = ColourSettings(modes_.colour, modes_.colourFlag, Plan().columnMargin, kFirstMatrixLimit);
+    ColorConvertSettings& c = ColourSettings(modes_.colour, modes_.colourFlag, Plan().columnMargin, kV23FirstMatrixLimit);
     c.channelTables[0] = c.channelTables[1] = c.channelTables[2] = pipeline_.ComposedCurve();
     c.channelTableLength = SdkPipelineV23::kTableEntries;
     c.colorRecord = nullptr;

@@ -21,13 +21,13 @@ uint32_t Get32(const uint8_t* at)
     return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
 }
 
-void Put16(uint8_t* at, uint16_t value)
+void PutRecord16(uint8_t* at, uint16_t value)
 {
     at[0] = static_cast<uint8_t>(value >> 8);
     at[1] = static_cast<uint8_t>(value);
 }
 
-void Put32(uint8_t* at, uint32_t value)
+void PutRecord32(uint8_t* at, uint32_t value)
 {
     for (int k = 0; k < 4; ++k)
         at[k] = static_cast<uint8_t>(value >> (24 - 8 * k));
@@ -78,20 +78,20 @@ void EncodeSavedSettings(const SavedSettings& s, uint8_t* r)
     r[2] = s.outputType;
     r[3] = s.preset;
     for (int k = 0; k < 3; ++k)
-        Put16(r + 4 + 2 * k, s.values[k]);
-    Put16(r + 10, s.rotation);
-    Put16(r + 12, s.window.x);
-    Put16(r + 14, s.window.y);
-    Put16(r + 16, s.window.width);
-    Put16(r + 18, s.window.height);
-    Put16(r + 20, s.activeWidth);
-    Put16(r + 22, s.activeHeight);
+        PutRecord16(r + 4 + 2 * k, s.values[k]);
+    PutRecord16(r + 10, s.rotation);
+    PutRecord16(r + 12, s.window.x);
+    PutRecord16(r + 14, s.window.y);
+    PutRecord16(r + 16, s.window.width);
+    PutRecord16(r + 18, s.window.height);
+    PutRecord16(r + 20, s.activeWidth);
+    PutRecord16(r + 22, s.activeHeight);
     r[24] = s.topMargin;
     r[25] = s.leftMargin;
     r[26] = s.toneChoice;
     r[27] = s.sharpenMode;
     r[28] = s.sharpenLevel;
-    Put16(r + 30, static_cast<uint16_t>(s.exposure));
+    PutRecord16(r + 30, static_cast<uint16_t>(s.exposure));
     r[32] = s.noiseLevel;
     r[0] = SavedSettingsSum(r, 1, kSavedSettingsBlockBytes);
 }
@@ -112,8 +112,8 @@ void EncodeSavedUserBlock(const SavedUserBlock& block, uint8_t* r)
     std::fill(r + kUserChecksum, r + kSavedSettingsBytes, 0);
     r[kUserVersionAt] = kUserVersion;
     r[kUserLengthAt] = kUserLength;
-    Put32(r + kUserValueAt, static_cast<uint32_t>(block.value));
+    PutRecord32(r + kUserValueAt, static_cast<uint32_t>(block.value));
     for (size_t k = 0; k < 3; ++k)
-        Put32(r + kUserTripleAt + 4 * k, static_cast<uint32_t>(block.triple[k]));
+        PutRecord32(r + kUserTripleAt + 4 * k, static_cast<uint32_t>(block.triple[k]));
     r[kUserChecksum] = SavedSettingsSum(r, kUserVersionAt, kSavedSettingsBytes);
 }

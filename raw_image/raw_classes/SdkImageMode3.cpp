@@ -4,11 +4,11 @@
 
 #include "raw_image/formats/JpegStatus.h"
 #include "raw_image/image/ImageStatus.h"
+#include "raw_image/image/SdkImageClassTable.h"
 #include "raw_image/pipeline/SdkPipelineMode3.h"
 
 namespace {
 
-constexpr int32_t kKindWideTiff = 3;
 
 }  // namespace
 

@@ -12,11 +12,8 @@
 
 namespace {
 
-constexpr uint32_t kColourCapability = 0x200;
-constexpr uint32_t kIptcTag = 33723;
 constexpr uint16_t kLongType = 4;
 constexpr uint32_t kNoIptcInRawIfd = 0x6F1F;
-constexpr uint32_t kNewerFileVersion = 0x6013;
 constexpr uint32_t kWhiteBalanceNotHere = 0x6F11;
 constexpr int32_t kLevelCount = 3;
 
@@ -65,7 +62,7 @@ uint32_t SdkImageV21::SetCapabilities(int32_t colourFlag)
 
 uint32_t SdkImageV21::CheckFileVersion(uint32_t fileVersion)
 {
-    return (fileVersion >> 24) < 3 ? image_status::kOk : kNewerFileVersion;
+    return (fileVersion >> 24) < 3 ? image_status::kOk : image_status::kNewerClassVersion;
 }
 
 int32_t SdkImageV21::SetWhiteBalance(int32_t, const uint16_t*) { return static_cast<int32_t>(kWhiteBalanceNotHere); }

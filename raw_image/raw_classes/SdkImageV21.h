@@ -121,6 +121,16 @@ public:
     SdkPipelineV21& V21Pipeline() const;
 
 protected:
+    // The largest side, in pixels, that a header of the family may give.
+    static constexpr uint32_t kLargestSide = 4096;
+    // Half the centred window of the dark column table.
+    static constexpr int32_t kDarkWindow = 64;
+
+    // Whether every denominator of `count` rational pairs is set.
+    static bool DenominatorsSet(const int32_t* pairs, int count);
+    // The mean of values[first, end); 0 for an empty range.
+    static double Mean(const std::vector<int16_t>& values, size_t first, size_t end);
+
     bool WhiteBalancePresetFiveActive() const override;
     uint32_t SelectSharpeningLevel(int32_t mode, int32_t selection) override;
 

@@ -8,30 +8,21 @@
 
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
+#include "raw_image/raw_classes/BalanceValues.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "raw_image/stages/SdkColorMatrix.h"
 #include "raw_image/stages/SdkLut.h"
 
 namespace {
 
-constexpr uint32_t kColourCapability = 0x200;
-constexpr uint32_t kBadRequest = 0x6F12;
-constexpr uint32_t kBadPreset = 0x6F13;
-constexpr uint32_t kBadValues = 0x6F14;
-constexpr uint32_t kNoAdjustmentBlock = 0x6F1B;
-constexpr uint32_t kPresetWithoutValues = 0x6F0B;
-constexpr uint32_t kBadChoice = 0x6F0D;
 constexpr uint32_t kBrightnessLow = 0x6603;
 constexpr uint32_t kBrightnessHigh = 0x6604;
 constexpr uint32_t kNoBrightness = 0x6605;
 constexpr uint32_t kBrightnessUnusable = 0x6606;
 constexpr uint32_t kNoSensitivity = 0x600E;
-constexpr uint16_t kLargestValue = 32767;
 // Models whose sensitivity is the second float of each pair.
 constexpr int32_t kSecondSensitivityModels[] = {14, 15, 17, 19, 20};
 
-uint16_t Value0(uint32_t values01) { return static_cast<uint16_t>(values01); }
-uint16_t Value1(uint32_t values01) { return static_cast<uint16_t>(values01 >> 16); }
 
 bool SameNumerators(const RationalMatrix& a, const RationalMatrix& b)
 {
@@ -49,16 +40,16 @@ uint32_t SdkImageV21::ValidateWhiteBalance(int32_t illuminant, int32_t preset, i
                                            uint16_t value2) const
 {
     if ((info_.capabilities & kColourCapability) == 0) return image_status::kOk;
-    if (illuminant < 0 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return kBadRequest;
+    if (illuminant < 0 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return image_status::kBadBalanceRequest;
     if (illuminant == 1) {
-        if (preset == 5 && makerIfd_.Flag3125 == 0) return kNoAdjustmentBlock;
-        if (preset < 0 || preset > 5) return kBadPreset;
+        if (preset == 5 && makerIfd_.Flag3125 == 0) return image_status::kNoAdjustmentBlock;
+        if (preset < 0 || preset > 5) return image_status::kBadBalancePreset;
     }
     if (valuesMode == 1) {
-        const uint16_t values[3] = {Value0(values01), Value1(values01), value2};
+        const uint16_t values[3] = {balance_values::Value0(values01), balance_values::Value1(values01), value2};
         const bool zero = values[0] == 0 && values[1] == 0 && values[2] == 0;
-        const bool inRange = std::all_of(values, values + 3, [](uint16_t v) { return v >= 1 && v <= kLargestValue; });
-        if (!zero && !inRange) return kBadValues;
+        const bool inRange = std::all_of(values, values + 3, [](uint16_t v) { return v >= 1 && v <= balance_values::kLargest; });
+        if (!zero && !inRange) return image_status::kBadBalanceValues;
     }
     return image_status::kOk;
 }
@@ -125,7 +116,7 @@ uint32_t SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int3
         valuesMode = requested_.valuesMode;
     }
     if (const uint32_t status = ValidateWhiteBalance(illuminant, preset, valuesMode, values01, value2)) return status;
-    WhiteBalanceRecord request{illuminant, preset, valuesMode, {Value0(values01), Value1(values01), value2}, 0};
+    WhiteBalanceRecord request{illuminant, preset, valuesMode, {balance_values::Value0(values01), balance_values::Value1(values01), value2}, 0};
     if (normalise && valuesMode == 1) WhiteBalanceIn(request);
 
     uint32_t kept = image_status::kOk;
@@ -139,7 +130,7 @@ uint32_t SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int3
         } else if (preset == 5) {
             const bool usable = makerIfd_.Flag3125 != 0 && makerIfd_.Value3122 > 0;
             set = 0;
-            if (!usable) kept = kNoAdjustmentBlock;
+            if (!usable) kept = image_status::kNoAdjustmentBlock;
         }
         if (kept == 0) {
             record_.preset = preset;
@@ -196,7 +187,7 @@ uint32_t SdkImageV21::GetPresetValues(int32_t preset, uint16_t* values, int32_t&
     else if (preset == 4)
         set = clickSet_;
     else
-        return kPresetWithoutValues;
+        return image_status::kPresetWithoutValues;
     return DivideRationalTriple(presetTriples_[static_cast<size_t>(set)].data(), values);
 }
 
@@ -232,7 +223,7 @@ uint32_t SdkImageV21::GetPresetBrightness(float& factor, int32_t set) const
 
 uint32_t SdkImageV21::SelectToneCurve(int32_t choice)
 {
-    if (choice != 0 && choice != 1) return kBadChoice;
+    if (choice != 0 && choice != 1) return image_status::kBadToneChoice;
     SetRenderCacheFlags();
     SdkImagePipeline& p = *pipeline_;
     const std::vector<uint16_t>& table = choice == 0 ? cameraToneTable_ : defaultToneTable_;
@@ -252,7 +243,7 @@ uint32_t SdkImageV21::SelectColorMatrix(int32_t mode, int32_t)
     SdkImagePipeline& p = *pipeline_;
     const RationalMatrix& set = ColourSetMatrix(colourSet_);
     if (mode == 0) return p.Set<PipelineParam::ColorBlockA>(set);
-    if (mode != 1) return kBadChoice;
+    if (mode != 1) return image_status::kBadToneChoice;
     if (!IsRationalMatrixValid(&matrix2340_)) {
         matrix2340_ = {};
         for (int i = 0; i < 9; ++i) {
@@ -276,9 +267,9 @@ uint32_t SdkImageV21::SetWhiteBalancePreset(int32_t preset)
     } else if (preset == 4) {
         if (const uint32_t status = SelectCaptureSet(set)) return status;
     } else if (preset == 5) {
-        if (FindRationalMatrix(sets2020_.data(), sets2020_[5], set) != 0) return kBadPreset;
+        if (FindRationalMatrix(sets2020_.data(), sets2020_[5], set) != 0) return image_status::kBadBalancePreset;
     } else {
-        return kBadPreset;
+        return image_status::kBadBalancePreset;
     }
     colourSet_ = set;
     presetOfSet_ = preset;
@@ -293,14 +284,14 @@ uint32_t SdkImageV21::SelectCaptureSet(int32_t& set) const
         return image_status::kOk;
     }
     const RationalMatrix& wanted = captureMode_ == 4 ? sets2020_[4] : sets2020_[5];
-    if (captureMode_ != 4 && captureMode_ != 5) return kBadPreset;
+    if (captureMode_ != 4 && captureMode_ != 5) return image_status::kBadBalancePreset;
     for (int32_t k = 0; k < 4; ++k) {
         if (SameNumerators(sets2020_[static_cast<size_t>(k)], wanted)) {
             set = k;
             return image_status::kOk;
         }
     }
-    return kBadPreset;
+    return image_status::kBadBalancePreset;
 }
 
 void SdkImageV21::ClampCaptureMode(int32_t& mode) const

@@ -9,14 +9,13 @@
 
 namespace {
 
-constexpr int32_t kMissing = -9999;
 constexpr float kMissingFloat = -9999.0f;
 constexpr int32_t kLastHidden = 19;
 constexpr int32_t kDefectsHidden = 15;
 
 int32_t PutInt(void* record, int32_t value)
 {
-    if (value == kMissing) return static_cast<int32_t>(image_status::kTagNotFound);
+    if (value == kTiffFieldMissing) return static_cast<int32_t>(image_status::kTagNotFound);
     std::memcpy(record, &value, sizeof value);
     return 0;
 }
@@ -48,7 +47,7 @@ int32_t SdkImageV21::GetExtension(int32_t id, void* record)
     case 4: return PutFloat(record, exif.ExposureIndex);
     case 5: return PutFloat(record, exif.FNumber);
     case 6: {
-        if (exif.ExposureTimeNum == kMissing) return static_cast<int32_t>(image_status::kTagNotFound);
+        if (exif.ExposureTimeNum == kTiffFieldMissing) return static_cast<int32_t>(image_status::kTagNotFound);
         const int32_t time[2] = {exif.ExposureTimeNum, exif.ExposureTimeDen};
         std::memcpy(record, time, sizeof time);
         return 0;

@@ -21,27 +21,14 @@
 namespace {
 
 constexpr uint32_t kGainBlocksShort = 0x6708;
-constexpr uint32_t kLargestSide = 4096;
 constexpr uint32_t kLargestRawBytes = 0x2000000;
-constexpr uint32_t kNotOnScsiCameraCapability = 0x80;
 constexpr int32_t kPrecisionScale = 8;
 constexpr int32_t kGammaEntries = 4096;
 constexpr double kGamma = 1.8;
 constexpr int32_t kMonochromeModels[] = {19, 20};
 constexpr uint32_t kText1009Limit = 512;
-constexpr int32_t kDarkWindow = 64;  // half the centred window of the column table
-constexpr int32_t kMissing = -9999;
 constexpr uint16_t kJpegStart[2] = {0xFF, 0xD8};
 
-void PutColourSpace(char* tag, const char* code) { std::memcpy(tag, code, 4); }
-
-bool DenominatorsSet(const int32_t* pairs, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        if (pairs[2 * i + 1] == 0) return false;
-    }
-    return true;
-}
 
 RationalMatrix MatrixOf(const int32_t (&pairs)[18])
 {
@@ -54,14 +41,6 @@ int16_t ClampToInt16(double value) { return static_cast<int16_t>(ClampDouble(val
 
 int16_t DarkEntry(double scale, double value) { return ClampToInt16(RoundHalfAway(scale * value * 8.0)); }
 
-double Mean(const std::vector<int16_t>& values, size_t first, size_t end)
-{
-    double sum = 0.0;
-    for (size_t i = first; i < end; ++i)
-        sum += values[i];
-    return end > first ? sum / static_cast<double>(end - first) : 0.0;
-}
-
 // The ISO speed the noise tables are chosen by: the exposure index as a 16-bit unsigned number.
 uint32_t IsoOf(float exposureIndex)
 {
@@ -69,6 +48,22 @@ uint32_t IsoOf(float exposureIndex)
 }
 
 }  // namespace
+
+bool SdkImageV21::DenominatorsSet(const int32_t* pairs, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (pairs[2 * i + 1] == 0) return false;
+    }
+    return true;
+}
+
+double SdkImageV21::Mean(const std::vector<int16_t>& values, size_t first, size_t end)
+{
+    double sum = 0.0;
+    for (size_t i = first; i < end; ++i)
+        sum += values[i];
+    return end > first ? sum / static_cast<double>(end - first) : 0.0;
+}
 
 // ---- the walk -------------------------------------------------------------------------------------
 
@@ -446,13 +441,13 @@ uint32_t SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* head
                                                   values01, requested_.values[2], false, info_.outputType))
         return status;
 
-    if (ifd.Text1009Offset != kMissing && ifd.Text1009Count != 0) {
+    if (ifd.Text1009Offset != kTiffFieldMissing && ifd.Text1009Count != 0) {
         std::vector<uint8_t> bytes1009;
         const uint32_t count = std::min(ifd.Text1009Count, kText1009Limit);
         if (ReadAnyBytes(bytes1009, static_cast<uint32_t>(ifd.Text1009Offset), count, header, headerLength) == 0)
             text1009_.assign(bytes1009.begin(), bytes1009.end());
     }
-    if (ifd.Data1026Offset != kMissing && ifd.Data1026Count != 0) {
+    if (ifd.Data1026Offset != kTiffFieldMissing && ifd.Data1026Count != 0) {
         std::vector<uint8_t> bytes1026;
         if (ReadAnyBytes(bytes1026, static_cast<uint32_t>(ifd.Data1026Offset), ifd.Data1026Count, header,
                          headerLength) == 0)

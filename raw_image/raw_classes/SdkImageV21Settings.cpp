@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kStoredParamsCapability = 0x02;
 constexpr uint8_t kLargestOutputType = 16;
 constexpr uint8_t kLargestToneChoice = 10;
 constexpr uint8_t kLargestNoiseLevel = 100;

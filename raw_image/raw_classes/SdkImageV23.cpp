@@ -16,7 +16,6 @@ constexpr uint32_t kWhiteBalanceFileOfModel13 = 0x6607;
 constexpr uint32_t kWhiteBalanceFileOfModel18 = 0x6608;
 constexpr int32_t kVariantBModel = 13;
 constexpr int32_t kMaxGainModel = 18;
-constexpr uint32_t kLargestSide = 4096;
 constexpr uint32_t kSmallestToneResponse = 256;
 constexpr int32_t kToneChoiceOfTag = 2;  // tag 3144 of 2 chooses the file's tone table
 
@@ -26,14 +25,6 @@ constexpr uint16_t kReferenceLevel = 2568;
 constexpr uint16_t kWhitePoint = 3612;
 constexpr uint16_t kValue3142 = 2868;
 constexpr uint16_t kValue3143 = 2268;
-
-bool DenominatorsSet(const int32_t* pairs, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        if (pairs[2 * i + 1] == 0) return false;
-    }
-    return true;
-}
 
 bool Present(uint32_t offset, uint32_t count) { return offset != 0 && count != 0; }
 

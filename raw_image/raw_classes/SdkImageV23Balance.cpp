@@ -6,6 +6,7 @@
 
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
+#include "raw_image/raw_classes/BalanceValues.h"
 #include "raw_image/raw_classes/SdkImageV23.h"
 #include "raw_image/raw_classes/V23BuiltinTables.h"
 #include "raw_image/stages/SdkColorMatrix.h"
@@ -13,19 +14,11 @@
 
 namespace {
 
-constexpr uint32_t kBadRequest = 0x6F12;
-constexpr uint32_t kBadPreset = 0x6F13;
-constexpr uint32_t kBadValues = 0x6F14;
 constexpr uint32_t kPresetNotForType = 0x6F15;
-constexpr uint32_t kNoAdjustmentBlock = 0x6F1B;
-constexpr uint32_t kBadChoice = 0x6F0D;
-constexpr uint16_t kLargestValue = 32767;
 constexpr uint16_t kNoValues = 0x7FFF;
 constexpr int32_t kTonePreset = 5;
 constexpr uint8_t kLastOldRecordVersion = 2;
 
-uint16_t Value0(uint32_t values01) { return static_cast<uint16_t>(values01); }
-uint16_t Value1(uint32_t values01) { return static_cast<uint16_t>(values01 >> 16); }
 
 // Rounded half away from zero into 16 bits.
 uint16_t Round16(double value) { return ClampToUint16(static_cast<int64_t>(RoundHalfAway(value))); }
@@ -36,20 +29,20 @@ uint32_t SdkImageV23::ValidateWhiteBalance(int32_t illuminant, int32_t preset, i
                                            uint16_t value2) const
 {
     if (info_.colorFlag == 0) return image_status::kOk;
-    if (illuminant < 1 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return kBadRequest;
+    if (illuminant < 1 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return image_status::kBadBalanceRequest;
     if (illuminant == 1) {
         if (preset == kTonePreset) {
             if (info_.outputType >= 12 && info_.outputType <= 14) return kPresetNotForType;
-            if (tone_.adjustmentUsable == 0 || tone_.referenceOverride <= 0) return kNoAdjustmentBlock;
-            if (valuesMode != 0) return kBadRequest;
+            if (tone_.adjustmentUsable == 0 || tone_.referenceOverride <= 0) return image_status::kNoAdjustmentBlock;
+            if (valuesMode != 0) return image_status::kBadBalanceRequest;
         } else if (preset < 0 || preset > 3) {
-            return kBadPreset;
+            return image_status::kBadBalancePreset;
         }
     }
     if (valuesMode == 1) {
-        const uint16_t values[3] = {Value0(values01), Value1(values01), value2};
-        if (!std::all_of(values, values + 3, [](uint16_t v) { return v >= 1 && v <= kLargestValue; }))
-            return kBadValues;
+        const uint16_t values[3] = {balance_values::Value0(values01), balance_values::Value1(values01), value2};
+        if (!std::all_of(values, values + 3, [](uint16_t v) { return v >= 1 && v <= balance_values::kLargest; }))
+            return image_status::kBadBalanceValues;
     }
     return image_status::kOk;
 }
@@ -112,7 +105,7 @@ uint32_t SdkImageV23::GetPresetBrightness(float& factor, int32_t) const
 uint32_t SdkImageV23::GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const
 {
     std::fill(values, values + 3, uint16_t{0});
-    if (preset < 0 || preset > kTonePreset) return kBadPreset;
+    if (preset < 0 || preset > kTonePreset) return image_status::kBadBalancePreset;
     set = preset >= 1 && preset <= 3 ? preset : preset == 4 ? clickSet_ : 0;
     SdkPipelineV23& p = V23Pipeline();
     double triple[3] = {};
@@ -171,7 +164,7 @@ uint32_t SdkImageV23::HandProduct(PipelineParam code, const RationalMatrix& x, c
 
 uint32_t SdkImageV23::SelectColorMatrix(int32_t mode, int32_t set)
 {
-    if (mode != 0 && mode != 1) return kBadChoice;
+    if (mode != 0 && mode != 1) return image_status::kBadToneChoice;
     const int32_t x = mode == 0 ? 1 : 0;  // B for mode 0, A for mode 1
     if (const uint32_t status = HandProduct(PipelineParam::ColorBlockA, MatrixOf(x, set), MatrixOf(2, set)))
         return status;

@@ -15,25 +15,14 @@
 
 namespace {
 
-constexpr uint32_t kNewerFileVersion = 0x6013;
 constexpr uint32_t kNoMemoryForTables = 0x6004;
 constexpr uint32_t kAdjustmentCapability = 0x0004;
 constexpr uint16_t kBalanceTableMax = 4095;
-constexpr int32_t kDarkWindow = 64;  // half the centred window of the column table
-constexpr uint32_t kEntryBytes = 16;
-constexpr int32_t kModelTlxc1x = 21;
+constexpr uint32_t kDefectEntryBytes = 16;
 
-int32_t DarkEntry(double scale, double value)
+int32_t WideDarkEntry(double scale, double value)
 {
     return static_cast<int32_t>(ClampDouble(RoundHalfAway(scale * value * 8.0), -2147483648.0, 2147483647.0));
-}
-
-double Mean(const std::vector<int16_t>& values, size_t first, size_t end)
-{
-    double sum = 0.0;
-    for (size_t i = first; i < end; ++i)
-        sum += values[i];
-    return end > first ? sum / static_cast<double>(end - first) : 0.0;
 }
 
 uint16_t Swap16(uint16_t value) { return static_cast<uint16_t>((value << 8) | (value >> 8)); }
@@ -59,7 +48,7 @@ SdkPipelineV30& SdkImageV30::V30Pipeline() const { return static_cast<SdkPipelin
 
 uint32_t SdkImageV30::CheckFileVersion(uint32_t fileVersion)
 {
-    return (fileVersion >> 24) < 4 ? image_status::kOk : kNewerFileVersion;
+    return (fileVersion >> 24) < 4 ? image_status::kOk : image_status::kNewerClassVersion;
 }
 
 uint32_t SdkImageV30::SetCapabilities(int32_t colourFlag)
@@ -250,13 +239,13 @@ uint32_t SdkImageV30::ReadDefects(const SdkTiffHeader& ifd, const uint8_t* heade
 
     defects_.levelLimit = ifd.Short2319;
     if (ifd.Data2311Count != 0 && defects_.levelLimit != 0) {
-        const uint32_t held = ifd.Data2311Count / kEntryBytes;
+        const uint32_t held = ifd.Data2311Count / kDefectEntryBytes;
         defects_.count = static_cast<int16_t>(std::clamp<int64_t>(std::min<int64_t>(ifd.Short2310, held), 0, INT16_MAX));
         defects_.enabled = matched ? 1 : 0;
     }
     if (defects_.count > 0) {
         std::vector<uint8_t> bytes;
-        const uint32_t count = static_cast<uint32_t>(defects_.count) * kEntryBytes;
+        const uint32_t count = static_cast<uint32_t>(defects_.count) * kDefectEntryBytes;
         if (const uint32_t status = ReadAnyBytes(bytes, ifd.Data2311Offset, count, header, headerLength)) return status;
         try {
             defectEntries_.resize(static_cast<size_t>(defects_.count));
@@ -287,20 +276,20 @@ uint32_t SdkImageV30::BuildDarkTables(double scale)
         if (rows != 0) {
             const double first = darkRowValues_.front(), last = darkRowValues_.back();
             for (size_t i = 0; i < rows; ++i)
-                wideDarkRows_[i] = DarkEntry(scale, first + (last - first) / static_cast<double>(rows) * static_cast<double>(i));
+                wideDarkRows_[i] = WideDarkEntry(scale, first + (last - first) / static_cast<double>(rows) * static_cast<double>(i));
         }
         const size_t columns = darkColumnValues_.size();
         wideDarkColumns_.assign(columns, 0);
         const auto window = static_cast<size_t>(kDarkWindow);
         if (columns != 0 && columns <= window) {
-            std::fill(wideDarkColumns_.begin(), wideDarkColumns_.end(), DarkEntry(scale, Mean(darkColumnValues_, 0, columns)));
+            std::fill(wideDarkColumns_.begin(), wideDarkColumns_.end(), WideDarkEntry(scale, Mean(darkColumnValues_, 0, columns)));
         } else if (columns > window) {
-            const int32_t head = DarkEntry(scale, Mean(darkColumnValues_, 0, window));
-            const int32_t tail = DarkEntry(scale, Mean(darkColumnValues_, columns - window - 1, columns - 1));
+            const int32_t head = WideDarkEntry(scale, Mean(darkColumnValues_, 0, window));
+            const int32_t tail = WideDarkEntry(scale, Mean(darkColumnValues_, columns - window - 1, columns - 1));
             std::fill(wideDarkColumns_.begin(), wideDarkColumns_.begin() + static_cast<ptrdiff_t>(window + 1), head);
             std::fill(wideDarkColumns_.end() - static_cast<ptrdiff_t>(window + 1), wideDarkColumns_.end(), tail);
             for (size_t j = window; j + window + 1 <= columns; ++j)
-                wideDarkColumns_[j] = DarkEntry(scale, Mean(darkColumnValues_, j - window, j + window));
+                wideDarkColumns_[j] = WideDarkEntry(scale, Mean(darkColumnValues_, j - window, j + window));
         }
     } catch (const std::bad_alloc&) {
         return kNoMemoryForTables;

@@ -17,6 +17,8 @@ public:
     static constexpr uint32_t kColourCapabilities = 0x1BFC;
     static constexpr uint32_t kMonochromeCapabilities = 0x39D0;
     static constexpr uint32_t kChromaCapability = 0x0400;
+    // The model id of the TLXC1x backs.
+    static constexpr int32_t kModelTlxc1x = 21;
     // The pending exposure once it has been applied.
     static constexpr double kExposureConsumed = 199.8;
     // The TLXC1X's matrix while no profile is in use is brighter by this factor.

@@ -6,22 +6,16 @@
 
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
+#include "raw_image/raw_classes/BalanceValues.h"
 #include "raw_image/raw_classes/SdkImageV30.h"
 #include "raw_image/stages/SdkColorMatrix.h"
 
 namespace {
 
-constexpr uint32_t kBadRequest = 0x6F12;
-constexpr uint32_t kBadPreset = 0x6F13;
-constexpr uint32_t kBadValues = 0x6F14;
-constexpr uint32_t kNoAdjustmentBlock = 0x6F1B;
-constexpr uint32_t kPresetWithoutValues = 0x6F0B;
 constexpr uint32_t kNoLook = 0x6F0D;
-constexpr uint16_t kLargestValue = 32767;
 constexpr int32_t kAdjustmentPreset = 5;
 constexpr int32_t kClickPreset = 4;
 constexpr int32_t kSets = 6;
-constexpr int32_t kModelTlxc1x = 21;
 constexpr uint16_t kMonochromeValue = 1000;
 // The output scale of the fixed output types is the preset's brightness raised by this factor.
 constexpr double kPresetBrightnessGain = 1.17;
@@ -29,8 +23,6 @@ constexpr uint32_t kMonochromeFileStatus = 0x660A;
 constexpr uint32_t kNotFromCaptureStatus = 0x660B;
 constexpr uint32_t kCaptureClickStatus = 0x660C;
 
-uint16_t Value0(uint32_t values01) { return static_cast<uint16_t>(values01); }
-uint16_t Value1(uint32_t values01) { return static_cast<uint16_t>(values01 >> 16); }
 
 }  // namespace
 
@@ -38,17 +30,17 @@ uint32_t SdkImageV30::ValidateWhiteBalance(int32_t illuminant, int32_t preset, i
                                            uint16_t value2) const
 {
     if (info_.colorFlag == 0) return image_status::kOk;
-    if (illuminant < 0 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return kBadRequest;
+    if (illuminant < 0 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return image_status::kBadBalanceRequest;
     if (illuminant == 1) {
-        if (preset < 0 || preset > kAdjustmentPreset) return kBadPreset;
+        if (preset < 0 || preset > kAdjustmentPreset) return image_status::kBadBalancePreset;
         const bool needsBlock = preset == kAdjustmentPreset || (preset == kClickPreset && captureMode_ == 5);
-        if (needsBlock && makerIfd_.Flag3125 == 0) return kNoAdjustmentBlock;
+        if (needsBlock && makerIfd_.Flag3125 == 0) return image_status::kNoAdjustmentBlock;
     }
     if (valuesMode == 1) {
-        const uint16_t values[3] = {Value0(values01), Value1(values01), value2};
+        const uint16_t values[3] = {balance_values::Value0(values01), balance_values::Value1(values01), value2};
         const bool zero = values[0] == 0 && values[1] == 0 && values[2] == 0;
-        const bool inRange = std::all_of(values, values + 3, [](uint16_t v) { return v >= 1 && v <= kLargestValue; });
-        if (!zero && !inRange) return kBadValues;
+        const bool inRange = std::all_of(values, values + 3, [](uint16_t v) { return v >= 1 && v <= balance_values::kLargest; });
+        if (!zero && !inRange) return image_status::kBadBalanceValues;
     }
     return image_status::kOk;
 }
@@ -63,7 +55,7 @@ void SdkImageV30::ResetWhiteBalance(WhiteBalanceRecord& record) const
 
 uint32_t SdkImageV30::GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const
 {
-    if (preset < 0 || preset >= kSets) return kPresetWithoutValues;
+    if (preset < 0 || preset >= kSets) return image_status::kPresetWithoutValues;
     set = preset;
     return DivideRationalTriple(presetTriples_[static_cast<size_t>(preset)].data(), values);
 }
@@ -101,7 +93,7 @@ uint32_t SdkImageV30::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int3
     if (colour) {
         if (const uint32_t status = ValidateWhiteBalance(illuminant, preset, valuesMode, values01, value2)) return status;
     }
-    WhiteBalanceRecord request{illuminant, preset, valuesMode, {Value0(values01), Value1(values01), value2}, 0};
+    WhiteBalanceRecord request{illuminant, preset, valuesMode, {balance_values::Value0(values01), balance_values::Value1(values01), value2}, 0};
     if (normalise && valuesMode == 1) WhiteBalanceIn(request);
 
     uint32_t failure = image_status::kOk;
@@ -188,7 +180,7 @@ uint32_t SdkImageV30::SelectToneCurve(int32_t look)
 uint32_t SdkImageV30::SelectColorMatrix(int32_t look, int32_t set)
 {
     const bool colour = info_.colorFlag != 0;
-    if (set < 0 || set >= kSets) return colour ? kBadPreset : image_status::kOk;
+    if (set < 0 || set >= kSets) return colour ? image_status::kBadBalancePreset : image_status::kOk;
     const RationalMatrix* transform = nullptr;
     if (lookTable_.GetLookTransform(static_cast<uint32_t>(look), transform) != 0)
         return colour ? kNoLook : image_status::kOk;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kUnitGain = 256;
+constexpr int32_t kLutUnitGain = 256;
 constexpr int64_t kFullScale = 4095;
 
 }  // namespace
@@ -40,7 +40,7 @@ uint32_t SdkRawLut8::SetMode(int32_t mode)
 void SdkRawLut8::BuildDriftTable(DriftTable& table, int32_t level, int64_t gain, const uint16_t* compand,
                                  int32_t maximum, int32_t rows)
 {
-    const int64_t drift = int64_t{level} * gain / kUnitGain;
+    const int64_t drift = int64_t{level} * gain / kLutUnitGain;
     uint32_t step = 0xFFFF;
     if (drift != 0) step = static_cast<uint32_t>(std::clamp<int64_t>(rows / drift, 1, 0xFFFF));
     table.rowStep = step;
@@ -48,7 +48,7 @@ void SdkRawLut8::BuildDriftTable(DriftTable& table, int32_t level, int64_t gain,
     for (int32_t code = 0; code < kCodes; ++code) {
         const int64_t c = compand[code];
         table.entries[static_cast<size_t>(code)] =
-            c == 0 ? 0 : ClampToUint16(std::min<int64_t>(maximum, (c + level) * gain / kUnitGain));
+            c == 0 ? 0 : ClampToUint16(std::min<int64_t>(maximum, (c + level) * gain / kLutUnitGain));
     }
     if (level == 0) return;
     // A companding table that starts with a run of zeros: its first rising segment is carried on
@@ -66,7 +66,7 @@ void SdkRawLut8::BuildDriftTable(DriftTable& table, int32_t level, int64_t gain,
     for (int64_t k = 0; zero - k >= 0; ++k) {
         const int64_t base = h - d + level - k * d;
         if (base <= 0) break;
-        table.entries[static_cast<size_t>(zero - k)] = ClampToUint16(std::min<int64_t>(maximum, base * gain / kUnitGain));
+        table.entries[static_cast<size_t>(zero - k)] = ClampToUint16(std::min<int64_t>(maximum, base * gain / kLutUnitGain));
     }
 }
 
@@ -77,8 +77,8 @@ uint32_t SdkRawLut8::SetGains(uint16_t colour2, uint16_t green, uint16_t colour3
     const int64_t largest = std::max({values[0], values[1], values[2]});
     int64_t gains[3] = {};
     for (int k = 0; k < 3; ++k) {
-        const int64_t quotient = values[k] == 0 ? 0 : largest * kUnitGain / values[k];
-        gains[k] = quotient <= 0 ? kUnitGain : quotient;
+        const int64_t quotient = values[k] == 0 ? 0 : largest * kLutUnitGain / values[k];
+        gains[k] = quotient <= 0 ? kLutUnitGain : quotient;
     }
     const int64_t top = compand_[kCodes - 1];
     if (top < kFullScale && top > 0) {
@@ -96,7 +96,7 @@ uint32_t SdkRawLut8::BuildGreyTable()
 {
     if (compand_ == nullptr) return image_status::kMissingBuffer;
     const int64_t top = compand_[kCodes - 1];
-    const int64_t gain = top >= kFullScale || top == 0 ? kUnitGain : 0xFFF00 / top;
+    const int64_t gain = top >= kFullScale || top == 0 ? kLutUnitGain : 0xFFF00 / top;
     BuildDriftTable(masters_[kGreen], level_, gain, compand_, kTableMaximum, rows_);
     ++builds_;
     return image_status::kOk;

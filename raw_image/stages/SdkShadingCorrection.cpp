@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int64_t kUnitGain = 0x100000;
+constexpr int64_t kShadingUnitGain = 0x100000;
 
 }  // namespace
 
@@ -44,7 +44,7 @@ int16_t SdkShadingCorrection::Shade(int32_t sample, int64_t surface) const
     // A surface beyond 2^44 saturates the result either way; bounding it keeps the product exact.
     constexpr int64_t kSurfaceLimit = int64_t{1} << 44;
     const int64_t v = sample;
-    const int64_t term = (std::clamp(surface, -kSurfaceLimit, kSurfaceLimit) - kUnitGain) >> 4;
+    const int64_t term = (std::clamp(surface, -kSurfaceLimit, kSurfaceLimit) - kShadingUnitGain) >> 4;
     const int64_t corrected = v + ((v * term + 0x7FFF) >> 16);
     return static_cast<int16_t>(std::clamp<int64_t>(corrected, 0, maximum_));
 }

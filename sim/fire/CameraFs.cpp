@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "sim/fire/BigEndianWords.h"
 #include "sim/fire/PropertyStore.h"
 
 namespace simfire {
@@ -28,13 +29,6 @@ std::vector<std::string> Split(const std::string& path) {
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
-void PutBe32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
 }
 
 uint32_t CountFiles(const CameraFsNode& node) {

@@ -12,12 +12,14 @@
 #include "tests/camera_core/support/FakeFolder.h"
 #include "tests/camera_core/support/Recorders.h"
 #include "tests/camera_core/support/RecordingProperty.h"
+#include "tests/camera_core/support/ThrownErrorCode.h"
 
 namespace {
 
 using namespace TethrixCore;
 using coretest::CallLog;
 using coretest::CameraRecorder;
+using coretest::ErrorCode;
 using coretest::FakeCamera;
 using coretest::FakeFolder;
 using coretest::RecordingProperty;
@@ -28,16 +30,6 @@ OrxRef<RecordingProperty> Clock(int32_t seconds) {
     clock->maximum = 2000000000;
     clock->cameraInt = seconds;
     return clock;
-}
-
-template <class Call>
-int32_t ErrorCode(Call&& call) {
-    try {
-        call();
-    } catch (const OrxErrp& error) {
-        return error->GetCode();
-    }
-    return 0;
 }
 
 TEST(Camera, TheClockGoesThroughClockSec) {

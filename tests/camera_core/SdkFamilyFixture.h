@@ -17,6 +17,7 @@
 #include "tests/camera_core/support/FakeSdk.h"
 #include "tests/camera_core/support/Recorders.h"
 #include "tests/camera_core/support/SdkPropertyBlockBuilder.h"
+#include "tests/camera_core/support/ThrownErrorCode.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace sdkfamily {
@@ -32,16 +33,7 @@ enum : int32_t {
 
 inline constexpr char kCamera[] = "Cam";
 
-// The code of what `call` threw, 0 when it threw nothing; `origin` gets the error's origin.
-inline int32_t ErrorCode(const std::function<void()>& call, std::string* origin = nullptr) {
-    try {
-        call();
-    } catch (const OrxErrp& error) {
-        if (origin != nullptr) *origin = error->GetOrigin();
-        return error->GetCode();
-    }
-    return 0;
-}
+using coretest::ErrorCode;
 
 // The storage settings: saving to the card off, up to 16 pictures in memory, cards CARD0 and
 // CARD1 with CARD0 chosen, and the folder DCIM.

@@ -16,7 +16,7 @@ namespace {
 
 using TethrixCore::CameraWerks;
 
-int32_t ErrorCode(void (CameraWerks::*call)()) {
+int32_t WerksCallErrorCode(void (CameraWerks::*call)()) {
     try {
         (CameraWerks::GetInstance()->*call)();
     } catch (const OrxErrp& error) {
@@ -33,10 +33,10 @@ TEST(SdkSmoke, TheFamilyOpensListsNothingAndClosesOnce) {
     platform::ScopedModuleSearchPath search({noModules.Path()});
     ASSERT_EQ(DCCloseDriver(), DC_STATUS_INVALID) << "the SDK starts closed";
 
-    EXPECT_EQ(ErrorCode(&CameraWerks::OpenDriver), 10401) << "no plug-in module is found";
+    EXPECT_EQ(WerksCallErrorCode(&CameraWerks::OpenDriver), 10401) << "no plug-in module is found";
     CameraWerks& root = *CameraWerks::GetInstance();
     EXPECT_TRUE(root.IsFamilyOpen(CameraWerks::kSdkFamily));
-    EXPECT_EQ(ErrorCode(&CameraWerks::UpdateCameraList), 10402) << "the bus has no camera";
+    EXPECT_EQ(WerksCallErrorCode(&CameraWerks::UpdateCameraList), 10402) << "the bus has no camera";
     EXPECT_EQ(root.GetCameraList().GetCount(), 0);
 
     // A second client of the SDK nests its own open inside the root's.

@@ -37,7 +37,7 @@ using namespace TethrixCore;
 using PictavelCore::FilePathSpec;
 using Lines = std::vector<std::string>;
 
-constexpr char kCamera[] = "TLX00042";
+constexpr char kSimulatedCamera[] = "TLX00042";
 constexpr char kMemory[] = "TLX00042\\MEMORY";
 
 class TLXRoadTest : public ::testing::Test {
@@ -69,7 +69,7 @@ protected:
         }
         ASSERT_TRUE(root.IsFamilyOpen(CameraWerks::kSdkFamily));
         root.UpdateCameraList();
-        camera = root.GetCameraList().GetCamera(kCamera);
+        camera = root.GetCameraList().GetCamera(kSimulatedCamera);
         camera->AddCameraEventCB(&cameraListener);
         ticker = std::make_unique<coretest::CoreTicker>(root);
         ticker->SetCurrentCamera(camera);
@@ -304,13 +304,13 @@ TEST_F(TLXRoadTest, ACameraUnpluggedDuringACopyLosesNothing) {
     ASSERT_NE(memory, nullptr);
     EXPECT_EQ(memory->DeletedNames(), (Lines{"IMG_0001.TIF"})) << "the picture in flight stays on the camera";
     EXPECT_EQ(engine->GetNextNumber(), 8) << "past the picture saved before the camera went";
-    EXPECT_TRUE(CameraWerks::GetInstance()->GetCameraList().Contains(kCamera)) << "the removal waits for the poll";
+    EXPECT_TRUE(CameraWerks::GetInstance()->GetCameraList().Contains(kSimulatedCamera)) << "the removal waits for the poll";
 
     ASSERT_EQ(ticker->TickCode(), 0);
     EXPECT_EQ(Heard(), (Lines{"camera: OnFolderChanged TLX00042 \\MEMORY", "camera: OnCameraRemoved TLX00042",
                               "OnStopped"}))
         << "the deletion's report, then the removal, last";
-    EXPECT_FALSE(CameraWerks::GetInstance()->GetCameraList().Contains(kCamera));
+    EXPECT_FALSE(CameraWerks::GetInstance()->GetCameraList().Contains(kSimulatedCamera));
     EXPECT_FALSE(engine->IsRunning());
     camera->RemoveCameraEventCB(&cameraListener);
     ExpectTheScsiCameraUntouched();
@@ -337,10 +337,10 @@ TEST_F(TLXRoadTest, AFolderLetGoOfDuringTheCamerasRemovalIsNotCalledAfterwards) 
         engine.Release();
     };
     fire_.Bus().Unplug(cameraId_);
-    for (int tick = 0; tick < 3 && CameraWerks::GetInstance()->GetCameraList().Contains(kCamera); ++tick) {
+    for (int tick = 0; tick < 3 && CameraWerks::GetInstance()->GetCameraList().Contains(kSimulatedCamera); ++tick) {
         ticker->TickCode();
     }
-    EXPECT_FALSE(CameraWerks::GetInstance()->GetCameraList().Contains(kCamera));
+    EXPECT_FALSE(CameraWerks::GetInstance()->GetCameraList().Contains(kSimulatedCamera));
     EXPECT_FALSE(engine);
     const Lines heard = Heard();
     EXPECT_NE(std::find(heard.begin(), heard.end(), "later: OnCameraRemoved TLX00042"), heard.end())

@@ -16,21 +16,12 @@
 #include "platform/FileHandle.h"
 #include "platform/ScopedFsFault.h"
 #include "platform/ScopedInUseProbe.h"
+#include "tests/foundation/OrxFailure.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace PictavelCore;
 
 namespace {
-
-template <class F>
-std::pair<int32_t, std::string> OrxFailure(F&& f) {
-    try {
-        f();
-    } catch (const OrxErrp& e) {
-        return {e->GetCode(), e->GetOrigin()};
-    }
-    return {0, ""};
-}
 
 std::vector<std::string> Names(const std::vector<FilePathSpec>& list) {
     std::vector<std::string> names;

@@ -96,7 +96,8 @@ TEST_F(OrxErrorTest, ThrownErrorIsDeletedExactlyOnceAfterTheLastCopy) {
 TEST_F(OrxErrorTest, AssignmentToTheSameErrorChangesNoCount) {
     OrxErrp a(new CountedError);
     OrxErrp b(a);
-    a = a;  // NOLINT: self assignment is the case under test
+    const OrxErrp& same = a;
+    a = same;  // self assignment is the case under test
     a = b;
     a = a.Get();
     EXPECT_EQ(a->GetCount(), 2);

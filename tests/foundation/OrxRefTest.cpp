@@ -40,7 +40,8 @@ TEST_F(OrxRefTest, LastHolderDeletes) {
 TEST_F(OrxRefTest, AssigningTheSameObjectChangesNoCount) {
     OrxRef<Node> a(new Node);
     OrxRef<Node> b(a);
-    a = a;  // NOLINT: self assignment is the case under test
+    const OrxRef<Node>& same = a;
+    a = same;  // self assignment is the case under test
     a = b;
     a = b.Get();
     EXPECT_EQ(a->GetRefCount(), 2);

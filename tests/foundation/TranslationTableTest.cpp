@@ -12,6 +12,7 @@
 #include "foundation/OrxErrp.h"
 #include "foundation/TabDelUniFile.h"
 #include "foundation/TranslationTable.h"
+#include "tests/foundation/OrxFailure.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -30,16 +31,6 @@ std::string Utf16Bytes(const std::u16string& text, Order order, bool withMark = 
         bytes += order == Order::kLittle ? std::string{lo, hi} : std::string{hi, lo};
     }
     return bytes;
-}
-
-template <class F>
-std::pair<int32_t, std::string> OrxFailure(F&& f) {
-    try {
-        f();
-    } catch (const OrxErrp& e) {
-        return {e->GetCode(), e->GetOrigin()};
-    }
-    return {0, ""};
 }
 
 struct Item {

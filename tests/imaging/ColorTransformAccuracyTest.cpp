@@ -143,13 +143,18 @@ protected:
         for (const iccgen::ProfileSpec& recipe : iccgen::ProgramTree()) {
             names_.push_back({recipe.fileName, recipe.description.value_or("")});
         }
-        context_ = cmsCreateContext(nullptr, nullptr);
     }
     void TearDown() override {
         tcms::testing::SetCompiledPipelines(true);
-        for (auto& [file, profile] : opened_) cmsCloseProfile(profile);
-        cmsDeleteContext(context_);
         ColourEngineTest::TearDown();
+    }
+    static void SetUpTestSuite() { context_ = cmsCreateContext(nullptr, nullptr); }
+    static void TearDownTestSuite() {
+        for (auto& [label, reference] : references_) cmsDeleteTransform(reference);
+        references_.clear();
+        for (auto& [file, profile] : opened_) cmsCloseProfile(profile);
+        opened_.clear();
+        cmsDeleteContext(context_);
     }
 
     std::string NameOf(const std::string& file) const {
@@ -166,14 +171,29 @@ protected:
     }
 
     // lcms2 on the same files, intents and connection, with the given flags.
-    cmsHTRANSFORM Oracle(const Chain& chain, cmsUInt32Number in, cmsUInt32Number out, cmsUInt32Number flags) {
+    static cmsHTRANSFORM Oracle(const Chain& chain, cmsUInt32Number in, cmsUInt32Number out, cmsUInt32Number flags) {
         std::vector<cmsHPROFILE> profiles;
         for (const Step& step : chain) profiles.push_back(Opened(step.file));
         return cmsCreateMultiprofileTransformTHR(context_, profiles.data(), cmsUInt32Number(profiles.size()), in, out,
                                                  INTENT_RELATIVE_COLORIMETRIC, flags);
     }
 
-    cmsHPROFILE Opened(const std::string& file) {
+    // lcms2's evaluation of the chain without precalculated tables or cache, between the given
+    // formats. Such a transform evaluates every format through the same 16-bit pipeline, so one
+    // per chain serves the whole suite: only its formatters change between uses.
+    cmsHTRANSFORM Reference(const NamedChain& chain, cmsUInt32Number in, cmsUInt32Number out) {
+        std::string key;
+        for (const Step& step : chain.steps) key += step.file + (step.direction == 1 ? " > " : " < ");
+        cmsHTRANSFORM& reference = references_[key];
+        if (!reference) {
+            reference = Oracle(chain.steps, Format(chain.steps.front().file, 2), Format(chain.steps.back().file, 2),
+                               cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+        }
+        if (reference && !cmsChangeBuffersFormat(reference, in, out)) return nullptr;
+        return reference;
+    }
+
+    static cmsHPROFILE Opened(const std::string& file) {
         cmsHPROFILE& profile = opened_[file];
         if (!profile) profile = cmsOpenProfileFromFileTHR(context_, ColorFile(file).c_str(), "r");
         return profile;
@@ -210,8 +230,9 @@ protected:
 
     ColorEngine* engine_ = nullptr;
     std::vector<std::pair<std::string, std::string>> names_;
-    cmsContext context_ = nullptr;
-    std::map<std::string, cmsHPROFILE> opened_;
+    static inline cmsContext context_ = nullptr;
+    static inline std::map<std::string, cmsHPROFILE> opened_;
+    static inline std::map<std::string, cmsHTRANSFORM> references_;  // by the chain's files and directions
 };
 
 TEST_F(ColorTransformAccuracyTest, ChainsLcmsConnectsAloneEqualItsOwnTransformByteForByte) {
@@ -264,19 +285,16 @@ TEST_F(ColorTransformAccuracyTest, SixteenBitInputStaysWithinACodeValueOfTheProf
         ASSERT_TRUE(transform);
         const cmsUInt32Number inFormat = Format(chain.steps.front().file, 2);
         const std::string& last = chain.steps.back().file;
-        const cmsUInt32Number exact = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
-        cmsHTRANSFORM reference16 = Oracle(chain.steps, inFormat, Format(last, 2), exact);
-        cmsHTRANSFORM reference8 = Oracle(chain.steps, inFormat, Format(last, 1), exact);
-        ASSERT_TRUE(reference16 && reference8);
+        cmsHTRANSFORM reference = Reference(chain, inFormat, Format(last, 2));
+        ASSERT_TRUE(reference);
         size_t where = 0;
-        const int off16 = LargestDifference(Apply<uint16_t, uint16_t>(transform, in), RunOracle<uint16_t>(reference16, in), &where);
+        const int off16 = LargestDifference(Apply<uint16_t, uint16_t>(transform, in), RunOracle<uint16_t>(reference, in), &where);
         EXPECT_LE(off16, 64) << "16 to 16 at input " << in[where / 3 * 3] << "," << in[where / 3 * 3 + 1] << ","
                              << in[where / 3 * 3 + 2];
-        const int off8 = LargestDifference(Apply<uint16_t, uint8_t>(transform, in), RunOracle<uint8_t>(reference8, in), &where);
+        ASSERT_EQ(Reference(chain, inFormat, Format(last, 1)), reference);
+        const int off8 = LargestDifference(Apply<uint16_t, uint8_t>(transform, in), RunOracle<uint8_t>(reference, in), &where);
         EXPECT_LE(off8, 1) << "16 to 8 at input " << in[where / 3 * 3] << "," << in[where / 3 * 3 + 1] << ","
                            << in[where / 3 * 3 + 2];
-        cmsDeleteTransform(reference16);
-        cmsDeleteTransform(reference8);
     }
 }
 
@@ -304,15 +322,12 @@ TEST_F(ColorTransformAccuracyTest, EightBitInputStaysWithinACodeValueOfTheProfil
         SCOPED_TRACE(chain.label);
         OrxRef<ColorTransform> transform = Through(chain.steps);
         ASSERT_TRUE(transform);
-        const cmsUInt32Number exact = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
-        cmsHTRANSFORM reference = Oracle(chain.steps, Format(chain.steps.front().file, 1),
-                                         Format(chain.steps.back().file, 1), exact);
+        cmsHTRANSFORM reference = Reference(chain, Format(chain.steps.front().file, 1), Format(chain.steps.back().file, 1));
         ASSERT_TRUE(reference);
         size_t where = 0;
         const int off = LargestDifference(Apply<uint8_t, uint8_t>(transform, in), RunOracle<uint8_t>(reference, in), &where);
         EXPECT_LE(off, 1) << "at input " << int(in[where / 3 * 3]) << "," << int(in[where / 3 * 3 + 1]) << ","
                           << int(in[where / 3 * 3 + 2]);
-        cmsDeleteTransform(reference);
     }
 }
 

@@ -393,7 +393,8 @@ TEST(ImageProcessParam, CopiesCarryEveryMember) {
     EXPECT_EQ(copy.comparisonValue, 42);
     ImageProcessParam assigned;
     assigned = original;
-    assigned = assigned;
+    const ImageProcessParam& same = assigned;
+    assigned = same;
     EXPECT_EQ(TextOf(assigned), TextOf(original));
     EXPECT_EQ(assigned.lightingBalances, original.lightingBalances);
     EXPECT_EQ(assigned.GetFloatSetting(), -0.5f);

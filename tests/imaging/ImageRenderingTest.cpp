@@ -18,7 +18,7 @@ using PictavelCore::testing::SyntheticImage;
 
 namespace {
 
-std::string Show(const PTRect& r) {
+std::string RectText(const PTRect& r) {
     return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom) + ")";
 }
@@ -64,8 +64,8 @@ TEST_F(ImageRenderingTest, RectanglesTurnSidewaysForEveryRotationButZeroAnd180) 
     };
     for (const Case& c : cases) {
         ImageRendering rendering(image, Rotated(c.rotation));
-        EXPECT_EQ(Show(rendering.GetImageRect()), Show(c.rect)) << c.rotation;
-        EXPECT_EQ(Show(rendering.GetThumbnailRect()), Show(c.thumbnail)) << c.rotation;
+        EXPECT_EQ(RectText(rendering.GetImageRect()), RectText(c.rect)) << c.rotation;
+        EXPECT_EQ(RectText(rendering.GetThumbnailRect()), RectText(c.thumbnail)) << c.rotation;
     }
 }
 
@@ -75,7 +75,7 @@ TEST_F(ImageRenderingTest, WithoutAnImageRectanglesAreEmptyNothingRendersAndTheC
     EXPECT_TRUE(rendering.GetThumbnailRect().IsEmpty());
     EXPECT_TRUE(rendering.GetCropDimensions().IsEmpty());
     rendering.SetCrop(PTRect(11, 21, 110, 220));
-    EXPECT_EQ(Show(rendering.GetProcessParamRef().crop), Show(PTRect(11, 21, 110, 220)));
+    EXPECT_EQ(RectText(rendering.GetProcessParamRef().crop), RectText(PTRect(11, 21, 110, 220)));
     rendering.Render(nullptr, true, nullptr, 1);
 }
 
@@ -102,7 +102,7 @@ TEST_F(ImageRenderingTest, ACropTheImageRefusesIsWidenedToEvenCoordinatesAndSize
         OrxRef<Image> image(synthetic);
         ImageRendering rendering(image, Rotated(c.rotation));
         rendering.SetCrop(c.asked);
-        EXPECT_EQ(Show(rendering.GetProcessParamRef().crop), Show(c.stored));
+        EXPECT_EQ(RectText(rendering.GetProcessParamRef().crop), RectText(c.stored));
     }
 }
 
@@ -111,9 +111,9 @@ TEST_F(ImageRenderingTest, TheCropIsSeenTurnedAndAMappingThatFailsTwiceGives1401
     OrxRef<Image> image(synthetic);
     ImageRendering rendering(image, Rotated(90.0f));
     rendering.GetProcessParamRef().crop = PTRect(10, 20, 111, 221);
-    EXPECT_EQ(Show(rendering.GetCropDimensions()), Show(PTRect(1778, 10, 1979, 111)));
+    EXPECT_EQ(RectText(rendering.GetCropDimensions()), RectText(PTRect(1778, 10, 1979, 111)));
     rendering.SetCrop(rendering.GetCropDimensions());
-    EXPECT_EQ(Show(rendering.GetProcessParamRef().crop), Show(PTRect(10, 20, 111, 221))) << "there and back";
+    EXPECT_EQ(RectText(rendering.GetProcessParamRef().crop), RectText(PTRect(10, 20, 111, 221))) << "there and back";
 
     rendering.GetProcessParamRef().crop = PTRect(2995, 20, 2999, 221);  // too close to the edge to map
     try {

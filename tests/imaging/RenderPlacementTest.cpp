@@ -19,10 +19,10 @@ using PictavelCore::testing::SyntheticImage;
 
 namespace {
 
-constexpr uint8_t kUntouched = 0xA5;
+constexpr uint8_t kUntouchedByte = 0xA5;
 
 // The code of what the call threw, or 0.
-int32_t Thrown(const std::function<void()>& call) {
+int32_t ThrownCode(const std::function<void()>& call) {
     try {
         call();
     } catch (const OrxErrp& e) {
@@ -34,13 +34,13 @@ int32_t Thrown(const std::function<void()>& call) {
 }
 
 // A destination of the given size with two spare bytes per row, every byte marked.
-void Prepare(RenderBuffer& buffer, int32_t type, int32_t bytes, int32_t width, int32_t height) {
+void PrepareMarked(RenderBuffer& buffer, int32_t type, int32_t bytes, int32_t width, int32_t height) {
     buffer.SetPixelType(type);
     buffer.SetBytesPerSample(bytes);
     buffer.SetRect(PTRect(0, 0, width - 1, height - 1));
     buffer.SetRowStride(width * buffer.GetSamplesPerPixel() * bytes + 2);
     buffer.Create(uint32_t(buffer.GetRowStride() * height));
-    std::memset(buffer.GetData(), kUntouched, buffer.GetSize());
+    std::memset(buffer.GetData(), kUntouchedByte, buffer.GetSize());
 }
 
 // Where channel k of a pixel lies within it, in samples; -1 where the type has no such channel.
@@ -106,7 +106,7 @@ TEST_F(RenderPlacementTest, ThePatternLandsWhereTheRotationPutsItInEveryPixelTyp
                 const int32_t width = sideways ? kHeight : kWidth;
                 const int32_t height = sideways ? kWidth : kHeight;
                 RenderBuffer buffer;
-                Prepare(buffer, type, depth.bytes, width, height);
+                PrepareMarked(buffer, type, depth.bytes, width, height);
                 image.Render(param, &buffer, false, nullptr, 1);
 
                 const auto* base = static_cast<const uint8_t*>(buffer.GetData());
@@ -125,13 +125,13 @@ TEST_F(RenderPlacementTest, ThePatternLandsWhereTheRotationPutsItInEveryPixelTyp
                                 << "pixel (" << x << ", " << y << ") channel " << k;
                         }
                         if (type == PixelArray::kXRGB) {
-                            ASSERT_EQ(pixel[0], kUntouched) << "padding before";
+                            ASSERT_EQ(pixel[0], kUntouchedByte) << "padding before";
                         }
                         if (type == PixelArray::kBGRX) {
-                            ASSERT_EQ(pixel[3 * depth.bytes], kUntouched) << "padding after";
+                            ASSERT_EQ(pixel[3 * depth.bytes], kUntouchedByte) << "padding after";
                         }
                     }
-                    ASSERT_EQ(row[width * pixelBytes], kUntouched) << "the spare bytes of row " << y;
+                    ASSERT_EQ(row[width * pixelBytes], kUntouchedByte) << "the spare bytes of row " << y;
                 }
                 EXPECT_EQ(image.AfterRenderCount(), 1);
                 EXPECT_FALSE(image.IsRendering());
@@ -149,7 +149,7 @@ TEST_F(RenderPlacementTest, ALinearRenderOfAMonochromeImageGivesOneEightBitPlane
     param.colorMode = 1;
     param.sharpenA = param.sharpenB = 10;
     RenderBuffer buffer;
-    Prepare(buffer, PixelArray::kRGB, 1, kWidth, kHeight);
+    PrepareMarked(buffer, PixelArray::kRGB, 1, kWidth, kHeight);
     image.Render(param, &buffer, false, nullptr, 1);
     EXPECT_EQ(buffer.GetPixelType(), PixelArray::kGray);
     EXPECT_EQ(buffer.GetSamplesPerPixel(), 1);
@@ -206,10 +206,10 @@ TEST_F(RenderPlacementTest, RefusalsComeBeforeAnythingIsAllocated) {
         image.SetRenderLevel(c.level);
         ImageProcessParam param;
         RenderBuffer buffer;
-        Prepare(buffer, PixelArray::kRGB, 1, kBigWidth, kBigHeight);
+        PrepareMarked(buffer, PixelArray::kRGB, 1, kBigWidth, kBigHeight);
         c.arrange(image, param, buffer);
         foundation::AllocFailureInjector injector(foundation::AllocFailureInjector::Mode::kFailAtLeast, 8192);
-        EXPECT_EQ(Thrown([&] { image.Render(param, &buffer, c.useCrop, nullptr, c.subsample); }), c.code);
+        EXPECT_EQ(ThrownCode([&] { image.Render(param, &buffer, c.useCrop, nullptr, c.subsample); }), c.code);
         EXPECT_EQ(injector.FailureCount(), 0u) << "no strip memory was asked for";
         EXPECT_TRUE(image.Requests().empty());
         EXPECT_EQ(image.TransformRequests(), 0);

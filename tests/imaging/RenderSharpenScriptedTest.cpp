@@ -21,9 +21,9 @@ using Entry = ScriptedSharpenModule::Entry;
 
 namespace {
 
-constexpr uint16_t kUntouched = 0xA5A5;
+constexpr uint16_t kUntouchedSample = 0xA5A5;
 
-int32_t Thrown(const std::function<void()>& call) {
+int32_t OrxCodeThrown(const std::function<void()>& call) {
     try {
         call();
     } catch (const OrxErrp& e) {
@@ -60,11 +60,11 @@ struct Scene {
         buffer.SetRowStride(kWidth * 6);
         buffer.Create(uint32_t(kWidth * 6 * height));
         auto* samples = static_cast<uint8_t*>(buffer.GetData());
-        for (uint32_t i = 0; i + 1 < buffer.GetSize(); i += 2) std::memcpy(samples + i, &kUntouched, 2);
+        for (uint32_t i = 0; i + 1 < buffer.GetSize(); i += 2) std::memcpy(samples + i, &kUntouchedSample, 2);
     }
 
     int32_t Render(ProgressCB* progress = nullptr) {
-        return Thrown([&] { image.Render(param, &buffer, false, progress, 1); });
+        return OrxCodeThrown([&] { image.Render(param, &buffer, false, progress, 1); });
     }
 
     uint16_t At(int32_t x, int32_t y, int k) {
@@ -78,7 +78,7 @@ struct Scene {
         for (int32_t y = 0; y < height; ++y) {
             for (int32_t x = 0; x < kWidth; ++x) {
                 for (int k = 0; k < 3; ++k) {
-                    const uint16_t want = y < rows ? SyntheticImage::Sample(x, y, k) : kUntouched;
+                    const uint16_t want = y < rows ? SyntheticImage::Sample(x, y, k) : kUntouchedSample;
                     ASSERT_EQ(At(x, y, k), want) << "(" << x << ", " << y << ") channel " << k;
                 }
             }

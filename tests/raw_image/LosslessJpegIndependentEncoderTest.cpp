@@ -14,15 +14,12 @@
 #include <unistd.h>
 
 #include "raw_image/formats/SdkLosslessJpegLock.h"
+#include "tests/support/CommandOutput.h"
 
 namespace {
 
+using testsupport::Have;
 namespace fs = std::filesystem;
-
-bool Have(const char* tool)
-{
-    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 enum class Encoder { kDcmtk, kGdcm };
 

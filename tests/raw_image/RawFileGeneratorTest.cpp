@@ -12,6 +12,7 @@
 #include "raw_image/formats/SdkLosslessJpegLock.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/ScsiRawGeometry.h"
+#include "tests/support/CommandOutput.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 #include "tools/rawgen/HuffmanCodeBuilder.h"
 #include "tools/rawgen/LosslessJpegEncoder.h"
@@ -21,6 +22,7 @@
 
 namespace {
 
+using testsupport::Have;
 std::string RunTool(const std::string& command, const std::vector<uint8_t>& file, const std::string& suffix)
 {
     const std::string path = "/tmp/tethrix-rawgen-" + std::to_string(getpid()) + suffix;
@@ -33,11 +35,6 @@ std::string RunTool(const std::string& command, const std::vector<uint8_t>& file
     std::remove(path.c_str());
     std::remove(listing.c_str());
     return rc == 0 ? text : "failed: " + text;
-}
-
-bool Have(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 }  // namespace

@@ -9,7 +9,6 @@ namespace refmodels {
 
 namespace {
 
-constexpr uint32_t kOk = 0;
 constexpr uint32_t kCorrupt = 0x6002;
 constexpr uint32_t kTooFew = 0x6F04;
 constexpr uint32_t kOddRows = 0x6301;

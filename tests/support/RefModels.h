@@ -11,6 +11,12 @@
 
 namespace refmodels {
 
+// Statuses the models answer, as the develop gives them.
+inline constexpr uint32_t kOk = 0;
+inline constexpr uint32_t kBadType = 0x4113;
+inline constexpr uint32_t kBadAngle = 0x4308;
+inline constexpr uint32_t kNoStrip = 0x6F04;
+
 struct RefOverflow : std::runtime_error {
     using std::runtime_error::runtime_error;
 };

@@ -14,10 +14,6 @@ namespace refmodels {
 
 namespace {
 
-constexpr uint32_t kOk = 0;
-constexpr uint32_t kBadType = 0x4113;
-constexpr uint32_t kBadAngle = 0x4308;
-constexpr uint32_t kNoStrip = 0x6F04;
 constexpr uint32_t kFileMissing = 2;
 
 int64_t Check(int64_t value, int64_t low, int64_t high, const char* what)

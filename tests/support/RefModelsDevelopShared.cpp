@@ -7,13 +7,8 @@ namespace refmodels::common {
 
 namespace {
 
-constexpr uint32_t kOk = 0;
-constexpr uint32_t kBadType = 0x4113;
-constexpr uint32_t kBadAngle = 0x4308;
-constexpr uint32_t kNoStrip = 0x6F04;
 constexpr uint32_t kZeroNeutral = 0x6F14;
 constexpr uint32_t kZeroScale = 0x6603;
-constexpr int32_t kRampEntries = 4096;
 
 uint32_t StageModesOf(int32_t type, bool mosaic, int32_t option, StageModes& m)
 {
@@ -214,7 +209,7 @@ uint32_t OutputRamp(int32_t mode, float scale, std::vector<uint16_t>& ramp)
 {
     if (mode == 2) return kOk;
     if (scale == 0.0f) return kZeroScale;
-    ramp = RefRamp(kRampEntries, 0xFFFF, scale);
+    ramp = RefRamp(kTableEntries, 0xFFFF, scale);
     return kOk;
 }
 

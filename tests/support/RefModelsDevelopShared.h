@@ -13,6 +13,9 @@
 
 namespace refmodels::common {
 
+// Entries of a balance or tone table.
+inline constexpr int32_t kTableEntries = 4096;
+
 struct Format {
     int32_t bytes;  // per sample
     int32_t channels;

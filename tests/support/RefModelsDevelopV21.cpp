@@ -12,7 +12,6 @@ namespace refmodels {
 
 namespace {
 
-constexpr int32_t kTables = 4096;
 
 int16_t Wrap16(int64_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
 
@@ -24,7 +23,7 @@ uint32_t BuildBalance(const V21Params& p, std::array<std::vector<uint16_t>, 3>& 
         if (!p.linearise) return v;
         return int64_t{p.compand[std::clamp<int64_t>(std::min<int64_t>(v, 32767), 0, int64_t(p.compand.size()) - 1)]};
     };
-    return common::NeutralRamps(p.whiteBalance, linearised, kTables, static_cast<int32_t>(p.toneTable.size()), tables);
+    return common::NeutralRamps(p.whiteBalance, linearised, common::kTableEntries, static_cast<int32_t>(p.toneTable.size()), tables);
 }
 
 // The gain maps walked in 2 x 2 cells from raster column x and row y, as the gain stage walks
@@ -118,7 +117,7 @@ DevelopResult RefDevelopV21(const V21Raster& raster, const V21Params& p, uint32_
     const bool sharpen = interpolated && p.sharpen;
     const int32_t o = sharpen ? 2 : 0;
     const int64_t top = p.compand.empty() ? 0 : p.compand.back();
-    const int64_t balanceLength = std::clamp<int64_t>(top + 1, 1, kTables);
+    const int64_t balanceLength = std::clamp<int64_t>(top + 1, 1, common::kTableEntries);
 
     const int32_t rowMargin = type != 0 ? 4 : 0;
     const int32_t columnMargin = type != 0 && s <= 1 && p.mosaic ? 4 : 0;

@@ -13,18 +13,14 @@ namespace refmodels {
 
 namespace {
 
-constexpr uint32_t kOk = 0;
-constexpr uint32_t kBadType = 0x4113;
-constexpr uint32_t kBadAngle = 0x4308;
 constexpr uint32_t kCurveFault = 0x6F1A;
 constexpr uint32_t kBadArgument = 0x410D;
-constexpr int32_t kTables = 4096;
 constexpr int32_t kScale = 3613;
 constexpr int32_t kTop = 3612;
 constexpr int64_t kBalanceTop = 4092;
 
 // The stages a type runs; a stage with mode 2 does nothing.
-struct Modes {
+struct V23Modes {
     bool passThrough = false;
     int32_t output = 0;
     int32_t balance = 0;
@@ -36,9 +32,9 @@ struct Modes {
     bool tone = true;
 };
 
-uint32_t ModesOf(int32_t type, bool noiseOn, Modes& m)
+uint32_t ModesOf(int32_t type, bool noiseOn, V23Modes& m)
 {
-    m = Modes{};
+    m = V23Modes{};
     if (type == 0) {
         m.passThrough = true;
         m.output = 1;
@@ -207,8 +203,8 @@ uint32_t RefComposeToneCurve(const V23Params& p, std::vector<uint16_t>& curve)
     if (const uint32_t status = MainCurve(p.tone.blackPoint, reference, p.tone.whitePoint, p.tone.referenceLevel, main))
         return status;
     if (const uint32_t status = ContrastCurve(p.tone.referenceLevel, contrast)) return status;
-    curve.assign(kTables, 0);
-    for (int64_t k = 0; k < kTables; ++k) {
+    curve.assign(common::kTableEntries, 0);
+    for (int64_t k = 0; k < common::kTableEntries; ++k) {
         const int64_t encoded = std::min<int64_t>(p.encode[static_cast<size_t>(std::min<int64_t>(k, int64_t(p.encode.size()) - 1))], 4095);
         const int64_t m = std::clamp<int64_t>(main[static_cast<size_t>(std::min<int64_t>(encoded, kTop))], 0, kTop);
         const int64_t e = std::max<int64_t>(std::min<int64_t>(contrast[static_cast<size_t>(m)], 4095), 0);
@@ -257,8 +253,8 @@ uint32_t RefBalanceTables(const V23Params& p, bool fromToneTable, std::array<std
     for (int k = 0; k < 3; ++k) {
         std::vector<uint16_t>& table = tables[static_cast<size_t>(k)];
         if (fromToneTable && !p.mosaicTone.empty()) {
-            table.assign(kTables, 0);
-            for (size_t i = 0; i < static_cast<size_t>(kTables); ++i)
+            table.assign(common::kTableEntries, 0);
+            for (size_t i = 0; i < static_cast<size_t>(common::kTableEntries); ++i)
                 table[i] = p.mosaicTone[std::min(i, p.mosaicTone.size() - 1)];
             if (gains[k] != 1.0) {
                 const double q = std::trunc(gains[k] * 1000000.0) / 1000000.0;
@@ -266,7 +262,7 @@ uint32_t RefBalanceTables(const V23Params& p, bool fromToneTable, std::array<std
                     entry = static_cast<uint16_t>(std::clamp(std::trunc(q * entry + 0.5), 0.0, double(kBalanceTop)));
             }
         } else {
-            table = RefRamp(kTables, kBalanceTop, static_cast<float>(gains[k]));
+            table = RefRamp(common::kTableEntries, kBalanceTop, static_cast<float>(gains[k]));
         }
     }
     return kOk;
@@ -278,7 +274,7 @@ DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& p, uint32_
     const int32_t formatType = type == 2 || type == 3 ? 4 : type;
     common::Format format{};
     if (!common::FormatOf(formatType, 14, format) || !common::FormatOf(type, 14, format)) return {kBadType, {}, {}};
-    Modes modes;
+    V23Modes modes;
     if (const uint32_t status = ModesOf(formatType, !p.noise[1].empty(), modes)) return {status, {}, {}};
     if (!common::RightAngle(rotation)) return {kBadAngle, {}, {}};
     const int32_t s = p.subSample;
@@ -348,7 +344,7 @@ DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& p, uint32_
         }
         const size_t planeSamples = static_cast<size_t>(planeWidth) * planeRows;
         if (modes.balance != 2) {
-            const int64_t length = std::min<int64_t>(static_cast<int64_t>(p.mosaicTone.size()), kTables);
+            const int64_t length = std::min<int64_t>(static_cast<int64_t>(p.mosaicTone.size()), common::kTableEntries);
             Plane* toned[3] = {&colour2, &green, &colour3};
             for (int t = 0; t < 3; ++t)
                 for (size_t i = 0; i < planeSamples; ++i)

@@ -14,7 +14,6 @@ namespace refmodels {
 namespace {
 
 constexpr int32_t kCeiling = 4095;
-constexpr int32_t kRampEntries = 4096;
 constexpr int32_t kChromaMargin = 10;
 
 int16_t Fit(int64_t value)
@@ -106,7 +105,7 @@ uint32_t BalanceTables(const V30Params& p, std::array<std::vector<uint16_t>, 3>&
         const int64_t last = static_cast<int64_t>(p.neutralCurve.size()) - 1;
         return int64_t{p.neutralCurve[static_cast<size_t>(std::clamp<int64_t>(v, 0, last))]};
     };
-    const int32_t entries = std::clamp(p.balanceMax + 1, 1, kRampEntries);
+    const int32_t entries = std::clamp(p.balanceMax + 1, 1, common::kTableEntries);
     const auto levels = static_cast<int32_t>(p.toneTable.size());
     return common::NeutralRamps(p.whiteBalance, throughCurve, entries, levels, tables);
 }

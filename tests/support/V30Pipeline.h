@@ -12,24 +12,10 @@
 #include "raw_image/pipeline/SdkColumnDefects.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/stages/ChromaSettings.h"
+#include "tests/support/MemoryFileImage.h"
 #include "tests/support/RefModels.h"
 
 namespace v30 {
-
-// The file bytes the pipeline's raster reads come from.
-class MemoryImage : public SdkImageBase {
-public:
-    explicit MemoryImage(std::vector<uint8_t> bytes) : SdkImageBase(nullptr, nullptr), bytes_(std::move(bytes)) {}
-    uint32_t ReadFileBytes(void* buffer, uint64_t offset, uint64_t length) override
-    {
-        if (offset > bytes_.size() || length > bytes_.size() - offset) return 0x6002;
-        std::memcpy(buffer, bytes_.data() + offset, static_cast<size_t>(length));
-        return 0;
-    }
-
-private:
-    std::vector<uint8_t> bytes_;
-};
 
 inline std::vector<uint8_t> StoredBytes(const refmodels::V21Raster& raster)
 {
@@ -118,7 +104,7 @@ struct Setup {
     }
 
     refmodels::V30Params params;
-    MemoryImage image;
+    MemoryFileImage image;
     std::vector<ColumnDefectEntry> entries;
     SdkColumnDefects defects;
     ChromaSettings chroma;

@@ -32,4 +32,16 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
+// Big-endian appends to a plain byte vector: the lengths and markers of JPEG segments and
+// resource blocks.
+inline void PutU16(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.push_back(static_cast<uint8_t>(value));
+}
+
+inline void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+    PutU16(out, value >> 16);
+    PutU16(out, value);
+}
+
 }  // namespace rawgen

@@ -1,19 +1,11 @@
 #include "tools/rawgen/CameraJpegBuilder.h"
 
 #include "tools/rawgen/BaselineJpegMaker.h"
+#include "tools/rawgen/ByteWriter.h"
 #include "tools/rawgen/CameraTagSets.h"
 #include "tools/rawgen/MosaicPattern.h"
 
 namespace rawgen {
-namespace {
-
-void PutU16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
-}
-
-}  // namespace
 
 std::vector<uint8_t> BaselineJpeg(uint32_t width, uint32_t height, bool grey, int quality)
 {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "tools/rawgen/ByteWriter.h"
+
 namespace rawgen {
 namespace {
 
@@ -15,18 +17,6 @@ void Append(std::vector<uint8_t>& out, const Bytes& bytes)
 }
 
 void Append(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes) { Append<>(out, bytes); }
-
-void PutU16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t value)
-{
-    PutU16(out, value >> 16);
-    PutU16(out, value);
-}
 
 void AppendResource(std::vector<uint8_t>& out, const IrbResource& r)
 {

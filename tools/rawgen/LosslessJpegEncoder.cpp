@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tools/rawgen/ByteWriter.h"
+
 namespace rawgen {
 namespace {
 
@@ -142,12 +144,6 @@ void PutMarker(std::vector<uint8_t>& out, uint8_t code)
 {
     out.push_back(0xFF);
     out.push_back(code);
-}
-
-void PutU16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
 }
 
 void PutSegment(std::vector<uint8_t>& out, uint8_t code, const std::vector<uint8_t>& body)

@@ -5,18 +5,11 @@
 #include <cstring>
 #include <jpeglib.h>
 
+#include "tools/simraw/LittleEndianBytes.h"
 #include "tools/simraw/SimChart.h"
 
 namespace simraw {
 namespace {
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
 
 std::vector<uint8_t> Rgb8(int32_t width, int32_t height, uint32_t seed) {
     const RgbImage img = SimChart::Render(width, height, seed);

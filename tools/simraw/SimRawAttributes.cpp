@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/simraw/LittleEndianBytes.h"
+
 namespace simraw {
-namespace {
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-}  // namespace
 
 void SimRawAttributes::AddInt32(uint32_t id, int32_t value) { AddInt32s(id, 2, {value}); }
 

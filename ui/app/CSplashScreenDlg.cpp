@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kPicture = 1093;
 constexpr uint32_t kSplashMs = 1000;
-constexpr int kNotInstalled = 60025;
+constexpr int kTethrixNotInstalled = 60025;
 constexpr int32_t kDefaultColumn = 3;
 
 struct LanguageColumn {
@@ -111,7 +111,7 @@ bool CSplashScreenDlg::LoadUILanguage() {
         loaded_ = true;
     } catch (...) {
         loaded_ = false;
-        AfxMessageBox(LoadEnglishString(kNotInstalled), MessageIcon::kStop);
+        AfxMessageBox(LoadEnglishString(kTethrixNotInstalled), MessageIcon::kStop);
     }
     return loaded_;
 }

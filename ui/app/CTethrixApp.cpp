@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "camera_core/CoreErrorCodes.h"
 #include "foundation/FilePathSpec.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
@@ -15,6 +16,7 @@
 #include "ui/app/CSplashScreenDlg.h"
 #include "ui/app/NewHandler.h"
 #include "ui/app/ProfileItemManager.h"
+#include "ui/app/SharedStringIds.h"
 #include "ui/app/StringTable.h"
 #include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/main/CTethrixDlg.h"
@@ -28,23 +30,14 @@ namespace tethrix::ui {
 
 namespace {
 
-constexpr int kTitle = 57344;
 constexpr int kOleFailed = 60041;
 constexpr int kAlreadyRunning = 60042;
 constexpr int kNoDrivers = 60027;
 constexpr int kDriverTooOld = 60089;
 constexpr int kOutOfMemory = 60031;
 constexpr int kSearching = 59507;
-constexpr int kCannotSearch = 60029;
-constexpr int kNoCamera = 60028;
 constexpr int kSecondsUnit = 60115;
-constexpr int kDefaultSuccessSound = 60061;
-constexpr int kDefaultErrorSound = 60062;
 
-constexpr int32_t kCodeFamilyMissing = 10401;
-constexpr int32_t kCodeNoCamera = 10402;
-constexpr int32_t kCodeDriverTooOld = 10405;
-constexpr int32_t kCodeOutOfMemory = 10900;
 constexpr size_t kMaxPathBytes = 260;
 
 constexpr int kEndOK = 1;
@@ -135,7 +128,7 @@ private:
 CTethrixApp::CTethrixApp(CoreRootApi& core, std::string instanceFolder)
     : core_(core), previousApp_(Current()), record_(std::move(instanceFolder)) {
     Current() = this;
-    SetAppTitle(LoadEnglishString(kTitle));
+    SetAppTitle(LoadEnglishString(kAppTitle));
 }
 
 CTethrixApp::~CTethrixApp() {
@@ -164,7 +157,7 @@ bool CTethrixApp::StartUp() {
 
 bool CTethrixApp::RunStartUp() {
     AppProfile::SetRegistryKey("Talvo");
-    AppProfile::SetProfileName(LoadEnglishString(kTitle));
+    AppProfile::SetProfileName(LoadEnglishString(kAppTitle));
 
     // The picture is the first thing to appear: everything up to the driver check runs while
     // it is shown, in its own order, and the splash ends once its second is over.
@@ -187,7 +180,7 @@ bool CTethrixApp::PrepareWhileSplashShown(CSplashScreenDlg& splash) {
     StepDone("colour engine");
     if (!splash.LoadUILanguage()) return false;
 
-    SetAppTitle(LoadUIString(kTitle));
+    SetAppTitle(LoadUIString(kAppTitle));
     if (!OleInitForTesting()()) {
         AfxMessageBox(LoadUIString(kOleFailed));
         return false;
@@ -224,8 +217,8 @@ bool CTethrixApp::OpenCameraDrivers() {
         core_.OpenDriver();
     } catch (const OrxErrp& error) {
         const int32_t code = error ? error->GetCode() : 0;
-        if (code == kCodeFamilyMissing) return true;
-        AfxMessageBox(LoadUIString(code == kCodeDriverTooOld ? kDriverTooOld : kNoDrivers));
+        if (code == TethrixCore::kErrFamilyMissing) return true;
+        AfxMessageBox(LoadUIString(code == TethrixCore::kErrDriverTooOld ? kDriverTooOld : kNoDrivers));
         return false;
     } catch (...) {
         AfxMessageBox(LoadUIString(kNoDrivers));
@@ -247,7 +240,7 @@ void CTethrixApp::RunMainLoop() {
             endCode = dialog.DoModal();
         } catch (const OrxErrp& error) {
             failed = true;
-            if (error && error->GetCode() == kCodeOutOfMemory) AfxMessageBox(LoadUIString(kOutOfMemory));
+            if (error && error->GetCode() == Tethrix::kErrOutOfMemory) AfxMessageBox(LoadUIString(kOutOfMemory));
         } catch (...) {
             failed = true;
         }
@@ -293,18 +286,18 @@ int CTethrixApp::SearchForCameras() {
     box->Open(nullptr, true);
     for (;;) {
         try {
-            if (!core_.HasRoot()) ThrowOrxError("CTethrixApp::SearchForCameras", kCodeNoCamera);
+            if (!core_.HasRoot()) ThrowOrxError("CTethrixApp::SearchForCameras", TethrixCore::kErrNoCamera);
             core_.UpdateCameraList();
             return 1;
         } catch (const OrxErrp& error) {
-            if (!error || error->GetCode() != kCodeNoCamera || !core_.HasRoot()) {
+            if (!error || error->GetCode() != TethrixCore::kErrNoCamera || !core_.HasRoot()) {
                 box.reset();
                 AfxMessageBox(LoadUIString(kCannotSearch));
                 return 0;
             }
         } catch (...) {
             box.reset();
-            AfxMessageBox(LoadUIString(kNoCamera));
+            AfxMessageBox(LoadUIString(kNoCameraText));
             return 0;
         }
         platform::SleepMs(1);

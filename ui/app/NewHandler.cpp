@@ -8,8 +8,6 @@ namespace Tethrix {
 
 namespace {
 
-constexpr int32_t kOutOfMemory = 10900;
-
 OrxErrp& PreparedError() {
     static OrxErrp error;
     return error;
@@ -18,7 +16,7 @@ OrxErrp& PreparedError() {
 }  // namespace
 
 void InstallNewHandler() {
-    if (!PreparedError()) PreparedError() = OrxErrp(new OrxError("Tethrix::NewHandler", kOutOfMemory, __FILE__, __LINE__));
+    if (!PreparedError()) PreparedError() = OrxErrp(new OrxError("Tethrix::NewHandler", kErrOutOfMemory, __FILE__, __LINE__));
     std::set_new_handler(&NewHandler);
 }
 

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "ui/app/SharedStringIds.h"
 #include "ui/app/StringTable.h"
 #include "ui/resources/UiArt.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kAnimation = 1035;
 constexpr int kTextStatic = 1059;
-constexpr int kTitle = 57344;
 constexpr uint32_t kAnimationPeriodMs = 100;
 
 }  // namespace
@@ -45,7 +45,7 @@ bool CModelessMsgBox::OnInitDialog() {
     TranslateWindowTexts(this);
     Item<QLabel>(kAnimation)->setPixmap(UiArt::BusyFrame(0));
     SetTimer(kAnimationTimer, kAnimationPeriodMs);
-    setWindowTitle(QString::fromStdString(LoadUIString(kTitle)));
+    setWindowTitle(QString::fromStdString(LoadUIString(kAppTitle)));
     text_ = LoadUIString(textId_);
     SetDlgItemText(kTextStatic, text_);
     return true;

@@ -39,7 +39,6 @@ private:
     int captionId_;
     int minimum_ = 0;
     int maximum_ = 100;
-    int step_ = 10;
     bool cancelled_ = false;
     ModelessOwner owner_;
 };

@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/ProfileItemManager.h"
+#include "ui/app/SharedStringIds.h"
 #include "ui/app/StringTable.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr int kVersionKey = 60050;
 constexpr int kSoundsFolderName = 60054;
 constexpr int kNothingChosen = 60055;
-constexpr int kDefaultSuccess = 60061;
-constexpr int kDefaultError = 60062;
 constexpr const char* kMediaPathValue = "MediaPath";
 constexpr uint32_t kMediaPathBytes = 260;
 
@@ -235,8 +234,8 @@ void CTethrixPrefs::OnOK() {
         const bool successExists = Exists(successPath_);
         const bool errorExists = Exists(errorPath_);
         if (!successExists && !errorExists) {
-            app->successSound = LoadEnglishString(kDefaultSuccess);
-            app->errorSound = LoadEnglishString(kDefaultError);
+            app->successSound = LoadEnglishString(kDefaultSuccessSound);
+            app->errorSound = LoadEnglishString(kDefaultErrorSound);
         }
         if (successExists == errorExists) {
             ProfileItemManager items;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/app/SharedStringIds.h"
 #include "ui/app/StringTable.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/resources/UiArt.h"
@@ -12,7 +13,6 @@ namespace tethrix::ui {
 
 namespace {
 
-constexpr int kFirmwarePage = 60088;
 constexpr int kIcon = 132;
 
 }  // namespace

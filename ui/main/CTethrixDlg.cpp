@@ -12,17 +12,20 @@
 #include <functional>
 #include <utility>
 
+#include "camera_core/CoreErrorCodes.h"
 #include "foundation/FilePathSpec.h"
 #include "platform/Registry.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/CWindowPlacement.h"
 #include "ui/app/CoreRootApi.h"
 #include "ui/app/ProfileItemManager.h"
+#include "ui/app/SharedStringIds.h"
 #include "ui/app/StringTable.h"
 #include "ui/dialogs/CAbout.h"
 #include "ui/dialogs/CTethrixPrefs.h"
 #include "ui/dialogs/CYesNoMsgDlg.h"
 #include "ui/main/CTXPropertySheet.h"
+#include "ui/main/SaveImagesMode.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/pages/CCapturePage.h"
@@ -44,17 +47,12 @@ constexpr int kAboutMenuText = 101;
 constexpr uint32_t kAboutCommand = 16;
 constexpr int kImagoraServerKey = 59907;
 constexpr int kPlacementSection = 59908;
-constexpr int kFirmwareWarning = 60087;
-constexpr int kNoCameraMessage = 60028;
-constexpr int kCannotSearch = 60029;
 constexpr int kCannotTakePicture = 60020;
 constexpr int kCardFull = 60032;
 constexpr int kMemoryFull = 60040;
 constexpr int kCardMissing = 60036;
-constexpr int32_t kCodeNoCamera = 10402;
 constexpr uint32_t kServerPathBytes = 260;
 constexpr int kPageCount = 5;
-constexpr int32_t kModeAutomatic = 1;
 
 // The camera combo: dropping its list down refreshes the camera list first.
 class CameraComboBox final : public QComboBox {
@@ -226,7 +224,7 @@ void CTethrixDlg::ActivateStoredPage() {
 void CTethrixDlg::WarnOfFirmware() {
     if (!currentCamera_ || !currentCamera_->IsFirmwareUpdateRecommended()) return;
     CYesNoMsgDlg warning(this);
-    warning.SetText(LoadUIString(kFirmwareWarning));
+    warning.SetText(LoadUIString(kFirmwareNotice));
     warning.DoModal();
 }
 
@@ -237,7 +235,7 @@ void CTethrixDlg::UpdateComboCameraList() {
         core_.UpdateCameraList();
         combo->clear();
         const int32_t count = core_.GetCount();
-        if (count == 0) ThrowOrxError("CTethrixDlg::UpdateComboCameraList()", kCodeNoCamera);
+        if (count == 0) ThrowOrxError("CTethrixDlg::UpdateComboCameraList()", TethrixCore::kErrNoCamera);
         int32_t selected = -1;
         for (int32_t i = 0; i < count; ++i) {
             const OrxRef<Camera> camera = core_.GetCameraAt(i);
@@ -259,10 +257,10 @@ void CTethrixDlg::UpdateComboCameraList() {
         }
         combo->setCurrentIndex(selected);
     } catch (const OrxErrp& error) {
-        AfxMessageBox(LoadUIString(error && error->GetCode() == kCodeNoCamera ? kNoCameraMessage : kCannotSearch));
+        AfxMessageBox(LoadUIString(error && error->GetCode() == TethrixCore::kErrNoCamera ? kNoCameraText : kCannotSearch));
         PostClose();
     } catch (...) {
-        AfxMessageBox(LoadUIString(kNoCameraMessage));
+        AfxMessageBox(LoadUIString(kNoCameraText));
         PostClose();
     }
 }
@@ -413,7 +411,7 @@ void CTethrixDlg::OnCaptureStarted(const std::string& camera) {
     // Only the current camera's pictures are saved here; another camera's stay on its card
     // and would never end.
     if (camera != currentCameraName_) return;
-    if (GetCameraCount() > 1 && saveImagesMode_ == kModeAutomatic) {
+    if (GetCameraCount() > 1 && saveImagesMode_ == kSaveModeAutomatic) {
         EnableCameraCombo(false);
         if (capturePage_) capturePage_->EnableSaveImagesCombo(false);
         ++busyCaptures_;
@@ -422,7 +420,7 @@ void CTethrixDlg::OnCaptureStarted(const std::string& camera) {
 
 void CTethrixDlg::OnCaptureEnded(bool allCounted) {
     busyCaptures_ = allCounted ? 0 : std::max(busyCaptures_ - 1, 0);
-    if (saveImagesMode_ == kModeAutomatic && busyCaptures_ > 0) return;
+    if (saveImagesMode_ == kSaveModeAutomatic && busyCaptures_ > 0) return;
     // Whether a box has the dialog disabled or not: the combos come back with the dialog.
     EnableCameraCombo(true);
     if (capturePage_) capturePage_->EnableSaveImagesCombo(true);

@@ -104,6 +104,7 @@ public:
     void OnCaptureStarted(const std::string& camera);
 
     // CaptureMgrEventCB and CaptureEventCB: nothing but letting go of the references.
+    using TethrixCore::CaptureMgrEventCB::OnCaptureError;
     void OnNewCapture(const OrxRef<TethrixCore::Capture>&) override {}
     void OnPreviewReady(OrxRef<TethrixCore::Capture>, PictavelCore::PTRect, int32_t,
                         PictavelCore::RenderBuffer*&) override {}

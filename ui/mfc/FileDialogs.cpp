@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/mfc/InstalledService.h"
+
 namespace tethrix::ui {
 
 namespace {
@@ -63,23 +65,16 @@ public:
     }
 };
 
-FileDialogs*& Installed() {
-    static FileDialogs* dialogs = nullptr;
-    return dialogs;
-}
-
 }  // namespace
 
 FileDialogs& FileDialogs::Current() {
-    if (Installed() != nullptr) return *Installed();
+    if (FileDialogs* installed = InstalledService<FileDialogs>()) return *installed;
     static QtFileDialogs qtDialogs;
     return qtDialogs;
 }
 
 FileDialogs* FileDialogs::Install(FileDialogs* dialogs) {
-    FileDialogs* previous = Installed();
-    Installed() = dialogs;
-    return previous;
+    return InstallService(dialogs);
 }
 
 std::string ToQtNameFilter(const std::string& filter) {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "ui/mfc/InstalledService.h"
+
 namespace tethrix::ui {
 
 namespace {
@@ -27,10 +29,6 @@ public:
     }
 };
 
-MessageBoxes*& Installed() {
-    static MessageBoxes* boxes = nullptr;
-    return boxes;
-}
 
 std::string& Title() {
     static std::string title = "TLX Tethrix";
@@ -40,15 +38,13 @@ std::string& Title() {
 }  // namespace
 
 MessageBoxes& MessageBoxes::Current() {
-    if (Installed() != nullptr) return *Installed();
+    if (MessageBoxes* installed = InstalledService<MessageBoxes>()) return *installed;
     static QtMessageBoxes qtBoxes;
     return qtBoxes;
 }
 
 MessageBoxes* MessageBoxes::Install(MessageBoxes* boxes) {
-    MessageBoxes* previous = Installed();
-    Installed() = boxes;
-    return previous;
+    return InstallService(boxes);
 }
 
 const std::string& AppTitle() { return Title(); }

@@ -1,6 +1,7 @@
 #include "ui/mfc/ModalRunner.h"
 
 #include "ui/mfc/CDialog.h"
+#include "ui/mfc/InstalledService.h"
 
 namespace tethrix::ui {
 
@@ -14,23 +15,16 @@ public:
     }
 };
 
-ModalRunner*& Installed() {
-    static ModalRunner* runner = nullptr;
-    return runner;
-}
-
 }  // namespace
 
 ModalRunner& ModalRunner::Current() {
-    if (Installed() != nullptr) return *Installed();
+    if (ModalRunner* installed = InstalledService<ModalRunner>()) return *installed;
     static ExecRunner exec;
     return exec;
 }
 
 ModalRunner* ModalRunner::Install(ModalRunner* runner) {
-    ModalRunner* previous = Installed();
-    Installed() = runner;
-    return previous;
+    return InstallService(runner);
 }
 
 }  // namespace tethrix::ui

@@ -12,12 +12,14 @@
 
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/ProfileItemManager.h"
+#include "ui/app/SharedStringIds.h"
 #include "ui/app/StringTable.h"
 #include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/controls/DataText.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/main/CTethrixDlg.h"
+#include "ui/main/SaveImagesMode.h"
 #include "ui/mfc/CDialog.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
@@ -36,18 +38,10 @@ constexpr int kAutomaticSave = 50009;
 constexpr int kManualSave = 50010;
 constexpr int kPreviewEnabled = 59915;
 constexpr int kPreviewDisabled = 59916;
-constexpr int kPathNotValid = 60019;
 constexpr int kNoCommunication = 60021;
-constexpr int kDriveFull = 60022;
-constexpr int kCannotDeleteImage = 60023;
 constexpr int kNoDestination = 60030;
-constexpr int kCopyTo = 60094;
-constexpr int kCopyFilter = 60093;
 constexpr int kCannotCapture = 59509;
 
-constexpr int32_t kModeCard = 0;
-constexpr int32_t kModeAutomatic = 1;
-constexpr int32_t kModeManual = 2;
 
 void ShowMessage(int id) { AfxMessageBox(LoadUIString(id)); }
 
@@ -232,14 +226,14 @@ void CCapturePage::UpdatePreviewText() {
         previewText_.clear();
         return;
     }
-    previewText_ = LoadUIString(dialog_.SaveImagesMode() != kModeCard ? kPreviewEnabled : kPreviewDisabled);
+    previewText_ = LoadUIString(dialog_.SaveImagesMode() != kSaveModeCard ? kPreviewEnabled : kPreviewDisabled);
 }
 
 void CCapturePage::EnableRenameFields(bool enable) {
     for (int id : {kNameTemplate, kStartText, kDigitsText}) EnableDlgItem(id, enable);
 }
 
-void CCapturePage::EnableDestination() { EnableDlgItem(kDestination, dialog_.SaveImagesMode() != kModeCard); }
+void CCapturePage::EnableDestination() { EnableDlgItem(kDestination, dialog_.SaveImagesMode() != kSaveModeCard); }
 
 void CCapturePage::OnCameraChanged() {
     const OrxRef<Camera>& camera = dialog_.CurrentCamera();
@@ -249,7 +243,7 @@ void CCapturePage::OnCameraChanged() {
     combo->SetItemData(0, 1);
     combo->SetItemData(1, 1);
     combo->SetItemData(2, cameraHasCaptureManager_ ? 1 : 0);
-    if (!cameraHasCaptureManager_ && combo->currentIndex() == kModeManual) SetSaveMode(kModeAutomatic);
+    if (!cameraHasCaptureManager_ && combo->currentIndex() == kSaveModeManual) SetSaveMode(kSaveModeAutomatic);
     combo->setCurrentIndex(dialog_.SaveImagesMode());
     UpdatePreviewText();
     UpdateData(false);
@@ -275,7 +269,7 @@ void CCapturePage::ApplyDestination() {
             ApplySaveMode();
             return;
         }
-        if (dialog_.SaveImagesMode() == kModeAutomatic) SetSaveMode(kModeCard);
+        if (dialog_.SaveImagesMode() == kSaveModeAutomatic) SetSaveMode(kSaveModeCard);
         ShowMessage(kNoDestination);
     } catch (const OrxErrp&) {
         ShowMessage(kNoCommunication);
@@ -290,7 +284,7 @@ void CCapturePage::SetSaveMode(int32_t mode) {
 void CCapturePage::ApplySaveMode() {
     if (HasWindow()) EnableDestination();
     try {
-        if (dialog_.SaveImagesMode() != kModeAutomatic) {
+        if (dialog_.SaveImagesMode() != kSaveModeAutomatic) {
             if (HasEngineForThisCamera() && copyEngine_->IsRunning()) {
                 const OrxRef<CopyEngine> engine = copyEngine_;
                 engine->Stop(false);
@@ -299,7 +293,7 @@ void CCapturePage::ApplySaveMode() {
         }
         if (destinationText_.empty()) return;
         if (!FolderExists(destinationText_)) {
-            SetSaveMode(kModeCard);
+            SetSaveMode(kSaveModeCard);
             AfxMessageBox(FormatText(LoadUIString(kPathNotValid).c_str(), destinationText_.c_str()));
             return;
         }
@@ -350,7 +344,7 @@ void CCapturePage::ReleaseCopyEngine() {
         // Not registered any more.
     }
     if (const OrxRef<TethrixCore::AbstractFolder> folder = engine->GetFolder()) folder->RemoveFolderEventCB(this);
-    if (dialog_.SaveImagesMode() == kModeAutomatic && engine->IsRunning()) engine->Stop(false);
+    if (dialog_.SaveImagesMode() == kSaveModeAutomatic && engine->IsRunning()) engine->Stop(false);
 }
 
 void CCapturePage::CopyNext() {
@@ -387,7 +381,7 @@ void CCapturePage::OnSetUp() {
             items.WriteString(kCaptureCopyToPath, settings.chosenFolder);
         }
         if (cameraHasCaptureManager_) dialog_.OnSetUpDestination();
-        if (dialog_.SaveImagesMode() == kModeAutomatic && HasEngineForThisCamera()) {
+        if (dialog_.SaveImagesMode() == kSaveModeAutomatic && HasEngineForThisCamera()) {
             const bool rename = renameWhileCapturing_ != 0;
             copyEngine_->SetBaseName(rename ? nameTemplateText_ : std::string());
             if (rename) {
@@ -404,7 +398,7 @@ void CCapturePage::OnSetUp() {
 
 void CCapturePage::OnRenameWhileCapturing() {
     UpdateData(true);
-    if (dialog_.SaveImagesMode() == kModeAutomatic && !destinationText_.empty() && HasEngineForThisCamera()) {
+    if (dialog_.SaveImagesMode() == kSaveModeAutomatic && !destinationText_.empty() && HasEngineForThisCamera()) {
         if (renameWhileCapturing_ != 0) {
             // The engine goes on with its own number.
             copyEngine_->SetBaseName(nameTemplateText_);
@@ -445,7 +439,7 @@ LRESULT CCapturePage::OnFileExistsQuery(const std::string& fileName) { return fi
 // A copy that fails gives up its pass: what it did not copy waits on the camera for the next.
 void CCapturePage::OnDriveFull() {
     dialog_.OnCaptureEnded(true);
-    ShowMessage(kDriveFull);
+    ShowMessage(kDriveFullText);
 }
 
 void CCapturePage::OnDeleteFailed() {

@@ -21,12 +21,14 @@
 #include "platform/Clock.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/ProfileItemManager.h"
+#include "ui/app/SharedStringIds.h"
 #include "ui/app/StringTable.h"
 #include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/main/CTXPropertySheet.h"
 #include "ui/main/CTethrixDlg.h"
+#include "ui/main/SaveImagesMode.h"
 #include "ui/pages/CCapturePage.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
@@ -47,10 +49,6 @@ constexpr int kCannotPreviewToCard = 59910;
 constexpr int kPreviewNotAvailable = 59909;
 constexpr int kWhitePointMin = 20;
 constexpr int kWhitePointMax = 75;
-constexpr int32_t kSaveToCard = 0;
-constexpr int32_t kAutomaticSave = 1;
-constexpr int32_t kManualSave = 2;
-constexpr int kPathNotValid = 60019;
 constexpr int kFinishingSaves = 59918;
 constexpr uint32_t kEndSessionPollMs = 250;
 // Kept by the capture manager with the naming, not used by it.
@@ -279,11 +277,11 @@ void CCapturePreviewPage::AttachCaptureManager() {
     if (!captureManager_) return;
     captureManager_->AddCaptureMgrEventCB(this);
     captureManager_->StartSession();
-    if (dialog_.SaveImagesMode() != kSaveToCard) {
+    if (dialog_.SaveImagesMode() != kSaveModeCard) {
         std::string folder;
         ProfileItemManager().GetString(kCaptureCopyToPath, folder);
         if (folder.empty() || !PictavelCore::FilePathSpec(folder).Exists()) {
-            dialog_.SetSaveImagesMode(kSaveToCard);
+            dialog_.SetSaveImagesMode(kSaveModeCard);
             AfxMessageBox(FormatText(LoadUIString(kPathNotValid).c_str(), folder.c_str()));
             return;
         }
@@ -444,7 +442,7 @@ void CCapturePreviewPage::OnCaptureError(OrxRef<TethrixCore::Capture> capture, O
     ShowCaptureError(error ? error->GetCode() : 0);
     // A save that failed leaves the picture on the camera: it can be saved again once the
     // cause is mended, instead of waiting for the next picture.
-    if (initialised_ && capture && capture == currentCapture_ && dialog_.SaveImagesMode() == kManualSave &&
+    if (initialised_ && capture && capture == currentCapture_ && dialog_.SaveImagesMode() == kSaveModeManual &&
         capture->GetImageFileState() == TethrixCore::kFileCopyEnded) {
         EnableDlgItem(kSaveButton, true);
     }
@@ -470,7 +468,7 @@ void CCapturePreviewPage::EnableBusyCombos(bool enable) {
 
 bool CCapturePreviewPage::OnProgress(OrxRef<TethrixCore::Capture> capture, int32_t percent) {
     if (!initialised_ || !capture) return false;
-    if (dialog_.GetCameraCount() > 1 && dialog_.SaveImagesMode() == kManualSave) EnableBusyCombos(false);
+    if (dialog_.GetCameraCount() > 1 && dialog_.SaveImagesMode() == kSaveModeManual) EnableBusyCombos(false);
     const CCapturePage* session = dialog_.CapturePage();
     const bool renaming = session != nullptr && session->RenameWhileCapturing();
     const std::string renamedTo = renaming ? capture->GetImagePath().GetName() : std::string();
@@ -531,7 +529,7 @@ void CCapturePreviewPage::OnFileExists(PictavelCore::FilePathSpec& destination, 
 
 void CCapturePreviewPage::OnCompanionFile(OrxRef<TethrixCore::Capture>) {
     if (!initialised_ || !savePending_) return;
-    EnableDlgItem(kSaveButton, dialog_.SaveImagesMode() == kManualSave);
+    EnableDlgItem(kSaveButton, dialog_.SaveImagesMode() == kSaveModeManual);
     savePending_ = false;
 }
 
@@ -546,7 +544,7 @@ void CCapturePreviewPage::OnSave() {
 }
 
 void CCapturePreviewPage::SetStatusForSaveMode() {
-    SetDlgItemText(kStatusText, dialog_.SaveImagesMode() != kSaveToCard ? std::string() : LoadUIString(kCannotPreviewToCard));
+    SetDlgItemText(kStatusText, dialog_.SaveImagesMode() != kSaveModeCard ? std::string() : LoadUIString(kCannotPreviewToCard));
 }
 
 void CCapturePreviewPage::DisableProcessingControls() {
@@ -843,9 +841,9 @@ void CCapturePreviewPage::SyncSaveMode() {
     if (!captureManager_) return;
     const int32_t mode = dialog_.SaveImagesMode();
     captureManager_->SetSaveMode(TethrixCore::SaveMode(CaptureSaveModeFor(mode)));
-    if (mode == kManualSave) return;
+    if (mode == kSaveModeManual) return;
     if (initialised_) EnableDlgItem(kSaveButton, false);
-    if (mode == kAutomaticSave) return;
+    if (mode == kSaveModeAutomatic) return;
     ReleaseCurrentCapture();
     if (HasWindow()) SetDlgItemText(kPreviewGroup, LoadUIString(kPreviewText));
 }

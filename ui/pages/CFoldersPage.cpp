@@ -11,6 +11,7 @@
 
 #include "platform/DebugOutput.h"
 #include "ui/app/ProfileItemManager.h"
+#include "ui/app/SharedStringIds.h"
 #include "ui/app/StringTable.h"
 #include "ui/app/TextFormat.h"
 #include "ui/controls/DataText.h"
@@ -35,9 +36,6 @@ using TethrixCore::Property;
 namespace {
 
 constexpr int kBuildingTree = 59508;
-constexpr int kCopyTo = 60094;
-constexpr int kCopyFilter = 60093;
-constexpr int kCannotDeleteImage = 60023;
 constexpr int kOpeningFileFailed = 60038;
 constexpr int kCameraNotResponding = 60044;
 constexpr int kNoTemporaryFolder = 60045;

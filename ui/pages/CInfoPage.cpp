@@ -12,6 +12,7 @@
 
 #include "platform/Clock.h"
 #include "ui/app/CTethrixApp.h"
+#include "ui/app/SharedStringIds.h"
 #include "ui/app/StringTable.h"
 #include "ui/controls/DataText.h"
 #include "ui/main/CTXPropertySheet.h"
@@ -26,9 +27,7 @@ namespace tethrix::ui {
 
 namespace {
 
-constexpr int kFirmwareNotice = 60087;
 constexpr int kPerformanceExplanation = 60056;
-constexpr int kFirmwarePage = 60088;
 constexpr int kLabelFilesCopied = 1053;
 constexpr int kLabelRawRate = 1054;
 constexpr int kLabelElapsedTime = 1055;

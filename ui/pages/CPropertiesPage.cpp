@@ -44,7 +44,6 @@ constexpr int kNotAllSetAll = 60026;
 constexpr int kYearsToTimeOfDay = 11;
 // The platform's own limit of an edit field without a limit.
 constexpr int kUnlimitedText = 32767;
-constexpr const char* kPickerTime = "HH:mm:ss";
 constexpr const char* kPickerDate = "M/d/yyyy";
 
 void MakeRed(QWidget* label) {

@@ -2,7 +2,9 @@
 
 #include <sstream>
 
+#include "camera_core/CoreErrorCodes.h"
 #include "foundation/OrxErrp.h"
+#include "ui/app/SharedStringIds.h"
 #include "ui/app/StringTable.h"
 #include "ui/app/TextFormat.h"
 
@@ -10,8 +12,6 @@ namespace tethrix::ui {
 
 namespace {
 
-constexpr int32_t kDriveFull = 10308;
-constexpr int kDriveFullText = 60022;
 constexpr int kCaptureErrorText = 60080;
 constexpr int kKelvin = 60076;
 constexpr int kCopying = 59911;
@@ -69,7 +69,7 @@ std::string CaptureProgressText(const std::string& captureName, const std::strin
 }
 
 std::string CaptureErrorText(int32_t code) {
-    if (code == kDriveFull) return LoadUIString(kDriveFullText);
+    if (code == TethrixCore::kErrDriveFull) return LoadUIString(kDriveFullText);
     return LoadUIString(kCaptureErrorText) + FormatText("%d\n", code);
 }
 

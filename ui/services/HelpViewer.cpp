@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/SystemFolders.h"
+#include "ui/mfc/InstalledService.h"
 
 namespace tethrix::ui {
 
@@ -40,25 +41,18 @@ private:
     std::unique_ptr<QTextBrowser> browser_;
 };
 
-HelpViewer*& Installed() {
-    static HelpViewer* viewer = nullptr;
-    return viewer;
-}
-
 }  // namespace
 
 std::string HelpViewer::HelpFile() { return platform::ProgramFolder() + "/help/index.html"; }
 
 HelpViewer& HelpViewer::Current() {
-    if (Installed() != nullptr) return *Installed();
+    if (HelpViewer* installed = InstalledService<HelpViewer>()) return *installed;
     static BrowserHelpViewer browser;
     return browser;
 }
 
 HelpViewer* HelpViewer::Install(HelpViewer* viewer) {
-    HelpViewer* previous = Installed();
-    Installed() = viewer;
-    return previous;
+    return InstallService(viewer);
 }
 
 }  // namespace tethrix::ui

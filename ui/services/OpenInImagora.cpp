@@ -10,7 +10,7 @@ namespace tethrix::ui {
 
 namespace {
 
-constexpr int kNotInstalled = 60043;
+constexpr int kImagoraNotInstalled = 60043;
 constexpr int kNotFound = 60046;
 
 void ShowIfFromBrowser(const std::optional<ImagoraError>& error) {
@@ -31,7 +31,7 @@ void OpenInImagora(const std::string& path) {
     }
     ImagoraAutomation browser;
     if (!browser.IsRegistered()) {
-        AfxMessageBox(LoadUIString(kNotInstalled));
+        AfxMessageBox(LoadUIString(kImagoraNotInstalled));
         return;
     }
     if (std::optional<ImagoraError> error = browser.Connect()) {

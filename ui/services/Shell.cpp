@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "ui/mfc/InstalledService.h"
+
 namespace tethrix::ui {
 
 namespace {
@@ -12,23 +14,16 @@ public:
     void OpenUrl(const std::string& url) override { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
 };
 
-Shell*& Installed() {
-    static Shell* shell = nullptr;
-    return shell;
-}
-
 }  // namespace
 
 Shell& Shell::Current() {
-    if (Installed() != nullptr) return *Installed();
+    if (Shell* installed = InstalledService<Shell>()) return *installed;
     static DesktopShell desktop;
     return desktop;
 }
 
 Shell* Shell::Install(Shell* shell) {
-    Shell* previous = Installed();
-    Installed() = shell;
-    return previous;
+    return InstallService(shell);
 }
 
 }  // namespace tethrix::ui

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/DebugOutput.h"
+#include "ui/mfc/InstalledService.h"
 
 namespace tethrix::ui {
 
@@ -57,11 +58,6 @@ private:
     std::unique_ptr<QSoundEffect> effect_;
 };
 
-SoundPlayer*& Installed() {
-    static SoundPlayer* player = nullptr;
-    return player;
-}
-
 }  // namespace
 
 std::unique_ptr<SoundPlayer> MakeQtSoundPlayer(std::function<bool()> hasAudioOutput) {
@@ -69,15 +65,13 @@ std::unique_ptr<SoundPlayer> MakeQtSoundPlayer(std::function<bool()> hasAudioOut
 }
 
 SoundPlayer& SoundPlayer::Current() {
-    if (Installed() != nullptr) return *Installed();
+    if (SoundPlayer* installed = InstalledService<SoundPlayer>()) return *installed;
     static const std::unique_ptr<SoundPlayer> qtPlayer = MakeQtSoundPlayer();
     return *qtPlayer;
 }
 
 SoundPlayer* SoundPlayer::Install(SoundPlayer* player) {
-    SoundPlayer* previous = Installed();
-    Installed() = player;
-    return previous;
+    return InstallService(player);
 }
 
 }  // namespace tethrix::ui

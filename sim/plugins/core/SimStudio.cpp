@@ -16,11 +16,6 @@ void ZeroOuts(Outs*... outs) {
 
 }  // namespace
 
-SimStudio& SimStudio::Instance() {
-    static SimStudio studio(ThisFamily());
-    return studio;
-}
-
 SimStudio::SimStudio(const SimFamily& family) : family_(family), lastRef_(family.refBase) {}
 
 SimStudio::~SimStudio() { delivery_.Shutdown(); }

@@ -9,7 +9,6 @@
 namespace qlnxsim {
 namespace {
 
-constexpr int32_t kWhite = 4095;
 constexpr double kOne = 65536.0;
 
 // A triple the body cannot use (a zero or negative element) develops as no balance at all.
@@ -25,13 +24,13 @@ void MakeLevelsCurve(const std::array<float, 3>& levels, std::array<uint16_t, 40
     const double b = levels[0], m = levels[1], w = levels[2];
     const bool usable = b >= 0.0 && b < m && m < w && w <= 255.0;
     const double gamma = usable ? std::log(0.5) / std::log((m - b) / (w - b)) : 1.0;
-    for (int32_t v = 0; v <= kWhite; ++v) {
+    for (int32_t v = 0; v <= kStoredWhite; ++v) {
         if (!usable) {
             curve[size_t(v)] = static_cast<uint16_t>(v);
             continue;
         }
-        const double t = std::clamp((v * 255.0 / kWhite - b) / (w - b), 0.0, 1.0);
-        curve[size_t(v)] = static_cast<uint16_t>(std::lround(std::pow(t, gamma) * kWhite));
+        const double t = std::clamp((v * 255.0 / kStoredWhite - b) / (w - b), 0.0, 1.0);
+        curve[size_t(v)] = static_cast<uint16_t>(std::lround(std::pow(t, gamma) * kStoredWhite));
     }
 }
 
@@ -64,21 +63,21 @@ SimDevelop::SimDevelop(const SimDevelopSettings& s) : colour_(s.colour) {
     if (s.levelsOn) {
         MakeLevelsCurve(s.levels, curve_);
     } else {
-        for (int32_t v = 0; v <= kWhite; ++v) curve_[size_t(v)] = static_cast<uint16_t>(v);
+        for (int32_t v = 0; v <= kStoredWhite; ++v) curve_[size_t(v)] = static_cast<uint16_t>(v);
     }
     const int shift = s.fullRange ? 4 : 0;
     for (size_t c = 0; c < 3; ++c) {
         const double lighting = std::max(0.0, (1000.0 + s.lighting[c]) / 1000.0);
         const int64_t gain = std::llround(gains[c] * lighting * exposure * kOne);
-        for (int64_t v = 0; v <= kWhite; ++v) {
-            const int64_t scaled = std::min<int64_t>((v * gain + 32768) >> 16, kWhite);
+        for (int64_t v = 0; v <= kStoredWhite; ++v) {
+            const int64_t scaled = std::min<int64_t>((v * gain + 32768) >> 16, kStoredWhite);
             delivered_[c][size_t(v)] = static_cast<uint16_t>(curve_[size_t(scaled)] << shift);
         }
     }
 }
 
 void SimDevelop::Pixels(const uint16_t* in, int32_t count, uint16_t* out) const {
-    auto stored = [](uint16_t v) { return size_t(v > kWhite ? kWhite : v); };
+    auto stored = [](uint16_t v) { return size_t(v > kStoredWhite ? kStoredWhite : v); };
     if (colour_) {
         for (int32_t i = 0; i < count; ++i, in += 3, out += 3) {
             out[0] = delivered_[0][stored(in[0])];

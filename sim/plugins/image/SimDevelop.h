@@ -16,6 +16,9 @@
 
 namespace qlnxsim {
 
+// The white of the stored 12-bit samples.
+inline constexpr int32_t kStoredWhite = 4095;
+
 class SimImageAttributes;
 
 struct SimDevelopSettings {

@@ -15,7 +15,6 @@ namespace {
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "SimRaw samples are read in place as host words");
 
 constexpr int32_t kProgressRows = 64;
-constexpr double kWhite = 4095.0;
 
 // The attributes a render is developed with, as LastRenderAttributes reports them.
 constexpr int32_t kRenderIds[] = {1950, 1868, 1953, 1822, 1820, 1847, 1968, 300,  331,
@@ -259,7 +258,7 @@ QLNXStatus SimImage::BoxMeans(const QLNXRect* box, double means[3]) {
     const double pixels = double(span.Rows()) * double(span.Columns());
     for (int c = 0; c < 3; ++c) {
         means[c] = sums[c] / pixels;
-        if (means[c] <= 0.0 || means[c] >= 0.98 * kWhite) return QLNX_BOX_NOT_SAMPLEABLE;
+        if (means[c] <= 0.0 || means[c] >= 0.98 * kStoredWhite) return QLNX_BOX_NOT_SAMPLEABLE;
     }
     return QLNX_OK;
 }

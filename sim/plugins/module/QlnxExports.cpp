@@ -1,13 +1,12 @@
 // The QLNX entry points of one simulated plug-in module.
 #define QLNX_API __attribute__((visibility("default")))
 #include "foundation/include/qlnx_abi.h"
-#include "sim/plugins/core/SimStudio.h"
+#include "sim/plugins/module/ModuleStudio.h"
 
 using qlnxsim::SimStudio;
 
 namespace {
 
-SimStudio& Studio() { return SimStudio::Instance(); }
 
 // No exception leaves an entry point into the caller's frames, which may be C: the only ones the
 // simulator can meet are failed allocations, so they answer "no memory".

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sim/plugins/core/SimStudio.h"
+#include "sim/plugins/module/ModuleStudio.h"
 #include "sim/plugins/qlnx_sim.h"
 
 using qlnxsim::SimStudio;
 
 namespace {
-SimStudio& Studio() { return SimStudio::Instance(); }
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
 int32_t CopyText(const std::string& text, char* buffer, int32_t room) {

@@ -20,9 +20,9 @@ using coretest::CallLog;
 using PictavelCore::FilePathSpec;
 using Lines = std::vector<std::string>;
 
-class TestCapture : public Capture {
+class StateSettableCapture : public Capture {
 public:
-    explicit TestCapture(const OrxRef<Camera>& camera) : Capture(camera, kSaveAutomatic) { fileName_ = "IMG.DCR"; }
+    explicit StateSettableCapture(const OrxRef<Camera>& camera) : Capture(camera, kSaveAutomatic) { fileName_ = "IMG.DCR"; }
     void DoCopyImageFile() override {}
     void SetStates(CaptureState state, ImageFileState fileState) {
         state_ = state;
@@ -33,10 +33,10 @@ public:
 
 class CaptureBase : public ::testing::Test {
 protected:
-    CaptureBase() : camera(new coretest::FakeCamera("Cam")), capture(new TestCapture(OrxRef<Camera>(camera))) {}
+    CaptureBase() : camera(new coretest::FakeCamera("Cam")), capture(new StateSettableCapture(OrxRef<Camera>(camera))) {}
 
     OrxRef<coretest::FakeCamera> camera;
-    OrxRef<TestCapture> capture;
+    OrxRef<StateSettableCapture> capture;
     CallLog log;
 };
 
@@ -86,7 +86,7 @@ TEST_F(CaptureBase, AReportReachesTheListenersStillRegisteredAndNotThoseAddedDur
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CallLog lines;
-        OrxRef<TestCapture> k(new TestCapture(OrxRef<Camera>(camera)));
+        OrxRef<StateSettableCapture> k(new StateSettableCapture(OrxRef<Camera>(camera)));
         CaptureRecorder a("a", lines), b("b", lines), third("c", lines);
         for (CaptureRecorder* r : {&a, &b, &third}) r->logProgress = true;
         c.setUp(*k, a, b, third);
@@ -123,7 +123,7 @@ TEST_F(CaptureBase, ThePreviewQuestionEndsAtTheFirstBufferAndTheDestinationQuest
     EXPECT_EQ(path.GetPath(), "/b/IMG.DCR");
     EXPECT_EQ(log.Lines(), (Lines{"a: GetDestination IMG.DCR IMG.DCR", "b: GetDestination IMG.DCR IMG.DCR"}));
 
-    OrxRef<TestCapture> lonely(new TestCapture(OrxRef<Camera>(camera)));
+    OrxRef<StateSettableCapture> lonely(new StateSettableCapture(OrxRef<Camera>(camera)));
     FilePathSpec kept("/untouched");
     EXPECT_FALSE(lonely->AskDestination(kept));
     EXPECT_EQ(kept.GetPath(), "/untouched");
@@ -166,7 +166,7 @@ TEST_F(CaptureBase, AShutterAbortsTheRenderAndARemovedCameraFinishesAndCancelsWh
     EXPECT_FALSE(capture->Progress(100));
 
     for (const ImageFileState fileState : {kFileAwaitingCopy, kFileHeld, kFileCopying, kFileCopyEnded}) {
-        OrxRef<TestCapture> k(new TestCapture(OrxRef<Camera>(camera)));
+        OrxRef<StateSettableCapture> k(new StateSettableCapture(OrxRef<Camera>(camera)));
         k->SetStates(kCapturePreviewed, fileState);
         k->OnCameraRemoved("Cam");
         EXPECT_EQ(k->GetState(), kCaptureFinished);
@@ -201,7 +201,7 @@ TEST_F(CaptureBase, WritesGoToTheOutputFileAndAFailedOneIsKeptNotThrown) {
 
 TEST_F(CaptureBase, AGoneCaptureNoLongerHearsItsCamera) {
     {
-        OrxRef<TestCapture> k(new TestCapture(OrxRef<Camera>(camera)));
+        OrxRef<StateSettableCapture> k(new StateSettableCapture(OrxRef<Camera>(camera)));
         camera->AddCameraEventCB(k.Get());
     }
     // A listener left behind would be called here after its deletion.

@@ -18,9 +18,9 @@ using coretest::CallLog;
 using PictavelCore::FilePathSpec;
 using Lines = std::vector<std::string>;
 
-class TestCapture : public Capture {
+class NamedTestCapture : public Capture {
 public:
-    TestCapture(const OrxRef<Camera>& camera, std::string name, std::string tempFolder)
+    NamedTestCapture(const OrxRef<Camera>& camera, std::string name, std::string tempFolder)
         : Capture(camera, kSaveAutomatic) {
         fileName_ = std::move(name);
         tempFolder_ = FilePathSpec(tempFolder);
@@ -58,8 +58,8 @@ class CaptureManagerBase : public ::testing::Test {
 protected:
     CaptureManagerBase() : camera(new coretest::FakeCamera("Cam")), manager(new TestManager(OrxRef<Camera>(camera))) {}
 
-    OrxRef<TestCapture> Make(const std::string& name, const std::string& tempFolder = std::string()) {
-        return OrxRef<TestCapture>(new TestCapture(OrxRef<Camera>(camera), name, tempFolder));
+    OrxRef<NamedTestCapture> Make(const std::string& name, const std::string& tempFolder = std::string()) {
+        return OrxRef<NamedTestCapture>(new NamedTestCapture(OrxRef<Camera>(camera), name, tempFolder));
     }
     std::vector<std::string> Pending() {
         std::vector<std::string> names{"stale"};
@@ -102,8 +102,8 @@ TEST_F(CaptureManagerBase, FileNamesTakeTheNumberWithItsDigitsWhereTheStarIsAndT
 TEST_F(CaptureManagerBase, ACaptureWhoseCopyFailedStaysWaitingAndOneThatWasSavedLeaves) {
     ScratchFolder scratch;
     const std::string temp = scratch.MakeFolder("tethrix_temp");
-    const OrxRef<TestCapture> failed = Make("A.DCR", temp);
-    const OrxRef<TestCapture> saved = Make("B.DCR", temp);
+    const OrxRef<NamedTestCapture> failed = Make("A.DCR", temp);
+    const OrxRef<NamedTestCapture> saved = Make("B.DCR", temp);
     manager->AddPending(failed);
     manager->AddPending(saved);
     EXPECT_EQ(Pending(), (Lines{"A.DCR", "B.DCR"}));
@@ -121,11 +121,11 @@ TEST_F(CaptureManagerBase, EndingASessionRemovesTheEmptyTemporaryFoldersAndCanBe
     const std::string empty = scratch.MakeFolder("a/tethrix_temp");
     const std::string full = scratch.MakeFolder("b/tethrix_temp");
     scratch.Write("b/tethrix_temp/left.DCR", "data");
-    const OrxRef<TestCapture> first = Make("A.DCR", empty);
-    const OrxRef<TestCapture> second = Make("B.DCR", full);
-    const OrxRef<TestCapture> gone = Make("C.DCR", scratch / "c/tethrix_temp");
+    const OrxRef<NamedTestCapture> first = Make("A.DCR", empty);
+    const OrxRef<NamedTestCapture> second = Make("B.DCR", full);
+    const OrxRef<NamedTestCapture> gone = Make("C.DCR", scratch / "c/tethrix_temp");
     for (const auto& capture : {first, second, gone}) manager->RememberTempFolder(capture);
-    const OrxRef<TestCapture> current = Make("D.DCR");
+    const OrxRef<NamedTestCapture> current = Make("D.DCR");
     manager->MakeCurrent(current);
     manager->Listen();
 
@@ -144,8 +144,8 @@ TEST_F(CaptureManagerBase, EndingASessionRemovesTheEmptyTemporaryFoldersAndCanBe
 }
 
 TEST_F(CaptureManagerBase, TheCamerasRemovalAbortsAndCancelsEveryCaptureAndEndsTheSessionUnderTheLock) {
-    const OrxRef<TestCapture> current = Make("A.DCR");
-    const OrxRef<TestCapture> waiting = Make("B.DCR");
+    const OrxRef<NamedTestCapture> current = Make("A.DCR");
+    const OrxRef<NamedTestCapture> waiting = Make("B.DCR");
     manager->MakeCurrent(current);
     manager->AddPending(waiting);
     manager->Listen();

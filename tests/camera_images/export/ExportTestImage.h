@@ -36,7 +36,7 @@ public:
     }
     std::string GetComment() override { return comment_; }
     std::string GetCameraText() override { return make_; }
-    void SetComment(const std::string& text) { comment_ = text; }
+    void SetComment(const std::string& text) override { comment_ = text; }
     void SetSettingsText(const std::string& text) { cameraSettingsText_ = text; }
     void SetImprint(const std::string& text) { imprintText_ = text; }
     // An IPTC record whose block is exactly `length` bytes (a caption filling it).

@@ -129,7 +129,7 @@ TEST_F(CameraFiles, TheClickBoxIs16PixelsAroundThePointInsideTheImage) {
     std::string expected;
     for (const auto& [rotation, x, y, box] : clicks) {
         image->GetProcessParam().rotation = rotation;
-        Code([&] { image->CalculateClickBalance(x, y); });
+        Code([&, x = x, y = y] { image->CalculateClickBalance(x, y); });
         expected += std::string(box) + "\n";
     }
     EXPECT_EQ(sim.SampledBoxes(), expected);

@@ -12,8 +12,7 @@ namespace {
 
 using namespace PictavelCore;
 using proimagetest::ProImageFixture;
-
-constexpr int32_t kCaption = 38;  // 2:120
+using proimagetest::kCaption;
 
 class LoadAttributes : public ProImageFixture {
 protected:

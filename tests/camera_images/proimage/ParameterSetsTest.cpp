@@ -439,10 +439,13 @@ TEST_F(ParameterSets, EachBodyWritesItsSettingsAndRenderAttributesInTheirOrder) 
         const bool isBack = std::string(c.preset) == "omniback_16384";
         const qlnxsim::SimPlugin& plugin = isBack ? back : sim;
         OrxRef<ProImage> image = OpenedWith(c.preset);
-        size_t from = plugin.AttributeJournal().size();
+        // Each reading of the journal carries every value written so far (the look profiles
+        // among them): read it once per step.
+        const size_t opened = plugin.AttributeJournal().size();
         image->SetParmsInImageForLinearRendering(image->GetProcessParam());
-        EXPECT_EQ(WritesOf(plugin.AttributeJournal(), from), c.render) << c.preset;
-        from = plugin.AttributeJournal().size();
+        const auto rendered = plugin.AttributeJournal();
+        EXPECT_EQ(WritesOf(rendered, opened), c.render) << c.preset;
+        const size_t from = rendered.size();
         image->WriteAllMetaDataToFile();
         Writes written = WritesOf(plugin.AttributeJournal(), from);
         for (auto& w : written)

@@ -21,6 +21,9 @@ namespace proimagetest {
 
 using PictavelCore::ProImage;
 
+// The IPTC data set of the caption (2:120) in the image's record.
+inline constexpr int32_t kCaption = 38;
+
 using AttributeChange = std::function<void(simraw::SimRawAttributes&)>;
 
 inline std::vector<uint8_t> Picture(const std::string& preset, const AttributeChange& change = {}, int32_t width = 64,

@@ -71,9 +71,9 @@ public:
 };
 
 // A destination of w x h pixels; its memory is never touched here.
-class Destination {
+class UntouchedDestination {
 public:
-    Destination(int32_t w, int32_t h) { buffer_.SetRect(PTRect(0, 0, w - 1, h - 1)); }
+    UntouchedDestination(int32_t w, int32_t h) { buffer_.SetRect(PTRect(0, 0, w - 1, h - 1)); }
     PixelArray* Get() { return &buffer_; }
 
 private:
@@ -118,7 +118,7 @@ TEST_F(Render, TheKeySelectsTheLevelAndOnlyLargeFullRendersOnSeveralProcessorsAr
         const ScopedProcessors processors(c.processors);
         OrxRef<StripImage> image = Strip(c.path);
         const size_t before = Readings();
-        Destination destination(c.width, c.height);
+        UntouchedDestination destination(c.width, c.height);
         const int32_t code = Code([&] { image->Render(image->GetProcessParam(), destination.Get(), false, nullptr, c.key); });
         EXPECT_EQ(code, c.code) << c.name;
         EXPECT_EQ(image->levels, std::vector<int32_t>{c.level}) << c.name;
@@ -130,7 +130,7 @@ TEST_F(Render, TheKeySelectsTheLevelAndOnlyLargeFullRendersOnSeveralProcessorsAr
     // The thumbnail level is never split.
     const ScopedProcessors two(2);
     OrxRef<StripImage> image = Strip(path);
-    Destination large(1200, 800);
+    UntouchedDestination large(1200, 800);
     image->RenderLevel2(image->GetProcessParam(), large.Get());
     EXPECT_EQ(image->levels, std::vector<int32_t>{2});
     EXPECT_FALSE(image->helperSeen);
@@ -149,7 +149,7 @@ TEST_F(Render, ASplitRenderDeliversWhatOneThreadDeliversAtEveryRotation) {
                 image->rotation = rotation;
                 image->stripRows = 300;
                 const size_t before = Readings();
-                Destination destination(640, rows);
+                UntouchedDestination destination(640, rows);
                 image->Render(image->GetProcessParam(), destination.Get(), false, nullptr, 1);
                 EXPECT_EQ(image->helperSeen, processors == 2);
                 results[processors - 1] = image->samples;
@@ -197,7 +197,7 @@ TEST_F(Render, TheHalvesOfAnOddStripAre501And500Rows) {
     StripRecorder::real = driver->QLNXGetImageRectangle;
     StripRecorder::calls.clear();
     driver->QLNXGetImageRectangle = &StripRecorder::Record;
-    Destination destination(1001, 600);
+    UntouchedDestination destination(1001, 600);
     image->Render(image->GetProcessParam(), destination.Get(), false, nullptr, 1);
     driver->QLNXGetImageRectangle = StripRecorder::real;
 
@@ -218,7 +218,7 @@ TEST_F(Render, TheHalvesOfAnOddStripAre501And500Rows) {
     oneRow->stripRows = 699;
     StripRecorder::calls.clear();
     driver->QLNXGetImageRectangle = &StripRecorder::Record;
-    Destination tall(600, 700);
+    UntouchedDestination tall(600, 700);
     const int32_t code = Code([&] { oneRow->Render(oneRow->GetProcessParam(), tall.Get(), false, nullptr, 1); });
     driver->QLNXGetImageRectangle = StripRecorder::real;
     EXPECT_EQ(code, 0);
@@ -237,7 +237,7 @@ TEST_F(Render, ACancelOrAPlugInFailureLeavesNoThreadSessionOrReference) {
     ExpectEachStopLeavesNothingBehind(
         stops, [&](const std::string& path) { return OrxRef<ProImage>(Strip(path)); },
         [](ProImage& image, ProgressCB* progress) {
-            Destination destination(700, 700);
+            UntouchedDestination destination(700, 700);
             image.Render(image.GetProcessParam(), destination.Get(), false, progress, 1);
         });
 }
@@ -249,7 +249,7 @@ TEST_F(Render, ARefusedRenderAttributeForTheHelperLeavesTheImageItsOwnReference)
     OrxRef<StripImage> image = Strip(File("d1x_1824", {}, "", 700, 700));
     const QLNXRef own = image->GetImageRef();
     ASSERT_EQ(sim.Fault("QLNXSetAttributeValue:1800=114x1"), 0);
-    Destination destination(700, 700);
+    UntouchedDestination destination(700, 700);
     EXPECT_EQ(Code([&] { image->Render(image->GetProcessParam(), destination.Get(), false, nullptr, 1); }), 1401);
     EXPECT_TRUE(image->levels.empty()) << "the render never started";
     EXPECT_EQ(image->GetImageRef(), own);
@@ -278,7 +278,7 @@ TEST_F(Render, ACameraRemovedMidRenderGives1707) {
         static void Now(void* sim) { static_cast<qlnxsim::SimPlugin*>(sim)->RemoveCamera("Cam"); }
     };
     sim.OnCall("QLNXGetImageRectangle", 2, &Remove::Now, &sim);
-    Destination destination(300, 300);
+    UntouchedDestination destination(300, 300);
     EXPECT_EQ(Code([&] { image->Render(image->GetProcessParam(), destination.Get(), false, nullptr, 1); }), 1707);
     EXPECT_FALSE(image->HasRenderHelper());
     image.Release();

@@ -17,9 +17,9 @@ using proimagetest::RenderStop;
 using proimagetest::ScopedProcessors;
 
 // 16-bit RGB of w x h pixels, its rows padded by one sample.
-class Destination {
+class RgbDestination {
 public:
-    Destination(int32_t w, int32_t h) {
+    RgbDestination(int32_t w, int32_t h) {
         buffer_.SetPixelType(PixelArray::kRGB);
         buffer_.SetBytesPerSample(2);
         buffer_.SetRect(PTRect(0, 0, w - 1, h - 1));
@@ -59,7 +59,7 @@ TEST_F(RenderThroughTheRenderer, SplitAndSingleThreadRendersAreEqualAtEveryRotat
                 const ScopedProcessors count(processors);
                 OrxRef<ProImage> image = Opened(path);
                 const size_t before = sim.ImageRefs().size();
-                Destination destination(sideways ? rows : 600, sideways ? 600 : rows);
+                RgbDestination destination(sideways ? rows : 600, sideways ? 600 : rows);
                 image->Render(Linear(*image, rotation), destination.Get(), false, nullptr, 1);
                 results[processors - 1] = destination.Bytes();
                 const auto refs = sim.ImageRefs();
@@ -82,7 +82,7 @@ TEST_F(RenderThroughTheRenderer, LevelsTheRendererCannotServeAreRefusedBeforeAny
     const ScopedProcessors two(2);
     OrxRef<ProImage> image = Opened(File("d1x_1824", {}, "", 1200, 800));
     const int32_t before = sim.CallCount("QLNXGetImageRectangle");
-    Destination destination(600, 600);
+    RgbDestination destination(600, 600);
     // A key of no rectangle is taken as the level itself.
     EXPECT_EQ(Code([&] { image->Render(Linear(*image, 0.0f), destination.Get(), false, nullptr, 4); }), 1401);
     EXPECT_EQ(sim.CallCount("QLNXGetImageRectangle"), before);
@@ -90,7 +90,7 @@ TEST_F(RenderThroughTheRenderer, LevelsTheRendererCannotServeAreRefusedBeforeAny
     EXPECT_EQ(sim.LiveRefs(), 2) << "the helper's reading is gone too";
 
     const size_t readings = sim.ImageRefs().size();
-    Destination reduced(600, 400);
+    RgbDestination reduced(600, 400);
     image->Render(Linear(*image, 0.0f), reduced.Get(), false, nullptr, 2);
     EXPECT_EQ(sim.CallCount("QLNXGetImageRectangle"), before + 4) << "the reduced image in strips of 128 rows";
     EXPECT_EQ(sim.ImageRefs().size(), readings) << "never split";
@@ -106,7 +106,7 @@ TEST_F(RenderThroughTheRenderer, ACancelOrAPlugInFailureLeavesNothingBehind) {
     ExpectEachStopLeavesNothingBehind(
         stops, [&](const std::string& path) { return Opened(path); },
         [&](ProImage& image, ProgressCB* progress) {
-            Destination destination(700, 700);
+            RgbDestination destination(700, 700);
             image.Render(Linear(image, 0.0f), destination.Get(), false, progress, 1);
         });
 }
@@ -114,7 +114,7 @@ TEST_F(RenderThroughTheRenderer, ACancelOrAPlugInFailureLeavesNothingBehind) {
 TEST_F(RenderThroughTheRenderer, TheThumbnailRendersAtLevelTwo) {
     OrxRef<ProImage> image = Opened(File("d1x_1824", {}, "", 600, 400));
     const PTRect thumbnail = image->GetThumbnailRect();
-    Destination destination(int32_t(thumbnail.Width()), int32_t(thumbnail.Height()));
+    RgbDestination destination(int32_t(thumbnail.Width()), int32_t(thumbnail.Height()));
     image->RenderLevel2(Linear(*image, 0.0f), destination.Get());
     const auto bytes = destination.Bytes();
     EXPECT_NE(bytes[0], 0xA5) << "written";

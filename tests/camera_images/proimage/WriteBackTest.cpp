@@ -17,8 +17,7 @@ namespace {
 using namespace PictavelCore;
 using proimagetest::Code;
 using proimagetest::ProImageFixture;
-
-constexpr int32_t kCaption = 38;  // 2:120
+using proimagetest::kCaption;
 
 std::string Dump(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -72,7 +71,8 @@ TEST_F(WriteBack, TheWritesComeInTheirOrderForEachKindOfBody) {
         ids.erase(std::remove(ids.begin(), ids.end(), 328), ids.end());
         EXPECT_EQ(ids, c.ids) << c.preset;
         EXPECT_FALSE(image->IsOpen()) << "closed after the commit";
-        for (size_t i = from; i < Journal().size(); ++i) EXPECT_EQ(Journal()[i].status, 0) << c.preset << " " << Journal()[i].id;
+        const auto journal = Journal();
+        for (size_t i = from; i < journal.size(); ++i) EXPECT_EQ(journal[i].status, 0) << c.preset << " " << journal[i].id;
     }
 }
 

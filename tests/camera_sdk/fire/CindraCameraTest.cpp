@@ -18,8 +18,6 @@ namespace {
 using simfire::FaultAction;
 using simfire::FaultRule;
 
-constexpr uint16_t kId = 5;
-constexpr const char* kFirmware = "TLX00042\\FIRMWARE\\FW0302.BIN";
 constexpr const char* kBigFile = "TLX00042\\CARD0\\BIG.TIF";
 constexpr uint32_t kBigSize = 300000;
 
@@ -139,7 +137,7 @@ TEST_F(CindraCameraTest, CreateLogsInAndRemoveLogsOutLeavingTheBusClean) {
     EXPECT_FALSE(TargetLoggedIn());
     EXPECT_EQ(camera->Remove(), 0x1190000u);
     uint8_t buffer[4];
-    EXPECT_EQ(camera->Read(buffer, 4, kId, 0), 0x1190000u);
+    EXPECT_EQ(camera->Read(buffer, 4, kFileId, 0), 0x1190000u);
     camera.reset();
     ExpectCleanBus();
 }
@@ -202,12 +200,12 @@ TEST_F(CindraCameraTest, EachCommandRoundTrips) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(&inquiry[16])), "TLXB2C");
     EXPECT_EQ(std::string(reinterpret_cast<char*>(&inquiry[32])), "3.02");
 
-    ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+    ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
     std::vector<uint8_t> firmware(4096);
-    ASSERT_EQ(camera->Read(firmware.data(), 4096, kId, 0), 0u);
+    ASSERT_EQ(camera->Read(firmware.data(), 4096, kFileId, 0), 0u);
     EXPECT_EQ(firmware, firegen::PatternBytes(4096, 1));
     // A card file is written in place (a firmware file only takes whole uploads).
-    constexpr uint16_t kCardId = kId + 1;
+    constexpr uint16_t kCardId = kFileId + 1;
     ASSERT_EQ(camera->Open(kBigFile, kCardId), 0u);
     uint8_t patch[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     ASSERT_EQ(camera->Write(patch, 8, kCardId, 100), 0u);
@@ -215,8 +213,8 @@ TEST_F(CindraCameraTest, EachCommandRoundTrips) {
     ASSERT_EQ(camera->Read(back, 8, kCardId, 100), 0u);
     EXPECT_EQ(0, std::memcmp(back, patch, 8));
     EXPECT_EQ(camera->Close(kCardId), 0u);
-    EXPECT_EQ(camera->Close(kId), 0u);
-    EXPECT_EQ(camera->Close(kId), 0x70000u) << "the id is no longer bound";
+    EXPECT_EQ(camera->Close(kFileId), 0u);
+    EXPECT_EQ(camera->Close(kFileId), 0x70000u) << "the id is no longer bound";
 
     uint8_t value[4] = {};
     ASSERT_EQ(camera->Get(value, 4, 2), 0u);
@@ -229,7 +227,7 @@ TEST_F(CindraCameraTest, EachCommandRoundTrips) {
 
     char folder[] = "TLX00042\\CARD0\\DCIM";
     ASSERT_EQ(camera->Execute(reinterpret_cast<uint8_t*>(folder), sizeof folder, 2), 0u);
-    EXPECT_EQ(camera->Open(folder, kId), 0u);
+    EXPECT_EQ(camera->Open(folder, kFileId), 0u);
     uint8_t one = 1;
     ASSERT_EQ(camera->ExecuteAsync(&one, 1, 7), 0u);
     ASSERT_EQ(camera->Get(value, 1, 5), 0u);
@@ -253,13 +251,13 @@ TEST_F(CindraCameraTest, ReadsAreSplitIntoChunksOf0xFE00) {
           "ORB E2 id 5 offset 195088 length 4928 size 4928 in"}},
     };
     auto camera = Camera();
-    ASSERT_EQ(camera->Open(kBigFile, kId), 0u);
+    ASSERT_EQ(camera->Open(kBigFile, kFileId), 0u);
     const std::vector<uint8_t> content = BigContent();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.length);
         Bus().ClearTranscript();
         std::vector<uint8_t> buffer(row.length + 1, 0xEE);
-        ASSERT_EQ(camera->Read(buffer.data(), row.length, kId, row.offset), 0u);
+        ASSERT_EQ(camera->Read(buffer.data(), row.length, kFileId, row.offset), 0u);
         EXPECT_EQ(OrbLines("E2"), row.orbs);
         EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + row.length, content.begin() + row.offset));
         EXPECT_EQ(buffer[row.length], 0xEE) << "nothing beyond the caller's length";
@@ -272,7 +270,7 @@ TEST_F(CindraCameraTest, OddLengthsTravelAsWholeQuadletsAndTheCallerGetsItsOwn) 
     simfire::CameraConfig config;
     config.tree = firegen::CameraFsBuilder::Typical().File("CARD0\\ODD.TIF", content).Build();
     auto camera = Camera(config);
-    ASSERT_EQ(camera->Open("TLX00042\\CARD0\\ODD.TIF", kId), 0u);
+    ASSERT_EQ(camera->Open("TLX00042\\CARD0\\ODD.TIF", kFileId), 0u);
     struct Row {
         uint32_t offset;
         uint32_t length;
@@ -288,7 +286,7 @@ TEST_F(CindraCameraTest, OddLengthsTravelAsWholeQuadletsAndTheCallerGetsItsOwn) 
         SCOPED_TRACE(std::to_string(row.offset) + "+" + std::to_string(row.length));
         Bus().ClearTranscript();
         std::vector<uint8_t> buffer(row.length + 4, 0xEE);
-        ASSERT_EQ(camera->Read(buffer.data(), row.length, kId, row.offset), 0u) << "the data check covers the pad";
+        ASSERT_EQ(camera->Read(buffer.data(), row.length, kFileId, row.offset), 0u) << "the data check covers the pad";
         EXPECT_EQ(OrbLines("E2"), row.orbs);
         EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + row.length, content.begin() + row.offset));
         EXPECT_EQ(buffer[row.length], 0xEE) << "nothing beyond the caller's length";
@@ -326,12 +324,12 @@ TEST_F(CindraCameraTest, TransientResultsAreRetriedAfterTheirPause) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         auto camera = Camera();
-        ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+        ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
         Bus().AddFault(camera_, row.rule);
         Bus().ClearTranscript();
         std::vector<uint8_t> buffer(64, 0xEE);
         const uint64_t before = Now();
-        EXPECT_EQ(camera->Read(buffer.data(), 64, kId, 0), row.result);
+        EXPECT_EQ(camera->Read(buffer.data(), 64, kFileId, 0), row.result);
         EXPECT_EQ(Now() - before, row.pausedMs);
         EXPECT_EQ(OrbLines("E2").size(), row.attempts);
         const std::vector<uint8_t> expected = firegen::PatternBytes(4096, 1);
@@ -355,26 +353,26 @@ TEST_F(CindraCameraTest, AResourceForkThatIsNotThereIsNoFailure) {
 
 TEST_F(CindraCameraTest, LengthsTheDescriptorOrTheDataBufferCannotCarryAreRefused) {
     auto camera = Camera();
-    ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+    ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
     std::vector<uint8_t> buffer(0x10000);
     Bus().ClearTranscript();
-    EXPECT_EQ(camera->Read(buffer.data(), 2, kId, 0xFFFFFF), 223u);
-    EXPECT_EQ(camera->Read(buffer.data(), 0x1000001, kId, 0), 223u);
-    EXPECT_EQ(camera->Write(buffer.data(), 0xFFFD, kId, 0), 87u);
+    EXPECT_EQ(camera->Read(buffer.data(), 2, kFileId, 0xFFFFFF), 223u);
+    EXPECT_EQ(camera->Read(buffer.data(), 0x1000001, kFileId, 0), 223u);
+    EXPECT_EQ(camera->Write(buffer.data(), 0xFFFD, kFileId, 0), 87u);
     EXPECT_TRUE(OrbLines("E").empty()) << "nothing was sent";
 }
 
 TEST_F(CindraCameraTest, TheQuadletPadOfAWriteIsZero) {
     auto camera = Camera();
-    ASSERT_EQ(camera->Open(kBigFile, kId), 0u);
+    ASSERT_EQ(camera->Open(kBigFile, kFileId), 0u);
     std::vector<uint8_t> stale(16, 0xAB);
-    ASSERT_EQ(camera->Write(stale.data(), 16, kId, 0), 0u);
+    ASSERT_EQ(camera->Write(stale.data(), 16, kFileId, 0), 0u);
     uint8_t ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     Bus().ClearTranscript();
-    ASSERT_EQ(camera->Write(ten, 10, kId, 0), 0u);
+    ASSERT_EQ(camera->Write(ten, 10, kFileId, 0), 0u);
     EXPECT_EQ(OrbLines("E3"), std::vector<std::string>{"ORB E3 id 5 offset 0 length 12 size 12 out"});
     uint8_t back[12] = {};
-    ASSERT_EQ(camera->Read(back, 12, kId, 0), 0u);
+    ASSERT_EQ(camera->Read(back, 12, kFileId, 0), 0u);
     EXPECT_EQ(back[10], 0);
     EXPECT_EQ(back[11], 0);
 }
@@ -396,12 +394,12 @@ TEST_F(CindraCameraTest, ATimedOutCommandNeverTakesAnotherCommandsStatus) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         auto camera = Camera();
-        ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+        ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
         Bus().AddFault(camera_, row.rule);
         uint8_t first[16] = {};
         {
             ClockDriver driver(clock_, Bus());
-            EXPECT_EQ(camera->Read(first, 16, kId, 0), 258u);
+            EXPECT_EQ(camera->Read(first, 16, kFileId, 0), 258u);
         }
         // Whatever the camera still sends for the old ORB arrives while nothing is outstanding.
         clock_.Advance(30000);
@@ -409,7 +407,7 @@ TEST_F(CindraCameraTest, ATimedOutCommandNeverTakesAnotherCommandsStatus) {
         Sbp2Initiator& connection = *camera->Connection();
         ASSERT_TRUE(Eventually([&] { return connection.StrayStatuses() == row.strays; }));
         uint8_t second[16] = {};
-        ASSERT_EQ(camera->Read(second, 16, kId, 32), 0u);
+        ASSERT_EQ(camera->Read(second, 16, kFileId, 32), 0u);
         const std::vector<uint8_t> expected = firegen::PatternBytes(4096, 1);
         EXPECT_TRUE(std::equal(second, second + 16, expected.begin() + 32));
         EXPECT_EQ(connection.StrayStatuses(), row.strays);
@@ -420,13 +418,13 @@ TEST_F(CindraCameraTest, ATimedOutCommandNeverTakesAnotherCommandsStatus) {
 
 TEST_F(CindraCameraTest, ADuplicatedStatusNeverAnswersTheNextCommand) {
     auto camera = Camera();
-    ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+    ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
     uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
         Bus().AddFault(camera_, simfire::ActionOn(simfire::kOpWrite, FaultAction::kDuplicateStatus, 1));
         Bus().AddFault(camera_, simfire::CameraErrorOn(simfire::kOpGet, 0x120000, 1));
-        ASSERT_EQ(camera->Write(bytes, 8, kId, 0), 0u);
+        ASSERT_EQ(camera->Write(bytes, 8, kFileId, 0), 0u);
         // The camera answers this one with an error; the copy of the write's status must not.
         ASSERT_EQ(camera->Get(bytes, 4, 2), 0x120000u);
     }
@@ -434,13 +432,13 @@ TEST_F(CindraCameraTest, ADuplicatedStatusNeverAnswersTheNextCommand) {
 
 TEST_F(CindraCameraTest, ABusResetWhileIdleLeavesTheNextCommandAlone) {
     auto camera = Camera();
-    ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+    ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
     Bus().BusReset();
     ASSERT_TRUE(Eventually([&] { return camera->Connection()->ResetGeneration() == 1; }));
     Bus().ClearTranscript();
     uint8_t bytes[8];
     const uint64_t before = Now();
-    EXPECT_EQ(camera->Read(bytes, 8, kId, 0), 0u);
+    EXPECT_EQ(camera->Read(bytes, 8, kFileId, 0), 0u);
     EXPECT_EQ(Now(), before);
     EXPECT_EQ(OrbLines("E2").size(), 1u);
 }
@@ -526,7 +524,7 @@ TEST_F(CindraCameraTest, AnotherHolderOfCindraMutexMakesACommandTimeOut) {
 
 TEST_F(CindraCameraTest, AnUnplugDuringTheDataPhaseFailsTheCommand) {
     auto camera = Camera();
-    ASSERT_EQ(camera->Open(kBigFile, kId), 0u);
+    ASSERT_EQ(camera->Open(kBigFile, kFileId), 0u);
     FaultRule unplug = simfire::ActionOn(simfire::kOpRead, FaultAction::kUnplugDuringData, 1);
     unplug.bytes = 100;
     Bus().AddFault(camera_, unplug);
@@ -536,7 +534,7 @@ TEST_F(CindraCameraTest, AnUnplugDuringTheDataPhaseFailsTheCommand) {
     {
         // Only moves the clock should the command wrongly wait for a status.
         ClockDriver driver(clock_, Bus());
-        rc = camera->Read(buffer.data(), 0x1000, kId, 0);
+        rc = camera->Read(buffer.data(), 0x1000, kFileId, 0);
     }
     EXPECT_EQ(rc, platform::fw1394::kNotConnected) << "the device's own error, not a time-out";
     EXPECT_LT(Now() - before, 20000u) << "the read's time-out was not waited out";

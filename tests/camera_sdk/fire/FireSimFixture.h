@@ -15,6 +15,10 @@
 #include "platform/NamedMutex.h"
 #include "sim/fire/ScopedSimFireBus.h"
 
+// The id the tests open camera files under, and the path of the camera's firmware file.
+inline constexpr uint16_t kFileId = 5;
+inline constexpr const char* kFirmware = "TLX00042\\FIRMWARE\\FW0302.BIN";
+
 // Moves the fake clock on from another thread while the test thread sits in a time-out.
 class ClockDriver {
 public:

@@ -17,8 +17,6 @@ namespace {
 using simfire::FaultAction;
 using simfire::FaultRule;
 
-constexpr uint16_t kId = 5;
-constexpr const char* kFirmware = "TLX00042\\FIRMWARE\\FW0302.BIN";
 
 class Sbp2OrbSlotsTest : public FireSimFixture {
 protected:
@@ -49,7 +47,7 @@ TEST_F(Sbp2OrbSlotsTest, ALateStatusArrivingDuringTheNextCommandIsNotItsAnswer) 
     simfire::CameraConfig config;
     config.opcodeLatencyMs[0xE4] = 8000;  // within its 10 s time-out
     auto camera = Camera(config);
-    ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+    ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
     FaultRule late = simfire::ActionOn(0xE2, FaultAction::kDelayStatus, 1);
     late.delayMs = 25000;
     Bus().AddFault(camera_, late);
@@ -57,7 +55,7 @@ TEST_F(Sbp2OrbSlotsTest, ALateStatusArrivingDuringTheNextCommandIsNotItsAnswer) 
     // wide, which coarse steps of a busy machine's clock thread could jump across.
     ClockDriver driver(clock_, Bus(), 10);
     uint8_t bytes[16] = {};
-    EXPECT_EQ(camera->Read(bytes, 16, kId, 0), 258u);
+    EXPECT_EQ(camera->Read(bytes, 16, kFileId, 0), 258u);
     uint8_t value[4] = {};
     ASSERT_EQ(camera->Get(value, 4, 2), 0u);
     EXPECT_EQ(fire::ReadBig32(value), 250u) << "storageImagesRemaining, not the read's data check";
@@ -66,10 +64,10 @@ TEST_F(Sbp2OrbSlotsTest, ALateStatusArrivingDuringTheNextCommandIsNotItsAnswer) 
 
 TEST_F(Sbp2OrbSlotsTest, CommandsTakeTurnsInTheirSlotsAwayFromTheManagementOrb) {
     auto camera = Camera();
-    ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+    ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
     Bus().ClearTranscript();
     uint8_t bytes[8];
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(camera->Read(bytes, 8, kId, 0), 0u);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(camera->Read(bytes, 8, kFileId, 0), 0u);
     const std::vector<std::string> fetches = Lines("fetch");
     ASSERT_EQ(fetches.size(), 3u);
     EXPECT_NE(fetches[0], fetches[1]);
@@ -80,7 +78,7 @@ TEST_F(Sbp2OrbSlotsTest, CommandsTakeTurnsInTheirSlotsAwayFromTheManagementOrb) 
     Bus().BusReset();
     ASSERT_TRUE(Eventually([&] { return camera->Connection()->ResetGeneration() == 1; }));
     ASSERT_TRUE(Eventually([&] { return !Lines("RECONNECT id").empty(); }));
-    ASSERT_EQ(camera->Read(bytes, 8, kId, 0), 0u);
+    ASSERT_EQ(camera->Read(bytes, 8, kFileId, 0), 0u);
     const std::vector<std::string> management = Lines("management ORB at");
     ASSERT_FALSE(management.empty());
     EXPECT_NE(management.back().find(" at 60"), std::string::npos);
@@ -89,13 +87,13 @@ TEST_F(Sbp2OrbSlotsTest, CommandsTakeTurnsInTheirSlotsAwayFromTheManagementOrb) 
 // Bytes 7 to 9 carry a rounded length only when the length is not whole quadlets.
 TEST_F(Sbp2OrbSlotsTest, TheDescriptorGoesAsTheCommandHasIt) {
     auto camera = Camera();
-    ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+    ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
     Bus().ClearTranscript();
     uint8_t inquiry[48];
     ASSERT_EQ(camera->Inquiry(inquiry), 0u);
     uint8_t bytes[12];
-    ASSERT_EQ(camera->Read(bytes, 10, kId, 0), 0u);
-    ASSERT_EQ(camera->Read(bytes, 12, kId, 0), 0u);
+    ASSERT_EQ(camera->Read(bytes, 10, kFileId, 0), 0u);
+    ASSERT_EQ(camera->Read(bytes, 12, kFileId, 0), 0u);
     EXPECT_EQ(Lines("descriptor"), (std::vector<std::string>{
                                        "descriptor 12 00 00 00 30 00 00 00 00 00 00 00",
                                        "descriptor E2 00 00 05 00 00 00 00 00 0C 00 00",

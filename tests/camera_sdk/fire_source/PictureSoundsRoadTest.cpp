@@ -18,7 +18,6 @@ using simfire::FaultAction;
 using simfire::FaultRule;
 using Files = std::map<std::string, std::vector<uint8_t>>;
 
-constexpr uint32_t kTen = 1000000000;
 constexpr char kFolder[] = "TLX00042\\CARD0\\DCIM\\100\\";
 
 class PictureSoundsRoadTest : public FireSourceFixture {

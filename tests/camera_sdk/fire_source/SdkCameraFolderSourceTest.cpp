@@ -13,8 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kTen = 1000000000;  // 9 September 2001, 01:46:40 UTC
-
 class SdkCameraFolderSourceTest : public FireSourceFixture {
 protected:
     ~SdkCameraFolderSourceTest() override {

@@ -37,7 +37,7 @@ char description[] = "text";
 constexpr int32_t kNull = DC_STATUS_NULL_IMAGE_DESCRIPTOR;
 constexpr int32_t kInvalid = DC_STATUS_INVALID;
 
-const ImageRow kRows[] = {
+const ImageRow kImageRows[] = {
     {"SetProcessingDirectory", [](SdkImageDescriptor* d) { return DCSetProcessingDirectory(d, "/cache"); },
      "SetProcessingDirectory", kNull, kInvalid, true, false, true},
     {"GetProcessingDirectory", [](SdkImageDescriptor* d) { return DCGetProcessingDirectory(d, path); },
@@ -183,7 +183,7 @@ TEST_P(ImageRowsTest, AnswersEachScenarioWithTheStatusOfItsRow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ImageRowsTest, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Rows, ImageRowsTest, ::testing::ValuesIn(kImageRows),
                          [](const ::testing::TestParamInfo<ImageRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 using foundation::AllocFailureInjector;
 
-SdkSourceFactory::Creators FakeCreators() {
+SdkSourceFactory::Creators OutOfMemoryCreators() {
     SdkSourceFactory::Creators creators;
     creators.fileSource = [](const SdkSourceDescriptor&) -> std::unique_ptr<SdkSource> {
         return std::make_unique<FakeSdkSource>(DC_DESCRIPTOR_FOLDER);
@@ -34,7 +34,7 @@ class OutOfMemoryTest : public SdkFrameFixture {
 protected:
     void SetUp() override {
         SdkFrameFixture::SetUp();
-        SdkSourceFactory::Replace(FakeCreators());
+        SdkSourceFactory::Replace(OutOfMemoryCreators());
         OpenSdk();
     }
 

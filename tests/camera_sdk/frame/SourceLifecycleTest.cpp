@@ -33,7 +33,7 @@ std::unique_ptr<SdkSource> Make(int32_t type, uint32_t kind) {
     return source;
 }
 
-SdkSourceFactory::Creators FakeCreators() {
+SdkSourceFactory::Creators ScriptedSourceCreators() {
     SdkSourceFactory::Creators creators;
     creators.fileSource = [](const SdkSourceDescriptor&) { return Make(DC_DESCRIPTOR_FOLDER, 0); };
     creators.scsiCamera = [](const SdkSourceDescriptor*) { return Make(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_SCSI); };
@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         SdkFrameFixture::SetUp();
         next = NextSource{};
-        SdkSourceFactory::Replace(FakeCreators());
+        SdkSourceFactory::Replace(ScriptedSourceCreators());
         OpenSdk();
     }
 
@@ -259,7 +259,7 @@ public:
 };
 
 SdkSourceFactory::Creators FoldersOnCameras() {
-    SdkSourceFactory::Creators creators = FakeCreators();
+    SdkSourceFactory::Creators creators = ScriptedSourceCreators();
     creators.fireCamera = [](SdkFireManager&, const SdkSourceDescriptor*) -> std::unique_ptr<SdkSource> {
         std::unique_ptr<SdkSource> camera = Make(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE);
         next.made->SetDevice(7);

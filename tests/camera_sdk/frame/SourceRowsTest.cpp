@@ -28,7 +28,7 @@ void* address;
 char value[4];
 const DCProgressRecord progress{nullptr, nullptr};
 
-const SourceRow kRows[] = {
+const SourceRow kSourceRows[] = {
     {"FormatCameraDisk", [](SdkSourceDescriptor* d) { return DCFormatCameraDisk(d); }, "FormatDisk", kPattern,
      "FormatDisk(none)"},
     {"FormatCameraDiskWithProgressCB", [](SdkSourceDescriptor* d) { return DCFormatCameraDiskWithProgressCB(d, &progress); },
@@ -194,7 +194,7 @@ TEST_F(SourceRecordTest, StatusAndConfigurationRefuseANullRecordAfterThePattern)
     EXPECT_TRUE(source.Calls().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SourceRowsTest, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Rows, SourceRowsTest, ::testing::ValuesIn(kSourceRows),
                          [](const ::testing::TestParamInfo<SourceRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr fatgen::FatGeometry kGeometry{4, 32, 250};
-
 struct Output {
     int exitCode = -1;
     std::string text;
@@ -79,13 +77,13 @@ protected:
     static std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
     std::string folder_;
-    simscsi::SectorStore store_{kGeometry};
+    simscsi::SectorStore store_{kCardGeometry};
     CardDisk disk_{store_};
 };
 
 TEST_F(CardOracleTest, AFormatOfOursPassesFsck) {
     store_.SetBadSectors({32 + 1 + 248 + 32 + 700});
-    SdkCardFatVolume volume({kGeometry.heads, kGeometry.sectorsPerTrack, kGeometry.cylinders}, &disk_);
+    SdkCardFatVolume volume({kCardGeometry.heads, kCardGeometry.sectorsPerTrack, kCardGeometry.cylinders}, &disk_);
     ASSERT_EQ(volume.Format(nullptr), 0);
     const Output fsck = Fsck();
     EXPECT_EQ(fsck.exitCode, 0) << fsck.text;
@@ -94,7 +92,7 @@ TEST_F(CardOracleTest, AFormatOfOursPassesFsck) {
 }
 
 TEST_F(CardOracleTest, CardsWeChangedPassFsckAndReadBack) {
-    fatgen::FatCardImageBuilder builder(kGeometry);
+    fatgen::FatCardImageBuilder builder(kCardGeometry);
     for (int i = 1; i <= 4; ++i) {
         fatgen::FatFileSpec file;
         file.name = "IMG0000" + std::to_string(i) + ".TIF";
@@ -109,7 +107,7 @@ TEST_F(CardOracleTest, CardsWeChangedPassFsckAndReadBack) {
     builder.AddFile(erased);
     builder.Build(store_);
 
-    SdkCardFatVolume volume({kGeometry.heads, kGeometry.sectorsPerTrack, kGeometry.cylinders}, &disk_);
+    SdkCardFatVolume volume({kCardGeometry.heads, kCardGeometry.sectorsPerTrack, kCardGeometry.cylinders}, &disk_);
     uint16_t deleted = 0;
     ASSERT_EQ(volume.DeleteFile("IMG00002.TIF", &deleted), 0);
     const uint8_t patch[5] = {'H', 'E', 'L', 'L', 'O'};
@@ -178,7 +176,7 @@ TEST_F(CardOracleTest, TheSmallestCardIsFat16ToOutsideToolsAndASmallerOneIsRefus
 
 TEST_F(CardOracleTest, CardsOfMkfsAndMcopyAreReadByTheVolume) {
     const std::string image = folder_ + "/mkfs.img";
-    const uint32_t sectors = uint32_t(kGeometry.Capacity() - kGeometry.sectorsPerTrack);
+    const uint32_t sectors = uint32_t(kCardGeometry.Capacity() - kCardGeometry.sectorsPerTrack);
     const Output mkfs = RunCommand(Tool("mkfs.fat") + " -C -F 16 -R 1 -f 2 -r 512 -s 4 -h 32 " + image + " " +
                             std::to_string(sectors / 2));
     ASSERT_EQ(mkfs.exitCode, 0) << mkfs.text;
@@ -196,11 +194,11 @@ TEST_F(CardOracleTest, CardsOfMkfsAndMcopyAreReadByTheVolume) {
         const Output copy = RunCommand(Tool("mcopy") + " -i " + image + " '" + folder_ + "/" + file.local + "' '::" + file.card + "'");
         ASSERT_EQ(copy.exitCode, 0) << copy.text;
     }
-    const std::vector<uint8_t> mbr = fatgen::FatCardImageBuilder::MasterBootRecord(kGeometry, kGeometry.sectorsPerTrack, sectors);
+    const std::vector<uint8_t> mbr = fatgen::FatCardImageBuilder::MasterBootRecord(kCardGeometry, kCardGeometry.sectorsPerTrack, sectors);
     store_.WriteSector(0, mbr.data());
-    ASSERT_TRUE(store_.ImportFile(image, kGeometry.sectorsPerTrack));
+    ASSERT_TRUE(store_.ImportFile(image, kCardGeometry.sectorsPerTrack));
 
-    SdkCardFatVolume volume({kGeometry.heads, kGeometry.sectorsPerTrack, kGeometry.cylinders}, &disk_);
+    SdkCardFatVolume volume({kCardGeometry.heads, kCardGeometry.sectorsPerTrack, kCardGeometry.cylinders}, &disk_);
     ASSERT_EQ(volume.MountStatus(), 0);
     uint16_t count = 0;
     EXPECT_EQ(volume.CountEntries("*", &count), 0);

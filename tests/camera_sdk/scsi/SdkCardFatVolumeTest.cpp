@@ -20,8 +20,6 @@ using fatgen::FatCardPatch::SetBootByte;
 using fatgen::FatCardPatch::SetFatEntry;
 using fatgen::FatFileSpec;
 
-constexpr fatgen::FatGeometry kGeometry{4, 32, 250};  // 31,968 sectors in the partition
-
 fatgen::FatCardOptions WithClusters(uint8_t sectorsPerCluster) {
     fatgen::FatCardOptions options;
     options.sectorsPerCluster = sectorsPerCluster;
@@ -69,7 +67,7 @@ protected:
         return names;
     }
 
-    simscsi::SectorStore store_{kGeometry};
+    simscsi::SectorStore store_{kCardGeometry};
     CardDisk disk_{store_};
     fatgen::FatCardLayout layout_;
     std::unique_ptr<SdkCardFatVolume> volume_;
@@ -90,7 +88,7 @@ void PrintTo(const BootCase& c, std::ostream* os) { *os << c.name; }
 class SdkCardFatVolumeMount : public SdkCardFatVolumeTest, public ::testing::WithParamInterface<BootCase> {};
 
 TEST_P(SdkCardFatVolumeMount, ChecksTheBootSector) {
-    Build(FatCardImageBuilder(kGeometry).AddFile(File("IMG00001.TIF", 3000, 1)));
+    Build(FatCardImageBuilder(kCardGeometry).AddFile(File("IMG00001.TIF", 3000, 1)));
     const BootCase& c = GetParam();
     if (c.width == 1) SetBootByte(store_, layout_, c.offset, uint8_t(c.value));
     if (c.width == 2) SetBoot16(store_, layout_, c.offset, uint16_t(c.value));
@@ -110,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BootCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SdkCardFatVolumeTest, APartitionBeyondTheCardCannotBeMounted) {
-    Build(FatCardImageBuilder(kGeometry).AddFile(File("IMG00001.TIF", 3000, 1)));
-    fatgen::FatCardPatch::SetPartitionStart(store_, uint32_t(kGeometry.Capacity()) + 10);
+    Build(FatCardImageBuilder(kCardGeometry).AddFile(File("IMG00001.TIF", 3000, 1)));
+    fatgen::FatCardPatch::SetPartitionStart(store_, uint32_t(kCardGeometry.Capacity()) + 10);
     EXPECT_EQ(Volume().MountStatus(), 0x5014);
     EXPECT_FALSE(Volume().IsMounted());
     uint16_t count = 0;
@@ -119,7 +117,7 @@ TEST_F(SdkCardFatVolumeTest, APartitionBeyondTheCardCannotBeMounted) {
 }
 
 TEST_F(SdkCardFatVolumeTest, AFatSmallerThanTheClustersBoundsEveryClusterNumber) {
-    Build(FatCardImageBuilder(kGeometry).AddFile(File("A.TIF", 300 * 512, 1)).AddFile(File("B.TIF", 2000, 2)));
+    Build(FatCardImageBuilder(kCardGeometry).AddFile(File("A.TIF", 300 * 512, 1)).AddFile(File("B.TIF", 2000, 2)));
     // The partition claims far more clusters than its FAT sectors hold entries.
     SetBoot16(store_, layout_, 19, 0);
     fatgen::FatCardPatch::SetBoot32(store_, layout_, 32, 100000);
@@ -139,7 +137,7 @@ TEST_F(SdkCardFatVolumeTest, FindsEntriesByIndexOldestFirst) {
     fatgen::FatCardOptions options;
     options.volumeLabel = "CARD";
     options.directories = {"DCIM"};
-    FatCardImageBuilder builder(kGeometry, options);
+    FatCardImageBuilder builder(kCardGeometry, options);
     builder.AddFile(File("C.TIF", 100, 3, 0x5003)).AddFile(File("A.TIF", 100, 1, 0x5001));
     builder.AddFile(File("B.TIF", 100, 2, 0x5002)).AddFile(File("D.JPG", 100, 4, 0x5000));
     builder.AddFile(File("README", 10, 5, 0x4000));
@@ -165,7 +163,7 @@ TEST_F(SdkCardFatVolumeTest, FindsEntriesByIndexOldestFirst) {
 }
 
 TEST_F(SdkCardFatVolumeTest, NamesMustBeNameDotThreeLetters) {
-    Build(FatCardImageBuilder(kGeometry).AddFile(File("IMG00001.TIF", 100, 1)).AddFile(File("A.TIF", 100, 2)));
+    Build(FatCardImageBuilder(kCardGeometry).AddFile(File("IMG00001.TIF", 100, 1)).AddFile(File("A.TIF", 100, 2)));
     uint32_t size = 0;
     for (const char* bad : {"IMG00001", "IMG00001.TI", ".TIF", "IM G.TIF"}) {
         EXPECT_EQ(Volume().GetFileInfo(bad, &size, nullptr, nullptr), 0x7102) << bad;
@@ -179,7 +177,7 @@ TEST_F(SdkCardFatVolumeTest, NamesMustBeNameDotThreeLetters) {
 // --- reads and writes ----------------------------------------------------------------------
 
 TEST_F(SdkCardFatVolumeTest, ReadsFragmentedChainsAcrossClusterEdges) {
-    FatCardImageBuilder builder(kGeometry, WithClusters(2));
+    FatCardImageBuilder builder(kCardGeometry, WithClusters(2));
     FatFileSpec fragmented = File("FRAG.TIF", 5 * 1024 + 37, 1);
     fragmented.fragmented = true;
     builder.AddFile(File("PLAIN.TIF", 70000, 2)).AddFile(fragmented);
@@ -218,7 +216,7 @@ TEST_F(SdkCardFatVolumeTest, ClustersOf64KiBAreReadWhole) {
 }
 
 TEST_F(SdkCardFatVolumeTest, AWriteChangesOnlyItsBytes) {
-    FatCardImageBuilder builder(kGeometry, WithClusters(2));
+    FatCardImageBuilder builder(kCardGeometry, WithClusters(2));
     FatFileSpec file = File("IMG00001.TIF", 4000, 1);
     file.fragmented = true;
     builder.AddFile(file);
@@ -247,7 +245,7 @@ void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 class SdkCardFatVolumeChains : public SdkCardFatVolumeTest, public ::testing::WithParamInterface<ChainCase> {};
 
 TEST_P(SdkCardFatVolumeChains, ABrokenChainGivesItsStatus) {
-    FatCardImageBuilder builder(kGeometry);
+    FatCardImageBuilder builder(kCardGeometry);
     builder.AddFile(File("A.TIF", 1500, 1)).AddFile(File("B.TIF", 512, 2));
     Build(builder);
     const ChainCase& c = GetParam();
@@ -276,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- delete and recovery -------------------------------------------------------------------
 
 TEST_F(SdkCardFatVolumeTest, DeletingWritesTheSortedRootAndBothFats) {
-    FatCardImageBuilder builder(kGeometry);
+    FatCardImageBuilder builder(kCardGeometry);
     builder.AddFile(File("C.TIF", 3000, 3, 0x5003)).AddFile(File("A.TIF", 3000, 1, 0x5001));
     builder.AddFile(File("B.TIF", 3000, 2, 0x5002)).AddFile(File("A.WAV", 100, 4, 0x5001));
     Build(builder);
@@ -303,14 +301,14 @@ TEST_F(SdkCardFatVolumeTest, DeletingOnACrossLinkedCardLeavesTheOtherFilesCluste
     a.clusters = {10, 11, 12};
     FatFileSpec b = File("B.TIF", 1500, 2, 0x5002);
     b.clusters = {20, 21, 22};
-    Build(FatCardImageBuilder(kGeometry).AddFile(a).AddFile(b));
+    Build(FatCardImageBuilder(kCardGeometry).AddFile(a).AddFile(b));
     SetFatEntry(store_, layout_, 20, 11);  // B: 20 -> 11 -> 12, A's last two clusters
     uint16_t deleted = 0;
     ASSERT_EQ(Volume().DeleteFile("B.TIF", &deleted), 0);
     int32_t status = -1;
     EXPECT_EQ(Read("A.TIF", 0, 1500, &status), PatternFile::Bytes(1500, 1));
     EXPECT_EQ(status, 0);
-    SdkCardFatVolume fromCard(CardGeometryOf(kGeometry), &disk_);
+    SdkCardFatVolume fromCard(CardGeometryOf(kCardGeometry), &disk_);
     std::vector<uint8_t> bytes(1500);
     EXPECT_EQ(fromCard.ReadRange("A.TIF", 0, 1500, bytes.data()), 0);
     EXPECT_EQ(bytes, PatternFile::Bytes(1500, 1));
@@ -319,14 +317,14 @@ TEST_F(SdkCardFatVolumeTest, DeletingOnACrossLinkedCardLeavesTheOtherFilesCluste
 }
 
 TEST_F(SdkCardFatVolumeTest, AnEmptyFileHasNoClusterToRelease) {
-    Build(FatCardImageBuilder(kGeometry).AddFile(File("EMPTY.TIF", 0, 1)));
+    Build(FatCardImageBuilder(kCardGeometry).AddFile(File("EMPTY.TIF", 0, 1)));
     uint16_t deleted = 7;
     EXPECT_EQ(Volume().DeleteFile("EMPTY.TIF", &deleted), 0x710C);
     EXPECT_EQ(deleted, 0);
 }
 
 TEST_F(SdkCardFatVolumeTest, LongNamesSurviveADelete) {
-    FatCardImageBuilder builder(kGeometry);
+    FatCardImageBuilder builder(kCardGeometry);
     FatFileSpec first = File("IMG00001.TIF", 2000, 1, 0x5002);
     first.longName = "Portrait of the first sitter.tif";
     FatFileSpec second = File("IMG00002.TIF", 2000, 2, 0x5001);
@@ -356,7 +354,7 @@ class SdkCardFatVolumeUndelete : public SdkCardFatVolumeTest, public ::testing::
 
 TEST_P(SdkCardFatVolumeUndelete, RestoresIntoTheFreeClustersAboveTheFirst) {
     const UndeleteCase& c = GetParam();
-    FatCardImageBuilder builder(kGeometry);
+    FatCardImageBuilder builder(kCardGeometry);
     FatFileSpec erased = File("IMG00009.TIF", 3 * 512, 9);
     erased.clusters = {39, 1000, 1001};
     erased.erased = fatgen::Erased::kFreeChain;
@@ -388,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UndeleteCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SdkCardFatVolumeTest, UndeleteEndsOnTheLastFreeClusterAndRestoresOnlyTifAndWav) {
-    FatCardImageBuilder builder(kGeometry);
+    FatCardImageBuilder builder(kCardGeometry);
     FatFileSpec jpg = File("IMG00001.JPG", 1000, 1);
     jpg.erased = fatgen::Erased::kFreeChain;
     FatFileSpec kept = File("IMG00002.TIF", 1000, 2);
@@ -399,7 +397,7 @@ TEST_F(SdkCardFatVolumeTest, UndeleteEndsOnTheLastFreeClusterAndRestoresOnlyTifA
     layout_ = builder.Build(store_);
     const int64_t last = layout_.clusterCount + 1;
     // A sound file whose two clusters are the last two of the card.
-    FatCardImageBuilder ending(kGeometry);
+    FatCardImageBuilder ending(kCardGeometry);
     FatFileSpec sound = File("NOTE.WAV", 1000, 3);
     sound.clusters = {uint16_t(last - 1), uint16_t(last)};
     sound.erased = fatgen::Erased::kFreeChain;
@@ -412,7 +410,7 @@ TEST_F(SdkCardFatVolumeTest, UndeleteEndsOnTheLastFreeClusterAndRestoresOnlyTifA
 }
 
 TEST_F(SdkCardFatVolumeTest, FreeImageCount) {
-    Build(FatCardImageBuilder(kGeometry, WithClusters(4)).AddFile(File("A.TIF", 5000, 1)));
+    Build(FatCardImageBuilder(kCardGeometry, WithClusters(4)).AddFile(File("A.TIF", 5000, 1)));
     uint32_t count = 99;
     EXPECT_EQ(Volume().GetFreeImageCount(0, &count), 0);
     EXPECT_EQ(count, 0u);
@@ -486,7 +484,7 @@ TEST_F(SdkCardFatVolumeTest, FormatMarksExactlyTheClustersOfBadSectors) {
 }
 
 TEST_F(SdkCardFatVolumeTest, AFailingVerifyStopsTheFormat) {
-    Build(FatCardImageBuilder(kGeometry).AddFile(File("A.TIF", 1000, 1)));
+    Build(FatCardImageBuilder(kCardGeometry).AddFile(File("A.TIF", 1000, 1)));
     SdkCardFatVolume& volume = Volume();
     disk_.failVerify = 0x5011;
     EXPECT_EQ(volume.Format(nullptr), 0x5011);

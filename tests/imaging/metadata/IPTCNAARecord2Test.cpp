@@ -7,6 +7,7 @@
 
 #include "foundation/AllocFailureInjector.h"
 #include "imaging/metadata/IPTCNAARecord2.h"
+#include "tests/imaging/metadata/IptcTestText.h"
 
 using PictavelCore::IPTCNAARecord2;
 
@@ -38,9 +39,7 @@ Bytes Join(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-bool Add(IPTCNAARecord2& record, int32_t index, const std::string& text) {
-    return record.AddDataSet(index, text.data(), uint32_t(text.size()));
-}
+using iptctest::Add;
 
 struct Walked {
     int32_t index;

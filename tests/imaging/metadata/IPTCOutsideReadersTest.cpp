@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "imaging/metadata/IPTCNAARecord2.h"
+#include "tests/imaging/metadata/IptcTestText.h"
 #include "tests/support/ScratchFolder.h"
 
 extern char** environ;
@@ -130,9 +131,7 @@ Bytes IptcTagOf(const Bytes& tiff) {
 
 std::string ReadAll(const std::string& path) { return ScratchFolder::Read(path); }
 
-bool Add(IPTCNAARecord2& record, int32_t index, const std::string& text) {
-    return record.AddDataSet(index, text.data(), uint32_t(text.size()));
-}
+using iptctest::Add;
 
 struct Named {
     int32_t index;

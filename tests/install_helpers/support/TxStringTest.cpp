@@ -129,7 +129,8 @@ TEST(TxString, BuffersGrowKeepTheirBytesAndAreReleasedInsideTheirCapacity) {
 
 TEST(TxString, AssignmentsAppendsAndComparisons) {
     txString s("abc");
-    s = s;
+    const txString& same = s;
+    s = same;
     s = s.GetText();  // its own buffer
     EXPECT_STREQ(s.GetText(), "abc");
     txString t = s;

@@ -21,14 +21,14 @@ namespace {
 
 using colourtest::ColorFile;
 
-struct Chain {
+struct LabelledChain {
     const char* label;
     std::vector<const char*> files;  // lcms2 connects them in its own directions
     bool lab;                        // ends on the Lab space
 };
 
 // The preview chain, a device-link look, gamma spaces, the Lab space out and in.
-const Chain kChains[] = {
+const LabelledChain kChains[] = {
     {"preview chain",
      {"TLXProZetaDaylight.icm", "ERIMM_PCS3.icm", "TLXPortraitLook.icm", "TLXProZetaToneCurve.icm", "TALVO_sRGB.icm"},
      false},
@@ -47,7 +47,7 @@ protected:
     }
 
     // Null when the chain is not compiled; `reference` gets lcms2's exact 16-bit transform.
-    std::unique_ptr<tcms::CompiledPipeline> Build(const Chain& chain, cmsHTRANSFORM* reference) {
+    std::unique_ptr<tcms::CompiledPipeline> Build(const LabelledChain& chain, cmsHTRANSFORM* reference) {
         std::vector<cmsHPROFILE> opened;
         for (const char* file : chain.files) {
             opened.push_back(cmsOpenProfileFromFile(ColorFile(file).c_str(), "r"));
@@ -93,7 +93,7 @@ struct Planes {
 
 TEST_F(CompiledPipelineTest, StaysWithinHalfAnEightBitCodeOfLcmsExactEvaluation) {
     const std::vector<uint16_t> in = Samples();
-    for (const Chain& chain : kChains) {
+    for (const LabelledChain& chain : kChains) {
         SCOPED_TRACE(chain.label);
         cmsHTRANSFORM reference = nullptr;
         auto compiled = Build(chain, &reference);
@@ -121,7 +121,7 @@ TEST_F(CompiledPipelineTest, StaysWithinHalfAnEightBitCodeOfLcmsExactEvaluation)
 // depend on the machine.
 TEST_F(CompiledPipelineTest, ThePortableKernelGivesTheVectorKernelsBits) {
     const std::vector<uint16_t> in = Samples();
-    for (const Chain& chain : kChains) {
+    for (const LabelledChain& chain : kChains) {
         SCOPED_TRACE(chain.label);
         cmsHTRANSFORM reference = nullptr;
         auto compiled = Build(chain, &reference);
@@ -142,8 +142,8 @@ TEST_F(CompiledPipelineTest, ThePortableKernelGivesTheVectorKernelsBits) {
 TEST_F(CompiledPipelineTest, ChainsItCannotRunAreLeftToLcms) {
     // A pure gamma's inverse past the first stage turns single-precision differences near
     // black into more than half a code.
-    for (const Chain& chain : {Chain{"to a gamma space", {"TALVO_sRGB.icm", "TLXRGB.icm"}, false},
-                               Chain{"between gamma spaces", {"ProPhotoRGB.icm", "TalvoMonitor.icm"}, false}}) {
+    for (const LabelledChain& chain : {LabelledChain{"to a gamma space", {"TALVO_sRGB.icm", "TLXRGB.icm"}, false},
+                                      LabelledChain{"between gamma spaces", {"ProPhotoRGB.icm", "TalvoMonitor.icm"}, false}}) {
         SCOPED_TRACE(chain.label);
         cmsHTRANSFORM reference = nullptr;
         EXPECT_EQ(Build(chain, &reference), nullptr);

@@ -15,6 +15,7 @@
 #include "raw_image/pipeline/SdkPipelineV23.h"
 #include "raw_image/pipeline/ToneSettings.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
+#include "tests/support/MemoryFileImage.h"
 #include "tests/support/ProgressProbe.h"
 #include "tests/support/RefModels.h"
 #include "tests/support/StripSink.h"
@@ -29,22 +30,6 @@ using Table = std::vector<uint16_t>;
 constexpr uint32_t kWidth = 72;
 constexpr uint32_t kHeight = 56;
 constexpr uint32_t kLead = 40;
-
-// The file behind the pipeline: lead bytes, then the 16-bit codes in host order.
-class MemoryImage : public SdkImageBase {
-public:
-    explicit MemoryImage(Bytes file) : SdkImageBase(nullptr, nullptr), file_(std::move(file)) {}
-    uint32_t ReadFileBytes(void* buffer, uint64_t offset, uint64_t length) override
-    {
-        if (offset > file_.size() || length > file_.size() - offset)
-            return 0x6002;
-        std::memcpy(buffer, file_.data() + offset, static_cast<size_t>(length));
-        return 0;
-    }
-
-private:
-    Bytes file_;
-};
 
 // Knots joined by straight lines over `length` entries.
 Table Knots(size_t length, std::vector<std::pair<int, int>> knots)
@@ -222,7 +207,7 @@ struct Develop {
     }
 
     Scene& scene_;
-    MemoryImage image_;
+    MemoryFileImage image_;
     SdkPipelineV23 pipeline;
 };
 

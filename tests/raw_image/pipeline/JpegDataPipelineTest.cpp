@@ -27,14 +27,14 @@ using Bytes = std::vector<uint8_t>;
 using rawgen::BaselineJpegMaker;
 using rawgen::CameraJpegBuilder;
 
-constexpr uint32_t kWidth = 48;
-constexpr uint32_t kHeight = 32;
+constexpr uint32_t kJpegWidth = 48;
+constexpr uint32_t kJpegHeight = 32;
 
 class JpegDataPipeline : public rawiotest::ImageTest {
 protected:
     // A camera JPEG file around the stream, opened.
-    rawiotest::Opened OpenStream(const Bytes& stream, bool grey = false, uint32_t width = kWidth,
-                                 uint32_t height = kHeight)
+    rawiotest::Opened OpenStream(const Bytes& stream, bool grey = false, uint32_t width = kJpegWidth,
+                                 uint32_t height = kJpegHeight)
     {
         rawgen::CameraJpegOptions o;
         o.width = width;
@@ -89,20 +89,20 @@ protected:
 
 TEST_F(JpegDataPipeline, DecodeStatusesOfCleanBrokenAndWarningStreams)
 {
-    const size_t clean = BaselineJpegMaker(kWidth, kHeight).Build().size();
+    const size_t clean = BaselineJpegMaker(kJpegWidth, kJpegHeight).Build().size();
     struct Case {
         const char* name;
         BaselineJpegMaker maker;
         uint32_t status;
     };
     const Case cases[] = {
-        {"clean", BaselineJpegMaker(kWidth, kHeight), 0},
-        {"one warning", BaselineJpegMaker(kWidth, kHeight).JunkBeforeMarkers(1), 0x681E},
-        {"three warnings", BaselineJpegMaker(kWidth, kHeight).JunkBeforeMarkers(3), 0x681F},
-        {"six warnings", BaselineJpegMaker(kWidth, kHeight).JunkBeforeMarkers(6), 0x6820},
-        {"one row too tall", BaselineJpegMaker(kWidth, kHeight).TallerBy(1), 0x6815},
-        {"cut in the scan", BaselineJpegMaker(kWidth, kHeight).TruncateTo(clean - 40), 0x681B},
-        {"cut in the tables", BaselineJpegMaker(kWidth, kHeight).TruncateTo(100), 0x6818},
+        {"clean", BaselineJpegMaker(kJpegWidth, kJpegHeight), 0},
+        {"one warning", BaselineJpegMaker(kJpegWidth, kJpegHeight).JunkBeforeMarkers(1), 0x681E},
+        {"three warnings", BaselineJpegMaker(kJpegWidth, kJpegHeight).JunkBeforeMarkers(3), 0x681F},
+        {"six warnings", BaselineJpegMaker(kJpegWidth, kJpegHeight).JunkBeforeMarkers(6), 0x6820},
+        {"one row too tall", BaselineJpegMaker(kJpegWidth, kJpegHeight).TallerBy(1), 0x6815},
+        {"cut in the scan", BaselineJpegMaker(kJpegWidth, kJpegHeight).TruncateTo(clean - 40), 0x681B},
+        {"cut in the tables", BaselineJpegMaker(kJpegWidth, kJpegHeight).TruncateTo(100), 0x6818},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,17 +113,17 @@ TEST_F(JpegDataPipeline, DecodeStatusesOfCleanBrokenAndWarningStreams)
         const bool decoded = c.status == 0 || (c.status >= 0x681E && c.status <= 0x6820);
         EXPECT_EQ(Jpeg(opened).RasterDecoded(), decoded);
         int32_t status = 0;
-        Render(*opened.image, kWidth * kHeight * 3, &status);
+        Render(*opened.image, kJpegWidth * kJpegHeight * 3, &status);
         EXPECT_EQ(status, decoded ? 0 : static_cast<int32_t>(c.status));
     }
 }
 
 TEST_F(JpegDataPipeline, DecodeNeedsTheWholeStreamAndARaster)
 {
-    rawiotest::Opened opened = OpenStream(BaselineJpegMaker(kWidth, kHeight).Build());
+    rawiotest::Opened opened = OpenStream(BaselineJpegMaker(kJpegWidth, kJpegHeight).Build());
     ASSERT_EQ(opened.status, 0u);
     EXPECT_EQ(Jpeg(opened).DecodeRaster(0, 1, 1, 0), 0x6F0Fu);
-    const Bytes stream = BaselineJpegMaker(kWidth, kHeight).Build();
+    const Bytes stream = BaselineJpegMaker(kJpegWidth, kJpegHeight).Build();
     EXPECT_EQ(Jpeg(opened).DecodeJpegRaster(stream.data(), stream.size()), 0x6F10u);
 }
 
@@ -131,7 +131,7 @@ TEST_F(JpegDataPipeline, TheMemorySourceEndsAtTheStreamsEnd)
 {
     // A decoder that asks for more than the stream holds gets the library's premature-end error,
     // and skips past the end only drain what is left.
-    const Bytes stream = BaselineJpegMaker(kWidth, kHeight).TruncateTo(300).Build();
+    const Bytes stream = BaselineJpegMaker(kJpegWidth, kJpegHeight).TruncateTo(300).Build();
     jpeg_decompress_struct info{};
     SdkJpegErrorManager errors;
     info.err = SdkJpegInstallErrorManager(&errors);
@@ -158,7 +158,7 @@ TEST_F(JpegDataPipeline, TheMemorySourceEndsAtTheStreamsEnd)
 TEST_F(JpegDataPipeline, RendersEqualTheLibrarysFastDecodeAtEverySubSampling)
 {
     for (bool grey : {false, true}) {
-        const Bytes stream = BaselineJpegMaker(kWidth, kHeight, grey).Build();
+        const Bytes stream = BaselineJpegMaker(kJpegWidth, kJpegHeight, grey).Build();
         rawiotest::Opened opened = OpenStream(stream, grey);
         ASSERT_EQ(opened.status, 0u);
         for (int32_t type : {4, 2}) {
@@ -172,8 +172,8 @@ TEST_F(JpegDataPipeline, RendersEqualTheLibrarysFastDecodeAtEverySubSampling)
             for (uint16_t s : {1, 2, 4}) {
                 ASSERT_EQ(opened.image->SetSubSample(s), 0);
                 // Small buffers: several strips of 8 rows.
-                const Bytes out = Render(*opened.image, kWidth / s * channels * 8);
-                EXPECT_EQ(out, SubSampled(decoded, kWidth, kHeight, channels, s)) << "sub-sample " << s;
+                const Bytes out = Render(*opened.image, kJpegWidth / s * channels * 8);
+                EXPECT_EQ(out, SubSampled(decoded, kJpegWidth, kJpegHeight, channels, s)) << "sub-sample " << s;
             }
             ASSERT_EQ(opened.image->SetSubSample(1), 0);
         }
@@ -182,54 +182,54 @@ TEST_F(JpegDataPipeline, RendersEqualTheLibrarysFastDecodeAtEverySubSampling)
 
 TEST_F(JpegDataPipeline, TurnedRendersAreTheUprightRenderTurned)
 {
-    const Bytes stream = BaselineJpegMaker(kWidth, kHeight).Build();
+    const Bytes stream = BaselineJpegMaker(kJpegWidth, kJpegHeight).Build();
     rawiotest::Opened opened = OpenStream(stream);
     ASSERT_EQ(opened.status, 0u);
-    const Bytes upright = Render(*opened.image, kWidth * kHeight * 3);
+    const Bytes upright = Render(*opened.image, kJpegWidth * kJpegHeight * 3);
     ASSERT_EQ(opened.image->SetRotateType(90.0f), 0);
-    const Bytes turned = Render(*opened.image, kWidth * kHeight * 3);
+    const Bytes turned = Render(*opened.image, kJpegWidth * kJpegHeight * 3);
     ASSERT_EQ(turned.size(), upright.size());
     // A clockwise quarter turn: source row 0 becomes the last output column.
-    for (uint32_t y = 0; y < kHeight; ++y)
-        for (uint32_t x = 0; x < kWidth; ++x)
+    for (uint32_t y = 0; y < kJpegHeight; ++y)
+        for (uint32_t x = 0; x < kJpegWidth; ++x)
             for (uint32_t k = 0; k < 3; ++k)
-                ASSERT_EQ(turned[(static_cast<size_t>(x) * kHeight + (kHeight - 1 - y)) * 3 + k],
-                          upright[(static_cast<size_t>(y) * kWidth + x) * 3 + k]);
+                ASSERT_EQ(turned[(static_cast<size_t>(x) * kJpegHeight + (kJpegHeight - 1 - y)) * 3 + k],
+                          upright[(static_cast<size_t>(y) * kJpegWidth + x) * 3 + k]);
 }
 
 TEST_F(JpegDataPipeline, ProgressOfOneStripAndOfSeveral)
 {
-    rawiotest::Opened opened = OpenStream(BaselineJpegMaker(kWidth, kHeight).Build());
+    rawiotest::Opened opened = OpenStream(BaselineJpegMaker(kJpegWidth, kJpegHeight).Build());
     ASSERT_EQ(opened.status, 0u);
     ProgressProbe single;
-    Render(*opened.image, kWidth * kHeight * 3, nullptr, &single);
+    Render(*opened.image, kJpegWidth * kJpegHeight * 3, nullptr, &single);
     EXPECT_EQ(single.Steps(), 2u);
     ProgressProbe several;
-    Render(*opened.image, kWidth * 3 * 8, nullptr, &several);
+    Render(*opened.image, kJpegWidth * 3 * 8, nullptr, &several);
     EXPECT_EQ(several.Steps(), 4u);
     ProgressProbe stop;
     stop.StopAt(2);
     int32_t status = 0;
-    Render(*opened.image, kWidth * 3 * 8, &status, &stop);
+    Render(*opened.image, kJpegWidth * 3 * 8, &status, &stop);
     EXPECT_EQ(status, 0x4205);
 }
 
 TEST_F(JpegDataPipeline, ARasterKeptForGreyIsSizedAnewForColour)
 {
-    const Bytes stream = BaselineJpegMaker(kWidth, kHeight).Build();
+    const Bytes stream = BaselineJpegMaker(kJpegWidth, kJpegHeight).Build();
     rawiotest::Opened opened = OpenStream(stream);
     ASSERT_EQ(opened.status, 0u);
     ASSERT_EQ(opened.image->SetImageType(2, 0), 0);
-    Render(*opened.image, kWidth * kHeight);
+    Render(*opened.image, kJpegWidth * kJpegHeight);
     ASSERT_EQ(opened.image->SetImageType(4, 0), 0);
     Bytes decoded;
     ASSERT_TRUE(BaselineJpegMaker::Decode(stream, &decoded).ok);
-    EXPECT_EQ(Render(*opened.image, kWidth * kHeight * 3), decoded);
+    EXPECT_EQ(Render(*opened.image, kJpegWidth * kJpegHeight * 3), decoded);
 }
 
 TEST_F(JpegDataPipeline, ThumbnailsAndClicks)
 {
-    rawiotest::Opened opened = OpenStream(BaselineJpegMaker(kWidth, kHeight).Build());
+    rawiotest::Opened opened = OpenStream(BaselineJpegMaker(kJpegWidth, kJpegHeight).Build());
     ASSERT_EQ(opened.status, 0u);
     const Bytes rgb = rawgen::RgbThumbnail(8, 6);
     Bytes out(8 * 6 * 3, 0xAA);

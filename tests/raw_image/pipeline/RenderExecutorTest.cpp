@@ -19,6 +19,7 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "tests/support/ProgressProbe.h"
 #include "tests/support/StripSink.h"
+#include "tests/support/WorkerPools.h"
 
 namespace {
 
@@ -110,13 +111,7 @@ std::vector<uint8_t> Expected(int32_t strips, uint8_t padFill)
     return bytes;
 }
 
-platform::WorkerPool& Pool(uint32_t size)
-{
-    static std::map<uint32_t, std::unique_ptr<platform::WorkerPool>> pools;
-    auto& pool = pools[size];
-    if (!pool) pool = std::make_unique<platform::WorkerPool>(size);
-    return *pool;
-}
+using testsupport::Pool;
 
 TEST(RenderExecutor, StripsReachTheCallerInOrderOnEveryThreadCount)
 {

@@ -15,6 +15,7 @@
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "raw_image/stages/SdkLut.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
+#include "tests/support/MemoryFileImage.h"
 #include "tests/support/RefModels.h"
 #include "tests/support/StripSink.h"
 #include "tests/support/V21Develop.h"
@@ -24,25 +25,8 @@ namespace {
 
 using rawgen::RawFileOptions;
 
-// The bytes of a file for the pipeline's raster reads, counting them.
-class MemoryImage : public SdkImageBase {
-public:
-    explicit MemoryImage(std::vector<uint8_t> bytes) : SdkImageBase(nullptr, nullptr), bytes_(std::move(bytes)) {}
-    uint32_t ReadFileBytes(void* buffer, uint64_t offset, uint64_t length) override
-    {
-        ++reads;
-        if (offset > bytes_.size() || length > bytes_.size() - offset) return 0x6002;
-        std::memcpy(buffer, bytes_.data() + offset, static_cast<size_t>(length));
-        return 0;
-    }
-    int reads = 0;
-
-private:
-    std::vector<uint8_t> bytes_;
-};
-
 // A pipeline over `data` after `lead` bytes: width x height samples of `bytes` each.
-void Raster(SdkPipelineV21& p, MemoryImage& image, uint32_t lead, uint32_t data, uint32_t width, uint32_t height)
+void Raster(SdkPipelineV21& p, MemoryFileImage& image, uint32_t lead, uint32_t data, uint32_t width, uint32_t height)
 {
     p.Set<PipelineParam::SourceImage>(&image);
     p.Set<PipelineParam::RasterLeadBytes>(lead);
@@ -154,7 +138,7 @@ TEST(V21Pipeline, PlainRastersAreSwappedShiftedAndDecodedOnce)
     }
     for (int32_t format : {1, 2}) {
         SCOPED_TRACE(format);
-        MemoryImage image(file);
+        MemoryFileImage image(file);
         SdkPipelineV21 p;
         Raster(p, image, lead, width * height * 2, width, height);
         int32_t done = 0;
@@ -173,7 +157,7 @@ TEST(V21Pipeline, PlainRastersAreSwappedShiftedAndDecodedOnce)
     }
     // Not loaded completely: nothing to decode yet.
     std::vector<uint8_t> big(16 + 200000, 1);
-    MemoryImage image(big);
+    MemoryFileImage image(big);
     SdkPipelineV21 p;
     Raster(p, image, 16, 200000, 400, 250);
     int32_t done = 0;
@@ -215,7 +199,7 @@ TEST(V21Pipeline, LosslessStreamsDecodeToTwelveBitsWithinTheRaster)
         const std::vector<uint8_t> stream = rawgen::EncodeLossless(frame, options);
         std::vector<uint8_t> file(c.lead, 0x55);
         file.insert(file.end(), stream.begin(), stream.end());
-        MemoryImage image(file);
+        MemoryFileImage image(file);
         SdkPipelineV21 p;
         Raster(p, image, c.lead, static_cast<uint32_t>(stream.size()), width, height);
         p.Set<PipelineParam::RasterCompressed>(1);

@@ -17,6 +17,7 @@
 #include "tests/support/RefModels.h"
 #include "tests/support/StripSink.h"
 #include "tests/support/V30Pipeline.h"
+#include "tests/support/WorkerPools.h"
 #include "tools/rawgen/Pcg32.h"
 #include "tools/rawgen/SynthMosaic.h"
 
@@ -26,13 +27,7 @@ using refmodels::Plane;
 using refmodels::V30Defect;
 using refmodels::V30Params;
 
-platform::WorkerPool& Pool(uint32_t size)
-{
-    static std::map<uint32_t, std::unique_ptr<platform::WorkerPool>> pools;
-    auto& pool = pools[size];
-    if (!pool) pool = std::make_unique<platform::WorkerPool>(size);
-    return *pool;
-}
+using testsupport::Pool;
 
 // A 12-bit scene with two stuck columns (one of them a pair).
 refmodels::V21Raster Scene(uint32_t width, uint32_t height, uint64_t seed)

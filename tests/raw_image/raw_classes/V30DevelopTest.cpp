@@ -18,6 +18,7 @@
 #include "tests/support/RefModels.h"
 #include "tests/support/StripSink.h"
 #include "tests/support/V30SceneFile.h"
+#include "tests/support/WorkerPools.h"
 #include "tools/rawgen/NoiseProfileBuilder.h"
 
 namespace {
@@ -26,16 +27,10 @@ using rawgen::ByteOrder;
 using rawgen::RawFileBuilder;
 using rawgen::RawFileOptions;
 
-platform::WorkerPool& Pool(uint32_t size)
-{
-    static std::map<uint32_t, std::unique_ptr<platform::WorkerPool>> pools;
-    auto& pool = pools[size];
-    if (!pool) pool = std::make_unique<platform::WorkerPool>(size);
-    return *pool;
-}
+using testsupport::Pool;
 
 template <class T>
-std::vector<T> Table(const T* data, size_t count)
+std::vector<T> CopyOfTable(const T* data, size_t count)
 {
     return data == nullptr ? std::vector<T>{} : std::vector<T>(data, data + count);
 }
@@ -45,18 +40,18 @@ refmodels::V30Params FromPipeline(const PipelineParams& p)
 {
     refmodels::V30Params r;
     r.mosaic = p.MosaicData != 0;
-    r.linear = Table(p.LinearTable, p.CompandTableLength);
+    r.linear = CopyOfTable(p.LinearTable, p.CompandTableLength);
     r.linearLimit = p.LinearLimit;
-    r.rowOffsets = Table(p.RowOffsetsWide, static_cast<size_t>(std::max(p.OffsetEnable, 0)));
-    r.columnOffsets = Table(p.ColumnOffsetsWide.data, p.ColumnOffsetsWide.count);
+    r.rowOffsets = CopyOfTable(p.RowOffsetsWide, static_cast<size_t>(std::max(p.OffsetEnable, 0)));
+    r.columnOffsets = CopyOfTable(p.ColumnOffsetsWide.data, p.ColumnOffsetsWide.count);
     r.precisionScale = p.PrecisionScale;
     r.gainBlockWidth = p.GainBlockWidth;
     r.gainBlockHeight = p.GainBlockHeight;
-    r.gains = Table(p.GainTable, 4 * size_t{p.GainTableLength});
-    r.noise = {Table(p.NoiseParam1, p.NoiseLevel), Table(p.NoiseParam2, p.NoiseLevel), Table(p.NoiseParam3, p.NoiseLevel)};
+    r.gains = CopyOfTable(p.GainTable, 4 * size_t{p.GainTableLength});
+    r.noise = {CopyOfTable(p.NoiseParam1, p.NoiseLevel), CopyOfTable(p.NoiseParam2, p.NoiseLevel), CopyOfTable(p.NoiseParam3, p.NoiseLevel)};
     r.whiteBalance = {p.WhiteBalance[0], p.WhiteBalance[1], p.WhiteBalance[2]};
     r.balanceMax = p.BalanceTableMax;
-    if (p.ThumbnailTableSelect == 0 && p.BalanceLinear == 0) r.neutralCurve = Table(p.CompandTable, p.CompandTableLength);
+    if (p.ThumbnailTableSelect == 0 && p.BalanceLinear == 0) r.neutralCurve = CopyOfTable(p.CompandTable, p.CompandTableLength);
     r.flatThreshold = p.MosaicFlatThreshold;
     r.sharpenAmount = p.SharpenAmount;
     r.sharpenPreset = p.SharpenPreset;
@@ -75,8 +70,8 @@ refmodels::V30Params FromPipeline(const PipelineParams& p)
     }
     r.colourA = p.ColorBlockA;
     r.colourB = p.ColorBlockB;
-    r.toneTable = Table(p.ColorLimit, p.SampleLevels);
-    r.outputTable = Table(p.ColorParamA, p.ColorParamB);
+    r.toneTable = CopyOfTable(p.ColorLimit, p.SampleLevels);
+    r.outputTable = CopyOfTable(p.ColorParamA, p.ColorParamB);
     r.outputScale = p.OutputScale;
     r.developOption = p.DevelopOption;
     r.outputType = p.OutputType;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,17 +25,12 @@
 
 namespace {
 
+using testsupport::AsText;
+using testsupport::Have;
+using testsupport::RunTool;
 using Bytes = std::vector<uint8_t>;
 using rawgen::CameraJpegBuilder;
 using rawgen::CameraJpegOptions;
-
-// Output of a command, its messages too unless `quiet`.
-std::string RunTool(const std::string& command, bool quiet = false)
-{
-    return testsupport::CommandOutput(command + (quiet ? " 2>/dev/null" : " 2>&1"));
-}
-
-bool Have(const char* tool) { return RunTool(std::string("command -v ") + tool).find(tool) != std::string::npos; }
 
 // The pixels of a binary PNM (P5 or P6) with 8-bit samples.
 Bytes PnmPixels(const std::string& pnm)
@@ -49,8 +45,6 @@ Bytes PnmPixels(const std::string& pnm)
     ++at;
     return at <= pnm.size() ? Bytes(pnm.begin() + static_cast<ptrdiff_t>(at), pnm.end()) : Bytes{};
 }
-
-std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 class CameraJpegFiles : public ::testing::Test {
 protected:
@@ -262,6 +256,9 @@ TEST_F(CameraJpegFiles, ConversionsOfEveryClass)
         {"V23A.TIF", false, 0, 0},
         {"V23B.TIF", false, 0, 0},
     };
+    // identify and exiftool, whose start-up costs far more than these small files, read every
+    // conversion in one run each after the loop.
+    std::vector<std::pair<std::string, std::string>> converted;  // path, its expected "WxH sRGB"
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SdkImageDescriptor image = OpenImage(c.name);
@@ -280,18 +277,34 @@ TEST_F(CameraJpegFiles, ConversionsOfEveryClass)
             ASSERT_GT(fullWidth * fullHeight, 0u);
             const uint32_t width = size == 1 ? fullWidth / 3 * 2 : size == 2 ? fullWidth / 2 : fullWidth;
             const uint32_t height = size == 1 ? fullHeight / 3 * 2 : size == 2 ? fullHeight / 2 : fullHeight;
-            EXPECT_EQ(RunTool("identify -format '%wx%h %[colorspace]' " + path),
-                      std::to_string(width) + "x" + std::to_string(height) + " sRGB");
+            converted.emplace_back(path, std::to_string(width) + "x" + std::to_string(height) + " sRGB");
             const std::string verbose = RunTool("djpeg -verbose -verbose -outfile /dev/null " + path);
             EXPECT_NE(verbose.find("Define Quantization Table 0"), std::string::npos);
             EXPECT_NE(verbose.find("Define Quantization Table 1"), std::string::npos);
             EXPECT_NE(verbose.find("Start Of Frame 0xc0"), std::string::npos) << verbose;
-            const std::string tags = RunTool("exiftool -s -s -s -JFIF:XResolution -Photoshop:XResolution " + path);
-            EXPECT_EQ(tags, "300\n300\n");
             EXPECT_NE(RunTool("jpeginfo -c " + path).find(" OK"), std::string::npos);
         }
         EXPECT_EQ(DCCloseImage(&image), 0);
     }
+    ASSERT_EQ(converted.size(), 18u);
+    std::string paths;
+    for (const auto& [path, size] : converted) paths += " " + path;
+    // One line per file, in the order given.
+    std::istringstream identified(RunTool("identify -format '%i %wx%h %[colorspace]\\n'" + paths));
+    std::string expectedTags;
+    for (const auto& [path, size] : converted) {
+        std::string line;
+        std::getline(identified, line);
+        EXPECT_EQ(line, path + " " + size);
+        // exiftool heads each file's part with its name.
+        expectedTags += "======== " + path + "\n300\n300\n";
+    }
+    std::string rest;
+    EXPECT_FALSE(std::getline(identified, rest)) << rest;
+    // After the parts, only the count of the files read.
+    const std::string tags = RunTool("exiftool -s -s -s -JFIF:XResolution -Photoshop:XResolution" + paths);
+    EXPECT_EQ(tags.substr(0, expectedTags.size()), expectedTags);
+    EXPECT_EQ(tags.substr(std::min(expectedTags.size(), tags.size())), "   18 image files read\n");
 }
 
 TEST_F(CameraJpegFiles, ConversionTablesIptcAndOptions)

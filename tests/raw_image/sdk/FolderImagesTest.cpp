@@ -20,18 +20,11 @@
 
 namespace {
 
+using testsupport::AsText;
+using testsupport::Have;
+using testsupport::RunTool;
 using rawgen::RawFileBuilder;
 using Bytes = std::vector<uint8_t>;
-
-std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-// Output of a command, or nothing when the tool is missing.
-std::string RunTool(const std::string& command)
-{
-    return testsupport::CommandOutput(command + " 2>&1");
-}
-
-bool Have(const char* tool) { return RunTool(std::string("command -v ") + tool).find(tool) != std::string::npos; }
 
 RawFileBuilder Family0(uint32_t width, uint32_t height, bool colour)
 {

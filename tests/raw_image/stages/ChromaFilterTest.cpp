@@ -10,21 +10,8 @@ namespace {
 
 using refmodels::Plane;
 
-struct Planes {
-    Plane p1, p2, p3;
-};
-
-// Colour 2, green and colour 3 of a scene: its true colours with the mosaic's noise on green.
-Planes ScenePlanes(const rawgen::Mosaic& scene)
-{
-    Planes planes;
-    for (size_t i = 0; i < scene.samples.size(); ++i) {
-        planes.p1.push_back(static_cast<int16_t>(scene.truthRgb[3 * i]));
-        planes.p2.push_back(scene.samples[i]);
-        planes.p3.push_back(static_cast<int16_t>(scene.truthRgb[3 * i + 2]));
-    }
-    return planes;
-}
+using stagetest::Planes;
+using stagetest::ScenePlanes;
 
 Planes Uniform(int32_t width, int32_t rows, int16_t a, int16_t b, int16_t c)
 {

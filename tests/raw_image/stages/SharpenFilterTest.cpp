@@ -13,23 +13,8 @@ namespace {
 
 using refmodels::Plane;
 
-struct Planes {
-    Plane p1, p2, p3;
-};
-
-// The three colour planes of a scene: its true red, green and blue with the mosaic's noise on
-// the green, as an interpolator would hand them over.
-Planes ScenePlanes(const rawgen::Mosaic& scene)
-{
-    Planes planes;
-    const size_t n = static_cast<size_t>(scene.width) * scene.height;
-    for (size_t i = 0; i < n; ++i) {
-        planes.p1.push_back(static_cast<int16_t>(scene.truthRgb[3 * i]));
-        planes.p2.push_back(scene.samples[i]);
-        planes.p3.push_back(static_cast<int16_t>(scene.truthRgb[3 * i + 2]));
-    }
-    return planes;
-}
+using stagetest::Planes;
+using stagetest::ScenePlanes;
 
 std::array<int16_t, 28> StoredPreset(int32_t index)
 {

@@ -8,6 +8,7 @@
 
 #include "platform/WorkerPool.h"
 #include "raw_image/stages/StageExecution.h"
+#include "tests/support/RefModels.h"
 #include "tools/rawgen/SynthMosaic.h"
 
 namespace stagetest {
@@ -74,6 +75,23 @@ inline const std::vector<rawgen::SceneTile>& EveryTile()
         rawgen::SceneTile::kFlatPatches, rawgen::SceneTile::kEdges,      rawgen::SceneTile::kZonePlate,
         rawgen::SceneTile::kGreyRamp,    rawgen::SceneTile::kHighlights, rawgen::SceneTile::kChromaSpikes};
     return tiles;
+}
+
+struct Planes {
+    refmodels::Plane p1, p2, p3;
+};
+
+// The three colour planes of a scene: its true colours 2 and 3, and green with the mosaic's
+// noise, as an interpolator hands them over.
+inline Planes ScenePlanes(const rawgen::Mosaic& scene)
+{
+    Planes planes;
+    for (size_t i = 0; i < scene.samples.size(); ++i) {
+        planes.p1.push_back(static_cast<int16_t>(scene.truthRgb[3 * i]));
+        planes.p2.push_back(scene.samples[i]);
+        planes.p3.push_back(static_cast<int16_t>(scene.truthRgb[3 * i + 2]));
+    }
+    return planes;
 }
 
 }  // namespace stagetest

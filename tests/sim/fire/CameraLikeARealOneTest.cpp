@@ -20,7 +20,7 @@ protected:
     ScopedSimFireBus sim_;
 };
 
-std::vector<uint8_t> Text(const std::string& text) {
+std::vector<uint8_t> QuadletPaddedText(const std::string& text) {
     std::vector<uint8_t> bytes(text.begin(), text.end());
     bytes.push_back(0);
     while (bytes.size() % 4) bytes.push_back(0);
@@ -125,11 +125,11 @@ TEST_F(CameraLikeARealOneTest, AnUploadReplacesTheFileWhenTakenAndImageFilesAreW
     BareSbp2Host host(sim_.Bus(), cam);
     ASSERT_TRUE(host.Login());
     const auto open = Descriptor(0xE0, 7, 0, 28);
-    ASSERT_EQ(host.Command(open.data(), Text("TLX00042\\FIRMWARE\\FW0302.BIN"), 28, false)->Sbp(), 0u);
+    ASSERT_EQ(host.Command(open.data(), QuadletPaddedText("TLX00042\\FIRMWARE\\FW0302.BIN"), 28, false)->Sbp(), 0u);
     const auto write = Descriptor(0xE3, 7, 0, 8);
     ASSERT_EQ(host.Command(write.data(), {1, 2, 3, 4, 5, 6, 7, 8}, 8, false)->Sbp(), 0u);
     const auto openImage = Descriptor(0xE0, 8, 0, 24);
-    ASSERT_EQ(host.Command(openImage.data(), Text("TLX00042\\CARD0\\A.TIF"), 24, false)->Sbp(), 0u);
+    ASSERT_EQ(host.Command(openImage.data(), QuadletPaddedText("TLX00042\\CARD0\\A.TIF"), 24, false)->Sbp(), 0u);
     const auto patch = Descriptor(0xE3, 8, 0, 4);
     ASSERT_EQ(host.Command(patch.data(), {9, 9, 9, 9}, 4, false)->Sbp(), 0u);
     sim_->WithCamera(cam, [](SimFireCamera& c) {

@@ -11,10 +11,10 @@ using namespace firegen;
 
 namespace {
 
-uint32_t Be32(const std::vector<uint8_t>& v, size_t at) {
+uint32_t Be32At(const std::vector<uint8_t>& v, size_t at) {
     return (uint32_t(v[at]) << 24) | (uint32_t(v[at + 1]) << 16) | (uint32_t(v[at + 2]) << 8) | v[at + 3];
 }
-uint16_t Be16(const std::vector<uint8_t>& v, size_t at) { return uint16_t((v[at] << 8) | v[at + 1]); }
+uint16_t Be16At(const std::vector<uint8_t>& v, size_t at) { return uint16_t((v[at] << 8) | v[at + 1]); }
 
 }  // namespace
 
@@ -22,24 +22,24 @@ TEST(CameraPropertyFileWriter, RecordsTerminatorExtrasAndTexts) {
     const auto props = TypicalProperties();
     const std::vector<uint8_t> file = CameraPropertyFileWriter::Write(props);
     ASSERT_GE(file.size(), 8u + 84u * (props.size() + 1));
-    EXPECT_EQ(Be32(file, 0), props.size());
-    EXPECT_EQ(Be32(file, 4), 1u);
+    EXPECT_EQ(Be32At(file, 0), props.size());
+    EXPECT_EQ(Be32At(file, 4), 1u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[8])), "Storage") << "the first group heads the list";
-    EXPECT_EQ(Be32(file, 8 + 64), 20u);
-    EXPECT_EQ(Be32(file, 8 + 68), 7u) << "a group";
-    EXPECT_EQ(Be32(file, 8 + 84 * props.size() + 64), 0u);  // the terminator
+    EXPECT_EQ(Be32At(file, 8 + 64), 20u);
+    EXPECT_EQ(Be32At(file, 8 + 68), 7u) << "a group";
+    EXPECT_EQ(Be32At(file, 8 + 84 * props.size() + 64), 0u);  // the terminator
     // "storageCard" has a tip and two items: three entries, each naming its text.
     size_t card = 0;
     while (props[card].key != "storageCard") ++card;
     const size_t record = 8 + 84 * card;
-    EXPECT_EQ(Be16(file, record + 74) & 0xFF, kAccessWritable | kAccessVisible);
-    const uint16_t extra = Be16(file, record + 72);
+    EXPECT_EQ(Be16At(file, record + 74) & 0xFF, kAccessWritable | kAccessVisible);
+    const uint16_t extra = Be16At(file, record + 72);
     ASSERT_NE(extra, 0u);
     const size_t entry = 8 + extra;
-    EXPECT_EQ(Be32(file, entry), 0u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[8 + Be32(file, entry + 4)])), props[card].tip);
-    EXPECT_EQ(Be32(file, entry + 8), 1u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[8 + Be32(file, entry + 12)])), "CARD0");
+    EXPECT_EQ(Be32At(file, entry), 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[8 + Be32At(file, entry + 4)])), props[card].tip);
+    EXPECT_EQ(Be32At(file, entry + 8), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[8 + Be32At(file, entry + 12)])), "CARD0");
     EXPECT_EQ(file.back(), 0u);
 }
 
@@ -59,9 +59,9 @@ TEST(CameraPropertyFileWriter, CorruptVariants) {
     const auto pastEnd = CameraPropertyFileWriter::Write(props, PropertyFileFault::kExtraOffsetPastEnd);
     size_t card = 0;
     while (props[card].key != "storageCard") ++card;
-    EXPECT_GT(Be16(pastEnd, 8 + 84 * card + 72) + 8u, pastEnd.size());
+    EXPECT_GT(Be16At(pastEnd, 8 + 84 * card + 72) + 8u, pastEnd.size());
     const auto shared = CameraPropertyFileWriter::Write(props, PropertyFileFault::kSharedTipEntry);
-    EXPECT_EQ(Be16(shared, 8 + 84 * card + 72), Be16(shared, 8 + 84 * (props.size() - 1) + 72));
+    EXPECT_EQ(Be16At(shared, 8 + 84 * card + 72), Be16At(shared, 8 + 84 * (props.size() - 1) + 72));
 }
 
 TEST(CameraFs, FolderRecordsCarryTheirListingSizeAndKnobsShowThrough) {
@@ -75,7 +75,7 @@ TEST(CameraFs, FolderRecordsCarryTheirListingSizeAndKnobsShowThrough) {
     ASSERT_EQ(fs.Contents("", &root), 0u);
     std::vector<uint8_t> top;
     ASSERT_EQ(fs.Contents("TLX00042", &top), 0u);
-    EXPECT_EQ(Be32(root, 20), top.size());
+    EXPECT_EQ(Be32At(root, 20), top.size());
     std::vector<uint8_t> memory;
     ASSERT_EQ(fs.Contents("TLX00042\\MEMORY", &memory), 0u);
     ASSERT_EQ(memory.size(), 32u);
@@ -84,8 +84,8 @@ TEST(CameraFs, FolderRecordsCarryTheirListingSizeAndKnobsShowThrough) {
     std::vector<uint8_t> card;
     ASSERT_EQ(fs.Contents("tlx00042\\card0", &card), 0u);
     EXPECT_EQ(card.size(), 2u * 32u + 7u);
-    EXPECT_EQ(Be32(card, 32 + 24), kFlagResource);
+    EXPECT_EQ(Be32At(card, 32 + 24), kFlagResource);
     // The top listing: FIRMWARE, IMAGER, PROPERTY, MEMORY (size overridden), CARD0.
-    EXPECT_EQ(Be32(top, 3 * 32 + 20), 0xFFFFFFF0u);
-    EXPECT_EQ(Be32(top, 4 * 32 + 20), card.size());
+    EXPECT_EQ(Be32At(top, 3 * 32 + 20), 0xFFFFFFF0u);
+    EXPECT_EQ(Be32At(top, 4 * 32 + 20), card.size());
 }

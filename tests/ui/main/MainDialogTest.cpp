@@ -307,7 +307,7 @@ TEST_F(MainDialog, TheStoredPageIndexIsKeptWithinTheFivePages) {
     const std::pair<int32_t, int> cases[] = {{-1, 0}, {0, 0}, {4, 4}, {5, 0}, {7, 0}, {3, 3}};
     for (const auto& [stored, active] : cases) {
         ProfileItemManager().WriteInt(kCurrentPropertyPage, stored);
-        Run([&](TestDialog& dialog) {
+        Run([&, stored = stored, active = active](TestDialog& dialog) {
             EXPECT_EQ(dialog.Sheet()->GetActiveIndex(), active) << stored;
             // Pages 3 and 4 have no window until they are shown.
             EXPECT_EQ(dialog.PropertiesPage()->HasWindow(), active == 3) << stored;

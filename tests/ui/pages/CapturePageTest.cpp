@@ -33,6 +33,7 @@ using Texts = std::vector<std::string>;
 
 class CapturePage : public uitest::PageFixture {
 protected:
+    using uitest::PageFixture::SetUp;
     CapturePage() : root(new FakeFolder("", "\\")) {
         memory = root->Add("MEMORY");
         camera = Plug("TLX Alpha");

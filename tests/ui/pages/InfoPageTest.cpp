@@ -19,7 +19,7 @@ namespace {
 
 using namespace tethrix::ui;
 
-constexpr int kPage = 4;
+constexpr int kInfoPage = 4;
 
 TEST(ModelPicture, TheFirstMatchingRuleChoosesThePicture) {
     const std::pair<const char*, int> cases[] = {
@@ -54,7 +54,7 @@ protected:
         camera->AddProperty(clock.Get());
     }
     static CInfoPage& Page(CTethrixDlg& dialog) {
-        Activate(dialog, kPage);
+        Activate(dialog, kInfoPage);
         return *dialog.InfoPage();
     }
 

@@ -32,7 +32,7 @@ using uitest::FakeProperty;
 using Texts = std::vector<std::string>;
 using TethrixCore::PropertyType;
 
-constexpr int kPage = 3;
+constexpr int kPropertiesPage = 3;
 
 int64_t Utc(int year, int month, int day, int hour, int minute, int second) {
     std::tm fields{};
@@ -80,7 +80,7 @@ protected:
         alarm = Range("alarm", TethrixCore::kRange5Property, 0, 86399, 47107);
     }
     static CPropertiesPage& Page(CTethrixDlg& dialog) {
-        Activate(dialog, kPage);
+        Activate(dialog, kPropertiesPage);
         return *dialog.PropertiesPage();
     }
     static void Select(CPropertiesPage& page, const std::string& label) {

@@ -900,7 +900,7 @@ protected:
 
     // Set Up... with the destination; `base` renames with three digits from 1, "" keeps the
     // camera's names.
-    void SetUp(CTethrixDlg& dialog, const std::string& base) {
+    void SetUpDestination(CTethrixDlg& dialog, const std::string& base) {
         modal.On<CFileSaveDialog>([this, base](CFileSaveDialog& setUp) {
             setUp.ShowFolder(destination);
             if ((setUp.IsDlgButtonChecked(CFileSaveDialog::kRename) != 0) != !base.empty()) {
@@ -926,7 +926,7 @@ protected:
     void StartAutomaticSaveOnThePlugInCamera(CTethrixDlg& dialog) {
         ASSERT_EQ(dialog.CameraCombo()->count(), 2) << "the default studio's two cameras";
         Select(dialog, IndexOf(dialog, kPlugInCamera));
-        SetUp(dialog, "");
+        SetUpDestination(dialog, "");
         ChooseSaveImages(dialog, 1);
         Activate(dialog, 2);
         ASSERT_TRUE(dialog.PreviewPage()->CaptureManager());
@@ -981,7 +981,7 @@ TEST_F(DefaultStudioRoad, SetUpDuringASessionFromAnEmptyProfileNamesTheNextPictu
         Select(dialog, IndexOf(dialog, kPlugInCamera));
         Activate(dialog, 2);
         ASSERT_TRUE(dialog.PreviewPage()->CaptureManager()) << "the session runs before any set-up";
-        SetUp(dialog, "Studio_");
+        SetUpDestination(dialog, "Studio_");
         ChooseSaveImages(dialog, 2);
         Activate(dialog, 2);
         CCapturePreviewPage& page = *dialog.PreviewPage();

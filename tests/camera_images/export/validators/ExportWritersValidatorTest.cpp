@@ -4,10 +4,13 @@
 // bytes, odd and even IPTC and settings texts, odd picture sizes, a source whose SubIFD the
 // Exif reader cannot reach), each checked by tiffinfo, tiffdump, identify,
 // convert, jpeginfo, djpeg, exiv2 and exiftool. Warnings count only when our writer caused
-// them; the allow-list names the others.
+// them; the allow-list names the others. Every case is exported first; the tools that take many
+// files (exiftool, identify, jpeginfo, exiv2) then read them all in one run each, since their
+// start-up costs far more than a small file.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "tests/camera_images/export/ExportWriterFixture.h"
@@ -58,21 +61,6 @@ void ExpectOnlyAllowed(const std::string& text, const std::string& tool) {
     for (const std::string& line : Lines(text)) EXPECT_TRUE(Allowed(line)) << tool << ": " << line;
 }
 
-// exiftool's tags of the file, read in the same run as its validation: no error, and each
-// warning against the allow-list.
-std::string Exiftool(const std::string& path) {
-    const ToolResult tags = ValidatorRunner::Run({"exiftool", "-a", "-G1", "-s", "-validate", "-warning", "-all:all", path});
-    EXPECT_EQ(tags.exitCode, 0) << tags.err;
-    for (const std::string& line : Lines(tags.out)) {
-        if (line.find("[ExifTool]") != 0) continue;
-        EXPECT_EQ(line.find("Error"), std::string::npos) << "exiftool: " << line;
-        if (line.find(" Warning ") == std::string::npos) continue;
-        EXPECT_TRUE(Allowed(line)) << "exiftool: " << line;
-        EXPECT_EQ(line.find("loop"), std::string::npos) << line;
-    }
-    return tags.out;
-}
-
 std::string Squeezed(const std::string& text) {
     std::string out;
     for (char ch : text) {
@@ -115,6 +103,85 @@ std::vector<uint8_t> Packed(ExportImageArray& rendered, bool bigEndian) {
     return out;
 }
 
+// What an export left for the checks: the file, and what the writer should have put in it.
+struct Exported {
+    ExportCase c;
+    std::string path;
+    std::vector<uint8_t> pixels;  // the rendering, packed, 16-bit samples high byte first
+    bool rgb = true;
+    int32_t outputWidth = 0, outputHeight = 0;
+    bool settingsText = false;  // the image had a camera settings text to write
+    std::string Sibling(const std::string& suffix) const { return path.substr(0, path.rfind('.')) + suffix; }
+};
+
+// A tool's output of a run over many files, cut into each file's part. exiftool and exiv2 -pS
+// head each file's part with a line naming it; identify, jpeginfo and exiv2 -pa/-pi (given more
+// than one file) begin each line with the file's name.
+class PerFile {
+public:
+    PerFile() = default;
+    static PerFile ByHeading(const ToolResult& run, const std::string& heading, const std::vector<std::string>& paths) {
+        PerFile parts(run);
+        if (paths.size() == 1) {
+            parts.text_[paths[0]] = run.out;
+            return parts;
+        }
+        std::string* part = nullptr;
+        for (const std::string& line : Lines(run.out)) {
+            if (line.rfind(heading, 0) == 0) {
+                part = &parts.text_[line.substr(heading.size())];
+                continue;
+            }
+            if (part) *part += line + "\n";
+        }
+        return parts;
+    }
+    static PerFile ByLinePrefix(const ToolResult& run, const std::vector<std::string>& paths) {
+        PerFile parts(run);
+        if (paths.size() == 1) {
+            parts.text_[paths[0]] = run.out;
+            return parts;
+        }
+        for (const std::string& line : Lines(run.out)) {
+            for (const std::string& path : paths) {
+                if (line.rfind(path + " ", 0) == 0) parts.text_[path] += line + "\n";
+            }
+        }
+        return parts;
+    }
+
+    std::string operator[](const std::string& path) const {
+        const auto found = text_.find(path);
+        return found == text_.end() ? std::string() : found->second;
+    }
+    const ToolResult& Run() const { return run_; }
+
+private:
+    explicit PerFile(const ToolResult& run) : run_(run) {}
+    ToolResult run_;
+    std::map<std::string, std::string> text_;
+};
+
+std::vector<std::string> With(std::vector<std::string> command, const std::vector<std::string>& paths) {
+    command.insert(command.end(), paths.begin(), paths.end());
+    return command;
+}
+
+// The fields after the file's name on its line of identify's output.
+std::string Fields(const PerFile& identify, const std::string& path) {
+    std::string line = identify[path];
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line.size() > path.size() ? line.substr(path.size() + 1) : std::string();
+}
+
+// The first `count` space-separated fields of `text`.
+std::string FirstFields(const std::string& text, int count) {
+    std::istringstream in(text);
+    std::string out, field;
+    for (int i = 0; i < count && in >> field; ++i) out += (i == 0 ? "" : " ") + field;
+    return out;
+}
+
 class ExportWritersValidatorTest : public ExportWriterFixture {
 protected:
     void SetUp() override {
@@ -123,7 +190,76 @@ protected:
         profile64001_ = RegisterProfile(ProfileOfSize("Test Output 64001", 64001));
     }
 
-    void CheckTiff(const ExportCase& c, const std::string& path, ExportImageArray& rendered) {
+    Exported ExportOne(const ExportCase& c, int index) {
+        Exported e;
+        e.c = c;
+        e.path = folder_ / ("case" + std::to_string(index) + (c.format == 0 ? ".tif" : ".jpg"));
+        ExportImageArray rendered;
+        EXPECT_EQ(Export(c, e.path, &rendered), 0);
+        e.pixels = Packed(rendered, true);
+        e.rgb = rendered.GetSamplesPerPixel() == 3;
+        e.outputWidth = int32_t(exporter_->GetOutputRect().Width());
+        e.outputHeight = int32_t(exporter_->GetOutputRect().Height());
+        e.settingsText = !image_->GetCameraSettingsText().empty();
+        return e;
+    }
+
+    // One run of each tool that takes many files, over every export (and the thumbnails and
+    // previews cut out of the JPEG files).
+    void ReadAll(const std::vector<Exported>& exports) {
+        std::vector<std::string> all, jpegs, profiled, plainExiv2, smallJpegs, tiffFirstPages;
+        for (const Exported& e : exports) {
+            all.push_back(e.path);
+            if (e.c.format == 0) tiffFirstPages.push_back(e.path + "[0]");
+            if (e.c.format == 1) jpegs.push_back(e.path);
+            if (!e.c.profileName.empty()) profiled.push_back(e.path);
+            if (!TinyLastChunk(e.c)) plainExiv2.push_back(e.path);
+        }
+        exiftool_ = PerFile::ByHeading(
+            ValidatorRunner::Run(With({"exiftool", "-a", "-G1", "-s", "-validate", "-warning", "-all:all"}, all)),
+            "======== ", all);
+        thumbnails_ = ValidatorRunner::Run(With({"exiftool", "-b", "-ThumbnailImage", "-w", "%d%f_thumb.jpg"}, jpegs));
+        if (!profiled.empty()) profiles_ = ValidatorRunner::Run(With({"exiftool", "-b", "-ICC_Profile", "-w", "%d%f.icc"}, profiled));
+        for (const Exported& e : exports) {
+            if (e.c.format != 1) continue;
+            CutPreview(e);
+            smallJpegs.push_back(e.Sibling("_thumb.jpg"));
+            smallJpegs.push_back(e.Sibling("_preview.jpg"));
+        }
+        std::vector<std::string> identified = tiffFirstPages, identifiedNames;
+        identified.insert(identified.end(), smallJpegs.begin(), smallJpegs.end());
+        for (const std::string& name : identified) identifiedNames.push_back(name.substr(0, name.rfind('[')));
+        identify_ = PerFile::ByLinePrefix(ValidatorRunner::Run(With({"identify", "-format", "%i %w %h %z\n"}, identified)),
+                                          identifiedNames);
+        std::vector<std::string> checked = jpegs;
+        checked.insert(checked.end(), smallJpegs.begin(), smallJpegs.end());
+        jpeginfo_ = PerFile::ByLinePrefix(ValidatorRunner::Run(With({"jpeginfo", "-c"}, checked)), checked);
+        segments_ = PerFile::ByHeading(ValidatorRunner::Run(With({"exiv2", "-pS"}, jpegs)), "STRUCTURE OF JPEG FILE: ", jpegs);
+        for (int i = 0; i < 2; ++i) {
+            const char* print = i == 0 ? "-pa" : "-pi";
+            exiv2_[i] = PerFile::ByLinePrefix(ValidatorRunner::Run(With({"exiv2", print}, plainExiv2)), plainExiv2);
+        }
+    }
+
+    // exiftool's tags of the file, read in the same run as its validation: no error, and each
+    // warning against the allow-list.
+    std::string Exiftool(const std::string& path) {
+        EXPECT_EQ(exiftool_.Run().exitCode, 0) << exiftool_.Run().err;
+        const std::string tags = exiftool_[path];
+        EXPECT_FALSE(tags.empty()) << "exiftool read nothing of " << path;
+        for (const std::string& line : Lines(tags)) {
+            if (line.find("[ExifTool]") != 0) continue;
+            EXPECT_EQ(line.find("Error"), std::string::npos) << "exiftool: " << line;
+            if (line.find(" Warning ") == std::string::npos) continue;
+            EXPECT_TRUE(Allowed(line)) << "exiftool: " << line;
+            EXPECT_EQ(line.find("loop"), std::string::npos) << line;
+        }
+        return tags;
+    }
+
+    void CheckTiff(const Exported& e) {
+        const ExportCase& c = e.c;
+        const std::string& path = e.path;
         const ToolResult info = ValidatorRunner::Run({"tiffinfo", "-D", path});
         EXPECT_EQ(info.exitCode, 0) << info.err;
         ExpectOnlyAllowed(info.err, "tiffinfo");
@@ -135,18 +271,15 @@ protected:
         ASSERT_EQ(walker.Chain().size(), 2u);
         const uint32_t width = walker.Number(walker.Chain()[0], 256), height = walker.Number(walker.Chain()[0], 257);
         const int32_t bits = c.bytesPerSample * 8;
-        const ToolResult id = ValidatorRunner::Run({"identify", "-format", "%w %h %z %x", path + "[0]"});
-        EXPECT_EQ(id.exitCode, 0) << id.err;
-        EXPECT_EQ(id.out.substr(0, id.out.find(' ', id.out.find(' ', id.out.find(' ') + 1) + 1)),
+        EXPECT_EQ(identify_.Run().exitCode, 0) << identify_.Run().err;
+        EXPECT_EQ(FirstFields(Fields(identify_, path), 3),
                   std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(bits));
 
-        const bool rgb = rendered.GetSamplesPerPixel() == 3;
         if (!c.scaling) {
             const ToolResult pixels = ValidatorRunner::Run({"convert", path + "[0]", "-endian", "MSB", "-depth",
-                                                            std::to_string(bits), rgb ? "rgb:-" : "gray:-"});
+                                                            std::to_string(bits), e.rgb ? "rgb:-" : "gray:-"});
             EXPECT_EQ(pixels.exitCode, 0) << pixels.err;
-            const auto expected = Packed(rendered, true);
-            EXPECT_TRUE(std::vector<uint8_t>(pixels.out.begin(), pixels.out.end()) == expected)
+            EXPECT_TRUE(std::vector<uint8_t>(pixels.out.begin(), pixels.out.end()) == e.pixels)
                 << "convert's pixels differ from the rendering";
         }
 
@@ -160,13 +293,14 @@ protected:
         EXPECT_EQ(Value(exif, "[IFD0]          Copyright"), Value(exif, "[IPTC]          CopyrightNotice"));
         EXPECT_EQ(Value(exif, "[GPS]           GPSVersionID") != "<none>", c.gps);
         EXPECT_NE(Value(exif, "[ExifIFD]       ExposureTime"), "<none>") << "the source's exposure data";
-        if (!c.profileName.empty()) CheckProfile(path, c.profileName, "tificc");
+        if (!c.profileName.empty()) CheckProfile(e, "tificc");
     }
 
-    void CheckJpeg(const ExportCase& c, const std::string& path, ExportImageArray& rendered) {
-        const ToolResult info = ValidatorRunner::Run({"jpeginfo", "-c", path});
-        EXPECT_EQ(info.exitCode, 0) << info.out << info.err;
-        EXPECT_NE(info.out.find(" OK"), std::string::npos) << info.out;
+    void CheckJpeg(const Exported& e) {
+        const ExportCase& c = e.c;
+        const std::string& path = e.path;
+        EXPECT_EQ(jpeginfo_.Run().exitCode, 0) << jpeginfo_.Run().out << jpeginfo_.Run().err;
+        EXPECT_NE(jpeginfo_[path].find(" OK"), std::string::npos) << jpeginfo_[path];
 
         const ToolResult dj = ValidatorRunner::Run({"djpeg", "-verbose", "-verbose", "-outfile", "/dev/null", path});
         EXPECT_EQ(dj.exitCode, 0) << dj.err;
@@ -192,10 +326,10 @@ protected:
         }
         EXPECT_EQ(dj.err.find("marker 0xe0"), std::string::npos) << "no APP0";
 
-        const ToolResult segments = ValidatorRunner::Run({"exiv2", "-pS", path});
-        EXPECT_EQ(segments.exitCode, 0) << segments.err;
+        EXPECT_EQ(segments_.Run().exitCode, 0) << segments_.Run().err;
+        const std::string segments = segments_[path];
         std::vector<std::string> order;
-        for (const std::string& line : Lines(segments.out)) {
+        for (const std::string& line : Lines(segments)) {
             const size_t at = line.find("0xff");
             if (at == std::string::npos) continue;
             std::istringstream fields(line.substr(at + 6));
@@ -204,12 +338,12 @@ protected:
             if (order.empty() || order.back() != name) order.push_back(name);
         }
         std::vector<std::string> expected{"SOI", "APP1", "APP13"};
-        if (!image_->GetCameraSettingsText().empty()) expected.push_back("APP5");
+        if (e.settingsText) expected.push_back("APP5");
         if (!c.profileName.empty()) expected.push_back("APP2");
         for (const char* rest : {"APP4", "DQT", "SOF0", "DHT", "SOS"}) expected.push_back(rest);
-        EXPECT_EQ(order, expected) << segments.out;
+        EXPECT_EQ(order, expected) << segments;
         if (c.iptcLength == 0) {
-            EXPECT_NE(segments.out.find("APP13 |    4172"), std::string::npos) << segments.out;
+            EXPECT_NE(segments.find("APP13 |    4172"), std::string::npos) << segments;
         }
 
         const std::string exif = Exiftool(path);
@@ -231,18 +365,15 @@ protected:
             EXPECT_EQ(Value(exif, "[ICC_Profile]   ProfileDescription"), c.profileName);
         }
 
-        const ToolResult thumb = ValidatorRunner::Run({"exiftool", "-b", "-ThumbnailImage", path});
-        const std::string thumbPath = folder_ / "thumb.jpg";
-        std::ofstream(thumbPath, std::ios::binary) << thumb.out;
-        const ToolResult thumbInfo = ValidatorRunner::Run({"jpeginfo", "-c", thumbPath});
-        EXPECT_NE(thumbInfo.out.find(" OK"), std::string::npos) << thumbInfo.out;
-        const ToolResult thumbSize = ValidatorRunner::Run({"identify", "-format", "%w %h", thumbPath});
+        EXPECT_EQ(thumbnails_.exitCode, 0) << thumbnails_.err;
+        const std::string thumbPath = e.Sibling("_thumb.jpg");
+        EXPECT_NE(jpeginfo_[thumbPath].find(" OK"), std::string::npos) << jpeginfo_[thumbPath];
         // As in a TIFF file: a picture that fits is copied, a larger one letter-boxed.
-        const PTRect& picture = exporter_->GetOutputRect();
-        const bool fits = picture.Width() <= 160 && picture.Height() <= 120;
-        EXPECT_EQ(thumbSize.out, fits ? std::to_string(picture.Width()) + " " + std::to_string(picture.Height()) : "160 120");
+        const bool fits = e.outputWidth <= 160 && e.outputHeight <= 120;
+        EXPECT_EQ(FirstFields(Fields(identify_, thumbPath), 2),
+                  fits ? std::to_string(e.outputWidth) + " " + std::to_string(e.outputHeight) : "160 120");
 
-        if (!c.profileName.empty()) CheckProfile(path, c.profileName, "jpgicc");
+        if (!c.profileName.empty()) CheckProfile(e, "jpgicc");
 
         const ToolResult decoded = ValidatorRunner::Run({"djpeg", "-pnm", path});
         ASSERT_EQ(decoded.exitCode, 0);
@@ -253,22 +384,30 @@ protected:
         std::vector<uint8_t> pixels(decoded.out.begin() + long(at), decoded.out.end());
         if (!c.scaling && c.colour && c.colorMode != 2) {
             const double bound[3] = {30, 28, 18};
-            EXPECT_GT(Psnr(pixels, Packed(rendered, true)), bound[c.qualityKind]) << "quality kind " << c.qualityKind;
+            EXPECT_GT(Psnr(pixels, e.pixels), bound[c.qualityKind]) << "quality kind " << c.qualityKind;
         }
     }
 
     // exiv2 reads the Exif, IPTC and ICC data without complaint; its ICC bytes are the engine's.
-    void CheckWithExiv2(const ExportCase& c, const std::string& path) {
-        // exiv2 0.27 calls an APP2 whose profile chunk holds only a few bytes (the 64,001-byte
-        // profile's third chunk holds one) a format error, though it reads the profile right;
-        // every other reader takes it.
-        const bool tinyLastChunk = !c.profileName.empty() && ExportWritersValidatorTest::TinyLastChunk(c.profileName);
+    void CheckWithExiv2(const Exported& e) {
+        const ExportCase& c = e.c;
+        const std::string& path = e.path;
         std::string printed[2];
         for (int i = 0; i < 2; ++i) {
             const char* print = i == 0 ? "-pa" : "-pi";
+            if (!TinyLastChunk(c)) {
+                EXPECT_EQ(exiv2_[i].Run().exitCode, 0) << print << ": " << exiv2_[i].Run().err;
+                EXPECT_TRUE(exiv2_[i].Run().err.empty()) << print << ": " << exiv2_[i].Run().err;
+                printed[i] = exiv2_[i][path];
+                continue;
+            }
+            // exiv2 0.27 calls an APP2 whose profile chunk holds only a few bytes (the 64,001-byte
+            // profile's third chunk holds one) a format error, though it reads the profile right;
+            // every other reader takes it. Such a file is read on its own, so that the excuse
+            // covers no other file.
             const ToolResult run = ValidatorRunner::Run({"exiv2", print, path});
             EXPECT_EQ(run.exitCode, 0) << print << ": " << run.err;
-            const bool excused = tinyLastChunk && run.err.find("JPEG format error, rc = 8") != std::string::npos;
+            const bool excused = run.err.find("JPEG format error, rc = 8") != std::string::npos;
             EXPECT_TRUE(run.err.empty() || excused) << print << ": " << run.err;
             printed[i] = run.out;
         }
@@ -284,38 +423,49 @@ protected:
         }
     }
 
-    // The large preview cut out of APP4 by our own segment walker is a JPEG of its stated size.
-    void CheckPreview(const std::string& path) {
-        const auto file = ReadFile(path);
+    // The large preview cut out of APP4 by our own segment walker, for the tools to read.
+    void CutPreview(const Exported& e) {
+        const auto file = ReadFile(e.path);
         for (const Segment& s : JpegSegments(file)) {
             if (s.marker != 0xE4) continue;
-            const std::string preview = folder_ / "preview.jpg";
-            std::ofstream(preview, std::ios::binary)
+            std::ofstream(e.Sibling("_preview.jpg"), std::ios::binary)
                 .write(reinterpret_cast<const char*>(&file[s.offset + 22]), std::streamsize(s.length - 20));
-            const ToolResult info = ValidatorRunner::Run({"jpeginfo", "-c", preview});
-            EXPECT_NE(info.out.find(" OK"), std::string::npos) << info.out;
-            const ToolResult size = ValidatorRunner::Run({"identify", "-format", "%w %h", preview});
-            EXPECT_EQ(size.out, std::to_string(Be16(file, s.offset + 16)) + " " + std::to_string(Be16(file, s.offset + 18)));
+            return;
+        }
+    }
+
+    // The preview is a JPEG of the size its segment states.
+    void CheckPreview(const Exported& e) {
+        const auto file = ReadFile(e.path);
+        for (const Segment& s : JpegSegments(file)) {
+            if (s.marker != 0xE4) continue;
+            const std::string preview = e.Sibling("_preview.jpg");
+            EXPECT_NE(jpeginfo_[preview].find(" OK"), std::string::npos) << jpeginfo_[preview];
+            EXPECT_EQ(FirstFields(Fields(identify_, preview), 2),
+                      std::to_string(Be16(file, s.offset + 16)) + " " + std::to_string(Be16(file, s.offset + 18)));
             return;
         }
         ADD_FAILURE() << "no APP4";
     }
 
-    void CheckProfile(const std::string& path, const std::string& name, const char* applier) {
-        const ToolResult icc = ValidatorRunner::Run({"exiftool", "-b", "-ICC_Profile", path});
-        const std::vector<uint8_t> expected = ExportWriting::ProfileBytes(name);
-        EXPECT_TRUE(std::vector<uint8_t>(icc.out.begin(), icc.out.end()) == expected) << "the embedded profile differs";
+    void CheckProfile(const Exported& e, const char* applier) {
+        EXPECT_EQ(profiles_.exitCode, 0) << profiles_.err;
+        const auto icc = ReadFile(e.Sibling(".icc"));
+        EXPECT_TRUE(icc == ExportWriting::ProfileBytes(e.c.profileName)) << "the embedded profile differs";
         const std::string applied = folder_ / (std::string("applied.") + (std::string(applier) == "tificc" ? "tif" : "jpg"));
-        const ToolResult apply = ValidatorRunner::Run({applier, "-e", path, applied});
+        const ToolResult apply = ValidatorRunner::Run({applier, "-e", e.path, applied});
         EXPECT_EQ(apply.exitCode, 0) << apply.out << apply.err;
     }
 
-    static bool TinyLastChunk(const std::string& name) {
-        const uint64_t size = ExportWriting::ProfileBytes(name).size();
+    static bool TinyLastChunk(const ExportCase& c) {
+        if (c.profileName.empty()) return false;
+        const uint64_t size = ExportWriting::ProfileBytes(c.profileName).size();
         return size % JPEGSegments::kIccChunk != 0 && size % JPEGSegments::kIccChunk < 8;
     }
 
     std::string profile64000_, profile64001_;
+    PerFile exiftool_, identify_, jpeginfo_, segments_, exiv2_[2];
+    ToolResult thumbnails_, profiles_;
 };
 
 TEST_F(ExportWritersValidatorTest, EveryExportPassesTheOutsideTools) {
@@ -362,19 +512,22 @@ TEST_F(ExportWritersValidatorTest, EveryExportPassesTheOutsideTools) {
         c.width = 159; c.height = 119; c.scaling = true; c.scalingMode = 3; c.boxWidth = 100; c.boxHeight = 100; c.farSubIfd = true; });
     add("TIFF 17 x 16 padded into 300 x 300", 0, [](ExportCase& c) {
         c.width = 17; c.height = 16; c.scaling = true; c.scalingMode = 3; c.boxWidth = 300; c.boxHeight = 300; });
+    std::vector<Exported> exports;
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string path = folder_ / (c.format == 0 ? "out.tif" : "out.jpg");
-        ExportImageArray rendered;
-        ASSERT_EQ(Export(c, path, &rendered), 0);
-        if (c.format == 0) {
-            CheckTiff(c, path, rendered);
+        exports.push_back(ExportOne(c, int(exports.size())));
+    }
+    ASSERT_FALSE(HasFailure()) << "every case exports";
+    ReadAll(exports);
+    for (const Exported& e : exports) {
+        SCOPED_TRACE(e.c.label);
+        if (e.c.format == 0) {
+            CheckTiff(e);
         } else {
-            CheckJpeg(c, path, rendered);
-            CheckPreview(path);
+            CheckJpeg(e);
+            CheckPreview(e);
         }
-        CheckWithExiv2(c, path);
-        std::remove(path.c_str());
+        CheckWithExiv2(e);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "imaging/ImagePool.h"
 #include "imaging/metadata/TiffTypeSize.h"
 #include "imaging/testing/MinimalImage.h"
+#include "tests/camera_images/export/validators/SingleValueEntries.h"
 #include "tests/imaging/metadata/exif/validators/ExiftoolComparison.h"
 #include "tools/exif-source-gen/ExifSourceCatalog.h"
 #include "tools/simraw/SimRawWriter.h"
@@ -21,16 +22,10 @@ using testsupport::ValidatorRunner;
 
 namespace {
 
-constexpr int32_t kWidth = 4, kHeight = 2;
+constexpr int32_t kExifWidth = 4, kExifHeight = 2;
 
-void Long(TiffBuilder& b, uint16_t tag, int32_t v) {
-    TiffEntry e{tag, kTiffLong, 1, &v};
-    b.AddEntry(&e);
-}
-void Short(TiffBuilder& b, uint16_t tag, int32_t v) {
-    TiffEntry e{tag, kTiffShort, 1, &v};
-    b.AddEntry(&e);
-}
+using exportvalidators::Long;
+using exportvalidators::Short;
 
 class ExportedExif : public ::testing::Test {
 protected:
@@ -42,19 +37,19 @@ protected:
         PictavelCore::testing::MinimalImage image(FilePathSpec(exiftest::Write(folder_, name, source)));
         ExportMetadata metadata(&image);
         TiffBuilder b(TiffBuilder::kTiffFile);
-        const int32_t mainBytes = 3 * kWidth * kHeight;
+        const int32_t mainBytes = 3 * kExifWidth * kExifHeight;
         b.SetMainImageBytes(uint32_t(mainBytes));
         ExportMetadata::ExifRequest r;
         r.kind = ExportMetadata::kTiff;
-        r.output = PTRect(0, 0, kWidth - 1, kHeight - 1);
+        r.output = PTRect(0, 0, kExifWidth - 1, kExifHeight - 1);
         r.resolution = 300;
         r.tiffUnit = 2;
         r.samplesPerPixel = 3;
         EXPECT_EQ(metadata.AddExifIFD(b, 3, image, r), 0);
 
         b.AddIFD(0);
-        Long(b, 256, kWidth);
-        Long(b, 257, kHeight);
+        Long(b, 256, kExifWidth);
+        Long(b, 257, kExifHeight);
         const uint16_t bits[3] = {8, 8, 8};
         TiffEntry e{258, kTiffShort, 3, bits};
         b.AddEntry(&e);
@@ -62,7 +57,7 @@ protected:
         Short(b, 262, 2);
         Long(b, 273, 0);
         Short(b, 277, 3);
-        Long(b, 278, kHeight);
+        Long(b, 278, kExifHeight);
         Long(b, 279, mainBytes);
         Long(b, 34665, 0);
         if (metadata.IsGPSPresent()) Long(b, 34853, 0);
@@ -109,7 +104,7 @@ TEST_F(ExportedExif, ExiftoolReadsTheExportedIfdsAsOurReaderDoes) {
         const auto* latitude = ExiftoolJson::Find(tags, "GPS", 2);
         ASSERT_TRUE(exposure && width && latitude);
         EXPECT_EQ(exposure->value, "0.008");  // the private IFD's 1/125 s
-        EXPECT_EQ(width->value, std::to_string(kWidth));
+        EXPECT_EQ(width->value, std::to_string(kExifWidth));
         EXPECT_EQ(ExiftoolJson::Find(tags, "InteropIFD", 1), nullptr);
     }
 }

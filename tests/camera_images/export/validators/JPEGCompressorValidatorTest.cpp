@@ -18,14 +18,14 @@ using testsupport::ValidatorRunner;
 
 namespace {
 
-constexpr int32_t kWidth = 80, kHeight = 60;
+constexpr int32_t kJpegWidth = 80, kJpegHeight = 60;
 
 std::vector<uint8_t> Picture(int32_t samples) {
-    std::vector<uint8_t> out(size_t(kWidth) * kHeight * samples);
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x)
+    std::vector<uint8_t> out(size_t(kJpegWidth) * kJpegHeight * samples);
+    for (int32_t y = 0; y < kJpegHeight; ++y)
+        for (int32_t x = 0; x < kJpegWidth; ++x)
             for (int32_t c = 0; c < samples; ++c)
-                out[(size_t(y) * kWidth + x) * samples + c] = uint8_t((x * 5 + y * 3 + c * 70) & 0xFF);
+                out[(size_t(y) * kJpegWidth + x) * samples + c] = uint8_t((x * 5 + y * 3 + c * 70) & 0xFF);
     return out;
 }
 
@@ -35,11 +35,11 @@ void WriteJpeg(const std::string& path, int32_t samples, int32_t kind, bool expa
     int32_t quality = 0;
     JPEGQuantTables::Choose(0, 0, kind, luminance, quality);
     JPEGQuantTables::Choose(1, 0, kind, chrominance, quality);
-    JPEGCompressor c(kWidth, kHeight, samples, luminance.data(), chrominance.data(), quality, 300, 1, 4096, nullptr,
+    JPEGCompressor c(kJpegWidth, kJpegHeight, samples, luminance.data(), chrominance.data(), quality, 300, 1, 4096, nullptr,
                      nullptr, false, expand, nullptr);
     ASSERT_EQ(c.Start(), 0);
     const auto pixels = Picture(samples);
-    for (int32_t y = 0; y < kHeight; ++y) ASSERT_EQ(c.WriteRow(pixels.data() + size_t(y) * kWidth * samples), 0);
+    for (int32_t y = 0; y < kJpegHeight; ++y) ASSERT_EQ(c.WriteRow(pixels.data() + size_t(y) * kJpegWidth * samples), 0);
     ASSERT_EQ(c.Finish(), 0);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.GetData()), c.GetSize());
 }
@@ -94,8 +94,8 @@ TEST(JPEGCompressorValidators, ExpandedGrayDecodesToEqualComponents) {
     in >> magic >> width >> height >> maximum;
     in.get();
     ASSERT_EQ(magic, "P6");
-    ASSERT_EQ(width, kWidth);
-    ASSERT_EQ(height, kHeight);
+    ASSERT_EQ(width, kJpegWidth);
+    ASSERT_EQ(height, kJpegHeight);
     std::vector<char> pixels(size_t(width) * height * 3);
     in.read(pixels.data(), std::streamsize(pixels.size()));
     ASSERT_TRUE(in);

@@ -9,6 +9,7 @@
 
 #include "camera_images/export/TiffBuilder.h"
 #include "imaging/metadata/TiffTypeSize.h"
+#include "tests/camera_images/export/validators/SingleValueEntries.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/validators/ValidatorRunner.h"
 
@@ -17,16 +18,10 @@ using testsupport::ValidatorRunner;
 
 namespace {
 
-constexpr int32_t kWidth = 6, kHeight = 4, kThumbWidth = 3, kThumbHeight = 2;
+constexpr int32_t kTiffWidth = 6, kTiffHeight = 4, kThumbWidth = 3, kThumbHeight = 2;
 
-void Long(TiffBuilder& b, uint16_t tag, int32_t v) {
-    TiffEntry e{tag, kTiffLong, 1, &v};
-    b.AddEntry(&e);
-}
-void Short(TiffBuilder& b, uint16_t tag, int32_t v) {
-    TiffEntry e{tag, kTiffShort, 1, &v};
-    b.AddEntry(&e);
-}
+using exportvalidators::Long;
+using exportvalidators::Short;
 void Float(TiffBuilder& b, uint16_t tag, float v) {
     TiffEntry e{tag, kTiffFloat, 1, &v};
     b.AddEntry(&e);
@@ -47,15 +42,15 @@ void Picture(TiffBuilder& b, int32_t w, int32_t h) {
 // IFD 3 (Exif), then both strips.
 std::string MakeTiff(const std::string& path) {
     TiffBuilder b(TiffBuilder::kTiffFile);
-    const uint32_t mainBytes = 3 * kWidth * kHeight;
+    const uint32_t mainBytes = 3 * kTiffWidth * kTiffHeight;
     b.SetMainImageBytes(mainBytes);
     b.AddIFD(0);
-    Picture(b, kWidth, kHeight);
+    Picture(b, kTiffWidth, kTiffHeight);
     b.AddASCII(271, "Talvo");
     b.AddASCII(272, "Talvo TLX Pro Zeta");
     Long(b, 273, 0);
     Short(b, 277, 3);
-    Long(b, 278, kHeight);
+    Long(b, 278, kTiffHeight);
     Long(b, 279, int32_t(mainBytes));
     Float(b, 282, 300.0f);
     Float(b, 283, 300.0f);
@@ -93,8 +88,8 @@ std::string MakeTiff(const std::string& path) {
     e = {36864, kTiffUndefined, 4, "0221"};
     b.AddEntry(&e);
     Short(b, 40961, 1);
-    Long(b, 40962, kWidth);
-    Long(b, 40963, kHeight);
+    Long(b, 40962, kTiffWidth);
+    Long(b, 40963, kTiffHeight);
     b.Layout();
 
     std::string bytes(static_cast<const char*>(b.GetData()), b.GetSize());
@@ -109,7 +104,7 @@ TEST(TiffBuilderValidators, TiffdumpReadsTheLaidOutHeader) {
     ScratchFolder folder;
     const std::string path = folder / "built.tif";
     const std::string bytes = MakeTiff(path);
-    const uint32_t t = uint32_t(bytes.size()) - 3 * kWidth * kHeight - 3 * kThumbWidth * kThumbHeight;
+    const uint32_t t = uint32_t(bytes.size()) - 3 * kTiffWidth * kTiffHeight - 3 * kThumbWidth * kThumbHeight;
 
     const auto run = ValidatorRunner::Run({"tiffdump", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -117,7 +112,7 @@ TEST(TiffBuilderValidators, TiffdumpReadsTheLaidOutHeader) {
     const std::string& out = run.out;
     EXPECT_NE(out.find("Magic: 0x4d4d <big-endian> Version: 0x2a"), std::string::npos) << out;
     EXPECT_NE(out.find("StripOffsets (273) LONG (4) 1<" + std::to_string(t) + ">"), std::string::npos) << out;
-    EXPECT_NE(out.find("StripOffsets (273) LONG (4) 1<" + std::to_string(t + 3 * kWidth * kHeight) + ">"),
+    EXPECT_NE(out.find("StripOffsets (273) LONG (4) 1<" + std::to_string(t + 3 * kTiffWidth * kTiffHeight) + ">"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("XResolution (282) RATIONAL (5) 1<300>"), std::string::npos) << out;

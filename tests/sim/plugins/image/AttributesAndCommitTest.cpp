@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 
 #include "tests/sim/plugins/image/ImageSession.h"
 #include "tests/sim/plugins/image/ToolRunner.h"
@@ -221,9 +223,28 @@ TEST_F(ImageAttributes, ImageReferencesNeedASimRawFileAndTheReaderOpensPathsItse
 }
 
 // What outside readers make of each preset's file, before and after a commit.
+// exiftool's output over many files, cut into each file's part at the "======== <path>" line
+// that heads it.
+std::map<std::string, std::string> PerFile(const std::string& out) {
+    std::map<std::string, std::string> parts;
+    std::istringstream lines(out);
+    std::string* part = nullptr;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("======== ", 0) == 0) {
+            part = &parts[line.substr(9)];
+        } else if (part) {
+            *part += line + "\n";
+        }
+    }
+    return parts;
+}
+
+// Each preset's file is read before and after a commit; exiftool, whose start-up costs far more
+// than these files, reads all of them in one run per pass.
 TEST_F(ImageAttributes, OutsideReadersAcceptEveryPresetAlsoAfterACommit) {
     REQUIRE_TOOL("tiffinfo");
     REQUIRE_TOOL("exiftool");
+    std::vector<std::pair<std::string, std::string>> files;  // preset, path
     for (const std::string& preset : simraw::SimRawPresets::Names()) {
         simraw::SimRawPicture p;
         p.width = 96;
@@ -232,8 +253,16 @@ TEST_F(ImageAttributes, OutsideReadersAcceptEveryPresetAlsoAfterACommit) {
         p.interoperability = preset == "zeta_2048";
         p.gps = preset == "zeta_2048";
         p.attributes = simraw::SimRawPresets::Attributes(preset, p, simraw::SimRawIdentity{});
-        const std::string path = imagetest::WriteFile(scratch_, preset + ".dcr", simraw::SimRawWriter::Write(p));
-        for (int pass = 0; pass < 2; ++pass) {
+        files.emplace_back(preset, imagetest::WriteFile(scratch_, preset + ".dcr", simraw::SimRawWriter::Write(p)));
+    }
+    ASSERT_GT(files.size(), 1u) << "exiftool heads each file's part only when it reads several";
+    std::vector<std::string> validate = {"exiftool", "-validate", "-warning", "-error", "-a"};
+    for (const auto& [preset, path] : files) validate.push_back(path);
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto exif = imagetest::RunTool(validate);
+        EXPECT_EQ(exif.exitCode, 0) << "pass " << pass << "\n" << exif.out;
+        const auto parts = PerFile(exif.out);
+        for (const auto& [preset, path] : files) {
             const auto tiff = imagetest::RunTool({"tiffinfo", "-D", path});
             EXPECT_EQ(tiff.exitCode, 0) << preset << tiff.err;
             std::istringstream warnings(tiff.err);
@@ -243,9 +272,9 @@ TEST_F(ImageAttributes, OutsideReadersAcceptEveryPresetAlsoAfterACommit) {
                             line.find("Unknown field with tag 65000") != std::string::npos ||
                             line.find("Unknown field with tag 40965") != std::string::npos)
                     << preset << ": " << line;
-            const auto exif = imagetest::RunTool({"exiftool", "-validate", "-warning", "-error", "-a", path});
-            EXPECT_EQ(exif.exitCode, 0) << preset;
-            EXPECT_NE(exif.out.find(": OK"), std::string::npos) << preset << " pass " << pass << "\n" << exif.out;
+            const auto part = parts.find(path);
+            ASSERT_NE(part, parts.end()) << preset << ": exiftool did not read it\n" << exif.out;
+            EXPECT_NE(part->second.find(": OK"), std::string::npos) << preset << " pass " << pass << "\n" << part->second;
             if (pass == 0) {
                 const QLNXRef image = s.OverFile(path);
                 const char comment[] = "after a commit";
@@ -253,12 +282,13 @@ TEST_F(ImageAttributes, OutsideReadersAcceptEveryPresetAlsoAfterACommit) {
                 ASSERT_EQ(s.save(image), 0);
             }
         }
-        if (preset == "zeta_2048") {
-            const auto tags = imagetest::RunTool({"exiftool", "-s", "-InteropIndex", "-GPSLatitudeRef", "-ISO", path});
-            EXPECT_NE(tags.out.find("R98"), std::string::npos) << tags.out;
-            EXPECT_NE(tags.out.find("North"), std::string::npos);
-            EXPECT_NE(tags.out.find("100"), std::string::npos);
-        }
+    }
+    for (const auto& [preset, path] : files) {
+        if (preset != "zeta_2048") continue;
+        const auto tags = imagetest::RunTool({"exiftool", "-s", "-InteropIndex", "-GPSLatitudeRef", "-ISO", path});
+        EXPECT_NE(tags.out.find("R98"), std::string::npos) << tags.out;
+        EXPECT_NE(tags.out.find("North"), std::string::npos);
+        EXPECT_NE(tags.out.find("100"), std::string::npos);
     }
 }
 

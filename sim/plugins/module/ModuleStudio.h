@@ -1,0 +1,5 @@
+#pragma once
+#include "sim/plugins/core/SimStudio.h"
+
+// The simulated studio of this module: every module links its own copy of the simulator.
+inline qlnxsim::SimStudio& Studio() { return qlnxsim::SimStudio::Instance(); }
