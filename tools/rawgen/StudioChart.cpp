@@ -10,7 +10,7 @@
 namespace rawgen {
 namespace {
 
-using Rgb = std::array<double, 3>;
+using LinearRgb = std::array<double, 3>;
 
 // The light of colour set 2: the chart's light, and the balance a file opens with.
 constexpr size_t kChartLight = 2;
@@ -50,13 +50,13 @@ uint32_t ModelHash(const std::string& model) {
 
 // A grey as a sensor records it under lights 0 to 3 (daylight, tungsten, fluorescent, flash),
 // strongest channel 1; a model's sensor shifts red and blue by a few per cent.
-std::array<Rgb, 4> SensorWhites(const std::string& model) {
-    if (StudioChart::Monochrome(model)) return {Rgb{1, 1, 1}, Rgb{1, 1, 1}, Rgb{1, 1, 1}, Rgb{1, 1, 1}};
-    static const Rgb kWhites[4] = {{0.52, 1.0, 0.74}, {0.86, 1.0, 0.38}, {0.62, 1.0, 0.66}, {0.55, 1.0, 0.80}};
+std::array<LinearRgb, 4> SensorWhites(const std::string& model) {
+    if (StudioChart::Monochrome(model)) return {LinearRgb{1, 1, 1}, LinearRgb{1, 1, 1}, LinearRgb{1, 1, 1}, LinearRgb{1, 1, 1}};
+    static const LinearRgb kWhites[4] = {{0.52, 1.0, 0.74}, {0.86, 1.0, 0.38}, {0.62, 1.0, 0.66}, {0.55, 1.0, 0.80}};
     const uint32_t hash = ModelHash(model);
     const double red = 0.94 + 0.12 * ((hash & 0xFF) / 255.0);
     const double blue = 0.94 + 0.12 * (((hash >> 8) & 0xFF) / 255.0);
-    std::array<Rgb, 4> whites{};
+    std::array<LinearRgb, 4> whites{};
     for (size_t k = 0; k < 4; ++k) whites[k] = {kWhites[k][0] * red, kWhites[k][1], kWhites[k][2] * blue};
     return whites;
 }
@@ -77,7 +77,7 @@ std::array<int32_t, 9> UnityRowMatrix(uint32_t hash, size_t light) {
 }
 
 // The balanced colour (linear, 0..1) of chart pixel (x, y), taken at the origin of its block.
-Rgb ChartColour(uint32_t x, uint32_t y, ChartSize size, const std::array<Rgb, 12>& patches) {
+LinearRgb ChartColour(uint32_t x, uint32_t y, ChartSize size, const std::array<LinearRgb, 12>& patches) {
     x &= ~1u;
     y &= ~1u;
     const uint32_t third = size.height / 3;
@@ -98,14 +98,14 @@ Rgb ChartColour(uint32_t x, uint32_t y, ChartSize size, const std::array<Rgb, 12
     return {level, level, level};
 }
 
-std::array<Rgb, 12> Patches(uint32_t number) {
-    static const Rgb kPatches[12] = {
+std::array<LinearRgb, 12> Patches(uint32_t number) {
+    static const LinearRgb kPatches[12] = {
         {0.40, 0.08, 0.07}, {0.10, 0.35, 0.10}, {0.07, 0.10, 0.45}, {0.48, 0.42, 0.06}, {0.09, 0.36, 0.46},
         {0.42, 0.10, 0.40}, {0.46, 0.30, 0.22}, {0.19, 0.28, 0.50}, {0.24, 0.30, 0.08}, {0.58, 0.25, 0.05},
         {0.16, 0.10, 0.36}, {0.80, 0.80, 0.80},
     };
     Pcg32 shift(number, 0xC0FFEE);
-    std::array<Rgb, 12> patches{};
+    std::array<LinearRgb, 12> patches{};
     for (size_t i = 0; i < 12; ++i) {
         for (size_t c = 0; c < 3; ++c)
             patches[i][c] = std::clamp(kPatches[i][c] + shift.Between(-20, 20) / 1000.0, 0.01, 0.95);
@@ -115,20 +115,20 @@ std::array<Rgb, 12> Patches(uint32_t number) {
 
 // The colour of mosaic site (x, y): colour 2 at (even row, odd column), colour 3 at (odd row, even
 // column), green elsewhere.
-size_t SiteChannel(uint32_t x, uint32_t y) {
+size_t ChartSiteChannel(uint32_t x, uint32_t y) {
     if (((x + y) & 1) == 0) return 1;
     return (y & 1) == 0 ? 0 : 2;
 }
 
 // An sRGB-like 8-bit thumbnail of the balanced chart (interleaved RGB, or one grey plane).
-std::vector<uint8_t> Thumbnail(ChartSize size, ChartSize thumbnail, const std::array<Rgb, 12>& patches, bool grey) {
+std::vector<uint8_t> Thumbnail(ChartSize size, ChartSize thumbnail, const std::array<LinearRgb, 12>& patches, bool grey) {
     std::vector<uint8_t> bytes;
     bytes.reserve(static_cast<size_t>(thumbnail.width) * thumbnail.height * (grey ? 1 : 3));
     for (uint32_t ty = 0; ty < thumbnail.height; ++ty) {
         for (uint32_t tx = 0; tx < thumbnail.width; ++tx) {
             const uint32_t x = (2 * tx + 1) * size.width / (2 * thumbnail.width);
             const uint32_t y = (2 * ty + 1) * size.height / (2 * thumbnail.height);
-            const Rgb colour = ChartColour(x, y, size, patches);
+            const LinearRgb colour = ChartColour(x, y, size, patches);
             auto code = [](double v) { return static_cast<uint8_t>(std::lround(255.0 * std::pow(std::clamp(v, 0.0, 1.0), 1 / 2.2))); };
             if (grey) {
                 bytes.push_back(code(0.3 * colour[0] + 0.59 * colour[1] + 0.11 * colour[2]));
@@ -216,13 +216,13 @@ ChartSize StudioChart::Family0ThumbnailSize(uint8_t sensorCode) {
 
 ModelColour StudioChart::ColourOf(const std::string& model) {
     const uint32_t hash = ModelHash(model);
-    const std::array<Rgb, 4> whites = SensorWhites(model);
+    const std::array<LinearRgb, 4> whites = SensorWhites(model);
     ModelColour colour;
     for (size_t k = 0; k < 4; ++k) colour.sets[k] = UnityRowMatrix(hash, k);
     colour.output = UnityRowMatrix(hash >> 7, 0);
     // Triples in the raw values of a grey at the chart's grey level; 4 and 5 repeat the chart's light.
     for (size_t k = 0; k < 6; ++k) {
-        const Rgb& white = whites[k < 4 ? k : kChartLight];
+        const LinearRgb& white = whites[k < 4 ? k : kChartLight];
         for (size_t c = 0; c < 3; ++c)
             colour.triples[k][c] = static_cast<int32_t>(std::lround(kGreyLevel * kFullScale * white[c]));
     }
@@ -280,25 +280,25 @@ RawFileBuilder StudioChart::MakeBuilder(const std::string& model, uint32_t numbe
     }
     if (rawClass == RawClass::Family0) o.processBlock = Family0ProcessBlock(grey, size);
 
-    const std::array<Rgb, 4> whites = SensorWhites(model);
-    const Rgb& light = whites[kChartLight];
-    const std::array<Rgb, 12> patches = Patches(number);
+    const std::array<LinearRgb, 4> whites = SensorWhites(model);
+    const LinearRgb& light = whites[kChartLight];
+    const std::array<LinearRgb, 12> patches = Patches(number);
     const ChartRect patch = GreyPatch(size);
     Pcg32 noise(number, ModelHash(model));
     o.samples.resize(static_cast<size_t>(size.width) * size.height);
     // Every block of 2 x 2 pixels has one colour: each pair of rows computes its blocks once.
-    std::vector<Rgb> blocks(size.width / 2);
+    std::vector<LinearRgb> blocks(size.width / 2);
     for (uint32_t y = 0; y < size.height; ++y) {
         if ((y & 1) == 0) {
             for (uint32_t bx = 0; bx < blocks.size(); ++bx) {
-                const Rgb balanced = ChartColour(2 * bx, y, size, patches);
+                const LinearRgb balanced = ChartColour(2 * bx, y, size, patches);
                 for (size_t c = 0; c < 3; ++c) blocks[bx][c] = balanced[c] * kFullScale * light[c];
             }
         }
         const bool inPatchRows = y >= patch.top && y < patch.top + patch.height;
         uint16_t* row = o.samples.data() + static_cast<size_t>(y) * size.width;
         for (uint32_t x = 0; x < size.width; ++x) {
-            const size_t channel = SiteChannel(x, y);
+            const size_t channel = ChartSiteChannel(x, y);
             int32_t value = 0;
             if (inPatchRows && x >= patch.left && x < patch.left + patch.width) {
                 value = grey[channel];
