@@ -30,6 +30,7 @@ struct CameraConfig {
     std::vector<firegen::PropertySpec> properties = firegen::TypicalProperties();
     bool writePropertyFile = true;  // PROPERTY\PROPERTY.DAT from `properties`
     CaptureSource capture;          // empty: 1000 pattern bytes per capture
+    bool clockRuns = false;         // "clockSec" runs on from what was last set
     std::map<uint8_t, uint32_t> opcodeLatencyMs;  // device-side delay per opcode (default 0)
     uint32_t installMs = 3000;
     uint32_t formatMs = 2000;

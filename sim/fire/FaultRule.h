@@ -19,6 +19,13 @@ enum class FaultAction {
     kResetAfterBytes,    // `bytes` bytes of data, then a bus reset
     kUnplugDuringData,   // `bytes` bytes of data, then the camera leaves the bus
     kFailCsrWrite,       // the host's write to the matched register fails with `code`
+    kLeaveBeforeRunning, // the camera leaves the bus instead of running the command
+    // Budget rules: data goes out as usual until `bytes` bytes were sent over all matched
+    // commands (give them `times` enough); the command that passes the budget sends what is
+    // left of it and then the camera leaves the bus, or the bus resets; or it fails with `code`.
+    kLeaveAfterTotal,
+    kResetAfterTotal,
+    kFailAfterTotal,
 };
 
 struct FaultRule {

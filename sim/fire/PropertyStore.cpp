@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Clock.h"
+
 namespace simfire {
 namespace {
 
@@ -29,10 +31,32 @@ const firegen::PropertySpec* PropertyStore::FindKey(const std::string& key) cons
     return const_cast<PropertyStore*>(this)->FindKey(key);
 }
 
+void PropertyStore::RunClock(const std::string& key) {
+    const firegen::PropertySpec* p = FindKey(key);
+    if (!p || FixedSize(p->kind) != 4) return;
+    clockId_ = p->id;
+    clockSetMs_ = platform::NowMs();
+}
+
+uint32_t PropertyStore::ClockValue() const {
+    const firegen::PropertySpec* p = Find(clockId_);
+    uint32_t base = 0;
+    for (size_t i = 0; i < p->value.size() && i < 4; ++i) base = (base << 8) | p->value[i];
+    return base + uint32_t((platform::NowMs() - clockSetMs_) / 1000);
+}
+
+std::vector<firegen::PropertySpec> PropertyStore::Current() const {
+    std::vector<firegen::PropertySpec> current = properties_;
+    for (firegen::PropertySpec& p : current) {
+        if (clockId_ != 0 && p.id == clockId_) p.value = firegen::BigEndianValue(ClockValue());
+    }
+    return current;
+}
+
 uint32_t PropertyStore::Get(uint32_t id, std::vector<uint8_t>* value) const {
     const firegen::PropertySpec* p = Find(id);
     if (!p) return kCodeNotFound;
-    if (value) *value = p->value;
+    if (value) *value = clockId_ != 0 && id == clockId_ ? firegen::BigEndianValue(ClockValue()) : p->value;
     return 0;
 }
 
@@ -42,6 +66,7 @@ uint32_t PropertyStore::Set(uint32_t id, const std::vector<uint8_t>& value) {
     if (!(p->access & firegen::kAccessWritable)) return kCodeRefused;
     p->value = value;
     if (const uint32_t size = FixedSize(p->kind)) p->value.resize(size, 0);
+    if (id == clockId_) clockSetMs_ = platform::NowMs();
     return 0;
 }
 

@@ -29,14 +29,24 @@ public:
     // A text property without its NUL; empty when absent.
     std::string Text(const std::string& key) const;
 
+    // The 4-byte property `key` becomes a clock: read, it gives the value last set (or the
+    // first one) plus the whole seconds of the platform clock since then.
+    void RunClock(const std::string& key);
+
     const std::vector<firegen::PropertySpec>& All() const { return properties_; }
+    // All of them as they read now (a running clock at its present value).
+    std::vector<firegen::PropertySpec> Current() const;
 
 private:
     const firegen::PropertySpec* Find(uint32_t id) const;
     firegen::PropertySpec* FindKey(const std::string& key);
     const firegen::PropertySpec* FindKey(const std::string& key) const;
 
+    uint32_t ClockValue() const;
+
     std::vector<firegen::PropertySpec> properties_;
+    uint32_t clockId_ = 0;  // 0: no running clock
+    uint64_t clockSetMs_ = 0;
 };
 
 }  // namespace simfire

@@ -262,6 +262,10 @@ void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint
     }
     Status status;
     status.orb = orbAddress;
+    if (rule && rule->action == FaultAction::kLeaveBeforeRunning) {
+        link_.LeaveBus(0);
+        return;
+    }
     const bool scriptedAnswer =
         rule && (rule->action == FaultAction::kCameraError || rule->action == FaultAction::kStatusPair);
     TlxAnswer answer;
@@ -276,6 +280,10 @@ void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint
         if (rule && (rule->action == FaultAction::kShortData || rule->action == FaultAction::kResetAfterBytes ||
                      rule->action == FaultAction::kUnplugDuringData))
             sent = std::min(sent, rule->bytes);
+        if (rule && IsBudget(rule->action) && !WithinBudget(*rule, sent)) {
+            PassBudget(*rule, dataAddress, data, status);
+            return;
+        }
         if (sent) link_.WriteHost(dataAddress, data.data(), sent);
         if (rule && rule->action == FaultAction::kResetAfterBytes) {
             link_.ResetBus();
@@ -285,6 +293,7 @@ void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint
             link_.LeaveBus(0);
             return;
         }
+
         if (config_.dataCheck) {
             status.tail[0] = DataCheck(data);
             status.tail[1] = 1;
@@ -387,6 +396,32 @@ std::vector<FaultRule> Sbp2Target::RemainingFaults() const {
     for (const FaultRule& rule : faults_)
         if (rule.times > 0) rules.push_back(rule);
     return rules;
+}
+
+bool Sbp2Target::IsBudget(FaultAction action) {
+    return action == FaultAction::kLeaveAfterTotal || action == FaultAction::kResetAfterTotal ||
+           action == FaultAction::kFailAfterTotal;
+}
+
+// A command within the budget spends it and runs as usual.
+bool Sbp2Target::WithinBudget(FaultRule& rule, uint32_t sent) {
+    if (sent > rule.bytes) return false;
+    rule.bytes -= sent;
+    return true;
+}
+
+// The command that passes the budget: the rule is spent with it.
+void Sbp2Target::PassBudget(FaultRule& rule, uint64_t dataAddress, const std::vector<uint8_t>& data, Status status) {
+    rule.times = 0;
+    if (rule.action == FaultAction::kFailAfterTotal) {
+        status.sbpStatus = 0xFF;
+        status.tail[0] = rule.code;
+        WriteStatus(statusFifo_, status);
+        return;
+    }
+    if (rule.bytes) link_.WriteHost(dataAddress, data.data(), rule.bytes);
+    if (rule.action == FaultAction::kResetAfterTotal) link_.ResetBus();
+    else link_.LeaveBus(0);
 }
 
 FaultRule* Sbp2Target::Take(FaultRule& rule) {

@@ -78,6 +78,9 @@ private:
     FaultRule* MatchManagement(uint32_t function);
     FaultRule* MatchCsr(uint32_t offset);
     FaultRule* Take(FaultRule& rule);
+    static bool IsBudget(FaultAction action);
+    static bool WithinBudget(FaultRule& rule, uint32_t sent);
+    void PassBudget(FaultRule& rule, uint64_t dataAddress, const std::vector<uint8_t>& data, Status status);
     void DropLoginWhenExpired();
 
     FireLink& link_;

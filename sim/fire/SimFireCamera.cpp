@@ -10,6 +10,7 @@ SimFireCamera::SimFireCamera(FireLink& link, CameraConfig config)
       properties_(config_.properties),
       commands_(config_, fs_, properties_, [this](uint32_t code) { target_.PostEvent(code); }),
       target_(link, config_, commands_) {
+    if (config_.clockRuns) properties_.RunClock("clockSec");
     if (config_.writePropertyFile) {
         fs_.PutFile(fs_.RootName() + "\\PROPERTY\\" + kPropertyFileName,
                     firegen::CameraPropertyFileWriter::Write(config_.properties), 1000000000);
@@ -19,7 +20,7 @@ SimFireCamera::SimFireCamera(FireLink& link, CameraConfig config)
 CameraConfig SimFireCamera::StateToReturnWith() {
     CameraConfig config = config_;
     config.tree = fs_.Root();
-    config.properties = properties_.All();
+    config.properties = properties_.Current();
     config.writePropertyFile = false;  // the tree holds it already
     config.revision = commands_.Revision();
     config.faults = target_.RemainingFaults();

@@ -12,11 +12,15 @@ struct ScsiFaultMatch {
     int opcode = -1;          // CDB byte 0
     int subType = -1;         // byte 1 of 0xEE
     std::optional<std::array<uint8_t, 4>> selector;  // bytes 1-4 of 0xEF
+    std::array<uint8_t, 4> selectorMask{0xFF, 0xFF, 0xFF, 0xFF};  // the selector's bits compared
     int64_t lbaFirst = -1;    // READ/WRITE/VERIFY(10) ranges that overlap [lbaFirst, lbaLast]
     int64_t lbaLast = -1;
     int adapter = -1;
     int target = -1;
     uint32_t occurrence = 0;
+    // Data in: the rule passes over matching requests until their data-in lengths would
+    // pass this many bytes in all (0: no count).
+    uint64_t afterBytes = 0;
 };
 
 enum class ScsiFaultKind {

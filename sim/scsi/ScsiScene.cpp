@@ -5,10 +5,11 @@
 #include <optional>
 #include <set>
 
+#include "sim/scsi/ScsiTarget.h"
 #include "sim/studio/SceneFile.h"
 #include "tools/fatgen/FatCardImageBuilder.h"
 #include "tools/hostfix/WavWriter.h"
-#include "tools/rawgen/RawFileBuilder.h"
+#include "tools/rawgen/StudioChart.h"
 
 namespace simscsi {
 namespace {
@@ -17,6 +18,7 @@ constexpr uint16_t kFirstChartDate = 0x2A61;  // 1 March 2001
 constexpr uint32_t kFirstChartMinute = 10 * 60;
 constexpr uint32_t kSoundDelaySeconds = 5;
 constexpr uint8_t kFirstFreeTarget = 2;
+constexpr uint8_t kSenseUnitAttention = 6;
 
 uint16_t DosTime(uint32_t minuteOfDay, uint32_t second) {
     return uint16_t(((minuteOfDay / 60) << 11) | ((minuteOfDay % 60) << 5) | (second / 2));
@@ -29,6 +31,14 @@ std::optional<uint32_t> Number(const std::string& text, uint32_t high) {
     return value;
 }
 
+// A count from 1 to 999999999.
+std::optional<uint64_t> ByteCount(const std::string& text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+    const uint64_t value = std::stoull(text);
+    if (value == 0) return {};
+    return value;
+}
+
 bool FitsText(const std::string& text, size_t limit) { return !text.empty() && text.size() <= limit; }
 
 std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
@@ -38,6 +48,7 @@ std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
     bool soundsGiven = false;
     for (const auto& [key, value] : *pairs) {
         std::optional<uint32_t> n;
+        std::optional<uint64_t> big;
         if (key == "model" && FitsText(value, 16)) camera.model = value;
         else if (key == "revision" && FitsText(value, 6)) camera.revision = value;
         else if (key == "id" && FitsText(value, 15)) camera.identification = value;
@@ -51,6 +62,13 @@ std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
         }
         else if (key == "memory" && (n = Number(value, 9))) camera.memory = *n;
         else if (key == "sensor" && (n = Number(value, 2))) camera.sensor = uint8_t(*n);
+        else if (key == "colour" && (n = Number(value, 1))) camera.colour = *n == 1;
+        else if (key == "unplug" && value == "shutter") camera.unplugAtShutter = true;
+        else if (key == "unplug" && (big = ByteCount(value))) camera.unplugAfterBytes = *big;
+        else if (key == "busy" && (big = ByteCount(value)) && *big <= 1000) camera.busyTriggers = uint32_t(*big);
+        else if (key == "cardfull" && (n = Number(value, 1))) camera.cardFull = *n == 1;
+        else if (key == "readfail" && (big = ByteCount(value))) camera.failAfterBytes = *big;
+        else if (key == "reset" && (big = ByteCount(value))) camera.resetAfterBytes = *big;
         else if (key == "capture" && (value == "memory" || value == "card"))
             camera.capture = value == "card" ? CaptureTarget::kCard : CaptureTarget::kMemory;
         else return {};
@@ -58,6 +76,8 @@ std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
     // The default of one sound goes only with a chart to belong to; a count given is kept to.
     if (!soundsGiven) camera.sounds = std::min(camera.sounds, camera.charts);
     if (camera.sounds > camera.charts) return {};
+    // A request passes one byte count: one fault after bytes a line.
+    if ((camera.unplugAfterBytes != 0) + (camera.failAfterBytes != 0) + (camera.resetAfterBytes != 0) > 1) return {};
     return camera;
 }
 
@@ -75,15 +95,42 @@ std::string ScsiSceneCamera::SoundName(uint32_t n) {
     return name;
 }
 
+std::vector<ScsiFaultRule> ScsiSceneCamera::Faults() const {
+    std::vector<ScsiFaultRule> rules;
+    auto rule = [this](ScsiFaultKind kind, uint8_t value, uint32_t times) {
+        ScsiFaultRule r;
+        r.match.adapter = int(adapter);
+        r.match.target = target;
+        r.action.kind = kind;
+        r.action.value = value;
+        r.times = times;
+        return r;
+    };
+    // The picture trigger: status query 2 with request 3, whatever its option byte.
+    auto trigger = [&](ScsiFaultKind kind, uint32_t times) {
+        ScsiFaultRule r = rule(kind, 0, times);
+        r.match.opcode = 0xEF;
+        r.match.selector = std::array<uint8_t, 4>{2, 0, 0, 3};
+        r.match.selectorMask = {0xFF, 0xFF, 0x00, 0xFF};
+        return r;
+    };
+    auto afterBytes = [&](ScsiFaultKind kind, uint8_t value, uint64_t bytes) {
+        ScsiFaultRule r = rule(kind, value, 1);
+        r.match.afterBytes = bytes;
+        return r;
+    };
+    if (unplugAtShutter) rules.push_back(trigger(ScsiFaultKind::kRemoveTarget, 1));
+    if (busyTriggers) rules.push_back(trigger(ScsiFaultKind::kBusy, busyTriggers));
+    if (unplugAfterBytes) rules.push_back(afterBytes(ScsiFaultKind::kRemoveTarget, 0, unplugAfterBytes));
+    if (failAfterBytes) rules.push_back(afterBytes(ScsiFaultKind::kCheckCondition, kSenseMediumError, failAfterBytes));
+    if (resetAfterBytes) rules.push_back(afterBytes(ScsiFaultKind::kCheckCondition, kSenseUnitAttention, resetAfterBytes));
+    return rules;
+}
+
+uint8_t ScsiSceneCamera::FormatCode() const { return uint8_t(sensor | (colour ? 0x80 : 0)); }
+
 std::vector<uint8_t> ScsiSceneCamera::Chart(uint32_t n) const {
-    rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::Family0Raw();
-    builder.Options().model = model;
-    builder.Options().imageNumber = n;
-    std::vector<uint8_t> bytes = builder.Build();
-    // The camera keeps its pictures at the size of its sensor's raw files.
-    const uint32_t rawSize = SimRawFileSize(sensor);
-    if (bytes.size() < rawSize) bytes.resize(rawSize, 0);
-    return bytes;
+    return rawgen::StudioChart::BuildFamily0(model, n, FormatCode());
 }
 
 ScsiTargetConfig ScsiSceneCamera::Config() const {
@@ -92,7 +139,7 @@ ScsiTargetConfig ScsiSceneCamera::Config() const {
     config.revision = revision;
     config.identification = identification;
     config.cardPresent = card;
-    config.formatCode = sensor;
+    config.formatCode = FormatCode();
     config.captureTarget = capture;
     const ScsiSceneCamera self = *this;
     const uint32_t existing = memory + charts;

@@ -3,9 +3,16 @@
 // kinds are passed over without a word).
 //   scsi [model=TLXE3] [revision=1.00] [id=SN0042] [adapter=0..3] [target=0..6] [card=0|1]
 //        [charts=0..20] [sounds=0..charts] [memory=0..9] [capture=memory|card] [sensor=0..2]
+//        [colour=0|1] [unplug=shutter|N] [busy=N] [cardfull=0|1] [readfail=N] [reset=N]
 // The card is a FAT16 card holding `charts` test-chart raw files IMG00001.TIF ... one minute
 // apart, the first `sounds` of them with a WAV five seconds later; the camera's memory holds
-// `memory` charts. New pictures are test charts too. Adapters are "BT958 SIM"; a camera
+// `memory` charts. New pictures are test charts too: family-0 raw files of the sensor's size,
+// with one grey thumbnail plane, or three for a colour sensor, whose grey patch develops neutral
+// at the balance their process block stores. Faults on demand: the camera leaves the bus when
+// asked to take a picture (`unplug=shutter`), answers busy to its next N picture triggers
+// (`busy=N`), has no room for a picture (`cardfull=1`); the data-in request that passes N bytes
+// read from it in all finds it gone (`unplug=N`), fails with a medium error (`readfail=N`) or
+// answers unit attention, as after a bus reset (`reset=N`). Adapters are "BT958 SIM"; a camera
 // without a target takes the next free one from 2. A line with an unknown key, a bad value,
 // or an address already taken is skipped and reported on stderr.
 #include <cstdint>
@@ -13,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/scsi/ScsiFaultRule.h"
 #include "sim/scsi/ScsiTargetConfig.h"
 #include "sim/scsi/SectorStore.h"
 
@@ -30,8 +38,19 @@ struct ScsiSceneCamera {
     uint32_t memory = 0;
     CaptureTarget capture = CaptureTarget::kMemory;
     uint8_t sensor = 0;
+    bool colour = false;
+    bool unplugAtShutter = false;
+    uint64_t unplugAfterBytes = 0;  // 0: never
+    uint32_t busyTriggers = 0;
+    bool cardFull = false;
+    uint64_t failAfterBytes = 0;   // 0: never
+    uint64_t resetAfterBytes = 0;  // 0: never
 
     ScsiTargetConfig Config() const;
+    // The fault script of its scene keys, for the bus it is attached to.
+    std::vector<ScsiFaultRule> Faults() const;
+    // The status byte of its raw format: the sensor code, bit 7 for a colour sensor.
+    uint8_t FormatCode() const;
     // Writes the card's FAT16 image with its charts and sounds into `card`.
     void FillCard(SectorStore& card) const;
     static std::string ChartName(uint32_t n);

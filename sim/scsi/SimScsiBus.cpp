@@ -23,7 +23,8 @@ bool Matches(const ScsiFaultMatch& match, const ScsiRequest& request) {
     if (match.selector) {
         if (opcode != 0xEF) return false;
         for (int i = 0; i < 4; ++i) {
-            if ((*match.selector)[size_t(i)] != request.cdb[1 + i]) return false;
+            const uint8_t mask = match.selectorMask[size_t(i)];
+            if (((*match.selector)[size_t(i)] & mask) != (request.cdb[1 + i] & mask)) return false;
         }
     }
     if (match.lbaFirst >= 0) {
@@ -135,8 +136,13 @@ std::vector<platform::aspi::AdapterInfo> SimScsiBus::Adapters() {
 const ScsiFaultAction* SimScsiBus::TakeFault(const ScsiRequest& request) {
     for (RuleState& state : rules_) {
         if (state.used >= state.rule.times || !Matches(state.rule.match, request)) continue;
+        if (state.rule.match.afterBytes != 0 && request.direction != platform::aspi::Direction::kIn) continue;
         ++state.matches;
         if (state.rule.match.occurrence != 0 && state.matches < state.rule.match.occurrence) continue;
+        if (state.rule.match.afterBytes != 0 && state.bytes + request.dataLength <= state.rule.match.afterBytes) {
+            state.bytes += request.dataLength;
+            continue;
+        }
         ++state.used;
         return &state.rule.action;
     }

@@ -93,6 +93,7 @@ private:
         ScsiFaultRule rule;
         uint32_t matches = 0;
         uint32_t used = 0;
+        uint64_t bytes = 0;  // data in of the requests passed over under `afterBytes`
     };
     struct Delivery {
         uint64_t clockId = 0;

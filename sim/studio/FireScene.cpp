@@ -1,12 +1,15 @@
 #include "sim/studio/FireScene.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
+#include "sim/fire/PropertyStore.h"
+#include "sim/fire/TlxCommandSet.h"
 #include "sim/studio/SceneFile.h"
 #include "tools/firegen/CameraFsBuilder.h"
 #include "tools/hostfix/WavWriter.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace simstudio {
 namespace {
@@ -15,9 +18,11 @@ constexpr uint32_t kFirstChartTime = 1700000000;  // November 2023
 constexpr uint32_t kChartSpacingSeconds = 60;
 constexpr uint32_t kSoundDelaySeconds = 5;
 constexpr size_t kNameBytes = 16;
+constexpr uint16_t kTakePicture = 8;   // sub-command of 0xE6
+constexpr uint32_t kBusyCode = 0x50000;
 
 std::optional<uint32_t> Number(const std::string& text, uint32_t low, uint32_t high) {
-    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return {};
     const auto value = uint32_t(std::stoul(text));
     if (value < low || value > high) return {};
     return value;
@@ -39,9 +44,20 @@ std::optional<FireSceneCamera> ParseCamera(const std::string& rest) {
         else if (key == "charts" && (n = Number(value, 0, 99))) camera.charts = *n;
         else if (key == "sounds" && (n = Number(value, 0, 99))) camera.sounds = *n;
         else if (key == "memory" && (n = Number(value, 0, 99))) camera.memory = *n;
+        else if (const auto size = key == "size" ? simscene::Size(value, 16, 20000) : std::nullopt)
+            camera.size = {size->width, size->height};
+        else if (key == "clock" && (value == "run" || value == "stop")) camera.clockRuns = value == "run";
+        else if (key == "unplug" && value == "shutter") camera.unplugAtShutter = true;
+        else if (key == "unplug" && (n = Number(value, 1, 999999999))) camera.unplugAfterBytes = *n;
+        else if (key == "busy" && (n = Number(value, 1, 1000))) camera.busyShutters = *n;
+        else if (key == "cardfull" && (n = Number(value, 0, 1))) camera.cardFull = *n == 1;
+        else if (key == "readfail" && (n = Number(value, 1, 999999999))) camera.failAfterBytes = *n;
+        else if (key == "reset" && (n = Number(value, 1, 999999999))) camera.resetAfterBytes = *n;
         else return {};
     }
     if (camera.sounds > camera.charts) return {};
+    // A read passes one byte count: one fault after bytes a camera.
+    if ((camera.unplugAfterBytes != 0) + (camera.failAfterBytes != 0) + (camera.resetAfterBytes != 0) > 1) return {};
     return camera;
 }
 
@@ -61,11 +77,42 @@ std::string FireSceneCamera::SoundName(uint32_t n) {
     return name;
 }
 
-std::vector<uint8_t> FireSceneCamera::Chart(const std::string& model, uint32_t n) {
-    rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::RawV21();
-    builder.Options().model = model;
-    builder.Options().imageNumber = n;
-    return builder.Build();
+rawgen::ChartSize FireSceneCamera::PictureSize() const {
+    return size.width != 0 && size.height != 0 ? size : rawgen::StudioChart::RealSize(model);
+}
+
+std::vector<uint8_t> FireSceneCamera::Chart(uint32_t n) const {
+    return rawgen::StudioChart::Build(model, n, PictureSize());
+}
+
+std::vector<simfire::FaultRule> FireSceneCamera::Faults() const {
+    using simfire::FaultAction;
+    std::vector<simfire::FaultRule> rules;
+    auto shutter = [](FaultAction action, uint32_t times) {
+        simfire::FaultRule rule = simfire::ActionOn(simfire::kOpExecute, action, times);
+        rule.subCommand = kTakePicture;
+        return rule;
+    };
+    // Reads from the camera until `bytes` went out in all; the one that passes them has the fault.
+    auto afterBytes = [](FaultAction action, uint64_t bytes) {
+        simfire::FaultRule rule = simfire::ActionOn(simfire::kOpRead, action, UINT32_MAX);
+        rule.bytes = uint32_t(std::min<uint64_t>(bytes, UINT32_MAX));
+        rule.code = simfire::kCodeRefused;
+        return rule;
+    };
+    if (unplugAtShutter) rules.push_back(shutter(FaultAction::kLeaveBeforeRunning, 1));
+    if (busyShutters) {
+        rules.push_back(shutter(FaultAction::kCameraError, busyShutters));
+        rules.back().code = kBusyCode;
+    }
+    if (cardFull) {
+        rules.push_back(shutter(FaultAction::kCameraError, UINT32_MAX));
+        rules.back().code = simfire::kCodeRefused;
+    }
+    if (unplugAfterBytes) rules.push_back(afterBytes(FaultAction::kLeaveAfterTotal, unplugAfterBytes));
+    else if (failAfterBytes) rules.push_back(afterBytes(FaultAction::kFailAfterTotal, failAfterBytes));
+    else if (resetAfterBytes) rules.push_back(afterBytes(FaultAction::kResetAfterTotal, resetAfterBytes));
+    return rules;
 }
 
 simfire::CameraConfig FireSceneCamera::Config() const {
@@ -74,11 +121,11 @@ simfire::CameraConfig FireSceneCamera::Config() const {
     uint32_t n = 0;
     for (uint32_t chart = 1; chart <= memory; ++chart) {
         ++n;
-        tree.File("MEMORY\\" + ChartName(n), Chart(model, n), ChartTime(n));
+        tree.File("MEMORY\\" + ChartName(n), Chart(n), ChartTime(n));
     }
     for (uint32_t chart = 1; chart <= charts && cards > 0; ++chart) {
         ++n;
-        tree.File("CARD0\\" + folder + "\\" + ChartName(n), Chart(model, n), ChartTime(n));
+        tree.File("CARD0\\" + folder + "\\" + ChartName(n), Chart(n), ChartTime(n));
         if (chart <= sounds) {
             tree.File("CARD0\\" + folder + "\\" + SoundName(n), WavWriter::Build(4000, 8000, uint16_t(n)),
                       ChartTime(n) + kSoundDelaySeconds);
@@ -94,10 +141,15 @@ simfire::CameraConfig FireSceneCamera::Config() const {
     for (firegen::PropertySpec& property : config.properties) {
         if (property.key == "storageFolderName") property.value = firegen::TextValue(folder);
         if (property.key == "storageCardsPresent") property.value = firegen::BigEndianValue(cards == 2 ? 3 : cards);
+        if (cardFull && property.key == "storageFull") property.value = {1};
+        if (cardFull && (property.key == "storageImagesRemaining" || property.key == "storageRemaining"))
+            property.value = firegen::BigEndianValue(0);
     }
-    const std::string modelName = model;
+    config.faults = Faults();
+    config.clockRuns = clockRuns;
+    const FireSceneCamera self = *this;
     const uint32_t existing = n;
-    config.capture = [modelName, existing](uint32_t capture) { return Chart(modelName, existing + capture); };
+    config.capture = [self, existing](uint32_t capture) { return self.Chart(existing + capture); };
     return config;
 }
 

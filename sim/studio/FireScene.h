@@ -2,16 +2,24 @@
 // The SDK's IEEE-1394 cameras of the studio: the "fire" lines of a scene file, or the one
 // camera of the default studio.
 //   fire model=TLXB2C root=TLX00042 [revision=3.02] [cards=0..2] [folder=100TLX]
-//        [charts=0..99] [sounds=0..charts] [memory=0..99]
+//        [charts=0..99] [sounds=0..charts] [memory=0..99] [size=WxH]
+//        [clock=run|stop] [unplug=shutter|N] [busy=N] [cardfull=0|1] [readfail=N] [reset=N]
 // The card CARD0 holds `charts` test-chart raw files in `folder`, the first `sounds` of them
 // with a WAV taken a few seconds later; MEMORY holds `memory` charts. New pictures go to
-// the same folder and are test charts too. A line with an unknown key, a bad value or a
+// the same folder and are test charts too. Charts are raw files of the model's family at the
+// size of its sensor, or at `size` (tests choose small ones: a real-size chart takes a moment).
+// Faults on demand: the camera leaves the bus at its next Take Picture (`unplug=shutter`),
+// answers busy to its next N Take Picture commands (`busy=N`), reports a full card and refuses
+// pictures (`cardfull=1`); the read that passes N bytes read from it in all has the camera
+// leave the bus (`unplug=N`), fails (`readfail=N`) or resets the bus (`reset=N`), one of
+// these three a line. A line with an unknown key, a bad value or a
 // root name already taken is skipped.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "sim/fire/CameraConfig.h"
+#include "tools/rawgen/StudioChart.h"
 
 namespace simstudio {
 
@@ -24,14 +32,26 @@ struct FireSceneCamera {
     uint32_t charts = 3;
     uint32_t sounds = 1;
     uint32_t memory = 0;
+    rawgen::ChartSize size{};  // 0 x 0: the size of the model's sensor
+    bool clockRuns = true;  // the camera clock runs on from what was last set
+    bool unplugAtShutter = false;
+    uint64_t unplugAfterBytes = 0;  // 0: never
+    uint32_t busyShutters = 0;
+    bool cardFull = false;
+    uint64_t failAfterBytes = 0;   // 0: never
+    uint64_t resetAfterBytes = 0;  // 0: never
 
+    // The fault script of its scene keys.
+    std::vector<simfire::FaultRule> Faults() const;
     // The camera as the simulated bus plugs it.
     simfire::CameraConfig Config() const;
     // The name of the n-th chart (1-based) and of its sound.
     static std::string ChartName(uint32_t n);
     static std::string SoundName(uint32_t n);
-    // The bytes of the n-th test chart of a camera of that model.
-    static std::vector<uint8_t> Chart(const std::string& model, uint32_t n);
+    // The size of its charts.
+    rawgen::ChartSize PictureSize() const;
+    // The bytes of its n-th test chart.
+    std::vector<uint8_t> Chart(uint32_t n) const;
 };
 
 class FireScene {

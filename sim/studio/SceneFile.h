@@ -9,6 +9,7 @@
 // own kind and passes over the others' without a word, so the program and the SDK read one
 // file. A new kind of device adds its word to kKinds.
 // Header-only: the plug-in modules and the SDK each compile their own copy.
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -87,6 +88,28 @@ inline std::optional<std::map<std::string, std::string>> Pairs(const std::string
         if (!pairs.emplace(w.substr(0, equals), w.substr(equals + 1)).second) return std::nullopt;
     }
     return pairs;
+}
+
+struct SceneSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// A picture size `WxH`, each side a decimal number in [low, high].
+inline std::optional<SceneSize> Size(const std::string& text, uint32_t low, uint32_t high) {
+    auto side = [&](const std::string& digits) -> std::optional<uint32_t> {
+        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        const auto value = static_cast<uint32_t>(std::stoul(digits));
+        if (value < low || value > high) return std::nullopt;
+        return value;
+    };
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    const std::optional<uint32_t> width = side(text.substr(0, x));
+    const std::optional<uint32_t> height = side(text.substr(x + 1));
+    if (!width || !height) return std::nullopt;
+    return SceneSize{*width, *height};
 }
 
 // The text of the scene file named by the variable's value; nothing when it cannot be read

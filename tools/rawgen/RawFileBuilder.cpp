@@ -225,7 +225,10 @@ void RawFileBuilder::BuildFamily0()
     layout_.sub1 = 2;
     // The thumbnail (one grey plane, or red, green and blue planes) follows the header; the
     // raw mosaic is one companded byte a pixel, so the file has the SCSI camera's size.
-    layout_.thumbnailBlob = tiff_.AddBlob(options_.colourThumbnail ? ThumbnailPlanes(tw, th) : GreyThumbnail(tw, th));
+    const size_t thumbnailBytes = static_cast<size_t>(tw) * th * planes;
+    layout_.thumbnailBlob = tiff_.AddBlob(options_.thumbnail.size() == thumbnailBytes ? options_.thumbnail
+                                          : options_.colourThumbnail                    ? ThumbnailPlanes(tw, th)
+                                                                                        : GreyThumbnail(tw, th));
     const int iptcBlob = options_.iptc.empty() ? -1 : tiff_.AddBlob(options_.iptc);
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<size_t>(w) * h);
@@ -309,6 +312,11 @@ void RawFileBuilder::AddV21Colour(TiffIfd& maker)
         {5000, -700, -204, -500, 4900, -304, -250, -1000, 5346},
         {5100, -750, -254, -550, 4950, -304, -220, -1050, 5366},
     };
+    static const int32_t kOutput[9] = {4600, -400, -104, -300, 4500, -104, -100, -500, 4696};
+    static const int32_t kTriples[6][3] = {{1400, 2400, 1800}, {900, 2400, 2600}, {1200, 2400, 2100},
+                                           {1500, 2400, 1700}, {1300, 2400, 1900}, {1400, 2400, 1800}};
+    const ModelColour* own = options_.colour ? &*options_.colour : nullptr;
+    auto set = [&](size_t k) { return own ? own->sets[k].data() : kSets[k]; };
     auto over4096 = [](const int32_t* values) {
         std::vector<int32_t> pairs;
         for (int i = 0; i < 9; ++i)
@@ -316,17 +324,16 @@ void RawFileBuilder::AddV21Colour(TiffIfd& maker)
         return pairs;
     };
     for (uint16_t k = 0; k < 4; ++k) {
-        maker.AddRationals(static_cast<uint16_t>(2020 + k), over4096(kSets[k]), kSRational);
-        maker.AddRationals(static_cast<uint16_t>(2010 + k), over4096(kSets[k]), kSRational);
+        maker.AddRationals(static_cast<uint16_t>(2020 + k), over4096(set(k)), kSRational);
+        maker.AddRationals(static_cast<uint16_t>(2010 + k), over4096(set(k)), kSRational);
     }
-    maker.AddRationals(2024, over4096(kSets[2]), kSRational);
-    maker.AddRationals(2025, over4096(kSets[0]), kSRational);
-    static const int32_t kOutput[9] = {4600, -400, -104, -300, 4500, -104, -100, -500, 4696};
-    maker.AddRationals(2300, over4096(kOutput), kSRational);
-    static const int32_t kTriples[6][3] = {{1400, 2400, 1800}, {900, 2400, 2600}, {1200, 2400, 2100},
-                                           {1500, 2400, 1700}, {1300, 2400, 1900}, {1400, 2400, 1800}};
-    for (uint16_t k = 0; k < 6; ++k)
-        maker.AddRationals(static_cast<uint16_t>(2120 + k), Triple(kTriples[k][0], kTriples[k][1], kTriples[k][2]));
+    maker.AddRationals(2024, over4096(set(2)), kSRational);
+    maker.AddRationals(2025, over4096(set(0)), kSRational);
+    maker.AddRationals(2300, over4096(own ? own->output.data() : kOutput), kSRational);
+    for (uint16_t k = 0; k < 6; ++k) {
+        const int32_t* t = own ? own->triples[k].data() : kTriples[k];
+        maker.AddRationals(static_cast<uint16_t>(2120 + k), Triple(t[0], t[1], t[2]));
+    }
     static const int32_t kBrightness[5][2] = {{10, 10}, {12, 10}, {8, 10}, {11, 10}, {0, 1}};
     for (uint16_t k = 0; k < 5; ++k)
         maker.AddRationals(static_cast<uint16_t>(2200 + k), {kBrightness[k][0], kBrightness[k][1]});
@@ -435,23 +442,33 @@ void RawFileBuilder::AddV23Calibration(TiffIfd& maker)
     maker.Add(3131, kShort, {v.threshold3131}).Add(3132, kShort, {v.threshold3132});
     if (v.toneChoice3144 != 0) maker.Add(3144, kShort, {v.toneChoice3144});
 
+    // A model of its own has one matrix of each kind per set (set 4 is set 2, the capture set).
+    const ModelColour* own = options_.colour ? &*options_.colour : nullptr;
+    auto matrix = [own](int kind, int set) {
+        if (!own) return V23Matrix(kind, set);
+        return kind == 3 ? own->output : own->sets[static_cast<size_t>(set > 3 ? 2 : set)];
+    };
+    auto triple = [own](int set) {
+        if (!own) return V23Triple(set);
+        return own->triples[static_cast<size_t>(std::clamp(set, 0, 5))];
+    };
     for (uint16_t tag = 2020; tag <= 2024; ++tag)
         maker.AddRationals(tag, DiagonalMatrix(4096, 4096));
-    maker.AddRationals(2300, over4096(V23Matrix(3, 0)), kSRational);
+    maker.AddRationals(2300, over4096(matrix(3, 0)), kSRational);
     for (int set = 0; set < 5; ++set)
-        maker.AddRationals(static_cast<uint16_t>(2010 + set), over4096(V23Matrix(2, set)), kSRational);
+        maker.AddRationals(static_cast<uint16_t>(2010 + set), over4096(matrix(2, set)), kSRational);
     if (v.matricesA) {
         for (int set = 0; set < 4; ++set)
-            maker.AddRationals(static_cast<uint16_t>(two ? 3620 + 10 * set : 2000 + set), over4096(V23Matrix(0, set)),
+            maker.AddRationals(static_cast<uint16_t>(two ? 3620 + 10 * set : 2000 + set), over4096(matrix(0, set)),
                                kSRational);
-        maker.AddRationals(2004, over4096(V23Matrix(0, 4)), kSRational);
+        maker.AddRationals(2004, over4096(matrix(0, 4)), kSRational);
     }
     if (two && v.matricesB) {
         for (int set = 0; set < 4; ++set)
-            maker.AddRationals(static_cast<uint16_t>(3621 + 10 * set), over4096(V23Matrix(1, set)), kSRational);
+            maker.AddRationals(static_cast<uint16_t>(3621 + 10 * set), over4096(matrix(1, set)), kSRational);
     }
     for (int set = 0; set < 6; ++set) {
-        const std::array<int32_t, 3> t = V23Triple(set);
+        const std::array<int32_t, 3> t = triple(set);
         maker.AddRationals(static_cast<uint16_t>(2120 + set), Triple(t[0], t[1], t[2]));
     }
     const auto index = static_cast<int32_t>(options_.develop.exposureIndex);
@@ -595,7 +612,8 @@ void RawFileBuilder::BuildRawClass()
     layout_.sub0 = 1;
     layout_.sub1 = 2;
     layout_.maker = 3;
-    layout_.thumbnailBlob = tiff_.AddBlob(RgbThumbnail(tw, th));
+    const bool ownThumbnail = options_.thumbnail.size() == static_cast<size_t>(tw) * th * 3;
+    layout_.thumbnailBlob = tiff_.AddBlob(ownThumbnail ? options_.thumbnail : RgbThumbnail(tw, th));
     std::vector<uint8_t> raw = RawData();
     // The strip byte count is that of the stored data, compressed or not.
     const auto rawBytes = static_cast<uint32_t>(raw.size());

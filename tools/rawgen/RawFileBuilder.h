@@ -81,6 +81,15 @@ struct RawV30Tags {
     int32_t override3122 = 3010;
 };
 
+// The colour data of one camera model: four colour sets over 4096 (tags 2020 to 2023 and 2010 to
+// 2013 of a V21 or V30 file; matrices A, B and C of a V23 file), the output matrix (tag 2300) and
+// the neutral triples of tags 2120 to 2125 (the camera's record of a grey under each light).
+struct ModelColour {
+    std::array<std::array<int32_t, 9>, 4> sets{};
+    std::array<int32_t, 9> output{};
+    std::array<std::array<int32_t, 3>, 6> triples{};
+};
+
 struct RawFileOptions {
     RawClass rawClass = RawClass::V21;
     ByteOrder order = ByteOrder::MM;
@@ -108,6 +117,11 @@ struct RawFileOptions {
     // Family 0: the 64-byte calibration block of tag 65535 (empty: a unit shading record and
     // unpack level 1); the process block still lands at its byte 40.
     std::vector<uint8_t> calibration;
+    // Raw classes: the model's own colour data (unset: the values every fixture shares).
+    std::optional<ModelColour> colour;
+    // The thumbnail's bytes as stored (raw classes: RGB, family 0: one grey plane or three
+    // planes); empty: the generator's gradient.
+    std::vector<uint8_t> thumbnail;
     // Raw classes: the mosaic is a SynthMosaic scene of this seed (12-bit samples) when set.
     std::optional<SceneSpec> scene;
     uint64_t sceneSeed = 1;

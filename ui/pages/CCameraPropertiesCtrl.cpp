@@ -108,6 +108,11 @@ bool CCameraPropertiesCtrl::GetBool(bool& value) const {
     return property && property->GetType() == TethrixCore::kOnOffProperty && property->GetBoolValue(value);
 }
 
+bool CCameraPropertiesCtrl::IsClock() const {
+    const OrxRef<Property> property = Selected();
+    return property && property->GetType() == TethrixCore::kIntegerProperty && property->GetKey() == "clockSec";
+}
+
 bool CCameraPropertiesCtrl::GetInt(int32_t& value) const {
     value = 0;
     const OrxRef<Property> property = Selected();

@@ -38,6 +38,8 @@ public:
     bool ListUnusable() const { return listUnusable_ != 0; }
 
     TethrixCore::PropertyType GetType() const;
+    // The camera clock: an integer of seconds since 1970 (key "clockSec"), shown as date and time.
+    bool IsClock() const;
     std::string GetLabel() const;
     std::string GetTip() const;
     bool IsReadOnly() const;

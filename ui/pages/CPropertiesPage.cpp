@@ -295,11 +295,13 @@ void CPropertiesPage::ShowPropertyEditor() {
     const bool readOnly = tree_->IsReadOnly();
     const PropertyType type = tree_->GetType();
     const std::string label = tree_->GetLabel();
-    const bool unchanged = GetDlgItemText(kGroupBox) == label && type == lastType_;
+    const bool clock = tree_->IsClock();
+    const bool unchanged = GetDlgItemText(kGroupBox) == label && type == lastType_ && clock == lastClock_;
     if (!unchanged) {
         // A time value has three presentations: it always starts from a clean editor.
-        if (type != lastType_ || type == TethrixCore::kRange5Property) HideEditors();
+        if (type != lastType_ || type == TethrixCore::kRange5Property || clock || lastClock_) HideEditors();
         lastType_ = type;
+        lastClock_ = clock;
         SetDlgItemText(kGroupBox, label);
         const std::string tip = tree_->GetTip();
         SetDlgItemText(kDescription, tip == LoadUIString(kNoTip) ? std::string() : tip);
@@ -316,7 +318,9 @@ void CPropertiesPage::ShowValue(PropertyType type, bool full, bool readOnly) {
     bool shown = false;
     switch (type) {
         case TethrixCore::kOnOffProperty: shown = ShowOnOff(readOnly); break;
-        case TethrixCore::kIntegerProperty: shown = ShowInteger(full, readOnly); break;
+        case TethrixCore::kIntegerProperty:
+            shown = tree_->IsClock() ? ShowClock(full, readOnly) : ShowInteger(full, readOnly);
+            break;
         case TethrixCore::kTextProperty: shown = ShowText(full, readOnly); break;
         case TethrixCore::kListProperty: shown = ShowList(full, readOnly); break;
         case TethrixCore::kRange5Property: shown = ShowTime(full, readOnly); break;
@@ -410,19 +414,7 @@ bool CPropertiesPage::ShowTime(bool full, bool readOnly) {
     }
     tree_->GetTimeRange(minimum_, maximum_);
     switch (ShapeOf(maximum_)) {
-        case TimeShape::kDateTime: {
-            QDateTime fields;
-            if (!TimeFieldsOf(value, false, fields)) {
-                SetError(kInvalidValue);
-                return false;
-            }
-            SetPickers(kDate, kTime, fields);
-            if (full) {
-                ShowEditor(kDate, readOnly);
-                ShowEditor(kTime, readOnly);
-            }
-            return true;
-        }
+        case TimeShape::kDateTime: return ShowDateTime(value, full, readOnly);
         case TimeShape::kSeconds:
             if (full) {
                 SetDlgItemText(kLimits, FormatText(secondsLimitsFormat_.c_str(), minimum_, maximum_));
@@ -443,6 +435,31 @@ bool CPropertiesPage::ShowTime(bool full, bool readOnly) {
         }
     }
     return false;
+}
+
+// The camera clock stays an integer for the camera; the page shows its date and time.
+bool CPropertiesPage::ShowClock(bool full, bool readOnly) {
+    int32_t value = 0;
+    if (!tree_->GetInt(value)) {
+        SetError(kCannotRead);
+        return false;
+    }
+    tree_->GetIntRange(minimum_, maximum_);
+    return ShowDateTime(value, full, readOnly);
+}
+
+bool CPropertiesPage::ShowDateTime(int32_t value, bool full, bool readOnly) {
+    QDateTime fields;
+    if (!TimeFieldsOf(value, false, fields)) {
+        SetError(kInvalidValue);
+        return false;
+    }
+    SetPickers(kDate, kTime, fields);
+    if (full) {
+        ShowEditor(kDate, readOnly);
+        ShowEditor(kTime, readOnly);
+    }
+    return true;
 }
 
 void CPropertiesPage::OnNumberChanged() {
@@ -497,13 +514,21 @@ void CPropertiesPage::OnListChanged() {
 
 void CPropertiesPage::OnDateTimeChanged() {
     FillEmptyNumber();
-    if (tree_ == nullptr || tree_->GetType() != TethrixCore::kRange5Property) return;
+    if (tree_ == nullptr) return;
+    const bool clock = tree_->IsClock();
+    if (tree_->GetType() != TethrixCore::kRange5Property && !clock) return;
     if (!UpdateData(true)) return;
     const QDate date = Item<QDateTimeEdit>(kDate)->date();
     const QTime time = Item<QDateTimeEdit>(kTime)->time();
     const int64_t value = SecondsOfFields(date, time);
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return;
-    tree_->SetTime(int32_t(value));
+    if (clock) {
+        // The clock's own range holds: a date before it is not set.
+        if (value < minimum_ || value > maximum_) return;
+        tree_->SetInt(int32_t(value));
+    } else {
+        tree_->SetTime(int32_t(value));
+    }
 }
 
 void CPropertiesPage::OnTimeOfDayChanged() {

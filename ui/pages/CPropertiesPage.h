@@ -97,6 +97,8 @@ private:
     bool ShowText(bool full, bool readOnly);
     bool ShowList(bool full, bool readOnly);
     bool ShowTime(bool full, bool readOnly);
+    bool ShowClock(bool full, bool readOnly);
+    bool ShowDateTime(int32_t value, bool full, bool readOnly);
     void ShowEditor(int id, bool readOnly);
     void SetError(int id);
     void SetNumberText(int32_t value);
@@ -115,6 +117,7 @@ private:
     std::string limitsFormat_;
     std::string secondsLimitsFormat_;
     int32_t lastType_ = TethrixCore::kUnknownProperty;
+    bool lastClock_ = false;
     CDlgItemResizer resizer_;
 };
 

@@ -1,4 +1,5 @@
-// An outside client of libtethrixsdk.so on the simulated studio (TETHRIX_SIMULATE=default),
+// An outside client of libtethrixsdk.so on the simulated studio (TETHRIX_SIMULATE naming the
+// default studio with small pictures, sim/plugins/scenes/quick.scene),
 // through the public header only: find the IEEE-1394 camera, open it, read and set
 // properties, take a picture, open its card folder, copy every image with its sound to the
 // computer, rename and delete one, and format the card. The expected bytes come from the
@@ -90,7 +91,9 @@ std::vector<std::string> ImageNames(SdkSourceDescriptor* folder, int32_t count) 
 }  // namespace
 
 TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
-    ASSERT_STREQ(std::getenv("TETHRIX_SIMULATE"), "default");
+    const std::vector<simstudio::FireSceneCamera> scene = simstudio::FireScene::CamerasFor(std::getenv("TETHRIX_SIMULATE"));
+    ASSERT_EQ(scene.size(), 1u);
+    const simstudio::FireSceneCamera& expected = scene.front();
     const fs::path host = fs::temp_directory_path() / ("tethrix-studio-road-" + std::to_string(getpid()));
     fs::remove_all(host);
     fs::create_directories(host);
@@ -113,7 +116,7 @@ TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
     EXPECT_EQ(DCFindNextCamera(&probe), 0x5E0F) << "one camera in the studio";
     SdkSourceDescriptor scsi = CameraDescriptor(nullptr);
     scsi.kind = DC_CAMERA_KIND_SCSI;
-    EXPECT_EQ(DCFindFirstCamera(&scsi), DC_STATUS_SOURCE_NOT_OPEN) << "the default studio's SCSI bus has no adapter";
+    EXPECT_EQ(DCFindFirstCamera(&scsi), DC_STATUS_SOURCE_NOT_OPEN) << "the studio's SCSI bus has no adapter";
 
     // Properties: the list, one by name, a value set and read back.
     uint32_t bytes = 0;
@@ -157,10 +160,10 @@ TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
     }
     for (uint32_t n = 1; n <= 3; ++n) {
         EXPECT_EQ(FileBytes(host / simstudio::FireSceneCamera::ChartName(n)),
-                  simstudio::FireSceneCamera::Chart("TLXB2C", n))
+                  expected.Chart(n))
             << n;
     }
-    EXPECT_EQ(FileBytes(host / "IMG_0001.TIF"), simstudio::FireSceneCamera::Chart("TLXB2C", 4));
+    EXPECT_EQ(FileBytes(host / "IMG_0001.TIF"), expected.Chart(4));
     EXPECT_EQ(FileBytes(host / "TLX_0001.WAV"), WavWriter::Build(4000, 8000, 1));
     EXPECT_EQ(std::distance(fs::directory_iterator(host), fs::directory_iterator()), 5);
     EXPECT_EQ(DCCopyImageToFolder(&folder, 0, host.c_str(), nullptr, 0), 80) << "never over an existing file";

@@ -27,6 +27,8 @@ std::vector<uint8_t> Texts(const std::string& a, const std::string& b) {
     return v;
 }
 
+std::vector<uint8_t> BigEndianValueOf(uint32_t value) { return firegen::BigEndianValue(value); }
+
 class TlxCommandSetTest : public ::testing::Test {
 protected:
     TlxCommandSetTest()
@@ -170,6 +172,30 @@ TEST_F(TlxCommandSetTest, PropertiesKeepTheirKindSizeAndReadOnlyOnesRefuse) {
     EXPECT_EQ(Run(0xE5, 10, 0, 5, Text("ABCD")).code, 0u);  // any length
     EXPECT_EQ(properties_.Text("storageFolderName"), "ABCD");
     EXPECT_EQ(Run(0xE4, 999, 0, 4).code, kCodeNotFound);
+}
+
+TEST_F(TlxCommandSetTest, ARunningClockRunsOnFromWhatWasLastSet) {
+    auto seconds = [this](uint32_t id) {
+        std::vector<uint8_t> value;
+        EXPECT_EQ(properties_.Get(id, &value), 0u);
+        return value.size() == 4 ? uint32_t(value[0]) << 24 | value[1] << 16 | value[2] << 8 | value[3] : 0u;
+    };
+    const uint32_t id = 12;
+    const uint32_t first = properties_.Number("clockSec");
+    clock_.Advance(5000);
+    EXPECT_EQ(seconds(id), first) << "a clock that is not run keeps its value";
+    properties_.RunClock("clockSec");
+    clock_.Advance(2500);
+    EXPECT_EQ(seconds(id), first + 2);
+    ASSERT_EQ(properties_.Set(id, BigEndianValueOf(1000)), 0u);
+    EXPECT_EQ(seconds(id), 1000u);
+    clock_.Advance(61000);
+    EXPECT_EQ(seconds(id), 1061u) << "from what was last set";
+    for (const auto& p : properties_.Current()) {
+        if (p.key == "clockSec") {
+            EXPECT_EQ(p.value, BigEndianValueOf(1061)) << "the camera returns with its clock";
+        }
+    }
 }
 
 TEST_F(TlxCommandSetTest, CaptureStoresOnTheChosenCardAndReportsShutterThenContents) {

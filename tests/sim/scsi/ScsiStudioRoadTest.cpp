@@ -15,7 +15,7 @@ namespace {
 TEST(ScsiStudioRoad, FindsListsCopiesAndCaptures) {
     FolderFixture folder;
     const std::string scene = folder.PathOf("studio.scene");
-    std::ofstream(scene) << "fire model=TLXB2C root=TLX00042\nscsi model=TLXE3 charts=2 sounds=1\n";
+    std::ofstream(scene) << "fire model=TLXB2C root=TLX00042 size=192x128\nscsi model=TLXE3 charts=2 sounds=1\n";
     setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
     const SdkVersionRecord version{2, 1, 2, 0, 28};
     ASSERT_EQ(DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);

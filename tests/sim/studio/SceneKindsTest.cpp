@@ -2,6 +2,9 @@
 // camera lines, the SDK's studio the fire and scsi lines, and no reader reports another's.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "sim/fire/CameraFs.h"
 #include "sim/plugins/core/SimScene.h"
 #include "sim/scsi/ScsiScene.h"
@@ -18,12 +21,13 @@ const char* kStudio =
     "camera family=gen4 name=\"Zeta 1\" cards=1\n"
     "fire model=TLXB2C root=TLX00042\n"
     "scsi adapter=0 target=2\n"
-    "fire model=TLXA1C root=\"TLX 7\" cards=2 charts=2 sounds=2 folder=DCIM\\200\n"
+    "fire model=TLXA1C root=\"TLX 7\" cards=2 charts=2 sounds=2 folder=DCIM\\200 size=192x128\n"
     "lamp power=on\n"
     "fire model=TLXB2C root=TLX00042\n"
     "fire model=TLXB2C root=TLX00099 sounds=5 charts=1\n"
     "fire model=TLXB2C root=TLX00098 colour=red\n"
-    "fire model=WAYTOOLONGMODELNAME root=TLX00097\n";
+    "fire model=WAYTOOLONGMODELNAME root=TLX00097\n"
+    "fire model=TLXB2C root=TLX00096 size=8x8\n";
 
 }  // namespace
 
@@ -36,12 +40,16 @@ TEST(SceneKinds, EachReaderTakesItsOwnLinesAndPassesOverTheOthers) {
     std::vector<int> fireSkipped;
     const std::vector<FireSceneCamera> cameras = FireScene::Parse(kStudio, &fireSkipped);
     ASSERT_EQ(cameras.size(), 2u);
-    EXPECT_EQ(fireSkipped, (std::vector<int>{7, 8, 9, 10})) << "a repeated root, more sounds than charts, "
-                                                              "an unknown key, a model name too long";
+    EXPECT_EQ(fireSkipped, (std::vector<int>{7, 8, 9, 10, 11}))
+        << "a repeated root, more sounds than charts, an unknown key, a model name too long, a chart too small";
     EXPECT_EQ(cameras[1].model, "TLXA1C");
     EXPECT_EQ(cameras[1].root, "TLX 7");
     EXPECT_EQ(cameras[1].cards, 2u);
     EXPECT_EQ(cameras[1].folder, "DCIM\\200");
+    EXPECT_EQ(cameras[1].PictureSize().width, 192u);
+    EXPECT_EQ(cameras[1].PictureSize().height, 128u);
+    EXPECT_EQ(cameras[0].PictureSize().width, 3072u) << "without a size, the model's sensor";
+    EXPECT_EQ(cameras[0].PictureSize().height, 2048u);
 
     std::vector<int> scsiSkipped;
     const std::vector<simscsi::ScsiSceneCamera> scsi = simscsi::ScsiScene::Parse(kStudio, &scsiSkipped);
@@ -50,7 +58,7 @@ TEST(SceneKinds, EachReaderTakesItsOwnLinesAndPassesOverTheOthers) {
     EXPECT_TRUE(scsiSkipped.empty());
 
     std::vector<int> unknown;
-    EXPECT_EQ(simscene::Lines(kStudio, &unknown).size(), 8u);
+    EXPECT_EQ(simscene::Lines(kStudio, &unknown).size(), 9u);
     EXPECT_EQ(unknown, std::vector<int>{6});
 }
 
@@ -87,7 +95,9 @@ TEST(SceneKinds, TheShippedThreeKindsSceneNamesOneDeviceOfEachKind) {
 }
 
 TEST(SceneKinds, TheDefaultCameraHoldsChartsAndASoundAndShootsCharts) {
-    const simfire::CameraConfig config = FireSceneCamera{}.Config();
+    FireSceneCamera camera;
+    camera.size = {192, 128};
+    const simfire::CameraConfig config = camera.Config();
     EXPECT_EQ(config.model, "TLXB2C");
     simfire::CameraFs fs(config.tree);
     EXPECT_EQ(fs.RootName(), "TLX00042");
@@ -95,9 +105,9 @@ TEST(SceneKinds, TheDefaultCameraHoldsChartsAndASoundAndShootsCharts) {
     EXPECT_EQ(fs.FileCount("TLX00042\\MEMORY"), 0u);
     std::vector<uint8_t> chart;
     ASSERT_EQ(fs.Contents("TLX00042\\CARD0\\100TLX\\TLX_0002.TIF", &chart), 0u);
-    EXPECT_EQ(chart, FireSceneCamera::Chart("TLXB2C", 2));
+    EXPECT_EQ(chart, camera.Chart(2));
     EXPECT_TRUE(fs.Exists("TLX00042\\CARD0\\100TLX\\TLX_0001.WAV"));
-    EXPECT_EQ(config.capture(1), FireSceneCamera::Chart("TLXB2C", 4)) << "new pictures follow the charts";
+    EXPECT_EQ(config.capture(1), camera.Chart(4)) << "new pictures follow the charts";
     bool folderSet = false;
     for (const auto& property : config.properties) {
         if (property.key == "storageFolderName") folderSet = property.value == firegen::TextValue("100TLX");
@@ -115,4 +125,57 @@ TEST(SceneKinds, TheDefaultCameraHoldsChartsAndASoundAndShootsCharts) {
     cardless.cards = 0;
     simfire::CameraFs empty(cardless.Config().tree);
     EXPECT_FALSE(empty.Exists("TLX00042\\CARD0"));
+}
+
+TEST(SceneKinds, FaultKeysOfAFireLineScriptTheCamera) {
+    using simfire::FaultAction;
+    struct Case {
+        const char* keys;
+        FaultAction action;
+        std::optional<uint8_t> opcode;
+        std::optional<uint16_t> subCommand;
+        uint32_t bytes;
+        uint32_t code;
+        uint32_t times;
+    };
+    const Case cases[] = {
+        {"unplug=shutter", FaultAction::kLeaveBeforeRunning, 0xE6, 8, 0, 0, 1},
+        {"busy=3", FaultAction::kCameraError, 0xE6, 8, 0, 0x50000, 3},
+        {"cardfull=1", FaultAction::kCameraError, 0xE6, 8, 0, 0x220000, UINT32_MAX},
+        {"unplug=5000", FaultAction::kLeaveAfterTotal, 0xE2, std::nullopt, 5000, 0x220000, UINT32_MAX},
+        {"readfail=6000", FaultAction::kFailAfterTotal, 0xE2, std::nullopt, 6000, 0x220000, UINT32_MAX},
+        {"reset=7000", FaultAction::kResetAfterTotal, 0xE2, std::nullopt, 7000, 0x220000, UINT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const auto cameras = FireScene::Parse(std::string("fire size=64x48 ") + c.keys + "\n");
+        ASSERT_EQ(cameras.size(), 1u);
+        const std::vector<simfire::FaultRule> rules = cameras[0].Config().faults;
+        ASSERT_EQ(rules.size(), 1u);
+        EXPECT_EQ(rules[0].action, c.action);
+        EXPECT_EQ(rules[0].opcode, c.opcode);
+        EXPECT_EQ(rules[0].subCommand, c.subCommand);
+        EXPECT_EQ(rules[0].bytes, c.bytes);
+        EXPECT_EQ(rules[0].code, c.code);
+        EXPECT_EQ(rules[0].times, c.times);
+    }
+    EXPECT_TRUE(FireScene::Parse("fire size=64x48\n")[0].Config().faults.empty());
+    EXPECT_TRUE(FireScene::Parse("fire size=64x48\n")[0].Config().clockRuns) << "a studio camera's clock runs";
+    EXPECT_FALSE(FireScene::Parse("fire size=64x48 clock=stop\n")[0].Config().clockRuns);
+    std::vector<int> skipped;
+    EXPECT_TRUE(FireScene::Parse("fire unplug=10 reset=20\nfire busy=0\nfire unplug=later\n", &skipped).empty());
+    EXPECT_EQ(skipped, (std::vector<int>{1, 2, 3})) << "two byte counts, no busy answers, no count";
+
+    FireSceneCamera full;
+    full.cardFull = true;
+    full.size = {64, 48};
+    for (const auto& property : full.Config().properties) {
+        SCOPED_TRACE(property.key);
+        if (property.key == "storageFull") {
+            EXPECT_EQ(property.value, std::vector<uint8_t>{1});
+        }
+        if (property.key == "storageImagesRemaining") {
+            EXPECT_EQ(property.value, firegen::BigEndianValue(0));
+        }
+    }
 }

@@ -236,6 +236,26 @@ TEST_F(PropertiesPage, TimeValuesShowTheirUtcFieldsInEveryTimeZone) {
     }
 }
 
+TEST_F(PropertiesPage, TheCameraClockIsAnIntegerShownAsDateAndTime) {
+    AddTypicalProperties();
+    OrxRef<FakeProperty> clock = Range("clockSec", TethrixCore::kIntegerProperty, 0, 0x7FFFFFFF,
+                                       int32_t(Utc(2026, 1, 1, 12, 0, 0)));
+    Run([&](CTethrixDlg& dialog) {
+        CPropertiesPage& page = Page(dialog);
+        using P = CPropertiesPage;
+        Select(page, "Label of clockSec");
+        EXPECT_EQ(ShownEditors(page), (std::vector<int>{P::kDate, P::kTime}));
+        EXPECT_EQ(page.Item<QDateTimeEdit>(P::kDate)->date(), QDate(2026, 1, 1));
+        EXPECT_EQ(page.Item<QDateTimeEdit>(P::kTime)->time(), QTime(12, 0, 0));
+        page.Item<QDateTimeEdit>(P::kTime)->setTime(QTime(18, 30, 5));
+        EXPECT_EQ(clock->LocalInt(), int32_t(Utc(2026, 1, 1, 18, 30, 5))) << "set as the integer it is";
+        Select(page, "Label of iso");
+        EXPECT_EQ(ShownEditors(page), (std::vector<int>{P::kNumber, P::kLimits})) << "another integer shows its number";
+        Select(page, "Label of clockSec");
+        EXPECT_EQ(ShownEditors(page), (std::vector<int>{P::kDate, P::kTime}));
+    });
+}
+
 TEST_F(PropertiesPage, AValueWithoutCalendarFieldsIsInvalid) {
     AddTypicalProperties();
     taken->minimum = -100;

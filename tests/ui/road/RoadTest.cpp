@@ -128,7 +128,7 @@ protected:
     Road() {
         const std::string scene = sandbox.Folder() + "/three-kinds.scene";
         std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 save=1 size=240x160 clock=stop\n"
-                                "fire model=TLXB2C root=TLX00042 charts=3 sounds=1 folder=100TLX\n"
+                                "fire model=TLXB2C root=TLX00042 charts=3 sounds=1 folder=100TLX size=192x128\n"
                                 "scsi model=TLXE3 id=SN0042 adapter=0 target=2 charts=3 sounds=1\n";
         setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
         setenv("TETHRIX_IPC_PREFIX", ("tethrix-ui-road-" + std::to_string(getpid())).c_str(), 1);
@@ -867,7 +867,7 @@ protected:
     DefaultStudioRoad() {
         const std::string scene = sandbox.Folder() + "/default.scene";
         std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 pictures=3 size=240x160\n"
-                                "fire model=TLXB2C root=TLX00042 charts=3 sounds=1\n";
+                                "fire model=TLXB2C root=TLX00042 charts=3 sounds=1 size=192x128\n";
         setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
     }
 

@@ -1,0 +1,110 @@
+// The studio cameras' test charts through libtethrixsdk.so as a client develops them: a chart of
+// the raw families (V21, V30 with the TLXC1X's own matrix path, family 0 of the SCSI camera,
+// a monochrome body) opens at the file's own balance and its grey patch develops neutral, measured
+// as CIELAB with lcms2.
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/support/FolderImageTest.h"
+#include "tests/support/StripSink.h"
+#include "tethrix_sdk.h"
+#include "tools/rawgen/StudioChart.h"
+
+namespace {
+
+using rawgen::ChartRect;
+using rawgen::ChartSize;
+using rawgen::StudioChart;
+
+struct Lab {
+    double l = 0;
+    double a = 0;
+    double b = 0;
+};
+
+Lab LabOfSrgb(const std::array<double, 3>& rgb8) {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM transform = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    const double in[3] = {rgb8[0] / 255.0, rgb8[1] / 255.0, rgb8[2] / 255.0};
+    cmsCIELab out{};
+    cmsDoTransform(transform, in, &out, 1);
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    return {out.L, out.a, out.b};
+}
+
+class StudioChartColour : public FolderImageTest {
+protected:
+    // The mean 8-bit RGB of a rectangle of raw pixels, developed at the file's own balance.
+    // Monochrome files develop as one grey channel (type 2), given back as three equal ones.
+    std::array<double, 3> DevelopedMean(const std::vector<uint8_t>& file, const ChartRect& rect) {
+        OpenBytes("CHART.TIF", file);
+        const bool colour = image_.colorFlag != 0;
+        EXPECT_EQ(DCSetImageType(&image_, colour ? 4 : 2), 0);
+        // The window is given in the net frame, behind margins of 4 (raw classes) or 6 (family 0)
+        // pixels; the rectangle keeps enough of the patch around it for either.
+        constexpr uint32_t kMargin = 6;
+        const SdkRect16 window{static_cast<uint16_t>(rect.left - kMargin), static_cast<uint16_t>(rect.top - kMargin),
+                               static_cast<uint16_t>(rect.width - 4), static_cast<uint16_t>(rect.height - 4)};
+        EXPECT_EQ(DCSetOutputWindow(&image_, &window), 0);
+        StripSink sink(image_.geometry.outputBytes);
+        SdkImageBuffer record = sink.Record();
+        EXPECT_EQ(DCGetImage(&image_, &record, nullptr), 0);
+        const std::vector<uint8_t> pixels = sink.Joined();
+        const size_t channels = colour ? 3 : 1;
+        std::array<double, 3> sum{};
+        const size_t count = pixels.size() / channels;
+        for (size_t i = 0; i < count; ++i) {
+            for (size_t c = 0; c < 3; ++c) sum[c] += pixels[channels * i + (colour ? c : 0)];
+        }
+        for (double& value : sum) value /= std::max<size_t>(count, 1);
+        return sum;
+    }
+};
+
+struct ChartCase {
+    const char* name;
+    const char* model;
+    ChartSize size;
+};
+
+TEST_F(StudioChartColour, TheGreyPatchOfEveryFamilyDevelopsNeutralAtTheFilesOwnBalance) {
+    const ChartCase cases[] = {
+        {"V21, family 1", "TLXB2C", {192, 128}},
+        {"V30, family 3", "TLXC1C", {192, 128}},
+        {"V30, the TLXC1X's own matrix path", "TLXC1X", {192, 128}},
+        {"V21, monochrome", "TLXB2M", {192, 128}},
+    };
+    for (const ChartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = StudioChart::Build(c.model, 1, c.size);
+        const std::array<double, 3> rgb = DevelopedMean(file, StudioChart::GreyPatch(c.size));
+        const Lab lab = LabOfSrgb(rgb);
+        EXPECT_LE(std::abs(lab.a), 2.0) << rgb[0] << " " << rgb[1] << " " << rgb[2];
+        EXPECT_LE(std::abs(lab.b), 2.0) << rgb[0] << " " << rgb[1] << " " << rgb[2];
+        EXPECT_GT(lab.l, 20.0);
+        EXPECT_LT(lab.l, 90.0);
+        if (image_.handle != 0) DCCloseImage(&image_);
+    }
+}
+
+TEST_F(StudioChartColour, TheScsiCamerasFamilyZeroChartDevelopsNeutralAtItsStoredBalance) {
+    // Sensor code 0 of a colour body (bit 7): the three-plane thumbnail.
+    const std::vector<uint8_t> file = StudioChart::BuildFamily0("TLXE3", 1, 0x80);
+    const ChartRect patch = StudioChart::GreyPatch(StudioChart::Family0Size(0));
+    // A small part of the patch keeps the render quick.
+    const ChartRect middle{patch.left + patch.width / 2 - 32, patch.top + patch.height / 2 - 32, 64, 64};
+    const std::array<double, 3> rgb = DevelopedMean(file, middle);
+    const Lab lab = LabOfSrgb(rgb);
+    EXPECT_LE(std::abs(lab.a), 2.0) << rgb[0] << " " << rgb[1] << " " << rgb[2];
+    EXPECT_LE(std::abs(lab.b), 2.0) << rgb[0] << " " << rgb[1] << " " << rgb[2];
+}
+
+}  // namespace

@@ -1,0 +1,337 @@
+#include "tools/rawgen/StudioChart.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "tools/rawgen/NoiseProfileBuilder.h"
+#include "tools/rawgen/Pcg32.h"
+
+namespace rawgen {
+namespace {
+
+using LinearRgb = std::array<double, 3>;
+
+// The light of colour set 2: the chart's light, and the balance a file opens with.
+constexpr size_t kChartLight = 2;
+// The level of the grey patch and of the middle of the zone plate, and the raw value a balanced
+// 1.0 reaches in the strongest channel.
+constexpr double kGreyLevel = 0.45;
+constexpr double kFullScale = 4000.0;
+constexpr int32_t kNoise = 6;
+constexpr uint32_t kMinimumSide = 16;
+
+struct ModelEntry {
+    const char* prefix;
+    int family;
+    uint32_t width;
+    uint32_t height;
+};
+
+// Longest prefixes first: "TLXB2M" before "TLXB".
+const ModelEntry kModels[] = {
+    {"TLXB2M", 1, 3072, 2048}, {"TLXB1X", 1, 3072, 2048}, {"TLXA2C", 2, 4096, 2720}, {"TLXC2M", 3, 4096, 4096},
+    {"TLXC1X", 3, 4896, 3264}, {"TLXE", 0, 1280, 1024},   {"TLXB", 1, 3072, 2048},   {"ALT DXC", 1, 3072, 2048},
+    {"ALT DYC", 1, 3072, 2048}, {"TLXA", 2, 3072, 2048},  {"TLXC", 3, 4096, 4096},
+};
+
+const ModelEntry* EntryOf(const std::string& model) {
+    for (const ModelEntry& entry : kModels) {
+        if (model.rfind(entry.prefix, 0) == 0) return &entry;
+    }
+    return nullptr;
+}
+
+uint32_t ModelHash(const std::string& model) {
+    uint32_t hash = 2166136261u;
+    for (const char c : model) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    return hash;
+}
+
+// A grey as a sensor records it under lights 0 to 3 (daylight, tungsten, fluorescent, flash),
+// strongest channel 1; a model's sensor shifts red and blue by a few per cent.
+std::array<LinearRgb, 4> SensorWhites(const std::string& model) {
+    if (StudioChart::Monochrome(model)) return {LinearRgb{1, 1, 1}, LinearRgb{1, 1, 1}, LinearRgb{1, 1, 1}, LinearRgb{1, 1, 1}};
+    static const LinearRgb kWhites[4] = {{0.52, 1.0, 0.74}, {0.86, 1.0, 0.38}, {0.62, 1.0, 0.66}, {0.55, 1.0, 0.80}};
+    const uint32_t hash = ModelHash(model);
+    const double red = 0.94 + 0.12 * ((hash & 0xFF) / 255.0);
+    const double blue = 0.94 + 0.12 * (((hash >> 8) & 0xFF) / 255.0);
+    std::array<LinearRgb, 4> whites{};
+    for (size_t k = 0; k < 4; ++k) whites[k] = {kWhites[k][0] * red, kWhites[k][1], kWhites[k][2] * blue};
+    return whites;
+}
+
+// A matrix over 4096 whose rows each sum to 4096, so that a balanced grey stays grey; the model
+// and the light move colour between the channels.
+std::array<int32_t, 9> UnityRowMatrix(uint32_t hash, size_t light) {
+    static const int32_t kBase[9] = {5200, -800, -304, -600, 5000, -304, -200, -1100, 5396};
+    std::array<int32_t, 9> m{};
+    std::copy(std::begin(kBase), std::end(kBase), m.begin());
+    for (size_t row = 0; row < 3; ++row) {
+        const auto shift = static_cast<int32_t>((hash >> (4 * row + 2 * light)) % 161) - 80;
+        const size_t other = 3 * row + (row + 1) % 3;
+        m[3 * row + row] += shift;
+        m[other] -= shift;
+    }
+    return m;
+}
+
+// The balanced colour (linear, 0..1) of chart pixel (x, y), taken at the origin of its block.
+LinearRgb ChartColour(uint32_t x, uint32_t y, ChartSize size, const std::array<LinearRgb, 12>& patches) {
+    x &= ~1u;
+    y &= ~1u;
+    const uint32_t third = size.height / 3;
+    if (y < third) {
+        const double level = 0.02 + 0.9 * x / size.width;
+        return {level, level, level};
+    }
+    if (y < 2 * third) {
+        if (x >= (size.width * 3 / 4 & ~1u)) return {kGreyLevel, kGreyLevel, kGreyLevel};
+        const uint32_t column = std::min<uint32_t>(x * 6 / (size.width * 3 / 4), 5);
+        const uint32_t row = (y - third) * 2 / std::max<uint32_t>(third, 1) >= 1 ? 1 : 0;
+        return patches[row * 6 + column];
+    }
+    const double cx = x - size.width / 2.0;
+    const double cy = y - 2.5 * third;
+    const double scale = 40.0 / (static_cast<double>(size.width) * size.width);
+    const double level = kGreyLevel + 0.35 * std::cos(3.14159265358979 * scale * (cx * cx + cy * cy) * 64);
+    return {level, level, level};
+}
+
+std::array<LinearRgb, 12> Patches(uint32_t number) {
+    static const LinearRgb kPatches[12] = {
+        {0.40, 0.08, 0.07}, {0.10, 0.35, 0.10}, {0.07, 0.10, 0.45}, {0.48, 0.42, 0.06}, {0.09, 0.36, 0.46},
+        {0.42, 0.10, 0.40}, {0.46, 0.30, 0.22}, {0.19, 0.28, 0.50}, {0.24, 0.30, 0.08}, {0.58, 0.25, 0.05},
+        {0.16, 0.10, 0.36}, {0.80, 0.80, 0.80},
+    };
+    Pcg32 shift(number, 0xC0FFEE);
+    std::array<LinearRgb, 12> patches{};
+    for (size_t i = 0; i < 12; ++i) {
+        for (size_t c = 0; c < 3; ++c)
+            patches[i][c] = std::clamp(kPatches[i][c] + shift.Between(-20, 20) / 1000.0, 0.01, 0.95);
+    }
+    return patches;
+}
+
+// The colour of mosaic site (x, y): colour 2 at (even row, odd column), colour 3 at (odd row, even
+// column), green elsewhere.
+size_t ChartSiteChannel(uint32_t x, uint32_t y) {
+    if (((x + y) & 1) == 0) return 1;
+    return (y & 1) == 0 ? 0 : 2;
+}
+
+// An sRGB-like 8-bit thumbnail of the balanced chart (interleaved RGB, or one grey plane).
+std::vector<uint8_t> Thumbnail(ChartSize size, ChartSize thumbnail, const std::array<LinearRgb, 12>& patches, bool grey) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(thumbnail.width) * thumbnail.height * (grey ? 1 : 3));
+    for (uint32_t ty = 0; ty < thumbnail.height; ++ty) {
+        for (uint32_t tx = 0; tx < thumbnail.width; ++tx) {
+            const uint32_t x = (2 * tx + 1) * size.width / (2 * thumbnail.width);
+            const uint32_t y = (2 * ty + 1) * size.height / (2 * thumbnail.height);
+            const LinearRgb colour = ChartColour(x, y, size, patches);
+            auto code = [](double v) { return static_cast<uint8_t>(std::lround(255.0 * std::pow(std::clamp(v, 0.0, 1.0), 1 / 2.2))); };
+            if (grey) {
+                bytes.push_back(code(0.3 * colour[0] + 0.59 * colour[1] + 0.11 * colour[2]));
+            } else {
+                for (const double v : colour) bytes.push_back(code(v));
+            }
+        }
+    }
+    return bytes;
+}
+
+// Interleaved RGB as three planes: red, green, blue.
+std::vector<uint8_t> PlanesOf(const std::vector<uint8_t>& interleaved) {
+    const size_t pixels = interleaved.size() / 3;
+    std::vector<uint8_t> planes(interleaved.size());
+    for (size_t i = 0; i < pixels; ++i) {
+        for (size_t plane = 0; plane < 3; ++plane) planes[plane * pixels + i] = interleaved[3 * i + plane];
+    }
+    return planes;
+}
+
+// The 22-byte process block of a family-0 file: output type 4 and the custom balance of the grey's
+// three linear raw values (the reader's gains are the largest over each), the whole net frame, no
+// rotation.
+std::vector<uint8_t> Family0ProcessBlock(const std::array<uint16_t, 3>& neutral, ChartSize size) {
+    constexpr uint16_t kMargin = 6;
+    std::vector<uint8_t> block(22, 0);
+    block[1] = 4 << 4 | 5;
+    for (size_t c = 0; c < 3; ++c) {
+        block[2 + 2 * c] = static_cast<uint8_t>(neutral[c] & 0xFF);
+        block[3 + 2 * c] = static_cast<uint8_t>(neutral[c] >> 8);
+    }
+    const uint16_t window[4] = {kMargin, kMargin, static_cast<uint16_t>(size.width - 2 * kMargin),
+                                static_cast<uint16_t>(size.height - 2 * kMargin)};
+    for (size_t i = 0; i < 4; ++i) {
+        block[10 + 2 * i] = static_cast<uint8_t>(window[i] & 0xFF);
+        block[11 + 2 * i] = static_cast<uint8_t>(window[i] >> 8);
+    }
+    uint32_t sum = 0;
+    for (size_t i = 1; i < block.size(); ++i) sum += block[i];
+    block[0] = static_cast<uint8_t>(sum);
+    return block;
+}
+
+ChartSize Even(ChartSize size) {
+    return {std::max(size.width & ~1u, kMinimumSide), std::max(size.height & ~1u, kMinimumSide)};
+}
+
+}  // namespace
+
+int StudioChart::Family(const std::string& model) {
+    const ModelEntry* entry = EntryOf(model);
+    return entry ? entry->family : 4;
+}
+
+bool StudioChart::Monochrome(const std::string& model) {
+    return model.rfind("TLXB2M", 0) == 0 || model.rfind("TLXC2M", 0) == 0;
+}
+
+RawClass StudioChart::ClassOf(const std::string& model) {
+    switch (Family(model)) {
+    case 0: return RawClass::Family0;
+    case 2: return RawClass::V23;
+    case 3: return RawClass::V30;
+    default: return RawClass::V21;
+    }
+}
+
+ChartSize StudioChart::RealSize(const std::string& model) {
+    const ModelEntry* entry = EntryOf(model);
+    return entry ? ChartSize{entry->width, entry->height} : ChartSize{3072, 2048};
+}
+
+ChartSize StudioChart::Family0Size(uint8_t sensorCode) {
+    switch (sensorCode & 0x0F) {
+    case 1: return {1536, 1024};
+    case 2: return {3072, 2048};
+    default: return {1280, 1024};
+    }
+}
+
+ChartSize StudioChart::Family0ThumbnailSize(uint8_t sensorCode) {
+    return (sensorCode & 0x0F) == 0 ? ChartSize{160, 128} : ChartSize{192, 128};
+}
+
+ModelColour StudioChart::ColourOf(const std::string& model) {
+    const uint32_t hash = ModelHash(model);
+    const std::array<LinearRgb, 4> whites = SensorWhites(model);
+    ModelColour colour;
+    for (size_t k = 0; k < 4; ++k) colour.sets[k] = UnityRowMatrix(hash, k);
+    colour.output = UnityRowMatrix(hash >> 7, 0);
+    // Triples in the raw values of a grey at the chart's grey level; 4 and 5 repeat the chart's light.
+    for (size_t k = 0; k < 6; ++k) {
+        const LinearRgb& white = whites[k < 4 ? k : kChartLight];
+        for (size_t c = 0; c < 3; ++c)
+            colour.triples[k][c] = static_cast<int32_t>(std::lround(kGreyLevel * kFullScale * white[c]));
+    }
+    return colour;
+}
+
+RawFileBuilder StudioChart::Builder(const std::string& model, uint32_t number, ChartSize requested) {
+    const ChartSize size = Even(requested);
+    const ChartSize thumbnail = ClassOf(model) == RawClass::Family0
+                                    ? ChartSize{std::max(size.width / 8, 8u), std::max(size.height / 8, 8u)}
+                                    : ChartSize{std::max(size.width / 16, 8u), std::max(size.height / 16, 8u)};
+    return MakeBuilder(model, number, size, thumbnail, false);
+}
+
+RawFileBuilder StudioChart::MakeBuilder(const std::string& model, uint32_t number, ChartSize size, ChartSize thumbnail,
+                                        bool colourThumbnail) {
+    const RawClass rawClass = ClassOf(model);
+    RawFileBuilder builder = rawClass == RawClass::Family0 ? RawFileBuilder::Family0Raw()
+                             : rawClass == RawClass::V23   ? RawFileBuilder::RawV23(0x02020000)
+                             : rawClass == RawClass::V30   ? RawFileBuilder::RawV30(true)
+                                                           : RawFileBuilder::RawV21();
+    RawFileOptions& o = builder.Options();
+    o.model = model;
+    o.imageNumber = number;
+    o.width = size.width;
+    o.height = size.height;
+    o.thumbnailWidth = thumbnail.width;
+    o.thumbnailHeight = thumbnail.height;
+    const ModelColour colour = ColourOf(model);
+    if (rawClass != RawClass::Family0) o.colour = colour;
+    // Monochrome bodies have no built-in noise table or tone curve: their files carry them.
+    if (Monochrome(model)) {
+        NoiseProfileBuilder profile;
+        profile.Add({0x8C, {6, 30, 6, 30, 6, 30}, 4095});
+        o.develop.noiseProfile = profile.ProfileBytes(o.order);
+        o.develop.defaultTone.resize(4096);
+        for (uint32_t i = 0; i < 4096; ++i) o.develop.defaultTone[i] = static_cast<uint16_t>(i);
+    }
+
+    // The grey patch in the raw values the file stores exactly: family 0 keeps 8-bit codes of
+    // its curve, V23 8-bit codes of 16 levels each.
+    std::array<uint16_t, 3> grey{};
+    std::array<uint8_t, 3> greyCodes{};
+    for (size_t c = 0; c < 3; ++c) {
+        const auto target = static_cast<uint16_t>(colour.triples[kChartLight][c]);
+        greyCodes[c] = Family0Code(target);
+        grey[c] = rawClass == RawClass::Family0 ? Family0CurveValue(greyCodes[c])
+                  : rawClass == RawClass::V23   ? static_cast<uint16_t>(target & ~15u)
+                                                : target;
+    }
+    if (rawClass == RawClass::V23) {
+        for (size_t k = 0; k < 6; ++k) {
+            for (size_t c = 0; c < 3; ++c) o.colour->triples[k][c] &= ~15;
+        }
+    }
+    if (rawClass == RawClass::Family0) o.processBlock = Family0ProcessBlock(grey, size);
+
+    const std::array<LinearRgb, 4> whites = SensorWhites(model);
+    const LinearRgb& light = whites[kChartLight];
+    const std::array<LinearRgb, 12> patches = Patches(number);
+    const ChartRect patch = GreyPatch(size);
+    Pcg32 noise(number, ModelHash(model));
+    o.samples.resize(static_cast<size_t>(size.width) * size.height);
+    // Every block of 2 x 2 pixels has one colour: each pair of rows computes its blocks once.
+    std::vector<LinearRgb> blocks(size.width / 2);
+    for (uint32_t y = 0; y < size.height; ++y) {
+        if ((y & 1) == 0) {
+            for (uint32_t bx = 0; bx < blocks.size(); ++bx) {
+                const LinearRgb balanced = ChartColour(2 * bx, y, size, patches);
+                for (size_t c = 0; c < 3; ++c) blocks[bx][c] = balanced[c] * kFullScale * light[c];
+            }
+        }
+        const bool inPatchRows = y >= patch.top && y < patch.top + patch.height;
+        uint16_t* row = o.samples.data() + static_cast<size_t>(y) * size.width;
+        for (uint32_t x = 0; x < size.width; ++x) {
+            const size_t channel = ChartSiteChannel(x, y);
+            int32_t value = 0;
+            if (inPatchRows && x >= patch.left && x < patch.left + patch.width) {
+                value = grey[channel];
+            } else {
+                value = static_cast<int32_t>(std::lround(blocks[x / 2][channel])) + noise.Between(-kNoise, kNoise);
+            }
+            row[x] = static_cast<uint16_t>(std::clamp(value, 0, 4095));
+        }
+    }
+    o.colourThumbnail = colourThumbnail;
+    o.thumbnail = Thumbnail(size, thumbnail, patches, rawClass == RawClass::Family0 && !colourThumbnail);
+    if (colourThumbnail) o.thumbnail = PlanesOf(o.thumbnail);
+    return builder;
+}
+
+std::vector<uint8_t> StudioChart::Build(const std::string& model, uint32_t number, ChartSize size) {
+    return Builder(model, number, size).Build();
+}
+
+std::vector<uint8_t> StudioChart::BuildFamily0(const std::string& model, uint32_t number, uint8_t sensorCode) {
+    return MakeBuilder(model, number, Family0Size(sensorCode), Family0ThumbnailSize(sensorCode), (sensorCode & 0x80) != 0)
+        .Build();
+}
+
+ChartRect StudioChart::GreyPatch(ChartSize requested) {
+    const ChartSize size = Even(requested);
+    const uint32_t third = size.height / 3;
+    const uint32_t left = size.width * 3 / 4 & ~1u;
+    // The patch's own blocks, less a margin of a few blocks where the mosaic meets its neighbours.
+    const uint32_t marginX = std::max<uint32_t>((size.width - left) / 8 & ~1u, 2);
+    const uint32_t marginY = std::max<uint32_t>(third / 8 & ~1u, 2);
+    const uint32_t top = (third + 1) & ~1u;
+    return {left + marginX, top + marginY, (size.width - left - 2 * marginX) & ~1u, (2 * third - top - 2 * marginY) & ~1u};
+}
+
+}  // namespace rawgen
