@@ -1,11 +1,14 @@
 #include "raw_image/pipeline/RawStripWorker.h"
 
+#include <algorithm>
+
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/pipeline/RawImageRender.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
 #include "raw_image/stages/SdkCfaFilter.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "raw_image/stages/SdkSigmaNoiseFilter.h"
+#include "raw_image/stages/StageStatus.h"
 
 RawStripWorker::RawStripWorker(const RawImageRender& render) : common_(render) {}
 
@@ -36,13 +39,37 @@ void RawStripWorker::CopyStoredSamples(const SdkImagePipeline& pipeline, const S
                         2, p.RasterLeadBytes, clip);
 }
 
-uint32_t RawStripWorker::SplitMosaic(int16_t* strip, int32_t width, int32_t bandRows, int32_t innerRows,
+uint32_t RawStripWorker::RenderWindows(const StripRows& rows, StripSteps* steps, int32_t stepCount,
+                                       const WindowRender& render) const
+{
+    const int32_t band = common_.BandRows();
+    if (band <= 0 || rows.outputRows <= band) return render({0, rows.height, 0, rows.outputRows}, steps);
+
+    const int32_t halo = common_.BandHalo();
+    const int32_t count = (rows.outputRows + band - 1) / band;
+    int32_t reported = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        StripWindow window;
+        window.outputFirst = k * band;
+        window.outputEnd = std::min(window.outputFirst + band, rows.outputRows);
+        const int32_t first = rows.outputTop + window.outputFirst - halo;
+        window.first = first <= 0 ? 0 : first - first % 4;
+        const int32_t end = rows.outputTop + window.outputEnd + halo;
+        window.end = end + 2 * StripWindow::kMosaicEdge >= rows.height ? rows.height : end + (4 - end % 4) % 4;
+        if (const uint32_t status = render(window, nullptr)) return status;
+        for (const int32_t due = stepCount * (k + 1) / count; reported < due; ++reported) {
+            if (Stopped(steps)) return stage_status::kRenderStopped;
+        }
+    }
+    return image_status::kOk;
+}
+
+uint32_t RawStripWorker::SplitMosaic(int16_t* strip, int32_t width, int32_t top, int32_t bandRows, int32_t innerRows,
                                      int32_t innerColumns, int32_t passThrough, int16_t*& green, int16_t*& colour2,
                                      int16_t*& colour3)
 {
-    const int32_t rowMargin = common_.Plan().rowMargin;
-    int16_t* band = strip + static_cast<ptrdiff_t>(rowMargin) * width;
-    const int16_t* above = rowMargin >= 3 ? band - 3 * static_cast<ptrdiff_t>(width) : band;
+    int16_t* band = strip + static_cast<ptrdiff_t>(top) * width;
+    const int16_t* above = top >= 3 ? band - 3 * static_cast<ptrdiff_t>(width) : band;
     const int16_t* below = band + static_cast<ptrdiff_t>(bandRows) * width;
     mosaic_->SetBuffers(above, band, below, plane1_.get(), plane2_.get(), plane3_.get(),
                         static_cast<int16_t>(bandRows), static_cast<int16_t>(width), passThrough);
@@ -101,15 +128,31 @@ uint32_t RawStripWorker::ConvertColour(std::mutex& lock, int16_t* colour2, int16
     return colour.ApplyStrip(colour2, green, colour3, fourth, columns, rows);
 }
 
-uint32_t RawStripWorker::WriteStrip(int32_t type, int32_t margin, int32_t columns, int32_t rows, const int16_t* colour2,
-                                    const int16_t* green, const int16_t* colour3, const int16_t* fourth, uint8_t* out,
-                                    uint32_t& bytes) const
+uint32_t RawStripWorker::WriteRows(int32_t type, int32_t margin, int32_t columns, int32_t rows,
+                                   const StripWindow& window, const int16_t* colour2, const int16_t* green,
+                                   const int16_t* colour3, const int16_t* fourth, uint8_t* out) const
 {
     SdkOutputWriter writer;
     writer.Setup(type, static_cast<float>(common_.Rotation()), margin, margin, common_.PadBytes(), columns, rows,
                  common_.BytesPerSample(), common_.Channels());
-    if (const uint32_t status = writer.WriteStrip(colour2, green, colour3, fourth, out)) return status;
-    bytes = writer.GetStripPadBytes() + static_cast<uint32_t>(rows) * static_cast<uint32_t>(columns) *
-                                            static_cast<uint32_t>(common_.BytesPerSample() * common_.Channels());
+    return writer.WriteRows(colour2, green, colour3, fourth, out, window.outputFirst, window.outputEnd);
+}
+
+uint32_t RawStripWorker::WriteStrip(int32_t type, int32_t margin, int32_t columns, int32_t rows, const int16_t* colour2,
+                                    const int16_t* green, const int16_t* colour3, const int16_t* fourth, uint8_t* out,
+                                    uint32_t& bytes) const
+{
+    if (const uint32_t status =
+            WriteRows(type, margin, columns, rows, {0, 0, 0, rows}, colour2, green, colour3, fourth, out))
+        return status;
+    bytes = StripBytes(columns, rows);
     return image_status::kOk;
+}
+
+uint32_t RawStripWorker::StripBytes(int32_t columns, int32_t rows) const
+{
+    SdkOutputWriter writer;
+    writer.Setup(0, static_cast<float>(common_.Rotation()), 0, 0, common_.PadBytes(), columns, rows, 0, 0);
+    return writer.GetStripPadBytes() + static_cast<uint32_t>(rows) * static_cast<uint32_t>(columns) *
+                                           static_cast<uint32_t>(common_.BytesPerSample() * common_.Channels());
 }

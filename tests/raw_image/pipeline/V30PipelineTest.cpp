@@ -126,10 +126,10 @@ struct Rendered {
 };
 
 Rendered Render(const refmodels::V21Raster& raster, const V30Params& p, uint32_t bytes, int32_t rotation,
-                uint32_t threads, DCProgressRecord* progress = nullptr)
+                uint32_t threads, DCProgressRecord* progress = nullptr, uint32_t bandSamples = 0)
 {
     v30::Setup setup(raster, p);
-    setup.pipeline->SetExecution({&Pool(threads), nullptr});
+    setup.pipeline->SetExecution({&Pool(threads), nullptr, bandSamples});
     setup.pipeline->Set<PipelineParam::Rotation>(static_cast<float>(rotation));
     StripSink sink(bytes, p.padFill, true);
     SdkImageBuffer record = sink.Record();
@@ -140,10 +140,11 @@ Rendered Render(const refmodels::V21Raster& raster, const V30Params& p, uint32_t
     return out;
 }
 
-void ExpectModel(const refmodels::V21Raster& raster, const V30Params& p, uint32_t bytes, int32_t rotation)
+void ExpectModel(const refmodels::V21Raster& raster, const V30Params& p, uint32_t bytes, int32_t rotation,
+                 uint32_t bandSamples = 0)
 {
     const refmodels::DevelopResult expected = refmodels::RefDevelopV30(raster, p, bytes, rotation);
-    const Rendered got = Render(raster, p, bytes, rotation, 2);
+    const Rendered got = Render(raster, p, bytes, rotation, 2, nullptr, bandSamples);
     ASSERT_EQ(got.status, expected.status);
     EXPECT_EQ(got.stripBytes, expected.stripBytes);
     EXPECT_TRUE(got.image == expected.image);
@@ -386,6 +387,42 @@ TEST(V30Pipeline, RendersAsTheModelDoesAcrossSettings)
             }
         }
     }
+}
+
+// Strips taller than a band render band by band in buffers of one band: bands of 24 output rows
+// (and of 4, the least) start and end inside the strip, at its edges and at the raster's edges,
+// in one-strip and several-strip renders, upright and turned.
+TEST(V30Pipeline, TallStripsRenderBandByBandAsTheModelDoes)
+{
+    const refmodels::V21Raster raster = Scene(48, 176, 15);
+    struct Case {
+        const char* name;
+        void (*change)(V30Params&);
+    };
+    const Case cases[] = {
+        {"every stage", [](V30Params&) {}},
+        {"raw output", [](V30Params& p) { p.outputType = 0, p.windowX = p.windowY = 0, p.windowWidth = 48, p.windowHeight = 176; }},
+        {"window at the raster's corner", [](V30Params& p) { p.windowX = p.windowY = 0, p.windowWidth = 44, p.windowHeight = 170; }},
+        {"interpolator B, no chroma, pad bytes", [](V30Params& p) { p.flatThreshold = 100, p.chroma = false, p.pad = 3; }},
+        {"single plane sharpened in mode 2", [](V30Params& p) { p.mosaic = false, p.outputType = 2; }},
+    };
+    struct Cut {
+        int32_t rotation;
+        uint32_t rows;  // 0: one strip
+        uint32_t bandSamples;
+    };
+    const Cut cuts[] = {{0, 0, 9000}, {270, 0, 9000}, {180, 100, 9000}};
+    for (const Case& c : cases) {
+        V30Params p = Everything(raster, 4);
+        c.change(p);
+        // Each setting once in one strip; the turns and several strips with every stage.
+        for (const Cut& cut : &c == cases ? std::vector<Cut>(std::begin(cuts), std::end(cuts)) : std::vector<Cut>{cuts[0]}) {
+            const uint32_t bytes = RowBytes(p, cut.rotation) * (cut.rows == 0 ? 400 : cut.rows);
+            SCOPED_TRACE(::testing::Message() << c.name << " rotation " << cut.rotation << " rows " << cut.rows);
+            ExpectModel(raster, p, bytes, cut.rotation, cut.bandSamples);
+        }
+    }
+    ExpectModel(raster, Everything(raster, 4), RowBytes(Everything(raster, 4), 90) * 400, 90, 1);
 }
 
 TEST(V30Pipeline, EveryPoolGivesTheSameBytes)
