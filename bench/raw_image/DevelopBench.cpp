@@ -404,6 +404,8 @@ void BM_Ours(benchmark::State& state, const std::string& label, Variant variant,
     r.megapixels = scene.width * scene.height / 1.0e6;
     r.threads = ours.pool.Size();
     if (oneStrip && variant != Variant::V30Rgb16) r.psnr = Psnr(scene, out.data(), scene.width, scene.height);
+    // Buffers kept from the renders before count as this develop's.
+    ours.pipeline->BufferCache().Clear();
     r.peakMb = PeakMegabytes([&] { ours.pipeline->RenderImage(&buffer, nullptr); });
 }
 
@@ -425,6 +427,7 @@ void BM_OursJpeg(benchmark::State& state, const std::string& label, Variant vari
     Result& r = Results()[label];
     r.megapixels = scene.width * scene.height / 1.0e6;
     r.threads = ours.pool.Size();
+    ours.pipeline->BufferCache().Clear();
     r.peakMb = PeakMegabytes(once);
 }
 

@@ -105,6 +105,8 @@ void RawImageRender::ChooseBands(int32_t columns, int32_t outputTop, int32_t mos
     SizeFourthPlane();
 }
 
+StripBufferCache* RawImageRender::BufferCache() const { return &pipeline_.BufferCache(); }
+
 void RawImageRender::SizeFourthPlane()
 {
     fourthPlaneBytes_ = writtenType_ == 17 || writtenType_ == 18 ? sizes_.plane3 : 0;

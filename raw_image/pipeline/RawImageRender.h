@@ -12,6 +12,7 @@
 #include "raw_image/stages/SdkColorConvertStage.h"
 
 class SdkImagePipeline;
+class StripBufferCache;
 struct PipelineParams;
 struct SharpenSettings;
 
@@ -34,6 +35,8 @@ public:
     // band reads above its first output row (as many below its last).
     int32_t BandRows() const { return bandRows_; }
     int32_t BandHalo() const { return bandHalo_; }
+    // Where the workers take their buffers from and give them back.
+    StripBufferCache* BufferCache() const;
 
 protected:
     explicit RawImageRender(SdkImagePipeline& pipeline);

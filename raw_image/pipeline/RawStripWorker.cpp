@@ -14,6 +14,8 @@ RawStripWorker::RawStripWorker(const RawImageRender& render) : common_(render) {
 
 RawStripWorker::~RawStripWorker() = default;
 
+StripBufferCache* RawStripWorker::CachedBuffers() const { return common_.BufferCache(); }
+
 bool RawStripWorker::AllocatePlanes(uint64_t fourthPlaneBytes)
 {
     const StripBufferSizes& sizes = common_.Sizes();

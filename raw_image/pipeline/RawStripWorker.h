@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "raw_image/pipeline/SdkImagePipeline.h"
+#include "raw_image/pipeline/StripBufferCache.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/pipeline/StripRunner.h"
 #include "raw_image/stages/StageAlloc.h"
@@ -72,6 +73,14 @@ protected:
         buffer = StageAllocZeroed<T>(static_cast<size_t>((bytes + sizeof(T) - 1) / sizeof(T)));
         return buffer != nullptr;
     }
+    // Room for `bytes` from the pipeline's kept buffers, zeroed when new; false when that is more
+    // than a buffer may hold or cannot be had.
+    template <class T>
+    bool AllocateBytes(StripBuffer<T>& buffer, uint64_t bytes) const
+    {
+        if (bytes > SdkImagePipeline::kLargestBuffer) return false;
+        return buffer.Allocate(CachedBuffers(), static_cast<size_t>(bytes));
+    }
     static bool Stopped(StripSteps* steps) { return steps != nullptr && !steps->Step(); }
     // The three planes, and the fourth when `fourthPlaneBytes` is not 0; false when one cannot be
     // had.
@@ -107,13 +116,14 @@ protected:
     // The bytes a strip of `rows` x `columns` pixels takes, pad bytes included.
     uint32_t StripBytes(int32_t columns, int32_t rows) const;
 
-    std::unique_ptr<int16_t[]> plane1_;
-    std::unique_ptr<int16_t[]> plane2_;
-    std::unique_ptr<int16_t[]> plane3_;
-    std::unique_ptr<int16_t[]> plane4_;
+    StripBuffer<int16_t> plane1_;
+    StripBuffer<int16_t> plane2_;
+    StripBuffer<int16_t> plane3_;
+    StripBuffer<int16_t> plane4_;
     std::unique_ptr<SdkCfaFilter> mosaic_;
 
 private:
+    StripBufferCache* CachedBuffers() const;
     void SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const;
 
     const RawImageRender& common_;

@@ -31,5 +31,5 @@ private:
                           StripSteps* steps);
 
     V21ImageRender& render_;
-    std::unique_ptr<int16_t[]> strip_;
+    StripBuffer<int16_t> strip_;
 };

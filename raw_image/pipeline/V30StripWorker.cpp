@@ -97,8 +97,9 @@ uint32_t V30StripWorker::AddOffsets(const StripRect& rect, const RegionClip& cli
 }
 
 // The gains read and write the samples inside the raster at their place in the strip. When pads
-// cut the rows short the gain stage's rows (which it reads one after the other) are gathered into a
-// packed copy and its results put back, so source and destination keep the strip's stride.
+// cut the rows short the gain stage, which reads its rows one after the other, takes one pair of
+// rows at a time from a packed copy (a pair keeps the mosaic's row phase) and writes them in place
+// past the pads; without gains each row is clipped on its own.
 uint32_t V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& clip)
 {
     const PipelineParams& p = render_.Pipeline().Params();
@@ -112,28 +113,34 @@ uint32_t V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& cli
     return OverRows(render_.Pipeline().Execution(), 0, rows, [&](int32_t first, int32_t end) {
         SdkLut gains;
         gains.SetWidth(static_cast<uint16_t>(columns));
-        gains.SetRows(static_cast<uint16_t>(end - first));
         gains.SetMode(render_.Modes().gain);
         gains.SetTable(p.GainTable);
         gains.SetLength(Clamped(p.GainTableLength));
         const ptrdiff_t at = origin + static_cast<ptrdiff_t>(first) * w;
-        auto apply = [&](const int32_t* source, int16_t* destination) {
-            return gains.ApplyGainMapWide(source, destination, rect.x + clip.left, rect.y + clip.top + first,
+        auto apply = [&](const int32_t* source, int16_t* destination, int32_t row, int32_t count, int32_t stride) {
+            gains.SetRows(static_cast<uint16_t>(count));
+            return gains.ApplyGainMapWide(source, destination, rect.x + clip.left, rect.y + clip.top + row,
                                           SdkPipelineV30::kSampleCeiling, p.GainBlockWidth, p.GainBlockHeight,
-                                          mapWidth, render_.Scale(), 0);
+                                          mapWidth, render_.Scale(), stride);
         };
-        if (gap == 0) return apply(wide_.get() + at, strip_.get() + at);
-        const size_t count = static_cast<size_t>(columns) * static_cast<size_t>(end - first);
-        auto source = StageAlloc<int32_t>(count);
-        auto destination = StageAlloc<int16_t>(count);
-        if (!source || !destination) return image_status::kOutOfMemory;
-        for (int32_t r = 0; r < end - first; ++r)
-            std::copy_n(wide_.get() + at + static_cast<ptrdiff_t>(r) * w, columns,
-                        source.get() + static_cast<ptrdiff_t>(r) * columns);
-        if (const uint32_t status = apply(source.get(), destination.get())) return status;
-        for (int32_t r = 0; r < end - first; ++r)
-            std::copy_n(destination.get() + static_cast<ptrdiff_t>(r) * columns, columns,
-                        strip_.get() + at + static_cast<ptrdiff_t>(r) * w);
+        if (gap == 0) return apply(wide_.get() + at, strip_.get() + at, first, end - first, 0);
+        const bool perRow = gains.Mode() == 2 || gains.Length() == 0;
+        auto pair = StageAlloc<int32_t>(perRow ? 0 : 2 * static_cast<size_t>(columns));
+        if (!pair) return image_status::kOutOfMemory;
+        for (int32_t r = 0; r < end - first; r += perRow ? 1 : 2) {
+            const ptrdiff_t row = at + static_cast<ptrdiff_t>(r) * w;
+            uint32_t status = 0;
+            if (perRow) {
+                status = apply(wide_.get() + row, strip_.get() + row, first + r, 1, 0);
+            } else {
+                const int32_t count = std::min(2, end - first - r);
+                for (int32_t k = 0; k < count; ++k)
+                    std::copy_n(wide_.get() + row + static_cast<ptrdiff_t>(k) * w, columns,
+                                pair.get() + static_cast<ptrdiff_t>(k) * columns);
+                status = apply(pair.get(), strip_.get() + row, first + r, count, gap);
+            }
+            if (status != 0) return status;
+        }
         return image_status::kOk;
     });
 }

@@ -34,7 +34,7 @@ private:
     uint32_t ApplyBalance(const StripRect& rect);
 
     V30ImageRender& render_;
-    std::unique_ptr<int16_t[]> strip_;
-    std::unique_ptr<int32_t[]> wide_;
+    StripBuffer<int16_t> strip_;
+    StripBuffer<int32_t> wide_;
     std::unique_ptr<SdkChromaFilter> chroma_;
 };

@@ -425,6 +425,43 @@ TEST(V30Pipeline, TallStripsRenderBandByBandAsTheModelDoes)
     ExpectModel(raster, Everything(raster, 4), RowBytes(Everything(raster, 4), 90) * 400, 90, 1);
 }
 
+// The workers' buffers stay with the pipeline from one render to the next: renders of other sizes,
+// cuts and windows on one pipeline give the bytes a fresh pipeline gives, and the buffers kept after a
+// render are taken again by the next.
+TEST(V30Pipeline, BuffersKeptFromRenderToRenderChangeNoByte)
+{
+    const refmodels::V21Raster raster = Scene(48, 176, 16);
+    V30Params p = Everything(raster, 4);
+    v30::Setup setup(raster, p);
+    setup.pipeline->SetExecution({&Pool(3), nullptr, 9000});
+    struct Step {
+        uint32_t rows;  // 0: one strip
+        int32_t windowY;
+        int32_t windowHeight;
+    };
+    const Step steps[] = {{0, 4, 168}, {40, 4, 168}, {0, 0, 100}, {12, 10, 150}, {0, 4, 168}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "rows " << step.rows << " window " << step.windowY << "+"
+                                          << step.windowHeight);
+        V30Params q = p;
+        q.windowY = step.windowY;
+        q.windowHeight = step.windowHeight;
+        setup.pipeline->Set<PipelineParam::OutputWindow>(SdkRect16{static_cast<uint16_t>(q.windowX),
+                                                                   static_cast<uint16_t>(q.windowY),
+                                                                   static_cast<uint16_t>(q.windowWidth),
+                                                                   static_cast<uint16_t>(q.windowHeight)});
+        const uint32_t bytes = RowBytes(q, 0) * (step.rows == 0 ? 400 : step.rows);
+        StripSink sink(bytes, q.padFill, true);
+        SdkImageBuffer record = sink.Record();
+        ASSERT_EQ(setup.pipeline->RenderImage(&record, nullptr), 0u);
+        EXPECT_GT(setup.pipeline->BufferCache().KeptBytes(), 0u);
+        const Rendered fresh = Render(raster, q, bytes, 0, 3, nullptr, 9000);
+        ASSERT_EQ(fresh.status, 0u);
+        EXPECT_EQ(sink.StripBytes(), fresh.stripBytes);
+        EXPECT_TRUE(sink.Joined() == fresh.image);
+    }
+}
+
 TEST(V30Pipeline, EveryPoolGivesTheSameBytes)
 {
     const refmodels::V21Raster raster = Scene(128, 96, 13);
