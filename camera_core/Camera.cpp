@@ -6,17 +6,10 @@
 #include "camera_core/CameraWerks.h"
 #include "camera_core/CaptureManager.h"
 #include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/PropertyKeys.h"
 
 namespace TethrixCore {
-
-namespace {
-
-constexpr int32_t kNoClock = 10008;
-constexpr int32_t kValueRefused = 10012;
-constexpr int32_t kApplyFailed = 10013;
-
-}  // namespace
 
 Camera::Camera(std::string name) : name_(std::move(name)) {}
 
@@ -24,17 +17,17 @@ OrxRef<CaptureManager> Camera::CreateCaptureManager() { return OrxRef<CaptureMan
 
 int32_t Camera::GetTime() {
     if (!clockProperty_) clockProperty_ = GetProperty(kClockSec);
-    if (!clockProperty_) ThrowCoreError("Camera::GetTime", kNoClock);
+    if (!clockProperty_) ThrowCoreError("Camera::GetTime", kErrNoProperty);
     int32_t seconds = 0;
-    if (!clockProperty_->GetIntValue(seconds)) ThrowCoreError("Camera::GetTime", kNoClock);
+    if (!clockProperty_->GetIntValue(seconds)) ThrowCoreError("Camera::GetTime", kErrNoProperty);
     return seconds;
 }
 
 void Camera::SetTime(int32_t seconds) {
     const OrxRef<Property> clock = GetProperty(kClockSec);
-    if (!clock) ThrowCoreError("Camera::SetTime", kNoClock);
-    if (!clock->SetIntValue(seconds)) ThrowCoreError("Camera::SetTime", kValueRefused);
-    if (!clock->Apply()) ThrowCoreError("Camera::SetTime", kApplyFailed);
+    if (!clock) ThrowCoreError("Camera::SetTime", kErrNoProperty);
+    if (!clock->SetIntValue(seconds)) ThrowCoreError("Camera::SetTime", kErrValueRefused);
+    if (!clock->Apply()) ThrowCoreError("Camera::SetTime", kErrApplyFailed);
 }
 
 OrxRef<Property> Camera::GetProperty(const std::string& key) {

@@ -3,14 +3,9 @@
 #include <iterator>
 
 #include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 
 namespace TethrixCore {
-
-namespace {
-
-constexpr int32_t kNotListed = 10201;
-
-}  // namespace
 
 CameraList::CameraList(const CameraList& other) : CameraEventCB(other), cameras_(other.cameras_) {
     for (auto& [name, camera] : cameras_) camera->AddCameraEventCB(this);
@@ -41,7 +36,7 @@ int32_t CameraList::GetCount() const { return static_cast<int32_t>(cameras_.size
 
 OrxRef<Camera> CameraList::GetCamera(const std::string& name) const {
     const auto found = cameras_.find(name);
-    if (found == cameras_.end()) ThrowCoreError("CameraList::GetCamera", kNotListed);
+    if (found == cameras_.end()) ThrowCoreError("CameraList::GetCamera", kErrNoSuchCamera);
     return found->second;
 }
 
@@ -51,7 +46,7 @@ void CameraList::CloseAll() {
 
 OrxRef<Camera> CameraList::GetCameraAt(int32_t index) {
     platform::ScopedLock lock(lock_);
-    if (index < 0 || index >= GetCount()) ThrowCoreError("ImageList::operator[]", kNotListed);
+    if (index < 0 || index >= GetCount()) ThrowCoreError("ImageList::operator[]", kErrNoSuchCamera);
     return std::next(cameras_.begin(), index)->second;
 }
 

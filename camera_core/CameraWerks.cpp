@@ -6,6 +6,7 @@
 
 #include "camera_core/CameraFactories.h"
 #include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/ReadTextAttribute.h"
 #include "camera_core/SdkApi.h"
 #include "foundation/LoadModule.h"
@@ -15,14 +16,6 @@ namespace TethrixCore {
 using PictavelCore::BBPlugIn;
 
 namespace {
-
-constexpr int32_t kListRefusedCamera = 10200;
-constexpr int32_t kNoCamera = 10402;
-constexpr int32_t kSdkRefused = 10400;
-constexpr int32_t kFamilyMissing = 10401;
-constexpr int32_t kUnusableSdkCamera = 10403;
-constexpr int32_t kPlugInListingFailed = 10404;
-constexpr int32_t kDriverTooOld = 10405;
 
 // The plug-in families, in the order of their fields (and of opening and closing).
 struct PlugInFamily {
@@ -117,7 +110,7 @@ void CameraWerks::OpenDriver() {
     for (size_t index = 0; index < plugins_.size(); ++index) OpenPlugInFamily(index, pluginOpened);
     OpenSdk(pluginOpened);
     for (const bool open : familyOpen_) {
-        if (!open) ThrowCoreError("CameraWerks::OpenDriver", kFamilyMissing);
+        if (!open) ThrowCoreError("CameraWerks::OpenDriver", kErrFamilyMissing);
     }
 }
 
@@ -141,7 +134,7 @@ void CameraWerks::OpenPlugInFamily(size_t index, bool& pluginOpened) {
         // A session the plug-in opened ends before the plug-in may unload.
         EndSession(index);
         plugin.Release();
-        if (status == QLNX_DRIVER_TOO_OLD) ThrowCoreError("CameraWerks::OpenDriver", kDriverTooOld);
+        if (status == QLNX_DRIVER_TOO_OLD) ThrowCoreError("CameraWerks::OpenDriver", kErrDriverTooOld);
         return;
     }
     familyOpen_[family.flag] = true;
@@ -156,7 +149,7 @@ void CameraWerks::EndSession(size_t index) {
 void CameraWerks::OpenSdk(bool pluginOpened) {
     const SdkVersionRecord version{2, 1, 2, 0, 28};
     familyOpen_[kSdkFamily] = SdkOpened(Sdk().DCOpenDriver(&version, DC_OPEN_WITH_FIRE_MANAGER));
-    if (!familyOpen_[kSdkFamily] && !pluginOpened) ThrowCoreError("CameraWerks::OpenDriver", kSdkRefused);
+    if (!familyOpen_[kSdkFamily] && !pluginOpened) ThrowCoreError("CameraWerks::OpenDriver", kErrSdkRefused);
 }
 
 void CameraWerks::CloseDriver() {
@@ -178,9 +171,16 @@ void CameraWerks::ClosePlugInFamily(size_t index) {
 
 void CameraWerks::UpdateCameraList() {
     platform::ScopedLock lock(rootLock_);
-    if (cameraChanged_.load()) {
-        for (const size_t index : kListingOrder) {
-            if (familyOpen_[kPlugInFamilies[index].flag]) AddPlugInCameras(index);
+    // Taken once for all families: a camera reported while one family is listed is listed
+    // by the next update, whichever family it belongs to.
+    if (cameraChanged_.exchange(false)) {
+        try {
+            for (const size_t index : kListingOrder) {
+                if (familyOpen_[kPlugInFamilies[index].flag]) AddPlugInCameras(index);
+            }
+        } catch (...) {
+            cameraChanged_.store(true);
+            throw;
         }
     }
     if (familyOpen_[kSdkFamily]) {
@@ -188,14 +188,13 @@ void CameraWerks::UpdateCameraList() {
             AddSdkCameras();
         } catch (const OrxErrp& error) {
             // A failed search counts as no camera.
-            if (error->GetCode() != kNoCamera) throw;
+            if (error->GetCode() != kErrNoCamera) throw;
         }
     }
-    if (list_.GetCount() == 0) ThrowCoreError("CameraWerks::UpdateCameraList", kNoCamera);
+    if (list_.GetCount() == 0) ThrowCoreError("CameraWerks::UpdateCameraList", kErrNoCamera);
 }
 
 void CameraWerks::AddPlugInCameras(size_t index) {
-    cameraChanged_.store(false);
     const BBPlugIn& plugin = *plugins_[index];
     const QLNXRef iterator = iterators_[index];
     QLNXStatus status = plugin.QLNXIteratorReset(iterator);
@@ -218,7 +217,7 @@ void CameraWerks::AddPlugInCameras(size_t index) {
         OpenAndList(made);
     }
     if (status != QLNX_END_OF_ITERATION) {
-        ThrowCoreError("CameraWerks::UpdateCameraList", kPlugInListingFailed,
+        ThrowCoreError("CameraWerks::UpdateCameraList", kErrPlugInListingFailed,
                        "LumoDC status code " + std::to_string(status));
     }
 }
@@ -240,7 +239,7 @@ void CameraWerks::OpenAndList(const OrxRef<Camera>& camera) {
     }
     if (!list_.AddCamera(camera)) {
         CloseQuietly(*camera);
-        ThrowCoreError("CameraList::AddCameras", kListRefusedCamera);
+        ThrowCoreError("CameraList::AddCameras", kErrListRefusedCamera);
     }
 }
 
@@ -253,18 +252,18 @@ std::map<std::string, SdkSourceDescriptor> CameraWerks::FindTLXCamera() {
     int32_t status = Sdk().DCFindFirstCamera(&descriptor);
     if (status == DC_STATUS_NO_MORE) return found;
     if (status != 0) {
-        ThrowCoreError("CameraWerks::FindTLXCamera(DCFindFirstCamera)", kNoCamera, HexStatus(status));
+        ThrowCoreError("CameraWerks::FindTLXCamera(DCFindFirstCamera)", kErrNoCamera, HexStatus(status));
     }
     const uint16_t count = descriptor.location.fire.count;
     for (uint16_t camera = 0; camera < count; ++camera) {
         status = Sdk().DCOpenSource(&descriptor);
         if (status != 0) {
-            ThrowCoreError("CameraWerks::FindTLXCamera(DCOpenSource)", kUnusableSdkCamera, HexStatus(status));
+            ThrowCoreError("CameraWerks::FindTLXCamera(DCOpenSource)", kErrCameraUnusable, HexStatus(status));
         }
         if (IsUnusableSdkModel(descriptor.modelId)) {
             // Each refill would otherwise leave one more source, and its login, open.
             Sdk().DCCloseSource(&descriptor);
-            ThrowCoreError("CameraWerks::FindTLXCamera(DCOpenSource)", kUnusableSdkCamera, "0");
+            ThrowCoreError("CameraWerks::FindTLXCamera(DCOpenSource)", kErrCameraUnusable, "0");
         }
         const std::string name(descriptor.identification,
                                strnlen(descriptor.identification, sizeof descriptor.identification));
@@ -280,7 +279,7 @@ std::map<std::string, SdkSourceDescriptor> CameraWerks::FindTLXCamera() {
 void CameraWerks::PollCameraList() {
     CameraList tick(list_);
     const int32_t count = tick.GetCount();
-    if (count == 0) ThrowCoreError("CameraWerks::PollCameraList()", kNoCamera);
+    if (count == 0) ThrowCoreError("CameraWerks::PollCameraList()", kErrNoCamera);
     for (int32_t index = 0; index < count; ++index) {
         const std::string name = tick.GetCameraAt(index)->GetName();
         if (list_.Contains(name)) tick.GetCameraAt(index)->Poll();

@@ -3,14 +3,11 @@
 #include <utility>
 
 #include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 
 namespace TethrixCore {
 
 namespace {
-
-constexpr int32_t kListenerNotRegistered = 10700;
-constexpr int32_t kDriveFull = 10308;
-constexpr int32_t kDeleteFailed = 10301;
 // Every copied image is deleted from the camera.
 constexpr int32_t kDeleteFromCamera = 0;
 
@@ -121,10 +118,10 @@ void CopyEngine::CopyFolder(const std::string&) {
     if (!running_ || !folder_) return;
     try {
         if (!baseName_.empty()) NotifyNumberChanged();
+        // The folder moves the number past every name it gave, also when the copy fails.
         int32_t examined = 0;
         folder_->CopyContents(destination_, progress_, &standingAnswer_, &examined, kDeleteFromCamera, baseName_,
                               &nextNumber_, digits_, camera_.Get());
-        nextNumber_ += examined;
         if (stopRequested_) Finish();
         return;
     } catch (OrxErrp& error) {
@@ -143,15 +140,15 @@ void CopyEngine::CopyFolder(const std::string&) {
 void CopyEngine::ReportFailure(OrxErrp& error) {
     if (progress_ != nullptr) progress_->Progress(100);
     switch (error->GetCode()) {
-    case kDriveFull: NotifyDriveFull(); break;
-    case kDeleteFailed: NotifyDeleteFailed(); break;
+    case kErrDriveFull: NotifyDriveFull(); break;
+    case kErrDeleteFailed: NotifyDeleteFailed(); break;
     default: NotifyCopyError(error); break;
     }
 }
 
 void CopyEngine::RemoveCopyEngineEventCB(CopyEngineEventCB* listener) {
     if (listener == nullptr) return;
-    if (!listeners_.Remove(listener)) ThrowCoreError("CopyEngine::RemoveCopyEngineEventCB", kListenerNotRegistered);
+    if (!listeners_.Remove(listener)) ThrowCoreError("CopyEngine::RemoveCopyEngineEventCB", kErrListenerNotRegistered);
 }
 
 void CopyEngine::NotifyDriveFull() {

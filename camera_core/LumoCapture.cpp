@@ -9,6 +9,7 @@
 
 #include "camera_core/CaptureImageFactory.h"
 #include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
 #include "camera_core/LumoDCCamera.h"
 #include "camera_core/PropertyKeys.h"
@@ -22,13 +23,6 @@ using PictavelCore::ImageProcessParam;
 using PictavelCore::PTRect;
 
 namespace {
-
-constexpr int32_t kNotAPlugInCamera = 10201;
-constexpr int32_t kNoImage = 1701;
-constexpr int32_t kAborted = 1711;
-constexpr int32_t kDeleteFailed = 10301;
-constexpr int32_t kNameUnreadable = 10302;
-constexpr int32_t kUnexpected = 1805;
 constexpr char kNameReadFailed[] = "failed on call to m_API->GetAttributeValue...";
 
 // The part after the last '/'.
@@ -75,7 +69,7 @@ LumoCapture::~LumoCapture() {
 void LumoCapture::Initialize(const OrxRef<Camera>& camera, const std::string& path, int32_t driverKind,
                              const OrxRef<PictavelCore::Thread>& workerThread) {
     auto* plugInCamera = dynamic_cast<LumoDCCamera*>(camera.Get());
-    if (plugInCamera == nullptr || !plugin_) ThrowCoreError("LumoCapture::Initialize", kNotAPlugInCamera);
+    if (plugInCamera == nullptr || !plugin_) ThrowCoreError("LumoCapture::Initialize", kErrNoSuchCamera);
     try {
         driverKind_ = driverKind;
         session_ = plugInCamera->GetSession();
@@ -108,7 +102,7 @@ void LumoCapture::TakeFileNames(const std::string& path, const std::string& memo
         fileName_ = name;
     }
     if (!fileName_.empty() && !IsSafeFileName(fileName_)) {
-        ThrowCoreError("LumoCapture::Initialize", kNameUnreadable, kNameReadFailed);
+        ThrowCoreError("LumoCapture::Initialize", kErrPlugInCallFailed, kNameReadFailed);
     }
     if (memoryType == "DCR") PrefillBufferFromCamera(path);
 }
@@ -121,17 +115,17 @@ void LumoCapture::OpenImage(const std::string& path) {
     } else {
         DirItemRef item(plugin_, 0);
         if (plugin_->QLNXAllocDirItemByPath(cameraRef_, path.c_str(), item.Receive()) != QLNX_OK || item.Get() == 0) {
-            ThrowCoreError("LumoCapture::Initialize", kNoImage);
+            ThrowCoreError("LumoCapture::Initialize", kErrNoImage);
         }
         if (plugin_->QLNXAllocIORef(item.Get(), io.Receive()) != QLNX_OK || io.Get() == 0) {
-            ThrowCoreError("LumoCapture::Initialize", kNoImage);
+            ThrowCoreError("LumoCapture::Initialize", kErrNoImage);
         }
     }
     CaptureImageFactory* factory = CaptureImageFactory::Installed();
-    if (factory == nullptr) ThrowCoreError("LumoCapture::Initialize", kNoImage);
+    if (factory == nullptr) ThrowCoreError("LumoCapture::Initialize", kErrNoImage);
     // The IO reference is the image's from here on, whatever happens next.
     image_ = factory->OpenOnIORef(plugin_, session_, io.Release());
-    if (!image_) ThrowCoreError("LumoCapture::Initialize", kNoImage);
+    if (!image_) ThrowCoreError("LumoCapture::Initialize", kErrNoImage);
     if (const int32_t status = image_->Open(); status != 0) ThrowCoreError("LumoCapture::Initialize", status);
 
     const std::map<int32_t, PTRect> rectangles = image_->GetResolutions();
@@ -143,7 +137,7 @@ void LumoCapture::OpenImage(const std::string& path) {
             break;
         }
     }
-    if (rectangleKind_ == 0) ThrowCoreError("LumoCapture::Initialize", kNoImage);
+    if (rectangleKind_ == 0) ThrowCoreError("LumoCapture::Initialize", kErrNoImage);
     previewRect_ = rectangles.at(rectangleKind_);
 
     ImageProcessParam param = image_->GetProcessParam();
@@ -167,7 +161,7 @@ void LumoCapture::PrepareForPreview(ImageProcessParam& param) {
 void LumoCapture::PrefillBufferFromCamera(const std::string& path) {
     if (!plugin_ || plugin_->QLNXAllocIORefFromPtr == nullptr || prefilled_) return;
     try {
-        prefillStart_ = TickCount();
+        const uint32_t started = TickCount();
         DirItemRef item(plugin_, 0);
         if (plugin_->QLNXAllocDirItemByPath(cameraRef_, path.c_str(), item.Receive()) != QLNX_OK || item.Get() == 0) {
             return;
@@ -213,6 +207,7 @@ void LumoCapture::PrefillBufferFromCamera(const std::string& path) {
         }
         fileSize_ = size;
         prefilled_ = true;
+        prefillMs_ = TickCount() - started;
     } catch (...) {
         // The copy reads the camera file instead.
         FreePrefill();
@@ -231,23 +226,23 @@ void LumoCapture::RenderPreview() {
         ImageProcessParam param = rendering_.GetProcessParam();
         PrepareForPreview(param);
         rendering_.SetProcessParam(param);
-        if (abort_) ThrowCoreError("LumoCapture::RenderPreview", kAborted);
+        if (abort_) ThrowCoreError("LumoCapture::RenderPreview", kErrAborted);
         rendering_.Render(renderTarget_, true, this, rectangleKind_);
         NotifyPreviewRendered();
     } catch (const OrxErrp& error) {
         // An aborted preview is not worth a report.
-        if (error->GetCode() == kAborted) return;
+        if (error->GetCode() == kErrAborted) return;
         OrxErrp reported = error;
         ReportQuietly(reported);
     } catch (const PictavelCore::PTErrorCodes code) {
-        if (code == kAborted) return;
+        if (code == kErrAborted) return;
         OrxErrp reported(new OrxError("LumoCapture::RenderPreview", code, __FILE__, __LINE__));
         ReportQuietly(reported);
     } catch (const std::bad_alloc&) {
         OrxErrp reported(new OrxError("LumoCapture::RenderPreview", 1502, __FILE__, __LINE__));
         ReportQuietly(reported);
     } catch (...) {
-        OrxErrp reported(new OrxError("LumoCapture::RenderPreview", kUnexpected, __FILE__, __LINE__));
+        OrxErrp reported(new OrxError("LumoCapture::RenderPreview", kErrUnexpected, __FILE__, __LINE__));
         ReportQuietly(reported);
     }
 }
@@ -303,7 +298,7 @@ void LumoCapture::DeletePreviewFile() {
         if (state_ == kCaptureFinished) return;
         CloseImage();
         if (!DeleteCameraFile(previewCameraPath_)) {
-            if (!destroying_) ThrowCoreError("LumoCapture::DeletePreviewFile", kDeleteFailed);
+            if (!destroying_) ThrowCoreError("LumoCapture::DeletePreviewFile", kErrDeleteFailed);
             return;
         }
         FreePrefill();
@@ -324,7 +319,7 @@ void LumoCapture::DeleteImageFile() {
         // A picture whose copy failed keeps its only copy on the camera; memory is let go,
         // so that a later save reads the camera file.
         if (!lastCopyFailed_ && !DeleteCameraFile(imageCameraPath_)) {
-            if (!destroying_) ThrowCoreError("LumoCapture::DeleteImageFile", kDeleteFailed);
+            if (!destroying_) ThrowCoreError("LumoCapture::DeleteImageFile", kErrDeleteFailed);
             return;
         }
         FreePrefill();

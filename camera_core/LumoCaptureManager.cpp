@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
 #include "camera_core/LumoCapture.h"
 #include "camera_core/PropertyKeys.h"
@@ -10,8 +11,6 @@
 namespace TethrixCore {
 
 namespace {
-
-constexpr int32_t kNotAPlugInCamera = 10201;
 constexpr char kMemoryPathPart[] = "/MEMORY/";
 constexpr char kDigitalBackModel[] = "OmniBack";
 constexpr char kLongExposure[] = "longExposure";
@@ -22,7 +21,7 @@ LumoDCCamera* AsPlugInCamera(const OrxRef<Camera>& camera) { return dynamic_cast
 
 LumoCaptureManager::LumoCaptureManager(const OrxRef<Camera>& camera) : CaptureManager(camera) {
     LumoDCCamera* plugInCamera = AsPlugInCamera(camera);
-    if (plugInCamera == nullptr) ThrowCoreError("LumoCaptureManager", kNotAPlugInCamera);
+    if (plugInCamera == nullptr) ThrowCoreError("LumoCaptureManager", kErrNoSuchCamera);
     plugInCamera_ = plugInCamera;
     plugin_ = plugInCamera->GetPlugIn();
     cameraRef_ = plugInCamera->GetCameraRef();

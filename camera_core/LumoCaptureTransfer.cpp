@@ -1,53 +1,33 @@
-// A plug-in camera's capture: the copy of its file to the computer. The file is written into
-// "tethrix_temp" beside its destination and gets its final name only when it is whole; a copy
-// that fails leaves nothing at the destination and no partial file behind.
+// A plug-in camera's capture: the copy of its file to the computer. The file is written into a
+// hidden "tethrix_temp" folder in its destination and gets its final name only when it is
+// whole; the folder goes when the copy ends, and a copy that fails leaves nothing at the
+// destination and no partial file behind.
 #include <memory>
 
 #include "camera_core/CaptureImageFactory.h"
 #include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
 #include "camera_core/FolderEventCB.h"
 #include "camera_core/LumoCapture.h"
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/ReadTextAttribute.h"
+#include "camera_core/TemporaryFiles.h"
 #include "camera_core/TickCount.h"
 #include "camera_core/TransferStatistics.h"
-#include "foundation/Folder.h"
 
 namespace TethrixCore {
 
 using PictavelCore::File;
 using PictavelCore::FilePathSpec;
-using PictavelCore::Folder;
 using PictavelCore::ImageProcessParam;
 
 namespace {
 
 constexpr char kOrigin[] = "LumoCapture::DoCopyImageFile";
-constexpr int32_t kNoImage = 1701;
-constexpr int32_t kUnexpected = 1805;
-constexpr int32_t kMoveFailed = 1815;
-constexpr int32_t kPlugInCallFailed = 10302;
-constexpr int32_t kTempFolderFailed = 10306;
-constexpr int32_t kDriveFull = 10308;
-constexpr int32_t kUnhandledAnswer = 10309;
-constexpr int32_t kReadFailed = 10801;
 
 [[noreturn]] void ThrowCallFailed(const char* call) {
-    ThrowCoreError(kOrigin, kPlugInCallFailed, std::string("failed on call to m_API->") + call);
-}
-
-void DeleteIfPresent(const FilePathSpec& path) {
-    if (path.Exists()) File(path).Delete();
-}
-
-// Only an empty folder goes.
-void RemoveFolderQuietly(const FilePathSpec& folder) {
-    try {
-        if (folder.Exists()) Folder(folder).Remove();
-    } catch (const OrxErrp&) {
-        // A folder that cannot go stays.
-    }
+    ThrowCoreError(kOrigin, kErrPlugInCallFailed, std::string("failed on call to m_API->") + call);
 }
 
 // Closes and deletes the image on every way out.
@@ -83,6 +63,9 @@ void LumoCapture::CopyToDestination() {
             destinationKnown_ = AskDestination(imagePath_);
             if (!destinationKnown_) {
                 imageFileState_ = kFileCopyEnded;
+                // An automatic save that had nowhere to go saved nothing: the camera keeps the
+                // picture. In manual save the user still decides whether to keep it.
+                if (saveMode_ == kSaveAutomatic) lastCopyFailed_ = true;
                 return;
             }
         }
@@ -102,17 +85,14 @@ void LumoCapture::CopyToDestination() {
 }
 
 FilePathSpec LumoCapture::MakeTempFolder(const FilePathSpec& target) {
-    FilePathSpec folder = target.GetParent();
-    folder.Append(kTempFolderName);
-    if (!Folder(folder).Create()) ThrowCoreError(kOrigin, kTempFolderFailed);
-    return folder;
+    return MakeTemporaryFolder(target.GetParent(), kTempFolderName, kOrigin);
 }
 
 void LumoCapture::ReadFileNameFromCamera() {
     DirItemRef item(plugin_, 0);
     if (plugin_->QLNXAllocDirItemByPath(cameraRef_, imageCameraPath_.c_str(), item.Receive()) != QLNX_OK ||
         item.Get() == 0) {
-        ThrowCoreError(kOrigin, kPlugInCallFailed);
+        ThrowCoreError(kOrigin, kErrPlugInCallFailed);
     }
     int32_t folderFlag = 0;
     int32_t count = 1;
@@ -154,7 +134,7 @@ bool LumoCapture::SettleExistingFile() {
         return true;
     default:
         RemoveFolderQuietly(tempFolder_);
-        ThrowCoreError(kOrigin, kUnhandledAnswer);
+        ThrowCoreError(kOrigin, kErrUnhandledAnswer);
     }
 }
 
@@ -169,9 +149,9 @@ void LumoCapture::DoCopyImageFile() {
         bytesTransferred_ = 0;
         NotifyProgress(0);
         uint32_t lastReport = TickCount();
-        const uint32_t started = prefilled_ ? prefillStart_ : TickCount();
+        const uint32_t started = TickCount();
         outputFile_ = std::make_unique<File>(tempFilePath_);
-        if (!Folder(tempFolder_).Create()) ThrowCoreError(kOrigin, kTempFolderFailed);
+        MakeTemporaryFolder(tempFolder_.GetParent(), kTempFolderName, kOrigin);
         try {
             Transfer(item, lastReport);
         } catch (...) {
@@ -181,7 +161,8 @@ void LumoCapture::DoCopyImageFile() {
         }
         MoveToDestination();
         saved = true;
-        AddTransferSample(static_cast<int32_t>(TickCount() - started), fileSize_);
+        const uint32_t readBefore = prefilled_ ? prefillMs_ : 0;
+        AddTransferSample(static_cast<int32_t>(TickCount() - started + readBefore), fileSize_);
         imageFileState_ = kFileCopyEnded;
         lastCopyFailed_ = false;
         DeleteImageFile();
@@ -194,9 +175,11 @@ void LumoCapture::DoCopyImageFile() {
     } catch (...) {
         imageFileState_ = kFileCopyEnded;
         if (!saved) lastCopyFailed_ = true;
-        OrxErrp error(new OrxError(kOrigin, kUnexpected, __FILE__, __LINE__));
+        OrxErrp error(new OrxError(kOrigin, kErrUnexpected, __FILE__, __LINE__));
         ReportQuietly(error);
     }
+    // Between pictures the photographer's folder holds pictures only.
+    RemoveFolderQuietly(tempFolder_);
     workerThread_.Release();
 }
 
@@ -204,7 +187,7 @@ void LumoCapture::Transfer(DirItemRef& item, uint32_t& lastReport) {
     if (!prefilled_) {
         if (plugin_->QLNXAllocDirItemByPath(cameraRef_, imageCameraPath_.c_str(), item.Receive()) != QLNX_OK ||
             item.Get() == 0) {
-            ThrowCoreError(kOrigin, kPlugInCallFailed);
+            ThrowCoreError(kOrigin, kErrPlugInCallFailed);
         }
         uint32_t size = 0;
         int32_t count = 1;
@@ -214,7 +197,7 @@ void LumoCapture::Transfer(DirItemRef& item, uint32_t& lastReport) {
         }
         fileSize_ = size;
     }
-    if (!outputFile_->HasFreeSpace(fileSize_)) ThrowCoreError(kOrigin, kDriveFull);
+    if (!outputFile_->HasFreeSpace(fileSize_)) ThrowCoreError(kOrigin, kErrDriveFull);
 
     std::unique_ptr<uint8_t[]> chunkBuffer;
     uint8_t* buffer = nullptr;
@@ -235,7 +218,7 @@ void LumoCapture::Transfer(DirItemRef& item, uint32_t& lastReport) {
     outputFile_->Open(File::kWriteUpdateBinary);
     TransferChunks(buffer, chunk, lastReport);
     ReportTransferProgress();
-    outputFile_->Close();
+    CloseCopy(*outputFile_, kOrigin);
     FreeCopyIORef();
 
     if (HasSuffix(outputFile_->GetPathSpec().GetName(), kRawExtension) &&
@@ -250,9 +233,10 @@ void LumoCapture::TransferChunks(uint8_t* buffer, uint32_t chunk, uint32_t& last
     uint8_t* position = buffer;
     for (uint32_t i = 0; i < fullChunks; ++i) {
         if (!prefilled_ && plugin_->QLNXRead(copyIORef_, chunk, buffer) != QLNX_OK) {
-            ThrowCoreError(kOrigin, kReadFailed);
+            ThrowCoreError(kOrigin, kErrReadFailed);
         }
-        bytesTransferred_ += static_cast<uint32_t>(outputFile_->Write(position, 1, chunk));
+        WriteCopyBytes(*outputFile_, position, chunk, kOrigin);
+        bytesTransferred_ += chunk;
         if (prefilled_) position += chunk;
         const uint32_t now = TickCount();
         if (static_cast<uint32_t>(now - lastReport) > kProgressPacingMs) {
@@ -261,8 +245,9 @@ void LumoCapture::TransferChunks(uint8_t* buffer, uint32_t chunk, uint32_t& last
         }
     }
     if (rest != 0) {
-        if (!prefilled_ && plugin_->QLNXRead(copyIORef_, rest, buffer) != QLNX_OK) ThrowCoreError(kOrigin, kReadFailed);
-        bytesTransferred_ += static_cast<uint32_t>(outputFile_->Write(position, 1, rest));
+        if (!prefilled_ && plugin_->QLNXRead(copyIORef_, rest, buffer) != QLNX_OK) ThrowCoreError(kOrigin, kErrReadFailed);
+        WriteCopyBytes(*outputFile_, position, rest, kOrigin);
+        bytesTransferred_ += rest;
     }
 }
 
@@ -273,9 +258,9 @@ void LumoCapture::ReportTransferProgress() {
 void LumoCapture::WriteBackParameters() {
     outputFile_->MakeWritable();
     CaptureImageFactory* factory = CaptureImageFactory::Installed();
-    if (factory == nullptr) ThrowCoreError(kOrigin, kNoImage);
+    if (factory == nullptr) ThrowCoreError(kOrigin, kErrNoImage);
     const WriteBackImage image(factory->OpenForWriteBack(tempFilePath_, driverKind_));
-    if (!image) ThrowCoreError(kOrigin, kNoImage);
+    if (!image) ThrowCoreError(kOrigin, kErrNoImage);
     // A file the image cannot open is noticed when its metadata are written.
     image->Open();
     ImageProcessParam written = rendering_.GetProcessParam();
@@ -295,21 +280,10 @@ void LumoCapture::MoveToDestination() {
         // A file that appeared at the destination meanwhile is never replaced.
         DiscardPartialCopy();
         RemoveFolderQuietly(tempFolder_);
-        ThrowCoreError(kOrigin, kMoveFailed);
+        ThrowCoreError(kOrigin, kErrMoveFailed);
     }
 }
 
-void LumoCapture::DiscardPartialCopy() {
-    try {
-        if (outputFile_->IsOpen()) outputFile_->Close();
-    } catch (...) {
-        // The stream is gone all the same.
-    }
-    try {
-        if (outputFile_->GetPathSpec().Exists()) outputFile_->Delete();
-    } catch (...) {
-        // The error that ended the copy is the one reported.
-    }
-}
+void LumoCapture::DiscardPartialCopy() { DiscardPartialFile(*outputFile_); }
 
 }  // namespace TethrixCore

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/DirItemRef.h"
 #include "camera_core/LumoCaptureManager.h"
 #include "camera_core/LumoDCFolder.h"
@@ -21,22 +22,6 @@ namespace TethrixCore {
 using PictavelCore::BBPlugIn;
 
 namespace {
-
-constexpr int32_t kCardFull = 10000;
-constexpr int32_t kPictureRefused = 10004;
-constexpr int32_t kPropertyMissing = 10008;
-constexpr int32_t kListUnreadable = 10009;
-constexpr int32_t kCardUnknown = 10010;
-constexpr int32_t kRereadFailed = 10011;
-constexpr int32_t kValueRefused = 10012;
-constexpr int32_t kApplyFailed = 10013;
-constexpr int32_t kPropertyNotMade = 10015;
-constexpr int32_t kMemoryFull = 10016;
-constexpr int32_t kNoCard = 10017;
-constexpr int32_t kOpenCamera = 10403;
-constexpr int32_t kIteratorFailed = 10600;
-constexpr int32_t kRootFailed = 10601;
-constexpr int32_t kNoCardFolder = 10602;
 
 constexpr char kMemoryFolder[] = "MEMORY";
 
@@ -82,13 +67,13 @@ void LumoDCCamera::TakePicture() {
     case QLNX_OK:
         return;
     case QLNX_CARD_FULL:
-        ThrowCoreError("LumoDCCamera::TakePicture", kCardFull);
+        ThrowCoreError("LumoDCCamera::TakePicture", kErrCardFull);
     case QLNX_CAMERA_MEMORY_FULL:
-        ThrowCoreError("LumoDCCamera::TakePicture", kMemoryFull);
+        ThrowCoreError("LumoDCCamera::TakePicture", kErrMemoryFull);
     case QLNX_NO_CARD:
-        ThrowCoreError("LumoDCCamera::TakePicture", kNoCard);
+        ThrowCoreError("LumoDCCamera::TakePicture", kErrNoCard);
     default:
-        ThrowCoreError("LumoDCCamera::TakePicture", kPictureRefused);
+        ThrowCoreError("LumoDCCamera::TakePicture", kErrPictureRefused);
     }
 }
 
@@ -117,27 +102,27 @@ void LumoDCCamera::OpenCamera() {
     } catch (const OrxErrp&) {
         throw;
     } catch (...) {
-        ThrowCoreError("LumoDCCamera::OpenCamera", kOpenCamera);
+        ThrowCoreError("LumoDCCamera::OpenCamera", kErrCameraUnusable);
     }
 }
 
 void LumoDCCamera::OpenDriverSide() {
     const QLNXStatus properties = m_API->QLNXAllocPropertyIterator(cameraRef_, &propertyIterator_);
-    if (properties != QLNX_OK || propertyIterator_ == 0) ThrowCoreError("LumoDCCamera::OpenCamera", kIteratorFailed);
+    if (properties != QLNX_OK || propertyIterator_ == 0) ThrowCoreError("LumoDCCamera::OpenCamera", kErrIteratorFailed);
     LoadPropertyList();
 
     DirItemRef directory(m_API, 0);
     if (m_API->QLNXAllocDirectoryIterator(cameraRef_, directory.Receive()) != QLNX_OK || directory.Get() == 0) {
-        ThrowCoreError("LumoDCCamera::OpenCamera", kIteratorFailed);
+        ThrowCoreError("LumoDCCamera::OpenCamera", kErrIteratorFailed);
     }
     DirItemRef first(m_API, 0);
     if (m_API->QLNXIteratorNext(directory.Get(), first.Receive()) != QLNX_OK || first.Get() == 0) {
-        ThrowCoreError("LumoDCCamera::OpenCamera", kRootFailed);
+        ThrowCoreError("LumoDCCamera::OpenCamera", kErrRootFailed);
     }
     directory.Free();
     int32_t built = QLNX_OK;
     const OrxRef<LumoDCFolder> root(new LumoDCFolder(m_API, session_, first.Release(), name_, built));
-    if (built != QLNX_OK) ThrowCoreError("LumoDCCamera::OpenCamera", kRootFailed);
+    if (built != QLNX_OK) ThrowCoreError("LumoDCCamera::OpenCamera", kErrRootFailed);
     rootFolder_ = root;
 
     m_API->QLNXSetCameraEventNotification(cameraRef_, &LumoDCCamera::CameraEventCallback, this);
@@ -154,7 +139,7 @@ void LumoDCCamera::LoadPropertyList() {
         try {
             property = new LumoDCProperty(item.Get(), m_API, name_);
         } catch (const std::bad_alloc&) {
-            ThrowCoreError("LumoDCCamera::LoadPropertyList", kPropertyNotMade);
+            ThrowCoreError("LumoDCCamera::LoadPropertyList", kErrPropertyNotMade);
         }
         item.Release();
         const QLNXStatus created = property->Create();
@@ -334,7 +319,7 @@ void LumoDCCamera::GetFirstFolder(OrxRef<AbstractFolder>& folder) {
     }
     if (!folder || folder->GetName().empty()) {
         folder.Release();
-        ThrowCoreError("LumoDCCamera::OpenCamera", kNoCardFolder);
+        ThrowCoreError("LumoDCCamera::OpenCamera", kErrNoCardFolder);
     }
     folder->ListenTo(OrxRef<Camera>(this));
 }
@@ -343,16 +328,16 @@ std::string LumoDCCamera::GetCurrentFolder() {
     const OrxRef<Property> folderName = GetProperty(kStorageFolderName);
     std::string name;
     if (!folderName || !folderName->GetStringValue(name)) {
-        ThrowCoreError("LumoDCCamera::GetCurrentFolder", kPropertyMissing);
+        ThrowCoreError("LumoDCCamera::GetCurrentFolder", kErrNoProperty);
     }
     if (HasDcfSystem()) return AfterLastBackslash(name);
     const OrxRef<Property> card = GetProperty(kStorageCard);
     int32_t index = 0;
-    if (!card || !card->GetListIndex(index)) ThrowCoreError("LumoDCCamera::GetCurrentFolder", kPropertyMissing);
+    if (!card || !card->GetListIndex(index)) ThrowCoreError("LumoDCCamera::GetCurrentFolder", kErrNoProperty);
     std::vector<std::string> cards;
-    if (!card->GetListValues(cards)) ThrowCoreError("LumoDCCamera::GetCurrentFolder", kListUnreadable);
+    if (!card->GetListValues(cards)) ThrowCoreError("LumoDCCamera::GetCurrentFolder", kErrNoCardList);
     if (index < 0 || static_cast<size_t>(index) >= cards.size()) {
-        ThrowCoreError("LumoDCCamera::GetCurrentFolder", kPropertyMissing);
+        ThrowCoreError("LumoDCCamera::GetCurrentFolder", kErrNoProperty);
     }
     return "\\" + cards[static_cast<size_t>(index)] + "\\" + name;
 }
@@ -360,27 +345,27 @@ std::string LumoDCCamera::GetCurrentFolder() {
 void LumoDCCamera::SetCurrentFolder(const std::string& path) {
     const char* const origin = "LumoDCCamera::SetCurrentFolder";
     const OrxRef<Property> folderName = GetProperty(kStorageFolderName);
-    if (!folderName) ThrowCoreError(origin, kPropertyMissing);
+    if (!folderName) ThrowCoreError(origin, kErrNoProperty);
     const std::string folder = AfterLastBackslash(path);
     if (GetProperty(kDcfSystem)) {
-        if (!folderName->Refresh(0)) ThrowCoreError(origin, kRereadFailed);
-        if (!folderName->SetStringValue(folder)) ThrowCoreError(origin, kValueRefused);
-        if (!folderName->Apply()) ThrowCoreError(origin, kApplyFailed);
+        if (!folderName->Refresh(0)) ThrowCoreError(origin, kErrRefreshFailed);
+        if (!folderName->SetStringValue(folder)) ThrowCoreError(origin, kErrValueRefused);
+        if (!folderName->Apply()) ThrowCoreError(origin, kErrApplyFailed);
         return;
     }
     const OrxRef<Property> card = GetProperty(kStorageCard);
-    if (!card) ThrowCoreError(origin, kPropertyMissing);
+    if (!card) ThrowCoreError(origin, kErrNoProperty);
     // "\CARD0\NAME": the five characters after the leading backslash name the card.
     const std::string cardName = path.size() > 1 ? path.substr(1, 5) : std::string();
     std::vector<std::string> cards;
-    if (!card->GetListValues(cards)) ThrowCoreError(origin, kListUnreadable);
+    if (!card->GetListValues(cards)) ThrowCoreError(origin, kErrNoCardList);
     const auto found = std::find(cards.begin(), cards.end(), cardName);
-    if (found == cards.end()) ThrowCoreError(origin, kCardUnknown);
-    if (!card->Refresh(0)) ThrowCoreError(origin, kRereadFailed);
-    if (!card->SetListIndex(static_cast<int32_t>(found - cards.begin()))) ThrowCoreError(origin, kValueRefused);
-    if (!folderName->Refresh(0)) ThrowCoreError(origin, kRereadFailed);
-    if (!folderName->SetStringValue(folder)) ThrowCoreError(origin, kValueRefused);
-    if (!card->Apply() || !folderName->Apply()) ThrowCoreError(origin, kApplyFailed);
+    if (found == cards.end()) ThrowCoreError(origin, kErrCardNotOffered);
+    if (!card->Refresh(0)) ThrowCoreError(origin, kErrRefreshFailed);
+    if (!card->SetListIndex(static_cast<int32_t>(found - cards.begin()))) ThrowCoreError(origin, kErrValueRefused);
+    if (!folderName->Refresh(0)) ThrowCoreError(origin, kErrRefreshFailed);
+    if (!folderName->SetStringValue(folder)) ThrowCoreError(origin, kErrValueRefused);
+    if (!card->Apply() || !folderName->Apply()) ThrowCoreError(origin, kErrApplyFailed);
 }
 
 // ---- storage settings ------------------------------------------------------------------
@@ -389,24 +374,24 @@ void LumoDCCamera::EnableSaveToCard(bool enable) {
     if (removed_.load()) return;
     const char* const origin = "LumoDCCamera::EnableSaveToCard";
     const OrxRef<Property> save = GetProperty(kSaveEnable);
-    if (!save) ThrowCoreError(origin, kPropertyMissing);
+    if (!save) ThrowCoreError(origin, kErrNoProperty);
     save->Refresh(1);
     bool saving = false;
     save->GetBoolValue(saving);
     if (saving != enable) {
-        if (!save->SetBoolValue(enable)) ThrowCoreError(origin, kValueRefused);
-        if (!save->Apply()) ThrowCoreError(origin, kApplyFailed);
+        if (!save->SetBoolValue(enable)) ThrowCoreError(origin, kErrValueRefused);
+        if (!save->Apply()) ThrowCoreError(origin, kErrApplyFailed);
     }
     if (enable) return;
     // Pictures go to the computer: the camera's memory may hold as many as it can.
     const OrxRef<Property> memory = GetProperty(kMaxMemoryImages);
-    if (!memory) ThrowCoreError(origin, kPropertyMissing);
+    if (!memory) ThrowCoreError(origin, kErrNoProperty);
     memory->Refresh(1);
     int32_t minimum = 0;
     int32_t maximum = 0;
     memory->GetRange(minimum, maximum);
-    if (!memory->SetIntValue(maximum)) ThrowCoreError(origin, kValueRefused);
-    if (!memory->Apply()) ThrowCoreError(origin, kApplyFailed);
+    if (!memory->SetIntValue(maximum)) ThrowCoreError(origin, kErrValueRefused);
+    if (!memory->Apply()) ThrowCoreError(origin, kErrApplyFailed);
 }
 
 void LumoDCCamera::EnableFastPreview(bool enable) {
@@ -415,8 +400,8 @@ void LumoDCCamera::EnableFastPreview(bool enable) {
     bool current = false;
     preview->GetBoolValue(current);
     if (current == enable) return;
-    if (!preview->SetBoolValue(enable)) ThrowCoreError("LumoDCCamera::EnableFastPreview", kValueRefused);
-    if (!preview->Apply()) ThrowCoreError("LumoDCCamera::EnableFastPreview", kApplyFailed);
+    if (!preview->SetBoolValue(enable)) ThrowCoreError("LumoDCCamera::EnableFastPreview", kErrValueRefused);
+    if (!preview->Apply()) ThrowCoreError("LumoDCCamera::EnableFastPreview", kErrApplyFailed);
 }
 
 std::string LumoDCCamera::GetMemoryFileType() {
@@ -427,9 +412,9 @@ std::string LumoDCCamera::GetMemoryFileType() {
         return memoryFileType_;
     }
     int32_t index = 0;
-    if (!type->GetListIndex(index)) ThrowCoreError("LumoDCCamera::GetMemoryFileType", kPropertyMissing);
+    if (!type->GetListIndex(index)) ThrowCoreError("LumoDCCamera::GetMemoryFileType", kErrNoProperty);
     std::string value;
-    if (!type->GetListValue(index, value)) ThrowCoreError("LumoDCCamera::GetMemoryFileType", kListUnreadable);
+    if (!type->GetListValue(index, value)) ThrowCoreError("LumoDCCamera::GetMemoryFileType", kErrNoCardList);
     memoryFileType_ = value;
     return memoryFileType_;
 }
@@ -464,6 +449,11 @@ void LumoDCCamera::TakeNewImageList(std::deque<std::string>& destination) {
     std::lock_guard<std::mutex> lock(newImageLock_);
     destination = std::move(newImageList_);
     newImageList_.clear();
+}
+
+void LumoDCCamera::ReturnNewImages(const std::deque<std::string>& paths) {
+    std::lock_guard<std::mutex> lock(newImageLock_);
+    if (newImageListOn_) newImageList_.insert(newImageList_.begin(), paths.begin(), paths.end());
 }
 
 }  // namespace TethrixCore

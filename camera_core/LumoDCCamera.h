@@ -73,6 +73,9 @@ public:
 
     // Hands over the new-image list (replacing what `destination` held) and empties it.
     void TakeNewImageList(std::deque<std::string>& destination);
+    // Puts paths taken and not copied back at the front of the list, in their order, while
+    // the list is on.
+    void ReturnNewImages(const std::deque<std::string>& paths);
     // Lets the root folder listen for directory updates anew.
     void RearmRootFolder();
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/ReadTextAttribute.h"
@@ -10,16 +11,6 @@
 namespace TethrixCore {
 
 using PictavelCore::BBPlugIn;
-
-namespace {
-
-constexpr int32_t kDeleteFailed = 10301;
-constexpr int32_t kRenameRefused = 10300;
-constexpr int32_t kCountFailed = 10303;
-constexpr int32_t kWalkFailed = 10307;
-constexpr int32_t kNameUnreadable = 10800;
-
-}  // namespace
 
 LumoDCFolder::LumoDCFolder(const OrxRef<BBPlugIn>& plugin, QLNXRef session, QLNXRef item, const std::string& cameraName,
                            int32_t& status)
@@ -82,7 +73,7 @@ void LumoDCFolder::HandleDirectoryUpdate(int32_t code) {
 void LumoDCFolder::Rename(const std::string& newName) {
     const QLNXStatus status = m_API->QLNXSetAttributeValue(item_, QLNX_ATTR_ITEM_NAME, QLNX_TYPE_TEXT,
                                                            static_cast<int32_t>(newName.size() + 1), newName.c_str());
-    if (status != QLNX_OK) ThrowCoreError("LumoDCFolder::Rename", kRenameRefused);
+    if (status != QLNX_OK) ThrowCoreError("LumoDCFolder::Rename", kErrRenameRefused);
 }
 
 void LumoDCFolder::GetFirstFolder(OrxRef<AbstractFolder>& folder) {
@@ -130,7 +121,7 @@ QLNXStatus LumoDCFolder::ReadItemName(QLNXRef item, std::string& name) const {
 
 bool LumoDCFolder::HasExtension(QLNXRef item, std::string extension) {
     std::string name;
-    if (ReadItemName(item, name) != QLNX_OK) ThrowCoreError("LumoDCFolder::HasExtension", kNameUnreadable);
+    if (ReadItemName(item, name) != QLNX_OK) ThrowCoreError("LumoDCFolder::HasExtension", kErrNameUnreadable);
     return HasSuffix(name, extension);
 }
 
@@ -149,7 +140,7 @@ QLNXStatus LumoDCFolder::AllocChildIterator(DirItemRef& iterator) {
 
 int32_t LumoDCFolder::GetFileCount(std::string extension) {
     DirItemRef iterator(m_API, 0);
-    if (AllocChildIterator(iterator) != QLNX_OK) ThrowCoreError("LumoDCFolder::GetFileCount", kWalkFailed);
+    if (AllocChildIterator(iterator) != QLNX_OK) ThrowCoreError("LumoDCFolder::GetFileCount", kErrCountFailed);
     int32_t count = 0;
     QLNXStatus status = m_API->QLNXIteratorReset(iterator.Get());
     while (status == QLNX_OK) {
@@ -161,10 +152,10 @@ int32_t LumoDCFolder::GetFileCount(std::string extension) {
         try {
             if (HasExtension(child.Get(), extension)) ++count;
         } catch (...) {
-            ThrowCoreError("LumoDCFolder::GetFileCount", kWalkFailed);
+            ThrowCoreError("LumoDCFolder::GetFileCount", kErrCountFailed);
         }
     }
-    if (status != QLNX_END_OF_ITERATION) ThrowCoreError("LumoDCFolder::GetFileCount", kWalkFailed);
+    if (status != QLNX_END_OF_ITERATION) ThrowCoreError("LumoDCFolder::GetFileCount", kErrCountFailed);
     return count;
 }
 
@@ -184,7 +175,7 @@ int32_t LumoDCFolder::GetImageCount() {
     } catch (...) {
         int32_t mark = kCounting;
         imageCount_.compare_exchange_strong(mark, -1);
-        ThrowCoreError("LumoDCFolder::GetImageCount", kWalkFailed);
+        ThrowCoreError("LumoDCFolder::GetImageCount", kErrCountFailed);
     }
     int32_t mark = kCounting;
     imageCount_.compare_exchange_strong(mark, count);
@@ -197,7 +188,7 @@ bool LumoDCFolder::IsEmpty() {
     } catch (const OrxErrp&) {
         throw;
     } catch (...) {
-        ThrowCoreError("LumoDCFolder::IsEmpty", kCountFailed);
+        ThrowCoreError("LumoDCFolder::IsEmpty", kErrEmptinessUnknown);
     }
 }
 
@@ -206,7 +197,7 @@ void LumoDCFolder::DeleteContents(int32_t index) {
     const std::string wanted = lastCopied_[static_cast<size_t>(index)];
     try {
         DirItemRef iterator(m_API, 0);
-        if (AllocChildIterator(iterator) != QLNX_OK) ThrowCoreError("LumoDCFolder::DeleteContents", kDeleteFailed);
+        if (AllocChildIterator(iterator) != QLNX_OK) ThrowCoreError("LumoDCFolder::DeleteContents", kErrDeleteFailed);
         QLNXStatus status = m_API->QLNXIteratorReset(iterator.Get());
         while (status == QLNX_OK) {
             DirItemRef child(m_API, 0);
@@ -217,14 +208,14 @@ void LumoDCFolder::DeleteContents(int32_t index) {
             if (ReadFolderFlag(child.Get(), isFolder) != QLNX_OK || isFolder != 0) continue;
             if (ReadItemName(child.Get(), name) != QLNX_OK || name != wanted) continue;
             if (m_API->QLNXDeleteDirItem(child.Get()) != QLNX_OK) {
-                ThrowCoreError("LumoDCFolder::DeleteContents", kDeleteFailed);
+                ThrowCoreError("LumoDCFolder::DeleteContents", kErrDeleteFailed);
             }
             return;
         }
         // The file is gone already (nothing to delete) when the walk ended normally.
-        if (status != QLNX_END_OF_ITERATION) ThrowCoreError("LumoDCFolder::DeleteContents", kDeleteFailed);
+        if (status != QLNX_END_OF_ITERATION) ThrowCoreError("LumoDCFolder::DeleteContents", kErrDeleteFailed);
     } catch (...) {
-        ThrowCoreError("LumoDCFolder::DeleteContents", kDeleteFailed);
+        ThrowCoreError("LumoDCFolder::DeleteContents", kErrDeleteFailed);
     }
 }
 

@@ -19,6 +19,8 @@
 
 namespace TethrixCore {
 
+class LumoDCCamera;
+
 class LumoDCFolder : public AbstractFolder {
 public:
     // The root folder of a camera, over the camera's root `item` (owned from now on). Plug-in
@@ -35,8 +37,9 @@ public:
     // Renames the folder on the camera (10300 when refused); this object keeps its name.
     void Rename(const std::string& newName) override;
     // Copies the folder's pictures and sounds (whole-folder mode, `keepOnCard` set) or the
-    // camera's new files (new-image mode) through "temp" below `destination`. 0, or 10803 when
-    // the progress listener stopped the copy.
+    // camera's new files (new-image mode) through "temp" below `destination`; new files not
+    // copied stay on the camera's list for the next copy. 0, or 10803 when the progress
+    // listener stopped the copy.
     int32_t CopyContents(const PictavelCore::FilePathSpec& destination, PictavelCore::ProgressCB* progress,
                          int32_t* standingAnswer, int32_t* copiedCount, int32_t keepOnCard, std::string baseName,
                          int32_t* nextNumber, int32_t digits, Camera* camera) override;
@@ -97,7 +100,9 @@ private:
 
     // The copy's steps (LumoDCFolderCopy.cpp).
     std::deque<DirItemRef> CollectWholeFolder();
-    std::deque<DirItemRef> CollectNewImages(Camera* camera);
+    // Copies the camera's new file at the front of `pending` and takes it off the list once
+    // it reached its target, even when a step after that fails.
+    void CopyNewImage(CopyRun& run, LumoDCCamera& camera, std::deque<std::string>& pending);
     void CopyItem(CopyRun& run, QLNXRef item);
     void FinishCopy(CopyRun& run);
     bool Report(int32_t percent);

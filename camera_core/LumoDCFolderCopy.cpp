@@ -6,12 +6,14 @@
 #include <utility>
 
 #include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
 #include "camera_core/FolderEventCB.h"
 #include "camera_core/LumoDCCamera.h"
 #include "camera_core/LumoDCFolder.h"
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/ReadTextAttribute.h"
+#include "camera_core/TemporaryFiles.h"
 #include "camera_core/TickCount.h"
 #include "camera_core/TransferStatistics.h"
 #include "foundation/Folder.h"
@@ -20,42 +22,13 @@ namespace TethrixCore {
 
 using PictavelCore::File;
 using PictavelCore::FilePathSpec;
-using PictavelCore::Folder;
 
 namespace {
-
-constexpr int32_t kDeleteFailed = 10301;
-constexpr int32_t kPlugInCallFailed = 10302;
-constexpr int32_t kTempFolderOrMove = 10306;
-constexpr int32_t kDriveFull = 10308;
-constexpr int32_t kUnhandledAnswer = 10309;
-constexpr int32_t kReadFailed = 10801;
-constexpr int32_t kStopped = 10803;
 
 constexpr char kTempFolderName[] = "temp";
 
 [[noreturn]] void ThrowCallFailed(const char* call) {
-    ThrowCoreError("LumoDCFolder::CopyContents", kPlugInCallFailed, std::string("failed on call to m_API->") + call);
-}
-
-void RemoveIfEmpty(const FilePathSpec& folder) {
-    if (folder.Exists()) Folder(folder).Remove();
-}
-
-FilePathSpec TempFolderBeside(const FilePathSpec& target) {
-    FilePathSpec temp = target.GetParent();
-    temp.Append(kTempFolderName);
-    if (!Folder(temp).Create()) ThrowCoreError("LumoDCFolder::CopyContents", kTempFolderOrMove);
-    return temp;
-}
-
-// A partial copy never stays behind: the file is closed and deleted.
-void Discard(File& file) {
-    try {
-        if (file.GetPathSpec().Exists()) file.Delete();
-    } catch (...) {
-        // The error that ended the copy is the one the caller hears.
-    }
+    ThrowCoreError("LumoDCFolder::CopyContents", kErrPlugInCallFailed, std::string("failed on call to m_API->") + call);
 }
 
 }  // namespace
@@ -71,6 +44,9 @@ struct LumoDCFolder::CopyRun {
     int32_t digits = 0;
     int32_t copied = 0;
     bool numbered = false;
+    // The caller's count and number, up to date after every copied file, whatever fails later.
+    int32_t* copiedCount = nullptr;
+    int32_t* nextNumber = nullptr;
     // Answer 5: the copy ends now, as a normal end.
     bool stopAsked = false;
 };
@@ -100,32 +76,40 @@ int32_t LumoDCFolder::CopyContents(const FilePathSpec& destination, PictavelCore
     run.baseName = std::move(baseName);
     run.number = *nextNumber;
     run.digits = digits;
-    if (!Folder(run.tempFolder).Create()) ThrowCoreError("LumoDCFolder::CopyContents", kTempFolderOrMove);
+    run.copiedCount = copiedCount;
+    run.nextNumber = nextNumber;
+    MakeTemporaryFolder(destination, kTempFolderName, "LumoDCFolder::CopyContents");
     progressListener_ = progress;
     progress_ = 0;
 
     int32_t result = 0;
-    std::deque<DirItemRef> items;
+    // New-image mode: the camera paths not copied yet, given back to the camera's list on
+    // every way out, so that the next copy takes them.
+    std::deque<std::string> pending;
+    auto* plugInCamera = run.wholeFolder ? nullptr : dynamic_cast<LumoDCCamera*>(camera);
     try {
-        items = run.wholeFolder ? CollectWholeFolder() : CollectNewImages(camera);
-        while (!items.empty() && !run.stopAsked) {
-            const DirItemRef item = std::move(items.front());
-            items.pop_front();
-            CopyItem(run, item.Get());
+        if (run.wholeFolder) {
+            std::deque<DirItemRef> items = CollectWholeFolder();
+            while (!items.empty() && !run.stopAsked) {
+                CopyItem(run, items.front().Get());
+                items.pop_front();
+            }
+        } else if (plugInCamera != nullptr) {
+            plugInCamera->TakeNewImageList(pending);
+            while (!pending.empty() && !run.stopAsked) CopyNewImage(run, *plugInCamera, pending);
+            plugInCamera->ReturnNewImages(pending);
         }
     } catch (const OrxErrp& error) {
-        items.clear();
-        RemoveIfEmpty(run.tempFolder);
-        if (error->GetCode() != kStopped) {
+        if (plugInCamera != nullptr) plugInCamera->ReturnNewImages(pending);
+        RemoveFolderQuietly(run.tempFolder);
+        if (error->GetCode() != kErrStopped) {
             progressListener_ = nullptr;
             progress_ = 0;
             throw;
         }
-        result = kStopped;
+        result = kErrStopped;
     }
     FinishCopy(run);
-    *copiedCount = run.copied;
-    if (run.numbered && run.wholeFolder) *nextNumber += run.copied;
     return result;
 }
 
@@ -149,20 +133,22 @@ std::deque<DirItemRef> LumoDCFolder::CollectWholeFolder() {
     return items;
 }
 
-std::deque<DirItemRef> LumoDCFolder::CollectNewImages(Camera* camera) {
-    std::deque<DirItemRef> items;
-    auto* plugInCamera = dynamic_cast<LumoDCCamera*>(camera);
-    if (plugInCamera == nullptr) return items;
-    std::deque<std::string> paths;
-    plugInCamera->TakeNewImageList(paths);
-    for (const std::string& path : paths) {
-        DirItemRef item(m_API, 0);
-        if (m_API->QLNXAllocDirItemByPath(plugInCamera->GetCameraRef(), path.c_str(), item.Receive()) != QLNX_OK) {
-            ThrowCallFailed("AllocDirItemByPath...");
-        }
-        items.push_back(std::move(item));
+void LumoDCFolder::CopyNewImage(CopyRun& run, LumoDCCamera& camera, std::deque<std::string>& pending) {
+    DirItemRef item(m_API, 0);
+    if (m_API->QLNXAllocDirItemByPath(camera.GetCameraRef(), pending.front().c_str(), item.Receive()) != QLNX_OK) {
+        // A path the camera no longer knows is not tried again.
+        pending.pop_front();
+        ThrowCallFailed("AllocDirItemByPath...");
     }
-    return items;
+    const int32_t copiedBefore = run.copied;
+    try {
+        CopyItem(run, item.Get());
+    } catch (...) {
+        // A file that reached its target is not copied again, whatever failed after.
+        if (run.copied != copiedBefore) pending.pop_front();
+        throw;
+    }
+    pending.pop_front();
 }
 
 void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
@@ -189,7 +175,7 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
     FilePathSpec tempFolder = run.tempFolder;
     FilePathSpec temp = tempFolder;
     temp.Append(destinationName);
-    if (temp.Exists()) File(temp).Delete();
+    DeleteIfPresent(temp);
 
     if (target.Exists()) {
         int32_t answer = *run.standingAnswer;
@@ -197,9 +183,9 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
         if (answer == kReplaceAllFiles) {
             answer = kReplaceFile;
         } else if (answer != 0) {
-            RemoveIfEmpty(run.tempFolder);
+            RemoveFolderQuietly(run.tempFolder);
             progress_ = 0;
-            ThrowCoreError("LumoDCFolder::CopyContents", kUnhandledAnswer);
+            ThrowCoreError("LumoDCFolder::CopyContents", kErrUnhandledAnswer);
         } else {
             answer = kNotAsked;
             AskFileExists(target, &answer);
@@ -217,19 +203,19 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
         case kSaveAs:
             // The file goes through a temporary folder beside its new target, which is removed
             // again after this file; the destination's own stays for the others.
-            tempFolder = TempFolderBeside(target);
+            tempFolder = MakeTemporaryFolder(target.GetParent(), kTempFolderName, "LumoDCFolder::CopyContents");
             temp = tempFolder;
             temp.Append(target.GetName());
-            if (temp.Exists()) File(temp).Delete();
-            if (target.Exists()) File(target).Delete();
+            DeleteIfPresent(temp);
+            DeleteIfPresent(target);
             break;
         case kStopCopy:
             run.stopAsked = true;
             return;
         default:
-            RemoveIfEmpty(run.tempFolder);
+            RemoveFolderQuietly(run.tempFolder);
             progress_ = 0;
-            ThrowCoreError("LumoDCFolder::CopyContents", kUnhandledAnswer);
+            ThrowCoreError("LumoDCFolder::CopyContents", kErrUnhandledAnswer);
         }
     }
 
@@ -237,35 +223,37 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
     try {
         CopyFile(item, file, static_cast<int32_t>(step_));
     } catch (const OrxErrp&) {
-        Discard(file);
-        if (!(tempFolder == run.tempFolder)) RemoveIfEmpty(tempFolder);
+        DiscardPartialFile(file);
+        if (!(tempFolder == run.tempFolder)) RemoveFolderQuietly(tempFolder);
         throw;
     }
     try {
         file.Move(target);
     } catch (const OrxErrp&) {
-        Discard(file);
-        if (!(tempFolder == run.tempFolder)) RemoveIfEmpty(tempFolder);
-        RemoveIfEmpty(run.tempFolder);
+        DiscardPartialFile(file);
+        if (!(tempFolder == run.tempFolder)) RemoveFolderQuietly(tempFolder);
+        RemoveFolderQuietly(run.tempFolder);
         progress_ = 0;
-        ThrowCoreError("LumoDCFolder::CopyContents", kTempFolderOrMove);
+        ThrowCoreError("LumoDCFolder::CopyContents", kErrTemporaryFolder);
     }
-    if (!(tempFolder == run.tempFolder)) RemoveIfEmpty(tempFolder);
-    if (!run.wholeFolder) DeleteCameraFile(item);
-
+    if (!(tempFolder == run.tempFolder)) RemoveFolderQuietly(tempFolder);
+    // Counted before the camera file goes, so that a failed delete never frees its number.
     run.copied += 1;
+    *run.copiedCount = run.copied;
+    if (run.numbered) *run.nextNumber = run.number + run.copied;
+    if (!run.wholeFolder) DeleteCameraFile(item);
     if (run.wholeFolder) lastCopied_.push_back(name);
     progress_ = static_cast<int32_t>(run.copied * step_ + 0.5);
-    if (!Report(progress_)) ThrowCoreError("LumoDCFolder::CopyContents", kStopped);
+    if (!Report(progress_)) ThrowCoreError("LumoDCFolder::CopyContents", kErrStopped);
 }
 
 void LumoDCFolder::DeleteCameraFile(QLNXRef item) {
-    if (m_API->QLNXDeleteDirItem(item) != QLNX_OK) ThrowCoreError("LumoDCFolder::CopyContents", kDeleteFailed);
+    if (m_API->QLNXDeleteDirItem(item) != QLNX_OK) ThrowCoreError("LumoDCFolder::CopyContents", kErrDeleteFailed);
 }
 
 void LumoDCFolder::FinishCopy(CopyRun& run) {
     if (progress_ < 100) Report(100);
-    RemoveIfEmpty(run.tempFolder);
+    RemoveFolderQuietly(run.tempFolder);
     progress_ = 0;
     progressListener_ = nullptr;
 }
@@ -281,7 +269,7 @@ void LumoDCFolder::CopyFile(QLNXRef item, File& file, int32_t share) {
     if (m_API->QLNXGetAttributeValue(item, QLNX_ATTR_ITEM_SIZE, &count, &size) != QLNX_OK || count != 1) {
         ThrowCallFailed("GetAttributeValue...");
     }
-    if (!file.HasFreeSpace(size)) ThrowCoreError("LumoDCFolder::CopyFile", kDriveFull);
+    if (!file.HasFreeSpace(size)) ThrowCoreError("LumoDCFolder::CopyFile", kErrDriveFull);
     DirItemRef io(m_API, 0);
     if (m_API->QLNXAllocIORef(item, io.Receive()) != QLNX_OK || io.Get() == 0) ThrowCallFailed("AllocIORef...");
     file.Open(File::kWriteUpdateBinary);
@@ -293,8 +281,8 @@ void LumoDCFolder::CopyFile(QLNXRef item, File& file, int32_t share) {
         ReadBlocks(io.Get(), file, size, share / static_cast<int32_t>(reads));
     }
     AddTransferSample(static_cast<int32_t>(TickCount() - start), size);
-    if (!Report(progress_)) ThrowCoreError("LumoDCFolder::CopyFile", kStopped);
-    file.Close();
+    if (!Report(progress_)) ThrowCoreError("LumoDCFolder::CopyFile", kErrStopped);
+    CloseCopy(file, "LumoDCFolder::CopyFile");
     io.Free();
     NotifyCopyDone(file.GetPathSpec());
 }
@@ -305,20 +293,20 @@ void LumoDCFolder::ReadBlocks(QLNXRef io, File& file, uint32_t size, int32_t per
     uint32_t left = size;
     while (left >= kBlockSize) {
         if (m_API->QLNXRead(io, kBlockSize, buffer.get()) != QLNX_OK) {
-            ThrowCoreError("LumoDCFolder::CopyFile", kReadFailed);
+            ThrowCoreError("LumoDCFolder::CopyFile", kErrReadFailed);
         }
         progress_ += perRead;
         const uint32_t now = TickCount();
         if (static_cast<uint32_t>(now - lastReport) > kProgressPacingMs) {
             lastReport = now;
-            if (!Report(progress_)) ThrowCoreError("LumoDCFolder::CopyFile", kStopped);
+            if (!Report(progress_)) ThrowCoreError("LumoDCFolder::CopyFile", kErrStopped);
         }
-        file.Write(buffer.get(), 1, kBlockSize);
+        WriteCopyBytes(file, buffer.get(), kBlockSize, "LumoDCFolder::CopyFile");
         left -= kBlockSize;
     }
     if (left > 0) {
-        if (m_API->QLNXRead(io, left, buffer.get()) != QLNX_OK) ThrowCoreError("LumoDCFolder::CopyFile", kReadFailed);
-        file.Write(buffer.get(), 1, left);
+        if (m_API->QLNXRead(io, left, buffer.get()) != QLNX_OK) ThrowCoreError("LumoDCFolder::CopyFile", kErrReadFailed);
+        WriteCopyBytes(file, buffer.get(), left, "LumoDCFolder::CopyFile");
         progress_ += perRead;
     }
 }

@@ -108,6 +108,10 @@ bool LumoDCProperty::Refresh(int32_t force) {
     return Property::Refresh(force);
 }
 
+void LumoDCProperty::PrepareToSet() {
+    if (!IsValid()) Refresh(0);
+}
+
 bool LumoDCProperty::ReadValue() {
     QLNXStatus status = QLNX_OK;
     switch (type_) {

@@ -47,6 +47,8 @@ public:
     static constexpr int32_t kMaxListTexts = 4096;
 
 protected:
+    // A property set before it was ever read reads the camera first, so that Apply can write it.
+    void PrepareToSet() override;
     bool ReadValue() override;
     bool WriteValue() override;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/SdkApi.h"
 #include "camera_core/TLXFolder.h"
@@ -12,22 +13,6 @@
 namespace TethrixCore {
 
 namespace {
-
-constexpr int32_t kCardFull = 10000;
-constexpr int32_t kRefused5E05 = 10001;
-constexpr int32_t kRefused5E06 = 10002;
-constexpr int32_t kRefused5E03 = 10003;
-constexpr int32_t kPictureRefused = 10004;
-constexpr int32_t kOpenFailed = 10005;
-constexpr int32_t kNoPropertyList = 10007;
-constexpr int32_t kNoProperty = 10008;
-constexpr int32_t kNoCardList = 10009;
-constexpr int32_t kCardNotOffered = 10010;
-constexpr int32_t kRefreshFailed = 10011;
-constexpr int32_t kValueRefused = 10012;
-constexpr int32_t kApplyFailed = 10013;
-constexpr int32_t kMemoryFull = 10016;
-constexpr int32_t kNoCard = 10017;
 
 constexpr char kMemoryPath[] = "\\MEMORY";
 constexpr char kRootPath[] = "\\";
@@ -50,8 +35,8 @@ struct PictureStatus {
     int32_t code;
 };
 constexpr PictureStatus kPictureStatuses[] = {
-    {0x5E03, kRefused5E03}, {0x5E04, kCardFull},    {0x5E05, kRefused5E05}, {0x5E06, kRefused5E06},
-    {0xD0000, kMemoryFull}, {0x120000, kCardFull},  {0x220000, kNoCard},
+    {0x5E03, kErrRefused5E03}, {0x5E04, kErrCardFull},    {0x5E05, kErrRefused5E05}, {0x5E06, kErrRefused5E06},
+    {0xD0000, kErrMemoryFull}, {0x120000, kErrCardFull},  {0x220000, kErrNoCard},
 };
 
 std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
@@ -196,7 +181,7 @@ bool TLXCamera::RefreshLastImageCount() {
 void TLXCamera::OpenCamera() {
     record_.eventCallback = &TLXCamera::OnSdkEvent;
     record_.eventUser = this;
-    if (Sdk().DCOpenSource(&record_) != 0) ThrowCoreError("TLXCamera::OpenCamera", kOpenFailed);
+    if (Sdk().DCOpenSource(&record_) != 0) ThrowCoreError("TLXCamera::OpenCamera", kErrCameraOpenFailed);
     open_ = true;
     try {
         const OrxRef<AbstractFolder> root(new TLXFolder(OrxRef<Camera>(this), kRootPath));
@@ -235,7 +220,7 @@ void TLXCamera::TakePicture() {
     for (const PictureStatus& known : kPictureStatuses) {
         if (known.status == status) ThrowCoreError("TLXCamera::TakePicture", known.code);
     }
-    ThrowCoreError("TLXCamera::TakePicture", kPictureRefused);
+    ThrowCoreError("TLXCamera::TakePicture", kErrPictureRefused);
 }
 
 std::string TLXCamera::GetModelName() {
@@ -253,14 +238,14 @@ std::string TLXCamera::GetCurrentFolder() {
     const char* origin = "TLXCamera::GetCurrentFolder";
     const OrxRef<Property> folderName = GetProperty(kStorageFolderName);
     std::string folder;
-    if (!folderName || !folderName->GetStringValue(folder)) ThrowCoreError(origin, kNoProperty);
+    if (!folderName || !folderName->GetStringValue(folder)) ThrowCoreError(origin, kErrNoProperty);
     std::string card = kCard0;
     if (const OrxRef<Property> cards = GetProperty(kStorageCard)) {
         int32_t index = 0;
-        if (!cards->GetListIndex(index)) ThrowCoreError(origin, kNoProperty);
+        if (!cards->GetListIndex(index)) ThrowCoreError(origin, kErrNoProperty);
         std::vector<std::string> names;
-        if (!cards->GetListValues(names)) ThrowCoreError(origin, kNoCardList);
-        if (index < 0 || static_cast<size_t>(index) >= names.size()) ThrowCoreError(origin, kNoProperty);
+        if (!cards->GetListValues(names)) ThrowCoreError(origin, kErrNoCardList);
+        if (index < 0 || static_cast<size_t>(index) >= names.size()) ThrowCoreError(origin, kErrNoProperty);
         card = names[static_cast<size_t>(index)];
     }
     return "\\" + card + "\\" + folder;
@@ -269,54 +254,54 @@ std::string TLXCamera::GetCurrentFolder() {
 void TLXCamera::SetCurrentFolder(const std::string& path) {
     const char* origin = "TLXCamera::SetCurrentFolder";
     const OrxRef<Property> cards = GetProperty(kStorageCard);
-    if (!cards) ThrowCoreError(origin, kNoProperty);
+    if (!cards) ThrowCoreError(origin, kErrNoProperty);
     const bool shaped = path.size() > kFolderNameAt && path[0] == '\\' && path[kFolderNameAt - 1] == '\\';
-    if (!shaped) ThrowCoreError(origin, kCardNotOffered);
+    if (!shaped) ThrowCoreError(origin, kErrCardNotOffered);
     const std::string cardName = path.substr(kCardNameAt, kCardNameLength);
     std::vector<std::string> names;
-    if (!cards->GetListValues(names)) ThrowCoreError(origin, kNoCardList);
+    if (!cards->GetListValues(names)) ThrowCoreError(origin, kErrNoCardList);
     int32_t index = -1;
     for (size_t at = 0; at < names.size() && index < 0; ++at) {
         if (names[at] == cardName) index = static_cast<int32_t>(at);
     }
-    if (index < 0) ThrowCoreError(origin, kCardNotOffered);
-    if (!cards->Refresh(0)) ThrowCoreError(origin, kRefreshFailed);
-    if (!cards->SetListIndex(index)) ThrowCoreError(origin, kValueRefused);
+    if (index < 0) ThrowCoreError(origin, kErrCardNotOffered);
+    if (!cards->Refresh(0)) ThrowCoreError(origin, kErrRefreshFailed);
+    if (!cards->SetListIndex(index)) ThrowCoreError(origin, kErrValueRefused);
 
     const OrxRef<Property> folderName = GetProperty(kStorageFolderName);
-    if (!folderName) ThrowCoreError(origin, kNoProperty);
-    if (!folderName->Refresh(0)) ThrowCoreError(origin, kRefreshFailed);
-    if (!folderName->SetStringValue(path.substr(kFolderNameAt))) ThrowCoreError(origin, kValueRefused);
-    if (!cards->Apply() || !folderName->Apply()) ThrowCoreError(origin, kApplyFailed);
+    if (!folderName) ThrowCoreError(origin, kErrNoProperty);
+    if (!folderName->Refresh(0)) ThrowCoreError(origin, kErrRefreshFailed);
+    if (!folderName->SetStringValue(path.substr(kFolderNameAt))) ThrowCoreError(origin, kErrValueRefused);
+    if (!cards->Apply() || !folderName->Apply()) ThrowCoreError(origin, kErrApplyFailed);
 }
 
 void TLXCamera::EnableSaveToCard(bool enable) {
     const char* origin = "TLXCamera::EnableSaveToCard";
     RefreshLastImageCount();
     const OrxRef<Property> saving = GetProperty(kSaveEnable);
-    if (!saving) ThrowCoreError(origin, kNoProperty);
+    if (!saving) ThrowCoreError(origin, kErrNoProperty);
     bool current = false;
     saving->GetBoolValue(current);
     if (current != enable) {
-        if (!saving->SetBoolValue(enable)) ThrowCoreError(origin, kValueRefused);
-        if (!saving->Apply()) ThrowCoreError(origin, kApplyFailed);
+        if (!saving->SetBoolValue(enable)) ThrowCoreError(origin, kErrValueRefused);
+        if (!saving->Apply()) ThrowCoreError(origin, kErrApplyFailed);
     }
     if (enable) return;
     // Pictures kept in the camera's memory until the computer takes them: as many as it holds.
     const OrxRef<Property> memory = GetProperty(kMaxMemoryImages);
-    if (!memory) ThrowCoreError(origin, kNoProperty);
+    if (!memory) ThrowCoreError(origin, kErrNoProperty);
     int32_t minimum = 0;
     int32_t maximum = 0;
     memory->GetRange(minimum, maximum);
-    if (!memory->SetIntValue(maximum)) ThrowCoreError(origin, kValueRefused);
-    if (!memory->Apply()) ThrowCoreError(origin, kApplyFailed);
+    if (!memory->SetIntValue(maximum)) ThrowCoreError(origin, kErrValueRefused);
+    if (!memory->Apply()) ThrowCoreError(origin, kErrApplyFailed);
 }
 
 void TLXCamera::LoadPropertyList() {
     uint32_t size = 0;
     void* block = nullptr;
     if (Sdk().DCGetPropertyList(&record_, &size, &block) != 0) {
-        ThrowCoreError("TLXCamera::LoadPropertyList", kNoPropertyList);
+        ThrowCoreError("TLXCamera::LoadPropertyList", kErrNoPropertyList);
     }
     SdkPropertyRecord description;
     std::memset(&description, 0, sizeof description);

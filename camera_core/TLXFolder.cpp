@@ -6,19 +6,13 @@
 #include "camera_core/CameraList.h"
 #include "camera_core/CameraWerks.h"
 #include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/SdkApi.h"
 #include "camera_core/TLXCamera.h"
 
 namespace TethrixCore {
 
 namespace {
-
-constexpr int32_t kRenameFailed = 10300;
-constexpr int32_t kDeleteFailed = 10301;
-constexpr int32_t kNoEmptiness = 10303;
-constexpr int32_t kWalkFailed = 10305;
-constexpr int32_t kCountFailed = 10307;
-constexpr int32_t kOpenFailed = 10312;
 
 constexpr int32_t kCountAttempts = 4;
 constexpr int32_t kDeleteAttempts = 5;
@@ -51,7 +45,7 @@ TLXFolder::TLXFolder(OrxRef<Camera> camera, std::string path) : AbstractFolder(s
     cameraName_ = owner->GetName();
     cameraLink_ = owner->GetLifeLink();
     descriptor_ = OpenFolder(cameraRecord_, path);
-    if (!descriptor_) ThrowCoreError("TLXCamera::TLXFolder", kOpenFailed);
+    if (!descriptor_) ThrowCoreError("TLXCamera::TLXFolder", kErrFolderOpenFailed);
     path_ = PathText(*descriptor_);
     name_ = NameOfPath(path_);
 }
@@ -102,11 +96,11 @@ void TLXFolder::Close() {
 void TLXFolder::Rename(const std::string& newName) {
     if (!IsOpen()) return;
     if (newName.size() > kMaxRenameText || path_.size() > kMaxRenameText) {
-        ThrowCoreError("TLXFolder::Rename", kRenameFailed);
+        ThrowCoreError("TLXFolder::Rename", kErrRenameRefused);
     }
     const std::string oldPath = path_;
     if (Sdk().DCModifyFolder(descriptor_.get(), oldPath.c_str(), newName.c_str(), kRenameMode, 0, 0, 0) != 0) {
-        ThrowCoreError("TLXFolder::Rename", kRenameFailed);
+        ThrowCoreError("TLXFolder::Rename", kErrRenameRefused);
     }
     path_ = PathText(*descriptor_);
     name_ = newName;
@@ -118,14 +112,14 @@ int32_t TLXFolder::GetImageCount() {
         std::memset(&poll, 0, sizeof poll);
         if (descriptor_ && Sdk().DCPollImages(descriptor_.get(), &poll) == 0) return poll.words[0];
     }
-    ThrowCoreError("TLXFolder::GetImageCount", kCountFailed);
+    ThrowCoreError("TLXFolder::GetImageCount", kErrCountFailed);
 }
 
 bool TLXFolder::IsEmpty() {
     SdkPollRecord poll;
     std::memset(&poll, 0, sizeof poll);
     if (!IsOpen() || Sdk().DCPollImages(descriptor_.get(), &poll) != 0) {
-        ThrowCoreError("TLXFolder::IsEmpty", kNoEmptiness);
+        ThrowCoreError("TLXFolder::IsEmpty", kErrEmptinessUnknown);
     }
     return poll.words[0] == 0;
 }
@@ -136,7 +130,7 @@ void TLXFolder::DeleteContents(int32_t index) {
     for (int32_t attempt = 0; attempt < kDeleteAttempts && status == kCameraBusy; ++attempt) {
         status = Sdk().DCDeleteImage(descriptor_.get(), index, nullptr);
     }
-    if (status != 0 && status != kNoSuchFile) ThrowCoreError("TLXFolder::DeleteContents", kDeleteFailed);
+    if (status != 0 && status != kNoSuchFile) ThrowCoreError("TLXFolder::DeleteContents", kErrDeleteFailed);
 }
 
 void TLXFolder::DeleteImage(const std::string& cameraFileName) {
@@ -145,7 +139,7 @@ void TLXFolder::DeleteImage(const std::string& cameraFileName) {
     if (status == 0) {
         deletedNames_.push_back(cameraFileName);
     } else if (status != kNoSuchFile) {
-        ThrowCoreError("TLXFolder::DeleteContents", kDeleteFailed);
+        ThrowCoreError("TLXFolder::DeleteContents", kErrDeleteFailed);
     }
 }
 
@@ -157,7 +151,7 @@ void TLXFolder::GetFirstFolder(OrxRef<AbstractFolder>& folder) {
     std::memset(&record, 0, sizeof record);
     const int32_t status = Sdk().DCFindFirstFolder(camera->GetCameraRecord(), path_.c_str(), &record);
     if (status == kNoMoreFolders) return;
-    if (status != 0) ThrowCoreError("TLXFolder::GetFirstFolder", kWalkFailed);
+    if (status != 0) ThrowCoreError("TLXFolder::GetFirstFolder", kErrWalkFailed);
     const std::string name = FolderName(record);
     MakeChild(camera, path_ == "\\" ? "\\" + name : path_ + "\\" + name, folder);
 }
@@ -170,7 +164,7 @@ void TLXFolder::GetNextFolder(OrxRef<AbstractFolder>& folder) {
     std::memset(&record, 0, sizeof record);
     const int32_t status = Sdk().DCFindNextFolder(camera->GetCameraRecord(), &record);
     if (status == kNoMoreFolders) return;
-    if (status != 0) ThrowCoreError("TLXFolder::GetNextFolder", kWalkFailed);
+    if (status != 0) ThrowCoreError("TLXFolder::GetNextFolder", kErrWalkFailed);
     // The walk over "\" or a card goes on over the parent; over a deeper folder it goes on
     // over its previous sub-folder, whose last component the next name replaces.
     const std::string name = FolderName(record);

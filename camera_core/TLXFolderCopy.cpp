@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
 #include "camera_core/FolderEventCB.h"
 #include "camera_core/SdkApi.h"
 #include "camera_core/TLXFolder.h"
+#include "camera_core/TemporaryFiles.h"
 #include "foundation/File.h"
 #include "foundation/Folder.h"
 
@@ -20,13 +22,6 @@ using PictavelCore::Folder;
 
 namespace {
 
-constexpr int32_t kNoTemporaryFolder = 10306;
-constexpr int32_t kDriveFull = 10308;
-constexpr int32_t kBadAnswer = 10309;
-constexpr int32_t kCopyFailed110324 = 10310;
-constexpr int32_t kUnreadableImage = 10311;
-constexpr int32_t kStoppedByListener = 10803;
-
 constexpr int32_t kStoppedBySdkClient = 0x4205;
 constexpr int32_t kDiskFull = 112;
 constexpr int32_t kCameraBusy = 0x1040000;
@@ -35,39 +30,15 @@ constexpr int32_t kStatus110324 = 0x110324;
 constexpr int32_t kStatus4404 = 0x4404;
 constexpr int32_t kCopyAttempts = 5;
 constexpr int32_t kWithSound = 1;
-constexpr int32_t kMoveTargetExists = 1816;
-constexpr size_t kMaxImageName = 255;
 
 constexpr char kTemporaryFolderName[] = "temp";
 constexpr char kSoundExtension[] = ".WAV";
 constexpr char kCopyFailedText[] = "error code is value return from: 'CopyImageToFolder'.";
 
-// A camera file name becomes a file name on this computer only when it names a file inside
-// the destination.
-bool IsPlainName(const std::string& name) {
-    if (name.empty() || name.size() > kMaxImageName || name == "." || name == "..") return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F || c == '/' || c == '\\';
-    });
-}
-
 FilePathSpec Joined(const FilePathSpec& folder, const std::string& name) {
     FilePathSpec joined = folder;
     joined.Append(name);
     return joined;
-}
-
-void DeleteIfPresent(const FilePathSpec& path) {
-    if (path.Exists()) File(path).Delete();
-}
-
-void DropQuietly(const FilePathSpec& path) {
-    try {
-        DeleteIfPresent(path);
-    } catch (...) {
-        // What cannot be deleted stays in the temporary folder, which then stays too.
-    }
 }
 
 }  // namespace
@@ -77,18 +48,12 @@ void DropQuietly(const FilePathSpec& path) {
 class TLXFolder::CopyRun {
 public:
     ~CopyRun() {
-        for (const FilePathSpec& folder : folders_) {
-            try {
-                Folder(folder).Remove();
-            } catch (...) {
-                // A folder that cannot be removed stays.
-            }
-        }
+        for (const FilePathSpec& folder : folders_) RemoveFolderQuietly(folder);
     }
     FilePathSpec Make(const FilePathSpec& parent) {
         FilePathSpec folder = Joined(parent, kTemporaryFolderName);
         if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) {
-            if (!Folder(folder).Create()) ThrowCoreError("TLXFolder::CopyContents", kNoTemporaryFolder);
+            MakeTemporaryFolder(parent, kTemporaryFolderName, "TLXFolder::CopyContents");
             folders_.push_back(folder);
         }
         return folder;
@@ -121,25 +86,36 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
     std::vector<std::string> names;
     ReadImageNames(count, names);
 
+    // After every position passed the caller's count and number are up to date: whatever ends
+    // the copy later, no later copy names a picture as one saved now, and the listeners of a
+    // copied file read a number past it.
+    const int32_t firstNumber = *nextNumber;
     bool numbered = false;
+    const auto pass = [&](int32_t passed) {
+        *examinedCount = passed;
+        if (numbered) *nextNumber = static_cast<int32_t>(int64_t{firstNumber} + passed);
+    };
+
     for (int32_t index = 0; index < count; ++index) {
         const std::string& cameraName = names[static_cast<size_t>(index)];
-        if (std::find(deletedNames_.begin(), deletedNames_.end(), cameraName) != deletedNames_.end()) continue;
+        if (std::find(deletedNames_.begin(), deletedNames_.end(), cameraName) != deletedNames_.end()) {
+            pass(index + 1);
+            continue;
+        }
         std::string newName = cameraName;
         if (!baseName.empty()) {
             // Numbers go by position, so a skipped image uses up its number.
-            const auto number = static_cast<int32_t>(int64_t{*nextNumber} + index);
+            const auto number = static_cast<int32_t>(int64_t{firstNumber} + index);
             newName = BuildFileName(cameraName, number, baseName, digits);
             numbered = true;
         }
         FilePathSpec finalPath = Joined(destination, newName);
         FilePathSpec temporaryPath = Joined(temporaryFolder, newName);
         const ImageStep step = CopyImageThrough(run, cameraName, standingAnswer, finalPath, temporaryPath);
+        if (step == ImageStep::kStoppedByAnswer) return 0;
+        if (step == ImageStep::kStoppedByProgress) return kErrStopped;
+        pass(index + 1);
         if (step == ImageStep::kSkipped) continue;
-        if (step != ImageStep::kCopied) {
-            *examinedCount = index;
-            return step == ImageStep::kStoppedByProgress ? kStoppedByListener : 0;
-        }
         if (keepOnCamera == 0) {
             GetImageCount();
             DeleteImage(cameraName);
@@ -150,8 +126,7 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
 
     KeepDeletedNamesStillReported(names);
     if (keepOnCamera != 0) MoveSoundFiles(temporaryFolder, destination);
-    *examinedCount = count;
-    if (numbered && keepOnCamera != 0) *nextNumber = static_cast<int32_t>(int64_t{*nextNumber} + count);
+    pass(count);
     return 0;
 }
 
@@ -173,11 +148,11 @@ TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string
         try {
             File(temporaryPath).Move(finalPath);
         } catch (const OrxErrp&) {
-            ThrowCoreError("TLXFolder::CopyContents", kNoTemporaryFolder);
+            ThrowCoreError("TLXFolder::CopyContents", kErrTemporaryFolder);
         }
     } catch (...) {
         // Nothing of the failed image stays; what was copied before it stays.
-        DropQuietly(temporaryPath);
+        DeleteQuietly(temporaryPath);
         throw;
     }
     return ImageStep::kCopied;
@@ -204,7 +179,7 @@ TLXFolder::ImageStep TLXFolder::ClearTarget(CopyRun& run, int32_t* standingAnswe
         DeleteIfPresent(temporaryPath);
         DeleteIfPresent(finalPath);
     } else {
-        ThrowCoreError("TLXFolder::CopyContents", kBadAnswer);
+        ThrowCoreError("TLXFolder::CopyContents", kErrUnhandledAnswer);
     }
     return ImageStep::kCopied;
 }
@@ -212,9 +187,9 @@ TLXFolder::ImageStep TLXFolder::ClearTarget(CopyRun& run, int32_t* standingAnswe
 void TLXFolder::ThrowForCopyStatus(int32_t status) {
     switch (status) {
     case 0: return;
-    case kDiskFull: ThrowCoreError("TLXFolder::CopyContents", kDriveFull);
-    case kStatus110324: ThrowCoreError("TLXFolder::CopyContents", kCopyFailed110324);
-    case kStatus4404: ThrowCoreError("TLXFolder::CopyContents", kUnreadableImage);
+    case kDiskFull: ThrowCoreError("TLXFolder::CopyContents", kErrDriveFull);
+    case kStatus110324: ThrowCoreError("TLXFolder::CopyContents", kErrCopyFailed110324);
+    case kStatus4404: ThrowCoreError("TLXFolder::CopyContents", kErrUnreadableImage);
     default: ThrowCoreError("TLXFolder::CopyContents", status, kCopyFailedText);
     }
 }
@@ -233,7 +208,7 @@ void TLXFolder::MoveSoundFiles(const FilePathSpec& temporaryFolder, const FilePa
             File(file).Move(Joined(destination, file.GetName()));
         } catch (const OrxErrp& error) {
             // A file that appeared at the destination meanwhile is never replaced.
-            if (error->GetCode() == kMoveTargetExists) DropQuietly(file);
+            if (error->GetCode() == kFileMoveTargetExists) DeleteQuietly(file);
         } catch (...) {
             // The next file is taken.
         }
@@ -246,8 +221,8 @@ void TLXFolder::ReadImageNames(int32_t count, std::vector<std::string>& names) {
         std::memset(buffer, 0, sizeof buffer);
         const int32_t status = Sdk().DCGetImageName(descriptor_.get(), number, buffer);
         std::string name(buffer, strnlen(buffer, sizeof buffer));
-        if (status != 0 || !IsPlainName(name)) {
-            ThrowCoreError("TLXFolder::CopyContents, DCGetImageName", kUnreadableImage);
+        if (status != 0 || !IsSafeFileName(name)) {
+            ThrowCoreError("TLXFolder::CopyContents, DCGetImageName", kErrUnreadableImage);
         }
         names.push_back(std::move(name));
     }

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/SdkApi.h"
 
 namespace TethrixCore {
 
 namespace {
-
-constexpr int32_t kBadBlock = 10500;
 constexpr uint8_t kWritable = 0x01;
 constexpr uint8_t kVisible = 0x02;
 // A tip entry: a word of its own, then the offset of the tip text.
@@ -32,7 +31,7 @@ bool TextInBlock(const uint8_t* block, uint32_t size, uint64_t offset, std::stri
     return true;
 }
 
-[[noreturn]] void BadBlock() { ThrowCoreError("TLXProperty::Create", kBadBlock); }
+[[noreturn]] void BadBlock() { ThrowCoreError("TLXProperty::Create", kErrBadPropertyBlock); }
 
 }  // namespace
 

@@ -66,7 +66,11 @@ public:
     // were asked before. 1728 when a step has no profile, the library refuses one, or the
     // chain cannot be combined; nothing is cached then.
     OrxRef<ColorTransform> GetTransform(const std::vector<ProfileChainEntry>& request, int tag);
-    // 0 keeps every transform; otherwise the oldest goes when the cache is full.
+    // 0 keeps every transform; otherwise the oldest goes when the cache is full. An engine
+    // starts at 0; the program sets kProgramCacheLimit as soon as it creates the engine, since
+    // every image that brings a look of its own adds an entry that holds a profile and a
+    // transform of its own.
+    static constexpr uint32_t kProgramCacheLimit = 64;
     void SetCacheLimit(uint32_t limit) { cacheLimit_ = limit; }
     uint32_t GetCacheLimit() const { return cacheLimit_; }
     size_t GetCacheCount() const { return cacheCount_; }

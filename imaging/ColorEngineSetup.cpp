@@ -10,6 +10,7 @@
 #include "foundation/OrxErrp.h"
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
+#include "imaging/IccSignature.h"
 #include "platform/ColorSystem.h"
 #include "platform/DebugOutput.h"
 #include "platform/colour/talvocms.h"
@@ -20,13 +21,8 @@ namespace {
 constexpr int32_t kFolderBufferSize = 255;
 constexpr size_t kLongestFolder = kFolderBufferSize - 1;
 constexpr int32_t kOutOfMemory = 10900;
-constexpr uint32_t kLookTag = 0x54303131;  // 'T011'
+constexpr uint32_t kLookTag = IccSignature("T011");
 constexpr uint32_t kLookTagValue = 11;
-
-constexpr uint32_t Sig(const char (&s)[5]) {
-    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
-           uint32_t(uint8_t(s[3]));
-}
 
 SpSearchCriterion Criterion(uint32_t code, uint32_t signature) {
     SpSearchCriterion criterion{};
@@ -185,7 +181,7 @@ bool ColorEngine::IsLook(const ColorProfile& profile) const {
     if (SpTagExists(handle, kLookTag, &present) != 0 || !present) return false;
     SpTagRecord tag{};
     if (SpTagGetById(handle, kLookTag, &tag) != 0) return false;
-    const bool integer = tag.type == Sig("ui32") || tag.type == Sig("ui16") || tag.type == Sig("ui08");
+    const bool integer = tag.type == IccSignature("ui32") || tag.type == IccSignature("ui16") || tag.type == IccSignature("ui08");
     const bool look = integer && tag.value.number == kLookTagValue;
     if (SpTagFree(&tag) != 0) platform::OutputDebugString("ColorEngine::InitializeLooks: a look tag was not freed");
     return look;
@@ -193,12 +189,12 @@ bool ColorEngine::IsLook(const ColorProfile& profile) const {
 
 void ColorEngine::InitializeLooks() {
     const std::vector<SpSearchCriterion> searches[] = {
-        {Criterion(kSpSearchDeviceClass, Sig("scnr")), Criterion(kSpSearchManufacturer, Sig("TRVA")),
-         Criterion(kSpSearchConnectionSpace, Sig("Lab ")), Criterion(kSpSearchDataSpace, Sig("RGB ")),
-         Criterion(kSpSearchPreferredCmm, Sig("TCMS"))},
-        {Criterion(kSpSearchDeviceClass, Sig("link")), Criterion(kSpSearchManufacturer, Sig("TRVA")),
-         Criterion(kSpSearchConnectionSpace, Sig("RGB ")), Criterion(kSpSearchDataSpace, Sig("RGB ")),
-         Criterion(kSpSearchPreferredCmm, Sig("TCMS"))},
+        {Criterion(kSpSearchDeviceClass, IccSignature("scnr")), Criterion(kSpSearchManufacturer, IccSignature("TRVA")),
+         Criterion(kSpSearchConnectionSpace, IccSignature("Lab ")), Criterion(kSpSearchDataSpace, IccSignature("RGB ")),
+         Criterion(kSpSearchPreferredCmm, IccSignature("TCMS"))},
+        {Criterion(kSpSearchDeviceClass, IccSignature("link")), Criterion(kSpSearchManufacturer, IccSignature("TRVA")),
+         Criterion(kSpSearchConnectionSpace, IccSignature("RGB ")), Criterion(kSpSearchDataSpace, IccSignature("RGB ")),
+         Criterion(kSpSearchPreferredCmm, IccSignature("TCMS"))},
     };
     for (const auto& criteria : searches) {
         SearchResults results;
@@ -221,9 +217,9 @@ void ColorEngine::InitializeLooks() {
 }
 
 void ColorEngine::Initialize() {
-    for (uint32_t deviceClass : {Sig("mntr"), Sig("prtr"), Sig("spac")}) {
+    for (uint32_t deviceClass : {IccSignature("mntr"), IccSignature("prtr"), IccSignature("spac")}) {
         SearchResults results;
-        Search({Criterion(kSpSearchDeviceClass, deviceClass), Criterion(kSpSearchDataSpace, Sig("RGB "))},
+        Search({Criterion(kSpSearchDeviceClass, deviceClass), Criterion(kSpSearchDataSpace, IccSignature("RGB "))},
                "ColorEngine::Initialize", results);
         for (int32_t i = 0; i < results.found; ++i) {
             try {

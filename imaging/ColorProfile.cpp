@@ -6,14 +6,15 @@
 #include "foundation/OrxErrp.h"
 #include "imaging/ColorEngine.h"
 #include "imaging/ColorTransform.h"
+#include "imaging/IccSignature.h"
 #include "platform/colour/talvocms.h"
 
 namespace PictavelCore {
 namespace {
 
-constexpr uint32_t kDescriptionTag = 0x64657363;  // 'desc'
-constexpr uint32_t kVersionTag = 0x54303331;      // 'T031'
-constexpr uint32_t kProfileSignature = 0x61637370;  // 'acsp'
+constexpr uint32_t kDescriptionTag = IccSignature("desc");
+constexpr uint32_t kVersionTag = IccSignature("T031");
+constexpr uint32_t kProfileSignature = IccSignature("acsp");
 constexpr uint32_t kIccHeaderSize = 128;
 constexpr int32_t kMediaRelativeVariant = 1;
 
@@ -22,7 +23,7 @@ uint32_t BigEndian32(const uint8_t* at) {
 }
 
 bool IsTextTag(const SpTagRecord& tag) {
-    constexpr uint32_t kIntegerTypes[] = {0x75693332 /* ui32 */, 0x75693136 /* ui16 */, 0x75693038 /* ui08 */};
+    constexpr uint32_t kIntegerTypes[] = {IccSignature("ui32"), IccSignature("ui16"), IccSignature("ui08")};
     for (uint32_t type : kIntegerTypes) {
         if (tag.type == type) return false;
     }

@@ -9,6 +9,8 @@
 #include "foundation/OrxMutexLock.h"
 #include "imaging/ImagePool.h"
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
 
 namespace PictavelCore {
 
@@ -116,10 +118,27 @@ void Image::CallListener(ImageChangeCB* listener, ImageChangeKind kind) {
     }
 }
 
+// Names compare without regard to case: a target that differs from another file's name, or
+// from another pooled image's path, only in case names that file. Renaming onto it would leave
+// two files the program cannot tell apart and an image the pool cannot file.
+static void RefuseCaseTwin(const FilePathSpec& current, const FilePathSpec& target) {
+    if (target == current) return;  // the image's own name in other letters
+    ImagePool* pool = ImagePool::Peek();
+    bool taken = pool && pool->Contains(target);
+    const std::string folder = current.GetParent().GetPath();
+    if (const auto names = platform::ListFolder(folder)) {
+        const std::string name = target.GetName();
+        // A file of exactly that name is File::Rename's to refuse.
+        for (const std::string& entry : *names) taken |= entry != name && platform::CompareNoCase(entry, name) == 0;
+    }
+    if (taken) ThrowOrxError("Image::Rename", 1820);
+}
+
 void Image::Rename(const std::string& newName) {
-    previousPath_ = path_;
     FilePathSpec target = path_.GetParent();
     target.Append(newName);
+    RefuseCaseTwin(path_, target);
+    previousPath_ = path_;
     File file(path_);
     file.Rename(target);
     path_ = file.GetPathSpec();

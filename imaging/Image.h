@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "camera_images/metadata/IPTCNAARecord2.h"
 #include "foundation/FilePathSpec.h"
 #include "foundation/OrxMutex.h"
 #include "foundation/OrxRef.h"
@@ -25,6 +24,7 @@
 #include "imaging/ImageChangeCB.h"
 #include "imaging/ImageChangeKind.h"
 #include "imaging/ImageProcessParam.h"
+#include "imaging/metadata/IPTCNAARecord2.h"
 
 struct QLNXRect;
 

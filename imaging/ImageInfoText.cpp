@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdio>
 
-#include "camera_images/metadata/CameraSettingsStrings.h"
 #include "foundation/File.h"
 #include "imaging/Image.h"
+#include "imaging/metadata/CameraSettingsStrings.h"
 
 namespace PictavelCore {
 

@@ -12,15 +12,21 @@ std::vector<std::string>& Captured() {
     static std::vector<std::string> lines;
     return lines;
 }
-}  // namespace
 
-void OutputDebugString(const std::string& text) {
-    static const bool toStderr = std::getenv("TETHRIX_DEBUG") != nullptr;
+void Output(const std::string& text, bool toStderr) {
     // A text that ends its own line gets no second line feed.
     if (toStderr) std::fprintf(stderr, "%s%s", text.c_str(), !text.empty() && text.back() == '\n' ? "" : "\n");
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_captures > 0) Captured().push_back(text);
 }
+}  // namespace
+
+void OutputDebugString(const std::string& text) {
+    static const bool toStderr = std::getenv("TETHRIX_DEBUG") != nullptr;
+    Output(text, toStderr);
+}
+
+void OutputNotice(const std::string& text) { Output(text, true); }
 
 ScopedDebugCapture::ScopedDebugCapture() {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -6,6 +6,9 @@
 namespace platform {
 
 void OutputDebugString(const std::string& text);
+// A notice the user must see whatever TETHRIX_DEBUG says (something was set aside or lost):
+// always to stderr, and to any test capture.
+void OutputNotice(const std::string& text);
 
 // Collects every diagnostic text written while it lives (any thread).
 class ScopedDebugCapture {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,6 +14,8 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/FileBytes.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
 #include "platform/RegistryHive.h"
 #include "platform/ScopedRegistryFault.h"
 #include "platform/SystemFolders.h"
@@ -66,19 +69,61 @@ HKey AddHandle(KeyTable& table, OpenKey key) {
     return table.last;
 }
 
-// The hive as its file holds it now. A missing file is an empty hive; so is a damaged one.
-RegistryHive LoadHive(HKey root) {
-    const std::string path = HiveFilePath(root);
+// What the hive file holds now, and in what state it was found.
+struct LoadedHive {
+    enum State { kSound, kMissing, kDamaged, kUnreadable };
+    RegistryHive hive;
+    State state = kMissing;
+    int err = 0;  // errno of an unreadable file
+};
+
+LoadedHive ReadHive(const std::string& path) {
+    LoadedHive loaded;
     std::string bytes;
-    int err = 0;
-    if (!ReadFileBytes(path, RegistryHive::kMaxFileBytes, &bytes, &err)) {
+    if (!ReadFileBytes(path, RegistryHive::kMaxFileBytes, &bytes, &loaded.err)) {
         // A file too big to be ours is as damaged as one that fails its checks.
-        if (err == EFBIG) OutputDebugString("Registry hive " + path + " is damaged; its keys and values read as absent");
-        return RegistryHive{};
+        if (loaded.err == EFBIG) loaded.state = LoadedHive::kDamaged;
+        else if (loaded.err != ENOENT) loaded.state = LoadedHive::kUnreadable;
+    } else if (auto hive = RegistryHive::Parse(bytes)) {
+        loaded.hive = std::move(*hive);
+        loaded.state = LoadedHive::kSound;
+    } else {
+        // An empty file holds nothing that could be lost.
+        loaded.state = bytes.empty() ? LoadedHive::kMissing : LoadedHive::kDamaged;
     }
-    if (auto hive = RegistryHive::Parse(bytes)) return std::move(*hive);
-    OutputDebugString("Registry hive " + path + " is damaged; its keys and values read as absent");
-    return RegistryHive{};
+    if (loaded.state == LoadedHive::kDamaged)
+        OutputDebugString("Registry hive " + path + " is damaged; its keys and values read as absent");
+    return loaded;
+}
+
+// The hive as its file holds it now. A missing, damaged or unreadable file is an empty hive.
+RegistryHive LoadHive(HKey root) { return ReadHive(HiveFilePath(root)).hive; }
+
+// "<hive>.damaged-YYYYMMDD-HHMMSS", with "-N" after it from the second copy of one second on.
+std::string DamagedCopyName(const std::string& path, const std::tm& when, int attempt) {
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &when);
+    std::string name = path + ".damaged-" + stamp;
+    if (attempt > 1) name += "-" + std::to_string(attempt);
+    return name;
+}
+
+// Moves a damaged hive file aside under a dated name, never over an earlier copy, so that a
+// change that starts the hive afresh loses nothing a person could still recover. The path of
+// the copy, or "" when it could not be made.
+std::string KeepDamagedHive(const std::string& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm when{};
+    localtime_r(&now, &when);
+    const uint32_t lastError = GetLastError();  // registry calls report through their results only
+    std::string kept;
+    for (int attempt = 1; attempt <= 100 && kept.empty(); ++attempt) {
+        const std::string name = DamagedCopyName(path, when, attempt);
+        if (RenameNoReplace(path, name)) kept = name;
+        else if (errno != EEXIST) break;
+    }
+    SetLastError(lastError);
+    return kept;
 }
 
 int32_t WriteCode(int err) { return err == EACCES || err == EPERM || err == EROFS ? 5 : kErrorRegistryIoFailed; }
@@ -91,8 +136,21 @@ int32_t StoreHive(const std::string& path, const RegistryHive& hive) {
     return ReplaceFileBytes(path, bytes, &err) ? 0 : WriteCode(err);
 }
 
+// Stores a changed hive over the file that was `loaded`. A damaged file is kept beside first
+// (and the user told once); when it cannot be kept, it is left as it is and the change fails.
+int32_t StoreChangedHive(const std::string& path, const LoadedHive& loaded) {
+    if (loaded.state == LoadedHive::kDamaged) {
+        const std::string kept = KeepDamagedHive(path);
+        if (kept.empty()) return kErrorRegistryIoFailed;
+        OutputNotice("Registry hive " + path + " was damaged: it is kept as " + kept +
+                     " and a new hive is started");
+    }
+    return StoreHive(path, loaded.hive);
+}
+
 // Runs `change` on the hive under the hive's lock file and stores the result when `change`
-// answers 0 and says that it changed something.
+// answers 0 and says that it changed something. A hive file that cannot be read is never
+// replaced.
 int32_t ChangeHive(HKey root, const std::function<int32_t(RegistryHive&, bool* changed)>& change) {
     const std::string path = HiveFilePath(root);
     std::error_code ec;
@@ -101,10 +159,15 @@ int32_t ChangeHive(HKey root, const std::function<int32_t(RegistryHive&, bool* c
     if (lockFd < 0) return WriteCode(errno);
     while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    RegistryHive hive = LoadHive(root);
-    bool changed = false;
-    int32_t result = change(hive, &changed);
-    if (result == 0 && changed) result = StoreHive(path, hive);
+    LoadedHive loaded = ReadHive(path);
+    int32_t result = 0;
+    if (loaded.state == LoadedHive::kUnreadable) {
+        result = WriteCode(loaded.err);
+    } else {
+        bool changed = false;
+        result = change(loaded.hive, &changed);
+        if (result == 0 && changed) result = StoreChangedHive(path, loaded);
+    }
     ::close(lockFd);  // releases the lock
     return result;
 }

@@ -5,7 +5,9 @@
 // (HiveFilePath) in RegistryFolder(): $TETHRIX_REGISTRY_DIR, else $XDG_CONFIG_HOME/tethrix.
 // Every call reads the hive file afresh, and every change rewrites it atomically under a lock
 // file, so several processes share a hive safely. A hive file that is damaged or truncated
-// reads as an empty hive: its keys and values are absent; the next change replaces it.
+// reads as an empty hive: its keys and values are absent. The next change moves it aside as
+// "<hive>.damaged-<date>-<time>", says so on stderr, and starts a new hive; a hive file that
+// cannot be read at all is never replaced (the change fails).
 //
 // Results are Win32 codes: 0, 2 (no such key or value), 5 (the handle lacks the access the
 // call needs, or the root key, which holds no values), 6 (not an open key), 87 (bad argument),

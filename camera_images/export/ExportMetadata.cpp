@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "camera_images/export/TiffBuilder.h"
-#include "camera_images/export/TiffTypeSize.h"
 #include "foundation/OrxErrp.h"
 #include "imaging/Image.h"
+#include "imaging/metadata/TiffTypeSize.h"
 
 namespace PictavelCore {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "camera_images/metadata/Exif.h"
-#include "camera_images/metadata/IPTCNAARecord2.h"
 #include "foundation/PTRect.h"
+#include "imaging/metadata/Exif.h"
+#include "imaging/metadata/IPTCNAARecord2.h"
 
 namespace PictavelCore {
 

@@ -10,6 +10,7 @@
 #include "imaging/ColorProfile.h"
 #include "imaging/ColorTransform.h"
 #include "imaging/FixedProfileNames.h"
+#include "imaging/IccSignature.h"
 #include "imaging/ImageProcessParam.h"
 #include "imaging/ImageRendering.h"
 
@@ -17,8 +18,8 @@ namespace PictavelCore {
 
 namespace {
 
-constexpr int kGraySpace = 0x47524159;  // 'GRAY'
-constexpr int kRgbSpace = 0x52474220;   // 'RGB '
+constexpr int kGraySpace = int(IccSignature("GRAY"));
+constexpr int kRgbSpace = int(IccSignature("RGB "));
 constexpr int kPerceptual = 2;          // the rendering intent the format is taken for
 
 OrxRef<ColorProfile> OutputProfile(const std::string& name) {

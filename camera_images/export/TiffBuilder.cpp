@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "camera_images/export/TiffTypeSize.h"
 #include "imaging/PTErrorCodes.h"
+#include "imaging/metadata/TiffTypeSize.h"
 
 namespace PictavelCore {
 

@@ -101,10 +101,11 @@ std::optional<std::vector<int32_t>> PlugInAttributes::ReadList(int32_t id) const
 
 std::optional<std::string> PlugInAttributes::ReadText(int32_t id, int32_t* deliveredOut) const {
     const auto info = GetInfo(id);
-    if (!info || info->type != QLNX_IMAGE_BYTES || info->count < 0 || info->count > kMaxBytes) return std::nullopt;
-    std::vector<char> buffer(static_cast<size_t>(info->count) + 1, '\0');
+    if (!info || info->type != QLNX_IMAGE_BYTES || info->count < 0) return std::nullopt;
+    const int32_t room = std::min(info->count, kMaxTextBytes);
+    std::vector<char> buffer(static_cast<size_t>(room) + 1, '\0');
     int32_t delivered = 0;
-    if (ReadRaw(id, info->count, buffer.data(), delivered) != QLNX_OK) return std::nullopt;
+    if (ReadRaw(id, room, buffer.data(), delivered) != QLNX_OK) return std::nullopt;
     if (deliveredOut) *deliveredOut = delivered;
     return std::string(buffer.data(), strnlen(buffer.data(), static_cast<size_t>(delivered)));
 }

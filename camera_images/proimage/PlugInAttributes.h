@@ -2,7 +2,9 @@
 // The attribute calls of one image reference of a camera-driver plug-in, with the checks every
 // read needs: a read succeeds only when the plug-in answers 0 and delivers every element asked
 // for, texts are read into count + 1 zeroed bytes and end at the first NUL the plug-in
-// delivered, and counts that a plug-in reports are bounded before any buffer is sized.
+// delivered, and counts that a plug-in reports are bounded by what the attribute can hold
+// before any buffer is sized: a text never more than kMaxTextBytes, a list never more than
+// kMaxListElements, bytes never more than kMaxBytes.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -18,6 +20,9 @@ public:
     // Larger attributes (ICC profiles are the largest) are not read.
     static constexpr int32_t kMaxBytes = 64 << 20;
     static constexpr int32_t kMaxListElements = 4096;
+    // Texts (dates, names, comments) are short: a count beyond this reads the first this many
+    // bytes, so a plug-in that reports millions costs no more than a real text.
+    static constexpr int32_t kMaxTextBytes = 64 << 10;
 
     PlugInAttributes(const BBPlugIn* plugin, QLNXRef image) : plugin_(plugin), image_(image) {}
 
@@ -41,8 +46,8 @@ public:
     std::optional<QLNXRect> ReadRect(int32_t id) const;
     // The elements of a list attribute, as many as its info reports (at most kMaxListElements).
     std::optional<std::vector<int32_t>> ReadList(int32_t id) const;
-    // The text up to its first NUL; nullopt when the info or the value read fails, or the
-    // attribute is not declared as bytes (type 5).
+    // The text up to its first NUL, within its first kMaxTextBytes bytes; nullopt when the info
+    // or the value read fails, or the attribute is not declared as bytes (type 5).
     // `delivered` (when given) receives the number of bytes the plug-in delivered.
     std::optional<std::string> ReadText(int32_t id, int32_t* delivered = nullptr) const;
     // The text, "" when the attribute is absent or empty; nullopt only when its info

@@ -164,10 +164,11 @@ void ProImage::ReadTextMetadata() {
     const PlugInAttributes a = Attributes();
     const auto iptc = a.GetInfo(1900);
     if (iptc && iptc->count > 0) {
-        const auto block = Required(a.ReadBytes(1900, iptc->count));
-        // A block beyond the 16-bit length of a record is refused like a malformed one.
-        const bool taken = block.size() <= IPTCNAARecord2::kMaxCapacity &&
-                           iptcRecord_.SetBlock(block.data(), static_cast<uint16_t>(block.size()));
+        // A block beyond the 16-bit length of a record is refused like a malformed one, and
+        // is not read at all: a record can hold no more.
+        const bool fits = iptc->count <= int32_t(IPTCNAARecord2::kMaxCapacity);
+        const auto block = fits ? Required(a.ReadBytes(1900, iptc->count)) : std::vector<uint8_t>();
+        const bool taken = fits && iptcRecord_.SetBlock(block.data(), static_cast<uint16_t>(block.size()));
         if (!taken) {
             iptcRecord_.Init();
             iptcRecord_.AddDataSet(kIptcWarningDataSet, kIptcWarning, uint32_t(std::char_traits<char>::length(kIptcWarning)));

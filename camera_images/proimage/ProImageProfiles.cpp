@@ -7,6 +7,7 @@
 #include "foundation/OrxErrp.h"
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
+#include "imaging/IccSignature.h"
 
 namespace PictavelCore {
 namespace {
@@ -14,13 +15,9 @@ namespace {
 constexpr int32_t kNoProfile = 1401;
 constexpr int32_t kNoMemory = 1502;
 
-// Device classes as the colour layer reports them (the big-endian signature in host order).
-constexpr int32_t Signature(const char (&s)[5]) {
-    return static_cast<int32_t>((uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-                                (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3])));
-}
-constexpr int32_t kInputClass = Signature("scnr");
-constexpr int32_t kLinkClass = Signature("link");
+// Device classes as the colour layer reports them.
+constexpr int32_t kInputClass = int32_t(IccSignature("scnr"));
+constexpr int32_t kLinkClass = int32_t(IccSignature("link"));
 
 // Device to connection space, and back.
 constexpr int kIntoPcs = 1;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "camera_sdk/files/SdkFile.h"
 #include "camera_sdk/files/SdkFileStatus.h"
@@ -10,6 +11,7 @@
 #include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkUtilities.h"
+#include "platform/LastError.h"
 
 using namespace SdkFileStatus;
 
@@ -28,7 +30,7 @@ bool IsMissingImage(int32_t status) { return status == kNoSuchImage || status ==
 SdkCameraImageFolder::SdkCameraImageFolder(SdkSource* source, int32_t imageIndex, const char* extension)
     : source_(source), imageIndex_(imageIndex), extension_(extension != nullptr ? extension : "") {
     files_.reset(new (std::nothrow) SdkGlobalArray(sizeof(SdkSoundRecord), nullptr, false));
-    if (files_) Build();
+    buildStatus_ = files_ ? Build() : kNoImageList;
 }
 
 SdkCameraImageFolder::~SdkCameraImageFolder() = default;
@@ -139,6 +141,7 @@ int32_t SdkCameraImageFolder::Build() {
     int32_t status = ReadKeys(&keys);
     if (status != 0) return status;
     status = source_->ListImages("WAV", kKindWav, sounds.get());
+    if (status == platform::kErrorFileNotFound) return 0;  // a folder without sound files
     if (status != 0) return status;
     int32_t position = files_->Count() + 1;
     count_ = 0;
@@ -154,10 +157,16 @@ int32_t SdkCameraImageFolder::Build() {
     return 0;
 }
 
-int32_t SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& folder) {
+std::string SdkCameraImageFolder::TargetName(const std::string& picture, int32_t index, const std::string& soundName) {
+    const size_t pictureDot = picture.rfind('.');
+    const size_t soundDot = soundName.rfind('.');
+    std::string name = picture.substr(0, pictureDot);
+    if (index > 0) name += "_" + std::to_string(index + 1);
+    return name + (soundDot != std::string::npos ? soundName.substr(soundDot) : std::string(".WAV"));
+}
+
+int32_t SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& target) {
     if (!SdkFileSystemSource::IsPlainName(record.name)) return kBadEntryName;
-    const bool separated = folder.empty() || folder.back() == SdkFile::kSeparator;
-    const std::string target = (separated ? folder : folder + SdkFile::kSeparator) + record.name;
     SdkFile file;
     uint32_t status = file.Open(target, SdkFile::kModeCreateNew);
     if (status != 0) return int32_t(status);  // an existing file stays as it is
@@ -173,13 +182,21 @@ int32_t SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_t 
     return result;
 }
 
-int32_t SdkCameraImageFolder::DownloadAll(const std::string& folder) {
+int32_t SdkCameraImageFolder::DownloadAll(const std::string& folder, const std::string& picture) {
     if (!IsValid()) return kNoImageList;
+    const bool separated = folder.empty() || folder.back() == SdkFile::kSeparator;
+    const std::string prefix = separated ? folder : folder + SdkFile::kSeparator;
+    std::vector<std::string> written;
     for (int32_t index = 0; index < files_->Count(); ++index) {
         SdkSoundRecord record{};
         Record(index, &record);
-        const int32_t status = DownloadOne(record, index + 1, folder);
-        if (status != 0) return status;
+        const std::string target = prefix + TargetName(picture, index, record.name);
+        const int32_t status = DownloadOne(record, index + 1, target);
+        if (status != 0) {
+            for (const std::string& done : written) SdkFile::DeleteFile(done, "");
+            return status;
+        }
+        written.push_back(target);
     }
     return 0;
 }

@@ -25,9 +25,15 @@ public:
     int32_t GetInfo(int32_t index, SdkSoundInfo* info) const;
     uint16_t GetCount() const;
     bool Record(int32_t index, SdkSoundRecord* record) const;
-    // Writes every sound file into `folder` under its own name; an existing file stops the walk (80).
-    int32_t DownloadAll(const std::string& folder);
+    // Writes every sound file into `folder`, named after `picture` (see TargetName). An
+    // existing file stops the walk (80); a walk that stops takes back what it wrote.
+    int32_t DownloadAll(const std::string& folder, const std::string& picture);
     int32_t Build();
+    // What the construction's build answered: a list that failed holds only part of the sounds.
+    int32_t BuildStatus() const { return buildStatus_; }
+    // The name under which the `index`-th sound of `picture` lies beside it: the picture's
+    // name with the sound's extension, then "_2", "_3" ... for further sounds.
+    static std::string TargetName(const std::string& picture, int32_t index, const std::string& soundName);
     void Add(const SdkImageEntry& entry, int32_t* position);
     // True only for two 12-character (8.3) names whose first 8 characters are equal, ignoring case.
     static bool NameMatches(const std::string& soundName, const std::string& imageName);
@@ -48,11 +54,12 @@ private:
     // Decides for one sound file; `status` receives a failure of a name lookup.
     Owner Decide(const SdkImageEntry& sound, const Keys& keys, int32_t* status) const;
     Owner DecideByLookBack(const std::string& soundName, int32_t* status) const;
-    int32_t DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& folder);
+    int32_t DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& target);
 
     SdkSource* source_;
     int32_t imageIndex_;
     std::string extension_;
     std::unique_ptr<SdkGlobalArray> files_;
     uint16_t count_ = 0;
+    int32_t buildStatus_ = 0;
 };

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "camera_sdk/files/SdkCameraImageFolder.h"
 #include "camera_sdk/files/SdkFile.h"
@@ -52,6 +54,8 @@ struct SdkFileSource::CopyPlan {
     std::string source;
     std::string target;
     std::string targetFolder;
+    std::string targetName;
+    std::string imageName;
     uint64_t imageBytes = 0;
     uint64_t soundBytes = 0;
     std::unique_ptr<SdkCameraImageFolder> sounds;
@@ -133,16 +137,19 @@ int32_t SdkFileSource::PlanCopy(int32_t number, const char* destination, const c
         std::string folder = destination;
         SdkFile::ExtractFileName(folder, nullptr);
         plan->targetFolder = folder;
+        plan->targetName = targetName;
     } else {
         plan->targetFolder = destination;
         plan->target = Joined(destination, entry.name);
+        plan->targetName = entry.name;
     }
+    plan->imageName = entry.name;
     if (plan->target.size() > SdkFile::kMaxPathLength) return platform::kErrorFilenameExcedRange;
     // A file another writer still holds is not copied half-written.
     if (platform::IsOpenForWriting(plan->source)) return platform::kErrorSharingViolation;
     if (withSound) {
-        plan->sounds = OpenSoundFolder("wav", position - 1);
-        if (!plan->sounds) return kNoImageList;
+        const int32_t listed = OpenWholeSoundFolder(position - 1, &plan->sounds);
+        if (listed != 0) return listed;
         for (int32_t index = 0; index < plan->sounds->GetCount(); ++index) {
             SdkSoundRecord record{};
             plan->sounds->Record(index, &record);
@@ -199,18 +206,31 @@ int32_t SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgressRe
 
 int32_t SdkFileSource::CopySounds(const CopyPlan& plan, const DCProgressRecord* progress, uint64_t bytesDone) {
     const uint64_t total = bytesDone + plan.soundBytes;
-    for (int32_t index = 0; index < plan.sounds->GetCount(); ++index) {
+    std::vector<std::string> written;
+    int32_t status = 0;
+    for (int32_t index = 0; status == 0 && index < plan.sounds->GetCount(); ++index) {
         SdkSoundRecord record{};
         plan.sounds->Record(index, &record);
-        if (!IsPlainName(record.name)) return kBadEntryName;
-        const uint32_t status = SdkFile::CopyFileWithRetry(PathOf(record.name), Joined(plan.targetFolder, record.name));
-        if (status != 0) return int32_t(status);
+        if (!IsPlainName(record.name)) {
+            status = kBadEntryName;
+            break;
+        }
+        // Beside the picture and named after it, whatever the picture is called there.
+        const std::string target =
+            Joined(plan.targetFolder, SdkCameraImageFolder::TargetName(plan.targetName, index, record.name));
+        status = int32_t(SdkFile::CopyFileWithRetry(PathOf(record.name), target));
+        if (status != 0) break;
+        written.push_back(target);
         bytesDone += record.size;
         const int32_t percent = Percent(bytesDone, total);
         // Sound files are small and go last: the answer is not consulted here.
         if (progress != nullptr && percent < 100) progress->callback(kStateRunning, percent, 0, progress->user);
     }
-    return 0;
+    // A copy is whole or nothing of it stays.
+    if (status != 0) {
+        for (const std::string& done : written) SdkFile::DeleteFile(done, "");
+    }
+    return status;
 }
 
 int32_t SdkFileSource::CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
@@ -227,7 +247,11 @@ int32_t SdkFileSource::CopyImageToFolder(int32_t number, const char* destination
     } else {
         status = int32_t(SdkFile::CopyFileWithRetry(plan.source, plan.target));
     }
-    if (status == 0 && plan.sounds) status = CopySounds(plan, reporting ? progress : nullptr, done);
+    if (status == 0 && plan.sounds) {
+        status = CopySounds(plan, reporting ? progress : nullptr, done);
+        if (status != 0) SdkFile::DeleteFile(plan.target, "");
+    }
+    if (status == 0) RememberCopiedSounds(plan.imageName, plan.sounds.get());
     if (started) progress->callback(kStateDone, 100, 0, progress->user);
     return status;
 }

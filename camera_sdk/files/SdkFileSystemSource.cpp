@@ -24,6 +24,7 @@ namespace {
 constexpr int32_t kBaseMemorySize = 808;
 constexpr const char* kSoundExtension = "wav";
 constexpr int32_t kFileNotFound = platform::kErrorFileNotFound;
+constexpr int32_t kSoundListAttempts = 3;
 
 uint32_t ModificationKey(const SdkImageEntry& entry) {
     return uint32_t(entry.modificationDate) << 16 | entry.modificationTime;
@@ -148,6 +149,7 @@ int32_t SdkFileSystemSource::Close() {
     }
     list_.reset();
     orphans_.reset();
+    copiedSounds_.clear();
     return 0;
 }
 
@@ -365,13 +367,55 @@ int32_t SdkFileSystemSource::DeleteNamedFile(const std::string& folder, const st
     return int32_t(SdkFile::DeleteFile(separated ? folder : folder + SdkFile::kSeparator, name));
 }
 
-int32_t SdkFileSystemSource::DeleteCompanions(const char* extension, int32_t number) {
-    std::unique_ptr<SdkCameraImageFolder> sounds = OpenSoundFolder(extension, number);
-    if (!sounds) return 0;
+int32_t SdkFileSystemSource::DeleteCompanionFile(const std::string& name) { return DeleteNamedFile(folder_, name); }
+
+int32_t SdkFileSystemSource::OpenWholeSoundFolder(int32_t number, std::unique_ptr<SdkCameraImageFolder>* sounds) {
+    int32_t status = kNoImageList;
+    // One busy or dropped answer of a camera must not cost a picture its sounds: the list is
+    // built again, and a list that cannot be built whole is an error.
+    for (int32_t attempt = 0; attempt < kSoundListAttempts; ++attempt) {
+        *sounds = OpenSoundFolder(kSoundExtension, number);
+        if (!*sounds) return kNoImageList;
+        status = (*sounds)->BuildStatus();
+        if (status == 0) return 0;
+    }
+    sounds->reset();
+    return status;
+}
+
+void SdkFileSystemSource::RememberCopiedSounds(const std::string& image, const SdkCameraImageFolder* sounds) {
+    std::vector<std::string>& names = copiedSounds_[image];
+    names.clear();
+    for (int32_t index = 0; sounds != nullptr && index < sounds->GetCount(); ++index) {
+        SdkSoundRecord record{};
+        sounds->Record(index, &record);
+        names.emplace_back(BoundedText(record.name, sizeof record.name));
+    }
+}
+
+int32_t SdkFileSystemSource::SoundsToDelete(int32_t number, const std::string& image, std::vector<std::string>* names) {
+    names->clear();
+    std::unique_ptr<SdkCameraImageFolder> sounds;
+    const int32_t status = OpenWholeSoundFolder(number, &sounds);
+    if (status != 0) return status;
+    const auto copied = copiedSounds_.find(image);
     for (int32_t index = 0; index < sounds->GetCount(); ++index) {
         SdkSoundRecord record{};
         sounds->Record(index, &record);
-        const int32_t status = DeleteNamedFile(folder_, record.name);
+        const std::string name = BoundedText(record.name, sizeof record.name);
+        // After a copy of the image, a sound that the copy did not deliver stays where it is.
+        if (copied != copiedSounds_.end() &&
+            std::find(copied->second.begin(), copied->second.end(), name) == copied->second.end()) {
+            continue;
+        }
+        names->push_back(name);
+    }
+    return 0;
+}
+
+int32_t SdkFileSystemSource::DeleteCompanionFiles(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const int32_t status = DeleteCompanionFile(name);
         if (status != 0) return status;
     }
     return 0;
@@ -381,24 +425,22 @@ int32_t SdkFileSystemSource::DeleteOne(int32_t position) {
     SdkImageEntry entry{};
     list_->FetchItemAt(position, &entry);
     if (entry.image != nullptr) return kImageIsOpen;
-    const int32_t status = DeleteCompanions(kSoundExtension, position - 1);
+    const std::string name = BoundedText(entry.name, sizeof entry.name);
+    // The sounds are known before anything goes: an image never goes without knowing them.
+    std::vector<std::string> sounds;
+    int32_t status = SoundsToDelete(position - 1, name, &sounds);
+    if (status == 0) status = DeleteNamedFile(folder_, name);
     if (status != 0) return status;
-    return DeleteNamedFile(folder_, entry.name);
+    copiedSounds_.erase(name);
+    return DeleteCompanionFiles(sounds);
 }
 
 int32_t SdkFileSystemSource::DeleteByName(const char* name) {
     // Only a file of this folder may go, never one reached through a path.
     if (!IsPlainName(name)) return kBadEntryName;
-    const int32_t position = PositionOf(-1, name);
-    SdkImageEntry entry{};
-    if (position != 0) {
-        list_->FetchItemAt(position, &entry);
-        if (entry.image != nullptr) return kImageIsOpen;
-    }
     // Names compare without regard to case: a listed image goes under the name it has on disk.
-    const int32_t status = DeleteNamedFile(folder_, position != 0 ? entry.name : name);
-    if (status != 0 || position == 0) return status;
-    return DeleteCompanions(kSoundExtension, position - 1);
+    const int32_t position = PositionOf(-1, name);
+    return position != 0 ? DeleteOne(position) : DeleteNamedFile(folder_, name);
 }
 
 int32_t SdkFileSystemSource::DeleteImage(int32_t number, const char* name) {
@@ -563,6 +605,8 @@ constexpr int32_t kStateDone = 2;
 
 struct SdkFileSystemSource::ChunkCopy {
     int32_t index = 0;
+    std::string imageName;
+    std::string targetName;
     bool toNull = false;
     bool wasOpen = false;
     std::string targetFolder;
@@ -584,11 +628,12 @@ int32_t SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destinati
     SdkImageEntry entry{};
     list_->FetchItemAt(position, &entry);
     copy->index = position - 1;
+    copy->imageName = BoundedText(entry.name, sizeof entry.name);
     copy->wasOpen = entry.image != nullptr;
     copy->toNull = CompareNoCase(destination, "NULL") == 0;
     int32_t isFolder = 0;
     SdkFile::IsDirectory(destination, &isFolder);
-    std::string targetName;
+    std::string& targetName = copy->targetName;
     if (isFolder != 0) {
         copy->targetFolder = destination;
         targetName = name != nullptr ? name : entry.name;
@@ -606,8 +651,8 @@ int32_t SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destinati
     const int32_t info = GetImageInfo(copy->index, &copy->size, &copy->date, &copy->time);
     if (info != 0) return info;
     if (withSound) {
-        copy->sounds = OpenSoundFolder(kSoundExtension, copy->index);
-        if (!copy->sounds) return kNoImageList;
+        const int32_t listed = OpenWholeSoundFolder(copy->index, &copy->sounds);
+        if (listed != 0) return listed;
         for (int32_t index = 0; index < copy->sounds->GetCount(); ++index) {
             SdkSoundRecord record{};
             copy->sounds->Record(index, &record);
@@ -656,9 +701,12 @@ int32_t SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* desti
     if (status == 0) status = MoveChunks(copy, reporting);
     if (status == 0 && created && copy.date != 0) status = int32_t(copy.file.SetDosTime(copy.date, copy.time));
     copy.file.Close();
+    if (status == 0 && copy.sounds && !copy.toNull) {
+        status = copy.sounds->DownloadAll(copy.targetFolder, copy.targetName);
+    }
     // A failed copy leaves no partial file; a file that was there before is never touched.
     if (status != 0 && created) SdkFile::DeleteFile(copy.target, "");
-    if (status == 0 && copy.sounds && !copy.toNull) status = copy.sounds->DownloadAll(copy.targetFolder);
+    if (status == 0 && !copy.toNull) RememberCopiedSounds(copy.imageName, copy.sounds.get());
     noCache_ = false;
     if (copy.started) reporting->callback(kStateDone, 100, 0, reporting->user);
     return status;

@@ -4,8 +4,10 @@
 // image files with their sound files and answers polls. Images that vanish from the folder
 // while open move to the orphan list until they are closed.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "camera_sdk/frame/SdkGlobalArray.h"
 #include "camera_sdk/frame/SdkImageEntry.h"
@@ -53,12 +55,23 @@ public:
     virtual int32_t DeleteNamedFile(const std::string& folder, const std::string& name);
     virtual int32_t SortImageList(SdkGlobalArray* list);
     virtual int32_t CombineListResults(int32_t tifStatus, int32_t jpgStatus);
-    virtual int32_t DeleteCompanions(const char* extension, int32_t number);
+    // Deletes one sound file of an image.
+    virtual int32_t DeleteCompanionFile(const std::string& name);
     virtual void ReleaseEntry(SdkImageEntry* entry);
     virtual int32_t CarryOverOpenImages(SdkGlobalArray* newList);
 
     // The sound-file list of image `number`, with access to its records; null without memory.
     std::unique_ptr<SdkCameraImageFolder> OpenSoundFolder(const char* extension, int32_t number);
+    // The sound list of image `number` built whole, its listing tried again after a failure;
+    // the status of the last attempt when it never was.
+    int32_t OpenWholeSoundFolder(int32_t number, std::unique_ptr<SdkCameraImageFolder>* sounds);
+    // The sounds that go when image `number` (named `image`) is deleted: all of them, or once
+    // the image was copied, only those that the copy delivered.
+    int32_t SoundsToDelete(int32_t number, const std::string& image, std::vector<std::string>* names);
+    int32_t DeleteCompanionFiles(const std::vector<std::string>& names);
+    // After a copy of `image`: the sounds it delivered (none without `sounds`).
+    void RememberCopiedSounds(const std::string& image, const SdkCameraImageFolder* sounds);
+    void ForgetCopiedSounds(const std::string& image) { copiedSounds_.erase(image); }
 
     const std::string& Folder() const { return folder_; }
     bool CopyModeSet() const { return copyMode_; }
@@ -102,4 +115,6 @@ private:
     bool noCache_ = false;
     bool copyMode_ = false;
     SdkPollRecord poll_{};
+    // Image name -> the sounds its last copy delivered.
+    std::map<std::string, std::vector<std::string>> copiedSounds_;
 };

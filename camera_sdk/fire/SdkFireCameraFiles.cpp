@@ -32,12 +32,13 @@ private:
     uint16_t id_;
 };
 
-// The parts of a path between its separators.
+// The parts of a path between its separators; a leading '/' separates as '\\' does.
 std::vector<std::string> Components(const std::string& path) {
     std::vector<std::string> parts;
     std::string part;
-    for (const char c : path) {
-        if (c == '\\') {
+    for (size_t at = 0; at < path.size(); ++at) {
+        const char c = path[at];
+        if (c == '\\' || (at == 0 && c == '/')) {
             if (!part.empty()) parts.push_back(part);
             part.clear();
         } else {

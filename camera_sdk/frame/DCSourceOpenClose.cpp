@@ -57,28 +57,6 @@ void UnregisterAndDestroy(int32_t handle) {
     sources->Remove(handle);
 }
 
-// Closes and destroys a registered source whatever its close answers (its images first).
-void CloseAndDestroy(int32_t handle) {
-    SdkSource* source = SdkFrame::Sources()->Find(handle);
-    if (source == nullptr) {
-        return;
-    }
-    SdkFrame::CloseImagesOf(*source);
-    const int32_t size = source->MemorySize();
-    source->Close();
-    UnregisterAndDestroy(handle);
-    SdkFrame::SubtractMemory(size, false);
-}
-
-// A camera folder holds its camera by pointer: the folders a caller left open on a camera
-// go before the camera does.
-void CloseFoldersOf(int32_t camera) {
-    for (const int32_t folder : SdkFrame::FoldersOfCamera(camera)) {
-        SdkFrame::ForgetFolder(folder);
-        CloseAndDestroy(folder);
-    }
-}
-
 }  // namespace
 
 int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
@@ -186,7 +164,11 @@ int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
         if (source == nullptr) {
             return DC_STATUS_NO_HANDLE;
         }
-        CloseFoldersOf(handle);
+        // A camera folder holds its camera by pointer, and its client holds the folder's
+        // handle: the camera stays, with its folders, until the client has closed them.
+        if (!SdkFrame::FoldersOfCamera(handle).empty()) {
+            return DC_STATUS_FOLDERS_OPEN;
+        }
         SdkFrame::CloseImagesOf(*source);
         const int32_t size = source->MemorySize();
         const int32_t status = source->Close();

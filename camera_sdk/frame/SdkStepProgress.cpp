@@ -34,3 +34,11 @@ int32_t SdkStepProgress::Step(bool start) {
     if (percent > kFull) percent = kFull;
     return callback_(last ? kStateDone : kStateRunning, int32_t(percent), 0, user_);
 }
+
+int32_t SdkStepProgress::Complete() {
+    if (!callback_ || stepCount_ == 0 || stepsDone_ >= stepCount_) return 1;
+    stepsDone_ = stepCount_;
+    int64_t percent = span_ + startPercent_;
+    if (percent > kFull) percent = kFull;
+    return callback_(span_ == kFull ? kStateDone : kStateRunning, int32_t(percent), 0, user_);
+}

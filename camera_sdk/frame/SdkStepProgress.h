@@ -18,6 +18,9 @@ public:
     // The start report (start = true) or the report of one more step done.
     // Returns the callback's answer (0 asks to stop), or 1 when nothing is reported.
     int32_t Step(bool start);
+    // Reports the end of the operation (at the end percent, as the last step would) when fewer
+    // steps than counted were reported; the callback's answer, or 1 when nothing is reported.
+    int32_t Complete();
 
     uint32_t StepsDone() const { return stepsDone_; }
 

@@ -64,6 +64,7 @@
 #define DC_STATUS_NOT_SUPPORTED              0x5305 /* the source does not offer the operation */
 #define DC_STATUS_NO_FIRE_MANAGER            0x5401 /* no IEEE-1394 manager */
 #define DC_STATUS_NO_MORE                    0x5E0F /* end of an enumeration or list walk */
+#define DC_STATUS_FOLDERS_OPEN               0x5E10 /* folders of the camera are still open */
 #define DC_STATUS_CAMERA_NOT_REGISTERED      0x5E1B
 #define DC_STATUS_NO_IMAGE_HANDLE            0x5F0A
 #define DC_STATUS_COLOR_NOT_OPEN             0x6202

@@ -81,6 +81,7 @@ int32_t SdkCardFatVolume::FormatLayout(uint32_t* total, uint32_t* sectorsPerClus
     // A card this large needs a FAT that the mount refuses: better no format than that one.
     if (spf == 0 || spf > 256 || t > 0xFFFFFFFFull) return kBadFatSize;
     if (t <= kMetadataSectors + 2ull * spf + s) return kBadFatSize;
+    if ((t - kMetadataSectors - 2ull * spf) / s < uint64_t(kMinFat16Clusters)) return kBadFatSize;
     *total = uint32_t(t);
     *sectorsPerCluster = s;
     *sectorsPerFat = spf;

@@ -450,20 +450,43 @@ int32_t SdkCardFatVolume::WriteBack() {
     return status;
 }
 
-int32_t SdkCardFatVolume::Release(const NamedEntry& entry) {
-    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return kBadFirstCluster;
-    // The whole chain is looked at before anything changes, so a broken chain frees nothing.
-    std::vector<uint16_t> chain;
-    std::vector<bool> seen(size_t(std::max<int64_t>(layout_.clusterLimit, 2)), false);
-    uint32_t cluster = entry.firstCluster;
-    for (uint32_t k = 0; k < FileClusters(entry.size); ++k) {
+int32_t SdkCardFatVolume::ClaimedClusters(uint16_t first, uint32_t size, std::vector<bool>* claimed,
+                                          std::vector<uint16_t>* chain) const {
+    std::vector<bool> seen(claimed->size(), false);
+    uint32_t cluster = first;
+    for (uint32_t k = 0; k < FileClusters(size); ++k) {
         if (cluster < 2 || IsEndOfChain(cluster) || cluster == kBadCluster) break;
         if (int64_t(cluster) >= layout_.clusterLimit) return kChainLeavesFat;
         if (seen[cluster] || fat_[cluster] == kBadCluster) break;
         seen[cluster] = true;
-        chain.push_back(uint16_t(cluster));
+        (*claimed)[cluster] = true;
+        if (chain != nullptr) chain->push_back(uint16_t(cluster));
         cluster = fat_[cluster];
     }
+    return 0;
+}
+
+std::vector<bool> SdkCardFatVolume::ClustersOfOtherFiles(uint32_t exceptOffset) const {
+    std::vector<bool> claimed(size_t(std::max<int64_t>(layout_.clusterLimit, 2)), false);
+    for (uint32_t offset = 0; offset + kEntryBytes <= root_.size(); offset += kEntryBytes) {
+        const uint8_t* other = &root_[offset];
+        if (other[0] == 0) break;
+        if (offset == exceptOffset || !IsFileEntry(other)) continue;
+        // A chain that leaves the FAT claims what it holds up to there.
+        ClaimedClusters(Le16(other + 26), Le32(other + 28), &claimed, nullptr);
+    }
+    return claimed;
+}
+
+int32_t SdkCardFatVolume::Release(const NamedEntry& entry) {
+    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return kBadFirstCluster;
+    // The whole chain is looked at before anything changes, so a broken chain frees nothing.
+    std::vector<uint16_t> chain;
+    std::vector<bool> own(size_t(std::max<int64_t>(layout_.clusterLimit, 2)), false);
+    const int32_t status = ClaimedClusters(entry.firstCluster, entry.size, &own, &chain);
+    if (status != 0) return status;
+    // On a cross-linked card another file's clusters stay with that file.
+    const std::vector<bool> others = ClustersOfOtherFiles(entry.offset);
     // Its long name goes with it, so no orphaned pieces are left in front of another entry.
     const uint8_t checksum = LongNameChecksum(&root_[entry.offset]);
     root_[entry.offset] = kErased;
@@ -472,7 +495,9 @@ int32_t SdkCardFatVolume::Release(const NamedEntry& entry) {
         if (piece[0] == kErased || (piece[11] & 0x0F) != 0x0F || piece[13] != checksum) break;
         piece[0] = kErased;
     }
-    for (uint16_t freed : chain) fat_[freed] = 0;
+    for (uint16_t freed : chain) {
+        if (!others[freed]) fat_[freed] = 0;
+    }
     return 0;
 }
 

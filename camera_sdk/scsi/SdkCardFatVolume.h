@@ -34,6 +34,10 @@ public:
     int32_t Reload() override;
     int32_t Format(const DCProgressRecord* progress) override;
 
+    // Below this many data clusters every other FAT reader takes a volume for FAT12, so the
+    // volume formats none. It still mounts one: a camera's own format may have made it.
+    static constexpr int64_t kMinFat16Clusters = 4085;
+
     int32_t MountStatus() const { return mountStatus_; }
     bool IsMounted() const { return mounted_; }
     int32_t SectorsPerCluster() const { return int32_t(layout_.sectorsPerCluster); }
@@ -97,6 +101,12 @@ private:
     // The first `count` clusters of a chain, each checked against the FAT.
     int32_t Chain(uint16_t first, uint32_t count, std::vector<uint16_t>* chain) const;
     int32_t FindSpan(const char* name, uint32_t offset, uint32_t length, FileSpan* span);
+    // Marks the clusters of a file's chain in `claimed` (and lists them in `chain`), bounded
+    // by its size, the FAT and any cycle.
+    int32_t ClaimedClusters(uint16_t first, uint32_t size, std::vector<bool>* claimed,
+                            std::vector<uint16_t>* chain) const;
+    // The clusters that the live files other than the one at `exceptOffset` hold.
+    std::vector<bool> ClustersOfOtherFiles(uint32_t exceptOffset) const;
     int32_t Release(const NamedEntry& entry);
     bool RestoreErased(uint8_t* entry);
 

@@ -55,7 +55,7 @@ public:
     int32_t WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
                            int32_t origin) override;
     int32_t LoadFirmware(SdkSourceDescriptor* descriptor, const char* folder, const DCProgressRecord* progress) override;
-    int32_t DeleteCompanions(const char* extension, int32_t number) override;
+    int32_t DeleteCompanionFile(const std::string& name) override;
 
     int32_t Identify(const uint8_t* inquiry) override;
     int32_t ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) override;

@@ -129,17 +129,10 @@ int32_t SdkScsiCamera::CaptureImage() {
 
 // --- deleting ----------------------------------------------------------------------------
 
-int32_t SdkScsiCamera::DeleteCompanions(const char* extension, int32_t number) {
-    std::unique_ptr<SdkCameraImageFolder> sounds = OpenSoundFolder(extension, number);
-    if (!sounds || Volume() == nullptr) return 0;
-    for (int32_t index = 0; index < sounds->GetCount(); ++index) {
-        SdkSoundRecord record{};
-        sounds->Record(index, &record);
-        uint16_t deleted = 0;
-        const int32_t status = Volume()->DeleteFile(record.name, &deleted);
-        if (status != 0) return status;
-    }
-    return 0;
+int32_t SdkScsiCamera::DeleteCompanionFile(const std::string& name) {
+    if (Volume() == nullptr) return kNoCard;
+    uint16_t deleted = 0;
+    return Volume()->DeleteFile(name.c_str(), &deleted);
 }
 
 int32_t SdkScsiCamera::EraseMemoryImages() {
@@ -158,9 +151,14 @@ int32_t SdkScsiCamera::DeleteEntry(int32_t position, int32_t* volumeStatus, int3
         *eraseStatus = EraseMemoryImages();
         return 0;
     }
-    *volumeStatus = DeleteCompanions("wav", position - 1);
-    uint16_t deleted = 0;
-    if (*volumeStatus == 0) *volumeStatus = Volume() != nullptr ? Volume()->DeleteFile(entry.name, &deleted) : kNoCard;
+    // The sounds are known before anything goes: an image never goes without knowing them.
+    std::vector<std::string> sounds;
+    *volumeStatus = SoundsToDelete(position - 1, entry.name, &sounds);
+    if (*volumeStatus == 0) *volumeStatus = DeleteCompanionFile(entry.name);
+    if (*volumeStatus == 0) {
+        ForgetCopiedSounds(entry.name);
+        *volumeStatus = DeleteCompanionFiles(sounds);
+    }
     endAccessWait_ = true;
     return 0;
 }

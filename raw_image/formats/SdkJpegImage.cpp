@@ -381,16 +381,13 @@ void SdkJpegImage::ReadSettingsBlock(bool present)
     if (SetImageType(b[2], 0) != 0)
         SetImageType(IsColour() ? 4 : 2, 0);
     const int32_t rotation = be16(10);
-    pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(rotation >= 360 ? 0 : rotation));
+    pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(StoredRotation(rotation)));
     SavedWindow window{be16(12), be16(14), be16(16), be16(18), b[25], b[24]};
-    const int32_t width = static_cast<int32_t>(rawGeometry_.width);
-    const int32_t height = static_cast<int32_t>(rawGeometry_.height);
     const bool accepted = AcceptSavedWindow(window, be16(20), be16(22));
-    const bool inside = window.x >= 0 && window.y >= 0 && window.width >= 8 && window.height >= 8 &&
-                        window.x + window.width <= width && window.y + window.height <= height;
-    if (accepted && inside)
-        outputWindow_ = {static_cast<uint16_t>(window.x), static_cast<uint16_t>(window.y),
-                         static_cast<uint16_t>(window.width), static_cast<uint16_t>(window.height)};
+    const SdkRect16 taken{static_cast<uint16_t>(window.x), static_cast<uint16_t>(window.y),
+                          static_cast<uint16_t>(window.width), static_cast<uint16_t>(window.height)};
+    if (accepted && StoredWindowFits(taken))
+        outputWindow_ = taken;
     else
         WindowToWholeNetFrame();
     SetCapabilityBits(0x02, true);

@@ -872,7 +872,9 @@ uint32_t SdkTiffReader::ReplaceDescription(uint8_t* buffer, size_t length, uint3
         // The new text must fit inside the old one, and the old one inside the buffer.
         if (newLength > count_ || !Fits(textAt, count_))
             return image_status::kNoDescription;
-        std::memcpy(buffer + textAt + (count_ - newLength), text, newLength);
+        // The new text takes the field from its start; nothing of the old text stays behind it.
+        std::memcpy(buffer + textAt, text, newLength);
+        std::memset(buffer + textAt + newLength, 0, count_ - newLength);
         return image_status::kOk;
     }
     return image_status::kNoDescription;

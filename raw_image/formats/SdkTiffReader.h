@@ -36,9 +36,9 @@ public:
     uint32_t FindTag(const uint8_t* base, size_t length, uint32_t firstIfd, uint16_t tag, int32_t firstIfdNumber,
                      int32_t lastIfdNumber, SdkTiffEntry& entry, uint32_t& position);
 
-    // Puts `text` (textLength bytes) over the end of the existing ImageDescription value, so
-    // that its last byte takes the place of the old last byte. In: the IFD offset and the
-    // new length; out: the offset of the existing text and its count.
+    // Puts `text` (textLength bytes) at the start of the existing ImageDescription value and
+    // zeroes the rest of the field. In: the IFD offset and the new length; out: the offset of
+    // the existing text and its count.
     uint32_t ReplaceDescription(uint8_t* buffer, size_t length, uint32_t& offset, uint32_t& textLength,
                                 const char* text);
 

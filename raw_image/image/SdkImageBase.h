@@ -112,6 +112,11 @@ public:
     // they lie in it) as 16-bit values in the file's byte order.
     uint32_t ReadTagValues(uint32_t elementSize, uint32_t offset, uint32_t count, std::vector<uint16_t>& values,
                            const uint8_t* header, uint32_t headerLength);
+    // The `byteCount` bytes of a tag's array at file offset `offset` (from the header when they
+    // lie in it). Bytes that would lie past the file's end are 0x6002, found before anything is
+    // allocated, so a count from the file never sizes more memory than the file holds.
+    uint32_t ReadTagBytes(uint32_t offset, uint64_t byteCount, std::vector<uint8_t>& bytes, const uint8_t* header,
+                          uint32_t headerLength);
 
     // ---- settings -----------------------------------------------------------------------------
     virtual uint32_t UpdateOutputMatrix(int32_t colourFlag, int32_t type);
@@ -147,6 +152,8 @@ public:
     virtual uint32_t LoadIptcBlock(const SdkTiffHeader& header);
     virtual uint32_t UpdateIptcTag(uint32_t dataPosition, uint32_t length);
     virtual uint32_t AddIptcTag(uint32_t dataPosition, uint32_t length);
+    // 0 when AddIptcTag could add the 33723 entry; its refusal otherwise, found without writing.
+    virtual uint32_t CheckIptcTagRoom();
     virtual uint32_t MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry);
     uint32_t GetIptcBlock(SdkIptcExtension* record) const;
     uint32_t SetIptcBlock(uint32_t length, const uint8_t* data, uint32_t flags);
@@ -251,6 +258,11 @@ protected:
     // Reads the IPTC block of iptc_.length bytes at file position `at` (checked to lie in the
     // file) into iptc_.data; a block that cannot be read counts as none.
     uint32_t ReadIptcData(uint64_t at);
+    // Takes the new block (`size`: its length rounded up) and stores it unless flags bit 0 says
+    // not to; on a failure the old block is kept.
+    uint32_t ReplaceIptcBlock(uint32_t length, const uint8_t* data, uint32_t size, uint32_t flags);
+    // The 256 bytes of the own layout's first directory, when the 33723 entry fits into them.
+    uint32_t ReadOwnFirstDirectory(uint8_t* block);
     uint32_t WriteEntry(const void* buffer, uint64_t offset, uint64_t length);
     // The first min(length, file size) bytes, zero-filled to `length`.
     uint32_t ReadFileHead(std::vector<uint8_t>& bytes, uint32_t length, uint32_t& valid);
@@ -261,6 +273,11 @@ protected:
     int32_t RotationDegrees() const;
     void NetFrame(int32_t& width, int32_t& height) const;
     void WindowToWholeNetFrame();
+    // A stored setting counts only as the caller could have set it: a rotation by a right angle
+    // (anything else reads as 0), a window (sensor coordinates) that setting the output window
+    // would take.
+    static int32_t StoredRotation(int32_t degrees);
+    bool StoredWindowFits(const SdkRect16& window);
     static uint32_t StoreText(const char* text, uint32_t length, std::vector<char>& storage, uint32_t& lengthField,
                               const char*& pointerField);
 

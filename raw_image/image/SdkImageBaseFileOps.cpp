@@ -117,47 +117,46 @@ uint32_t SdkImageBase::GetIptcBlock(SdkIptcExtension* record) const
     return image_status::kOk;
 }
 
+// A block that is refused, or whose store fails, leaves the image's block as it was.
 uint32_t SdkImageBase::SetIptcBlock(uint32_t length, const uint8_t* data, uint32_t flags)
 {
-    uint32_t status = image_status::kOk;
     if (length != 0 && data == nullptr)
-        status = image_status::kBadArgument;
-    else if (flags > 3)
-        status = image_status::kBadFlags;
+        return image_status::kBadArgument;
+    if (flags > 3)
+        return image_status::kBadFlags;
     const uint32_t size = RoundUpToFour(length);
-    bool writeNeeded = status == 0;
-    if (writeNeeded && size == iptc_.length) {
-        const bool same = iptc_.length == 0 ||
-                          (iptc_.data.size() >= length && std::equal(data, data + length, iptc_.data.begin()));
-        writeNeeded = !same;
+    const bool same = size == iptc_.length &&
+                      (iptc_.length == 0 ||
+                       (iptc_.data.size() >= length && std::equal(data, data + length, iptc_.data.begin())));
+    if (!same || iptc_.tagsUnordered != 0) {
+        if (const uint32_t status = ReplaceIptcBlock(length, data, size, flags))
+            return status;
     }
-    if (iptc_.tagsUnordered != 0 && status == 0)
-        writeNeeded = true;
-    if (writeNeeded) {
-        try {
-            if (size > iptc_.length) {
-                iptc_.data.assign(size, 0);
-                iptc_.length = size;
-            }
-            iptc_.data.assign(iptc_.length, 0);
-        } catch (const std::bad_alloc&) {
-            return image_status::kNoMemoryForCopy;
-        }
-        if (length != 0)
-            std::copy(data, data + length, iptc_.data.begin());
-        if ((flags & 1) == 0) {
-            if (LiesOnScsiCamera()) {
-                status = image_status::kIptcOnCamera;
-            } else {
-                status = StoreIptcBlock(size);
-                if (status == 0)
-                    iptc_.tagsUnordered = 0;
-            }
-        }
+    iptc_.flags = flags;
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::ReplaceIptcBlock(uint32_t length, const uint8_t* data, uint32_t size, uint32_t flags)
+{
+    IptcState kept;
+    try {
+        kept = iptc_;
+        iptc_.length = std::max(iptc_.length, size);
+        iptc_.data.assign(iptc_.length, 0);
+    } catch (const std::bad_alloc&) {
+        return image_status::kNoMemoryForCopy;
     }
-    if (status == 0)
-        iptc_.flags = flags;
-    return status;
+    if (length != 0)
+        std::copy(data, data + length, iptc_.data.begin());
+    if ((flags & 1) != 0)
+        return image_status::kOk;
+    const uint32_t status = LiesOnScsiCamera() ? image_status::kIptcOnCamera : StoreIptcBlock(size);
+    if (status != 0) {
+        iptc_ = std::move(kept);
+        return status;
+    }
+    iptc_.tagsUnordered = 0;
+    return image_status::kOk;
 }
 
 // A block grown in the middle of the file would overwrite what follows it: it moves to the
@@ -192,6 +191,11 @@ uint32_t SdkImageBase::WriteIptcBlock()
 
 uint32_t SdkImageBase::StoreIptcBlock(uint32_t newLength)
 {
+    // A block that would have no directory entry is refused before a byte is written.
+    if (iptc_.recordPosition == 0 && iptc_.alternatePosition == 0) {
+        if (const uint32_t status = CheckIptcTagRoom())
+            return status;
+    }
     uint32_t status = WriteIptcBlock();
     iptc_.length = newLength;
     if (status == 0) {
@@ -233,21 +237,19 @@ uint32_t SdkImageBase::UpdateIptcTag(uint32_t dataPosition, uint32_t length)
     return WriteEntry(entry, at, kEntryBytes);
 }
 
-// Appends the 33723 entry to IFD0 of the SDK's own layout: little-endian, IFD0 at 768 in a
-// 256-byte block whose end holds the rational 72/1. Any other layout, a full directory or an
-// entry whose value lies in the bytes the rewrite clears is refused.
-uint32_t SdkImageBase::AddIptcTag(uint32_t dataPosition, uint32_t length)
+// The own layout: little-endian, IFD0 at 768 in a 256-byte block whose end holds the rational
+// 72/1. Any other layout, a full directory or an entry whose value lies in the bytes the new
+// entry's rewrite clears is refused.
+uint32_t SdkImageBase::ReadOwnFirstDirectory(uint8_t* block)
 {
     const uint32_t count = ifdEntryCounts_[0];
     if (bigEndian_ != 0 || jpegOffset_ != 0 || firstIfdOffset_ != kOwnFirstIfd || count >= kMaxOwnEntries)
         return image_status::kDirectoryFull;
-    uint8_t block[kOwnIfdBlockBytes];
-    if (const uint32_t status = ReadEntry(block, kOwnFirstIfd, sizeof block); status != 0)
+    if (const uint32_t status = ReadEntry(block, kOwnFirstIfd, kOwnIfdBlockBytes); status != 0)
         return status;
     if (Le16(block) != count)
         return image_status::kDirectoryFull;
-    const uint32_t end = 2 + kEntryBytes * count;
-    const uint32_t clearedFrom = kOwnFirstIfd + end;
+    const uint32_t clearedFrom = kOwnFirstIfd + 2 + kEntryBytes * count;
     const uint32_t clearedTo = kOwnFirstIfd + kOwnIfdBlockBytes;
     for (uint32_t k = 0; k < count; ++k) {
         const uint8_t* e = block + 2 + kEntryBytes * k;
@@ -260,6 +262,23 @@ uint32_t SdkImageBase::AddIptcTag(uint32_t dataPosition, uint32_t length)
         if (value < clearedTo && value + bytes > clearedFrom)
             return image_status::kDirectoryFull;
     }
+    return image_status::kOk;
+}
+
+uint32_t SdkImageBase::CheckIptcTagRoom()
+{
+    uint8_t block[kOwnIfdBlockBytes];
+    return ReadOwnFirstDirectory(block);
+}
+
+// Appends the 33723 entry to IFD0 of the own layout, keeping the link behind it.
+uint32_t SdkImageBase::AddIptcTag(uint32_t dataPosition, uint32_t length)
+{
+    uint8_t block[kOwnIfdBlockBytes];
+    if (const uint32_t status = ReadOwnFirstDirectory(block); status != 0)
+        return status;
+    const uint32_t count = ifdEntryCounts_[0];
+    const uint32_t end = 2 + kEntryBytes * count;
     uint8_t link[4];
     std::memcpy(link, block + end, sizeof link);
     std::memset(block + end, 0, sizeof block - end);

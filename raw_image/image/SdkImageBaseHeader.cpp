@@ -32,7 +32,6 @@ constexpr uint32_t kColourCapability = 0x200;
 constexpr uint32_t kStoredParamsCapability = 0x02;
 constexpr uint32_t kNotOnScsiCameraCapability = 0x80;
 constexpr char kSoundExtension[] = "wav";
-constexpr uint16_t kMaxStoredRotation = 359;
 constexpr int32_t kMaxStoredWhiteBalanceType = 8;
 constexpr uint8_t kMaxStoredSaturation = 10;
 constexpr int32_t kToneTableEntries = 0x8000;
@@ -388,20 +387,15 @@ void SdkImageBase::ApplyStoredParameters()
         SetImageType(defaultType, 0);
     wbType_ = stored.whiteBalanceType;
     wbNeutral_ = stored.neutral;
-    pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(stored.rotation));
-    int32_t netWidth = 0, netHeight = 0;
-    NetFrame(netWidth, netHeight);
-    const SdkRect16& w = stored.window;
-    const bool windowFits = rawGeometry_.left <= w.x && w.x <= netWidth && rawGeometry_.top <= w.y &&
-                            w.y <= netHeight && w.width >= 8 && w.width <= netWidth && w.height >= 8 &&
-                            w.height <= netHeight;
-    if (windowFits)
-        outputWindow_ = w;
+    pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(StoredRotation(stored.rotation)));
+    if (StoredWindowFits(stored.window))
+        outputWindow_ = stored.window;
     else
         WindowToWholeNetFrame();
     if (stored.saturationMode <= kMaxStoredSaturation)
         saturationMode_ = stored.saturationMode;
-    const bool valid = stored.whiteBalanceType <= kMaxStoredWhiteBalanceType && stored.rotation <= kMaxStoredRotation &&
+    const bool valid = stored.whiteBalanceType <= kMaxStoredWhiteBalanceType &&
+                       StoredRotation(stored.rotation) == stored.rotation &&
                        stored.saturationMode <= kMaxStoredSaturation;
     if (valid)
         info_.capabilities |= kStoredParamsCapability;
@@ -534,22 +528,15 @@ uint32_t SdkImageBase::ReadTagValues(uint32_t elementSize, uint32_t offset, uint
     values.clear();
     if (count == 0 || elementSize == 0)
         return image_status::kFileCorrupt;
-    const uint64_t bytes = uint64_t{elementSize} * count;
-    if (offset > fileSize_ || bytes > fileSize_ - offset)
-        return image_status::kFileCorrupt;
     std::vector<uint8_t> raw;
+    uint32_t status = ReadTagBytes(offset, uint64_t{elementSize} * count, raw, header, headerLength);
+    if (status == image_status::kFileCorrupt || status == image_status::kNoMemory)
+        return status;
     try {
-        raw.resize(static_cast<size_t>(bytes));
         values.resize(count);
     } catch (const std::bad_alloc&) {
-        values.clear();
         return image_status::kNoMemory;
     }
-    uint32_t status = image_status::kOk;
-    if (header != nullptr && uint64_t{offset} + bytes <= headerLength)
-        std::memcpy(raw.data(), header + offset, raw.size());
-    else
-        status = ReadEntry(raw.data(), offset, bytes);
     for (uint32_t i = 0; i < count; ++i) {
         if (elementSize < 2) {
             values[i] = raw[i];
@@ -560,4 +547,23 @@ uint32_t SdkImageBase::ReadTagValues(uint32_t elementSize, uint32_t offset, uint
         }
     }
     return status;
+}
+
+uint32_t SdkImageBase::ReadTagBytes(uint32_t offset, uint64_t byteCount, std::vector<uint8_t>& bytes,
+                                    const uint8_t* header, uint32_t headerLength)
+{
+    bytes.clear();
+    if (offset > fileSize_ || byteCount > fileSize_ - offset)
+        return image_status::kFileCorrupt;
+    try {
+        bytes.resize(static_cast<size_t>(byteCount));
+    } catch (const std::bad_alloc&) {
+        return image_status::kNoMemory;
+    }
+    if (header != nullptr && uint64_t{offset} + byteCount <= headerLength) {
+        if (byteCount != 0)
+            std::memcpy(bytes.data(), header + offset, bytes.size());
+        return image_status::kOk;
+    }
+    return ReadEntry(bytes.data(), offset, byteCount);
 }

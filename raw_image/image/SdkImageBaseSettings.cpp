@@ -209,6 +209,18 @@ void SdkImageBase::WindowToWholeNetFrame()
                      static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
 }
 
+int32_t SdkImageBase::StoredRotation(int32_t degrees) { return IsAcceptedRotation(degrees) ? degrees : 0; }
+
+bool SdkImageBase::StoredWindowFits(const SdkRect16& window)
+{
+    int32_t width = 0, height = 0;
+    NetFrame(width, height);
+    SdkRect16 net = window;
+    net.x = static_cast<uint16_t>(window.x - rawGeometry_.left);
+    net.y = static_cast<uint16_t>(window.y - rawGeometry_.top);
+    return CheckWindow(net, width, height) == image_status::kOk;
+}
+
 int32_t SdkImageBase::SetOutputWindow(const SdkRect16* sensorRect)
 {
     if (sensorRect != nullptr)

@@ -85,9 +85,12 @@ void CopyStrip(uint8_t* out, const uint8_t* block, uint32_t bytes, uint32_t pixe
         std::memcpy(out + at, block + at, pixelBytes);
 }
 
-uint32_t Finish(uint32_t status, const Delivery& delivery)
+// A finished render always ends its progress with the done report, however many of its
+// counted parts it reported on the way.
+uint32_t Finish(uint32_t status, Delivery& delivery)
 {
     if (status == 0 && !delivery.GoingOn()) return stage_status::kRenderStopped;
+    if (status == 0) delivery.Steps().Complete();
     return status;
 }
 

@@ -9,4 +9,7 @@ public:
     uint32_t RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress) override;
     uint32_t MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context) override;
     uint32_t DecodeRaster(int32_t value, int32_t first, int32_t second, int32_t third) override;
+    // The stored bytes must hold every pixel of the frame the file declares, or nothing is
+    // rendered (0x6F0F); checked before the raster is allocated.
+    uint32_t CheckStoredPixels() const;
 };

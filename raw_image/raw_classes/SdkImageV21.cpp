@@ -94,7 +94,9 @@ int32_t SdkImageV21::WriteWhiteBalanceFile(const char*, const char*)
     return static_cast<int32_t>(kWhiteBalanceFileStatus);
 }
 
+// The raw IFDs have no room for an entry of their own.
 uint32_t SdkImageV21::AddIptcTag(uint32_t, uint32_t) { return kNoIptcInRawIfd; }
+uint32_t SdkImageV21::CheckIptcTagRoom() { return kNoIptcInRawIfd; }
 
 uint32_t SdkImageV21::MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry)
 {

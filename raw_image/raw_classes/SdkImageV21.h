@@ -50,6 +50,7 @@ public:
     uint32_t PrepareRender() override;
     int32_t WriteWhiteBalanceFile(const char* path, const char* description) override;
     uint32_t AddIptcTag(uint32_t dataPosition, uint32_t length) override;
+    uint32_t CheckIptcTagRoom() override;
     uint32_t MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry) override;
     uint32_t CheckFileVersion(uint32_t fileVersion) override;
     uint32_t SetWhiteBalancePreset(int32_t preset) override;

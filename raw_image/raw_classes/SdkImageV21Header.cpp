@@ -212,21 +212,16 @@ uint32_t SdkImageV21::ReadShortArray(uint32_t count, uint32_t valueField, std::v
 uint32_t SdkImageV21::ReadAnyBytes(std::vector<uint8_t>& bytes, uint32_t valueField, uint32_t count,
                                    const uint8_t* header, uint32_t headerLength)
 {
+    if (count > 4)
+        return ReadTagBytes(valueField, count, bytes, header, headerLength);
     try {
         bytes.assign(count, 0);
     } catch (const std::bad_alloc&) {
         return image_status::kNoMemoryForCopy;
     }
-    if (count <= 4) {
-        for (uint32_t i = 0; i < count; ++i)
-            bytes[i] = static_cast<uint8_t>(bigEndian_ != 0 ? valueField >> (24 - 8 * i) : valueField >> (8 * i));
-        return image_status::kOk;
-    }
-    if (uint64_t{valueField} + count <= headerLength) {
-        std::memcpy(bytes.data(), header + valueField, count);
-        return image_status::kOk;
-    }
-    return ReadEntry(bytes.data(), valueField, count);
+    for (uint32_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>(bigEndian_ != 0 ? valueField >> (24 - 8 * i) : valueField >> (8 * i));
+    return image_status::kOk;
 }
 
 uint32_t SdkImageV21::ReadMainIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
@@ -349,7 +344,9 @@ uint32_t SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* head
     }
     if (ifd.Text1001Count != 0) {
         std::vector<uint8_t> bytes;
-        if (ReadAnyBytes(bytes, ifd.Text1001, ifd.Text1001Count, header, headerLength) != 0) return image_status::kNoMemory;
+        // The reader keeps the text's position even when it stands in its entry.
+        if (const uint32_t status = ReadTagBytes(ifd.Text1001, ifd.Text1001Count, bytes, header, headerLength))
+            return status;
         try {
             text1001_.assign(bytes.begin(), bytes.end());
             text1001_.push_back('\0');

@@ -16,11 +16,9 @@ namespace {
 
 constexpr uint32_t kStoredParamsCapability = 0x02;
 constexpr uint8_t kLargestOutputType = 16;
-constexpr uint16_t kFullTurn = 360;
 constexpr uint8_t kLargestToneChoice = 10;
 constexpr uint8_t kLargestNoiseLevel = 100;
 constexpr uint8_t kNoIlluminant = 9;
-constexpr int32_t kSmallestWindowSide = 8;
 constexpr double kExposureSteps = 10000.0;  // per EV
 constexpr uint16_t kByteType = 1, kAsciiType = 2, kShortType = 3, kSShortType = 8;
 
@@ -94,14 +92,8 @@ uint32_t SdkImageV21::ReadSettingsBlock(const uint8_t* record)
             valid = false;
         }
 
-        pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(s.rotation >= kFullTurn ? 0 : s.rotation));
-
-        int32_t netWidth = 0, netHeight = 0;
-        NetFrame(netWidth, netHeight);
-        const int32_t x = s.window.x, y = s.window.y, w = s.window.width, h = s.window.height;
-        const bool inside = x >= rawGeometry_.left && w >= kSmallestWindowSide && x + w <= rawGeometry_.left + netWidth &&
-                            y >= rawGeometry_.top && h >= kSmallestWindowSide && y + h <= rawGeometry_.top + netHeight;
-        if (AcceptSavedWindow(s.window) && inside)
+        pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(StoredRotation(s.rotation)));
+        if (AcceptSavedWindow(s.window) && StoredWindowFits(s.window))
             outputWindow_ = s.window;
         else
             WindowToWholeNetFrame();

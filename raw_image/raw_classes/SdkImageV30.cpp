@@ -257,7 +257,7 @@ uint32_t SdkImageV30::ReadDefects(const SdkTiffHeader& ifd, const uint8_t* heade
     if (defects_.count > 0) {
         std::vector<uint8_t> bytes;
         const uint32_t count = static_cast<uint32_t>(defects_.count) * kEntryBytes;
-        if (ReadAnyBytes(bytes, ifd.Data2311Offset, count, header, headerLength) != 0) return image_status::kNoMemoryForCopy;
+        if (const uint32_t status = ReadAnyBytes(bytes, ifd.Data2311Offset, count, header, headerLength)) return status;
         try {
             defectEntries_.resize(static_cast<size_t>(defects_.count));
         } catch (const std::bad_alloc&) {

@@ -29,6 +29,13 @@ std::vector<std::string> Texts(const std::vector<uint8_t>& data) {
     return texts;
 }
 
+// Whether a camera path lies in the top-level folder `folder` (upper case).
+bool InTopFolder(const std::string& path, const std::string& folder) {
+    std::string upper = path;
+    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    return upper.find("\\" + folder + "\\") != std::string::npos;
+}
+
 std::string FirstText(const std::vector<uint8_t>& data) {
     auto texts = Texts(data);
     return texts.empty() ? std::string() : texts[0];
@@ -87,6 +94,7 @@ TlxAnswer TlxCommandSet::Execute(const TlxCommand& c) {
     case kOpOpen:
         return Open(c);
     case kOpClose:
+        staged_.erase(c.id);
         return TlxAnswer{bound_.erase(c.id) ? 0u : kCodeNotFound, {}, false};
     case kOpRead:
         return Read(c);
@@ -145,16 +153,31 @@ TlxAnswer TlxCommandSet::Write(const TlxCommand& c) {
     auto it = bound_.find(c.id);
     if (it == bound_.end()) return TlxAnswer{kCodeNotFound, {}, false};
     std::vector<uint8_t> bytes(c.data.begin(), c.data.begin() + std::min<size_t>(c.data.size(), c.length));
-    // A firmware or imager file is replaced by an upload: its first write starts it anew, so
-    // a smaller file leaves no tail of the old one. Other files are written in place.
-    if (c.offset == 0 && IsUploadTarget(it->second)) fs_.Truncate(it->second);
-    return TlxAnswer{fs_.WriteFile(it->second, c.offset, bytes), {}, false};
+    if (!IsUploadTarget(it->second)) return TlxAnswer{fs_.WriteFile(it->second, c.offset, bytes), {}, false};
+    // An upload is staged: its first write starts it anew, so a smaller file leaves no tail
+    // of the old one, and the file itself changes only when the camera takes the upload.
+    std::vector<uint8_t>& stage = staged_[c.id];
+    if (c.offset == 0) stage.clear();
+    if (stage.size() < size_t(c.offset) + bytes.size()) stage.resize(size_t(c.offset) + bytes.size(), 0);
+    std::copy(bytes.begin(), bytes.end(), stage.begin() + c.offset);
+    return TlxAnswer{};
 }
 
 bool TlxCommandSet::IsUploadTarget(const std::string& path) const {
-    std::string upper = path;
-    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    return upper.find("\\FIRMWARE\\") != std::string::npos || upper.find("\\IMAGER\\") != std::string::npos;
+    return InTopFolder(path, "FIRMWARE") || InTopFolder(path, "IMAGER");
+}
+
+void TlxCommandSet::InstallStaged(const char* folder) {
+    for (auto it = staged_.begin(); it != staged_.end();) {
+        const auto bound = bound_.find(it->first);
+        if (bound == bound_.end() || !InTopFolder(bound->second, folder)) {
+            ++it;
+            continue;
+        }
+        fs_.Truncate(bound->second);
+        fs_.WriteFile(bound->second, 0, it->second);
+        it = staged_.erase(it);
+    }
 }
 
 TlxAnswer TlxCommandSet::Execute6(const TlxCommand& c) {
@@ -179,6 +202,7 @@ TlxAnswer TlxCommandSet::Execute6(const TlxCommand& c) {
         return Capture();
     case 9:
     case 12:
+        InstallStaged(c.id == 9 ? "FIRMWARE" : "IMAGER");
         installEnd_ = platform::NowMs() + std::max<uint32_t>(config_.installMs, 1);
         return TlxAnswer{};
     case 10:

@@ -69,6 +69,8 @@ private:
     TlxAnswer Execute6(const TlxCommand& c);
     TlxAnswer Capture();
     bool IsUploadTarget(const std::string& path) const;
+    // Takes the uploads staged into `folder` ("FIRMWARE" or "IMAGER") in place of its files.
+    void InstallStaged(const char* folder);
     // The top-level folder (MEMORY, CARD0, CARD1) of a folder below the root.
     std::string StorageOf(const std::string& folder) const;
     // Moves the format and the install on to the current time.
@@ -79,6 +81,9 @@ private:
     PropertyStore& properties_;
     EventSink events_;
     std::map<uint16_t, std::string> bound_;  // transfer id -> camera path
+    // Transfer id -> the upload written so far. A firmware or imager file changes only when
+    // the camera takes a whole upload; a cancelled or broken one leaves the old file.
+    std::map<uint16_t, std::vector<uint8_t>> staged_;
     uint64_t installEnd_ = 0;
     bool installed_ = false;
     bool formatting_ = false;

@@ -1,5 +1,6 @@
 #include "sim/scsi/ScsiScene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -34,6 +35,7 @@ std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
     const auto pairs = simscene::Pairs(rest);
     if (!pairs) return {};
     ScsiSceneCamera camera;
+    bool soundsGiven = false;
     for (const auto& [key, value] : *pairs) {
         std::optional<uint32_t> n;
         if (key == "model" && FitsText(value, 16)) camera.model = value;
@@ -43,13 +45,18 @@ std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
         else if (key == "target" && (n = Number(value, 6))) camera.target = int32_t(*n);
         else if (key == "card" && (n = Number(value, 1))) camera.card = *n == 1;
         else if (key == "charts" && (n = Number(value, 20))) camera.charts = *n;
-        else if (key == "sounds" && (n = Number(value, 20))) camera.sounds = *n;
+        else if (key == "sounds" && (n = Number(value, 20))) {
+            camera.sounds = *n;
+            soundsGiven = true;
+        }
         else if (key == "memory" && (n = Number(value, 9))) camera.memory = *n;
         else if (key == "sensor" && (n = Number(value, 2))) camera.sensor = uint8_t(*n);
         else if (key == "capture" && (value == "memory" || value == "card"))
             camera.capture = value == "card" ? CaptureTarget::kCard : CaptureTarget::kMemory;
         else return {};
     }
+    // The default of one sound goes only with a chart to belong to; a count given is kept to.
+    if (!soundsGiven) camera.sounds = std::min(camera.sounds, camera.charts);
     if (camera.sounds > camera.charts) return {};
     return camera;
 }

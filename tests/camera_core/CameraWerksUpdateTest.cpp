@@ -23,10 +23,26 @@ protected:
     }
 
     void Open() { ASSERT_EQ(Error([&] { Root().OpenDriver(); }).first, 0); }
+    // Inside the next update, with the root's lock held, as the first camera made opens: the
+    // plug-in's thread reports a camera `setup` of `family`, and the test waits until that
+    // callback has returned.
+    void AddCameraDuringTheFirstOpen(const qlnxsim::SimPlugin& family, const std::string& setup) {
+        onMake = [this, &family, setup](coretest::FakeCamera& camera) {
+            camera.onOpen = [this, &family, setup] {
+                if (added_) return;
+                added_ = true;
+                ASSERT_EQ(family.AddCamera(setup), 0);
+                family.Pump();
+            };
+        };
+    }
 
     qlnxsim::SimPlugin gen3;
     qlnxsim::SimPlugin gen4;
     qlnxsim::SimPlugin back;
+
+private:
+    bool added_ = false;
 };
 
 TEST_F(UpdateCameraList, CamerasOfEveryFamilyComeInNameOrderWithTheirDriverKind) {
@@ -93,20 +109,23 @@ TEST_F(UpdateCameraList, OnlyACameraAddedNotificationListsThePlugInsAgain) {
 TEST_F(UpdateCameraList, ACameraAddedWhileTheRootIsLockedIsNotedWithoutTheLock) {
     ASSERT_EQ(gen4.AddCamera("name=Alpha"), 0);
     Open();
-    bool added = false;
-    onMake = [&](coretest::FakeCamera& camera) {
-        // Inside the update, with the root's lock held, a plug-in thread reports a camera and
-        // the test waits until that callback has returned.
-        camera.onOpen = [&] {
-            if (added) return;
-            added = true;
-            ASSERT_EQ(gen4.AddCamera("name=Late"), 0);
-            gen4.Pump();
-        };
-    };
+    AddCameraDuringTheFirstOpen(gen4, "name=Late");
     Root().UpdateCameraList();
     Root().UpdateCameraList();
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Alpha", "Late"}));
+}
+
+TEST_F(UpdateCameraList, ACameraAddedToAFamilyListedEarlierInTheSameUpdateIsListedByTheNext) {
+    // The digital back's family is listed first; a camera it reports meanwhile must not be
+    // forgotten because the later families are listed after it.
+    ASSERT_EQ(back.AddCamera("name=Delta"), 0);
+    ASSERT_EQ(gen4.AddCamera("name=Alpha"), 0);
+    Open();
+    AddCameraDuringTheFirstOpen(back, "name=Late");
+    Root().UpdateCameraList();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Alpha", "Delta"}));
+    Root().UpdateCameraList();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Alpha", "Delta", "Late"}));
 }
 
 TEST_F(UpdateCameraList, ACameraWhoseOpenFailsIsClosedAndItsErrorPassesOn) {

@@ -2,6 +2,7 @@
 // event does to the listeners and the camera, its queue, numbers and failures.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -51,8 +52,10 @@ public:
                  std::to_string(*standingAnswer));
         for (int32_t i = 0; i < images; ++i) NotifyCopyDone(FilePathSpec("/dest/IMG" + std::to_string(i)));
         if (during) during();
-        if (error != 0) ThrowCoreError("TLXFolder::CopyContents", error);
+        // As every folder does: the number moves past the pictures named, whatever follows.
         *examined = images;
+        if (!base.empty()) *number += images;
+        if (error != 0) ThrowCoreError("TLXFolder::CopyContents", error);
         return 0;
     }
 
@@ -162,7 +165,7 @@ TEST_F(CopyEngineTest, StateTable) {
              t.Heard();
              t.engine->CopyNext();
          },
-         {"CopyContents /dest  7 4 keep 0 answer 0", "OnCopyDone IMG0", "OnCopyDone IMG1"}, true, 9},
+         {"CopyContents /dest  7 4 keep 0 answer 0", "OnCopyDone IMG0", "OnCopyDone IMG1"}, true, 7},
         {"a number announced for an empty folder too, and a listener may change it",
          [](CopyEngineTest& t) {
              t.Start();
@@ -173,7 +176,7 @@ TEST_F(CopyEngineTest, StateTable) {
              t.engine->CopyNext();
          },
          {"OnNumberChanged 7", "CopyContents /dest IMG_* 20 4 keep 0 answer 0"}, true, 20},
-        {"a full drive: progress 100, then its own call, and the number stays",
+        {"a full drive: progress 100, then its own call; the number is past the pictures saved before it",
          [](CopyEngineTest& t) {
              t.Start();
              t.folder->error = 10308;
@@ -183,7 +186,7 @@ TEST_F(CopyEngineTest, StateTable) {
          },
          {"OnNumberChanged 7", "CopyContents /dest IMG_* 7 4 keep 0 answer 0", "OnCopyDone IMG0", "OnCopyDone IMG1",
           "Progress 100", "OnDriveFull"},
-         true, 7},
+         true, 9},
         {"a failed delete",
          [](CopyEngineTest& t) {
              t.Start("");
@@ -215,7 +218,7 @@ TEST_F(CopyEngineTest, StateTable) {
          },
          {"CopyContents /dest  7 4 keep 0 answer 0", "OnCopyDone IMG0", "EnableSaveToCard 1", "EnableNewImageList 0",
           "OnStopped"},
-         false, 8},
+         false, 7},
         {"a stop during a copy that fails reports the failure, then stops",
          [](CopyEngineTest& t) {
              t.Start("");
@@ -240,7 +243,7 @@ TEST_F(CopyEngineTest, StateTable) {
              t.Heard();
              t.engine->CopyNext();
          },
-         {"CopyContents /dest  7 4 keep 0 answer 0", "OnCopyDone IMG0", "OnStopped"}, false, 8},
+         {"CopyContents /dest  7 4 keep 0 answer 0", "OnCopyDone IMG0", "OnStopped"}, false, 7},
         {"a step from inside a step returns at once",
          [](CopyEngineTest& t) {
              t.Start("");
@@ -357,7 +360,7 @@ TEST_F(CopyEngineTest, SettingsThePageWrites) {
     EXPECT_EQ(Heard(), (Lines{"OnNumberChanged 30", "CopyContents /elsewhere Wed* 30 6 keep 0 answer 0",
                               "OnCopyDone IMG0", "OnCopyDone IMG1", "OnDriveFull"}));
     EXPECT_EQ(other.reports, (std::vector<int>{100}));
-    EXPECT_EQ(engine->GetNextNumber(), 30);
+    EXPECT_EQ(engine->GetNextNumber(), 32) << "past the two pictures named before the drive filled";
 }
 
 TEST_F(CopyEngineTest, ListenersAreAddedOnceAndRemovingAnAbsentOneGives10700) {
@@ -414,6 +417,25 @@ TEST_F(CopyEngineTest, ChangesMayArriveFromAnotherThread) {
     plugIn.join();
     EXPECT_EQ(engine->QueuedChanges(), 0u);
     EXPECT_EQ(steps, 500u);
+}
+
+TEST_F(CopyEngineTest, AnEngineDroppedWhileAnotherThreadReportsChangesIsNeverCalledAfterwards) {
+    // A plug-in folder reports changes on the plug-in's thread while the page lets go of its
+    // engines on its own; each engine unregisters as it goes, and no report reaches a freed one.
+    engine.Release();
+    std::atomic<bool> done{false};
+    std::thread plugInThread([&] {
+        while (!done) folder->NotifyFolderChanged();
+    });
+    for (int round = 0; round < 200; ++round) {
+        OrxRef<CopyEngine> shortLived(new CopyEngine(OrxRef<Camera>(camera)));
+        shortLived->StartCopy(FilePathSpec("/dest"), "", 1, 4, nullptr);
+        shortLived->Stop(false);
+        shortLived->StartCopy(FilePathSpec("/dest"), "", 1, 4, nullptr);
+    }
+    done = true;
+    plugInThread.join();
+    engine = new CopyEngine(OrxRef<Camera>(camera));
 }
 
 }  // namespace

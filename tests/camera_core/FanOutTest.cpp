@@ -2,6 +2,7 @@
 // meanwhile is skipped, one added meanwhile waits, and no lock is held while listeners run.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -147,6 +148,33 @@ TEST(FanOut, AFolderListenerChangesTheListFromAForeignThreadInsideItsCall) {
     folder->NotifyFolderChanged();
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"first: OnFolderChanged \\CARD0\\DCIM\\100TLX",
                                                      "late: OnFolderChanged \\CARD0\\DCIM\\100TLX"}));
+}
+
+TEST(FanOut, ARemovalWaitsForTheListenersCallInFlightOnAnotherThread) {
+    // Whoever removes a listener may destroy it at once: the removal must not return while
+    // another thread is still inside one of its calls.
+    FanOut<Listener, std::mutex> fan;
+    std::atomic<bool> inside{false};
+    std::atomic<bool> removed{false};
+    std::atomic<bool> overlapped{false};
+    std::vector<std::string> calls;
+    Scripted listener("a", calls);
+    listener.script = [&] {
+        inside = true;
+        // In the call until the removal has taken the listener off the list, then long enough
+        // for a removal that does not wait to return.
+        while (fan.Contains(&listener)) std::this_thread::yield();
+        for (int i = 0; i < 20000 && !removed; ++i) std::this_thread::yield();
+        overlapped = removed.load();
+    };
+    fan.Add(&listener);
+    std::thread raiser([&] { fan.Raise([](Listener* l) { l->OnEvent(); }); });
+    while (!inside) std::this_thread::yield();
+    EXPECT_TRUE(fan.Remove(&listener));
+    removed = true;
+    raiser.join();
+    EXPECT_FALSE(overlapped) << "Remove returned while the listener's call still ran";
+    EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -366,6 +367,29 @@ TEST_F(PlugInCopy, TooLittleFreeSpaceStopsBeforeAnyRead) {
     EXPECT_EQ(sim.Misuse(), 0);
 }
 
+TEST_F(PlugInCopy, AWriteThatFindsTheDiskFullAfterTheSpaceCheckIsADriveFull) {
+    // The free-space check passes, then the disk fills while the file is written: in one large
+    // write, or only when its last bytes reach the disk as it is closed.
+    if (!ScratchFolder::Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    struct Case {
+        const char* name;
+        size_t size;
+    };
+    const Case cases[] = {{"BIG.DCR", 600 * 1024}, {"SMALL.JPG", 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add(c.name, Bytes(c.size, 5));
+        // Once the space is checked, the temporary file becomes a way to a full disk.
+        Hook fill{[&] { std::filesystem::create_symlink("/dev/full", destination / ("temp/" + std::string(c.name))); }};
+        sim.OnCall("QLNXAllocIORef", 1, &Hook::Call, &fill);
+        const Outcome outcome = Copy(Request());
+        EXPECT_EQ(outcome.code, 10308) << "not the file layer's write or close failure";
+        EXPECT_FALSE(AtTarget(c.name));
+        EXPECT_TRUE(sim.FileExists("Cam", kFolder + c.name));
+        Remove(c.name);
+    }
+}
+
 TEST_F(PlugInCopy, AFileOfNoBytesGivesAnEmptyTargetWithoutARead) {
     Add("EMPTY.JPG", {});
     const Outcome outcome = Copy(Request());
@@ -447,7 +471,7 @@ TEST_F(PlugInCopy, NewFilesAreCopiedFromAnyFolderAndThenDeletedFromTheCamera) {
     const Outcome outcome = Copy(Request().NewImages().Base("New", 1));
     EXPECT_EQ(outcome.result, 0);
     EXPECT_EQ(outcome.count, 3);
-    EXPECT_EQ(outcome.number, 1) << "the caller advances the number of new-image copies";
+    EXPECT_EQ(outcome.number, 4) << "past every file copied";
     EXPECT_EQ(Digest("New0001.DCR"), a);
     EXPECT_EQ(Digest("New0002.JPG"), b);
     EXPECT_TRUE(AtTarget("A.WAV"));
@@ -458,6 +482,54 @@ TEST_F(PlugInCopy, NewFilesAreCopiedFromAnyFolderAndThenDeletedFromTheCamera) {
     camera->TakeNewImageList(rest);
     EXPECT_TRUE(rest.empty());
     EXPECT_EQ(sim.Misuse(), 0) << "no file was deleted while it was being read";
+}
+
+TEST_F(PlugInCopy, ANewImageCopyThatFailsKeepsTheNumbersUsedAndTheFilesNotCopied) {
+    // The automatic save's copy: A is saved and leaves the camera, the disk is full for B.
+    // The number moves past A's, B and C stay listed for the next copy, which names them next.
+    camera->EnableNewImageList(true);
+    ASSERT_EQ(sim.AddFile("Cam", kFolder + "A.JPG", Bytes(100, 1), true), 0);
+    ASSERT_EQ(sim.AddFile("Cam", kFolder + "B.JPG", Bytes(200, 2), true), 0);
+    ASSERT_EQ(sim.AddFile("Cam", kFolder + "C.JPG", Bytes(300, 3), true), 0);
+    const std::string a = Sha256(sim.FileBytes("Cam", kFolder + "A.JPG"));
+    const std::string b = Sha256(sim.FileBytes("Cam", kFolder + "B.JPG"));
+    sim.Pump();
+    int probes = 0;
+    {
+        platform::ScopedFreeSpaceProbe full([&](const std::string&) {
+            return std::optional<uint64_t>(++probes == 1 ? 1u << 20 : 10u);
+        });
+        const Outcome outcome = Copy(Request().NewImages().Base("New", 7));
+        EXPECT_EQ(outcome.code, 10308);
+        EXPECT_EQ(outcome.count, 1);
+        EXPECT_EQ(outcome.number, 8) << "New0007 is taken";
+    }
+    EXPECT_EQ(Digest("New0007.JPG"), a);
+    EXPECT_FALSE(sim.FileExists("Cam", kFolder + "A.JPG"));
+    EXPECT_TRUE(sim.FileExists("Cam", kFolder + "B.JPG"));
+
+    // With room again the next copy takes B and C, numbered on; A's file is untouched.
+    const Outcome next = Copy(Request().NewImages().Base("New", 8));
+    EXPECT_EQ(next.code, 0);
+    EXPECT_EQ(next.count, 2);
+    EXPECT_EQ(next.number, 10);
+    EXPECT_EQ(Digest("New0007.JPG"), a);
+    EXPECT_EQ(Digest("New0008.JPG"), b);
+    EXPECT_TRUE(AtTarget("New0009.JPG"));
+    EXPECT_FALSE(sim.FileExists("Cam", kFolder + "B.JPG"));
+
+    // A file copied whose deletion from the camera fails still used its number.
+    ASSERT_EQ(sim.AddFile("Cam", kFolder + "D.JPG", Bytes(10, 4), true), 0);
+    sim.Pump();
+    sim.Fault("QLNXDeleteDirItem=111");
+    const Outcome undeleted = Copy(Request().NewImages().Base("New", 10));
+    EXPECT_EQ(undeleted.code, 10301);
+    EXPECT_EQ(undeleted.count, 1);
+    EXPECT_EQ(undeleted.number, 11);
+    EXPECT_TRUE(AtTarget("New0010.JPG"));
+    std::deque<std::string> rest;
+    camera->TakeNewImageList(rest);
+    EXPECT_TRUE(rest.empty()) << "a copied file is not copied again";
 }
 
 TEST_F(PlugInCopy, ACameraUnpluggedMidCopyLosesNothing) {

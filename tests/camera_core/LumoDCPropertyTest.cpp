@@ -129,6 +129,21 @@ TEST_F(PlugInProperty, ASuccessfulRefreshClearsTheApplyFailedMark) {
     EXPECT_EQ(seconds, 1767268800) << "what the camera holds";
 }
 
+TEST_F(PlugInProperty, AValueSetBeforeTheFirstReadIsApplied) {
+    // The page may set a value on a property it never read: the set reads the camera first,
+    // so the property is valid, keeps the value set and applies it.
+    const OrxRef<Property> clock = Key("clockSec");
+    ASSERT_TRUE(clock->SetIntValue(12345));
+    int32_t seconds = 0;
+    EXPECT_TRUE(clock->GetIntValue(seconds));
+    EXPECT_EQ(seconds, 12345);
+    EXPECT_TRUE(clock->Apply()) << "a value the getter reports can be applied";
+    EXPECT_FALSE(clock->IsModified());
+    EXPECT_TRUE(clock->Refresh(1));
+    EXPECT_TRUE(clock->GetIntValue(seconds));
+    EXPECT_EQ(seconds, 12345) << "what the camera holds now";
+}
+
 TEST_F(PlugInProperty, AValueAppliedLaterIsReadBackEvery250MsAtMost8Times) {
     struct Case {
         const char* key;

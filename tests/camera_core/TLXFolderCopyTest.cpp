@@ -116,7 +116,7 @@ TEST_F(TLXFolderCopyTest, NamesAndNumbers) {
          {"IMG_0101.DCR", "IMG_0102.JPG"}},
         {"a base name without an asterisk", "Shot", 1, {"Shot0007.DCR", "Shot0008.JPG"}, 9,
          {"IMG_0101.DCR", "IMG_0102.JPG"}},
-        {"deleted from the camera: the caller counts", "IMG_*", 0, {"IMG_0007.DCR", "IMG_0008.JPG"}, 7, {}},
+        {"deleted from the camera", "IMG_*", 0, {"IMG_0007.DCR", "IMG_0008.JPG"}, 9, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,10 +186,10 @@ TEST_F(TLXFolderCopyTest, FileExistsAnswers) {
         {"5 ends the copy where it is", 0, {3, 5}, 0, 1, {"A.DCR", "B.DCR"}, 0, "old", "old", "old", ""},
         {"a standing 2 replaces without asking", 2, {}, 0, 3, {}, 2, "new", "new", "new", ""},
         {"a standing 3 skips without asking", 3, {}, 0, 3, {}, 3, "old", "old", "old", ""},
-        {"a standing 1 is no standing answer", 1, {}, 10309, -1, {}, 1, "old", "old", "old", ""},
-        {"no answer", 0, {}, 10309, -1, {"A.DCR"}, 0, "old", "old", "old", ""},
-        {"answer 0", 0, {0}, 10309, -1, {"A.DCR"}, 0, "old", "old", "old", ""},
-        {"answer 6", 0, {1, 6}, 10309, -1, {"A.DCR", "B.DCR"}, 0, "new", "old", "old", ""},
+        {"a standing 1 is no standing answer", 1, {}, 10309, 0, {}, 1, "old", "old", "old", ""},
+        {"no answer", 0, {}, 10309, 0, {"A.DCR"}, 0, "old", "old", "old", ""},
+        {"answer 0", 0, {0}, 10309, 0, {"A.DCR"}, 0, "old", "old", "old", ""},
+        {"answer 6 after a replaced file", 0, {1, 6}, 10309, 1, {"A.DCR", "B.DCR"}, 0, "new", "old", "old", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +208,7 @@ TEST_F(TLXFolderCopyTest, FileExistsAnswers) {
         if (code != 0) {
             EXPECT_EQ(origin, "TLXFolder::CopyContents");
         }
-        EXPECT_EQ(copy.examined, code != 0 ? 0 : c.examined);
+        EXPECT_EQ(copy.examined, c.examined) << "also when the copy fails";
         EXPECT_EQ(Named("OnFileExists"), c.asked);
         EXPECT_EQ(copy.standing, c.standingAfter);
         const auto content = [&](const std::string& name) { return Read(name) == "old" ? "old" : "new"; };
@@ -331,7 +331,8 @@ TEST_F(TLXFolderCopyTest, AFailedImageLeavesNothingOfItselfAndKeepsWhatWasCopied
         EXPECT_EQ(Files(), (std::vector<std::string>{"IMG_0007.DCR"})) << "no temporary file or folder";
         EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), (std::vector<std::string>{"B.DCR", "C.DCR"}))
             << "the image in flight stays on the camera";
-        EXPECT_EQ(copy.number, 7);
+        EXPECT_EQ(copy.examined, 1);
+        EXPECT_EQ(copy.number, 8) << "IMG_0007 is taken; the image in flight used no name";
         CameraWerks::DestroyInstance();
         sdk.RemoveAllCameras();
         fs::remove_all(destination);

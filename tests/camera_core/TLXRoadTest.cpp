@@ -244,6 +244,36 @@ TEST_F(TLXRoadTest, AFullDiskIsReportedAndNothingIsLost) {
     EXPECT_EQ(CameraFiles(kMemory), 0u);
 }
 
+TEST_F(TLXRoadTest, APictureThatFailsAfterOneWasSavedNeverTakesTheSavedOnesName) {
+    // The page answers "replace all", as a photographer may have: even then the picture that
+    // failed is later saved under a name of its own, and the one saved before stays as it was.
+    PlugAndList();
+    StartAutomaticSave();
+    coretest::FolderRecorder page("page", log);
+    page.answer = kReplaceAllFiles;
+    engine->GetFolder()->AddFolderEventCB(&page);
+    TakePictures(2);
+    const std::vector<uint8_t> second = CameraFile(std::string(kMemory) + "\\IMG_0002.TIF");
+    {
+        platform::ScopedFsFault full(platform::FsOp::kOpen, ENOSPC, destination + "/temp/IMG_0008.TIF", 1000);
+        ASSERT_EQ(ticker->TickCode(), 0);
+        EXPECT_GT(full.Hits(), 0);
+    }
+    EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF"}));
+    EXPECT_EQ(engine->GetNextNumber(), 8) << "IMG_0007 is taken; the picture that failed used no name";
+    EXPECT_EQ(CameraFiles(kMemory), 1u) << "the picture that failed stays on the camera";
+    const std::string saved = ScratchFolder::Read(destination + "/IMG_0007.TIF");
+
+    TakePictures(1);
+    ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF", "IMG_0008.TIF", "IMG_0009.TIF"}));
+    EXPECT_EQ(ScratchFolder::Read(destination + "/IMG_0007.TIF"), saved) << "never replaced";
+    EXPECT_EQ(DestinationFile("IMG_0008.TIF"), second);
+    EXPECT_EQ(engine->GetNextNumber(), 10);
+    EXPECT_EQ(CameraFiles(kMemory), 0u);
+    engine->GetFolder()->RemoveFolderEventCB(&page);
+}
+
 TEST_F(TLXRoadTest, ACameraUnpluggedDuringACopyLosesNothing) {
     PlugAndList();
     StartAutomaticSave();
@@ -273,6 +303,7 @@ TEST_F(TLXRoadTest, ACameraUnpluggedDuringACopyLosesNothing) {
     const auto* memory = dynamic_cast<const TLXFolder*>(engine->GetFolder().Get());
     ASSERT_NE(memory, nullptr);
     EXPECT_EQ(memory->DeletedNames(), (Lines{"IMG_0001.TIF"})) << "the picture in flight stays on the camera";
+    EXPECT_EQ(engine->GetNextNumber(), 8) << "past the picture saved before the camera went";
     EXPECT_TRUE(CameraWerks::GetInstance()->GetCameraList().Contains(kCamera)) << "the removal waits for the poll";
 
     ASSERT_EQ(ticker->TickCode(), 0);

@@ -186,6 +186,38 @@ TEST_F(ImagePoolTest, ARenamedImageIsFiledUnderItsNewPath) {
     EXPECT_EQ(pool->GetImageCount(), 0u);
 }
 
+// A name that differs from a pooled image's only in case names that image: the rename is
+// refused before the file is touched, and both images stay pooled under their own paths.
+TEST_F(ImagePoolTest, ARenameOntoACaseTwinOfAnotherPooledImageIsRefusedBeforeTheFileMoves) {
+    ImagePool* pool = ImagePool::Get();
+    scratch_.Write("b.dcr", "raw b");
+    OrxRef<Image> a = Make("a.dcr");
+    OrxRef<Image> b = Make("b.dcr");
+    pool->AddImage(a);
+    pool->AddImage(b);
+    const int32_t code = [&] {
+        try {
+            b->Rename("A.DCR");
+        } catch (const OrxErrp& e) {
+            return e->GetCode();
+        }
+        return 0;
+    }();
+    EXPECT_EQ(code, 1820);
+    EXPECT_EQ(b->GetPath().GetName(), "b.dcr");
+    EXPECT_TRUE(ScratchFolder::Exists(scratch_ / "b.dcr"));
+    EXPECT_FALSE(ScratchFolder::Exists(scratch_ / "A.DCR"));
+    EXPECT_TRUE(pool->Holds(*a));
+    EXPECT_TRUE(pool->Holds(*b));
+    EXPECT_EQ(pool->GetImageCount(), 2u);
+
+    // Its own name in other letters is no twin.
+    b->Rename("B.DCR");
+    EXPECT_TRUE(ScratchFolder::Exists(scratch_ / "B.DCR"));
+    EXPECT_TRUE(pool->Holds(*b));
+    EXPECT_EQ(pool->GetImageCount(), 2u);
+}
+
 // Images that outlive the pool no longer reach it, and no pool comes back for them.
 TEST_F(ImagePoolTest, ImagesOutliveThePool) {
     ImagePool* pool = ImagePool::Get();

@@ -270,6 +270,13 @@ TEST_F(ImageTest, RenameRenamesTheFileAndTellsTheListeners) {
     MakeFile("taken.DCR");
     EXPECT_NE(OrxCodeOf([&] { image->Rename("taken.DCR"); }), 0) << "an existing file is never replaced";
     EXPECT_EQ(image->GetPath().GetName(), "Harbour.DCR");
+    // Names compare without regard to case: a file that differs only in case is taken too.
+    EXPECT_EQ(OrxCodeOf([&] { image->Rename("TAKEN.dcr"); }), 1820);
+    EXPECT_TRUE(ScratchFolder::Exists(scratch_ / "Harbour.DCR"));
+    EXPECT_FALSE(ScratchFolder::Exists(scratch_ / "TAKEN.dcr"));
+    image->Rename("HARBOUR.dcr");
+    EXPECT_EQ(image->GetPath().GetPath(), scratch_ / "HARBOUR.dcr");
+    EXPECT_EQ(log_.size(), 2u);
 }
 
 TEST_F(ImageTest, ReadOnlyFollowsTheFileSystem) {

@@ -1,6 +1,6 @@
 // The image factory: the class decision as a table, and generated files of every class, kind
-// and version through the factory. A class this build does not provide is refused with 0x5305;
-// once it is provided, the same rows open as that class.
+// and version through the factory. Every class of the decision is built in: a build that drops
+// one fails these tests.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -54,17 +54,12 @@ TEST(ImageClassTable, EveryRowOfTheDecision)
             EXPECT_EQ(choice.imageClass, c.imageClass);
         }
     }
-    EXPECT_NE(FindImageCreator(SdkImageClass::Base), nullptr);
+    for (SdkImageClass imageClass : {SdkImageClass::Base, SdkImageClass::V21, SdkImageClass::V23, SdkImageClass::V30,
+                                     SdkImageClass::Jpeg, SdkImageClass::Mode3})
+        EXPECT_NE(FindImageCreator(imageClass), nullptr) << "class " << static_cast<int>(imageClass);
 }
 
-class ImageFactory : public ImageTest {
-protected:
-    // What a row of the decision opens as: the class's status once it is in the build.
-    static uint32_t Expected(SdkImageClass imageClass, uint32_t statusOfClass = 0)
-    {
-        return FindImageCreator(imageClass) != nullptr ? statusOfClass : image_status::kNotSupported;
-    }
-};
+using ImageFactory = ImageTest;
 
 TEST_F(ImageFactory, GeneratedFilesOpenAsTheirClass)
 {
@@ -118,7 +113,7 @@ TEST_F(ImageFactory, GeneratedFilesOpenAsTheirClass)
         FakeSdkSource& source = Source();
         const int32_t entry = source.AddEntry("A.TIF", c.file(), c.listedKind);
         const Opened opened = Open(source, entry);
-        EXPECT_EQ(opened.status, Expected(c.imageClass, c.statusOfClass));
+        EXPECT_EQ(opened.status, c.statusOfClass);
         EXPECT_EQ(source.Kind(entry), c.kindAfter) << "the kind written back to the source";
         if (opened.status == 0) {
             const int32_t entryKind = c.imageClass == SdkImageClass::Jpeg ? 1 : c.imageClass == SdkImageClass::Mode3 ? 3 : 0;
@@ -140,7 +135,7 @@ TEST_F(ImageFactory, VersionsBetweenAnOlderClassAnd30AreRefused)
         {"family 1 at 2.2", RawFileBuilder::RawV21(), 0x02020000, 0x411A},
         {"family 2 at 2.3", RawFileBuilder::RawV23(), 0x02030000, 0x411A},
         {"family 2 at 2.9", RawFileBuilder::RawV23(), 0x02090000, 0x411A},
-        {"family 3 at 4.0", RawFileBuilder::RawV30(false), 0x04000000, Expected(SdkImageClass::V30, 0x6013)},
+        {"family 3 at 4.0", RawFileBuilder::RawV30(false), 0x04000000, 0x6013},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,13 +156,13 @@ TEST_F(ImageFactory, HeaderLengthWordAndItsFallback)
         return [value](TiffBuilder& t, const rawgen::RawFileLayout&) { t.HeaderLengthWord(value); };
     };
     const Case cases[] = {
-        {"word 0: the raw strip of sub-IFD 1", word(0), Expected(SdkImageClass::V21)},
-        {"word 2 000 000 is cut to 1 000 000", word(2000000), Expected(SdkImageClass::V21)},
+        {"word 0: the raw strip of sub-IFD 1", word(0), 0},
+        {"word 2 000 000 is cut to 1 000 000", word(2000000), 0},
         {"word too short for the IFDs", word(40), 0x6002},
         {"word 0 and a raw strip far past the file", [](TiffBuilder& t, const rawgen::RawFileLayout& l) {
              t.HeaderLengthWord(0);
              t.Ifd(l.sub1).PointValueAt(273, 0xF0000000u);
-         }, Expected(SdkImageClass::V21)},
+         }, 0},
         {"word 0 without a second sub-IFD", [](TiffBuilder& t, const rawgen::RawFileLayout&) {
              t.HeaderLengthWord(0);
              t.Ifd(0).Remove(330);
@@ -197,7 +192,7 @@ TEST_F(ImageFactory, BrokenHeadersGiveTheirStatus)
         {"IFD0 of 8 entries", entries(8), 0x6002},
         {"IFD0 of 513 entries", entries(513), 0x6002},
         {"IFD0 of 512 entries", [](TiffBuilder& t, const auto&) { t.Ifd(0).PadToEntries(512); },
-         Expected(SdkImageClass::V21)},
+         0},
         {"no model", [](TiffBuilder& t, const auto&) { t.Ifd(0).Remove(272); t.Ifd(0).PadToEntries(9); }, 0x6002},
         {"a model of no family", [](TiffBuilder& t, const auto&) {
              t.Ifd(0).Remove(272);

@@ -535,9 +535,9 @@ TEST_F(ImageSettings, DescriptionRewriteKeepsItsPlaceAndLength)
     ASSERT_EQ(o.image->SetImageDescription(&caller, 4, text), 0);
     EXPECT_EQ(caller.descriptionLength, 4u);
     EXPECT_STREQ(caller.description, "B77");
-    // The text's last byte takes the place of the old one: "A1" + "B77\0".
+    // The field holds the new text from its start, the old text's tail zeroed: "B77\0" + "\0\0".
     const std::vector<uint8_t>& file = source.Bytes(0);
-    const std::string needle = std::string("A1B77") + '\0';
+    const std::string needle = std::string("B77") + std::string(3, '\0');
     EXPECT_NE(std::search(file.begin(), file.begin() + 2048, needle.begin(), needle.end()), file.begin() + 2048);
     const int writes = source.WriteCount();
     ASSERT_EQ(o.image->SetImageDescription(&caller, 4, text), 0);

@@ -3,6 +3,7 @@
 // broken files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -610,7 +611,7 @@ TEST(TiffReader, SortingRepeatedTagsKeepsTheIfdConsistent)
     EXPECT_EQ(reader.SortIfdEntries(nullptr, 0, changed, none, 0, position), 0x410Du);
 }
 
-TEST(TiffReader, DescriptionIsReplacedInsideTheOldText)
+TEST(TiffReader, DescriptionIsReplacedFromTheFieldsStart)
 {
     struct Case {
         const char* name;
@@ -620,8 +621,8 @@ TEST(TiffReader, DescriptionIsReplacedInsideTheOldText)
         uint32_t status;
     };
     const Case cases[] = {
-        {"out of line", "A0000012", "A77", 0, 0},  // -> "A0000A77"
-        {"held in the entry", "A12", "B9", 0, 0},    // -> "AB9"
+        {"out of line", "A0000012", "A77", 0, 0},  // -> "A77" and zeros
+        {"held in the entry", "A12", "B9", 0, 0},    // -> "B9" and zeros
         {"longer than the old text", "A12", "A1234", 0, 0x6008},
         {"old text beyond the buffer", "Description text", "X", 4, 0x6008},
     };
@@ -642,10 +643,13 @@ TEST(TiffReader, DescriptionIsReplacedInsideTheOldText)
             continue;
         const size_t count = c.oldText.size() + 1;
         EXPECT_EQ(length, count);
-        // The new text ends where the old one ended.
-        const std::string expected = c.oldText.substr(0, count - c.newText.size() - 1) + c.newText;
+        // Nothing of the old text is left behind the new one.
+        const auto field = file.begin() + offset;
+        EXPECT_TRUE(std::equal(c.newText.begin(), c.newText.end(), field));
+        EXPECT_TRUE(std::all_of(field + static_cast<ptrdiff_t>(c.newText.size()), field + static_cast<ptrdiff_t>(count),
+                                [](uint8_t b) { return b == 0; }));
         const Parsed p = Parse(file, first);
-        EXPECT_EQ(Text(p.header.ImageDescription, 512), expected);
+        EXPECT_EQ(Text(p.header.ImageDescription, 512), c.newText);
         EXPECT_EQ(p.header.ImageDescriptionCount, count);
     }
     TiffBuilder tiff(ByteOrder::II);

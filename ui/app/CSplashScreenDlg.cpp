@@ -55,12 +55,24 @@ void CSplashScreenDlg::BuildControls() {
 
 bool CSplashScreenDlg::OnInitDialog() {
     SetTimer(kTimer, kSplashMs);
+    if (work_) SetTimer(kWorkTimer, kWorkDelayMs);
     return true;
 }
 
 void CSplashScreenDlg::OnTimer(uint32_t id) {
-    (void)id;
+    if (id == kWorkTimer) {
+        RunWork();
+        return;
+    }
     Finish();
+}
+
+void CSplashScreenDlg::RunWork() {
+    KillTimer(kWorkTimer);
+    if (!work_) return;
+    const std::function<void()> work = std::move(work_);
+    work_ = nullptr;
+    Guarded("CSplashScreenDlg::RunWork", work);
 }
 
 void CSplashScreenDlg::mousePressEvent(QMouseEvent* event) {
@@ -71,7 +83,8 @@ void CSplashScreenDlg::mousePressEvent(QMouseEvent* event) {
 void CSplashScreenDlg::Finish() {
     KillTimer(kTimer);
     if (IsEnded()) return;
-    LoadUILanguage();
+    RunWork();
+    if (!languageTried_) LoadUILanguage();
     EndDialog(IDOK);
 }
 
@@ -90,6 +103,7 @@ std::string CSplashScreenDlg::TranslationFile() {
 void CSplashScreenDlg::SetTranslationFolderForTesting(const std::string& folder) { TranslationFolder() = folder; }
 
 bool CSplashScreenDlg::LoadUILanguage() {
+    languageTried_ = true;
     try {
         std::string language;
         ProfileItemManager().GetString(kLanguage, language);

@@ -9,6 +9,7 @@
 
 #include "foundation/FilePathSpec.h"
 #include "platform/Clock.h"
+#include "platform/DebugOutput.h"
 #include "platform/SystemFolders.h"
 #include "ui/app/AppProfile.h"
 #include "ui/app/CSplashScreenDlg.h"
@@ -72,6 +73,45 @@ std::string Format(const char* format, double value) {
     return text;
 }
 
+// Tells, as diagnostic text, how long each step of the start-up took.
+class StartUpSteps {
+public:
+    // The first line gives the monotonic clock, so that a caller who started the program can
+    // tell how long it took to get here.
+    StartUpSteps() : last_(platform::NowMs()) {
+        platform::OutputDebugString("start-up: begins at " + std::to_string(last_) + " ms");
+    }
+    void Done(const char* step) {
+        const uint64_t now = platform::NowMs();
+        platform::OutputDebugString(std::string("start-up: ") + step + " " + std::to_string(now - last_) + " ms");
+        last_ = now;
+    }
+
+private:
+    uint64_t last_;
+};
+
+StartUpSteps*& CurrentSteps() {
+    static StartUpSteps* steps = nullptr;
+    return steps;
+}
+
+void StepDone(const char* step) {
+    if (CurrentSteps() != nullptr) CurrentSteps()->Done(step);
+}
+
+// The step times of one start-up.
+class StepsScope {
+public:
+    StepsScope() { CurrentSteps() = &steps_; }
+    ~StepsScope() { CurrentSteps() = nullptr; }
+    StepsScope(const StepsScope&) = delete;
+    StepsScope& operator=(const StepsScope&) = delete;
+
+private:
+    StartUpSteps steps_;
+};
+
 // Makes the dialog the main window for its life.
 class MainWindowScope {
 public:
@@ -105,6 +145,8 @@ CTethrixApp::~CTethrixApp() {
 
 CTethrixApp* CTethrixApp::GetApp() { return Current(); }
 
+void CTethrixApp::StartUpStepDone(const char* step) { StepDone(step); }
+
 std::function<bool()>& CTethrixApp::OleInitForTesting() {
     static std::function<bool()> init = [] { return true; };
     return init;
@@ -116,17 +158,34 @@ bool CTethrixApp::InitInstance() {
 }
 
 bool CTethrixApp::StartUp() {
+    const StepsScope steps;
+    return RunStartUp();
+}
+
+bool CTethrixApp::RunStartUp() {
+    AppProfile::SetRegistryKey("Talvo");
+    AppProfile::SetProfileName(LoadEnglishString(kTitle));
+
+    // The picture is the first thing to appear: everything up to the driver check runs while
+    // it is shown, in its own order, and the splash ends once its second is over.
+    bool ready = false;
+    CSplashScreenDlg splash;
+    splash.SetWorkWhileShown([&] { ready = PrepareWhileSplashShown(splash); });
+    splash.DoModal();
+    StepDone("splash");
+    if (!ready) return false;
+    RunMainLoop();
+    return false;
+}
+
+bool CTethrixApp::PrepareWhileSplashShown(CSplashScreenDlg& splash) {
     try {
         core_.CreateColorEngine();
     } catch (...) {
         // The engine keeps its own error code.
     }
-    AppProfile::SetRegistryKey("Talvo");
-    AppProfile::SetProfileName(LoadEnglishString(kTitle));
-
-    CSplashScreenDlg splash;
-    splash.DoModal();
-    if (!splash.LanguageLoaded()) return false;
+    StepDone("colour engine");
+    if (!splash.LoadUILanguage()) return false;
 
     SetAppTitle(LoadUIString(kTitle));
     if (!OleInitForTesting()()) {
@@ -145,18 +204,17 @@ bool CTethrixApp::StartUp() {
 
     const std::string program = platform::ProgramPath();
     if (!program.empty() && program.size() < kMaxPathBytes) AppProfile::WriteProfileString("Settings", "Path", program);
-
+    StepDone("single instance");
     if (!OpenCameraDrivers()) return false;
+    StepDone("camera drivers");
 
     core_.CreateImagePool();
     imagePoolMade_ = true;
     core_.CreateMemoryPool();
     memoryPoolMade_ = true;
     Tethrix::RemoveNewHandler();
-
-    if (CheckCameraDrivers() == 2) return false;
-    RunMainLoop();
-    return false;
+    StepDone("pools");
+    return CheckCameraDrivers() != 2;
 }
 
 bool CTethrixApp::OpenCameraDrivers() {
@@ -181,6 +239,7 @@ void CTethrixApp::RunMainLoop() {
     int failedInARow = 0;
     for (;;) {
         if (SearchForCameras() == 0) return;
+        StepDone("camera search");
         bool failed = false;
         try {
             CTethrixDlg dialog(core_);

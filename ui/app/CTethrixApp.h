@@ -13,6 +13,8 @@
 
 namespace tethrix::ui {
 
+class CSplashScreenDlg;
+
 class CTethrixDlg;
 
 class CTethrixApp {
@@ -25,6 +27,8 @@ public:
 
     // The application object in force (the last one made that still lives).
     static CTethrixApp* GetApp();
+    // Tells, as diagnostic text during the start-up, that `step` is done and how long it took.
+    static void StartUpStepDone(const char* step);
 
     bool InitInstance();
     int ExitInstance();
@@ -66,6 +70,10 @@ public:
 
 private:
     bool StartUp();
+    bool RunStartUp();
+    // The start-up steps from the colour engine to the driver check, run while the splash is
+    // shown; false when start-up ends there.
+    bool PrepareWhileSplashShown(CSplashScreenDlg& splash);
     bool OpenCameraDrivers();
     void RunMainLoop();
     void BringToFront();

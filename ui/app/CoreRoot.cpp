@@ -44,7 +44,10 @@ void CoreRoot::GetElapsedRate(float& rate) { TethrixCore::GetElapsedRate(rate); 
 
 TethrixCore::TransferCounters CoreRoot::GetTransferCounters() { return TethrixCore::GetTransferCounters(); }
 
-void CoreRoot::CreateColorEngine() { PictavelCore::ColorEngine::Get(0, 1); }
+void CoreRoot::CreateColorEngine() {
+    if (PictavelCore::ColorEngine* engine = PictavelCore::ColorEngine::Get(0, 1))
+        engine->SetCacheLimit(PictavelCore::ColorEngine::kProgramCacheLimit);
+}
 
 // The camera images' modules open with the pool, and captures of plug-in cameras get their
 // camera raw images.

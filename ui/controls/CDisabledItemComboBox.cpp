@@ -24,6 +24,8 @@ constexpr int kUp = 38;
 constexpr int kRight = 39;
 constexpr int kDown = 40;
 
+constexpr int kTextMargin = 2;
+
 // Draws an item grey when it, or the whole box, is disabled; a disabled item is never
 // highlighted.
 class DisabledItemDelegate final : public QStyledItemDelegate {
@@ -39,8 +41,19 @@ public:
         painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
         painter->setPen(!enabled ? QColor(128, 128, 128)
                                  : (selected ? option.palette.highlightedText().color() : option.palette.text().color()));
-        painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, item.text);
+        // Centred in a row as tall as the text, descenders and taller scripts stay inside it.
+        painter->setClipRect(option.rect);
+        painter->drawText(option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          item.text);
         painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QSize text = item.fontMetrics.size(0, item.text);
+        return QStyledItemDelegate::sizeHint(option, index)
+            .expandedTo(QSize(text.width() + 2 * kTextMargin, text.height() + 2 * kTextMargin));
     }
 
 private:

@@ -26,7 +26,15 @@ QSize CResizableDialog::MinimumClientSize() {
                  std::max(0, info.minTrackSize.y - 2 * kFrameBorder - kCaptionHeight));
 }
 
-void CResizableDialog::ApplyMinimum() { setMinimumSize(MinimumClientSize()); }
+void CResizableDialog::ApplyMinimum() {
+    setMinimumSize(MinimumClientSize().expandedTo(FittedSize()));
+    if (width() < minimumWidth() || height() < minimumHeight()) resize(size().expandedTo(minimumSize()));
+}
+
+void CResizableDialog::OnTemplateFitted(QSize needed) {
+    RebaseAnchors(size().expandedTo(needed));
+    ApplyMinimum();
+}
 
 void CResizableDialog::resizeEvent(QResizeEvent* event) {
     CDialog::resizeEvent(event);

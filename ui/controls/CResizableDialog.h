@@ -23,14 +23,15 @@ public:
 
 protected:
     void OnCreate() override;
+    // The anchored children keep the places the fitted template gave them.
+    void OnTemplateFitted(QSize needed) override;
+    // Sets the smallest size (OnGetMinMaxInfo, and the fitted template) and grows to it.
+    void ApplyMinimum();
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     QWidget* GetLayoutWindow() override { return this; }
     QWidget* GetGripWindow() override { return this; }
-
-private:
-    void ApplyMinimum();
 };
 
 }  // namespace tethrix::ui

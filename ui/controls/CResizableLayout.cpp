@@ -17,6 +17,14 @@ void CResizableLayout::AnchorControl(QWidget* child, Anchor topLeft, Anchor bott
                                                                layout.Height(), topLeft, bottomRight)});
 }
 
+void CResizableLayout::RebaseAnchors(QSize layout) {
+    for (LayoutInfo& info : anchored_) {
+        if (info.child.isNull()) continue;
+        info.placement = MakeAnchorPlacement(ToLayoutRect(info.child->geometry()), layout.width(), layout.height(),
+                                             info.placement.topLeft, info.placement.bottomRight);
+    }
+}
+
 void CResizableLayout::Relayout() {
     const LayoutRect layout = GetLayoutRect();
     for (const LayoutInfo& info : anchored_) {

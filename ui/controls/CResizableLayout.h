@@ -24,6 +24,8 @@ public:
     void AnchorControl(QWidget* child, Anchor topLeft, Anchor bottomRight);
     void Relayout();
     void RemoveAllAnchors() { anchored_.clear(); }
+    // Takes every anchored child's present place as its place in a layout of `layout`.
+    void RebaseAnchors(QSize layout);
     const std::vector<LayoutInfo>& Anchored() const { return anchored_; }
 
 protected:

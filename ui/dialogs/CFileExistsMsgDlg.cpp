@@ -36,6 +36,9 @@ void CFileExistsMsgDlg::BuildFrame(int widthDlu, int heightDlu) {
 
 void CFileExistsMsgDlg::AddAnswerButton(int id, const char* text, int x, int y, int32_t choice, bool isDefault) {
     auto* button = new QPushButton(text, this);
+    // Enter answers only the default button: a focused answer that is not the default never
+    // takes Enter for itself.
+    button->setAutoDefault(isDefault);
     button->setDefault(isDefault);
     button->setGeometry(DluX(x), DluY(y), DluX(kButtonWidth), DluY(kButtonHeight));
     connect(button, &QPushButton::clicked, this, [this, choice] { Answer(choice); });

@@ -2,14 +2,18 @@
 
 namespace tethrix::ui {
 
-CReplaceSaveAsDontSaveMsgDlg::CReplaceSaveAsDontSaveMsgDlg(QWidget* parent) : CFileExistsMsgDlg(kTemplate, parent) {}
+// Until answered, and on a bare Enter, the capture is not saved over the file: its picture
+// stays where it is.
+CReplaceSaveAsDontSaveMsgDlg::CReplaceSaveAsDontSaveMsgDlg(QWidget* parent) : CFileExistsMsgDlg(kTemplate, parent) {
+    choice_ = kDontSave;
+}
 
 void CReplaceSaveAsDontSaveMsgDlg::BuildControls() {
     BuildFrame(272, 70);
     constexpr int kRow = 48;
-    AddAnswerButton(kReplaceButton, "&Replace", 40, kRow, kReplace, true);
+    AddAnswerButton(kReplaceButton, "&Replace", 40, kRow, kReplace);
     AddSaveAsButton(106, kRow);
-    AddAnswerButton(kDontSaveButton, "&Don't Save", 172, kRow, kDontSave);
+    AddAnswerButton(kDontSaveButton, "&Don't Save", 172, kRow, kDontSave, true);
 }
 
 void CReplaceSaveAsDontSaveMsgDlg::OnCancel() {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTabBar>
 #include <QPushButton>
 
 #include <algorithm>
@@ -53,6 +54,7 @@ constexpr int kCardMissing = 60036;
 constexpr int32_t kCodeNoCamera = 10402;
 constexpr uint32_t kServerPathBytes = 260;
 constexpr int kPageCount = 5;
+constexpr int32_t kModeAutomatic = 1;
 
 // The camera combo: dropping its list down refreshes the camera list first.
 class CameraComboBox final : public QComboBox {
@@ -168,6 +170,8 @@ void CTethrixDlg::Initialise() {
         sheet_->AddPage(page);
     }
     sheet_->Create(this);
+    // A page built on its first showing may need a larger window for its texts.
+    connect(sheet_.get(), &QTabWidget::currentChanged, this, [this] { Guarded("ApplyMinimum", [&] { ApplyMinimum(); }); });
     for (int i = 0; i < kPageCount; ++i) sheet_->SetPageTitle(i, LoadUIString(sheet_->GetPage(i)->TitleId()));
     sheet_->show();
 
@@ -191,6 +195,7 @@ void CTethrixDlg::Initialise() {
     foldersPage_->ShowShootToControls();
     WarnOfFirmware();
     sheet_->OnInitSheet();
+    CTethrixApp::StartUpStepDone("main dialog");
 }
 
 void CTethrixDlg::LoadSoundSettings() {
@@ -306,6 +311,8 @@ void CTethrixDlg::OnSelchangeCameraCombo() {
     capturePage_->OnCameraChanged();
     UpdatePagesForCamera();
 
+    // The previous camera's session has ended with all its captures.
+    busyCaptures_ = 0;
     EnableCameraCombo(true);
     capturePage_->EnableSaveImagesCombo(true);
     StartTimer();
@@ -403,12 +410,22 @@ void CTethrixDlg::OnCameraChanged(const std::string& camera) {
 }
 
 void CTethrixDlg::OnCaptureStarted(const std::string& camera) {
-    (void)camera;
-    if (GetCameraCount() > 1 && saveImagesMode_ == 1) {
+    // Only the current camera's pictures are saved here; another camera's stay on its card
+    // and would never end.
+    if (camera != currentCameraName_) return;
+    if (GetCameraCount() > 1 && saveImagesMode_ == kModeAutomatic) {
         EnableCameraCombo(false);
         if (capturePage_) capturePage_->EnableSaveImagesCombo(false);
         ++busyCaptures_;
     }
+}
+
+void CTethrixDlg::OnCaptureEnded(bool allCounted) {
+    busyCaptures_ = allCounted ? 0 : std::max(busyCaptures_ - 1, 0);
+    if (saveImagesMode_ == kModeAutomatic && busyCaptures_ > 0) return;
+    // Whether a box has the dialog disabled or not: the combos come back with the dialog.
+    EnableCameraCombo(true);
+    if (capturePage_) capturePage_->EnableSaveImagesCombo(true);
 }
 
 void CTethrixDlg::OnCameraRemoved(const std::string& camera) {
@@ -457,7 +474,17 @@ void CTethrixDlg::OnSize() {
     if (initialised_) LayoutSheet();
 }
 
-void CTethrixDlg::OnGetMinMaxInfo(MinMaxInfo& info) { info.minTrackSize = {kMinWidth, kMinHeight}; }
+void CTethrixDlg::OnGetMinMaxInfo(MinMaxInfo& info) {
+    // The pages, and the row of their tabs, may need more room for the texts of the language
+    // in force.
+    QSize sheet(0, 0);
+    if (sheet_) {
+        sheet = sheet_->minimumSizeHint();
+        sheet.setWidth(std::max(sheet.width(), sheet_->tabBar()->sizeHint().width() + 2 * kFrameBorder));
+    }
+    info.minTrackSize = {std::max(kMinWidth, sheet.width() + 6 + 2 * kFrameBorder),
+                         std::max(kMinHeight, sheet.height() + 53 + 2 * kFrameBorder + kCaptionHeight)};
+}
 
 void CTethrixDlg::LayoutSheet() {
     if (!sheet_) return;

@@ -73,7 +73,11 @@ public:
     void SetSaveImagesMode(int32_t mode);
     void OnSetUpDestination();
     int32_t SaveImagesMode() const { return saveImagesMode_; }
-    int32_t& BusyCaptures() { return busyCaptures_; }
+    int32_t BusyCaptures() const { return busyCaptures_; }
+    // A capture of the current camera ended, saved or not: it no longer holds the camera combo
+    // and Save Images. `allCounted` ends every capture still counted, for a copy that gave up
+    // and leaves the rest of the pictures on the camera.
+    void OnCaptureEnded(bool allCounted = false);
     int32_t& CurrentPreviewTool() { return currentPreviewTool_; }
     std::vector<std::string>& ImagoraQueue() { return imagoraQueue_; }
     void EnableCameraCombo(bool enable);

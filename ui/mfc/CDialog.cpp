@@ -4,6 +4,7 @@
 
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/ModalRunner.h"
+#include "ui/mfc/TemplateFit.h"
 
 namespace tethrix::ui {
 
@@ -19,8 +20,23 @@ bool CDialog::EnsureWindow() {
         OnCreate();
         SetHasWindow(true);
         Guarded("OnInitDialog", [&] { OnInitDialog(); });
+        Guarded("FitTemplateToTexts", [&] {
+            fittedSize_ = FitTemplateToTexts(*this);
+            OnTemplateFitted(fittedSize_);
+        });
     }
     return HasWindow();
+}
+
+void CDialog::OnTemplateFitted(QSize needed) {
+    const QSize grown = size().expandedTo(needed);
+    if (grown == size()) return;
+    if (minimumSize() == maximumSize()) {
+        setFixedSize(grown);
+    } else {
+        setMinimumSize(minimumSize().expandedTo(needed));
+        resize(grown);
+    }
 }
 
 int CDialog::DoModal() {

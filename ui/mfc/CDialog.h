@@ -44,6 +44,11 @@ protected:
     virtual void BuildControls() {}
     // After the controls exist, before OnInitDialog (the window's creation).
     virtual void OnCreate() {}
+    // After OnInitDialog, once the template has been fitted to the texts of the language in
+    // force; `needed` is what the moved controls need (0 on an axis where none moved). The
+    // dialog grows to it.
+    virtual void OnTemplateFitted(QSize needed);
+    QSize FittedSize() const { return fittedSize_; }
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -52,6 +57,7 @@ private:
     bool built_ = false;
     bool ended_ = false;
     int endCode_ = 0;
+    QSize fittedSize_;
 };
 
 // The window frame our window-rectangle figures assume: a 4-pixel border and a 19-pixel caption.

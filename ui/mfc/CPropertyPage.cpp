@@ -1,6 +1,7 @@
 #include "ui/mfc/CPropertyPage.h"
 
 #include "ui/mfc/ErrorBoundary.h"
+#include "ui/mfc/TemplateFit.h"
 
 namespace tethrix::ui {
 
@@ -31,6 +32,8 @@ bool CPropertyPage::EnsureWindow() {
         if (isVisible()) ShowNewControls(*this);
         SetHasWindow(true);
         Guarded("CPropertyPage::OnInitDialog", [&] { OnInitDialog(); });
+        // The sheet, and the dialog round it, make room for what the language's texts need.
+        Guarded("FitTemplateToTexts", [&] { setMinimumSize(minimumSize().expandedTo(FitTemplateToTexts(*this))); });
     }
     return HasWindow();
 }

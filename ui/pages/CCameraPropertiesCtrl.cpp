@@ -249,6 +249,11 @@ bool CCameraPropertiesCtrl::RevertProperties(bool all) {
     return true;
 }
 
+void CCameraPropertiesCtrl::DropChange() {
+    const OrxRef<Property> property = Selected();
+    if (property && property->IsModified()) property->Refresh(1);
+}
+
 void CCameraPropertiesCtrl::SaveLastProperty() {
     const OrxRef<Property> property = Selected();
     if (!property) return;

@@ -61,6 +61,8 @@ public:
     bool ApplyProperties(bool all);
     // Re-reads the selected property, or every property below the groups, dropping changes.
     bool RevertProperties(bool all);
+    // Drops a change of the selected property that was set and not applied yet.
+    void DropChange();
     // Profile items 1 (the camera) and 0 (the selected property's key).
     void SaveLastProperty();
     void ReleaseItems();

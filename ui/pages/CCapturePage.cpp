@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <utility>
 
 #include "ui/app/CTethrixApp.h"
@@ -202,12 +203,28 @@ bool CCapturePage::OnInitDialog() {
 }
 
 bool CCapturePage::OnSetActive() {
-    int32_t start = 0;
-    ProfileItemManager().GetInt(kCopyToStartFrom, start);
-    startText_ = std::to_string(start);
-    SetDlgItemText(kStartText, startText_);
-    if (HasEngineForThisCamera()) copyEngine_->SetNextNumber(start);
+    // A copy elsewhere may have moved the number on; the engine takes that up, never a number
+    // behind its own.
+    int32_t number = SavedRunningNumber();
+    if (HasEngineForThisCamera() && copyEngine_->IsRunning()) {
+        number = std::max(number, copyEngine_->GetNextNumber());
+        copyEngine_->SetNextNumber(number);
+    }
+    KeepRunningNumber(number);
     return CPropertyPage::OnSetActive();
+}
+
+int32_t CCapturePage::SavedRunningNumber() {
+    int32_t number = 0;
+    ProfileItemManager().GetInt(kCopyToStartFrom, number);
+    return number;
+}
+
+void CCapturePage::KeepRunningNumber(int32_t number) {
+    const int32_t saved = SavedRunningNumber();
+    if (number > saved) ProfileItemManager().WriteInt(kCopyToStartFrom, number);
+    startText_ = std::to_string(std::max(number, saved));
+    if (HasWindow()) SetDlgItemText(kStartText, startText_);
 }
 
 void CCapturePage::UpdatePreviewText() {
@@ -288,12 +305,12 @@ void CCapturePage::ApplySaveMode() {
         }
         if (!cameraHasCaptureManager_ && !copyEngine_ && !CreateCopyEngine()) return;
         int32_t digits = 0;
-        int32_t start = 0;
         const bool rename = renameWhileCapturing_ != 0;
-        if (rename) {
-            ReadLeadingInt(digitsText_, digits);
-            ReadLeadingInt(startText_, start);
-        }
+        if (rename) ReadLeadingInt(digitsText_, digits);
+        // The number goes on from where the last picture of any camera left it: an engine that
+        // runs already keeps its own, a new one takes the profile's.
+        int32_t start = SavedRunningNumber();
+        if (HasEngineForThisCamera() && copyEngine_->IsRunning()) start = std::max(start, copyEngine_->GetNextNumber());
         if (HasEngineForThisCamera()) {
             const OrxRef<CopyEngine> engine = copyEngine_;
             engine->StartCopy(PictavelCore::FilePathSpec(destinationText_), rename ? nameTemplateText_ : std::string(),
@@ -324,7 +341,9 @@ void CCapturePage::ReleaseCopyEngine() {
     if (cameraHasCaptureManager_ || !copyEngine_) return;
     // The page's own hold may be the last: the engine lives until this handling is over.
     const OrxRef<CopyEngine> engine = std::move(copyEngine_);
-    ProfileItemManager().WriteInt(kCopyToStartFrom, engine->GetNextNumber());
+    // A stopped engine's number was kept at its last step; a Set Up since may have chosen
+    // another, which stands.
+    if (engine->IsRunning()) KeepRunningNumber(engine->GetNextNumber());
     try {
         engine->RemoveCopyEngineEventCB(this);
     } catch (const OrxErrp&) {
@@ -338,6 +357,9 @@ void CCapturePage::CopyNext() {
     if (!HasEngineForThisCamera()) return;
     const OrxRef<CopyEngine> engine = copyEngine_;
     engine->CopyNext();
+    // Kept at once, so that neither a camera switch nor a restart goes back behind a picture
+    // saved now.
+    KeepRunningNumber(engine->GetNextNumber());
 }
 
 void CCapturePage::OnSetUp() {
@@ -384,10 +406,9 @@ void CCapturePage::OnRenameWhileCapturing() {
     UpdateData(true);
     if (dialog_.SaveImagesMode() == kModeAutomatic && !destinationText_.empty() && HasEngineForThisCamera()) {
         if (renameWhileCapturing_ != 0) {
+            // The engine goes on with its own number.
             copyEngine_->SetBaseName(nameTemplateText_);
-            int32_t number = copyEngine_->GetNextNumber();
-            if (ReadLeadingInt(startText_, number)) copyEngine_->SetNextNumber(number);
-            number = 0;
+            int32_t number = 0;
             if (ReadLeadingInt(digitsText_, number)) copyEngine_->SetDigits(number);
         } else {
             copyEngine_->SetBaseName(std::string());
@@ -408,6 +429,9 @@ void CCapturePage::OnOpenImagesAfterSave() {
 
 void CCapturePage::OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) {
     fileExists_.Ask(*this, destination, choice);
+    // A picture left on the camera ends its capture here; a stop ends the whole copy.
+    if (choice == TethrixCore::kSkipFile) dialog_.OnCaptureEnded();
+    if (choice == TethrixCore::kStopCopy) dialog_.OnCaptureEnded(true);
 }
 
 LRESULT CCapturePage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -418,9 +442,16 @@ LRESULT CCapturePage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) 
 
 LRESULT CCapturePage::OnFileExistsQuery(const std::string& fileName) { return fileExists_.Answer(this, fileName); }
 
-void CCapturePage::OnDriveFull() { ShowMessage(kDriveFull); }
+// A copy that fails gives up its pass: what it did not copy waits on the camera for the next.
+void CCapturePage::OnDriveFull() {
+    dialog_.OnCaptureEnded(true);
+    ShowMessage(kDriveFull);
+}
 
-void CCapturePage::OnDeleteFailed() { ShowMessage(kCannotDeleteImage); }
+void CCapturePage::OnDeleteFailed() {
+    dialog_.OnCaptureEnded(true);
+    ShowMessage(kCannotDeleteImage);
+}
 
 void CCapturePage::PlayErrorSound() {
     CTethrixApp* app = CTethrixApp::GetApp();
@@ -428,6 +459,7 @@ void CCapturePage::PlayErrorSound() {
 }
 
 void CCapturePage::OnCopyError(OrxErrp& error) {
+    dialog_.OnCaptureEnded(true);
     PlayErrorSound();
     ShowMessage(CopyErrorMessage(error ? error->GetCode() : 0));
 }
@@ -435,29 +467,11 @@ void CCapturePage::OnCopyError(OrxErrp& error) {
 void CCapturePage::OnNumberChanged(int32_t& startNumber) {
     (void)startNumber;
     if (cameraHasCaptureManager_ || !copyEngine_) return;
-    ProfileItemManager().WriteInt(kCopyToStartFrom, copyEngine_->GetNextNumber());
-    startText_ = std::to_string(copyEngine_->GetNextNumber());
-    if (HasWindow()) UpdateData(false);
+    KeepRunningNumber(copyEngine_->GetNextNumber());
 }
 
 void CCapturePage::OnEngineCopyDone(const PictavelCore::FilePathSpec& destination) {
-    if (dialog_.GetCameraCount() > 1) {
-        const int32_t mode = dialog_.SaveImagesMode();
-        if (mode == kModeAutomatic) {
-            int32_t& busy = dialog_.BusyCaptures();
-            --busy;
-            if (busy < 1) {
-                busy = 0;
-                if (dialog_.isEnabled()) {
-                    dialog_.EnableCameraCombo(true);
-                    EnableSaveImagesCombo(true);
-                }
-            }
-        } else if (mode == kModeManual && dialog_.isEnabled()) {
-            dialog_.EnableCameraCombo(true);
-            EnableSaveImagesCombo(true);
-        }
-    }
+    dialog_.OnCaptureEnded();
     CTethrixApp* app = CTethrixApp::GetApp();
     if (app != nullptr && app->audibleNotification == 1) PlayNotificationSound(app->successSound);
     if (openAfterSave_ != 0) {

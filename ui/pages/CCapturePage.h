@@ -124,6 +124,11 @@ private:
     void UpdatePreviewText();
     bool HasEngineForThisCamera() const { return !cameraHasCaptureManager_ && copyEngine_; }
     void PlayErrorSound();
+    // The running number the profile keeps between engines, cameras and sessions.
+    static int32_t SavedRunningNumber();
+    // Keeps `number` in the profile unless the profile is further on already, and shows the
+    // number the next picture gets: the number never goes back.
+    void KeepRunningNumber(int32_t number);
 
     OrxRef<TethrixCore::CopyEngine> copyEngine_;
     FileExistsQuery fileExists_{FileExistsDialog::kCopy};

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/OrxErrp.h"
@@ -29,6 +30,7 @@
 #include "ui/pages/CCapturePage.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
+#include "ui/mfc/TemplateFit.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/pages/CToolsBar.h"
 #include "ui/pages/CapturePreviewRules.h"
@@ -59,6 +61,9 @@ constexpr int kTemplateWidth = 494;
 constexpr int kTemplateHeight = 262;
 constexpr uint32_t kLastPercentPauseMs = 150;
 constexpr int32_t kClickBalanceMode = 6;
+// The four lighting names (Daylight to Flash), then the four balance names (Preset to Auto).
+constexpr int kFirstLightingName = 60068;
+constexpr int kFirstBalanceName = 60072;
 
 constexpr int kProcessingControls[] = {CCapturePreviewPage::kWhitePointSlider, CCapturePreviewPage::kUseCameraSettings,
                                        CCapturePreviewPage::kBalanceCombo, CCapturePreviewPage::kLightingCombo,
@@ -218,6 +223,16 @@ bool CCapturePreviewPage::OnInitDialog() {
     // has while it is first shown.
     const QSize actual = size();
     resize(DluX(kTemplateWidth), DluY(kTemplateHeight));
+    // Fitted to the language's texts at the template's size, the template grows as it must;
+    // the lighting and balance lists get room for the names they show once a capture is in.
+    const std::pair<int, int> namedLists[] = {{kLightingCombo, kFirstLightingName}, {kBalanceCombo, kFirstBalanceName}};
+    for (const auto& [id, first] : namedLists) {
+        QStringList names;
+        for (int i = 0; i < 4; ++i) names << QString::fromStdString(LoadUIString(first + i));
+        if (QWidget* combo = GetDlgItem(id)) SetLaterTexts(*combo, names);
+    }
+    setMinimumSize(FitTemplateToTexts(*this));
+    resize(QSize(DluX(kTemplateWidth), DluY(kTemplateHeight)).expandedTo(minimumSize()));
     resizer_.Add(GetDlgItem(kPreviewGroup), kResizeLeft | kResizeRight | kResizeTop | kResizeBottom);
     resizer_.Add(GetDlgItem(kPictureFrame), kResizeLeft | kResizeRight | kResizeTop | kResizeBottom);
     for (int id : kRightColumn) resizer_.Add(GetDlgItem(id), kResizeRight);
@@ -284,7 +299,15 @@ void CCapturePreviewPage::ConfigureCaptureManager() {
     items.GetString(kCopyToBasename, baseName);
     items.GetInt(kCopyToNumDigits, digits);
     items.GetInt(kCopyToStartFrom, start);
+    // A profile that never saw the destination set-up holds 0 for both: the set-up's own
+    // first values, so that no name is a bare extension.
+    if (digits <= 0) digits = 1;
+    if (start <= 0) start = 1;
     captureManager_->SetFileNaming(baseName, start, digits, kNamingExtra);
+}
+
+void CCapturePreviewPage::OnSetUpDestination() {
+    if (captureManager_) ConfigureCaptureManager();
 }
 
 void CCapturePreviewPage::TakePicture() {
@@ -352,6 +375,14 @@ void CCapturePreviewPage::ReleaseCurrentCapture() {
     previewDrawn_ = false;
     if (currentCapture_) currentCapture_->RemoveCaptureEventCB(this);
     currentCapture_ = OrxRef<TethrixCore::Capture>();
+    // Without a capture nothing is left to adjust.
+    if (initialised_) DisableProcessingControls();
+    ClearWhitePointReadOut();
+}
+
+void CCapturePreviewPage::ClearWhitePointReadOut() {
+    whitePointText_.clear();
+    if (HasWindow()) SetDlgItemText(kWhitePointText, whitePointText_);
 }
 
 bool CCapturePreviewPage::IsActivePage() const {
@@ -409,6 +440,7 @@ void CCapturePreviewPage::OnPreviewReady(OrxRef<TethrixCore::Capture> capture, P
 }
 
 void CCapturePreviewPage::OnCaptureError(OrxRef<TethrixCore::Capture> capture, OrxErrp& error) {
+    if (!capture || capture->GetImageFileState() == TethrixCore::kFileCopyEnded) dialog_.OnCaptureEnded();
     ShowCaptureError(error ? error->GetCode() : 0);
     // A save that failed leaves the picture on the camera: it can be saved again once the
     // cause is mended, instead of waiting for the next picture.
@@ -453,14 +485,21 @@ bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture>, const std
     ProfileItemManager items;
     std::string folder;
     items.GetString(kCaptureCopyToPath, folder);
-    if (folder.empty()) return false;
+    // Without a destination the picture is not saved: its capture ends here.
+    if (folder.empty()) {
+        dialog_.OnCaptureEnded();
+        return false;
+    }
     while (!PictavelCore::FilePathSpec(folder).Exists()) {
         AfxMessageBox(FormatText(LoadUIString(kPathNotValid).c_str(), folder.c_str()));
         dialog_.SendMessage(WM_CAPTURE_PATH_INVALID, 0, 0);
         std::string chosen;
         items.GetString(kCaptureCopyToPath, chosen);
         // A set-up left as it was (cancelled) would ask for ever: the picture is not saved.
-        if (chosen.empty() || chosen == folder) return false;
+        if (chosen.empty() || chosen == folder) {
+            dialog_.OnCaptureEnded();
+            return false;
+        }
         folder = chosen;
     }
     const CCapturePage* session = dialog_.CapturePage();
@@ -471,18 +510,7 @@ bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture>, const std
 }
 
 void CCapturePreviewPage::OnImageSaved(OrxRef<TethrixCore::Capture> capture) {
-    if (dialog_.GetCameraCount() > 1) {
-        const int32_t mode = dialog_.SaveImagesMode();
-        if (mode == kAutomaticSave) {
-            int32_t& busy = dialog_.BusyCaptures();
-            if (--busy < 1) {
-                busy = 0;
-                if (dialog_.isEnabled()) EnableBusyCombos(true);
-            }
-        } else if (mode == kManualSave && dialog_.isEnabled()) {
-            EnableBusyCombos(true);
-        }
-    }
+    dialog_.OnCaptureEnded();
     CTethrixApp* app = CTethrixApp::GetApp();
     if (app != nullptr && app->audibleNotification == 1) PlayNotificationSound(app->successSound);
     int32_t openAfterSave = 0;
@@ -497,6 +525,8 @@ void CCapturePreviewPage::OnImageSaved(OrxRef<TethrixCore::Capture> capture) {
 
 void CCapturePreviewPage::OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) {
     fileExists_.Ask(*this, destination, choice);
+    // Don't Save: the picture stays on the camera and its capture ends here.
+    if (choice == TethrixCore::kSkipFile) dialog_.OnCaptureEnded();
 }
 
 void CCapturePreviewPage::OnCompanionFile(OrxRef<TethrixCore::Capture>) {
@@ -537,6 +567,7 @@ void CCapturePreviewPage::ShowPreviewUnavailable() {
     EnableDlgItem(kUseCameraSettings, false);
     for (int id : {kBalanceCombo, kLightingCombo, kLookCombo}) EmptyCombo(id);
     EnableDlgItem(kWhitePointSlider, false);
+    ClearWhitePointReadOut();
     if (cameraHasCaptureManager_)
         SetStatusForSaveMode();
     else
@@ -554,6 +585,7 @@ void CCapturePreviewPage::UpdateProcessingControls() {
     if (!captureManager_ || !image) {
         if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
         DisableProcessingControls();
+        ClearWhitePointReadOut();
         SyncSaveMode();
         return;
     }
@@ -619,7 +651,7 @@ void CCapturePreviewPage::FillLightingCombo(PictavelCore::Image& image, const Pi
     }
     const std::vector<int32_t> available = image.GetAvailableLightings();
     for (int i = 0; i < 4; ++i) {
-        combo->addItem(QString::fromStdString(LoadUIString(60068 + i)));
+        combo->addItem(QString::fromStdString(LoadUIString(kFirstLightingName + i)));
         const bool offered = std::find(available.begin(), available.end(), i) != available.end();
         combo->SetItemData(i, offered ? 1 : 0);
     }
@@ -661,7 +693,7 @@ void CCapturePreviewPage::FillBalanceCombo(const PictavelCore::ImageProcessParam
         return;
     }
     for (int i = 0; i < 4; ++i) {
-        combo->addItem(QString::fromStdString(LoadUIString(60072 + i)));
+        combo->addItem(QString::fromStdString(LoadUIString(kFirstBalanceName + i)));
         combo->SetItemData(i, choices.selectable[size_t(i)] ? 1 : 0);
     }
     combo->setCurrentIndex(choices.selection);

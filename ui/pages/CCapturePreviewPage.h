@@ -45,7 +45,9 @@ public:
     virtual void Refresh() { UpdateProcessingControls(); }
     // The save-images mode changed.
     virtual void ApplySaveMode(int32_t mode);
-    virtual void OnSetUpDestination() {}
+    // The destination and its naming were set up anew: a running session names its next
+    // pictures after them.
+    virtual void OnSetUpDestination();
 
     bool OnInitDialog() override;
     bool OnSetActive() override;
@@ -159,6 +161,8 @@ private:
     void DisableProcessingControls();
     void EmptyCombo(int id);
     void ReleaseCurrentCapture();
+    // The kelvin read-out shows only while a capture's white point is shown.
+    void ClearWhitePointReadOut();
     bool IsActivePage() const;
     // The saved parameters applied to a new capture's `param`, where the image takes them.
     void ApplySavedParam(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);

@@ -409,11 +409,22 @@ void CFoldersPage::OnCopy() {
         int32_t standingAnswer = 0;
         int32_t copied = 0;
         int32_t start = settings.start;
-        const int32_t result =
-            folder->CopyContents(PictavelCore::FilePathSpec(settings.chosenFolder), progress.get(), &standingAnswer,
-                                 &copied, kKeepOnCard, baseName, &start, settings.digits, nullptr);
-        settings.start = start;
-        items.WriteInt(kCopyToStartFrom, start);
+        // The folder moves the number past every picture it named, also when the copy fails:
+        // the next copy goes on from there.
+        const auto keepNumber = [&] {
+            settings.start = start;
+            items.WriteInt(kCopyToStartFrom, start);
+        };
+        int32_t result = 0;
+        try {
+            result = folder->CopyContents(PictavelCore::FilePathSpec(settings.chosenFolder), progress.get(),
+                                          &standingAnswer, &copied, kKeepOnCard, baseName, &start, settings.digits,
+                                          nullptr);
+        } catch (...) {
+            keepNumber();
+            throw;
+        }
+        keepNumber();
         // Only a copy that went through to its end may empty the card.
         if (deleteAfterCopying_ != 0 && result == 0) DeleteCopiedImages(folder, copied);
         progress.reset();

@@ -267,7 +267,9 @@ void CPropertiesPage::ShowApplyState() {
 }
 
 void CPropertiesPage::FillEmptyNumber() {
-    if (tree_ != nullptr && GetDlgItemText(kNumber).empty()) SetDlgItemText(kNumber, "0");
+    // A field left without a number ("" or "-") would stop every other editor's exchange.
+    int32_t number = 0;
+    if (tree_ != nullptr && !ParseWholeInt(GetDlgItemText(kNumber), number)) SetDlgItemText(kNumber, "0");
 }
 
 void CPropertiesPage::SetError(int id) { SetDlgItemText(kErrorLine, LoadUIString(id)); }
@@ -302,8 +304,11 @@ void CPropertiesPage::ShowPropertyEditor() {
         SetDlgItemText(kGroupBox, label);
         const std::string tip = tree_->GetTip();
         SetDlgItemText(kDescription, tip == LoadUIString(kNoTip) ? std::string() : tip);
-        ShowDlgItem(kReadOnlyNote, readOnly && type != TethrixCore::kGroupProperty);
+        const bool property = tree_->Selected() && type != TethrixCore::kGroupProperty;
+        ShowDlgItem(kReadOnlyNote, readOnly && property);
         SetDlgItemText(kErrorLine, std::string());
+        // What the number field held for the previous property does not hold this one back.
+        ShowNumberValidity(true);
     }
     ShowValue(type, !unchanged, readOnly);
 }
@@ -446,16 +451,28 @@ void CPropertiesPage::OnNumberChanged() {
     const bool seconds = IsSecondsEditor();
     int32_t current = 0;
     if (seconds ? !tree_->GetTime(current) : !tree_->GetInt(current)) return;
-    if (!UpdateData(true)) return;
-    const bool valid = minimum_ <= number_ && number_ <= maximum_;
-    Item<CNumericEdit>(kNumber)->SetValid(valid);
-    EnableDlgItem(kApplyAll, valid);
-    if (!valid) return;
+    // The field is read quietly: while it holds no number yet ("", "-") or one outside the
+    // range, it is shown invalid and nothing can be applied; the property drops what an
+    // earlier keystroke set, so that only a number the user finished typing is ever written.
+    int32_t typed = 0;
+    const bool valid = ParseWholeInt(GetDlgItemText(kNumber), typed) && minimum_ <= typed && typed <= maximum_;
+    ShowNumberValidity(valid);
+    if (!valid) {
+        tree_->DropChange();
+        return;
+    }
+    number_ = typed;
     if (seconds) {
         tree_->SetTime(number_);
     } else {
         tree_->SetInt(number_);
     }
+}
+
+void CPropertiesPage::ShowNumberValidity(bool valid) {
+    if (auto* number = Item<CNumericEdit>(kNumber)) number->SetValid(valid);
+    EnableDlgItem(kApplyAll, valid);
+    EnableDlgItem(kApply, valid);
 }
 
 void CPropertiesPage::OnTextChanged() {

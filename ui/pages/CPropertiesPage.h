@@ -33,6 +33,8 @@ public:
     void ShowApplyState();
     void FillEmptyNumber();
 
+    // The number field changed: a whole number within the range is set, anything else is
+    // shown invalid, keeps Apply and Apply All greyed and sets nothing.
     void OnNumberChanged();
     void OnTextChanged();
     void OnYesNoClicked();
@@ -85,6 +87,7 @@ protected:
     CTethrixDlg& dialog_;
 
 private:
+    void ShowNumberValidity(bool valid);
     enum class TimeShape { kDateTime, kSeconds, kTimeOfDay };
     static TimeShape ShapeOf(int32_t maximum);
     bool IsSecondsEditor() const;

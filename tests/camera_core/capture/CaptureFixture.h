@@ -114,7 +114,7 @@ protected:
     }
     bool Saved(const std::string& name) const { return ScratchFolder::Exists(destination / name); }
     std::string SavedBytes(const std::string& name) const { return ScratchFolder::Read(destination / name); }
-    bool TempFolderLeft() const { return ScratchFolder::Exists(destination / "tethrix_temp"); }
+    bool TempFolderLeft() const { return ScratchFolder::Exists(destination / TethrixCore::LumoCapture::kTempFolderName); }
 
     // Declared first: the images outlive the captures that hold them.
     TethrixCore::testing::FakeImageFactory factory;

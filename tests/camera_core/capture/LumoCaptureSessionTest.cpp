@@ -152,8 +152,8 @@ TEST_F(CaptureSession, AJpegPrunesTheWaitingCapturesThatAlreadyHaveTheirsAndKeep
     Tick();
     EXPECT_EQ(Pending(), (Lines{"SIM00002.JPG"}));
     EXPECT_EQ(first->GetImageFileState(), kFileGone);
-    EXPECT_EQ(MemoryFiles(), (Lines{"SIM00002.DCR", "SIM00002.JPG"}))
-        << "the first picture's raw file went when it was given up, its JPEG when it was pruned";
+    EXPECT_EQ(MemoryFiles(), (Lines{"SIM00001.JPG", "SIM00002.DCR", "SIM00002.JPG"}))
+        << "the first picture's raw file went when it was given up; its JPEG, saved nowhere, stays on the camera";
     EXPECT_EQ(Heard("page: OnCompanionFile"), 2);
     EXPECT_FALSE(TempFolderLeft());
 }

@@ -37,7 +37,19 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 
 class CaptureTransfer : public CaptureFixture {
 protected:
-    std::vector<std::string> TempFiles() const { return FilesIn(destination / "tethrix_temp"); }
+    std::vector<std::string> TempFiles() const { return FilesIn(destination / LumoCapture::kTempFolderName); }
+    // A picture of 3 MiB, read into memory on its arrival 40 ms a read, in a session of
+    // `mode`; its bytes.
+    std::string ShootSlowly(SaveMode mode) {
+        factory.script.headerBytes = 0;
+        StartSession("memory=DCR", mode);
+        sim.OnCall("QLNXRead", 0, &Hook::Call, &slow_);
+        Shoot("kind=DCR size=3145728");
+        return CameraBytes("SIM00001.DCR");
+    }
+
+private:
+    Hook slow_{[this] { clock.Advance(40); }};
 };
 
 // The same with a plug-in that cannot read memory in place: every copy reads the camera file.
@@ -45,7 +57,7 @@ class ChunkedTransfer : public CaptureFixture {
 protected:
     ChunkedTransfer() : CaptureFixture(Module().c_str(), 2) { factory.script.headerBytes = 0; }
     static std::string Module() { return platform::ProgramFolder() + "/variants/libqlnx_no_AllocIORefFromPtr.so"; }
-    std::vector<std::string> TempFiles() const { return FilesIn(destination / "tethrix_temp"); }
+    std::vector<std::string> TempFiles() const { return FilesIn(destination / LumoCapture::kTempFolderName); }
 };
 
 TEST_F(CaptureTransfer, ASecondPictureToTheSameDestinationAsksWhatToDoAboutTheFirst) {
@@ -105,11 +117,11 @@ TEST_F(CaptureTransfer, ASecondPictureToTheSameDestinationAsksWhatToDoAboutTheFi
             EXPECT_EQ(Heard("page: OnFileExists"), 1);
             EXPECT_EQ(Heard("page: OnImageSaved"), 2);
         }
-        EXPECT_EQ(FilesIn(destination / "tethrix_temp"), Lines{});
+        EXPECT_EQ(FilesIn(destination / LumoCapture::kTempFolderName), Lines{});
         EndAndDrop();
         EXPECT_EQ(sim.FileExists("Cam", "/MEMORY/SIM00002.DCR"), c.secondKept);
         EXPECT_FALSE(TempFolderLeft());
-        EXPECT_FALSE(ScratchFolder::Exists(destination / "sub/tethrix_temp"));
+        EXPECT_FALSE(ScratchFolder::Exists(destination / (std::string("sub/") + LumoCapture::kTempFolderName)));
     }
 }
 
@@ -155,18 +167,26 @@ TEST_F(ChunkedTransfer, ACameraFileIsReadIn512KiBPiecesWithProgressAtMostEvery10
 }
 
 TEST_F(CaptureTransfer, AFileReadIntoMemoryIsWrittenInOnePieceAndTimedFromItsRead) {
-    factory.script.headerBytes = 0;
-    Hook slow{[&] { clock.Advance(40); }};
-    StartSession("memory=DCR", kSaveAutomatic);
-    sim.OnCall("QLNXRead", 0, &Hook::Call, &slow);
-    Shoot("kind=DCR size=3145728");
-    const std::string bytes = CameraBytes("SIM00001.DCR");
+    const std::string bytes = ShootSlowly(kSaveAutomatic);
     const TransferCounters before = GetTransferCounters();
     Tick();
     EXPECT_TRUE(Current()->IsPrefilled());
     EXPECT_EQ(SavedBytes("SIM00001.DCR"), bytes);
     EXPECT_EQ(page.progress, (std::vector<int32_t>{0, 100, 100}));
     EXPECT_EQ(GetTransferCounters().milliseconds - before.milliseconds, 240.0f);
+}
+
+TEST_F(CaptureTransfer, ThePhotographersWaitBeforeSaveIsNoPartOfTheTransferTime) {
+    const std::string bytes = ShootSlowly(kSaveManual);
+    const TransferCounters before = GetTransferCounters();
+    Tick();
+    const OrxRef<LumoCapture> capture = Current();
+    ASSERT_TRUE(capture && capture->IsPrefilled());
+    clock.Advance(60000);  // a minute looking at the preview
+    capture->CopyToDestination();
+    EXPECT_EQ(SavedBytes("SIM00001.DCR"), bytes);
+    EXPECT_EQ(GetTransferCounters().milliseconds - before.milliseconds, 240.0f) << "six reads of 40 ms, nothing more";
+    EXPECT_EQ(FilesIn(destination.Path()), Lines{"SIM00001.DCR"}) << "no temporary folder between pictures";
 }
 
 TEST_F(CaptureTransfer, AFullDiskIsReportedAndThePictureStaysOnTheCameraUntilALaterSaveSucceeds) {
@@ -195,6 +215,24 @@ TEST_F(CaptureTransfer, AFullDiskIsReportedAndThePictureStaysOnTheCameraUntilALa
     EXPECT_EQ(SavedBytes("SIM00001.DCR"), bytes);
     EXPECT_FALSE(capture->LastCopyFailed());
     EXPECT_EQ(sim.Misuse(), 0);
+}
+
+TEST_F(ChunkedTransfer, ThePhotographersFolderShowsOnlyPicturesDuringACopyAndAfterIt) {
+    std::vector<Lines> seen;
+    Hook look{[&] {
+        Lines visible;
+        for (const std::string& name : FilesIn(destination.Path())) {
+            if (name.front() != '.') visible.push_back(name);
+        }
+        seen.push_back(visible);
+    }};
+    StartSession("memory=DCR", kSaveAutomatic);
+    sim.OnCall("QLNXRead", 0, &Hook::Call, &look);
+    Shoot("kind=DCR size=1048576");
+    Tick();
+    ASSERT_EQ(seen.size(), 2u) << "two reads";
+    for (const Lines& visible : seen) EXPECT_EQ(visible, Lines{}) << "the temporary folder is hidden";
+    EXPECT_EQ(FilesIn(destination.Path()), Lines{"SIM00001.DCR"}) << "and gone once the picture is saved";
 }
 
 TEST_F(ChunkedTransfer, ACameraUnpluggedMidCopyLeavesNothingAtTheDestination) {
@@ -264,6 +302,9 @@ TEST_F(CaptureTransfer, WithoutADestinationNothingIsCopied) {
     EXPECT_EQ(Heard("page: GetDestination"), 1) << "the page hears of the capture after it began";
     EXPECT_FALSE(TempFolderLeft());
     EXPECT_TRUE(page.progress.empty());
+    EXPECT_TRUE(capture->LastCopyFailed()) << "nothing was saved";
+    EndAndDrop();
+    EXPECT_TRUE(sim.FileExists("Cam", "/MEMORY/SIM00001.DCR")) << "a picture saved nowhere stays on the camera";
 }
 
 TEST_F(CaptureTransfer, CameraFileNamesMustBePlainNames) {

@@ -6,8 +6,8 @@
 
 #include "camera_images/export/ExportMetadata.h"
 #include "camera_images/export/TiffBuilder.h"
-#include "camera_images/export/TiffTypeSize.h"
 #include "imaging/ImagePool.h"
+#include "imaging/metadata/TiffTypeSize.h"
 #include "imaging/testing/MinimalImage.h"
 #include "tests/camera_images/export/TiffBlockReader.h"
 #include "tests/support/ScratchFolder.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "camera_images/export/TiffBuilder.h"
-#include "camera_images/export/TiffTypeSize.h"
 #include "imaging/PTErrorCodes.h"
+#include "imaging/metadata/TiffTypeSize.h"
 #include "tests/camera_images/export/TiffBlockReader.h"
 
 using namespace PictavelCore;

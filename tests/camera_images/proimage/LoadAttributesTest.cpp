@@ -41,6 +41,19 @@ private:
     std::string previous_;
 };
 
+constexpr const char* kIptcWarning = "WARNING: original IPTC data format was invalid.";
+
+// The texts of a record's data sets, its version left out.
+std::vector<std::string> DataSetTexts(IPTCNAARecord2& record) {
+    std::vector<std::string> texts;
+    int32_t index = 0;
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    for (bool more = record.GetFirstDataSet(index, data, size); more; more = record.GetNextDataSet(index, data, size))
+        if (index != IPTCNAARecord2::kRecordVersion) texts.emplace_back(data, data + size);
+    return texts;
+}
+
 int64_t Utc(int year, int month, int day, int hour, int minute, int second) {
     std::tm tm{};
     tm.tm_year = year - 1900;
@@ -236,6 +249,26 @@ TEST_F(LoadAttributes, CaptureTimesComeFromValidDatesInTheLocalZoneWithoutSummer
     }
 }
 
+// A plug-in may report counts far beyond the bytes it holds. Texts are read within what a
+// text can hold and an IPTC block beyond what a record can hold is not read: the open stays
+// quick and takes what is there.
+TEST_F(LoadAttributes, CountsBeyondWhatTheAttributeCanHoldAreBoundedBeforeAnyBuffer) {
+    constexpr uint32_t kHundredMillion = 100000000;
+    auto overstated = [](uint32_t id, const std::string& text) {
+        return simraw::SimRawAttribute{id, QLNX_IMAGE_BYTES, kHundredMillion,
+                                       std::vector<uint8_t>(text.c_str(), text.c_str() + text.size() + 1)};
+    };
+    const ScopedTimeZone utc("UTC0");
+    OrxRef<ProImage> image = OpenedWith("d1x_1824", [&](auto& a) {
+        a.Add(overstated(525, "2026:03:04 05:06:07"));
+        a.Add(overstated(1905, "Harbour at dawn"));
+        a.Add(overstated(1900, "not a block"));
+    });
+    EXPECT_EQ(image->GetCaptureTime(), Utc(2026, 3, 4, 5, 6, 7));
+    EXPECT_EQ(image->GetComment(), "Harbour at dawn");
+    EXPECT_EQ(DataSetTexts(image->GetIPTCRecord()), std::vector<std::string>{kIptcWarning});
+}
+
 TEST_F(LoadAttributes, AnIptcBlockIsTakenOrReplacedByAWarning) {
     IPTCNAARecord2 record;
     record.Init();
@@ -248,14 +281,7 @@ TEST_F(LoadAttributes, AnIptcBlockIsTakenOrReplacedByAWarning) {
     EXPECT_TRUE(good->GetIPTCRecord().IsEqual(record));
 
     OrxRef<ProImage> bad = OpenedWith("d1x_1824", [](auto& a) { a.AddBytes(1900, {0x1C, 2, 5, 0xFF, 0xFF, 'x'}); });
-    std::vector<std::string> texts;
-    int32_t index = 0;
-    const uint8_t* data = nullptr;
-    uint32_t size = 0;
-    for (bool more = bad->GetIPTCRecord().GetFirstDataSet(index, data, size); more;
-         more = bad->GetIPTCRecord().GetNextDataSet(index, data, size))
-        if (index != IPTCNAARecord2::kRecordVersion) texts.emplace_back(data, data + size);
-    EXPECT_EQ(texts, std::vector<std::string>{"WARNING: original IPTC data format was invalid."});
+    EXPECT_EQ(DataSetTexts(bad->GetIPTCRecord()), std::vector<std::string>{kIptcWarning});
 }
 
 }  // namespace

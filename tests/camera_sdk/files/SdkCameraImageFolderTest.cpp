@@ -216,26 +216,33 @@ TEST_F(SdkCameraImageFolderTest, AnOpenImageServesItsSoundsThroughTheInterface) 
     EXPECT_EQ(DCGetSound(&image, &info, data.data()), SdkFileStatus::kShortRead);
 }
 
-TEST_F(SdkCameraImageFolderTest, DownloadingStopsAtAnExistingFileAndLeavesNoPartialOne) {
+TEST_F(SdkCameraImageFolderTest, DownloadingNamesSoundsAfterThePictureAndIsAllOrNothing) {
     folder_.AddPattern("A001.TIF", 10, At(10, 0));
     folder_.AddWav("A001.WAV", 10, At(10, 1));
-    folder_.AddWav("A001B.WAV", 10, At(10, 2));
+    folder_.AddWav("NOTE.wav", 10, At(10, 2));
     const std::string out = folder_.AddFolder("out");
     SdkFileSource& source = Source();
     SdkCameraImageFolder sounds(&source, 0, "wav");
     ASSERT_EQ(sounds.GetCount(), 2);
+    EXPECT_EQ(sounds.BuildStatus(), 0);
 
+    // Beside the picture, under its name: the first sound, then numbered ones.
+    ASSERT_EQ(sounds.DownloadAll(out, "IMG_0007.TIF"), 0);
+    EXPECT_EQ(folder_.Read("out/IMG_0007.WAV"), folder_.Read("A001.WAV"));
+    EXPECT_EQ(folder_.Read("out/IMG_0007_2.wav"), folder_.Read("NOTE.wav"));
+
+    // An existing file stops the walk and is never touched.
     folder_.AddWav("out/A001.WAV", 3, At(8, 0));
-    EXPECT_EQ(sounds.DownloadAll(out), 80);
-    EXPECT_EQ(folder_.Names().size(), 4u);
+    EXPECT_EQ(sounds.DownloadAll(out, "A001.TIF"), 80);
     EXPECT_EQ(folder_.Read("out/A001.WAV"), WavWriter::Build(3));
-    EXPECT_FALSE(folder_.Exists("out/A001B.WAV"));
+    EXPECT_FALSE(folder_.Exists("out/A001_2.wav"));
 
+    // A read that fails takes back the sounds that this walk wrote before it.
     folder_.Remove("out/A001.WAV");
-    folder_.Remove("A001B.WAV");  // vanished after the listing: its read fails
-    EXPECT_EQ(sounds.DownloadAll(out), 2);
-    EXPECT_EQ(folder_.Read("out/A001.WAV"), folder_.Read("A001.WAV"));
-    EXPECT_FALSE(folder_.Exists("out/A001B.WAV"));
+    folder_.Remove("NOTE.wav");  // vanished after the listing: its read fails
+    EXPECT_EQ(sounds.DownloadAll(out, "A001.TIF"), 2);
+    EXPECT_FALSE(folder_.Exists("out/A001.WAV"));
+    EXPECT_FALSE(folder_.Exists("out/A001_2.wav"));
 }
 
 TEST_F(SdkCameraImageFolderTest, DownloadingWritesOnlyPlainNames) {
@@ -246,7 +253,7 @@ TEST_F(SdkCameraImageFolderTest, DownloadingWritesOnlyPlainNames) {
     SdkFileSource& source = Source();
     SdkCameraImageFolder sounds(&source, 0, "wav");
     ASSERT_EQ(sounds.GetCount(), 2);
-    EXPECT_EQ(sounds.DownloadAll(out), SdkFileStatus::kBadEntryName);
+    EXPECT_EQ(sounds.DownloadAll(out, "A001.TIF"), SdkFileStatus::kBadEntryName);
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 

@@ -210,8 +210,10 @@ TEST_F(SdkFileSourceCopy, SoundFilesTravelWithTheirImageOnlyWhenTheFlagIsOne) {
     ProgressLog log;
     DCProgressRecord progress = log.Record();
     ASSERT_EQ(DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 1, &progress), 0);
+    // Beside the picture and named after it: the first sound, then numbered ones.
     EXPECT_EQ(folder_.Read("out/A001.WAV"), folder_.Read("A001.WAV"));
-    EXPECT_EQ(folder_.Read("out/A001B.WAV"), folder_.Read("A001B.WAV"));
+    EXPECT_EQ(folder_.Read("out/A001_2.WAV"), folder_.Read("A001B.WAV"));
+    EXPECT_FALSE(folder_.Exists("out/A001B.WAV"));
     EXPECT_FALSE(folder_.Exists("out/A002.WAV"));
     EXPECT_EQ(ModificationTime(target_ + "/A001.WAV"), At(10, 1));
     EXPECT_EQ(log.reports.back().state, 2);
@@ -233,7 +235,21 @@ TEST_F(SdkFileSourceCopy, AnImageCopiedUnderANewNameKeepsItsSoundNotes) {
     ASSERT_EQ(status, 0);
     SdkSoundInfo info{};
     ASSERT_EQ(DCGetSoundInfo(&image, 0, &info), 0);
-    EXPECT_STREQ(info.name, "A001.WAV");
+    EXPECT_STREQ(info.name, "HOLIDAY1.WAV") << "the sound lies beside the picture, named after it";
+    EXPECT_EQ(folder_.Read("out/HOLIDAY1.WAV"), folder_.Read("A001.WAV"));
+}
+
+// A sound that cannot be written beside the picture fails the copy whole: the picture it
+// wrote goes again, and the file that stood in the sound's way stays as it was.
+TEST_F(SdkFileSourceCopy, ACopyWhoseSoundCannotBeWrittenLeavesNothing) {
+    folder_.AddPattern("A001.TIF", 9000, At(10, 0), 1);
+    folder_.AddWav("A001.WAV", 500, At(10, 1));
+    folder_.AddWav("out/HOLIDAY2.WAV", 20, At(9, 0));
+    SdkSourceDescriptor& source = OpenFolder();
+    const std::vector<uint8_t> earlier = folder_.Read("out/HOLIDAY2.WAV");
+    EXPECT_EQ(DCCopyImageToFolder(&source, 0, (target_ + "/HOLIDAY2.TIF").c_str(), nullptr, 1), 80);
+    EXPECT_FALSE(folder_.Exists("out/HOLIDAY2.TIF"));
+    EXPECT_EQ(folder_.Read("out/HOLIDAY2.WAV"), earlier);
 }
 
 }  // namespace

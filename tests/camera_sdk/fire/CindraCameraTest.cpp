@@ -206,11 +206,15 @@ TEST_F(CindraCameraTest, EachCommandRoundTrips) {
     std::vector<uint8_t> firmware(4096);
     ASSERT_EQ(camera->Read(firmware.data(), 4096, kId, 0), 0u);
     EXPECT_EQ(firmware, firegen::PatternBytes(4096, 1));
+    // A card file is written in place (a firmware file only takes whole uploads).
+    constexpr uint16_t kCardId = kId + 1;
+    ASSERT_EQ(camera->Open(kBigFile, kCardId), 0u);
     uint8_t patch[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    ASSERT_EQ(camera->Write(patch, 8, kId, 100), 0u);
+    ASSERT_EQ(camera->Write(patch, 8, kCardId, 100), 0u);
     uint8_t back[8] = {};
-    ASSERT_EQ(camera->Read(back, 8, kId, 100), 0u);
+    ASSERT_EQ(camera->Read(back, 8, kCardId, 100), 0u);
     EXPECT_EQ(0, std::memcmp(back, patch, 8));
+    EXPECT_EQ(camera->Close(kCardId), 0u);
     EXPECT_EQ(camera->Close(kId), 0u);
     EXPECT_EQ(camera->Close(kId), 0x70000u) << "the id is no longer bound";
 
@@ -362,7 +366,7 @@ TEST_F(CindraCameraTest, LengthsTheDescriptorOrTheDataBufferCannotCarryAreRefuse
 
 TEST_F(CindraCameraTest, TheQuadletPadOfAWriteIsZero) {
     auto camera = Camera();
-    ASSERT_EQ(camera->Open(kFirmware, kId), 0u);
+    ASSERT_EQ(camera->Open(kBigFile, kId), 0u);
     std::vector<uint8_t> stale(16, 0xAB);
     ASSERT_EQ(camera->Write(stale.data(), 16, kId, 0), 0u);
     uint8_t ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};

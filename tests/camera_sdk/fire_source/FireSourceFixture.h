@@ -18,7 +18,8 @@ protected:
         if (open_) Stop(false);
     }
 
-    // Closes the camera (its folders with it) and the SDK; unplugs the camera when asked.
+    // Closes the camera and the SDK, whose last close takes any folder a test left open;
+    // unplugs the camera when asked.
     void Stop(bool unplug = true) {
         if (camera_.handle != 0) DCCloseSource(&camera_);
         DCCloseDriver();

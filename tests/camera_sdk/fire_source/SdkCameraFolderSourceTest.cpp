@@ -54,7 +54,7 @@ TEST_F(SdkCameraFolderSourceTest, FolderNamesGetOneLeadingBackslashAndNoTrailing
         EXPECT_EQ(folder.FolderName(), "");
     }
     OpenCamera(CameraWithCardFiles({{"A001.TIF", 100, kTen}}));
-    for (const char* given : {"CARD0\\DCIM\\100", "\\CARD0\\DCIM\\100\\"}) {
+    for (const char* given : {"CARD0\\DCIM\\100", "\\CARD0\\DCIM\\100\\", "/CARD0\\DCIM\\100"}) {
         SCOPED_TRACE(given);
         ASSERT_EQ(OpenFolder(given, &folder_), 0);
         EXPECT_EQ(Count(), 1);

@@ -322,6 +322,11 @@ TEST_F(SdkFireCameraTest, FoldersOfTheCameraAndTheirModification) {
     ASSERT_EQ(DCFindNextFolder(&camera_, &record), 0);
     EXPECT_STREQ(record.name, "CARD0");
     EXPECT_EQ(DCFindNextFolder(&camera_, &record), 0x5F0C);
+    // A caller's leading '/' stands for the root, as '\\' does.
+    ASSERT_EQ(DCFindFirstFolder(&camera_, "/CARD0", &record), 0);
+    EXPECT_STREQ(record.name, "DCIM");
+    ASSERT_EQ(DCGetFolderList(&camera_, "/CARD0", &size, &list), 0);
+    EXPECT_EQ(size, 32u) << "a leading '/' counts no level of its own";
     EXPECT_EQ(DCFindFirstFolder(&camera_, "\\CARD9", &record), 0x5F08);
     EXPECT_EQ(DCFindFirstFolder(&camera_, "\\MEMORY", &record), 0x5F0C);
 
@@ -421,6 +426,47 @@ TEST_F(SdkFireCameraTest, AnUploadGoesIn8192ByteWritesThenTheCameraInstallsIt) {
     EXPECT_TRUE(Lines("ORB E6").empty());
     EXPECT_EQ(DCLoadFirmware(&camera_, "", nullptr), 0x5E12);
     EXPECT_EQ(DCLoadFirmware(&camera_, (folder / "MISSING.BIN").c_str(), nullptr), 2);
+}
+
+// The camera takes an upload only whole: a cancel or a failed write leaves its firmware as it
+// was, and a back-up afterwards gives that firmware, byte for byte.
+TEST_F(SdkFireCameraTest, AnUploadThatDoesNotCompleteLeavesTheCamerasFileWhole) {
+    struct Row {
+        const char* what;
+        int stopAt;
+        bool failSecondWrite;
+        int32_t status;
+    } rows[] = {
+        {"a cancel after the first write", 1, false, DC_STATUS_STOPPED_BY_CLIENT},
+        {"the second write refused", -1, true, 0x220000},
+    };
+    const std::vector<uint8_t> original = firegen::PatternBytes(4096, 1);
+    const std::vector<uint8_t> upload = firegen::PatternBytes(20000, 77);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OpenCamera();
+        const fs::path folder = Scratch();
+        std::ofstream(folder / "NEW.BIN", std::ios::binary)
+            .write(reinterpret_cast<const char*>(upload.data()), std::streamsize(upload.size()));
+        if (row.failSecondWrite) {
+            FaultRule rule = simfire::CameraErrorOn(0xE3, 0x220000);
+            rule.occurrence = 2;
+            Bus().AddFault(cameraId_, rule);
+        }
+        Recorded recorded;
+        recorded.stopAt = row.stopAt;
+        const DCProgressRecord progress = {&Record, &recorded};
+        EXPECT_EQ(DCLoadFirmware(&camera_, (folder / "NEW.BIN").c_str(), &progress), row.status);
+        WithCamera([&](simfire::SimFireCamera& c) {
+            std::vector<uint8_t> stored;
+            c.Fs().Contents("TLX00042\\FIRMWARE\\FW0302.BIN", &stored);
+            EXPECT_EQ(stored, original) << "the camera's only firmware file is untouched";
+            EXPECT_EQ(c.Commands().Revision(), "3.02");
+        });
+        ASSERT_EQ(DCBackUpFileToFolder(&camera_, 0, (folder / "BACK.BIN").c_str()), 0);
+        EXPECT_EQ(FileBytes(folder / "BACK.BIN"), original);
+        Stop();
+    }
 }
 
 TEST_F(SdkFireCameraTest, ABackUpWritesANewFileOrNothing) {

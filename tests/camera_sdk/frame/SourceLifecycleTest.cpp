@@ -1,6 +1,7 @@
 // Sources from creation to close: DCOpenSource, DCOpenCameraFolder, DCCloseSource, camera
 // enumeration, polling, naming and renaming.
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -275,7 +276,7 @@ SdkSourceFactory::Creators FoldersOnCameras() {
     return creators;
 }
 
-TEST_F(SourceLifecycleTest, FoldersLeftOpenOnACameraGoWithTheCamera) {
+TEST_F(SourceLifecycleTest, ACameraWithFoldersOpenStaysOpenWithThemUntilTheyClose) {
     SdkSourceFactory::Replace(FoldersOnCameras());
     const int32_t base = SdkFrameTesting::MemoryCounter();
     SdkSourceDescriptor camera = Descriptor(DC_DESCRIPTOR_CAMERA, DC_CAMERA_KIND_FIRE);
@@ -289,17 +290,27 @@ TEST_F(SourceLifecycleTest, FoldersLeftOpenOnACameraGoWithTheCamera) {
     ASSERT_EQ(DCOpenImage(&folders[0], 0, nullptr, &image), 0);
     const int destroyed = FakeSdkSource::Destroyed();
 
-    // The caller closes the camera first: the folders (and their image) go with it.
+    // The caller closes the camera first: refused, and nothing of it or its folders changes.
+    const SdkSourceDescriptor before = camera;
+    EXPECT_EQ(DCCloseSource(&camera), DC_STATUS_FOLDERS_OPEN);
+    EXPECT_EQ(std::memcmp(&camera, &before, sizeof camera), 0) << "the descriptor keeps its handle";
+    EXPECT_EQ(FakeSdkSource::Destroyed(), destroyed);
+    EXPECT_EQ(SdkFrame::Sources()->Count(), 3u);
+    EXPECT_EQ(SdkFrame::Images()->Count(), 1u);
+    SdkPollRecord poll{};
+    EXPECT_EQ(DCPollImages(&folders[1], &poll), 0) << "the folders still work";
+    const uint8_t removed[4] = {0, 0, 1, 0};
+    OnCindraStatus(7, removed);  // the folders ask their camera, which is still there
+
+    // Folder by folder; the camera closes once the last one has gone.
+    EXPECT_EQ(DCCloseSource(&folders[0]), 0);
+    EXPECT_EQ(SdkFrame::Images()->Count(), 0u) << "the folder's image went with it";
+    EXPECT_EQ(DCCloseSource(&camera), DC_STATUS_FOLDERS_OPEN);
+    EXPECT_EQ(DCCloseSource(&folders[1]), 0);
     EXPECT_EQ(DCCloseSource(&camera), 0);
     EXPECT_EQ(FakeSdkSource::Destroyed(), destroyed + 3);
     EXPECT_EQ(SdkFrame::Sources()->Count(), 0u);
-    EXPECT_EQ(SdkFrame::Images()->Count(), 0u);
     EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base);
-    SdkPollRecord poll{};
-    EXPECT_EQ(DCPollImages(&folders[1], &poll), DC_STATUS_INVALID);
-    EXPECT_EQ(DCCloseImage(&image), DC_STATUS_INVALID);
-    const uint8_t removed[4] = {0, 0, 1, 0};
-    OnCindraStatus(7, removed);  // no folder is left to ask a camera that is gone
 }
 
 // A caller that ends without closing: the last DCCloseDriver closes and destroys every image,

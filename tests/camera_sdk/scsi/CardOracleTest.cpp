@@ -130,6 +130,52 @@ TEST_F(CardOracleTest, CardsWeChangedPassFsckAndReadBack) {
     EXPECT_EQ(Mtype("DMG00009.TIF"), Text(PatternFile::Bytes(5000, 9)));
 }
 
+// The smallest card of 4085 clusters is a FAT16 volume to every reader; one cluster fewer and
+// outside tools would take the same layout for FAT12, so that card is refused unwritten.
+TEST_F(CardOracleTest, TheSmallestCardIsFat16ToOutsideToolsAndASmallerOneIsRefused) {
+    struct Row {
+        const char* what;
+        fatgen::FatGeometry geometry;
+        int32_t status;
+    } rows[] = {
+        {"4085 clusters", {4, 2, 519}, 0},       // 4150 sectors, 16 per FAT
+        {"4083 clusters", {25, 2, 83}, 0x710B},  // 4148 sectors
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        simscsi::SectorStore store(row.geometry);
+        CardDisk disk(store);
+        SdkCardFatVolume volume({row.geometry.heads, row.geometry.sectorsPerTrack, row.geometry.cylinders}, &disk);
+        ASSERT_EQ(volume.Format(nullptr), row.status);
+        if (row.status != 0) {
+            EXPECT_EQ(store.SectorsWritten(), 0u) << "nothing is written to a card that cannot be FAT16";
+            continue;
+        }
+        const std::string image = folder_ + "/small.img";
+        ASSERT_TRUE(store.ExportPartition(image));
+        const Output fsck = RunCommand(Tool("fsck.fat") + " -n -v " + image);
+        EXPECT_EQ(fsck.exitCode, 0) << fsck.text;
+        EXPECT_NE(fsck.text.find("4085"), std::string::npos) << fsck.text;
+        // mtools writes a file by its own reading of the FAT; the volume reads it back whole.
+        const std::vector<uint8_t> bytes = PatternFile::Bytes(30000, 5);
+        std::ofstream(folder_ + "/a.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const Output copy = RunCommand(Tool("mcopy") + " -i " + image + " '" + folder_ + "/a.bin' ::IMG00001.TIF");
+        ASSERT_EQ(copy.exitCode, 0) << copy.text;
+        ASSERT_TRUE(store.ImportFile(image, row.geometry.sectorsPerTrack));
+        SdkCardFatVolume again({row.geometry.heads, row.geometry.sectorsPerTrack, row.geometry.cylinders}, &disk);
+        ASSERT_EQ(again.MountStatus(), 0);
+        std::vector<uint8_t> got(bytes.size());
+        EXPECT_EQ(again.ReadRange("IMG00001.TIF", 0, uint32_t(got.size()), got.data()), 0);
+        EXPECT_EQ(got, bytes);
+        uint16_t deleted = 0;
+        EXPECT_EQ(again.DeleteFile("IMG00001.TIF", &deleted), 0);
+        ASSERT_TRUE(store.ExportPartition(image));
+        const Output after = RunCommand(Tool("fsck.fat") + " -n " + image);
+        EXPECT_EQ(after.exitCode, 0) << after.text;
+    }
+}
+
 TEST_F(CardOracleTest, CardsOfMkfsAndMcopyAreReadByTheVolume) {
     const std::string image = folder_ + "/mkfs.img";
     const uint32_t sectors = uint32_t(kGeometry.Capacity() - kGeometry.sectorsPerTrack);

@@ -296,6 +296,28 @@ TEST_F(SdkCardFatVolumeTest, DeletingWritesTheSortedRootAndBothFats) {
     EXPECT_TRUE(Check().Clean());
 }
 
+// A cross-linked card: B's chain runs into A's clusters. Deleting B frees only what is B's
+// alone, so A reads whole afterwards, also from the card itself.
+TEST_F(SdkCardFatVolumeTest, DeletingOnACrossLinkedCardLeavesTheOtherFilesClusters) {
+    FatFileSpec a = File("A.TIF", 1500, 1, 0x5001);
+    a.clusters = {10, 11, 12};
+    FatFileSpec b = File("B.TIF", 1500, 2, 0x5002);
+    b.clusters = {20, 21, 22};
+    Build(FatCardImageBuilder(kGeometry).AddFile(a).AddFile(b));
+    SetFatEntry(store_, layout_, 20, 11);  // B: 20 -> 11 -> 12, A's last two clusters
+    uint16_t deleted = 0;
+    ASSERT_EQ(Volume().DeleteFile("B.TIF", &deleted), 0);
+    int32_t status = -1;
+    EXPECT_EQ(Read("A.TIF", 0, 1500, &status), PatternFile::Bytes(1500, 1));
+    EXPECT_EQ(status, 0);
+    SdkCardFatVolume fromCard(CardGeometryOf(kGeometry), &disk_);
+    std::vector<uint8_t> bytes(1500);
+    EXPECT_EQ(fromCard.ReadRange("A.TIF", 0, 1500, bytes.data()), 0);
+    EXPECT_EQ(bytes, PatternFile::Bytes(1500, 1));
+    EXPECT_EQ(fromCard.DeleteFile("A.TIF", &deleted), 0) << "A's own delete frees its clusters";
+    EXPECT_EQ(fromCard.UsedClusters(), 0);
+}
+
 TEST_F(SdkCardFatVolumeTest, AnEmptyFileHasNoClusterToRelease) {
     Build(FatCardImageBuilder(kGeometry).AddFile(File("EMPTY.TIF", 0, 1)));
     uint16_t deleted = 7;

@@ -194,7 +194,10 @@ TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
     ASSERT_EQ(DCPollImages(&again, &poll), 0);
     EXPECT_EQ(poll.words[0], 0) << "the format emptied the card";
 
-    EXPECT_EQ(DCCloseSource(&camera), 0) << "its folders close with it";
+    EXPECT_EQ(DCCloseSource(&camera), 0x5E10) << "a folder of the camera is open";
+    ASSERT_EQ(DCPollImages(&again, &poll), 0) << "and stays usable";
+    ASSERT_EQ(DCCloseSource(&again), 0);
+    EXPECT_EQ(DCCloseSource(&camera), 0);
     EXPECT_EQ(DCCloseDriver(), 0);
     fs::remove_all(host);
 }

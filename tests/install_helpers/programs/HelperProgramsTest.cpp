@@ -115,6 +115,20 @@ protected:
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
+    // The damaged hives kept beside the HKLM hive.
+    static std::vector<std::string> KeptDamagedHives() {
+        const std::string hive = reg::HiveFilePath(reg::kHkeyLocalMachine);
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(hive).parent_path())) {
+            if (entry.path().string().rfind(hive + ".damaged-", 0) == 0) kept.push_back(entry.path().string());
+        }
+        return kept;
+    }
+    static int Occurrences(const std::string& text, const std::string& fragment) {
+        int count = 0;
+        for (std::size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++count;
+        return count;
+    }
     std::string RunonceData() const { return "\"" + product_ + "attachdrv\" /delayPOSTREBOOT"; }
     std::string Inf(const std::string& name) const { return windows_ + "/inf/" + name; }
 
@@ -235,21 +249,45 @@ TEST_F(HelperProgramsTest, MissingAndDamagedSurroundingsEndWithZeroAndTouchOnlyT
              std::filesystem::remove_all(c);
              SeedWords(kLogFile | kEveryLine);
          }},
-        {"damaged hive",
+        {"truncated hive",
          [](const std::string&, const std::string&) {
              std::filesystem::resize_file(reg::HiveFilePath(reg::kHkeyLocalMachine), 40);
          }},
+        {"one flipped byte in the hive",
+         [](const std::string&, const std::string&) {
+             const std::string path = reg::HiveFilePath(reg::kHkeyLocalMachine);
+             std::string bytes = ScratchFolder::Read(path);
+             bytes[bytes.size() / 2] ^= 0x04;
+             int err = 0;
+             ASSERT_TRUE(platform::ReplaceFileBytes(path, bytes, &err)) << err;
+         }},
     };
+    const std::string errors = scratch_ / "stderr";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.damage(windows_, driveC_);
+        const std::string before = ScratchFolder::Read(hivePath);
+        const bool damaged = !reg::RegistryHive::Parse(before);
         const bool hadLogFolder = ScratchFolder::Exists(driveC_);
         const auto outside = TreeSnapshot(scratch_ / "Program Files");
-        EXPECT_EQ(Run(DETACHDRV, {"DetachTlxNowOk"}), 0);
-        EXPECT_EQ(Run(ATTACHDRV, {"/delayPOSTREBOOT"}), 0);
+        std::filesystem::remove(errors);
+        EXPECT_EQ(Run(DETACHDRV, {"DetachTlxNowOk"}, errors), 0);
+        EXPECT_EQ(Run(ATTACHDRV, {"/delayPOSTREBOOT"}, errors), 0);
         EXPECT_EQ(TreeSnapshot(scratch_ / "Program Files"), outside);
         EXPECT_EQ(ScratchFolder::Exists(driveC_), hadLogFolder);  // a missing log folder is not made
         EXPECT_TRUE(reg::RegistryHive::Parse(ScratchFolder::Read(hivePath)));  // sound again
+        // A damaged hive is kept beside, as it was, and the first helper says so once.
+        const std::vector<std::string> kept = KeptDamagedHives();
+        const std::string said = ScratchFolder::Read(errors);
+        if (damaged) {
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(ScratchFolder::Read(kept.front()), before);
+            EXPECT_EQ(Occurrences(said, kept.front()), 1) << said;
+            std::filesystem::remove(kept.front());
+        } else {
+            EXPECT_TRUE(kept.empty());
+            EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
+        }
         // Put the tree back for the next case.
         std::filesystem::create_directories(driveC_);
         std::filesystem::remove_all(windows_);

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/DebugOutput.h"
 #include "platform/FileBytes.h"
 #include "platform/Registry.h"
 #include "platform/RegistryHive.h"
@@ -306,6 +309,60 @@ TEST_F(RegistryTest, DamagedHiveFilesReadAsAbsentAndAreReplacedByTheNextChange) 
     EXPECT_EQ(Get(kHkeyCurrentUser, kSettings, "Audible").code, 2);
     HKey key = 0;
     EXPECT_EQ(RegCreateKeyEx(kHkeyCurrentUser, kSettings, kKeyRead, &key, nullptr), kErrorRegistryIoFailed);
+}
+
+// The damaged hives kept beside the live one: file name -> bytes.
+std::map<std::string, std::string> KeptDamagedHives(const std::string& hivePath) {
+    std::map<std::string, std::string> kept;
+    const std::filesystem::path hive(hivePath);
+    for (const auto& entry : std::filesystem::directory_iterator(hive.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(hive.filename().string() + ".damaged-", 0) == 0) kept[name] = ScratchFolder::Read(entry.path());
+    }
+    return kept;
+}
+
+int NoticesNaming(const platform::ScopedDebugCapture& capture, const std::string& fragment) {
+    int count = 0;
+    for (const std::string& line : capture.Lines()) count += line.find(fragment) != std::string::npos;
+    return count;
+}
+
+TEST_F(RegistryTest, AChangeOverADamagedHiveKeepsTheDamagedFileBesideAndSaysSoOnce) {
+    Put(kHkeyCurrentUser, kSettings, "Path", kRegSz, std::string("/opt/tethrix\0", 13));
+    const std::string path = HiveFilePath(kHkeyCurrentUser);
+    std::string damaged = ScratchFolder::Read(path);
+    damaged[damaged.size() - 3] ^= 0x20;
+    scratch_.Write("registry/HKCU.hive", damaged);
+
+    platform::ScopedDebugCapture capture;
+    EXPECT_EQ(Get(kHkeyCurrentUser, kSettings, "Path").code, 2);
+    EXPECT_TRUE(KeptDamagedHives(path).empty());  // reading alone keeps the file as it is
+    EXPECT_EQ(ScratchFolder::Read(path), damaged);
+
+    PutDword(kHkeyCurrentUser, kSettings, "Audible", 1);
+    PutDword(kHkeyCurrentUser, kSettings, "Audible", 0);
+    EXPECT_EQ(Get(kHkeyCurrentUser, kSettings, "Audible").code, 0);
+    auto kept = KeptDamagedHives(path);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.begin()->second, damaged);
+    EXPECT_EQ(NoticesNaming(capture, kept.begin()->first), 1);
+
+    // Damaged again within the same second: a second copy, the first one untouched.
+    std::string again = ScratchFolder::Read(path);
+    again.back() ^= 0x01;
+    scratch_.Write("registry/HKCU.hive", again);
+    PutDword(kHkeyCurrentUser, kSettings, "Audible", 1);
+    kept = KeptDamagedHives(path);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept.begin()->second, damaged);
+    EXPECT_EQ(std::next(kept.begin())->second, again);
+
+    // An empty file holds nothing to keep.
+    scratch_.Write("registry/HKCU.hive", "");
+    PutDword(kHkeyCurrentUser, kSettings, "Audible", 0);
+    EXPECT_EQ(KeptDamagedHives(path).size(), 2u);
+    EXPECT_EQ(Get(kHkeyCurrentUser, kSettings, "Audible").code, 0);
 }
 
 TEST_F(RegistryTest, EveryCutOfAHiveIsRefusedAndEveryWholeOneRoundTrips) {

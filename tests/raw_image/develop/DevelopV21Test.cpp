@@ -148,6 +148,29 @@ TEST_F(DevelopV21, FamiliesByteOrdersAndStoredForms)
     }
 }
 
+// Without a gain table the gain stage only undoes the precision scale of 8 that the dark tables
+// give; a file without them keeps its samples at scale 1, shifted and clipped, not divided by 8.
+TEST_F(DevelopV21, WithoutAGainTableOnlyThePrecisionScaleIsUndone)
+{
+    struct Case {
+        const char* name;
+        bool darkTables;
+    };
+    int index = 0;
+    for (const Case c : {Case{"dark tables, no gains", true}, Case{"neither dark tables nor gains", false}}) {
+        SCOPED_TRACE(c.name);
+        OpenFile(ColourFile(70 + index, [&](RawFileOptions& o) {
+                     o.develop.gains.clear();
+                     o.develop.gainBlockWidth = o.develop.gainBlockHeight = 0;
+                     if (!c.darkTables) o.develop.darkRows.clear(), o.develop.darkColumns.clear();
+                 }),
+                 "G000" + std::to_string(index) + ".TIF");
+        ++index;
+        Choose(4, 0, 1, 0);
+        ExpectModel(v21::Render{}, image_.geometry.outputBytes, 0);
+    }
+}
+
 TEST_F(DevelopV21, MonochromeModelsDevelopGrey)
 {
     rawgen::NoiseProfileBuilder profile;

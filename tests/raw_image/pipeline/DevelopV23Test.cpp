@@ -304,7 +304,11 @@ TEST(DevelopV23, ProgressTablesKeptAndBalanceModes)
     ProgressProbe single;
     ASSERT_EQ(develop.Render(4, 0, 1, WholeOutput(4, 1, 0), out, strips, &single), 0u);
     ASSERT_FALSE(single.Reports().empty());
-    EXPECT_EQ(single.Reports().size(), 8u);  // the start and seven stages of variant A
+    // The start, seven stages of variant A, and the end at 100 % whatever the stages counted.
+    ASSERT_EQ(single.Reports().size(), 9u);
+    EXPECT_EQ(single.Reports()[7].state, 1);
+    EXPECT_EQ(single.Reports().back().state, 2);
+    EXPECT_EQ(single.Reports().back().percent, 100);
     // Unchanged settings: neither balance tables nor tone curve are built again.
     const uint32_t builds = develop.pipeline.BalanceBuildCount(), curves = develop.pipeline.CurveBuildCount();
     ASSERT_EQ(develop.Render(4, 0, 1, WholeOutput(4, 1, 0) / 4, out, strips), 0u);

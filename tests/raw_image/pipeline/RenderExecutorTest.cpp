@@ -34,7 +34,7 @@ public:
     explicit ScriptedRender(int32_t count) : count_(count) {}
 
     int32_t StripCount() const override { return count_; }
-    int32_t SingleStripSteps() const override { return 3; }
+    int32_t SingleStripSteps() const override { return singleStripSteps; }
     std::unique_ptr<StripWorker> NewWorker(uint32_t& status) override;
     void RowLayout(uint32_t& pixelBytes, uint32_t& padBytes) const override
     {
@@ -43,6 +43,8 @@ public:
     }
 
     std::map<int32_t, uint32_t> failures;
+    // The parts a one-strip render counts on; its worker reports kRows of them.
+    int32_t singleStripSteps = static_cast<int32_t>(kRows);
     // Workers made after the first `workersWithMemory` are refused (0x6F01).
     int32_t workersWithMemory = 1000;
     // Strip renders that run out of memory while more than one worker exists.
@@ -139,16 +141,25 @@ TEST(RenderExecutor, StripsReachTheCallerInOrderOnEveryThreadCount)
 
 TEST(RenderExecutor, AOneStripRenderReportsItsPartsAndWritesStraightIntoTheBuffer)
 {
-    ScriptedRender render(1);
-    StripSink sink(kStripBytes);
-    SdkImageBuffer record = sink.Record();
-    ProgressProbe probe;
-    const DCProgressRecord progress = probe.Record();
-    ASSERT_EQ(RenderExecutor(render, {&Pool(8), nullptr}).Run(record, &progress), 0u);
-    EXPECT_EQ(probe.Steps(), 3u) << "the worker's own parts";
-    EXPECT_EQ(sink.Deliveries()[0].buffer, sink.FirstBuffer().data());
-    EXPECT_EQ(sink.Joined(), Expected(1, 0xAA));
-    EXPECT_EQ(render.workersMade, 1) << "no block and no second worker for one strip";
+    // Counted parts the worker reports all of, and more counted than it reports: either way the
+    // render's last report is the end at 100 %.
+    for (int32_t counted : {3, 5}) {
+        SCOPED_TRACE(::testing::Message() << counted << " parts counted");
+        ScriptedRender render(1);
+        render.singleStripSteps = counted;
+        StripSink sink(kStripBytes);
+        SdkImageBuffer record = sink.Record();
+        ProgressProbe probe;
+        const DCProgressRecord progress = probe.Record();
+        ASSERT_EQ(RenderExecutor(render, {&Pool(8), nullptr}).Run(record, &progress), 0u);
+        EXPECT_EQ(probe.Steps(), counted == 3 ? 3u : 4u) << "the worker's own parts, then the end";
+        EXPECT_EQ(probe.Reports()[3].state, counted == 3 ? 2 : 1);
+        EXPECT_EQ(probe.Reports().back().state, 2);
+        EXPECT_EQ(probe.Reports().back().percent, 100);
+        EXPECT_EQ(sink.Deliveries()[0].buffer, sink.FirstBuffer().data());
+        EXPECT_EQ(sink.Joined(), Expected(1, 0xAA));
+        EXPECT_EQ(render.workersMade, 1) << "no block and no second worker for one strip";
+    }
 }
 
 TEST(RenderExecutor, AStopOrAnErrorKeepsTheStripsBeforeItAndTheEarliestStatus)

@@ -127,6 +127,8 @@ TEST_F(SettingsRecord, ValuesOutsideTheirRangesAreLeftOut)
     };
     const Case cases[] = {
         {"rotation 400", [](SavedSettingsBuilder& b) { b.rotation = 400; }, 0.0f, 4, 0.0f, 0},
+        {"rotation 45", [](SavedSettingsBuilder& b) { b.rotation = 45; }, 0.0f, 4, 0.0f, 0},
+        {"an odd window", [](SavedSettingsBuilder& b) { b.window = {5, 4, 24, 16}; }, 0.0f, 4, 0.0f, 0},
         {"a window left of the margin", [](SavedSettingsBuilder& b) { b.window = {2, 4, 24, 16}; }, 0.0f, 4, 0.0f, 0},
         {"a window of width 6", [](SavedSettingsBuilder& b) { b.window = {6, 4, 6, 16}; }, 0.0f, 4, 0.0f, 0},
         {"a window past the active area", [](SavedSettingsBuilder& b) { b.window = {30, 4, 16, 16}; }, 0.0f, 4, 0.0f, 0},

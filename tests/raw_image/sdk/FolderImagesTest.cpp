@@ -278,6 +278,76 @@ TEST_F(FolderImages, SavedSettingsChangeOnlyTheProcessBlock)
     EXPECT_EQ(DCCloseImage(&image), 0);
 }
 
+// A stored rotation or window that setting them could not give is left for the default, and the
+// window the image reports can be set again as it is.
+TEST_F(FolderImages, StoredSettingsNoCallerCouldSetFallBackToTheDefaults)
+{
+    struct Case {
+        const char* name;
+        uint16_t rotation;
+        std::array<uint16_t, 4> window;  // stored, in sensor coordinates (margins 6)
+        float rotationAfter;
+        SdkRect16 windowAfter;           // as the caller sees it
+        uint32_t storedBit;
+    };
+    const Case cases[] = {
+        {"a window inside the frame", 0, {8, 8, 40, 24}, 0, {2, 2, 40, 24}, 0x02},
+        {"rotation 270", 270, {6, 6, 52, 36}, 270, {0, 0, 36, 52}, 0x02},
+        {"rotation 45", 45, {6, 6, 52, 36}, 0, {0, 0, 52, 36}, 0},
+        {"a window at x = net width", 0, {52, 6, 52, 36}, 0, {0, 0, 52, 36}, 0x02},
+        {"an odd window", 0, {7, 6, 40, 30}, 0, {0, 0, 52, 36}, 0x02},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawFileBuilder builder = Family0(64, 48, true);
+        builder.Options().processBlock = ProcessBlock(4, c.rotation, c.window);
+        const std::string path = Write("S" + std::to_string(index++) + ".TIF", builder.Build());
+        SdkImageDescriptor image;
+        std::memset(&image, 0, sizeof image);
+        ASSERT_EQ(DCOpenImageFile(path.c_str(), &image), 0);
+        EXPECT_EQ(image.capabilities & 0x02u, c.storedBit);
+        float rotation = -1;
+        ASSERT_EQ(DCGetRotateType(&image, &rotation), 0);
+        EXPECT_EQ(rotation, c.rotationAfter);
+        SdkRect16 window{};
+        ASSERT_EQ(DCGetOutputWindow(&image, &window), 0);
+        EXPECT_EQ(std::memcmp(&window, &c.windowAfter, sizeof window), 0)
+            << window.x << " " << window.y << " " << window.width << " " << window.height;
+        EXPECT_EQ(DCSetOutputWindow(&image, &window), 0);
+        EXPECT_EQ(DCCloseImage(&image), 0);
+    }
+}
+
+// A shorter description takes the field from its start: nothing of the old text is read back.
+TEST_F(FolderImages, DescriptionWriteReplacesTheWholeOldText)
+{
+    RawFileBuilder builder = Family0(64, 48, true);
+    builder.Options().description = "A3 $GPGLL,4916.45,N,12311.12,W,225444,A";  // 40 bytes with its zero
+    const std::string path = Write("D0003.TIF", builder.Build());
+    SdkImageDescriptor image;
+    std::memset(&image, 0, sizeof image);
+    ASSERT_EQ(DCOpenImageFile(path.c_str(), &image), 0);
+    const std::string before = ScratchFolder::Read(path);
+    char longer[48] = "B7 a description longer than the field it has";
+    EXPECT_EQ(DCSetImageDescription(&image, 47, longer), 0x6007);
+    EXPECT_TRUE(ScratchFolder::Read(path) == before) << "a refused text writes nothing";
+    char text[] = "B7 hello world";
+    ASSERT_EQ(DCSetImageDescription(&image, sizeof text, text), 0);
+    EXPECT_STREQ(image.description, "B7 hello world");
+    EXPECT_EQ(DCCloseImage(&image), 0);
+
+    std::memset(&image, 0, sizeof image);
+    ASSERT_EQ(DCOpenImageFile(path.c_str(), &image), 0);
+    EXPECT_STREQ(image.description, "B7 hello world");
+    EXPECT_EQ(image.number, 7);
+    const std::string after = ScratchFolder::Read(path);
+    const size_t at = before.find("A3 $GPGLL");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(after.substr(at, 40), std::string("B7 hello world") + std::string(26, '\0'));
+    EXPECT_EQ(DCCloseImage(&image), 0);
+}
+
 TEST_F(FolderImages, ResolutionAndIptcWritesReadBackInOutsideTools)
 {
     if (!Have("exiftool") || !Have("exiv2") || !Have("tiffdump"))

@@ -116,7 +116,7 @@ TEST_F(CameraLikeARealOneTest, ACaptureWithTheCardOutFailsAndMakesNoCard) {
     sim_->WithCamera(cam, [](SimFireCamera& c) { EXPECT_EQ(c.Fs().FileCount("TLX00042\\MEMORY"), 1u); });
 }
 
-TEST_F(CameraLikeARealOneTest, AnUploadReplacesTheFileAndImageFilesAreWrittenInPlace) {
+TEST_F(CameraLikeARealOneTest, AnUploadReplacesTheFileWhenTakenAndImageFilesAreWrittenInPlace) {
     firegen::CameraFsBuilder tree = firegen::CameraFsBuilder::Typical();
     tree.File("CARD0\\A.TIF", firegen::PatternBytes(64, 5));
     CameraConfig config;
@@ -135,10 +135,17 @@ TEST_F(CameraLikeARealOneTest, AnUploadReplacesTheFileAndImageFilesAreWrittenInP
     sim_->WithCamera(cam, [](SimFireCamera& c) {
         std::vector<uint8_t> firmware, image;
         c.Fs().Contents("TLX00042\\FIRMWARE\\FW0302.BIN", &firmware);
-        EXPECT_EQ(firmware, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+        EXPECT_EQ(firmware, firegen::PatternBytes(4096, 1)) << "an upload is staged until the camera takes it";
         c.Fs().Contents("TLX00042\\CARD0\\A.TIF", &image);
         EXPECT_EQ(image.size(), 64u);
         EXPECT_EQ(image[0], 9u);
+    });
+    const auto install = Descriptor(0xE6, 9, 0, 4);
+    ASSERT_EQ(host.Command(install.data(), {0, 0, 0, 0}, 4, false)->Sbp(), 0u);
+    sim_->WithCamera(cam, [](SimFireCamera& c) {
+        std::vector<uint8_t> firmware;
+        c.Fs().Contents("TLX00042\\FIRMWARE\\FW0302.BIN", &firmware);
+        EXPECT_EQ(firmware, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8})) << "taken whole";
     });
 }
 

@@ -48,6 +48,16 @@ TEST(ScsiScene, SkipsLinesItCannotTake) {
     EXPECT_EQ(skipped, (std::vector<int>{2, 3, 4, 5, 6, 7}));
 }
 
+TEST(ScsiScene, ACameraWithoutChartsHasNoSoundsUnlessItAsksForThem) {
+    std::vector<int> skipped;
+    const std::vector<ScsiSceneCamera> cameras =
+        ScsiScene::Parse("scsi charts=0\nscsi charts=0 sounds=0\nscsi charts=0 sounds=1\n", &skipped);
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_EQ(cameras[0].charts, 0u);
+    EXPECT_EQ(cameras[0].sounds, 0u) << "the default sound needs a chart to belong to";
+    EXPECT_EQ(skipped, (std::vector<int>{3})) << "a sound asked for without its chart is still refused";
+}
+
 TEST(ScsiScene, TheCardHoldsChartsAndSounds) {
     ScsiSceneCamera camera;
     camera.charts = 3;

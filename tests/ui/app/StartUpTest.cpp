@@ -93,6 +93,41 @@ TEST_F(StartUp, AClickEndsTheSplashAtOnce) {
     EXPECT_FALSE(sandbox.timers.IsRunning(splash, CSplashScreenDlg::kTimer));
 }
 
+TEST_F(StartUp, TheStartUpWorkRunsOnceTheSplashIsShownAndItEndsAfterBoth) {
+    CSplashScreenDlg splash;
+    int runs = 0;
+    bool shownMeanwhile = false;
+    splash.SetWorkWhileShown([&] {
+        ++runs;
+        shownMeanwhile = splash.isVisible() && !splash.IsEnded();
+    });
+    modal.On<CSplashScreenDlg>([&](CSplashScreenDlg& shown) {
+        sandbox.timers.Advance(CSplashScreenDlg::kWorkDelayMs - 1);
+        EXPECT_EQ(runs, 0);
+        sandbox.timers.Advance(1);
+        EXPECT_EQ(runs, 1);
+        EXPECT_FALSE(shown.IsEnded());
+        sandbox.timers.Advance(1000);
+        return -1;
+    });
+    EXPECT_EQ(splash.DoModal(), 1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(shownMeanwhile);
+}
+
+TEST_F(StartUp, AClickBeforeTheWorkRanStillRunsItBeforeTheSplashEnds) {
+    CSplashScreenDlg splash;
+    int runs = 0;
+    splash.SetWorkWhileShown([&] { ++runs; });
+    modal.On<CSplashScreenDlg>([](CSplashScreenDlg& shown) {
+        QTest::mouseClick(&shown, Qt::LeftButton, {}, QPoint(20, 20));
+        return -1;
+    });
+    EXPECT_EQ(splash.DoModal(), 1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(sandbox.timers.IsRunning(splash, CSplashScreenDlg::kWorkTimer));
+}
+
 TEST_F(StartUp, TheChosenLanguagesColumnIsLoaded) {
     AppProfile::WriteProfileString("Last Used", "Language", "German");
     CSplashScreenDlg splash;

@@ -1,6 +1,9 @@
 // The combo box with disabled items and the numeric field.
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -112,6 +115,55 @@ TEST(DisabledItemComboBox, ClicksOnDisabledItemsInTheOpenListDoNothing) {
     EXPECT_EQ(box.currentIndex(), 1);
     EXPECT_EQ(notices.count(), 0);
     box.hidePopup();
+}
+
+// The number of pixel rows of `image` that hold ink (anything but white).
+int InkRows(const QImage& image) {
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != QColor(Qt::white).rgb()) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// Each row of the open list shows its whole text, descenders and taller scripts included: as
+// many rows of ink as the same text drawn freely.
+TEST(DisabledItemComboBox, EveryRowOfTheListShowsItsWholeText) {
+    CDisabledItemComboBox box;
+    box.addItem("gjpqy Typography");
+    box.addItem(QString::fromUtf8("jpg \u64ae\u5f71\u8a2d\u5b9a"));
+    box.SetItemData(0, 1);
+    box.SetItemData(1, 0);
+    QAbstractItemDelegate* delegate = box.itemDelegate();
+    for (int row = 0; row < box.count(); ++row) {
+        QStyleOptionViewItem option;
+        option.initFrom(box.view());
+        option.font = box.font();
+        option.fontMetrics = box.fontMetrics();
+        option.palette.setColor(QPalette::Base, Qt::white);
+        const QModelIndex index = box.model()->index(row, 0);
+        option.rect = QRect(QPoint(0, 0), delegate->sizeHint(option, index));
+        QImage drawn(option.rect.size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            painter.setClipRect(option.rect);  // as the list clips each row
+            delegate->paint(&painter, option, index);
+        }
+        QImage free(option.rect.width(), 4 * option.rect.height(), QImage::Format_RGB32);
+        free.fill(Qt::white);
+        {
+            QPainter painter(&free);
+            painter.setFont(box.font());
+            painter.drawText(QPoint(0, 2 * option.rect.height()), box.itemText(row));
+        }
+        EXPECT_EQ(InkRows(drawn), InkRows(free)) << "row " << row;
+    }
 }
 
 TEST(NumericEdit, AcceptsDigitsControlCharactersAndOneMinus) {

@@ -31,6 +31,12 @@ std::unique_ptr<Dialog> Opened(const std::string& path = "/shots/IMG_0001.DCR") 
     return dialog;
 }
 
+// The copy's question (Replace, Replace All, Save As..., Stop) or the capture's.
+std::unique_ptr<CFileExistsMsgDlg> OpenedQuestion(bool copyDialog) {
+    if (copyDialog) return Opened<CSaveMsgDlg>();
+    return Opened<CReplaceSaveAsDontSaveMsgDlg>();
+}
+
 TEST(FileExistsDialogs, EachButtonEndsTheQuestionWithItsAnswer) {
     uitest::UiSandbox sandbox;
     struct Case {
@@ -46,12 +52,8 @@ TEST(FileExistsDialogs, EachButtonEndsTheQuestionWithItsAnswer) {
         {false, CReplaceSaveAsDontSaveMsgDlg::kDontSaveButton, 3},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<CFileExistsMsgDlg> dialog;
-        if (c.copyDialog)
-            dialog = Opened<CSaveMsgDlg>();
-        else
-            dialog = Opened<CReplaceSaveAsDontSaveMsgDlg>();
-        EXPECT_EQ(dialog->Choice(), 1) << c.button;  // before any answer
+        const std::unique_ptr<CFileExistsMsgDlg> dialog = OpenedQuestion(c.copyDialog);
+        EXPECT_EQ(dialog->Choice(), c.copyDialog ? 5 : 3) << "before any answer: the safe one";
         dialog->Item<QAbstractButton>(c.button)->click();
         EXPECT_TRUE(dialog->IsEnded()) << c.button;
         EXPECT_EQ(dialog->Choice(), c.answer) << c.button;
@@ -72,6 +74,31 @@ TEST(FileExistsDialogs, EscapeStopsTheCopyButKeepsTheCapturesFile) {
     auto closed = Opened<CReplaceSaveAsDontSaveMsgDlg>();
     closed->close();
     EXPECT_EQ(closed->Choice(), 3);
+}
+
+TEST(FileExistsDialogs, ABareEnterNeverReplaces) {
+    // Whichever button has the focus, Enter gives the safe answer: the copy stops, the capture
+    // is not saved over the file.
+    uitest::UiSandbox sandbox;
+    struct Case {
+        bool copyDialog;
+        int focused;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {true, CSaveMsgDlg::kReplaceButton, 5},
+        {true, CSaveMsgDlg::kReplaceAllButton, 5},
+        {false, CReplaceSaveAsDontSaveMsgDlg::kReplaceButton, 3},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<CFileExistsMsgDlg> dialog = OpenedQuestion(c.copyDialog);
+        dialog->show();
+        auto* focused = dialog->Item<QAbstractButton>(c.focused);
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Return);
+        EXPECT_TRUE(dialog->IsEnded()) << c.focused;
+        EXPECT_EQ(dialog->Choice(), c.answer) << c.focused;
+    }
 }
 
 TEST(FileExistsDialogs, SaveAsProposesUntitledWithTheKindOfTheExistingFile) {

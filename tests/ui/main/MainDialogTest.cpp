@@ -343,7 +343,7 @@ TEST_F(MainDialog, ManualSaveStaysForACameraWithACaptureManager) {
     });
 }
 
-TEST_F(MainDialog, ShuttersWhileSavingAutomaticallyDisableTheCombosOnlyWithSeveralCameras) {
+TEST_F(MainDialog, ShuttersOfTheCurrentCameraWhileSavingAutomaticallyHoldTheCombosUntilTheirCapturesEnd) {
     auto a = Plug("TLX Alpha");
     Run([&](TestDialog& dialog) {
         dialog.SetSaveImagesMode(1);
@@ -355,14 +355,32 @@ TEST_F(MainDialog, ShuttersWhileSavingAutomaticallyDisableTheCombosOnlyWithSever
     auto b = Plug("TLX Beta");
     Run([&](TestDialog& dialog) {
         dialog.SetSaveImagesMode(1);
+        EXPECT_EQ(dialog.CurrentCameraName(), "TLX Alpha");
+        QWidget* saveImages = dialog.CapturePage()->GetDlgItem(CCapturePage::kSaveImagesCombo);
         a->RaiseShutter();
+        a->RaiseShutter();
+        // The other camera's pictures stay on its card: nothing here would ever end them.
         b->RaiseShutter();
         EXPECT_FALSE(dialog.CameraCombo()->isEnabled());
-        EXPECT_FALSE(dialog.CapturePage()->GetDlgItem(CCapturePage::kSaveImagesCombo)->isEnabled());
+        EXPECT_FALSE(saveImages->isEnabled());
         EXPECT_EQ(dialog.BusyCaptures(), 2);
         dialog.SetSaveImagesMode(0);
         a->RaiseShutter();
         EXPECT_EQ(dialog.BusyCaptures(), 2);
+        dialog.SetSaveImagesMode(1);
+        dialog.OnCaptureEnded();
+        EXPECT_EQ(dialog.BusyCaptures(), 1);
+        EXPECT_FALSE(dialog.CameraCombo()->isEnabled()) << "one capture still saving";
+        dialog.OnCaptureEnded();
+        EXPECT_TRUE(dialog.CameraCombo()->isEnabled());
+        EXPECT_TRUE(saveImages->isEnabled());
+        a->RaiseShutter();
+        a->RaiseShutter();
+        dialog.OnCaptureEnded(true);
+        EXPECT_EQ(dialog.BusyCaptures(), 0) << "a copy that gave up ends every counted capture";
+        EXPECT_TRUE(dialog.CameraCombo()->isEnabled());
+        dialog.OnCaptureEnded();
+        EXPECT_EQ(dialog.BusyCaptures(), 0) << "never below 0";
         return 2;
     });
 }

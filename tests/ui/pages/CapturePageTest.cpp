@@ -169,10 +169,8 @@ TEST_F(CapturePage, SetUpOnlyStoresUntilAutomaticSaveStartsTheEngine) {
         EXPECT_EQ(memory->copies[0].nextNumber, 7);
         EXPECT_EQ(memory->copies[0].digits, 4);
         EXPECT_EQ(sandbox.sound.calls, (Texts{"stop", "play ./sounds/belltree.wav", "stop", "play ./sounds/belltree.wav"}));
-        EXPECT_EQ(Item(kCopyToStartFrom), 7) << "the number before the copy";
-        NewPictures({});
-        Tick();
-        EXPECT_EQ(Item(kCopyToStartFrom), 9);
+        EXPECT_EQ(Item(kCopyToStartFrom), 9) << "kept as soon as the pictures are saved";
+        EXPECT_EQ(page.GetDlgItemText(CCapturePage::kStartText), "9") << "the page shows the next number";
     });
     std::string stored;
     ProfileItemManager().GetString(kCaptureCopyToPath, stored);
@@ -239,8 +237,42 @@ TEST_F(CapturePage, WithSeveralCamerasEachCopyEndsOneBusyCapture) {
     });
 }
 
-TEST_F(CapturePage, ASwitchOfCameraStopsTheEngineAndKeepsItsNextNumber) {
+TEST_F(CapturePage, WithSeveralCamerasAFailedOrSkippedCopyEndsTheBusyCapturesToo) {
     Plug("TLX Beta");
+    ProfileItemManager().WriteString(kCaptureCopyToPath, destination);
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    FileExistsDialogRunner() = [](const FileExistsQuestion&, PictavelCore::FilePathSpec&) {
+        return int32_t(TethrixCore::kSkipFile);
+    };
+    Run([&](CTethrixDlg& dialog) {
+        // A copy that fails gives up its pass: the pictures wait on the camera.
+        for (const int32_t error : {10308, 10301, 10302}) {
+            camera->RaiseShutter();
+            camera->RaiseShutter();
+            ASSERT_FALSE(dialog.CameraCombo()->isEnabled()) << error;
+            memory->copyError = error;
+            NewPictures({});
+            Tick();
+            EXPECT_EQ(dialog.BusyCaptures(), 0) << error;
+            EXPECT_TRUE(dialog.CameraCombo()->isEnabled()) << error;
+            EXPECT_TRUE(Page(dialog).GetDlgItem(CCapturePage::kSaveImagesCombo)->isEnabled()) << error;
+        }
+        memory->copyError = 0;
+        camera->RaiseShutter();
+        camera->RaiseShutter();
+        memory->existingNames = {"IMG_0001.TIF"};
+        NewPictures({"IMG_0002.TIF"});
+        Tick();
+        EXPECT_EQ(dialog.BusyCaptures(), 0) << "one picture skipped, one copied";
+        EXPECT_TRUE(dialog.CameraCombo()->isEnabled());
+    });
+    EXPECT_EQ(memory->answers, std::vector<int32_t>{TethrixCore::kSkipFile});
+}
+
+TEST_F(CapturePage, ASwitchOfCameraStopsTheEngineAndKeepsItsNextNumber) {
+    const OrxRef<FakeFolder> betaRoot(new FakeFolder("", "\\"));
+    betaRoot->Add("MEMORY");
+    Plug("TLX Beta")->SetRootFolder(betaRoot.Get());
     ProfileItemManager().WriteString(kCaptureCopyToPath, destination);
     ProfileItemManager().WriteInt(kSaveImagesMode, 1);
     ProfileItemManager().WriteInt(kRenameEnabled, 1);
@@ -259,7 +291,19 @@ TEST_F(CapturePage, ASwitchOfCameraStopsTheEngineAndKeepsItsNextNumber) {
         EXPECT_FALSE(memory->HasListener(&Page(dialog)));
         ASSERT_TRUE(Page(dialog).Engine()) << "the new camera takes up automatic save";
         EXPECT_NE(Page(dialog).Engine(), first);
+        ASSERT_TRUE(Page(dialog).Engine()->IsRunning());
+        EXPECT_EQ(Page(dialog).Engine()->GetNextNumber(), 5) << "the number goes on, never back";
+
+        // Back to the first camera, with a visit to another page on the way.
+        dialog.Sheet()->SetActivePage(0);
+        dialog.Sheet()->SetActivePage(1);
+        dialog.CameraCombo()->setCurrentIndex(0);
+        emit dialog.CameraCombo()->activated(0);
+        ASSERT_TRUE(Page(dialog).Engine() && Page(dialog).Engine()->IsRunning());
+        EXPECT_EQ(Page(dialog).Engine()->GetNextNumber(), 5);
+        EXPECT_EQ(Page(dialog).GetDlgItemText(CCapturePage::kStartText), "5");
     });
+    EXPECT_EQ(Item(kCopyToStartFrom), 5) << "a restart goes on from it too";
 }
 
 TEST_F(CapturePage, AnExistingFileIsAskedThroughThePagesOwnWindowAndSaveAsReplacesThePath) {

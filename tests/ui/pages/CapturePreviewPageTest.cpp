@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/OrxErrp.h"
 #include "platform/Registry.h"
 #include "tests/ui/pages/PageFixture.h"
 #include "tests/ui/support/FakeFileDialogs.h"
@@ -265,6 +266,32 @@ TEST_F(CaptureSession, StartingNamesTheFilesAndFollowsTheSaveImagesMode) {
     EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(CaptureSession, SetUpDuringASessionNamesTheNextPicturesAfterIt) {
+    // A profile that never saw the set-up: the session names after the set-up's first values.
+    ProfileItemManager items;
+    items.WriteString(kCopyToBasename, "");
+    items.WriteInt(kCopyToNumDigits, 0);
+    items.WriteInt(kCopyToStartFrom, 0);
+    items.WriteInt(kSaveImagesMode, 2);
+    modal.On<CFileSaveDialog>([&](CFileSaveDialog& setUp) {
+        setUp.ShowFolder(destination);
+        if (setUp.IsDlgButtonChecked(CFileSaveDialog::kRename) == 0) Click(setUp, CFileSaveDialog::kRename);
+        setUp.SetDlgItemText(CFileSaveDialog::kBaseName, "Studio_");
+        setUp.SetDlgItemText(CFileSaveDialog::kDigits, "3");
+        Click(setUp, CFileSaveDialog::kAccept);
+        return -1;
+    });
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        EXPECT_EQ(manager->calls, (Texts{"start", "naming  1 1 238"}));
+        Activate(dialog, 1);
+        Click(*dialog.CapturePage(), CCapturePage::kSetUp);
+        EXPECT_EQ(manager->calls.back(), "naming Studio_ 1 3 238");
+        EXPECT_EQ(manager->NextFileName("IMG_0001.DCR"), "Studio_001.DCR");
+    });
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(CaptureSession, AMissingDestinationSendsThePicturesBackToTheCard) {
     ProfileItemManager().WriteInt(kSaveImagesMode, 1);
     std::filesystem::remove_all(destination);
@@ -310,7 +337,62 @@ public:
         fileName_ = name;
     }
     void DoCopyImageFile() override {}
+    void EndCopy() { imageFileState_ = TethrixCore::kFileCopyEnded; }
 };
+
+TEST_F(CaptureSession, WithTwoCamerasEveryCaptureThatEndsSavedOrNotGivesTheCombosBack) {
+    Plug("TLX Beta");
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    FileExistsDialogRunner() = [](const FileExistsQuestion&, PictavelCore::FilePathSpec&) {
+        return int32_t(TethrixCore::kSkipFile);
+    };
+    Run([&](CTethrixDlg& dialog) {
+        Choose(dialog, CTethrixDlg::kCameraCombo, dialog.CameraCombo()->findText("TLX Omni"));
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        ASSERT_TRUE(page.CaptureManager());
+        QWidget* saveImages = dialog.CapturePage()->GetDlgItem(CCapturePage::kSaveImagesCombo);
+        const auto combosEnabled = [&] { return dialog.CameraCombo()->isEnabled() && saveImages->isEnabled(); };
+        const OrxRef<TethrixCore::Camera> body(camera.Get());
+        OrxRef<NamedCapture> capture(new NamedCapture(body, "IMG_0001.DCR"));
+        PictavelCore::FilePathSpec path(destination + "/IMG_0001.DCR");
+        int32_t choice = TethrixCore::kNotAsked;
+
+        // Automatic save: each shutter holds the combos until its capture ends.
+        camera->RaiseShutter();
+        camera->RaiseShutter();
+        camera->RaiseShutter();
+        EXPECT_FALSE(combosEnabled());
+        page.OnFileExists(path, choice);
+        EXPECT_EQ(choice, TethrixCore::kSkipFile);
+        EXPECT_EQ(dialog.BusyCaptures(), 2) << "Don't Save ends one capture";
+        OrxErrp error(new OrxError("test", 10302, __FILE__, __LINE__));
+        page.OnCaptureError(OrxRef<TethrixCore::Capture>(capture.Get()), error);
+        EXPECT_EQ(dialog.BusyCaptures(), 2) << "a preview's error leaves the save going";
+        capture->EndCopy();
+        page.OnCaptureError(OrxRef<TethrixCore::Capture>(capture.Get()), error);
+        EXPECT_EQ(dialog.BusyCaptures(), 1) << "a failed save ends one";
+        ProfileItemManager().WriteString(kCaptureCopyToPath, "");
+        EXPECT_FALSE(page.GetDestination(OrxRef<TethrixCore::Capture>(capture.Get()), "IMG_0002.DCR", path));
+        EXPECT_EQ(dialog.BusyCaptures(), 0) << "no destination ends the last";
+        EXPECT_TRUE(combosEnabled());
+        ProfileItemManager().WriteString(kCaptureCopyToPath, destination);
+
+        // Manual save: the first progress report holds them, any end gives them back.
+        dialog.SetSaveImagesMode(2);
+        for (const bool saved : {true, false}) {
+            page.OnProgress(OrxRef<TethrixCore::Capture>(capture.Get()), 0);
+            EXPECT_FALSE(combosEnabled());
+            if (saved) {
+                page.OnImageSaved(OrxRef<TethrixCore::Capture>(capture.Get()));
+            } else {
+                page.OnCaptureError(OrxRef<TethrixCore::Capture>(capture.Get()), error);
+            }
+            EXPECT_TRUE(combosEnabled()) << saved;
+        }
+    });
+    FileExistsDialogRunner() = nullptr;
+}
 
 TEST_F(CaptureSession, ADestinationThatIsGoneIsAskedForUntilTheSetUpChangesNothing) {
     ProfileItemManager().WriteInt(kSaveImagesMode, 1);
@@ -485,6 +567,20 @@ TEST_F(CaptureSession, ColourControlsChangeTheCapturesParametersAndKeepThemOnFai
         page.OnRotateLeft();
         EXPECT_EQ(capture->GetProcessParam().rotation, 270.0f);
         page.OnNewCapture(OrxRef<TethrixCore::Capture>());
+    });
+}
+
+TEST_F(CaptureSession, ReleasingTheCaptureClearsTheKelvinReadOut) {
+    ProfileItemManager().WriteInt(kSaveImagesMode, 1);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<LookImage> image(new LookImage);
+        OrxRef<ImageCapture> capture = ShowCapture(page, image, *camera);
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5000° K");
+        dialog.SetSaveImagesMode(0);
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "");
+        EXPECT_FALSE(page.GetDlgItem(CCapturePreviewPage::kWhitePointSlider)->isEnabled());
     });
 }
 

@@ -286,6 +286,24 @@ TEST_F(FoldersPage, CopyTakesTheDestinationAndTheNumberingAndKeepsTheFilesOnTheC
     EXPECT_EQ(next, 10);
 }
 
+TEST_F(FoldersPage, ACopyThatFailsAfterSomePicturesKeepsTheNumberPastThem) {
+    OrxRef<FakeFolder> shots = root->Add("CARD0")->Add("100TLX");
+    shots->imageCount = 3;
+    shots->copiedImages = 2;
+    shots->copyError = 10308;
+    ProfileItemManager().WriteInt(kCopyToStartFrom, 7);
+    AcceptDestination("IMG_*");
+    Run([&](CTethrixDlg& dialog) {
+        Select(dialog, "100TLX  (3)");
+        Click(Page(dialog), CFoldersPage::kCopyButton);
+    });
+    ASSERT_EQ(shots->copies.size(), 1u);
+    int32_t next = 0;
+    ProfileItemManager().GetInt(kCopyToStartFrom, next);
+    EXPECT_EQ(next, 9) << "IMG_0007 and IMG_0008 are taken";
+    EXPECT_EQ(Messages().size(), 1u) << "the failure is told";
+}
+
 TEST_F(FoldersPage, ACancelledDestinationCopiesNothing) {
     OrxRef<FakeFolder> shots = root->Add("CARD0")->Add("100TLX");
     shots->imageCount = 3;

@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -248,32 +249,54 @@ TEST_F(PropertiesPage, AValueWithoutCalendarFieldsIsInvalid) {
     });
 }
 
-TEST_F(PropertiesPage, NumbersOutsideTheirRangeTurnRedAndGreyApplyAll) {
+TEST_F(PropertiesPage, ANumberIsSetOnlyWhileWhatIsTypedLiesInItsRangeAndApplyWaitsForIt) {
     AddTypicalProperties();
     Run([&](CTethrixDlg& dialog) {
         CPropertiesPage& page = Page(dialog);
         Select(page, "Label of iso");
         auto* number = page.Item<CNumericEdit>(CPropertiesPage::kNumber);
-        number->setText("5000");
+        const auto applyEnabled = [&] {
+            const bool apply = page.GetDlgItem(CPropertiesPage::kApply)->isEnabled();
+            EXPECT_EQ(page.GetDlgItem(CPropertiesPage::kApplyAll)->isEnabled(), apply);
+            return apply;
+        };
+        const auto type = [&](const char* keys) {
+            number->clear();
+            QTest::keyClicks(number, keys);
+        };
+        // 100..3200: on the way to 5000 the field holds 500, which the user did not ask for.
+        type("5000");
         EXPECT_FALSE(number->IsValid());
-        EXPECT_FALSE(page.GetDlgItem(CPropertiesPage::kApplyAll)->isEnabled());
-        EXPECT_EQ(iso->LocalInt(), 400) << "the property keeps its last valid value";
-        number->setText("800");
+        EXPECT_FALSE(applyEnabled());
+        EXPECT_EQ(iso->LocalInt(), 400) << "nothing typed on the way is kept";
+        EXPECT_FALSE(iso->IsModified());
+        Click(page, CPropertiesPage::kApply);
+        EXPECT_EQ(iso->cameraInt, 400);
+
+        type("800");
         EXPECT_TRUE(number->IsValid());
-        EXPECT_TRUE(page.GetDlgItem(CPropertiesPage::kApplyAll)->isEnabled());
+        EXPECT_TRUE(applyEnabled());
         EXPECT_EQ(iso->LocalInt(), 800);
-        EXPECT_TRUE(iso->IsModified());
         EXPECT_EQ(iso->cameraInt, 400) << "nothing reaches the camera before Apply";
 
-        number->setText("-");
-        EXPECT_EQ(Messages(), Texts{"Please enter an integer."});
-        EXPECT_EQ(iso->LocalInt(), 800);
+        // A minus sign first is the start of a number, not an error to be told about.
+        type("-");
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_FALSE(number->IsValid());
+        EXPECT_FALSE(applyEnabled());
+        EXPECT_FALSE(iso->IsModified()) << "the 800 no longer in the field is not applied either";
+
+        // Another property is not held back by what the field showed.
+        Select(page, "Label of flash");
+        EXPECT_TRUE(applyEnabled());
 
         // A number of seconds is checked and set the same way.
         Select(page, "Label of interval");
-        number->setText("5");
+        type("5");
         EXPECT_FALSE(number->IsValid());
-        number->setText("900");
+        EXPECT_FALSE(applyEnabled());
+        type("900");
+        EXPECT_TRUE(applyEnabled());
         EXPECT_EQ(interval->LocalInt(), 900);
     });
 }
@@ -351,6 +374,23 @@ TEST_F(PropertiesPage, TheValueIsRefreshedOnlyWhileThePageIsInFrontAndNoEditorHa
         Tick();
         EXPECT_EQ(iso->reads, reads) << "nothing is read while another page is in front";
         EXPECT_TRUE(sandbox.timers.IsRunning(page, CPropertiesPage::kRefreshTimer));
+    });
+}
+
+TEST_F(PropertiesPage, AnEmptyTreeSaysNothingOfAReadOnlyProperty) {
+    AddTypicalProperties();
+    flash->readOnly = true;
+    OrxRef<uitest::FakeCamera> bare = Plug("TLX Beta");
+    bare->SetRootFolder(OrxRef<TethrixCore::AbstractFolder>(new uitest::FakeFolder("", "\\")));
+    Run([&](CTethrixDlg& dialog) {
+        CPropertiesPage& page = Page(dialog);
+        Select(page, "Label of flash");
+        ASSERT_TRUE(Shown(page, CPropertiesPage::kReadOnlyNote));
+        auto* cameras = dialog.Item<QComboBox>(CTethrixDlg::kCameraCombo);
+        Choose(dialog, CTethrixDlg::kCameraCombo, cameras->findText("TLX Beta"));
+        Tick();
+        ASSERT_EQ(page.Tree()->topLevelItemCount(), 0);
+        EXPECT_FALSE(Shown(page, CPropertiesPage::kReadOnlyNote));
     });
 }
 

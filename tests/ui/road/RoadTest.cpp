@@ -2,7 +2,8 @@
 // SDK's IEEE-1394 camera "TLXB2C", the plug-in camera "TLX Zeta" and a SCSI camera "TLXE3".
 // The real start-up runs the main dialog, whose script takes the user's steps; the main
 // dialog's one-second tick runs on the fake clock. The application never opens the SCSI
-// camera. The pages are grabbed into <build>/artifacts/.
+// camera. The pages are grabbed into <build>/artifacts/. The last tests run on the default
+// studio of `make run`, from a profile that was never set up.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,12 +18,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,6 +55,7 @@
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
+#include "ui/dialogs/CSaveMsgDlg.h"
 #include "ui/dialogs/CTethrixPrefs.h"
 #include "ui/main/CTXPropertySheet.h"
 #include "ui/main/CTethrixDlg.h"
@@ -261,14 +266,18 @@ protected:
     // Profile items of a session that saves on request: the shooting destination, "Shot_" and
     // three digits from 1, renaming on, and the image browser opening what was saved.
     void SeedManualSaving() {
+        SeedSaving("Shot_*", 3, 1, 2);
+        ProfileItemManager().WriteInt(kOpenImagesAfterCopying, 1);
+    }
+    // Profile items of a session that saves to the shooting destination, renaming on.
+    void SeedSaving(const std::string& baseName, int32_t digits, int32_t start, int32_t mode) {
         ProfileItemManager items;
         items.WriteString(kCaptureCopyToPath, destination);
-        items.WriteString(kCopyToBasename, "Shot_*");
-        items.WriteInt(kCopyToNumDigits, 3);
-        items.WriteInt(kCopyToStartFrom, 1);
-        items.WriteInt(kSaveImagesMode, 2);
+        items.WriteString(kCopyToBasename, baseName);
+        items.WriteInt(kCopyToNumDigits, digits);
+        items.WriteInt(kCopyToStartFrom, start);
+        items.WriteInt(kSaveImagesMode, mode);
         items.WriteInt(kRenameEnabled, 1);
-        items.WriteInt(kOpenImagesAfterCopying, 1);
     }
     // The plug-in camera chosen, the Capture Preview page shown and a picture taken and previewed.
     void TakeAndPreview(CTethrixDlg& dialog, qlnxsim::SimPlugin& gen4) {
@@ -345,6 +354,89 @@ TEST_F(Road, AutomaticSaveCopiesTheSdkCamerasPicturesUnderTheTemplateAndEmptiesI
     int32_t next = 0;
     ProfileItemManager().GetInt(kCopyToStartFrom, next);
     EXPECT_EQ(next, 9);
+}
+
+TEST_F(Road, TheRunningNumberGoesOnAcrossCameraSwitchesAndARestartAndNoPictureIsReplaced) {
+    // Automatic save with renaming from 7, on both cameras in turn: the plug-in camera's
+    // capture session and the SDK camera's copy engine name their pictures from one number.
+    SeedSaving("IMG_*", 4, 7, 1);
+    qlnxsim::SimPlugin gen4{"TLXGen4Body.dll"};
+    ASSERT_TRUE(gen4.Loaded());
+    // A question would mean a name already taken; it is counted and dismissed.
+    int questions = 0;
+    modal.On<CSaveMsgDlg>([&](CSaveMsgDlg&) {
+        ++questions;
+        return 2;
+    });
+    modal.On<CReplaceSaveAsDontSaveMsgDlg>([&](CReplaceSaveAsDontSaveMsgDlg&) {
+        ++questions;
+        return 2;
+    });
+
+    // Every saved picture with its bytes: none may change or vanish afterwards.
+    std::map<std::string, Bytes> saved;
+    const auto pictures = [&] {
+        Names names;
+        for (const std::string& name : FilesBelow(destination))
+            if (name.find('/') == std::string::npos) names.push_back(name);
+        return names;
+    };
+    const auto expectEarlierPicturesKept = [&] {
+        for (const auto& [name, bytes] : saved) EXPECT_EQ(ReadFile(destination + "/" + name), bytes) << name;
+    };
+    const auto keep = [&] {
+        for (const std::string& name : pictures()) saved.emplace(name, ReadFile(destination + "/" + name));
+    };
+    const auto shootUntil = [&](CTethrixDlg& dialog, const std::string& expected) {
+        const size_t before = pictures().size();
+        Click(dialog, CTethrixDlg::kTakePicture);
+        dialog.CurrentCamera()->GetTime();
+        for (int i = 0; i < 8 && pictures().size() == before; ++i) {
+            gen4.Pump();
+            Tick();
+        }
+        const Names now = pictures();
+        EXPECT_EQ(now.size(), before + 1) << ::testing::PrintToString(now);
+        EXPECT_NE(std::find(now.begin(), now.end(), expected), now.end()) << ::testing::PrintToString(now);
+        expectEarlierPicturesKept();
+        keep();
+    };
+
+    RunProgram([&](CTethrixDlg& dialog) {
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        Activate(dialog, 2);
+        ASSERT_TRUE(dialog.PreviewPage()->CaptureManager());
+        shootUntil(dialog, "IMG_0007.DCR");
+        // A look at the other camera and straight back: its engine started and stopped meanwhile.
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        shootUntil(dialog, "IMG_0008.DCR");
+
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        Activate(dialog, 1);
+        ASSERT_TRUE(dialog.CapturePage()->Engine() && dialog.CapturePage()->Engine()->IsRunning());
+        shootUntil(dialog, "IMG_0009.TIF");
+        EXPECT_EQ(dialog.CapturePage()->GetDlgItemText(CCapturePage::kStartText), "10");
+
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        Activate(dialog, 2);
+        shootUntil(dialog, "IMG_0010.DCR");
+        // The user closes the program with the plug-in camera's session running.
+        dialog.OnClose();
+    });
+    // The program starts again: the SDK camera goes on from 11.
+    RunProgram([&](CTethrixDlg& dialog) {
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        Activate(dialog, 1);
+        EXPECT_EQ(dialog.CapturePage()->GetDlgItemText(CCapturePage::kStartText), "11");
+        shootUntil(dialog, "IMG_0011.TIF");
+    });
+    EXPECT_EQ(questions, 0) << "no picture met a name already taken";
+    expectEarlierPicturesKept();
+    EXPECT_EQ(pictures(), (Names{"IMG_0007.DCR", "IMG_0008.DCR", "IMG_0009.TIF", "IMG_0010.DCR", "IMG_0011.TIF"}));
+    int32_t next = 0;
+    ProfileItemManager().GetInt(kCopyToStartFrom, next);
+    EXPECT_EQ(next, 12);
 }
 
 TEST_F(Road, ThePlugInCamerasShootingFolderIsCopiedAndExactlyTheCopiedFilesLeaveTheCard) {
@@ -758,6 +850,222 @@ TEST_F(PreviewRoad, SavingAPreviewToAFullDriveOrFromAnUnpluggedCameraSaysSoOnceA
         page.FinishCaptureSession();
         EXPECT_TRUE(FilesBelow(destination).empty()) << "the session's end removes its temporary folder";
     }, failTheFirstRead);
+}
+
+}  // namespace
+
+namespace {
+
+// The studio of `make run` (the plug-in camera "TLX Zeta" and the SDK's camera) on a profile
+// that never saw the destination set-up. Each step keeps a hash of every file in the
+// destination beforehand and shows that none of them changed.
+class DefaultStudioRoad : public Road {
+protected:
+    using Hashes = std::map<std::string, uint64_t>;
+
+    DefaultStudioRoad() { setenv("TETHRIX_SIMULATE", "default", 1); }
+
+    // FNV-1a of every file below the destination, by name.
+    Hashes DestinationHashes() const {
+        Hashes hashes;
+        for (const std::string& name : FilesBelow(destination)) {
+            if (name.back() == '/') continue;
+            uint64_t hash = 14695981039346656037ull;
+            for (const uint8_t byte : ReadFile(destination + "/" + name)) hash = (hash ^ byte) * 1099511628211ull;
+            hashes[name] = hash;
+        }
+        return hashes;
+    }
+    void ExpectKept(const Hashes& before) const {
+        const Hashes now = DestinationHashes();
+        for (const auto& [name, hash] : before) {
+            const auto found = now.find(name);
+            EXPECT_TRUE(found != now.end() && found->second == hash) << name << " is as it was";
+        }
+    }
+    // The visible files of the destination (pictures, not folders or hidden entries).
+    Names Pictures() const {
+        Names pictures;
+        for (const std::string& name : FilesBelow(destination)) {
+            if (name.back() != '/' && name.front() != '.') pictures.push_back(name);
+        }
+        return pictures;
+    }
+
+    // Set Up... with the destination; `base` renames with three digits from 1, "" keeps the
+    // camera's names.
+    void SetUp(CTethrixDlg& dialog, const std::string& base) {
+        modal.On<CFileSaveDialog>([this, base](CFileSaveDialog& setUp) {
+            setUp.ShowFolder(destination);
+            if ((setUp.IsDlgButtonChecked(CFileSaveDialog::kRename) != 0) != !base.empty()) {
+                Click(setUp, CFileSaveDialog::kRename);
+            }
+            if (!base.empty()) {
+                setUp.SetDlgItemText(CFileSaveDialog::kBaseName, base);
+                setUp.SetDlgItemText(CFileSaveDialog::kDigits, "3");
+            }
+            Click(setUp, CFileSaveDialog::kAccept);
+            return -1;
+        });
+        Activate(dialog, 1);
+        Click(*dialog.CapturePage(), CCapturePage::kSetUp);
+    }
+    static void ChooseSaveImages(CTethrixDlg& dialog, int mode) {
+        auto* combo = dialog.CapturePage()->Item<QComboBox>(CCapturePage::kSaveImagesCombo);
+        combo->setCurrentIndex(mode);
+        emit combo->activated(mode);
+        ASSERT_EQ(dialog.SaveImagesMode(), mode);
+    }
+    // The plug-in camera chosen, its pictures saved automatically under the camera's names.
+    void StartAutomaticSaveOnThePlugInCamera(CTethrixDlg& dialog) {
+        ASSERT_EQ(dialog.CameraCombo()->count(), 2) << "the default studio's two cameras";
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        SetUp(dialog, "");
+        ChooseSaveImages(dialog, 1);
+        Activate(dialog, 2);
+        ASSERT_TRUE(dialog.PreviewPage()->CaptureManager());
+    }
+    // Take Picture, then the camera's and the program's work until `done` or five ticks.
+    void Shoot(CTethrixDlg& dialog, const std::function<bool()>& done) {
+        Click(dialog, CTethrixDlg::kTakePicture);
+        for (int i = 0; i < 5 && !done(); ++i) {
+            gen4.Pump();
+            Tick();
+        }
+        Tick();
+    }
+    // Automatic save on the plug-in camera, with its first picture saved.
+    void SaveAFirstPictureAutomatically(CTethrixDlg& dialog) {
+        ASSERT_NO_FATAL_FAILURE(StartAutomaticSaveOnThePlugInCamera(dialog));
+        Shoot(dialog, [&] { return !Pictures().empty(); });
+        ASSERT_EQ(Pictures().size(), 1u);
+        EXPECT_TRUE(CombosEnabled(dialog));
+    }
+    // After a step that saved nothing: the files that were there, unchanged, and nothing else
+    // (no partial file, no temporary folder).
+    void ExpectOnly(const Hashes& before) const {
+        ExpectKept(before);
+        Names names;
+        for (const auto& entry : before) names.push_back(entry.first);
+        EXPECT_EQ(FilesBelow(destination), names);
+    }
+    static bool CombosEnabled(CTethrixDlg& dialog) {
+        return dialog.CameraCombo()->isEnabled() &&
+               dialog.CapturePage()->GetDlgItem(CCapturePage::kSaveImagesCombo)->isEnabled();
+    }
+
+    qlnxsim::SimPlugin gen4{"TLXGen4Body.dll"};
+};
+
+// The camera's next file name after `name`: its number, one up, in as many digits.
+std::string NextCameraName(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    size_t first = dot;
+    while (first > 0 && std::isdigit(static_cast<unsigned char>(name[first - 1]))) --first;
+    const std::string digits = name.substr(first, dot - first);
+    std::string next = std::to_string(std::stoul(digits) + 1);
+    next.insert(0, digits.size() > next.size() ? digits.size() - next.size() : 0, '0');
+    return name.substr(0, first) + next + name.substr(dot);
+}
+
+TEST_F(DefaultStudioRoad, SetUpDuringASessionFromAnEmptyProfileNamesTheNextPictureAfterIt) {
+    ASSERT_TRUE(gen4.Loaded());
+    std::ofstream(destination + "/earlier.DCR", std::ios::binary) << "a picture of another day";
+    RunProgram([&](CTethrixDlg& dialog) {
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        Activate(dialog, 2);
+        ASSERT_TRUE(dialog.PreviewPage()->CaptureManager()) << "the session runs before any set-up";
+        SetUp(dialog, "Studio_");
+        ChooseSaveImages(dialog, 2);
+        Activate(dialog, 2);
+        CCapturePreviewPage& page = *dialog.PreviewPage();
+        const Hashes before = DestinationHashes();
+        Shoot(dialog, [&] { return !page.PictureView().GetBitmapSize().isEmpty(); });
+        ASSERT_TRUE(page.Item<QAbstractButton>(CCapturePreviewPage::kSaveButton)->isEnabled());
+        Click(page, CCapturePreviewPage::kSaveButton);
+        for (int i = 0; i < 5 && Pictures().size() < 2; ++i) {
+            gen4.Pump();
+            Tick();
+        }
+        page.FinishCaptureSession();
+        // No hidden ".DCR", no "1.DCR".
+        EXPECT_EQ(FilesBelow(destination), (Names{"Studio_001.DCR", "earlier.DCR"}));
+        ExpectKept(before);
+    });
+}
+
+TEST_F(DefaultStudioRoad, DontSaveDuringAutomaticSaveGivesTheCameraComboAndSaveImagesBack) {
+    ASSERT_TRUE(gen4.Loaded());
+    int asked = 0;
+    bool heldWhileAsked = false;
+    CTethrixDlg* program = nullptr;
+    modal.On<CReplaceSaveAsDontSaveMsgDlg>([&](CReplaceSaveAsDontSaveMsgDlg& question) {
+        ++asked;
+        heldWhileAsked = program != nullptr && !CombosEnabled(*program);
+        Click(question, CReplaceSaveAsDontSaveMsgDlg::kDontSaveButton);
+        return 0;
+    });
+    RunProgram([&](CTethrixDlg& dialog) {
+        program = &dialog;
+        ASSERT_NO_FATAL_FAILURE(SaveAFirstPictureAutomatically(dialog));
+        // The folder holds a picture under the camera's next name already, from another day.
+        const std::string taken = NextCameraName(Pictures().front());
+        std::ofstream(destination + "/" + taken, std::ios::binary) << "a picture of another day";
+        const Hashes before = DestinationHashes();
+        Shoot(dialog, [&] { return asked > 0; });
+        EXPECT_EQ(asked, 1) << taken << " is asked about";
+        EXPECT_TRUE(heldWhileAsked) << "the shutter held the combos while the picture was saving";
+        ExpectOnly(before);
+        EXPECT_TRUE(CombosEnabled(dialog)) << "the capture that was not saved has ended";
+        EXPECT_TRUE(sandbox.boxes.shown.empty());
+        dialog.PreviewPage()->FinishCaptureSession();
+    });
+}
+
+TEST_F(DefaultStudioRoad, AFullDriveDuringAutomaticSaveSaysSoOnceKeepsEveryFileAndGivesTheCombosBack) {
+    ASSERT_TRUE(gen4.Loaded());
+    RunProgram([&](CTethrixDlg& dialog) {
+        ASSERT_NO_FATAL_FAILURE(SaveAFirstPictureAutomatically(dialog));
+        const Hashes before = DestinationHashes();
+        {
+            platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(4096); });
+            Shoot(dialog, [&] { return !sandbox.boxes.shown.empty(); });
+        }
+        EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60022)});
+        ExpectOnly(before);
+        EXPECT_TRUE(CombosEnabled(dialog));
+        EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
+        sandbox.boxes.shown.clear();
+
+        Shoot(dialog, [&] { return Pictures().size() > 1; });
+        EXPECT_EQ(Pictures().size(), 2u) << "with room again the next picture is saved";
+        ExpectKept(before);
+        EXPECT_TRUE(sandbox.boxes.shown.empty());
+        dialog.PreviewPage()->FinishCaptureSession();
+    });
+}
+
+TEST_F(DefaultStudioRoad, AnUnplugDuringAutomaticSaveSaysSoOnceKeepsEveryFileAndTheOtherCameraStaysUsable) {
+    ASSERT_TRUE(gen4.Loaded());
+    RunProgram([&](CTethrixDlg& dialog) {
+        ASSERT_NO_FATAL_FAILURE(SaveAFirstPictureAutomatically(dialog));
+        const Hashes before = DestinationHashes();
+        // The picture is not read on its arrival, so the save reads the camera, which leaves
+        // the bus at that read.
+        ASSERT_EQ(gen4.Fault("QLNXRead=113x1"), QLNX_OK);
+        ReadHook unplug{[&] { gen4.RemoveCamera(kPlugInCamera); }};
+        gen4.OnCall("QLNXRead", 2, &ReadHook::Call, &unplug);
+        Shoot(dialog, [&] { return !sandbox.boxes.shown.empty(); });
+        EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60080) + "10801\n"}) << "the failed read, once";
+        ExpectOnly(before);
+        sandbox.boxes.shown.clear();
+        Tick();
+        Tick();
+        EXPECT_EQ(dialog.CameraCombo()->count(), 1) << "the camera's removal reached the list";
+        EXPECT_TRUE(CombosEnabled(dialog));
+        EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
+        EXPECT_TRUE(sandbox.boxes.shown.empty());
+    });
 }
 
 }  // namespace

@@ -36,11 +36,11 @@ int32_t FakeFolder::CopyContents(const PictavelCore::FilePathSpec& destination, 
     for (const std::string& name : copiedNames) {
         NotifyCopyDone(PictavelCore::FilePathSpec(destination.GetPath() + "/" + name));
     }
-    if (copyError != 0) ThrowOrxError("FakeFolder::CopyContents", copyError);
+    // As every folder does: the count and the number are past the copied images, whatever
+    // fails after them.
     *copiedCount = copiedImages;
-    // As the SDK's folders do: a copy that deletes from the camera leaves the numbering to
-    // its caller.
-    if (keepOnCard != 0) *nextNumber += copiedImages;
+    if (!baseName.empty()) *nextNumber += copiedImages;
+    if (copyError != 0) ThrowOrxError("FakeFolder::CopyContents", copyError);
     return 0;
 }
 

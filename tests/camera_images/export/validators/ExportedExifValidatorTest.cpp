@@ -8,10 +8,10 @@
 
 #include "camera_images/export/ExportMetadata.h"
 #include "camera_images/export/TiffBuilder.h"
-#include "camera_images/export/TiffTypeSize.h"
 #include "imaging/ImagePool.h"
+#include "imaging/metadata/TiffTypeSize.h"
 #include "imaging/testing/MinimalImage.h"
-#include "tests/camera_images/metadata/exif/validators/ExiftoolComparison.h"
+#include "tests/imaging/metadata/exif/validators/ExiftoolComparison.h"
 #include "tools/exif-source-gen/ExifSourceCatalog.h"
 #include "tools/simraw/SimRawWriter.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "camera_images/export/TiffBuilder.h"
-#include "camera_images/export/TiffTypeSize.h"
+#include "imaging/metadata/TiffTypeSize.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/validators/ValidatorRunner.h"
 

@@ -1,0 +1,163 @@
+// How long the program takes, from its start, to show its main window on the default simulated
+// studio: the built `tethrix` is started five times on the X server of DISPLAY (run this under
+// xvfb-run), each time in fresh settings, and the time until its main window is mapped is taken
+// from outside; the run ends with the median and the target of 1300 ms. With TETHRIX_DEBUG set
+// the program's own account of its start-up steps is printed from the last run.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <algorithm>
+#include <vector>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/SystemFolders.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kTargetMs = 1300.0;
+constexpr const char* kWindowTitle = "TALVO PROFESSIONAL TLX Tethrix";
+constexpr auto kGiveUpAfter = std::chrono::seconds(30);
+
+std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+bool MainWindowMapped() {
+    return CommandOutput(std::string("xwininfo -name '") + kWindowTitle + "' 2>/dev/null").find("IsViewable") !=
+           std::string::npos;
+}
+
+// A fresh home, registry and runtime folder for one start, as on a first run.
+class FreshSettings {
+public:
+    FreshSettings() {
+        std::string pattern = (fs::temp_directory_path() / "tethrix-bench-start-XXXXXX").string();
+        folder_ = ::mkdtemp(pattern.data());
+        fs::create_directories(folder_ + "/registry");
+        fs::create_directories(folder_ + "/run");
+        fs::permissions(folder_ + "/run", fs::perms::owner_all);
+        ::setenv("TETHRIX_REGISTRY_DIR", (folder_ + "/registry").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (folder_ + "/run").c_str(), 1);
+        ::setenv("HOME", folder_.c_str(), 1);
+        ::setenv("TETHRIX_SIMULATE", "default", 1);
+    }
+    ~FreshSettings() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    std::string Log() const { return folder_ + "/stderr.txt"; }
+
+private:
+    std::string folder_;
+};
+
+std::string lastLog;
+double lastSpawnMs = 0;
+std::vector<double> starts;
+
+double MonotonicMs(Clock::time_point at) {
+    return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
+}
+
+// Starts the program, waits for its main window and stops it; answers the milliseconds from
+// the start to the mapped window, or a negative value when no window came.
+double TimeOneStart(const FreshSettings& settings) {
+    const std::string folder = platform::ProgramFolder();
+    const std::string program = folder + "/tethrix";
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 2, settings.Log().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const Clock::time_point start = Clock::now();
+    lastSpawnMs = MonotonicMs(start);
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    double elapsed = -1;
+    while (Clock::now() - start < kGiveUpAfter) {
+        if (MainWindowMapped()) {
+            elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            break;
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return elapsed;
+}
+
+
+void BM_MainWindowAfterStart(benchmark::State& state) {
+    for (auto _ : state) {
+        FreshSettings settings;
+        const double ms = TimeOneStart(settings);
+        if (ms < 0) {
+            state.SkipWithError("the main window did not appear");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        starts.push_back(ms);
+        std::ifstream log(settings.Log());
+        std::stringstream text;
+        text << log.rdbuf();
+        lastLog = text.str();
+    }
+}
+BENCHMARK(BM_MainWindowAfterStart)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::cerr << "bench_ui_start needs an X server: run it under xvfb-run\n";
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (starts.empty()) return 1;
+    std::sort(starts.begin(), starts.end());
+    const double median = starts[starts.size() / 2];
+    std::printf("main window after %.0f ms (median of %zu), target %.0f ms\n", median, starts.size(), kTargetMs);
+    if (!lastLog.empty()) {
+        // The program's own account starts with the monotonic time at which it began.
+        const std::string mark = "start-up: begins at ";
+        const size_t at = lastLog.find(mark);
+        if (at != std::string::npos) {
+            const double begun = std::atof(lastLog.c_str() + at + mark.size());
+            std::printf("last start: %.0f ms from the start of the process to the application's start-up\n",
+                        begun - lastSpawnMs);
+        }
+        std::printf("last start-up:\n%s", lastLog.c_str());
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,87 @@
+#include "camera_core/TemporaryFiles.h"
+
+#include <cerrno>
+
+#include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
+#include "foundation/Folder.h"
+#include "platform/LastError.h"
+
+namespace TethrixCore {
+
+using PictavelCore::File;
+using PictavelCore::FilePathSpec;
+using PictavelCore::Folder;
+
+namespace {
+
+// Read at once after a failed write or close, before anything else can change them.
+bool DiskIsFull(int error) {
+    return error == ENOSPC || error == EDQUOT || platform::GetLastError() == platform::kErrorDiskFull;
+}
+
+}  // namespace
+
+FilePathSpec MakeTemporaryFolder(const FilePathSpec& parent, const char* name, const char* origin) {
+    FilePathSpec folder = parent;
+    folder.Append(name);
+    if (!Folder(folder).Create()) ThrowCoreError(origin, kErrTemporaryFolder);
+    return folder;
+}
+
+void DeleteIfPresent(const FilePathSpec& path) {
+    if (path.Exists()) File(path).Delete();
+}
+
+void DeleteQuietly(const FilePathSpec& path) noexcept {
+    try {
+        DeleteIfPresent(path);
+    } catch (...) {
+        // What cannot be deleted stays, and so does its folder.
+    }
+}
+
+void DiscardPartialFile(File& file) noexcept {
+    try {
+        if (file.IsOpen()) file.Close();
+    } catch (...) {
+        // The stream is gone all the same.
+    }
+    try {
+        if (file.GetPathSpec().Exists()) file.Delete();
+    } catch (...) {
+        // A file that cannot be deleted stays, and so does its folder.
+    }
+}
+
+void RemoveFolderQuietly(const FilePathSpec& folder) noexcept {
+    try {
+        if (folder.Exists()) Folder(folder).Remove();
+    } catch (...) {
+        // A folder that is not empty, or cannot go, stays.
+    }
+}
+
+void WriteCopyBytes(File& file, const void* data, size_t size, const char* origin) {
+    errno = 0;
+    platform::SetLastError(0);
+    try {
+        file.Write(data, 1, size);
+    } catch (const OrxErrp&) {
+        if (DiskIsFull(errno)) ThrowCoreError(origin, kErrDriveFull);
+        throw;
+    }
+}
+
+void CloseCopy(File& file, const char* origin) {
+    errno = 0;
+    platform::SetLastError(0);
+    try {
+        file.Close();
+    } catch (const OrxErrp&) {
+        if (DiskIsFull(errno)) ThrowCoreError(origin, kErrDriveFull);
+        throw;
+    }
+}
+
+}  // namespace TethrixCore

@@ -1,0 +1,261 @@
+// Malformed and edge-case raw files as a client of libtethrixsdk.so meets them: each is opened
+// and, when it opens, rendered; each answers its status within a second, and no count, offset or
+// size taken from the file makes the library hold more memory than the file's raster could need.
+// Writes the library refuses leave the file's bytes as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/raw_image/sdk/AllocationMeter.h"
+#include "tests/support/FolderImageTest.h"
+#include "tests/support/ScratchFolder.h"
+#include "tethrix_sdk.h"
+#include "tools/rawgen/CameraJpegBuilder.h"
+#include "tools/rawgen/Irb8bimBuilder.h"
+#include "tools/rawgen/RawFileBuilder.h"
+
+namespace {
+
+using rawgen::CameraJpegBuilder;
+using rawgen::RawFileBuilder;
+using rawgen::RawFileLayout;
+using rawgen::TiffBuilder;
+using rawgen::TiffIfd;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint64_t kMemorySlack = uint64_t{64} << 20;
+constexpr std::chrono::milliseconds kTimeLimit{1000};
+
+struct IptcRecord {
+    uint32_t length, zero, flags, padding;
+    const uint8_t* data;
+};
+
+// A V21 file whose gains come in blocks of 8 x 8 over its 64 x 48 raw frame: 48 blocks, four
+// planes of them.
+RawFileBuilder V21WithGains()
+{
+    RawFileBuilder builder = RawFileBuilder::RawV21();
+    rawgen::RawDevelopTags& d = builder.Options().develop;
+    d.gainBlockWidth = d.gainBlockHeight = 8;
+    d.gains.assign(4 * 48, 128);
+    return builder;
+}
+
+RawFileBuilder V30WithDefects()
+{
+    RawFileBuilder builder = RawFileBuilder::RawV30(false);
+    builder.Options().v30.defects = {{1, 0, 10}, {1, 0, 20}};
+    return builder;
+}
+
+RawFileBuilder Mode3(uint32_t height)
+{
+    RawFileBuilder builder = RawFileBuilder::Mode3Tiff();
+    builder.Options().height = height;
+    return builder;
+}
+
+RawFileBuilder InMaker(RawFileBuilder builder, std::function<void(TiffIfd&)> change)
+{
+    builder.MutateTiff([change](TiffBuilder& t, const RawFileLayout& l) { change(t.Ifd(l.maker)); });
+    return builder;
+}
+
+RawFileBuilder InIfd0(RawFileBuilder builder, std::function<void(TiffIfd&)> change)
+{
+    builder.MutateTiff([change](TiffBuilder& t, const RawFileLayout& l) { change(t.Ifd(l.ifd0)); });
+    return builder;
+}
+
+RawFileBuilder Bytewise(RawFileBuilder builder, std::function<void(Bytes&)> change)
+{
+    builder.MutateBytes(change);
+    return builder;
+}
+
+void Replace(TiffIfd& ifd, uint16_t tag, uint32_t value)
+{
+    ifd.Remove(tag);
+    ifd.Add(tag, rawgen::kLong, {value});
+}
+
+// Where each strip goes: always the start of the caller's one buffer.
+void* SameBuffer(void*, uint32_t, void* user) { return user; }
+
+class MalformedFiles : public FolderImageTest {
+protected:
+    struct Outcome {
+        int32_t open = -1;
+        int32_t render = -1;
+        std::chrono::milliseconds time{};
+        uint64_t peak = 0;  // bytes held beyond what was held before the open
+    };
+
+    // Opens the file and, when it opens, renders all of it through a buffer of at most 64 rows.
+    Outcome OpenAndRender(const std::string& path)
+    {
+        Outcome outcome;
+        const uint64_t before = allocation_meter::HeldNow();
+        allocation_meter::RestartPeak();
+        const auto start = std::chrono::steady_clock::now();
+        SdkImageDescriptor image;
+        std::memset(&image, 0, sizeof image);
+        outcome.open = DCOpenImageFile(path.c_str(), &image);
+        if (outcome.open == 0) {
+            const uint32_t rows = std::max<uint32_t>(image.geometry.outputHeight, 1);
+            const uint32_t rowBytes = image.geometry.outputBytes / rows;
+            Bytes out(static_cast<size_t>(rowBytes) * std::min<uint32_t>(rows, 64));
+            SdkImageBuffer record{out.data(), static_cast<uint32_t>(out.size()), 0, out.data(), &SameBuffer};
+            outcome.render = DCGetImage(&image, &record, nullptr);
+            EXPECT_EQ(DCCloseImage(&image), 0);
+        }
+        outcome.time = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        outcome.peak = allocation_meter::Peak() - before;
+        return outcome;
+    }
+
+    std::string Write(const std::string& name, const Bytes& bytes) { return folder_.Write(name, AsText(bytes)); }
+};
+
+TEST_F(MalformedFiles, EachAnswersItsStatusQuicklyWithinItsRastersMemory)
+{
+    struct Case {
+        const char* name;
+        std::function<Bytes()> file;
+        uint64_t raster;  // bytes of the raster the file stores (a camera JPEG: its decoded pixels)
+        int32_t open;
+        int32_t render;   // when it opens
+    };
+    const auto built = [](RawFileBuilder builder) { return [builder]() mutable { return builder.Build(); }; };
+    const auto jpeg = [](std::function<void(TiffBuilder&)> change) {
+        return [change]() {
+            CameraJpegBuilder builder;
+            builder.MutateTiff(change);
+            return builder.Build();
+        };
+    };
+    const uint64_t v21Raster = 64 * 48 * 2;
+    const uint64_t wideRaster = 640 * 200 * 3;
+    const Case cases[] = {
+        {"a good V21 file", built(V21WithGains()), v21Raster, 0, 0},
+        {"V30: text 1001 counted 0xFFFFFFFF",
+         built(InMaker(RawFileBuilder::RawV30(false), [](TiffIfd& m) { m.WriteCount(1001, 0xFFFFFFFFu); })),
+         v21Raster, 0x6002, -1},
+        {"V30: text 1001 past the end",
+         built(InMaker(RawFileBuilder::RawV30(false), [](TiffIfd& m) { m.PointValueAt(1001, 0x7FFFFFF0u); })),
+         v21Raster, 0x6002, -1},
+        {"V30: defect list 2311 past the end",
+         built(InMaker(V30WithDefects(), [](TiffIfd& m) { m.PointValueAt(2311, 0x7FFFFF00u); })), v21Raster, 0x6002,
+         -1},
+        {"V21: gains 2404 counted 0x7FFFFFFF",
+         built(InMaker(V21WithGains(), [](TiffIfd& m) { m.WriteCount(2404, 0x7FFFFFFFu); })), v21Raster, 0x6002, -1},
+        {"V21: gains 2404 past the end",
+         built(InMaker(V21WithGains(), [](TiffIfd& m) { m.PointValueAt(2404, 0xFFFFFF00u); })), v21Raster, 0x6002,
+         -1},
+        {"V21: text 1026 counted 0xFFFFFFFF is left out", built(InMaker(V21WithGains(), [](TiffIfd& m) {
+             m.AddBytes(1026, rawgen::kUndefined, {'n', 'o', 't', 'e', 's', 0});
+             m.WriteCount(1026, 0xFFFFFFFFu);
+         })), v21Raster, 0, 0},
+        {"V21 cut inside its raw data", built(Bytewise(V21WithGains(), [](Bytes& f) { f.resize(f.size() - 100); })),
+         v21Raster, 0, 0x6002},
+        {"V21 cut inside its header", built(Bytewise(V21WithGains(), [](Bytes& f) { f.resize(600); })), v21Raster,
+         0x6002, -1},
+        {"V21 byte order mark flipped", built(Bytewise(V21WithGains(), [](Bytes& f) { f[1] = 'I'; })), v21Raster,
+         0x6003, -1},
+        {"V21 first IFD's offset flipped past the end",
+         built(Bytewise(V21WithGains(), [](Bytes& f) { f[4] ^= 0x80; })), v21Raster, 0x6002, -1},
+        {"a good Mode3 file", built(Mode3(200)), wideRaster, 0, 0},
+        {"Mode3 claiming 640 x 385170", built(InIfd0(Mode3(200), [](TiffIfd& i) { Replace(i, 257, 385170); })),
+         wideRaster, 0, 0x6F0F},
+        {"Mode3 without raster bytes", built(InIfd0(Mode3(200), [](TiffIfd& i) { Replace(i, 279, 0); })), wideRaster,
+         0, 0x6F0F},
+        {"Mode3 with 1000 of its 384000 raster bytes",
+         built(InIfd0(Mode3(200), [](TiffIfd& i) { Replace(i, 279, 1000); })), wideRaster, 0, 0x6F0F},
+        {"Mode3 cut inside its raster", built(Bytewise(Mode3(200), [](Bytes& f) { f.resize(f.size() - 1000); })),
+         wideRaster, 0x6002, -1},
+        {"camera JPEG without stream bytes", jpeg([](TiffBuilder& t) { Replace(t.Ifd(0), 279, 0); }), 48 * 32 * 3, 0,
+         0x6818},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write("M" + std::to_string(index++) + ".TIF", c.file());
+        const Outcome outcome = OpenAndRender(path);
+        EXPECT_EQ(outcome.open, c.open);
+        if (c.open == 0) {
+            EXPECT_EQ(outcome.render, c.render);
+        }
+        if (c.open == 0 && c.render == 0) {
+            EXPECT_GE(outcome.peak, c.raster) << "a render holds the raster, and the meter sees it";
+        }
+        EXPECT_LT(outcome.time, kTimeLimit);
+        EXPECT_LT(outcome.peak, kMemorySlack + 2 * c.raster) << "bytes held at the peak";
+    }
+}
+
+// An IPTC block the library cannot give a directory entry, or a JPEG segment cannot hold, is
+// refused without a byte of the file changing, and the image keeps the block it had.
+TEST_F(MalformedFiles, RefusedIptcWritesLeaveFileAndImageAsTheyWere)
+{
+    const Bytes iptc = rawgen::IptcRecords({{5, "Harbour"}, {120, "Boats at dawn"}});
+    struct Case {
+        const char* name;
+        Bytes file;
+        Bytes block;
+        int32_t status;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"V21", RawFileBuilder::RawV21().Build(), iptc, 0x6F1F});
+    cases.push_back({"V23", RawFileBuilder::RawV23().Build(), iptc, 0x6F1F});
+    cases.push_back({"V30", RawFileBuilder::RawV30(false).Build(), iptc, 0x6F1F});
+    cases.push_back({"Mode3", RawFileBuilder::Mode3Tiff().Build(), iptc, 0x6F1F});
+    cases.push_back({"camera JPEG, a block over 64436 bytes", CameraJpegBuilder().Build(), Bytes(64440, 0x1C),
+                     0x411B});
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write("I" + std::to_string(index++) + ".TIF", c.file);
+        SdkImageDescriptor image;
+        std::memset(&image, 0, sizeof image);
+        ASSERT_EQ(DCOpenImageFile(path.c_str(), &image), 0);
+        IptcRecord before{};
+        ASSERT_EQ(DCGetExtension(&image, 26, &before), 0);
+        const Bytes held = before.data != nullptr ? Bytes(before.data, before.data + before.length) : Bytes{};
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_EQ(DCSetExtension(&image, 26, c.block.size(), reinterpret_cast<uintptr_t>(c.block.data()), 0, 0, 0),
+                      c.status);
+            EXPECT_TRUE(ScratchFolder::Read(path) == AsText(c.file)) << "attempt " << attempt;
+        }
+        IptcRecord after{};
+        ASSERT_EQ(DCGetExtension(&image, 26, &after), 0);
+        EXPECT_EQ(after.length, before.length);
+        EXPECT_EQ(after.data != nullptr ? Bytes(after.data, after.data + after.length) : Bytes{}, held);
+        EXPECT_EQ(DCCloseImage(&image), 0);
+    }
+
+    // A JPEG image that holds a block keeps it when a larger one is refused.
+    const std::string path = Write("KEEP.JPG", CameraJpegBuilder().Build());
+    SdkImageDescriptor image;
+    std::memset(&image, 0, sizeof image);
+    ASSERT_EQ(DCOpenImageFile(path.c_str(), &image), 0);
+    ASSERT_EQ(DCSetExtension(&image, 26, iptc.size(), reinterpret_cast<uintptr_t>(iptc.data()), 0, 0, 0), 0);
+    const std::string written = ScratchFolder::Read(path);
+    const Bytes oversized(70000, 0x1C);
+    EXPECT_EQ(DCSetExtension(&image, 26, oversized.size(), reinterpret_cast<uintptr_t>(oversized.data()), 0, 0, 0),
+              0x411B);
+    EXPECT_TRUE(ScratchFolder::Read(path) == written);
+    IptcRecord kept{};
+    ASSERT_EQ(DCGetExtension(&image, 26, &kept), 0);
+    ASSERT_GE(kept.length, iptc.size());
+    EXPECT_EQ(Bytes(kept.data, kept.data + iptc.size()), iptc);
+    EXPECT_EQ(DCCloseImage(&image), 0);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// Every page and dialog, in each of the ten languages of the translation file, shows every
+// text whole: no label, button, check box, radio, group title, tab or combo item is wider (or
+// taller) than the room its control gives it, measured with the font's metrics and the style's
+// own margins. The German and Japanese windows are grabbed into <build>/artifacts/.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "foundation/FilePathSpec.h"
+#include "foundation/TranslationTable.h"
+#include "platform/SystemFolders.h"
+#include "tests/ui/pages/PageFixture.h"
+#include "ui/app/StringTable.h"
+#include "ui/app/TextFormat.h"
+#include "ui/dialogs/CAbout.h"
+#include "ui/dialogs/CFileSaveDialog.h"
+#include "ui/dialogs/CModelessMsgBox.h"
+#include "ui/dialogs/CProgressDlg.h"
+#include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
+#include "ui/dialogs/CSaveMsgDlg.h"
+#include "ui/dialogs/CTethrixPrefs.h"
+#include "ui/dialogs/CYesNoMsgDlg.h"
+#include "ui/pages/CCapturePage.h"
+
+namespace {
+
+using namespace tethrix::ui;
+
+struct Language {
+    int32_t column;
+    const char* tag;
+    bool grabbed;
+};
+
+void PrintTo(const Language& language, std::ostream* out) { *out << language.tag; }
+
+constexpr Language kLanguages[] = {
+    {3, "English", false}, {4, "Chinese", false},    {5, "French", false}, {6, "German", true},
+    {7, "Italian", false}, {8, "Japanese", true},    {9, "Korean", false}, {10, "Portuguese", false},
+    {11, "Spanish", false}, {12, "TraditionalChinese", false},
+};
+
+constexpr int kFirmwareWarning = 60087;
+constexpr int kSearching = 59507;
+constexpr int kBuildingTree = 59508;
+constexpr int kFileExists = 60018;
+
+std::string Describe(const QWidget& control, const QString& text) {
+    return control.metaObject()->className() + std::string(" ") + control.objectName().toStdString() + " \"" +
+           text.toStdString() + "\"";
+}
+
+QSize TextSize(const QWidget& control, const QString& text) {
+    return control.fontMetrics().size(Qt::TextShowMnemonic, text);
+}
+
+// Where the style draws the text of a button, check box or radio.
+QRect ButtonTextRoom(const QAbstractButton& button) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    if (auto* push = qobject_cast<const QPushButton*>(&button)) {
+        if (push->autoDefault() || push->isDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+        const QRect contents = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+        const int margin = button.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, &button) / 2;
+        return contents.adjusted(margin, 0, -margin, 0);
+    }
+    const auto element = qobject_cast<const QRadioButton*>(&button) ? QStyle::SE_RadioButtonContents
+                                                                    : QStyle::SE_CheckBoxContents;
+    return button.style()->subElementRect(element, &option, &button);
+}
+
+class ClipFinder {
+public:
+    void Check(QWidget& window, const std::string& where) {
+        where_ = where;
+        for (QWidget* control : window.findChildren<QWidget*>()) {
+            if (control->window() != &window || control->width() <= 0) continue;
+            if (auto* label = qobject_cast<QLabel*>(control)) CheckLabel(*label);
+            if (auto* button = qobject_cast<QAbstractButton*>(control)) CheckButton(*button);
+            if (auto* group = qobject_cast<QGroupBox*>(control)) CheckGroup(*group);
+            if (auto* combo = qobject_cast<QComboBox*>(control)) CheckCombo(*combo);
+            if (auto* tabs = qobject_cast<QTabBar*>(control)) CheckTabs(*tabs);
+        }
+    }
+    const std::vector<std::string>& Clipped() const { return clipped_; }
+
+private:
+    void Report(const QWidget& control, const QString& text, QSize need, QSize room) {
+        clipped_.push_back(where_ + ": " + Describe(control, text) + " needs " + std::to_string(need.width()) + "x" +
+                           std::to_string(need.height()) + ", has " + std::to_string(room.width()) + "x" +
+                           std::to_string(room.height()));
+    }
+    void Expect(const QWidget& control, const QString& text, QSize need, QSize room) {
+        if (need.width() > room.width() || need.height() > room.height()) Report(control, text, need, room);
+    }
+
+    void CheckLabel(const QLabel& label) {
+        const QString text = label.text();
+        if (text.isEmpty() || Qt::mightBeRichText(text)) return;
+        const QRect room = label.contentsRect();
+        if (!label.wordWrap()) {
+            Expect(label, text, TextSize(label, text), room.size());
+            return;
+        }
+        // A wrapped text keeps each of its own lines whole and fits in the height.
+        const QStringList lines = text.split('\n');
+        for (const QString& line : lines) {
+            const int width = label.fontMetrics().horizontalAdvance(line);
+            if (lines.size() > 1 && width > room.width()) Report(label, line, QSize(width, 0), room.size());
+        }
+        Expect(label, text, QSize(0, label.heightForWidth(label.width())), label.size());
+    }
+
+    void CheckButton(const QAbstractButton& button) {
+        if (button.text().isEmpty()) return;
+        Expect(button, button.text(), TextSize(button, button.text()), ButtonTextRoom(button).size());
+    }
+
+    void CheckGroup(const QGroupBox& group) {
+        if (group.title().isEmpty()) return;
+        QStyleOptionGroupBox option;
+        option.initFrom(&group);
+        option.text = group.title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect title = group.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &group);
+        const int need = TextSize(group, group.title()).width();
+        if (title.left() < 0 || title.left() + need > group.width() - title.left()) {
+            Report(group, group.title(), QSize(title.left() * 2 + need, 0), group.size());
+        }
+    }
+
+    void CheckCombo(const QComboBox& combo) {
+        QStyleOptionComboBox option;
+        option.initFrom(&combo);
+        option.editable = combo.isEditable();
+        const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+        for (int i = 0; i < combo.count(); ++i) {
+            Expect(combo, combo.itemText(i), TextSize(combo, combo.itemText(i)), field.size());
+        }
+    }
+
+    void CheckTabs(const QTabBar& tabs) {
+        for (int i = 0; i < tabs.count(); ++i) {
+            const QString text = tabs.tabText(i);
+            const QRect rect = tabs.tabRect(i);
+            if (rect.right() >= tabs.width()) Report(tabs, text, rect.size(), tabs.size());
+            Expect(tabs, text, QSize(TextSize(tabs, text).width(), 0), rect.size());
+        }
+    }
+
+    std::string where_;
+    std::vector<std::string> clipped_;
+};
+
+std::string ArtifactsFolder() { return platform::ProgramFolder() + "/../artifacts"; }
+
+class TextFit : public uitest::PageFixture, public ::testing::WithParamInterface<Language> {
+protected:
+    void SetUp() override {
+        const std::string file = platform::ProgramFolder() + "/TethrixUIStrings.u16";
+        ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(file))) << file;
+        PictavelCore::LoadStringTable(PictavelCore::FilePathSpec(file), GetParam().column);
+        QDir().mkpath(QString::fromStdString(ArtifactsFolder()));
+    }
+
+    // Checks the window as it is shown, and grabs it in the languages that are looked at.
+    void Inspect(QWidget& window, const std::string& name) {
+        window.show();
+        QCoreApplication::processEvents();
+        finder.Check(window, name);
+        if (!GetParam().grabbed) return;
+        const std::string path = ArtifactsFolder() + "/fit-" + GetParam().tag + "-" + name + ".png";
+        EXPECT_TRUE(window.grab().save(QString::fromStdString(path), "PNG")) << path;
+    }
+    template <class Dialog>
+    void InspectDialog(Dialog& dialog, const std::string& name) {
+        dialog.EnsureWindow();
+        Inspect(dialog, name);
+        dialog.hide();
+    }
+
+    ClipFinder finder;
+};
+
+TEST_P(TextFit, EveryPageAndDialogShowsEveryTextWhole) {
+    OrxRef<uitest::FakeCamera> camera = Plug("TLX Alpha");
+    camera->captureManager = true;
+    modal.On<CFileSaveDialog>([&](CFileSaveDialog& dialog) {
+        Inspect(dialog, "destination");
+        return 2;
+    });
+    modal.On<CTethrixPrefs>([&](CTethrixPrefs& dialog) {
+        Inspect(dialog, "preferences");
+        return 2;
+    });
+    modal.On<CAbout>([&](CAbout& dialog) {
+        Inspect(dialog, "about");
+        return 2;
+    });
+    const char* pageNames[] = {"folders", "session", "preview", "properties", "camera"};
+    Run([&](CTethrixDlg& dialog) {
+        for (int page = 0; page < 5; ++page) {
+            Activate(dialog, page);
+            Inspect(dialog, std::string("page-") + pageNames[page]);
+        }
+        Activate(dialog, 1);
+        Click(*dialog.CapturePage(), CCapturePage::kSetUp);
+        Click(dialog, CTethrixDlg::kPreferences);
+        dialog.OnSysCommand(16);
+    });
+
+    CYesNoMsgDlg firmware;
+    firmware.SetText(LoadUIString(kFirmwareWarning));
+    InspectDialog(firmware, "firmware");
+    CModelessMsgBox searching(kSearching);
+    InspectDialog(searching, "searching");
+    CModelessMsgBox building(kBuildingTree);
+    InspectDialog(building, "building-tree");
+    CProgressDlg progress;
+    InspectDialog(progress, "progress");
+    const std::string question = FormatText(LoadUIString(kFileExists).c_str(), "TLX_0001.DCR");
+    CSaveMsgDlg copyQuestion;
+    copyQuestion.SetText(question);
+    InspectDialog(copyQuestion, "copy-exists");
+    CReplaceSaveAsDontSaveMsgDlg captureQuestion;
+    captureQuestion.SetText(question);
+    InspectDialog(captureQuestion, "capture-exists");
+
+    EXPECT_EQ(modal.runs.size(), 4u);
+    for (const std::string& clipped : finder.Clipped()) ADD_FAILURE() << clipped;
+}
+
+INSTANTIATE_TEST_SUITE_P(TenLanguages, TextFit, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.tag); });
+
+}  // namespace
