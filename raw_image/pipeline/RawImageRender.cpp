@@ -107,6 +107,8 @@ void RawImageRender::ChooseBands(int32_t columns, int32_t outputTop, int32_t mos
 
 StripBufferCache* RawImageRender::BufferCache() const { return &pipeline_.BufferCache(); }
 
+const StageExecution& RawImageRender::Execution() const { return pipeline_.Execution(); }
+
 void RawImageRender::SizeFourthPlane()
 {
     fourthPlaneBytes_ = writtenType_ == 17 || writtenType_ == 18 ? sizes_.plane3 : 0;

@@ -37,6 +37,7 @@ public:
     int32_t BandHalo() const { return bandHalo_; }
     // Where the workers take their buffers from and give them back.
     StripBufferCache* BufferCache() const;
+    const StageExecution& Execution() const;
 
 protected:
     explicit RawImageRender(SdkImagePipeline& pipeline);

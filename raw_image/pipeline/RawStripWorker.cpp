@@ -1,6 +1,7 @@
 #include "raw_image/pipeline/RawStripWorker.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/pipeline/RawImageRender.h"
@@ -137,7 +138,17 @@ uint32_t RawStripWorker::WriteRows(int32_t type, int32_t margin, int32_t columns
     SdkOutputWriter writer;
     writer.Setup(type, static_cast<float>(common_.Rotation()), margin, margin, common_.PadBytes(), columns, rows,
                  common_.BytesPerSample(), common_.Channels());
-    return writer.WriteRows(colour2, green, colour3, fourth, out, window.outputFirst, window.outputEnd);
+    // Rows go to places of their own in the output, so ranges of them are packed side by side.
+    const ptrdiff_t rowLength = ptrdiff_t{columns} + 2 * margin;
+    std::atomic<uint32_t> failure{0};
+    ForEachRowRange(common_.Execution(), window.outputFirst, window.outputEnd, [&](int32_t first, int32_t end) {
+        const ptrdiff_t skip = (first - window.outputFirst) * rowLength;
+        const uint32_t status = writer.WriteRows(colour2 + skip, green + skip, colour3 + skip,
+                                                 fourth != nullptr ? fourth + skip : nullptr, out, first, end);
+        uint32_t none = 0;
+        if (status != 0) failure.compare_exchange_strong(none, status);
+    });
+    return failure.load();
 }
 
 uint32_t RawStripWorker::WriteStrip(int32_t type, int32_t margin, int32_t columns, int32_t rows, const int16_t* colour2,
