@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/pipeline/StripBufferCache.h"
@@ -25,6 +26,12 @@ struct StripRows {
     int32_t mosaicTop = 0;   // rows above the first the mosaic stage turns into planes (as many below its last)
     int32_t outputTop = 0;   // rows above the first row written out
     int32_t outputRows = 0;  // rows written out
+
+    // A strip of `height` rows that writes all but `outputTop` rows at each end.
+    static StripRows Of(int32_t height, int32_t mosaicTop, int32_t outputTop)
+    {
+        return {height, mosaicTop, outputTop, height - 2 * outputTop};
+    }
 };
 
 // The rows one pass over a strip works on: rectangle rows [first, end) are read, output rows
@@ -56,14 +63,19 @@ public:
     ~RawStripWorker() override;
 
 protected:
-    explicit RawStripWorker(const RawImageRender& render);
+    explicit RawStripWorker(RawImageRender& render);
 
-    // Renders the strip whole, or band after band when the render cuts its strips, through
-    // `render(window, steps)`; each band writes its own output rows in place. A banded strip
-    // reports its `stepCount` progress steps as its bands finish.
-    using WindowRender = std::function<uint32_t(const StripWindow&, StripSteps*)>;
-    uint32_t RenderWindows(const StripRows& rows, StripSteps* steps, int32_t stepCount,
-                           const WindowRender& render) const;
+    // Renders the strip whole, or in bands when the render cuts its strips; each band writes its
+    // own output rows in place. The bands of a strip are spread over the pool, each on a worker
+    // of its own (this one and siblings kept for the next strips), so a tall strip needs the
+    // buffers of a band per thread, never those of the whole strip. A banded strip reports its
+    // `stepCount` progress steps on the caller's thread as its bands finish in order.
+    uint32_t RenderWindows(const StripRect& strip, const StripRows& rows, uint8_t* out, StripSteps* steps,
+                           int32_t stepCount);
+    // One pass over rows `window` of `strip`, written into the strip's output `out`; the workers
+    // that band their strips render here, the others refuse.
+    virtual uint32_t RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
+                                  uint8_t* out, StripSteps* steps);
 
     // Zeroed room for `bytes`; false when that is more than a buffer may hold or cannot be had.
     template <class T>
@@ -123,8 +135,16 @@ protected:
     std::unique_ptr<SdkCfaFilter> mosaic_;
 
 private:
+    std::vector<StripWindow> BandWindows(const StripRows& rows) const;
+    // Workers for `bands` bands rendered at once: this one and up to one sibling per further pool
+    // thread the render's strips in flight leave free, as many as can be had.
+    std::vector<RawStripWorker*> BandWorkers(size_t bands);
+    uint32_t RenderBandsAtOnce(const StripRect& strip, const StripRows& rows, const std::vector<StripWindow>& windows,
+                               uint8_t* out, StripSteps* steps, int32_t stepCount,
+                               std::vector<RawStripWorker*>& workers);
     StripBufferCache* CachedBuffers() const;
     void SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const;
 
-    const RawImageRender& common_;
+    RawImageRender& common_;
+    std::vector<std::unique_ptr<RawStripWorker>> siblings_;
 };

@@ -147,15 +147,8 @@ uint32_t V21StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
     const int32_t o = static_cast<int16_t>(render_.Clip().overlapRows);
     StripRect rect;
     if (const uint32_t status = SourceRect(render_.Pipeline(), index, rect)) return status;
-    StripRows rows;
-    rows.height = rect.height;
-    rows.mosaicTop = plan.rowMargin;
-    rows.outputTop = plan.rowMargin + o * s;
-    rows.outputRows = rect.height - 2 * plan.rowMargin - 2 * o * s;
-    const auto render = [&](const StripWindow& window, StripSteps* windowSteps) {
-        return RenderWindow(rect, rows, window, out, windowSteps);
-    };
-    if (const uint32_t status = RenderWindows(rows, steps, SdkPipelineV21::kSingleStripSteps, render)) return status;
+    const StripRows rows = StripRows::Of(rect.height, plan.rowMargin, plan.rowMargin + o * s);
+    if (const uint32_t status = RenderWindows(rect, rows, out, steps, SdkPipelineV21::kSingleStripSteps)) return status;
     bytes = StripBytes((rect.width - 2 * plan.columnMargin) / s, (rect.height - 2 * plan.rowMargin) / s - 2 * o);
     return image_status::kOk;
 }

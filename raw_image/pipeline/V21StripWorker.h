@@ -28,7 +28,7 @@ private:
     uint32_t Calibrate(const StripRect& rect, int32_t cutTop, int32_t cutEnd, StripSteps* steps);
     uint32_t ApplyGains(const StripRect& rect, int32_t cutTop, int32_t rows);
     uint32_t RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window, uint8_t* out,
-                          StripSteps* steps);
+                          StripSteps* steps) override;
 
     V21ImageRender& render_;
     StripBuffer<int16_t> strip_;

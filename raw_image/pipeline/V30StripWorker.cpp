@@ -186,15 +186,9 @@ uint32_t V30StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
     const RegionClip& clip = render_.Clip();
     StripRect rect;
     if (const uint32_t status = SourceRect(render_.Pipeline(), index, rect)) return status;
-    StripRows rows;
-    rows.height = rect.height;
-    rows.mosaicTop = clip.totalRowMargin - clip.overlapRows - clip.chromaRows;
-    rows.outputTop = clip.totalRowMargin;
-    rows.outputRows = rect.height - 2 * clip.totalRowMargin;
-    const auto render = [&](const StripWindow& window, StripSteps* windowSteps) {
-        return RenderWindow(rect, rows, window, out, windowSteps);
-    };
-    if (const uint32_t status = RenderWindows(rows, steps, SdkPipelineV30::kSingleStripSteps, render)) return status;
+    const StripRows rows =
+        StripRows::Of(rect.height, clip.totalRowMargin - clip.overlapRows - clip.chromaRows, clip.totalRowMargin);
+    if (const uint32_t status = RenderWindows(rect, rows, out, steps, SdkPipelineV30::kSingleStripSteps)) return status;
     const int32_t s = render_.SubSample();
     bytes = StripBytes((rect.width - 2 * clip.totalColumnMargin) / s, rows.outputRows / s);
     return image_status::kOk;

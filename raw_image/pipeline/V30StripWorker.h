@@ -24,7 +24,7 @@ public:
 
 private:
     uint32_t RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window, uint8_t* out,
-                          StripSteps* steps);
+                          StripSteps* steps) override;
     uint32_t CreateStages();
     // The raw samples of the strip from the window copy to the balance tables.
     uint32_t Calibrate(const StripRect& rect, const RegionClip& clip, StripSteps* steps);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/WorkerPool.h"
@@ -423,6 +424,61 @@ TEST(V30Pipeline, TallStripsRenderBandByBandAsTheModelDoes)
         }
     }
     ExpectModel(raster, Everything(raster, 4), RowBytes(Everything(raster, 4), 90) * 400, 90, 1);
+}
+
+// A tall strip's bands render at once on workers of their own: any pool, and bands of any height,
+// give the model's bytes; progress is reported on the caller's thread only, as the bands finish in
+// order, and a stop at any report ends the render with no strip delivered.
+TEST(V30Pipeline, BandsSpreadOverThePoolGiveTheModelsBytesAndReportInOrder)
+{
+    const refmodels::V21Raster raster = Scene(48, 176, 17);
+    const V30Params p = Everything(raster, 4);
+    const uint32_t whole = RowBytes(p, 0) * 400;
+    const refmodels::DevelopResult expected = refmodels::RefDevelopV30(raster, p, whole, 0);
+    ASSERT_EQ(expected.status, 0u);
+    // Many bands on a few threads and a few bands on many; the progress runs below take many on many.
+    struct Spread {
+        uint32_t bandSamples;
+        uint32_t threads;
+    };
+    for (const Spread spread : {Spread{6000, 3}, Spread{9000, 8}}) {
+        SCOPED_TRACE(::testing::Message() << spread.threads << " threads, band samples " << spread.bandSamples);
+        const Rendered got = Render(raster, p, whole, 0, spread.threads, nullptr, spread.bandSamples);
+        ASSERT_EQ(got.status, 0u);
+        EXPECT_EQ(got.stripBytes, expected.stripBytes);
+        EXPECT_TRUE(got.image == expected.image);
+    }
+
+    struct ThreadProbe {
+        ProgressProbe probe;
+        std::thread::id caller = std::this_thread::get_id();
+        bool elsewhere = false;
+        static int32_t Callback(int32_t state, int32_t percent, int32_t reserved, void* user)
+        {
+            auto* self = static_cast<ThreadProbe*>(user);
+            if (std::this_thread::get_id() != self->caller) self->elsewhere = true;
+            return ProgressProbe::Callback(state, percent, reserved, &self->probe);
+        }
+    };
+    for (int32_t stop : {0, 5, 10}) {
+        SCOPED_TRACE(::testing::Message() << "stop at report " << stop);
+        ThreadProbe watch;
+        if (stop > 0) watch.probe.StopAt(stop);
+        DCProgressRecord record{};
+        record.callback = &ThreadProbe::Callback;
+        record.user = &watch;
+        const Rendered got = Render(raster, p, whole, 0, 8, &record, 6000);
+        EXPECT_FALSE(watch.elsewhere);
+        if (stop == 0) {
+            EXPECT_EQ(got.status, 0u);
+            EXPECT_EQ(watch.probe.Steps(), 10u);
+            EXPECT_EQ(got.stripBytes, expected.stripBytes);
+            EXPECT_TRUE(got.image == expected.image);
+        } else {
+            EXPECT_EQ(got.status, 0x4205u);
+            EXPECT_TRUE(got.stripBytes.empty());
+        }
+    }
 }
 
 // The workers' buffers stay with the pipeline from one render to the next: renders of other sizes,
