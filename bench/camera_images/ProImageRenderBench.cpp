@@ -1,14 +1,20 @@
 // The preview render of a 6 MP capture of the fourth-generation body (zeta_2048) through the
 // simulated driver and the default colour chain into 8-bit RGB: the full image on one and on
-// two processors, with and without sharpening, and the image of the key a capture picks; and
-// the plug-in's delivery of the full image against memcpy of the same bytes.
-// Target: the full image without sharpening under 150 ms on two processors.
+// two processors and on all of the machine's, with and without sharpening, and the image of the
+// key a capture picks; the plug-in's delivery of the full image against memcpy of the stored
+// sensor data; and, at the body's own size (12 MP), a capture from the arrival of its file to its
+// rendered preview: the file written to the computer, opened, and rendered at the key a capture
+// picks.
+// Targets: the full image without sharpening under 150 ms on the machine's processors; arrival
+// to preview under 1 s.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +41,43 @@ namespace {
 
 constexpr int32_t kWidth = 3000;
 constexpr int32_t kHeight = 2000;
+
+std::vector<uint8_t> Capture(int32_t width, int32_t height) {
+    simraw::SimRawPicture p;
+    p.width = width;
+    p.height = height;
+    p.model = simraw::SimRawPresets::Model("zeta_2048");
+    p.attributes = simraw::SimRawPresets::Attributes("zeta_2048", p, simraw::SimRawIdentity{});
+    return simraw::SimRawWriter::Write(p);
+}
+
+std::string ScratchPath(const std::string& name) {
+    const bool shm = access("/dev/shm", W_OK) == 0;
+    return std::string(shm ? "/dev/shm" : "/tmp") + "/tethrix-bench-" + name + "-" + std::to_string(getpid()) + ".DCR";
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) throw std::runtime_error(path);
+    std::fclose(f);
+}
+
+// The key a capture's preview picks: the smallest of 4, 2 and 1 that the image offers.
+int32_t CaptureKey(ProImage& image) {
+    const auto resolutions = image.GetResolutions();
+    for (int32_t k : {4, 2, 1})
+        if (resolutions.count(k)) return k;
+    return 1;
+}
+
+// An 8-bit RGB buffer of the size of `rect`.
+void Prepare(RenderBuffer& buffer, const PTRect& rect) {
+    buffer.SetPixelType(PixelArray::kRGB);
+    buffer.SetBytesPerSample(1);
+    buffer.SetRect(PTRect(0, 0, int32_t(rect.Width()) - 1, int32_t(rect.Height()) - 1));
+    buffer.SetRowStride(int32_t(rect.Width()) * 3);
+    buffer.Create(uint32_t(rect.Width() * rect.Height() * 3));
+}
 
 // The camera raw image with the colour chain of a default rendering of the body: its daylight
 // source, the wide working space, the product look, then Lab for sharpening, the body's tone
@@ -65,17 +108,9 @@ public:
 class Studio {
 public:
     Studio() : sim_("TLXGen4Body.dll") {
-        const bool shm = access("/dev/shm", W_OK) == 0;
-        path_ = std::string(shm ? "/dev/shm" : "/tmp") + "/tethrix-bench-zeta-" + std::to_string(getpid()) + ".DCR";
-        simraw::SimRawPicture p;
-        p.width = kWidth;
-        p.height = kHeight;
-        p.model = simraw::SimRawPresets::Model("zeta_2048");
-        p.attributes = simraw::SimRawPresets::Attributes("zeta_2048", p, simraw::SimRawIdentity{});
-        bytes_ = simraw::SimRawWriter::Write(p);
-        FILE* f = std::fopen(path_.c_str(), "wb");
-        if (!f || std::fwrite(bytes_.data(), 1, bytes_.size(), f) != bytes_.size()) throw std::runtime_error(path_);
-        std::fclose(f);
+        path_ = ScratchPath("zeta");
+        bytes_ = Capture(kWidth, kHeight);
+        WriteFile(path_, bytes_);
         simraw::SimRawInfo info;
         std::string error;
         if (!simraw::SimRawParser::Parse(bytes_.data(), bytes_.size(), info, error)) throw std::runtime_error(error);
@@ -94,6 +129,7 @@ public:
     }
 
     ProImage& Image() { return *image_; }
+    // The sensor's data: one 16-bit sample a pixel.
     const uint8_t* StoredLevel0() const { return bytes_.data() + level0_; }
 
 private:
@@ -114,11 +150,7 @@ void Render(benchmark::State& state, uint32_t processors, bool sharpen, int32_t 
     ProImage& image = studio.Image();
     const PTRect rect = image.GetResolutions().at(key);
     RenderBuffer buffer;
-    buffer.SetPixelType(PixelArray::kRGB);
-    buffer.SetBytesPerSample(1);
-    buffer.SetRect(PTRect(0, 0, int32_t(rect.Width()) - 1, int32_t(rect.Height()) - 1));
-    buffer.SetRowStride(int32_t(rect.Width()) * 3);
-    buffer.Create(uint32_t(rect.Width() * rect.Height() * 3));
+    Prepare(buffer, rect);
     ImageProcessParam param = image.GetProcessParam();
     // The renderer sharpens when both amount and radius are set and the module is loaded.
     param.sharpenMode = sharpen ? 1 : 0;
@@ -135,8 +167,14 @@ void Render(benchmark::State& state, uint32_t processors, bool sharpen, int32_t 
     state.counters["MP"] = double(rect.Width() * rect.Height()) / 1e6;
 }
 
+uint32_t MachineProcessors() { return std::max(1u, std::thread::hardware_concurrency()); }
+
 void BM_Full_OneProcessor(benchmark::State& s) { Render(s, 1, false, 1); }
 void BM_Full_TwoProcessors(benchmark::State& s) { Render(s, 2, false, 1); }
+void BM_Full_MachineProcessors(benchmark::State& s) {
+    Render(s, MachineProcessors(), false, 1);
+    s.SetLabel(std::to_string(MachineProcessors()) + " processors");
+}
 void BM_FullSharpened_OneProcessor(benchmark::State& s) { Render(s, 1, true, 1); }
 void BM_FullSharpened_TwoProcessors(benchmark::State& s) { Render(s, 2, true, 1); }
 // Without a colour transform: the samples as delivered, shifted to 8 bits.
@@ -145,16 +183,29 @@ void BM_FullLinear_TwoProcessors(benchmark::State& s) { Render(s, 2, false, 1, t
 
 // The key a capture's preview picks: the smallest of 4, 2 and 1 that the image offers.
 void BM_CaptureKey_TwoProcessors(benchmark::State& s) {
-    const auto resolutions = TheStudio().Image().GetResolutions();
-    int32_t key = 1;
-    for (int32_t k : {4, 2, 1}) {
-        if (resolutions.count(k)) {
-            key = k;
-            break;
-        }
-    }
+    const int32_t key = CaptureKey(TheStudio().Image());
     Render(s, 2, false, key);
     s.SetLabel("key " + std::to_string(key));
+}
+
+// A 12 MP capture of the body's own size from its file's arrival to its rendered preview.
+void BM_ArrivalToPreview_12MP(benchmark::State& state) {
+    TheStudio();  // the driver, the colour engine and the pool
+    const auto& sensor = simraw::SimRawPresets::SensorSize("zeta_2048");
+    const std::vector<uint8_t> bytes = Capture(sensor.width, sensor.height);
+    const std::string path = ScratchPath("arrival");
+    for (auto _ : state) {
+        WriteFile(path, bytes);
+        OrxRef<PreviewImage> image(new PreviewImage(FilePathSpec(path), ProImage::kGen4Body));
+        if (image->Open() != 0) throw std::runtime_error("the capture does not open");
+        const int32_t key = CaptureKey(*image);
+        RenderBuffer buffer;
+        Prepare(buffer, image->GetResolutions().at(key));
+        image->Render(image->GetProcessParam(), &buffer, false, nullptr, key);
+        image.Release();
+    }
+    unlink(path.c_str());
+    state.counters["MP"] = double(sensor.width) * sensor.height / 1e6;
 }
 
 // The 16-bit RGB block the renderer hands the image for the whole level.
@@ -188,12 +239,13 @@ void BM_Delivery(benchmark::State& state) {
 
 void BM_Memcpy(benchmark::State& state) {
     const uint8_t* stored = TheStudio().StoredLevel0();
+    const size_t sensorBytes = size_t(kWidth) * kHeight * 2;
     Block block;
     for (auto _ : state) {
-        std::memcpy(block.samples.data(), stored, block.samples.size() * 2);
+        std::memcpy(block.samples.data(), stored, sensorBytes);
         benchmark::DoNotOptimize(block.samples.data());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block.samples.size() * 2));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sensorBytes));
 }
 
 void Register() {
@@ -202,11 +254,13 @@ void Register() {
              benchmark::RegisterBenchmark("BM_Delivery", BM_Delivery),
              benchmark::RegisterBenchmark("BM_Full_OneProcessor", BM_Full_OneProcessor),
              benchmark::RegisterBenchmark("BM_Full_TwoProcessors", BM_Full_TwoProcessors),
+             benchmark::RegisterBenchmark("BM_Full_MachineProcessors", BM_Full_MachineProcessors),
              benchmark::RegisterBenchmark("BM_FullSharpened_OneProcessor", BM_FullSharpened_OneProcessor),
              benchmark::RegisterBenchmark("BM_FullSharpened_TwoProcessors", BM_FullSharpened_TwoProcessors),
              benchmark::RegisterBenchmark("BM_CaptureKey_TwoProcessors", BM_CaptureKey_TwoProcessors),
              benchmark::RegisterBenchmark("BM_FullLinear_OneProcessor", BM_FullLinear_OneProcessor),
              benchmark::RegisterBenchmark("BM_FullLinear_TwoProcessors", BM_FullLinear_TwoProcessors),
+             benchmark::RegisterBenchmark("BM_ArrivalToPreview_12MP", BM_ArrivalToPreview_12MP),
          })
         bench->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }

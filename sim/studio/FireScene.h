@@ -1,7 +1,7 @@
 #pragma once
 // The SDK's IEEE-1394 cameras of the studio: the "fire" lines of a scene file, or the one
 // camera of the default studio.
-//   fire model=TLXB2C root=TLX00042 [revision=3.02] [cards=0..2] [folder=DCIM\100TLX]
+//   fire model=TLXB2C root=TLX00042 [revision=3.02] [cards=0..2] [folder=100TLX]
 //        [charts=0..99] [sounds=0..charts] [memory=0..99]
 // The card CARD0 holds `charts` test-chart raw files in `folder`, the first `sounds` of them
 // with a WAV taken a few seconds later; MEMORY holds `memory` charts. New pictures go to
@@ -20,7 +20,7 @@ struct FireSceneCamera {
     std::string root = "TLX00042";
     std::string revision = "3.02";
     uint32_t cards = 1;
-    std::string folder = "DCIM\\100TLX";
+    std::string folder = "100TLX";
     uint32_t charts = 3;
     uint32_t sounds = 1;
     uint32_t memory = 0;

@@ -328,7 +328,7 @@ TEST_F(PlugInCamera, AFailedOpenLeavesNothingOnceTheCameraIsClosed) {
         {"QLNXIteratorNext=113@3x1", 113},
         {"QLNXGetAttributeInfo:1009=103x1", 103},
         {"QLNXAllocDirectoryIterator=111x1", 10600},
-        {"QLNXIteratorNext=200@16x1", 10601},  // after 15 properties and their end
+        {"QLNXIteratorNext=200@17x1", 10601},  // after 16 properties and their end
         {"QLNXGetAttributeInfo:112=400", 10601},
         {"QLNXAllocDirectoryIterator=111@1x1", 10601},
     };

@@ -38,19 +38,28 @@ protected:
 TEST_F(PlugInProperty, TheSettingsComeInTheSimulatorsOrderWithTheirTypesLimitsAndAccess) {
     struct Expected {
         const char* key;
+        const char* label;
         PropertyType type;
         bool readOnly;
         bool visible;
     };
     const Expected expected[] = {
-        {"Storage", kGroupProperty, true, true},          {"storageCardsPresent", kIntegerProperty, true, true},
-        {"storageCard", kListProperty, false, true},      {"storageFolderName", kTextProperty, false, true},
-        {"saveEnable", kOnOffProperty, false, true},      {"maxMemoryImages", kIntegerProperty, false, true},
-        {"memoryFileType", kListProperty, false, true},   {"enableFastPreview", kOnOffProperty, false, true},
-        {"Camera", kGroupProperty, true, true},           {"clockSec", kIntegerProperty, false, true},
-        {"serialString", kTextProperty, true, true},      {"resetCounters", kNoValueProperty, false, true},
-        {"isoRange", kRange5Property, false, true},       {"serviceLevel", kIntegerProperty, false, false},
-        {"dcfSystem", kOnOffProperty, false, true},
+        {"Storage", "Storage", kGroupProperty, true, true},
+        {"storageCardsPresent", "Cards present", kIntegerProperty, true, true},
+        {"storageCard", "Card for new pictures", kListProperty, false, true},
+        {"storageFolderName", "Picture folder", kTextProperty, false, true},
+        {"saveEnable", "Save to card", kOnOffProperty, false, true},
+        {"maxMemoryImages", "Pictures in memory", kIntegerProperty, false, true},
+        {"memoryFileType", "Memory file type", kListProperty, false, true},
+        {"enableFastPreview", "Fast preview", kOnOffProperty, false, true},
+        {"Camera", "Camera", kGroupProperty, true, true},
+        {"clockSec", "Camera clock", kIntegerProperty, false, true},
+        {"serialString", "Serial number", kTextProperty, true, true},
+        {"resetCounters", "Reset counters", kNoValueProperty, false, true},
+        {"isoSpeed", "ISO", kListProperty, false, true},
+        {"autoOffDelay", "Power off after", kRange5Property, false, true},
+        {"serviceLevel", "Service level", kIntegerProperty, false, false},
+        {"dcfSystem", "DCF folders", kOnOffProperty, false, true},
     };
     camera = Open("name=Cam");
     const std::vector<OrxRef<Property>> list = camera->GetPropertyList();
@@ -58,7 +67,7 @@ TEST_F(PlugInProperty, TheSettingsComeInTheSimulatorsOrderWithTheirTypesLimitsAn
     for (size_t i = 0; i < list.size(); ++i) {
         SCOPED_TRACE(expected[i].key);
         EXPECT_EQ(list[i]->GetKey(), expected[i].key);
-        EXPECT_EQ(list[i]->GetLabel(), expected[i].key);
+        EXPECT_EQ(list[i]->GetLabel(), expected[i].label);
         EXPECT_EQ(list[i]->GetType(), expected[i].type) << "type code 20 is the second integer kind";
         EXPECT_EQ(list[i]->IsReadOnly(), expected[i].readOnly);
         EXPECT_EQ(list[i]->IsVisible(), expected[i].visible);
@@ -67,9 +76,9 @@ TEST_F(PlugInProperty, TheSettingsComeInTheSimulatorsOrderWithTheirTypesLimitsAn
     int32_t low = -1, high = -1;
     Key("maxMemoryImages")->GetRange(low, high);
     EXPECT_EQ(std::make_pair(low, high), std::make_pair(1, 16));
-    Key("isoRange")->GetRange5(low, high);
-    EXPECT_EQ(std::make_pair(low, high), std::make_pair(50, 1600));
-    Key("isoRange")->GetRange(low, high);
+    Key("autoOffDelay")->GetRange5(low, high);
+    EXPECT_EQ(std::make_pair(low, high), std::make_pair(10, 604800));
+    Key("autoOffDelay")->GetRange(low, high);
     EXPECT_EQ(std::make_pair(low, high), std::make_pair(0, 0)) << "each range belongs to its own type";
     EXPECT_EQ(Key("storageFolderName")->GetMaxLength(), 31);
     EXPECT_EQ(Key("clockSec")->GetMaxLength(), 255);
@@ -80,9 +89,12 @@ TEST_F(PlugInProperty, TheSettingsComeInTheSimulatorsOrderWithTheirTypesLimitsAn
     std::string folder;
     EXPECT_TRUE(Key("storageFolderName")->GetStringValue(folder));
     EXPECT_EQ(folder, "\\DCIM\\100TLX");
-    int32_t iso = 0;
-    EXPECT_TRUE(Key("isoRange")->GetRange5Value(iso));
-    EXPECT_EQ(iso, 100);
+    int32_t delay = 0;
+    EXPECT_TRUE(Key("autoOffDelay")->GetRange5Value(delay));
+    EXPECT_EQ(delay, 600);
+    std::vector<std::string> speeds;
+    EXPECT_TRUE(Key("isoSpeed")->GetListValues(speeds));
+    EXPECT_EQ(speeds, (std::vector<std::string>{"50", "100", "200", "400", "800", "1600"}));
 }
 
 TEST_F(PlugInProperty, AttributesThatCannotBeReadGiveTheDocumentedDefaults) {

@@ -59,7 +59,7 @@ TEST_F(PlugInRoot, TheSimulatedCamerasAreListedOpenedAndShowTheirSettingsInTheSi
                                              "storageFolderName", "saveEnable", "maxMemoryImages",
                                              "memoryFileType", "enableFastPreview", "Camera",
                                              "clockSec",    "serialString",        "resetCounters",
-                                             "isoRange",    "serviceLevel"};
+                                             "isoSpeed",    "autoOffDelay",        "serviceLevel"};
     const struct {
         const char* name;
         int32_t kind;

@@ -1,6 +1,7 @@
 // The program's colour folder: every fixed profile file, the extra looks, a gray and a monitor profile.
 #include <lcms2.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -36,14 +37,27 @@ Chromaticity WhiteOfTemperature(double kelvin) {
     return {x, y};
 }
 
-// A synthetic camera RGB: linear, white at the lighting's temperature, primaries per body.
+// A synthetic camera RGB as characterised under one light: linear, white (the balanced neutral)
+// at the light's temperature, primaries per body. The camera's filters separate colours less
+// well in warm light, so its matrix there pulls the primaries further apart (and a little less
+// in light bluer than daylight): the same balanced colour renders differently per lighting,
+// while a balanced grey stays grey under each.
 MatrixSpec CameraMatrix(int body, double kelvin) {
     const Chromaticity white = WhiteOfTemperature(kelvin);
+    constexpr Chromaticity kCentre{0.3127, 0.3290};
+    const double spread = 1.0 + 0.12 * (5500.0 / kelvin - 1.0);
+    const double twist = 0.02 * (5500.0 / kelvin - 1.0);  // radians, turning the hues
+    auto place = [&](double x, double y) {
+        const double dx = (x - kCentre.x) * spread;
+        const double dy = (y - kCentre.y) * spread;
+        return Chromaticity{kCentre.x + dx * std::cos(twist) - dy * std::sin(twist),
+                            kCentre.y + dx * std::sin(twist) + dy * std::cos(twist)};
+    };
     MatrixSpec m;
     double d = 0.004 * body;
-    m.red = {0.680 - d, 0.310 + d / 2};
-    m.green = {0.220 + d / 2, 0.720 - d};
-    m.blue = {0.130 + d / 4, 0.050 + d / 4};
+    m.red = place(0.680 - d, 0.310 + d / 2);
+    m.green = place(0.220 + d / 2, 0.720 - d);
+    m.blue = place(0.130 + d / 4, 0.050 + d / 4);
     m.white = white;
     m.gamma = 1.0;
     return m;

@@ -97,7 +97,8 @@ const Entry* FindTag(const std::vector<Entry>& entries, uint16_t tag) {
     return nullptr;
 }
 
-// A level counts only as the plug-ins store it: one uncompressed strip of 16-bit RGB.
+// A level counts only as the plug-ins store it: one uncompressed strip of 16-bit samples, three
+// a pixel (RGB), or one (the sensor: a red-green/green-blue mosaic, or grey).
 bool ReadLevel(const Source& s, const std::vector<Entry>& entries, SimRawLevel& level) {
     const Entry* width = FindTag(entries, 256);
     const Entry* height = FindTag(entries, 257);
@@ -106,15 +107,27 @@ bool ReadLevel(const Source& s, const std::vector<Entry>& entries, SimRawLevel& 
     const Entry* samples = FindTag(entries, 277);
     const Entry* bits = FindTag(entries, 258);
     const Entry* compression = FindTag(entries, 259);
+    const Entry* photometric = FindTag(entries, 262);
     if (!width || !height || !offset || !bytes || !samples || !bits) return false;
-    if (offset->count != 1 || bytes->count != 1 || Number(s, *samples) != 3) return false;
+    if (offset->count != 1 || bytes->count != 1) return false;
+    level.samples = Number(s, *samples);
+    if (level.samples != 1 && level.samples != 3) return false;
     if (compression && Number(s, *compression) != 1) return false;
-    for (uint32_t i = 0; i < 3; ++i)
+    for (uint32_t i = 0; i < level.samples; ++i)
         if (Number(s, *bits, bits->count == 1 ? 0 : i) != 16) return false;
+    level.mosaic = level.samples == 1 && photometric && Number(s, *photometric) == 32803;
+    if (level.mosaic) {
+        const Entry* pattern = FindTag(entries, 33422);
+        std::vector<uint8_t> colours;
+        const uint8_t redGreenGreenBlue[] = {0, 1, 1, 2};
+        if (!pattern || pattern->length != 4 || !Value(s, *pattern, colours) ||
+            std::memcmp(colours.data(), redGreenGreenBlue, 4) != 0)
+            return false;
+    }
     level.width = Number(s, *width);
     level.height = Number(s, *height);
     level.offset = Number(s, *offset);
-    const uint64_t size = uint64_t(level.width) * level.height * 6;
+    const uint64_t size = uint64_t(level.width) * level.height * level.samples * 2;
     return level.width > 0 && level.height > 0 && Number(s, *bytes) == size && s.Has(level.offset, size);
 }
 

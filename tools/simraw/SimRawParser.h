@@ -18,11 +18,13 @@ struct SimRawRecord {
     std::vector<uint8_t> data;
 };
 
-// One resolution level stored as a single strip of 16-bit little-endian RGB.
+// One resolution level stored as a single strip of 16-bit little-endian samples.
 struct SimRawLevel {
     uint32_t width = 0;
     uint32_t height = 0;
-    uint64_t offset = 0;  // of the strip; width * height * 6 bytes
+    uint64_t offset = 0;   // of the strip; width * height * samples * 2 bytes
+    uint32_t samples = 3;  // 3: RGB; 1: the sensor's own samples
+    bool mosaic = false;   // one sample: a red-green/green-blue colour mosaic (else grey)
 };
 
 struct SimRawInfo {
@@ -33,7 +35,7 @@ struct SimRawInfo {
     uint32_t height = 0;
     uint32_t levels = 0;  // IFD0 and its SubIFDs
     // The readable levels in file order (IFD0, then the SubIFDs); a level that is not a single
-    // uncompressed 16-bit RGB strip inside the file ends the list.
+    // uncompressed strip of 16-bit RGB or sensor samples inside the file ends the list.
     std::vector<SimRawLevel> pixelLevels;
     uint64_t tableEntryAt = 0;  // the 12-byte IFD0 entry of tag 65000
     uint64_t tableAt = 0;

@@ -17,15 +17,17 @@ struct Body {
     const char* modelText;    // attribute 502, as the body spells it
     bool colour;
     bool temperature;
+    int32_t width;            // the sensor
+    int32_t height;
 };
 
 constexpr Body kBodies[] = {
-    {"d1x_1824", 1824, "TLX D1x", "TLX D1x", true, false},
-    {"d2mono_1889", 1889, "TLX D2 Mono", "TLX D2 Mono", false, false},
-    {"zeta_2048", 2048, "TLX Pro Zeta", "TLX Pro ZETA", true, true},
-    {"theta_2050", 2050, "TLX Pro Theta/c", "TLX Pro Theta/c", true, true},
-    {"omniback_16384", 16384, "OmniBack", "OmniBack", true, false},
-    {"reader", 1888, "TLX D2C", "TLX D2C", true, false},
+    {"d1x_1824", 1824, "TLX D1x", "TLX D1x", true, false, 3008, 2000},
+    {"d2mono_1889", 1889, "TLX D2 Mono", "TLX D2 Mono", false, false, 3072, 2048},
+    {"zeta_2048", 2048, "TLX Pro Zeta", "TLX Pro ZETA", true, true, 4256, 2848},
+    {"theta_2050", 2050, "TLX Pro Theta/c", "TLX Pro Theta/c", true, true, 4896, 3264},
+    {"omniback_16384", 16384, "OmniBack", "OmniBack", true, false, 4000, 4000},
+    {"reader", 1888, "TLX D2C", "TLX D2C", true, false, 2496, 1664},
 };
 
 const Body* Find(const std::string& name) {
@@ -90,6 +92,13 @@ void LooksAndFiles(SimRawAttributes& a, const Body& body) {
     a.AddBytes(1845, WhiteBalanceData(body.modelCode));
 }
 
+// The balance that renders the chart's grey of `lighting` neutral: {1000 G / R, 1000, 1000 G / B}.
+std::vector<int16_t> NeutralOf(int32_t lighting) {
+    const GreyPatch grey = SimChart::Grey(2, 2, lighting);
+    auto ratio = [&grey](int channel) { return static_cast<int16_t>((1000 * grey.rgb[1] + grey.rgb[channel] / 2) / grey.rgb[channel]); };
+    return {ratio(0), 1000, ratio(2)};
+}
+
 void Balance(SimRawAttributes& a, const Body& body) {
     if (!body.colour) {
         a.AddInt32(1840, 7);
@@ -98,22 +107,24 @@ void Balance(SimRawAttributes& a, const Body& body) {
         a.AddInt32(1850, 0);
         return;
     }
-    // the camera balance equals the fluorescent preset on the third-generation body, and none
-    // of the six stored triples on the back
+    // Every picture is taken in daylight, where the chart's greys record balanced. The presets
+    // neutralise the chart's grey of their light: 305 daylight, 301 tungsten, 303 fluorescent,
+    // 302 flash. The camera balance equals the daylight preset on the third-generation body; the
+    // back's own measurement (and the automatic triple 306) lie a little beside it.
     // The back offers no custom balance and records neither whether an automatic balance
     // exists nor its lighting, so it has none; the reader's files lack the automatic triple.
     // The fourth-generation bodies store the balance mode: the zeta in 1857, the theta only in
     // 1840 (automatic); the zeta's automatic exposure lies outside its range, the theta has none.
     const bool back = Is(body, "omniback_16384");
     const bool theta = Is(body, "theta_2050");
-    a.AddInt16s(300, kTriple, back ? std::vector<int16_t>{1600, 1000, 1700} : std::vector<int16_t>{1500, 1000, 2000});
-    a.AddInt16s(305, kTriple, {1850, 1000, 1420});
-    a.AddInt16s(301, kTriple, {1100, 1000, 2600});
-    a.AddInt16s(303, kTriple, {1500, 1000, 2000});
-    a.AddInt16s(302, kTriple, {1900, 1000, 1350});
-    a.AddInt16s(304, kTriple, {1700, 1000, 1600});
+    a.AddInt16s(300, kTriple, back ? std::vector<int16_t>{1020, 1000, 985} : NeutralOf(0));
+    a.AddInt16s(305, kTriple, NeutralOf(0));
+    a.AddInt16s(301, kTriple, NeutralOf(1));
+    a.AddInt16s(303, kTriple, NeutralOf(2));
+    a.AddInt16s(302, kTriple, NeutralOf(3));
+    a.AddInt16s(304, kTriple, {897, 1000, 1130});  // measured under light of 4800 K
     a.AddInt32(1844, 2);
-    if (!Is(body, "reader")) a.AddInt16s(306, kTriple, {1800, 1000, 1500});
+    if (!Is(body, "reader")) a.AddInt16s(306, kTriple, {985, 1000, 1012});
     if (!back) {
         a.AddInt32(1843, 1);
         a.AddInt32(1850, 1);
@@ -123,12 +134,13 @@ void Balance(SimRawAttributes& a, const Body& body) {
     a.AddInt32s(1846, kInt32, {0, 1, 2, 3});
     a.AddInt32(1840, theta ? 5 : body.temperature ? 0 : 2);
     if (!back) a.AddInt32(1842, body.temperature ? 0 : 3);
-    if (!back) a.AddInt32(1841, body.temperature ? 0 : 2);
+    // the third-generation body recorded the daylight it shot in as its lighting
+    if (!back) a.AddInt32(1841, 0);
     a.AddInt32(1857, Is(body, "zeta_2048") ? 0 : -1);
     a.AddInt16s(331, kLighting, {0, 0, 0});
     a.AddInt16s(332, kLighting, {-100, 0, 100});
     if (!body.temperature) return;
-    a.AddInt16s(321, kTriple, {0, 5000, 0});
+    a.AddInt16s(321, kTriple, {0, 5500, 0});  // shot in daylight
     a.AddInt16s(322, kTriple, {4500, 5500, 6500});
     a.AddInt16s(323, kTriple, {2500, 2850, 3500});
     a.AddInt16s(324, kTriple, {3500, 4200, 5000});
@@ -194,6 +206,16 @@ bool SimRawPresets::Exists(const std::string& name) { return Find(name) != nullp
 std::string SimRawPresets::Model(const std::string& name) {
     const Body* body = Find(name);
     return body ? body->model : std::string();
+}
+
+SimRawSize SimRawPresets::SensorSize(const std::string& name) {
+    const Body* body = Find(name);
+    return body ? SimRawSize{body->width, body->height} : SimRawSize{};
+}
+
+bool SimRawPresets::Colour(const std::string& name) {
+    const Body* body = Find(name);
+    return !body || body->colour;
 }
 
 SimRawAttributes SimRawPresets::Attributes(const std::string& name, const SimRawPicture& picture,

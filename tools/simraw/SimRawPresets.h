@@ -31,12 +31,21 @@ struct SimRawIdentity {
     int32_t number = 1;
 };
 
+struct SimRawSize {
+    int32_t width = 240;
+    int32_t height = 160;
+};
+
 class SimRawPresets {
 public:
     static const std::vector<std::string>& Names();
     static bool Exists(const std::string& name);
     // The model of the TIFF tag 272 of the preset's pictures.
     static std::string Model(const std::string& name);
+    // The size of the body's sensor: 6 to 16 megapixels (an unknown preset: 240 x 160).
+    static SimRawSize SensorSize(const std::string& name);
+    // False for a monochrome body.
+    static bool Colour(const std::string& name);
     // The attribute table of a picture of the preset: the identity and geometry of the
     // picture, then the body's own values. An unknown preset gives the standard attributes.
     static SimRawAttributes Attributes(const std::string& name, const SimRawPicture& picture,

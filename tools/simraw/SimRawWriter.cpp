@@ -66,14 +66,36 @@ Entry RationalEntry(uint16_t tag, std::initializer_list<uint32_t> numeratorsAndD
 // A pointer to an IFD written later; its value is patched once that IFD has an offset.
 Entry PointerEntry(uint16_t tag) { return {tag, kLong, 1, LE32({0})}; }
 
-std::vector<uint8_t> Pixels(const RgbImage& img) {
-    std::vector<uint8_t> out;
-    out.reserve(img.samples.size() * 2);
-    for (uint16_t v : img.samples) {
-        out.push_back(static_cast<uint8_t>(v));
-        out.push_back(static_cast<uint8_t>(v >> 8));
+void AppendSamples(std::vector<uint8_t>& out, const std::vector<uint16_t>& samples) {
+    const size_t at = out.size();
+    out.resize(at + samples.size() * 2);
+    uint8_t* p = out.data() + at;
+    for (uint16_t v : samples) {
+        *p++ = static_cast<uint8_t>(v);
+        *p++ = static_cast<uint8_t>(v >> 8);
+    }
+}
+
+// The colour filter of the sensor: red and green on even rows, green and blue on odd ones.
+int32_t FilterChannel(int32_t x, int32_t y) { return (y & 1) ? ((x & 1) ? 2 : 1) : ((x & 1) ? 1 : 0); }
+
+// The sensor's samples of the chart: one per pixel, the filter's channel of a colour sensor
+// or the green channel of a monochrome one.
+std::vector<uint16_t> SensorSamples(const RgbImage& blocks, int32_t width, int32_t height, bool monochrome) {
+    std::vector<uint16_t> out(static_cast<size_t>(width) * static_cast<size_t>(height));
+    uint16_t* p = out.data();
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t j = SimChart::BlockOrigin(y, height) / 2;
+        for (int32_t x = 0; x < width; ++x)
+            *p++ = blocks.At(SimChart::BlockOrigin(x, width) / 2, j, monochrome ? 1 : FilterChannel(x, y));
     }
     return out;
+}
+
+bool IsMonochrome(const SimRawPicture& p) {
+    const SimRawAttribute* colour = p.attributes.Find(1951);
+    return p.monochrome || (colour && colour->bytes.size() >= 4 && colour->bytes[0] == 1 && colour->bytes[1] == 0 &&
+                            colour->bytes[2] == 0 && colour->bytes[3] == 0);
 }
 
 // One IFD at the end of the buffer with its out-of-line values after it. Remembers where the
@@ -121,6 +143,28 @@ WrittenIfd WriteIfd(Buffer& b, std::vector<Entry> entries) {
         }
     }
     return out;
+}
+
+// The sensor level: one 16-bit sample per pixel, a colour mosaic or grey.
+std::vector<Entry> SensorEntries(int32_t width, int32_t height, bool monochrome) {
+    const uint32_t stripBytes = static_cast<uint32_t>(int64_t(width) * height * 2);
+    std::vector<Entry> entries{
+        {254, kLong, 1, LE32({0})},
+        {256, kLong, 1, LE32({static_cast<uint32_t>(width)})},
+        {257, kLong, 1, LE32({static_cast<uint32_t>(height)})},
+        {258, kShort, 1, LE16({16})},
+        {259, kShort, 1, LE16({1})},
+        {262, kShort, 1, LE16({uint16_t(monochrome ? 1 : 32803)})},
+        {273, kLong, 1, LE32({0})},
+        {277, kShort, 1, LE16({1})},
+        {278, kLong, 1, LE32({static_cast<uint32_t>(height)})},
+        {279, kLong, 1, LE32({stripBytes})},
+    };
+    if (!monochrome) {
+        entries.push_back({33421, kShort, 2, LE16({2, 2})});
+        entries.push_back({33422, kByte, 4, {0, 1, 1, 2}});
+    }
+    return entries;
 }
 
 std::vector<Entry> LevelEntries(const RgbImage& img, uint32_t subfileType) {
@@ -206,22 +250,24 @@ SimRawAttributes SimRawWriter::StandardAttributes(const SimRawPicture& p, const 
 }
 
 std::vector<uint8_t> SimRawWriter::Write(const SimRawPicture& p) {
-    const RgbImage level0 = SimChart::Render(p.width, p.height, p.seed);
-    const RgbImage level1 = SimChart::Reduce(level0, 2);
-    const RgbImage level2 = SimChart::Reduce(level0, ThumbnailFactor(level0.width, level0.height));
+    const int32_t width = std::max(p.width, 2);
+    const int32_t height = std::max(p.height, 2);
+    const bool monochrome = IsMonochrome(p);
+    const RgbImage blocks = SimChart::RenderBlocks(width, height, p.seed);
+    const RgbImage thumbnail = SimChart::ReduceBlocks(blocks, width, height, ThumbnailFactor(width, height));
 
     Buffer b;
     b.bytes = {'I', 'I', 42, 0};
     b.U32(0);  // IFD0 offset, patched below
 
-    auto ifd0Entries = LevelEntries(level0, 0);
+    auto ifd0Entries = SensorEntries(width, height, monochrome);
     ifd0Entries.push_back(AsciiEntry(271, p.make));
     ifd0Entries.push_back(AsciiEntry(272, p.model));
     ifd0Entries.push_back(RationalEntry(282, {300, 1}));
     ifd0Entries.push_back(RationalEntry(283, {300, 1}));
     ifd0Entries.push_back({296, kShort, 1, LE16({2})});
     ifd0Entries.push_back(DateEntry(306, p.date));
-    ifd0Entries.push_back({330, kLong, 2, LE32({0, 0})});
+    ifd0Entries.push_back({330, kLong, 1, LE32({0})});
     ifd0Entries.push_back(PointerEntry(33424));
     ifd0Entries.push_back(PointerEntry(34665));
     if (p.gps) ifd0Entries.push_back(PointerEntry(34853));
@@ -230,11 +276,8 @@ std::vector<uint8_t> SimRawWriter::Write(const SimRawPicture& p) {
     const WrittenIfd ifd0 = WriteIfd(b, ifd0Entries);
     b.PatchU32(4, ifd0.offset);
 
-    const WrittenIfd ifd1 = WriteIfd(b, LevelEntries(level1, 1));
-    const WrittenIfd ifd2 = WriteIfd(b, LevelEntries(level2, 1));
-    const size_t subIfds = ifd0.OutOfLineOf(330);
-    b.PatchU32(subIfds, ifd1.offset);
-    b.PatchU32(subIfds + 4, ifd2.offset);
+    const WrittenIfd thumbnailIfd = WriteIfd(b, LevelEntries(thumbnail, 1));
+    b.PatchU32(ifd0.FieldOf(330), thumbnailIfd.offset);
 
     b.PatchU32(ifd0.FieldOf(33424), WriteIfd(b, PrivateEntries(p)).offset);
     const WrittenIfd exif = WriteIfd(b, ExifEntries(p));
@@ -242,13 +285,12 @@ std::vector<uint8_t> SimRawWriter::Write(const SimRawPicture& p) {
     if (p.interoperability) b.PatchU32(exif.FieldOf(40965), WriteIfd(b, InteroperabilityEntries()).offset);
     if (p.gps) b.PatchU32(ifd0.FieldOf(34853), WriteIfd(b, GpsEntries()).offset);
 
-    const std::pair<const WrittenIfd*, const RgbImage*> levels[] = {{&ifd0, &level0}, {&ifd1, &level1}, {&ifd2, &level2}};
-    for (const auto& [ifd, img] : levels) {
-        b.Align();
-        b.PatchU32(ifd->FieldOf(273), b.Size());
-        const auto pixels = Pixels(*img);
-        b.bytes.insert(b.bytes.end(), pixels.begin(), pixels.end());
-    }
+    b.Align();
+    b.PatchU32(thumbnailIfd.FieldOf(273), b.Size());
+    AppendSamples(b.bytes, thumbnail.samples);
+    b.Align();
+    b.PatchU32(ifd0.FieldOf(273), b.Size());
+    AppendSamples(b.bytes, SensorSamples(blocks, width, height, monochrome));
     if (p.padTo > b.bytes.size()) b.bytes.resize(p.padTo, 0);
     return std::move(b.bytes);
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Writes SimRaw pictures: little-endian TIFF with IFD0 (level 0), two SubIFDs (levels 1 and 2,
-// box averages) of 16-bit RGB, the attribute table in private tag 65000, and the camera's
+// Writes SimRaw pictures as compactly as a camera stores its raw files: little-endian TIFF with
+// IFD0 the sensor's data (one 16-bit sample a pixel: a red-green/green-blue colour mosaic, or
+// grey on a monochrome body), one SubIFD the thumbnail in 16-bit RGB (box averages, longest side
+// at most 256), the attribute table in private tag 65000, and the camera's
 // shooting data: a private IFD (tag 33424), an Exif IFD (34665) with an optional
 // interoperability IFD (40965), and an optional GPS IFD (34853).
 #include <cstdint>
@@ -19,6 +21,7 @@ struct SimRawPicture {
     int32_t width = 240;
     int32_t height = 160;
     uint32_t seed = 1;
+    bool monochrome = false;  // also when the attributes say so (1951 = 1)
     SimRawAttributes attributes;  // written as given; see SimRawWriter::StandardAttributes and SimRawPresets
     uint64_t padTo = 0;           // pad with zero bytes up to this size when larger
     bool interoperability = false;  // an interoperability IFD below the Exif IFD

@@ -1,6 +1,7 @@
 #pragma once
 // One simulated camera: identity, properties in the order the camera lists them, and its
 // tree (root -> MEMORY, CARD0/DCIM/100TLX on a DCF body or CARD0/100TLX on the others, CARD1).
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,14 @@
 
 namespace qlnxsim {
 
+// Faults a scene asks of a camera, for clients that cannot script them.
+struct SimOnDemandFaults {
+    bool unplugAtShutter = false;
+    uint64_t unplugAfterBytes = 0;  // 0: never
+    uint64_t bytesRead = 0;
+    int32_t busyCommands = 0;
+};
+
 class SimCamera {
 public:
     SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& setup);
@@ -23,12 +32,15 @@ public:
     const std::string& Firmware() const { return firmware_; }
     // The SimRaw preset of its pictures.
     const std::string& Preset() const { return preset_; }
+    int32_t PictureWidth() const { return pictureWidth_; }
+    int32_t PictureHeight() const { return pictureHeight_; }
     const SimFamily& Family() const { return family_; }
     // A DCF body keeps its picture folders in the card's DCIM folder; the others on the card itself.
     bool Dcf() const { return family_.kind == FamilyKind::Gen4Body; }
     bool Removed() const { return removed_; }
     void MarkRemoved() { removed_ = true; }
     bool CardFull() const { return cardFull_; }
+    SimOnDemandFaults& OnDemand() { return onDemand_; }
     void SetCardFull(bool full) { cardFull_ = full; }
 
     std::vector<SimProperty>& Properties() { return properties_; }
@@ -43,6 +55,15 @@ public:
 
     int32_t NextPictureNumber() { return ++pictures_; }
 
+    // The clock runs from what was last set (unless the camera's setup stopped it): brings
+    // "clockSec" up to now. Called before the property is read.
+    void SyncClock();
+    // "clockSec" was set: the clock runs on from the new value.
+    void ClockWasSet();
+    void AdvanceClock(int32_t seconds);
+    // "YYYY:MM:DD HH:MM:SS" of the clock, as pictures carry it.
+    std::string ClockText();
+
 private:
     int32_t id_;
     SimFamily family_;
@@ -50,9 +71,14 @@ private:
     std::string model_;
     std::string firmware_;
     std::string preset_;
+    int32_t pictureWidth_;
+    int32_t pictureHeight_;
     bool removed_ = false;
     bool cardFull_ = false;
+    SimOnDemandFaults onDemand_;
     int32_t pictures_ = 0;
+    bool clockRuns_;
+    std::chrono::steady_clock::time_point clockMark_;
     std::vector<SimProperty> properties_;
     std::shared_ptr<SimNode> root_;
 };

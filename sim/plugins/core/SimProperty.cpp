@@ -59,6 +59,11 @@ SimProperty& SimProperty::Tip(std::string tip) {
     return *this;
 }
 
+SimProperty& SimProperty::Label(std::string label) {
+    label_ = std::move(label);
+    return *this;
+}
+
 std::string SimProperty::ListText() const {
     if (value_ < 0 || value_ >= static_cast<int32_t>(list_.size())) return {};
     return list_[static_cast<size_t>(value_)];

@@ -23,6 +23,7 @@ public:
     SimProperty& ReadOnly();
     SimProperty& Hidden();
     SimProperty& Tip(std::string tip);
+    SimProperty& Label(std::string label);
 
     const std::string& Key() const { return key_; }
     int32_t Type() const { return type_; }

@@ -54,7 +54,7 @@ std::vector<SimCameraSetup> SimScene::CamerasFor(const std::string& family, cons
     if (!simulate || !*simulate) return all;
     const std::string value = simulate;
     if (value == "default") {
-        all = Parse("camera family=gen4 name=\"TLX Zeta\" cards=1\n");
+        all = Parse("camera family=gen4 name=\"TLX Zeta\" cards=1 pictures=3\n");
     } else {
         std::ifstream file(value, std::ios::binary);
         if (!file) {

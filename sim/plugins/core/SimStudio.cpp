@@ -1,5 +1,6 @@
 #include "sim/plugins/core/SimStudio.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "sim/plugins/core/SimJournal.h"
@@ -132,8 +133,16 @@ void SimStudio::LoadScene() {
     for (auto setup : SimScene::CamerasFor(family_.sceneName, std::getenv("TETHRIX_SIMULATE"))) {
         if (CameraByName(setup.name)) continue;
         const int32_t id = nextCamera_++;
-        cameras_.emplace(id, std::make_unique<SimCamera>(id, family_, setup));
+        auto camera = std::make_unique<SimCamera>(id, family_, setup);
+        PutCardPictures(*camera, setup.pictures);
+        AddSetupFaults(setup);
+        cameras_.emplace(id, std::move(camera));
     }
+}
+
+void SimStudio::AddSetupFaults(const SimCameraSetup& setup) {
+    for (const std::string& rule : setup.faults)
+        if (!faults_.Add(rule)) std::fprintf(stderr, "tethrix scene: fault \"%s\" not understood\n", rule.c_str());
 }
 
 QLNXStatus SimStudio::FreeRef(QLNXRef ref) {
@@ -349,7 +358,17 @@ QLNXStatus SimStudio::SendCommand(QLNXRef camera, int32_t command) {
     SimRef* cam = nullptr;
     if (QLNXStatus s = Find(camera, RefKind::Camera, cam)) return s;
     if (command != QLNX_COMMAND_TAKE_PICTURE) return QLNX_NOT_SUPPORTED;
-    return TakePicture(*CameraById(cam->camera), SimShot{});
+    SimCamera& target = *CameraById(cam->camera);
+    SimOnDemandFaults& faults = target.OnDemand();
+    if (faults.busyCommands > 0) {
+        --faults.busyCommands;
+        return QLNX_BUSY;
+    }
+    if (faults.unplugAtShutter) {
+        Unplug(target);
+        return QLNX_CAMERA_GONE;
+    }
+    return TakePicture(target, SimShot{});
 }
 
 QLNXStatus SimStudio::NotSupported(const char* entry) {

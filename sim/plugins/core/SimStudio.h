@@ -21,6 +21,10 @@ namespace qlnxsim {
 
 class SimStudio {
 public:
+    // The pictures of a camera that a test adds without a size.
+    static constexpr int32_t kTestPictureWidth = 240;
+    static constexpr int32_t kTestPictureHeight = 160;
+
     explicit SimStudio(const SimFamily& family);
     ~SimStudio();
     SimStudio(const SimStudio&) = delete;
@@ -123,6 +127,18 @@ private:
     std::vector<uint64_t> DropRef(QLNXRef ref);
     void Unregister(const std::vector<uint64_t>& registrations);
     QLNXStatus TakePicture(SimCamera& camera, const SimShot& shot);
+    static std::string PictureStem(int32_t number);
+    static std::vector<uint8_t> RawPicture(SimCamera& camera, int32_t number, uint32_t seed, uint64_t padTo);
+    static std::vector<uint8_t> FastPreview(const SimCamera& camera, uint32_t seed);
+    // The card folder that "storageFolderName" names (made when missing).
+    std::shared_ptr<SimNode> PictureFolder(SimCamera& camera, const std::shared_ptr<SimNode>& card);
+    // Pictures a scene puts on the first card before the camera is seen, the first with a sound.
+    void PutCardPictures(SimCamera& camera, int32_t count);
+    static constexpr int32_t kSecondsBetweenCardPictures = 90;
+    // The camera goes away as when its cable is pulled (the studio's lock held).
+    void Unplug(SimCamera& camera);
+    // The fault rules a camera's setup names, for the whole module.
+    void AddSetupFaults(const SimCameraSetup& setup);
     std::shared_ptr<SimNode> AddPictureFile(SimCamera& camera, const std::shared_ptr<SimNode>& folder,
                                             std::shared_ptr<SimNode> file);
     void LoadScene();

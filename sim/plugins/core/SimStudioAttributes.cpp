@@ -91,7 +91,9 @@ QLNXStatus SimStudio::GetAttribute(QLNXRef ref, int32_t id, int32_t* type, int32
             return Answer(value, type, count, buffer, info);
         }
         case RefKind::Property: {
-            SimProperty& prop = CameraById(r.camera)->Properties()[static_cast<size_t>(r.property)];
+            SimCamera* camera = CameraById(r.camera);
+            camera->SyncClock();
+            SimProperty& prop = camera->Properties()[static_cast<size_t>(r.property)];
             // only value reads count towards a deferred apply, never the info
             const std::optional<SimValue> value = prop.Attribute(id, !info);
             return Answer(value, type, count, buffer, info);
@@ -141,8 +143,15 @@ QLNXStatus SimStudio::SetAttributeValue(QLNXRef ref, int32_t id, int32_t type, i
             return (id >= QLNX_ATTR_CAMERA_NAME && id <= QLNX_ATTR_CAMERA_FIRMWARE) ? QLNX_INVALID_VALUE
                                                                                      : QLNX_ATTRIBUTE_NOT_SUPPORTED;
         case RefKind::Property: {
-            SimProperty& prop = CameraById(r.camera)->Properties()[static_cast<size_t>(r.property)];
-            if (id == QLNX_ATTR_PROP_VALUE) return prop.Write(type, count, value);
+            SimCamera* camera = CameraById(r.camera);
+            SimProperty& prop = camera->Properties()[static_cast<size_t>(r.property)];
+            if (id == QLNX_ATTR_PROP_VALUE) {
+                if (prop.Key() == "clockSec") {
+                    camera->SyncClock();
+                    camera->ClockWasSet();
+                }
+                return prop.Write(type, count, value);
+            }
             return prop.Attribute(id, false) ? QLNX_INVALID_VALUE : QLNX_ATTRIBUTE_NOT_SUPPORTED;
         }
         case RefKind::Item:

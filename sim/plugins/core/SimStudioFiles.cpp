@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
 #include "sim/plugins/core/SimStudio.h"
 #include "tools/simraw/SimCompanions.h"
@@ -14,8 +15,8 @@
 namespace qlnxsim {
 namespace {
 
-constexpr int32_t kPictureWidth = 240;
-constexpr int32_t kPictureHeight = 160;
+constexpr int32_t kPreviewWidth = 160;
+constexpr int32_t kPreviewHeight = 120;
 
 std::string LastComponent(const std::string& path) {
     std::string last;
@@ -139,6 +140,15 @@ QLNXStatus SimStudio::Read(QLNXRef io, uint32_t count, void* buffer) {
         if (fstat(ref->fd, &st) == 0) ref->size = static_cast<uint64_t>(st.st_size);
     }
     if (end > ref->size) return QLNX_READ_PAST_END;
+    if (ref->node && ref->camera != 0) {
+        SimCamera& camera = *CameraById(ref->camera);
+        SimOnDemandFaults& faults = camera.OnDemand();
+        if (faults.unplugAfterBytes && faults.bytesRead + count > faults.unplugAfterBytes) {
+            Unplug(camera);
+            return QLNX_CAMERA_GONE;
+        }
+        faults.bytesRead += count;
+    }
     if (ref->node) {
         for (auto it = readFaults_.begin(); it != readFaults_.end(); ++it) {
             if (it->node.lock() == ref->node && it->offset >= ref->offset && it->offset < end) {
@@ -168,6 +178,69 @@ QLNXStatus SimStudio::Read(QLNXRef io, uint32_t count, void* buffer) {
 
 // ---- pictures ----------------------------------------------------------------------------
 
+std::string SimStudio::PictureStem(int32_t number) {
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "SIM%05d", number % 100000);
+    return stem;
+}
+
+std::vector<uint8_t> SimStudio::RawPicture(SimCamera& camera, int32_t number, uint32_t seed, uint64_t padTo) {
+    simraw::SimRawPicture picture;
+    picture.model = simraw::SimRawPresets::Model(camera.Preset());
+    picture.width = camera.PictureWidth();
+    picture.height = camera.PictureHeight();
+    picture.monochrome = !simraw::SimRawPresets::Colour(camera.Preset());
+    picture.seed = seed;
+    picture.date = camera.ClockText();
+    simraw::SimRawIdentity identity;
+    identity.fileName = PictureStem(number) + ".DCR";
+    identity.serial = camera.TextOf("serialString");
+    identity.firmware = camera.Firmware();
+    identity.number = number;
+    picture.attributes = simraw::SimRawPresets::Attributes(camera.Preset(), picture, identity);
+    picture.padTo = padTo;
+    return simraw::SimRawWriter::Write(picture);
+}
+
+// The camera's own JPEG of a picture: a quarter of its size, at least 160 x 120.
+std::vector<uint8_t> SimStudio::FastPreview(const SimCamera& camera, uint32_t seed) {
+    return simraw::SimCompanions::Jpeg(std::max(camera.PictureWidth() / 4, kPreviewWidth),
+                                       std::max(camera.PictureHeight() / 4, kPreviewHeight), seed);
+}
+
+std::shared_ptr<SimNode> SimStudio::PictureFolder(SimCamera& camera, const std::shared_ptr<SimNode>& card) {
+    std::string leaf = LastComponent(camera.TextOf("storageFolderName"));
+    if (leaf.empty()) leaf = "100TLX";
+    // where the core's current folder (card and "storageFolderName") points on this body
+    auto parent = card;
+    if (camera.Dcf()) {
+        parent = card->Child("DCIM");
+        if (!parent) {
+            parent = SimNode::MakeFolder("DCIM");
+            card->AddChild(parent);
+        }
+    }
+    auto folder = parent->Child(leaf);
+    if (!folder) {
+        folder = SimNode::MakeFolder(leaf);
+        parent->AddChild(folder);
+        delivery_.PostDirectoryUpdate(parent.get(), QLNX_DIR_CHILD_ADDED);
+    }
+    return folder;
+}
+
+void SimStudio::PutCardPictures(SimCamera& camera, int32_t count) {
+    auto card = camera.Root()->Child("CARD0");
+    if (!card || count <= 0) return;
+    auto folder = PictureFolder(camera, card);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t number = camera.NextPictureNumber();
+        folder->AddChild(SimNode::MakeFile(PictureStem(number) + ".DCR", RawPicture(camera, number, uint32_t(number), 0)));
+        if (i == 0) folder->AddChild(SimNode::MakeFile(PictureStem(number) + ".WAV", simraw::SimCompanions::Wav(800, uint32_t(number))));
+        camera.AdvanceClock(kSecondsBetweenCardPictures);
+    }
+}
+
 std::shared_ptr<SimNode> SimStudio::AddPictureFile(SimCamera& camera, const std::shared_ptr<SimNode>& folder,
                                                    std::shared_ptr<SimNode> file) {
     folder->AddChild(file);
@@ -185,23 +258,7 @@ QLNXStatus SimStudio::TakePicture(SimCamera& camera, const SimShot& shot) {
         auto card = camera.Root()->Child(cardName);
         if (camera.IntOf("storageCardsPresent") == 0 || !card) return QLNX_NO_CARD;
         if (camera.CardFull()) return QLNX_CARD_FULL;
-        std::string leaf = LastComponent(camera.TextOf("storageFolderName"));
-        if (leaf.empty()) leaf = "100TLX";
-        // where the core's current folder (card and "storageFolderName") points on this body
-        auto parent = card;
-        if (camera.Dcf()) {
-            parent = card->Child("DCIM");
-            if (!parent) {
-                parent = SimNode::MakeFolder("DCIM");
-                card->AddChild(parent);
-            }
-        }
-        folder = parent->Child(leaf);
-        if (!folder) {
-            folder = SimNode::MakeFolder(leaf);
-            parent->AddChild(folder);
-            delivery_.PostDirectoryUpdate(parent.get(), QLNX_DIR_CHILD_ADDED);
-        }
+        folder = PictureFolder(camera, card);
     } else {
         folder = camera.Root()->Child("MEMORY");
         if (!folder) return QLNX_TRANSFER_ERROR;
@@ -213,8 +270,7 @@ QLNXStatus SimStudio::TakePicture(SimCamera& camera, const SimShot& shot) {
 
     const int32_t number = camera.NextPictureNumber();
     const uint32_t seed = shot.seed ? shot.seed : static_cast<uint32_t>(number);
-    char stem[16];
-    std::snprintf(stem, sizeof stem, "SIM%05d", number % 100000);
+    const std::string stem = PictureStem(number);
     std::string kind = shot.kind;
     if (kind.empty()) {
         const bool companion = !toCard && camera.TextOf("memoryFileType") == "JPG" && camera.IntOf("enableFastPreview");
@@ -223,37 +279,22 @@ QLNXStatus SimStudio::TakePicture(SimCamera& camera, const SimShot& shot) {
 
     std::shared_ptr<SimNode> file;
     if (kind == "RCF") {
-        file = SimNode::MakeComputedFile(std::string(stem) + ".RCF", shot.size ? shot.size : 4096, seed);
+        file = SimNode::MakeComputedFile(stem + ".RCF", shot.size ? shot.size : 4096, seed);
     } else if (kind == "TIF") {
-        file = SimNode::MakeFile(std::string(stem) + ".TIF", simraw::SimCompanions::Tiff(64, 48, seed));
+        file = SimNode::MakeFile(stem + ".TIF", simraw::SimCompanions::Tiff(64, 48, seed));
     } else {
-        simraw::SimRawPicture picture;
-        picture.model = simraw::SimRawPresets::Model(camera.Preset());
-        picture.width = kPictureWidth;
-        picture.height = kPictureHeight;
-        picture.seed = seed;
-        char date[32];
-        std::snprintf(date, sizeof date, "2026:01:01 %02d:%02d:%02d", (number / 3600) % 24, (number / 60) % 60, number % 60);
-        picture.date = date;
-        simraw::SimRawIdentity identity;
-        identity.fileName = std::string(stem) + ".DCR";
-        identity.serial = camera.TextOf("serialString");
-        identity.firmware = camera.Firmware();
-        identity.number = number;
-        picture.attributes = simraw::SimRawPresets::Attributes(camera.Preset(), picture, identity);
-        picture.padTo = shot.size;
-        auto bytes = simraw::SimRawWriter::Write(picture);
+        auto bytes = RawPicture(camera, number, seed, shot.size);
         if (shot.size && shot.size < bytes.size())
-            file = SimNode::MakeComputedFile(std::string(stem) + ".DCR", shot.size, seed);
+            file = SimNode::MakeComputedFile(stem + ".DCR", shot.size, seed);
         else
-            file = SimNode::MakeFile(std::string(stem) + ".DCR", std::move(bytes));
+            file = SimNode::MakeFile(stem + ".DCR", std::move(bytes));
     }
 
     delivery_.PostCameraEvent(camera.Id(), QLNX_EVENT_SHUTTER, 0, std::string());
     if (toCard) delivery_.PostCameraEvent(camera.Id(), QLNX_EVENT_FOLDER_CHANGED, 0, folder->Path().substr(1));
     AddPictureFile(camera, folder, file);
     if (kind == "DCR+JPG")
-        AddPictureFile(camera, folder, SimNode::MakeFile(std::string(stem) + ".JPG", simraw::SimCompanions::Jpeg(160, 120, seed)));
+        AddPictureFile(camera, folder, SimNode::MakeFile(stem + ".JPG", FastPreview(camera, seed)));
     return QLNX_OK;
 }
 

@@ -41,9 +41,17 @@ QLNXStatus SimStudio::AddCamera(const std::string& text) {
         std::lock_guard<std::mutex> lock(mutex_);
         const int32_t id = nextCamera_++;
         if (setup->name.empty()) setup->name = family_.model + " " + std::to_string(id);
+        // a test's camera takes small pictures unless it asks for a size, and its clock keeps
+        // what was last set unless it asks for a running one
+        if (text.find("clock=") == std::string::npos) setup->clockRuns = false;
+        if (setup->width == 0) {
+            setup->width = kTestPictureWidth;
+            setup->height = kTestPictureHeight;
+        }
         if (CameraByName(setup->name)) return QLNX_INVALID_VALUE;
         cameras_.emplace(id, std::make_unique<SimCamera>(id, family_, *setup));
     }
+    AddSetupFaults(*setup);
     delivery_.PostCameraAdded();
     return QLNX_OK;
 }
@@ -52,9 +60,13 @@ QLNXStatus SimStudio::RemoveCamera(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
     SimCamera* camera = CameraByName(name);
     if (!camera) return QLNX_NOT_FOUND;
-    camera->MarkRemoved();
-    delivery_.PostCameraEvent(camera->Id(), QLNX_EVENT_CAMERA_GONE, 0, std::string());
+    Unplug(*camera);
     return QLNX_OK;
+}
+
+void SimStudio::Unplug(SimCamera& camera) {
+    camera.MarkRemoved();
+    delivery_.PostCameraEvent(camera.Id(), QLNX_EVENT_CAMERA_GONE, 0, std::string());
 }
 
 QLNXStatus SimStudio::Shutter(const std::string& name, const std::string& text) {

@@ -67,12 +67,27 @@ QLNXStatus SimImage::Open(const std::shared_ptr<SimImageSource>& source, std::sh
     if (!simraw::SimRawParser::Parse(read, source->Size(), info, error) || info.pixelLevels.empty())
         return QLNX_INVALID_VALUE;
     image.reset(new SimImage(source, std::move(info)));
+    if (image->levels_.empty()) {
+        image.reset();
+        return QLNX_INVALID_VALUE;
+    }
     return QLNX_OK;
 }
 
 SimImage::SimImage(std::shared_ptr<SimImageSource> source, simraw::SimRawInfo info)
     : source_(std::move(source)), info_(std::move(info)), attributes_(info_.records) {
     info_.records.clear();  // the attributes hold them now
+    for (const simraw::SimRawLevel& stored : info_.pixelLevels) {
+        if (stored.samples == 3) {
+            levels_.push_back({LevelKind::Rgb, stored, stored.width, stored.height});
+        } else if (levels_.empty() && stored.width >= 2 && stored.height >= 2) {
+            // a camera keeps its sensor's data; the half-size level is developed from it
+            levels_.push_back({LevelKind::Sensor, stored, stored.width, stored.height});
+            levels_.push_back({LevelKind::SensorHalf, stored, stored.width / 2, stored.height / 2});
+        } else {
+            break;
+        }
+    }
 }
 
 QLNXStatus SimImage::Info(int32_t id, int32_t* type, int32_t* count) {
@@ -91,17 +106,86 @@ QLNXStatus SimImage::Set(int32_t id, int32_t type, int32_t count, const void* va
 }
 
 bool SimImage::LevelOffered(int32_t level) const {
-    if (level < 0 || level >= static_cast<int32_t>(info_.pixelLevels.size())) return false;
+    if (level < 0 || level >= static_cast<int32_t>(levels_.size())) return false;
     const auto offered = attributes_.Value(530);
     if (!offered) return level == 0;
     const auto list = offered->Ints();
     return std::find(list.begin(), list.end(), level) != list.end();
 }
 
-bool SimImage::ReadRow(const simraw::SimRawLevel& level, int32_t row, int32_t left, int32_t columns,
-                       uint16_t* out) const {
+bool SimImage::ReadRow(const Level& level, int32_t row, int32_t left, int32_t columns, uint16_t* out) const {
+    switch (level.kind) {
+        case LevelKind::Rgb: return ReadStoredRgb(level.stored, row, left, columns, out);
+        case LevelKind::Sensor: return ReadSensor(level, row, left, columns, out);
+        case LevelKind::SensorHalf: return ReadSensorHalf(level, row, left, columns, out);
+    }
+    return false;
+}
+
+bool SimImage::ReadStoredRgb(const simraw::SimRawLevel& level, int32_t row, int32_t left, int32_t columns,
+                             uint16_t* out) const {
     const uint64_t at = level.offset + (uint64_t(row) * level.width + uint64_t(left)) * 6;
     return source_->ReadAt(at, size_t(columns) * 6, reinterpret_cast<uint8_t*>(out));
+}
+
+bool SimImage::ReadSensorSpan(int32_t row, int32_t left, int32_t count, std::vector<uint16_t>& out) const {
+    const simraw::SimRawLevel& sensor = levels_[0].stored;
+    out.resize(size_t(count));
+    const uint64_t at = sensor.offset + (uint64_t(row) * sensor.width + uint64_t(left)) * 2;
+    return source_->ReadAt(at, size_t(count) * 2, reinterpret_cast<uint8_t*>(out.data()));
+}
+
+// Each pixel takes the colours of the 2 x 2 block it lies in: red at the block's first pixel,
+// green the mean of its two greens, blue at its last. In a last column or row that has no
+// block of its own the missing sites are those of the block before it.
+bool SimImage::ReadSensor(const Level& level, int32_t row, int32_t left, int32_t columns, uint16_t* out) const {
+    const int32_t width = int32_t(level.width);
+    const int32_t height = int32_t(level.height);
+    if (!level.stored.mosaic) {
+        std::vector<uint16_t> grey;
+        if (!ReadSensorSpan(row, left, columns, grey)) return false;
+        for (int32_t c = 0; c < columns; ++c, out += 3) out[0] = out[1] = out[2] = grey[size_t(c)];
+        return true;
+    }
+    const int32_t evenRow = row & ~1;
+    const int32_t oddRow = evenRow + 1 < height ? evenRow + 1 : evenRow - 1;
+    const int32_t first = std::max((left & ~1) - 2, 0);
+    const int32_t end = std::min(left + columns + 2, width);
+    std::vector<uint16_t> even, odd;
+    if (!ReadSensorSpan(evenRow, first, end - first, even) || !ReadSensorSpan(oddRow, first, end - first, odd))
+        return false;
+    auto at = [first](const std::vector<uint16_t>& line, int32_t x) { return uint32_t(line[size_t(x - first)]); };
+    for (int32_t x = left; x < left + columns; ++x, out += 3) {
+        const int32_t evenColumn = x & ~1;
+        const int32_t oddColumn = evenColumn + 1 < width ? evenColumn + 1 : evenColumn - 1;
+        const bool lastRowAlone = evenRow + 1 >= height;
+        const bool lastColumnAlone = evenColumn + 1 >= width;
+        uint32_t green;
+        if (lastRowAlone) green = at(even, oddColumn);
+        else if (lastColumnAlone) green = at(odd, evenColumn);
+        else green = (at(even, oddColumn) + at(odd, evenColumn) + 1) / 2;
+        out[0] = uint16_t(at(even, evenColumn));
+        out[1] = uint16_t(green);
+        out[2] = uint16_t(at(odd, oddColumn));
+    }
+    return true;
+}
+
+bool SimImage::ReadSensorHalf(const Level& level, int32_t row, int32_t left, int32_t columns, uint16_t* out) const {
+    std::vector<uint16_t> even, odd;
+    if (!ReadSensorSpan(2 * row, 2 * left, 2 * columns, even) || !ReadSensorSpan(2 * row + 1, 2 * left, 2 * columns, odd))
+        return false;
+    for (size_t c = 0; c < size_t(columns); ++c, out += 3) {
+        const uint32_t a = even[2 * c], b = even[2 * c + 1], d = odd[2 * c], e = odd[2 * c + 1];
+        if (level.stored.mosaic) {
+            out[0] = uint16_t(a);
+            out[1] = uint16_t((b + d + 1) / 2);
+            out[2] = uint16_t(e);
+        } else {
+            out[0] = out[1] = out[2] = uint16_t((a + b + d + e + 2) / 4);
+        }
+    }
+    return true;
 }
 
 std::string SimImage::RenderAttributesText() const {
@@ -119,7 +203,7 @@ QLNXStatus SimImage::Render(int32_t level, const QLNXRect* rect, const QLNXPlane
                             QLNXProgressFn progress, void* user, const StillThere& stillThere, std::string& used) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!LevelOffered(level) || !layout) return QLNX_INVALID_VALUE;
-    const simraw::SimRawLevel& stored = info_.pixelLevels[size_t(level)];
+    const Level& stored = levels_[size_t(level)];
     Span span;
     const int32_t planes = PlaneCount(layout->kind);
     if (!Inside(rect, stored.width, stored.height, span) || planes == 0 || layout->bitsPerSample != 16 ||
@@ -162,7 +246,7 @@ QLNXStatus SimImage::Render(int32_t level, const QLNXRect* rect, const QLNXPlane
 }
 
 QLNXStatus SimImage::BoxMeans(const QLNXRect* box, double means[3]) {
-    const simraw::SimRawLevel& stored = info_.pixelLevels[0];
+    const Level& stored = levels_[0];
     Span span;
     if (!box || !Inside(box, stored.width, stored.height, span)) return QLNX_BOX_OUTSIDE_IMAGE;
     std::vector<uint16_t> row(size_t(span.Columns()) * 3);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/include/qlnx_abi.h"
 #include "sim/plugins/image/SimImageAttributes.h"
@@ -40,15 +41,32 @@ public:
     const std::shared_ptr<SimImageSource>& Source() const { return source_; }
 
 private:
+    // A level as it is delivered: stored RGB, the sensor's data developed to RGB at full size,
+    // or the sensor's data at half size (each 2 x 2 block one pixel).
+    enum class LevelKind { Rgb, Sensor, SensorHalf };
+    struct Level {
+        LevelKind kind = LevelKind::Rgb;
+        simraw::SimRawLevel stored;
+        uint32_t width = 0;
+        uint32_t height = 0;
+    };
+
     SimImage(std::shared_ptr<SimImageSource> source, simraw::SimRawInfo info);
     bool LevelOffered(int32_t level) const;
     QLNXStatus BoxMeans(const QLNXRect* box, double means[3]);
-    bool ReadRow(const simraw::SimRawLevel& level, int32_t row, int32_t left, int32_t columns, uint16_t* out) const;
+    // RGB of `columns` pixels of a row of a level.
+    bool ReadRow(const Level& level, int32_t row, int32_t left, int32_t columns, uint16_t* out) const;
+    bool ReadStoredRgb(const simraw::SimRawLevel& level, int32_t row, int32_t left, int32_t columns,
+                       uint16_t* out) const;
+    bool ReadSensor(const Level& level, int32_t row, int32_t left, int32_t columns, uint16_t* out) const;
+    bool ReadSensorHalf(const Level& level, int32_t row, int32_t left, int32_t columns, uint16_t* out) const;
+    bool ReadSensorSpan(int32_t row, int32_t left, int32_t count, std::vector<uint16_t>& out) const;
     std::string RenderAttributesText() const;
 
     std::mutex mutex_;
     std::shared_ptr<SimImageSource> source_;
     simraw::SimRawInfo info_;
+    std::vector<Level> levels_;
     SimImageAttributes attributes_;
 };
 

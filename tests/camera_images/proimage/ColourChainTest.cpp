@@ -176,6 +176,21 @@ std::array<double, 3> LabOfSrgb(const uint16_t rgb[3]) {
     return {out.L, out.a, out.b};
 }
 
+// The CIELab of the rendered 16-bit sRGB pixel at (x, y) of a kW x kH image.
+std::array<double, 3> RenderedLab(ProImage& image, const ImageProcessParam& p, int32_t kW, int32_t kH, int32_t x,
+                                  int32_t y) {
+    RenderBuffer out;
+    out.SetPixelType(PixelArray::kRGB);
+    out.SetBytesPerSample(2);
+    out.SetRect(PTRect(0, 0, kW - 1, kH - 1));
+    out.SetRowStride(kW * 6);
+    out.Create(uint32_t(kW * 6 * kH));
+    image.Render(p, &out, false, nullptr, 1);
+    uint16_t rgb[3];
+    std::memcpy(rgb, static_cast<const uint8_t*>(out.GetData()) + size_t(y) * kW * 6 + size_t(x) * 6, sizeof rgb);
+    return LabOfSrgb(rgb);
+}
+
 TEST_F(ColourChain, AClickOnAGreyUnderACastRendersItNeutral) {
     ASSERT_NE(engine_, nullptr);
     constexpr int32_t kW = 256, kH = 192;
@@ -189,19 +204,50 @@ TEST_F(ColourChain, AClickOnAGreyUnderACastRendersItNeutral) {
         p.outputProfileChoice = 0;
         p.outputProfileName = Name(FixedProfile::kSrgb);
         ASSERT_EQ(image->ValidateProcessParam(p), 0);
-
-        RenderBuffer out;
-        out.SetPixelType(PixelArray::kRGB);
-        out.SetBytesPerSample(2);
-        out.SetRect(PTRect(0, 0, kW - 1, kH - 1));
-        out.SetRowStride(kW * 6);
-        out.Create(uint32_t(kW * 6 * kH));
-        image->Render(p, &out, false, nullptr, 1);
-        uint16_t rgb[3];
-        std::memcpy(rgb, static_cast<const uint8_t*>(out.GetData()) + size_t(cy) * kW * 6 + size_t(cx) * 6, sizeof rgb);
-        const auto lab = LabOfSrgb(rgb);
+        const auto lab = RenderedLab(*image, p, kW, kH, cx, cy);
         EXPECT_LE(std::fabs(lab[1]), 1.0) << "cast " << cast << " L " << lab[0] << " b " << lab[2];
         EXPECT_LE(std::fabs(lab[2]), 1.0) << "cast " << cast << " L " << lab[0] << " a " << lab[1];
+    }
+}
+
+// Each lighting's preset balance renders the chart's grey photographed under that light neutral
+// through the body's light-source profile of that lighting; as shot renders the daylight grey
+// neutral; and the lightings render the same colour differently, as a real body's do.
+TEST_F(ColourChain, EachPresetRendersTheGreyOfItsLightNeutral) {
+    ASSERT_NE(engine_, nullptr);
+    constexpr uint16_t kLightingKelvin[] = {5500, 2850, 4200, 6000};
+    constexpr int32_t kW = 256, kH = 192;
+    for (const char* preset : {"d1x_1824", "zeta_2048"}) {
+        SCOPED_TRACE(preset);
+        OrxRef<ProImage> image = Opened(File(preset, {}, std::string(preset) + "G.DCR", kW, kH));
+        ImageProcessParam asShot = image->GetProcessParam();
+        asShot.outputProfileChoice = 0;
+        asShot.outputProfileName = Name(FixedProfile::kSrgb);
+        const simraw::GreyPatch daylight = simraw::SimChart::Grey(kW, kH, 0);
+        const auto shot = RenderedLab(*image, asShot, kW, kH, (daylight.left + daylight.right) / 2,
+                                      (daylight.top + daylight.bottom) / 2);
+        EXPECT_LE(std::fabs(shot[1]), 2.0) << "as shot, b* " << shot[2];
+        EXPECT_LE(std::fabs(shot[2]), 2.0) << "as shot, a* " << shot[1];
+
+        std::vector<std::array<double, 3>> sky;
+        for (int32_t lighting = 0; lighting < simraw::SimChart::kGreyPatches; ++lighting) {
+            const simraw::GreyPatch g = simraw::SimChart::Grey(kW, kH, lighting);
+            ImageProcessParam p = asShot;
+            p.balanceMode = lighting;
+            p.lightingChoice = p.lightingUsed = lighting;
+            // what a temperature-based body's preset holds
+            if (std::string(preset) == "zeta_2048") p.whitePoint = kLightingKelvin[lighting];
+            ASSERT_EQ(image->ValidateProcessParam(p), 0);
+            const auto lab = RenderedLab(*image, p, kW, kH, (g.left + g.right) / 2, (g.top + g.bottom) / 2);
+            EXPECT_LE(std::fabs(lab[1]), 2.0) << "lighting " << lighting << " L " << lab[0] << " b " << lab[2];
+            EXPECT_LE(std::fabs(lab[2]), 2.0) << "lighting " << lighting << " L " << lab[0] << " a " << lab[1];
+            // the daylight-balanced sky patch (the second colour patch) under this lighting's profile
+            ImageProcessParam sameBalance = asShot;
+            sameBalance.lightingChoice = sameBalance.lightingUsed = lighting;
+            sky.push_back(RenderedLab(*image, sameBalance, kW, kH, kW * 3 / 16, kH / 2 - 4));
+        }
+        const double shift = std::hypot(sky[0][1] - sky[1][1], sky[0][2] - sky[1][2]);
+        EXPECT_GT(shift, 2.0) << "daylight and tungsten profiles render the sky alike";
     }
 }
 

@@ -70,8 +70,8 @@ struct PresetCase {
 };
 
 const PresetCase kPresets[] = {
-    // the camera balance is the preset of lighting 2; 1841 keeps the lighting the body chose
-    {"d1x_1824", {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 5, 4}, {}, {2, 0, 1}, 2, 2, 2, 2, 3, 0, 5, 1, 4, 2, true},
+    // the camera balance is the preset of lighting 0 (daylight); 1841 keeps the lighting the body chose
+    {"d1x_1824", {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 5, 4}, {}, {2, 0, 1}, 0, 0, 0, 2, 3, 0, 5, 1, 4, 2, true},
     // monochrome: balance mode 7 with lighting 6; only the at-capture step adds lighting 4
     {"d2mono_1889", {}, {4}, {0, 1, 2, 3}, {2, 1}, 7, 6, 6, 7, 6, 2, 7, 6, 0, 0, false},
     // temperature-based: the stored mode 0 (1857); the automatic exposure lies outside the range
@@ -81,7 +81,7 @@ const PresetCase kPresets[] = {
     // no custom or automatic balance; a camera balance of none of the presets is a click balance
     {"omniback_16384", {0, 1, 2, 3, 5, 6}, {0, 1, 2, 3, 4}, {}, {2, 0, 1}, 6, 0, 0, 2, 0, 0, 7, 6, 0, 0, false},
     // without the automatic triple there is no automatic balance
-    {"reader", {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4}, {}, {2, 0, 1}, 2, 2, 2, 2, 3, 0, 7, 6, 4, 2, false},
+    {"reader", {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4}, {}, {2, 0, 1}, 0, 0, 0, 2, 3, 0, 7, 6, 4, 2, false},
 };
 
 TEST_F(ParameterSets, EachBodyGetsItsSetsListsAndFlags) {
@@ -115,15 +115,15 @@ TEST_F(ParameterSets, EachBodyGetsItsSetsListsAndFlags) {
 TEST_F(ParameterSets, BalancesAndWhitePointsOfTheBodies) {
     {
         OrxRef<ProImage> d1x = OpenedWith("d1x_1824");
-        EXPECT_EQ(d1x->GetAutoProcessParam().autoBalance, (Image::Triple16{1800, 1000, 1500}));
+        EXPECT_EQ(d1x->GetAutoProcessParam().autoBalance, (Image::Triple16{985, 1000, 1012}));
         EXPECT_EQ(d1x->GetAutoProcessParam().realSetting, 0.3f);
-        EXPECT_EQ(d1x->GetCustomProcessParam().customBalance, (Image::Triple16{1700, 1000, 1600}));
+        EXPECT_EQ(d1x->GetCustomProcessParam().customBalance, (Image::Triple16{897, 1000, 1130}));
         EXPECT_EQ(d1x->GetProcessParam().whitePoint, 0);
         EXPECT_FALSE(d1x->HasWhitePoint());
     }
     {
         OrxRef<ProImage> back = OpenedWith("omniback_16384");
-        EXPECT_EQ(back->GetProcessParam().clickBalance, (Image::Triple16{1600, 1000, 1700}));
+        EXPECT_EQ(back->GetProcessParam().clickBalance, (Image::Triple16{1020, 1000, 985}));
         EXPECT_EQ(back->GetCustomProcessParam().customBalance, (Image::Triple16{0, 0, 0}));
         EXPECT_EQ(back->GetCameraModel(), "OmniBack");
         EXPECT_EQ(back->GetCameraSettingsText(), "") << "the back writes no settings text";
@@ -144,7 +144,7 @@ TEST_F(ParameterSets, BalancesAndWhitePointsOfTheBodies) {
         EXPECT_EQ(zeta->ClampWhitePoint(hot), 2000) << "range 5 for the automatic mode";
         uint16_t low = 0, value = 0, high = 0;
         zeta->GetWhitePointRange(6, low, value, high);
-        EXPECT_EQ((std::array<uint16_t, 3>{low, value, high}), (std::array<uint16_t, 3>{3000, 5000, 7000}))
+        EXPECT_EQ((std::array<uint16_t, 3>{low, value, high}), (std::array<uint16_t, 3>{3500, 5500, 7500}))
             << "range 6 stored as zeros follows the camera temperature";
         zeta->GetWhitePointRange(9, low, value, high);
         EXPECT_EQ(value, 5500) << "any other type is range 0";
@@ -179,8 +179,12 @@ TEST_F(ParameterSets, EdgeCasesOfTheStoredSettings) {
         EXPECT_EQ(image->GetProcessParam().settingValue, 0) << "3 is not offered: the monochrome body's 0";
     }
     {
-        // 1841 absent: lighting 0 and no keeping; the matched preset's lighting is taken
-        OrxRef<ProImage> image = OpenedWith("d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1841); });
+        // 1841 absent: lighting 0 and no keeping; the matched preset's lighting is taken (a
+        // camera balance of the fluorescent preset)
+        OrxRef<ProImage> image = OpenedWith("d1x_1824", [](simraw::SimRawAttributes& a) {
+            a.Remove(1841);
+            a.AddInt16s(300, 17, {806, 1000, 1275});
+        });
         EXPECT_EQ(image->GetProcessParam().balanceMode, 2);
         EXPECT_EQ(image->GetProcessParam().lightingUsed, 2);
         EXPECT_EQ(image->GetProcessParam().lightingChoice, 0);

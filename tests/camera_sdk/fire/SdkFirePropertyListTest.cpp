@@ -2,6 +2,7 @@
 // every key and label terminated, each extra entry converted once and only where it can be.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -12,9 +13,16 @@
 
 namespace {
 
+constexpr size_t kCard = 5;
+
 std::vector<firegen::PropertySpec> TwoWithTips() {
+    // The camera's first records without their group headings, up to "storageCard" (record
+    // kCard, a tip and two items), then one more record with a tip (kCard + 1).
     std::vector<firegen::PropertySpec> specs = firegen::TypicalProperties();
-    specs.resize(9);  // up to "storageCard", which has a tip and two items
+    std::erase_if(specs, [](const firegen::PropertySpec& p) { return p.kind == 7; });
+    const auto card = std::find_if(specs.begin(), specs.end(),
+                                   [](const firegen::PropertySpec& p) { return p.key == "storageCard"; });
+    specs.erase(card + 1, specs.end());
     firegen::PropertySpec second = specs[0];
     second.key = "withTip";
     second.id = 30;
@@ -34,7 +42,8 @@ TEST(SdkFirePropertyList, RecordsAndTheirExtrasReadInHostOrder) {
     const std::vector<uint8_t> file = firegen::CameraPropertyFileWriter::Write(TwoWithTips());
     SdkFirePropertyList list;
     ASSERT_TRUE(list.Take(file));
-    EXPECT_EQ(list.RecordCount(), 10u);
+    ASSERT_EQ(list.RecordCount(), kCard + 2);
+    ASSERT_STREQ(list.Record(kCard)->key, "storageCard");
     EXPECT_EQ(list.FileSize(), file.size());
     const SdkPropertyRecord* card = list.FindByKey("storageCard");
     ASSERT_NE(card, nullptr);
@@ -57,12 +66,12 @@ TEST(SdkFirePropertyList, FaultyFilesNeverChangeARecordOrReadPastTheEnd) {
         size_t records;
     } rows[] = {
         {"an extra offset into the records",
-         [](std::vector<uint8_t>& f) { fire::WriteBig16(&f[8 + 8 * 84 + 72], 20); }, 10},
+         [](std::vector<uint8_t>& f) { fire::WriteBig16(&f[8 + kCard * 84 + 72], 20); }, kCard + 2},
         {"an extra offset past the end",
-         [](std::vector<uint8_t>& f) { fire::WriteBig16(&f[8 + 8 * 84 + 72], 0xFFF0); }, 10},
+         [](std::vector<uint8_t>& f) { fire::WriteBig16(&f[8 + kCard * 84 + 72], 0xFFF0); }, kCard + 2},
         {"a shared tip entry",
-         [](std::vector<uint8_t>& f) { fire::WriteBig16(&f[8 + 9 * 84 + 72], ExtraOffsetAt(f, 8)); }, 10},
-        {"unterminated texts", [](std::vector<uint8_t>& f) { std::memset(&f[8], 'K', 64); }, 10},
+         [](std::vector<uint8_t>& f) { fire::WriteBig16(&f[8 + (kCard + 1) * 84 + 72], ExtraOffsetAt(f, kCard)); }, kCard + 2},
+        {"unterminated texts", [](std::vector<uint8_t>& f) { std::memset(&f[8], 'K', 64); }, kCard + 2},
         {"the file ends inside a record", [](std::vector<uint8_t>& f) { f.resize(8 + 3 * 84 + 40); }, 3},
         {"only the header", [](std::vector<uint8_t>& f) { f.resize(8); }, 0},
     };
@@ -85,7 +94,7 @@ TEST(SdkFirePropertyList, FaultyFilesNeverChangeARecordOrReadPastTheEnd) {
         }
         if (std::string(row.what) == "a shared tip entry") {
             uint32_t entry[2];
-            std::memcpy(entry, reinterpret_cast<const uint8_t*>(list.FirstRecord()) + list.Record(9)->tipOffset,
+            std::memcpy(entry, reinterpret_cast<const uint8_t*>(list.FirstRecord()) + list.Record(kCard + 1)->tipOffset,
                         sizeof entry);
             EXPECT_EQ(entry[0], 0u) << "converted once, not back again";
         }

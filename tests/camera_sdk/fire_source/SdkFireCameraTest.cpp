@@ -129,7 +129,10 @@ TEST_F(SdkFireCameraTest, PropertiesAreCheckedByKindAndConvertedToHostOrder) {
     uint32_t size = 0;
     void* first = nullptr;
     ASSERT_EQ(DCGetPropertyList(&camera_, &size, &first), 0);
-    const auto* card = static_cast<const SdkPropertyRecord*>(first) + 8;  // "storageCard": a tip and two items
+    const auto* records = static_cast<const SdkPropertyRecord*>(first);
+    size_t at = 0;
+    while (at + 1 < config.properties.size() && std::strcmp(records[at].key, "storageCard") != 0) ++at;
+    const SdkPropertyRecord* card = &records[at];  // "storageCard": a tip and two items
     ASSERT_STREQ(card->key, "storageCard");
     ASSERT_NE(card->tipOffset, 0);
     uint32_t entry[2];
@@ -142,15 +145,16 @@ TEST_F(SdkFireCameraTest, PropertiesAreCheckedByKindAndConvertedToHostOrder) {
 // Property files as a faulty camera writes them: bounded, terminated, converted once.
 TEST_F(SdkFireCameraTest, CorruptPropertyFilesAreReadWithinTheirBounds) {
     using firegen::PropertyFileFault;
+    const size_t typical = firegen::TypicalProperties().size();
     struct Row {
         PropertyFileFault fault;
         int32_t status;
         size_t records;
     } rows[] = {
-        {PropertyFileFault::kExtraOffsetPastEnd, 0, 12},
-        {PropertyFileFault::kSharedTipEntry, 0, 12},
-        {PropertyFileFault::kUnterminatedText, 0, 12},
-        {PropertyFileFault::kTrailingPartialRecord, 0, 12},
+        {PropertyFileFault::kExtraOffsetPastEnd, 0, typical},
+        {PropertyFileFault::kSharedTipEntry, 0, typical},
+        {PropertyFileFault::kUnterminatedText, 0, typical},
+        {PropertyFileFault::kTrailingPartialRecord, 0, typical},
         {PropertyFileFault::kEmpty, 0x5F0C, 0},
     };
     for (const Row& row : rows) {
@@ -179,7 +183,7 @@ TEST_F(SdkFireCameraTest, CorruptPropertyFilesAreReadWithinTheirBounds) {
             // Both records point at one entry: it reads in host order, converted only once.
             const auto* records = static_cast<const SdkPropertyRecord*>(first);
             uint32_t entry[2];
-            std::memcpy(entry, static_cast<const uint8_t*>(first) + records[12].tipOffset, sizeof entry);
+            std::memcpy(entry, static_cast<const uint8_t*>(first) + records[typical].tipOffset, sizeof entry);
             EXPECT_EQ(entry[0], 0u);
             EXPECT_LT(entry[1], size);
         }

@@ -120,7 +120,7 @@ TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
     void* first = nullptr;
     ASSERT_EQ(DCGetPropertyList(&camera, &bytes, &first), 0);
     ASSERT_NE(first, nullptr);
-    EXPECT_STREQ(static_cast<SdkPropertyRecord*>(first)->key, "storageFull");
+    EXPECT_STREQ(static_cast<SdkPropertyRecord*>(first)->key, "Storage") << "the list opens with its first group";
     SdkPropertyRecord clock;
     std::memset(&clock, 0, sizeof clock);
     std::strcpy(clock.key, "clockSec");
@@ -143,7 +143,7 @@ TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
     EXPECT_NE(std::find(events.seen.begin(), events.seen.end(), 4), events.seen.end());
 
     // The card folder: three charts and the new picture.
-    SdkSourceDescriptor folder = FolderDescriptor("CARD0\\DCIM\\100TLX\\");
+    SdkSourceDescriptor folder = FolderDescriptor("CARD0\\100TLX\\");
     ASSERT_EQ(DCOpenCameraFolder(&camera, &folder), 0);
     EXPECT_EQ(std::string(folder.identification), "TLX00042");
     ASSERT_EQ(DCPollImages(&folder, &poll), 0);
@@ -177,7 +177,7 @@ TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
     EXPECT_EQ(std::count(after.begin(), after.end(), "TLX_0001.TIF"), 0);
     SdkFolderRecord record;
     ASSERT_EQ(DCFindFirstFolder(&camera, "\\CARD0", &record), 0);
-    EXPECT_STREQ(record.name, "DCIM");
+    EXPECT_STREQ(record.name, "100TLX") << "the one folder level of the family";
 
     // Format: refused while a folder of the camera is open, then the card is empty.
     EXPECT_EQ(DCFormatCameraDisk(&camera), 0x5E10);
@@ -189,7 +189,7 @@ TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
     EXPECT_EQ(progress.states.front(), 0);
     EXPECT_EQ(progress.states.back(), 2);
     EXPECT_EQ(progress.percents.back(), 100);
-    SdkSourceDescriptor again = FolderDescriptor("\\CARD0\\DCIM\\100TLX");
+    SdkSourceDescriptor again = FolderDescriptor("\\CARD0\\100TLX");
     ASSERT_EQ(DCOpenCameraFolder(&camera, &again), 0);
     ASSERT_EQ(DCPollImages(&again, &poll), 0);
     EXPECT_EQ(poll.words[0], 0) << "the format emptied the card";

@@ -24,8 +24,9 @@ TEST(CameraPropertyFileWriter, RecordsTerminatorExtrasAndTexts) {
     ASSERT_GE(file.size(), 8u + 84u * (props.size() + 1));
     EXPECT_EQ(Be32(file, 0), props.size());
     EXPECT_EQ(Be32(file, 4), 1u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[8])), "storageFull");
-    EXPECT_EQ(Be32(file, 8 + 64), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[8])), "Storage") << "the first group heads the list";
+    EXPECT_EQ(Be32(file, 8 + 64), 20u);
+    EXPECT_EQ(Be32(file, 8 + 68), 7u) << "a group";
     EXPECT_EQ(Be32(file, 8 + 84 * props.size() + 64), 0u);  // the terminator
     // "storageCard" has a tip and two items: three entries, each naming its text.
     size_t card = 0;

@@ -287,7 +287,10 @@ TEST(SimScene, TheProgramsStudioDeliversWithoutAPump) {
     std::filesystem::create_directories(dir);
     const std::string module = (dir / "gen4.so").string();
     std::filesystem::copy_file(platform::ProgramFolder() + "/libTLXGen4Body.so", module);
-    setenv("TETHRIX_SIMULATE", "default", 1);
+    // the default studio's camera, with small pictures
+    const std::string scene = (dir / "default.scene").string();
+    std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 pictures=3 size=240x160\n";
+    setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
     {
         qlnxsim::SimPlugin sim(module);
         simtest::Procs q(sim);
@@ -302,7 +305,10 @@ TEST(SimScene, TheProgramsStudioDeliversWithoutAPump) {
         ASSERT_EQ(q.SendCommand(camera, QLNX_COMMAND_TAKE_PICTURE), 0);
         // returns at once when delivery works; the bound only ends a broken run
         ASSERT_EQ(announced.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-        EXPECT_EQ(waiter.events.Texts(), (std::vector<std::string>{"event 5", "event 9 /MEMORY/SIM00001.DCR"}));
+        EXPECT_EQ(waiter.events.Texts(), (std::vector<std::string>{"event 5", "event 9 /MEMORY/SIM00004.DCR"}))
+            << "the card's three pictures came first";
+        for (const char* file : {"SIM00001.DCR", "SIM00001.WAV", "SIM00002.DCR", "SIM00003.DCR"})
+            EXPECT_FALSE(sim.FileBytes("TLX Zeta", std::string("/CARD0/DCIM/100TLX/") + file).empty()) << file;
         EXPECT_TRUE(waiter.events.AllOffThread(std::this_thread::get_id()));
         EXPECT_EQ(q.Terminate(session), 0);
     }

@@ -185,7 +185,9 @@ TEST_P(SimContract, PropertyWritesAnswerAppliedDeferredOrRefused) {
         {"storageCard", QLNX_TYPE_LIST, 1, QLNX_OK},
         {"storageCard", QLNX_TYPE_LIST, 2, QLNX_INVALID_VALUE},
         {"saveEnable", QLNX_TYPE_ON_OFF, 1, QLNX_OK},
-        {"isoRange", QLNX_TYPE_RANGE2, 400, QLNX_OK},
+        {"autoOffDelay", QLNX_TYPE_RANGE2, 400, QLNX_OK},
+        {"isoSpeed", QLNX_TYPE_LIST, 3, QLNX_OK},
+        {"isoSpeed", QLNX_TYPE_LIST, 6, QLNX_INVALID_VALUE},
         {"storageCardsPresent", QLNX_TYPE_INTEGER, 1, QLNX_INVALID_VALUE},
         {"clockSec", QLNX_TYPE_INTEGER, 1798761600, QLNX_OK},  // 2027-01-01, as a clock synchronisation writes it
         {"clockSec", QLNX_TYPE_INTEGER, -1, QLNX_INVALID_VALUE},
@@ -195,7 +197,8 @@ TEST_P(SimContract, PropertyWritesAnswerAppliedDeferredOrRefused) {
         EXPECT_EQ(s.q.SetAttributeValue(byKey[c.key], QLNX_ATTR_PROP_VALUE, c.type, 1, &c.value), c.expected) << c.key;
     }
     EXPECT_EQ(s.Int(byKey["maxMemoryImages"], QLNX_ATTR_PROP_VALUE), 4);
-    EXPECT_EQ(s.Int(byKey["isoRange"], QLNX_ATTR_PROP_VALUE), 400);
+    EXPECT_EQ(s.Int(byKey["autoOffDelay"], QLNX_ATTR_PROP_VALUE), 400);
+    EXPECT_EQ(s.Int(byKey["isoSpeed"], QLNX_ATTR_PROP_VALUE), 3);
     EXPECT_EQ(s.Int(byKey["clockSec"], QLNX_ATTR_PROP_VALUE), 1798761600);
 
     const char name[] = "\\DCIM\\200ABC\0junk";

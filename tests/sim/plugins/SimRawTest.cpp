@@ -34,7 +34,7 @@ TEST(SimRaw, TheParserReadsBackWhatTheGeneratorWrote) {
     EXPECT_EQ(info.model, "TLX G3");
     EXPECT_EQ(info.width, 64u);
     EXPECT_EQ(info.height, 40u);
-    EXPECT_EQ(info.levels, 3u);
+    EXPECT_EQ(info.levels, 2u) << "the sensor's data and the thumbnail";
     const std::string dump = SimRawParser::Dump(info);
     for (const char* line : {"526 type 5 count 13: \"SIM00007.DCR\"\n", "528 type 2 count 1: 7\n",
                              "403 type 2 count 1: 32\n", "530 type 2 count 3: 0 1 2\n", "1969 type 8 count 3: 1 2 3\n",
@@ -45,6 +45,51 @@ TEST(SimRaw, TheParserReadsBackWhatTheGeneratorWrote) {
     const auto padded = Picture(100000);
     EXPECT_EQ(padded.size(), 100000u);
     EXPECT_TRUE(SimRawParser::Parse(padded.data(), padded.size(), info, error)) << error;
+}
+
+// A picture is stored as compactly as the camera's own raw files: one 16-bit sample a pixel (a
+// colour mosaic, or grey on a monochrome body) and a small RGB thumbnail.
+TEST(SimRaw, APictureKeepsOneSampleAPixelAndAThumbnail) {
+    for (const bool monochrome : {false, true}) {
+        simraw::SimRawPicture p;
+        p.width = 600;
+        p.height = 400;
+        p.monochrome = monochrome;
+        p.attributes = simraw::SimRawWriter::StandardAttributes(p, "SIM00001.DCR", "SN", "1.0", 1);
+        const auto bytes = simraw::SimRawWriter::Write(p);
+        SimRawInfo info;
+        std::string error;
+        ASSERT_TRUE(SimRawParser::Parse(bytes.data(), bytes.size(), info, error)) << error;
+        ASSERT_EQ(info.pixelLevels.size(), 2u);
+        EXPECT_EQ(info.pixelLevels[0].samples, 1u);
+        EXPECT_EQ(info.pixelLevels[0].mosaic, !monochrome);
+        EXPECT_EQ(info.pixelLevels[0].width, 600u);
+        EXPECT_EQ(info.pixelLevels[1].samples, 3u);
+        EXPECT_EQ(info.pixelLevels[1].width, 200u) << "longest side at most 256";
+        EXPECT_LT(bytes.size(), 600u * 400u * 2u + 200u * 133u * 6u + 8192u) << "about 2 bytes a pixel";
+    }
+}
+
+TEST(SimRaw, ACameraTakesPicturesOfItsSize) {
+    const struct {
+        const char* camera;
+        uint32_t width;
+        uint32_t height;
+    } cases[] = {{"name=Cam", 240, 160}, {"name=Cam size=320x202", 320, 202}, {"name=Cam size=3x2", 3, 2}};
+    for (const auto& c : cases) {
+        simtest::SimSession s("TLXGen4Body.dll", c.camera);
+        ASSERT_EQ(s.sim.Shutter("Cam"), 0) << c.camera;
+        const auto bytes = s.sim.FileBytes("Cam", "/MEMORY/SIM00001.DCR");
+        SimRawInfo info;
+        std::string error;
+        ASSERT_TRUE(SimRawParser::Parse(bytes.data(), bytes.size(), info, error)) << error;
+        EXPECT_EQ(info.width, c.width) << c.camera;
+        EXPECT_EQ(info.height, c.height) << c.camera;
+    }
+    qlnxsim::SimPlugin sim("TLXGen4Body.dll");
+    sim.Reset();
+    for (const char* bad : {"name=A size=1x5", "name=B size=640", "name=C size=20001x10", "name=D pictures=21"})
+        EXPECT_NE(sim.AddCamera(bad), 0) << bad;
 }
 
 TEST(SimRaw, DamagedFilesAreRefusedNotRead) {

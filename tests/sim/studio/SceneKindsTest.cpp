@@ -91,18 +91,26 @@ TEST(SceneKinds, TheDefaultCameraHoldsChartsAndASoundAndShootsCharts) {
     EXPECT_EQ(config.model, "TLXB2C");
     simfire::CameraFs fs(config.tree);
     EXPECT_EQ(fs.RootName(), "TLX00042");
-    EXPECT_EQ(fs.FileCount("TLX00042\\CARD0\\DCIM\\100TLX"), 4u);
+    EXPECT_EQ(fs.FileCount("TLX00042\\CARD0\\100TLX"), 4u);
     EXPECT_EQ(fs.FileCount("TLX00042\\MEMORY"), 0u);
     std::vector<uint8_t> chart;
-    ASSERT_EQ(fs.Contents("TLX00042\\CARD0\\DCIM\\100TLX\\TLX_0002.TIF", &chart), 0u);
+    ASSERT_EQ(fs.Contents("TLX00042\\CARD0\\100TLX\\TLX_0002.TIF", &chart), 0u);
     EXPECT_EQ(chart, FireSceneCamera::Chart("TLXB2C", 2));
-    EXPECT_TRUE(fs.Exists("TLX00042\\CARD0\\DCIM\\100TLX\\TLX_0001.WAV"));
+    EXPECT_TRUE(fs.Exists("TLX00042\\CARD0\\100TLX\\TLX_0001.WAV"));
     EXPECT_EQ(config.capture(1), FireSceneCamera::Chart("TLXB2C", 4)) << "new pictures follow the charts";
     bool folderSet = false;
     for (const auto& property : config.properties) {
-        if (property.key == "storageFolderName") folderSet = property.value == firegen::TextValue("DCIM\\100TLX");
+        if (property.key == "storageFolderName") folderSet = property.value == firegen::TextValue("100TLX");
     }
     EXPECT_TRUE(folderSet);
+    // the program lists the properties under their groups: the list opens with one, and every
+    // property carries a label of its own
+    ASSERT_FALSE(config.properties.empty());
+    EXPECT_EQ(config.properties.front().kind, 7u);
+    for (const auto& property : config.properties)
+        if (property.kind != 7) {
+            EXPECT_NE(property.label, property.key);
+        }
     FireSceneCamera cardless;
     cardless.cards = 0;
     simfire::CameraFs empty(cardless.Config().tree);

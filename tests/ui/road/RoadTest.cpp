@@ -127,7 +127,7 @@ class Road : public ::testing::Test {
 protected:
     Road() {
         const std::string scene = sandbox.Folder() + "/three-kinds.scene";
-        std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 save=1\n"
+        std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 save=1 size=240x160 clock=stop\n"
                                 "fire model=TLXB2C root=TLX00042 charts=3 sounds=1 folder=100TLX\n"
                                 "scsi model=TLXE3 id=SN0042 adapter=0 target=2 charts=3 sounds=1\n";
         setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
@@ -525,7 +525,7 @@ TEST_F(Road, AnAppliedPropertyReachesThePlugInCameraAndSynchronizeSetsItsClock) 
         Select(dialog, IndexOf(dialog, kPlugInCamera));
         Activate(dialog, 3);
         CPropertiesPage& properties = *dialog.PropertiesPage();
-        const auto found = properties.Tree()->findItems("maxMemoryImages", Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found = properties.Tree()->findItems("Pictures in memory", Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_FALSE(found.isEmpty());
         properties.Tree()->setCurrentItem(found.front());
         EXPECT_EQ(properties.GetDlgItemText(CPropertiesPage::kLimits), "Minimum:  1,    Maximum:  16");
@@ -863,7 +863,13 @@ class DefaultStudioRoad : public Road {
 protected:
     using Hashes = std::map<std::string, uint64_t>;
 
-    DefaultStudioRoad() { setenv("TETHRIX_SIMULATE", "default", 1); }
+    // The default studio with small pictures: its cameras, their card pictures and sound.
+    DefaultStudioRoad() {
+        const std::string scene = sandbox.Folder() + "/default.scene";
+        std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 pictures=3 size=240x160\n"
+                                "fire model=TLXB2C root=TLX00042 charts=3 sounds=1\n";
+        setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
+    }
 
     // FNV-1a of every file below the destination, by name.
     Hashes DestinationHashes() const {

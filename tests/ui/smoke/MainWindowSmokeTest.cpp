@@ -57,7 +57,8 @@ public:
         setenv("TETHRIX_REGISTRY_DIR", (folder_ + "/registry").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (folder_ + "/run").c_str(), 1);
         setenv("HOME", folder_.c_str(), 1);
-        setenv("TETHRIX_SIMULATE", "default", 1);
+        // the default studio with small pictures
+        setenv("TETHRIX_SIMULATE", TETHRIX_QUICK_SCENE, 1);
     }
     ~ProgramEnvironment() {
         std::error_code ignored;

@@ -49,7 +49,7 @@ TEST_F(ImageAttributes, AReadDeliversWhatFitsTheRoomAndNeverMore) {
     int32_t room = 2;
     ASSERT_EQ(s.get(image, 321, &room, triple), 0);
     EXPECT_EQ(room, 2);
-    EXPECT_EQ(triple[1], 5000);
+    EXPECT_EQ(triple[1], 5500);
     EXPECT_EQ(triple[2], -1) << "nothing past the room";
 
     char text[16];
