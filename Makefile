@@ -8,7 +8,8 @@ RUN_BUILD ?= build-release
 TSAN_BUILD ?= build-tsan
 # Labels of the tests that `make test-tsan` runs.
 TSAN_LABELS ?= core
-# Thread counts bench_develop runs at, each with LibRaw on as many OpenMP threads.
+# Thread counts bench_develop runs at, each with LibRaw on as many OpenMP threads; ours and
+# LibRaw's runs interleave, three repetitions each, and the table gives their medians.
 DEVELOP_THREADS ?= 1 8
 
 .PHONY: deps test check fuzz test-only warnings test-tsan release run bench clean
@@ -73,7 +74,8 @@ bench:
 	cmake --build $(RUN_BUILD) -j $(JOBS)
 	@for b in $(RUN_BUILD)/bin/bench_*; do \
 	  case "$$b" in */bench_develop) continue;; esac; [ -x "$$b" ] && "$$b"; done; true
-	@for n in $(DEVELOP_THREADS); do OMP_NUM_THREADS=$$n $(RUN_BUILD)/bin/bench_develop --threads=$$n; done; true
+	@for n in $(DEVELOP_THREADS); do OMP_NUM_THREADS=$$n $(RUN_BUILD)/bin/bench_develop --threads=$$n \
+	  --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true; done; true
 
 clean:
 	rm -rf $(BUILD) $(RUN_BUILD) $(TSAN_BUILD)

@@ -75,7 +75,7 @@ uint32_t PlainStripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, 
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const uint32_t status = SplitMosaic(wide_.get(), width, outRows, outRows, outColumns,
+    if (const uint32_t status = SplitMosaic(wide_.get(), width, plan.rowMargin, outRows, outRows, outColumns,
                                             render_.Modes().passThrough, green, colour2, colour3))
         return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;

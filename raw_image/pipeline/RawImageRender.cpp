@@ -1,9 +1,38 @@
 #include "raw_image/pipeline/RawImageRender.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
+
+namespace {
+
+// Samples of a band's buffers when the execution names no other size: small enough that a band's
+// buffers stay well under the memory a whole image would take, large enough that the rows read
+// twice at band edges cost little.
+constexpr uint32_t kDefaultBandSamples = 1536u * 1024u;
+// Rows past a strip's own margin that the stages' edges reach into when a band starts or ends
+// inside the strip: noise filter, interpolation, chroma cleaning and rays, sharpening.
+constexpr int32_t kBandSpill = 16;
+// Bands start and end on multiples of this many rows, keeping 2 x 2 cells whole.
+constexpr int32_t kBandAlignment = 4;
+
+// The execution's band size, else TETHRIX_RENDER_BAND_SAMPLES when it holds a whole number above
+// 0, else the default.
+uint32_t BandSamples(const StageExecution& execution)
+{
+    if (execution.bandSamples != 0) return execution.bandSamples;
+    const char* text = std::getenv("TETHRIX_RENDER_BAND_SAMPLES");
+    if (text != nullptr) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(text, &end, 10);
+        if (end != text && *end == '\0' && value > 0 && value <= UINT32_MAX) return static_cast<uint32_t>(value);
+    }
+    return kDefaultBandSamples;
+}
+
+}  // namespace
 
 RawImageRender::RawImageRender(SdkImagePipeline& pipeline) : pipeline_(pipeline) {}
 
@@ -53,6 +82,32 @@ void RawImageRender::SizeStripBuffers(int32_t sampleBytes)
                                   largest.stripRows + 2 * (overlap + plan_.rowMargin), subSample_, sampleBytes);
     SizeFourthPlane();
 }
+
+void RawImageRender::ChooseBands(int32_t columns, int32_t outputTop, int32_t mosaicTop, int32_t sampleBytes)
+{
+    bandRows_ = 0;
+    // Sampled-down planes and mosaic rows of odd phase keep the strip whole.
+    if (subSample_ != 1 || mosaicTop % 2 != 0 || outputTop < mosaicTop) return;
+    const int64_t outputRows = LargestStrip().stripRows;
+    if (columns <= 0 || outputRows <= 0) return;
+    const uint32_t samples = BandSamples(pipeline_.Execution());
+    const int32_t halo = outputTop + kBandSpill;
+    const int64_t windowRows = int64_t{samples} / columns;
+    int64_t band = std::max<int64_t>(windowRows - 2 * halo - 2 * kBandAlignment, kBandAlignment);
+    band -= band % kBandAlignment;
+    // A strip no taller than about two bands renders whole.
+    if (outputRows <= 2 * band) return;
+    bandRows_ = static_cast<int32_t>(band);
+    bandHalo_ = halo;
+    const int64_t bufferRows = band + 2 * halo + 4 * kBandAlignment;
+    pipeline_.GetStripBufferSizes(sizes_, columns, static_cast<int32_t>(bufferRows), subSample_,
+                                  sampleBytes);
+    SizeFourthPlane();
+}
+
+StripBufferCache* RawImageRender::BufferCache() const { return &pipeline_.BufferCache(); }
+
+const StageExecution& RawImageRender::Execution() const { return pipeline_.Execution(); }
 
 void RawImageRender::SizeFourthPlane()
 {

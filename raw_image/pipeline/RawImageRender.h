@@ -12,6 +12,7 @@
 #include "raw_image/stages/SdkColorConvertStage.h"
 
 class SdkImagePipeline;
+class StripBufferCache;
 struct PipelineParams;
 struct SharpenSettings;
 
@@ -30,6 +31,13 @@ public:
     int32_t PadBytes() const { return padBytes_; }
     const SdkRect16& Window() const { return window_; }
     const SdkColorConvertStage& Colour() const { return colour_; }
+    // Output rows of one band of a tall strip, 0 when every strip renders whole; and the rows a
+    // band reads above its first output row (as many below its last).
+    int32_t BandRows() const { return bandRows_; }
+    int32_t BandHalo() const { return bandHalo_; }
+    // Where the workers take their buffers from and give them back.
+    StripBufferCache* BufferCache() const;
+    const StageExecution& Execution() const;
 
 protected:
     explicit RawImageRender(SdkImagePipeline& pipeline);
@@ -55,6 +63,11 @@ protected:
     // The buffers of the largest strip with its margins, never larger than the window needs.
     void SizeStripBuffers(int32_t sampleBytes);
     void SizeFourthPlane();
+    // Cuts strips whose buffers would hold more samples than a band into bands of output rows.
+    // `columns`: a strip's width with its margins; `outputTop`: its rows above the first output
+    // row; `mosaicTop`: those above the first row the mosaic stage reads into planes. The buffer
+    // sizes then cover one band.
+    void ChooseBands(int32_t columns, int32_t outputTop, int32_t mosaicTop, int32_t sampleBytes);
     // The colour stage's settings every render takes as they are; the channel tables, their
     // length and the colour record are left to the render.
     ColorConvertSettings& ColourSettings(int32_t mode, int32_t planes, int32_t margin, int32_t firstMatrixLimit);
@@ -78,6 +91,8 @@ private:
     int32_t padBytes_ = 0;
     SdkRect16 window_{};
     uint64_t fourthPlaneBytes_ = 0;
+    int32_t bandRows_ = 0;
+    int32_t bandHalo_ = 0;
     SdkColorConvertStage colour_;
     std::mutex colourLock_;
     std::atomic<bool> converted_{false};

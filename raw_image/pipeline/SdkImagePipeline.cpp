@@ -407,20 +407,24 @@ uint32_t SdkImagePipeline::CopyRegion(int32_t x, int32_t y, int32_t width, int32
     const int64_t rasterRows = params_.RasterHeight;
     const int64_t rasterRowBytes = int64_t{params_.RasterWidth} * bps;
     const auto extent = static_cast<int64_t>(RasterExtent());
-    for (int64_t r = 0; r < height; ++r) {
-        const int64_t rasterRow = int64_t{y} + r;
-        uint8_t* out = destination + r * rowBytes;
-        if (rasterRow < 0 || rasterRow >= rasterRows) {
-            std::memset(out, 0, static_cast<size_t>(rowBytes));
-            continue;
+    ForEachRowRange(execution_, 0, height, [&](int32_t firstRow, int32_t endRow) {
+        for (int64_t r = firstRow; r < endRow; ++r) {
+            const int64_t rasterRow = int64_t{y} + r;
+            uint8_t* out = destination + r * rowBytes;
+            if (rasterRow < 0 || rasterRow >= rasterRows) {
+                std::memset(out, 0, static_cast<size_t>(rowBytes));
+                continue;
+            }
+            // Only bytes that were loaded (or decoded) are read; anything around them reads as 0.
+            const int64_t from = int64_t{leadBytes} + rasterRow * rasterRowBytes + int64_t{x} * bps;
+            const int64_t first = std::clamp<int64_t>(std::clamp<int64_t>(from, 0, extent), from, from + rowBytes);
+            const int64_t end = std::clamp<int64_t>(std::clamp<int64_t>(from + rowBytes, 0, extent), first,
+                                                    from + rowBytes);
+            std::memset(out, 0, static_cast<size_t>(first - from));
+            std::memcpy(out + (first - from), raster_ + first, static_cast<size_t>(end - first));
+            std::memset(out + (end - from), 0, static_cast<size_t>(from + rowBytes - end));
         }
-        // Only bytes that were loaded (or decoded) are read; anything around them reads as 0.
-        const int64_t from = int64_t{leadBytes} + rasterRow * rasterRowBytes + int64_t{x} * bps;
-        const int64_t first = std::clamp<int64_t>(from, 0, extent);
-        const int64_t end = std::clamp<int64_t>(from + rowBytes, 0, extent);
-        std::memset(out, 0, static_cast<size_t>(rowBytes));
-        if (end > first) std::memcpy(out + (first - from), raster_ + first, static_cast<size_t>(end - first));
-    }
+    });
     clip.top = static_cast<int32_t>(std::clamp<int64_t>(-int64_t{y}, 0, height));
     clip.bottom = static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} + height - rasterRows, 0, height));
     if (bytesPerSample == 1 && mode == 2) {

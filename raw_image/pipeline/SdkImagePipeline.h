@@ -18,6 +18,7 @@
 #include "raw_image/pipeline/OutputFormatTable.h"
 #include "raw_image/pipeline/PipelineParams.h"
 #include "raw_image/pipeline/RegionClip.h"
+#include "raw_image/pipeline/StripBufferCache.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/stages/StageExecution.h"
 
@@ -133,6 +134,8 @@ public:
     // Where the stages of a render run; the render pool and the best kernels by default.
     void SetExecution(const StageExecution& execution) { execution_ = execution; }
     const StageExecution& Execution() const { return execution_; }
+    // The strip workers' buffers, kept from one render to the next.
+    StripBufferCache& BufferCache() const { return bufferCache_; }
 
     SdkRawLut8* MainUnpackStage() const { return mainUnpack_.get(); }
     SdkRawLut8* ClickUnpackStage() const { return clickUnpack_.get(); }
@@ -154,6 +157,7 @@ protected:
     int32_t RotationDegrees() const;
 
 private:
+    mutable StripBufferCache bufferCache_;
     friend class PlainImageRender;
 
     uint32_t SetUpUnpackStage(SdkRawLut8& stage) const;

@@ -1,5 +1,6 @@
 #include "raw_image/pipeline/SdkOutputWriter.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "raw_image/image/ImageStatus.h"
@@ -198,6 +199,12 @@ uint32_t SdkOutputWriter::GetStripPadBytes() const
 uint32_t SdkOutputWriter::WriteStrip(const int16_t* plane1, const int16_t* plane2, const int16_t* plane3,
                                      const int16_t* plane4, uint8_t* buffer) const
 {
+    return WriteRows(plane1, plane2, plane3, plane4, buffer, 0, rows_);
+}
+
+uint32_t SdkOutputWriter::WriteRows(const int16_t* plane1, const int16_t* plane2, const int16_t* plane3,
+                                    const int16_t* plane4, uint8_t* buffer, int32_t firstRow, int32_t endRow) const
+{
     const Packer packer = plane4 != nullptr && fourPlane_ != nullptr ? fourPlane_ : threePlane_;
     if (packer == nullptr || buffer == nullptr || plane1 == nullptr || plane2 == nullptr || plane3 == nullptr ||
         (packer == fourPlane_ && plane4 == nullptr))
@@ -205,16 +212,23 @@ uint32_t SdkOutputWriter::WriteStrip(const int16_t* plane1, const int16_t* plane
     int32_t degrees = 0;
     if (!IsRightAngle(rotation_, degrees)) return image_status::kBadAngle;
     if (packerBytes_ != bytesPerSample_ * channels_) return image_status::kBadOutputType;
-    if (columns_ <= 0 || rows_ <= 0) return image_status::kOk;
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, rows_);
+    if (columns_ <= 0 || firstRow >= endRow) return image_status::kOk;
 
     const ptrdiff_t pixel = packerBytes_;
     Walk walk{};
     WalkOf(degrees, columns_, rows_, pixel, bytesPerSample_, padBytes_, walk);
+    // Every packer moves on by the same amount for each pixel, so a row's first pixel lies a whole
+    // number of row advances from the strip's first.
+    uint8_t scratch[16] = {};
+    const ptrdiff_t pixelAdvance = packer(SdkOutputWriter::Pixel{}, scratch, 0, walk.step);
+    const ptrdiff_t rowAdvance = columns_ * pixelAdvance + walk.rowStep;
     const ptrdiff_t rowLength = ptrdiff_t{leftMargin_} + columns_ + rightMargin_;
     const int16_t* planes[4] = {plane1 + leftMargin_, plane2 + leftMargin_, plane3 + leftMargin_,
                                 plane4 != nullptr ? plane4 + leftMargin_ : nullptr};
-    ptrdiff_t at = walk.start;
-    for (int32_t y = 0; y < rows_; ++y) {
+    ptrdiff_t at = walk.start + firstRow * rowAdvance;
+    for (int32_t y = 0; y < endRow - firstRow; ++y) {
         const ptrdiff_t row = y * rowLength;
         for (int32_t x = 0; x < columns_; ++x) {
             Pixel pixelSamples{};

@@ -27,6 +27,10 @@ public:
     // and 270, 0x4113 when the packer's pixel differs from bytes per sample x channels.
     uint32_t WriteStrip(const int16_t* plane1, const int16_t* plane2, const int16_t* plane3, const int16_t* plane4,
                         uint8_t* buffer) const;
+    // Only rows [firstRow, endRow) of the strip set up, each where WriteStrip puts it; the planes
+    // address row firstRow.
+    uint32_t WriteRows(const int16_t* plane1, const int16_t* plane2, const int16_t* plane3, const int16_t* plane4,
+                       uint8_t* buffer, int32_t firstRow, int32_t endRow) const;
     // The pad bytes of the strip's output rows: rows x pad for 0 and 180, columns x pad for 90 and
     // 270, 0 for any other rotation.
     uint32_t GetStripPadBytes() const;

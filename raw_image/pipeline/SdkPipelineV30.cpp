@@ -102,22 +102,31 @@ uint32_t SdkPipelineV30::CopyRegionClipped(int32_t x, int32_t y, int32_t width, 
     clip.left = static_cast<int32_t>(left);
     clip.right = static_cast<int32_t>(right);
 
-    std::memset(destination, 0, static_cast<size_t>(w * h) * sizeof(int16_t));
     const int64_t s = std::max(storedBytes, 1);
     const int64_t columns = w - left - right;
     const auto extent = static_cast<int64_t>(RasterExtent());
-    for (int64_t r = top; r < h - bottom && columns > 0; ++r) {
-        const int64_t from = int64_t{leadBytes} + ((int64_t{y} + r) * rasterWidth + int64_t{x} + left) * s;
-        // Only what was loaded (or decoded) is read; anything past it stays 0.
-        const int64_t available = std::clamp<int64_t>((extent - from) / s, 0, columns);
-        int16_t* out = destination + r * w + left;
-        if (s == 2) {
-            std::memcpy(out, Raster() + from, static_cast<size_t>(available) * 2);
-        } else {
-            for (int64_t c = 0; c < available; ++c)
-                out[c] = static_cast<int16_t>(Raster()[from + c * s]);
+    // Each row is written whole: its samples, and 0 wherever the raster has none.
+    ForEachRowRange(Execution(), 0, static_cast<int32_t>(h), [&](int32_t first, int32_t end) {
+        for (int64_t r = first; r < end; ++r) {
+            int16_t* row = destination + r * w;
+            if (r < top || r >= h - bottom || columns <= 0) {
+                std::fill(row, row + w, int16_t{0});
+                continue;
+            }
+            const int64_t from = int64_t{leadBytes} + ((int64_t{y} + r) * rasterWidth + int64_t{x} + left) * s;
+            // Only what was loaded (or decoded) is read; anything past it stays 0.
+            const int64_t available = std::clamp<int64_t>((extent - from) / s, 0, columns);
+            int16_t* out = row + left;
+            std::fill(row, out, int16_t{0});
+            if (s == 2) {
+                std::memcpy(out, Raster() + from, static_cast<size_t>(available) * 2);
+            } else {
+                for (int64_t c = 0; c < available; ++c)
+                    out[c] = static_cast<int16_t>(Raster()[from + c * s]);
+            }
+            std::fill(out + available, row + w, int16_t{0});
         }
-    }
+    });
     return image_status::kOk;
 }
 

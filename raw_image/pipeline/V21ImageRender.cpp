@@ -31,6 +31,9 @@ uint32_t V21ImageRender::Begin(const SdkImageBuffer& buffer)
     if (const uint32_t status = PrepareRamp()) return status;
 
     SizeStripBuffers(2);
+    const StripPlan largest = LargestStrip();
+    ChooseBands(largest.stripColumns + 2 * Plan().columnMargin, Plan().rowMargin + Clip().overlapRows,
+                Plan().rowMargin, 2);
     return LoadRaster();
 }
 

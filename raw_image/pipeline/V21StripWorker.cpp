@@ -43,12 +43,11 @@ uint32_t V21StripWorker::Allocate()
     return ok ? image_status::kOk : image_status::kOutOfMemory;
 }
 
-uint32_t V21StripWorker::ApplyGains(const StripRect& rect, int32_t cutTop)
+uint32_t V21StripWorker::ApplyGains(const StripRect& rect, int32_t cutTop, int32_t rows)
 {
     const SdkPipelineV21& pipeline = render_.Pipeline();
     const PipelineParams& p = pipeline.Params();
     const int32_t w = rect.width;
-    const int32_t rows = rect.height - 2 * cutTop;
     int16_t* plane = strip_.get() + static_cast<ptrdiff_t>(cutTop) * w;
     const int32_t maximum = pipeline.CalibratedMaximum();
     const int32_t scale = render_.Scale();
@@ -75,7 +74,7 @@ uint32_t V21StripWorker::ApplyGains(const StripRect& rect, int32_t cutTop)
     });
 }
 
-uint32_t V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, StripSteps* steps)
+uint32_t V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, int32_t cutEnd, StripSteps* steps)
 {
     SdkPipelineV21& pipeline = render_.Pipeline();
     const PipelineParams& p = pipeline.Params();
@@ -102,8 +101,7 @@ uint32_t V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, StripS
     }
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
-    // Offsets and gains leave out as many rows at the bottom as were cut at the top.
-    const int32_t rows = h - 2 * cutTop;
+    const int32_t rows = cutEnd - cutTop;
     int16_t* body = strip + static_cast<ptrdiff_t>(cutTop) * w;
     SdkLut offsets;
     offsets.SetExecution(pipeline.Execution());
@@ -122,7 +120,7 @@ uint32_t V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, StripS
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
     if (rows > 0) {
-        if (const uint32_t status = ApplyGains(rect, cutTop)) return status;
+        if (const uint32_t status = ApplyGains(rect, cutTop, rows)) return status;
     }
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
@@ -144,29 +142,48 @@ uint32_t V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, StripS
 uint32_t V21StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
     bytes = 0;
-    SdkPipelineV21& pipeline = render_.Pipeline();
     const StripPlan& plan = render_.Plan();
     const int32_t s = render_.SubSample();
     const int32_t o = static_cast<int16_t>(render_.Clip().overlapRows);
     StripRect rect;
-    if (const uint32_t status = SourceRect(pipeline, index, rect)) return status;
+    if (const uint32_t status = SourceRect(render_.Pipeline(), index, rect)) return status;
+    const StripRows rows = StripRows::Of(rect.height, plan.rowMargin, plan.rowMargin + o * s);
+    if (const uint32_t status = RenderWindows(rect, rows, out, steps, SdkPipelineV21::kSingleStripSteps)) return status;
+    bytes = StripBytes((rect.width - 2 * plan.columnMargin) / s, (rect.height - 2 * plan.rowMargin) / s - 2 * o);
+    return image_status::kOk;
+}
+
+uint32_t V21StripWorker::RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
+                                      uint8_t* out, StripSteps* steps)
+{
+    SdkPipelineV21& pipeline = render_.Pipeline();
+    const StripPlan& plan = render_.Plan();
+    const int32_t s = render_.SubSample();
+    const StripRect rect = window.Rect(strip);
     const int32_t w = rect.width;
     const int32_t innerColumns = rect.width - 2 * plan.columnMargin;
-    const int32_t innerRows = rect.height - 2 * plan.rowMargin;
+    const int32_t mosaicFirst = window.MosaicFirst(rows);
+    const int32_t mosaicRows = window.MosaicEnd(rows) - mosaicFirst;
 
     RegionClip clip = render_.Clip();
     CopyStoredSamples(pipeline, rect, strip_.get(), clip);
     if (Stopped(steps)) return stage_status::kRenderStopped;
-    if (const uint32_t status = Calibrate(rect, clip.top, steps)) return status;
+    // Offsets and gains leave out as many rows at the strip's bottom as its top reaches above the
+    // raster.
+    const int32_t cut = std::clamp<int32_t>(-strip.y, 0, strip.height);
+    const int32_t cutTop = std::max(cut, window.first) - window.first;
+    const int32_t cutEnd = std::max(std::min(strip.height - cut, window.end) - window.first, cutTop);
+    if (const uint32_t status = Calibrate(rect, cutTop, cutEnd, steps)) return status;
 
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const uint32_t status = SplitMosaic(strip_.get(), w, innerRows, innerRows, innerColumns,
+    if (const uint32_t status = SplitMosaic(strip_.get(), w, mosaicFirst - window.first, mosaicRows,
+                                            strip.height - 2 * plan.rowMargin, innerColumns,
                                             render_.Modes().passThrough, green, colour2, colour3))
         return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
     const int32_t planeWidth = w / s;
-    const int32_t planeRows = innerRows / s;
+    const int32_t planeRows = mosaicRows / s;
     if (const uint32_t status = Sharpen(pipeline, render_.Sharpening(), planeWidth, planeRows, colour2, green, colour3))
         return status;
 
@@ -175,17 +192,23 @@ uint32_t V21StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
     ramp.SetRows(static_cast<uint16_t>(planeRows));
     if (const uint32_t status = ramp.ApplyToPlanes(colour2, green, colour3)) return status;
 
+    // Only the rows written out are converted; the colour stage treats every pixel alike.
     const auto columns = static_cast<uint16_t>(innerColumns / s);
-    if (const uint32_t status = ConvertColour(render_.ColourLock(), colour2, green, colour3, plane4_.get(), columns,
-                                              static_cast<uint16_t>(planeRows)))
+    const int32_t firstRow = (rows.outputTop + window.outputFirst - mosaicFirst) / s;
+    const ptrdiff_t skip = static_cast<ptrdiff_t>(firstRow) * planeWidth;
+    const auto outputRows = static_cast<uint16_t>((window.outputEnd - window.outputFirst) / s);
+    int16_t* fourth = plane4_ ? plane4_.get() + skip : nullptr;
+    if (const uint32_t status = ConvertColour(render_.ColourLock(), colour2 + skip, green + skip, colour3 + skip,
+                                              fourth, columns, outputRows))
         return status;
     render_.NoteConversion();
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
-    const ptrdiff_t skip = static_cast<ptrdiff_t>(o) * planeWidth;
-    if (const uint32_t status = WriteStrip(render_.WrittenType(), plan.columnMargin, columns, planeRows - 2 * o,
-                                           colour2 + skip, green + skip, colour3 + skip,
-                                           plane4_ ? plane4_.get() + skip : nullptr, out, bytes))
+    StripWindow written = window;
+    written.outputFirst /= s;
+    written.outputEnd /= s;
+    if (const uint32_t status = WriteRows(render_.WrittenType(), plan.columnMargin, columns, rows.outputRows / s,
+                                          written, colour2 + skip, green + skip, colour3 + skip, fourth, out))
         return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
     return image_status::kOk;

@@ -152,7 +152,7 @@ uint32_t V23StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
         return status;
 
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const uint32_t status = SplitMosaic(strip_.get(), w, innerRows, innerRows, innerColumns, modes.passThrough,
+    if (const uint32_t status = SplitMosaic(strip_.get(), w, plan.rowMargin, innerRows, innerRows, innerColumns, modes.passThrough,
                                             green, colour2, colour3))
         return status;
     if (Stopped(steps))

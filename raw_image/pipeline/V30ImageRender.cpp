@@ -70,9 +70,11 @@ uint32_t V30ImageRender::PrepareChroma()
 // The buffers of the largest strip with all its margins, never larger than the window needs.
 uint32_t V30ImageRender::SizeStripBuffers()
 {
-    if (const uint32_t status = pipeline_.GetStripBufferSizesEx(sizes_, LargestStrip(), clip_, SubSample(), 2))
+    const StripPlan largest = LargestStrip();
+    if (const uint32_t status = pipeline_.GetStripBufferSizesEx(sizes_, largest, clip_, SubSample(), 2))
         return status;
     SizeFourthPlane();
+    ChooseBands(largest.stripColumns + 2 * clip_.totalColumnMargin, clip_.totalRowMargin, Plan().rowMargin, 2);
     return image_status::kOk;
 }
 

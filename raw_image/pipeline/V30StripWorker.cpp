@@ -9,6 +9,7 @@
 #include "raw_image/pipeline/V30ImageRender.h"
 #include "raw_image/stages/SdkCfaFilter.h"
 #include "raw_image/stages/SdkChromaFilter.h"
+#include "raw_image/stages/SdkSharpenFilter.h"
 #include "raw_image/stages/StageAlloc.h"
 #include "raw_image/stages/StageStatus.h"
 
@@ -96,8 +97,9 @@ uint32_t V30StripWorker::AddOffsets(const StripRect& rect, const RegionClip& cli
 }
 
 // The gains read and write the samples inside the raster at their place in the strip. When pads
-// cut the rows short the gain stage's rows (which it reads one after the other) are gathered into a
-// packed copy and its results put back, so source and destination keep the strip's stride.
+// cut the rows short the gain stage, which reads its rows one after the other, takes one pair of
+// rows at a time from a packed copy (a pair keeps the mosaic's row phase) and writes them in place
+// past the pads; without gains each row is clipped on its own.
 uint32_t V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& clip)
 {
     const PipelineParams& p = render_.Pipeline().Params();
@@ -111,28 +113,34 @@ uint32_t V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& cli
     return OverRows(render_.Pipeline().Execution(), 0, rows, [&](int32_t first, int32_t end) {
         SdkLut gains;
         gains.SetWidth(static_cast<uint16_t>(columns));
-        gains.SetRows(static_cast<uint16_t>(end - first));
         gains.SetMode(render_.Modes().gain);
         gains.SetTable(p.GainTable);
         gains.SetLength(Clamped(p.GainTableLength));
         const ptrdiff_t at = origin + static_cast<ptrdiff_t>(first) * w;
-        auto apply = [&](const int32_t* source, int16_t* destination) {
-            return gains.ApplyGainMapWide(source, destination, rect.x + clip.left, rect.y + clip.top + first,
+        auto apply = [&](const int32_t* source, int16_t* destination, int32_t row, int32_t count, int32_t stride) {
+            gains.SetRows(static_cast<uint16_t>(count));
+            return gains.ApplyGainMapWide(source, destination, rect.x + clip.left, rect.y + clip.top + row,
                                           SdkPipelineV30::kSampleCeiling, p.GainBlockWidth, p.GainBlockHeight,
-                                          mapWidth, render_.Scale(), 0);
+                                          mapWidth, render_.Scale(), stride);
         };
-        if (gap == 0) return apply(wide_.get() + at, strip_.get() + at);
-        const size_t count = static_cast<size_t>(columns) * static_cast<size_t>(end - first);
-        auto source = StageAlloc<int32_t>(count);
-        auto destination = StageAlloc<int16_t>(count);
-        if (!source || !destination) return image_status::kOutOfMemory;
-        for (int32_t r = 0; r < end - first; ++r)
-            std::copy_n(wide_.get() + at + static_cast<ptrdiff_t>(r) * w, columns,
-                        source.get() + static_cast<ptrdiff_t>(r) * columns);
-        if (const uint32_t status = apply(source.get(), destination.get())) return status;
-        for (int32_t r = 0; r < end - first; ++r)
-            std::copy_n(destination.get() + static_cast<ptrdiff_t>(r) * columns, columns,
-                        strip_.get() + at + static_cast<ptrdiff_t>(r) * w);
+        if (gap == 0) return apply(wide_.get() + at, strip_.get() + at, first, end - first, 0);
+        const bool perRow = gains.Mode() == 2 || gains.Length() == 0;
+        auto pair = StageAlloc<int32_t>(perRow ? 0 : 2 * static_cast<size_t>(columns));
+        if (!pair) return image_status::kOutOfMemory;
+        for (int32_t r = 0; r < end - first; r += perRow ? 1 : 2) {
+            const ptrdiff_t row = at + static_cast<ptrdiff_t>(r) * w;
+            uint32_t status = 0;
+            if (perRow) {
+                status = apply(wide_.get() + row, strip_.get() + row, first + r, 1, 0);
+            } else {
+                const int32_t count = std::min(2, end - first - r);
+                for (int32_t k = 0; k < count; ++k)
+                    std::copy_n(wide_.get() + row + static_cast<ptrdiff_t>(k) * w, columns,
+                                pair.get() + static_cast<ptrdiff_t>(k) * columns);
+                status = apply(pair.get(), strip_.get() + row, first + r, count, gap);
+            }
+            if (status != 0) return status;
+        }
         return image_status::kOk;
     });
 }
@@ -175,58 +183,79 @@ uint32_t V30StripWorker::Calibrate(const StripRect& rect, const RegionClip& clip
 uint32_t V30StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
     bytes = 0;
+    const RegionClip& clip = render_.Clip();
+    StripRect rect;
+    if (const uint32_t status = SourceRect(render_.Pipeline(), index, rect)) return status;
+    const StripRows rows =
+        StripRows::Of(rect.height, clip.totalRowMargin - clip.overlapRows - clip.chromaRows, clip.totalRowMargin);
+    if (const uint32_t status = RenderWindows(rect, rows, out, steps, SdkPipelineV30::kSingleStripSteps)) return status;
+    const int32_t s = render_.SubSample();
+    bytes = StripBytes((rect.width - 2 * clip.totalColumnMargin) / s, rows.outputRows / s);
+    return image_status::kOk;
+}
+
+uint32_t V30StripWorker::RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
+                                      uint8_t* out, StripSteps* steps)
+{
     SdkPipelineV30& pipeline = render_.Pipeline();
     const PipelineParams& p = pipeline.Params();
     const int32_t s = render_.SubSample();
     RegionClip clip = render_.Clip();
-    StripRect rect;
-    if (const uint32_t status = SourceRect(pipeline, index, rect)) return status;
-    const int32_t w = rect.width, h = rect.height;
-    const int32_t c0 = clip.overlapRows, c2 = clip.chromaRows;
+    const StripRect rect = window.Rect(strip);
+    const int32_t w = rect.width;
+    const int32_t c2 = clip.chromaRows;
     const int32_t innerColumns = w - 2 * clip.totalColumnMargin;
-    const int32_t innerRows = h - 2 * clip.totalRowMargin;
-    const int32_t bandRows = innerRows + 2 * (c0 + c2);
+    const int32_t mosaicFirst = window.MosaicFirst(rows);
+    const int32_t mosaicRows = window.MosaicEnd(rows) - mosaicFirst;
 
-    pipeline.CopyRegionClipped(rect.x, rect.y, w, h, strip_.get(), p.StoredSampleBytes, p.RasterLeadBytes, clip);
+    pipeline.CopyRegionClipped(rect.x, rect.y, w, rect.height, strip_.get(), p.StoredSampleBytes, p.RasterLeadBytes,
+                               clip);
     if (Stopped(steps)) return stage_status::kRenderStopped;
     if (const uint32_t status = Calibrate(rect, clip, steps)) return status;
 
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const uint32_t status = SplitMosaic(strip_.get(), w, bandRows, innerRows, innerColumns,
-                                            render_.Modes().passThrough, green, colour2, colour3))
+    if (const uint32_t status = SplitMosaic(strip_.get(), w, mosaicFirst - window.first, mosaicRows,
+                                            rows.outputRows, innerColumns, render_.Modes().passThrough, green,
+                                            colour2, colour3))
         return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
-    if (const uint32_t status = chroma_->Apply(colour2, green, colour3, w, bandRows)) return status;
+    if (const uint32_t status = chroma_->Apply(colour2, green, colour3, w, mosaicRows)) return status;
 
+    // Sharpening leaves out the chroma filter's unfinished rows at the strip's edges.
     const int32_t planeWidth = w / s;
-    const ptrdiff_t chromaSkip = static_cast<ptrdiff_t>(c2) * planeWidth;
+    const int32_t sharpenFirst = std::max(mosaicFirst, rows.mosaicTop + c2);
+    const int32_t sharpenEnd = std::min(mosaicFirst + mosaicRows, rows.height - rows.mosaicTop - c2);
+    const ptrdiff_t sharpenSkip = static_cast<ptrdiff_t>(sharpenFirst - mosaicFirst) * planeWidth;
     SdkSharpenFilter sharpen;
     sharpen.SetExecution(pipeline.Execution());
     sharpen.Settings() = render_.Sharpening();
     sharpen.Settings().width = static_cast<uint16_t>(planeWidth);
-    sharpen.Settings().height = static_cast<uint16_t>(innerRows + 2 * c0);
-    if (const uint32_t status = sharpen.ApplyWithMax(colour2 + chromaSkip, green + chromaSkip, colour3 + chromaSkip,
+    sharpen.Settings().height = static_cast<uint16_t>(std::max(sharpenEnd - sharpenFirst, 0));
+    if (const uint32_t status = sharpen.ApplyWithMax(colour2 + sharpenSkip, green + sharpenSkip, colour3 + sharpenSkip,
                                                      static_cast<int16_t>(SdkPipelineV30::kSampleCeiling)))
         return status;
 
     SdkLut ramp = render_.Ramp();
     ramp.SetWidth(static_cast<uint16_t>(planeWidth));
-    ramp.SetRows(static_cast<uint16_t>(bandRows / s));
+    ramp.SetRows(static_cast<uint16_t>(mosaicRows / s));
     if (const uint32_t status = ramp.ApplyToPlanes(colour2, green, colour3)) return status;
 
     const auto columns = static_cast<uint16_t>(innerColumns / s);
-    const auto rows = static_cast<uint16_t>(innerRows / s);
-    const ptrdiff_t skip = static_cast<ptrdiff_t>(c0 + c2) * planeWidth;
-    int16_t* fourth = plane4_ ? plane4_.get() + static_cast<ptrdiff_t>(c0) * planeWidth : nullptr;
-    if (const uint32_t status =
-            ConvertColour(render_.ColourLock(), colour2 + skip, green + skip, colour3 + skip, fourth, columns, rows))
+    const auto outputRows = static_cast<uint16_t>((window.outputEnd - window.outputFirst) / s);
+    const ptrdiff_t skip = static_cast<ptrdiff_t>(rows.outputTop + window.outputFirst - mosaicFirst) / s * planeWidth;
+    int16_t* fourth = plane4_ ? plane4_.get() + skip : nullptr;
+    if (const uint32_t status = ConvertColour(render_.ColourLock(), colour2 + skip, green + skip, colour3 + skip,
+                                              fourth, columns, outputRows))
         return status;
     render_.NoteConversion();
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
-    if (const uint32_t status = WriteStrip(render_.WrittenType(), clip.totalColumnMargin, columns, rows, colour2 + skip,
-                                           green + skip, colour3 + skip, fourth, out, bytes))
+    StripWindow written = window;
+    written.outputFirst /= s;
+    written.outputEnd /= s;
+    if (const uint32_t status = WriteRows(render_.WrittenType(), clip.totalColumnMargin, columns, rows.outputRows / s,
+                                          written, colour2 + skip, green + skip, colour3 + skip, fourth, out))
         return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
     return image_status::kOk;

@@ -20,9 +20,11 @@ public:
 
     // Buffers and stages; 0x6F01 when one cannot be had.
     uint32_t Allocate();
-    uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
+    uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps);
 
 private:
+    uint32_t RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window, uint8_t* out,
+                          StripSteps* steps) override;
     uint32_t CreateStages();
     // The raw samples of the strip from the window copy to the balance tables.
     uint32_t Calibrate(const StripRect& rect, const RegionClip& clip, StripSteps* steps);
@@ -32,7 +34,7 @@ private:
     uint32_t ApplyBalance(const StripRect& rect);
 
     V30ImageRender& render_;
-    std::unique_ptr<int16_t[]> strip_;
-    std::unique_ptr<int32_t[]> wide_;
+    StripBuffer<int16_t> strip_;
+    StripBuffer<int32_t> wide_;
     std::unique_ptr<SdkChromaFilter> chroma_;
 };

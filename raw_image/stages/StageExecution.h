@@ -15,6 +15,9 @@ class WorkerPool;
 struct StageExecution {
     platform::WorkerPool* pool = nullptr;      // null: the process's render pool
     const StageKernelTable* kernels = nullptr;  // null: the best kernels of this processor
+    // Samples one band of a tall strip holds at most (its rows times the strip's width); a strip
+    // taller than a band renders band after band in buffers of that size. 0: the default size.
+    uint32_t bandSamples = 0;
 };
 
 const StageKernelTable& KernelsOf(const StageExecution& execution);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/WorkerPool.h"
@@ -121,10 +122,10 @@ struct Rendered {
 };
 
 Rendered Render(const refmodels::V21Raster& raster, const V30Params& p, uint32_t bytes, int32_t rotation,
-                uint32_t threads, DCProgressRecord* progress = nullptr)
+                uint32_t threads, DCProgressRecord* progress = nullptr, uint32_t bandSamples = 0)
 {
     v30::Setup setup(raster, p);
-    setup.pipeline->SetExecution({&Pool(threads), nullptr});
+    setup.pipeline->SetExecution({&Pool(threads), nullptr, bandSamples});
     setup.pipeline->Set<PipelineParam::Rotation>(static_cast<float>(rotation));
     StripSink sink(bytes, p.padFill, true);
     SdkImageBuffer record = sink.Record();
@@ -135,10 +136,11 @@ Rendered Render(const refmodels::V21Raster& raster, const V30Params& p, uint32_t
     return out;
 }
 
-void ExpectModel(const refmodels::V21Raster& raster, const V30Params& p, uint32_t bytes, int32_t rotation)
+void ExpectModel(const refmodels::V21Raster& raster, const V30Params& p, uint32_t bytes, int32_t rotation,
+                 uint32_t bandSamples = 0)
 {
     const refmodels::DevelopResult expected = refmodels::RefDevelopV30(raster, p, bytes, rotation);
-    const Rendered got = Render(raster, p, bytes, rotation, 2);
+    const Rendered got = Render(raster, p, bytes, rotation, 2, nullptr, bandSamples);
     ASSERT_EQ(got.status, expected.status);
     EXPECT_EQ(got.stripBytes, expected.stripBytes);
     EXPECT_TRUE(got.image == expected.image);
@@ -380,6 +382,134 @@ TEST(V30Pipeline, RendersAsTheModelDoesAcrossSettings)
                 ExpectModel(raster, p, bytes, rotation);
             }
         }
+    }
+}
+
+// Strips taller than a band render band by band in buffers of one band: bands of 24 output rows
+// (and of 4, the least) start and end inside the strip, at its edges and at the raster's edges,
+// in one-strip and several-strip renders, upright and turned.
+TEST(V30Pipeline, TallStripsRenderBandByBandAsTheModelDoes)
+{
+    const refmodels::V21Raster raster = Scene(48, 176, 15);
+    struct Case {
+        const char* name;
+        void (*change)(V30Params&);
+    };
+    const Case cases[] = {
+        {"every stage", [](V30Params&) {}},
+        {"raw output", [](V30Params& p) { p.outputType = 0, p.windowX = p.windowY = 0, p.windowWidth = 48, p.windowHeight = 176; }},
+        {"window at the raster's corner", [](V30Params& p) { p.windowX = p.windowY = 0, p.windowWidth = 44, p.windowHeight = 170; }},
+        {"interpolator B, no chroma, pad bytes", [](V30Params& p) { p.flatThreshold = 100, p.chroma = false, p.pad = 3; }},
+        {"single plane sharpened in mode 2", [](V30Params& p) { p.mosaic = false, p.outputType = 2; }},
+    };
+    struct Cut {
+        int32_t rotation;
+        uint32_t rows;  // 0: one strip
+        uint32_t bandSamples;
+    };
+    const Cut cuts[] = {{0, 0, 9000}, {270, 0, 9000}, {180, 100, 9000}};
+    for (const Case& c : cases) {
+        V30Params p = Everything(raster, 4);
+        c.change(p);
+        // Each setting once in one strip; the turns and several strips with every stage.
+        for (const Cut& cut : &c == cases ? std::vector<Cut>(std::begin(cuts), std::end(cuts)) : std::vector<Cut>{cuts[0]}) {
+            const uint32_t bytes = RowBytes(p, cut.rotation) * (cut.rows == 0 ? 400 : cut.rows);
+            SCOPED_TRACE(::testing::Message() << c.name << " rotation " << cut.rotation << " rows " << cut.rows);
+            ExpectModel(raster, p, bytes, cut.rotation, cut.bandSamples);
+        }
+    }
+    ExpectModel(raster, Everything(raster, 4), RowBytes(Everything(raster, 4), 90) * 400, 90, 1);
+}
+
+// A tall strip's bands render at once on workers of their own: any pool, and bands of any height,
+// give the model's bytes; progress is reported on the caller's thread only, as the bands finish in
+// order, and a stop at any report ends the render with no strip delivered.
+TEST(V30Pipeline, BandsSpreadOverThePoolGiveTheModelsBytesAndReportInOrder)
+{
+    const refmodels::V21Raster raster = Scene(48, 176, 17);
+    const V30Params p = Everything(raster, 4);
+    const uint32_t whole = RowBytes(p, 0) * 400;
+    const refmodels::DevelopResult expected = refmodels::RefDevelopV30(raster, p, whole, 0);
+    ASSERT_EQ(expected.status, 0u);
+    // Many bands on a few threads and a few bands on many; the progress runs below take many on many.
+    struct Spread {
+        uint32_t bandSamples;
+        uint32_t threads;
+    };
+    for (const Spread spread : {Spread{6000, 3}, Spread{9000, 8}}) {
+        SCOPED_TRACE(::testing::Message() << spread.threads << " threads, band samples " << spread.bandSamples);
+        const Rendered got = Render(raster, p, whole, 0, spread.threads, nullptr, spread.bandSamples);
+        ASSERT_EQ(got.status, 0u);
+        EXPECT_EQ(got.stripBytes, expected.stripBytes);
+        EXPECT_TRUE(got.image == expected.image);
+    }
+
+    struct ThreadProbe {
+        ProgressProbe probe;
+        std::thread::id caller = std::this_thread::get_id();
+        bool elsewhere = false;
+        static int32_t Callback(int32_t state, int32_t percent, int32_t reserved, void* user)
+        {
+            auto* self = static_cast<ThreadProbe*>(user);
+            if (std::this_thread::get_id() != self->caller) self->elsewhere = true;
+            return ProgressProbe::Callback(state, percent, reserved, &self->probe);
+        }
+    };
+    for (int32_t stop : {0, 5, 10}) {
+        SCOPED_TRACE(::testing::Message() << "stop at report " << stop);
+        ThreadProbe watch;
+        if (stop > 0) watch.probe.StopAt(stop);
+        DCProgressRecord record{};
+        record.callback = &ThreadProbe::Callback;
+        record.user = &watch;
+        const Rendered got = Render(raster, p, whole, 0, 8, &record, 6000);
+        EXPECT_FALSE(watch.elsewhere);
+        if (stop == 0) {
+            EXPECT_EQ(got.status, 0u);
+            EXPECT_EQ(watch.probe.Steps(), 10u);
+            EXPECT_EQ(got.stripBytes, expected.stripBytes);
+            EXPECT_TRUE(got.image == expected.image);
+        } else {
+            EXPECT_EQ(got.status, 0x4205u);
+            EXPECT_TRUE(got.stripBytes.empty());
+        }
+    }
+}
+
+// The workers' buffers stay with the pipeline from one render to the next: renders of other sizes,
+// cuts and windows on one pipeline give the bytes a fresh pipeline gives, and the buffers kept after a
+// render are taken again by the next.
+TEST(V30Pipeline, BuffersKeptFromRenderToRenderChangeNoByte)
+{
+    const refmodels::V21Raster raster = Scene(48, 176, 16);
+    V30Params p = Everything(raster, 4);
+    v30::Setup setup(raster, p);
+    setup.pipeline->SetExecution({&Pool(3), nullptr, 9000});
+    struct Step {
+        uint32_t rows;  // 0: one strip
+        int32_t windowY;
+        int32_t windowHeight;
+    };
+    const Step steps[] = {{0, 4, 168}, {40, 4, 168}, {0, 0, 100}, {12, 10, 150}, {0, 4, 168}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "rows " << step.rows << " window " << step.windowY << "+"
+                                          << step.windowHeight);
+        V30Params q = p;
+        q.windowY = step.windowY;
+        q.windowHeight = step.windowHeight;
+        setup.pipeline->Set<PipelineParam::OutputWindow>(SdkRect16{static_cast<uint16_t>(q.windowX),
+                                                                   static_cast<uint16_t>(q.windowY),
+                                                                   static_cast<uint16_t>(q.windowWidth),
+                                                                   static_cast<uint16_t>(q.windowHeight)});
+        const uint32_t bytes = RowBytes(q, 0) * (step.rows == 0 ? 400 : step.rows);
+        StripSink sink(bytes, q.padFill, true);
+        SdkImageBuffer record = sink.Record();
+        ASSERT_EQ(setup.pipeline->RenderImage(&record, nullptr), 0u);
+        EXPECT_GT(setup.pipeline->BufferCache().KeptBytes(), 0u);
+        const Rendered fresh = Render(raster, q, bytes, 0, 3, nullptr, 9000);
+        ASSERT_EQ(fresh.status, 0u);
+        EXPECT_EQ(sink.StripBytes(), fresh.stripBytes);
+        EXPECT_TRUE(sink.Joined() == fresh.image);
     }
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+// Working buffers of strip workers, kept by their pipeline from one render to the next, so that a
+// render neither asks the system for fresh pages nor zeroes buffers its stages overwrite anyway. A
+// block is zeroed only when it is new; a kept block holds what the last render left in it.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class StripBufferCache {
+public:
+    using Block = std::unique_ptr<std::byte[]>;
+
+    // The smallest kept block of at least `bytes`, else a new zeroed one, with its capacity; null
+    // when the stage allocation is refused (a kept block counts as an allocation too).
+    Block Take(size_t bytes, size_t& capacity);
+    // Keeps `block` for a later Take; the smallest kept blocks go when too many are kept.
+    void Keep(Block block, size_t capacity);
+    size_t KeptBytes() const;
+    // Lets go of every kept block.
+    void Clear();
+
+private:
+    struct Kept {
+        size_t capacity = 0;
+        Block block;
+    };
+
+    mutable std::mutex mutex_;
+    std::vector<Kept> kept_;
+};
+
+// One worker buffer of T taken from a cache (or from the system without one) and given back when
+// it goes.
+template <class T>
+class StripBuffer {
+public:
+    StripBuffer() = default;
+    ~StripBuffer() { reset(); }
+    StripBuffer(const StripBuffer&) = delete;
+    StripBuffer& operator=(const StripBuffer&) = delete;
+
+    // Room for `bytes`; false when it cannot be had.
+    bool Allocate(StripBufferCache* cache, size_t bytes)
+    {
+        reset();
+        if (cache != nullptr) {
+            block_ = cache->Take(bytes, capacity_);
+        } else {
+            StripBufferCache own;
+            block_ = own.Take(bytes, capacity_);
+        }
+        cache_ = cache;
+        return block_ != nullptr;
+    }
+    T* get() const { return reinterpret_cast<T*>(block_.get()); }
+    explicit operator bool() const { return block_ != nullptr; }
+    void reset()
+    {
+        if (block_ != nullptr && cache_ != nullptr) cache_->Keep(std::move(block_), capacity_);
+        block_.reset();
+        capacity_ = 0;
+    }
+
+private:
+    StripBufferCache* cache_ = nullptr;
+    StripBufferCache::Block block_;
+    size_t capacity_ = 0;
+};
