@@ -210,11 +210,12 @@ endfunction()
 
 # One GoogleTest executable from the given sources; CTest runs each of its test suites as one
 # test (see TethrixGTestSuites.cmake), named "LABEL.<suite>" and labelled LABEL (and
-# MORE_LABELS).
+# MORE_LABELS). EACH_CASE runs each case as a test of its own instead, for cases that need a
+# process of their own.
 # tethrix_gtest(NAME <exe> LABEL <label> SOURCES <files> [LIBS <deps>] [ENV <VAR=value>...]
-#               [MORE_LABELS <label>...])
+#               [MORE_LABELS <label>...] [EACH_CASE])
 function(tethrix_gtest)
-  cmake_parse_arguments(A "" "NAME;LABEL" "SOURCES;LIBS;ENV;MORE_LABELS" ${ARGN})
+  cmake_parse_arguments(A "EACH_CASE" "NAME;LABEL" "SOURCES;LIBS;ENV;MORE_LABELS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
   tethrix_test_compile_options(${A_NAME})
@@ -230,6 +231,7 @@ set(TETHRIX_LABELS [==[${labels}]==])
 set(TETHRIX_ENV [==[${environment}]==])
 set(TETHRIX_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(TETHRIX_CACHE [==[${listing}]==])
+set(TETHRIX_EACH_CASE ${A_EACH_CASE})
 include([==[${PROJECT_SOURCE_DIR}/cmake/TethrixGTestSuites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

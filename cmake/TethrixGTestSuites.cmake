@@ -4,7 +4,8 @@
 #
 # Set by the including file: TETHRIX_EXE (the executable), TETHRIX_PREFIX (name prefix),
 # TETHRIX_LABELS, TETHRIX_ENV (the tests' environment, a list), TETHRIX_WORKDIR, TETHRIX_CACHE
-# (where the listed tests are kept until the executable changes).
+# (where the listed tests are kept until the executable changes), TETHRIX_EACH_CASE (true: one
+# test per case instead, for cases that need a process of their own).
 
 if(NOT EXISTS "${TETHRIX_EXE}")
   add_test("${TETHRIX_PREFIX}NOT_BUILT" "${TETHRIX_EXE}")
@@ -26,19 +27,25 @@ if(NOT EXISTS "${TETHRIX_CACHE}" OR "${TETHRIX_EXE}" IS_NEWER_THAN "${TETHRIX_CA
   endif()
   string(REPLACE ";" "\\;" listing "${listing}")
   string(REPLACE "\n" ";" lines "${listing}")
-  set(suites "")
+  set(filters "")
+  set(suite "")
   foreach(line IN LISTS lines)
     # "Suite." or "Prefix/Suite/0.  # TypeParam = int"; the cases follow, indented.
     if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
-      list(APPEND suites "${CMAKE_MATCH_1}")
+      set(suite "${CMAKE_MATCH_1}")
+      if(NOT TETHRIX_EACH_CASE)
+        list(APPEND filters "${suite}.*")
+      endif()
+    elseif(TETHRIX_EACH_CASE AND suite AND line MATCHES "^  ([^ ]+)")
+      list(APPEND filters "${suite}.${CMAKE_MATCH_1}")
     endif()
   endforeach()
-  list(REMOVE_DUPLICATES suites)
+  list(REMOVE_DUPLICATES filters)
   set(text "")
-  foreach(suite IN LISTS suites)
-    set(name "${TETHRIX_PREFIX}${suite}")
+  foreach(filter IN LISTS filters)
+    string(REGEX REPLACE "\\.\\*$" "" name "${TETHRIX_PREFIX}${filter}")
     string(APPEND text
-      "add_test([==[${name}]==] [==[${TETHRIX_EXE}]==] [==[--gtest_filter=${suite}.*]==] --gtest_also_run_disabled_tests)\n"
+      "add_test([==[${name}]==] [==[${TETHRIX_EXE}]==] [==[--gtest_filter=${filter}]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${TETHRIX_LABELS}]==] TIMEOUT 300\n"
       "  WORKING_DIRECTORY [==[${TETHRIX_WORKDIR}]==] ENVIRONMENT [==[${TETHRIX_ENV}]==])\n")
   endforeach()

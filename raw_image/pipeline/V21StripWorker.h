@@ -18,7 +18,7 @@ public:
 
     // Buffers and the mosaic stage; 0x6F01 when one cannot be had.
     uint32_t Allocate();
-    uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps);
+    uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
 
 private:
     // Calibration of the strip's raw samples: compand table, noise filter, precision shift,
