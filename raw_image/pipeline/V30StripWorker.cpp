@@ -52,97 +52,105 @@ uint32_t V30StripWorker::Allocate()
 {
     if (const uint32_t status = CreateStages()) return status;
     const StripBufferSizes& sizes = render_.Sizes();
-    const bool ok = AllocateBytes(strip_, sizes.rawStrip) && AllocateBytes(wide_, 2 * sizes.rawStrip) &&
+    const bool ok = AllocateBytes(strip_, sizes.rawStrip) &&
                     AllocatePlanes(render_.FourthPlaneBytes());
     return ok ? image_status::kOk : image_status::kOutOfMemory;
 }
 
-uint32_t V30StripWorker::Linearise(const StripRect& rect)
+// The strip's raw samples are widened to 32 bits a few rows at a time, so a worker never holds the
+// whole strip twice.
+uint32_t V30StripWorker::CalibrateWide(const StripRect& rect, const RegionClip& clip)
 {
-    const PipelineParams& p = render_.Pipeline().Params();
-    const int32_t w = rect.width;
-    return OverRows(render_.Pipeline().Execution(), 0, rect.height, [&](int32_t first, int32_t end) {
-        SdkLut compand;
-        compand.SetWidth(static_cast<uint16_t>(w));
-        compand.SetRows(static_cast<uint16_t>(end - first));
-        compand.SetMode(render_.Modes().compand);
-        compand.SetWideTable(p.LinearTable);
-        compand.SetLength(Clamped(p.CompandTableLength));
-        const ptrdiff_t at = static_cast<ptrdiff_t>(first) * w;
-        return compand.ExpandToWide(strip_.get() + at, wide_.get() + at, p.LinearLimit);
-    });
-}
-
-// Offsets of the samples inside the raster; the pads keep what the table made of their zeros,
-// which the gains never read.
-uint32_t V30StripWorker::AddOffsets(const StripRect& rect, const RegionClip& clip)
-{
-    const PipelineParams& p = render_.Pipeline().Params();
     const int32_t w = rect.width;
     const int32_t rows = rect.height - clip.top - clip.bottom;
-    const int32_t gap = clip.left + clip.right;
-    if (rows <= 0 || w - gap <= 0) return image_status::kOk;
-    int32_t* body = wide_.get() + static_cast<ptrdiff_t>(clip.top) * w + clip.left;
-    return OverRows(render_.Pipeline().Execution(), 0, rows, [&](int32_t first, int32_t end) {
-        SdkLut offsets;
-        offsets.SetWidth(static_cast<uint16_t>(w));
-        offsets.SetRows(static_cast<uint16_t>(end - first));
-        offsets.SetMode(render_.Modes().offset);
-        offsets.SetLength(p.OffsetEnable);
-        return offsets.AddOffsetsWide(body + static_cast<ptrdiff_t>(first) * w, p.ColumnOffsetsWide.data,
-                                      p.ColumnOffsetsWide.count, p.RowOffsetsWide,
-                                      static_cast<uint32_t>(std::max(p.OffsetEnable, 0)), p.LinearLimit,
-                                      rect.x + clip.left, rect.y + clip.top + first, gap);
-    });
-}
-
-// The gains read and write the samples inside the raster at their place in the strip. When pads
-// cut the rows short the gain stage, which reads its rows one after the other, takes one pair of
-// rows at a time from a packed copy (a pair keeps the mosaic's row phase) and writes them in place
-// past the pads; without gains each row is clipped on its own.
-uint32_t V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& clip)
-{
-    const PipelineParams& p = render_.Pipeline().Params();
-    const int32_t w = rect.width;
-    const int32_t rows = rect.height - clip.top - clip.bottom;
-    const int32_t gap = clip.left + clip.right;
-    const int32_t columns = w - gap;
+    const int32_t columns = w - clip.left - clip.right;
     if (rows <= 0 || columns <= 0) return image_status::kOk;
-    const ptrdiff_t origin = static_cast<ptrdiff_t>(clip.top) * w + clip.left;
-    const int32_t mapWidth = Clamped(p.RasterWidth);
     return OverRows(render_.Pipeline().Execution(), 0, rows, [&](int32_t first, int32_t end) {
-        SdkLut gains;
-        gains.SetWidth(static_cast<uint16_t>(columns));
-        gains.SetMode(render_.Modes().gain);
-        gains.SetTable(p.GainTable);
-        gains.SetLength(Clamped(p.GainTableLength));
-        const ptrdiff_t at = origin + static_cast<ptrdiff_t>(first) * w;
-        auto apply = [&](const int32_t* source, int16_t* destination, int32_t row, int32_t count, int32_t stride) {
-            gains.SetRows(static_cast<uint16_t>(count));
-            return gains.ApplyGainMapWide(source, destination, rect.x + clip.left, rect.y + clip.top + row,
-                                          SdkPipelineV30::kSampleCeiling, p.GainBlockWidth, p.GainBlockHeight,
-                                          mapWidth, render_.Scale(), stride);
-        };
-        if (gap == 0) return apply(wide_.get() + at, strip_.get() + at, first, end - first, 0);
-        const bool perRow = gains.Mode() == 2 || gains.Length() == 0;
-        auto pair = StageAlloc<int32_t>(perRow ? 0 : 2 * static_cast<size_t>(columns));
-        if (!pair) return image_status::kOutOfMemory;
-        for (int32_t r = 0; r < end - first; r += perRow ? 1 : 2) {
-            const ptrdiff_t row = at + static_cast<ptrdiff_t>(r) * w;
-            uint32_t status = 0;
-            if (perRow) {
-                status = apply(wide_.get() + row, strip_.get() + row, first + r, 1, 0);
-            } else {
-                const int32_t count = std::min(2, end - first - r);
-                for (int32_t k = 0; k < count; ++k)
-                    std::copy_n(wide_.get() + row + static_cast<ptrdiff_t>(k) * w, columns,
-                                pair.get() + static_cast<ptrdiff_t>(k) * columns);
-                status = apply(pair.get(), strip_.get() + row, first + r, count, gap);
-            }
-            if (status != 0) return status;
+        const size_t wideSamples = static_cast<size_t>(std::min(kWideRows, end - first)) * w;
+        auto wide = StageAlloc<int32_t>(wideSamples + 2 * static_cast<size_t>(columns));
+        if (!wide) return image_status::kOutOfMemory;
+        const WideRows scratch{wide.get(), wide.get() + wideSamples};
+        for (int32_t row = first; row < end; row += kWideRows) {
+            const int32_t count = std::min(kWideRows, end - row);
+            if (const uint32_t status = Linearise(rect, clip, row, count, scratch)) return status;
+            if (const uint32_t status = AddOffsets(rect, clip, row, count, scratch)) return status;
+            if (const uint32_t status = ApplyGains(rect, clip, row, count, scratch)) return status;
         }
         return image_status::kOk;
     });
+}
+
+// Only the rows inside the raster are widened: the gains never read the pad rows.
+uint32_t V30StripWorker::Linearise(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
+                                   const WideRows& scratch) const
+{
+    const PipelineParams& p = render_.Pipeline().Params();
+    const int32_t w = rect.width;
+    SdkLut compand;
+    compand.SetWidth(static_cast<uint16_t>(w));
+    compand.SetRows(static_cast<uint16_t>(count));
+    compand.SetMode(render_.Modes().compand);
+    compand.SetWideTable(p.LinearTable);
+    compand.SetLength(Clamped(p.CompandTableLength));
+    const ptrdiff_t at = static_cast<ptrdiff_t>(clip.top + row) * w;
+    return compand.ExpandToWide(strip_.get() + at, scratch.rows, p.LinearLimit);
+}
+
+uint32_t V30StripWorker::AddOffsets(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
+                                    const WideRows& scratch) const
+{
+    const PipelineParams& p = render_.Pipeline().Params();
+    SdkLut offsets;
+    offsets.SetWidth(static_cast<uint16_t>(rect.width));
+    offsets.SetRows(static_cast<uint16_t>(count));
+    offsets.SetMode(render_.Modes().offset);
+    offsets.SetLength(p.OffsetEnable);
+    return offsets.AddOffsetsWide(scratch.rows + clip.left, p.ColumnOffsetsWide.data, p.ColumnOffsetsWide.count,
+                                  p.RowOffsetsWide, static_cast<uint32_t>(std::max(p.OffsetEnable, 0)), p.LinearLimit,
+                                  rect.x + clip.left, rect.y + clip.top + row, clip.left + clip.right);
+}
+
+// The gains write the samples inside the raster at their place in the strip. When pads cut the
+// rows short the gain stage, which reads its rows one after the other, takes one pair of rows at a
+// time from a packed copy (a pair keeps the mosaic's row phase) and writes them in place past the
+// pads; without gains each row is clipped on its own.
+uint32_t V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
+                                    const WideRows& scratch) const
+{
+    const PipelineParams& p = render_.Pipeline().Params();
+    const int32_t w = rect.width;
+    const int32_t gap = clip.left + clip.right;
+    const int32_t columns = w - gap;
+    SdkLut gains;
+    gains.SetWidth(static_cast<uint16_t>(columns));
+    gains.SetMode(render_.Modes().gain);
+    gains.SetTable(p.GainTable);
+    gains.SetLength(Clamped(p.GainTableLength));
+    const int32_t* source = scratch.rows + clip.left;
+    int16_t* destination = strip_.get() + static_cast<ptrdiff_t>(clip.top + row) * w + clip.left;
+    auto apply = [&](const int32_t* from, int16_t* to, int32_t first, int32_t rows, int32_t stride) {
+        gains.SetRows(static_cast<uint16_t>(rows));
+        return gains.ApplyGainMapWide(from, to, rect.x + clip.left, rect.y + clip.top + first,
+                                      SdkPipelineV30::kSampleCeiling, p.GainBlockWidth, p.GainBlockHeight,
+                                      Clamped(p.RasterWidth), render_.Scale(), stride);
+    };
+    if (gap == 0) return apply(source, destination, row, count, 0);
+    const bool perRow = gains.Mode() == 2 || gains.Length() == 0;
+    for (int32_t r = 0; r < count; r += perRow ? 1 : 2) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(r) * w;
+        uint32_t status = 0;
+        if (perRow) {
+            status = apply(source + at, destination + at, row + r, 1, 0);
+        } else {
+            const int32_t pairRows = std::min(2, count - r);
+            for (int32_t k = 0; k < pairRows; ++k)
+                std::copy_n(source + at + static_cast<ptrdiff_t>(k) * w, columns,
+                            scratch.pair + static_cast<ptrdiff_t>(k) * columns);
+            status = apply(scratch.pair, destination + at, row + r, pairRows, gap);
+        }
+        if (status != 0) return status;
+    }
+    return image_status::kOk;
 }
 
 uint32_t V30StripWorker::ApplyBalance(const StripRect& rect)
@@ -162,12 +170,11 @@ uint32_t V30StripWorker::Calibrate(const StripRect& rect, const RegionClip& clip
 {
     SdkPipelineV30& pipeline = render_.Pipeline();
     const PipelineParams& p = pipeline.Params();
-    if (const uint32_t status = Linearise(rect)) return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
-    if (const uint32_t status = AddOffsets(rect, clip)) return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
-    if (const uint32_t status = ApplyGains(rect, clip)) return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (const uint32_t status = CalibrateWide(rect, clip)) return status;
+    // The table, the offsets and the gains, now one pass, still count a step each.
+    for (int step = 0; step < 3; ++step) {
+        if (Stopped(steps)) return stage_status::kRenderStopped;
+    }
     if (const uint32_t status = FilterNoise(pipeline, strip_.get(), rect.width, rect.height)) return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
     const SdkColumnDefects* defects = p.DefectList;

@@ -1,7 +1,7 @@
 #pragma once
-// Renders strips of a V30 render: the zero-padded window copy, the 32-bit calibration, noise
-// filter, column defects and balance tables on the raw samples, then interpolation, chroma
-// filter, sharpening, output ramp, colour stage and packing. It owns its buffers and stage
+// Renders strips of a V30 render: the zero-padded window copy, the 32-bit calibration (a few rows
+// at a time), noise filter, column defects and balance tables on the raw samples, then
+// interpolation, chroma filter, sharpening, output ramp, colour stage and packing. It owns its buffers and stage
 // objects, so workers never share what they write.
 #include <cstdint>
 #include <memory>
@@ -28,13 +28,24 @@ private:
     uint32_t CreateStages();
     // The raw samples of the strip from the window copy to the balance tables.
     uint32_t Calibrate(const StripRect& rect, const RegionClip& clip, StripSteps* steps);
-    uint32_t Linearise(const StripRect& rect);
-    uint32_t AddOffsets(const StripRect& rect, const RegionClip& clip);
-    uint32_t ApplyGains(const StripRect& rect, const RegionClip& clip);
+    // 32-bit room for up to kWideRows full-width rows of the strip and a packed pair of rows.
+    struct WideRows {
+        int32_t* rows;
+        int32_t* pair;
+    };
+    static constexpr int32_t kWideRows = 16;
+    // The table, offsets and gains over the rows inside the raster, kWideRows at a time.
+    uint32_t CalibrateWide(const StripRect& rect, const RegionClip& clip);
+    // Each on `count` rows from row `row` inside the raster, widened into `scratch.rows`.
+    uint32_t Linearise(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
+                       const WideRows& scratch) const;
+    uint32_t AddOffsets(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
+                        const WideRows& scratch) const;
+    uint32_t ApplyGains(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
+                        const WideRows& scratch) const;
     uint32_t ApplyBalance(const StripRect& rect);
 
     V30ImageRender& render_;
     StripBuffer<int16_t> strip_;
-    StripBuffer<int32_t> wide_;
     std::unique_ptr<SdkChromaFilter> chroma_;
 };
