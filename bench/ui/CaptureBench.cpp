@@ -5,7 +5,8 @@
 // waiting until the new picture's preview is painted in the frame. It prints the median time
 // from the press to the painted preview of the first five (target 1000 ms) and the program's
 // resident memory after the first capture and every tenth, which must stay flat: a capture
-// may keep only what a bounded cache keeps.
+// may keep only what a bounded cache keeps. With TETHRIX_BENCH_SHOT set to a PNG path, the main
+// dialog with the first preview is saved there.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -126,6 +127,7 @@ public:
     std::vector<double> arrivalToPaintMs;
     std::vector<MemorySample> memory;
     std::string failure;
+    QSize previewSize;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -189,6 +191,8 @@ private:
         pressToPaintMs.push_back(Milliseconds(now - pressed_));
         arrivalToPaintMs.push_back(Milliseconds(now - notArrivedAt_));
         const int taken = int(pressToPaintMs.size());
+        if (taken == 1) previewSize = page_->PictureView().GetBitmapSize();
+        if (taken == 1 && std::getenv("TETHRIX_BENCH_SHOT")) dialog_->grab().save(std::getenv("TETHRIX_BENCH_SHOT"));
         if (taken <= 5 || taken % 10 == 0) memory.push_back({taken, ResidentMiB(), HeapInUseMiB()});
         stepSince_ = Clock::now();
         if (taken == kCaptures) Finish();
@@ -223,6 +227,7 @@ int Report(const CaptureScript& script) {
     if (!script.failure.empty()) std::fprintf(stderr, "bench_ui_capture: %s\n", script.failure.c_str());
     if (script.pressToPaintMs.size() < size_t(kTimedCaptures)) return 1;
     const std::vector<double> timed(script.pressToPaintMs.begin(), script.pressToPaintMs.begin() + kTimedCaptures);
+    std::printf("preview of %d x %d pixels\n", script.previewSize.width(), script.previewSize.height());
     std::printf("Take Picture to painted preview: ");
     for (double ms : timed) std::printf("%.0f ", ms);
     std::printf("ms; median %.0f ms of %d, target %.0f ms\n", Median(timed), kTimedCaptures, kTargetMs);
