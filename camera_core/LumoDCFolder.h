@@ -104,6 +104,14 @@ private:
     // it reached its target, even when a step after that fails.
     void CopyNewImage(CopyRun& run, LumoDCCamera& camera, std::deque<std::string>& pending);
     void CopyItem(CopyRun& run, QLNXRef item);
+    // Whether the item's name ends like a sound's; an unreadable name is left to the copy.
+    bool NamedAsSound(QLNXRef item) const;
+    // Copies a sound beside the picture copied to `picture`, named after it.
+    void CopySoundOfPicture(CopyRun& run, QLNXRef item, const std::string& name,
+                            const PictavelCore::FilePathSpec& picture);
+    // Counts a file that reached its target, deletes it from the camera in new-image mode and
+    // reports progress.
+    void FinishFile(CopyRun& run, QLNXRef item, const std::string& name);
     void FinishCopy(CopyRun& run);
     bool Report(int32_t percent);
     void ReadBlocks(QLNXRef io, PictavelCore::File& file, uint32_t size, int32_t perRead);

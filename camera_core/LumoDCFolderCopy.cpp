@@ -1,8 +1,11 @@
 // The two copies of a plug-in folder: a whole folder or the camera's new files to a folder of
 // the computer, and one camera file through the plug-in into a file. Every file goes first
-// into "temp" below its destination and gets its final name only when it is whole.
+// into "temp" below its destination and gets its final name only when it is whole. A picture's
+// sound follows its picture and lies beside it named after it; it takes no running number.
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "camera_core/CoreError.h"
@@ -11,6 +14,7 @@
 #include "camera_core/FolderEventCB.h"
 #include "camera_core/LumoDCCamera.h"
 #include "camera_core/LumoDCFolder.h"
+#include "camera_core/PictureSounds.h"
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/ReadTextAttribute.h"
 #include "camera_core/TemporaryFiles.h"
@@ -41,12 +45,54 @@ struct LumoDCFolder::CopyRun {
     int32_t digits = 0;
     int32_t copied = 0;
     bool numbered = false;
+    // The pictures that got a numbered name: each takes the next number.
+    int32_t numberedPictures = 0;
+    // The camera folder of the item being copied; empty for a whole folder, whose items share one.
+    std::string cameraFolder;
+    // The pictures of this copy, where each went (an empty path for one not copied), so that
+    // their sounds follow them.
+    struct Picture {
+        std::string cameraFolder;
+        std::string cameraStem;
+        FilePathSpec target;
+        bool copied = false;
+    };
+    std::vector<Picture> pictures;
     // The caller's count and number, up to date after every copied file, whatever fails later.
     int32_t* copiedCount = nullptr;
     int32_t* nextNumber = nullptr;
     // Answer 5: the copy ends now, as a normal end.
     bool stopAsked = false;
+
+    void NotePicture(const std::string& name, const FilePathSpec& at, bool wasCopied) {
+        pictures.push_back({cameraFolder, FileStem(name), at, wasCopied});
+    }
+    // The picture of this copy that the sound named `name` belongs to, or null.
+    const Picture* PictureOf(const std::string& name) const {
+        const Picture* found = nullptr;
+        int32_t foundPlace = 0;
+        for (const Picture& picture : pictures) {
+            if (picture.cameraFolder != cameraFolder) continue;
+            const int32_t place = SoundPlace(name, picture.cameraStem);
+            if (place > 0 && (found == nullptr || place < foundPlace)) {
+                found = &picture;
+                foundPlace = place;
+            }
+        }
+        return found;
+    }
 };
+
+namespace {
+
+bool IsSoundPath(const std::string& path) { return HasSuffix(path, kWavExtension); }
+
+std::string CameraFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
 
 int32_t LumoDCFolder::CopyContents(const FilePathSpec& destination, PictavelCore::ProgressCB* progress,
                                    int32_t* standingAnswer, int32_t* copiedCount, int32_t keepOnCard,
@@ -86,13 +132,24 @@ int32_t LumoDCFolder::CopyContents(const FilePathSpec& destination, PictavelCore
     auto* plugInCamera = run.wholeFolder ? nullptr : dynamic_cast<LumoDCCamera*>(camera);
     try {
         if (run.wholeFolder) {
+            // Sounds go after the pictures, so that each finds the name its picture got.
             std::deque<DirItemRef> items = CollectWholeFolder();
+            std::deque<DirItemRef> sounds;
             while (!items.empty() && !run.stopAsked) {
-                CopyItem(run, items.front().Get());
+                if (NamedAsSound(items.front().Get())) {
+                    sounds.push_back(std::move(items.front()));
+                } else {
+                    CopyItem(run, items.front().Get());
+                }
                 items.pop_front();
+            }
+            while (!sounds.empty() && !run.stopAsked) {
+                CopyItem(run, sounds.front().Get());
+                sounds.pop_front();
             }
         } else if (plugInCamera != nullptr) {
             plugInCamera->TakeNewImageList(pending);
+            std::stable_partition(pending.begin(), pending.end(), [](const std::string& path) { return !IsSoundPath(path); });
             while (!pending.empty() && !run.stopAsked) CopyNewImage(run, *plugInCamera, pending);
             plugInCamera->ReturnNewImages(pending);
         }
@@ -108,6 +165,11 @@ int32_t LumoDCFolder::CopyContents(const FilePathSpec& destination, PictavelCore
     }
     FinishCopy(run);
     return result;
+}
+
+bool LumoDCFolder::NamedAsSound(QLNXRef item) const {
+    std::string name;
+    return ReadItemName(item, name) == QLNX_OK && HasSuffix(name, kWavExtension);
 }
 
 std::deque<DirItemRef> LumoDCFolder::CollectWholeFolder() {
@@ -138,6 +200,7 @@ void LumoDCFolder::CopyNewImage(CopyRun& run, LumoDCCamera& camera, std::deque<s
         ThrowPlugInCallFailed(kCopyOrigin, "AllocDirItemByPath...");
     }
     const int32_t copiedBefore = run.copied;
+    run.cameraFolder = CameraFolderOf(pending.front());
     try {
         CopyItem(run, item.Get());
     } catch (...) {
@@ -161,10 +224,19 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
         !IsSafeFileName(name)) {
         ThrowPlugInCallFailed(kCopyOrigin, "GetAttributeValue...");
     }
+    if (!image) {
+        if (const CopyRun::Picture* picture = run.PictureOf(name)) {
+            // The sound of a picture that was not copied stays where it is, as its picture.
+            if (picture->copied) CopySoundOfPicture(run, item, name, picture->target);
+            return;
+        }
+    }
     std::string destinationName = name;
+    bool numbered = false;
     if (image && !run.baseName.empty()) {
-        MakeNumberedFileName(name, run.number + run.copied, destinationName, run.baseName, run.digits);
+        MakeNumberedFileName(name, run.number + run.numberedPictures, destinationName, run.baseName, run.digits);
         run.numbered = true;
+        numbered = true;
     }
 
     FilePathSpec target = run.destination;
@@ -176,7 +248,10 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
 
     if (target.Exists()) {
         int32_t answer = *run.standingAnswer;
-        if (answer == kSkipFile) return;
+        if (answer == kSkipFile) {
+            if (image) run.NotePicture(name, target, false);
+            return;
+        }
         if (answer == kReplaceAllFiles) {
             answer = kReplaceFile;
         } else if (answer != 0) {
@@ -196,6 +271,7 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
             File(target).Delete();
             break;
         case kSkipFile:
+            if (image) run.NotePicture(name, target, false);
             return;
         case kSaveAs:
             // The file goes through a temporary folder beside its new target, which is removed
@@ -234,10 +310,42 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
         ThrowCoreError("LumoDCFolder::CopyContents", kErrTemporaryFolder);
     }
     if (!(tempFolder == run.tempFolder)) RemoveFolderQuietly(tempFolder);
+    if (image) run.NotePicture(name, target, true);
+    if (numbered) run.numberedPictures += 1;
+    FinishFile(run, item, name);
+}
+
+void LumoDCFolder::CopySoundOfPicture(CopyRun& run, QLNXRef item, const std::string& name,
+                                      const FilePathSpec& picture) {
+    // Never asked about and never replacing a file: the sound takes the next free name among
+    // its picture's sounds.
+    const FilePathSpec folder = picture.GetParent();
+    const std::string stem = FileStem(picture.GetName());
+    const bool besideDestination = folder == run.destination;
+    const FilePathSpec tempFolder =
+        besideDestination ? run.tempFolder : MakeTemporaryFolder(folder, kTempFolderName, kCopyOrigin);
+    FilePathSpec temp = tempFolder;
+    temp.Append(SoundName(stem, 1, name.substr(name.rfind('.'))));
+    DeleteIfPresent(temp);
+    File file(temp);
+    try {
+        CopyFile(item, file, static_cast<int32_t>(step_));
+    } catch (const OrxErrp&) {
+        DiscardPartialFile(file);
+        if (!besideDestination) RemoveFolderQuietly(tempFolder);
+        throw;
+    }
+    const bool placed = MoveSoundBeside(temp, folder, stem);
+    if (!besideDestination) RemoveFolderQuietly(tempFolder);
+    if (!placed) ThrowCoreError(kCopyOrigin, kErrTemporaryFolder);
+    FinishFile(run, item, name);
+}
+
+void LumoDCFolder::FinishFile(CopyRun& run, QLNXRef item, const std::string& name) {
     // Counted before the camera file goes, so that a failed delete never frees its number.
     run.copied += 1;
     *run.copiedCount = run.copied;
-    if (run.numbered) *run.nextNumber = run.number + run.copied;
+    if (run.numbered) *run.nextNumber = run.number + run.numberedPictures;
     if (!run.wholeFolder) DeleteCameraFile(item);
     if (run.wholeFolder) lastCopied_.push_back(name);
     progress_ = static_cast<int32_t>(run.copied * step_ + 0.5);

@@ -1,5 +1,4 @@
 // The copy of a camera folder's images to the computer.
-#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
 #include "camera_core/FolderEventCB.h"
+#include "camera_core/PictureSounds.h"
 #include "camera_core/SdkApi.h"
 #include "camera_core/SdkStatuses.h"
 #include "camera_core/TLXFolder.h"
@@ -34,38 +34,13 @@ constexpr int32_t kStatus4404 = 0x4404;
 constexpr int32_t kCopyAttempts = 5;
 constexpr int32_t kWithSound = 1;
 
-constexpr int32_t kMostSoundsOfAPicture = 9999;
-
 constexpr char kTemporaryFolderName[] = "temp";
-constexpr char kSoundExtension[] = ".wav";
 constexpr char kCopyFailedText[] = "error code is value return from: 'CopyImageToFolder'.";
 
 FilePathSpec Joined(const FilePathSpec& folder, const std::string& name) {
     FilePathSpec joined = folder;
     joined.Append(name);
     return joined;
-}
-
-std::string Stem(const std::string& name) { return name.substr(0, name.rfind('.')); }
-
-// The SDK lays a copied picture's sounds beside it, named after it: the first under the
-// picture's own name, the n-th with "_n" added, each keeping its own extension. The place of
-// `name` among the sounds of the picture named `stem` (1, 2, ...), or 0 when it is none.
-int32_t SoundPlace(const std::string& name, const std::string& stem) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot < stem.size() || name.compare(0, stem.size(), stem) != 0) return 0;
-    if (strcasecmp(name.c_str() + dot, kSoundExtension) != 0) return 0;
-    const std::string suffix = name.substr(stem.size(), dot - stem.size());
-    if (suffix.empty()) return 1;
-    const bool numbered = suffix.size() >= 2 && suffix.size() <= 5 && suffix[0] == '_' && suffix[1] != '0' &&
-                          std::all_of(suffix.begin() + 1, suffix.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const int32_t place = numbered ? std::stoi(suffix.substr(1)) : 0;
-    return place >= 2 ? place : 0;
-}
-
-// The name the sound at `place` of the picture named `stem` gets, with `extension`.
-std::string SoundName(const std::string& stem, int32_t place, const std::string& extension) {
-    return (place <= 1 ? stem : stem + "_" + std::to_string(place)) + extension;
 }
 
 // The sounds beside a picture copied to `picture` in a temporary folder, in their order.
@@ -77,7 +52,7 @@ std::vector<FilePathSpec> SoundsOf(const FilePathSpec& picture) {
     } catch (const OrxErrp&) {
         return {};
     }
-    const std::string stem = Stem(picture.GetName());
+    const std::string stem = FileStem(picture.GetName());
     for (const FilePathSpec& file : folder.GetFileList()) {
         const int32_t place = SoundPlace(file.GetName(), stem);
         if (place > 0 && !file.IsFolder()) sounds.emplace(place, file);
@@ -96,31 +71,13 @@ void DiscardSoundsOf(const FilePathSpec& picture) noexcept {
     }
 }
 
-// Moves `sound` to `folder` under its own name, or when a file has that name already, under
-// the next free place among the picture's sounds: no file there is ever replaced. False, with
-// the sound deleted, when it could not be moved.
-bool MoveSound(const FilePathSpec& sound, const FilePathSpec& folder, const std::string& stem) {
-    const std::string name = sound.GetName();
-    const int32_t own = SoundPlace(name, stem);
-    for (int32_t place = own; place <= kMostSoundsOfAPicture; ++place) {
-        try {
-            File(sound).Move(Joined(folder, place == own ? name : SoundName(stem, place, sound.GetExtension())));
-            return true;
-        } catch (const OrxErrp& error) {
-            if (error->GetCode() != kFileMoveTargetExists) break;
-        }
-    }
-    DeleteQuietly(sound);
-    return false;
-}
-
 // Moves the sounds of the picture copied to `temporary` beside it at `final`, named after it.
 // False when one of them could not be placed; the others are placed all the same.
 bool PlaceSoundsOf(const FilePathSpec& temporary, const FilePathSpec& final) {
-    const std::string stem = Stem(final.GetName());
+    const std::string stem = FileStem(final.GetName());
     const FilePathSpec folder = final.GetParent();
     bool placed = true;
-    for (const FilePathSpec& sound : SoundsOf(temporary)) placed = MoveSound(sound, folder, stem) && placed;
+    for (const FilePathSpec& sound : SoundsOf(temporary)) placed = MoveSoundBeside(sound, folder, stem) && placed;
     return placed;
 }
 

@@ -4,6 +4,7 @@
 // Every target is compared with the camera's file by SHA-256.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -144,7 +145,7 @@ protected:
     std::map<std::string, std::string> digests;
 };
 
-TEST_F(PlugInCopy, AWholeFolderGetsNumberedPicturesAndKeepsSoundNamesFolderSkipped) {
+TEST_F(PlugInCopy, AWholeFolderGetsNumberedPicturesWithTheirSoundsBesideThemFolderSkipped) {
     Add("IMG1.JPG", Bytes(1000, 1));
     Add("IMG1.WAV", Bytes(300, 2));
     Add("NOTES.TXT", Bytes(10, 3));
@@ -153,16 +154,81 @@ TEST_F(PlugInCopy, AWholeFolderGetsNumberedPicturesAndKeepsSoundNamesFolderSkipp
     const Outcome outcome = Copy(Request().Base("Trip", 7, 3));
     EXPECT_EQ(outcome.result, 0);
     EXPECT_EQ(outcome.count, 2);
-    EXPECT_EQ(outcome.number, 9);
+    EXPECT_EQ(outcome.number, 8) << "the sound takes no number";
     EXPECT_EQ(Digest("Trip007.JPG"), digests["IMG1.JPG"]);
-    EXPECT_EQ(Digest("IMG1.WAV"), digests["IMG1.WAV"]);
+    EXPECT_EQ(Digest("Trip007.WAV"), digests["IMG1.WAV"]);
+    EXPECT_FALSE(AtTarget("IMG1.WAV"));
     EXPECT_FALSE(AtTarget("NOTES.TXT"));
     EXPECT_FALSE(AtTarget("img1.jpg"));
     EXPECT_TRUE(sim.FileExists("Cam", kFolder + "IMG1.JPG")) << "the camera keeps them";
     EXPECT_EQ(log.Lines(), (Lines{"OnCopyDone " + destination / "temp/Trip007.JPG",
-                                  "OnCopyDone " + destination / "temp/IMG1.WAV"}))
+                                  "OnCopyDone " + destination / "temp/Trip007.WAV"}))
         << "listeners hear of each file before it is moved to its target";
     EXPECT_EQ(progress.reports.back(), 100);
+}
+
+// A picture's sounds lie beside it named after it (the n-th with "_n"), whatever order the
+// camera lists them in; they take no number and never replace a file nor ask about one. A
+// sound of no picture keeps its name; the sound of a picture not copied is not copied either.
+TEST_F(PlugInCopy, SoundsFollowTheirPicturesNamedAfterThemWithoutANumber) {
+    struct Case {
+        const char* what;
+        Lines cameraFiles;  // in the order they are added
+        std::map<std::string, std::string> before;  // destination files before the copy
+        std::string baseName;
+        int32_t standing;
+        std::map<std::string, std::string> after;  // destination name -> camera name, or the text kept
+        int32_t count;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {"numbered pictures", {"IMG1.JPG", "IMG1.WAV", "IMG2.TIF"}, {}, "Trip", 0,
+         {{"Trip007.JPG", "IMG1.JPG"}, {"Trip007.WAV", "IMG1.WAV"}, {"Trip008.TIF", "IMG2.TIF"}}, 3, 9},
+        {"a sound listed before its picture", {"IMG1.WAV", "IMG2.TIF", "IMG1.JPG"}, {}, "Trip", 0,
+         {{"Trip007.TIF", "IMG2.TIF"}, {"Trip008.JPG", "IMG1.JPG"}, {"Trip008.WAV", "IMG1.WAV"}}, 3, 9},
+        {"two sounds of one picture", {"IMG1.JPG", "IMG1.WAV", "IMG1_2.WAV"}, {}, "Trip", 0,
+         {{"Trip007.JPG", "IMG1.JPG"}, {"Trip007.WAV", "IMG1.WAV"}, {"Trip007_2.WAV", "IMG1_2.WAV"}}, 3, 8},
+        {"the sound's names are taken", {"IMG1.JPG", "IMG1.WAV"},
+         {{"Trip007.WAV", "old"}, {"Trip007_2.WAV", "old 2"}}, "Trip", 0,
+         {{"Trip007.JPG", "IMG1.JPG"}, {"Trip007.WAV", "old"}, {"Trip007_2.WAV", "old 2"},
+          {"Trip007_3.WAV", "IMG1.WAV"}}, 2, 8},
+        {"camera names kept", {"IMG1.JPG", "IMG1.WAV"}, {}, "", 0,
+         {{"IMG1.JPG", "IMG1.JPG"}, {"IMG1.WAV", "IMG1.WAV"}}, 2, 7},
+        {"a sound of no picture", {"NOTE.WAV", "IMG2.JPG"}, {}, "Trip", 0,
+         {{"NOTE.WAV", "NOTE.WAV"}, {"Trip007.JPG", "IMG2.JPG"}}, 2, 8},
+        {"the picture is not copied", {"IMG1.JPG", "IMG1.WAV"}, {{"Trip007.JPG", "kept"}}, "Trip", 3,
+         {{"Trip007.JPG", "kept"}}, 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : std::filesystem::directory_iterator(destination.Path())) {
+            std::filesystem::remove_all(entry.path());
+        }
+        for (const auto& [name, text] : c.before) destination.Write(name, text);
+        for (const std::string& name : c.cameraFiles) Add(name, Bytes(100 + name.size() * 10, uint8_t(name[3])));
+        log.Clear();
+        const Outcome outcome = Copy(Request().Base(c.baseName, 7, 3).Standing(c.standing));
+        EXPECT_EQ(outcome.code, 0);
+        EXPECT_EQ(outcome.count, c.count);
+        EXPECT_EQ(outcome.number, c.number);
+        Lines expected;
+        for (const auto& [name, source] : c.after) {
+            expected.push_back(name);
+            if (digests.count(source) != 0) {
+                EXPECT_EQ(Digest(name), digests[source]) << name;
+            } else {
+                EXPECT_EQ(ScratchFolder::Read(destination / name), source) << name;
+            }
+        }
+        Lines present;
+        for (const auto& entry : std::filesystem::directory_iterator(destination.Path())) {
+            present.push_back(entry.path().filename().string());
+        }
+        std::sort(present.begin(), present.end());
+        EXPECT_EQ(present, expected) << "nothing else, no temporary folder";
+        for (const std::string& line : log.Lines()) EXPECT_EQ(line.rfind("OnFileExists", 0), std::string::npos);
+        for (const std::string& name : c.cameraFiles) Remove(name);
+    }
 }
 
 TEST_F(PlugInCopy, AFolderWithoutPicturesOrSoundsTouchesNothing) {
@@ -471,10 +537,11 @@ TEST_F(PlugInCopy, NewFilesAreCopiedFromAnyFolderAndThenDeletedFromTheCamera) {
     const Outcome outcome = Copy(Request().NewImages().Base("New", 1));
     EXPECT_EQ(outcome.result, 0);
     EXPECT_EQ(outcome.count, 3);
-    EXPECT_EQ(outcome.number, 4) << "past every file copied";
+    EXPECT_EQ(outcome.number, 3) << "past every picture copied; the sound takes no number";
     EXPECT_EQ(Digest("New0001.DCR"), a);
     EXPECT_EQ(Digest("New0002.JPG"), b);
-    EXPECT_TRUE(AtTarget("A.WAV"));
+    EXPECT_TRUE(AtTarget("New0001.WAV")) << "the sound lies beside its picture";
+    EXPECT_FALSE(AtTarget("A.WAV"));
     EXPECT_FALSE(sim.FileExists("Cam", "/MEMORY/A.DCR"));
     EXPECT_FALSE(sim.FileExists("Cam", kFolder + "B.JPG"));
     EXPECT_FALSE(sim.FileExists("Cam", "/MEMORY/A.WAV"));
@@ -482,6 +549,25 @@ TEST_F(PlugInCopy, NewFilesAreCopiedFromAnyFolderAndThenDeletedFromTheCamera) {
     camera->TakeNewImageList(rest);
     EXPECT_TRUE(rest.empty());
     EXPECT_EQ(sim.Misuse(), 0) << "no file was deleted while it was being read";
+}
+
+TEST_F(PlugInCopy, ASoundThatFailsStaysOnTheCameraAndItsPictureKeepsItsNumber) {
+    camera->EnableNewImageList(true);
+    ASSERT_EQ(sim.AddFile("Cam", kFolder + "A.WAV", Bytes(100, 3), true), 0);
+    ASSERT_EQ(sim.AddFile("Cam", kFolder + "A.DCR", Bytes(3000, 1), true), 0);
+    const std::string a = Sha256(sim.FileBytes("Cam", kFolder + "A.DCR"));
+    sim.Pump();
+    ASSERT_EQ(sim.Fault("QLNXRead=111@1"), 0);  // the picture's read passes, the sound's fails
+    const Outcome outcome = Copy(Request().NewImages().Base("New", 1));
+    EXPECT_EQ(outcome.code, 10801);
+    EXPECT_EQ(outcome.number, 2) << "past the picture saved";
+    EXPECT_EQ(Digest("New0001.DCR"), a);
+    EXPECT_FALSE(AtTarget("New0001.WAV"));
+    EXPECT_FALSE(sim.FileExists("Cam", kFolder + "A.DCR"));
+    EXPECT_TRUE(sim.FileExists("Cam", kFolder + "A.WAV")) << "a sound not copied stays on the camera";
+    std::deque<std::string> rest;
+    camera->TakeNewImageList(rest);
+    EXPECT_EQ(rest, std::deque<std::string>{kFolder + "A.WAV"}) << "and the next copy takes it";
 }
 
 TEST_F(PlugInCopy, ANewImageCopyThatFailsKeepsTheNumbersUsedAndTheFilesNotCopied) {

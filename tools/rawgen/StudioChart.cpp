@@ -6,6 +6,7 @@
 
 #include "tools/rawgen/NoiseProfileBuilder.h"
 #include "tools/rawgen/Pcg32.h"
+#include "tools/rawgen/SavedSettingsBuilder.h"
 
 namespace rawgen {
 namespace {
@@ -58,7 +59,70 @@ std::array<LinearRgb, 4> SensorWhites(const std::string& model) {
     const double blue = 0.94 + 0.12 * (((hash >> 8) & 0xFF) / 255.0);
     std::array<LinearRgb, 4> whites{};
     for (size_t k = 0; k < 4; ++k) whites[k] = {kWhites[k][0] * red, kWhites[k][1], kWhites[k][2] * blue};
+    if (StudioChart::Family(model) != 2) return whites;
+    // A family-2 body balances its channels in the camera for the light of set 0, the reference
+    // its reader measures every preset against: that grey is recorded neutral, the others
+    // relative to it, strongest channel 1.
+    const LinearRgb reference = whites[0];
+    for (LinearRgb& white : whites) {
+        for (size_t c = 0; c < 3; ++c) white[c] /= reference[c];
+        const double top = std::max({white[0], white[1], white[2]});
+        for (double& value : white) value /= top;
+    }
     return whites;
+}
+
+// The raw value of the chart's grey in one channel under a light.
+int32_t RawGrey(const LinearRgb& white, size_t channel) {
+    return static_cast<int32_t>(std::lround(kGreyLevel * kFullScale * white[channel]));
+}
+
+using Matrix3 = std::array<double, 9>;
+
+// The square of a matrix over 4096: the product of a set's matrices B and C, both the set's own.
+Matrix3 SquareOf(const std::array<int32_t, 9>& m) {
+    Matrix3 square{};
+    for (size_t row = 0; row < 3; ++row) {
+        for (size_t column = 0; column < 3; ++column) {
+            for (size_t k = 0; k < 3; ++k)
+                square[3 * row + column] += m[3 * row + k] / 4096.0 * (m[3 * k + column] / 4096.0);
+        }
+    }
+    return square;
+}
+
+Matrix3 InverseOf(const Matrix3& m) {
+    const Matrix3 cofactors = {
+        m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
+        m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
+        m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3],
+    };
+    const double determinant = m[0] * cofactors[0] + m[1] * cofactors[3] + m[2] * cofactors[6];
+    Matrix3 inverse{};
+    for (size_t i = 0; i < 9; ++i) inverse[i] = cofactors[i] / determinant;
+    return inverse;
+}
+
+// A family-2 neutral triple in the tone scale of the file's encode table. Its grey is the one a
+// picked neutral measures (the 8-bit code through the mosaic tone table); model 13's reader passes
+// a preset's triple through the set's colour block first, so its triples are taken back through it.
+std::array<int32_t, 3> ToneEncodedGrey(const LinearRgb& white, const Matrix3* throughBlock) {
+    static const std::vector<uint16_t> kMosaicTone = V23Table(3606, true);
+    LinearRgb grey{};
+    for (size_t c = 0; c < 3; ++c)
+        grey[c] = kMosaicTone[static_cast<size_t>(std::clamp(RawGrey(white, c), 0, 4095)) & ~size_t{15}];
+    if (throughBlock) {
+        const Matrix3 inverse = InverseOf(*throughBlock);
+        const LinearRgb measured = grey;
+        for (size_t row = 0; row < 3; ++row) {
+            grey[row] = inverse[3 * row] * measured[0] + inverse[3 * row + 1] * measured[1] +
+                        inverse[3 * row + 2] * measured[2];
+        }
+    }
+    std::array<int32_t, 3> triple{};
+    for (size_t c = 0; c < 3; ++c)
+        triple[c] = static_cast<int32_t>(std::floor(1000.0 * std::log10(std::max(grey[c], 0.0) + 1.0) + 0.5));
+    return triple;
 }
 
 // A matrix over 4096 whose rows each sum to 4096, so that a balanced grey stays grey; the model
@@ -220,11 +284,23 @@ ModelColour StudioChart::ColourOf(const std::string& model) {
     ModelColour colour;
     for (size_t k = 0; k < 4; ++k) colour.sets[k] = UnityRowMatrix(hash, k);
     colour.output = UnityRowMatrix(hash >> 7, 0);
-    // Triples in the raw values of a grey at the chart's grey level; 4 and 5 repeat the chart's light.
+    const bool family2 = Family(model) == 2;
+    // Family 2: the reader turns a preset's neutral into raw values through the matrices of set 0
+    // and takes its gains over that neutral, so set 0 is the identity; the other sets keep rows
+    // that sum to one, which hold a balanced grey grey.
+    if (family2) colour.sets[0] = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
+    // Triples of a grey at the chart's grey level (family 2 tone-encoded, the others raw values);
+    // 4 and 5 repeat the chart's light.
+    const bool model13 = model.rfind("TLXA1C", 0) == 0;
     for (size_t k = 0; k < 6; ++k) {
-        const LinearRgb& white = whites[k < 4 ? k : kChartLight];
-        for (size_t c = 0; c < 3; ++c)
-            colour.triples[k][c] = static_cast<int32_t>(std::lround(kGreyLevel * kFullScale * white[c]));
+        const size_t light = k < 4 ? k : kChartLight;
+        const LinearRgb& white = whites[light];
+        if (family2) {
+            const Matrix3 block = SquareOf(colour.sets[light]);
+            colour.triples[k] = ToneEncodedGrey(white, model13 ? &block : nullptr);
+        } else {
+            for (size_t c = 0; c < 3; ++c) colour.triples[k][c] = RawGrey(white, c);
+        }
     }
     return colour;
 }
@@ -264,24 +340,27 @@ RawFileBuilder StudioChart::MakeBuilder(const std::string& model, uint32_t numbe
 
     // The grey patch in the raw values the file stores exactly: family 0 keeps 8-bit codes of
     // its curve, V23 8-bit codes of 16 levels each.
+    const std::array<LinearRgb, 4> whites = SensorWhites(model);
+    const LinearRgb& light = whites[kChartLight];
     std::array<uint16_t, 3> grey{};
-    std::array<uint8_t, 3> greyCodes{};
     for (size_t c = 0; c < 3; ++c) {
-        const auto target = static_cast<uint16_t>(colour.triples[kChartLight][c]);
-        greyCodes[c] = Family0Code(target);
-        grey[c] = rawClass == RawClass::Family0 ? Family0CurveValue(greyCodes[c])
+        const auto target = static_cast<uint16_t>(std::clamp(RawGrey(light, c), 0, 4095));
+        grey[c] = rawClass == RawClass::Family0 ? Family0CurveValue(Family0Code(target))
                   : rawClass == RawClass::V23   ? static_cast<uint16_t>(target & ~15u)
                                                 : target;
     }
-    if (rawClass == RawClass::V23) {
-        for (size_t k = 0; k < 6; ++k) {
-            for (size_t c = 0; c < 3; ++c) o.colour->triples[k][c] &= ~15;
-        }
-    }
     if (rawClass == RawClass::Family0) o.processBlock = Family0ProcessBlock(grey, size);
+    // A family-2 file opens at set 0 unless its settings record names another preset: the
+    // camera records the preset of the chart's light.
+    if (rawClass == RawClass::V23) {
+        SavedSettingsBuilder settings;
+        settings.preset = static_cast<uint8_t>(kChartLight);
+        settings.window = {4, 4, static_cast<uint16_t>(size.width - 8), static_cast<uint16_t>(size.height - 8)};
+        settings.activeWidth = static_cast<uint16_t>(size.width - 8);
+        settings.activeHeight = static_cast<uint16_t>(size.height - 8);
+        o.develop.savedSettings = settings.Build();
+    }
 
-    const std::array<LinearRgb, 4> whites = SensorWhites(model);
-    const LinearRgb& light = whites[kChartLight];
     const std::array<LinearRgb, 12> patches = Patches(number);
     const ChartRect patch = GreyPatch(size);
     Pcg32 noise(number, ModelHash(model));

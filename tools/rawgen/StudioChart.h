@@ -3,9 +3,10 @@
 // family at the size its sensor has: a grey ramp (top third), colour patches and a neutral grey
 // patch (middle third), a zone plate (bottom third), laid out in blocks of 2 x 2 pixels so that
 // the colour mosaic holds every colour whole. Each model has colour data of its own: colour sets
-// and the neutral triples of four lights as its sensor records them. The chart is lit by the
-// light of colour set 2, the capture set that a file opens with, so its grey patch develops
-// neutral at the file's own balance. Family-0 files carry that balance in their process block.
+// and the neutral triples of four lights as its sensor records them (family 2: tone-encoded, as
+// its reader takes them). The chart is lit by the light of colour set 2, the capture set that a
+// file opens with, so its grey patch develops neutral at the file's own balance. Family-0 files
+// carry that balance in their process block, family-2 files as preset 2 of their settings record.
 #include <cstdint>
 #include <string>
 #include <vector>

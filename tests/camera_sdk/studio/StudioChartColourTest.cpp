@@ -1,7 +1,7 @@
 // The studio cameras' test charts through libtethrixsdk.so as a client develops them: a chart of
-// the raw families (V21, V30 with the TLXC1X's own matrix path, family 0 of the SCSI camera,
-// a monochrome body) opens at the file's own balance and its grey patch develops neutral, measured
-// as CIELAB with lcms2.
+// the raw families (V21, V23 of both its models, V30 with the TLXC1X's own matrix path, family 0
+// of the SCSI camera, a monochrome body) opens at the file's own balance and its grey patch
+// develops neutral, measured as CIELAB with lcms2.
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -78,6 +78,8 @@ struct ChartCase {
 TEST_F(StudioChartColour, TheGreyPatchOfEveryFamilyDevelopsNeutralAtTheFilesOwnBalance) {
     const ChartCase cases[] = {
         {"V21, family 1", "TLXB2C", {192, 128}},
+        {"V23, family 2: gains over the neutral itself", "TLXA2C", {192, 128}},
+        {"V23, family 2: the TLXA1C's own balance and develop", "TLXA1C", {192, 128}},
         {"V30, family 3", "TLXC1C", {192, 128}},
         {"V30, the TLXC1X's own matrix path", "TLXC1X", {192, 128}},
         {"V21, monochrome", "TLXB2M", {192, 128}},

@@ -1138,6 +1138,18 @@ TEST_F(DefaultStudioRoad, TheCapturePreviewSessionsNumberIsKeptAfterEveryPicture
             EXPECT_TRUE(std::filesystem::exists(destination + "/" + studio(number))) << studio(number);
         }
         EXPECT_FALSE(std::filesystem::exists(destination + "/" + studio(next)));
+        // The card's sound lies beside its picture, named after it, and uses up no number.
+        size_t sounds = 0;
+        for (const std::string& name : FilesBelow(destination)) {
+            if (name.size() < 4 || name.substr(name.size() - 4) != ".WAV") continue;
+            ++sounds;
+            const std::string stem = name.substr(0, name.size() - 4);
+            EXPECT_TRUE(std::filesystem::exists(destination + "/" + stem + ".DCR")) << name;
+        }
+        EXPECT_GE(sounds, 1u) << ::testing::PrintToString(FilesBelow(destination));
+        for (int32_t number = 1; number < next; ++number) {
+            EXPECT_TRUE(std::filesystem::exists(destination + "/" + studio(number))) << "no number skipped: " << number;
+        }
 
         // Through the Capture Preview page and on: the page going out of sight keeps no smaller
         // number, and the next picture takes the next name.
