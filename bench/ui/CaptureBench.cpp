@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "FreshSettings.h"
 #include "platform/SystemFolders.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/CoreRoot.h"
@@ -75,42 +76,18 @@ struct MemorySample {
     double heapMiB;
 };
 
-// A fresh home, registry and runtime folder, as on a first run.
-class FreshSettings {
-public:
-    FreshSettings() {
-        std::string pattern = (fs::temp_directory_path() / "tethrix-bench-capture-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-        fs::create_directories(folder_ + "/registry");
-        fs::create_directories(folder_ + "/run");
-        fs::permissions(folder_ + "/run", fs::perms::owner_all);
-        ::setenv("TETHRIX_REGISTRY_DIR", (folder_ + "/registry").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (folder_ + "/run").c_str(), 1);
-        ::setenv("HOME", folder_.c_str(), 1);
-        ::setenv("TETHRIX_SIMULATE", "default", 1);
-        SeedManualSaving();
-    }
-    ~FreshSettings() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-private:
-    // Each picture is previewed and saved on request, to a destination of this run.
-    void SeedManualSaving() const {
-        const std::string destination = folder_ + "/pictures";
-        fs::create_directories(destination);
-        tethrix::ui::ProfileItemManager items;
-        items.WriteString(tethrix::ui::kCaptureCopyToPath, destination);
-        items.WriteString(tethrix::ui::kCopyToBasename, "IMG_");
-        items.WriteInt(tethrix::ui::kCopyToNumDigits, 4);
-        items.WriteInt(tethrix::ui::kCopyToStartFrom, 1);
-        items.WriteInt(tethrix::ui::kRenameEnabled, 1);
-        items.WriteInt(tethrix::ui::kSaveImagesMode, tethrix::ui::kSaveModeManual);
-    }
-
-    std::string folder_;
-};
+// Each picture is previewed and saved on request, to a destination of this run.
+void SeedManualSaving(const FreshSettings& settings) {
+    const std::string destination = settings.Folder() + "/pictures";
+    fs::create_directories(destination);
+    tethrix::ui::ProfileItemManager items;
+    items.WriteString(tethrix::ui::kCaptureCopyToPath, destination);
+    items.WriteString(tethrix::ui::kCopyToBasename, "IMG_");
+    items.WriteInt(tethrix::ui::kCopyToNumDigits, 4);
+    items.WriteInt(tethrix::ui::kCopyToStartFrom, 1);
+    items.WriteInt(tethrix::ui::kRenameEnabled, 1);
+    items.WriteInt(tethrix::ui::kSaveImagesMode, tethrix::ui::kSaveModeManual);
+}
 
 // Drives the main dialog once it is shown; every step returns to the event loop so that the
 // program's timers, workers and paints run as they do for a user.
@@ -256,7 +233,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_ui_capture needs an X server: run it under xvfb-run\n");
         return 1;
     }
-    FreshSettings settings;
+    FreshSettings settings("capture");
+    SeedManualSaving(settings);
     // The program finds its strings, modules and sounds beside it, as when started from there.
     if (::chdir(platform::ProgramFolder().c_str()) != 0) return 1;
     QApplication application(argc, argv);

@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "FreshSettings.h"
 #include "platform/SystemFolders.h"
 
 extern char** environ;
@@ -51,29 +52,8 @@ bool MainWindowMapped() {
            std::string::npos;
 }
 
-// A fresh home, registry and runtime folder for one start, as on a first run.
-class FreshSettings {
-public:
-    FreshSettings() {
-        std::string pattern = (fs::temp_directory_path() / "tethrix-bench-start-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-        fs::create_directories(folder_ + "/registry");
-        fs::create_directories(folder_ + "/run");
-        fs::permissions(folder_ + "/run", fs::perms::owner_all);
-        ::setenv("TETHRIX_REGISTRY_DIR", (folder_ + "/registry").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (folder_ + "/run").c_str(), 1);
-        ::setenv("HOME", folder_.c_str(), 1);
-        ::setenv("TETHRIX_SIMULATE", "default", 1);
-    }
-    ~FreshSettings() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    std::string Log() const { return folder_ + "/stderr.txt"; }
-
-private:
-    std::string folder_;
-};
+// The log of one start, beside its fresh settings.
+std::string StartLog(const FreshSettings& settings) { return settings.Folder() + "/stderr.txt"; }
 
 std::string lastLog;
 double lastSpawnMs = 0;
@@ -92,7 +72,7 @@ double TimeOneStart(const FreshSettings& settings) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 2, settings.Log().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, StartLog(settings).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const Clock::time_point start = Clock::now();
     lastSpawnMs = MonotonicMs(start);
@@ -118,7 +98,7 @@ double TimeOneStart(const FreshSettings& settings) {
 
 void BM_MainWindowAfterStart(benchmark::State& state) {
     for (auto _ : state) {
-        FreshSettings settings;
+        FreshSettings settings("start");
         const double ms = TimeOneStart(settings);
         if (ms < 0) {
             state.SkipWithError("the main window did not appear");
@@ -126,7 +106,7 @@ void BM_MainWindowAfterStart(benchmark::State& state) {
         }
         state.SetIterationTime(ms / 1000.0);
         starts.push_back(ms);
-        std::ifstream log(settings.Log());
+        std::ifstream log(StartLog(settings));
         std::stringstream text;
         text << log.rdbuf();
         lastLog = text.str();
