@@ -43,6 +43,8 @@ uint16_t ReadUInt16LE(const uint8_t* bytes);
 uint32_t ReadUInt32LE(const uint8_t* bytes);
 void PutUInt16LE(uint16_t value, uint8_t* out);
 void PutUInt16BE(uint16_t value, uint8_t* out);
+
+inline bool FitsInt16(int64_t value) { return value >= INT16_MIN && value <= INT16_MAX; }
 void ToLittleEndian16(uint16_t value, uint16_t& out);
 void ToBigEndian16(uint16_t value, uint16_t& out);
 uint32_t ToLittleEndian32(uint32_t value);

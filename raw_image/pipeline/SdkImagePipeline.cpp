@@ -8,6 +8,7 @@
 
 #include "raw_image/image/ImageColourRecord.h"
 #include "raw_image/image/ImageStatus.h"
+#include "raw_image/image/ImageUtilities.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/RenderExecutor.h"
 #include "raw_image/pipeline/StripRunner.h"
@@ -25,8 +26,6 @@ constexpr int32_t kStripMargin = 4;
 constexpr int32_t kFewestStripRows = 6;
 constexpr uint32_t kLabSpace = 0x4C616220;  // "Lab "
 constexpr uint32_t kLuvSpace = 0x4C757620;  // "Luv "
-
-bool FitsInt16(int64_t value) { return value >= INT16_MIN && value <= INT16_MAX; }
 
 // A text block of the parameters, cut at its last byte if it has no terminator.
 std::string BlockText(const PathBlock& block) { return std::string(block.data(), strnlen(block.data(), block.size())); }

@@ -11,12 +11,6 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "raw_image/stages/StageStatus.h"
 
-namespace {
-
-bool FitsSigned16(int64_t value) { return value >= INT16_MIN && value <= INT16_MAX; }
-
-}  // namespace
-
 SdkPipelineV30::SdkPipelineV30() = default;
 
 SdkPipelineV30::~SdkPipelineV30() = default;
@@ -62,7 +56,7 @@ uint32_t SdkPipelineV30::GetStripSourceRect(int32_t index, const StripPlan& plan
         x = int64_t{windowX} + int64_t{k} * plan.stripColumns - mc;
         width = int64_t{last ? plan.lastStripColumns : plan.stripColumns} + 2 * mc;
     }
-    if (!FitsSigned16(x) || !FitsSigned16(y) || !FitsSigned16(width) || !FitsSigned16(height))
+    if (!FitsInt16(x) || !FitsInt16(y) || !FitsInt16(width) || !FitsInt16(height))
         return stage_status::kTooFewSamples;
     rect = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
             static_cast<int16_t>(height)};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "raw_image/image/ImageUtilities.h"
+
 namespace {
 
 constexpr size_t kUserChecksum = 34;
@@ -19,12 +21,6 @@ uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>((at[0] << 8) | 
 uint32_t Get32(const uint8_t* at)
 {
     return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
-}
-
-void PutRecord16(uint8_t* at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value >> 8);
-    at[1] = static_cast<uint8_t>(value);
 }
 
 void PutRecord32(uint8_t* at, uint32_t value)
@@ -78,20 +74,20 @@ void EncodeSavedSettings(const SavedSettings& s, uint8_t* r)
     r[2] = s.outputType;
     r[3] = s.preset;
     for (int k = 0; k < 3; ++k)
-        PutRecord16(r + 4 + 2 * k, s.values[k]);
-    PutRecord16(r + 10, s.rotation);
-    PutRecord16(r + 12, s.window.x);
-    PutRecord16(r + 14, s.window.y);
-    PutRecord16(r + 16, s.window.width);
-    PutRecord16(r + 18, s.window.height);
-    PutRecord16(r + 20, s.activeWidth);
-    PutRecord16(r + 22, s.activeHeight);
+        PutUInt16BE(s.values[k], r + 4 + 2 * k);
+    PutUInt16BE(s.rotation, r + 10);
+    PutUInt16BE(s.window.x, r + 12);
+    PutUInt16BE(s.window.y, r + 14);
+    PutUInt16BE(s.window.width, r + 16);
+    PutUInt16BE(s.window.height, r + 18);
+    PutUInt16BE(s.activeWidth, r + 20);
+    PutUInt16BE(s.activeHeight, r + 22);
     r[24] = s.topMargin;
     r[25] = s.leftMargin;
     r[26] = s.toneChoice;
     r[27] = s.sharpenMode;
     r[28] = s.sharpenLevel;
-    PutRecord16(r + 30, static_cast<uint16_t>(s.exposure));
+    PutUInt16BE(static_cast<uint16_t>(s.exposure), r + 30);
     r[32] = s.noiseLevel;
     r[0] = SavedSettingsSum(r, 1, kSavedSettingsBlockBytes);
 }

@@ -30,6 +30,7 @@
 #include "tests/camera_core/support/CopyRecorders.h"
 #include "tests/camera_core/support/CoreTicker.h"
 #include "tests/camera_core/support/Recorders.h"
+#include "tests/camera_core/support/ThrownErrorCode.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -255,6 +256,8 @@ TEST_F(TLXRoadTest, APictureThatFailsAfterOneWasSavedNeverTakesTheSavedOnesName)
     page.answer = kReplaceAllFiles;
     engine->GetFolder()->AddFolderEventCB(&page);
     TakePictures(2);
+    ASSERT_TRUE(Files().empty());
+    const std::vector<uint8_t> first = CameraFile(std::string(kMemory) + "\\IMG_0001.TIF");
     const std::vector<uint8_t> second = CameraFile(std::string(kMemory) + "\\IMG_0002.TIF");
     {
         platform::ScopedFsFault full(platform::FsOp::kOpen, ENOSPC, destination + "/temp/IMG_0008.TIF", 1000);
@@ -264,12 +267,12 @@ TEST_F(TLXRoadTest, APictureThatFailsAfterOneWasSavedNeverTakesTheSavedOnesName)
     EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF"}));
     EXPECT_EQ(engine->GetNextNumber(), 8) << "IMG_0007 is taken; the picture that failed used no name";
     EXPECT_EQ(CameraFiles(kMemory), 1u) << "the picture that failed stays on the camera";
-    const std::string saved = ScratchFolder::Read(destination + "/IMG_0007.TIF");
+    EXPECT_EQ(DestinationFile("IMG_0007.TIF"), first);
 
     TakePictures(1);
     ASSERT_EQ(ticker->TickCode(), 0);
     EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF", "IMG_0008.TIF", "IMG_0009.TIF"}));
-    EXPECT_EQ(ScratchFolder::Read(destination + "/IMG_0007.TIF"), saved) << "never replaced";
+    EXPECT_EQ(DestinationFile("IMG_0007.TIF"), first) << "never replaced";
     EXPECT_EQ(DestinationFile("IMG_0008.TIF"), second);
     EXPECT_EQ(engine->GetNextNumber(), 10);
     EXPECT_EQ(CameraFiles(kMemory), 0u);
@@ -415,13 +418,10 @@ protected:
         const OrxRef<AbstractFolder> folder(new TLXFolder(camera, "\\CARD0\\100TLX"));
         int32_t standing = 0;
         int32_t examined = 0;
-        try {
+        return coretest::ErrorCode([&] {
             folder->CopyContents(FilePathSpec(destination), nullptr, &standing, &examined, 0, "IMG_*", &number, 4,
                                  nullptr);
-        } catch (const OrxErrp& error) {
-            return error->GetCode();
-        }
-        return 0;
+        });
     }
 };
 

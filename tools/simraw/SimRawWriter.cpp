@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tools/simraw/LittleEndianBytes.h"
+
 namespace simraw {
 namespace {
 
@@ -17,13 +19,8 @@ struct Entry {
 class Buffer {
 public:
     std::vector<uint8_t> bytes;
-    void U16(uint16_t v) {
-        bytes.push_back(static_cast<uint8_t>(v));
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    void U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
+    void U16(uint16_t v) { PutU16(bytes, v); }
+    void U32(uint32_t v) { PutU32(bytes, v); }
     void PatchU32(size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
     }
@@ -35,16 +32,12 @@ public:
 
 std::vector<uint8_t> LE16(std::initializer_list<uint16_t> values) {
     std::vector<uint8_t> out;
-    for (uint16_t v : values) {
-        out.push_back(static_cast<uint8_t>(v));
-        out.push_back(static_cast<uint8_t>(v >> 8));
-    }
+    for (uint16_t v : values) PutU16(out, v);
     return out;
 }
 std::vector<uint8_t> LE32(std::initializer_list<uint32_t> values) {
     std::vector<uint8_t> out;
-    for (uint32_t v : values)
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (uint32_t v : values) PutU32(out, v);
     return out;
 }
 std::vector<uint8_t> Ascii(const std::string& s) {
