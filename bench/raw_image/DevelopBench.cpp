@@ -705,6 +705,10 @@ void Register()
 
 int main(int argc, char** argv)
 {
+    // A fixed threshold: glibc would otherwise raise it after a large block is freed, and every
+    // develop after LibRaw's would take its buffers from the heap instead, so the peaks measured
+    // would depend on the order the benchmarks ran in.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--threads=", 10) == 0) {

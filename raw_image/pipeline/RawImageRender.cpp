@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/WorkerPool.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 
@@ -12,6 +13,11 @@ namespace {
 // buffers stay well under the memory a whole image would take, large enough that the rows read
 // twice at band edges cost little.
 constexpr uint32_t kDefaultBandSamples = 1536u * 1024u;
+// The bands of a render are in flight once per pool thread. Up to this many threads each band has
+// the whole band size; more threads share the room of this many bands, down to a third of the band
+// size, whose edge rows still cost little beside the threads that share them.
+constexpr uint64_t kThreadsWithWholeBands = 4;
+constexpr uint64_t kSmallestShare = 3;
 // Rows past a strip's own margin that the stages' edges reach into when a band starts or ends
 // inside the strip: noise filter, interpolation, chroma cleaning and rays, sharpening.
 constexpr int32_t kBandSpill = 16;
@@ -20,7 +26,7 @@ constexpr int32_t kBandAlignment = 4;
 
 // The execution's band size, else TETHRIX_RENDER_BAND_SAMPLES when it holds a whole number above
 // 0, else the default.
-uint32_t BandSamples(const StageExecution& execution)
+uint32_t NamedBandSamples(const StageExecution& execution)
 {
     if (execution.bandSamples != 0) return execution.bandSamples;
     const char* text = std::getenv("TETHRIX_RENDER_BAND_SAMPLES");
@@ -30,6 +36,16 @@ uint32_t BandSamples(const StageExecution& execution)
         if (end != text && *end == '\0' && value > 0 && value <= UINT32_MAX) return static_cast<uint32_t>(value);
     }
     return kDefaultBandSamples;
+}
+
+// The band size for the pool's threads.
+uint32_t BandSamples(const StageExecution& execution)
+{
+    const uint64_t named = NamedBandSamples(execution);
+    const uint64_t threads = std::max<uint64_t>(PoolOf(execution).Size(), 1);
+    if (threads <= kThreadsWithWholeBands) return static_cast<uint32_t>(named);
+    const uint64_t shared = named * kThreadsWithWholeBands / threads;
+    return static_cast<uint32_t>(std::max<uint64_t>({shared, named / kSmallestShare, 1}));
 }
 
 }  // namespace

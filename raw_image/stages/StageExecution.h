@@ -17,6 +17,8 @@ struct StageExecution {
     const StageKernelTable* kernels = nullptr;  // null: the best kernels of this processor
     // Samples one band of a tall strip holds at most (its rows times the strip's width); a strip
     // taller than a band renders band after band in buffers of that size. 0: the default size.
+    // Pools of more than four threads share the room of four such bands, a band no smaller than
+    // a third of this.
     uint32_t bandSamples = 0;
 };
 
