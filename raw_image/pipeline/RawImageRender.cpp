@@ -14,10 +14,10 @@ namespace {
 // twice at band edges cost little.
 constexpr uint32_t kDefaultBandSamples = 1536u * 1024u;
 // The bands of a render are in flight once per pool thread. Up to this many threads each band has
-// the whole band size; more threads share the room of this many bands, down to a third of the band
-// size, whose edge rows still cost little beside the threads that share them.
-constexpr uint64_t kThreadsWithWholeBands = 4;
-constexpr uint64_t kSmallestShare = 3;
+// the whole band size; more threads share the room of this many bands, as long as a band keeps
+// enough output rows that the rows its neighbours read again cost little.
+constexpr uint64_t kThreadsWithWholeBands = 3;
+constexpr int64_t kSmallestSharedBandRows = 128;
 // Rows past a strip's own margin that the stages' edges reach into when a band starts or ends
 // inside the strip: noise filter, interpolation, chroma cleaning and rays, sharpening.
 constexpr int32_t kBandSpill = 16;
@@ -38,14 +38,24 @@ uint32_t NamedBandSamples(const StageExecution& execution)
     return kDefaultBandSamples;
 }
 
-// The band size for the pool's threads.
-uint32_t BandSamples(const StageExecution& execution)
+// Output rows of a band `samples` large of strips `columns` wide whose bands read `halo` rows
+// beyond their own.
+int64_t OutputRowsOfBand(uint64_t samples, int32_t columns, int32_t halo)
+{
+    const auto windowRows = static_cast<int64_t>(samples / static_cast<uint64_t>(columns));
+    int64_t band = std::max<int64_t>(windowRows - 2 * halo - 2 * kBandAlignment, kBandAlignment);
+    return band - band % kBandAlignment;
+}
+
+// Output rows of a band for the pool's threads.
+int64_t BandOutputRows(const StageExecution& execution, int32_t columns, int32_t halo)
 {
     const uint64_t named = NamedBandSamples(execution);
+    const int64_t whole = OutputRowsOfBand(named, columns, halo);
     const uint64_t threads = std::max<uint64_t>(PoolOf(execution).Size(), 1);
-    if (threads <= kThreadsWithWholeBands) return static_cast<uint32_t>(named);
-    const uint64_t shared = named * kThreadsWithWholeBands / threads;
-    return static_cast<uint32_t>(std::max<uint64_t>({shared, named / kSmallestShare, 1}));
+    if (threads <= kThreadsWithWholeBands) return whole;
+    const int64_t shared = OutputRowsOfBand(named * kThreadsWithWholeBands / threads, columns, halo);
+    return std::min(whole, std::max(shared, kSmallestSharedBandRows));
 }
 
 }  // namespace
@@ -106,11 +116,8 @@ void RawImageRender::ChooseBands(int32_t columns, int32_t outputTop, int32_t mos
     if (subSample_ != 1 || mosaicTop % 2 != 0 || outputTop < mosaicTop) return;
     const int64_t outputRows = LargestStrip().stripRows;
     if (columns <= 0 || outputRows <= 0) return;
-    const uint32_t samples = BandSamples(pipeline_.Execution());
     const int32_t halo = outputTop + kBandSpill;
-    const int64_t windowRows = int64_t{samples} / columns;
-    int64_t band = std::max<int64_t>(windowRows - 2 * halo - 2 * kBandAlignment, kBandAlignment);
-    band -= band % kBandAlignment;
+    const int64_t band = BandOutputRows(pipeline_.Execution(), columns, halo);
     // A strip no taller than about two bands renders whole.
     if (outputRows <= 2 * band) return;
     bandRows_ = static_cast<int32_t>(band);

@@ -212,11 +212,13 @@ void RawStripWorker::SampleMosaicCells(const int16_t* band, int32_t bandWidth, i
     }
 }
 
-uint32_t RawStripWorker::FilterNoise(const SdkImagePipeline& pipeline, int16_t* strip, int32_t width, int32_t height)
+uint32_t RawStripWorker::FilterNoise(const SdkImagePipeline& pipeline, int16_t* strip, int32_t width, int32_t height,
+                                     int16_t* room, size_t roomSamples)
 {
     const PipelineParams& p = pipeline.Params();
     SdkSigmaNoiseFilter noise;
     noise.SetExecution(pipeline.Execution());
+    noise.LendRoom(room, roomSamples);
     SigmaNoiseSettings& n = noise.Settings();
     n.width = static_cast<uint16_t>(width);
     n.height = static_cast<uint16_t>(height);

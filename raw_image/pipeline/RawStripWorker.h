@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "raw_image/pipeline/SdkImagePipeline.h"
-#include "raw_image/pipeline/StripBufferCache.h"
+#include "raw_image/stages/StripBufferCache.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/pipeline/StripRunner.h"
 #include "raw_image/stages/StageAlloc.h"
@@ -109,7 +109,9 @@ protected:
     uint32_t SplitMosaic(int16_t* strip, int32_t width, int32_t top, int32_t bandRows, int32_t innerRows,
                          int32_t innerColumns, int32_t passThrough, int16_t*& green, int16_t*& colour2,
                          int16_t*& colour3);
-    static uint32_t FilterNoise(const SdkImagePipeline& pipeline, int16_t* strip, int32_t width, int32_t height);
+    // `room`: samples the filter may use for its results, as many as `roomSamples`.
+    static uint32_t FilterNoise(const SdkImagePipeline& pipeline, int16_t* strip, int32_t width, int32_t height,
+                                int16_t* room = nullptr, size_t roomSamples = 0);
     static uint32_t Sharpen(const SdkImagePipeline& pipeline, const SharpenSettings& settings, int32_t width,
                             int32_t rows, int16_t* colour2, int16_t* green, int16_t* colour3);
     // The render's colour stage on one strip; a profile conversion holds `lock` while it runs.

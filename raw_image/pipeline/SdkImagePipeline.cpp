@@ -32,7 +32,7 @@ std::string BlockText(const PathBlock& block) { return std::string(block.data(),
 
 }  // namespace
 
-SdkImagePipeline::SdkImagePipeline() = default;
+SdkImagePipeline::SdkImagePipeline() { execution_.buffers = &bufferCache_; }
 
 SdkImagePipeline::~SdkImagePipeline() { ReleaseRaster(); }
 

@@ -18,7 +18,7 @@
 #include "raw_image/pipeline/OutputFormatTable.h"
 #include "raw_image/pipeline/PipelineParams.h"
 #include "raw_image/pipeline/RegionClip.h"
-#include "raw_image/pipeline/StripBufferCache.h"
+#include "raw_image/stages/StripBufferCache.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/stages/StageExecution.h"
 
@@ -132,7 +132,12 @@ public:
     // The tone stage's mode and length (MaxSampleValue + 1); in mode 0 a new ramp to 0xFFFF.
     uint32_t PrepareToneTable(SdkLut& lut, int32_t toneMode);
     // Where the stages of a render run; the render pool and the best kernels by default.
-    void SetExecution(const StageExecution& execution) { execution_ = execution; }
+    // The stages of this pipeline keep their working buffers in its buffer cache.
+    void SetExecution(const StageExecution& execution)
+    {
+        execution_ = execution;
+        execution_.buffers = &bufferCache_;
+    }
     const StageExecution& Execution() const { return execution_; }
     // The strip workers' buffers, kept from one render to the next.
     StripBufferCache& BufferCache() const { return bufferCache_; }

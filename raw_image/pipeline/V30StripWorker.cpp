@@ -67,8 +67,9 @@ uint32_t V30StripWorker::CalibrateWide(const StripRect& rect, const RegionClip& 
     if (rows <= 0 || columns <= 0) return image_status::kOk;
     return OverRows(render_.Pipeline().Execution(), 0, rows, [&](int32_t first, int32_t end) {
         const size_t wideSamples = static_cast<size_t>(std::min(kWideRows, end - first)) * w;
-        auto wide = StageAlloc<int32_t>(wideSamples + 2 * static_cast<size_t>(columns));
-        if (!wide) return image_status::kOutOfMemory;
+        StripBuffer<int32_t> wide;
+        if (!wide.Allocate(render_.BufferCache(), (wideSamples + 2 * static_cast<size_t>(columns)) * sizeof(int32_t)))
+            return image_status::kOutOfMemory;
         const WideRows scratch{wide.get(), wide.get() + wideSamples};
         for (int32_t row = first; row < end; row += kWideRows) {
             const int32_t count = std::min(kWideRows, end - row);
@@ -175,7 +176,9 @@ uint32_t V30StripWorker::Calibrate(const StripRect& rect, const RegionClip& clip
     for (int step = 0; step < 3; ++step) {
         if (Stopped(steps)) return stage_status::kRenderStopped;
     }
-    if (const uint32_t status = FilterNoise(pipeline, strip_.get(), rect.width, rect.height)) return status;
+    // The planes are filled only after the calibration, so the first holds the noise results.
+    if (const uint32_t status = FilterNoise(pipeline, strip_.get(), rect.width, rect.height, plane1_.get(), plane1_.Count()))
+        return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
     const SdkColumnDefects* defects = p.DefectList;
     if (defects != nullptr && defects->enabled != 0 && defects->count > 0 && render_.SubSample() == 1) {
@@ -236,6 +239,8 @@ uint32_t V30StripWorker::RenderWindow(const StripRect& strip, const StripRows& r
     const ptrdiff_t sharpenSkip = static_cast<ptrdiff_t>(sharpenFirst - mosaicFirst) * planeWidth;
     SdkSharpenFilter sharpen;
     sharpen.SetExecution(pipeline.Execution());
+    // Once the planes are made the raw strip is free for the detail, unless a plane lies in it.
+    if (!InStrip(green) && !InStrip(colour2) && !InStrip(colour3)) sharpen.LendRoom(strip_.get(), strip_.Count());
     sharpen.Settings() = render_.Sharpening();
     sharpen.Settings().width = static_cast<uint16_t>(planeWidth);
     sharpen.Settings().height = static_cast<uint16_t>(std::max(sharpenEnd - sharpenFirst, 0));

@@ -44,6 +44,10 @@ private:
     uint32_t ApplyGains(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
                         const WideRows& scratch) const;
     uint32_t ApplyBalance(const StripRect& rect);
+    bool InStrip(const int16_t* plane) const
+    {
+        return plane >= strip_.get() && plane < strip_.get() + strip_.Count();
+    }
 
     V30ImageRender& render_;
     StripBuffer<int16_t> strip_;

@@ -57,33 +57,13 @@ uint32_t SdkChromaFilter::WidenMargins(RegionClip& clip) const
 uint32_t SdkChromaFilter::ReserveBuffers(size_t bytes)
 {
     planeBytes_ = bytes;
-    const size_t samples = bytes / sizeof(int16_t);
-    if (chromaCapacity_ < bytes) {
-        chroma1_.reset();
-        chroma2_.reset();
-        chromaCapacity_ = 0;
-        chroma1_ = StageAlloc<int16_t>(samples);
-        chroma2_ = StageAlloc<int16_t>(samples);
-        if (!chroma1_ || !chroma2_) {
-            chroma1_.reset();
-            chroma2_.reset();
-            return image_status::kOutOfMemory;
-        }
-        chromaCapacity_ = bytes;
-    }
-    if (weightCapacity_ < bytes) {
-        weights_.reset();
-        weightCapacity_ = 0;
-        weights_ = StageAlloc<uint16_t>(samples);
-        if (!weights_) {
-            chroma1_.reset();
-            chroma2_.reset();
-            chromaCapacity_ = 0;
-            return image_status::kOutOfMemory;
-        }
-        weightCapacity_ = bytes;
-    }
-    return image_status::kOk;
+    StripBufferCache* cache = execution_.buffers;
+    if (chroma1_.Reserve(cache, bytes) && chroma2_.Reserve(cache, bytes) && weights_.Reserve(cache, bytes))
+        return image_status::kOk;
+    chroma1_.reset();
+    chroma2_.reset();
+    weights_.reset();
+    return image_status::kOutOfMemory;
 }
 
 void SdkChromaFilter::Transform(int16_t* plane1, int16_t* plane2, int16_t* plane3, bool back) const

@@ -9,6 +9,7 @@
 
 #include "raw_image/stages/ChromaSettings.h"
 #include "raw_image/stages/StageExecution.h"
+#include "raw_image/stages/StripBufferCache.h"
 
 struct RegionClip;
 
@@ -43,13 +44,11 @@ private:
 
     const ChromaSettings* settings_ = nullptr;
     StageExecution execution_;
-    std::unique_ptr<int16_t[]> chroma1_;
-    std::unique_ptr<int16_t[]> chroma2_;
-    std::unique_ptr<uint16_t[]> weights_;
+    StripBuffer<int16_t> chroma1_;
+    StripBuffer<int16_t> chroma2_;
+    StripBuffer<uint16_t> weights_;
     int32_t maximum_ = 4095;
     size_t planeBytes_ = 0;
-    size_t chromaCapacity_ = 0;
-    size_t weightCapacity_ = 0;
     int32_t rows_ = 0;
     int32_t width_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/image/ImageUtilities.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "raw_image/stages/StripBufferCache.h"
 #include "raw_image/stages/StageStatus.h"
 
 namespace {
@@ -183,8 +184,12 @@ uint32_t SdkSharpenFilter::Apply(int16_t* plane1, int16_t* plane2, int16_t* plan
         BuildCoringTable(coring_.get(), kCoringEntries);
     }
     const size_t samples = static_cast<size_t>(width) * height;
-    std::unique_ptr<int16_t[]> detail = StageAlloc<int16_t>(samples);
-    if (!detail) return image_status::kOutOfMemory;
+    StripBuffer<int16_t> own;
+    int16_t* detail = room_ != nullptr && roomSamples_ >= samples ? room_ : nullptr;
+    if (detail == nullptr) {
+        if (!own.Allocate(execution_.buffers, samples * sizeof(int16_t))) return image_status::kOutOfMemory;
+        detail = own.get();
+    }
     if (variant_ == 0) ChooseKernelVariant(variant_);
     int32_t shift = 0;
     if (const uint32_t status = CheckDivisor(shift)) return status;
@@ -192,7 +197,7 @@ uint32_t SdkSharpenFilter::Apply(int16_t* plane1, int16_t* plane2, int16_t* plan
     const StageKernelTable& kernels = KernelsOf(execution_);
     SharpenDetailJob job{};
     job.plane = plane2;
-    job.detail = detail.get();
+    job.detail = detail;
     job.width = width;
     job.height = height;
     job.variant = variant_;
@@ -215,7 +220,7 @@ uint32_t SdkSharpenFilter::Apply(int16_t* plane1, int16_t* plane2, int16_t* plan
     add.plane1 = plane1;
     add.plane2 = plane2;
     add.plane3 = plane3;
-    add.detail = detail.get();
+    add.detail = detail;
     add.coring = coring_.get();
     add.mode = mode;
     add.maximum = maximum_;

@@ -41,6 +41,13 @@ public:
     // made at the first Apply and then kept for the life of the object, whatever changes here.
     SharpenSettings& Settings() { return settings_; }
     void SetExecution(const StageExecution& execution) { execution_ = execution; }
+    // Room of `samples` the caller does not use while the filter runs, for the detail plane;
+    // smaller room, or none, and the filter takes its own.
+    void LendRoom(int16_t* room, size_t samples)
+    {
+        room_ = room;
+        roomSamples_ = samples;
+    }
 
     // Sharpens width x height samples of each plane in place, the detail taken from plane2.
     // Planes under 5 x 5 are left as they are. 0x6F01 when the coring table or the detail cannot
@@ -73,4 +80,6 @@ private:
     int32_t variant_ = 0;
     std::unique_ptr<int16_t[]> coring_;
     int16_t maximum_ = 4095;
+    int16_t* room_ = nullptr;
+    size_t roomSamples_ = 0;
 };

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "raw_image/image/ImageStatus.h"
-#include "raw_image/stages/StageAlloc.h"
+#include "raw_image/stages/StripBufferCache.h"
 
 namespace {
 
@@ -36,13 +36,18 @@ uint32_t SdkSigmaNoiseFilter::FilterMosaic(int16_t* strip, const uint16_t* colou
     if (settings_.tableLength == 0 || endRow == kBorder || endColumn == kBorder) return image_status::kOk;
 
     // Every result is computed from unfiltered samples, so results wait here until all are made.
-    std::unique_ptr<int16_t[]> results = StageAlloc<int16_t>(static_cast<size_t>(endRow) * width);
-    if (!results) return image_status::kOutOfMemory;
+    const size_t resultSamples = static_cast<size_t>(endRow) * width;
+    StripBuffer<int16_t> own;
+    int16_t* results = room_ != nullptr && roomSamples_ >= resultSamples ? room_ : nullptr;
+    if (results == nullptr) {
+        if (!own.Allocate(execution_.buffers, resultSamples * sizeof(int16_t))) return image_status::kOutOfMemory;
+        results = own.get();
+    }
 
     const StageKernelTable& kernels = KernelsOf(execution_);
     NoiseRowsJob job{};
     job.strip = strip;
-    job.results = results.get();
+    job.results = results;
     job.width = width;
     job.firstColumn = kBorder;
     job.endColumn = endColumn;
@@ -60,7 +65,7 @@ uint32_t SdkSigmaNoiseFilter::FilterMosaic(int16_t* strip, const uint16_t* colou
     ForEachRowRange(execution_, kBorder, endRow, [&](int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
             const size_t offset = static_cast<size_t>(y) * width + kBorder;
-            std::memcpy(strip + offset, results.get() + offset, filteredBytes);
+            std::memcpy(strip + offset, results + offset, filteredBytes);
         }
     });
     return image_status::kOk;

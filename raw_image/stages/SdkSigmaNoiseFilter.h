@@ -25,6 +25,13 @@ public:
     // Written by the render before each strip.
     SigmaNoiseSettings& Settings() { return settings_; }
     void SetExecution(const StageExecution& execution) { execution_ = execution; }
+    // Room of `samples` the caller does not use while the filter runs, for the results that wait
+    // until all are made; smaller room, or none, and the filter takes its own.
+    void LendRoom(int16_t* room, size_t samples)
+    {
+        room_ = room;
+        roomSamples_ = samples;
+    }
 
     // 0 without work when the table length is 0 or a table is missing; else FilterMosaic.
     uint32_t Apply(int16_t* strip);
@@ -38,4 +45,6 @@ public:
 private:
     SigmaNoiseSettings settings_;
     StageExecution execution_;
+    int16_t* room_ = nullptr;
+    size_t roomSamples_ = 0;
 };

@@ -11,15 +11,19 @@
 namespace platform {
 class WorkerPool;
 }
+class StripBufferCache;
 
 struct StageExecution {
     platform::WorkerPool* pool = nullptr;      // null: the process's render pool
     const StageKernelTable* kernels = nullptr;  // null: the best kernels of this processor
     // Samples one band of a tall strip holds at most (its rows times the strip's width); a strip
     // taller than a band renders band after band in buffers of that size. 0: the default size.
-    // Pools of more than four threads share the room of four such bands, a band no smaller than
-    // a third of this.
+    // Pools of more than three threads share the room of three such bands, down to bands of 128
+    // output rows.
     uint32_t bandSamples = 0;
+    // Where stages keep their working buffers from one call to the next (a pipeline's own); null:
+    // each call takes fresh memory.
+    StripBufferCache* buffers = nullptr;
 };
 
 const StageKernelTable& KernelsOf(const StageExecution& execution);

@@ -29,26 +29,26 @@ uint64_t WorkingBytes(const refmodels::V21Raster& raster, const refmodels::V30Pa
     return allocation_meter::Peak() - before;
 }
 
-// A tall image gives more bands than four threads take at once; on more threads the bands are
-// smaller, so the memory stays about that of four bands instead of growing with the pool, down to
-// bands of a third of the size. The bytes are those of any other band size (the pipeline's own
-// tests).
+// A tall image gives more bands than the threads take at once. Past three threads the bands in
+// flight share the room of three, so the memory stays about the same on four and eight threads,
+// and grows by no more than the smallest bands on sixteen. The bytes are those of any other band
+// size (the pipeline's own tests).
 TEST(DevelopMemory, WholeImageWorkingMemoryDoesNotGrowWithThePool)
 {
-    const refmodels::V21Raster raster = v30::Scene(64, 4096, 21);
+    const refmodels::V21Raster raster = v30::Scene(64, 8192, 21);
     refmodels::V30Params p = v30::Everything(raster, 4);
     // The chroma filter's rays would only make the test slow: its buffers are a band's like the others'.
     p.chroma = false;
     std::vector<uint8_t> image(static_cast<size_t>(p.windowWidth) * p.windowHeight * 3);
-    // Bands of about 400 rows read, of which some 70 again by the neighbours.
-    const uint32_t band = 400 * 72;
+    // Bands of about 900 rows read, of which some 70 again by the neighbours.
+    const uint32_t band = 900 * 72;
     const uint64_t four = WorkingBytes(raster, p, 4, band, image);
     const uint64_t eight = WorkingBytes(raster, p, 8, band, image);
     const uint64_t sixteen = WorkingBytes(raster, p, 16, band, image);
     SCOPED_TRACE(::testing::Message() << "working kB on 4, 8, 16 threads: " << four / 1024 << ", " << eight / 1024
                                       << ", " << sixteen / 1024);
     EXPECT_LE(eight, four + four / 5);
-    EXPECT_LE(sixteen, four * 7 / 4);
+    EXPECT_LE(sixteen, four + four / 2);
 }
 
 }  // namespace

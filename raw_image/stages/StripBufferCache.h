@@ -54,7 +54,15 @@ public:
         cache_ = cache;
         return block_ != nullptr;
     }
+    // Keeps the block it holds when that has room for `bytes`, else as Allocate.
+    bool Reserve(StripBufferCache* cache, size_t bytes)
+    {
+        if (block_ != nullptr && capacity_ >= bytes && cache_ == cache) return true;
+        return Allocate(cache, bytes);
+    }
     T* get() const { return reinterpret_cast<T*>(block_.get()); }
+    // Whole elements of T the block holds.
+    size_t Count() const { return capacity_ / sizeof(T); }
     explicit operator bool() const { return block_ != nullptr; }
     void reset()
     {

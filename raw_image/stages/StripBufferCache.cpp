@@ -1,4 +1,4 @@
-#include "raw_image/pipeline/StripBufferCache.h"
+#include "raw_image/stages/StripBufferCache.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 
 namespace {
 
-// Enough for the buffers of a render's workers at the largest pool.
-constexpr size_t kMostKeptBlocks = 64;
+// Enough for the buffers and stage scratch of a render's workers at the largest pool.
+constexpr size_t kMostKeptBlocks = 256;
 
 }  // namespace
 
