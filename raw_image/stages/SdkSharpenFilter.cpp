@@ -185,11 +185,8 @@ uint32_t SdkSharpenFilter::Apply(int16_t* plane1, int16_t* plane2, int16_t* plan
     }
     const size_t samples = static_cast<size_t>(width) * height;
     StripBuffer<int16_t> own;
-    int16_t* detail = room_ != nullptr && roomSamples_ >= samples ? room_ : nullptr;
-    if (detail == nullptr) {
-        if (!own.Allocate(execution_.buffers, samples * sizeof(int16_t))) return image_status::kOutOfMemory;
-        detail = own.get();
-    }
+    int16_t* detail = LentOrOwn(room_, roomSamples_, samples, own, execution_.buffers);
+    if (detail == nullptr) return image_status::kOutOfMemory;
     if (variant_ == 0) ChooseKernelVariant(variant_);
     int32_t shift = 0;
     if (const uint32_t status = CheckDivisor(shift)) return status;

@@ -38,11 +38,8 @@ uint32_t SdkSigmaNoiseFilter::FilterMosaic(int16_t* strip, const uint16_t* colou
     // Every result is computed from unfiltered samples, so results wait here until all are made.
     const size_t resultSamples = static_cast<size_t>(endRow) * width;
     StripBuffer<int16_t> own;
-    int16_t* results = room_ != nullptr && roomSamples_ >= resultSamples ? room_ : nullptr;
-    if (results == nullptr) {
-        if (!own.Allocate(execution_.buffers, resultSamples * sizeof(int16_t))) return image_status::kOutOfMemory;
-        results = own.get();
-    }
+    int16_t* results = LentOrOwn(room_, roomSamples_, resultSamples, own, execution_.buffers);
+    if (results == nullptr) return image_status::kOutOfMemory;
 
     const StageKernelTable& kernels = KernelsOf(execution_);
     NoiseRowsJob job{};

@@ -76,3 +76,12 @@ private:
     StripBufferCache::Block block_;
     size_t capacity_ = 0;
 };
+
+// Room for `count` elements: `room` when it holds as many (`roomCount`), else a block taken into
+// `own` from `cache`; null when that cannot be had.
+template <class T>
+T* LentOrOwn(T* room, size_t roomCount, size_t count, StripBuffer<T>& own, StripBufferCache* cache)
+{
+    if (room != nullptr && roomCount >= count) return room;
+    return own.Allocate(cache, count * sizeof(T)) ? own.get() : nullptr;
+}
