@@ -120,6 +120,7 @@ int32_t SdkScsiCamera::WaitReady(uint8_t b0, uint8_t b3, StatusRecord* record) {
         if (attempt != 0) BusyWaitMs(kAccessPauseMs);
         status = Query(b0, 0, OptionByte(), b3, record);
         if (status == 0 && (!wantsAccess || ((*record)[1] & kAccessGranted) != 0)) return 0;
+        if (SdkScsiStatus::LeftTheBus(status)) return status;
     }
     return status != 0 ? status : SdkScsiStatus::kNoHostAccess;
 }
@@ -134,7 +135,8 @@ void SdkScsiCamera::EndAccess() {
     // The camera reads its card again: wait until it answers.
     for (uint32_t attempt = 0; attempt < kEndAccessTurs; ++attempt) {
         BusyWaitMs(kAccessPauseMs);
-        if (TestUnitReady() == 0) break;
+        const int32_t ready = TestUnitReady();
+        if (ready == 0 || SdkScsiStatus::LeftTheBus(ready)) break;
     }
 }
 

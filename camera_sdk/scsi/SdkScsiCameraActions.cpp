@@ -96,7 +96,9 @@ int32_t SdkScsiCamera::TriggerCapture() {
     if ((record[3] & kNoRoom) != 0) return SdkScsiStatus::kCaptureRefused;
     const bool bit4AtTrigger = (record[4] & kCaptureBit4) != 0;
     for (uint32_t attempt = 0; attempt < kCaptureDoneTries; ++attempt) {
-        if (WaitReady(2, 2, &record) == 0) {
+        status = WaitReady(2, 2, &record);
+        if (SdkScsiStatus::LeftTheBus(status)) return status;
+        if (status == 0) {
             if ((record[7] & kCameraReady) == 0) return SdkScsiStatus::kCameraNotReady;
             if ((record[3] & kNoRoom) != 0) return SdkScsiStatus::kCaptureRefused;
             if ((record[4] & kCaptureDone) != 0) return 0;

@@ -56,4 +56,12 @@ constexpr int32_t kMediumError = 0x7302;
 constexpr int32_t kFileTooLarge = 223;           // firmware of 16 MiB or more
 constexpr int32_t kNotEnoughMemory = 8;
 
+// Transport answers that come back unchanged from ASPI: the target no longer answers selection,
+// or ASPI no longer knows it.
+constexpr int32_t kSelectionTimeout = 0x11;
+constexpr int32_t kNoDevice = 0x82;
+
+// The camera has left the bus: no wait brings it back, so the handshakes stop asking.
+inline bool LeftTheBus(int32_t status) { return status == kSelectionTimeout || status == kNoDevice; }
+
 }  // namespace SdkScsiStatus

@@ -16,6 +16,7 @@ struct FaultCase {
     int32_t status;
     uint64_t minimumMs = 0;     // virtual time the copy takes at least
     int64_t badSector = -1;     // a bad sector this far into the file's data
+    uint64_t maximumMs = UINT64_MAX;  // virtual time the copy takes at most
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -40,6 +41,7 @@ TEST_P(ScsiFaultTable, GivesItsStatusAndNoPartialFile) {
     const uint64_t before = Now();
     EXPECT_EQ(DCCopyImageToFolder(&source, 0, host_.Path().c_str(), nullptr, 1), c.status);
     EXPECT_GE(Now() - before, c.minimumMs);
+    EXPECT_LE(Now() - before, c.maximumMs);
     if (c.status == 0) {
         EXPECT_EQ(host_.Read("IMG00001.TIF"), PatternFile::Bytes(300000, 1));
     } else {
@@ -74,8 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"LateAfterAbort", 0x28, 2, Action(ScsiFaultKind::kLateAfterAbort, 0, 25000), 0x501A, 10000},
         FaultCase{"SlowButInTime", 0x28, 2, Action(ScsiFaultKind::kDelay, 0, 9000), 0, 9000},
         FaultCase{"BadSectorMidFile", -1, 0, {}, 0x7302, 0, 300},
-        FaultCase{"RemovedMidCopy", 0x28, 2, Action(ScsiFaultKind::kRemoveTarget), 0x11},
-        FaultCase{"RemovedAtTheHandshake", 0xEF, 1, Action(ScsiFaultKind::kRemoveTarget), 0x11, 59500},
+        // A camera that left the bus is not waited for: the copy ends at once.
+        FaultCase{"RemovedMidCopy", 0x28, 2, Action(ScsiFaultKind::kRemoveTarget), 0x11, 0, -1, 1000},
+        FaultCase{"RemovedAtTheHandshake", 0xEF, 1, Action(ScsiFaultKind::kRemoveTarget), 0x11, 0, -1, 1000},
         FaultCase{"BusyHandshakeIsRetried", 0xEF, 1, Action(ScsiFaultKind::kBusy), 0, 500}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 

@@ -146,8 +146,7 @@ INSTANTIATE_TEST_SUITE_P(SceneKeys, StudioFaults, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // The SCSI camera: a chart of sensor 0 is 1.3 MB, and opening the camera reads its card's
-// tables, far less than the byte counts below. Its unplug keys are left out: the SCSI source
-// takes one to two minutes to give up on a camera that left the bus.
+// tables, far less than the byte counts below.
 constexpr const char* kScsiCamera = "scsi model=TLXE3 charts=1 sounds=0 ";
 
 struct ScsiFaultCase {
@@ -170,6 +169,17 @@ void ExpectScsiCopied(SdkSourceDescriptor& camera, const ScratchFolder& host, co
 }
 
 const ScsiFaultCase kScsiCases[] = {
+    {"UnplugAtTheShutter", "unplug=shutter",
+     [](auto& camera, auto&, auto&) {
+         EXPECT_NE(DCCaptureImage(&camera), 0);
+         ExpectCameraGone(camera);
+     }},
+    {"UnplugInTheMiddleOfACopy", "unplug=300000",
+     [](auto& camera, auto& host, auto&) {
+         EXPECT_NE(DCCopyImageToFolder(&camera, 0, host.Path().c_str(), nullptr, 1), 0);
+         ExpectNoCopy(host);
+         ExpectCameraGone(camera);
+     }},
     {"BusyOnceAtTheTrigger", "busy=1",
      [](auto& camera, auto&, auto&) {
          const int32_t before = ScsiPictures(camera);
