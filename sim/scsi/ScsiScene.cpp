@@ -31,14 +31,6 @@ std::optional<uint32_t> Number(const std::string& text, uint32_t high) {
     return value;
 }
 
-// A count from 1 to 999999999.
-std::optional<uint64_t> ByteCount(const std::string& text) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return {};
-    const uint64_t value = std::stoull(text);
-    if (value == 0) return {};
-    return value;
-}
-
 bool FitsText(const std::string& text, size_t limit) { return !text.empty() && text.size() <= limit; }
 
 std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
@@ -48,7 +40,6 @@ std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
     bool soundsGiven = false;
     for (const auto& [key, value] : *pairs) {
         std::optional<uint32_t> n;
-        std::optional<uint64_t> big;
         if (key == "model" && FitsText(value, 16)) camera.model = value;
         else if (key == "revision" && FitsText(value, 6)) camera.revision = value;
         else if (key == "id" && FitsText(value, 15)) camera.identification = value;
@@ -63,12 +54,7 @@ std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
         else if (key == "memory" && (n = Number(value, 9))) camera.memory = *n;
         else if (key == "sensor" && (n = Number(value, 2))) camera.sensor = uint8_t(*n);
         else if (key == "colour" && (n = Number(value, 1))) camera.colour = *n == 1;
-        else if (key == "unplug" && value == "shutter") camera.unplugAtShutter = true;
-        else if (key == "unplug" && (big = ByteCount(value))) camera.unplugAfterBytes = *big;
-        else if (key == "busy" && (big = ByteCount(value)) && *big <= 1000) camera.busyTriggers = uint32_t(*big);
-        else if (key == "cardfull" && (n = Number(value, 1))) camera.cardFull = *n == 1;
-        else if (key == "readfail" && (big = ByteCount(value))) camera.failAfterBytes = *big;
-        else if (key == "reset" && (big = ByteCount(value))) camera.resetAfterBytes = *big;
+        else if (camera.faults.Take(key, value)) continue;
         else if (key == "capture" && (value == "memory" || value == "card"))
             camera.capture = value == "card" ? CaptureTarget::kCard : CaptureTarget::kMemory;
         else return {};
@@ -76,8 +62,7 @@ std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
     // The default of one sound goes only with a chart to belong to; a count given is kept to.
     if (!soundsGiven) camera.sounds = std::min(camera.sounds, camera.charts);
     if (camera.sounds > camera.charts) return {};
-    // A request passes one byte count: one fault after bytes a line.
-    if ((camera.unplugAfterBytes != 0) + (camera.failAfterBytes != 0) + (camera.resetAfterBytes != 0) > 1) return {};
+    if (!camera.faults.OneByteCount()) return {};
     return camera;
 }
 
@@ -119,11 +104,11 @@ std::vector<ScsiFaultRule> ScsiSceneCamera::Faults() const {
         r.match.afterBytes = bytes;
         return r;
     };
-    if (unplugAtShutter) rules.push_back(trigger(ScsiFaultKind::kRemoveTarget, 1));
-    if (busyTriggers) rules.push_back(trigger(ScsiFaultKind::kBusy, busyTriggers));
-    if (unplugAfterBytes) rules.push_back(afterBytes(ScsiFaultKind::kRemoveTarget, 0, unplugAfterBytes));
-    if (failAfterBytes) rules.push_back(afterBytes(ScsiFaultKind::kCheckCondition, kSenseMediumError, failAfterBytes));
-    if (resetAfterBytes) rules.push_back(afterBytes(ScsiFaultKind::kCheckCondition, kSenseUnitAttention, resetAfterBytes));
+    if (faults.unplugAtShutter) rules.push_back(trigger(ScsiFaultKind::kRemoveTarget, 1));
+    if (faults.busyShutters) rules.push_back(trigger(ScsiFaultKind::kBusy, faults.busyShutters));
+    if (faults.unplugAfterBytes) rules.push_back(afterBytes(ScsiFaultKind::kRemoveTarget, 0, faults.unplugAfterBytes));
+    if (faults.failAfterBytes) rules.push_back(afterBytes(ScsiFaultKind::kCheckCondition, kSenseMediumError, faults.failAfterBytes));
+    if (faults.resetAfterBytes) rules.push_back(afterBytes(ScsiFaultKind::kCheckCondition, kSenseUnitAttention, faults.resetAfterBytes));
     return rules;
 }
 

@@ -23,6 +23,7 @@
 #include "sim/scsi/ScsiFaultRule.h"
 #include "sim/scsi/ScsiTargetConfig.h"
 #include "sim/scsi/SectorStore.h"
+#include "sim/studio/SceneFile.h"
 
 namespace simscsi {
 
@@ -39,12 +40,7 @@ struct ScsiSceneCamera {
     CaptureTarget capture = CaptureTarget::kMemory;
     uint8_t sensor = 0;
     bool colour = false;
-    bool unplugAtShutter = false;
-    uint64_t unplugAfterBytes = 0;  // 0: never
-    uint32_t busyTriggers = 0;
-    bool cardFull = false;
-    uint64_t failAfterBytes = 0;   // 0: never
-    uint64_t resetAfterBytes = 0;  // 0: never
+    simscene::FaultKeys faults;
 
     ScsiTargetConfig Config() const;
     // The fault script of its scene keys, for the bus it is attached to.

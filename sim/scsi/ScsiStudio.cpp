@@ -23,7 +23,7 @@ void InstallOnce() {
             std::vector<std::vector<uint8_t>> memory;
             for (uint32_t n = 1; n <= camera.memory; ++n) memory.push_back(camera.Chart(n));
             device->SetMemoryImages(std::move(memory));
-            device->SetNoRoom(camera.cardFull);
+            device->SetNoRoom(camera.faults.cardFull);
             bus->Attach(uint8_t(camera.adapter), uint8_t(camera.target), device);
             for (const simscsi::ScsiFaultRule& rule : camera.Faults()) bus->AddFault(rule);
         }

@@ -21,13 +21,6 @@ constexpr size_t kNameBytes = 16;
 constexpr uint16_t kTakePicture = 8;   // sub-command of 0xE6
 constexpr uint32_t kBusyCode = 0x50000;
 
-std::optional<uint32_t> Number(const std::string& text, uint32_t low, uint32_t high) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return {};
-    const auto value = uint32_t(std::stoul(text));
-    if (value < low || value > high) return {};
-    return value;
-}
-
 bool FitsName(const std::string& text) { return !text.empty() && text.size() <= kNameBytes; }
 
 std::optional<FireSceneCamera> ParseCamera(const std::string& rest) {
@@ -40,24 +33,16 @@ std::optional<FireSceneCamera> ParseCamera(const std::string& rest) {
         else if (key == "root" && FitsName(value) && value.find('\\') == std::string::npos) camera.root = value;
         else if (key == "revision" && FitsName(value)) camera.revision = value;
         else if (key == "folder" && !value.empty() && value.size() < 64) camera.folder = value;
-        else if (key == "cards" && (n = Number(value, 0, 2))) camera.cards = *n;
-        else if (key == "charts" && (n = Number(value, 0, 99))) camera.charts = *n;
-        else if (key == "sounds" && (n = Number(value, 0, 99))) camera.sounds = *n;
-        else if (key == "memory" && (n = Number(value, 0, 99))) camera.memory = *n;
+        else if (key == "cards" && (n = simscene::Count(value, 0, 2))) camera.cards = *n;
+        else if (key == "charts" && (n = simscene::Count(value, 0, 99))) camera.charts = *n;
+        else if (key == "sounds" && (n = simscene::Count(value, 0, 99))) camera.sounds = *n;
+        else if (key == "memory" && (n = simscene::Count(value, 0, 99))) camera.memory = *n;
         else if (const auto size = key == "size" ? simscene::Size(value, 16, 20000) : std::nullopt)
             camera.size = {size->width, size->height};
         else if (key == "clock" && (value == "run" || value == "stop")) camera.clockRuns = value == "run";
-        else if (key == "unplug" && value == "shutter") camera.unplugAtShutter = true;
-        else if (key == "unplug" && (n = Number(value, 1, 999999999))) camera.unplugAfterBytes = *n;
-        else if (key == "busy" && (n = Number(value, 1, 1000))) camera.busyShutters = *n;
-        else if (key == "cardfull" && (n = Number(value, 0, 1))) camera.cardFull = *n == 1;
-        else if (key == "readfail" && (n = Number(value, 1, 999999999))) camera.failAfterBytes = *n;
-        else if (key == "reset" && (n = Number(value, 1, 999999999))) camera.resetAfterBytes = *n;
-        else return {};
+        else if (!camera.faults.Take(key, value)) return {};
     }
-    if (camera.sounds > camera.charts) return {};
-    // A read passes one byte count: one fault after bytes a camera.
-    if ((camera.unplugAfterBytes != 0) + (camera.failAfterBytes != 0) + (camera.resetAfterBytes != 0) > 1) return {};
+    if (camera.sounds > camera.charts || !camera.faults.OneByteCount()) return {};
     return camera;
 }
 
@@ -100,18 +85,18 @@ std::vector<simfire::FaultRule> FireSceneCamera::Faults() const {
         rule.code = simfire::kCodeRefused;
         return rule;
     };
-    if (unplugAtShutter) rules.push_back(shutter(FaultAction::kLeaveBeforeRunning, 1));
-    if (busyShutters) {
-        rules.push_back(shutter(FaultAction::kCameraError, busyShutters));
+    if (faults.unplugAtShutter) rules.push_back(shutter(FaultAction::kLeaveBeforeRunning, 1));
+    if (faults.busyShutters) {
+        rules.push_back(shutter(FaultAction::kCameraError, faults.busyShutters));
         rules.back().code = kBusyCode;
     }
-    if (cardFull) {
+    if (faults.cardFull) {
         rules.push_back(shutter(FaultAction::kCameraError, UINT32_MAX));
         rules.back().code = simfire::kCodeRefused;
     }
-    if (unplugAfterBytes) rules.push_back(afterBytes(FaultAction::kLeaveAfterTotal, unplugAfterBytes));
-    else if (failAfterBytes) rules.push_back(afterBytes(FaultAction::kFailAfterTotal, failAfterBytes));
-    else if (resetAfterBytes) rules.push_back(afterBytes(FaultAction::kResetAfterTotal, resetAfterBytes));
+    if (faults.unplugAfterBytes) rules.push_back(afterBytes(FaultAction::kLeaveAfterTotal, faults.unplugAfterBytes));
+    else if (faults.failAfterBytes) rules.push_back(afterBytes(FaultAction::kFailAfterTotal, faults.failAfterBytes));
+    else if (faults.resetAfterBytes) rules.push_back(afterBytes(FaultAction::kResetAfterTotal, faults.resetAfterBytes));
     return rules;
 }
 
@@ -141,8 +126,8 @@ simfire::CameraConfig FireSceneCamera::Config() const {
     for (firegen::PropertySpec& property : config.properties) {
         if (property.key == "storageFolderName") property.value = firegen::TextValue(folder);
         if (property.key == "storageCardsPresent") property.value = firegen::BigEndianValue(cards == 2 ? 3 : cards);
-        if (cardFull && property.key == "storageFull") property.value = {1};
-        if (cardFull && (property.key == "storageImagesRemaining" || property.key == "storageRemaining"))
+        if (faults.cardFull && property.key == "storageFull") property.value = {1};
+        if (faults.cardFull && (property.key == "storageImagesRemaining" || property.key == "storageRemaining"))
             property.value = firegen::BigEndianValue(0);
     }
     config.faults = Faults();

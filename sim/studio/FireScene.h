@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "sim/fire/CameraConfig.h"
+#include "sim/studio/SceneFile.h"
 #include "tools/rawgen/StudioChart.h"
 
 namespace simstudio {
@@ -34,12 +35,7 @@ struct FireSceneCamera {
     uint32_t memory = 0;
     rawgen::ChartSize size{};  // 0 x 0: the size of the model's sensor
     bool clockRuns = true;  // the camera clock runs on from what was last set
-    bool unplugAtShutter = false;
-    uint64_t unplugAfterBytes = 0;  // 0: never
-    uint32_t busyShutters = 0;
-    bool cardFull = false;
-    uint64_t failAfterBytes = 0;   // 0: never
-    uint64_t resetAfterBytes = 0;  // 0: never
+    simscene::FaultKeys faults;
 
     // The fault script of its scene keys.
     std::vector<simfire::FaultRule> Faults() const;

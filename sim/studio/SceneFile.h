@@ -112,6 +112,40 @@ inline std::optional<SceneSize> Size(const std::string& text, uint32_t low, uint
     return SceneSize{*width, *height};
 }
 
+// A decimal count in [low, high] of at most nine digits.
+inline std::optional<uint32_t> Count(const std::string& text, uint32_t low, uint32_t high) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const auto value = static_cast<uint32_t>(std::stoul(text));
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// The fault keys the IEEE-1394 and SCSI camera lines take alike.
+struct FaultKeys {
+    bool unplugAtShutter = false;
+    uint64_t unplugAfterBytes = 0;  // 0: never
+    uint32_t busyShutters = 0;      // pictures answered busy first
+    bool cardFull = false;
+    uint64_t failAfterBytes = 0;   // 0: never
+    uint64_t resetAfterBytes = 0;  // 0: never
+
+    // Takes `key`=`value` when it is a fault key with a value it allows; false otherwise.
+    bool Take(const std::string& key, const std::string& value) {
+        std::optional<uint32_t> n;
+        if (key == "unplug" && value == "shutter") unplugAtShutter = true;
+        else if (key == "unplug" && (n = Count(value, 1, 999999999))) unplugAfterBytes = *n;
+        else if (key == "busy" && (n = Count(value, 1, 1000))) busyShutters = *n;
+        else if (key == "cardfull" && (n = Count(value, 0, 1))) cardFull = *n == 1;
+        else if (key == "readfail" && (n = Count(value, 1, 999999999))) failAfterBytes = *n;
+        else if (key == "reset" && (n = Count(value, 1, 999999999))) resetAfterBytes = *n;
+        else return false;
+        return true;
+    }
+    // A request passes one byte count, so a line takes one fault after bytes.
+    bool OneByteCount() const { return (unplugAfterBytes != 0) + (failAfterBytes != 0) + (resetAfterBytes != 0) <= 1; }
+};
+
 // The text of the scene file named by the variable's value; nothing when it cannot be read
 // (reported on stderr).
 inline std::optional<std::string> ReadFile(const std::string& path) {

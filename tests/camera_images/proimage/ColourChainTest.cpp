@@ -16,6 +16,7 @@
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
 #include "imaging/RenderBuffer.h"
+#include "tests/support/SrgbLab.h"
 #include "tools/simraw/SimChart.h"
 #include "tests/camera_images/proimage/ProImageFixture.h"
 
@@ -164,17 +165,7 @@ TEST_F(ColourChain, ALookThePictureBroughtEntersWithItsOwnProfile) {
 }
 
 // The CIELab of 16-bit sRGB samples, as lcms2 sees them.
-std::array<double, 3> LabOfSrgb(const uint16_t rgb[3]) {
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-    cmsCIELab out{};
-    cmsDoTransform(t, rgb, &out, 1);
-    cmsDeleteTransform(t);
-    cmsCloseProfile(lab);
-    cmsCloseProfile(srgb);
-    return {out.L, out.a, out.b};
-}
+std::array<double, 3> LabOfSrgb(const uint16_t rgb[3]) { return testsupport::SrgbLab(rgb, TYPE_RGB_16); }
 
 // The CIELab of the rendered 16-bit sRGB pixel at (x, y) of a kW x kH image.
 std::array<double, 3> RenderedLab(ProImage& image, const ImageProcessParam& p, int32_t kW, int32_t kH, int32_t x,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/FolderImageTest.h"
+#include "tests/support/SrgbLab.h"
 #include "tests/support/StripSink.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/StudioChart.h"
@@ -28,16 +29,9 @@ struct Lab {
 };
 
 Lab LabOfSrgb(const std::array<double, 3>& rgb8) {
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM transform = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
     const double in[3] = {rgb8[0] / 255.0, rgb8[1] / 255.0, rgb8[2] / 255.0};
-    cmsCIELab out{};
-    cmsDoTransform(transform, in, &out, 1);
-    cmsDeleteTransform(transform);
-    cmsCloseProfile(lab);
-    cmsCloseProfile(srgb);
-    return {out.L, out.a, out.b};
+    const std::array<double, 3> lab = testsupport::SrgbLab(in, TYPE_RGB_DBL);
+    return {lab[0], lab[1], lab[2]};
 }
 
 class StudioChartColour : public FolderImageTest {

@@ -60,6 +60,21 @@ void ExpectCameraGone(SdkSourceDescriptor& camera) {
     EXPECT_NE(DCPollImages(&camera, &poll), 0) << "the camera left the bus";
 }
 
+// The first camera of `kind` on the studio's bus, opened.
+void OpenFirstCamera(uint32_t kind, SdkSourceDescriptor& camera) {
+    std::memset(&camera, 0, sizeof camera);
+    camera.type = DC_DESCRIPTOR_CAMERA;
+    camera.kind = kind;
+    ASSERT_EQ(DCFindFirstCamera(&camera), 0);
+    ASSERT_EQ(DCOpenSource(&camera), 0);
+}
+
+void CloseDriver() {
+    while (DCCloseDriver() == 0) {
+    }
+    unsetenv("TETHRIX_SIMULATE");
+}
+
 void ExpectNoCopy(const ScratchFolder& host) { EXPECT_EQ(FileCount(host), 0u) << "no half-written copy is left"; }
 
 void ExpectCopied(SdkSourceDescriptor& folder, const ScratchFolder& host, const simstudio::FireSceneCamera& expected) {
@@ -120,11 +135,7 @@ TEST_P(StudioFaults, TheClientMeetsTheFaultAndLosesNothing) {
     ASSERT_TRUE(opened == DC_STATUS_OPENED_WITH_DEFAULTS || opened == DC_STATUS_OPENED_WITH_PROFILE) << opened;
 
     SdkSourceDescriptor camera;
-    std::memset(&camera, 0, sizeof camera);
-    camera.type = DC_DESCRIPTOR_CAMERA;
-    camera.kind = DC_CAMERA_KIND_FIRE;
-    ASSERT_EQ(DCFindFirstCamera(&camera), 0);
-    ASSERT_EQ(DCOpenSource(&camera), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenFirstCamera(DC_CAMERA_KIND_FIRE, camera));
     SdkSourceDescriptor folder;
     std::memset(&folder, 0, sizeof folder);
     folder.type = DC_DESCRIPTOR_CAMERA_FOLDER;
@@ -137,9 +148,7 @@ TEST_P(StudioFaults, TheClientMeetsTheFaultAndLosesNothing) {
 
     DCCloseSource(&folder);
     DCCloseSource(&camera);
-    while (DCCloseDriver() == 0) {
-    }
-    unsetenv("TETHRIX_SIMULATE");
+    CloseDriver();
 }
 
 INSTANTIATE_TEST_SUITE_P(SceneKeys, StudioFaults, ::testing::ValuesIn(kCases),
@@ -219,19 +228,13 @@ TEST_P(ScsiStudioFaults, TheClientMeetsTheFaultAndLosesNothing) {
     ASSERT_EQ(DCOpenDriver(&kVersion, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
 
     SdkSourceDescriptor camera;
-    std::memset(&camera, 0, sizeof camera);
-    camera.type = DC_DESCRIPTOR_CAMERA;
-    camera.kind = DC_CAMERA_KIND_SCSI;
-    ASSERT_EQ(DCFindFirstCamera(&camera), 0);
-    ASSERT_EQ(DCOpenSource(&camera), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenFirstCamera(DC_CAMERA_KIND_SCSI, camera));
 
     const ScratchFolder host;
     c.check(camera, host, parsed.front());
 
     DCCloseSource(&camera);
-    while (DCCloseDriver() == 0) {
-    }
-    unsetenv("TETHRIX_SIMULATE");
+    CloseDriver();
 }
 
 INSTANTIATE_TEST_SUITE_P(SceneKeys, ScsiStudioFaults, ::testing::ValuesIn(kScsiCases),

@@ -118,9 +118,9 @@ TEST(ScsiScene, FaultKeysScriptTheBusForItsAddress) {
     }
     const auto full = ScsiScene::Parse("scsi cardfull=1\nscsi\n");
     ASSERT_EQ(full.size(), 2u);
-    EXPECT_TRUE(full[0].cardFull);
+    EXPECT_TRUE(full[0].faults.cardFull);
     EXPECT_TRUE(full[0].Faults().empty()) << "a full card is the camera's own state";
-    EXPECT_FALSE(full[1].cardFull);
+    EXPECT_FALSE(full[1].faults.cardFull);
     std::vector<int> skipped;
     EXPECT_TRUE(ScsiScene::Parse("scsi unplug=10 readfail=20\nscsi busy=0\nscsi reset=soon\n", &skipped).empty());
     EXPECT_EQ(skipped, (std::vector<int>{1, 2, 3})) << "two byte counts, no busy answers, no count";

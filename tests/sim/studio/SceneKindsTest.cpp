@@ -167,7 +167,7 @@ TEST(SceneKinds, FaultKeysOfAFireLineScriptTheCamera) {
     EXPECT_EQ(skipped, (std::vector<int>{1, 2, 3})) << "two byte counts, no busy answers, no count";
 
     FireSceneCamera full;
-    full.cardFull = true;
+    full.faults.cardFull = true;
     full.size = {64, 48};
     for (const auto& property : full.Config().properties) {
         SCOPED_TRACE(property.key);
