@@ -75,7 +75,19 @@ void CloseDriver() {
     unsetenv("TETHRIX_SIMULATE");
 }
 
-void ExpectNoCopy(const ScratchFolder& host) { EXPECT_EQ(FileCount(host), 0u) << "no half-written copy is left"; }
+// Every host folder holds an earlier picture before the fault.
+constexpr const char* kEarlierName = "EARLIER.TIF";
+constexpr const char* kEarlierBytes = "a picture saved before the fault";
+
+void SaveEarlierPicture(const ScratchFolder& host) { host.Write(kEarlierName, kEarlierBytes); }
+
+// The host folder holds what it held before the fault, byte for byte, and nothing else.
+void ExpectNoCopy(const ScratchFolder& host) {
+    EXPECT_EQ(FileCount(host), 1u) << "no half-written copy is left";
+    const std::string earlier = kEarlierBytes;
+    EXPECT_EQ(FileBytes(host / kEarlierName), std::vector<uint8_t>(earlier.begin(), earlier.end()))
+        << "the earlier picture is as it was";
+}
 
 void ExpectCopied(SdkSourceDescriptor& folder, const ScratchFolder& host, const simstudio::FireSceneCamera& expected) {
     ASSERT_EQ(DCCopyImageToFolder(&folder, 0, host.Path().c_str(), nullptr, 1), 0);
@@ -144,6 +156,7 @@ TEST_P(StudioFaults, TheClientMeetsTheFaultAndLosesNothing) {
     ASSERT_EQ(PictureCount(folder), 1);
 
     const ScratchFolder host;
+    SaveEarlierPicture(host);
     c.check(camera, folder, host, parsed.front());
 
     DCCloseSource(&folder);
@@ -231,6 +244,7 @@ TEST_P(ScsiStudioFaults, TheClientMeetsTheFaultAndLosesNothing) {
     ASSERT_NO_FATAL_FAILURE(OpenFirstCamera(DC_CAMERA_KIND_SCSI, camera));
 
     const ScratchFolder host;
+    SaveEarlierPicture(host);
     c.check(camera, host, parsed.front());
 
     DCCloseSource(&camera);
