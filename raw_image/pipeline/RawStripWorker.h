@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "raw_image/pipeline/SdkImagePipeline.h"
-#include "raw_image/stages/StripBufferCache.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/pipeline/StripRunner.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "raw_image/stages/StripBufferCache.h"
 
 class RawImageRender;
 class SdkCfaFilter;

@@ -18,9 +18,9 @@
 #include "raw_image/pipeline/OutputFormatTable.h"
 #include "raw_image/pipeline/PipelineParams.h"
 #include "raw_image/pipeline/RegionClip.h"
-#include "raw_image/stages/StripBufferCache.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/stages/StageExecution.h"
+#include "raw_image/stages/StripBufferCache.h"
 
 class SdkLut;
 class SdkRawLut8;

@@ -5,7 +5,6 @@
 
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/pipeline/RegionClip.h"
-#include "raw_image/stages/StageAlloc.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/image/ImageUtilities.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StripBufferCache.h"
 #include "raw_image/stages/StageStatus.h"
+#include "raw_image/stages/StripBufferCache.h"
 
 namespace {
 
