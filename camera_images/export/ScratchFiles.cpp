@@ -1,6 +1,8 @@
 #include "camera_images/export/ScratchFiles.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -22,6 +24,16 @@ struct Slot {
     char path[PATH_MAX] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the states");
+
+// Set by the handler before it sweeps the slots: a file made after the sweep would outlive
+// the program, so no slot is claimed any more.
+std::atomic<bool> dying{false};
+
+// How long a dying program waits for a thread that is between making a file and naming it.
+// That thread runs with the signals held and needs only a system call or two, but on a busy
+// machine it may wait for a processor for a long while; the bound keeps a program whose
+// file system hangs from hanging at its end too.
+constexpr long kFillingWaitMs = 10000;
 
 std::array<Slot, ScratchFiles::kSlots>& Slots() {
     static std::array<Slot, ScratchFiles::kSlots> slots;
@@ -57,7 +69,12 @@ int ScratchFiles::Claim() {
     auto& slots = Slots();
     for (size_t i = 0; i < slots.size(); ++i) {
         int expected = kFree;
-        if (slots[i].state.compare_exchange_strong(expected, kFilling)) return int(i);
+        if (!slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
+        if (!dying.load()) return int(i);
+        // The handler has swept, or is sweeping, on another thread and ends the program in a
+        // moment: make nothing it would leave behind.
+        slots[i].state.store(kFree);
+        for (;;) pause();
     }
     return -1;
 }
@@ -80,12 +97,23 @@ void ScratchFiles::Release(int slot) {
     Slots()[size_t(slot)].state.store(kFree);
 }
 
+namespace {
+
+long MonotonicMs() {
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return long(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
 void ScratchFiles::UnlinkAll() {
+    dying.store(true);
+    const long giveUpAt = MonotonicMs() + kFillingWaitMs;
     for (Slot& slot : Slots()) {
         // A slot is filled only with the signals held on its thread, so the filling thread is
-        // another one and finishes soon; the bound keeps a dying program from hanging.
-        for (long spins = 0; slot.state.load() == kFilling && spins < 100000000L; ++spins) {
-        }
+        // another one: the handler sleeps a millisecond at a time, leaving it the processor.
+        while (slot.state.load() == kFilling && MonotonicMs() < giveUpAt) poll(nullptr, 0, 1);
         if (slot.state.load() == kHeld) unlink(slot.path);
     }
 }

@@ -28,14 +28,16 @@ public:
 
     // Takes a slot before the file is made, so a handler running on another thread meanwhile
     // waits for it; -1 when every slot is taken (the file is then removed only on the
-    // ordinary ways out).
+    // ordinary ways out). Once the handler has begun, the calling thread waits here for the
+    // end of the program instead.
     static int Claim();
     // The made file's path goes into the claimed slot; false (and the slot freed) for a path
     // too long for it, or no slot.
     static bool Hold(int slot, const char* path);
     // The file is gone or committed: the slot is free again. -1 does nothing.
     static void Release(int slot);
-    // Unlinks every remembered file, first waiting for slots being filled. Async-signal-safe.
+    // For a program about to end: unlinks every remembered file, first waiting for slots
+    // being filled, and lets no slot be claimed after. Async-signal-safe.
     static void UnlinkAll();
     // Installs the handler for SIGINT, SIGTERM, SIGHUP and SIGQUIT (those not ignored from
     // the start): the files go, then the signal's default action ends the program as the
