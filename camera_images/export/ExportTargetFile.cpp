@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -112,15 +113,25 @@ std::unique_ptr<ExportTargetFile> ExportTargetFile::Create(const std::string& pa
             ScratchFiles::Release(slot);
             ThrowOrxError(origin, kCannotOpen);
         }
-        const bool known = ScratchFiles::Hold(slot, name.data());
         file.reset(new ExportTargetFile(FilePathSpec(std::string(name.data())), std::move(target)));
-        file->slot_ = known ? slot : -1;
         const bool modeSet = mode == 0600 || ::fchmod(fd, mode_t(mode)) == 0;
         ::close(fd);
-        if (!modeSet) ThrowOrxError(origin, kCannotOpen);  // the destructor removes the file
+        // The stream opens the file by its name, which would make the file again had a handler
+        // on another thread already removed it: so it opens while the slot is still being
+        // filled, and the handler waits for it.
+        std::exception_ptr openFailure;
+        if (modeSet) {
+            try {
+                file->Open(kWriteBinary);
+            } catch (...) {
+                openFailure = std::current_exception();
+            }
+        }
+        file->slot_ = ScratchFiles::Hold(slot, name.data()) ? slot : -1;
+        // From here the destructor removes the file.
+        if (openFailure) std::rethrow_exception(openFailure);
+        if (!modeSet || !file->IsOpen()) ThrowOrxError(origin, kCannotOpen);
     }
-    file->Open(kWriteBinary);
-    if (!file->IsOpen()) ThrowOrxError(origin, kCannotOpen);
     return file;
 }
 
@@ -205,7 +216,12 @@ void ExportTargetFile::Commit(const char* origin) {
     struct stat existing {};
     const bool hardLinked =
         ::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && existing.st_nlink > 1;
-    if (hardLinked && RewriteTargetInPlace(origin)) return;  // the destructor removes the copy
+    if (hardLinked) {
+        // Cut off half-way, the rewrite would leave neither the old picture nor the new one.
+        ScratchFiles::SignalsHeld held;
+        ScratchFiles::InUse inUse(slot_);
+        if (RewriteTargetInPlace(origin)) return;  // the destructor removes the copy
+    }
     ScratchFiles::SignalsHeld held;
     if (std::rename(GetPathSpec().GetPath().c_str(), target_.c_str()) != 0) ThrowOrxError(origin, kCannotWrite);
     committed_ = true;

@@ -16,8 +16,9 @@ namespace {
 
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// A slot is free, being filled, or holding a path the handler may remove.
-enum SlotState : int { kFree = 0, kFilling = 1, kHeld = 2 };
+// A slot is free, busy (its file being made, or worked on where it must not be cut off: the
+// handler waits), or holding a path the handler may remove.
+enum SlotState : int { kFree = 0, kBusy = 1, kHeld = 2 };
 
 struct Slot {
     std::atomic<int> state{kFree};
@@ -29,11 +30,11 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the stat
 // the program, so no slot is claimed any more.
 std::atomic<bool> dying{false};
 
-// How long a dying program waits for a thread that is between making a file and naming it.
-// That thread runs with the signals held and needs only a system call or two, but on a busy
-// machine it may wait for a processor for a long while; the bound keeps a program whose
+// How long a dying program waits for busy slots. Their threads run with the signals held and
+// need a few system calls (or, rewriting a target in place, one file's copy), but on a busy
+// machine they may wait for a processor for a long while; the bound keeps a program whose
 // file system hangs from hanging at its end too.
-constexpr long kFillingWaitMs = 10000;
+constexpr long kBusyWaitMs = 10000;
 
 std::array<Slot, ScratchFiles::kSlots>& Slots() {
     static std::array<Slot, ScratchFiles::kSlots> slots;
@@ -65,11 +66,21 @@ ScratchFiles::SignalsHeld::SignalsHeld() {
 
 ScratchFiles::SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
+ScratchFiles::InUse::InUse(int slot) : slot_(-1) {
+    if (slot < 0 || size_t(slot) >= kSlots) return;
+    int expected = kHeld;
+    if (Slots()[size_t(slot)].state.compare_exchange_strong(expected, kBusy)) slot_ = slot;
+}
+
+ScratchFiles::InUse::~InUse() {
+    if (slot_ >= 0) Slots()[size_t(slot_)].state.store(kHeld);
+}
+
 int ScratchFiles::Claim() {
     auto& slots = Slots();
     for (size_t i = 0; i < slots.size(); ++i) {
         int expected = kFree;
-        if (!slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
+        if (!slots[i].state.compare_exchange_strong(expected, kBusy)) continue;
         if (!dying.load()) return int(i);
         // The handler has swept, or is sweeping, on another thread and ends the program in a
         // moment: make nothing it would leave behind.
@@ -109,11 +120,11 @@ long MonotonicMs() {
 
 void ScratchFiles::UnlinkAll() {
     dying.store(true);
-    const long giveUpAt = MonotonicMs() + kFillingWaitMs;
+    const long giveUpAt = MonotonicMs() + kBusyWaitMs;
     for (Slot& slot : Slots()) {
-        // A slot is filled only with the signals held on its thread, so the filling thread is
-        // another one: the handler sleeps a millisecond at a time, leaving it the processor.
-        while (slot.state.load() == kFilling && MonotonicMs() < giveUpAt) poll(nullptr, 0, 1);
+        // A slot is busy only with the signals held on its thread, so that thread is another
+        // one: the handler sleeps a millisecond at a time, leaving it the processor.
+        while (slot.state.load() == kBusy && MonotonicMs() < giveUpAt) poll(nullptr, 0, 1);
         if (slot.state.load() == kHeld) unlink(slot.path);
     }
 }

@@ -26,6 +26,20 @@ public:
         sigset_t saved_;  // the thread's previous signal mask
     };
 
+    // While it lives, a handler on another thread waits (within its bound) for the slot, as
+    // for one being filled: for work on a held file that must not be cut off half-way. Hold
+    // the signals on this thread too, or a handler here would wait for itself.
+    class InUse {
+    public:
+        explicit InUse(int slot);
+        ~InUse();
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+
+    private:
+        int slot_;  // -1 when the slot was not held
+    };
+
     // Takes a slot before the file is made, so a handler running on another thread meanwhile
     // waits for it; -1 when every slot is taken (the file is then removed only on the
     // ordinary ways out). Once the handler has begun, the calling thread waits here for the

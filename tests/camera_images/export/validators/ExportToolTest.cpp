@@ -234,9 +234,11 @@ TEST_F(ExportToolTest, ASignalLeavesTheOlderTargetWholeAndNoScratchFile) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "ended as the signal ends it: " << status;
         const auto kept = ReadFile(target);
         EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older picture");
-        const auto names = FolderNames(folder_.Path());
-        EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0)
-            << "a temporary file stayed beside the target";
+        std::string leftOver;
+        for (const std::string& name : FolderNames(folder_.Path())) {
+            if (name[0] == '.') leftOver += " " + name;
+        }
+        EXPECT_EQ(leftOver, "") << "a temporary file stayed beside the target";
         EXPECT_TRUE(FolderNames(scratch_).empty()) << "a scratch file stayed";
     }
 }
