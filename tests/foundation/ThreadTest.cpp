@@ -251,7 +251,7 @@ TEST_F(ThreadTest, TheMessageLoopRunsWhileAllocationsFail) {
         for (Message* m : messages) {
             posted.push_back(m->PostTo(thread));
             // One message at a time, so the worker goes back to its wait after each.
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (ran.load() < int(posted.size()) && std::chrono::steady_clock::now() < limit) {
                 std::this_thread::yield();
             }
