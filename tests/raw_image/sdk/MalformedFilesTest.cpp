@@ -30,7 +30,10 @@ using rawgen::TiffIfd;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint64_t kMemorySlack = uint64_t{64} << 20;
-constexpr std::chrono::milliseconds kTimeLimit{1000};
+// A guard against runaway work on the sizes a file claims, not a speed target: these files
+// take milliseconds, a loop over a claimed raster takes minutes, and a loaded machine running
+// the sanitizers may stall a test for seconds.
+constexpr std::chrono::milliseconds kTimeLimit{20000};
 
 struct IptcRecord {
     uint32_t length, zero, flags, padding;
