@@ -443,14 +443,14 @@ int32_t SdkCardFatVolume::WriteBack() {
 
 int32_t SdkCardFatVolume::ClaimedClusters(uint16_t first, uint32_t size, std::vector<bool>* claimed,
                                           std::vector<uint16_t>* chain) const {
-    std::vector<bool> seen(claimed->size(), false);
+    std::vector<bool> seen(size_t(std::max<int64_t>(layout_.clusterLimit, 2)), false);
     uint32_t cluster = first;
     for (uint32_t k = 0; k < FileClusters(size); ++k) {
         if (cluster < 2 || IsEndOfChain(cluster) || cluster == fat16::kBadCluster) break;
         if (int64_t(cluster) >= layout_.clusterLimit) return SdkScsiStatus::kChainLeavesFat;
         if (seen[cluster] || fat_[cluster] == fat16::kBadCluster) break;
         seen[cluster] = true;
-        (*claimed)[cluster] = true;
+        if (claimed != nullptr) (*claimed)[cluster] = true;
         if (chain != nullptr) chain->push_back(uint16_t(cluster));
         cluster = fat_[cluster];
     }
@@ -473,8 +473,7 @@ int32_t SdkCardFatVolume::Release(const NamedEntry& entry) {
     if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return SdkScsiStatus::kBadFirstCluster;
     // The whole chain is looked at before anything changes, so a broken chain frees nothing.
     std::vector<uint16_t> chain;
-    std::vector<bool> own(size_t(std::max<int64_t>(layout_.clusterLimit, 2)), false);
-    const int32_t status = ClaimedClusters(entry.firstCluster, entry.size, &own, &chain);
+    const int32_t status = ClaimedClusters(entry.firstCluster, entry.size, nullptr, &chain);
     if (status != 0) return status;
     // On a cross-linked card another file's clusters stay with that file.
     const std::vector<bool> others = ClustersOfOtherFiles(entry.offset);

@@ -101,8 +101,8 @@ private:
     // The first `count` clusters of a chain, each checked against the FAT.
     int32_t Chain(uint16_t first, uint32_t count, std::vector<uint16_t>* chain) const;
     int32_t FindSpan(const char* name, uint32_t offset, uint32_t length, FileSpan* span);
-    // Marks the clusters of a file's chain in `claimed` (and lists them in `chain`), bounded
-    // by its size, the FAT and any cycle.
+    // Marks the clusters of a file's chain in `claimed` and lists them in `chain` (either may
+    // be null), bounded by its size, the FAT and any cycle.
     int32_t ClaimedClusters(uint16_t first, uint32_t size, std::vector<bool>* claimed,
                             std::vector<uint16_t>* chain) const;
     // The clusters that the live files other than the one at `exceptOffset` hold.
