@@ -141,7 +141,7 @@ bool SimImage::ReadSensor(const Level& level, int32_t row, int32_t left, int32_t
     const int32_t width = int32_t(level.width);
     const int32_t height = int32_t(level.height);
     if (!level.stored.mosaic) {
-        std::vector<uint16_t> grey;
+        std::vector<uint16_t>& grey = evenLine_;
         if (!ReadSensorSpan(row, left, columns, grey)) return false;
         for (int32_t c = 0; c < columns; ++c, out += 3) out[0] = out[1] = out[2] = grey[size_t(c)];
         return true;
@@ -150,7 +150,8 @@ bool SimImage::ReadSensor(const Level& level, int32_t row, int32_t left, int32_t
     const int32_t oddRow = evenRow + 1 < height ? evenRow + 1 : evenRow - 1;
     const int32_t first = std::max((left & ~1) - 2, 0);
     const int32_t end = std::min(left + columns + 2, width);
-    std::vector<uint16_t> even, odd;
+    std::vector<uint16_t>& even = evenLine_;
+    std::vector<uint16_t>& odd = oddLine_;
     if (!ReadSensorSpan(evenRow, first, end - first, even) || !ReadSensorSpan(oddRow, first, end - first, odd))
         return false;
     auto at = [first](const std::vector<uint16_t>& line, int32_t x) { return uint32_t(line[size_t(x - first)]); };
@@ -171,7 +172,8 @@ bool SimImage::ReadSensor(const Level& level, int32_t row, int32_t left, int32_t
 }
 
 bool SimImage::ReadSensorHalf(const Level& level, int32_t row, int32_t left, int32_t columns, uint16_t* out) const {
-    std::vector<uint16_t> even, odd;
+    std::vector<uint16_t>& even = evenLine_;
+    std::vector<uint16_t>& odd = oddLine_;
     if (!ReadSensorSpan(2 * row, 2 * left, 2 * columns, even) || !ReadSensorSpan(2 * row + 1, 2 * left, 2 * columns, odd))
         return false;
     for (size_t c = 0; c < size_t(columns); ++c, out += 3) {

@@ -68,6 +68,9 @@ private:
     simraw::SimRawInfo info_;
     std::vector<Level> levels_;
     SimImageAttributes attributes_;
+    // The two sensor lines under the output row being read, kept from row to row (row
+    // reads run under mutex_).
+    mutable std::vector<uint16_t> evenLine_, oddLine_;
 };
 
 }  // namespace qlnxsim
