@@ -80,6 +80,15 @@ public:
 
 private:
     struct CopyRun;
+    // A picture a copy met: its camera folder and name stem, where it went, and whether it
+    // was copied there. Its sounds follow it.
+    struct MetPicture {
+        std::string cameraFolder;
+        std::string cameraStem;
+        PictavelCore::FilePathSpec target;
+        bool copied = false;
+    };
+    static constexpr size_t kPicturesRemembered = 256;
 
     // The image count while a walk computes it: a directory update meanwhile replaces it by
     // -1, so the walk's result is not cached.
@@ -128,6 +137,10 @@ private:
     platform::CriticalSection folderLock_;
     // The camera names of the files that the last whole-folder copy copied, in order.
     std::vector<std::string> lastCopied_;
+    // The pictures of earlier new-image copies, newest last, at most kPicturesRemembered: a
+    // sound that reaches a later copy than its picture (it came late, or its copy failed)
+    // still lies beside the picture, named after it.
+    std::deque<MetPicture> earlierPictures_;
 };
 
 }  // namespace TethrixCore

@@ -4,6 +4,7 @@
 // sound follows its picture and lies beside it named after it; it takes no running number.
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 #include <utility>
@@ -49,15 +50,11 @@ struct LumoDCFolder::CopyRun {
     int32_t numberedPictures = 0;
     // The camera folder of the item being copied; empty for a whole folder, whose items share one.
     std::string cameraFolder;
-    // The pictures of this copy, where each went (an empty path for one not copied), so that
-    // their sounds follow them.
-    struct Picture {
-        std::string cameraFolder;
-        std::string cameraStem;
-        FilePathSpec target;
-        bool copied = false;
-    };
+    // The pictures of this copy, where each went, so that their sounds follow them; in
+    // new-image mode also those of the folder's earlier copies.
+    using Picture = MetPicture;
     std::vector<Picture> pictures;
+    const std::deque<Picture>* earlierPictures = nullptr;
     // The caller's count and number, up to date after every copied file, whatever fails later.
     int32_t* copiedCount = nullptr;
     int32_t* nextNumber = nullptr;
@@ -67,11 +64,21 @@ struct LumoDCFolder::CopyRun {
     void NotePicture(const std::string& name, const FilePathSpec& at, bool wasCopied) {
         pictures.push_back({cameraFolder, FileStem(name), at, wasCopied});
     }
-    // The picture of this copy that the sound named `name` belongs to, or null.
+    // The picture that the sound named `name` belongs to, or null: one of this copy, else the
+    // newest of an earlier one.
     const Picture* PictureOf(const std::string& name) const {
+        if (const Picture* found = BestOf(pictures.begin(), pictures.end(), name)) return found;
+        if (earlierPictures == nullptr) return nullptr;
+        return BestOf(earlierPictures->rbegin(), earlierPictures->rend(), name);
+    }
+    // Of the pictures of the sound's camera folder, the one whose sound it is by the nearest
+    // place; the first of equals.
+    template <class Iterator>
+    const Picture* BestOf(Iterator first, Iterator last, const std::string& name) const {
         const Picture* found = nullptr;
         int32_t foundPlace = 0;
-        for (const Picture& picture : pictures) {
+        for (; first != last; ++first) {
+            const Picture& picture = *first;
             if (picture.cameraFolder != cameraFolder) continue;
             const int32_t place = SoundPlace(name, picture.cameraStem);
             if (place > 0 && (found == nullptr || place < foundPlace)) {
@@ -130,6 +137,21 @@ int32_t LumoDCFolder::CopyContents(const FilePathSpec& destination, PictavelCore
     // every way out, so that the next copy takes them.
     std::deque<std::string> pending;
     auto* plugInCamera = run.wholeFolder ? nullptr : dynamic_cast<LumoDCCamera*>(camera);
+    if (plugInCamera != nullptr) run.earlierPictures = &earlierPictures_;
+    // Every way out: the pictures met stay known to the sounds of later copies.
+    struct RememberPictures {
+        LumoDCFolder& folder;
+        const CopyRun& run;
+        ~RememberPictures() {
+            if (run.earlierPictures == nullptr) return;
+            try {
+                for (const MetPicture& picture : run.pictures) folder.earlierPictures_.push_back(picture);
+            } catch (const std::bad_alloc&) {
+                // Without the memory a late sound keeps its camera name; nothing is lost.
+            }
+            while (folder.earlierPictures_.size() > kPicturesRemembered) folder.earlierPictures_.pop_front();
+        }
+    } remember{*this, run};
     try {
         if (run.wholeFolder) {
             // Sounds go after the pictures, so that each finds the name its picture got.

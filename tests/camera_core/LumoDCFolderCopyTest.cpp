@@ -570,6 +570,44 @@ TEST_F(PlugInCopy, ASoundThatFailsStaysOnTheCameraAndItsPictureKeepsItsNumber) {
     EXPECT_EQ(rest, std::deque<std::string>{kFolder + "A.WAV"}) << "and the next copy takes it";
 }
 
+// The automatic save's copies: a sound that reaches a later copy than its picture (it came
+// after the picture was saved, or its own copy failed) still lies beside the picture, named
+// after it, and takes no number.
+TEST_F(PlugInCopy, ASoundInALaterNewImageCopyStillFollowsItsPicture) {
+    struct Case {
+        const char* what;
+        bool soundFailsFirst;
+    };
+    for (const Case& c : {Case{"the sound came late", false}, Case{"the sound's copy failed", true}}) {
+        SCOPED_TRACE(c.what);
+        camera->EnableNewImageList(true);
+        if (c.soundFailsFirst) {
+            ASSERT_EQ(sim.AddFile("Cam", kFolder + "A.WAV", Bytes(100, 3), true), 0);
+            ASSERT_EQ(sim.Fault("QLNXRead=111@1x1"), 0);  // the picture's read passes, the sound's fails once
+        }
+        ASSERT_EQ(sim.AddFile("Cam", kFolder + "A.DCR", Bytes(3000, 1), true), 0);
+        const std::string sound = Sha256(Bytes(100, 3));
+        sim.Pump();
+        const Outcome first = Copy(Request().NewImages().Base("New", 1));
+        EXPECT_EQ(first.number, 2);
+        ASSERT_TRUE(AtTarget("New0001.DCR"));
+        if (!c.soundFailsFirst) {
+            ASSERT_EQ(sim.AddFile("Cam", kFolder + "A.WAV", Bytes(100, 3), true), 0);
+            sim.Pump();
+        }
+        const Outcome next = Copy(Request().NewImages().Base("New", 2));
+        EXPECT_EQ(next.code, 0);
+        EXPECT_EQ(next.count, 1);
+        EXPECT_EQ(next.number, 2) << "the sound takes no number";
+        ASSERT_TRUE(AtTarget("New0001.WAV")) << "beside its picture, named after it";
+        EXPECT_EQ(Digest("New0001.WAV"), sound);
+        EXPECT_FALSE(AtTarget("A.WAV"));
+        EXPECT_FALSE(sim.FileExists("Cam", kFolder + "A.WAV"));
+        std::filesystem::remove(destination / "New0001.DCR");
+        std::filesystem::remove(destination / "New0001.WAV");
+    }
+}
+
 TEST_F(PlugInCopy, ANewImageCopyThatFailsKeepsTheNumbersUsedAndTheFilesNotCopied) {
     // The automatic save's copy: A is saved and leaves the camera, the disk is full for B.
     // The number moves past A's, B and C stay listed for the next copy, which names them next.
