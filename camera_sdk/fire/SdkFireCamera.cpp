@@ -208,11 +208,10 @@ int32_t SdkFireCamera::ResetCamera() {
 
 // --- events and polls ------------------------------------------------------------------
 
+// The words gather every event since the last poll copied them out and cleared them, those
+// the poll hands over itself included: clearing them again at the first event of a poll
+// lost a change handled earlier (by a capture's or a property's own delivery).
 void SdkFireCamera::OnStatus(uint32_t value) {
-    if (pollStarted_) {
-        ResetPollWords(poll_);
-        pollStarted_ = false;
-    }
     switch (value) {
     case kEventCardInserted:
         poll_.words[7] = 1;
@@ -236,7 +235,6 @@ void SdkFireCamera::OnStatus(uint32_t value) {
 
 int32_t SdkFireCamera::PollImages(SdkPollRecord* record) {
     if (record == nullptr) return kNullPoll;
-    pollStarted_ = true;
     int32_t status = Ready();
     if (firstPoll_ || (status == 0 && (poll_.words[8] != 0 || poll_.words[6] != 0))) {
         firstPoll_ = false;

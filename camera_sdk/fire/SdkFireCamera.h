@@ -154,7 +154,6 @@ private:
     bool removed_ = false;
 
     SdkPollRecord poll_{};
-    bool pollStarted_ = false;
     bool firstPoll_ = true;
 
     SdkFirePropertyList properties_;

@@ -14,6 +14,7 @@
 #include "platform/Fw1394.h"
 #include "platform/NamedMutex.h"
 #include "sim/fire/ScopedSimFireBus.h"
+#include "tests/support/Eventually.h"
 
 // The id the tests open camera files under, and the path of the camera's firmware file.
 inline constexpr uint16_t kFileId = 5;
@@ -60,14 +61,8 @@ protected:
         return handle;
     }
 
-    // Waits (a few ms at a time, bounded) until `done` holds: the status thread runs on its own.
-    static bool Eventually(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000; ++i) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    // Waits until `done` holds: the status thread runs on its own.
+    static bool Eventually(const std::function<bool()>& done) { return testsupport::Eventually(done); }
 
     void ExpectCleanBus() {
         const simfire::SimFireCounters counters = Bus().Counters();

@@ -112,15 +112,17 @@ TEST_F(SdkCameraFolderSourceTest, QuietPollsDoNotReadTheFolderAndReportsDo) {
     EXPECT_TRUE(Lines("ORB E0").empty()) << "nothing reported, nothing read";
     ASSERT_EQ(DCCaptureImage(&camera_), 0);
     // The camera's reports come in on its status thread, so the change may show in an earlier
-    // poll than the one that lists the new picture.
+    // or a later poll than the one that lists the new picture.
     SdkPollRecord poll;
     bool changeReported = false;
-    ASSERT_TRUE(Eventually([&] {
+    bool listed = false;
+    EXPECT_TRUE(Eventually([&] {
         const bool polled = DCPollImages(&folder_, &poll) == 0;
         changeReported = changeReported || (polled && poll.words[6] == 1);
-        return polled && poll.words[0] == 2;
-    }));
-    EXPECT_TRUE(changeReported) << "the camera's own change word";
+        listed = listed || (polled && poll.words[0] == 2);
+        return listed && changeReported;
+    })) << "listed: " << listed << ", the camera's own change word: " << changeReported;
+    EXPECT_EQ(poll.words[0], 2);
     EXPECT_EQ(poll.words[7], 1);
 }
 

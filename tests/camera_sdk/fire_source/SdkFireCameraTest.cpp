@@ -3,9 +3,12 @@
 // folders and the firmware and imager transfers, with the device's faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "FireSourceFixture.h"
 #include "camera_sdk/fire/FireBytes.h"
@@ -227,6 +230,43 @@ TEST_F(SdkFireCameraTest, PollsReportStorageAndEventsAndStayQuietWithoutThem) {
         return poll.words[6] == 1;
     }));
     EXPECT_EQ(poll.words[9], 1) << "the camera reports its storage full";
+}
+
+// A change of the camera's contents handled while the client did something else (here a
+// property read) is in the next poll, also when that poll hands over another of the camera's
+// events itself; and the storage is read again for it.
+TEST_F(SdkFireCameraTest, AChangeHandledBeforeAPollIsReportedByItWhateverThePollHandles) {
+    Start();
+    std::vector<int32_t> events;
+    camera_ = CameraDescriptor();
+    camera_.eventCallback = [](int32_t event, void* user) {
+        static_cast<std::vector<int32_t>*>(user)->push_back(event);
+        return 0;
+    };
+    camera_.eventUser = &events;
+    ASSERT_EQ(DCOpenSource(&camera_), 0);
+    SdkPollRecord poll;
+    ASSERT_EQ(DCPollImages(&camera_, &poll), 0);
+    ASSERT_EQ(DCPollImages(&camera_, &poll), 0);
+    const int32_t full = PropertyId("storageFull");
+    ASSERT_NE(full, 0);
+    uint8_t value = 0;
+
+    WithCamera([](simfire::SimFireCamera& c) { c.Properties().SetNumber("storageFull", 1); });
+    Bus().Event(cameraId_, 4);
+    ASSERT_TRUE(Eventually([&] {
+        DCGetProperty(&camera_, full, 1, &value);
+        return std::find(events.begin(), events.end(), 4) != events.end();
+    })) << "the property read hands the change over";
+    // The card event reaches the SDK's queue meanwhile, for the poll to hand over (were it
+    // later, the poll would have to report the change all the same).
+    Bus().Event(cameraId_, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(DCPollImages(&camera_, &poll), 0);
+    EXPECT_EQ(poll.words[6], 1) << "the change handled before the poll";
+    EXPECT_EQ(poll.words[9], 1) << "the storage read again for it";
+    ASSERT_EQ(DCPollImages(&camera_, &poll), 0);
+    EXPECT_EQ(poll.words[6], 0) << "reported once";
 }
 
 // Without "storageImagesRemaining" the free bytes divide by the model's typical image size.

@@ -7,16 +7,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sim/studio/FireScene.h"
+#include "tests/support/Eventually.h"
 #include "tethrix_sdk.h"
 #include "tools/hostfix/WavWriter.h"
 
@@ -69,13 +68,9 @@ SdkSourceDescriptor FolderDescriptor(const char* path) {
 }
 
 // Polls until the camera's change report (word 6) arrives; the camera's statuses reach the
-// SDK on its own threads, so a bounded number of polls waits for them.
+// SDK on its own threads.
 bool PollUntilChanged(SdkSourceDescriptor* source, SdkPollRecord* poll) {
-    for (int round = 0; round < 500; ++round) {
-        if (DCPollImages(source, poll) == 0 && poll->words[6] != 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return testsupport::Eventually([&] { return DCPollImages(source, poll) == 0 && poll->words[6] != 0; });
 }
 
 std::vector<std::string> ImageNames(SdkSourceDescriptor* folder, int32_t count) {

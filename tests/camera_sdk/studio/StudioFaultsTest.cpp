@@ -17,6 +17,7 @@
 
 #include "sim/scsi/ScsiScene.h"
 #include "sim/studio/FireScene.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/ScratchFolder.h"
 #include "tethrix_sdk.h"
 
@@ -110,9 +111,12 @@ const FaultCase kCases[] = {
     {"BusyOnceThenThePicture", "busy=1",
      [](auto& camera, auto& folder, auto&, auto&) {
          EXPECT_EQ(DCCaptureImage(&camera), 0) << "a busy camera is asked again";
+         // The picture reaches the card on the camera's own threads.
          SdkPollRecord poll{};
-         for (int round = 0; round < 500 && PictureCount(folder) != 2; ++round) DCPollImages(&camera, &poll);
-         EXPECT_EQ(PictureCount(folder), 2);
+         EXPECT_TRUE(testsupport::Eventually([&] {
+             DCPollImages(&camera, &poll);
+             return PictureCount(folder) == 2;
+         })) << "the picture reaches the card";
      }},
     {"AFullCardRefusesThePicture", "cardfull=1",
      [](auto& camera, auto& folder, auto&, auto&) {
