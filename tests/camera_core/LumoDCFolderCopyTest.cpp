@@ -22,6 +22,7 @@
 #include "tests/camera_core/PlugInFixture.h"
 #include "tests/camera_core/support/Recorders.h"
 #include "tests/camera_core/support/Sha256.h"
+#include "tests/support/FolderSnapshot.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -580,6 +581,7 @@ TEST_F(PlugInCopy, ASoundInALaterNewImageCopyStillFollowsItsPicture) {
     };
     for (const Case& c : {Case{"the sound came late", false}, Case{"the sound's copy failed", true}}) {
         SCOPED_TRACE(c.what);
+        destination.Write("EARLIER.DCR", "a picture saved before");
         camera->EnableNewImageList(true);
         if (c.soundFailsFirst) {
             ASSERT_EQ(sim.AddFile("Cam", kFolder + "A.WAV", Bytes(100, 3), true), 0);
@@ -588,14 +590,20 @@ TEST_F(PlugInCopy, ASoundInALaterNewImageCopyStillFollowsItsPicture) {
         ASSERT_EQ(sim.AddFile("Cam", kFolder + "A.DCR", Bytes(3000, 1), true), 0);
         const std::string sound = Sha256(Bytes(100, 3));
         sim.Pump();
+        testsupport::FolderSnapshot before = testsupport::SnapshotOf(destination.Path());
         const Outcome first = Copy(Request().NewImages().Base("New", 1));
         EXPECT_EQ(first.number, 2);
         ASSERT_TRUE(AtTarget("New0001.DCR"));
+        EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::SnapshotOf(destination.Path())),
+                  std::vector<std::string>{"New0001.DCR"});
         if (!c.soundFailsFirst) {
             ASSERT_EQ(sim.AddFile("Cam", kFolder + "A.WAV", Bytes(100, 3), true), 0);
             sim.Pump();
         }
+        before = testsupport::SnapshotOf(destination.Path());
         const Outcome next = Copy(Request().NewImages().Base("New", 2));
+        EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::SnapshotOf(destination.Path())),
+                  std::vector<std::string>{"New0001.WAV"});
         EXPECT_EQ(next.code, 0);
         EXPECT_EQ(next.count, 1);
         EXPECT_EQ(next.number, 2) << "the sound takes no number";
@@ -603,8 +611,7 @@ TEST_F(PlugInCopy, ASoundInALaterNewImageCopyStillFollowsItsPicture) {
         EXPECT_EQ(Digest("New0001.WAV"), sound);
         EXPECT_FALSE(AtTarget("A.WAV"));
         EXPECT_FALSE(sim.FileExists("Cam", kFolder + "A.WAV"));
-        std::filesystem::remove(destination / "New0001.DCR");
-        std::filesystem::remove(destination / "New0001.WAV");
+        for (const char* name : {"EARLIER.DCR", "New0001.DCR", "New0001.WAV"}) std::filesystem::remove(destination / name);
     }
 }
 

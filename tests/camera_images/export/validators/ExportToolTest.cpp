@@ -19,6 +19,7 @@
 
 #include "platform/SystemFolders.h"
 #include "tests/camera_images/export/ExportWriterFixture.h"
+#include "tests/support/FolderSnapshot.h"
 #include "tests/support/validators/ValidatorRunner.h"
 #include "tools/simraw/SimRawPresets.h"
 #include "tools/simraw/SimRawWriter.h"
@@ -136,7 +137,10 @@ TEST_F(ExportToolTest, AFullDiskLeavesNeitherTargetNorScratchAndKeepsTheOlderFil
             const std::string target = folder_ / c.target;
             std::remove(target.c_str());
             if (older) std::ofstream(target) << "an older picture";
+            const testsupport::FolderSnapshot before = testsupport::SnapshotOf(folder_.Path());
             const ToolResult run = Run({input_, target}, c.limit);
+            EXPECT_TRUE(testsupport::AddedKeepingTheRest(before, testsupport::SnapshotOf(folder_.Path())).empty())
+                << "the folder is as it was";
             EXPECT_EQ(run.exitCode, 1) << run.err;
             bool known = false;
             for (const std::string& code : c.codes) known = known || run.err.find(code) != std::string::npos;
@@ -200,6 +204,7 @@ TEST_F(ExportToolTest, ASignalLeavesTheOlderTargetWholeAndNoScratchFile) {
         SCOPED_TRACE(c.target);
         const std::string target = folder_ / c.target;
         std::ofstream(target) << "an older picture";
+        const testsupport::FolderSnapshot before = testsupport::SnapshotOf(folder_.Path());
         const int inotify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         ASSERT_GE(inotify, 0);
         inotify_add_watch(inotify, folder_.Path().c_str(), IN_CREATE);
@@ -240,6 +245,8 @@ TEST_F(ExportToolTest, ASignalLeavesTheOlderTargetWholeAndNoScratchFile) {
         }
         EXPECT_EQ(leftOver, "") << "a temporary file stayed beside the target";
         EXPECT_TRUE(FolderNames(scratch_).empty()) << "a scratch file stayed";
+        EXPECT_TRUE(testsupport::AddedKeepingTheRest(before, testsupport::SnapshotOf(folder_.Path())).empty())
+            << "the folder is as it was";
     }
 }
 
