@@ -28,8 +28,19 @@ StripBufferCache::Block StripBufferCache::Take(size_t bytes, size_t& capacity)
             return block;
         }
     }
+    return Fresh(bytes, capacity);
+}
+
+StripBufferCache::Block StripBufferCache::TakeNew(size_t bytes, size_t& capacity)
+{
+    capacity = 0;
+    return StageAllocAllowed() ? Fresh(bytes, capacity) : nullptr;
+}
+
+StripBufferCache::Block StripBufferCache::Fresh(size_t bytes, size_t& capacity)
+{
     Block block(new (std::nothrow) std::byte[bytes == 0 ? 1 : bytes]());
-    if (block != nullptr) capacity = bytes;
+    capacity = block != nullptr ? bytes : 0;
     return block;
 }
 

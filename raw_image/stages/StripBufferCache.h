@@ -15,6 +15,8 @@ public:
     // The smallest kept block of at least `bytes`, else a new zeroed one, with its capacity; null
     // when the stage allocation is refused (a kept block counts as an allocation too).
     Block Take(size_t bytes, size_t& capacity);
+    // A new zeroed block of `bytes`, kept by nobody; null when the stage allocation is refused.
+    static Block TakeNew(size_t bytes, size_t& capacity);
     // Keeps `block` for a later Take; the smallest kept blocks go when too many are kept.
     void Keep(Block block, size_t capacity);
     size_t KeptBytes() const;
@@ -22,6 +24,8 @@ public:
     void Clear();
 
 private:
+    static Block Fresh(size_t bytes, size_t& capacity);
+
     struct Kept {
         size_t capacity = 0;
         Block block;
@@ -45,12 +49,7 @@ public:
     bool Allocate(StripBufferCache* cache, size_t bytes)
     {
         reset();
-        if (cache != nullptr) {
-            block_ = cache->Take(bytes, capacity_);
-        } else {
-            StripBufferCache own;
-            block_ = own.Take(bytes, capacity_);
-        }
+        block_ = cache != nullptr ? cache->Take(bytes, capacity_) : StripBufferCache::TakeNew(bytes, capacity_);
         cache_ = cache;
         return block_ != nullptr;
     }
