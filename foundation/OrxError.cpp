@@ -48,7 +48,8 @@ OrxError::OrxError(const OrxError& other)
       line_(other.line_),
       file_(other.file_),
       created_(other.created_),
-      text_(other.text_) {}
+      text_(other.text_),
+      textGiven_(other.textGiven_) {}
 
 OrxError& OrxError::operator=(const OrxError& other) {
     if (this != &other) {
@@ -58,6 +59,7 @@ OrxError& OrxError::operator=(const OrxError& other) {
         file_ = other.file_;
         created_ = other.created_;
         text_ = other.text_;
+        textGiven_ = other.textGiven_;
     }
     return *this;
 }
@@ -79,7 +81,10 @@ const char* OrxError::GetText() const {
     return text_.c_str();
 }
 
-void OrxError::SetText(const char* text) { text_ = SafeCopy(text); }
+void OrxError::SetText(const char* text) {
+    text_ = SafeCopy(text);
+    textGiven_ = !text_.empty();
+}
 
 std::string OrxError::BuildText() const {
     std::ostringstream out;

@@ -23,6 +23,9 @@ public:
     int64_t GetCreated() const { return created_; }
     // A non-empty text replaces the built one; an empty text lets the next GetText build it again.
     void SetText(const char* text);
+    // True while a text given with SetText stands in place of the built one: the thrower's
+    // own words on what went wrong, worth showing beside the code.
+    bool HasGivenText() const { return textGiven_; }
 
     // Handle count, changed only by OrxErrp (an error belongs to one thread at a time).
     int32_t GetCount() const { return count_; }
@@ -39,5 +42,6 @@ private:
     std::string file_;
     int64_t created_;
     mutable std::string text_;
+    bool textGiven_ = false;
     int32_t count_ = 0;
 };

@@ -29,3 +29,9 @@ void OrxErrp::Drop() {
 void ThrowOrxError(const char* origin, int32_t code, const char* file, int32_t line) {
     throw OrxErrp(new OrxError(origin, code, file, line));
 }
+
+void ThrowOrxErrorWithText(const char* origin, int32_t code, const std::string& text, const char* file, int32_t line) {
+    OrxErrp error(new OrxError(origin, code, file, line));
+    error->SetText(text.c_str());
+    throw error;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The counting handle through which every OrxError is thrown and caught.
 #include <cstdint>
+#include <string>
 
 #include "foundation/OrxError.h"
 
@@ -27,3 +28,8 @@ private:
 // (the built-ins are evaluated at the call site).
 [[noreturn]] void ThrowOrxError(const char* origin, int32_t code, const char* file = __builtin_FILE(),
                                 int32_t line = __builtin_LINE());
+
+// As ThrowOrxError, with `text` as the error's text (OrxError::SetText): the thrower's own
+// words on what went wrong.
+[[noreturn]] void ThrowOrxErrorWithText(const char* origin, int32_t code, const std::string& text,
+                                        const char* file = __builtin_FILE(), int32_t line = __builtin_LINE());

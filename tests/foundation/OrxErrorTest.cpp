@@ -47,10 +47,14 @@ TEST_F(OrxErrorTest, CreationTimeIsTakenAtConstruction) {
 
 TEST_F(OrxErrorTest, SetTextReplacesAndEmptyTextRebuilds) {
     OrxError error("Camera::Open", 10000, "c.cpp", 3);
+    EXPECT_STREQ(error.what(), "OrxError - Camera::Open:10000, c.cpp line 3  Thu Jan  1 00:00:00 1970");
+    EXPECT_FALSE(error.HasGivenText()) << "a built text is not a given one";
     error.SetText("5e01");
+    EXPECT_TRUE(error.HasGivenText());
     EXPECT_STREQ(error.what(), "5e01");
     EXPECT_STREQ(error.GetText(), "5e01");
     error.SetText("");
+    EXPECT_FALSE(error.HasGivenText());
     EXPECT_STREQ(error.what(), "OrxError - Camera::Open:10000, c.cpp line 3  Thu Jan  1 00:00:00 1970");
 }
 
@@ -65,6 +69,7 @@ TEST_F(OrxErrorTest, CopyKeepsEverythingButTheHandleCount) {
     EXPECT_EQ(copy.GetFile(), "w.cpp");
     EXPECT_EQ(copy.GetLine(), 9);
     EXPECT_STREQ(copy.what(), "custom");
+    EXPECT_TRUE(copy.HasGivenText());
 }
 
 TEST_F(OrxErrorTest, NullHandleHoldsNothing) {
@@ -117,6 +122,17 @@ TEST_F(OrxErrorTest, ThrowHelperRecordsTheThrowSite) {
         EXPECT_EQ(e->GetOrigin(), "File::Open");
         EXPECT_EQ(e->GetLine(), line);
         EXPECT_EQ(e->GetFile(), "OrxErrorTest.cpp") << "the name alone, not the build machine's path";
+        EXPECT_EQ(e->GetCount(), 1);
+        EXPECT_FALSE(e->HasGivenText());
+    }
+    const int textLine = __LINE__ + 2;
+    try {
+        ThrowOrxErrorWithText("File::Open", 1802, "\"a\" is a folder");
+    } catch (const OrxErrp& e) {
+        EXPECT_EQ(e->GetCode(), 1802);
+        EXPECT_EQ(e->GetLine(), textLine);
+        EXPECT_TRUE(e->HasGivenText());
+        EXPECT_STREQ(e->GetText(), "\"a\" is a folder");
         EXPECT_EQ(e->GetCount(), 1);
     }
 }
