@@ -20,6 +20,11 @@ namespace {
 constexpr int32_t kKindTiff = 0;
 constexpr uint32_t kWideImage = 512;
 constexpr uint32_t kHeaderLengthWordEnd = 12;
+constexpr uint8_t kMarkerStart = 0xFF, kStartOfImage = 0xD8, kExifSegment = 0xE1;
+constexpr uint8_t kStartOfScan = 0xDA, kEndOfImage = 0xD9;
+constexpr uint64_t kExifHeadBytes = 10;  // marker, length and "Exif\0\0" in front of the TIFF structure
+// The segments in front of the Exif block are followed this far into a file, no further.
+constexpr uint64_t kMaxSegmentsBytes = SdkImageBase::kMaxHeaderLength;
 
 struct FileHeaderFacts {
     int32_t family = 4;
@@ -130,6 +135,8 @@ public:
         fileSize_ = size;
         if (const uint32_t status = ReadHead(SdkImageBase::kProbeBytes); status != 0)
             return status;
+        if (const uint32_t status = ReachExifSegment(); status != 0)
+            return status;
         if (const uint32_t status = TestJpeg(); status != 0)
             return status;
         uint32_t status = ParseFileHeader(Tiff(), TiffLength(), kind_, facts_);
@@ -161,6 +168,48 @@ private:
         if (valid_ == 0)
             return image_status::kOk;
         return static_cast<uint32_t>(source_.ReadImageData(index_, valid_, bytes_.data(), 0, 0, 0));
+    }
+
+    // Reads `length` bytes from the file's start in all, keeping those already read.
+    uint32_t ReadOn(uint64_t length)
+    {
+        const auto wanted = static_cast<uint32_t>(std::min<uint64_t>({length, fileSize_, kMaxSegmentsBytes}));
+        if (wanted <= valid_ || valid_ < bytes_.size())
+            return image_status::kOk;  // no more to read, or the whole file is in already
+        bytes_.resize(wanted, 0);
+        const uint32_t status = static_cast<uint32_t>(
+            source_.ReadImageData(index_, wanted - valid_, bytes_.data() + valid_, 0, valid_, 0));
+        if (status != 0) {
+            bytes_.resize(valid_);
+            return status;
+        }
+        valid_ = wanted;
+        return image_status::kOk;
+    }
+
+    // The segments in front of a JPEG file's Exif block (a large Photoshop segment among them)
+    // may reach past the first bytes: the file is read on, segment by segment, until its
+    // Exif block is in with as many bytes of its TIFF structure as the probe reads of a file
+    // that starts with one. A file that is no JPEG file, or whose segments break off before
+    // an Exif block, is left as read.
+    uint32_t ReachExifSegment()
+    {
+        if (valid_ < 4 || bytes_[0] != kMarkerStart || bytes_[1] != kStartOfImage)
+            return image_status::kOk;
+        for (uint64_t p = 2;;) {
+            if (p + 4 > valid_) {
+                if (const uint32_t status = ReadOn(p + SdkImageBase::kProbeBytes); status != 0)
+                    return status;
+                if (p + 4 > valid_)
+                    return image_status::kOk;
+            }
+            const uint8_t marker = bytes_[p + 1];
+            if (bytes_[p] != kMarkerStart || marker == kStartOfScan || marker == kEndOfImage)
+                return image_status::kOk;
+            if (marker == kExifSegment)
+                return ReadOn(p + kExifHeadBytes + SdkImageBase::kProbeBytes);
+            p += 2 + ((uint64_t{bytes_[p + 2]} << 8) | bytes_[p + 3]);
+        }
     }
 
     uint32_t TestJpeg()
