@@ -20,14 +20,34 @@ int64_t Trunc(double v) {
     return int64_t(std::clamp(std::trunc(v), -9.0e18, 9.0e18));
 }
 
+// side x numerator / denominator, rounded down, in exact integers: a side that the scale
+// maps onto a box side comes out as exactly that side. Both factors are 32-bit, so the
+// product never leaves 64 bits.
+int64_t ScaleExactly(int64_t side, const ExportScaling& s) {
+    return s.denominator > 0 ? side * s.numerator / s.denominator : 0;
+}
+
 // A scaled side keeps at least one pixel, however thin the picture is against its box.
-int64_t ScaledSide(int64_t side, double scale) { return std::max<int64_t>(Trunc(double(side) * scale), 1); }
+int64_t ScaledSide(int64_t side, const ExportScaling& s) { return std::max<int64_t>(ScaleExactly(side, s), 1); }
+
+// Moves `rect` inside `bounds` where it fits; where it does not, it keeps the bounds' left or
+// top edge and is clipped on the right or at the bottom.
+void KeepInside(PTRect& rect, const PTRect& bounds) {
+    const auto place = [](int64_t start, int64_t size, int64_t low, int64_t high, int64_t& first, int64_t& last) {
+        first = std::max(low, std::min(start, high - size + 1));
+        last = std::min(first + size - 1, high);
+    };
+    int64_t left = 0, right = 0, top = 0, bottom = 0;
+    place(rect.left, rect.Width(), bounds.left, bounds.right, left, right);
+    place(rect.top, rect.Height(), bounds.top, bounds.bottom, top, bottom);
+    rect = Rect64(left, top, right, bottom);
+}
 
 }  // namespace
 
 void ExportGeometry::Finish(const PTRect& image, ExportScaling& out) {
     out.scale = out.denominator != 0 ? double(out.numerator) / double(out.denominator) : 0.0;
-    out.scaledImage = Rect64(0, 0, ScaledSide(image.Width(), out.scale) - 1, ScaledSide(image.Height(), out.scale) - 1);
+    out.scaledImage = Rect64(0, 0, ScaledSide(image.Width(), out) - 1, ScaledSide(image.Height(), out) - 1);
 }
 
 int32_t ExportGeometry::ScaleByPercent(const PTRect& crop, const PTRect& image, int32_t percent, ExportScaling& out) {
@@ -57,25 +77,25 @@ bool ExportGeometry::BoxIsBad(const PTRect& crop, int32_t boxWidth, int32_t boxH
     return boxWidth <= 0 || boxHeight <= 0 || crop.Width() <= 0 || crop.Height() <= 0;
 }
 
-ExportGeometry::Decision ExportGeometry::LargerRatio(const PTRect& crop, int32_t boxWidth, int32_t boxHeight) {
-    const double rh = double(boxHeight) / double(crop.Height());
-    const double rw = double(boxWidth) / double(crop.Width());
-    return (rh > rw && std::fabs(rh - rw) / rw >= kRatioTolerance) ? Decision::kHeight : Decision::kWidth;
+// H / h > W / w, compared exactly: H x w > W x h.
+bool ExportGeometry::HeightRatioIsLarger(const PTRect& crop, int32_t boxWidth, int32_t boxHeight) {
+    return int64_t(boxHeight) * crop.Width() > int64_t(boxWidth) * crop.Height();
 }
 
-// The scaled crop's centre: trunc((left + width / 2) x s), trunc((top + height / 2) x s).
+// The scaled crop's centre: ((left + width / 2) x s, (top + height / 2) x s), rounded down.
 void ExportGeometry::CentreInScaledImage(const PTRect& crop, ExportScaling& out, PTRect& rect) {
-    const int64_t x = Trunc(double(crop.left + crop.Width() / 2) * out.scale);
-    const int64_t y = Trunc(double(crop.top + crop.Height() / 2) * out.scale);
+    const int64_t x = ScaleExactly(int64_t(crop.left) + crop.Width() / 2, out);
+    const int64_t y = ScaleExactly(int64_t(crop.top) + crop.Height() / 2, out);
     rect.CenterOn(Clamp32(x), Clamp32(y));
-    rect.ConstrainTo(out.scaledImage);
+    KeepInside(rect, out.scaledImage);
 }
 
 int32_t ExportGeometry::ScaleToFill(const PTRect& crop, const PTRect& image, int32_t boxWidth, int32_t boxHeight,
                                     ExportScaling& out) {
     if (BoxIsBad(crop, boxWidth, boxHeight)) return kBadScaling;
-    // The larger ratio, so that the box is covered.
-    if (LargerRatio(crop, boxWidth, boxHeight) == Decision::kHeight) {
+    // The larger ratio, so that the box is covered: the scaled crop matches the box on one
+    // side and passes it on the other.
+    if (HeightRatioIsLarger(crop, boxWidth, boxHeight)) {
         out.numerator = boxHeight;
         out.denominator = Clamp32(crop.Height());
     } else {
@@ -92,18 +112,19 @@ int32_t ExportGeometry::ScaleToFill(const PTRect& crop, const PTRect& image, int
 
 void ExportGeometry::Fit(const PTRect& crop, const PTRect& image, int32_t boxWidth, int32_t boxHeight,
                          ExportScaling& out) {
-    // The smaller ratio, so that the picture fits; the other side shrinks to the scaled crop.
+    // The smaller ratio, so that the picture fits: it matches the box on one side, and the
+    // other side, rounded down, stays within the box.
     PTRect box(0, 0, boxWidth - 1, boxHeight - 1);
-    if (LargerRatio(crop, boxWidth, boxHeight) == Decision::kHeight) {
+    if (HeightRatioIsLarger(crop, boxWidth, boxHeight)) {
         out.numerator = boxWidth;
         out.denominator = Clamp32(crop.Width());
         Finish(image, out);
-        box.bottom = Clamp32(ScaledSide(crop.Height(), out.scale) - 1);
+        box.bottom = Clamp32(ScaledSide(crop.Height(), out) - 1);
     } else {
         out.numerator = boxHeight;
         out.denominator = Clamp32(crop.Height());
         Finish(image, out);
-        box.right = Clamp32(ScaledSide(crop.Width(), out.scale) - 1);
+        box.right = Clamp32(ScaledSide(crop.Width(), out) - 1);
     }
     CentreInScaledImage(crop, out, box);
     out.scaledSource = box;
@@ -122,15 +143,7 @@ int32_t ExportGeometry::ScaleToFitAndPad(const PTRect& crop, const PTRect& image
                                          int32_t boxHeight, ExportScaling& out) {
     if (BoxIsBad(crop, boxWidth, boxHeight)) return kBadScaling;
     Fit(crop, image, boxWidth, boxHeight, out);
-    // Ratios within 2 % let the width decide, so the fitted picture may pass the box by a few
-    // pixels: the box holds it, the excess is cut.
-    PTRect& fitted = out.scaledSource;
-    if (fitted.Width() > boxWidth || fitted.Height() > boxHeight) {
-        PTRect held(0, 0, int32_t(std::min<int64_t>(fitted.Width(), boxWidth)) - 1,
-                    int32_t(std::min<int64_t>(fitted.Height(), boxHeight)) - 1);
-        CentreInScaledImage(crop, out, held);
-        fitted = held;
-    }
+    const PTRect& fitted = out.scaledSource;
     // The white margins share what the box holds beyond the picture, the odd pixel going to
     // the right and the bottom, so every written line is exactly the box wide.
     const int64_t spareX = int64_t(boxWidth) - fitted.Width();

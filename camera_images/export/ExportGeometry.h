@@ -2,7 +2,10 @@
 // The geometry of an export: how the four scaling modes map the crop of an image onto the
 // written picture (scale factor, the part of the scaled image that is written, the written
 // rectangle and its white margins), and how the rendering is cut into strips of at most
-// 20 MiB. All of it in 64-bit arithmetic, so no crop near the size limits overflows.
+// 20 MiB. All of it in 64-bit arithmetic, so no crop near the size limits overflows, and
+// every scaled side is exact: side x numerator / denominator in integers, rounded down. A
+// fitted picture therefore matches its box on one side and never passes it on the other; a
+// filling one matches the box on one side and covers it on the other.
 #include <cstdint>
 
 #include "foundation/PTRect.h"
@@ -34,8 +37,6 @@ public:
     static constexpr int32_t kTooLarge = 2804;
     static constexpr int32_t kMaxOutputSide = 18000;
     static constexpr int64_t kMaxStripBytes = 20971520;  // 20 MiB
-    // Ratios within 2 % of each other count as equal: the width ratio decides.
-    static constexpr double kRatioTolerance = 0.02;
 
     // Percent 100 is nothing to scale (2821).
     static int32_t ScaleByPercent(const PTRect& crop, const PTRect& image, int32_t percent, ExportScaling& out);
@@ -59,9 +60,8 @@ public:
                                double scale);
 
 private:
-    enum class Decision { kWidth, kHeight };
     static bool BoxIsBad(const PTRect& crop, int32_t boxWidth, int32_t boxHeight);
-    static Decision LargerRatio(const PTRect& crop, int32_t boxWidth, int32_t boxHeight);
+    static bool HeightRatioIsLarger(const PTRect& crop, int32_t boxWidth, int32_t boxHeight);
     // The fitted box of ScaleToFit, centred and kept inside the scaled image.
     static void Fit(const PTRect& crop, const PTRect& image, int32_t boxWidth, int32_t boxHeight, ExportScaling& out);
     static void Finish(const PTRect& image, ExportScaling& out);

@@ -1,6 +1,10 @@
-// The geometry of exports: the four scaling modes with the 2 % rule, percent 100, fit and pad
-// of 3:2 into a square, the 18000-pixel limit, and strips of at most 20 MiB.
+// The geometry of exports: the four scaling modes, percent 100, fit and pad of 3:2 into a
+// square, exact scaled sides over a sweep of pictures, crops and boxes, the 18000-pixel
+// limit, and strips of at most 20 MiB.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 #include "camera_images/export/ExportGeometry.h"
 
@@ -33,11 +37,19 @@ TEST(ExportGeometry, ScalingModes) {
          PTRect(0, 0, 999, 665), PTRect(), PTRect(0, 0, 999, 665)},
         {"fit and pad 3:2 into a square", 3, full3x2, full3x2, 100, 1000, 1000, 0, 1000, 3000,
          PTRect(0, 0, 999, 665), PTRect(0, -167, 999, 832), PTRect(0, 167, 0, 167), PTRect(0, 0, 999, 665)},
-        // 1015 / 1000 in binary is a little under 1.015: the scaled side truncates to 1014.
-        {"fit: ratios 1.5 % apart are decided by the width ratio", 2, square, square, 100, 1000, 1015, 0, 1015, 1000,
-         PTRect(0, 0, 1013, 1013), PTRect(0, 0, 1013, 1013), PTRect(), PTRect(0, 0, 1013, 1013)},
-        {"fit: ratios 3 % apart use the smaller one", 2, square, square, 100, 1000, 1030, 0, 1000, 1000,
+        // Ratios a little apart still choose as they compare: fill covers the box, fit stays in it.
+        {"fill: ratios 1.5 % apart, the larger covers the box", 1, square, square, 100, 1000, 1015, 0, 1015, 1000,
+         PTRect(7, 0, 1006, 1014), PTRect(7, 0, 1006, 1014), PTRect(), PTRect(0, 0, 1014, 1014)},
+        {"fit: ratios 1.5 % apart, the smaller fits", 2, square, square, 100, 1000, 1015, 0, 1000, 1000,
          PTRect(0, 0, 999, 999), PTRect(0, 0, 999, 999), PTRect(), PTRect(0, 0, 999, 999)},
+        // 503 / 1001 in binary is a little under the ratio: a side scaled in floating point
+        // came out one pixel short of the box.
+        {"fit 1001 x 667 into 503 x 400", 2, PTRect(0, 0, 1000, 666), PTRect(0, 0, 1000, 666), 100, 503, 400, 0, 503,
+         1001, PTRect(0, 0, 502, 334), PTRect(0, 0, 502, 334), PTRect(), PTRect(0, 0, 502, 334)},
+        {"fill 1001 x 667 into 503 x 300", 1, PTRect(0, 0, 1000, 666), PTRect(0, 0, 1000, 666), 100, 503, 300, 0, 503,
+         1001, PTRect(0, 17, 502, 316), PTRect(0, 17, 502, 316), PTRect(), PTRect(0, 0, 502, 334)},
+        {"pad 1001 x 667 into 503 x 400", 3, PTRect(0, 0, 1000, 666), PTRect(0, 0, 1000, 666), 100, 503, 400, 0, 503,
+         1001, PTRect(0, 0, 502, 334), PTRect(0, -32, 502, 367), PTRect(0, 32, 0, 33), PTRect(0, 0, 502, 334)},
         {"fill: a crop centred and kept inside the scaled image", 1, PTRect(2500, 0, 2999, 499), full3x2, 100, 200,
          200, 0, 200, 500, PTRect(1000, 0, 1199, 199), PTRect(1000, 0, 1199, 199), PTRect(), PTRect(0, 0, 1199, 799)},
         {"a box of no width", 2, full3x2, full3x2, 100, 0, 1000, 2807, 1, 1, {}, {}, {}, {}},
@@ -69,41 +81,74 @@ TEST(ExportGeometry, PaddedOutputIsTheWholeBox) {
     EXPECT_EQ(out.margins.left, 167);
 }
 
-// Odd sizes, where the picture's centre is a truncated point, and thin pictures whose short
-// side scales below one pixel: the written picture is never empty and lies inside the scaled
-// image in every mode, and with padding the margins are never negative and make every line
-// and column exactly the box. Sizes the writers met wrongly come first.
-TEST(ExportGeometry, EveryPictureFitsItsBoxAndTheScaledImage) {
-    auto check = [](int32_t w, int32_t h, int32_t boxWidth, int32_t boxHeight) {
-        const PTRect image(0, 0, w - 1, h - 1);
-        for (int32_t mode : {1, 2, 3}) {
-            ExportScaling out;
-            if (ExportGeometry::Scale(mode, image, image, 100, boxWidth, boxHeight, out) != 0) return false;
-            const PTRect& s = out.scaledSource;
-            if (s.Width() < 1 || s.Height() < 1 || s.left < 0 || s.top < 0 || s.right > out.scaledImage.right ||
-                s.bottom > out.scaledImage.bottom)
-                return false;
-            if (mode != 3) continue;
-            const PTRect& m = out.margins;
-            if (m.left < 0 || m.top < 0 || m.right < 0 || m.bottom < 0) return false;
-            if (m.left + s.Width() + m.right != boxWidth || m.top + s.Height() + m.bottom != boxHeight) return false;
-            if (out.output.Width() != boxWidth || out.output.Height() != boxHeight) return false;
-        }
-        return true;
+// What each mode promises, for a crop of w x h (at the right and bottom edge of its image when
+// `inset`, so the scaled crop's centre lies near the scaled image's edge) into a W x H box:
+// fill writes exactly the box and the scaled crop covers it, matching one side; fit matches
+// one side and keeps the other, rounded down, within the box; pad writes exactly the box with
+// fit's picture, the margins making up the rest, the odd pixel right and below. Every written
+// picture lies inside the scaled image. Empty when all hold, else what failed.
+std::string BrokenPromise(int64_t w, int64_t h, int32_t boxWidth, int32_t boxHeight, int32_t inset) {
+    const PTRect image(0, 0, int32_t(w + inset - 1), int32_t(h + inset - 1));
+    const PTRect crop(inset, inset, int32_t(w + inset - 1), int32_t(h + inset - 1));
+    ExportScaling fill, fit, pad;
+    if (ExportGeometry::ScaleToFill(crop, image, boxWidth, boxHeight, fill) != 0 ||
+        ExportGeometry::ScaleToFit(crop, image, boxWidth, boxHeight, fit) != 0 ||
+        ExportGeometry::ScaleToFitAndPad(crop, image, boxWidth, boxHeight, pad) != 0)
+        return "refused";
+    const auto inside = [](const ExportScaling& out) {
+        const PTRect& s = out.scaledSource;
+        return s.left >= 0 && s.top >= 0 && s.right <= out.scaledImage.right && s.bottom <= out.scaledImage.bottom;
     };
-    const int32_t reported[][4] = {{1001, 667, 640, 480},  {1001, 667, 300, 300}, {1001, 667, 500, 499},
-                                   {1001, 667, 1000, 1000}, {17, 16, 300, 300},    {159, 119, 100, 100}};
-    for (const auto& r : reported) EXPECT_TRUE(check(r[0], r[1], r[2], r[3])) << r[0] << "x" << r[1] << " into " << r[2] << "x" << r[3];
-    // Every picture of 1..40 by 1..40 into boxes of odd and even sides over the same range
-    // (all box sizes as well would take seconds under the sanitizers).
-    const int32_t sides[] = {1, 2, 3, 8, 15, 16, 17, 31, 40};
+    // The exact scaled side, rounded down: side x numerator / denominator.
+    const auto scaled = [](int64_t side, const ExportScaling& out) { return side * out.numerator / out.denominator; };
+    const int64_t fillW = scaled(w, fill), fillH = scaled(h, fill);
+    if (fill.output != fill.scaledSource || fill.output.Width() != boxWidth || fill.output.Height() != boxHeight)
+        return "fill does not write the box";
+    if (fillW < boxWidth || fillH < boxHeight || (fillW != boxWidth && fillH != boxHeight) || !inside(fill))
+        return "fill does not cover the box matching one side";
+    const PTRect& f = fit.scaledSource;
+    if (f.Width() > boxWidth || f.Height() > boxHeight || (f.Width() != boxWidth && f.Height() != boxHeight))
+        return "fit passes the box or touches it nowhere";
+    // The side that does not match is the scaled side rounded down (1 for a picture that thin).
+    const bool widthMatches = f.Width() == boxWidth && scaled(w, fit) == boxWidth;
+    const int64_t other = widthMatches ? f.Height() : f.Width(), exact = scaled(widthMatches ? h : w, fit);
+    if (other != std::max<int64_t>(exact, 1) || fit.output != f || !inside(fit))
+        return "fit's other side is not the scaled side";
+    const PTRect& p = pad.scaledSource;
+    const PTRect& m = pad.margins;
+    if (p.Width() != f.Width() || p.Height() != f.Height() || !inside(pad)) return "pad's picture is not fit's";
+    if (pad.output.Width() != boxWidth || pad.output.Height() != boxHeight || m.left + p.Width() + m.right != boxWidth ||
+        m.top + p.Height() + m.bottom != boxHeight)
+        return "pad's picture does not meet its margins";
+    if (m.left < 0 || m.top < 0 || m.right - m.left < 0 || m.right - m.left > 1 || m.bottom - m.top < 0 ||
+        m.bottom - m.top > 1)
+        return "pad's margins are not shared";
+    return std::string();
+}
+
+// Sizes the writers met wrongly, every picture of 1..40 by 1..40 into boxes of odd and even
+// sides over the same range, and camera-sized pictures into boxes of 1 to 600 pixels (all
+// box sizes as well would take seconds under the sanitizers).
+TEST(ExportGeometry, ScaledSidesAreExactInEveryMode) {
     int failures = 0;
-    for (int32_t w = 1; w <= 40; ++w)
-        for (int32_t h = 1; h <= 40; ++h)
+    const auto check = [&](int64_t w, int64_t h, int32_t bw, int32_t bh, int32_t inset) {
+        const std::string broken = BrokenPromise(w, h, bw, bh, inset);
+        if (!broken.empty() && ++failures <= 5)
+            ADD_FAILURE() << w << "x" << h << " (inset " << inset << ") into " << bw << "x" << bh << ": " << broken;
+    };
+    const int32_t reported[][4] = {{1001, 667, 503, 400}, {1001, 667, 503, 300}, {1001, 667, 640, 480},
+                                   {1001, 667, 300, 300}, {1001, 667, 500, 499}, {1001, 667, 1000, 1000},
+                                   {17, 16, 300, 300},    {159, 119, 100, 100}};
+    for (const auto& r : reported) check(r[0], r[1], r[2], r[3], 0);
+    const int32_t sides[] = {1, 2, 3, 8, 15, 16, 17, 31, 40};
+    for (int64_t w = 1; w <= 40; ++w)
+        for (int64_t h = 1; h <= 40; ++h)
             for (int32_t bw : sides)
-                for (int32_t bh : sides)
-                    if (!check(w, h, bw, bh) && ++failures <= 5)
-                        ADD_FAILURE() << w << "x" << h << " into " << bw << "x" << bh;
+                for (int32_t bh : sides) check(w, h, bw, bh, int32_t((w + h) % 3));
+    const int64_t cameras[][2] = {{1001, 667}, {667, 1001}, {3000, 2000}, {4095, 3071}, {6000, 4000}};
+    for (const auto& c : cameras)
+        for (int32_t bw = 1; bw <= 600; bw += 13)
+            for (int32_t bh = 1; bh <= 600; bh += 11) check(c[0], c[1], bw, bh, bw % 2);
     EXPECT_EQ(failures, 0);
 }
 
