@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "camera_images/export/ScratchFiles.h"
 #include "foundation/OrxErrp.h"
+#include "platform/DebugOutput.h"
 
 namespace PictavelCore {
 
@@ -32,13 +34,6 @@ mode_t CurrentUmask() {
         if (line.rfind("Umask:", 0) == 0) return mode_t(std::stoul(line.substr(6), nullptr, 8) & 0777);
     }
     return 022;
-}
-
-// An existing target keeps its permissions; a new one gets those of an ordinary new file.
-int TargetMode(const std::string& target) {
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return int(existing.st_mode & 07777);
-    return int(0666 & ~CurrentUmask());
 }
 
 std::string FolderOf(const std::string& path) {
@@ -80,27 +75,67 @@ bool FitsTheFileSizeLimit(int64_t size) {
            uint64_t(size) <= uint64_t(limit.rlim_cur);
 }
 
-}  // namespace
+// What a file that is not a regular one is, in words.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link that cannot be followed";
+    return "not a regular file";
+}
 
-std::string ExportTargetFile::FollowLinks(const std::string& path) {
-    std::string current = path;
+[[noreturn]] void RefuseTarget(const char* origin, const std::string& target, const std::string& why) {
+    ThrowOrxErrorWithText(origin, ExportTargetFile::kCannotOpen,
+                          "the target \"" + target + "\" " + why + "; nothing was written");
+}
+
+// The path a target stands for once the symbolic links on its way are followed (a link that
+// leads nowhere yet names the file it will make); false for a chain of links that never ends
+// (a loop).
+bool FollowLinks(const std::string& path, std::string& resolved) {
+    resolved = path;
     for (int i = 0; i < kMaxLinks; ++i) {
         struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        if (::lstat(resolved.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
         std::vector<char> link(size_t(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
-        const ssize_t length = ::readlink(current.c_str(), link.data(), link.size() - 1);
-        if (length <= 0) return current;
+        const ssize_t length = ::readlink(resolved.c_str(), link.data(), link.size() - 1);
+        if (length <= 0) return true;  // the link is examined as it is, and refused
         const std::string leadsTo(link.data(), size_t(length));
-        current = leadsTo[0] == '/' ? leadsTo : FolderOf(current) + "/" + leadsTo;
+        resolved = leadsTo[0] == '/' ? leadsTo : FolderOf(resolved) + "/" + leadsTo;
     }
-    return current;  // a loop: the rename will fail and say so
+    return false;
 }
+
+// The file at `path` when there is one: a regular file, or nothing. Anything else (a pipe, a
+// device, a socket, a folder) would be replaced by the rename, or would block or swallow the
+// writes: it is refused, with `target` (the name the caller gave) in the words.
+bool ExamineTarget(const std::string& path, const std::string& target, const char* origin, struct stat& info) {
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return false;
+        RefuseTarget(origin, target, std::string("cannot be examined (") + std::strerror(errno) + ")");
+    }
+    if (S_ISREG(info.st_mode)) return true;
+    if (path == target) RefuseTarget(origin, target, std::string("is ") + KindOf(info.st_mode) + ", not a regular file");
+    RefuseTarget(origin, target, "leads to \"" + path + "\", " + KindOf(info.st_mode) + ", not a regular file");
+}
+
+// The new file takes the owner and group of the one it replaces where the process may give
+// them. A process without the privilege keeps its own owner and may still give a group it
+// belongs to; where the system refuses both, the file stays the process's, as a copy made by
+// hand would.
+bool TakeOwner(int fd, const struct stat& replaced) {
+    return ::fchown(fd, replaced.st_uid, replaced.st_gid) == 0 || ::fchown(fd, uid_t(-1), replaced.st_gid) == 0;
+}
+
+}  // namespace
 
 ExportTargetFile::ExportTargetFile(const FilePathSpec& path, std::string target)
     : File(path), target_(std::move(target)) {}
 
 std::unique_ptr<ExportTargetFile> ExportTargetFile::Create(const std::string& pattern, int mode, std::string target,
-                                                           const char* origin) {
+                                                           const struct stat* replaced, const char* origin) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     std::unique_ptr<ExportTargetFile> file;
@@ -114,7 +149,10 @@ std::unique_ptr<ExportTargetFile> ExportTargetFile::Create(const std::string& pa
             ThrowOrxError(origin, kCannotOpen);
         }
         file.reset(new ExportTargetFile(FilePathSpec(std::string(name.data())), std::move(target)));
-        const bool modeSet = mode == 0600 || ::fchmod(fd, mode_t(mode)) == 0;
+        if (replaced != nullptr && !TakeOwner(fd, *replaced))
+            platform::OutputDebugString("ExportTargetFile: " + file->target_ + " is written with this process's owner and group");
+        // After the owner, whose change may clear the set-id bits.
+        const bool modeSet = (mode == 0600 && replaced == nullptr) || ::fchmod(fd, mode_t(mode)) == 0;
         ::close(fd);
         // The stream opens the file by its name, which would make the file again had a handler
         // on another thread already removed it: so it opens while the slot is still being
@@ -136,17 +174,23 @@ std::unique_ptr<ExportTargetFile> ExportTargetFile::Create(const std::string& pa
 }
 
 std::unique_ptr<ExportTargetFile> ExportTargetFile::CreateBeside(const FilePathSpec& target, const char* origin) {
-    std::string resolved = FollowLinks(target.GetPath());
+    const std::string& given = target.GetPath();
+    std::string resolved;
+    if (!FollowLinks(given, resolved))
+        RefuseTarget(origin, given, "is a symbolic link whose chain of links never ends in a file (a loop)");
+    struct stat replaced {};
+    const bool exists = ExamineTarget(resolved, given, origin, replaced);
     const std::string name = NameOf(resolved);
     const std::string pattern = FolderOf(resolved) + "/." + (name.empty() ? std::string("export") : name) + ".XXXXXX";
-    const int mode = TargetMode(resolved);
-    return Create(pattern, mode, std::move(resolved), origin);
+    // An existing target keeps its permissions; a new one gets those of an ordinary new file.
+    const int mode = exists ? int(replaced.st_mode & 07777) : int(0666 & ~CurrentUmask());
+    return Create(pattern, mode, std::move(resolved), exists ? &replaced : nullptr, origin);
 }
 
 std::unique_ptr<ExportTargetFile> ExportTargetFile::CreateScratch(const char* origin) {
     std::string folder = FilePathSpec::GetTempFolder();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return Create(folder + "/tethrix-export-XXXXXX", 0600, std::string(), origin);
+    return Create(folder + "/tethrix-export-XXXXXX", 0600, std::string(), nullptr, origin);
 }
 
 void ExportTargetFile::Forget() {
@@ -158,8 +202,9 @@ ExportTargetFile::~ExportTargetFile() {
     if (committed_) return;
     try {
         Close();
-    } catch (...) {
+    } catch (const OrxErrp& e) {
         // The stream is gone either way; the file is removed below.
+        platform::OutputDebugString(std::string("ExportTargetFile: closing an unfinished file: ") + e->GetText());
     }
     ScratchFiles::SignalsHeld held;
     ::unlink(GetPathSpec().GetPath().c_str());
@@ -175,9 +220,14 @@ bool ExportTargetFile::RewriteTargetInPlace(const char* origin) {
     const std::string path = GetPathSpec().GetPath();
     const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) ThrowOrxError(origin, kCannotWrite);
-    struct stat source {};
-    const int to = ::fstat(from, &source) == 0 ? ::open(target_.c_str(), O_WRONLY | O_CLOEXEC) : -1;
-    if (to < 0) {
+    struct stat source {}, written {};
+    // Never through a link, and never into anything but the regular file examined before: a
+    // pipe put there meanwhile would block the open (O_NONBLOCK) and is then refused.
+    const int to = ::fstat(from, &source) == 0
+                       ? ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                       : -1;
+    if (to < 0 || ::fstat(to, &written) != 0 || !S_ISREG(written.st_mode)) {
+        if (to >= 0) ::close(to);
         ::close(from);
         ThrowOrxError(origin, kCannotWrite);
     }
@@ -213,9 +263,9 @@ void ExportTargetFile::Commit(const char* origin) {
     } catch (const OrxErrp&) {
         ThrowOrxError(origin, kCannotWrite);
     }
+    // What stands at the target now is examined again: the rename would replace anything.
     struct stat existing {};
-    const bool hardLinked =
-        ::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && existing.st_nlink > 1;
+    const bool hardLinked = ExamineTarget(target_, target_, origin, existing) && existing.st_nlink > 1;
     if (hardLinked) {
         // Cut off half-way, the rewrite would leave neither the old picture nor the new one.
         ScratchFiles::SignalsHeld held;

@@ -6,10 +6,15 @@
 // one rename after its data reached the disk, so a file that stood at the target survives
 // every failed export whole. A target that is a symbolic link is written through: the file
 // the link leads to is replaced and the link stays. A target with more than one hard link is
-// rewritten in place, so every name of it shows the new picture.
+// rewritten in place, so every name of it shows the new picture. A replaced file keeps its
+// mode, and its owner and group where the process may give them. Only a regular file (or
+// nothing) is ever replaced: a pipe, a device, a socket, a folder, a link to one of them and
+// a loop of links are refused before anything is written.
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "foundation/File.h"
 #include "foundation/FilePathSpec.h"
@@ -22,8 +27,9 @@ public:
     static constexpr int32_t kCannotWrite = 1812;
 
     // A file in the folder of the target (of the file a link there leads to), open for
-    // writing; OrxError 1802 (from `origin`) when it cannot be made. It takes the mode an
-    // ordinary new file there would get, or the mode of the file it will replace.
+    // writing; OrxError 1802 (from `origin`) when it cannot be made, and 1802 with a text
+    // that says why when the target is not a regular file. It takes the mode an ordinary new
+    // file there would get, or the mode (and owner) of the file it will replace.
     static std::unique_ptr<ExportTargetFile> CreateBeside(const FilePathSpec& target, const char* origin);
     // A scratch file in the system's temporary folder, open for writing; 1802 as above.
     static std::unique_ptr<ExportTargetFile> CreateScratch(const char* origin);
@@ -35,17 +41,15 @@ public:
     // disk, a file size limit).
     void Flush(const char* origin);
     // Flushes, syncs and closes, then puts the file in the target's place. OrxError 1812 when
-    // any step fails; the file is then removed and the target is as it was.
+    // any step fails, 1802 as above when something other than a regular file has come to the
+    // target meanwhile; the file is then removed and the target is as it was.
     void Commit(const char* origin);
-
-    // The path a target stands for once the symbolic links on its way are followed (a link
-    // that leads nowhere yet names the file it will make).
-    static std::string FollowLinks(const std::string& path);
 
 private:
     ExportTargetFile(const FilePathSpec& path, std::string target);
+    // `replaced`: the file the new one will replace, whose owner it takes; null for none.
     static std::unique_ptr<ExportTargetFile> Create(const std::string& pattern, int mode, std::string target,
-                                                    const char* origin);
+                                                    const struct stat* replaced, const char* origin);
     // Copies the finished file into the target's own inode; false when the system cannot
     // promise the room first (the target is then replaced by rename instead).
     bool RewriteTargetInPlace(const char* origin);

@@ -4,11 +4,15 @@
 // a failed export leaves behind: nothing new, and an older file at the target untouched.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 
+#include "camera_images/export/ExportTargetFile.h"
 #include "camera_images/export/JPEGSegments.h"
 #include "tests/camera_images/export/ExportWriterFixture.h"
 
@@ -308,6 +312,120 @@ TEST_F(ExportWritersTest, LinksAtTheTargetAreWrittenThrough) {
         const auto names = FolderNames(folder.Path());
         EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0)
             << "a temporary file stayed";
+    }
+}
+
+// What each name in a folder is, as lstat sees it without following links: type and mode,
+// identity, owner, size and time, and where a link leads.
+std::map<std::string, std::string> NamesAsTheyAre(const std::string& folder) {
+    std::map<std::string, std::string> names;
+    for (const std::string& name : FolderNames(folder)) {
+        const std::string path = folder + "/" + name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            names[name] = "gone";
+            continue;
+        }
+        char link[256] = {};
+        const ssize_t length = S_ISLNK(info.st_mode) ? ::readlink(path.c_str(), link, sizeof link) : 0;
+        const std::string leadsTo(link, size_t(std::max<ssize_t>(length, 0)));
+        names[name] = std::to_string(info.st_mode) + " " + std::to_string(info.st_ino) + " " +
+                      std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + " " +
+                      std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+                      std::to_string(info.st_mtim.tv_nsec) + " " + leadsTo;
+    }
+    return names;
+}
+
+// A target that is not a regular file would be replaced by the rename (a pipe, a socket, the
+// last link of a loop), or would block or swallow the picture: each is refused before any
+// file is made, with words that say what stands there, and the folder is left as it was.
+TEST_F(ExportWritersTest, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
+    struct Case {
+        const char* label;
+        std::function<void(const std::string& folder, const std::string& target)> make;
+        std::string said;  // behind the target's path; %F stands for the folder
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const std::string&, const std::string& t) { ASSERT_EQ(::mkfifo(t.c_str(), 0644), 0); },
+         "\" is a named pipe, not a regular file; nothing was written"},
+        {"a folder", [](const std::string&, const std::string& t) { ASSERT_EQ(::mkdir(t.c_str(), 0755), 0); },
+         "\" is a folder, not a regular file; nothing was written"},
+        {"a socket",
+         [](const std::string&, const std::string& t) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(t.size(), sizeof address.sun_path);
+             std::memcpy(address.sun_path, t.c_str(), t.size());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         },
+         "\" is a socket, not a regular file; nothing was written"},
+        {"a link to a device", [](const std::string&, const std::string& t) { ASSERT_EQ(::symlink("/dev/null", t.c_str()), 0); },
+         "\" leads to \"/dev/null\", a character device, not a regular file; nothing was written"},
+        {"a link to a named pipe",
+         [](const std::string& f, const std::string& t) {
+             ASSERT_EQ(::mkfifo((f + "/pipe").c_str(), 0644), 0);
+             ASSERT_EQ(::symlink("pipe", t.c_str()), 0);
+         },
+         "\" leads to \"%F/pipe\", a named pipe, not a regular file; nothing was written"},
+        {"a loop of links",
+         [](const std::string& f, const std::string& t) {
+             ASSERT_EQ(::symlink("other", t.c_str()), 0);
+             ASSERT_EQ(::symlink(t.c_str(), (f + "/other").c_str()), 0);
+         },
+         "\" is a symbolic link whose chain of links never ends in a file (a loop); nothing was written"},
+    };
+    for (const Case& k : cases) {
+        for (int32_t format : {0, 1}) {
+            SCOPED_TRACE(std::string(k.label) + (format == 0 ? ", TIFF" : ", JPEG"));
+            ScratchFolder folder;
+            const std::string target = folder / (format == 0 ? "picture.tif" : "picture.jpg");
+            k.make(folder.Path(), target);
+            const auto before = NamesAsTheyAre(folder.Path());
+            ExportCase c;
+            c.format = format;
+            EXPECT_EQ(Export(c, target), ExportTargetFile::kCannotOpen);
+            ASSERT_TRUE(lastError_);
+            ASSERT_TRUE(lastError_->HasGivenText());
+            std::string expected = "the target \"" + target + k.said;
+            if (const size_t at = expected.find("%F"); at != std::string::npos) expected.replace(at, 2, folder.Path());
+            EXPECT_EQ(lastError_->GetText(), expected);
+            EXPECT_EQ(NamesAsTheyAre(folder.Path()), before);
+        }
+    }
+}
+
+// An overwritten file keeps its mode, and its owner and group where the process may give
+// them (run privileged, another user's file stays theirs), also behind a link.
+TEST_F(ExportWritersTest, AnOverwrittenFileKeepsItsModeAndOwner) {
+    const bool privileged = ::geteuid() == 0;
+    const uid_t otherUser = privileged ? 65534 : ::geteuid();
+    const gid_t otherGroup = privileged ? 65534 : ::getegid();
+    for (const bool throughLink : {false, true}) {
+        for (int32_t format : {0, 1}) {
+            SCOPED_TRACE(std::string(throughLink ? "through a link" : "the file") + (format == 0 ? ", TIFF" : ", JPEG"));
+            ScratchFolder folder;
+            const std::string file = folder / (format == 0 ? "stored.tif" : "stored.jpg");
+            const std::string target = throughLink ? folder / (format == 0 ? "link.tif" : "link.jpg") : file;
+            std::ofstream(file) << "an older picture";
+            ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+            ASSERT_EQ(::chown(file.c_str(), otherUser, otherGroup), 0);
+            if (throughLink) ASSERT_EQ(::symlink(file.c_str(), target.c_str()), 0);
+            struct stat before {};
+            ASSERT_EQ(::stat(file.c_str(), &before), 0);
+            ExportCase c;
+            c.format = format;
+            ASSERT_EQ(Export(c, target), 0);
+            struct stat after {};
+            ASSERT_EQ(::stat(file.c_str(), &after), 0);
+            EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not rewritten";
+            EXPECT_EQ(after.st_mode & 07777, 0640u);
+            EXPECT_EQ(after.st_uid, otherUser);
+            EXPECT_EQ(after.st_gid, otherGroup);
+            EXPECT_GT(after.st_size, 16);
+        }
     }
 }
 
