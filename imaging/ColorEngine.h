@@ -64,7 +64,9 @@ public:
 
     // The combined transform of the request, from the cache when the same request and tag
     // were asked before. 1728 when a step has no profile, the library refuses one, or the
-    // chain cannot be combined; nothing is cached then.
+    // chain cannot be combined; nothing is cached then. The error's text names the profile
+    // and says what is wrong with it (a profile of a class that cannot take its part: "is an
+    // input profile, not an output profile").
     OrxRef<ColorTransform> GetTransform(const std::vector<ProfileChainEntry>& request, int tag);
     // 0 keeps every transform; otherwise the oldest goes when the cache is full. An engine
     // starts at 0; the program sets kProgramCacheLimit as soon as it creates the engine, since

@@ -5,6 +5,7 @@
 
 #include "foundation/OrxErrp.h"
 #include "imaging/ColorEngine.h"
+#include "imaging/IccSignature.h"
 #include "platform/DebugOutput.h"
 #include "platform/colour/talvocms.h"
 
@@ -26,10 +27,56 @@ bool SameRequest(const std::vector<ProfileChainEntry>& a, const std::vector<Prof
     return true;
 }
 
-[[noreturn]] void StepFails(size_t index, const ProfileChainEntry& step, const char* why) {
+constexpr int kIntoConnectionSpace = 1, kOutOfConnectionSpace = 2;
+
+std::string ClassInWords(int deviceClass) {
+    switch (uint32_t(deviceClass)) {
+        case IccSignature("scnr"): return "an input profile";
+        case IccSignature("mntr"): return "a display profile";
+        case IccSignature("prtr"): return "an output profile";
+        case IccSignature("link"): return "a device link";
+        case IccSignature("abst"): return "an abstract profile";
+        case IccSignature("spac"): return "a colour space profile";
+        case IccSignature("nmcl"): return "a named colour profile";
+        default: return "a profile of no known class";
+    }
+}
+
+// Whether a profile of the class may take the step's part at all: into the connection space
+// every class but named colours (links and abstract profiles run forward), out of it the
+// display, output and colour space profiles.
+bool ClassServes(int deviceClass, int intent) {
+    const auto c = uint32_t(deviceClass);
+    if (intent == kIntoConnectionSpace) return c != IccSignature("nmcl");
+    return c == IccSignature("mntr") || c == IccSignature("prtr") || c == IccSignature("spac");
+}
+
+// What is wrong with the step's profile, in words for the person who chose it: the error's
+// text, where the code alone says only that the transform could not be made.
+std::string WhatIsWrong(const ProfileChainEntry& step, const OrxRef<ColorProfile>& profile, const char* otherwise) {
+    const std::string named = "the profile \"" + step.profileName + "\" ";
+    if (!profile) return "no colour profile is named \"" + step.profileName + "\"";
+    if (step.intent != kIntoConnectionSpace && step.intent != kOutOfConnectionSpace)
+        return named + "cannot be used in direction " + std::to_string(step.intent);
+    int deviceClass = 0;
+    try {
+        deviceClass = profile->GetDeviceClass();
+    } catch (const OrxErrp& e) {
+        platform::OutputDebugString(std::string("ColorEngine::GetTransform: the class of \"") + step.profileName +
+                                    "\" cannot be read: " + e->GetText());
+    }
+    const std::string kind = ClassInWords(deviceClass);
+    const char* role = step.intent == kOutOfConnectionSpace ? "an output profile" : "a source profile";
+    if (!ClassServes(deviceClass, step.intent)) return named + "is " + kind + ", not " + role;
+    return named + "(" + kind + ") " + otherwise;
+}
+
+[[noreturn]] void StepFails(size_t index, const ProfileChainEntry& step, const OrxRef<ColorProfile>& profile,
+                            const char* why) {
     platform::OutputDebugString("ColorEngine::GetTransform: step " + std::to_string(index + 1) + " \"" +
                                 step.profileName + "\" (intent " + std::to_string(step.intent) + ") " + why);
-    ThrowOrxError(kCombineOrigin, 1728);
+    ThrowOrxErrorWithText(kCombineOrigin, 1728,
+                          WhatIsWrong(step, profile, "holds no conversion the colour library can use in that part"));
 }
 
 // How a grayscale value moves between sample types: a shift left (> 0) or right (< 0).
@@ -99,9 +146,9 @@ OrxRef<ColorTransform> ColorEngine::Combine(const std::vector<ProfileChainEntry>
     for (size_t i = 0; i < request.size(); ++i) {
         const ProfileChainEntry& step = request[i];
         OrxRef<ColorProfile> profile = step.profile ? step.profile : GetProfile(step.profileName);
-        if (!profile) StepFails(i, step, "is neither given nor registered");
+        if (!profile) StepFails(i, step, profile, "is neither given nor registered");
         OrxRef<ColorTransform> single = profile->GetTransform(step.intent);
-        if (!single) StepFails(i, step, "is refused by the colour library");
+        if (!single) StepFails(i, step, profile, "is refused by the colour library");
         handles.push_back(single->GetLibraryTransform());
         singles.push_back(std::move(single));
     }
@@ -113,7 +160,15 @@ OrxRef<ColorTransform> ColorEngine::Combine(const std::vector<ProfileChainEntry>
         platform::OutputDebugString("ColorEngine::GetTransform: the chain of " + std::to_string(request.size()) +
                                     " steps does not combine (status " + std::to_string(status) + ", step " +
                                     std::to_string(failIndex) + ")");
-        ThrowOrxError(kCombineOrigin, 1728);
+        // The library names the step (from 1) that does not take what the one before gives.
+        if (request.empty()) ThrowOrxErrorWithText(kCombineOrigin, 1728, "the transform names no colour profile");
+        if (failIndex < 1 || size_t(failIndex) > request.size())
+            ThrowOrxErrorWithText(kCombineOrigin, 1728,
+                                  "the " + std::to_string(request.size()) + " colour profiles do not combine");
+        const ProfileChainEntry& step = request[size_t(failIndex) - 1];
+        const OrxRef<ColorProfile> profile = step.profile ? step.profile : GetProfile(step.profileName);
+        ThrowOrxErrorWithText(kCombineOrigin, 1728,
+                              WhatIsWrong(step, profile, "does not take the colours of the profile before it"));
     }
     try {
         return OrxRef<ColorTransform>(new ColorTransform(OrxRef<ColorProfile>(), 0, combined, 1));

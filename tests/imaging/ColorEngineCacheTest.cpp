@@ -23,11 +23,13 @@ protected:
         return {{first, 1, {}}, {"Talvo TLX RGB", 2, {}}};
     }
 
-    // The code of the OrxError GetTransform throws, 0 when it answers (never a cached request).
-    int CodeOf(const std::vector<ProfileChainEntry>& request, int tag = 99) {
+    // The code of the OrxError GetTransform throws, 0 when it answers (never a cached request);
+    // `text` receives the error's text.
+    int CodeOf(const std::vector<ProfileChainEntry>& request, int tag = 99, std::string* text = nullptr) {
         try {
             engine_->GetTransform(request, tag);
         } catch (const OrxErrp& error) {
+            if (text) *text = error->HasGivenText() ? error->GetText() : "";
             return error->GetCode();
         }
         return 0;
@@ -108,26 +110,40 @@ TEST_F(ColorEngineCacheTest, ARequestThatCannotBeBuiltCachesNothingAndLeavesNoOb
         std::vector<ProfileChainEntry> request;
         Call failing;  // kCount: nothing scripted
         const char* logged;
+        const char* said;  // the error's text
     };
     const Case cases[] = {
         {"a step neither given nor registered", {{"Talvo sRGB", 1, {}}, {"Talvo Gone Look", 1, {}}}, Call::kCount,
-         "step 2 \"Talvo Gone Look\""},
-        {"an empty name after a failed set-up", {{"", 1, {}}}, Call::kCount, "step 1 \"\""},
+         "step 2 \"Talvo Gone Look\"", "no colour profile is named \"Talvo Gone Look\""},
+        {"an empty name after a failed set-up", {{"", 1, {}}}, Call::kCount, "step 1 \"\"",
+         "no colour profile is named \"\""},
         {"a step the library refuses", {{"Talvo sRGB", 1, {}}, {"Talvo TLX RGB", 2, {}}}, Call::kGetTransform,
-         "step 2 \"Talvo TLX RGB\" (intent 2) is refused"},
-        {"a direction the profile cannot serve", {{"Talvo sRGB", 7, {}}}, Call::kCount, "step 1"},
+         "step 2 \"Talvo TLX RGB\" (intent 2) is refused",
+         "the profile \"Talvo TLX RGB\" (a display profile) holds no conversion the colour library can use in that "
+         "part"},
+        {"a direction the profile cannot serve", {{"Talvo sRGB", 7, {}}}, Call::kCount, "step 1",
+         "the profile \"Talvo sRGB\" cannot be used in direction 7"},
+        {"an input profile as the output", {{"Talvo sRGB", 1, {}}, {"Talvo TLX Portrait Look", 2, {}}}, Call::kCount,
+         "step 2 \"Talvo TLX Portrait Look\" (intent 2) is refused",
+         "the profile \"Talvo TLX Portrait Look\" is an input profile, not an output profile"},
+        {"a device link as the output", {{"Talvo sRGB", 1, {}}, {"Talvo TLX High Contrast", 2, {}}}, Call::kCount,
+         "does not combine (status 3009, step 2)",
+         "the profile \"Talvo TLX High Contrast\" is a device link, not an output profile"},
         {"a chain that does not connect", {{"Talvo sRGB", 2, {}}, {"Talvo TLX RGB", 2, {}}}, Call::kCount,
-         "does not combine (status 3009, step 2)"},
+         "does not combine (status 3009, step 2)",
+         "the profile \"Talvo TLX RGB\" (a display profile) does not take the colours of the profile before it"},
         {"the library refuses to combine", {{"Talvo sRGB", 1, {}}, {"Talvo ProPhoto RGB", 2, {}}},
-         Call::kCombineTransforms, "does not combine"},
-        {"an empty request", {}, Call::kCount, "does not combine"},
+         Call::kCombineTransforms, "does not combine", "the 2 colour profiles do not combine"},
+        {"an empty request", {}, Call::kCount, "does not combine", "the transform names no colour profile"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         platform::ScopedDebugCapture log;
         if (c.failing != Call::kCount) FailCall(c.failing, c.failing == Call::kGetTransform ? 2 : 1, 3010);
         const int32_t objects = LiveObjectCount();
-        EXPECT_EQ(CodeOf(c.request), 1728);
+        std::string said;
+        EXPECT_EQ(CodeOf(c.request, 99, &said), 1728);
+        EXPECT_EQ(said, c.said);
         EXPECT_EQ(engine_->GetCacheCount(), 1u);
         EXPECT_EQ(LiveObjectCount(), objects);
         EXPECT_TRUE(log.Contains(c.logged)) << (log.Lines().empty() ? "" : log.Lines().back());

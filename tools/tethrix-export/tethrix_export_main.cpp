@@ -1,7 +1,9 @@
 // tethrix-export: writes a SimRaw picture as a TIFF or JPEG file through the camera raw image
 // and the simulated driver of its body; every export setting is an option (--help lists them).
-// A failure prints its code and the program exits with 1; wrong usage exits with 2. An export
-// ended by a signal leaves no file of its own behind and the older target whole.
+// A failure prints its code, with what went wrong where the error says it, and the program
+// exits with 1; wrong usage (an output profile the colour engine does not hold among it) exits
+// with 2. An export ended by a signal leaves no file of its own behind and the older target
+// whole; a target that is not a regular file is refused and left as it is.
 #include <signal.h>
 
 #include <cstdio>
@@ -43,14 +45,42 @@ private:
     int last_ = -1;
 };
 
-// The profile of the file, registered with the colour engine; its name.
-std::string RegisterProfileFile(const std::string& path) {
+bool Refuse(std::string& why, const std::string& text) {
+    why = text;
+    return false;
+}
+
+// The profile of the file, registered with the colour engine; its name in `name`.
+bool RegisterProfileFile(ColorEngine& engine, const std::string& path, std::string& name, std::string& why) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) ThrowOrxError("tethrix-export", 1802);
-    OrxRef<ColorProfile> profile(new ColorProfile(bytes.data(), uint32_t(bytes.size())));
-    ColorEngine::Get(0, 1)->RegisterProfile(profile);
-    return profile->Name();
+    if (bytes.empty()) return Refuse(why, "--profile-file: \"" + path + "\" cannot be read, or is empty");
+    try {
+        OrxRef<ColorProfile> profile(new ColorProfile(bytes.data(), uint32_t(bytes.size())));
+        engine.RegisterProfile(profile);
+        name = profile->Name();
+    } catch (const OrxErrp& e) {
+        return Refuse(why, "--profile-file: \"" + path + "\" is not an ICC profile (code " +
+                               std::to_string(e->GetCode()) + ")");
+    }
+    return true;
+}
+
+// The output profile the options name, by name or file, must be one the colour engine holds,
+// in every colour mode (the linear copy uses none, but a name given there is no less wrong):
+// checked before the picture is read. What is wrong with a profile it holds (an input
+// profile named as the output) the export's error says.
+bool TakeOutputProfile(ExportToolOptions& o, std::string& why) {
+    if (o.profile.empty() && o.profileFile.empty()) return true;
+    ColorEngine* engine = ColorEngine::Get(0, 1);
+    if (!engine) return Refuse(why, "the colour engine cannot be made");
+    if (!o.profileFile.empty() && !RegisterProfileFile(*engine, o.profileFile, o.profile, why)) return false;
+    if (engine->GetProfile(o.profile)) return true;
+    std::string text = "no colour profile is named \"" + o.profile + "\"";
+    if (!o.profileFile.empty()) text += " (the profile of \"" + o.profileFile + "\", which the colour engine did not take)";
+    if (engine->GetSetupError() != 0)
+        text += "; the colour engine found no profiles (code " + std::to_string(engine->GetSetupError()) + ")";
+    return Refuse(why, text);
 }
 
 void OpenDriver(int32_t kind) {
@@ -73,7 +103,6 @@ void Export(const ExportToolOptions& o) {
     ImageProcessParam param = image->GetProcessParam();
     param.colorMode = o.colourMode;
     if (!o.profile.empty()) param.outputProfileName = o.profile;
-    if (!o.profileFile.empty()) param.outputProfileName = RegisterProfileFile(o.profileFile);
     ImageRendering rendering(OrxRef<Image>(image.Get()), param);
     rendering.SetCrop(rendering.GetImageRect());
     ExportImageArray output;
@@ -93,6 +122,12 @@ void Export(const ExportToolOptions& o) {
     image->Close();
 }
 
+int RefuseUsage(const std::string& why) {
+    std::fprintf(stderr, "tethrix-export: %s\nusage: tethrix-export [options] IN OUT (--help lists the options)\n",
+                 why.c_str());
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,12 +135,10 @@ int main(int argc, char** argv) {
     std::string why;
     switch (ExportCommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), o, why)) {
         case ExportCommandLine::Outcome::kHelp: std::fputs(ExportCommandLine::Help().c_str(), stdout); return 0;
-        case ExportCommandLine::Outcome::kRefused:
-            std::fprintf(stderr, "tethrix-export: %s\nusage: tethrix-export [options] IN OUT (--help lists the options)\n",
-                         why.c_str());
-            return 2;
+        case ExportCommandLine::Outcome::kRefused: return RefuseUsage(why);
         case ExportCommandLine::Outcome::kExport: break;
     }
+    if (!TakeOutputProfile(o, why)) return RefuseUsage(why);
     // A file size limit must show as a failed write, not end the program, and a reader of the
     // progress lines that went away must not end the export; an interrupt ends it without
     // leaving half-written files.
@@ -120,6 +153,8 @@ int main(int argc, char** argv) {
     } catch (const OrxErrp& e) {
         code = e->GetCode();
         where = " (" + e->GetOrigin() + ", " + e->GetFile() + " line " + std::to_string(e->GetLine()) + ")";
+        // The thrower's own words on what went wrong, where it gave them.
+        if (e->HasGivenText()) where += std::string(": ") + e->GetText();
     } catch (PTErrorCodes e) {
         code = int32_t(e);
     } catch (const std::exception&) {

@@ -3,7 +3,8 @@
 // its code and exits with 1, wrong usage is named and exits with 2, and the help lists every
 // option. Under a file size limit (a full disk, as prlimit makes it) or ended by a signal, the
 // export leaves neither a half-written target nor a scratch file, and a file that stood at
-// the target stays as it was.
+// the target stays as it was. A target that is not a regular file is refused and kept, and an
+// output profile that cannot serve is named with what is wrong with it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +120,65 @@ TEST_F(ExportToolTest, AFailurePrintsItsCodeAndExitsWithOne) {
     run = Run({folder_ / "missing.DCR", folder_ / "x.tif"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("code 1701"), std::string::npos) << run.err;
+}
+
+// A target that is not a regular file is refused with words that say what stands there, and
+// is left as it was: a named pipe stays a pipe (it is not replaced by a file, and no export
+// waits on it).
+TEST_F(ExportToolTest, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
+    for (const char* name : {"pipe.tif", "pipe.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string target = folder_ / name;
+        ASSERT_EQ(mkfifo(target.c_str(), 0644), 0);
+        const ToolResult run = Run({input_, target});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("code 1802"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("the target \"" + target + "\" is a named pipe, not a regular file; nothing was written"),
+                  std::string::npos)
+            << run.err;
+        struct stat after {};
+        ASSERT_EQ(lstat(target.c_str(), &after), 0);
+        EXPECT_TRUE(S_ISFIFO(after.st_mode)) << "the pipe stays";
+        const auto names = FolderNames(folder_.Path());
+        EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0);
+        EXPECT_TRUE(FolderNames(scratch_).empty()) << "a scratch file stayed";
+    }
+}
+
+// An output profile must be one the colour engine holds, in every colour mode: a name it does
+// not hold, or a file that is no profile, is wrong usage named before anything is read. A
+// profile it holds that cannot be the output fails the export with words that say why.
+TEST_F(ExportToolTest, AnOutputProfileThatCannotServeIsNamed) {
+    const std::string notAProfile = folder_ / "notes.icc";
+    std::ofstream(notAProfile) << "these are no colour profile's bytes, though there are more than enough of them "
+                                  "to pass for a header if one only counted them: 128 and then some more";
+    struct Case {
+        std::vector<std::string> options;
+        int exitCode;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {{"--profile", "Nonexistent"}, 2, {"tethrix-export: no colour profile is named \"Nonexistent\"\nusage: "}},
+        {{"--colour-mode", "0", "--profile", "Nonexistent"}, 2, {"no colour profile is named \"Nonexistent\""}},
+        {{"--profile-file", notAProfile}, 2, {"--profile-file: \"" + notAProfile + "\" is not an ICC profile"}},
+        {{"--profile-file", folder_ / "missing.icc"}, 2, {"missing.icc\" cannot be read, or is empty"}},
+        {{"--colour-mode", "0", "--profile", "Talvo TLX Portrait Look"},
+         1,
+         {"code 1728 (ColorEngine::Initialize, ColorEngineTransforms.cpp line ",
+          "): the profile \"Talvo TLX Portrait Look\" is an input profile, not an output profile\n"}},
+    };
+    const std::string target = folder_ / "profiled.tif";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {input_, target});
+        const ToolResult run = Run(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        for (const std::string& said : c.said) EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+        EXPECT_FALSE(std::ifstream(target).good()) << "nothing was written";
+    }
+    // A profile the engine holds is taken in the linear copy too (it renders through none).
+    EXPECT_EQ(Run({"--profile", "Talvo sRGB", input_, target}).exitCode, 0);
 }
 
 TEST_F(ExportToolTest, AFullDiskLeavesNeitherTargetNorScratchAndKeepsTheOlderFile) {
