@@ -117,8 +117,9 @@ bool ExamineTarget(const std::string& path, const std::string& target, const cha
         RefuseTarget(origin, target, std::string("cannot be examined (") + std::strerror(errno) + ")");
     }
     if (S_ISREG(info.st_mode)) return true;
-    if (path == target) RefuseTarget(origin, target, std::string("is ") + KindOf(info.st_mode) + ", not a regular file");
-    RefuseTarget(origin, target, "leads to \"" + path + "\", " + KindOf(info.st_mode) + ", not a regular file");
+    const std::string kind = std::string(KindOf(info.st_mode)) + ", not a regular file";
+    if (path == target) RefuseTarget(origin, target, "is " + kind);
+    RefuseTarget(origin, target, "leads to \"" + path + "\", " + kind);
 }
 
 // The new file takes the owner and group of the one it replaces where the process may give
@@ -150,7 +151,8 @@ std::unique_ptr<ExportTargetFile> ExportTargetFile::Create(const std::string& pa
         }
         file.reset(new ExportTargetFile(FilePathSpec(std::string(name.data())), std::move(target)));
         if (replaced != nullptr && !TakeOwner(fd, *replaced))
-            platform::OutputDebugString("ExportTargetFile: " + file->target_ + " is written with this process's owner and group");
+            platform::OutputDebugString("ExportTargetFile: " + file->target_ +
+                                        " is written with this process's owner and group");
         // After the owner, whose change may clear the set-id bits.
         const bool modeSet = (mode == 0600 && replaced == nullptr) || ::fchmod(fd, mode_t(mode)) == 0;
         ::close(fd);

@@ -15,6 +15,16 @@
 #include "tests/support/ScratchFolder.h"
 #include "tethrix_sdk.h"
 
+// Every output byte of the image, rendered in one call.
+inline std::vector<uint8_t> RenderWholeImage(SdkImageDescriptor& image)
+{
+    const SdkOutputGeometry& g = image.geometry;
+    std::vector<uint8_t> pixels(size_t{g.outputWidth} * g.outputHeight * g.channels * g.bytesPerSample);
+    SdkImageBuffer buffer{pixels.data(), static_cast<uint32_t>(pixels.size()), 0, nullptr, nullptr};
+    EXPECT_EQ(DCGetImage(&image, &buffer, nullptr), 0);
+    return pixels;
+}
+
 class FolderImageTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -77,7 +77,8 @@ bool TakeOutputProfile(ExportToolOptions& o, std::string& why) {
     if (!o.profileFile.empty() && !RegisterProfileFile(*engine, o.profileFile, o.profile, why)) return false;
     if (engine->GetProfile(o.profile)) return true;
     std::string text = "no colour profile is named \"" + o.profile + "\"";
-    if (!o.profileFile.empty()) text += " (the profile of \"" + o.profileFile + "\", which the colour engine did not take)";
+    if (!o.profileFile.empty())
+        text += " (the profile of \"" + o.profileFile + "\", which the colour engine did not take)";
     if (engine->GetSetupError() != 0)
         text += "; the colour engine found no profiles (code " + std::to_string(engine->GetSetupError()) + ")";
     return Refuse(why, text);

@@ -117,8 +117,8 @@ std::string BrokenPromise(int64_t w, int64_t h, int32_t boxWidth, int32_t boxHei
     const PTRect& p = pad.scaledSource;
     const PTRect& m = pad.margins;
     if (p.Width() != f.Width() || p.Height() != f.Height() || !inside(pad)) return "pad's picture is not fit's";
-    if (pad.output.Width() != boxWidth || pad.output.Height() != boxHeight || m.left + p.Width() + m.right != boxWidth ||
-        m.top + p.Height() + m.bottom != boxHeight)
+    if (pad.output.Width() != boxWidth || pad.output.Height() != boxHeight ||
+        m.left + p.Width() + m.right != boxWidth || m.top + p.Height() + m.bottom != boxHeight)
         return "pad's picture does not meet its margins";
     if (m.left < 0 || m.top < 0 || m.right - m.left < 0 || m.right - m.left > 1 || m.bottom - m.top < 0 ||
         m.bottom - m.top > 1)

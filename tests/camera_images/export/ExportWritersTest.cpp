@@ -362,7 +362,8 @@ TEST_F(ExportWritersTest, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
              ::close(fd);
          },
          "\" is a socket, not a regular file; nothing was written"},
-        {"a link to a device", [](const std::string&, const std::string& t) { ASSERT_EQ(::symlink("/dev/null", t.c_str()), 0); },
+        {"a link to a device",
+         [](const std::string&, const std::string& t) { ASSERT_EQ(::symlink("/dev/null", t.c_str()), 0); },
          "\" leads to \"/dev/null\", a character device, not a regular file; nothing was written"},
         {"a link to a named pipe",
          [](const std::string& f, const std::string& t) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/CommandOutput.h"
+#include "tests/support/FolderImageTest.h"
 #include "tests/support/ScratchFolder.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/BaselineJpegMaker.h"
@@ -81,14 +82,7 @@ protected:
         return image;
     }
 
-    static Bytes Render(SdkImageDescriptor& image)
-    {
-        const SdkOutputGeometry& g = image.geometry;
-        Bytes pixels(size_t{g.outputWidth} * g.outputHeight * g.channels * g.bytesPerSample);
-        SdkImageBuffer buffer{pixels.data(), static_cast<uint32_t>(pixels.size()), 0, nullptr, nullptr};
-        EXPECT_EQ(DCGetImage(&image, &buffer, nullptr), 0);
-        return pixels;
-    }
+    static Bytes Render(SdkImageDescriptor& image) { return RenderWholeImage(image); }
 
     std::string Djpeg(const std::string& name, bool grey)
     {

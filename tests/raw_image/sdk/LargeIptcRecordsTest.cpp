@@ -9,15 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/CommandOutput.h"
-#include "tests/support/ScratchFolder.h"
-#include "tethrix_sdk.h"
+#include "tests/support/FolderImageTest.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 #include "tools/rawgen/Irb8bimBuilder.h"
 
 namespace {
 
-using testsupport::AsText;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int32_t kIptcExtension = 26;
@@ -51,32 +48,11 @@ size_t ExifPosition(const std::string& file)
     return exif == std::string::npos ? 0 : exif - 4;
 }
 
-class LargeIptcRecords : public ::testing::Test {
+class LargeIptcRecords : public FolderImageTest {
 protected:
-    void SetUp() override
+    static int32_t SetIptc(SdkImageDescriptor& image, const Bytes& iptc)
     {
-        const SdkVersionRecord version{2, 1, 2, 0, 28};
-        ASSERT_EQ(DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
-        std::memset(&source_, 0, sizeof source_);
-        source_.type = DC_DESCRIPTOR_FOLDER;
-        std::snprintf(source_.location.path, sizeof source_.location.path, "%s", folder_.Path().c_str());
-    }
-
-    void TearDown() override
-    {
-        if (source_.handle != 0)
-            DCCloseSource(&source_);
-        while (DCCloseDriver() == 0) {
-        }
-    }
-
-    static Bytes Render(SdkImageDescriptor& image)
-    {
-        const SdkOutputGeometry& g = image.geometry;
-        Bytes pixels(size_t{g.outputWidth} * g.outputHeight * g.channels * g.bytesPerSample);
-        SdkImageBuffer buffer{pixels.data(), static_cast<uint32_t>(pixels.size()), 0, nullptr, nullptr};
-        EXPECT_EQ(DCGetImage(&image, &buffer, nullptr), 0);
-        return pixels;
+        return DCSetExtension(&image, kIptcExtension, iptc.size(), reinterpret_cast<uintptr_t>(iptc.data()), 0, 0, 0);
     }
 
     static Bytes StoredIptc(SdkImageDescriptor& image)
@@ -92,9 +68,6 @@ protected:
         iptc.resize((iptc.size() + 3) / 4 * 4, 0);
         return iptc;
     }
-
-    ScratchFolder folder_;
-    SdkSourceDescriptor source_{};
 };
 
 // With a JFIF segment in front, without one (the Photoshop segment is then the file's first),
@@ -126,7 +99,8 @@ TEST_F(LargeIptcRecords, EveryAcceptedWriteOpensAgainWithItsRecordAndPicture)
             o.headerLengthWord = false;
         }
         if (c.olderRecord)
-            o.app13 = rawgen::Irb8bimBuilder().AddIptc(rawgen::IptcRecords({{5, "Pier"}})).AddResolutionInfo(300).Build();
+            o.app13 =
+                rawgen::Irb8bimBuilder().AddIptc(rawgen::IptcRecords({{5, "Pier"}})).AddResolutionInfo(300).Build();
         folder_.Write(c.name, AsText(rawgen::CameraJpegBuilder(o).Build()));
     }
     ASSERT_EQ(DCOpenSource(&source_), 0);
@@ -136,9 +110,8 @@ TEST_F(LargeIptcRecords, EveryAcceptedWriteOpensAgainWithItsRecordAndPicture)
         ASSERT_EQ(iptc.size(), c.size);
         SdkImageDescriptor image{};
         ASSERT_EQ(DCOpenImage(&source_, -1, c.name, &image), 0);
-        const Bytes picture = Render(image);
-        ASSERT_EQ(DCSetExtension(&image, kIptcExtension, iptc.size(), reinterpret_cast<uintptr_t>(iptc.data()), 0, 0, 0),
-                  0);
+        const Bytes picture = RenderWholeImage(image);
+        ASSERT_EQ(SetIptc(image, iptc), 0);
         EXPECT_EQ(DCCloseImage(&image), 0);
         const std::string file = ScratchFolder::Read(folder_ / c.name);
         if (c.size >= 7200)
@@ -149,7 +122,7 @@ TEST_F(LargeIptcRecords, EveryAcceptedWriteOpensAgainWithItsRecordAndPicture)
         ASSERT_EQ(DCOpenImage(&source_, -1, c.name, &listed), 0);
         EXPECT_EQ(listed.entryKind, 1);
         EXPECT_EQ(StoredIptc(listed), Padded(iptc));
-        EXPECT_EQ(Render(listed), picture);
+        EXPECT_EQ(RenderWholeImage(listed), picture);
         EXPECT_EQ(DCCloseImage(&listed), 0);
         ASSERT_EQ(DCOpenImageFile((folder_ / c.name).c_str(), &byPath), 0);
         EXPECT_EQ(StoredIptc(byPath), Padded(iptc));
@@ -171,8 +144,7 @@ TEST_F(LargeIptcRecords, ARecordTheSegmentCannotHoldIsRefusedAndTheFileKeepsEver
     for (uint32_t size : {kLargestIptcRecord + 1, 65536u, 200000u}) {
         SCOPED_TRACE(size);
         const Bytes iptc = IptcOfSize(size);
-        EXPECT_EQ(DCSetExtension(&image, kIptcExtension, iptc.size(), reinterpret_cast<uintptr_t>(iptc.data()), 0, 0, 0),
-                  0x411B);
+        EXPECT_EQ(SetIptc(image, iptc), 0x411B);
         EXPECT_EQ(StoredIptc(image), stored) << "the image keeps the record of its file";
         EXPECT_TRUE(ScratchFolder::Read(path) == before) << "not a byte of the file changed";
     }

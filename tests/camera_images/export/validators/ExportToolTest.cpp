@@ -133,9 +133,8 @@ TEST_F(ExportToolTest, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
         const ToolResult run = Run({input_, target});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.err.find("code 1802"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("the target \"" + target + "\" is a named pipe, not a regular file; nothing was written"),
-                  std::string::npos)
-            << run.err;
+        const std::string said = "the target \"" + target + "\" is a named pipe, not a regular file; nothing was written";
+        EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
         struct stat after {};
         ASSERT_EQ(lstat(target.c_str(), &after), 0);
         EXPECT_TRUE(S_ISFIFO(after.st_mode)) << "the pipe stays";
