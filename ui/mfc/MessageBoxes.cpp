@@ -22,8 +22,10 @@ QMessageBox::Icon ToQt(MessageIcon icon) {
 class QtMessageBoxes final : public MessageBoxes {
 public:
     int Show(const std::string& caption, const std::string& text, MessageIcon icon) override {
+        // Over the dialog that runs, not over the help window when that one has the focus.
+        QWidget* over = QApplication::activeModalWidget();
         QMessageBox box(ToQt(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
-                        QApplication::activeWindow());
+                        over != nullptr ? over : QApplication::activeWindow());
         box.exec();
         return 1;
     }

@@ -1,14 +1,17 @@
 // The Capture Preview page in the main dialog over a fake core: its texts and controls, the
-// saved parameters of item 14, the tools, the white-point read-out and the file-exists
-// question it asks through its own window.
+// saved parameters of item 14, the tools, the white-point read-out, the file-exists question
+// it asks through its own window, and the question before a picture that waits to be saved is
+// left behind.
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -22,6 +25,7 @@
 #include "ui/app/StringTable.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
+#include "ui/dialogs/CSaveDontSaveCancelMsgDlg.h"
 #include "ui/dialogs/FileExistsQuestion.h"
 #include "ui/pages/CCapturePage.h"
 #include "ui/pages/CCapturePreviewPage.h"
@@ -346,6 +350,11 @@ TEST_F(CaptureSession, WithTwoCamerasEveryCaptureThatEndsSavedOrNotGivesTheCombo
     FileExistsDialogRunner() = [](const FileExistsQuestion&, PictavelCore::FilePathSpec&) {
         return int32_t(TethrixCore::kSkipFile);
     };
+    int setUps = 0;
+    modal.On<CFileSaveDialog>([&](CFileSaveDialog&) {
+        ++setUps;
+        return 2;
+    });
     Run([&](CTethrixDlg& dialog) {
         Choose(dialog, CTethrixDlg::kCameraCombo, dialog.CameraCombo()->findText("TLX Omni"));
         Activate(dialog, kPreviewPage);
@@ -374,6 +383,7 @@ TEST_F(CaptureSession, WithTwoCamerasEveryCaptureThatEndsSavedOrNotGivesTheCombo
         EXPECT_EQ(dialog.BusyCaptures(), 1) << "a failed save ends one";
         ProfileItemManager().WriteString(kCaptureCopyToPath, "");
         EXPECT_FALSE(page.GetDestination(OrxRef<TethrixCore::Capture>(capture.Get()), "IMG_0002.DCR", path));
+        EXPECT_EQ(setUps, 1) << "the set-up opens first";
         EXPECT_EQ(dialog.BusyCaptures(), 0) << "no destination ends the last";
         EXPECT_TRUE(combosEnabled());
         ProfileItemManager().WriteString(kCaptureCopyToPath, destination);
@@ -603,6 +613,233 @@ TEST_F(CaptureSession, ACameraThatSavesNoRawFileUsesItsOwnSettings) {
     int32_t useCamera = 0;
     ProfileItemManager().GetInt(kUseOriginalCameraSettings, useCamera);
     EXPECT_EQ(useCamera, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of manual save as the camera's capture keeps it: held on the camera until Save
+// writes it where the page says; `failWith` makes that save fail as a full disk does.
+class HeldCapture final : public TethrixCore::Capture {
+public:
+    HeldCapture(const OrxRef<TethrixCore::Camera>& camera, const std::string& name)
+        : Capture(camera, TethrixCore::kSaveManual) {
+        fileName_ = name;
+        imageFileState_ = TethrixCore::kFileHeld;
+    }
+    void CopyToDestination() override {
+        imageFileState_ = TethrixCore::kFileCopying;
+        PictavelCore::FilePathSpec path;
+        if (!AskDestination(path)) {
+            imageFileState_ = TethrixCore::kFileCopyEnded;
+            return;
+        }
+        imageFileState_ = TethrixCore::kFileCopyEnded;
+        if (failWith != 0) {
+            OrxErrp error(new OrxError("HeldCapture", failWith, __FILE__, __LINE__));
+            NotifyCaptureError(error);
+            throw error;
+        }
+        imagePath_ = path;
+        std::FILE* file = std::fopen(path.GetPath().c_str(), "wb");
+        if (file != nullptr) std::fclose(file);
+        NotifyImageSaved();
+    }
+    void DoCopyImageFile() override {}
+    int32_t failWith = 0;
+};
+
+class UnsavedCapture : public CaptureSession {
+protected:
+    UnsavedCapture() {
+        ProfileItemManager().WriteInt(kSaveImagesMode, 2);
+        ProfileItemManager().WriteInt(kRenameEnabled, 1);
+    }
+    // A new picture on the page, waiting for Save.
+    OrxRef<HeldCapture> Shoot(CCapturePreviewPage& page) {
+        OrxRef<HeldCapture> capture(new HeldCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
+        page.OnNewCapture(OrxRef<TethrixCore::Capture>(capture.Get()));
+        page.OnCompanionFile(OrxRef<TethrixCore::Capture>(capture.Get()));
+        return capture;
+    }
+    // The question is answered by pressing `key` on it, or clicking the button `id`.
+    void Answer(int id, Qt::Key key = Qt::Key_unknown) {
+        modal.On<CSaveDontSaveCancelMsgDlg>([this, id, key](CSaveDontSaveCancelMsgDlg& question) {
+            questions.push_back(question.GetDlgItemText(CSaveDontSaveCancelMsgDlg::kMessage));
+            if (key != Qt::Key_unknown) {
+                QTest::keyClick(&question, key);
+            } else {
+                Click(question, id);
+            }
+            return question.IsEnded() ? question.EndCode() : -1;
+        });
+    }
+    std::vector<std::string> Saved() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(destination)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    Texts questions;
+};
+
+TEST_F(UnsavedCapture, ClosingAsksAndEachAnswerDoesWhatItSays) {
+    struct Case {
+        const char* answer;
+        int button;
+        Qt::Key key;
+        bool closes;
+        Texts saved;
+    };
+    const Case cases[] = {
+        {"Save", CSaveDontSaveCancelMsgDlg::kSaveButton, Qt::Key_unknown, true, {"Shoot_007.DCR"}},
+        {"Enter", 0, Qt::Key_Return, true, {"Shoot_007.DCR"}},
+        {"Don't Save", CSaveDontSaveCancelMsgDlg::kDontSaveButton, Qt::Key_unknown, true, {}},
+        {"Cancel", CSaveDontSaveCancelMsgDlg::kCancelButton, Qt::Key_unknown, false, {}},
+        {"Escape", 0, Qt::Key_Escape, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(destination);
+        std::filesystem::create_directories(destination);
+        ProfileItemManager().WriteInt(kCopyToStartFrom, 7);
+        questions.clear();
+        Answer(c.button, c.key);
+        bool closed = false;
+        bool stillWaiting = false;
+        Run([&](CTethrixDlg& dialog) {
+            Activate(dialog, kPreviewPage);
+            CCapturePreviewPage& page = Page(dialog);
+            OrxRef<HeldCapture> capture = Shoot(page);
+            ASSERT_TRUE(page.HasUnsavedCapture());
+            dialog.close();
+            closed = dialog.IsEnded();
+            stillWaiting = page.HasUnsavedCapture() && page.CurrentCapture().Get() == capture.Get() &&
+                           page.GetDlgItem(CCapturePreviewPage::kSaveButton)->isEnabled();
+        });
+        EXPECT_EQ(questions, Texts{"The image 'IMG_0001.DCR' has not been saved to the computer.\nDo you want to save it now?"})
+            << c.answer;
+        EXPECT_EQ(closed, c.closes) << c.answer;
+        EXPECT_EQ(stillWaiting, !c.closes) << c.answer << ": Cancel keeps the picture waiting";
+        EXPECT_EQ(Saved(), c.saved) << c.answer;
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(UnsavedCapture, NothingIsAskedWithoutAPictureWaiting) {
+    Answer(CSaveDontSaveCancelMsgDlg::kCancelButton);
+    bool closed = false;
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<HeldCapture> capture = Shoot(page);
+        Click(page, CCapturePreviewPage::kSaveButton);
+        EXPECT_FALSE(page.HasUnsavedCapture()) << "saved";
+        dialog.close();
+        closed = dialog.IsEnded();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(Saved(), Texts{"Shoot_007.DCR"});
+}
+
+TEST_F(UnsavedCapture, ASaveThatFailsOrHasNowhereToGoKeepsTheWindowAndThePicture) {
+    int setUps = 0;
+    modal.On<CFileSaveDialog>([&](CFileSaveDialog&) {
+        ++setUps;
+        return 2;
+    });
+    Answer(CSaveDontSaveCancelMsgDlg::kSaveButton);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<HeldCapture> capture = Shoot(page);
+        capture->failWith = 10308;
+        dialog.close();
+        EXPECT_FALSE(dialog.IsEnded()) << "the disk is full";
+        EXPECT_TRUE(page.HasUnsavedCapture());
+        EXPECT_TRUE(page.GetDlgItem(CCapturePreviewPage::kSaveButton)->isEnabled());
+
+        capture->failWith = 0;
+        ProfileItemManager().WriteString(kCaptureCopyToPath, "");
+        dialog.close();
+        EXPECT_EQ(setUps, 1) << "without a destination the set-up opens";
+        EXPECT_FALSE(dialog.IsEnded()) << "the set-up was cancelled";
+        EXPECT_TRUE(page.HasUnsavedCapture());
+    });
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(Messages(), Texts{LoadUIString(60022)});
+    EXPECT_TRUE(Saved().empty());
+}
+
+TEST_F(UnsavedCapture, ChoosingACameraThatForcesAutomaticSaveAsksFirst) {
+    Plug("TLX Alpha");
+    Answer(CSaveDontSaveCancelMsgDlg::kCancelButton);
+    Run([&](CTethrixDlg& dialog) {
+        Choose(dialog, CTethrixDlg::kCameraCombo, dialog.CameraCombo()->findText("TLX Omni"));
+        ASSERT_EQ(dialog.CurrentCameraName(), "TLX Omni");
+        ASSERT_TRUE(questions.empty()) << "no picture waited";
+        Choose(*dialog.CapturePage(), CCapturePage::kSaveImagesCombo, 2);
+        ASSERT_EQ(dialog.SaveImagesMode(), 2);
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<HeldCapture> capture = Shoot(page);
+        const int alpha = dialog.CameraCombo()->findText("TLX Alpha");
+        Choose(dialog, CTethrixDlg::kCameraCombo, alpha);
+        EXPECT_EQ(questions.size(), 1u);
+        EXPECT_EQ(dialog.CurrentCameraName(), "TLX Omni") << "Cancel keeps the camera";
+        EXPECT_EQ(dialog.CameraCombo()->currentText().toStdString(), "TLX Omni");
+        EXPECT_EQ(dialog.SaveImagesMode(), 2);
+        EXPECT_TRUE(page.HasUnsavedCapture());
+
+        Answer(CSaveDontSaveCancelMsgDlg::kDontSaveButton);
+        Choose(dialog, CTethrixDlg::kCameraCombo, alpha);
+        EXPECT_EQ(questions.size(), 2u);
+        EXPECT_EQ(dialog.CurrentCameraName(), "TLX Alpha");
+        EXPECT_EQ(dialog.SaveImagesMode(), 1) << "the camera saves automatically";
+        EXPECT_FALSE(page.HasUnsavedCapture());
+    });
+    EXPECT_TRUE(Saved().empty());
+}
+
+TEST_F(UnsavedCapture, LeavingManualSaveAsksFirst) {
+    Answer(CSaveDontSaveCancelMsgDlg::kCancelButton);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<HeldCapture> capture = Shoot(page);
+        CCapturePage& session = *dialog.CapturePage();
+        Choose(session, CCapturePage::kSaveImagesCombo, 0);
+        EXPECT_EQ(questions.size(), 1u);
+        EXPECT_EQ(dialog.SaveImagesMode(), 2) << "Cancel keeps manual save";
+        EXPECT_EQ(session.Item<QComboBox>(CCapturePage::kSaveImagesCombo)->currentIndex(), 2);
+        EXPECT_TRUE(page.HasUnsavedCapture());
+
+        Answer(CSaveDontSaveCancelMsgDlg::kSaveButton);
+        Choose(session, CCapturePage::kSaveImagesCombo, 1);
+        EXPECT_EQ(questions.size(), 2u);
+        EXPECT_EQ(dialog.SaveImagesMode(), 1);
+        EXPECT_FALSE(page.HasUnsavedCapture());
+    });
+    EXPECT_EQ(Saved(), Texts{"Shoot_007.DCR"});
+}
+
+TEST_F(UnsavedCapture, StartFromFollowsTheNumberWhileTheSessionPageIsInFront) {
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<HeldCapture> capture = Shoot(page);
+        Activate(dialog, 1);
+        CCapturePage& session = *dialog.CapturePage();
+        EXPECT_EQ(session.GetDlgItemText(CCapturePage::kStartText), "7");
+        page.OnSave();
+        EXPECT_EQ(session.GetDlgItemText(CCapturePage::kStartText), "8") << "the profile holds 8";
+    });
+    int32_t next = 0;
+    ProfileItemManager().GetInt(kCopyToStartFrom, next);
+    EXPECT_EQ(next, 8);
 }
 
 }  // namespace
