@@ -21,6 +21,8 @@
 #include "platform/Registry.h"
 #include "tests/ui/pages/PageFixture.h"
 #include "tests/ui/support/FakeFileDialogs.h"
+#include "tests/ui/support/ImageCapture.h"
+#include "tests/ui/support/LookImage.h"
 #include "ui/app/ProfileItemManager.h"
 #include "ui/app/StringTable.h"
 #include "ui/dialogs/CFileSaveDialog.h"
@@ -31,7 +33,6 @@
 #include "ui/pages/CCapturePreviewPage.h"
 #include "ui/pages/CToolsBar.h"
 #include "camera_core/CaptureManager.h"
-#include "imaging/testing/MinimalImage.h"
 #include "ui/pages/CapturePreviewRules.h"
 
 namespace {
@@ -490,55 +491,9 @@ TEST_F(CaptureSession, APreviewIsRenderedOnlyWhileThePageIsInFront) {
 
 namespace {
 
-// An image with two looks, a white point between 2000 and 7500 K, and a click balance that
-// reports a saturated point or throws as scripted.
-class LookImage final : public PictavelCore::testing::MinimalImage {
-public:
-    LookImage() : MinimalImage(PictavelCore::FilePathSpec("/shots/IMG_0001.DCR")) { SetColorImage(true); }
-    std::vector<std::string> GetLookNames() override {
-        if (looksThrow) throw std::runtime_error("look profiles gone");
-        return {"Product", "Portrait"};
-    }
-    bool HasWhitePoint() override { return true; }
-    bool IsBalanceTypeAvailable(int32_t) override { return true; }
-    void GetWhitePointRange(int16_t, uint16_t& low, uint16_t& value, uint16_t& high) override {
-        low = 2000;
-        value = 5000;
-        high = 7500;
-    }
-    PictavelCore::ImageProcessParam GetCameraProcessParam() override {
-        PictavelCore::ImageProcessParam param;
-        param.lookName = "Product";
-        param.whitePoint = 5000;
-        return param;
-    }
-    bool looksThrow = false;
-};
-
-class ImageCapture final : public TethrixCore::Capture {
-public:
-    ImageCapture(const OrxRef<TethrixCore::Camera>& camera, const OrxRef<PictavelCore::Image>& image)
-        : Capture(camera, TethrixCore::kSaveAutomatic) {
-        fileName_ = "IMG_0001.DCR";
-        image_ = image;
-        PictavelCore::ImageProcessParam param;
-        param.lookName = "Portrait";
-        param.whitePoint = 5000;
-        SetProcessParam(param);
-    }
-    void RenderPreview() override { ++renders; }
-    void DoCopyImageFile() override {}
-    int renders = 0;
-};
-
-// A capture of `image` given to the page as its new capture, with the controls brought up to it.
-OrxRef<ImageCapture> ShowCapture(CCapturePreviewPage& page, const OrxRef<LookImage>& image, uitest::FakeCamera& camera) {
-    OrxRef<ImageCapture> capture(
-        new ImageCapture(OrxRef<TethrixCore::Camera>(&camera), OrxRef<PictavelCore::Image>(image.Get())));
-    page.OnNewCapture(OrxRef<TethrixCore::Capture>(capture.Get()));
-    page.UpdateProcessingControls();
-    return capture;
-}
+using uitest::ImageCapture;
+using uitest::LookImage;
+using uitest::ShowCapture;
 
 TEST_F(CaptureSession, ColourControlsChangeTheCapturesParametersAndKeepThemOnFailure) {
     ProfileItemManager().WriteInt(kSaveImagesMode, 1);
@@ -546,7 +501,7 @@ TEST_F(CaptureSession, ColourControlsChangeTheCapturesParametersAndKeepThemOnFai
         Activate(dialog, kPreviewPage);
         CCapturePreviewPage& page = Page(dialog);
         OrxRef<LookImage> image(new LookImage);
-        OrxRef<ImageCapture> capture = ShowCapture(page, image, *camera);
+        OrxRef<ImageCapture> capture = ShowCapture(page, OrxRef<PictavelCore::Image>(image.Get()), *camera);
         auto* look = page.Item<QComboBox>(CCapturePreviewPage::kLookCombo);
         ASSERT_EQ(look->count(), 2);
         EXPECT_EQ(look->currentIndex(), 1);  // matched by its untranslated name
@@ -586,7 +541,7 @@ TEST_F(CaptureSession, ReleasingTheCaptureClearsTheKelvinReadOut) {
         Activate(dialog, kPreviewPage);
         CCapturePreviewPage& page = Page(dialog);
         OrxRef<LookImage> image(new LookImage);
-        OrxRef<ImageCapture> capture = ShowCapture(page, image, *camera);
+        OrxRef<ImageCapture> capture = ShowCapture(page, OrxRef<PictavelCore::Image>(image.Get()), *camera);
         EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5000° K");
         dialog.SetSaveImagesMode(0);
         EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "");
@@ -601,7 +556,7 @@ TEST_F(CaptureSession, ACameraThatSavesNoRawFileUsesItsOwnSettings) {
         Activate(dialog, kPreviewPage);
         CCapturePreviewPage& page = Page(dialog);
         OrxRef<LookImage> image(new LookImage);
-        OrxRef<ImageCapture> capture = ShowCapture(page, image, *camera);
+        OrxRef<ImageCapture> capture = ShowCapture(page, OrxRef<PictavelCore::Image>(image.Get()), *camera);
         EXPECT_EQ(page.IsDlgButtonChecked(CCapturePreviewPage::kUseCameraSettings), 1);
         EXPECT_EQ(capture->GetProcessParam().lookName, "Product");
         for (int id : {CCapturePreviewPage::kUseCameraSettings, CCapturePreviewPage::kBalanceCombo,
