@@ -1,12 +1,11 @@
 #include "ui/dialogs/CSaveDontSaveCancelMsgDlg.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 #include "ui/app/SharedStringIds.h"
 #include "ui/app/StringTable.h"
 #include "ui/app/TextFormat.h"
-#include "ui/resources/UiArt.h"
+#include "ui/dialogs/MessageFrame.h"
 
 namespace tethrix::ui {
 
@@ -17,7 +16,6 @@ constexpr int kQuestionWidth = 250;
 constexpr int kQuestionHeight = 70;
 constexpr int kAnswerRow = 48;
 constexpr int kAnswerWidth = 64;
-constexpr int kAnswerHeight = 14;
 
 }  // namespace
 
@@ -28,28 +26,16 @@ void CSaveDontSaveCancelMsgDlg::SetFileName(const std::string& fileName) {
 }
 
 void CSaveDontSaveCancelMsgDlg::BuildControls() {
-    setFixedSize(DluX(kQuestionWidth), DluY(kQuestionHeight));
-    auto* icon = new QLabel(this);
-    icon->setPixmap(UiArt::Icon132());
-    icon->setGeometry(DluX(8), DluY(8), 32, 32);
-    RegisterItem(kIcon, icon);
-    auto* message = new QLabel(this);
-    message->setWordWrap(true);
-    message->setGeometry(DluX(36), DluY(8), DluX(kQuestionWidth - 44), DluY(kQuestionHeight - 34));
-    RegisterItem(kMessage, message);
-    AddAnswerButton(kSaveButton, "&Save", 40, kSave, true);
-    AddAnswerButton(kDontSaveButton, "&Don't Save", 110, kDontSave, false);
-    AddAnswerButton(kCancelButton, "Cancel", 180, kCancel, false);
+    BuildMessageFrame(*this, kQuestionWidth, kQuestionHeight, kIcon, kMessage);
+    // Enter answers Save.
+    AddAnswer(kSaveButton, "&Save", 40, kSave, true);
+    AddAnswer(kDontSaveButton, "&Don't Save", 110, kDontSave, false);
+    AddAnswer(kCancelButton, "Cancel", 180, kCancel, false);
 }
 
-void CSaveDontSaveCancelMsgDlg::AddAnswerButton(int id, const char* text, int x, int answer, bool isDefault) {
-    auto* button = new QPushButton(text, this);
-    // Enter answers only the default button, Save.
-    button->setAutoDefault(isDefault);
-    button->setDefault(isDefault);
-    button->setGeometry(DluX(x), DluY(kAnswerRow), DluX(kAnswerWidth), DluY(kAnswerHeight));
+void CSaveDontSaveCancelMsgDlg::AddAnswer(int id, const char* text, int x, int answer, bool isDefault) {
+    QPushButton* button = AddAnswerButton(*this, id, text, x, kAnswerRow, kAnswerWidth, isDefault);
     connect(button, &QPushButton::clicked, this, [this, answer] { EndDialog(answer); });
-    RegisterItem(id, button);
 }
 
 bool CSaveDontSaveCancelMsgDlg::OnInitDialog() {

@@ -32,7 +32,7 @@ protected:
     void BuildControls() override;
 
 private:
-    void AddAnswerButton(int id, const char* text, int x, int answer, bool isDefault);
+    void AddAnswer(int id, const char* text, int x, int answer, bool isDefault);
 
     std::string text_;
 };
