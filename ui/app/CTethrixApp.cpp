@@ -23,7 +23,6 @@
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MainWindow.h"
 #include "ui/mfc/MessageBoxes.h"
-#include "ui/services/HelpViewer.h"
 #include "ui/services/SoundPlayer.h"
 
 namespace tethrix::ui {
@@ -380,8 +379,6 @@ void CTethrixApp::ResetStatistics() {
     core_.ResetTransferStatistics();
     UpdateCaptureStatistics();
 }
-
-void CTethrixApp::WinHelp() { HelpViewer::Current().ShowTopic(); }
 
 void PlayNotificationSound(const std::string& path) {
     SoundPlayer::Current().Stop();

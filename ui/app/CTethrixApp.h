@@ -43,8 +43,6 @@ public:
     void UpdateCaptureStatistics();
     void RefreshStatistics() { UpdateCaptureStatistics(); }
     void ResetStatistics();
-    void WinHelp();
-    void OnHelp() { WinHelp(); }
 
     CoreRootApi& Core() { return core_; }
     CTethrixDlg* MainDialog() const { return mainDialog_; }

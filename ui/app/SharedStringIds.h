@@ -8,6 +8,7 @@ inline constexpr int kDriveFullText = 60022;
 inline constexpr int kCannotDeleteImage = 60023;
 inline constexpr int kNoCameraText = 60028;
 inline constexpr int kCannotSearch = 60029;
+inline constexpr int kNoDestinationText = 60030;
 inline constexpr int kDefaultSuccessSound = 60061;
 inline constexpr int kDefaultErrorSound = 60062;
 inline constexpr int kFirmwareNotice = 60087;

@@ -1,14 +1,13 @@
 #include "ui/dialogs/CFileExistsMsgDlg.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 #include "ui/app/StringTable.h"
+#include "ui/dialogs/MessageFrame.h"
 #include "ui/dialogs/SaveAsProposal.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/FileDialogs.h"
-#include "ui/resources/UiArt.h"
 
 namespace tethrix::ui {
 
@@ -23,26 +22,12 @@ CFileExistsMsgDlg::CFileExistsMsgDlg(int templateId, QWidget* parent) : CDialog(
 
 void CFileExistsMsgDlg::BuildFrame(int widthDlu, int heightDlu) {
     setWindowTitle("File Already Exists");
-    setFixedSize(DluX(widthDlu), DluY(heightDlu));
-    auto* icon = new QLabel(this);
-    icon->setPixmap(UiArt::Icon132());
-    icon->setGeometry(DluX(8), DluY(8), 32, 32);
-    RegisterItem(kIcon, icon);
-    auto* message = new QLabel(this);
-    message->setWordWrap(true);
-    message->setGeometry(DluX(36), DluY(8), DluX(widthDlu - 44), DluY(heightDlu - 34));
-    RegisterItem(kMessage, message);
+    BuildMessageFrame(*this, widthDlu, heightDlu, kIcon, kMessage);
 }
 
 void CFileExistsMsgDlg::AddAnswerButton(int id, const char* text, int x, int y, int32_t choice, bool isDefault) {
-    auto* button = new QPushButton(text, this);
-    // Enter answers only the default button: a focused answer that is not the default never
-    // takes Enter for itself.
-    button->setAutoDefault(isDefault);
-    button->setDefault(isDefault);
-    button->setGeometry(DluX(x), DluY(y), DluX(kButtonWidth), DluY(kButtonHeight));
+    QPushButton* button = ui::AddAnswerButton(*this, id, text, x, y, kButtonWidth, isDefault);
     connect(button, &QPushButton::clicked, this, [this, choice] { Answer(choice); });
-    RegisterItem(id, button);
 }
 
 void CFileExistsMsgDlg::AddSaveAsButton(int x, int y) {

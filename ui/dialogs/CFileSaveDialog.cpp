@@ -194,6 +194,8 @@ void CFileSaveDialog::BuildControls() {
     location->setGeometry(DluX(8), DluY(6), DluX(284), DluY(12));
     connect(location, &QLineEdit::returnPressed, this,
             [this, location] { Guarded("location", [&] { ShowFolder(location->text().toStdString()); }); });
+    connect(location, &QLineEdit::textEdited, this,
+            [this](const QString& text) { Guarded("OnLocationTyped", [&] { OnLocationTyped(text.toStdString()); }); });
     RegisterItem(kLocation, location);
 
     model_ = new QFileSystemModel(this);
@@ -272,22 +274,38 @@ bool CFileSaveDialog::OnInitDialog() {
 }
 
 void CFileSaveDialog::ShowFolder(const std::string& folder) {
-    const QModelIndex index = model_->index(QString::fromStdString(folder));
-    if (index.isValid()) {
-        const QSignalBlocker quiet(tree_->selectionModel());
-        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) tree_->expand(up);
-        tree_->setCurrentIndex(index);
-        tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
-        followShownFolder_ = true;
-    }
+    SelectInTree(folder);
     OnFolderNotify(folder);
 }
 
+void CFileSaveDialog::SelectInTree(const std::string& folder) {
+    const QModelIndex index = model_->index(QString::fromStdString(folder));
+    if (!index.isValid()) return;
+    const QSignalBlocker quiet(tree_->selectionModel());
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) tree_->expand(up);
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    followShownFolder_ = true;
+}
+
 void CFileSaveDialog::OnFolderNotify(const std::string& shownPath) {
-    FileSaveSettings& shared = Shared();
-    shared.chosenFolder = FolderOfShownPath(shownPath);
-    if (auto* location = Item<QLineEdit>(kLocation)) location->setText(QString::fromStdString(shared.chosenFolder));
-    const AcceptButton button = AcceptButtonFor(shared.chosenFolder);
+    const std::string folder = FolderOfShownPath(shownPath);
+    if (auto* location = Item<QLineEdit>(kLocation)) location->setText(QString::fromStdString(folder));
+    ChooseFolder(folder);
+}
+
+void CFileSaveDialog::OnLocationTyped(const std::string& typed) {
+    // Only a folder that exists can be chosen: the button is not offered for another one, nor
+    // for the folder above it.
+    const bool exists = !typed.empty() && QFileInfo(QString::fromStdString(typed)).isDir();
+    const std::string folder = exists ? FolderOfShownPath(typed) : std::string();
+    if (exists) SelectInTree(folder);
+    ChooseFolder(folder);
+}
+
+void CFileSaveDialog::ChooseFolder(const std::string& folder) {
+    Shared().chosenFolder = folder;
+    const AcceptButton button = AcceptButtonFor(folder);
     SetDlgItemText(kAccept, button.text);
     EnableDlgItem(kAccept, button.enabled);
 }

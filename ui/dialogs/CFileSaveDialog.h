@@ -85,6 +85,9 @@ public:
     void OnFolderNotify(const std::string& shownPath);
     // Shows `folder` in the tree, as a click on it does, and notifies.
     void ShowFolder(const std::string& folder);
+    // The text of the folder field as it is typed: an existing folder is shown in the tree and
+    // named on the button; any other text leaves nothing to accept.
+    void OnLocationTyped(const std::string& typed);
     void OnRenameClicked();
     void OnAccept();
     const std::string& ShownFolder() const { return Shared().chosenFolder; }
@@ -106,6 +109,10 @@ protected:
 
 private:
     void EnableRenameFields(bool enable);
+    // Selects the folder in the tree and keeps it in view while the tree loads.
+    void SelectInTree(const std::string& folder);
+    // The folder the accept button offers.
+    void ChooseFolder(const std::string& folder);
 
     std::string filter_;
     std::string initialFolder_;

@@ -1,12 +1,11 @@
 #include "ui/dialogs/CYesNoMsgDlg.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 #include "ui/app/SharedStringIds.h"
 #include "ui/app/StringTable.h"
+#include "ui/dialogs/MessageFrame.h"
 #include "ui/mfc/ErrorBoundary.h"
-#include "ui/resources/UiArt.h"
 #include "ui/services/Shell.h"
 
 namespace tethrix::ui {
@@ -21,15 +20,7 @@ CYesNoMsgDlg::CYesNoMsgDlg(QWidget* parent) : CDialog(kTemplate, parent) {}
 
 void CYesNoMsgDlg::BuildControls() {
     setWindowTitle("Warning");
-    setFixedSize(DluX(260), DluY(96));
-    auto* icon = new QLabel(this);
-    icon->setPixmap(UiArt::Icon132());
-    icon->setGeometry(DluX(8), DluY(8), 32, 32);
-    RegisterItem(kIcon, icon);
-    auto* message = new QLabel(this);
-    message->setWordWrap(true);
-    message->setGeometry(DluX(36), DluY(8), DluX(216), DluY(56));
-    RegisterItem(kMessage, message);
+    BuildMessageFrame(*this, 260, 96, kIcon, kMessage);
     auto* download = new QPushButton("&Download TLX Firmware", this);
     download->setDefault(true);
     download->setGeometry(DluX(60), DluY(72), DluX(100), DluY(14));

@@ -1,5 +1,6 @@
 #pragma once
-// The main dialog's sheet with the five pages. F1 asks the help for the main dialog's context.
+// The main dialog's sheet with the five pages. F1 on a page reaches the main dialog, which
+// opens the help at that page's section.
 #include "ui/controls/CResizablePropertySheet.h"
 
 namespace tethrix::ui {
@@ -7,10 +8,6 @@ namespace tethrix::ui {
 class CTXPropertySheet : public CResizablePropertySheet {
 public:
     explicit CTXPropertySheet(QWidget* parent) : CResizablePropertySheet(parent) {}
-    static constexpr uint32_t kHelpContext = 0x20000 + 102;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace tethrix::ui

@@ -83,7 +83,10 @@ std::string TakePictureMessage(int32_t code) {
     }
 }
 
-CTethrixDlg::CTethrixDlg(CoreRootApi& core, QWidget* parent) : CResizableDialog(kTemplate, parent), core_(core) {}
+CTethrixDlg::CTethrixDlg(CoreRootApi& core, QWidget* parent) : CResizableDialog(kTemplate, parent), core_(core) {
+    // Without a parent it blocks only itself: the help window is not held behind it.
+    setWindowModality(Qt::WindowModal);
+}
 
 CTethrixDlg::~CTethrixDlg() {
     KillTimer(kTimer);
@@ -111,7 +114,7 @@ void CTethrixDlg::BuildControls() {
     auto* combo = new CameraComboBox(this, [this] { OnDropdownCameraCombo(); });
     combo->setGeometry(12, 14, 300, 26);
     connect(combo, &QComboBox::activated, this,
-            [this](int) { Guarded("OnSelchangeCameraCombo", [&] { OnSelchangeCameraCombo(); }); });
+            [this](int) { Guarded("OnSelchangeCameraCombo", [&] { OnCameraChosen(); }); });
     RegisterItem(kCameraCombo, combo);
     auto* takePicture = new QPushButton("&Take Picture", this);
     takePicture->setGeometry(324, 12, 130, 30);
@@ -123,11 +126,7 @@ void CTethrixDlg::BuildControls() {
     RegisterItem(kPreferences, preferences);
     auto* help = new QPushButton("&Help", this);
     help->setGeometry(width() - 108, 12, 96, 30);
-    connect(help, &QPushButton::clicked, this, [] {
-        Guarded("OnHelp", [] {
-            if (CTethrixApp* app = CTethrixApp::GetApp()) app->OnHelp();
-        });
-    });
+    connect(help, &QPushButton::clicked, this, [this] { Guarded("OnHelp", [&] { ShowHelp(); }); });
     RegisterItem(kHelp, help);
     for (QPushButton* button : {takePicture, preferences, help}) button->setAutoDefault(false);
 }
@@ -280,6 +279,19 @@ void CTethrixDlg::LoadImagoraServerPath() {
     const int32_t result = reg::RegQueryValueEx(key, nullptr, &type, reinterpret_cast<uint8_t*>(buffer), &size);
     reg::RegCloseKey(key);
     if (result == 0 && size != 0) imagoraServerPath_ = buffer;
+}
+
+void CTethrixDlg::OnCameraChosen() {
+    if (previewPage_ && !previewPage_->SettleUnsavedCapture()) {
+        SelectCurrentCameraInCombo();
+        return;
+    }
+    OnSelchangeCameraCombo();
+}
+
+void CTethrixDlg::SelectCurrentCameraInCombo() {
+    const int index = CameraCombo()->findText(QString::fromStdString(currentCameraName_), Qt::MatchExactly);
+    if (index >= 0) CameraCombo()->setCurrentIndex(index);
 }
 
 void CTethrixDlg::OnSelchangeCameraCombo() {
@@ -450,14 +462,24 @@ void CTethrixDlg::OnCameraRemoved(const std::string& camera) {
     if (GetCameraCount() == 0) EndDialog(kSearchAgain);
 }
 
+bool CTethrixDlg::EndCaptureSession() {
+    if (!previewPage_) return true;
+    if (!previewPage_->SettleUnsavedCapture()) return false;
+    previewPage_->FinishCaptureSession();
+    return true;
+}
+
 void CTethrixDlg::OnClose() {
-    if (previewPage_) previewPage_->FinishCaptureSession();
-    EndDialog(IDCANCEL);
+    if (EndCaptureSession()) EndDialog(IDCANCEL);
 }
 
 void CTethrixDlg::OnOK() {
-    if (previewPage_) previewPage_->FinishCaptureSession();
-    EndDialog(IDOK);
+    if (EndCaptureSession()) EndDialog(IDOK);
+}
+
+uint32_t CTethrixDlg::HelpContext() const {
+    const CPropertyPage* page = sheet_ ? sheet_->GetPage(sheet_->GetActiveIndex()) : nullptr;
+    return page != nullptr ? HelpContextOf(page->TemplateId()) : CResizableDialog::HelpContext();
 }
 
 void CTethrixDlg::OnDestroy() {

@@ -3,7 +3,8 @@
 // with the five pages. Its one-second timer 3000 polls every camera through the core, so the
 // listener calls that drive captures, copies and previews all happen inside that tick. It
 // listens to every camera, keeps the current one, tells the pages when it changes, and ends
-// with 100000 when the last camera has gone.
+// with 100000 when the last camera has gone. It blocks no window but its own while it runs,
+// so the help stays usable beside it.
 #include <QComboBox>
 
 #include <memory>
@@ -49,15 +50,23 @@ public:
     bool OnInitDialog() override;
     void OnTimer(uint32_t id) override;
     LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+    // The close box (and a close the program asks for): a picture that waits to be saved is
+    // asked about first; Cancel keeps the window.
     void OnClose() override;
-    void OnCancel() override { OnClose(); }
+    // Escape keeps the window: no key ends the program.
+    void OnCancel() override {}
     void OnOK() override;
+    // The section of the page in front.
+    uint32_t HelpContext() const override;
     void OnDestroy() override;
     void OnSize() override;
     void OnGetMinMaxInfo(MinMaxInfo& info) override;
 
     void UpdateComboCameraList();
     void LoadImagoraServerPath();
+    // The user chose a camera in the combo: the session of the camera left ends, after a
+    // picture that waits to be saved is asked about (Cancel keeps the camera).
+    void OnCameraChosen();
     void OnSelchangeCameraCombo();
     void OnDropdownCameraCombo();
     void OnTakePicture();
@@ -140,6 +149,10 @@ private:
     void WarnOfFirmware();
     void StartTimer() { SetTimer(kTimer, kTimerPeriodMs); }
     void StopListening();
+    // Settles a picture that waits to be saved and ends the capture session; false when the
+    // user chose to stay.
+    bool EndCaptureSession();
+    void SelectCurrentCameraInCombo();
 
     CoreRootApi& core_;
     bool hasRoot_ = false;

@@ -1,10 +1,12 @@
 #include "ui/mfc/CDialog.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/ModalRunner.h"
 #include "ui/mfc/TemplateFit.h"
+#include "ui/services/HelpViewer.h"
 
 namespace tethrix::ui {
 
@@ -90,6 +92,19 @@ void CDialog::accept() {
 bool CDialog::event(QEvent* event) {
     if (HandleBaseEvent(event)) return true;
     return QDialog::event(event);
+}
+
+uint32_t CDialog::HelpContext() const { return HelpContextOf(templateId_); }
+
+void CDialog::ShowHelp() { HelpViewer::Current().ShowContext(HelpContext()); }
+
+void CDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        Guarded("OnHelp", [&] { ShowHelp(); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CDialog::closeEvent(QCloseEvent* event) {

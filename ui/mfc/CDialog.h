@@ -3,7 +3,7 @@
 // (BuildControls registers every control under its resource id); OnInitDialog runs once the
 // controls exist. DoModal runs it through the ModalRunner in force and answers the code given
 // to EndDialog. Escape and reject() call OnCancel, the close box calls OnClose; by default
-// OnCancel ends with 2 and OnClose calls OnCancel.
+// OnCancel ends with 2 and OnClose calls OnCancel. F1 opens the help at the dialog's section.
 #include <QDialog>
 
 #include "ui/mfc/CWndBase.h"
@@ -35,6 +35,10 @@ public:
     virtual void OnOK() { EndDialog(IDOK); }
     virtual void OnCancel() { EndDialog(IDCANCEL); }
     void OnClose() override { OnCancel(); }
+    // The section of the help that F1 opens: the template's own.
+    virtual uint32_t HelpContext() const;
+    // Opens the help at HelpContext().
+    void ShowHelp();
 
     void reject() override;
     void accept() override;
@@ -51,6 +55,8 @@ protected:
     QSize FittedSize() const { return fittedSize_; }
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // F1 opens the help.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int templateId_;

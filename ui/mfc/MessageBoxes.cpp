@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
+#include <memory>
+
+#include "ui/app/StringTable.h"
 #include "ui/mfc/InstalledService.h"
 
 namespace tethrix::ui {
@@ -22,9 +26,11 @@ QMessageBox::Icon ToQt(MessageIcon icon) {
 class QtMessageBoxes final : public MessageBoxes {
 public:
     int Show(const std::string& caption, const std::string& text, MessageIcon icon) override {
-        QMessageBox box(ToQt(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
-                        QApplication::activeWindow());
-        box.exec();
+        // Over the dialog that runs, not over the help window when that one has the focus.
+        QWidget* over = QApplication::activeModalWidget();
+        const std::unique_ptr<QMessageBox> box =
+            MakeMessageBox(caption, text, icon, over != nullptr ? over : QApplication::activeWindow());
+        box->exec();
         return 1;
     }
 };
@@ -36,6 +42,14 @@ std::string& Title() {
 }
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& caption, const std::string& text, MessageIcon icon,
+                                            QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(ToQt(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                                             QMessageBox::Ok, parent);
+    box->button(QMessageBox::Ok)->setText(QString::fromStdString(TranslateUIText("OK")));
+    return box;
+}
 
 MessageBoxes& MessageBoxes::Current() {
     if (MessageBoxes* installed = InstalledService<MessageBoxes>()) return *installed;

@@ -1,7 +1,11 @@
 #pragma once
 // The program's message boxes: the caption is the application title, the only button OK.
 // Production shows a QMessageBox; tests install a recorder.
+#include <memory>
 #include <string>
+
+class QMessageBox;
+class QWidget;
 
 namespace tethrix::ui {
 
@@ -20,6 +24,11 @@ public:
 // The caption of every message box: the untranslated title until start-up translates it.
 const std::string& AppTitle();
 void SetAppTitle(const std::string& title);
+
+// The box production shows: the caption, the text, the icon, and one OK button in the language
+// in force.
+std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& caption, const std::string& text, MessageIcon icon,
+                                            QWidget* parent);
 
 // A message box with the application title as caption.
 int AfxMessageBox(const std::string& text, MessageIcon icon = MessageIcon::kNone);

@@ -10,6 +10,11 @@ namespace {
 class ExecRunner final : public ModalRunner {
 public:
     int Run(CDialog& dialog) override {
+        // A dialog holds only the windows it belongs to: the help, a window of its own, stays
+        // usable beside it. One without a parent holds every window.
+        if (dialog.windowModality() == Qt::NonModal) {
+            dialog.setWindowModality(dialog.parentWidget() != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+        }
         const int code = dialog.exec();
         return dialog.IsEnded() ? dialog.EndCode() : code;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // How a modal dialog runs once its controls exist and OnInitDialog has run. Production runs
-// the dialog's own event loop (exec); tests install a runner that scripts the dialog.
+// the dialog's own event loop (exec), blocking the windows the dialog belongs to; tests install
+// a runner that scripts the dialog.
 namespace tethrix::ui {
 
 class CDialog;

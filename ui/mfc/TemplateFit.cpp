@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "ui/mfc/TemplateFlow.h"
@@ -59,11 +61,14 @@ QSize LabelShortfall(const QLabel& label) {
             shortfall = shortfall.expandedTo(Overflow(TextSize(label, text, 0), room));
             continue;
         }
-        // A wrapped text keeps each of its own lines whole, then takes the height it needs.
+        // A wrapped text keeps each of its own lines whole, then takes the height it needs. The
+        // line's exact width counts: one rounded down to the room would lose its last word to
+        // a line of its own.
         int extra = 0;
         if (text.contains('\n')) {
+            const QFontMetricsF metrics(label.font());
             for (const QString& line : text.split('\n')) {
-                extra = std::max(extra, label.fontMetrics().horizontalAdvance(line) - room.width());
+                extra = std::max(extra, int(std::ceil(metrics.horizontalAdvance(line))) - room.width());
             }
         }
         const int height = HeightForWidth(label, text, label.width() + extra);
@@ -72,15 +77,15 @@ QSize LabelShortfall(const QLabel& label) {
     return shortfall;
 }
 
-// Where the style draws a button's text: inside its frame, less the button margin for a push
-// button.
+// Where a button's text may go: inside its frame, and for a push button with the style's button
+// margin free on each side of it, so that no text runs into the frame.
 QRect ButtonTextRoom(const QAbstractButton& button, QStyleOptionButton& option) {
     option.initFrom(&button);
     if (auto* push = qobject_cast<const QPushButton*>(&button)) {
         if (push->autoDefault() || push->isDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
         if (push->isFlat()) option.features |= QStyleOptionButton::Flat;
         const QRect contents = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
-        const int margin = button.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, &button) / 2;
+        const int margin = button.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, &button);
         return contents.adjusted(margin, 0, -margin, 0);
     }
     const bool radio = qobject_cast<const QRadioButton*>(&button) != nullptr;

@@ -21,6 +21,7 @@
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/main/CTethrixDlg.h"
 #include "ui/main/SaveImagesMode.h"
+#include "ui/pages/CCapturePreviewPage.h"
 #include "ui/mfc/CDialog.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
@@ -40,7 +41,6 @@ constexpr int kManualSave = 50010;
 constexpr int kPreviewEnabled = 59915;
 constexpr int kPreviewDisabled = 59916;
 constexpr int kNoCommunication = 60021;
-constexpr int kNoDestination = 60030;
 constexpr int kCannotCapture = 59509;
 
 
@@ -209,6 +209,11 @@ bool CCapturePage::OnSetActive() {
     return CPropertyPage::OnSetActive();
 }
 
+void CCapturePage::ShowRunningNumber() {
+    startText_ = std::to_string(ProfileRunningNumber());
+    if (HasWindow()) SetDlgItemText(kStartText, startText_);
+}
+
 void CCapturePage::KeepRunningNumber(int32_t number) {
     startText_ = std::to_string(RaiseProfileRunningNumber(number));
     if (HasWindow()) SetDlgItemText(kStartText, startText_);
@@ -249,7 +254,15 @@ void CCapturePage::Refresh() {
 
 void CCapturePage::OnSelchangeSaveImages() {
     UpdateData(true);
-    const int32_t mode = Item<QComboBox>(kSaveImagesCombo)->currentIndex();
+    auto* combo = Item<QComboBox>(kSaveImagesCombo);
+    const int32_t mode = combo->currentIndex();
+    // Pictures stop waiting for Save: the one that waits is asked about first.
+    CCapturePreviewPage* preview = dialog_.PreviewPage();
+    if (mode != kSaveModeManual && dialog_.SaveImagesMode() == kSaveModeManual && preview != nullptr &&
+        !preview->SettleUnsavedCapture()) {
+        combo->setCurrentIndex(kSaveModeManual);
+        return;
+    }
     dialog_.SetSaveImagesMode(mode);
     ApplyDestination();
     UpdatePreviewText();
@@ -258,12 +271,16 @@ void CCapturePage::OnSelchangeSaveImages() {
 
 void CCapturePage::ApplyDestination() {
     try {
-        if (!destinationText_.empty()) {
-            ApplySaveMode();
-            return;
+        if (destinationText_.empty() && dialog_.SaveImagesMode() != kSaveModeCard) {
+            // Saving to the computer needs a destination: the set-up opens first.
+            OnSetUp();
+            if (destinationText_.empty()) {
+                SetSaveMode(kSaveModeCard);
+                ShowMessage(kNoDestinationText);
+                return;
+            }
         }
-        if (dialog_.SaveImagesMode() == kSaveModeAutomatic) SetSaveMode(kSaveModeCard);
-        ShowMessage(kNoDestination);
+        ApplySaveMode();
     } catch (const OrxErrp&) {
         ShowMessage(kNoCommunication);
     }

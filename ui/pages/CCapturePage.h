@@ -70,6 +70,8 @@ public:
     // The Set Up... button (1019).
     virtual void OnSetUp();
     void SetRenameWhileCapturing(bool rename) { renameWhileCapturing_ = rename ? 1 : 0; }
+    // Start From shows the number the profile keeps now (a capture session moved it on).
+    void ShowRunningNumber();
     bool RenameWhileCapturing() const { return renameWhileCapturing_ != 0; }
     void EnableSaveImagesCombo(bool enable) { EnableDlgItem(kSaveImagesCombo, enable); }
 

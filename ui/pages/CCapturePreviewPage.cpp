@@ -27,6 +27,7 @@
 #include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/dialogs/CModelessMsgBox.h"
+#include "ui/dialogs/CSaveDontSaveCancelMsgDlg.h"
 #include "ui/main/CTXPropertySheet.h"
 #include "ui/main/CTethrixDlg.h"
 #include "ui/main/SaveImagesMode.h"
@@ -249,10 +250,10 @@ bool CCapturePreviewPage::OnInitDialog() {
     SetDlgItemText(kPreviewGroup, LoadUIString(kPreviewText));
     UpdateProcessingControls();
     if (savePending_) {
-        EnableDlgItem(kSaveButton, dialog_.SaveImagesMode() == 2);
+        OfferSave(dialog_.SaveImagesMode() == kSaveModeManual && currentCapture_);
         savePending_ = false;
     } else {
-        EnableDlgItem(kSaveButton, false);
+        OfferSave(saveOffered_);
     }
     return true;
 }
@@ -274,6 +275,7 @@ bool CCapturePreviewPage::OnKillActive() {
 void CCapturePreviewPage::KeepRunningNumber() {
     if (!captureManager_) return;
     captureManager_->TakeUpNumber(RaiseProfileRunningNumber(captureManager_->GetNextNumber()));
+    if (CCapturePage* session = dialog_.CapturePage()) session->ShowRunningNumber();
 }
 
 void CCapturePreviewPage::AttachCaptureManager() {
@@ -289,7 +291,8 @@ void CCapturePreviewPage::AttachCaptureManager() {
         ProfileItemManager().GetString(kCaptureCopyToPath, folder);
         if (folder.empty() || !PictavelCore::FilePathSpec(folder).Exists()) {
             dialog_.SetSaveImagesMode(kSaveModeCard);
-            AfxMessageBox(FormatText(LoadUIString(kPathNotValid).c_str(), folder.c_str()));
+            AfxMessageBox(folder.empty() ? LoadUIString(kNoDestinationText)
+                                         : FormatText(LoadUIString(kPathNotValid).c_str(), folder.c_str()));
             return;
         }
     }
@@ -364,7 +367,7 @@ void CCapturePreviewPage::OnNewCapture(const OrxRef<TethrixCore::Capture>& captu
         capture->SetProcessParam(param);
     }
     savedParam_.rotation = param.rotation;
-    if (initialised_) EnableDlgItem(kSaveButton, false);
+    OfferSave(false);
     savePending_ = true;
 }
 
@@ -379,6 +382,7 @@ void CCapturePreviewPage::ReleaseCurrentCapture() {
     previewDrawn_ = false;
     if (currentCapture_) currentCapture_->RemoveCaptureEventCB(this);
     currentCapture_ = OrxRef<TethrixCore::Capture>();
+    saveOffered_ = false;
     // Without a capture nothing is left to adjust.
     if (initialised_) DisableProcessingControls();
     ClearWhitePointReadOut();
@@ -450,7 +454,7 @@ void CCapturePreviewPage::OnCaptureError(OrxRef<TethrixCore::Capture> capture, O
     // cause is mended, instead of waiting for the next picture.
     if (initialised_ && capture && capture == currentCapture_ && dialog_.SaveImagesMode() == kSaveModeManual &&
         capture->GetImageFileState() == TethrixCore::kFileCopyEnded) {
-        EnableDlgItem(kSaveButton, true);
+        OfferSave(true);
     }
 }
 
@@ -483,16 +487,17 @@ bool CCapturePreviewPage::OnProgress(OrxRef<TethrixCore::Capture> capture, int32
     return false;
 }
 
-bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture>, const std::string& fileName,
+bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture> capture, const std::string& fileName,
                                          PictavelCore::FilePathSpec& destination) {
     if (!captureManager_) return false;
     ProfileItemManager items;
     std::string folder;
     items.GetString(kCaptureCopyToPath, folder);
-    // Without a destination the picture is not saved: its capture ends here.
+    // Without a destination the set-up opens first; left without one, the picture is not saved.
     if (folder.empty()) {
-        dialog_.OnCaptureEnded();
-        return false;
+        dialog_.SendMessage(WM_CAPTURE_PATH_INVALID, 0, 0);
+        items.GetString(kCaptureCopyToPath, folder);
+        if (folder.empty()) return NotSaved(capture);
     }
     while (!PictavelCore::FilePathSpec(folder).Exists()) {
         AfxMessageBox(FormatText(LoadUIString(kPathNotValid).c_str(), folder.c_str()));
@@ -500,10 +505,7 @@ bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture>, const std
         std::string chosen;
         items.GetString(kCaptureCopyToPath, chosen);
         // A set-up left as it was (cancelled) would ask for ever: the picture is not saved.
-        if (chosen.empty() || chosen == folder) {
-            dialog_.OnCaptureEnded();
-            return false;
-        }
+        if (chosen.empty() || chosen == folder) return NotSaved(capture);
         folder = chosen;
     }
     const CCapturePage* session = dialog_.CapturePage();
@@ -521,7 +523,15 @@ bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture>, const std
     return true;
 }
 
+bool CCapturePreviewPage::NotSaved(const OrxRef<TethrixCore::Capture>& capture) {
+    dialog_.OnCaptureEnded();
+    // A picture of manual save stays on the camera to be saved once a destination is chosen.
+    if (capture && capture == currentCapture_ && dialog_.SaveImagesMode() == kSaveModeManual) OfferSave(true);
+    return false;
+}
+
 void CCapturePreviewPage::OnImageSaved(OrxRef<TethrixCore::Capture> capture) {
+    if (capture && capture == currentCapture_) OfferSave(false);
     dialog_.OnCaptureEnded();
     CTethrixApp* app = CTethrixApp::GetApp();
     if (app != nullptr && app->audibleNotification == 1) PlayNotificationSound(app->successSound);
@@ -543,17 +553,45 @@ void CCapturePreviewPage::OnFileExists(PictavelCore::FilePathSpec& destination, 
 
 void CCapturePreviewPage::OnCompanionFile(OrxRef<TethrixCore::Capture>) {
     if (!initialised_ || !savePending_) return;
-    EnableDlgItem(kSaveButton, dialog_.SaveImagesMode() == kSaveModeManual);
+    OfferSave(dialog_.SaveImagesMode() == kSaveModeManual);
     savePending_ = false;
 }
 
 void CCapturePreviewPage::OnSave() {
-    if (initialised_) EnableDlgItem(kSaveButton, false);
+    OfferSave(false);
     if (!currentCapture_) return;
+    const OrxRef<TethrixCore::Capture> capture = currentCapture_;
     try {
-        currentCapture_->CopyToDestination();
+        capture->CopyToDestination();
     } catch (...) {
-        // The capture reports its own failures through OnCaptureError.
+        // The capture has told the user through OnCaptureError; the picture stays to be saved.
+        ReportEscapedError("OnSave", "the picture was not saved");
+        OfferSave(capture == currentCapture_ && dialog_.SaveImagesMode() == kSaveModeManual);
+    }
+}
+
+void CCapturePreviewPage::OfferSave(bool offer) {
+    saveOffered_ = offer;
+    if (initialised_) EnableDlgItem(kSaveButton, offer);
+}
+
+bool CCapturePreviewPage::HasUnsavedCapture() const {
+    return saveOffered_ && captureManager_ && currentCapture_ &&
+           currentCapture_->GetImageFileState() != TethrixCore::kFileGone;
+}
+
+bool CCapturePreviewPage::SettleUnsavedCapture() {
+    if (!HasUnsavedCapture()) return true;
+    switch (AskToSaveCapture(&dialog_, currentCapture_->GetFileName())) {
+        case CSaveDontSaveCancelMsgDlg::kSave:
+            OnSave();
+            // A save that failed, or found no destination, keeps the picture waiting.
+            return !HasUnsavedCapture();
+        case CSaveDontSaveCancelMsgDlg::kDontSave:
+            OfferSave(false);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -856,7 +894,7 @@ void CCapturePreviewPage::SyncSaveMode() {
     const int32_t mode = dialog_.SaveImagesMode();
     captureManager_->SetSaveMode(TethrixCore::SaveMode(CaptureSaveModeFor(mode)));
     if (mode == kSaveModeManual) return;
-    if (initialised_) EnableDlgItem(kSaveButton, false);
+    OfferSave(false);
     if (mode == kSaveModeAutomatic) return;
     ReleaseCurrentCapture();
     if (HasWindow()) SetDlgItemText(kPreviewGroup, LoadUIString(kPreviewText));
@@ -872,10 +910,10 @@ void CCapturePreviewPage::OnCameraChanged() {
     cameraHasCaptureManager_ = camera && camera->HasCaptureManager();
     if (!captureManager_ && cameraHasCaptureManager_) AttachCaptureManager();
     if (currentCapture_) ReleaseCurrentCapture();
+    OfferSave(false);
     if (!HasWindow()) return;
     SetDlgItemText(kPreviewGroup, LoadUIString(kPreviewText));
     UpdateProcessingControls();
-    EnableDlgItem(kSaveButton, false);
     Invalidate();
     UpdateData(false);
 }

@@ -65,6 +65,12 @@ public:
 
     // Save (1064): the current capture goes to its destination.
     void OnSave();
+    // A picture of manual save waits for Save (the button is offered for it).
+    bool HasUnsavedCapture() const;
+    // Before the waiting picture is left behind: asks Save, Don't Save or Cancel and does
+    // what the answer says. True when the caller may go on (saved, not wanted, or none
+    // waiting); false on Cancel and when the save did not happen, the picture still waiting.
+    virtual bool SettleUnsavedCapture();
 
     // CaptureMgrEventCB
     void OnNewCapture(const OrxRef<TethrixCore::Capture>& capture) override;
@@ -170,6 +176,10 @@ private:
     void ApplySavedParam(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);
     static void ClampWhitePoint(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);
     void EnableBusyCombos(bool enable);
+    // Save is offered for the current capture, or not.
+    void OfferSave(bool offer);
+    // The capture's destination was not given: it ends unsaved. Answers false.
+    bool NotSaved(const OrxRef<TethrixCore::Capture>& capture);
     void SetUpWhitePoint(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param);
     void FillLightingCombo(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param);
     void FillLookCombo(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param);
@@ -195,6 +205,7 @@ private:
     CToolsBar* toolsBar_ = nullptr;
     bool cameraHasCaptureManager_ = false;
     bool savePending_ = false;
+    bool saveOffered_ = false;
     bool initialised_ = false;
     PictavelCore::ImageProcessParam savedParam_;
     bool savedParamValid_ = false;

@@ -23,6 +23,7 @@
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/mfc/TemplateFit.h"
 #include "ui/pages/CCameraPropertiesCtrl.h"
 
 namespace tethrix::ui {
@@ -213,6 +214,14 @@ void CPropertiesPage::DoDataExchange(CDataExchange& dx) {
 
 bool CPropertiesPage::OnInitDialog() {
     TranslateWindowTexts(this);
+    // The limits a property shows later get their room with the template: the widest a range
+    // can give, in the language's characters.
+    if (QWidget* limits = GetDlgItem(kLimits)) {
+        constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
+        constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
+        SetLaterTexts(*limits, {QString::fromStdString(FormatText(limitsFormat_.c_str(), kLowest, kHighest)),
+                                QString::fromStdString(FormatText(secondsLimitsFormat_.c_str(), kLowest, kHighest))});
+    }
     HideEditors();
     try {
         const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera();

@@ -1,49 +1,50 @@
 #include "ui/services/HelpViewer.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QTextBrowser>
-#include <QUrl>
-
-#include <memory>
+#include <QPointer>
 
 #include "platform/SystemFolders.h"
+#include "ui/app/StringTable.h"
 #include "ui/mfc/InstalledService.h"
+#include "ui/services/HelpViewerWindow.h"
 
 namespace tethrix::ui {
 
 namespace {
 
+// The help page, relative to the program's folder; each language names its own.
+constexpr int kHelpPage = 60116;
+
 class BrowserHelpViewer final : public HelpViewer {
 public:
+    ~BrowserHelpViewer() override {
+        // Past the application's end the window is the system's to take back.
+        if (QCoreApplication::instance() != nullptr) delete window_;
+    }
     void ShowTopic() override { Show(QString()); }
     void ShowContext(uint32_t id) override { Show(QString("ctx%1").arg(id)); }
-    void Quit() override { browser_.reset(); }
+    void Quit() override { delete window_; }
 
 private:
     void Show(const QString& anchor) {
         const QFileInfo file(QString::fromStdString(HelpFile()));
         if (!file.isFile()) return;
-        if (!browser_) {
-            browser_ = std::make_unique<QTextBrowser>();
-            browser_->resize(640, 480);
-            browser_->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
-        }
-        browser_->setWindowTitle(browser_->documentTitle());
-        if (!anchor.isEmpty() && browser_->toHtml().contains("name=\"" + anchor + "\"")) {
-            browser_->scrollToAnchor(anchor);
-        } else {
-            browser_->moveCursor(QTextCursor::Start);
-        }
-        browser_->show();
-        browser_->raise();
+        if (window_ == nullptr) window_ = new HelpViewerWindow;
+        window_->Open(file.absoluteFilePath(), anchor);
     }
 
-    std::unique_ptr<QTextBrowser> browser_;
+    QPointer<HelpViewerWindow> window_;
 };
 
 }  // namespace
 
-std::string HelpViewer::HelpFile() { return platform::ProgramFolder() + "/help/index.html"; }
+std::string HelpViewer::HelpFile() {
+    const std::string folder = platform::ProgramFolder() + "/";
+    const std::string translated = folder + LoadUIString(kHelpPage);
+    if (QFileInfo(QString::fromStdString(translated)).isFile()) return translated;
+    return folder + LoadEnglishString(kHelpPage);
+}
 
 HelpViewer& HelpViewer::Current() {
     if (HelpViewer* installed = InstalledService<HelpViewer>()) return *installed;

@@ -1,13 +1,18 @@
 // The destination dialog: the eleven rename checks in their order with message and focus, the
 // digits check against an integer model, the accept button's text, the settings it starts
-// from and what it stores.
+// from and what it stores, and the folder typed or chosen, shown in the tree and on the button.
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "tests/support/Eventually.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"
 #include "ui/app/ProfileItemManager.h"
@@ -207,6 +212,45 @@ TEST_F(FileSaveDialogTest, ARootFolderKeepsItsSeparatorAndAMissingOneTakesItsPar
 TEST_F(FileSaveDialogTest, ClosingAnyOtherWayChoosesNothing) {
     const FileSaveSettings settings = RunDialog([&](CFileSaveDialog& dialog) { dialog.reject(); });
     EXPECT_FALSE(settings.chosen);
+}
+
+// Whether the tree shows `path` as its current folder, with its parents open and its row in
+// view. The folders load on a thread of the file system model: its news is taken up here.
+bool TreeShows(const CFileSaveDialog& dialog, const std::string& path) {
+    QCoreApplication::processEvents();
+    auto* tree = dialog.Item<QTreeView>(CFileSaveDialog::kFolderTree);
+    auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+    const QModelIndex current = tree->currentIndex();
+    if (!current.isValid() || model->filePath(current).toStdString() != path) return false;
+    for (QModelIndex up = current.parent(); up.isValid(); up = up.parent()) {
+        if (!tree->isExpanded(up)) return false;
+    }
+    const QRect row = tree->visualRect(current);
+    return !row.isEmpty() && tree->viewport()->rect().contains(row.center());
+}
+
+TEST_F(FileSaveDialogTest, ATypedFolderIsNamedOnTheButtonAsItIsTypedAndShownInTheTree) {
+    const std::string day = sandbox.Folder() + "/studio/day1";
+    std::filesystem::create_directories(day);
+    const FileSaveSettings settings = RunDialog([&](CFileSaveDialog& dialog) {
+        EXPECT_TRUE(testsupport::Eventually([&] { return TreeShows(dialog, folder); })) << "the initial folder";
+        auto* location = dialog.Item<QLineEdit>(CFileSaveDialog::kLocation);
+        location->clear();
+        QTest::keyClicks(location, QString::fromStdString(day));
+        EXPECT_EQ(dialog.GetDlgItemText(CFileSaveDialog::kAccept), "Save Files in \"day1\"") << "no Enter needed";
+        EXPECT_EQ(location->text().toStdString(), day) << "the text stays as typed";
+        EXPECT_TRUE(testsupport::Eventually([&] { return TreeShows(dialog, day); }));
+
+        // A folder that is not there offers nothing, not the folder above it.
+        QTest::keyClicks(location, "x");
+        EXPECT_EQ(dialog.GetDlgItemText(CFileSaveDialog::kAccept), "Save Files in Folder");
+        EXPECT_FALSE(dialog.GetDlgItem(CFileSaveDialog::kAccept)->isEnabled());
+        QTest::keyClick(location, Qt::Key_Backspace);
+        EXPECT_TRUE(dialog.GetDlgItem(CFileSaveDialog::kAccept)->isEnabled());
+        dialog.Item<QAbstractButton>(CFileSaveDialog::kAccept)->click();
+    });
+    EXPECT_TRUE(settings.chosen);
+    EXPECT_EQ(settings.chosenFolder, day);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Every page and dialog, in each of the ten languages of the translation file, shows every
 // text whole: no label, button, check box, radio, group title, tab or combo item is wider (or
 // taller) than the room its control gives it, measured with the font's metrics and the style's
-// own margins. The German and Japanese windows are grabbed into <build>/artifacts/.
+// own margins; a push button keeps the style's margin free on both sides of its text, and a
+// wrapped label keeps each of its own lines on one line. The pages are seen with what they
+// show at work: the preview's lists filled for a capture, each editor of the Properties page,
+// and the message boxes of the longest texts. The German and Japanese windows are grabbed into
+// <build>/artifacts/.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,13 +13,16 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,6 +33,7 @@
 #include "tests/ui/pages/PageFixture.h"
 #include "ui/app/StringTable.h"
 #include "ui/app/TextFormat.h"
+#include "camera_core/CaptureManager.h"
 #include "ui/dialogs/CAbout.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CModelessMsgBox.h"
@@ -34,7 +42,16 @@
 #include "ui/dialogs/CSaveMsgDlg.h"
 #include "ui/dialogs/CTethrixPrefs.h"
 #include "ui/dialogs/CYesNoMsgDlg.h"
+#include "ui/dialogs/CSaveDontSaveCancelMsgDlg.h"
+#include "ui/mfc/MessageBoxes.h"
 #include "ui/pages/CCapturePage.h"
+#include "ui/pages/CCapturePreviewPage.h"
+#include "ui/pages/CCameraPropertiesCtrl.h"
+#include "ui/pages/CPropertiesPage.h"
+#include "tests/ui/support/FakeFolder.h"
+#include "tests/ui/support/FakeProperty.h"
+#include "tests/ui/support/ImageCapture.h"
+#include "tests/ui/support/LookImage.h"
 
 namespace {
 
@@ -58,6 +75,11 @@ constexpr int kFirmwareWarning = 60087;
 constexpr int kSearching = 59507;
 constexpr int kBuildingTree = 59508;
 constexpr int kFileExists = 60018;
+constexpr int kPathNotValid = 60019;
+constexpr int kPreviewPage = 2;
+constexpr int kPropertiesPage = 3;
+// The message boxes of the longest texts and of those of several lines.
+constexpr int kBoxTexts[] = {60006, 60010, 60023, 60025, 60030, 60042, 60047, 60055, 60056, 60077, 60089, 60091};
 
 std::string Describe(const QWidget& control, const QString& text) {
     return control.metaObject()->className() + std::string(" ") + control.objectName().toStdString() + " \"" +
@@ -68,7 +90,8 @@ QSize TextSize(const QWidget& control, const QString& text) {
     return control.fontMetrics().size(Qt::TextShowMnemonic, text);
 }
 
-// Where the style draws the text of a button, check box or radio.
+// Where the text of a button, check box or radio may go: a push button keeps the style's
+// button margin free on both sides of it.
 QRect ButtonTextRoom(const QAbstractButton& button) {
     QStyleOptionButton option;
     option.initFrom(&button);
@@ -76,7 +99,7 @@ QRect ButtonTextRoom(const QAbstractButton& button) {
     if (auto* push = qobject_cast<const QPushButton*>(&button)) {
         if (push->autoDefault() || push->isDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
         const QRect contents = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
-        const int margin = button.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, &button) / 2;
+        const int margin = button.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, &button);
         return contents.adjusted(margin, 0, -margin, 0);
     }
     const auto element = qobject_cast<const QRadioButton*>(&button) ? QStyle::SE_RadioButtonContents
@@ -84,10 +107,21 @@ QRect ButtonTextRoom(const QAbstractButton& button) {
     return button.style()->subElementRect(element, &option, &button);
 }
 
+// Whether `line` stays on one line when the label lays it out at its width, as it paints it.
+bool StaysOnOneLine(const QLabel& label, const QString& line) {
+    const QFontMetrics& metrics = label.fontMetrics();
+    const int width = label.contentsRect().width() - 2 * label.margin();
+    const int wrapped = metrics.boundingRect(QRect(0, 0, width, 10000), int(Qt::TextWordWrap), line).height();
+    return wrapped <= metrics.boundingRect(QRect(0, 0, 100000, 10000), 0, line).height();
+}
+
 class ClipFinder {
 public:
-    void Check(QWidget& window, const std::string& where) {
+    // `keepLines`: a wrapped label keeps each of its own lines on one line (the program's
+    // windows); a message box may wrap a long line, as long as the whole text shows.
+    void Check(QWidget& window, const std::string& where, bool keepLines = true) {
         where_ = where;
+        keepLines_ = keepLines;
         for (QWidget* control : window.findChildren<QWidget*>()) {
             if (control->window() != &window || control->width() <= 0) continue;
             if (auto* label = qobject_cast<QLabel*>(control)) CheckLabel(*label);
@@ -120,8 +154,9 @@ private:
         // A wrapped text keeps each of its own lines whole and fits in the height.
         const QStringList lines = text.split('\n');
         for (const QString& line : lines) {
-            const int width = label.fontMetrics().horizontalAdvance(line);
-            if (lines.size() > 1 && width > room.width()) Report(label, line, QSize(width, 0), room.size());
+            if (keepLines_ && lines.size() > 1 && !StaysOnOneLine(label, line)) {
+                Report(label, line, QSize(label.fontMetrics().horizontalAdvance(line), 0), room.size());
+            }
         }
         Expect(label, text, QSize(0, label.heightForWidth(label.width())), label.size());
     }
@@ -164,10 +199,18 @@ private:
     }
 
     std::string where_;
+    bool keepLines_ = true;
     std::vector<std::string> clipped_;
 };
 
 std::string ArtifactsFolder() { return platform::ProgramFolder() + "/../artifacts"; }
+
+// A capture session that takes no picture: the preview page shows the captures it is given.
+class IdleCaptureManager final : public TethrixCore::CaptureManager {
+public:
+    using CaptureManager::CaptureManager;
+    void TakePicture() override {}
+};
 
 class TextFit : public uitest::PageFixture, public ::testing::WithParamInterface<Language> {
 protected:
@@ -179,11 +222,11 @@ protected:
     }
 
     // Checks the window as it is shown, and grabs it in the languages that are looked at.
-    void Inspect(QWidget& window, const std::string& name) {
+    void Inspect(QWidget& window, const std::string& name, bool grab = true, bool keepLines = true) {
         window.show();
         QCoreApplication::processEvents();
-        finder.Check(window, name);
-        if (!GetParam().grabbed) return;
+        finder.Check(window, name, keepLines);
+        if (!grab || !GetParam().grabbed) return;
         const std::string path = ArtifactsFolder() + "/fit-" + GetParam().tag + "-" + name + ".png";
         EXPECT_TRUE(window.grab().save(QString::fromStdString(path), "PNG")) << path;
     }
@@ -194,12 +237,37 @@ protected:
         dialog.hide();
     }
 
+    // One property of each kind the Properties page has an editor for, with the widest limits.
+    static void AddPropertyOfEachKind(uitest::FakeCamera& camera) {
+        using TethrixCore::PropertyType;
+        const auto add = [&](const std::string& key, PropertyType type, int32_t minimum, int32_t maximum) {
+            OrxRef<uitest::FakeProperty> property(new uitest::FakeProperty(key, type, key));
+            property->minimum = minimum;
+            property->maximum = maximum;
+            property->cameraInt = minimum;
+            camera.AddProperty(property.Get());
+            return property;
+        };
+        add("Settings", TethrixCore::kGroupProperty, 0, 0);
+        add("Owner", TethrixCore::kTextProperty, 0, 0)->cameraText = "Studio";
+        add("Exposure", TethrixCore::kIntegerProperty, -2147483647, 2147483647);
+        add("Beep", TethrixCore::kOnOffProperty, 0, 0);
+        add("Mode", TethrixCore::kListProperty, 0, 0)->SetList({"Auto", "Manual"});
+        add("Taken", TethrixCore::kRange5Property, 0, 315360001);
+        add("Interval", TethrixCore::kRange5Property, 10, 86400);
+        add("Alarm", TethrixCore::kRange5Property, 0, 86399);
+        add("Serial", TethrixCore::kTextProperty, 0, 0)->readOnly = true;
+    }
+
     ClipFinder finder;
 };
 
 TEST_P(TextFit, EveryPageAndDialogShowsEveryTextWhole) {
     OrxRef<uitest::FakeCamera> camera = Plug("TLX Alpha");
     camera->captureManager = true;
+    camera->SetRootFolder(OrxRef<TethrixCore::AbstractFolder>(new uitest::FakeFolder("", "\\")));
+    camera->sessionManager = OrxRef<TethrixCore::CaptureManager>(new IdleCaptureManager(OrxRef<TethrixCore::Camera>(camera.Get())));
+    AddPropertyOfEachKind(*camera);
     modal.On<CFileSaveDialog>([&](CFileSaveDialog& dialog) {
         Inspect(dialog, "destination");
         return 2;
@@ -217,6 +285,25 @@ TEST_P(TextFit, EveryPageAndDialogShowsEveryTextWhole) {
         for (int page = 0; page < 5; ++page) {
             Activate(dialog, page);
             Inspect(dialog, std::string("page-") + pageNames[page]);
+        }
+        // The preview's lists filled for a capture.
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& preview = *dialog.PreviewPage();
+        OrxRef<uitest::ImageCapture> capture =
+            uitest::ShowCapture(preview, OrxRef<PictavelCore::Image>(new uitest::LookImage), *camera);
+        for (int id : {CCapturePreviewPage::kBalanceCombo, CCapturePreviewPage::kLightingCombo, CCapturePreviewPage::kLookCombo}) {
+            EXPECT_GT(preview.Item<QComboBox>(id)->count(), 1) << id;
+        }
+        Inspect(dialog, "page-preview-capture");
+        preview.OnNewCapture(OrxRef<TethrixCore::Capture>());
+        // Each editor of the Properties page.
+        Activate(dialog, kPropertiesPage);
+        CCameraPropertiesCtrl* tree = dialog.PropertiesPage()->Tree();
+        for (const char* key : {"Owner", "Exposure", "Beep", "Mode", "Taken", "Interval", "Alarm", "Serial"}) {
+            const auto found = tree->findItems(key, Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1) << key;
+            tree->setCurrentItem(found.front());
+            Inspect(dialog, std::string("page-properties-") + key, std::string(key) == "Interval");
         }
         Activate(dialog, 1);
         Click(*dialog.CapturePage(), CCapturePage::kSetUp);
@@ -240,7 +327,21 @@ TEST_P(TextFit, EveryPageAndDialogShowsEveryTextWhole) {
     CReplaceSaveAsDontSaveMsgDlg captureQuestion;
     captureQuestion.SetText(question);
     InspectDialog(captureQuestion, "capture-exists");
+    CSaveDontSaveCancelMsgDlg unsaved;
+    unsaved.SetFileName("TLX_0001.DCR");
+    InspectDialog(unsaved, "unsaved-capture");
 
+    for (int id : kBoxTexts) {
+        const std::unique_ptr<QMessageBox> box = MakeMessageBox(AppTitle(), LoadUIString(id), MessageIcon::kNone, nullptr);
+        Inspect(*box, "message-" + std::to_string(id), id == 60089, false);
+    }
+    const std::string path = "/home/studio/" + std::string(120, 'p') + "/shots";
+    const std::unique_ptr<QMessageBox> pathBox =
+        MakeMessageBox(AppTitle(), FormatText(LoadUIString(kPathNotValid).c_str(), path.c_str()), MessageIcon::kNone, nullptr);
+    Inspect(*pathBox, "message-path", false, false);
+
+    // The camera hands out the session, which holds the camera.
+    camera->sessionManager = OrxRef<TethrixCore::CaptureManager>();
     EXPECT_EQ(modal.runs.size(), 4u);
     for (const std::string& clipped : finder.Clipped()) ADD_FAILURE() << clipped;
 }

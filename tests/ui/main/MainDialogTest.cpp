@@ -385,25 +385,24 @@ TEST_F(MainDialog, ShuttersOfTheCurrentCameraWhileSavingAutomaticallyHoldTheComb
     });
 }
 
-TEST_F(MainDialog, EscapeAndTheCloseBoxEndWithTwoAfterTheCaptureSessionIsFinished) {
+TEST_F(MainDialog, EscapeKeepsTheWindowAndTheCloseBoxEndsWithTwoAfterTheCaptureSessionIsFinished) {
     Plug("TLX Alpha");
     Log escapeLog;
+    Log closeLog;
+    bool endedByEscape = true;
     EXPECT_EQ(Run([&](TestDialog& dialog) {
                   dialog.log.clear();
                   QTest::keyClick(&dialog, Qt::Key_Escape);
+                  QTest::keyClick(dialog.CameraCombo(), Qt::Key_Escape);
+                  endedByEscape = dialog.IsEnded();
                   escapeLog = dialog.log;
-                  return -1;
-              }),
-              2);
-    EXPECT_EQ(escapeLog, Log{"Preview.FinishCaptureSession"});
-    Log closeLog;
-    EXPECT_EQ(Run([&](TestDialog& dialog) {
-                  dialog.log.clear();
                   dialog.close();
                   closeLog = dialog.log;
                   return -1;
               }),
               2);
+    EXPECT_FALSE(endedByEscape);
+    EXPECT_EQ(escapeLog, Log{});
     EXPECT_EQ(closeLog, Log{"Preview.FinishCaptureSession"});
 }
 

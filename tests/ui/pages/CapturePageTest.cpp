@@ -110,15 +110,38 @@ TEST_F(CapturePage, ManualSaveIsGreyedForACameraWithoutCaptureManager) {
     EXPECT_EQ(Item(kSaveImagesMode), 1);
 }
 
-TEST_F(CapturePage, AModeWithoutDestinationFallsBackToTheCardWithAMessage) {
+TEST_F(CapturePage, SavingToTheComputerWithoutADestinationOpensTheSetUpFirst) {
+    int setUps = 0;
+    bool accept = false;
+    modal.On<CFileSaveDialog>([&](CFileSaveDialog& setUp) {
+        ++setUps;
+        if (!accept) return 2;
+        setUp.ShowFolder(destination);
+        setUp.Item<QAbstractButton>(CFileSaveDialog::kAccept)->click();
+        return -1;
+    });
     Run([&](CTethrixDlg& dialog) {
+        CCapturePage& page = Page(dialog);
+        // The set-up cancelled: back to the card, and the message says why.
         Automatic(dialog);
+        EXPECT_EQ(setUps, 1);
         EXPECT_EQ(dialog.SaveImagesMode(), 0);
-        EXPECT_EQ(Page(dialog).Item<QComboBox>(CCapturePage::kSaveImagesCombo)->currentIndex(), 0);
+        EXPECT_EQ(page.Item<QComboBox>(CCapturePage::kSaveImagesCombo)->currentIndex(), 0);
         EXPECT_EQ(Messages(), Texts{LoadUIString(60030)});
         sandbox.boxes.shown.clear();
-        Choose(Page(dialog), CCapturePage::kSaveImagesCombo, 0);
-        EXPECT_EQ(Messages(), Texts{LoadUIString(60030)}) << "whatever the mode";
+        // The card needs no destination.
+        Choose(page, CCapturePage::kSaveImagesCombo, 0);
+        EXPECT_EQ(setUps, 1);
+        EXPECT_TRUE(Messages().empty());
+        // A folder chosen in the set-up: automatic save starts there.
+        accept = true;
+        Automatic(dialog);
+        EXPECT_EQ(setUps, 2);
+        EXPECT_EQ(dialog.SaveImagesMode(), 1);
+        EXPECT_EQ(page.DestinationText(), destination);
+        ASSERT_TRUE(page.Engine());
+        EXPECT_TRUE(page.Engine()->IsRunning());
+        EXPECT_TRUE(Messages().empty());
     });
 }
 

@@ -1,14 +1,17 @@
 // The Capture Preview page in the main dialog over a fake core: its texts and controls, the
-// saved parameters of item 14, the tools, the white-point read-out and the file-exists
-// question it asks through its own window.
+// saved parameters of item 14, the tools, the white-point read-out, the file-exists question
+// it asks through its own window, and the question before a picture that waits to be saved is
+// left behind.
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -18,16 +21,18 @@
 #include "platform/Registry.h"
 #include "tests/ui/pages/PageFixture.h"
 #include "tests/ui/support/FakeFileDialogs.h"
+#include "tests/ui/support/ImageCapture.h"
+#include "tests/ui/support/LookImage.h"
 #include "ui/app/ProfileItemManager.h"
 #include "ui/app/StringTable.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
+#include "ui/dialogs/CSaveDontSaveCancelMsgDlg.h"
 #include "ui/dialogs/FileExistsQuestion.h"
 #include "ui/pages/CCapturePage.h"
 #include "ui/pages/CCapturePreviewPage.h"
 #include "ui/pages/CToolsBar.h"
 #include "camera_core/CaptureManager.h"
-#include "imaging/testing/MinimalImage.h"
 #include "ui/pages/CapturePreviewRules.h"
 
 namespace {
@@ -346,6 +351,11 @@ TEST_F(CaptureSession, WithTwoCamerasEveryCaptureThatEndsSavedOrNotGivesTheCombo
     FileExistsDialogRunner() = [](const FileExistsQuestion&, PictavelCore::FilePathSpec&) {
         return int32_t(TethrixCore::kSkipFile);
     };
+    int setUps = 0;
+    modal.On<CFileSaveDialog>([&](CFileSaveDialog&) {
+        ++setUps;
+        return 2;
+    });
     Run([&](CTethrixDlg& dialog) {
         Choose(dialog, CTethrixDlg::kCameraCombo, dialog.CameraCombo()->findText("TLX Omni"));
         Activate(dialog, kPreviewPage);
@@ -374,6 +384,7 @@ TEST_F(CaptureSession, WithTwoCamerasEveryCaptureThatEndsSavedOrNotGivesTheCombo
         EXPECT_EQ(dialog.BusyCaptures(), 1) << "a failed save ends one";
         ProfileItemManager().WriteString(kCaptureCopyToPath, "");
         EXPECT_FALSE(page.GetDestination(OrxRef<TethrixCore::Capture>(capture.Get()), "IMG_0002.DCR", path));
+        EXPECT_EQ(setUps, 1) << "the set-up opens first";
         EXPECT_EQ(dialog.BusyCaptures(), 0) << "no destination ends the last";
         EXPECT_TRUE(combosEnabled());
         ProfileItemManager().WriteString(kCaptureCopyToPath, destination);
@@ -480,55 +491,9 @@ TEST_F(CaptureSession, APreviewIsRenderedOnlyWhileThePageIsInFront) {
 
 namespace {
 
-// An image with two looks, a white point between 2000 and 7500 K, and a click balance that
-// reports a saturated point or throws as scripted.
-class LookImage final : public PictavelCore::testing::MinimalImage {
-public:
-    LookImage() : MinimalImage(PictavelCore::FilePathSpec("/shots/IMG_0001.DCR")) { SetColorImage(true); }
-    std::vector<std::string> GetLookNames() override {
-        if (looksThrow) throw std::runtime_error("look profiles gone");
-        return {"Product", "Portrait"};
-    }
-    bool HasWhitePoint() override { return true; }
-    bool IsBalanceTypeAvailable(int32_t) override { return true; }
-    void GetWhitePointRange(int16_t, uint16_t& low, uint16_t& value, uint16_t& high) override {
-        low = 2000;
-        value = 5000;
-        high = 7500;
-    }
-    PictavelCore::ImageProcessParam GetCameraProcessParam() override {
-        PictavelCore::ImageProcessParam param;
-        param.lookName = "Product";
-        param.whitePoint = 5000;
-        return param;
-    }
-    bool looksThrow = false;
-};
-
-class ImageCapture final : public TethrixCore::Capture {
-public:
-    ImageCapture(const OrxRef<TethrixCore::Camera>& camera, const OrxRef<PictavelCore::Image>& image)
-        : Capture(camera, TethrixCore::kSaveAutomatic) {
-        fileName_ = "IMG_0001.DCR";
-        image_ = image;
-        PictavelCore::ImageProcessParam param;
-        param.lookName = "Portrait";
-        param.whitePoint = 5000;
-        SetProcessParam(param);
-    }
-    void RenderPreview() override { ++renders; }
-    void DoCopyImageFile() override {}
-    int renders = 0;
-};
-
-// A capture of `image` given to the page as its new capture, with the controls brought up to it.
-OrxRef<ImageCapture> ShowCapture(CCapturePreviewPage& page, const OrxRef<LookImage>& image, uitest::FakeCamera& camera) {
-    OrxRef<ImageCapture> capture(
-        new ImageCapture(OrxRef<TethrixCore::Camera>(&camera), OrxRef<PictavelCore::Image>(image.Get())));
-    page.OnNewCapture(OrxRef<TethrixCore::Capture>(capture.Get()));
-    page.UpdateProcessingControls();
-    return capture;
-}
+using uitest::ImageCapture;
+using uitest::LookImage;
+using uitest::ShowCapture;
 
 TEST_F(CaptureSession, ColourControlsChangeTheCapturesParametersAndKeepThemOnFailure) {
     ProfileItemManager().WriteInt(kSaveImagesMode, 1);
@@ -536,7 +501,7 @@ TEST_F(CaptureSession, ColourControlsChangeTheCapturesParametersAndKeepThemOnFai
         Activate(dialog, kPreviewPage);
         CCapturePreviewPage& page = Page(dialog);
         OrxRef<LookImage> image(new LookImage);
-        OrxRef<ImageCapture> capture = ShowCapture(page, image, *camera);
+        OrxRef<ImageCapture> capture = ShowCapture(page, OrxRef<PictavelCore::Image>(image.Get()), *camera);
         auto* look = page.Item<QComboBox>(CCapturePreviewPage::kLookCombo);
         ASSERT_EQ(look->count(), 2);
         EXPECT_EQ(look->currentIndex(), 1);  // matched by its untranslated name
@@ -576,7 +541,7 @@ TEST_F(CaptureSession, ReleasingTheCaptureClearsTheKelvinReadOut) {
         Activate(dialog, kPreviewPage);
         CCapturePreviewPage& page = Page(dialog);
         OrxRef<LookImage> image(new LookImage);
-        OrxRef<ImageCapture> capture = ShowCapture(page, image, *camera);
+        OrxRef<ImageCapture> capture = ShowCapture(page, OrxRef<PictavelCore::Image>(image.Get()), *camera);
         EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5000° K");
         dialog.SetSaveImagesMode(0);
         EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "");
@@ -591,7 +556,7 @@ TEST_F(CaptureSession, ACameraThatSavesNoRawFileUsesItsOwnSettings) {
         Activate(dialog, kPreviewPage);
         CCapturePreviewPage& page = Page(dialog);
         OrxRef<LookImage> image(new LookImage);
-        OrxRef<ImageCapture> capture = ShowCapture(page, image, *camera);
+        OrxRef<ImageCapture> capture = ShowCapture(page, OrxRef<PictavelCore::Image>(image.Get()), *camera);
         EXPECT_EQ(page.IsDlgButtonChecked(CCapturePreviewPage::kUseCameraSettings), 1);
         EXPECT_EQ(capture->GetProcessParam().lookName, "Product");
         for (int id : {CCapturePreviewPage::kUseCameraSettings, CCapturePreviewPage::kBalanceCombo,
@@ -603,6 +568,233 @@ TEST_F(CaptureSession, ACameraThatSavesNoRawFileUsesItsOwnSettings) {
     int32_t useCamera = 0;
     ProfileItemManager().GetInt(kUseOriginalCameraSettings, useCamera);
     EXPECT_EQ(useCamera, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of manual save as the camera's capture keeps it: held on the camera until Save
+// writes it where the page says; `failWith` makes that save fail as a full disk does.
+class HeldCapture final : public TethrixCore::Capture {
+public:
+    HeldCapture(const OrxRef<TethrixCore::Camera>& camera, const std::string& name)
+        : Capture(camera, TethrixCore::kSaveManual) {
+        fileName_ = name;
+        imageFileState_ = TethrixCore::kFileHeld;
+    }
+    void CopyToDestination() override {
+        imageFileState_ = TethrixCore::kFileCopying;
+        PictavelCore::FilePathSpec path;
+        if (!AskDestination(path)) {
+            imageFileState_ = TethrixCore::kFileCopyEnded;
+            return;
+        }
+        imageFileState_ = TethrixCore::kFileCopyEnded;
+        if (failWith != 0) {
+            OrxErrp error(new OrxError("HeldCapture", failWith, __FILE__, __LINE__));
+            NotifyCaptureError(error);
+            throw error;
+        }
+        imagePath_ = path;
+        std::FILE* file = std::fopen(path.GetPath().c_str(), "wb");
+        if (file != nullptr) std::fclose(file);
+        NotifyImageSaved();
+    }
+    void DoCopyImageFile() override {}
+    int32_t failWith = 0;
+};
+
+class UnsavedCapture : public CaptureSession {
+protected:
+    UnsavedCapture() {
+        ProfileItemManager().WriteInt(kSaveImagesMode, 2);
+        ProfileItemManager().WriteInt(kRenameEnabled, 1);
+    }
+    // A new picture on the page, waiting for Save.
+    OrxRef<HeldCapture> Shoot(CCapturePreviewPage& page) {
+        OrxRef<HeldCapture> capture(new HeldCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
+        page.OnNewCapture(OrxRef<TethrixCore::Capture>(capture.Get()));
+        page.OnCompanionFile(OrxRef<TethrixCore::Capture>(capture.Get()));
+        return capture;
+    }
+    // The question is answered by pressing `key` on it, or clicking the button `id`.
+    void Answer(int id, Qt::Key key = Qt::Key_unknown) {
+        modal.On<CSaveDontSaveCancelMsgDlg>([this, id, key](CSaveDontSaveCancelMsgDlg& question) {
+            questions.push_back(question.GetDlgItemText(CSaveDontSaveCancelMsgDlg::kMessage));
+            if (key != Qt::Key_unknown) {
+                QTest::keyClick(&question, key);
+            } else {
+                Click(question, id);
+            }
+            return question.IsEnded() ? question.EndCode() : -1;
+        });
+    }
+    std::vector<std::string> Saved() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(destination)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    Texts questions;
+};
+
+TEST_F(UnsavedCapture, ClosingAsksAndEachAnswerDoesWhatItSays) {
+    struct Case {
+        const char* answer;
+        int button;
+        Qt::Key key;
+        bool closes;
+        Texts saved;
+    };
+    const Case cases[] = {
+        {"Save", CSaveDontSaveCancelMsgDlg::kSaveButton, Qt::Key_unknown, true, {"Shoot_007.DCR"}},
+        {"Enter", 0, Qt::Key_Return, true, {"Shoot_007.DCR"}},
+        {"Don't Save", CSaveDontSaveCancelMsgDlg::kDontSaveButton, Qt::Key_unknown, true, {}},
+        {"Cancel", CSaveDontSaveCancelMsgDlg::kCancelButton, Qt::Key_unknown, false, {}},
+        {"Escape", 0, Qt::Key_Escape, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(destination);
+        std::filesystem::create_directories(destination);
+        ProfileItemManager().WriteInt(kCopyToStartFrom, 7);
+        questions.clear();
+        Answer(c.button, c.key);
+        bool closed = false;
+        bool stillWaiting = false;
+        Run([&](CTethrixDlg& dialog) {
+            Activate(dialog, kPreviewPage);
+            CCapturePreviewPage& page = Page(dialog);
+            OrxRef<HeldCapture> capture = Shoot(page);
+            ASSERT_TRUE(page.HasUnsavedCapture());
+            dialog.close();
+            closed = dialog.IsEnded();
+            stillWaiting = page.HasUnsavedCapture() && page.CurrentCapture().Get() == capture.Get() &&
+                           page.GetDlgItem(CCapturePreviewPage::kSaveButton)->isEnabled();
+        });
+        EXPECT_EQ(questions, Texts{"The image 'IMG_0001.DCR' has not been saved to the computer.\nDo you want to save it now?"})
+            << c.answer;
+        EXPECT_EQ(closed, c.closes) << c.answer;
+        EXPECT_EQ(stillWaiting, !c.closes) << c.answer << ": Cancel keeps the picture waiting";
+        EXPECT_EQ(Saved(), c.saved) << c.answer;
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(UnsavedCapture, NothingIsAskedWithoutAPictureWaiting) {
+    Answer(CSaveDontSaveCancelMsgDlg::kCancelButton);
+    bool closed = false;
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<HeldCapture> capture = Shoot(page);
+        Click(page, CCapturePreviewPage::kSaveButton);
+        EXPECT_FALSE(page.HasUnsavedCapture()) << "saved";
+        dialog.close();
+        closed = dialog.IsEnded();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(Saved(), Texts{"Shoot_007.DCR"});
+}
+
+TEST_F(UnsavedCapture, ASaveThatFailsOrHasNowhereToGoKeepsTheWindowAndThePicture) {
+    int setUps = 0;
+    modal.On<CFileSaveDialog>([&](CFileSaveDialog&) {
+        ++setUps;
+        return 2;
+    });
+    Answer(CSaveDontSaveCancelMsgDlg::kSaveButton);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<HeldCapture> capture = Shoot(page);
+        capture->failWith = 10308;
+        dialog.close();
+        EXPECT_FALSE(dialog.IsEnded()) << "the disk is full";
+        EXPECT_TRUE(page.HasUnsavedCapture());
+        EXPECT_TRUE(page.GetDlgItem(CCapturePreviewPage::kSaveButton)->isEnabled());
+
+        capture->failWith = 0;
+        ProfileItemManager().WriteString(kCaptureCopyToPath, "");
+        dialog.close();
+        EXPECT_EQ(setUps, 1) << "without a destination the set-up opens";
+        EXPECT_FALSE(dialog.IsEnded()) << "the set-up was cancelled";
+        EXPECT_TRUE(page.HasUnsavedCapture());
+    });
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(Messages(), Texts{LoadUIString(60022)});
+    EXPECT_TRUE(Saved().empty());
+}
+
+TEST_F(UnsavedCapture, ChoosingACameraThatForcesAutomaticSaveAsksFirst) {
+    Plug("TLX Alpha");
+    Answer(CSaveDontSaveCancelMsgDlg::kCancelButton);
+    Run([&](CTethrixDlg& dialog) {
+        Choose(dialog, CTethrixDlg::kCameraCombo, dialog.CameraCombo()->findText("TLX Omni"));
+        ASSERT_EQ(dialog.CurrentCameraName(), "TLX Omni");
+        ASSERT_TRUE(questions.empty()) << "no picture waited";
+        Choose(*dialog.CapturePage(), CCapturePage::kSaveImagesCombo, 2);
+        ASSERT_EQ(dialog.SaveImagesMode(), 2);
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<HeldCapture> capture = Shoot(page);
+        const int alpha = dialog.CameraCombo()->findText("TLX Alpha");
+        Choose(dialog, CTethrixDlg::kCameraCombo, alpha);
+        EXPECT_EQ(questions.size(), 1u);
+        EXPECT_EQ(dialog.CurrentCameraName(), "TLX Omni") << "Cancel keeps the camera";
+        EXPECT_EQ(dialog.CameraCombo()->currentText().toStdString(), "TLX Omni");
+        EXPECT_EQ(dialog.SaveImagesMode(), 2);
+        EXPECT_TRUE(page.HasUnsavedCapture());
+
+        Answer(CSaveDontSaveCancelMsgDlg::kDontSaveButton);
+        Choose(dialog, CTethrixDlg::kCameraCombo, alpha);
+        EXPECT_EQ(questions.size(), 2u);
+        EXPECT_EQ(dialog.CurrentCameraName(), "TLX Alpha");
+        EXPECT_EQ(dialog.SaveImagesMode(), 1) << "the camera saves automatically";
+        EXPECT_FALSE(page.HasUnsavedCapture());
+    });
+    EXPECT_TRUE(Saved().empty());
+}
+
+TEST_F(UnsavedCapture, LeavingManualSaveAsksFirst) {
+    Answer(CSaveDontSaveCancelMsgDlg::kCancelButton);
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<HeldCapture> capture = Shoot(page);
+        CCapturePage& session = *dialog.CapturePage();
+        Choose(session, CCapturePage::kSaveImagesCombo, 0);
+        EXPECT_EQ(questions.size(), 1u);
+        EXPECT_EQ(dialog.SaveImagesMode(), 2) << "Cancel keeps manual save";
+        EXPECT_EQ(session.Item<QComboBox>(CCapturePage::kSaveImagesCombo)->currentIndex(), 2);
+        EXPECT_TRUE(page.HasUnsavedCapture());
+
+        Answer(CSaveDontSaveCancelMsgDlg::kSaveButton);
+        Choose(session, CCapturePage::kSaveImagesCombo, 1);
+        EXPECT_EQ(questions.size(), 2u);
+        EXPECT_EQ(dialog.SaveImagesMode(), 1);
+        EXPECT_FALSE(page.HasUnsavedCapture());
+    });
+    EXPECT_EQ(Saved(), Texts{"Shoot_007.DCR"});
+}
+
+TEST_F(UnsavedCapture, StartFromFollowsTheNumberWhileTheSessionPageIsInFront) {
+    Run([&](CTethrixDlg& dialog) {
+        Activate(dialog, kPreviewPage);
+        CCapturePreviewPage& page = Page(dialog);
+        OrxRef<HeldCapture> capture = Shoot(page);
+        Activate(dialog, 1);
+        CCapturePage& session = *dialog.CapturePage();
+        EXPECT_EQ(session.GetDlgItemText(CCapturePage::kStartText), "7");
+        page.OnSave();
+        EXPECT_EQ(session.GetDlgItemText(CCapturePage::kStartText), "8") << "the profile holds 8";
+    });
+    int32_t next = 0;
+    ProfileItemManager().GetInt(kCopyToStartFrom, next);
+    EXPECT_EQ(next, 8);
 }
 
 }  // namespace
