@@ -6,35 +6,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "camera_images/export/ScratchFiles.h"
 #include "foundation/OrxErrp.h"
 #include "platform/DebugOutput.h"
+#include "platform/WriteTarget.h"
 
 namespace PictavelCore {
 
 namespace {
 
-constexpr int kMaxLinks = 40;  // as the system follows them
 constexpr size_t kCopyChunk = 1 << 20;
-
-// The process's file-creation mask, read without changing it (umask() would, for a moment,
-// for every thread).
-mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) return mode_t(std::stoul(line.substr(6), nullptr, 8) & 0777);
-    }
-    return 022;
-}
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -75,59 +61,10 @@ bool FitsTheFileSizeLimit(int64_t size) {
            uint64_t(size) <= uint64_t(limit.rlim_cur);
 }
 
-// What a file that is not a regular one is, in words.
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a named pipe";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISLNK(mode)) return "a symbolic link that cannot be followed";
-    return "not a regular file";
-}
-
-[[noreturn]] void RefuseTarget(const char* origin, const std::string& target, const std::string& why) {
-    ThrowOrxErrorWithText(origin, ExportTargetFile::kCannotOpen,
-                          "the target \"" + target + "\" " + why + "; nothing was written");
-}
-
-// The path a target stands for once the symbolic links on its way are followed (a link that
-// leads nowhere yet names the file it will make); false for a chain of links that never ends
-// (a loop).
-bool FollowLinks(const std::string& path, std::string& resolved) {
-    resolved = path;
-    for (int i = 0; i < kMaxLinks; ++i) {
-        struct stat info {};
-        if (::lstat(resolved.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-        std::vector<char> link(size_t(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
-        const ssize_t length = ::readlink(resolved.c_str(), link.data(), link.size() - 1);
-        if (length <= 0) return true;  // the link is examined as it is, and refused
-        const std::string leadsTo(link.data(), size_t(length));
-        resolved = leadsTo[0] == '/' ? leadsTo : FolderOf(resolved) + "/" + leadsTo;
-    }
-    return false;
-}
-
-// The file at `path` when there is one: a regular file, or nothing. Anything else (a pipe, a
-// device, a socket, a folder) would be replaced by the rename, or would block or swallow the
-// writes: it is refused, with `target` (the name the caller gave) in the words.
-bool ExamineTarget(const std::string& path, const std::string& target, const char* origin, struct stat& info) {
-    if (::lstat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) return false;
-        RefuseTarget(origin, target, std::string("cannot be examined (") + std::strerror(errno) + ")");
-    }
-    if (S_ISREG(info.st_mode)) return true;
-    const std::string kind = std::string(KindOf(info.st_mode)) + ", not a regular file";
-    if (path == target) RefuseTarget(origin, target, "is " + kind);
-    RefuseTarget(origin, target, "leads to \"" + path + "\", " + kind);
-}
-
-// The new file takes the owner and group of the one it replaces where the process may give
-// them. A process without the privilege keeps its own owner and may still give a group it
-// belongs to; where the system refuses both, the file stays the process's, as a copy made by
-// hand would.
-bool TakeOwner(int fd, const struct stat& replaced) {
-    return ::fchown(fd, replaced.st_uid, replaced.st_gid) == 0 || ::fchown(fd, uid_t(-1), replaced.st_gid) == 0;
+// A target that is not a regular file (or nothing) is refused with words that say what stands
+// there.
+void RefuseUnlessAllowed(const platform::WriteTarget& target, const char* origin) {
+    if (!target.Allowed()) ThrowOrxErrorWithText(origin, ExportTargetFile::kCannotOpen, target.Refusal());
 }
 
 }  // namespace
@@ -135,8 +72,8 @@ bool TakeOwner(int fd, const struct stat& replaced) {
 ExportTargetFile::ExportTargetFile(const FilePathSpec& path, std::string target)
     : File(path), target_(std::move(target)) {}
 
-std::unique_ptr<ExportTargetFile> ExportTargetFile::Create(const std::string& pattern, int mode, std::string target,
-                                                           const struct stat* replaced, const char* origin) {
+std::unique_ptr<ExportTargetFile> ExportTargetFile::Create(const std::string& pattern,
+                                                           const platform::WriteTarget* target, const char* origin) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     std::unique_ptr<ExportTargetFile> file;
@@ -149,12 +86,15 @@ std::unique_ptr<ExportTargetFile> ExportTargetFile::Create(const std::string& pa
             ScratchFiles::Release(slot);
             ThrowOrxError(origin, kCannotOpen);
         }
-        file.reset(new ExportTargetFile(FilePathSpec(std::string(name.data())), std::move(target)));
-        if (replaced != nullptr && !TakeOwner(fd, *replaced))
+        file.reset(new ExportTargetFile(FilePathSpec(std::string(name.data())),
+                                        target != nullptr ? target->Resolved() : std::string()));
+        // A scratch file keeps mkstemp's 0600; a file for a target takes the mode (and owner) of
+        // the file it will replace, or the mode an ordinary new file there would get.
+        bool ownerTaken = true;
+        const bool modeSet = target == nullptr || target->GiveModeAndOwner(fd, &ownerTaken);
+        if (!ownerTaken)
             platform::OutputDebugString("ExportTargetFile: " + file->target_ +
                                         " is written with this process's owner and group");
-        // After the owner, whose change may clear the set-id bits.
-        const bool modeSet = (mode == 0600 && replaced == nullptr) || ::fchmod(fd, mode_t(mode)) == 0;
         ::close(fd);
         // The stream opens the file by its name, which would make the file again had a handler
         // on another thread already removed it: so it opens while the slot is still being
@@ -176,23 +116,18 @@ std::unique_ptr<ExportTargetFile> ExportTargetFile::Create(const std::string& pa
 }
 
 std::unique_ptr<ExportTargetFile> ExportTargetFile::CreateBeside(const FilePathSpec& target, const char* origin) {
-    const std::string& given = target.GetPath();
-    std::string resolved;
-    if (!FollowLinks(given, resolved))
-        RefuseTarget(origin, given, "is a symbolic link whose chain of links never ends in a file (a loop)");
-    struct stat replaced {};
-    const bool exists = ExamineTarget(resolved, given, origin, replaced);
+    const platform::WriteTarget examined = platform::WriteTarget::Examine(target.GetPath());
+    RefuseUnlessAllowed(examined, origin);
+    const std::string& resolved = examined.Resolved();
     const std::string name = NameOf(resolved);
     const std::string pattern = FolderOf(resolved) + "/." + (name.empty() ? std::string("export") : name) + ".XXXXXX";
-    // An existing target keeps its permissions; a new one gets those of an ordinary new file.
-    const int mode = exists ? int(replaced.st_mode & 07777) : int(0666 & ~CurrentUmask());
-    return Create(pattern, mode, std::move(resolved), exists ? &replaced : nullptr, origin);
+    return Create(pattern, &examined, origin);
 }
 
 std::unique_ptr<ExportTargetFile> ExportTargetFile::CreateScratch(const char* origin) {
     std::string folder = FilePathSpec::GetTempFolder();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return Create(folder + "/tethrix-export-XXXXXX", 0600, std::string(), nullptr, origin);
+    return Create(folder + "/tethrix-export-XXXXXX", nullptr, origin);
 }
 
 void ExportTargetFile::Forget() {
@@ -266,8 +201,9 @@ void ExportTargetFile::Commit(const char* origin) {
         ThrowOrxError(origin, kCannotWrite);
     }
     // What stands at the target now is examined again: the rename would replace anything.
-    struct stat existing {};
-    const bool hardLinked = ExamineTarget(target_, target_, origin, existing) && existing.st_nlink > 1;
+    const platform::WriteTarget standing = platform::WriteTarget::ExamineAsItStands(target_);
+    RefuseUnlessAllowed(standing, origin);
+    const bool hardLinked = standing.Exists() && standing.Existing().st_nlink > 1;
     if (hardLinked) {
         // Cut off half-way, the rewrite would leave neither the old picture nor the new one.
         ScratchFiles::SignalsHeld held;

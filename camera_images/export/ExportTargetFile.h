@@ -14,10 +14,12 @@
 #include <memory>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "foundation/File.h"
 #include "foundation/FilePathSpec.h"
+
+namespace platform {
+class WriteTarget;
+}
 
 namespace PictavelCore {
 
@@ -47,9 +49,9 @@ public:
 
 private:
     ExportTargetFile(const FilePathSpec& path, std::string target);
-    // `replaced`: the file the new one will replace, whose owner it takes; null for none.
-    static std::unique_ptr<ExportTargetFile> Create(const std::string& pattern, int mode, std::string target,
-                                                    const struct stat* replaced, const char* origin);
+    // `target`: what the file is made for, whose mode and owner it takes; null for a scratch file.
+    static std::unique_ptr<ExportTargetFile> Create(const std::string& pattern, const platform::WriteTarget* target,
+                                                    const char* origin);
     // Copies the finished file into the target's own inode; false when the system cannot
     // promise the room first (the target is then replaced by rename instead).
     bool RewriteTargetInPlace(const char* origin);

@@ -1,11 +1,13 @@
 #include "camera_sdk/files/SdkFile.h"
 
 #include <atomic>
+#include <cerrno>
 
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/WriteTarget.h"
 
 namespace {
 
@@ -169,6 +171,19 @@ uint32_t SdkFile::SetDosTime(uint16_t dosDate, uint16_t dosTime) {
     // The zone's rules for that date (daylight saving included), not those of today.
     if (!platform::LocalDosToUtc(dosDate, dosTime, &fileTime)) return LastErrorOr(platform::kErrorInvalidParameter);
     if (!platform::SetFileTimes(Handle(), &fileTime, &fileTime)) return LastErrorOr(platform::kErrorGenFailure);
+    return 0;
+}
+
+uint32_t SdkFile::TakeModeAndOwnerOf(const platform::WriteTarget& target) {
+    if (!IsOpen()) return platform::kErrorInvalidHandle;
+    bool ownerTaken = true;
+    if (!target.GiveModeAndOwner(int(handle_->NativeFd()), &ownerTaken)) {
+        const uint32_t code = platform::Win32FromErrno(errno);
+        ReportFailure("mode change", code);
+        return code != 0 ? code : platform::kErrorGenFailure;
+    }
+    if (!ownerTaken)
+        platform::OutputDebugString("File " + target.Resolved() + " is written with this process's owner and group\n");
     return 0;
 }
 

@@ -9,6 +9,10 @@
 
 #include "platform/FileHandle.h"
 
+namespace platform {
+class WriteTarget;
+}
+
 class SdkFile {
 public:
     static constexpr size_t kMaxPathLength = 259;
@@ -61,6 +65,10 @@ public:
     uint32_t Close();
     // Gives the open file the local DOS date and time as creation, access and write time.
     uint32_t SetDosTime(uint16_t dosDate, uint16_t dosTime);
+    // Gives the open file, made to take the place of `target`, the mode of the file there (that
+    // of an ordinary new file where none stands) and its owner and group where the process may
+    // (a debug line where not). 0, or the system's error when the mode cannot be set.
+    uint32_t TakeModeAndOwnerOf(const platform::WriteTarget& target);
 
     const std::string& Path() const { return path_; }
     uint32_t Position() const { return position_; }

@@ -10,8 +10,10 @@
 
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkSource.h"
+#include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/WriteTarget.h"
 #include "raw_image/formats/JpegQuantTables.h"
 #include "raw_image/formats/JpegStatus.h"
 #include "raw_image/formats/PhotoshopBlock.h"
@@ -44,8 +46,6 @@ std::string TemporaryNameBeside(const std::string& path, int32_t attempt)
                   static_cast<unsigned>(attempt));
     return folder + name;
 }
-
-bool FileExists(const std::string& path) { return platform::GetFileAttributes(path) != platform::kInvalidFileAttributes; }
 
 }  // namespace
 
@@ -214,28 +214,45 @@ uint32_t SdkJpegConverter::AllocateBuffers()
     return image_status::kOk;
 }
 
-// With `overwrite` a file that is there is replaced only by a complete conversion: the new file
-// is written beside it and takes its place at the end.
+// The file is made where nothing stands yet, exclusively: never over a file, through a link or
+// into a pipe. With `overwrite` the target must be a regular file or nothing (a link leads to
+// the one it names); a file that stands there is replaced only by a complete conversion, which
+// is written beside it with its mode and owner and takes its place at the end.
 uint32_t SdkJpegConverter::OpenOutput()
 {
-    writtenPath_ = path_;
-    if (options_.overwrite != 0 && FileExists(path_)) {
-        for (int32_t attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-            const std::string temporary = TemporaryNameBeside(path_, attempt);
-            const uint32_t status = file_.Open(temporary, SdkFile::kModeCreateNew);
-            if (status == 0) {
-                writtenPath_ = temporary;
-                fileOpened_ = true;
-                return image_status::kOk;
-            }
-            if (status != platform::kErrorFileExists)
-                break;
-        }
+    targetPath_ = path_;
+    if (options_.overwrite != 0) {
+        const platform::WriteTarget target = platform::WriteTarget::Examine(path_);
+        if (!target.Allowed())
+            return RefuseTarget(target);
+        targetPath_ = target.Resolved();
+        if (target.Exists())
+            return OpenBeside(target);
     }
-    const uint32_t status =
-        file_.Open(path_, options_.overwrite != 0 ? SdkFile::kModeCreateAlways : SdkFile::kModeCreateNew);
+    const uint32_t status = file_.Open(targetPath_, SdkFile::kModeCreateNew);
+    writtenPath_ = targetPath_;
     fileOpened_ = status == 0;
     return status;
+}
+
+uint32_t SdkJpegConverter::OpenBeside(const platform::WriteTarget& target)
+{
+    uint32_t status = platform::kErrorFileExists;
+    for (int32_t attempt = 0; attempt < kTemporaryNameAttempts && status == platform::kErrorFileExists; ++attempt) {
+        writtenPath_ = TemporaryNameBeside(targetPath_, attempt);
+        status = file_.Open(writtenPath_, SdkFile::kModeCreateNew);
+    }
+    fileOpened_ = status == 0;
+    // From here a failure removes the file again.
+    if (status == 0)
+        status = file_.TakeModeAndOwnerOf(target);
+    return status;
+}
+
+uint32_t SdkJpegConverter::RefuseTarget(const platform::WriteTarget& target)
+{
+    platform::OutputDebugString("DCConvertToJPEG: " + target.Refusal());
+    return target.Win32Error();
 }
 
 // Nothing with a destructor lives in this frame: a library failure jumps back into it.
@@ -602,10 +619,16 @@ void SdkJpegConverter::CloseOutput()
         platform::DeleteFile(writtenPath_);
         return;
     }
-    if (writtenPath_ != path_ && !platform::ReplaceFile(writtenPath_, path_)) {
+    if (writtenPath_ == targetPath_)
+        return;
+    // What stands at the target now is examined again: the rename would replace anything.
+    const platform::WriteTarget standing = platform::WriteTarget::ExamineAsItStands(targetPath_);
+    if (!standing.Allowed())
+        result_ = RefuseTarget(standing);
+    else if (!platform::ReplaceFile(writtenPath_, targetPath_))
         result_ = platform::GetLastError();
+    if (result_ != 0)
         platform::DeleteFile(writtenPath_);
-    }
 }
 
 // The results of the restore are not reported: the conversion's own result stands.

@@ -5,7 +5,10 @@
 // compresses them with the JPEG library into 64 KB blocks; the file gets the Photoshop segment
 // (IPTC record and resolution) behind its JFIF header and the capture date of the source entry.
 // The image's output settings are put back afterwards, also after a failure, and a failed
-// conversion leaves no file behind: a file it was to replace stays as it was.
+// conversion leaves no file behind: a file it was to replace stays as it was. Only a regular
+// file is ever replaced, and it keeps its mode and, where the process may give them, its owner
+// and group; a named pipe, a device, a folder, a link to one of them or a loop of links at the
+// target is refused with access denied (5) before anything is written.
 //
 // One converter serves one call. The frame that starts the library saves its return context; a
 // library failure jumps back into it, so only trivially destructible locals live there, and the
@@ -24,6 +27,10 @@
 #include "raw_image/image/ImageExtensionRecords.h"
 
 class SdkImage;
+
+namespace platform {
+class WriteTarget;
+}
 
 class SdkJpegConverter {
 public:
@@ -67,6 +74,9 @@ private:
     uint32_t ComputeGeometry();
     uint32_t AllocateBuffers();
     uint32_t OpenOutput();
+    uint32_t OpenBeside(const platform::WriteTarget& target);
+    // Says why nothing is written for the target; its status.
+    static uint32_t RefuseTarget(const platform::WriteTarget& target);
     uint32_t RunCompressor();
     void StartCompressor();
     uint32_t SetQuantTables();
@@ -121,9 +131,10 @@ private:
     Destination destination_;
     volatile bool compressorExists_ = false;
 
-    // Output: the file written and the name it ends up under.
+    // Output: the file written and the name it ends up under (the target, its links followed).
     SdkFile file_;
     std::string writtenPath_;
+    std::string targetPath_;
     bool fileOpened_ = false;
     std::vector<uint8_t> block_;
     std::vector<uint8_t> photoshopBlock_;

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,10 +20,12 @@
 
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkImageTable.h"
+#include "platform/DebugOutput.h"
 #include "raw_image/formats/JpegQuantTables.h"
 #include "raw_image/formats/PhotoshopBlock.h"
 #include "raw_image/formats/SdkJpegConverter.h"
 #include "tests/raw_image/ImageFixture.h"
+#include "tests/support/EntriesAsTheyAre.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/StubRenderImage.h"
@@ -243,6 +248,17 @@ protected:
         return result;
     }
 
+    // A full-size conversion to any path, with or without overwrite; only its status (the
+    // target may be a pipe, which a read would wait on).
+    static int32_t ConvertTo(StubRenderImage& stub, const std::string& path, uint32_t overwrite)
+    {
+        SdkImageDescriptor d = stub.Descriptor();
+        Bytes memory(static_cast<size_t>(d.geometry.outputWidth) * 3 * 8);  // strips of eight rows
+        SdkImageBuffer buffer{memory.data(), static_cast<uint32_t>(memory.size()), 0, nullptr, nullptr};
+        const uint32_t options[5] = {0, 0, 0, 1, overwrite};
+        return DCConvertToJPEG(&d, path.c_str(), &buffer, nullptr, options);
+    }
+
     size_t FilesInFolder() const
     {
         size_t count = 0;
@@ -417,6 +433,154 @@ TEST_F(JpegConverter, FailuresLeaveNoFileAndAReplacedFileStays)
     SdkImageBuffer buffer{memory.data(), static_cast<uint32_t>(memory.size()), 0, nullptr, nullptr};
     const uint32_t options[5] = {0, 0, 0, 1, 0};
     EXPECT_EQ(DCConvertToJPEG(&d, (folder_ / "missing/out.jpg").c_str(), &buffer, nullptr, options), 3);
+}
+
+// What stands at the target decides what an overwriting conversion may do. A regular file
+// (or nothing, also at the end of a link) takes the picture, the link staying; anything else
+// would be replaced by the rename or would swallow the picture, and is refused with access
+// denied and words that say what stands there, every name in the folder left as it was.
+// Without overwrite anything that stands there is the system's file-exists.
+TEST_F(JpegConverter, OnlyARegularFileOrNothingAtTheTargetTakesThePicture)
+{
+    struct Case {
+        const char* label;
+        std::function<void(const std::string& folder, const std::string& target)> make;
+        uint32_t overwrite;
+        int32_t status;
+        const char* said;      // of a refusal, behind the target's path; %F stands for the folder
+        const char* holder;    // where the picture ends up (through the links), when it is taken
+    };
+    const auto older = [](const std::string& path) { std::ofstream(path) << "an older picture"; };
+    const auto pipe = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); };
+    const Case cases[] = {
+        {"nothing", [](const std::string&, const std::string&) {}, 1, 0, "", "out.jpg"},
+        {"a regular file", [&](const std::string&, const std::string& t) { older(t); }, 1, 0, "", "out.jpg"},
+        {"a regular file without overwrite", [&](const std::string&, const std::string& t) { older(t); }, 0, 80, "", ""},
+        {"a named pipe", [&](const std::string&, const std::string& t) { pipe(t); }, 1, 5,
+         "\" is a named pipe, not a regular file; nothing was written", ""},
+        {"a named pipe without overwrite", [&](const std::string&, const std::string& t) { pipe(t); }, 0, 80, "", ""},
+        {"a link to a named pipe",
+         [&](const std::string& f, const std::string& t) {
+             pipe(f + "/pipe");
+             ASSERT_EQ(::symlink("pipe", t.c_str()), 0);
+         },
+         1, 5, "\" leads to \"%F/pipe\", a named pipe, not a regular file; nothing was written", ""},
+        {"a loop of links",
+         [](const std::string& f, const std::string& t) {
+             ASSERT_EQ(::symlink("other", t.c_str()), 0);
+             ASSERT_EQ(::symlink(t.c_str(), (f + "/other").c_str()), 0);
+         },
+         1, 5, "\" is a symbolic link whose chain of links never ends in a file (a loop); nothing was written", ""},
+        {"a folder", [](const std::string&, const std::string& t) { ASSERT_EQ(::mkdir(t.c_str(), 0755), 0); }, 1, 5,
+         "\" is a folder, not a regular file; nothing was written", ""},
+        {"a link to a regular file",
+         [&](const std::string& f, const std::string& t) {
+             older(f + "/stored.jpg");
+             ASSERT_EQ(::symlink("stored.jpg", t.c_str()), 0);
+         },
+         1, 0, "", "stored.jpg"},
+        {"a link that leads nowhere yet",
+         [](const std::string&, const std::string& t) { ASSERT_EQ(::symlink("made.jpg", t.c_str()), 0); }, 1, 0, "",
+         "made.jpg"},
+    };
+    StubRenderImage stub(40, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchFolder folder;
+        const std::string target = folder / "out.jpg";
+        c.make(folder.Path(), target);
+        const auto before = testsupport::EntriesAsTheyAre(folder.Path());
+        platform::ScopedDebugCapture capture;
+        EXPECT_EQ(ConvertTo(stub, target, c.overwrite), c.status);
+        const auto after = testsupport::EntriesAsTheyAre(folder.Path());
+        if (c.status != 0) {
+            EXPECT_EQ(after, before);
+            if (*c.said != '\0') {
+                std::string said = std::string("DCConvertToJPEG: the target \"") + target + c.said;
+                if (const size_t at = said.find("%F"); at != std::string::npos)
+                    said.replace(at, 2, folder.Path());
+                EXPECT_TRUE(capture.Contains(said)) << said;
+            }
+            continue;
+        }
+        // The picture is at the end of the links, the links stay, and nothing else is new.
+        const Bytes file = ReadFile(folder / c.holder);
+        ASSERT_GT(file.size(), 4u);
+        EXPECT_EQ(Bytes(file.begin(), file.begin() + 2), (Bytes{0xFF, 0xD8}));
+        EXPECT_EQ(Bytes(file.end() - 2, file.end()), (Bytes{0xFF, 0xD9}));
+        for (const auto& [name, entry] : before) {
+            ASSERT_EQ(after.count(name), 1u) << name;
+            if (name != c.holder)
+                EXPECT_EQ(after.at(name), entry) << name;
+        }
+        EXPECT_EQ(after.size(), before.size() + (before.count(c.holder) == 0 ? 1 : 0));
+    }
+}
+
+// A stub whose render runs a step first, as another program changing the target meanwhile.
+class StubRenderingAfter : public StubRenderImage {
+public:
+    StubRenderingAfter(uint32_t width, uint32_t height, std::function<void()> step)
+        : StubRenderImage(width, height), step_(std::move(step))
+    {
+    }
+    int32_t GetImage(SdkImageBuffer* buffer, void* progress) override
+    {
+        step_();
+        return StubRenderImage::GetImage(buffer, progress);
+    }
+
+private:
+    std::function<void()> step_;
+};
+
+// A pipe put at the target while the picture is written is not replaced at the end either: the
+// conversion is refused and its file removed.
+TEST_F(JpegConverter, ATargetThatBecomesAPipeMeanwhileIsLeftAlone)
+{
+    const std::string target = folder_.Write("out.jpg", "an older picture");
+    StubRenderingAfter stub(40, 30, [&] {
+        ASSERT_EQ(::unlink(target.c_str()), 0);
+        ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+    });
+    EXPECT_EQ(ConvertTo(stub, target, 1), 5);
+    struct stat info {};
+    ASSERT_EQ(::lstat(target.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// An overwritten file keeps its mode, and its owner and group where the process may give them
+// (run privileged, another user's file stays theirs), also behind a link.
+TEST_F(JpegConverter, AnOverwrittenFileKeepsItsModeAndOwner)
+{
+    const bool privileged = ::geteuid() == 0;
+    const uid_t otherUser = privileged ? 65534 : ::geteuid();
+    const gid_t otherGroup = privileged ? 65534 : ::getegid();
+    StubRenderImage stub(40, 30);
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "through a link" : "the file");
+        ScratchFolder folder;
+        const std::string file = folder.Write("stored.jpg", "an older picture");
+        const std::string target = throughLink ? folder / "link.jpg" : file;
+        // A mode no file-creation mask gives a new file.
+        ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
+        ASSERT_EQ(::chown(file.c_str(), otherUser, otherGroup), 0);
+        if (throughLink)
+            ASSERT_EQ(::symlink(file.c_str(), target.c_str()), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        ASSERT_EQ(ConvertTo(stub, target, 1), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not rewritten";
+        EXPECT_EQ(after.st_mode & 07777, 0604u);
+        EXPECT_EQ(after.st_uid, otherUser);
+        EXPECT_EQ(after.st_gid, otherGroup);
+        const Bytes written = ReadFile(file);
+        ASSERT_GT(written.size(), 2u);
+        EXPECT_EQ(Bytes(written.begin(), written.begin() + 2), (Bytes{0xFF, 0xD8}));
+    }
 }
 
 TEST_F(JpegConverter, CameraTablesAndTheSourceEntrysDate)

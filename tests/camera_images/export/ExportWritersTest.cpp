@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <map>
 
 #include "camera_images/export/ExportTargetFile.h"
 #include "camera_images/export/JPEGSegments.h"
 #include "tests/camera_images/export/ExportWriterFixture.h"
+#include "tests/support/EntriesAsTheyAre.h"
 
 using namespace PictavelCore;
 using namespace exporttest;
@@ -315,28 +315,6 @@ TEST_F(ExportWritersTest, LinksAtTheTargetAreWrittenThrough) {
     }
 }
 
-// What each name in a folder is, as lstat sees it without following links: type and mode,
-// identity, owner, size and time, and where a link leads.
-std::map<std::string, std::string> NamesAsTheyAre(const std::string& folder) {
-    std::map<std::string, std::string> names;
-    for (const std::string& name : FolderNames(folder)) {
-        const std::string path = folder + "/" + name;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) {
-            names[name] = "gone";
-            continue;
-        }
-        char link[256] = {};
-        const ssize_t length = S_ISLNK(info.st_mode) ? ::readlink(path.c_str(), link, sizeof link) : 0;
-        const std::string leadsTo(link, size_t(std::max<ssize_t>(length, 0)));
-        names[name] = std::to_string(info.st_mode) + " " + std::to_string(info.st_ino) + " " +
-                      std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + " " +
-                      std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
-                      std::to_string(info.st_mtim.tv_nsec) + " " + leadsTo;
-    }
-    return names;
-}
-
 // A target that is not a regular file would be replaced by the rename (a pipe, a socket, the
 // last link of a loop), or would block or swallow the picture: each is refused before any
 // file is made, with words that say what stands there, and the folder is left as it was.
@@ -384,7 +362,7 @@ TEST_F(ExportWritersTest, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
             ScratchFolder folder;
             const std::string target = folder / (format == 0 ? "picture.tif" : "picture.jpg");
             k.make(folder.Path(), target);
-            const auto before = NamesAsTheyAre(folder.Path());
+            const auto before = testsupport::EntriesAsTheyAre(folder.Path());
             ExportCase c;
             c.format = format;
             EXPECT_EQ(Export(c, target), ExportTargetFile::kCannotOpen);
@@ -393,7 +371,7 @@ TEST_F(ExportWritersTest, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
             std::string expected = "the target \"" + target + k.said;
             if (const size_t at = expected.find("%F"); at != std::string::npos) expected.replace(at, 2, folder.Path());
             EXPECT_EQ(lastError_->GetText(), expected);
-            EXPECT_EQ(NamesAsTheyAre(folder.Path()), before);
+            EXPECT_EQ(testsupport::EntriesAsTheyAre(folder.Path()), before);
         }
     }
 }

@@ -2,8 +2,11 @@
 // file or the model, defect limits by the nearest ISO and the defect entries, the exposure preset
 // 5 asks for and the saved exposure applied once, the white-balance-file status, and white-balance
 // files: names, descriptions, the layout read back independently and by tiffdump and exiftool, II
-// sources, and a second write to the same path.
+// sources, and a second write to the same path, a pipe or a link.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include "raw_image/raw_classes/SdkImageV30.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
 #include "tests/support/CommandOutput.h"
+#include "tests/support/EntriesAsTheyAre.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WbFileParser.h"
 #include "tools/rawgen/NoiseProfileBuilder.h"
@@ -385,6 +389,15 @@ TEST_F(WbFile, ASecondWriteIsRefusedAndAnIncompleteFileIsNeverCreated)
     const std::vector<uint8_t> first = ReadAll(path);
     EXPECT_EQ(opened.image->WriteWhiteBalanceFile(path.c_str(), "Second write"), 80);
     EXPECT_TRUE(ReadAll(path) == first);
+    // Nor is anything else that stands at the name: a pipe, or a link (not even one that
+    // leads nowhere yet) is left as it is.
+    const std::string pipe = folder_.Path() + "/PIPE.WB", link = folder_.Path() + "/LINK.WB";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("MADE.WB", link.c_str()), 0);
+    const auto before = testsupport::EntriesAsTheyAre(folder_.Path());
+    EXPECT_EQ(opened.image->WriteWhiteBalanceFile(pipe.c_str(), "Pipe"), 80);
+    EXPECT_EQ(opened.image->WriteWhiteBalanceFile(link.c_str(), "Link"), 80);
+    EXPECT_EQ(testsupport::EntriesAsTheyAre(folder_.Path()), before);
 
     // A raw file without a tag of the lists cannot give a complete file: none is created.
     rawiotest::Opened lacking = OpenV21(V30(), [](rawgen::TiffBuilder& t, const rawgen::RawFileLayout& l) {
