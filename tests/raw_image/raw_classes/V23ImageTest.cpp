@@ -110,6 +110,15 @@ protected:
     static uint32_t Values01(uint16_t a, uint16_t b) { return uint32_t{a} | (uint32_t{b} << 16); }
 };
 
+// Tag 3122 moves up by 311 in a version-1 file; a value near the top of its range stays there.
+TEST_F(V23Image, AVersionOneReferenceSaturatesAtTheTopOfItsRange)
+{
+    const rawiotest::Opened opened =
+        OpenV23(File(kVersion1, [](RawFileOptions& o) { o.v23.reference3122 = 0x7FFFFF00u; }));
+    ASSERT_EQ(opened.status, 0u);
+    EXPECT_EQ(Image(opened).Adjustment().referenceOverride, INT32_MAX);
+}
+
 TEST_F(V23Image, AVersionOneFileTakesEveryTableFromTheClass)
 {
     const rawiotest::Opened opened = OpenV23(File(kVersion1));
