@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/StageAlloc.h"
 
 bool JpegRowBlocks::Begin(uint64_t rowBytes, uint64_t rows)
@@ -11,7 +12,7 @@ bool JpegRowBlocks::Begin(uint64_t rowBytes, uint64_t rows)
     blocks_.clear();
     rowBytes_ = rowBytes;
     rows_ = rows;
-    if (rowBytes == 0 || rows == 0 || rowBytes > kLargestFrame / rows) return false;
+    if (rowBytes == 0 || rows == 0 || rowBytes > SdkImagePipeline::kLargestBuffer / rows) return false;
     rowsPerBlock_ = std::max<uint64_t>(kBlockBytes / rowBytes, 1);
     return true;
 }

@@ -10,9 +10,9 @@
 
 class JpegRowBlocks : public JpegRowTarget {
 public:
-    // Bytes of one block (at least one row); the largest frame taken at all.
+    // Bytes of one block (at least one row). A frame larger than a pipeline's largest buffer is
+    // not taken at all.
     static constexpr uint64_t kBlockBytes = uint64_t{16} << 20;
-    static constexpr uint64_t kLargestFrame = uint64_t{1} << 30;
 
     bool Begin(uint64_t rowBytes, uint64_t rows) override;
     uint8_t* Row(uint64_t index) override;

@@ -120,10 +120,11 @@ public:
     void ReleaseRaster();
     uint32_t ResetDecodedRaster();
     // Copies a raster rectangle into `destination` (width x height samples of bytesPerSample
-    // bytes). Rows outside the raster are cut: zero-filled and counted in the clip record; columns
-    // are not clipped, a margin past the left or right edge takes the neighbouring raster bytes,
-    // and bytes outside what was loaded read as 0. Mode 2 with one byte per sample widens the
-    // copy to 16-bit samples in place.
+    // bytes); the first sample lies `leadBytes` into the file, whose byte RasterOrigin() the raster
+    // starts with. Rows outside the raster are cut: zero-filled and counted in the clip record;
+    // columns are not clipped, a margin past the left or right edge takes the neighbouring raster
+    // bytes, and bytes outside what was loaded read as 0. Mode 2 with one byte per sample widens
+    // the copy to 16-bit samples in place.
     uint32_t CopyRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination,
                         int32_t bytesPerSample, int32_t mode, uint32_t leadBytes, RegionClip& clip) const;
     // The raster's first byte, which is the file's byte RasterOrigin().
@@ -206,7 +207,7 @@ private:
     PipelineParams params_;
     StageExecution execution_;
 
-    // The raster: the stored bytes from the start of the file (lead bytes, then the data).
+    // The raster: file bytes from rasterOrigin_ on (the end of the lead, then the stored data).
     std::unique_ptr<uint8_t[]> rasterStorage_;
     uint8_t* raster_ = nullptr;
     bool rasterOwned_ = false;

@@ -8,10 +8,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <functional>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,6 +24,7 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "tests/raw_image/sdk/AllocationMeter.h"
 #include "tests/support/FakeSdkSource.h"
+#include "tests/support/RawFileVariants.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 #include "tools/rawgen/RawFileBuilder.h"
 
@@ -70,54 +70,35 @@ ClassFile FromJpeg(const std::string& name, bool grey)
     return file;
 }
 
-RawFileBuilder Sized(RawFileBuilder builder, bool lossless = false)
+RawFileBuilder V21WithCalibration(bool lossless)
 {
-    builder.Options().lossless = lossless;
+    RawFileBuilder builder = rawvariants::V21WithGains(lossless);
+    builder.Options().develop.darkRows.assign(48, 20);
+    builder.Options().develop.darkColumns.assign(64, 20);
     return builder;
 }
 
-RawFileBuilder Family0(bool colour)
-{
-    RawFileBuilder builder = RawFileBuilder::Family0Raw();
-    builder.Options().colourThumbnail = colour;
-    return builder;
-}
+constexpr uint64_t kMosaic = 64 * 48;
 
-RawFileBuilder V21WithGains(bool lossless)
-{
-    RawFileBuilder builder = Sized(RawFileBuilder::RawV21(), lossless);
-    rawgen::RawDevelopTags& d = builder.Options().develop;
-    d.gainBlockWidth = d.gainBlockHeight = 8;
-    d.gains.assign(4 * 48, 128);
-    d.darkRows.assign(48, 20);
-    d.darkColumns.assign(64, 20);
-    return builder;
-}
+// The good files, one of each class the factory opens, with the name of their test case.
+struct ClassSpec {
+    const char* id;
+    ClassFile (*make)();
+};
 
-RawFileBuilder V30WithDefects(bool lossless)
-{
-    RawFileBuilder builder = RawFileBuilder::RawV30(lossless);
-    builder.Options().v30.defects = {{1, 0, 10}, {1, 0, 20}};
-    return builder;
-}
-
-std::vector<ClassFile> ClassFiles()
-{
-    const uint64_t mosaic = 64 * 48;
-    std::vector<ClassFile> files;
-    files.push_back(FromRaw("family 0, grey", Family0(false), mosaic));
-    files.push_back(FromRaw("family 0, colour", Family0(true), mosaic));
-    files.push_back(FromRaw("V21, plain", V21WithGains(false), 2 * mosaic));
-    files.push_back(FromRaw("V21, lossless", V21WithGains(true), 2 * mosaic));
-    files.push_back(FromRaw("V23, version 1", RawFileBuilder::RawV23(0x01000000), 2 * mosaic));
-    files.push_back(FromRaw("V23, version 2", RawFileBuilder::RawV23(0x02020000), 2 * mosaic));
-    files.push_back(FromRaw("V30, plain", V30WithDefects(false), 2 * mosaic));
-    files.push_back(FromRaw("V30, lossless", V30WithDefects(true), 2 * mosaic));
-    files.push_back(FromRaw("Mode3", RawFileBuilder::Mode3Tiff(), 640 * 8 * 3));
-    files.push_back(FromJpeg("camera JPEG, colour", false));
-    files.push_back(FromJpeg("camera JPEG, grey", true));
-    return files;
-}
+const ClassSpec kClasses[] = {
+    {"Family0Grey", [] { return FromRaw("family 0, grey", rawvariants::Family0(false), kMosaic); }},
+    {"Family0Colour", [] { return FromRaw("family 0, colour", rawvariants::Family0(true), kMosaic); }},
+    {"V21Plain", [] { return FromRaw("V21, plain", V21WithCalibration(false), 2 * kMosaic); }},
+    {"V21Lossless", [] { return FromRaw("V21, lossless", V21WithCalibration(true), 2 * kMosaic); }},
+    {"V23Version1", [] { return FromRaw("V23, version 1", RawFileBuilder::RawV23(0x01000000), 2 * kMosaic); }},
+    {"V23Version2", [] { return FromRaw("V23, version 2", RawFileBuilder::RawV23(0x02020000), 2 * kMosaic); }},
+    {"V30Plain", [] { return FromRaw("V30, plain", rawvariants::V30WithDefects(false), 2 * kMosaic); }},
+    {"V30Lossless", [] { return FromRaw("V30, lossless", rawvariants::V30WithDefects(true), 2 * kMosaic); }},
+    {"Mode3", [] { return FromRaw("Mode3", RawFileBuilder::Mode3Tiff(), 640 * 8 * 3); }},
+    {"CameraJpegColour", [] { return FromJpeg("camera JPEG, colour", false); }},
+    {"CameraJpegGrey", [] { return FromJpeg("camera JPEG, grey", true); }},
+};
 
 // ---- mutations ----------------------------------------------------------------------------------
 
@@ -331,7 +312,7 @@ std::string Megabytes(uint64_t bytes)
 
 TEST_P(MutatedFiles, HoldNoMoreThanASlackAndTwiceTheirRaster)
 {
-    const ClassFile file = ClassFiles()[GetParam()];
+    const ClassFile file = kClasses[GetParam()].make();
     SCOPED_TRACE(file.name);
     const uint64_t bound = kMemorySlack + 2 * file.raster;
     MemoryProbe probe;
@@ -351,14 +332,8 @@ TEST_P(MutatedFiles, HoldNoMoreThanASlackAndTwiceTheirRaster)
         std::cout << "  " << Megabytes(w.peak) << "  " << w.name << "\n";
 }
 
-std::string ClassName(const ::testing::TestParamInfo<size_t>& info)
-{
-    static const char* const kNames[] = {"Family0Grey", "Family0Colour", "V21Plain", "V21Lossless",
-                                         "V23Version1", "V23Version2", "V30Plain", "V30Lossless",
-                                         "Mode3", "CameraJpegColour", "CameraJpegGrey"};
-    return kNames[info.param];
-}
+std::string ClassName(const ::testing::TestParamInfo<size_t>& info) { return kClasses[info.param].id; }
 
-INSTANTIATE_TEST_SUITE_P(Classes, MutatedFiles, ::testing::Range<size_t>(0, 11), ClassName);
+INSTANTIATE_TEST_SUITE_P(Classes, MutatedFiles, ::testing::Range<size_t>(0, std::size(kClasses)), ClassName);
 
 }  // namespace

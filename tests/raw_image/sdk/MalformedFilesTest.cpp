@@ -15,6 +15,7 @@
 
 #include "tests/raw_image/sdk/AllocationMeter.h"
 #include "tests/support/FolderImageTest.h"
+#include "tests/support/RawFileVariants.h"
 #include "tests/support/ScratchFolder.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
@@ -44,31 +45,10 @@ struct IptcRecord {
     const uint8_t* data;
 };
 
-// A V21 file whose gains come in blocks of 8 x 8 over its 64 x 48 raw frame: 48 blocks, four
-// planes of them.
-RawFileBuilder V21WithGains()
-{
-    RawFileBuilder builder = RawFileBuilder::RawV21();
-    rawgen::RawDevelopTags& d = builder.Options().develop;
-    d.gainBlockWidth = d.gainBlockHeight = 8;
-    d.gains.assign(4 * 48, 128);
-    return builder;
-}
+using rawvariants::V21WithGains;
+using rawvariants::V30WithDefects;
 
-RawFileBuilder V30WithDefects()
-{
-    RawFileBuilder builder = RawFileBuilder::RawV30(false);
-    builder.Options().v30.defects = {{1, 0, 10}, {1, 0, 20}};
-    return builder;
-}
-
-// A family-0 file whose sub-IFD 0 holds three thumbnail planes and sub-IFD 1 the raw data.
-RawFileBuilder Family0Colour()
-{
-    RawFileBuilder builder = RawFileBuilder::Family0Raw();
-    builder.Options().colourThumbnail = true;
-    return builder;
-}
+RawFileBuilder Family0Colour() { return rawvariants::Family0(true); }
 
 RawFileBuilder Mode3(uint32_t height)
 {
