@@ -26,7 +26,7 @@ public:
     uint32_t MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context) override;
     // Decodes the loaded stream into the raster, once: 0, a warning status (the raster is decoded
     // all the same), 0x6F0F before the whole stream is loaded, 0x6804 without memory for the
-    // compressed copy, or the decode's error.
+    // decoded rows (or a caller's buffer's compressed copy), or the decode's error.
     uint32_t DecodeRaster(int32_t value, int32_t first, int32_t second, int32_t third) override;
 
     // Renders the decoded pixels. leadBytes: where the pixels start in the raster; samplesHint 3:
@@ -36,8 +36,9 @@ public:
 
     // The decode proper, from `length` bytes of the stream into the raster: 0, 0x681E/0x681F/0x6820
     // for 1, 2 to 5 or more warnings, 0x6815 when the stream's size or components do not match the
-    // image, 0x6804 when it has more rows than the raster holds, 0x6F10 without a raster, or the
-    // library stage (0x6817 to 0x681D) at which the library failed.
+    // image or its scan is arithmetic-coded, 0x6804 when it has more rows than the raster holds,
+    // 0x6F10 without a raster, or the library stage (0x6817 to 0x681D) at which the library failed;
+    // a scan that ends before the frame's last row fails at the scan-line stage (0x681B).
     uint32_t DecodeJpegRaster(const uint8_t* compressed, uint64_t length);
 
     // The JPEG library's own working memory for one decode: enough for a baseline stream of any
