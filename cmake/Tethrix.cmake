@@ -255,12 +255,18 @@ endfunction()
 
 # --- fuzzing ------------------------------------------------------------------
 
-# A libFuzzer target with a short smoke run in CTest (label "fuzz").
-# tethrix_fuzzer(NAME <exe> SOURCES <files> [LIBS <deps>] [SEEDS <folder>] [SECONDS <n>])
+# A libFuzzer target with a short smoke run in CTest (label "fuzz"). With MALLOC_LIMIT_MB a single
+# allocation above that many MiB fails the run, so that memory sized by what an input claims shows.
+# tethrix_fuzzer(NAME <exe> SOURCES <files> [LIBS <deps>] [SEEDS <folder>] [SECONDS <n>]
+#                [MALLOC_LIMIT_MB <n>])
 function(tethrix_fuzzer)
-  cmake_parse_arguments(A "" "NAME;SEEDS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;SEEDS;SECONDS;MALLOC_LIMIT_MB" "SOURCES;LIBS" ${ARGN})
   if(NOT A_SECONDS)
     set(A_SECONDS 5)
+  endif()
+  set(limits -rss_limit_mb=2048)
+  if(A_MALLOC_LIMIT_MB)
+    list(APPEND limits -malloc_limit_mb=${A_MALLOC_LIMIT_MB})
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
@@ -277,6 +283,6 @@ function(tethrix_fuzzer)
     list(APPEND dirs "${A_SEEDS}")
   endif()
   add_test(NAME fuzz.${A_NAME}
-    COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${dirs})
+    COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -timeout=10 ${limits} -print_final_stats=1 ${dirs})
   set_tests_properties(fuzz.${A_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "${TETHRIX_TEST_ENV}" TIMEOUT 120)
 endfunction()

@@ -190,7 +190,10 @@ std::map<std::string, Result>& Results()
 // An image whose file is the scene's samples, for the pipeline's raster reads.
 class MemoryImage : public SdkImageBase {
 public:
-    explicit MemoryImage(const std::vector<uint8_t>& bytes) : SdkImageBase(nullptr, nullptr), bytes_(bytes) {}
+    explicit MemoryImage(const std::vector<uint8_t>& bytes) : SdkImageBase(nullptr, nullptr), bytes_(bytes)
+    {
+        fileSize_ = bytes_.size();
+    }
     uint32_t ReadFileBytes(void* buffer, uint64_t offset, uint64_t length) override
     {
         if (offset > bytes_.size() || length > bytes_.size() - offset) return 0x6002;

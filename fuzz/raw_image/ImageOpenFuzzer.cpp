@@ -27,9 +27,21 @@ bool OpenSdkOnce()
 
 void* NextStrip(void* buffer, uint32_t, void*) { return buffer; }
 
-// A render in small strips, the thumbnail and a click, for images whose raster stays small.
+// The raster is loaded and decoded whatever size the file claims: the memory it takes follows
+// what the file holds.
+void LoadRaster(SdkImageBase& image)
+{
+    int32_t done = 0;
+    if (image.LoadCache(nullptr, 0, &done) == 0)
+        image.DecompressCache(0);
+    image.CleanupCache();
+}
+
+// The raster's load, then a render in small strips, the thumbnail and a click for images whose
+// raster stays small.
 void Develop(SdkImageBase& image)
 {
+    LoadRaster(image);
     const SdkImageDescriptor& info = image.Info();
     if (uint64_t{info.geometry.width} * info.geometry.height > (uint64_t{1} << 20))
         return;

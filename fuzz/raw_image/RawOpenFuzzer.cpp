@@ -1,8 +1,8 @@
 // Feeds arbitrary files to the image factory as TIFF entries of an in-memory source and develops
 // the raw images that open: the header read with its calibration tables, white balance and
-// settings record, a render of a window of at most 64 x 64 pixels in small strips on several
-// threads, the thumbnail, both click measurements, exposure and white-balance changes, and the
-// writes of the settings record, the description and tag 1002.
+// settings record, the raster's load and decode, a render of a window of at most 64 x 64 pixels in
+// small strips on several threads, the thumbnail, both click measurements, exposure and
+// white-balance changes, and the writes of the settings record, the description and tag 1002.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +34,18 @@ bool OpenSdkOnce()
 
 void* NextStrip(void* buffer, uint32_t, void*) { return buffer; }
 
+// The raster is loaded and decoded whatever size the file claims: the memory it takes follows
+// what the file holds.
+void LoadRaster(SdkImageBase& image)
+{
+    int32_t done = 0;
+    if (image.LoadCache(nullptr, 0, &done) == 0) image.DecompressCache(0);
+    image.CleanupCache();
+}
+
 void Render(SdkImageBase& image)
 {
+    LoadRaster(image);
     const SdkImageDescriptor& info = image.Info();
     if (uint64_t{info.geometry.width} * info.geometry.height > (uint64_t{1} << 22)) return;
     // A window of at most 64 x 64 pixels at the start of the active area.

@@ -79,7 +79,7 @@ uint32_t DevelopImageRender::LoadRaster()
     if (const uint32_t status = pipeline_.LoadRawData(nullptr, 0, nullptr, p.StoredSampleBytes)) return status;
     const uint32_t decoded = p.RasterFormat == 2 ? pipeline_.DecodeRaster(0, 0, 0, 0) : pipeline_.DecodeRaster(0, 1, 1, 0);
     if (decoded != 0) return decoded;
-    if (p.RasterPublish != nullptr) *p.RasterPublish = pipeline_.Raster() + p.RasterLeadBytes;
+    if (p.RasterPublish != nullptr) *p.RasterPublish = pipeline_.RasterData();
     return image_status::kOk;
 }
 

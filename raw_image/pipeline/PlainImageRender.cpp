@@ -40,7 +40,7 @@ uint32_t PlainImageRender::Begin(const SdkImageBuffer& buffer)
     }
     SizeStripBuffers(1);
     if (const uint32_t status = pipeline_.LoadRawData(nullptr, 0, nullptr, 1)) return status;
-    if (p.RasterPublish != nullptr) *p.RasterPublish = pipeline_.Raster();
+    if (p.RasterPublish != nullptr) *p.RasterPublish = pipeline_.RasterData();
     return image_status::kOk;
 }
 

@@ -336,33 +336,32 @@ uint32_t SdkImagePipeline::RunStrips(StripRender& render, const SdkImageBuffer& 
 uint32_t SdkImagePipeline::LoadRawData(void* buffer, int32_t chunkCount, int32_t* done, int32_t bytesPerSample)
 {
     if (done != nullptr) *done = 0;
-    const uint64_t lead = params_.RasterLeadBytes;
-    const uint64_t total = lead + params_.RasterDataBytes;
+    const uint64_t storedEnd = uint64_t{params_.RasterLeadBytes} + params_.RasterDataBytes;
+    // A raster that a decode replaced by fewer bytes than the stored ones is taken anew before
+    // they are loaded again.
+    if (raster_ != nullptr && rasterOwned_ && rasterOrigin_ + loaded_ < storedEnd &&
+        rasterOrigin_ + rasterCapacity_ < storedEnd)
+        ReleaseRaster();
     if (raster_ == nullptr) {
+        if (const uint32_t status = CheckStoredBytes()) return status;
         loaded_ = 0;
         decoded_ = false;
         decodedEnd_ = 0;
         rasterCapacity_ = 0;
+        rasterOrigin_ = 0;
         if (buffer != nullptr) {
             raster_ = static_cast<uint8_t*>(buffer);
             rasterOwned_ = false;
-        } else {
-            const uint64_t pixels =
-                uint64_t{params_.RasterWidth} * params_.RasterHeight * static_cast<uint64_t>(std::max(bytesPerSample, 1));
-            const uint64_t capacity = lead + std::max(pixels, uint64_t{params_.RasterDataBytes});
-            if (capacity > kLargestBuffer) return image_status::kOutOfMemory;
-            rasterStorage_ = StageAllocZeroed<uint8_t>(static_cast<size_t>(capacity + 2 * kRasterGuardBytes));
-            if (!rasterStorage_) return image_status::kOutOfMemory;
-            raster_ = rasterStorage_.get() + kRasterGuardBytes;
-            rasterOwned_ = true;
-            rasterCapacity_ = capacity;
+        } else if (const uint32_t status = AllocateRaster(bytesPerSample)) {
+            return status;
         }
     }
+    const uint64_t total = storedEnd > rasterOrigin_ ? storedEnd - rasterOrigin_ : 0;
     uint64_t read = total > loaded_ ? total - loaded_ : 0;
     if (chunkCount > 0) read = std::min(read, static_cast<uint64_t>(chunkCount) * kChunkBytes);
     if (read != 0) {
         SdkImageBase* image = params_.SourceImage;
-        const uint32_t status = image != nullptr ? image->ReadFileBytes(raster_ + loaded_, loaded_, read)
+        const uint32_t status = image != nullptr ? image->ReadFileBytes(raster_ + loaded_, rasterOrigin_ + loaded_, read)
                                                  : image_status::kBadArgument;
         if (status != 0) {
             ReleaseRaster();
@@ -374,12 +373,68 @@ uint32_t SdkImagePipeline::LoadRawData(void* buffer, int32_t chunkCount, int32_t
     return image_status::kOk;
 }
 
+uint32_t SdkImagePipeline::CheckStoredPixels() const
+{
+    const uint64_t pixels = uint64_t{params_.RasterWidth} * params_.RasterHeight;
+    return params_.RasterDataBytes < pixels ? stage_status::kRasterIncomplete : image_status::kOk;
+}
+
+// The stored bytes lie in the file and can hold what the pipeline renders of them: checked before
+// anything is taken for them, so that no size a file claims is allocated on trust.
+uint32_t SdkImagePipeline::CheckStoredBytes() const
+{
+    const SdkImageBase* image = params_.SourceImage;
+    if (image == nullptr) return image_status::kBadArgument;
+    if (uint64_t{params_.RasterLeadBytes} + params_.RasterDataBytes > image->FileSize())
+        return image_status::kFileCorrupt;
+    return CheckStoredPixels();
+}
+
+uint64_t SdkImagePipeline::OwnedRasterBytes(uint64_t dataStart, int32_t bytesPerSample) const
+{
+    const uint64_t pixels =
+        uint64_t{params_.RasterWidth} * params_.RasterHeight * static_cast<uint64_t>(std::max(bytesPerSample, 1));
+    return dataStart + std::max(pixels, uint64_t{params_.RasterDataBytes});
+}
+
+// Zeroed, with a guard on both sides; the stored data starts on an even address, so that 16-bit
+// samples decode in place whatever the lead.
+uint32_t SdkImagePipeline::AllocateRaster(int32_t bytesPerSample)
+{
+    const uint64_t lead = params_.RasterLeadBytes;
+    const uint64_t origin = RasterFromFileStart() ? 0 : lead - std::min(lead, kLeadTailBytes);
+    const uint64_t dataStart = lead - origin;
+    const uint64_t capacity = OwnedRasterBytes(dataStart, bytesPerSample);
+    if (capacity > kLargestBuffer) return image_status::kOutOfMemory;
+    const uint64_t alignment = dataStart & 1;
+    rasterStorage_ = StageAllocZeroed<uint8_t>(static_cast<size_t>(capacity + 2 * kRasterGuardBytes + alignment));
+    if (!rasterStorage_) return image_status::kOutOfMemory;
+    raster_ = rasterStorage_.get() + kRasterGuardBytes + alignment;
+    rasterOwned_ = true;
+    rasterCapacity_ = capacity;
+    rasterOrigin_ = origin;
+    return image_status::kOk;
+}
+
+void SdkImagePipeline::AdoptDecodedRaster(std::unique_ptr<uint8_t[]> storage, uint64_t bytes)
+{
+    rasterStorage_ = std::move(storage);
+    raster_ = rasterStorage_.get();
+    rasterOwned_ = true;
+    rasterCapacity_ = bytes;
+    rasterOrigin_ = 0;
+    loaded_ = uint64_t{params_.RasterLeadBytes} + params_.RasterDataBytes;
+    decoded_ = true;
+    decodedEnd_ = bytes;
+}
+
 void SdkImagePipeline::ReleaseRaster()
 {
     loaded_ = 0;
     decoded_ = false;
     decodedEnd_ = 0;
     rasterCapacity_ = 0;
+    rasterOrigin_ = 0;
     rasterStorage_.reset();
     raster_ = nullptr;
     rasterOwned_ = false;
@@ -406,6 +461,7 @@ uint32_t SdkImagePipeline::CopyRegion(int32_t x, int32_t y, int32_t width, int32
     const int64_t rasterRows = params_.RasterHeight;
     const int64_t rasterRowBytes = int64_t{params_.RasterWidth} * bps;
     const auto extent = static_cast<int64_t>(RasterExtent());
+    const auto origin = static_cast<int64_t>(rasterOrigin_);
     ForEachRowRange(execution_, 0, height, [&](int32_t firstRow, int32_t endRow) {
         for (int64_t r = firstRow; r < endRow; ++r) {
             const int64_t rasterRow = int64_t{y} + r;
@@ -415,7 +471,7 @@ uint32_t SdkImagePipeline::CopyRegion(int32_t x, int32_t y, int32_t width, int32
                 continue;
             }
             // Only bytes that were loaded (or decoded) are read; anything around them reads as 0.
-            const int64_t from = int64_t{leadBytes} + rasterRow * rasterRowBytes + int64_t{x} * bps;
+            const int64_t from = int64_t{leadBytes} - origin + rasterRow * rasterRowBytes + int64_t{x} * bps;
             const int64_t first = std::clamp<int64_t>(std::clamp<int64_t>(from, 0, extent), from, from + rowBytes);
             const int64_t end = std::clamp<int64_t>(std::clamp<int64_t>(from + rowBytes, 0, extent), first,
                                                     from + rowBytes);

@@ -47,6 +47,10 @@ struct ClickContext {
 class SdkImagePipeline {
 public:
     static constexpr int32_t kRasterGuardBytes = 64;
+    // Bytes in front of the stored data that a raster of the pipeline's own holds besides the
+    // data: a strip's margin left of the first raster row takes its samples from them, as a
+    // margin of any other row takes them from the row before.
+    static constexpr uint64_t kLeadTailBytes = 4096;
     // The largest raster or strip buffer a render takes on; larger ones count as failed
     // allocations.
     static constexpr uint64_t kLargestBuffer = uint64_t{1} << 30;
@@ -101,26 +105,45 @@ public:
     virtual uint32_t GetThumbnailSize(int32_t& columns, int32_t& rows) const;
 
     // ---- raster -----------------------------------------------------------------------------------
-    // Loads the stored data (lead bytes and raster) into the raster, in chunks of 64 KiB when
-    // `chunkCount` is positive; `done` becomes 1 once everything is in. A caller's buffer becomes
-    // the raster and is never freed by the pipeline; it must hold the lead and data bytes.
+    // Loads the stored data into the raster, in chunks of 64 KiB when `chunkCount` is positive;
+    // `done` becomes 1 once everything is in. A raster of the pipeline's own holds the stored
+    // data and the kLeadTailBytes in front of it (a JPEG stream: the file from its first byte).
+    // A caller's buffer becomes the raster and is never freed by the pipeline; it receives the
+    // file from its first byte and must hold the lead and data bytes. Before anything is taken
+    // or read, the stored bytes must lie in the file (0x6002) and be able to hold the raster the
+    // pipeline renders (CheckStoredPixels).
     uint32_t LoadRawData(void* buffer, int32_t chunkCount, int32_t* done, int32_t bytesPerSample);
+    // 0 when the stored bytes can hold the raster this pipeline renders from them; otherwise the
+    // status a load or render returns. Plain data stores a byte a pixel: fewer stored bytes than
+    // pixels is 0x6F0F.
+    virtual uint32_t CheckStoredPixels() const;
     void ReleaseRaster();
     uint32_t ResetDecodedRaster();
     // Copies a raster rectangle into `destination` (width x height samples of bytesPerSample
-    // bytes). Rows outside the raster are cut: zero-filled and counted in the clip record; columns
-    // are not clipped, a margin past the left or right edge takes the neighbouring raster bytes,
-    // and bytes outside what was loaded read as 0. Mode 2 with one byte per sample widens the
-    // copy to 16-bit samples in place.
+    // bytes); the first sample lies `leadBytes` into the file, whose byte RasterOrigin() the raster
+    // starts with. Rows outside the raster are cut: zero-filled and counted in the clip record;
+    // columns are not clipped, a margin past the left or right edge takes the neighbouring raster
+    // bytes, and bytes outside what was loaded read as 0. Mode 2 with one byte per sample widens
+    // the copy to 16-bit samples in place.
     uint32_t CopyRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination,
                         int32_t bytesPerSample, int32_t mode, uint32_t leadBytes, RegionClip& clip) const;
+    // The raster's first byte, which is the file's byte RasterOrigin().
     const uint8_t* Raster() const { return raster_; }
+    uint64_t RasterOrigin() const { return rasterOrigin_; }
+    // Where the stored data begins in the raster, and its first byte (null without a raster).
+    uint64_t RasterDataStart() const { return uint64_t{params_.RasterLeadBytes} - rasterOrigin_; }
+    const uint8_t* RasterData() const { return raster_ != nullptr ? raster_ + RasterDataStart() : nullptr; }
+    // Bytes loaded into the raster from its start.
     uint64_t LoadedBytes() const { return loaded_; }
     bool RasterOwned() const { return rasterOwned_; }
     bool RasterDecoded() const { return decoded_; }
     // Bytes the raster holds from its start: what was loaded, or more once decoding has
-    // widened it.
-    uint64_t RasterExtent() const { return std::max(loaded_, decodedEnd_); }
+    // widened it; never more than a raster of the pipeline's own was allocated with.
+    uint64_t RasterExtent() const
+    {
+        const uint64_t extent = std::max(loaded_, decodedEnd_);
+        return rasterOwned_ ? std::min(extent, rasterCapacity_) : extent;
+    }
     // Bytes the raster was allocated with after its start (0 for a caller's buffer: unknown).
     uint64_t RasterCapacity() const { return rasterCapacity_; }
 
@@ -156,6 +179,15 @@ protected:
         decoded_ = true;
         decodedEnd_ = end;
     }
+    // The decoded samples of `bytes` bytes in `storage` become the raster, which starts at the
+    // file's first byte, in place of the loaded one; the stored bytes count as loaded.
+    void AdoptDecodedRaster(std::unique_ptr<uint8_t[]> storage, uint64_t bytes);
+    // Whether a raster of the pipeline's own holds the file from its first byte (a JPEG stream
+    // does) instead of the stored data and the bytes just in front of it.
+    virtual bool RasterFromFileStart() const { return false; }
+    // Bytes a raster of the pipeline's own is allocated with, the stored data starting `dataStart`
+    // bytes into it: room for the data and for the raster's pixels decoded in place.
+    virtual uint64_t OwnedRasterBytes(uint64_t dataStart, int32_t bytesPerSample) const;
     // Runs the strips of a render; every pipeline's image render ends here.
     virtual uint32_t RunStrips(StripRender& render, const SdkImageBuffer& buffer, const SdkRenderProgress* progress);
     // The rotation parameter in whole degrees (0 for a value that is not a finite number).
@@ -166,6 +198,8 @@ private:
     friend class PlainImageRender;
 
     uint32_t SetUpUnpackStage(SdkRawLut8& stage) const;
+    uint32_t CheckStoredBytes() const;
+    uint32_t AllocateRaster(int32_t bytesPerSample);
     uint32_t SetCalibrationName();
     uint32_t CheckThumbnailType(int32_t type) const;
     uint32_t ReadClickRows(const SdkRect16& rect, std::unique_ptr<uint8_t[]>& codes, std::unique_ptr<int16_t[]>& samples);
@@ -173,10 +207,11 @@ private:
     PipelineParams params_;
     StageExecution execution_;
 
-    // The raster: the stored bytes from the start of the file (lead bytes, then the data).
+    // The raster: file bytes from rasterOrigin_ on (the end of the lead, then the stored data).
     std::unique_ptr<uint8_t[]> rasterStorage_;
     uint8_t* raster_ = nullptr;
     bool rasterOwned_ = false;
+    uint64_t rasterOrigin_ = 0;
     uint64_t loaded_ = 0;
     uint64_t rasterCapacity_ = 0;
     bool decoded_ = false;

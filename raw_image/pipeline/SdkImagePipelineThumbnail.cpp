@@ -161,13 +161,16 @@ uint32_t SdkImagePipeline::ReadClickRows(const SdkRect16& rect, std::unique_ptr<
 {
     const uint64_t width = params_.RasterWidth;
     const uint64_t count = uint64_t{rect.height} * width;
+    const uint64_t offset = uint64_t{rect.y} * width + params_.RasterLeadBytes;
+    SdkImageBase* image = params_.SourceImage;
+    if (image == nullptr) return image_status::kBadArgument;
+    // The rows must lie in the file before room is taken for them.
+    if (offset > image->FileSize() || count > image->FileSize() - offset) return image_status::kFileCorrupt;
     if (count > kLargestBuffer) return image_status::kOutOfMemory;
     codes = StageAlloc<uint8_t>(static_cast<size_t>(count));
     samples = StageAllocZeroed<int16_t>(static_cast<size_t>(count));
     if (!codes || !samples) return image_status::kOutOfMemory;
-    SdkImageBase* image = params_.SourceImage;
-    if (image == nullptr) return image_status::kBadArgument;
-    return image->ReadFileBytes(codes.get(), uint64_t{rect.y} * width + params_.RasterLeadBytes, count);
+    return image->ReadFileBytes(codes.get(), offset, count);
 }
 
 uint32_t SdkImagePipeline::MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext&)

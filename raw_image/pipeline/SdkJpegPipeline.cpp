@@ -5,12 +5,15 @@
 #include <cstring>
 #include <memory>
 
+#include <jerror.h>
+
 #include "raw_image/formats/JpegStatus.h"
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/image/ImageUtilities.h"
 #include "raw_image/image/JpegErrorManager.h"
 #include "raw_image/pipeline/JpegImageRender.h"
 #include "raw_image/pipeline/JpegMemorySource.h"
+#include "raw_image/pipeline/JpegRowBlocks.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
 #include "raw_image/stages/StageAlloc.h"
 
@@ -72,13 +75,79 @@ void SdkJpegPipeline::FitRasterTo(int32_t bytesPerSample)
 
 // ---- decode --------------------------------------------------------------------------------------
 
+namespace {
+
+// Rows straight into a raster: row `index` at index x the row's bytes, within the frame and
+// within `capacity` bytes (0: a caller's buffer of unknown size).
+class RasterRows : public JpegRowTarget {
+public:
+    RasterRows(uint8_t* raster, uint64_t capacity) : raster_(raster), capacity_(capacity) {}
+
+    bool Begin(uint64_t rowBytes, uint64_t rows) override
+    {
+        rowBytes_ = rowBytes;
+        limit_ = rowBytes * rows;
+        return true;
+    }
+
+    uint8_t* Row(uint64_t index) override
+    {
+        const uint64_t at = index * rowBytes_;
+        if (at >= limit_ || (capacity_ != 0 && at + rowBytes_ > capacity_)) return nullptr;
+        return raster_ + at;
+    }
+
+private:
+    uint8_t* raster_;
+    uint64_t capacity_;
+    uint64_t rowBytes_ = 0;
+    uint64_t limit_ = 0;
+};
+
+// The library met a marker where it needed the scan's data, and the marker ends the scan: the
+// stream holds no more of the frame, whose remaining rows the library would make up from nothing.
+// A restart marker out of turn only damages its interval; decoding goes on behind it.
+bool ScanDataEnded(const jpeg_decompress_struct& info, const SdkJpegErrorManager& errors, long warningsBefore)
+{
+    const int marker = info.unread_marker;
+    return errors.pub.num_warnings > warningsBefore && errors.pub.msg_code == JWRN_HIT_MARKER && marker != 0 &&
+           (marker < JPEG_RST0 || marker > JPEG_RST0 + 7);
+}
+
+}  // namespace
+
+uint64_t SdkJpegPipeline::OwnedRasterBytes(uint64_t dataStart, int32_t) const
+{
+    return dataStart + Params().RasterDataBytes;
+}
+
 uint32_t SdkJpegPipeline::DecodeRaster(int32_t, int32_t, int32_t, int32_t)
 {
     const PipelineParams& p = Params();
     const uint64_t stored = uint64_t{p.RasterLeadBytes} + p.RasterDataBytes;
-    const uint32_t status = LoadedBytes() < stored ? jpeg_status::kRasterNotLoaded : image_status::kOk;
+    const uint32_t status = RasterOrigin() + LoadedBytes() < stored ? jpeg_status::kRasterNotLoaded : image_status::kOk;
     if (RasterDecoded() || status != 0)
         return status;
+    return RasterOwned() ? DecodeIntoOwnRaster() : DecodeInCallersBuffer();
+}
+
+uint32_t SdkJpegPipeline::DecodeIntoOwnRaster()
+{
+    JpegRowBlocks rows;
+    const uint32_t decoded = DecodeJpegStream(Raster(), LoadedBytes(), rows);
+    if (decoded != 0 && !jpeg_status::IsWarning(decoded))
+        return decoded;
+    ReleaseRaster();
+    std::unique_ptr<uint8_t[]> pixels = rows.Join();
+    if (!pixels)
+        return jpeg_status::kNoMemory;
+    AdoptDecodedRaster(std::move(pixels), rows.Bytes());
+    return decoded;
+}
+
+uint32_t SdkJpegPipeline::DecodeInCallersBuffer()
+{
+    const PipelineParams& p = Params();
     const uint64_t length = LoadedBytes();
     if (length > kLargestBuffer)
         return jpeg_status::kNoMemory;
@@ -94,15 +163,20 @@ uint32_t SdkJpegPipeline::DecodeRaster(int32_t, int32_t, int32_t, int32_t)
     return decoded;
 }
 
-// Nothing with a destructor lives in this frame: an error of the library jumps back into it.
 uint32_t SdkJpegPipeline::DecodeJpegRaster(const uint8_t* compressed, uint64_t length)
 {
     uint8_t* raster = MutableRaster();
     if (raster == nullptr)
         return jpeg_status::kNoRaster;
+    RasterRows rows(raster, RasterCapacity());
+    return DecodeJpegStream(compressed, length, rows);
+}
+
+// Nothing with a destructor lives in this frame: an error of the library jumps back into it.
+uint32_t SdkJpegPipeline::DecodeJpegStream(const uint8_t* compressed, uint64_t length, JpegRowTarget& rows)
+{
     const PipelineParams& p = Params();
     const bool colour = p.MosaicData != 0;
-    const uint64_t capacity = RasterCapacity();
     jpeg_decompress_struct info;
     std::memset(&info, 0, sizeof info);
     SdkJpegErrorManager errors;
@@ -124,11 +198,14 @@ uint32_t SdkJpegPipeline::DecodeJpegRaster(const uint8_t* compressed, uint64_t l
     }
     jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof info);
     created = true;
+    info.mem->max_memory_to_use = static_cast<long>(kLibraryMemoryBytes);
     AttachJpegMemorySource(&info, source, compressed, static_cast<size_t>(length));
     stage = jpeg_status::kReadHeaderStage;
     jpeg_read_header(&info, TRUE);
+    // Arithmetic coding makes up data for a frame of any size once a marker ends its scan; the
+    // cameras' files are Huffman-coded.
     if (info.image_width != p.RasterWidth || info.image_height != p.RasterHeight ||
-        info.num_components != (colour ? 3 : 1)) {
+        info.num_components != (colour ? 3 : 1) || info.arith_code) {
         result = jpeg_status::kStreamMismatch;
     } else {
         if (colour && p.OutputType == 2)
@@ -140,16 +217,19 @@ uint32_t SdkJpegPipeline::DecodeJpegRaster(const uint8_t* compressed, uint64_t l
         jpeg_start_decompress(&info);
         stage = jpeg_status::kScanlinesStage;
         const uint64_t rowBytes = uint64_t{info.output_width} * static_cast<uint64_t>(info.output_components);
-        const uint64_t limit = uint64_t{p.RasterHeight} * p.RasterWidth * static_cast<uint64_t>(info.output_components);
-        uint64_t at = 0;
-        while (info.output_scanline < info.output_height) {
-            if (at >= limit || (capacity != 0 && at + rowBytes > capacity)) {
+        if (!rows.Begin(rowBytes, info.output_height))
+            result = jpeg_status::kNoMemory;
+        for (uint64_t index = 0; result == 0 && info.output_scanline < info.output_height; ++index) {
+            JSAMPROW row = rows.Row(index);
+            if (row == nullptr) {
                 result = jpeg_status::kNoMemory;
                 break;
             }
-            JSAMPROW row = raster + at;
+            const long warningsBefore = errors.pub.num_warnings;
             jpeg_read_scanlines(&info, &row, 1);
-            at += rowBytes;
+            // A stream whose scan ends early fails as a cut one does.
+            if (ScanDataEnded(info, errors, warningsBefore))
+                result = jpeg_status::kScanlinesStage;
         }
         if (result == 0) {
             stage = jpeg_status::kFinishStage;

@@ -11,5 +11,13 @@ public:
     uint32_t DecodeRaster(int32_t value, int32_t first, int32_t second, int32_t third) override;
     // The stored bytes must hold every pixel of the frame the file declares, or nothing is
     // rendered (0x6F0F); checked before the raster is allocated.
-    uint32_t CheckStoredPixels() const;
+    uint32_t CheckStoredPixels() const override;
+
+protected:
+    // The raster holds the stored pixels and the bytes just in front of them, as a raw file's.
+    bool RasterFromFileStart() const override { return false; }
+    uint64_t OwnedRasterBytes(uint64_t dataStart, int32_t bytesPerSample) const override
+    {
+        return SdkImagePipeline::OwnedRasterBytes(dataStart, bytesPerSample);
+    }
 };

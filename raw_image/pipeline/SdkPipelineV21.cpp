@@ -258,17 +258,16 @@ uint32_t SdkPipelineV21::MeasureBalanceRect(const SdkRect16& rect, int16_t* samp
 
 // ---- decoding ------------------------------------------------------------------------------------
 
-uint32_t SdkPipelineV21::DecodeLossless(uint8_t* raster, uint64_t capacity)
+uint32_t SdkPipelineV21::DecodeLossless(uint8_t* raster, uint64_t dataStart, uint64_t capacity)
 {
     const PipelineParams& p = Params();
-    const uint32_t lead = p.RasterLeadBytes;
     const uint32_t data = p.RasterDataBytes;
     std::unique_ptr<uint8_t[]> work = StageAlloc<uint8_t>(data);
     if (!work) return image_status::kOutOfMemory;
-    std::memcpy(work.get(), raster + lead, data);
-    const size_t samples = static_cast<size_t>((capacity - lead) / 2);
-    uint8_t* target = raster + lead;
-    // Samples are written as 16-bit values, so an odd lead decodes beside the raster first.
+    std::memcpy(work.get(), raster + dataStart, data);
+    const size_t samples = static_cast<size_t>((capacity - dataStart) / 2);
+    uint8_t* target = raster + dataStart;
+    // Samples are written as 16-bit values, so data at an odd address decodes beside the raster first.
     std::unique_ptr<uint16_t[]> aligned;
     if (reinterpret_cast<uintptr_t>(target) % alignof(uint16_t) != 0) {
         aligned = StageAlloc<uint16_t>(samples);
@@ -287,24 +286,26 @@ uint32_t SdkPipelineV21::DecodeLossless(uint8_t* raster, uint64_t capacity)
             output[i] = static_cast<uint16_t>(output[i] << up);
     }
     if (aligned) std::memcpy(target, aligned.get(), decoded * 2);
-    MarkRasterDecoded(uint64_t{lead} + std::max<uint64_t>(decoded * 2, data));
+    MarkRasterDecoded(dataStart + std::max<uint64_t>(decoded * 2, data));
     return image_status::kOk;
 }
+
+uint32_t SdkPipelineV21::CheckStoredPixels() const { return image_status::kOk; }
 
 uint32_t SdkPipelineV21::DecodeRaster(int32_t, int32_t swap, int32_t shift, int32_t widen)
 {
     const PipelineParams& p = Params();
-    const uint64_t lead = p.RasterLeadBytes;
     const uint64_t data = p.RasterDataBytes;
     uint8_t* raster = MutableRaster();
-    if (raster == nullptr || lead + data != LoadedBytes()) return stage_status::kRasterIncomplete;
+    const uint64_t start = RasterDataStart();
+    if (raster == nullptr || start + data != LoadedBytes()) return stage_status::kRasterIncomplete;
     if (RasterDecoded()) return image_status::kOk;
     // A caller's buffer holds at least what the descriptor's raw end asks for.
     const uint64_t pixels = uint64_t{p.RasterWidth} * p.RasterHeight * 2;
-    const uint64_t capacity = RasterOwned() ? RasterCapacity() : lead + std::max(pixels, data);
-    if (p.RasterCompressed != 0) return DecodeLossless(raster, capacity);
+    const uint64_t capacity = RasterOwned() ? RasterCapacity() : start + std::max(pixels, data);
+    if (p.RasterCompressed != 0) return DecodeLossless(raster, start, capacity);
 
-    uint8_t* bytes = raster + lead;
+    uint8_t* bytes = raster + start;
     const uint64_t samples = data / 2;
     if (swap != 0) {
         for (uint64_t i = 0; i < samples; ++i)
@@ -314,12 +315,12 @@ uint32_t SdkPipelineV21::DecodeRaster(int32_t, int32_t swap, int32_t shift, int3
         for (uint64_t i = 0; i < samples; ++i)
             Store16(bytes + 2 * i, static_cast<uint16_t>(Load16(bytes + 2 * i) >> 4));
     }
-    uint64_t end = lead + data;
+    uint64_t end = start + data;
     if (widen != 0) {
-        if (lead + 2 * data > capacity) return image_status::kCorruptStream;
+        if (start + 2 * data > capacity) return image_status::kCorruptStream;
         for (uint64_t i = data; i-- > 0;)
             Store16(bytes + 2 * i, bytes[i]);
-        end = lead + 2 * data;
+        end = start + 2 * data;
     }
     MarkRasterDecoded(end);
     return image_status::kOk;

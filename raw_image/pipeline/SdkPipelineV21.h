@@ -59,6 +59,9 @@ public:
     // Decodes the loaded raster once: a lossless stream into 12-bit samples, or plain samples
     // byte-swapped (swap) and shifted right by 4 (shift), or 8-bit samples widened (widen).
     uint32_t DecodeRaster(int32_t value, int32_t swap, int32_t shift, int32_t widen) override;
+    // Stored data may be a compressed stream of any length; the raster it decodes into is bounded
+    // by the image's checked sides.
+    uint32_t CheckStoredPixels() const override;
     uint32_t GetThumbnailSize(int32_t& columns, int32_t& rows) const override;
 
     // ---- slots the later raw pipelines keep or replace ---------------------------------------
@@ -97,7 +100,7 @@ public:
 private:
     uint32_t MeasureRawClick(const SdkRect16& rect, uint16_t* values);
     uint32_t MeasureThumbnailClick(const SdkRect16& rect, uint16_t* values, const ClickContext& context);
-    uint32_t DecodeLossless(uint8_t* raster, uint64_t capacity);
+    uint32_t DecodeLossless(uint8_t* raster, uint64_t dataStart, uint64_t capacity);
 
     std::unique_ptr<uint16_t[]> balanceTables_;  // three tables of kTableEntries, colour 2, green, colour 3
     std::array<int32_t, 3> cachedNeutral_{-1, -1, -1};

@@ -99,6 +99,7 @@ uint32_t SdkPipelineV30::CopyRegionClipped(int32_t x, int32_t y, int32_t width, 
     const int64_t s = std::max(storedBytes, 1);
     const int64_t columns = w - left - right;
     const auto extent = static_cast<int64_t>(RasterExtent());
+    const auto origin = static_cast<int64_t>(RasterOrigin());
     // Each row is written whole: its samples, and 0 wherever the raster has none.
     ForEachRowRange(Execution(), 0, static_cast<int32_t>(h), [&](int32_t first, int32_t end) {
         for (int64_t r = first; r < end; ++r) {
@@ -107,7 +108,7 @@ uint32_t SdkPipelineV30::CopyRegionClipped(int32_t x, int32_t y, int32_t width, 
                 std::fill(row, row + w, int16_t{0});
                 continue;
             }
-            const int64_t from = int64_t{leadBytes} + ((int64_t{y} + r) * rasterWidth + int64_t{x} + left) * s;
+            const int64_t from = int64_t{leadBytes} - origin + ((int64_t{y} + r) * rasterWidth + int64_t{x} + left) * s;
             // Only what was loaded (or decoded) is read; anything past it stays 0.
             const int64_t available = std::clamp<int64_t>((extent - from) / s, 0, columns);
             int16_t* out = row + left;

@@ -59,18 +59,6 @@ uint32_t SdkImageMode3::CreatePipeline()
     return pipeline_ ? image_status::kOk : image_status::kOutOfMemory;
 }
 
-int32_t SdkImageMode3::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
-{
-    if (done != nullptr)
-        *done = 0;
-    if (!pipeline_)
-        return static_cast<int32_t>(image_status::kBadArgument);
-    const auto* wide = dynamic_cast<const SdkPipelineMode3*>(pipeline_.get());
-    if (const uint32_t status = wide != nullptr ? wide->CheckStoredPixels() : image_status::kOk)
-        return static_cast<int32_t>(status);
-    return SdkJpegImage::LoadCache(buffer, chunkCount, done);
-}
-
 uint32_t SdkImageMode3::ReportUnknownModel() { return image_status::kFileCorrupt; }
 uint32_t SdkImageMode3::MapStatus(uint32_t status) { return status; }
 uint32_t SdkImageMode3::NotSupported() { return jpeg_status::kWideNotSupported; }

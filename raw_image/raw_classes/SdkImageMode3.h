@@ -21,7 +21,6 @@ public:
     uint32_t MapStatus(uint32_t status) override;
     uint32_t NotSupported() override;
     uint32_t ResetJpegState() override;
-    int32_t LoadCache(void* buffer, int32_t chunkCount, int32_t* done) override;
 
 private:
     void SetWideDefaults();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "raw_image/image/ImageStatus.h"
@@ -119,7 +120,10 @@ uint32_t SdkImageV23::PrepareAdjustmentBlock(const SdkTiffHeader&, const Rationa
         tone_.value3143 = kValue3143;
         tone_.value3145 = 0;
         tone_.value3146 = 0;
-        if (tone_.referenceOverride > 0) tone_.referenceOverride += kReferenceOffset;
+        // A reference near the top of the range stays at the top instead of wrapping negative.
+        if (tone_.referenceOverride > 0)
+            tone_.referenceOverride = static_cast<int32_t>(
+                std::min<int64_t>(int64_t{tone_.referenceOverride} + kReferenceOffset, INT32_MAX));
     }
     SetCapabilityBits(kAdjustmentCapability, tone_.adjustmentUsable != 0);
     return image_status::kOk;

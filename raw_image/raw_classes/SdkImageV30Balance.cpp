@@ -9,6 +9,7 @@
 #include "raw_image/raw_classes/BalanceValues.h"
 #include "raw_image/raw_classes/SdkImageV30.h"
 #include "raw_image/stages/SdkColorMatrix.h"
+#include "raw_image/stages/TableMath.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ uint32_t SdkImageV30::ApplyModelMatrixGain()
     if (info_.modelId != kModelTlxc1x || colour_.front.mode != 1) return image_status::kOk;
     currentMatrix_ = ColourSetMatrix(std::clamp(colourSet_, 0, 3));
     for (int i = 0; i < 9; ++i)
-        Numerator(currentMatrix_, i) = static_cast<int32_t>(std::trunc(Numerator(currentMatrix_, i) * kModel21MatrixGain));
+        Numerator(currentMatrix_, i) = ClampToInt32(std::trunc(Numerator(currentMatrix_, i) * kModel21MatrixGain));
     return image_status::kOk;
 }
 

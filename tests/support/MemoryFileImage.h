@@ -9,7 +9,10 @@
 
 class MemoryFileImage : public SdkImageBase {
 public:
-    explicit MemoryFileImage(std::vector<uint8_t> bytes) : SdkImageBase(nullptr, nullptr), bytes_(std::move(bytes)) {}
+    explicit MemoryFileImage(std::vector<uint8_t> bytes) : SdkImageBase(nullptr, nullptr), bytes_(std::move(bytes))
+    {
+        fileSize_ = bytes_.size();
+    }
     uint32_t ReadFileBytes(void* buffer, uint64_t offset, uint64_t length) override
     {
         ++reads;

@@ -40,7 +40,7 @@ void CountWarning(j_common_ptr info, int level)
 void Silent(j_common_ptr) {}
 
 std::vector<uint8_t> Compress(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, bool grey,
-                              int quality)
+                              int quality, bool arithmetic)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -57,6 +57,7 @@ std::vector<uint8_t> Compress(const std::vector<uint8_t>& pixels, uint32_t width
     jpeg_set_defaults(&info);
     info.write_JFIF_header = FALSE;
     jpeg_set_quality(&info, quality, TRUE);
+    info.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     const size_t stride = static_cast<size_t>(width) * (grey ? 1 : 3);
     while (info.next_scanline < info.image_height) {
@@ -124,9 +125,15 @@ BaselineJpegMaker& BaselineJpegMaker::JunkBeforeMarkers(int markers)
     return *this;
 }
 
+BaselineJpegMaker& BaselineJpegMaker::Arithmetic()
+{
+    arithmetic_ = true;
+    return *this;
+}
+
 std::vector<uint8_t> BaselineJpegMaker::Build() const
 {
-    std::vector<uint8_t> stream = Compress(Pixels(), width_, height_, grey_, quality_);
+    std::vector<uint8_t> stream = Compress(Pixels(), width_, height_, grey_, quality_, arithmetic_);
     size_t heightAt = 0;
     std::vector<size_t> markers = HeaderMarkers(stream, heightAt);
     if (tallerBy_ != 0 && heightAt != 0) {

@@ -1,8 +1,9 @@
 #pragma once
 // Baseline JPEG streams of the test scene as libjpeg writes them, and broken ones: a frame
-// header that states more rows than the scene has, a stream cut short, and stray bytes in front
-// of markers, which a decoder reports as warnings. The maker counts the warnings of a stream with
-// its own decode, so every stream it hands out raises the number it was asked for.
+// header that states more rows than the scene has, a stream cut short, stray bytes in front of
+// markers, which a decoder reports as warnings, and a scan in arithmetic coding. The maker counts
+// the warnings of a stream with its own decode, so every stream it hands out raises the number it
+// was asked for.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -30,6 +31,8 @@ public:
     // Three stray bytes in front of each of the first `markers` markers behind SOI: one warning
     // each. A colour stream has eight such markers, a grey one five.
     BaselineJpegMaker& JunkBeforeMarkers(int markers);
+    // The scan is arithmetic-coded (SOF9) instead of Huffman-coded.
+    BaselineJpegMaker& Arithmetic();
 
     std::vector<uint8_t> Build() const;
 
@@ -45,6 +48,7 @@ private:
     uint32_t tallerBy_ = 0;
     size_t truncateTo_ = 0;
     int junkMarkers_ = 0;
+    bool arithmetic_ = false;
 };
 
 }  // namespace rawgen

@@ -260,7 +260,7 @@ TEST_F(Develop, BrokenFilesGiveAStatusNeverACrash)
         {"raster cut short", nullptr, 100, true, 0, 0x6002, 0, 0},
         {"no calibration file", nullptr, 0, false, 0, 2, 2, 2},
         {"calibration file of a header only", nullptr, 0, true, 200, 0x6002, 0x6002, 0x6002},
-        {"raw byte count beyond any buffer", rawCount(0xFFFFFF00u), 0, true, 0, 0x6F01, 0, 0},
+        {"raw byte count past the file's end", rawCount(0xFFFFFF00u), 0, true, 0, 0x6002, 0, 0},
         {"thumbnail planes of two bytes", thumbnailCounts, 0, true, 0, 0, 0x6002, 0},
         {"thumbnail smaller than the raster's", thumbnailSize, 0, true, 0, 0, 0x6002, 0},
     };

@@ -94,6 +94,7 @@ TEST_F(JpegDataPipeline, DecodeStatusesOfCleanBrokenAndWarningStreams)
         const char* name;
         BaselineJpegMaker maker;
         uint32_t status;
+        uint32_t height = kJpegHeight;  // of the image
     };
     const Case cases[] = {
         {"clean", BaselineJpegMaker(kJpegWidth, kJpegHeight), 0},
@@ -103,10 +104,15 @@ TEST_F(JpegDataPipeline, DecodeStatusesOfCleanBrokenAndWarningStreams)
         {"one row too tall", BaselineJpegMaker(kJpegWidth, kJpegHeight).TallerBy(1), 0x6815},
         {"cut in the scan", BaselineJpegMaker(kJpegWidth, kJpegHeight).TruncateTo(clean - 40), 0x681B},
         {"cut in the tables", BaselineJpegMaker(kJpegWidth, kJpegHeight).TruncateTo(100), 0x6818},
+        // The scan ends at the end marker with rows of the frame still to come: the library would
+        // make them up from nothing, as many as the frame claims.
+        {"a frame whose scan ends early", BaselineJpegMaker(kJpegWidth, kJpegHeight).TallerBy(64), 0x681B,
+         kJpegHeight + 64},
+        {"an arithmetic-coded scan", BaselineJpegMaker(kJpegWidth, kJpegHeight).Arithmetic(), 0x6815},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rawiotest::Opened opened = OpenStream(c.maker.Build());
+        rawiotest::Opened opened = OpenStream(c.maker.Build(), false, kJpegWidth, c.height);
         ASSERT_EQ(opened.status, 0u);
         EXPECT_EQ(Decode(opened), c.status);
         // A failed decode leaves the raster undecoded, so the next render decodes again.

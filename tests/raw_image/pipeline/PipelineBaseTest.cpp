@@ -24,6 +24,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/StripSink.h"
 #include "tools/rawgen/CalFileBuilder.h"
+#include "tools/rawgen/Irb8bimBuilder.h"
 
 namespace {
 
@@ -42,13 +43,15 @@ protected:
         SdkImagePipeline& Pipeline() { return *opened.image->Pipeline(); }
     };
 
-    // A family-0 file of a seeded scene, opened from a folder that holds its calibration file.
+    // A family-0 file of a seeded scene, opened from a folder that holds its calibration file; an
+    // IPTC block lies between the header and the raw data.
     std::unique_ptr<Develop> OpenDevelop(uint32_t width, uint32_t height, bool colour = true, uint64_t seed = 1,
-                                         Bytes cal = CalFileBuilder().Random(9, 90, 170).Build())
+                                         Bytes cal = CalFileBuilder().Random(9, 90, 170).Build(), Bytes iptc = {})
     {
         auto develop = std::make_unique<Develop>();
         develop->builder = Family0(width, height, colour);
         rawgen::RawFileOptions& o = develop->builder.Options();
+        o.iptc = std::move(iptc);
         const uint32_t reduction = family0::CameraLine(width, height) == 2 ? 16 : 8;
         o.thumbnailWidth = (width + reduction - 1) / reduction;
         o.thumbnailHeight = (height + reduction - 1) / reduction;
@@ -302,6 +305,75 @@ TEST_F(PipelineBase, RastersLoadInChunksAndACallersBufferIsNeverFreed)
     EXPECT_EQ(develop->Image().CleanupCache(), 0);
     EXPECT_EQ(own[total], 0x5A) << "nothing past the stored bytes";
     EXPECT_EQ(own[0], develop->file[0]) << "the caller's buffer outlives the release";
+}
+
+// Raw data far behind the header: the raster takes the data and the bytes just in front of it,
+// not the file from its start, and the picture is the model's as for data right behind the header.
+TEST_F(PipelineBase, ARasterHoldsTheDataAndTheBytesJustBeforeIt)
+{
+    const Bytes iptc = rawgen::IptcRecords({{120, std::string(30000, 'a')}, {120, std::string(30000, 'b')},
+                                            {120, std::string(30000, 'c')}});
+    auto develop = OpenDevelop(72, 48, true, 1, CalFileBuilder().Random(9, 90, 170).Build(), iptc);
+    SdkImagePipeline& pipeline = develop->Pipeline();
+    const uint64_t lead = pipeline.Get<PipelineParam::RasterLeadBytes>();
+    ASSERT_GT(lead, 90000u);
+    Choose(develop->Image(), 4, 0, 1, 0);
+    const uint32_t buffer = RowsOfOutput(develop->Image(), 6);
+    StripSink sink(buffer);
+    SdkImageBuffer record = sink.Record();
+    ASSERT_EQ(develop->Image().GetImage(&record, nullptr), 0);
+    EXPECT_EQ(sink.Joined(), Model(*develop, 4, 0, 1, 0, buffer).image);
+
+    const uint64_t tail = SdkImagePipeline::kLeadTailBytes;
+    EXPECT_EQ(pipeline.RasterOrigin(), lead - tail);
+    EXPECT_EQ(pipeline.RasterCapacity(), tail + 72 * 48);
+    ASSERT_EQ(pipeline.LoadedBytes(), tail + 72 * 48);
+    EXPECT_EQ(std::memcmp(pipeline.Raster(), develop->file.data() + lead - tail, tail + 72 * 48), 0);
+    // A strip's margin left of the first row still takes the bytes just before the data.
+    RegionClip clip;
+    Bytes out(8);
+    pipeline.CopyRegion(-4, 0, 8, 1, out.data(), 1, 1, static_cast<uint32_t>(lead), clip);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), Bytes(develop->file.begin() + lead - 4, develop->file.begin() + lead));
+}
+
+// What a file claims of its raw data is checked against the file before memory is taken for it:
+// no raster afterwards, and a caller's buffer keeps its bytes.
+TEST_F(PipelineBase, StoredBytesAreCheckedBeforeTheRasterIsTaken)
+{
+    auto develop = OpenDevelop(64, 48);
+    SdkImagePipeline& pipeline = develop->Pipeline();
+    const uint32_t lead = pipeline.Get<PipelineParam::RasterLeadBytes>();
+    struct Case {
+        const char* name;
+        uint32_t lead;
+        uint32_t data;
+        uint32_t status;
+    };
+    const Case cases[] = {
+        {"data just below 1 GiB into a small file", 0x3FFC0000u, 64 * 48, 0x6002},
+        {"a count past the file's end", lead, 0xFFFFFF00u, 0x6002},
+        {"the data ending one byte past the file", lead + 1, 64 * 48, 0x6002},
+        {"a byte fewer than the frame's pixels", lead, 64 * 48 - 1, 0x6F0F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pipeline.Set<PipelineParam::RasterLeadBytes>(c.lead);
+        pipeline.Set<PipelineParam::RasterDataBytes>(c.data);
+        int32_t done = -1;
+        EXPECT_EQ(pipeline.LoadRawData(nullptr, 0, &done, 1), c.status);
+        EXPECT_EQ(pipeline.Raster(), nullptr);
+        EXPECT_EQ(done, 0);
+        Bytes own(4096, 0x5A);
+        EXPECT_EQ(pipeline.LoadRawData(own.data(), 1, &done, 1), c.status);
+        EXPECT_EQ(pipeline.Raster(), nullptr);
+        EXPECT_EQ(own, Bytes(4096, 0x5A));
+    }
+    // A click reads its rows from the file only once they are known to lie in it.
+    pipeline.Set<PipelineParam::RasterLeadBytes>(0x3FFC0000u);
+    pipeline.Set<PipelineParam::RasterDataBytes>(64 * 48);
+    const SdkRect16 rect{10, 8, 12, 6};
+    uint16_t values[3] = {};
+    EXPECT_EQ(develop->Image().CalculateWhiteBalance(&rect, values), 0x6002);
 }
 
 TEST_F(PipelineBase, AFailedReadLeavesNoRaster)

@@ -166,6 +166,41 @@ TEST(V21Pipeline, PlainRastersAreSwappedShiftedAndDecodedOnce)
     EXPECT_EQ(p.DecodeRaster(0, 1, 1, 0), 0x6F0Fu);
 }
 
+// A lead longer than the bytes a raster keeps in front of the data is not loaded: the raster
+// starts that many bytes before the data, whose samples decode in place at an even address.
+TEST(V21Pipeline, OnlyTheEndOfALongLeadIsLoaded)
+{
+    const uint32_t width = 40, height = 30;
+    const std::vector<uint16_t> values = Ramp12(width * height);
+    for (uint32_t lead : {6000u, 100001u}) {
+        SCOPED_TRACE(lead);
+        std::vector<uint8_t> file(lead);
+        for (uint32_t i = 0; i < lead; ++i)
+            file[i] = static_cast<uint8_t>(i * 7);
+        for (uint16_t v : values) {
+            file.push_back(static_cast<uint8_t>((v << 4) >> 8));
+            file.push_back(static_cast<uint8_t>(v << 4));
+        }
+        MemoryFileImage image(file);
+        SdkPipelineV21 p;
+        Raster(p, image, lead, width * height * 2, width, height);
+        ASSERT_EQ(p.LoadRawData(nullptr, 0, nullptr, 2), 0u);
+        const uint64_t tail = SdkImagePipeline::kLeadTailBytes;
+        EXPECT_EQ(p.RasterOrigin(), lead - tail);
+        EXPECT_EQ(p.LoadedBytes(), tail + width * height * 2);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p.RasterData()) % alignof(uint16_t), 0u);
+        ASSERT_EQ(p.DecodeRaster(0, 1, 1, 0), 0u);
+        std::vector<uint16_t> decoded(values.size());
+        std::memcpy(decoded.data(), p.RasterData(), decoded.size() * 2);
+        EXPECT_EQ(decoded, values);
+        // The left margin of the first row reads the lead's last bytes, as it did from a whole lead.
+        RegionClip clip;
+        std::vector<uint8_t> margin(4 * 2);
+        p.CopyRegion(-4, 0, 4, 1, margin.data(), 2, 2, lead, clip);
+        EXPECT_EQ(margin, std::vector<uint8_t>(file.begin() + lead - 8, file.begin() + lead));
+    }
+}
+
 TEST(V21Pipeline, LosslessStreamsDecodeToTwelveBitsWithinTheRaster)
 {
     const uint32_t width = 32, height = 20;

@@ -110,6 +110,15 @@ protected:
     static uint32_t Values01(uint16_t a, uint16_t b) { return uint32_t{a} | (uint32_t{b} << 16); }
 };
 
+// Tag 3122 moves up by 311 in a version-1 file; a value near the top of its range stays there.
+TEST_F(V23Image, AVersionOneReferenceSaturatesAtTheTopOfItsRange)
+{
+    const rawiotest::Opened opened =
+        OpenV23(File(kVersion1, [](RawFileOptions& o) { o.v23.reference3122 = 0x7FFFFF00u; }));
+    ASSERT_EQ(opened.status, 0u);
+    EXPECT_EQ(Image(opened).Adjustment().referenceOverride, INT32_MAX);
+}
+
 TEST_F(V23Image, AVersionOneFileTakesEveryTableFromTheClass)
 {
     const rawiotest::Opened opened = OpenV23(File(kVersion1));
@@ -446,12 +455,13 @@ TEST_F(V23Image, StoredCodesAreDecodedWithoutSwapOrShift)
         int32_t done = 0;
         ASSERT_EQ(opened.image->LoadCache(nullptr, 0, &done), 0);
         ASSERT_EQ(opened.image->DecompressCache(0), 0);
-        const uint8_t* raster = Pipe(opened).Raster();
-        ASSERT_NE(raster, nullptr);
-        const uint32_t lead = builder_.Tiff().BlobOffset(builder_.Layout().rawBlob);
+        const uint8_t* data = Pipe(opened).RasterData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(Pipe(opened).RasterOrigin() + Pipe(opened).RasterDataStart(),
+                  builder_.Tiff().BlobOffset(builder_.Layout().rawBlob));
         const std::vector<uint16_t>& samples = builder_.RawSamples();
         for (size_t i = 0; i < samples.size(); ++i) {
-            const uint16_t code = static_cast<uint16_t>(raster[lead + 2 * i] | raster[lead + 2 * i + 1] << 8);
+            const uint16_t code = static_cast<uint16_t>(data[2 * i] | data[2 * i + 1] << 8);
             ASSERT_EQ(rawgen::V23CurveValue(static_cast<uint8_t>(code)), samples[i]) << i;
         }
     }
@@ -534,8 +544,9 @@ TEST_F(V23Image, FilesDevelopAsTheReferenceDevelopHasThem)
             refmodels::V23Raster raster;
             raster.width = static_cast<uint32_t>(p.RasterWidth);
             raster.height = static_cast<uint32_t>(p.RasterHeight);
-            raster.lead.assign(pipe.Raster(), pipe.Raster() + p.RasterLeadBytes);
-            const uint8_t* codes = pipe.Raster() + p.RasterLeadBytes;
+            raster.lead.resize(p.RasterLeadBytes);
+            ASSERT_EQ(opened.image->ReadFileBytes(raster.lead.data(), 0, raster.lead.size()), 0u);
+            const uint8_t* codes = pipe.RasterData();
             for (size_t i = 0; i < size_t{raster.width} * raster.height; ++i)
                 raster.samples.push_back(static_cast<uint16_t>(codes[2 * i] | codes[2 * i + 1] << 8));
 

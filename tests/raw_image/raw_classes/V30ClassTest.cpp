@@ -91,6 +91,26 @@ TEST_F(V30Class, VersionsCapabilitiesAndModelsWithoutNoiseTables)
     }
 }
 
+// Without a profile the TLXC1X's colour set is made brighter; a numerator near the top of its
+// range stays there instead of overflowing.
+TEST_F(V30Class, ABrightenedColourSetSaturates)
+{
+    rawgen::ModelColour colour{};
+    for (auto& set : colour.sets)
+        set = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
+    colour.sets[0][0] = INT32_MAX;
+    colour.output = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
+    for (auto& triple : colour.triples)
+        triple = {1400, 2400, 1800};
+    const rawiotest::Opened opened = OpenV21(V30([&](RawFileOptions& o) {
+        o.model = "TLXC1X";
+        o.colour = colour;
+    }));
+    ASSERT_EQ(opened.status, 0u);
+    opened.image->ColorRecord().mode = 1;
+    EXPECT_EQ(opened.image->SetExtension(20, 1, 0, 1, (uint32_t{2400} << 16) | 1400, 1800), 0);
+}
+
 TEST_F(V30Class, ChromaSettingsFromTheFileOrTheModel)
 {
     struct Case {

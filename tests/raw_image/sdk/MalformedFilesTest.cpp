@@ -1,6 +1,7 @@
 // Malformed and edge-case raw files as a client of libtethrixsdk.so meets them: each is opened
-// and, when it opens, rendered; each answers its status within a second, and no count, offset or
-// size taken from the file makes the library hold more memory than the file's raster could need.
+// and, when it opens, its raster loaded and the image rendered; each answers its status within a
+// second, and no count, offset or size taken from the file makes the library hold more memory than
+// the file's raster could need.
 // Writes the library refuses leave the file's bytes as they were.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "tests/raw_image/sdk/AllocationMeter.h"
 #include "tests/support/FolderImageTest.h"
+#include "tests/support/RawFileVariants.h"
 #include "tests/support/ScratchFolder.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
@@ -34,29 +36,19 @@ constexpr uint64_t kMemorySlack = uint64_t{64} << 20;
 // take milliseconds, a loop over a claimed raster takes minutes, and a loaded machine running
 // the sanitizers may stall a test for seconds.
 constexpr std::chrono::milliseconds kTimeLimit{20000};
+// A status a case leaves open: a family-0 file without its calibration file renders nothing,
+// whatever its raster.
+constexpr int32_t kAnyStatus = INT32_MIN;
 
 struct IptcRecord {
     uint32_t length, zero, flags, padding;
     const uint8_t* data;
 };
 
-// A V21 file whose gains come in blocks of 8 x 8 over its 64 x 48 raw frame: 48 blocks, four
-// planes of them.
-RawFileBuilder V21WithGains()
-{
-    RawFileBuilder builder = RawFileBuilder::RawV21();
-    rawgen::RawDevelopTags& d = builder.Options().develop;
-    d.gainBlockWidth = d.gainBlockHeight = 8;
-    d.gains.assign(4 * 48, 128);
-    return builder;
-}
+using rawvariants::V21WithGains;
+using rawvariants::V30WithDefects;
 
-RawFileBuilder V30WithDefects()
-{
-    RawFileBuilder builder = RawFileBuilder::RawV30(false);
-    builder.Options().v30.defects = {{1, 0, 10}, {1, 0, 20}};
-    return builder;
-}
+RawFileBuilder Family0Colour() { return rawvariants::Family0(true); }
 
 RawFileBuilder Mode3(uint32_t height)
 {
@@ -75,6 +67,28 @@ RawFileBuilder InIfd0(RawFileBuilder builder, std::function<void(TiffIfd&)> chan
 {
     builder.MutateTiff([change](TiffBuilder& t, const RawFileLayout& l) { change(t.Ifd(l.ifd0)); });
     return builder;
+}
+
+// The directory of the raw data: sub-IFD 1.
+RawFileBuilder InRawIfd(RawFileBuilder builder, std::function<void(TiffIfd&)> change)
+{
+    builder.MutateTiff([change](TiffBuilder& t, const RawFileLayout& l) { change(t.Ifd(l.sub1)); });
+    return builder;
+}
+
+// A baseline stream whose frame header claims `width` x `height` over the scan of a 48 x 32 scene.
+Bytes StreamClaiming(uint16_t width, uint16_t height)
+{
+    Bytes stream = rawgen::BaselineJpeg(48, 32, false, 90);
+    for (size_t at = 2; at + 9 <= stream.size() && stream[at] == 0xFF;) {
+        if (stream[at + 1] == 0xC0) {
+            stream[at + 5] = static_cast<uint8_t>(height >> 8), stream[at + 6] = static_cast<uint8_t>(height);
+            stream[at + 7] = static_cast<uint8_t>(width >> 8), stream[at + 8] = static_cast<uint8_t>(width);
+            break;
+        }
+        at += 2 + ((size_t{stream[at + 2]} << 8) | stream[at + 3]);
+    }
+    return stream;
 }
 
 RawFileBuilder Bytewise(RawFileBuilder builder, std::function<void(Bytes&)> change)
@@ -96,12 +110,14 @@ class MalformedFiles : public FolderImageTest {
 protected:
     struct Outcome {
         int32_t open = -1;
+        int32_t load = -1;
         int32_t render = -1;
         std::chrono::milliseconds time{};
         uint64_t peak = 0;  // bytes held beyond what was held before the open
     };
 
-    // Opens the file and, when it opens, renders all of it through a buffer of at most 64 rows.
+    // Opens the file and, when it opens, loads its raster and renders all of it through a buffer of
+    // at most 64 rows.
     Outcome OpenAndRender(const std::string& path)
     {
         Outcome outcome;
@@ -112,6 +128,9 @@ protected:
         std::memset(&image, 0, sizeof image);
         outcome.open = DCOpenImageFile(path.c_str(), &image);
         if (outcome.open == 0) {
+            int32_t done = 0;
+            outcome.load = DCLoadCache(&image, nullptr, 0, &done);
+            DCCleanupCache(&image);
             const uint32_t rows = std::max<uint32_t>(image.geometry.outputHeight, 1);
             const uint32_t rowBytes = image.geometry.outputBytes / rows;
             Bytes out(static_cast<size_t>(rowBytes) * std::min<uint32_t>(rows, 64));
@@ -135,6 +154,7 @@ TEST_F(MalformedFiles, EachAnswersItsStatusQuicklyWithinItsRastersMemory)
         uint64_t raster;  // bytes of the raster the file stores (a camera JPEG: its decoded pixels)
         int32_t open;
         int32_t render;   // when it opens
+        int32_t load = kAnyStatus;  // of the raster alone, when it opens
     };
     const auto built = [](RawFileBuilder builder) { return [builder]() mutable { return builder.Build(); }; };
     const auto jpeg = [](std::function<void(TiffBuilder&)> change) {
@@ -145,6 +165,7 @@ TEST_F(MalformedFiles, EachAnswersItsStatusQuicklyWithinItsRastersMemory)
         };
     };
     const uint64_t v21Raster = 64 * 48 * 2;
+    const uint64_t family0Raster = 64 * 48;
     const uint64_t wideRaster = 640 * 200 * 3;
     const Case cases[] = {
         {"a good V21 file", built(V21WithGains()), v21Raster, 0, 0},
@@ -185,6 +206,28 @@ TEST_F(MalformedFiles, EachAnswersItsStatusQuicklyWithinItsRastersMemory)
          wideRaster, 0x6002, -1},
         {"camera JPEG without stream bytes", jpeg([](TiffBuilder& t) { Replace(t.Ifd(0), 279, 0); }), 48 * 32 * 3, 0,
          0x6818},
+        // Offsets and sizes just below the 1 GiB that once bounded a raster, in small files.
+        {"V30: raw data at 0x3FFC0000",
+         built(InRawIfd(RawFileBuilder::RawV30(true), [](TiffIfd& i) { Replace(i, 273, 0x3FFC0000u); })), v21Raster,
+         0, 0x6002, 0x6002},
+        {"V21: raw data at 0x3FFFFF00",
+         built(InRawIfd(V21WithGains(), [](TiffIfd& i) { Replace(i, 273, 0x3FFFFF00u); })), v21Raster, 0, 0x6002,
+         0x6002},
+        {"family 0: raw data at 0x3FFC0000",
+         built(InRawIfd(Family0Colour(), [](TiffIfd& i) { Replace(i, 273, 0x3FFC0000u); })),
+         family0Raster, 0, kAnyStatus, 0x6002},
+        {"family 0: a frame of 16384 x 65523 over 64 x 48 stored bytes",
+         built(InRawIfd(Family0Colour(), [](TiffIfd& i) {
+             Replace(i, 256, 16384);
+             Replace(i, 257, 65523);
+         })),
+         family0Raster, 0, kAnyStatus, 0x6F0F},
+        {"camera JPEG: a stream claiming 10000 x 10000 over the scan of 48 x 32", [] {
+             rawgen::CameraJpegOptions o;
+             o.width = o.height = 10000;
+             o.stream = StreamClaiming(10000, 10000);
+             return CameraJpegBuilder(o).Build();
+         }, 48 * 32 * 3, 0, 0x681B},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -192,8 +235,11 @@ TEST_F(MalformedFiles, EachAnswersItsStatusQuicklyWithinItsRastersMemory)
         const std::string path = Write("M" + std::to_string(index++) + ".TIF", c.file());
         const Outcome outcome = OpenAndRender(path);
         EXPECT_EQ(outcome.open, c.open);
-        if (c.open == 0) {
+        if (c.open == 0 && c.render != kAnyStatus) {
             EXPECT_EQ(outcome.render, c.render);
+        }
+        if (c.open == 0 && c.load != kAnyStatus) {
+            EXPECT_EQ(outcome.load, c.load);
         }
         if (c.open == 0 && c.render == 0) {
             EXPECT_GE(outcome.peak, c.raster) << "a render holds the raster, and the meter sees it";
