@@ -440,11 +440,7 @@ TEST_F(PlugInCopy, ThePhotographersFoldersNamedLikeTemporaryOnesStayAsTheyWere) 
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(destination.Path());
         std::filesystem::create_directories(destination.Path());
-        for (const std::string folder : {"temp", ".tethrix_temp", ".tethrix-Left01"}) {
-            destination.MakeFolder(folder);
-            destination.Write(folder + "/Trip001.TIF", "picture of another day in " + folder);
-            destination.Write(folder + "/Trip001.WAV", "sound of another day in " + folder);
-        }
+        coretest::PlaceLookalikeFolders(destination.Path(), "Trip001.TIF");
         const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(destination.Path());
         AddComputed("IMG1.TIF", 1048577);
         Add("IMG1.WAV", Bytes(300, 2));

@@ -428,11 +428,7 @@ TEST_F(TLXFolderCopyTest, ThePhotographersFoldersNamedLikeTemporaryOnesStayAsThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const std::string folder : {"temp", ".tethrix_temp", ".tethrix-Left01"}) {
-            scratch.MakeFolder("dest/" + folder);
-            scratch.Write("dest/" + folder + "/Trip001.TIF", "picture of another day in " + folder);
-            scratch.Write("dest/" + folder + "/Trip001.WAV", "sound of another day in " + folder);
-        }
+        coretest::PlaceLookalikeFolders(destination, "Trip001.TIF");
         const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(destination);
         sdk.AddImage(kCamera, "\\MEMORY", {"IMG_0001.TIF", "picture", {{"IMG_0001.WAV", "sound"}}});
         const OrxRef<TLXFolder> folder = Open();

@@ -238,11 +238,7 @@ TEST_F(CaptureTransfer, ThePhotographersFoldersNamedLikeTemporaryOnesStayAsTheyW
         CloseAll();
         std::filesystem::remove_all(destination.Path());
         std::filesystem::create_directories(destination.Path());
-        for (const std::string folder : {"temp", ".tethrix_temp", ".tethrix-Left01"}) {
-            destination.MakeFolder(folder);
-            destination.Write(folder + "/Trip001.DCR", "picture of another day in " + folder);
-            destination.Write(folder + "/Trip001.WAV", "sound of another day in " + folder);
-        }
+        coretest::PlaceLookalikeFolders(destination.Path(), "Trip001.DCR");
         const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(destination.Path());
         page.name = "Trip001.DCR";
         page.errors.clear();

@@ -3,6 +3,7 @@
 // whose random rest the tests cannot know, and written as "<temp>" in the paths a test compares.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,18 @@ inline std::string MaskTemporaryFolders(std::string text) {
         text.replace(at, std::min(prefix.size() + kRandomPart, text.size() - at), "<temp>");
     }
     return text;
+}
+
+// Puts into `destination` folders of the photographer's named as temporary folders once were,
+// and one as a copy that never ended would have left it, each holding `picture` and the sound of
+// its name: files that carry the next names and that no copy may touch.
+inline void PlaceLookalikeFolders(const std::string& destination, const std::string& picture) {
+    const std::string sound = picture.substr(0, picture.rfind('.')) + ".WAV";
+    for (const std::string folder : {"temp", ".tethrix_temp", ".tethrix-Left01"}) {
+        std::filesystem::create_directories(destination + "/" + folder);
+        std::ofstream(destination + "/" + folder + "/" + picture) << "picture of another day in " << folder;
+        std::ofstream(destination + "/" + folder + "/" + sound) << "sound of another day in " << folder;
+    }
 }
 
 }  // namespace coretest
