@@ -1,8 +1,8 @@
 // The two copies of a plug-in folder: a whole folder or the camera's new files to a folder of
 // the computer, and one camera file through the plug-in into a file. Every file goes first
 // into a temporary folder the copy makes for itself in the folder of its target, and gets its
-// final name only when it is whole. A picture's
-// sound follows its picture and lies beside it named after it; it takes no running number.
+// final name only when it is whole. A picture's sound follows its picture and lies beside it
+// named after it; it takes no running number.
 #include <algorithm>
 #include <memory>
 #include <new>
