@@ -7,7 +7,7 @@ BUILD ?= build
 RUN_BUILD ?= build-release
 TSAN_BUILD ?= build-tsan
 # Labels of the tests that `make test-tsan` runs.
-TSAN_LABELS ?= core
+TSAN_LABELS ?= core|sdk|fire|scsi|pipeline
 # Thread counts bench_develop runs at, each with LibRaw on as many OpenMP threads; ours and
 # LibRaw's runs interleave, three repetitions each, and the table gives their medians.
 DEVELOP_THREADS ?= 1 8

@@ -1,8 +1,11 @@
 #include "camera_core/CaptureManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "camera_core/Camera.h"
+#include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
 #include "foundation/Folder.h"
 
@@ -44,6 +47,9 @@ int32_t CaptureManager::GetNextNumber() { return nextNumber_; }
 void CaptureManager::TakeUpNumber(int32_t number) { nextNumber_ = std::max(nextNumber_, number); }
 
 std::string CaptureManager::NextFileName(const std::string& extension) {
+    if (nextNumber_ == std::numeric_limits<int32_t>::max()) {
+        ThrowCoreError("CaptureManager::NextFileName", kErrNumbersUsedUp);
+    }
     std::string name;
     MakeNumberedFileName(extension, nextNumber_, name, baseName_, digits_);
     ++nextNumber_;

@@ -64,7 +64,8 @@ public:
     // (one another copy of the camera's pictures moved on) is taken up, a smaller one ignored.
     virtual void TakeUpNumber(int32_t number);
     // The name for the next number, with the extension from the text's first '.'; the number
-    // then goes up by one. The destination folder is not looked at.
+    // then goes up by one. The destination folder is not looked at. 10313, and the number
+    // stays, when it is the largest 32-bit number: no number could follow it.
     virtual std::string NextFileName(const std::string& extension);
     virtual void StartSession() {}
     virtual void SetSaveMode(SaveMode mode);

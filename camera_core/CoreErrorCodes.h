@@ -40,6 +40,8 @@ inline constexpr int32_t kErrUnhandledAnswer = 10309;
 inline constexpr int32_t kErrCopyFailed110324 = 10310;
 inline constexpr int32_t kErrUnreadableImage = 10311;
 inline constexpr int32_t kErrFolderOpenFailed = 10312;
+// The running number has reached the largest one a name can take: no number is left.
+inline constexpr int32_t kErrNumbersUsedUp = 10313;
 
 // The root and its families.
 inline constexpr int32_t kErrSdkRefused = 10400;

@@ -6,6 +6,13 @@
 // With a real lock, events may come on other threads than removals. Remove then waits until
 // no other thread is inside a call of that listener, so that a listener may be destroyed as
 // soon as it is removed; a listener that removes itself during its own call does not wait.
+//
+// That wait makes one use a deadlock, which callers must avoid: a listener's call that removes
+// another listener which may at the same moment be running on another thread, whose call in
+// turn removes the first (thread A, inside Y's call, removes X while thread B, inside X's call,
+// removes Y: each waits for the other's call to end). A listener's call may remove itself, or
+// listeners whose calls never run on another thread; a removal of another that may race is
+// posted to a thread that is inside no call.
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>

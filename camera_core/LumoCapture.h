@@ -1,7 +1,7 @@
 #pragma once
 // One picture taken on a plug-in camera. It opens the raw picture through the camera's driver
 // plug-in and renders its preview into a buffer a listener supplies; it copies the file to save
-// through an IO reference into a hidden "tethrix_temp" in its destination, reporting progress from 0
+// through an IO reference into a temporary folder of its own in its destination, reporting progress from 0
 // to 100, writes changed processing parameters into a copied raw file and moves the file to its
 // destination, asking its listeners for the path and what to do about a file already there;
 // and it deletes its files from the camera's memory once they are no longer needed.
@@ -34,9 +34,6 @@ public:
     // The four bytes after a file read into memory, little-endian.
     static constexpr uint32_t kPrefillTrailer = 0xFEEDFACE;
     static constexpr uint32_t kProgressPacingMs = 100;
-    // Hidden, so that the photographer's folder shows only pictures; it exists only while a
-    // file is written into it.
-    static constexpr char kTempFolderName[] = ".tethrix_temp";
 
     // The camera is expected to be a plug-in camera; Initialize refuses any other.
     LumoCapture(const OrxRef<Camera>& camera, SaveMode mode);
@@ -96,7 +93,6 @@ private:
     void ReportQuietly(OrxErrp& error);
 
     // The steps of a copy.
-    PictavelCore::FilePathSpec MakeTempFolder(const PictavelCore::FilePathSpec& target);
     void ReadFileNameFromCamera();
     // False when the answer says not to save.
     bool SettleExistingFile();

@@ -1,8 +1,9 @@
 // A plug-in camera's capture: the copy of its file to the computer. The file is written into a
-// hidden "tethrix_temp" folder in its destination and gets its final name only when it is
-// whole; the folder goes when the copy ends, and a copy that fails leaves nothing at the
-// destination and no partial file behind.
+// temporary folder that the copy makes for itself in the folder of its destination
+// (TemporaryFolder.h), and gets its final name only when it is whole; the folder goes when the
+// copy ends, and a copy that fails leaves nothing at the destination and no partial file behind.
 #include <memory>
+#include <optional>
 
 #include "camera_core/CaptureImageFactory.h"
 #include "camera_core/CoreError.h"
@@ -13,6 +14,7 @@
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/ReadTextAttribute.h"
 #include "camera_core/TemporaryFiles.h"
+#include "camera_core/TemporaryFolder.h"
 #include "camera_core/TickCount.h"
 #include "camera_core/TransferStatistics.h"
 
@@ -65,11 +67,7 @@ void LumoCapture::CopyToDestination() {
                 return;
             }
         }
-        tempFolder_ = MakeTempFolder(imagePath_);
         if (fileName_.empty()) ReadFileNameFromCamera();
-        tempFilePath_ = tempFolder_;
-        tempFilePath_.Append(imagePath_.GetWideName());
-        DeleteIfPresent(tempFilePath_);
         if (imagePath_.Exists() && !SettleExistingFile()) return;
         DoCopyImageFile();
     } catch (OrxErrp& error) {
@@ -78,10 +76,6 @@ void LumoCapture::CopyToDestination() {
         NotifyCaptureError(error);
         throw;
     }
-}
-
-FilePathSpec LumoCapture::MakeTempFolder(const FilePathSpec& target) {
-    return MakeTemporaryFolder(target.GetParent(), kTempFolderName, kOrigin);
 }
 
 void LumoCapture::ReadFileNameFromCamera() {
@@ -118,18 +112,13 @@ bool LumoCapture::SettleExistingFile() {
         return true;
     case kSkipFile:
     case kStopCopy:
-        RemoveFolderQuietly(tempFolder_);
         return false;
     case kSaveAs:
-        // The listener wrote the new path into the destination.
-        tempFolder_ = MakeTempFolder(imagePath_);
-        tempFilePath_ = tempFolder_;
-        tempFilePath_.Append(imagePath_.GetWideName());
-        DeleteIfPresent(tempFilePath_);
+        // The listener wrote the new path into the destination; the copy's temporary folder
+        // goes beside it.
         DeleteIfPresent(imagePath_);
         return true;
     default:
-        RemoveFolderQuietly(tempFolder_);
         ThrowCoreError(kOrigin, kErrUnhandledAnswer);
     }
 }
@@ -140,14 +129,19 @@ void LumoCapture::DoCopyImageFile() {
     const OrxRef<Capture> self(this);
     if (cancel_) return;
     bool saved = false;
+    // Between pictures the photographer's folder holds pictures only: the folder goes when
+    // this copy ends, however it ends.
+    std::optional<TemporaryFolder> temporary;
     try {
         DirItemRef item(plugin_, 0);
         bytesTransferred_ = 0;
         NotifyProgress(0);
         uint32_t lastReport = TickCount();
         const uint32_t started = TickCount();
+        temporary.emplace(imagePath_.GetParent(), kOrigin);
+        tempFolder_ = temporary->GetPath();
+        tempFilePath_ = temporary->PathOf(imagePath_.GetWideName());
         outputFile_ = std::make_unique<File>(tempFilePath_);
-        MakeTemporaryFolder(tempFolder_.GetParent(), kTempFolderName, kOrigin);
         try {
             Transfer(item, lastReport);
         } catch (...) {
@@ -174,8 +168,7 @@ void LumoCapture::DoCopyImageFile() {
         OrxErrp error(new OrxError(kOrigin, kErrUnexpected, __FILE__, __LINE__));
         ReportQuietly(error);
     }
-    // Between pictures the photographer's folder holds pictures only.
-    RemoveFolderQuietly(tempFolder_);
+    temporary.reset();
     workerThread_.Release();
 }
 
@@ -275,7 +268,6 @@ void LumoCapture::MoveToDestination() {
     } catch (const OrxErrp&) {
         // A file that appeared at the destination meanwhile is never replaced.
         DiscardPartialCopy();
-        RemoveFolderQuietly(tempFolder_);
         ThrowCoreError(kOrigin, kErrMoveFailed);
     }
 }

@@ -37,7 +37,8 @@ public:
     // Renames the folder on the camera (10300 when refused); this object keeps its name.
     void Rename(const std::string& newName) override;
     // Copies the folder's pictures and sounds (whole-folder mode, `keepOnCard` set) or the
-    // camera's new files (new-image mode) through "temp" below `destination`; new files not
+    // camera's new files (new-image mode) through a temporary folder of its own in
+    // `destination` (TemporaryFolder.h); new files not
     // copied stay on the camera's list for the next copy. 0, or 10803 when the progress
     // listener stopped the copy.
     int32_t CopyContents(const PictavelCore::FilePathSpec& destination, PictavelCore::ProgressCB* progress,

@@ -1,10 +1,12 @@
 // The two copies of a plug-in folder: a whole folder or the camera's new files to a folder of
 // the computer, and one camera file through the plug-in into a file. Every file goes first
-// into "temp" below its destination and gets its final name only when it is whole. A picture's
-// sound follows its picture and lies beside it named after it; it takes no running number.
+// into a temporary folder the copy makes for itself in the folder of its target, and gets its
+// final name only when it is whole. A picture's sound follows its picture and lies beside it
+// named after it; it takes no running number.
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/ReadTextAttribute.h"
 #include "camera_core/TemporaryFiles.h"
+#include "camera_core/TemporaryFolder.h"
 #include "camera_core/TickCount.h"
 #include "camera_core/TransferStatistics.h"
 #include "foundation/Folder.h"
@@ -30,7 +33,6 @@ using PictavelCore::FilePathSpec;
 
 namespace {
 
-constexpr char kTempFolderName[] = "temp";
 constexpr char kCopyOrigin[] = "LumoDCFolder::CopyContents";
 
 }  // namespace
@@ -38,7 +40,8 @@ constexpr char kCopyOrigin[] = "LumoDCFolder::CopyContents";
 // What one CopyContents call works with.
 struct LumoDCFolder::CopyRun {
     FilePathSpec destination;
-    FilePathSpec tempFolder;
+    // Made at the start of the copy, removed at its end when empty.
+    std::optional<TemporaryFolder> tempFolder;
     int32_t* standingAnswer = nullptr;
     bool wholeFolder = false;
     std::string baseName;
@@ -61,6 +64,13 @@ struct LumoDCFolder::CopyRun {
     // Answer 5: the copy ends now, as a normal end.
     bool stopAsked = false;
 
+    // The temporary folder of a file whose target lies in `folder`: the copy's own for the
+    // destination, else one made in `folder` into `beside`, for that file alone.
+    const TemporaryFolder& TempFolderFor(const FilePathSpec& folder, std::optional<TemporaryFolder>& beside) const {
+        if (folder == destination) return *tempFolder;
+        beside.emplace(folder, kCopyOrigin);
+        return *beside;
+    }
     void NotePicture(const std::string& name, const FilePathSpec& at, bool wasCopied) {
         pictures.push_back({cameraFolder, FileStem(name), at, wasCopied});
     }
@@ -119,8 +129,6 @@ int32_t LumoDCFolder::CopyContents(const FilePathSpec& destination, PictavelCore
 
     CopyRun run;
     run.destination = destination;
-    run.tempFolder = destination;
-    run.tempFolder.Append(kTempFolderName);
     run.standingAnswer = standingAnswer;
     run.wholeFolder = keepOnCard != 0;
     run.baseName = std::move(baseName);
@@ -128,7 +136,7 @@ int32_t LumoDCFolder::CopyContents(const FilePathSpec& destination, PictavelCore
     run.digits = digits;
     run.copiedCount = copiedCount;
     run.nextNumber = nextNumber;
-    MakeTemporaryFolder(destination, kTempFolderName, "LumoDCFolder::CopyContents");
+    run.tempFolder.emplace(destination, kCopyOrigin);
     progressListener_ = progress;
     progress_ = 0;
 
@@ -177,7 +185,6 @@ int32_t LumoDCFolder::CopyContents(const FilePathSpec& destination, PictavelCore
         }
     } catch (const OrxErrp& error) {
         if (plugInCamera != nullptr) plugInCamera->ReturnNewImages(pending);
-        RemoveFolderQuietly(run.tempFolder);
         if (error->GetCode() != kErrStopped) {
             progressListener_ = nullptr;
             progress_ = 0;
@@ -263,10 +270,9 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
 
     FilePathSpec target = run.destination;
     target.Append(destinationName);
-    FilePathSpec tempFolder = run.tempFolder;
-    FilePathSpec temp = tempFolder;
-    temp.Append(destinationName);
-    DeleteIfPresent(temp);
+    FilePathSpec temp = run.tempFolder->PathOf(destinationName);
+    // For a target saved as another name in another folder.
+    std::optional<TemporaryFolder> besideTarget;
 
     if (target.Exists()) {
         int32_t answer = *run.standingAnswer;
@@ -277,7 +283,6 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
         if (answer == kReplaceAllFiles) {
             answer = kReplaceFile;
         } else if (answer != 0) {
-            RemoveFolderQuietly(run.tempFolder);
             progress_ = 0;
             ThrowCoreError("LumoDCFolder::CopyContents", kErrUnhandledAnswer);
         } else {
@@ -296,19 +301,13 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
             if (image) run.NotePicture(name, target, false);
             return;
         case kSaveAs:
-            // The file goes through a temporary folder beside its new target, which is removed
-            // again after this file; the destination's own stays for the others.
-            tempFolder = MakeTemporaryFolder(target.GetParent(), kTempFolderName, "LumoDCFolder::CopyContents");
-            temp = tempFolder;
-            temp.Append(target.GetName());
-            DeleteIfPresent(temp);
+            temp = run.TempFolderFor(target.GetParent(), besideTarget).PathOf(target.GetName());
             DeleteIfPresent(target);
             break;
         case kStopCopy:
             run.stopAsked = true;
             return;
         default:
-            RemoveFolderQuietly(run.tempFolder);
             progress_ = 0;
             ThrowCoreError("LumoDCFolder::CopyContents", kErrUnhandledAnswer);
         }
@@ -319,19 +318,16 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
         CopyFile(item, file, static_cast<int32_t>(step_));
     } catch (const OrxErrp&) {
         DiscardPartialFile(file);
-        if (!(tempFolder == run.tempFolder)) RemoveFolderQuietly(tempFolder);
         throw;
     }
     try {
         file.Move(target);
     } catch (const OrxErrp&) {
         DiscardPartialFile(file);
-        if (!(tempFolder == run.tempFolder)) RemoveFolderQuietly(tempFolder);
-        RemoveFolderQuietly(run.tempFolder);
         progress_ = 0;
         ThrowCoreError("LumoDCFolder::CopyContents", kErrTemporaryFolder);
     }
-    if (!(tempFolder == run.tempFolder)) RemoveFolderQuietly(tempFolder);
+    besideTarget.reset();
     if (image) run.NotePicture(name, target, true);
     if (numbered) run.numberedPictures += 1;
     FinishFile(run, item, name);
@@ -343,22 +339,18 @@ void LumoDCFolder::CopySoundOfPicture(CopyRun& run, QLNXRef item, const std::str
     // its picture's sounds.
     const FilePathSpec folder = picture.GetParent();
     const std::string stem = FileStem(picture.GetName());
-    const bool besideDestination = folder == run.destination;
-    const FilePathSpec tempFolder =
-        besideDestination ? run.tempFolder : MakeTemporaryFolder(folder, kTempFolderName, kCopyOrigin);
-    FilePathSpec temp = tempFolder;
-    temp.Append(SoundName(stem, 1, name.substr(name.rfind('.'))));
-    DeleteIfPresent(temp);
+    std::optional<TemporaryFolder> besidePicture;
+    const FilePathSpec temp =
+        run.TempFolderFor(folder, besidePicture).PathOf(SoundName(stem, 1, name.substr(name.rfind('.'))));
     File file(temp);
     try {
         CopyFile(item, file, static_cast<int32_t>(step_));
     } catch (const OrxErrp&) {
         DiscardPartialFile(file);
-        if (!besideDestination) RemoveFolderQuietly(tempFolder);
         throw;
     }
     const bool placed = MoveSoundBeside(temp, folder, stem);
-    if (!besideDestination) RemoveFolderQuietly(tempFolder);
+    besidePicture.reset();
     if (!placed) ThrowCoreError(kCopyOrigin, kErrTemporaryFolder);
     FinishFile(run, item, name);
 }
@@ -380,7 +372,7 @@ void LumoDCFolder::DeleteCameraFile(QLNXRef item) {
 
 void LumoDCFolder::FinishCopy(CopyRun& run) {
     if (progress_ < 100) Report(100);
-    RemoveFolderQuietly(run.tempFolder);
+    run.tempFolder.reset();
     progress_ = 0;
     progressListener_ = nullptr;
 }

@@ -2,8 +2,8 @@
 // A folder on the storage of a camera that the SDK drives: the card root "\", a card, a folder
 // on a card, or the camera's memory "\MEMORY", opened as a camera-folder source of the SDK.
 // It counts, lists, renames and deletes its images, walks its sub-folders, and copies its
-// images to a folder of the computer through a temporary folder "temp" there, under their own
-// names or numbered from a base name, asking its listeners about files that exist already.
+// images to a folder of the computer through a temporary folder of its own there, under their
+// own names or numbered from a base name, asking its listeners about files that exist already.
 //
 // The folder finds its camera by name in the root's camera list whenever it needs it and
 // holds no reference to it, so a camera and its root folder never keep each other alive.
@@ -31,7 +31,8 @@ public:
     void Close() override;
     // 10300 when the SDK refuses, or for a name longer than 255 characters.
     void Rename(const std::string& newName) override;
-    // The images go to `destination` through `<destination>/temp`, each with its ".WAV"
+    // The images go to `destination` through a temporary folder the copy makes there (one of
+    // its own, never one that existed: TemporaryFolder.h), each with its ".WAV"
     // sounds, which lie beside it named after it; `examinedCount` counts the images looked
     // at, skipped ones included. `keepOnCamera` 0 deletes each image, with its sounds, from
     // the camera once both are in place; 1 keeps them. 0, or 10803 when `progress` stopped

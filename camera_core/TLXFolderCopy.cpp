@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "camera_core/SdkStatuses.h"
 #include "camera_core/TLXFolder.h"
 #include "camera_core/TemporaryFiles.h"
+#include "camera_core/TemporaryFolder.h"
 #include "foundation/File.h"
 #include "foundation/Folder.h"
 
@@ -34,7 +36,6 @@ constexpr int32_t kStatus4404 = 0x4404;
 constexpr int32_t kCopyAttempts = 5;
 constexpr int32_t kWithSound = 1;
 
-constexpr char kTemporaryFolderName[] = "temp";
 constexpr char kCopyFailedText[] = "error code is value return from: 'CopyImageToFolder'.";
 
 FilePathSpec Joined(const FilePathSpec& folder, const std::string& name) {
@@ -83,24 +84,21 @@ bool PlaceSoundsOf(const FilePathSpec& temporary, const FilePathSpec& final) {
 
 }  // namespace
 
-// The temporary folders of one copy: each is made once and, when the copy ends in whatever
-// way, removed if it is empty (sound files that stayed behind keep theirs).
+// The temporary folders of one copy, one in each folder its files go to: each is made when
+// first needed and, when the copy ends in whatever way, removed if it is empty (sound files
+// that stayed behind keep theirs).
 class TLXFolder::CopyRun {
 public:
-    ~CopyRun() {
-        for (const FilePathSpec& folder : folders_) RemoveFolderQuietly(folder);
-    }
-    FilePathSpec Make(const FilePathSpec& parent) {
-        FilePathSpec folder = Joined(parent, kTemporaryFolderName);
-        if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) {
-            MakeTemporaryFolder(parent, kTemporaryFolderName, "TLXFolder::CopyContents");
-            folders_.push_back(folder);
+    const TemporaryFolder& In(const FilePathSpec& parent) {
+        for (const std::unique_ptr<TemporaryFolder>& folder : folders_) {
+            if (folder->GetParent() == parent) return *folder;
         }
-        return folder;
+        folders_.push_back(std::make_unique<TemporaryFolder>(parent, "TLXFolder::CopyContents"));
+        return *folders_.back();
     }
 
 private:
-    std::vector<FilePathSpec> folders_;
+    std::vector<std::unique_ptr<TemporaryFolder>> folders_;
 };
 
 int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::ProgressCB* progress,
@@ -122,7 +120,7 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
     } endOfCopy{*this};
 
     CopyRun run;
-    const FilePathSpec temporaryFolder = run.Make(destination);
+    const TemporaryFolder& temporaryFolder = run.In(destination);
     std::vector<std::string> names;
     ReadImageNames(count, names);
 
@@ -150,7 +148,7 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
             numbered = true;
         }
         FilePathSpec finalPath = Joined(destination, newName);
-        FilePathSpec temporaryPath = Joined(temporaryFolder, newName);
+        FilePathSpec temporaryPath = temporaryFolder.PathOf(newName);
         const ImageStep step = CopyImageThrough(run, cameraName, standingAnswer, finalPath, temporaryPath);
         if (step == ImageStep::kStoppedByAnswer) return 0;
         if (step == ImageStep::kStoppedByProgress) return kErrStopped;
@@ -222,7 +220,7 @@ TLXFolder::ImageStep TLXFolder::ClearTarget(CopyRun& run, int32_t* standingAnswe
         DeleteIfPresent(finalPath);
     } else if (asked && answer == kSaveAs) {
         // The listener wrote the new target; the copy goes through a temporary folder beside it.
-        temporaryPath = Joined(run.Make(finalPath.GetParent()), finalPath.GetName());
+        temporaryPath = run.In(finalPath.GetParent()).PathOf(finalPath.GetName());
         DeleteIfPresent(finalPath);
     } else {
         ThrowCoreError("TLXFolder::CopyContents", kErrUnhandledAnswer);
@@ -254,10 +252,7 @@ void TLXFolder::ReadImageNames(int32_t count, std::vector<std::string>& names) {
 }
 
 int32_t TLXFolder::CopyImage(const FilePathSpec& temporary, const std::string& cameraFileName) {
-    // What an earlier copy that never ended left in the temporary folder is in the way of the
-    // SDK, which never replaces a file; the camera still holds it.
-    DeleteIfPresent(temporary);
-    DiscardSoundsOf(temporary);
+    // The temporary folder is this copy's own: nothing lies in the way of the SDK there.
     const std::string target = temporary.GetPath();
     const DCProgressRecord record{&TLXFolder::ProgressCallback, this};
     int32_t status = 0;

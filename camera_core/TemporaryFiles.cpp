@@ -4,14 +4,12 @@
 
 #include "camera_core/CoreError.h"
 #include "camera_core/CoreErrorCodes.h"
-#include "foundation/Folder.h"
 #include "platform/LastError.h"
 
 namespace TethrixCore {
 
 using PictavelCore::File;
 using PictavelCore::FilePathSpec;
-using PictavelCore::Folder;
 
 namespace {
 
@@ -21,13 +19,6 @@ bool DiskIsFull(int error) {
 }
 
 }  // namespace
-
-FilePathSpec MakeTemporaryFolder(const FilePathSpec& parent, const char* name, const char* origin) {
-    FilePathSpec folder = parent;
-    folder.Append(name);
-    if (!Folder(folder).Create()) ThrowCoreError(origin, kErrTemporaryFolder);
-    return folder;
-}
 
 void DeleteIfPresent(const FilePathSpec& path) {
     if (path.Exists()) File(path).Delete();
@@ -51,14 +42,6 @@ void DiscardPartialFile(File& file) noexcept {
         if (file.GetPathSpec().Exists()) file.Delete();
     } catch (...) {
         // A file that cannot be deleted stays, and so does its folder.
-    }
-}
-
-void RemoveFolderQuietly(const FilePathSpec& folder) noexcept {
-    try {
-        if (folder.Exists()) Folder(folder).Remove();
-    } catch (...) {
-        // A folder that is not empty, or cannot go, stays.
     }
 }
 

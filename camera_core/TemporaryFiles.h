@@ -1,18 +1,14 @@
 #pragma once
-// What every copy from a camera does with the files and folders it passes through: a file is
-// written into a temporary folder beside its target and gets its final name only when whole.
-// These make and clear those folders and files, and write the copy so that a full disk is
-// told as one (10308), whenever the disk fills.
+// What every copy from a camera does with the files it passes through: a file is written into
+// a temporary folder beside its target (TemporaryFolder.h) and gets its final name only when
+// whole. These clear those files, and write the copy so that a full disk is told as one
+// (10308), whenever the disk fills.
 #include <cstddef>
 
 #include "foundation/File.h"
 #include "foundation/FilePathSpec.h"
 
 namespace TethrixCore {
-
-// `parent` + `name`, made when it is missing; 10306 from `origin` when it cannot be made.
-PictavelCore::FilePathSpec MakeTemporaryFolder(const PictavelCore::FilePathSpec& parent, const char* name,
-                                               const char* origin);
 
 // Deletes the file when it is there; the file layer's errors pass on.
 void DeleteIfPresent(const PictavelCore::FilePathSpec& path);
@@ -23,9 +19,6 @@ void DeleteQuietly(const PictavelCore::FilePathSpec& path) noexcept;
 // Closes a partial copy and deletes it; nothing is thrown, the error that ended the copy is
 // the one the caller hears.
 void DiscardPartialFile(PictavelCore::File& file) noexcept;
-
-// Removes the folder when it is there and empty; a folder that cannot go stays.
-void RemoveFolderQuietly(const PictavelCore::FilePathSpec& folder) noexcept;
 
 // Writes `size` bytes into the open copy; 10308 from `origin` when the disk is full, else the
 // file layer's error.

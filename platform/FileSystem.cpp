@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -324,6 +325,13 @@ bool DeleteFile(const std::string& path) {
     if (const int err = TakeFsFault(FsOp::kUnlink, path)) return FailFromErrno(err, path);
     if (::unlink(path.c_str()) == 0) return true;
     return FailFromErrno(errno, path);
+}
+
+std::optional<std::string> MakeUniqueFolder(const std::string& parent, const std::string& prefix) {
+    std::string pattern = parent + "/" + prefix + "XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) return pattern;
+    FailFromErrno(errno, parent);
+    return std::nullopt;
 }
 
 std::optional<uint64_t> FreeBytesAvailable(const std::string& path) {

@@ -25,6 +25,11 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists 
 bool ReplaceFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 
+// Makes a new folder in `parent` named `prefix` and six random characters, created exclusively
+// (mode 0700), so that it is never a folder that was there before; its path, or nothing with
+// the last error set.
+std::optional<std::string> MakeUniqueFolder(const std::string& parent, const std::string& prefix);
+
 // Bytes free to the caller on the volume holding `path`.
 std::optional<uint64_t> FreeBytesAvailable(const std::string& path);
 // Replaces FreeBytesAvailable for tests (a full volume, a failed probe); returns the previous

@@ -4,13 +4,15 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -37,6 +39,11 @@ static_assert(sizeof(NamedMutexShared) <= kPageSize);
 constexpr uint32_t kErrorNotOwner = 288;
 
 std::atomic<uint64_t> g_abandoned{0};
+
+// How often the calling thread holds each named mutex, by object name (one object may be opened
+// several times): an unlock by a thread that does not hold it is refused before it reaches the
+// mutex, which a process-shared mutex cannot always tell, and which no thread checker allows.
+thread_local std::map<std::string, uint32_t> t_held;
 
 // Unlocks in this process wake contended waits under a virtual clock.
 std::mutex g_localMutex;
@@ -74,6 +81,22 @@ NamedMutexShared* MapShared(int fd) {
     return p == MAP_FAILED ? nullptr : static_cast<NamedMutexShared*>(p);
 }
 
+// A timed lock on the monotonic clock, so that a change of the wall clock neither stretches nor
+// cuts the wait: attempts at short intervals until the deadline. It uses only calls that thread
+// checkers model (the clock-taking timed lock is not among them everywhere), so their runs see
+// every lock and unlock of the mutex.
+int LockWithin(pthread_mutex_t* mutex, uint32_t ms) {
+    constexpr auto kRetryInterval = std::chrono::microseconds(500);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const int rc = pthread_mutex_trylock(mutex);
+        if (rc != EBUSY) return rc;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return ETIMEDOUT;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryInterval, deadline - now));
+    }
+}
+
 // Waits (briefly, in real time) until the creator has initialised the object.
 bool AwaitReady(int fd, NamedMutexShared** shared) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -102,9 +125,8 @@ uint64_t NamedMutex::AbandonedCount() { return g_abandoned.load(); }
 
 void NamedMutex::RemoveForTesting(const std::string& name) { shm_unlink(ObjectName(name).c_str()); }
 
-NamedMutex::NamedMutex(const std::string& name) {
-    const std::string object = ObjectName(name);
-    int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+NamedMutex::NamedMutex(const std::string& name) : object_(ObjectName(name)) {
+    int fd = shm_open(object_.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd >= 0) {
         NamedMutexShared* shared = nullptr;
         if (ftruncate(fd, off_t(kPageSize)) == 0) shared = MapShared(fd);
@@ -126,7 +148,7 @@ NamedMutex::NamedMutex(const std::string& name) {
         error_ = ErrnoToWin32(errno);
         return;
     }
-    fd = shm_open(object.c_str(), O_RDWR, 0600);
+    fd = shm_open(object_.c_str(), O_RDWR, 0600);
     if (fd < 0) {
         error_ = ErrnoToWin32(errno);
         return;
@@ -163,20 +185,7 @@ uint32_t NamedMutex::AfterLock(int rc) {
 
 uint32_t NamedMutex::LockReal(uint32_t ms) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int rc;
-        if (ms == kInfinite) {
-            rc = pthread_mutex_lock(&shared_->mutex);
-        } else {
-            timespec deadline{};
-            clock_gettime(CLOCK_MONOTONIC, &deadline);
-            deadline.tv_sec += time_t(ms / 1000);
-            deadline.tv_nsec += long(ms % 1000) * 1000000L;
-            if (deadline.tv_nsec >= 1000000000L) {
-                deadline.tv_sec += 1;
-                deadline.tv_nsec -= 1000000000L;
-            }
-            rc = pthread_mutex_clocklock(&shared_->mutex, CLOCK_MONOTONIC, &deadline);
-        }
+        const int rc = ms == kInfinite ? pthread_mutex_lock(&shared_->mutex) : LockWithin(&shared_->mutex, ms);
         if (rc != ENOTRECOVERABLE) return AfterLock(rc);
         // A holder died and nobody made the state consistent: start again from a fresh mutex.
         pthread_mutex_destroy(&shared_->mutex);
@@ -207,7 +216,9 @@ uint32_t NamedMutex::LockVirtual(uint32_t ms) {
 
 uint32_t NamedMutex::Lock(uint32_t ms) {
     if (!shared_) return kErrorInvalidHandle;
-    return Clock::Current().IsVirtual() ? LockVirtual(ms) : LockReal(ms);
+    const uint32_t result = Clock::Current().IsVirtual() ? LockVirtual(ms) : LockReal(ms);
+    if (result == 0) ++t_held[object_];
+    return result;
 }
 
 bool NamedMutex::Unlock() {
@@ -215,10 +226,12 @@ bool NamedMutex::Unlock() {
         SetLastError(kErrorInvalidHandle);
         return false;
     }
-    if (pthread_mutex_unlock(&shared_->mutex) != 0) {
+    const auto held = t_held.find(object_);
+    if (held == t_held.end() || pthread_mutex_unlock(&shared_->mutex) != 0) {
         SetLastError(kErrorNotOwner);
         return false;
     }
+    if (--held->second == 0) t_held.erase(held);
     {
         std::lock_guard<std::mutex> lock(g_localMutex);
     }

@@ -42,6 +42,8 @@ private:
     uint32_t LockVirtual(uint32_t ms);
     uint32_t AfterLock(int rc);
 
+    // The shared-memory object's name.
+    std::string object_;
     NamedMutexShared* shared_ = nullptr;
     uint32_t error_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/ScopedFsFault.h"
 
+#include <fnmatch.h>
+
 #include <algorithm>
 
 #include "platform/FaultTable.h"
@@ -17,6 +19,10 @@ FaultTable<CallRule>& FsFaults() {
     return table;
 }
 
+bool Names(const std::string& rulePath, const std::string& path) {
+    return !path.empty() && (rulePath == path || ::fnmatch(rulePath.c_str(), path.c_str(), FNM_PATHNAME) == 0);
+}
+
 }  // namespace
 
 // A fault of no times (or fewer) never fails a call.
@@ -29,7 +35,7 @@ int ScopedFsFault::Hits() const { return FsFaults().Hits(id_); }
 
 int TakeFsFault(FsOp op, const std::string& path, const std::string& otherPath) {
     return FsFaults().Take([&](const CallRule& rule) {
-        return rule.op == op && (rule.path.empty() || rule.path == path || rule.path == otherPath);
+        return rule.op == op && (rule.path.empty() || Names(rule.path, path) || Names(rule.path, otherPath));
     });
 }
 

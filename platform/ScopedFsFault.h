@@ -8,7 +8,8 @@ namespace platform {
 enum class FsOp { kOpen, kRename, kChmod, kCopyData, kClose, kUnlink, kStat, kWrite };
 
 // Lets `skip` calls of `op` pass, then makes the next `times` fail with `err` (only calls on
-// `path` count when it is not empty). kCopyData is asked before every chunk of a copy. kWrite
+// `path` count when it is not empty; it may be a shell pattern, whose '*' and '?' stay within
+// one folder level). kCopyData is asked before every chunk of a copy. kWrite
 // is asked before every write through a file handle (ENOSPC: the disk is full); a handle
 // knows no path, so only faults without one apply to it.
 class ScopedFsFault {

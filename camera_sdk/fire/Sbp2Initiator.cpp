@@ -284,7 +284,6 @@ uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint32_t timeoutM
 }
 
 uint32_t Sbp2Initiator::Login() {
-    statusFifo_.fill(0);
     loginResponse_.fill(0);
     const std::array<uint32_t, 8> orb = {0, 0, rangeId_, kLoginResponseLow, kLoginFunction, 12, rangeId_, kStatusFifoLow};
     uint32_t rc = RunManagementOrb(orb, kLoginTimeoutMs);
@@ -316,7 +315,6 @@ uint32_t Sbp2Initiator::LoginAgain() {
 }
 
 void Sbp2Initiator::Logout() {
-    statusFifo_.fill(0);
     const std::array<uint32_t, 8> orb = {0, 0, 0, 0, kLogoutFunction | loginId_, 0, rangeId_, kStatusFifoLow};
     if (RunManagementOrb(orb, kLoginTimeoutMs) == 0) loggedIn_ = false;
 }
@@ -493,7 +491,6 @@ void Sbp2Initiator::OnFifoWrite() {
         return;
     }
     const Sbp2Status status = Sbp2Status::FromWire(read.bytes.data());
-    statusFifo_ = read.bytes;
     fifoReadPosted_ = PostFifoRead() == 0;
     OnStatus(status);
 }

@@ -128,6 +128,9 @@ private:
     uint16_t loginId_ = 0;
 
     // Host buffers exposed to the camera (wire order).
+    // The status FIFO is the device's alone to write while it is exposed: each status block
+    // reaches the status thread in a read buffer of its own (fifoReads_), so no host thread
+    // ever writes it, and none races the device or another host thread there.
     std::array<uint8_t, 32> statusFifo_{};
     std::array<uint8_t, 12> loginResponse_{};
     std::array<uint8_t, 32> managementStatus_{};

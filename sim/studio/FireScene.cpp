@@ -27,6 +27,7 @@ std::optional<FireSceneCamera> ParseCamera(const std::string& rest) {
     const auto pairs = simscene::Pairs(rest);
     if (!pairs) return {};
     FireSceneCamera camera;
+    bool soundsGiven = false;
     for (const auto& [key, value] : *pairs) {
         std::optional<uint32_t> n;
         if (key == "model" && FitsName(value)) camera.model = value;
@@ -35,13 +36,18 @@ std::optional<FireSceneCamera> ParseCamera(const std::string& rest) {
         else if (key == "folder" && !value.empty() && value.size() < 64) camera.folder = value;
         else if (key == "cards" && (n = simscene::Count(value, 0, 2))) camera.cards = *n;
         else if (key == "charts" && (n = simscene::Count(value, 0, 99))) camera.charts = *n;
-        else if (key == "sounds" && (n = simscene::Count(value, 0, 99))) camera.sounds = *n;
+        else if (key == "sounds" && (n = simscene::Count(value, 0, 99))) {
+            camera.sounds = *n;
+            soundsGiven = true;
+        }
         else if (key == "memory" && (n = simscene::Count(value, 0, 99))) camera.memory = *n;
         else if (const auto size = key == "size" ? simscene::Size(value, 16, 20000) : std::nullopt)
             camera.size = {size->width, size->height};
         else if (key == "clock" && (value == "run" || value == "stop")) camera.clockRuns = value == "run";
         else if (!camera.faults.Take(key, value)) return {};
     }
+    // The default of one sound goes only with a chart to belong to; a count given is kept to.
+    if (!soundsGiven) camera.sounds = std::min(camera.sounds, camera.charts);
     if (camera.sounds > camera.charts || !camera.faults.OneByteCount()) return {};
     return camera;
 }

@@ -10,6 +10,7 @@
 #include "tests/camera_core/PlugInFixture.h"
 #include "tests/camera_core/support/CopyRecorders.h"
 #include "tests/camera_core/support/Recorders.h"
+#include "tests/camera_core/support/TemporaryFolders.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -47,8 +48,10 @@ TEST_F(CopyEnginePlugIn, ADirectoryUpdateOnThePlugInsThreadIsQueuedAndTheNewImag
     log.Clear();
     engine->CopyNext();
     // A plug-in folder tells of each file while it is still in the temporary folder.
-    EXPECT_EQ(log.Lines(), (Lines{"OnNumberChanged 1", "page: OnCopyDone " + destination.Path() + "/temp/IMG_0001.DCR",
-                                  "OnCopyDone IMG_0001.DCR"}));
+    Lines heard = log.Lines();
+    for (std::string& line : heard) line = coretest::MaskTemporaryFolders(line);
+    EXPECT_EQ(heard, (Lines{"OnNumberChanged 1", "page: OnCopyDone " + destination.Path() + "/<temp>/IMG_0001.DCR",
+                            "OnCopyDone IMG_0001.DCR"}));
     EXPECT_EQ(ScratchFolder::Read(destination / "IMG_0001.DCR"), std::string(bytes.begin(), bytes.end()));
     EXPECT_FALSE(sim.FileExists("Cam", "/CARD0/A.DCR")) << "deleted from the camera once copied";
     EXPECT_EQ(engine->GetNextNumber(), 2);

@@ -22,6 +22,7 @@
 #include "tests/camera_core/PlugInFixture.h"
 #include "tests/camera_core/support/Recorders.h"
 #include "tests/camera_core/support/Sha256.h"
+#include "tests/camera_core/support/TemporaryFolders.h"
 #include "tests/support/FolderSnapshot.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -91,7 +92,7 @@ protected:
     }
     void TearDown() override {
         if (dcim) dcim->RemoveFolderEventCB(&listener);
-        EXPECT_FALSE(ScratchFolder::Exists(destination / "temp")) << "a temporary folder stayed";
+        EXPECT_FALSE(coretest::TemporaryFolderLeft(destination.Path())) << "a temporary folder stayed";
     }
 
     // Puts a file into 100TLX, as the camera tells of it, and notes its digest.
@@ -162,8 +163,10 @@ TEST_F(PlugInCopy, AWholeFolderGetsNumberedPicturesWithTheirSoundsBesideThemFold
     EXPECT_FALSE(AtTarget("NOTES.TXT"));
     EXPECT_FALSE(AtTarget("img1.jpg"));
     EXPECT_TRUE(sim.FileExists("Cam", kFolder + "IMG1.JPG")) << "the camera keeps them";
-    EXPECT_EQ(log.Lines(), (Lines{"OnCopyDone " + destination / "temp/Trip007.JPG",
-                                  "OnCopyDone " + destination / "temp/Trip007.WAV"}))
+    Lines heard = log.Lines();
+    for (std::string& line : heard) line = coretest::MaskTemporaryFolders(line);
+    EXPECT_EQ(heard, (Lines{"OnCopyDone " + destination / "<temp>/Trip007.JPG",
+                            "OnCopyDone " + destination / "<temp>/Trip007.WAV"}))
         << "listeners hear of each file before it is moved to its target";
     EXPECT_EQ(progress.reports.back(), 100);
 }
@@ -345,7 +348,7 @@ TEST_F(PlugInCopy, TheFileExistsAnswers) {
             EXPECT_EQ(Digest(names[i]) == digests[names[i]], c.replaced[i]) << names[i];
             EXPECT_TRUE(c.replaced[i] || ScratchFolder::Read(destination / names[i]) == "old") << names[i];
         }
-        EXPECT_FALSE(ScratchFolder::Exists(destination / "temp"));
+        EXPECT_FALSE(coretest::TemporaryFolderLeft(destination.Path()));
     }
 }
 
@@ -370,7 +373,7 @@ TEST_F(PlugInCopy, SaveAsCopiesThroughATemporaryFolderBesideTheNewTarget) {
     listener.answers = {4};
     listener.saveAs = other + "/NEW.JPG";
     bool sawTemp = false;
-    Hook look{[&] { sawTemp = sawTemp || ScratchFolder::Exists(other + "/temp"); }};
+    Hook look{[&] { sawTemp = sawTemp || coretest::TemporaryFolderLeft(other); }};
     sim.OnCall("QLNXRead", 1, &Hook::Call, &look);
     const Outcome outcome = Copy(Request());
     EXPECT_EQ(outcome.result, 0);
@@ -379,7 +382,7 @@ TEST_F(PlugInCopy, SaveAsCopiesThroughATemporaryFolderBesideTheNewTarget) {
     EXPECT_EQ(Sha256(ScratchFolder::Read(other + "/NEW.JPG")), digests["IMG1.JPG"]);
     EXPECT_EQ(ScratchFolder::Read(destination / "IMG1.JPG"), "old");
     EXPECT_EQ(Digest("IMG2.JPG"), digests["IMG2.JPG"]);
-    EXPECT_FALSE(ScratchFolder::Exists(other + "/temp"));
+    EXPECT_FALSE(coretest::TemporaryFolderLeft(other));
 }
 
 TEST_F(PlugInCopy, AStopDuringTheFirstFileLeavesNoFile) {
@@ -418,6 +421,40 @@ TEST_F(PlugInCopy, AFailedReadLeavesNoPartialFileAndEarlierFilesAtTheirTargets) 
     EXPECT_TRUE(sim.FileExists("Cam", kFolder + "IMG2.DCR"));
 }
 
+// Folders of the photographer's named as temporary folders once were, and one a copy that
+// never ended left, each holding files under the next names, are none of the copy's business: a
+// whole copy adds its picture and sound beside them, a failed one adds nothing, and every one
+// of their files and folders stays as it was.
+TEST_F(PlugInCopy, ThePhotographersFoldersNamedLikeTemporaryOnesStayAsTheyWere) {
+    struct Case {
+        const char* name;
+        bool readFails;
+        int32_t code;
+        Lines added;
+    };
+    const Case cases[] = {
+        {"a whole copy", false, 0, {"Trip001.TIF", "Trip001.WAV"}},
+        {"a copy whose picture cannot be read", true, 10801, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(destination.Path());
+        std::filesystem::create_directories(destination.Path());
+        coretest::PlaceLookalikeFolders(destination.Path(), "Trip001.TIF");
+        const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(destination.Path());
+        AddComputed("IMG1.TIF", 1048577);
+        Add("IMG1.WAV", Bytes(300, 2));
+        if (c.readFails) {
+            ASSERT_EQ(sim.FailReadAt("Cam", kFolder + "IMG1.TIF", 600 * 1024, QLNX_TRANSFER_ERROR), 0);
+        }
+        EXPECT_EQ(Copy(Request().Base("Trip", 1, 3)).code, c.code);
+        EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::TreeSnapshotOf(destination.Path())), c.added);
+        Remove("IMG1.TIF");
+        Remove("IMG1.WAV");
+    }
+    std::filesystem::remove_all(destination / ".tethrix-Left01");
+}
+
 TEST_F(PlugInCopy, TooLittleFreeSpaceStopsBeforeAnyRead) {
     AddComputed("IMG1.DCR", 5000);
     platform::ScopedFreeSpaceProbe probe([](const std::string&) { return std::optional<uint64_t>(4999); });
@@ -447,7 +484,11 @@ TEST_F(PlugInCopy, AWriteThatFindsTheDiskFullAfterTheSpaceCheckIsADriveFull) {
         SCOPED_TRACE(c.name);
         Add(c.name, Bytes(c.size, 5));
         // Once the space is checked, the temporary file becomes a way to a full disk.
-        Hook fill{[&] { std::filesystem::create_symlink("/dev/full", destination / ("temp/" + std::string(c.name))); }};
+        Hook fill{[&] {
+            const Lines temporary = coretest::TemporaryFoldersIn(destination.Path());
+            ASSERT_EQ(temporary.size(), 1u);
+            std::filesystem::create_symlink("/dev/full", destination / (temporary.front() + "/" + c.name));
+        }};
         sim.OnCall("QLNXAllocIORef", 1, &Hook::Call, &fill);
         const Outcome outcome = Copy(Request());
         EXPECT_EQ(outcome.code, 10308) << "not the file layer's write or close failure";

@@ -13,6 +13,7 @@
 #include "tests/camera_core/support/FakeSdk.h"
 #include "tests/camera_core/support/Recorders.h"
 #include "tests/camera_core/support/Sha256.h"
+#include "tests/camera_core/support/TemporaryFolders.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -194,7 +195,7 @@ TEST_F(PlugInRoot, AWholeCardFolderIsCopiedToTheComputer) {
               coretest::Sha256(gen3.FileBytes("Three", "/CARD0/100TLX/SIM00001.DCR")));
     EXPECT_EQ(coretest::Sha256(ScratchFolder::Read(destination / "Shot002.DCR")),
               coretest::Sha256(gen3.FileBytes("Three", "/CARD0/100TLX/SIM00002.DCR")));
-    EXPECT_FALSE(ScratchFolder::Exists(destination / "temp"));
+    EXPECT_FALSE(coretest::TemporaryFolderLeft(destination.Path()));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "platform/ScopedFsFault.h"
 #include "tests/camera_core/SdkFamilyFixture.h"
 #include "tests/camera_core/support/CopyRecorders.h"
+#include "tests/camera_core/support/TemporaryFolders.h"
+#include "tests/support/FolderSnapshot.h"
 
 namespace {
 
@@ -223,8 +225,8 @@ TEST_F(TLXFolderCopyTest, FileExistsAnswers) {
         EXPECT_EQ(content("B.DCR"), c.b);
         EXPECT_EQ(content("C.DCR"), c.c);
         EXPECT_EQ(fs::exists(other + "/SAVED.DCR") ? "new" : "", c.savedAs);
-        EXPECT_FALSE(fs::exists(destination + "/temp")) << "no temporary folder is left";
-        EXPECT_FALSE(fs::exists(other + "/temp"));
+        EXPECT_FALSE(coretest::TemporaryFolderLeft(destination)) << "no temporary folder is left";
+        EXPECT_FALSE(coretest::TemporaryFolderLeft(other));
         folder->RemoveFolderEventCB(&answerer);
         log.Clear();
         fs::remove_all(other);
@@ -403,24 +405,44 @@ TEST_F(TLXFolderCopyTest, ASoundNeverReplacesAFileAndOneThatCannotBePlacedKeepsI
     EXPECT_EQ(ErrorCode([&] { Run(*folder, copy); }), 10306);
     EXPECT_EQ(stuck.Hits(), 1);
     EXPECT_EQ(Read("IMG_0008.DCR"), "b");
-    EXPECT_FALSE(fs::exists(destination + "/temp"));
+    EXPECT_FALSE(coretest::TemporaryFolderLeft(destination));
     EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), (std::vector<std::string>{"B.DCR", "C.DCR"}));
     EXPECT_EQ(copy.number, 9) << "IMG_0008 is taken";
     EXPECT_EQ(Named("OnCopyDone"), (std::vector<std::string>{"IMG_0007.DCR", "IMG_0008.DCR"}));
 }
 
-TEST_F(TLXFolderCopyTest, WhatAnEarlierCopyLeftInTheTemporaryFolderIsNotInTheWay) {
-    scratch.MakeFolder("dest/temp");
-    scratch.Write("dest/temp/IMG_0007.DCR", "half a picture");
-    scratch.Write("dest/temp/IMG_0007.WAV", "a sound");
-    scratch.Write("dest/temp/IMG_0007_2.WAV", "another sound");
-    sdk.AddImage(kCamera, "\\MEMORY", {"A.DCR", "a", {{"A.WAV", "sound of a"}}});
-    const OrxRef<TLXFolder> folder = Open();
-    Copy copy;
-    copy.base = "IMG_*";
-    ASSERT_EQ(Run(*folder, copy), 0);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"IMG_0007.DCR", "IMG_0007.WAV"}));
-    EXPECT_EQ(Read("IMG_0007.WAV"), "sound of a");
+// Folders of the photographer's named as temporary folders once were, and one a copy that
+// never ended left, each holding files under the next names, are none of the copy's business: a
+// whole copy adds its picture and sound beside them, a failed one adds nothing, and every one
+// of their files and folders stays as it was.
+TEST_F(TLXFolderCopyTest, ThePhotographersFoldersNamedLikeTemporaryOnesStayAsTheyWere) {
+    struct Case {
+        const char* name;
+        int32_t status;  // the SDK's answer to the copy; 0 copies
+        int32_t code;
+        std::vector<std::string> added;
+    };
+    const Case cases[] = {
+        {"a whole copy", 0, 0, {"Trip001.TIF", "Trip001.WAV"}},
+        {"a copy the full disk ends", 112, 10308, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        coretest::PlaceLookalikeFolders(destination, "Trip001.TIF");
+        const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(destination);
+        sdk.AddImage(kCamera, "\\MEMORY", {"IMG_0001.TIF", "picture", {{"IMG_0001.WAV", "sound"}}});
+        const OrxRef<TLXFolder> folder = Open();
+        if (c.status != 0) sdk.Script("DCCopyImageToFolderWithProgressCB", c.status, 1);
+        Copy copy;
+        copy.base = "Trip";
+        copy.number = 1;
+        copy.digits = 3;
+        copy.keep = 0;
+        EXPECT_EQ(ErrorCode([&] { Run(*folder, copy); }), c.code);
+        EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::TreeSnapshotOf(destination)), c.added);
+        folder->RemoveFolderEventCB(&answerer);
+        StartOver();
+    }
 }
 
 TEST_F(TLXFolderCopyTest, CameraNamesThatWouldLeaveTheDestinationAreUnreadable) {

@@ -30,6 +30,7 @@
 #include "tests/camera_core/support/CopyRecorders.h"
 #include "tests/camera_core/support/CoreTicker.h"
 #include "tests/camera_core/support/Recorders.h"
+#include "tests/camera_core/support/TemporaryFolders.h"
 #include "tests/camera_core/support/ThrownErrorCode.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -260,7 +261,7 @@ TEST_F(TLXRoadTest, APictureThatFailsAfterOneWasSavedNeverTakesTheSavedOnesName)
     const std::vector<uint8_t> first = CameraFile(std::string(kMemory) + "\\IMG_0001.TIF");
     const std::vector<uint8_t> second = CameraFile(std::string(kMemory) + "\\IMG_0002.TIF");
     {
-        platform::ScopedFsFault full(platform::FsOp::kOpen, ENOSPC, destination + "/temp/IMG_0008.TIF", 1000);
+        platform::ScopedFsFault full(platform::FsOp::kOpen, ENOSPC, coretest::InTemporaryFolder(destination, "IMG_0008.TIF"), 1000);
         ASSERT_EQ(ticker->TickCode(), 0);
         EXPECT_GT(full.Hits(), 0);
     }
@@ -436,7 +437,7 @@ TEST_F(TLXRoadFolderTest, ACardFolderCopyThatFailsLeavesEachSavedPictureWithItsS
     const Hashes before = DestinationFiles();
     int32_t number = 7;
     {
-        platform::ScopedFsFault full(platform::FsOp::kOpen, ENOSPC, destination + "/temp/IMG_0008.TIF", 1000);
+        platform::ScopedFsFault full(platform::FsOp::kOpen, ENOSPC, coretest::InTemporaryFolder(destination, "IMG_0008.TIF"), 1000);
         EXPECT_EQ(CopyCardFolder(number), 10308);
         EXPECT_GT(full.Hits(), 0);
     }

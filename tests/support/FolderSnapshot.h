@@ -32,6 +32,16 @@ inline FolderSnapshot SnapshotOf(const std::string& folder) {
     return snapshot;
 }
 
+// The same, with every folder below `folder` as well (as "<path>/": "folder"), so that a test
+// can also say that no folder came or went.
+inline FolderSnapshot TreeSnapshotOf(const std::string& folder) {
+    FolderSnapshot snapshot = SnapshotOf(folder);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_directory()) snapshot[std::filesystem::relative(entry.path(), folder).string() + "/"] = "folder";
+    }
+    return snapshot;
+}
+
 // The files of `after` that `before` lacks; a test failure for each file of `before` that went
 // or changed.
 inline std::vector<std::string> AddedKeepingTheRest(const FolderSnapshot& before, const FolderSnapshot& after) {

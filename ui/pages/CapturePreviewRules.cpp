@@ -13,6 +13,7 @@ namespace tethrix::ui {
 namespace {
 
 constexpr int kCaptureErrorText = 60080;
+constexpr int kNumbersUsedUpText = 60118;
 constexpr int kKelvin = 60076;
 constexpr int kCopying = 59911;
 constexpr int kColon = 59912;
@@ -70,6 +71,7 @@ std::string CaptureProgressText(const std::string& captureName, const std::strin
 
 std::string CaptureErrorText(int32_t code) {
     if (code == TethrixCore::kErrDriveFull) return LoadUIString(kDriveFullText);
+    if (code == TethrixCore::kErrNumbersUsedUp) return LoadUIString(kNumbersUsedUpText);
     return LoadUIString(kCaptureErrorText) + FormatText("%d\n", code);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "tests/camera_core/PlugInFixture.h"
 #include "tests/camera_core/capture/CaptureRecorders.h"
+#include "tests/camera_core/support/TemporaryFolders.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace capturetest {
@@ -114,7 +115,7 @@ protected:
     }
     bool Saved(const std::string& name) const { return ScratchFolder::Exists(destination / name); }
     std::string SavedBytes(const std::string& name) const { return ScratchFolder::Read(destination / name); }
-    bool TempFolderLeft() const { return ScratchFolder::Exists(destination / TethrixCore::LumoCapture::kTempFolderName); }
+    bool TempFolderLeft() const { return coretest::TemporaryFolderLeft(destination.Path()); }
 
     // Declared first: the images outlive the captures that hold them.
     TethrixCore::testing::FakeImageFactory factory;

@@ -2,12 +2,16 @@
 // session with its temporary folders, the removal of the camera, and the session's listeners.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "camera_core/CaptureManager.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "tests/camera_core/capture/CaptureRecorders.h"
 #include "tests/camera_core/support/FakeCamera.h"
+#include "tests/camera_core/support/ThrownErrorCode.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -113,6 +117,28 @@ TEST_F(CaptureManagerBase, TheRunningNumberTakesUpALargerNumberAndNeverGoesBack)
         manager->TakeUpNumber(c.offered);
         EXPECT_EQ(manager->GetNextNumber(), c.next);
         EXPECT_EQ(manager->NextFileName(".DCR"), c.name);
+    }
+}
+
+TEST_F(CaptureManagerBase, TheLargestNumberIsNeverHandedOutSoTheNumberCannotOverflow) {
+    constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+    const struct {
+        const char* way;
+        int32_t start;
+        int32_t takenUp;
+    } cases[] = {{"taken up from another copy", 7, kLargest - 1}, {"given as the start", kLargest - 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        manager->SetFileNaming("IMG_", c.start, 4, 238);
+        manager->TakeUpNumber(c.takenUp);
+        EXPECT_EQ(manager->NextFileName(".DCR"), "IMG_2147483646.DCR");
+        EXPECT_EQ(manager->GetNextNumber(), kLargest);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::string origin;
+            EXPECT_EQ(coretest::ErrorCode([&] { manager->NextFileName(".DCR"); }, &origin), kErrNumbersUsedUp);
+            EXPECT_EQ(origin, "CaptureManager::NextFileName");
+            EXPECT_EQ(manager->GetNextNumber(), kLargest) << "the number stays where it is";
+        }
     }
 }
 

@@ -262,7 +262,7 @@ TEST_F(CaptureRoad, APictureReadIntoMemoryIsShownAndSavedAtTheNextTick) {
     }();
     EXPECT_EQ(ScratchFolder::Read(destination / name), bytes);
     EXPECT_EQ(capture->GetImagePath().GetPath(), destination / name);
-    EXPECT_EQ(capture->GetTempFolderPath().GetPath(), destination / LumoCapture::kTempFolderName);
+    EXPECT_EQ(coretest::MaskTemporaryFolders(capture->GetTempFolderPath().GetPath()), destination / "<temp>");
     ExpectChart(buffer, destination / name, capture->GetProcessParam());
     // The page asks for the picture as the camera recorded it.
     PictavelCore::ImageProcessParam linear = capture->GetProcessParam();
@@ -284,7 +284,7 @@ TEST_F(CaptureRoad, APictureReadIntoMemoryIsShownAndSavedAtTheNextTick) {
 
     EXPECT_TRUE(manager->EndSession());
     EXPECT_FALSE(sim->FileExists("Cam", "/MEMORY/SIM00002.DCR"));
-    EXPECT_FALSE(ScratchFolder::Exists(destination / LumoCapture::kTempFolderName));
+    EXPECT_FALSE(coretest::TemporaryFolderLeft(destination.Path()));
     EXPECT_EQ(sim->Misuse(), 0);
 }
 

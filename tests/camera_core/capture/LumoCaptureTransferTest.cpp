@@ -18,6 +18,7 @@
 #include "platform/ScopedFreeSpaceProbe.h"
 #include "platform/SystemFolders.h"
 #include "tests/camera_core/capture/CaptureFixture.h"
+#include "tests/support/FolderSnapshot.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 
 class CaptureTransfer : public CaptureFixture {
 protected:
-    std::vector<std::string> TempFiles() const { return FilesIn(destination / LumoCapture::kTempFolderName); }
+    std::vector<std::string> TempFolders() const { return coretest::TemporaryFoldersIn(destination.Path()); }
     // A picture of 3 MiB, read into memory on its arrival 40 ms a read, in a session of
     // `mode`; its bytes.
     std::string ShootSlowly(SaveMode mode) {
@@ -57,7 +58,7 @@ class ChunkedTransfer : public CaptureFixture {
 protected:
     ChunkedTransfer() : CaptureFixture(Module().c_str(), 2) { factory.script.headerBytes = 0; }
     static std::string Module() { return platform::ProgramFolder() + "/variants/libqlnx_no_AllocIORefFromPtr.so"; }
-    std::vector<std::string> TempFiles() const { return FilesIn(destination / LumoCapture::kTempFolderName); }
+    std::vector<std::string> TempFolders() const { return coretest::TemporaryFoldersIn(destination.Path()); }
 };
 
 TEST_F(CaptureTransfer, ASecondPictureToTheSameDestinationAsksWhatToDoAboutTheFirst) {
@@ -117,11 +118,10 @@ TEST_F(CaptureTransfer, ASecondPictureToTheSameDestinationAsksWhatToDoAboutTheFi
             EXPECT_EQ(Heard("page: OnFileExists"), 1);
             EXPECT_EQ(Heard("page: OnImageSaved"), 2);
         }
-        EXPECT_EQ(FilesIn(destination / LumoCapture::kTempFolderName), Lines{});
+        EXPECT_EQ(TempFolders(), Lines{});
+        EXPECT_FALSE(coretest::TemporaryFolderLeft(destination / "sub"));
         EndAndDrop();
         EXPECT_EQ(sim.FileExists("Cam", "/MEMORY/SIM00002.DCR"), c.secondKept);
-        EXPECT_FALSE(TempFolderLeft());
-        EXPECT_FALSE(ScratchFolder::Exists(destination / (std::string("sub/") + LumoCapture::kTempFolderName)));
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(CaptureTransfer, AFullDiskIsReportedAndThePictureStaysOnTheCameraUntilALa
     EXPECT_EQ(capture->GetImageFileState(), kFileCopyEnded);
     EXPECT_TRUE(capture->LastCopyFailed());
     EXPECT_FALSE(Saved("SIM00001.DCR"));
-    EXPECT_EQ(TempFiles(), Lines{});
+    EXPECT_EQ(TempFolders(), Lines{});
 
     EXPECT_TRUE(manager->EndSession());
     EXPECT_EQ(capture->GetImageFileState(), kFileGone);
@@ -215,6 +215,47 @@ TEST_F(CaptureTransfer, AFullDiskIsReportedAndThePictureStaysOnTheCameraUntilALa
     EXPECT_EQ(SavedBytes("SIM00001.DCR"), bytes);
     EXPECT_FALSE(capture->LastCopyFailed());
     EXPECT_EQ(sim.Misuse(), 0);
+}
+
+// Folders of the photographer's named as temporary folders once were, and one a copy that
+// never ended left, each holding files under the picture's name, are none of the copy's
+// business: a saved picture lies beside them, a failed save adds nothing, and every one of
+// their files and folders stays as it was.
+TEST_F(CaptureTransfer, ThePhotographersFoldersNamedLikeTemporaryOnesStayAsTheyWere) {
+    struct Case {
+        const char* what;
+        uint64_t freeBytes;
+        std::vector<int32_t> errors;
+        Lines added;
+    };
+    const std::vector<Case> cases = {
+        {"a saved picture", uint64_t{1} << 40, {}, {"Trip001.DCR"}},
+        {"a full disk", 1000, {10308}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.Reset();
+        CloseAll();
+        std::filesystem::remove_all(destination.Path());
+        std::filesystem::create_directories(destination.Path());
+        coretest::PlaceLookalikeFolders(destination.Path(), "Trip001.DCR");
+        const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(destination.Path());
+        page.name = "Trip001.DCR";
+        page.errors.clear();
+        StartSession("memory=DCR", kSaveManual);
+        Shoot();
+        Tick();
+        const OrxRef<LumoCapture> capture = Current();
+        ASSERT_TRUE(capture);
+        {
+            const uint64_t free = c.freeBytes;
+            platform::ScopedFreeSpaceProbe probe([free](const std::string&) { return std::optional<uint64_t>(free); });
+            capture->CopyToDestination();
+        }
+        EXPECT_EQ(page.errors, c.errors);
+        EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::TreeSnapshotOf(destination.Path())), c.added);
+        Drop();
+    }
 }
 
 TEST_F(ChunkedTransfer, ThePhotographersFolderShowsOnlyPicturesDuringACopyAndAfterIt) {
@@ -243,7 +284,7 @@ TEST_F(ChunkedTransfer, ACameraUnpluggedMidCopyLeavesNothingAtTheDestination) {
     Tick();
     EXPECT_EQ(page.errors, std::vector<int32_t>{10801});
     EXPECT_FALSE(Saved("SIM00001.DCR"));
-    EXPECT_EQ(TempFiles(), Lines{});
+    EXPECT_EQ(TempFolders(), Lines{});
     OrxRef<LumoCapture> capture = Current();
     sim.Pump();
     Tick();

@@ -76,7 +76,9 @@ TEST(ScratchFiles, ASignalOnAnotherThreadWaitsForABusyFileAndThenRemovesIt) {
         const auto names = exporttest::FolderNames(folder.Path());
         const auto scratch = std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; });
         EXPECT_EQ(scratch, 0) << "the busy file outlived the program";
-        if (c.how == Slowly::kWorkedOn) EXPECT_EQ(access(finished.c_str(), F_OK), 0) << "the work was cut off";
+        if (c.how == Slowly::kWorkedOn) {
+            EXPECT_EQ(access(finished.c_str(), F_OK), 0) << "the work was cut off";
+        }
     }
 }
 

@@ -17,7 +17,6 @@ namespace {
 using simfire::FaultAction;
 using simfire::FaultRule;
 
-
 class Sbp2OrbSlotsTest : public FireSimFixture {
 protected:
     std::unique_ptr<CindraCamera> Camera(simfire::CameraConfig config = {}) {
@@ -38,8 +37,6 @@ protected:
 
     uint32_t camera_ = 0;
 };
-
-}  // namespace
 
 // The late status of a read arrives while the next command (slow to answer) waits: it names
 // the read's ORB, so the next command waits on for its own.
@@ -119,3 +116,5 @@ TEST_F(Sbp2OrbSlotsTest, ACameraThatForgotTheLoginIsLoggedInAgain) {
     EXPECT_EQ(Lines("ORB refused").size(), 1u);
     EXPECT_EQ(Lines("LOGIN id").size(), 2u);
 }
+
+}  // namespace

@@ -45,8 +45,6 @@ protected:
     simfire::ScopedSimFireBus sim_;
 };
 
-}  // namespace
-
 TEST_F(Fw1394Layer, HandlesAreNeverZeroNorReusedAndPathsOpenSeveralTimes) {
     const uint32_t cam = sim_->Plug({});
     const Handle a = OpenCamera(cam);
@@ -213,3 +211,5 @@ TEST_F(Fw1394Layer, ExposedRangesNeverOverlap) {
     EXPECT_EQ(sim_->Counters().exposedRanges, 3u);
     Close(h);
 }
+
+}  // namespace

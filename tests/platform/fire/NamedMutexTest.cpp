@@ -76,8 +76,6 @@ struct Child {
     }
 };
 
-}  // namespace
-
 TEST_F(NamedMutexTest, ObjectNameCarriesPrefixAndUser) {
     EXPECT_EQ(NamedMutex::ObjectName("CindraMutex"), "/" + prefix_ + "-" + std::to_string(getuid()) + "-CindraMutex");
 }
@@ -163,3 +161,5 @@ TEST_F(NamedMutexTest, ContendedLockTimesOutOnTheVirtualClock) {
     EXPECT_EQ(mutex.Lock(0), 0u);
     EXPECT_TRUE(mutex.Unlock());
 }
+
+}  // namespace

@@ -27,8 +27,6 @@ std::vector<uint8_t> QuadletPaddedText(const std::string& text) {
     return bytes;
 }
 
-}  // namespace
-
 TEST_F(CameraLikeARealOneTest, CommandsWithoutAValidLoginRunNothing) {
     const uint32_t cam = sim_->Plug(CameraConfig{});
     BareSbp2Host host(sim_.Bus(), cam);
@@ -161,3 +159,5 @@ TEST_F(CameraLikeARealOneTest, TheTranscriptShowsTheRawDescriptor) {
         found = found || line.find("descriptor 12 00 00 00 30 00 00 00 00 00 00 00") != std::string::npos;
     EXPECT_TRUE(found);
 }
+
+}  // namespace

@@ -29,8 +29,6 @@ uint32_t Xor(const uint8_t* data, uint32_t bytes) {
     return x;
 }
 
-}  // namespace
-
 TEST_F(Sbp2TargetTest, LoginAnswersWithAgentAndAStatusNamingTheOrb) {
     const uint32_t cam = Plug();
     BareSbp2Host host(sim_.Bus(), cam);
@@ -312,3 +310,5 @@ TEST_F(Sbp2TargetTest, TheLinkThreadRunsDueWorkWithoutPumps) {
     ASSERT_TRUE(status);
     EXPECT_EQ(status->Sbp(), 0u);
 }
+
+}  // namespace

@@ -56,8 +56,6 @@ protected:
     TlxCommandSet commands_;
 };
 
-}  // namespace
-
 TEST_F(TlxCommandSetTest, DescriptorDecodesIdOffsetAndLength) {
     const uint8_t d[12] = {0xE2, 0, 0x12, 0x34, 0x01, 0x02, 0x03, 0x00, 0xFE, 0x00, 0, 0};
     const TlxCommand c = TlxCommand::Decode(d);
@@ -249,3 +247,5 @@ TEST_F(TlxCommandSetTest, FormatRisesTo100ThenEmptiesTheCards) {
     EXPECT_EQ(properties_.Number("asyncCommandError"), 0x1040000u);
     EXPECT_EQ(fs_.FileCount("TLX00042\\CARD0"), 0u);
 }
+
+}  // namespace

@@ -107,6 +107,7 @@ TEST(CapturePreviewRules, TextsOfProgressErrorsAndTheWhitePoint) {
     EXPECT_EQ(CaptureErrorText(10308), "The destination drive is full.");
     EXPECT_EQ(CaptureErrorText(1711), "A capture error occurred - #1711\n");
     EXPECT_EQ(CaptureErrorText(-3), "A capture error occurred - #-3\n");
+    EXPECT_EQ(CaptureErrorText(10313), "No running number is left for the file name. Choose a lower Start From number.");
     EXPECT_EQ(ClickBalanceErrorMessage(1719), 60077);
     EXPECT_EQ(ClickBalanceErrorMessage(1732), 60079);
     EXPECT_EQ(ClickBalanceErrorMessage(1502), 60078);
