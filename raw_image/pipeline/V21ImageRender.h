@@ -20,9 +20,12 @@ public:
 
     SdkPipelineV21& Pipeline() const { return pipeline_; }
     int32_t Shift() const { return shift_; }
+    // Rows of a strip's rectangle above its first output row.
+    int32_t OutputTop() const;
 
 private:
     void ChooseSharpening();
+    int32_t SeamReach(bool rows) const;
 
     SdkPipelineV21& pipeline_;
     int32_t shift_ = 0;

@@ -29,9 +29,12 @@ public:
     V23MosaicStage MosaicStage() const { return mosaicStage_; }
     int32_t OutputType() const { return WrittenType(); }
     const SharpenSettings& Sharpening() const { return sharpening_; }
+    // Rows of a strip's rectangle above its first output row.
+    int32_t OutputTop() const;
 
 private:
     void ChooseMosaicStage();
+    int32_t SeamReach(bool rows) const;
     uint32_t PrepareColour();
 
     SdkPipelineV23& pipeline_;
