@@ -48,6 +48,9 @@ public:
     int32_t SeamRows() const { return seamRows_; }
     int32_t SeamColumns() const { return seamColumns_; }
     int32_t SeamAlignment() const;
+    // Rows of a strip's rectangle above its first output row: the plan's row margin and the
+    // overlap rows of each sampled-down row.
+    int32_t OutputTop() const { return plan_.rowMargin + static_cast<int16_t>(clip_.overlapRows) * subSample_; }
     // Where the workers take their buffers from and give them back.
     StripBufferCache* BufferCache() const;
     const StageExecution& Execution() const;

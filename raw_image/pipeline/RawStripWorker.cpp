@@ -167,7 +167,8 @@ uint32_t RawStripWorker::CutFromWhole(int32_t index, const StripRows& rows, uint
         whole_ = StageAllocZeroed<uint8_t>(static_cast<size_t>(total));
         if (!whole_) return image_status::kOutOfMemory;
         const int32_t outputs = common_.Upright() ? rows.outputRows : rows.OutputColumns();
-        if (const uint32_t status = RenderWindows(WholeRect(), rows, Windows(rows, 0, outputs), whole_.get(), nullptr, 0)) {
+        const uint32_t status = RenderWindows(WholeRect(), rows, Windows(rows, 0, outputs), whole_.get(), nullptr, 0);
+        if (status != 0) {
             whole_.reset();
             return status;
         }
@@ -366,7 +367,8 @@ uint32_t RawStripWorker::WriteStrip(int32_t type, int32_t margin, int32_t column
 {
     StripWindow all;
     all.outputEnd = rows;
-    if (const uint32_t status = WriteRows(type, margin, margin, columns, rows, all, colour2, green, colour3, fourth, out))
+    if (const uint32_t status =
+            WriteRows(type, margin, margin, columns, rows, all, colour2, green, colour3, fourth, out))
         return status;
     bytes = StripBytes(columns, rows);
     return image_status::kOk;

@@ -29,12 +29,8 @@ struct StripRows {
     int32_t width = 0;       // columns read
     int32_t outputLeft = 0;  // columns before the first column written out (as many after the last)
 
-    // A rectangle of `height` rows that writes all but `outputTop` rows at each end.
-    static StripRows Of(int32_t height, int32_t mosaicTop, int32_t outputTop)
-    {
-        return {height, mosaicTop, outputTop, height - 2 * outputTop, 0, 0};
-    }
-    // The same `width` columns wide, writing all but `outputLeft` columns at each side.
+    // A rectangle that writes all but `outputTop` rows at each end and `outputLeft` columns at
+    // each side.
     static StripRows Of(const StripRect& rect, int32_t mosaicTop, int32_t outputTop, int32_t outputLeft)
     {
         return {rect.height, mosaicTop, outputTop, rect.height - 2 * outputTop, rect.width, outputLeft};

@@ -51,11 +51,6 @@ void V21ImageRender::ChooseSharpening()
     clip_.overlapRows = sharpen ? kSharpenOverlapRows : 0;
 }
 
-int32_t V21ImageRender::OutputTop() const
-{
-    return Plan().rowMargin + static_cast<int16_t>(Clip().overlapRows) * SubSample();
-}
-
 // Sharpening reads two rows and columns around a sample and leaves its two outer rows and
 // columns of the planes as they are.
 int32_t V21ImageRender::SeamReach(bool rows) const

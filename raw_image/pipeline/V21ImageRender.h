@@ -20,8 +20,6 @@ public:
 
     SdkPipelineV21& Pipeline() const { return pipeline_; }
     int32_t Shift() const { return shift_; }
-    // Rows of a strip's rectangle above its first output row.
-    int32_t OutputTop() const;
 
 private:
     void ChooseSharpening();

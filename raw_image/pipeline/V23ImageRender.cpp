@@ -82,11 +82,6 @@ void V23ImageRender::ChooseMosaicStage()
     clip_.overlapRows = sharpen ? kV23SharpenOverlapRows : 0;
 }
 
-int32_t V23ImageRender::OutputTop() const
-{
-    return Plan().rowMargin + static_cast<int16_t>(Clip().overlapRows) * SubSample();
-}
-
 // The noise filter leaves its two outer rows and columns and reads two more; interpolator B
 // reads three around a site, and its planes start kMosaicEdge rows into a band with their first
 // row unfinished; sharpening reads two and leaves its two outer rows and columns.

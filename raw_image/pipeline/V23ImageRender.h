@@ -29,8 +29,6 @@ public:
     V23MosaicStage MosaicStage() const { return mosaicStage_; }
     int32_t OutputType() const { return WrittenType(); }
     const SharpenSettings& Sharpening() const { return sharpening_; }
-    // Rows of a strip's rectangle above its first output row.
-    int32_t OutputTop() const;
 
 private:
     void ChooseMosaicStage();

@@ -11,6 +11,7 @@
 
 #include "tests/support/FolderImageTest.h"
 #include "tests/support/StripSink.h"
+#include "tests/support/V21Develop.h"
 #include "tests/support/V30SceneFile.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/CalFileBuilder.h"
@@ -26,35 +27,18 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 48;
 
-void Scene(RawFileOptions& o, uint32_t width, uint32_t height)
-{
-    o.width = width;
-    o.height = height;
-    o.thumbnailWidth = width / 8;
-    o.thumbnailHeight = height / 8;
-    o.scene = rawgen::SceneSpec{};
-    o.scene->noise = 30;
-}
-
 // A V21 file with its own noise profile, flat threshold (interpolator B) and sharpening.
 RawFileBuilder V21File(const char* model)
 {
     RawFileBuilder builder = RawFileBuilder::RawV21();
     RawFileOptions& o = builder.Options();
     o.model = model;
-    Scene(o, kWidth, kHeight);
+    NoisySceneOptions(o, kWidth, kHeight);
     rawgen::RawDevelopTags& d = o.develop;
     rawgen::NoiseProfileBuilder profile;
     profile.Add({0x8C, {6, 30, 6, 30, 6, 30}, 4095});
     d.noiseProfile = profile.ProfileBytes(o.order);
-    d.noiseRevision = 2;
-    d.calibrationRevision = 7;
-    d.flatThreshold = 120;
-    d.sharpening = true;
-    d.sharpenLevel = 2;
-    d.leading = {24, 12, 8};
-    d.kernel = {-1, 0, -1, 0, -1, 0, 0, 0, 0, 0, -1, 0, 8, 0, -1, 0, 0, 0, 0, 0, -1, 0, -1, 0, -1};
-    d.coring = {1, 4, 12, 1500, 2047};
+    v21::SharpenedFileTags(d);
     if (std::string(model).back() == 'M') {
         d.samplesPerPixel = 1;
         d.defaultTone.resize(4096);
@@ -70,7 +54,7 @@ RawFileBuilder V23File(uint32_t version, const char* model)
 {
     RawFileBuilder builder = RawFileBuilder::RawV23(version);
     builder.Options().model = model;
-    Scene(builder.Options(), kWidth, kHeight);
+    NoisySceneOptions(builder.Options(), kWidth, kHeight);
     return builder;
 }
 
