@@ -163,7 +163,8 @@ uint32_t RawImageRender::PlanParts(int32_t outputTop, int32_t outputLeft, int32_
     // A strip no taller than about two bands renders whole.
     if (outputRows <= 2 * band) return 0;
     bandRows_ = static_cast<int32_t>(band);
-    const int64_t bufferRows = band + 2 * halo + 4 * kBandAlignment;
+    // The first and last bands read the strip's own margins, however far those are.
+    const int64_t bufferRows = band + 2 * std::max(halo, outputTop) + 4 * kBandAlignment;
     pipeline_.GetStripBufferSizes(sizes_, columns, static_cast<int32_t>(bufferRows), subSample_, sampleBytes);
     SizeFourthPlane();
     return 0;

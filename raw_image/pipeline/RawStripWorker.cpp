@@ -55,22 +55,24 @@ uint32_t RawStripWorker::RenderWindow(const StripRect&, const StripRows&, const 
 namespace {
 
 // The first of `reach` rows (columns) before output row `output` of a rectangle, `phase` past a
-// multiple of `alignment`; 0 when that reaches the rectangle's edge, which the whole window's
-// render cuts at the same place.
-int32_t CutBefore(int32_t output, int32_t reach, int32_t alignment, int32_t phase)
+// multiple of `alignment`; 0, the rectangle's edge, for the window's first output row and when
+// that reaches the edge: the whole window's render cuts there.
+int32_t CutBefore(int32_t first, int32_t output, int32_t reach, int32_t alignment, int32_t phase)
 {
-    const int32_t first = output - reach - phase;
-    return first <= 0 ? 0 : first - first % alignment + phase;
+    const int32_t cut = output + first - reach - phase;
+    return first == 0 || cut <= 0 ? 0 : cut - cut % alignment + phase;
 }
 
-// The end of `reach` rows (columns) after output row `output`, `phase` past a multiple of
-// `alignment`; the rectangle's end `size` when that comes within `slack` of it.
-int32_t CutAfter(int32_t output, int32_t reach, int32_t alignment, int32_t phase, int32_t size, int32_t slack)
+// The end of `reach` rows (columns) after the output row (column) before `end` of a rectangle of
+// `size` with `outputs` output rows after `before`, `phase` past a multiple of `alignment`; the
+// rectangle's end for the window's last output row and when that comes within `slack` of it.
+int32_t CutAfter(int32_t end, int32_t outputs, int32_t before, int32_t reach, int32_t alignment, int32_t phase,
+                 int32_t size, int32_t slack)
 {
-    const int32_t end = output + reach;
-    const int32_t past = std::max(end - phase, 0);
+    const int32_t cut = before + end + reach;
+    const int32_t past = std::max(cut - phase, 0);
     const int32_t aligned = past + (alignment - past % alignment) % alignment + phase;
-    return end + slack >= size || aligned >= size ? size : aligned;
+    return end == outputs || cut + slack >= size || aligned >= size ? size : aligned;
 }
 
 }  // namespace
@@ -87,8 +89,9 @@ std::vector<StripWindow> RawStripWorker::Windows(const StripRows& rows, int32_t 
     if (!upright) {
         whole.outputColumnFirst = first;
         whole.outputColumnEnd = end;
-        whole.columnFirst = CutBefore(rows.outputLeft + first, common_.SeamColumns(), alignment, 0);
-        whole.columnEnd = CutAfter(rows.outputLeft + end, common_.SeamColumns(), alignment, 0, rows.width, 0);
+        whole.columnFirst = CutBefore(first, rows.outputLeft, common_.SeamColumns(), alignment, 0);
+        whole.columnEnd = CutAfter(end, rows.OutputColumns(), rows.outputLeft, common_.SeamColumns(), alignment, 0,
+                                   rows.width, 0);
     }
     const int32_t rowFirst = upright ? first : 0;
     const int32_t rowEnd = upright ? end : rows.outputRows;
@@ -104,9 +107,9 @@ std::vector<StripWindow> RawStripWorker::Windows(const StripRows& rows, int32_t 
         StripWindow& window = windows[static_cast<size_t>(k)];
         window.outputFirst = rowFirst + k * band;
         window.outputEnd = std::min(window.outputFirst + band, rowEnd);
-        window.first = CutBefore(rows.outputTop + window.outputFirst, common_.SeamRows(), alignment, phase);
-        window.end = CutAfter(rows.outputTop + window.outputEnd, common_.SeamRows(), alignment, phase, rows.height,
-                              2 * StripWindow::kMosaicEdge);
+        window.first = CutBefore(window.outputFirst, rows.outputTop, common_.SeamRows(), alignment, phase);
+        window.end = CutAfter(window.outputEnd, rows.outputRows, rows.outputTop, common_.SeamRows(), alignment, phase,
+                              rows.height, 2 * StripWindow::kMosaicEdge);
     }
     return windows;
 }
