@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/WorkerPool.h"
+#include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 
@@ -120,7 +121,7 @@ void RawImageRender::StripSpan(int32_t index, int32_t& first, int32_t& end) cons
 }
 
 uint32_t RawImageRender::PlanParts(int32_t outputTop, int32_t outputLeft, int32_t mosaicTop, int32_t rowReach,
-                                   int32_t columnReach, int32_t sampleBytes, bool wholeOnce)
+                                   int32_t columnReach, int32_t sampleBytes, bool cutIntoBands, bool wholeOnce)
 {
     wholeOnce_ = wholeOnce && plan_.stripCount > 1;
     // The window as one strip.
@@ -132,7 +133,7 @@ uint32_t RawImageRender::PlanParts(int32_t outputTop, int32_t outputLeft, int32_
                                                              window_.height, whole_, rotation_, clip_))
         return status;
     // A part never starts inside the mosaic stage's edge rows.
-    seamRows_ = std::max(rowReach, static_cast<int32_t>(kBandAlignment));
+    seamRows_ = std::max(rowReach, StripWindow::kMosaicEdge);
     seamColumns_ = columnReach;
 
     // The largest part: a strip with what it reads past its cut edges, within the window.
@@ -155,7 +156,7 @@ uint32_t RawImageRender::PlanParts(int32_t outputTop, int32_t outputLeft, int32_
 
     bandRows_ = 0;
     // Sampled-down planes and mosaic rows of odd phase keep the strip whole.
-    if (subSample_ != 1 || mosaicTop % 2 != 0 || outputTop < mosaicTop) return 0;
+    if (!cutIntoBands || subSample_ != 1 || mosaicTop % 2 != 0 || outputTop < mosaicTop) return 0;
     const int64_t outputRows = Upright() ? largest.stripRows : whole_.height - 2 * outputTop;
     if (columns <= 0 || outputRows <= 0) return 0;
     const int32_t halo = seamRows_;

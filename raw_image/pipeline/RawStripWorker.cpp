@@ -75,6 +75,9 @@ int32_t CutAfter(int32_t end, int32_t outputs, int32_t before, int32_t reach, in
     return end == outputs || cut + slack >= size || aligned >= size ? size : aligned;
 }
 
+// Rows the mosaic stage needs at the least.
+constexpr int32_t kFewestMosaicRows = 6;
+
 }  // namespace
 
 const StripRect& RawStripWorker::WholeRect() const { return common_.WholeRect(); }
@@ -110,6 +113,12 @@ std::vector<StripWindow> RawStripWorker::Windows(const StripRows& rows, int32_t 
         window.first = CutBefore(window.outputFirst, rows.outputTop, common_.SeamRows(), alignment, phase);
         window.end = CutAfter(window.outputEnd, rows.outputRows, rows.outputTop, common_.SeamRows(), alignment, phase,
                               rows.height, 2 * StripWindow::kMosaicEdge);
+        // A thin band beside the window's edge reads further in, so the mosaic stage has its rows.
+        while (window.MosaicEnd(rows) - window.MosaicFirst(rows) < kFewestMosaicRows) {
+            if (window.first > 0) window.first = std::max(window.first - alignment, 0);
+            else if (window.end < rows.height) window.end = std::min(window.end + alignment, rows.height);
+            else break;
+        }
     }
     return windows;
 }

@@ -32,7 +32,7 @@ uint32_t V21ImageRender::Begin(const SdkImageBuffer& buffer)
     if (const uint32_t status = PrepareRamp()) return status;
 
     if (const uint32_t status = PlanParts(OutputTop(), Plan().columnMargin, Plan().rowMargin, SeamReach(true),
-                                          SeamReach(false), 2))
+                                          SeamReach(false), 2, true))
         return status;
     return LoadRaster();
 }

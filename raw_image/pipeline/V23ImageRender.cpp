@@ -56,7 +56,7 @@ uint32_t V23ImageRender::Begin(const SdkImageBuffer& buffer)
     // Interpolator C carries its trends down the whole window, so a render in several strips
     // renders the window once and cuts its strips from it.
     if (const uint32_t status = PlanParts(OutputTop(), Plan().columnMargin, Plan().rowMargin, SeamReach(true),
-                                          SeamReach(false), 2, mosaicStage_ == V23MosaicStage::InterpolateC))
+                                          SeamReach(false), 2, false, mosaicStage_ == V23MosaicStage::InterpolateC))
         return status;
     if (const uint32_t status = pipeline_.LoadRawData(nullptr, 0, nullptr, p.StoredSampleBytes))
         return status;

@@ -77,11 +77,12 @@ uint32_t V30ImageRender::SizeStripBuffers()
     if (const uint32_t status = pipeline_.GetStripBufferSizesEx(sizes_, largest, clip_, SubSample(), 2))
         return status;
     return PlanParts(clip_.totalRowMargin, clip_.totalColumnMargin, Plan().rowMargin, SeamReach(true),
-                     SeamReach(false), 2);
+                     SeamReach(false), 2, true);
 }
 
-// The column defects read three rows and columns around a defect and leave those within three of
-// the edge; the chroma filter reads ten around a sample and finishes none nearer the edge; the
+// The column defects read two rows and columns around a defect, and the second pass reads the
+// first pass's greens of a paired column two rows away, so four in all; they leave those within
+// four of the edge. The chroma filter reads ten around a sample and finishes none nearer the edge; the
 // sharpening reads two and leaves its two outer rows and columns.
 int32_t V30ImageRender::SeamReach(bool rows) const
 {
@@ -89,7 +90,7 @@ int32_t V30ImageRender::SeamReach(bool rows) const
     Reach reach;
     AddNoiseReach(reach);
     const SdkColumnDefects* defects = p.DefectList;
-    if (defects != nullptr && defects->enabled != 0 && defects->count > 0 && SubSample() == 1) reach.Stage(3, 3);
+    if (defects != nullptr && defects->enabled != 0 && defects->count > 0 && SubSample() == 1) reach.Stage(4, 4);
     AddMosaicReach(reach, rows);
     const int32_t edge = rows ? StripWindow::kMosaicEdge : 0;
     if (clip_.chromaRows != 0) reach.Stage(clip_.chromaRows, edge + clip_.chromaRows);

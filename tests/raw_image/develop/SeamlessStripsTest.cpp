@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -164,6 +165,45 @@ TEST_F(SeamlessStrips, EveryClassGivesEveryBufferSizeTheWholeBuffersBytes)
             for (int32_t rotation : rotations) {
                 ExpectSeamless(type, rotation, 1, {7, 9, 13, 17, 22, 30});
                 ExpectSeamless(type, rotation, 2, {1, 7, 13});
+            }
+        }
+    }
+}
+
+// Tall strips are cut into bands inside the library; bands of the fewest rows (a band size of one
+// sample) give the same bytes as whole strips, in whole buffers and in strips.
+TEST_F(SeamlessStrips, BandsOfTheFewestRows)
+{
+    const FileCase files[] = {
+        {"V21 colour", [] { return V21File("TLXB1C"); }, {6, 0}},
+        {"V30 colour, chroma filter and defects",
+         [] { return V30SceneFile("TLXC1C", true, rawgen::ByteOrder::MM, 0x03000000, kWidth, kHeight, 41); },
+         {6, 0}},
+        {"V30 colour, interpolator A, no chroma settings",
+         [] { return V30SceneFile("TLXA1C", false, rawgen::ByteOrder::II, 0x03050000, kWidth, kHeight, 41); },
+         {6}},
+    };
+    int index = 20;
+    for (const FileCase& c : files) {
+        SCOPED_TRACE(c.name);
+        Open(c, ++index);
+        for (int32_t type : c.types) {
+            for (int32_t rotation : {0, 90}) {
+                SCOPED_TRACE(::testing::Message() << "type " << type << " rotation " << rotation);
+                Choose(type, rotation, 1, 0);
+                int32_t status = 0;
+                size_t strips = 0;
+                const Bytes whole = Render(image_.geometry.outputBytes, status, strips);
+                ASSERT_EQ(status, 0);
+                ASSERT_EQ(setenv("TETHRIX_RENDER_BAND_SAMPLES", "1", 1), 0);
+                const Bytes banded = Render(image_.geometry.outputBytes, status, strips);
+                const int32_t bandedStatus = status;
+                const Bytes bandedStrips = Render(13 * RowBytes(), status, strips);
+                unsetenv("TETHRIX_RENDER_BAND_SAMPLES");
+                ASSERT_EQ(bandedStatus, 0);
+                ASSERT_EQ(status, 0);
+                EXPECT_TRUE(banded == whole) << "whole buffer in bands";
+                EXPECT_TRUE(bandedStrips == whole) << "strips in bands";
             }
         }
     }
