@@ -1,5 +1,7 @@
 #include "raw_image/pipeline/DevelopImageRender.h"
 
+#include "raw_image/pipeline/RawStripWorker.h"
+
 #include <algorithm>
 #include <new>
 
@@ -10,10 +12,6 @@
 #include "raw_image/stages/SdkCfaInterpolateB.h"
 #include "raw_image/stages/SdkCfaQuadSplit.h"
 #include "raw_image/stages/StageAlloc.h"
-
-namespace {
-
-}  // namespace
 
 DevelopImageRender::DevelopImageRender(SdkPipelineV21& pipeline) : RawImageRender(pipeline), pipeline_(pipeline) {}
 
@@ -81,6 +79,32 @@ uint32_t DevelopImageRender::LoadRaster()
     if (decoded != 0) return decoded;
     if (p.RasterPublish != nullptr) *p.RasterPublish = pipeline_.RasterData();
     return image_status::kOk;
+}
+
+bool DevelopImageRender::Interpolated() const
+{
+    return (mosaicStage_ == V21MosaicStage::InterpolateA || mosaicStage_ == V21MosaicStage::InterpolateB) &&
+           modes_.passThrough == 0;
+}
+
+// The noise filter leaves its two outer rows and columns as they are and reads two more. The
+// interpolators read three rows and columns around a site; a band's planes start kMosaicEdge rows
+// into it, and interpolator B counts no votes from the row before them, so its first row is
+// unfinished too. The outermost columns keep copied greens.
+void DevelopImageRender::AddNoiseReach(Reach& reach) const
+{
+    if (pipeline_.Params().NoiseLevel != 0) reach.Stage(2, 2);
+}
+
+void DevelopImageRender::AddMosaicReach(Reach& reach, bool rows) const
+{
+    // Raw output sampled down keeps whole 2 x 2 cells: the second sample of a cell lies up to
+    // subSample - 1 before the output row or column it stands for.
+    if (modes_.passThrough != 0 && SubSample() > 1) reach.Stage(SubSample(), 0);
+    if (!Interpolated()) return;
+    const int32_t edge = mosaicStage_ == V21MosaicStage::InterpolateB ? StripWindow::kMosaicEdge + 1
+                                                                        : StripWindow::kMosaicEdge;
+    reach.Stage(3, rows ? edge : 3);
 }
 
 std::unique_ptr<SdkCfaFilter> DevelopImageRender::NewMosaicStage() const

@@ -49,6 +49,12 @@ protected:
     void PrepareSharpening();
     uint32_t PrepareRamp();
     uint32_t LoadRaster();
+    // Adds the reach from a cut edge (of rows, or columns) of the noise filter, when it runs, and
+    // of the mosaic stage.
+    void AddNoiseReach(Reach& reach) const;
+    void AddMosaicReach(Reach& reach, bool rows) const;
+    // A full-size mosaic interpolated into planes, not passed through.
+    bool Interpolated() const;
 
     SdkLut balance_;
     SharpenSettings sharpening_;

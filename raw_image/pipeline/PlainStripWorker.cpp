@@ -75,8 +75,8 @@ uint32_t PlainStripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, 
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const uint32_t status = SplitMosaic(wide_.get(), width, plan.rowMargin, outRows, outRows, outColumns,
-                                            render_.Modes().passThrough, green, colour2, colour3))
+    if (const uint32_t status = SplitMosaic(wide_.get(), width, plan.rowMargin, outRows, render_.Modes().passThrough,
+                                            green, colour2, colour3))
         return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
@@ -90,7 +90,7 @@ uint32_t PlainStripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, 
     const auto stripColumns = static_cast<uint16_t>(outColumns / s);
     const auto stripRows = static_cast<uint16_t>(outRows / s);
     if (const uint32_t status = ConvertColour(render_.ColourLock(), colour2, green, colour3, plane4_.get(),
-                                              stripColumns, stripRows))
+                                              stripColumns, stripRows, plan.columnMargin, plan.columnMargin))
         return status;
     render_.NoteConversion();
     if (Stopped(steps)) return stage_status::kRenderStopped;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 
 #include "platform/WorkerPool.h"
+#include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 
@@ -18,9 +20,6 @@ constexpr uint32_t kDefaultBandSamples = 1536u * 1024u;
 // enough output rows that the rows its neighbours read again cost little.
 constexpr uint64_t kThreadsWithWholeBands = 3;
 constexpr int64_t kSmallestSharedBandRows = 128;
-// Rows past a strip's own margin that the stages' edges reach into when a band starts or ends
-// inside the strip: noise filter, interpolation, chroma cleaning and rays, sharpening.
-constexpr int32_t kBandSpill = 16;
 // Bands start and end on multiples of this many rows, keeping 2 x 2 cells whole.
 constexpr int32_t kBandAlignment = 4;
 
@@ -109,23 +108,67 @@ void RawImageRender::SizeStripBuffers(int32_t sampleBytes)
     SizeFourthPlane();
 }
 
-void RawImageRender::ChooseBands(int32_t columns, int32_t outputTop, int32_t mosaicTop, int32_t sampleBytes)
+int32_t RawImageRender::SeamAlignment() const { return std::lcm(kBandAlignment, 2 * subSample_); }
+
+void RawImageRender::StripSpan(int32_t index, int32_t& first, int32_t& end) const
 {
+    const bool reversed = rotation_ == 180 || rotation_ == 270;
+    const int32_t k = reversed ? plan_.stripCount - 1 - index : index;
+    const int32_t size = Upright() ? plan_.stripRows : plan_.stripColumns;
+    const int32_t last = Upright() ? plan_.lastStripRows : plan_.lastStripColumns;
+    first = k * size;
+    end = first + (k == plan_.stripCount - 1 ? last : size);
+}
+
+uint32_t RawImageRender::PlanParts(int32_t outputTop, int32_t outputLeft, int32_t mosaicTop, int32_t rowReach,
+                                   int32_t columnReach, int32_t sampleBytes, bool cutIntoBands, bool wholeOnce)
+{
+    wholeOnce_ = wholeOnce && plan_.stripCount > 1;
+    // The window as one strip.
+    StripPlan one = plan_;
+    if (Upright()) one.stripRows = one.lastStripRows = (plan_.stripCount - 1) * plan_.stripRows + plan_.lastStripRows;
+    else one.stripColumns = one.lastStripColumns = (plan_.stripCount - 1) * plan_.stripColumns + plan_.lastStripColumns;
+    one.stripCount = 1;
+    if (const uint32_t status = pipeline_.GetStripSourceRect(0, one, window_.x, window_.y, window_.width,
+                                                             window_.height, whole_, rotation_, clip_))
+        return status;
+    // A part never starts inside the mosaic stage's edge rows.
+    seamRows_ = std::max(rowReach, StripWindow::kMosaicEdge);
+    seamColumns_ = columnReach;
+
+    // The largest part: a strip with what it reads past its cut edges, within the window.
+    const int32_t alignment = SeamAlignment();
+    const StripPlan largest = LargestStrip();
+    int32_t rows = whole_.height, columns = whole_.width;
+    if (wholeOnce) {
+        pipeline_.GetStripBufferSizes(sizes_, columns, rows, subSample_, sampleBytes);
+        SizeFourthPlane();
+        bandRows_ = 0;
+        return 0;
+    }
+    // A part ends at the rectangle's end when it comes within two mosaic edges of it.
+    if (Upright())
+        rows = std::min(rows, largest.stripRows + 2 * (std::max(outputTop, seamRows_) + alignment + kBandAlignment));
+    else
+        columns = std::min(columns, largest.stripColumns + 2 * (std::max(outputLeft, seamColumns_) + alignment));
+    pipeline_.GetStripBufferSizes(sizes_, columns, rows, subSample_, sampleBytes);
+    SizeFourthPlane();
+
     bandRows_ = 0;
     // Sampled-down planes and mosaic rows of odd phase keep the strip whole.
-    if (subSample_ != 1 || mosaicTop % 2 != 0 || outputTop < mosaicTop) return;
-    const int64_t outputRows = LargestStrip().stripRows;
-    if (columns <= 0 || outputRows <= 0) return;
-    const int32_t halo = outputTop + kBandSpill;
+    if (!cutIntoBands || subSample_ != 1 || mosaicTop % 2 != 0 || outputTop < mosaicTop) return 0;
+    const int64_t outputRows = Upright() ? largest.stripRows : whole_.height - 2 * outputTop;
+    if (columns <= 0 || outputRows <= 0) return 0;
+    const int32_t halo = seamRows_;
     const int64_t band = BandOutputRows(pipeline_.Execution(), columns, halo);
     // A strip no taller than about two bands renders whole.
-    if (outputRows <= 2 * band) return;
+    if (outputRows <= 2 * band) return 0;
     bandRows_ = static_cast<int32_t>(band);
-    bandHalo_ = halo;
-    const int64_t bufferRows = band + 2 * halo + 4 * kBandAlignment;
-    pipeline_.GetStripBufferSizes(sizes_, columns, static_cast<int32_t>(bufferRows), subSample_,
-                                  sampleBytes);
+    // The first and last bands read the strip's own margins, however far those are.
+    const int64_t bufferRows = band + 2 * std::max(halo, outputTop) + 4 * kBandAlignment;
+    pipeline_.GetStripBufferSizes(sizes_, columns, static_cast<int32_t>(bufferRows), subSample_, sampleBytes);
     SizeFourthPlane();
+    return 0;
 }
 
 StripBufferCache* RawImageRender::BufferCache() const { return &pipeline_.BufferCache(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <thread>
 
 #include "platform/WorkerPool.h"
@@ -51,22 +52,73 @@ uint32_t RawStripWorker::RenderWindow(const StripRect&, const StripRows&, const 
     return image_status::kBadArgument;
 }
 
-std::vector<StripWindow> RawStripWorker::BandWindows(const StripRows& rows) const
-{
-    const int32_t band = common_.BandRows();
-    if (band <= 0 || rows.outputRows <= band) return {{0, rows.height, 0, rows.outputRows}};
+namespace {
 
-    const int32_t halo = common_.BandHalo();
-    const int32_t count = (rows.outputRows + band - 1) / band;
-    std::vector<StripWindow> windows(static_cast<size_t>(count));
+// The first of `reach` rows (columns) before output row `output` of a rectangle, `phase` past a
+// multiple of `alignment`; 0, the rectangle's edge, for the window's first output row and when
+// that reaches the edge: the whole window's render cuts there.
+int32_t CutBefore(int32_t first, int32_t output, int32_t reach, int32_t alignment, int32_t phase)
+{
+    const int32_t cut = output + first - reach - phase;
+    return first == 0 || cut <= 0 ? 0 : cut - cut % alignment + phase;
+}
+
+// The end of `reach` rows (columns) after the output row (column) before `end` of a rectangle of
+// `size` with `outputs` output rows after `before`, `phase` past a multiple of `alignment`; the
+// rectangle's end for the window's last output row and when that comes within `slack` of it.
+int32_t CutAfter(int32_t end, int32_t outputs, int32_t before, int32_t reach, int32_t alignment, int32_t phase,
+                 int32_t size, int32_t slack)
+{
+    const int32_t cut = before + end + reach;
+    const int32_t past = std::max(cut - phase, 0);
+    const int32_t aligned = past + (alignment - past % alignment) % alignment + phase;
+    return end == outputs || cut + slack >= size || aligned >= size ? size : aligned;
+}
+
+// Rows the mosaic stage needs at the least.
+constexpr int32_t kFewestMosaicRows = 6;
+
+}  // namespace
+
+const StripRect& RawStripWorker::WholeRect() const { return common_.WholeRect(); }
+
+std::vector<StripWindow> RawStripWorker::Windows(const StripRows& rows, int32_t first, int32_t end) const
+{
+    const bool upright = common_.Upright();
+    const int32_t alignment = common_.SeamAlignment();
+    StripWindow whole;
+    whole.columnEnd = rows.width;
+    whole.outputColumnEnd = rows.OutputColumns();
+    if (!upright) {
+        whole.outputColumnFirst = first;
+        whole.outputColumnEnd = end;
+        whole.columnFirst = CutBefore(first, rows.outputLeft, common_.SeamColumns(), alignment, 0);
+        whole.columnEnd = CutAfter(end, rows.OutputColumns(), rows.outputLeft, common_.SeamColumns(), alignment, 0,
+                                   rows.width, 0);
+    }
+    const int32_t rowFirst = upright ? first : 0;
+    const int32_t rowEnd = upright ? end : rows.outputRows;
+    whole.destFirst = rowFirst;
+    whole.destRows = rowEnd - rowFirst;
+
+    // A band's planes start kMosaicEdge rows into it, in step with the whole window's cells.
+    const int32_t phase = ((rows.mosaicTop - StripWindow::kMosaicEdge) % alignment + alignment) % alignment;
+    const int32_t band = common_.BandRows() > 0 ? common_.BandRows() : std::max(rowEnd - rowFirst, 1);
+    const int32_t count = std::max((rowEnd - rowFirst + band - 1) / band, 1);
+    std::vector<StripWindow> windows(static_cast<size_t>(count), whole);
     for (int32_t k = 0; k < count; ++k) {
         StripWindow& window = windows[static_cast<size_t>(k)];
-        window.outputFirst = k * band;
-        window.outputEnd = std::min(window.outputFirst + band, rows.outputRows);
-        const int32_t first = rows.outputTop + window.outputFirst - halo;
-        window.first = first <= 0 ? 0 : first - first % 4;
-        const int32_t end = rows.outputTop + window.outputEnd + halo;
-        window.end = end + 2 * StripWindow::kMosaicEdge >= rows.height ? rows.height : end + (4 - end % 4) % 4;
+        window.outputFirst = rowFirst + k * band;
+        window.outputEnd = std::min(window.outputFirst + band, rowEnd);
+        window.first = CutBefore(window.outputFirst, rows.outputTop, common_.SeamRows(), alignment, phase);
+        window.end = CutAfter(window.outputEnd, rows.outputRows, rows.outputTop, common_.SeamRows(), alignment, phase,
+                              rows.height, 2 * StripWindow::kMosaicEdge);
+        // A thin band beside the window's edge reads further in, so the mosaic stage has its rows.
+        while (window.MosaicEnd(rows) - window.MosaicFirst(rows) < kFewestMosaicRows) {
+            if (window.first > 0) window.first = std::max(window.first - alignment, 0);
+            else if (window.end < rows.height) window.end = std::min(window.end + alignment, rows.height);
+            else break;
+        }
     }
     return windows;
 }
@@ -94,10 +146,62 @@ std::vector<RawStripWorker*> RawStripWorker::BandWorkers(size_t bands)
     return workers;
 }
 
-uint32_t RawStripWorker::RenderWindows(const StripRect& strip, const StripRows& rows, uint8_t* out,
-                                       StripSteps* steps, int32_t stepCount)
+uint32_t RawStripWorker::SpanBytes(const StripRows& rows, int32_t index) const
 {
-    const std::vector<StripWindow> windows = BandWindows(rows);
+    int32_t first = 0, end = 0;
+    common_.StripSpan(index, first, end);
+    const int32_t s = common_.SubSample();
+    return common_.Upright() ? StripBytes(rows.OutputColumns() / s, (end - first) / s)
+                             : StripBytes((end - first) / s, rows.outputRows / s);
+}
+
+uint32_t RawStripWorker::RenderStrip(int32_t index, const StripRows& rows, uint8_t* out, uint32_t& bytes,
+                                     StripSteps* steps, int32_t stepCount)
+{
+    bytes = 0;
+    if (common_.WholeOnce()) return CutFromWhole(index, rows, out, bytes);
+    int32_t first = 0, end = 0;
+    common_.StripSpan(index, first, end);
+    if (const uint32_t status = RenderWindows(WholeRect(), rows, Windows(rows, first, end), out, steps, stepCount))
+        return status;
+    bytes = SpanBytes(rows, index);
+    return image_status::kOk;
+}
+
+uint32_t RawStripWorker::CutFromWhole(int32_t index, const StripRows& rows, uint8_t* out, uint32_t& bytes)
+{
+    const int32_t count = common_.StripCount();
+    if (!whole_) {
+        uint64_t total = 0;
+        for (int32_t k = 0; k < count; ++k)
+            total += SpanBytes(rows, k);
+        if (total > SdkImagePipeline::kLargestBuffer) return image_status::kOutOfMemory;
+        whole_ = StageAllocZeroed<uint8_t>(static_cast<size_t>(total));
+        if (!whole_) return image_status::kOutOfMemory;
+        const int32_t outputs = common_.Upright() ? rows.outputRows : rows.OutputColumns();
+        const uint32_t status = RenderWindows(WholeRect(), rows, Windows(rows, 0, outputs), whole_.get(), nullptr, 0);
+        if (status != 0) {
+            whole_.reset();
+            return status;
+        }
+    }
+    // The strips are handed over in turn, so the window's output holds them one after the other.
+    uint64_t offset = 0;
+    for (int32_t k = 0; k < index; ++k)
+        offset += SpanBytes(rows, k);
+    bytes = SpanBytes(rows, index);
+    uint32_t pixelBytes = 0, padBytes = 0;
+    common_.RowLayout(pixelBytes, padBytes);
+    const uint64_t line = uint64_t{pixelBytes} + padBytes;
+    for (uint64_t at = 0; line > 0 && at + pixelBytes <= bytes; at += line)
+        std::memcpy(out + at, whole_.get() + offset + at, pixelBytes);
+    return image_status::kOk;
+}
+
+uint32_t RawStripWorker::RenderWindows(const StripRect& strip, const StripRows& rows,
+                                       const std::vector<StripWindow>& windows, uint8_t* out, StripSteps* steps,
+                                       int32_t stepCount)
+{
     if (windows.size() == 1) return RenderWindow(strip, rows, windows.front(), out, steps);
     std::vector<RawStripWorker*> workers = BandWorkers(windows.size());
     return RenderBandsAtOnce(strip, rows, windows, out, steps, stepCount, workers);
@@ -183,9 +287,8 @@ uint32_t RawStripWorker::RenderBandsAtOnce(const StripRect& strip, const StripRo
     return report() ? image_status::kOk : stage_status::kRenderStopped;
 }
 
-uint32_t RawStripWorker::SplitMosaic(int16_t* strip, int32_t width, int32_t top, int32_t bandRows, int32_t innerRows,
-                                     int32_t innerColumns, int32_t passThrough, int16_t*& green, int16_t*& colour2,
-                                     int16_t*& colour3)
+uint32_t RawStripWorker::SplitMosaic(int16_t* strip, int32_t width, int32_t top, int32_t bandRows,
+                                     int32_t passThrough, int16_t*& green, int16_t*& colour2, int16_t*& colour3)
 {
     int16_t* band = strip + static_cast<ptrdiff_t>(top) * width;
     const int16_t* above = top >= 3 ? band - 3 * static_cast<ptrdiff_t>(width) : band;
@@ -195,7 +298,7 @@ uint32_t RawStripWorker::SplitMosaic(int16_t* strip, int32_t width, int32_t top,
     if (const uint32_t status = mosaic_->Process(green, colour2, colour3)) return status;
     const int32_t s = common_.SubSample();
     if (passThrough != 0 && s > 1) {
-        SampleMosaicCells(band, width, innerRows / s, innerColumns / s);
+        SampleMosaicCells(band, width, bandRows / s, width / s);
         green = colour2 = colour3 = plane1_.get();
     }
     return image_status::kOk;
@@ -241,23 +344,24 @@ uint32_t RawStripWorker::Sharpen(const SdkImagePipeline& pipeline, const Sharpen
 }
 
 uint32_t RawStripWorker::ConvertColour(std::mutex& lock, int16_t* colour2, int16_t* green, int16_t* colour3,
-                                       int16_t* fourth, uint16_t columns, uint16_t rows) const
+                                       int16_t* fourth, uint16_t columns, uint16_t rows, int32_t left,
+                                       int32_t right) const
 {
     const SdkColorConvertStage& colour = common_.Colour();
     std::unique_lock<std::mutex> held(lock, std::defer_lock);
     if (colour.Settings().colorMode == 4) held.lock();
-    return colour.ApplyStrip(colour2, green, colour3, fourth, columns, rows);
+    return colour.ApplyStrip(colour2, green, colour3, fourth, columns, rows, left, right);
 }
 
-uint32_t RawStripWorker::WriteRows(int32_t type, int32_t margin, int32_t columns, int32_t rows,
+uint32_t RawStripWorker::WriteRows(int32_t type, int32_t left, int32_t right, int32_t columns, int32_t rows,
                                    const StripWindow& window, const int16_t* colour2, const int16_t* green,
                                    const int16_t* colour3, const int16_t* fourth, uint8_t* out) const
 {
     SdkOutputWriter writer;
-    writer.Setup(type, static_cast<float>(common_.Rotation()), margin, margin, common_.PadBytes(), columns, rows,
+    writer.Setup(type, static_cast<float>(common_.Rotation()), left, right, common_.PadBytes(), columns, rows,
                  common_.BytesPerSample(), common_.Channels());
     // Rows go to places of their own in the output, so ranges of them are packed side by side.
-    const ptrdiff_t rowLength = ptrdiff_t{columns} + 2 * margin;
+    const ptrdiff_t rowLength = ptrdiff_t{columns} + left + right;
     std::atomic<uint32_t> failure{0};
     ForEachRowRange(common_.Execution(), window.outputFirst, window.outputEnd, [&](int32_t first, int32_t end) {
         const ptrdiff_t skip = (first - window.outputFirst) * rowLength;
@@ -273,8 +377,10 @@ uint32_t RawStripWorker::WriteStrip(int32_t type, int32_t margin, int32_t column
                                     const int16_t* green, const int16_t* colour3, const int16_t* fourth, uint8_t* out,
                                     uint32_t& bytes) const
 {
+    StripWindow all;
+    all.outputEnd = rows;
     if (const uint32_t status =
-            WriteRows(type, margin, columns, rows, {0, 0, 0, rows}, colour2, green, colour3, fourth, out))
+            WriteRows(type, margin, margin, columns, rows, all, colour2, green, colour3, fourth, out))
         return status;
     bytes = StripBytes(columns, rows);
     return image_status::kOk;

@@ -4,6 +4,7 @@
 
 #include "raw_image/image/ImageStatus.h"
 #include "raw_image/image/ImageUtilities.h"
+#include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/V21StripWorker.h"
 
 namespace {
@@ -30,10 +31,9 @@ uint32_t V21ImageRender::Begin(const SdkImageBuffer& buffer)
     PrepareSharpening();
     if (const uint32_t status = PrepareRamp()) return status;
 
-    SizeStripBuffers(2);
-    const StripPlan largest = LargestStrip();
-    ChooseBands(largest.stripColumns + 2 * Plan().columnMargin, Plan().rowMargin + Clip().overlapRows,
-                Plan().rowMargin, 2);
+    if (const uint32_t status = PlanParts(OutputTop(), Plan().columnMargin, Plan().rowMargin, SeamReach(true),
+                                          SeamReach(false), 2, true))
+        return status;
     return LoadRaster();
 }
 
@@ -49,6 +49,17 @@ void V21ImageRender::ChooseSharpening()
     const bool sharpen = interpolated && p.SharpenAmount != 0 && p.RenderWord != 0;
     sharpening_.mode = sharpen ? 0 : 1;
     clip_.overlapRows = sharpen ? kSharpenOverlapRows : 0;
+}
+
+// Sharpening reads two rows and columns around a sample and leaves its two outer rows and
+// columns of the planes as they are.
+int32_t V21ImageRender::SeamReach(bool rows) const
+{
+    Reach reach;
+    AddNoiseReach(reach);
+    AddMosaicReach(reach, rows);
+    if (sharpening_.mode != 1) reach.Stage(2, rows ? StripWindow::kMosaicEdge + 2 : 2);
+    return reach.depth;
 }
 
 std::unique_ptr<StripWorker> V21ImageRender::NewWorker(uint32_t& status)

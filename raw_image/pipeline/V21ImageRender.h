@@ -23,6 +23,7 @@ public:
 
 private:
     void ChooseSharpening();
+    int32_t SeamReach(bool rows) const;
 
     SdkPipelineV21& pipeline_;
     int32_t shift_ = 0;

@@ -141,27 +141,19 @@ uint32_t V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, int32_
 
 uint32_t V21StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
-    bytes = 0;
     const StripPlan& plan = render_.Plan();
-    const int32_t s = render_.SubSample();
-    const int32_t o = static_cast<int16_t>(render_.Clip().overlapRows);
-    StripRect rect;
-    if (const uint32_t status = SourceRect(render_.Pipeline(), index, rect)) return status;
-    const StripRows rows = StripRows::Of(rect.height, plan.rowMargin, plan.rowMargin + o * s);
-    if (const uint32_t status = RenderWindows(rect, rows, out, steps, SdkPipelineV21::kSingleStripSteps)) return status;
-    bytes = StripBytes((rect.width - 2 * plan.columnMargin) / s, (rect.height - 2 * plan.rowMargin) / s - 2 * o);
-    return image_status::kOk;
+    const StripRows rows = StripRows::Of(WholeRect(), plan.rowMargin, render_.OutputTop(), plan.columnMargin);
+    return RenderStrip(index, rows, out, bytes, steps, SdkPipelineV21::kSingleStripSteps);
 }
 
 uint32_t V21StripWorker::RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
                                       uint8_t* out, StripSteps* steps)
 {
     SdkPipelineV21& pipeline = render_.Pipeline();
-    const StripPlan& plan = render_.Plan();
     const int32_t s = render_.SubSample();
     const StripRect rect = window.Rect(strip);
     const int32_t w = rect.width;
-    const int32_t innerColumns = rect.width - 2 * plan.columnMargin;
+    const int32_t left = window.LeftMargin(rows) / s, right = window.RightMargin(rows) / s;
     const int32_t mosaicFirst = window.MosaicFirst(rows);
     const int32_t mosaicRows = window.MosaicEnd(rows) - mosaicFirst;
 
@@ -177,7 +169,6 @@ uint32_t V21StripWorker::RenderWindow(const StripRect& strip, const StripRows& r
 
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
     if (const uint32_t status = SplitMosaic(strip_.get(), w, mosaicFirst - window.first, mosaicRows,
-                                            strip.height - 2 * plan.rowMargin, innerColumns,
                                             render_.Modes().passThrough, green, colour2, colour3))
         return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
@@ -193,22 +184,20 @@ uint32_t V21StripWorker::RenderWindow(const StripRect& strip, const StripRows& r
     if (const uint32_t status = ramp.ApplyToPlanes(colour2, green, colour3)) return status;
 
     // Only the rows written out are converted; the colour stage treats every pixel alike.
-    const auto columns = static_cast<uint16_t>(innerColumns / s);
+    const auto columns = static_cast<uint16_t>(window.Columns() / s);
     const int32_t firstRow = (rows.outputTop + window.outputFirst - mosaicFirst) / s;
     const ptrdiff_t skip = static_cast<ptrdiff_t>(firstRow) * planeWidth;
     const auto outputRows = static_cast<uint16_t>((window.outputEnd - window.outputFirst) / s);
     int16_t* fourth = plane4_ ? plane4_.get() + skip : nullptr;
     if (const uint32_t status = ConvertColour(render_.ColourLock(), colour2 + skip, green + skip, colour3 + skip,
-                                              fourth, columns, outputRows))
+                                              fourth, columns, outputRows, left, right))
         return status;
     render_.NoteConversion();
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
-    StripWindow written = window;
-    written.outputFirst /= s;
-    written.outputEnd /= s;
-    if (const uint32_t status = WriteRows(render_.WrittenType(), plan.columnMargin, columns, rows.outputRows / s,
-                                          written, colour2 + skip, green + skip, colour3 + skip, fourth, out))
+    if (const uint32_t status = WriteRows(render_.WrittenType(), left, right, columns, window.destRows / s,
+                                          window.Written(s), colour2 + skip, green + skip, colour3 + skip, fourth,
+                                          out))
         return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
     return image_status::kOk;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "raw_image/image/ImageStatus.h"
+#include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/ToneSettings.h"
 #include "raw_image/pipeline/V23StripWorker.h"
 
@@ -52,7 +53,11 @@ uint32_t V23ImageRender::Begin(const SdkImageBuffer& buffer)
         return status;
     ReadSharpening(p, sharpening_);
 
-    SizeStripBuffers(2);
+    // Interpolator C carries its trends down the whole window, so a render in several strips
+    // renders the window once and cuts its strips from it.
+    if (const uint32_t status = PlanParts(OutputTop(), Plan().columnMargin, Plan().rowMargin, SeamReach(true),
+                                          SeamReach(false), 2, false, mosaicStage_ == V23MosaicStage::InterpolateC))
+        return status;
     if (const uint32_t status = pipeline_.LoadRawData(nullptr, 0, nullptr, p.StoredSampleBytes))
         return status;
     return pipeline_.DecodeRaster(0, 0, 0, 0);
@@ -75,6 +80,21 @@ void V23ImageRender::ChooseMosaicStage()
     const bool sharpen = interpolated && p.SharpenAmount != 0;
     sharpening_.mode = sharpen ? 0 : 1;
     clip_.overlapRows = sharpen ? kV23SharpenOverlapRows : 0;
+}
+
+// The noise filter leaves its two outer rows and columns and reads two more; interpolator B
+// reads three around a site, and its planes start kMosaicEdge rows into a band with their first
+// row unfinished; sharpening reads two and leaves its two outer rows and columns.
+int32_t V23ImageRender::SeamReach(bool rows) const
+{
+    Reach reach;
+    if (modes_.noise != 2) reach.Stage(2, 2);
+    // Raw output sampled down keeps whole 2 x 2 cells, up to subSample - 1 before their place.
+    if (modes_.passThrough != 0 && SubSample() > 1) reach.Stage(SubSample(), 0);
+    const bool interpolated = mosaicStage_ == V23MosaicStage::InterpolateB && modes_.passThrough == 0;
+    if (interpolated) reach.Stage(3, rows ? StripWindow::kMosaicEdge + 1 : 3);
+    if (sharpening_.mode != 1) reach.Stage(2, rows ? StripWindow::kMosaicEdge + 2 : 2);
+    return reach.depth;
 }
 
 // The composed tone curve is the colour stage's channel table; no colour record: a profile set on

@@ -32,6 +32,7 @@ public:
 
 private:
     void ChooseMosaicStage();
+    int32_t SeamReach(bool rows) const;
     uint32_t PrepareColour();
 
     SdkPipelineV23& pipeline_;

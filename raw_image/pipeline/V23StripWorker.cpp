@@ -130,19 +130,23 @@ uint32_t V23StripWorker::PrepareSamples(const StripRect& rect, StripSteps* steps
 
 uint32_t V23StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
-    bytes = 0;
+    const StripPlan& plan = render_.Plan();
+    const StripRows rows = StripRows::Of(WholeRect(), plan.rowMargin, render_.OutputTop(), plan.columnMargin);
+    return RenderStrip(index, rows, out, bytes, steps, SdkPipelineV23::kSingleStripSteps);
+}
+
+uint32_t V23StripWorker::RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
+                                      uint8_t* out, StripSteps* steps)
+{
     SdkPipelineV23& pipeline = render_.Pipeline();
     const PipelineParams& p = pipeline.Params();
     const DevelopModesB& modes = render_.Modes();
-    const StripPlan& plan = render_.Plan();
     const int32_t s = render_.SubSample();
-    const int32_t o = static_cast<int16_t>(render_.Clip().overlapRows);
-    StripRect rect;
-    if (const uint32_t status = SourceRect(pipeline, index, rect))
-        return status;
+    const StripRect rect = window.Rect(strip);
     const int32_t w = rect.width;
-    const int32_t innerColumns = rect.width - 2 * plan.columnMargin;
-    const int32_t innerRows = rect.height - 2 * plan.rowMargin;
+    const int32_t left = window.LeftMargin(rows) / s, right = window.RightMargin(rows) / s;
+    const int32_t mosaicFirst = window.MosaicFirst(rows);
+    const int32_t mosaicRows = window.MosaicEnd(rows) - mosaicFirst;
 
     RegionClip clip = render_.Clip();
     CopyStoredSamples(pipeline, rect, strip_.get(), clip);
@@ -152,21 +156,29 @@ uint32_t V23StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
         return status;
 
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const uint32_t status = SplitMosaic(strip_.get(), w, plan.rowMargin, innerRows, innerRows, innerColumns, modes.passThrough,
-                                            green, colour2, colour3))
+    if (const uint32_t status = SplitMosaic(strip_.get(), w, mosaicFirst - window.first, mosaicRows,
+                                            modes.passThrough, green, colour2, colour3))
         return status;
     if (Stopped(steps))
         return stage_status::kRenderStopped;
 
     const int32_t planeWidth = w / s;
-    const int32_t planeRows = innerRows / s;
-    if (const uint32_t status = Sharpen(pipeline, render_.Sharpening(), planeWidth, planeRows, colour2, green, colour3))
+    if (const uint32_t status =
+            Sharpen(pipeline, render_.Sharpening(), planeWidth, mosaicRows / s, colour2, green, colour3))
         return status;
+
+    // Balance, colour and ramp map each pixel on its own: only the rows written out are mapped.
+    const auto columns = static_cast<uint16_t>(window.Columns() / s);
+    const auto outputRows = static_cast<uint16_t>((window.outputEnd - window.outputFirst) / s);
+    const ptrdiff_t skip = static_cast<ptrdiff_t>((rows.outputTop + window.outputFirst - mosaicFirst) / s) * planeWidth;
+    colour2 += skip;
+    green += skip;
+    colour3 += skip;
 
     // The balance tables hold 4096 entries whatever the tone table's length.
     const uint16_t* balance = pipeline.RenderBalanceTables();
     const uint32_t balanceLength = std::min<uint32_t>(p.MosaicToneLength, SdkPipelineV23::kTableEntries);
-    SdkLut balancing = TableStage(pipeline, modes.balance, nullptr, balanceLength, planeWidth, planeRows);
+    SdkLut balancing = TableStage(pipeline, modes.balance, nullptr, balanceLength, planeWidth, outputRows);
     if (const uint32_t status = balancing.ApplyTables3(colour2, green, colour3, balance,
                                                        balance + SdkPipelineV23::kTableEntries,
                                                        balance + 2 * SdkPipelineV23::kTableEntries))
@@ -174,21 +186,19 @@ uint32_t V23StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
     if (Stopped(steps))
         return stage_status::kRenderStopped;
 
-    const auto columns = static_cast<uint16_t>(innerColumns / s);
     if (const uint32_t status =
-            render_.Colour().ApplyStrip(colour2, green, colour3, nullptr, columns, static_cast<uint16_t>(planeRows)))
+            render_.Colour().ApplyStrip(colour2, green, colour3, nullptr, columns, outputRows, left, right))
         return status;
     if (Stopped(steps))
         return stage_status::kRenderStopped;
 
     const uint16_t* ramp = pipeline.OutputRampTable();
-    SdkLut ramping = TableStage(pipeline, modes.ramp, ramp, pipeline.OutputRampLength(), planeWidth, planeRows);
+    SdkLut ramping = TableStage(pipeline, modes.ramp, ramp, pipeline.OutputRampLength(), planeWidth, outputRows);
     if (const uint32_t status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp))
         return status;
 
-    const ptrdiff_t skip = static_cast<ptrdiff_t>(o) * planeWidth;
-    if (const uint32_t status = WriteStrip(render_.OutputType(), plan.columnMargin, columns, planeRows - 2 * o,
-                                           colour2 + skip, green + skip, colour3 + skip, nullptr, out, bytes))
+    if (const uint32_t status = WriteRows(render_.OutputType(), left, right, columns, window.destRows / s,
+                                          window.Written(s), colour2, green, colour3, nullptr, out))
         return status;
     if (Stopped(steps))
         return stage_status::kRenderStopped;

@@ -22,6 +22,8 @@ public:
     uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
 
 private:
+    uint32_t RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window, uint8_t* out,
+                          StripSteps* steps) override;
     uint32_t CreateMosaicStage();
     // Raw table, shift, mosaic tone tables and the noise filter on the strip's samples.
     uint32_t PrepareSamples(const StripRect& rect, StripSteps* steps);

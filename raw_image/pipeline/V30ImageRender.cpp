@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "raw_image/image/ImageStatus.h"
+#include "raw_image/pipeline/RawStripWorker.h"
+#include "raw_image/pipeline/SdkColumnDefects.h"
 #include "raw_image/pipeline/V30StripWorker.h"
 #include "raw_image/stages/SdkChromaFilter.h"
 
@@ -67,15 +69,33 @@ uint32_t V30ImageRender::PrepareChroma()
     return filter.WidenMargins(clip_);
 }
 
-// The buffers of the largest strip with all its margins, never larger than the window needs.
+// The buffers of the largest part of the window with all its margins, never larger than the
+// window needs.
 uint32_t V30ImageRender::SizeStripBuffers()
 {
     const StripPlan largest = LargestStrip();
     if (const uint32_t status = pipeline_.GetStripBufferSizesEx(sizes_, largest, clip_, SubSample(), 2))
         return status;
-    SizeFourthPlane();
-    ChooseBands(largest.stripColumns + 2 * clip_.totalColumnMargin, clip_.totalRowMargin, Plan().rowMargin, 2);
-    return image_status::kOk;
+    return PlanParts(clip_.totalRowMargin, clip_.totalColumnMargin, Plan().rowMargin, SeamReach(true),
+                     SeamReach(false), 2, true);
+}
+
+// The column defects read two rows and columns around a defect, and the second pass reads the
+// first pass's greens of a paired column two rows away, so four in all; they leave those within
+// four of the edge. The chroma filter reads ten around a sample and finishes none nearer the edge; the
+// sharpening reads two and leaves its two outer rows and columns.
+int32_t V30ImageRender::SeamReach(bool rows) const
+{
+    const PipelineParams& p = pipeline_.Params();
+    Reach reach;
+    AddNoiseReach(reach);
+    const SdkColumnDefects* defects = p.DefectList;
+    if (defects != nullptr && defects->enabled != 0 && defects->count > 0 && SubSample() == 1) reach.Stage(4, 4);
+    AddMosaicReach(reach, rows);
+    const int32_t edge = rows ? StripWindow::kMosaicEdge : 0;
+    if (clip_.chromaRows != 0) reach.Stage(clip_.chromaRows, edge + clip_.chromaRows);
+    if (sharpening_.mode != 1) reach.Stage(2, edge + 2);
+    return reach.depth;
 }
 
 std::unique_ptr<StripWorker> V30ImageRender::NewWorker(uint32_t& status)

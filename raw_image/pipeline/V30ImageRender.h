@@ -27,6 +27,7 @@ private:
     void ChooseSharpening();
     uint32_t PrepareChroma();
     uint32_t SizeStripBuffers();
+    int32_t SeamReach(bool rows) const;
 
     SdkPipelineV30& pipeline_;
     ChromaSettings* chroma_ = nullptr;

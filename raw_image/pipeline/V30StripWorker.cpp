@@ -192,16 +192,10 @@ uint32_t V30StripWorker::Calibrate(const StripRect& rect, const RegionClip& clip
 
 uint32_t V30StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
-    bytes = 0;
     const RegionClip& clip = render_.Clip();
-    StripRect rect;
-    if (const uint32_t status = SourceRect(render_.Pipeline(), index, rect)) return status;
-    const StripRows rows =
-        StripRows::Of(rect.height, clip.totalRowMargin - clip.overlapRows - clip.chromaRows, clip.totalRowMargin);
-    if (const uint32_t status = RenderWindows(rect, rows, out, steps, SdkPipelineV30::kSingleStripSteps)) return status;
-    const int32_t s = render_.SubSample();
-    bytes = StripBytes((rect.width - 2 * clip.totalColumnMargin) / s, rows.outputRows / s);
-    return image_status::kOk;
+    const StripRows rows = StripRows::Of(WholeRect(), clip.totalRowMargin - clip.overlapRows - clip.chromaRows,
+                                         clip.totalRowMargin, clip.totalColumnMargin);
+    return RenderStrip(index, rows, out, bytes, steps, SdkPipelineV30::kSingleStripSteps);
 }
 
 uint32_t V30StripWorker::RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
@@ -214,7 +208,7 @@ uint32_t V30StripWorker::RenderWindow(const StripRect& strip, const StripRows& r
     const StripRect rect = window.Rect(strip);
     const int32_t w = rect.width;
     const int32_t c2 = clip.chromaRows;
-    const int32_t innerColumns = w - 2 * clip.totalColumnMargin;
+    const int32_t left = window.LeftMargin(rows) / s, right = window.RightMargin(rows) / s;
     const int32_t mosaicFirst = window.MosaicFirst(rows);
     const int32_t mosaicRows = window.MosaicEnd(rows) - mosaicFirst;
 
@@ -225,8 +219,7 @@ uint32_t V30StripWorker::RenderWindow(const StripRect& strip, const StripRows& r
 
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
     if (const uint32_t status = SplitMosaic(strip_.get(), w, mosaicFirst - window.first, mosaicRows,
-                                            rows.outputRows, innerColumns, render_.Modes().passThrough, green,
-                                            colour2, colour3))
+                                            render_.Modes().passThrough, green, colour2, colour3))
         return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
@@ -253,21 +246,19 @@ uint32_t V30StripWorker::RenderWindow(const StripRect& strip, const StripRows& r
     ramp.SetRows(static_cast<uint16_t>(mosaicRows / s));
     if (const uint32_t status = ramp.ApplyToPlanes(colour2, green, colour3)) return status;
 
-    const auto columns = static_cast<uint16_t>(innerColumns / s);
+    const auto columns = static_cast<uint16_t>(window.Columns() / s);
     const auto outputRows = static_cast<uint16_t>((window.outputEnd - window.outputFirst) / s);
     const ptrdiff_t skip = static_cast<ptrdiff_t>(rows.outputTop + window.outputFirst - mosaicFirst) / s * planeWidth;
     int16_t* fourth = plane4_ ? plane4_.get() + skip : nullptr;
     if (const uint32_t status = ConvertColour(render_.ColourLock(), colour2 + skip, green + skip, colour3 + skip,
-                                              fourth, columns, outputRows))
+                                              fourth, columns, outputRows, left, right))
         return status;
     render_.NoteConversion();
     if (Stopped(steps)) return stage_status::kRenderStopped;
 
-    StripWindow written = window;
-    written.outputFirst /= s;
-    written.outputEnd /= s;
-    if (const uint32_t status = WriteRows(render_.WrittenType(), clip.totalColumnMargin, columns, rows.outputRows / s,
-                                          written, colour2 + skip, green + skip, colour3 + skip, fourth, out))
+    if (const uint32_t status = WriteRows(render_.WrittenType(), left, right, columns, window.destRows / s,
+                                          window.Written(s), colour2 + skip, green + skip, colour3 + skip, fourth,
+                                          out))
         return status;
     if (Stopped(steps)) return stage_status::kRenderStopped;
     return image_status::kOk;

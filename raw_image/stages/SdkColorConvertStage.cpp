@@ -77,11 +77,6 @@ uint32_t SdkColorConvertStage::Prepare()
     }
 }
 
-ptrdiff_t SdkColorConvertStage::RowLength(uint16_t width) const
-{
-    return ptrdiff_t{settings_.leftMargin} + width + settings_.rightMargin;
-}
-
 uint16_t SdkColorConvertStage::Channel(int32_t table, int32_t value) const
 {
     const int32_t last = static_cast<int32_t>(std::max<uint32_t>(settings_.channelTableLength, 1) - 1);
@@ -126,10 +121,9 @@ void SdkColorConvertStage::ConvertPixel(int16_t& a, int16_t& b, int16_t& c) cons
     c = static_cast<int16_t>(Output(r3));
 }
 
-void SdkColorConvertStage::ApplyProfileMatrix(int16_t* plane1, int16_t* plane2, int16_t* plane3, uint16_t width,
+void SdkColorConvertStage::ApplyProfileMatrix(int16_t* plane1, int16_t* plane2, int16_t* plane3, ptrdiff_t row,
                                               uint16_t rows) const
 {
-    const ptrdiff_t row = RowLength(width);
     ForEachRowRange(execution_, 0, rows, [&](int32_t first, int32_t end) {
         for (ptrdiff_t i = first * row; i < end * row; ++i) {
             int32_t o1 = 0, o2 = 0, o3 = 0;
@@ -150,9 +144,15 @@ uint32_t SdkColorConvertStage::Apply(int16_t* plane1, int16_t* plane2, int16_t* 
 uint32_t SdkColorConvertStage::ApplyStrip(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4,
                                           uint16_t width, uint16_t rows) const
 {
+    return ApplyStrip(plane1, plane2, plane3, plane4, width, rows, settings_.leftMargin, settings_.rightMargin);
+}
+
+uint32_t SdkColorConvertStage::ApplyStrip(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4,
+                                          uint16_t width, uint16_t rows, int32_t leftMargin, int32_t rightMargin) const
+{
     if (plane1 == nullptr || plane2 == nullptr || plane3 == nullptr) return image_status::kMissingBuffer;
-    const ptrdiff_t row = RowLength(width);
-    const ptrdiff_t left = settings_.leftMargin;
+    const ptrdiff_t row = ptrdiff_t{leftMargin} + width + rightMargin;
+    const ptrdiff_t left = leftMargin;
     switch (settings_.colorMode) {
     case 2: return image_status::kOk;
     case 0:
@@ -172,15 +172,15 @@ uint32_t SdkColorConvertStage::ApplyStrip(int16_t* plane1, int16_t* plane2, int1
         if (settings_.colorRecord != nullptr) settings_.colorRecord->front.lastStatus = 0;
         SdkColorManager* manager = SdkColorManager::Peek();
         if (!SdkColorManager::IsOpen() || manager == nullptr) return stage_status::kNoColourManager;
-        if (RecordMatrixValid() && profile_) ApplyProfileMatrix(plane1, plane2, plane3, width, rows);
+        if (RecordMatrixValid() && profile_) ApplyProfileMatrix(plane1, plane2, plane3, row, rows);
         auto bytes = [](int16_t* plane) { return reinterpret_cast<uint8_t*>(plane); };
         return static_cast<uint32_t>(manager->ApplyImageTransform(
             settings_.colorRecord ? &settings_.colorRecord->front : nullptr, bytes(plane1), bytes(plane2),
             bytes(plane3), plane4 ? bytes(plane4) : nullptr, width, rows,
-            static_cast<uint32_t>(settings_.leftMargin), static_cast<uint32_t>(settings_.rightMargin)));
+            static_cast<uint32_t>(leftMargin), static_cast<uint32_t>(rightMargin)));
     }
     case 5:
-        if (RecordMatrixValid() && profile_) ApplyProfileMatrix(plane1, plane2, plane3, width, rows);
+        if (RecordMatrixValid() && profile_) ApplyProfileMatrix(plane1, plane2, plane3, row, rows);
         return image_status::kOk;
     default:
         if (!settings_.outputTable || !settings_.channelTables[1]) return image_status::kMissingBuffer;

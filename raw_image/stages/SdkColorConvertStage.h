@@ -63,6 +63,9 @@ public:
     // render may then be converted at the same time).
     uint32_t ApplyStrip(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4, uint16_t width,
                         uint16_t rows) const;
+    // The same with margins of its own on each side of the strip's rows.
+    uint32_t ApplyStrip(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4, uint16_t width,
+                        uint16_t rows, int32_t leftMargin, int32_t rightMargin) const;
     // Lets the colour manager drop the image's transform when a profile mode is set; 0x6202
     // without a colour manager.
     uint32_t ReleaseTransform() const;
@@ -80,8 +83,8 @@ private:
     uint16_t Channel(int32_t table, int32_t value) const;
     uint16_t Output(int32_t value) const;
     void ConvertPixel(int16_t& a, int16_t& b, int16_t& c) const;
-    void ApplyProfileMatrix(int16_t* plane1, int16_t* plane2, int16_t* plane3, uint16_t width, uint16_t rows) const;
-    ptrdiff_t RowLength(uint16_t width) const;
+    // Every sample of `rows` rows of `row` samples, margins included.
+    void ApplyProfileMatrix(int16_t* plane1, int16_t* plane2, int16_t* plane3, ptrdiff_t row, uint16_t rows) const;
 
     ColorConvertSettings settings_;
     StageExecution execution_;

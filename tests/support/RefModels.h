@@ -265,8 +265,8 @@ struct V21Params {
     uint8_t padFill = 0xAA;
 };
 
-// Every strip of a V21 render with its own strip planner: each strip re-reads its margins, so the
-// noise filter and the interpolator see what a strip of that size sees.
+// Every strip of a V21 render with its own strip planner, each exactly its part of the window
+// developed as one strip.
 DevelopResult RefDevelopV21(const V21Raster& raster, const V21Params& params, uint32_t bufferBytes, int32_t rotation);
 
 // ---- the family-2 develop (V23) ----
@@ -324,8 +324,8 @@ uint32_t RefComposeToneCurve(const V23Params& params, std::vector<uint16_t>& cur
 uint32_t RefNeutralGains(const V23Params& params, double gains[3]);
 uint32_t RefBalanceTables(const V23Params& params, bool fromToneTable, std::array<std::vector<uint16_t>, 3>& tables);
 
-// Every strip of a V23 render with its own strip planner; variant B's interpolator carries its
-// trends from strip to strip.
+// Every strip of a V23 render with its own strip planner, each exactly its part of the window
+// developed as one strip (variant B's interpolator carries its trends down the whole window).
 DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& params, uint32_t bufferBytes, int32_t rotation);
 
 // The thumbnail of a raster of that size from its stored components (colour: three planes of
@@ -387,8 +387,9 @@ void RefCorrectColumnDefects(Plane& strip, int32_t width, int32_t rows, int32_t 
                              const std::vector<V30Defect>& defects, int32_t levelLimit,
                              const std::array<int32_t, 5>& limits);
 
-// Every strip of a V30 render with its own strip planner, the raster given as its decoded
-// samples (`raster.lead` is not read: the window copy never leaves the raster).
+// Every strip of a V30 render with its own strip planner, each exactly its part of the window
+// developed as one strip; the raster given as its decoded samples (`raster.lead` is not read: the
+// window copy never leaves the raster).
 DevelopResult RefDevelopV30(const V21Raster& raster, const V30Params& params, uint32_t bufferBytes, int32_t rotation);
 
 }  // namespace refmodels

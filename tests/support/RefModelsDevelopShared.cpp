@@ -1,6 +1,7 @@
 #include "tests/support/RefModelsDevelopShared.h"
 
 #include <algorithm>
+#include <numeric>
 #include <stdexcept>
 
 namespace refmodels::common {
@@ -324,20 +325,35 @@ WriterModel WriterOf(int32_t type, const Format& format, int32_t rotation, int32
     return writer;
 }
 
-DevelopResult DeliverStrips(const StripPlan& plan, const Output& output, const StripRender& render)
+DevelopResult DeliverStrips(StripPlan& plan, const Output& output, const StripRender& render)
 {
-    DevelopResult result;
-    const size_t count = plan.strips.size();
-    const bool lastFirst = output.rotation == 180 || output.rotation == 270;
-    for (size_t delivered = 0; delivered < count; ++delivered) {
-        Colours planes;
-        StripShape shape;
-        if (const uint32_t status = render(lastFirst ? count - 1 - delivered : delivered, planes, shape))
-            return {status, {}, {}};
+    // The window as one strip.
+    const StripPlan strips = plan;
+    const int32_t total = std::accumulate(strips.strips.begin(), strips.strips.end(), 0);
+    plan.size = total;
+    plan.strips = {total};
+    DevelopResult whole;
+    Colours planes;
+    StripShape shape;
+    uint32_t status = render(0, planes, shape);
+    if (status == kOk) {
         const WriterModel writer = WriterOf(output.type, output.format, output.rotation, output.pad, shape.columns,
                                             shape.rows, shape.planeWidth);
-        const uint32_t status = AppendStrip(writer, planes, shape.planeWidth, shape.firstRow, output.padFill, result);
-        if (status != kOk) return {status, {}, {}};
+        status = AppendStrip(writer, planes, shape.planeWidth, shape.firstRow, output.padFill, whole);
+    }
+    plan = strips;
+    if (status != kOk) return {status, {}, {}};
+
+    // Each strip is its part of it, the last first when turned by 180 or 270 degrees.
+    const int32_t s = std::max(plan.window.subSample, 1);
+    const size_t line = whole.image.size() / static_cast<size_t>(std::max(total / s, 1));
+    const size_t count = plan.strips.size();
+    const bool lastFirst = output.rotation == 180 || output.rotation == 270;
+    DevelopResult result;
+    result.image = std::move(whole.image);
+    for (size_t delivered = 0; delivered < count; ++delivered) {
+        const int32_t along = plan.strips[lastFirst ? count - 1 - delivered : delivered];
+        result.stripBytes.push_back(static_cast<uint32_t>(static_cast<size_t>(along / s) * line));
     }
     return result;
 }

@@ -195,8 +195,9 @@ struct Output {
 // Makes the planes of the strip with that index in the plan; a status other than 0 ends the render.
 using StripRender = std::function<uint32_t(size_t index, Colours& planes, StripShape& shape)>;
 
-// Renders and writes the plan's strips in the order they are delivered (turned by 180 or 270
-// degrees, the last first).
-DevelopResult DeliverStrips(const StripPlan& plan, const Output& output, const StripRender& render);
+// Renders the plan's window as one strip (the render sees `plan` as one strip while it runs) and
+// hands it out as the plan's strips in the order they are delivered (turned by 180 or 270
+// degrees, the last first): every strip is exactly its part of the whole window.
+DevelopResult DeliverStrips(StripPlan& plan, const Output& output, const StripRender& render);
 
 }  // namespace refmodels::common

@@ -1,5 +1,5 @@
-// Reference model of the V21 develop: each strip as the render plans it, read from the raster
-// with its margins, calibrated, balanced, interpolated, sharpened and converted by the stage
+// Reference model of the V21 develop: the window as one strip, cut into the render's strips, read
+// from the raster with its margins, calibrated, balanced, interpolated, sharpened and converted by the stage
 // models, in 64-bit integers.
 #include <algorithm>
 #include <cmath>

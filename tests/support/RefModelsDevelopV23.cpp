@@ -1,6 +1,6 @@
 // Reference model of the family-2 develop (variants A and B): the tone anchors and curves, the
-// composed tone curve, the neutral gains and balance tables, and every strip of a render as the
-// strip plan cuts it, through the stage models, in 64-bit integers and plain doubles.
+// composed tone curve, the neutral gains and balance tables, and the window as one strip, cut
+// into the render's strips, through the stage models, in 64-bit integers and plain doubles.
 #include <algorithm>
 #include <cmath>
 #include <memory>

@@ -1,6 +1,6 @@
-// Reference model of the V30 develop: each strip as the render plans it, its window read with
-// zeros outside the raster, linearised, offset and gained in 64-bit integers with the pads left
-// alone, filtered, its defective columns rebuilt, balanced, interpolated, chroma-filtered,
+// Reference model of the V30 develop: the window as one strip, cut into the render's strips, read
+// with zeros outside the raster, linearised, offset and gained in 64-bit integers with the pads
+// left alone, filtered, its defective columns rebuilt, balanced, interpolated, chroma-filtered,
 // sharpened and converted by the stage models.
 #include <algorithm>
 #include <cmath>

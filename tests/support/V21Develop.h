@@ -28,6 +28,20 @@ struct Model {
     int32_t sharpenLevel;
 };
 
+// The calibration and noise revisions, flat threshold (interpolator B) and sharpening of a test
+// file whose develop runs every stage.
+inline void SharpenedFileTags(rawgen::RawDevelopTags& d)
+{
+    d.calibrationRevision = 7;
+    d.noiseRevision = 2;
+    d.flatThreshold = 120;
+    d.sharpening = true;
+    d.sharpenLevel = 2;
+    d.leading = {24, 12, 8};
+    d.kernel = {-1, 0, -1, 0, -1, 0, 0, 0, 0, 0, -1, 0, 8, 0, -1, 0, 0, 0, 0, 0, -1, 0, -1, 0, -1};
+    d.coring = {1, 4, 12, 1500, 2047};
+}
+
 inline const Model& ModelOf(const std::string& name)
 {
     static const std::vector<Model> kModels = {

@@ -10,6 +10,17 @@
 #include "tools/rawgen/NoiseProfileBuilder.h"
 #include "tools/rawgen/RawFileBuilder.h"
 
+// A noisy scene of `width` x `height` samples with a thumbnail of an eighth of its size.
+inline void NoisySceneOptions(rawgen::RawFileOptions& o, uint32_t width, uint32_t height)
+{
+    o.width = width;
+    o.height = height;
+    o.thumbnailWidth = width / 8;
+    o.thumbnailHeight = height / 8;
+    o.scene = rawgen::SceneSpec{};
+    o.scene->noise = 30;
+}
+
 inline rawgen::RawFileBuilder V30SceneFile(const std::string& model, bool lossless, rawgen::ByteOrder order,
                                            uint32_t version, uint32_t width, uint32_t height, uint16_t pairedColumn)
 {
@@ -18,12 +29,7 @@ inline rawgen::RawFileBuilder V30SceneFile(const std::string& model, bool lossle
     o.model = model;
     o.order = order;
     o.fileVersion = version;
-    o.width = width;
-    o.height = height;
-    o.thumbnailWidth = width / 8;
-    o.thumbnailHeight = height / 8;
-    o.scene = rawgen::SceneSpec{};
-    o.scene->noise = 30;
+    NoisySceneOptions(o, width, height);
     o.scene->defects = {{rawgen::ColumnDefect::Kind::kStuck, 30, 3000},
                         {rawgen::ColumnDefect::Kind::kPaired, pairedColumn, 150}};
     rawgen::RawDevelopTags& d = o.develop;

@@ -48,14 +48,7 @@ RawFileBuilder ColourFile(uint64_t seed, const std::function<void(RawFileOptions
     d.gainBlockWidth = d.gainBlockHeight = 8;
     for (int32_t i = 0; i < 3 * 63; ++i)
         d.gains.push_back(static_cast<uint8_t>(120 + i * 5 % 17));
-    d.calibrationRevision = 7;
-    d.noiseRevision = 2;
-    d.flatThreshold = 120;
-    d.sharpening = true;
-    d.sharpenLevel = 2;
-    d.leading = {24, 12, 8};
-    d.kernel = {-1, 0, -1, 0, -1, 0, 0, 0, 0, 0, -1, 0, 8, 0, -1, 0, 0, 0, 0, 0, -1, 0, -1, 0, -1};
-    d.coring = {1, 4, 12, 1500, 2047};
+    v21::SharpenedFileTags(d);
     if (change) change(o);
     return builder;
 }
