@@ -1,0 +1,61 @@
+#pragma once
+// The simulated studio's pictures at their real size (the IEEE-1394 cameras' test charts, the
+// plug-in cameras' raw files) take a moment each to make. They are made once and kept in the
+// user's cache folder ($XDG_CACHE_HOME/tethrix/pictures, else ~/.cache/tethrix/pictures), each
+// under a key that names everything its bytes depend on; the identity of the generators' sources
+// is part of every key, so a changed generator never meets the pictures of an earlier one.
+//
+// A kept picture is one file: a header with the whole key, the picture's size and a hash of its
+// bytes, then the bytes. It is written to a scratch file and renamed into place, so that a
+// reader (of this process or another) sees a whole file or none, and it is checked when read:
+// a damaged one is reported on stderr and made anew. A folder that cannot be written only
+// costs the time of making the pictures again.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace simcache {
+
+using PictureMaker = std::function<std::vector<uint8_t>()>;
+
+struct PictureRequest {
+    std::string key;
+    PictureMaker make;
+};
+
+class PictureCache {
+public:
+    // Keeps its pictures in `folder` (made when missing); an empty folder keeps none.
+    explicit PictureCache(std::string folder);
+
+    // The cache of the user's cache folder; one that keeps nothing when neither variable names
+    // an absolute folder.
+    static PictureCache& User();
+    // $XDG_CACHE_HOME/tethrix/pictures when XDG_CACHE_HOME is absolute, else
+    // $HOME/.cache/tethrix/pictures; empty when neither is.
+    static std::string UserFolder();
+    // The identity of the generators' sources and of the compiler that built them.
+    static const char* GeneratorId();
+
+    // The picture kept under `key`, else what `make` gives, which is then kept.
+    std::vector<uint8_t> Get(const std::string& key, const PictureMaker& make);
+    // The pictures of the requests, in their order; those not kept yet are made side by side
+    // on a few threads. An exception of a maker reaches the caller once every thread ended.
+    std::vector<std::vector<uint8_t>> GetAll(const std::vector<PictureRequest>& requests);
+
+    const std::string& Folder() const { return folder_; }
+    // The file that keeps the picture of `key` (empty without a folder).
+    std::string PathOf(const std::string& key) const;
+
+private:
+    std::optional<std::vector<uint8_t>> Read(const std::string& key) const;
+    void Keep(const std::string& key, const std::vector<uint8_t>& bytes);
+    std::string FullKey(const std::string& key) const;
+
+    std::string folder_;
+};
+
+}  // namespace simcache
