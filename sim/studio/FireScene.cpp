@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <iterator>
 #include <optional>
 
 #include "platform/Clock.h"
@@ -88,7 +87,7 @@ simcache::PictureRequest FireSceneCamera::ChartRequest(uint32_t n) const {
 
 std::vector<uint8_t> FireSceneCamera::Chart(uint32_t n) const {
     const simcache::PictureRequest request = ChartRequest(n);
-    return simcache::PictureCache::User().Get(request.key, request.make);
+    return simcache::PictureCache::User().Get(request.key, request.make)->TakeBytes();
 }
 
 uint32_t FireSceneCamera::StartingCharts() const { return memory + (cards > 0 ? charts : 0); }
@@ -144,7 +143,7 @@ simfire::CameraConfig FireSceneCamera::Config(std::vector<std::vector<uint8_t>> 
     simfire::CameraConfig config;
     config.model = model;
     config.revision = revision;
-    config.tree = tree.Build();
+    config.tree = std::move(tree).Build();
     if (cards == 0) {
         std::erase_if(config.tree.children, [](const firegen::CameraFsNode& node) { return node.name == "CARD0"; });
     }
@@ -170,14 +169,13 @@ std::vector<simfire::CameraConfig> FireScene::Configs(const std::vector<FireScen
     for (const FireSceneCamera& camera : cameras) {
         for (uint32_t n = 1; n <= camera.StartingCharts(); ++n) requests.push_back(camera.ChartRequest(n));
     }
-    std::vector<std::vector<uint8_t>> made = simcache::PictureCache::User().GetAll(requests);
+    const std::vector<simcache::Picture> made = simcache::PictureCache::User().GetAll(requests);
     std::vector<simfire::CameraConfig> configs;
     auto next = made.begin();
     for (const FireSceneCamera& camera : cameras) {
-        const auto end = next + camera.StartingCharts();
-        configs.push_back(camera.Config(std::vector<std::vector<uint8_t>>(std::make_move_iterator(next),
-                                                                          std::make_move_iterator(end))));
-        next = end;
+        std::vector<std::vector<uint8_t>> charts;
+        for (uint32_t n = 1; n <= camera.StartingCharts(); ++n) charts.push_back((*next++)->TakeBytes());
+        configs.push_back(camera.Config(std::move(charts)));
     }
     return configs;
 }

@@ -28,7 +28,9 @@ public:
     CameraFsBuilder& Time(const std::string& path, uint32_t time);
 
     const CameraFsNode& Root() const { return root_; }
-    CameraFsNode Build() const { return root_; }
+    CameraFsNode Build() const& { return root_; }
+    // The tree itself, for a builder that is done: real-size files are megabytes.
+    CameraFsNode Build() && { return std::move(root_); }
 
 private:
     CameraFsNode& NodeAt(const std::string& path, bool createFolders);

@@ -166,7 +166,7 @@ QLNXStatus SimStudio::Read(QLNXRef io, uint32_t count, void* buffer) {
     const auto crossed = ref->node && ref->camera != 0 ? CameraById(ref->camera)->ReadEnds(count)
                                                       : std::chrono::steady_clock::now();
     if (ref->node) {
-        ref->node->CopyOut(ref->offset, count, out);
+        if (!ref->node->CopyOut(ref->offset, count, out)) return QLNX_TRANSFER_ERROR;
     } else if (ref->memory) {
         if (count) std::memcpy(out, ref->memory + ref->offset, count);
     } else if (ref->fd >= 0) {
@@ -266,10 +266,10 @@ void SimStudio::PutCardPictures(SimCamera& camera, int32_t count) {
                             }});
         camera.AdvanceClock(kSecondsBetweenCardPictures);
     }
-    std::vector<std::vector<uint8_t>> pictures = simcache::PictureCache::User().GetAll(requests);
+    std::vector<simcache::Picture> pictures = simcache::PictureCache::User().GetAll(requests, simcache::Holding::kInItsFile);
     for (int32_t i = 0; i < count; ++i) {
         const std::string stem = PictureStem(numbers[size_t(i)]);
-        folder->AddChild(SimNode::MakeFile(stem + ".DCR", std::move(pictures[size_t(i)])));
+        folder->AddChild(SimNode::MakePictureFile(stem + ".DCR", std::move(pictures[size_t(i)])));
         if (i == 0) folder->AddChild(SimNode::MakeFile(stem + ".WAV", simraw::SimCompanions::Wav(800, uint32_t(numbers[0]))));
     }
 }

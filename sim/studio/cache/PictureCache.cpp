@@ -23,8 +23,9 @@ namespace {
 constexpr char kMagic[8] = {'T', 'L', 'X', 'P', 'I', 'C', '0', '1'};
 // A kept picture is larger than any the studio makes only when the file is damaged.
 constexpr uint64_t kLargestPicture = uint64_t{1} << 30;
-constexpr uint32_t kLongestKey = 4096;
 constexpr unsigned kMostMakers = 4;
+// A picture left in its file is checked a piece at a time (a multiple of 8 bytes).
+constexpr size_t kCheckPiece = size_t{1} << 20;
 
 uint64_t Fnv1a(const std::string& text) {
     uint64_t hash = 14695981039346656037ull;
@@ -32,23 +33,46 @@ uint64_t Fnv1a(const std::string& text) {
     return hash;
 }
 
-// A hash of the picture's bytes, eight at a time: it tells a damaged file from a whole one.
-uint64_t BytesHash(const uint8_t* bytes, size_t size) {
-    uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
-    auto mix = [&hash](uint64_t word) {
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 32;
-    };
-    size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes + at, 8);
-        mix(word);
+// A hash of a picture's bytes, eight at a time, given in pieces whose sizes are multiples of 8
+// but for the last: it tells a damaged file from a whole one.
+class BytesHash {
+public:
+    explicit BytesHash(uint64_t size) : hash_(0x9E3779B97F4A7C15ull ^ size) {}
+
+    void Add(const uint8_t* bytes, size_t size) {
+        size_t at = 0;
+        for (; at + 8 <= size; at += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + at, 8);
+            Mix(word);
+        }
+        if (size > at) {
+            uint64_t tail = 0;
+            std::memcpy(&tail, bytes + at, size - at);
+            Mix(tail);
+            ended_ = true;
+        }
     }
-    uint64_t tail = 0;
-    if (size > at) std::memcpy(&tail, bytes + at, size - at);
-    mix(tail);
-    return hash ^ (hash >> 29);
+    uint64_t Value() {
+        if (!ended_) Mix(0);
+        ended_ = true;
+        return hash_ ^ (hash_ >> 29);
+    }
+
+private:
+    void Mix(uint64_t word) {
+        hash_ = (hash_ ^ word) * 0xFF51AFD7ED558CCDull;
+        hash_ ^= hash_ >> 32;
+    }
+
+    uint64_t hash_;
+    bool ended_ = false;
+};
+
+uint64_t HashOf(const std::vector<uint8_t>& bytes) {
+    BytesHash hash(bytes.size());
+    hash.Add(bytes.data(), bytes.size());
+    return hash.Value();
 }
 
 void PutLe(std::vector<uint8_t>& out, uint64_t value, int bytes) {
@@ -72,12 +96,14 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
     return true;
 }
 
-bool ReadAll(int fd, uint8_t* bytes, size_t size) {
+// Reads exactly `size` bytes at `offset`; false at the end of the file or on an error.
+bool ReadAt(int fd, uint64_t offset, uint8_t* bytes, size_t size) {
     while (size > 0) {
-        const ssize_t got = ::read(fd, bytes, size);
+        const ssize_t got = ::pread(fd, bytes, size, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         bytes += got;
+        offset += static_cast<uint64_t>(got);
         size -= static_cast<size_t>(got);
     }
     return true;
@@ -106,7 +132,50 @@ std::string AbsoluteVariable(const char* name) {
     return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
 }
 
+// A descriptor closed at the end of its scope unless it was handed on.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int Fd() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
 }  // namespace
+
+PictureBytes::PictureBytes(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)), size_(bytes_.size()) {}
+
+PictureBytes::PictureBytes(int fd, uint64_t offset, uint64_t size) : fd_(fd), offset_(offset), size_(size) {}
+
+PictureBytes::~PictureBytes() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool PictureBytes::CopyOut(uint64_t offset, uint64_t count, uint8_t* out) const {
+    if (offset > size_ || count > size_ - offset) return false;
+    if (fd_ < 0) {
+        if (count != 0) std::memcpy(out, bytes_.data() + offset, count);
+        return true;
+    }
+    return ReadAt(fd_, offset_ + offset, out, count);
+}
+
+std::vector<uint8_t> PictureBytes::TakeBytes() {
+    if (fd_ < 0) {
+        size_ = 0;
+        return std::move(bytes_);
+    }
+    std::vector<uint8_t> bytes(size_);
+    if (!CopyOut(0, size_, bytes.data())) bytes.clear();
+    return bytes;
+}
 
 PictureCache::PictureCache(std::string folder) : folder_(std::move(folder)) {
     while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
@@ -140,34 +209,44 @@ std::string PictureCache::PathOf(const std::string& key) const {
     return folder_ + "/" + name;
 }
 
-std::optional<std::vector<uint8_t>> PictureCache::Read(const std::string& key) const {
+Picture PictureCache::Read(const std::string& key, Holding holding) const {
     const std::string path = PathOf(key);
-    if (path.empty()) return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (path.empty()) return nullptr;
+    OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Fd() < 0) return nullptr;
     const std::string fullKey = FullKey(key);
-    const size_t headerBytes = sizeof kMagic + 4 + fullKey.size() + 16;
+    std::vector<uint8_t> header(sizeof kMagic + 4 + fullKey.size() + 16);
     struct stat info {};
-    std::vector<uint8_t> file;
-    bool read = ::fstat(fd, &info) == 0 && info.st_size >= static_cast<off_t>(headerBytes) &&
-                static_cast<uint64_t>(info.st_size) <= kLargestPicture + headerBytes;
-    if (read) {
-        file.resize(static_cast<size_t>(info.st_size));
-        read = ReadAll(fd, file.data(), file.size());
+    const bool headed = ::fstat(file.Fd(), &info) == 0 && ReadAt(file.Fd(), 0, header.data(), header.size()) &&
+                        std::memcmp(header.data(), kMagic, sizeof kMagic) == 0 &&
+                        GetLe(&header[sizeof kMagic], 4) == fullKey.size() &&
+                        std::memcmp(&header[sizeof kMagic + 4], fullKey.data(), fullKey.size()) == 0;
+    const uint64_t size = headed ? GetLe(&header[header.size() - 16], 8) : 0;
+    const bool sized = headed && size <= kLargestPicture && static_cast<uint64_t>(info.st_size) == header.size() + size;
+    // The bytes are checked against the hash: all of them in memory, or a piece at a time.
+    Picture picture;
+    BytesHash hash(size);
+    if (sized && holding == Holding::kInMemory) {
+        std::vector<uint8_t> bytes(size);
+        if (ReadAt(file.Fd(), header.size(), bytes.data(), bytes.size())) {
+            hash.Add(bytes.data(), bytes.size());
+            picture = std::make_shared<PictureBytes>(std::move(bytes));
+        }
+    } else if (sized) {
+        std::vector<uint8_t> piece(std::min<uint64_t>(size, kCheckPiece));
+        uint64_t done = 0;
+        for (size_t length = 0; done < size; done += length) {
+            length = static_cast<size_t>(std::min<uint64_t>(piece.size(), size - done));
+            if (!ReadAt(file.Fd(), header.size() + done, piece.data(), length)) break;
+            hash.Add(piece.data(), length);
+        }
+        if (done == size) picture = std::make_shared<PictureBytes>(file.Release(), header.size(), size);
     }
-    ::close(fd);
-    const uint8_t* at = file.data();
-    const bool whole = read && std::memcmp(at, kMagic, sizeof kMagic) == 0 &&
-                       GetLe(at + sizeof kMagic, 4) == fullKey.size() &&
-                       std::memcmp(at + sizeof kMagic + 4, fullKey.data(), fullKey.size()) == 0 &&
-                       GetLe(at + headerBytes - 16, 8) == file.size() - headerBytes &&
-                       GetLe(at + headerBytes - 8, 8) == BytesHash(at + headerBytes, file.size() - headerBytes);
-    if (!whole) {
+    if (!picture || hash.Value() != GetLe(&header[header.size() - 8], 8)) {
         std::fprintf(stderr, "tethrix studio: the kept picture %s is damaged; it is made anew\n", path.c_str());
-        return std::nullopt;
+        return nullptr;
     }
-    file.erase(file.begin(), file.begin() + static_cast<ptrdiff_t>(headerBytes));
-    return file;
+    return picture;
 }
 
 void PictureCache::Keep(const std::string& key, const std::vector<uint8_t>& bytes) {
@@ -182,7 +261,7 @@ void PictureCache::Keep(const std::string& key, const std::vector<uint8_t>& byte
     PutLe(header, fullKey.size(), 4);
     header.insert(header.end(), fullKey.begin(), fullKey.end());
     PutLe(header, bytes.size(), 8);
-    PutLe(header, BytesHash(bytes.data(), bytes.size()), 8);
+    PutLe(header, HashOf(bytes), 8);
 
     // A scratch name of this process and call: two makers of one picture never share a file.
     static std::atomic<uint32_t> calls{0};
@@ -203,19 +282,18 @@ void PictureCache::Keep(const std::string& key, const std::vector<uint8_t>& byte
     }
 }
 
-std::vector<uint8_t> PictureCache::Get(const std::string& key, const PictureMaker& make) {
-    if (std::optional<std::vector<uint8_t>> kept = Read(key)) return std::move(*kept);
-    std::vector<uint8_t> bytes = make();
-    Keep(key, bytes);
-    return bytes;
+Picture PictureCache::Get(const std::string& key, const PictureMaker& make, Holding holding) {
+    if (Picture kept = Read(key, holding)) return kept;
+    std::vector<uint8_t> made = make();
+    Keep(key, made);
+    return std::make_shared<PictureBytes>(std::move(made));
 }
 
-std::vector<std::vector<uint8_t>> PictureCache::GetAll(const std::vector<PictureRequest>& requests) {
-    std::vector<std::vector<uint8_t>> pictures(requests.size());
+std::vector<Picture> PictureCache::GetAll(const std::vector<PictureRequest>& requests, Holding holding) {
+    std::vector<Picture> pictures(requests.size());
     std::vector<size_t> missing;
     for (size_t i = 0; i < requests.size(); ++i) {
-        if (std::optional<std::vector<uint8_t>> kept = Read(requests[i].key)) pictures[i] = std::move(*kept);
-        else missing.push_back(i);
+        if (!(pictures[i] = Read(requests[i].key, holding))) missing.push_back(i);
     }
     if (missing.empty()) return pictures;
     std::atomic<size_t> next{0};
@@ -225,8 +303,9 @@ std::vector<std::vector<uint8_t>> PictureCache::GetAll(const std::vector<Picture
         for (size_t taken = next.fetch_add(1); taken < missing.size(); taken = next.fetch_add(1)) {
             const PictureRequest& request = requests[missing[taken]];
             try {
-                pictures[missing[taken]] = request.make();
-                Keep(request.key, pictures[missing[taken]]);
+                std::vector<uint8_t> made = request.make();
+                Keep(request.key, made);
+                pictures[missing[taken]] = std::make_shared<PictureBytes>(std::move(made));
             } catch (...) {
                 // Handed to the caller below, once every maker ended.
                 const std::lock_guard<std::mutex> lock(failureMutex);

@@ -1,7 +1,7 @@
 // Every IEEE-1394 model of the studio at its real sensor size, through libtethrixsdk.so as an
 // outside client meets it: all twelve cameras of one scene are on the bus as soon as the driver
 // is open, and one chart of each copies to the computer byte for byte and opens as an image of
-// the sensor's size; one chart of each stored form develops. The charts come from the studio's
+// the sensor's size; the largest develops. The charts come from the studio's
 // picture cache of the build (made once, then kept).
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@ constexpr size_t kLargestCameraFile = size_t{1} << 24;
 
 const char* const kModels[] = {"TLXB1C", "ALT DXC", "TLXB2C", "ALT DYC", "TLXB2M", "TLXB1X",
                                "TLXA1C", "TLXA2C",  "TLXC1C", "TLXC2C", "TLXC2M", "TLXC1X"};
-// Developing decodes the whole stored mosaic, which takes a while at real size: one model of
-// each stored form develops, the largest file of its class (and the body with its own tone table).
-const std::set<std::string> kDeveloped = {"TLXB1X", "TLXA2C", "TLXC2M"};
+// Developing decodes the whole stored mosaic, which takes a while at real size: the largest
+// chart develops (small charts of every family develop in StudioChartColourTest).
+const std::set<std::string> kDeveloped = {"TLXC2M"};
 
 // A whole file in one read: real-size charts are megabytes.
 std::vector<uint8_t> FileBytes(const std::string& path) {
@@ -68,6 +68,31 @@ int32_t DevelopGreyPatch(SdkImageDescriptor& image, const std::string& model, st
     return status;
 }
 
+// Copies the chart of the camera's folder and opens it; a model that fails leaves the others
+// to be tried.
+void CopyAndOpenTheChart(SdkSourceDescriptor& folder, const simstudio::FireSceneCamera& line) {
+    const rawgen::ChartSize sensor = rawgen::StudioChart::RealSize(line.model);
+    EXPECT_EQ(line.PictureSize().width, sensor.width);
+    const ScratchFolder host;
+    ASSERT_EQ(DCCopyImageToFolder(&folder, 0, host.Path().c_str(), nullptr, 0), 0);
+    const std::vector<uint8_t> copied = FileBytes(host / simstudio::FireSceneCamera::ChartName(1));
+    EXPECT_LE(copied.size(), kLargestCameraFile);
+    EXPECT_TRUE(copied == line.Chart(1)) << "the copy holds the camera's chart, " << copied.size() << " bytes";
+
+    SdkImageDescriptor image;
+    std::memset(&image, 0, sizeof image);
+    ASSERT_EQ(DCOpenImage(&folder, 0, nullptr, &image), 0);
+    // The image is the sensor's active area, within a margin of 4 pixels.
+    EXPECT_EQ(image.geometry.width, sensor.width - 8);
+    EXPECT_EQ(image.geometry.height, sensor.height - 8);
+    if (kDeveloped.count(line.model) != 0) {
+        std::vector<uint8_t> pixels;
+        EXPECT_EQ(DevelopGreyPatch(image, line.model, &pixels), 0);
+        EXPECT_EQ(pixels.size(), 16u * 16u * (image.colorFlag != 0 ? 3u : 1u));
+    }
+    EXPECT_EQ(DCCloseImage(&image), 0);
+}
+
 }  // namespace
 
 TEST(StudioModels, EveryModelIsOnTheBusAtOnceAndItsRealSizeChartCopiesAndOpens) {
@@ -94,34 +119,12 @@ TEST(StudioModels, EveryModelIsOnTheBusAtOnceAndItsRealSizeChartCopiesAndOpens) 
         const std::string model = ModelOf(camera);
         SCOPED_TRACE(model);
         ASSERT_EQ(expected.count(model), 1u);
-        const simstudio::FireSceneCamera& line = *expected[model];
-        const rawgen::ChartSize sensor = rawgen::StudioChart::RealSize(model);
-        EXPECT_EQ(line.PictureSize().width, sensor.width);
-
         SdkSourceDescriptor folder;
         std::memset(&folder, 0, sizeof folder);
         folder.type = DC_DESCRIPTOR_CAMERA_FOLDER;
         std::strncpy(folder.location.path, "CARD0\\100TLX\\", sizeof folder.location.path - 1);
         ASSERT_EQ(DCOpenCameraFolder(&camera, &folder), 0);
-
-        const ScratchFolder host;
-        ASSERT_EQ(DCCopyImageToFolder(&folder, 0, host.Path().c_str(), nullptr, 0), 0);
-        const std::vector<uint8_t> copied = FileBytes(host / simstudio::FireSceneCamera::ChartName(1));
-        EXPECT_LE(copied.size(), kLargestCameraFile);
-        EXPECT_TRUE(copied == line.Chart(1)) << "the copy holds the camera's chart, " << copied.size() << " bytes";
-
-        SdkImageDescriptor image;
-        std::memset(&image, 0, sizeof image);
-        ASSERT_EQ(DCOpenImage(&folder, 0, nullptr, &image), 0);
-        // The image is the sensor's active area, within a margin of 4 pixels.
-        EXPECT_EQ(image.geometry.width, sensor.width - 8);
-        EXPECT_EQ(image.geometry.height, sensor.height - 8);
-        if (kDeveloped.count(model) != 0) {
-            std::vector<uint8_t> pixels;
-            EXPECT_EQ(DevelopGreyPatch(image, model, &pixels), 0);
-            EXPECT_EQ(pixels.size(), 16u * 16u * (image.colorFlag != 0 ? 3u : 1u));
-        }
-        EXPECT_EQ(DCCloseImage(&image), 0);
+        CopyAndOpenTheChart(folder, *expected[model]);
         EXPECT_EQ(DCCloseSource(&folder), 0);
         EXPECT_EQ(DCCloseSource(&camera), 0);
     }

@@ -3,6 +3,7 @@
 // two makers of one picture at once leave one whole file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -66,15 +67,33 @@ TEST(PictureCache, APictureIsMadeOnceAndReadBackAtALaterStart) {
     CountingMaker maker{Picture(300000, 1)};
     {
         PictureCache cache(folder);
-        EXPECT_EQ(cache.Get("chart one", maker.Make()), maker.bytes);
-        EXPECT_EQ(cache.Get("chart one", maker.Make()), maker.bytes);
+        EXPECT_EQ(cache.Get("chart one", maker.Make())->TakeBytes(), maker.bytes);
+        EXPECT_EQ(cache.Get("chart one", maker.Make())->TakeBytes(), maker.bytes);
         EXPECT_EQ(maker.calls, 1) << "kept after it was made";
         EXPECT_TRUE(fs::exists(cache.PathOf("chart one")));
         EXPECT_NE(cache.PathOf("chart one"), cache.PathOf("chart two"));
     }
     PictureCache later(folder);
-    EXPECT_EQ(later.Get("chart one", maker.Make()), maker.bytes);
+    const simcache::Picture kept = later.Get("chart one", maker.Make(), simcache::Holding::kInItsFile);
     EXPECT_EQ(maker.calls, 1) << "a later start reads it back";
+    std::vector<uint8_t> part(1000);
+    ASSERT_TRUE(kept->CopyOut(5000, part.size(), part.data())) << "left in its file, read as asked for";
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), maker.bytes.begin() + 5000));
+    EXPECT_FALSE(kept->CopyOut(299500, part.size(), part.data())) << "past its end";
+
+    // Another start that finds the file gone makes the picture anew and puts it in place; the
+    // picture read before keeps its bytes.
+    fs::remove(later.PathOf("chart one"));
+    CountingMaker another{Picture(300000, 9)};
+    EXPECT_EQ(PictureCache(folder).Get("chart one", another.Make())->TakeBytes(), another.bytes);
+    EXPECT_EQ(kept->TakeBytes(), maker.bytes);
+    // A file cut short under a picture gives no bytes, never wrong ones.
+    const simcache::Picture cut = later.Get("chart one", another.Make(), simcache::Holding::kInItsFile);
+    fs::resize_file(later.PathOf("chart one"), 1000);
+    EXPECT_FALSE(cut->CopyOut(0, part.size(), part.data()));
+    EXPECT_TRUE(cut->TakeBytes().empty());
+    fs::remove(later.PathOf("chart one"));
+    later.Get("chart one", maker.Make());
     EXPECT_EQ(FilesIn(folder), 1u) << "no scratch file is left";
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 }
@@ -104,9 +123,9 @@ TEST(PictureCache, ADamagedPictureIsNeverTrustedAndIsMadeAnew) {
         damage.apply(file, ReadFile(cache.PathOf("another picture")));
         WriteFile(cache.PathOf("the picture"), file);
 
-        EXPECT_EQ(cache.Get("the picture", maker.Make()), maker.bytes);
+        EXPECT_EQ(cache.Get("the picture", maker.Make())->TakeBytes(), maker.bytes);
         EXPECT_EQ(maker.calls, 2) << "made anew";
-        EXPECT_EQ(cache.Get("the picture", maker.Make()), maker.bytes);
+        EXPECT_EQ(cache.Get("the picture", maker.Make())->TakeBytes(), maker.bytes);
         EXPECT_EQ(maker.calls, 2) << "and kept whole again";
     }
 }
@@ -117,12 +136,12 @@ TEST(PictureCache, AFolderThatCannotBeWrittenOnlyCostsTheTimeOfMakingThePictures
     WriteFile(scratch / "cache", {1, 2, 3});
     PictureCache cache(scratch / "cache/tethrix/pictures");
     CountingMaker maker{Picture(5000, 4)};
-    EXPECT_EQ(cache.Get("picture", maker.Make()), maker.bytes);
-    EXPECT_EQ(cache.Get("picture", maker.Make()), maker.bytes);
+    EXPECT_EQ(cache.Get("picture", maker.Make())->TakeBytes(), maker.bytes);
+    EXPECT_EQ(cache.Get("picture", maker.Make())->TakeBytes(), maker.bytes);
     EXPECT_EQ(maker.calls, 2);
 
     PictureCache none("");
-    EXPECT_EQ(none.Get("picture", maker.Make()), maker.bytes) << "a cache without a folder keeps nothing";
+    EXPECT_EQ(none.Get("picture", maker.Make())->TakeBytes(), maker.bytes) << "a cache without a folder keeps nothing";
     EXPECT_TRUE(none.PathOf("picture").empty());
 }
 
@@ -138,12 +157,12 @@ TEST(PictureCache, SeveralPicturesComeInTheirOrderAndOnlyThoseNotKeptAreMade) {
         requests.push_back({"fresh " + std::to_string(i), fresh[i].Make()});
     }
     requests.insert(requests.begin() + 2, PictureRequest{"kept", kept.Make()});
-    const std::vector<std::vector<uint8_t>> pictures = cache.GetAll(requests);
+    const std::vector<simcache::Picture> pictures = cache.GetAll(requests);
     ASSERT_EQ(pictures.size(), 6u);
-    EXPECT_EQ(pictures[2], kept.bytes);
+    EXPECT_EQ(pictures[2]->TakeBytes(), kept.bytes);
     EXPECT_EQ(kept.calls, 1);
     for (size_t i = 0; i < fresh.size(); ++i) {
-        EXPECT_EQ(pictures[i < 2 ? i : i + 1], fresh[i].bytes) << i;
+        EXPECT_EQ(pictures[i < 2 ? i : i + 1]->TakeBytes(), fresh[i].bytes) << i;
         EXPECT_EQ(fresh[i].calls, 1) << i;
     }
 
@@ -154,7 +173,7 @@ TEST(PictureCache, SeveralPicturesComeInTheirOrderAndOnlyThoseNotKeptAreMade) {
     };
     EXPECT_THROW(cache.GetAll(failing), std::runtime_error);
     CountingMaker again{Picture(1000, 20)};
-    EXPECT_EQ(cache.Get("made", again.Make()), again.bytes);
+    EXPECT_EQ(cache.Get("made", again.Make())->TakeBytes(), again.bytes);
     EXPECT_EQ(again.calls, 0);
 }
 
@@ -164,12 +183,12 @@ TEST(PictureCache, TwoMakersOfOnePictureAtOnceLeaveOneWholeFile) {
     std::vector<std::thread> makers;
     for (int i = 0; i < 4; ++i) {
         // Each a start of its own, as two processes would be.
-        makers.emplace_back([&] { EXPECT_EQ(PictureCache(scratch.Path()).Get("shared", [&] { return bytes; }), bytes); });
+        makers.emplace_back([&] { EXPECT_EQ(PictureCache(scratch.Path()).Get("shared", [&] { return bytes; })->TakeBytes(), bytes); });
     }
     for (std::thread& maker : makers) maker.join();
     EXPECT_EQ(FilesIn(scratch.Path()), 1u) << "no scratch file is left";
     CountingMaker never{bytes};
-    EXPECT_EQ(PictureCache(scratch.Path()).Get("shared", never.Make()), bytes);
+    EXPECT_EQ(PictureCache(scratch.Path()).Get("shared", never.Make())->TakeBytes(), bytes);
     EXPECT_EQ(never.calls, 0) << "the file that stayed is whole";
 }
 
