@@ -51,6 +51,19 @@ std::optional<FireSceneCamera> ParseCamera(const std::string& rest) {
 
 uint32_t ChartTime(uint32_t n) { return kFirstChartTime + n * kChartSpacingSeconds; }
 
+// A chart of the picture cache as the bytes of a camera's file.
+class ChartBytes final : public firegen::StoredBytes {
+public:
+    explicit ChartBytes(simcache::Picture picture) : picture_(std::move(picture)) {}
+    uint64_t Size() const override { return picture_->Size(); }
+    bool Read(uint64_t offset, uint64_t count, uint8_t* out) const override {
+        return picture_->CopyOut(offset, count, out);
+    }
+
+private:
+    simcache::Picture picture_;
+};
+
 // The computer's local wall-clock time counted in seconds since 1970, as a camera clock holds it.
 uint32_t HostClockSeconds() {
     const time_t now = static_cast<time_t>(platform::WallSeconds());
@@ -124,17 +137,17 @@ std::vector<simfire::FaultRule> FireSceneCamera::Faults() const {
 
 simfire::CameraConfig FireSceneCamera::Config() const { return FireScene::Configs({*this}).front(); }
 
-simfire::CameraConfig FireSceneCamera::Config(std::vector<std::vector<uint8_t>> made) const {
+simfire::CameraConfig FireSceneCamera::Config(const std::vector<simcache::Picture>& made) const {
     firegen::CameraFsBuilder tree = firegen::CameraFsBuilder::Typical(root);
     if (cards >= 2) tree.Folder("CARD1");
     uint32_t n = 0;
     for (uint32_t chart = 1; chart <= memory; ++chart) {
         ++n;
-        tree.File("MEMORY\\" + ChartName(n), std::move(made.at(n - 1)), ChartTime(n));
+        tree.File("MEMORY\\" + ChartName(n), std::make_shared<ChartBytes>(made.at(n - 1)), ChartTime(n));
     }
     for (uint32_t chart = 1; chart <= charts && cards > 0; ++chart) {
         ++n;
-        tree.File("CARD0\\" + folder + "\\" + ChartName(n), std::move(made.at(n - 1)), ChartTime(n));
+        tree.File("CARD0\\" + folder + "\\" + ChartName(n), std::make_shared<ChartBytes>(made.at(n - 1)), ChartTime(n));
         if (chart <= sounds) {
             tree.File("CARD0\\" + folder + "\\" + SoundName(n), WavWriter::Build(4000, 8000, uint16_t(n)),
                       ChartTime(n) + kSoundDelaySeconds);
@@ -169,13 +182,15 @@ std::vector<simfire::CameraConfig> FireScene::Configs(const std::vector<FireScen
     for (const FireSceneCamera& camera : cameras) {
         for (uint32_t n = 1; n <= camera.StartingCharts(); ++n) requests.push_back(camera.ChartRequest(n));
     }
-    const std::vector<simcache::Picture> made = simcache::PictureCache::User().GetAll(requests);
+    // The charts stay in their kept files, read as a client asks for them.
+    const std::vector<simcache::Picture> made =
+        simcache::PictureCache::User().GetAll(requests, simcache::Holding::kInItsFile);
     std::vector<simfire::CameraConfig> configs;
     auto next = made.begin();
     for (const FireSceneCamera& camera : cameras) {
-        std::vector<std::vector<uint8_t>> charts;
-        for (uint32_t n = 1; n <= camera.StartingCharts(); ++n) charts.push_back((*next++)->TakeBytes());
-        configs.push_back(camera.Config(std::move(charts)));
+        const auto end = next + camera.StartingCharts();
+        configs.push_back(camera.Config(std::vector<simcache::Picture>(next, end)));
+        next = end;
     }
     return configs;
 }

@@ -8,7 +8,8 @@
 // with a WAV taken a few seconds later; MEMORY holds `memory` charts. New pictures go to
 // the same folder and are test charts too. Charts are raw files of the model's family at the
 // size of its sensor, or at `size`; a real-size chart takes a moment to make, so each is made
-// once and kept in the user's cache folder (simcache::PictureCache). The data of its commands
+// once and kept in the user's cache folder (simcache::PictureCache), whose file the camera reads
+// it from as the host asks for it. The data of its commands
 // crosses the bus at `rate` megabytes a second (about 40, IEEE-1394a, unless
 // TETHRIX_SIMULATE_RATE says otherwise). Its clock starts at the computer's local time.
 // Faults on demand: the camera leaves the bus at its next Take Picture (`unplug=shutter`),
@@ -58,7 +59,7 @@ struct FireSceneCamera {
     // The numbers of the charts it holds from the start: MEMORY's, then CARD0's.
     uint32_t StartingCharts() const;
     // The camera with the charts it holds from the start, numbers 1 to StartingCharts().
-    simfire::CameraConfig Config(std::vector<std::vector<uint8_t>> charts) const;
+    simfire::CameraConfig Config(const std::vector<simcache::Picture>& charts) const;
 };
 
 class FireScene {
