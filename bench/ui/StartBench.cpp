@@ -93,9 +93,14 @@ double TimeOneStart(const FreshSettings& settings, double* spawnMs = nullptr) {
             break;
         }
         int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) return -1;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            std::fprintf(stderr, "the program ended before its main window (status %d):\n%s\n", status,
+                         CommandOutput("cat '" + StartLog(settings) + "'").c_str());
+            return -1;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    if (elapsed < 0) std::fprintf(stderr, "no main window after %lld s\n", static_cast<long long>(kGiveUpAfter.count()));
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
