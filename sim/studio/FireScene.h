@@ -9,9 +9,9 @@
 // the same folder and are test charts too. Charts are raw files of the model's family at the
 // size of its sensor, or at `size`; a real-size chart takes a moment to make, so each is made
 // once and kept in the user's cache folder (simcache::PictureCache), whose file the camera reads
-// it from as the host asks for it. The data of its commands
-// crosses the bus at `rate` megabytes a second (about 40, IEEE-1394a, unless
-// TETHRIX_SIMULATE_RATE says otherwise). Its clock starts at the computer's local time.
+// it from as the host asks for it. The data of its commands crosses the bus at `rate` megabytes
+// a second (about 40, IEEE-1394a, unless TETHRIX_SIMULATE_RATE says otherwise). Its clock
+// starts at the computer's local time.
 // Faults on demand: the camera leaves the bus at its next Take Picture (`unplug=shutter`),
 // answers busy to its next N Take Picture commands (`busy=N`), reports a full card and refuses
 // pictures (`cardfull=1`); the read that passes N bytes read from it in all has the camera
@@ -56,7 +56,7 @@ struct FireSceneCamera {
     std::vector<uint8_t> Chart(uint32_t n) const;
     // The n-th chart as the cache asks for it: its key and how to make it.
     simcache::PictureRequest ChartRequest(uint32_t n) const;
-    // The numbers of the charts it holds from the start: MEMORY's, then CARD0's.
+    // How many charts it holds from the start: MEMORY's, then CARD0's, numbered from 1.
     uint32_t StartingCharts() const;
     // The camera with the charts it holds from the start, numbers 1 to StartingCharts().
     simfire::CameraConfig Config(const std::vector<simcache::Picture>& charts) const;

@@ -227,7 +227,9 @@ TEST(SceneKinds, AnIeee1394CamerasClockStartsAtTheComputersLocalTime) {
     for (const char* line : {"fire size=64x48\n", "fire size=64x48 clock=stop\n"}) {
         SCOPED_TRACE(line);
         for (const auto& property : FireScene::Parse(line)[0].Config().properties) {
-            if (property.key == "clockSec") EXPECT_EQ(property.value, firegen::BigEndianValue(1765000000));
+            if (property.key == "clockSec") {
+                EXPECT_EQ(property.value, firegen::BigEndianValue(1765000000));
+            }
         }
     }
 }
