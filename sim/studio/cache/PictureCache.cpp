@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -202,11 +203,30 @@ std::string PictureCache::FullKey(const std::string& key) const {
     return std::string("generators ") + GeneratorId() + " " + key;
 }
 
+std::string PictureCache::GeneratorFolder() const { return folder_.empty() ? folder_ : folder_ + "/" + GeneratorId(); }
+
 std::string PictureCache::PathOf(const std::string& key) const {
     if (folder_.empty()) return {};
     char name[32];
     std::snprintf(name, sizeof name, "%016llx.pic", static_cast<unsigned long long>(Fnv1a(FullKey(key))));
-    return folder_ + "/" + name;
+    return GeneratorFolder() + "/" + name;
+}
+
+void PictureCache::ForgetOtherGenerators() {
+    if (othersForgotten_.exchange(true)) return;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_, error)) {
+        const std::string name = entry.path().filename().string();
+        const bool generatorFolder = name.size() == 16 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+        if (!generatorFolder || name == GeneratorId() || !entry.is_directory(error)) continue;
+        // Only the files this cache writes go; a folder with anything else in it stays.
+        for (const fs::directory_entry& file : fs::directory_iterator(entry.path(), error)) {
+            const std::string extension = file.path().extension().string();
+            if (extension == ".pic" || extension == ".scratch") fs::remove(file.path(), error);
+        }
+        fs::remove(entry.path(), error);
+    }
 }
 
 Picture PictureCache::Read(const std::string& key, Holding holding) const {
@@ -252,10 +272,13 @@ Picture PictureCache::Read(const std::string& key, Holding holding) const {
 void PictureCache::Keep(const std::string& key, const std::vector<uint8_t>& bytes) {
     const std::string path = PathOf(key);
     if (path.empty()) return;
-    if (!MakeFolders(folder_)) {
+    if (!MakeFolders(GeneratorFolder())) {
         ReportCannotKeep(folder_, errno);
         return;
     }
+    // Pictures of other generators would never be read again: a new picture makes room for
+    // its own kind.
+    ForgetOtherGenerators();
     const std::string fullKey = FullKey(key);
     std::vector<uint8_t> header(kMagic, kMagic + sizeof kMagic);
     PutLe(header, fullKey.size(), 4);

@@ -5,14 +5,16 @@
 // under a key that names everything its bytes depend on; the identity of the generators' sources
 // is part of every key, so a changed generator never meets the pictures of an earlier one.
 //
-// A kept picture is one file: a header with the whole key, the picture's size and a hash of its
-// bytes, then the bytes. It is written to a scratch file and renamed into place, so that a
+// A kept picture is one file, in a folder named after the generators' identity (the folders of
+// other generators are removed when this one keeps a picture): a header with the whole key, the
+// picture's size and a hash of its bytes, then the bytes. It is written to a scratch file and renamed into place, so that a
 // reader (of this process or another) sees a whole file or none, and it is checked when read:
 // a damaged one is reported on stderr and made anew. A folder that cannot be written only
 // costs the time of making the pictures again.
 //
 // A picture comes into memory whole, or stays in its kept file, open, whose bytes are read as
 // a client asks for them: a studio's first pictures are tens of megabytes that nobody may read.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,8 +91,13 @@ private:
     Picture Read(const std::string& key, Holding holding) const;
     void Keep(const std::string& key, const std::vector<uint8_t>& bytes);
     std::string FullKey(const std::string& key) const;
+    // The folder of this build's generators: the pictures of other ones lie beside it.
+    std::string GeneratorFolder() const;
+    // Removes the pictures of other generators, once.
+    void ForgetOtherGenerators();
 
     std::string folder_;
+    std::atomic<bool> othersForgotten_{false};
 };
 
 }  // namespace simcache

@@ -48,12 +48,12 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
                                                                    static_cast<std::streamsize>(bytes.size()));
 }
 
-size_t FilesIn(const std::string& folder) {
+size_t FilesIn(const fs::path& folder) {
     size_t count = 0;
     for (const auto& entry : fs::directory_iterator(folder)) count += entry.is_regular_file() ? 1 : 0;
     return count;
@@ -94,7 +94,7 @@ TEST(PictureCache, APictureIsMadeOnceAndReadBackAtALaterStart) {
     EXPECT_TRUE(cut->TakeBytes().empty());
     fs::remove(later.PathOf("chart one"));
     later.Get("chart one", maker.Make());
-    EXPECT_EQ(FilesIn(folder), 1u) << "no scratch file is left";
+    EXPECT_EQ(FilesIn(fs::path(later.PathOf("chart one")).parent_path()), 1u) << "no scratch file is left";
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
@@ -186,10 +186,33 @@ TEST(PictureCache, TwoMakersOfOnePictureAtOnceLeaveOneWholeFile) {
         makers.emplace_back([&] { EXPECT_EQ(PictureCache(scratch.Path()).Get("shared", [&] { return bytes; })->TakeBytes(), bytes); });
     }
     for (std::thread& maker : makers) maker.join();
-    EXPECT_EQ(FilesIn(scratch.Path()), 1u) << "no scratch file is left";
+    EXPECT_EQ(FilesIn(fs::path(PictureCache(scratch.Path()).PathOf("shared")).parent_path()), 1u)
+        << "no scratch file is left";
     CountingMaker never{bytes};
     EXPECT_EQ(PictureCache(scratch.Path()).Get("shared", never.Make())->TakeBytes(), bytes);
     EXPECT_EQ(never.calls, 0) << "the file that stayed is whole";
+}
+
+TEST(PictureCache, PicturesOfOtherGeneratorsMakeRoomWhenAPictureIsKept) {
+    const ScratchFolder scratch;
+    const fs::path base = scratch.Path();
+    // Pictures an earlier build kept, and what else may lie in the folder.
+    fs::create_directories(base / "0123456789abcdef");
+    WriteFile(base / "0123456789abcdef/00000000000000aa.pic", Picture(1000, 1));
+    WriteFile(base / "0123456789abcdef/00000000000000ab.pic.77-0.scratch", Picture(10, 1));
+    fs::create_directories(base / "fedcba9876543210");
+    WriteFile(base / "fedcba9876543210/notes.txt", {1});
+    fs::create_directories(base / "holiday");
+    WriteFile(base / "holiday/00000000000000aa.pic", {1});
+
+    PictureCache cache(scratch.Path());
+    CountingMaker maker{Picture(2000, 2)};
+    cache.Get("picture", maker.Make());
+    EXPECT_FALSE(fs::exists(base / "0123456789abcdef")) << "another generator's pictures are gone";
+    EXPECT_TRUE(fs::exists(base / "fedcba9876543210/notes.txt")) << "only the cache's own files go";
+    EXPECT_TRUE(fs::exists(base / "holiday/00000000000000aa.pic")) << "a folder the cache never made stays";
+    EXPECT_TRUE(fs::exists(cache.PathOf("picture")));
+    EXPECT_EQ(fs::path(cache.PathOf("picture")).parent_path().filename().string(), PictureCache::GeneratorId());
 }
 
 TEST(PictureCache, TheUsersFolderFollowsTheCacheVariablesAndNeedsAnAbsoluteOne) {
