@@ -80,11 +80,14 @@ endif()
 # The project root is the include root: #include "foundation/OrxError.h".
 include_directories(${PROJECT_SOURCE_DIR})
 
-# Environment every test runs in: fixed time zone, modules and profiles from the build.
+# Environment every test runs in: fixed time zone, modules and profiles from the build; the
+# simulated studio keeps its pictures in the build and moves data without a bus's delay.
 set(TETHRIX_TEST_ENV
   "TZ=UTC"
   "LC_ALL=C"
   "QT_QPA_PLATFORM=offscreen"
+  "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache"
+  "TETHRIX_SIMULATE_RATE=unlimited"
   "TETHRIX_MODULE_PATH=${CMAKE_BINARY_DIR}/bin"
   "TETHRIX_COLOR_DIR=${CMAKE_BINARY_DIR}/bin/color"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"

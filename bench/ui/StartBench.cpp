@@ -1,8 +1,12 @@
 // How long the program takes, from its start, to show its main window on the default simulated
-// studio: the built `tethrix` is started five times on the X server of DISPLAY (run this under
-// xvfb-run), each time in fresh settings, and the time until its main window is mapped is taken
-// from outside; the run ends with the median and the target of 1300 ms. With TETHRIX_DEBUG set
-// the program's own account of its start-up steps is printed from the last run.
+// studio, against the same studio with small pictures (sim/plugins/scenes/quick.scene): the
+// built `tethrix` is started five times on each, in turns, on the X server of DISPLAY (run this
+// under xvfb-run), each time in fresh settings, and the time until its main window is mapped is
+// taken from outside. The studio's pictures stay in the user's cache folder, as on a machine
+// that started the program before: one untimed start of each studio first puts them there. The
+// run ends with the medians, the target of 1300 ms and the ratio to the small-picture start
+// (target 1.5). With TETHRIX_DEBUG set the program's own account of its start-up steps is
+// printed from the last run of the default studio.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -34,6 +38,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kTargetMs = 1300.0;
+constexpr double kTargetRatio = 1.5;
 constexpr const char* kWindowTitle = "TALVO PROFESSIONAL TLX Tethrix";
 constexpr auto kGiveUpAfter = std::chrono::seconds(30);
 
@@ -57,15 +62,17 @@ std::string StartLog(const FreshSettings& settings) { return settings.Folder() +
 
 std::string lastLog;
 double lastSpawnMs = 0;
-std::vector<double> starts;
+std::vector<double> starts;       // the default studio's
+std::vector<double> quickStarts;  // quick.scene's
 
 double MonotonicMs(Clock::time_point at) {
     return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
 }
 
 // Starts the program, waits for its main window and stops it; answers the milliseconds from
-// the start to the mapped window, or a negative value when no window came.
-double TimeOneStart(const FreshSettings& settings) {
+// the start to the mapped window, or a negative value when no window came. `spawnMs` receives
+// the monotonic time of the start.
+double TimeOneStart(const FreshSettings& settings, double* spawnMs = nullptr) {
     const std::string folder = platform::ProgramFolder();
     const std::string program = folder + "/tethrix";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
@@ -75,7 +82,7 @@ double TimeOneStart(const FreshSettings& settings) {
     posix_spawn_file_actions_addopen(&actions, 2, StartLog(settings).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const Clock::time_point start = Clock::now();
-    lastSpawnMs = MonotonicMs(start);
+    if (spawnMs != nullptr) *spawnMs = MonotonicMs(start);
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
@@ -86,9 +93,14 @@ double TimeOneStart(const FreshSettings& settings) {
             break;
         }
         int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) return -1;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            std::fprintf(stderr, "the program ended before its main window (status %d):\n%s\n", status,
+                         CommandOutput("cat '" + StartLog(settings) + "'").c_str());
+            return -1;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    if (elapsed < 0) std::fprintf(stderr, "no main window after %lld s\n", static_cast<long long>(kGiveUpAfter.count()));
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -96,23 +108,41 @@ double TimeOneStart(const FreshSettings& settings) {
 }
 
 
-void BM_MainWindowAfterStart(benchmark::State& state) {
+void TimeStarts(benchmark::State& state, const std::string& scene, std::vector<double>& times) {
     for (auto _ : state) {
-        FreshSettings settings("start");
-        const double ms = TimeOneStart(settings);
+        FreshSettings settings("start", scene);
+        double spawnMs = 0;
+        const double ms = TimeOneStart(settings, &spawnMs);
         if (ms < 0) {
             state.SkipWithError("the main window did not appear");
             return;
         }
         state.SetIterationTime(ms / 1000.0);
-        starts.push_back(ms);
+        times.push_back(ms);
+        if (&times != &starts) continue;
+        lastSpawnMs = spawnMs;
         std::ifstream log(StartLog(settings));
         std::stringstream text;
         text << log.rdbuf();
         lastLog = text.str();
     }
 }
+
+void BM_MainWindowAfterStart(benchmark::State& state) { TimeStarts(state, "default", starts); }
+void BM_MainWindowAfterStartWithSmallPictures(benchmark::State& state) {
+    TimeStarts(state, TETHRIX_QUICK_SCENE, quickStarts);
+}
 BENCHMARK(BM_MainWindowAfterStart)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainWindowAfterStartWithSmallPictures)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
 
 }  // namespace
 
@@ -121,12 +151,24 @@ int main(int argc, char** argv) {
         std::cerr << "bench_ui_start needs an X server: run it under xvfb-run\n";
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
+    // The two studios' starts take turns, so that both meet the same load of the machine.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.push_back(interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    for (const char* scene : {"default", TETHRIX_QUICK_SCENE}) {
+        FreshSettings settings("first-start", scene);
+        std::printf("untimed first start of %s (its pictures into the cache): %.0f ms\n", scene,
+                    TimeOneStart(settings));
+    }
     benchmark::RunSpecifiedBenchmarks();
-    if (starts.empty()) return 1;
-    std::sort(starts.begin(), starts.end());
-    const double median = starts[starts.size() / 2];
+    if (starts.empty() || quickStarts.empty()) return 1;
+    const double median = Median(starts);
+    const double quick = Median(quickStarts);
     std::printf("main window after %.0f ms (median of %zu), target %.0f ms\n", median, starts.size(), kTargetMs);
+    std::printf("with small pictures (quick.scene) after %.0f ms (median of %zu): %.2f times as long, target %.1f\n",
+                quick, quickStarts.size(), median / quick, kTargetRatio);
     if (!lastLog.empty()) {
         // The program's own account starts with the monotonic time at which it began.
         const std::string mark = "start-up: begins at ";

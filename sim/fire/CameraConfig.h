@@ -32,6 +32,9 @@ struct CameraConfig {
     CaptureSource capture;          // empty: 1000 pattern bytes per capture
     bool clockRuns = false;         // "clockSec" runs on from what was last set
     std::map<uint8_t, uint32_t> opcodeLatencyMs;  // device-side delay per opcode (default 0)
+    // The speed of the bus for the data of a command, which then takes its time on top of the
+    // opcode's latency; 0 (the default): no limit.
+    uint64_t bytesPerSecond = 0;
     uint32_t installMs = 3000;
     uint32_t formatMs = 2000;
     uint32_t formatError = 0;   // "asyncCommandError" after a format

@@ -73,10 +73,21 @@ const CameraFsNode* CameraFs::Find(const std::string& path) const {
     return const_cast<CameraFs*>(this)->Find(path, nullptr);
 }
 
+uint64_t CameraFs::FileSize(const CameraFsNode& file) { return file.stored ? file.stored->Size() : file.content.size(); }
+
+bool CameraFs::Materialise(CameraFsNode& file) {
+    if (!file.stored) return true;
+    std::vector<uint8_t> bytes(FileSize(file));
+    if (!file.stored->Read(0, bytes.size(), bytes.data())) return false;
+    file.content = std::move(bytes);
+    file.stored = nullptr;
+    return true;
+}
+
 std::vector<uint8_t> CameraFs::Record(const CameraFsNode& node) {
     std::vector<uint8_t> r(32, 0);
     std::memcpy(r.data(), node.name.data(), std::min<size_t>(node.name.size(), 16));
-    uint32_t size = node.folder ? uint32_t(Listing(node).size()) : uint32_t(node.content.size());
+    uint32_t size = node.folder ? uint32_t(Listing(node).size()) : uint32_t(FileSize(node));
     if (node.sizeOverride) size = *node.sizeOverride;
     PutBe32(&r[16], node.time);
     PutBe32(&r[20], size);
@@ -102,7 +113,14 @@ uint32_t CameraFs::Contents(const std::string& path, std::vector<uint8_t>* bytes
     }
     const CameraFsNode* node = Find(path);
     if (!node) return kCodeNotFound;
-    *bytes = node->folder ? Listing(*node) : node->content;
+    if (node->folder) {
+        *bytes = Listing(*node);
+    } else if (node->stored) {
+        bytes->assign(FileSize(*node), 0);
+        if (!node->stored->Read(0, bytes->size(), bytes->data())) return kCodeRefused;
+    } else {
+        *bytes = node->content;
+    }
     return 0;
 }
 
@@ -118,18 +136,23 @@ uint32_t CameraFs::ReadRange(const std::string& path, uint32_t offset, uint32_t 
         if (const uint32_t code = Contents(path, &built)) return code;
         whole = &built;
     }
+    const uint64_t size = node && !node->folder ? FileSize(*node) : whole->size();
     // Hosts ask for whole quadlets, so the tail of an object of any size reads with a zero pad.
     const uint64_t end = uint64_t(offset) + length;
-    if (end > ((uint64_t(whole->size()) + 3) & ~uint64_t(3))) return kCodePastEnd;
-    const size_t available = offset < whole->size() ? size_t(std::min<uint64_t>(end, whole->size()) - offset) : 0;
+    if (end > ((size + 3) & ~uint64_t(3))) return kCodePastEnd;
+    const size_t available = offset < size ? size_t(std::min<uint64_t>(end, size) - offset) : 0;
     bytes->assign(length, 0);
-    if (available) std::copy_n(whole->begin() + offset, available, bytes->begin());
+    if (available == 0) return 0;
+    // A file stored elsewhere that no longer gives its bytes fails the read, never gives others.
+    if (node && node->stored) return node->stored->Read(offset, available, bytes->data()) ? 0 : kCodeRefused;
+    std::copy_n(whole->begin() + offset, available, bytes->begin());
     return 0;
 }
 
 uint32_t CameraFs::WriteFile(const std::string& path, uint32_t offset, const std::vector<uint8_t>& bytes) {
     CameraFsNode* node = Find(path, nullptr);
     if (!node || node->folder) return kCodeNotFound;
+    if (!Materialise(*node)) return kCodeRefused;
     const size_t end = size_t(offset) + bytes.size();
     if (node->content.size() < end) node->content.resize(end, 0);
     std::copy(bytes.begin(), bytes.end(), node->content.begin() + offset);
@@ -140,6 +163,7 @@ uint32_t CameraFs::Truncate(const std::string& path) {
     CameraFsNode* node = Find(path, nullptr);
     if (!node || node->folder) return kCodeNotFound;
     node->content.clear();
+    node->stored = nullptr;
     return 0;
 }
 
@@ -210,6 +234,7 @@ void CameraFs::PutFile(const std::string& path, std::vector<uint8_t> content, ui
     file->folder = false;
     file->time = time;
     file->content = std::move(content);
+    file->stored = nullptr;
 }
 
 bool CameraFs::EmptyFolder(const std::string& path) {

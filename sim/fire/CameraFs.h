@@ -3,6 +3,9 @@
 // root's name (the storage prefix): "TLX00042\MEMORY\IMG_0001.TIF". A leading '\' is allowed;
 // names compare without regard to case. Listings are the children's 32-byte big-endian
 // records, hidden ones included (hiding is the host's business).
+// A file's bytes are its node's content, or lie elsewhere (firegen::StoredBytes: a large picture
+// kept in a file of the host) and are read as the host asks for them; a write to such a file
+// takes its bytes in first. A file whose stored bytes cannot be had answers 0x220000.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +55,9 @@ public:
     static std::vector<uint8_t> Listing(const firegen::CameraFsNode& folder);
 
 private:
+    static uint64_t FileSize(const firegen::CameraFsNode& file);
+    // A file stored elsewhere takes its bytes into its content; false when they cannot be had.
+    static bool Materialise(firegen::CameraFsNode& file);
     // The node at a path below the prefix, or nullptr; `parent` gets its folder.
     firegen::CameraFsNode* Find(const std::string& path, firegen::CameraFsNode** parent = nullptr);
     const firegen::CameraFsNode* Find(const std::string& path) const;

@@ -82,6 +82,8 @@ private:
     static bool WithinBudget(FaultRule& rule, uint32_t sent);
     void PassBudget(FaultRule& rule, uint64_t dataAddress, const std::vector<uint8_t>& data, Status status);
     void DropLoginWhenExpired();
+    // The time the data of `bytes` takes on the bus after what it carries already, in whole ms.
+    uint32_t DataPhaseMs(uint32_t bytes);
 
     FireLink& link_;
     CameraConfig& config_;
@@ -100,6 +102,7 @@ private:
     bool armed_ = false;
     std::deque<std::array<uint8_t, 24>> events_;
     uint32_t recordedValue_ = 0;
+    uint64_t busFreeUs_ = 0;  // when the data of the commands so far has crossed the bus
     uint32_t agentResets_ = 0;
 };
 

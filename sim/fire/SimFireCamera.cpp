@@ -6,7 +6,7 @@ namespace simfire {
 
 SimFireCamera::SimFireCamera(FireLink& link, CameraConfig config)
     : config_(std::move(config)),
-      fs_(config_.tree),
+      fs_(std::move(config_.tree)),  // the camera's files live in its file system alone
       properties_(config_.properties),
       commands_(config_, fs_, properties_, [this](uint32_t code) { target_.PostEvent(code); }),
       target_(link, config_, commands_) {

@@ -55,6 +55,7 @@ std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
         else if (key == "sensor" && (n = Number(value, 2))) camera.sensor = uint8_t(*n);
         else if (key == "colour" && (n = Number(value, 1))) camera.colour = *n == 1;
         else if (camera.faults.Take(key, value)) continue;
+        else if (const auto rate = key == "rate" ? simscene::Rate(value) : std::nullopt) camera.bytesPerSecond = *rate;
         else if (key == "capture" && (value == "memory" || value == "card"))
             camera.capture = value == "card" ? CaptureTarget::kCard : CaptureTarget::kMemory;
         else return {};

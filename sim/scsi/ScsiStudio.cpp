@@ -1,13 +1,30 @@
 #include "sim/scsi/ScsiStudio.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 
+#include "platform/Clock.h"
 #include "sim/scsi/ScsiCameraSim.h"
 #include "sim/scsi/ScsiScene.h"
 #include "sim/scsi/SimScsiBus.h"
 
 namespace ScsiStudio {
+namespace {
+
+// The computer's local time as the camera's clock bytes: year since 1900, month, day, hour,
+// minute, second.
+std::array<uint8_t, 6> HostClockBytes() {
+    const time_t now = static_cast<time_t>(platform::WallSeconds());
+    struct tm local {};
+    if (localtime_r(&now, &local) == nullptr) return {101, 3, 1, 10, 0, 0};
+    return {uint8_t(std::clamp(local.tm_year, 0, 255)), uint8_t(local.tm_mon + 1), uint8_t(local.tm_mday),
+            uint8_t(local.tm_hour), uint8_t(local.tm_min), uint8_t(std::min(local.tm_sec, 59))};
+}
+
+}  // namespace
 
 void InstallOnce() {
     static std::once_flag once;
@@ -24,7 +41,9 @@ void InstallOnce() {
             for (uint32_t n = 1; n <= camera.memory; ++n) memory.push_back(camera.Chart(n));
             device->SetMemoryImages(std::move(memory));
             device->SetNoRoom(camera.faults.cardFull);
+            device->SetClock(HostClockBytes());
             bus->Attach(uint8_t(camera.adapter), uint8_t(camera.target), device);
+            bus->SetRate(uint8_t(camera.adapter), uint8_t(camera.target), camera.bytesPerSecond);
             for (const simscsi::ScsiFaultRule& rule : camera.Faults()) bus->AddFault(rule);
         }
         platform::aspi::InstallBus(bus);

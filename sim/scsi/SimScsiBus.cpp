@@ -92,6 +92,24 @@ void SimScsiBus::Attach(uint8_t adapter, uint8_t target, std::shared_ptr<ScsiTar
 
 void SimScsiBus::RemoveTarget(uint8_t adapter, uint8_t target) { Attach(adapter, target, nullptr); }
 
+void SimScsiBus::SetRate(uint8_t adapter, uint8_t target, uint64_t bytesPerSecond) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (adapter < adapters_.size() && target < kTargetsPerAdapter) adapters_[adapter].rates[target] = bytesPerSecond;
+}
+
+uint64_t SimScsiBus::DataCrossedUs(uint8_t adapter, uint8_t target, uint64_t bytes) {
+    const uint64_t now = platform::PerformanceCounter();
+    if (adapter >= adapters_.size() || target >= kTargetsPerAdapter) return now;
+    Adapter& bus = adapters_[adapter];
+    if (bus.rates[target] == 0 || bytes == 0) return now;
+    // A request that follows within this of the bus coming free keeps it busy: the parts of a
+    // millisecond carry over, so that a run of requests moves at the bus's speed.
+    constexpr uint64_t kBackToBackUs = 2000;
+    if (bus.busFreeUs + kBackToBackUs < now) bus.busFreeUs = now;
+    bus.busFreeUs += bytes * 1000000u / bus.rates[target];
+    return bus.busFreeUs;
+}
+
 void SimScsiBus::AddFault(const ScsiFaultRule& rule) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     rules_.push_back(RuleState{rule});
@@ -221,6 +239,7 @@ void SimScsiBus::Submit(const ScsiRequest& request, std::vector<uint8_t> dataOut
     ScsiOutcome outcome;
     const ScsiFaultAction* fault = nullptr;
     ScsiFaultAction taken;
+    uint64_t crossedUs = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         ++counters_.submitted;
@@ -237,9 +256,13 @@ void SimScsiBus::Submit(const ScsiRequest& request, std::vector<uint8_t> dataOut
             ++counters_.neverCompleted;
             return;
         }
+        crossedUs = DataCrossedUs(request.adapter, request.target, outcome.data.size() + dataOut.size());
     }
     const bool delayed = fault != nullptr && (taken.kind == ScsiFaultKind::kDelay || taken.kind == ScsiFaultKind::kLateAfterAbort);
     if (!delayed) {
+        // The data takes its time on the bus; other requests go on meanwhile.
+        const uint64_t now = platform::PerformanceCounter();
+        if (crossedUs > now) platform::SleepMs(uint32_t((crossedUs - now + 999) / 1000));
         done(std::move(outcome));
         return;
     }

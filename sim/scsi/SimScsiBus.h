@@ -68,6 +68,9 @@ public:
     void Attach(uint8_t adapter, uint8_t target, std::shared_ptr<ScsiTarget> device);
     // The device leaves: its id answers with a selection time-out from now on.
     void RemoveTarget(uint8_t adapter, uint8_t target);
+    // The speed at which the target's data crosses its adapter's bus, in bytes a second; a
+    // request then completes once its data has crossed. 0 (the default): at once.
+    void SetRate(uint8_t adapter, uint8_t target, uint64_t bytesPerSecond);
     void AddFault(const ScsiFaultRule& rule);
     void ClearFaults();
 
@@ -88,6 +91,8 @@ private:
     struct Adapter {
         platform::aspi::AdapterInfo info;
         std::shared_ptr<ScsiTarget> targets[kTargetsPerAdapter];
+        uint64_t rates[kTargetsPerAdapter] = {};  // bytes a second, 0: no limit
+        uint64_t busFreeUs = 0;                   // when the data so far has crossed the bus
     };
     struct RuleState {
         ScsiFaultRule rule;
@@ -106,6 +111,8 @@ private:
     void Deliver(uint64_t tag, platform::aspi::ScsiCompletion done, platform::aspi::ScsiOutcome outcome,
                  uint32_t delayMs, bool late);
     void Record(const platform::aspi::ScsiRequest& request, const platform::aspi::ScsiOutcome& outcome);
+    // The clock's microseconds at which `bytes` of the target's data have crossed the bus.
+    uint64_t DataCrossedUs(uint8_t adapter, uint8_t target, uint64_t bytes);
 
     std::recursive_mutex mutex_;
     std::vector<Adapter> adapters_;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
+#include "platform/Clock.h"
 #include "sim/fire/PropertyStore.h"
 #include "sim/fire/TlxCommandSet.h"
 #include "sim/studio/SceneFile.h"
@@ -44,6 +46,7 @@ std::optional<FireSceneCamera> ParseCamera(const std::string& rest) {
         else if (const auto size = key == "size" ? simscene::Size(value, 16, 20000) : std::nullopt)
             camera.size = {size->width, size->height};
         else if (key == "clock" && (value == "run" || value == "stop")) camera.clockRuns = value == "run";
+        else if (const auto rate = key == "rate" ? simscene::Rate(value) : std::nullopt) camera.bytesPerSecond = *rate;
         else if (!camera.faults.Take(key, value)) return {};
     }
     // The default of one sound goes only with a chart to belong to; a count given is kept to.
@@ -53,6 +56,27 @@ std::optional<FireSceneCamera> ParseCamera(const std::string& rest) {
 }
 
 uint32_t ChartTime(uint32_t n) { return kFirstChartTime + n * kChartSpacingSeconds; }
+
+// A chart of the picture cache as the bytes of a camera's file.
+class ChartBytes final : public firegen::StoredBytes {
+public:
+    explicit ChartBytes(simcache::Picture picture) : picture_(std::move(picture)) {}
+    uint64_t Size() const override { return picture_->Size(); }
+    bool Read(uint64_t offset, uint64_t count, uint8_t* out) const override {
+        return picture_->CopyOut(offset, count, out);
+    }
+
+private:
+    simcache::Picture picture_;
+};
+
+// The computer's local wall-clock time counted in seconds since 1970, as a camera clock holds it.
+uint32_t HostClockSeconds() {
+    const time_t now = static_cast<time_t>(platform::WallSeconds());
+    struct tm local {};
+    if (localtime_r(&now, &local) == nullptr) return static_cast<uint32_t>(now);
+    return static_cast<uint32_t>(now + local.tm_gmtoff);
+}
 
 }  // namespace
 
@@ -72,9 +96,20 @@ rawgen::ChartSize FireSceneCamera::PictureSize() const {
     return size.width != 0 && size.height != 0 ? size : rawgen::StudioChart::RealSize(model);
 }
 
-std::vector<uint8_t> FireSceneCamera::Chart(uint32_t n) const {
-    return rawgen::StudioChart::Build(model, n, PictureSize());
+simcache::PictureRequest FireSceneCamera::ChartRequest(uint32_t n) const {
+    const rawgen::ChartSize chart = PictureSize();
+    const std::string key = "chart model=" + model + " number=" + std::to_string(n) + " size=" +
+                            std::to_string(chart.width) + "x" + std::to_string(chart.height);
+    const std::string body = model;
+    return {key, [body, n, chart] { return rawgen::StudioChart::Build(body, n, chart); }};
 }
+
+std::vector<uint8_t> FireSceneCamera::Chart(uint32_t n) const {
+    const simcache::PictureRequest request = ChartRequest(n);
+    return simcache::PictureCache::User().Get(request.key, request.make)->TakeBytes();
+}
+
+uint32_t FireSceneCamera::StartingCharts() const { return memory + (cards > 0 ? charts : 0); }
 
 std::vector<simfire::FaultRule> FireSceneCamera::Faults() const {
     using simfire::FaultAction;
@@ -106,17 +141,19 @@ std::vector<simfire::FaultRule> FireSceneCamera::Faults() const {
     return rules;
 }
 
-simfire::CameraConfig FireSceneCamera::Config() const {
+simfire::CameraConfig FireSceneCamera::Config() const { return FireScene::Configs({*this}).front(); }
+
+simfire::CameraConfig FireSceneCamera::Config(const std::vector<simcache::Picture>& made) const {
     firegen::CameraFsBuilder tree = firegen::CameraFsBuilder::Typical(root);
     if (cards >= 2) tree.Folder("CARD1");
     uint32_t n = 0;
     for (uint32_t chart = 1; chart <= memory; ++chart) {
         ++n;
-        tree.File("MEMORY\\" + ChartName(n), Chart(n), ChartTime(n));
+        tree.File("MEMORY\\" + ChartName(n), std::make_shared<ChartBytes>(made.at(n - 1)), ChartTime(n));
     }
     for (uint32_t chart = 1; chart <= charts && cards > 0; ++chart) {
         ++n;
-        tree.File("CARD0\\" + folder + "\\" + ChartName(n), Chart(n), ChartTime(n));
+        tree.File("CARD0\\" + folder + "\\" + ChartName(n), std::make_shared<ChartBytes>(made.at(n - 1)), ChartTime(n));
         if (chart <= sounds) {
             tree.File("CARD0\\" + folder + "\\" + SoundName(n), WavWriter::Build(4000, 8000, uint16_t(n)),
                       ChartTime(n) + kSoundDelaySeconds);
@@ -125,7 +162,7 @@ simfire::CameraConfig FireSceneCamera::Config() const {
     simfire::CameraConfig config;
     config.model = model;
     config.revision = revision;
-    config.tree = tree.Build();
+    config.tree = std::move(tree).Build();
     if (cards == 0) {
         std::erase_if(config.tree.children, [](const firegen::CameraFsNode& node) { return node.name == "CARD0"; });
     }
@@ -135,13 +172,33 @@ simfire::CameraConfig FireSceneCamera::Config() const {
         if (faults.cardFull && property.key == "storageFull") property.value = {1};
         if (faults.cardFull && (property.key == "storageImagesRemaining" || property.key == "storageRemaining"))
             property.value = firegen::BigEndianValue(0);
+        if (property.key == "clockSec") property.value = firegen::BigEndianValue(HostClockSeconds());
     }
     config.faults = Faults();
     config.clockRuns = clockRuns;
+    config.bytesPerSecond = bytesPerSecond;
     const FireSceneCamera self = *this;
     const uint32_t existing = n;
     config.capture = [self, existing](uint32_t capture) { return self.Chart(existing + capture); };
     return config;
+}
+
+std::vector<simfire::CameraConfig> FireScene::Configs(const std::vector<FireSceneCamera>& cameras) {
+    std::vector<simcache::PictureRequest> requests;
+    for (const FireSceneCamera& camera : cameras) {
+        for (uint32_t n = 1; n <= camera.StartingCharts(); ++n) requests.push_back(camera.ChartRequest(n));
+    }
+    // The charts stay in their kept files, read as a client asks for them.
+    const std::vector<simcache::Picture> made =
+        simcache::PictureCache::User().GetAll(requests, simcache::Holding::kInItsFile);
+    std::vector<simfire::CameraConfig> configs;
+    auto next = made.begin();
+    for (const FireSceneCamera& camera : cameras) {
+        const auto end = next + camera.StartingCharts();
+        configs.push_back(camera.Config(std::vector<simcache::Picture>(next, end)));
+        next = end;
+    }
+    return configs;
 }
 
 std::vector<FireSceneCamera> FireScene::Parse(const std::string& text, std::vector<int>* skipped) {

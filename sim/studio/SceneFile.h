@@ -11,6 +11,7 @@
 // Header-only: the plug-in modules and the SDK each compile their own copy.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -120,6 +121,28 @@ inline std::optional<uint32_t> Count(const std::string& text, uint32_t low, uint
     if (value < low || value > high) return std::nullopt;
     return value;
 }
+
+// The speed of a simulated bus, `rate=`: megabytes (10^6 bytes) a second, 1..100000, or `0` or
+// `unlimited` for none; answered in bytes a second, 0 for none.
+inline std::optional<uint64_t> Rate(const std::string& text) {
+    if (text == "unlimited") return 0;
+    const std::optional<uint32_t> megabytes = Count(text, 0, 100000);
+    if (!megabytes) return std::nullopt;
+    return uint64_t{*megabytes} * 1000000u;
+}
+
+// The speed of a device whose line names none: TETHRIX_SIMULATE_RATE when it holds a rate (the
+// tests set `unlimited`), else the usual speed of the device's bus.
+inline uint64_t DefaultRate(uint64_t usual) {
+    const char* value = std::getenv("TETHRIX_SIMULATE_RATE");
+    if (value == nullptr) return usual;
+    return Rate(value).value_or(usual);
+}
+
+// The usual speeds: an IEEE-1394a bus moves about 40 MB a second of a camera's files, a
+// camera's SCSI bus about 10.
+inline constexpr uint64_t kFireBytesPerSecond = 40000000;
+inline constexpr uint64_t kScsiBytesPerSecond = 10000000;
 
 // The fault keys the IEEE-1394 and SCSI camera lines take alike.
 struct FaultKeys {

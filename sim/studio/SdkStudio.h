@@ -2,9 +2,9 @@
 // The simulated studio as the SDK sees it: with TETHRIX_SIMULATE set, the SDK's IEEE-1394
 // bus with the scene's cameras ("default": one "TLXB2C" with root "TLX00042" and three test
 // charts and a WAV on its card) and its SCSI bus with the scene's SCSI cameras ("default":
-// none) go in before the SDK first looks for a camera of either kind. An IEEE-1394 camera whose
-// charts are larger than a megapixel (real-size ones) comes onto the bus a moment later, when
-// they are made, as a camera that is switched on. Without the variable no simulated device exists.
+// none) go in before the SDK first looks for a camera of either kind, every camera with its
+// charts: those kept in the user's cache folder from an earlier start are read back, the others
+// are made first (and kept). Without the variable no simulated device exists.
 namespace SdkStudio {
 
 // Installs the studio the variable names, the first time only; later calls do nothing.

@@ -82,6 +82,18 @@ CameraFsBuilder& CameraFsBuilder::File(const std::string& path, std::vector<uint
     return *this;
 }
 
+CameraFsBuilder& CameraFsBuilder::File(const std::string& path, std::shared_ptr<const StoredBytes> stored,
+                                       uint32_t time) {
+    File(path, std::vector<uint8_t>(), time);
+    // The file just added is the last child of its folder.
+    std::vector<std::string> parts = SplitPath(path);
+    parts.pop_back();
+    std::string parent;
+    for (const auto& part : parts) parent += part + "\\";
+    NodeAt(parent, false).children.back().stored = std::move(stored);
+    return *this;
+}
+
 CameraFsBuilder& CameraFsBuilder::ImageWithCompanion(const std::string& folder, const std::string& name,
                                                      std::vector<uint8_t> content, std::vector<uint8_t> companion) {
     File(folder + "\\" + name, std::move(content));

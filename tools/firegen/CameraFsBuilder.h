@@ -1,6 +1,7 @@
 #pragma once
 // Builds a simulated camera's file tree. Paths use '\' and start below the root.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
     CameraFsBuilder& Folder(const std::string& path, uint32_t flags = 0);
     CameraFsBuilder& File(const std::string& path, std::vector<uint8_t> content, uint32_t time = 1000000000,
                           uint32_t flags = 0);
+    // A file whose bytes lie elsewhere, read as they are asked for.
+    CameraFsBuilder& File(const std::string& path, std::shared_ptr<const StoredBytes> stored,
+                          uint32_t time = 1000000000);
     // An image with its "resource.frk" companion under the same name.
     CameraFsBuilder& ImageWithCompanion(const std::string& folder, const std::string& name,
                                         std::vector<uint8_t> content, std::vector<uint8_t> companion);
@@ -28,7 +32,9 @@ public:
     CameraFsBuilder& Time(const std::string& path, uint32_t time);
 
     const CameraFsNode& Root() const { return root_; }
-    CameraFsNode Build() const { return root_; }
+    CameraFsNode Build() const& { return root_; }
+    // The tree itself, for a builder that is done: real-size files are megabytes.
+    CameraFsNode Build() && { return std::move(root_); }
 
 private:
     CameraFsNode& NodeAt(const std::string& path, bool createFolders);

@@ -8,29 +8,24 @@
 namespace rawgen {
 namespace {
 
-struct CodedDifference {
-    uint8_t table;
-    uint8_t category;
-    uint16_t bits;
-};
+// One coded difference packed in a word: the table in bits 24-25, the category in bits 16-20
+// and the extra bits below.
+using CodedDifference = uint32_t;
 
-// Everything the entropy coder writes, in order: differences and restart points.
-struct ScanPlan {
-    std::vector<CodedDifference> differences;
-    std::vector<size_t> restartBefore;  // index into differences where a restart marker stands
-};
+constexpr CodedDifference Pack(uint8_t table, int category, uint16_t bits)
+{
+    return (static_cast<uint32_t>(table) << 24) | (static_cast<uint32_t>(category) << 16) | bits;
+}
+constexpr uint8_t TableOf(CodedDifference d) { return static_cast<uint8_t>(d >> 24); }
+constexpr int CategoryOf(CodedDifference d) { return static_cast<int>((d >> 16) & 0x1F); }
+constexpr uint16_t BitsOf(CodedDifference d) { return static_cast<uint16_t>(d); }
 
 int Category(int32_t difference)
 {
     if (difference == -32768)
         return 16;
-    int magnitude = difference < 0 ? -difference : difference;
-    int category = 0;
-    while (magnitude > 0) {
-        ++category;
-        magnitude >>= 1;
-    }
-    return category;
+    const auto magnitude = static_cast<uint32_t>(difference < 0 ? -difference : difference);
+    return magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude);
 }
 
 int32_t Predict(int predictor, int32_t ra, int32_t rb, int32_t rc)
@@ -56,12 +51,15 @@ CodedDifference Code(uint8_t table, uint16_t sample, int32_t prediction)
         const int32_t value = difference >= 0 ? difference : difference + (1 << category) - 1;
         bits = static_cast<uint16_t>(value);
     }
-    return {table, static_cast<uint8_t>(category), bits};
+    return Pack(table, category, bits);
 }
 
-ScanPlan PlanScan(const LosslessFrame& frame, const LosslessOptions& options)
+// Walks the scan in coding order: `restart()` where a restart marker stands, `coded(d)` for
+// every difference. The coder walks it twice (once to count, once to write) rather than keep
+// the tens of millions of differences of a real-size frame.
+template <class Restart, class Coded>
+void WalkScan(const LosslessFrame& frame, const LosslessOptions& options, Restart&& restart, Coded&& coded)
 {
-    ScanPlan plan;
     const int n = frame.components;
     const uint32_t rowsPerInterval = options.restartInterval / static_cast<uint32_t>(frame.width);
     uint32_t rowsToGo = rowsPerInterval;
@@ -80,7 +78,7 @@ ScanPlan PlanScan(const LosslessFrame& frame, const LosslessOptions& options)
         bool firstRow = y == 0;
         if (rowsPerInterval != 0 && !firstRow) {
             if (rowsToGo == 0) {
-                plan.restartBefore.push_back(plan.differences.size());
+                restart();
                 rowsToGo = rowsPerInterval;
                 firstRow = true;
             } else {
@@ -96,47 +94,50 @@ ScanPlan PlanScan(const LosslessFrame& frame, const LosslessOptions& options)
                     prediction = x == 0 ? start : frame.At(x - 1, y, c);
                 else if (x == 0)
                     prediction = frame.At(0, y - 1, c);
+                else if (options.predictor == 1)
+                    prediction = neighbour(x - 1, y, c);
                 else
                     prediction = Predict(options.predictor, neighbour(x - 1, y, c), neighbour(x, y - 1, c),
                                          neighbour(x - 1, y - 1, c));
-                plan.differences.push_back(Code(table(c), frame.At(x, y, c), prediction));
+                coded(Code(table(c), frame.At(x, y, c), prediction));
             }
         }
     }
-    return plan;
 }
 
+// Writes codes most significant bit first, stuffing a zero byte after every 0xFF.
 class BitWriter {
 public:
     explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
 
     void Put(uint32_t bits, int count)
     {
-        for (int i = count - 1; i >= 0; --i) {
-            current_ = static_cast<uint8_t>((current_ << 1) | ((bits >> i) & 1));
-            if (++filled_ == 8)
-                Emit();
+        if (count <= 0)
+            return;
+        pending_ = (pending_ << count) | (bits & ((1u << count) - 1));
+        filled_ += count;
+        while (filled_ >= 8) {
+            filled_ -= 8;
+            Emit(static_cast<uint8_t>(pending_ >> filled_));
         }
     }
 
     void PadWithOnes()
     {
-        while (filled_ != 0)
-            Put(1, 1);
+        if (filled_ != 0)
+            Put((1u << (8 - filled_)) - 1, 8 - filled_);
     }
 
 private:
-    void Emit()
+    void Emit(uint8_t byte)
     {
-        out_.push_back(current_);
-        if (current_ == 0xFF)
+        out_.push_back(byte);
+        if (byte == 0xFF)
             out_.push_back(0x00);
-        current_ = 0;
-        filled_ = 0;
     }
 
     std::vector<uint8_t>& out_;
-    uint8_t current_ = 0;
+    uint64_t pending_ = 0;
     int filled_ = 0;
 };
 
@@ -189,7 +190,8 @@ std::vector<uint8_t> EncodeLossless(const LosslessFrame& frame, const LosslessOp
     if (frame.width <= 0 || frame.height <= 0 || frame.components < 1 || frame.components > 4)
         throw std::invalid_argument("lossless frame");
     const LosslessMutations& m = options.mutations;
-    const ScanPlan plan = PlanScan(frame, options);
+    uint32_t histograms[4][17] = {};
+    WalkScan(frame, options, [] {}, [&](CodedDifference d) { ++histograms[TableOf(d)][CategoryOf(d)]; });
     const int tableCount = options.tablePerComponent ? std::min(frame.components, 4) : 1;
 
     std::vector<HuffmanTable> tables;
@@ -200,12 +202,8 @@ std::vector<uint8_t> EncodeLossless(const LosslessFrame& frame, const LosslessOp
             tables.push_back(given);
             continue;
         }
-        std::vector<uint32_t> histogram(17, 0);
-        for (const CodedDifference& d : plan.differences) {
-            if (d.table == t)
-                ++histogram[d.category];
-        }
-        tables.push_back(BuildHuffmanTable(histogram));
+        const uint32_t* counts = histograms[t];
+        tables.push_back(BuildHuffmanTable(std::vector<uint32_t>(counts, counts + 17)));
     }
 
     std::vector<uint8_t> out;
@@ -256,26 +254,27 @@ std::vector<uint8_t> EncodeLossless(const LosslessFrame& frame, const LosslessOp
     sos.push_back(static_cast<uint8_t>(options.pointTransform));
     PutSegment(out, 0xDA, sos);
 
+    out.reserve(out.size() + static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) *
+                                 static_cast<size_t>(frame.components) * 3 / 2);
     BitWriter writer(out);
-    size_t nextRestart = 0;
+    bool firstRestart = true;
     int restartNumber = 0;
-    for (size_t i = 0; i < plan.differences.size(); ++i) {
-        if (nextRestart < plan.restartBefore.size() && plan.restartBefore[nextRestart] == i) {
-            writer.PadWithOnes();
-            const bool first = nextRestart == 0;
-            if (!(first && m.missingRestart)) {
-                const int number = (first && m.wrongRestartNumber) ? (restartNumber + 1) % 8 : restartNumber;
-                PutMarker(out, static_cast<uint8_t>(0xD0 + number));
-            }
-            restartNumber = (restartNumber + 1) % 8;
-            ++nextRestart;
+    auto restart = [&] {
+        writer.PadWithOnes();
+        if (!(firstRestart && m.missingRestart)) {
+            const int number = (firstRestart && m.wrongRestartNumber) ? (restartNumber + 1) % 8 : restartNumber;
+            PutMarker(out, static_cast<uint8_t>(0xD0 + number));
         }
-        const CodedDifference& d = plan.differences[i];
-        const HuffmanTable& table = tables[d.table < tables.size() ? d.table : 0];
-        writer.Put(table.code[d.category], table.length[d.category]);
-        if (d.category > 0 && d.category < 16)
-            writer.Put(d.bits, d.category);
-    }
+        restartNumber = (restartNumber + 1) % 8;
+        firstRestart = false;
+    };
+    WalkScan(frame, options, restart, [&](CodedDifference d) {
+        const HuffmanTable& table = tables[TableOf(d) < tables.size() ? TableOf(d) : 0];
+        const int category = CategoryOf(d);
+        writer.Put(table.code[category], table.length[category]);
+        if (category > 0 && category < 16)
+            writer.Put(BitsOf(d), category);
+    });
     writer.PadWithOnes();
     if (m.secondScan)
         PutSegment(out, 0xDA, sos);

@@ -183,12 +183,15 @@ std::vector<uint8_t> RawFileBuilder::RawData()
             lossless.restartInterval = options_.restartInterval;
             return EncodeLossless(frame, lossless);
         }
-        LosslessFrame frame{static_cast<int>(w / 2), static_cast<int>(h), 2, rawSamples_};
+        // The frame borrows the samples for the encode: a real-size mosaic is tens of megabytes.
+        LosslessFrame frame{static_cast<int>(w / 2), static_cast<int>(h), 2, std::move(rawSamples_)};
         LosslessOptions lossless;
         lossless.precision = 12;
         lossless.predictor = 1;
         lossless.restartInterval = options_.restartInterval;
-        return EncodeLossless(frame, lossless);
+        std::vector<uint8_t> encoded = EncodeLossless(frame, lossless);
+        rawSamples_ = std::move(frame.samples);
+        return encoded;
     }
     ByteWriter out(ByteOrder::MM);
     for (uint16_t& sample : rawSamples_) {

@@ -29,12 +29,30 @@ struct ModelEntry {
     uint32_t height;
 };
 
-// Longest prefixes first: "TLXB2M" before "TLXB".
+// Longest prefixes first: "TLXB2M" before "TLXB". A sensor is at most 4096 pixels on a side, as
+// the raw classes read them, and its compressed file stays below the 2^24 bytes the camera's
+// commands address (about a byte a pixel, half that for family 2's 8-bit codes).
 const ModelEntry kModels[] = {
-    {"TLXB2M", 1, 3072, 2048}, {"TLXB1X", 1, 3072, 2048}, {"TLXA2C", 2, 4096, 2720}, {"TLXC2M", 3, 4096, 4096},
-    {"TLXC1X", 3, 4896, 3264}, {"TLXE", 0, 1280, 1024},   {"TLXB", 1, 3072, 2048},   {"ALT DXC", 1, 3072, 2048},
-    {"ALT DYC", 1, 3072, 2048}, {"TLXA", 2, 3072, 2048},  {"TLXC", 3, 4096, 4096},
+    {"TLXB2M", 1, 3072, 2048}, {"TLXB1X", 1, 3072, 2048}, {"TLXA2C", 2, 4096, 2720}, {"TLXC2M", 3, 4096, 3072},
+    {"TLXC1X", 3, 4096, 2720}, {"TLXE", 0, 1280, 1024},   {"TLXB", 1, 3072, 2048},   {"ALT DXC", 1, 3072, 2048},
+    {"ALT DYC", 1, 3072, 2048}, {"TLXA", 2, 3072, 2048},  {"TLXC", 3, 4096, 3072},
 };
+
+// Bodies whose reader has no built-in tone table of their own: their files carry one.
+bool CarriesItsToneTable(const std::string& model) {
+    return StudioChart::Monochrome(model) || model.rfind("TLXB1X", 0) == 0;
+}
+
+// The tone curve a body without a built-in one writes into its files: a rising curve over the
+// 12-bit samples that lifts the shadows, as the built-in curves of the other bodies do.
+std::vector<uint16_t> OwnToneTable(const std::string& model) {
+    std::vector<uint16_t> tone(4096);
+    for (uint32_t i = 0; i < 4096; ++i) {
+        tone[i] = StudioChart::Monochrome(model) ? static_cast<uint16_t>(i)
+                                                 : static_cast<uint16_t>(i * (2 * 4095 - i) / 4095);
+    }
+    return tone;
+}
 
 const ModelEntry* EntryOf(const std::string& model) {
     for (const ModelEntry& entry : kModels) {
@@ -321,6 +339,8 @@ RawFileBuilder StudioChart::MakeBuilder(const std::string& model, uint32_t numbe
                              : rawClass == RawClass::V30   ? RawFileBuilder::RawV30(true)
                                                            : RawFileBuilder::RawV21();
     RawFileOptions& o = builder.Options();
+    // The raw classes store their mosaic as lossless JPEG, as the cameras do.
+    o.lossless = rawClass != RawClass::Family0;
     o.model = model;
     o.imageNumber = number;
     o.width = size.width;
@@ -329,14 +349,14 @@ RawFileBuilder StudioChart::MakeBuilder(const std::string& model, uint32_t numbe
     o.thumbnailHeight = thumbnail.height;
     const ModelColour colour = ColourOf(model);
     if (rawClass != RawClass::Family0) o.colour = colour;
-    // Monochrome bodies have no built-in noise table or tone curve: their files carry them.
+    // Monochrome bodies have no built-in noise table: their files carry one. They and the TLXB1X
+    // have no built-in tone curve either.
     if (Monochrome(model)) {
         NoiseProfileBuilder profile;
         profile.Add({0x8C, {6, 30, 6, 30, 6, 30}, 4095});
         o.develop.noiseProfile = profile.ProfileBytes(o.order);
-        o.develop.defaultTone.resize(4096);
-        for (uint32_t i = 0; i < 4096; ++i) o.develop.defaultTone[i] = static_cast<uint16_t>(i);
     }
+    if (CarriesItsToneTable(model)) o.develop.defaultTone = OwnToneTable(model);
 
     // The grey patch in the raw values the file stores exactly: family 0 keeps 8-bit codes of
     // its curve, V23 8-bit codes of 16 levels each.

@@ -33,7 +33,8 @@ SimCamera::SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& 
       pictureWidth_(setup.width > 0 ? setup.width : simraw::SimRawPresets::SensorSize(preset_).width),
       pictureHeight_(setup.height > 0 ? setup.height : simraw::SimRawPresets::SensorSize(preset_).height),
       cardFull_(setup.cardFull),
-      onDemand_{setup.unplugAtShutter, setup.unplugAfterBytes, 0, setup.busyCommands}, clockRuns_(setup.clockRuns), clockMark_(std::chrono::steady_clock::now()) {
+      onDemand_{setup.unplugAtShutter, setup.unplugAfterBytes, 0, setup.busyCommands}, clockRuns_(setup.clockRuns), clockMark_(std::chrono::steady_clock::now()),
+      bytesPerSecond_(setup.bytesPerSecond.value_or(0)) {
     auto& p = properties_;
     p.push_back(SimProperty::Group("Storage", "Storage"));
     p.push_back(SimProperty::Integer("storageCardsPresent", 0, 2, setup.cards).ReadOnly().Label("Cards present"));
@@ -99,6 +100,27 @@ std::string SimCamera::ClockText() {
     char text[32];
     std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &parts);
     return text;
+}
+
+void SimCamera::SetClockToHostTime() {
+    SimProperty* clock = Find("clockSec");
+    if (!clock) return;
+    const time_t now = std::time(nullptr);
+    struct tm local {};
+    const int64_t seconds = localtime_r(&now, &local) != nullptr ? int64_t(now) + local.tm_gmtoff : int64_t(now);
+    clock->SetFromCamera(std::to_string(std::clamp<int64_t>(seconds, 0, INT32_MAX)));
+    clockMark_ = std::chrono::steady_clock::now();
+}
+
+std::chrono::steady_clock::time_point SimCamera::ReadEnds(uint64_t bytes) {
+    const auto now = std::chrono::steady_clock::now();
+    if (bytesPerSecond_ == 0) return now;
+    // A read that follows within this of the bus coming free keeps it busy: the parts of a
+    // millisecond carry over, so that a run of reads moves at the bus's speed.
+    constexpr auto kBackToBack = std::chrono::milliseconds(2);
+    if (busFree_ + kBackToBack < now) busFree_ = now;
+    busFree_ += std::chrono::microseconds(bytes * 1000000u / bytesPerSecond_);
+    return busFree_;
 }
 
 SimProperty* SimCamera::Find(const std::string& key) {

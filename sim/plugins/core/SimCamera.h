@@ -63,6 +63,12 @@ public:
     void AdvanceClock(int32_t seconds);
     // "YYYY:MM:DD HH:MM:SS" of the clock, as pictures carry it.
     std::string ClockText();
+    // The clock is set to the computer's local wall-clock time, as when it was synchronised.
+    void SetClockToHostTime();
+
+    // The moment a read of `bytes` of its files ends on the bus, after those read before it;
+    // now, for a camera without a speed limit.
+    std::chrono::steady_clock::time_point ReadEnds(uint64_t bytes);
 
 private:
     int32_t id_;
@@ -79,6 +85,8 @@ private:
     int32_t pictures_ = 0;
     bool clockRuns_;
     std::chrono::steady_clock::time_point clockMark_;
+    uint64_t bytesPerSecond_;  // 0: no limit
+    std::chrono::steady_clock::time_point busFree_{};
     std::vector<SimProperty> properties_;
     std::shared_ptr<SimNode> root_;
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "sim/studio/SceneFile.h"
 #include "tools/simraw/SimRawPresets.h"
 
 namespace qlnxsim {
@@ -100,6 +101,7 @@ std::optional<SimCameraSetup> SimCameraSetup::Parse(const std::string& text) {
         else if (key == "unplug" && ParseUnplug(value, setup)) continue;
         else if (key == "busy" && (n = Number(value, 1, 1000))) setup.busyCommands = *n;
         else if (key == "fault" && ParseFaults(value, setup)) continue;
+        else if (const auto rate = key == "rate" ? simscene::Rate(value) : std::nullopt) setup.bytesPerSecond = *rate;
         else return std::nullopt;
     }
     return setup;

@@ -25,6 +25,10 @@ struct SimCameraSetup {
     int32_t height = 0;
     int32_t pictures = 0;  // pictures on CARD0 at the start (the first with a sound note)
     bool clockRuns = true;  // false: the camera's clock keeps what was last set ("clock=stop")
+    // The speed its files are read at, in bytes a second ("rate=", megabytes a second; 0 or
+    // "unlimited": no limit); unset: the studio's usual speed for a scene's camera, none for a
+    // test's.
+    std::optional<uint64_t> bytesPerSecond;
     // Faults on demand: the camera is unplugged at its next shutter ("unplug=shutter") or once
     // this many bytes of its files were read ("unplug=N"); "busy=N": its next N commands answer
     // busy; "fault=RULE[,RULE...]": rules as a test's Fault takes them.
@@ -35,7 +39,7 @@ struct SimCameraSetup {
 
     // "name=Zeta 1 firmware=4.0.3 cards=1 save=1 memory=JPG preview=1 maxmemory=4 cardfull=1 nopreview=1
     // preset=theta_2050 size=240x160 pictures=3
-    // clock=stop";
+    // clock=stop rate=40";
     // values may be quoted ("name=\"Zeta 1\""). Empty on an unknown key or a bad value.
     static std::optional<SimCameraSetup> Parse(const std::string& text);
 };

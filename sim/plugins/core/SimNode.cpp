@@ -24,17 +24,26 @@ std::shared_ptr<SimNode> SimNode::MakeComputedFile(std::string name, uint64_t si
     return node;
 }
 
+std::shared_ptr<SimNode> SimNode::MakePictureFile(std::string name, simcache::Picture picture) {
+    auto node = std::shared_ptr<SimNode>(new SimNode(std::move(name), false));
+    node->picture_ = std::move(picture);
+    return node;
+}
+
 uint64_t SimNode::Size() const {
     if (folder_) return 0;
+    if (picture_) return picture_->Size();
     return bytes_ ? bytes_->size() : computedSize_;
 }
 
-void SimNode::CopyOut(uint64_t offset, uint64_t count, uint8_t* out) const {
+bool SimNode::CopyOut(uint64_t offset, uint64_t count, uint8_t* out) const {
+    if (picture_) return picture_->CopyOut(offset, count, out);
     if (bytes_) {
         std::memcpy(out, bytes_->data() + offset, count);
-        return;
+        return true;
     }
     for (uint64_t i = 0; i < count; ++i) out[i] = simraw::SimCompanions::OpaqueByte(offset + i, seed_);
+    return true;
 }
 
 std::shared_ptr<SimNode> SimNode::Child(const std::string& name) const {

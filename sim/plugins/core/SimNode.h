@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/studio/cache/PictureCache.h"
+
 namespace qlnxsim {
 
 // An attribute value a test put in place of the computed one (bad sizes, bad names).
@@ -21,13 +23,16 @@ public:
     static std::shared_ptr<SimNode> MakeFolder(std::string name);
     static std::shared_ptr<SimNode> MakeFile(std::string name, std::vector<uint8_t> bytes);
     static std::shared_ptr<SimNode> MakeComputedFile(std::string name, uint64_t size, uint32_t seed);
+    // A file whose bytes are a picture of the studio's cache (read only, shared).
+    static std::shared_ptr<SimNode> MakePictureFile(std::string name, simcache::Picture picture);
 
     const std::string& Name() const { return name_; }
     void Rename(std::string name) { name_ = std::move(name); }
     bool IsFolder() const { return folder_; }
     uint64_t Size() const;
-    // Copies `count` bytes from `offset`; the caller has checked the range.
-    void CopyOut(uint64_t offset, uint64_t count, uint8_t* out) const;
+    // Copies `count` bytes from `offset`; the caller has checked the range. False when a
+    // picture's kept file no longer gives them.
+    bool CopyOut(uint64_t offset, uint64_t count, uint8_t* out) const;
 
     std::shared_ptr<SimNode> Parent() const { return parent_.lock(); }
     const std::vector<std::shared_ptr<SimNode>>& Children() const { return children_; }
@@ -50,6 +55,7 @@ private:
     bool folder_;
     bool detached_ = false;
     std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    simcache::Picture picture_;
     uint64_t computedSize_ = 0;
     uint32_t seed_ = 0;
     std::weak_ptr<SimNode> parent_;

@@ -5,6 +5,7 @@
 
 #include "sim/plugins/core/SimJournal.h"
 #include "sim/plugins/core/SimScene.h"
+#include "sim/studio/SceneFile.h"
 
 namespace qlnxsim {
 namespace {
@@ -128,8 +129,11 @@ void SimStudio::LoadScene() {
     for (auto setup : SimScene::CamerasFor(family_.sceneName, std::getenv("TETHRIX_SIMULATE"))) {
         if (CameraByName(setup.name)) continue;
         const int32_t id = nextCamera_++;
+        if (!setup.bytesPerSecond) setup.bytesPerSecond = simscene::DefaultRate(simscene::kFireBytesPerSecond);
         auto camera = std::make_unique<SimCamera>(id, family_, setup);
         PutCardPictures(*camera, setup.pictures);
+        // The pictures on the card were taken earlier; the camera's clock shows the present.
+        camera->SetClockToHostTime();
         AddSetupFaults(setup);
         cameras_.emplace(id, std::move(camera));
     }

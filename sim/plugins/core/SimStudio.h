@@ -16,6 +16,7 @@
 #include "sim/plugins/core/SimFamily.h"
 #include "sim/plugins/core/SimRef.h"
 #include "sim/plugins/core/SimShot.h"
+#include "tools/simraw/SimRawWriter.h"
 
 namespace qlnxsim {
 
@@ -129,6 +130,12 @@ private:
     QLNXStatus TakePicture(SimCamera& camera, const SimShot& shot);
     static std::string PictureStem(int32_t number);
     static std::vector<uint8_t> RawPicture(SimCamera& camera, int32_t number, uint32_t seed, uint64_t padTo);
+    // A picture before it is written, and the key its bytes are kept under.
+    struct PictureDescription {
+        simraw::SimRawPicture picture;
+        std::string key;
+    };
+    static PictureDescription DescribePicture(SimCamera& camera, int32_t number, uint32_t seed, uint64_t padTo);
     static std::vector<uint8_t> FastPreview(const SimCamera& camera, uint32_t seed);
     // The card folder that "storageFolderName" names (made when missing).
     std::shared_ptr<SimNode> PictureFolder(SimCamera& camera, const std::shared_ptr<SimNode>& card);

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "sim/plugins/core/SimStudio.h"
+#include "sim/studio/cache/PictureCache.h"
 #include "tools/simraw/SimCompanions.h"
 #include "tools/simraw/SimRawPresets.h"
 #include "tools/simraw/SimRawWriter.h"
@@ -130,7 +133,7 @@ QLNXStatus SimStudio::AllocIORefFromFileHandleRef(QLNXRef session, intptr_t fd, 
 
 QLNXStatus SimStudio::Read(QLNXRef io, uint32_t count, void* buffer) {
     if (QLNXStatus s = faults_.Enter("QLNXRead", kNoId)) return s;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     SimRef* ref = nullptr;
     if (QLNXStatus s = Find(io, RefKind::IO, ref)) return s;
     if (count > 0 && !buffer) return QLNX_INVALID_VALUE;
@@ -159,8 +162,11 @@ QLNXStatus SimStudio::Read(QLNXRef io, uint32_t count, void* buffer) {
         }
     }
     auto* out = static_cast<uint8_t*>(buffer);
+    // A camera's file crosses its bus at the camera's speed; the studio goes on meanwhile.
+    const auto crossed = ref->node && ref->camera != 0 ? CameraById(ref->camera)->ReadEnds(count)
+                                                      : std::chrono::steady_clock::now();
     if (ref->node) {
-        ref->node->CopyOut(ref->offset, count, out);
+        if (!ref->node->CopyOut(ref->offset, count, out)) return QLNX_TRANSFER_ERROR;
     } else if (ref->memory) {
         if (count) std::memcpy(out, ref->memory + ref->offset, count);
     } else if (ref->fd >= 0) {
@@ -173,6 +179,8 @@ QLNXStatus SimStudio::Read(QLNXRef io, uint32_t count, void* buffer) {
         }
     }
     ref->offset = end;
+    lock.unlock();
+    std::this_thread::sleep_until(crossed);
     return QLNX_OK;
 }
 
@@ -185,6 +193,11 @@ std::string SimStudio::PictureStem(int32_t number) {
 }
 
 std::vector<uint8_t> SimStudio::RawPicture(SimCamera& camera, int32_t number, uint32_t seed, uint64_t padTo) {
+    return simraw::SimRawWriter::Write(DescribePicture(camera, number, seed, padTo).picture);
+}
+
+SimStudio::PictureDescription SimStudio::DescribePicture(SimCamera& camera, int32_t number, uint32_t seed,
+                                                         uint64_t padTo) {
     simraw::SimRawPicture picture;
     picture.model = simraw::SimRawPresets::Model(camera.Preset());
     picture.width = camera.PictureWidth();
@@ -199,7 +212,15 @@ std::vector<uint8_t> SimStudio::RawPicture(SimCamera& camera, int32_t number, ui
     identity.number = number;
     picture.attributes = simraw::SimRawPresets::Attributes(camera.Preset(), picture, identity);
     picture.padTo = padTo;
-    return simraw::SimRawWriter::Write(picture);
+    // Everything the picture's bytes follow from: the body's preset (its attributes), the
+    // picture's own values and its identity.
+    std::string key = "plug-in picture preset=" + camera.Preset() + " model=" + picture.model +
+                      " size=" + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+                      " monochrome=" + std::to_string(picture.monochrome) + " seed=" + std::to_string(seed) +
+                      " date=" + picture.date + " file=" + identity.fileName + " serial=" + identity.serial +
+                      " firmware=" + identity.firmware + " number=" + std::to_string(number) +
+                      " pad=" + std::to_string(padTo);
+    return {std::move(picture), std::move(key)};
 }
 
 // The camera's own JPEG of a picture: a quarter of its size, at least 160 x 120.
@@ -233,11 +254,23 @@ void SimStudio::PutCardPictures(SimCamera& camera, int32_t count) {
     auto card = camera.Root()->Child("CARD0");
     if (!card || count <= 0) return;
     auto folder = PictureFolder(camera, card);
+    // Pictures of their real size take a moment each: they are kept in the user's cache folder
+    // once made, and those not kept yet are made side by side.
+    std::vector<int32_t> numbers;
+    std::vector<simcache::PictureRequest> requests;
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t number = camera.NextPictureNumber();
-        folder->AddChild(SimNode::MakeFile(PictureStem(number) + ".DCR", RawPicture(camera, number, uint32_t(number), 0)));
-        if (i == 0) folder->AddChild(SimNode::MakeFile(PictureStem(number) + ".WAV", simraw::SimCompanions::Wav(800, uint32_t(number))));
+        numbers.push_back(camera.NextPictureNumber());
+        PictureDescription described = DescribePicture(camera, numbers.back(), uint32_t(numbers.back()), 0);
+        requests.push_back({std::move(described.key), [picture = std::move(described.picture)] {
+                                return simraw::SimRawWriter::Write(picture);
+                            }});
         camera.AdvanceClock(kSecondsBetweenCardPictures);
+    }
+    std::vector<simcache::Picture> pictures = simcache::PictureCache::User().GetAll(requests, simcache::Holding::kInItsFile);
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string stem = PictureStem(numbers[size_t(i)]);
+        folder->AddChild(SimNode::MakePictureFile(stem + ".DCR", std::move(pictures[size_t(i)])));
+        if (i == 0) folder->AddChild(SimNode::MakeFile(stem + ".WAV", simraw::SimCompanions::Wav(800, uint32_t(numbers[0]))));
     }
 }
 

@@ -231,7 +231,7 @@ int64_t SimStudio::FileBytes(const std::string& name, const std::string& path, v
     auto node = camera->Resolve(path);
     if (!node || node->IsFolder()) return -1;
     const uint64_t size = node->Size();
-    if (buffer) node->CopyOut(0, std::min(room, size), static_cast<uint8_t*>(buffer));
+    if (buffer && !node->CopyOut(0, std::min(room, size), static_cast<uint8_t*>(buffer))) return -1;
     return static_cast<int64_t>(size);
 }
 

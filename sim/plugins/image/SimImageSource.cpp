@@ -43,10 +43,7 @@ uint64_t SimImageSource::Size() const {
 bool SimImageSource::ReadAt(uint64_t offset, size_t length, uint8_t* out) const {
     const uint64_t size = Size();
     if (offset > size || length > size - offset) return false;
-    if (node_) {
-        node_->CopyOut(offset, length, out);
-        return true;
-    }
+    if (node_) return node_->CopyOut(offset, length, out);
     if (fd_ < 0) {
         if (length) std::memcpy(out, memory_ + offset, length);
         return true;

@@ -107,6 +107,28 @@ TEST_F(SdkAspiTransportTest, ReadsAndWritesInChunksOfTheMaximumTransfer) {
     EXPECT_TRUE(Bus().Transcript().empty());
 }
 
+TEST_F(SdkAspiTransportTest, ATargetsDataTakesTheTimeOfItsBus) {
+    AddCamera();
+    auto transport = Transport();
+    // 1.024 MB a second: a 512-byte block in half a millisecond.
+    Bus().SetRate(0, 2, 1024000);
+    std::vector<uint8_t> buffer(200 * 512);
+    const uint64_t start = Now();
+    EXPECT_EQ(transport->ReadBlocks(100, 200, 512, buffer.data()), 0);
+    EXPECT_EQ(Now() - start, 100u) << "120 blocks in 60 ms, then 80 in 40";
+    const auto reads = Bus().Commands(0x28);
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[1].timeMs - reads[0].timeMs, 60u);
+    const uint64_t written = Now();
+    EXPECT_EQ(transport->WriteBlocks(100, 20, 512, buffer.data()), 0);
+    EXPECT_EQ(Now() - written, 10u) << "data to the camera takes its time too";
+
+    Bus().SetRate(0, 2, 0);
+    const uint64_t unlimited = Now();
+    EXPECT_EQ(transport->ReadBlocks(100, 200, 512, buffer.data()), 0);
+    EXPECT_EQ(Now(), unlimited);
+}
+
 TEST_F(SdkAspiTransportTest, SmallAdaptersGetChunksOfHalfTheSize) {
     AddCamera({}, 2, "aha1542 SIM");
     auto transport = Transport();

@@ -1,6 +1,6 @@
 // The studio cameras' test charts through libtethrixsdk.so as a client develops them: a chart of
 // the raw families (V21, V23 of both its models, V30 with the TLXC1X's own matrix path, family 0
-// of the SCSI camera, a monochrome body) opens at the file's own balance and its grey patch
+// of the SCSI camera, a monochrome body, a body whose files carry their own tone table) opens at the file's own balance and its grey patch
 // develops neutral, measured as CIELAB with lcms2.
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -77,6 +77,7 @@ TEST_F(StudioChartColour, TheGreyPatchOfEveryFamilyDevelopsNeutralAtTheFilesOwnB
         {"V30, family 3", "TLXC1C", {192, 128}},
         {"V30, the TLXC1X's own matrix path", "TLXC1X", {192, 128}},
         {"V21, monochrome", "TLXB2M", {192, 128}},
+        {"V21, a body without a built-in tone table", "TLXB1X", {192, 128}},
     };
     for (const ChartCase& c : cases) {
         SCOPED_TRACE(c.name);

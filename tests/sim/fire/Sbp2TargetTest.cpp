@@ -311,4 +311,35 @@ TEST_F(Sbp2TargetTest, TheLinkThreadRunsDueWorkWithoutPumps) {
     EXPECT_EQ(status->Sbp(), 0u);
 }
 
+TEST_F(Sbp2TargetTest, DataTakesTheTimeOfTheBusAndARunOfCommandsKeepsItsSpeed) {
+    CameraConfig config;
+    // 48 bytes of INQUIRY data at 3600 bytes a second: 13 1/3 ms each.
+    config.bytesPerSecond = 3600;
+    const uint32_t cam = Plug(config);
+    BareSbp2Host host(sim_.Bus(), cam);
+    ASSERT_TRUE(host.Login());
+    const auto inquiry = InquiryDescriptor(48);
+    const uint64_t start = clock_.NowMs();
+    std::vector<uint64_t> answered;
+    for (int command = 0; command < 6; ++command) {
+        ASSERT_EQ(host.SendCommand(inquiry.data(), {}, 48, true), 0u);
+        std::optional<HostStatus> status;
+        for (int ms = 0; ms < 100 && !(status = host.TakeStatus()); ++ms) {
+            clock_.Advance(1);
+            sim_->Pump();
+        }
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->Sbp(), 0u);
+        answered.push_back(clock_.NowMs() - start);
+    }
+    EXPECT_EQ(answered.front(), 14u) << "the first command's data, to the next whole millisecond";
+    EXPECT_EQ(answered.back(), 80u) << "six commands move at the bus's speed, parts of a millisecond carried over";
+
+    // Without a speed the data moves at once.
+    BareSbp2Host other(sim_.Bus(), Plug());
+    ASSERT_TRUE(other.Login());
+    const uint64_t before = clock_.NowMs();
+    ASSERT_TRUE(other.Command(inquiry.data(), {}, 48, true));
+    EXPECT_EQ(clock_.NowMs(), before);
+}
 }  // namespace

@@ -248,4 +248,58 @@ TEST_F(TlxCommandSetTest, FormatRisesTo100ThenEmptiesTheCards) {
     EXPECT_EQ(fs_.FileCount("TLX00042\\CARD0"), 0u);
 }
 
+namespace {
+
+// Bytes that lie elsewhere: counts what is read of them and can stop giving them.
+class StoredPattern final : public firegen::StoredBytes {
+public:
+    explicit StoredPattern(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    bool Read(uint64_t offset, uint64_t count, uint8_t* out) const override {
+        if (gone || offset + count > bytes_.size()) return false;
+        bytesRead += count;
+        std::copy_n(bytes_.begin() + offset, count, out);
+        return true;
+    }
+    bool gone = false;
+    mutable uint64_t bytesRead = 0;
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+}  // namespace
+
+TEST(CameraFsStoredFiles, AFileStoredElsewhereIsReadAsAskedForAndTakesItsBytesInBeforeAWrite) {
+    const std::vector<uint8_t> picture = firegen::PatternBytes(100001, 7);
+    auto stored = std::make_shared<StoredPattern>(picture);
+    CameraFs fs(firegen::CameraFsBuilder::Typical().File("CARD0\\BIG.TIF", stored, 1234).Build());
+    std::vector<uint8_t> listing;
+    ASSERT_EQ(fs.Contents("TLX00042\\CARD0", &listing), 0u);
+    ASSERT_EQ(listing.size(), 32u);
+    EXPECT_EQ((listing[20] << 24) | (listing[21] << 16) | (listing[22] << 8) | listing[23], 100001) << "its size listed";
+    EXPECT_EQ(stored->bytesRead, 0u) << "listing reads none of it";
+
+    std::vector<uint8_t> range;
+    ASSERT_EQ(fs.ReadRange("TLX00042\\CARD0\\BIG.TIF", 30000, 65024, &range), 0u);
+    EXPECT_TRUE(std::equal(range.begin(), range.end(), picture.begin() + 30000));
+    EXPECT_EQ(stored->bytesRead, 65024u) << "only the range asked for";
+    ASSERT_EQ(fs.ReadRange("TLX00042\\CARD0\\BIG.TIF", 100000, 4, &range), 0u);
+    EXPECT_EQ(range, (std::vector<uint8_t>{picture[100000], 0, 0, 0})) << "the tail of the last quadlet reads as zero";
+    EXPECT_EQ(fs.ReadRange("TLX00042\\CARD0\\BIG.TIF", 100000, 8, &range), kCodePastEnd);
+
+    // Bytes that can no longer be had fail the read: never other bytes in their place.
+    stored->gone = true;
+    EXPECT_EQ(fs.ReadRange("TLX00042\\CARD0\\BIG.TIF", 0, 16, &range), kCodeRefused);
+    EXPECT_EQ(fs.WriteFile("TLX00042\\CARD0\\BIG.TIF", 0, {1}), kCodeRefused);
+    stored->gone = false;
+    // A write takes the bytes in first, then changes only what it writes.
+    ASSERT_EQ(fs.WriteFile("TLX00042\\CARD0\\BIG.TIF", 10, {1, 2}), 0u);
+    std::vector<uint8_t> whole;
+    ASSERT_EQ(fs.Contents("TLX00042\\CARD0\\BIG.TIF", &whole), 0u);
+    std::vector<uint8_t> expected = picture;
+    expected[10] = 1;
+    expected[11] = 2;
+    EXPECT_EQ(whole, expected);
+}
 }  // namespace

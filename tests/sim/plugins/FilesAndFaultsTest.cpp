@@ -1,5 +1,7 @@
 // Reads, deletes, scripted faults, pictures and the scene of the simulated plug-ins.
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "sim/plugins/core/SimScene.h"
 #include "tests/sim/plugins/SimTestSession.h"
 #include "tools/simraw/SimCompanions.h"
+#include "tools/simraw/SimRawParser.h"
 
 namespace {
 
@@ -270,6 +273,13 @@ TEST(SimScene, TheSceneFileStartsTheModulesCameras) {
     std::filesystem::remove_all(dir);
 }
 
+// The date a SimRaw picture carries.
+std::string PictureDate(const std::vector<uint8_t>& bytes) {
+    simraw::SimRawInfo info;
+    std::string error;
+    return simraw::SimRawParser::Parse(bytes.data(), bytes.size(), info, error) ? info.date : error;
+}
+
 // What a module's callbacks saw, with a signal once the picture's file was announced.
 struct NewFileWaiter {
     simtest::Recorder events;
@@ -309,6 +319,13 @@ TEST(SimScene, TheProgramsStudioDeliversWithoutAPump) {
             << "the card's three pictures came first";
         for (const char* file : {"SIM00001.DCR", "SIM00001.WAV", "SIM00002.DCR", "SIM00003.DCR"})
             EXPECT_FALSE(sim.FileBytes("TLX Zeta", std::string("/CARD0/DCIM/100TLX/") + file).empty()) << file;
+        // The card's pictures were taken earlier; the new one is dated by the clock, which
+        // started at the computer's local time (UTC in the tests).
+        EXPECT_EQ(PictureDate(sim.FileBytes("TLX Zeta", "/CARD0/DCIM/100TLX/SIM00001.DCR")), "2026:01:01 12:00:00");
+        const std::string taken = PictureDate(sim.FileBytes("TLX Zeta", "/MEMORY/SIM00004.DCR"));
+        struct tm fields {};
+        ASSERT_NE(strptime(taken.c_str(), "%Y:%m:%d %H:%M:%S", &fields), nullptr) << taken;
+        EXPECT_LE(std::abs(double(timegm(&fields) - std::time(nullptr))), 60.0) << taken;
         EXPECT_TRUE(waiter.events.AllOffThread(std::this_thread::get_id()));
         EXPECT_EQ(q.Terminate(session), 0);
     }

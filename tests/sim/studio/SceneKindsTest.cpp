@@ -10,6 +10,8 @@
 #include "sim/scsi/ScsiScene.h"
 #include "sim/studio/FireScene.h"
 #include "sim/studio/SceneFile.h"
+#include "platform/Clock.h"
+#include "tests/support/ScopedVariable.h"
 
 namespace {
 
@@ -176,6 +178,58 @@ TEST(SceneKinds, FaultKeysOfAFireLineScriptTheCamera) {
         }
         if (property.key == "storageImagesRemaining") {
             EXPECT_EQ(property.value, firegen::BigEndianValue(0));
+        }
+    }
+}
+
+TEST(SceneKinds, EveryKindMovesDataAtTheSpeedOfItsBus) {
+    struct Case {
+        const char* keys;
+        const char* variable;  // TETHRIX_SIMULATE_RATE; null: unset
+        uint64_t fire;         // bytes a second, 0: no limit
+        uint64_t scsi;
+    };
+    const Case cases[] = {
+        {"", nullptr, 40000000, 10000000},
+        {"rate=40", nullptr, 40000000, 40000000},
+        {"rate=3", "unlimited", 3000000, 3000000},
+        {"rate=unlimited", nullptr, 0, 0},
+        {"rate=0", nullptr, 0, 0},
+        {"", "unlimited", 0, 0},
+        {"", "25", 25000000, 25000000},
+        {"", "fast", 40000000, 10000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " with " + (c.variable ? c.variable : "(unset)"));
+        const ScopedVariable rate("TETHRIX_SIMULATE_RATE", c.variable);
+        const std::vector<FireSceneCamera> fire = FireScene::Parse(std::string("fire size=64x48 ") + c.keys + "\n");
+        ASSERT_EQ(fire.size(), 1u);
+        EXPECT_EQ(fire[0].bytesPerSecond, c.fire);
+        EXPECT_EQ(fire[0].Config().bytesPerSecond, c.fire);
+        const std::vector<simscsi::ScsiSceneCamera> scsi = simscsi::ScsiScene::Parse(std::string("scsi ") + c.keys + "\n");
+        ASSERT_EQ(scsi.size(), 1u);
+        EXPECT_EQ(scsi[0].bytesPerSecond, c.scsi);
+    }
+    const auto camera = qlnxsim::SimScene::Parse("camera family=gen4 name=A rate=12\ncamera family=gen4 name=B\n");
+    ASSERT_EQ(camera.size(), 2u);
+    EXPECT_EQ(camera[0].bytesPerSecond, uint64_t{12000000});
+    EXPECT_FALSE(camera[1].bytesPerSecond) << "the studio's usual speed, which the module puts in";
+    std::vector<int> skipped;
+    EXPECT_TRUE(FireScene::Parse("fire rate=fast\nfire rate=-1\nfire rate=100001\n", &skipped).empty());
+    EXPECT_EQ(skipped, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(simscsi::ScsiScene::Parse("scsi rate=1.5\n").empty());
+}
+
+TEST(SceneKinds, AnIeee1394CamerasClockStartsAtTheComputersLocalTime) {
+    platform::FakeClock clock(1000, 1765000000);
+    const platform::ScopedClock installed(clock);
+    // The tests run in UTC, where the local time is the universal one.
+    for (const char* line : {"fire size=64x48\n", "fire size=64x48 clock=stop\n"}) {
+        SCOPED_TRACE(line);
+        for (const auto& property : FireScene::Parse(line)[0].Config().properties) {
+            if (property.key == "clockSec") {
+                EXPECT_EQ(property.value, firegen::BigEndianValue(1765000000));
+            }
         }
     }
 }

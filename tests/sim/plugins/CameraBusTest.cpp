@@ -1,0 +1,47 @@
+// A simulated plug-in camera on its bus: its files cross at the camera's speed, a run of reads
+// at that speed as a whole, and a camera of the studio's scene starts its clock at the
+// computer's local time (the tests run in UTC).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "sim/plugins/core/SimCamera.h"
+#include "sim/plugins/core/SimCameraSetup.h"
+#include "sim/plugins/core/SimFamily.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+qlnxsim::SimCamera CameraWith(const char* setup) {
+    return qlnxsim::SimCamera(1, qlnxsim::SimFamily::Of(qlnxsim::FamilyKind::Gen4Body),
+                              *qlnxsim::SimCameraSetup::Parse(setup));
+}
+
+}  // namespace
+
+TEST(CameraBus, ReadsTakeTheTimeOfTheCamerasBusAndARunKeepsItsSpeed) {
+    qlnxsim::SimCamera camera = CameraWith("name=Zeta rate=40");
+    const Clock::time_point before = Clock::now();
+    // 4 MB at 40 MB a second: 100 ms, whatever the pieces.
+    Clock::time_point ends{};
+    for (int read = 0; read < 40; ++read) ends = camera.ReadEnds(100000);
+    EXPECT_GE(ends - before, std::chrono::milliseconds(100));
+    EXPECT_LE(ends - Clock::now(), std::chrono::milliseconds(100));
+
+    qlnxsim::SimCamera unlimited = CameraWith("name=Fast rate=unlimited");
+    EXPECT_LE(unlimited.ReadEnds(100000000), Clock::now()) << "no limit: the read ends at once";
+    qlnxsim::SimCamera testsOwn = CameraWith("name=Test");
+    EXPECT_LE(testsOwn.ReadEnds(100000000), Clock::now()) << "a test's camera has no limit unless it asks";
+}
+
+TEST(CameraBus, TheClockIsSetToTheComputersLocalTime) {
+    qlnxsim::SimCamera camera = CameraWith("name=Zeta clock=stop");
+    EXPECT_EQ(camera.IntOf("clockSec"), 1767268800) << "where it starts before anyone sets it";
+    const time_t before = std::time(nullptr);
+    camera.SetClockToHostTime();
+    const time_t after = std::time(nullptr);
+    EXPECT_GE(camera.IntOf("clockSec"), before);
+    EXPECT_LE(camera.IntOf("clockSec"), after);
+}
