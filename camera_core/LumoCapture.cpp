@@ -109,10 +109,14 @@ void LumoCapture::TakeFileNames(const std::string& path, const std::string& memo
 
 void LumoCapture::OpenImage(const std::string& path) {
     DirItemRef io(plugin_, 0);
-    if (prefilled_) {
-        // The image reads the file where it lies in memory.
-        plugin_->QLNXAllocIORefFromPtr(session_, prefillBuffer_.GetData(), prefillBuffer_.GetSize(), io.Receive());
-    } else {
+    // The image reads the file where it lies in memory; when the plug-in cannot give it that
+    // memory, it reads the camera file, and the save still copies from memory.
+    const bool inMemory =
+        prefilled_ &&
+        plugin_->QLNXAllocIORefFromPtr(session_, prefillBuffer_.GetData(), prefillBuffer_.GetSize(), io.Receive()) ==
+            QLNX_OK &&
+        io.Get() != 0;
+    if (!inMemory) {
         DirItemRef item(plugin_, 0);
         if (plugin_->QLNXAllocDirItemByPath(cameraRef_, path.c_str(), item.Receive()) != QLNX_OK || item.Get() == 0) {
             ThrowCoreError("LumoCapture::Initialize", kErrNoImage);
@@ -283,7 +287,13 @@ void LumoCapture::OnNewImage(const std::string&, const std::string& path) {
         BeforeLastDot(path) == BeforeLastDot(previewCameraPath_)) {
         imageCameraPath_ = path;
         NotifyCompanionFile();
-        if (saveMode_ == kSaveAutomatic) CopyToDestination();
+        if (saveMode_ != kSaveAutomatic) return;
+        try {
+            CopyToDestination();
+        } catch (const OrxErrp&) {
+            // Told to the listeners already; the other listeners of the camera still hear of
+            // the new file, and the picture waits on the camera for a later save.
+        }
     }
 }
 
@@ -312,13 +322,19 @@ void LumoCapture::DeletePreviewFile() {
 
 void LumoCapture::DeleteImageFile() {
     try {
+        if (keptOnCamera_) {
+            DeleteKeptCameraFile();
+            return;
+        }
         if (!twoFileMode_ && state_ != kCaptureReleased) return;
         if (imageFileState_ != kFileHeld && imageFileState_ != kFileCopyEnded) return;
         CloseImage();
         FreeCopyIORef();
-        // A picture whose copy failed keeps its only copy on the camera; memory is let go,
-        // so that a later save reads the camera file.
-        if (!lastCopyFailed_ && !DeleteCameraFile(imageCameraPath_)) {
+        // A picture whose copy failed keeps its only copy on the camera until a later save;
+        // memory is let go, so that the later save reads the camera file.
+        if (lastCopyFailed_) {
+            keptOnCamera_ = true;
+        } else if (!DeleteCameraFile(imageCameraPath_)) {
             if (!destroying_) ThrowCoreError("LumoCapture::DeleteImageFile", kErrDeleteFailed);
             return;
         }
@@ -330,6 +346,16 @@ void LumoCapture::DeleteImageFile() {
     } catch (...) {
         // Nothing leaves a deletion.
     }
+}
+
+void LumoCapture::DeleteKeptCameraFile() {
+    // Kept while no save succeeded; the save that did lets it go.
+    if (lastCopyFailed_ || cancel_) return;
+    if (!DeleteCameraFile(imageCameraPath_)) {
+        if (!destroying_) ThrowCoreError("LumoCapture::DeleteImageFile", kErrDeleteFailed);
+        return;
+    }
+    keptOnCamera_ = false;
 }
 
 bool LumoCapture::DeleteCameraFile(const std::string& path) {

@@ -95,20 +95,29 @@ void LumoCaptureManager::OnNewImage(const std::string&, const std::string& path)
     }
 }
 
+void LumoCaptureManager::OnImageSaved(OrxRef<Capture> capture) {
+    CaptureManager::OnImageSaved(capture);
+    // What made earlier saves fail (a full drive, a failed read) may be gone now.
+    if (saveMode_ == kSaveAutomatic) SaveAgainWhatFailed();
+}
+
 void LumoCaptureManager::StartRawCapture(const std::string& path) {
-    const std::string memoryType = camera_->GetMemoryFileType();
-    const OrxRef<LumoCapture> capture(new LumoCapture(camera_, saveMode_));
-    {
-        platform::ScopedLock lock(captureLock_);
-        if (saveMode_ == kSaveAutomatic || (saveMode_ == kSaveManual && memoryType == "JPG")) {
-            pendingCaptures_.push_back(capture);
-        }
-    }
-    capture->AddCaptureEventCB(this);
+    std::string memoryType;
+    OrxRef<LumoCapture> capture;
     try {
+        memoryType = camera_->GetMemoryFileType();
+        capture = new LumoCapture(camera_, saveMode_);
+        {
+            platform::ScopedLock lock(captureLock_);
+            if (saveMode_ == kSaveAutomatic || (saveMode_ == kSaveManual && memoryType == "JPG")) {
+                pendingCaptures_.push_back(capture);
+            }
+        }
+        capture->AddCaptureEventCB(this);
         capture->Initialize(camera_, path, driverKind_, workerThread_);
         NotifyNewCapture(capture);
     } catch (const OrxErrp& error) {
+        DropUntakenCapture(capture);
         NotifyCaptureFailed(path, error);
         return;
     }
@@ -118,20 +127,65 @@ void LumoCaptureManager::StartRawCapture(const std::string& path) {
     if (memoryType == "DCR") {
         // The raw file is also the file to save.
         capture->NotifyCompanionFile();
-        if (saveMode_ == kSaveAutomatic) capture->CopyToDestination();
+        if (saveMode_ == kSaveAutomatic) SaveNow(capture);
     }
 }
 
 void LumoCaptureManager::StartFileCapture(const std::string& path) {
-    const OrxRef<LumoCapture> capture(new LumoCapture(camera_, saveMode_));
-    if (saveMode_ == kSaveAutomatic) {
-        platform::ScopedLock lock(captureLock_);
-        pendingCaptures_.push_back(capture);
+    OrxRef<LumoCapture> capture;
+    try {
+        capture = new LumoCapture(camera_, saveMode_);
+        if (saveMode_ == kSaveAutomatic) {
+            platform::ScopedLock lock(captureLock_);
+            pendingCaptures_.push_back(capture);
+        }
+        capture->AddCaptureEventCB(this);
+        capture->Initialize(camera_, path, driverKind_, workerThread_);
+        NotifyNewFileCapture(capture);
+    } catch (const OrxErrp& error) {
+        DropUntakenCapture(capture);
+        NotifyCaptureFailed(path, error);
+        return;
     }
-    capture->AddCaptureEventCB(this);
-    capture->Initialize(camera_, path, driverKind_, workerThread_);
-    NotifyNewFileCapture(capture);
-    if (saveMode_ == kSaveAutomatic) capture->CopyToDestination();
+    if (saveMode_ == kSaveAutomatic) SaveNow(capture);
+}
+
+void LumoCaptureManager::DropUntakenCapture(const OrxRef<LumoCapture>& capture) {
+    if (!capture) return;
+    capture->RemoveCaptureEventCB(this);
+    platform::ScopedLock lock(captureLock_);
+    const auto found = std::find(pendingCaptures_.begin(), pendingCaptures_.end(), OrxRef<Capture>(capture.Get()));
+    if (found != pendingCaptures_.end()) pendingCaptures_.erase(found);
+}
+
+void LumoCaptureManager::SaveNow(const OrxRef<LumoCapture>& capture) {
+    try {
+        capture->CopyToDestination();
+    } catch (const OrxErrp&) {
+        // The capture has told its listeners; it waits, its picture on the camera, for a
+        // later save.
+    }
+}
+
+void LumoCaptureManager::SaveAgainWhatFailed() {
+    // Their own saves end here too, and are not the moment to start over.
+    if (savingAgain_) return;
+    savingAgain_ = true;
+    struct SavedAgain {
+        bool& flag;
+        ~SavedAgain() { flag = false; }
+    } savedAgain{savingAgain_};
+    std::vector<OrxRef<Capture>> failed;
+    {
+        platform::ScopedLock lock(captureLock_);
+        for (const OrxRef<Capture>& capture : pendingCaptures_) {
+            if (capture->LastCopyFailed()) failed.push_back(capture);
+        }
+    }
+    for (const OrxRef<Capture>& capture : failed) {
+        auto* plugInCapture = dynamic_cast<LumoCapture*>(capture.Get());
+        if (plugInCapture != nullptr) SaveNow(OrxRef<LumoCapture>(plugInCapture));
+    }
 }
 
 void LumoCaptureManager::PruneForJpeg(const std::string& path) {
@@ -143,6 +197,8 @@ void LumoCaptureManager::PruneForJpeg(const std::string& path) {
             kept.push_back(capture);
         } else {
             capture->DeleteImageFile();
+            // A picture whose save failed keeps its file and waits for a later save.
+            if (capture->LastCopyFailed()) kept.push_back(capture);
         }
     }
     pendingCaptures_.swap(kept);

@@ -24,6 +24,7 @@ using PictavelCore::BBPlugIn;
 namespace {
 
 constexpr char kMemoryFolder[] = "MEMORY";
+constexpr int32_t kMemoryTypeReads = 3;
 
 std::string PathOf(const char* path, int32_t length) {
     if (path == nullptr || length <= 0) return std::string();
@@ -411,8 +412,11 @@ std::string LumoDCCamera::GetMemoryFileType() {
         memoryFileType_ = "DCR";
         return memoryFileType_;
     }
+    // One failed read of the camera must not cost a new picture its capture: it is read again.
     int32_t index = 0;
-    if (!type->GetListIndex(index)) ThrowCoreError("LumoDCCamera::GetMemoryFileType", kErrNoProperty);
+    bool read = false;
+    for (int32_t attempt = 0; attempt < kMemoryTypeReads && !read; ++attempt) read = type->GetListIndex(index);
+    if (!read) ThrowCoreError("LumoDCCamera::GetMemoryFileType", kErrNoProperty);
     std::string value;
     if (!type->GetListValue(index, value)) ThrowCoreError("LumoDCCamera::GetMemoryFileType", kErrNoCardList);
     memoryFileType_ = value;

@@ -55,7 +55,8 @@ public:
     // Does nothing once the camera was reported gone.
     void EnableSaveToCard(bool enable) override;
     void EnableFastPreview(bool enable) override;
-    // The current choice of "memoryFileType", "DCR" without it; read again after a new file.
+    // The current choice of "memoryFileType", "DCR" without it; read again after a new file,
+    // up to three times when the camera fails to answer. 10008 when it never did.
     std::string GetMemoryFileType() override;
     // While on, every new file's path is also kept for the next new-image copy.
     void EnableNewImageList(bool enable) override;

@@ -50,7 +50,8 @@ public:
                         PictavelCore::FilePathSpec& destination) override {
         Note("GetDestination " + Name(capture) + " " + fileName);
         if (!folder) return false;
-        destination = PictavelCore::FilePathSpec(*folder + "/" + (name ? *name : fileName));
+        const std::string given = nameFor ? nameFor(fileName) : name ? *name : fileName;
+        destination = PictavelCore::FilePathSpec(*folder + "/" + given);
         return true;
     }
     void OnImageSaved(OrxRef<TethrixCore::Capture> capture) override { Note("OnImageSaved " + Name(capture)); }
@@ -72,6 +73,8 @@ public:
     std::optional<std::string> folder;
     // The name every destination gets in place of the capture's own.
     std::optional<std::string> name;
+    // Or the name each destination gets, from the capture's own, as a session that renames.
+    std::function<std::string(const std::string& fileName)> nameFor;
     std::deque<int32_t> answers;
     std::string saveAs;
     bool logProgress = false;
