@@ -15,7 +15,9 @@
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/ReadTextAttribute.h"
 #include "camera_core/TickCount.h"
+#include "foundation/EndedError.h"
 #include "imaging/PTErrorCodes.h"
+#include "platform/DebugOutput.h"
 
 namespace TethrixCore {
 
@@ -60,7 +62,7 @@ LumoCapture::~LumoCapture() {
     try {
         CloseImage();
     } catch (...) {
-        // Nothing more can be done for a capture that goes.
+        PictavelCore::LogEndedError("LumoCapture::~LumoCapture", "nothing more can be done for a capture that goes");
     }
 }
 
@@ -213,7 +215,7 @@ void LumoCapture::PrefillBufferFromCamera(const std::string& path) {
         prefilled_ = true;
         prefillMs_ = TickCount() - started;
     } catch (...) {
-        // The copy reads the camera file instead.
+        PictavelCore::LogEndedError("LumoCapture::PrefillBufferFromCamera", "the copy reads the camera file instead");
         FreePrefill();
     }
 }
@@ -270,7 +272,7 @@ void LumoCapture::ReportQuietly(OrxErrp& error) {
     try {
         NotifyCaptureError(error);
     } catch (...) {
-        // A listener that throws hears no more of this failure.
+        PictavelCore::LogEndedError("LumoCapture::ReportQuietly", "a listener that throws hears no more of this failure");
     }
 }
 
@@ -307,8 +309,8 @@ void LumoCapture::DeletePreviewFile() {
         }
         if (state_ == kCaptureFinished) return;
         CloseImage();
-        if (!DeleteCameraFile(previewCameraPath_)) {
-            if (!destroying_) ThrowCoreError("LumoCapture::DeletePreviewFile", kErrDeleteFailed);
+        if (const QLNXStatus status = DeleteCameraFile(previewCameraPath_); status != QLNX_OK) {
+            DeleteFailed("LumoCapture::DeletePreviewFile", status);
             return;
         }
         FreePrefill();
@@ -316,7 +318,7 @@ void LumoCapture::DeletePreviewFile() {
     } catch (OrxErrp& error) {
         if (!destroying_) ReportQuietly(error);
     } catch (...) {
-        // Nothing leaves a deletion.
+        PictavelCore::LogEndedError("LumoCapture::DeletePreviewFile", "nothing leaves a deletion; the file stays");
     }
 }
 
@@ -334,8 +336,8 @@ void LumoCapture::DeleteImageFile() {
         // memory is let go, so that the later save reads the camera file.
         if (lastCopyFailed_) {
             keptOnCamera_ = true;
-        } else if (!DeleteCameraFile(imageCameraPath_)) {
-            if (!destroying_) ThrowCoreError("LumoCapture::DeleteImageFile", kErrDeleteFailed);
+        } else if (const QLNXStatus status = DeleteCameraFile(imageCameraPath_); status != QLNX_OK) {
+            DeleteFailed("LumoCapture::DeleteImageFile", status);
             return;
         }
         FreePrefill();
@@ -344,27 +346,38 @@ void LumoCapture::DeleteImageFile() {
     } catch (OrxErrp& error) {
         if (!destroying_) ReportQuietly(error);
     } catch (...) {
-        // Nothing leaves a deletion.
+        PictavelCore::LogEndedError("LumoCapture::DeleteImageFile", "nothing leaves a deletion; the file stays");
     }
 }
 
 void LumoCapture::DeleteKeptCameraFile() {
     // Kept while no save succeeded; the save that did lets it go.
     if (lastCopyFailed_ || cancel_) return;
-    if (!DeleteCameraFile(imageCameraPath_)) {
-        if (!destroying_) ThrowCoreError("LumoCapture::DeleteImageFile", kErrDeleteFailed);
+    if (const QLNXStatus status = DeleteCameraFile(imageCameraPath_); status != QLNX_OK) {
+        DeleteFailed("LumoCapture::DeleteImageFile", status);
         return;
     }
     keptOnCamera_ = false;
 }
 
-bool LumoCapture::DeleteCameraFile(const std::string& path) {
+QLNXStatus LumoCapture::DeleteCameraFile(const std::string& path) {
+    if (!plugin_) return QLNX_NOT_SUPPORTED;
     DirItemRef item(plugin_, 0);
-    if (!plugin_ || plugin_->QLNXAllocDirItemByPath(cameraRef_, path.c_str(), item.Receive()) != QLNX_OK ||
-        item.Get() == 0) {
-        return false;
+    const QLNXStatus found = plugin_->QLNXAllocDirItemByPath(cameraRef_, path.c_str(), item.Receive());
+    if (found != QLNX_OK) return found;
+    if (item.Get() == 0) return QLNX_BAD_REF;
+    return plugin_->QLNXDeleteDirItem(item.Get());
+}
+
+void LumoCapture::DeleteFailed(const char* origin, QLNXStatus status) {
+    if (destroying_) return;
+    if (status == QLNX_CAMERA_GONE) {
+        // Nothing was refused: the file left with its camera, whose going is told by itself,
+        // and the picture is saved or was told as not saved.
+        platform::OutputDebugString(std::string(origin) + ": the camera is gone; its file stays on it\n");
+        return;
     }
-    return plugin_->QLNXDeleteDirItem(item.Get()) == QLNX_OK;
+    ThrowCoreError(origin, kErrDeleteFailed);
 }
 
 void LumoCapture::CloseImage() {

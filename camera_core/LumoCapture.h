@@ -91,8 +91,11 @@ private:
     void CloseImage();
     void FreeCopyIORef();
     void FreePrefill();
-    // Deletes the camera file; false when the plug-in failed.
-    bool DeleteCameraFile(const std::string& path);
+    // Deletes the camera file; the plug-in's status.
+    QLNXStatus DeleteCameraFile(const std::string& path);
+    // A failed deletion: 10301, except while the capture goes or when the plug-in said the
+    // camera is gone (then only written to the debug output).
+    void DeleteFailed(const char* origin, QLNXStatus status);
     // The camera file kept after a failed save goes once a later save succeeded.
     void DeleteKeptCameraFile();
     void ReportQuietly(OrxErrp& error);

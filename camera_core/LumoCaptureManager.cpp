@@ -7,6 +7,7 @@
 #include "camera_core/FileNaming.h"
 #include "camera_core/LumoCapture.h"
 #include "camera_core/PropertyKeys.h"
+#include "foundation/EndedError.h"
 
 namespace TethrixCore {
 
@@ -32,7 +33,7 @@ LumoCaptureManager::~LumoCaptureManager() {
     try {
         EndSession();
     } catch (...) {
-        // A camera that cannot be switched back any more is left as it is.
+        PictavelCore::LogEndedError("LumoCaptureManager::~LumoCaptureManager", "a camera that cannot be switched back any more is left as it is");
     }
 }
 
@@ -202,6 +203,21 @@ void LumoCaptureManager::PruneForJpeg(const std::string& path) {
         }
     }
     pendingCaptures_.swap(kept);
+}
+
+void LumoCaptureManager::OnCameraRemoving(const std::string&) {
+    if (saveMode_ != kSaveAutomatic) return;
+    std::vector<std::string> unsaved;
+    {
+        platform::ScopedLock lock(captureLock_);
+        for (const OrxRef<Capture>& capture : pendingCaptures_) {
+            if (capture->GetImageFileState() != kFileAwaitingCopy) continue;
+            const std::string path = capture->GetImageCameraPath();
+            unsaved.push_back(path.empty() ? capture->GetPreviewCameraPath() : path);
+        }
+    }
+    OrxErrp gone(new OrxError("LumoCaptureManager::OnCameraRemoving", kErrCameraGone, __FILE__, __LINE__));
+    for (const std::string& path : unsaved) NotifyCaptureFailed(path, gone);
 }
 
 void LumoCaptureManager::OnImageRemoved(const std::string&, const std::string& path) {

@@ -30,6 +30,9 @@ public:
     void OnImageSaved(OrxRef<Capture> capture) override;
     // The capture of that image file no longer waits.
     void OnImageRemoved(const std::string& camera, const std::string& path) override;
+    // Before the captures hear of it: each picture automatic save was still to copy is
+    // reported (10202), since it will not be saved.
+    void OnCameraRemoving(const std::string& camera) override;
     // The camera's errors go to the caller.
     void TakePicture() override;
     // Saving to the card only in save mode 1; the manager listens to the camera from now on.

@@ -15,6 +15,7 @@
 #include "camera_core/TemporaryFiles.h"
 #include "camera_core/TickCount.h"
 #include "camera_core/TransferStatistics.h"
+#include "foundation/EndedError.h"
 
 namespace TethrixCore {
 
@@ -34,7 +35,7 @@ public:
         try {
             if (image_ && image_->IsOpen()) image_->Close();
         } catch (...) {
-            // The error that ended the write-back is the one reported.
+            PictavelCore::LogEndedError("LumoCapture::WriteBackImage", "the error that ended the write-back is the one reported");
         }
     }
     WriteBackImage(const WriteBackImage&) = delete;

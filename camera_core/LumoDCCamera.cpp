@@ -16,6 +16,7 @@
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/ReadTextAttribute.h"
 #include "camera_core/TransferStatistics.h"
+#include "foundation/EndedError.h"
 
 namespace TethrixCore {
 
@@ -56,7 +57,7 @@ LumoDCCamera::~LumoDCCamera() {
     try {
         CloseDriverSide();
     } catch (...) {
-        // Nothing more can be done for a camera that goes.
+        PictavelCore::LogEndedError("LumoDCCamera::~LumoDCCamera", "nothing more can be done for a camera that goes");
     }
 }
 
@@ -176,7 +177,7 @@ void LumoDCCamera::CameraEventCallback(int32_t event, int32_t word, const char* 
     try {
         if (user != nullptr) static_cast<LumoDCCamera*>(user)->HandleCameraEvent(event, word, path, length);
     } catch (...) {
-        // Nothing is ever thrown into the plug-in.
+        PictavelCore::LogEndedError("LumoDCCamera::CameraEventCallback", "nothing is ever thrown into the plug-in; the event is lost");
     }
 }
 
@@ -437,7 +438,7 @@ bool LumoDCCamera::SupportsFastPreview() {
         fastPreviewSupported_ = GetProperty(kMemoryFileType) && GetProperty(kEnableFastPreview);
         fastPreviewKnown_ = true;
     } catch (...) {
-        // The answer stays what it was.
+        PictavelCore::LogEndedError("LumoDCCamera::SupportsFastPreview", "the answer stays what it was");
     }
     return fastPreviewSupported_;
 }

@@ -7,6 +7,7 @@
 #include "camera_core/FileNaming.h"
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/ReadTextAttribute.h"
+#include "foundation/EndedError.h"
 
 namespace TethrixCore {
 
@@ -60,7 +61,7 @@ void LumoDCFolder::DirectoryUpdateCallback(void* user, int32_t code) {
     try {
         if (user != nullptr) static_cast<LumoDCFolder*>(user)->HandleDirectoryUpdate(code);
     } catch (...) {
-        // Nothing is ever thrown into the plug-in.
+        PictavelCore::LogEndedError("LumoDCFolder::DirectoryUpdateCallback", "nothing is ever thrown into the plug-in; the update is lost");
     }
 }
 

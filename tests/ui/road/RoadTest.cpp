@@ -52,6 +52,7 @@
 #include "ui/app/CoreRoot.h"
 #include "ui/app/ProfileItemManager.h"
 #include "ui/app/StringTable.h"
+#include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
@@ -77,6 +78,9 @@ using Names = std::vector<std::string>;
 constexpr char kSdkModel[] = "TLXB2C";
 constexpr char kPlugInCamera[] = "TLX Zeta";
 constexpr char kMemory[] = "TLX00042\\MEMORY";
+
+// The message of a transfer of `name` the camera broke off: the picture is still on the camera.
+std::string InterruptedText(const std::string& name) { return FormatText(LoadUIString(60141).c_str(), name.c_str()); }
 
 std::string ArtifactsFolder() { return platform::ProgramFolder() + "/../artifacts"; }
 
@@ -838,8 +842,9 @@ TEST_F(PreviewRoad, SavingAPreviewToAFullDriveOrFromAnUnpluggedCameraSaysSoOnceA
         // The camera leaves the bus at the transfer's first read.
         ReadHook unplug{[&] { gen4.RemoveCamera(kPlugInCamera); }};
         gen4.OnCall("QLNXRead", 1, &ReadHook::Call, &unplug);
+        const std::string shown = page.CurrentCapture()->GetFileName();
         save();
-        EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60080) + "10801\n"}) << "the failed read, once";
+        EXPECT_EQ(sandbox.boxes.Texts(), Names{InterruptedText(shown)}) << "the broken-off transfer, once";
         EXPECT_EQ(filesSaved(), Names{}) << "nothing at the destination";
         EXPECT_TRUE(browser.empty());
         sandbox.boxes.shown.clear();
@@ -1048,8 +1053,10 @@ TEST_F(DefaultStudioRoad, AFullDriveDuringAutomaticSaveSaysSoOnceKeepsEveryFileA
         EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
         sandbox.boxes.shown.clear();
 
-        Shoot(dialog, [&] { return Pictures().size() > 1; });
-        EXPECT_EQ(Pictures().size(), 2u) << "with room again the next picture is saved";
+        const std::string heldUp = NextCameraName(Pictures().front());
+        Shoot(dialog, [&] { return Pictures().size() > 2; });
+        EXPECT_EQ(Pictures(), (Names{Pictures().front(), heldUp, NextCameraName(heldUp)}))
+            << "with room again the next picture is saved, and so is the one the full drive held up";
         ExpectKept(before);
         EXPECT_TRUE(sandbox.boxes.shown.empty());
         dialog.PreviewPage()->FinishCaptureSession();
@@ -1066,8 +1073,9 @@ TEST_F(DefaultStudioRoad, AnUnplugDuringAutomaticSaveSaysSoOnceKeepsEveryFileAnd
         ASSERT_EQ(gen4.Fault("QLNXRead=113x1"), QLNX_OK);
         ReadHook unplug{[&] { gen4.RemoveCamera(kPlugInCamera); }};
         gen4.OnCall("QLNXRead", 2, &ReadHook::Call, &unplug);
+        const std::string next = NextCameraName(Pictures().front());
         Shoot(dialog, [&] { return !sandbox.boxes.shown.empty(); });
-        EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60080) + "10801\n"}) << "the failed read, once";
+        EXPECT_EQ(sandbox.boxes.Texts(), Names{InterruptedText(next)}) << "the broken-off transfer, once";
         ExpectOnly(before);
         sandbox.boxes.shown.clear();
         Tick();
