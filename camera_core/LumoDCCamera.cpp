@@ -397,6 +397,7 @@ void LumoDCCamera::EnableSaveToCard(bool enable) {
 }
 
 void LumoDCCamera::EnableFastPreview(bool enable) {
+    if (removed_.load()) return;
     const OrxRef<Property> preview = GetProperty(kEnableFastPreview);
     if (!preview) return;
     bool current = false;

@@ -35,6 +35,7 @@ public:
     }
     void OnCaptureError(OrxRef<TethrixCore::Capture> capture, OrxErrp& error) override {
         errors.push_back(error->GetCode());
+        errorPaths.push_back(capture->GetPreviewCameraPath());
         Note("OnCaptureError " + Name(capture) + " " + std::to_string(error->GetCode()));
     }
     void OnPreviewRendered(OrxRef<TethrixCore::Capture> capture) override {
@@ -86,6 +87,8 @@ public:
     std::vector<int32_t> progress;
     std::vector<uint64_t> progressTimes;
     std::vector<int32_t> errors;
+    // The camera path of the picture of each error.
+    std::vector<std::string> errorPaths;
 
 private:
     static std::string Name(const OrxRef<TethrixCore::Capture>& capture) { return capture->GetFileName(); }
@@ -125,6 +128,7 @@ public:
     }
     void OnCaptureError(const std::string& path, OrxErrp error) override {
         errors.push_back(error->GetCode());
+        errorPaths.push_back(path);
         Note("OnCaptureError " + path + " " + std::to_string(error->GetCode()));
     }
 
@@ -132,6 +136,7 @@ public:
     std::function<void(const OrxRef<TethrixCore::Capture>&)> onCapture;
     std::vector<OrxRef<TethrixCore::Capture>> captures;
     std::vector<int32_t> errors;
+    std::vector<std::string> errorPaths;
 
 private:
     void Note(const std::string& line) { log_.Add(tag_.empty() ? line : tag_ + ": " + line); }

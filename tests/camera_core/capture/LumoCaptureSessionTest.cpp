@@ -275,6 +275,34 @@ TEST_F(CaptureSession, AMemoryTypeTheCameraFailsToTellIsAskedAgainAndAPictureNev
     }
 }
 
+// A picture whose camera JPEG had not come when the camera went will not be saved: in automatic
+// save it is told, by its raw file's path; one already saved, and in manual save any, is not.
+TEST_F(CaptureSession, APictureAutomaticSaveWasStillToCopyIsToldWhenItsCameraGoes) {
+    for (const SaveMode mode : {kSaveAutomatic, kSaveManual}) {
+        SCOPED_TRACE(mode);
+        sim.Reset();
+        CloseAll();
+        session.errors.clear();
+        log.Clear();
+        StartSession("memory=JPG preview=1", mode);
+        Shoot();
+        Tick();
+        Shoot("kind=DCR");  // its JPEG is still to come
+        Tick();
+        ASSERT_EQ(sim.RemoveCamera("Cam"), 0);
+        sim.Pump();
+        EXPECT_NO_THROW(Tick());
+        const Lines told = mode == kSaveAutomatic ? Lines{"session: OnCaptureError /MEMORY/SIM00002.DCR 10202"} : Lines{};
+        Lines heard;
+        for (const std::string& line : log.Lines()) {
+            if (line.rfind("session: OnCaptureError", 0) == 0) heard.push_back(line);
+        }
+        EXPECT_EQ(heard, told);
+        Drop();
+        EXPECT_EQ(sim.Misuse(), 0);
+    }
+}
+
 class DigitalBackSession : public CaptureFixture {
 protected:
     DigitalBackSession() : CaptureFixture("TLXOmniBack.dll", 1) {}
