@@ -104,24 +104,15 @@ void LumoCaptureManager::OnImageSaved(OrxRef<Capture> capture) {
 
 void LumoCaptureManager::StartRawCapture(const std::string& path) {
     std::string memoryType;
-    OrxRef<LumoCapture> capture;
     try {
         memoryType = camera_->GetMemoryFileType();
-        capture = new LumoCapture(camera_, saveMode_);
-        {
-            platform::ScopedLock lock(captureLock_);
-            if (saveMode_ == kSaveAutomatic || (saveMode_ == kSaveManual && memoryType == "JPG")) {
-                pendingCaptures_.push_back(capture);
-            }
-        }
-        capture->AddCaptureEventCB(this);
-        capture->Initialize(camera_, path, driverKind_, workerThread_);
-        NotifyNewCapture(capture);
     } catch (const OrxErrp& error) {
-        DropUntakenCapture(capture);
         NotifyCaptureFailed(path, error);
         return;
     }
+    const bool waits = saveMode_ == kSaveAutomatic || (saveMode_ == kSaveManual && memoryType == "JPG");
+    const OrxRef<LumoCapture> capture = TakeUp(path, waits, &CaptureManager::NotifyNewCapture);
+    if (!capture) return;
     GiveUpCurrentCapture();
     currentCapture_ = capture;
     if (capture->RendersOnArrival()) capture->RenderPreview();
@@ -133,22 +124,27 @@ void LumoCaptureManager::StartRawCapture(const std::string& path) {
 }
 
 void LumoCaptureManager::StartFileCapture(const std::string& path) {
+    const OrxRef<LumoCapture> capture = TakeUp(path, saveMode_ == kSaveAutomatic, &CaptureManager::NotifyNewFileCapture);
+    if (capture && saveMode_ == kSaveAutomatic) SaveNow(capture);
+}
+
+OrxRef<LumoCapture> LumoCaptureManager::TakeUp(const std::string& path, bool waits, Announcement announce) {
     OrxRef<LumoCapture> capture;
     try {
         capture = new LumoCapture(camera_, saveMode_);
-        if (saveMode_ == kSaveAutomatic) {
+        if (waits) {
             platform::ScopedLock lock(captureLock_);
             pendingCaptures_.push_back(capture);
         }
         capture->AddCaptureEventCB(this);
         capture->Initialize(camera_, path, driverKind_, workerThread_);
-        NotifyNewFileCapture(capture);
+        (this->*announce)(capture);
     } catch (const OrxErrp& error) {
         DropUntakenCapture(capture);
         NotifyCaptureFailed(path, error);
-        return;
+        return OrxRef<LumoCapture>();
     }
-    if (saveMode_ == kSaveAutomatic) SaveNow(capture);
+    return capture;
 }
 
 void LumoCaptureManager::DropUntakenCapture(const OrxRef<LumoCapture>& capture) {

@@ -45,6 +45,10 @@ public:
 private:
     void StartRawCapture(const std::string& path);
     void StartFileCapture(const std::string& path);
+    using Announcement = void (CaptureManager::*)(const OrxRef<Capture>&);
+    // The capture of the camera file at `path`, waiting to be saved when `waits`, announced to
+    // the listeners. Null, once the listeners heard why, when it could not take its file.
+    OrxRef<LumoCapture> TakeUp(const std::string& path, bool waits, Announcement announce);
     // A capture that failed to take its file neither waits nor is listened to.
     void DropUntakenCapture(const OrxRef<LumoCapture>& capture);
     // Copies the capture; its failures reach its listeners, and it waits for a later save.
