@@ -96,7 +96,8 @@ CameraWerks::~CameraWerks() {
     try {
         list_.CloseAll();
     } catch (...) {
-        PictavelCore::LogEndedError("CameraWerks::~CameraWerks", "a camera that fails to close still goes with the root");
+        PictavelCore::LogEndedError("CameraWerks::~CameraWerks",
+                                    "a camera that fails to close still goes with the root");
     }
     CloseDriver();
     for (size_t index = plugins_.size(); index-- > 0;) plugins_[index].Release();

@@ -272,7 +272,8 @@ void LumoCapture::ReportQuietly(OrxErrp& error) {
     try {
         NotifyCaptureError(error);
     } catch (...) {
-        PictavelCore::LogEndedError("LumoCapture::ReportQuietly", "a listener that throws hears no more of this failure");
+        PictavelCore::LogEndedError("LumoCapture::ReportQuietly",
+                                    "a listener that throws hears no more of this failure");
     }
 }
 

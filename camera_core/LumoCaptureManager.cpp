@@ -33,7 +33,8 @@ LumoCaptureManager::~LumoCaptureManager() {
     try {
         EndSession();
     } catch (...) {
-        PictavelCore::LogEndedError("LumoCaptureManager::~LumoCaptureManager", "a camera that cannot be switched back any more is left as it is");
+        PictavelCore::LogEndedError("LumoCaptureManager::~LumoCaptureManager",
+                                    "a camera that cannot be switched back any more is left as it is");
     }
 }
 
@@ -124,7 +125,8 @@ void LumoCaptureManager::StartRawCapture(const std::string& path) {
 }
 
 void LumoCaptureManager::StartFileCapture(const std::string& path) {
-    const OrxRef<LumoCapture> capture = TakeUp(path, saveMode_ == kSaveAutomatic, &CaptureManager::NotifyNewFileCapture);
+    const OrxRef<LumoCapture> capture =
+        TakeUp(path, saveMode_ == kSaveAutomatic, &CaptureManager::NotifyNewFileCapture);
     if (capture && saveMode_ == kSaveAutomatic) SaveNow(capture);
 }
 

@@ -35,7 +35,8 @@ public:
         try {
             if (image_ && image_->IsOpen()) image_->Close();
         } catch (...) {
-            PictavelCore::LogEndedError("LumoCapture::WriteBackImage", "the error that ended the write-back is the one reported");
+            PictavelCore::LogEndedError("LumoCapture::WriteBackImage",
+                                        "the error that ended the write-back is the one reported");
         }
     }
     WriteBackImage(const WriteBackImage&) = delete;

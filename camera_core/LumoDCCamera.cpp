@@ -177,7 +177,8 @@ void LumoDCCamera::CameraEventCallback(int32_t event, int32_t word, const char* 
     try {
         if (user != nullptr) static_cast<LumoDCCamera*>(user)->HandleCameraEvent(event, word, path, length);
     } catch (...) {
-        PictavelCore::LogEndedError("LumoDCCamera::CameraEventCallback", "nothing is ever thrown into the plug-in; the event is lost");
+        PictavelCore::LogEndedError("LumoDCCamera::CameraEventCallback",
+                                    "nothing is ever thrown into the plug-in; the event is lost");
     }
 }
 

@@ -62,7 +62,8 @@ void LumoDCFolder::DirectoryUpdateCallback(void* user, int32_t code) {
     try {
         if (user != nullptr) static_cast<LumoDCFolder*>(user)->HandleDirectoryUpdate(code);
     } catch (...) {
-        PictavelCore::LogEndedError("LumoDCFolder::DirectoryUpdateCallback", "nothing is ever thrown into the plug-in; the update is lost");
+        PictavelCore::LogEndedError("LumoDCFolder::DirectoryUpdateCallback",
+                                    "nothing is ever thrown into the plug-in; the update is lost");
     }
 }
 
@@ -237,7 +238,9 @@ void LumoDCFolder::DeleteNamed(const std::string& wanted) {
             return;
         }
         // The file is gone already (nothing to delete) when the walk read every item to its end.
-        if (status != QLNX_END_OF_ITERATION || unreadable) ThrowCoreError("LumoDCFolder::DeleteContents", kErrDeleteFailed);
+        if (status != QLNX_END_OF_ITERATION || unreadable) {
+            ThrowCoreError("LumoDCFolder::DeleteContents", kErrDeleteFailed);
+        }
     } catch (...) {
         ThrowCoreError("LumoDCFolder::DeleteContents", kErrDeleteFailed);
     }

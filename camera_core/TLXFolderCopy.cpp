@@ -68,7 +68,8 @@ void DiscardSoundsOf(const FilePathSpec& picture) noexcept {
     try {
         for (const FilePathSpec& sound : SoundsOf(picture)) DeleteQuietly(sound);
     } catch (...) {
-        PictavelCore::LogEndedError("DiscardSoundsOf", "what cannot be listed or deleted stays; the copy's own error is the one reported");
+        PictavelCore::LogEndedError("DiscardSoundsOf",
+                                    "what cannot be listed or deleted stays; the copy's own error is the one reported");
     }
 }
 

@@ -38,7 +38,8 @@ void DeleteQuietly(const FilePathSpec& path) noexcept {
     try {
         DeleteIfPresent(path);
     } catch (...) {
-        PictavelCore::LogEndedError("DeleteQuietly", "the file stays; the error that ended the copy is the one reported");
+        PictavelCore::LogEndedError("DeleteQuietly",
+                                    "the file stays; the error that ended the copy is the one reported");
     }
 }
 
@@ -51,7 +52,8 @@ void DiscardPartialFile(File& file) noexcept {
     try {
         if (file.GetPathSpec().Exists()) file.Delete();
     } catch (...) {
-        PictavelCore::LogEndedError("DiscardPartialFile", "the partial file stays; the error that ended the copy is the one reported");
+        PictavelCore::LogEndedError("DiscardPartialFile",
+                                    "the partial file stays; the error that ended the copy is the one reported");
     }
 }
 

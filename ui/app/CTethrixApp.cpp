@@ -176,7 +176,8 @@ bool CTethrixApp::PrepareWhileSplashShown(CSplashScreenDlg& splash) {
     try {
         core_.CreateColorEngine();
     } catch (...) {
-        PictavelCore::LogEndedError("CTethrixApp::PrepareWhileSplashShown", "the colour engine keeps its own error code");
+        PictavelCore::LogEndedError("CTethrixApp::PrepareWhileSplashShown",
+                                    "the colour engine keeps its own error code");
     }
     StepDone("colour engine");
     if (!splash.LoadUILanguage()) return false;
@@ -243,7 +244,8 @@ void CTethrixApp::RunMainLoop() {
             failed = true;
             if (error && error->GetCode() == Tethrix::kErrOutOfMemory) AfxMessageBox(LoadUIString(kOutOfMemory));
         } catch (...) {
-            PictavelCore::LogEndedError("CTethrixApp::RunMainLoop", "the dialog is shown once more, then the program ends");
+            PictavelCore::LogEndedError("CTethrixApp::RunMainLoop",
+                                        "the dialog is shown once more, then the program ends");
             failed = true;
         }
         // A dialog that fails on every pass would loop for ever without a window.

@@ -145,7 +145,8 @@ bool CTethrixDlg::OnInitDialog() {
     try {
         Initialise();
     } catch (...) {
-        PictavelCore::LogEndedError("CTethrixDlg::OnInitDialog", "initialisation never fails visibly: at worst the dialog has no sheet");
+        PictavelCore::LogEndedError("CTethrixDlg::OnInitDialog",
+                                    "initialisation never fails visibly: at worst the dialog has no sheet");
     }
     return true;
 }
@@ -331,7 +332,8 @@ void CTethrixDlg::OnTimer(uint32_t id) {
     try {
         RunTick();
     } catch (...) {
-        PictavelCore::LogEndedError("CTethrixDlg::OnTimer", "polling goes on; a failure of a picture was told by its capture session");
+        PictavelCore::LogEndedError("CTethrixDlg::OnTimer",
+                                    "polling goes on; a failure of a picture was told by its capture session");
     }
     StartTimer();
 }

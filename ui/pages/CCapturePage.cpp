@@ -80,7 +80,8 @@ CCapturePage::~CCapturePage() {
     try {
         ReleaseCopyEngine();
     } catch (...) {
-        PictavelCore::LogEndedError("CCapturePage::~CCapturePage", "the engine goes with the page whatever its camera says");
+        PictavelCore::LogEndedError("CCapturePage::~CCapturePage",
+                                    "the engine goes with the page whatever its camera says");
     }
     copyEngine_.Release();
 }

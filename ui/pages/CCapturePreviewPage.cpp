@@ -343,7 +343,8 @@ void CCapturePreviewPage::FinishCaptureSession() {
             wait->PumpAndCheckCancel();
         }
     } catch (...) {
-        PictavelCore::LogEndedError("CCapturePreviewPage::FinishCaptureSession", "a session that fails to end is given up: the manager goes with it");
+        PictavelCore::LogEndedError("CCapturePreviewPage::FinishCaptureSession",
+                                    "a session that fails to end is given up: the manager goes with it");
     }
     wait.reset();
     if (wasInitialised) UpdateData(true);
@@ -562,7 +563,8 @@ void CCapturePreviewPage::OnSave() {
     try {
         currentCapture_->CopyToDestination();
     } catch (...) {
-        PictavelCore::LogEndedError("CCapturePreviewPage::OnSave", "the capture told its own failure through OnCaptureError");
+        PictavelCore::LogEndedError("CCapturePreviewPage::OnSave",
+                                    "the capture told its own failure through OnCaptureError");
     }
 }
 

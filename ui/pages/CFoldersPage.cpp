@@ -356,7 +356,8 @@ bool CFoldersPage::OnSetActive() {
         SetDlgItemText(kCurrentFolderText, current);
         SetShootToText(current);
     } catch (...) {
-        PictavelCore::LogEndedError("CFoldersPage::OnSetActive", "a camera that cannot tell its folder leaves the text as it was");
+        PictavelCore::LogEndedError("CFoldersPage::OnSetActive",
+                                    "a camera that cannot tell its folder leaves the text as it was");
     }
     EnableDlgItem(kShootToButton, false);
     ShowDlgItem(kHint, dialog_.SaveImagesMode() != 0);
@@ -450,7 +451,8 @@ void CFoldersPage::DeleteCopiedImages(const OrxRef<AbstractFolder>& folder, int3
             const int32_t code = error ? error->GetCode() : 0;
             AfxMessageBox(LoadUIString(code == kCodeUnreadableImage ? kOpeningFileFailed : kCommunicationFailed));
         } catch (...) {
-            PictavelCore::LogEndedError("CFoldersPage::DeleteCopiedImages", "the next copied picture is deleted all the same");
+            PictavelCore::LogEndedError("CFoldersPage::DeleteCopiedImages",
+                                        "the next copied picture is deleted all the same");
         }
     }
 }
@@ -492,7 +494,8 @@ void CFoldersPage::ApplyFolderChange(const std::string& path) {
             UpdateFolderItem(path, item);
         }
     } catch (...) {
-        PictavelCore::LogEndedError("CFoldersPage::ApplyFolderChange", "a folder that cannot be counted keeps its text");
+        PictavelCore::LogEndedError("CFoldersPage::ApplyFolderChange",
+                                    "a folder that cannot be counted keeps its text");
     }
     updateDone_ = false;
     if (rebuildNeeded_) dialog_.PostMessage(WM_FOLDERS_CHANGED);

@@ -77,7 +77,8 @@ std::string CaptureErrorText(int32_t code, const std::string& fileName) {
         case TethrixCore::kErrDriveFull: return LoadUIString(kDriveFullText);
         case TethrixCore::kErrReadFailed:
         case TethrixCore::kErrPlugInCallFailed:
-        case TethrixCore::kErrCameraGone: return FormatText(LoadUIString(kTransferInterrupted).c_str(), fileName.c_str());
+        case TethrixCore::kErrCameraGone:
+            return FormatText(LoadUIString(kTransferInterrupted).c_str(), fileName.c_str());
         case TethrixCore::kErrDeleteFailed: return LoadUIString(kCannotDeleteImage);
         default: return LoadUIString(kCaptureErrorText) + FormatText("%d\n", code);
     }

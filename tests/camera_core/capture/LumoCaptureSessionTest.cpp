@@ -292,7 +292,8 @@ TEST_F(CaptureSession, APictureAutomaticSaveWasStillToCopyIsToldWhenItsCameraGoe
         ASSERT_EQ(sim.RemoveCamera("Cam"), 0);
         sim.Pump();
         EXPECT_NO_THROW(Tick());
-        const Lines told = mode == kSaveAutomatic ? Lines{"session: OnCaptureError /MEMORY/SIM00002.DCR 10202"} : Lines{};
+        const Lines told =
+            mode == kSaveAutomatic ? Lines{"session: OnCaptureError /MEMORY/SIM00002.DCR 10202"} : Lines{};
         Lines heard;
         for (const std::string& line : log.Lines()) {
             if (line.rfind("session: OnCaptureError", 0) == 0) heard.push_back(line);

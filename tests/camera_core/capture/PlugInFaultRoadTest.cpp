@@ -191,7 +191,9 @@ protected:
             case Fault::kMoveRefused: hostFault.emplace(platform::FsOp::kRename, EIO); break;
         }
         Step();
-        if (hostFault) EXPECT_GT(hostFault->Hits(), 0) << "the fault met the step";
+        if (hostFault) {
+            EXPECT_GT(hostFault->Hits(), 0) << "the fault met the step";
+        }
         noRoom.reset();
         hostFault.reset();
         sim.ClearFaults();
@@ -358,7 +360,8 @@ protected:
         if (copies == 1) return;
         EXPECT_TRUE(Told(stem)) << stem << " was neither saved nor told";
         if (!unplugged_) {
-            EXPECT_EQ(HashOf(sim.FileBytes("Cam", "/MEMORY/" + stem + saved_)), bytes) << stem << " stays on the camera";
+            EXPECT_EQ(HashOf(sim.FileBytes("Cam", "/MEMORY/" + stem + saved_)), bytes)
+                << stem << " stays on the camera";
         }
     }
     bool Told(const std::string& stem) const {
@@ -402,7 +405,8 @@ protected:
 
 class AutomaticSaveOfCameraJpegFaultRoad : public CaptureFaultRoad {
 protected:
-    AutomaticSaveOfCameraJpegFaultRoad() : CaptureFaultRoad("memory=JPG preview=1 size=96x64", kSaveAutomatic, ".JPG") {}
+    AutomaticSaveOfCameraJpegFaultRoad()
+        : CaptureFaultRoad("memory=JPG preview=1 size=96x64", kSaveAutomatic, ".JPG") {}
 };
 
 class ManualSaveFaultRoad : public CaptureFaultRoad {
@@ -463,7 +467,9 @@ protected:
             if (!unplugged_ && !sim.FileExists("Cam", path)) {
                 EXPECT_EQ(copies, 1) << path << " left the card only once it was copied";
             }
-            if (copies == 0) EXPECT_TRUE(told_) << path << " was neither copied nor told";
+            if (copies == 0) {
+                EXPECT_TRUE(told_) << path << " was neither copied nor told";
+            }
         }
         ExpectSoundBesideItsPicture();
     }
@@ -482,8 +488,8 @@ protected:
         int32_t copied = 0;
         int32_t result = 0;
         try {
-            result = folder_->CopyContents(PictavelCore::FilePathSpec(destination.Path()), &progress_, &answer, &copied, 1, "Card_*", &number_, 3,
-                                           nullptr);
+            result = folder_->CopyContents(PictavelCore::FilePathSpec(destination.Path()), &progress_, &answer,
+                                           &copied, 1, "Card_*", &number_, 3, nullptr);
         } catch (const OrxErrp&) {
             told_ = true;
             return;
@@ -509,7 +515,9 @@ protected:
             if (bytes == picture) pictureStems.insert(Stem(path));
         }
         for (const auto& [path, bytes] : Added()) {
-            if (bytes == sound) EXPECT_EQ(pictureStems.count(Stem(path)), 1u) << path << " lies beside its picture";
+            if (bytes == sound) {
+                EXPECT_EQ(pictureStems.count(Stem(path)), 1u) << path << " lies beside its picture";
+            }
         }
     }
 

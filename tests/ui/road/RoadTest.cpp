@@ -1094,7 +1094,9 @@ TEST_F(DefaultStudioRoad, APictureTheProgramCouldNotTakeUpIsNamedAndSaidToBeStil
             EXPECT_EQ(sandbox.boxes.Texts(), Names{told});
             EXPECT_EQ(told, "The picture " + next + " could not be read from the camera. It is still on the camera.");
             ExpectOnly(before);
-            if (row.cameraStays) EXPECT_TRUE(gen4.FileExists(kPlugInCamera, "/MEMORY/" + next)) << "still on the camera";
+            if (row.cameraStays) {
+                EXPECT_TRUE(gen4.FileExists(kPlugInCamera, "/MEMORY/" + next)) << "still on the camera";
+            }
             sandbox.boxes.shown.clear();
             Tick();
             EXPECT_TRUE(CombosEnabled(dialog));
@@ -1119,7 +1121,8 @@ TEST_F(DefaultStudioRoad, APictureWhoseAutomaticSaveFailedCanBeSavedOnRequestInM
         ASSERT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60022)});
         sandbox.boxes.shown.clear();
         CCapturePreviewPage& page = *dialog.PreviewPage();
-        EXPECT_FALSE(page.GetDlgItem(CCapturePreviewPage::kSaveButton)->isEnabled()) << "automatic save tries again itself";
+        EXPECT_FALSE(page.GetDlgItem(CCapturePreviewPage::kSaveButton)->isEnabled())
+            << "automatic save tries again itself";
         Activate(dialog, 1);
         ChooseSaveImages(dialog, 2);
         Activate(dialog, 2);
