@@ -9,6 +9,7 @@
 #include "camera_core/CoreErrorCodes.h"
 #include "camera_core/ReadTextAttribute.h"
 #include "camera_core/SdkApi.h"
+#include "foundation/EndedError.h"
 #include "foundation/LoadModule.h"
 
 namespace TethrixCore {
@@ -70,7 +71,7 @@ void CloseQuietly(Camera& camera) {
     try {
         camera.CloseCamera();
     } catch (...) {
-        // The error that made the camera go is the one the caller hears.
+        PictavelCore::LogEndedError("CloseQuietly", "the error that made the camera go is the one the caller hears");
     }
 }
 
@@ -95,7 +96,8 @@ CameraWerks::~CameraWerks() {
     try {
         list_.CloseAll();
     } catch (...) {
-        // A camera that fails to close still goes with the root.
+        PictavelCore::LogEndedError("CameraWerks::~CameraWerks",
+                                    "a camera that fails to close still goes with the root");
     }
     CloseDriver();
     for (size_t index = plugins_.size(); index-- > 0;) plugins_[index].Release();

@@ -76,6 +76,8 @@ public:
     virtual std::string GetPreviewCameraPath();
     virtual PictavelCore::FilePathSpec GetImagePath();
     virtual PictavelCore::FilePathSpec GetTempFolderPath();
+    // Its last copy did not save the picture, which is still on the camera.
+    virtual bool LastCopyFailed() const { return false; }
     // The state as it was; a new or previewed capture is released from now on.
     virtual CaptureState TakeState();
     virtual std::string GetCameraName();

@@ -4,6 +4,7 @@
 
 #include "camera_core/CoreError.h"
 #include "camera_core/CoreErrorCodes.h"
+#include "foundation/EndedError.h"
 
 namespace TethrixCore {
 
@@ -110,7 +111,8 @@ void CopyEngine::CopyNext() {
     try {
         CopyFolder(path);
     } catch (...) {
-        // The timer's step never fails; what went wrong was reported where it could be.
+        // The timer's step never fails; a copy's failures were told to the listeners.
+        PictavelCore::LogEndedError("CopyEngine::CopyNext", "the timer's step never fails");
     }
 }
 

@@ -26,6 +26,8 @@ inline constexpr int32_t kErrNoCard = 10017;
 // The camera list.
 inline constexpr int32_t kErrListRefusedCamera = 10200;
 inline constexpr int32_t kErrNoSuchCamera = 10201;
+// The camera left before a picture it took was saved.
+inline constexpr int32_t kErrCameraGone = 10202;
 
 // Folders and copies.
 inline constexpr int32_t kErrRenameRefused = 10300;

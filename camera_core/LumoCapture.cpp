@@ -15,7 +15,9 @@
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/ReadTextAttribute.h"
 #include "camera_core/TickCount.h"
+#include "foundation/EndedError.h"
 #include "imaging/PTErrorCodes.h"
+#include "platform/DebugOutput.h"
 
 namespace TethrixCore {
 
@@ -60,7 +62,7 @@ LumoCapture::~LumoCapture() {
     try {
         CloseImage();
     } catch (...) {
-        // Nothing more can be done for a capture that goes.
+        PictavelCore::LogEndedError("LumoCapture::~LumoCapture", "nothing more can be done for a capture that goes");
     }
 }
 
@@ -109,10 +111,14 @@ void LumoCapture::TakeFileNames(const std::string& path, const std::string& memo
 
 void LumoCapture::OpenImage(const std::string& path) {
     DirItemRef io(plugin_, 0);
-    if (prefilled_) {
-        // The image reads the file where it lies in memory.
-        plugin_->QLNXAllocIORefFromPtr(session_, prefillBuffer_.GetData(), prefillBuffer_.GetSize(), io.Receive());
-    } else {
+    // The image reads the file where it lies in memory; when the plug-in cannot give it that
+    // memory, it reads the camera file, and the save still copies from memory.
+    const bool inMemory =
+        prefilled_ &&
+        plugin_->QLNXAllocIORefFromPtr(session_, prefillBuffer_.GetData(), prefillBuffer_.GetSize(), io.Receive()) ==
+            QLNX_OK &&
+        io.Get() != 0;
+    if (!inMemory) {
         DirItemRef item(plugin_, 0);
         if (plugin_->QLNXAllocDirItemByPath(cameraRef_, path.c_str(), item.Receive()) != QLNX_OK || item.Get() == 0) {
             ThrowCoreError("LumoCapture::Initialize", kErrNoImage);
@@ -209,7 +215,7 @@ void LumoCapture::PrefillBufferFromCamera(const std::string& path) {
         prefilled_ = true;
         prefillMs_ = TickCount() - started;
     } catch (...) {
-        // The copy reads the camera file instead.
+        PictavelCore::LogEndedError("LumoCapture::PrefillBufferFromCamera", "the copy reads the camera file instead");
         FreePrefill();
     }
 }
@@ -266,7 +272,8 @@ void LumoCapture::ReportQuietly(OrxErrp& error) {
     try {
         NotifyCaptureError(error);
     } catch (...) {
-        // A listener that throws hears no more of this failure.
+        PictavelCore::LogEndedError("LumoCapture::ReportQuietly",
+                                    "a listener that throws hears no more of this failure");
     }
 }
 
@@ -283,7 +290,13 @@ void LumoCapture::OnNewImage(const std::string&, const std::string& path) {
         BeforeLastDot(path) == BeforeLastDot(previewCameraPath_)) {
         imageCameraPath_ = path;
         NotifyCompanionFile();
-        if (saveMode_ == kSaveAutomatic) CopyToDestination();
+        if (saveMode_ != kSaveAutomatic) return;
+        try {
+            CopyToDestination();
+        } catch (const OrxErrp&) {
+            // Told to the listeners already; the other listeners of the camera still hear of
+            // the new file, and the picture waits on the camera for a later save.
+        }
     }
 }
 
@@ -297,8 +310,8 @@ void LumoCapture::DeletePreviewFile() {
         }
         if (state_ == kCaptureFinished) return;
         CloseImage();
-        if (!DeleteCameraFile(previewCameraPath_)) {
-            if (!destroying_) ThrowCoreError("LumoCapture::DeletePreviewFile", kErrDeleteFailed);
+        if (const QLNXStatus status = DeleteCameraFile(previewCameraPath_); status != QLNX_OK) {
+            DeleteFailed("LumoCapture::DeletePreviewFile", status);
             return;
         }
         FreePrefill();
@@ -306,20 +319,26 @@ void LumoCapture::DeletePreviewFile() {
     } catch (OrxErrp& error) {
         if (!destroying_) ReportQuietly(error);
     } catch (...) {
-        // Nothing leaves a deletion.
+        PictavelCore::LogEndedError("LumoCapture::DeletePreviewFile", "nothing leaves a deletion; the file stays");
     }
 }
 
 void LumoCapture::DeleteImageFile() {
     try {
+        if (keptOnCamera_) {
+            DeleteKeptCameraFile();
+            return;
+        }
         if (!twoFileMode_ && state_ != kCaptureReleased) return;
         if (imageFileState_ != kFileHeld && imageFileState_ != kFileCopyEnded) return;
         CloseImage();
         FreeCopyIORef();
-        // A picture whose copy failed keeps its only copy on the camera; memory is let go,
-        // so that a later save reads the camera file.
-        if (!lastCopyFailed_ && !DeleteCameraFile(imageCameraPath_)) {
-            if (!destroying_) ThrowCoreError("LumoCapture::DeleteImageFile", kErrDeleteFailed);
+        // A picture whose copy failed keeps its only copy on the camera until a later save;
+        // memory is let go, so that the later save reads the camera file.
+        if (lastCopyFailed_) {
+            keptOnCamera_ = true;
+        } else if (const QLNXStatus status = DeleteCameraFile(imageCameraPath_); status != QLNX_OK) {
+            DeleteFailed("LumoCapture::DeleteImageFile", status);
             return;
         }
         FreePrefill();
@@ -328,17 +347,38 @@ void LumoCapture::DeleteImageFile() {
     } catch (OrxErrp& error) {
         if (!destroying_) ReportQuietly(error);
     } catch (...) {
-        // Nothing leaves a deletion.
+        PictavelCore::LogEndedError("LumoCapture::DeleteImageFile", "nothing leaves a deletion; the file stays");
     }
 }
 
-bool LumoCapture::DeleteCameraFile(const std::string& path) {
-    DirItemRef item(plugin_, 0);
-    if (!plugin_ || plugin_->QLNXAllocDirItemByPath(cameraRef_, path.c_str(), item.Receive()) != QLNX_OK ||
-        item.Get() == 0) {
-        return false;
+void LumoCapture::DeleteKeptCameraFile() {
+    // Kept while no save succeeded; the save that did lets it go.
+    if (lastCopyFailed_ || cancel_) return;
+    if (const QLNXStatus status = DeleteCameraFile(imageCameraPath_); status != QLNX_OK) {
+        DeleteFailed("LumoCapture::DeleteImageFile", status);
+        return;
     }
-    return plugin_->QLNXDeleteDirItem(item.Get()) == QLNX_OK;
+    keptOnCamera_ = false;
+}
+
+QLNXStatus LumoCapture::DeleteCameraFile(const std::string& path) {
+    if (!plugin_) return QLNX_NOT_SUPPORTED;
+    DirItemRef item(plugin_, 0);
+    const QLNXStatus found = plugin_->QLNXAllocDirItemByPath(cameraRef_, path.c_str(), item.Receive());
+    if (found != QLNX_OK) return found;
+    if (item.Get() == 0) return QLNX_BAD_REF;
+    return plugin_->QLNXDeleteDirItem(item.Get());
+}
+
+void LumoCapture::DeleteFailed(const char* origin, QLNXStatus status) {
+    if (destroying_) return;
+    if (status == QLNX_CAMERA_GONE) {
+        // Nothing was refused: the file left with its camera, whose going is told by itself,
+        // and the picture is saved or was told as not saved.
+        platform::OutputDebugString(std::string(origin) + ": the camera is gone; its file stays on it\n");
+        return;
+    }
+    ThrowCoreError(origin, kErrDeleteFailed);
 }
 
 void LumoCapture::CloseImage() {

@@ -69,7 +69,7 @@ public:
 
     bool IsPrefilled() const { return prefilled_; }
     bool IsTwoFileMode() const { return twoFileMode_; }
-    bool LastCopyFailed() const { return lastCopyFailed_; }
+    bool LastCopyFailed() const override { return lastCopyFailed_; }
     const PictavelCore::ImageProcessParam& GetAtCaptureParam() const { return atCaptureParam_; }
 
     // The exposure written into a copied raw file: each at-capture value rounded to one
@@ -88,8 +88,13 @@ private:
     void CloseImage();
     void FreeCopyIORef();
     void FreePrefill();
-    // Deletes the camera file; false when the plug-in failed.
-    bool DeleteCameraFile(const std::string& path);
+    // Deletes the camera file; the plug-in's status.
+    QLNXStatus DeleteCameraFile(const std::string& path);
+    // A failed deletion: 10301, except while the capture goes or when the plug-in said the
+    // camera is gone (then only written to the debug output).
+    void DeleteFailed(const char* origin, QLNXStatus status);
+    // The camera file kept after a failed save goes once a later save succeeded.
+    void DeleteKeptCameraFile();
     void ReportQuietly(OrxErrp& error);
 
     // The steps of a copy.
@@ -120,6 +125,9 @@ private:
     uint32_t prefillMs_ = 0;
     // The last copy did not save the picture: its camera file must stay.
     bool lastCopyFailed_ = false;
+    // The capture let go of its picture while the picture was not saved: the camera file
+    // stayed, and goes when a later save succeeds.
+    bool keptOnCamera_ = false;
 };
 
 }  // namespace TethrixCore

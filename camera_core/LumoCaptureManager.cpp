@@ -7,6 +7,7 @@
 #include "camera_core/FileNaming.h"
 #include "camera_core/LumoCapture.h"
 #include "camera_core/PropertyKeys.h"
+#include "foundation/EndedError.h"
 
 namespace TethrixCore {
 
@@ -32,7 +33,8 @@ LumoCaptureManager::~LumoCaptureManager() {
     try {
         EndSession();
     } catch (...) {
-        // A camera that cannot be switched back any more is left as it is.
+        PictavelCore::LogEndedError("LumoCaptureManager::~LumoCaptureManager",
+                                    "a camera that cannot be switched back any more is left as it is");
     }
 }
 
@@ -95,43 +97,94 @@ void LumoCaptureManager::OnNewImage(const std::string&, const std::string& path)
     }
 }
 
+void LumoCaptureManager::OnImageSaved(OrxRef<Capture> capture) {
+    CaptureManager::OnImageSaved(capture);
+    // What made earlier saves fail (a full drive, a failed read) may be gone now.
+    if (saveMode_ == kSaveAutomatic) SaveAgainWhatFailed();
+}
+
 void LumoCaptureManager::StartRawCapture(const std::string& path) {
-    const std::string memoryType = camera_->GetMemoryFileType();
-    const OrxRef<LumoCapture> capture(new LumoCapture(camera_, saveMode_));
-    {
-        platform::ScopedLock lock(captureLock_);
-        if (saveMode_ == kSaveAutomatic || (saveMode_ == kSaveManual && memoryType == "JPG")) {
-            pendingCaptures_.push_back(capture);
-        }
-    }
-    capture->AddCaptureEventCB(this);
+    std::string memoryType;
     try {
-        capture->Initialize(camera_, path, driverKind_, workerThread_);
-        NotifyNewCapture(capture);
+        memoryType = camera_->GetMemoryFileType();
     } catch (const OrxErrp& error) {
         NotifyCaptureFailed(path, error);
         return;
     }
+    const bool waits = saveMode_ == kSaveAutomatic || (saveMode_ == kSaveManual && memoryType == "JPG");
+    const OrxRef<LumoCapture> capture = TakeUp(path, waits, &CaptureManager::NotifyNewCapture);
+    if (!capture) return;
     GiveUpCurrentCapture();
     currentCapture_ = capture;
     if (capture->RendersOnArrival()) capture->RenderPreview();
     if (memoryType == "DCR") {
         // The raw file is also the file to save.
         capture->NotifyCompanionFile();
-        if (saveMode_ == kSaveAutomatic) capture->CopyToDestination();
+        if (saveMode_ == kSaveAutomatic) SaveNow(capture);
     }
 }
 
 void LumoCaptureManager::StartFileCapture(const std::string& path) {
-    const OrxRef<LumoCapture> capture(new LumoCapture(camera_, saveMode_));
-    if (saveMode_ == kSaveAutomatic) {
-        platform::ScopedLock lock(captureLock_);
-        pendingCaptures_.push_back(capture);
+    const OrxRef<LumoCapture> capture =
+        TakeUp(path, saveMode_ == kSaveAutomatic, &CaptureManager::NotifyNewFileCapture);
+    if (capture && saveMode_ == kSaveAutomatic) SaveNow(capture);
+}
+
+OrxRef<LumoCapture> LumoCaptureManager::TakeUp(const std::string& path, bool waits, Announcement announce) {
+    OrxRef<LumoCapture> capture;
+    try {
+        capture = new LumoCapture(camera_, saveMode_);
+        if (waits) {
+            platform::ScopedLock lock(captureLock_);
+            pendingCaptures_.push_back(capture);
+        }
+        capture->AddCaptureEventCB(this);
+        capture->Initialize(camera_, path, driverKind_, workerThread_);
+        (this->*announce)(capture);
+    } catch (const OrxErrp& error) {
+        DropUntakenCapture(capture);
+        NotifyCaptureFailed(path, error);
+        return OrxRef<LumoCapture>();
     }
-    capture->AddCaptureEventCB(this);
-    capture->Initialize(camera_, path, driverKind_, workerThread_);
-    NotifyNewFileCapture(capture);
-    if (saveMode_ == kSaveAutomatic) capture->CopyToDestination();
+    return capture;
+}
+
+void LumoCaptureManager::DropUntakenCapture(const OrxRef<LumoCapture>& capture) {
+    if (!capture) return;
+    capture->RemoveCaptureEventCB(this);
+    platform::ScopedLock lock(captureLock_);
+    const auto found = std::find(pendingCaptures_.begin(), pendingCaptures_.end(), OrxRef<Capture>(capture.Get()));
+    if (found != pendingCaptures_.end()) pendingCaptures_.erase(found);
+}
+
+void LumoCaptureManager::SaveNow(const OrxRef<LumoCapture>& capture) {
+    try {
+        capture->CopyToDestination();
+    } catch (const OrxErrp&) {
+        // The capture has told its listeners; it waits, its picture on the camera, for a
+        // later save.
+    }
+}
+
+void LumoCaptureManager::SaveAgainWhatFailed() {
+    // Their own saves end here too, and are not the moment to start over.
+    if (savingAgain_) return;
+    savingAgain_ = true;
+    struct SavedAgain {
+        bool& flag;
+        ~SavedAgain() { flag = false; }
+    } savedAgain{savingAgain_};
+    std::vector<OrxRef<Capture>> failed;
+    {
+        platform::ScopedLock lock(captureLock_);
+        for (const OrxRef<Capture>& capture : pendingCaptures_) {
+            if (capture->LastCopyFailed()) failed.push_back(capture);
+        }
+    }
+    for (const OrxRef<Capture>& capture : failed) {
+        auto* plugInCapture = dynamic_cast<LumoCapture*>(capture.Get());
+        if (plugInCapture != nullptr) SaveNow(OrxRef<LumoCapture>(plugInCapture));
+    }
 }
 
 void LumoCaptureManager::PruneForJpeg(const std::string& path) {
@@ -143,9 +196,26 @@ void LumoCaptureManager::PruneForJpeg(const std::string& path) {
             kept.push_back(capture);
         } else {
             capture->DeleteImageFile();
+            // A picture whose save failed keeps its file and waits for a later save.
+            if (capture->LastCopyFailed()) kept.push_back(capture);
         }
     }
     pendingCaptures_.swap(kept);
+}
+
+void LumoCaptureManager::OnCameraRemoving(const std::string&) {
+    if (saveMode_ != kSaveAutomatic) return;
+    std::vector<std::string> unsaved;
+    {
+        platform::ScopedLock lock(captureLock_);
+        for (const OrxRef<Capture>& capture : pendingCaptures_) {
+            if (capture->GetImageFileState() != kFileAwaitingCopy) continue;
+            const std::string path = capture->GetImageCameraPath();
+            unsaved.push_back(path.empty() ? capture->GetPreviewCameraPath() : path);
+        }
+    }
+    OrxErrp gone(new OrxError("LumoCaptureManager::OnCameraRemoving", kErrCameraGone, __FILE__, __LINE__));
+    for (const std::string& path : unsaved) NotifyCaptureFailed(path, gone);
 }
 
 void LumoCaptureManager::OnImageRemoved(const std::string&, const std::string& path) {

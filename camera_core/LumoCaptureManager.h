@@ -8,6 +8,7 @@
 #include <string>
 
 #include "camera_core/CaptureManager.h"
+#include "camera_core/LumoCapture.h"
 #include "camera_core/LumoDCCamera.h"
 #include "foundation/BBPlugIn.h"
 #include "foundation/OrxRef.h"
@@ -21,10 +22,17 @@ public:
     // Ends the session first.
     ~LumoCaptureManager() override;
 
-    // A new file of the camera becomes a capture by its extension and the save mode.
+    // A new file of the camera becomes a capture by its extension and the save mode. A file
+    // that cannot become one is reported to the listeners and stays on the camera.
     void OnNewImage(const std::string& camera, const std::string& path) override;
+    // In automatic save, once a picture was saved, the waiting captures whose save failed
+    // are saved again, oldest first.
+    void OnImageSaved(OrxRef<Capture> capture) override;
     // The capture of that image file no longer waits.
     void OnImageRemoved(const std::string& camera, const std::string& path) override;
+    // Before the captures hear of it: each picture automatic save was still to copy is
+    // reported (10202), since it will not be saved.
+    void OnCameraRemoving(const std::string& camera) override;
     // The camera's errors go to the caller.
     void TakePicture() override;
     // Saving to the card only in save mode 1; the manager listens to the camera from now on.
@@ -37,7 +45,18 @@ public:
 private:
     void StartRawCapture(const std::string& path);
     void StartFileCapture(const std::string& path);
-    // Drops, after deleting their image files, the waiting captures whose JPEG arrived earlier.
+    using Announcement = void (CaptureManager::*)(const OrxRef<Capture>&);
+    // The capture of the camera file at `path`, waiting to be saved when `waits`, announced to
+    // the listeners. Null, once the listeners heard why, when it could not take its file.
+    OrxRef<LumoCapture> TakeUp(const std::string& path, bool waits, Announcement announce);
+    // A capture that failed to take its file neither waits nor is listened to.
+    void DropUntakenCapture(const OrxRef<LumoCapture>& capture);
+    // Copies the capture; its failures reach its listeners, and it waits for a later save.
+    void SaveNow(const OrxRef<LumoCapture>& capture);
+    // The waiting captures whose save failed, each once.
+    void SaveAgainWhatFailed();
+    // Drops, after deleting their image files, the waiting captures whose JPEG arrived earlier;
+    // those whose save failed stay.
     void PruneForJpeg(const std::string& path);
     void GiveUpCurrentCapture();
 
@@ -45,6 +64,8 @@ private:
     QLNXRef cameraRef_ = 0;
     OrxRef<LumoDCCamera> plugInCamera_;
     int32_t driverKind_ = 0;
+    // The failed saves are being tried again.
+    bool savingAgain_ = false;
 };
 
 }  // namespace TethrixCore

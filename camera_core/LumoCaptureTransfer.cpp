@@ -17,6 +17,7 @@
 #include "camera_core/TemporaryFolder.h"
 #include "camera_core/TickCount.h"
 #include "camera_core/TransferStatistics.h"
+#include "foundation/EndedError.h"
 
 namespace TethrixCore {
 
@@ -36,7 +37,8 @@ public:
         try {
             if (image_ && image_->IsOpen()) image_->Close();
         } catch (...) {
-            // The error that ended the write-back is the one reported.
+            PictavelCore::LogEndedError("LumoCapture::WriteBackImage",
+                                        "the error that ended the write-back is the one reported");
         }
     }
     WriteBackImage(const WriteBackImage&) = delete;

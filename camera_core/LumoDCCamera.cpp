@@ -16,6 +16,7 @@
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/ReadTextAttribute.h"
 #include "camera_core/TransferStatistics.h"
+#include "foundation/EndedError.h"
 
 namespace TethrixCore {
 
@@ -24,6 +25,7 @@ using PictavelCore::BBPlugIn;
 namespace {
 
 constexpr char kMemoryFolder[] = "MEMORY";
+constexpr int32_t kMemoryTypeReads = 3;
 
 std::string PathOf(const char* path, int32_t length) {
     if (path == nullptr || length <= 0) return std::string();
@@ -55,7 +57,7 @@ LumoDCCamera::~LumoDCCamera() {
     try {
         CloseDriverSide();
     } catch (...) {
-        // Nothing more can be done for a camera that goes.
+        PictavelCore::LogEndedError("LumoDCCamera::~LumoDCCamera", "nothing more can be done for a camera that goes");
     }
 }
 
@@ -175,7 +177,8 @@ void LumoDCCamera::CameraEventCallback(int32_t event, int32_t word, const char* 
     try {
         if (user != nullptr) static_cast<LumoDCCamera*>(user)->HandleCameraEvent(event, word, path, length);
     } catch (...) {
-        // Nothing is ever thrown into the plug-in.
+        PictavelCore::LogEndedError("LumoDCCamera::CameraEventCallback",
+                                    "nothing is ever thrown into the plug-in; the event is lost");
     }
 }
 
@@ -395,6 +398,7 @@ void LumoDCCamera::EnableSaveToCard(bool enable) {
 }
 
 void LumoDCCamera::EnableFastPreview(bool enable) {
+    if (removed_.load()) return;
     const OrxRef<Property> preview = GetProperty(kEnableFastPreview);
     if (!preview) return;
     bool current = false;
@@ -411,8 +415,11 @@ std::string LumoDCCamera::GetMemoryFileType() {
         memoryFileType_ = "DCR";
         return memoryFileType_;
     }
+    // One failed read of the camera must not cost a new picture its capture: it is read again.
     int32_t index = 0;
-    if (!type->GetListIndex(index)) ThrowCoreError("LumoDCCamera::GetMemoryFileType", kErrNoProperty);
+    bool read = false;
+    for (int32_t attempt = 0; attempt < kMemoryTypeReads && !read; ++attempt) read = type->GetListIndex(index);
+    if (!read) ThrowCoreError("LumoDCCamera::GetMemoryFileType", kErrNoProperty);
     std::string value;
     if (!type->GetListValue(index, value)) ThrowCoreError("LumoDCCamera::GetMemoryFileType", kErrNoCardList);
     memoryFileType_ = value;
@@ -433,7 +440,7 @@ bool LumoDCCamera::SupportsFastPreview() {
         fastPreviewSupported_ = GetProperty(kMemoryFileType) && GetProperty(kEnableFastPreview);
         fastPreviewKnown_ = true;
     } catch (...) {
-        // The answer stays what it was.
+        PictavelCore::LogEndedError("LumoDCCamera::SupportsFastPreview", "the answer stays what it was");
     }
     return fastPreviewSupported_;
 }

@@ -54,8 +54,10 @@ public:
     // "saveEnable"; with saving to the card off, "maxMemoryImages" goes to its maximum.
     // Does nothing once the camera was reported gone.
     void EnableSaveToCard(bool enable) override;
+    // Does nothing once the camera was reported gone.
     void EnableFastPreview(bool enable) override;
-    // The current choice of "memoryFileType", "DCR" without it; read again after a new file.
+    // The current choice of "memoryFileType", "DCR" without it; read again after a new file,
+    // up to three times when the camera fails to answer. 10008 when it never did.
     std::string GetMemoryFileType() override;
     // While on, every new file's path is also kept for the next new-image copy.
     void EnableNewImageList(bool enable) override;

@@ -5,8 +5,10 @@
 #include "camera_core/CoreError.h"
 #include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
+#include "camera_core/PictureSounds.h"
 #include "camera_core/PropertyKeys.h"
 #include "camera_core/ReadTextAttribute.h"
+#include "foundation/EndedError.h"
 
 namespace TethrixCore {
 
@@ -60,7 +62,8 @@ void LumoDCFolder::DirectoryUpdateCallback(void* user, int32_t code) {
     try {
         if (user != nullptr) static_cast<LumoDCFolder*>(user)->HandleDirectoryUpdate(code);
     } catch (...) {
-        // Nothing is ever thrown into the plug-in.
+        PictavelCore::LogEndedError("LumoDCFolder::DirectoryUpdateCallback",
+                                    "nothing is ever thrown into the plug-in; the update is lost");
     }
 }
 
@@ -195,25 +198,49 @@ bool LumoDCFolder::IsEmpty() {
 void LumoDCFolder::DeleteContents(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= lastCopied_.size()) return;
     const std::string wanted = lastCopied_[static_cast<size_t>(index)];
+    // A picture leaves the camera after the sounds copied beside it: a sound never stays
+    // behind without its picture, to be copied once more on its own.
+    if (!HasSuffix(wanted, kWavExtension)) {
+        const std::string stem = FileStem(wanted);
+        for (const std::string& name : lastCopied_) {
+            if (HasSuffix(name, kWavExtension) && SoundPlace(name, stem) > 0) DeleteNamed(name);
+        }
+    }
+    DeleteNamed(wanted);
+}
+
+void LumoDCFolder::DeleteNamed(const std::string& wanted) {
     try {
         DirItemRef iterator(m_API, 0);
         if (AllocChildIterator(iterator) != QLNX_OK) ThrowCoreError("LumoDCFolder::DeleteContents", kErrDeleteFailed);
         QLNXStatus status = m_API->QLNXIteratorReset(iterator.Get());
+        // An item that could not be read might have been the file.
+        bool unreadable = false;
         while (status == QLNX_OK) {
             DirItemRef child(m_API, 0);
             status = m_API->QLNXIteratorNext(iterator.Get(), child.Receive());
             if (status != QLNX_OK) break;
             int32_t isFolder = 0;
             std::string name;
-            if (ReadFolderFlag(child.Get(), isFolder) != QLNX_OK || isFolder != 0) continue;
-            if (ReadItemName(child.Get(), name) != QLNX_OK || name != wanted) continue;
+            if (ReadFolderFlag(child.Get(), isFolder) != QLNX_OK) {
+                unreadable = true;
+                continue;
+            }
+            if (isFolder != 0) continue;
+            if (ReadItemName(child.Get(), name) != QLNX_OK) {
+                unreadable = true;
+                continue;
+            }
+            if (name != wanted) continue;
             if (m_API->QLNXDeleteDirItem(child.Get()) != QLNX_OK) {
                 ThrowCoreError("LumoDCFolder::DeleteContents", kErrDeleteFailed);
             }
             return;
         }
-        // The file is gone already (nothing to delete) when the walk ended normally.
-        if (status != QLNX_END_OF_ITERATION) ThrowCoreError("LumoDCFolder::DeleteContents", kErrDeleteFailed);
+        // The file is gone already (nothing to delete) when the walk read every item to its end.
+        if (status != QLNX_END_OF_ITERATION || unreadable) {
+            ThrowCoreError("LumoDCFolder::DeleteContents", kErrDeleteFailed);
+        }
     } catch (...) {
         ThrowCoreError("LumoDCFolder::DeleteContents", kErrDeleteFailed);
     }

@@ -45,7 +45,8 @@ public:
                          int32_t* standingAnswer, int32_t* copiedCount, int32_t keepOnCard, std::string baseName,
                          int32_t* nextNumber, int32_t digits, Camera* camera) override;
     // Deletes the `index`-th file that the last whole-folder copy copied, found by its name;
-    // an index outside that record does nothing. 10301 when the delete fails.
+    // a picture's sounds that the copy copied go first. An index outside that record does
+    // nothing. 10301 when a delete fails or the file cannot be told from the others.
     void DeleteContents(int32_t index) override;
     // Pictures (raw extension, ".JPG", ".TIF"), walked once and then served from the cache
     // until the plug-in reports a change.
@@ -126,6 +127,8 @@ private:
     bool Report(int32_t percent);
     void ReadBlocks(QLNXRef io, PictavelCore::File& file, uint32_t size, int32_t perRead);
     void DeleteCameraFile(QLNXRef item);
+    // Deletes the file of this name; one that is not there any more is fine. 10301.
+    void DeleteNamed(const std::string& name);
 
     OrxRef<PictavelCore::BBPlugIn> m_API;
     QLNXRef item_ = 0;

@@ -31,9 +31,11 @@ QLNXStatus LumoDCProperty::ReadInt(int32_t id, int32_t& value) const {
 }
 
 std::string LumoDCProperty::GetKey() {
-    std::string key;
-    ReadTextAttribute(*plugin_, ref_, QLNX_ATTR_PROP_KEY, key);
-    return key;
+    if (key_.empty()) {
+        std::string key;
+        if (ReadTextAttribute(*plugin_, ref_, QLNX_ATTR_PROP_KEY, key) == QLNX_OK) key_ = key;
+    }
+    return key_;
 }
 
 std::string LumoDCProperty::GetLabel() {

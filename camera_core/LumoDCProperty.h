@@ -22,6 +22,8 @@ public:
     // While Apply verifies a deferred value the camera is always read, pending value or not.
     bool Refresh(int32_t force) override;
 
+    // Read once, then kept: a property's key never changes, and a camera that fails to tell it
+    // once must not lose the property for a lookup by key.
     std::string GetKey() override;
     std::string GetLabel() override;
     void GetRange(int32_t& minimum, int32_t& maximum) override;
@@ -66,6 +68,7 @@ private:
     QLNXRef ref_;
     OrxRef<PictavelCore::BBPlugIn> plugin_;
     std::string cameraName_;
+    std::string key_;
     bool verifying_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include "camera_core/SdkApi.h"
 #include "camera_core/TLXFolder.h"
 #include "camera_core/TLXProperty.h"
+#include "foundation/EndedError.h"
 
 namespace TethrixCore {
 
@@ -57,7 +58,7 @@ TLXCamera::~TLXCamera() {
     try {
         CloseCamera();
     } catch (...) {
-        // A camera that goes cannot report a failed close.
+        PictavelCore::LogEndedError("TLXCamera::~TLXCamera", "a camera that goes cannot report a failed close");
     }
 }
 

@@ -10,6 +10,7 @@
 #include "camera_core/SdkApi.h"
 #include "camera_core/SdkStatuses.h"
 #include "camera_core/TLXCamera.h"
+#include "foundation/EndedError.h"
 
 namespace TethrixCore {
 
@@ -63,7 +64,7 @@ TLXFolder::~TLXFolder() {
     try {
         if (descriptor_) Close();
     } catch (...) {
-        // Nothing is left to report a failed close to.
+        PictavelCore::LogEndedError("TLXFolder::~TLXFolder", "nothing is left to report a failed close to");
     }
 }
 

@@ -17,6 +17,7 @@
 #include "camera_core/TLXFolder.h"
 #include "camera_core/TemporaryFiles.h"
 #include "camera_core/TemporaryFolder.h"
+#include "foundation/EndedError.h"
 #include "foundation/File.h"
 #include "foundation/Folder.h"
 
@@ -68,7 +69,8 @@ void DiscardSoundsOf(const FilePathSpec& picture) noexcept {
     try {
         for (const FilePathSpec& sound : SoundsOf(picture)) DeleteQuietly(sound);
     } catch (...) {
-        // What cannot be listed or deleted stays, and so does its folder.
+        PictavelCore::LogEndedError("DiscardSoundsOf",
+                                    "what cannot be listed or deleted stays; the copy's own error is the one reported");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "camera_core/CoreError.h"
 #include "camera_core/CoreErrorCodes.h"
+#include "foundation/EndedError.h"
 #include "platform/LastError.h"
 
 namespace TethrixCore {
@@ -28,7 +29,8 @@ void DeleteQuietly(const FilePathSpec& path) noexcept {
     try {
         DeleteIfPresent(path);
     } catch (...) {
-        // What cannot be deleted stays, and so does its folder.
+        PictavelCore::LogEndedError("DeleteQuietly",
+                                    "the file stays; the error that ended the copy is the one reported");
     }
 }
 
@@ -36,12 +38,13 @@ void DiscardPartialFile(File& file) noexcept {
     try {
         if (file.IsOpen()) file.Close();
     } catch (...) {
-        // The stream is gone all the same.
+        PictavelCore::LogEndedError("DiscardPartialFile", "the stream is gone all the same");
     }
     try {
         if (file.GetPathSpec().Exists()) file.Delete();
     } catch (...) {
-        // A file that cannot be deleted stays, and so does its folder.
+        PictavelCore::LogEndedError("DiscardPartialFile",
+                                    "the partial file stays; the error that ended the copy is the one reported");
     }
 }
 

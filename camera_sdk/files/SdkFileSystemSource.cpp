@@ -148,6 +148,7 @@ int32_t SdkFileSystemSource::Close() {
     list_.reset();
     orphans_.reset();
     copiedSounds_.clear();
+    strandedSounds_.clear();
     return 0;
 }
 
@@ -412,11 +413,22 @@ int32_t SdkFileSystemSource::SoundsToDelete(int32_t number, const std::string& i
 }
 
 int32_t SdkFileSystemSource::DeleteCompanionFiles(const std::vector<std::string>& names) {
+    // The image is gone: a sound that stays behind is one of no image any more.
+    int32_t first = 0;
     for (const std::string& name : names) {
         const int32_t status = DeleteCompanionFile(name);
-        if (status != 0) return status;
+        if (status == 0) continue;
+        strandedSounds_.insert(name);
+        if (first == 0) first = status;
     }
-    return 0;
+    return first;
+}
+
+void SdkFileSystemSource::DeleteStrandedSounds() {
+    for (auto it = strandedSounds_.begin(); it != strandedSounds_.end();) {
+        const int32_t status = DeleteCompanionFile(*it);
+        it = status == 0 || status == kFileNotFound ? strandedSounds_.erase(it) : std::next(it);
+    }
 }
 
 int32_t SdkFileSystemSource::DeleteOne(int32_t position) {
@@ -443,6 +455,7 @@ int32_t SdkFileSystemSource::DeleteByName(const char* name) {
 
 int32_t SdkFileSystemSource::DeleteImage(int32_t number, const char* name) {
     if (!list_) return SdkFileStatus::kNoImageList;
+    DeleteStrandedSounds();
     if (number == -1 && name != nullptr) return DeleteByName(name);
     if (number == -1) {
         for (int32_t position = list_->Count(); position >= 1; --position) {
@@ -484,7 +497,10 @@ int32_t SdkFileSystemSource::GetImageName(int32_t number, std::string& name) {
 }
 
 std::unique_ptr<SdkCameraImageFolder> SdkFileSystemSource::OpenSoundFolder(const char* extension, int32_t number) {
-    return std::unique_ptr<SdkCameraImageFolder>(new (std::nothrow) SdkCameraImageFolder(this, number, extension));
+    std::unique_ptr<SdkCameraImageFolder> sounds(new (std::nothrow) SdkCameraImageFolder(this, number, extension));
+    // A sound whose image went is no note of the image that now comes first.
+    if (sounds && !strandedSounds_.empty()) sounds->RemoveNamed(strandedSounds_);
+    return sounds;
 }
 
 std::unique_ptr<SdkCompanionList> SdkFileSystemSource::OpenCompanions(const char* extension, int32_t number) {

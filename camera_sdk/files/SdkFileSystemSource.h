@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,11 @@ public:
     // The sounds that go when image `number` (named `image`) is deleted: all of them, or once
     // the image was copied, only those that the copy delivered.
     int32_t SoundsToDelete(int32_t number, const std::string& image, std::vector<std::string>* names);
+    // Deletes the sounds of an image that is gone; those that stay are stranded. The first
+    // failure, after every sound was tried.
     int32_t DeleteCompanionFiles(const std::vector<std::string>& names);
+    // Tries the stranded sounds once more; those gone are no longer stranded.
+    void DeleteStrandedSounds();
     // After a copy of `image`: the sounds it delivered (none without `sounds`).
     void RememberCopiedSounds(const std::string& image, const SdkCameraImageFolder* sounds);
     void ForgetCopiedSounds(const std::string& image) { copiedSounds_.erase(image); }
@@ -117,4 +122,7 @@ private:
     SdkPollRecord poll_{};
     // Image name -> the sounds its last copy delivered.
     std::map<std::string, std::vector<std::string>> copiedSounds_;
+    // Sounds that stayed when their image was deleted: never listed with another image, and
+    // deleted at the next delete.
+    std::set<std::string> strandedSounds_;
 };

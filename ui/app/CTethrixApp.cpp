@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "camera_core/CoreErrorCodes.h"
+#include "foundation/EndedError.h"
 #include "foundation/FilePathSpec.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
@@ -174,7 +175,8 @@ bool CTethrixApp::PrepareWhileSplashShown(CSplashScreenDlg& splash) {
     try {
         core_.CreateColorEngine();
     } catch (...) {
-        // The engine keeps its own error code.
+        PictavelCore::LogEndedError("CTethrixApp::PrepareWhileSplashShown",
+                                    "the colour engine keeps its own error code");
     }
     StepDone("colour engine");
     if (!splash.LoadUILanguage()) return false;
@@ -241,6 +243,8 @@ void CTethrixApp::RunMainLoop() {
             failed = true;
             if (error && error->GetCode() == Tethrix::kErrOutOfMemory) AfxMessageBox(LoadUIString(kOutOfMemory));
         } catch (...) {
+            PictavelCore::LogEndedError("CTethrixApp::RunMainLoop",
+                                        "the dialog is shown once more, then the program ends");
             failed = true;
         }
         // A dialog that fails on every pass would loop for ever without a window.
@@ -276,7 +280,7 @@ void CTethrixApp::DeleteSingletons() {
         memoryPoolMade_ = false;
         if (core_.HasColorEngine()) core_.DeleteColorEngine();
     } catch (...) {
-        // Shut-down goes on whatever a destructor reports.
+        PictavelCore::LogEndedError("CTethrixApp::DeleteSingletons", "shut-down goes on whatever a destructor reports");
     }
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "camera_core/CoreErrorCodes.h"
+#include "foundation/EndedError.h"
 #include "foundation/FilePathSpec.h"
 #include "platform/Registry.h"
 #include "ui/app/CTethrixApp.h"
@@ -143,7 +144,8 @@ bool CTethrixDlg::OnInitDialog() {
     try {
         Initialise();
     } catch (...) {
-        // Initialisation never fails visibly: at worst the dialog has no sheet.
+        PictavelCore::LogEndedError("CTethrixDlg::OnInitDialog",
+                                    "initialisation never fails visibly: at worst the dialog has no sheet");
     }
     return true;
 }
@@ -342,7 +344,8 @@ void CTethrixDlg::OnTimer(uint32_t id) {
     try {
         RunTick();
     } catch (...) {
-        // Polling goes on whatever one tick met.
+        PictavelCore::LogEndedError("CTethrixDlg::OnTimer",
+                                    "polling goes on; a failure of a picture was told by its capture session");
     }
     StartTimer();
 }

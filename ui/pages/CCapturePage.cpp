@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/EndedError.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/ProfileItemManager.h"
 #include "ui/app/RunningNumber.h"
@@ -79,7 +80,8 @@ CCapturePage::~CCapturePage() {
     try {
         ReleaseCopyEngine();
     } catch (...) {
-        // The engine goes with the page whatever its camera says.
+        PictavelCore::LogEndedError("CCapturePage::~CCapturePage",
+                                    "the engine goes with the page whatever its camera says");
     }
     copyEngine_.Release();
 }
@@ -337,6 +339,7 @@ bool CCapturePage::CreateCopyEngine() {
         copyEngine_ = engine;
         return true;
     } catch (...) {
+        PictavelCore::LogEndedError("CCapturePage::CreateCopyEngine", "the camera has no copy engine");
         return false;
     }
 }
@@ -402,7 +405,7 @@ void CCapturePage::OnSetUp() {
         }
         UpdateData(false);
     } catch (...) {
-        // The destination stays as it was.
+        PictavelCore::LogEndedError("CCapturePage::OnSetUp", "the destination stays as it was");
     }
 }
 

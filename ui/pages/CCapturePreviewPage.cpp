@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/EndedError.h"
 #include "foundation/OrxErrp.h"
 #include "imaging/ImageRendering.h"
 #include "platform/Clock.h"
@@ -330,6 +331,8 @@ void CCapturePreviewPage::FinishCaptureSession() {
         try {
             camera->Poll();
         } catch (...) {
+            PictavelCore::LogEndedError("CCapturePreviewPage::FinishCaptureSession",
+                                        "the session ends with what the camera reported so far");
         }
     }
     std::unique_ptr<CModelessMsgBox> wait;
@@ -343,7 +346,8 @@ void CCapturePreviewPage::FinishCaptureSession() {
             wait->PumpAndCheckCancel();
         }
     } catch (...) {
-        // A session that fails to end is given up: the manager goes with it.
+        PictavelCore::LogEndedError("CCapturePreviewPage::FinishCaptureSession",
+                                    "a session that fails to end is given up: the manager goes with it");
     }
     wait.reset();
     if (wasInitialised) UpdateData(true);
@@ -369,6 +373,12 @@ void CCapturePreviewPage::OnNewCapture(const OrxRef<TethrixCore::Capture>& captu
     savedParam_.rotation = param.rotation;
     OfferSave(false);
     savePending_ = true;
+}
+
+void CCapturePreviewPage::OnCaptureError(const std::string& cameraPath, OrxErrp error) {
+    // The shutter started a capture that has ended here.
+    dialog_.OnCaptureEnded();
+    AfxMessageBox(PictureNotTakenText(error ? error->GetCode() : 0, cameraPath));
 }
 
 void CCapturePreviewPage::OnNewFileCapture(const OrxRef<TethrixCore::Capture>& capture) {
@@ -449,7 +459,7 @@ void CCapturePreviewPage::OnPreviewReady(OrxRef<TethrixCore::Capture> capture, P
 
 void CCapturePreviewPage::OnCaptureError(OrxRef<TethrixCore::Capture> capture, OrxErrp& error) {
     if (!capture || capture->GetImageFileState() == TethrixCore::kFileCopyEnded) dialog_.OnCaptureEnded();
-    ShowCaptureError(error ? error->GetCode() : 0);
+    ShowCaptureError(error ? error->GetCode() : 0, capture ? capture->GetFileName() : std::string());
     // A save that failed leaves the picture on the camera: it can be saved again once the
     // cause is mended, instead of waiting for the next picture.
     if (initialised_ && capture && capture == currentCapture_ && dialog_.SaveImagesMode() == kSaveModeManual &&
@@ -564,8 +574,8 @@ void CCapturePreviewPage::OnSave() {
     try {
         capture->CopyToDestination();
     } catch (...) {
-        // The capture has told the user through OnCaptureError; the picture stays to be saved.
-        ReportEscapedError("OnSave", "the picture was not saved");
+        PictavelCore::LogEndedError("CCapturePreviewPage::OnSave",
+                                    "the capture told its own failure through OnCaptureError; the picture stays to be saved");
         OfferSave(capture == currentCapture_ && dialog_.SaveImagesMode() == kSaveModeManual);
     }
 }
@@ -893,7 +903,11 @@ void CCapturePreviewPage::SyncSaveMode() {
     if (!captureManager_) return;
     const int32_t mode = dialog_.SaveImagesMode();
     captureManager_->SetSaveMode(TethrixCore::SaveMode(CaptureSaveModeFor(mode)));
-    if (mode == kSaveModeManual) return;
+    if (mode == kSaveModeManual) {
+        // A picture shown whose automatic save failed can be saved on request now.
+        if (currentCapture_ && currentCapture_->LastCopyFailed()) OfferSave(true);
+        return;
+    }
     OfferSave(false);
     if (mode == kSaveModeAutomatic) return;
     ReleaseCurrentCapture();
@@ -926,7 +940,9 @@ LRESULT CCapturePreviewPage::OnMessage(uint32_t message, WPARAM wParam, LPARAM l
 
 LRESULT CCapturePreviewPage::OnFileExistsQuery(const std::string& fileName) { return fileExists_.Answer(this, fileName); }
 
-void CCapturePreviewPage::ShowCaptureError(int32_t code) { AfxMessageBox(CaptureErrorText(code)); }
+void CCapturePreviewPage::ShowCaptureError(int32_t code, const std::string& fileName) {
+    AfxMessageBox(CaptureErrorText(code, fileName));
+}
 
 void CCapturePreviewPage::OnHScrollWhitePoint() {
     UpdateData(true);
@@ -993,6 +1009,7 @@ QRect CCapturePreviewPage::GetCropFrame() {
         PictavelCore::ImageRendering rendering(currentCapture_->GetImage(), currentCapture_->GetProcessParam());
         return ScaleCropFrame(placement_.previewRect.size(), rendering.GetImageRect(), rendering.GetCropDimensions());
     } catch (...) {
+        PictavelCore::LogEndedError("CCapturePreviewPage::GetCropFrame", "no outline is drawn");
         return QRect();
     }
 }

@@ -77,7 +77,9 @@ public:
     // A capture without preview that the session saves at once: the page answers its questions
     // and shows its progress; the preview stays as it is.
     void OnNewFileCapture(const OrxRef<TethrixCore::Capture>& capture) override;
-    using TethrixCore::CaptureMgrEventCB::OnCaptureError;
+    // A new picture no capture took (or that its camera took away before it was saved): no
+    // preview shows it, so a message tells that it is still on the camera.
+    void OnCaptureError(const std::string& cameraPath, OrxErrp error) override;
 
     // CaptureEventCB
     void OnPreviewReady(OrxRef<TethrixCore::Capture> capture, PictavelCore::PTRect output, int32_t channels,
@@ -93,8 +95,8 @@ public:
     void UpdateProcessingControls();
     void ShowPreviewUnavailable();
     LRESULT OnFileExistsQuery(const std::string& fileName);
-    // A capture's error: 60022 for a full drive, else 60080 with the code.
-    void ShowCaptureError(int32_t code);
+    // A capture's error, as CaptureErrorText words it.
+    void ShowCaptureError(int32_t code, const std::string& fileName);
 
     // The white-point slider: moving updates the read-out, releasing applies a changed value.
     void OnHScrollWhitePoint();

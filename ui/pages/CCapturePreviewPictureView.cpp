@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/EndedError.h"
 #include "foundation/OrxErrp.h"
 #include "ui/app/StringTable.h"
 #include "ui/mfc/MessageBoxes.h"
@@ -93,6 +94,7 @@ bool CCapturePreviewPictureView::BuildBitmapInfo() {
         }
         return PrepareFailed(error->GetCode() != kRenderingCancelled);
     } catch (...) {
+        PictavelCore::LogEndedError("CCapturePreviewPictureView::BuildBitmapInfo", "the preview is not drawn");
         return PrepareFailed(false);
     }
     BitmapInfoHeader header;

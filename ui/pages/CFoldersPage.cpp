@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/DebugOutput.h"
+#include "foundation/EndedError.h"
 #include "ui/app/ProfileItemManager.h"
 #include "ui/app/RunningNumber.h"
 #include "ui/app/SharedStringIds.h"
@@ -166,7 +166,7 @@ bool CFoldersPage::OnInitDialog() {
         }
         BuildFolderTree();
     } catch (...) {
-        // The page opens with what could be shown.
+        PictavelCore::LogEndedError("CFoldersPage::OnInitDialog", "the page opens with what could be shown");
     }
     resizer_.Add(tree_, kTreeAnchors);
     return true;
@@ -212,7 +212,7 @@ void CFoldersPage::RefreshFolderTree() {
         tree_->clear();
         BuildFolderTree();
     } catch (...) {
-        // The tree keeps what was built.
+        PictavelCore::LogEndedError("CFoldersPage::RefreshFolderTree", "the tree keeps what was built");
     }
     rebuildNeeded_ = false;
 }
@@ -264,7 +264,7 @@ void CFoldersPage::BuildFolderTree() {
             cardItem->setExpanded(true);
         }
     } catch (...) {
-        // The tree keeps what was inserted.
+        PictavelCore::LogEndedError("CFoldersPage::BuildFolderTree", "the tree keeps what was inserted");
     }
 }
 
@@ -310,7 +310,7 @@ void CFoldersPage::OnSelchangedTree() {
     try {
         UpdateFolderControls();
     } catch (...) {
-        // The controls keep their state.
+        PictavelCore::LogEndedError("CFoldersPage::OnSelchangedTree", "the controls keep their state");
     }
 }
 
@@ -345,7 +345,7 @@ void CFoldersPage::UpdateFolderControls() {
         SetShootToText(dcf ? folder->GetName() : folder->GetPath());
         EnableDlgItem(kShootToButton, current != folder->GetPath() && current != folder->GetName());
     } catch (...) {
-        // The controls keep what was set.
+        PictavelCore::LogEndedError("CFoldersPage::UpdateFolderControls", "the controls keep what was set");
     }
 }
 
@@ -356,7 +356,8 @@ bool CFoldersPage::OnSetActive() {
         SetDlgItemText(kCurrentFolderText, current);
         SetShootToText(current);
     } catch (...) {
-        // A camera that cannot tell its folder leaves the text as it was.
+        PictavelCore::LogEndedError("CFoldersPage::OnSetActive",
+                                    "a camera that cannot tell its folder leaves the text as it was");
     }
     EnableDlgItem(kShootToButton, false);
     ShowDlgItem(kHint, dialog_.SaveImagesMode() != 0);
@@ -375,7 +376,7 @@ void CFoldersPage::OnShootTo() {
         SetDlgItemText(kCurrentFolderText, camera->GetCurrentFolder());
         EnableDlgItem(kShootToButton, false);
     } catch (...) {
-        // The camera keeps its folder.
+        PictavelCore::LogEndedError("CFoldersPage::OnShootTo", "the camera keeps its folder");
     }
 }
 
@@ -436,6 +437,8 @@ void CFoldersPage::OnCopy() {
         AfxMessageBox(LoadUIString(FolderCopyErrorMessage(error ? error->GetCode() : 0)));
     } catch (...) {
         progress.reset();
+        PictavelCore::LogEndedError("CFoldersPage::OnCopy", "the copy failed; told as a copy whose reason is unknown");
+        AfxMessageBox(LoadUIString(FolderCopyErrorMessage(0)));
     }
     restartTimer();
 }
@@ -448,7 +451,8 @@ void CFoldersPage::DeleteCopiedImages(const OrxRef<AbstractFolder>& folder, int3
             const int32_t code = error ? error->GetCode() : 0;
             AfxMessageBox(LoadUIString(code == kCodeUnreadableImage ? kOpeningFileFailed : kCommunicationFailed));
         } catch (...) {
-            platform::OutputDebugString("Unknown exception caught...");
+            PictavelCore::LogEndedError("CFoldersPage::DeleteCopiedImages",
+                                        "the next copied picture is deleted all the same");
         }
     }
 }
@@ -490,7 +494,8 @@ void CFoldersPage::ApplyFolderChange(const std::string& path) {
             UpdateFolderItem(path, item);
         }
     } catch (...) {
-        // A folder that cannot be counted keeps its text.
+        PictavelCore::LogEndedError("CFoldersPage::ApplyFolderChange",
+                                    "a folder that cannot be counted keeps its text");
     }
     updateDone_ = false;
     if (rebuildNeeded_) dialog_.PostMessage(WM_FOLDERS_CHANGED);
@@ -529,7 +534,7 @@ void CFoldersPage::OnCameraEvent1(const std::string& camera) {
     try {
         SetDlgItemText(kCurrentFolderText, current->GetCurrentFolder());
     } catch (...) {
-        // The text stays.
+        PictavelCore::LogEndedError("CFoldersPage::OnCameraEvent1", "the text stays");
     }
     UpdateData(false);
 }

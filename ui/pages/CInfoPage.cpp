@@ -10,6 +10,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "foundation/EndedError.h"
 #include "platform/Clock.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/SharedStringIds.h"
@@ -235,7 +236,7 @@ void CInfoPage::OnSynchronize() {
         if (const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera()) camera->SetTime(int32_t(value));
         UpdateCameraInfo();
     } catch (...) {
-        // The camera keeps its clock.
+        PictavelCore::LogEndedError("CInfoPage::OnSynchronize", "the camera keeps its clock");
     }
     UpdateData(false);
     SetTimer(kRefreshTimer, kRefreshPeriodMs);

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <limits>
 
+#include "foundation/EndedError.h"
 #include "ui/app/StringTable.h"
 #include "ui/app/TextFormat.h"
 #include "ui/controls/CNumericEdit.h"
@@ -229,7 +230,7 @@ bool CPropertiesPage::OnInitDialog() {
         cameraName_ = camera->GetName();
         if (!tree_->LoadProperties()) AfxMessageBox(LoadUIString(kFirmwareTooOld), MessageIcon::kWarning);
     } catch (...) {
-        // A page without properties.
+        PictavelCore::LogEndedError("CPropertiesPage::OnInitDialog", "a page without properties");
         return true;
     }
     StartTimer();
@@ -250,7 +251,7 @@ void CPropertiesPage::OnCameraChanged() {
         if (!tree_->LoadProperties()) AfxMessageBox(LoadUIString(kFirmwareTooOld), MessageIcon::kWarning);
         FillEmptyNumber();
     } catch (...) {
-        // The tree keeps what was loaded.
+        PictavelCore::LogEndedError("CPropertiesPage::OnCameraChanged", "the tree keeps what was loaded");
     }
     StartTimer();
 }

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "camera_core/CoreErrorCodes.h"
+#include "foundation/EndedError.h"
 #include "foundation/OrxErrp.h"
 #include "ui/app/SharedStringIds.h"
 #include "ui/app/StringTable.h"
@@ -14,6 +15,8 @@ namespace {
 
 constexpr int kCaptureErrorText = 60080;
 constexpr int kNumbersUsedUpText = 60118;
+constexpr int kPictureNotRead = 60119;
+constexpr int kTransferInterrupted = 60120;
 constexpr int kKelvin = 60076;
 constexpr int kCopying = 59911;
 constexpr int kColon = 59912;
@@ -44,6 +47,7 @@ bool ParseSavedProcessing(std::string& text, PictavelCore::ImageProcessParam& pa
         if (in.fail()) return false;
         return UsableSavedParam(param);
     } catch (...) {
+        PictavelCore::LogEndedError("ParseSavedProcessing", "the saved parameters are forgotten");
         text.clear();
         return false;
     }
@@ -69,10 +73,23 @@ std::string CaptureProgressText(const std::string& captureName, const std::strin
     return text + LoadUIString(kColon) + FormatText("%i", percent) + LoadUIString(kDone);
 }
 
-std::string CaptureErrorText(int32_t code) {
-    if (code == TethrixCore::kErrDriveFull) return LoadUIString(kDriveFullText);
-    if (code == TethrixCore::kErrNumbersUsedUp) return LoadUIString(kNumbersUsedUpText);
-    return LoadUIString(kCaptureErrorText) + FormatText("%d\n", code);
+std::string CaptureErrorText(int32_t code, const std::string& fileName) {
+    switch (code) {
+        case TethrixCore::kErrDriveFull: return LoadUIString(kDriveFullText);
+        case TethrixCore::kErrNumbersUsedUp: return LoadUIString(kNumbersUsedUpText);
+        case TethrixCore::kErrReadFailed:
+        case TethrixCore::kErrPlugInCallFailed:
+        case TethrixCore::kErrCameraGone:
+            return FormatText(LoadUIString(kTransferInterrupted).c_str(), fileName.c_str());
+        case TethrixCore::kErrDeleteFailed: return LoadUIString(kCannotDeleteImage);
+        default: return LoadUIString(kCaptureErrorText) + FormatText("%d\n", code);
+    }
+}
+
+std::string PictureNotTakenText(int32_t code, const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const int text = code == TethrixCore::kErrCameraGone ? kTransferInterrupted : kPictureNotRead;
+    return FormatText(LoadUIString(text).c_str(), name.c_str());
 }
 
 int ClickBalanceErrorMessage(int32_t code) {

@@ -35,6 +35,7 @@ public:
     }
     void OnCaptureError(OrxRef<TethrixCore::Capture> capture, OrxErrp& error) override {
         errors.push_back(error->GetCode());
+        errorPaths.push_back(capture->GetPreviewCameraPath());
         Note("OnCaptureError " + Name(capture) + " " + std::to_string(error->GetCode()));
     }
     void OnPreviewRendered(OrxRef<TethrixCore::Capture> capture) override {
@@ -50,7 +51,8 @@ public:
                         PictavelCore::FilePathSpec& destination) override {
         Note("GetDestination " + Name(capture) + " " + fileName);
         if (!folder) return false;
-        destination = PictavelCore::FilePathSpec(*folder + "/" + (name ? *name : fileName));
+        const std::string given = nameFor ? nameFor(fileName) : name ? *name : fileName;
+        destination = PictavelCore::FilePathSpec(*folder + "/" + given);
         return true;
     }
     void OnImageSaved(OrxRef<TethrixCore::Capture> capture) override { Note("OnImageSaved " + Name(capture)); }
@@ -72,6 +74,8 @@ public:
     std::optional<std::string> folder;
     // The name every destination gets in place of the capture's own.
     std::optional<std::string> name;
+    // Or the name each destination gets, from the capture's own, as a session that renames.
+    std::function<std::string(const std::string& fileName)> nameFor;
     std::deque<int32_t> answers;
     std::string saveAs;
     bool logProgress = false;
@@ -83,6 +87,8 @@ public:
     std::vector<int32_t> progress;
     std::vector<uint64_t> progressTimes;
     std::vector<int32_t> errors;
+    // The camera path of the picture of each error.
+    std::vector<std::string> errorPaths;
 
 private:
     static std::string Name(const OrxRef<TethrixCore::Capture>& capture) { return capture->GetFileName(); }
@@ -122,6 +128,7 @@ public:
     }
     void OnCaptureError(const std::string& path, OrxErrp error) override {
         errors.push_back(error->GetCode());
+        errorPaths.push_back(path);
         Note("OnCaptureError " + path + " " + std::to_string(error->GetCode()));
     }
 
@@ -129,6 +136,7 @@ public:
     std::function<void(const OrxRef<TethrixCore::Capture>&)> onCapture;
     std::vector<OrxRef<TethrixCore::Capture>> captures;
     std::vector<int32_t> errors;
+    std::vector<std::string> errorPaths;
 
 private:
     void Note(const std::string& line) { log_.Add(tag_.empty() ? line : tag_ + ": " + line); }

@@ -323,6 +323,27 @@ TEST_F(CaptureRoad, APictureReadInPiecesReportsItsProgressAtMostEvery100Ms) {
     EXPECT_EQ(sim->Misuse(), 0);
 }
 
+// The plug-in refuses the image a view of the picture read into memory: the preview reads the
+// camera file instead, and the save, which needs only the memory, goes on.
+TEST_F(CaptureRoad, APictureWhosePreviewCannotReadItsMemoryIsShownFromTheCameraAndSaved) {
+    Arrange("libTLXGen4Body.so");
+    StartSession();
+    ASSERT_EQ(sim->Fault("QLNXAllocIORefFromPtr=113x1"), QLNX_OK);
+    log.Clear();
+    TakeAndTick();
+    const std::string name = "SIM00001.DCR";
+    EXPECT_EQ(log.Lines(), RoadLines(name, {0, 100, 100}));
+    EXPECT_EQ(sim->CallCount("QLNXAllocIORefFromPtr"), 1);
+    const OrxRef<LumoCapture> capture(dynamic_cast<LumoCapture*>(manager->GetCurrentCapture().Get()));
+    ASSERT_TRUE(capture);
+    EXPECT_TRUE(capture->IsPrefilled());
+    const std::vector<uint8_t> bytes = sim->FileBytes("Cam", "/MEMORY/" + name);
+    EXPECT_EQ(ScratchFolder::Read(destination / name), std::string(bytes.begin(), bytes.end()));
+    ExpectChart(buffer, destination / name, capture->GetProcessParam());
+    EXPECT_TRUE(manager->EndSession());
+    EXPECT_FALSE(sim->FileExists("Cam", "/MEMORY/" + name));
+}
+
 // A raw file the camera raw image cannot read: the session hears the image's own status, no
 // capture is shown or saved and the picture stays on the camera; the reference the image was
 // given is freed once (the fixture asks the plug-in as it goes).

@@ -159,7 +159,7 @@ TEST_F(CapturePreview, AFailedOpenIsReportedToTheSessionAndLeavesNoReferenceOrCa
     EXPECT_EQ(session.errors, std::vector<int32_t>{1733});
     EXPECT_EQ(Heard("session: OnNewCapture"), 0);
     EXPECT_FALSE(Current());
-    EXPECT_EQ(Pending(), Lines{"SIM00001.DCR"}) << "it stays waiting, as the session added it first";
+    EXPECT_EQ(Pending(), Lines{}) << "a capture that never took its picture does not wait to be saved";
     factory.previewImages.clear();
     Drop();
     EXPECT_TRUE(sim.FileExists("Cam", "/MEMORY/SIM00001.DCR")) << "a picture that never opened is not deleted";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/camera_core/capture/CaptureFixture.h"
+#include "tests/camera_core/support/Recorders.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(CaptureSession, AJpegPrunesTheWaitingCapturesThatAlreadyHaveTheirsAndKeep
 
     Shoot();
     Tick();
-    EXPECT_EQ(Pending(), (Lines{"SIM00002.JPG"}));
+    EXPECT_EQ(Pending(), (Lines{"SIM00001.JPG", "SIM00002.JPG"})) << "pictures saved nowhere wait for a later save";
     EXPECT_EQ(first->GetImageFileState(), kFileGone);
     EXPECT_EQ(MemoryFiles(), (Lines{"SIM00001.JPG", "SIM00002.DCR", "SIM00002.JPG"}))
         << "the first picture's raw file went when it was given up; its JPEG, saved nowhere, stays on the camera";
@@ -229,6 +230,78 @@ TEST_F(CaptureSession, AFailedDeletionIsReportedAndLeavesTheStatesAndAGoingCaptu
     EXPECT_EQ(page.errors, (std::vector<int32_t>{10301, 10301})) << "nothing is reported while the capture goes";
     EXPECT_EQ(MemoryFiles(), (Lines{"SIM00001.DCR", "SIM00001.JPG"}));
     EXPECT_EQ(sim.Misuse(), 0);
+}
+
+// The memory type is read again after every new file. A camera that fails to tell it is asked
+// again; when it never does, the picture is reported by its path, stays on the camera, and the
+// camera's other listeners still hear of the file. The next picture is taken as usual.
+TEST_F(CaptureSession, AMemoryTypeTheCameraFailsToTellIsAskedAgainAndAPictureNeverTakenIsReportedAndKept) {
+    coretest::CameraRecorder dialog{"dialog", log};
+    for (const int32_t failures : {1, 2, 3, 5}) {
+        SCOPED_TRACE(failures);
+        const bool taken = failures < 3;
+        sim.Reset();
+        CloseAll();
+        std::filesystem::remove_all(destination.Path());
+        std::filesystem::create_directories(destination.Path());
+        session.errors.clear();
+        page.errors.clear();
+        StartSession("memory=DCR", kSaveAutomatic);
+        camera->AddCameraEventCB(&dialog);
+        Shoot();
+        const std::string bytes = CameraBytes("SIM00001.DCR");
+        ASSERT_EQ(sim.Fault("QLNXGetAttributeValue:1004=113x" + std::to_string(failures)), 0);
+        EXPECT_NO_THROW(Tick());
+        EXPECT_EQ(Heard("dialog: OnNewImage Cam /MEMORY/SIM00001.DCR"), 1);
+        if (taken) {
+            EXPECT_EQ(SavedBytes("SIM00001.DCR"), bytes);
+            EXPECT_EQ(session.errors, std::vector<int32_t>{});
+        } else {
+            EXPECT_EQ(Heard("session: OnCaptureError /MEMORY/SIM00001.DCR 10008"), 1);
+            EXPECT_FALSE(Current());
+            EXPECT_EQ(Pending(), Lines{});
+            EXPECT_FALSE(Saved("SIM00001.DCR"));
+            EXPECT_EQ(CameraBytes("SIM00001.DCR"), bytes) << "the picture stays on the camera";
+        }
+        sim.ClearFaults();
+        Shoot();
+        Tick();
+        EXPECT_EQ(SavedBytes("SIM00002.DCR"), CameraBytes("SIM00002.DCR")) << "the next picture";
+        EXPECT_EQ(page.errors, std::vector<int32_t>{});
+        camera->RemoveCameraEventCB(&dialog);
+        EndAndDrop();
+        EXPECT_EQ(sim.FileExists("Cam", "/MEMORY/SIM00001.DCR"), !taken);
+        EXPECT_EQ(sim.Misuse(), 0);
+    }
+}
+
+// A picture whose camera JPEG had not come when the camera went will not be saved: in automatic
+// save it is told, by its raw file's path; one already saved, and in manual save any, is not.
+TEST_F(CaptureSession, APictureAutomaticSaveWasStillToCopyIsToldWhenItsCameraGoes) {
+    for (const SaveMode mode : {kSaveAutomatic, kSaveManual}) {
+        SCOPED_TRACE(mode);
+        sim.Reset();
+        CloseAll();
+        session.errors.clear();
+        log.Clear();
+        StartSession("memory=JPG preview=1", mode);
+        Shoot();
+        Tick();
+        Shoot("kind=DCR");  // its JPEG is still to come
+        Tick();
+        ASSERT_EQ(sim.RemoveCamera("Cam"), 0);
+        sim.Pump();
+        EXPECT_NO_THROW(Tick());
+        const Lines told =
+            mode == kSaveAutomatic ? Lines{"session: OnCaptureError /MEMORY/SIM00002.DCR 10202"} : Lines{};
+        Lines heard;
+        for (const std::string& line : log.Lines()) {
+            if (line.rfind("session: OnCaptureError", 0) == 0) heard.push_back(line);
+        }
+        EXPECT_EQ(heard, told);
+        Drop();
+        EXPECT_EQ(sim.Misuse(), 0);
+    }
 }
 
 class DigitalBackSession : public CaptureFixture {

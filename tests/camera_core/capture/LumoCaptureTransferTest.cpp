@@ -67,7 +67,7 @@ TEST_F(CaptureTransfer, ASecondPictureToTheSameDestinationAsksWhatToDoAboutTheFi
         std::deque<int32_t> answers;
         const char* saveAs;    // the answer-4 path below the destination, "" none
         bool saveAsExists;     // a file is there already
-        int32_t code;          // what the tick throws and the listener hears
+        int32_t code;          // what the listener hears (the tick throws nothing)
         int32_t kept;          // the picture at SHOT.DCR afterwards: 1 or 2
         bool secondKept;       // the second picture stays on the camera after the session
     };
@@ -105,7 +105,7 @@ TEST_F(CaptureTransfer, ASecondPictureToTheSameDestinationAsksWhatToDoAboutTheFi
         const std::string second = CameraBytes("SIM00002.DCR");
         ASSERT_NE(second, first);
         log.Clear();
-        EXPECT_EQ(Code([&] { Tick(); }), c.code);
+        EXPECT_EQ(Code([&] { Tick(); }), 0) << "a failure told to the listeners never ends the poll";
         EXPECT_EQ(Heard("page: OnFileExists SHOT.DCR"), 1);
         EXPECT_EQ(page.errors, c.code ? std::vector<int32_t>{c.code} : std::vector<int32_t>{});
         EXPECT_EQ(SavedBytes("SHOT.DCR"), c.kept == 1 ? first : second);
@@ -256,6 +256,60 @@ TEST_F(CaptureTransfer, ThePhotographersFoldersNamedLikeTemporaryOnesStayAsTheyW
         EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::TreeSnapshotOf(destination.Path())), c.added);
         Drop();
     }
+}
+
+// Automatic save on a full drive: each picture is told once and stays on the camera. Once a later
+// picture was saved, those are saved too, under the names they were given, and leave the camera.
+TEST_F(CaptureTransfer, AnAutomaticSaveThatFailedIsSavedOnceALaterPictureWasSaved) {
+    struct Case {
+        const char* setup;
+        const char* extension;  // of the file saved
+    };
+    for (const Case& c : {Case{"memory=DCR", ".DCR"}, Case{"memory=JPG preview=1", ".JPG"}}) {
+        SCOPED_TRACE(c.setup);
+        sim.Reset();
+        CloseAll();
+        std::filesystem::remove_all(destination.Path());
+        std::filesystem::create_directories(destination.Path());
+        page.errors.clear();
+        int32_t named = 0;
+        page.nameFor = [&](const std::string& fileName) {
+            return "Shot" + std::to_string(++named) + fileName.substr(fileName.rfind('.'));
+        };
+        StartSession(c.setup, kSaveAutomatic);
+        std::vector<std::string> bytes;
+        {
+            platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(1000); });
+            for (int shot = 1; shot <= 2; ++shot) {
+                Shoot();
+                bytes.push_back(CameraBytes(SimName(shot) + c.extension));
+                Tick();
+            }
+        }
+        EXPECT_EQ(page.errors, (std::vector<int32_t>{10308, 10308})) << "each picture told once";
+        EXPECT_EQ(FilesIn(destination.Path()), Lines{});
+        EXPECT_EQ(Pending().size(), 2u);
+
+        log.Clear();
+        Shoot();
+        bytes.push_back(CameraBytes(SimName(3) + c.extension));
+        Tick();
+        EXPECT_EQ(page.errors, (std::vector<int32_t>{10308, 10308})) << "nothing more to tell";
+        const std::string x = c.extension;
+        EXPECT_EQ(FilesIn(destination.Path()), (Lines{"Shot1" + x, "Shot2" + x, "Shot3" + x}));
+        for (int shot = 1; shot <= 3; ++shot) {
+            EXPECT_EQ(SavedBytes("Shot" + std::to_string(shot) + x), bytes[size_t(shot - 1)]) << shot;
+        }
+        for (int shot = 1; shot <= 3; ++shot) EXPECT_EQ(Heard("page: OnImageSaved " + SimName(shot) + x), 1) << shot;
+        EXPECT_EQ(Pending(), Lines{});
+        for (int shot = 1; shot <= 2; ++shot) {
+            EXPECT_FALSE(sim.FileExists("Cam", "/MEMORY/" + SimName(shot) + x)) << "saved, so it left the camera";
+        }
+        EndAndDrop();
+        EXPECT_EQ(MemoryFiles(), Lines{});
+        EXPECT_EQ(sim.Misuse(), 0);
+    }
+    page.nameFor = nullptr;
 }
 
 TEST_F(ChunkedTransfer, ThePhotographersFolderShowsOnlyPicturesDuringACopyAndAfterIt) {

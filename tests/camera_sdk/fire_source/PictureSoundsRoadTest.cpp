@@ -138,6 +138,33 @@ TEST_F(PictureSoundsRoadTest, ADeleteTakesOnlyTheSoundsThatTheCopyDelivered) {
     EXPECT_EQ(OnCamera(), Without(before, {"A001.TIF"})) << "a copy without sounds delivered none";
 }
 
+// A delete that takes the picture but cannot take its sound leaves a note of no picture. The
+// next picture, which is the first one now and so would own every older sound, is copied
+// without it: a note is never saved again beside another picture. The next delete takes it.
+TEST_F(PictureSoundsRoadTest, ASoundLeftByItsDeletedPictureIsNeverSavedWithTheNextOne) {
+    OpenCard();
+    const Files camera = OnCamera();
+    ASSERT_EQ(DCCopyImageToFolder(&folder_, 0, (host_ / "IMG_0009.TIF").c_str(), nullptr, 1), 0);
+    FaultRule soundDelete;
+    soundDelete.subCommand = 5;  // the delete of a file
+    soundDelete.occurrence = 3;  // the picture and its resource go, its sound's is refused
+    soundDelete.code = 0x70000;
+    Bus().AddFault(cameraId_, soundDelete);
+    EXPECT_NE(DCDeleteImage(&folder_, -1, "A001.TIF"), 0) << "the sound stayed: the delete failed";
+    EXPECT_EQ(OnCamera(), Without(camera, {"A001.TIF"}));
+    SdkPollRecord poll;
+    ASSERT_EQ(DCPollImages(&folder_, &poll), 0);
+    ASSERT_EQ(poll.words[0], 1) << "B002.TIF is the only picture";
+
+    const Files host = OnHost();
+    ASSERT_EQ(DCCopyImageToFolder(&folder_, 0, (host_ / "IMG_0010.TIF").c_str(), nullptr, 1), 0);
+    Files expected = host;
+    expected["IMG_0010.TIF"] = camera.at("B002.TIF");
+    EXPECT_EQ(OnHost(), expected) << "no IMG_0010.WAV";
+    ASSERT_EQ(DCDeleteImage(&folder_, -1, "B002.TIF"), 0);
+    EXPECT_EQ(OnCamera(), Files{}) << "the left sound went with the next delete";
+}
+
 // A picture copied under a name of the caller's has its sound beside it under that name; a
 // sound that cannot be written there leaves no picture either, and nothing earlier changes.
 TEST_F(PictureSoundsRoadTest, ThePicturesSoundLiesBesideItNamedAfterIt) {

@@ -52,6 +52,7 @@
 #include "ui/app/CoreRoot.h"
 #include "ui/app/ProfileItemManager.h"
 #include "ui/app/StringTable.h"
+#include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
@@ -77,6 +78,9 @@ using Names = std::vector<std::string>;
 constexpr char kSdkModel[] = "TLXB2C";
 constexpr char kPlugInCamera[] = "TLX Zeta";
 constexpr char kMemory[] = "TLX00042\\MEMORY";
+
+// The message of a transfer of `name` the camera broke off: the picture is still on the camera.
+std::string InterruptedText(const std::string& name) { return FormatText(LoadUIString(60120).c_str(), name.c_str()); }
 
 std::string ArtifactsFolder() { return platform::ProgramFolder() + "/../artifacts"; }
 
@@ -838,8 +842,9 @@ TEST_F(PreviewRoad, SavingAPreviewToAFullDriveOrFromAnUnpluggedCameraSaysSoOnceA
         // The camera leaves the bus at the transfer's first read.
         ReadHook unplug{[&] { gen4.RemoveCamera(kPlugInCamera); }};
         gen4.OnCall("QLNXRead", 1, &ReadHook::Call, &unplug);
+        const std::string shown = page.CurrentCapture()->GetFileName();
         save();
-        EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60080) + "10801\n"}) << "the failed read, once";
+        EXPECT_EQ(sandbox.boxes.Texts(), Names{InterruptedText(shown)}) << "the broken-off transfer, once";
         EXPECT_EQ(filesSaved(), Names{}) << "nothing at the destination";
         EXPECT_TRUE(browser.empty());
         sandbox.boxes.shown.clear();
@@ -1048,11 +1053,87 @@ TEST_F(DefaultStudioRoad, AFullDriveDuringAutomaticSaveSaysSoOnceKeepsEveryFileA
         EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
         sandbox.boxes.shown.clear();
 
-        Shoot(dialog, [&] { return Pictures().size() > 1; });
-        EXPECT_EQ(Pictures().size(), 2u) << "with room again the next picture is saved";
+        const std::string heldUp = NextCameraName(Pictures().front());
+        Shoot(dialog, [&] { return Pictures().size() > 2; });
+        EXPECT_EQ(Pictures(), (Names{Pictures().front(), heldUp, NextCameraName(heldUp)}))
+            << "with room again the next picture is saved, and so is the one the full drive held up";
         ExpectKept(before);
         EXPECT_TRUE(sandbox.boxes.shown.empty());
         dialog.PreviewPage()->FinishCaptureSession();
+    });
+}
+
+// A picture that never became a capture shows no preview: a message names it and says that it
+// is still on the camera, once, and the combos come back.
+TEST_F(DefaultStudioRoad, APictureTheProgramCouldNotTakeUpIsNamedAndSaidToBeStillOnTheCamera) {
+    ASSERT_TRUE(gen4.Loaded());
+    struct Row {
+        const char* what;
+        std::function<void(ReadHook&)> fault;
+        bool cameraStays;
+    };
+    const Row rows[] = {
+        {"the camera never tells its memory type",
+         [&](ReadHook&) { ASSERT_EQ(gen4.Fault("QLNXGetAttributeValue:1004=113x6"), QLNX_OK); }, true},
+        {"the camera is unplugged while the picture is read on its arrival",
+         [&](ReadHook& unplug) { gen4.OnCall("QLNXRead", 1, &ReadHook::Call, &unplug); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(destination);
+        fs::create_directories(destination);
+        RunProgram([&](CTethrixDlg& dialog) {
+            ASSERT_NO_FATAL_FAILURE(SaveAFirstPictureAutomatically(dialog));
+            const Hashes before = DestinationHashes();
+            const std::string next = NextCameraName(Pictures().front());
+            ReadHook unplug{[&] { gen4.RemoveCamera(kPlugInCamera); }};
+            row.fault(unplug);
+            Shoot(dialog, [&] { return !sandbox.boxes.shown.empty(); });
+            gen4.ClearFaults();
+            const std::string told = FormatText(LoadUIString(60119).c_str(), next.c_str());
+            EXPECT_EQ(sandbox.boxes.Texts(), Names{told});
+            EXPECT_EQ(told, "The picture " + next + " could not be read from the camera. It is still on the camera.");
+            ExpectOnly(before);
+            if (row.cameraStays) {
+                EXPECT_TRUE(gen4.FileExists(kPlugInCamera, "/MEMORY/" + next)) << "still on the camera";
+            }
+            sandbox.boxes.shown.clear();
+            Tick();
+            EXPECT_TRUE(CombosEnabled(dialog));
+            EXPECT_TRUE(sandbox.boxes.shown.empty()) << "told once";
+            if (row.cameraStays) dialog.PreviewPage()->FinishCaptureSession();
+        });
+    }
+}
+
+// After the destination drive was full, Manual Save offers Save for the picture shown, which
+// then lands in the destination.
+TEST_F(DefaultStudioRoad, APictureWhoseAutomaticSaveFailedCanBeSavedOnRequestInManual) {
+    ASSERT_TRUE(gen4.Loaded());
+    RunProgram([&](CTethrixDlg& dialog) {
+        ASSERT_NO_FATAL_FAILURE(SaveAFirstPictureAutomatically(dialog));
+        const Hashes before = DestinationHashes();
+        const std::string heldUp = NextCameraName(Pictures().front());
+        {
+            platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(4096); });
+            Shoot(dialog, [&] { return !sandbox.boxes.shown.empty(); });
+        }
+        ASSERT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60022)});
+        sandbox.boxes.shown.clear();
+        CCapturePreviewPage& page = *dialog.PreviewPage();
+        EXPECT_FALSE(page.GetDlgItem(CCapturePreviewPage::kSaveButton)->isEnabled())
+            << "automatic save tries again itself";
+        Activate(dialog, 1);
+        ChooseSaveImages(dialog, 2);
+        Activate(dialog, 2);
+        ASSERT_TRUE(page.GetDlgItem(CCapturePreviewPage::kSaveButton)->isEnabled()) << "Save is offered";
+        const Bytes onCamera = gen4.FileBytes(kPlugInCamera, "/MEMORY/" + heldUp);
+        Click(page, CCapturePreviewPage::kSaveButton);
+        Tick();
+        ExpectKept(before);
+        EXPECT_EQ(ReadFile(destination + "/" + heldUp), onCamera);
+        EXPECT_TRUE(sandbox.boxes.shown.empty());
+        page.FinishCaptureSession();
     });
 }
 
@@ -1066,8 +1147,9 @@ TEST_F(DefaultStudioRoad, AnUnplugDuringAutomaticSaveSaysSoOnceKeepsEveryFileAnd
         ASSERT_EQ(gen4.Fault("QLNXRead=113x1"), QLNX_OK);
         ReadHook unplug{[&] { gen4.RemoveCamera(kPlugInCamera); }};
         gen4.OnCall("QLNXRead", 2, &ReadHook::Call, &unplug);
+        const std::string next = NextCameraName(Pictures().front());
         Shoot(dialog, [&] { return !sandbox.boxes.shown.empty(); });
-        EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60080) + "10801\n"}) << "the failed read, once";
+        EXPECT_EQ(sandbox.boxes.Texts(), Names{InterruptedText(next)}) << "the broken-off transfer, once";
         ExpectOnly(before);
         sandbox.boxes.shown.clear();
         Tick();
