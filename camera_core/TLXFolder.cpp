@@ -84,7 +84,7 @@ std::unique_ptr<SdkSourceDescriptor> TLXFolder::OpenFolder(SdkSourceDescriptor& 
 
 OrxRef<TLXCamera> TLXFolder::GetCamera() const {
     auto* list = dynamic_cast<CameraList*>(CameraWerks::ExistingCameraList());
-    if (list == nullptr) ThrowCoreError("CameraList::GetCamera", 10201);
+    if (list == nullptr) ThrowCoreError("CameraList::GetCamera", kErrNoSuchCamera);
     return OrxRef<TLXCamera>(dynamic_cast<TLXCamera*>(list->GetCamera(cameraName_).Get()));
 }
 

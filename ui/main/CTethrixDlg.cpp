@@ -73,12 +73,12 @@ private:
 
 std::string TakePictureMessage(int32_t code) {
     switch (code) {
-        case 10000:
+        case TethrixCore::kErrCardFull:
         case 24068:
         case 0x120000: return LoadUIString(kCannotTakePicture) + "  " + LoadUIString(kCardFull);
-        case 10016:
+        case TethrixCore::kErrMemoryFull:
         case 0xD0000: return LoadUIString(kMemoryFull);
-        case 10017:
+        case TethrixCore::kErrNoCard:
         case 0x220000: return LoadUIString(kCardMissing);
         default: return LoadUIString(kCannotTakePicture);
     }

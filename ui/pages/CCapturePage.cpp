@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "camera_core/CoreErrorCodes.h"
 #include "foundation/EndedError.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/ProfileItemManager.h"
@@ -58,8 +59,8 @@ int CopyErrorMessage(int32_t code) {
     switch (code) {
         case 1000: return 60034;
         case 1804: return 60035;
-        case 10302: return 60033;
-        case 10016: return 60040;
+        case TethrixCore::kErrPlugInCallFailed: return 60033;
+        case TethrixCore::kErrMemoryFull: return 60040;
         case 0x220000: return 60036;
         default: return kCannotCapture;
     }

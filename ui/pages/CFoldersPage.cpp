@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "camera_core/CoreErrorCodes.h"
 #include "foundation/EndedError.h"
 #include "ui/app/ProfileItemManager.h"
 #include "ui/app/RunningNumber.h"
@@ -49,7 +50,6 @@ constexpr int kSelectedCardIcon = 0;
 constexpr int kFolderIcon = 3;
 constexpr int kSelectedFolderIcon = 2;
 constexpr int32_t kKeepOnCard = 1;
-constexpr int32_t kCodeUnreadableImage = 10311;
 // The tree anchors left, top and bottom: it grows in height with the page.
 constexpr int32_t kTreeAnchors = kResizeLeft | kResizeTop | kResizeBottom;
 
@@ -81,9 +81,9 @@ std::string FolderItemText(const std::string& name, int32_t imageCount) {
 int FolderCopyErrorMessage(int32_t code) {
     switch (code) {
         case 1804: return kCannotDeleteImage;
-        case kCodeUnreadableImage: return kOpeningFileFailed;
+        case TethrixCore::kErrUnreadableImage: return kOpeningFileFailed;
         case 0x110323: return kCameraNotResponding;
-        case 10306: return kNoTemporaryFolder;
+        case TethrixCore::kErrTemporaryFolder: return kNoTemporaryFolder;
         case 1812: return kCannotWrite;
         default: break;
     }
@@ -449,7 +449,7 @@ void CFoldersPage::DeleteCopiedImages(const OrxRef<AbstractFolder>& folder, int3
             folder->DeleteContents(i);
         } catch (const OrxErrp& error) {
             const int32_t code = error ? error->GetCode() : 0;
-            AfxMessageBox(LoadUIString(code == kCodeUnreadableImage ? kOpeningFileFailed : kCommunicationFailed));
+            AfxMessageBox(LoadUIString(code == TethrixCore::kErrUnreadableImage ? kOpeningFileFailed : kCommunicationFailed));
         } catch (...) {
             PictavelCore::LogEndedError("CFoldersPage::DeleteCopiedImages",
                                         "the next copied picture is deleted all the same");
