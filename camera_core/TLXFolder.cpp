@@ -19,7 +19,6 @@ namespace {
 constexpr int32_t kCountAttempts = 4;
 constexpr int32_t kDeleteAttempts = 5;
 constexpr int32_t kNoSuchFile = 0x70000;
-constexpr int32_t kNoMoreFolders = 0x5F0C;
 constexpr size_t kMaxRenameText = 255;
 constexpr int32_t kRenameMode = 1;
 
@@ -158,7 +157,7 @@ void TLXFolder::GetFirstFolder(OrxRef<AbstractFolder>& folder) {
     SdkFolderRecord record;
     std::memset(&record, 0, sizeof record);
     const int32_t status = Sdk().DCFindFirstFolder(camera->GetCameraRecord(), path_.c_str(), &record);
-    if (status == kNoMoreFolders) return;
+    if (status == DC_STATUS_END_OF_LIST) return;
     if (status != 0) ThrowCoreError("TLXFolder::GetFirstFolder", kErrWalkFailed);
     const std::string name = FolderName(record);
     MakeChild(camera, path_ == "\\" ? "\\" + name : path_ + "\\" + name, folder);
@@ -171,7 +170,7 @@ void TLXFolder::GetNextFolder(OrxRef<AbstractFolder>& folder) {
     SdkFolderRecord record;
     std::memset(&record, 0, sizeof record);
     const int32_t status = Sdk().DCFindNextFolder(camera->GetCameraRecord(), &record);
-    if (status == kNoMoreFolders) return;
+    if (status == DC_STATUS_END_OF_LIST) return;
     if (status != 0) ThrowCoreError("TLXFolder::GetNextFolder", kErrWalkFailed);
     // The walk over "\" or a card goes on over the parent; over a deeper folder it goes on
     // over its previous sub-folder, whose last component the next name replaces.

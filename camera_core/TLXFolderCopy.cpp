@@ -29,7 +29,6 @@ using PictavelCore::Folder;
 
 namespace {
 
-constexpr int32_t kStoppedBySdkClient = 0x4205;
 constexpr int32_t kDiskFull = 112;
 constexpr int32_t kTransient = 23;
 constexpr int32_t kStatus110324 = 0x110324;
@@ -182,7 +181,7 @@ TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string
             if (cleared != ImageStep::kCopied) return cleared;
         }
         const int32_t status = CopyImage(temporaryPath, cameraName);
-        if (status == kStoppedBySdkClient) {
+        if (status == DC_STATUS_STOPPED_BY_CLIENT) {
             DiscardTemporaryCopy(temporaryPath);
             return ImageStep::kStoppedByProgress;
         }

@@ -37,7 +37,6 @@ void ClearGrantsLocked() {
     for (Grant& g : g_grants) g = Grant{nullptr, 0};
 }
 
-
 }  // namespace
 
 std::atomic<int> g_allocInjectorMode{0};

@@ -1,7 +1,8 @@
-#include "platform/LastError.h"
 
 #include <cerrno>
 #include <sys/stat.h>
+
+#include "platform/LastError.h"
 
 namespace platform {
 namespace {

@@ -16,6 +16,7 @@ enum Win32Error : uint32_t {
     kErrorNotSameDevice = 17,
     kErrorGenFailure = 31,
     kErrorSharingViolation = 32,
+    kErrorHandleEof = 38,
     kErrorFileExists = 80,
     kErrorInvalidParameter = 87,
     kErrorDiskFull = 112,

@@ -18,7 +18,7 @@
 
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/formats/JpegQuantTables.h"
-#include "raw_image/formats/SdkJpegConverter.h"
+#include "raw_image/image/SdkJpegConverter.h"
 #include "tests/support/StubRenderImage.h"
 #include "tools/rawgen/Irb8bimBuilder.h"
 

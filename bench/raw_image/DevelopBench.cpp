@@ -372,7 +372,6 @@ void* CompressStrip(void* buffer, uint32_t bytes, void* user)
     return buffer;
 }
 
-
 struct OursSetUp {
     platform::WorkerPool pool{g_threads};
     MemoryImage image;

@@ -107,7 +107,6 @@ double TimeOneStart(const FreshSettings& settings, double* spawnMs = nullptr) {
     return elapsed;
 }
 
-
 void TimeStarts(benchmark::State& state, const std::string& scene, std::vector<double>& times) {
     for (auto _ : state) {
         FreshSettings settings("start", scene);

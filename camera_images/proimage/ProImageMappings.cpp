@@ -14,7 +14,6 @@ namespace {
 // Stored balance triples in memory order: lighting 0, 2, 1, 3, custom, automatic.
 constexpr size_t kStoredIndex[6] = {0, 2, 1, 3, 4, 5};
 
-
 bool IsProBody(int32_t modelCode) { return modelCode >= 2048 && modelCode <= 2050; }
 
 // The body's step for a percentage when the setting value has steps; (4, 17) is 1, (4, 18) 2.

@@ -1,11 +1,11 @@
 // Opening and closing the file in the plug-in.
 #include "camera_images/proimage/ProImage.h"
+#include "platform/LastError.h"
 
 #include "camera_images/proimage/ProImageShared.h"
 #include "foundation/OrxErrp.h"
 #include "imaging/FixedProfileNames.h"
 #include "platform/Clock.h"
-#include "platform/LastError.h"
 
 namespace PictavelCore {
 namespace {

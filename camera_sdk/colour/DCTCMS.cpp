@@ -3,7 +3,7 @@
 
 #include "camera_sdk/colour/SdkColorImageAccess.h"
 #include "camera_sdk/colour/SdkColorManager.h"
-#include "camera_sdk/colour/SdkColorStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "tethrix_sdk.h"
 
 namespace {
@@ -21,24 +21,24 @@ int32_t Refresh(SdkImageDescriptor* descriptor, SdkColorImage& image) {
 }  // namespace
 
 int32_t DCTCMSOpen(uint32_t* context, int32_t* libraryStatus) {
-    if (!SdkOpen()) return kColorSdkNotOpen;
+    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
     return SdkColorManager::Open(context, libraryStatus);
 }
 
 int32_t DCTCMSClose(uint32_t context, int32_t* libraryStatus) {
-    if (!SdkOpen()) return kColorSdkNotOpen;
+    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
     return SdkColorManager::Close(context, libraryStatus);
 }
 
 int32_t DCTCMSSetMode(SdkImageDescriptor* image, int32_t mode) {
-    if (!SdkOpen()) return kColorSdkNotOpen;
-    if (!image) return kColorNullDescriptor;
+    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
+    if (!image) return sdk_status::kNullImageDescriptor;
     SdkColorImage* object = ImageOf(image);
-    if (!object) return kColorInvalid;
-    if (mode == 0) return kColorModeZero;
-    if (!SdkColorManager::IsOpen()) return kColorNotOpen;
+    if (!object) return sdk_status::kInvalid;
+    if (mode == 0) return sdk_status::kColorModeZero;
+    if (!SdkColorManager::IsOpen()) return sdk_status::kColorNotOpen;
     int32_t status = object->SetColorMode(mode);
-    if (status != kColorOk) return status;
+    if (status != sdk_status::kOk) return status;
     return Refresh(image, *object);
 }
 
@@ -52,32 +52,32 @@ int32_t DCTCMSGetMode(SdkImageDescriptor* image) {
 
 int32_t DCTCMSSetProfile(SdkImageDescriptor* image, int32_t slot, const char* path, int32_t variant,
                          SdkProfileRecord* record, SdkProfileHeader* header) {
-    if (!SdkOpen()) return kColorSdkNotOpen;
-    if (slot < 0 || slot > 7) return kColorBadSlot;
-    if (!image) return kColorNullDescriptor;
+    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
+    if (slot < 0 || slot > 7) return sdk_status::kColorBadSlot;
+    if (!image) return sdk_status::kNullImageDescriptor;
     if (record) std::memset(record, 0, sizeof *record);
     if (header) std::memset(header, 0, sizeof *header);
     SdkColorImage* object = ImageOf(image);
-    if (!object) return kColorInvalid;
-    if (!SdkColorManager::IsOpen()) return kColorNotOpen;
+    if (!object) return sdk_status::kInvalid;
+    if (!SdkColorManager::IsOpen()) return sdk_status::kColorNotOpen;
     int32_t status = object->SetColorProfile(path, slot, variant, record, header);
-    if (status != kColorOk) return status;
+    if (status != sdk_status::kOk) return status;
     return Refresh(image, *object);
 }
 
 int32_t DCTCMSGetProfileInfo(SdkImageDescriptor* image, int32_t slot, char* path, SdkProfileRecord* record,
                              SdkProfileHeader* header) {
-    if (!SdkOpen()) return kColorSdkNotOpen;
-    if (!path) return kColorInvalid;
+    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
+    if (!path) return sdk_status::kInvalid;
     std::memset(path, 0, DC_PATH_SIZE);
-    if (!record) return kColorInvalid;
+    if (!record) return sdk_status::kInvalid;
     std::memset(record, 0, sizeof *record);
     if (header) std::memset(header, 0, sizeof *header);
-    if (!SdkColorManager::IsOpen()) return kColorNotOpen;
-    if (slot < 0 || slot > 7) return kColorBadSlot;
-    if (!image) return kColorNullDescriptor;
+    if (!SdkColorManager::IsOpen()) return sdk_status::kColorNotOpen;
+    if (slot < 0 || slot > 7) return sdk_status::kColorBadSlot;
+    if (!image) return sdk_status::kNullImageDescriptor;
     SdkColorImage* object = ImageOf(image);
-    if (!object) return kColorInvalid;
+    if (!object) return sdk_status::kInvalid;
     int32_t status = SdkColorManager::Peek()->GetProfileInfo(object->ColorRecord(), slot, path, record, header);
     // The record's first word (always 0) becomes the image's last status.
     object->SetColorStatus(static_cast<int32_t>(record->zero));
@@ -85,40 +85,40 @@ int32_t DCTCMSGetProfileInfo(SdkImageDescriptor* image, int32_t slot, char* path
 }
 
 int32_t DCTCMSGetLastStatus(SdkImageDescriptor* image, int32_t* status) {
-    if (!SdkOpen()) return kColorSdkNotOpen;
-    if (!image) return kColorNullDescriptor;
+    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
+    if (!image) return sdk_status::kNullImageDescriptor;
     SdkColorImage* object = ImageOf(image);
-    if (!object) return kColorInvalid;
-    if (!status) return kColorNullOutput;
+    if (!object) return sdk_status::kInvalid;
+    if (!status) return sdk_status::kNullOutput;
     *status = object->GetColorStatus();
-    return kColorOk;
+    return sdk_status::kOk;
 }
 
 int32_t DCTCMSGetErrorText(int32_t code, char* buffer, uint32_t size) {
-    if (!SdkOpen()) return kColorSdkNotOpen;
-    if (!SdkColorManager::IsOpen()) return kColorNotOpen;
+    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
+    if (!SdkColorManager::IsOpen()) return sdk_status::kColorNotOpen;
     return SdkColorManager::Peek()->GetErrorText(code, buffer, size);
 }
 
 int32_t DCTCMSSetCacheControl(const SdkColorCacheControl* control) {
-    if (!SdkOpen()) return kColorSdkNotOpen;
-    if (!SdkColorManager::IsOpen()) return kColorNotOpen;
-    if (!control) return kColorNullOutput;
+    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
+    if (!SdkColorManager::IsOpen()) return sdk_status::kColorNotOpen;
+    if (!control) return sdk_status::kNullOutput;
     SdkColorManager::Peek()->SetCacheControl(*control);
-    return kColorOk;
+    return sdk_status::kOk;
 }
 
 int32_t DCTCMSGetCacheControl(SdkColorCacheControl* control) {
-    if (!SdkOpen()) return kColorSdkNotOpen;
-    if (!SdkColorManager::IsOpen()) return kColorNotOpen;
-    if (!control) return kColorNullOutput;
+    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
+    if (!SdkColorManager::IsOpen()) return sdk_status::kColorNotOpen;
+    if (!control) return sdk_status::kNullOutput;
     *control = SdkColorManager::Peek()->CacheControl();
-    return kColorOk;
+    return sdk_status::kOk;
 }
 
 int32_t DCTCMSSenseCache(SdkColorCacheStats* stats) {
-    if (!SdkOpen()) return kColorSdkNotOpen;
-    if (!SdkColorManager::IsOpen()) return kColorNotOpen;
+    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
+    if (!SdkColorManager::IsOpen()) return sdk_status::kColorNotOpen;
     if (stats) *stats = SdkColorManager::Peek()->SenseCache();
-    return kColorOk;
+    return sdk_status::kOk;
 }

@@ -1,6 +1,6 @@
 #include "camera_sdk/colour/SdkColorLibrary.h"
 
-#include "camera_sdk/colour/SdkColorStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/LastError.h"
 
 namespace {
@@ -22,7 +22,7 @@ SdkColorLibrary::~SdkColorLibrary() { Unload(); }
 
 int32_t SdkColorLibrary::Load(const char* fileName) {
     Unload();
-    if (!fileName) return kColorLoadWithoutName;
+    if (!fileName) return sdk_status::kColorLoadWithoutName;
     module_ = platform::LoadLibrary(fileName);
     if (!module_) return LastSystemError(platform::kErrorModNotFound);
     SdkColorLibraryProcs& p = procs_;
@@ -34,7 +34,7 @@ int32_t SdkColorLibrary::Load(const char* fileName) {
                  Find(module_, "SpXformGetChannels", &p.SpXformGetChannels) &&
                  Find(module_, "SpCombineXforms", &p.SpCombineXforms) && Find(module_, "SpTerminate", &p.SpTerminate) &&
                  Find(module_, "SpGetErrorText", &p.SpGetErrorText);
-    if (found) return kColorOk;
+    if (found) return sdk_status::kOk;
     int32_t status = LastSystemError(platform::kErrorProcNotFound);
     Unload();
     return status;
@@ -42,9 +42,9 @@ int32_t SdkColorLibrary::Load(const char* fileName) {
 
 int32_t SdkColorLibrary::Unload() {
     procs_ = SdkColorLibraryProcs{};
-    if (!module_) return kColorOk;
+    if (!module_) return sdk_status::kOk;
     platform::ModuleHandle module = module_;
     module_ = 0;
-    if (platform::FreeLibrary(module)) return kColorOk;
+    if (platform::FreeLibrary(module)) return sdk_status::kOk;
     return LastSystemError(platform::kErrorInvalidHandle);
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "camera_sdk/colour/SdkColorStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 SdkColorManager* SdkColorManager::s_manager = nullptr;
 uint32_t SdkColorManager::s_context = 0;
@@ -44,17 +44,17 @@ SdkColorManager* SdkColorManager::Instance() {
 SdkColorManager* SdkColorManager::Peek() { return s_manager; }
 
 int32_t SdkColorManager::Open(uint32_t* context, int32_t* libraryStatus) {
-    if (IsOpen()) return kColorAlreadyOpen;
+    if (IsOpen()) return sdk_status::kColorAlreadyOpen;
     SdkColorManager* manager = Instance();
-    if (!manager) return kColorInitFailed;
+    if (!manager) return sdk_status::kColorInitFailed;
     int32_t status = manager->library_.Load(SdkColorLibrary::kFileName);
     uint32_t created = 0;
-    if (status == kColorOk) {
+    if (status == sdk_status::kOk) {
         int32_t library = manager->library_.Procs().SpInitialize(&created, nullptr, nullptr);
         if (libraryStatus) *libraryStatus = library;
-        if (library != 0 || created == 0) status = kColorInitFailed;
+        if (library != 0 || created == 0) status = sdk_status::kColorInitFailed;
     }
-    if (status != kColorOk) {
+    if (status != sdk_status::kOk) {
         // Nothing stays loaded after a failed open.
         delete s_manager;
         s_manager = nullptr;
@@ -62,16 +62,16 @@ int32_t SdkColorManager::Open(uint32_t* context, int32_t* libraryStatus) {
     }
     s_context = created;
     if (context) *context = created;
-    return kColorOk;
+    return sdk_status::kOk;
 }
 
 int32_t SdkColorManager::Close(uint32_t context, int32_t* libraryStatus) {
-    if (!IsOpen()) return kColorNotOpen;
-    int32_t result = context == s_context ? kColorOk : kColorWrongContext;
+    if (!IsOpen()) return sdk_status::kColorNotOpen;
+    int32_t result = context == s_context ? sdk_status::kOk : sdk_status::kColorWrongContext;
     SdkColorManager* manager = s_manager;
     if (!manager) {
         s_context = 0;
-        return kColorUnloadWithoutManager;
+        return sdk_status::kColorUnloadWithoutManager;
     }
     manager->DestroyAll();
     int32_t library = manager->library_.Procs().SpTerminate(&s_context);
@@ -80,7 +80,7 @@ int32_t SdkColorManager::Close(uint32_t context, int32_t* libraryStatus) {
     int32_t unload = manager->library_.Unload();
     delete manager;
     s_manager = nullptr;
-    return result != kColorOk ? result : unload;
+    return result != sdk_status::kOk ? result : unload;
 }
 
 SdkColorTransform* SdkColorManager::Find(uint32_t id) {
@@ -102,46 +102,46 @@ void SdkColorManager::DestroyAll() {
 
 int32_t SdkColorManager::LoadTransform(SdkColorTransform& object, int32_t* libraryStatus) {
     const SdkColorLibraryProcs& lib = library_.Procs();
-    if (object.transform) return kColorAlreadyLoaded;
+    if (object.transform) return sdk_status::kColorAlreadyLoaded;
     uint32_t profile = 0;
     int32_t status = lib.SpProfileLoadProfile(object.context, object.path, &object.loadRecord, &profile);
     if (status != 0 || profile == 0) {
         *libraryStatus = status;
-        return kColorLoadProfileFailed;
+        return sdk_status::kColorLoadProfileFailed;
     }
     int32_t direction = object.kind == 3 ? 1 : 2;
-    int32_t result = kColorOk;
+    int32_t result = sdk_status::kOk;
     status = lib.SpXformGet(profile, object.variant, direction, &object.transform);
     if (status != 0) {
         *libraryStatus = status;
         object.transform = 0;
-        result = kColorXformGetFailed;
+        result = sdk_status::kColorXformGetFailed;
     }
     int32_t freed = lib.SpProfileFree(&profile);
-    if (freed != 0 && result != kColorOk) return kColorProfileFreeFailed;
-    if (result != kColorOk) return result;
+    if (freed != 0 && result != sdk_status::kOk) return sdk_status::kColorProfileFreeFailed;
+    if (result != sdk_status::kOk) return result;
     status = lib.SpXformGetChannels(object.transform, &object.inputs, &object.outputs);
     if (status != 0) {
         *libraryStatus = status;
         FreeTransform(object);
-        return kColorChannelsFailed;
+        return sdk_status::kColorChannelsFailed;
     }
-    return kColorOk;
+    return sdk_status::kOk;
 }
 
 int32_t SdkColorManager::LoadNewProfile(SdkColorTransform& object, const char* path, int32_t variant,
                                         int32_t* libraryStatus) {
-    if (variant < 0 || variant > 4) return kColorBadVariant;
+    if (variant < 0 || variant > 4) return sdk_status::kColorBadVariant;
     std::memset(&object.header, 0, sizeof object.header);
-    if (object.kind == 1 || object.kind == 2) return kColorProfileIntoTransform;
-    if (object.kind < 1 || object.kind > 7) return kColorBadKind;
+    if (object.kind == 1 || object.kind == 2) return sdk_status::kColorProfileIntoTransform;
+    if (object.kind < 1 || object.kind > 7) return sdk_status::kColorBadKind;
     object.variant = variant;
     std::memset(object.path, 0, sizeof object.path);
     std::strncpy(object.path, path, sizeof object.path - 1);
     int32_t status = library_.Procs().SpProfileLoadHeader(object.path, &object.loadRecord, &object.header);
     if (status != 0) {
         *libraryStatus = status;
-        return kColorLoadHeaderFailed;
+        return sdk_status::kColorLoadHeaderFailed;
     }
     return LoadTransform(object, libraryStatus);
 }
@@ -152,9 +152,10 @@ int32_t SdkColorManager::LoadProfile(const char* path, int32_t kind, int32_t var
     if (!libraryStatus) libraryStatus = &ignored;
     *libraryStatus = 0;
     if (id) *id = 0;
-    if (kind < 3 || kind > 7) return kColorNullDescriptor;
-    if (!path) return kColorOk;
-    if (strnlen(path, SdkColorTransform::kPathSize) >= size_t(SdkColorTransform::kPathSize)) return kColorInvalid;
+    if (kind < 3 || kind > 7) return sdk_status::kNullImageDescriptor;
+    if (!path) return sdk_status::kOk;
+    if (strnlen(path, SdkColorTransform::kPathSize) >= size_t(SdkColorTransform::kPathSize))
+        return sdk_status::kInvalid;
     if (record) std::memset(record, 0, sizeof *record);
     if (header) std::memset(header, 0, sizeof *header);
     SdkColorTransform* found = nullptr;
@@ -166,9 +167,9 @@ int32_t SdkColorManager::LoadProfile(const char* path, int32_t kind, int32_t var
     }
     if (!found) {
         std::unique_ptr<SdkColorTransform> object(new (std::nothrow) SdkColorTransform(this, s_context, kind));
-        if (!object) return kColorAllocation;
+        if (!object) return sdk_status::kColorNoMemory;
         int32_t status = LoadNewProfile(*object, path, variant, libraryStatus);
-        if (status != kColorOk) {
+        if (status != sdk_status::kOk) {
             FreeTransform(*object);
             return status;
         }
@@ -181,29 +182,29 @@ int32_t SdkColorManager::LoadProfile(const char* path, int32_t kind, int32_t var
     if (header) std::memcpy(header, &found->header, sizeof *header);
     if (id) *id = found->id;
     Trim();
-    return kColorOk;
+    return sdk_status::kOk;
 }
 
 int32_t SdkColorManager::GetProfileInfo(const SdkImageColorRecord& image, int32_t kind, char* path,
                                         SdkProfileRecord* record, SdkProfileHeader* header) {
-    if (kind < 3 || kind > 7) return kColorNullDescriptor;
+    if (kind < 3 || kind > 7) return sdk_status::kNullImageDescriptor;
     SdkColorTransform* object = Find(image.ids[kind]);
     if (!object) {
         if (path) std::memset(path, 0, SdkColorTransform::kPathSize);
         if (record) std::memset(record, 0, sizeof *record);
-        return kColorOk;
+        return sdk_status::kOk;
     }
     if (path) std::memcpy(path, object->path, SdkColorTransform::kPathSize);
     if (record) *record = object->Record();
     if (header) std::memcpy(header, &object->header, sizeof *header);
-    return kColorOk;
+    return sdk_status::kOk;
 }
 
 // --- image transforms -----------------------------------------------------------
 
 int32_t SdkColorManager::EnsureLoaded(SdkColorTransform* object, int32_t* libraryStatus) {
-    if (!object || !object->IsProfile()) return kColorNoTransform;
-    if (object->Loaded()) return kColorOk;
+    if (!object || !object->IsProfile()) return sdk_status::kColorNoTransform;
+    if (object->Loaded()) return sdk_status::kOk;
     return LoadTransform(*object, libraryStatus);
 }
 
@@ -216,7 +217,7 @@ int32_t SdkColorManager::Combine(SdkImageColorRecord* image, int32_t slot, SdkCo
     std::unique_ptr<SdkColorTransform> created;
     if (!reuse) {
         created.reset(new (std::nothrow) SdkColorTransform(this, s_context, kind));
-        if (!created) return kColorAllocation;
+        if (!created) return sdk_status::kColorNoMemory;
         target = created.get();
     }
     uint32_t parts[3] = {input.transform, 0, 0};
@@ -228,8 +229,8 @@ int32_t SdkColorManager::Combine(SdkImageColorRecord* image, int32_t slot, SdkCo
     if (status != 0) {
         image->lastStatus = status;
         target->transform = 0;
-        if (failIndex >= 1 && failIndex <= 3) return kColorCombineFirst + (failIndex - 1);
-        return kColorCombineOther;
+        if (failIndex >= 1 && failIndex <= 3) return sdk_status::kColorCombineFirst + (failIndex - 1);
+        return sdk_status::kColorCombineOther;
     }
     target->spaceA = input.Record().spaceA;
     target->spaceB = output.Record().spaceB;
@@ -247,7 +248,7 @@ int32_t SdkColorManager::Combine(SdkImageColorRecord* image, int32_t slot, SdkCo
     Stamp(output);
     Stamp(*target);
     image->ids[slot] = target->id;
-    return kColorOk;
+    return sdk_status::kOk;
 }
 
 // A combined transform serves only while the image's input, intermediate and output slots
@@ -261,59 +262,60 @@ bool SdkColorManager::BuiltFromCurrentSlots(const SdkImageColorRecord& image, co
 }
 
 int32_t SdkColorManager::PrepareImageTransform(SdkImageColorRecord* image) {
-    if (!image) return kColorNullRecord;
+    if (!image) return sdk_status::kColorNullRecord;
     const int32_t slot = ModeToSlot(image->mode);
-    if (slot == 0) return kColorInputProfileMissing;  // no transform can be built for the mode
+    if (slot == 0) return sdk_status::kColorInputProfileMissing;  // no transform can be built for the mode
     SdkColorTransform* current = Find(image->ids[slot]);
     if (current && current->Loaded() && BuiltFromCurrentSlots(*image, *current)) {
         Stamp(*current);
-        return image->lastStatus != 0 ? kColorLibraryReported : kColorOk;
+        return image->lastStatus != 0 ? sdk_status::kColorLibraryReported : sdk_status::kOk;
     }
     int32_t libraryStatus = 0;
     SdkColorTransform* input = Find(image->ids[3]);
     int32_t status = EnsureLoaded(input, &libraryStatus);
     if (libraryStatus) image->lastStatus = libraryStatus;
-    if (status != kColorOk) return kColorInputProfileMissing;
+    if (status != sdk_status::kOk) return sdk_status::kColorInputProfileMissing;
     if (image->mode == 4) {
         Stamp(*input);
-        return image->lastStatus != 0 ? kColorLibraryReported : kColorOk;
+        return image->lastStatus != 0 ? sdk_status::kColorLibraryReported : sdk_status::kOk;
     }
     SdkColorTransform* intermediate = Find(image->ids[6]);
     if (intermediate) {
         status = EnsureLoaded(intermediate, &libraryStatus);
         if (libraryStatus) image->lastStatus = libraryStatus;
-        if (status != kColorOk) return kColorNoTransform;
+        if (status != sdk_status::kOk) return sdk_status::kColorNoTransform;
     }
     const int32_t outputSlot = image->mode == 2 ? 4 : 5;
     SdkColorTransform* output = Find(image->ids[outputSlot]);
-    if (!output || !output->IsProfile()) return kColorNoTransform;
+    if (!output || !output->IsProfile()) return sdk_status::kColorNoTransform;
     status = EnsureLoaded(output, &libraryStatus);
     if (libraryStatus) image->lastStatus = libraryStatus;
-    if (status != kColorOk) return image->mode == 2 ? kColorOutputProfile2Missing : kColorOutputProfile3Missing;
+    if (status != sdk_status::kOk)
+        return image->mode == 2 ? sdk_status::kColorOutputProfile2Missing : sdk_status::kColorOutputProfile3Missing;
     status = Combine(image, slot, *input, intermediate, *output);
-    if (status != kColorOk) return status;
-    return image->lastStatus != 0 ? kColorLibraryReported : kColorOk;
+    if (status != sdk_status::kOk) return status;
+    return image->lastStatus != 0 ? sdk_status::kColorLibraryReported : sdk_status::kOk;
 }
 
 int32_t SdkColorManager::ApplyImageTransform(SdkImageColorRecord* image, uint8_t* plane1, uint8_t* plane2,
                                              uint8_t* plane3, uint8_t* plane4, uint32_t pixels1, uint32_t rows,
                                              uint32_t pixels2, uint32_t pixels3) {
-    if (!image) return kColorNullRecord;
+    if (!image) return sdk_status::kColorNullRecord;
     const int32_t slot = ModeToSlot(image->mode);
-    if (slot == 0) return kColorBadMode;
+    if (slot == 0) return sdk_status::kColorBadMode;
     SdkColorTransform* object = Find(image->ids[slot]);
-    if (!object || !object->Loaded()) return kColorNoTransform;
-    if (object->outputs > 4 || (object->outputs == 4 && !plane4)) return kColorNoFourthPlane;
-    if (!image->sampleFormat) return kColorBadSampleFormat;
+    if (!object || !object->Loaded()) return sdk_status::kColorNoTransform;
+    if (object->outputs > 4 || (object->outputs == 4 && !plane4)) return sdk_status::kMissingBuffer;
+    if (!image->sampleFormat) return sdk_status::kColorBadSampleFormat;
     int32_t sourceType = 0;
     switch (*image->sampleFormat) {
         case 0: sourceType = kColorSample16; break;
         case 1:
         case 3: sourceType = kColorSample12In16; break;
-        default: return kColorBadSampleFormat;
+        default: return sdk_status::kColorBadSampleFormat;
     }
     uint64_t pixels = uint64_t(pixels1) + pixels2 + pixels3;
-    if (pixels > uint64_t(INT32_MAX / 2) || rows > uint32_t(INT32_MAX)) return kColorEvaluateFailed;
+    if (pixels > uint64_t(INT32_MAX / 2) || rows > uint32_t(INT32_MAX)) return sdk_status::kColorEvaluateFailed;
     ColorPixelLayout source{};
     source.sampleType = sourceType;
     source.columns = static_cast<int32_t>(pixels);
@@ -330,17 +332,17 @@ int32_t SdkColorManager::ApplyImageTransform(SdkImageColorRecord* image, uint8_t
     int32_t status = library_.Procs().SpEvaluate(object->transform, &source, &destination, nullptr, nullptr);
     if (status != 0) {
         image->lastStatus = status;
-        return kColorEvaluateFailed;
+        return sdk_status::kColorEvaluateFailed;
     }
     Stamp(*object);
-    return kColorOk;
+    return sdk_status::kOk;
 }
 
 int32_t SdkColorManager::ReleaseImageTransform(SdkImageColorRecord* image) {
-    if (!image) return kColorNullRecord;
-    if (ModeToSlot(image->mode) == 0) return kColorBadMode;
+    if (!image) return sdk_status::kColorNullRecord;
+    if (ModeToSlot(image->mode) == 0) return sdk_status::kColorBadMode;
     Trim();
-    return kColorOk;
+    return sdk_status::kOk;
 }
 
 // --- cache ----------------------------------------------------------------------
@@ -406,7 +408,7 @@ void SdkColorManager::SetCacheControl(const SdkColorCacheControl& control) {
 }
 
 int32_t SdkColorManager::GetErrorText(int32_t code, char* buffer, uint32_t size) {
-    if (!buffer || size == 0) return kColorOk;
+    if (!buffer || size == 0) return sdk_status::kOk;
     int32_t length = size > uint32_t(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(size);
-    return library_.Procs().SpGetErrorText(code, buffer, length) == 0 ? kColorOk : kColorErrorTextFailed;
+    return library_.Procs().SpGetErrorText(code, buffer, length) == 0 ? sdk_status::kOk : sdk_status::kColorNoErrorText;
 }

@@ -2,6 +2,7 @@
 
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImage.h"
 
 bool SdkFrameColorAccess::DriverOpen() { return SdkFrame::DriverState() != nullptr; }
@@ -15,7 +16,7 @@ SdkColorImage* SdkFrameColorAccess::FindImage(const SdkImageDescriptor* descript
 // The image's own descriptor, the colour-space tag of the output type, the output geometry.
 int32_t SdkFrameColorAccess::RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage& image) {
     auto* sdkImage = dynamic_cast<SdkImage*>(&image);
-    if (!sdkImage) return DC_STATUS_INVALID;
+    if (!sdkImage) return sdk_status::kInvalid;
     int32_t status = SdkRefreshDescriptor(*sdkImage, descriptor);
     int32_t channels = 0;
     sdkImage->UpdateColorSpace(descriptor->outputType, descriptor->colorSpace, &channels);

@@ -8,9 +8,10 @@
 
 #include "camera_sdk/fire/SdkFireCamera.h"
 #include "camera_sdk/fire/SdkFireDirectory.h"
-#include "camera_sdk/files/SdkFileStatus.h"
 #include "camera_sdk/frame/SdkGlobalArray.h"
 #include "camera_sdk/frame/SdkUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "platform/LastError.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ std::string SdkCameraFolderSource::CameraPathOf(const std::string& name) const {
 }
 
 int32_t SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
-    if (descriptor == nullptr || camera_ == nullptr) return DC_STATUS_INVALID;
+    if (descriptor == nullptr || camera_ == nullptr) return sdk_status::kInvalid;
     std::memset(descriptor->identification, 0, sizeof descriptor->identification);
     const std::string& prefix = camera_->StoragePrefix();
     std::memcpy(descriptor->identification, prefix.data(), std::min(prefix.size(), sizeof descriptor->identification - 1));
@@ -89,13 +90,13 @@ int32_t SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
     if (!folder.empty() && folder.front() == '/') folder.front() = '\\';
     if (folder.empty() || folder.front() != '\\') folder.insert(folder.begin(), '\\');
     if (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
-    if (folder.size() > kMaxFolderName) return SdkFireCamera::kTextTooLong;
+    if (folder.size() > kMaxFolderName) return platform::kErrorFilenameExcedRange;
     folderName_ = folder;
     SetFolder(folderName_);
     *Descriptor() = *descriptor;
     SdkFileSystemSource::Close();
     std::unique_ptr<SdkGlobalArray> list = NewEntryList();
-    if (!list) return SdkFileStatus::kNoImageList;
+    if (!list) return sdk_status::kNoImageList;
     const int32_t status = ListImageFiles(list.get());
     SetList(std::move(list));
     if (status != 0) return status;
@@ -117,12 +118,12 @@ int32_t SdkCameraFolderSource::GetDeviceHandle(uint32_t* device) {
 }
 
 int32_t SdkCameraFolderSource::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
-    if (extension == nullptr) return SdkFileStatus::kNullName;
-    if (list == nullptr) return kNullList;
-    if (camera_ == nullptr) return DC_STATUS_INVALID;
+    if (extension == nullptr) return sdk_status::kNullName;
+    if (list == nullptr) return sdk_status::kNullList;
+    if (camera_ == nullptr) return sdk_status::kInvalid;
     std::vector<uint8_t> records;
     const int32_t status = camera_->ReadDirectory(folderName_, &records);
-    if (status == kEmptyFolder) return 0;
+    if (status == sdk_status::kEndOfList) return 0;
     if (status != 0) return status;
     const std::string wanted = std::string(extension).substr(0, 3);
     for (size_t at = 0; at + SdkFireDirectory::kRecordBytes <= records.size(); at += SdkFireDirectory::kRecordBytes) {
@@ -138,14 +139,14 @@ int32_t SdkCameraFolderSource::ListImages(const char* extension, int32_t kind, S
         entry.kind = kind;
         std::memcpy(entry.cameraRecord, &record, sizeof record);
         entry.attributes = record.flags & SdkFireDirectory::kAttributeFlag;
-        if (!list->InsertItemsAt(1, list->Count() + 1, &entry, sizeof entry)) return SdkFileStatus::kNoImageList;
+        if (!list->InsertItemsAt(1, list->Count() + 1, &entry, sizeof entry)) return sdk_status::kNoImageList;
     }
     return 0;
 }
 
 int32_t SdkCameraFolderSource::PollImages(SdkPollRecord* record) {
-    if (record == nullptr) return kNullPoll;
-    if (camera_ == nullptr) return DC_STATUS_INVALID;
+    if (record == nullptr) return sdk_status::kNullPoll;
+    if (camera_ == nullptr) return sdk_status::kInvalid;
     SdkPollRecord cameraRecord{};
     const int32_t cameraStatus = camera_->PollImages(&cameraRecord);
     if (!refresh_ && !firstPoll_) {
@@ -184,10 +185,10 @@ int32_t SdkCameraFolderSource::WriteCameraBytes(const std::string& name, uint32_
 
 int32_t SdkCameraFolderSource::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t,
                                               uint32_t offset, int32_t) {
-    if (name == nullptr) return SdkFileStatus::kNullName;
-    if (buffer == nullptr) return kNullBuffer;
-    if (!IsPlainName(name)) return SdkFileStatus::kBadEntryName;
-    if (camera_ == nullptr) return DC_STATUS_INVALID;
+    if (name == nullptr) return sdk_status::kNullName;
+    if (buffer == nullptr) return sdk_status::kNullBuffer;
+    if (!IsPlainName(name)) return sdk_status::kBadEntryName;
+    if (camera_ == nullptr) return sdk_status::kInvalid;
     CameraFile file(*camera_);
     const int32_t status = file.Open(CameraPathOf(name));
     if (status != 0 || count == 0) return status;
@@ -196,34 +197,34 @@ int32_t SdkCameraFolderSource::ReadFileByName(const char* name, uint32_t count, 
 
 int32_t SdkCameraFolderSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t,
                                              uint32_t offset, int32_t) {
-    if (buffer == nullptr) return kNullBuffer;
+    if (buffer == nullptr) return sdk_status::kNullBuffer;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchImage;
-    if (camera_ == nullptr) return DC_STATUS_INVALID;
+    if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
+    if (camera_ == nullptr) return sdk_status::kInvalid;
     return ReadCameraBytes(std::string(entry.name, strnlen(entry.name, sizeof entry.name)), count, buffer, offset,
                            entry.size);
 }
 
 int32_t SdkCameraFolderSource::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
                                                int32_t) {
-    if (name == nullptr) return SdkFileStatus::kNullName;
-    if (buffer == nullptr) return kNullBuffer;
-    if (!IsPlainName(name)) return SdkFileStatus::kBadEntryName;
-    if (camera_ == nullptr) return DC_STATUS_INVALID;
+    if (name == nullptr) return sdk_status::kNullName;
+    if (buffer == nullptr) return sdk_status::kNullBuffer;
+    if (!IsPlainName(name)) return sdk_status::kBadEntryName;
+    if (camera_ == nullptr) return sdk_status::kInvalid;
     return WriteCameraBytes(name, count, buffer, offset);
 }
 
 int32_t SdkCameraFolderSource::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
                                               int32_t) {
-    if (buffer == nullptr) return kNullBuffer;
+    if (buffer == nullptr) return sdk_status::kNullBuffer;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchImage;
-    if (camera_ == nullptr) return DC_STATUS_INVALID;
+    if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
+    if (camera_ == nullptr) return sdk_status::kInvalid;
     return WriteCameraBytes(std::string(entry.name, strnlen(entry.name, sizeof entry.name)), count, buffer, offset);
 }
 
 int32_t SdkCameraFolderSource::DeleteNamedFile(const std::string& folder, const std::string& name) {
-    if (camera_ == nullptr) return DC_STATUS_INVALID;
+    if (camera_ == nullptr) return sdk_status::kInvalid;
     const std::string base = camera_->StoragePrefix() + folder + "\\";
     const int32_t status = camera_->DeleteCameraFile((base + name).c_str());
     // The companion in "resource.frk" goes too; an image without one is fine.
@@ -233,33 +234,33 @@ int32_t SdkCameraFolderSource::DeleteNamedFile(const std::string& folder, const 
 
 int32_t SdkCameraFolderSource::RenameImage(int32_t number, const char* oldName, const char* newName,
                                            const void* reserved) {
-    if (number == -1 && oldName == nullptr) return DC_STATUS_NO_IMAGE_SELECTED;
-    if (number >= 0 && oldName != nullptr) return DC_STATUS_AMBIGUOUS_IMAGE;
-    if (reserved != nullptr) return DC_STATUS_BAD_FLAGS;
-    if (newName == nullptr) return DC_STATUS_INVALID;
+    if (number == -1 && oldName == nullptr) return sdk_status::kNoImageSelected;
+    if (number >= 0 && oldName != nullptr) return sdk_status::kAmbiguousImage;
+    if (reserved != nullptr) return sdk_status::kBadFlags;
+    if (newName == nullptr) return sdk_status::kInvalid;
     const size_t newLength = std::strlen(newName);
-    if (newLength > kMaxNewName) return kNewNameTooLong;
-    if (newLength == 0) return DC_STATUS_NO_IMAGE_SELECTED;
-    if (camera_ == nullptr) return DC_STATUS_INVALID;
+    if (newLength > kMaxNewName) return sdk_status::kNewNameTooLong;
+    if (newLength == 0) return sdk_status::kNoImageSelected;
+    if (camera_ == nullptr) return sdk_status::kInvalid;
     std::string old;
     if (oldName != nullptr) {
         old = oldName;
     } else {
         const int32_t status = GetImageName(number, old);
         if (status != 0) return status;
-        if (old.empty()) return DC_STATUS_INVALID;
+        if (old.empty()) return sdk_status::kInvalid;
     }
     const std::string path = folderName_ + "\\" + old;
     const bool oldHas = old.find('.') != std::string::npos;
     const bool newHas = std::strchr(newName, '.') != nullptr;
     if (oldHas && newHas) {
         const std::string newExtension = ExtensionOf(newName);
-        if (!SameNoCase(newExtension, "TIF") && !SameNoCase(newExtension, "JPG")) return kBadNewExtension;
+        if (!SameNoCase(newExtension, "TIF") && !SameNoCase(newExtension, "JPG")) return sdk_status::kBadTransferMode;
         if (strncasecmp(ExtensionOf(old).substr(0, 3).c_str(), newExtension.substr(0, 3).c_str(), 3) != 0) {
-            return kExtensionChanged;
+            return sdk_status::kExtensionChanged;
         }
     } else if (oldHas != newHas) {
-        return kExtensionChanged;
+        return sdk_status::kExtensionChanged;
     }
     const int32_t status = camera_->ModifyFolder(path.c_str(), newName, kRenameMode, 0, 0, 0);
     if (status != 0) return status;

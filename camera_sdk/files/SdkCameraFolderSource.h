@@ -15,15 +15,6 @@ class SdkFireCamera;
 
 class SdkCameraFolderSource : public SdkFileSystemSource {
 public:
-    static constexpr int32_t kNullBuffer = 0x5F0F;
-    static constexpr int32_t kNullPoll = 0x5F10;
-    static constexpr int32_t kNullFolderText = 0x5F11;
-    static constexpr int32_t kNullList = 0x5F0E;
-    static constexpr int32_t kNullName = 0x5F0D;
-    static constexpr int32_t kEmptyFolder = 0x5F0C;
-    static constexpr int32_t kBadNewExtension = 0x5E11;
-    static constexpr int32_t kExtensionChanged = 0x5E25;
-    static constexpr int32_t kNewNameTooLong = 0x5E26;
     static constexpr size_t kMaxFolderName = 255;
     static constexpr size_t kMaxNewName = 12;
 

@@ -4,13 +4,13 @@
 #include <new>
 #include <vector>
 
-#include "camera_sdk/files/SdkFile.h"
-#include "camera_sdk/files/SdkFileStatus.h"
 #include "camera_sdk/files/SdkFileSystemSource.h"
+#include "camera_sdk/frame/SdkFile.h"
 #include "camera_sdk/frame/SdkGlobalArray.h"
 #include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/LastError.h"
 
 namespace {
@@ -21,14 +21,14 @@ constexpr int32_t kLookBackLimit = 19;
 
 uint32_t CreationKey(uint16_t date, uint16_t time) { return uint32_t(date) << 16 | time; }
 
-bool IsMissingImage(int32_t status) { return status == SdkFileStatus::kNoSuchImage || status == SdkFileStatus::kNoSuchEntry; }
+bool IsMissingImage(int32_t status) { return status == sdk_status::kNoSuchImage || status == sdk_status::kNoSuchEntry; }
 
 }  // namespace
 
 SdkCameraImageFolder::SdkCameraImageFolder(SdkSource* source, int32_t imageIndex, const char* extension)
     : source_(source), imageIndex_(imageIndex), extension_(extension != nullptr ? extension : "") {
     files_.reset(new (std::nothrow) SdkGlobalArray(sizeof(SdkSoundRecord), nullptr, false));
-    buildStatus_ = files_ ? Build() : SdkFileStatus::kNoImageList;
+    buildStatus_ = files_ ? Build() : sdk_status::kNoImageList;
 }
 
 SdkCameraImageFolder::~SdkCameraImageFolder() = default;
@@ -43,9 +43,9 @@ bool SdkCameraImageFolder::Record(int32_t index, SdkSoundRecord* record) const {
 }
 
 int32_t SdkCameraImageFolder::GetInfo(int32_t index, SdkSoundInfo* info) const {
-    if (info == nullptr) return DC_STATUS_INVALID;
+    if (info == nullptr) return sdk_status::kInvalid;
     SdkSoundRecord record{};
-    if (!Record(index, &record)) return SdkFileStatus::kNoSuchSound;
+    if (!Record(index, &record)) return sdk_status::kNoSuchSound;
     info->reserved = record.reserved;
     info->index = index;
     info->size = record.size;
@@ -55,11 +55,11 @@ int32_t SdkCameraImageFolder::GetInfo(int32_t index, SdkSoundInfo* info) const {
 }
 
 int32_t SdkCameraImageFolder::ReadData(const SdkSoundInfo* info, void* buffer) {
-    if (buffer == nullptr || info == nullptr) return DC_STATUS_INVALID;
+    if (buffer == nullptr || info == nullptr) return sdk_status::kInvalid;
     SdkSoundRecord record{};
-    if (!Record(info->index, &record)) return SdkFileStatus::kNoSuchSound;
+    if (!Record(info->index, &record)) return sdk_status::kNoSuchSound;
     // The caller's buffer holds the size it was told; a file that grew would overrun it.
-    if (info->size < record.size) return DC_STATUS_INVALID;
+    if (info->size < record.size) return sdk_status::kInvalid;
     return source_->ReadFileByName(record.name, record.size, buffer, 0, 0, SdkFile::kFromStart);
 }
 
@@ -106,7 +106,7 @@ int32_t SdkCameraImageFolder::ReadKeys(Keys* keys) const {
     } else if (!IsMissingImage(status)) {
         return status;
     }
-    status = imageIndex_ > 0 ? source_->GetImageInfo(imageIndex_ - 1, &size, &date, &time) : SdkFileStatus::kNoSuchEntry;
+    status = imageIndex_ > 0 ? source_->GetImageInfo(imageIndex_ - 1, &size, &date, &time) : sdk_status::kNoSuchEntry;
     if (status == 0) {
         keys->lower = CreationKey(date, time);
     } else if (!IsMissingImage(status)) {
@@ -143,13 +143,13 @@ SdkCameraImageFolder::Owner SdkCameraImageFolder::Decide(const SdkImageEntry& so
 }
 
 int32_t SdkCameraImageFolder::Build() {
-    if (!IsValid()) return SdkFileStatus::kNoImageList;
+    if (!IsValid()) return sdk_status::kNoImageList;
     std::unique_ptr<SdkGlobalArray> sounds = SdkFileSystemSource::NewEntryList();
-    if (!sounds) return SdkFileStatus::kNoImageList;
+    if (!sounds) return sdk_status::kNoImageList;
     Keys keys;
     int32_t status = ReadKeys(&keys);
     if (status != 0) return status;
-    status = source_->ListImages("WAV", SdkFileStatus::kKindWav, sounds.get());
+    status = source_->ListImages("WAV", SdkImageEntry::kKindWav, sounds.get());
     if (status == platform::kErrorFileNotFound) return 0;  // a folder without sound files
     if (status != 0) return status;
     int32_t position = files_->Count() + 1;
@@ -175,12 +175,12 @@ std::string SdkCameraImageFolder::TargetName(const std::string& picture, int32_t
 }
 
 int32_t SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& target) {
-    if (!SdkFileSystemSource::IsPlainName(record.name)) return SdkFileStatus::kBadEntryName;
+    if (!SdkFileSystemSource::IsPlainName(record.name)) return sdk_status::kBadEntryName;
     SdkFile file;
-    uint32_t status = file.Open(target, SdkFile::kModeCreateNew);
+    SdkStatus status = file.Open(target, SdkFile::kModeCreateNew);
     if (status != 0) return int32_t(status);  // an existing file stays as it is
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[record.size == 0 ? 1 : record.size]);
-    int32_t result = data ? 0 : SdkFileStatus::kNullListToCarry;
+    int32_t result = data ? 0 : sdk_status::kListNotMade;
     if (result == 0) result = source_->ReadFileByName(record.name, record.size, data.get(), position, 0, 0);
     if (result == 0) result = int32_t(file.Write(data.get(), record.size));
     if (result == 0) result = int32_t(file.Flush());
@@ -192,7 +192,7 @@ int32_t SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_t 
 }
 
 int32_t SdkCameraImageFolder::DownloadAll(const std::string& folder, const std::string& picture) {
-    if (!IsValid()) return SdkFileStatus::kNoImageList;
+    if (!IsValid()) return sdk_status::kNoImageList;
     const bool separated = folder.empty() || folder.back() == SdkFile::kSeparator;
     const std::string prefix = separated ? folder : folder + SdkFile::kSeparator;
     std::vector<std::string> written;

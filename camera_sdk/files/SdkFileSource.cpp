@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "camera_sdk/files/SdkCameraImageFolder.h"
-#include "camera_sdk/files/SdkFile.h"
-#include "camera_sdk/files/SdkFileStatus.h"
+#include "camera_sdk/frame/SdkFile.h"
 #include "camera_sdk/frame/SdkGlobalArray.h"
 #include "camera_sdk/frame/SdkUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
@@ -36,8 +36,8 @@ void DosTimeOf(int64_t unixSeconds, uint16_t* date, uint16_t* time) {
 }
 
 const char* ExtensionOfKind(int32_t kind) {
-    if (kind == SdkFileStatus::kKindTif) return "tif";
-    if (kind == SdkFileStatus::kKindJpg) return "jpg";
+    if (kind == SdkImageEntry::kKindTif) return "tif";
+    if (kind == SdkImageEntry::kKindJpg) return "jpg";
     return nullptr;
 }
 
@@ -86,9 +86,9 @@ int32_t SdkFileSource::FillEntryFromFile(const std::string& folder, const std::s
 }
 
 int32_t SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
-    if (list == nullptr || extension == nullptr) return SdkFileStatus::kNoImageList;
+    if (list == nullptr || extension == nullptr) return sdk_status::kNoImageList;
     const std::string pattern = std::string("*.") + extension;
-    if (Joined(Folder(), pattern).size() > kMaxPatternLength) return SdkFileStatus::kNotProvided;
+    if (Joined(Folder(), pattern).size() > kMaxPatternLength) return sdk_status::kNotProvided;
     platform::SetLastError(0);
     const std::optional<std::vector<std::string>> names = platform::ListFolder(Folder(), pattern);
     if (!names) {
@@ -102,7 +102,7 @@ int32_t SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlobal
         SdkImageEntry entry{};
         // A file that went away since the folder was read, or a sub-folder, is no image.
         if (FillEntryFromFile(Folder(), name, kind, &entry) != 0) continue;
-        if (!list->InsertItemsAt(1, list->Count() + 1, &entry, sizeof entry)) return SdkFileStatus::kNoImageList;
+        if (!list->InsertItemsAt(1, list->Count() + 1, &entry, sizeof entry)) return sdk_status::kNoImageList;
         ++listed;
     }
     return listed != 0 ? 0 : int32_t(platform::kErrorFileNotFound);
@@ -110,18 +110,18 @@ int32_t SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlobal
 
 int32_t SdkFileSource::PlanCopy(int32_t number, const char* destination, const char* name, bool withSound,
                                 CopyPlan* plan) {
-    if (destination == nullptr || List() == nullptr) return SdkFileStatus::kNoImageList;
+    if (destination == nullptr || List() == nullptr) return sdk_status::kNoImageList;
     if (number == -1) {
-        if (name == nullptr) return SdkFileStatus::kNullName;
-        if (*name == '\0') return DC_STATUS_NO_IMAGE_SELECTED;
+        if (name == nullptr) return sdk_status::kNullName;
+        if (*name == '\0') return sdk_status::kNoImageSelected;
     }
     const int32_t position = PositionOf(number, name);
-    if (position == 0) return SdkFileStatus::kNoSuchEntry;
+    if (position == 0) return sdk_status::kNoSuchEntry;
     SdkImageEntry entry{};
     FetchEntry(position - 1, &entry);
-    if (!IsPlainName(entry.name)) return SdkFileStatus::kBadEntryName;
+    if (!IsPlainName(entry.name)) return sdk_status::kBadEntryName;
     const char* extension = ExtensionOfKind(entry.kind);
-    if (extension == nullptr) return SdkFileStatus::kNotImageKind;
+    if (extension == nullptr) return sdk_status::kNotImageKind;
     plan->source = PathOf(entry.name);
     plan->imageBytes = entry.size;
     std::string targetName;
@@ -157,7 +157,7 @@ int32_t SdkFileSource::PlanCopy(int32_t number, const char* destination, const c
 int32_t SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgressRecord& progress,
                                         uint64_t* bytesDone, bool* started) {
     SdkFile in;
-    uint32_t status = in.Open(plan.source, SdkFile::kModeRead);
+    SdkStatus status = in.Open(plan.source, SdkFile::kModeRead);
     if (status != 0) return int32_t(status);
     // The whole size, not its low 32 bits: a file of 4 GiB or more must not be copied cut short.
     uint64_t size = 0;
@@ -168,7 +168,7 @@ int32_t SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgressRe
     if (status != 0) return int32_t(status);  // never touches a file that was there before
     const auto chunk = uint32_t(std::min<uint64_t>(size, kHostChunkBytes));
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
-    int32_t result = buffer ? 0 : SdkFileStatus::kNoImageList;
+    int32_t result = buffer ? 0 : sdk_status::kNoImageList;
     if (result == 0) {
         progress.callback(DC_PROGRESS_START, 0, 0, progress.user);
         *started = true;
@@ -179,13 +179,13 @@ int32_t SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgressRe
         const auto count = uint32_t(std::min<uint64_t>(chunk, size - done));
         uint32_t got = 0;
         result = int32_t(in.Read(buffer.get(), count, &got));
-        if (result == 0 && got != count) result = SdkFileStatus::kShortRead;  // the file shrank under us
+        if (result == 0 && got != count) result = platform::kErrorHandleEof;  // the file shrank under us
         if (result == 0) result = int32_t(out.Write(buffer.get(), count));
         if (result != 0) break;
         done += count;
         const int32_t percent = Percent(done, total);
         if (percent < 100 && progress.callback(DC_PROGRESS_RUNNING, percent, 0, progress.user) == 0) {
-            result = DC_STATUS_STOPPED_BY_CLIENT;
+            result = sdk_status::kStoppedByClient;
         }
     }
     in.Close();
@@ -207,7 +207,7 @@ int32_t SdkFileSource::CopySounds(const CopyPlan& plan, const DCProgressRecord* 
         SdkSoundRecord record{};
         plan.sounds->Record(index, &record);
         if (!IsPlainName(record.name)) {
-            status = SdkFileStatus::kBadEntryName;
+            status = sdk_status::kBadEntryName;
             break;
         }
         // Beside the picture and named after it, whatever the picture is called there.

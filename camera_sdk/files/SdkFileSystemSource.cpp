@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "camera_sdk/files/SdkCameraImageFolder.h"
-#include "camera_sdk/files/SdkFile.h"
-#include "camera_sdk/files/SdkFileStatus.h"
+#include "camera_sdk/frame/SdkFile.h"
 #include "camera_sdk/frame/SdkGlobalArray.h"
 #include "camera_sdk/frame/SdkUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
@@ -109,19 +109,19 @@ int32_t SdkFileSystemSource::PositionOf(int32_t number, const char* name) const 
 }
 
 int32_t SdkFileSystemSource::Open(SdkSourceDescriptor* descriptor) {
-    if (descriptor == nullptr) return SdkFileStatus::kNoImageList;
+    if (descriptor == nullptr) return sdk_status::kNoImageList;
     folder_ = BoundedText(descriptor->location.path, sizeof descriptor->location.path);
     descriptor->identification[0] = '\0';
     *Descriptor() = *descriptor;
     Close();
     list_ = NewEntryList();
-    if (!list_) return SdkFileStatus::kNoImageList;
+    if (!list_) return sdk_status::kNoImageList;
     return ListImageFiles(list_.get());
 }
 
 int32_t SdkFileSystemSource::ListImageFiles(SdkGlobalArray* list) {
-    const int32_t tif = ListImages("tif", SdkFileStatus::kKindTif, list);
-    const int32_t jpg = ListImages("jpg", SdkFileStatus::kKindJpg, list);
+    const int32_t tif = ListImages("tif", SdkImageEntry::kKindTif, list);
+    const int32_t jpg = ListImages("jpg", SdkImageEntry::kKindJpg, list);
     const int32_t status = CombineListResults(tif, jpg);
     if (status != 0) return status;
     return SortImageList(list);
@@ -154,16 +154,16 @@ int32_t SdkFileSystemSource::Close() {
 
 int32_t SdkFileSystemSource::FindImage(SdkSourceDescriptor*, int32_t* number, const char* name,
                                        SdkImageEntry* entry) {
-    if (number == nullptr) return SdkFileStatus::kNoSuchEntry;
-    if (*number == -1 && name == nullptr) return DC_STATUS_NO_IMAGE_SELECTED;
-    if (*number != -1 && name != nullptr) return DC_STATUS_AMBIGUOUS_IMAGE;
-    if (entry == nullptr) return DC_STATUS_INVALID;
-    if (!list_) return SdkFileStatus::kNoImageList;
+    if (number == nullptr) return sdk_status::kNoSuchEntry;
+    if (*number == -1 && name == nullptr) return sdk_status::kNoImageSelected;
+    if (*number != -1 && name != nullptr) return sdk_status::kAmbiguousImage;
+    if (entry == nullptr) return sdk_status::kInvalid;
+    if (!list_) return sdk_status::kNoImageList;
     const int32_t position = PositionOf(*number, name);
     if (position == 0) {
         std::memset(entry, 0, sizeof *entry);
-        entry->kind = SdkFileStatus::kKindNone;
-        return SdkFileStatus::kNoSuchEntry;
+        entry->kind = SdkImageEntry::kKindNone;
+        return sdk_status::kNoSuchEntry;
     }
     list_->FetchItemAt(position, entry);
     *number = position - 1;
@@ -174,13 +174,13 @@ int32_t SdkFileSystemSource::OpenImage(int32_t number, const char* name, const S
                                        SdkImage*& image, SdkSourceDescriptor* source,
                                        SdkImageDescriptor* imageDescriptor) {
     image = nullptr;
-    if (!list_) return SdkFileStatus::kNoImageList;
+    if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
     int32_t index = number;
     const int32_t found = FindImage(source, &index, name, &entry);
     if (found != 0) return found;
     SdkImageFactory* factory = SdkImageFactory::Current();
-    if (factory == nullptr) return DC_STATUS_NOT_SUPPORTED;
+    if (factory == nullptr) return sdk_status::kNotSupported;
     const uint32_t cameraKind = source != nullptr ? source->kind : 0;
     SdkImage* created = nullptr;
     const int32_t status =
@@ -206,8 +206,8 @@ int32_t SdkFileSystemSource::OpenImage(int32_t number, const char* name, const S
 }
 
 int32_t SdkFileSystemSource::CloseImage(SdkImage* image) {
-    if (image == nullptr) return SdkFileStatus::kNoSuchEntry;
-    if (!list_) return SdkFileStatus::kNoImageList;
+    if (image == nullptr) return sdk_status::kNoSuchEntry;
+    if (!list_) return sdk_status::kNoImageList;
     int32_t index = -1;
     image->GetEntryIndex(&index);
     SdkImageEntry entry{};
@@ -216,7 +216,7 @@ int32_t SdkFileSystemSource::CloseImage(SdkImage* image) {
         StoreEntry(index, entry);
         return 0;
     }
-    if (!orphans_) return index >= list_->Count() ? SdkFileStatus::kNoSuchEntry : 0;
+    if (!orphans_) return index >= list_->Count() ? sdk_status::kNoSuchEntry : 0;
     for (int32_t position = 1; position <= orphans_->Count(); ++position) {
         orphans_->FetchItemAt(position, &entry);
         if (entry.image == image) {
@@ -268,8 +268,8 @@ void SdkFileSystemSource::ReindexOrphanImages() {
 }
 
 int32_t SdkFileSystemSource::CarryOverOpenImages(SdkGlobalArray* newList) {
-    if (!list_) return SdkFileStatus::kNoImageList;
-    if (newList == nullptr) return SdkFileStatus::kNullListToCarry;
+    if (!list_) return sdk_status::kNoImageList;
+    if (newList == nullptr) return sdk_status::kListNotMade;
     std::vector<bool> carried(size_t(list_->Count()), false);
     int32_t searchFrom = 1;
     for (int32_t newPosition = 1; newPosition <= newList->Count(); ++newPosition) {
@@ -317,12 +317,12 @@ int32_t SdkFileSystemSource::PollImages(SdkPollRecord* record) {
     poll_.words[0] = ImageCount();
     for (int word = 1; word <= 5; ++word) poll_.words[word] = -1;
     for (int word = 6; word <= 9; ++word) poll_.words[word] = 0;
-    if (!list_) return SdkFileStatus::kNoImageList;
+    if (!list_) return sdk_status::kNoImageList;
     if (record != nullptr) *record = poll_;
     std::unique_ptr<SdkGlobalArray> fresh = NewEntryList();
-    if (!fresh) return SdkFileStatus::kNoImageList;
-    const int32_t tif = ListImages("tif", SdkFileStatus::kKindTif, fresh.get());
-    const int32_t jpg = ListImages("jpg", SdkFileStatus::kKindJpg, fresh.get());
+    if (!fresh) return sdk_status::kNoImageList;
+    const int32_t tif = ListImages("tif", SdkImageEntry::kKindTif, fresh.get());
+    const int32_t jpg = ListImages("jpg", SdkImageEntry::kKindJpg, fresh.get());
     const int32_t listed = CombineListResults(tif, jpg);
     if (listed != 0) {
         // Open images keep their entries until they are closed.
@@ -342,7 +342,7 @@ int32_t SdkFileSystemSource::PollImages(SdkPollRecord* record) {
 }
 
 int32_t SdkFileSystemSource::SortImageList(SdkGlobalArray* list) {
-    if (list == nullptr) return SdkFileStatus::kNoImageList;
+    if (list == nullptr) return sdk_status::kNoImageList;
     std::vector<SdkImageEntry> entries(size_t(list->Count()));
     for (int32_t position = 1; position <= list->Count(); ++position) {
         list->FetchItemAt(position, &entries[size_t(position - 1)]);
@@ -369,12 +369,12 @@ int32_t SdkFileSystemSource::DeleteNamedFile(const std::string& folder, const st
 int32_t SdkFileSystemSource::DeleteCompanionFile(const std::string& name) { return DeleteNamedFile(folder_, name); }
 
 int32_t SdkFileSystemSource::OpenWholeSoundFolder(int32_t number, std::unique_ptr<SdkCameraImageFolder>* sounds) {
-    int32_t status = SdkFileStatus::kNoImageList;
+    int32_t status = sdk_status::kNoImageList;
     // One busy or dropped answer of a camera must not cost a picture its sounds: the list is
     // built again, and a list that cannot be built whole is an error.
     for (int32_t attempt = 0; attempt < kSoundListAttempts; ++attempt) {
         *sounds = OpenSoundFolder(kSoundFileExtension, number);
-        if (!*sounds) return SdkFileStatus::kNoImageList;
+        if (!*sounds) return sdk_status::kNoImageList;
         status = (*sounds)->BuildStatus();
         if (status == 0) return 0;
     }
@@ -434,7 +434,7 @@ void SdkFileSystemSource::DeleteStrandedSounds() {
 int32_t SdkFileSystemSource::DeleteOne(int32_t position) {
     SdkImageEntry entry{};
     list_->FetchItemAt(position, &entry);
-    if (entry.image != nullptr) return SdkFileStatus::kImageIsOpen;
+    if (entry.image != nullptr) return sdk_status::kImageIsOpen;
     const std::string name = BoundedText(entry.name, sizeof entry.name);
     // The sounds are known before anything goes: an image never goes without knowing them.
     std::vector<std::string> sounds;
@@ -447,14 +447,14 @@ int32_t SdkFileSystemSource::DeleteOne(int32_t position) {
 
 int32_t SdkFileSystemSource::DeleteByName(const char* name) {
     // Only a file of this folder may go, never one reached through a path.
-    if (!IsPlainName(name)) return SdkFileStatus::kBadEntryName;
+    if (!IsPlainName(name)) return sdk_status::kBadEntryName;
     // Names compare without regard to case: a listed image goes under the name it has on disk.
     const int32_t position = PositionOf(-1, name);
     return position != 0 ? DeleteOne(position) : DeleteNamedFile(folder_, name);
 }
 
 int32_t SdkFileSystemSource::DeleteImage(int32_t number, const char* name) {
-    if (!list_) return SdkFileStatus::kNoImageList;
+    if (!list_) return sdk_status::kNoImageList;
     DeleteStrandedSounds();
     if (number == -1 && name != nullptr) return DeleteByName(name);
     if (number == -1) {
@@ -464,14 +464,14 @@ int32_t SdkFileSystemSource::DeleteImage(int32_t number, const char* name) {
         }
         return 0;
     }
-    if (number < 0 || number >= list_->Count()) return SdkFileStatus::kNoSuchEntry;
+    if (number < 0 || number >= list_->Count()) return sdk_status::kNoSuchEntry;
     return DeleteOne(number + 1);
 }
 
 int32_t SdkFileSystemSource::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
-    if (!list_) return SdkFileStatus::kNoImageList;
+    if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchEntry;
+    if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
     if (size != nullptr) *size = entry.size;
     if (dosDate != nullptr) *dosDate = entry.creationDate;
     if (dosTime != nullptr) *dosTime = entry.creationTime;
@@ -480,17 +480,17 @@ int32_t SdkFileSystemSource::GetImageInfo(int32_t number, uint32_t* size, uint16
 
 int32_t SdkFileSystemSource::GetImageInfoByName(const char* name, uint32_t* size, uint16_t* dosDate,
                                                 uint16_t* dosTime) {
-    if (!list_) return SdkFileStatus::kNoImageList;
-    if (name == nullptr) return SdkFileStatus::kNullName;
+    if (!list_) return sdk_status::kNoImageList;
+    if (name == nullptr) return sdk_status::kNullName;
     const int32_t position = PositionOf(-1, name);
-    if (position == 0) return SdkFileStatus::kNoSuchEntry;
+    if (position == 0) return sdk_status::kNoSuchEntry;
     return GetImageInfo(position - 1, size, dosDate, dosTime);
 }
 
 int32_t SdkFileSystemSource::GetImageName(int32_t number, std::string& name) {
-    if (!list_) return SdkFileStatus::kNoImageList;
+    if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchEntry;
+    if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
     const std::string text = BoundedText(entry.name, sizeof entry.name);
     if (!text.empty()) name = text;
     return 0;
@@ -516,32 +516,32 @@ std::unique_ptr<SdkCompanionList> SdkFileSystemSource::OpenCompanionsByName(cons
 
 int32_t SdkFileSystemSource::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t,
                                             uint32_t offset, int32_t origin) {
-    if (!IsPlainName(name)) return SdkFileStatus::kBadEntryName;
-    if (buffer == nullptr && count != 0) return DC_STATUS_INVALID;
+    if (!IsPlainName(name)) return sdk_status::kBadEntryName;
+    if (buffer == nullptr && count != 0) return sdk_status::kInvalid;
     SdkFile file;
-    uint32_t status = file.Open(PathOf(name), SdkFile::kModeRead);
+    SdkStatus status = file.Open(PathOf(name), SdkFile::kModeRead);
     if (status == 0 && offset != 0) status = file.Seek(int32_t(offset), origin);
     uint32_t got = 0;
     if (status == 0) status = file.Read(buffer, count, &got);
     file.Close();
     if (status != 0) return int32_t(status);
     // A file that shrank since it was listed must not pass for whole.
-    return got == count ? 0 : SdkFileStatus::kShortRead;
+    return got == count ? 0 : platform::kErrorHandleEof;
 }
 
 int32_t SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t,
                                            uint32_t offset, int32_t origin) {
-    if (!list_) return SdkFileStatus::kNoImageList;
+    if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchEntry;
+    if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
     if (entry.openFile == nullptr) {
         auto file = std::unique_ptr<SdkFile>(new (std::nothrow) SdkFile);
-        if (!file) return SdkFileStatus::kNoImageList;
+        if (!file) return sdk_status::kNoImageList;
         const uint32_t opened = file->Open(PathOf(entry.name), SdkFile::kModeRead);
         if (opened != 0) return int32_t(opened);
         entry.openFile = file.release();
     }
-    uint32_t status = entry.openFile->Seek(int32_t(offset), origin);
+    SdkStatus status = entry.openFile->Seek(int32_t(offset), origin);
     // Lenient on purpose: the image factory reads 8192 bytes even of smaller files.
     if (status == 0) status = entry.openFile->Read(buffer, count);
     if (status != 0 || noCache_) {
@@ -555,16 +555,16 @@ int32_t SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, void*
 
 int32_t SdkFileSystemSource::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
                                             int32_t origin) {
-    if (!list_) return SdkFileStatus::kNoImageList;
+    if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchEntry;
+    if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
     if (entry.openFile != nullptr) {
         std::unique_ptr<SdkFile> kept(entry.openFile);
         entry.openFile = nullptr;
         kept->Close();
     }
     SdkFile file;
-    uint32_t status = file.Open(PathOf(entry.name), SdkFile::kModeOpenAlways);
+    SdkStatus status = file.Open(PathOf(entry.name), SdkFile::kModeOpenAlways);
     if (status == 0 && offset != 0) status = file.Seek(int32_t(offset), origin);
     if (status == 0) status = file.Write(buffer, count);
     if (status == 0) status = file.SetDosTime(entry.creationDate, entry.creationTime);
@@ -575,13 +575,13 @@ int32_t SdkFileSystemSource::WriteImageData(int32_t number, uint32_t count, cons
 
 int32_t SdkFileSystemSource::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
                                              int32_t origin) {
-    if (!list_) return SdkFileStatus::kNoImageList;
-    if (!IsPlainName(name)) return SdkFileStatus::kBadEntryName;
+    if (!list_) return sdk_status::kNoImageList;
+    if (!IsPlainName(name)) return sdk_status::kBadEntryName;
     // The file keeps its own times (a new file: now); no entry of the list speaks for it.
     const std::string path = PathOf(name);
     const std::optional<platform::PathStat> before = platform::StatPath(path);
     SdkFile file;
-    uint32_t status = file.Open(path, SdkFile::kModeOpenAlways);
+    SdkStatus status = file.Open(path, SdkFile::kModeOpenAlways);
     if (status == 0 && offset != 0) status = file.Seek(int32_t(offset), origin);
     if (status == 0) status = file.Write(buffer, count);
     file.Close();
@@ -590,18 +590,18 @@ int32_t SdkFileSystemSource::WriteFileByName(const char* name, uint32_t count, c
 }
 
 int32_t SdkFileSystemSource::SetImageSize(int32_t number, uint32_t size) {
-    if (!list_) return SdkFileStatus::kNoImageList;
+    if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchEntry;
+    if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
     entry.size = size;
     StoreEntry(number, entry);
     return 0;
 }
 
 int32_t SdkFileSystemSource::SetImageKind(int32_t number, int32_t kind) {
-    if (!list_) return SdkFileStatus::kNoImageList;
+    if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return SdkFileStatus::kNoSuchEntry;
+    if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
     entry.kind = kind;
     StoreEntry(number, entry);
     return 0;
@@ -633,9 +633,9 @@ struct SdkFileSystemSource::ChunkCopy {
 
 int32_t SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound,
                                            ChunkCopy* copy) {
-    if (!list_ || destination == nullptr) return SdkFileStatus::kNoImageList;
+    if (!list_ || destination == nullptr) return sdk_status::kNoImageList;
     const int32_t position = PositionOf(number, name);
-    if (position == 0) return SdkFileStatus::kNoSuchEntry;
+    if (position == 0) return sdk_status::kNoSuchEntry;
     SdkImageEntry entry{};
     list_->FetchItemAt(position, &entry);
     copy->index = position - 1;
@@ -655,7 +655,7 @@ int32_t SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destinati
         targetName = *split;
     }
     // Names from a device become names on this computer: only plain names are written.
-    if (!copy->toNull && !IsPlainName(targetName.c_str())) return SdkFileStatus::kBadEntryName;
+    if (!copy->toNull && !IsPlainName(targetName.c_str())) return sdk_status::kBadEntryName;
     const bool separated = !copy->targetFolder.empty() && copy->targetFolder.back() == SdkFile::kSeparator;
     copy->target = (separated || copy->targetFolder.empty() ? copy->targetFolder : copy->targetFolder + "/") + targetName;
     if (copy->target.size() > SdkFile::kMaxPathLength) return platform::kErrorFilenameExcedRange;
@@ -677,7 +677,7 @@ int32_t SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecord*
     const uint32_t chunkLimit = Descriptor()->kind == DC_CAMERA_KIND_SCSI ? kScsiChunkBytes : kCopyChunkBytes;
     const uint32_t chunk = progress != nullptr ? std::min(chunkLimit, copy.size) : copy.size;
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
-    if (!buffer) return SdkFileStatus::kNoImageList;
+    if (!buffer) return sdk_status::kNoImageList;
     if (progress != nullptr) {
         progress->callback(DC_PROGRESS_START, 0, 0, progress->user);
         copy.started = true;
@@ -693,7 +693,7 @@ int32_t SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecord*
         const int32_t percent = int32_t(done * 100 / (total == 0 ? 1 : total));
         if (progress != nullptr && percent < 100 &&
             progress->callback(DC_PROGRESS_RUNNING, percent, 0, progress->user) == 0) {
-            return DC_STATUS_STOPPED_BY_CLIENT;
+            return sdk_status::kStoppedByClient;
         }
     }
     return 0;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "camera_sdk/files/SdkFile.h"
-#include "camera_sdk/files/SdkFileStatus.h"
+#include "camera_sdk/frame/SdkFile.h"
 #include "camera_sdk/frame/SdkGlobalArray.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/LastError.h"
 
 SdkImageFileSource::SdkImageFileSource() { Descriptor()->type = DC_DESCRIPTOR_IMAGE_FILE; }
@@ -12,13 +12,13 @@ SdkImageFileSource::SdkImageFileSource() { Descriptor()->type = DC_DESCRIPTOR_IM
 int32_t SdkImageFileSource::OpenFile(SdkSourceDescriptor* descriptor, const char* path, SdkImageDescriptor* image) {
     name_.clear();
     if (image != nullptr) image->name = nullptr;
-    if (path == nullptr || *path == '\0') return DC_STATUS_BAD_IMAGE_PATH;
+    if (path == nullptr || *path == '\0') return sdk_status::kBadImagePath;
     if (strnlen(path, SdkFile::kMaxPathLength + 1) > SdkFile::kMaxPathLength) {
         return platform::kErrorFilenameExcedRange;
     }
     const std::string full = path;
     const size_t slash = full.rfind(SdkFile::kSeparator);
-    if (slash == std::string::npos) return DC_STATUS_BAD_IMAGE_PATH;
+    if (slash == std::string::npos) return sdk_status::kBadImagePath;
     const std::string folder = full.substr(0, slash + 1);
     const std::string name = full.substr(slash + 1);
     if (descriptor != nullptr) {
@@ -30,12 +30,12 @@ int32_t SdkImageFileSource::OpenFile(SdkSourceDescriptor* descriptor, const char
     SetFolder(folder);
     SdkImageEntry entry{};
     const int32_t filled =
-        name.empty() ? int32_t(platform::kErrorFileNotFound) : FillEntryFromFile(folder, name, SdkFileStatus::kKindTif, &entry);
+        name.empty() ? int32_t(platform::kErrorFileNotFound) : FillEntryFromFile(folder, name, SdkImageEntry::kKindTif, &entry);
     entry.found = 1;
     SetList(NewEntryList());
-    if (List() == nullptr) return SdkFileStatus::kNoImageList;
+    if (List() == nullptr) return sdk_status::kNoImageList;
     if (filled != 0) return filled;
-    if (!List()->InsertItemsAt(1, 1, &entry, sizeof entry)) return SdkFileStatus::kNoImageList;
+    if (!List()->InsertItemsAt(1, 1, &entry, sizeof entry)) return sdk_status::kNoImageList;
     name_ = name;
     if (image != nullptr) {
         image->number = 1;

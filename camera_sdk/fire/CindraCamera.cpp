@@ -6,15 +6,14 @@
 #include "camera_sdk/fire/CindraRetryPolicy.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
 #include "camera_sdk/fire/TlxCommandBlock.h"
+#include "camera_sdk/status/FireStatus.h"
 #include "platform/Clock.h"
 #include "platform/Fw1394.h"
+#include "platform/LastError.h"
 
 namespace {
 
-constexpr uint32_t kNotOpen = 0x1190000;
 constexpr uint32_t kMarkedRemoved = 0x14;
-constexpr uint32_t kObjectNotFound = 0x70000;
-constexpr uint32_t kBeyond24Bits = 223;
 constexpr uint64_t kDescriptorSpan = 0x1000000;
 constexpr uint32_t kMaxLogins = 2;
 
@@ -88,7 +87,7 @@ uint32_t CindraCamera::LogIn() {
 }
 
 uint32_t CindraCamera::Remove() {
-    if (!IsOpen()) return kNotOpen;
+    if (!IsOpen()) return fire_status::kNotOpen;
     connection_->Logout();
     DropConnection();
     mutex_.reset();
@@ -97,7 +96,7 @@ uint32_t CindraCamera::Remove() {
 }
 
 uint32_t CindraCamera::Inquiry(uint8_t* buffer48) {
-    if (!IsOpen()) return kNotOpen;
+    if (!IsOpen()) return fire_status::kNotOpen;
     TlxCommandBlock block = MakeInquiryCommand(buffer48);
     return connection_->ExecuteCommand(block);
 }
@@ -135,18 +134,18 @@ uint32_t CindraCamera::ExecuteAsync(uint8_t* buffer, uint32_t length, uint16_t i
 }
 
 uint32_t CindraCamera::GetStatus(uint8_t* buffer, uint32_t length) {
-    if (!IsOpen()) return kNotOpen;
+    if (!IsOpen()) return fire_status::kNotOpen;
     return connection_->GetUnsolicitedStatus(buffer, length);
 }
 
 uint32_t CindraCamera::Transact(uint8_t opcode, uint8_t* data, uint32_t length, uint16_t id, uint32_t offset) {
-    if (!IsOpen()) return kNotOpen;
+    if (!IsOpen()) return fire_status::kNotOpen;
     MutexHold hold(*mutex_);
     const uint32_t waited = hold.Acquire(kMutexTimeoutMs);
     if (waited != 0) return waited;
     if (IsRemoved()) return kMarkedRemoved;
     // The descriptor carries 24-bit offsets and lengths; wider ones would address other bytes.
-    if (uint64_t(offset) + length > kDescriptorSpan) return kBeyond24Bits;
+    if (uint64_t(offset) + length > kDescriptorSpan) return platform::kErrorFileTooLarge;
     TlxCommandBlock block = MakeTlxCommand(opcode, id, data, length, offset);
     return SendWithRetries(block);
 }
@@ -170,7 +169,9 @@ uint32_t CindraCamera::Send(TlxCommandBlock& block) {
         rc = connection_->ExecuteCommand(copy);
         std::memcpy(block.status, copy.status, sizeof block.status);
     }
-    if (rc == kObjectNotFound && block.command == kOpExecute && NamesResourceFork(block.data, block.length)) return 0;
+    if (rc == fire_status::kObjectNotFound && block.command == kOpExecute &&
+        NamesResourceFork(block.data, block.length))
+        return 0;
     return rc;
 }
 

@@ -6,6 +6,7 @@
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/CindraCameraList.h"
 #include "camera_sdk/fire/CindraEventQueue.h"
+#include "camera_sdk/status/FireStatus.h"
 #include "platform/Devices.h"
 #include "platform/Fw1394.h"
 #include "platform/Modules.h"
@@ -18,9 +19,6 @@ namespace dev = platform::devices;
 
 namespace {
 
-constexpr int32_t kAlreadyInitialized = 0x11B0000;
-constexpr int32_t kOsNotSupported = 0x11B003;
-constexpr int32_t kSetupLibraryMissing = 0x1100000;
 constexpr uint32_t kMaxDetailBytes = 0x10000;
 constexpr const char* kSetupLibrary = "Setupapi.dll";
 
@@ -107,7 +105,7 @@ CindraTethrix& CindraTethrix::operator=(const CindraTethrix& other) {
 }
 
 int32_t CindraTethrix::Initialize(SdkStatusCallback callback) {
-    if (initialized_) return kAlreadyInitialized;
+    if (initialized_) return fire_status::kAlreadyInitialized;
     int32_t rc = DetermineOS();
     if (rc == 0) rc = InitializeInterface();
     if (rc == 0) {
@@ -135,7 +133,7 @@ int32_t CindraTethrix::DetermineOS() {
     bool accepted = true;
     if (os.platformId == platform::kPlatformWin32Nt) accepted = os.major == 5;
     if (os.platformId == platform::kPlatformWin32Windows) accepted = os.major > 4 || (os.major == 4 && os.minor > 0);
-    return accepted ? 0 : kOsNotSupported;
+    return accepted ? 0 : fire_status::kOsNotSupported;
 }
 
 int32_t CindraTethrix::InitializeInterface() {
@@ -149,7 +147,7 @@ int32_t CindraTethrix::InitializeInterface() {
     if (setupApi_ != 0) platform::FreeLibrary(setupApi_);
     setupApi_ = 0;
     ForgetEntryPoints();
-    return kSetupLibraryMissing;
+    return fire_status::kSetupLibraryMissing;
 }
 
 // Arrivals and removals are queued to this thread; they run when it pumps its queue.

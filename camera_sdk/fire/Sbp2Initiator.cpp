@@ -9,16 +9,14 @@
 
 #include "camera_sdk/fire/FireBytes.h"
 #include "camera_sdk/fire/Sbp2ConfigRom.h"
+#include "camera_sdk/status/FireStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace fw = platform::fw1394;
 
 namespace {
 
 constexpr uint32_t kInvalidData = 13;
-constexpr uint32_t kNoUnsolicitedStatus = 0x1010000;
-constexpr uint32_t kEnableUnsolicitedFailed = 0x11030E;
-constexpr uint32_t kAgentTimeoutWriteFailed = 0x110312;
-constexpr uint32_t kLoginIdUnknown = 0x11031C;
 constexpr uint32_t kLoginTimeoutMs = 2000;
 constexpr uint32_t kReconnectTimeoutMs = 5000;
 constexpr uint32_t kThreadStartTimeoutMs = 5000;
@@ -279,7 +277,7 @@ uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint32_t timeoutM
     }
     // An unplugged device writes no status: waiting out the time-out would gain nothing.
     if (const uint32_t lost = statusReadError_.load()) return lost;
-    if (waited == 0 || resetGeneration_.load() != generation) return kSbp2BusResetDuringCommand;
+    if (waited == 0 || resetGeneration_.load() != generation) return fire_status::kBusReset;
     return platform::kWaitTimeout;
 }
 
@@ -293,10 +291,10 @@ uint32_t Sbp2Initiator::Login() {
     loginId_ = uint16_t(response[0] & 0xFFFFu);
     commandAgentHigh_ = uint16_t(response[1] & 0xFFFFu);
     commandAgentLow_ = response[2];
-    if (EnableUnsolicitedStatus() != 0) return kEnableUnsolicitedFailed;
+    if (EnableUnsolicitedStatus() != 0) return fire_status::kEnableUnsolicitedFailed;
     const uint32_t timeout = kAgentTimeoutValue;
     if (WriteQuadlets(commandAgentHigh_, commandAgentLow_ + kAgentTimeoutRegister, &timeout, 1) != 0) {
-        return kAgentTimeoutWriteFailed;
+        return fire_status::kAgentTimeoutWriteFailed;
     }
     if (!managementRead_.request.IsPending()) {
         rc = PostManagementRead();
@@ -358,7 +356,7 @@ uint32_t Sbp2Initiator::ExecuteCommand(TlxCommandBlock& block) {
     if (block.length > kDataBufferBytes || wireLength > kDataBufferBytes) return fw::kInvalidParameter;
     if (block.length > 0 && block.data == nullptr) return fw::kInvalidParameter;
     rc = RunCommand(block);
-    if (rc == kLoginIdUnknown) {
+    if (rc == fire_status::kLoginIdUnknown) {
         // The camera no longer knows the login (it lapsed, or the camera logged us out):
         // log in afresh and send the command once more.
         loggedIn_ = false;
@@ -416,14 +414,14 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
 
 uint32_t Sbp2Initiator::FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status) {
     if (block.direction != kFromCamera || block.data == nullptr || block.length == 0) return 0;
-    if (status.q[3] != 0 && XorOfQuadlets(data_.get(), wireLength) != status.q[2]) return kDataCheckFailed;
+    if (status.q[3] != 0 && XorOfQuadlets(data_.get(), wireLength) != status.q[2]) return sdk_status::kDataCheckFailed;
     std::memcpy(block.data, data_.get(), block.length);
     return 0;
 }
 
 uint32_t Sbp2Initiator::GetUnsolicitedStatus(uint8_t* buffer, uint32_t length) {
     const std::optional<Sbp2UnsolicitedRing::Record> record = unsolicited_.Take();
-    if (!record) return kNoUnsolicitedStatus;
+    if (!record) return fire_status::kNoUnsolicitedStatus;
     if (buffer != nullptr) std::memcpy(buffer, record->data(), std::min<uint32_t>(length, 24));
     return 0;
 }

@@ -17,8 +17,8 @@
 #include "camera_sdk/fire/TlxCommandBlock.h"
 #include "platform/CriticalSection.h"
 #include "platform/Event.h"
-#include "platform/LastError.h"
 #include "platform/Fw1394.h"
+#include "platform/LastError.h"
 #include "platform/Threads.h"
 
 class Sbp2Initiator {
@@ -26,7 +26,6 @@ public:
     static constexpr uint32_t kDataBufferBytes = 0xFFFC;
     static constexpr int kStatusThreadPriority = 15;
     // The answer of a read whose data fails the check word of its status block.
-    static constexpr uint32_t kDataCheckFailed = 0x5701;
 
     // Low 32 bits of the five host buffers' addresses (the high 16 bits are the range id).
     static constexpr uint32_t kStatusFifoLow = 0;

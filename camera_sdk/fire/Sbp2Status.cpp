@@ -1,6 +1,7 @@
 #include "camera_sdk/fire/Sbp2Status.h"
 
 #include "camera_sdk/fire/FireBytes.h"
+#include "camera_sdk/status/FireStatus.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ uint32_t MapRequestComplete(uint32_t sbpStatus, uint32_t q2) {
             return 0x11031D;
         default:
             // The camera's own result code.
-            return q2 == kSbp2CameraBusy ? uint32_t(kSbp2TransportFailure) : q2;
+            return q2 == fire_status::kCameraBusyReport ? uint32_t(fire_status::kTransportFailure) : q2;
     }
 }
 
@@ -33,7 +34,7 @@ uint32_t MapTransportFailure(uint32_t sbpStatus) {
             return 0x110328;
         default:
             // A transport failure is never a success, whatever its detail says.
-            return kSbp2TransportFailure;
+            return fire_status::kTransportFailure;
     }
 }
 
@@ -46,9 +47,9 @@ uint32_t MapSbp2Status(uint32_t resp, uint32_t sbpStatus, uint32_t q2) {
         case 1:
             return MapTransportFailure(sbpStatus);
         case 2:
-            return kSbp2IllegalRequest;
+            return fire_status::kIllegalRequest;
         default:
-            return kSbp2VendorResponse;
+            return fire_status::kVendorResponse;
     }
 }
 

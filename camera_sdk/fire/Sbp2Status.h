@@ -6,15 +6,6 @@
 // The low 32 bits of the ORB buffer's bus address: a status for the current ORB names it.
 constexpr uint32_t kSbp2OrbAddressLow = 96;
 
-// Results of the status mapping.
-enum Sbp2Result : uint32_t {
-    kSbp2BusResetDuringCommand = 0x110313,
-    kSbp2CameraBusy = 0x11021A,
-    kSbp2TransportFailure = 0x110325,
-    kSbp2IllegalRequest = 0x110320,
-    kSbp2VendorResponse = 0x110321,
-};
-
 struct Sbp2Status {
     std::array<uint32_t, 8> q{};
 

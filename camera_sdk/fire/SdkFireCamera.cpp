@@ -5,7 +5,9 @@
 
 #include "camera_sdk/frame/SdkFireManager.h"
 #include "camera_sdk/frame/SdkUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/Clock.h"
+#include "platform/LastError.h"
 #include "tethrix_fire.h"
 
 namespace {
@@ -87,14 +89,14 @@ std::unique_ptr<SdkSource> SdkFireCamera::Create(SdkFireManager& manager, const 
 int32_t SdkFireCamera::MemorySize() { return kFireCameraMemorySize + int32_t(sizeof(SdkFireCamera)); }
 
 int32_t SdkFireCamera::Ready() {
-    if (removed_) return kRemoved;
+    if (removed_) return sdk_status::kNoMore;
     const int32_t status = manager_->LookForCameraEvents();
     if (status != 0) return status;
-    return removed_ ? kRemoved : 0;
+    return removed_ ? sdk_status::kNoMore : 0;
 }
 
 int32_t SdkFireCamera::FindCamera(SdkSourceDescriptor* descriptor) {
-    if (descriptor == nullptr) return DC_STATUS_INVALID;
+    if (descriptor == nullptr) return sdk_status::kInvalid;
     descriptor->family = kSdkFamilyUnknown;
     descriptor->modelId = 0;
     for (int round = 0; round < 2; ++round) {
@@ -102,13 +104,13 @@ int32_t SdkFireCamera::FindCamera(SdkSourceDescriptor* descriptor) {
         if (status != 0) return status;
     }
     const int32_t count = manager_->CountCameras();
-    if (count <= 0) return kRemoved;
+    if (count <= 0) return sdk_status::kNoMore;
     descriptor->location.fire.count = uint16_t(count);
-    return descriptor->location.fire.index <= count ? 0 : kRemoved;
+    return descriptor->location.fire.index <= count ? 0 : sdk_status::kNoMore;
 }
 
 int32_t SdkFireCamera::Open(SdkSourceDescriptor* descriptor) {
-    if (descriptor == nullptr) return DC_STATUS_INVALID;
+    if (descriptor == nullptr) return sdk_status::kInvalid;
     SdkSourceDescriptor* own = Descriptor();
     *own = *descriptor;
     own->family = kSdkFamilyUnknown;
@@ -155,7 +157,7 @@ int32_t SdkFireCamera::Inquire() {
 }
 
 int32_t SdkFireCamera::Close() {
-    if (openFolders_ > 0) return kFoldersOpen;
+    if (openFolders_ > 0) return sdk_status::kFoldersOpen;
     properties_.Clear();
     propertyCursor_ = 0;
     return 0;
@@ -167,7 +169,7 @@ int32_t SdkFireCamera::GetDeviceHandle(uint32_t* device) {
 }
 
 int32_t SdkFireCamera::GetStatus(SdkCameraStatus* status) {
-    if (status == nullptr) return kNullStatus;
+    if (status == nullptr) return sdk_status::kCameraNullStatus;
     std::memset(status, 0, sizeof *status);
     status->thumbnailWidth = 0xFFFF;
     status->thumbnailHeight = 0xFFFF;
@@ -192,7 +194,7 @@ int32_t SdkFireCamera::TestCamera(int32_t) { return ExecuteSimple(kSubTest); }
 int32_t SdkFireCamera::CaptureImage() { return ExecuteSimple(kSubCapture); }
 
 int32_t SdkFireCamera::DeleteImage(int32_t number, const char* name) {
-    if (number != -1 || name != nullptr) return DC_STATUS_NOT_SUPPORTED;
+    if (number != -1 || name != nullptr) return sdk_status::kNotSupported;
     return ExecuteSimple(kSubDeleteAll);
 }
 
@@ -234,7 +236,7 @@ void SdkFireCamera::OnStatus(uint32_t value) {
 }
 
 int32_t SdkFireCamera::PollImages(SdkPollRecord* record) {
-    if (record == nullptr) return kNullPoll;
+    if (record == nullptr) return sdk_status::kCameraNullPoll;
     int32_t status = Ready();
     if (firstPoll_ || (status == 0 && (poll_.words[8] != 0 || poll_.words[6] != 0))) {
         firstPoll_ = false;
@@ -250,7 +252,7 @@ int32_t SdkFireCamera::RefreshStorageWords() {
         const int32_t status = ReadPropertyList();
         if (status != 0) return status;
         const SdkPropertyRecord* full = properties_.FindByKey("storageFull");
-        if (full == nullptr) return kNoPropertyOfName;
+        if (full == nullptr) return sdk_status::kNoPropertyOfName;
         storageFullId_ = full->id;
     }
     uint8_t full = 0;
@@ -269,7 +271,7 @@ int32_t SdkFireCamera::ImagesThatStillFit(uint32_t* images) {
         const SdkPropertyRecord* record = properties_.FindByKey("storageImagesRemaining");
         remainingIsImageCount_ = record != nullptr;
         if (record == nullptr) record = properties_.FindByKey("storageRemaining");
-        if (record == nullptr) return kNoPropertyOfName;
+        if (record == nullptr) return sdk_status::kNoPropertyOfName;
         remainingId_ = record->id;
     }
     uint32_t value = 0;
@@ -280,7 +282,7 @@ int32_t SdkFireCamera::ImagesThatStillFit(uint32_t* images) {
         return 0;
     }
     const uint32_t typical = TypicalImageBytes(Descriptor()->modelId);
-    if (typical == 0) return kNoTypicalImageSize;
+    if (typical == 0) return sdk_status::kNoTypicalImageSize;
     const uint32_t quotient = value / typical;
     *images = quotient >= 2 ? quotient - 2 : 0;
     return 0;
@@ -292,20 +294,20 @@ int32_t SdkFireCamera::ReadPropertyList() {
     if (properties_.IsHeld()) return 0;
     int32_t status = ScanStorage();
     if (status != 0) return status;
-    if (!topFound_[kProperty]) return kComponentNotFound;
+    if (!topFound_[kProperty]) return sdk_status::kComponentNotFound;
     std::vector<uint8_t> listing;
     status = ListFolder(topPaths_[kProperty].c_str(), true, &listing);
     if (status != 0) return status;
     listing = SdkFireDirectory::VisibleRecords(listing);
-    if (listing.empty()) return kEndOfList;
+    if (listing.empty()) return sdk_status::kEndOfList;
     SdkFolderRecord file = SdkFireDirectory::Decode(listing.data());
-    if (file.size == 0) return kEndOfList;
-    if (file.size > (1u << 24)) return kBeyondCommandRange;
+    if (file.size == 0) return sdk_status::kEndOfList;
+    if (file.size > (1u << 24)) return platform::kErrorFileTooLarge;
     const std::string path = prefix_ + topPaths_[kProperty] + "\\" + SdkFireDirectory::NameOf(file);
     std::vector<uint8_t> bytes;
     status = ReadListing(path, file.size, &bytes);
     if (status != 0) return status;
-    if (!properties_.Take(std::move(bytes))) return kEndOfList;
+    if (!properties_.Take(std::move(bytes))) return sdk_status::kEndOfList;
     propertyCursor_ = 0;
     return 0;
 }
@@ -325,12 +327,12 @@ const SdkPropertyRecord* SdkFireCamera::PropertyByKey(const char* key) {
 }
 
 int32_t SdkFireCamera::GetProperty(int32_t id, uint32_t size, void* value) {
-    if (value == nullptr) return kNullValue;
+    if (value == nullptr) return sdk_status::kCameraNullValue;
     int32_t status = ReadPropertyList();
     if (status != 0) return status;
     const SdkPropertyRecord* record = properties_.FindById(id);
-    if (record == nullptr || record->type < 1 || record->type > 6) return kNoSuchProperty;
-    if (!SizeFitsKind(record->type, size)) return kBadValueSize;
+    if (record == nullptr || record->type < 1 || record->type > 6) return sdk_status::kNoSuchProperty;
+    if (!SizeFitsKind(record->type, size)) return sdk_status::kBadValueSize;
     status = Ready();
     if (status != 0) return status;
     status = manager_->Get(device_, static_cast<uint8_t*>(value), size, uint16_t(id));
@@ -339,12 +341,12 @@ int32_t SdkFireCamera::GetProperty(int32_t id, uint32_t size, void* value) {
 }
 
 int32_t SdkFireCamera::SetProperty(int32_t id, uint32_t size, const void* value) {
-    if (value == nullptr) return kNullValue;
+    if (value == nullptr) return sdk_status::kCameraNullValue;
     int32_t status = ReadPropertyList();
     if (status != 0) return status;
     const SdkPropertyRecord* record = properties_.FindById(id);
-    if (record == nullptr || record->type < 1 || record->type > 6) return kNoSuchProperty;
-    if (!SizeFitsKind(record->type, size)) return kBadValueSize;
+    if (record == nullptr || record->type < 1 || record->type > 6) return sdk_status::kNoSuchProperty;
+    if (!SizeFitsKind(record->type, size)) return sdk_status::kBadValueSize;
     status = Ready();
     if (status != 0) return status;
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
@@ -357,29 +359,29 @@ int32_t SdkFireCamera::SetProperty(int32_t id, uint32_t size, const void* value)
 }
 
 int32_t SdkFireCamera::FindFirstProperty(SdkPropertyRecord* record) {
-    if (record == nullptr) return DC_STATUS_INVALID;
+    if (record == nullptr) return sdk_status::kInvalid;
     const int32_t status = ReadPropertyList();
     if (status != 0) return status;
     propertyCursor_ = 0;
     const SdkPropertyRecord* first = properties_.Record(0);
-    if (first == nullptr) return kEndOfList;
+    if (first == nullptr) return sdk_status::kEndOfList;
     *record = *first;
     return 0;
 }
 
 int32_t SdkFireCamera::FindNextProperty(SdkPropertyRecord* record) {
-    if (record == nullptr) return DC_STATUS_INVALID;
+    if (record == nullptr) return sdk_status::kInvalid;
     const int32_t status = ReadPropertyList();
     if (status != 0) return status;
     const SdkPropertyRecord* next = properties_.Record(propertyCursor_ + 1);
-    if (next == nullptr) return kEndOfList;
+    if (next == nullptr) return sdk_status::kEndOfList;
     ++propertyCursor_;
     *record = *next;
     return 0;
 }
 
 int32_t SdkFireCamera::GetPropertyStructByName(SdkPropertyRecord* record) {
-    if (record == nullptr) return DC_STATUS_INVALID;
+    if (record == nullptr) return sdk_status::kInvalid;
     const int32_t status = ReadPropertyList();
     if (status != 0) return status;
     char key[sizeof record->key + 1] = {};
@@ -387,7 +389,7 @@ int32_t SdkFireCamera::GetPropertyStructByName(SdkPropertyRecord* record) {
     const SdkPropertyRecord* found = properties_.FindByKey(key);
     if (found == nullptr) {
         std::memset(record, 0, sizeof *record);
-        return kNoPropertyOfName;
+        return sdk_status::kNoPropertyOfName;
     }
     *record = *found;
     return 0;
@@ -395,7 +397,7 @@ int32_t SdkFireCamera::GetPropertyStructByName(SdkPropertyRecord* record) {
 
 int32_t SdkFireCamera::ReadNumber(const char* key, uint32_t size, uint32_t* value) {
     const SdkPropertyRecord* record = PropertyByKey(key);
-    if (record == nullptr) return kAsyncPropertyMissing;
+    if (record == nullptr) return sdk_status::kAsyncPropertyMissing;
     *value = 0;
     if (size == 1) {
         uint8_t byte = 0;
@@ -411,14 +413,14 @@ int32_t SdkFireCamera::ReadNumber(const char* key, uint32_t size, uint32_t* valu
 int32_t SdkFireCamera::FormatDisk(const DCProgressRecord* progress) {
     int32_t status = Ready();
     if (status != 0) return status;
-    if (openFolders_ > 0) return kFoldersOpen;
+    if (openFolders_ > 0) return sdk_status::kFoldersOpen;
     status = ReadPropertyList();
     if (status != 0) return status;
     if (properties_.FindByKey("storageCardsPresent") != nullptr) {
         uint32_t cards = 0;
         status = ReadNumber("storageCardsPresent", 4, &cards);
         if (status != 0) return status;
-        if (cards == 2) return kFormatRefused;
+        if (cards == 2) return sdk_status::kFormatRefused;
     }
     ReportProgress(progress, DC_PROGRESS_START, 0);
     status = RunFormat(progress);
@@ -430,7 +432,7 @@ int32_t SdkFireCamera::FormatDisk(const DCProgressRecord* progress) {
 
 int32_t SdkFireCamera::RunFormat(const DCProgressRecord* progress) {
     for (const char* key : {"asyncCommandBusy", "asyncCommandProgress", "asyncCommandError"}) {
-        if (properties_.FindByKey(key) == nullptr) return kAsyncPropertyMissing;
+        if (properties_.FindByKey(key) == nullptr) return sdk_status::kAsyncPropertyMissing;
     }
     uint8_t data = 0;
     int32_t status = manager_->ExecuteAsync(device_, &data, 1, kSubFormat);
@@ -446,7 +448,7 @@ int32_t SdkFireCamera::RunFormat(const DCProgressRecord* progress) {
         if (busy == 0) break;
         ReportProgress(progress, DC_PROGRESS_RUNNING, int32_t(std::min<uint32_t>(percent, 100)));
         // A camera that stays busy must not hold the caller for ever.
-        if (platform::NowMs() >= deadline) return kTimedOut;
+        if (platform::NowMs() >= deadline) return platform::kErrorWaitTimeout;
         BusyWaitMs(kFormatPollMs);
     }
     uint32_t error = 0;

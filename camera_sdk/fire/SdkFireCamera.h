@@ -25,36 +25,6 @@ class SdkFireManager;
 
 class SdkFireCamera : public SdkSource {
 public:
-    // Status codes of the camera source.
-    static constexpr int32_t kNoMemory = 0x5E01;
-    static constexpr int32_t kRemoved = 0x5E0F;
-    static constexpr int32_t kFoldersOpen = 0x5E10;
-    static constexpr int32_t kBadTransferMode = 0x5E11;
-    static constexpr int32_t kEmptyLocalPath = 0x5E12;
-    static constexpr int32_t kNullStatus = 0x5E13;
-    static constexpr int32_t kNullValue = 0x5E14;
-    static constexpr int32_t kNullPath = 0x5E15;
-    static constexpr int32_t kNullRecord = 0x5E16;
-    static constexpr int32_t kNullOpenPath = 0x5E17;
-    static constexpr int32_t kNullId = 0x5E18;
-    static constexpr int32_t kNullBuffer = 0x5E19;
-    static constexpr int32_t kNullPoll = 0x5E1A;
-    static constexpr int32_t kNullDescriptor = 0x5E1B;
-    static constexpr int32_t kAsyncPropertyMissing = 0x5E1F;
-    static constexpr int32_t kNoSuchProperty = 0x5E20;
-    static constexpr int32_t kBadValueSize = 0x5E21;
-    static constexpr int32_t kNoPropertyOfName = 0x5E22;
-    static constexpr int32_t kNoStorage = 0x5E23;
-    static constexpr int32_t kFormatRefused = 0x5E24;
-    static constexpr int32_t kComponentNotFound = 0x5F08;
-    static constexpr int32_t kEndOfList = 0x5F0C;
-    static constexpr int32_t kNoTypicalImageSize = 0x4211;
-    static constexpr int32_t kTransferNoMemory = 0x7201;
-    static constexpr int32_t kBadModifyMode = 0x4106;
-    static constexpr int32_t kBeyondCommandRange = 223;
-    static constexpr int32_t kTextTooLong = 206;
-    static constexpr int32_t kTimedOut = 258;
-    static constexpr int32_t kBadLocalName = 0x5E08;
     // Longest command text (path and names with their NULs).
     static constexpr size_t kCommandTextBytes = 512;
     // How long a format may keep the camera busy.

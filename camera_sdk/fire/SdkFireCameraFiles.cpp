@@ -4,6 +4,8 @@
 #include <strings.h>
 
 #include "camera_sdk/fire/SdkFireCamera.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "platform/LastError.h"
 #include "tethrix_fire.h"
 
 namespace {
@@ -59,7 +61,7 @@ std::string SdkFireCamera::CameraPath(const char* path) const {
 }
 
 int32_t SdkFireCamera::GetRootRecord(SdkFolderRecord* record) {
-    if (record == nullptr) return kNullRecord;
+    if (record == nullptr) return sdk_status::kCameraNullRecord;
     *record = root_;
     return 0;
 }
@@ -84,8 +86,8 @@ int32_t SdkFireCamera::ReadListing(const std::string& path, uint32_t size, std::
     listing->clear();
     // The size comes from the camera: it may not drive an allocation beyond what the
     // commands can address at all.
-    if (size > kCommandRange) return kBeyondCommandRange;
-    if (path.size() >= kCommandTextBytes) return kTextTooLong;
+    if (size > kCommandRange) return platform::kErrorFileTooLarge;
+    if (path.size() >= kCommandTextBytes) return platform::kErrorFilenameExcedRange;
     SdkFolderRecord record{};
     uint16_t id = 0;
     int32_t status = OpenCameraFile(path.c_str(), &record, &id);
@@ -116,7 +118,7 @@ int32_t SdkFireCamera::ScanStorage() {
         }
     }
     poll_.words[7] = topFound_[kCard0] || topFound_[kCard1] ? 1 : 0;
-    return storageList_.empty() ? kNoStorage : 0;
+    return storageList_.empty() ? sdk_status::kNoStorage : 0;
 }
 
 int32_t SdkFireCamera::ListFolder(const char* path, bool copyOnly, std::vector<uint8_t>* copy) {
@@ -136,7 +138,7 @@ int32_t SdkFireCamera::ListFolder(const char* path, bool copyOnly, std::vector<u
             const int32_t status = ReadListing(walked, current.size, &listing);
             if (status != 0) return status;
             const long index = SdkFireDirectory::Find(listing, part);
-            if (index < 0) return kComponentNotFound;
+            if (index < 0) return sdk_status::kComponentNotFound;
             current = SdkFireDirectory::Decode(listing.data() + index * SdkFireDirectory::kRecordBytes);
             walked += "\\" + SdkFireDirectory::NameOf(current);
         }
@@ -154,7 +156,7 @@ int32_t SdkFireCamera::ListFolder(const char* path, bool copyOnly, std::vector<u
 }
 
 int32_t SdkFireCamera::ReadDirectory(const std::string& folder, std::vector<uint8_t>* records) {
-    if (records == nullptr) return kNullRecord;
+    if (records == nullptr) return sdk_status::kCameraNullRecord;
     records->clear();
     // A folder source reads its listing while the client may be walking the camera's folders
     // (it opens each folder the walk hands out): the walk goes on where it was.
@@ -165,11 +167,11 @@ int32_t SdkFireCamera::ReadDirectory(const std::string& folder, std::vector<uint
     folderList_ = walk;
     folderCursor_ = cursor;
     if (status != 0) return status;
-    return records->empty() ? kEndOfList : 0;
+    return records->empty() ? sdk_status::kEndOfList : 0;
 }
 
 int32_t SdkFireCamera::GetFolderList(const char* path, uint32_t* byteCount, void** list) {
-    if (path == nullptr) return kNullPath;
+    if (path == nullptr) return sdk_status::kCameraNullPath;
     if (byteCount != nullptr) *byteCount = 0;
     if (list != nullptr) *list = nullptr;
     const int32_t status = Ready();
@@ -189,20 +191,20 @@ int32_t SdkFireCamera::GetFolderList(const char* path, uint32_t* byteCount, void
 }
 
 int32_t SdkFireCamera::FindFirstFolder(const char* path, SdkFolderRecord* record) {
-    if (path == nullptr) return kNullPath;
-    if (record == nullptr) return kNullRecord;
+    if (path == nullptr) return sdk_status::kCameraNullPath;
+    if (record == nullptr) return sdk_status::kCameraNullRecord;
     int32_t status = Ready();
     if (status == 0) status = ListFolder(path, false, nullptr);
     if (status != 0) return status;
-    if (folderList_.size() < SdkFireDirectory::kRecordBytes) return kEndOfList;
+    if (folderList_.size() < SdkFireDirectory::kRecordBytes) return sdk_status::kEndOfList;
     *record = SdkFireDirectory::Decode(folderList_.data());
     return 0;
 }
 
 int32_t SdkFireCamera::FindNextFolder(SdkFolderRecord* record) {
-    if (record == nullptr) return kNullRecord;
+    if (record == nullptr) return sdk_status::kCameraNullRecord;
     const size_t next = folderCursor_ + SdkFireDirectory::kRecordBytes;
-    if (next + SdkFireDirectory::kRecordBytes > folderList_.size()) return kEndOfList;
+    if (next + SdkFireDirectory::kRecordBytes > folderList_.size()) return sdk_status::kEndOfList;
     folderCursor_ = next;
     *record = SdkFireDirectory::Decode(folderList_.data() + next);
     return 0;
@@ -210,16 +212,16 @@ int32_t SdkFireCamera::FindNextFolder(SdkFolderRecord* record) {
 
 int32_t SdkFireCamera::ExecuteText(uint16_t subCommand, const std::string& text) {
     // The texts travel NUL-separated; the whole must fit the command's buffer.
-    if (text.size() + 1 > kCommandTextBytes) return kTextTooLong;
+    if (text.size() + 1 > kCommandTextBytes) return platform::kErrorFilenameExcedRange;
     std::vector<uint8_t> data(text.begin(), text.end());
     data.push_back(0);
     return manager_->Execute(device_, data.data(), uint32_t(data.size()), subCommand);
 }
 
 int32_t SdkFireCamera::ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t, int32_t, int32_t) {
-    if (path == nullptr) return kNullPath;
-    if (mode < 0 || mode > 2) return kBadModifyMode;
-    if (mode == 1 && newName == nullptr) return kNullPath;
+    if (path == nullptr) return sdk_status::kCameraNullPath;
+    if (mode < 0 || mode > 2) return sdk_status::kNullOpenDescriptor;
+    if (mode == 1 && newName == nullptr) return sdk_status::kCameraNullPath;
     const int32_t status = Ready();
     if (status != 0) return status;
     const std::string text = prefix_ + CameraPath(path);
@@ -237,15 +239,15 @@ int32_t SdkFireCamera::ModifyFolder(const char* path, const char* newName, int32
 }
 
 int32_t SdkFireCamera::OpenCameraFile(const char* path, const SdkFolderRecord* record, uint16_t* id) {
-    if (path == nullptr) return kNullOpenPath;
-    if (record == nullptr) return kNullRecord;
-    if (id == nullptr) return kNullId;
+    if (path == nullptr) return sdk_status::kCameraNullOpenPath;
+    if (record == nullptr) return sdk_status::kCameraNullRecord;
+    if (id == nullptr) return sdk_status::kCameraNullId;
     *id = 0;
-    if (std::strlen(path) + 1 > kCommandTextBytes) return kTextTooLong;
+    if (std::strlen(path) + 1 > kCommandTextBytes) return platform::kErrorFilenameExcedRange;
     int32_t status = Ready();
     if (status != 0) return status;
     *id = transfers_.Add(record);
-    if (*id == 0) return kNoMemory;
+    if (*id == 0) return sdk_status::kListNotMade;
     status = manager_->Open(device_, path, *id);
     if (status != 0) {
         transfers_.Remove(*id);
@@ -255,14 +257,14 @@ int32_t SdkFireCamera::OpenCameraFile(const char* path, const SdkFolderRecord* r
 }
 
 int32_t SdkFireCamera::ReadCameraFile(void* buffer, uint32_t length, uint16_t id, uint32_t offset) {
-    if (buffer == nullptr) return kNullBuffer;
+    if (buffer == nullptr) return sdk_status::kCameraNullBuffer;
     const int32_t status = Ready();
     if (status != 0) return status;
     return manager_->Read(device_, static_cast<uint8_t*>(buffer), length, id, offset);
 }
 
 int32_t SdkFireCamera::WriteCameraFile(const void* buffer, uint32_t length, uint16_t id, uint32_t offset) {
-    if (buffer == nullptr) return kNullBuffer;
+    if (buffer == nullptr) return sdk_status::kCameraNullBuffer;
     int32_t status = Ready();
     if (status != 0) return status;
     // Each write must fit the connection's data buffer.
@@ -280,12 +282,12 @@ int32_t SdkFireCamera::CloseCameraFile(uint16_t id) {
     transfers_.Remove(id);
     // A removed camera stays removed until the source closes: closing an id tells nothing
     // of its return.
-    if (removed_) return kRemoved;
+    if (removed_) return sdk_status::kNoMore;
     return manager_->Close(device_, id);
 }
 
 int32_t SdkFireCamera::DeleteCameraFile(const char* path) {
-    if (path == nullptr) return kNullOpenPath;
+    if (path == nullptr) return sdk_status::kCameraNullOpenPath;
     const int32_t status = Ready();
     if (status != 0) return status;
     return ExecuteText(kSubDeleteFile, path);

@@ -7,11 +7,13 @@
 #include <strings.h>
 
 #include "camera_sdk/fire/SdkFireCamera.h"
-#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/frame/SdkFile.h"
 #include "camera_sdk/files/SdkFileSystemSource.h"
 #include "camera_sdk/frame/SdkStepProgress.h"
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "tethrix_fire.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "platform/LastError.h"
 
 namespace {
 
@@ -65,8 +67,8 @@ int32_t SdkFireCamera::LoadImageFile(SdkSourceDescriptor* descriptor, const char
 
 int32_t SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath, bool upload,
                                    const DCProgressRecord* progress) {
-    if (descriptor == nullptr) return kNullDescriptor;
-    if (mode != 0 && mode != 1) return kBadTransferMode;
+    if (descriptor == nullptr) return sdk_status::kCameraNotRegistered;
+    if (mode != 0 && mode != 1) return sdk_status::kBadTransferMode;
     Transfer transfer;
     transfer.upload = upload;
     transfer.caller = progress;
@@ -74,15 +76,15 @@ int32_t SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode
     const TopFolder folder = mode == 0 ? kFirmware : kImager;
     const std::string extension = mode == 0 ? "BIN" : "IF";
     transfer.subCommand = mode == 0 ? kSubInstallFirmware : kSubTakeImagerFile;
-    if (!transfer.Step(true)) return DC_STATUS_STOPPED_BY_CLIENT;
+    if (!transfer.Step(true)) return sdk_status::kStoppedByClient;
 
     int32_t status = Ready();
     if (status == 0) status = ScanStorage();
-    if (status == 0 && !topFound_[folder]) status = kComponentNotFound;
+    if (status == 0 && !topFound_[folder]) status = sdk_status::kComponentNotFound;
     std::vector<uint8_t> listing;
     if (status == 0) status = ListFolder(topPaths_[folder].c_str(), true, &listing);
     if (status != 0) return status;
-    if (listing.size() < SdkFireDirectory::kRecordBytes) return kEndOfList;
+    if (listing.size() < SdkFireDirectory::kRecordBytes) return sdk_status::kEndOfList;
     transfer.record = SdkFireDirectory::Decode(listing.data());
     const std::string cameraName = SdkFireDirectory::NameOf(transfer.record);
 
@@ -90,13 +92,13 @@ int32_t SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode
     if (HasExtension(given, extension)) {
         transfer.localPath = given;
     } else if (given.empty()) {
-        return kEmptyLocalPath;
+        return sdk_status::kEmptyLocalPath;
     } else {
         // The camera names the file on this computer: only a plain name may become one.
-        if (!SdkFileSystemSource::IsPlainName(cameraName.c_str())) return kBadLocalName;
+        if (!SdkFileSystemSource::IsPlainName(cameraName.c_str())) return sdk_status::kBadEntryName;
         transfer.localPath = given.back() == SdkFile::kSeparator ? given + cameraName : given + "/" + cameraName;
     }
-    if (transfer.localPath.size() > SdkFile::kMaxPathLength) return kTextTooLong;
+    if (transfer.localPath.size() > SdkFile::kMaxPathLength) return platform::kErrorFilenameExcedRange;
     transfer.cameraPath = prefix_ + topPaths_[folder] + "\\" + cameraName;
 
     status = OpenCameraFile(transfer.cameraPath.c_str(), &transfer.record, &transfer.id);
@@ -105,7 +107,7 @@ int32_t SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode
     // The bytes have moved: a camera busy taking them may not answer the close in time,
     // and the wait below tells when it is back.
     CloseCameraFile(transfer.id);
-    if (status == 0 && transfer.cancelled) status = DC_STATUS_STOPPED_BY_CLIENT;
+    if (status == 0 && transfer.cancelled) status = sdk_status::kStoppedByClient;
     // A back-up that did not complete leaves nothing behind, so a retry is not refused.
     if (status != 0 && transfer.localCreated) SdkFile::DeleteFile(transfer.localPath, "");
     if (status != 0) return status;
@@ -122,13 +124,13 @@ int32_t SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
         uint64_t full = 0;
         status = transfer.local.GetFullSize(&full);
         if (status != 0) return int32_t(status);
-        if (full > (1u << 24)) return kBeyondCommandRange;
+        if (full > (1u << 24)) return platform::kErrorFileTooLarge;
         size = uint32_t(full);
     } else if (size > (1u << 24)) {
-        return kBeyondCommandRange;
+        return platform::kErrorFileTooLarge;
     }
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
-    if (!bytes) return kTransferNoMemory;
+    if (!bytes) return sdk_status::kTransferNoMemory;
     if (!transfer.upload) {
         int32_t read = size == 0 ? 0 : ReadCameraFile(bytes.get(), size, transfer.id, 0);
         if (read == 0) read = int32_t(transfer.local.Write(bytes.get(), size));
@@ -149,18 +151,18 @@ int32_t SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
         if (!transfer.Step()) return 0;
     }
     uint8_t data = 0;
-    return Ready() == 0 ? manager_->Execute(device_, &data, 1, transfer.subCommand) : kRemoved;
+    return Ready() == 0 ? manager_->Execute(device_, &data, 1, transfer.subCommand) : sdk_status::kNoMore;
 }
 
 int32_t SdkFireCamera::WaitForCameraBack(Transfer& transfer) {
-    if (!transfer.Step()) return DC_STATUS_STOPPED_BY_CLIENT;
+    if (!transfer.Step()) return sdk_status::kStoppedByClient;
     int32_t status = 0;
     for (uint32_t round = 0; round < kWaitRounds; ++round) {
         BusyWaitMs(kWaitRoundMs);
         manager_->LookForCameraEvents();
         status = Inquire();
         if (status == 0) break;
-        if (round < kReportedWaitRounds && !transfer.Step()) return DC_STATUS_STOPPED_BY_CLIENT;
+        if (round < kReportedWaitRounds && !transfer.Step()) return sdk_status::kStoppedByClient;
     }
     transfer.Step();
     status = Inquire();

@@ -9,6 +9,7 @@
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ std::unique_ptr<SdkSource> CreateFireProbe() {
 int32_t FindFirstScsiCamera(SdkSourceDescriptor* camera) {
     const std::unique_ptr<SdkSource> probe = CreateScsiProbe();
     if (!probe) {
-        return DC_STATUS_BAD_CAMERA_KIND;
+        return sdk_status::kBadCameraKind;
     }
     if (!probe->IsOpen()) {
-        return DC_STATUS_SOURCE_NOT_OPEN;
+        return sdk_status::kSourceNotOpen;
     }
     camera->location.scsi.adapter = 0;
     camera->location.scsi.target = 0;
@@ -38,16 +39,16 @@ int32_t FindFirstScsiCamera(SdkSourceDescriptor* camera) {
 
 int32_t FindFirstFireCamera(SdkSourceDescriptor* camera) {
     if (SdkFrame::EnsureFireManager() != 0) {
-        return DC_STATUS_NO_FIRE_MANAGER;
+        return sdk_status::kNoFireManager;
     }
     SdkFrame::FireManager()->LookForCameraEvents();
     camera->location.fire.index = 1;
     const std::unique_ptr<SdkSource> probe = CreateFireProbe();
     if (!probe) {
-        return DC_STATUS_BAD_CAMERA_KIND;
+        return sdk_status::kBadCameraKind;
     }
     if (!probe->IsOpen()) {
-        return DC_STATUS_SOURCE_NOT_OPEN;
+        return sdk_status::kSourceNotOpen;
     }
     return probe->FindCamera(camera);
 }
@@ -55,7 +56,7 @@ int32_t FindFirstFireCamera(SdkSourceDescriptor* camera) {
 int32_t FindNextScsiCamera(SdkSourceDescriptor* camera) {
     const std::unique_ptr<SdkSource> probe = CreateScsiProbe();
     if (!probe) {
-        return DC_STATUS_BAD_CAMERA_KIND;
+        return sdk_status::kBadCameraKind;
     }
     // Targets 0 to 6 on each host adapter.
     ++camera->location.scsi.target;
@@ -74,7 +75,7 @@ int32_t FindNextFireCamera(SdkSourceDescriptor* camera) {
     SdkFrame::FireManager()->LookForCameraEvents();
     const std::unique_ptr<SdkSource> probe = CreateFireProbe();
     if (!probe) {
-        return DC_STATUS_BAD_CAMERA_KIND;
+        return sdk_status::kBadCameraKind;
     }
     ++camera->location.fire.index;
     return probe->FindCamera(camera);
@@ -85,11 +86,11 @@ int32_t FindNextFireCamera(SdkSourceDescriptor* camera) {
 int32_t DCFindFirstCamera(SdkSourceDescriptor* camera) {
     return SdkGuarded([&]() -> int32_t {
         if (camera == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         camera->handle = 0;
         if (camera->type != DC_DESCRIPTOR_CAMERA) {
-            return DC_STATUS_WRONG_DESCRIPTOR;
+            return sdk_status::kWrongDescriptor;
         }
         switch (camera->kind) {
         case DC_CAMERA_KIND_SCSI:
@@ -97,7 +98,7 @@ int32_t DCFindFirstCamera(SdkSourceDescriptor* camera) {
         case DC_CAMERA_KIND_FIRE:
             return FindFirstFireCamera(camera);
         default:
-            return DC_STATUS_BAD_CAMERA_KIND;
+            return sdk_status::kBadCameraKind;
         }
     });
 }
@@ -105,7 +106,7 @@ int32_t DCFindFirstCamera(SdkSourceDescriptor* camera) {
 int32_t DCFindNextCamera(SdkSourceDescriptor* camera) {
     return SdkGuarded([&]() -> int32_t {
         if (camera == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         camera->handle = 0;
         switch (camera->kind) {
@@ -114,7 +115,7 @@ int32_t DCFindNextCamera(SdkSourceDescriptor* camera) {
         case DC_CAMERA_KIND_FIRE:
             return FindNextFireCamera(camera);
         default:
-            return DC_STATUS_BAD_CAMERA_KIND_NEXT;
+            return sdk_status::kBadCameraKindNext;
         }
     });
 }

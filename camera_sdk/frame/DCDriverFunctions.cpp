@@ -7,6 +7,7 @@
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 int32_t DCOpenDriver(const SdkVersionRecord*, uint32_t flags) {
     return SdkGuarded([&] { return SdkFrame::Open(flags); });
@@ -18,7 +19,7 @@ int32_t DCCloseDriver(void) {
 
 int32_t DCGetMemoryUsage(int32_t* bytes) {
     if (bytes == nullptr) {
-        return DC_STATUS_NULL_OUTPUT;
+        return sdk_status::kNullOutput;
     }
     *bytes = SdkFrame::MemoryCounter();
     return 0;
@@ -27,13 +28,13 @@ int32_t DCGetMemoryUsage(int32_t* bytes) {
 int32_t DCPollImages(SdkSourceDescriptor* source, SdkPollRecord* record) {
     return SdkGuarded([&] {
         if (source == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         if (source->handle == 0) {
-            return DC_STATUS_NO_HANDLE;
+            return sdk_status::kNoHandle;
         }
         if (record == nullptr) {
-            return DC_STATUS_NULL_OUTPUT;
+            return sdk_status::kNullOutput;
         }
         const SdkSourceLookup found = SdkFindSource(source, SdkOpenCheck::Required);
         if (found.status != 0) {

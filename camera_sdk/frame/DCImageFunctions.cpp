@@ -5,6 +5,7 @@
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkPathArgument.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImage.h"
 
 namespace {
@@ -20,7 +21,7 @@ int32_t CallImage(SdkImageDescriptor* descriptor, OperationStatus use, Operation
             return found.status;
         }
         if (!found.image->IsValid()) {
-            return DC_STATUS_IMAGE_NOT_OPEN;
+            return sdk_status::kImageNotOpen;
         }
         const int32_t status = operation(*found.image);
         return SdkFinishImageCall(use == OperationStatus::Tested ? status : 0, *found.image, descriptor);
@@ -37,10 +38,10 @@ int32_t CallImageGetter(SdkImageDescriptor* descriptor, const Output* output, Op
             return found.status;
         }
         if (output == nullptr) {
-            return DC_STATUS_NULL_OUTPUT;
+            return sdk_status::kNullOutput;
         }
         if (!found.image->IsValid()) {
-            return DC_STATUS_IMAGE_NOT_OPEN;
+            return sdk_status::kImageNotOpen;
         }
         const int32_t status = operation(*found.image);
         return SdkFinishImageCall(use == OperationStatus::Tested ? status : 0, *found.image, descriptor);
@@ -52,7 +53,7 @@ int32_t CallImageGetter(SdkImageDescriptor* descriptor, const Output* output, Op
 int32_t DCSetProcessingDirectory(SdkImageDescriptor* image, const char* folder) {
     return CallImage(image, OperationStatus::Tested, [&](SdkImage& i) {
         const SdkPathArgument local(folder);
-        return local.IsValid() ? i.SetProcessingDirectory(local.Get()) : DC_STATUS_INVALID;
+        return local.IsValid() ? i.SetProcessingDirectory(local.Get()) : sdk_status::kInvalid;
     });
 }
 
@@ -84,7 +85,7 @@ int32_t DCCleanupCache(SdkImageDescriptor* image) {
 
 int32_t DCSaveProcessParameters(SdkImageDescriptor* image) {
     if (image == nullptr) {
-        return DC_STATUS_INVALID;
+        return sdk_status::kInvalid;
     }
     return CallImage(image, OperationStatus::Tested, [](SdkImage& i) { return i.SaveProcessParameters(); });
 }
@@ -130,7 +131,7 @@ int32_t DCGetWhiteBalance(SdkImageDescriptor* image, int32_t* type, uint16_t* va
 int32_t DCCalculateWhiteBalance(SdkImageDescriptor* image, const SdkRect16* rect, uint16_t* values) {
     return CallImage(image, OperationStatus::Tested, [&](SdkImage& i) {
         if (rect == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         SdkRect16 sensor = *rect;
         const int32_t status = i.MapWindowToSensor(&sensor);
@@ -141,7 +142,7 @@ int32_t DCCalculateWhiteBalance(SdkImageDescriptor* image, const SdkRect16* rect
 int32_t DCSetOutputWindow(SdkImageDescriptor* image, const SdkRect16* rect) {
     return CallImage(image, OperationStatus::Tested, [&](SdkImage& i) {
         if (rect == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         SdkRect16 sensor = *rect;
         const int32_t status = i.MapWindowToSensor(&sensor);
@@ -177,7 +178,7 @@ int32_t DCGetImagePadBytes(SdkImageDescriptor* image, uint8_t* bytes) {
 int32_t DCSetExtension(SdkImageDescriptor* image, int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3,
                        uintptr_t value4, uintptr_t value5) {
     if (image == nullptr) {
-        return DC_STATUS_INVALID;
+        return sdk_status::kInvalid;
     }
     return CallImage(image, OperationStatus::Tested, [&](SdkImage& i) {
         return i.SetExtension(id, value1, value2, value3, value4, value5);

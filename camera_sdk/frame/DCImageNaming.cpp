@@ -10,6 +10,7 @@
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImage.h"
 
 namespace {
@@ -24,32 +25,32 @@ struct ModeChoice {
 ModeChoice ChooseRenameMode(const SdkImageDescriptor* image, int32_t number, const char* name) {
     if (image != nullptr) {
         if (number != -1 || name != nullptr) {
-            return {DC_STATUS_AMBIGUOUS_IMAGE, RenameMode::OpenImage};
+            return {sdk_status::kAmbiguousImage, RenameMode::OpenImage};
         }
         return {0, RenameMode::OpenImage};
     }
     if (number == -1) {
-        return name == nullptr ? ModeChoice{DC_STATUS_NO_IMAGE_SELECTED, RenameMode::ByName}
+        return name == nullptr ? ModeChoice{sdk_status::kNoImageSelected, RenameMode::ByName}
                                : ModeChoice{0, RenameMode::ByName};
     }
     if (number >= 0 && name == nullptr) {
         return {0, RenameMode::ByNumber};
     }
-    return {DC_STATUS_AMBIGUOUS_IMAGE, RenameMode::ByNumber};
+    return {sdk_status::kAmbiguousImage, RenameMode::ByNumber};
 }
 
-// The folder source of DCRenameImage: every failure to find it is DC_STATUS_NO_HANDLE.
+// The folder source of DCRenameImage: every failure to find it is sdk_status::kNoHandle.
 SdkSourceLookup FindRenameFolder(const SdkSourceDescriptor* folder) {
     SdkSourceTable* sources = SdkFrame::Sources();
     if (folder == nullptr || sources == nullptr || folder->handle == 0) {
-        return {DC_STATUS_NO_HANDLE, nullptr};
+        return {sdk_status::kNoHandle, nullptr};
     }
     SdkSource* source = sources->Find(static_cast<int32_t>(folder->handle));
     if (source == nullptr) {
-        return {DC_STATUS_NO_HANDLE, nullptr};
+        return {sdk_status::kNoHandle, nullptr};
     }
     if (!source->IsOpen() || folder->type != DC_DESCRIPTOR_CAMERA_FOLDER || folder->kind != DC_CAMERA_KIND_FIRE) {
-        return {DC_STATUS_SOURCE_NOT_OPEN, nullptr};
+        return {sdk_status::kSourceNotOpen, nullptr};
     }
     return {0, source};
 }
@@ -79,7 +80,7 @@ void RenameOpenImage(SdkImageDescriptor* descriptor, const char* newName) {
 int32_t DCGetImageName(SdkSourceDescriptor* source, int32_t number, char* buffer) {
     return SdkGuarded([&]() -> int32_t {
         if (buffer == nullptr) {
-            return DC_STATUS_NULL_OUTPUT;
+            return sdk_status::kNullOutput;
         }
         buffer[0] = '\0';
         const SdkSourceLookup found = SdkFindSource(source, SdkOpenCheck::Required);
@@ -105,7 +106,7 @@ int32_t DCRenameImage(SdkSourceDescriptor* folder, SdkImageDescriptor* image, in
             return found.status;
         }
         if (reserved != nullptr) {
-            return DC_STATUS_BAD_FLAGS;
+            return sdk_status::kBadFlags;
         }
         const ModeChoice choice = ChooseRenameMode(image, number, name);
         if (choice.status != 0) {
@@ -118,21 +119,21 @@ int32_t DCRenameImage(SdkSourceDescriptor* folder, SdkImageDescriptor* image, in
         const char* oldName = name;
         if (choice.mode == RenameMode::OpenImage) {
             if (image->handle == 0) {
-                return DC_STATUS_NO_IMAGE_HANDLE;
+                return sdk_status::kNoImageHandle;
             }
             const SdkImageLookup open = SdkFindImageByHandle(image->handle);
             if (open.status != 0) {
                 return open.status;
             }
             if (open.image->GetSource() != found.source) {
-                return DC_STATUS_INVALID;  // an image of another source names no file of this folder
+                return sdk_status::kInvalid;  // an image of another source names no file of this folder
             }
             oldName = NameOfOpenImage(*open.image);
         } else {
             SdkImageEntry entry{};
             int32_t entryNumber = number;
             if (found.source->FindImage(folder, &entryNumber, name, &entry) == 0 && entry.image != nullptr) {
-                return DC_STATUS_IMAGE_IS_OPEN;
+                return sdk_status::kImageIsOpen;
             }
         }
         const int32_t status = found.source->RenameImage(number, oldName, newName, nullptr);

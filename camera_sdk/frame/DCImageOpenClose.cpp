@@ -13,15 +13,16 @@
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImage.h"
 
 namespace {
 
 int32_t CheckImageSelection(int32_t number, const char* name) {
     if (number == -1) {
-        return name == nullptr ? DC_STATUS_NO_IMAGE_SELECTED : 0;
+        return name == nullptr ? sdk_status::kNoImageSelected : 0;
     }
-    return number < -1 || name != nullptr ? DC_STATUS_AMBIGUOUS_IMAGE : 0;
+    return number < -1 || name != nullptr ? sdk_status::kAmbiguousImage : 0;
 }
 
 // Opens an image of a source and registers it. On failure nothing stays registered and
@@ -50,7 +51,7 @@ int32_t OpenAndRegisterImage(SdkSource& source, int32_t number, const char* name
             return status;
         }
         if (opened == nullptr) {
-            return DC_STATUS_INVALID;  // the source claimed success without an image
+            return sdk_status::kInvalid;  // the source claimed success without an image
         }
         const int32_t size = opened->GetMemorySize();
         SdkFrame::AddMemory(size);
@@ -96,7 +97,7 @@ int32_t OpenThroughFileSource(SdkSource& fileSource, const char* path, SdkImageD
     SdkSourceDescriptor* own = fileSource.Descriptor();
     const int32_t openStatus = SdkSourceFactory::Current().openImageFile(fileSource, own, path, image);
     if (openStatus != 0) {
-        return openStatus == DC_STATUS_BAD_IMAGE_PATH ? DC_STATUS_BAD_IMAGE_PATH : DC_STATUS_SOURCE_NOT_OPEN;
+        return openStatus == sdk_status::kBadImagePath ? sdk_status::kBadImagePath : sdk_status::kSourceNotOpen;
     }
     countedSize = fileSource.MemorySize();
     SdkFrame::AddMemory(countedSize);
@@ -120,24 +121,24 @@ void DiscardFileSource(SdkSource& fileSource, int32_t sourceHandle, SdkImageDesc
 int32_t DCOpenImage(SdkSourceDescriptor* source, int32_t number, const char* name, SdkImageDescriptor* image) {
     return SdkGuarded([&]() -> int32_t {
         if (SdkFrame::DriverState() == nullptr || source == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         if (source->handle == 0) {
-            return DC_STATUS_NO_HANDLE;
+            return sdk_status::kNoHandle;
         }
         const SdkSourceLookup found = SdkFindSource(source, SdkOpenCheck::None);
         if (found.status != 0 || SdkFrame::Images() == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         const int32_t selection = CheckImageSelection(number, name);
         if (selection != 0) {
             return selection;
         }
         if (image == nullptr) {
-            return DC_STATUS_NULL_OPEN_DESCRIPTOR;
+            return sdk_status::kNullOpenDescriptor;
         }
         if (!found.source->IsOpen()) {
-            return DC_STATUS_SOURCE_NOT_OPEN;
+            return sdk_status::kSourceNotOpen;
         }
         return OpenAndRegisterImage(*found.source, number, name, source, image);
     });
@@ -147,24 +148,24 @@ int32_t DCOpenImageFile(const char* path, SdkImageDescriptor* image) {
     return SdkGuarded([&]() -> int32_t {
         SdkSourceTable* sources = SdkFrame::Sources();
         if (SdkFrame::DriverState() == nullptr || sources == nullptr || SdkFrame::Images() == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         if (image == nullptr) {
-            return DC_STATUS_NULL_OPEN_DESCRIPTOR;
+            return sdk_status::kNullOpenDescriptor;
         }
         if (path == nullptr) {
-            return DC_STATUS_BAD_IMAGE_PATH;  // no path is an empty one
+            return sdk_status::kBadImagePath;  // no path is an empty one
         }
         const SdkPathArgument local(path);
         if (!local.IsValid()) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         const SdkSourceFactory::Creators& creators = SdkSourceFactory::Current();
         std::unique_ptr<SdkSource> created =
             creators.imageFileSource != nullptr && creators.openImageFile != nullptr ? creators.imageFileSource()
                                                                                       : nullptr;
         if (!created) {
-            return DC_STATUS_SOURCE_NOT_OPEN;
+            return sdk_status::kSourceNotOpen;
         }
         SdkSource* fileSource = created.get();
         const int32_t sourceHandle = sources->Add(fileSource);

@@ -2,13 +2,14 @@
 
 #include <cstring>
 
-#include "camera_sdk/files/SdkFile.h"
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkExportGuard.h"
+#include "camera_sdk/frame/SdkFile.h"
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkJpegConversion.h"
 #include "camera_sdk/frame/SdkPathArgument.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImage.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr int32_t kCopyRetryCountId = 13;
 SdkImageLookup FindValidImage(SdkImageDescriptor* descriptor) {
     const SdkImageLookup found = SdkFindImage(descriptor);
     if (found.status == 0 && !found.image->IsValid()) {
-        return {DC_STATUS_IMAGE_NOT_OPEN, nullptr};
+        return {sdk_status::kImageNotOpen, nullptr};
     }
     return found;
 }
@@ -34,10 +35,10 @@ int32_t DCSetImageDescription(SdkImageDescriptor* image, int32_t length, void* t
             return found.status;
         }
         if (text == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         if (!found.image->IsValid()) {
-            return DC_STATUS_IMAGE_NOT_OPEN;
+            return sdk_status::kImageNotOpen;
         }
         return found.image->SetImageDescription(image, length, text);
     });
@@ -46,7 +47,7 @@ int32_t DCSetImageDescription(SdkImageDescriptor* image, int32_t length, void* t
 int32_t DCGetHidden(SdkImageDescriptor* image, int32_t id, void* value) {
     return SdkGuarded([&]() -> int32_t {
         if (value == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         if (id == kCopyRetryCountId) {
             const uint32_t count = SdkFile::TakeCopyRetryCount();
@@ -64,7 +65,7 @@ int32_t DCGetHidden(SdkImageDescriptor* image, int32_t id, void* value) {
 int32_t DCSetHidden(SdkImageDescriptor* image, int32_t id, void* value) {
     return SdkGuarded([&]() -> int32_t {
         if (value == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         const SdkImageLookup found = FindValidImage(image);
         if (found.status != 0) {
@@ -77,14 +78,14 @@ int32_t DCSetHidden(SdkImageDescriptor* image, int32_t id, void* value) {
 int32_t DCGetExtension(SdkImageDescriptor* image, int32_t id, void* record) {
     return SdkGuarded([&]() -> int32_t {
         if (image == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         const SdkImageLookup found = SdkFindImageByHandle(image->handle);
         if (found.status != 0) {
-            return DC_STATUS_NO_IMAGE_HANDLE;
+            return sdk_status::kNoImageHandle;
         }
         if (record == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         return SdkFinishImageCall(found.image->GetExtension(id, record), *found.image, image);
     });
@@ -93,17 +94,17 @@ int32_t DCGetExtension(SdkImageDescriptor* image, int32_t id, void* record) {
 int32_t DCWriteWhiteBalanceFile(SdkImageDescriptor* image, const char* path, const char* description) {
     return SdkGuarded([&]() -> int32_t {
         if (SdkFrame::DriverState() == nullptr || SdkFrame::Sources() == nullptr || SdkFrame::Images() == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         const SdkPathArgument local(path);
         if (image == nullptr || !local.IsValid()) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         if (image->handle == 0) {
-            return DC_STATUS_NO_IMAGE_HANDLE;
+            return sdk_status::kNoImageHandle;
         }
         if (image->colorFlag == 0) {
-            return DC_STATUS_NO_WHITE_BALANCE;
+            return sdk_status::kNoWhiteBalance;
         }
         const SdkImageLookup found = SdkFindImageByHandle(image->handle);
         if (found.status != 0) {
@@ -117,21 +118,21 @@ int32_t DCConvertToJPEG(SdkImageDescriptor* image, const char* outputPath, SdkIm
                         const uint32_t* options) {
     return SdkGuarded([&]() -> int32_t {
         if (image == nullptr) {
-            return DC_STATUS_NULL_IMAGE_DESCRIPTOR;
+            return sdk_status::kNullImageDescriptor;
         }
         const SdkPathArgument local(outputPath);
         if (!local.IsValid() || buffer == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         if (image->handle == 0) {
-            return DC_STATUS_NO_IMAGE_HANDLE;
+            return sdk_status::kNoImageHandle;
         }
         if (options == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         const SdkJpegConversion::Convert convert = SdkJpegConversion::Current();
         if (convert == nullptr) {
-            return DC_STATUS_INVALID;  // no converter could be created
+            return sdk_status::kInvalid;  // no converter could be created
         }
         return convert(image, local.Get(), buffer, userData, options);
     });

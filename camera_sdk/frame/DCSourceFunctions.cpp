@@ -6,6 +6,7 @@
 #include "camera_sdk/frame/SdkPathArgument.h"
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int32_t CallSource(SdkSourceDescriptor* descriptor, SdkOpenCheck openCheck, Mana
 // source is open.
 int32_t ReportSourceOpen(SdkSourceDescriptor* descriptor) {
     return CallSource(descriptor, SdkOpenCheck::None, ManagerCheck::None,
-                      [](SdkSource& source) { return source.IsOpen() ? 0 : DC_STATUS_SOURCE_NOT_OPEN; });
+                      [](SdkSource& source) { return source.IsOpen() ? 0 : sdk_status::kSourceNotOpen; });
 }
 
 }  // namespace
@@ -84,14 +85,14 @@ int32_t DCSetWorkingDir(SdkSourceDescriptor* source, void* unused) __attribute__
 int32_t DCLoadFirmware(SdkSourceDescriptor* source, const char* path, const DCProgressRecord* progress) {
     return CallSource(source, SdkOpenCheck::Required, ManagerCheck::None, [&](SdkSource& s) {
         const SdkPathArgument local(path);
-        return local.IsValid() ? s.LoadFirmware(source, local.Get(), progress) : DC_STATUS_INVALID;
+        return local.IsValid() ? s.LoadFirmware(source, local.Get(), progress) : sdk_status::kInvalid;
     });
 }
 
 int32_t DCLoadImageFile(SdkSourceDescriptor* source, const char* path, const DCProgressRecord* progress) {
     return CallSource(source, SdkOpenCheck::Required, ManagerCheck::None, [&](SdkSource& s) {
         const SdkPathArgument local(path);
-        return local.IsValid() ? s.LoadImageFile(source, local.Get(), progress) : DC_STATUS_INVALID;
+        return local.IsValid() ? s.LoadImageFile(source, local.Get(), progress) : sdk_status::kInvalid;
     });
 }
 
@@ -150,25 +151,25 @@ int32_t DCModifyFolder(SdkSourceDescriptor* camera, const char* path, const char
 int32_t DCBackUpFileToFolder(SdkSourceDescriptor* camera, int32_t mode, const char* path) {
     return CallSource(camera, SdkOpenCheck::None, ManagerCheck::None, [&](SdkSource& s) {
         const SdkPathArgument local(path);
-        return local.IsValid() ? s.BackUpFileToFolder(camera, mode, local.Get()) : DC_STATUS_INVALID;
+        return local.IsValid() ? s.BackUpFileToFolder(camera, mode, local.Get()) : sdk_status::kInvalid;
     });
 }
 
 int32_t DCGetStatus(SdkSourceDescriptor* camera, SdkCameraStatus* status) {
     return CallSource(camera, SdkOpenCheck::None, ManagerCheck::None, [&](SdkSource& s) {
-        return status != nullptr ? s.GetStatus(status) : DC_STATUS_NULL_OUTPUT;
+        return status != nullptr ? s.GetStatus(status) : sdk_status::kNullOutput;
     });
 }
 
 int32_t DCGetConfig(SdkSourceDescriptor* camera, SdkScsiConfig* config) {
     return CallSource(camera, SdkOpenCheck::None, ManagerCheck::None, [&](SdkSource& s) {
-        return config != nullptr ? s.GetConfig(config) : DC_STATUS_NULL_OUTPUT;
+        return config != nullptr ? s.GetConfig(config) : sdk_status::kNullOutput;
     });
 }
 
 int32_t DCSetConfig(SdkSourceDescriptor* camera, const SdkScsiConfig* config) {
     return CallSource(camera, SdkOpenCheck::None, ManagerCheck::None, [&](SdkSource& s) {
-        return config != nullptr ? s.SetConfig(config) : DC_STATUS_NULL_OUTPUT;
+        return config != nullptr ? s.SetConfig(config) : sdk_status::kNullOutput;
     });
 }
 

@@ -13,6 +13,7 @@
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ CreatedSource CreateSourceFor(const SdkSourceDescriptor& descriptor) {
     std::unique_ptr<SdkSource> source;
     if (descriptor.type == DC_DESCRIPTOR_FOLDER) {
         if (!SdkPathArgument::FitsField(descriptor.location.path)) {
-            return {DC_STATUS_INVALID, nullptr};
+            return {sdk_status::kInvalid, nullptr};
         }
         source = creators.fileSource != nullptr ? creators.fileSource(descriptor) : nullptr;
     } else if (descriptor.type == DC_DESCRIPTOR_CAMERA && descriptor.kind == DC_CAMERA_KIND_SCSI) {
@@ -38,9 +39,9 @@ CreatedSource CreateSourceFor(const SdkSourceDescriptor& descriptor) {
         }
         source = creators.fireCamera != nullptr ? creators.fireCamera(*SdkFrame::FireManager(), &descriptor) : nullptr;
     } else {
-        return {DC_STATUS_WRONG_DESCRIPTOR, nullptr};
+        return {sdk_status::kWrongDescriptor, nullptr};
     }
-    return {source ? 0 : DC_STATUS_INVALID, std::move(source)};
+    return {source ? 0 : sdk_status::kInvalid, std::move(source)};
 }
 
 // A folder binds to its camera by pointer: the handle of the caller's camera descriptor
@@ -62,17 +63,17 @@ void UnregisterAndDestroy(int32_t handle) {
 int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
     return SdkGuarded([&]() -> int32_t {
         if (descriptor == nullptr || SdkFrame::Sources() == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         CreatedSource created = CreateSourceFor(*descriptor);
         if (created.status != 0) {
             return created.status;
         }
         if (!created.source->IsOpen()) {
-            return DC_STATUS_SOURCE_NOT_OPEN;
+            return sdk_status::kSourceNotOpen;
         }
         const int32_t status = created.source->Open(descriptor);
-        if (status != 0 && status != DC_STATUS_CARD_WARNING) {
+        if (status != 0 && status != sdk_status::kCardUnmountable) {
             return status;
         }
         SdkSource* source = created.source.get();
@@ -93,17 +94,17 @@ int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
 int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* folder) {
     return SdkGuarded([&]() -> int32_t {
         if (camera == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         if (camera->handle == 0) {
-            return DC_STATUS_NO_HANDLE;
+            return sdk_status::kNoHandle;
         }
         SdkSourceTable* sources = SdkFrame::Sources();
         if (folder == nullptr || sources == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         if (folder->type != DC_DESCRIPTOR_CAMERA_FOLDER || camera->kind != DC_CAMERA_KIND_FIRE) {
-            return DC_STATUS_WRONG_DESCRIPTOR;
+            return sdk_status::kWrongDescriptor;
         }
         const int32_t managerStatus = SdkRequireFireManager();
         if (managerStatus != 0) {
@@ -111,11 +112,11 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
         }
         const SdkSourceFactory::Creators& creators = SdkSourceFactory::Current();
         if (!SdkPathArgument::FitsField(folder->location.path) || creators.cameraFolder == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         std::unique_ptr<SdkSource> created = creators.cameraFolder(*folder);
         if (!created) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         SdkSource* folderSource = created.get();
         const int32_t handle = sources->Add(folderSource);
@@ -123,7 +124,7 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
         folder->handle = static_cast<uint32_t>(handle);
         if (!folderSource->IsOpen()) {
             UnregisterAndDestroy(handle);
-            return DC_STATUS_SOURCE_NOT_OPEN;
+            return sdk_status::kSourceNotOpen;
         }
         // From here on a failure leaves the folder source registered: the caller closes it,
         // and its close takes back what it counts now.
@@ -131,7 +132,7 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
         SdkFrame::AddMemory(sizeBeforeOpen);
         SdkSource* cameraSource = sources->Find(static_cast<int32_t>(camera->handle));
         if (cameraSource == nullptr || !IsFireCamera(*cameraSource)) {
-            return DC_STATUS_CAMERA_NOT_REGISTERED;
+            return sdk_status::kCameraNotRegistered;
         }
         // Remembered first, so that the camera's close takes the folder along whatever follows.
         SdkFrame::BindFolderToCamera(handle, static_cast<int32_t>(camera->handle));
@@ -154,20 +155,20 @@ int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
     return SdkGuarded([&]() -> int32_t {
         SdkSourceTable* sources = SdkFrame::Sources();
         if (sources == nullptr) {
-            return DC_STATUS_INVALID;
+            return sdk_status::kInvalid;
         }
         if (descriptor == nullptr) {
-            return DC_STATUS_NO_HANDLE;
+            return sdk_status::kNoHandle;
         }
         const auto handle = static_cast<int32_t>(descriptor->handle);
         SdkSource* source = sources->Find(handle);
         if (source == nullptr) {
-            return DC_STATUS_NO_HANDLE;
+            return sdk_status::kNoHandle;
         }
         // A camera folder holds its camera by pointer, and its client holds the folder's
         // handle: the camera stays, with its folders, until the client has closed them.
         if (!SdkFrame::FoldersOfCamera(handle).empty()) {
-            return DC_STATUS_FOLDERS_OPEN;
+            return sdk_status::kFoldersOpen;
         }
         SdkFrame::CloseImagesOf(*source);
         const int32_t size = source->MemorySize();

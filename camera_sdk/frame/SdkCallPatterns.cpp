@@ -4,22 +4,23 @@
 #include "camera_sdk/frame/SdkImageTable.h"
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImage.h"
 
 SdkSourceLookup SdkFindSource(const SdkSourceDescriptor* descriptor, SdkOpenCheck check) {
     if (descriptor == nullptr) {
-        return {DC_STATUS_INVALID, nullptr};
+        return {sdk_status::kInvalid, nullptr};
     }
     if (descriptor->handle == 0) {
-        return {DC_STATUS_NO_HANDLE, nullptr};
+        return {sdk_status::kNoHandle, nullptr};
     }
     SdkSourceTable* sources = SdkFrame::Sources();
     SdkSource* source = sources != nullptr ? sources->Find(static_cast<int32_t>(descriptor->handle)) : nullptr;
     if (source == nullptr) {
-        return {DC_STATUS_INVALID, nullptr};
+        return {sdk_status::kInvalid, nullptr};
     }
     if (check == SdkOpenCheck::Required && !source->IsOpen()) {
-        return {DC_STATUS_SOURCE_NOT_OPEN, nullptr};
+        return {sdk_status::kSourceNotOpen, nullptr};
     }
     return {0, source};
 }
@@ -28,14 +29,14 @@ SdkImageLookup SdkFindImageByHandle(int32_t handle) {
     SdkImageTable* images = SdkFrame::Images();
     SdkImage* image = images != nullptr ? images->Find(handle) : nullptr;
     if (image == nullptr) {
-        return {DC_STATUS_INVALID, nullptr};
+        return {sdk_status::kInvalid, nullptr};
     }
     return {0, image};
 }
 
 SdkImageLookup SdkFindImage(const SdkImageDescriptor* descriptor) {
     if (descriptor == nullptr) {
-        return {DC_STATUS_NULL_IMAGE_DESCRIPTOR, nullptr};
+        return {sdk_status::kNullImageDescriptor, nullptr};
     }
     return SdkFindImageByHandle(descriptor->handle);
 }

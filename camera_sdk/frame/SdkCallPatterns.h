@@ -22,15 +22,15 @@ struct SdkImageLookup {
 
 enum class SdkOpenCheck { None, Required };
 
-// Null descriptor DC_STATUS_INVALID; handle 0 DC_STATUS_NO_HANDLE; SDK closed or unknown
-// handle DC_STATUS_INVALID; with the open check, a source that is not open
-// DC_STATUS_SOURCE_NOT_OPEN.
+// Null descriptor sdk_status::kInvalid; handle 0 sdk_status::kNoHandle; SDK closed or unknown
+// handle sdk_status::kInvalid; with the open check, a source that is not open
+// sdk_status::kSourceNotOpen.
 SdkSourceLookup SdkFindSource(const SdkSourceDescriptor* descriptor, SdkOpenCheck check);
 
-// Handle 0, SDK closed or unknown handle: DC_STATUS_INVALID.
+// Handle 0, SDK closed or unknown handle: sdk_status::kInvalid.
 SdkImageLookup SdkFindImageByHandle(int32_t handle);
 
-// Null descriptor DC_STATUS_NULL_IMAGE_DESCRIPTOR, then SdkFindImageByHandle.
+// Null descriptor sdk_status::kNullImageDescriptor, then SdkFindImageByHandle.
 SdkImageLookup SdkFindImage(const SdkImageDescriptor* descriptor);
 
 // Copies the image's own descriptor over the caller's and refills its output geometry;

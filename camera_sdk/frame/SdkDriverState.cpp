@@ -12,7 +12,8 @@
 #include <locale.h>
 #include <new>
 
-#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/frame/SdkFile.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/SystemFolders.h"
@@ -177,14 +178,14 @@ private:
 SdkDriverState::SdkDriverState() { std::memset(static_cast<void*>(&settings_), 0, sizeof settings_); }
 
 int32_t SdkDriverState::Open(uint32_t flags) {
-    if (flags & ~1u) return kInvalidOpenFlags;
+    if (flags & ~1u) return sdk_status::kBadFlags;
     settings_.openFlags = flags;
     std::memset(static_cast<void*>(&settings_), 0, offsetof(SdkDriverSettings, reserved));
     std::memset(settings_.given, 0, sizeof settings_.given);
     LoadDefaults();
-    if (ParseProfile() == 0) return kOpenedWithProfile;
+    if (ParseProfile() == 0) return sdk_status::kOpenedWithProfile;
     LoadDefaults();
-    return kOpenedWithDefaults;
+    return sdk_status::kOpenedWithDefaults;
 }
 
 void SdkDriverState::LoadDefaults() {
@@ -221,22 +222,22 @@ int32_t SdkDriverState::ReadProfileFile(std::string* text) const {
     std::string path = platform::SystemFolder();
     if (path.empty()) return int32_t(platform::kErrorPathNotFound);
     SdkFile file;
-    if (const uint32_t status = file.InitWithFolder(path); status != 0) return int32_t(status);
-    if (const uint32_t status = file.MakePath(&path, kProfileName); status != 0) return int32_t(status);
+    if (const SdkStatus status = file.InitWithFolder(path); status != 0) return int32_t(status);
+    if (const SdkStatus status = file.MakePath(&path, kProfileName); status != 0) return int32_t(status);
     const auto found = platform::StatPath(path);
     if (!found) return int32_t(platform::kErrorFileNotFound);
     if (!S_ISREG(found->mode)) return int32_t(platform::kErrorAccessDenied);  // opening a FIFO would wait for a writer
-    if (const uint32_t status = file.Open(path, SdkFile::kModeRead); status != 0) return int32_t(status);
+    if (const SdkStatus status = file.Open(path, SdkFile::kModeRead); status != 0) return int32_t(status);
     uint32_t size = 0;
-    if (file.GetSize(&size) != 0 || size == 0) return kProfileEmpty;
-    if (size > kMaxProfileBytes) return kOutOfMemory;
+    if (file.GetSize(&size) != 0 || size == 0) return sdk_status::kProfileEmpty;
+    if (size > kMaxProfileBytes) return sdk_status::kNoMemory;
     try {
         text->assign(size, '\0');
     } catch (const std::bad_alloc&) {
-        return kOutOfMemory;
+        return sdk_status::kNoMemory;
     }
     uint32_t got = 0;
-    if (const uint32_t status = file.Read(text->data(), size, &got); status != 0) return int32_t(status);
+    if (const SdkStatus status = file.Read(text->data(), size, &got); status != 0) return int32_t(status);
     text->resize(got);  // a file that shrank since its size was taken is parsed as it now is
     file.Close();
     return 0;

@@ -9,11 +9,6 @@
 
 class SdkDriverState {
 public:
-    static constexpr int32_t kOpenedWithDefaults = 0x6F02;
-    static constexpr int32_t kOpenedWithProfile = 0x6F03;
-    static constexpr int32_t kInvalidOpenFlags = 0x411B;
-    static constexpr int32_t kProfileEmpty = 0x4401;
-    static constexpr int32_t kOutOfMemory = 0x410C;
     // Parse results.
     static constexpr int32_t kTruncatedValueLine = 1;
     static constexpr int32_t kUnsupportedVersion = 2;

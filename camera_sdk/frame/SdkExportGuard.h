@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 template <typename Body>
 int32_t SdkGuarded(Body&& body) noexcept {
     try {
         return body();
     } catch (...) {
-        return DC_STATUS_NO_MEMORY;
+        return sdk_status::kNoMemory;
     }
 }

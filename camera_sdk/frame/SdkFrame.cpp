@@ -12,6 +12,8 @@
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/FireStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImage.h"
 
 namespace {
@@ -49,8 +51,8 @@ int32_t ClampToCounter(int64_t value) {
 }
 
 bool IsManagerCodeThatKeepsTheSdkOpen(int32_t code) {
-    return code == DC_STATUS_FIRE_OS_NOT_SUPPORTED || code == DC_STATUS_FIRE_SETUP_LIBRARY_MISSING ||
-           code == DC_STATUS_FIRE_SETUP_REFUSED;
+    return code == fire_status::kOsNotSupported || code == fire_status::kSetupLibraryMissing ||
+           code == fire_status::kSetupRefused;
 }
 
 void CountDriverState() {
@@ -169,10 +171,10 @@ int32_t OpenFirst(uint32_t flags) {
     FrameState& state = State();
     state.driverState.reset(new (std::nothrow) SdkDriverState());
     if (!state.driverState) {
-        return DC_STATUS_NO_MEMORY;
+        return sdk_status::kNoMemory;
     }
     int32_t result = state.driverState->Open(flags);
-    if (result != DC_STATUS_OPENED_WITH_DEFAULTS && result != DC_STATUS_OPENED_WITH_PROFILE) {
+    if (result != sdk_status::kOpenedWithDefaults && result != sdk_status::kOpenedWithProfile) {
         return result;
     }
     state.sources.reset(new (std::nothrow) SdkSourceTable());
@@ -180,7 +182,7 @@ int32_t OpenFirst(uint32_t flags) {
     if (!state.sources || !state.images) {
         ReleaseTables();
         CountDriverState();
-        return DC_STATUS_NO_MEMORY;
+        return sdk_status::kNoMemory;
     }
     if ((flags & DC_OPEN_WITHOUT_FIRE_MANAGER) == 0 && !state.fireManager) {
         int32_t code = 0;
@@ -213,7 +215,7 @@ int32_t EnsureFireManager() {
         return 0;
     }
     int32_t code = 0;
-    return CreateFireManager(code) && code == 0 ? 0 : DC_STATUS_NO_FIRE_MANAGER;
+    return CreateFireManager(code) && code == 0 ? 0 : sdk_status::kNoFireManager;
 }
 
 void CloseImagesOf(SdkSource& source) {
@@ -293,7 +295,7 @@ int32_t Close() {
     state.openCount = 0;
     if (!state.driverState) {
         ReleaseManager();  // one that enumeration made while the SDK was closed
-        return DC_STATUS_INVALID;
+        return sdk_status::kInvalid;
     }
     ReleaseOpenObjects();
     ReleaseManager();
@@ -306,9 +308,9 @@ int32_t Close() {
 
 int32_t SdkRequireFireManager() {
     if (SdkFrame::OpenCount() == 0) {
-        return DC_STATUS_SDK_NOT_OPEN;
+        return sdk_status::kSdkNotOpen;
     }
-    return SdkFrame::FireManager() != nullptr ? 0 : DC_STATUS_NO_FIRE_MANAGER;
+    return SdkFrame::FireManager() != nullptr ? 0 : sdk_status::kNoFireManager;
 }
 
 void OnCindraStatus(uint32_t device, const uint8_t* bytes) {

@@ -21,7 +21,7 @@ SdkSourceTable* Sources();
 SdkImageTable* Images();
 SdkFireManager* FireManager();
 
-// Creates and initialises the manager when there is none: 0, or DC_STATUS_NO_FIRE_MANAGER.
+// Creates and initialises the manager when there is none: 0, or sdk_status::kNoFireManager.
 int32_t EnsureFireManager();
 
 int32_t MemoryCounter();
@@ -45,7 +45,7 @@ int32_t Close();
 
 }  // namespace SdkFrame
 
-// DC_STATUS_SDK_NOT_OPEN when the SDK is closed, DC_STATUS_NO_FIRE_MANAGER without a
+// sdk_status::kSdkNotOpen when the SDK is closed, sdk_status::kNoFireManager without a
 // manager, else 0.
 int32_t SdkRequireFireManager();
 

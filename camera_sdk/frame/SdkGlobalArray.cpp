@@ -7,9 +7,9 @@
 #include "camera_sdk/frame/SdkArrayCursor.h"
 #include "camera_sdk/frame/SdkByteComparator.h"
 #include "camera_sdk/frame/SdkLongComparator.h"
+#include "platform/LastError.h"
 
 namespace {
-constexpr int32_t kStorageFailed = 8;  // not enough memory
 // Far above any list the SDK keeps (millions of image entries).
 constexpr uint64_t kMaxStorageBytes = uint64_t(1) << 32;
 
@@ -132,7 +132,7 @@ void* SdkGlobalArray::GetItemAddress(int32_t index) const {
 }
 
 int32_t SdkGlobalArray::Reserve(int32_t extraCount) {
-    if (extraCount < 0) return kStorageFailed;
+    if (extraCount < 0) return platform::kErrorNotEnoughMemory;
     const uint64_t bytes = uint64_t(recordSize_) * (uint64_t(count_) + uint64_t(extraCount));
     if (bytes <= bytesAllocated_) return 0;
     return SetStorage(bytes);
@@ -192,14 +192,14 @@ void* SdkGlobalArray::PokeItem(int32_t index, const void* record, uint32_t size)
 }
 
 int32_t SdkGlobalArray::SetStorage(uint64_t bytes) {
-    if (bytes > kMaxStorageBytes || bytes < bytesUsed_) return kStorageFailed;
+    if (bytes > kMaxStorageBytes || bytes < bytesUsed_) return platform::kErrorNotEnoughMemory;
     if (bytes == 0) {
         storage_.reset();
         bytesAllocated_ = 0;
         return 0;
     }
     auto* grown = static_cast<uint8_t*>(std::realloc(storage_.get(), size_t(bytes)));
-    if (!grown) return kStorageFailed;
+    if (!grown) return platform::kErrorNotEnoughMemory;
     (void)storage_.release();
     storage_.reset(grown);
     if (bytes > bytesAllocated_) std::memset(grown + bytesAllocated_, 0, size_t(bytes - bytesAllocated_));

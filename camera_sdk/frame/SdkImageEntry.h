@@ -8,6 +8,12 @@ class SdkImage;
 class SdkFile;
 
 struct SdkImageEntry {
+    // Entry kinds.
+    static constexpr int32_t kKindTif = 0;
+    static constexpr int32_t kKindJpg = 1;
+    static constexpr int32_t kKindWav = 2;
+    static constexpr int32_t kKindNone = 4;
+
     uint32_t reserved0;
     uint32_t reserved4;
     uint16_t found;

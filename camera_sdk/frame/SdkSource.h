@@ -3,7 +3,7 @@
 // computer, one image file, a SCSI camera, an IEEE-1394 camera or a folder on one.
 // The exported functions find a source through the handle in the caller's descriptor
 // and call one of these operations; an operation that a class does not offer answers
-// DC_STATUS_NOT_SUPPORTED and does nothing.
+// sdk_status::kNotSupported and does nothing.
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "camera_sdk/frame/SdkTransferTable.h"
 
 #include "camera_sdk/frame/SdkHandleCounters.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 uint16_t SdkTransferTable::Add(const SdkFolderRecord* record) {
     uint32_t& counter = SdkHandleCounters::TransferCounter();
@@ -20,11 +21,11 @@ uint16_t SdkTransferTable::Add(const SdkFolderRecord* record) {
 
 int32_t SdkTransferTable::Put(uint16_t id, const SdkFolderRecord* record) {
     if (record == nullptr) {
-        return DC_STATUS_INVALID;
+        return sdk_status::kInvalid;
     }
     const auto holder = entries_.find(id);
     if (holder != entries_.end()) {
-        return holder->second == record ? 0 : DC_STATUS_INVALID;
+        return holder->second == record ? 0 : sdk_status::kInvalid;
     }
     RemoveRecord(record);
     entries_[id] = record;

@@ -13,7 +13,7 @@ public:
     // A new id; a null record advances the counter and yields 0.
     uint16_t Add(const SdkFolderRecord* record);
     // Registers the record under the given id, leaving any other id that held it.
-    // An id that holds another record changes nothing: DC_STATUS_INVALID, as for a null record.
+    // An id that holds another record changes nothing: sdk_status::kInvalid, as for a null record.
     int32_t Put(uint16_t id, const SdkFolderRecord* record);
     const SdkFolderRecord* Find(uint16_t id) const;
     // Both return the number of entries left.

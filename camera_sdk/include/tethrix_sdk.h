@@ -67,6 +67,7 @@
 #define DC_STATUS_FOLDERS_OPEN               0x5E10 /* folders of the camera are still open */
 #define DC_STATUS_CAMERA_NOT_REGISTERED      0x5E1B
 #define DC_STATUS_NO_IMAGE_HANDLE            0x5F0A
+#define DC_STATUS_END_OF_LIST                0x5F0C /* empty folder, or the end of a folder or property list */
 #define DC_STATUS_COLOR_NOT_OPEN             0x6202
 #define DC_STATUS_COLOR_ALREADY_OPEN         0x6203
 #define DC_STATUS_COLOR_INIT_FAILED          0x6204

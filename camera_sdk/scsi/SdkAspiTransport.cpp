@@ -5,9 +5,10 @@
 #include <new>
 
 #include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/scsi/SdkScsiStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/Clock.h"
 #include "platform/Event.h"
+#include "platform/LastError.h"
 
 namespace aspi = platform::aspi;
 
@@ -54,7 +55,7 @@ int32_t MapRequestStatus(uint8_t status, bool* final) {
     case aspi::kInvalidBlock:
         return aspi::kInvalidBlock;
     case aspi::kBufferTooBig:
-        return SdkScsiStatus::kBufferTooBig;
+        return sdk_status::kScsiBufferTooBig;
     default:
         *final = false;
         return 0;
@@ -110,9 +111,9 @@ void SdkAspiTransport::Abandon(aspi::ExecuteBlock& block) {
 }
 
 int32_t SdkAspiTransport::ExecuteSrb(aspi::ExecuteBlock& block) {
-    if (send_ == nullptr) return SdkScsiStatus::kInvalid;
+    if (send_ == nullptr) return sdk_status::kInvalid;
     std::unique_ptr<platform::Event> event(new (std::nothrow) platform::Event(false, false));
-    if (!event) return SdkScsiStatus::kNotEnoughMemory;
+    if (!event) return platform::kErrorNotEnoughMemory;
     block.event = event.get();
     block.flags |= aspi::kEventNotify;
     send_(&block);
@@ -122,7 +123,7 @@ int32_t SdkAspiTransport::ExecuteSrb(aspi::ExecuteBlock& block) {
         // ASPI still owns the block, its buffer and the event: take them back before they go.
         Abandon(block);
         const uint8_t status = aspi::LoadStatus(block.status);
-        if (status == aspi::kPending || status == aspi::kAborted) return SdkScsiStatus::kTimedOut;
+        if (status == aspi::kPending || status == aspi::kAborted) return sdk_status::kScsiTimedOut;
     }
     if (aspi::LoadStatus(block.status) == aspi::kDone) return 0;
     return MapStatus(block);
@@ -141,29 +142,29 @@ int32_t SdkAspiTransport::MapStatus(const aspi::ExecuteBlock& block) {
     case aspi::kPhaseSequenceFailure:
         return block.adapterStatus;
     default:
-        return SdkScsiStatus::kAdapterError;
+        return sdk_status::kScsiAdapterError;
     }
-    if (block.targetStatus == aspi::kBusy) return SdkScsiStatus::kTargetBusy;
-    if (block.targetStatus != aspi::kGood && block.targetStatus != aspi::kCheckCondition) return SdkScsiStatus::kAdapterError;
+    if (block.targetStatus == aspi::kBusy) return sdk_status::kScsiTargetBusy;
+    if (block.targetStatus != aspi::kGood && block.targetStatus != aspi::kCheckCondition) return sdk_status::kScsiAdapterError;
     // The upper bits of the key byte are flags (information valid, end of medium ...).
     switch (block.sense[2] & 0x0F) {
     case 0:
         return 0;
     case 2:
-        return SdkScsiStatus::kNotReady;
+        return sdk_status::kScsiNotReady;
     case 3:
-        return SdkScsiStatus::kMediumError;
+        return sdk_status::kMediumError;
     case 4:
-        return SdkScsiStatus::kHardwareError;
+        return sdk_status::kScsiHardwareError;
     case 5:
-        return SdkScsiStatus::kIllegalRequest;
+        return sdk_status::kScsiIllegalRequest;
     default:
-        return SdkScsiStatus::kOtherSense;
+        return sdk_status::kScsiOtherSense;
     }
 }
 
 int32_t SdkAspiTransport::HostAdapterInquiry(uint8_t adapter) {
-    if (send_ == nullptr) return SdkScsiStatus::kInvalid;
+    if (send_ == nullptr) return sdk_status::kInvalid;
     aspi::InquiryBlock block;
     std::memset(&block, 0, sizeof block);
     block.command = aspi::kInquire;
@@ -171,13 +172,13 @@ int32_t SdkAspiTransport::HostAdapterInquiry(uint8_t adapter) {
     send_(&block);
     const uint64_t deadline = platform::DeadlineAfter(kRequestTimeoutMs);
     while (aspi::LoadStatus(block.status) == aspi::kPending) {
-        if (platform::NowMs() >= deadline) return SdkScsiStatus::kTimedOut;
+        if (platform::NowMs() >= deadline) return sdk_status::kScsiTimedOut;
         BusyWaitMs(kInquiryPollMs);
     }
     if (block.status != aspi::kDone) {
         bool final = false;
         const int32_t status = MapRequestStatus(block.status, &final);
-        return final ? status : SdkScsiStatus::kAdapterError;
+        return final ? status : sdk_status::kScsiAdapterError;
     }
     SetAdapterId(adapter);
     if (BeginsAha15(block.identifier)) maxTransfer_ = kSmallAdapterMaxTransfer;
@@ -215,10 +216,10 @@ int32_t SdkAspiTransport::SendDiagnostic() {
 int32_t SdkAspiTransport::BlockTransfer(uint8_t opcode, uint8_t flags, uint32_t first, int32_t count, int16_t size,
                                         uint8_t* buffer) {
     if (count <= 0) return 0;
-    if (size <= 0 || buffer == nullptr) return SdkScsiStatus::kInvalid;
+    if (size <= 0 || buffer == nullptr) return sdk_status::kInvalid;
     const auto blockBytes = uint32_t(size);
     uint32_t perChunk = maxTransfer_ / blockBytes;
-    if (perChunk == 0) return SdkScsiStatus::kBufferTooBig;
+    if (perChunk == 0) return sdk_status::kScsiBufferTooBig;
     if (perChunk > kMaxBlocksPerCommand) perChunk = kMaxBlocksPerCommand;
     auto left = uint32_t(count);
     while (left > 0) {
@@ -247,7 +248,7 @@ int32_t SdkAspiTransport::WriteBlocks(uint32_t first, int32_t count, int16_t siz
 }
 
 int32_t SdkAspiTransport::VerifyBlocks(uint32_t first, int32_t count, uint32_t* failing) {
-    if (count < 0 || uint32_t(count) > kMaxBlocksPerCommand) return SdkScsiStatus::kInvalid;
+    if (count < 0 || uint32_t(count) > kMaxBlocksPerCommand) return sdk_status::kInvalid;
     aspi::ExecuteBlock block = NewBlock(aspi::kDataOut, 10, 0, nullptr);
     block.cdb[0] = 0x2F;
     PutBe32(&block.cdb[2], first);
@@ -256,7 +257,7 @@ int32_t SdkAspiTransport::VerifyBlocks(uint32_t first, int32_t count, uint32_t* 
     const int32_t status = ExecuteSrb(block);
     if (failing == nullptr) return status;
     if (status == 0) *failing = 0;
-    if (status == SdkScsiStatus::kMediumError) {
+    if (status == sdk_status::kMediumError) {
         *failing = uint32_t(block.sense[3]) << 24 | uint32_t(block.sense[4]) << 16 | uint32_t(block.sense[5]) << 8 |
                    block.sense[6];
     }
@@ -265,7 +266,7 @@ int32_t SdkAspiTransport::VerifyBlocks(uint32_t first, int32_t count, uint32_t* 
 
 int32_t SdkAspiTransport::MemoryTransfer(uint8_t opcode, uint8_t flags, uint32_t address, uint32_t length,
                                          uint8_t selector, uint8_t* buffer) {
-    if (length != 0 && buffer == nullptr) return SdkScsiStatus::kInvalid;
+    if (length != 0 && buffer == nullptr) return sdk_status::kInvalid;
     while (length != 0) {
         const uint32_t chunk = length < maxTransfer_ ? length : maxTransfer_;
         aspi::ExecuteBlock block = NewBlock(flags, 10, chunk, buffer);
@@ -294,18 +295,18 @@ int32_t SdkAspiTransport::VendorWrite(uint32_t address, uint32_t length, uint8_t
 int32_t SdkAspiTransport::VendorCommand(uint8_t subType, uint32_t length, void* buffer, uint32_t first,
                                         uint32_t second) {
     const bool toCamera = subType == 5 || subType == 12 || subType == 16;
-    if (length != 0 && buffer == nullptr) return SdkScsiStatus::kInvalid;
+    if (length != 0 && buffer == nullptr) return sdk_status::kInvalid;
     aspi::ExecuteBlock block = NewBlock(toCamera ? aspi::kDataOut : aspi::kDataIn, 10, length, buffer);
     block.cdb[0] = 0xEE;
     block.cdb[1] = subType;
     PutBe24(&block.cdb[4], first);
     PutBe24(&block.cdb[7], second);
     const int32_t status = ExecuteSrb(block);
-    return status == SdkScsiStatus::kNotReady ? SdkScsiStatus::kVendorNotReady : status;
+    return status == sdk_status::kScsiNotReady ? sdk_status::kVendorNotReady : status;
 }
 
 int32_t SdkAspiTransport::VendorTaggedRead(const uint8_t* selector, uint8_t length, void* buffer) {
-    if (selector == nullptr || (length != 0 && buffer == nullptr)) return SdkScsiStatus::kInvalid;
+    if (selector == nullptr || (length != 0 && buffer == nullptr)) return sdk_status::kInvalid;
     aspi::ExecuteBlock block = NewBlock(aspi::kDataIn, 10, length, buffer);
     block.cdb[0] = 0xEF;
     std::memcpy(&block.cdb[1], selector, 4);

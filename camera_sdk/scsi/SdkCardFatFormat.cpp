@@ -7,7 +7,7 @@
 #include "camera_sdk/scsi/Fat16Bytes.h"
 #include "camera_sdk/scsi/SdkCardFatVolume.h"
 #include "camera_sdk/scsi/SdkScsiCardSource.h"
-#include "camera_sdk/scsi/SdkScsiStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -56,19 +56,19 @@ void ReportFormatProgress(const DCProgressRecord* progress, int32_t state, int32
 
 int32_t SdkCardFatVolume::FormatLayout(uint32_t* total, uint32_t* sectorsPerCluster, uint32_t* sectorsPerFat) const {
     const uint64_t tracks = uint64_t(geometry_.heads) * geometry_.cylinders;
-    if (geometry_.sectorsPerTrack == 0 || tracks < 2) return SdkScsiStatus::kBadFatSize;
+    if (geometry_.sectorsPerTrack == 0 || tracks < 2) return sdk_status::kBadFatSize;
     const uint64_t t = (tracks - 1) * geometry_.sectorsPerTrack;
     uint32_t s = 1;
     while (s < 128 && uint64_t(s) * kMaxClusters < t) s *= 2;
-    if (t <= 32) return SdkScsiStatus::kBadFatSize;
+    if (t <= 32) return sdk_status::kBadFatSize;
     const auto a = uint16_t(((t - 32) / s + 257) >> 8);
     const auto b = uint16_t(((t - 2ull * a - 32) / s + 257) >> 8);
     const auto c = uint16_t(((t - 2ull * b - 32) / s + 255) >> 8);
     const uint32_t spf = std::max(b, c);
     // A card this large needs a FAT that the mount refuses: better no format than that one.
-    if (spf == 0 || spf > 256 || t > 0xFFFFFFFFull) return SdkScsiStatus::kBadFatSize;
-    if (t <= kMetadataSectors + 2ull * spf + s) return SdkScsiStatus::kBadFatSize;
-    if ((t - kMetadataSectors - 2ull * spf) / s < uint64_t(kMinFat16Clusters)) return SdkScsiStatus::kBadFatSize;
+    if (spf == 0 || spf > 256 || t > 0xFFFFFFFFull) return sdk_status::kBadFatSize;
+    if (t <= kMetadataSectors + 2ull * spf + s) return sdk_status::kBadFatSize;
+    if ((t - kMetadataSectors - 2ull * spf) / s < uint64_t(kMinFat16Clusters)) return sdk_status::kBadFatSize;
     *total = uint32_t(t);
     *sectorsPerCluster = s;
     *sectorsPerFat = spf;
@@ -129,7 +129,7 @@ int32_t SdkCardFatVolume::ScanSurface(uint32_t total, uint32_t sectorsPerCluster
     while (dataSectors - offset > 0) {
         const auto count = uint32_t(std::min<int64_t>(dataSectors - offset, kVerifySectors));
         uint32_t failing = 0;
-        if (owner_ == nullptr) return SdkScsiStatus::kInvalid;
+        if (owner_ == nullptr) return sdk_status::kInvalid;
         const int32_t status = owner_->VerifySectors(uint32_t(dataStart + offset), int32_t(count), &failing);
         if (status != 0) return status;
         const int64_t relative = int64_t(failing) - dataStart;
@@ -166,7 +166,7 @@ int32_t SdkCardFatVolume::Format(const DCProgressRecord* progress) {
     try {
         fat_.assign(size_t(sectorsPerFat) * 256, 0);
     } catch (const std::bad_alloc&) {
-        return SdkScsiStatus::kInvalid;
+        return sdk_status::kInvalid;
     }
     fat_[0] = 0xFFF8;
     fat_[1] = 0xFFFF;

@@ -6,7 +6,7 @@
 
 #include "camera_sdk/scsi/Fat16Bytes.h"
 #include "camera_sdk/scsi/SdkScsiCardSource.h"
-#include "camera_sdk/scsi/SdkScsiStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -14,7 +14,6 @@ constexpr uint32_t kDirEntryBytes = 32;
 constexpr uint8_t kErased = 0xE5;
 constexpr uint16_t kEndOfChain = 0xFFFF;
 constexpr uint32_t kMaxRunBytes = 0xF000;
-
 
 bool IsEndOfChain(uint32_t value) { return value >= 0xFFF8; }
 
@@ -79,7 +78,7 @@ SdkCardFatVolume::SdkCardFatVolume(const SdkCardGeometry& geometry, SdkScsiCardS
 SdkCardFatVolume::~SdkCardFatVolume() = default;
 
 int32_t SdkCardFatVolume::IsValid() {
-    if (owner_ == nullptr) return SdkScsiStatus::kInvalid;
+    if (owner_ == nullptr) return sdk_status::kInvalid;
     return geometry_.heads != 0 && geometry_.sectorsPerTrack != 0 && geometry_.cylinders != 0 ? 1 : 0;
 }
 
@@ -101,14 +100,14 @@ void SdkCardFatVolume::Unmount() {
 // --- sectors -------------------------------------------------------------------------------
 
 int32_t SdkCardFatVolume::ReadSectorsAt(uint64_t first, uint32_t count, void* buffer) {
-    if (owner_ == nullptr) return SdkScsiStatus::kInvalid;
-    if (first + count > 0x100000000ull) return SdkScsiStatus::kBadFatSize;
+    if (owner_ == nullptr) return sdk_status::kInvalid;
+    if (first + count > 0x100000000ull) return sdk_status::kBadFatSize;
     return owner_->ReadSectors(uint32_t(first), int32_t(count), int16_t(fat16::kSectorBytes), buffer);
 }
 
 int32_t SdkCardFatVolume::WriteSectorsAt(uint64_t first, uint32_t count, const void* buffer) {
-    if (owner_ == nullptr) return SdkScsiStatus::kInvalid;
-    if (first + count > 0x100000000ull) return SdkScsiStatus::kBadFatSize;
+    if (owner_ == nullptr) return sdk_status::kInvalid;
+    if (first + count > 0x100000000ull) return sdk_status::kBadFatSize;
     return owner_->WriteSectors(uint32_t(first), int32_t(count), int16_t(fat16::kSectorBytes), buffer);
 }
 
@@ -123,15 +122,15 @@ uint32_t SdkCardFatVolume::FileClusters(uint32_t size) const {
 // --- mount ---------------------------------------------------------------------------------
 
 int32_t SdkCardFatVolume::CheckBootSector(const uint8_t* boot) {
-    if (fat16::Le16(boot + 11) != fat16::kSectorBytes) return SdkScsiStatus::kBadSectorSize;
+    if (fat16::Le16(boot + 11) != fat16::kSectorBytes) return sdk_status::kBadSectorSize;
     const uint32_t sectorsPerCluster = boot[13];
     // 0 would divide by zero; other sizes that are no power of two are no FAT at all.
     if (sectorsPerCluster == 0 || sectorsPerCluster > 128 || (sectorsPerCluster & (sectorsPerCluster - 1)) != 0) {
-        return SdkScsiStatus::kBadClusterSize;
+        return sdk_status::kBadClusterSize;
     }
-    if (boot[16] != 2) return SdkScsiStatus::kBadFatCount;
-    if (fat16::Le16(boot + 17) > 2047) return SdkScsiStatus::kBadRootEntries;
-    if (fat16::Le16(boot + 22) > 256) return SdkScsiStatus::kBadFatSize;
+    if (boot[16] != 2) return sdk_status::kBadFatCount;
+    if (fat16::Le16(boot + 17) > 2047) return sdk_status::kBadRootEntries;
+    if (fat16::Le16(boot + 22) > 256) return sdk_status::kBadFatSize;
     return 0;
 }
 
@@ -157,7 +156,7 @@ void SdkCardFatVolume::ComputeLayout(const uint8_t* boot) {
 
 int32_t SdkCardFatVolume::Mount() {
     mounted_ = false;
-    if (sector_.size() != fat16::kSectorBytes && !Allocate(sector_, fat16::kSectorBytes)) return SdkScsiStatus::kInvalid;
+    if (sector_.size() != fat16::kSectorBytes && !Allocate(sector_, fat16::kSectorBytes)) return sdk_status::kInvalid;
     int32_t status = ReadSectorsAt(0, 1, sector_.data());
     if (status == 0) status = ReadSectorsAt(fat16::Le32(sector_.data() + 454), 1, sector_.data());
     if (status != 0) return status;
@@ -175,7 +174,7 @@ int32_t SdkCardFatVolume::Mount() {
 }
 
 int32_t SdkCardFatVolume::ReadRoot() {
-    if (root_.size() != layout_.rootBytes && !Allocate(root_, layout_.rootBytes)) return SdkScsiStatus::kInvalid;
+    if (root_.size() != layout_.rootBytes && !Allocate(root_, layout_.rootBytes)) return sdk_status::kInvalid;
     const int32_t status = ReadSectorsAt(layout_.rootSector, layout_.rootSectors, root_.data());
     if (status != 0) return status;
     SortAndCount();
@@ -184,13 +183,13 @@ int32_t SdkCardFatVolume::ReadRoot() {
 
 int32_t SdkCardFatVolume::ReadFat() {
     std::vector<uint8_t> bytes;
-    if (!Allocate(bytes, layout_.fatBytes)) return SdkScsiStatus::kInvalid;
+    if (!Allocate(bytes, layout_.fatBytes)) return sdk_status::kInvalid;
     const int32_t status = ReadSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
     if (status != 0) return status;
     try {
         fat_.assign(bytes.size() / 2, 0);
     } catch (const std::bad_alloc&) {
-        return SdkScsiStatus::kInvalid;
+        return sdk_status::kInvalid;
     }
     for (size_t i = 0; i < fat_.size(); ++i) fat_[i] = fat16::Le16(&bytes[2 * i]);
     return 0;
@@ -254,9 +253,9 @@ int32_t SdkCardFatVolume::FindEntry(int32_t index, const char* extension, SdkFat
     r.matchCount = 0;
     if (!mounted_) {
         const int32_t status = Mount();
-        if (status != 0) return index == -1 ? SdkScsiStatus::kCardUnmountable : status;
+        if (status != 0) return index == -1 ? sdk_status::kCardUnmountable : status;
     }
-    if (extension == nullptr) return SdkScsiStatus::kInvalid;
+    if (extension == nullptr) return sdk_status::kInvalid;
     r.anyExtension = std::strcmp(extension, "*") == 0 ? 1 : 0;
     if (r.anyExtension == 0) {
         for (int i = 0; i < 3; ++i) r.extension[i] = UpperLetter(i < int(std::strlen(extension)) ? extension[i] : ' ');
@@ -276,10 +275,10 @@ int32_t SdkCardFatVolume::FindEntry(int32_t index, const char* extension, SdkFat
     }
     if (match == nullptr) {
         if (index == -1) return 0;
-        return index > 0 ? 0 : SdkScsiStatus::kNoMatch;
+        return index > 0 ? 0 : sdk_status::kNoMatch;
     }
     // An index at or past the number of matches names no entry (not the last one).
-    if (index != -1 && !atIndex) return SdkScsiStatus::kIndexBeyondMatches;
+    if (index != -1 && !atIndex) return sdk_status::kIndexBeyondMatches;
     r.attribute = match[11];
     r.time = fat16::Le16(match + 22);
     r.date = fat16::Le16(match + 24);
@@ -290,10 +289,10 @@ int32_t SdkCardFatVolume::FindEntry(int32_t index, const char* extension, SdkFat
 
 int32_t SdkCardFatVolume::FindByName(const char* name, NamedEntry* found) {
     uint8_t wanted[11];
-    if (!SplitName(name, wanted)) return SdkScsiStatus::kBadFileName;
+    if (!SplitName(name, wanted)) return sdk_status::kBadFileName;
     for (uint32_t offset = 0; offset + kDirEntryBytes <= root_.size(); offset += kDirEntryBytes) {
         const uint8_t* entry = &root_[offset];
-        if (entry[0] == 0) return SdkScsiStatus::kBadFileName;
+        if (entry[0] == 0) return sdk_status::kBadFileName;
         if (!IsFileEntry(entry) || !SameName(entry, wanted)) continue;
         found->offset = offset;
         found->firstCluster = fat16::Le16(entry + 26);
@@ -301,7 +300,7 @@ int32_t SdkCardFatVolume::FindByName(const char* name, NamedEntry* found) {
         return 0;
     }
     // A full directory without the name: an empty entry, which no operation accepts.
-    return SdkScsiStatus::kBadFirstCluster;
+    return sdk_status::kBadFirstCluster;
 }
 
 int32_t SdkCardFatVolume::GetFileInfo(const char* name, uint32_t* size, uint16_t* date, uint16_t* time) {
@@ -318,19 +317,19 @@ int32_t SdkCardFatVolume::GetFileInfo(const char* name, uint32_t* size, uint16_t
 
 int32_t SdkCardFatVolume::Chain(uint16_t first, uint32_t count, std::vector<uint16_t>* chain) const {
     chain->clear();
-    if (first < 2 || first > 0xFFF7) return SdkScsiStatus::kBadFirstCluster;
+    if (first < 2 || first > 0xFFF7) return sdk_status::kBadFirstCluster;
     std::vector<bool> seen(size_t(std::max<int64_t>(layout_.clusterLimit, 2)), false);
     uint32_t cluster = first;
     for (uint32_t k = 0; k < count; ++k) {
-        if (cluster < 2 || cluster == fat16::kBadCluster) return SdkScsiStatus::kChainIntoFree;
-        if (int64_t(cluster) >= layout_.clusterLimit) return SdkScsiStatus::kChainLeavesFat;
-        if (seen[cluster]) return SdkScsiStatus::kChainIntoFree;  // a cycle
+        if (cluster < 2 || cluster == fat16::kBadCluster) return sdk_status::kChainIntoFree;
+        if (int64_t(cluster) >= layout_.clusterLimit) return sdk_status::kChainLeavesFat;
+        if (seen[cluster]) return sdk_status::kChainIntoFree;  // a cycle
         seen[cluster] = true;
         chain->push_back(uint16_t(cluster));
         if (k + 1 == count) break;
         const uint32_t next = fat_[cluster];
         // The file's size promises more clusters than its chain has.
-        if (IsEndOfChain(next)) return SdkScsiStatus::kChainIntoFree;
+        if (IsEndOfChain(next)) return sdk_status::kChainIntoFree;
         cluster = next;
     }
     return 0;
@@ -342,7 +341,7 @@ int32_t SdkCardFatVolume::FindSpan(const char* name, uint32_t offset, uint32_t l
     NamedEntry entry;
     int32_t status = FindByName(name, &entry);
     if (status != 0) return status;
-    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return SdkScsiStatus::kBadFirstCluster;
+    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return sdk_status::kBadFirstCluster;
     span->offset = offset;
     span->end = std::min<uint64_t>(uint64_t(offset) + length, entry.size);
     if (span->Empty()) return 0;
@@ -355,7 +354,7 @@ int32_t SdkCardFatVolume::FindSpan(const char* name, uint32_t offset, uint32_t l
 int32_t SdkCardFatVolume::ReadRange(const char* name, uint32_t offset, uint32_t length, void* destination) {
     int32_t status = MountIfNeeded();
     if (status != 0) return status;
-    if (destination == nullptr) return SdkScsiStatus::kInvalid;
+    if (destination == nullptr) return sdk_status::kInvalid;
     FileSpan span;
     status = FindSpan(name, offset, length, &span);
     if (status != 0 || span.Empty()) return status;
@@ -365,7 +364,7 @@ int32_t SdkCardFatVolume::ReadRange(const char* name, uint32_t offset, uint32_t 
     // Runs of physically consecutive clusters, at most 0xF000 bytes (and at least one cluster).
     const uint32_t runLimit = std::max<uint32_t>(1, kMaxRunBytes / clusterBytes);
     std::vector<uint8_t> run;
-    if (!Allocate(run, size_t(runLimit) * clusterBytes)) return SdkScsiStatus::kNoClusterBuffer;
+    if (!Allocate(run, size_t(runLimit) * clusterBytes)) return sdk_status::kNoClusterBuffer;
     auto* out = static_cast<uint8_t*>(destination);
     uint32_t k = span.firstIndex;
     while (k < needed) {
@@ -385,13 +384,13 @@ int32_t SdkCardFatVolume::ReadRange(const char* name, uint32_t offset, uint32_t 
 int32_t SdkCardFatVolume::WriteRange(const char* name, uint32_t offset, uint32_t length, const void* source) {
     int32_t status = MountIfNeeded();
     if (status != 0) return status;
-    if (source == nullptr) return SdkScsiStatus::kInvalid;
+    if (source == nullptr) return sdk_status::kInvalid;
     FileSpan span;
     status = FindSpan(name, offset, length, &span);
     if (status != 0 || span.Empty()) return status;
     const uint32_t clusterBytes = span.clusterBytes;
     std::vector<uint8_t> cluster;
-    if (!Allocate(cluster, clusterBytes)) return SdkScsiStatus::kInvalid;
+    if (!Allocate(cluster, clusterBytes)) return sdk_status::kInvalid;
     const auto* in = static_cast<const uint8_t*>(source);
     for (uint32_t k = span.firstIndex; k < span.chain.size(); ++k) {
         const uint64_t clusterStart = uint64_t(k) * clusterBytes;
@@ -410,7 +409,7 @@ int32_t SdkCardFatVolume::WriteRange(const char* name, uint32_t offset, uint32_t
 }
 
 int32_t SdkCardFatVolume::GetFreeImageCount(uint32_t imageBytes, uint32_t* count) {
-    if (count == nullptr) return SdkScsiStatus::kInvalid;
+    if (count == nullptr) return sdk_status::kInvalid;
     *count = 0;
     const int32_t status = MountIfNeeded();
     if (status != 0) return status;
@@ -427,7 +426,7 @@ int32_t SdkCardFatVolume::WriteRoot() { return WriteSectorsAt(layout_.rootSector
 
 int32_t SdkCardFatVolume::WriteFats() {
     std::vector<uint8_t> bytes;
-    if (!Allocate(bytes, layout_.fatBytes)) return SdkScsiStatus::kInvalid;
+    if (!Allocate(bytes, layout_.fatBytes)) return sdk_status::kInvalid;
     for (size_t i = 0; i < fat_.size(); ++i) fat16::Put16(&bytes[2 * i], fat_[i]);
     int32_t status = WriteSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
     if (status == 0) status = WriteSectorsAt(layout_.secondFatSector, layout_.sectorsPerFat, bytes.data());
@@ -447,7 +446,7 @@ int32_t SdkCardFatVolume::ClaimedClusters(uint16_t first, uint32_t size, std::ve
     uint32_t cluster = first;
     for (uint32_t k = 0; k < FileClusters(size); ++k) {
         if (cluster < 2 || IsEndOfChain(cluster) || cluster == fat16::kBadCluster) break;
-        if (int64_t(cluster) >= layout_.clusterLimit) return SdkScsiStatus::kChainLeavesFat;
+        if (int64_t(cluster) >= layout_.clusterLimit) return sdk_status::kChainLeavesFat;
         if (seen[cluster] || fat_[cluster] == fat16::kBadCluster) break;
         seen[cluster] = true;
         if (claimed != nullptr) (*claimed)[cluster] = true;
@@ -470,7 +469,7 @@ std::vector<bool> SdkCardFatVolume::ClustersOfOtherFiles(uint32_t exceptOffset) 
 }
 
 int32_t SdkCardFatVolume::Release(const NamedEntry& entry) {
-    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return SdkScsiStatus::kBadFirstCluster;
+    if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return sdk_status::kBadFirstCluster;
     // The whole chain is looked at before anything changes, so a broken chain frees nothing.
     std::vector<uint16_t> chain;
     const int32_t status = ClaimedClusters(entry.firstCluster, entry.size, nullptr, &chain);
@@ -555,7 +554,7 @@ bool SdkCardFatVolume::RestoreErased(uint8_t* entry) {
 int32_t SdkCardFatVolume::Undelete() {
     const int32_t status = MountIfNeeded();
     if (status != 0) return status;
-    if (root_.empty()) return SdkScsiStatus::kInvalid;
+    if (root_.empty()) return sdk_status::kInvalid;
     static const char* const kRestorable[] = {"TIF", "tif", "WAV", "wav"};
     for (uint32_t offset = 0; offset + kDirEntryBytes <= root_.size(); offset += kDirEntryBytes) {
         uint8_t* entry = &root_[offset];

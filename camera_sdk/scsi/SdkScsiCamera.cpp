@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "camera_sdk/files/SdkFileStatus.h"
 #include "camera_sdk/frame/SdkGlobalArray.h"
 #include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/scsi/SdkScsiStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "platform/LastError.h"
 #include "raw_image/image/ScsiRawGeometry.h"
 #include "sim/studio/SdkStudio.h"
 
@@ -85,7 +85,7 @@ int32_t SdkScsiCamera::WriteSectors(uint32_t first, int32_t count, int16_t size,
 
 int32_t SdkScsiCamera::VerifySectors(uint32_t first, int32_t count, uint32_t* failing) {
     const int32_t status = VerifyBlocks(first, count, failing);
-    return status == SdkScsiStatus::kMediumError ? 0 : status;
+    return status == sdk_status::kMediumError ? 0 : status;
 }
 
 int32_t SdkScsiCamera::ReadMemory(uint32_t address, uint32_t length, uint8_t selector, void* buffer) {
@@ -120,9 +120,9 @@ int32_t SdkScsiCamera::WaitReady(uint8_t b0, uint8_t b3, StatusRecord* record) {
         if (attempt != 0) BusyWaitMs(kAccessPauseMs);
         status = Query(b0, 0, OptionByte(), b3, record);
         if (status == 0 && (!wantsAccess || ((*record)[1] & kAccessGranted) != 0)) return 0;
-        if (SdkScsiStatus::LeftTheBus(status)) return status;
+        if (SdkScsiTransport::LeftTheBus(status)) return status;
     }
-    return status != 0 ? status : SdkScsiStatus::kNoHostAccess;
+    return status != 0 ? status : sdk_status::kNoHostAccess;
 }
 
 void SdkScsiCamera::EndAccess() {
@@ -136,7 +136,7 @@ void SdkScsiCamera::EndAccess() {
     for (uint32_t attempt = 0; attempt < kEndAccessTurs; ++attempt) {
         BusyWaitMs(kAccessPauseMs);
         const int32_t ready = TestUnitReady();
-        if (ready == 0 || SdkScsiStatus::LeftTheBus(ready)) break;
+        if (ready == 0 || SdkScsiTransport::LeftTheBus(ready)) break;
     }
 }
 
@@ -183,7 +183,7 @@ void SdkScsiCamera::FillDescriptor(SdkSourceDescriptor* descriptor) {
 }
 
 int32_t SdkScsiCamera::FindCamera(SdkSourceDescriptor* descriptor) {
-    if (descriptor == nullptr) return SdkScsiStatus::kInvalid;
+    if (descriptor == nullptr) return sdk_status::kInvalid;
     const uint8_t firstAdapter = descriptor->location.scsi.adapter;
     const uint8_t firstTarget = descriptor->location.scsi.target;
     const int32_t status = CheckAddress(firstAdapter, firstTarget);
@@ -202,11 +202,11 @@ int32_t SdkScsiCamera::FindCamera(SdkSourceDescriptor* descriptor) {
             }
         }
     }
-    return SdkScsiStatus::kNoCamera;
+    return sdk_status::kNoScsiCamera;
 }
 
 int32_t SdkScsiCamera::Open(SdkSourceDescriptor* descriptor) {
-    if (descriptor == nullptr) return SdkScsiStatus::kInvalid;
+    if (descriptor == nullptr) return sdk_status::kInvalid;
     *Descriptor() = *descriptor;
     family_ = descriptor->family;
     modelId_ = descriptor->modelId;
@@ -218,10 +218,10 @@ int32_t SdkScsiCamera::Open(SdkSourceDescriptor* descriptor) {
     if (status != 0) return status;
     Close();
     SetList(NewEntryList());
-    if (List() == nullptr) return SdkScsiStatus::kNoList;
+    if (List() == nullptr) return sdk_status::kListNotMade;
     const int32_t refreshed = RefreshStatus();
-    const int32_t tif = ListImages("tif", SdkFileStatus::kKindTif, List());
-    const int32_t jpg = ListImages("jpg", SdkFileStatus::kKindJpg, List());
+    const int32_t tif = ListImages("tif", SdkImageEntry::kKindTif, List());
+    const int32_t jpg = ListImages("jpg", SdkImageEntry::kKindJpg, List());
     const int32_t listed = CombineListResults(tif, jpg);
     return refreshed != 0 ? refreshed : listed;
 }
@@ -354,9 +354,9 @@ int32_t SdkScsiCamera::PollImages(SdkPollRecord* record) {
     }
     poll_.words[kImages] = poll_.words[kMemoryCount] + cardFiles;
     std::unique_ptr<SdkGlobalArray> fresh = NewEntryList();
-    if (!fresh || List() == nullptr) return SdkScsiStatus::kNoList;
-    const int32_t tif = ListImages("tif", SdkFileStatus::kKindTif, fresh.get());
-    const int32_t jpg = ListImages("jpg", SdkFileStatus::kKindJpg, fresh.get());
+    if (!fresh || List() == nullptr) return sdk_status::kListNotMade;
+    const int32_t tif = ListImages("tif", SdkImageEntry::kKindTif, fresh.get());
+    const int32_t jpg = ListImages("jpg", SdkImageEntry::kKindJpg, fresh.get());
     status = CombineListResults(tif, jpg);
     // Open images move to the new list, or to the orphans until they are closed.
     const int32_t carried = CarryOverOpenImages(fresh.get());
@@ -378,7 +378,7 @@ int32_t SdkScsiCamera::PollImages(SdkPollRecord* record) {
 }
 
 int32_t SdkScsiCamera::GetStatus(SdkCameraStatus* status) {
-    if (status == nullptr) return SdkScsiStatus::kInvalid;
+    if (status == nullptr) return sdk_status::kInvalid;
     SdkPollRecord scratch{};
     const int32_t polled = PollImages(&scratch);
     std::memset(status, 0xFF, sizeof *status);
@@ -410,7 +410,7 @@ int32_t SdkScsiCamera::ListCardFiles(const char* extension, int32_t kind, SdkGlo
             entry.creationTime = entry.modificationTime = record.time;
             entry.size = record.size;
         }
-        if (!AppendImageEntry(*list, entry)) return SdkScsiStatus::kNoList;
+        if (!AppendImageEntry(*list, entry)) return sdk_status::kListNotMade;
     }
     return 0;
 }
@@ -419,16 +419,16 @@ void SdkScsiCamera::ListMemoryImages(SdkGlobalArray* list) {
     for (int32_t slot = 0; slot < poll_.words[kMemoryCount]; ++slot) {
         SdkImageEntry entry{};
         entry.found = uint16_t(slot);
-        entry.kind = SdkFileStatus::kKindTif;
+        entry.kind = SdkImageEntry::kKindTif;
         if (!AppendImageEntry(*list, entry)) return;
     }
 }
 
 int32_t SdkScsiCamera::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
-    if (list == nullptr) return SdkScsiStatus::kNoList;
+    if (list == nullptr) return sdk_status::kListNotMade;
     // The card's own errors show in the poll record, not here.
     if (Volume() != nullptr && poll_.words[kMounted] == 1) ListCardFiles(extension, kind, list);
-    if (kind == SdkFileStatus::kKindTif && BeginsTif(extension) && poll_.words[kMemoryCount] > 0) ListMemoryImages(list);
+    if (kind == SdkImageEntry::kKindTif && BeginsTif(extension) && poll_.words[kMemoryCount] > 0) ListMemoryImages(list);
     return 0;
 }
 
@@ -443,7 +443,7 @@ bool SdkScsiCamera::AnyImageOpen() const {
 
 int32_t SdkScsiCamera::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return SdkScsiStatus::kNoSuchImage;
+    if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
     if (entry.found == kCardFileWord) {
         if (size != nullptr) *size = entry.size;
         if (dosDate != nullptr) *dosDate = entry.creationDate;
@@ -472,9 +472,9 @@ int32_t SdkScsiCamera::ReadFileByName(const char* name, uint32_t count, void* bu
     int32_t status = WaitReady(1, 0, &record);
     if (status != 0) return status;
     uint32_t size = 0;
-    status = Volume() != nullptr ? Volume()->GetFileInfo(name, &size, nullptr, nullptr) : SdkScsiStatus::kNoCard;
+    status = Volume() != nullptr ? Volume()->GetFileInfo(name, &size, nullptr, nullptr) : sdk_status::kNoCard;
     // A file that shrank since it was listed must not pass for whole.
-    if (status == 0 && uint64_t(offset) + count > size) status = SdkFileStatus::kShortRead;
+    if (status == 0 && uint64_t(offset) + count > size) status = platform::kErrorHandleEof;
     if (status == 0) status = Volume()->ReadRange(name, offset, count, buffer);
     if (!CopyModeSet() && !attention_) EndAccess();
     return status;
@@ -483,12 +483,12 @@ int32_t SdkScsiCamera::ReadFileByName(const char* name, uint32_t count, void* bu
 int32_t SdkScsiCamera::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset,
                                      int32_t) {
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return SdkScsiStatus::kNoSuchImage;
+    if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
     StatusRecord record{};
     int32_t status = WaitReady(1, 0, &record);
     if (status != 0) return status;
     if (entry.found == kCardFileWord) {
-        status = Volume() != nullptr ? Volume()->ReadRange(entry.name, offset, count, buffer) : SdkScsiStatus::kNoCard;
+        status = Volume() != nullptr ? Volume()->ReadRange(entry.name, offset, count, buffer) : sdk_status::kNoCard;
     } else {
         status = ReadMemory(offset, count, uint8_t(entry.found), buffer);
     }
@@ -501,7 +501,7 @@ int32_t SdkScsiCamera::WriteFileByName(const char* name, uint32_t count, const v
     StatusRecord record{};
     int32_t status = WaitReady(1, 0, &record);
     if (status != 0) return status;
-    status = Volume() != nullptr ? Volume()->WriteRange(name, offset, count, buffer) : SdkScsiStatus::kNoCard;
+    status = Volume() != nullptr ? Volume()->WriteRange(name, offset, count, buffer) : sdk_status::kNoCard;
     if (!attention_) EndAccess();
     return status;
 }
@@ -509,12 +509,12 @@ int32_t SdkScsiCamera::WriteFileByName(const char* name, uint32_t count, const v
 int32_t SdkScsiCamera::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
                                       int32_t) {
     SdkImageEntry entry{};
-    if (!FetchEntry(number, &entry)) return SdkScsiStatus::kNoSuchImage;
+    if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
     StatusRecord record{};
     int32_t status = WaitReady(1, 0, &record);
     if (status != 0) return status;
     if (entry.found == kCardFileWord) {
-        status = Volume() != nullptr ? Volume()->WriteRange(entry.name, offset, count, buffer) : SdkScsiStatus::kNoCard;
+        status = Volume() != nullptr ? Volume()->WriteRange(entry.name, offset, count, buffer) : sdk_status::kNoCard;
     } else {
         status = WriteMemory(offset, count, uint8_t(entry.found), buffer);
     }

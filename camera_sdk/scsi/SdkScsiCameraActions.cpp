@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "camera_sdk/files/SdkCameraImageFolder.h"
-#include "camera_sdk/files/SdkFile.h"
-#include "camera_sdk/files/SdkFileStatus.h"
+#include "camera_sdk/frame/SdkFile.h"
 #include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/frame/SdkStepProgress.h"
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/scsi/SdkScsiCamera.h"
-#include "camera_sdk/scsi/SdkScsiStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "platform/LastError.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ constexpr uint32_t kFirmwareSteps = 10;
 // --- clock and option --------------------------------------------------------------------
 
 int32_t SdkScsiCamera::GetConfig(SdkScsiConfig* config) {
-    if (config == nullptr) return SdkScsiStatus::kInvalid;
+    if (config == nullptr) return sdk_status::kInvalid;
     std::memset(config, 0xFF, sizeof *config);
     StatusRecord record{};
     int32_t status = WaitReady(1, 0, &record);
@@ -55,7 +55,7 @@ int32_t SdkScsiCamera::GetConfig(SdkScsiConfig* config) {
 }
 
 int32_t SdkScsiCamera::SetConfig(const SdkScsiConfig* config) {
-    if (config == nullptr) return SdkScsiStatus::kInvalid;
+    if (config == nullptr) return sdk_status::kInvalid;
     StatusRecord record{};
     const int32_t access = WaitReady(1, 0, &record);
     if (access != 0) return access;
@@ -92,43 +92,43 @@ int32_t SdkScsiCamera::TriggerCapture() {
     StatusRecord record{};
     int32_t status = WaitReady(2, 3, &record);
     if (status != 0) return status;
-    if ((record[7] & kCameraReady) == 0) return SdkScsiStatus::kCameraNotReady;
-    if ((record[3] & kNoRoom) != 0) return SdkScsiStatus::kCaptureRefused;
+    if ((record[7] & kCameraReady) == 0) return sdk_status::kCameraNotReady;
+    if ((record[3] & kNoRoom) != 0) return sdk_status::kCaptureRefused;
     const bool bit4AtTrigger = (record[4] & kCaptureBit4) != 0;
     for (uint32_t attempt = 0; attempt < kCaptureDoneTries; ++attempt) {
         status = WaitReady(2, 2, &record);
-        if (SdkScsiStatus::LeftTheBus(status)) return status;
+        if (SdkScsiTransport::LeftTheBus(status)) return status;
         if (status == 0) {
-            if ((record[7] & kCameraReady) == 0) return SdkScsiStatus::kCameraNotReady;
-            if ((record[3] & kNoRoom) != 0) return SdkScsiStatus::kCaptureRefused;
+            if ((record[7] & kCameraReady) == 0) return sdk_status::kCameraNotReady;
+            if ((record[3] & kNoRoom) != 0) return sdk_status::kCaptureRefused;
             if ((record[4] & kCaptureDone) != 0) return 0;
-            if ((record[4] & kCaptureBit4) != 0 && !bit4AtTrigger) return SdkScsiStatus::kCaptureStateChanged;
+            if ((record[4] & kCaptureBit4) != 0 && !bit4AtTrigger) return sdk_status::kCaptureStateChanged;
         }
         BusyWaitMs(50);
     }
-    return SdkScsiStatus::kCaptureNotDone;
+    return sdk_status::kCaptureNotDone;
 }
 
 int32_t SdkScsiCamera::CaptureImage() {
     StatusRecord record{};
     int32_t status = Query(2, 0, OptionByte(), 0, &record);
     if (status != 0) return status;
-    if ((record[7] & kCameraReady) == 0) return SdkScsiStatus::kCameraNotReady;
-    if ((record[3] & kNoRoom) != 0) return SdkScsiStatus::kCaptureRefused;
+    if ((record[7] & kCameraReady) == 0) return sdk_status::kCameraNotReady;
+    if ((record[3] & kNoRoom) != 0) return sdk_status::kCaptureRefused;
     for (uint32_t attempt = 0; (record[4] & kReadyToTrigger) == 0; ++attempt) {
-        if (attempt == kCaptureReadyTries) return SdkScsiStatus::kCaptureNotReady;
+        if (attempt == kCaptureReadyTries) return sdk_status::kCaptureNotReady;
         BusyWaitMs(500);
         status = Query(0, 0, 0, 2, &record);
         if (status != 0) return status;
     }
-    if ((record[4] & kCaptureModes) == 0) return SdkScsiStatus::kCaptureModeMissing;
+    if ((record[4] & kCaptureModes) == 0) return sdk_status::kCaptureModeMissing;
     return TriggerCapture();
 }
 
 // --- deleting ----------------------------------------------------------------------------
 
 int32_t SdkScsiCamera::DeleteCompanionFile(const std::string& name) {
-    if (Volume() == nullptr) return SdkScsiStatus::kNoCard;
+    if (Volume() == nullptr) return sdk_status::kNoCard;
     uint16_t deleted = 0;
     return Volume()->DeleteFile(name.c_str(), &deleted);
 }
@@ -137,13 +137,13 @@ int32_t SdkScsiCamera::EraseMemoryImages() {
     StatusRecord record{};
     const int32_t status = Query(1, 4, 0, 0, &record);
     if (status != 0) return status;
-    return record[8] != 0 ? SdkScsiStatus::kMemoryImagesLeft : 0;
+    return record[8] != 0 ? sdk_status::kMemoryImagesLeft : 0;
 }
 
 int32_t SdkScsiCamera::DeleteEntry(int32_t position, int32_t* volumeStatus, int32_t* eraseStatus) {
     SdkImageEntry entry{};
     FetchEntry(position - 1, &entry);
-    if (entry.image != nullptr) return SdkScsiStatus::kImageIsOpen;
+    if (entry.image != nullptr) return sdk_status::kImageIsOpen;
     if (entry.found != kCardFileWord) {
         // Memory images go all at once.
         *eraseStatus = EraseMemoryImages();
@@ -162,7 +162,7 @@ int32_t SdkScsiCamera::DeleteEntry(int32_t position, int32_t* volumeStatus, int3
 }
 
 int32_t SdkScsiCamera::DeleteEverything(int32_t* volumeStatus, int32_t* eraseStatus) {
-    if (AnyImageOpen()) return SdkScsiStatus::kImageIsOpen;
+    if (AnyImageOpen()) return sdk_status::kImageIsOpen;
     if (Volume() != nullptr && Poll().words[7] == 1) {
         for (const char* extension : {"tif", "jpg", "wav"}) {
             uint16_t count = 0;
@@ -187,9 +187,9 @@ int32_t SdkScsiCamera::DeleteImage(int32_t number, const char* name) {
         SdkImageEntry entry{};
         if (position != 0 && FetchEntry(position - 1, &entry)) {
             if (entry.image != nullptr) {
-                refused = SdkScsiStatus::kImageIsOpen;
+                refused = sdk_status::kImageIsOpen;
             } else if (entry.found != kCardFileWord) {
-                refused = SdkScsiStatus::kNoCard;  // memory images cannot be deleted by name
+                refused = sdk_status::kNoCard;  // memory images cannot be deleted by name
             } else {
                 refused = DeleteEntry(position, &volumeStatus, &eraseStatus);
             }
@@ -197,7 +197,7 @@ int32_t SdkScsiCamera::DeleteImage(int32_t number, const char* name) {
     } else if (number == -1) {
         refused = DeleteEverything(&volumeStatus, &eraseStatus);
     } else if (number < 0 || number >= ImageCount()) {
-        refused = SdkScsiStatus::kNoSuchImage;
+        refused = sdk_status::kNoSuchImage;
     } else {
         refused = DeleteEntry(number + 1, &volumeStatus, &eraseStatus);
     }
@@ -211,8 +211,8 @@ int32_t SdkScsiCamera::DeleteImage(int32_t number, const char* name) {
 // --- format and recovery -------------------------------------------------------------------
 
 int32_t SdkScsiCamera::FormatDisk(const DCProgressRecord* progress) {
-    if (AnyImageOpen()) return SdkScsiStatus::kFormatWhileOpen;
-    if (Volume() == nullptr) return SdkScsiStatus::kNoCard;
+    if (AnyImageOpen()) return sdk_status::kFormatWhileOpen;
+    if (Volume() == nullptr) return sdk_status::kNoCard;
     StatusRecord record{};
     const int32_t access = WaitReady(1, 0, &record);
     if (access != 0) return access;
@@ -225,8 +225,8 @@ int32_t SdkScsiCamera::FormatDisk(const DCProgressRecord* progress) {
 }
 
 int32_t SdkScsiCamera::RecoverDisk() {
-    if (AnyImageOpen()) return SdkScsiStatus::kRecoverWhileOpen;
-    if (Volume() == nullptr || Poll().words[7] != 1) return SdkScsiStatus::kNoCard;
+    if (AnyImageOpen()) return sdk_status::kRecoverWhileOpen;
+    if (Volume() == nullptr || Poll().words[7] != 1) return sdk_status::kNoCard;
     StatusRecord record{};
     const int32_t access = WaitReady(1, 0, &record);
     if (access != 0) return access;
@@ -270,20 +270,20 @@ int32_t ReadFirmwareFile(const char* folder, const std::string& model, std::vect
     if (!path.empty() && path.back() != SdkFile::kSeparator) path += SdkFile::kSeparator;
     path += model + ".BIN";
     SdkFile file;
-    uint32_t status = file.Open(path, SdkFile::kModeRead);
+    SdkStatus status = file.Open(path, SdkFile::kModeRead);
     uint64_t size = 0;
     if (status == 0) status = file.GetFullSize(&size);
     // Offsets go to the camera as 24-bit values: a larger file would wrap onto its start.
-    if (status == 0 && size >= kFirmwareLimit) status = SdkScsiStatus::kFileTooLarge;
+    if (status == 0 && size >= kFirmwareLimit) status = platform::kErrorFileTooLarge;
     if (status == 0) {
         try {
             firmware->assign(size_t(size), 0);
         } catch (const std::bad_alloc&) {
-            return SdkScsiStatus::kNoFirmwareMemory;
+            return sdk_status::kTransferNoMemory;
         }
         uint32_t got = 0;
         status = file.Read(firmware->data(), uint32_t(size), &got);
-        if (status == 0 && got != size) status = SdkFileStatus::kShortRead;
+        if (status == 0 && got != size) status = platform::kErrorHandleEof;
     }
     file.Close();
     return int32_t(status);
@@ -295,11 +295,11 @@ int32_t SdkScsiCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const char*
                                     const DCProgressRecord* progress) {
     SdkStepProgress steps;
     steps.Begin(progress, kFirmwareSteps, 0, 100);
-    if (steps.Step(true) == 0) return SdkScsiStatus::kStoppedByClient;
+    if (steps.Step(true) == 0) return sdk_status::kStoppedByClient;
     StatusRecord record{};
     int32_t status = Query(2, 0, OptionByte(), 0, &record);
     if (status != 0) return status;
-    if ((record[7] & kCameraReady) == 0) return SdkScsiStatus::kCameraNotReady;
+    if ((record[7] & kCameraReady) == 0) return sdk_status::kCameraNotReady;
     std::vector<uint8_t> firmware;
     status = ReadFirmwareFile(folder, ModelName(), &firmware);
     if (status != 0) return status;
@@ -308,7 +308,7 @@ int32_t SdkScsiCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const char*
     // Without the commit the camera keeps its firmware: a cancel here changes nothing.
     if (steps.Step(false) == 0) {
         EndAccess();
-        return SdkScsiStatus::kStoppedByClient;
+        return sdk_status::kStoppedByClient;
     }
     if (status != 0) {
         EndAccess();

@@ -8,6 +8,12 @@
 
 class SdkScsiTransport : public SdkTransportBase {
 public:
+    // The camera has left the bus (ASPI answers that the target no longer answers selection, or
+    // no longer knows it): no wait brings it back, so the handshakes stop asking.
+    static bool LeftTheBus(int32_t status) {
+        return status == platform::aspi::kSelectionTimeout || status == platform::aspi::kNoDevice;
+    }
+
     virtual int32_t ExecuteSrb(platform::aspi::ExecuteBlock&) { return 0; }
     virtual int32_t MapStatus(const platform::aspi::ExecuteBlock&) { return 0; }
     // Status in the high byte, adapter count in the low byte.

@@ -10,7 +10,8 @@
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/include/tethrix_sdk.h"
-#include "raw_image/image/ImageExtensionRecords.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "tests/support/FakeSdkSource.h"
 
@@ -98,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         record.kind = kind;
         SdkImageDescriptor descriptor{};
         std::unique_ptr<SdkImageBase> image;
-        const uint32_t status = SdkImageBase::CreateForFile(source, entry, kind, &descriptor, settings,
-                                                            source.Descriptor(), image, record);
+        const SdkStatus status = SdkImageBase::CreateForFile(source, entry, kind, &descriptor, settings,
+                                                             source.Descriptor(), image, record);
         if (status == 0 && image)
             Exercise(*image);
     }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "raw_image/formats/JpegStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
 
 namespace {
@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const SdkJpegPipeline::SampleLayout layout = pipeline.LayoutFor(1);
     std::vector<uint8_t> raster(size_t{width} * height * static_cast<size_t>(layout.bytesPerSample));
     pipeline.LoadRawData(raster.data(), 0, nullptr, layout.bytesPerSample);
-    const uint32_t status = pipeline.DecodeJpegRaster(data + kPrefixBytes, size - kPrefixBytes);
-    if (status != 0 && !jpeg_status::IsWarning(status))
+    const SdkStatus status = pipeline.DecodeJpegRaster(data + kPrefixBytes, size - kPrefixBytes);
+    if (status != 0 && !sdk_status::IsJpegWarning(status))
         return 0;
     pipeline.Decoded(raster.size());
     std::vector<uint8_t> strip(size_t{width} * 3 * 16);

@@ -14,6 +14,7 @@
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SdkImageEntry record{};
     SdkImageDescriptor descriptor{};
     std::unique_ptr<SdkImageBase> image;
-    const uint32_t status =
+    const SdkStatus status =
         SdkImageBase::CreateForFile(source, entry, 0, &descriptor, settings, source.Descriptor(), image, record);
     if (status == 0 && image && image->Pipeline() != nullptr) {
         image->Pipeline()->SetExecution({&pool, nullptr});

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "raw_image/formats/SdkLookTable.h"
 #include "raw_image/formats/SdkTiffReader.h"
-#include "raw_image/image/SdkLookTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -213,7 +213,6 @@ int32_t PixelEvaluator::GeneralPath() {
     return kTcmsOk;
 }
 
-
 // Row by row, each whole row read before any of it is written, as the general path does.
 int32_t PixelEvaluator::CompiledPath(const CompiledPipeline& compiled) {
     const size_t columns = static_cast<size_t>(source_.columns);

@@ -5,20 +5,20 @@
 #include <new>
 #include <utility>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/JpegErrorData.h"
-#include "raw_image/image/ImageStatus.h"
 
 #define DATA_ERROR() RaiseJpegDataError("jpeg_decoder", __LINE__)
 #define MEMORY_ERROR() RaiseJpegMemoryError("jpeg_decoder", __LINE__)
 
 void RaiseJpegDataError(const char* file, int32_t line)
 {
-    throw JpegErrorData{file, line, image_status::kCorruptStream};
+    throw JpegErrorData{file, line, sdk_status::kCorruptStream};
 }
 
 void RaiseJpegMemoryError(const char* file, int32_t line)
 {
-    throw JpegErrorData{file, line, image_status::kOutOfMemory};
+    throw JpegErrorData{file, line, sdk_status::kProcessingNoMemory};
 }
 
 namespace {

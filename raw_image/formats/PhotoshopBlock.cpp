@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -146,10 +146,10 @@ const std::vector<uint8_t>& ResourceTemplate()
 
 }  // namespace
 
-uint32_t BuildResolutionData(const SdkResolutionExtension* resolution, uint8_t* out)
+SdkStatus BuildResolutionData(const SdkResolutionExtension* resolution, uint8_t* out)
 {
     if (resolution == nullptr || out == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     const uint64_t value = resolution->value & 0xFFFF;
     const uint64_t fixed = resolution->unit == 2 ? value * kPixelsPerInchPerCentimetre / 100 : value << 16;
     std::vector<uint8_t> data;
@@ -159,18 +159,18 @@ uint32_t BuildResolutionData(const SdkResolutionExtension* resolution, uint8_t* 
         AppendBe16(data, 1);
     }
     std::memcpy(out, data.data(), data.size());
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t BuildPhotoshopBlock(const uint8_t* iptc, uint32_t length, const SdkResolutionExtension* resolution,
-                             std::vector<uint8_t>& block)
+SdkStatus BuildPhotoshopBlock(const uint8_t* iptc, uint32_t length, const SdkResolutionExtension* resolution,
+                              std::vector<uint8_t>& block)
 {
     using namespace photoshop_block;
     block.clear();
     if (resolution == nullptr || (length != 0 && iptc == nullptr))
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     if (length > kMaxIptcBytes)
-        return image_status::kBadFlags;
+        return sdk_status::kBadFlags;
     const std::vector<uint8_t>& resources = ResourceTemplate();
     static_assert(kHeadBytes + kResourceBytes == 1100);
     try {
@@ -192,6 +192,6 @@ uint32_t BuildPhotoshopBlock(const uint8_t* iptc, uint32_t length, const SdkReso
         return BuildResolutionData(resolution, block.data() + resolutionAt);
     } catch (const std::bad_alloc&) {
         block.clear();
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     }
 }

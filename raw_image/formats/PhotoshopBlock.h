@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "raw_image/image/ImageExtensionRecords.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/formats/ImageExtensionRecords.h"
 
 namespace photoshop_block {
 
@@ -20,10 +21,10 @@ constexpr uint32_t kMaxIptcBytes = 64436;
 
 // The 16 bytes of a resolution resource: horizontal and vertical resolution as 16.16 fixed point
 // pixels per inch, each followed by the unit and 1. 0x410D without a record or destination.
-uint32_t BuildResolutionData(const SdkResolutionExtension* resolution, uint8_t* out);
+SdkStatus BuildResolutionData(const SdkResolutionExtension* resolution, uint8_t* out);
 
 // The whole segment from its FF ED marker on: 1100 bytes plus the IPTC data (padded to even).
 // 0x410D without a resolution record, 0x411B for IPTC data the segment cannot hold, 0x6F01
 // without memory.
-uint32_t BuildPhotoshopBlock(const uint8_t* iptc, uint32_t length, const SdkResolutionExtension* resolution,
-                             std::vector<uint8_t>& block);
+SdkStatus BuildPhotoshopBlock(const uint8_t* iptc, uint32_t length, const SdkResolutionExtension* resolution,
+                              std::vector<uint8_t>& block);

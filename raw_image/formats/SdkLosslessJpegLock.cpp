@@ -2,10 +2,10 @@
 
 #include <new>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/CriticalSection.h"
 #include "raw_image/formats/JpegErrorData.h"
 #include "raw_image/formats/LosslessJpegDecoder.h"
-#include "raw_image/image/ImageStatus.h"
 
 namespace {
 
@@ -17,24 +17,24 @@ platform::CriticalSection& DecodeSection()
 
 }  // namespace
 
-uint32_t SdkLosslessJpegLock::Decode(const uint8_t* input, uint16_t* output, size_t capacitySamples)
+SdkStatus SdkLosslessJpegLock::Decode(const uint8_t* input, uint16_t* output, size_t capacitySamples)
 {
     if (!input || !output)
-        return image_status::kMissingBuffer;
+        return sdk_status::kMissingBuffer;
     if (passThrough_ != 0)
-        return image_status::kOk;
+        return sdk_status::kOk;
     uint32_t sampleCount = 0;
     uint32_t precision = 0;
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     {
         platform::ScopedLock lock(DecodeSection());
         try {
             if (!DecodeLosslessJpeg(input, inputLength_, sampleCount, precision, output, capacitySamples))
-                status = image_status::kFileCorrupt;
+                status = sdk_status::kFileCorrupt;
         } catch (const JpegErrorData& error) {
             status = error.code;
         } catch (const std::bad_alloc&) {
-            status = image_status::kOutOfMemory;
+            status = sdk_status::kProcessingNoMemory;
         }
     }
     outputLength_ = 2 * sampleCount;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
+
 class SdkLosslessJpegLock {
 public:
     SdkLosslessJpegLock() = default;
@@ -14,7 +16,7 @@ public:
     SdkLosslessJpegLock(const SdkLosslessJpegLock&) = delete;
     SdkLosslessJpegLock& operator=(const SdkLosslessJpegLock&) = delete;
 
-    uint32_t Decode(const uint8_t* input, uint16_t* output, size_t capacitySamples);
+    SdkStatus Decode(const uint8_t* input, uint16_t* output, size_t capacitySamples);
 
     void SetInputLength(uint32_t bytes) { inputLength_ = bytes; }
     void SetPassThrough(uint32_t passThrough) { passThrough_ = passThrough; }

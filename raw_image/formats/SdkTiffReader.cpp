@@ -8,10 +8,10 @@
 #include <new>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
+#include "raw_image/formats/SdkLookTable.h"
 #include "raw_image/formats/SdkTiffHeader.h"
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
-#include "raw_image/image/SdkLookTable.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ bool SdkTiffReader::Fits(uint64_t position, uint64_t bytes) const
 uint16_t SdkTiffReader::ReadShort(uint64_t position)
 {
     if (!Fits(position, 2)) {
-        status_ = image_status::kBeyondHeader;
+        status_ = sdk_status::kBeyondHeader;
         return 0;
     }
     const uint8_t* p = base_ + position;
@@ -85,7 +85,7 @@ uint16_t SdkTiffReader::ReadShort(uint64_t position)
 uint32_t SdkTiffReader::ReadLong(uint64_t position)
 {
     if (!Fits(position, 4)) {
-        status_ = image_status::kBeyondHeader;
+        status_ = sdk_status::kBeyondHeader;
         return 0;
     }
     const uint8_t* p = base_ + position;
@@ -115,46 +115,46 @@ void SdkTiffReader::ReadEntryAt(uint64_t position)
         value_ = ReadLong(position + 8);
 }
 
-uint32_t SdkTiffReader::CheckHeader(const uint8_t* base, size_t length, uint32_t& firstIfd)
+SdkStatus SdkTiffReader::CheckHeader(const uint8_t* base, size_t length, uint32_t& firstIfd)
 {
     SetWindow(base, length);
     if (!base || length < 8)
-        return image_status::kBeyondHeader;
+        return sdk_status::kBeyondHeader;
     if (std::memcmp(base, "MM\0*", 4) == 0)
         bigEndian_ = 1;
     else if (std::memcmp(base, "II*\0", 4) == 0)
         bigEndian_ = 0;
     else
-        return image_status::kNotTiff;
+        return sdk_status::kNotTiff;
     firstIfd = ReadLong(4);
-    return firstIfd == 0 ? image_status::kNotTiff : image_status::kOk;
+    return firstIfd == 0 ? sdk_status::kNotTiff : sdk_status::kOk;
 }
 
 // ---- value readers -----------------------------------------------------------------
 
-uint32_t SdkTiffReader::ReadAscii(char* destination, uint32_t& count, uint32_t maximum, uint64_t entryPosition)
+SdkStatus SdkTiffReader::ReadAscii(char* destination, uint32_t& count, uint32_t maximum, uint64_t entryPosition)
 {
     const uint32_t original = count;
     if (original == 0) {
         destination[0] = '\0';
         count = 1;
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     count = std::min(count, maximum);
     const uint64_t from = original <= 4 ? entryPosition + 8 : value_;
     if (!Fits(from, count)) {
-        status_ = image_status::kBeyondHeader;
+        status_ = sdk_status::kBeyondHeader;
         return status_;
     }
     std::memcpy(destination, base_ + from, count);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkTiffReader::ReadShorts(uint16_t* destination, uint32_t& count, uint32_t maximum)
+SdkStatus SdkTiffReader::ReadShorts(uint16_t* destination, uint32_t& count, uint32_t maximum)
 {
     if (count < 2) {
         destination[0] = static_cast<uint16_t>(value_);
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     count = std::min(count, maximum);
     for (uint32_t i = 0; i < count && status_ == 0; ++i)
@@ -162,11 +162,11 @@ uint32_t SdkTiffReader::ReadShorts(uint16_t* destination, uint32_t& count, uint3
     return status_;
 }
 
-uint32_t SdkTiffReader::ReadLongs(uint32_t* destination, uint32_t& count, uint32_t maximum)
+SdkStatus SdkTiffReader::ReadLongs(uint32_t* destination, uint32_t& count, uint32_t maximum)
 {
     if (count < 2) {
         destination[0] = value_;
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     count = std::min(count, maximum);
     for (uint32_t i = 0; i < count && status_ == 0; ++i)
@@ -174,10 +174,10 @@ uint32_t SdkTiffReader::ReadLongs(uint32_t* destination, uint32_t& count, uint32
     return status_;
 }
 
-uint32_t SdkTiffReader::ReadRationalPairs(int32_t* destination, uint32_t& count, uint32_t maximum)
+SdkStatus SdkTiffReader::ReadRationalPairs(int32_t* destination, uint32_t& count, uint32_t maximum)
 {
     count = std::min(count, maximum);
-    uint32_t result = image_status::kOk;
+    SdkStatus result = sdk_status::kOk;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t at = uint64_t{value_} + 8 * uint64_t{i};
         const auto numerator = static_cast<int32_t>(ReadLong(at));
@@ -187,7 +187,7 @@ uint32_t SdkTiffReader::ReadRationalPairs(int32_t* destination, uint32_t& count,
         if (denominator == 0) {
             destination[2 * i] = 0;
             destination[2 * i + 1] = 1;
-            result = image_status::kZeroDenominator;
+            result = sdk_status::kZeroDenominator;
         } else {
             destination[2 * i] = numerator;
             destination[2 * i + 1] = denominator;
@@ -196,10 +196,10 @@ uint32_t SdkTiffReader::ReadRationalPairs(int32_t* destination, uint32_t& count,
     return result;
 }
 
-uint32_t SdkTiffReader::ReadRationalFloats(float* destination, uint32_t& count, uint32_t maximum)
+SdkStatus SdkTiffReader::ReadRationalFloats(float* destination, uint32_t& count, uint32_t maximum)
 {
     count = std::min(count, maximum);
-    uint32_t result = image_status::kOk;
+    SdkStatus result = sdk_status::kOk;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t at = uint64_t{value_} + 8 * uint64_t{i};
         const auto numerator = static_cast<int32_t>(ReadLong(at));
@@ -208,7 +208,7 @@ uint32_t SdkTiffReader::ReadRationalFloats(float* destination, uint32_t& count, 
             return status_;
         if (denominator == 0) {
             destination[i] = 0.0f;
-            result = image_status::kZeroDenominator;
+            result = sdk_status::kZeroDenominator;
         } else {
             destination[i] = static_cast<float>(numerator) / static_cast<float>(denominator);
         }
@@ -216,23 +216,23 @@ uint32_t SdkTiffReader::ReadRationalFloats(float* destination, uint32_t& count, 
     return result;
 }
 
-uint32_t SdkTiffReader::ReadRationalBlock(int32_t* destination, uint32_t rationals)
+SdkStatus SdkTiffReader::ReadRationalBlock(int32_t* destination, uint32_t rationals)
 {
     if (!Fits(value_, 8 * uint64_t{rationals})) {
-        status_ = image_status::kBeyondHeader;
+        status_ = sdk_status::kBeyondHeader;
         return status_;
     }
     for (uint32_t i = 0; i < 2 * rationals; ++i) {
         destination[i] = static_cast<int32_t>(ReadLong(uint64_t{value_} + 4 * uint64_t{i}));
         if (i % 2 == 1 && destination[i] == 0) {
             destination[i] = 1;
-            return image_status::kZeroDenominator;
+            return sdk_status::kZeroDenominator;
         }
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-float SdkTiffReader::FirstRationalAsFloat(uint32_t& result)
+float SdkTiffReader::FirstRationalAsFloat(SdkStatus& result)
 {
     float value = 0.0f;
     uint32_t count = std::min<uint32_t>(count_, 1);
@@ -242,42 +242,42 @@ float SdkTiffReader::FirstRationalAsFloat(uint32_t& result)
 
 // ---- IFD walk ------------------------------------------------------------------------
 
-uint32_t SdkTiffReader::CheckFileVersion(uint32_t modelOffset)
+SdkStatus SdkTiffReader::CheckFileVersion(uint32_t modelOffset)
 {
     const uint64_t trailer = uint64_t{modelOffset} + 16;
     if (!Fits(trailer, 16))
-        return image_status::kOk;
+        return sdk_status::kOk;
     char copy[16];
     for (int i = 0; i < 16; ++i)
         copy[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(base_[trailer + i])));
     if (std::memcmp(copy, "FILE VERSION", 12) != 0)
-        return image_status::kOk;
+        return sdk_status::kOk;
     uint16_t version = 0;
     for (int i = 13; i < 16 && copy[i] >= '0' && copy[i] <= '9'; ++i)
         version = static_cast<uint16_t>(version * 10 + (copy[i] - '0'));
-    return version > 3 ? image_status::kNewerFileVersion : image_status::kOk;
+    return version > 3 ? sdk_status::kNewerFileVersion : sdk_status::kOk;
 }
 
-uint32_t SdkTiffReader::ParseIfd(const uint8_t* base, size_t length, uint32_t ifdOffset, SdkTiffHeader& header,
-                                 SdkResolutionInfo* resolution, SdkLookTable* looks, bool limitLink)
+SdkStatus SdkTiffReader::ParseIfd(const uint8_t* base, size_t length, uint32_t ifdOffset, SdkTiffHeader& header,
+                                  SdkResolutionInfo* resolution, SdkLookTable* looks, bool limitLink)
 {
     status_ = 0;
     SetWindow(base, length);
     if (uint64_t{ifdOffset} >= length_)
-        return image_status::kBeyondHeader;
+        return sdk_status::kBeyondHeader;
     ResetHeader(header);
     header.BigEndian = bigEndian_;
     const uint32_t entries = ReadShort(ifdOffset);
     header.EntryCount = static_cast<uint16_t>(entries);
     if (status_ != 0 || !Fits(uint64_t{ifdOffset} + 2, uint64_t{kTiffEntryBytes} * entries))
-        return image_status::kBeyondHeader;
+        return sdk_status::kBeyondHeader;
     if (entries > kMaxEntries || entries < kMinEntries)
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
     header.NextIfdOffset = ReadLong(uint64_t{ifdOffset} + 2 + uint64_t{kTiffEntryBytes} * entries);
     if (limitLink && header.NextIfdOffset > kLinkLimit)
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
 
-    uint32_t code = image_status::kOk;
+    uint32_t code = sdk_status::kOk;
     uint32_t previousTag = 0;
     for (uint32_t k = 0; k < entries && code == 0 && status_ == 0; ++k) {
         const uint64_t position = uint64_t{ifdOffset} + 2 + uint64_t{kTiffEntryBytes} * k;
@@ -292,12 +292,12 @@ uint32_t SdkTiffReader::ParseIfd(const uint8_t* base, size_t length, uint32_t if
     return code != 0 ? code : status_;
 }
 
-uint32_t SdkTiffReader::HandleEntry(uint64_t entryPosition, SdkTiffHeader& h, SdkResolutionInfo* resolution,
-                                    SdkLookTable* looks)
+SdkStatus SdkTiffReader::HandleEntry(uint64_t entryPosition, SdkTiffHeader& h, SdkResolutionInfo* resolution,
+                                     SdkLookTable* looks)
 {
     const auto position = static_cast<uint32_t>(entryPosition);
     uint32_t count = count_;
-    uint32_t result = image_status::kOk;
+    SdkStatus result = sdk_status::kOk;
     switch (tag_) {
     case 254:
         if (type_ == kLong)
@@ -449,10 +449,10 @@ uint32_t SdkTiffReader::HandleEntry(uint64_t entryPosition, SdkTiffHeader& h, Sd
     return HandleMakerEntry(entryPosition, h, looks);
 }
 
-uint32_t SdkTiffReader::HandleMakerEntry(uint64_t entryPosition, SdkTiffHeader& h, SdkLookTable* looks)
+SdkStatus SdkTiffReader::HandleMakerEntry(uint64_t entryPosition, SdkTiffHeader& h, SdkLookTable* looks)
 {
     uint32_t count = count_;
-    uint32_t result = image_status::kOk;
+    SdkStatus result = sdk_status::kOk;
     const uint32_t tag = tag_;
     if (tag >= 2020 && tag <= 2025)
         return ReadNineRationals(h.Matrix2020[tag - 2020]);
@@ -732,7 +732,7 @@ uint32_t SdkTiffReader::HandleMakerEntry(uint64_t entryPosition, SdkTiffHeader& 
     }
 }
 
-uint32_t SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
+SdkStatus SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
 {
     const uint32_t tag = tag_;
     if (!looks)
@@ -740,17 +740,17 @@ uint32_t SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
     if (tag >= 3610 && tag <= 3619) {
         // The curve must lie in the valid bytes before anything is allocated.
         if (count_ >= 2 && !Fits(value_, 2 * uint64_t{count_})) {
-            status_ = image_status::kBeyondHeader;
+            status_ = sdk_status::kBeyondHeader;
             return status_;
         }
         std::vector<uint16_t> curve;
         try {
             curve.resize(std::max<uint32_t>(count_, 1));
         } catch (const std::bad_alloc&) {
-            return image_status::kNoMemory;
+            return sdk_status::kFileNoMemory;
         }
         uint32_t count = count_;
-        const uint32_t result = ReadShorts(curve.data(), count, count_);
+        const SdkStatus result = ReadShorts(curve.data(), count, count_);
         if (result != 0)
             return result;
         if (count_ == 0)
@@ -768,7 +768,7 @@ uint32_t SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
             return 0;
         }
         if (!Fits(value_, count_)) {
-            status_ = image_status::kBeyondHeader;
+            status_ = sdk_status::kBeyondHeader;
             return status_;
         }
         looks->SetLookBlock(base_ + value_, count_);
@@ -776,8 +776,8 @@ uint32_t SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
     }
     std::unique_ptr<RationalMatrix> transform(new (std::nothrow) RationalMatrix{});
     if (!transform)
-        return image_status::kNoMemory;
-    const uint32_t result = ReadNineRationals(transform->data());
+        return sdk_status::kFileNoMemory;
+    const SdkStatus result = ReadNineRationals(transform->data());
     if (result != 0)
         return result;
     looks->SetLookTransform(tag - 3670, std::move(transform));
@@ -786,9 +786,9 @@ uint32_t SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
 
 // ---- search and rewrite -------------------------------------------------------------
 
-uint32_t SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t firstIfd, uint16_t tag,
-                                int32_t firstIfdNumber, int32_t lastIfdNumber, SdkTiffEntry& entry,
-                                uint32_t& position)
+SdkStatus SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t firstIfd, uint16_t tag,
+                                 int32_t firstIfdNumber, int32_t lastIfdNumber, SdkTiffEntry& entry,
+                                 uint32_t& position)
 {
     status_ = 0;
     SetWindow(base, length);
@@ -797,7 +797,7 @@ uint32_t SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t fir
     uint32_t next = firstIfd;
     for (int32_t number = 0; number <= lastIfdNumber && number < kMaxVisitedIfds; ++number) {
         if (uint64_t{next} >= length_)
-            return image_status::kNoMemory;
+            return sdk_status::kFileNoMemory;
         visited.push_back(next);
         const uint32_t entries = ReadShort(next);
         uint32_t k = 0;
@@ -809,7 +809,7 @@ uint32_t SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t fir
             if (tag_ == tag && number >= firstIfdNumber) {
                 entry = {tag_, type_, count_, value_};
                 position = static_cast<uint32_t>(at);
-                return image_status::kOk;
+                return sdk_status::kOk;
             }
             if (tag_ == 33424 && value_ != 0) {
                 makers.push_back(value_);
@@ -846,18 +846,18 @@ uint32_t SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t fir
         if (next == 0)
             break;
     }
-    return image_status::kTagNotFound;
+    return sdk_status::kTagNotFound;
 }
 
-uint32_t SdkTiffReader::ReplaceDescription(uint8_t* buffer, size_t length, uint32_t& offset, uint32_t& textLength,
-                                           const char* text)
+SdkStatus SdkTiffReader::ReplaceDescription(uint8_t* buffer, size_t length, uint32_t& offset, uint32_t& textLength,
+                                            const char* text)
 {
     status_ = 0;
     SetWindow(buffer, length);
     const uint32_t ifd = offset;
     const uint32_t newLength = textLength;
     if (!buffer || (!text && newLength > 0))
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     const uint32_t entries = ReadShort(ifd);
     for (uint32_t k = 0; k < entries && status_ == 0; ++k) {
         const uint64_t at = uint64_t{ifd} + 2 + uint64_t{kTiffEntryBytes} * k;
@@ -871,20 +871,20 @@ uint32_t SdkTiffReader::ReplaceDescription(uint8_t* buffer, size_t length, uint3
         textLength = count_;
         // The new text must fit inside the old one, and the old one inside the buffer.
         if (newLength > count_ || !Fits(textAt, count_))
-            return image_status::kNoDescription;
+            return sdk_status::kNoDescription;
         // The new text takes the field from its start; nothing of the old text stays behind it.
         std::memcpy(buffer + textAt, text, newLength);
         std::memset(buffer + textAt + newLength, 0, count_ - newLength);
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
-    return image_status::kNoDescription;
+    return sdk_status::kNoDescription;
 }
 
-uint32_t SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& changed, uint16_t& count,
-                                       uint16_t wantedTag, uint32_t& position)
+SdkStatus SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& changed, uint16_t& count,
+                                        uint16_t wantedTag, uint32_t& position)
 {
     if (!block)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     status_ = 0;
     SetWindow(block, length);
     position = 0;
@@ -892,7 +892,7 @@ uint32_t SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& chan
     const uint32_t entries = count;
     const uint64_t blockBytes = 2 + uint64_t{kTiffEntryBytes} * entries + 4;
     if (!Fits(0, blockBytes)) {
-        status_ = image_status::kBeyondHeader;
+        status_ = sdk_status::kBeyondHeader;
         return status_;
     }
     struct Entry {
@@ -913,7 +913,7 @@ uint32_t SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& chan
         previous = list[k].tag;
     }
     if (!outOfOrder)
-        return image_status::kOk;
+        return sdk_status::kOk;
 
     changed = true;
     std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
@@ -939,5 +939,5 @@ uint32_t SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& chan
     count = static_cast<uint16_t>(kept.size());
     block[0] = static_cast<uint8_t>(bigEndian_ ? count >> 8 : count);
     block[1] = static_cast<uint8_t>(bigEndian_ ? count : count >> 8);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 
 class SdkLookTable;
@@ -26,26 +27,26 @@ public:
 
     // Byte order and first IFD offset from the first eight bytes; 0x6003 when they are
     // not a TIFF header or name IFD offset 0, 0x6012 when fewer than eight bytes are given.
-    uint32_t CheckHeader(const uint8_t* base, size_t length, uint32_t& firstIfd);
+    SdkStatus CheckHeader(const uint8_t* base, size_t length, uint32_t& firstIfd);
 
-    uint32_t ParseIfd(const uint8_t* base, size_t length, uint32_t ifdOffset, SdkTiffHeader& header,
-                      SdkResolutionInfo* resolution, SdkLookTable* looks, bool limitLink);
+    SdkStatus ParseIfd(const uint8_t* base, size_t length, uint32_t ifdOffset, SdkTiffHeader& header,
+                       SdkResolutionInfo* resolution, SdkLookTable* looks, bool limitLink);
 
     // Visits IFD0 (number 0), then the maker IFD, the sub-IFDs and the chained IFDs,
     // each once, at most 16 in all.
-    uint32_t FindTag(const uint8_t* base, size_t length, uint32_t firstIfd, uint16_t tag, int32_t firstIfdNumber,
-                     int32_t lastIfdNumber, SdkTiffEntry& entry, uint32_t& position);
+    SdkStatus FindTag(const uint8_t* base, size_t length, uint32_t firstIfd, uint16_t tag, int32_t firstIfdNumber,
+                      int32_t lastIfdNumber, SdkTiffEntry& entry, uint32_t& position);
 
     // Puts `text` (textLength bytes) at the start of the existing ImageDescription value and
     // zeroes the rest of the field. In: the IFD offset and the new length; out: the offset of
     // the existing text and its count.
-    uint32_t ReplaceDescription(uint8_t* buffer, size_t length, uint32_t& offset, uint32_t& textLength,
-                                const char* text);
+    SdkStatus ReplaceDescription(uint8_t* buffer, size_t length, uint32_t& offset, uint32_t& textLength,
+                                 const char* text);
 
     // Orders the entries of the IFD block by tag, drops the first of each pair of repeated
     // tags, stores the new entry count in the block and keeps the link behind the last entry.
-    uint32_t SortIfdEntries(uint8_t* block, size_t length, bool& changed, uint16_t& count, uint16_t wantedTag,
-                            uint32_t& position);
+    SdkStatus SortIfdEntries(uint8_t* block, size_t length, bool& changed, uint16_t& count, uint16_t wantedTag,
+                             uint32_t& position);
 
     void ReadEntryAt(uint64_t position);
     uint32_t ReadLong(uint64_t position);
@@ -57,33 +58,33 @@ public:
     uint16_t Type() const { return type_; }
     uint32_t Count() const { return count_; }
     uint32_t Value() const { return value_; }
-    uint32_t Status() const { return status_; }
+    SdkStatus Status() const { return status_; }
 
 private:
     void SetWindow(const uint8_t* base, size_t length);
     bool Fits(uint64_t position, uint64_t bytes) const;
-    uint32_t HandleEntry(uint64_t entryPosition, SdkTiffHeader& header, SdkResolutionInfo* resolution,
-                         SdkLookTable* looks);
-    uint32_t HandleMakerEntry(uint64_t entryPosition, SdkTiffHeader& header, SdkLookTable* looks);
-    uint32_t HandleLookEntry(SdkLookTable* looks);
-    uint32_t CheckFileVersion(uint32_t modelOffset);
+    SdkStatus HandleEntry(uint64_t entryPosition, SdkTiffHeader& header, SdkResolutionInfo* resolution,
+                          SdkLookTable* looks);
+    SdkStatus HandleMakerEntry(uint64_t entryPosition, SdkTiffHeader& header, SdkLookTable* looks);
+    SdkStatus HandleLookEntry(SdkLookTable* looks);
+    SdkStatus CheckFileVersion(uint32_t modelOffset);
 
-    uint32_t ReadAscii(char* destination, uint32_t& count, uint32_t maximum, uint64_t entryPosition);
-    uint32_t ReadShorts(uint16_t* destination, uint32_t& count, uint32_t maximum);
-    uint32_t ReadLongs(uint32_t* destination, uint32_t& count, uint32_t maximum);
-    uint32_t ReadRationalPairs(int32_t* destination, uint32_t& count, uint32_t maximum);
-    uint32_t ReadRationalFloats(float* destination, uint32_t& count, uint32_t maximum);
-    uint32_t ReadRationalBlock(int32_t* destination, uint32_t rationals);
-    uint32_t ReadNineRationals(int32_t* destination) { return ReadRationalBlock(destination, 9); }
-    uint32_t ReadThreeRationals(int32_t* destination) { return ReadRationalBlock(destination, 3); }
-    float FirstRationalAsFloat(uint32_t& result);
+    SdkStatus ReadAscii(char* destination, uint32_t& count, uint32_t maximum, uint64_t entryPosition);
+    SdkStatus ReadShorts(uint16_t* destination, uint32_t& count, uint32_t maximum);
+    SdkStatus ReadLongs(uint32_t* destination, uint32_t& count, uint32_t maximum);
+    SdkStatus ReadRationalPairs(int32_t* destination, uint32_t& count, uint32_t maximum);
+    SdkStatus ReadRationalFloats(float* destination, uint32_t& count, uint32_t maximum);
+    SdkStatus ReadRationalBlock(int32_t* destination, uint32_t rationals);
+    SdkStatus ReadNineRationals(int32_t* destination) { return ReadRationalBlock(destination, 9); }
+    SdkStatus ReadThreeRationals(int32_t* destination) { return ReadRationalBlock(destination, 3); }
+    float FirstRationalAsFloat(SdkStatus& result);
 
     uint32_t bigEndian_ = 0;
     uint16_t tag_ = 0;
     uint16_t type_ = 0;
     uint32_t count_ = 0;
     uint32_t value_ = 0;
-    uint32_t status_ = 0;
+    SdkStatus status_ = 0;
     const uint8_t* base_ = nullptr;
     uint64_t length_ = 0;  // valid bytes from base_; the window ends at base_ + length_ - 1
 };

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffHeader.h"
-#include "raw_image/image/ImageUtilities.h"
 
 namespace {
 
@@ -48,9 +49,9 @@ const std::array<uint16_t, 37>& SdkWbFileWriter::SecondTags()
 
 SdkWbFileWriter::~SdkWbFileWriter() { file_.Close(); }
 
-uint32_t SdkWbFileWriter::CheckName(const std::string& path)
+SdkStatus SdkWbFileWriter::CheckName(const std::string& path)
 {
-    uint32_t result = kBadName;
+    SdkStatus result = sdk_status::kValueOutOfRange;
     const size_t dot = path.rfind('.');
     if (dot != std::string::npos) {
         const std::string extension = path.substr(dot);
@@ -59,8 +60,8 @@ uint32_t SdkWbFileWriter::CheckName(const std::string& path)
         }
     }
     const size_t slash = path.rfind(SdkFile::kSeparator);
-    if (slash == std::string::npos) return kBadName;
-    if (path.size() - slash > kLongestNamePart) return kNameTooLong;
+    if (slash == std::string::npos) return sdk_status::kValueOutOfRange;
+    if (path.size() - slash > kLongestNamePart) return sdk_status::kNewNameTooLong;
     return result;
 }
 
@@ -71,14 +72,14 @@ void SdkWbFileWriter::SetSource(const uint8_t* bytes, uint32_t length, bool bigE
     sourceBigEndian_ = bigEndian;
 }
 
-uint32_t SdkWbFileWriter::Begin(uint32_t bufferBytes, uint32_t valuePosition)
+SdkStatus SdkWbFileWriter::Begin(uint32_t bufferBytes, uint32_t valuePosition)
 {
     try {
         buffer_.assign(bufferBytes, 0);
     } catch (const std::bad_alloc&) {
-        return kNoMemory;
+        return sdk_status::kFileNoMemory;
     }
-    if (bufferBytes < valuePosition || bufferBytes < 8) return kCannotComplete;
+    if (bufferBytes < valuePosition || bufferBytes < 8) return sdk_status::kTagNotFound;
     buffer_[0] = buffer_[1] = 'M';
     Put16(2, 42);
     Put32(4, 8);
@@ -126,9 +127,9 @@ bool SdkWbFileWriter::TakeValueRoom(uint32_t bytes, uint32_t& at)
     return true;
 }
 
-uint32_t SdkWbFileWriter::CopyValue(uint16_t type, uint32_t bytes, uint32_t from, uint8_t* to)
+SdkStatus SdkWbFileWriter::CopyValue(uint16_t type, uint32_t bytes, uint32_t from, uint8_t* to)
 {
-    if (source_ == nullptr || uint64_t{from} + bytes > sourceLength_) return kCannotComplete;
+    if (source_ == nullptr || uint64_t{from} + bytes > sourceLength_) return sdk_status::kTagNotFound;
     std::memcpy(to, source_ + from, bytes);
     const uint32_t width = SwapWidth(type);
     if (!sourceBigEndian_ && width > 1) {
@@ -138,13 +139,13 @@ uint32_t SdkWbFileWriter::CopyValue(uint16_t type, uint32_t bytes, uint32_t from
     return 0;
 }
 
-uint32_t SdkWbFileWriter::PutEntry(const SourceTag& source)
+SdkStatus SdkWbFileWriter::PutEntry(const SourceTag& source)
 {
-    if (source.type < 1 || source.type > kLastTiffType) return kCannotComplete;
+    if (source.type < 1 || source.type > kLastTiffType) return sdk_status::kTagNotFound;
     const uint64_t bytes = uint64_t{source.count} * TiffTypeSize(source.type);
-    if (bytes > buffer_.size()) return kCannotComplete;
+    if (bytes > buffer_.size()) return sdk_status::kTagNotFound;
     const auto size = static_cast<uint32_t>(bytes);
-    if (writePosition_ + kTiffEntryBytes > kValueStart) return kCannotComplete;
+    if (writePosition_ + kTiffEntryBytes > kValueStart) return sdk_status::kTagNotFound;
     PutEntryHead(source.tag, source.type, source.count);
     uint8_t* field = buffer_.data() + writePosition_ + 8;
     if (size <= 4) {
@@ -152,30 +153,30 @@ uint32_t SdkWbFileWriter::PutEntry(const SourceTag& source)
         // an offset, however short; the white-balance file holds every short value in its entry.
         const bool inEntry = SwapWidth(source.type) == 1 || source.count == 1;
         const uint32_t from = inEntry ? source.entryPosition + 8 : source.valueOffset;
-        if (const uint32_t status = CopyValue(source.type, size, from, field)) return status;
+        if (const SdkStatus status = CopyValue(source.type, size, from, field)) return status;
     } else {
         uint32_t at = 0;
-        if (!TakeValueRoom(size, at)) return kCannotComplete;
-        if (const uint32_t status = CopyValue(source.type, size, source.valueOffset, buffer_.data() + at)) return status;
+        if (!TakeValueRoom(size, at)) return sdk_status::kTagNotFound;
+        if (const SdkStatus status = CopyValue(source.type, size, source.valueOffset, buffer_.data() + at)) return status;
         Put32(writePosition_ + 8, at);
     }
     writePosition_ += kTiffEntryBytes;
     return 0;
 }
 
-uint32_t SdkWbFileWriter::PutTextEntry(const char* description, const SourceTag& source)
+SdkStatus SdkWbFileWriter::PutTextEntry(const char* description, const SourceTag& source)
 {
     if (description == nullptr) return PutEntry(source);
-    if (source.type < 1 || source.type > kLastTiffType) return kCannotComplete;
+    if (source.type < 1 || source.type > kLastTiffType) return sdk_status::kTagNotFound;
     const size_t length = std::strlen(description);
-    if (length > buffer_.size()) return kCannotComplete;
+    if (length > buffer_.size()) return sdk_status::kTagNotFound;
     const auto count = static_cast<uint32_t>(length);
     PutEntryHead(source.tag, source.type, count);
     if (count <= 4) {
         std::memcpy(buffer_.data() + writePosition_ + 8, description, count);
     } else {
         uint32_t at = 0;
-        if (!TakeValueRoom(count, at)) return kCannotComplete;
+        if (!TakeValueRoom(count, at)) return sdk_status::kTagNotFound;
         std::memcpy(buffer_.data() + at, description, count);
         Put32(writePosition_ + 8, at);
     }
@@ -185,22 +186,22 @@ uint32_t SdkWbFileWriter::PutTextEntry(const char* description, const SourceTag&
 
 // The pointer keeps the raw file's type and count; as many value bytes as its count are left
 // empty after the values written so far.
-uint32_t SdkWbFileWriter::PutIfdPointerEntry(const SourceTag& source)
+SdkStatus SdkWbFileWriter::PutIfdPointerEntry(const SourceTag& source)
 {
-    if (source.type < 1 || source.type > kLastTiffType) return kCannotComplete;
+    if (source.type < 1 || source.type > kLastTiffType) return sdk_status::kTagNotFound;
     PutEntryHead(source.tag, source.type, source.count);
     Put32(writePosition_ + 8, writePosition_ + 16);
     uint32_t at = 0;
-    if (!TakeValueRoom(source.count, at)) return kCannotComplete;
+    if (!TakeValueRoom(source.count, at)) return sdk_status::kTagNotFound;
     writePosition_ += kTiffEntryBytes;
     return 0;
 }
 
-uint32_t SdkWbFileWriter::PutBalanceEntry(const uint16_t* values)
+SdkStatus SdkWbFileWriter::PutBalanceEntry(const uint16_t* values)
 {
     PutEntryHead(1036, kShort, 3);
     uint32_t at = 0;
-    if (!TakeValueRoom(6, at)) return kCannotComplete;
+    if (!TakeValueRoom(6, at)) return sdk_status::kTagNotFound;
     for (uint32_t i = 0; i < 3; ++i)
         Put16(at + 2 * i, values[i]);
     Put32(writePosition_ + 8, at);
@@ -208,10 +209,10 @@ uint32_t SdkWbFileWriter::PutBalanceEntry(const uint16_t* values)
     return 0;
 }
 
-uint32_t SdkWbFileWriter::WriteFile(const std::string& path)
+SdkStatus SdkWbFileWriter::WriteFile(const std::string& path)
 {
-    if (const uint32_t status = file_.Open(path, SdkFile::kModeCreateNew)) return status;
-    const uint32_t status = file_.Write(buffer_.data(), valuePosition_);
+    if (const SdkStatus status = file_.Open(path, SdkFile::kModeCreateNew)) return status;
+    const SdkStatus status = file_.Write(buffer_.data(), valuePosition_);
     file_.Close();
     if (status != 0) {
         const size_t slash = path.rfind(SdkFile::kSeparator);

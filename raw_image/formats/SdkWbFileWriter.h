@@ -12,17 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/frame/SdkFile.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 class SdkWbFileWriter {
 public:
     static constexpr uint32_t kBufferBytes = 65536;
     static constexpr uint32_t kValueStart = 560;
     static constexpr uint32_t kSecondIfd = 110;
-    static constexpr uint32_t kBadName = 0x6F16;
-    static constexpr uint32_t kNameTooLong = 0x5E26;
-    static constexpr uint32_t kCannotComplete = 0x600B;
-    static constexpr uint32_t kNoMemory = 0x6004;
 
     // The tags of the two IFDs, in order.
     static const std::array<uint16_t, 8>& FirstTags();
@@ -45,26 +42,26 @@ public:
     // 0 for a name ending in ".WB" (either letter in either case) of at most 8 characters before
     // it after the last '/'; 0x6F16 without that extension or without a '/', 0x5E26 for a longer
     // name (also when the extension is wrong as well).
-    static uint32_t CheckName(const std::string& path);
+    static SdkStatus CheckName(const std::string& path);
 
     // The raw file's leading bytes and their byte order.
     void SetSource(const uint8_t* bytes, uint32_t length, bool bigEndian);
 
-    uint32_t Begin(uint32_t bufferBytes, uint32_t valuePosition);
+    SdkStatus Begin(uint32_t bufferBytes, uint32_t valuePosition);
     void PutShort(uint16_t value);
     void PutNextIfd(bool last);
     // The entry of a raw file's tag, its value copied (re-encoded big-endian by type).
-    uint32_t PutEntry(const SourceTag& source);
+    SdkStatus PutEntry(const SourceTag& source);
     // Tag 270: the description (no terminating zero) when there is one, else the raw file's text.
-    uint32_t PutTextEntry(const char* description, const SourceTag& source);
+    SdkStatus PutTextEntry(const char* description, const SourceTag& source);
     // Tag 33424: the offset of IFD1.
-    uint32_t PutIfdPointerEntry(const SourceTag& source);
+    SdkStatus PutIfdPointerEntry(const SourceTag& source);
     // Tag 1036: three 16-bit values in the value area.
-    uint32_t PutBalanceEntry(const uint16_t* values);
+    SdkStatus PutBalanceEntry(const uint16_t* values);
 
     // Creates the file (never over an existing one) and writes the assembled bytes; a failed
     // write deletes the file again. The system's error of the create or the write, or 0.
-    uint32_t WriteFile(const std::string& path);
+    SdkStatus WriteFile(const std::string& path);
 
     const std::vector<uint8_t>& Bytes() const { return buffer_; }
     // Bytes of the file: up to the value position.
@@ -75,7 +72,7 @@ private:
     void Put16(uint32_t at, uint16_t value);
     void PutEntryHead(uint16_t tag, uint16_t type, uint32_t count);
     // Copies `bytes` value bytes at `from` of the source to `to`, big-endian by `type`.
-    uint32_t CopyValue(uint16_t type, uint32_t bytes, uint32_t from, uint8_t* to);
+    SdkStatus CopyValue(uint16_t type, uint32_t bytes, uint32_t from, uint8_t* to);
     // Room for `bytes` more in the value area; its position.
     bool TakeValueRoom(uint32_t bytes, uint32_t& at);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -61,10 +61,10 @@ void TakeJfifFields(const uint8_t* b, uint64_t length, uint64_t p, uint32_t segm
 }
 
 // The APP13 head: identifier and first resource. 0x6012 when it lies beyond the bytes.
-uint32_t TakePhotoshopHead(const uint8_t* b, uint64_t length, uint64_t p, uint32_t segmentLength, JpegMarkers& m)
+SdkStatus TakePhotoshopHead(const uint8_t* b, uint64_t length, uint64_t p, uint32_t segmentLength, JpegMarkers& m)
 {
     if (p + kApp13HeadBytes > length)
-        return image_status::kBeyondHeader;
+        return sdk_status::kBeyondHeader;
     m.app13Position = static_cast<uint32_t>(p);
     m.app13LengthPlus2 = segmentLength + 2;
     m.firstResourceSize = Be16(b + p + 28);
@@ -74,12 +74,12 @@ uint32_t TakePhotoshopHead(const uint8_t* b, uint64_t length, uint64_t p, uint32
     } else {
         m.firstResourceSize = 0;  // a first resource larger than its segment is no IPTC block
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 }  // namespace
 
-uint32_t ScanJpegMarkers(const uint8_t* b, size_t validLength, bool examineApp13, JpegMarkers& m)
+SdkStatus ScanJpegMarkers(const uint8_t* b, size_t validLength, bool examineApp13, JpegMarkers& m)
 {
     const uint16_t unit = m.densityUnit, density = m.xDensity;
     m = JpegMarkers{};
@@ -87,23 +87,23 @@ uint32_t ScanJpegMarkers(const uint8_t* b, size_t validLength, bool examineApp13
     m.xDensity = density;
     const uint64_t n = validLength;
     if (b == nullptr || n < 6 || b[0] != 0xFF || b[1] != 0xD8)
-        return image_status::kNoJpegMarkers;
+        return sdk_status::kNoJpegMarkers;
     uint32_t segmentLength = Be16(b + 4);
     if (segmentLength + 6ull > n)
-        return image_status::kNoJpegMarkers;
+        return sdk_status::kNoJpegMarkers;
     uint64_t p = 2;
     for (;;) {
         if (p + 4 > n || b[p] != 0xFF)
-            return image_status::kNoJpegMarkers;
+            return sdk_status::kNoJpegMarkers;
         switch (b[p + 1]) {
         case kApp0:
             TakeJfifFields(b, n, p, segmentLength, m);
             break;
         case kApp1:
             if (p + 10 + 12 > n)
-                return image_status::kBeyondHeader;  // no whole TIFF header: not a JPEG of ours
+                return sdk_status::kBeyondHeader;  // no whole TIFF header: not a JPEG of ours
             m.jpegOffset = static_cast<uint32_t>(p + 10);
-            return image_status::kOk;
+            return sdk_status::kOk;
         case kApp8:
             m.app8Position = static_cast<uint32_t>(p);
             m.app8Length = segmentLength;
@@ -111,7 +111,7 @@ uint32_t ScanJpegMarkers(const uint8_t* b, size_t validLength, bool examineApp13
         case kApp13:
             if (!examineApp13)
                 break;
-            if (const uint32_t status = TakePhotoshopHead(b, n, p, segmentLength, m); status != 0)
+            if (const SdkStatus status = TakePhotoshopHead(b, n, p, segmentLength, m); status != 0)
                 return status;
             // The walk goes on behind the segment whatever its resources held: the APP1 segment
             // behind it is what tells where the image's TIFF structure starts.
@@ -122,7 +122,7 @@ uint32_t ScanJpegMarkers(const uint8_t* b, size_t validLength, bool examineApp13
         }
         p += uint64_t{segmentLength} + 2;
         if (p + 4 > n)
-            return image_status::kBeyondHeader;
+            return sdk_status::kBeyondHeader;
         segmentLength = Be16(b + p + 2);
     }
 }

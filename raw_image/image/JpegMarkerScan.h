@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
+
 struct JpegMarkers {
     uint32_t jpegOffset = 0;  // TIFF structure behind APP1 "Exif\0\0"; 0 for a TIFF file
     uint32_t app0Position = 0;
@@ -24,4 +26,4 @@ struct JpegMarkers {
 // Scans `length` valid bytes. 0 once APP1 is reached; 0x6832 without SOI, with a first segment
 // longer than the bytes or a position that holds no marker; 0x6012 when a segment header, the
 // head of APP13 or the TIFF header behind APP1 lies beyond the bytes. APP13 is examined only with `examineApp13`.
-uint32_t ScanJpegMarkers(const uint8_t* bytes, size_t length, bool examineApp13, JpegMarkers& markers);
+SdkStatus ScanJpegMarkers(const uint8_t* bytes, size_t length, bool examineApp13, JpegMarkers& markers);

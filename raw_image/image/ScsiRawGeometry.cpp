@@ -1,6 +1,6 @@
 #include "raw_image/image/ScsiRawGeometry.h"
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ constexpr SensorRow kSensors[] = {
 
 }  // namespace
 
-uint32_t GetScsiRawGeometry(uint32_t code, ScsiRawGeometry& geometry)
+SdkStatus GetScsiRawGeometry(uint32_t code, ScsiRawGeometry& geometry)
 {
     const uint32_t sensor = code & 0x0F;
     if (sensor >= sizeof kSensors / sizeof kSensors[0])
-        return image_status::kUnknownScsiModel;
+        return sdk_status::kUnknownScsiModel;
     const SensorRow& row = kSensors[sensor];
     const uint32_t thumbnailBytesPerPixel = (code & kColourThumbnailBit) ? 3 : 1;
     geometry.thumbnailWidth = row.thumbnailWidth;
@@ -35,7 +35,7 @@ uint32_t GetScsiRawGeometry(uint32_t code, ScsiRawGeometry& geometry)
     geometry.sensorHeight = row.sensorHeight;
     geometry.fileSize = kHeaderBytes + uint32_t{row.thumbnailWidth} * row.thumbnailHeight * thumbnailBytesPerPixel +
                         row.sensorWidth * row.sensorHeight;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 int32_t FindScsiRawModel(uint32_t width, uint32_t height)

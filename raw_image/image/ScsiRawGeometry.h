@@ -3,6 +3,8 @@
 // thumbnail, then one byte per sensor pixel.
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
+
 struct ScsiRawGeometry {
     uint16_t thumbnailWidth = 0;
     uint16_t thumbnailHeight = 0;
@@ -14,7 +16,7 @@ struct ScsiRawGeometry {
 // Uses bits 0-3 (sensor) and bit 7 (colour thumbnail) of `code` only, so either the
 // model-code byte or a 32-bit format value may be given. Unknown sensors: 0x6901,
 // the record untouched.
-uint32_t GetScsiRawGeometry(uint32_t code, ScsiRawGeometry& geometry);
+SdkStatus GetScsiRawGeometry(uint32_t code, ScsiRawGeometry& geometry);
 
 // Camera line of a sensor size: 0 for 1280 x 1024, 1 for 1536 x 1024, 2 otherwise.
 int32_t FindScsiRawModel(uint32_t width, uint32_t height);

@@ -6,7 +6,7 @@
 
 #include "camera_sdk/frame/SdkCompanionList.h"
 #include "camera_sdk/frame/SdkSource.h"
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void SdkImageBase::SetDefaults()
     info_.rawByteCount = kRawByteCountBeforeHeader;
     info_.colorFlag = 1;
     info_.family = 4;
-    info_.whiteBalanceFileStatus = static_cast<int32_t>(image_status::kNoWhiteBalanceFile);
+    info_.whiteBalanceFileStatus = sdk_status::kNoWhiteBalanceFile;
     static constexpr int32_t kLumaChroma[9] = {128, -108, -20, 77, 151, 28, -43, -85, 128};
     for (int entry = 0; entry < 9; ++entry) {
         Numerator(lumaChromaMatrix_, entry) = kLumaChroma[entry];
@@ -78,44 +78,44 @@ SdkImageBase::HiddenSlot SdkImageBase::HiddenEntry(int32_t id) const
 
 // ---- entry I/O ------------------------------------------------------------------------------
 
-uint32_t SdkImageBase::ReadEntry(void* buffer, uint64_t offset, uint64_t length)
+SdkStatus SdkImageBase::ReadEntry(void* buffer, uint64_t offset, uint64_t length)
 {
     SdkSource* source = GetSource();
     if (source == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     if (length == 0)
-        return image_status::kOk;
+        return sdk_status::kOk;
     if (buffer == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     if (offset > fileSize_ || length > fileSize_ - offset || offset + length > UINT32_MAX)
-        return image_status::kFileCorrupt;
-    return static_cast<uint32_t>(source->ReadImageData(entryIndex_, static_cast<uint32_t>(length), buffer, 0,
-                                                       static_cast<uint32_t>(offset), 0));
+        return sdk_status::kFileCorrupt;
+    return source->ReadImageData(entryIndex_, static_cast<uint32_t>(length), buffer, 0,
+                                 static_cast<uint32_t>(offset), 0);
 }
 
-uint32_t SdkImageBase::WriteEntry(const void* buffer, uint64_t offset, uint64_t length)
+SdkStatus SdkImageBase::WriteEntry(const void* buffer, uint64_t offset, uint64_t length)
 {
     SdkSource* source = GetSource();
     if (source == nullptr || buffer == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     if (offset + length > UINT32_MAX)
-        return image_status::kFileCorrupt;
-    return static_cast<uint32_t>(source->WriteImageData(entryIndex_, static_cast<uint32_t>(length), buffer,
-                                                        static_cast<uint32_t>(offset), 0));
+        return sdk_status::kFileCorrupt;
+    return source->WriteImageData(entryIndex_, static_cast<uint32_t>(length), buffer,
+                                  static_cast<uint32_t>(offset), 0);
 }
 
-uint32_t SdkImageBase::ReadFileHead(std::vector<uint8_t>& bytes, uint32_t length, uint32_t& valid)
+SdkStatus SdkImageBase::ReadFileHead(std::vector<uint8_t>& bytes, uint32_t length, uint32_t& valid)
 {
     valid = static_cast<uint32_t>(std::min<uint64_t>(length, fileSize_));
     try {
         bytes.assign(length, 0);
     } catch (const std::bad_alloc&) {
-        return image_status::kNoMemory;
+        return sdk_status::kFileNoMemory;
     }
     return ReadEntry(bytes.data(), 0, valid);
 }
 
-uint32_t SdkImageBase::ReadFileBytes(void* buffer, uint64_t offset, uint64_t length)
+SdkStatus SdkImageBase::ReadFileBytes(void* buffer, uint64_t offset, uint64_t length)
 {
     return ReadEntry(buffer, offset, length);
 }
@@ -129,27 +129,27 @@ bool SdkImageBase::LiesOnScsiCamera() const
     return d->kind == DC_CAMERA_KIND_SCSI && d->type == DC_DESCRIPTOR_CAMERA;
 }
 
-uint32_t SdkImageBase::EnsurePipeline()
+SdkStatus SdkImageBase::EnsurePipeline()
 {
     if (pipeline_)
-        return image_status::kOk;
+        return sdk_status::kOk;
     pipeline_.reset(new (std::nothrow) SdkImagePipeline);
-    return pipeline_ ? image_status::kOk : image_status::kOutOfMemory;
+    return pipeline_ ? sdk_status::kOk : sdk_status::kProcessingNoMemory;
 }
 
-uint32_t SdkImageBase::StoreText(const char* text, uint32_t length, std::vector<char>& storage,
-                                 uint32_t& lengthField, const char*& pointerField)
+SdkStatus SdkImageBase::StoreText(const char* text, uint32_t length, std::vector<char>& storage,
+                                  uint32_t& lengthField, const char*& pointerField)
 {
     try {
         storage.assign(length + 1, '\0');
     } catch (const std::bad_alloc&) {
-        return image_status::kNoMemoryForCopy;
+        return sdk_status::kNoMemory;
     }
     if (length != 0)
         std::memcpy(storage.data(), text, length);
     lengthField = length;
     pointerField = storage.data();
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // ---- simple operations ------------------------------------------------------------------------
@@ -164,11 +164,11 @@ int32_t SdkImageBase::GetEntryIndex(int32_t* index)
 int32_t SdkImageBase::SetImageName(const char* name)
 {
     if (name == nullptr)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     try {
         name_ = name;
     } catch (const std::bad_alloc&) {
-        return static_cast<int32_t>(image_status::kNoMemoryForCopy);
+        return sdk_status::kNoMemory;
     }
     info_.name = name_.c_str();
     return 0;
@@ -183,19 +183,19 @@ SdkImageDescriptor* SdkImageBase::GetImageInfo(SdkImageDescriptor* buffer)
 
 int32_t SdkImageBase::GetSoundInfo(int32_t index, SdkSoundInfo* info)
 {
-    return sound_ ? sound_->GetSoundInfo(index, info) : static_cast<int32_t>(image_status::kBadArgument);
+    return sound_ ? sound_->GetSoundInfo(index, info) : sdk_status::kInvalid;
 }
 
 int32_t SdkImageBase::GetSound(SdkSoundInfo* info, void* buffer)
 {
-    return sound_ ? sound_->GetSound(info, buffer) : static_cast<int32_t>(image_status::kBadArgument);
+    return sound_ ? sound_->GetSound(info, buffer) : sdk_status::kInvalid;
 }
 
 int32_t SdkImageBase::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
 {
     if (!pipeline_)
-        return static_cast<int32_t>(image_status::kBadArgument);
-    return static_cast<int32_t>(pipeline_->LoadRawData(buffer, chunkCount, done, 1));
+        return sdk_status::kInvalid;
+    return pipeline_->LoadRawData(buffer, chunkCount, done, 1);
 }
 
 int32_t SdkImageBase::CleanupCache()
@@ -205,27 +205,27 @@ int32_t SdkImageBase::CleanupCache()
     return 0;
 }
 
-uint32_t SdkImageBase::ResetCache() { return pipeline_ ? pipeline_->ResetDecodedRaster() : image_status::kOk; }
+SdkStatus SdkImageBase::ResetCache() { return pipeline_ ? pipeline_->ResetDecodedRaster() : sdk_status::kOk; }
 
 int32_t SdkImageBase::DecompressCache(int32_t value)
 {
-    return pipeline_ ? static_cast<int32_t>(pipeline_->DecodeRaster(value, 1, 1, 0)) : 0;
+    return pipeline_ ? pipeline_->DecodeRaster(value, 1, 1, 0) : 0;
 }
 
 int32_t SdkImageBase::WriteWhiteBalanceFile(const char*, const char*)
 {
-    return static_cast<int32_t>(image_status::kNoWhiteBalanceFile);
+    return sdk_status::kNoWhiteBalanceFile;
 }
 
 int32_t SdkImageBase::ReservedOperation(int32_t) { return 0; }
-uint32_t SdkImageBase::OnImageTypeChanged(int32_t) { return image_status::kOk; }
-uint32_t SdkImageBase::PrepareRender() { return image_status::kOk; }
-uint32_t SdkImageBase::CheckFileVersion(uint32_t) { return image_status::kOk; }
+SdkStatus SdkImageBase::OnImageTypeChanged(int32_t) { return sdk_status::kOk; }
+SdkStatus SdkImageBase::PrepareRender() { return sdk_status::kOk; }
+SdkStatus SdkImageBase::CheckFileVersion(uint32_t) { return sdk_status::kOk; }
 
-uint32_t SdkImageBase::SetCapabilities(int32_t colourFlag)
+SdkStatus SdkImageBase::SetCapabilities(int32_t colourFlag)
 {
     info_.capabilities = colourFlag != 0 ? 0x1B00u : 0x1900u;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void SdkImageBase::SetCapabilityBits(uint32_t bits, bool on)

@@ -17,15 +17,16 @@
 
 #include "camera_sdk/colour/SdkColorImage.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/CriticalSection.h"
+#include "raw_image/formats/ImageExtensionRecords.h"
+#include "raw_image/formats/SdkLookTable.h"
 #include "raw_image/formats/SdkTiffHeader.h"
-#include "raw_image/image/ImageColourRecord.h"
-#include "raw_image/image/ImageExtensionRecords.h"
 #include "raw_image/image/JpegMarkerScan.h"
 #include "raw_image/image/ProcessParameterBlock.h"
 #include "raw_image/image/SdkImage.h"
-#include "raw_image/image/SdkLookTable.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
+#include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/RationalMatrix.h"
 
 class SdkCompanionList;
@@ -51,9 +52,9 @@ public:
     // the image. The kind of a file found to be JPEG is written back to the source, and stays
     // so when a later step fails. An image created before a failure is handed back in
     // `image` for the caller to destroy.
-    static uint32_t CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* descriptor,
-                                  const SdkDriverSettings* settings, SdkSourceDescriptor* sourceDescriptor,
-                                  std::unique_ptr<SdkImageBase>& image, const SdkImageEntry& entry);
+    static SdkStatus CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* descriptor,
+                                   const SdkDriverSettings* settings, SdkSourceDescriptor* sourceDescriptor,
+                                   std::unique_ptr<SdkImageBase>& image, const SdkImageEntry& entry);
 
     // ---- operations of the C interface --------------------------------------------------
     int32_t GetMemorySize() override { return kMemorySize; }
@@ -106,77 +107,77 @@ public:
     // ---- header reading ---------------------------------------------------------------------
     // Binds the image to its entry, reads the header, opens the sound annotation and fills the
     // caller's descriptor. header: the file's bytes from the TIFF structure on.
-    virtual uint32_t Open(int32_t entryIndex, SdkImageDescriptor* descriptor, const uint8_t* header,
-                          uint32_t headerLength, const SdkImageEntry& entry);
-    virtual uint32_t ReadHeader(const uint8_t* header, uint32_t headerLength);
+    virtual SdkStatus Open(int32_t entryIndex, SdkImageDescriptor* descriptor, const uint8_t* header,
+                           uint32_t headerLength, const SdkImageEntry& entry);
+    virtual SdkStatus ReadHeader(const uint8_t* header, uint32_t headerLength);
     // Reads `count` values of `elementSize` bytes at file offset `offset` (from the header when
     // they lie in it) as 16-bit values in the file's byte order.
-    uint32_t ReadTagValues(uint32_t elementSize, uint32_t offset, uint32_t count, std::vector<uint16_t>& values,
-                           const uint8_t* header, uint32_t headerLength);
+    SdkStatus ReadTagValues(uint32_t elementSize, uint32_t offset, uint32_t count, std::vector<uint16_t>& values,
+                            const uint8_t* header, uint32_t headerLength);
     // The `byteCount` bytes of a tag's array at file offset `offset` (from the header when they
     // lie in it). Bytes that would lie past the file's end are 0x6002, found before anything is
     // allocated, so a count from the file never sizes more memory than the file holds.
-    uint32_t ReadTagBytes(uint32_t offset, uint64_t byteCount, std::vector<uint8_t>& bytes, const uint8_t* header,
-                          uint32_t headerLength);
+    SdkStatus ReadTagBytes(uint32_t offset, uint64_t byteCount, std::vector<uint8_t>& bytes, const uint8_t* header,
+                           uint32_t headerLength);
 
     // ---- settings -----------------------------------------------------------------------------
-    virtual uint32_t UpdateOutputMatrix(int32_t colourFlag, int32_t type);
-    virtual uint32_t CheckWindow(const SdkRect16& window, int32_t width, int32_t height);
-    virtual uint32_t SetWhiteBalanceMode(int32_t presetFlag, int32_t presetIndex, int32_t customFlag,
-                                         uint32_t values12, uint16_t value3);
-    virtual uint32_t GetWhiteBalanceMode(SdkWhiteBalanceModeExtension* record);
-    virtual uint32_t SetSharpening(int32_t mode, int32_t selection);
-    virtual uint32_t GetSharpening(SdkSharpeningExtension* record);
-    uint32_t SetSaturationMode(int32_t mode);
+    virtual SdkStatus UpdateOutputMatrix(int32_t colourFlag, int32_t type);
+    virtual SdkStatus CheckWindow(const SdkRect16& window, int32_t width, int32_t height);
+    virtual SdkStatus SetWhiteBalanceMode(int32_t presetFlag, int32_t presetIndex, int32_t customFlag,
+                                          uint32_t values12, uint16_t value3);
+    virtual SdkStatus GetWhiteBalanceMode(SdkWhiteBalanceModeExtension* record);
+    virtual SdkStatus SetSharpening(int32_t mode, int32_t selection);
+    virtual SdkStatus GetSharpening(SdkSharpeningExtension* record);
+    SdkStatus SetSaturationMode(int32_t mode);
     int32_t GetSaturationMode() const { return saturationMode_; }
-    virtual uint32_t ReadHeaderBytes(uint8_t* out, uint32_t offset, uint32_t length);
-    virtual uint32_t WriteHeaderLongs(const uint32_t* values, uint32_t offset, uint32_t byteCount);
-    virtual uint32_t ReadFileBytes(void* buffer, uint64_t offset, uint64_t length);
-    virtual uint32_t OnImageTypeChanged(int32_t type);
-    virtual uint32_t PrepareRender();
-    virtual uint32_t SetCapabilities(int32_t colourFlag);
+    virtual SdkStatus ReadHeaderBytes(uint8_t* out, uint32_t offset, uint32_t length);
+    virtual SdkStatus WriteHeaderLongs(const uint32_t* values, uint32_t offset, uint32_t byteCount);
+    virtual SdkStatus ReadFileBytes(void* buffer, uint64_t offset, uint64_t length);
+    virtual SdkStatus OnImageTypeChanged(int32_t type);
+    virtual SdkStatus PrepareRender();
+    virtual SdkStatus SetCapabilities(int32_t colourFlag);
     // Sets (on) or clears the bits in the capability word.
     void SetCapabilityBits(uint32_t bits, bool on);
-    virtual uint32_t CheckFileVersion(uint32_t fileVersion);
+    virtual SdkStatus CheckFileVersion(uint32_t fileVersion);
     virtual int32_t ReservedOperation(int32_t value);
-    uint32_t ResetCache();
-    uint32_t GetExposure(SdkExposureExtension* record) const;
-    uint32_t SetExposure(float value);
-    static uint32_t ComputeNetWindow(int32_t width, int32_t height, int32_t top, int32_t left, int32_t bottom,
-                                     int32_t right, SdkRect16& window);
+    SdkStatus ResetCache();
+    SdkStatus GetExposure(SdkExposureExtension* record) const;
+    SdkStatus SetExposure(float value);
+    static SdkStatus ComputeNetWindow(int32_t width, int32_t height, int32_t top, int32_t left, int32_t bottom,
+                                      int32_t right, SdkRect16& window);
 
     // ---- file operations ------------------------------------------------------------------------
-    uint32_t ParseJpegMarkers(const uint8_t* bytes, uint32_t length, bool examineApp13);
+    SdkStatus ParseJpegMarkers(const uint8_t* bytes, uint32_t length, bool examineApp13);
     int32_t GetVersionFlag() const { return versionFlags_[0]; }
-    virtual uint32_t WriteIptcBlock();
-    virtual uint32_t StoreIptcBlock(uint32_t newLength);
-    virtual uint32_t LoadIptcBlock(const SdkTiffHeader& header);
-    virtual uint32_t UpdateIptcTag(uint32_t dataPosition, uint32_t length);
-    virtual uint32_t AddIptcTag(uint32_t dataPosition, uint32_t length);
+    virtual SdkStatus WriteIptcBlock();
+    virtual SdkStatus StoreIptcBlock(uint32_t newLength);
+    virtual SdkStatus LoadIptcBlock(const SdkTiffHeader& header);
+    virtual SdkStatus UpdateIptcTag(uint32_t dataPosition, uint32_t length);
+    virtual SdkStatus AddIptcTag(uint32_t dataPosition, uint32_t length);
     // 0 when AddIptcTag could add the 33723 entry; its refusal otherwise, found without writing.
-    virtual uint32_t CheckIptcTagRoom();
-    virtual uint32_t MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry);
-    uint32_t GetIptcBlock(SdkIptcExtension* record) const;
-    uint32_t SetIptcBlock(uint32_t length, const uint8_t* data, uint32_t flags);
-    uint32_t RewriteIptcDirectory(int32_t directory, bool& changed);
-    virtual uint32_t SetWhiteBalancePreset(int32_t preset);
-    virtual uint32_t LoadResolution();
-    virtual uint32_t GetResolution(SdkResolutionExtension* record) const;
-    virtual uint32_t SetResolution(const SdkResolutionExtension& record);
-    virtual uint32_t WriteResolution();
-    virtual uint32_t WriteResolutionToHeader();
-    virtual uint32_t BuildResolutionEntries(uint8_t* block) const;
+    virtual SdkStatus CheckIptcTagRoom();
+    virtual SdkStatus MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry);
+    SdkStatus GetIptcBlock(SdkIptcExtension* record) const;
+    SdkStatus SetIptcBlock(uint32_t length, const uint8_t* data, uint32_t flags);
+    SdkStatus RewriteIptcDirectory(int32_t directory, bool& changed);
+    virtual SdkStatus SetWhiteBalancePreset(int32_t preset);
+    virtual SdkStatus LoadResolution();
+    virtual SdkStatus GetResolution(SdkResolutionExtension* record) const;
+    virtual SdkStatus SetResolution(const SdkResolutionExtension& record);
+    virtual SdkStatus WriteResolution();
+    virtual SdkStatus WriteResolutionToHeader();
+    virtual SdkStatus BuildResolutionEntries(uint8_t* block) const;
     virtual bool CheckExposureRange(double& value) const;
-    virtual uint32_t GetFileDateTime(int64_t* seconds);
+    virtual SdkStatus GetFileDateTime(int64_t* seconds);
     virtual void GetSharpenTriple(int32_t level, int32_t* triple) const;
     int32_t ReduceOutputType(int32_t type) const;
-    static uint32_t DivideRationalTriple(const uint32_t* rationals, uint16_t* out);
-    uint32_t SetPipelineRecord(PipelineParam code, const RationalMatrix& record);
+    static SdkStatus DivideRationalTriple(const uint32_t* rationals, uint16_t* out);
+    SdkStatus SetPipelineRecord(PipelineParam code, const RationalMatrix& record);
 
     // ---- GPS text ------------------------------------------------------------------------------
     std::optional<std::string> FormatGpsText(const std::string& text) const;
     void InsertGpsText(const std::string& display);
-    uint32_t FormatGpsDateTime(const std::string& text);
+    SdkStatus FormatGpsDateTime(const std::string& text);
 
     // ---- inspection (tests and the format classes) -------------------------------------------
     const SdkImageDescriptor& Info() const { return info_; }
@@ -266,19 +267,19 @@ protected:
     static constexpr int32_t kHiddenSlots = 20;
 
     // The file of the entry: bytes through the source, never past the file's end.
-    uint32_t ReadEntry(void* buffer, uint64_t offset, uint64_t length);
+    SdkStatus ReadEntry(void* buffer, uint64_t offset, uint64_t length);
     // Reads the IPTC block of iptc_.length bytes at file position `at` (checked to lie in the
     // file) into iptc_.data; a block that cannot be read counts as none.
-    uint32_t ReadIptcData(uint64_t at);
+    SdkStatus ReadIptcData(uint64_t at);
     // Takes the new block (`size`: its length rounded up) and stores it unless flags bit 0 says
     // not to; on a failure the old block is kept.
-    uint32_t ReplaceIptcBlock(uint32_t length, const uint8_t* data, uint32_t size, uint32_t flags);
+    SdkStatus ReplaceIptcBlock(uint32_t length, const uint8_t* data, uint32_t size, uint32_t flags);
     // The 256 bytes of the own layout's first directory, when the 33723 entry fits into them.
-    uint32_t ReadOwnFirstDirectory(uint8_t* block);
-    uint32_t WriteEntry(const void* buffer, uint64_t offset, uint64_t length);
+    SdkStatus ReadOwnFirstDirectory(uint8_t* block);
+    SdkStatus WriteEntry(const void* buffer, uint64_t offset, uint64_t length);
     // The first min(length, file size) bytes, zero-filled to `length`.
-    uint32_t ReadFileHead(std::vector<uint8_t>& bytes, uint32_t length, uint32_t& valid);
-    uint32_t EnsurePipeline();
+    SdkStatus ReadFileHead(std::vector<uint8_t>& bytes, uint32_t length, uint32_t& valid);
+    SdkStatus EnsurePipeline();
     bool LiesOnScsiCamera() const;
     const SdkDriverSettings* DriverSettings() const { return Settings(); }
     HiddenSlot HiddenEntry(int32_t id) const;
@@ -290,32 +291,32 @@ protected:
     // would take.
     static int32_t StoredRotation(int32_t degrees);
     bool StoredWindowFits(const SdkRect16& window);
-    static uint32_t StoreText(const char* text, uint32_t length, std::vector<char>& storage, uint32_t& lengthField,
-                              const char*& pointerField);
+    static SdkStatus StoreText(const char* text, uint32_t length, std::vector<char>& storage, uint32_t& lengthField,
+                               const char*& pointerField);
 
     // True while the format class's white-balance request is active with preset 5.
     virtual bool WhiteBalancePresetFiveActive() const;
     // Maps a sharpening selection to a level of the format class's table and switches
     // sharpening on; the base class has no table.
-    virtual uint32_t SelectSharpeningLevel(int32_t mode, int32_t selection);
+    virtual SdkStatus SelectSharpeningLevel(int32_t mode, int32_t selection);
     // Output type, window, processing folder, colour record and render word, before a render.
-    uint32_t PushRenderSettings();
+    SdkStatus PushRenderSettings();
 
     // Steps of the family-0 header read.
-    uint32_t ReadMainIfd(SdkTiffReader& reader, const uint8_t* header, uint32_t headerLength, SdkTiffHeader& ifd0);
-    uint32_t TakeDescription(const SdkTiffHeader& ifd0);
-    uint32_t TakeModelTexts(const SdkTiffHeader& ifd0);
-    uint32_t TakeProcessBlock(const SdkTiffHeader& ifd0, const uint8_t* header, uint32_t headerLength);
+    SdkStatus ReadMainIfd(SdkTiffReader& reader, const uint8_t* header, uint32_t headerLength, SdkTiffHeader& ifd0);
+    SdkStatus TakeDescription(const SdkTiffHeader& ifd0);
+    SdkStatus TakeModelTexts(const SdkTiffHeader& ifd0);
+    SdkStatus TakeProcessBlock(const SdkTiffHeader& ifd0, const uint8_t* header, uint32_t headerLength);
     void TakeCalibrationBlock(const SdkTiffHeader& ifd0);
-    uint32_t ReadSubIfds(SdkTiffReader& reader, const uint8_t* header, uint32_t headerLength,
-                         const SdkTiffHeader& ifd0, SdkTiffHeader& raw);
-    uint32_t ReadThumbnail(const SdkTiffHeader& ifd0);
-    uint32_t TakeRawGeometry(const SdkTiffHeader& raw);
+    SdkStatus ReadSubIfds(SdkTiffReader& reader, const uint8_t* header, uint32_t headerLength,
+                          const SdkTiffHeader& ifd0, SdkTiffHeader& raw);
+    SdkStatus ReadThumbnail(const SdkTiffHeader& ifd0);
+    SdkStatus TakeRawGeometry(const SdkTiffHeader& raw);
     void ApplyStoredParameters();
     void TakeCameraLineValues();
-    uint32_t BuildToneTables();
-    uint32_t PrimePipeline();
-    uint32_t TakeCalibrationName();
+    SdkStatus BuildToneTables();
+    SdkStatus PrimePipeline();
+    SdkStatus TakeCalibrationName();
 
     // Members, in the order of the image layer's model.
     std::unique_ptr<SdkImagePipeline> pipeline_;

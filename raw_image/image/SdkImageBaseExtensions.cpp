@@ -5,10 +5,10 @@
 #include <new>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
+#include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/formats/SdkTiffReader.h"
-#include "raw_image/image/ImageExtensionRecords.h"
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
 #include "raw_image/image/SdkImageBase.h"
 
 namespace {
@@ -37,23 +37,23 @@ void SwapBytes(uint8_t* bytes, size_t length, size_t width)
 int32_t SdkImageBase::GetExtension(int32_t id, void* record)
 {
     if (record == nullptr)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     switch (id) {
     case 19:
     case 21:
         *static_cast<int32_t*>(record) = saturationMode_;
         return 0;
     case 20:
-        return static_cast<int32_t>(GetWhiteBalanceMode(static_cast<SdkWhiteBalanceModeExtension*>(record)));
+        return GetWhiteBalanceMode(static_cast<SdkWhiteBalanceModeExtension*>(record));
     case 22:
-        return static_cast<int32_t>(GetSharpening(static_cast<SdkSharpeningExtension*>(record)));
+        return GetSharpening(static_cast<SdkSharpeningExtension*>(record));
     case 23:
         *static_cast<SdkFeatureExtension*>(record) = {feature23Value_, feature23Level_ != 0 ? 1 : 0, 0};
         return 0;
     case 25:
-        return static_cast<int32_t>(GetExposure(static_cast<SdkExposureExtension*>(record)));
+        return GetExposure(static_cast<SdkExposureExtension*>(record));
     case 26:
-        return static_cast<int32_t>(GetIptcBlock(static_cast<SdkIptcExtension*>(record)));
+        return GetIptcBlock(static_cast<SdkIptcExtension*>(record));
     case 27:
         *static_cast<int32_t*>(record) = lookTable_.CountLooks(false, info_.colorFlag != 0);
         return 0;
@@ -61,24 +61,24 @@ int32_t SdkImageBase::GetExtension(int32_t id, void* record)
         auto* out = static_cast<SdkLookNameExtension*>(record);
         SdkLookName name;
         name.look = out->look;
-        const uint32_t status = lookTable_.GetLookName(name, false, info_.colorFlag != 0);
+        const SdkStatus status = lookTable_.GetLookName(name, false, info_.colorFlag != 0);
         *out = {name.look, name.length, 0, name.valid, name.name};
-        return static_cast<int32_t>(status);
+        return status;
     }
     case 29:
-        return static_cast<int32_t>(GetResolution(static_cast<SdkResolutionExtension*>(record)));
+        return GetResolution(static_cast<SdkResolutionExtension*>(record));
     case 30:
         *static_cast<int32_t*>(record) = wbPresets_[0];
         return 0;
     case 32:
-        return static_cast<int32_t>(GetFileDateTime(static_cast<int64_t*>(record)));
+        return GetFileDateTime(static_cast<int64_t*>(record));
     case 37: {
         static constexpr uint16_t kVersionValues[5] = {2, 1, 2, 0, 28};
         std::memcpy(record, kVersionValues, sizeof kVersionValues);
         return 0;
     }
     default:
-        return static_cast<int32_t>(image_status::kNoSuchExtension);
+        return sdk_status::kNoSuchExtension;
     }
 }
 
@@ -88,49 +88,49 @@ int32_t SdkImageBase::SetExtension(int32_t id, uintptr_t value1, uintptr_t value
     switch (id) {
     case 19:
     case 21:
-        return static_cast<int32_t>(SetSaturationMode(static_cast<int32_t>(value1)));
+        return SetSaturationMode(static_cast<int32_t>(value1));
     case 20:
-        return static_cast<int32_t>(SetWhiteBalanceMode(static_cast<int32_t>(value1), static_cast<int32_t>(value2),
-                                                        static_cast<int32_t>(value3), static_cast<uint32_t>(value4),
-                                                        static_cast<uint16_t>(value5)));
+        return SetWhiteBalanceMode(static_cast<int32_t>(value1), static_cast<int32_t>(value2),
+                                   static_cast<int32_t>(value3), static_cast<uint32_t>(value4),
+                                   static_cast<uint16_t>(value5));
     case 22:
-        return static_cast<int32_t>(SetSharpening(static_cast<int32_t>(value1), static_cast<int32_t>(value2)));
+        return SetSharpening(static_cast<int32_t>(value1), static_cast<int32_t>(value2));
     case 23: {
         const auto value = static_cast<int32_t>(value1);
         uint16_t level = 0;
         if (value == kFeatureOn) {
             if (feature23Level_ == 0)
-                return static_cast<int32_t>(image_status::kFeatureLevelMissing);
+                return sdk_status::kFeatureLevelMissing;
             level = static_cast<uint16_t>(feature23Level_);
         } else if (value != kFeatureOff) {
-            return static_cast<int32_t>(image_status::kValueOutOfRange);
+            return sdk_status::kValueOutOfRange;
         }
         if (!pipeline_)
-            return static_cast<int32_t>(image_status::kBadArgument);
-        const uint32_t status = pipeline_->Set<PipelineParam::NoiseLevel>(level);
+            return sdk_status::kInvalid;
+        const SdkStatus status = pipeline_->Set<PipelineParam::NoiseLevel>(level);
         if (status == 0) {
             feature23Value_ = value;
             feature23Second_ = static_cast<int32_t>(value2);
         }
-        return static_cast<int32_t>(status);
+        return status;
     }
     case 25:
-        return static_cast<int32_t>(SetExposure(FloatOfBits(value1)));
+        return SetExposure(FloatOfBits(value1));
     case 26:
-        return static_cast<int32_t>(SetIptcBlock(static_cast<uint32_t>(value1),
-                                                 reinterpret_cast<const uint8_t*>(value2), static_cast<uint32_t>(value3)));
+        return SetIptcBlock(static_cast<uint32_t>(value1),
+                            reinterpret_cast<const uint8_t*>(value2), static_cast<uint32_t>(value3));
     case 29:
-        return static_cast<int32_t>(SetResolution(
-            {static_cast<uint32_t>(value1), static_cast<uint32_t>(value2), static_cast<uint32_t>(value3)}));
+        return SetResolution(
+            {static_cast<uint32_t>(value1), static_cast<uint32_t>(value2), static_cast<uint32_t>(value3)});
     default:
-        return static_cast<int32_t>(image_status::kNoSuchExtension);
+        return sdk_status::kNoSuchExtension;
     }
 }
 
 int32_t SdkImageBase::GetHidden(int32_t id, void* value)
 {
     if (value == nullptr)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     switch (id) {
     case 4:
         if (!tagValues_.empty())
@@ -140,19 +140,19 @@ int32_t SdkImageBase::GetHidden(int32_t id, void* value)
         auto* lookup = static_cast<SdkTagLookupHidden*>(value);
         std::vector<uint8_t> head;
         uint32_t valid = 0;
-        if (const uint32_t status = ReadFileHead(head, kTagLookupBytes, valid); status != 0)
-            return static_cast<int32_t>(status);
+        if (const SdkStatus status = ReadFileHead(head, kTagLookupBytes, valid); status != 0)
+            return status;
         SdkTiffReader reader;
         uint32_t firstIfd = 0;
         const size_t tiffBytes = valid > jpegOffset_ ? valid - jpegOffset_ : 0;
-        if (const uint32_t status = reader.CheckHeader(head.data() + jpegOffset_, tiffBytes, firstIfd); status != 0)
-            return static_cast<int32_t>(status);
+        if (const SdkStatus status = reader.CheckHeader(head.data() + jpegOffset_, tiffBytes, firstIfd); status != 0)
+            return status;
         SdkTiffEntry entry;
         uint32_t position = 0;
-        const uint32_t status = reader.FindTag(head.data() + jpegOffset_, tiffBytes, firstIfd,
-                                               static_cast<uint16_t>(lookup->tag), 0, 15, entry, position);
+        const SdkStatus status = reader.FindTag(head.data() + jpegOffset_, tiffBytes, firstIfd,
+                                                static_cast<uint16_t>(lookup->tag), 0, 15, entry, position);
         if (status != 0)
-            return static_cast<int32_t>(status);
+            return status;
         const uint32_t typeSize = TiffTypeSize(entry.type);
         const uint64_t bytes = uint64_t{entry.count} * typeSize;
         *lookup = {entry.tag, entry.type, entry.count, bytes > 4 ? entry.value + jpegOffset_ : entry.value, typeSize,
@@ -164,9 +164,9 @@ int32_t SdkImageBase::GetHidden(int32_t id, void* value)
         uint32_t words[3];
         std::memcpy(words, value, id == 14 ? 12 : 8);
         if (id == 14 && TiffTypeSize(static_cast<uint16_t>(words[2])) == 0)
-            return static_cast<int32_t>(image_status::kUnknownTiffType);
-        if (const uint32_t status = ReadFileBytes(value, words[0], words[1]); status != 0)
-            return static_cast<int32_t>(status);
+            return sdk_status::kUnknownTiffType;
+        if (const SdkStatus status = ReadFileBytes(value, words[0], words[1]); status != 0)
+            return status;
         if (id == 14 && bigEndian_ != 0) {
             const uint16_t type = static_cast<uint16_t>(words[2]);
             const size_t width = type == 3 || type == 8 ? 2 : TiffTypeSize(type) >= 4 ? 4 : 1;
@@ -196,7 +196,7 @@ int32_t SdkImageBase::GetHidden(int32_t id, void* value)
         *static_cast<int32_t*>(value) = versionFlags_[0];
         return 0;
     default:
-        return static_cast<int32_t>(image_status::kUnknownHidden);
+        return sdk_status::kUnknownHidden;
     }
 }
 
@@ -205,6 +205,6 @@ int32_t SdkImageBase::SetHidden(int32_t id, void*)
     if (id == 0 || id == 17)
         return 0;
     if (id >= 1 && id < kFirstUnknownHidden)
-        return static_cast<int32_t>(image_status::kHiddenReadOnly);
-    return static_cast<int32_t>(image_status::kUnknownHidden);
+        return sdk_status::kHiddenReadOnly;
+    return sdk_status::kUnknownHidden;
 }

@@ -8,9 +8,9 @@
 
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
 #include "raw_image/image/JpegMarkerScan.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/image/SdkImageClassTable.h"
@@ -38,12 +38,12 @@ bool StartsWithByteOrderMark(const uint8_t* tiff, uint64_t length)
 }
 
 // The TIFF header's check, with a first IFD offset of 0 told apart from a missing mark.
-uint32_t CheckTiffHeader(SdkTiffReader& reader, const uint8_t* tiff, uint64_t length, uint32_t& firstIfd)
+SdkStatus CheckTiffHeader(SdkTiffReader& reader, const uint8_t* tiff, uint64_t length, uint32_t& firstIfd)
 {
     firstIfd = 0;
-    const uint32_t status = reader.CheckHeader(tiff, static_cast<size_t>(length), firstIfd);
-    if (status == image_status::kNotTiff && StartsWithByteOrderMark(tiff, length))
-        return image_status::kFileCorrupt;
+    const SdkStatus status = reader.CheckHeader(tiff, static_cast<size_t>(length), firstIfd);
+    if (status == sdk_status::kNotTiff && StartsWithByteOrderMark(tiff, length))
+        return sdk_status::kFileCorrupt;
     return status;
 }
 
@@ -56,17 +56,17 @@ std::string ModelText(const SdkTiffHeader& header)
 
 // Model family, model id and file version of the TIFF structure; may turn kind 0 into 3.
 // 0 with family 4 when the first IFD lies beyond the bytes given.
-uint32_t ParseFileHeader(const uint8_t* tiff, uint64_t length, int32_t& kind, FileHeaderFacts& facts)
+SdkStatus ParseFileHeader(const uint8_t* tiff, uint64_t length, int32_t& kind, FileHeaderFacts& facts)
 {
     facts = FileHeaderFacts{};
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
-    if (const uint32_t status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0)
+    if (const SdkStatus status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0)
         return status;
     if (firstIfd > length)
-        return image_status::kOk;
+        return sdk_status::kOk;
     SdkTiffHeader ifd0;
-    if (const uint32_t status = reader.ParseIfd(tiff, length, firstIfd, ifd0, nullptr, nullptr, true); status != 0)
+    if (const SdkStatus status = reader.ParseIfd(tiff, length, firstIfd, ifd0, nullptr, nullptr, true); status != 0)
         return status;
     const std::string model = ModelText(ifd0);
     if (!model.empty()) {
@@ -76,49 +76,49 @@ uint32_t ParseFileHeader(const uint8_t* tiff, uint64_t length, int32_t& kind, Fi
     if (kind == kKindTiff && ifd0.ImageWidth > kWideImage && facts.modelId != 0)
         kind = kKindWideTiff;
     if (ifd0.MakerIfdOffset == 0)
-        return image_status::kOk;  // no maker IFD: version 0
+        return sdk_status::kOk;  // no maker IFD: version 0
     SdkTiffHeader maker;
-    const uint32_t status = reader.ParseIfd(tiff, length, ifd0.MakerIfdOffset, maker, nullptr, nullptr, false);
+    const SdkStatus status = reader.ParseIfd(tiff, length, ifd0.MakerIfdOffset, maker, nullptr, nullptr, false);
     if (status == 0)
         facts.fileVersion = maker.FileVersion;
-    else if (status != image_status::kBeyondHeader)
-        return kind != kKindTiff ? image_status::kNoJpegMarkers : image_status::kFileCorrupt;
-    return image_status::kOk;
+    else if (status != sdk_status::kBeyondHeader)
+        return kind != kKindTiff ? sdk_status::kNoJpegMarkers : sdk_status::kFileCorrupt;
+    return sdk_status::kOk;
 }
 
 // The header length word at bytes 8 to 11 of the TIFF structure, at most 1 000 000.
-uint32_t GetHeaderLength(const uint8_t* tiff, uint64_t length, uint32_t& headerLength)
+SdkStatus GetHeaderLength(const uint8_t* tiff, uint64_t length, uint32_t& headerLength)
 {
     headerLength = 0;
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
-    if (const uint32_t status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0)
+    if (const SdkStatus status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0)
         return status;
     if (length < kHeaderLengthWordEnd)
-        return image_status::kBeyondHeader;
+        return sdk_status::kBeyondHeader;
     headerLength = std::min(reader.ReadLong(8), SdkImageBase::kMaxHeaderLength);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // Without a header length word: the raw data of the second sub-IFD starts behind the header.
-uint32_t FindRasterStart(const uint8_t* tiff, uint64_t length, uint32_t& rasterStart)
+SdkStatus FindRasterStart(const uint8_t* tiff, uint64_t length, uint32_t& rasterStart)
 {
     rasterStart = 0;
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
-    if (const uint32_t status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0)
+    if (const SdkStatus status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0)
         return status;
     SdkTiffHeader ifd0;
-    if (const uint32_t status = reader.ParseIfd(tiff, length, firstIfd, ifd0, nullptr, nullptr, false); status != 0)
+    if (const SdkStatus status = reader.ParseIfd(tiff, length, firstIfd, ifd0, nullptr, nullptr, false); status != 0)
         return status;
     if (ifd0.SubIFDs[1] == 0)
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
     SdkTiffHeader raw;
-    if (const uint32_t status = reader.ParseIfd(tiff, length, ifd0.SubIFDs[1], raw, nullptr, nullptr, false);
+    if (const SdkStatus status = reader.ParseIfd(tiff, length, ifd0.SubIFDs[1], raw, nullptr, nullptr, false);
         status != 0)
         return status;
     rasterStart = raw.StripOffsets[0];
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // The steps of the factory up to the choice of the class: the bytes of the header, the kind,
@@ -127,24 +127,24 @@ class HeaderProbe {
 public:
     HeaderProbe(SdkSource& source, int32_t index, int32_t kind) : source_(source), index_(index), kind_(kind) {}
 
-    uint32_t Run()
+    SdkStatus Run()
     {
         uint32_t size = 0;
         if (const int32_t info = source_.GetImageInfo(index_, &size, nullptr, nullptr); info != 0)
             return static_cast<uint32_t>(info);
         fileSize_ = size;
-        if (const uint32_t status = ReadHead(SdkImageBase::kProbeBytes); status != 0)
+        if (const SdkStatus status = ReadHead(SdkImageBase::kProbeBytes); status != 0)
             return status;
-        if (const uint32_t status = ReachExifSegment(); status != 0)
+        if (const SdkStatus status = ReachExifSegment(); status != 0)
             return status;
-        if (const uint32_t status = TestJpeg(); status != 0)
+        if (const SdkStatus status = TestJpeg(); status != 0)
             return status;
-        uint32_t status = ParseFileHeader(Tiff(), TiffLength(), kind_, facts_);
-        if (status == image_status::kBeyondHeader) {
+        SdkStatus status = ParseFileHeader(Tiff(), TiffLength(), kind_, facts_);
+        if (status == sdk_status::kBeyondHeader) {
             facts_.family = 4;
-            status = image_status::kOk;
-        } else if (status == image_status::kNotTiff) {
-            return kind_ == kKindJpeg ? image_status::kNoJpegMarkers : image_status::kNotTiff;
+            status = sdk_status::kOk;
+        } else if (status == sdk_status::kNotTiff) {
+            return kind_ == kKindJpeg ? sdk_status::kNoJpegMarkers : sdk_status::kNotTiff;
         }
         if (status != 0 || facts_.family == 0)
             return status;
@@ -161,30 +161,30 @@ private:
     const uint8_t* Tiff() const { return bytes_.data() + markers_.jpegOffset; }
     uint64_t TiffLength() const { return valid_ - markers_.jpegOffset; }
 
-    uint32_t ReadHead(uint32_t length)
+    SdkStatus ReadHead(uint32_t length)
     {
         valid_ = static_cast<uint32_t>(std::min<uint64_t>(length, fileSize_));
         bytes_.assign(length, 0);
         if (valid_ == 0)
-            return image_status::kOk;
-        return static_cast<uint32_t>(source_.ReadImageData(index_, valid_, bytes_.data(), 0, 0, 0));
+            return sdk_status::kOk;
+        return source_.ReadImageData(index_, valid_, bytes_.data(), 0, 0, 0);
     }
 
     // Reads `length` bytes from the file's start in all, keeping those already read.
-    uint32_t ReadOn(uint64_t length)
+    SdkStatus ReadOn(uint64_t length)
     {
         const auto wanted = static_cast<uint32_t>(std::min<uint64_t>({length, fileSize_, kMaxSegmentsBytes}));
         if (wanted <= valid_ || valid_ < bytes_.size())
-            return image_status::kOk;  // no more to read, or the whole file is in already
+            return sdk_status::kOk;  // no more to read, or the whole file is in already
         bytes_.resize(wanted, 0);
-        const uint32_t status = static_cast<uint32_t>(
-            source_.ReadImageData(index_, wanted - valid_, bytes_.data() + valid_, 0, valid_, 0));
+        const SdkStatus status = 
+            source_.ReadImageData(index_, wanted - valid_, bytes_.data() + valid_, 0, valid_, 0);
         if (status != 0) {
             bytes_.resize(valid_);
             return status;
         }
         valid_ = wanted;
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
 
     // The segments in front of a JPEG file's Exif block (a large Photoshop segment among them)
@@ -192,57 +192,57 @@ private:
     // Exif block is in with as many bytes of its TIFF structure as the probe reads of a file
     // that starts with one. A file that is no JPEG file, or whose segments break off before
     // an Exif block, is left as read.
-    uint32_t ReachExifSegment()
+    SdkStatus ReachExifSegment()
     {
         if (valid_ < 4 || bytes_[0] != kMarkerStart || bytes_[1] != kStartOfImage)
-            return image_status::kOk;
+            return sdk_status::kOk;
         for (uint64_t p = 2;;) {
             if (p + 4 > valid_) {
-                if (const uint32_t status = ReadOn(p + SdkImageBase::kProbeBytes); status != 0)
+                if (const SdkStatus status = ReadOn(p + SdkImageBase::kProbeBytes); status != 0)
                     return status;
                 if (p + 4 > valid_)
-                    return image_status::kOk;
+                    return sdk_status::kOk;
             }
             const uint8_t marker = bytes_[p + 1];
             if (bytes_[p] != kMarkerStart || marker == kStartOfScan || marker == kEndOfImage)
-                return image_status::kOk;
+                return sdk_status::kOk;
             if (marker == kExifSegment)
                 return ReadOn(p + kExifHeadBytes + SdkImageBase::kProbeBytes);
             p += 2 + ((uint64_t{bytes_[p + 2]} << 8) | bytes_[p + 3]);
         }
     }
 
-    uint32_t TestJpeg()
+    SdkStatus TestJpeg()
     {
         const bool jpeg = ScanJpegMarkers(bytes_.data(), valid_, false, markers_) == 0;
         if (!jpeg) {
             markers_.jpegOffset = 0;
-            return kind_ == kKindJpeg ? image_status::kNoJpegMarkers : image_status::kOk;
+            return kind_ == kKindJpeg ? sdk_status::kNoJpegMarkers : sdk_status::kOk;
         }
         if (kind_ != kKindJpeg) {
             kind_ = kKindJpeg;
             source_.SetImageKind(index_, kKindJpeg);
         }
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
 
     // Families 1 to 3 keep their header in front of the raw data: its length is stored at
     // bytes 8 to 11, or, where that word is 0, is where the raw data starts.
-    uint32_t ReadWholeHeader()
+    SdkStatus ReadWholeHeader()
     {
         uint32_t length = 0;
-        if (const uint32_t status = GetHeaderLength(Tiff(), TiffLength(), length); status != 0)
+        if (const SdkStatus status = GetHeaderLength(Tiff(), TiffLength(), length); status != 0)
             return status;
         if (length == 0) {
             if (facts_.family < 1 || facts_.family > 3)
-                return image_status::kFileCorrupt;
-            if (const uint32_t status = FindRasterStart(Tiff(), TiffLength(), length); status != 0)
+                return sdk_status::kFileCorrupt;
+            if (const SdkStatus status = FindRasterStart(Tiff(), TiffLength(), length); status != 0)
                 return status;
             const uint64_t available = fileSize_ - markers_.jpegOffset;
             length = static_cast<uint32_t>(std::min<uint64_t>({length, SdkImageBase::kMaxHeaderLength, available}));
         }
         const uint64_t size = uint64_t{length} + markers_.jpegOffset + 4;
-        if (const uint32_t status = ReadHead(static_cast<uint32_t>(size)); status != 0)
+        if (const SdkStatus status = ReadHead(static_cast<uint32_t>(size)); status != 0)
             return status;
         return ParseFileHeader(Tiff(), TiffLength(), kind_, facts_);
     }
@@ -257,24 +257,24 @@ private:
     FileHeaderFacts facts_;
 };
 
-uint32_t FinishStatus(uint32_t status, int32_t kind)
+SdkStatus FinishStatus(SdkStatus status, int32_t kind)
 {
-    if (status == image_status::kBeyondHeader)
-        status = image_status::kFileCorrupt;
+    if (status == sdk_status::kBeyondHeader)
+        status = sdk_status::kFileCorrupt;
     return status != 0 && kind == kKindJpeg ? MapImageError(status) : status;
 }
 
 }  // namespace
 
-uint32_t SdkImageBase::CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* descriptor,
-                                     const SdkDriverSettings* settings, SdkSourceDescriptor* sourceDescriptor,
-                                     std::unique_ptr<SdkImageBase>& image, const SdkImageEntry& entry)
+SdkStatus SdkImageBase::CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* descriptor,
+                                      const SdkDriverSettings* settings, SdkSourceDescriptor* sourceDescriptor,
+                                      std::unique_ptr<SdkImageBase>& image, const SdkImageEntry& entry)
 {
     image.reset();
     if (descriptor == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     HeaderProbe probe(source, index, kind);
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     try {
         status = probe.Run();
         if (status == 0) {
@@ -284,9 +284,9 @@ uint32_t SdkImageBase::CreateForFile(SdkSource& source, int32_t index, int32_t k
             if (choice.status != 0)
                 status = choice.status;
             else if (create == nullptr)
-                status = image_status::kNotSupported;
+                status = sdk_status::kNotSupported;
             else if (!(image = create(sourceDescriptor, settings)))
-                status = image_status::kNoMemory;
+                status = sdk_status::kFileNoMemory;
         }
         if (status == 0 && probe.Kind() == kKindJpeg)
             status = image->ParseJpegMarkers(probe.Bytes().data(), probe.Valid(), true);
@@ -298,7 +298,7 @@ uint32_t SdkImageBase::CreateForFile(SdkSource& source, int32_t index, int32_t k
             status = image->Open(index, descriptor, probe.Bytes().data() + offset, probe.Valid() - offset, entry);
         }
     } catch (const std::bad_alloc&) {
-        status = image_status::kNoMemory;
+        status = sdk_status::kFileNoMemory;
     }
     return FinishStatus(status, probe.Kind());
 }

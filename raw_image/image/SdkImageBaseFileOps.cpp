@@ -5,10 +5,10 @@
 #include <new>
 
 #include "camera_sdk/frame/SdkSource.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/formats/SdkTiffReader.h"
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
 #include "raw_image/image/SdkImageBase.h"
 
 namespace {
@@ -49,9 +49,9 @@ uint32_t RoundUpToFour(uint32_t length) { return static_cast<uint32_t>((uint64_t
 
 // ---- marker scan -----------------------------------------------------------------------------
 
-uint32_t SdkImageBase::ParseJpegMarkers(const uint8_t* bytes, uint32_t length, bool examineApp13)
+SdkStatus SdkImageBase::ParseJpegMarkers(const uint8_t* bytes, uint32_t length, bool examineApp13)
 {
-    const uint32_t status = ScanJpegMarkers(bytes, length, examineApp13, markers_);
+    const SdkStatus status = ScanJpegMarkers(bytes, length, examineApp13, markers_);
     jpegOffset_ = markers_.jpegOffset;
     iptc_.dataPosition = markers_.iptcDataPosition;
     iptc_.recordPosition = markers_.iptcRecordPosition;
@@ -60,7 +60,7 @@ uint32_t SdkImageBase::ParseJpegMarkers(const uint8_t* bytes, uint32_t length, b
 
 // ---- IPTC block ---------------------------------------------------------------------------------
 
-uint32_t SdkImageBase::LoadIptcBlock(const SdkTiffHeader& header)
+SdkStatus SdkImageBase::LoadIptcBlock(const SdkTiffHeader& header)
 {
     if (header.SensingMethodEntryPos != 0)
         iptc_.alternatePosition = header.SensingMethodEntryPos;
@@ -71,66 +71,66 @@ uint32_t SdkImageBase::LoadIptcBlock(const SdkTiffHeader& header)
     iptc_.sizeOnFile = 0;
     iptc_.data.clear();
     if (iptc_.length == 0)
-        return image_status::kOk;
+        return sdk_status::kOk;
     const uint64_t at = uint64_t{jpegOffset_} + iptc_.dataPosition;
     if (iptc_.dataPosition == 0 || at > fileSize_ || iptc_.length > fileSize_ - at) {
         // Data outside the file is no block: a later store appends a new one.
         iptc_.length = 0;
         iptc_.dataPosition = 0;
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     return ReadIptcData(at);
 }
 
-uint32_t SdkImageBase::ReadIptcData(uint64_t at)
+SdkStatus SdkImageBase::ReadIptcData(uint64_t at)
 {
     try {
         iptc_.data.assign(iptc_.length, 0);
     } catch (const std::bad_alloc&) {
         iptc_.length = 0;
-        return image_status::kNoMemoryForCopy;
+        return sdk_status::kNoMemory;
     }
     if (ReadEntry(iptc_.data.data(), at, iptc_.length) != 0) {
         // An unreadable block counts as none.
         iptc_.data.clear();
         iptc_.length = 0;
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     iptc_.sizeOnFile = iptc_.length;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::GetIptcBlock(SdkIptcExtension* record) const
+SdkStatus SdkImageBase::GetIptcBlock(SdkIptcExtension* record) const
 {
     if (record == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     *record = SdkIptcExtension{};
     record->length = iptc_.length;
     record->flags = iptc_.flags;
     record->data = iptc_.length != 0 && !iptc_.data.empty() ? iptc_.data.data() : nullptr;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // A block that is refused, or whose store fails, leaves the image's block as it was.
-uint32_t SdkImageBase::SetIptcBlock(uint32_t length, const uint8_t* data, uint32_t flags)
+SdkStatus SdkImageBase::SetIptcBlock(uint32_t length, const uint8_t* data, uint32_t flags)
 {
     if (length != 0 && data == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     if (flags > 3)
-        return image_status::kBadFlags;
+        return sdk_status::kBadFlags;
     const uint32_t size = RoundUpToFour(length);
     const bool same = size == iptc_.length &&
                       (iptc_.length == 0 ||
                        (iptc_.data.size() >= length && std::equal(data, data + length, iptc_.data.begin())));
     if (!same || iptc_.tagsUnordered != 0) {
-        if (const uint32_t status = ReplaceIptcBlock(length, data, size, flags))
+        if (const SdkStatus status = ReplaceIptcBlock(length, data, size, flags))
             return status;
     }
     iptc_.flags = flags;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::ReplaceIptcBlock(uint32_t length, const uint8_t* data, uint32_t size, uint32_t flags)
+SdkStatus SdkImageBase::ReplaceIptcBlock(uint32_t length, const uint8_t* data, uint32_t size, uint32_t flags)
 {
     IptcState kept;
     try {
@@ -138,28 +138,28 @@ uint32_t SdkImageBase::ReplaceIptcBlock(uint32_t length, const uint8_t* data, ui
         iptc_.length = std::max(iptc_.length, size);
         iptc_.data.assign(iptc_.length, 0);
     } catch (const std::bad_alloc&) {
-        return image_status::kNoMemoryForCopy;
+        return sdk_status::kNoMemory;
     }
     if (length != 0)
         std::copy(data, data + length, iptc_.data.begin());
     if ((flags & 1) != 0)
-        return image_status::kOk;
-    const uint32_t status = LiesOnScsiCamera() ? image_status::kIptcOnCamera : StoreIptcBlock(size);
+        return sdk_status::kOk;
+    const SdkStatus status = LiesOnScsiCamera() ? sdk_status::kIptcOnCamera : StoreIptcBlock(size);
     if (status != 0) {
         iptc_ = std::move(kept);
         return status;
     }
     iptc_.tagsUnordered = 0;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // A block grown in the middle of the file would overwrite what follows it: it moves to the
 // end of the file instead, and its directory entry follows it.
-uint32_t SdkImageBase::WriteIptcBlock()
+SdkStatus SdkImageBase::WriteIptcBlock()
 {
     SdkSource* source = GetSource();
     if (source == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     uint32_t size = 0;
     if (const int32_t info = source->GetImageInfo(entryIndex_, &size, nullptr, nullptr); info != 0)
         return static_cast<uint32_t>(info);
@@ -170,27 +170,27 @@ uint32_t SdkImageBase::WriteIptcBlock()
     const bool inPlace = iptc_.dataPosition != 0 && at <= fileSize && (iptc_.length <= iptc_.sizeOnFile || endsFile);
     const uint64_t position = inPlace ? at : fileSize;
     if (position + iptc_.length > UINT32_MAX)
-        return image_status::kFileCorrupt;
-    if (const uint32_t status = WriteEntry(iptc_.data.data(), position, iptc_.length); status != 0)
+        return sdk_status::kFileCorrupt;
+    if (const SdkStatus status = WriteEntry(iptc_.data.data(), position, iptc_.length); status != 0)
         return status;
     iptc_.dataPosition = static_cast<uint32_t>(position - jpegOffset_);
     iptc_.sizeOnFile = inPlace ? std::max(iptc_.sizeOnFile, iptc_.length) : iptc_.length;
     const uint64_t end = position + iptc_.length;
     if (end > fileSize) {
         fileSize_ = end;
-        return static_cast<uint32_t>(source->SetImageSize(entryIndex_, static_cast<uint32_t>(end)));
+        return source->SetImageSize(entryIndex_, static_cast<uint32_t>(end));
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::StoreIptcBlock(uint32_t newLength)
+SdkStatus SdkImageBase::StoreIptcBlock(uint32_t newLength)
 {
     // A block that would have no directory entry is refused before a byte is written.
     if (iptc_.recordPosition == 0 && iptc_.alternatePosition == 0) {
-        if (const uint32_t status = CheckIptcTagRoom())
+        if (const SdkStatus status = CheckIptcTagRoom())
             return status;
     }
-    uint32_t status = WriteIptcBlock();
+    SdkStatus status = WriteIptcBlock();
     iptc_.length = newLength;
     if (status == 0) {
         if (iptc_.recordPosition != 0) {
@@ -211,38 +211,38 @@ uint32_t SdkImageBase::StoreIptcBlock(uint32_t newLength)
 }
 
 // Tag 33723, type LONG, count (length + 3) / 4, value the data position, in the file's order.
-uint32_t SdkImageBase::MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry)
+SdkStatus SdkImageBase::MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry)
 {
     const bool big = bigEndian_ != 0;
     PutShort(entry, kIptcTag, big);
     PutShort(entry + 2, SdkTiffReader::kLong, big);
     PutWord(entry + 4, static_cast<uint32_t>((uint64_t{length} + 3) / 4), big);
     PutWord(entry + 8, dataPosition, big);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::UpdateIptcTag(uint32_t dataPosition, uint32_t length)
+SdkStatus SdkImageBase::UpdateIptcTag(uint32_t dataPosition, uint32_t length)
 {
     uint8_t entry[kTiffEntryBytes];
     MakeIptcTagEntry(dataPosition, length, entry);
     const uint64_t at = uint64_t{jpegOffset_} + iptc_.recordPosition;
     if (at + kTiffEntryBytes > fileSize_)
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
     return WriteEntry(entry, at, kTiffEntryBytes);
 }
 
 // The own layout: little-endian, IFD0 at 768 in a 256-byte block whose end holds the rational
 // 72/1. Any other layout, a full directory or an entry whose value lies in the bytes the new
 // entry's rewrite clears is refused.
-uint32_t SdkImageBase::ReadOwnFirstDirectory(uint8_t* block)
+SdkStatus SdkImageBase::ReadOwnFirstDirectory(uint8_t* block)
 {
     const uint32_t count = ifdEntryCounts_[0];
     if (bigEndian_ != 0 || jpegOffset_ != 0 || firstIfdOffset_ != kOwnFirstIfd || count >= kMaxOwnEntries)
-        return image_status::kDirectoryFull;
-    if (const uint32_t status = ReadEntry(block, kOwnFirstIfd, kOwnIfdBlockBytes); status != 0)
+        return sdk_status::kDirectoryFull;
+    if (const SdkStatus status = ReadEntry(block, kOwnFirstIfd, kOwnIfdBlockBytes); status != 0)
         return status;
     if (ReadUInt16LE(block) != count)
-        return image_status::kDirectoryFull;
+        return sdk_status::kDirectoryFull;
     const uint32_t clearedFrom = kOwnFirstIfd + 2 + kTiffEntryBytes * count;
     const uint32_t clearedTo = kOwnFirstIfd + kOwnIfdBlockBytes;
     for (uint32_t k = 0; k < count; ++k) {
@@ -254,22 +254,22 @@ uint32_t SdkImageBase::ReadOwnFirstDirectory(uint8_t* block)
         if (tag == kXResolutionTag || tag == kYResolutionTag || !outOfLine)
             continue;
         if (value < clearedTo && value + bytes > clearedFrom)
-            return image_status::kDirectoryFull;
+            return sdk_status::kDirectoryFull;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::CheckIptcTagRoom()
+SdkStatus SdkImageBase::CheckIptcTagRoom()
 {
     uint8_t block[kOwnIfdBlockBytes];
     return ReadOwnFirstDirectory(block);
 }
 
 // Appends the 33723 entry to IFD0 of the own layout, keeping the link behind it.
-uint32_t SdkImageBase::AddIptcTag(uint32_t dataPosition, uint32_t length)
+SdkStatus SdkImageBase::AddIptcTag(uint32_t dataPosition, uint32_t length)
 {
     uint8_t block[kOwnIfdBlockBytes];
-    if (const uint32_t status = ReadOwnFirstDirectory(block); status != 0)
+    if (const SdkStatus status = ReadOwnFirstDirectory(block); status != 0)
         return status;
     const uint32_t count = ifdEntryCounts_[0];
     const uint32_t end = 2 + kTiffEntryBytes * count;
@@ -287,48 +287,48 @@ uint32_t SdkImageBase::AddIptcTag(uint32_t dataPosition, uint32_t length)
     MakeIptcTagEntry(dataPosition, length, block + end);
     std::memcpy(block + end + kTiffEntryBytes, link, sizeof link);
     PutUInt16LE(static_cast<uint16_t>(count + 1), block);
-    if (const uint32_t status = WriteEntry(block, kOwnFirstIfd, sizeof block); status != 0)
+    if (const SdkStatus status = WriteEntry(block, kOwnFirstIfd, sizeof block); status != 0)
         return status;
     ifdEntryCounts_[0] = static_cast<uint16_t>(count + 1);
     iptc_.recordPosition = kOwnFirstIfd + end;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // Puts the entries of directory k in tag order (a replaced entry may have broken it) and
 // writes the directory back when that changed anything.
-uint32_t SdkImageBase::RewriteIptcDirectory(int32_t directory, bool& changed)
+SdkStatus SdkImageBase::RewriteIptcDirectory(int32_t directory, bool& changed)
 {
     changed = false;
     if (directory < 0 || static_cast<size_t>(directory) >= ifdOffsets_.size())
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     const uint32_t ifd = ifdOffsets_[static_cast<size_t>(directory)];
     const uint16_t count = ifdEntryCounts_[static_cast<size_t>(directory)];
     const uint64_t blockBytes = 2 + uint64_t{kTiffEntryBytes} * count + 4;
     const uint64_t needed = uint64_t{jpegOffset_} + ifd + blockBytes;
     if (ifd == 0 || needed > fileSize_)
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
     std::vector<uint8_t> head;
     try {
         head.assign(static_cast<size_t>(needed), 0);
     } catch (const std::bad_alloc&) {
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     }
-    if (const uint32_t status = ReadEntry(head.data(), 0, needed); status != 0)
+    if (const SdkStatus status = ReadEntry(head.data(), 0, needed); status != 0)
         return status;
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
-    if (const uint32_t status = reader.CheckHeader(head.data() + jpegOffset_, needed - jpegOffset_, firstIfd);
+    if (const SdkStatus status = reader.CheckHeader(head.data() + jpegOffset_, needed - jpegOffset_, firstIfd);
         status != 0)
         return status;
     uint8_t* block = head.data() + jpegOffset_ + ifd;
     uint16_t newCount = count;
     uint32_t position = 0;
-    if (const uint32_t status = reader.SortIfdEntries(block, static_cast<size_t>(blockBytes), changed, newCount,
-                                                      kIptcTag, position);
+    if (const SdkStatus status = reader.SortIfdEntries(block, static_cast<size_t>(blockBytes), changed, newCount,
+                                                       kIptcTag, position);
         status != 0)
         return status;
     if (!changed)
-        return image_status::kOk;
+        return sdk_status::kOk;
     ifdEntryCounts_[static_cast<size_t>(directory)] = newCount;
     if (position != 0)
         iptc_.recordPosition = ifd + position;
@@ -337,7 +337,7 @@ uint32_t SdkImageBase::RewriteIptcDirectory(int32_t directory, bool& changed)
 
 // ---- resolution -----------------------------------------------------------------------------------
 
-uint32_t SdkImageBase::LoadResolution()
+SdkStatus SdkImageBase::LoadResolution()
 {
     const SdkResolutionInfo& e = resolution_.entries;
     const auto xNumerator = static_cast<uint32_t>(e.XResolution[0]);
@@ -365,31 +365,31 @@ uint32_t SdkImageBase::LoadResolution()
         file = ResolutionSetting{};
     resolution_.file = file;
     resolution_.current = file;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::GetResolution(SdkResolutionExtension* record) const
+SdkStatus SdkImageBase::GetResolution(SdkResolutionExtension* record) const
 {
     if (record == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     *record = {resolution_.current.value, resolution_.current.unit, resolution_.current.origin};
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::SetResolution(const SdkResolutionExtension& record)
+SdkStatus SdkImageBase::SetResolution(const SdkResolutionExtension& record)
 {
     if (record.unit != 1 && record.unit != 2)
-        return image_status::kBadResolutionUnit;
+        return sdk_status::kBadResolutionUnit;
     const uint32_t limit = record.unit == 1 ? kMaxPerInch : kMaxPerCentimetre;
     if (record.value == 0 || record.value > limit)
-        return image_status::kBadResolutionValue;
+        return sdk_status::kBadResolutionValue;
     resolution_.current = {static_cast<uint16_t>(record.value), record.unit, 2};
     const ResolutionSetting& file = resolution_.file;
     resolution_.changed = !(file.unit == record.unit && file.value == record.value && file.origin == 2);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::BuildResolutionEntries(uint8_t* block) const
+SdkStatus SdkImageBase::BuildResolutionEntries(uint8_t* block) const
 {
     const bool big = bigEndian_ != 0;
     const ResolutionSetting& r = resolution_.current;
@@ -399,16 +399,16 @@ uint32_t SdkImageBase::BuildResolutionEntries(uint8_t* block) const
     PutWord(block + 40, 1000, big);
     PutWord(block + 44, r.unit == 1 ? r.value : 2u * r.value, big);
     PutWord(block + 48, r.unit == 1 ? 1 : 2, big);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // Without entries to write into there is nothing to rewrite: the setting cannot be kept.
-uint32_t SdkImageBase::WriteResolution()
+SdkStatus SdkImageBase::WriteResolution()
 {
     if (!resolution_.changed)
-        return image_status::kOk;
+        return sdk_status::kOk;
     if (LiesOnScsiCamera()) {
-        const uint32_t status = WriteResolutionToHeader();
+        const SdkStatus status = WriteResolutionToHeader();
         if (status != 0)
             resolution_.current = resolution_.file;
         return status;
@@ -417,11 +417,11 @@ uint32_t SdkImageBase::WriteResolution()
     const uint64_t x = uint64_t{jpegOffset_} + e.XResolutionOffset;
     const uint64_t y = uint64_t{jpegOffset_} + e.YResolutionOffset;
     const uint64_t unit = uint64_t{jpegOffset_} + e.ResolutionUnitPos;
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     if (e.XResolutionOffset == 0 || e.YResolutionOffset == 0)
-        status = image_status::kTagNotFound;
+        status = sdk_status::kTagNotFound;
     else if (x + 8 > fileSize_ || y + 8 > fileSize_ || (e.ResolutionUnitPos != 0 && unit + 2 > fileSize_))
-        status = image_status::kFileCorrupt;
+        status = sdk_status::kFileCorrupt;
     uint8_t block[kResolutionBlockBytes];
     BuildResolutionEntries(block);
     if (status == 0)
@@ -436,46 +436,46 @@ uint32_t SdkImageBase::WriteResolution()
     }
     resolution_.changed = false;
     resolution_.file = resolution_.current;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::WriteResolutionToHeader()
+SdkStatus SdkImageBase::WriteResolutionToHeader()
 {
     if (!resolution_.changed)
-        return image_status::kOk;
+        return sdk_status::kOk;
     if (info_.family != 0)
-        return image_status::kHeaderOfOtherFamily;
+        return sdk_status::kHeaderOfOtherFamily;
     std::vector<uint8_t> head;
     uint32_t valid = 0;
-    if (const uint32_t status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0)
+    if (const SdkStatus status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0)
         return status;
     const SdkResolutionInfo& e = resolution_.entries;
     if (e.XResolutionOffset == 0 || e.YResolutionOffset == 0)
-        return image_status::kTagNotFound;
+        return sdk_status::kTagNotFound;
     const auto fits = [&](uint64_t at, uint64_t bytes) { return at + bytes <= valid; };
     if (!fits(e.XResolutionOffset, 8) || !fits(e.YResolutionOffset, 8) ||
         (e.ResolutionUnitPos != 0 && !fits(e.ResolutionUnitPos, 2)))
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
     uint8_t block[kResolutionBlockBytes];
     BuildResolutionEntries(block);
     std::memcpy(head.data() + e.XResolutionOffset, block + 36, 8);
     std::memcpy(head.data() + e.YResolutionOffset, block + 44, 8);
     if (e.ResolutionUnitPos != 0)
         std::memcpy(head.data() + e.ResolutionUnitPos, block + 4, 2);
-    if (const uint32_t status = WriteEntry(head.data(), 0, valid); status != 0)
+    if (const SdkStatus status = WriteEntry(head.data(), 0, valid); status != 0)
         return status;
     resolution_.changed = false;
     resolution_.file = resolution_.current;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // ---- shared values -----------------------------------------------------------------------------------
 
-uint32_t SdkImageBase::SetWhiteBalancePreset(int32_t preset)
+SdkStatus SdkImageBase::SetWhiteBalancePreset(int32_t preset)
 {
     const int32_t stored = preset >= 1 && preset <= 3 ? preset : 0;
     wbPresets_ = {stored, stored, stored};
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 bool SdkImageBase::CheckExposureRange(double& value) const
@@ -494,17 +494,17 @@ bool SdkImageBase::CheckExposureRange(double& value) const
     return false;
 }
 
-uint32_t SdkImageBase::GetFileDateTime(int64_t* seconds)
+SdkStatus SdkImageBase::GetFileDateTime(int64_t* seconds)
 {
     SdkSource* source = GetSource();
     if (source == nullptr || seconds == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     uint32_t size = 0;
     uint16_t date = 0, time = 0;
     if (const int32_t status = source->GetImageInfo(entryIndex_, &size, &date, &time); status != 0)
-        return static_cast<uint32_t>(status);
+        return status;
     DosDateTimeToTime(date, time, *seconds);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void SdkImageBase::GetSharpenTriple(int32_t level, int32_t* triple) const
@@ -528,28 +528,28 @@ int32_t SdkImageBase::ReduceOutputType(int32_t type) const
     }
 }
 
-uint32_t SdkImageBase::DivideRationalTriple(const uint32_t* rationals, uint16_t* out)
+SdkStatus SdkImageBase::DivideRationalTriple(const uint32_t* rationals, uint16_t* out)
 {
     if (rationals == nullptr || out == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     for (int i = 0; i < 3; ++i) {
         if (rationals[2 * i + 1] == 0)
-            return image_status::kZeroDenominator;
+            return sdk_status::kZeroDenominator;
     }
     for (int i = 0; i < 3; ++i)
         out[i] = static_cast<uint16_t>(rationals[2 * i] / rationals[2 * i + 1]);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::SetPipelineRecord(PipelineParam code, const RationalMatrix& record)
+SdkStatus SdkImageBase::SetPipelineRecord(PipelineParam code, const RationalMatrix& record)
 {
     if (!pipeline_)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     switch (code) {
     case PipelineParam::ColorBlockA: return pipeline_->Set<PipelineParam::ColorBlockA>(record);
     case PipelineParam::BalanceMatrixA: return pipeline_->Set<PipelineParam::BalanceMatrixA>(record);
     case PipelineParam::BalanceMatrixB: return pipeline_->Set<PipelineParam::BalanceMatrixB>(record);
     case PipelineParam::ColorBlockB: return pipeline_->Set<PipelineParam::ColorBlockB>(record);
-    default: return image_status::kBadArgument;
+    default: return sdk_status::kInvalid;
     }
 }

@@ -2,8 +2,8 @@
 // sentence, and the dated copy the descriptor reports.
 #include <new>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/GpsText.h"
-#include "raw_image/image/ImageStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 
 std::optional<std::string> SdkImageBase::FormatGpsText(const std::string& text) const
@@ -19,17 +19,17 @@ void SdkImageBase::InsertGpsText(const std::string& display)
     ::InsertGpsText(reinterpret_cast<uint8_t*>(description_.data()), length, display);
 }
 
-uint32_t SdkImageBase::FormatGpsDateTime(const std::string& text)
+SdkStatus SdkImageBase::FormatGpsDateTime(const std::string& text)
 {
     try {
         const std::string dated = ::FormatGpsDateTime(info_.dateTime, text);
         uint32_t length = 0;
-        const uint32_t status = StoreText(dated.c_str(), static_cast<uint32_t>(dated.size()), dateGps_, length,
-                                          info_.dateGps);
+        const SdkStatus status = StoreText(dated.c_str(), static_cast<uint32_t>(dated.size()), dateGps_, length,
+                                           info_.dateGps);
         if (status == 0)
             info_.dateGpsLength = length + 1;  // with its terminating zero
         return status;
     } catch (const std::bad_alloc&) {
-        return image_status::kNoMemory;
+        return sdk_status::kFileNoMemory;
     }
 }

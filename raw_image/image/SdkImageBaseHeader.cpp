@@ -10,10 +10,10 @@
 #include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/CameraLineSettings.h"
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
 #include "raw_image/image/ScsiRawGeometry.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/stages/SdkGammaTable.h"
@@ -55,7 +55,6 @@ int32_t ImageNumberOf(const std::vector<char>& description, uint32_t length)
     return number;
 }
 
-
 }  // namespace
 
 RationalMatrix SdkImageBase::MatrixOver32(const int16_t* values)
@@ -68,23 +67,23 @@ RationalMatrix SdkImageBase::MatrixOver32(const int16_t* values)
     return matrix;
 }
 
-uint32_t SdkImageBase::Open(int32_t entryIndex, SdkImageDescriptor* descriptor, const uint8_t* header,
-                            uint32_t headerLength, const SdkImageEntry& entry)
+SdkStatus SdkImageBase::Open(int32_t entryIndex, SdkImageDescriptor* descriptor, const uint8_t* header,
+                             uint32_t headerLength, const SdkImageEntry& entry)
 {
     SdkSource* source = GetSource();
     if (source == nullptr || descriptor == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     entryIndex_ = entryIndex;
     info_.number = entryIndex;
     uint32_t size = 0;
     if (const int32_t status = source->GetImageInfo(entryIndex, &size, nullptr, nullptr); status != 0)
-        return static_cast<uint32_t>(status);
+        return status;
     fileSize_ = size;
     std::string name;
     source->GetImageName(entryIndex, name);
     if (!name.empty())
         SetImageName(name.c_str());
-    if (const uint32_t status = ReadHeader(header, headerLength); status != 0)
+    if (const SdkStatus status = ReadHeader(header, headerLength); status != 0)
         return status;
     if (entry.attributes & 1)
         info_.capabilities |= kReadOnlyCapability;
@@ -94,27 +93,27 @@ uint32_t SdkImageBase::Open(int32_t entryIndex, SdkImageDescriptor* descriptor, 
     if (source->Descriptor()->type != DC_DESCRIPTOR_IMAGE_FILE) {
         sound_ = source->OpenCompanions(kSoundExtension, entryIndex);
         if (!sound_)
-            return image_status::kBadArgument;
+            return sdk_status::kInvalid;
         info_.soundFlag = sound_->SoundFlag();
         if (info_.soundFlag == 0)
             sound_.reset();
     }
     info_.handle = descriptor->handle;
     GetImageInfo(descriptor);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::ReadHeader(const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageBase::ReadHeader(const uint8_t* header, uint32_t headerLength)
 {
     headerLength_ = headerLength;
-    if (const uint32_t status = EnsurePipeline(); status != 0)
+    if (const SdkStatus status = EnsurePipeline(); status != 0)
         return status;
     pipeline_->Set<PipelineParam::RasterPublish>(&renderRecord_.raster);
     rawGeometry_.top = rawGeometry_.left = rawGeometry_.bottom = rawGeometry_.right = kMargin;
 
     SdkTiffReader reader;
     SdkTiffHeader ifd0;
-    uint32_t status = ReadMainIfd(reader, header, headerLength, ifd0);
+    SdkStatus status = ReadMainIfd(reader, header, headerLength, ifd0);
     if (status == 0) {
         LoadIptcBlock(ifd0);
         status = TakeDescription(ifd0);
@@ -128,8 +127,8 @@ uint32_t SdkImageBase::ReadHeader(const uint8_t* header, uint32_t headerLength)
     info_.geometry.thumbnailHeight = ifd0.ImageLength;
 
     if (ifd0.GrayResponseCurveCount < kCompandEntries)
-        return image_status::kFileCorrupt;
-    const uint32_t curveStatus =
+        return sdk_status::kFileCorrupt;
+    const SdkStatus curveStatus =
         ReadTagValues(2, ifd0.GrayResponseCurveOffset, ifd0.GrayResponseCurveCount, tagValues_, header, headerLength);
     tagValueCountWord_ = static_cast<uint32_t>(tagValues_.size());
     greyThumbnailStrip_ = {ifd0.StripOffsets[0], ifd0.StripByteCounts[0]};
@@ -182,11 +181,11 @@ uint32_t SdkImageBase::ReadHeader(const uint8_t* header, uint32_t headerLength)
     return status;
 }
 
-uint32_t SdkImageBase::ReadMainIfd(SdkTiffReader& reader, const uint8_t* header, uint32_t headerLength,
-                                   SdkTiffHeader& ifd0)
+SdkStatus SdkImageBase::ReadMainIfd(SdkTiffReader& reader, const uint8_t* header, uint32_t headerLength,
+                                    SdkTiffHeader& ifd0)
 {
     uint32_t firstIfd = 0;
-    const uint32_t status = reader.CheckHeader(header, headerLength, firstIfd);
+    const SdkStatus status = reader.CheckHeader(header, headerLength, firstIfd);
     if (status != 0)
         return status;
     firstIfdOffset_ = firstIfd;
@@ -196,15 +195,15 @@ uint32_t SdkImageBase::ReadMainIfd(SdkTiffReader& reader, const uint8_t* header,
     bigEndian_ = reader.IsBigEndian() ? 1 : 0;
     ifdOffsets_[0] = firstIfd;
     ifdEntryCounts_[0] = ifd0.EntryCount;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::TakeDescription(const SdkTiffHeader& ifd0)
+SdkStatus SdkImageBase::TakeDescription(const SdkTiffHeader& ifd0)
 {
     descriptionPosition_ = ifd0.ImageDescriptionOffset;
     const uint32_t length = std::min<uint32_t>(ifd0.ImageDescriptionCount, sizeof ifd0.ImageDescription);
-    if (const uint32_t status = StoreText(ifd0.ImageDescription, length, description_, info_.descriptionLength,
-                                          info_.description);
+    if (const SdkStatus status = StoreText(ifd0.ImageDescription, length, description_, info_.descriptionLength,
+                                           info_.description);
         status != 0)
         return status;
     SdkTimeFields time;
@@ -225,15 +224,15 @@ uint32_t SdkImageBase::TakeDescription(const SdkTiffHeader& ifd0)
             return FormatGpsDateTime(first.substr(utc < lat ? utc : lat));
         }
     } catch (const std::bad_alloc&) {
-        return image_status::kNoMemory;
+        return sdk_status::kFileNoMemory;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::TakeModelTexts(const SdkTiffHeader& ifd0)
+SdkStatus SdkImageBase::TakeModelTexts(const SdkTiffHeader& ifd0)
 {
-    uint32_t status = StoreText(ifd0.Software, std::min<uint32_t>(ifd0.SoftwareCount, sizeof ifd0.Software),
-                                software_, info_.softwareLength, info_.software);
+    SdkStatus status = StoreText(ifd0.Software, std::min<uint32_t>(ifd0.SoftwareCount, sizeof ifd0.Software),
+                                 software_, info_.softwareLength, info_.software);
     if (status != 0)
         return status;
     const uint32_t modelCount = std::min<uint32_t>(ifd0.ModelCount, sizeof ifd0.Model);
@@ -242,28 +241,28 @@ uint32_t SdkImageBase::TakeModelTexts(const SdkTiffHeader& ifd0)
         return status;
     const std::string model = BoundedFieldText(ifd0.Model, modelCount, sizeof ifd0.Model);
     if (model.empty())
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
     int32_t reserved = 0;
     info_.family = LookUpModel(model.c_str(), &reserved, &info_.modelId);
     if (info_.family == 4)
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
     return StoreText(ifd0.Model2, std::min<uint32_t>(ifd0.Model2Count, sizeof ifd0.Model2), model2_,
                      info_.model2Length, info_.model2);
 }
 
 // The block counts only when it lies wholly in the first 2048 bytes, which a rewrite of the
 // header covers, and in the header bytes read.
-uint32_t SdkImageBase::TakeProcessBlock(const SdkTiffHeader& ifd0, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageBase::TakeProcessBlock(const SdkTiffHeader& ifd0, const uint8_t* header, uint32_t headerLength)
 {
     storedParams_ = {};
     storedParamsPosition_ = 0;
     const uint64_t position = ifd0.Block1021Offset;
     const uint64_t end = position + storedParams_.size();
     if (position == 0 || end > kHeaderRewriteBytes || end > headerLength)
-        return image_status::kOk;
+        return sdk_status::kOk;
     std::memcpy(storedParams_.data(), header + position, storedParams_.size());
     storedParamsPosition_ = static_cast<uint32_t>(position);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // Up to four 16-byte little-endian entries; the list ends at an entry of type 0.
@@ -288,11 +287,11 @@ void SdkImageBase::TakeCalibrationBlock(const SdkTiffHeader& ifd0)
     }
 }
 
-uint32_t SdkImageBase::ReadSubIfds(SdkTiffReader& reader, const uint8_t* header, uint32_t headerLength,
-                                   const SdkTiffHeader& ifd0, SdkTiffHeader& raw)
+SdkStatus SdkImageBase::ReadSubIfds(SdkTiffReader& reader, const uint8_t* header, uint32_t headerLength,
+                                    const SdkTiffHeader& ifd0, SdkTiffHeader& raw)
 {
     SdkTiffHeader sub0;
-    uint32_t status = reader.ParseIfd(header, headerLength, ifd0.SubIFDs[0], sub0, nullptr, nullptr, false);
+    SdkStatus status = reader.ParseIfd(header, headerLength, ifd0.SubIFDs[0], sub0, nullptr, nullptr, false);
     if (status != 0)
         return status;
     ifdOffsets_[1] = ifd0.SubIFDs[0];
@@ -308,7 +307,7 @@ uint32_t SdkImageBase::ReadSubIfds(SdkTiffReader& reader, const uint8_t* header,
     SetCapabilities(info_.colorFlag);
     if (info_.colorFlag == 0) {
         raw = sub0;
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     for (int plane = 0; plane < 3; ++plane) {
         thumbnailStrips_[2 * plane] = sub0.StripOffsets[plane];
@@ -326,7 +325,7 @@ uint32_t SdkImageBase::ReadSubIfds(SdkTiffReader& reader, const uint8_t* header,
 
 // Colour files keep three planes one after the other, monochrome files one grey strip; each
 // plane holds at least width x height bytes and all of it lies in the file.
-uint32_t SdkImageBase::ReadThumbnail(const SdkTiffHeader& ifd0)
+SdkStatus SdkImageBase::ReadThumbnail(const SdkTiffHeader& ifd0)
 {
     const bool colour = info_.colorFlag != 0;
     const uint64_t width = colour ? thumbnailStrips_[6] : ifd0.ImageWidth;
@@ -335,19 +334,19 @@ uint32_t SdkImageBase::ReadThumbnail(const SdkTiffHeader& ifd0)
     const uint64_t plane = colour ? thumbnailStrips_[1] : greyThumbnailStrip_[1];
     const uint64_t bytes = (colour ? 3 : 1) * plane;
     if (plane < width * height || offset > fileSize_ || bytes > fileSize_ - offset)
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
     try {
         thumbnail_.assign(static_cast<size_t>(bytes), 0);
     } catch (const std::bad_alloc&) {
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     }
     return ReadEntry(thumbnail_.data(), offset, bytes);
 }
 
-uint32_t SdkImageBase::TakeRawGeometry(const SdkTiffHeader& raw)
+SdkStatus SdkImageBase::TakeRawGeometry(const SdkTiffHeader& raw)
 {
     if (raw.ImageWidth < kMinimumRawSide || raw.ImageLength < kMinimumRawSide)
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
     rawGeometry_.width = raw.ImageWidth;
     rawGeometry_.height = raw.ImageLength;
     rawGeometry_.offset = raw.StripOffsets[0];
@@ -357,7 +356,7 @@ uint32_t SdkImageBase::TakeRawGeometry(const SdkTiffHeader& raw)
     info_.geometry.width = rawGeometry_.width;
     info_.geometry.height = rawGeometry_.height;
     WindowToWholeNetFrame();
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // The stored block, when it is usable, gives output type, white balance, rotation, window and
@@ -423,7 +422,7 @@ void SdkImageBase::TakeCameraLineValues()
 
 // Tone table A (film curve through the camera line's tone points), tone table B (the line's
 // gamma curve, which gives the second maximum sample value) and the output table.
-uint32_t SdkImageBase::BuildToneTables()
+SdkStatus SdkImageBase::BuildToneTables()
 {
     toneTableA_.clear();
     toneTableB_.clear();
@@ -436,11 +435,11 @@ uint32_t SdkImageBase::BuildToneTables()
         toneTableA_.clear();
         toneTableB_.clear();
         outputTable_.clear();
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     }
     const uint32_t stop = tonePoints_[4];
-    uint32_t status = BuildFilmCurve(toneTableA_.data(), kToneTableEntries, static_cast<int32_t>(stop >> 16),
-                                     tonePoints_[0], tonePoints_[1], tonePoints_[2], tonePoints_[3], stop);
+    SdkStatus status = BuildFilmCurve(toneTableA_.data(), kToneTableEntries, static_cast<int32_t>(stop >> 16),
+                                      tonePoints_[0], tonePoints_[1], tonePoints_[2], tonePoints_[3], stop);
     if (status != 0) {
         toneTableA_.clear();
         return status;
@@ -464,21 +463,21 @@ uint32_t SdkImageBase::BuildToneTables()
 
 // The calibration file's name, once the pipeline's stages know it, becomes the descriptor's
 // calibration text.
-uint32_t SdkImageBase::TakeCalibrationName()
+SdkStatus SdkImageBase::TakeCalibrationName()
 {
     const CalibrationName& name = pipeline_->Get<PipelineParam::CalibrationFileName>();
     if (name.length == 0)
-        return image_status::kOk;
+        return sdk_status::kOk;
     return StoreText(name.text, std::min<uint32_t>(name.length, sizeof name.text), calibrationText_,
                      info_.calibrationLength, info_.calibrationText);
 }
 
-uint32_t SdkImageBase::PrimePipeline()
+SdkStatus SdkImageBase::PrimePipeline()
 {
     if (cameraLine_ == 2)
         unpackLevel_ = 0;
     SdkImagePipeline& p = *pipeline_;
-    const uint32_t statuses[] = {
+    const SdkStatus statuses[] = {
         p.Set<PipelineParam::MosaicData>(info_.colorFlag),
         p.Set<PipelineParam::SensorKind>(cameraLine_),
         p.Set<PipelineParam::SourceImage>(this),
@@ -507,27 +506,27 @@ uint32_t SdkImageBase::PrimePipeline()
         // The curve last: a pipeline sets its unpack tables up from it and the values above.
         p.Set<PipelineParam::CompandTable>(tagValues_.data()),
     };
-    for (uint32_t status : statuses) {
+    for (SdkStatus status : statuses) {
         if (status != 0)
             return status;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::ReadTagValues(uint32_t elementSize, uint32_t offset, uint32_t count,
-                                     std::vector<uint16_t>& values, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageBase::ReadTagValues(uint32_t elementSize, uint32_t offset, uint32_t count,
+                                      std::vector<uint16_t>& values, const uint8_t* header, uint32_t headerLength)
 {
     values.clear();
     if (count == 0 || elementSize == 0)
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
     std::vector<uint8_t> raw;
-    uint32_t status = ReadTagBytes(offset, uint64_t{elementSize} * count, raw, header, headerLength);
-    if (status == image_status::kFileCorrupt || status == image_status::kNoMemory)
+    SdkStatus status = ReadTagBytes(offset, uint64_t{elementSize} * count, raw, header, headerLength);
+    if (status == sdk_status::kFileCorrupt || status == sdk_status::kFileNoMemory)
         return status;
     try {
         values.resize(count);
     } catch (const std::bad_alloc&) {
-        return image_status::kNoMemory;
+        return sdk_status::kFileNoMemory;
     }
     for (uint32_t i = 0; i < count; ++i) {
         if (elementSize < 2) {
@@ -541,21 +540,21 @@ uint32_t SdkImageBase::ReadTagValues(uint32_t elementSize, uint32_t offset, uint
     return status;
 }
 
-uint32_t SdkImageBase::ReadTagBytes(uint32_t offset, uint64_t byteCount, std::vector<uint8_t>& bytes,
-                                    const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageBase::ReadTagBytes(uint32_t offset, uint64_t byteCount, std::vector<uint8_t>& bytes,
+                                     const uint8_t* header, uint32_t headerLength)
 {
     bytes.clear();
     if (offset > fileSize_ || byteCount > fileSize_ - offset)
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
     try {
         bytes.resize(static_cast<size_t>(byteCount));
     } catch (const std::bad_alloc&) {
-        return image_status::kNoMemory;
+        return sdk_status::kFileNoMemory;
     }
     if (header != nullptr && uint64_t{offset} + byteCount <= headerLength) {
         if (byteCount != 0)
             std::memcpy(bytes.data(), header + offset, bytes.size());
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     return ReadEntry(bytes.data(), offset, byteCount);
 }

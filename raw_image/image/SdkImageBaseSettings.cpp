@@ -6,10 +6,10 @@
 #include <cstring>
 #include <new>
 
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/CameraLineSettings.h"
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 
@@ -48,7 +48,7 @@ int32_t PresetOfType(int32_t type) { return type >= 1 && type <= 4 ? type - 1 : 
 int32_t SdkImageBase::SetProcessingDirectory(const char* folder)
 {
     if (folder == nullptr)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     std::memcpy(processingFolder_.data(), folder, processingFolder_.size());
     processingFolder_.back() = '\0';
     if (cameraLine_ == 2 && pipeline_)
@@ -71,9 +71,9 @@ int32_t SdkImageBase::SetImageType(int32_t type, int32_t flag)
     const bool accepted = colour ? type >= 0 && type != 1 && type != 15 && type != 16 && type <= 16
                                  : type == 2 || type == 3 || type == 15 || type == 16;
     if (!accepted)
-        return static_cast<int32_t>(image_status::kBadOutputType);
+        return sdk_status::kBadOutputType;
     if (type >= 12 && type <= 16 && flag == 0 && WhiteBalancePresetFiveActive())
-        return static_cast<int32_t>(image_status::kTypeWithPresetFive);
+        return sdk_status::kPresetNotForType;
     if (type == 0) {
         rawGeometry_.top = rawGeometry_.left = rawGeometry_.bottom = rawGeometry_.right = 0;
     } else {
@@ -82,11 +82,11 @@ int32_t SdkImageBase::SetImageType(int32_t type, int32_t flag)
     if (info_.outputType == 0 || type == 0)
         WindowToWholeNetFrame();
     if (type >= 12 && type <= 16) {
-        if (const uint32_t status = OnImageTypeChanged(type); status != 0)
-            return static_cast<int32_t>(status);
+        if (const SdkStatus status = OnImageTypeChanged(type); status != 0)
+            return status;
     }
-    if (const uint32_t status = UpdateOutputMatrix(info_.colorFlag, type); status != 0)
-        return static_cast<int32_t>(status);
+    if (const SdkStatus status = UpdateOutputMatrix(info_.colorFlag, type); status != 0)
+        return status;
     info_.outputType = type;
     if (pipeline_)
         pipeline_->Set<PipelineParam::OutputType>(type);
@@ -107,21 +107,21 @@ int32_t SdkImageBase::GetImageType(int32_t* type)
 
 bool SdkImageBase::WhiteBalancePresetFiveActive() const { return false; }
 
-uint32_t SdkImageBase::UpdateOutputMatrix(int32_t colourFlag, int32_t type)
+SdkStatus SdkImageBase::UpdateOutputMatrix(int32_t colourFlag, int32_t type)
 {
     if (!pipeline_)
-        return image_status::kOk;
+        return sdk_status::kOk;
     if (colourFlag != 0 && (type == 2 || type == 3)) {
         RationalMatrix combined{};
-        const uint32_t status =
+        const SdkStatus status =
             MultiplyRationalMatrices(lumaChromaMatrix_.data(), colorMatrix_.data(), combined.data(), 3);
         if (status != 0)
             return status;
         pipeline_->Set<PipelineParam::ColorBlockB>(combined);
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     pipeline_->Set<PipelineParam::ColorBlockB>(colorMatrix_);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // ---- rotation, sub-sampling, pad bytes -------------------------------------------------------------
@@ -130,11 +130,11 @@ int32_t SdkImageBase::SetRotateType(float degrees)
 {
     const int32_t whole = TruncatedDegrees(degrees);
     if (!IsAcceptedRotation(whole))
-        return static_cast<int32_t>(image_status::kBadAngle);
+        return sdk_status::kBadRotation;
     if (whole < 0)
         degrees += 360.0f;
     if (!pipeline_)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     return static_cast<int32_t>(pipeline_->Set<PipelineParam::Rotation>(degrees));
 }
 
@@ -153,11 +153,11 @@ int32_t SdkImageBase::RotationDegrees() const
 int32_t SdkImageBase::SetSubSample(uint16_t factor)
 {
     if (factor < 1 || factor > kMaxSubSample)
-        return static_cast<int32_t>(image_status::kSubSampleRange);
+        return sdk_status::kSubSampleRange;
     if (factor != 1 && factor % 2 != 0)
-        return static_cast<int32_t>(image_status::kSubSampleOdd);
+        return sdk_status::kSubSampleOdd;
     if (!pipeline_)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     return static_cast<int32_t>(pipeline_->Set<PipelineParam::SubSample>(factor));
 }
 
@@ -171,7 +171,7 @@ int32_t SdkImageBase::GetSubSample(uint16_t* factor)
 int32_t SdkImageBase::SetImagePadBytes(uint8_t bytes)
 {
     if (!pipeline_)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     return static_cast<int32_t>(pipeline_->Set<PipelineParam::PadBytes>(bytes));
 }
 
@@ -207,7 +207,7 @@ bool SdkImageBase::StoredWindowFits(const SdkRect16& window)
     SdkRect16 net = window;
     net.x = static_cast<uint16_t>(window.x - rawGeometry_.left);
     net.y = static_cast<uint16_t>(window.y - rawGeometry_.top);
-    return CheckWindow(net, width, height) == image_status::kOk;
+    return CheckWindow(net, width, height) == sdk_status::kOk;
 }
 
 int32_t SdkImageBase::SetOutputWindow(const SdkRect16* sensorRect)
@@ -225,37 +225,37 @@ int32_t SdkImageBase::GetOutputWindow(SdkRect16* sensorRect)
 }
 
 // The window's four values are signed 16-bit numbers.
-uint32_t SdkImageBase::CheckWindow(const SdkRect16& window, int32_t width, int32_t height)
+SdkStatus SdkImageBase::CheckWindow(const SdkRect16& window, int32_t width, int32_t height)
 {
     const int32_t x = static_cast<int16_t>(window.x), y = static_cast<int16_t>(window.y);
     const int32_t w = static_cast<int16_t>(window.width), h = static_cast<int16_t>(window.height);
     if (x < 0 || y < 0 || w < 0 || h < 0)
-        return image_status::kWindowNegative;
+        return sdk_status::kWindowNegative;
     if (w < kMinWindowSide || h < kMinWindowSide)
-        return image_status::kWindowTooSmall;
+        return sdk_status::kWindowTooSmall;
     if (x >= width || y >= height)
-        return image_status::kWindowStartsOutside;
+        return sdk_status::kEmptyWindow;
     if (x + w > width || y + h > height)
-        return image_status::kWindowPastFrame;
+        return sdk_status::kWindowPastFrame;
     if ((x | y | w | h) & 1)
-        return image_status::kWindowOdd;
-    return image_status::kOk;
+        return sdk_status::kWindowOdd;
+    return sdk_status::kOk;
 }
 
 int32_t SdkImageBase::MapWindowToSensor(SdkRect16* rect)
 {
     if (rect == nullptr)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     const int32_t r = RotationDegrees();
     if (r != 0 && r != 90 && r != 180 && r != 270)
-        return static_cast<int32_t>(image_status::kBadAngle);
+        return sdk_status::kBadRotation;
     int32_t width = 0, height = 0;
     NetFrame(width, height);
     if (r == 90 || r == 270)
         std::swap(width, height);
     SdkRect16 window = *rect;
-    if (const uint32_t status = CheckWindow(window, width, height); status != 0)
-        return static_cast<int32_t>(status);
+    if (const SdkStatus status = CheckWindow(window, width, height); status != 0)
+        return status;
     RotateRect(window, width, height, static_cast<float>(-r));
     window.x = static_cast<uint16_t>(window.x + rawGeometry_.left);
     window.y = static_cast<uint16_t>(window.y + rawGeometry_.top);
@@ -266,10 +266,10 @@ int32_t SdkImageBase::MapWindowToSensor(SdkRect16* rect)
 int32_t SdkImageBase::MapWindowFromSensor(SdkRect16* rect)
 {
     if (rect == nullptr)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     const int32_t r = RotationDegrees();
     if (r != 0 && r != 90 && r != 180 && r != 270)
-        return static_cast<int32_t>(image_status::kBadAngle);
+        return sdk_status::kBadRotation;
     int32_t width = 0, height = 0;
     NetFrame(width, height);
     SdkRect16 window = *rect;
@@ -280,16 +280,16 @@ int32_t SdkImageBase::MapWindowFromSensor(SdkRect16* rect)
     return 0;
 }
 
-uint32_t SdkImageBase::ComputeNetWindow(int32_t width, int32_t height, int32_t top, int32_t left, int32_t bottom,
-                                        int32_t right, SdkRect16& window)
+SdkStatus SdkImageBase::ComputeNetWindow(int32_t width, int32_t height, int32_t top, int32_t left, int32_t bottom,
+                                         int32_t right, SdkRect16& window)
 {
     window = {static_cast<uint16_t>(left), static_cast<uint16_t>(top), static_cast<uint16_t>(width - left - right),
               static_cast<uint16_t>(height - top - bottom)};
     for (int32_t value : {top, left, bottom, right}) {
         if (static_cast<int16_t>(value) < 0)
-            return image_status::kFileCorrupt;
+            return sdk_status::kFileCorrupt;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // ---- descriptor geometry -------------------------------------------------------------------------
@@ -297,7 +297,7 @@ uint32_t SdkImageBase::ComputeNetWindow(int32_t width, int32_t height, int32_t t
 int32_t SdkImageBase::UpdateDescriptorGeometry(SdkOutputGeometry* d)
 {
     if (d == nullptr || !pipeline_)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     const int32_t r = RotationDegrees();
     const uint64_t s = std::max<uint16_t>(pipeline_->Get<PipelineParam::SubSample>(), 1);
     const uint64_t p = pipeline_->Get<PipelineParam::PadBytes>();
@@ -310,7 +310,7 @@ int32_t SdkImageBase::UpdateDescriptorGeometry(SdkOutputGeometry* d)
     d->bytesPerSample = info_.geometry.bytesPerSample = static_cast<uint32_t>(bytes);
     const uint64_t q = uint64_t(bytes) * uint64_t(channels);
 
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     if (r == 0 || r == 90 || r == 180 || r == 270) {
         int32_t netWidth = 0, netHeight = 0;
         NetFrame(netWidth, netHeight);
@@ -340,7 +340,7 @@ int32_t SdkImageBase::UpdateDescriptorGeometry(SdkOutputGeometry* d)
         }
         d->stripBytes = Clamp32(row * rows);
     } else {
-        status = image_status::kBadAngle;
+        status = sdk_status::kBadRotation;
     }
     const uint64_t rawRow = (info_.colorFlag != 0 ? 3u : 1u) * uint64_t{rawGeometrySaved_.width} + p;
     d->bandBytes = Clamp32(rawRow * kBandRows);
@@ -349,7 +349,7 @@ int32_t SdkImageBase::UpdateDescriptorGeometry(SdkOutputGeometry* d)
     d->rawEnd = Clamp32(std::max(uint64_t{g.offset} + uint64_t{g.width} * g.height * g.bytesPerSample,
                                  uint64_t{g.offset} + g.byteCount));
     d->calibration = info_.geometry.calibration;
-    return static_cast<int32_t>(status);
+    return status;
 }
 
 // ---- white balance ---------------------------------------------------------------------------------
@@ -361,7 +361,7 @@ int32_t SdkImageBase::SetWhiteBalance(int32_t type, const uint16_t* values)
                                                         Illuminant::None};
     if (type == 5) {
         if (values == nullptr)
-            return static_cast<int32_t>(image_status::kBadArgument);
+            return sdk_status::kInvalid;
         wbNeutral_ = {values[0], values[1], values[2]};
         wbType_ = 5;
     } else if ((type >= 1 && type <= 4) || type == 6) {
@@ -370,14 +370,14 @@ int32_t SdkImageBase::SetWhiteBalance(int32_t type, const uint16_t* values)
             wbType_ = type;
         }
     } else {
-        return static_cast<int32_t>(image_status::kBadWhiteBalanceType);
+        return sdk_status::kBadWhiteBalanceType;
     }
     if (!pipeline_)
-        return static_cast<int32_t>(image_status::kBadArgument);
-    const uint32_t status = pipeline_->Set<PipelineParam::WhiteBalance>(wbNeutral_);
+        return sdk_status::kInvalid;
+    const SdkStatus status = pipeline_->Set<PipelineParam::WhiteBalance>(wbNeutral_);
     if (status == 0)
         SetWhiteBalancePreset(PresetOfType(wbType_));
-    return static_cast<int32_t>(status);
+    return status;
 }
 
 int32_t SdkImageBase::GetWhiteBalance(int32_t* type, uint16_t* values)
@@ -389,28 +389,28 @@ int32_t SdkImageBase::GetWhiteBalance(int32_t* type, uint16_t* values)
     return 0;
 }
 
-uint32_t SdkImageBase::SetWhiteBalanceMode(int32_t presetFlag, int32_t presetIndex, int32_t customFlag,
-                                           uint32_t values12, uint16_t value3)
+SdkStatus SdkImageBase::SetWhiteBalanceMode(int32_t presetFlag, int32_t presetIndex, int32_t customFlag,
+                                            uint32_t values12, uint16_t value3)
 {
     const bool flagsInRange = presetFlag >= 0 && presetFlag <= 1 && customFlag >= 0 && customFlag <= 1;
     if (!flagsInRange || presetFlag == customFlag)
-        return image_status::kWhiteBalanceModeFlags;
+        return sdk_status::kBadBalanceRequest;
     int32_t type = 0;
     const uint16_t values[3] = {static_cast<uint16_t>(values12), static_cast<uint16_t>(values12 >> 16), value3};
     if (presetFlag == 1) {
         if (presetIndex < 0 || presetIndex > 3)
-            return image_status::kWhiteBalancePresetIndex;
+            return sdk_status::kBadBalancePreset;
         type = presetIndex + 1;
     } else {
         type = values[0] == 0 && values[1] == 0 && values[2] == 0 ? 6 : 5;
     }
-    return static_cast<uint32_t>(SetWhiteBalance(type, values));
+    return SetWhiteBalance(type, values);
 }
 
-uint32_t SdkImageBase::GetWhiteBalanceMode(SdkWhiteBalanceModeExtension* record)
+SdkStatus SdkImageBase::GetWhiteBalanceMode(SdkWhiteBalanceModeExtension* record)
 {
     if (record == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     *record = SdkWhiteBalanceModeExtension{};
     if (info_.capabilities & kColourCapability) {
         if (wbType_ >= 1 && wbType_ <= 4) {
@@ -421,13 +421,13 @@ uint32_t SdkImageBase::GetWhiteBalanceMode(SdkWhiteBalanceModeExtension* record)
         }
     }
     std::copy(wbNeutral_.begin(), wbNeutral_.end(), record->values);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 int32_t SdkImageBase::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values)
 {
     if (sensorRect == nullptr || values == nullptr || !pipeline_)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     platform::ScopedLock lock(renderLock_);
     ClickContext context;
     context.balanceWord = &balanceWorkWord_;
@@ -440,18 +440,18 @@ int32_t SdkImageBase::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_
     context.bottom = rawGeometrySaved_.bottom;
     context.right = rawGeometrySaved_.right;
     context.bytesPerSample = rawGeometrySaved_.bytesPerSample;
-    return static_cast<int32_t>(pipeline_->MeasureClickBalance(*sensorRect, values, context));
+    return pipeline_->MeasureClickBalance(*sensorRect, values, context);
 }
 
 // ---- saturation and sharpening -----------------------------------------------------------------------
 
-uint32_t SdkImageBase::SetSaturationMode(int32_t mode)
+SdkStatus SdkImageBase::SetSaturationMode(int32_t mode)
 {
     if (mode != 0 && mode != 1)
-        return image_status::kBadSaturationMode;
+        return sdk_status::kBadChoice;
     saturationMode_ = mode;
     if (!pipeline_)
-        return image_status::kOk;
+        return sdk_status::kOk;
     const std::vector<uint16_t>& table = mode == 0 ? toneTableA_ : toneTableB_;
     pipeline_->Set<PipelineParam::ColorPath>(mode);
     pipeline_->Set<PipelineParam::ColorLimit>(table.empty() ? nullptr : table.data());
@@ -462,23 +462,23 @@ uint32_t SdkImageBase::SetSaturationMode(int32_t mode)
         pipeline_->Set<PipelineParam::ColorBlockA>(
             MatrixOver32(mode == 0 ? line.HighSaturationMatrix() : line.LowSaturationMatrix()));
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // Without the level table of a format class sharpening cannot be switched on; a refused
 // request leaves it off.
-uint32_t SdkImageBase::SetSharpening(int32_t mode, int32_t selection)
+SdkStatus SdkImageBase::SetSharpening(int32_t mode, int32_t selection)
 {
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     if (mode == 1 || mode == 2) {
         if (sharpening_.tablePresent && (info_.capabilities & kSharpeningCapability) != 0)
             status = SelectSharpeningLevel(mode, selection);
         else
-            status = image_status::kNoSharpening;
+            status = sdk_status::kNoSharpening;
         if (status == 0)
             return status;
     } else if (mode != 0) {
-        status = image_status::kValueOutOfRange;
+        status = sdk_status::kValueOutOfRange;
     }
     sharpening_.mode = 0;
     sharpening_.selection = 0;
@@ -491,13 +491,13 @@ uint32_t SdkImageBase::SetSharpening(int32_t mode, int32_t selection)
 // The camera model's preset gives the kernel and coring values (parameters 63 and 65 to 69); the
 // selection picks a strength, whose leading value of the preset becomes the divisor (parameter
 // 64). Strength 0, or mode 2 on an image without levels, leaves sharpening off.
-uint32_t SdkImageBase::SelectSharpeningLevel(int32_t mode, int32_t selection)
+SdkStatus SdkImageBase::SelectSharpeningLevel(int32_t mode, int32_t selection)
 {
     if (!pipeline_)
-        return image_status::kNoSharpening;
+        return sdk_status::kNoSharpening;
     SharpenPresetValues preset{};
     int32_t gain = 0, start = 0, knee = 0, limit = 0, end = 0;
-    if (const uint32_t status = SdkSharpenFilter::GetPreset(preset, gain, start, knee, limit, end, info_.modelId))
+    if (const SdkStatus status = SdkSharpenFilter::GetPreset(preset, gain, start, knee, limit, end, info_.modelId))
         return status;
     pipeline_->Set<PipelineParam::SharpenPreset>(preset);
     pipeline_->Set<PipelineParam::SharpenParam2>(gain);
@@ -507,7 +507,7 @@ uint32_t SdkImageBase::SelectSharpeningLevel(int32_t mode, int32_t selection)
     pipeline_->Set<PipelineParam::SharpenParam6>(end);
     int32_t level = selection;
     int32_t position = 0;
-    if (const uint32_t status = SdkSharpenFilter::LevelToPreset(preset.data(), level, &position))
+    if (const SdkStatus status = SdkSharpenFilter::LevelToPreset(preset.data(), level, &position))
         return status;
     const bool off = selection == 0 || level == 0 || (mode == 2 && sharpening_.levelCount == 0);
     sharpening_.mode = off ? 0 : mode;
@@ -516,35 +516,35 @@ uint32_t SdkImageBase::SelectSharpeningLevel(int32_t mode, int32_t selection)
     return pipeline_->Set<PipelineParam::SharpenAmount>(off ? 0 : int32_t{preset[static_cast<size_t>(position)]});
 }
 
-uint32_t SdkImageBase::GetSharpening(SdkSharpeningExtension* record)
+SdkStatus SdkImageBase::GetSharpening(SdkSharpeningExtension* record)
 {
     if (record == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     const bool available = (info_.capabilities & kSharpeningCapability) != 0;
     *record = {sharpening_.mode, sharpening_.selection, available && sharpening_.tablePresent ? 1 : 0,
                sharpening_.levelCount};
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // ---- exposure --------------------------------------------------------------------------------------
 
-uint32_t SdkImageBase::GetExposure(SdkExposureExtension* record) const
+SdkStatus SdkImageBase::GetExposure(SdkExposureExtension* record) const
 {
     if (record == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     *record = {static_cast<float>(exposure_), exposureSupported_, 0};
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::SetExposure(float value)
+SdkStatus SdkImageBase::SetExposure(float value)
 {
     if (exposureSupported_ == 0)
-        return image_status::kNoSuchExtension;
+        return sdk_status::kNoSuchExtension;
     if (!(value >= -2.0f && value <= 2.0f))
-        return image_status::kValueOutOfRange;
+        return sdk_status::kValueOutOfRange;
     const double previous = exposure_;
     exposure_ = value;
-    const uint32_t status = PrepareRender();
+    const SdkStatus status = PrepareRender();
     if (status != 0)
         exposure_ = previous;
     return status;
@@ -552,45 +552,45 @@ uint32_t SdkImageBase::SetExposure(float value)
 
 // ---- renders -------------------------------------------------------------------------------------------
 
-uint32_t SdkImageBase::PushRenderSettings()
+SdkStatus SdkImageBase::PushRenderSettings()
 {
     if (!pipeline_)
-        return image_status::kBadArgument;
-    const uint32_t statuses[] = {
+        return sdk_status::kInvalid;
+    const SdkStatus statuses[] = {
         pipeline_->Set<PipelineParam::OutputType>(info_.outputType),
         pipeline_->Set<PipelineParam::OutputWindow>(outputWindow_),
         pipeline_->Set<PipelineParam::CalibrationFolder>(processingFolder_),
         pipeline_->Set<PipelineParam::ColorRecord>(&colour_),
         pipeline_->Set<PipelineParam::RenderWord>(renderWord_),
     };
-    for (uint32_t status : statuses) {
+    for (SdkStatus status : statuses) {
         if (status != 0)
             return status;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 int32_t SdkImageBase::GetThumbnail(void* buffer)
 {
     platform::ScopedLock lock(renderLock_);
-    if (const uint32_t status = PushRenderSettings(); status != 0)
-        return static_cast<int32_t>(status);
+    if (const SdkStatus status = PushRenderSettings(); status != 0)
+        return status;
     // The caller's buffer holds the thumbnail the descriptor describes; a file whose raster would
     // render a larger one is refused rather than written past that buffer.
     int32_t columns = 0, rows = 0;
     if (pipeline_->GetThumbnailSize(columns, rows) == 0 &&
         (static_cast<uint32_t>(columns) > info_.geometry.thumbnailWidth ||
          static_cast<uint32_t>(rows) > info_.geometry.thumbnailHeight))
-        return static_cast<int32_t>(image_status::kFileCorrupt);
-    return static_cast<int32_t>(pipeline_->RenderThumbnail(buffer));
+        return sdk_status::kFileCorrupt;
+    return pipeline_->RenderThumbnail(buffer);
 }
 
 int32_t SdkImageBase::GetImage(SdkImageBuffer* buffer, void* progress)
 {
     platform::ScopedLock lock(renderLock_);
-    if (const uint32_t status = PushRenderSettings(); status != 0)
-        return static_cast<int32_t>(status);
-    return static_cast<int32_t>(pipeline_->RenderImage(buffer, static_cast<const SdkRenderProgress*>(progress)));
+    if (const SdkStatus status = PushRenderSettings(); status != 0)
+        return status;
+    return pipeline_->RenderImage(buffer, static_cast<const SdkRenderProgress*>(progress));
 }
 
 // ---- header rewrites -------------------------------------------------------------------------------------
@@ -600,27 +600,27 @@ int32_t SdkImageBase::SetImageDescription(SdkImageDescriptor* descriptor, int32_
     if (length == 0)
         return 0;
     if (length < 0 || static_cast<uint32_t>(length) > info_.descriptionLength)
-        return static_cast<int32_t>(image_status::kDescriptionTooLong);
+        return sdk_status::kDescriptionTooLong;
     if (text == nullptr)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     std::vector<uint8_t> head;
     uint32_t valid = 0;
-    if (const uint32_t status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0)
-        return static_cast<int32_t>(status);
+    if (const SdkStatus status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0)
+        return status;
     const std::vector<uint8_t> before(head.begin(), head.begin() + valid);
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
-    if (const uint32_t status = reader.CheckHeader(head.data(), valid, firstIfd); status != 0)
-        return static_cast<int32_t>(status);
+    if (const SdkStatus status = reader.CheckHeader(head.data(), valid, firstIfd); status != 0)
+        return status;
     uint32_t offset = firstIfd;
     uint32_t textLength = static_cast<uint32_t>(length);
-    if (const uint32_t status =
+    if (const SdkStatus status =
             reader.ReplaceDescription(head.data(), valid, offset, textLength, static_cast<const char*>(text));
         status != 0)
-        return static_cast<int32_t>(status);
+        return status;
     if (!std::equal(before.begin(), before.end(), head.begin())) {
-        if (const uint32_t status = WriteEntry(head.data(), 0, valid); status != 0)
-            return static_cast<int32_t>(status);
+        if (const SdkStatus status = WriteEntry(head.data(), 0, valid); status != 0)
+            return status;
     }
     const auto* bytes = static_cast<const char*>(text);
     std::vector<char> copy(bytes, bytes + length);
@@ -652,58 +652,58 @@ int32_t SdkImageBase::SaveProcessParameters()
     const ProcessBlockBytes block = EncodeProcessBlock(current);
     if (block != storedParams_) {
         if (storedParamsPosition_ == 0)
-            return static_cast<int32_t>(image_status::kNoProcessBlock);
+            return sdk_status::kNoProcessBlock;
         std::vector<uint8_t> head;
         uint32_t valid = 0;
-        if (const uint32_t status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0)
-            return static_cast<int32_t>(status);
+        if (const SdkStatus status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0)
+            return status;
         if (uint64_t{storedParamsPosition_} + block.size() > valid)
-            return static_cast<int32_t>(image_status::kFileCorrupt);
+            return sdk_status::kFileCorrupt;
         std::copy(block.begin(), block.end(), head.begin() + storedParamsPosition_);
-        if (const uint32_t status = WriteEntry(head.data(), 0, valid); status != 0)
-            return static_cast<int32_t>(status);
+        if (const SdkStatus status = WriteEntry(head.data(), 0, valid); status != 0)
+            return status;
         storedParams_ = block;
     }
-    return static_cast<int32_t>(WriteResolution());
+    return WriteResolution();
 }
 
-uint32_t SdkImageBase::ReadHeaderBytes(uint8_t* out, uint32_t offset, uint32_t length)
+SdkStatus SdkImageBase::ReadHeaderBytes(uint8_t* out, uint32_t offset, uint32_t length)
 {
     if (out == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     if (uint64_t{offset} + length > kHeaderRewriteBytes)
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
     std::vector<uint8_t> head;
     uint32_t valid = 0;
-    if (const uint32_t status = ReadFileHead(head, kProbeBytes, valid); status != 0)
+    if (const SdkStatus status = ReadFileHead(head, kProbeBytes, valid); status != 0)
         return status;
     std::memcpy(out, head.data() + offset, length);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageBase::WriteHeaderLongs(const uint32_t* values, uint32_t offset, uint32_t byteCount)
+SdkStatus SdkImageBase::WriteHeaderLongs(const uint32_t* values, uint32_t offset, uint32_t byteCount)
 {
     if (values == nullptr && byteCount >= 4)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     std::vector<uint8_t> head;
     uint32_t valid = 0;
-    if (const uint32_t status = ReadFileHead(head, jpegOffset_ + 8, valid); status != 0)
+    if (const SdkStatus status = ReadFileHead(head, jpegOffset_ + 8, valid); status != 0)
         return status;
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
     const uint64_t tiffBytes = valid > jpegOffset_ ? valid - jpegOffset_ : 0;
-    if (const uint32_t status = reader.CheckHeader(head.data() + jpegOffset_, tiffBytes, firstIfd); status != 0)
+    if (const SdkStatus status = reader.CheckHeader(head.data() + jpegOffset_, tiffBytes, firstIfd); status != 0)
         return status;
     std::vector<uint8_t> buffer;
     try {
         buffer.assign(byteCount, 0);
     } catch (const std::bad_alloc&) {
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     }
     for (uint32_t i = 0; i < byteCount / 4; ++i)
         reader.WriteLong(buffer.data() + 4 * size_t{i}, values[i]);
     const uint64_t at = uint64_t{jpegOffset_} + offset;
     if (at + byteCount > fileSize_)
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
     return WriteEntry(buffer.data(), at, byteCount);
 }

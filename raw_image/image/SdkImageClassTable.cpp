@@ -3,13 +3,13 @@
 #include <array>
 #include <new>
 
-#include "raw_image/formats/SdkJpegImage.h"
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/raw_classes/SdkImageMode3.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "raw_image/raw_classes/SdkImageV23.h"
 #include "raw_image/raw_classes/SdkImageV30.h"
+#include "raw_image/raw_classes/SdkJpegImage.h"
 
 namespace {
 
@@ -63,19 +63,19 @@ SdkImageClassChoice ChooseImageClass(int32_t family, int32_t kind, uint32_t file
 {
     const auto version = static_cast<int32_t>(fileVersion);
     if (family < 0 || family > 3)
-        return {image_status::kFileCorrupt, SdkImageClass::Base};
+        return {sdk_status::kFileCorrupt, SdkImageClass::Base};
     if (kind == kKindJpeg)
-        return {image_status::kOk, SdkImageClass::Jpeg};
+        return {sdk_status::kOk, SdkImageClass::Jpeg};
     if (family == 0)
-        return {image_status::kOk, SdkImageClass::Base};
+        return {sdk_status::kOk, SdkImageClass::Base};
     if (kind == kKindWideTiff)
-        return {image_status::kOk, SdkImageClass::Mode3};
+        return {sdk_status::kOk, SdkImageClass::Mode3};
     if (version >= kVersion30)
-        return {image_status::kOk, SdkImageClass::V30};
+        return {sdk_status::kOk, SdkImageClass::V30};
     const int32_t olderClassEnd = family == 2 ? kVersion23 : kVersion21;
     if (version >= olderClassEnd)
-        return {image_status::kUnsupportedFileVersion, SdkImageClass::Base};
-    return {image_status::kOk, family == 2 ? SdkImageClass::V23 : SdkImageClass::V21};
+        return {sdk_status::kUnsupportedFileVersion, SdkImageClass::Base};
+    return {sdk_status::kOk, family == 2 ? SdkImageClass::V23 : SdkImageClass::V21};
 }
 
 SdkImageCreator FindImageCreator(SdkImageClass imageClass)

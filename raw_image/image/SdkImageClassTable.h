@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 class SdkImageBase;
 struct SdkDriverSettings;
@@ -17,7 +18,7 @@ inline constexpr int32_t kKindJpeg = 1;
 inline constexpr int32_t kKindWideTiff = 3;
 
 struct SdkImageClassChoice {
-    uint32_t status;  // 0, 0x6002 for an unknown family, 0x411A between a family's older class and 3.0
+    SdkStatus status;  // 0, 0x6002 for an unknown family, 0x411A between a family's older class and 3.0
     SdkImageClass imageClass;
 };
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 
 namespace {
@@ -14,10 +15,10 @@ public:
                           SdkImage*& image, const SdkImageEntry& entry) override
     {
         std::unique_ptr<SdkImageBase> created;
-        const uint32_t status = SdkImageBase::CreateForFile(source, index, kind, imageDescriptor, settings,
-                                                            sourceDescriptor, created, entry);
+        const SdkStatus status = SdkImageBase::CreateForFile(source, index, kind, imageDescriptor, settings,
+                                                             sourceDescriptor, created, entry);
         image = created.release();
-        return static_cast<int32_t>(status);
+        return status;
     }
 };
 

@@ -1,12 +1,12 @@
 #include "raw_image/pipeline/DevelopImageRender.h"
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 
 #include <algorithm>
 #include <new>
 
-#include "raw_image/image/ImageColourRecord.h"
-#include "raw_image/image/ImageStatus.h"
+#include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/SdkCfaDecimate.h"
 #include "raw_image/stages/SdkCfaInterpolateA.h"
 #include "raw_image/stages/SdkCfaInterpolateB.h"
@@ -15,7 +15,7 @@
 
 DevelopImageRender::DevelopImageRender(SdkPipelineV21& pipeline) : RawImageRender(pipeline), pipeline_(pipeline) {}
 
-uint32_t DevelopImageRender::ChooseFormats(int32_t scale)
+SdkStatus DevelopImageRender::ChooseFormats(int32_t scale)
 {
     const PipelineParams& p = pipeline_.Params();
     clip_ = RegionClip{};
@@ -24,12 +24,12 @@ uint32_t DevelopImageRender::ChooseFormats(int32_t scale)
 
     const int32_t type = p.OutputType;
     int32_t formatType = type;
-    if (const uint32_t status = CheckWorkingFormat(type, formatType)) return status;
-    if (const uint32_t status = TakeWrittenFormat(pipeline_.AdjustOutputType(type))) return status;
-    if (const uint32_t status = pipeline_.ChooseDevelopModes(formatType, p.MosaicData, 2, p.DevelopOption, modes_))
+    if (const SdkStatus status = CheckWorkingFormat(type, formatType)) return status;
+    if (const SdkStatus status = TakeWrittenFormat(pipeline_.AdjustOutputType(type))) return status;
+    if (const SdkStatus status = pipeline_.ChooseDevelopModes(formatType, p.MosaicData, 2, p.DevelopOption, modes_))
         return status;
     TakeWindow(std::max<int32_t>(p.SubSample, 1), pipeline_.RotationInDegrees());
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void DevelopImageRender::ChooseMosaicStage()
@@ -43,7 +43,7 @@ void DevelopImageRender::ChooseMosaicStage()
                                                                     : V21MosaicStage::InterpolateA;
 }
 
-uint32_t DevelopImageRender::PrepareBalance(int32_t entries)
+SdkStatus DevelopImageRender::PrepareBalance(int32_t entries)
 {
     const PipelineParams& p = pipeline_.Params();
     const int32_t levels = static_cast<int32_t>(std::min<uint32_t>(p.SampleLevels, 0x10000));
@@ -53,7 +53,7 @@ uint32_t DevelopImageRender::PrepareBalance(int32_t entries)
     return pipeline_.PrepareBalanceTables(balance_, p.WhiteBalance, entries, maximum, linearise_);
 }
 
-uint32_t DevelopImageRender::PrepareColour(int32_t margin)
+SdkStatus DevelopImageRender::PrepareColour(int32_t margin)
 {
     const PipelineParams& p = pipeline_.Params();
     const int32_t firstMatrixLimit = static_cast<int32_t>(std::min<uint32_t>(p.SampleLevels, 0x10000)) - 1;
@@ -64,21 +64,21 @@ uint32_t DevelopImageRender::PrepareColour(int32_t margin)
 
 void DevelopImageRender::PrepareSharpening() { ReadSharpening(pipeline_.Params(), sharpening_); }
 
-uint32_t DevelopImageRender::PrepareRamp()
+SdkStatus DevelopImageRender::PrepareRamp()
 {
     ramp_.SetExecution(pipeline_.Execution());
     const bool wide = !ColourByProfiles(pipeline_.Params().ColorRecord) || modes_.ramp == 1;
     return pipeline_.PrepareOutputRamp(ramp_, modes_.ramp, wide ? 0xFFFF : 0xFFF);
 }
 
-uint32_t DevelopImageRender::LoadRaster()
+SdkStatus DevelopImageRender::LoadRaster()
 {
     const PipelineParams& p = pipeline_.Params();
-    if (const uint32_t status = pipeline_.LoadRawData(nullptr, 0, nullptr, p.StoredSampleBytes)) return status;
-    const uint32_t decoded = p.RasterFormat == 2 ? pipeline_.DecodeRaster(0, 0, 0, 0) : pipeline_.DecodeRaster(0, 1, 1, 0);
+    if (const SdkStatus status = pipeline_.LoadRawData(nullptr, 0, nullptr, p.StoredSampleBytes)) return status;
+    const SdkStatus decoded = p.RasterFormat == 2 ? pipeline_.DecodeRaster(0, 0, 0, 0) : pipeline_.DecodeRaster(0, 1, 1, 0);
     if (decoded != 0) return decoded;
     if (p.RasterPublish != nullptr) *p.RasterPublish = pipeline_.RasterData();
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 bool DevelopImageRender::Interpolated() const

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawImageRender.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/stages/SdkLut.h"
@@ -39,16 +40,16 @@ protected:
 
     // Formats, develop modes and the window, with the samples' precision scale; 0 or the first
     // error.
-    uint32_t ChooseFormats(int32_t scale);
+    SdkStatus ChooseFormats(int32_t scale);
     // Interpolation at full size (B with a flat threshold), a quad split or decimation when
     // sub-sampling or without a mosaic.
     void ChooseMosaicStage();
     // The balance stage and its tables of `entries`; its length is the render's to set.
-    uint32_t PrepareBalance(int32_t entries);
-    uint32_t PrepareColour(int32_t margin);
+    SdkStatus PrepareBalance(int32_t entries);
+    SdkStatus PrepareColour(int32_t margin);
     void PrepareSharpening();
-    uint32_t PrepareRamp();
-    uint32_t LoadRaster();
+    SdkStatus PrepareRamp();
+    SdkStatus LoadRaster();
     // Adds the reach from a cut edge (of rows, or columns) of the noise filter, when it runs, and
     // of the mosaic stage.
     void AddNoiseReach(Reach& reach) const;

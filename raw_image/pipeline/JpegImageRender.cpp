@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "raw_image/formats/JpegStatus.h"
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 
 namespace {
 
@@ -26,16 +24,16 @@ class JpegStripWorker : public StripWorker {
 public:
     explicit JpegStripWorker(const JpegImageRender& render) : render_(render) {}
 
-    uint32_t Allocate()
+    SdkStatus Allocate()
     {
         const StripBufferSizes& sizes = render_.Sizes();
         const bool colour = !render_.Layout().alreadyGrey && !render_.Layout().greyFromThree;
         const bool ok = AllocateBytes(raw_, sizes.rawStrip) && AllocateBytes(green_, sizes.plane1) &&
                         (!colour || (AllocateBytes(red_, sizes.plane1) && AllocateBytes(blue_, sizes.plane1)));
-        return ok ? image_status::kOk : image_status::kOutOfMemory;
+        return ok ? sdk_status::kOk : sdk_status::kProcessingNoMemory;
     }
 
-    uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override
+    SdkStatus Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override
     {
         bytes = 0;
         SdkJpegPipeline& pipeline = render_.Pipeline();
@@ -44,13 +42,13 @@ public:
         const SdkJpegPipeline::SampleLayout& layout = render_.Layout();
         RegionClip clip;
         StripRect rect;
-        if (const uint32_t status = pipeline.GetStripSourceRect(index, plan, window.x, window.y, window.width,
-                                                                window.height, rect, render_.Rotation(), clip))
+        if (const SdkStatus status = pipeline.GetStripSourceRect(index, plan, window.x, window.y, window.width,
+                                                                 window.height, rect, render_.Rotation(), clip))
             return status;
         pipeline.CopyRegion(rect.x, rect.y, rect.width, rect.height, raw_.get(), layout.bytesPerSample,
                             layout.bytesPerSample, render_.LeadBytes(), clip);
         if (Stopped(steps))
-            return stage_status::kRenderStopped;
+            return sdk_status::kStoppedByClient;
 
         const int32_t s = render_.SubSample();
         int16_t* green = green_.get();
@@ -63,14 +61,14 @@ public:
         SdkOutputWriter writer;
         writer.Setup(render_.OutputType(), static_cast<float>(render_.Rotation()), 0, 0, render_.PadBytes(), columns,
                      rows, render_.BytesPerSample(), render_.Channels());
-        if (const uint32_t status = writer.WriteStrip(red, green, blue, nullptr, out))
+        if (const SdkStatus status = writer.WriteStrip(red, green, blue, nullptr, out))
             return status;
         bytes = writer.GetStripPadBytes() +
                 static_cast<uint32_t>(rows) * static_cast<uint32_t>(columns) *
                     static_cast<uint32_t>(render_.BytesPerSample() * render_.Channels());
         if (Stopped(steps))
-            return stage_status::kRenderStopped;
-        return image_status::kOk;
+            return sdk_status::kStoppedByClient;
+        return sdk_status::kOk;
     }
 
 private:
@@ -88,19 +86,19 @@ JpegImageRender::JpegImageRender(SdkJpegPipeline& pipeline, uint32_t leadBytes, 
 {
 }
 
-uint32_t JpegImageRender::Begin(const SdkImageBuffer& buffer)
+SdkStatus JpegImageRender::Begin(const SdkImageBuffer& buffer)
 {
     const PipelineParams& p = pipeline_.Params();
     type_ = p.OutputType;
-    if (const uint32_t status = pipeline_.GetOutputFormat(type_, bytesPerSample_, channels_))
+    if (const SdkStatus status = pipeline_.GetOutputFormat(type_, bytesPerSample_, channels_))
         return status;
     layout_ = pipeline_.LayoutFor(samplesHint_);
     subSample_ = p.SubSample;
     rotation_ = pipeline_.RenderRotation();
     padBytes_ = p.PadBytes;
     window_ = p.OutputWindow;
-    if (const uint32_t status = pipeline_.PlanStrips(buffer.size, window_.x, window_.y, window_.width,
-                                                     window_.height, plan_, rotation_, padBytes_, type_))
+    if (const SdkStatus status = pipeline_.PlanStrips(buffer.size, window_.x, window_.y, window_.width,
+                                                      window_.height, plan_, rotation_, padBytes_, type_))
         return status;
     plan_.rowMargin = plan_.columnMargin = 0;
     const bool upright = rotation_ == 0 || rotation_ == 180;
@@ -108,10 +106,10 @@ uint32_t JpegImageRender::Begin(const SdkImageBuffer& buffer)
     const int32_t rows = upright && single ? plan_.lastStripRows : plan_.stripRows;
     const int32_t columns = !upright && single ? plan_.lastStripColumns : plan_.stripColumns;
     pipeline_.GetStripBufferSizes(sizes_, columns, rows, subSample_, layout_.bytesPerSample);
-    if (const uint32_t status = pipeline_.LoadRawData(nullptr, 0, nullptr, layout_.bytesPerSample))
+    if (const SdkStatus status = pipeline_.LoadRawData(nullptr, 0, nullptr, layout_.bytesPerSample))
         return status;
-    const uint32_t decoded = pipeline_.DecodeRaster(0, 1, 1, 0);
-    return decoded == 0 || jpeg_status::IsWarning(decoded) ? image_status::kOk : decoded;
+    const SdkStatus decoded = pipeline_.DecodeRaster(0, 1, 1, 0);
+    return decoded == 0 || sdk_status::IsJpegWarning(decoded) ? sdk_status::kOk : decoded;
 }
 
 void JpegImageRender::RowLayout(uint32_t& pixelBytes, uint32_t& padBytes) const
@@ -122,7 +120,7 @@ void JpegImageRender::RowLayout(uint32_t& pixelBytes, uint32_t& padBytes) const
     padBytes = static_cast<uint32_t>(std::max(padBytes_, 0));
 }
 
-std::unique_ptr<StripWorker> JpegImageRender::NewWorker(uint32_t& status)
+std::unique_ptr<StripWorker> JpegImageRender::NewWorker(SdkStatus& status)
 {
     auto worker = std::make_unique<JpegStripWorker>(*this);
     status = worker->Allocate();

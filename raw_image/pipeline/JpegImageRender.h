@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "raw_image/pipeline/RegionClip.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/pipeline/StripRunner.h"
+#include "raw_image/stages/RegionClip.h"
 
 class JpegImageRender : public StripRender {
 public:
@@ -18,11 +19,11 @@ public:
     JpegImageRender(SdkJpegPipeline& pipeline, uint32_t leadBytes, int32_t samplesHint);
 
     // Decides the render, loads and decodes the raster; 0 or the first error.
-    uint32_t Begin(const SdkImageBuffer& buffer);
+    SdkStatus Begin(const SdkImageBuffer& buffer);
 
     int32_t StripCount() const override { return plan_.stripCount; }
     int32_t SingleStripSteps() const override { return kSingleStripSteps; }
-    std::unique_ptr<StripWorker> NewWorker(uint32_t& status) override;
+    std::unique_ptr<StripWorker> NewWorker(SdkStatus& status) override;
     void RowLayout(uint32_t& pixelBytes, uint32_t& padBytes) const override;
 
     SdkJpegPipeline& Pipeline() const { return pipeline_; }

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -15,14 +15,14 @@ constexpr std::array<OutputFormat, 21> kFormats = {{
 
 }  // namespace
 
-uint32_t FindOutputFormat(int32_t type, int32_t typeZeroBytes, OutputTypeRange range, OutputFormat& format)
+SdkStatus FindOutputFormat(int32_t type, int32_t typeZeroBytes, OutputTypeRange range, OutputFormat& format)
 {
     format = {};
     const int32_t last = range == OutputTypeRange::UpTo20 ? 20 : 14;
     if (type < 0 || type > last || type == 1)
-        return image_status::kBadOutputType;
+        return sdk_status::kBadOutputType;
     format = kFormats[static_cast<size_t>(type)];
     if (type == 0)
         format.bytesPerSample = typeZeroBytes;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

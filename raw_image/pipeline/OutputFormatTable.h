@@ -3,6 +3,8 @@
 // The pipelines differ only in type 0 (1 or 2 bytes) and in whether they give types 15 to 20.
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
+
 struct OutputFormat {
     int32_t bytesPerSample = 0;
     int32_t channels = 0;
@@ -11,4 +13,4 @@ struct OutputFormat {
 enum class OutputTypeRange { UpTo20, UpTo14 };
 
 // 0 and the format, or 0x4113 with both answers 0 for a type the pipeline cannot give.
-uint32_t FindOutputFormat(int32_t type, int32_t typeZeroBytes, OutputTypeRange range, OutputFormat& format);
+SdkStatus FindOutputFormat(int32_t type, int32_t typeZeroBytes, OutputTypeRange range, OutputFormat& format);

@@ -1,12 +1,11 @@
 #include "raw_image/pipeline/PlainImageRender.h"
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/PlainStripWorker.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkRawLut8.h"
 #include "raw_image/stages/SdkSensorCorrection.h"
-#include "raw_image/stages/StageStatus.h"
 
 namespace {
 
@@ -16,42 +15,42 @@ constexpr int32_t kFirstMatrixLimit = 0x7FFF;
 
 PlainImageRender::PlainImageRender(SdkImagePipeline& pipeline) : RawImageRender(pipeline), pipeline_(pipeline) {}
 
-uint32_t PlainImageRender::Begin(const SdkImageBuffer& buffer)
+SdkStatus PlainImageRender::Begin(const SdkImageBuffer& buffer)
 {
     const PipelineParams& p = pipeline_.Params();
     // A sensor kind outside 0..2 has no calibration stage, so nothing can be rendered.
-    if (!pipeline_.mainUnpack_ || !pipeline_.calibration_) return stage_status::kBadMode;
+    if (!pipeline_.mainUnpack_ || !pipeline_.calibration_) return sdk_status::kBadMode;
     const int32_t type = p.OutputType;
     int32_t formatType = type;
-    if (const uint32_t status = CheckWorkingFormat(type, formatType)) return status;
+    if (const SdkStatus status = CheckWorkingFormat(type, formatType)) return status;
     if (p.SourceImage != nullptr) p.SourceImage->UpdateColorSpace(type, nullptr, nullptr);
-    if (const uint32_t status = TakeWrittenFormat(pipeline_.AdjustOutputType(type))) return status;
-    if (const uint32_t status = pipeline_.ChooseStageModes(formatType, p.MosaicData, modes_, p.SubSample, p.ColorPath))
+    if (const SdkStatus status = TakeWrittenFormat(pipeline_.AdjustOutputType(type))) return status;
+    if (const SdkStatus status = pipeline_.ChooseStageModes(formatType, p.MosaicData, modes_, p.SubSample, p.ColorPath))
         return status;
     pipeline_.mainUnpack_->SetMode(modes_.unpack);
     pipeline_.calibration_->SetMode(modes_.unpack);
 
     TakeWindow(p.SubSample, pipeline_.RotationDegrees());
-    if (const uint32_t status = PlanStrips(buffer)) return status;
-    if (const uint32_t status = PrepareColour()) return status;
+    if (const SdkStatus status = PlanStrips(buffer)) return status;
+    if (const SdkStatus status = PrepareColour()) return status;
     tone_.SetExecution(pipeline_.Execution());
     if (Mosaic()) {
-        if (const uint32_t status = pipeline_.PrepareToneTable(tone_, modes_.tone)) return status;
+        if (const SdkStatus status = pipeline_.PrepareToneTable(tone_, modes_.tone)) return status;
     }
     SizeStripBuffers(1);
-    if (const uint32_t status = pipeline_.LoadRawData(nullptr, 0, nullptr, 1)) return status;
+    if (const SdkStatus status = pipeline_.LoadRawData(nullptr, 0, nullptr, 1)) return status;
     if (p.RasterPublish != nullptr) *p.RasterPublish = pipeline_.RasterData();
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t PlainImageRender::PrepareColour()
+SdkStatus PlainImageRender::PrepareColour()
 {
     ColorConvertSettings& c = ColourSettings(modes_.colour, modes_.subSampled, Plan().columnMargin, kFirstMatrixLimit);
     TakeChannelTables(c);
     return PrepareColourStage();
 }
 
-std::unique_ptr<StripWorker> PlainImageRender::NewWorker(uint32_t& status)
+std::unique_ptr<StripWorker> PlainImageRender::NewWorker(SdkStatus& status)
 {
     auto worker = std::make_unique<PlainStripWorker>(*this);
     status = worker->Allocate();
@@ -59,11 +58,11 @@ std::unique_ptr<StripWorker> PlainImageRender::NewWorker(uint32_t& status)
     return worker;
 }
 
-uint32_t SdkImagePipeline::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
+SdkStatus SdkImagePipeline::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
 {
-    if (buffer == nullptr) return image_status::kBadArgument;
+    if (buffer == nullptr) return sdk_status::kInvalid;
     PlainImageRender render(*this);
-    uint32_t status = render.Begin(*buffer);
+    SdkStatus status = render.Begin(*buffer);
     if (status == 0) status = RunStrips(render, *buffer, progress);
     render.End();
     return status;

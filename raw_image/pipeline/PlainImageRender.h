@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawImageRender.h"
 #include "raw_image/stages/SdkLut.h"
 
@@ -18,11 +19,11 @@ public:
     explicit PlainImageRender(SdkImagePipeline& pipeline);
 
     // Decides the render and loads the raster; 0 or the first error.
-    uint32_t Begin(const SdkImageBuffer& buffer);
+    SdkStatus Begin(const SdkImageBuffer& buffer);
     using RawImageRender::End;
 
     int32_t SingleStripSteps() const override { return kSingleStripSteps; }
-    std::unique_ptr<StripWorker> NewWorker(uint32_t& status) override;
+    std::unique_ptr<StripWorker> NewWorker(SdkStatus& status) override;
 
     SdkImagePipeline& Pipeline() const { return pipeline_; }
     const StageModes& Modes() const { return modes_; }
@@ -34,7 +35,7 @@ public:
     using RawImageRender::ColourLock;
 
 private:
-    uint32_t PrepareColour();
+    SdkStatus PrepareColour();
 
     SdkImagePipeline& pipeline_;
     StageModes modes_;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/PlainImageRender.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkCfaDecimate.h"
@@ -10,16 +10,15 @@
 #include "raw_image/stages/SdkCfaQuadSplit.h"
 #include "raw_image/stages/SdkSensorCorrection.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 
 PlainStripWorker::PlainStripWorker(PlainImageRender& render) : RawStripWorker(render), render_(render) {}
 
 PlainStripWorker::~PlainStripWorker() = default;
 
-uint32_t PlainStripWorker::CreateMosaicStage()
+SdkStatus PlainStripWorker::CreateMosaicStage()
 {
     const int32_t step = render_.SubSample() / 2;
-    if (!StageAllocAllowed()) return image_status::kOutOfMemory;
+    if (!StageAllocAllowed()) return sdk_status::kProcessingNoMemory;
     if (!render_.Mosaic()) {
         mosaic_.reset(new (std::nothrow) SdkCfaDecimate);
         if (mosaic_) mosaic_->SetStep(static_cast<int16_t>(step));
@@ -30,25 +29,25 @@ uint32_t PlainStripWorker::CreateMosaicStage()
         mosaic_.reset(new (std::nothrow) SdkCfaInterpolateA);
         if (mosaic_) mosaic_->SetOutputMode(render_.Modes().interpolation);
     }
-    if (!mosaic_) return image_status::kOutOfMemory;
+    if (!mosaic_) return sdk_status::kProcessingNoMemory;
     mosaic_->SetExecution(render_.Pipeline().Execution());
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t PlainStripWorker::Allocate()
+SdkStatus PlainStripWorker::Allocate()
 {
     const SdkImagePipeline& pipeline = render_.Pipeline();
-    if (const uint32_t status = CreateMosaicStage()) return status;
+    if (const SdkStatus status = CreateMosaicStage()) return status;
     const StripBufferSizes& sizes = render_.Sizes();
     const bool ok = AllocateBytes(raw_, sizes.rawStrip) && AllocateBytes(wide_, sizes.wideStrip) &&
                     AllocatePlanes(render_.FourthPlaneBytes());
-    if (!ok) return image_status::kOutOfMemory;
+    if (!ok) return sdk_status::kProcessingNoMemory;
     unpack_ = *pipeline.MainUnpackStage();
     calibration_ = pipeline.CalibrationStage()->Clone();
-    return calibration_ ? image_status::kOk : image_status::kOutOfMemory;
+    return calibration_ ? sdk_status::kOk : sdk_status::kProcessingNoMemory;
 }
 
-uint32_t PlainStripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
+SdkStatus PlainStripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
     bytes = 0;
     SdkImagePipeline& pipeline = render_.Pipeline();
@@ -56,48 +55,48 @@ uint32_t PlainStripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, 
     const StripPlan& plan = render_.Plan();
     const int32_t s = render_.SubSample();
     StripRect rect;
-    if (const uint32_t status = SourceRect(pipeline, index, rect)) return status;
+    if (const SdkStatus status = SourceRect(pipeline, index, rect)) return status;
     const int32_t width = rect.width;
     const int32_t outColumns = rect.width - 2 * plan.columnMargin;
     const int32_t outRows = rect.height - 2 * plan.rowMargin;
 
     RegionClip clip = render_.Clip();
     pipeline.CopyRegion(rect.x, rect.y, rect.width, rect.height, raw_.get(), 1, 1, p.RasterLeadBytes, clip);
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     unpack_.SetRowLength(width);
-    if (const uint32_t status = unpack_.Unpack(raw_.get(), wide_.get(), rect.y, rect.height)) return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (const SdkStatus status = unpack_.Unpack(raw_.get(), wide_.get(), rect.y, rect.height)) return status;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     calibration_->SetRowLength(width);
-    if (const uint32_t status = calibration_->Correct(rect.x, rect.y, wide_.get(), wide_.get(), rect.height))
+    if (const SdkStatus status = calibration_->Correct(rect.x, rect.y, wide_.get(), wide_.get(), rect.height))
         return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const uint32_t status = SplitMosaic(wide_.get(), width, plan.rowMargin, outRows, render_.Modes().passThrough,
-                                            green, colour2, colour3))
+    if (const SdkStatus status = SplitMosaic(wide_.get(), width, plan.rowMargin, outRows, render_.Modes().passThrough,
+                                             green, colour2, colour3))
         return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     if (render_.Mosaic()) {
         SdkLut tone = render_.Tone();
         tone.SetWidth(static_cast<uint16_t>(width / s));
         tone.SetRows(static_cast<uint16_t>(outRows / s));
-        if (const uint32_t status = tone.ApplyToPlanes(colour2, green, colour3)) return status;
+        if (const SdkStatus status = tone.ApplyToPlanes(colour2, green, colour3)) return status;
     }
 
     const auto stripColumns = static_cast<uint16_t>(outColumns / s);
     const auto stripRows = static_cast<uint16_t>(outRows / s);
-    if (const uint32_t status = ConvertColour(render_.ColourLock(), colour2, green, colour3, plane4_.get(),
-                                              stripColumns, stripRows, plan.columnMargin, plan.columnMargin))
+    if (const SdkStatus status = ConvertColour(render_.ColourLock(), colour2, green, colour3, plane4_.get(),
+                                               stripColumns, stripRows, plan.columnMargin, plan.columnMargin))
         return status;
     render_.NoteConversion();
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
-    if (const uint32_t status = WriteStrip(render_.WrittenType(), plan.columnMargin, stripColumns, stripRows, colour2,
-                                           green, colour3, plane4_.get(), out, bytes))
+    if (const SdkStatus status = WriteStrip(render_.WrittenType(), plan.columnMargin, stripColumns, stripRows, colour2,
+                                            green, colour3, plane4_.get(), out, bytes))
         return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
-    return image_status::kOk;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
+    return sdk_status::kOk;
 }

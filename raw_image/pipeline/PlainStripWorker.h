@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/stages/SdkRawLut8.h"
 
@@ -18,11 +19,11 @@ public:
     ~PlainStripWorker() override;
 
     // Buffers and stages; 0x6F01 when one cannot be had.
-    uint32_t Allocate();
-    uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
+    SdkStatus Allocate();
+    SdkStatus Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
 
 private:
-    uint32_t CreateMosaicStage();
+    SdkStatus CreateMosaicStage();
 
     PlainImageRender& render_;
     std::unique_ptr<uint8_t[]> raw_;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
@@ -61,7 +62,7 @@ int64_t BandOutputRows(const StageExecution& execution, int32_t columns, int32_t
 
 RawImageRender::RawImageRender(SdkImagePipeline& pipeline) : pipeline_(pipeline) {}
 
-uint32_t RawImageRender::CheckWorkingFormat(int32_t type, int32_t& formatType)
+SdkStatus RawImageRender::CheckWorkingFormat(int32_t type, int32_t& formatType)
 {
     mosaic_ = pipeline_.Params().MosaicData != 0;
     formatType = mosaic_ && (type == 2 || type == 3) ? 4 : type;
@@ -69,7 +70,7 @@ uint32_t RawImageRender::CheckWorkingFormat(int32_t type, int32_t& formatType)
     return pipeline_.GetOutputFormat(formatType, bytes, channels);
 }
 
-uint32_t RawImageRender::TakeWrittenFormat(int32_t writtenType)
+SdkStatus RawImageRender::TakeWrittenFormat(int32_t writtenType)
 {
     writtenType_ = writtenType;
     return pipeline_.GetOutputFormat(writtenType_, bytesPerSample_, channels_);
@@ -84,7 +85,7 @@ void RawImageRender::TakeWindow(int32_t subSample, int32_t rotation)
     window_ = p.OutputWindow;
 }
 
-uint32_t RawImageRender::PlanStrips(const SdkImageBuffer& buffer)
+SdkStatus RawImageRender::PlanStrips(const SdkImageBuffer& buffer)
 {
     return pipeline_.PlanStrips(buffer.size, window_.x, window_.y, window_.width, window_.height, plan_, rotation_,
                                 padBytes_, writtenType_);
@@ -120,8 +121,8 @@ void RawImageRender::StripSpan(int32_t index, int32_t& first, int32_t& end) cons
     end = first + (k == plan_.stripCount - 1 ? last : size);
 }
 
-uint32_t RawImageRender::PlanParts(int32_t outputTop, int32_t outputLeft, int32_t mosaicTop, int32_t rowReach,
-                                   int32_t columnReach, int32_t sampleBytes, bool cutIntoBands, bool wholeOnce)
+SdkStatus RawImageRender::PlanParts(int32_t outputTop, int32_t outputLeft, int32_t mosaicTop, int32_t rowReach,
+                                    int32_t columnReach, int32_t sampleBytes, bool cutIntoBands, bool wholeOnce)
 {
     wholeOnce_ = wholeOnce && plan_.stripCount > 1;
     // The window as one strip.
@@ -129,8 +130,8 @@ uint32_t RawImageRender::PlanParts(int32_t outputTop, int32_t outputLeft, int32_
     if (Upright()) one.stripRows = one.lastStripRows = (plan_.stripCount - 1) * plan_.stripRows + plan_.lastStripRows;
     else one.stripColumns = one.lastStripColumns = (plan_.stripCount - 1) * plan_.stripColumns + plan_.lastStripColumns;
     one.stripCount = 1;
-    if (const uint32_t status = pipeline_.GetStripSourceRect(0, one, window_.x, window_.y, window_.width,
-                                                             window_.height, whole_, rotation_, clip_))
+    if (const SdkStatus status = pipeline_.GetStripSourceRect(0, one, window_.x, window_.y, window_.width,
+                                                              window_.height, whole_, rotation_, clip_))
         return status;
     // A part never starts inside the mosaic stage's edge rows.
     seamRows_ = std::max(rowReach, StripWindow::kMosaicEdge);
@@ -204,7 +205,7 @@ void RawImageRender::TakeChannelTables(ColorConvertSettings& settings) const
     settings.colorRecord = p.ColorRecord;
 }
 
-uint32_t RawImageRender::PrepareColourStage()
+SdkStatus RawImageRender::PrepareColourStage()
 {
     colour_.SetExecution(pipeline_.Execution());
     return colour_.Prepare();

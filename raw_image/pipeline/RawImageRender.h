@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <mutex>
 
-#include "raw_image/pipeline/RegionClip.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/pipeline/StripRunner.h"
+#include "raw_image/stages/RegionClip.h"
 #include "raw_image/stages/SdkColorConvertStage.h"
 
 class SdkImagePipeline;
@@ -70,10 +71,10 @@ protected:
 
     // The type the stages work in must have a format too: a mosaic's colour output is
     // interpolated as type 4. 0 or the first error.
-    uint32_t CheckWorkingFormat(int32_t type, int32_t& formatType);
-    uint32_t TakeWrittenFormat(int32_t writtenType);
+    SdkStatus CheckWorkingFormat(int32_t type, int32_t& formatType);
+    SdkStatus TakeWrittenFormat(int32_t writtenType);
     void TakeWindow(int32_t subSample, int32_t rotation);
-    uint32_t PlanStrips(const SdkImageBuffer& buffer);
+    SdkStatus PlanStrips(const SdkImageBuffer& buffer);
     // The plan with the largest strip's rows and columns: the first, or the only one.
     StripPlan LargestStrip() const;
     // The buffers of the largest strip with its margins, never larger than the window needs.
@@ -94,14 +95,14 @@ protected:
     // cover one band; a render that reports its progress stage by stage keeps its strips whole
     // (`cutIntoBands` false). A render whose stages carry state from row to row down the whole
     // window (`wholeOnce`) renders the window once, whatever its strips. 0 or the pipeline's error.
-    uint32_t PlanParts(int32_t outputTop, int32_t outputLeft, int32_t mosaicTop, int32_t rowReach,
-                       int32_t columnReach, int32_t sampleBytes, bool cutIntoBands, bool wholeOnce = false);
+    SdkStatus PlanParts(int32_t outputTop, int32_t outputLeft, int32_t mosaicTop, int32_t rowReach,
+                        int32_t columnReach, int32_t sampleBytes, bool cutIntoBands, bool wholeOnce = false);
     // The colour stage's settings every render takes as they are; the channel tables, their
     // length and the colour record are left to the render.
     ColorConvertSettings& ColourSettings(int32_t mode, int32_t planes, int32_t margin, int32_t firstMatrixLimit);
     // Channel tables, their length and the colour record straight from the parameters.
     void TakeChannelTables(ColorConvertSettings& settings) const;
-    uint32_t PrepareColourStage();
+    SdkStatus PrepareColourStage();
     static void ReadSharpening(const PipelineParams& p, SharpenSettings& sharpening);
 
     RegionClip clip_;

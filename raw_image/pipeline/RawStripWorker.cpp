@@ -6,15 +6,14 @@
 #include <cstring>
 #include <thread>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
-#include "raw_image/image/ImageStatus.h"
 #include "raw_image/pipeline/RawImageRender.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
 #include "raw_image/stages/SdkCfaFilter.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "raw_image/stages/SdkSigmaNoiseFilter.h"
 #include "raw_image/stages/StageExecution.h"
-#include "raw_image/stages/StageStatus.h"
 
 RawStripWorker::RawStripWorker(RawImageRender& render) : common_(render) {}
 
@@ -32,7 +31,7 @@ bool RawStripWorker::AllocatePlanes(uint64_t fourthPlaneBytes)
     return ok;
 }
 
-uint32_t RawStripWorker::SourceRect(SdkImagePipeline& pipeline, int32_t index, StripRect& rect) const
+SdkStatus RawStripWorker::SourceRect(SdkImagePipeline& pipeline, int32_t index, StripRect& rect) const
 {
     const SdkRect16& window = common_.Window();
     return pipeline.GetStripSourceRect(index, common_.Plan(), window.x, window.y, window.width, window.height, rect,
@@ -47,9 +46,9 @@ void RawStripWorker::CopyStoredSamples(const SdkImagePipeline& pipeline, const S
                         2, p.RasterLeadBytes, clip);
 }
 
-uint32_t RawStripWorker::RenderWindow(const StripRect&, const StripRows&, const StripWindow&, uint8_t*, StripSteps*)
+SdkStatus RawStripWorker::RenderWindow(const StripRect&, const StripRows&, const StripWindow&, uint8_t*, StripSteps*)
 {
-    return image_status::kBadArgument;
+    return sdk_status::kInvalid;
 }
 
 namespace {
@@ -129,7 +128,7 @@ std::vector<RawStripWorker*> RawStripWorker::BandWorkers(size_t bands)
     const int64_t stripsInFlight = std::clamp<int64_t>(common_.StripCount(), 1, threads);
     const auto wanted = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(bands), threads / stripsInFlight));
     while (siblings_.size() + 1 < wanted) {
-        uint32_t status = 0;
+        SdkStatus status = 0;
         std::unique_ptr<StripWorker> made;
         try {
             made = common_.NewWorker(status);
@@ -155,31 +154,31 @@ uint32_t RawStripWorker::SpanBytes(const StripRows& rows, int32_t index) const
                              : StripBytes((end - first) / s, rows.outputRows / s);
 }
 
-uint32_t RawStripWorker::RenderStrip(int32_t index, const StripRows& rows, uint8_t* out, uint32_t& bytes,
-                                     StripSteps* steps, int32_t stepCount)
+SdkStatus RawStripWorker::RenderStrip(int32_t index, const StripRows& rows, uint8_t* out, uint32_t& bytes,
+                                      StripSteps* steps, int32_t stepCount)
 {
     bytes = 0;
     if (common_.WholeOnce()) return CutFromWhole(index, rows, out, bytes);
     int32_t first = 0, end = 0;
     common_.StripSpan(index, first, end);
-    if (const uint32_t status = RenderWindows(WholeRect(), rows, Windows(rows, first, end), out, steps, stepCount))
+    if (const SdkStatus status = RenderWindows(WholeRect(), rows, Windows(rows, first, end), out, steps, stepCount))
         return status;
     bytes = SpanBytes(rows, index);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t RawStripWorker::CutFromWhole(int32_t index, const StripRows& rows, uint8_t* out, uint32_t& bytes)
+SdkStatus RawStripWorker::CutFromWhole(int32_t index, const StripRows& rows, uint8_t* out, uint32_t& bytes)
 {
     const int32_t count = common_.StripCount();
     if (!whole_) {
         uint64_t total = 0;
         for (int32_t k = 0; k < count; ++k)
             total += SpanBytes(rows, k);
-        if (total > SdkImagePipeline::kLargestBuffer) return image_status::kOutOfMemory;
+        if (total > SdkImagePipeline::kLargestBuffer) return sdk_status::kProcessingNoMemory;
         whole_ = StageAllocZeroed<uint8_t>(static_cast<size_t>(total));
-        if (!whole_) return image_status::kOutOfMemory;
+        if (!whole_) return sdk_status::kProcessingNoMemory;
         const int32_t outputs = common_.Upright() ? rows.outputRows : rows.OutputColumns();
-        const uint32_t status = RenderWindows(WholeRect(), rows, Windows(rows, 0, outputs), whole_.get(), nullptr, 0);
+        const SdkStatus status = RenderWindows(WholeRect(), rows, Windows(rows, 0, outputs), whole_.get(), nullptr, 0);
         if (status != 0) {
             whole_.reset();
             return status;
@@ -195,12 +194,12 @@ uint32_t RawStripWorker::CutFromWhole(int32_t index, const StripRows& rows, uint
     const uint64_t line = uint64_t{pixelBytes} + padBytes;
     for (uint64_t at = 0; line > 0 && at + pixelBytes <= bytes; at += line)
         std::memcpy(out + at, whole_.get() + offset + at, pixelBytes);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t RawStripWorker::RenderWindows(const StripRect& strip, const StripRows& rows,
-                                       const std::vector<StripWindow>& windows, uint8_t* out, StripSteps* steps,
-                                       int32_t stepCount)
+SdkStatus RawStripWorker::RenderWindows(const StripRect& strip, const StripRows& rows,
+                                        const std::vector<StripWindow>& windows, uint8_t* out, StripSteps* steps,
+                                        int32_t stepCount)
 {
     if (windows.size() == 1) return RenderWindow(strip, rows, windows.front(), out, steps);
     std::vector<RawStripWorker*> workers = BandWorkers(windows.size());
@@ -210,10 +209,10 @@ uint32_t RawStripWorker::RenderWindows(const StripRect& strip, const StripRows& 
 // Bands claim a free worker, render and give it back. Only the caller's thread reports progress,
 // for the bands finished in order; a failure or a stop leaves the bands not yet begun undone, and
 // the earliest failing band's status stands.
-uint32_t RawStripWorker::RenderBandsAtOnce(const StripRect& strip, const StripRows& rows,
-                                           const std::vector<StripWindow>& windows, uint8_t* out,
-                                           StripSteps* steps, int32_t stepCount,
-                                           std::vector<RawStripWorker*>& workers)
+SdkStatus RawStripWorker::RenderBandsAtOnce(const StripRect& strip, const StripRows& rows,
+                                            const std::vector<StripWindow>& windows, uint8_t* out,
+                                            StripSteps* steps, int32_t stepCount,
+                                            std::vector<RawStripWorker*>& workers)
 {
     const size_t count = windows.size();
     std::mutex mutex;
@@ -221,7 +220,7 @@ uint32_t RawStripWorker::RenderBandsAtOnce(const StripRect& strip, const StripRo
     std::vector<char> done(count, 0);
     size_t doneInOrder = 0;
     size_t failedBand = count;
-    uint32_t failure = 0;
+    SdkStatus failure = 0;
     std::atomic<bool> ending{false};
     bool stopped = false;
     int32_t reported = 0;
@@ -250,12 +249,12 @@ uint32_t RawStripWorker::RenderBandsAtOnce(const StripRect& strip, const StripRo
             worker = workers.back();
             workers.pop_back();
         }
-        uint32_t status = 0;
+        SdkStatus status = 0;
         try {
             status = worker->RenderWindow(strip, rows, windows[k], out, nullptr);
         } catch (...) {
             // Only the memory a stage asks for can fail this way.
-            status = image_status::kOutOfMemory;
+            status = sdk_status::kProcessingNoMemory;
         }
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -282,26 +281,26 @@ uint32_t RawStripWorker::RenderBandsAtOnce(const StripRect& strip, const StripRo
                 renderBand(k);
         });
     }
-    if (stopped) return stage_status::kRenderStopped;
+    if (stopped) return sdk_status::kStoppedByClient;
     if (failure != 0) return failure;
-    return report() ? image_status::kOk : stage_status::kRenderStopped;
+    return report() ? sdk_status::kOk : sdk_status::kStoppedByClient;
 }
 
-uint32_t RawStripWorker::SplitMosaic(int16_t* strip, int32_t width, int32_t top, int32_t bandRows,
-                                     int32_t passThrough, int16_t*& green, int16_t*& colour2, int16_t*& colour3)
+SdkStatus RawStripWorker::SplitMosaic(int16_t* strip, int32_t width, int32_t top, int32_t bandRows,
+                                      int32_t passThrough, int16_t*& green, int16_t*& colour2, int16_t*& colour3)
 {
     int16_t* band = strip + static_cast<ptrdiff_t>(top) * width;
     const int16_t* above = top >= 3 ? band - 3 * static_cast<ptrdiff_t>(width) : band;
     const int16_t* below = band + static_cast<ptrdiff_t>(bandRows) * width;
     mosaic_->SetBuffers(above, band, below, plane1_.get(), plane2_.get(), plane3_.get(),
                         static_cast<int16_t>(bandRows), static_cast<int16_t>(width), passThrough);
-    if (const uint32_t status = mosaic_->Process(green, colour2, colour3)) return status;
+    if (const SdkStatus status = mosaic_->Process(green, colour2, colour3)) return status;
     const int32_t s = common_.SubSample();
     if (passThrough != 0 && s > 1) {
         SampleMosaicCells(band, width, bandRows / s, width / s);
         green = colour2 = colour3 = plane1_.get();
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void RawStripWorker::SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const
@@ -315,8 +314,8 @@ void RawStripWorker::SampleMosaicCells(const int16_t* band, int32_t bandWidth, i
     }
 }
 
-uint32_t RawStripWorker::FilterNoise(const SdkImagePipeline& pipeline, int16_t* strip, int32_t width, int32_t height,
-                                     int16_t* room, size_t roomSamples)
+SdkStatus RawStripWorker::FilterNoise(const SdkImagePipeline& pipeline, int16_t* strip, int32_t width, int32_t height,
+                                      int16_t* room, size_t roomSamples)
 {
     const PipelineParams& p = pipeline.Params();
     SdkSigmaNoiseFilter noise;
@@ -332,8 +331,8 @@ uint32_t RawStripWorker::FilterNoise(const SdkImagePipeline& pipeline, int16_t* 
     return noise.Apply(strip);
 }
 
-uint32_t RawStripWorker::Sharpen(const SdkImagePipeline& pipeline, const SharpenSettings& settings, int32_t width,
-                                 int32_t rows, int16_t* colour2, int16_t* green, int16_t* colour3)
+SdkStatus RawStripWorker::Sharpen(const SdkImagePipeline& pipeline, const SharpenSettings& settings, int32_t width,
+                                  int32_t rows, int16_t* colour2, int16_t* green, int16_t* colour3)
 {
     SdkSharpenFilter sharpen;
     sharpen.SetExecution(pipeline.Execution());
@@ -343,9 +342,9 @@ uint32_t RawStripWorker::Sharpen(const SdkImagePipeline& pipeline, const Sharpen
     return sharpen.Apply(colour2, green, colour3);
 }
 
-uint32_t RawStripWorker::ConvertColour(std::mutex& lock, int16_t* colour2, int16_t* green, int16_t* colour3,
-                                       int16_t* fourth, uint16_t columns, uint16_t rows, int32_t left,
-                                       int32_t right) const
+SdkStatus RawStripWorker::ConvertColour(std::mutex& lock, int16_t* colour2, int16_t* green, int16_t* colour3,
+                                        int16_t* fourth, uint16_t columns, uint16_t rows, int32_t left,
+                                        int32_t right) const
 {
     const SdkColorConvertStage& colour = common_.Colour();
     std::unique_lock<std::mutex> held(lock, std::defer_lock);
@@ -353,37 +352,37 @@ uint32_t RawStripWorker::ConvertColour(std::mutex& lock, int16_t* colour2, int16
     return colour.ApplyStrip(colour2, green, colour3, fourth, columns, rows, left, right);
 }
 
-uint32_t RawStripWorker::WriteRows(int32_t type, int32_t left, int32_t right, int32_t columns, int32_t rows,
-                                   const StripWindow& window, const int16_t* colour2, const int16_t* green,
-                                   const int16_t* colour3, const int16_t* fourth, uint8_t* out) const
+SdkStatus RawStripWorker::WriteRows(int32_t type, int32_t left, int32_t right, int32_t columns, int32_t rows,
+                                    const StripWindow& window, const int16_t* colour2, const int16_t* green,
+                                    const int16_t* colour3, const int16_t* fourth, uint8_t* out) const
 {
     SdkOutputWriter writer;
     writer.Setup(type, static_cast<float>(common_.Rotation()), left, right, common_.PadBytes(), columns, rows,
                  common_.BytesPerSample(), common_.Channels());
     // Rows go to places of their own in the output, so ranges of them are packed side by side.
     const ptrdiff_t rowLength = ptrdiff_t{columns} + left + right;
-    std::atomic<uint32_t> failure{0};
+    std::atomic<SdkStatus> failure{0};
     ForEachRowRange(common_.Execution(), window.outputFirst, window.outputEnd, [&](int32_t first, int32_t end) {
         const ptrdiff_t skip = (first - window.outputFirst) * rowLength;
-        const uint32_t status = writer.WriteRows(colour2 + skip, green + skip, colour3 + skip,
-                                                 fourth != nullptr ? fourth + skip : nullptr, out, first, end);
-        uint32_t none = 0;
+        const SdkStatus status = writer.WriteRows(colour2 + skip, green + skip, colour3 + skip,
+                                                  fourth != nullptr ? fourth + skip : nullptr, out, first, end);
+        SdkStatus none = 0;
         if (status != 0) failure.compare_exchange_strong(none, status);
     });
     return failure.load();
 }
 
-uint32_t RawStripWorker::WriteStrip(int32_t type, int32_t margin, int32_t columns, int32_t rows, const int16_t* colour2,
-                                    const int16_t* green, const int16_t* colour3, const int16_t* fourth, uint8_t* out,
-                                    uint32_t& bytes) const
+SdkStatus RawStripWorker::WriteStrip(int32_t type, int32_t margin, int32_t columns, int32_t rows,
+                                     const int16_t* colour2, const int16_t* green, const int16_t* colour3,
+                                     const int16_t* fourth, uint8_t* out, uint32_t& bytes) const
 {
     StripWindow all;
     all.outputEnd = rows;
-    if (const uint32_t status =
+    if (const SdkStatus status =
             WriteRows(type, margin, margin, columns, rows, all, colour2, green, colour3, fourth, out))
         return status;
     bytes = StripBytes(columns, rows);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 uint32_t RawStripWorker::StripBytes(int32_t columns, int32_t rows) const

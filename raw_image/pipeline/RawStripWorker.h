@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/pipeline/StripRunner.h"
@@ -100,16 +101,16 @@ protected:
     // strips), so a tall strip needs the buffers of a band per thread, never those of the whole
     // strip. A banded strip reports its `stepCount` progress steps on the caller's thread as its
     // bands finish in order. `bytes` learns what the strip writes, pad bytes included.
-    uint32_t RenderStrip(int32_t index, const StripRows& rows, uint8_t* out, uint32_t& bytes, StripSteps* steps,
-                         int32_t stepCount);
+    SdkStatus RenderStrip(int32_t index, const StripRows& rows, uint8_t* out, uint32_t& bytes, StripSteps* steps,
+                          int32_t stepCount);
     // Strip `index` cut from the whole window, which the first call renders into a block the
     // worker keeps; the caller's pad bytes are left alone.
-    uint32_t CutFromWhole(int32_t index, const StripRows& rows, uint8_t* out, uint32_t& bytes);
+    SdkStatus CutFromWhole(int32_t index, const StripRows& rows, uint8_t* out, uint32_t& bytes);
     // One pass over `window` of the whole window's rectangle `strip`, written into the caller's
     // strip `out`; the workers that render strips as parts of the window render here, the others
     // refuse.
-    virtual uint32_t RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
-                                  uint8_t* out, StripSteps* steps);
+    virtual SdkStatus RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
+                                   uint8_t* out, StripSteps* steps);
 
     // Zeroed room for `bytes`; false when that is more than a buffer may hold or cannot be had.
     template <class T>
@@ -133,7 +134,7 @@ protected:
     bool AllocatePlanes(uint64_t fourthPlaneBytes);
 
     // The raster rectangle strip `index` reads on its own, its margins included.
-    uint32_t SourceRect(SdkImagePipeline& pipeline, int32_t index, StripRect& rect) const;
+    SdkStatus SourceRect(SdkImagePipeline& pipeline, int32_t index, StripRect& rect) const;
     // The rectangle the whole window reads as one strip.
     const StripRect& WholeRect() const;
     // The rectangle's stored samples widened to 16 bits; `clip` learns the edges past the raster.
@@ -142,28 +143,28 @@ protected:
     // Runs the mosaic stage over `bandRows` rows after the first `top` rows of the strip. Raw output
     // sampled down is every subSample-th 2 x 2 cell of the band, all in the first plane, so the
     // mosaic stays one.
-    uint32_t SplitMosaic(int16_t* strip, int32_t width, int32_t top, int32_t bandRows, int32_t passThrough,
-                         int16_t*& green, int16_t*& colour2, int16_t*& colour3);
+    SdkStatus SplitMosaic(int16_t* strip, int32_t width, int32_t top, int32_t bandRows, int32_t passThrough,
+                          int16_t*& green, int16_t*& colour2, int16_t*& colour3);
     // `room`: samples the filter may use for its results, as many as `roomSamples`.
-    static uint32_t FilterNoise(const SdkImagePipeline& pipeline, int16_t* strip, int32_t width, int32_t height,
-                                int16_t* room = nullptr, size_t roomSamples = 0);
-    static uint32_t Sharpen(const SdkImagePipeline& pipeline, const SharpenSettings& settings, int32_t width,
-                            int32_t rows, int16_t* colour2, int16_t* green, int16_t* colour3);
+    static SdkStatus FilterNoise(const SdkImagePipeline& pipeline, int16_t* strip, int32_t width, int32_t height,
+                                 int16_t* room = nullptr, size_t roomSamples = 0);
+    static SdkStatus Sharpen(const SdkImagePipeline& pipeline, const SharpenSettings& settings, int32_t width,
+                             int32_t rows, int16_t* colour2, int16_t* green, int16_t* colour3);
     // The render's colour stage on one strip whose rows have `left` and `right` samples beside
     // the `columns` converted; a profile conversion holds `lock` while it runs.
-    uint32_t ConvertColour(std::mutex& lock, int16_t* colour2, int16_t* green, int16_t* colour3, int16_t* fourth,
-                           uint16_t columns, uint16_t rows, int32_t left, int32_t right) const;
+    SdkStatus ConvertColour(std::mutex& lock, int16_t* colour2, int16_t* green, int16_t* colour3, int16_t* fourth,
+                            uint16_t columns, uint16_t rows, int32_t left, int32_t right) const;
     // Packs output rows [written.outputFirst, written.outputEnd) of a strip of `rows` x `columns`
     // pixels into `out` (the caller's strip); the planes address the first of them, their rows
     // `left` and `right` samples wider than the pixels.
-    uint32_t WriteRows(int32_t type, int32_t left, int32_t right, int32_t columns, int32_t rows,
-                       const StripWindow& written, const int16_t* colour2, const int16_t* green,
-                       const int16_t* colour3, const int16_t* fourth, uint8_t* out) const;
+    SdkStatus WriteRows(int32_t type, int32_t left, int32_t right, int32_t columns, int32_t rows,
+                        const StripWindow& written, const int16_t* colour2, const int16_t* green,
+                        const int16_t* colour3, const int16_t* fourth, uint8_t* out) const;
     // Packs a whole strip of `rows` x `columns` pixels, its planes' rows `margin` samples wider on
     // each side, and tells the bytes written, pad bytes included.
-    uint32_t WriteStrip(int32_t type, int32_t margin, int32_t columns, int32_t rows, const int16_t* colour2,
-                        const int16_t* green, const int16_t* colour3, const int16_t* fourth, uint8_t* out,
-                        uint32_t& bytes) const;
+    SdkStatus WriteStrip(int32_t type, int32_t margin, int32_t columns, int32_t rows, const int16_t* colour2,
+                         const int16_t* green, const int16_t* colour3, const int16_t* fourth, uint8_t* out,
+                         uint32_t& bytes) const;
     // The bytes a strip of `rows` x `columns` pixels takes, pad bytes included.
     uint32_t StripBytes(int32_t columns, int32_t rows) const;
 
@@ -179,13 +180,13 @@ private:
     // Workers for `bands` bands rendered at once: this one and up to one sibling per further pool
     // thread the render's strips in flight leave free, as many as can be had.
     std::vector<RawStripWorker*> BandWorkers(size_t bands);
-    uint32_t RenderBandsAtOnce(const StripRect& strip, const StripRows& rows, const std::vector<StripWindow>& windows,
-                               uint8_t* out, StripSteps* steps, int32_t stepCount,
-                               std::vector<RawStripWorker*>& workers);
+    SdkStatus RenderBandsAtOnce(const StripRect& strip, const StripRows& rows, const std::vector<StripWindow>& windows,
+                                uint8_t* out, StripSteps* steps, int32_t stepCount,
+                                std::vector<RawStripWorker*>& workers);
     StripBufferCache* CachedBuffers() const;
     void SampleMosaicCells(const int16_t* band, int32_t bandWidth, int32_t rows, int32_t columns) const;
-    uint32_t RenderWindows(const StripRect& strip, const StripRows& rows, const std::vector<StripWindow>& windows,
-                           uint8_t* out, StripSteps* steps, int32_t stepCount);
+    SdkStatus RenderWindows(const StripRect& strip, const StripRows& rows, const std::vector<StripWindow>& windows,
+                            uint8_t* out, StripSteps* steps, int32_t stepCount);
 
     // The bytes strip `index` writes, pad bytes included.
     uint32_t SpanBytes(const StripRows& rows, int32_t index) const;

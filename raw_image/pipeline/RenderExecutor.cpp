@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "camera_sdk/frame/SdkStepProgress.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
-#include "raw_image/image/ImageStatus.h"
 #include "raw_image/pipeline/StripRunner.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 
 namespace {
 
@@ -87,37 +86,38 @@ void CopyStrip(uint8_t* out, const uint8_t* block, uint32_t bytes, uint32_t pixe
 
 // A finished render always ends its progress with the done report, however many of its
 // counted parts it reported on the way.
-uint32_t Finish(uint32_t status, Delivery& delivery)
+SdkStatus Finish(SdkStatus status, Delivery& delivery)
 {
-    if (status == 0 && !delivery.GoingOn()) return stage_status::kRenderStopped;
+    if (status == 0 && !delivery.GoingOn()) return sdk_status::kStoppedByClient;
     if (status == 0) delivery.Steps().Complete();
     return status;
 }
 
-uint32_t RenderGuarded(StripWorker& worker, int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
+SdkStatus RenderGuarded(StripWorker& worker, int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
     try {
         return worker.Render(index, out, bytes, steps);
     } catch (...) {
         // Only the memory a stage asks for can fail this way.
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     }
 }
 
 // Strips `first` to the last, one after the other, each rendered straight into the caller's
 // buffer; the progress step of a strip comes before its rendering.
-uint32_t RunInOrder(StripRender& render, StripWorker& worker, int32_t first, Delivery& delivery)
+SdkStatus RunInOrder(StripRender& render, StripWorker& worker, int32_t first, Delivery& delivery)
 {
     const int32_t count = render.StripCount();
     ProgressSteps stripParts(delivery.Steps());
     for (int32_t index = first; index < count && delivery.GoingOn(); ++index) {
         if (count > 1 && !delivery.StripStep()) break;
         uint32_t bytes = 0;
-        const uint32_t status = RenderGuarded(worker, index, delivery.Out(), bytes, count == 1 ? &stripParts : nullptr);
+        const SdkStatus status =
+            RenderGuarded(worker, index, delivery.Out(), bytes, count == 1 ? &stripParts : nullptr);
         if (status != 0) return status;
-        if (!delivery.Hand(index, bytes)) return image_status::kBadArgument;
+        if (!delivery.Hand(index, bytes)) return sdk_status::kInvalid;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // One place for a strip in flight: its worker, its private block and what came of it.
@@ -126,7 +126,7 @@ struct Slot {
     std::unique_ptr<uint8_t[]> block;
     int32_t strip = -1;
     bool ready = false;
-    uint32_t status = 0;
+    SdkStatus status = 0;
     uint32_t bytes = 0;
 };
 
@@ -160,7 +160,7 @@ void RenderClaimed(Flight& flight, int32_t strip)
 {
     Slot& slot = flight.SlotOf(strip);
     uint32_t bytes = 0;
-    const uint32_t status = RenderGuarded(*slot.worker, strip, slot.block.get(), bytes, nullptr);
+    const SdkStatus status = RenderGuarded(*slot.worker, strip, slot.block.get(), bytes, nullptr);
     std::lock_guard<std::mutex> lock(flight.mutex);
     slot.status = status;
     slot.bytes = bytes;
@@ -266,12 +266,12 @@ RenderExecutor::RenderExecutor(StripRender& render, const StageExecution& execut
 {
 }
 
-uint32_t RenderExecutor::Run(const SdkImageBuffer& buffer, const DCProgressRecord* progress)
+SdkStatus RenderExecutor::Run(const SdkImageBuffer& buffer, const DCProgressRecord* progress)
 {
     const int32_t count = render_.StripCount();
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     std::unique_ptr<StripWorker> first = render_.NewWorker(status);
-    if (!first) return status != 0 ? status : image_status::kOutOfMemory;
+    if (!first) return status != 0 ? status : sdk_status::kProcessingNoMemory;
 
     Delivery delivery(buffer, count);
     platform::WorkerPool& pool = PoolOf(execution_);
@@ -307,21 +307,21 @@ uint32_t RenderExecutor::Run(const SdkImageBuffer& buffer, const DCProgressRecor
         ParallelStrips strips(pool, slots, count);
         for (; index < count && delivery.GoingOn(); ++index) {
             Slot& slot = strips.Take(index);
-            if (slot.status == image_status::kOutOfMemory) break;
+            if (slot.status == sdk_status::kProcessingNoMemory) break;
             if (!delivery.StripStep()) break;
             if (slot.status != 0) return slot.status;
             CopyStrip(delivery.Out(), slot.block.get(), std::min<uint32_t>(slot.bytes, buffer.size), pixelBytes,
                       padBytes);
-            if (!delivery.Hand(index, slot.bytes)) return image_status::kBadArgument;
+            if (!delivery.Hand(index, slot.bytes)) return sdk_status::kInvalid;
             strips.Delivered(index);
         }
     }
-    if (index >= count || !delivery.GoingOn()) return Finish(image_status::kOk, delivery);
+    if (index >= count || !delivery.GoingOn()) return Finish(sdk_status::kOk, delivery);
 
     // Out of memory with several strips in flight: everything they held goes, and the render goes
     // on from that strip with one worker.
     slots.clear();
     std::unique_ptr<StripWorker> single = render_.NewWorker(status);
-    if (!single) return status != 0 ? status : image_status::kOutOfMemory;
+    if (!single) return status != 0 ? status : sdk_status::kProcessingNoMemory;
     return Finish(RunInOrder(render_, *single, index, delivery), delivery);
 }

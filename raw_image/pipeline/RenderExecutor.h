@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/StageExecution.h"
 
 class StripRender;
@@ -23,7 +24,7 @@ public:
 
     // 0, the first error, 0x410D when the strip callback gives no buffer for a strip still to
     // come, or 0x4205 when the progress callback asked to stop.
-    uint32_t Run(const SdkImageBuffer& buffer, const DCProgressRecord* progress);
+    SdkStatus Run(const SdkImageBuffer& buffer, const DCProgressRecord* progress);
 
 private:
     StripRender& render_;

@@ -6,18 +6,17 @@
 #include <new>
 #include <string>
 
-#include "raw_image/image/ImageColourRecord.h"
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/RenderExecutor.h"
 #include "raw_image/pipeline/StripRunner.h"
+#include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/SdkFlatFieldCorrection.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/SdkRawLut8.h"
 #include "raw_image/stages/SdkShadingCorrection.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 
 namespace {
 
@@ -38,14 +37,14 @@ SdkImagePipeline::~SdkImagePipeline() { ReleaseRaster(); }
 
 // ---- stages ------------------------------------------------------------------------------------------
 
-uint32_t SdkImagePipeline::SetUpUnpackStage(SdkRawLut8& stage) const
+SdkStatus SdkImagePipeline::SetUpUnpackStage(SdkRawLut8& stage) const
 {
     return stage.Setup(params_.UnpackLevel, params_.CompandTable, params_.CompandTableLength,
                        static_cast<int32_t>(std::min<uint32_t>(params_.RasterWidth, INT32_MAX)),
                        static_cast<int32_t>(std::min<uint32_t>(params_.RasterHeight, INT32_MAX)));
 }
 
-uint32_t SdkImagePipeline::SetCalibrationName()
+SdkStatus SdkImagePipeline::SetCalibrationName()
 {
     CalibrationName name;
     char text[DC_PATH_SIZE] = {};
@@ -55,15 +54,15 @@ uint32_t SdkImagePipeline::SetCalibrationName()
     std::memcpy(name.text, text, length);
     name.length = length;
     params_.CalibrationFileName = name;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImagePipeline::CreateStages()
+SdkStatus SdkImagePipeline::CreateStages()
 {
     if (!mainUnpack_) {
         if (StageAllocAllowed()) mainUnpack_.reset(new (std::nothrow) SdkRawLut8);
-        if (!mainUnpack_) return image_status::kOutOfMemory;
-        uint32_t status = SetUpUnpackStage(*mainUnpack_);
+        if (!mainUnpack_) return sdk_status::kProcessingNoMemory;
+        SdkStatus status = SetUpUnpackStage(*mainUnpack_);
         if (status == 0) {
             const BalanceTriple& w = params_.WhiteBalance;
             status = params_.MosaicData != 0 ? mainUnpack_->SetGains(w[0], w[1], w[2]) : mainUnpack_->BuildGreyTable();
@@ -72,87 +71,87 @@ uint32_t SdkImagePipeline::CreateStages()
     }
     if (!clickUnpack_) {
         if (StageAllocAllowed()) clickUnpack_.reset(new (std::nothrow) SdkRawLut8);
-        if (!clickUnpack_) return image_status::kOutOfMemory;
-        uint32_t status = SetUpUnpackStage(*clickUnpack_);
+        if (!clickUnpack_) return sdk_status::kProcessingNoMemory;
+        SdkStatus status = SetUpUnpackStage(*clickUnpack_);
         const BalanceTriple& c = params_.ClickBalance;
         if (status == 0) status = clickUnpack_->SetGains(c[0], c[1], c[2]);
         if (status != 0) return status;
     }
-    if (calibration_) return image_status::kOk;
+    if (calibration_) return sdk_status::kOk;
     const int32_t width = static_cast<int32_t>(std::min<uint32_t>(params_.RasterWidth, INT32_MAX));
     switch (params_.SensorKind) {
     case 0:
     case 1:
         if (StageAllocAllowed()) calibration_.reset(new (std::nothrow) SdkShadingCorrection);
-        if (!calibration_) return image_status::kOutOfMemory;
+        if (!calibration_) return sdk_status::kProcessingNoMemory;
         return calibration_->SetShading(params_.ShadingCoefficients, params_.ShadingCoefficients2, width,
                                         params_.MaxSampleValue);
     case 2: {
         if (StageAllocAllowed()) calibration_.reset(new (std::nothrow) SdkFlatFieldCorrection);
-        if (!calibration_) return image_status::kOutOfMemory;
-        const uint32_t status = calibration_->LoadCalibration(BlockText(params_.CalibrationFolder).c_str(),
-                                                              BlockText(params_.CalibrationModel).c_str(), width,
-                                                              params_.MaxSampleValue);
+        if (!calibration_) return sdk_status::kProcessingNoMemory;
+        const SdkStatus status = calibration_->LoadCalibration(BlockText(params_.CalibrationFolder).c_str(),
+                                                               BlockText(params_.CalibrationModel).c_str(), width,
+                                                               params_.MaxSampleValue);
         if (status != 0) return status;
         return SetCalibrationName();
     }
-    default: return stage_status::kBadMode;
+    default: return sdk_status::kBadMode;
     }
 }
 
-uint32_t SdkImagePipeline::ParameterChanged(PipelineParam code)
+SdkStatus SdkImagePipeline::ParameterChanged(PipelineParam code)
 {
     const int32_t width = static_cast<int32_t>(std::min<uint32_t>(params_.RasterWidth, INT32_MAX));
     switch (code) {
     case PipelineParam::ClickBalance: {
-        if (!clickUnpack_) return image_status::kOk;
+        if (!clickUnpack_) return sdk_status::kOk;
         const BalanceTriple& c = params_.ClickBalance;
         return clickUnpack_->SetGains(c[0], c[1], c[2]);
     }
     case PipelineParam::WhiteBalance: {
-        if (!mainUnpack_) return image_status::kOk;
+        if (!mainUnpack_) return sdk_status::kOk;
         const BalanceTriple& w = params_.WhiteBalance;
         return mainUnpack_->SetGains(w[0], w[1], w[2]);
     }
-    case PipelineParam::GreyBalance: return mainUnpack_ ? mainUnpack_->BuildGreyTable() : image_status::kOk;
+    case PipelineParam::GreyBalance: return mainUnpack_ ? mainUnpack_->BuildGreyTable() : sdk_status::kOk;
     case PipelineParam::CompandTable: {
-        uint32_t status = mainUnpack_ ? SetUpUnpackStage(*mainUnpack_) : image_status::kOk;
+        SdkStatus status = mainUnpack_ ? SetUpUnpackStage(*mainUnpack_) : sdk_status::kOk;
         if (status == 0 && clickUnpack_) status = SetUpUnpackStage(*clickUnpack_);
         return status;
     }
     case PipelineParam::ShadingCoefficients:
     case PipelineParam::ShadingCoefficients2:
-        if (!calibration_) return image_status::kOk;
+        if (!calibration_) return sdk_status::kOk;
         return calibration_->SetShading(params_.ShadingCoefficients, params_.ShadingCoefficients2, width,
                                         params_.MaxSampleValue);
     case PipelineParam::CalibrationFolder: {
-        if (!calibration_) return image_status::kOk;
-        const uint32_t status = calibration_->LoadCalibration(BlockText(params_.CalibrationFolder).c_str(),
-                                                              BlockText(params_.CalibrationModel).c_str(), width,
-                                                              params_.MaxSampleValue);
+        if (!calibration_) return sdk_status::kOk;
+        const SdkStatus status = calibration_->LoadCalibration(BlockText(params_.CalibrationFolder).c_str(),
+                                                               BlockText(params_.CalibrationModel).c_str(), width,
+                                                               params_.MaxSampleValue);
         return status != 0 ? status : SetCalibrationName();
     }
-    default: return image_status::kOk;
+    default: return sdk_status::kOk;
     }
 }
 
-uint32_t SdkImagePipeline::ClassifyBalancePoint(const uint16_t*, int32_t, float, int32_t*) { return image_status::kOk; }
+SdkStatus SdkImagePipeline::ClassifyBalancePoint(const uint16_t*, int32_t, float, int32_t*) { return sdk_status::kOk; }
 
-uint32_t SdkImagePipeline::DecodeRaster(int32_t, int32_t, int32_t, int32_t) { return image_status::kOk; }
+SdkStatus SdkImagePipeline::DecodeRaster(int32_t, int32_t, int32_t, int32_t) { return sdk_status::kOk; }
 
 // ---- formats and modes ---------------------------------------------------------------------------
 
-uint32_t SdkImagePipeline::GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels)
+SdkStatus SdkImagePipeline::GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels)
 {
     OutputFormat format;
-    const uint32_t status = FindOutputFormat(type, 1, OutputTypeRange::UpTo20, format);
+    const SdkStatus status = FindOutputFormat(type, 1, OutputTypeRange::UpTo20, format);
     bytesPerSample = format.bytesPerSample;
     channels = format.channels;
     return status;
 }
 
-uint32_t SdkImagePipeline::GetStripBufferSizes(StripBufferSizes& sizes, int32_t columns, int32_t rows,
-                                               int32_t subSample, int32_t bytesPerSample)
+SdkStatus SdkImagePipeline::GetStripBufferSizes(StripBufferSizes& sizes, int32_t columns, int32_t rows,
+                                                int32_t subSample, int32_t bytesPerSample)
 {
     const uint64_t c = static_cast<uint64_t>(std::max(columns, 0));
     const uint64_t r = static_cast<uint64_t>(std::max(rows, 0));
@@ -161,11 +160,11 @@ uint32_t SdkImagePipeline::GetStripBufferSizes(StripBufferSizes& sizes, int32_t 
     sizes.wideStrip = c * r * 2;
     sizes.plane1 = (c / s) * (r / s + 2) * 2;
     sizes.plane2 = sizes.plane3 = params_.MosaicData != 0 ? sizes.plane1 : 0;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImagePipeline::ChooseStageModes(int32_t outputType, int32_t mosaic, StageModes& modes, int32_t subSample,
-                                            int32_t colorPath)
+SdkStatus SdkImagePipeline::ChooseStageModes(int32_t outputType, int32_t mosaic, StageModes& modes, int32_t subSample,
+                                             int32_t colorPath)
 {
     modes = StageModes{};
     modes.colour = 2;
@@ -179,7 +178,7 @@ uint32_t SdkImagePipeline::ChooseStageModes(int32_t outputType, int32_t mosaic, 
         modes.passThrough = 1;
         modes.interpolation = 1;
         modes.tone = 2;
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     if (outputType >= 2 && outputType <= 11) {
         if (mosaic == 0) {
@@ -192,14 +191,14 @@ uint32_t SdkImagePipeline::ChooseStageModes(int32_t outputType, int32_t mosaic, 
             modes.interpolation = 1;
             modes.colour = 4;
         }
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     if (outputType >= 12 && outputType <= 14) {
         modes.unpack = mosaic != 0 ? 0 : 1;
         modes.interpolation = 1;
-        return profile ? stage_status::kProfileWithCameraRgb : image_status::kOk;
+        return profile ? sdk_status::kColorModeForOutputType : sdk_status::kOk;
     }
-    return image_status::kBadOutputType;
+    return sdk_status::kBadOutputType;
 }
 
 int32_t SdkImagePipeline::AdjustOutputType(int32_t type) const
@@ -217,15 +216,15 @@ int32_t SdkImagePipeline::AdjustOutputType(int32_t type) const
     return type;
 }
 
-uint32_t SdkImagePipeline::PrepareToneTable(SdkLut& lut, int32_t toneMode)
+SdkStatus SdkImagePipeline::PrepareToneTable(SdkLut& lut, int32_t toneMode)
 {
     const int32_t length = int32_t{params_.MaxSampleValue} + 1;
     lut.SetMode(toneMode);
     lut.SetLength(length);
-    if (toneMode != 0) return image_status::kOk;
+    if (toneMode != 0) return sdk_status::kOk;
     toneTable_.reset();
     toneTable_ = StageAlloc<uint16_t>(static_cast<size_t>(length));
-    if (!toneTable_) return image_status::kOutOfMemory;
+    if (!toneTable_) return sdk_status::kProcessingNoMemory;
     return lut.BuildRamp(toneTable_.get(), 0xFFFF, 1.0f);
 }
 
@@ -238,43 +237,43 @@ int32_t SdkImagePipeline::RotationDegrees() const
 
 // ---- strips ------------------------------------------------------------------------------------------
 
-uint32_t SdkImagePipeline::FitStripSize(int32_t subSample, int32_t& size, int32_t total)
+SdkStatus SdkImagePipeline::FitStripSize(int32_t subSample, int32_t& size, int32_t total)
 {
     if (subSample > 1) {
-        if (size < subSample) return stage_status::kTooFewSamples;
+        if (size < subSample) return sdk_status::kTooFewSamples;
         while (size > 0 && size % subSample != 0)
             size -= 2;
-        return size > 0 ? image_status::kOk : stage_status::kTooFewSamples;
+        return size > 0 ? sdk_status::kOk : sdk_status::kTooFewSamples;
     }
     while (size > 0 && total % size != 0 && total % size < kFewestStripRows)
         size -= 2;
-    return size >= kFewestStripRows ? image_status::kOk : stage_status::kTooFewSamples;
+    return size >= kFewestStripRows ? sdk_status::kOk : sdk_status::kTooFewSamples;
 }
 
-uint32_t SdkImagePipeline::PlanStrips(uint32_t bufferBytes, int32_t, int32_t, int32_t windowWidth,
-                                      int32_t windowHeight, StripPlan& plan, int32_t rotation, int32_t padBytes,
-                                      int32_t outputType)
+SdkStatus SdkImagePipeline::PlanStrips(uint32_t bufferBytes, int32_t, int32_t, int32_t windowWidth,
+                                       int32_t windowHeight, StripPlan& plan, int32_t rotation, int32_t padBytes,
+                                       int32_t outputType)
 {
     plan = StripPlan{};
     const int32_t s = params_.SubSample;
-    if (s < 1) return stage_status::kTooFewSamples;
+    if (s < 1) return sdk_status::kTooFewSamples;
     const int32_t rows = windowHeight - windowHeight % s;
     const int32_t columns = windowWidth - windowWidth % s;
     int32_t bytesPerSample = 0, channels = 0;
-    if (const uint32_t status = GetOutputFormat(outputType, bytesPerSample, channels)) return status;
-    if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270) return image_status::kBadAngle;
-    if (rows <= 0 || columns <= 0) return stage_status::kTooFewSamples;
+    if (const SdkStatus status = GetOutputFormat(outputType, bytesPerSample, channels)) return status;
+    if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270) return sdk_status::kBadRotation;
+    if (rows <= 0 || columns <= 0) return sdk_status::kTooFewSamples;
     const bool upright = rotation == 0 || rotation == 180;
     const int64_t across = upright ? columns : rows;
     const int64_t rowBytes = across / s * bytesPerSample * channels + std::max(padBytes, 0);
-    if (rowBytes <= 0) return stage_status::kTooFewSamples;
+    if (rowBytes <= 0) return sdk_status::kTooFewSamples;
     int64_t strip = static_cast<int64_t>(bufferBytes) / rowBytes * s;
     strip = std::min<int64_t>(strip, INT32_MAX - 1);
     if (strip & 1) --strip;
-    if (strip <= 0) return stage_status::kTooFewSamples;
+    if (strip <= 0) return sdk_status::kTooFewSamples;
     auto size = static_cast<int32_t>(strip);
     const int32_t total = upright ? rows : columns;
-    if (const uint32_t status = FitStripSize(s, size, total)) return status;
+    if (const SdkStatus status = FitStripSize(s, size, total)) return status;
     const int32_t remainder = total % size;
     plan.stripCount = total / size + (remainder != 0 ? 1 : 0);
     if (upright) {
@@ -291,18 +290,18 @@ uint32_t SdkImagePipeline::PlanStrips(uint32_t bufferBytes, int32_t, int32_t, in
     const bool processed = params_.OutputType != 0;
     plan.rowMargin = processed ? kStripMargin : 0;
     plan.columnMargin = processed && s <= 1 && params_.MosaicData != 0 ? kStripMargin : 0;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImagePipeline::GetStripSourceRect(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
-                                              int32_t, int32_t, StripRect& rect, int32_t rotation,
-                                              const RegionClip& clip)
+SdkStatus SdkImagePipeline::GetStripSourceRect(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
+                                               int32_t, int32_t, StripRect& rect, int32_t rotation,
+                                               const RegionClip& clip)
 {
     int32_t k = index;
     if (rotation == 180 || rotation == 270)
         k = plan.stripCount - 1 - index;
     else if (rotation != 0 && rotation != 90)
-        return image_status::kBadAngle;
+        return sdk_status::kBadRotation;
     const bool last = k == plan.stripCount - 1;
     const int64_t o = static_cast<int16_t>(clip.overlapRows);
     const int64_t rm = plan.rowMargin, cm = plan.columnMargin;
@@ -319,21 +318,21 @@ uint32_t SdkImagePipeline::GetStripSourceRect(int32_t index, const StripPlan& pl
         width = int64_t{last ? plan.lastStripColumns : plan.stripColumns} + 2 * cm;
     }
     if (!FitsInt16(x) || !FitsInt16(y) || !FitsInt16(width) || !FitsInt16(height))
-        return stage_status::kTooFewSamples;
+        return sdk_status::kTooFewSamples;
     rect = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
             static_cast<int16_t>(height)};
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImagePipeline::RunStrips(StripRender& render, const SdkImageBuffer& buffer,
-                                     const SdkRenderProgress* progress)
+SdkStatus SdkImagePipeline::RunStrips(StripRender& render, const SdkImageBuffer& buffer,
+                                      const SdkRenderProgress* progress)
 {
     return RenderExecutor(render, execution_).Run(buffer, progress);
 }
 
 // ---- raster --------------------------------------------------------------------------------------
 
-uint32_t SdkImagePipeline::LoadRawData(void* buffer, int32_t chunkCount, int32_t* done, int32_t bytesPerSample)
+SdkStatus SdkImagePipeline::LoadRawData(void* buffer, int32_t chunkCount, int32_t* done, int32_t bytesPerSample)
 {
     if (done != nullptr) *done = 0;
     const uint64_t storedEnd = uint64_t{params_.RasterLeadBytes} + params_.RasterDataBytes;
@@ -343,7 +342,7 @@ uint32_t SdkImagePipeline::LoadRawData(void* buffer, int32_t chunkCount, int32_t
         rasterOrigin_ + rasterCapacity_ < storedEnd)
         ReleaseRaster();
     if (raster_ == nullptr) {
-        if (const uint32_t status = CheckStoredBytes()) return status;
+        if (const SdkStatus status = CheckStoredBytes()) return status;
         loaded_ = 0;
         decoded_ = false;
         decodedEnd_ = 0;
@@ -352,7 +351,7 @@ uint32_t SdkImagePipeline::LoadRawData(void* buffer, int32_t chunkCount, int32_t
         if (buffer != nullptr) {
             raster_ = static_cast<uint8_t*>(buffer);
             rasterOwned_ = false;
-        } else if (const uint32_t status = AllocateRaster(bytesPerSample)) {
+        } else if (const SdkStatus status = AllocateRaster(bytesPerSample)) {
             return status;
         }
     }
@@ -361,8 +360,8 @@ uint32_t SdkImagePipeline::LoadRawData(void* buffer, int32_t chunkCount, int32_t
     if (chunkCount > 0) read = std::min(read, static_cast<uint64_t>(chunkCount) * kChunkBytes);
     if (read != 0) {
         SdkImageBase* image = params_.SourceImage;
-        const uint32_t status = image != nullptr ? image->ReadFileBytes(raster_ + loaded_, rasterOrigin_ + loaded_, read)
-                                                 : image_status::kBadArgument;
+        const SdkStatus status = image != nullptr ? image->ReadFileBytes(raster_ + loaded_, rasterOrigin_ + loaded_, read)
+                                                 : sdk_status::kInvalid;
         if (status != 0) {
             ReleaseRaster();
             return status;
@@ -370,23 +369,23 @@ uint32_t SdkImagePipeline::LoadRawData(void* buffer, int32_t chunkCount, int32_t
         loaded_ += read;
     }
     if (loaded_ >= total && done != nullptr) *done = 1;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImagePipeline::CheckStoredPixels() const
+SdkStatus SdkImagePipeline::CheckStoredPixels() const
 {
     const uint64_t pixels = uint64_t{params_.RasterWidth} * params_.RasterHeight;
-    return params_.RasterDataBytes < pixels ? stage_status::kRasterIncomplete : image_status::kOk;
+    return params_.RasterDataBytes < pixels ? sdk_status::kRasterIncomplete : sdk_status::kOk;
 }
 
 // The stored bytes lie in the file and can hold what the pipeline renders of them: checked before
 // anything is taken for them, so that no size a file claims is allocated on trust.
-uint32_t SdkImagePipeline::CheckStoredBytes() const
+SdkStatus SdkImagePipeline::CheckStoredBytes() const
 {
     const SdkImageBase* image = params_.SourceImage;
-    if (image == nullptr) return image_status::kBadArgument;
+    if (image == nullptr) return sdk_status::kInvalid;
     if (uint64_t{params_.RasterLeadBytes} + params_.RasterDataBytes > image->FileSize())
-        return image_status::kFileCorrupt;
+        return sdk_status::kFileCorrupt;
     return CheckStoredPixels();
 }
 
@@ -399,21 +398,21 @@ uint64_t SdkImagePipeline::OwnedRasterBytes(uint64_t dataStart, int32_t bytesPer
 
 // Zeroed, with a guard on both sides; the stored data starts on an even address, so that 16-bit
 // samples decode in place whatever the lead.
-uint32_t SdkImagePipeline::AllocateRaster(int32_t bytesPerSample)
+SdkStatus SdkImagePipeline::AllocateRaster(int32_t bytesPerSample)
 {
     const uint64_t lead = params_.RasterLeadBytes;
     const uint64_t origin = RasterFromFileStart() ? 0 : lead - std::min(lead, kLeadTailBytes);
     const uint64_t dataStart = lead - origin;
     const uint64_t capacity = OwnedRasterBytes(dataStart, bytesPerSample);
-    if (capacity > kLargestBuffer) return image_status::kOutOfMemory;
+    if (capacity > kLargestBuffer) return sdk_status::kProcessingNoMemory;
     const uint64_t alignment = dataStart & 1;
     rasterStorage_ = StageAllocZeroed<uint8_t>(static_cast<size_t>(capacity + 2 * kRasterGuardBytes + alignment));
-    if (!rasterStorage_) return image_status::kOutOfMemory;
+    if (!rasterStorage_) return sdk_status::kProcessingNoMemory;
     raster_ = rasterStorage_.get() + kRasterGuardBytes + alignment;
     rasterOwned_ = true;
     rasterCapacity_ = capacity;
     rasterOrigin_ = origin;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void SdkImagePipeline::AdoptDecodedRaster(std::unique_ptr<uint8_t[]> storage, uint64_t bytes)
@@ -440,22 +439,22 @@ void SdkImagePipeline::ReleaseRaster()
     rasterOwned_ = false;
 }
 
-uint32_t SdkImagePipeline::ResetDecodedRaster()
+SdkStatus SdkImagePipeline::ResetDecodedRaster()
 {
     if (decoded_) {
         loaded_ = 0;
         decoded_ = false;
         decodedEnd_ = 0;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImagePipeline::CopyRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination,
-                                      int32_t bytesPerSample, int32_t mode, uint32_t leadBytes,
-                                      RegionClip& clip) const
+SdkStatus SdkImagePipeline::CopyRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination,
+                                       int32_t bytesPerSample, int32_t mode, uint32_t leadBytes,
+                                       RegionClip& clip) const
 {
     clip.top = clip.bottom = 0;
-    if (raster_ == nullptr || destination == nullptr || width <= 0 || height <= 0) return image_status::kOk;
+    if (raster_ == nullptr || destination == nullptr || width <= 0 || height <= 0) return sdk_status::kOk;
     const int64_t bps = std::max(bytesPerSample, 1);
     const int64_t rowBytes = int64_t{width} * bps;
     const int64_t rasterRows = params_.RasterHeight;
@@ -489,5 +488,5 @@ uint32_t SdkImagePipeline::CopyRegion(int32_t x, int32_t y, int32_t width, int32
             std::memcpy(wide + i, &value, sizeof value);
         }
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

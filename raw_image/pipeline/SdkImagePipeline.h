@@ -15,10 +15,11 @@
 #include <utility>
 
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/OutputFormatTable.h"
 #include "raw_image/pipeline/PipelineParams.h"
-#include "raw_image/pipeline/RegionClip.h"
 #include "raw_image/pipeline/StripPlan.h"
+#include "raw_image/stages/RegionClip.h"
 #include "raw_image/stages/StageExecution.h"
 #include "raw_image/stages/StripBufferCache.h"
 
@@ -66,7 +67,7 @@ public:
     // Stores the value in the parameter's slot and tells the pipeline of the change; the
     // pipeline's answer.
     template <PipelineParam Code, typename Value>
-    uint32_t Set(Value&& value)
+    SdkStatus Set(Value&& value)
     {
         PipelineParamSlot<Code>::Of(params_) = std::forward<Value>(value);
         return ParameterChanged(Code);
@@ -82,27 +83,27 @@ public:
     // The two unpack stages and the calibration stage (shading for sensor kinds 0 and 1, flat
     // field for 2); existing stages are kept. 0x6F01, 0x6F0B for another sensor kind, or the
     // stages' set-up status.
-    virtual uint32_t CreateStages();
+    virtual SdkStatus CreateStages();
     // Bytes per sample and channels of an output type; 0x4113 for a type the pipeline cannot give.
-    virtual uint32_t GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels);
-    virtual uint32_t GetStripBufferSizes(StripBufferSizes& sizes, int32_t columns, int32_t rows, int32_t subSample,
-                                         int32_t bytesPerSample);
-    virtual uint32_t RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress);
-    virtual uint32_t RenderThumbnail(void* buffer);
-    virtual uint32_t ParameterChanged(PipelineParam code);
-    virtual uint32_t ClassifyBalancePoint(const uint16_t* values, int32_t threshold, float factor, int32_t* kind);
+    virtual SdkStatus GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels);
+    virtual SdkStatus GetStripBufferSizes(StripBufferSizes& sizes, int32_t columns, int32_t rows, int32_t subSample,
+                                          int32_t bytesPerSample);
+    virtual SdkStatus RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress);
+    virtual SdkStatus RenderThumbnail(void* buffer);
+    virtual SdkStatus ParameterChanged(PipelineParam code);
+    virtual SdkStatus ClassifyBalancePoint(const uint16_t* values, int32_t threshold, float factor, int32_t* kind);
     // rect: raster pixels; values: the three neutral values, colour 2, green, colour 3.
-    virtual uint32_t MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context);
-    virtual uint32_t DecodeRaster(int32_t value, int32_t first, int32_t second, int32_t third);
-    virtual uint32_t PlanStrips(uint32_t bufferBytes, int32_t windowX, int32_t windowY, int32_t windowWidth,
-                                int32_t windowHeight, StripPlan& plan, int32_t rotation, int32_t padBytes,
-                                int32_t outputType);
-    virtual uint32_t GetStripSourceRect(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
-                                        int32_t windowWidth, int32_t windowHeight, StripRect& rect, int32_t rotation,
-                                        const RegionClip& clip);
-    virtual uint32_t FitStripSize(int32_t subSample, int32_t& size, int32_t total);
+    virtual SdkStatus MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context);
+    virtual SdkStatus DecodeRaster(int32_t value, int32_t first, int32_t second, int32_t third);
+    virtual SdkStatus PlanStrips(uint32_t bufferBytes, int32_t windowX, int32_t windowY, int32_t windowWidth,
+                                 int32_t windowHeight, StripPlan& plan, int32_t rotation, int32_t padBytes,
+                                 int32_t outputType);
+    virtual SdkStatus GetStripSourceRect(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
+                                         int32_t windowWidth, int32_t windowHeight, StripRect& rect, int32_t rotation,
+                                         const RegionClip& clip);
+    virtual SdkStatus FitStripSize(int32_t subSample, int32_t& size, int32_t total);
     // The columns and rows RenderThumbnail writes (before turning); 0x6F0B when it cannot render.
-    virtual uint32_t GetThumbnailSize(int32_t& columns, int32_t& rows) const;
+    virtual SdkStatus GetThumbnailSize(int32_t& columns, int32_t& rows) const;
 
     // ---- raster -----------------------------------------------------------------------------------
     // Loads the stored data into the raster, in chunks of 64 KiB when `chunkCount` is positive;
@@ -112,21 +113,21 @@ public:
     // file from its first byte and must hold the lead and data bytes. Before anything is taken
     // or read, the stored bytes must lie in the file (0x6002) and be able to hold the raster the
     // pipeline renders (CheckStoredPixels).
-    uint32_t LoadRawData(void* buffer, int32_t chunkCount, int32_t* done, int32_t bytesPerSample);
+    SdkStatus LoadRawData(void* buffer, int32_t chunkCount, int32_t* done, int32_t bytesPerSample);
     // 0 when the stored bytes can hold the raster this pipeline renders from them; otherwise the
     // status a load or render returns. Plain data stores a byte a pixel: fewer stored bytes than
     // pixels is 0x6F0F.
-    virtual uint32_t CheckStoredPixels() const;
+    virtual SdkStatus CheckStoredPixels() const;
     void ReleaseRaster();
-    uint32_t ResetDecodedRaster();
+    SdkStatus ResetDecodedRaster();
     // Copies a raster rectangle into `destination` (width x height samples of bytesPerSample
     // bytes); the first sample lies `leadBytes` into the file, whose byte RasterOrigin() the raster
     // starts with. Rows outside the raster are cut: zero-filled and counted in the clip record;
     // columns are not clipped, a margin past the left or right edge takes the neighbouring raster
     // bytes, and bytes outside what was loaded read as 0. Mode 2 with one byte per sample widens
     // the copy to 16-bit samples in place.
-    uint32_t CopyRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination,
-                        int32_t bytesPerSample, int32_t mode, uint32_t leadBytes, RegionClip& clip) const;
+    SdkStatus CopyRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination,
+                         int32_t bytesPerSample, int32_t mode, uint32_t leadBytes, RegionClip& clip) const;
     // The raster's first byte, which is the file's byte RasterOrigin().
     const uint8_t* Raster() const { return raster_; }
     uint64_t RasterOrigin() const { return rasterOrigin_; }
@@ -148,12 +149,12 @@ public:
     uint64_t RasterCapacity() const { return rasterCapacity_; }
 
     // ---- render helpers shared with the develop pipelines ---------------------------------------
-    uint32_t ChooseStageModes(int32_t outputType, int32_t mosaic, StageModes& modes, int32_t subSample,
-                              int32_t colorPath);
+    SdkStatus ChooseStageModes(int32_t outputType, int32_t mosaic, StageModes& modes, int32_t subSample,
+                               int32_t colorPath);
     // The type actually written under the image's colour record (4-channel and Lab/Luv targets).
     int32_t AdjustOutputType(int32_t type) const;
     // The tone stage's mode and length (MaxSampleValue + 1); in mode 0 a new ramp to 0xFFFF.
-    uint32_t PrepareToneTable(SdkLut& lut, int32_t toneMode);
+    SdkStatus PrepareToneTable(SdkLut& lut, int32_t toneMode);
     // Where the stages of a render run; the render pool and the best kernels by default.
     // The stages of this pipeline keep their working buffers in its buffer cache.
     void SetExecution(const StageExecution& execution)
@@ -189,7 +190,7 @@ protected:
     // bytes into it: room for the data and for the raster's pixels decoded in place.
     virtual uint64_t OwnedRasterBytes(uint64_t dataStart, int32_t bytesPerSample) const;
     // Runs the strips of a render; every pipeline's image render ends here.
-    virtual uint32_t RunStrips(StripRender& render, const SdkImageBuffer& buffer, const SdkRenderProgress* progress);
+    virtual SdkStatus RunStrips(StripRender& render, const SdkImageBuffer& buffer, const SdkRenderProgress* progress);
     // The rotation parameter in whole degrees (0 for a value that is not a finite number).
     int32_t RotationDegrees() const;
 
@@ -197,12 +198,12 @@ private:
     mutable StripBufferCache bufferCache_;
     friend class PlainImageRender;
 
-    uint32_t SetUpUnpackStage(SdkRawLut8& stage) const;
-    uint32_t CheckStoredBytes() const;
-    uint32_t AllocateRaster(int32_t bytesPerSample);
-    uint32_t SetCalibrationName();
-    uint32_t CheckThumbnailType(int32_t type) const;
-    uint32_t ReadClickRows(const SdkRect16& rect, std::unique_ptr<uint8_t[]>& codes, std::unique_ptr<int16_t[]>& samples);
+    SdkStatus SetUpUnpackStage(SdkRawLut8& stage) const;
+    SdkStatus CheckStoredBytes() const;
+    SdkStatus AllocateRaster(int32_t bytesPerSample);
+    SdkStatus SetCalibrationName();
+    SdkStatus CheckThumbnailType(int32_t type) const;
+    SdkStatus ReadClickRows(const SdkRect16& rect, std::unique_ptr<uint8_t[]>& codes, std::unique_ptr<int16_t[]>& samples);
 
     PipelineParams params_;
     StageExecution execution_;

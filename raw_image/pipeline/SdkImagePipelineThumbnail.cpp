@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
@@ -13,7 +13,6 @@
 #include "raw_image/stages/SdkRawLut8.h"
 #include "raw_image/stages/SdkSensorCorrection.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 
 namespace {
 
@@ -30,31 +29,31 @@ int32_t ReductionOf(int32_t sensorKind)
 
 }  // namespace
 
-uint32_t SdkImagePipeline::GetThumbnailSize(int32_t& columns, int32_t& rows) const
+SdkStatus SdkImagePipeline::GetThumbnailSize(int32_t& columns, int32_t& rows) const
 {
     const int32_t reduction = ReductionOf(params_.SensorKind);
     columns = rows = 0;
-    if (reduction == 0) return stage_status::kBadMode;
+    if (reduction == 0) return sdk_status::kBadMode;
     columns = static_cast<int32_t>(std::min<uint32_t>(params_.RasterWidth, INT16_MAX)) / reduction;
     rows = static_cast<int32_t>(std::min<uint32_t>(params_.RasterHeight, INT16_MAX)) / reduction;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImagePipeline::CheckThumbnailType(int32_t type) const
+SdkStatus SdkImagePipeline::CheckThumbnailType(int32_t type) const
 {
     const bool allowed = params_.MosaicData != 0 ? type >= 2 && type <= 14 : type == 2 || type == 3;
-    return allowed ? image_status::kOk : image_status::kBadOutputType;
+    return allowed ? sdk_status::kOk : sdk_status::kBadOutputType;
 }
 
-uint32_t SdkImagePipeline::RenderThumbnail(void* buffer)
+SdkStatus SdkImagePipeline::RenderThumbnail(void* buffer)
 {
-    if (buffer == nullptr) return image_status::kBadArgument;
+    if (buffer == nullptr) return sdk_status::kInvalid;
     const PipelineParams& p = params_;
     const bool mosaic = p.MosaicData != 0;
     const int32_t reduction = ReductionOf(p.SensorKind);
-    if (reduction == 0 || !mainUnpack_ || !calibration_) return stage_status::kBadMode;
+    if (reduction == 0 || !mainUnpack_ || !calibration_) return sdk_status::kBadMode;
     const int32_t type = p.OutputType;
-    if (const uint32_t status = CheckThumbnailType(type)) return status;
+    if (const SdkStatus status = CheckThumbnailType(type)) return status;
 
     const int32_t rasterWidth = static_cast<int32_t>(std::min<uint32_t>(p.RasterWidth, INT16_MAX));
     const int32_t rasterHeight = static_cast<int32_t>(std::min<uint32_t>(p.RasterHeight, INT16_MAX));
@@ -65,16 +64,16 @@ uint32_t SdkImagePipeline::RenderThumbnail(void* buffer)
     const int32_t rightMargin = rowLength - columns;
     const int32_t formatType = mosaic && (type == 2 || type == 3) ? 4 : type;
     int32_t bytesPerSample = 0, channels = 0;
-    if (const uint32_t status = GetOutputFormat(formatType, bytesPerSample, channels)) return status;
+    if (const SdkStatus status = GetOutputFormat(formatType, bytesPerSample, channels)) return status;
     const int32_t writtenType = AdjustOutputType(type);
-    if (const uint32_t status = GetOutputFormat(writtenType, bytesPerSample, channels)) return status;
+    if (const SdkStatus status = GetOutputFormat(writtenType, bytesPerSample, channels)) return status;
     if (p.SourceImage != nullptr) p.SourceImage->UpdateColorSpace(type, nullptr, &channels);
     StageModes modes;
-    if (const uint32_t status = ChooseStageModes(formatType, p.MosaicData, modes, reduction, p.ColorPath)) return status;
+    if (const SdkStatus status = ChooseStageModes(formatType, p.MosaicData, modes, reduction, p.ColorPath)) return status;
     SdkLut tone;
     tone.SetExecution(execution_);
     if (mosaic) {
-        if (const uint32_t status = PrepareToneTable(tone, modes.tone)) return status;
+        if (const SdkStatus status = PrepareToneTable(tone, modes.tone)) return status;
     }
 
     // The stored components: 16-bit lengths; each must hold every code the unpack takes.
@@ -89,24 +88,24 @@ uint32_t SdkImagePipeline::RenderThumbnail(void* buffer)
     const uint64_t needed = SdkRawLut8::ThumbnailCodes(rasterWidth, rasterHeight, reduction);
     uint64_t stored = 0;
     for (size_t k = 0; k < components; ++k) {
-        if (lengths[k] < needed) return image_status::kFileCorrupt;
+        if (lengths[k] < needed) return sdk_status::kFileCorrupt;
         stored += lengths[k];
     }
-    if (p.ThumbnailData.data == nullptr || p.ThumbnailData.count < stored) return image_status::kFileCorrupt;
+    if (p.ThumbnailData.data == nullptr || p.ThumbnailData.count < stored) return sdk_status::kFileCorrupt;
 
     const bool fourth = writtenType == 17 || writtenType == 18;
     const uint64_t planeSamples = lengths[0] + (mosaic ? lengths[1] + lengths[2] : 0) +
                                   (fourth ? (mosaic ? lengths[2] : lengths[0]) : 0);
     std::unique_ptr<uint8_t[]> codes = StageAlloc<uint8_t>(static_cast<size_t>(stored));
     std::unique_ptr<int16_t[]> samples = StageAllocZeroed<int16_t>(static_cast<size_t>(planeSamples));
-    if (!codes || !samples) return image_status::kOutOfMemory;
+    if (!codes || !samples) return sdk_status::kProcessingNoMemory;
     std::memcpy(codes.get(), p.ThumbnailData.data, static_cast<size_t>(stored));
     int16_t* colour2 = samples.get();
     int16_t* green = mosaic ? colour2 + lengths[0] : colour2;
     int16_t* colour3 = mosaic ? green + lengths[1] : colour2;
     int16_t* plane4 = fourth ? (mosaic ? colour3 + lengths[2] : colour2 + lengths[0]) : nullptr;
 
-    uint32_t status = mainUnpack_->SetRowLength(rasterWidth);
+    SdkStatus status = mainUnpack_->SetRowLength(rasterWidth);
     calibration_->SetRowLength(rasterWidth);
     if (mosaic) {
         const uint8_t* c2 = codes.get();
@@ -156,44 +155,44 @@ uint32_t SdkImagePipeline::RenderThumbnail(void* buffer)
     return writer.WriteStrip(colour2, green, colour3, plane4, static_cast<uint8_t*>(buffer));
 }
 
-uint32_t SdkImagePipeline::ReadClickRows(const SdkRect16& rect, std::unique_ptr<uint8_t[]>& codes,
-                                         std::unique_ptr<int16_t[]>& samples)
+SdkStatus SdkImagePipeline::ReadClickRows(const SdkRect16& rect, std::unique_ptr<uint8_t[]>& codes,
+                                          std::unique_ptr<int16_t[]>& samples)
 {
     const uint64_t width = params_.RasterWidth;
     const uint64_t count = uint64_t{rect.height} * width;
     const uint64_t offset = uint64_t{rect.y} * width + params_.RasterLeadBytes;
     SdkImageBase* image = params_.SourceImage;
-    if (image == nullptr) return image_status::kBadArgument;
+    if (image == nullptr) return sdk_status::kInvalid;
     // The rows must lie in the file before room is taken for them.
-    if (offset > image->FileSize() || count > image->FileSize() - offset) return image_status::kFileCorrupt;
-    if (count > kLargestBuffer) return image_status::kOutOfMemory;
+    if (offset > image->FileSize() || count > image->FileSize() - offset) return sdk_status::kFileCorrupt;
+    if (count > kLargestBuffer) return sdk_status::kProcessingNoMemory;
     codes = StageAlloc<uint8_t>(static_cast<size_t>(count));
     samples = StageAllocZeroed<int16_t>(static_cast<size_t>(count));
-    if (!codes || !samples) return image_status::kOutOfMemory;
+    if (!codes || !samples) return sdk_status::kProcessingNoMemory;
     return image->ReadFileBytes(codes.get(), offset, count);
 }
 
-uint32_t SdkImagePipeline::MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext&)
+SdkStatus SdkImagePipeline::MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext&)
 {
-    if (values == nullptr) return image_status::kBadArgument;
-    if (!clickUnpack_ || !calibration_) return stage_status::kBadMode;
+    if (values == nullptr) return sdk_status::kInvalid;
+    if (!clickUnpack_ || !calibration_) return sdk_status::kBadMode;
     const PipelineParams& p = params_;
     if (uint64_t{rect.x} + rect.width > p.RasterWidth || uint64_t{rect.y} + rect.height > p.RasterHeight)
-        return image_status::kWindowPastFrame;
+        return sdk_status::kWindowPastFrame;
     std::unique_ptr<uint8_t[]> codes;
     std::unique_ptr<int16_t[]> samples;
-    if (const uint32_t status = ReadClickRows(rect, codes, samples)) return status;
+    if (const SdkStatus status = ReadClickRows(rect, codes, samples)) return status;
 
     const int32_t width = static_cast<int32_t>(p.RasterWidth);
     for (int32_t r = 0; r < rect.height; ++r) {
         const uint8_t* row = codes.get() + static_cast<ptrdiff_t>(r) * width + rect.x;
-        if (std::find(row, row + rect.width, kSaturatedCode) != row + rect.width) return stage_status::kSaturatedClick;
+        if (std::find(row, row + rect.width, kSaturatedCode) != row + rect.width) return sdk_status::kSaturatedClick;
     }
     const int32_t mode = p.MosaicData != 0 ? 0 : 1;
     clickUnpack_->SetMode(mode);
     calibration_->SetMode(mode);
     clickUnpack_->SetRowLength(width);
-    if (const uint32_t status = clickUnpack_->Unpack(codes.get(), samples.get(), rect.y, rect.height)) return status;
+    if (const SdkStatus status = clickUnpack_->Unpack(codes.get(), samples.get(), rect.y, rect.height)) return status;
     calibration_->SetRowLength(width);
     // The rows start at raster column 0, so that is where the correction is told they start.
     const uint32_t corrected = mode == 0
@@ -201,5 +200,5 @@ uint32_t SdkImagePipeline::MeasureClickBalance(const SdkRect16& rect, uint16_t* 
                                    : calibration_->CorrectPlane(0, rect.y, samples.get(), samples.get(), rect.height);
     if (corrected != 0) return corrected;
     MeanCfaRect(samples.get(), width, rect.height, rect.x, rect.width, values[0], values[1], values[2]);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

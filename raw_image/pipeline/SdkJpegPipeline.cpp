@@ -7,10 +7,9 @@
 
 #include <jerror.h>
 
-#include "raw_image/formats/JpegStatus.h"
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
-#include "raw_image/image/JpegErrorManager.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
+#include "raw_image/formats/JpegErrorManager.h"
 #include "raw_image/pipeline/JpegImageRender.h"
 #include "raw_image/pipeline/JpegMemorySource.h"
 #include "raw_image/pipeline/JpegRowBlocks.h"
@@ -26,13 +25,13 @@ constexpr int32_t kFewWarnings = 5;
 // Rec. 601 luma in thousandths, as the camera's own grey conversion weighs the channels.
 int32_t GreyOfRgb(int32_t red, int32_t green, int32_t blue) { return 299 * red + 587 * green + 114 * blue; }
 
-uint32_t WarningStatus(int32_t warnings)
+SdkStatus WarningStatus(int32_t warnings)
 {
     if (warnings > kFewWarnings)
-        return jpeg_status::kManyWarnings;
+        return sdk_status::kJpegManyWarnings;
     if (warnings > kOneWarning)
-        return jpeg_status::kSomeWarnings;
-    return warnings == kOneWarning ? jpeg_status::kOneWarning : image_status::kOk;
+        return sdk_status::kJpegSomeWarnings;
+    return warnings == kOneWarning ? sdk_status::kJpegOneWarning : sdk_status::kOk;
 }
 
 }  // namespace
@@ -41,9 +40,9 @@ SdkJpegPipeline::SdkJpegPipeline() = default;
 
 SdkJpegPipeline::~SdkJpegPipeline() = default;
 
-uint32_t SdkJpegPipeline::MeasureClickBalance(const SdkRect16&, uint16_t*, const ClickContext&)
+SdkStatus SdkJpegPipeline::MeasureClickBalance(const SdkRect16&, uint16_t*, const ClickContext&)
 {
-    return jpeg_status::kNotSupported;
+    return sdk_status::kJpegNotSupported;
 }
 
 SdkJpegPipeline::SampleLayout SdkJpegPipeline::LayoutFor(int32_t samplesHint) const
@@ -121,59 +120,59 @@ uint64_t SdkJpegPipeline::OwnedRasterBytes(uint64_t dataStart, int32_t) const
     return dataStart + Params().RasterDataBytes;
 }
 
-uint32_t SdkJpegPipeline::DecodeRaster(int32_t, int32_t, int32_t, int32_t)
+SdkStatus SdkJpegPipeline::DecodeRaster(int32_t, int32_t, int32_t, int32_t)
 {
     const PipelineParams& p = Params();
     const uint64_t stored = uint64_t{p.RasterLeadBytes} + p.RasterDataBytes;
-    const uint32_t status = RasterOrigin() + LoadedBytes() < stored ? jpeg_status::kRasterNotLoaded : image_status::kOk;
+    const SdkStatus status = RasterOrigin() + LoadedBytes() < stored ? sdk_status::kRasterIncomplete : sdk_status::kOk;
     if (RasterDecoded() || status != 0)
         return status;
     return RasterOwned() ? DecodeIntoOwnRaster() : DecodeInCallersBuffer();
 }
 
-uint32_t SdkJpegPipeline::DecodeIntoOwnRaster()
+SdkStatus SdkJpegPipeline::DecodeIntoOwnRaster()
 {
     JpegRowBlocks rows;
-    const uint32_t decoded = DecodeJpegStream(Raster(), LoadedBytes(), rows);
-    if (decoded != 0 && !jpeg_status::IsWarning(decoded))
+    const SdkStatus decoded = DecodeJpegStream(Raster(), LoadedBytes(), rows);
+    if (decoded != 0 && !sdk_status::IsJpegWarning(decoded))
         return decoded;
     ReleaseRaster();
     std::unique_ptr<uint8_t[]> pixels = rows.Join();
     if (!pixels)
-        return jpeg_status::kNoMemory;
+        return sdk_status::kJpegNoMemory;
     AdoptDecodedRaster(std::move(pixels), rows.Bytes());
     return decoded;
 }
 
-uint32_t SdkJpegPipeline::DecodeInCallersBuffer()
+SdkStatus SdkJpegPipeline::DecodeInCallersBuffer()
 {
     const PipelineParams& p = Params();
     const uint64_t length = LoadedBytes();
     if (length > kLargestBuffer)
-        return jpeg_status::kNoMemory;
+        return sdk_status::kJpegNoMemory;
     std::unique_ptr<uint8_t[]> compressed = StageAlloc<uint8_t>(static_cast<size_t>(length));
     if (!compressed)
-        return jpeg_status::kNoMemory;
+        return sdk_status::kJpegNoMemory;
     std::memcpy(compressed.get(), Raster(), static_cast<size_t>(length));
-    const uint32_t decoded = DecodeJpegRaster(compressed.get(), length);
-    if (decoded == 0 || jpeg_status::IsWarning(decoded)) {
+    const SdkStatus decoded = DecodeJpegRaster(compressed.get(), length);
+    if (decoded == 0 || sdk_status::IsJpegWarning(decoded)) {
         const int32_t sampleBytes = p.MosaicData != 0 && p.OutputType != 2 ? 3 : 1;
         MarkRasterDecoded(uint64_t{p.RasterWidth} * p.RasterHeight * static_cast<uint64_t>(sampleBytes));
     }
     return decoded;
 }
 
-uint32_t SdkJpegPipeline::DecodeJpegRaster(const uint8_t* compressed, uint64_t length)
+SdkStatus SdkJpegPipeline::DecodeJpegRaster(const uint8_t* compressed, uint64_t length)
 {
     uint8_t* raster = MutableRaster();
     if (raster == nullptr)
-        return jpeg_status::kNoRaster;
+        return sdk_status::kNoRaster;
     RasterRows rows(raster, RasterCapacity());
     return DecodeJpegStream(compressed, length, rows);
 }
 
 // Nothing with a destructor lives in this frame: an error of the library jumps back into it.
-uint32_t SdkJpegPipeline::DecodeJpegStream(const uint8_t* compressed, uint64_t length, JpegRowTarget& rows)
+SdkStatus SdkJpegPipeline::DecodeJpegStream(const uint8_t* compressed, uint64_t length, JpegRowTarget& rows)
 {
     const PipelineParams& p = Params();
     const bool colour = p.MosaicData != 0;
@@ -181,17 +180,17 @@ uint32_t SdkJpegPipeline::DecodeJpegStream(const uint8_t* compressed, uint64_t l
     std::memset(&info, 0, sizeof info);
     SdkJpegErrorManager errors;
     JpegMemorySource source;
-    volatile uint32_t stage = jpeg_status::kCreateStage;
-    volatile uint32_t result = image_status::kOk;
+    volatile uint32_t stage = sdk_status::kJpegCreateStage;
+    volatile SdkStatus result = sdk_status::kOk;
     volatile bool created = false;
     volatile int32_t warnings = 0;
     info.err = InitJpegErrorManager(errors);
     lastWarnings_ = 0;
     if (setjmp(errors.jump) != 0) {
-        if (stage == jpeg_status::kDestroyStage)
-            return result != 0 ? result : jpeg_status::kNoStage;
+        if (stage == sdk_status::kJpegDestroyStage)
+            return result != 0 ? result : sdk_status::kJpegNoStage;
         result = stage;
-        stage = jpeg_status::kDestroyStage;
+        stage = sdk_status::kJpegDestroyStage;
         if (created)
             jpeg_destroy_decompress(&info);
         return result;
@@ -200,44 +199,44 @@ uint32_t SdkJpegPipeline::DecodeJpegStream(const uint8_t* compressed, uint64_t l
     created = true;
     info.mem->max_memory_to_use = static_cast<long>(kLibraryMemoryBytes);
     AttachJpegMemorySource(&info, source, compressed, static_cast<size_t>(length));
-    stage = jpeg_status::kReadHeaderStage;
+    stage = sdk_status::kJpegReadHeaderStage;
     jpeg_read_header(&info, TRUE);
     // Arithmetic coding makes up data for a frame of any size once a marker ends its scan; the
     // cameras' files are Huffman-coded.
     if (info.image_width != p.RasterWidth || info.image_height != p.RasterHeight ||
         info.num_components != (colour ? 3 : 1) || info.arith_code) {
-        result = jpeg_status::kStreamMismatch;
+        result = sdk_status::kJpegStreamMismatch;
     } else {
         if (colour && p.OutputType == 2)
             info.out_color_space = JCS_GRAYSCALE;
-        stage = jpeg_status::kDimensionsStage;
+        stage = sdk_status::kJpegDimensionsStage;
         jpeg_calc_output_dimensions(&info);
         info.dct_method = JDCT_IFAST;
-        stage = jpeg_status::kStartStage;
+        stage = sdk_status::kJpegStartStage;
         jpeg_start_decompress(&info);
-        stage = jpeg_status::kScanlinesStage;
+        stage = sdk_status::kJpegScanlinesStage;
         const uint64_t rowBytes = uint64_t{info.output_width} * static_cast<uint64_t>(info.output_components);
         if (!rows.Begin(rowBytes, info.output_height))
-            result = jpeg_status::kNoMemory;
+            result = sdk_status::kJpegNoMemory;
         for (uint64_t index = 0; result == 0 && info.output_scanline < info.output_height; ++index) {
             JSAMPROW row = rows.Row(index);
             if (row == nullptr) {
-                result = jpeg_status::kNoMemory;
+                result = sdk_status::kJpegNoMemory;
                 break;
             }
             const long warningsBefore = errors.pub.num_warnings;
             jpeg_read_scanlines(&info, &row, 1);
             // A stream whose scan ends early fails as a cut one does.
             if (ScanDataEnded(info, errors, warningsBefore))
-                result = jpeg_status::kScanlinesStage;
+                result = sdk_status::kJpegScanlinesStage;
         }
         if (result == 0) {
-            stage = jpeg_status::kFinishStage;
+            stage = sdk_status::kJpegFinishStage;
             jpeg_finish_decompress(&info);
         }
     }
     warnings = static_cast<int32_t>(errors.pub.num_warnings);
-    stage = jpeg_status::kDestroyStage;
+    stage = sdk_status::kJpegDestroyStage;
     jpeg_destroy_decompress(&info);
     created = false;
     lastWarnings_ = warnings;
@@ -280,41 +279,41 @@ void SdkJpegPipeline::UnpackJpegStrip(int16_t* a, int16_t* b, int16_t* c, const 
     }
 }
 
-uint32_t SdkJpegPipeline::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
+SdkStatus SdkJpegPipeline::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
 {
     return RenderJpegData(buffer, progress, 0, 1);
 }
 
-uint32_t SdkJpegPipeline::RenderJpegData(SdkImageBuffer* buffer, const SdkRenderProgress* progress,
-                                         uint32_t leadBytes, int32_t samplesHint)
+SdkStatus SdkJpegPipeline::RenderJpegData(SdkImageBuffer* buffer, const SdkRenderProgress* progress,
+                                          uint32_t leadBytes, int32_t samplesHint)
 {
     if (buffer == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     FitRasterTo(LayoutFor(samplesHint).bytesPerSample);
     JpegImageRender render(*this, leadBytes, samplesHint);
-    uint32_t status = render.Begin(*buffer);
+    SdkStatus status = render.Begin(*buffer);
     if (status == 0)
         status = RunStrips(render, *buffer, progress);
     return MapImageError(status);
 }
 
-uint32_t SdkJpegPipeline::RenderThumbnail(void* buffer)
+SdkStatus SdkJpegPipeline::RenderThumbnail(void* buffer)
 {
     const PipelineParams& p = Params();
     if (p.ThumbnailData.data == nullptr || buffer == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     int32_t bytesPerSample = 0, channels = 0;
-    if (const uint32_t status = GetOutputFormat(p.OutputType, bytesPerSample, channels))
+    if (const SdkStatus status = GetOutputFormat(p.OutputType, bytesPerSample, channels))
         return status;
     const uint64_t width = p.ThumbnailComponents[6];
     const uint64_t height = p.ThumbnailComponents[7];
     const uint64_t pixels = width * height;
     // The stored bytes must hold every pixel the thumbnail's size promises.
     if (pixels == 0 || width > INT16_MAX || height > INT16_MAX || 3 * pixels > p.ThumbnailData.count)
-        return jpeg_status::kThumbnailSize;
+        return sdk_status::kBadThumbnailSize;
     std::unique_ptr<int16_t[]> planes = StageAllocZeroed<int16_t>(static_cast<size_t>(3 * pixels));
     if (!planes)
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     int16_t* red = planes.get();
     int16_t* green = red + pixels;
     int16_t* blue = green + pixels;
@@ -333,7 +332,7 @@ uint32_t SdkJpegPipeline::RenderThumbnail(void* buffer)
     writer.Setup(p.OutputType, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes, static_cast<int32_t>(width),
                  static_cast<int32_t>(height), bytesPerSample, channels);
     const bool colour = p.MosaicData != 0;
-    const uint32_t status = colour ? writer.WriteStrip(red, green, blue, nullptr, static_cast<uint8_t*>(buffer))
+    const SdkStatus status = colour ? writer.WriteStrip(red, green, blue, nullptr, static_cast<uint8_t*>(buffer))
                                    : writer.WriteStrip(green, green, green, nullptr, static_cast<uint8_t*>(buffer));
     return MapImageError(status);
 }

@@ -6,6 +6,7 @@
 // of its camera family (0 to 14); white balance is not measured.
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/JpegRowTarget.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
 
@@ -21,25 +22,25 @@ public:
     SdkJpegPipeline();
     ~SdkJpegPipeline() override;
 
-    uint32_t RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress) override;
-    uint32_t RenderThumbnail(void* buffer) override;
-    uint32_t MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context) override;
+    SdkStatus RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress) override;
+    SdkStatus RenderThumbnail(void* buffer) override;
+    SdkStatus MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context) override;
     // Decodes the loaded stream into the raster, once: 0, a warning status (the raster is decoded
     // all the same), 0x6F0F before the whole stream is loaded, 0x6804 without memory for the
     // decoded rows (or a caller's buffer's compressed copy), or the decode's error.
-    uint32_t DecodeRaster(int32_t value, int32_t first, int32_t second, int32_t third) override;
+    SdkStatus DecodeRaster(int32_t value, int32_t first, int32_t second, int32_t third) override;
 
     // Renders the decoded pixels. leadBytes: where the pixels start in the raster; samplesHint 3:
     // the raster holds red, green and blue even where grey is asked for.
-    virtual uint32_t RenderJpegData(SdkImageBuffer* buffer, const SdkRenderProgress* progress, uint32_t leadBytes,
-                                    int32_t samplesHint);
+    virtual SdkStatus RenderJpegData(SdkImageBuffer* buffer, const SdkRenderProgress* progress, uint32_t leadBytes,
+                                     int32_t samplesHint);
 
     // The decode proper, from `length` bytes of the stream into the raster: 0, 0x681E/0x681F/0x6820
     // for 1, 2 to 5 or more warnings, 0x6815 when the stream's size or components do not match the
     // image or its scan is arithmetic-coded, 0x6804 when it has more rows than the raster holds,
     // 0x6F10 without a raster, or the library stage (0x6817 to 0x681D) at which the library failed;
     // a scan that ends before the frame's last row fails at the scan-line stage (0x681B).
-    uint32_t DecodeJpegRaster(const uint8_t* compressed, uint64_t length);
+    SdkStatus DecodeJpegRaster(const uint8_t* compressed, uint64_t length);
 
     // The JPEG library's own working memory for one decode: enough for a baseline stream of any
     // size, which it decodes a few rows at a time; a stream of several scans whose coefficients
@@ -71,10 +72,10 @@ private:
     void FitRasterTo(int32_t bytesPerSample);
     // Decodes the stream of a raster of the pipeline's own into rows taken as they come, which
     // then become the raster; the stream is let go.
-    uint32_t DecodeIntoOwnRaster();
+    SdkStatus DecodeIntoOwnRaster();
     // Decodes the stream of a caller's buffer into that buffer, from a copy of the stream.
-    uint32_t DecodeInCallersBuffer();
-    uint32_t DecodeJpegStream(const uint8_t* compressed, uint64_t length, JpegRowTarget& rows);
+    SdkStatus DecodeInCallersBuffer();
+    SdkStatus DecodeJpegStream(const uint8_t* compressed, uint64_t length, JpegRowTarget& rows);
 
     int32_t lastWarnings_ = 0;
     int32_t rasterSampleBytes_ = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -163,9 +163,9 @@ bool IsRightAngle(float rotation, int32_t& degrees)
 
 }  // namespace
 
-uint32_t SdkOutputWriter::Setup(int32_t type, float rotation, int32_t leftMargin, int32_t rightMargin,
-                                int32_t padBytes, int32_t columns, int32_t rows, int32_t bytesPerSample,
-                                int32_t channels)
+SdkStatus SdkOutputWriter::Setup(int32_t type, float rotation, int32_t leftMargin, int32_t rightMargin,
+                                 int32_t padBytes, int32_t columns, int32_t rows, int32_t bytesPerSample,
+                                 int32_t channels)
 {
     type_ = type;
     rotation_ = rotation;
@@ -177,7 +177,7 @@ uint32_t SdkOutputWriter::Setup(int32_t type, float rotation, int32_t leftMargin
     bytesPerSample_ = bytesPerSample;
     channels_ = channels;
     SelectPackers(type);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void SdkOutputWriter::SelectPackers(int32_t type)
@@ -196,25 +196,25 @@ uint32_t SdkOutputWriter::GetStripPadBytes() const
     return static_cast<uint32_t>(lines) * static_cast<uint32_t>(padBytes_);
 }
 
-uint32_t SdkOutputWriter::WriteStrip(const int16_t* plane1, const int16_t* plane2, const int16_t* plane3,
-                                     const int16_t* plane4, uint8_t* buffer) const
+SdkStatus SdkOutputWriter::WriteStrip(const int16_t* plane1, const int16_t* plane2, const int16_t* plane3,
+                                      const int16_t* plane4, uint8_t* buffer) const
 {
     return WriteRows(plane1, plane2, plane3, plane4, buffer, 0, rows_);
 }
 
-uint32_t SdkOutputWriter::WriteRows(const int16_t* plane1, const int16_t* plane2, const int16_t* plane3,
-                                    const int16_t* plane4, uint8_t* buffer, int32_t firstRow, int32_t endRow) const
+SdkStatus SdkOutputWriter::WriteRows(const int16_t* plane1, const int16_t* plane2, const int16_t* plane3,
+                                     const int16_t* plane4, uint8_t* buffer, int32_t firstRow, int32_t endRow) const
 {
     const Packer packer = plane4 != nullptr && fourPlane_ != nullptr ? fourPlane_ : threePlane_;
     if (packer == nullptr || buffer == nullptr || plane1 == nullptr || plane2 == nullptr || plane3 == nullptr ||
         (packer == fourPlane_ && plane4 == nullptr))
-        return image_status::kMissingBuffer;
+        return sdk_status::kMissingBuffer;
     int32_t degrees = 0;
-    if (!IsRightAngle(rotation_, degrees)) return image_status::kBadAngle;
-    if (packerBytes_ != bytesPerSample_ * channels_) return image_status::kBadOutputType;
+    if (!IsRightAngle(rotation_, degrees)) return sdk_status::kBadRotation;
+    if (packerBytes_ != bytesPerSample_ * channels_) return sdk_status::kBadOutputType;
     firstRow = std::max(firstRow, 0);
     endRow = std::min(endRow, rows_);
-    if (columns_ <= 0 || firstRow >= endRow) return image_status::kOk;
+    if (columns_ <= 0 || firstRow >= endRow) return sdk_status::kOk;
 
     const ptrdiff_t pixel = packerBytes_;
     Walk walk{};
@@ -238,5 +238,5 @@ uint32_t SdkOutputWriter::WriteRows(const int16_t* plane1, const int16_t* plane2
         }
         at += walk.rowStep;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

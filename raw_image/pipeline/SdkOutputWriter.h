@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
+
 class SdkOutputWriter {
 public:
     // The samples of one pixel, first to fourth plane.
@@ -21,16 +23,16 @@ public:
 
     SdkOutputWriter() = default;
 
-    uint32_t Setup(int32_t type, float rotation, int32_t leftMargin, int32_t rightMargin, int32_t padBytes,
-                   int32_t columns, int32_t rows, int32_t bytesPerSample, int32_t channels);
+    SdkStatus Setup(int32_t type, float rotation, int32_t leftMargin, int32_t rightMargin, int32_t padBytes,
+                    int32_t columns, int32_t rows, int32_t bytesPerSample, int32_t channels);
     // 0; 0x6F0A when no packer fits the planes given, 0x4308 for a rotation other than 0, 90, 180
     // and 270, 0x4113 when the packer's pixel differs from bytes per sample x channels.
-    uint32_t WriteStrip(const int16_t* plane1, const int16_t* plane2, const int16_t* plane3, const int16_t* plane4,
-                        uint8_t* buffer) const;
+    SdkStatus WriteStrip(const int16_t* plane1, const int16_t* plane2, const int16_t* plane3, const int16_t* plane4,
+                         uint8_t* buffer) const;
     // Only rows [firstRow, endRow) of the strip set up, each where WriteStrip puts it; the planes
     // address row firstRow.
-    uint32_t WriteRows(const int16_t* plane1, const int16_t* plane2, const int16_t* plane3, const int16_t* plane4,
-                       uint8_t* buffer, int32_t firstRow, int32_t endRow) const;
+    SdkStatus WriteRows(const int16_t* plane1, const int16_t* plane2, const int16_t* plane3, const int16_t* plane4,
+                        uint8_t* buffer, int32_t firstRow, int32_t endRow) const;
     // The pad bytes of the strip's output rows: rows x pad for 0 and 180, columns x pad for 90 and
     // 270, 0 for any other rotation.
     uint32_t GetStripPadBytes() const;

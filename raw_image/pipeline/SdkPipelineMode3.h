@@ -2,16 +2,17 @@
 // The pipeline of wide camera files whose raster already holds 8-bit red, green and blue pixels
 // behind the file's header: nothing is decoded, the pixels are rendered from where the raster
 // data starts, and grey output is computed from the three samples.
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
 
 class SdkPipelineMode3 : public SdkJpegPipeline {
 public:
-    uint32_t RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress) override;
-    uint32_t MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context) override;
-    uint32_t DecodeRaster(int32_t value, int32_t first, int32_t second, int32_t third) override;
+    SdkStatus RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress) override;
+    SdkStatus MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context) override;
+    SdkStatus DecodeRaster(int32_t value, int32_t first, int32_t second, int32_t third) override;
     // The stored bytes must hold every pixel of the frame the file declares, or nothing is
     // rendered (0x6F0F); checked before the raster is allocated.
-    uint32_t CheckStoredPixels() const override;
+    SdkStatus CheckStoredPixels() const override;
 
 protected:
     // The raster holds the stored pixels and the bytes just in front of them, as a raw file's.

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkLosslessJpegLock.h"
-#include "raw_image/image/ImageColourRecord.h"
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
 #include "raw_image/pipeline/V21ImageRender.h"
+#include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 
 namespace {
 
@@ -31,11 +30,11 @@ SdkPipelineV21::SdkPipelineV21() = default;
 
 SdkPipelineV21::~SdkPipelineV21() = default;
 
-uint32_t SdkPipelineV21::CreateStages() { return image_status::kOk; }
+SdkStatus SdkPipelineV21::CreateStages() { return sdk_status::kOk; }
 
 // Whatever the neutral values were mapped through or scaled to is part of the balance tables, so
 // a change of it makes them stale even when the neutral triple stays.
-uint32_t SdkPipelineV21::ParameterChanged(PipelineParam code)
+SdkStatus SdkPipelineV21::ParameterChanged(PipelineParam code)
 {
     switch (code) {
     case PipelineParam::CompandTable:
@@ -47,13 +46,13 @@ uint32_t SdkPipelineV21::ParameterChanged(PipelineParam code)
         break;
     default: break;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkPipelineV21::GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels)
+SdkStatus SdkPipelineV21::GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels)
 {
     OutputFormat format;
-    const uint32_t status = FindOutputFormat(type, 2, OutputTypeRange::UpTo20, format);
+    const SdkStatus status = FindOutputFormat(type, 2, OutputTypeRange::UpTo20, format);
     bytesPerSample = format.bytesPerSample;
     channels = format.channels;
     return status;
@@ -86,7 +85,7 @@ const uint16_t* SdkPipelineV21::BalanceTable(int32_t colour) const
     return balanceTables_.get() + static_cast<ptrdiff_t>(colour) * kTableEntries;
 }
 
-uint32_t SdkPipelineV21::ChooseDevelopModes(int32_t type, int32_t mosaic, int32_t, int32_t option, DevelopModes& modes)
+SdkStatus SdkPipelineV21::ChooseDevelopModes(int32_t type, int32_t mosaic, int32_t, int32_t option, DevelopModes& modes)
 {
     modes = DevelopModes{};
     const bool profile = ColourByProfiles(Params().ColorRecord);
@@ -96,32 +95,32 @@ uint32_t SdkPipelineV21::ChooseDevelopModes(int32_t type, int32_t mosaic, int32_
     };
     if (type == 0) {
         set(2, 1, 1, 1, 2, 1, 2, 1, 1, 2);
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     if ((type == 2 || type == 3) && mosaic == 0) {
         set(1, 0, 0, 1, 1, 0, 2, 0, 1, 2);
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     if (type >= 4 && type <= 11) {
         set(0, 0, 1, 0, profile ? 4 : 3, 1, 0, 0, 0, 2);
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     if (type >= 12 && type <= 14) {
         if (option == 1)
             set(0, 0, 1, 0, 5, 1, 0, 0, 0, 2);
         else
             set(0, 0, 1, 0, 2, 1, 0, 0, 0, 0);
-        return profile ? stage_status::kProfileWithCameraRgb : image_status::kOk;
+        return profile ? sdk_status::kColorModeForOutputType : sdk_status::kOk;
     }
     if ((type == 15 || type == 16) && mosaic == 0) {
         set(1, 0, 0, 1, 2, 0, 2, 0, 1, 1);
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
-    return image_status::kBadOutputType;
+    return sdk_status::kBadOutputType;
 }
 
-uint32_t SdkPipelineV21::ComputeBalanceGains(uint16_t u, uint16_t v, uint16_t w, float& gu, float& gv, float& gw,
-                                             bool linearise)
+SdkStatus SdkPipelineV21::ComputeBalanceGains(uint16_t u, uint16_t v, uint16_t w, float& gu, float& gv, float& gw,
+                                              bool linearise)
 {
     gu = gv = gw = 0.0f;
     int16_t values[3] = {static_cast<int16_t>(u), static_cast<int16_t>(v), static_cast<int16_t>(w)};
@@ -135,94 +134,94 @@ uint32_t SdkPipelineV21::ComputeBalanceGains(uint16_t u, uint16_t v, uint16_t w,
         // The neutral values are unsigned; the stage would take those above 32767 as negative.
         for (int16_t& value : values)
             value = static_cast<int16_t>(std::min<int32_t>(static_cast<uint16_t>(value), INT16_MAX));
-        if (const uint32_t status = table.ApplyToPlane(values)) return status;
+        if (const SdkStatus status = table.ApplyToPlane(values)) return status;
     }
     const float mapped[3] = {static_cast<float>(static_cast<uint16_t>(values[0])),
                              static_cast<float>(static_cast<uint16_t>(values[1])),
                              static_cast<float>(static_cast<uint16_t>(values[2]))};
     if (u == 0 || v == 0 || w == 0 || mapped[0] == 0.0f || mapped[1] == 0.0f || mapped[2] == 0.0f)
-        return stage_status::kZeroNeutralValue;
+        return sdk_status::kBadBalanceValues;
     const float m = std::max({mapped[0], mapped[1], mapped[2]});
     gu = m / mapped[0];
     gv = m / mapped[1];
     gw = m / mapped[2];
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkPipelineV21::PrepareBalanceTables(SdkLut& stage, const BalanceTriple& neutral, int32_t count,
-                                              uint16_t maximum, bool linearise)
+SdkStatus SdkPipelineV21::PrepareBalanceTables(SdkLut& stage, const BalanceTriple& neutral, int32_t count,
+                                               uint16_t maximum, bool linearise)
 {
     const int32_t entries = std::clamp(count, 1, kTableEntries);
     if (!balanceTables_) {
         balanceTables_ = StageAllocZeroed<uint16_t>(3 * static_cast<size_t>(kTableEntries));
-        if (!balanceTables_) return image_status::kOutOfMemory;
+        if (!balanceTables_) return sdk_status::kProcessingNoMemory;
     }
     stage.SetLength(entries);
     if (cachedNeutral_[0] == neutral[0] && cachedNeutral_[1] == neutral[1] && cachedNeutral_[2] == neutral[2])
-        return image_status::kOk;
+        return sdk_status::kOk;
     float gains[3] = {};
-    if (const uint32_t status = ComputeBalanceGains(neutral[0], neutral[1], neutral[2], gains[0], gains[1], gains[2],
-                                                    linearise))
+    if (const SdkStatus status = ComputeBalanceGains(neutral[0], neutral[1], neutral[2], gains[0], gains[1], gains[2],
+                                                     linearise))
         return status;
     for (int32_t colour = 0; colour < 3; ++colour) {
-        if (const uint32_t status =
+        if (const SdkStatus status =
                 stage.BuildRamp(balanceTables_.get() + static_cast<ptrdiff_t>(colour) * kTableEntries, maximum,
                                 gains[colour]))
             return status;
     }
     cachedNeutral_ = {neutral[0], neutral[1], neutral[2]};
     ++balanceBuilds_;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkPipelineV21::PrepareOutputRamp(SdkLut& stage, int32_t mode, uint16_t maximum)
+SdkStatus SdkPipelineV21::PrepareOutputRamp(SdkLut& stage, int32_t mode, uint16_t maximum)
 {
     stage.SetMode(mode);
-    if (mode == 2) return image_status::kOk;
+    if (mode == 2) return sdk_status::kOk;
     stage.SetLength(kTableEntries);
     const float scale = Params().OutputScale;
-    if (scale == 0.0f) return stage_status::kZeroOutputScale;
+    if (scale == 0.0f) return sdk_status::kBrightnessTooLow;
     if (!ramp_) {
         ramp_ = StageAllocZeroed<uint16_t>(kTableEntries);
-        if (!ramp_) return image_status::kOutOfMemory;
+        if (!ramp_) return sdk_status::kProcessingNoMemory;
     }
     return stage.BuildRamp(ramp_.get(), maximum, scale);
 }
 
-uint32_t SdkPipelineV21::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
+SdkStatus SdkPipelineV21::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
 {
-    if (buffer == nullptr) return image_status::kBadArgument;
+    if (buffer == nullptr) return sdk_status::kInvalid;
     V21ImageRender render(*this);
-    uint32_t status = render.Begin(*buffer);
+    SdkStatus status = render.Begin(*buffer);
     if (status == 0) status = RunStrips(render, *buffer, progress);
     render.End();
     return status;
 }
 
-uint32_t SdkPipelineV21::ClassifyBalancePoint(const uint16_t* values, int32_t threshold, float factor, int32_t* kind)
+SdkStatus SdkPipelineV21::ClassifyBalancePoint(const uint16_t* values, int32_t threshold, float factor, int32_t* kind)
 {
-    if (values == nullptr || kind == nullptr) return image_status::kBadArgument;
+    if (values == nullptr || kind == nullptr) return sdk_status::kInvalid;
     const double a = values[0], b = values[1], c = values[2];
     const double s = a + b + c;
     // A zero triple has no hue; it falls in the neutral class, as every comparison with it fails.
     if (s == 0.0) {
         *kind = 2;
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     const double f = (c - a) * 1500.0 / s;
     if (f < threshold)
         *kind = 1;
     else
         *kind = f * static_cast<double>(factor) > (2.0 * b - a - c) * 750.0 / s ? 0 : 2;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkPipelineV21::CorrectColumnDefects(int16_t*, const StripRect&, const SdkColumnDefects&)
+SdkStatus SdkPipelineV21::CorrectColumnDefects(int16_t*, const StripRect&, const SdkColumnDefects&)
 {
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkPipelineV21::MeasureBalanceRect(const SdkRect16& rect, int16_t* samples, int32_t scale)
+SdkStatus SdkPipelineV21::MeasureBalanceRect(const SdkRect16& rect, int16_t* samples, int32_t scale)
 {
     const PipelineParams& p = Params();
     SdkLut stage;
@@ -232,13 +231,13 @@ uint32_t SdkPipelineV21::MeasureBalanceRect(const SdkRect16& rect, int16_t* samp
     stage.SetMode(1);
     stage.SetTable(p.CompandTable);
     stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.CompandTableLength, INT32_MAX)));
-    if (const uint32_t status = stage.ApplyToPlane(samples)) return status;
+    if (const SdkStatus status = stage.ApplyToPlane(samples)) return status;
     int32_t shift = 0;
     HighestBitIndex(scale, shift);
-    if (const uint32_t status = stage.ShiftLeft(samples, shift)) return status;
+    if (const SdkStatus status = stage.ShiftLeft(samples, shift)) return status;
     const int32_t maximum = CalibratedMaximum();
     stage.SetLength(p.OffsetEnable);
-    if (const uint32_t status =
+    if (const SdkStatus status =
             stage.AddOffsets(samples, p.ColumnOffsets.data, p.ColumnOffsets.count, p.RowOffsets,
                              static_cast<uint32_t>(std::max(p.OffsetEnable, 0)),
                              static_cast<int16_t>(static_cast<uint16_t>(maximum * scale)), rect.x, rect.y))
@@ -248,7 +247,7 @@ uint32_t SdkPipelineV21::MeasureBalanceRect(const SdkRect16& rect, int16_t* samp
         const size_t count = static_cast<size_t>(rect.width) * rect.height;
         for (size_t i = 0; i < count; ++i)
             samples[i] = static_cast<int16_t>(std::clamp<int32_t>(samples[i] >> shift, -32768, std::max(maximum, 0)));
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     stage.SetTable(p.GainTable);
     stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.GainTableLength, INT32_MAX)));
@@ -258,12 +257,12 @@ uint32_t SdkPipelineV21::MeasureBalanceRect(const SdkRect16& rect, int16_t* samp
 
 // ---- decoding ------------------------------------------------------------------------------------
 
-uint32_t SdkPipelineV21::DecodeLossless(uint8_t* raster, uint64_t dataStart, uint64_t capacity)
+SdkStatus SdkPipelineV21::DecodeLossless(uint8_t* raster, uint64_t dataStart, uint64_t capacity)
 {
     const PipelineParams& p = Params();
     const uint32_t data = p.RasterDataBytes;
     std::unique_ptr<uint8_t[]> work = StageAlloc<uint8_t>(data);
-    if (!work) return image_status::kOutOfMemory;
+    if (!work) return sdk_status::kProcessingNoMemory;
     std::memcpy(work.get(), raster + dataStart, data);
     const size_t samples = static_cast<size_t>((capacity - dataStart) / 2);
     uint8_t* target = raster + dataStart;
@@ -271,14 +270,14 @@ uint32_t SdkPipelineV21::DecodeLossless(uint8_t* raster, uint64_t dataStart, uin
     std::unique_ptr<uint16_t[]> aligned;
     if (reinterpret_cast<uintptr_t>(target) % alignof(uint16_t) != 0) {
         aligned = StageAlloc<uint16_t>(samples);
-        if (!aligned) return image_status::kOutOfMemory;
+        if (!aligned) return sdk_status::kProcessingNoMemory;
     }
     SdkLosslessJpegLock decoder;
     decoder.SetInputLength(data);
     uint16_t* output = aligned ? aligned.get() : reinterpret_cast<uint16_t*>(target);
-    if (const uint32_t status = decoder.Decode(work.get(), output, samples)) return status;
+    if (const SdkStatus status = decoder.Decode(work.get(), output, samples)) return status;
     const uint32_t precision = decoder.Precision();
-    if (precision > kLosslessPrecision) return image_status::kCorruptStream;
+    if (precision > kLosslessPrecision) return sdk_status::kCorruptStream;
     const size_t decoded = std::min<size_t>(decoder.OutputLength() / 2, samples);
     if (precision < kLosslessPrecision) {
         const int32_t up = static_cast<int32_t>(kLosslessPrecision - precision);
@@ -287,19 +286,19 @@ uint32_t SdkPipelineV21::DecodeLossless(uint8_t* raster, uint64_t dataStart, uin
     }
     if (aligned) std::memcpy(target, aligned.get(), decoded * 2);
     MarkRasterDecoded(dataStart + std::max<uint64_t>(decoded * 2, data));
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkPipelineV21::CheckStoredPixels() const { return image_status::kOk; }
+SdkStatus SdkPipelineV21::CheckStoredPixels() const { return sdk_status::kOk; }
 
-uint32_t SdkPipelineV21::DecodeRaster(int32_t, int32_t swap, int32_t shift, int32_t widen)
+SdkStatus SdkPipelineV21::DecodeRaster(int32_t, int32_t swap, int32_t shift, int32_t widen)
 {
     const PipelineParams& p = Params();
     const uint64_t data = p.RasterDataBytes;
     uint8_t* raster = MutableRaster();
     const uint64_t start = RasterDataStart();
-    if (raster == nullptr || start + data != LoadedBytes()) return stage_status::kRasterIncomplete;
-    if (RasterDecoded()) return image_status::kOk;
+    if (raster == nullptr || start + data != LoadedBytes()) return sdk_status::kRasterIncomplete;
+    if (RasterDecoded()) return sdk_status::kOk;
     // A caller's buffer holds at least what the descriptor's raw end asks for.
     const uint64_t pixels = uint64_t{p.RasterWidth} * p.RasterHeight * 2;
     const uint64_t capacity = RasterOwned() ? RasterCapacity() : start + std::max(pixels, data);
@@ -317,11 +316,11 @@ uint32_t SdkPipelineV21::DecodeRaster(int32_t, int32_t swap, int32_t shift, int3
     }
     uint64_t end = start + data;
     if (widen != 0) {
-        if (start + 2 * data > capacity) return image_status::kCorruptStream;
+        if (start + 2 * data > capacity) return sdk_status::kCorruptStream;
         for (uint64_t i = data; i-- > 0;)
             Store16(bytes + 2 * i, bytes[i]);
         end = start + 2 * data;
     }
     MarkRasterDecoded(end);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 
 class SdkLut;
@@ -46,42 +47,42 @@ public:
     SdkPipelineV21();
     ~SdkPipelineV21() override;
 
-    uint32_t CreateStages() override;
-    uint32_t GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels) override;
-    uint32_t RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress) override;
-    uint32_t RenderThumbnail(void* buffer) override;
-    uint32_t ParameterChanged(PipelineParam code) override;
+    SdkStatus CreateStages() override;
+    SdkStatus GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels) override;
+    SdkStatus RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress) override;
+    SdkStatus RenderThumbnail(void* buffer) override;
+    SdkStatus ParameterChanged(PipelineParam code) override;
     // class 1 when the triple leans to colour 3, else 0 or 2 by the factor (threshold, factor:
     // the image's tags 2330 and 2331).
-    uint32_t ClassifyBalancePoint(const uint16_t* values, int32_t threshold, float factor, int32_t* kind) override;
+    SdkStatus ClassifyBalancePoint(const uint16_t* values, int32_t threshold, float factor, int32_t* kind) override;
     // On the calibrated raw data, or on the thumbnail when the image's balance word is set.
-    uint32_t MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context) override;
+    SdkStatus MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context) override;
     // Decodes the loaded raster once: a lossless stream into 12-bit samples, or plain samples
     // byte-swapped (swap) and shifted right by 4 (shift), or 8-bit samples widened (widen).
-    uint32_t DecodeRaster(int32_t value, int32_t swap, int32_t shift, int32_t widen) override;
+    SdkStatus DecodeRaster(int32_t value, int32_t swap, int32_t shift, int32_t widen) override;
     // Stored data may be a compressed stream of any length; the raster it decodes into is bounded
     // by the image's checked sides.
-    uint32_t CheckStoredPixels() const override;
-    uint32_t GetThumbnailSize(int32_t& columns, int32_t& rows) const override;
+    SdkStatus CheckStoredPixels() const override;
+    SdkStatus GetThumbnailSize(int32_t& columns, int32_t& rows) const override;
 
     // ---- slots the later raw pipelines keep or replace ---------------------------------------
-    virtual uint32_t ChooseDevelopModes(int32_t type, int32_t mosaic, int32_t reserved, int32_t option,
-                                        DevelopModes& modes);
+    virtual SdkStatus ChooseDevelopModes(int32_t type, int32_t mosaic, int32_t reserved, int32_t option,
+                                         DevelopModes& modes);
     // Gains that bring each neutral value up to the largest; 0x6F14 when one is 0.
-    virtual uint32_t ComputeBalanceGains(uint16_t u, uint16_t v, uint16_t w, float& gu, float& gv, float& gw,
-                                         bool linearise);
+    virtual SdkStatus ComputeBalanceGains(uint16_t u, uint16_t v, uint16_t w, float& gu, float& gv, float& gw,
+                                          bool linearise);
     // Nothing in this pipeline; the rect is the strip's raster rectangle.
-    virtual uint32_t CorrectColumnDefects(int16_t* strip, const StripRect& rect, const SdkColumnDefects& defects);
+    virtual SdkStatus CorrectColumnDefects(int16_t* strip, const StripRect& rect, const SdkColumnDefects& defects);
     // Calibrates the samples of a clicked raw rectangle in place (rows of rect.width samples).
-    virtual uint32_t MeasureBalanceRect(const SdkRect16& rect, int16_t* samples, int32_t scale);
+    virtual SdkStatus MeasureBalanceRect(const SdkRect16& rect, int16_t* samples, int32_t scale);
 
     // ---- what the renders share -----------------------------------------------------------------
     // Builds the three balance tables for the neutral triple unless they are current; the stage
     // gets `count` as its length.
-    uint32_t PrepareBalanceTables(SdkLut& stage, const BalanceTriple& neutral, int32_t count, uint16_t maximum,
-                                  bool linearise);
+    SdkStatus PrepareBalanceTables(SdkLut& stage, const BalanceTriple& neutral, int32_t count, uint16_t maximum,
+                                   bool linearise);
     // The output ramp for a ramp mode other than 2: 0x6603 for an output scale of 0.0.
-    uint32_t PrepareOutputRamp(SdkLut& stage, int32_t mode, uint16_t maximum);
+    SdkStatus PrepareOutputRamp(SdkLut& stage, int32_t mode, uint16_t maximum);
     // ThumbnailTableSelect and BalanceLinear both 0: neutral values are mapped through the
     // compand table before the gains.
     bool Linearise() const;
@@ -98,9 +99,9 @@ public:
     uint32_t BalanceBuilds() const { return balanceBuilds_; }
 
 private:
-    uint32_t MeasureRawClick(const SdkRect16& rect, uint16_t* values);
-    uint32_t MeasureThumbnailClick(const SdkRect16& rect, uint16_t* values, const ClickContext& context);
-    uint32_t DecodeLossless(uint8_t* raster, uint64_t dataStart, uint64_t capacity);
+    SdkStatus MeasureRawClick(const SdkRect16& rect, uint16_t* values);
+    SdkStatus MeasureThumbnailClick(const SdkRect16& rect, uint16_t* values, const ClickContext& context);
+    SdkStatus DecodeLossless(uint8_t* raster, uint64_t dataStart, uint64_t capacity);
 
     std::unique_ptr<uint16_t[]> balanceTables_;  // three tables of kTableEntries, colour 2, green, colour 3
     std::array<int32_t, 3> cachedNeutral_{-1, -1, -1};

@@ -4,17 +4,16 @@
 #include <cmath>
 #include <cstring>
 
-#include "raw_image/image/ImageColourRecord.h"
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
+#include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/SdkColorConvertStage.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/SdkRawLut8.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 #include "raw_image/stages/TableMath.h"
 
 namespace {
@@ -64,49 +63,49 @@ void SplitPlanes(const uint8_t* rgb, uint64_t pixels, int16_t* plane1, int16_t* 
 
 }  // namespace
 
-uint32_t SdkPipelineV21::GetThumbnailSize(int32_t& columns, int32_t& rows) const
+SdkStatus SdkPipelineV21::GetThumbnailSize(int32_t& columns, int32_t& rows) const
 {
     const StoredThumbnail stored = ThumbnailOf(Params());
     columns = static_cast<int32_t>(std::min<uint32_t>(stored.width, INT32_MAX));
     rows = static_cast<int32_t>(std::min<uint32_t>(stored.height, INT32_MAX));
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkPipelineV21::RenderThumbnail(void* buffer)
+SdkStatus SdkPipelineV21::RenderThumbnail(void* buffer)
 {
     const PipelineParams& p = Params();
     const StoredThumbnail stored = ThumbnailOf(p);
     if (!stored.Fits() || stored.width > UINT16_MAX || stored.height > UINT16_MAX ||
         p.ThumbnailData.data == nullptr || p.ThumbnailData.count < 3 * uint64_t{stored.width} * stored.height)
-        return stage_status::kThumbnailLargerThanStored;
+        return sdk_status::kBadThumbnailSize;
     const InputTable input = InputTableOf(p);
     const bool mosaic = p.MosaicData != 0;
     const int32_t type = p.OutputType;
     const int32_t formatType = mosaic && (type == 2 || type == 3) ? 4 : type;
     int32_t bytes = 0, channels = 0;
-    if (formatType == 0) return image_status::kBadOutputType;
-    if (const uint32_t status = GetOutputFormat(formatType, bytes, channels)) return status;
+    if (formatType == 0) return sdk_status::kBadOutputType;
+    if (const SdkStatus status = GetOutputFormat(formatType, bytes, channels)) return status;
     const int32_t writtenType = AdjustOutputType(type);
     int32_t bytesPerSample = 0;
-    if (const uint32_t status = GetOutputFormat(writtenType, bytesPerSample, channels)) return status;
+    if (const SdkStatus status = GetOutputFormat(writtenType, bytesPerSample, channels)) return status;
     DevelopModes modes;
-    if (const uint32_t status = ChooseDevelopModes(formatType, p.MosaicData, 2, p.DevelopOption, modes)) return status;
+    if (const SdkStatus status = ChooseDevelopModes(formatType, p.MosaicData, 2, p.DevelopOption, modes)) return status;
 
     SdkLut balance;
     balance.SetExecution(Execution());
     const int32_t levels = static_cast<int32_t>(std::min<uint32_t>(p.SampleLevels, 0x10000));
-    if (const uint32_t status = PrepareBalanceTables(balance, p.WhiteBalance, kTableEntries,
-                                                     static_cast<uint16_t>(std::clamp(levels - 1, 0, 0xFFFF)), Linearise()))
+    if (const SdkStatus status = PrepareBalanceTables(balance, p.WhiteBalance, kTableEntries,
+                                                      static_cast<uint16_t>(std::clamp(levels - 1, 0, 0xFFFF)), Linearise()))
         return status;
 
     // Only the pixels the width and height describe are developed.
     const size_t pixels = static_cast<size_t>(stored.width) * stored.height;
     auto planes = StageAllocZeroed<int16_t>(3 * pixels);
-    if (!planes) return image_status::kOutOfMemory;
+    if (!planes) return sdk_status::kProcessingNoMemory;
     std::unique_ptr<int16_t[]> fourth;
     if (writtenType == 17 || writtenType == 18) {
         fourth = StageAllocZeroed<int16_t>(pixels);
-        if (!fourth) return image_status::kOutOfMemory;
+        if (!fourth) return sdk_status::kProcessingNoMemory;
     }
     int16_t* plane1 = planes.get();
     int16_t* plane2 = plane1 + pixels;
@@ -114,7 +113,7 @@ uint32_t SdkPipelineV21::RenderThumbnail(void* buffer)
 
     SdkLut ramp;
     ramp.SetExecution(Execution());
-    if (const uint32_t status = PrepareOutputRamp(ramp, modes.ramp, 0xFFFF)) return status;
+    if (const SdkStatus status = PrepareOutputRamp(ramp, modes.ramp, 0xFFFF)) return status;
 
     SplitPlanes(p.ThumbnailData.data, pixels, plane1, plane2, plane3, input.shift);
     SdkLut table;
@@ -124,19 +123,19 @@ uint32_t SdkPipelineV21::RenderThumbnail(void* buffer)
     table.SetMode(modes.compand);
     table.SetTable(input.table);
     table.SetLength(static_cast<int32_t>(std::min<uint32_t>(input.length, INT32_MAX)));
-    if (const uint32_t status = table.ApplyToPlanes(plane1, plane2, plane3)) return status;
+    if (const SdkStatus status = table.ApplyToPlanes(plane1, plane2, plane3)) return status;
 
     balance.SetWidth(static_cast<uint16_t>(stored.width));
     balance.SetRows(static_cast<uint16_t>(stored.height));
     balance.SetMode(modes.balance);
     balance.SetLength(std::clamp(levels, 1, kTableEntries));
-    if (const uint32_t status =
+    if (const SdkStatus status =
             balance.ApplyTables3(plane1, plane2, plane3, BalanceTable(0), BalanceTable(1), BalanceTable(2)))
         return status;
 
     ramp.SetWidth(static_cast<uint16_t>(stored.width));
     ramp.SetRows(static_cast<uint16_t>(stored.height));
-    if (const uint32_t status = ramp.ApplyToPlanes(plane1, plane2, plane3)) return status;
+    if (const SdkStatus status = ramp.ApplyToPlanes(plane1, plane2, plane3)) return status;
 
     SdkColorConvertStage colour;
     ColorConvertSettings& c = colour.Settings();
@@ -151,7 +150,7 @@ uint32_t SdkPipelineV21::RenderThumbnail(void* buffer)
     c.outputLevels = static_cast<int32_t>(std::min<uint32_t>(p.ColorParamB, INT32_MAX));
     c.colorRecord = p.ColorRecord;
     colour.SetExecution(Execution());
-    uint32_t status = colour.Prepare();
+    SdkStatus status = colour.Prepare();
     if (status == 0)
         status = colour.ApplyStrip(plane1, plane2, plane3, fourth.get(), static_cast<uint16_t>(stored.width),
                                    static_cast<uint16_t>(stored.height));
@@ -168,53 +167,53 @@ uint32_t SdkPipelineV21::RenderThumbnail(void* buffer)
 
 // ---- click balance ------------------------------------------------------------------------------
 
-uint32_t SdkPipelineV21::MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context)
+SdkStatus SdkPipelineV21::MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context)
 {
-    if (values == nullptr) return image_status::kBadArgument;
+    if (values == nullptr) return sdk_status::kInvalid;
     int32_t bytes = 0, channels = 0;
-    if (const uint32_t status = GetOutputFormat(Params().OutputType, bytes, channels)) return status;
+    if (const SdkStatus status = GetOutputFormat(Params().OutputType, bytes, channels)) return status;
     const bool onThumbnail = context.balanceWord != nullptr && *context.balanceWord != 0;
     return onThumbnail ? MeasureThumbnailClick(rect, values, context) : MeasureRawClick(rect, values);
 }
 
-uint32_t SdkPipelineV21::MeasureRawClick(const SdkRect16& rect, uint16_t* values)
+SdkStatus SdkPipelineV21::MeasureRawClick(const SdkRect16& rect, uint16_t* values)
 {
     const PipelineParams& p = Params();
     const size_t count = static_cast<size_t>(rect.width) * rect.height;
-    if (count == 0) return stage_status::kEmptyClick;
+    if (count == 0) return sdk_status::kEmptyWindow;
     auto samples = StageAllocZeroed<int16_t>(count);
-    if (!samples) return image_status::kOutOfMemory;
-    if (const uint32_t status = LoadRawData(nullptr, 0, nullptr, p.StoredSampleBytes)) return status;
-    const uint32_t decoded = p.RasterFormat == 2 ? DecodeRaster(0, 0, 0, 0) : DecodeRaster(0, 1, 1, 0);
+    if (!samples) return sdk_status::kProcessingNoMemory;
+    if (const SdkStatus status = LoadRawData(nullptr, 0, nullptr, p.StoredSampleBytes)) return status;
+    const SdkStatus decoded = p.RasterFormat == 2 ? DecodeRaster(0, 0, 0, 0) : DecodeRaster(0, 1, 1, 0);
     if (decoded != 0) return decoded;
     RegionClip clip;
     CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(samples.get()),
                p.StoredSampleBytes, 2, p.RasterLeadBytes, clip);
     // The same precision as a render's, so that the calibration comes out on the render's scale.
-    if (const uint32_t status = MeasureBalanceRect(rect, samples.get(), RenderScale())) return status;
+    if (const SdkStatus status = MeasureBalanceRect(rect, samples.get(), RenderScale())) return status;
     for (size_t i = 0; i < count; ++i) {
-        if (samples[i] >= kClickRawLimit) return stage_status::kSaturatedClick;
+        if (samples[i] >= kClickRawLimit) return sdk_status::kSaturatedClick;
     }
     MeanCfaRect(samples.get(), rect.width, rect.height, 0, rect.width, values[0], values[1], values[2]);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // The rectangle is taken into the thumbnail by the ratio of the active area to the thumbnail,
 // which shows the sensor unturned: only the margins come off, whatever the output's rotation.
-uint32_t SdkPipelineV21::MeasureThumbnailClick(const SdkRect16& rect, uint16_t* values, const ClickContext& context)
+SdkStatus SdkPipelineV21::MeasureThumbnailClick(const SdkRect16& rect, uint16_t* values, const ClickContext& context)
 {
     const PipelineParams& p = Params();
     const StoredThumbnail stored = ThumbnailOf(p);
     if (!stored.Fits() || stored.width > UINT16_MAX || stored.height > UINT16_MAX)
-        return stage_status::kThumbnailLargerThanStored;
+        return sdk_status::kBadThumbnailSize;
     SdkImageBase* image = p.SourceImage;
-    if (image == nullptr) return image_status::kBadArgument;
+    if (image == nullptr) return sdk_status::kInvalid;
     const InputTable input = InputTableOf(p);
     const uint64_t pixels = stored.Pixels();
     auto bytes = StageAlloc<uint8_t>(stored.bytes);
     auto planes = StageAllocZeroed<int16_t>(3 * static_cast<size_t>(pixels));
-    if (!bytes || !planes) return image_status::kOutOfMemory;
-    if (const uint32_t status = image->ReadFileBytes(bytes.get(), stored.offset, stored.bytes)) return status;
+    if (!bytes || !planes) return sdk_status::kProcessingNoMemory;
+    if (const SdkStatus status = image->ReadFileBytes(bytes.get(), stored.offset, stored.bytes)) return status;
     int16_t* plane[3] = {planes.get(), planes.get() + pixels, planes.get() + 2 * pixels};
     SplitPlanes(bytes.get(), pixels, plane[0], plane[1], plane[2], input.shift);
     SdkLut table;
@@ -224,12 +223,12 @@ uint32_t SdkPipelineV21::MeasureThumbnailClick(const SdkRect16& rect, uint16_t* 
     table.SetMode(0);
     table.SetTable(input.table);
     table.SetLength(static_cast<int32_t>(std::min<uint32_t>(input.length, INT32_MAX)));
-    if (const uint32_t status = table.ApplyToPlanes(plane[0], plane[1], plane[2])) return status;
+    if (const SdkStatus status = table.ApplyToPlanes(plane[0], plane[1], plane[2])) return status;
 
     const double visibleWidth = double(context.rawWidth) - context.right - context.left;
     const double visibleHeight = double(context.rawHeight) - context.bottom - context.top;
     const double ratio = std::min(visibleWidth / stored.width, visibleHeight / stored.height);
-    if (!(ratio > 0.0)) return stage_status::kEmptyClick;
+    if (!(ratio > 0.0)) return sdk_status::kEmptyWindow;
     auto scaled = [&](double value) {
         return static_cast<int64_t>(ClampDouble(std::trunc(value / ratio + 0.5), 0.0, 65535.0));
     };
@@ -244,10 +243,10 @@ uint32_t SdkPipelineV21::MeasureThumbnailClick(const SdkRect16& rect, uint16_t* 
             std::memmove(out + r * width, plane[k] + (y + r) * tw + x, static_cast<size_t>(width) * sizeof(int16_t));
         int64_t sum = 0;
         for (int64_t i = 0; i < width * height; ++i) {
-            if (out[i] >= kClickThumbnailLimit) return stage_status::kSaturatedClick;
+            if (out[i] >= kClickThumbnailLimit) return sdk_status::kSaturatedClick;
             sum += out[i];
         }
         values[k] = static_cast<uint16_t>(std::clamp<int64_t>(sum / (width * height), 0, UINT16_MAX));
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

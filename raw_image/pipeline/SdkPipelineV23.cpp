@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/ToneSettings.h"
 #include "raw_image/pipeline/V23ImageRender.h"
 #include "raw_image/stages/SdkColorMatrix.h"
@@ -28,7 +28,7 @@ constexpr int32_t kOpponent[9] = {1365, 1365, 1365, -1024, 2048, -1024, -2048, 0
 constexpr int32_t kInverseOpponent[9] = {4096, -2730, -4096, 4096, 5461, 0, 4096, -2730, 4096};
 
 // A matrix of nine numerators over 4096 with the given clip range.
-SdkColorMatrix FixedMatrix(const int32_t* numerators, int32_t maximum, int32_t minimum, uint32_t& status)
+SdkColorMatrix FixedMatrix(const int32_t* numerators, int32_t maximum, int32_t minimum, SdkStatus& status)
 {
     int32_t pairs[18];
     for (int i = 0; i < 9; ++i) {
@@ -39,7 +39,7 @@ SdkColorMatrix FixedMatrix(const int32_t* numerators, int32_t maximum, int32_t m
 }
 
 // A rational matrix of the parameters, clipped to 0..4095.
-SdkColorMatrix LoadedMatrix(const RationalMatrix& matrix, uint32_t& status)
+SdkColorMatrix LoadedMatrix(const RationalMatrix& matrix, SdkStatus& status)
 {
     RationalMatrix pairs = matrix;
     return SdkColorMatrix(status, pairs.data(), 3, 3, 4095, 0);
@@ -58,14 +58,14 @@ SdkPipelineV23::SdkPipelineV23() = default;
 
 SdkPipelineV23::~SdkPipelineV23() = default;
 
-uint32_t SdkPipelineV23::CreateStages() { return image_status::kOk; }
+SdkStatus SdkPipelineV23::CreateStages() { return sdk_status::kOk; }
 
-uint32_t SdkPipelineV23::ParameterChanged(PipelineParam) { return image_status::kOk; }
+SdkStatus SdkPipelineV23::ParameterChanged(PipelineParam) { return sdk_status::kOk; }
 
-uint32_t SdkPipelineV23::GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels)
+SdkStatus SdkPipelineV23::GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels)
 {
     OutputFormat format;
-    const uint32_t status = FindOutputFormat(type, 2, OutputTypeRange::UpTo14, format);
+    const SdkStatus status = FindOutputFormat(type, 2, OutputTypeRange::UpTo14, format);
     bytesPerSample = format.bytesPerSample;
     channels = format.channels;
     return status;
@@ -80,47 +80,47 @@ SdkPipelineV23::Variant SdkPipelineV23::VariantOf() const
     return Params().ModelCode == kVariantBModel ? Variant::B : Variant::A;
 }
 
-uint32_t SdkPipelineV23::ChooseDevelopModesB(int32_t type, int32_t, int32_t, int32_t, int32_t noiseLevel,
-                                             DevelopModesB& modes)
+SdkStatus SdkPipelineV23::ChooseDevelopModesB(int32_t type, int32_t, int32_t, int32_t, int32_t noiseLevel,
+                                              DevelopModesB& modes)
 {
     modes = DevelopModesB{};
     const int32_t noise = noiseLevel != 0 ? 1 : 2;
     if (type == 0) {
         modes = {2, 1, 1, 2, 2, 2, 1, 2, 2, 1, 2};
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     if (type >= 4 && type <= 11) {
         modes = {0, 0, 1, 0, noise, 3, 1, 2, 1, 2, 1};
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     if (type >= 12 && type <= 14) {
         modes = {0, 0, 1, 0, noise, 2, 1, 0, 1, 2, 1};
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
-    return image_status::kBadOutputType;
+    return sdk_status::kBadOutputType;
 }
 
-uint32_t SdkPipelineV23::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
+SdkStatus SdkPipelineV23::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
 {
     return VariantOf() == Variant::B ? RenderDevelopB(buffer, progress) : RenderDevelopA(buffer, progress);
 }
 
-uint32_t SdkPipelineV23::RenderDevelopA(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
+SdkStatus SdkPipelineV23::RenderDevelopA(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
 {
     return RenderDevelop(buffer, progress, Variant::A);
 }
 
-uint32_t SdkPipelineV23::RenderDevelopB(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
+SdkStatus SdkPipelineV23::RenderDevelopB(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
 {
     return RenderDevelop(buffer, progress, Variant::B);
 }
 
-uint32_t SdkPipelineV23::RenderDevelop(SdkImageBuffer* buffer, const SdkRenderProgress* progress, Variant variant)
+SdkStatus SdkPipelineV23::RenderDevelop(SdkImageBuffer* buffer, const SdkRenderProgress* progress, Variant variant)
 {
     if (buffer == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     V23ImageRender render(*this, variant);
-    uint32_t status = render.Begin(*buffer);
+    SdkStatus status = render.Begin(*buffer);
     if (status == 0)
         status = RunStrips(render, *buffer, progress);
     return status;
@@ -128,34 +128,34 @@ uint32_t SdkPipelineV23::RenderDevelop(SdkImageBuffer* buffer, const SdkRenderPr
 
 // ---- tables ---------------------------------------------------------------------------------------
 
-uint32_t SdkPipelineV23::BuildOutputRamp(int32_t mode)
+SdkStatus SdkPipelineV23::BuildOutputRamp(int32_t mode)
 {
     if (mode != 0)
-        return image_status::kOk;
+        return sdk_status::kOk;
     const uint32_t length = std::max<uint32_t>(Params().MosaicToneLength2, 1);
     if (!ramp_ || rampLength_ != length) {
         if (length > kLargestBuffer / 2)
-            return image_status::kOutOfMemory;
+            return sdk_status::kProcessingNoMemory;
         ramp_ = StageAllocZeroed<uint16_t>(length);
         if (!ramp_) {
             rampLength_ = 0;
-            return image_status::kOutOfMemory;
+            return sdk_status::kProcessingNoMemory;
         }
         rampLength_ = length;
         SdkLut builder;
         builder.SetLength(static_cast<int32_t>(std::min<uint32_t>(length, INT32_MAX)));
         return builder.BuildRamp(ramp_.get(), 0xFFFF, 1.0f);
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkPipelineV23::BuildBalanceTables(int32_t, const BalanceTriple& neutral, int32_t,
-                                            std::unique_ptr<uint16_t[]>& tables, const uint16_t* source,
-                                            uint32_t sourceLength, int32_t& dirty)
+SdkStatus SdkPipelineV23::BuildBalanceTables(int32_t, const BalanceTriple& neutral, int32_t,
+                                             std::unique_ptr<uint16_t[]>& tables, const uint16_t* source,
+                                             uint32_t sourceLength, int32_t& dirty)
 {
     if (dirty == 0 && tables)
-        return image_status::kOk;
-    const auto fail = [&](uint32_t status) {
+        return sdk_status::kOk;
+    const auto fail = [&](SdkStatus status) {
         dirty = 1;
         tables.reset();
         return status;
@@ -163,10 +163,10 @@ uint32_t SdkPipelineV23::BuildBalanceTables(int32_t, const BalanceTriple& neutra
     if (!tables) {
         tables = StageAllocZeroed<uint16_t>(3 * static_cast<size_t>(kTableEntries));
         if (!tables)
-            return fail(image_status::kOutOfMemory);
+            return fail(sdk_status::kProcessingNoMemory);
     }
     double gains[3] = {};
-    if (const uint32_t status = ComputeNeutralGains(neutral[0], neutral[1], neutral[2], gains))
+    if (const SdkStatus status = ComputeNeutralGains(neutral[0], neutral[1], neutral[2], gains))
         return fail(status);
     for (int32_t k = 0; k < 3; ++k) {
         uint16_t* table = tables.get() + static_cast<ptrdiff_t>(k) * kTableEntries;
@@ -174,29 +174,29 @@ uint32_t SdkPipelineV23::BuildBalanceTables(int32_t, const BalanceTriple& neutra
             // A source shorter than the tables repeats its last entry.
             for (uint32_t i = 0; i < static_cast<uint32_t>(kTableEntries); ++i)
                 table[i] = source[std::min(i, sourceLength - 1)];
-            if (const uint32_t status = ScaleSamples(table, kTableEntries, gains[k], kBalanceMaximum))
+            if (const SdkStatus status = ScaleSamples(table, kTableEntries, gains[k], kBalanceMaximum))
                 return fail(status);
         } else {
             SdkLut builder;
             builder.SetLength(kTableEntries);
-            if (const uint32_t status = builder.BuildRamp(table, kBalanceMaximum, static_cast<float>(gains[k])))
+            if (const SdkStatus status = builder.BuildRamp(table, kBalanceMaximum, static_cast<float>(gains[k])))
                 return fail(status);
         }
     }
     dirty = 0;
     ++balanceBuilds_;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkPipelineV23::ComposeToneCurve(const uint16_t* outputTable, uint32_t outputLength, int32_t balanceMode)
+SdkStatus SdkPipelineV23::ComposeToneCurve(const uint16_t* outputTable, uint32_t outputLength, int32_t balanceMode)
 {
     if (outputTable == nullptr || outputLength == 0)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     ToneSettings* tone = Tone();
     const PipelineParams& p = Params();
     if (tone == nullptr || p.ToneEncodeTable == nullptr || p.ToneDecodeTable == nullptr || p.ToneEncodeLength == 0 ||
         p.ToneDecodeLength == 0)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     const int32_t reference = balanceMode == kToneReferenceMode ? tone->referenceOverride : tone->referenceLevel;
     const int32_t wasDirty = tone->curveDirty;
     tone->curveDirty = 0;
@@ -204,23 +204,23 @@ uint32_t SdkPipelineV23::ComposeToneCurve(const uint16_t* outputTable, uint32_t 
         curve_ = StageAllocZeroed<uint16_t>(kTableEntries);
         if (!curve_) {
             tone->curveDirty = 1;
-            return image_status::kOutOfMemory;
+            return sdk_status::kProcessingNoMemory;
         }
     } else if (wasDirty == 0) {
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     std::vector<int32_t> work;
     try {
         work.assign(kWorkEntries, kToneTop);
     } catch (const std::bad_alloc&) {
         tone->curveDirty = 1;
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     }
     int32_t* mainCurve = work.data();
     int32_t* contrast = work.data() + kContrastAt;
     int32_t* composed = work.data() + kComposedAt;
-    uint32_t status = BuildToneCurve(tone->blackPoint, reference, tone->whitePoint, tone->referenceLevel, kToneSpread,
-                                     kToneStrength, kToneScale, mainCurve);
+    SdkStatus status = BuildToneCurve(tone->blackPoint, reference, tone->whitePoint, tone->referenceLevel, kToneSpread,
+                                      kToneStrength, kToneScale, mainCurve);
     if (status == 0)
         status = BuildContrastCurve(tone->referenceLevel, kToneSpread, kToneStrength, kToneScale, contrast);
     if (status != 0) {
@@ -244,19 +244,19 @@ uint32_t SdkPipelineV23::ComposeToneCurve(const uint16_t* outputTable, uint32_t 
         curve_[static_cast<size_t>(k)] = std::min<uint16_t>(outputTable[index], 4095);
     }
     ++curveBuilds_;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // ---- balance computations -------------------------------------------------------------------------
 
-uint32_t SdkPipelineV23::ComputeNeutralGains(uint16_t r, uint16_t g, uint16_t b, double* gains)
+SdkStatus SdkPipelineV23::ComputeNeutralGains(uint16_t r, uint16_t g, uint16_t b, double* gains)
 {
     const ToneSettings* tone = Tone();
     const PipelineParams& p = Params();
     if (gains == nullptr || tone == nullptr || p.ToneEncodeTable == nullptr || p.ToneDecodeTable == nullptr ||
         p.ToneDecodeLength == 0)
-        return image_status::kBadArgument;
-    uint32_t status = image_status::kOk;
+        return sdk_status::kInvalid;
+    SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix opponent = FixedMatrix(kOpponent, 32767, -32768, status);
     const SdkColorMatrix inverse = FixedMatrix(kInverseOpponent, 32767, -32768, status);
     if (status != 0)
@@ -277,12 +277,12 @@ uint32_t SdkPipelineV23::ComputeNeutralGains(uint16_t r, uint16_t g, uint16_t b,
         if (reference > 0.0 && t[k] > 0.0)
             gains[k] = reference / t[k];
         else
-            status = image_status::kCurveFault;
+            status = sdk_status::kCurveFault;
     }
     if (p.ModelCode == kMaxGainModel && BalanceMode() != kToneReferenceMode) {
         // Gains over the neutral values themselves: a zero value has none.
         if (r == 0 || g == 0 || b == 0)
-            return image_status::kCurveFault;
+            return sdk_status::kCurveFault;
         double m = static_cast<double>(r) >= static_cast<double>(g) ? r : g;
         if (static_cast<double>(b) > m)
             m = b;
@@ -293,13 +293,13 @@ uint32_t SdkPipelineV23::ComputeNeutralGains(uint16_t r, uint16_t g, uint16_t b,
     return status;
 }
 
-uint32_t SdkPipelineV23::ComputeToneNeutral(double* out)
+SdkStatus SdkPipelineV23::ComputeToneNeutral(double* out)
 {
     const ToneSettings* tone = Tone();
     const PipelineParams& p = Params();
     if (out == nullptr || tone == nullptr || p.ToneDecodeTable == nullptr)
-        return image_status::kBadArgument;
-    uint32_t status = image_status::kOk;
+        return sdk_status::kInvalid;
+    SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix inverse = FixedMatrix(kInverseOpponent, 4095, 0, status);
     if (status != 0)
         return status;
@@ -315,17 +315,17 @@ uint32_t SdkPipelineV23::ComputeToneNeutral(double* out)
     return balance.Apply(t, out, 3, 3);
 }
 
-uint32_t SdkPipelineV23::NeutralFromPick(uint16_t r, uint16_t g, uint16_t b, uint16_t* neutral)
+SdkStatus SdkPipelineV23::NeutralFromPick(uint16_t r, uint16_t g, uint16_t b, uint16_t* neutral)
 {
     const ToneSettings* tone = Tone();
     const PipelineParams& p = Params();
     if (neutral == nullptr || p.ToneDecodeTable == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     const double reference = tone != nullptr ? tone->referenceLevel : kPickReference;
     const double d[3] = {reference - r, reference - g, reference - b};
     double t[3], w[3] = {};
     MapThree(p.ToneDecodeTable, p.ToneDecodeLength, d, t);
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix balance = LoadedMatrix(p.BalanceMatrixB, status);
     if (status == 0)
         status = balance.Apply(t, w, 3, 3);
@@ -334,34 +334,34 @@ uint32_t SdkPipelineV23::NeutralFromPick(uint16_t r, uint16_t g, uint16_t b, uin
     return status;
 }
 
-uint32_t SdkPipelineV23::ConvertBalanceRatios(const double* ratios, const RationalMatrix& block, double* out)
+SdkStatus SdkPipelineV23::ConvertBalanceRatios(const double* ratios, const RationalMatrix& block, double* out)
 {
     const PipelineParams& p = Params();
     if (ratios == nullptr || out == nullptr || p.ToneDecodeTable == nullptr || p.ToneEncodeTable == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     double t[3], w[3];
     MapThree(p.ToneDecodeTable, p.ToneDecodeLength, ratios, t);
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix matrix = LoadedMatrix(block, status);
     if (status == 0)
         status = matrix.Apply(t, w, 3, 3);
     if (status != 0)
         return status;
     MapThree(p.ToneEncodeTable, p.ToneEncodeLength, w, out);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkPipelineV23::ComputePresetBalance(int32_t index, const uint32_t sets[6][6], double* out)
+SdkStatus SdkPipelineV23::ComputePresetBalance(int32_t index, const uint32_t sets[6][6], double* out)
 {
     const PipelineParams& p = Params();
     const ToneSettings* tone = Tone();
     if (sets == nullptr || out == nullptr || index < 0 || index > 5 || p.ToneDecodeTable == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     const uint32_t* base = sets[0];
     const uint32_t* preset = sets[index];
     for (int k = 0; k < 3; ++k) {
         if (base[2 * k + 1] == 0 || preset[2 * k + 1] == 0)
-            return image_status::kZeroDenominator;
+            return sdk_status::kZeroDenominator;
     }
     double b[3], q[3];
     for (int k = 0; k < 3; ++k) {
@@ -370,21 +370,21 @@ uint32_t SdkPipelineV23::ComputePresetBalance(int32_t index, const uint32_t sets
     }
     if (p.ModelCode == kVariantBModel) {
         double o1[3], o2[3], x[3];
-        if (const uint32_t status = ConvertBalanceRatios(q, p.ColorBlockA, o1))
+        if (const SdkStatus status = ConvertBalanceRatios(q, p.ColorBlockA, o1))
             return status;
-        if (const uint32_t status = ConvertBalanceRatios(b, p.BalanceMatrixA, o2))
+        if (const SdkStatus status = ConvertBalanceRatios(b, p.BalanceMatrixA, o2))
             return status;
         const double reference = tone != nullptr ? tone->referenceLevel : 0.0;
         for (int k = 0; k < 3; ++k)
             x[k] = o1[k] - o2[k] + reference;
         MapThree(p.ToneDecodeTable, p.ToneDecodeLength, x, out);
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     const double m = std::min({b[0], b[1], b[2]});
     const double x[3] = {q[0] - (b[0] - m), q[1] - (b[1] - m), q[2] - (b[2] - m)};
     double t[3];
     MapThree(p.ToneDecodeTable, p.ToneDecodeLength, x, t);
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix matrix = LoadedMatrix(p.BalanceMatrixA, status);
     if (status != 0)
         return status;

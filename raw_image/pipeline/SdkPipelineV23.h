@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 
 struct ToneSettings;
@@ -47,36 +48,36 @@ public:
     SdkPipelineV23();
     ~SdkPipelineV23() override;
 
-    uint32_t CreateStages() override;
-    uint32_t GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels) override;
-    uint32_t RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress) override;
-    uint32_t RenderThumbnail(void* buffer) override;
-    uint32_t ParameterChanged(PipelineParam code) override;
-    uint32_t MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context) override;
+    SdkStatus CreateStages() override;
+    SdkStatus GetOutputFormat(int32_t type, int32_t& bytesPerSample, int32_t& channels) override;
+    SdkStatus RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress) override;
+    SdkStatus RenderThumbnail(void* buffer) override;
+    SdkStatus ParameterChanged(PipelineParam code) override;
+    SdkStatus MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext& context) override;
 
-    virtual uint32_t RenderDevelopA(SdkImageBuffer* buffer, const SdkRenderProgress* progress);
-    virtual uint32_t RenderDevelopB(SdkImageBuffer* buffer, const SdkRenderProgress* progress);
-    virtual uint32_t ChooseDevelopModesB(int32_t type, int32_t mosaic, int32_t reserved, int32_t option,
-                                         int32_t noiseLevel, DevelopModesB& modes);
+    virtual SdkStatus RenderDevelopA(SdkImageBuffer* buffer, const SdkRenderProgress* progress);
+    virtual SdkStatus RenderDevelopB(SdkImageBuffer* buffer, const SdkRenderProgress* progress);
+    virtual SdkStatus ChooseDevelopModesB(int32_t type, int32_t mosaic, int32_t reserved, int32_t option,
+                                          int32_t noiseLevel, DevelopModesB& modes);
 
     // ---- tables the renders share ----------------------------------------------------------------
     // Three 4096-entry tables (colour 2, green, colour 3) from the neutral's gains: scaled copies
     // of `source`, or ramps without one. Kept while `dirty` is 0; 1 again after a failure.
-    uint32_t BuildBalanceTables(int32_t count, const BalanceTriple& neutral, int32_t mode,
-                                std::unique_ptr<uint16_t[]>& tables, const uint16_t* source, uint32_t sourceLength,
-                                int32_t& dirty);
+    SdkStatus BuildBalanceTables(int32_t count, const BalanceTriple& neutral, int32_t mode,
+                                 std::unique_ptr<uint16_t[]>& tables, const uint16_t* source, uint32_t sourceLength,
+                                 int32_t& dirty);
     // The 4096-entry curve the colour stage applies to each channel: main and contrast curves on
     // the tone scale, between the encode and decode tables, into the output tone table.
-    uint32_t ComposeToneCurve(const uint16_t* outputTable, uint32_t outputLength, int32_t balanceMode);
-    uint32_t BuildOutputRamp(int32_t mode);
+    SdkStatus ComposeToneCurve(const uint16_t* outputTable, uint32_t outputLength, int32_t balanceMode);
+    SdkStatus BuildOutputRamp(int32_t mode);
 
     // ---- balance computations of the image ----------------------------------------------------
-    uint32_t ComputeNeutralGains(uint16_t r, uint16_t g, uint16_t b, double* gains);
-    uint32_t ComputeToneNeutral(double* out);
-    uint32_t NeutralFromPick(uint16_t r, uint16_t g, uint16_t b, uint16_t* neutral);
+    SdkStatus ComputeNeutralGains(uint16_t r, uint16_t g, uint16_t b, double* gains);
+    SdkStatus ComputeToneNeutral(double* out);
+    SdkStatus NeutralFromPick(uint16_t r, uint16_t g, uint16_t b, uint16_t* neutral);
     // sets: six sets of three numerator/denominator pairs (set 0 the reference, set `index` the preset).
-    uint32_t ComputePresetBalance(int32_t index, const uint32_t sets[6][6], double* out);
-    uint32_t ConvertBalanceRatios(const double* ratios, const RationalMatrix& block, double* out);
+    SdkStatus ComputePresetBalance(int32_t index, const uint32_t sets[6][6], double* out);
+    SdkStatus ConvertBalanceRatios(const double* ratios, const RationalMatrix& block, double* out);
 
     // ---- inspection ----------------------------------------------------------------------------
     Variant VariantOf() const;
@@ -93,7 +94,7 @@ public:
     int32_t BalanceMode() const;
 
 private:
-    uint32_t RenderDevelop(SdkImageBuffer* buffer, const SdkRenderProgress* progress, Variant variant);
+    SdkStatus RenderDevelop(SdkImageBuffer* buffer, const SdkRenderProgress* progress, Variant variant);
 
     std::unique_ptr<uint16_t[]> renderBalance_;     // three tables of kTableEntries
     std::unique_ptr<uint16_t[]> thumbnailBalance_;  // three tables of kTableEntries

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
@@ -15,11 +15,9 @@
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/SdkRawLut8.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 
 namespace {
 
-constexpr uint32_t kThumbnailSize = 0x6811;
 constexpr int32_t kThumbnailSampleShift = 4;
 constexpr int32_t kClipMargin = 3;
 
@@ -36,33 +34,33 @@ SdkLut PlaneStage(const SdkImagePipeline& pipeline, int32_t mode, uint32_t lengt
 
 }  // namespace
 
-uint32_t SdkPipelineV23::RenderThumbnail(void* buffer)
+SdkStatus SdkPipelineV23::RenderThumbnail(void* buffer)
 {
     const PipelineParams& p = Params();
     if (buffer == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     const bool mosaic = p.MosaicData != 0;
     const int32_t type = p.OutputType;
     const int32_t formatType = mosaic && (type == 2 || type == 3) ? 4 : type;
     int32_t bytesPerSample = 0, channels = 0;
-    if (const uint32_t status = GetOutputFormat(formatType, bytesPerSample, channels))
+    if (const SdkStatus status = GetOutputFormat(formatType, bytesPerSample, channels))
         return status;
-    if (const uint32_t status = GetOutputFormat(type, bytesPerSample, channels))
+    if (const SdkStatus status = GetOutputFormat(type, bytesPerSample, channels))
         return status;
     if (formatType == 0)
-        return image_status::kBadOutputType;
+        return sdk_status::kBadOutputType;
     DevelopModesB modes;
-    if (const uint32_t status = ChooseDevelopModesB(formatType, p.MosaicData, 2, p.DevelopOption, p.NoiseLevel, modes))
+    if (const SdkStatus status = ChooseDevelopModesB(formatType, p.MosaicData, 2, p.DevelopOption, p.NoiseLevel, modes))
         return status;
-    if (const uint32_t status = BuildOutputRamp(modes.ramp))
+    if (const SdkStatus status = BuildOutputRamp(modes.ramp))
         return status;
     ToneSettings* tone = Tone();
     if (tone == nullptr)
-        return image_status::kBadArgument;
-    if (const uint32_t status = BuildBalanceTables(kTableEntries, p.WhiteBalance, BalanceMode(), ThumbnailBalanceStorage(),
-                                                   p.MosaicToneTable, p.MosaicToneLength, tone->thumbnailBalanceDirty))
+        return sdk_status::kInvalid;
+    if (const SdkStatus status = BuildBalanceTables(kTableEntries, p.WhiteBalance, BalanceMode(), ThumbnailBalanceStorage(),
+                                                    p.MosaicToneTable, p.MosaicToneLength, tone->thumbnailBalanceDirty))
         return status;
-    if (const uint32_t status = ComposeToneCurve(p.ColorLimit, p.SampleLevels, BalanceMode()))
+    if (const SdkStatus status = ComposeToneCurve(p.ColorLimit, p.SampleLevels, BalanceMode()))
         return status;
 
     // The stored bytes must hold every pixel the thumbnail's size promises.
@@ -70,15 +68,15 @@ uint32_t SdkPipelineV23::RenderThumbnail(void* buffer)
     const uint64_t offset = record[2], stored = record[3], width = record[6], height = record[7];
     const uint64_t pixels = width * height;
     if (pixels == 0 || width > INT16_MAX || height > INT16_MAX || 3 * pixels > stored)
-        return kThumbnailSize;
+        return sdk_status::kBadThumbnailSize;
     SdkImageBase* image = p.SourceImage;
     if (image == nullptr || stored > kLargestBuffer)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     std::unique_ptr<uint8_t[]> bytes = StageAlloc<uint8_t>(static_cast<size_t>(stored));
     std::unique_ptr<int16_t[]> planes = StageAllocZeroed<int16_t>(static_cast<size_t>(3 * pixels));
     if (!bytes || !planes)
-        return image_status::kOutOfMemory;
-    if (const uint32_t status = image->ReadFileBytes(bytes.get(), offset, stored))
+        return sdk_status::kProcessingNoMemory;
+    if (const SdkStatus status = image->ReadFileBytes(bytes.get(), offset, stored))
         return status;
     int16_t* colour2 = planes.get();
     int16_t* green = colour2 + pixels;
@@ -88,12 +86,12 @@ uint32_t SdkPipelineV23::RenderThumbnail(void* buffer)
     const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
     SdkLut shift = PlaneStage(*this, modes.shift, 0, w, h);
     for (int16_t* plane : {colour2, green, colour3}) {
-        if (const uint32_t status = shift.ShiftLeft(plane, kThumbnailSampleShift))
+        if (const SdkStatus status = shift.ShiftLeft(plane, kThumbnailSampleShift))
             return status;
     }
     const uint16_t* tables = ThumbnailBalanceTables();
     SdkLut balance = PlaneStage(*this, modes.balance, std::min<uint32_t>(p.MosaicToneLength, kTableEntries), w, h);
-    if (const uint32_t status =
+    if (const SdkStatus status =
             balance.ApplyTables3(colour2, green, colour3, tables, tables + kTableEntries, tables + 2 * kTableEntries))
         return status;
 
@@ -111,15 +109,15 @@ uint32_t SdkPipelineV23::RenderThumbnail(void* buffer)
     c.outputTable = p.ColorParamA;
     c.outputLevels = static_cast<int32_t>(std::min<uint32_t>(p.ColorParamB, INT32_MAX));
     colour.SetExecution(Execution());
-    if (const uint32_t status = colour.Prepare())
+    if (const SdkStatus status = colour.Prepare())
         return status;
-    if (const uint32_t status = colour.Apply(colour2, green, colour3, nullptr))
+    if (const SdkStatus status = colour.Apply(colour2, green, colour3, nullptr))
         return status;
 
     // The ramp is applied over 4096 entries, never past its own.
     const uint16_t* ramp = OutputRampTable();
     SdkLut ramping = PlaneStage(*this, modes.ramp, std::min<uint32_t>(OutputRampLength(), kTableEntries), w, h);
-    if (const uint32_t status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp))
+    if (const SdkStatus status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp))
         return status;
 
     SdkOutputWriter writer;
@@ -129,13 +127,13 @@ uint32_t SdkPipelineV23::RenderThumbnail(void* buffer)
                   : writer.WriteStrip(green, green, green, nullptr, out);
 }
 
-uint32_t SdkPipelineV23::MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext&)
+SdkStatus SdkPipelineV23::MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext&)
 {
     const PipelineParams& p = Params();
     if (values == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     RationalMatrix pairs = p.ColorBlockA;
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix check(status, pairs.data(), 3, 3, 32767, -32768);
     if (status != 0)
         return status;
@@ -144,10 +142,10 @@ uint32_t SdkPipelineV23::MeasureClickBalance(const SdkRect16& rect, uint16_t* va
         return format;
     const uint64_t count = uint64_t{rect.width} * rect.height;
     if (count == 0 || 2 * count > kLargestBuffer)
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     std::unique_ptr<int16_t[]> samples = StageAllocZeroed<int16_t>(static_cast<size_t>(count));
     if (!samples)
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     int32_t done = 0;
     if ((status = LoadRawData(nullptr, 0, &done, p.StoredSampleBytes)) != 0)
         return status;
@@ -160,7 +158,7 @@ uint32_t SdkPipelineV23::MeasureClickBalance(const SdkRect16& rect, uint16_t* va
     const int64_t clipLevel = int64_t{p.CompandTableLength} - kClipMargin;
     for (uint64_t i = 0; i < count; ++i) {
         if (static_cast<uint16_t>(samples[i]) >= clipLevel)
-            return stage_status::kSaturatedClick;
+            return sdk_status::kSaturatedClick;
     }
     for (uint64_t i = 0; i < count; ++i)
         samples[i] = static_cast<int16_t>(static_cast<uint16_t>(samples[i]) << kThumbnailSampleShift);
@@ -171,5 +169,5 @@ uint32_t SdkPipelineV23::MeasureClickBalance(const SdkRect16& rect, uint16_t* va
         const double mapped = last >= 0 ? EvaluateTableAt(p.MosaicToneTable, means[k], last) : 0.0;
         values[k] = static_cast<uint16_t>(std::trunc(mapped + 0.5));
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

@@ -3,45 +3,44 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/pipeline/ColumnDefectCorrection.h"
 #include "raw_image/pipeline/V30ImageRender.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 
 SdkPipelineV30::SdkPipelineV30() = default;
 
 SdkPipelineV30::~SdkPipelineV30() = default;
 
-uint32_t SdkPipelineV30::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
+SdkStatus SdkPipelineV30::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
 {
-    if (buffer == nullptr) return image_status::kBadArgument;
+    if (buffer == nullptr) return sdk_status::kInvalid;
     V30ImageRender render(*this);
-    uint32_t status = render.Begin(*buffer);
+    SdkStatus status = render.Begin(*buffer);
     if (status == 0) status = RunStrips(render, *buffer, progress);
     render.End();
     return status;
 }
 
 // The balance tables are as long as BalanceTableMax says, so a new length makes them stale.
-uint32_t SdkPipelineV30::ParameterChanged(PipelineParam code)
+SdkStatus SdkPipelineV30::ParameterChanged(PipelineParam code)
 {
     if (code == PipelineParam::BalanceTableMax) return SdkPipelineV21::ParameterChanged(PipelineParam::SampleLevels);
     return SdkPipelineV21::ParameterChanged(code);
 }
 
-uint32_t SdkPipelineV30::GetStripSourceRect(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
-                                            int32_t, int32_t, StripRect& rect, int32_t rotation,
-                                            const RegionClip& clip)
+SdkStatus SdkPipelineV30::GetStripSourceRect(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
+                                             int32_t, int32_t, StripRect& rect, int32_t rotation,
+                                             const RegionClip& clip)
 {
     rect = StripRect{};
     int32_t k = index;
     if (rotation == 180 || rotation == 270)
         k = plan.stripCount - 1 - index;
     else if (rotation != 0 && rotation != 90)
-        return image_status::kBadAngle;
+        return sdk_status::kBadRotation;
     const bool last = k == plan.stripCount - 1;
     const int64_t mc = clip.totalColumnMargin, mr = clip.totalRowMargin;
     int64_t x = 0, y = 0, width = 0, height = 0;
@@ -57,10 +56,10 @@ uint32_t SdkPipelineV30::GetStripSourceRect(int32_t index, const StripPlan& plan
         width = int64_t{last ? plan.lastStripColumns : plan.stripColumns} + 2 * mc;
     }
     if (!FitsInt16(x) || !FitsInt16(y) || !FitsInt16(width) || !FitsInt16(height))
-        return stage_status::kTooFewSamples;
+        return sdk_status::kTooFewSamples;
     rect = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
             static_cast<int16_t>(height)};
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 int32_t SdkPipelineV30::LinearScale() const
@@ -70,8 +69,8 @@ int32_t SdkPipelineV30::LinearScale() const
     return 1 << shift;
 }
 
-uint32_t SdkPipelineV30::GetStripBufferSizesEx(StripBufferSizes& sizes, const StripPlan& plan, RegionClip& clip,
-                                               int32_t subSample, int32_t bytesPerSample)
+SdkStatus SdkPipelineV30::GetStripBufferSizesEx(StripBufferSizes& sizes, const StripPlan& plan, RegionClip& clip,
+                                                int32_t subSample, int32_t bytesPerSample)
 {
     clip.totalColumnMargin = plan.columnMargin + clip.overlapColumns + clip.chromaColumns;
     clip.totalRowMargin = plan.rowMargin + clip.overlapRows + clip.chromaRows;
@@ -79,11 +78,11 @@ uint32_t SdkPipelineV30::GetStripBufferSizesEx(StripBufferSizes& sizes, const St
                                plan.stripRows + 2 * clip.totalRowMargin, subSample, bytesPerSample);
 }
 
-uint32_t SdkPipelineV30::CopyRegionClipped(int32_t x, int32_t y, int32_t width, int32_t height,
-                                           int16_t* destination, int32_t storedBytes, uint32_t leadBytes,
-                                           RegionClip& clip) const
+SdkStatus SdkPipelineV30::CopyRegionClipped(int32_t x, int32_t y, int32_t width, int32_t height,
+                                            int16_t* destination, int32_t storedBytes, uint32_t leadBytes,
+                                            RegionClip& clip) const
 {
-    if (Raster() == nullptr || destination == nullptr || width <= 0 || height <= 0) return image_status::kOk;
+    if (Raster() == nullptr || destination == nullptr || width <= 0 || height <= 0) return sdk_status::kOk;
     const PipelineParams& p = Params();
     const int64_t w = width, h = height;
     const int64_t rasterWidth = p.RasterWidth, rasterHeight = p.RasterHeight;
@@ -122,22 +121,22 @@ uint32_t SdkPipelineV30::CopyRegionClipped(int32_t x, int32_t y, int32_t width, 
             std::fill(out + available, row + w, int16_t{0});
         }
     });
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkPipelineV30::CorrectColumnDefects(int16_t* strip, const StripRect& rect, const SdkColumnDefects& defects)
+SdkStatus SdkPipelineV30::CorrectColumnDefects(int16_t* strip, const StripRect& rect, const SdkColumnDefects& defects)
 {
     ColumnDefectCorrection::Correct(strip, rect.x, rect.width, rect.height, Params().MosaicData != 0, defects);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkPipelineV30::MeasureBalanceRect(const SdkRect16& rect, int16_t* samples, int32_t)
+SdkStatus SdkPipelineV30::MeasureBalanceRect(const SdkRect16& rect, int16_t* samples, int32_t)
 {
     const PipelineParams& p = Params();
-    if (samples == nullptr || rect.width <= 0 || rect.height <= 0) return image_status::kOk;
+    if (samples == nullptr || rect.width <= 0 || rect.height <= 0) return sdk_status::kOk;
     const size_t count = static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height);
     auto wide = StageAllocZeroed<int32_t>(count);
-    if (!wide) return image_status::kOutOfMemory;
+    if (!wide) return sdk_status::kProcessingNoMemory;
     SdkLut stage;
     stage.SetExecution(Execution());
     stage.SetWidth(static_cast<uint16_t>(rect.width));
@@ -145,9 +144,9 @@ uint32_t SdkPipelineV30::MeasureBalanceRect(const SdkRect16& rect, int16_t* samp
     stage.SetMode(1);
     stage.SetWideTable(p.LinearTable);
     stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.CompandTableLength, INT32_MAX)));
-    if (const uint32_t status = stage.ExpandToWide(samples, wide.get(), p.LinearLimit)) return status;
+    if (const SdkStatus status = stage.ExpandToWide(samples, wide.get(), p.LinearLimit)) return status;
     stage.SetLength(p.OffsetEnable);
-    if (const uint32_t status = stage.AddOffsetsWide(
+    if (const SdkStatus status = stage.AddOffsetsWide(
             wide.get(), p.ColumnOffsetsWide.data, p.ColumnOffsetsWide.count, p.RowOffsetsWide,
             static_cast<uint32_t>(std::max(p.OffsetEnable, 0)), p.LinearLimit, rect.x, rect.y, 0))
         return status;

@@ -12,6 +12,7 @@
 // the strip being copied (fields 4 to 7).
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 
 class SdkPipelineV30 : public SdkPipelineV21 {
@@ -23,26 +24,26 @@ public:
     SdkPipelineV30();
     ~SdkPipelineV30() override;
 
-    uint32_t RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress) override;
-    uint32_t ParameterChanged(PipelineParam code) override;
+    SdkStatus RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress) override;
+    SdkStatus ParameterChanged(PipelineParam code) override;
     // Strips with the total margins of the clip record (fields 8 and 9) on every side.
-    uint32_t GetStripSourceRect(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
-                                int32_t windowWidth, int32_t windowHeight, StripRect& rect, int32_t rotation,
-                                const RegionClip& clip) override;
-    uint32_t CorrectColumnDefects(int16_t* strip, const StripRect& rect, const SdkColumnDefects& defects) override;
+    SdkStatus GetStripSourceRect(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
+                                 int32_t windowWidth, int32_t windowHeight, StripRect& rect, int32_t rotation,
+                                 const RegionClip& clip) override;
+    SdkStatus CorrectColumnDefects(int16_t* strip, const StripRect& rect, const SdkColumnDefects& defects) override;
     // The clicked rectangle calibrated as a strip is: linearised, offset and brought back by the
     // gains in 32-bit precision.
-    uint32_t MeasureBalanceRect(const SdkRect16& rect, int16_t* samples, int32_t scale) override;
+    SdkStatus MeasureBalanceRect(const SdkRect16& rect, int16_t* samples, int32_t scale) override;
 
     // Copies the raster window (x, y, width x height) into `destination` as 16-bit samples, with
     // 0 wherever the window lies outside the raster, and notes those pads in clip fields 4 to 7.
     // Nothing without a raster.
-    uint32_t CopyRegionClipped(int32_t x, int32_t y, int32_t width, int32_t height, int16_t* destination,
-                               int32_t storedBytes, uint32_t leadBytes, RegionClip& clip) const;
+    SdkStatus CopyRegionClipped(int32_t x, int32_t y, int32_t width, int32_t height, int16_t* destination,
+                                int32_t storedBytes, uint32_t leadBytes, RegionClip& clip) const;
     // What the gains divide the linear values by: the precision scale the linear table was built
     // at (1 when it is not a power of two), whether or not the file has dark offsets.
     int32_t LinearScale() const;
     // Sets the total margins (clip fields 8 and 9) and sizes the buffers of a strip with them.
-    uint32_t GetStripBufferSizesEx(StripBufferSizes& sizes, const StripPlan& plan, RegionClip& clip,
-                                   int32_t subSample, int32_t bytesPerSample);
+    SdkStatus GetStripBufferSizesEx(StripBufferSizes& sizes, const StripPlan& plan, RegionClip& clip,
+                                    int32_t subSample, int32_t bytesPerSample);
 };

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 // Asked after each part of a one-strip render; false asks to stop.
 class StripSteps {
@@ -23,7 +24,7 @@ public:
     virtual ~StripWorker() = default;
     // Renders strip `index` into `out` and tells how many bytes it wrote (pad bytes included).
     // With `steps` (a one-strip render) it reports each part; a stop ends it with 0x4205.
-    virtual uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) = 0;
+    virtual SdkStatus Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) = 0;
 };
 
 class StripRender {
@@ -33,7 +34,7 @@ public:
     // The progress steps of a render that has one strip.
     virtual int32_t SingleStripSteps() const = 0;
     // A worker with its own buffers; null with a status when they cannot be had.
-    virtual std::unique_ptr<StripWorker> NewWorker(uint32_t& status) = 0;
+    virtual std::unique_ptr<StripWorker> NewWorker(SdkStatus& status) = 0;
     // A strip is whole output rows: `pixelBytes` of pixels, then `padBytes` the render must never
     // write. A strip rendered elsewhere is copied in without its pad bytes.
     virtual void RowLayout(uint32_t& pixelBytes, uint32_t& padBytes) const

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/V21StripWorker.h"
 
@@ -15,24 +15,24 @@ constexpr int32_t kSharpenOverlapRows = 2;
 
 V21ImageRender::V21ImageRender(SdkPipelineV21& pipeline) : DevelopImageRender(pipeline), pipeline_(pipeline) {}
 
-uint32_t V21ImageRender::Begin(const SdkImageBuffer& buffer)
+SdkStatus V21ImageRender::Begin(const SdkImageBuffer& buffer)
 {
-    if (const uint32_t status = ChooseFormats(pipeline_.RenderScale())) return status;
+    if (const SdkStatus status = ChooseFormats(pipeline_.RenderScale())) return status;
     HighestBitIndex(Scale(), shift_);
     ChooseMosaicStage();
     ChooseSharpening();
-    if (const uint32_t status = PlanStrips(buffer)) return status;
+    if (const SdkStatus status = PlanStrips(buffer)) return status;
 
-    if (const uint32_t status = PrepareBalance(SdkPipelineV21::kTableEntries)) return status;
+    if (const SdkStatus status = PrepareBalance(SdkPipelineV21::kTableEntries)) return status;
     // The balance stage indexes the calibrated range, never past its tables.
     balance_.SetLength(std::clamp(pipeline_.CalibratedMaximum() + 1, 1, SdkPipelineV21::kTableEntries));
 
-    if (const uint32_t status = PrepareColour(Plan().columnMargin)) return status;
+    if (const SdkStatus status = PrepareColour(Plan().columnMargin)) return status;
     PrepareSharpening();
-    if (const uint32_t status = PrepareRamp()) return status;
+    if (const SdkStatus status = PrepareRamp()) return status;
 
-    if (const uint32_t status = PlanParts(OutputTop(), Plan().columnMargin, Plan().rowMargin, SeamReach(true),
-                                          SeamReach(false), 2, true))
+    if (const SdkStatus status = PlanParts(OutputTop(), Plan().columnMargin, Plan().rowMargin, SeamReach(true),
+                                           SeamReach(false), 2, true))
         return status;
     return LoadRaster();
 }
@@ -62,7 +62,7 @@ int32_t V21ImageRender::SeamReach(bool rows) const
     return reach.depth;
 }
 
-std::unique_ptr<StripWorker> V21ImageRender::NewWorker(uint32_t& status)
+std::unique_ptr<StripWorker> V21ImageRender::NewWorker(SdkStatus& status)
 {
     auto worker = std::make_unique<V21StripWorker>(*this);
     status = worker->Allocate();

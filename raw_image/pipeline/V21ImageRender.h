@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/DevelopImageRender.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 
@@ -13,10 +14,10 @@ public:
     explicit V21ImageRender(SdkPipelineV21& pipeline);
 
     // The render's set-up, in the pipeline's order; 0 or the first error.
-    uint32_t Begin(const SdkImageBuffer& buffer);
+    SdkStatus Begin(const SdkImageBuffer& buffer);
 
     int32_t SingleStripSteps() const override { return SdkPipelineV21::kSingleStripSteps; }
-    std::unique_ptr<StripWorker> NewWorker(uint32_t& status) override;
+    std::unique_ptr<StripWorker> NewWorker(SdkStatus& status) override;
 
     SdkPipelineV21& Pipeline() const { return pipeline_; }
     int32_t Shift() const { return shift_; }

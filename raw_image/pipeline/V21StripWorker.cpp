@@ -3,27 +3,26 @@
 #include <algorithm>
 #include <atomic>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkColumnDefects.h"
 #include "raw_image/pipeline/V21ImageRender.h"
 #include "raw_image/stages/SdkCfaFilter.h"
-#include "raw_image/stages/StageStatus.h"
 
 namespace {
 
 // Runs a row-wise table stage over row ranges of the pool: each range is a copy of the stage that
 // starts an even number of rows into the plane, so 2 x 2 cells and gain blocks stay whole.
 template <class Apply>
-uint32_t OverRowRanges(const StageExecution& execution, const SdkLut& stage, int16_t* plane, int32_t width,
-                       int32_t rows, Apply apply)
+SdkStatus OverRowRanges(const StageExecution& execution, const SdkLut& stage, int16_t* plane, int32_t width,
+                        int32_t rows, Apply apply)
 {
-    std::atomic<uint32_t> failure{0};
+    std::atomic<SdkStatus> failure{0};
     ForEachRowRange(execution, 0, rows, [&](int32_t first, int32_t end) {
         SdkLut part = stage;
         part.SetWidth(static_cast<uint16_t>(width));
         part.SetRows(static_cast<uint16_t>(end - first));
-        const uint32_t status = apply(part, plane + static_cast<ptrdiff_t>(first) * width, first);
-        uint32_t none = 0;
+        const SdkStatus status = apply(part, plane + static_cast<ptrdiff_t>(first) * width, first);
+        SdkStatus none = 0;
         if (status != 0) failure.compare_exchange_strong(none, status);
     });
     return failure.load();
@@ -35,15 +34,15 @@ V21StripWorker::V21StripWorker(V21ImageRender& render) : RawStripWorker(render),
 
 V21StripWorker::~V21StripWorker() = default;
 
-uint32_t V21StripWorker::Allocate()
+SdkStatus V21StripWorker::Allocate()
 {
     mosaic_ = render_.NewMosaicStage();
-    if (!mosaic_) return image_status::kOutOfMemory;
+    if (!mosaic_) return sdk_status::kProcessingNoMemory;
     const bool ok = AllocateBytes(strip_, render_.Sizes().wideStrip) && AllocatePlanes(render_.FourthPlaneBytes());
-    return ok ? image_status::kOk : image_status::kOutOfMemory;
+    return ok ? sdk_status::kOk : sdk_status::kProcessingNoMemory;
 }
 
-uint32_t V21StripWorker::ApplyGains(const StripRect& rect, int32_t cutTop, int32_t rows)
+SdkStatus V21StripWorker::ApplyGains(const StripRect& rect, int32_t cutTop, int32_t rows)
 {
     const SdkPipelineV21& pipeline = render_.Pipeline();
     const PipelineParams& p = pipeline.Params();
@@ -59,13 +58,13 @@ uint32_t V21StripWorker::ApplyGains(const StripRect& rect, int32_t cutTop, int32
     // Without a gain table the stage divides by 8, the precision scale of calibrated files; a file
     // without dark rows keeps its samples at scale 1, so they only get clipped.
     if (p.GainTableLength == 0 && scale != 8) {
-        if (gains.Mode() == 2) return image_status::kOk;
+        if (gains.Mode() == 2) return sdk_status::kOk;
         return OverRowRanges(pipeline.Execution(), gains, plane, w, rows, [&](SdkLut& part, int16_t* at, int32_t) {
             const size_t count = static_cast<size_t>(part.Width()) * part.Rows();
             for (size_t i = 0; i < count; ++i)
                 at[i] = static_cast<int16_t>(std::clamp<int32_t>(at[i] >> render_.Shift(), -32768,
                                                                  std::max(maximum, 0)));
-            return image_status::kOk;
+            return sdk_status::kOk;
         });
     }
     return OverRowRanges(pipeline.Execution(), gains, plane, w, rows, [&](SdkLut& part, int16_t* at, int32_t first) {
@@ -74,7 +73,7 @@ uint32_t V21StripWorker::ApplyGains(const StripRect& rect, int32_t cutTop, int32
     });
 }
 
-uint32_t V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, int32_t cutEnd, StripSteps* steps)
+SdkStatus V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, int32_t cutEnd, StripSteps* steps)
 {
     SdkPipelineV21& pipeline = render_.Pipeline();
     const PipelineParams& p = pipeline.Params();
@@ -89,17 +88,17 @@ uint32_t V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, int32_
     compand.SetMode(modes.compand);
     compand.SetTable(p.CompandTable);
     compand.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.CompandTableLength, INT32_MAX)));
-    if (const uint32_t status = compand.ApplyToPlane(strip)) return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (const SdkStatus status = compand.ApplyToPlane(strip)) return status;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
-    if (const uint32_t status = FilterNoise(pipeline, strip, w, h)) return status;
+    if (const SdkStatus status = FilterNoise(pipeline, strip, w, h)) return status;
     if (render_.Shift() != 0) {
-        const uint32_t status = OverRowRanges(pipeline.Execution(), compand, strip, w, h, [&](SdkLut& part, int16_t* at, int32_t) {
+        const SdkStatus status = OverRowRanges(pipeline.Execution(), compand, strip, w, h, [&](SdkLut& part, int16_t* at, int32_t) {
             return part.ShiftLeft(at, render_.Shift());
         });
         if (status != 0) return status;
     }
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     const int32_t rows = cutEnd - cutTop;
     int16_t* body = strip + static_cast<ptrdiff_t>(cutTop) * w;
@@ -110,44 +109,44 @@ uint32_t V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, int32_
     const auto maximum = static_cast<int32_t>(
         static_cast<int16_t>(static_cast<uint16_t>(pipeline.CalibratedMaximum() * render_.Scale())));
     if (rows > 0) {
-        const uint32_t status = OverRowRanges(pipeline.Execution(), offsets, body, w, rows, [&](SdkLut& part, int16_t* at, int32_t first) {
+        const SdkStatus status = OverRowRanges(pipeline.Execution(), offsets, body, w, rows, [&](SdkLut& part, int16_t* at, int32_t first) {
             return part.AddOffsets(at, p.ColumnOffsets.data, p.ColumnOffsets.count, p.RowOffsets,
                                    static_cast<uint32_t>(std::max(p.OffsetEnable, 0)), maximum, rect.x,
                                    rect.y + cutTop + first);
         });
         if (status != 0) return status;
     }
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     if (rows > 0) {
-        if (const uint32_t status = ApplyGains(rect, cutTop, rows)) return status;
+        if (const SdkStatus status = ApplyGains(rect, cutTop, rows)) return status;
     }
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     const SdkColumnDefects* defects = p.DefectList;
     if (defects != nullptr && defects->enabled != 0 && defects->count > 0 && render_.SubSample() == 1) {
-        if (const uint32_t status = pipeline.CorrectColumnDefects(strip, rect, *defects)) return status;
+        if (const SdkStatus status = pipeline.CorrectColumnDefects(strip, rect, *defects)) return status;
     }
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     const SdkLut& balance = render_.Balance();
-    const uint32_t status = OverRowRanges(pipeline.Execution(), balance, strip, w, h, [&](SdkLut& part, int16_t* at, int32_t) {
+    const SdkStatus status = OverRowRanges(pipeline.Execution(), balance, strip, w, h, [&](SdkLut& part, int16_t* at, int32_t) {
         return part.ApplyMosaicTables(at, pipeline.BalanceTable(0), pipeline.BalanceTable(1), pipeline.BalanceTable(2));
     });
     if (status != 0) return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
-    return image_status::kOk;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
+    return sdk_status::kOk;
 }
 
-uint32_t V21StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
+SdkStatus V21StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
     const StripPlan& plan = render_.Plan();
     const StripRows rows = StripRows::Of(WholeRect(), plan.rowMargin, render_.OutputTop(), plan.columnMargin);
     return RenderStrip(index, rows, out, bytes, steps, SdkPipelineV21::kSingleStripSteps);
 }
 
-uint32_t V21StripWorker::RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
-                                      uint8_t* out, StripSteps* steps)
+SdkStatus V21StripWorker::RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
+                                       uint8_t* out, StripSteps* steps)
 {
     SdkPipelineV21& pipeline = render_.Pipeline();
     const int32_t s = render_.SubSample();
@@ -159,29 +158,30 @@ uint32_t V21StripWorker::RenderWindow(const StripRect& strip, const StripRows& r
 
     RegionClip clip = render_.Clip();
     CopyStoredSamples(pipeline, rect, strip_.get(), clip);
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
     // Offsets and gains leave out as many rows at the strip's bottom as its top reaches above the
     // raster.
     const int32_t cut = std::clamp<int32_t>(-strip.y, 0, strip.height);
     const int32_t cutTop = std::max(cut, window.first) - window.first;
     const int32_t cutEnd = std::max(std::min(strip.height - cut, window.end) - window.first, cutTop);
-    if (const uint32_t status = Calibrate(rect, cutTop, cutEnd, steps)) return status;
+    if (const SdkStatus status = Calibrate(rect, cutTop, cutEnd, steps)) return status;
 
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const uint32_t status = SplitMosaic(strip_.get(), w, mosaicFirst - window.first, mosaicRows,
-                                            render_.Modes().passThrough, green, colour2, colour3))
+    if (const SdkStatus status = SplitMosaic(strip_.get(), w, mosaicFirst - window.first, mosaicRows,
+                                             render_.Modes().passThrough, green, colour2, colour3))
         return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     const int32_t planeWidth = w / s;
     const int32_t planeRows = mosaicRows / s;
-    if (const uint32_t status = Sharpen(pipeline, render_.Sharpening(), planeWidth, planeRows, colour2, green, colour3))
+    if (const SdkStatus status =
+            Sharpen(pipeline, render_.Sharpening(), planeWidth, planeRows, colour2, green, colour3))
         return status;
 
     SdkLut ramp = render_.Ramp();
     ramp.SetWidth(static_cast<uint16_t>(planeWidth));
     ramp.SetRows(static_cast<uint16_t>(planeRows));
-    if (const uint32_t status = ramp.ApplyToPlanes(colour2, green, colour3)) return status;
+    if (const SdkStatus status = ramp.ApplyToPlanes(colour2, green, colour3)) return status;
 
     // Only the rows written out are converted; the colour stage treats every pixel alike.
     const auto columns = static_cast<uint16_t>(window.Columns() / s);
@@ -189,16 +189,16 @@ uint32_t V21StripWorker::RenderWindow(const StripRect& strip, const StripRows& r
     const ptrdiff_t skip = static_cast<ptrdiff_t>(firstRow) * planeWidth;
     const auto outputRows = static_cast<uint16_t>((window.outputEnd - window.outputFirst) / s);
     int16_t* fourth = plane4_ ? plane4_.get() + skip : nullptr;
-    if (const uint32_t status = ConvertColour(render_.ColourLock(), colour2 + skip, green + skip, colour3 + skip,
-                                              fourth, columns, outputRows, left, right))
+    if (const SdkStatus status = ConvertColour(render_.ColourLock(), colour2 + skip, green + skip, colour3 + skip,
+                                               fourth, columns, outputRows, left, right))
         return status;
     render_.NoteConversion();
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
-    if (const uint32_t status = WriteRows(render_.WrittenType(), left, right, columns, window.destRows / s,
-                                          window.Written(s), colour2 + skip, green + skip, colour3 + skip, fourth,
-                                          out))
+    if (const SdkStatus status = WriteRows(render_.WrittenType(), left, right, columns, window.destRows / s,
+                                           window.Written(s), colour2 + skip, green + skip, colour3 + skip, fourth,
+                                           out))
         return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
-    return image_status::kOk;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
+    return sdk_status::kOk;
 }

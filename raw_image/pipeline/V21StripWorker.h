@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/StripPlan.h"
 
@@ -17,18 +18,18 @@ public:
     ~V21StripWorker() override;
 
     // Buffers and the mosaic stage; 0x6F01 when one cannot be had.
-    uint32_t Allocate();
-    uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
+    SdkStatus Allocate();
+    SdkStatus Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
 
 private:
     // Calibration of the strip's raw samples: compand table, noise filter, precision shift,
     // offsets, gains, column defects, balance tables. False (with the status) when a step fails
     // or the progress asked to stop.
     // Offsets and gains take rows [cutTop, cutEnd) of the rectangle.
-    uint32_t Calibrate(const StripRect& rect, int32_t cutTop, int32_t cutEnd, StripSteps* steps);
-    uint32_t ApplyGains(const StripRect& rect, int32_t cutTop, int32_t rows);
-    uint32_t RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window, uint8_t* out,
-                          StripSteps* steps) override;
+    SdkStatus Calibrate(const StripRect& rect, int32_t cutTop, int32_t cutEnd, StripSteps* steps);
+    SdkStatus ApplyGains(const StripRect& rect, int32_t cutTop, int32_t rows);
+    SdkStatus RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window, uint8_t* out,
+                           StripSteps* steps) override;
 
     V21ImageRender& render_;
     StripBuffer<int16_t> strip_;

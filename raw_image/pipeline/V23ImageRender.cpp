@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/ToneSettings.h"
 #include "raw_image/pipeline/V23StripWorker.h"
@@ -19,46 +19,46 @@ V23ImageRender::V23ImageRender(SdkPipelineV23& pipeline, SdkPipelineV23::Variant
 {
 }
 
-uint32_t V23ImageRender::Begin(const SdkImageBuffer& buffer)
+SdkStatus V23ImageRender::Begin(const SdkImageBuffer& buffer)
 {
     const PipelineParams& p = pipeline_.Params();
     clip_ = RegionClip{};
     int32_t formatType = p.OutputType;
-    if (const uint32_t status = CheckWorkingFormat(p.OutputType, formatType))
+    if (const SdkStatus status = CheckWorkingFormat(p.OutputType, formatType))
         return status;
-    if (const uint32_t status = TakeWrittenFormat(p.OutputType))
+    if (const SdkStatus status = TakeWrittenFormat(p.OutputType))
         return status;
-    if (const uint32_t status =
+    if (const SdkStatus status =
             pipeline_.ChooseDevelopModesB(formatType, p.MosaicData, 2, p.DevelopOption, p.NoiseLevel, modes_))
         return status;
     TakeWindow(std::max<int32_t>(p.SubSample, 1), pipeline_.RotationInDegrees());
     ChooseMosaicStage();
-    if (const uint32_t status = PlanStrips(buffer))
+    if (const SdkStatus status = PlanStrips(buffer))
         return status;
-    if (const uint32_t status = pipeline_.BuildOutputRamp(modes_.ramp))
+    if (const SdkStatus status = pipeline_.BuildOutputRamp(modes_.ramp))
         return status;
 
     ToneSettings* tone = pipeline_.Tone();
     if (tone == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     const bool fromToneTable = variant_ == SdkPipelineV23::Variant::B;
-    if (const uint32_t status = pipeline_.BuildBalanceTables(
+    if (const SdkStatus status = pipeline_.BuildBalanceTables(
             SdkPipelineV23::kTableEntries, p.WhiteBalance, pipeline_.BalanceMode(), pipeline_.RenderBalanceStorage(),
             fromToneTable ? p.MosaicToneTable : nullptr, fromToneTable ? p.MosaicToneLength : 0,
             tone->renderBalanceDirty))
         return status;
-    if (const uint32_t status = pipeline_.ComposeToneCurve(p.ColorLimit, p.SampleLevels, pipeline_.BalanceMode()))
+    if (const SdkStatus status = pipeline_.ComposeToneCurve(p.ColorLimit, p.SampleLevels, pipeline_.BalanceMode()))
         return status;
-    if (const uint32_t status = PrepareColour())
+    if (const SdkStatus status = PrepareColour())
         return status;
     ReadSharpening(p, sharpening_);
 
     // Interpolator C carries its trends down the whole window, so a render in several strips
     // renders the window once and cuts its strips from it.
-    if (const uint32_t status = PlanParts(OutputTop(), Plan().columnMargin, Plan().rowMargin, SeamReach(true),
-                                          SeamReach(false), 2, false, mosaicStage_ == V23MosaicStage::InterpolateC))
+    if (const SdkStatus status = PlanParts(OutputTop(), Plan().columnMargin, Plan().rowMargin, SeamReach(true),
+                                           SeamReach(false), 2, false, mosaicStage_ == V23MosaicStage::InterpolateC))
         return status;
-    if (const uint32_t status = pipeline_.LoadRawData(nullptr, 0, nullptr, p.StoredSampleBytes))
+    if (const SdkStatus status = pipeline_.LoadRawData(nullptr, 0, nullptr, p.StoredSampleBytes))
         return status;
     return pipeline_.DecodeRaster(0, 0, 0, 0);
 }
@@ -99,7 +99,7 @@ int32_t V23ImageRender::SeamReach(bool rows) const
 
 // The composed tone curve is the colour stage's channel table; no colour record: a profile set on
 // the image is not applied to family-2 renders.
-uint32_t V23ImageRender::PrepareColour()
+SdkStatus V23ImageRender::PrepareColour()
 {
     ColorConvertSettings& c = ColourSettings(modes_.colour, modes_.colourFlag, Plan().columnMargin, kV23FirstMatrixLimit);
     c.channelTables[0] = c.channelTables[1] = c.channelTables[2] = pipeline_.ComposedCurve();
@@ -109,9 +109,9 @@ uint32_t V23ImageRender::PrepareColour()
 }
 
 // Interpolator C takes up its trends where the last strip left them: variant B gets one worker.
-std::unique_ptr<StripWorker> V23ImageRender::NewWorker(uint32_t& status)
+std::unique_ptr<StripWorker> V23ImageRender::NewWorker(SdkStatus& status)
 {
-    status = image_status::kOk;
+    status = sdk_status::kOk;
     if (mosaicStage_ == V23MosaicStage::InterpolateC && workers_ > 0)
         return nullptr;
     auto worker = std::make_unique<V23StripWorker>(*this);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawImageRender.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
@@ -18,10 +19,10 @@ public:
     V23ImageRender(SdkPipelineV23& pipeline, SdkPipelineV23::Variant variant);
 
     // The render's set-up in the pipeline's order; 0 or the first error.
-    uint32_t Begin(const SdkImageBuffer& buffer);
+    SdkStatus Begin(const SdkImageBuffer& buffer);
 
     int32_t SingleStripSteps() const override { return SdkPipelineV23::kSingleStripSteps; }
-    std::unique_ptr<StripWorker> NewWorker(uint32_t& status) override;
+    std::unique_ptr<StripWorker> NewWorker(SdkStatus& status) override;
 
     SdkPipelineV23& Pipeline() const { return pipeline_; }
     SdkPipelineV23::Variant Variant() const { return variant_; }
@@ -33,7 +34,7 @@ public:
 private:
     void ChooseMosaicStage();
     int32_t SeamReach(bool rows) const;
-    uint32_t PrepareColour();
+    SdkStatus PrepareColour();
 
     SdkPipelineV23& pipeline_;
     SdkPipelineV23::Variant variant_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/V23ImageRender.h"
 #include "raw_image/stages/SdkCfaDecimate.h"
 #include "raw_image/stages/SdkCfaInterpolateB.h"
@@ -11,7 +11,6 @@
 #include "raw_image/stages/SdkCfaQuadSplit.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 
 namespace {
 
@@ -37,12 +36,12 @@ V23StripWorker::V23StripWorker(V23ImageRender& render) : RawStripWorker(render),
 
 V23StripWorker::~V23StripWorker() = default;
 
-uint32_t V23StripWorker::CreateMosaicStage()
+SdkStatus V23StripWorker::CreateMosaicStage()
 {
     const PipelineParams& p = render_.Pipeline().Params();
     const auto step = static_cast<int16_t>(render_.SubSample() / 2);
     if (!StageAllocAllowed())
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     switch (render_.MosaicStage()) {
     case V23MosaicStage::Decimate:
         mosaic_.reset(new (std::nothrow) SdkCfaDecimate);
@@ -66,7 +65,7 @@ uint32_t V23StripWorker::CreateMosaicStage()
         mosaic_.reset(new (std::nothrow) SdkCfaInterpolateC);
         if (!mosaic_)
             break;
-        uint32_t status = mosaic_->SetOutputMode(render_.Modes().output);
+        SdkStatus status = mosaic_->SetOutputMode(render_.Modes().output);
         if (status == 0)
             status = mosaic_->SetHorizontalThreshold(p.MosaicThresholdH);
         if (status == 0)
@@ -77,20 +76,20 @@ uint32_t V23StripWorker::CreateMosaicStage()
     }
     }
     if (!mosaic_)
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     mosaic_->SetExecution(render_.Pipeline().Execution());
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t V23StripWorker::Allocate()
+SdkStatus V23StripWorker::Allocate()
 {
-    if (const uint32_t status = CreateMosaicStage())
+    if (const SdkStatus status = CreateMosaicStage())
         return status;
     const bool ok = AllocateBytes(strip_, render_.Sizes().wideStrip) && AllocatePlanes(0);
-    return ok ? image_status::kOk : image_status::kOutOfMemory;
+    return ok ? sdk_status::kOk : sdk_status::kProcessingNoMemory;
 }
 
-uint32_t V23StripWorker::PrepareSamples(const StripRect& rect, StripSteps* steps)
+SdkStatus V23StripWorker::PrepareSamples(const StripRect& rect, StripSteps* steps)
 {
     const SdkPipelineV23& pipeline = render_.Pipeline();
     const PipelineParams& p = pipeline.Params();
@@ -99,44 +98,44 @@ uint32_t V23StripWorker::PrepareSamples(const StripRect& rect, StripSteps* steps
     const int32_t w = rect.width, h = rect.height;
     int16_t* strip = strip_.get();
 
-    if (const uint32_t status =
+    if (const SdkStatus status =
             TableStage(pipeline, modes.raw, p.CompandTable, p.CompandTableLength, w, h).ApplyToPlane(strip))
         return status;
-    if (const uint32_t status = TableStage(pipeline, modes.shift, nullptr, 0, w, h).ShiftLeft(strip, kSampleShift))
+    if (const SdkStatus status = TableStage(pipeline, modes.shift, nullptr, 0, w, h).ShiftLeft(strip, kSampleShift))
         return status;
     const int32_t toneMode = variantB ? modes.noise : modes.tone;
-    if (const uint32_t status =
+    if (const SdkStatus status =
             TableStage(pipeline, toneMode, p.MosaicToneTable, p.MosaicToneLength, w, h).ApplyToPlane(strip))
         return status;
     if (Stopped(steps))
-        return stage_status::kRenderStopped;
+        return sdk_status::kStoppedByClient;
 
     if (modes.noise != 2) {
-        if (const uint32_t status = FilterNoise(pipeline, strip, w, h))
+        if (const SdkStatus status = FilterNoise(pipeline, strip, w, h))
             return status;
     }
     if (Stopped(steps))
-        return stage_status::kRenderStopped;
+        return sdk_status::kStoppedByClient;
 
     if (variantB) {
-        if (const uint32_t status = TableStage(pipeline, modes.noise, p.MosaicToneTable2, p.MosaicToneLength2, w, h)
-                                        .ApplyToPlane(strip))
+        if (const SdkStatus status = TableStage(pipeline, modes.noise, p.MosaicToneTable2, p.MosaicToneLength2, w, h)
+                                         .ApplyToPlane(strip))
             return status;
         if (Stopped(steps))
-            return stage_status::kRenderStopped;
+            return sdk_status::kStoppedByClient;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t V23StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
+SdkStatus V23StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
     const StripPlan& plan = render_.Plan();
     const StripRows rows = StripRows::Of(WholeRect(), plan.rowMargin, render_.OutputTop(), plan.columnMargin);
     return RenderStrip(index, rows, out, bytes, steps, SdkPipelineV23::kSingleStripSteps);
 }
 
-uint32_t V23StripWorker::RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
-                                      uint8_t* out, StripSteps* steps)
+SdkStatus V23StripWorker::RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
+                                       uint8_t* out, StripSteps* steps)
 {
     SdkPipelineV23& pipeline = render_.Pipeline();
     const PipelineParams& p = pipeline.Params();
@@ -151,19 +150,19 @@ uint32_t V23StripWorker::RenderWindow(const StripRect& strip, const StripRows& r
     RegionClip clip = render_.Clip();
     CopyStoredSamples(pipeline, rect, strip_.get(), clip);
     if (Stopped(steps))
-        return stage_status::kRenderStopped;
-    if (const uint32_t status = PrepareSamples(rect, steps))
+        return sdk_status::kStoppedByClient;
+    if (const SdkStatus status = PrepareSamples(rect, steps))
         return status;
 
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const uint32_t status = SplitMosaic(strip_.get(), w, mosaicFirst - window.first, mosaicRows,
-                                            modes.passThrough, green, colour2, colour3))
+    if (const SdkStatus status = SplitMosaic(strip_.get(), w, mosaicFirst - window.first, mosaicRows,
+                                             modes.passThrough, green, colour2, colour3))
         return status;
     if (Stopped(steps))
-        return stage_status::kRenderStopped;
+        return sdk_status::kStoppedByClient;
 
     const int32_t planeWidth = w / s;
-    if (const uint32_t status =
+    if (const SdkStatus status =
             Sharpen(pipeline, render_.Sharpening(), planeWidth, mosaicRows / s, colour2, green, colour3))
         return status;
 
@@ -179,28 +178,28 @@ uint32_t V23StripWorker::RenderWindow(const StripRect& strip, const StripRows& r
     const uint16_t* balance = pipeline.RenderBalanceTables();
     const uint32_t balanceLength = std::min<uint32_t>(p.MosaicToneLength, SdkPipelineV23::kTableEntries);
     SdkLut balancing = TableStage(pipeline, modes.balance, nullptr, balanceLength, planeWidth, outputRows);
-    if (const uint32_t status = balancing.ApplyTables3(colour2, green, colour3, balance,
-                                                       balance + SdkPipelineV23::kTableEntries,
-                                                       balance + 2 * SdkPipelineV23::kTableEntries))
+    if (const SdkStatus status = balancing.ApplyTables3(colour2, green, colour3, balance,
+                                                        balance + SdkPipelineV23::kTableEntries,
+                                                        balance + 2 * SdkPipelineV23::kTableEntries))
         return status;
     if (Stopped(steps))
-        return stage_status::kRenderStopped;
+        return sdk_status::kStoppedByClient;
 
-    if (const uint32_t status =
+    if (const SdkStatus status =
             render_.Colour().ApplyStrip(colour2, green, colour3, nullptr, columns, outputRows, left, right))
         return status;
     if (Stopped(steps))
-        return stage_status::kRenderStopped;
+        return sdk_status::kStoppedByClient;
 
     const uint16_t* ramp = pipeline.OutputRampTable();
     SdkLut ramping = TableStage(pipeline, modes.ramp, ramp, pipeline.OutputRampLength(), planeWidth, outputRows);
-    if (const uint32_t status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp))
+    if (const SdkStatus status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp))
         return status;
 
-    if (const uint32_t status = WriteRows(render_.OutputType(), left, right, columns, window.destRows / s,
-                                          window.Written(s), colour2, green, colour3, nullptr, out))
+    if (const SdkStatus status = WriteRows(render_.OutputType(), left, right, columns, window.destRows / s,
+                                           window.Written(s), colour2, green, colour3, nullptr, out))
         return status;
     if (Stopped(steps))
-        return stage_status::kRenderStopped;
-    return image_status::kOk;
+        return sdk_status::kStoppedByClient;
+    return sdk_status::kOk;
 }

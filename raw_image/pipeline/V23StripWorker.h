@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/StripPlan.h"
 
@@ -18,15 +19,15 @@ public:
     ~V23StripWorker() override;
 
     // Buffers and the mosaic stage; 0x6F01 when one cannot be had.
-    uint32_t Allocate();
-    uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
+    SdkStatus Allocate();
+    SdkStatus Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
 
 private:
-    uint32_t RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window, uint8_t* out,
-                          StripSteps* steps) override;
-    uint32_t CreateMosaicStage();
+    SdkStatus RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window, uint8_t* out,
+                           StripSteps* steps) override;
+    SdkStatus CreateMosaicStage();
     // Raw table, shift, mosaic tone tables and the noise filter on the strip's samples.
-    uint32_t PrepareSamples(const StripRect& rect, StripSteps* steps);
+    SdkStatus PrepareSamples(const StripRect& rect, StripSteps* steps);
 
     V23ImageRender& render_;
     std::unique_ptr<int16_t[]> strip_;

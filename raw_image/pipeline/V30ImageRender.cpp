@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/SdkColumnDefects.h"
 #include "raw_image/pipeline/V30StripWorker.h"
@@ -16,23 +16,23 @@ constexpr int32_t kSharpenOverlap = 2;
 
 V30ImageRender::V30ImageRender(SdkPipelineV30& pipeline) : DevelopImageRender(pipeline), pipeline_(pipeline) {}
 
-uint32_t V30ImageRender::Begin(const SdkImageBuffer& buffer)
+SdkStatus V30ImageRender::Begin(const SdkImageBuffer& buffer)
 {
     const PipelineParams& p = pipeline_.Params();
-    if (const uint32_t status = ChooseFormats(pipeline_.LinearScale())) return status;
+    if (const SdkStatus status = ChooseFormats(pipeline_.LinearScale())) return status;
     ChooseMosaicStage();
     ChooseSharpening();
-    if (const uint32_t status = PrepareChroma()) return status;
-    if (const uint32_t status = PlanStrips(buffer)) return status;
-    if (const uint32_t status = SizeStripBuffers()) return status;
+    if (const SdkStatus status = PrepareChroma()) return status;
+    if (const SdkStatus status = PlanStrips(buffer)) return status;
+    if (const SdkStatus status = SizeStripBuffers()) return status;
 
-    if (const uint32_t status = PrepareBalance(int32_t{p.BalanceTableMax} + 1)) return status;
+    if (const SdkStatus status = PrepareBalance(int32_t{p.BalanceTableMax} + 1)) return status;
     // The mosaic lookup clips at the ceiling, and never reads past the tables' length.
     balance_.SetLength(std::min<int32_t>(int32_t{p.BalanceTableMax} + 1, SdkPipelineV30::kSampleCeiling + 1));
 
-    if (const uint32_t status = PrepareColour(Clip().totalColumnMargin)) return status;
+    if (const SdkStatus status = PrepareColour(Clip().totalColumnMargin)) return status;
     PrepareSharpening();
-    if (const uint32_t status = PrepareRamp()) return status;
+    if (const SdkStatus status = PrepareRamp()) return status;
     return LoadRaster();
 }
 
@@ -58,23 +58,23 @@ void V30ImageRender::ChooseSharpening()
 
 // The chroma filter runs on interpolated planes at full size only; its unfinished border joins the
 // strips' margins.
-uint32_t V30ImageRender::PrepareChroma()
+SdkStatus V30ImageRender::PrepareChroma()
 {
     chroma_ = pipeline_.Params().ChromaSettingsBlock;
     const bool interpolated = MosaicStage() == V21MosaicStage::InterpolateA ||
                               MosaicStage() == V21MosaicStage::InterpolateB;
     if (chroma_ != nullptr) chroma_->FilterEnabled = interpolated && Modes().passThrough == 0 ? 1 : 0;
     SdkChromaFilter filter;
-    if (const uint32_t status = filter.SetSettings(chroma_)) return status;
+    if (const SdkStatus status = filter.SetSettings(chroma_)) return status;
     return filter.WidenMargins(clip_);
 }
 
 // The buffers of the largest part of the window with all its margins, never larger than the
 // window needs.
-uint32_t V30ImageRender::SizeStripBuffers()
+SdkStatus V30ImageRender::SizeStripBuffers()
 {
     const StripPlan largest = LargestStrip();
-    if (const uint32_t status = pipeline_.GetStripBufferSizesEx(sizes_, largest, clip_, SubSample(), 2))
+    if (const SdkStatus status = pipeline_.GetStripBufferSizesEx(sizes_, largest, clip_, SubSample(), 2))
         return status;
     return PlanParts(clip_.totalRowMargin, clip_.totalColumnMargin, Plan().rowMargin, SeamReach(true),
                      SeamReach(false), 2, true);
@@ -98,7 +98,7 @@ int32_t V30ImageRender::SeamReach(bool rows) const
     return reach.depth;
 }
 
-std::unique_ptr<StripWorker> V30ImageRender::NewWorker(uint32_t& status)
+std::unique_ptr<StripWorker> V30ImageRender::NewWorker(SdkStatus& status)
 {
     auto worker = std::make_unique<V30StripWorker>(*this);
     status = worker->Allocate();

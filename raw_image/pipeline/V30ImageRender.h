@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/DevelopImageRender.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/stages/ChromaSettings.h"
@@ -15,18 +16,18 @@ public:
     explicit V30ImageRender(SdkPipelineV30& pipeline);
 
     // The render's set-up, in the pipeline's order; 0 or the first error.
-    uint32_t Begin(const SdkImageBuffer& buffer);
+    SdkStatus Begin(const SdkImageBuffer& buffer);
 
     int32_t SingleStripSteps() const override { return SdkPipelineV30::kSingleStripSteps; }
-    std::unique_ptr<StripWorker> NewWorker(uint32_t& status) override;
+    std::unique_ptr<StripWorker> NewWorker(SdkStatus& status) override;
 
     SdkPipelineV30& Pipeline() const { return pipeline_; }
     const ChromaSettings* Chroma() const { return chroma_; }
 
 private:
     void ChooseSharpening();
-    uint32_t PrepareChroma();
-    uint32_t SizeStripBuffers();
+    SdkStatus PrepareChroma();
+    SdkStatus SizeStripBuffers();
     int32_t SeamReach(bool rows) const;
 
     SdkPipelineV30& pipeline_;

@@ -4,26 +4,25 @@
 #include <atomic>
 #include <new>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkColumnDefects.h"
 #include "raw_image/pipeline/V30ImageRender.h"
 #include "raw_image/stages/SdkCfaFilter.h"
 #include "raw_image/stages/SdkChromaFilter.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 
 namespace {
 
 // Runs `apply(first, end)` over row ranges of the pool (each an even number of rows after `begin`,
 // so 2 x 2 cells and gain blocks stay whole); the first failure of any range.
 template <class Apply>
-uint32_t OverRows(const StageExecution& execution, int32_t begin, int32_t end, Apply apply)
+SdkStatus OverRows(const StageExecution& execution, int32_t begin, int32_t end, Apply apply)
 {
-    std::atomic<uint32_t> failure{0};
+    std::atomic<SdkStatus> failure{0};
     ForEachRowRange(execution, begin, end, [&](int32_t first, int32_t last) {
-        const uint32_t status = apply(first, last);
-        uint32_t none = 0;
+        const SdkStatus status = apply(first, last);
+        SdkStatus none = 0;
         if (status != 0) failure.compare_exchange_strong(none, status);
     });
     return failure.load();
@@ -37,53 +36,53 @@ V30StripWorker::V30StripWorker(V30ImageRender& render) : RawStripWorker(render),
 
 V30StripWorker::~V30StripWorker() = default;
 
-uint32_t V30StripWorker::CreateStages()
+SdkStatus V30StripWorker::CreateStages()
 {
     mosaic_ = render_.NewMosaicStage();
-    if (!mosaic_) return image_status::kOutOfMemory;
-    if (!StageAllocAllowed()) return image_status::kOutOfMemory;
+    if (!mosaic_) return sdk_status::kProcessingNoMemory;
+    if (!StageAllocAllowed()) return sdk_status::kProcessingNoMemory;
     chroma_.reset(new (std::nothrow) SdkChromaFilter);
-    if (!chroma_) return image_status::kOutOfMemory;
+    if (!chroma_) return sdk_status::kProcessingNoMemory;
     chroma_->SetExecution(render_.Pipeline().Execution());
     return chroma_->SetSettings(render_.Chroma());
 }
 
-uint32_t V30StripWorker::Allocate()
+SdkStatus V30StripWorker::Allocate()
 {
-    if (const uint32_t status = CreateStages()) return status;
+    if (const SdkStatus status = CreateStages()) return status;
     const StripBufferSizes& sizes = render_.Sizes();
     const bool ok = AllocateBytes(strip_, sizes.rawStrip) &&
                     AllocatePlanes(render_.FourthPlaneBytes());
-    return ok ? image_status::kOk : image_status::kOutOfMemory;
+    return ok ? sdk_status::kOk : sdk_status::kProcessingNoMemory;
 }
 
 // The strip's raw samples are widened to 32 bits a few rows at a time, so a worker never holds the
 // whole strip twice.
-uint32_t V30StripWorker::CalibrateWide(const StripRect& rect, const RegionClip& clip)
+SdkStatus V30StripWorker::CalibrateWide(const StripRect& rect, const RegionClip& clip)
 {
     const int32_t w = rect.width;
     const int32_t rows = rect.height - clip.top - clip.bottom;
     const int32_t columns = w - clip.left - clip.right;
-    if (rows <= 0 || columns <= 0) return image_status::kOk;
+    if (rows <= 0 || columns <= 0) return sdk_status::kOk;
     return OverRows(render_.Pipeline().Execution(), 0, rows, [&](int32_t first, int32_t end) {
         const size_t wideSamples = static_cast<size_t>(std::min(kWideRows, end - first)) * w;
         StripBuffer<int32_t> wide;
         if (!wide.Allocate(render_.BufferCache(), (wideSamples + 2 * static_cast<size_t>(columns)) * sizeof(int32_t)))
-            return image_status::kOutOfMemory;
+            return sdk_status::kProcessingNoMemory;
         const WideRows scratch{wide.get(), wide.get() + wideSamples};
         for (int32_t row = first; row < end; row += kWideRows) {
             const int32_t count = std::min(kWideRows, end - row);
-            if (const uint32_t status = Linearise(rect, clip, row, count, scratch)) return status;
-            if (const uint32_t status = AddOffsets(rect, clip, row, count, scratch)) return status;
-            if (const uint32_t status = ApplyGains(rect, clip, row, count, scratch)) return status;
+            if (const SdkStatus status = Linearise(rect, clip, row, count, scratch)) return status;
+            if (const SdkStatus status = AddOffsets(rect, clip, row, count, scratch)) return status;
+            if (const SdkStatus status = ApplyGains(rect, clip, row, count, scratch)) return status;
         }
-        return image_status::kOk;
+        return sdk_status::kOk;
     });
 }
 
 // Only the rows inside the raster are widened: the gains never read the pad rows.
-uint32_t V30StripWorker::Linearise(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
-                                   const WideRows& scratch) const
+SdkStatus V30StripWorker::Linearise(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
+                                    const WideRows& scratch) const
 {
     const PipelineParams& p = render_.Pipeline().Params();
     const int32_t w = rect.width;
@@ -97,8 +96,8 @@ uint32_t V30StripWorker::Linearise(const StripRect& rect, const RegionClip& clip
     return compand.ExpandToWide(strip_.get() + at, scratch.rows, p.LinearLimit);
 }
 
-uint32_t V30StripWorker::AddOffsets(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
-                                    const WideRows& scratch) const
+SdkStatus V30StripWorker::AddOffsets(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
+                                     const WideRows& scratch) const
 {
     const PipelineParams& p = render_.Pipeline().Params();
     SdkLut offsets;
@@ -115,8 +114,8 @@ uint32_t V30StripWorker::AddOffsets(const StripRect& rect, const RegionClip& cli
 // rows short the gain stage, which reads its rows one after the other, takes one pair of rows at a
 // time from a packed copy (a pair keeps the mosaic's row phase) and writes them in place past the
 // pads; without gains each row is clipped on its own.
-uint32_t V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
-                                    const WideRows& scratch) const
+SdkStatus V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
+                                     const WideRows& scratch) const
 {
     const PipelineParams& p = render_.Pipeline().Params();
     const int32_t w = rect.width;
@@ -139,7 +138,7 @@ uint32_t V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& cli
     const bool perRow = gains.Mode() == 2 || gains.Length() == 0;
     for (int32_t r = 0; r < count; r += perRow ? 1 : 2) {
         const ptrdiff_t at = static_cast<ptrdiff_t>(r) * w;
-        uint32_t status = 0;
+        SdkStatus status = 0;
         if (perRow) {
             status = apply(source + at, destination + at, row + r, 1, 0);
         } else {
@@ -151,10 +150,10 @@ uint32_t V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& cli
         }
         if (status != 0) return status;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t V30StripWorker::ApplyBalance(const StripRect& rect)
+SdkStatus V30StripWorker::ApplyBalance(const StripRect& rect)
 {
     const SdkPipelineV30& pipeline = render_.Pipeline();
     const int32_t w = rect.width;
@@ -167,30 +166,30 @@ uint32_t V30StripWorker::ApplyBalance(const StripRect& rect)
     });
 }
 
-uint32_t V30StripWorker::Calibrate(const StripRect& rect, const RegionClip& clip, StripSteps* steps)
+SdkStatus V30StripWorker::Calibrate(const StripRect& rect, const RegionClip& clip, StripSteps* steps)
 {
     SdkPipelineV30& pipeline = render_.Pipeline();
     const PipelineParams& p = pipeline.Params();
-    if (const uint32_t status = CalibrateWide(rect, clip)) return status;
+    if (const SdkStatus status = CalibrateWide(rect, clip)) return status;
     // The table, the offsets and the gains, now one pass, still count a step each.
     for (int step = 0; step < 3; ++step) {
-        if (Stopped(steps)) return stage_status::kRenderStopped;
+        if (Stopped(steps)) return sdk_status::kStoppedByClient;
     }
     // The planes are filled only after the calibration, so the first holds the noise results.
-    if (const uint32_t status = FilterNoise(pipeline, strip_.get(), rect.width, rect.height, plane1_.get(), plane1_.Count()))
+    if (const SdkStatus status = FilterNoise(pipeline, strip_.get(), rect.width, rect.height, plane1_.get(), plane1_.Count()))
         return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
     const SdkColumnDefects* defects = p.DefectList;
     if (defects != nullptr && defects->enabled != 0 && defects->count > 0 && render_.SubSample() == 1) {
-        if (const uint32_t status = pipeline.CorrectColumnDefects(strip_.get(), rect, *defects)) return status;
+        if (const SdkStatus status = pipeline.CorrectColumnDefects(strip_.get(), rect, *defects)) return status;
     }
-    if (Stopped(steps)) return stage_status::kRenderStopped;
-    if (const uint32_t status = ApplyBalance(rect)) return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
-    return image_status::kOk;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
+    if (const SdkStatus status = ApplyBalance(rect)) return status;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
+    return sdk_status::kOk;
 }
 
-uint32_t V30StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
+SdkStatus V30StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
     const RegionClip& clip = render_.Clip();
     const StripRows rows = StripRows::Of(WholeRect(), clip.totalRowMargin - clip.overlapRows - clip.chromaRows,
@@ -198,8 +197,8 @@ uint32_t V30StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, St
     return RenderStrip(index, rows, out, bytes, steps, SdkPipelineV30::kSingleStripSteps);
 }
 
-uint32_t V30StripWorker::RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
-                                      uint8_t* out, StripSteps* steps)
+SdkStatus V30StripWorker::RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
+                                       uint8_t* out, StripSteps* steps)
 {
     SdkPipelineV30& pipeline = render_.Pipeline();
     const PipelineParams& p = pipeline.Params();
@@ -214,16 +213,16 @@ uint32_t V30StripWorker::RenderWindow(const StripRect& strip, const StripRows& r
 
     pipeline.CopyRegionClipped(rect.x, rect.y, w, rect.height, strip_.get(), p.StoredSampleBytes, p.RasterLeadBytes,
                                clip);
-    if (Stopped(steps)) return stage_status::kRenderStopped;
-    if (const uint32_t status = Calibrate(rect, clip, steps)) return status;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
+    if (const SdkStatus status = Calibrate(rect, clip, steps)) return status;
 
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const uint32_t status = SplitMosaic(strip_.get(), w, mosaicFirst - window.first, mosaicRows,
-                                            render_.Modes().passThrough, green, colour2, colour3))
+    if (const SdkStatus status = SplitMosaic(strip_.get(), w, mosaicFirst - window.first, mosaicRows,
+                                             render_.Modes().passThrough, green, colour2, colour3))
         return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
-    if (const uint32_t status = chroma_->Apply(colour2, green, colour3, w, mosaicRows)) return status;
+    if (const SdkStatus status = chroma_->Apply(colour2, green, colour3, w, mosaicRows)) return status;
 
     // Sharpening leaves out the chroma filter's unfinished rows at the strip's edges.
     const int32_t planeWidth = w / s;
@@ -237,29 +236,29 @@ uint32_t V30StripWorker::RenderWindow(const StripRect& strip, const StripRows& r
     sharpen.Settings() = render_.Sharpening();
     sharpen.Settings().width = static_cast<uint16_t>(planeWidth);
     sharpen.Settings().height = static_cast<uint16_t>(std::max(sharpenEnd - sharpenFirst, 0));
-    if (const uint32_t status = sharpen.ApplyWithMax(colour2 + sharpenSkip, green + sharpenSkip, colour3 + sharpenSkip,
-                                                     static_cast<int16_t>(SdkPipelineV30::kSampleCeiling)))
+    if (const SdkStatus status = sharpen.ApplyWithMax(colour2 + sharpenSkip, green + sharpenSkip, colour3 + sharpenSkip,
+                                                      static_cast<int16_t>(SdkPipelineV30::kSampleCeiling)))
         return status;
 
     SdkLut ramp = render_.Ramp();
     ramp.SetWidth(static_cast<uint16_t>(planeWidth));
     ramp.SetRows(static_cast<uint16_t>(mosaicRows / s));
-    if (const uint32_t status = ramp.ApplyToPlanes(colour2, green, colour3)) return status;
+    if (const SdkStatus status = ramp.ApplyToPlanes(colour2, green, colour3)) return status;
 
     const auto columns = static_cast<uint16_t>(window.Columns() / s);
     const auto outputRows = static_cast<uint16_t>((window.outputEnd - window.outputFirst) / s);
     const ptrdiff_t skip = static_cast<ptrdiff_t>(rows.outputTop + window.outputFirst - mosaicFirst) / s * planeWidth;
     int16_t* fourth = plane4_ ? plane4_.get() + skip : nullptr;
-    if (const uint32_t status = ConvertColour(render_.ColourLock(), colour2 + skip, green + skip, colour3 + skip,
-                                              fourth, columns, outputRows, left, right))
+    if (const SdkStatus status = ConvertColour(render_.ColourLock(), colour2 + skip, green + skip, colour3 + skip,
+                                               fourth, columns, outputRows, left, right))
         return status;
     render_.NoteConversion();
-    if (Stopped(steps)) return stage_status::kRenderStopped;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
-    if (const uint32_t status = WriteRows(render_.WrittenType(), left, right, columns, window.destRows / s,
-                                          window.Written(s), colour2 + skip, green + skip, colour3 + skip, fourth,
-                                          out))
+    if (const SdkStatus status = WriteRows(render_.WrittenType(), left, right, columns, window.destRows / s,
+                                           window.Written(s), colour2 + skip, green + skip, colour3 + skip, fourth,
+                                           out))
         return status;
-    if (Stopped(steps)) return stage_status::kRenderStopped;
-    return image_status::kOk;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
+    return sdk_status::kOk;
 }

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawStripWorker.h"
-#include "raw_image/pipeline/RegionClip.h"
 #include "raw_image/pipeline/StripPlan.h"
+#include "raw_image/stages/RegionClip.h"
 
 class SdkChromaFilter;
 class V30ImageRender;
@@ -19,15 +20,15 @@ public:
     ~V30StripWorker() override;
 
     // Buffers and stages; 0x6F01 when one cannot be had.
-    uint32_t Allocate();
-    uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
+    SdkStatus Allocate();
+    SdkStatus Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override;
 
 private:
-    uint32_t RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window, uint8_t* out,
-                          StripSteps* steps) override;
-    uint32_t CreateStages();
+    SdkStatus RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window, uint8_t* out,
+                           StripSteps* steps) override;
+    SdkStatus CreateStages();
     // The raw samples of the strip from the window copy to the balance tables.
-    uint32_t Calibrate(const StripRect& rect, const RegionClip& clip, StripSteps* steps);
+    SdkStatus Calibrate(const StripRect& rect, const RegionClip& clip, StripSteps* steps);
     // 32-bit room for up to kWideRows full-width rows of the strip and a packed pair of rows.
     struct WideRows {
         int32_t* rows;
@@ -35,15 +36,15 @@ private:
     };
     static constexpr int32_t kWideRows = 16;
     // The table, offsets and gains over the rows inside the raster, kWideRows at a time.
-    uint32_t CalibrateWide(const StripRect& rect, const RegionClip& clip);
+    SdkStatus CalibrateWide(const StripRect& rect, const RegionClip& clip);
     // Each on `count` rows from row `row` inside the raster, widened into `scratch.rows`.
-    uint32_t Linearise(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
-                       const WideRows& scratch) const;
-    uint32_t AddOffsets(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
+    SdkStatus Linearise(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
                         const WideRows& scratch) const;
-    uint32_t ApplyGains(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
-                        const WideRows& scratch) const;
-    uint32_t ApplyBalance(const StripRect& rect);
+    SdkStatus AddOffsets(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
+                         const WideRows& scratch) const;
+    SdkStatus ApplyGains(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
+                         const WideRows& scratch) const;
+    SdkStatus ApplyBalance(const StripRect& rect);
     bool InStrip(const int16_t* plane) const
     {
         return plane >= strip_.get() && plane < strip_.get() + strip_.Count();

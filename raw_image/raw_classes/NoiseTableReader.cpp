@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/SdkNoiseProfile.h"
 
@@ -18,18 +18,18 @@ uint16_t Read16(const uint8_t* at, bool bigEndian)
 
 }  // namespace
 
-uint32_t NoiseTablesFromProfile(const uint16_t* values, size_t count, uint32_t iso, NoiseThresholdTables& tables)
+SdkStatus NoiseTablesFromProfile(const uint16_t* values, size_t count, uint32_t iso, NoiseThresholdTables& tables)
 {
-    if (values == nullptr || count == 0 || count < 1 + kValuesPerEntry * values[0]) return image_status::kFileCorrupt;
+    if (values == nullptr || count == 0 || count < 1 + kValuesPerEntry * values[0]) return sdk_status::kFileCorrupt;
     const SdkNoiseProfile profile{values, count};
     return BuildNoiseTables(iso, tables.colour2, tables.green, tables.colour3, tables.length, &profile);
 }
 
-uint32_t NoiseTablesFromKnots(const uint8_t* bytes, size_t length, bool bigEndian, NoiseThresholdTables& tables)
+SdkStatus NoiseTablesFromKnots(const uint8_t* bytes, size_t length, bool bigEndian, NoiseThresholdTables& tables)
 {
-    if (bytes == nullptr || length < kHeadBytes) return image_status::kFileCorrupt;
+    if (bytes == nullptr || length < kHeadBytes) return sdk_status::kFileCorrupt;
     const size_t counts[3] = {Read16(bytes, bigEndian), Read16(bytes + 2, bigEndian), Read16(bytes + 4, bigEndian)};
-    if (length < kHeadBytes + 4 * (counts[0] + counts[1] + counts[2])) return image_status::kFileCorrupt;
+    if (length < kHeadBytes + 4 * (counts[0] + counts[1] + counts[2])) return sdk_status::kFileCorrupt;
     std::unique_ptr<uint16_t[]>* outputs[3] = {&tables.colour2, &tables.green, &tables.colour3};
     int32_t lengths[3] = {};
     size_t at = kHeadBytes;
@@ -37,11 +37,11 @@ uint32_t NoiseTablesFromKnots(const uint8_t* bytes, size_t length, bool bigEndia
         std::vector<int16_t> points(2 * counts[k]);
         for (size_t i = 0; i < points.size(); ++i, at += 2)
             points[i] = static_cast<int16_t>(Read16(bytes + at, bigEndian));
-        if (const uint32_t status = BuildPiecewiseLinearLut(static_cast<int32_t>(counts[k]), points.data(),
-                                                            *outputs[k], lengths[k]))
+        if (const SdkStatus status = BuildPiecewiseLinearLut(static_cast<int32_t>(counts[k]), points.data(),
+                                                             *outputs[k], lengths[k]))
             return status;
     }
-    if (lengths[0] != lengths[1] || lengths[1] != lengths[2]) return image_status::kFileCorrupt;
+    if (lengths[0] != lengths[1] || lengths[1] != lengths[2]) return sdk_status::kFileCorrupt;
     tables.length = lengths[0];
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

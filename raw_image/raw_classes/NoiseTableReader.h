@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
+
 struct NoiseThresholdTables {
     std::unique_ptr<uint16_t[]> colour2;
     std::unique_ptr<uint16_t[]> green;
@@ -15,9 +17,9 @@ struct NoiseThresholdTables {
 
 // `count` 16-bit values of a profile. 0x6002 for a profile shorter than its entry count says
 // (1 + 16 n values) or without an entry for the ISO speed; the table builders' 0x6F01 and 0x600E.
-uint32_t NoiseTablesFromProfile(const uint16_t* values, size_t count, uint32_t iso, NoiseThresholdTables& tables);
+SdkStatus NoiseTablesFromProfile(const uint16_t* values, size_t count, uint32_t iso, NoiseThresholdTables& tables);
 
 // The bytes of tag 3602: three 16-bit counts n0, n1, n2, then three lists of n (x, y) knots of
 // 16-bit values, in the file's byte order. 0x6002 when the bytes are fewer than the counts need
 // or the three tables differ in length; the builder's 0x6F0A, 0x6F01 and 0x600E.
-uint32_t NoiseTablesFromKnots(const uint8_t* bytes, size_t length, bool bigEndian, NoiseThresholdTables& tables);
+SdkStatus NoiseTablesFromKnots(const uint8_t* bytes, size_t length, bool bigEndian, NoiseThresholdTables& tables);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "raw_image/image/ImageUtilities.h"
+#include "raw_image/common/ImageUtilities.h"
 
 namespace {
 

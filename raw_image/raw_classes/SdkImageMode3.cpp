@@ -2,13 +2,11 @@
 
 #include <new>
 
-#include "raw_image/formats/JpegStatus.h"
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageClassTable.h"
 #include "raw_image/pipeline/SdkPipelineMode3.h"
 
 namespace {
-
 
 }  // namespace
 
@@ -24,41 +22,41 @@ void SdkImageMode3::SetWideDefaults()
     jpegOffset_ = 0;
     exposureSupported_ = 0;
     info_.capabilities = 0;
-    info_.whiteBalanceFileStatus = static_cast<int32_t>(jpeg_status::kWideWhiteBalanceFile);
+    info_.whiteBalanceFileStatus = sdk_status::kWideWhiteBalanceFile;
 }
 
-uint32_t SdkImageMode3::ResetJpegState()
+SdkStatus SdkImageMode3::ResetJpegState()
 {
     SetWideDefaults();
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-int32_t SdkImageMode3::SaveProcessParameters() { return static_cast<int32_t>(jpeg_status::kWideNotSupported); }
+int32_t SdkImageMode3::SaveProcessParameters() { return sdk_status::kNotForThisImage; }
 
 int32_t SdkImageMode3::WriteWhiteBalanceFile(const char*, const char*)
 {
-    info_.whiteBalanceFileStatus = static_cast<int32_t>(jpeg_status::kWideWhiteBalanceFile);
+    info_.whiteBalanceFileStatus = sdk_status::kWideWhiteBalanceFile;
     return info_.whiteBalanceFileStatus;
 }
 
-uint32_t SdkImageMode3::StoreIptcBlock(uint32_t newLength) { return SdkImageBase::StoreIptcBlock(newLength); }
-uint32_t SdkImageMode3::LoadIptcBlock(const SdkTiffHeader& header) { return SdkImageBase::LoadIptcBlock(header); }
-uint32_t SdkImageMode3::WriteResolution() { return SdkImageBase::WriteResolution(); }
+SdkStatus SdkImageMode3::StoreIptcBlock(uint32_t newLength) { return SdkImageBase::StoreIptcBlock(newLength); }
+SdkStatus SdkImageMode3::LoadIptcBlock(const SdkTiffHeader& header) { return SdkImageBase::LoadIptcBlock(header); }
+SdkStatus SdkImageMode3::WriteResolution() { return SdkImageBase::WriteResolution(); }
 
-uint32_t SdkImageMode3::SetCapabilities(int32_t)
+SdkStatus SdkImageMode3::SetCapabilities(int32_t)
 {
     info_.capabilities = 0;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageMode3::CreatePipeline()
+SdkStatus SdkImageMode3::CreatePipeline()
 {
     if (pipeline_)
-        return image_status::kOk;
+        return sdk_status::kOk;
     pipeline_.reset(new (std::nothrow) SdkPipelineMode3);
-    return pipeline_ ? image_status::kOk : image_status::kOutOfMemory;
+    return pipeline_ ? sdk_status::kOk : sdk_status::kProcessingNoMemory;
 }
 
-uint32_t SdkImageMode3::ReportUnknownModel() { return image_status::kFileCorrupt; }
-uint32_t SdkImageMode3::MapStatus(uint32_t status) { return status; }
-uint32_t SdkImageMode3::NotSupported() { return jpeg_status::kWideNotSupported; }
+SdkStatus SdkImageMode3::ReportUnknownModel() { return sdk_status::kFileCorrupt; }
+SdkStatus SdkImageMode3::MapStatus(SdkStatus status) { return status; }
+SdkStatus SdkImageMode3::NotSupported() { return sdk_status::kNotForThisImage; }

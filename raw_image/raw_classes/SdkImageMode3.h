@@ -4,7 +4,8 @@
 // is, renders the stored pixels as they are, and offers nothing beyond that: no white-balance
 // file, no saved settings, no exposure adjustment and no class capabilities. Its IPTC record and
 // resolution live in the TIFF entries, as in the plain image.
-#include "raw_image/formats/SdkJpegImage.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/raw_classes/SdkJpegImage.h"
 
 class SdkImageMode3 : public SdkJpegImage {
 public:
@@ -12,15 +13,15 @@ public:
 
     int32_t SaveProcessParameters() override;
     int32_t WriteWhiteBalanceFile(const char* path, const char* description) override;
-    uint32_t StoreIptcBlock(uint32_t newLength) override;
-    uint32_t LoadIptcBlock(const SdkTiffHeader& header) override;
-    uint32_t WriteResolution() override;
-    uint32_t SetCapabilities(int32_t colourFlag) override;
-    uint32_t CreatePipeline() override;
-    uint32_t ReportUnknownModel() override;
-    uint32_t MapStatus(uint32_t status) override;
-    uint32_t NotSupported() override;
-    uint32_t ResetJpegState() override;
+    SdkStatus StoreIptcBlock(uint32_t newLength) override;
+    SdkStatus LoadIptcBlock(const SdkTiffHeader& header) override;
+    SdkStatus WriteResolution() override;
+    SdkStatus SetCapabilities(int32_t colourFlag) override;
+    SdkStatus CreatePipeline() override;
+    SdkStatus ReportUnknownModel() override;
+    SdkStatus MapStatus(SdkStatus status) override;
+    SdkStatus NotSupported() override;
+    SdkStatus ResetJpegState() override;
 
 private:
     void SetWideDefaults();

@@ -5,16 +5,14 @@
 #include <new>
 
 #include "camera_sdk/frame/SdkUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/CriticalSection.h"
-#include "raw_image/image/ImageStatus.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 
 namespace {
 
 constexpr uint16_t kLongType = 4;
-constexpr uint32_t kNoIptcInRawIfd = 0x6F1F;
-constexpr uint32_t kWhiteBalanceNotHere = 0x6F11;
 constexpr int32_t kLevelCount = 3;
 
 void PutBig16(uint8_t* at, uint32_t value)
@@ -34,7 +32,7 @@ void PutBig32(uint8_t* at, uint32_t value)
 SdkImageV21::SdkImageV21(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
     : SdkImageBase(source, settings)
 {
-    info_.whiteBalanceFileStatus = static_cast<int32_t>(kWhiteBalanceFileStatus);
+    info_.whiteBalanceFileStatus = sdk_status::kRawWhiteBalanceFile;
     exposureSupported_ = 1;
     // Hidden value 9 is the word that sends click-balance measurements to the thumbnail.
     hiddenTable_[9] = {&balanceWorkWord_, 4};
@@ -46,28 +44,28 @@ SdkImageV21::~SdkImageV21() = default;
 
 SdkPipelineV21& SdkImageV21::V21Pipeline() const { return static_cast<SdkPipelineV21&>(*pipeline_); }
 
-uint32_t SdkImageV21::CreatePipeline()
+SdkStatus SdkImageV21::CreatePipeline()
 {
-    if (pipeline_) return image_status::kOk;
+    if (pipeline_) return sdk_status::kOk;
     pipeline_.reset(new (std::nothrow) SdkPipelineV21);
-    return pipeline_ ? image_status::kOk : image_status::kOutOfMemory;
+    return pipeline_ ? sdk_status::kOk : sdk_status::kProcessingNoMemory;
 }
 
-uint32_t SdkImageV21::SetCapabilities(int32_t colourFlag)
+SdkStatus SdkImageV21::SetCapabilities(int32_t colourFlag)
 {
     info_.capabilities = kCapabilities;
     SetCapabilityBits(kColourCapability, colourFlag != 0);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageV21::CheckFileVersion(uint32_t fileVersion)
+SdkStatus SdkImageV21::CheckFileVersion(uint32_t fileVersion)
 {
-    return (fileVersion >> 24) < 3 ? image_status::kOk : image_status::kNewerClassVersion;
+    return (fileVersion >> 24) < 3 ? sdk_status::kOk : sdk_status::kNewerClassVersion;
 }
 
-int32_t SdkImageV21::SetWhiteBalance(int32_t, const uint16_t*) { return static_cast<int32_t>(kWhiteBalanceNotHere); }
+int32_t SdkImageV21::SetWhiteBalance(int32_t, const uint16_t*) { return sdk_status::kNotForThisImage; }
 
-int32_t SdkImageV21::GetWhiteBalance(int32_t*, uint16_t*) { return static_cast<int32_t>(kWhiteBalanceNotHere); }
+int32_t SdkImageV21::GetWhiteBalance(int32_t*, uint16_t*) { return sdk_status::kNotForThisImage; }
 
 // The last clicked neutral values are what preset 4 classifies; they are kept under the same
 // lock as the click itself, so clicks from several threads leave one click's values.
@@ -81,43 +79,43 @@ int32_t SdkImageV21::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t
 
 int32_t SdkImageV21::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
 {
-    if (!pipeline_) return static_cast<int32_t>(image_status::kBadArgument);
-    return static_cast<int32_t>(pipeline_->LoadRawData(buffer, chunkCount, done, 2));
+    if (!pipeline_) return sdk_status::kInvalid;
+    return pipeline_->LoadRawData(buffer, chunkCount, done, 2);
 }
 
 int32_t SdkImageV21::WriteWhiteBalanceFile(const char*, const char*)
 {
-    info_.whiteBalanceFileStatus = static_cast<int32_t>(kWhiteBalanceFileStatus);
-    return static_cast<int32_t>(kWhiteBalanceFileStatus);
+    info_.whiteBalanceFileStatus = sdk_status::kRawWhiteBalanceFile;
+    return sdk_status::kRawWhiteBalanceFile;
 }
 
 // The raw IFDs have no room for an entry of their own.
-uint32_t SdkImageV21::AddIptcTag(uint32_t, uint32_t) { return kNoIptcInRawIfd; }
-uint32_t SdkImageV21::CheckIptcTagRoom() { return kNoIptcInRawIfd; }
+SdkStatus SdkImageV21::AddIptcTag(uint32_t, uint32_t) { return sdk_status::kDirectoryFull; }
+SdkStatus SdkImageV21::CheckIptcTagRoom() { return sdk_status::kDirectoryFull; }
 
-uint32_t SdkImageV21::MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry)
+SdkStatus SdkImageV21::MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry)
 {
-    if (entry == nullptr) return image_status::kBadArgument;
+    if (entry == nullptr) return sdk_status::kInvalid;
     PutBig16(entry, kIptcTag);
     PutBig16(entry + 2, kLongType);
     PutBig32(entry + 4, static_cast<uint32_t>((uint64_t{length} + 3) / 4));
     PutBig32(entry + 8, dataPosition);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageV21::ReadHeaderBytes(uint8_t* out, uint32_t offset, uint32_t length)
+SdkStatus SdkImageV21::ReadHeaderBytes(uint8_t* out, uint32_t offset, uint32_t length)
 {
-    if (out == nullptr) return image_status::kBadArgument;
-    if (uint64_t{offset} + length > kProbeBytes) return image_status::kFileCorrupt;
+    if (out == nullptr) return sdk_status::kInvalid;
+    if (uint64_t{offset} + length > kProbeBytes) return sdk_status::kFileCorrupt;
     std::vector<uint8_t> head;
     uint32_t valid = 0;
-    if (const uint32_t status = ReadFileHead(head, kProbeBytes, valid)) return status;
+    if (const SdkStatus status = ReadFileHead(head, kProbeBytes, valid)) return status;
     std::memcpy(out, head.data() + offset, length);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // A new output type takes the current white balance again, with its brightness for the type.
-uint32_t SdkImageV21::OnImageTypeChanged(int32_t type)
+SdkStatus SdkImageV21::OnImageTypeChanged(int32_t type)
 {
     WhiteBalanceRecord current;
     GetWhiteBalanceEx(current, false);
@@ -129,13 +127,13 @@ uint32_t SdkImageV21::OnImageTypeChanged(int32_t type)
 bool SdkImageV21::WhiteBalancePresetFiveActive() const { return record_.illuminant == 1 && record_.preset == 5; }
 
 // The selection maps to a level of the three the preset's leading values offer.
-uint32_t SdkImageV21::SelectSharpeningLevel(int32_t mode, int32_t selection)
+SdkStatus SdkImageV21::SelectSharpeningLevel(int32_t mode, int32_t selection)
 {
-    if (!pipeline_) return image_status::kNoSharpening;
+    if (!pipeline_) return sdk_status::kNoSharpening;
     const SharpenPresetRecord& preset = pipeline_->Get<PipelineParam::SharpenPreset>();
     int32_t level = selection;
     int32_t position = 0;
-    if (const uint32_t status = SdkSharpenFilter::LevelToPreset(preset.data(), level, &position)) return status;
+    if (const SdkStatus status = SdkSharpenFilter::LevelToPreset(preset.data(), level, &position)) return status;
     const bool off = selection == 0 || level == 0 || (mode == 2 && sharpening_.levelCount == 0);
     sharpening_.mode = off ? 0 : mode;
     sharpening_.selection = off ? 0 : selection;
@@ -143,9 +141,9 @@ uint32_t SdkImageV21::SelectSharpeningLevel(int32_t mode, int32_t selection)
     return pipeline_->Set<PipelineParam::SharpenAmount>(off ? 0 : int32_t{preset[static_cast<size_t>(position)]});
 }
 
-uint32_t SdkImageV21::WriteRetried(const void* bytes, uint64_t offset, uint64_t length)
+SdkStatus SdkImageV21::WriteRetried(const void* bytes, uint64_t offset, uint64_t length)
 {
-    uint32_t status = kBusy;
+    SdkStatus status = kBusy;
     for (int32_t attempt = 1; attempt <= kWriteAttempts; ++attempt) {
         status = WriteEntry(bytes, offset, length);
         if (status != kBusy) return status;
@@ -154,7 +152,7 @@ uint32_t SdkImageV21::WriteRetried(const void* bytes, uint64_t offset, uint64_t 
     return status;
 }
 
-uint32_t SdkImageV21::ApplyOutputType(int32_t type)
+SdkStatus SdkImageV21::ApplyOutputType(int32_t type)
 {
     const int32_t previous = info_.outputType;
     if (type == 0) {
@@ -166,13 +164,13 @@ uint32_t SdkImageV21::ApplyOutputType(int32_t type)
         rawGeometry_.right = rawGeometrySaved_.right;
     }
     if (previous == 0 || type == 0) WindowToWholeNetFrame();
-    if (const uint32_t status = UpdateOutputMatrix(info_.colorFlag, type)) return status;
+    if (const SdkStatus status = UpdateOutputMatrix(info_.colorFlag, type)) return status;
     info_.outputType = type;
     if (pipeline_) pipeline_->Set<PipelineParam::OutputType>(type);
     int32_t channels = static_cast<int32_t>(info_.geometry.channels);
     UpdateColorSpace(type, info_.colorSpace, &channels);
     info_.geometry.channels = static_cast<uint32_t>(channels);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 const RationalMatrix& SdkImageV21::ColourSetMatrix(int32_t set) const

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkColumnDefects.h"
@@ -22,7 +23,6 @@ class SdkImageV21 : public SdkImageBase {
 public:
     // Capability word of the class and its white-balance-file status.
     static constexpr uint32_t kCapabilities = 0x1BF8;
-    static constexpr uint32_t kWhiteBalanceFileStatus = 0x6608;
     // Writes that the card answers busy are tried this often, this far apart.
     static constexpr int32_t kWriteAttempts = 50;
     static constexpr uint32_t kBusyWaitMs = 200;
@@ -38,68 +38,68 @@ public:
                          uintptr_t value5) override;
     int32_t GetHidden(int32_t id, void* value) override;
     int32_t SetHidden(int32_t id, void* value) override;
-    uint32_t ReadHeader(const uint8_t* header, uint32_t headerLength) override;
+    SdkStatus ReadHeader(const uint8_t* header, uint32_t headerLength) override;
     int32_t SetWhiteBalance(int32_t type, const uint16_t* values) override;
     int32_t GetWhiteBalance(int32_t* type, uint16_t* values) override;
     int32_t CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values) override;
     int32_t SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text) override;
     int32_t SaveProcessParameters() override;
     int32_t LoadCache(void* buffer, int32_t chunkCount, int32_t* done) override;
-    uint32_t ReadHeaderBytes(uint8_t* out, uint32_t offset, uint32_t length) override;
-    uint32_t OnImageTypeChanged(int32_t type) override;
-    uint32_t PrepareRender() override;
+    SdkStatus ReadHeaderBytes(uint8_t* out, uint32_t offset, uint32_t length) override;
+    SdkStatus OnImageTypeChanged(int32_t type) override;
+    SdkStatus PrepareRender() override;
     int32_t WriteWhiteBalanceFile(const char* path, const char* description) override;
-    uint32_t AddIptcTag(uint32_t dataPosition, uint32_t length) override;
-    uint32_t CheckIptcTagRoom() override;
-    uint32_t MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry) override;
-    uint32_t CheckFileVersion(uint32_t fileVersion) override;
-    uint32_t SetWhiteBalancePreset(int32_t preset) override;
-    uint32_t SetCapabilities(int32_t colourFlag) override;
+    SdkStatus AddIptcTag(uint32_t dataPosition, uint32_t length) override;
+    SdkStatus CheckIptcTagRoom() override;
+    SdkStatus MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry) override;
+    SdkStatus CheckFileVersion(uint32_t fileVersion) override;
+    SdkStatus SetWhiteBalancePreset(int32_t preset) override;
+    SdkStatus SetCapabilities(int32_t colourFlag) override;
 
     // ---- the raw classes' own operations -------------------------------------------------------
-    virtual uint32_t ReadMainIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
-    virtual uint32_t ReadThumbnailIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
-    virtual uint32_t ReadRawIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
+    virtual SdkStatus ReadMainIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
+    virtual SdkStatus ReadThumbnailIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
+    virtual SdkStatus ReadRawIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
     // Dark tables for a scale s (the exposure gain): each value of tags 1040 and 1039 times 8 s.
-    virtual uint32_t BuildDarkTables(double scale);
-    virtual uint32_t ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
-    virtual uint32_t LoadCalibrationTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
-    virtual uint32_t ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
-    virtual uint32_t ValidateMainIfd(const SdkTiffHeader& ifd);
-    virtual uint32_t ValidateThumbnailIfd(const SdkTiffHeader& ifd);
-    virtual uint32_t ValidateRawIfd(const SdkTiffHeader& ifd);
-    virtual uint32_t ValidateMakerIfd(const SdkTiffHeader& ifd);
-    virtual uint32_t ValidateToneTags(const SdkTiffHeader& ifd);
-    virtual uint32_t LoadDefaultToneTable();
-    virtual uint32_t CreatePipeline();
+    virtual SdkStatus BuildDarkTables(double scale);
+    virtual SdkStatus ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
+    virtual SdkStatus LoadCalibrationTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
+    virtual SdkStatus ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
+    virtual SdkStatus ValidateMainIfd(const SdkTiffHeader& ifd);
+    virtual SdkStatus ValidateThumbnailIfd(const SdkTiffHeader& ifd);
+    virtual SdkStatus ValidateRawIfd(const SdkTiffHeader& ifd);
+    virtual SdkStatus ValidateMakerIfd(const SdkTiffHeader& ifd);
+    virtual SdkStatus ValidateToneTags(const SdkTiffHeader& ifd);
+    virtual SdkStatus LoadDefaultToneTable();
+    virtual SdkStatus CreatePipeline();
     virtual void WhiteBalanceIn(WhiteBalanceRecord& record) const;
     virtual void WhiteBalanceOut(WhiteBalanceRecord& record) const;
     virtual void WhiteBalanceToBlock(const WhiteBalanceRecord& record, SavedSettings& block) const;
     virtual void WhiteBalanceFromBlock(WhiteBalanceRecord& record) const;
-    virtual uint32_t ValidateWhiteBalance(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
-                                          uint16_t value2) const;
-    virtual uint32_t SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
-                                       uint16_t value2, bool normalise, int32_t outputType);
-    virtual uint32_t GetWhiteBalanceEx(WhiteBalanceRecord& record, bool normalise) const;
+    virtual SdkStatus ValidateWhiteBalance(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                           uint16_t value2) const;
+    virtual SdkStatus SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                        uint16_t value2, bool normalise, int32_t outputType);
+    virtual SdkStatus GetWhiteBalanceEx(WhiteBalanceRecord& record, bool normalise) const;
     virtual void ResetWhiteBalance(WhiteBalanceRecord& record) const;
-    virtual uint32_t ResetOutputSettings();
-    virtual uint32_t GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const;
-    virtual uint32_t GetPresetBrightness(float& factor, int32_t set) const;
-    virtual uint32_t SelectToneCurve(int32_t choice);
-    virtual uint32_t SelectColorMatrix(int32_t mode, int32_t set);
+    virtual SdkStatus ResetOutputSettings();
+    virtual SdkStatus GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const;
+    virtual SdkStatus GetPresetBrightness(float& factor, int32_t set) const;
+    virtual SdkStatus SelectToneCurve(int32_t choice);
+    virtual SdkStatus SelectColorMatrix(int32_t mode, int32_t set);
     virtual void BuildUserBlock(uint8_t* record) const;
     virtual void ReadUserBlock(const uint8_t* record);
     virtual bool AcceptSavedWindow(const SdkRect16& window) const;
-    virtual uint32_t ApplyExposureToResponse();
-    virtual uint32_t ApplyExposureToTone();
-    virtual uint32_t SelectCaptureSet(int32_t& set) const;
+    virtual SdkStatus ApplyExposureToResponse();
+    virtual SdkStatus ApplyExposureToTone();
+    virtual SdkStatus SelectCaptureSet(int32_t& set) const;
     virtual void ClampCaptureMode(int32_t& mode) const;
     virtual float GetSensitivity() const;
-    virtual uint32_t ComputeExposureGain();
+    virtual SdkStatus ComputeExposureGain();
     virtual uint32_t GetMinimumNoiseRevision() const;
     virtual const std::vector<uint16_t>& GetDefaultNoiseTable() const;
     // The adjustment block of later files (tags 3109 to 3146); nothing in this class.
-    virtual uint32_t PrepareAdjustmentBlock(const SdkTiffHeader& ifd, const RationalMatrix& presetTriple);
+    virtual SdkStatus PrepareAdjustmentBlock(const SdkTiffHeader& ifd, const RationalMatrix& presetTriple);
 
     // ---- inspection ---------------------------------------------------------------------------
     const WhiteBalanceRecord& CurrentBalance() const { return record_; }
@@ -132,20 +132,20 @@ protected:
     static double Mean(const std::vector<int16_t>& values, size_t first, size_t end);
 
     bool WhiteBalancePresetFiveActive() const override;
-    uint32_t SelectSharpeningLevel(int32_t mode, int32_t selection) override;
+    SdkStatus SelectSharpeningLevel(int32_t mode, int32_t selection) override;
 
     // Reads `count` 16-bit values of a tag (the value itself for one value).
-    uint32_t ReadShortArray(uint32_t count, uint32_t valueField, std::vector<uint16_t>& values, const uint8_t* header,
-                            uint32_t headerLength);
+    SdkStatus ReadShortArray(uint32_t count, uint32_t valueField, std::vector<uint16_t>& values, const uint8_t* header,
+                             uint32_t headerLength);
     // Writes through the source, trying again while the card answers busy.
-    uint32_t WriteRetried(const void* bytes, uint64_t offset, uint64_t length);
+    SdkStatus WriteRetried(const void* bytes, uint64_t offset, uint64_t length);
     // Output type into the descriptor and the pipeline, with the margins and matrix it needs.
-    uint32_t ApplyOutputType(int32_t type);
-    uint32_t ReadSettingsBlock(const uint8_t* record);
-    uint32_t ReadNoiseTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
+    SdkStatus ApplyOutputType(int32_t type);
+    SdkStatus ReadSettingsBlock(const uint8_t* record);
+    SdkStatus ReadNoiseTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
     void ReadSharpenSettings(const SdkTiffHeader& ifd);
-    uint32_t ReadAnyBytes(std::vector<uint8_t>& bytes, uint32_t offset, uint32_t count, const uint8_t* header,
-                          uint32_t headerLength);
+    SdkStatus ReadAnyBytes(std::vector<uint8_t>& bytes, uint32_t offset, uint32_t count, const uint8_t* header,
+                           uint32_t headerLength);
     // Builds the settings block the image would save now.
     SavedSettings CurrentSettingsBlock() const;
     const RationalMatrix& ColourSetMatrix(int32_t set) const;
@@ -154,7 +154,7 @@ protected:
     // Sharpening of a file without saved settings: on at the model's level when the file asks for it.
     void ApplyDefaultSharpening();
     // Extension 3: tag 1002 written into the file when it turns on or off.
-    uint32_t WriteValue1002(int32_t value);
+    SdkStatus WriteValue1002(int32_t value);
     void SetRenderCacheFlags() { renderCacheDirty_ = {1, 1, 1}; }
 
     // Copies of the header records.

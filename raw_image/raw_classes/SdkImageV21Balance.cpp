@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/BalanceValues.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
@@ -15,14 +15,8 @@
 
 namespace {
 
-constexpr uint32_t kBrightnessLow = 0x6603;
-constexpr uint32_t kBrightnessHigh = 0x6604;
-constexpr uint32_t kNoBrightness = 0x6605;
-constexpr uint32_t kBrightnessUnusable = 0x6606;
-constexpr uint32_t kNoSensitivity = 0x600E;
 // Models whose sensitivity is the second float of each pair.
 constexpr int32_t kSecondSensitivityModels[] = {14, 15, 17, 19, 20};
-
 
 bool SameNumerators(const RationalMatrix& a, const RationalMatrix& b)
 {
@@ -36,22 +30,22 @@ bool SameNumerators(const RationalMatrix& a, const RationalMatrix& b)
 
 // ---- requests and records ------------------------------------------------------------------------------
 
-uint32_t SdkImageV21::ValidateWhiteBalance(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
-                                           uint16_t value2) const
+SdkStatus SdkImageV21::ValidateWhiteBalance(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                            uint16_t value2) const
 {
-    if ((info_.capabilities & kColourCapability) == 0) return image_status::kOk;
-    if (illuminant < 0 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return image_status::kBadBalanceRequest;
+    if ((info_.capabilities & kColourCapability) == 0) return sdk_status::kOk;
+    if (illuminant < 0 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return sdk_status::kBadBalanceRequest;
     if (illuminant == 1) {
-        if (preset == 5 && makerIfd_.Flag3125 == 0) return image_status::kNoAdjustmentBlock;
-        if (preset < 0 || preset > 5) return image_status::kBadBalancePreset;
+        if (preset == 5 && makerIfd_.Flag3125 == 0) return sdk_status::kNoAdjustmentBlock;
+        if (preset < 0 || preset > 5) return sdk_status::kBadBalancePreset;
     }
     if (valuesMode == 1) {
         const uint16_t values[3] = {balance_values::Value0(values01), balance_values::Value1(values01), value2};
         const bool zero = values[0] == 0 && values[1] == 0 && values[2] == 0;
         const bool inRange = std::all_of(values, values + 3, [](uint16_t v) { return v >= 1 && v <= balance_values::kLargest; });
-        if (!zero && !inRange) return image_status::kBadBalanceValues;
+        if (!zero && !inRange) return sdk_status::kBadBalanceValues;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void SdkImageV21::WhiteBalanceIn(WhiteBalanceRecord& record) const
@@ -81,11 +75,11 @@ void SdkImageV21::WhiteBalanceFromBlock(WhiteBalanceRecord& record) const
 
 void SdkImageV21::ResetWhiteBalance(WhiteBalanceRecord& record) const { record = {1, 4, 0, {0, 0, 0}, 0}; }
 
-uint32_t SdkImageV21::ResetOutputSettings()
+SdkStatus SdkImageV21::ResetOutputSettings()
 {
     const bool colour = info_.colorFlag != 0;
     std::memcpy(info_.colorSpace, colour ? "sRGB" : "GRAY", 4);
-    const uint32_t status = ApplyOutputType(colour ? 4 : 2);
+    const SdkStatus status = ApplyOutputType(colour ? 4 : 2);
     if (pipeline_) pipeline_->Set<PipelineParam::Rotation>(0.0f);
     ResetWhiteBalance(requested_);
     toneChoice_ = 0;
@@ -93,16 +87,16 @@ uint32_t SdkImageV21::ResetOutputSettings()
     return status;
 }
 
-uint32_t SdkImageV21::GetWhiteBalanceEx(WhiteBalanceRecord& record, bool normalise) const
+SdkStatus SdkImageV21::GetWhiteBalanceEx(WhiteBalanceRecord& record, bool normalise) const
 {
     record = record_;
     if (normalise && record.valuesMode == 1) WhiteBalanceOut(record);
     if (info_.colorFlag == 0) record.illuminant = record.valuesMode = 0;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
-                                        uint16_t value2, bool normalise, int32_t outputType)
+SdkStatus SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                         uint16_t value2, bool normalise, int32_t outputType)
 {
     SdkImagePipeline& p = *pipeline_;
     colourSet_ = 0;
@@ -115,11 +109,11 @@ uint32_t SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int3
         value2 = record_.values[2];
         valuesMode = requested_.valuesMode;
     }
-    if (const uint32_t status = ValidateWhiteBalance(illuminant, preset, valuesMode, values01, value2)) return status;
+    if (const SdkStatus status = ValidateWhiteBalance(illuminant, preset, valuesMode, values01, value2)) return status;
     WhiteBalanceRecord request{illuminant, preset, valuesMode, {balance_values::Value0(values01), balance_values::Value1(values01), value2}, 0};
     if (normalise && valuesMode == 1) WhiteBalanceIn(request);
 
-    uint32_t kept = image_status::kOk;
+    uint32_t kept = sdk_status::kOk;
     if (illuminant == 1) {
         requested_.illuminant = 1;
         record_.illuminant = 1;
@@ -130,7 +124,7 @@ uint32_t SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int3
         } else if (preset == 5) {
             const bool usable = makerIfd_.Flag3125 != 0 && makerIfd_.Value3122 > 0;
             set = 0;
-            if (!usable) kept = image_status::kNoAdjustmentBlock;
+            if (!usable) kept = sdk_status::kNoAdjustmentBlock;
         }
         if (kept == 0) {
             record_.preset = preset;
@@ -144,7 +138,7 @@ uint32_t SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int3
         if (kept != 0) return kept;
         if (outputType >= 12 && outputType <= 14) {
             float factor = 0.0f;
-            if (const uint32_t status = GetPresetBrightness(factor, 0)) return status;
+            if (const SdkStatus status = GetPresetBrightness(factor, 0)) return status;
             p.Set<PipelineParam::OutputScale>(factor);
         }
     } else if (illuminant == 0) {
@@ -159,7 +153,7 @@ uint32_t SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int3
         record_.valuesMode = 1;
         requested_.valuesMode = 1;
     } else {
-        if (const uint32_t status = GetPresetValues(record_.preset, record_.values, unusedSet)) return status;
+        if (const SdkStatus status = GetPresetValues(record_.preset, record_.values, unusedSet)) return status;
         record_.valuesMode = valuesMode;
         if (valuesMode == 0) requested_.valuesMode = 0;
     }
@@ -180,18 +174,18 @@ void SdkImageV21::ClassifyLastClick(int32_t& set) const
     set = kind;
 }
 
-uint32_t SdkImageV21::GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const
+SdkStatus SdkImageV21::GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const
 {
     if (preset >= 0 && preset <= 3)
         set = preset;
     else if (preset == 4)
         set = clickSet_;
     else
-        return image_status::kPresetWithoutValues;
+        return sdk_status::kBadMode;
     return DivideRationalTriple(presetTriples_[static_cast<size_t>(set)].data(), values);
 }
 
-uint32_t SdkImageV21::GetPresetBrightness(float& factor, int32_t set) const
+SdkStatus SdkImageV21::GetPresetBrightness(float& factor, int32_t set) const
 {
     factor = 0.0f;
     float floats[6] = {};
@@ -206,31 +200,31 @@ uint32_t SdkImageV21::GetPresetBrightness(float& factor, int32_t set) const
     }
     const double a = floats[std::clamp(set, 0, 5)];
     const double b = makerIfd_.Float2306;
-    if (a == 0.0) return kNoBrightness;
-    if (!(b >= 0.5)) return kBrightnessUnusable;
+    if (a == 0.0) return sdk_status::kNoBrightness;
+    if (!(b >= 0.5)) return sdk_status::kBrightnessUnusable;
     double value = a;
     if (a < 0.5) {
-        if (!(b >= 100.0)) return kBrightnessUnusable;
+        if (!(b >= 100.0)) return sdk_status::kBrightnessUnusable;
         value = std::pow(10.0, std::log10(4095.0) * b * a / 4095.0);
     }
-    if (!(value >= 0.5)) return kBrightnessLow;
-    if (value > 2.0) return kBrightnessHigh;
+    if (!(value >= 0.5)) return sdk_status::kBrightnessTooLow;
+    if (value > 2.0) return sdk_status::kBrightnessTooHigh;
     factor = static_cast<float>(value);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // ---- colour sets and matrices ---------------------------------------------------------------------------
 
-uint32_t SdkImageV21::SelectToneCurve(int32_t choice)
+SdkStatus SdkImageV21::SelectToneCurve(int32_t choice)
 {
-    if (choice != 0 && choice != 1) return image_status::kBadToneChoice;
+    if (choice != 0 && choice != 1) return sdk_status::kBadChoice;
     SetRenderCacheFlags();
     SdkImagePipeline& p = *pipeline_;
     const std::vector<uint16_t>& table = choice == 0 ? cameraToneTable_ : defaultToneTable_;
     p.Set<PipelineParam::ColorPath>(choice);
     p.Set<PipelineParam::ColorLimit>(table.empty() ? nullptr : table.data());
     p.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(table.size()));
-    const uint32_t status = SelectColorMatrix(choice, colourSet_);
+    const SdkStatus status = SelectColorMatrix(choice, colourSet_);
     if (status == 0) {
         toneChoice_ = choice;
         saturationMode_ = choice;
@@ -238,12 +232,12 @@ uint32_t SdkImageV21::SelectToneCurve(int32_t choice)
     return status;
 }
 
-uint32_t SdkImageV21::SelectColorMatrix(int32_t mode, int32_t)
+SdkStatus SdkImageV21::SelectColorMatrix(int32_t mode, int32_t)
 {
     SdkImagePipeline& p = *pipeline_;
     const RationalMatrix& set = ColourSetMatrix(colourSet_);
     if (mode == 0) return p.Set<PipelineParam::ColorBlockA>(set);
-    if (mode != 1) return image_status::kBadToneChoice;
+    if (mode != 1) return sdk_status::kBadChoice;
     if (!IsRationalMatrixValid(&matrix2340_)) {
         matrix2340_ = {};
         for (int i = 0; i < 9; ++i) {
@@ -252,46 +246,46 @@ uint32_t SdkImageV21::SelectColorMatrix(int32_t mode, int32_t)
         }
     }
     SdkColorMatrix matrix;
-    uint32_t status = matrix.SetRational(matrix2340_);
+    SdkStatus status = matrix.SetRational(matrix2340_);
     RationalMatrix product{};
     if (status == 0) status = matrix.MultiplyChecked(&set, &product, false);
     p.Set<PipelineParam::ColorBlockA>(product);
     return status;
 }
 
-uint32_t SdkImageV21::SetWhiteBalancePreset(int32_t preset)
+SdkStatus SdkImageV21::SetWhiteBalancePreset(int32_t preset)
 {
     int32_t set = 0;
     if (preset >= 0 && preset <= 3) {
         set = preset;
     } else if (preset == 4) {
-        if (const uint32_t status = SelectCaptureSet(set)) return status;
+        if (const SdkStatus status = SelectCaptureSet(set)) return status;
     } else if (preset == 5) {
-        if (FindRationalMatrix(sets2020_.data(), sets2020_[5], set) != 0) return image_status::kBadBalancePreset;
+        if (FindRationalMatrix(sets2020_.data(), sets2020_[5], set) != 0) return sdk_status::kBadBalancePreset;
     } else {
-        return image_status::kBadBalancePreset;
+        return sdk_status::kBadBalancePreset;
     }
     colourSet_ = set;
     presetOfSet_ = preset;
     currentMatrix_ = matrices2010_[static_cast<size_t>(std::clamp(set, 0, 4))];
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageV21::SelectCaptureSet(int32_t& set) const
+SdkStatus SdkImageV21::SelectCaptureSet(int32_t& set) const
 {
     if (captureMode_ >= 0 && captureMode_ <= 3) {
         set = captureMode_;
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     const RationalMatrix& wanted = captureMode_ == 4 ? sets2020_[4] : sets2020_[5];
-    if (captureMode_ != 4 && captureMode_ != 5) return image_status::kBadBalancePreset;
+    if (captureMode_ != 4 && captureMode_ != 5) return sdk_status::kBadBalancePreset;
     for (int32_t k = 0; k < 4; ++k) {
         if (SameNumerators(sets2020_[static_cast<size_t>(k)], wanted)) {
             set = k;
-            return image_status::kOk;
+            return sdk_status::kOk;
         }
     }
-    return image_status::kBadBalancePreset;
+    return sdk_status::kBadBalancePreset;
 }
 
 void SdkImageV21::ClampCaptureMode(int32_t& mode) const
@@ -313,7 +307,7 @@ float SdkImageV21::GetSensitivity() const
 
 // A missing or non-positive exposure index is a missing sensitivity as well: the factors would turn
 // negative.
-uint32_t SdkImageV21::ComputeExposureGain()
+SdkStatus SdkImageV21::ComputeExposureGain()
 {
     double exposure = exposure_;
     if (!CheckExposureRange(exposure)) exposure = 0.0;
@@ -322,53 +316,53 @@ uint32_t SdkImageV21::ComputeExposureGain()
     const float sensitivity = GetSensitivity();
     if (sensitivity > 0.0f && exposureIndex_ > 0) {
         derivedFactor_ = exposureIndex_ / static_cast<double>(sensitivity) * gain_;
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     exposure_ = 0.0;
     gain_ = 1.0;
-    return kNoSensitivity;
+    return sdk_status::kZeroDenominator;
 }
 
-uint32_t SdkImageV21::ApplyExposureToResponse()
+SdkStatus SdkImageV21::ApplyExposureToResponse()
 {
-    if (tagValues_.empty()) return image_status::kOk;
+    if (tagValues_.empty()) return sdk_status::kOk;
     try {
         grayResponseCopy_ = tagValues_;
     } catch (const std::bad_alloc&) {
-        return image_status::kNoMemoryForCopy;
+        return sdk_status::kNoMemory;
     }
-    if (const uint32_t status =
+    if (const SdkStatus status =
             ScaleSamples(grayResponseCopy_.data(), grayResponseCopy_.size(), derivedFactor_, tagValues_.back()))
         return status;
     pipeline_->Set<PipelineParam::CompandTable>(grayResponseCopy_.data());
     return pipeline_->Set<PipelineParam::BalanceTableMax>(grayResponseCopy_.back());
 }
 
-uint32_t SdkImageV21::ApplyExposureToTone()
+SdkStatus SdkImageV21::ApplyExposureToTone()
 {
     if (exposure_ != 0.0 && !responseTable_.empty()) {
         try {
             responseCopy_ = responseTable_;
         } catch (const std::bad_alloc&) {
-            return image_status::kNoMemoryForCopy;
+            return sdk_status::kNoMemory;
         }
-        if (const uint32_t status = ScaleSamples(responseCopy_.data(), responseCopy_.size(), gain_, 0)) return status;
+        if (const SdkStatus status = ScaleSamples(responseCopy_.data(), responseCopy_.size(), gain_, 0)) return status;
         return pipeline_->Set<PipelineParam::ThumbnailTable>(responseCopy_.data());
     }
     responseCopy_.clear();
     return pipeline_->Set<PipelineParam::ThumbnailTable>(responseTable_.empty() ? nullptr : responseTable_.data());
 }
 
-uint32_t SdkImageV21::PrepareRender()
+SdkStatus SdkImageV21::PrepareRender()
 {
-    if (!pipeline_) return image_status::kBadArgument;
+    if (!pipeline_) return sdk_status::kInvalid;
     if (info_.outputType == 0 && !tagValues_.empty()) {
         pipeline_->Set<PipelineParam::CompandTable>(tagValues_.data());
         pipeline_->Set<PipelineParam::CompandTableLength>(static_cast<uint32_t>(tagValues_.size()));
         pipeline_->Set<PipelineParam::BalanceTableMax>(tagValues_.back());
     }
-    if (const uint32_t status = ComputeExposureGain()) return status;
-    if (const uint32_t status = ApplyExposureToResponse()) return status;
-    if (const uint32_t status = ApplyExposureToTone()) return status;
+    if (const SdkStatus status = ComputeExposureGain()) return status;
+    if (const SdkStatus status = ApplyExposureToResponse()) return status;
+    if (const SdkStatus status = ApplyExposureToTone()) return status;
     return BuildDarkTables(gain_);
 }

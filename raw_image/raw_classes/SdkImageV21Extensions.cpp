@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 
@@ -15,14 +15,14 @@ constexpr int32_t kDefectsHidden = 15;
 
 int32_t PutInt(void* record, int32_t value)
 {
-    if (value == kTiffFieldMissing) return static_cast<int32_t>(image_status::kTagNotFound);
+    if (value == kTiffFieldMissing) return sdk_status::kTagNotFound;
     std::memcpy(record, &value, sizeof value);
     return 0;
 }
 
 int32_t PutFloat(void* record, float value)
 {
-    if (value == kMissingFloat) return static_cast<int32_t>(image_status::kTagNotFound);
+    if (value == kMissingFloat) return sdk_status::kTagNotFound;
     std::memcpy(record, &value, sizeof value);
     return 0;
 }
@@ -37,7 +37,7 @@ int32_t PutTriple(void* record, const std::array<int32_t, 3>& triple)
 
 int32_t SdkImageV21::GetExtension(int32_t id, void* record)
 {
-    if (record == nullptr) return static_cast<int32_t>(image_status::kBadArgument);
+    if (record == nullptr) return sdk_status::kInvalid;
     const SdkTiffHeader& exif = mainIfd_;
     const SdkTiffHeader& maker = makerIfd_;
     switch (id) {
@@ -47,7 +47,7 @@ int32_t SdkImageV21::GetExtension(int32_t id, void* record)
     case 4: return PutFloat(record, exif.ExposureIndex);
     case 5: return PutFloat(record, exif.FNumber);
     case 6: {
-        if (exif.ExposureTimeNum == kTiffFieldMissing) return static_cast<int32_t>(image_status::kTagNotFound);
+        if (exif.ExposureTimeNum == kTiffFieldMissing) return sdk_status::kTagNotFound;
         const int32_t time[2] = {exif.ExposureTimeNum, exif.ExposureTimeDen};
         std::memcpy(record, time, sizeof time);
         return 0;
@@ -63,10 +63,10 @@ int32_t SdkImageV21::GetExtension(int32_t id, void* record)
     case 15: return PutInt(record, exif.ExposureProgram);
     case 16: return PutFloat(record, exif.FocalLength);
     case 17:
-        if (text1009_.empty()) return static_cast<int32_t>(image_status::kTagNotFound);
+        if (text1009_.empty()) return sdk_status::kTagNotFound;
         return PutInt(record, static_cast<int32_t>(text1009_.size()));
     case 18:
-        if (text1009_.empty()) return static_cast<int32_t>(image_status::kTagNotFound);
+        if (text1009_.empty()) return sdk_status::kTagNotFound;
         std::memcpy(record, text1009_.data(), text1009_.size());
         return 0;
     case 20: {
@@ -80,7 +80,7 @@ int32_t SdkImageV21::GetExtension(int32_t id, void* record)
         uint16_t values[3] = {};
         if (DivideRationalTriple(presetTriples_[5].data(), values) != 0 || values[0] == 0 || values[1] == 0 ||
             values[2] == 0)
-            return static_cast<int32_t>(image_status::kNoSuchExtension);
+            return sdk_status::kNoSuchExtension;
         std::memcpy(record, values, sizeof values);
         return 0;
     }
@@ -105,7 +105,7 @@ int32_t SdkImageV21::GetExtension(int32_t id, void* record)
     case 30:
     case 32:
     case 37: return SdkImageBase::GetExtension(id, record);
-    default: return static_cast<int32_t>(image_status::kNoSuchExtension);
+    default: return sdk_status::kNoSuchExtension;
     }
 }
 
@@ -113,14 +113,14 @@ int32_t SdkImageV21::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2
                                   uintptr_t value5)
 {
     switch (id) {
-    case 3: return static_cast<int32_t>(WriteValue1002(static_cast<int32_t>(value1)));
+    case 3: return WriteValue1002(static_cast<int32_t>(value1));
     case 20:
-        return static_cast<int32_t>(SetWhiteBalanceEx(static_cast<int32_t>(value1), static_cast<int32_t>(value2),
-                                                      static_cast<int32_t>(value3), static_cast<uint32_t>(value4),
-                                                      static_cast<uint16_t>(value5), true, info_.outputType));
-    case 21: return static_cast<int32_t>(SelectToneCurve(static_cast<int32_t>(value1)));
+        return SetWhiteBalanceEx(static_cast<int32_t>(value1), static_cast<int32_t>(value2),
+                                 static_cast<int32_t>(value3), static_cast<uint32_t>(value4),
+                                 static_cast<uint16_t>(value5), true, info_.outputType);
+    case 21: return SelectToneCurve(static_cast<int32_t>(value1));
     case 24:
-        if (!pipeline_) return static_cast<int32_t>(image_status::kBadArgument);
+        if (!pipeline_) return sdk_status::kInvalid;
         return static_cast<int32_t>(pipeline_->Set<PipelineParam::DevelopOption>(static_cast<int32_t>(value1)));
     case 38:
         userTriple_ = {static_cast<int32_t>(value1), static_cast<int32_t>(value2), static_cast<int32_t>(value3)};
@@ -133,32 +133,32 @@ int32_t SdkImageV21::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2
     case 25:
     case 26:
     case 29: return SdkImageBase::SetExtension(id, value1, value2, value3, value4, value5);
-    default: return static_cast<int32_t>(image_status::kNoSuchExtension);
+    default: return sdk_status::kNoSuchExtension;
     }
 }
 
 int32_t SdkImageV21::GetHidden(int32_t id, void* value)
 {
-    if (value == nullptr) return static_cast<int32_t>(image_status::kBadArgument);
-    if (id < 0 || id > kLastHidden) return static_cast<int32_t>(image_status::kUnknownHidden);
+    if (value == nullptr) return sdk_status::kInvalid;
+    if (id < 0 || id > kLastHidden) return sdk_status::kUnknownHidden;
     const int32_t base = SdkImageBase::GetHidden(id, value);
-    if (base != static_cast<int32_t>(image_status::kUnknownHidden)) return base;
+    if (base != sdk_status::kUnknownHidden) return base;
     if (id == kDefectsHidden) {
         std::memcpy(value, &defects_.enabled, sizeof defects_.enabled);
         return 0;
     }
     if (id <= 9 || id == 18) {
         const HiddenSlot slot = HiddenEntry(id);
-        if (slot.member == nullptr || slot.size == 0) return static_cast<int32_t>(image_status::kUnknownHidden);
+        if (slot.member == nullptr || slot.size == 0) return sdk_status::kUnknownHidden;
         std::memcpy(value, slot.member, slot.size);
         return 0;
     }
-    return static_cast<int32_t>(image_status::kUnknownHidden);
+    return sdk_status::kUnknownHidden;
 }
 
 int32_t SdkImageV21::SetHidden(int32_t id, void* value)
 {
-    if (value == nullptr) return static_cast<int32_t>(image_status::kBadArgument);
+    if (value == nullptr) return sdk_status::kInvalid;
     if (id == kDefectsHidden) {
         std::memcpy(&defects_.enabled, value, sizeof defects_.enabled);
         return 0;

@@ -8,9 +8,9 @@
 #include <numeric>
 
 #include "camera_sdk/frame/SdkUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "raw_image/raw_classes/builtin_tables.h"
@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kGainBlocksShort = 0x6708;
 constexpr uint32_t kLargestRawBytes = 0x2000000;
 constexpr int32_t kPrecisionScale = 8;
 constexpr int32_t kGammaEntries = 4096;
@@ -28,7 +27,6 @@ constexpr double kGamma = 1.8;
 constexpr int32_t kMonochromeModels[] = {19, 20};
 constexpr uint32_t kText1009Limit = 512;
 constexpr uint16_t kJpegStart[2] = {0xFF, 0xD8};
-
 
 RationalMatrix MatrixOf(const int32_t (&pairs)[18])
 {
@@ -67,10 +65,10 @@ double SdkImageV21::Mean(const std::vector<int16_t>& values, size_t first, size_
 
 // ---- the walk -------------------------------------------------------------------------------------
 
-uint32_t SdkImageV21::ReadHeader(const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageV21::ReadHeader(const uint8_t* header, uint32_t headerLength)
 {
     headerLength_ = headerLength;
-    if (const uint32_t status = CreatePipeline()) return status;
+    if (const SdkStatus status = CreatePipeline()) return status;
     SdkPipelineV21& p = V21Pipeline();
     p.Set<PipelineParam::SourceImage>(this);
     p.Set<PipelineParam::DefectList>(&defects_);
@@ -78,51 +76,51 @@ uint32_t SdkImageV21::ReadHeader(const uint8_t* header, uint32_t headerLength)
 
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
-    if (const uint32_t status = reader.CheckHeader(header, headerLength, firstIfd)) return status;
+    if (const SdkStatus status = reader.CheckHeader(header, headerLength, firstIfd)) return status;
     firstIfdOffset_ = firstIfd;
     SdkTiffHeader ifd0;
-    if (const uint32_t status = reader.ParseIfd(header, headerLength, firstIfd, ifd0, nullptr, nullptr, false))
+    if (const SdkStatus status = reader.ParseIfd(header, headerLength, firstIfd, ifd0, nullptr, nullptr, false))
         return status;
     bigEndian_ = reader.IsBigEndian() ? 1 : 0;
     ifdOffsets_[0] = firstIfd;
     ifdEntryCounts_[0] = ifd0.EntryCount;
-    if (const uint32_t status = ValidateMainIfd(ifd0)) return status;
+    if (const SdkStatus status = ValidateMainIfd(ifd0)) return status;
     mainIfd_ = ifd0;
-    if (const uint32_t status = ReadMainIfd(ifd0, header, headerLength)) return status;
+    if (const SdkStatus status = ReadMainIfd(ifd0, header, headerLength)) return status;
     ifdOffsets_[1] = ifd0.SubIFDs[0];
     ifdOffsets_[2] = ifd0.SubIFDs[1];
     ifdOffsets_[3] = ifd0.MakerIfdOffset;
     p.Set<PipelineParam::RasterFormat>(info_.family);
 
     SdkTiffHeader thumbnail;
-    if (const uint32_t status = reader.ParseIfd(header, headerLength, ifdOffsets_[1], thumbnail, nullptr, nullptr, false))
+    if (const SdkStatus status = reader.ParseIfd(header, headerLength, ifdOffsets_[1], thumbnail, nullptr, nullptr, false))
         return status;
     ifdEntryCounts_[1] = thumbnail.EntryCount;
-    if (const uint32_t status = ValidateThumbnailIfd(thumbnail)) return status;
-    if (const uint32_t status = ReadThumbnailIfd(thumbnail, header, headerLength)) return status;
+    if (const SdkStatus status = ValidateThumbnailIfd(thumbnail)) return status;
+    if (const SdkStatus status = ReadThumbnailIfd(thumbnail, header, headerLength)) return status;
 
     SdkTiffHeader raw;
-    if (const uint32_t status =
+    if (const SdkStatus status =
             reader.ParseIfd(header, headerLength, ifdOffsets_[2], raw, &resolution_.entries, nullptr, false))
         return status;
     ifdEntryCounts_[2] = raw.EntryCount;
-    if (const uint32_t status = LoadResolution()) return status;
-    if (const uint32_t status = ValidateRawIfd(raw)) return status;
-    if (const uint32_t status = ReadRawIfd(raw, header, headerLength)) return status;
+    if (const SdkStatus status = LoadResolution()) return status;
+    if (const SdkStatus status = ValidateRawIfd(raw)) return status;
+    if (const SdkStatus status = ReadRawIfd(raw, header, headerLength)) return status;
 
     SdkTiffHeader maker;
-    if (const uint32_t status = reader.ParseIfd(header, headerLength, ifdOffsets_[3], maker, nullptr, &lookTable_, false))
+    if (const SdkStatus status = reader.ParseIfd(header, headerLength, ifdOffsets_[3], maker, nullptr, &lookTable_, false))
         return status;
     ifdEntryCounts_[3] = maker.EntryCount;
-    if (const uint32_t status = CheckFileVersion(maker.FileVersion)) return status;
+    if (const SdkStatus status = CheckFileVersion(maker.FileVersion)) return status;
     const builtin_tables::ModelValues* model = builtin_tables::FindModel(info_.modelId);
     versionTwo_ = static_cast<int32_t>(maker.FileVersion & 0xFF000000u) >= 0x02000000;
     calibrationOld_ = model != nullptr && model->calibrationRevision > maker.Value3200;
     noiseOld_ = GetMinimumNoiseRevision() > maker.Value3604;
-    if (const uint32_t status = ValidateMakerIfd(maker)) return status;
+    if (const SdkStatus status = ValidateMakerIfd(maker)) return status;
     makerIfd_ = maker;
-    if (const uint32_t status = ReadMakerIfd(maker, header, headerLength)) return status;
-    if (const uint32_t status = p.CreateStages()) return status;
+    if (const SdkStatus status = ReadMakerIfd(maker, header, headerLength)) return status;
+    if (const SdkStatus status = p.CreateStages()) return status;
 
     // The renderer's copy keeps the active area's margins, which a raw output type sets aside.
     rawGeometrySaved_.offset = rawGeometry_.offset;
@@ -130,96 +128,96 @@ uint32_t SdkImageV21::ReadHeader(const uint8_t* header, uint32_t headerLength)
     rawGeometrySaved_.height = rawGeometry_.height;
     rawGeometrySaved_.byteCount = rawGeometry_.byteCount;
     rawGeometrySaved_.bytesPerSample = rawGeometry_.bytesPerSample;
-    if (const uint32_t status = PrepareRender()) return status;
+    if (const SdkStatus status = PrepareRender()) return status;
     SetCapabilityBits(kNotOnScsiCameraCapability, !LiesOnScsiCamera());
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // ---- validators -----------------------------------------------------------------------------------
 
-uint32_t SdkImageV21::ValidateMainIfd(const SdkTiffHeader& ifd)
+SdkStatus SdkImageV21::ValidateMainIfd(const SdkTiffHeader& ifd)
 {
     const bool ok = ifd.ImageDescriptionCount != 0 && ifd.ModelCount != 0 && ifd.Model2Count != 0 &&
                     ifd.ImageWidth != 0 && ifd.ImageLength != 0 && ifd.SubIFDs[0] != 0 && ifd.SubIFDs[1] != 0 &&
                     ifd.MakerIfdOffset != 0 && ifd.ExposureIndex != 0.0f && ifd.SamplesPerPixel < 4;
-    return ok ? image_status::kOk : image_status::kFileCorrupt;
+    return ok ? sdk_status::kOk : sdk_status::kFileCorrupt;
 }
 
-uint32_t SdkImageV21::ValidateThumbnailIfd(const SdkTiffHeader& ifd)
+SdkStatus SdkImageV21::ValidateThumbnailIfd(const SdkTiffHeader& ifd)
 {
-    return ifd.StripOffsets[0] != 0 && ifd.StripByteCounts[0] != 0 ? image_status::kOk : image_status::kFileCorrupt;
+    return ifd.StripOffsets[0] != 0 && ifd.StripByteCounts[0] != 0 ? sdk_status::kOk : sdk_status::kFileCorrupt;
 }
 
-uint32_t SdkImageV21::ValidateRawIfd(const SdkTiffHeader& ifd)
+SdkStatus SdkImageV21::ValidateRawIfd(const SdkTiffHeader& ifd)
 {
     const bool ok = ifd.GrayResponseCurveCount != 0 && ifd.GrayResponseCurveOffset != 0 && ifd.ImageWidth != 0 &&
                     ifd.ImageWidth <= kLargestSide && ifd.ImageLength != 0 && ifd.ImageLength <= kLargestSide &&
                     ifd.StripOffsets[0] != 0 && ifd.StripByteCounts[0] != 0 &&
                     ifd.StripByteCounts[0] <= kLargestRawBytes;
-    return ok ? image_status::kOk : image_status::kFileCorrupt;
+    return ok ? sdk_status::kOk : sdk_status::kFileCorrupt;
 }
 
-uint32_t SdkImageV21::ValidateToneTags(const SdkTiffHeader& ifd)
+SdkStatus SdkImageV21::ValidateToneTags(const SdkTiffHeader& ifd)
 {
-    return ifd.Data2301Offset != 0 && ifd.Data2301Count != 0 ? image_status::kOk : image_status::kFileCorrupt;
+    return ifd.Data2301Offset != 0 && ifd.Data2301Count != 0 ? sdk_status::kOk : sdk_status::kFileCorrupt;
 }
 
-uint32_t SdkImageV21::ValidateMakerIfd(const SdkTiffHeader& ifd)
+SdkStatus SdkImageV21::ValidateMakerIfd(const SdkTiffHeader& ifd)
 {
-    if (const uint32_t status = ValidateToneTags(ifd)) return status;
+    if (const SdkStatus status = ValidateToneTags(ifd)) return status;
     const uint32_t activeWidth = ifd.Value1005[0], activeHeight = ifd.Value1005[1];
     const bool ok = ifd.Data2305Count != 0 && ifd.Data2305Offset != 0 && ifd.Short2330 != 0 &&
                     ifd.Rational2331[0] != 0 && ifd.Rational2331[1] != 0 && activeWidth != 0 && activeHeight != 0 &&
                     ifd.Short1018 < 3 && ifd.Short1020 < 6 && ifd.Value1005[2] < 1000 && ifd.Value1005[3] < 1000 &&
                     activeWidth <= kLargestSide && activeHeight <= kLargestSide && ifd.Value1003 <= kLargestSide &&
                     ifd.Value1004 <= kLargestSide;
-    if (!ok) return image_status::kFileCorrupt;
+    if (!ok) return sdk_status::kFileCorrupt;
     const bool blocks = ifd.Value2402 != 0 && ifd.Value2403 != 0;
     if (ifd.Data2404Count != 0) {
-        if (!blocks) return kGainBlocksShort;
+        if (!blocks) return sdk_status::kGainBlocksShort;
         const uint64_t needed = 3 * uint64_t{activeHeight / ifd.Value2403} * (activeWidth / ifd.Value2402);
-        if (ifd.Data2404Count < needed) return kGainBlocksShort;
+        if (ifd.Data2404Count < needed) return sdk_status::kGainBlocksShort;
     }
     for (int k = 0; k < 5; ++k) {
         if (!DenominatorsSet(ifd.Matrix2020[k], 9) || !DenominatorsSet(ifd.Triple2120[k], 3))
-            return image_status::kFileCorrupt;
+            return sdk_status::kFileCorrupt;
     }
-    return DenominatorsSet(ifd.Matrix2300, 9) ? image_status::kOk : image_status::kFileCorrupt;
+    return DenominatorsSet(ifd.Matrix2300, 9) ? sdk_status::kOk : sdk_status::kFileCorrupt;
 }
 
 // ---- readers ---------------------------------------------------------------------------------------
 
-uint32_t SdkImageV21::ReadShortArray(uint32_t count, uint32_t valueField, std::vector<uint16_t>& values,
-                                     const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageV21::ReadShortArray(uint32_t count, uint32_t valueField, std::vector<uint16_t>& values,
+                                      const uint8_t* header, uint32_t headerLength)
 {
     if (count == 1) {
         try {
             values.assign(1, static_cast<uint16_t>(valueField));
         } catch (const std::bad_alloc&) {
-            return image_status::kNoMemoryForCopy;
+            return sdk_status::kNoMemory;
         }
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     return ReadTagValues(2, valueField, count, values, header, headerLength);
 }
 
 // Bytes of a tag: those of the value field itself for four or fewer.
-uint32_t SdkImageV21::ReadAnyBytes(std::vector<uint8_t>& bytes, uint32_t valueField, uint32_t count,
-                                   const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageV21::ReadAnyBytes(std::vector<uint8_t>& bytes, uint32_t valueField, uint32_t count,
+                                    const uint8_t* header, uint32_t headerLength)
 {
     if (count > 4)
         return ReadTagBytes(valueField, count, bytes, header, headerLength);
     try {
         bytes.assign(count, 0);
     } catch (const std::bad_alloc&) {
-        return image_status::kNoMemoryForCopy;
+        return sdk_status::kNoMemory;
     }
     for (uint32_t i = 0; i < count; ++i)
         bytes[i] = static_cast<uint8_t>(bigEndian_ != 0 ? valueField >> (24 - 8 * i) : valueField >> (8 * i));
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageV21::ReadMainIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageV21::ReadMainIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
 {
     thumbnailStrips_[0] = ifd.StripOffsets[0];
     thumbnailStrips_[1] = ifd.StripByteCounts[0];
@@ -236,8 +234,8 @@ uint32_t SdkImageV21::ReadMainIfd(const SdkTiffHeader& ifd, const uint8_t* heade
             descriptionPosition_ = position + 8;
     }
     const uint32_t descriptionBytes = std::min<uint32_t>(ifd.ImageDescriptionCount, kDescriptionBytes);
-    uint32_t status = StoreText(ifd.ImageDescription, descriptionBytes, description_, info_.descriptionLength,
-                                info_.description);
+    SdkStatus status = StoreText(ifd.ImageDescription, descriptionBytes, description_, info_.descriptionLength,
+                                 info_.description);
     if (status == 0)
         status = StoreText(ifd.Software, std::min<uint32_t>(ifd.SoftwareCount, sizeof ifd.Software), software_,
                            info_.softwareLength, info_.software);
@@ -245,10 +243,10 @@ uint32_t SdkImageV21::ReadMainIfd(const SdkTiffHeader& ifd, const uint8_t* heade
     if (status == 0) status = StoreText(ifd.Model, modelBytes, model_, info_.modelLength, info_.model);
     if (status != 0) return status;
     const std::string model(ifd.Model, strnlen(ifd.Model, modelBytes));
-    if (model.empty()) return image_status::kFileCorrupt;
+    if (model.empty()) return sdk_status::kFileCorrupt;
     int32_t reserved = 0;
     info_.family = LookUpModel(model.c_str(), &reserved, &info_.modelId);
-    if (info_.family == 4) return image_status::kFileCorrupt;
+    if (info_.family == 4) return sdk_status::kFileCorrupt;
     if (const uint32_t copied = StoreText(ifd.Model2, std::min<uint32_t>(ifd.Model2Count, sizeof ifd.Model2), model2_,
                                           info_.model2Length, info_.model2))
         return copied;
@@ -269,15 +267,15 @@ uint32_t SdkImageV21::ReadMainIfd(const SdkTiffHeader& ifd, const uint8_t* heade
     return LoadIptcBlock(ifd);
 }
 
-uint32_t SdkImageV21::ReadThumbnailIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageV21::ReadThumbnailIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
 {
     const uint32_t offset = ifd.StripOffsets[0];
     const uint32_t bytes = ifd.StripByteCounts[0];
-    if (uint64_t{offset} + bytes > headerLength) return image_status::kFileCorrupt;
+    if (uint64_t{offset} + bytes > headerLength) return sdk_status::kFileCorrupt;
     try {
         thumbnail_.assign(header + offset, header + offset + bytes);
     } catch (const std::bad_alloc&) {
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     }
     thumbnailStrips_[2] = offset;
     thumbnailStrips_[3] = bytes;
@@ -286,14 +284,14 @@ uint32_t SdkImageV21::ReadThumbnailIfd(const SdkTiffHeader& ifd, const uint8_t* 
     pipeline_->Set<PipelineParam::ThumbnailComponents>(thumbnailStrips_);
     pipeline_->Set<PipelineParam::ThumbnailData>(
         CountedTable<uint8_t>{thumbnail_.data(), static_cast<uint32_t>(thumbnail_.size())});
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // The stored data is a lossless stream when its compression says so and it starts with the
 // stream's start marker; the marker's bytes come first whatever the file's byte order.
-uint32_t SdkImageV21::ReadRawIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageV21::ReadRawIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
 {
-    if (const uint32_t status =
+    if (const SdkStatus status =
             ReadTagValues(2, ifd.GrayResponseCurveOffset, ifd.GrayResponseCurveCount, tagValues_, header, headerLength))
         return status;
     tagValueCountWord_ = static_cast<uint32_t>(tagValues_.size());
@@ -311,7 +309,7 @@ uint32_t SdkImageV21::ReadRawIfd(const SdkTiffHeader& ifd, const uint8_t* header
     if (ReadEntry(start, rawGeometry_.offset, sizeof start) != 0) start[0] = start[1] = 0;
     const int32_t compressed = ifd.Compression != 1 && start[0] == kJpegStart[0] && start[1] == kJpegStart[1] ? 1 : 0;
     SdkImagePipeline& p = *pipeline_;
-    const uint32_t statuses[] = {
+    const SdkStatus statuses[] = {
         p.Set<PipelineParam::RasterCompressed>(compressed),
         p.Set<PipelineParam::RasterDataBytes>(rawGeometry_.byteCount),
         p.Set<PipelineParam::CompandTable>(tagValues_.data()),
@@ -322,13 +320,13 @@ uint32_t SdkImageV21::ReadRawIfd(const SdkTiffHeader& ifd, const uint8_t* header
         p.Set<PipelineParam::RasterLeadBytes>(rawGeometry_.offset),
         p.Set<PipelineParam::StoredSampleBytes>(static_cast<int32_t>(rawGeometry_.bytesPerSample)),
     };
-    for (uint32_t status : statuses) {
+    for (SdkStatus status : statuses) {
         if (status != 0) return status;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
 {
     SdkImagePipeline& p = *pipeline_;
     value1002_ = ifd.Value1002;
@@ -340,24 +338,24 @@ uint32_t SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* head
     if (ifd.Text1001Count != 0) {
         std::vector<uint8_t> bytes;
         // The reader keeps the text's position even when it stands in its entry.
-        if (const uint32_t status = ReadTagBytes(ifd.Text1001, ifd.Text1001Count, bytes, header, headerLength))
+        if (const SdkStatus status = ReadTagBytes(ifd.Text1001, ifd.Text1001Count, bytes, header, headerLength))
             return status;
         try {
             text1001_.assign(bytes.begin(), bytes.end());
             text1001_.push_back('\0');
         } catch (const std::bad_alloc&) {
-            return image_status::kNoMemory;
+            return sdk_status::kFileNoMemory;
         }
     }
     p.Set<PipelineParam::ThumbnailTableSelect>(static_cast<int32_t>(ifd.Value2313));
-    if (const uint32_t status = LoadCalibrationTables(ifd, header, headerLength)) return status;
+    if (const SdkStatus status = LoadCalibrationTables(ifd, header, headerLength)) return status;
     const builtin_tables::ModelValues* model = builtin_tables::FindModel(info_.modelId);
     const uint16_t threshold = ifd.Value3662 == 0 || calibrationOld_
                                    ? (model != nullptr ? model->flatThreshold : uint16_t{0})
                                    : static_cast<uint16_t>(ifd.Value3662);
     p.Set<PipelineParam::MosaicFlatThreshold>(threshold);
     if (ifd.Data2301Count != 0) {
-        if (const uint32_t status =
+        if (const SdkStatus status =
                 ReadShortArray(ifd.Data2301Count, ifd.Data2301Offset, cameraToneTable_, header, headerLength))
             return status;
     }
@@ -366,10 +364,10 @@ uint32_t SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* head
     rawGeometry_.top = static_cast<int32_t>(ifd.Value1004);
     rawGeometry_.right = static_cast<int32_t>(rawGeometry_.width - ifd.Value1005[0] - ifd.Value1003);
     rawGeometry_.bottom = static_cast<int32_t>(rawGeometry_.height - ifd.Value1005[1] - ifd.Value1004);
-    if (const uint32_t status = ComputeNetWindow(static_cast<int32_t>(rawGeometry_.width),
-                                                 static_cast<int32_t>(rawGeometry_.height), rawGeometry_.top,
-                                                 rawGeometry_.left, rawGeometry_.bottom, rawGeometry_.right,
-                                                 outputWindow_))
+    if (const SdkStatus status = ComputeNetWindow(static_cast<int32_t>(rawGeometry_.width),
+                                                  static_cast<int32_t>(rawGeometry_.height), rawGeometry_.top,
+                                                  rawGeometry_.left, rawGeometry_.bottom, rawGeometry_.right,
+                                                  outputWindow_))
         return status;
     rawGeometrySaved_ = rawGeometry_;
     leftMarginWord_ = rawGeometry_.left;
@@ -398,11 +396,11 @@ uint32_t SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* head
     std::memcpy(calibrationModelText_.data(), model2_.data(), std::min(model2_.size(), calibrationModelText_.size() - 1));
 
     if (ifd.Block1021Offset != 0) {
-        if (uint64_t{ifd.Block1021Offset} + kSavedSettingsBytes > headerLength) return image_status::kBeyondHeader;
+        if (uint64_t{ifd.Block1021Offset} + kSavedSettingsBytes > headerLength) return sdk_status::kBeyondHeader;
         hasRecord_ = true;
         recordOffset_ = ifd.Block1021Offset;
         std::memcpy(recordRead_.data(), header + recordOffset_, kSavedSettingsBytes);
-        if (const uint32_t status = ReadSettingsBlock(recordRead_.data())) return status;
+        if (const SdkStatus status = ReadSettingsBlock(recordRead_.data())) return status;
     } else {
         ResetOutputSettings();
         ApplyDefaultSharpening();
@@ -410,7 +408,7 @@ uint32_t SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* head
     }
 
     const BalanceTriple zero{};
-    const uint32_t statuses[] = {
+    const SdkStatus statuses[] = {
         p.Set<PipelineParam::ModelCode>(info_.modelId),
         p.Set<PipelineParam::OutputWindow>(outputWindow_),
         p.Set<PipelineParam::ClickBalance>(zero),
@@ -421,7 +419,7 @@ uint32_t SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* head
         p.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(cameraToneTable_.size())),
         p.Set<PipelineParam::Tag1018Value>(ifd.Short1018),
     };
-    for (uint32_t status : statuses) {
+    for (SdkStatus status : statuses) {
         if (status != 0) return status;
     }
     captureMode_ = ifd.Short1020;
@@ -429,16 +427,16 @@ uint32_t SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* head
     p.Set<PipelineParam::CaptureBalanceMode>(captureMode_);
     RationalMatrix triple2125{};
     std::copy(std::begin(ifd.Triple2120[5]), std::end(ifd.Triple2120[5]), triple2125.begin());
-    if (const uint32_t status = PrepareAdjustmentBlock(ifd, triple2125)) return status;
-    if (const uint32_t status = ReadClassTags(ifd, header, headerLength)) return status;
+    if (const SdkStatus status = PrepareAdjustmentBlock(ifd, triple2125)) return status;
+    if (const SdkStatus status = ReadClassTags(ifd, header, headerLength)) return status;
 
     const uint32_t requestedValues = uint32_t{requested_.values[0]} | (uint32_t{requested_.values[1]} << 16);
     if (ValidateWhiteBalance(requested_.illuminant, requested_.preset, requested_.valuesMode, requestedValues,
                              requested_.values[2]) != 0)
         ResetWhiteBalance(requested_);
     const uint32_t values01 = uint32_t{requested_.values[0]} | (uint32_t{requested_.values[1]} << 16);
-    if (const uint32_t status = SetWhiteBalanceEx(requested_.illuminant, requested_.preset, requested_.valuesMode,
-                                                  values01, requested_.values[2], false, info_.outputType))
+    if (const SdkStatus status = SetWhiteBalanceEx(requested_.illuminant, requested_.preset, requested_.valuesMode,
+                                                   values01, requested_.values[2], false, info_.outputType))
         return status;
 
     if (ifd.Text1009Offset != kTiffFieldMissing && ifd.Text1009Count != 0) {
@@ -454,16 +452,16 @@ uint32_t SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* head
             text1026_.assign(bytes1026.begin(), bytes1026.end());
     }
     p.Set<PipelineParam::DefectList>(&defects_);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageV21::ReadClassTags(const SdkTiffHeader&, const uint8_t*, uint32_t) { return image_status::kOk; }
+SdkStatus SdkImageV21::ReadClassTags(const SdkTiffHeader&, const uint8_t*, uint32_t) { return sdk_status::kOk; }
 
-uint32_t SdkImageV21::PrepareAdjustmentBlock(const SdkTiffHeader&, const RationalMatrix&) { return image_status::kOk; }
+SdkStatus SdkImageV21::PrepareAdjustmentBlock(const SdkTiffHeader&, const RationalMatrix&) { return sdk_status::kOk; }
 
 // ---- calibration ------------------------------------------------------------------------------------
 
-uint32_t SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
 {
     SdkImagePipeline& p = *pipeline_;
     tag2330_ = ifd.Short2330;
@@ -473,18 +471,18 @@ uint32_t SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uint
     darkRowValues_.clear();
     darkColumnValues_.clear();
     if (ifd.Data1040Count != 0) {
-        if (const uint32_t status = ReadShortArray(ifd.Data1040Count, ifd.Data1040Value, values, header, headerLength))
+        if (const SdkStatus status = ReadShortArray(ifd.Data1040Count, ifd.Data1040Value, values, header, headerLength))
             return status;
         darkRowValues_.assign(values.begin(), values.end());
     }
     if (ifd.Data1039Count != 0) {
-        if (const uint32_t status = ReadShortArray(ifd.Data1039Count, ifd.Data1039Value, values, header, headerLength))
+        if (const SdkStatus status = ReadShortArray(ifd.Data1039Count, ifd.Data1039Value, values, header, headerLength))
             return status;
         darkColumnValues_.assign(values.begin(), values.end());
     }
     responseTable_.clear();
     if (ifd.Data2315Count != 0) {
-        if (const uint32_t status =
+        if (const SdkStatus status =
                 ReadShortArray(ifd.Data2315Count, ifd.Data2315Value, responseTable_, header, headerLength))
             return status;
     }
@@ -498,9 +496,9 @@ uint32_t SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uint
         const uint64_t blocks = ((uint64_t{rawGeometry_.width} + gainBlockWidth_ - 1) / gainBlockWidth_) *
                                 ((uint64_t{rawGeometry_.height} + gainBlockHeight_ - 1) / gainBlockHeight_);
         const uint64_t count = ifd.Data2404Count;
-        if (blocks == 0 || (count != 3 * blocks && count < 4 * blocks)) return kGainBlocksShort;
+        if (blocks == 0 || (count != 3 * blocks && count < 4 * blocks)) return sdk_status::kGainBlocksShort;
         std::vector<uint8_t> bytes;
-        if (const uint32_t status = ReadAnyBytes(bytes, ifd.Data2404Offset, ifd.Data2404Count, header, headerLength))
+        if (const SdkStatus status = ReadAnyBytes(bytes, ifd.Data2404Offset, ifd.Data2404Count, header, headerLength))
             return status;
         try {
             blockGains_.assign(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(std::min(count, 4 * blocks)));
@@ -508,34 +506,34 @@ uint32_t SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uint
                 blockGains_.insert(blockGains_.end(), blockGains_.begin() + static_cast<ptrdiff_t>(blocks),
                                    blockGains_.begin() + static_cast<ptrdiff_t>(2 * blocks));
         } catch (const std::bad_alloc&) {
-            return image_status::kNoMemoryForCopy;
+            return sdk_status::kNoMemory;
         }
         gainBlocks_ = static_cast<int32_t>(blocks);
     }
 
     if (ifd.Data2305Count != 0 && ifd.Data2305Offset != 0) {
-        if (const uint32_t status = ReadShortArray(ifd.Data2305Count, ifd.Data2305Offset, toneTable_, header, headerLength))
+        if (const SdkStatus status = ReadShortArray(ifd.Data2305Count, ifd.Data2305Offset, toneTable_, header, headerLength))
             return status;
     } else {
         try {
             toneTable_.assign(kGammaEntries, 0);
         } catch (const std::bad_alloc&) {
-            return image_status::kOutOfMemory;
+            return sdk_status::kProcessingNoMemory;
         }
         SdkGammaTable gamma;
         gamma.SetGamma(kGamma);
-        if (const uint32_t status = gamma.SetTable(toneTable_.data(), kGammaEntries, 0xFFFF)) return status;
-        if (const uint32_t status = gamma.Build()) return status;
+        if (const SdkStatus status = gamma.SetTable(toneTable_.data(), kGammaEntries, 0xFFFF)) return status;
+        if (const SdkStatus status = gamma.Build()) return status;
     }
     if (ifd.Data2341Offset != 0 && ifd.Data2341Count != 0) {
-        if (const uint32_t status =
+        if (const SdkStatus status =
                 ReadShortArray(ifd.Data2341Count, ifd.Data2341Offset, defaultToneTable_, header, headerLength))
             return status;
-    } else if (const uint32_t status = LoadDefaultToneTable()) {
+    } else if (const SdkStatus status = LoadDefaultToneTable()) {
         return status;
     }
     if (versionTwo_) {
-        if (const uint32_t status = ReadNoiseTables(ifd, header, headerLength)) return status;
+        if (const SdkStatus status = ReadNoiseTables(ifd, header, headerLength)) return status;
     }
     sharpenAvailable_ = true;
     ReadSharpenSettings(ifd);
@@ -545,7 +543,7 @@ uint32_t SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uint
     }
     exposureIndex_ = static_cast<int32_t>(ClampDouble(std::trunc(mainIfd_.ExposureIndex), -2147483648.0, 2147483647.0));
 
-    const uint32_t statuses[] = {
+    const SdkStatus statuses[] = {
         p.Set<PipelineParam::SensitivityPairs>(sensitivityPairs_.data()),
         p.Set<PipelineParam::GainBlockWidth>(gainBlockWidth_),
         p.Set<PipelineParam::GainBlockHeight>(gainBlockHeight_),
@@ -559,24 +557,24 @@ uint32_t SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uint
         p.Set<PipelineParam::ColorParamB>(static_cast<uint32_t>(toneTable_.size())),
         p.Set<PipelineParam::ColorRecord>(&colour_),
     };
-    for (uint32_t status : statuses) {
+    for (SdkStatus status : statuses) {
         if (status != 0) return status;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageV21::LoadDefaultToneTable()
+SdkStatus SdkImageV21::LoadDefaultToneTable()
 {
     const builtin_tables::ModelValues* model = builtin_tables::FindModel(info_.modelId);
     const std::vector<uint16_t>& table = builtin_tables::Tone(model ? model->tone : builtin_tables::ToneTable::None);
     // A model without a built-in table has nothing to fall back on.
-    if (table.empty()) return image_status::kFileCorrupt;
+    if (table.empty()) return sdk_status::kFileCorrupt;
     try {
         defaultToneTable_ = table;
     } catch (const std::bad_alloc&) {
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 uint32_t SdkImageV21::GetMinimumNoiseRevision() const
@@ -591,11 +589,11 @@ const std::vector<uint16_t>& SdkImageV21::GetDefaultNoiseTable() const
     return builtin_tables::NoiseProfile(model != nullptr ? model->noiseTable : 0);
 }
 
-uint32_t SdkImageV21::ReadNoiseTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageV21::ReadNoiseTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
 {
     const uint32_t iso = IsoOf(mainIfd_.ExposureIndex);
     NoiseThresholdTables tables;
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     if (!noiseOld_ && ifd.Data3601Count != 0) {
         std::vector<uint16_t> profile;
         status = ReadTagValues(2, ifd.Data3601Offset, ifd.Data3601Count / 2, profile, header, headerLength);
@@ -603,7 +601,7 @@ uint32_t SdkImageV21::ReadNoiseTables(const SdkTiffHeader& ifd, const uint8_t* h
     } else if (noiseOld_ || ifd.Data3602Count == 0) {
         const std::vector<uint16_t>& profile = GetDefaultNoiseTable();
         // A model without a built-in profile has nothing to fall back on.
-        if (profile.empty()) return image_status::kFileCorrupt;
+        if (profile.empty()) return sdk_status::kFileCorrupt;
         status = NoiseTablesFromProfile(profile.data(), profile.size(), iso, tables);
     } else {
         std::vector<uint8_t> bytes;
@@ -619,7 +617,7 @@ uint32_t SdkImageV21::ReadNoiseTables(const SdkTiffHeader& ifd, const uint8_t* h
     p.Set<PipelineParam::NoiseParam3>(noise_.colour3.get());
     p.Set<PipelineParam::NoiseLevel>(uint16_t{0});
     feature23Value_ = 0;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void SdkImageV21::ReadSharpenSettings(const SdkTiffHeader& ifd)
@@ -656,7 +654,7 @@ void SdkImageV21::ReadSharpenSettings(const SdkTiffHeader& ifd)
 
 // Row table: the line from the first to the last value of tag 1040; column table: the means of a
 // centred window of 128 values of tag 1039 (a short tag gives its mean everywhere). Both times 8 s.
-uint32_t SdkImageV21::BuildDarkTables(double scale)
+SdkStatus SdkImageV21::BuildDarkTables(double scale)
 {
     SdkImagePipeline& p = *pipeline_;
     try {
@@ -681,16 +679,16 @@ uint32_t SdkImageV21::BuildDarkTables(double scale)
                 darkColumns_[j] = DarkEntry(scale, Mean(darkColumnValues_, j - window, j + window));
         }
     } catch (const std::bad_alloc&) {
-        return image_status::kNoMemoryForCopy;
+        return sdk_status::kNoMemory;
     }
-    const uint32_t statuses[] = {
+    const SdkStatus statuses[] = {
         p.Set<PipelineParam::OffsetEnable>(static_cast<int32_t>(darkRows_.size())),
         p.Set<PipelineParam::RowOffsets>(darkRows_.empty() ? nullptr : darkRows_.data()),
         p.Set<PipelineParam::ColumnOffsets>(CountedTable<int16_t>{darkColumns_.empty() ? nullptr : darkColumns_.data(),
                                                                   static_cast<uint32_t>(darkColumns_.size())}),
     };
-    for (uint32_t status : statuses) {
+    for (SdkStatus status : statuses) {
         if (status != 0) return status;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

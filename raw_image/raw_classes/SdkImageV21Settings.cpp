@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "raw_image/raw_classes/builtin_tables.h"
@@ -61,7 +61,7 @@ void SdkImageV21::ApplyDefaultSharpening()
     SetSharpening(sharpenLevelOfFile_ != 0 ? 2 : 0, model != nullptr ? model->sharpenLevel : 0);
 }
 
-uint32_t SdkImageV21::ReadSettingsBlock(const uint8_t* record)
+SdkStatus SdkImageV21::ReadSettingsBlock(const uint8_t* record)
 {
     bool valid = SavedSettingsBlockValid(record);
     ReadUserBlock(record);
@@ -116,7 +116,7 @@ uint32_t SdkImageV21::ReadSettingsBlock(const uint8_t* record)
     }
     if (!sharpeningTaken) ApplyDefaultSharpening();
     SetCapabilityBits(kStoredParamsCapability, valid);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // ---- saving ------------------------------------------------------------------------------------------------
@@ -149,15 +149,15 @@ int32_t SdkImageV21::SaveProcessParameters()
     EncodeSavedSettings(CurrentSettingsBlock(), record.data());
     const bool blockSame = std::equal(record.begin(), record.begin() + kSavedSettingsBlockBytes, recordRead_.begin());
     if (!blockSame || word18_ != userValueWritten_ || userTriple_ != userTripleWritten_) {
-        if (!hasRecord_) return static_cast<int32_t>(image_status::kNoProcessBlock);
+        if (!hasRecord_) return sdk_status::kNoProcessBlock;
         BuildUserBlock(record.data());
-        if (const uint32_t status = WriteRetried(record.data(), recordOffset_, record.size()))
-            return static_cast<int32_t>(status);
+        if (const SdkStatus status = WriteRetried(record.data(), recordOffset_, record.size()))
+            return status;
         std::copy(record.begin(), record.begin() + kSavedSettingsBlockBytes, recordRead_.begin());
         userValueWritten_ = word18_;
         userTripleWritten_ = userTriple_;
     }
-    return static_cast<int32_t>(WriteResolution());
+    return WriteResolution();
 }
 
 // ---- description and tag 1002 --------------------------------------------------------------------------
@@ -167,8 +167,8 @@ int32_t SdkImageV21::SaveProcessParameters()
 int32_t SdkImageV21::SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text)
 {
     const uint32_t field = std::min(descriptionCount_, kDescriptionBytes);
-    if (length < 0 || static_cast<uint32_t>(length) > field) return static_cast<int32_t>(image_status::kDescriptionTooLong);
-    if (text == nullptr) return static_cast<int32_t>(image_status::kBadArgument);
+    if (length < 0 || static_cast<uint32_t>(length) > field) return sdk_status::kDescriptionTooLong;
+    if (text == nullptr) return sdk_status::kInvalid;
     const auto* bytes = static_cast<const char*>(text);
     if (descriptor != nullptr && descriptor->descriptionLength == static_cast<uint32_t>(length) &&
         (length == 0 || (descriptor->description != nullptr && std::memcmp(descriptor->description, bytes, length) == 0)))
@@ -177,10 +177,10 @@ int32_t SdkImageV21::SetImageDescription(SdkImageDescriptor* descriptor, int32_t
     try {
         block.assign(field, '\0');
     } catch (const std::bad_alloc&) {
-        return static_cast<int32_t>(image_status::kNoMemory);
+        return sdk_status::kFileNoMemory;
     }
     std::copy(bytes, bytes + length, block.begin());
-    const uint32_t status = WriteRetried(block.data(), descriptionPosition_, block.size());
+    const SdkStatus status = WriteRetried(block.data(), descriptionPosition_, block.size());
     if (status == 0) {
         block.push_back('\0');
         description_.swap(block);
@@ -196,15 +196,15 @@ int32_t SdkImageV21::SetImageDescription(SdkImageDescriptor* descriptor, int32_t
         std::memcpy(reinterpret_cast<uint8_t*>(descriptor) + kTexts, reinterpret_cast<const uint8_t*>(&info_) + kTexts,
                     sizeof info_ - kTexts);
     }
-    return static_cast<int32_t>(status);
+    return status;
 }
 
 // Only a change between zero and non-zero is written, in the file's byte order at the width of
 // the tag's type.
-uint32_t SdkImageV21::WriteValue1002(int32_t value)
+SdkStatus SdkImageV21::WriteValue1002(int32_t value)
 {
-    if ((value1002_ != 0) == (value != 0)) return image_status::kOk;
-    if (value1002_ == -9999 || value1002Position_ == 0) return image_status::kTagNotFound;
+    if ((value1002_ != 0) == (value != 0)) return sdk_status::kOk;
+    if (value1002_ == -9999 || value1002Position_ == 0) return sdk_status::kTagNotFound;
     size_t width = 4;
     if (value1002Type_ == kShortType || value1002Type_ == kSShortType) width = 2;
     if (value1002Type_ == kByteType || value1002Type_ == kAsciiType) width = 1;
@@ -214,7 +214,7 @@ uint32_t SdkImageV21::WriteValue1002(int32_t value)
         const size_t shift = bigEndian_ != 0 ? 8 * (width - 1 - i) : 8 * i;
         bytes[i] = static_cast<uint8_t>(bits >> shift);
     }
-    const uint32_t status = WriteRetried(bytes, value1002Position_, width);
+    const SdkStatus status = WriteRetried(bytes, value1002Position_, width);
     if (status == 0) value1002_ = value;
     return status;
 }

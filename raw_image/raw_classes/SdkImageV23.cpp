@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
 #include "raw_image/raw_classes/V23BuiltinTables.h"
 #include "raw_image/raw_classes/builtin_tables.h"
@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kWhiteBalanceFileOfModel13 = 0x6607;
-constexpr uint32_t kWhiteBalanceFileOfModel18 = 0x6608;
 constexpr int32_t kVariantBModel = 13;
 constexpr int32_t kMaxGainModel = 18;
 constexpr uint32_t kSmallestToneResponse = 256;
@@ -41,7 +39,7 @@ RationalMatrix MatrixFrom(const int32_t (&pairs)[18])
 SdkImageV23::SdkImageV23(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
     : SdkImageV21(source, settings)
 {
-    info_.whiteBalanceFileStatus = static_cast<int32_t>(kWhiteBalanceFileOfModel13);
+    info_.whiteBalanceFileStatus = sdk_status::kNoWhiteBalanceFile;
 }
 
 SdkImageV23::~SdkImageV23() = default;
@@ -49,11 +47,11 @@ SdkImageV23::~SdkImageV23() = default;
 SdkPipelineV23& SdkImageV23::V23Pipeline() const { return static_cast<SdkPipelineV23&>(*pipeline_); }
 
 // The adjustment block is handed whether the pipeline is new or not.
-uint32_t SdkImageV23::CreatePipeline()
+SdkStatus SdkImageV23::CreatePipeline()
 {
     if (!pipeline_) {
         pipeline_.reset(new (std::nothrow) SdkPipelineV23);
-        if (!pipeline_) return image_status::kOutOfMemory;
+        if (!pipeline_) return sdk_status::kProcessingNoMemory;
     }
     return pipeline_->Set<PipelineParam::ToneSettingsBlock>(&tone_);
 }
@@ -61,33 +59,34 @@ uint32_t SdkImageV23::CreatePipeline()
 // The stored codes are used as they are: no byte swap and no shift.
 int32_t SdkImageV23::DecompressCache(int32_t value)
 {
-    return pipeline_ ? static_cast<int32_t>(pipeline_->DecodeRaster(value, 0, 0, 0)) : 0;
+    return pipeline_ ? pipeline_->DecodeRaster(value, 0, 0, 0) : 0;
 }
 
 int32_t SdkImageV23::WriteWhiteBalanceFile(const char*, const char*)
 {
-    const uint32_t status = info_.modelId == kMaxGainModel ? kWhiteBalanceFileOfModel18 : kWhiteBalanceFileOfModel13;
-    info_.whiteBalanceFileStatus = static_cast<int32_t>(status);
-    return static_cast<int32_t>(status);
+    const SdkStatus status =
+        info_.modelId == kMaxGainModel ? sdk_status::kRawWhiteBalanceFile : sdk_status::kNoWhiteBalanceFile;
+    info_.whiteBalanceFileStatus = status;
+    return status;
 }
 
-uint32_t SdkImageV23::SetCapabilities(int32_t)
+SdkStatus SdkImageV23::SetCapabilities(int32_t)
 {
     info_.capabilities = kCapabilities;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // ---- validators ------------------------------------------------------------------------------------
 
-uint32_t SdkImageV23::ValidateRawIfd(const SdkTiffHeader& ifd)
+SdkStatus SdkImageV23::ValidateRawIfd(const SdkTiffHeader& ifd)
 {
-    if (const uint32_t status = SdkImageV21::ValidateRawIfd(ifd)) return status;
-    return ifd.GrayResponseCurveCount >= kSmallestToneResponse ? image_status::kOk : image_status::kFileCorrupt;
+    if (const SdkStatus status = SdkImageV21::ValidateRawIfd(ifd)) return status;
+    return ifd.GrayResponseCurveCount >= kSmallestToneResponse ? sdk_status::kOk : sdk_status::kFileCorrupt;
 }
 
 // Tag 3608 is the tone encode table: it is looked up with every 12-bit value, so it needs 4096
 // entries (their values are checked when it is read).
-uint32_t SdkImageV23::ValidateMakerIfd(const SdkTiffHeader& ifd)
+SdkStatus SdkImageV23::ValidateMakerIfd(const SdkTiffHeader& ifd)
 {
     const uint32_t activeWidth = ifd.Value1005[0], activeHeight = ifd.Value1005[1];
     bool ok = activeWidth != 0 && activeHeight != 0 && Present(ifd.Data3107Offset, ifd.Data3107Count) &&
@@ -99,17 +98,17 @@ uint32_t SdkImageV23::ValidateMakerIfd(const SdkTiffHeader& ifd)
     ok = ok && ifd.Short1018 < 3 && ifd.Short1020 < 6 && ifd.Value1005[2] < 1000 && ifd.Value1005[3] < 1000 &&
          activeWidth <= kLargestSide && activeHeight <= kLargestSide && ifd.Value1003 <= kLargestSide &&
          ifd.Value1004 <= kLargestSide;
-    if (!ok) return image_status::kFileCorrupt;
+    if (!ok) return sdk_status::kFileCorrupt;
     for (int k = 0; k < 5; ++k) {
         if (!DenominatorsSet(ifd.Matrix2020[k], 9) || !DenominatorsSet(ifd.Triple2120[k], 3))
-            return image_status::kFileCorrupt;
+            return sdk_status::kFileCorrupt;
     }
-    return DenominatorsSet(ifd.Matrix2300, 9) ? image_status::kOk : image_status::kFileCorrupt;
+    return DenominatorsSet(ifd.Matrix2300, 9) ? sdk_status::kOk : sdk_status::kFileCorrupt;
 }
 
 // ---- calibration ------------------------------------------------------------------------------------
 
-uint32_t SdkImageV23::PrepareAdjustmentBlock(const SdkTiffHeader&, const RationalMatrix&)
+SdkStatus SdkImageV23::PrepareAdjustmentBlock(const SdkTiffHeader&, const RationalMatrix&)
 {
     if (tone_.versionTwo == 0) {
         tone_.versionTwo = 1;
@@ -126,7 +125,7 @@ uint32_t SdkImageV23::PrepareAdjustmentBlock(const SdkTiffHeader&, const Rationa
                 std::min<int64_t>(int64_t{tone_.referenceOverride} + kReferenceOffset, INT32_MAX));
     }
     SetCapabilityBits(kAdjustmentCapability, tone_.adjustmentUsable != 0);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void SdkImageV23::CopyColourMatrices(const SdkTiffHeader& ifd)
@@ -143,9 +142,9 @@ void SdkImageV23::CopyColourMatrices(const SdkTiffHeader& ifd)
     matricesA_[4] = MatrixFrom(ifd.Matrix2004);
 }
 
-uint32_t SdkImageV23::ReadFileTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageV23::ReadFileTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
 {
-    if (const uint32_t status = ReadAnyBytes(table3100_, ifd.Data3100Offset, ifd.Data3100Count, header, headerLength))
+    if (const SdkStatus status = ReadAnyBytes(table3100_, ifd.Data3100Offset, ifd.Data3100Count, header, headerLength))
         return status;
     struct Table {
         uint32_t count;
@@ -159,13 +158,13 @@ uint32_t SdkImageV23::ReadFileTables(const SdkTiffHeader& ifd, const uint8_t* he
         {ifd.Data2341Count, ifd.Data2341Offset, defaultToneTable_},
     };
     for (const Table& t : tables) {
-        if (t.count == 0) return image_status::kFileCorrupt;
-        if (const uint32_t status = ReadShortArray(t.count, t.field, t.values, header, headerLength)) return status;
+        if (t.count == 0) return sdk_status::kFileCorrupt;
+        if (const SdkStatus status = ReadShortArray(t.count, t.field, t.values, header, headerLength)) return status;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageV23::LoadCalibrationTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageV23::LoadCalibrationTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
 {
     SetRenderCacheFlags();
     SetCapabilityBits(kModel18Capability, info_.modelId == kMaxGainModel);
@@ -196,16 +195,16 @@ uint32_t SdkImageV23::LoadCalibrationTables(const SdkTiffHeader& ifd, const uint
     tone_.versionTwo = versionTwo_ ? 1 : 0;
     RationalMatrix triple5{};
     std::copy(std::begin(ifd.Triple2120[5]), std::end(ifd.Triple2120[5]), triple5.begin());
-    if (const uint32_t status = PrepareAdjustmentBlock(ifd, triple5)) return status;
+    if (const SdkStatus status = PrepareAdjustmentBlock(ifd, triple5)) return status;
     sharpenAvailable_ = ifd.Has2350 != 0;
 
     if (versionTwo_) {
         builtinTables_ = false;
-        if (const uint32_t status = ReadFileTables(ifd, header, headerLength)) return status;
+        if (const SdkStatus status = ReadFileTables(ifd, header, headerLength)) return status;
         // Every 12-bit value is looked up in the encode table, and its entries index the tone scale.
         if (table3608_.size() < kEncodeEntries ||
             std::any_of(table3608_.begin(), table3608_.end(), [](uint16_t v) { return v > kLargestEncoded; }))
-            return image_status::kFileCorrupt;
+            return sdk_status::kFileCorrupt;
     } else {
         builtinTables_ = true;
         try {
@@ -213,7 +212,7 @@ uint32_t SdkImageV23::LoadCalibrationTables(const SdkTiffHeader& ifd, const uint
                                                                                      : builtin_tables::ToneTable::C);
             cameraToneTable_ = v23_tables::SecondToneTable(info_.modelId);
         } catch (const std::bad_alloc&) {
-            return image_status::kOutOfMemory;
+            return sdk_status::kProcessingNoMemory;
         }
         if (cameraToneTable_.empty()) cameraToneTable_ = defaultToneTable_;
     }
@@ -227,7 +226,7 @@ uint32_t SdkImageV23::LoadCalibrationTables(const SdkTiffHeader& ifd, const uint
         threshold3131_ = threshold3132_ = kThresholdDefault;
     }
 
-    const uint32_t status = ReadNoiseTables(ifd, header, headerLength);
+    const SdkStatus status = ReadNoiseTables(ifd, header, headerLength);
     if (status == 0 && info_.modelId != kVariantBModel) sharpenAvailable_ = true;
     ReadSharpenSettings(ifd);
     if (status == 0) {
@@ -237,7 +236,7 @@ uint32_t SdkImageV23::LoadCalibrationTables(const SdkTiffHeader& ifd, const uint
     return status;
 }
 
-uint32_t SdkImageV23::HandTables()
+SdkStatus SdkImageV23::HandTables()
 {
     SdkImagePipeline& p = *pipeline_;
     const bool b = builtinTables_;
@@ -248,7 +247,7 @@ uint32_t SdkImageV23::HandTables()
     const std::vector<uint16_t>& decode = b ? v23_tables::ToneDecode() : table3609_;
     const std::vector<uint16_t>& colour = b ? v23_tables::ColourOutput() : table3607_;
     const auto count = [](const auto& table) { return static_cast<uint32_t>(table.size()); };
-    const uint32_t statuses[] = {
+    const SdkStatus statuses[] = {
         p.Set<PipelineParam::MosaicThresholdH>(threshold3131_),
         p.Set<PipelineParam::MosaicThresholdV>(threshold3132_),
         p.Set<PipelineParam::CurveLength3100>(count(curve)),
@@ -264,21 +263,21 @@ uint32_t SdkImageV23::HandTables()
         p.Set<PipelineParam::ColorParamB>(count(colour)),
         p.Set<PipelineParam::ColorParamA>(colour.data()),
     };
-    for (uint32_t status : statuses) {
+    for (SdkStatus status : statuses) {
         if (status != 0) return status;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // The colour matrices of the neutral set and the tone neutral of preset 5; what they answer does
 // not stop the opening.
-uint32_t SdkImageV23::ReadClassTags(const SdkTiffHeader&, const uint8_t*, uint32_t)
+SdkStatus SdkImageV23::ReadClassTags(const SdkTiffHeader&, const uint8_t*, uint32_t)
 {
     SelectColorMatrix(0, 5);
     uint16_t values[3] = {};
     int32_t set = 0;
     GetPresetValues(5, values, set);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // ---- the tables the pipeline keeps ---------------------------------------------------------------
@@ -290,15 +289,15 @@ void SdkImageV23::MarkTablesDirty()
 
 // White balance, tone choice and exposure all end here: the pipeline's balance tables and tone
 // curve are built again at the next render.
-uint32_t SdkImageV23::PrepareRender()
+SdkStatus SdkImageV23::PrepareRender()
 {
     MarkTablesDirty();
     return SdkImageV21::PrepareRender();
 }
 
-uint32_t SdkImageV23::SelectToneCurve(int32_t choice)
+SdkStatus SdkImageV23::SelectToneCurve(int32_t choice)
 {
-    const uint32_t status = SdkImageV21::SelectToneCurve(choice);
+    const SdkStatus status = SdkImageV21::SelectToneCurve(choice);
     MarkTablesDirty();
     return status;
 }

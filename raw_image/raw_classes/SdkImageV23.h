@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/ToneSettings.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 
@@ -31,28 +32,28 @@ public:
     // ---- operations of SdkImageBase and SdkImageV21 it replaces ----------------------------------
     int32_t DecompressCache(int32_t value) override;
     int32_t WriteWhiteBalanceFile(const char* path, const char* description) override;
-    uint32_t PrepareAdjustmentBlock(const SdkTiffHeader& ifd, const RationalMatrix& presetTriple) override;
-    uint32_t SetWhiteBalancePreset(int32_t preset) override;
-    uint32_t SetCapabilities(int32_t colourFlag) override;
-    uint32_t LoadCalibrationTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength) override;
-    uint32_t ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength) override;
-    uint32_t ValidateRawIfd(const SdkTiffHeader& ifd) override;
-    uint32_t ValidateMakerIfd(const SdkTiffHeader& ifd) override;
-    uint32_t CreatePipeline() override;
+    SdkStatus PrepareAdjustmentBlock(const SdkTiffHeader& ifd, const RationalMatrix& presetTriple) override;
+    SdkStatus SetWhiteBalancePreset(int32_t preset) override;
+    SdkStatus SetCapabilities(int32_t colourFlag) override;
+    SdkStatus LoadCalibrationTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength) override;
+    SdkStatus ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength) override;
+    SdkStatus ValidateRawIfd(const SdkTiffHeader& ifd) override;
+    SdkStatus ValidateMakerIfd(const SdkTiffHeader& ifd) override;
+    SdkStatus CreatePipeline() override;
     void WhiteBalanceIn(WhiteBalanceRecord& record) const override;
     void WhiteBalanceOut(WhiteBalanceRecord& record) const override;
     void WhiteBalanceFromBlock(WhiteBalanceRecord& record) const override;
-    uint32_t ValidateWhiteBalance(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
-                                  uint16_t value2) const override;
-    uint32_t SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
-                               uint16_t value2, bool normalise, int32_t outputType) override;
+    SdkStatus ValidateWhiteBalance(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                   uint16_t value2) const override;
+    SdkStatus SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                uint16_t value2, bool normalise, int32_t outputType) override;
     void ResetWhiteBalance(WhiteBalanceRecord& record) const override;
-    uint32_t ResetOutputSettings() override;
-    uint32_t GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const override;
-    uint32_t GetPresetBrightness(float& factor, int32_t set) const override;
-    uint32_t SelectToneCurve(int32_t choice) override;
-    uint32_t SelectColorMatrix(int32_t mode, int32_t set) override;
-    uint32_t PrepareRender() override;
+    SdkStatus ResetOutputSettings() override;
+    SdkStatus GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const override;
+    SdkStatus GetPresetBrightness(float& factor, int32_t set) const override;
+    SdkStatus SelectToneCurve(int32_t choice) override;
+    SdkStatus SelectColorMatrix(int32_t mode, int32_t set) override;
+    SdkStatus PrepareRender() override;
 
     // ---- inspection ---------------------------------------------------------------------------
     const ToneSettings& Adjustment() const { return tone_; }
@@ -64,12 +65,12 @@ public:
 
 private:
     // The tables of a version-2 file, read in the class's order; the first failure ends the reading.
-    uint32_t ReadFileTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
-    uint32_t HandTables();
+    SdkStatus ReadFileTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
+    SdkStatus HandTables();
     void CopyColourMatrices(const SdkTiffHeader& ifd);
     // The matrix of a kind (0: A, 1: B, 2: C) for a colour set, a default where A or B is not valid.
     RationalMatrix MatrixOf(int32_t kind, int32_t set) const;
-    uint32_t HandProduct(PipelineParam code, const RationalMatrix& x, const RationalMatrix& c);
+    SdkStatus HandProduct(PipelineParam code, const RationalMatrix& x, const RationalMatrix& c);
     void MarkTablesDirty();
 
     ToneSettings tone_{};

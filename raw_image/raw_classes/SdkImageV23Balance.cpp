@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
 #include "raw_image/raw_classes/BalanceValues.h"
 #include "raw_image/raw_classes/SdkImageV23.h"
@@ -14,37 +14,35 @@
 
 namespace {
 
-constexpr uint32_t kPresetNotForType = 0x6F15;
 constexpr uint16_t kNoValues = 0x7FFF;
 constexpr int32_t kTonePreset = 5;
 constexpr uint8_t kLastOldRecordVersion = 2;
-
 
 // Rounded half away from zero into 16 bits.
 uint16_t Round16(double value) { return ClampToUint16(static_cast<int64_t>(RoundHalfAway(value))); }
 
 }  // namespace
 
-uint32_t SdkImageV23::ValidateWhiteBalance(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
-                                           uint16_t value2) const
+SdkStatus SdkImageV23::ValidateWhiteBalance(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                            uint16_t value2) const
 {
-    if (info_.colorFlag == 0) return image_status::kOk;
-    if (illuminant < 1 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return image_status::kBadBalanceRequest;
+    if (info_.colorFlag == 0) return sdk_status::kOk;
+    if (illuminant < 1 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return sdk_status::kBadBalanceRequest;
     if (illuminant == 1) {
         if (preset == kTonePreset) {
-            if (info_.outputType >= 12 && info_.outputType <= 14) return kPresetNotForType;
-            if (tone_.adjustmentUsable == 0 || tone_.referenceOverride <= 0) return image_status::kNoAdjustmentBlock;
-            if (valuesMode != 0) return image_status::kBadBalanceRequest;
+            if (info_.outputType >= 12 && info_.outputType <= 14) return sdk_status::kPresetNotForType;
+            if (tone_.adjustmentUsable == 0 || tone_.referenceOverride <= 0) return sdk_status::kNoAdjustmentBlock;
+            if (valuesMode != 0) return sdk_status::kBadBalanceRequest;
         } else if (preset < 0 || preset > 3) {
-            return image_status::kBadBalancePreset;
+            return sdk_status::kBadBalancePreset;
         }
     }
     if (valuesMode == 1) {
         const uint16_t values[3] = {balance_values::Value0(values01), balance_values::Value1(values01), value2};
         if (!std::all_of(values, values + 3, [](uint16_t v) { return v >= 1 && v <= balance_values::kLargest; }))
-            return image_status::kBadBalanceValues;
+            return sdk_status::kBadBalanceValues;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void SdkImageV23::WhiteBalanceIn(WhiteBalanceRecord&) const {}
@@ -67,49 +65,49 @@ void SdkImageV23::WhiteBalanceFromBlock(WhiteBalanceRecord& record) const
 
 void SdkImageV23::ResetWhiteBalance(WhiteBalanceRecord& record) const { record = {1, 0, 0, {0, 0, 0}, 0}; }
 
-uint32_t SdkImageV23::ResetOutputSettings()
+SdkStatus SdkImageV23::ResetOutputSettings()
 {
     std::memcpy(info_.colorSpace, info_.colorFlag != 0 ? "sRGB" : "GRAY", 4);
-    const uint32_t status = ApplyOutputType(4);
+    const SdkStatus status = ApplyOutputType(4);
     if (pipeline_) pipeline_->Set<PipelineParam::Rotation>(0.0f);
     WindowToWholeNetFrame();
     ResetWhiteBalance(requested_);
     return status;
 }
 
-uint32_t SdkImageV23::SetWhiteBalancePreset(int32_t preset)
+SdkStatus SdkImageV23::SetWhiteBalancePreset(int32_t preset)
 {
     return SdkImageBase::SetWhiteBalancePreset(preset == kTonePreset ? 0 : preset);
 }
 
-uint32_t SdkImageV23::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
-                                        uint16_t value2, bool normalise, int32_t outputType)
+SdkStatus SdkImageV23::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                         uint16_t value2, bool normalise, int32_t outputType)
 {
     const int32_t previous = presetValuesMode_;
     presetValuesMode_ = valuesMode == 2 ? requested_.valuesMode : valuesMode;
-    const uint32_t status =
+    const SdkStatus status =
         SdkImageV21::SetWhiteBalanceEx(illuminant, preset, valuesMode, values01, value2, normalise, outputType);
     if (status != 0) presetValuesMode_ = previous;
     MarkTablesDirty();
     return status;
 }
 
-uint32_t SdkImageV23::GetPresetBrightness(float& factor, int32_t) const
+SdkStatus SdkImageV23::GetPresetBrightness(float& factor, int32_t) const
 {
     factor = 1.0f;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // The pipeline computes the preset's neutral; it is taken when the pipeline can build gains from
 // it. Preset triple 5 is then the tone neutral, which extension 31 reads.
-uint32_t SdkImageV23::GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const
+SdkStatus SdkImageV23::GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const
 {
     std::fill(values, values + 3, uint16_t{0});
-    if (preset < 0 || preset > kTonePreset) return image_status::kBadBalancePreset;
+    if (preset < 0 || preset > kTonePreset) return sdk_status::kBadBalancePreset;
     set = preset >= 1 && preset <= 3 ? preset : preset == 4 ? clickSet_ : 0;
     SdkPipelineV23& p = V23Pipeline();
     double triple[3] = {};
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     if (preset == kTonePreset) {
         status = p.ComputeToneNeutral(triple);
     } else if (presetValuesMode_ == 0) {
@@ -147,10 +145,10 @@ RationalMatrix SdkImageV23::MatrixOf(int32_t kind, int32_t set) const
 }
 
 // The product goes to the pipeline even when the multiplication failed.
-uint32_t SdkImageV23::HandProduct(PipelineParam code, const RationalMatrix& x, const RationalMatrix& c)
+SdkStatus SdkImageV23::HandProduct(PipelineParam code, const RationalMatrix& x, const RationalMatrix& c)
 {
     SdkColorMatrix matrix;
-    uint32_t status = matrix.SetRational(c);
+    SdkStatus status = matrix.SetRational(c);
     RationalMatrix product{};
     if (status == 0) status = matrix.MultiplyChecked(&x, &product, false);
     SdkImagePipeline& p = *pipeline_;
@@ -162,13 +160,13 @@ uint32_t SdkImageV23::HandProduct(PipelineParam code, const RationalMatrix& x, c
     return status;
 }
 
-uint32_t SdkImageV23::SelectColorMatrix(int32_t mode, int32_t set)
+SdkStatus SdkImageV23::SelectColorMatrix(int32_t mode, int32_t set)
 {
-    if (mode != 0 && mode != 1) return image_status::kBadToneChoice;
+    if (mode != 0 && mode != 1) return sdk_status::kBadChoice;
     const int32_t x = mode == 0 ? 1 : 0;  // B for mode 0, A for mode 1
-    if (const uint32_t status = HandProduct(PipelineParam::ColorBlockA, MatrixOf(x, set), MatrixOf(2, set)))
+    if (const SdkStatus status = HandProduct(PipelineParam::ColorBlockA, MatrixOf(x, set), MatrixOf(2, set)))
         return status;
-    if (const uint32_t status = HandProduct(PipelineParam::BalanceMatrixA, MatrixOf(x, 0), MatrixOf(2, 0)))
+    if (const SdkStatus status = HandProduct(PipelineParam::BalanceMatrixA, MatrixOf(x, 0), MatrixOf(2, 0)))
         return status;
     return HandProduct(PipelineParam::BalanceMatrixB, MatrixOf(versionTwo_ ? 1 : 0, 0), MatrixOf(2, 0));
 }

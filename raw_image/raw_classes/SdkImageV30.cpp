@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/raw_classes/V30BuiltinTables.h"
 #include "raw_image/stages/SdkLut.h"
@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kNoMemoryForTables = 0x6004;
 constexpr uint32_t kAdjustmentCapability = 0x0004;
 constexpr uint16_t kBalanceTableMax = 4095;
 constexpr uint32_t kDefectEntryBytes = 16;
@@ -46,22 +45,22 @@ SdkImageV30::~SdkImageV30() = default;
 
 SdkPipelineV30& SdkImageV30::V30Pipeline() const { return static_cast<SdkPipelineV30&>(*pipeline_); }
 
-uint32_t SdkImageV30::CheckFileVersion(uint32_t fileVersion)
+SdkStatus SdkImageV30::CheckFileVersion(uint32_t fileVersion)
 {
-    return (fileVersion >> 24) < 4 ? image_status::kOk : image_status::kNewerClassVersion;
+    return (fileVersion >> 24) < 4 ? sdk_status::kOk : sdk_status::kNewerClassVersion;
 }
 
-uint32_t SdkImageV30::SetCapabilities(int32_t colourFlag)
+SdkStatus SdkImageV30::SetCapabilities(int32_t colourFlag)
 {
     info_.capabilities = colourFlag != 0 ? kColourCapabilities : kMonochromeCapabilities;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageV30::CreatePipeline()
+SdkStatus SdkImageV30::CreatePipeline()
 {
     if (!pipeline_) {
         pipeline_.reset(new (std::nothrow) SdkPipelineV30);
-        if (!pipeline_) return image_status::kOutOfMemory;
+        if (!pipeline_) return sdk_status::kProcessingNoMemory;
     }
     return pipeline_->Set<PipelineParam::ChromaSettingsBlock>(&chroma_);
 }
@@ -69,13 +68,13 @@ uint32_t SdkImageV30::CreatePipeline()
 int32_t SdkImageV30::DecompressCache(int32_t value)
 {
     const int32_t flags = info_.family != 2 ? 1 : 0;
-    return pipeline_ ? static_cast<int32_t>(pipeline_->DecodeRaster(value, flags, flags, 0)) : 0;
+    return pipeline_ ? pipeline_->DecodeRaster(value, flags, flags, 0) : 0;
 }
 
 int32_t SdkImageV30::SetImageType(int32_t type, int32_t)
 {
     if (const int32_t status = SdkImageBase::SetImageType(type, 1)) return status;
-    return static_cast<int32_t>(PrepareRender());
+    return PrepareRender();
 }
 
 // The looks come from the file: only those with a curve (and, in colour, a usable transform).
@@ -90,9 +89,9 @@ int32_t SdkImageV30::GetExtension(int32_t id, void* record)
     auto* out = static_cast<SdkLookNameExtension*>(record);
     SdkLookName name;
     name.look = out->look;
-    const uint32_t status = lookTable_.GetLookName(name, true, colour);
+    const SdkStatus status = lookTable_.GetLookName(name, true, colour);
     *out = {name.look, name.length, 0, name.valid, name.name};
-    return static_cast<int32_t>(status);
+    return status;
 }
 
 // The chroma filter's strength follows the noise level.
@@ -106,37 +105,37 @@ int32_t SdkImageV30::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2
 
 // ---- opening -----------------------------------------------------------------------------------------
 
-uint32_t SdkImageV30::ReadRawIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageV30::ReadRawIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
 {
-    if (const uint32_t status = SdkImageV21::ReadRawIfd(ifd, header, headerLength)) return status;
+    if (const SdkStatus status = SdkImageV21::ReadRawIfd(ifd, header, headerLength)) return status;
     return pipeline_->Set<PipelineParam::BalanceTableMax>(kBalanceTableMax);
 }
 
-uint32_t SdkImageV30::ValidateToneTags(const SdkTiffHeader&) { return image_status::kOk; }
+SdkStatus SdkImageV30::ValidateToneTags(const SdkTiffHeader&) { return sdk_status::kOk; }
 
-uint32_t SdkImageV30::LoadDefaultToneTable() { return image_status::kOk; }
+SdkStatus SdkImageV30::LoadDefaultToneTable() { return sdk_status::kOk; }
 
-uint32_t SdkImageV30::ValidateMakerIfd(const SdkTiffHeader& ifd)
+SdkStatus SdkImageV30::ValidateMakerIfd(const SdkTiffHeader& ifd)
 {
     const uint32_t activeWidth = ifd.Value1005[0], activeHeight = ifd.Value1005[1];
     const bool ok = ifd.Data2305Count != 0 && ifd.Data2305Offset != 0 && activeWidth != 0 && activeHeight != 0 &&
                     ifd.Short1018 < 3 && ifd.Short1020 < 6 && ifd.Value1005[2] < 1000 && ifd.Value1005[3] < 1000 &&
                     activeWidth <= 4096 && activeHeight <= 4096 && ifd.Value1003 <= 4096 && ifd.Value1004 <= 4096;
-    if (!ok) return image_status::kFileCorrupt;
+    if (!ok) return sdk_status::kFileCorrupt;
     if (ifd.Data2404Count != 0) {
-        if (ifd.Value2402 == 0 || ifd.Value2403 == 0) return 0x6708;
+        if (ifd.Value2402 == 0 || ifd.Value2403 == 0) return sdk_status::kGainBlocksShort;
         const uint64_t needed = 3 * uint64_t{activeHeight / ifd.Value2403} * (activeWidth / ifd.Value2402);
-        if (ifd.Data2404Count < needed) return 0x6708;
+        if (ifd.Data2404Count < needed) return sdk_status::kGainBlocksShort;
     }
     for (int k = 0; k < 5; ++k) {
-        if (HasZeroDenominator(ifd.Matrix2020[k])) return image_status::kFileCorrupt;
+        if (HasZeroDenominator(ifd.Matrix2020[k])) return sdk_status::kFileCorrupt;
         for (int i = 0; i < 3; ++i)
-            if (ifd.Triple2120[k][2 * i + 1] == 0) return image_status::kFileCorrupt;
+            if (ifd.Triple2120[k][2 * i + 1] == 0) return sdk_status::kFileCorrupt;
     }
-    return HasZeroDenominator(ifd.Matrix2300) ? image_status::kFileCorrupt : image_status::kOk;
+    return HasZeroDenominator(ifd.Matrix2300) ? sdk_status::kFileCorrupt : sdk_status::kOk;
 }
 
-uint32_t SdkImageV30::PrepareAdjustmentBlock(const SdkTiffHeader& ifd, const RationalMatrix& presetTriple)
+SdkStatus SdkImageV30::PrepareAdjustmentBlock(const SdkTiffHeader& ifd, const RationalMatrix& presetTriple)
 {
     bool usable = ifd.Flag3125 != 0;
     if (HasZeroDenominator(ifd.Matrix2020[5])) usable = false;
@@ -149,13 +148,13 @@ uint32_t SdkImageV30::PrepareAdjustmentBlock(const SdkTiffHeader& ifd, const Rat
     adjustmentUsable_ = usable;
     makerIfd_.Flag3125 = usable ? ifd.Flag3125 : 0;
     SetCapabilityBits(kAdjustmentCapability, usable);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageV30::ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageV30::ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
 {
     SdkImagePipeline& p = *pipeline_;
-    uint32_t noted = image_status::kOk;
+    uint32_t noted = sdk_status::kOk;
     if (info_.modelId == kModelTlxc1x) noted = p.Set<PipelineParam::DevelopOption>(1);
     // This class takes its tone curves from the looks.
     cameraToneTable_.clear();
@@ -165,12 +164,12 @@ uint32_t SdkImageV30::ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* hea
     responseFromFile_ = false;
     bool curveRead = false;
     if (ifd.Data2317Count != 0) {
-        if (const uint32_t status = ReadShortArray(ifd.Data2317Count, ifd.Data2317Value, curveTable_, header, headerLength))
+        if (const SdkStatus status = ReadShortArray(ifd.Data2317Count, ifd.Data2317Value, curveTable_, header, headerLength))
             return status;
         curveRead = true;
     }
     if (curveRead && ifd.Data2315Count != 0) {
-        if (const uint32_t status =
+        if (const SdkStatus status =
                 ReadShortArray(ifd.Data2315Count, ifd.Data2315Value, responseTable_, header, headerLength))
             return status;
         responseFromFile_ = true;
@@ -178,7 +177,7 @@ uint32_t SdkImageV30::ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* hea
         try {
             responseTable_ = curveTable_;
         } catch (const std::bad_alloc&) {
-            return kNoMemoryForTables;
+            return sdk_status::kFileNoMemory;
         }
     }
     p.Set<PipelineParam::ThumbnailTableLength>(static_cast<uint32_t>(responseTable_.size()));
@@ -186,8 +185,8 @@ uint32_t SdkImageV30::ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* hea
     value3680_ = ifd.Value3680;
     value3681_ = ifd.Value3681;
 
-    if (const uint32_t status = ReadChromaSettings(ifd)) return status;
-    if (const uint32_t status = ReadDefects(ifd, header, headerLength)) return status;
+    if (const SdkStatus status = ReadChromaSettings(ifd)) return status;
+    if (const SdkStatus status = ReadDefects(ifd, header, headerLength)) return status;
 
     for (float& value : makerIfd_.Floats2200)
         if (value == 0.0f) value = 1.0f;
@@ -195,7 +194,7 @@ uint32_t SdkImageV30::ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* hea
     return noted;
 }
 
-uint32_t SdkImageV30::ReadChromaSettings(const SdkTiffHeader& ifd)
+SdkStatus SdkImageV30::ReadChromaSettings(const SdkTiffHeader& ifd)
 {
     chroma_ = ChromaSettings{};
     bool filled = false;
@@ -211,12 +210,12 @@ uint32_t SdkImageV30::ReadChromaSettings(const SdkTiffHeader& ifd)
     }
     if (filled) chroma_.FilterStrength = feature23Value_;
     SetCapabilityBits(kChromaCapability, filled);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // The limits of the row for the nearest ISO (the file's table, else the model's), and the entries
 // of tag 2311, no more of them than its bytes hold.
-uint32_t SdkImageV30::ReadDefects(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkImageV30::ReadDefects(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
 {
     defects_ = SdkColumnDefects{};
     defectEntries_.clear();
@@ -246,11 +245,12 @@ uint32_t SdkImageV30::ReadDefects(const SdkTiffHeader& ifd, const uint8_t* heade
     if (defects_.count > 0) {
         std::vector<uint8_t> bytes;
         const uint32_t count = static_cast<uint32_t>(defects_.count) * kDefectEntryBytes;
-        if (const uint32_t status = ReadAnyBytes(bytes, ifd.Data2311Offset, count, header, headerLength)) return status;
+        if (const SdkStatus status = ReadAnyBytes(bytes, ifd.Data2311Offset, count, header, headerLength))
+            return status;
         try {
             defectEntries_.resize(static_cast<size_t>(defects_.count));
         } catch (const std::bad_alloc&) {
-            return image_status::kNoMemoryForCopy;
+            return sdk_status::kNoMemory;
         }
         std::memcpy(defectEntries_.data(), bytes.data(), count);
         const bool swap = (bigEndian_ != 0) != (std::endian::native == std::endian::big);
@@ -262,12 +262,12 @@ uint32_t SdkImageV30::ReadDefects(const SdkTiffHeader& ifd, const uint8_t* heade
         defects_.entriesBytes = count;
         defects_.entries = defectEntries_.data();
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // ---- calibration -------------------------------------------------------------------------------------
 
-uint32_t SdkImageV30::BuildDarkTables(double scale)
+SdkStatus SdkImageV30::BuildDarkTables(double scale)
 {
     SdkImagePipeline& p = *pipeline_;
     try {
@@ -292,18 +292,18 @@ uint32_t SdkImageV30::BuildDarkTables(double scale)
                 wideDarkColumns_[j] = WideDarkEntry(scale, Mean(darkColumnValues_, j - window, j + window));
         }
     } catch (const std::bad_alloc&) {
-        return kNoMemoryForTables;
+        return sdk_status::kFileNoMemory;
     }
-    const uint32_t statuses[] = {
+    const SdkStatus statuses[] = {
         p.Set<PipelineParam::OffsetEnable>(static_cast<int32_t>(wideDarkRows_.size())),
         p.Set<PipelineParam::RowOffsetsWide>(wideDarkRows_.empty() ? nullptr : wideDarkRows_.data()),
         p.Set<PipelineParam::ColumnOffsetsWide>(CountedTable<int32_t>{
             wideDarkColumns_.empty() ? nullptr : wideDarkColumns_.data(), static_cast<uint32_t>(wideDarkColumns_.size())}),
     };
-    for (uint32_t status : statuses) {
+    for (SdkStatus status : statuses) {
         if (status != 0) return status;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 uint32_t SdkImageV30::GetMinimumNoiseRevision() const
@@ -325,7 +325,7 @@ float SdkImageV30::GetSensitivity() const
     return sensitivityPairs_[static_cast<size_t>(2 * std::clamp(colourSet_, 0, 3))];
 }
 
-uint32_t SdkImageV30::ComputeExposureGain()
+SdkStatus SdkImageV30::ComputeExposureGain()
 {
     double exposure = exposure_;
     if (!(exposure >= -2.0 && exposure <= 2.0)) exposure = 0.0;
@@ -336,14 +336,14 @@ uint32_t SdkImageV30::ComputeExposureGain()
         const double ratio = exposureIndex_ / sensitivity;
         derivedFactor_ = info_.outputType != 0 ? ratio * gain_ * 8.0 : 8.0;
         linearLimit_ = static_cast<int32_t>(ClampDouble(std::trunc(ratio * 32760.0), 0.0, 2147483647.0));
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     exposure_ = 0.0;
     gain_ = toneGain_ = 1.0;
-    return 0x600E;
+    return sdk_status::kZeroDenominator;
 }
 
-uint32_t SdkImageV30::ApplyExposureToResponse()
+SdkStatus SdkImageV30::ApplyExposureToResponse()
 {
     const std::vector<uint16_t>& input = info_.outputType != 0 ? curveTable_ : tagValues_;
     const size_t size = std::max(curveTable_.size(), tagValues_.size());
@@ -351,35 +351,35 @@ uint32_t SdkImageV30::ApplyExposureToResponse()
         try {
             linearTable_.assign(size, 0);
         } catch (const std::bad_alloc&) {
-            return image_status::kNoMemoryForCopy;
+            return sdk_status::kNoMemory;
         }
     }
-    if (const uint32_t status =
+    if (const SdkStatus status =
             SdkLut::ScaleToWide(input.data(), linearTable_.data(), input.size(), derivedFactor_, linearLimit_))
         return status;
     SdkImagePipeline& p = *pipeline_;
-    const uint32_t statuses[] = {
+    const SdkStatus statuses[] = {
         p.Set<PipelineParam::LinearTable>(linearTable_.empty() ? nullptr : linearTable_.data()),
         p.Set<PipelineParam::CompandTableLength>(static_cast<uint32_t>(input.size())),
         p.Set<PipelineParam::LinearLimit>(linearLimit_),
         p.Set<PipelineParam::BalanceTableMax>(kBalanceTableMax),
     };
-    for (uint32_t status : statuses) {
+    for (SdkStatus status : statuses) {
         if (status != 0) return status;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageV30::ApplyExposureToTone()
+SdkStatus SdkImageV30::ApplyExposureToTone()
 {
     const std::vector<uint16_t>* table = &responseTable_;
     if (exposure_ != 0.0 && !responseTable_.empty()) {
         try {
             responseCopy_ = responseTable_;
         } catch (const std::bad_alloc&) {
-            return image_status::kNoMemoryForCopy;
+            return sdk_status::kNoMemory;
         }
-        if (const uint32_t status = ScaleSamples(responseCopy_.data(), responseCopy_.size(), toneGain_, 0)) return status;
+        if (const SdkStatus status = ScaleSamples(responseCopy_.data(), responseCopy_.size(), toneGain_, 0)) return status;
         table = &responseCopy_;
     }
     return pipeline_->Set<PipelineParam::ThumbnailTable>(table->empty() ? nullptr : table->data());
@@ -391,9 +391,9 @@ double SdkImageV30::PresetExposure(int32_t reference, int32_t override)
     return std::clamp(ev, -2.0, 2.0);
 }
 
-uint32_t SdkImageV30::ApplyPresetExposure(int32_t preset)
+SdkStatus SdkImageV30::ApplyPresetExposure(int32_t preset)
 {
-    if (!adjustmentUsable_) return 0x6F1B;
+    if (!adjustmentUsable_) return sdk_status::kNoAdjustmentBlock;
     record_.preset = preset;
     record_.illuminant = 1;
     RationalMatrix matrix{};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "raw_image/stages/ChromaSettings.h"
 
@@ -33,37 +34,37 @@ public:
     int32_t SetImageType(int32_t type, int32_t flag) override;
     int32_t DecompressCache(int32_t value) override;
     int32_t WriteWhiteBalanceFile(const char* path, const char* description) override;
-    uint32_t CheckFileVersion(uint32_t fileVersion) override;
-    uint32_t SetCapabilities(int32_t colourFlag) override;
+    SdkStatus CheckFileVersion(uint32_t fileVersion) override;
+    SdkStatus SetCapabilities(int32_t colourFlag) override;
 
-    uint32_t ReadRawIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength) override;
-    uint32_t BuildDarkTables(double scale) override;
-    uint32_t ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength) override;
-    uint32_t ValidateMakerIfd(const SdkTiffHeader& ifd) override;
-    uint32_t ValidateToneTags(const SdkTiffHeader& ifd) override;
-    uint32_t LoadDefaultToneTable() override;
-    uint32_t CreatePipeline() override;
-    uint32_t ValidateWhiteBalance(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
-                                  uint16_t value2) const override;
-    uint32_t SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
-                               uint16_t value2, bool normalise, int32_t outputType) override;
-    uint32_t GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const override;
+    SdkStatus ReadRawIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength) override;
+    SdkStatus BuildDarkTables(double scale) override;
+    SdkStatus ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength) override;
+    SdkStatus ValidateMakerIfd(const SdkTiffHeader& ifd) override;
+    SdkStatus ValidateToneTags(const SdkTiffHeader& ifd) override;
+    SdkStatus LoadDefaultToneTable() override;
+    SdkStatus CreatePipeline() override;
+    SdkStatus ValidateWhiteBalance(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                   uint16_t value2) const override;
+    SdkStatus SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                uint16_t value2, bool normalise, int32_t outputType) override;
+    SdkStatus GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const override;
     void ResetWhiteBalance(WhiteBalanceRecord& record) const override;
-    uint32_t SelectToneCurve(int32_t look) override;
-    uint32_t SelectColorMatrix(int32_t look, int32_t set) override;
-    uint32_t ApplyExposureToResponse() override;
-    uint32_t ApplyExposureToTone() override;
+    SdkStatus SelectToneCurve(int32_t look) override;
+    SdkStatus SelectColorMatrix(int32_t look, int32_t set) override;
+    SdkStatus ApplyExposureToResponse() override;
+    SdkStatus ApplyExposureToTone() override;
     void ClampCaptureMode(int32_t& mode) const override;
     float GetSensitivity() const override;
-    uint32_t ComputeExposureGain() override;
+    SdkStatus ComputeExposureGain() override;
     uint32_t GetMinimumNoiseRevision() const override;
     const std::vector<uint16_t>& GetDefaultNoiseTable() const override;
-    uint32_t PrepareAdjustmentBlock(const SdkTiffHeader& ifd, const RationalMatrix& presetTriple) override;
+    SdkStatus PrepareAdjustmentBlock(const SdkTiffHeader& ifd, const RationalMatrix& presetTriple) override;
     // Preset 5: the adjustment block's matrix and the exposure its reference levels ask for.
-    virtual uint32_t ApplyPresetExposure(int32_t preset);
+    virtual SdkStatus ApplyPresetExposure(int32_t preset);
 
     // The white-balance-file status the current white balance gives.
-    uint32_t WhiteBalanceFileStatus() const;
+    SdkStatus WhiteBalanceFileStatus() const;
     // The exposure in EV of tags 3110 and 3122: (3110 - 3122) / 301 to one decimal, within +-2.
     static double PresetExposure(int32_t reference, int32_t override);
 
@@ -78,9 +79,9 @@ public:
     SdkPipelineV30& V30Pipeline() const;
 
 private:
-    uint32_t ReadChromaSettings(const SdkTiffHeader& ifd);
-    uint32_t ReadDefects(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
-    uint32_t ApplyModelMatrixGain();
+    SdkStatus ReadChromaSettings(const SdkTiffHeader& ifd);
+    SdkStatus ReadDefects(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
+    SdkStatus ApplyModelMatrixGain();
 
     std::vector<uint16_t> curveTable_;  // tag 2317
     bool responseFromFile_ = false;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/raw_classes/BalanceValues.h"
 #include "raw_image/raw_classes/SdkImageV30.h"
@@ -13,37 +13,32 @@
 
 namespace {
 
-constexpr uint32_t kNoLook = 0x6F0D;
 constexpr int32_t kAdjustmentPreset = 5;
 constexpr int32_t kClickPreset = 4;
 constexpr int32_t kSets = 6;
 constexpr uint16_t kMonochromeValue = 1000;
 // The output scale of the fixed output types is the preset's brightness raised by this factor.
 constexpr double kPresetBrightnessGain = 1.17;
-constexpr uint32_t kMonochromeFileStatus = 0x660A;
-constexpr uint32_t kNotFromCaptureStatus = 0x660B;
-constexpr uint32_t kCaptureClickStatus = 0x660C;
-
 
 }  // namespace
 
-uint32_t SdkImageV30::ValidateWhiteBalance(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
-                                           uint16_t value2) const
+SdkStatus SdkImageV30::ValidateWhiteBalance(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                            uint16_t value2) const
 {
-    if (info_.colorFlag == 0) return image_status::kOk;
-    if (illuminant < 0 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return image_status::kBadBalanceRequest;
+    if (info_.colorFlag == 0) return sdk_status::kOk;
+    if (illuminant < 0 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return sdk_status::kBadBalanceRequest;
     if (illuminant == 1) {
-        if (preset < 0 || preset > kAdjustmentPreset) return image_status::kBadBalancePreset;
+        if (preset < 0 || preset > kAdjustmentPreset) return sdk_status::kBadBalancePreset;
         const bool needsBlock = preset == kAdjustmentPreset || (preset == kClickPreset && captureMode_ == 5);
-        if (needsBlock && makerIfd_.Flag3125 == 0) return image_status::kNoAdjustmentBlock;
+        if (needsBlock && makerIfd_.Flag3125 == 0) return sdk_status::kNoAdjustmentBlock;
     }
     if (valuesMode == 1) {
         const uint16_t values[3] = {balance_values::Value0(values01), balance_values::Value1(values01), value2};
         const bool zero = values[0] == 0 && values[1] == 0 && values[2] == 0;
         const bool inRange = std::all_of(values, values + 3, [](uint16_t v) { return v >= 1 && v <= balance_values::kLargest; });
-        if (!zero && !inRange) return image_status::kBadBalanceValues;
+        if (!zero && !inRange) return sdk_status::kBadBalanceValues;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // The capture's balance (preset 4), or preset 0 where that needs an adjustment block the file
@@ -54,23 +49,24 @@ void SdkImageV30::ResetWhiteBalance(WhiteBalanceRecord& record) const
     if (ValidateWhiteBalance(record.illuminant, record.preset, 0, 0, 0) != 0) record.preset = 0;
 }
 
-uint32_t SdkImageV30::GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const
+SdkStatus SdkImageV30::GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const
 {
-    if (preset < 0 || preset >= kSets) return image_status::kPresetWithoutValues;
+    if (preset < 0 || preset >= kSets) return sdk_status::kBadMode;
     set = preset;
     return DivideRationalTriple(presetTriples_[static_cast<size_t>(preset)].data(), values);
 }
 
-uint32_t SdkImageV30::WhiteBalanceFileStatus() const
+SdkStatus SdkImageV30::WhiteBalanceFileStatus() const
 {
-    if (info_.colorFlag == 0) return kMonochromeFileStatus;
-    if (record_.valuesMode != 0) return image_status::kOk;
-    if (makerIfd_.Short1020 == kClickPreset && record_.preset == kClickPreset) return image_status::kOk;
-    return makerIfd_.Short1020 == kClickPreset ? kCaptureClickStatus : kNotFromCaptureStatus;
+    if (info_.colorFlag == 0) return sdk_status::kMonochromeWhiteBalanceFile;
+    if (record_.valuesMode != 0) return sdk_status::kOk;
+    if (makerIfd_.Short1020 == kClickPreset && record_.preset == kClickPreset) return sdk_status::kOk;
+    return makerIfd_.Short1020 == kClickPreset ? sdk_status::kWhiteBalanceFromClick
+                                               : sdk_status::kWhiteBalanceNotFromCapture;
 }
 
-uint32_t SdkImageV30::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
-                                        uint16_t value2, bool normalise, int32_t outputType)
+SdkStatus SdkImageV30::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                         uint16_t value2, bool normalise, int32_t outputType)
 {
     SdkImagePipeline& p = *pipeline_;
     colourSet_ = 0;
@@ -86,19 +82,19 @@ uint32_t SdkImageV30::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int3
             valuesMode = record_.valuesMode;
         }
     } else {
-        if (normalise) return image_status::kOk;
+        if (normalise) return sdk_status::kOk;
         illuminant = 1, preset = 0, valuesMode = 0;
         values01 = uint32_t{kMonochromeValue} | (uint32_t{kMonochromeValue} << 16);
         value2 = kMonochromeValue;
     }
     if (colour) {
-        if (const uint32_t status = ValidateWhiteBalance(illuminant, preset, valuesMode, values01, value2)) return status;
+        if (const SdkStatus status = ValidateWhiteBalance(illuminant, preset, valuesMode, values01, value2)) return status;
     }
     WhiteBalanceRecord request{illuminant, preset, valuesMode, {balance_values::Value0(values01), balance_values::Value1(values01), value2}, 0};
     if (normalise && valuesMode == 1) WhiteBalanceIn(request);
 
-    uint32_t failure = image_status::kOk;
-    auto keep = [&failure](uint32_t status) {
+    SdkStatus failure = sdk_status::kOk;
+    auto keep = [&failure](SdkStatus status) {
         if (failure == 0) failure = status;
         return failure == 0;
     };
@@ -141,53 +137,53 @@ uint32_t SdkImageV30::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int3
     pendingExposure_ = kExposureConsumed;
     if (failure != 0) return failure;
 
-    if (const uint32_t status = PrepareRender()) return status;
-    if (const uint32_t status = ApplyModelMatrixGain()) return status;
-    info_.whiteBalanceFileStatus = static_cast<int32_t>(WhiteBalanceFileStatus());
-    return image_status::kOk;
+    if (const SdkStatus status = PrepareRender()) return status;
+    if (const SdkStatus status = ApplyModelMatrixGain()) return status;
+    info_.whiteBalanceFileStatus = WhiteBalanceFileStatus();
+    return sdk_status::kOk;
 }
 
 // While no profile is in use the TLXC1X's colour set matrix is made brighter.
-uint32_t SdkImageV30::ApplyModelMatrixGain()
+SdkStatus SdkImageV30::ApplyModelMatrixGain()
 {
-    if (info_.modelId != kModelTlxc1x || colour_.front.mode != 1) return image_status::kOk;
+    if (info_.modelId != kModelTlxc1x || colour_.front.mode != 1) return sdk_status::kOk;
     currentMatrix_ = ColourSetMatrix(std::clamp(colourSet_, 0, 3));
     for (int i = 0; i < 9; ++i)
         Numerator(currentMatrix_, i) = ClampToInt32(std::trunc(Numerator(currentMatrix_, i) * kModel21MatrixGain));
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkImageV30::SelectToneCurve(int32_t look)
+SdkStatus SdkImageV30::SelectToneCurve(int32_t look)
 {
     const bool colour = info_.colorFlag != 0;
-    if (look < 0 || lookTable_.IsLookValid(static_cast<uint32_t>(look), colour) != 0) return kNoLook;
+    if (look < 0 || lookTable_.IsLookValid(static_cast<uint32_t>(look), colour) != 0) return sdk_status::kBadChoice;
     uint32_t count = 0;
     const uint16_t* curve = nullptr;
     if (lookTable_.GetLookData(static_cast<uint32_t>(look), count, curve) != 0 || curve == nullptr || count == 0)
-        return kNoLook;
+        return sdk_status::kBadChoice;
     SdkImagePipeline& p = *pipeline_;
     SetRenderCacheFlags();
     p.Set<PipelineParam::ColorPath>(look);
     p.Set<PipelineParam::ColorLimit>(curve);
     p.Set<PipelineParam::SampleLevels>(count);
     p.Set<PipelineParam::MaxSampleValue>(curve[count - 1]);
-    const uint32_t status = SelectColorMatrix(look, colourSet_);
+    const SdkStatus status = SelectColorMatrix(look, colourSet_);
     if (status == 0) toneChoice_ = look;
     return status;
 }
 
 // The look's transform times the colour set's matrix; the set's matrix alone when the look has
 // no usable transform or an identity.
-uint32_t SdkImageV30::SelectColorMatrix(int32_t look, int32_t set)
+SdkStatus SdkImageV30::SelectColorMatrix(int32_t look, int32_t set)
 {
     const bool colour = info_.colorFlag != 0;
-    if (set < 0 || set >= kSets) return colour ? image_status::kBadBalancePreset : image_status::kOk;
+    if (set < 0 || set >= kSets) return colour ? sdk_status::kBadBalancePreset : sdk_status::kOk;
     const RationalMatrix* transform = nullptr;
     if (lookTable_.GetLookTransform(static_cast<uint32_t>(look), transform) != 0)
-        return colour ? kNoLook : image_status::kOk;
+        return colour ? sdk_status::kBadChoice : sdk_status::kOk;
     SdkImagePipeline& p = *pipeline_;
     const RationalMatrix& setMatrix = ColourSetMatrix(set);
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     if (!IsRationalMatrixValid(transform) || IsRationalIdentity(*transform)) {
         status = p.Set<PipelineParam::ColorBlockA>(setMatrix);
     } else {
@@ -198,7 +194,7 @@ uint32_t SdkImageV30::SelectColorMatrix(int32_t look, int32_t set)
         p.Set<PipelineParam::ColorBlockA>(product);
     }
     if (status == 0) colourSet_ = set;
-    return colour ? status : image_status::kOk;
+    return colour ? status : sdk_status::kOk;
 }
 
 void SdkImageV30::ClampCaptureMode(int32_t& mode) const

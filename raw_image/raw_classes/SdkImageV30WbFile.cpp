@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/formats/SdkWbFileWriter.h"
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
 #include "raw_image/raw_classes/SdkImageV30.h"
 
 namespace {
@@ -34,50 +34,50 @@ bool LookUp(const std::vector<uint8_t>& bytes, uint16_t tag, int32_t lastIfd, Sd
 
 int32_t SdkImageV30::WriteWhiteBalanceFile(const char* path, const char* description)
 {
-    const uint32_t fileStatus = WhiteBalanceFileStatus();
-    info_.whiteBalanceFileStatus = static_cast<int32_t>(fileStatus);
-    if (fileStatus != 0) return static_cast<int32_t>(fileStatus);
+    const SdkStatus fileStatus = WhiteBalanceFileStatus();
+    info_.whiteBalanceFileStatus = fileStatus;
+    if (fileStatus != 0) return fileStatus;
     const std::string target = path != nullptr ? path : "";
-    if (const uint32_t status = SdkWbFileWriter::CheckName(target)) return static_cast<int32_t>(status);
+    if (const SdkStatus status = SdkWbFileWriter::CheckName(target)) return status;
 
     std::vector<uint8_t> bytes;
     try {
         bytes.assign(headerLength_, 0);
     } catch (const std::bad_alloc&) {
-        return static_cast<int32_t>(SdkWbFileWriter::kNoMemory);
+        return sdk_status::kFileNoMemory;
     }
-    if (const uint32_t status = ReadFileBytes(bytes.data(), 0, bytes.size())) return static_cast<int32_t>(status);
+    if (const SdkStatus status = ReadFileBytes(bytes.data(), 0, bytes.size())) return status;
 
     SdkWbFileWriter writer;
     writer.SetSource(bytes.data(), static_cast<uint32_t>(bytes.size()), bigEndian_ != 0);
-    if (const uint32_t status = writer.Begin(SdkWbFileWriter::kBufferBytes, SdkWbFileWriter::kValueStart))
-        return static_cast<int32_t>(status);
+    if (const SdkStatus status = writer.Begin(SdkWbFileWriter::kBufferBytes, SdkWbFileWriter::kValueStart))
+        return status;
     writer.PutShort(static_cast<uint16_t>(SdkWbFileWriter::FirstTags().size()));
     for (uint16_t tag : SdkWbFileWriter::FirstTags()) {
         SdkWbFileWriter::SourceTag source;
-        if (!LookUp(bytes, tag, kFirstIfdOnly, source)) return static_cast<int32_t>(SdkWbFileWriter::kCannotComplete);
-        uint32_t status = 0;
+        if (!LookUp(bytes, tag, kFirstIfdOnly, source)) return sdk_status::kTagNotFound;
+        SdkStatus status = 0;
         if (tag == kDescriptionTag)
             status = writer.PutTextEntry(description, source);
         else if (tag == kMakerPointerTag)
             status = writer.PutIfdPointerEntry(source);
         else
             status = writer.PutEntry(source);
-        if (status != 0) return static_cast<int32_t>(status);
+        if (status != 0) return status;
     }
     writer.PutNextIfd(true);
     writer.PutShort(static_cast<uint16_t>(SdkWbFileWriter::SecondTags().size()));
     for (uint16_t tag : SdkWbFileWriter::SecondTags()) {
         if (tag == kBalanceTag) {
-            if (const uint32_t status = writer.PutBalanceEntry(record_.values)) return static_cast<int32_t>(status);
+            if (const SdkStatus status = writer.PutBalanceEntry(record_.values)) return status;
             continue;
         }
         SdkWbFileWriter::SourceTag source;
-        if (!LookUp(bytes, tag, kFirstFourIfds, source)) return static_cast<int32_t>(SdkWbFileWriter::kCannotComplete);
-        const uint32_t status = writer.PutEntry(source);
-        if (status != 0) return static_cast<int32_t>(status);
+        if (!LookUp(bytes, tag, kFirstFourIfds, source)) return sdk_status::kTagNotFound;
+        const SdkStatus status = writer.PutEntry(source);
+        if (status != 0) return status;
     }
     writer.PutNextIfd(true);
     wbNeutral_ = {record_.values[0], record_.values[1], record_.values[2]};
-    return static_cast<int32_t>(writer.WriteFile(target));
+    return writer.WriteFile(target);
 }

@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 
 namespace {
 
@@ -66,29 +66,29 @@ bool IsRationalIdentity(const RationalMatrix& matrix)
     return true;
 }
 
-uint32_t FindRationalMatrix(const RationalMatrix* table, const RationalMatrix& matrix, int32_t& index)
+SdkStatus FindRationalMatrix(const RationalMatrix* table, const RationalMatrix& matrix, int32_t& index)
 {
     if (!table)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     for (int32_t candidate = 0; candidate < 4; ++candidate) {
         bool equal = true;
         for (int i = 0; i < kEntries && equal; ++i)
             equal = Numerator(table[candidate], i) == Numerator(matrix, i);
         if (equal) {
             index = candidate;
-            return image_status::kOk;
+            return sdk_status::kOk;
         }
     }
-    return image_status::kMatrixNotInTable;
+    return sdk_status::kBadBalancePreset;
 }
 
-uint32_t BalanceRowSums(RationalMatrix& matrix)
+SdkStatus BalanceRowSums(RationalMatrix& matrix)
 {
     int64_t sums[3];
     for (int row = 0; row < 3; ++row)
         sums[row] = RowSum(matrix.data(), row);
     if (sums[0] == sums[1] && sums[1] == sums[2])
-        return image_status::kOk;
+        return sdk_status::kOk;
     const int64_t largest = std::max({sums[0], sums[1], sums[2]});
     bool bigChange = false;
     for (int row = 0; row < 3; ++row) {
@@ -102,40 +102,40 @@ uint32_t BalanceRowSums(RationalMatrix& matrix)
             bigChange = true;
         Numerator(matrix, smallest) = ClampToInt32(static_cast<long double>(Numerator(matrix, smallest) + change));
     }
-    return bigChange ? image_status::kUnequalRowSums : image_status::kOk;
+    return bigChange ? sdk_status::kUnequalRowSums : sdk_status::kOk;
 }
 
-uint32_t NormalizeRationalMatrix(int32_t* pairs, int32_t count, int32_t& denominator, int32_t& shift)
+SdkStatus NormalizeRationalMatrix(int32_t* pairs, int32_t count, int32_t& denominator, int32_t& shift)
 {
     if (!pairs)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     const int32_t first = pairs[1];
     int32_t highest = 0;
     const bool powerOfTwo = HighestBitIndex(first, highest);
     denominator = first;
     shift = highest;
     if (powerOfTwo)
-        return image_status::kOk;
+        return sdk_status::kOk;
 
     // A zero or negative denominator cannot be normalised, nor one whose next power of
     // two leaves the 32-bit range; every entry's own denominator divides below.
     if (first <= 0 || highest >= 30)
-        return image_status::kMatrixUndefined;
+        return sdk_status::kMatrixUndefined;
     const int32_t rows = std::min(count / 3, 3);
     for (int32_t i = 0; i < rows * 3; ++i) {
         if (pairs[2 * i + 1] == 0)
-            return image_status::kMatrixUndefined;
+            return sdk_status::kMatrixUndefined;
     }
     std::vector<int64_t> sums;
     try {
         sums.resize(static_cast<size_t>(std::max(rows, 0)));
     } catch (const std::bad_alloc&) {
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     }
     for (int32_t row = 0; row < rows; ++row) {
         sums[static_cast<size_t>(row)] = RowSum(pairs, row);
         if (sums[static_cast<size_t>(row)] != sums[0])
-            return image_status::kUnequalRowSums;
+            return sdk_status::kUnequalRowSums;
     }
 
     const int64_t normalized = int64_t{1} << (highest + 1);
@@ -158,26 +158,26 @@ uint32_t NormalizeRationalMatrix(int32_t* pairs, int32_t count, int32_t& denomin
     }
     denominator = static_cast<int32_t>(normalized);
     shift = highest + 1;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t MultiplyRationalMatrices(const int32_t* a, const int32_t* b, int32_t* result, int32_t n)
+SdkStatus MultiplyRationalMatrices(const int32_t* a, const int32_t* b, int32_t* result, int32_t n)
 {
     if (!a || !b || !result)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     if (n <= 0)
-        return image_status::kOk;
+        return sdk_status::kOk;
     const auto size = static_cast<size_t>(n);
     for (size_t i = 0; i < size * size; ++i) {
         if (a[2 * i + 1] == 0 || b[2 * i + 1] == 0)
-            return image_status::kMatrixUndefined;
+            return sdk_status::kMatrixUndefined;
     }
     std::vector<double> left, right;
     try {
         left.resize(size * size);
         right.resize(size * size);
     } catch (const std::bad_alloc&) {
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     }
     for (size_t i = 0; i < size * size; ++i) {
         left[i] = static_cast<double>(a[2 * i]) / a[2 * i + 1];
@@ -194,5 +194,5 @@ uint32_t MultiplyRationalMatrices(const int32_t* a, const int32_t* b, int32_t* r
             result[2 * out + 1] = denominator;
         }
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
+
 using RationalMatrix = std::array<int32_t, 18>;
 
 inline int32_t& Numerator(RationalMatrix& m, int entry) { return m[2 * entry]; }
@@ -16,16 +18,16 @@ bool IsRationalMatrixValid(const RationalMatrix* matrix);
 bool IsRationalIdentity(const RationalMatrix& matrix);
 
 // `table` holds four matrices; the first whose numerators equal those of `matrix` wins.
-uint32_t FindRationalMatrix(const RationalMatrix* table, const RationalMatrix& matrix, int32_t& index);
+SdkStatus FindRationalMatrix(const RationalMatrix* table, const RationalMatrix& matrix, int32_t& index);
 
 // Makes the three numerator row sums equal; 0x6F18 when a row needed a change of 3 or more.
-uint32_t BalanceRowSums(RationalMatrix& matrix);
+SdkStatus BalanceRowSums(RationalMatrix& matrix);
 
 // Brings `count` pairs (rows of three) to a power-of-two denominator with equal row sums.
-uint32_t NormalizeRationalMatrix(int32_t* pairs, int32_t count, int32_t& denominator, int32_t& shift);
+SdkStatus NormalizeRationalMatrix(int32_t* pairs, int32_t count, int32_t& denominator, int32_t& shift);
 
 // result = a x b for n x n rational matrices.
-uint32_t MultiplyRationalMatrices(const int32_t* a, const int32_t* b, int32_t* result, int32_t n);
+SdkStatus MultiplyRationalMatrices(const int32_t* a, const int32_t* b, int32_t* result, int32_t n);
 
 // Rounding helpers shared by the matrix code.
 int32_t RoundHalfAwayToInt32(long double value);

@@ -1,12 +1,12 @@
 #include "raw_image/stages/SdkCfaDecimate.h"
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
-uint32_t SdkCfaDecimate::Process(int16_t*& out1, int16_t*& out2, int16_t*& out3)
+SdkStatus SdkCfaDecimate::Process(int16_t*& out1, int16_t*& out2, int16_t*& out3)
 {
     if (passThrough_ || step_ < 1) return PassThrough(out1, out2, out3);
     out1 = out2 = out3 = plane1_;
-    if (!band_ || !plane1_) return image_status::kOk;
+    if (!band_ || !plane1_) return sdk_status::kOk;
     const ptrdiff_t d = 2 * step_;
     const int32_t outRows = static_cast<int32_t>(rows_ / d);
     const int32_t outColumns = static_cast<int32_t>(width_ / d);
@@ -18,5 +18,5 @@ uint32_t SdkCfaDecimate::Process(int16_t*& out1, int16_t*& out2, int16_t*& out3)
                 out[j] = row[d * j];
         }
     });
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

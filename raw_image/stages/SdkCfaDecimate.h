@@ -4,9 +4,10 @@
 // all three outputs.
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkCfaQuadSplit.h"
 
 class SdkCfaDecimate : public SdkCfaQuadSplit {
 public:
-    uint32_t Process(int16_t*& out1, int16_t*& out2, int16_t*& out3) override;
+    SdkStatus Process(int16_t*& out1, int16_t*& out2, int16_t*& out3) override;
 };

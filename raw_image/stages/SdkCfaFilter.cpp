@@ -1,10 +1,9 @@
 #include "raw_image/stages/SdkCfaFilter.h"
 
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/stages/StageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
-uint32_t SdkCfaFilter::SetBuffers(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1,
-                                  int16_t* plane2, int16_t* plane3, int16_t rows, int16_t width, int32_t passThrough)
+SdkStatus SdkCfaFilter::SetBuffers(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1,
+                                   int16_t* plane2, int16_t* plane3, int16_t rows, int16_t width, int32_t passThrough)
 {
     above_ = above;
     band_ = band;
@@ -15,19 +14,19 @@ uint32_t SdkCfaFilter::SetBuffers(const int16_t* above, int16_t* band, const int
     rows_ = rows;
     width_ = width;
     passThrough_ = passThrough;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkCfaFilter::SetStep(int16_t) { return stage_status::kUnsupportedOperation; }
-uint32_t SdkCfaFilter::SetOutputMode(int32_t) { return stage_status::kUnsupportedOperation; }
-uint32_t SdkCfaFilter::SetHorizontalThreshold(int32_t) { return stage_status::kUnsupportedOperation; }
-uint32_t SdkCfaFilter::SetVerticalThreshold(int32_t) { return stage_status::kUnsupportedOperation; }
-uint32_t SdkCfaFilter::SetFlatThreshold(int16_t) { return stage_status::kUnsupportedOperation; }
+SdkStatus SdkCfaFilter::SetStep(int16_t) { return sdk_status::kUnsupportedOperation; }
+SdkStatus SdkCfaFilter::SetOutputMode(int32_t) { return sdk_status::kUnsupportedOperation; }
+SdkStatus SdkCfaFilter::SetHorizontalThreshold(int32_t) { return sdk_status::kUnsupportedOperation; }
+SdkStatus SdkCfaFilter::SetVerticalThreshold(int32_t) { return sdk_status::kUnsupportedOperation; }
+SdkStatus SdkCfaFilter::SetFlatThreshold(int16_t) { return sdk_status::kUnsupportedOperation; }
 
-uint32_t SdkCfaFilter::PassThrough(int16_t*& out1, int16_t*& out2, int16_t*& out3)
+SdkStatus SdkCfaFilter::PassThrough(int16_t*& out1, int16_t*& out2, int16_t*& out3)
 {
     out1 = band_;
     out2 = band_;
     out3 = band_;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

@@ -5,6 +5,7 @@
 // green, colour 2, colour 3.
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/StageExecution.h"
 
 class SdkCfaFilter {
@@ -16,21 +17,21 @@ public:
 
     // Called before every band. The three row pointers address one raster: above = band - 3
     // rows, below = band + rows rows. The stage never owns the planes or the raster.
-    uint32_t SetBuffers(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1, int16_t* plane2,
-                        int16_t* plane3, int16_t rows, int16_t width, int32_t passThrough);
+    SdkStatus SetBuffers(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1, int16_t* plane2,
+                         int16_t* plane3, int16_t rows, int16_t width, int32_t passThrough);
     void SetExecution(const StageExecution& execution) { execution_ = execution; }
 
     // Members that do not take a setting answer 0x4118.
-    virtual uint32_t SetStep(int16_t step);
-    virtual uint32_t SetOutputMode(int32_t mode);
-    virtual uint32_t SetHorizontalThreshold(int32_t threshold);
-    virtual uint32_t SetVerticalThreshold(int32_t threshold);
-    virtual uint32_t SetFlatThreshold(int16_t threshold);
+    virtual SdkStatus SetStep(int16_t step);
+    virtual SdkStatus SetOutputMode(int32_t mode);
+    virtual SdkStatus SetHorizontalThreshold(int32_t threshold);
+    virtual SdkStatus SetVerticalThreshold(int32_t threshold);
+    virtual SdkStatus SetFlatThreshold(int16_t threshold);
 
     // Hands back the three output planes, and 0 or the first failing step's code.
-    virtual uint32_t Process(int16_t*& out1, int16_t*& out2, int16_t*& out3) = 0;
+    virtual SdkStatus Process(int16_t*& out1, int16_t*& out2, int16_t*& out3) = 0;
     // The band itself as all three outputs.
-    virtual uint32_t PassThrough(int16_t*& out1, int16_t*& out2, int16_t*& out3);
+    virtual SdkStatus PassThrough(int16_t*& out1, int16_t*& out2, int16_t*& out3);
 
 protected:
     int32_t passThrough_ = 0;

@@ -1,7 +1,6 @@
 #include "raw_image/stages/SdkCfaInterpolateA.h"
 
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/stages/StageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -18,15 +17,15 @@ const int16_t* SdkCfaInterpolateA::MosaicRows::Row(int32_t y) const
     return below + static_cast<ptrdiff_t>(y - rows) * width;
 }
 
-uint32_t SdkCfaInterpolateA::CheckWorkPlane(const int16_t* above, const int16_t* band, const int16_t* below,
-                                            const int16_t* work, int32_t workRows, int32_t width)
+SdkStatus SdkCfaInterpolateA::CheckWorkPlane(const int16_t* above, const int16_t* band, const int16_t* below,
+                                             const int16_t* work, int32_t workRows, int32_t width)
 {
-    if (!above || !band || !below || !work) return stage_status::kMissingMosaicRows;
-    if (workRows < kFewestSamples) return stage_status::kTooFewSamples;
-    if (IsOdd(workRows)) return stage_status::kOddMosaicRows;
-    if (width < kFewestSamples) return stage_status::kTooFewSamples;
-    if (IsOdd(width)) return stage_status::kOddMosaicWidth;
-    return image_status::kOk;
+    if (!above || !band || !below || !work) return sdk_status::kMissingMosaicRows;
+    if (workRows < kFewestSamples) return sdk_status::kTooFewSamples;
+    if (IsOdd(workRows)) return sdk_status::kOddMosaicRows;
+    if (width < kFewestSamples) return sdk_status::kTooFewSamples;
+    if (IsOdd(width)) return sdk_status::kOddMosaicWidth;
+    return sdk_status::kOk;
 }
 
 GreenRowJob SdkCfaInterpolateA::GreenJob(const MosaicRows& mosaic, int16_t* work, int32_t workRow)
@@ -44,35 +43,35 @@ GreenRowJob SdkCfaInterpolateA::GreenJob(const MosaicRows& mosaic, int16_t* work
     return job;
 }
 
-uint32_t SdkCfaInterpolateA::SetOutputMode(int32_t mode)
+SdkStatus SdkCfaInterpolateA::SetOutputMode(int32_t mode)
 {
     outputMode_ = mode;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkCfaInterpolateA::Process(int16_t*& out1, int16_t*& out2, int16_t*& out3)
+SdkStatus SdkCfaInterpolateA::Process(int16_t*& out1, int16_t*& out2, int16_t*& out3)
 {
     if (passThrough_) return PassThrough(out1, out2, out3);
     return ProcessBand(above_, band_, below_, plane1_, plane2_, plane3_, out1, out2, out3, rows_, width_,
                        outputMode_);
 }
 
-uint32_t SdkCfaInterpolateA::ProcessBand(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1,
-                                         int16_t* plane2, int16_t* plane3, int16_t*& out1, int16_t*& out2,
-                                         int16_t*& out3, int32_t rows, int32_t width, int32_t mode)
+SdkStatus SdkCfaInterpolateA::ProcessBand(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1,
+                                          int16_t* plane2, int16_t* plane3, int16_t*& out1, int16_t*& out2,
+                                          int16_t*& out3, int32_t rows, int32_t width, int32_t mode)
 {
     out1 = plane1 ? plane1 + width : nullptr;
     out2 = plane2;
     out3 = plane3 ? plane3 + width : nullptr;
-    if (const uint32_t status = ExtractGreen(above, band, below, plane1, rows + 2, width)) return status;
-    if (const uint32_t status = InterpolateGreen(above, band, below, plane1, rows + 2, width)) return status;
+    if (const SdkStatus status = ExtractGreen(above, band, below, plane1, rows + 2, width)) return status;
+    if (const SdkStatus status = InterpolateGreen(above, band, below, plane1, rows + 2, width)) return status;
     return ReconstructColors(above, band, below, plane1, plane2, plane3, rows, width, mode);
 }
 
-uint32_t SdkCfaInterpolateA::ExtractGreen(const int16_t* above, const int16_t* band, const int16_t* below,
-                                          int16_t* work, int32_t workRows, int32_t width)
+SdkStatus SdkCfaInterpolateA::ExtractGreen(const int16_t* above, const int16_t* band, const int16_t* below,
+                                           int16_t* work, int32_t workRows, int32_t width)
 {
-    if (const uint32_t status = CheckWorkPlane(above, band, below, work, workRows, width)) return status;
+    if (const SdkStatus status = CheckWorkPlane(above, band, below, work, workRows, width)) return status;
     const MosaicRows mosaic{above, band, below, workRows - 2, width};
     ForEachRowRange(execution_, 0, workRows, [&](int32_t first, int32_t end) {
         for (int32_t k = first; k < end; ++k) {
@@ -90,31 +89,31 @@ uint32_t SdkCfaInterpolateA::ExtractGreen(const int16_t* above, const int16_t* b
             }
         }
     });
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkCfaInterpolateA::InterpolateGreen(const int16_t* above, const int16_t* band, const int16_t* below,
-                                              int16_t* work, int32_t workRows, int32_t width)
+SdkStatus SdkCfaInterpolateA::InterpolateGreen(const int16_t* above, const int16_t* band, const int16_t* below,
+                                               int16_t* work, int32_t workRows, int32_t width)
 {
-    if (const uint32_t status = CheckWorkPlane(above, band, below, work, workRows, width)) return status;
+    if (const SdkStatus status = CheckWorkPlane(above, band, below, work, workRows, width)) return status;
     const MosaicRows mosaic{above, band, below, workRows - 2, width};
     const StageKernelTable& kernels = KernelsOf(execution_);
     ForEachRowRange(execution_, 0, workRows, [&](int32_t first, int32_t end) {
         for (int32_t k = first; k < end; ++k)
             kernels.predictGreenRowA(GreenJob(mosaic, work, k));
     });
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkCfaInterpolateA::ReconstructColors(const int16_t* above, const int16_t* band, const int16_t* below,
-                                               int16_t* work, int16_t* plane2, int16_t* plane3, int32_t rows,
-                                               int32_t width, int32_t mode)
+SdkStatus SdkCfaInterpolateA::ReconstructColors(const int16_t* above, const int16_t* band, const int16_t* below,
+                                                int16_t* work, int16_t* plane2, int16_t* plane3, int32_t rows,
+                                                int32_t width, int32_t mode)
 {
-    if (!above || !band || !below || !work || !plane2 || !plane3) return stage_status::kMissingMosaicRows;
-    if (rows < kFewestSamples) return stage_status::kTooFewSamples;
-    if (IsOdd(rows)) return stage_status::kOddMosaicRows;
-    if (width < kFewestSamples) return stage_status::kTooFewSamples;
-    if (IsOdd(width)) return stage_status::kOddMosaicWidth;
+    if (!above || !band || !below || !work || !plane2 || !plane3) return sdk_status::kMissingMosaicRows;
+    if (rows < kFewestSamples) return sdk_status::kTooFewSamples;
+    if (IsOdd(rows)) return sdk_status::kOddMosaicRows;
+    if (width < kFewestSamples) return sdk_status::kTooFewSamples;
+    if (IsOdd(width)) return sdk_status::kOddMosaicWidth;
 
     const MosaicRows mosaic{above, band, below, rows, width};
     auto planeRow = [width](int16_t* plane, int32_t row) { return plane + static_cast<ptrdiff_t>(row) * width; };
@@ -150,7 +149,7 @@ uint32_t SdkCfaInterpolateA::ReconstructColors(const int16_t* above, const int16
             kernels.verticalFillRow(job);
         }
     });
-    if (mode != 1) return image_status::kOk;
+    if (mode != 1) return sdk_status::kOk;
     ForEachRowRange(execution_, 0, rows, [&](int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
             ColourOutputJob job{};
@@ -161,5 +160,5 @@ uint32_t SdkCfaInterpolateA::ReconstructColors(const int16_t* above, const int16
             kernels.colourOutputRow(job);
         }
     });
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

@@ -8,33 +8,34 @@
 // outputs are plane 1 + one row, plane 2 and plane 3 + one row.
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkCfaFilter.h"
 
 class SdkCfaInterpolateA : public SdkCfaFilter {
 public:
-    uint32_t SetOutputMode(int32_t mode) override;
-    uint32_t Process(int16_t*& out1, int16_t*& out2, int16_t*& out3) override;
+    SdkStatus SetOutputMode(int32_t mode) override;
+    SdkStatus Process(int16_t*& out1, int16_t*& out2, int16_t*& out3) override;
 
-    virtual uint32_t InterpolateGreen(const int16_t* above, const int16_t* band, const int16_t* below, int16_t* work,
-                                      int32_t workRows, int32_t width);
+    virtual SdkStatus InterpolateGreen(const int16_t* above, const int16_t* band, const int16_t* below, int16_t* work,
+                                       int32_t workRows, int32_t width);
     // The band frame: outputs set first, then green extraction, green prediction and colours.
-    virtual uint32_t ProcessBand(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1,
-                                 int16_t* plane2, int16_t* plane3, int16_t*& out1, int16_t*& out2, int16_t*& out3,
-                                 int32_t rows, int32_t width, int32_t mode);
+    virtual SdkStatus ProcessBand(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1,
+                                  int16_t* plane2, int16_t* plane3, int16_t*& out1, int16_t*& out2, int16_t*& out3,
+                                  int32_t rows, int32_t width, int32_t mode);
 
     // Copies the green sites of mosaic rows -1 to rows into the work plane, and the neighbouring
     // green into the two outermost colour sites of each row.
-    uint32_t ExtractGreen(const int16_t* above, const int16_t* band, const int16_t* below, int16_t* work,
-                          int32_t workRows, int32_t width);
+    SdkStatus ExtractGreen(const int16_t* above, const int16_t* band, const int16_t* below, int16_t* work,
+                           int32_t workRows, int32_t width);
     // Colour 2 and colour 3 of band rows 0 to rows - 1; in mode 1 as green + difference with
     // negative samples of all three planes set to 0, in any other mode as differences.
-    uint32_t ReconstructColors(const int16_t* above, const int16_t* band, const int16_t* below, int16_t* work,
-                               int16_t* plane2, int16_t* plane3, int32_t rows, int32_t width, int32_t mode);
+    SdkStatus ReconstructColors(const int16_t* above, const int16_t* band, const int16_t* below, int16_t* work,
+                                int16_t* plane2, int16_t* plane3, int32_t rows, int32_t width, int32_t mode);
 
 protected:
     // The checks every green step makes, in order: 0x6305, 0x6F04, 0x6301, 0x6F04, 0x6302.
-    static uint32_t CheckWorkPlane(const int16_t* above, const int16_t* band, const int16_t* below,
-                                   const int16_t* work, int32_t workRows, int32_t width);
+    static SdkStatus CheckWorkPlane(const int16_t* above, const int16_t* band, const int16_t* below,
+                                    const int16_t* work, int32_t workRows, int32_t width);
 
     // Mosaic row y of a band (-3 to rows + 2), read through its three row pointers.
     struct MosaicRows {

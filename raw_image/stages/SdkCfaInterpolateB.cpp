@@ -2,26 +2,26 @@
 
 #include <cstring>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/StageAlloc.h"
 
-uint32_t SdkCfaInterpolateB::SetFlatThreshold(int16_t threshold)
+SdkStatus SdkCfaInterpolateB::SetFlatThreshold(int16_t threshold)
 {
     flatThreshold_ = threshold;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkCfaInterpolateB::InterpolateGreen(const int16_t* above, const int16_t* band, const int16_t* below,
-                                              int16_t* work, int32_t workRows, int32_t width)
+SdkStatus SdkCfaInterpolateB::InterpolateGreen(const int16_t* above, const int16_t* band, const int16_t* below,
+                                               int16_t* work, int32_t workRows, int32_t width)
 {
-    if (const uint32_t status = CheckWorkPlane(above, band, below, work, workRows, width)) return status;
+    if (const SdkStatus status = CheckWorkPlane(above, band, below, work, workRows, width)) return status;
     // One flag per work-plane sample: a green's votes are the flags of its four neighbours, read
     // once every prediction is made.
     std::unique_ptr<uint8_t[]> flat = StageAllocZeroed<uint8_t>(static_cast<size_t>(workRows) * width);
     // The smoothed band rows go to a second plane first: the means read the neighbouring rows'
     // colour sites while other rows are being smoothed.
     std::unique_ptr<int16_t[]> smoothed = StageAlloc<int16_t>(static_cast<size_t>(workRows - 2) * width);
-    if (!flat || !smoothed) return image_status::kOutOfMemory;
+    if (!flat || !smoothed) return sdk_status::kProcessingNoMemory;
     auto flatRow = [&](int32_t k) { return flat.get() + static_cast<ptrdiff_t>(k) * width; };
     auto workRow = [&](int32_t k) { return work + static_cast<ptrdiff_t>(k) * width; };
 
@@ -58,5 +58,5 @@ uint32_t SdkCfaInterpolateB::InterpolateGreen(const int16_t* above, const int16_
     ForEachRowRange(execution_, 1, workRows - 1, [&](int32_t first, int32_t end) {
         std::memcpy(workRow(first), smoothedRow(first), static_cast<size_t>(end - first) * width * sizeof(int16_t));
     });
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

@@ -3,15 +3,16 @@
 // greens are smoothed from the predictions around them.
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkCfaInterpolateA.h"
 
 class SdkCfaInterpolateB : public SdkCfaInterpolateA {
 public:
-    uint32_t SetFlatThreshold(int16_t threshold) override;
+    SdkStatus SetFlatThreshold(int16_t threshold) override;
     // The context rows above and below the band get A's prediction. 0x6F01 when the flat map
     // cannot be allocated.
-    uint32_t InterpolateGreen(const int16_t* above, const int16_t* band, const int16_t* below, int16_t* work,
-                              int32_t workRows, int32_t width) override;
+    SdkStatus InterpolateGreen(const int16_t* above, const int16_t* band, const int16_t* below, int16_t* work,
+                               int32_t workRows, int32_t width) override;
 
     int16_t FlatThreshold() const { return flatThreshold_; }
 

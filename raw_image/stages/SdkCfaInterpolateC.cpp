@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/StageAlloc.h"
 
 namespace {
@@ -12,25 +12,25 @@ constexpr int32_t kFlatMapRows = 3;
 
 }  // namespace
 
-uint32_t SdkCfaInterpolateC::SetHorizontalThreshold(int32_t threshold)
+SdkStatus SdkCfaInterpolateC::SetHorizontalThreshold(int32_t threshold)
 {
     horizontalThreshold_ = threshold;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkCfaInterpolateC::SetVerticalThreshold(int32_t threshold)
+SdkStatus SdkCfaInterpolateC::SetVerticalThreshold(int32_t threshold)
 {
     verticalThreshold_ = threshold;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkCfaInterpolateC::PrepareBuffers(int32_t width)
+SdkStatus SdkCfaInterpolateC::PrepareBuffers(int32_t width)
 {
     if (!trends_ || trendCapacity_ < width) {
         trends_.reset();
         trendCapacity_ = 0;
         trends_ = StageAllocZeroed<int32_t>(static_cast<size_t>(width));
-        if (!trends_) return image_status::kOutOfMemory;
+        if (!trends_) return sdk_status::kProcessingNoMemory;
         trendCapacity_ = static_cast<uint16_t>(width);
     }
     const auto mapBytes = static_cast<uint32_t>(kFlatMapRows * width);
@@ -38,23 +38,23 @@ uint32_t SdkCfaInterpolateC::PrepareBuffers(int32_t width)
         flatMap_.reset();
         flatMapSize_ = 0;
         flatMap_ = StageAlloc<uint8_t>(mapBytes);
-        if (!flatMap_) return image_status::kOutOfMemory;
+        if (!flatMap_) return sdk_status::kProcessingNoMemory;
         flatMapSize_ = mapBytes;
     }
     std::fill(flatMap_.get(), flatMap_.get() + flatMapSize_, uint8_t{0});
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkCfaInterpolateC::ProcessBand(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1,
-                                         int16_t* plane2, int16_t* plane3, int16_t*& out1, int16_t*& out2,
-                                         int16_t*& out3, int32_t rows, int32_t width, int32_t mode)
+SdkStatus SdkCfaInterpolateC::ProcessBand(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1,
+                                          int16_t* plane2, int16_t* plane3, int16_t*& out1, int16_t*& out2,
+                                          int16_t*& out3, int32_t rows, int32_t width, int32_t mode)
 {
     out1 = plane1 ? plane1 + width : nullptr;
     out2 = plane2;
     out3 = plane3 ? plane3 + width : nullptr;
-    if (const uint32_t status = ExtractGreen(above, band, below, plane1, rows + 2, width)) return status;
-    if (const uint32_t status = PrepareBuffers(width)) return status;
-    if (const uint32_t status = PredictGreen(above, band, below, plane1, rows + 2, width)) return status;
+    if (const SdkStatus status = ExtractGreen(above, band, below, plane1, rows + 2, width)) return status;
+    if (const SdkStatus status = PrepareBuffers(width)) return status;
+    if (const SdkStatus status = PredictGreen(above, band, below, plane1, rows + 2, width)) return status;
     return ReconstructColors(above, band, below, plane1, plane2, plane3, rows, width, mode);
 }
 
@@ -71,10 +71,10 @@ void SdkCfaInterpolateC::SmoothRow(int16_t* work, int32_t width, int32_t y, cons
     }
 }
 
-uint32_t SdkCfaInterpolateC::PredictGreen(const int16_t* above, const int16_t* band, const int16_t* below,
-                                          int16_t* work, int32_t workRows, int32_t width)
+SdkStatus SdkCfaInterpolateC::PredictGreen(const int16_t* above, const int16_t* band, const int16_t* below,
+                                           int16_t* work, int32_t workRows, int32_t width)
 {
-    if (const uint32_t status = CheckWorkPlane(above, band, below, work, workRows, width)) return status;
+    if (const SdkStatus status = CheckWorkPlane(above, band, below, work, workRows, width)) return status;
     const int32_t rows = workRows - 2;
     // The band and its context rows are consecutive rows of one raster.
     auto m = [&](int32_t y, int32_t x) -> int32_t { return above[static_cast<ptrdiff_t>(y + 3) * width + x]; };
@@ -116,5 +116,5 @@ uint32_t SdkCfaInterpolateC::PredictGreen(const int16_t* above, const int16_t* b
         }
         if (y >= 1) SmoothRow(work, width, y - 1, flatRowOf(y - 2), flatRowOf(y - 1), flat);
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

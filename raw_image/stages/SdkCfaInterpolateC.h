@@ -6,27 +6,28 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkCfaInterpolateA.h"
 
 class SdkCfaInterpolateC : public SdkCfaInterpolateA {
 public:
-    uint32_t SetHorizontalThreshold(int32_t threshold) override;
-    uint32_t SetVerticalThreshold(int32_t threshold) override;
+    SdkStatus SetHorizontalThreshold(int32_t threshold) override;
+    SdkStatus SetVerticalThreshold(int32_t threshold) override;
     // A's frame with C's own prediction. The trend buffer is made (zeroed) at the first band and
     // again, restarting every trend, when a band is wider than it; 0x6F01 when the trend buffer
     // or the flat map cannot be allocated (a failed trend buffer is made afresh next band).
-    uint32_t ProcessBand(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1, int16_t* plane2,
-                         int16_t* plane3, int16_t*& out1, int16_t*& out2, int16_t*& out3, int32_t rows,
-                         int32_t width, int32_t mode) override;
+    SdkStatus ProcessBand(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1, int16_t* plane2,
+                          int16_t* plane3, int16_t*& out1, int16_t*& out2, int16_t*& out3, int32_t rows,
+                          int32_t width, int32_t mode) override;
 
     const int32_t* ColumnTrends() const { return trends_.get(); }
     uint16_t TrendCapacity() const { return trendCapacity_; }
 
 private:
     // C's green prediction; the band's rows are read through `above` with a stride of width.
-    uint32_t PredictGreen(const int16_t* above, const int16_t* band, const int16_t* below, int16_t* work,
-                          int32_t workRows, int32_t width);
-    uint32_t PrepareBuffers(int32_t width);
+    SdkStatus PredictGreen(const int16_t* above, const int16_t* band, const int16_t* below, int16_t* work,
+                           int32_t workRows, int32_t width);
+    SdkStatus PrepareBuffers(int32_t width);
     void SmoothRow(int16_t* work, int32_t width, int32_t y, const uint8_t* flatUp, const uint8_t* flat,
                    const uint8_t* flatDown) const;
 

@@ -1,20 +1,20 @@
 #include "raw_image/stages/SdkCfaQuadSplit.h"
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
-uint32_t SdkCfaQuadSplit::SetStep(int16_t step)
+SdkStatus SdkCfaQuadSplit::SetStep(int16_t step)
 {
     step_ = step;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkCfaQuadSplit::Process(int16_t*& out1, int16_t*& out2, int16_t*& out3)
+SdkStatus SdkCfaQuadSplit::Process(int16_t*& out1, int16_t*& out2, int16_t*& out3)
 {
     if (passThrough_) return PassThrough(out1, out2, out3);
     out1 = plane1_;
     out2 = plane2_;
     out3 = plane3_;
-    if (step_ <= 0 || !band_ || !plane1_ || !plane2_ || !plane3_) return image_status::kOk;
+    if (step_ <= 0 || !band_ || !plane1_ || !plane2_ || !plane3_) return sdk_status::kOk;
     const int32_t outRows = rows_ / 2 / step_;
     const int32_t outColumns = width_ / 2 / step_;
     const ptrdiff_t d = 2 * step_;
@@ -30,5 +30,5 @@ uint32_t SdkCfaQuadSplit::Process(int16_t*& out1, int16_t*& out2, int16_t*& out3
             }
         }
     });
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

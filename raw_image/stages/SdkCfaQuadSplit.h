@@ -6,12 +6,13 @@
 // (width / 2 / step) samples.
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkCfaFilter.h"
 
 class SdkCfaQuadSplit : public SdkCfaFilter {
 public:
-    uint32_t SetStep(int16_t step) override;
-    uint32_t Process(int16_t*& out1, int16_t*& out2, int16_t*& out3) override;
+    SdkStatus SetStep(int16_t step) override;
+    SdkStatus Process(int16_t*& out1, int16_t*& out2, int16_t*& out3) override;
 
     int16_t Step() const { return step_; }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/pipeline/RegionClip.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/stages/RegionClip.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ void ClearOuterRing(int16_t* plane, int32_t width, int32_t rows)
 
 }  // namespace
 
-uint32_t SdkChromaFilter::SetSettings(const ChromaSettings* settings)
+SdkStatus SdkChromaFilter::SetSettings(const ChromaSettings* settings)
 {
     settings_ = settings;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 bool SdkChromaFilter::Runs() const
@@ -43,26 +43,26 @@ bool SdkChromaFilter::Runs() const
            settings_->SettingsSource != 0;
 }
 
-uint32_t SdkChromaFilter::WidenMargins(RegionClip& clip) const
+SdkStatus SdkChromaFilter::WidenMargins(RegionClip& clip) const
 {
-    if (!settings_) return image_status::kBadArgument;
+    if (!settings_) return sdk_status::kInvalid;
     if (Runs()) {
         clip.chromaRows += kMargin;
         clip.chromaColumns += kMargin;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkChromaFilter::ReserveBuffers(size_t bytes)
+SdkStatus SdkChromaFilter::ReserveBuffers(size_t bytes)
 {
     planeBytes_ = bytes;
     StripBufferCache* cache = execution_.buffers;
     if (chroma1_.Reserve(cache, bytes) && chroma2_.Reserve(cache, bytes) && weights_.Reserve(cache, bytes))
-        return image_status::kOk;
+        return sdk_status::kOk;
     chroma1_.reset();
     chroma2_.reset();
     weights_.reset();
-    return image_status::kOutOfMemory;
+    return sdk_status::kProcessingNoMemory;
 }
 
 void SdkChromaFilter::Transform(int16_t* plane1, int16_t* plane2, int16_t* plane3, bool back) const
@@ -158,13 +158,13 @@ void SdkChromaFilter::AverageAlongRays(int16_t* plane2, int16_t* plane3) const
     });
 }
 
-uint32_t SdkChromaFilter::Apply(int16_t* plane1, int16_t* plane2, int16_t* plane3, int32_t width, int32_t rows)
+SdkStatus SdkChromaFilter::Apply(int16_t* plane1, int16_t* plane2, int16_t* plane3, int32_t width, int32_t rows)
 {
-    if (!settings_) return image_status::kBadArgument;
-    if (!Runs()) return image_status::kOk;
-    if (!plane1 || !plane2 || !plane3) return image_status::kMissingBuffer;
-    if (width <= 0 || rows <= 0) return image_status::kOk;
-    if (const uint32_t status = ReserveBuffers(static_cast<size_t>(rows) * width * sizeof(int16_t))) return status;
+    if (!settings_) return sdk_status::kInvalid;
+    if (!Runs()) return sdk_status::kOk;
+    if (!plane1 || !plane2 || !plane3) return sdk_status::kMissingBuffer;
+    if (width <= 0 || rows <= 0) return sdk_status::kOk;
+    if (const SdkStatus status = ReserveBuffers(static_cast<size_t>(rows) * width * sizeof(int16_t))) return status;
     rows_ = rows;
     width_ = width;
 
@@ -182,5 +182,5 @@ uint32_t SdkChromaFilter::Apply(int16_t* plane1, int16_t* plane2, int16_t* plane
         AverageAlongRays(plane2, plane3);
     }
     Transform(plane1, plane2, plane3, true);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

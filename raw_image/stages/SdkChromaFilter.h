@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/ChromaSettings.h"
 #include "raw_image/stages/StageExecution.h"
 #include "raw_image/stages/StripBufferCache.h"
@@ -22,21 +23,21 @@ public:
     SdkChromaFilter(const SdkChromaFilter&) = delete;
     SdkChromaFilter& operator=(const SdkChromaFilter&) = delete;
 
-    uint32_t SetSettings(const ChromaSettings* settings);
+    SdkStatus SetSettings(const ChromaSettings* settings);
     void SetExecution(const StageExecution& execution) { execution_ = execution; }
 
     // Adds the filter's unfinished border to the chroma rows and columns of the clip record when
     // the filter will run; 0x410D without settings.
-    uint32_t WidenMargins(RegionClip& clip) const;
+    SdkStatus WidenMargins(RegionClip& clip) const;
 
     // Filters width x rows samples of each plane in place (colour 2, green, colour 3). 0x410D
     // without settings, 0x6F0A for a missing plane, 0x6F01 (planes untouched, no buffers kept)
     // when a buffer cannot be allocated.
-    uint32_t Apply(int16_t* plane1, int16_t* plane2, int16_t* plane3, int32_t width, int32_t rows);
+    SdkStatus Apply(int16_t* plane1, int16_t* plane2, int16_t* plane3, int32_t width, int32_t rows);
 
 private:
     bool Runs() const;
-    uint32_t ReserveBuffers(size_t bytes);
+    SdkStatus ReserveBuffers(size_t bytes);
     void CleanChroma(int16_t* plane2, int16_t* plane3) const;
     void ComputeWeights(const int16_t* luma) const;
     void AverageAlongRays(int16_t* plane2, int16_t* plane3) const;

@@ -4,21 +4,20 @@
 #include <new>
 
 #include "camera_sdk/colour/SdkColorManager.h"
-#include "raw_image/image/ImageColourRecord.h"
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 
 namespace {
 
 template <class Matrix>
-uint32_t BuildMatrix(std::unique_ptr<Matrix>& matrix, RationalMatrix pairs, int32_t maximum)
+SdkStatus BuildMatrix(std::unique_ptr<Matrix>& matrix, RationalMatrix pairs, int32_t maximum)
 {
     matrix.reset();
-    if (!StageAllocAllowed()) return stage_status::kColourNoMemory;
-    uint32_t status = 0;
+    if (!StageAllocAllowed()) return sdk_status::kColorNoMemory;
+    SdkStatus status = 0;
     matrix.reset(new (std::nothrow) Matrix(status, pairs.data(), 3, 3, maximum, 0));
-    if (!matrix) return stage_status::kColourNoMemory;
+    if (!matrix) return sdk_status::kColorNoMemory;
     if (status != 0) matrix.reset();
     return status;
 }
@@ -37,22 +36,22 @@ bool SdkColorConvertStage::RecordMatrixValid() const
     return settings_.colorRecord != nullptr && IsRationalMatrixValid(&settings_.colorRecord->profileMatrix);
 }
 
-uint32_t SdkColorConvertStage::PrepareMatrices()
+SdkStatus SdkColorConvertStage::PrepareMatrices()
 {
     Release();
-    if (const uint32_t status = BuildMatrix(first_, settings_.matrixBlockA, settings_.firstMatrixLimit)) return status;
+    if (const SdkStatus status = BuildMatrix(first_, settings_.matrixBlockA, settings_.firstMatrixLimit)) return status;
     return BuildMatrix(second_, settings_.matrixBlockB, settings_.outputLevels - 1);
 }
 
-uint32_t SdkColorConvertStage::PrepareProfile(int32_t maximum, bool balance)
+SdkStatus SdkColorConvertStage::PrepareProfile(int32_t maximum, bool balance)
 {
-    if (!RecordMatrixValid()) return image_status::kOk;
+    if (!RecordMatrixValid()) return sdk_status::kOk;
     RationalMatrix& matrix = settings_.colorRecord->profileMatrix;
     if (balance) BalanceRowSums(matrix);
     return BuildMatrix(profile_, matrix, maximum);
 }
 
-uint32_t SdkColorConvertStage::Prepare()
+SdkStatus SdkColorConvertStage::Prepare()
 {
     switch (settings_.colorMode) {
     case 0:
@@ -61,19 +60,19 @@ uint32_t SdkColorConvertStage::Prepare()
         Release();
         if (settings_.colorRecord != nullptr) settings_.colorRecord->front.lastStatus = 0;
         SdkColorManager* manager = SdkColorManager::Peek();
-        if (manager == nullptr) return stage_status::kNoColourManager;
+        if (manager == nullptr) return sdk_status::kColorNotOpen;
         const int32_t status =
             manager->PrepareImageTransform(settings_.colorRecord ? &settings_.colorRecord->front : nullptr);
-        if (status != 0) return static_cast<uint32_t>(status);
+        if (status != 0) return status;
         return PrepareProfile(settings_.firstMatrixLimit, false);
     }
     case 5: {
         Release();
-        const uint32_t status = PrepareProfile(0xFFFF, true);
+        const SdkStatus status = PrepareProfile(0xFFFF, true);
         if (status == 0 && profile_) profile_->Scale(16.0);
         return status;
     }
-    default: Release(); return image_status::kOk;
+    default: Release(); return sdk_status::kOk;
     }
 }
 
@@ -136,30 +135,30 @@ void SdkColorConvertStage::ApplyProfileMatrix(int16_t* plane1, int16_t* plane2, 
     });
 }
 
-uint32_t SdkColorConvertStage::Apply(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4) const
+SdkStatus SdkColorConvertStage::Apply(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4) const
 {
     return ApplyStrip(plane1, plane2, plane3, plane4, settings_.width, settings_.rows);
 }
 
-uint32_t SdkColorConvertStage::ApplyStrip(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4,
-                                          uint16_t width, uint16_t rows) const
+SdkStatus SdkColorConvertStage::ApplyStrip(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4,
+                                           uint16_t width, uint16_t rows) const
 {
     return ApplyStrip(plane1, plane2, plane3, plane4, width, rows, settings_.leftMargin, settings_.rightMargin);
 }
 
-uint32_t SdkColorConvertStage::ApplyStrip(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4,
-                                          uint16_t width, uint16_t rows, int32_t leftMargin, int32_t rightMargin) const
+SdkStatus SdkColorConvertStage::ApplyStrip(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4,
+                                           uint16_t width, uint16_t rows, int32_t leftMargin, int32_t rightMargin) const
 {
-    if (plane1 == nullptr || plane2 == nullptr || plane3 == nullptr) return image_status::kMissingBuffer;
+    if (plane1 == nullptr || plane2 == nullptr || plane3 == nullptr) return sdk_status::kMissingBuffer;
     const ptrdiff_t row = ptrdiff_t{leftMargin} + width + rightMargin;
     const ptrdiff_t left = leftMargin;
     switch (settings_.colorMode) {
-    case 2: return image_status::kOk;
+    case 2: return sdk_status::kOk;
     case 0:
     case 3:
         if (!first_ || !second_ || !settings_.outputTable || !settings_.channelTables[0] ||
             !settings_.channelTables[1] || !settings_.channelTables[2])
-            return image_status::kMissingBuffer;
+            return sdk_status::kMissingBuffer;
         ForEachRowRange(execution_, 0, rows, [&](int32_t first, int32_t end) {
             for (int32_t y = first; y < end; ++y) {
                 const ptrdiff_t start = y * row + left;
@@ -167,23 +166,23 @@ uint32_t SdkColorConvertStage::ApplyStrip(int16_t* plane1, int16_t* plane2, int1
                     ConvertPixel(plane1[i], plane2[i], plane3[i]);
             }
         });
-        return image_status::kOk;
+        return sdk_status::kOk;
     case 4: {
         if (settings_.colorRecord != nullptr) settings_.colorRecord->front.lastStatus = 0;
         SdkColorManager* manager = SdkColorManager::Peek();
-        if (!SdkColorManager::IsOpen() || manager == nullptr) return stage_status::kNoColourManager;
+        if (!SdkColorManager::IsOpen() || manager == nullptr) return sdk_status::kColorNotOpen;
         if (RecordMatrixValid() && profile_) ApplyProfileMatrix(plane1, plane2, plane3, row, rows);
         auto bytes = [](int16_t* plane) { return reinterpret_cast<uint8_t*>(plane); };
-        return static_cast<uint32_t>(manager->ApplyImageTransform(
+        return manager->ApplyImageTransform(
             settings_.colorRecord ? &settings_.colorRecord->front : nullptr, bytes(plane1), bytes(plane2),
             bytes(plane3), plane4 ? bytes(plane4) : nullptr, width, rows,
-            static_cast<uint32_t>(leftMargin), static_cast<uint32_t>(rightMargin)));
+            static_cast<uint32_t>(leftMargin), static_cast<uint32_t>(rightMargin));
     }
     case 5:
         if (RecordMatrixValid() && profile_) ApplyProfileMatrix(plane1, plane2, plane3, row, rows);
-        return image_status::kOk;
+        return sdk_status::kOk;
     default:
-        if (!settings_.outputTable || !settings_.channelTables[1]) return image_status::kMissingBuffer;
+        if (!settings_.outputTable || !settings_.channelTables[1]) return sdk_status::kMissingBuffer;
         ForEachRowRange(execution_, 0, rows, [&](int32_t first, int32_t end) {
             for (int32_t y = first; y < end; ++y) {
                 const ptrdiff_t start = y * row + left;
@@ -191,16 +190,16 @@ uint32_t SdkColorConvertStage::ApplyStrip(int16_t* plane1, int16_t* plane2, int1
                     plane2[i] = static_cast<int16_t>(Output(Channel(1, plane2[i])));
             }
         });
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
 }
 
-uint32_t SdkColorConvertStage::ReleaseTransform() const
+SdkStatus SdkColorConvertStage::ReleaseTransform() const
 {
     const ImageColourRecord* record = settings_.colorRecord;
-    if (record == nullptr || record->front.mode == 0 || record->front.mode == 1) return image_status::kOk;
+    if (record == nullptr || record->front.mode == 0 || record->front.mode == 1) return sdk_status::kOk;
     SdkColorManager* manager = SdkColorManager::Peek();
-    if (manager == nullptr) return stage_status::kNoColourManager;
+    if (manager == nullptr) return sdk_status::kColorNotOpen;
     manager->ReleaseImageTransform(&settings_.colorRecord->front);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

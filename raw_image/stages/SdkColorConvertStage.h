@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/RationalMatrix.h"
 #include "raw_image/stages/SdkColorMatrixDelta.h"
 #include "raw_image/stages/SdkColorMatrixShift.h"
@@ -54,21 +55,21 @@ public:
 
     // Builds what the mode needs: 0, a matrix's own status, 0x6225 when a matrix cannot be
     // allocated, 0x6202 without a colour manager in mode 4, or the colour manager's error.
-    uint32_t Prepare();
+    SdkStatus Prepare();
     // Converts one strip; 0x6F0A for a null first, second or third plane (or a matrix that was
     // never prepared), 0x6202 in mode 4 without an open colour manager (before any sample
     // changes), or the colour manager's error.
-    uint32_t Apply(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4) const;
+    SdkStatus Apply(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4) const;
     // The same with the width and rows of one strip in place of the settings' (strips of one
     // render may then be converted at the same time).
-    uint32_t ApplyStrip(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4, uint16_t width,
-                        uint16_t rows) const;
+    SdkStatus ApplyStrip(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4, uint16_t width,
+                         uint16_t rows) const;
     // The same with margins of its own on each side of the strip's rows.
-    uint32_t ApplyStrip(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4, uint16_t width,
-                        uint16_t rows, int32_t leftMargin, int32_t rightMargin) const;
+    SdkStatus ApplyStrip(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t* plane4, uint16_t width,
+                         uint16_t rows, int32_t leftMargin, int32_t rightMargin) const;
     // Lets the colour manager drop the image's transform when a profile mode is set; 0x6202
     // without a colour manager.
-    uint32_t ReleaseTransform() const;
+    SdkStatus ReleaseTransform() const;
     // Deletes the three matrices.
     void Release();
 
@@ -77,8 +78,8 @@ public:
     const SdkColorMatrixShift* ProfileMatrix() const { return profile_.get(); }
 
 private:
-    uint32_t PrepareMatrices();
-    uint32_t PrepareProfile(int32_t maximum, bool balance);
+    SdkStatus PrepareMatrices();
+    SdkStatus PrepareProfile(int32_t maximum, bool balance);
     bool RecordMatrixValid() const;
     uint16_t Channel(int32_t table, int32_t value) const;
     uint16_t Output(int32_t value) const;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -18,17 +18,17 @@ bool FitsThreeByThree(int32_t rows, int32_t columns)
 
 }  // namespace
 
-SdkColorMatrix::SdkColorMatrix(uint32_t& status, int32_t* pairs, int32_t rows, int32_t columns,
+SdkColorMatrix::SdkColorMatrix(SdkStatus& status, int32_t* pairs, int32_t rows, int32_t columns,
                                int32_t maximum, int32_t minimum)
     : maximum_(maximum), minimum_(minimum)
 {
     if (!pairs) {
-        status = image_status::kBadArgument;
+        status = sdk_status::kInvalid;
         return;
     }
     // A refused size keeps the default 3 x 3, so that no later copy runs past the nine entries.
     if (!FitsThreeByThree(rows, columns)) {
-        status = image_status::kMatrixUndefined;
+        status = sdk_status::kMatrixUndefined;
         return;
     }
     rows_ = rows;
@@ -36,7 +36,7 @@ SdkColorMatrix::SdkColorMatrix(uint32_t& status, int32_t* pairs, int32_t rows, i
     int32_t denominator = 0;
     int32_t shift = 0;
     status = NormalizeRationalMatrix(pairs, rows * columns, denominator, shift);
-    if (status != image_status::kOk)
+    if (status != sdk_status::kOk)
         return;
     denominator_ = denominator;
     shift_ = shift;
@@ -51,60 +51,60 @@ int32_t SdkColorMatrix::IsSet() const
     return set_ != 0 ? 1 : 0;
 }
 
-uint32_t SdkColorMatrix::GetNumerators(int32_t* destination) const
+SdkStatus SdkColorMatrix::GetNumerators(int32_t* destination) const
 {
     if (!destination)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     std::memcpy(destination, numerators_, sizeof(int32_t) * static_cast<size_t>(rows_ * columns_));
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkColorMatrix::GetValues(double* destination) const
+SdkStatus SdkColorMatrix::GetValues(double* destination) const
 {
     if (!destination)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     if (denominator_ == 0)
-        return image_status::kMatrixUndefined;
+        return sdk_status::kMatrixUndefined;
     for (int32_t i = 0; i < rows_ * columns_; ++i)
         destination[i] = static_cast<double>(numerators_[i]) / denominator_;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkColorMatrix::SetNumerators(const int32_t* source, int32_t rows, int32_t columns, int32_t denominator)
+SdkStatus SdkColorMatrix::SetNumerators(const int32_t* source, int32_t rows, int32_t columns, int32_t denominator)
 {
     if (!source)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     if (denominator == 0 || !FitsThreeByThree(rows, columns))
-        return image_status::kMatrixUndefined;
+        return sdk_status::kMatrixUndefined;
     rows_ = rows;
     columns_ = columns;
     denominator_ = denominator;
     std::memcpy(numerators_, source, sizeof(int32_t) * static_cast<size_t>(rows * columns));
     set_ = 1;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkColorMatrix::SetValues(const double* source, int32_t rows, int32_t columns, int32_t denominator)
+SdkStatus SdkColorMatrix::SetValues(const double* source, int32_t rows, int32_t columns, int32_t denominator)
 {
     if (!FitsThreeByThree(rows, columns) || denominator <= 0)
-        return image_status::kMatrixUndefined;
+        return sdk_status::kMatrixUndefined;
     if (!source)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     rows_ = rows;
     columns_ = columns;
     denominator_ = denominator;
     for (int32_t i = 0; i < rows * columns; ++i)
         numerators_[i] = TruncateToInt32(denominator * source[i]);
     set_ = 1;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkColorMatrix::Apply(const double* input, double* output, int32_t rows, int32_t columns) const
+SdkStatus SdkColorMatrix::Apply(const double* input, double* output, int32_t rows, int32_t columns) const
 {
     if (!input || !output)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     if (rows != rows_ || columns != columns_)
-        return image_status::kMatrixSizeMismatch;
+        return sdk_status::kMatrixSizeMismatch;
     for (int32_t i = 0; i < rows; ++i) {
         double sum = 0.0;
         for (int32_t j = 0; j < columns; ++j)
@@ -116,25 +116,25 @@ uint32_t SdkColorMatrix::Apply(const double* input, double* output, int32_t rows
             value = minimum_;
         output[i] = value;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkColorMatrix::MultiplyChecked(const RationalMatrix* input, RationalMatrix* output, bool check) const
+SdkStatus SdkColorMatrix::MultiplyChecked(const RationalMatrix* input, RationalMatrix* output, bool check) const
 {
     if (!input || !output)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     const int64_t target = int64_t{numerators_[0]} + numerators_[1] + numerators_[2];
     if (check) {
         for (int row = 1; row < 3; ++row) {
             const int64_t sum = int64_t{numerators_[3 * row]} + numerators_[3 * row + 1] + numerators_[3 * row + 2];
             if (sum != target)
-                return image_status::kUnequalRowSums;
+                return sdk_status::kUnequalRowSums;
         }
     }
     // A pair with a zero denominator has no value; refusing it keeps infinities out.
     for (int i = 0; i < 9; ++i) {
         if (::Denominator(*input, i) == 0)
-            return image_status::kMatrixUndefined;
+            return sdk_status::kMatrixUndefined;
     }
     RationalMatrix result{};
     for (int row = 0; row < 3; ++row) {
@@ -159,7 +159,7 @@ uint32_t SdkColorMatrix::MultiplyChecked(const RationalMatrix* input, RationalMa
             std::clamp<int64_t>(target - others, INT32_MIN, INT32_MAX));
     }
     *output = result;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void SdkColorMatrix::Scale(double factor)
@@ -168,18 +168,18 @@ void SdkColorMatrix::Scale(double factor)
         numerators_[i] = TruncateToInt32(numerators_[i] * factor);
 }
 
-uint32_t SdkColorMatrix::GetInverse(double* output) const
+SdkStatus SdkColorMatrix::GetInverse(double* output) const
 {
     if (!output)
-        return image_status::kMissingBuffer;
+        return sdk_status::kMissingBuffer;
     double m[9] = {};
-    const uint32_t status = GetValues(m);
-    if (status != image_status::kOk)
+    const SdkStatus status = GetValues(m);
+    if (status != sdk_status::kOk)
         return status;
     const double determinant = m[0] * m[4] * m[8] + m[1] * m[5] * m[6] + m[2] * m[3] * m[7] -
                                m[2] * m[4] * m[6] - m[0] * m[5] * m[7] - m[1] * m[3] * m[8];
     if (determinant == 0.0)
-        return image_status::kMatrixUndefined;
+        return sdk_status::kMatrixUndefined;
     const double adjugate[9] = {
         m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
         m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
@@ -187,39 +187,39 @@ uint32_t SdkColorMatrix::GetInverse(double* output) const
     };
     for (int i = 0; i < 9; ++i)
         output[i] = adjugate[i] / determinant;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkColorMatrix::Invert()
+SdkStatus SdkColorMatrix::Invert()
 {
     double inverse[9];
-    const uint32_t status = GetInverse(inverse);
-    if (status != image_status::kOk)
+    const SdkStatus status = GetInverse(inverse);
+    if (status != sdk_status::kOk)
         return status;
     return SetValues(inverse, 3, 3, kInverseDenominator);
 }
 
-uint32_t SdkColorMatrix::SetRationalInverse(const RationalMatrix& matrix)
+SdkStatus SdkColorMatrix::SetRationalInverse(const RationalMatrix& matrix)
 {
     SetRational(matrix);
     return Invert();
 }
 
-uint32_t SdkColorMatrix::GetSize(int32_t& rows, int32_t& columns) const
+SdkStatus SdkColorMatrix::GetSize(int32_t& rows, int32_t& columns) const
 {
     rows = rows_;
     columns = columns_;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkColorMatrix::SetRational(const RationalMatrix& matrix)
+SdkStatus SdkColorMatrix::SetRational(const RationalMatrix& matrix)
 {
     rows_ = columns_ = 3;
     for (int i = 0; i < 9; ++i)
         numerators_[i] = ::Numerator(matrix, i);
     denominator_ = ::Denominator(matrix, 0);
     set_ = 1;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 int32_t SdkColorMatrix::ClipToRange(int64_t value) const

@@ -3,6 +3,7 @@
 // clip range applied to every result.
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/RationalMatrix.h"
 
 class SdkColorMatrix {
@@ -10,24 +11,24 @@ public:
     SdkColorMatrix() = default;
     // Loads a rational matrix after normalising the caller's pairs in place to a power-of-two
     // denominator. `status` receives the outcome; the matrix is set exactly when it is 0.
-    SdkColorMatrix(uint32_t& status, int32_t* pairs, int32_t rows, int32_t columns, int32_t maximum,
+    SdkColorMatrix(SdkStatus& status, int32_t* pairs, int32_t rows, int32_t columns, int32_t maximum,
                    int32_t minimum);
     virtual ~SdkColorMatrix() = default;
 
     virtual int32_t IsSet() const;
-    virtual uint32_t GetNumerators(int32_t* destination) const;
-    virtual uint32_t GetValues(double* destination) const;
-    virtual uint32_t SetNumerators(const int32_t* source, int32_t rows, int32_t columns, int32_t denominator);
-    virtual uint32_t SetValues(const double* source, int32_t rows, int32_t columns, int32_t denominator);
-    virtual uint32_t Apply(const double* input, double* output, int32_t rows, int32_t columns) const;
-    virtual uint32_t MultiplyChecked(const RationalMatrix* input, RationalMatrix* output, bool check) const;
+    virtual SdkStatus GetNumerators(int32_t* destination) const;
+    virtual SdkStatus GetValues(double* destination) const;
+    virtual SdkStatus SetNumerators(const int32_t* source, int32_t rows, int32_t columns, int32_t denominator);
+    virtual SdkStatus SetValues(const double* source, int32_t rows, int32_t columns, int32_t denominator);
+    virtual SdkStatus Apply(const double* input, double* output, int32_t rows, int32_t columns) const;
+    virtual SdkStatus MultiplyChecked(const RationalMatrix* input, RationalMatrix* output, bool check) const;
     virtual void Scale(double factor);
-    virtual uint32_t GetInverse(double* output) const;
-    virtual uint32_t Invert();
-    virtual uint32_t SetRationalInverse(const RationalMatrix& matrix);
-    virtual uint32_t GetSize(int32_t& rows, int32_t& columns) const;
+    virtual SdkStatus GetInverse(double* output) const;
+    virtual SdkStatus Invert();
+    virtual SdkStatus SetRationalInverse(const RationalMatrix& matrix);
+    virtual SdkStatus GetSize(int32_t& rows, int32_t& columns) const;
 
-    uint32_t SetRational(const RationalMatrix& matrix);
+    SdkStatus SetRational(const RationalMatrix& matrix);
 
     int32_t Maximum() const { return maximum_; }
     int32_t Minimum() const { return minimum_; }

@@ -1,7 +1,9 @@
 #include "raw_image/stages/SdkColorMatrixShift.h"
 
-uint32_t SdkColorMatrixShift::TransformPixel(int32_t a, int32_t b, int32_t c, int32_t& out1, int32_t& out2,
-                                             int32_t& out3) const
+#include "camera_sdk/status/SdkStatus.h"
+
+SdkStatus SdkColorMatrixShift::TransformPixel(int32_t a, int32_t b, int32_t c, int32_t& out1, int32_t& out2,
+                                              int32_t& out3) const
 {
     int32_t* outputs[3] = {&out1, &out2, &out3};
     for (int row = 0; row < 3; ++row) {

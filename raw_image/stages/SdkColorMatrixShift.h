@@ -1,11 +1,12 @@
 #pragma once
 // The pixel transform of the colour stage for three samples: rows applied with a
 // power-of-two denominator, halves rounded up.
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkColorMatrix.h"
 
 class SdkColorMatrixShift : public SdkColorMatrix {
 public:
     using SdkColorMatrix::SdkColorMatrix;
-    virtual uint32_t TransformPixel(int32_t a, int32_t b, int32_t c, int32_t& out1, int32_t& out2,
-                                    int32_t& out3) const;
+    virtual SdkStatus TransformPixel(int32_t a, int32_t b, int32_t c, int32_t& out1, int32_t& out2,
+                                     int32_t& out3) const;
 };

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/frame/SdkFile.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/FileSystem.h"
-#include "raw_image/image/ImageStatus.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 
 namespace {
 
@@ -23,13 +22,13 @@ bool StartsWith(const char* text, const char* prefix)
 }
 
 // The path of the calibration file in the folder, its name matched without regard to case.
-uint32_t OpenCalibration(const std::string& folder, const std::string& name, SdkFile& file)
+SdkStatus OpenCalibration(const std::string& folder, const std::string& name, SdkFile& file)
 {
     SdkFile place;
-    if (const uint32_t status = place.SetFolder(folder)) return status;
+    if (const SdkStatus status = place.SetFolder(folder)) return status;
     const std::string found = platform::FindFileNoCase(place.Path(), name).value_or(name);
     std::string path;
-    if (const uint32_t status = place.MakePath(&path, found)) return status;
+    if (const SdkStatus status = place.MakePath(&path, found)) return status;
     return file.Open(path, SdkFile::kModeRead);
 }
 
@@ -56,43 +55,43 @@ std::string SdkFlatFieldCorrection::CalibrationFileName(const char* model)
     return base + ".cal";
 }
 
-uint32_t SdkFlatFieldCorrection::LoadCalibration(const char* folder, const char* model, int32_t rowLength,
-                                                 int32_t maximum)
+SdkStatus SdkFlatFieldCorrection::LoadCalibration(const char* folder, const char* model, int32_t rowLength,
+                                                  int32_t maximum)
 {
     folder_ = folder != nullptr ? std::string(folder, strnlen(folder, SdkFile::kMaxPathLength + 1)) : std::string();
     fileName_ = CalibrationFileName(model);
     SetRowLength(rowLength);
     maximum_ = static_cast<uint16_t>(std::clamp(maximum, 0, 0xFFFF));
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkFlatFieldCorrection::GetCalibrationName(uint32_t& length, char* name) const
+SdkStatus SdkFlatFieldCorrection::GetCalibrationName(uint32_t& length, char* name) const
 {
     length = static_cast<uint32_t>(fileName_.size());
     if (name != nullptr) std::memcpy(name, fileName_.c_str(), fileName_.size() + 1);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkFlatFieldCorrection::CheckCalibration() const
+SdkStatus SdkFlatFieldCorrection::CheckCalibration() const
 {
     SdkFile file;
-    const uint32_t status = OpenCalibration(folder_, fileName_, file);
+    const SdkStatus status = OpenCalibration(folder_, fileName_, file);
     file.Close();
     return status;
 }
 
-uint32_t SdkFlatFieldCorrection::Gains::Load(const std::string& folder, const std::string& name)
+SdkStatus SdkFlatFieldCorrection::Gains::Load(const std::string& folder, const std::string& name)
 {
     bytes_ = StageAlloc<uint8_t>(kBufferBytes);
-    if (!bytes_) return stage_status::kFlatFieldNoMemory;
+    if (!bytes_) return sdk_status::kFlatFieldNoMemory;
     std::memset(bytes_.get(), kUnitGain, kBufferBytes);
     SdkFile file;
-    uint32_t status = OpenCalibration(folder, name, file);
+    SdkStatus status = OpenCalibration(folder, name, file);
     uint32_t size = 0;
     if (status == 0) status = file.Seek(static_cast<int32_t>(kHeaderBytes), SdkFile::kFromStart);
     if (status == 0) status = file.GetSize(&size);
     // A file without gains after its header cannot calibrate anything.
-    if (status == 0 && size <= kHeaderBytes) status = image_status::kFileCorrupt;
+    if (status == 0 && size <= kHeaderBytes) status = sdk_status::kFileCorrupt;
     if (status == 0) {
         const uint32_t count = std::min(size, kBufferBytes) - kHeaderBytes;
         const uint32_t offset = size == kShiftedFileBytes ? kShiftedOffset : 0;
@@ -114,21 +113,21 @@ int16_t SdkFlatFieldCorrection::Apply(int32_t sample, uint8_t gain) const
     return static_cast<int16_t>(std::min<int32_t>(maximum_, (gain * sample + 64) >> 7));
 }
 
-uint32_t SdkFlatFieldCorrection::CheckRows(int32_t y, const int16_t* source, const int16_t* destination,
-                                           int32_t rows) const
+SdkStatus SdkFlatFieldCorrection::CheckRows(int32_t y, const int16_t* source, const int16_t* destination,
+                                            int32_t rows) const
 {
-    if (rows & 1) return stage_status::kFlatFieldOddRows;
-    if (y & 1) return stage_status::kFlatFieldOddFirstRow;
-    if (source == nullptr || destination == nullptr) return stage_status::kFlatFieldNoBuffer;
-    return image_status::kOk;
+    if (rows & 1) return sdk_status::kFlatFieldOddRows;
+    if (y & 1) return sdk_status::kFlatFieldOddFirstRow;
+    if (source == nullptr || destination == nullptr) return sdk_status::kFlatFieldNoBuffer;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkFlatFieldCorrection::CorrectPlane(int32_t x, int32_t y, const int16_t* source, int16_t* destination,
-                                              int32_t rows)
+SdkStatus SdkFlatFieldCorrection::CorrectPlane(int32_t x, int32_t y, const int16_t* source, int16_t* destination,
+                                               int32_t rows)
 {
-    if (const uint32_t status = CheckRows(y, source, destination, rows)) return status;
+    if (const SdkStatus status = CheckRows(y, source, destination, rows)) return status;
     Gains gains;
-    if (const uint32_t status = gains.Load(folder_, fileName_)) return status;
+    if (const SdkStatus status = gains.Load(folder_, fileName_)) return status;
     const int32_t length = rowLength_;
     for (int32_t i = 0; i < rows; ++i) {
         const int64_t row = int64_t{y} + i;
@@ -137,15 +136,15 @@ uint32_t SdkFlatFieldCorrection::CorrectPlane(int32_t x, int32_t y, const int16_
         for (int32_t c = 0; c < length; ++c)
             out[c] = Apply(in[c], gains.Plane(row, int64_t{x} + c));
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkFlatFieldCorrection::CorrectMosaic(int32_t x, int32_t y, const int16_t* source, int16_t* destination,
-                                               int32_t rows)
+SdkStatus SdkFlatFieldCorrection::CorrectMosaic(int32_t x, int32_t y, const int16_t* source, int16_t* destination,
+                                                int32_t rows)
 {
-    if (const uint32_t status = CheckRows(y, source, destination, rows)) return status;
+    if (const SdkStatus status = CheckRows(y, source, destination, rows)) return status;
     Gains gains;
-    if (const uint32_t status = gains.Load(folder_, fileName_)) return status;
+    if (const SdkStatus status = gains.Load(folder_, fileName_)) return status;
     const int32_t length = rowLength_;
     for (int32_t i = 0; i + 1 < rows; i += 2) {
         const int64_t row = int64_t{y} + i;
@@ -163,34 +162,34 @@ uint32_t SdkFlatFieldCorrection::CorrectMosaic(int32_t x, int32_t y, const int16
             }
         }
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkFlatFieldCorrection::CorrectThumbnailPlane(const int16_t* source, int16_t* destination, int32_t x,
-                                                       int32_t y, int32_t rows, int32_t step)
+SdkStatus SdkFlatFieldCorrection::CorrectThumbnailPlane(const int16_t* source, int16_t* destination, int32_t x,
+                                                        int32_t y, int32_t rows, int32_t step)
 {
-    if (source == nullptr || destination == nullptr) return stage_status::kFlatFieldNoBuffer;
-    if ((x & 1) == 0) return stage_status::kFlatFieldEvenColumn;
+    if (source == nullptr || destination == nullptr) return sdk_status::kFlatFieldNoBuffer;
+    if ((x & 1) == 0) return sdk_status::kFlatFieldEvenColumn;
     Gains gains;
-    if (const uint32_t status = gains.Load(folder_, fileName_)) return status;
-    if (step <= 0) return image_status::kOk;
+    if (const SdkStatus status = gains.Load(folder_, fileName_)) return status;
+    if (step <= 0) return sdk_status::kOk;
     size_t at = 0;
     for (int64_t r = y; r < int64_t{y} + rows; r += step) {
         for (int64_t c = x; c < int64_t{x} + rowLength_; c += step, ++at)
             destination[at] = Apply(source[at], gains.Plane(r, c));
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkFlatFieldCorrection::CorrectThumbnail(const int16_t* in2, const int16_t* inG, const int16_t* in3,
-                                                  int16_t* out2, int16_t* outG, int16_t* out3, int32_t x, int32_t y,
-                                                  int32_t rows, int32_t step)
+SdkStatus SdkFlatFieldCorrection::CorrectThumbnail(const int16_t* in2, const int16_t* inG, const int16_t* in3,
+                                                   int16_t* out2, int16_t* outG, int16_t* out3, int32_t x, int32_t y,
+                                                   int32_t rows, int32_t step)
 {
-    if (!in2 || !inG || !in3 || !out2 || !outG || !out3) return stage_status::kFlatFieldNoBuffer;
-    if ((x & 1) == 0) return stage_status::kFlatFieldEvenColumn;
+    if (!in2 || !inG || !in3 || !out2 || !outG || !out3) return sdk_status::kFlatFieldNoBuffer;
+    if ((x & 1) == 0) return sdk_status::kFlatFieldEvenColumn;
     Gains gains;
-    if (const uint32_t status = gains.Load(folder_, fileName_)) return status;
-    if (step <= 0) return image_status::kOk;
+    if (const SdkStatus status = gains.Load(folder_, fileName_)) return status;
+    if (step <= 0) return sdk_status::kOk;
     size_t at = 0;
     for (int64_t r = y; r < int64_t{y} + rows; r += step) {
         for (int64_t c = x; c < int64_t{x} + rowLength_; c += step, ++at) {
@@ -199,5 +198,5 @@ uint32_t SdkFlatFieldCorrection::CorrectThumbnail(const int16_t* in2, const int1
             out3[at] = Apply(in3[at], gains.Mosaic(r, c + 1, 1));
         }
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

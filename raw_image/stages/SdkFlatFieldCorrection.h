@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkSensorCorrection.h"
 
 class SdkFlatFieldCorrection : public SdkSensorCorrection {
@@ -25,19 +26,19 @@ public:
     std::unique_ptr<SdkSensorCorrection> Clone() const override;
 
     // Keeps the folder and the file's name made from the model text.
-    uint32_t LoadCalibration(const char* folder, const char* model, int32_t rowLength, int32_t maximum) override;
-    uint32_t GetCalibrationName(uint32_t& length, char* name) const override;
+    SdkStatus LoadCalibration(const char* folder, const char* model, int32_t rowLength, int32_t maximum) override;
+    SdkStatus GetCalibrationName(uint32_t& length, char* name) const override;
     // Opens the file and closes it again; the open status.
-    uint32_t CheckCalibration() const override;
+    SdkStatus CheckCalibration() const override;
     // 0x6701 odd rows, 0x6702 odd first row, 0x6703 a null buffer, 0x6706 no gain buffer, or the
     // status of the file's open, seek, size or read.
-    uint32_t CorrectPlane(int32_t x, int32_t y, const int16_t* source, int16_t* destination, int32_t rows) override;
-    uint32_t CorrectMosaic(int32_t x, int32_t y, const int16_t* source, int16_t* destination, int32_t rows) override;
+    SdkStatus CorrectPlane(int32_t x, int32_t y, const int16_t* source, int16_t* destination, int32_t rows) override;
+    SdkStatus CorrectMosaic(int32_t x, int32_t y, const int16_t* source, int16_t* destination, int32_t rows) override;
     // As above, and 0x6707 for an even first column.
-    uint32_t CorrectThumbnailPlane(const int16_t* source, int16_t* destination, int32_t x, int32_t y, int32_t rows,
-                                   int32_t step) override;
-    uint32_t CorrectThumbnail(const int16_t* in2, const int16_t* inG, const int16_t* in3, int16_t* out2, int16_t* outG,
-                              int16_t* out3, int32_t x, int32_t y, int32_t rows, int32_t step) override;
+    SdkStatus CorrectThumbnailPlane(const int16_t* source, int16_t* destination, int32_t x, int32_t y, int32_t rows,
+                                    int32_t step) override;
+    SdkStatus CorrectThumbnail(const int16_t* in2, const int16_t* inG, const int16_t* in3, int16_t* out2, int16_t* outG,
+                               int16_t* out3, int32_t x, int32_t y, int32_t rows, int32_t step) override;
 
     // The file name of a model text: its first eight bytes, or "ALT" and its fifth to ninth bytes
     // when it begins with "ZR47" or "ZS47", ending early at the text's end; then ".cal".
@@ -48,7 +49,7 @@ public:
     // The gain bytes of the current file, as a correction call reads them.
     class Gains {
     public:
-        uint32_t Load(const std::string& folder, const std::string& name);
+        SdkStatus Load(const std::string& folder, const std::string& name);
         uint8_t At(int64_t index) const;
         uint8_t Plane(int64_t row, int64_t column) const { return At(3072 * (Band(row) + 1) + column); }
         uint8_t Mosaic(int64_t row, int64_t pairColumn, int32_t k) const
@@ -63,7 +64,7 @@ public:
 
 private:
     int16_t Apply(int32_t sample, uint8_t gain) const;
-    uint32_t CheckRows(int32_t y, const int16_t* source, const int16_t* destination, int32_t rows) const;
+    SdkStatus CheckRows(int32_t y, const int16_t* source, const int16_t* destination, int32_t rows) const;
 
     std::string folder_;
     std::string fileName_;

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "raw_image/stages/StageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/TableMath.h"
 
-uint32_t SdkGammaTable::Build()
+SdkStatus SdkGammaTable::Build()
 {
-    if (table_ == nullptr || length_ <= 0) return stage_status::kNoCurveTable;
-    if (!(gamma_ > 0.0) || !std::isfinite(gamma_)) return stage_status::kNoCurveTable;
+    if (table_ == nullptr || length_ <= 0) return sdk_status::kNoCurveTable;
+    if (!(gamma_ > 0.0) || !std::isfinite(gamma_)) return sdk_status::kNoCurveTable;
     const double exponent = 1.0 / gamma_;
     const double last = length_ > 1 ? static_cast<double>(length_ - 1) : 1.0;
     for (int32_t i = 0; i < length_; ++i) {

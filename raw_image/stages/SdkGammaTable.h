@@ -3,6 +3,7 @@
 // + 0.5), so that a 4096-entry table runs from 0 at index 0 to the maximum at index 4095.
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkTableObject.h"
 
 class SdkGammaTable : public SdkTableObject {
@@ -10,7 +11,7 @@ public:
     void SetGamma(double gamma) { gamma_ = gamma; }
     double Gamma() const { return gamma_; }
     // 0x6404 without a table, or for a gamma that is not a positive finite number.
-    uint32_t Build() override;
+    SdkStatus Build() override;
 
 private:
     double gamma_ = 1.0;

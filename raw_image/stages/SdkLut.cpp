@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 #include "raw_image/stages/TableMath.h"
 
 namespace {
 
-constexpr uint32_t kOk = image_status::kOk;
+constexpr uint32_t kOk = sdk_status::kOk;
 
 int64_t ClampIndex(int64_t index, int64_t count) { return std::clamp<int64_t>(index, 0, count - 1); }
 
@@ -19,7 +18,7 @@ int16_t StoreSigned(int64_t value) { return static_cast<int16_t>(std::clamp<int6
 
 }  // namespace
 
-uint32_t SdkLut::BuildRamp(uint16_t* table, uint16_t maximum, float scale)
+SdkStatus SdkLut::BuildRamp(uint16_t* table, uint16_t maximum, float scale)
 {
     table_ = table;
     if (table == nullptr || length_ <= 0) return kOk;
@@ -35,10 +34,10 @@ uint32_t SdkLut::BuildRamp(uint16_t* table, uint16_t maximum, float scale)
     return kOk;
 }
 
-uint32_t SdkLut::ScaleRational(uint16_t* samples, size_t count, int64_t numerator, int64_t denominator,
-                               int64_t multiplier, uint16_t maximum)
+SdkStatus SdkLut::ScaleRational(uint16_t* samples, size_t count, int64_t numerator, int64_t denominator,
+                                int64_t multiplier, uint16_t maximum)
 {
-    if (samples == nullptr) return image_status::kMissingBuffer;
+    if (samples == nullptr) return sdk_status::kMissingBuffer;
     const double k = static_cast<double>(numerator) * static_cast<double>(multiplier) / static_cast<double>(denominator);
     const double top = maximum != 0 ? maximum : 65535.0;
     for (size_t i = 0; i < count; ++i)
@@ -46,18 +45,18 @@ uint32_t SdkLut::ScaleRational(uint16_t* samples, size_t count, int64_t numerato
     return kOk;
 }
 
-uint32_t SdkLut::ScaleToWide(const uint16_t* samples, int32_t* outputs, size_t count, double factor, int32_t maximum)
+SdkStatus SdkLut::ScaleToWide(const uint16_t* samples, int32_t* outputs, size_t count, double factor, int32_t maximum)
 {
-    if (samples == nullptr || outputs == nullptr) return image_status::kMissingBuffer;
+    if (samples == nullptr || outputs == nullptr) return sdk_status::kMissingBuffer;
     for (size_t i = 0; i < count; ++i)
         outputs[i] = std::min(maximum, ClampToInt32(std::trunc(factor * samples[i] + 0.5)));
     return kOk;
 }
 
-uint32_t SdkLut::ApplyTable(int16_t* plane, const uint16_t* table) const
+SdkStatus SdkLut::ApplyTable(int16_t* plane, const uint16_t* table) const
 {
     if (Off()) return kOk;
-    if (plane == nullptr || table == nullptr) return image_status::kMissingBuffer;
+    if (plane == nullptr || table == nullptr) return sdk_status::kMissingBuffer;
     if (length_ <= 0) return kOk;
     const int32_t last = length_ - 1;
     ForEachSampleRange(execution_, Samples(), [&](size_t first, size_t end) {
@@ -67,32 +66,32 @@ uint32_t SdkLut::ApplyTable(int16_t* plane, const uint16_t* table) const
     return kOk;
 }
 
-uint32_t SdkLut::ApplyToPlanes(int16_t* plane1, int16_t* plane2, int16_t* plane3) const
+SdkStatus SdkLut::ApplyToPlanes(int16_t* plane1, int16_t* plane2, int16_t* plane3) const
 {
     if (mode_ == 0) {
         for (int16_t* plane : {plane3, plane1, plane2}) {
-            if (const uint32_t status = ApplyTable(plane, table_)) return status;
+            if (const SdkStatus status = ApplyTable(plane, table_)) return status;
         }
         return kOk;
     }
     return mode_ == 1 ? ApplyTable(plane2, table_) : kOk;
 }
 
-uint32_t SdkLut::ApplyTables3(int16_t* plane1, int16_t* plane2, int16_t* plane3, const uint16_t* table1,
-                              const uint16_t* table2, const uint16_t* table3) const
+SdkStatus SdkLut::ApplyTables3(int16_t* plane1, int16_t* plane2, int16_t* plane3, const uint16_t* table1,
+                               const uint16_t* table2, const uint16_t* table3) const
 {
     if (mode_ == 0) {
-        if (const uint32_t status = ApplyTable(plane1, table1)) return status;
-        if (const uint32_t status = ApplyTable(plane2, table2)) return status;
+        if (const SdkStatus status = ApplyTable(plane1, table1)) return status;
+        if (const SdkStatus status = ApplyTable(plane2, table2)) return status;
         return ApplyTable(plane3, table3);
     }
     return mode_ == 1 ? ApplyTable(plane2, table2) : kOk;
 }
 
-uint32_t SdkLut::ExpandToWide(const int16_t* plane, int32_t* out, int32_t limit) const
+SdkStatus SdkLut::ExpandToWide(const int16_t* plane, int32_t* out, int32_t limit) const
 {
     if (Off()) return kOk;
-    if (plane == nullptr || out == nullptr || wideTable_ == nullptr) return image_status::kMissingBuffer;
+    if (plane == nullptr || out == nullptr || wideTable_ == nullptr) return sdk_status::kMissingBuffer;
     const size_t count = Samples();
     for (size_t i = 0; i < count; ++i) {
         const auto sample = static_cast<uint16_t>(plane[i]);
@@ -101,10 +100,10 @@ uint32_t SdkLut::ExpandToWide(const int16_t* plane, int32_t* out, int32_t limit)
     return kOk;
 }
 
-uint32_t SdkLut::ShiftLeft(int16_t* plane, int32_t bits) const
+SdkStatus SdkLut::ShiftLeft(int16_t* plane, int32_t bits) const
 {
     if (Off()) return kOk;
-    if (plane == nullptr) return image_status::kMissingBuffer;
+    if (plane == nullptr) return sdk_status::kMissingBuffer;
     const size_t count = Samples();
     const int32_t shift = std::clamp(bits, 0, 16);
     for (size_t i = 0; i < count; ++i)
@@ -112,12 +111,12 @@ uint32_t SdkLut::ShiftLeft(int16_t* plane, int32_t bits) const
     return kOk;
 }
 
-uint32_t SdkLut::AddOffsets(int16_t* plane, const int16_t* columnOffsets, uint32_t columnCount,
-                            const int16_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
-                            int32_t firstRow) const
+SdkStatus SdkLut::AddOffsets(int16_t* plane, const int16_t* columnOffsets, uint32_t columnCount,
+                             const int16_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
+                             int32_t firstRow) const
 {
     if (Off() || length_ == 0) return kOk;
-    if (plane == nullptr || rowOffsets == nullptr || rowCount == 0) return image_status::kMissingBuffer;
+    if (plane == nullptr || rowOffsets == nullptr || rowCount == 0) return sdk_status::kMissingBuffer;
     const bool columns = columnOffsets != nullptr && columnCount != 0;
     for (int32_t r = 0; r < rows_; ++r) {
         const int32_t rowOffset = rowOffsets[ClampIndex(int64_t{firstRow} + r, rowCount)];
@@ -131,12 +130,12 @@ uint32_t SdkLut::AddOffsets(int16_t* plane, const int16_t* columnOffsets, uint32
     return kOk;
 }
 
-uint32_t SdkLut::AddOffsetsWide(int32_t* plane, const int32_t* columnOffsets, uint32_t columnCount,
-                                const int32_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
-                                int32_t firstRow, int32_t gap) const
+SdkStatus SdkLut::AddOffsetsWide(int32_t* plane, const int32_t* columnOffsets, uint32_t columnCount,
+                                 const int32_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
+                                 int32_t firstRow, int32_t gap) const
 {
     if (Off() || length_ == 0) return kOk;
-    if (plane == nullptr || rowOffsets == nullptr || rowCount == 0) return image_status::kMissingBuffer;
+    if (plane == nullptr || rowOffsets == nullptr || rowCount == 0) return sdk_status::kMissingBuffer;
     const bool columns = columnOffsets != nullptr && columnCount != 0;
     const int32_t used = std::clamp(width_ - gap, 0, static_cast<int32_t>(width_));
     for (int32_t r = 0; r < rows_; ++r) {
@@ -154,10 +153,10 @@ uint32_t SdkLut::AddOffsetsWide(int32_t* plane, const int32_t* columnOffsets, ui
 namespace {
 
 template <bool Signed>
-uint32_t MosaicTables(int16_t* plane, int32_t width, int32_t rows, int32_t length, const uint16_t* p,
-                      const uint16_t* q, const uint16_t* r)
+SdkStatus MosaicTables(int16_t* plane, int32_t width, int32_t rows, int32_t length, const uint16_t* p,
+                       const uint16_t* q, const uint16_t* r)
 {
-    if (plane == nullptr || p == nullptr || q == nullptr || r == nullptr) return image_status::kMissingBuffer;
+    if (plane == nullptr || p == nullptr || q == nullptr || r == nullptr) return sdk_status::kMissingBuffer;
     if (length <= 0) return kOk;
     for (int32_t y = 0; y < rows; ++y) {
         int16_t* row = plane + static_cast<ptrdiff_t>(y) * width;
@@ -174,14 +173,14 @@ uint32_t MosaicTables(int16_t* plane, int32_t width, int32_t rows, int32_t lengt
 
 }  // namespace
 
-uint32_t SdkLut::ApplyMosaicTables(int16_t* plane, const uint16_t* p, const uint16_t* q, const uint16_t* r) const
+SdkStatus SdkLut::ApplyMosaicTables(int16_t* plane, const uint16_t* p, const uint16_t* q, const uint16_t* r) const
 {
     if (Off()) return kOk;
     return MosaicTables<true>(plane, width_, rows_, length_, p, q, r);
 }
 
-uint32_t SdkLut::ApplyMosaicTablesUnsigned(int16_t* plane, const uint16_t* p, const uint16_t* q,
-                                           const uint16_t* r) const
+SdkStatus SdkLut::ApplyMosaicTablesUnsigned(int16_t* plane, const uint16_t* p, const uint16_t* q,
+                                            const uint16_t* r) const
 {
     if (Off()) return kOk;
     return MosaicTables<false>(plane, width_, rows_, length_, p, q, r);
@@ -190,11 +189,11 @@ uint32_t SdkLut::ApplyMosaicTablesUnsigned(int16_t* plane, const uint16_t* p, co
 // Walks the plane in 2 x 2 cells: the gain index follows the blocks of the raster, one gain per
 // block of each of the four maps, clamped into the map.
 template <class Sample, class Store>
-uint32_t SdkLut::WalkGainMap(const Sample* source, int16_t* destination, int32_t destinationStride,
-                             int32_t firstColumn, int32_t firstRow, int32_t maximum, int32_t blockWidth,
-                             int32_t blockHeight, int32_t mapWidth, int32_t shift, Store store) const
+SdkStatus SdkLut::WalkGainMap(const Sample* source, int16_t* destination, int32_t destinationStride,
+                              int32_t firstColumn, int32_t firstRow, int32_t maximum, int32_t blockWidth,
+                              int32_t blockHeight, int32_t mapWidth, int32_t shift, Store store) const
 {
-    if (blockWidth == 0 || blockHeight == 0) return stage_status::kBadMode;
+    if (blockWidth == 0 || blockHeight == 0) return sdk_status::kBadMode;
     const int64_t gainsPerRow = (int64_t{std::max(mapWidth, 0)} + blockWidth - 1) / blockWidth;
     const int64_t rounding = int64_t{1} << (shift + 6);
     const uint16_t* maps[4] = {table_, table_ + length_, table_ + 2 * static_cast<ptrdiff_t>(length_),
@@ -224,70 +223,70 @@ uint32_t SdkLut::WalkGainMap(const Sample* source, int16_t* destination, int32_t
     return kOk;
 }
 
-uint32_t SdkLut::ApplyGainMap(int16_t* plane, int32_t firstColumn, int32_t firstRow, int32_t maximum,
-                              int32_t blockWidth, int32_t blockHeight, int32_t mapWidth, int32_t unit) const
+SdkStatus SdkLut::ApplyGainMap(int16_t* plane, int32_t firstColumn, int32_t firstRow, int32_t maximum,
+                               int32_t blockWidth, int32_t blockHeight, int32_t mapWidth, int32_t unit) const
 {
     if (Off()) return kOk;
-    if (plane == nullptr) return image_status::kMissingBuffer;
+    if (plane == nullptr) return sdk_status::kMissingBuffer;
     if (length_ == 0) {
         const size_t count = Samples();
         for (size_t i = 0; i < count; ++i)
             plane[i] = StoreSigned(std::min<int64_t>((int64_t{plane[i]} + 1) / 8, maximum));
         return kOk;
     }
-    if (table_ == nullptr) return image_status::kMissingBuffer;
-    if (blockWidth == 0 || blockHeight == 0) return stage_status::kBadMode;
+    if (table_ == nullptr) return sdk_status::kMissingBuffer;
+    if (blockWidth == 0 || blockHeight == 0) return sdk_status::kBadMode;
     int32_t shift = 0;
-    if (!HighestBitIndex(unit, shift)) return image_status::kFileCorrupt;
+    if (!HighestBitIndex(unit, shift)) return sdk_status::kFileCorrupt;
     return WalkGainMap(plane, plane, width_, firstColumn, firstRow, maximum, blockWidth, blockHeight, mapWidth, shift,
                        [](int16_t& out, int64_t value) { out = StoreSigned(value); });
 }
 
-uint32_t SdkLut::ApplyGainMapWide(const int32_t* source, int16_t* destination, int32_t firstColumn, int32_t firstRow,
-                                  int32_t maximum, int32_t blockWidth, int32_t blockHeight, int32_t mapWidth,
-                                  int32_t unit, int32_t gap) const
+SdkStatus SdkLut::ApplyGainMapWide(const int32_t* source, int16_t* destination, int32_t firstColumn, int32_t firstRow,
+                                   int32_t maximum, int32_t blockWidth, int32_t blockHeight, int32_t mapWidth,
+                                   int32_t unit, int32_t gap) const
 {
     int32_t shift = 0;
-    if (!HighestBitIndex(unit, shift)) return image_status::kFileCorrupt;
-    if (source == nullptr || destination == nullptr) return image_status::kMissingBuffer;
+    if (!HighestBitIndex(unit, shift)) return sdk_status::kFileCorrupt;
+    if (source == nullptr || destination == nullptr) return sdk_status::kMissingBuffer;
     if (Off() || length_ == 0) {
         const size_t count = Samples();
         for (size_t i = 0; i < count; ++i)
             destination[i] = StoreSigned(std::min<int64_t>(source[i] >> shift, maximum));
         return kOk;
     }
-    if (table_ == nullptr) return image_status::kMissingBuffer;
-    if (blockWidth == 0 || blockHeight == 0) return stage_status::kBadMode;
+    if (table_ == nullptr) return sdk_status::kMissingBuffer;
+    if (blockWidth == 0 || blockHeight == 0) return sdk_status::kBadMode;
     return WalkGainMap(source, destination, width_ + std::max(gap, 0), firstColumn, firstRow, maximum, blockWidth,
                        blockHeight, mapWidth, shift, [](int16_t& out, int64_t value) { out = StoreSigned(value); });
 }
 
-uint32_t BuildPiecewiseLinearLut(int32_t count, const int16_t* points, std::unique_ptr<uint16_t[]>& table,
-                                 int32_t& length)
+SdkStatus BuildPiecewiseLinearLut(int32_t count, const int16_t* points, std::unique_ptr<uint16_t[]>& table,
+                                  int32_t& length)
 {
     table.reset();
     length = 0;
-    if (!points || count < 1) return image_status::kMissingBuffer;
+    if (!points || count < 1) return sdk_status::kMissingBuffer;
     const int32_t lastInput = points[2 * (count - 1)];
-    if (lastInput < 0) return image_status::kZeroDenominator;
+    if (lastInput < 0) return sdk_status::kZeroDenominator;
     const int32_t entries = lastInput + 1;
     table = StageAllocZeroed<uint16_t>(static_cast<size_t>(entries));
-    if (!table) return image_status::kOutOfMemory;
+    if (!table) return sdk_status::kProcessingNoMemory;
     length = entries;
     for (int32_t k = 0; k + 1 < count; ++k) {
         const int32_t x0 = points[2 * k], y0 = points[2 * k + 1];
         const int32_t x1 = points[2 * k + 2], y1 = points[2 * k + 3];
-        if (x0 == x1) return image_status::kZeroDenominator;
+        if (x0 == x1) return sdk_status::kZeroDenominator;
         if (x0 > x1) continue;
         const double slope = static_cast<double>(y1 - y0) / static_cast<double>(x1 - x0);
         const double intercept = y0 - slope * x0;
         for (int32_t j = x0 < 0 ? 0 : x0; j <= x1 && j < entries; ++j)
             table[j] = static_cast<uint16_t>(RoundHalfAway(intercept + slope * j));
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t ScaleSamples(uint16_t* samples, size_t count, double factor, uint16_t maximum)
+SdkStatus ScaleSamples(uint16_t* samples, size_t count, double factor, uint16_t maximum)
 {
     if (factor == 1.0) return kOk;
     const int64_t numerator = ClampToInt32(std::trunc(factor * 1000000.0));

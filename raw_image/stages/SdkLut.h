@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/StageExecution.h"
 
 class SdkLut {
@@ -36,57 +37,57 @@ public:
 
     // Attaches `table` and fills its Length() entries: entry i = min(maximum,
     // trunc(scale x i x maximum / (length - 1) + 0.5)); a table of one entry holds 0.
-    uint32_t BuildRamp(uint16_t* table, uint16_t maximum, float scale);
+    SdkStatus BuildRamp(uint16_t* table, uint16_t maximum, float scale);
 
     // Each sample = trunc(numerator x multiplier / denominator x sample + 0.5), at most `maximum`
     // when that is not 0.
-    static uint32_t ScaleRational(uint16_t* samples, size_t count, int64_t numerator, int64_t denominator,
-                                  int64_t multiplier, uint16_t maximum);
+    static SdkStatus ScaleRational(uint16_t* samples, size_t count, int64_t numerator, int64_t denominator,
+                                   int64_t multiplier, uint16_t maximum);
     // out = min(maximum, trunc(factor x sample + 0.5)).
-    static uint32_t ScaleToWide(const uint16_t* samples, int32_t* outputs, size_t count, double factor,
-                                int32_t maximum);
+    static SdkStatus ScaleToWide(const uint16_t* samples, int32_t* outputs, size_t count, double factor,
+                                 int32_t maximum);
 
     // Each sample, taken as signed and clamped to 0..Length() - 1, becomes its table entry.
-    uint32_t ApplyTable(int16_t* plane, const uint16_t* table) const;
-    uint32_t ApplyToPlane(int16_t* plane) const { return ApplyTable(plane, table_); }
+    SdkStatus ApplyTable(int16_t* plane, const uint16_t* table) const;
+    SdkStatus ApplyToPlane(int16_t* plane) const { return ApplyTable(plane, table_); }
     // Mode 0: the third, the first, then the second plane; mode 1: the second only.
-    uint32_t ApplyToPlanes(int16_t* plane1, int16_t* plane2, int16_t* plane3) const;
-    uint32_t ApplyTables3(int16_t* plane1, int16_t* plane2, int16_t* plane3, const uint16_t* table1,
-                          const uint16_t* table2, const uint16_t* table3) const;
+    SdkStatus ApplyToPlanes(int16_t* plane1, int16_t* plane2, int16_t* plane3) const;
+    SdkStatus ApplyTables3(int16_t* plane1, int16_t* plane2, int16_t* plane3, const uint16_t* table1,
+                           const uint16_t* table2, const uint16_t* table3) const;
     // out = limit for a sample (unsigned) at or above Length(), else min(wide entry, limit).
-    uint32_t ExpandToWide(const int16_t* plane, int32_t* out, int32_t limit) const;
-    uint32_t ShiftLeft(int16_t* plane, int32_t bits) const;
+    SdkStatus ExpandToWide(const int16_t* plane, int32_t* out, int32_t limit) const;
+    SdkStatus ShiftLeft(int16_t* plane, int32_t bits) const;
 
     // sample + row offset + column offset in 16-bit arithmetic, then within 0..maximum. Offsets are
     // read at firstRow + row and firstColumn + column, clamped into their tables; the column table
     // may be absent. Nothing when Length() is 0.
-    uint32_t AddOffsets(int16_t* plane, const int16_t* columnOffsets, uint32_t columnCount,
-                        const int16_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
-                        int32_t firstRow) const;
+    SdkStatus AddOffsets(int16_t* plane, const int16_t* columnOffsets, uint32_t columnCount,
+                         const int16_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
+                         int32_t firstRow) const;
     // The same on 32-bit samples for the first width - gap samples of each row.
-    uint32_t AddOffsetsWide(int32_t* plane, const int32_t* columnOffsets, uint32_t columnCount,
-                            const int32_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
-                            int32_t firstRow, int32_t gap) const;
+    SdkStatus AddOffsetsWide(int32_t* plane, const int32_t* columnOffsets, uint32_t columnCount,
+                             const int32_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
+                             int32_t firstRow, int32_t gap) const;
 
     // Even rows: even columns through Q, odd through P; odd rows: even through R, odd through Q.
-    uint32_t ApplyMosaicTables(int16_t* plane, const uint16_t* p, const uint16_t* q, const uint16_t* r) const;
-    uint32_t ApplyMosaicTablesUnsigned(int16_t* plane, const uint16_t* p, const uint16_t* q,
-                                       const uint16_t* r) const;
+    SdkStatus ApplyMosaicTables(int16_t* plane, const uint16_t* p, const uint16_t* q, const uint16_t* r) const;
+    SdkStatus ApplyMosaicTablesUnsigned(int16_t* plane, const uint16_t* p, const uint16_t* q,
+                                        const uint16_t* r) const;
 
     // Four gain maps of Length() entries one after the other; unit = 2^u.
-    uint32_t ApplyGainMap(int16_t* plane, int32_t firstColumn, int32_t firstRow, int32_t maximum, int32_t blockWidth,
-                          int32_t blockHeight, int32_t mapWidth, int32_t unit) const;
-    uint32_t ApplyGainMapWide(const int32_t* source, int16_t* destination, int32_t firstColumn, int32_t firstRow,
-                              int32_t maximum, int32_t blockWidth, int32_t blockHeight, int32_t mapWidth, int32_t unit,
-                              int32_t gap) const;
+    SdkStatus ApplyGainMap(int16_t* plane, int32_t firstColumn, int32_t firstRow, int32_t maximum, int32_t blockWidth,
+                           int32_t blockHeight, int32_t mapWidth, int32_t unit) const;
+    SdkStatus ApplyGainMapWide(const int32_t* source, int16_t* destination, int32_t firstColumn, int32_t firstRow,
+                               int32_t maximum, int32_t blockWidth, int32_t blockHeight, int32_t mapWidth, int32_t unit,
+                               int32_t gap) const;
 
 private:
     bool Off() const { return mode_ == 2; }
     size_t Samples() const { return static_cast<size_t>(width_) * rows_; }
     template <class Sample, class Store>
-    uint32_t WalkGainMap(const Sample* source, int16_t* destination, int32_t destinationStride, int32_t firstColumn,
-                         int32_t firstRow, int32_t maximum, int32_t blockWidth, int32_t blockHeight,
-                         int32_t mapWidth, int32_t shift, Store store) const;
+    SdkStatus WalkGainMap(const Sample* source, int16_t* destination, int32_t destinationStride, int32_t firstColumn,
+                          int32_t firstRow, int32_t maximum, int32_t blockWidth, int32_t blockHeight,
+                          int32_t mapWidth, int32_t shift, Store store) const;
 
     uint16_t width_ = 0;
     uint16_t rows_ = 0;
@@ -104,11 +105,11 @@ private:
 // 0x6F0A without points, 0x600E when the last input is negative (no table then) or two
 // neighbouring inputs are equal (the table keeps what was written before), 0x6F01 when the
 // table cannot be allocated (no table then).
-uint32_t BuildPiecewiseLinearLut(int32_t count, const int16_t* points, std::unique_ptr<uint16_t[]>& table,
-                                 int32_t& length);
+SdkStatus BuildPiecewiseLinearLut(int32_t count, const int16_t* points, std::unique_ptr<uint16_t[]>& table,
+                                  int32_t& length);
 
 // Nothing when the factor is exactly 1.0; else SdkLut::ScaleRational with trunc(factor x 10^6) / 10^6.
-uint32_t ScaleSamples(uint16_t* samples, size_t count, double factor, uint16_t maximum);
+SdkStatus ScaleSamples(uint16_t* samples, size_t count, double factor, uint16_t maximum);
 
 // 0.0 for a null table or x < 0; table[lastIndex] from trunc(x) >= lastIndex on; else the straight
 // line between entries trunc(x) and trunc(x) + 1.

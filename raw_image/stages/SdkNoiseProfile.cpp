@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkLut.h"
 
 namespace {
@@ -72,12 +72,12 @@ int32_t FindIsoNoiseEntry(const SdkNoiseProfile* profile, uint32_t iso, int32_t*
     return 1;
 }
 
-uint32_t BuildNoiseTables(uint32_t iso, std::unique_ptr<uint16_t[]>& first, std::unique_ptr<uint16_t[]>& second,
-                          std::unique_ptr<uint16_t[]>& third, int32_t& length, const SdkNoiseProfile* profile)
+SdkStatus BuildNoiseTables(uint32_t iso, std::unique_ptr<uint16_t[]>& first, std::unique_ptr<uint16_t[]>& second,
+                           std::unique_ptr<uint16_t[]>& third, int32_t& length, const SdkNoiseProfile* profile)
 {
     int32_t index = 0;
     uint16_t code = 0;
-    if (!FindIsoNoiseEntry(profile, static_cast<uint16_t>(iso), &index, &code)) return image_status::kFileCorrupt;
+    if (!FindIsoNoiseEntry(profile, static_cast<uint16_t>(iso), &index, &code)) return sdk_status::kFileCorrupt;
     const uint16_t n = profile->values[0];
     const uint16_t* block = profile->values + 1 + n + kValuesPerBlock * static_cast<size_t>(index);
     std::unique_ptr<uint16_t[]>* tables[3] = {&first, &second, &third};
@@ -86,9 +86,9 @@ uint32_t BuildNoiseTables(uint32_t iso, std::unique_ptr<uint16_t[]>& first, std:
         int16_t knots[4];
         for (size_t k = 0; k < 4; ++k)
             knots[k] = static_cast<int16_t>(block[kFirstKnotInBlock + 4 * t + k]);
-        if (const uint32_t status = BuildPiecewiseLinearLut(2, knots, *tables[t], lengths[t])) return status;
+        if (const SdkStatus status = BuildPiecewiseLinearLut(2, knots, *tables[t], lengths[t])) return status;
     }
-    if (lengths[0] != lengths[1] || lengths[1] != lengths[2]) return image_status::kFileCorrupt;
+    if (lengths[0] != lengths[1] || lengths[1] != lengths[2]) return sdk_status::kFileCorrupt;
     length = lengths[0];
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

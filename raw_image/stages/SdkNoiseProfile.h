@@ -5,6 +5,8 @@
 #include <memory>
 #include <span>
 
+#include "camera_sdk/status/SdkStatus.h"
+
 struct IsoCode {
     uint16_t code;
     uint32_t iso;
@@ -32,5 +34,5 @@ int32_t FindIsoNoiseEntry(const SdkNoiseProfile* profile, uint32_t iso, int32_t*
 // straight line through its two knots. 0x6002 when no entry can be chosen or the tables differ
 // in length; the builder's 0x6F01 and 0x600E otherwise. Tables built before a failure stay with
 // the caller.
-uint32_t BuildNoiseTables(uint32_t iso, std::unique_ptr<uint16_t[]>& first, std::unique_ptr<uint16_t[]>& second,
-                          std::unique_ptr<uint16_t[]>& third, int32_t& length, const SdkNoiseProfile* profile);
+SdkStatus BuildNoiseTables(uint32_t iso, std::unique_ptr<uint16_t[]>& first, std::unique_ptr<uint16_t[]>& second,
+                           std::unique_ptr<uint16_t[]>& third, int32_t& length, const SdkNoiseProfile* profile);

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/stages/StageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/TableMath.h"
 
 namespace {
@@ -15,26 +14,26 @@ constexpr int64_t kFullScale = 4095;
 
 }  // namespace
 
-uint32_t SdkRawLut8::Setup(int32_t level, const uint16_t* compand, uint32_t compandCount, int32_t rowLength,
-                           int32_t rows)
+SdkStatus SdkRawLut8::Setup(int32_t level, const uint16_t* compand, uint32_t compandCount, int32_t rowLength,
+                            int32_t rows)
 {
     level_ = std::clamp(level, 0, kMaximumLevel);
     compand_ = compandCount >= static_cast<uint32_t>(kCodes) ? compand : nullptr;
     rowLength_ = static_cast<uint16_t>(std::clamp(rowLength, 0, 0xFFFF));
     rows_ = static_cast<uint16_t>(std::clamp(rows, 0, 0xFFFF));
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkRawLut8::SetRowLength(int32_t length)
+SdkStatus SdkRawLut8::SetRowLength(int32_t length)
 {
     rowLength_ = static_cast<uint16_t>(std::clamp(length, 0, 0xFFFF));
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkRawLut8::SetMode(int32_t mode)
+SdkStatus SdkRawLut8::SetMode(int32_t mode)
 {
     mode_ = mode;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void SdkRawLut8::BuildDriftTable(DriftTable& table, int32_t level, int64_t gain, const uint16_t* compand,
@@ -70,9 +69,9 @@ void SdkRawLut8::BuildDriftTable(DriftTable& table, int32_t level, int64_t gain,
     }
 }
 
-uint32_t SdkRawLut8::SetGains(uint16_t colour2, uint16_t green, uint16_t colour3)
+SdkStatus SdkRawLut8::SetGains(uint16_t colour2, uint16_t green, uint16_t colour3)
 {
-    if (compand_ == nullptr) return image_status::kMissingBuffer;
+    if (compand_ == nullptr) return sdk_status::kMissingBuffer;
     const int64_t values[3] = {static_cast<int16_t>(colour2), static_cast<int16_t>(green), static_cast<int16_t>(colour3)};
     const int64_t largest = std::max({values[0], values[1], values[2]});
     int64_t gains[3] = {};
@@ -89,17 +88,17 @@ uint32_t SdkRawLut8::SetGains(uint16_t colour2, uint16_t green, uint16_t colour3
     BuildDriftTable(masters_[kColour3], level_, gains[2], compand_, kTableMaximum, rows_);
     BuildDriftTable(masters_[kGreen], level_, gains[1], compand_, kTableMaximum, rows_);
     ++builds_;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkRawLut8::BuildGreyTable()
+SdkStatus SdkRawLut8::BuildGreyTable()
 {
-    if (compand_ == nullptr) return image_status::kMissingBuffer;
+    if (compand_ == nullptr) return sdk_status::kMissingBuffer;
     const int64_t top = compand_[kCodes - 1];
     const int64_t gain = top >= kFullScale || top == 0 ? kLutUnitGain : 0xFFF00 / top;
     BuildDriftTable(masters_[kGreen], level_, gain, compand_, kTableMaximum, rows_);
     ++builds_;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void SdkRawLut8::StartWorking() { working_ = masters_; }
@@ -113,7 +112,7 @@ void SdkRawLut8::DriftTo(DriftTable& table, int64_t row)
         entry = static_cast<uint16_t>(entry > steps ? entry - steps : 0);
 }
 
-uint32_t SdkRawLut8::UnpackTables(const uint8_t* codes, int16_t* samples, int32_t firstRow, int32_t rows, bool mosaic)
+SdkStatus SdkRawLut8::UnpackTables(const uint8_t* codes, int16_t* samples, int32_t firstRow, int32_t rows, bool mosaic)
 {
     StartWorking();
     const int32_t length = rowLength_;
@@ -132,22 +131,22 @@ uint32_t SdkRawLut8::UnpackTables(const uint8_t* codes, int16_t* samples, int32_
         }
         if (length & 1) out[length - 1] = Map(even, in[length - 1]);
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkRawLut8::Unpack(const uint8_t* codes, int16_t* samples, int32_t firstRow, int32_t rows)
+SdkStatus SdkRawLut8::Unpack(const uint8_t* codes, int16_t* samples, int32_t firstRow, int32_t rows)
 {
-    if (codes == nullptr || samples == nullptr) return stage_status::kUnpackNoBuffer;
+    if (codes == nullptr || samples == nullptr) return sdk_status::kUnpackNoBuffer;
     const size_t count = static_cast<size_t>(std::max(rows, 0)) * rowLength_;
     switch (mode_) {
     case 0: return UnpackTables(codes, samples, firstRow, rows, true);
     case 1: return UnpackTables(codes, samples, firstRow, rows, false);
-    case 2: std::memcpy(samples, codes, count * 2); return image_status::kOk;
+    case 2: std::memcpy(samples, codes, count * 2); return sdk_status::kOk;
     case 3:
         for (size_t i = 0; i < count; ++i)
             samples[i] = static_cast<int16_t>(static_cast<uint16_t>(codes[i] << 8));
-        return image_status::kOk;
-    default: return stage_status::kBadMode;
+        return sdk_status::kOk;
+    default: return sdk_status::kBadMode;
     }
 }
 
@@ -159,11 +158,11 @@ uint64_t SdkRawLut8::ThumbnailCodes(int32_t rowLength, int32_t rows, int32_t ste
     return perRow * lines;
 }
 
-uint32_t SdkRawLut8::UnpackThumbnailGrey(const uint8_t* codes, int16_t* samples, int32_t firstRow, int32_t rows,
-                                         int32_t step)
+SdkStatus SdkRawLut8::UnpackThumbnailGrey(const uint8_t* codes, int16_t* samples, int32_t firstRow, int32_t rows,
+                                          int32_t step)
 {
-    if (codes == nullptr || samples == nullptr) return stage_status::kUnpackNoBuffer;
-    if (step <= 0) return image_status::kOk;
+    if (codes == nullptr || samples == nullptr) return sdk_status::kUnpackNoBuffer;
+    if (step <= 0) return sdk_status::kOk;
     StartWorking();
     size_t at = 0;
     for (int64_t r = firstRow; r < int64_t{firstRow} + rows; r += step) {
@@ -171,15 +170,15 @@ uint32_t SdkRawLut8::UnpackThumbnailGrey(const uint8_t* codes, int16_t* samples,
         for (int64_t written = 0; step * written < rowLength_; ++written, ++at)
             samples[at] = Map(working_[kGreen], codes[at]);
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkRawLut8::UnpackThumbnailRgb(const uint8_t* codes2, const uint8_t* codesG, const uint8_t* codes3,
-                                        int16_t* samples2, int16_t* samplesG, int16_t* samples3, int32_t firstRow,
-                                        int32_t rows, int32_t step)
+SdkStatus SdkRawLut8::UnpackThumbnailRgb(const uint8_t* codes2, const uint8_t* codesG, const uint8_t* codes3,
+                                         int16_t* samples2, int16_t* samplesG, int16_t* samples3, int32_t firstRow,
+                                         int32_t rows, int32_t step)
 {
-    if (!codes2 || !codesG || !codes3 || !samples2 || !samplesG || !samples3) return stage_status::kUnpackNoBuffer;
-    if (step <= 0) return image_status::kOk;
+    if (!codes2 || !codesG || !codes3 || !samples2 || !samplesG || !samples3) return sdk_status::kUnpackNoBuffer;
+    if (step <= 0) return sdk_status::kOk;
     StartWorking();
     size_t at = 0;
     for (int64_t r = firstRow; r < int64_t{firstRow} + rows; r += step) {
@@ -191,7 +190,7 @@ uint32_t SdkRawLut8::UnpackThumbnailRgb(const uint8_t* codes2, const uint8_t* co
             samples3[at] = Map(working_[kColour3], codes3[at]);
         }
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void MeanCfaRectValues(const int16_t* samples, int32_t rowLength, int32_t rows, int32_t firstSample, int32_t columns,

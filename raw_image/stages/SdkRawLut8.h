@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkTableObject.h"
 
 class SdkRawLut8 : public SdkTableObject {
@@ -32,23 +33,23 @@ public:
 
     // A level of 256 or more is kept as 255. The companding table is the caller's; one with fewer
     // than 256 entries counts as none.
-    uint32_t Setup(int32_t level, const uint16_t* compand, uint32_t compandCount, int32_t rowLength, int32_t rows);
-    uint32_t SetRowLength(int32_t length);
-    uint32_t SetMode(int32_t mode);
+    SdkStatus Setup(int32_t level, const uint16_t* compand, uint32_t compandCount, int32_t rowLength, int32_t rows);
+    SdkStatus SetRowLength(int32_t length);
+    SdkStatus SetMode(int32_t mode);
     // The three master tables from a neutral triple; 0x6F0A without a companding table.
-    uint32_t SetGains(uint16_t colour2, uint16_t green, uint16_t colour3);
+    SdkStatus SetGains(uint16_t colour2, uint16_t green, uint16_t colour3);
     // Only the green master table, with unit balance, for single-plane data.
-    uint32_t BuildGreyTable();
+    SdkStatus BuildGreyTable();
 
     // Mode 0 mosaic, 1 single plane (green table), 2 copies 16-bit samples, 3 shifts each byte left
     // by 8; another mode is 0x6F0B, a null pointer 0x6601. Rows are row length samples apart.
-    uint32_t Unpack(const uint8_t* codes, int16_t* samples, int32_t firstRow, int32_t rows);
+    SdkStatus Unpack(const uint8_t* codes, int16_t* samples, int32_t firstRow, int32_t rows);
     // A stored thumbnail: for rows firstRow, firstRow + step, ... below firstRow + rows, the next
     // ceil(row length / step) codes, through the green table (grey) or the three tables (colour).
-    uint32_t UnpackThumbnailGrey(const uint8_t* codes, int16_t* samples, int32_t firstRow, int32_t rows, int32_t step);
-    uint32_t UnpackThumbnailRgb(const uint8_t* codes2, const uint8_t* codesG, const uint8_t* codes3,
-                                int16_t* samples2, int16_t* samplesG, int16_t* samples3, int32_t firstRow,
-                                int32_t rows, int32_t step);
+    SdkStatus UnpackThumbnailGrey(const uint8_t* codes, int16_t* samples, int32_t firstRow, int32_t rows, int32_t step);
+    SdkStatus UnpackThumbnailRgb(const uint8_t* codes2, const uint8_t* codesG, const uint8_t* codes3,
+                                 int16_t* samples2, int16_t* samplesG, int16_t* samples3, int32_t firstRow,
+                                 int32_t rows, int32_t step);
     // Codes a thumbnail unpack of these rows and step consumes from each source.
     static uint64_t ThumbnailCodes(int32_t rowLength, int32_t rows, int32_t step);
 
@@ -71,7 +72,7 @@ private:
     // Lets the working table drift down to row r.
     void DriftTo(DriftTable& table, int64_t row);
     int16_t Map(DriftTable& table, uint8_t code) const { return static_cast<int16_t>(table.entries[code]); }
-    uint32_t UnpackTables(const uint8_t* codes, int16_t* samples, int32_t firstRow, int32_t rows, bool mosaic);
+    SdkStatus UnpackTables(const uint8_t* codes, int16_t* samples, int32_t firstRow, int32_t rows, bool mosaic);
 
     int32_t mode_ = 0;
     int32_t level_ = 0;

@@ -3,48 +3,47 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/stages/StageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
-uint32_t SdkSensorCorrection::LoadCalibration(const char*, const char*, int32_t, int32_t) { return image_status::kOk; }
+SdkStatus SdkSensorCorrection::LoadCalibration(const char*, const char*, int32_t, int32_t) { return sdk_status::kOk; }
 
-uint32_t SdkSensorCorrection::SetShading(const ShadingCoefficients&, const ShadingCoefficients&, int32_t, int32_t)
+SdkStatus SdkSensorCorrection::SetShading(const ShadingCoefficients&, const ShadingCoefficients&, int32_t, int32_t)
 {
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkSensorCorrection::SetRowLength(int32_t length)
+SdkStatus SdkSensorCorrection::SetRowLength(int32_t length)
 {
     rowLength_ = static_cast<uint16_t>(std::clamp(length, 0, 0xFFFF));
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkSensorCorrection::SetMode(int32_t mode)
+SdkStatus SdkSensorCorrection::SetMode(int32_t mode)
 {
     mode_ = mode;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkSensorCorrection::GetCalibrationName(uint32_t& length, char*) const
+SdkStatus SdkSensorCorrection::GetCalibrationName(uint32_t& length, char*) const
 {
     length = 0;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkSensorCorrection::Correct(int32_t x, int32_t y, const int16_t* source, int16_t* destination, int32_t rows)
+SdkStatus SdkSensorCorrection::Correct(int32_t x, int32_t y, const int16_t* source, int16_t* destination, int32_t rows)
 {
     switch (mode_) {
     case 0: return CorrectMosaic(x, y, source, destination, rows);
     case 1: return CorrectPlane(x, y, source, destination, rows);
     case 2: return CopyPlane(x, y, source, destination, rows);
-    default: return stage_status::kBadMode;
+    default: return sdk_status::kBadMode;
     }
 }
 
-uint32_t SdkSensorCorrection::CopyPlane(int32_t, int32_t, const int16_t* source, int16_t* destination, int32_t rows)
+SdkStatus SdkSensorCorrection::CopyPlane(int32_t, int32_t, const int16_t* source, int16_t* destination, int32_t rows)
 {
-    if (source == nullptr || destination == nullptr) return stage_status::kUnpackNoBuffer;
+    if (source == nullptr || destination == nullptr) return sdk_status::kUnpackNoBuffer;
     if (source != destination && rows > 0)
         std::memmove(destination, source, static_cast<size_t>(rows) * rowLength_ * sizeof(int16_t));
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
+
 using ShadingCoefficients = std::array<int32_t, 5>;
 
 class SdkSensorCorrection {
@@ -19,28 +21,28 @@ public:
 
     virtual int32_t QueryKind() const { return 1; }
     virtual int32_t QueryBits() const { return 12; }
-    virtual uint32_t LoadCalibration(const char* folder, const char* model, int32_t rowLength, int32_t maximum);
-    virtual uint32_t SetShading(const ShadingCoefficients& colour2, const ShadingCoefficients& colour3,
-                                int32_t rowLength, int32_t maximum);
-    virtual uint32_t SetRowLength(int32_t length);
-    virtual uint32_t SetMode(int32_t mode);
+    virtual SdkStatus LoadCalibration(const char* folder, const char* model, int32_t rowLength, int32_t maximum);
+    virtual SdkStatus SetShading(const ShadingCoefficients& colour2, const ShadingCoefficients& colour3,
+                                 int32_t rowLength, int32_t maximum);
+    virtual SdkStatus SetRowLength(int32_t length);
+    virtual SdkStatus SetMode(int32_t mode);
     // The calibration file's name and its length; length 0 when there is none.
-    virtual uint32_t GetCalibrationName(uint32_t& length, char* name) const;
-    virtual uint32_t CheckCalibration() const = 0;
+    virtual SdkStatus GetCalibrationName(uint32_t& length, char* name) const;
+    virtual SdkStatus CheckCalibration() const = 0;
     // Mode 0 CorrectMosaic, 1 CorrectPlane, 2 CopyPlane; another mode is 0x6F0B.
-    virtual uint32_t Correct(int32_t x, int32_t y, const int16_t* source, int16_t* destination, int32_t rows);
+    virtual SdkStatus Correct(int32_t x, int32_t y, const int16_t* source, int16_t* destination, int32_t rows);
     // Copies row length x rows samples when the buffers differ; 0x6601 for a null buffer.
-    virtual uint32_t CopyPlane(int32_t x, int32_t y, const int16_t* source, int16_t* destination, int32_t rows);
-    virtual uint32_t CorrectPlane(int32_t x, int32_t y, const int16_t* source, int16_t* destination, int32_t rows) = 0;
-    virtual uint32_t CorrectMosaic(int32_t x, int32_t y, const int16_t* source, int16_t* destination,
-                                   int32_t rows) = 0;
+    virtual SdkStatus CopyPlane(int32_t x, int32_t y, const int16_t* source, int16_t* destination, int32_t rows);
+    virtual SdkStatus CorrectPlane(int32_t x, int32_t y, const int16_t* source, int16_t* destination, int32_t rows) = 0;
+    virtual SdkStatus CorrectMosaic(int32_t x, int32_t y, const int16_t* source, int16_t* destination,
+                                    int32_t rows) = 0;
     // Thumbnails: one sample for every step-th raster row from y and every step-th raster column
     // from x, taken one after the other from the inputs.
-    virtual uint32_t CorrectThumbnailPlane(const int16_t* source, int16_t* destination, int32_t x, int32_t y,
-                                           int32_t rows, int32_t step) = 0;
-    virtual uint32_t CorrectThumbnail(const int16_t* in2, const int16_t* inG, const int16_t* in3, int16_t* out2,
-                                      int16_t* outG, int16_t* out3, int32_t x, int32_t y, int32_t rows,
-                                      int32_t step) = 0;
+    virtual SdkStatus CorrectThumbnailPlane(const int16_t* source, int16_t* destination, int32_t x, int32_t y,
+                                            int32_t rows, int32_t step) = 0;
+    virtual SdkStatus CorrectThumbnail(const int16_t* in2, const int16_t* inG, const int16_t* in3, int16_t* out2,
+                                       int16_t* outG, int16_t* out3, int32_t x, int32_t y, int32_t rows,
+                                       int32_t step) = 0;
 
     int32_t Mode() const { return mode_; }
     int32_t RowLength() const { return rowLength_; }

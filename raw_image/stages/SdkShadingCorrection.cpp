@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/stages/StageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -18,15 +17,15 @@ std::unique_ptr<SdkSensorCorrection> SdkShadingCorrection::Clone() const
     return std::unique_ptr<SdkSensorCorrection>(new SdkShadingCorrection(*this));
 }
 
-uint32_t SdkShadingCorrection::SetShading(const ShadingCoefficients& colour2, const ShadingCoefficients& colour3,
-                                          int32_t rowLength, int32_t maximum)
+SdkStatus SdkShadingCorrection::SetShading(const ShadingCoefficients& colour2, const ShadingCoefficients& colour3,
+                                           int32_t rowLength, int32_t maximum)
 {
-    if (rowLength & 1) return stage_status::kShadingOddRows;
+    if (rowLength & 1) return sdk_status::kShadingOddRows;
     colour2_ = colour2;
     colour3_ = colour3;
     SetRowLength(rowLength);
     maximum_ = static_cast<uint16_t>(std::clamp(maximum, 0, 0xFFFF));
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // Evaluated in 128 bits and saturated to 64, so that no coefficient can overflow it.
@@ -51,12 +50,12 @@ int16_t SdkShadingCorrection::Shade(int32_t sample, int64_t surface) const
 
 int16_t SdkShadingCorrection::Limit(int32_t sample) const { return static_cast<int16_t>(std::min<int32_t>(sample, maximum_)); }
 
-uint32_t SdkShadingCorrection::CorrectMosaic(int32_t x, int32_t y, const int16_t* source, int16_t* destination,
-                                             int32_t rows)
+SdkStatus SdkShadingCorrection::CorrectMosaic(int32_t x, int32_t y, const int16_t* source, int16_t* destination,
+                                              int32_t rows)
 {
-    if (rows & 1) return stage_status::kShadingOddRows;
-    if (y & 1) return stage_status::kShadingOddFirstRow;
-    if (source == nullptr || destination == nullptr) return stage_status::kShadingNoBuffer;
+    if (rows & 1) return sdk_status::kShadingOddRows;
+    if (y & 1) return sdk_status::kShadingOddFirstRow;
+    if (source == nullptr || destination == nullptr) return sdk_status::kShadingNoBuffer;
     const int32_t length = rowLength_;
     for (int32_t i = 0; i + 1 < rows; i += 2) {
         const int64_t evenRow = int64_t{y} + i;
@@ -76,15 +75,15 @@ uint32_t SdkShadingCorrection::CorrectMosaic(int32_t x, int32_t y, const int16_t
             outOdd[length - 1] = Limit(inOdd[length - 1]);
         }
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkShadingCorrection::CorrectThumbnail(const int16_t* in2, const int16_t* inG, const int16_t* in3,
-                                                int16_t* out2, int16_t* outG, int16_t* out3, int32_t x, int32_t y,
-                                                int32_t rows, int32_t step)
+SdkStatus SdkShadingCorrection::CorrectThumbnail(const int16_t* in2, const int16_t* inG, const int16_t* in3,
+                                                 int16_t* out2, int16_t* outG, int16_t* out3, int32_t x, int32_t y,
+                                                 int32_t rows, int32_t step)
 {
-    if (!in2 || !inG || !in3 || !out2 || !outG || !out3) return stage_status::kShadingNoBuffer;
-    if (step <= 0) return image_status::kOk;
+    if (!in2 || !inG || !in3 || !out2 || !outG || !out3) return sdk_status::kShadingNoBuffer;
+    if (step <= 0) return sdk_status::kOk;
     size_t at = 0;
     for (int64_t r = y; r < int64_t{y} + rows; r += step) {
         for (int64_t c = x; c < int64_t{x} + rowLength_; c += step, ++at) {
@@ -93,5 +92,5 @@ uint32_t SdkShadingCorrection::CorrectThumbnail(const int16_t* in2, const int16_
             out3[at] = Shade(in3[at], Surface(colour3_, c, r));
         }
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

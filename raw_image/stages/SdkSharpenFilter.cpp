@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "raw_image/stages/StageStatus.h"
 #include "raw_image/stages/StripBufferCache.h"
 
 namespace {
@@ -59,10 +58,10 @@ int32_t RoundHalfAwayClamped(double x)
 
 }  // namespace
 
-uint32_t SdkSharpenFilter::GetPreset(SharpenPresetValues& preset, int32_t& gain, int32_t& start, int32_t& knee,
-                                     int32_t& limit, int32_t& end, int32_t index)
+SdkStatus SdkSharpenFilter::GetPreset(SharpenPresetValues& preset, int32_t& gain, int32_t& start, int32_t& knee,
+                                      int32_t& limit, int32_t& end, int32_t index)
 {
-    if (index < 0 || index >= kPresetCount || !kPresets[index].present) return image_status::kBadArgument;
+    if (index < 0 || index >= kPresetCount || !kPresets[index].present) return sdk_status::kInvalid;
     std::copy(std::begin(kPresets[index].leading), std::end(kPresets[index].leading), preset.begin());
     std::copy(std::begin(kPresetKernel), std::end(kPresetKernel), preset.begin() + 3);
     gain = kPresetGain;
@@ -70,19 +69,19 @@ uint32_t SdkSharpenFilter::GetPreset(SharpenPresetValues& preset, int32_t& gain,
     knee = kPresetKnee;
     limit = kPresetLimit;
     end = kPresetEnd;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkSharpenFilter::LevelToPreset(const int16_t* leading, int32_t& level, int32_t* position)
+SdkStatus SdkSharpenFilter::LevelToPreset(const int16_t* leading, int32_t& level, int32_t* position)
 {
-    if (!leading) return image_status::kBadArgument;
+    if (!leading) return sdk_status::kInvalid;
     auto settle = [&](int32_t value, int32_t at) {
         level = value;
         if (position) *position = at;
     };
     if (level < 0 || level > 100) {
         settle(0, 0);
-        return stage_status::kLevelOutOfRange;
+        return sdk_status::kValueOutOfRange;
     }
     // The leading values are stored either strongest first or weakest first; the order makes the
     // position name the value of the level's strength in both cases.
@@ -93,14 +92,14 @@ uint32_t SdkSharpenFilter::LevelToPreset(const int16_t* leading, int32_t& level,
         const LevelRow& row = kLevels[order[k]];
         if (level >= row.lowest && level <= row.highest) {
             settle(row.value, k);
-            return image_status::kOk;
+            return sdk_status::kOk;
         }
     }
     settle(0, 0);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkSharpenFilter::ChooseKernelVariant(int32_t& variant) const
+SdkStatus SdkSharpenFilter::ChooseKernelVariant(int32_t& variant) const
 {
     static constexpr int32_t kOffRing[16][2] = {{0, 1}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1},
                                                 {2, 3}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {4, 1}, {4, 3}};
@@ -117,12 +116,12 @@ uint32_t SdkSharpenFilter::ChooseKernelVariant(int32_t& variant) const
         variant = power ? 4 : 3;
     else
         variant = power ? 6 : 5;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkSharpenFilter::BuildCoringTable(int16_t* table, int32_t entries) const
+SdkStatus SdkSharpenFilter::BuildCoringTable(int16_t* table, int32_t entries) const
 {
-    if (!table || entries < 2) return image_status::kMissingBuffer;
+    if (!table || entries < 2) return sdk_status::kMissingBuffer;
     std::fill(table, table + entries, int16_t{0});
     const int64_t half = entries / 2;
     const int64_t gain = settings_.coringGain;
@@ -151,45 +150,45 @@ uint32_t SdkSharpenFilter::BuildCoringTable(int16_t* table, int32_t entries) con
         table[half + i] = static_cast<int16_t>(value);
         table[half - i] = static_cast<int16_t>(-value);
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkSharpenFilter::CheckDivisor(int32_t& shift) const
+SdkStatus SdkSharpenFilter::CheckDivisor(int32_t& shift) const
 {
     shift = 0;
     const bool power = HighestBitIndex(settings_.divisor, shift);
     const bool shifts = variant_ % 2 == 0;
-    if (shifts ? !power : settings_.divisor == 0) return image_status::kFileCorrupt;
-    return image_status::kOk;
+    if (shifts ? !power : settings_.divisor == 0) return sdk_status::kFileCorrupt;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkSharpenFilter::ApplyWithMax(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t maximum)
+SdkStatus SdkSharpenFilter::ApplyWithMax(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t maximum)
 {
     maximum_ = maximum;
     return Apply(plane1, plane2, plane3);
 }
 
-uint32_t SdkSharpenFilter::Apply(int16_t* plane1, int16_t* plane2, int16_t* plane3)
+SdkStatus SdkSharpenFilter::Apply(int16_t* plane1, int16_t* plane2, int16_t* plane3)
 {
     const int32_t mode = settings_.mode;
-    if (mode != 0 && mode != 2) return image_status::kOk;
-    if (!plane2 || (mode == 0 && (!plane1 || !plane3))) return image_status::kMissingBuffer;
+    if (mode != 0 && mode != 2) return sdk_status::kOk;
+    if (!plane2 || (mode == 0 && (!plane1 || !plane3))) return sdk_status::kMissingBuffer;
     const int32_t width = settings_.width;
     const int32_t height = settings_.height;
-    if (width < kSmallestPlane || height < kSmallestPlane) return image_status::kOk;
+    if (width < kSmallestPlane || height < kSmallestPlane) return sdk_status::kOk;
 
     if (!coring_) {
         coring_ = StageAlloc<int16_t>(kCoringEntries);
-        if (!coring_) return image_status::kOutOfMemory;
+        if (!coring_) return sdk_status::kProcessingNoMemory;
         BuildCoringTable(coring_.get(), kCoringEntries);
     }
     const size_t samples = static_cast<size_t>(width) * height;
     StripBuffer<int16_t> own;
     int16_t* detail = LentOrOwn(room_, roomSamples_, samples, own, execution_.buffers);
-    if (detail == nullptr) return image_status::kOutOfMemory;
+    if (detail == nullptr) return sdk_status::kProcessingNoMemory;
     if (variant_ == 0) ChooseKernelVariant(variant_);
     int32_t shift = 0;
-    if (const uint32_t status = CheckDivisor(shift)) return status;
+    if (const SdkStatus status = CheckDivisor(shift)) return status;
 
     const StageKernelTable& kernels = KernelsOf(execution_);
     SharpenDetailJob job{};
@@ -227,5 +226,5 @@ uint32_t SdkSharpenFilter::Apply(int16_t* plane1, int16_t* plane2, int16_t* plan
         range.end = end;
         kernels.sharpenAddSamples(range);
     });
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

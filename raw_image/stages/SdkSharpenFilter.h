@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/StageExecution.h"
 
 // Three leading values (the divisors of the three strengths, not read by the stage), then the 25
@@ -54,18 +55,18 @@ public:
     // be allocated, 0x6002 when the divisor does not suit the chosen variant (a shift variant
     // with a divisor that is not a power of two, or a divisor of 0); the planes are unchanged
     // after a failure.
-    uint32_t Apply(int16_t* plane1, int16_t* plane2, int16_t* plane3);
-    uint32_t ApplyWithMax(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t maximum);
+    SdkStatus Apply(int16_t* plane1, int16_t* plane2, int16_t* plane3);
+    SdkStatus ApplyWithMax(int16_t* plane1, int16_t* plane2, int16_t* plane3, int16_t maximum);
 
     // Entry `index` of the preset table and its coring values; 0x410D for an empty or absent one.
-    static uint32_t GetPreset(SharpenPresetValues& preset, int32_t& gain, int32_t& start, int32_t& knee,
-                              int32_t& limit, int32_t& end, int32_t index);
+    static SdkStatus GetPreset(SharpenPresetValues& preset, int32_t& gain, int32_t& start, int32_t& knee,
+                               int32_t& limit, int32_t& end, int32_t index);
     // Maps a sharpness level 0..100 to the level value 0, 33, 67 or 100 and the position of the
     // leading value that belongs to it. 0x6F16 (level 0, position 0) outside 0..100.
-    static uint32_t LevelToPreset(const int16_t* leading, int32_t& level, int32_t* position);
+    static SdkStatus LevelToPreset(const int16_t* leading, int32_t& level, int32_t* position);
 
-    uint32_t ChooseKernelVariant(int32_t& variant) const;
-    uint32_t BuildCoringTable(int16_t* table, int32_t entries) const;
+    SdkStatus ChooseKernelVariant(int32_t& variant) const;
+    SdkStatus BuildCoringTable(int16_t* table, int32_t entries) const;
 
     int32_t Variant() const { return variant_; }
     int16_t Maximum() const { return maximum_; }
@@ -73,7 +74,7 @@ public:
 
 private:
     int16_t Coefficient(int32_t row, int32_t column) const { return settings_.preset[3 + 5 * row + column]; }
-    uint32_t CheckDivisor(int32_t& shift) const;
+    SdkStatus CheckDivisor(int32_t& shift) const;
 
     SharpenSettings settings_;
     StageExecution execution_;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/StripBufferCache.h"
 
 namespace {
@@ -19,27 +19,27 @@ int32_t FilteredEnd(int32_t size)
 
 }  // namespace
 
-uint32_t SdkSigmaNoiseFilter::Apply(int16_t* strip)
+SdkStatus SdkSigmaNoiseFilter::Apply(int16_t* strip)
 {
     if (settings_.tableLength == 0 || !settings_.colour2Table || !settings_.greenTable || !settings_.colour3Table)
-        return image_status::kOk;
+        return sdk_status::kOk;
     return FilterMosaic(strip, settings_.colour2Table, settings_.greenTable, settings_.colour3Table);
 }
 
-uint32_t SdkSigmaNoiseFilter::FilterMosaic(int16_t* strip, const uint16_t* colour2Table, const uint16_t* greenTable,
-                                           const uint16_t* colour3Table)
+SdkStatus SdkSigmaNoiseFilter::FilterMosaic(int16_t* strip, const uint16_t* colour2Table, const uint16_t* greenTable,
+                                            const uint16_t* colour3Table)
 {
-    if (!strip || !colour2Table || !greenTable || !colour3Table) return image_status::kMissingBuffer;
+    if (!strip || !colour2Table || !greenTable || !colour3Table) return sdk_status::kMissingBuffer;
     const int32_t width = settings_.width;
     const int32_t endRow = FilteredEnd(settings_.height);
     const int32_t endColumn = FilteredEnd(width);
-    if (settings_.tableLength == 0 || endRow == kBorder || endColumn == kBorder) return image_status::kOk;
+    if (settings_.tableLength == 0 || endRow == kBorder || endColumn == kBorder) return sdk_status::kOk;
 
     // Every result is computed from unfiltered samples, so results wait here until all are made.
     const size_t resultSamples = static_cast<size_t>(endRow) * width;
     StripBuffer<int16_t> own;
     int16_t* results = LentOrOwn(room_, roomSamples_, resultSamples, own, execution_.buffers);
-    if (results == nullptr) return image_status::kOutOfMemory;
+    if (results == nullptr) return sdk_status::kProcessingNoMemory;
 
     const StageKernelTable& kernels = KernelsOf(execution_);
     NoiseRowsJob job{};
@@ -65,5 +65,5 @@ uint32_t SdkSigmaNoiseFilter::FilterMosaic(int16_t* strip, const uint16_t* colou
             std::memcpy(strip + offset, results + offset, filteredBytes);
         }
     });
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

@@ -4,6 +4,7 @@
 // looked up per colour by the sample's value.
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/StageExecution.h"
 
 struct SigmaNoiseSettings {
@@ -34,13 +35,13 @@ public:
     }
 
     // 0 without work when the table length is 0 or a table is missing; else FilterMosaic.
-    uint32_t Apply(int16_t* strip);
+    SdkStatus Apply(int16_t* strip);
     // Filters the strip in place. The two outer rows and columns of every side keep their
     // samples; rows and columns are filtered in pairs, so an odd size leaves one more row or
     // column unfiltered. 0x6F0A for a null strip or table, 0x6F01 (strip unchanged) when the
     // results cannot be held.
-    uint32_t FilterMosaic(int16_t* strip, const uint16_t* colour2Table, const uint16_t* greenTable,
-                          const uint16_t* colour3Table);
+    SdkStatus FilterMosaic(int16_t* strip, const uint16_t* colour2Table, const uint16_t* greenTable,
+                           const uint16_t* colour3Table);
 
 private:
     SigmaNoiseSettings settings_;

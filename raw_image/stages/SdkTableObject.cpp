@@ -1,10 +1,10 @@
 #include "raw_image/stages/SdkTableObject.h"
 
-#include "raw_image/stages/StageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
-uint32_t SdkTableObject::SetTable(uint16_t* table, int32_t length, int32_t maximum)
+SdkStatus SdkTableObject::SetTable(uint16_t* table, int32_t length, int32_t maximum)
 {
-    if (length <= 0 || (length & 1) != 0 || table == nullptr) return stage_status::kBadTable;
+    if (length <= 0 || (length & 1) != 0 || table == nullptr) return sdk_status::kBadTable;
     table_ = table;
     length_ = length;
     maximum_ = maximum;

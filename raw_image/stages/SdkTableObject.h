@@ -3,6 +3,8 @@
 // length and the largest value it may hold.
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
+
 class SdkTableObject {
 public:
     SdkTableObject() = default;
@@ -17,8 +19,8 @@ public:
     // True when no table is attached or one was set.
     virtual bool IsReady() const { return table_ == nullptr || tableSet_; }
     // 0x6401 for a length that is not positive or not even, or a null table.
-    virtual uint32_t SetTable(uint16_t* table, int32_t length, int32_t maximum);
-    virtual uint32_t Build() { return 0; }
+    virtual SdkStatus SetTable(uint16_t* table, int32_t length, int32_t maximum);
+    virtual SdkStatus Build() { return 0; }
 
     uint16_t* Table() const { return table_; }
     int32_t Length() const { return length_; }

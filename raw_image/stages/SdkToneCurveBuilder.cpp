@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "raw_image/stages/StageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/TableMath.h"
 
 SdkToneCurveBuilder::Point SdkToneCurveBuilder::MakePoint(uint32_t packed)
@@ -27,9 +27,9 @@ void SdkToneCurveBuilder::Store(int32_t index, double exponent)
     table_[index] = ClampToUint16(std::trunc(std::pow(10.0, exponent) + 0.5));
 }
 
-uint32_t SdkToneCurveBuilder::BuildFilm()
+SdkStatus SdkToneCurveBuilder::BuildFilm()
 {
-    if (table_ == nullptr) return stage_status::kNoCurveTable;
+    if (table_ == nullptr) return sdk_status::kNoCurveTable;
     const Point& a = linearStart_;
     const Point& b = toeStart_;
     const Point& d = linearEnd_;
@@ -80,10 +80,10 @@ double GammaResponse(double x)
 
 }  // namespace
 
-uint32_t SdkToneCurveBuilder::BuildGamma(int32_t mode, uint16_t* table, int32_t length, int32_t requested,
-                                         uint16_t& built)
+SdkStatus SdkToneCurveBuilder::BuildGamma(int32_t mode, uint16_t* table, int32_t length, int32_t requested,
+                                          uint16_t& built)
 {
-    if (table == nullptr) return stage_status::kNoCurveTable;
+    if (table == nullptr) return sdk_status::kNoCurveTable;
     int32_t cap = 5600;
     double k = 0.841;
     double gamma = 2.9845;
@@ -110,7 +110,7 @@ uint32_t SdkToneCurveBuilder::BuildGamma(int32_t mode, uint16_t* table, int32_t 
     return 0;
 }
 
-uint32_t SdkToneCurveBuilder::SetPoints(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e)
+SdkStatus SdkToneCurveBuilder::SetPoints(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e)
 {
     linearStart_ = MakePoint(a);
     toeStart_ = MakePoint(b);
@@ -120,43 +120,43 @@ uint32_t SdkToneCurveBuilder::SetPoints(uint32_t a, uint32_t b, uint32_t c, uint
     return 0;
 }
 
-uint32_t SdkToneCurveBuilder::SetTableAndPoints(uint16_t* table, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
-                                                uint32_t e)
+SdkStatus SdkToneCurveBuilder::SetTableAndPoints(uint16_t* table, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
+                                                 uint32_t e)
 {
     table_ = table;
     return SetPoints(a, b, c, d, e);
 }
 
-uint32_t SdkToneCurveBuilder::SetCurve(uint16_t* table, int32_t length, int32_t maximum, uint32_t a, uint32_t b,
-                                       uint32_t c, uint32_t d, uint32_t e)
+SdkStatus SdkToneCurveBuilder::SetCurve(uint16_t* table, int32_t length, int32_t maximum, uint32_t a, uint32_t b,
+                                        uint32_t c, uint32_t d, uint32_t e)
 {
-    if (const uint32_t status = SetTable(table, length, maximum)) return status;
+    if (const SdkStatus status = SetTable(table, length, maximum)) return status;
     return SetPoints(a, b, c, d, e);
 }
 
-uint32_t SdkToneCurveBuilder::SetTableAndPointsAndBuild(uint16_t* table, uint32_t a, uint32_t b, uint32_t c,
-                                                        uint32_t d, uint32_t e)
+SdkStatus SdkToneCurveBuilder::SetTableAndPointsAndBuild(uint16_t* table, uint32_t a, uint32_t b, uint32_t c,
+                                                         uint32_t d, uint32_t e)
 {
-    if (const uint32_t status = SetTableAndPoints(table, a, b, c, d, e)) return status;
+    if (const SdkStatus status = SetTableAndPoints(table, a, b, c, d, e)) return status;
     return BuildFilm();
 }
 
-uint32_t SdkToneCurveBuilder::SetCurveAndBuild(uint16_t* table, int32_t length, int32_t maximum, uint32_t a,
-                                               uint32_t b, uint32_t c, uint32_t d, uint32_t e)
+SdkStatus SdkToneCurveBuilder::SetCurveAndBuild(uint16_t* table, int32_t length, int32_t maximum, uint32_t a,
+                                                uint32_t b, uint32_t c, uint32_t d, uint32_t e)
 {
-    if (const uint32_t status = SetCurve(table, length, maximum, a, b, c, d, e)) return status;
+    if (const SdkStatus status = SetCurve(table, length, maximum, a, b, c, d, e)) return status;
     return BuildFilm();
 }
 
-uint32_t BuildFilmCurve(uint16_t* table, int32_t length, int32_t maximum, uint32_t a, uint32_t b, uint32_t c,
-                        uint32_t d, uint32_t e)
+SdkStatus BuildFilmCurve(uint16_t* table, int32_t length, int32_t maximum, uint32_t a, uint32_t b, uint32_t c,
+                         uint32_t d, uint32_t e)
 {
-    if (table == nullptr) return stage_status::kNoCurveTable;
+    if (table == nullptr) return sdk_status::kNoCurveTable;
     SdkToneCurveBuilder builder;
     return builder.SetCurveAndBuild(table, length, maximum, a, b, c, d, e);
 }
 
-uint32_t BuildGammaCurve(int32_t mode, uint16_t* table, int32_t length, int32_t requested, uint16_t& built)
+SdkStatus BuildGammaCurve(int32_t mode, uint16_t* table, int32_t length, int32_t requested, uint16_t& built)
 {
     SdkToneCurveBuilder builder;
     return builder.BuildGamma(mode, table, length, requested, built);

@@ -7,24 +7,25 @@
 // both signed. Nothing is ever written past the table's length.
 #include <cstdint>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkTableObject.h"
 
 class SdkToneCurveBuilder : public SdkTableObject {
 public:
     // The film curve into the attached table; 0x6404 without one.
-    uint32_t Build() override { return BuildFilm(); }
-    uint32_t BuildFilm();
+    SdkStatus Build() override { return BuildFilm(); }
+    SdkStatus BuildFilm();
     // The gamma curve of `mode` (0, 2 or any other) into `table`: min(requested, the mode's cap)
     // computed entries, reported in `built`, then 4095 up to `length`. 0x6404 without a table.
-    virtual uint32_t BuildGamma(int32_t mode, uint16_t* table, int32_t length, int32_t requested, uint16_t& built);
-    virtual uint32_t SetTableAndPointsAndBuild(uint16_t* table, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
-                                               uint32_t e);
-    virtual uint32_t SetCurveAndBuild(uint16_t* table, int32_t length, int32_t maximum, uint32_t a, uint32_t b,
-                                      uint32_t c, uint32_t d, uint32_t e);
-    virtual uint32_t SetPoints(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e);
-    virtual uint32_t SetTableAndPoints(uint16_t* table, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e);
-    virtual uint32_t SetCurve(uint16_t* table, int32_t length, int32_t maximum, uint32_t a, uint32_t b, uint32_t c,
-                              uint32_t d, uint32_t e);
+    virtual SdkStatus BuildGamma(int32_t mode, uint16_t* table, int32_t length, int32_t requested, uint16_t& built);
+    virtual SdkStatus SetTableAndPointsAndBuild(uint16_t* table, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
+                                                uint32_t e);
+    virtual SdkStatus SetCurveAndBuild(uint16_t* table, int32_t length, int32_t maximum, uint32_t a, uint32_t b,
+                                       uint32_t c, uint32_t d, uint32_t e);
+    virtual SdkStatus SetPoints(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e);
+    virtual SdkStatus SetTableAndPoints(uint16_t* table, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e);
+    virtual SdkStatus SetCurve(uint16_t* table, int32_t length, int32_t maximum, uint32_t a, uint32_t b, uint32_t c,
+                               uint32_t d, uint32_t e);
 
 private:
     struct Point {
@@ -45,7 +46,7 @@ private:
 };
 
 // The film curve through B, A, D and E into `table` (`length` entries, the maximum after E).
-uint32_t BuildFilmCurve(uint16_t* table, int32_t length, int32_t maximum, uint32_t a, uint32_t b, uint32_t c,
-                        uint32_t d, uint32_t e);
+SdkStatus BuildFilmCurve(uint16_t* table, int32_t length, int32_t maximum, uint32_t a, uint32_t b, uint32_t c,
+                         uint32_t d, uint32_t e);
 // The gamma curve of a camera line; `built` receives the entries computed.
-uint32_t BuildGammaCurve(int32_t mode, uint16_t* table, int32_t length, int32_t requested, uint16_t& built);
+SdkStatus BuildGammaCurve(int32_t mode, uint16_t* table, int32_t length, int32_t requested, uint16_t& built);

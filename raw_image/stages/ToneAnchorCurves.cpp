@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -23,12 +23,12 @@ int64_t Rise(int64_t slope, int64_t dx) { return (slope * dx + 256) >> 9; }
 
 }  // namespace
 
-uint32_t PlaceToneAnchors(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g,
-                          ToneAnchors& anchors)
+SdkStatus PlaceToneAnchors(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g,
+                           ToneAnchors& anchors)
 {
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     if (b < a || b > c) {
-        status = image_status::kCurveFault;
+        status = sdk_status::kCurveFault;
         b = b > c ? c - 200 : a + 200;
     }
     anchors.x[0] = a;
@@ -44,17 +44,17 @@ uint32_t PlaceToneAnchors(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
     return status;
 }
 
-uint32_t BuildToneCurve(int32_t black, int32_t reference, int32_t white, int32_t level, int32_t spread,
-                        int32_t strength, int32_t count, int32_t* out)
+SdkStatus BuildToneCurve(int32_t black, int32_t reference, int32_t white, int32_t level, int32_t spread,
+                         int32_t strength, int32_t count, int32_t* out)
 {
     ToneAnchors anchors;
-    if (const uint32_t status = PlaceToneAnchors(black, reference, white, level, spread, strength, count, anchors))
+    if (const SdkStatus status = PlaceToneAnchors(black, reference, white, level, spread, strength, count, anchors))
         return status;
     const int64_t X0 = anchors.x[0], X1 = anchors.x[1], X2 = anchors.x[2], X3 = anchors.x[3], X4 = anchors.x[4];
     const int64_t Y0 = anchors.y[0], Y1 = anchors.y[1], Y2 = anchors.y[2], Y3 = anchors.y[3], Y4 = anchors.y[4];
     const int64_t A1 = (X0 + X1 + 1) / 2, A3 = (X1 + X2 + 1) / 2, A5 = (X2 + X3 + 1) / 2, A7 = (X3 + X4 + 1) / 2;
     if (X4 == X2 || X3 == X2 || X2 == X0 || X2 == X1 || X4 == A5 || A3 == X0 || X4 == X3 || X1 == X0)
-        return image_status::kCurveFault;
+        return sdk_status::kCurveFault;
     int64_t x[9] = {X0, A1, X1, A3, X2, A5, X3, A7, X4};
     int64_t y[9] = {Y0, 0, Y1, 0, Y2, 0, Y3, 0, Y4};
     y[5] = (486 * (Y2 + Rise(Slope({X2, Y2}, {X3, Y3}), A5 - X2)) + 26 * (Y2 + Rise(Slope({X2, Y2}, {X4, Y4}), A5 - X2)) +
@@ -71,7 +71,7 @@ uint32_t BuildToneCurve(int32_t black, int32_t reference, int32_t white, int32_t
         for (int i = 0; i < 8; ++i) {
             const int64_t dx = x[i + 1] - x[i];
             if (dx == 0)
-                return image_status::kCurveFault;
+                return sdk_status::kCurveFault;
             if ((2 * (y[i + 1] - y[i]) + dx) / (2 * dx) > kSteepest)
                 y[i + 1] = y[i] + kSteepest * dx;
         }
@@ -84,16 +84,16 @@ uint32_t BuildToneCurve(int32_t black, int32_t reference, int32_t white, int32_t
     return SampleCurve(xs, ys, 9, 0, count - 1, count, out);
 }
 
-uint32_t BuildContrastCurve(int32_t level, int32_t spread, int32_t strength, int32_t count, int32_t* out)
+SdkStatus BuildContrastCurve(int32_t level, int32_t spread, int32_t strength, int32_t count, int32_t* out)
 {
     ToneAnchors anchors;
-    if (const uint32_t status =
+    if (const SdkStatus status =
             PlaceToneAnchors(0, level, count - 1, level, (8 * spread + 5) / 10, strength, count, anchors))
         return status;
     const int32_t X0 = anchors.x[0], X1 = anchors.x[1], X2 = anchors.x[2], X3 = anchors.x[3], X4 = anchors.x[4];
     const int32_t Y0 = anchors.y[0], Y1 = anchors.y[1], Y2 = anchors.y[2], Y3 = anchors.y[3], Y4 = anchors.y[4];
     if (X2 == X1 || X3 == X2)
-        return image_status::kCurveFault;
+        return sdk_status::kCurveFault;
     const int32_t A1 = (X0 + X1 + 1) >> 1, A5 = (X3 + X4 + 1) >> 1;
     const int32_t s1 = ((Y2 - Y1) + ((X2 - X1 + 1) >> 1)) / (X2 - X1);
     const int32_t s2 = ((Y3 - Y2) + ((X3 - X2 + 1) >> 1)) / (X3 - X2);
@@ -108,19 +108,19 @@ uint32_t BuildContrastCurve(int32_t level, int32_t spread, int32_t strength, int
     return SampleCurve(xs, ys, 7, 0, count - 1, count, out);
 }
 
-uint32_t SampleCurve(const int32_t* xs, const int32_t* ys, int32_t n, int32_t from, int32_t to, int32_t count,
-                     int32_t* out)
+SdkStatus SampleCurve(const int32_t* xs, const int32_t* ys, int32_t n, int32_t from, int32_t to, int32_t count,
+                      int32_t* out)
 {
     if (to < from || count <= 0 || n < 2)
-        return image_status::kCurveFault;
+        return sdk_status::kCurveFault;
     std::unique_ptr<int32_t[]> positions(new (std::nothrow) int32_t[static_cast<size_t>(count)]);
     if (!positions)
-        return image_status::kNoMemoryForCopy;
+        return sdk_status::kNoMemory;
     for (int32_t i = 0; i < count; ++i)
         positions[static_cast<size_t>(i)] =
             static_cast<int32_t>(from + (int64_t{count / 2} + int64_t{i} * (to - from)) / count);
     EvaluateCurve(xs, ys, n, positions.get(), out, count);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void EvaluateCurve(const int32_t* xs, const int32_t* ys, int32_t n, const int32_t* positions, int32_t* out,

@@ -12,7 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/frame/SdkFile.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
@@ -87,7 +88,7 @@ struct OpenCase {
     int32_t mode;
     bool exists;
     bool parentExists;
-    uint32_t status;
+    SdkStatus status;
     const char* contentAfter;  // null: the file does not exist afterwards
 };
 
@@ -158,7 +159,7 @@ struct SeekCase {
     const char* label;
     int32_t distance;
     int32_t origin;
-    uint32_t status;
+    SdkStatus status;
     uint32_t position;
 };
 
@@ -463,7 +464,7 @@ TEST(SdkFileNames, NameWithExtensionAndTrimToFolder) {
     struct Case {
         std::string path;
         std::string extension;
-        uint32_t status;
+        SdkStatus status;
         std::string name;
     };
     const Case cases[] = {
@@ -494,8 +495,8 @@ TEST(SdkFileNames, FoldersAndJoinedPaths) {
     struct Case {
         std::string folder;
         std::string name;
-        uint32_t folderStatus;
-        uint32_t joinStatus;
+        SdkStatus folderStatus;
+        SdkStatus joinStatus;
         std::string joined;
     };
     const std::string folder258(258, 'f');

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/frame/SdkJpegErrorManager.h"
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "platform/Clock.h"
+#include "raw_image/formats/SdkJpegErrorManager.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "raw_image/formats/JpegStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/formats/PhotoshopBlock.h"
-#include "raw_image/formats/SdkJpegImage.h"
-#include "raw_image/image/ImageExtensionRecords.h"
+#include "raw_image/raw_classes/SdkJpegImage.h"
 #include "tests/raw_image/ImageFixture.h"
 #include "tests/support/StripSink.h"
 #include "tools/rawgen/BaselineJpegMaker.h"
@@ -236,7 +236,7 @@ TEST_F(CameraJpegImage, BrokenFilesAreRefused)
     struct Case {
         const char* name;
         std::function<void(CameraJpegBuilder&)> change;
-        uint32_t status;
+        SdkStatus status;
         bool iptcLoaded;
     };
     const Case cases[] = {

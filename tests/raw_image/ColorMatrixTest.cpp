@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkColorMatrix.h"
 #include "raw_image/stages/SdkColorMatrixDelta.h"
 #include "raw_image/stages/SdkColorMatrixShift.h"
@@ -35,7 +36,7 @@ TEST(ColorMatrix, RationalMatricesAreNormalisedToAPowerOfTwo)
     struct Case {
         const char* name;
         RationalMatrix input;
-        uint32_t status;
+        SdkStatus status;
         int32_t denominator;
         int32_t shift;
         std::vector<int32_t> numerators;
@@ -51,7 +52,7 @@ TEST(ColorMatrix, RationalMatricesAreNormalisedToAPowerOfTwo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        uint32_t status = 99;
+        SdkStatus status = 99;
         RationalMatrix pairs = c.input;
         SdkColorMatrixShift matrix(status, pairs.data(), 3, 3, 4095, 0);
         EXPECT_EQ(status, c.status);
@@ -74,7 +75,7 @@ TEST(ColorMatrix, RationalMatricesAreNormalisedToAPowerOfTwo)
 
 TEST(ColorMatrix, PixelTransformsRoundAsSpecified)
 {
-    uint32_t status = 0;
+    SdkStatus status = 0;
     RationalMatrix unit = Rational({1, 0, 0, 1, 0, 0, 1, 0, 0}, 4096);
     SdkColorMatrixShift shift(status, unit.data(), 3, 3, 100, -100);
     ASSERT_EQ(status, 0u);
@@ -164,7 +165,7 @@ TEST(ColorMatrix, SettersRefuseBadSizesAndDenominators)
     for (const auto& [badRows, badColumns] : {std::pair{4, 4}, std::pair{-1, 3}, std::pair{3, 5}}) {
         SCOPED_TRACE(std::to_string(badRows) + " x " + std::to_string(badColumns));
         RationalMatrix pairs = Rational({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 4096);
-        uint32_t status = 0;
+        SdkStatus status = 0;
         SdkColorMatrix refused(status, pairs.data(), badRows, badColumns, 4095, 0);
         EXPECT_EQ(status, 0x6403u);
         EXPECT_EQ(refused.IsSet(), 0);

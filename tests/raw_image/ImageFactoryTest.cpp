@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/image/SdkImageClassTable.h"
 #include "raw_image/image/SdkImageFactory.h"
@@ -28,7 +28,7 @@ TEST(ImageClassTable, EveryRowOfTheDecision)
     struct Case {
         int32_t family, kind;
         uint32_t version;
-        uint32_t status;
+        SdkStatus status;
         SdkImageClass imageClass;
     };
     const Case cases[] = {
@@ -69,7 +69,7 @@ TEST_F(ImageFactory, GeneratedFilesOpenAsTheirClass)
         int32_t listedKind;
         SdkImageClass imageClass;
         int32_t kindAfter;
-        uint32_t statusOfClass = 0;
+        SdkStatus statusOfClass = 0;
     };
     const auto raw = [](RawFileBuilder builder, std::function<void(RawFileBuilder&)> change = nullptr) {
         return [builder, change]() mutable {
@@ -128,7 +128,7 @@ TEST_F(ImageFactory, VersionsBetweenAnOlderClassAnd30AreRefused)
         const char* name;
         RawFileBuilder builder;
         uint32_t version;
-        uint32_t status;
+        SdkStatus status;
     };
     Case cases[] = {
         {"family 1 at 2.1", RawFileBuilder::RawV21(), 0x02010000, 0x411A},
@@ -150,7 +150,7 @@ TEST_F(ImageFactory, HeaderLengthWordAndItsFallback)
     struct Case {
         const char* name;
         Hook hook;
-        uint32_t status;
+        SdkStatus status;
     };
     const auto word = [](uint32_t value) -> Hook {
         return [value](TiffBuilder& t, const rawgen::RawFileLayout&) { t.HeaderLengthWord(value); };
@@ -183,7 +183,7 @@ TEST_F(ImageFactory, BrokenHeadersGiveTheirStatus)
     struct Case {
         const char* name;
         Hook hook;
-        uint32_t status;
+        SdkStatus status;
     };
     const auto entries = [](uint16_t count) -> Hook {
         return [count](TiffBuilder& t, const rawgen::RawFileLayout&) { t.Ifd(0).WriteEntryCount(count); };

@@ -14,6 +14,7 @@
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "tests/support/FakeSdkSource.h"
 #include "tools/rawgen/RawFileBuilder.h"
@@ -47,7 +48,7 @@ private:
 
 // The result of one factory run.
 struct Opened {
-    uint32_t status = 0;
+    SdkStatus status = 0;
     std::unique_ptr<SdkImageBase> image;
     SdkImageDescriptor descriptor{};
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "tests/raw_image/ImageFixture.h"
 #include "tools/rawgen/GpsTextGen.h"
@@ -241,7 +241,7 @@ TEST_F(Family0Header, SourceDecidesReadOnlyBitSoundAndCameraBit)
     FakeSdkSource& silent = Source();
     silent.NoCompanions();
     const Opened opened = Open(silent, silent.AddEntry("B.TIF", Family0().Build()));
-    EXPECT_EQ(opened.status, image_status::kBadArgument);
+    EXPECT_EQ(opened.status, sdk_status::kInvalid);
 }
 
 // Every row a broken family-0 file and the status it opens with.
@@ -251,7 +251,7 @@ TEST_F(Family0Header, BrokenFilesGiveTheirStatus)
     struct Case {
         const char* name;
         std::function<void(RawFileBuilder&)> change;
-        uint32_t status;
+        SdkStatus status;
     };
     const auto tiff = [](Hook hook) { return [hook](RawFileBuilder& b) { b.MutateTiff(hook); }; };
     const auto size = [](uint32_t w, uint32_t h) {
@@ -324,7 +324,7 @@ TEST_F(Family0Header, SourceFaultsArePassedOnAndNothingLeaks)
     struct Case {
         const char* name;
         std::function<void(FakeSdkSource&, int32_t)> fault;
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
         {"read of the first bytes fails", [](FakeSdkSource& s, int32_t e) { s.FailReadAt(e, 0, 0x5F11); }, 0x5F11},

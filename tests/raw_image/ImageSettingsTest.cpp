@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "raw_image/image/ImageExtensionRecords.h"
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "tests/raw_image/ImageFixture.h"
 

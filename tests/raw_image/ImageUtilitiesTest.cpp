@@ -10,8 +10,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "raw_image/image/ImageUtilities.h"
-#include "raw_image/image/JpegErrorManager.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
+#include "raw_image/formats/JpegErrorManager.h"
 #include "raw_image/image/ScsiRawGeometry.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 
@@ -43,7 +44,7 @@ TEST(ImageUtilities, RotateRect)
 {
     struct Case {
         float angle;
-        uint32_t status;
+        SdkStatus status;
         SdkRect16 expected;
     };
     const Case cases[] = {
@@ -164,7 +165,7 @@ TEST(ScsiRawGeometry, KnownSensorsAndThumbnails)
 {
     struct Case {
         uint32_t code;
-        uint32_t status;
+        SdkStatus status;
         ScsiRawGeometry expected;
     };
     const Case cases[] = {

@@ -23,7 +23,7 @@
 #include "platform/DebugOutput.h"
 #include "raw_image/formats/JpegQuantTables.h"
 #include "raw_image/formats/PhotoshopBlock.h"
-#include "raw_image/formats/SdkJpegConverter.h"
+#include "raw_image/image/SdkJpegConverter.h"
 #include "tests/raw_image/ImageFixture.h"
 #include "tests/support/EntriesAsTheyAre.h"
 #include "tests/support/CommandOutput.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/JpegMarkerScan.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 #include "tools/rawgen/Irb8bimBuilder.h"
@@ -50,7 +51,7 @@ TEST(JpegMarkerScan, StatusAndOffsetsOfHandMadeFiles)
     struct Case {
         const char* name;
         Bytes bytes;
-        uint32_t status;
+        SdkStatus status;
         uint32_t jpegOffset;
     };
     // APP1 of 8 bytes: its TIFF header would lie behind the 18 bytes there are.

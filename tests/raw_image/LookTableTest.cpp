@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "raw_image/image/SdkLookTable.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/formats/SdkLookTable.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::unique_ptr<RationalMatrix> Transform(int32_t denominatorOfLast)
     return m;
 }
 
-SdkLookName Name(const SdkLookTable& table, uint32_t look, bool useFile, bool check, uint32_t& status)
+SdkLookName Name(const SdkLookTable& table, uint32_t look, bool useFile, bool check, SdkStatus& status)
 {
     SdkLookName record;
     record.look = look;
@@ -34,7 +35,7 @@ TEST(LookTable, FreshTableUsesTheFixedNamesAndIdentity)
     SdkLookTable table;
     EXPECT_EQ(table.CountLooks(true, false), 0);
     EXPECT_EQ(table.CountLooks(false, true), 2);
-    uint32_t status = 0;
+    SdkStatus status = 0;
     SdkLookName product = Name(table, 0, false, false, status);
     EXPECT_EQ(status, 0u);
     EXPECT_STREQ(product.name, "Product");
@@ -64,7 +65,7 @@ TEST(LookTable, LookNumbersOutsideTheTable)
     uint32_t count = 0;
     const uint16_t* curve = nullptr;
     const RationalMatrix* transform = nullptr;
-    uint32_t status = 0;
+    SdkStatus status = 0;
     EXPECT_EQ(table.SetLookData(10, {1}), 0x6A02u);
     EXPECT_EQ(table.GetLookData(10, count, curve), 0x6A02u);
     EXPECT_EQ(table.SetLookTransform(10, Transform(7)), 0x6A02u);
@@ -101,7 +102,7 @@ TEST(LookTable, NamesComeFromTheStoredBlock)
 {
     struct Case {
         uint32_t look;
-        uint32_t status;
+        SdkStatus status;
         const char* name;
     };
     // "A", an empty name, "C".
@@ -110,7 +111,7 @@ TEST(LookTable, NamesComeFromTheStoredBlock)
     SdkLookTable table;
     ASSERT_EQ(table.SetLookBlock(reinterpret_cast<const uint8_t*>(block), sizeof block), 0u);
     for (const Case& c : cases) {
-        uint32_t status = 0;
+        SdkStatus status = 0;
         const SdkLookName record = Name(table, c.look, true, false, status);
         EXPECT_EQ(status, c.status) << c.look;
         if (c.name) {
@@ -121,7 +122,7 @@ TEST(LookTable, NamesComeFromTheStoredBlock)
     // An unterminated last name still ends inside the table's copy.
     const char open[] = {'X', '\0', 'Y', 'Z'};
     ASSERT_EQ(table.SetLookBlock(reinterpret_cast<const uint8_t*>(open), sizeof open), 0u);
-    uint32_t status = 0;
+    SdkStatus status = 0;
     const SdkLookName last = Name(table, 1, true, false, status);
     EXPECT_EQ(status, 0u);
     EXPECT_STREQ(last.name, "YZ");

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkLosslessJpegLock.h"
 #include "tools/rawgen/LosslessJpegEncoder.h"
 
@@ -23,7 +24,7 @@ using rawgen::LosslessFrame;
 using rawgen::LosslessOptions;
 
 struct Decoded {
-    uint32_t status = 0;
+    SdkStatus status = 0;
     uint32_t outputLength = 0;
     uint32_t precision = 0;
     std::vector<uint16_t> samples;
@@ -218,7 +219,7 @@ TEST(LosslessJpegDecoder, BrokenStreamsGiveTheirStatus)
     struct Case {
         const char* name;
         void (*tweak)(LosslessOptions&);
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
         {"DQT", [](LosslessOptions& o) { o.mutations.addDqt = true; }, 0x6F0C},
@@ -331,7 +332,7 @@ TEST(LosslessJpegDecoder, HandAssembledSyntaxErrorsAreRefused)
     struct Case {
         const char* name;
         std::function<std::vector<uint8_t>(HandStream&)> build;
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
         {"the stream as made", [](HandStream& s) { return s.Bytes(); }, 0},

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/OutputFormatTable.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 
@@ -13,7 +14,7 @@ namespace {
 // Records each notice with the value the slot held when it arrived.
 class RecordingPipeline : public SdkImagePipeline {
 public:
-    uint32_t ParameterChanged(PipelineParam code) override
+    SdkStatus ParameterChanged(PipelineParam code) override
     {
         codes.push_back(code);
         seenOutputType = Get<PipelineParam::OutputType>();
@@ -60,7 +61,7 @@ TEST(PipelineParams, OutputFormatsOfThePlainPipeline)
 {
     struct Case {
         int32_t type, bytes, channels;
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
         {0, 1, 1, 0},  {1, 0, 0, 0x4113}, {2, 1, 1, 0},  {3, 2, 1, 0},  {4, 1, 3, 0},  {5, 1, 4, 0},

@@ -13,8 +13,9 @@
 
 #include <unistd.h>
 
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/formats/SdkLookTable.h"
 #include "raw_image/formats/SdkTiffReader.h"
-#include "raw_image/image/SdkLookTable.h"
 #include "tools/rawgen/RawFileBuilder.h"
 #include "tools/rawgen/TiffBuilder.h"
 
@@ -28,7 +29,7 @@ using rawgen::TiffIfd;
 using rawgen::TiffRef;
 
 struct Parsed {
-    uint32_t status = 0;
+    SdkStatus status = 0;
     SdkTiffHeader header{};
     SdkResolutionInfo resolution{};
 };
@@ -299,7 +300,7 @@ TEST(TiffReader, EntryCountsAndLinksAreLimited)
         size_t entries;
         uint32_t link;
         bool limit;
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
         {8, 0, true, 0x6002},       {9, 0, true, 0},           {512, 0, true, 0},
@@ -372,7 +373,7 @@ TEST(TiffReader, FileVersionTextIsComparedWithoutChangingTheBuffer)
 {
     struct Case {
         const char* text;
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
         {"file version 4", 0x6009}, {"FILE VERSION 4", 0x6009}, {"file version 3", 0}, {"other text 99", 0},
@@ -485,7 +486,7 @@ TEST(TiffReader, FindTagVisitsIfdsInTheirNumberingOnce)
         uint16_t tag;
         int32_t firstNumber;
         int32_t lastNumber;
-        uint32_t status;
+        SdkStatus status;
         uint32_t value;
     };
     const Case cases[] = {
@@ -618,7 +619,7 @@ TEST(TiffReader, DescriptionIsReplacedFromTheFieldsStart)
         std::string oldText;
         std::string newText;
         size_t cut;  // bytes cut off the end of the buffer
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
         {"out of line", "A0000012", "A77", 0, 0},  // -> "A77" and zeros
@@ -668,7 +669,7 @@ TEST(TiffReader, BrokenFilesGiveTheirStatusWithoutReadingPastTheBuffer)
         const char* name;
         void (*mutate)(TiffBuilder&);
         size_t cut;
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
         {"IFD beyond the data", [](TiffBuilder& t) { t.FirstIfdOffsetValue(100000); }, 0, 0x6012},
@@ -723,7 +724,7 @@ TEST(TiffReader, HeaderChecks)
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
         {"Intel order", {'I', 'I', 42, 0, 8, 0, 0, 0}, 0},

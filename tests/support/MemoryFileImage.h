@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 
 class MemoryFileImage : public SdkImageBase {
@@ -13,7 +14,7 @@ public:
     {
         fileSize_ = bytes_.size();
     }
-    uint32_t ReadFileBytes(void* buffer, uint64_t offset, uint64_t length) override
+    SdkStatus ReadFileBytes(void* buffer, uint64_t offset, uint64_t length) override
     {
         ++reads;
         if (offset > bytes_.size() || length > bytes_.size() - offset) return 0x6002;

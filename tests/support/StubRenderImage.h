@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 
 class StubRenderImage : public SdkImageBase {
@@ -19,7 +20,7 @@ public:
     // The pixels a render of the given type delivers, row after row without pad bytes.
     const std::vector<uint8_t>& Pixels(int32_t type) const { return type == 2 ? grey_ : rgb_; }
     // Renders fail with `status` from the given strip on (counting from 0); 0 renders.
-    void FailRenderAt(int32_t strip, uint32_t status)
+    void FailRenderAt(int32_t strip, SdkStatus status)
     {
         failStrip_ = strip;
         failStatus_ = status;

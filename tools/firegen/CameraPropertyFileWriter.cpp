@@ -26,7 +26,6 @@ void PutText(std::vector<uint8_t>& out, size_t at, const std::string& text, bool
 
 }  // namespace
 
-
 std::vector<uint8_t> CameraPropertyFileWriter::Write(const std::vector<PropertySpec>& properties,
                                                      PropertyFileFault fault) {
     if (fault == PropertyFileFault::kEmpty) return {};

@@ -35,7 +35,6 @@ public:
     }
 };
 
-
 std::string& Title() {
     static std::string title = "TLX Tethrix";
     return title;

@@ -45,7 +45,6 @@ constexpr int kPreviewDisabled = 59916;
 constexpr int kNoCommunication = 60021;
 constexpr int kCannotCapture = 59509;
 
-
 void ShowMessage(int id) { AfxMessageBox(LoadUIString(id)); }
 
 bool FolderExists(const std::string& path) {

@@ -449,7 +449,8 @@ void CFoldersPage::DeleteCopiedImages(const OrxRef<AbstractFolder>& folder, int3
             folder->DeleteContents(i);
         } catch (const OrxErrp& error) {
             const int32_t code = error ? error->GetCode() : 0;
-            AfxMessageBox(LoadUIString(code == TethrixCore::kErrUnreadableImage ? kOpeningFileFailed : kCommunicationFailed));
+            AfxMessageBox(
+                LoadUIString(code == TethrixCore::kErrUnreadableImage ? kOpeningFileFailed : kCommunicationFailed));
         } catch (...) {
             PictavelCore::LogEndedError("CFoldersPage::DeleteCopiedImages",
                                         "the next copied picture is deleted all the same");

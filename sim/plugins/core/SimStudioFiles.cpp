@@ -39,7 +39,6 @@ bool IsCompanion(const std::string& name) {
     return name.size() >= 4 && name.compare(name.size() - 4, 4, ".JPG") == 0;
 }
 
-
 }  // namespace
 
 QLNXStatus SimStudio::AllocDirItemByPath(QLNXRef camera, const char* path, QLNXRef* item) {

@@ -7,7 +7,6 @@ using qlnxsim::SimStudio;
 
 namespace {
 
-
 // No exception leaves an entry point into the caller's frames, which may be C: the only ones the
 // simulator can meet are failed allocations, so they answer "no memory".
 template <class Call>

@@ -1,5 +1,5 @@
 // Library failures that real files cannot produce, scripted in a test build of the module.
-#include "camera_sdk/colour/SdkColorStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/Modules.h"
 #include "tests/camera_sdk/colour/SdkColourFixture.h"
 
@@ -50,11 +50,13 @@ TEST_F(SdkColourFaultsTest, LoadingFailuresMapToTheirCodes) {
         int32_t expected;
     };
     const std::vector<Case> cases = {
-        {"header", {{"SpProfileLoadHeader", 1}}, kColorLoadHeaderFailed},
-        {"profile", {{"SpProfileLoadProfile", 1}}, kColorLoadProfileFailed},
-        {"transform", {{"SpXformGet", 1}}, kColorXformGetFailed},
-        {"transform, then its profile free", {{"SpXformGet", 1}, {"SpProfileFree", 1}}, kColorProfileFreeFailed},
-        {"channels", {{"SpXformGetChannels", 1}}, kColorChannelsFailed},
+        {"header", {{"SpProfileLoadHeader", 1}}, sdk_status::kColorLoadHeaderFailed},
+        {"profile", {{"SpProfileLoadProfile", 1}}, sdk_status::kColorLoadProfileFailed},
+        {"transform", {{"SpXformGet", 1}}, sdk_status::kColorXformGetFailed},
+        {"transform, then its profile free",
+         {{"SpXformGet", 1}, {"SpProfileFree", 1}},
+         sdk_status::kColorProfileFreeFailed},
+        {"channels", {{"SpXformGetChannels", 1}}, sdk_status::kColorChannelsFailed},
     };
     OpenScripted();
     for (const Case& c : cases) {
@@ -71,8 +73,10 @@ TEST_F(SdkColourFaultsTest, LoadingFailuresMapToTheirCodes) {
 }
 
 TEST_F(SdkColourFaultsTest, CombiningFailuresNameTheTransform) {
-    const std::pair<int32_t, int32_t> cases[] = {{1, kColorCombineFirst}, {2, kColorCombineSecond},
-                                                 {3, kColorCombineThird}, {0, kColorCombineOther}};
+    const std::pair<int32_t, int32_t> cases[] = {{1, sdk_status::kColorCombineFirst},
+                                                 {2, sdk_status::kColorCombineSecond},
+                                                 {3, sdk_status::kColorCombineThird},
+                                                 {0, sdk_status::kColorCombineOther}};
     OpenScripted();
     LoadModeTwo();
     for (auto [index, expected] : cases) {
@@ -88,7 +92,7 @@ TEST_F(SdkColourFaultsTest, CombiningFailuresNameTheTransform) {
     EXPECT_EQ(SdkColorManager::Peek()->ApplyImageTransform(&Image(5).record, reinterpret_cast<uint8_t*>(planes[0]),
                                                            reinterpret_cast<uint8_t*>(planes[1]),
                                                            reinterpret_cast<uint8_t*>(planes[2]), nullptr, 2, 1, 0, 0),
-              kColorEvaluateFailed);
+              sdk_status::kColorEvaluateFailed);
     EXPECT_EQ(Image(5).record.lastStatus, 3011);
 }
 
@@ -96,8 +100,8 @@ TEST_F(SdkColourFaultsTest, AStatusKeptWhilePreparingIsReported) {
     OpenScripted();
     LoadModeTwo();
     failCall_("SpProfileLoadHeader", 1, 3004, 0);
-    EXPECT_EQ(SetProfile(image_, 7, ColorFile("TLXRGB.icm")), kColorLoadHeaderFailed);
-    EXPECT_EQ(SdkColorManager::Peek()->PrepareImageTransform(&Image(5).record), kColorLibraryReported);
+    EXPECT_EQ(SetProfile(image_, 7, ColorFile("TLXRGB.icm")), sdk_status::kColorLoadHeaderFailed);
+    EXPECT_EQ(SdkColorManager::Peek()->PrepareImageTransform(&Image(5).record), sdk_status::kColorLibraryReported);
     EXPECT_NE(Image(5).record.ids[1], 0u);
 }
 
@@ -109,13 +113,13 @@ TEST_F(SdkColourFaultsTest, OpenAndErrorTextFailures) {
     ASSERT_NE(failCall_, nullptr);
     char text[40];
     failCall_("SpGetErrorText", 1, 3001, 0);
-    EXPECT_EQ(DCTCMSGetErrorText(3002, text, sizeof text), kColorErrorTextFailed);
+    EXPECT_EQ(DCTCMSGetErrorText(3002, text, sizeof text), sdk_status::kColorNoErrorText);
     ASSERT_EQ(DCTCMSClose(SdkColorManager::Context(), nullptr), 0);
 
     failCall_("SpInitialize", 1, 3013, 0);
     uint32_t context = 5;
     int32_t library = 0;
-    EXPECT_EQ(DCTCMSOpen(&context, &library), kColorInitFailed);
+    EXPECT_EQ(DCTCMSOpen(&context, &library), sdk_status::kColorInitFailed);
     EXPECT_EQ(library, 3013);
     EXPECT_FALSE(SdkColorManager::IsOpen());
     EXPECT_EQ(SdkColorManager::Peek(), nullptr);

@@ -1,7 +1,7 @@
 // The SDK's colour front: opening, profile slots, statuses, the cache and its ids.
 #include <functional>
 
-#include "camera_sdk/colour/SdkColorStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "tests/camera_sdk/colour/SdkColourFixture.h"
 
 namespace {
@@ -19,15 +19,15 @@ TEST_F(SdkColourTest, OpenCloseAndReopen) {
     EXPECT_NE(context, 0u);
     uint32_t again = 77;
     int32_t library = 77;
-    EXPECT_EQ(DCTCMSOpen(&again, &library), kColorAlreadyOpen);
+    EXPECT_EQ(DCTCMSOpen(&again, &library), sdk_status::kColorAlreadyOpen);
     EXPECT_EQ(again, 77u);
     EXPECT_EQ(SdkColorManager::Context(), context);
 
-    EXPECT_EQ(DCTCMSClose(context + 1, &library), kColorWrongContext);
+    EXPECT_EQ(DCTCMSClose(context + 1, &library), sdk_status::kColorWrongContext);
     EXPECT_EQ(library, 0);
     char text[32];
-    EXPECT_EQ(DCTCMSGetErrorText(3001, text, sizeof text), kColorNotOpen);
-    EXPECT_EQ(DCTCMSClose(context, &library), kColorNotOpen);
+    EXPECT_EQ(DCTCMSGetErrorText(3001, text, sizeof text), sdk_status::kColorNotOpen);
+    EXPECT_EQ(DCTCMSClose(context, &library), sdk_status::kColorNotOpen);
     EXPECT_EQ(SdkColorManager::Peek(), nullptr);
 
     uint32_t reopened = Open();
@@ -59,7 +59,7 @@ TEST_F(SdkColourTest, EveryCallFirstNeedsTheSdkOpen) {
         {"GetCacheControl", [&] { return DCTCMSGetCacheControl(&control); }},
         {"SenseCache", [&] { return DCTCMSSenseCache(&stats); }},
     };
-    for (auto& [label, call] : calls) EXPECT_EQ(call(), kColorSdkNotOpen) << label;
+    for (auto& [label, call] : calls) EXPECT_EQ(call(), sdk_status::kSdkNotOpen) << label;
     EXPECT_EQ(DCTCMSGetMode(image), 0);
 }
 
@@ -67,7 +67,7 @@ TEST_F(SdkColourTest, TheFrameDecidesWhenNoTestStateIsInstalled) {
     SdkColorImageAccess::Install(nullptr);
     uint32_t context = 0;
     int32_t library = 0;
-    EXPECT_EQ(DCTCMSOpen(&context, &library), kColorSdkNotOpen);
+    EXPECT_EQ(DCTCMSOpen(&context, &library), sdk_status::kSdkNotOpen);
     SdkImageDescriptor descriptor{};
     descriptor.handle = 1;
     EXPECT_EQ(DCTCMSGetMode(&descriptor), 0);
@@ -90,41 +90,44 @@ TEST_F(SdkColourTest, ImageCallsCheckTheirArgumentsInOrder) {
         int32_t expected;
     };
     const std::vector<Case> cases = {
-        {"SetMode null descriptor", true, [&] { return DCTCMSSetMode(nullptr, 2); }, kColorNullDescriptor},
-        {"SetMode unknown image", true, [&] { return DCTCMSSetMode(&unknown, 2); }, kColorInvalid},
-        {"SetMode handle below 1", true, [&] { return DCTCMSSetMode(&negative, 2); }, kColorInvalid},
-        {"SetMode mode 0", true, [&] { return DCTCMSSetMode(image, 0); }, kColorModeZero},
-        {"SetMode closed", false, [&] { return DCTCMSSetMode(image, 2); }, kColorNotOpen},
-        {"SetMode without input profile", true, [&] { return DCTCMSSetMode(image, 2); }, kColorInputProfileMissing},
+        {"SetMode null descriptor", true, [&] { return DCTCMSSetMode(nullptr, 2); }, sdk_status::kNullImageDescriptor},
+        {"SetMode unknown image", true, [&] { return DCTCMSSetMode(&unknown, 2); }, sdk_status::kInvalid},
+        {"SetMode handle below 1", true, [&] { return DCTCMSSetMode(&negative, 2); }, sdk_status::kInvalid},
+        {"SetMode mode 0", true, [&] { return DCTCMSSetMode(image, 0); }, sdk_status::kColorModeZero},
+        {"SetMode closed", false, [&] { return DCTCMSSetMode(image, 2); }, sdk_status::kColorNotOpen},
+        {"SetMode without input profile", true, [&] { return DCTCMSSetMode(image, 2); },
+         sdk_status::kColorInputProfileMissing},
         {"SetMode mode 5 without input profile", true, [&] { return DCTCMSSetMode(image, 5); },
-         kColorInputProfileMissing},
+         sdk_status::kColorInputProfileMissing},
         {"SetMode mode 1 without input profile", true, [&] { return DCTCMSSetMode(image, 1); },
-         kColorInputProfileMissing},
+         sdk_status::kColorInputProfileMissing},
         {"SetProfile slot 8 before the descriptor", true, [&] { return SetProfile(nullptr, 8, kSrgb); },
-         kColorBadSlot},
-        {"SetProfile negative slot", true, [&] { return SetProfile(image, -1, kSrgb); }, kColorBadSlot},
-        {"SetProfile null descriptor", true, [&] { return SetProfile(nullptr, 3, kSrgb); }, kColorNullDescriptor},
-        {"SetProfile unknown image", true, [&] { return SetProfile(&unknown, 3, kSrgb); }, kColorInvalid},
-        {"SetProfile closed", false, [&] { return SetProfile(image, 3, kSrgb); }, kColorNotOpen},
-        {"SetProfile slot 1", true, [&] { return SetProfile(image, 1, kSrgb); }, kColorNullDescriptor},
-        {"SetProfile variant 5", true, [&] { return SetProfile(image, 3, kSrgb, 5); }, kColorBadVariant},
+         sdk_status::kColorBadSlot},
+        {"SetProfile negative slot", true, [&] { return SetProfile(image, -1, kSrgb); }, sdk_status::kColorBadSlot},
+        {"SetProfile null descriptor", true, [&] { return SetProfile(nullptr, 3, kSrgb); },
+         sdk_status::kNullImageDescriptor},
+        {"SetProfile unknown image", true, [&] { return SetProfile(&unknown, 3, kSrgb); }, sdk_status::kInvalid},
+        {"SetProfile closed", false, [&] { return SetProfile(image, 3, kSrgb); }, sdk_status::kColorNotOpen},
+        {"SetProfile slot 1", true, [&] { return SetProfile(image, 1, kSrgb); }, sdk_status::kNullImageDescriptor},
+        {"SetProfile variant 5", true, [&] { return SetProfile(image, 3, kSrgb, 5); }, sdk_status::kColorBadVariant},
         {"SetProfile path of 260 bytes", true, [&] { return SetProfile(image, 3, std::string(260, 'p')); },
-         kColorInvalid},
+         sdk_status::kInvalid},
         {"GetProfileInfo null path", true, [&] { return DCTCMSGetProfileInfo(image, 3, nullptr, &record, nullptr); },
-         kColorInvalid},
+         sdk_status::kInvalid},
         {"GetProfileInfo null record", false, [&] { return DCTCMSGetProfileInfo(image, 3, path, nullptr, nullptr); },
-         kColorInvalid},
+         sdk_status::kInvalid},
         {"GetProfileInfo closed before slot", false,
-         [&] { return DCTCMSGetProfileInfo(nullptr, 9, path, &record, nullptr); }, kColorNotOpen},
+         [&] { return DCTCMSGetProfileInfo(nullptr, 9, path, &record, nullptr); }, sdk_status::kColorNotOpen},
         {"GetProfileInfo slot before descriptor", true,
-         [&] { return DCTCMSGetProfileInfo(nullptr, 9, path, &record, nullptr); }, kColorBadSlot},
-        {"GetProfileInfo unknown image", true, [&] { return DCTCMSGetProfileInfo(&unknown, 3, path, &record, nullptr); },
-         kColorInvalid},
+         [&] { return DCTCMSGetProfileInfo(nullptr, 9, path, &record, nullptr); }, sdk_status::kColorBadSlot},
+        {"GetProfileInfo unknown image", true,
+         [&] { return DCTCMSGetProfileInfo(&unknown, 3, path, &record, nullptr); }, sdk_status::kInvalid},
         {"GetProfileInfo slot 2", true, [&] { return DCTCMSGetProfileInfo(image, 2, path, &record, nullptr); },
-         kColorNullDescriptor},
+         sdk_status::kNullImageDescriptor},
         {"GetLastStatus null descriptor", true, [&] { return DCTCMSGetLastStatus(nullptr, &status); },
-         kColorNullDescriptor},
-        {"GetLastStatus unknown image", true, [&] { return DCTCMSGetLastStatus(&unknown, &status); }, kColorInvalid},
+         sdk_status::kNullImageDescriptor},
+        {"GetLastStatus unknown image", true, [&] { return DCTCMSGetLastStatus(&unknown, &status); },
+         sdk_status::kInvalid},
         {"SenseCache null record", true, [&] { return DCTCMSSenseCache(nullptr); }, 0},
     };
     for (const Case& c : cases) {
@@ -174,7 +177,7 @@ TEST_F(SdkColourTest, ProfilesFillTheRecordAndHeaderAndAreReportedBack) {
     // A null path loads nothing and empties the slot.
     ASSERT_EQ(DCTCMSSetProfile(image, 4, nullptr, 0, &record, &header), 0);
     EXPECT_EQ(Image(5).record.ids[4], 0u);
-    EXPECT_EQ(DCTCMSSetMode(image, 2), kColorOutputProfile2Missing);
+    EXPECT_EQ(DCTCMSSetMode(image, 2), sdk_status::kColorOutputProfile2Missing);
 }
 
 TEST_F(SdkColourTest, ModeChecksTheImageAndItsSlots) {
@@ -184,17 +187,17 @@ TEST_F(SdkColourTest, ModeChecksTheImageAndItsSlots) {
     EXPECT_EQ(DCTCMSGetMode(image), 1);
     EXPECT_EQ(Image(5).record.lastStatus, 0);
     Image(5).outputType = 13;
-    EXPECT_EQ(DCTCMSSetMode(image, 2), kColorInputProfileMissing);  // the empty slot 3 is named first
+    EXPECT_EQ(DCTCMSSetMode(image, 2), sdk_status::kColorInputProfileMissing);  // the empty slot 3 is named first
     Image(5).outputType = 1;
     ASSERT_EQ(SetProfile(image, 3, kSrgb), 0);
-    EXPECT_EQ(DCTCMSSetMode(image, 3), kColorOutputProfile3Missing);
+    EXPECT_EQ(DCTCMSSetMode(image, 3), sdk_status::kColorOutputProfile3Missing);
     EXPECT_EQ(Image(5).record.lastStatus, 0);
     ASSERT_EQ(SetProfile(image, 5, kWide), 0);
     EXPECT_EQ(DCTCMSSetMode(image, 3), 0);
     EXPECT_EQ(DCTCMSGetMode(image), 3);
     EXPECT_EQ(DCTCMSSetMode(image, 4), 0);
     Image(5).outputType = 13;
-    EXPECT_EQ(DCTCMSSetMode(image, 2), kColorModeForOutputType);
+    EXPECT_EQ(DCTCMSSetMode(image, 2), sdk_status::kColorModeForOutputType);
     EXPECT_EQ(DCTCMSSetMode(image, 1), 0);
     // A mode the renderer cannot serve is kept; preparing the transform refuses it.
     Image(5).outputType = 1;
@@ -202,9 +205,9 @@ TEST_F(SdkColourTest, ModeChecksTheImageAndItsSlots) {
     EXPECT_EQ(DCTCMSGetMode(image), 5);
     EXPECT_EQ(SdkColorManager::Peek()->PrepareImageTransform(&Image(5).record), 0x6220);
     Image(5).hasColor = false;
-    EXPECT_EQ(DCTCMSSetMode(image, 4), kColorImageWithoutColour);
+    EXPECT_EQ(DCTCMSSetMode(image, 4), sdk_status::kColorImageWithoutColour);
     Image(5).record.lastStatus = 42;
-    EXPECT_EQ(SetProfile(image, 3, kSrgb), kColorImageWithoutColour);
+    EXPECT_EQ(SetProfile(image, 3, kSrgb), sdk_status::kColorImageWithoutColour);
     EXPECT_EQ(Image(5).record.lastStatus, 0);
     Image(5).record.mode = 0;
     EXPECT_EQ(DCTCMSGetMode(image), 1);
@@ -313,12 +316,12 @@ TEST_F(SdkColourTest, AnIdKeptAcrossCloseAndReopenNeverNamesAnotherProfile) {
     EXPECT_NE(Image(6).record.ids[3], kept);
     EXPECT_NE(Image(6).record.ids[4], kept);
     SdkColorManager* manager = SdkColorManager::Peek();
-    EXPECT_EQ(manager->PrepareImageTransform(&Image(5).record), kColorInputProfileMissing);
+    EXPECT_EQ(manager->PrepareImageTransform(&Image(5).record), sdk_status::kColorInputProfileMissing);
     uint16_t plane[3] = {1, 2, 3};
     EXPECT_EQ(manager->ApplyImageTransform(&Image(5).record, reinterpret_cast<uint8_t*>(plane),
                                            reinterpret_cast<uint8_t*>(plane + 1), reinterpret_cast<uint8_t*>(plane + 2),
                                            nullptr, 1, 1, 0, 0),
-              kColorNoTransform);
+              sdk_status::kColorNoTransform);
     EXPECT_EQ(plane[0], 1);
 }
 

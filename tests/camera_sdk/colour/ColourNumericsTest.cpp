@@ -4,7 +4,7 @@
 #include <memory>
 #include <random>
 
-#include "camera_sdk/colour/SdkColorStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "tests/camera_sdk/colour/SdkColourFixture.h"
 
 namespace {
@@ -163,11 +163,11 @@ TEST_F(SdkColourNumericsTest, RealProfilesThatCannotServeGiveTheirStatus) {
     ASSERT_EQ(SetProfile(image_, 6, ColorFile("TLXRGB.icm")), 0);
     ASSERT_EQ(SetProfile(image_, 4, ColorFile("ProPhotoRGB.icm")), 0);
     ASSERT_EQ(DCTCMSSetMode(image_, 2), 0);
-    EXPECT_EQ(Manager().PrepareImageTransform(&Image(5).record), kColorCombineThird);
+    EXPECT_EQ(Manager().PrepareImageTransform(&Image(5).record), sdk_status::kColorCombineThird);
     int32_t status = 0;
     ASSERT_EQ(DCTCMSGetLastStatus(image_, &status), 0);
     EXPECT_EQ(status, 3009);
-    EXPECT_EQ(Apply(), kColorNoTransform);
+    EXPECT_EQ(Apply(), sdk_status::kColorNoTransform);
 
     // Four output channels need a fourth plane.
     ASSERT_EQ(DCTCMSSetProfile(image_, 6, nullptr, 0, nullptr, nullptr), 0);
@@ -175,24 +175,24 @@ TEST_F(SdkColourNumericsTest, RealProfilesThatCannotServeGiveTheirStatus) {
     ASSERT_EQ(DCTCMSSetMode(image_, 2), 0);
     ASSERT_EQ(Manager().PrepareImageTransform(&Image(5).record), 0);
     const std::vector<uint16_t> before = planes_[0];
-    EXPECT_EQ(Apply(false), kColorNoFourthPlane);
+    EXPECT_EQ(Apply(false), sdk_status::kMissingBuffer);
     Image(5).sampleFormat = 2;
-    EXPECT_EQ(Apply(), kColorBadSampleFormat);
+    EXPECT_EQ(Apply(), sdk_status::kColorBadSampleFormat);
     EXPECT_EQ(planes_[0], before);
     Image(5).record.mode = 7;
-    EXPECT_EQ(Manager().PrepareImageTransform(&Image(5).record), kColorInputProfileMissing);
-    EXPECT_EQ(Apply(), kColorBadMode);
-    EXPECT_EQ(Manager().ReleaseImageTransform(&Image(5).record), kColorBadMode);
-    EXPECT_EQ(Manager().PrepareImageTransform(nullptr), kColorNullRecord);
+    EXPECT_EQ(Manager().PrepareImageTransform(&Image(5).record), sdk_status::kColorInputProfileMissing);
+    EXPECT_EQ(Apply(), sdk_status::kColorBadMode);
+    EXPECT_EQ(Manager().ReleaseImageTransform(&Image(5).record), sdk_status::kColorBadMode);
+    EXPECT_EQ(Manager().PrepareImageTransform(nullptr), sdk_status::kColorNullRecord);
 
     // An input-only look cannot be an output profile.
-    EXPECT_EQ(SetProfile(image_, 4, ColorFile("TLXProductLook.icm")), kColorXformGetFailed);
+    EXPECT_EQ(SetProfile(image_, 4, ColorFile("TLXProductLook.icm")), sdk_status::kColorXformGetFailed);
     ASSERT_EQ(DCTCMSGetLastStatus(image_, &status), 0);
     EXPECT_EQ(status, 3008);
     // A missing or damaged file.
-    EXPECT_EQ(SetProfile(image_, 4, folder_.File("absent.icc")), kColorLoadHeaderFailed);
+    EXPECT_EQ(SetProfile(image_, 4, folder_.File("absent.icc")), sdk_status::kColorLoadHeaderFailed);
     colourtest::WriteFile(folder_.File("short.icc"), std::vector<uint8_t>(100, 0));
-    EXPECT_EQ(SetProfile(image_, 4, folder_.File("short.icc")), kColorLoadHeaderFailed);
+    EXPECT_EQ(SetProfile(image_, 4, folder_.File("short.icc")), sdk_status::kColorLoadHeaderFailed);
 }
 
 // Profiles that load but do not fit their slot: the status names the step, no pixel changes.
@@ -207,10 +207,11 @@ TEST_F(SdkColourNumericsTest, ProfilesOfTheWrongKindForTheirSlotGiveAStatus) {
         int32_t libraryStatus;
     };
     const Case cases[] = {
-        {"a gray input for three planes", gray, "", 0, kColorEvaluateFailed, 3011},
-        {"a CMYK input for three planes", cmyk_, ColorFile("ProPhotoRGB.icm"), 0, kColorEvaluateFailed, 3011},
+        {"a gray input for three planes", gray, "", 0, sdk_status::kColorEvaluateFailed, 3011},
+        {"a CMYK input for three planes", cmyk_, ColorFile("ProPhotoRGB.icm"), 0, sdk_status::kColorEvaluateFailed,
+         3011},
         {"a device link as the output", ColorFile("TALVO_sRGB.icm"), ColorFile("TLXHighContrast.icm"),
-         kColorCombineSecond, kColorNoTransform, 3009},
+         sdk_status::kColorCombineSecond, sdk_status::kColorNoTransform, 3009},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -23,6 +23,7 @@
 #include "camera_sdk/frame/SdkFrame.h"
 #include "tethrix_sdk.h"
 #include "tests/support/ScratchFolder.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -328,7 +329,7 @@ TEST_F(DriverStateTest, UnreadableProfilesFallBackToTheDefaults) {
 
     WriteProfile(std::string(SdkDriverState::kMaxProfileBytes + 1, ' '));
     std::string text;
-    EXPECT_EQ(state.ReadProfileFile(&text), SdkDriverState::kOutOfMemory);
+    EXPECT_EQ(state.ReadProfileFile(&text), sdk_status::kNoMemory);
     EXPECT_EQ(state.Open(0), 0x6F02);
 }
 

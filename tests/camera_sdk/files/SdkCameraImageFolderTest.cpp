@@ -8,7 +8,8 @@
 #include "WavWriter.h"
 #include "camera_sdk/files/SdkCameraImageFolder.h"
 #include "camera_sdk/files/SdkFileSource.h"
-#include "camera_sdk/files/SdkFileStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "platform/LastError.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST_F(SdkCameraImageFolderTest, ASourceOpensTheSoundListOfAnImageByItsName) {
     const std::unique_ptr<SdkCompanionList> none = source.OpenCompanionsByName("wav", "C001.TIF");
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->SoundFlag(), 0);
-    EXPECT_EQ(none->GetSoundInfo(0, &info), SdkFileStatus::kNoSuchSound);
+    EXPECT_EQ(none->GetSoundInfo(0, &info), sdk_status::kNoSuchSound);
 }
 
 TEST(SdkCameraImageFolderNames, MatchOnlyTwelveCharacterNamesByTheirFirstEight) {
@@ -200,7 +201,7 @@ TEST_F(SdkCameraImageFolderTest, AnOpenImageServesItsSoundsThroughTheInterface) 
     EXPECT_EQ(info.index, 1);
     EXPECT_EQ(info.reserved, 0u);
     EXPECT_EQ(info.size, WavWriter::kHeaderBytes + 10);
-    EXPECT_EQ(DCGetSoundInfo(&image, 2, &info), SdkFileStatus::kNoSuchSound);
+    EXPECT_EQ(DCGetSoundInfo(&image, 2, &info), sdk_status::kNoSuchSound);
 
     ASSERT_EQ(DCGetSoundInfo(&image, 0, &info), 0);
     std::vector<uint8_t> data(info.size);
@@ -213,7 +214,7 @@ TEST_F(SdkCameraImageFolderTest, AnOpenImageServesItsSoundsThroughTheInterface) 
     EXPECT_EQ(DCGetSound(&image, &info, nullptr), DC_STATUS_INVALID);
     // A sound file that shrank since it was listed is not passed off as whole.
     folder_.AddWav("A001.WAV", 10, At(10, 1));
-    EXPECT_EQ(DCGetSound(&image, &info, data.data()), SdkFileStatus::kShortRead);
+    EXPECT_EQ(DCGetSound(&image, &info, data.data()), platform::kErrorHandleEof);
 }
 
 TEST_F(SdkCameraImageFolderTest, DownloadingNamesSoundsAfterThePictureAndIsAllOrNothing) {
@@ -253,7 +254,7 @@ TEST_F(SdkCameraImageFolderTest, DownloadingWritesOnlyPlainNames) {
     SdkFileSource& source = Source();
     SdkCameraImageFolder sounds(&source, 0, "wav");
     ASSERT_EQ(sounds.GetCount(), 2);
-    EXPECT_EQ(sounds.DownloadAll(out, "A001.TIF"), SdkFileStatus::kBadEntryName);
+    EXPECT_EQ(sounds.DownloadAll(out, "A001.TIF"), sdk_status::kBadEntryName);
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 

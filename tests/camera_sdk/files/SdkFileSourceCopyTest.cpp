@@ -7,8 +7,9 @@
 
 #include "FolderSourceFixture.h"
 #include "PatternFile.h"
-#include "camera_sdk/files/SdkFile.h"
-#include "camera_sdk/files/SdkFileStatus.h"
+#include "camera_sdk/frame/SdkFile.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "platform/LastError.h"
 #include "platform/ScopedInUseProbe.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST_F(SdkFileSourceCopy, ToAFilePathTakesThatNameAndToNullDestinationFails) {
     const std::string renamed = target_ + "/x.tif";
     ASSERT_EQ(DCCopyImageToFolder(&source, -1, renamed.c_str(), "a001.tif", 0), 0);
     EXPECT_TRUE(PatternFile::Matches(renamed, 3, 5000));
-    EXPECT_EQ(DCCopyImageToFolder(&source, 0, nullptr, nullptr, 0), SdkFileStatus::kNoImageList);
+    EXPECT_EQ(DCCopyImageToFolder(&source, 0, nullptr, nullptr, 0), sdk_status::kNoImageList);
 }
 
 TEST_F(SdkFileSourceCopy, NeverReplacesAFileAtTheTarget) {
@@ -156,7 +157,7 @@ TEST_F(SdkFileSourceCopy, ASourceThatShrinksFailsAndLeavesNoTarget) {
     log.shrinkPath = folder_.PathOf("A001.TIF");
     DCProgressRecord progress = log.Record();
     EXPECT_EQ(DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 0, &progress),
-              SdkFileStatus::kShortRead);
+              platform::kErrorHandleEof);
     EXPECT_FALSE(folder_.Exists("out/A001.TIF"));
 }
 
@@ -167,11 +168,11 @@ TEST_F(SdkFileSourceCopy, BadInputGivesItsStatusAndWritesNothing) {
     const std::string longTarget = target_ + "/" + std::string(254 - target_.size(), 'y') + ".TIF";
     EXPECT_EQ(DCCopyImageToFolder(&source, 0, longTarget.c_str(), nullptr, 0), 0);  // exactly 259 characters
     EXPECT_EQ(DCCopyImageToFolder(&source, 0, (longTarget + "x").c_str(), nullptr, 0), 206);
-    EXPECT_EQ(DCCopyImageToFolder(&source, 1, target_.c_str(), nullptr, 0), SdkFileStatus::kBadEntryName);
-    EXPECT_EQ(DCCopyImageToFolder(&source, 2, target_.c_str(), nullptr, 0), SdkFileStatus::kNoSuchEntry);
-    EXPECT_EQ(DCCopyImageToFolder(&source, -1, target_.c_str(), nullptr, 0), SdkFileStatus::kNullName);
+    EXPECT_EQ(DCCopyImageToFolder(&source, 1, target_.c_str(), nullptr, 0), sdk_status::kBadEntryName);
+    EXPECT_EQ(DCCopyImageToFolder(&source, 2, target_.c_str(), nullptr, 0), sdk_status::kNoSuchEntry);
+    EXPECT_EQ(DCCopyImageToFolder(&source, -1, target_.c_str(), nullptr, 0), sdk_status::kNullName);
     EXPECT_EQ(DCCopyImageToFolder(&source, -1, target_.c_str(), "", 0), DC_STATUS_NO_IMAGE_SELECTED);
-    EXPECT_EQ(DCCopyImageToFolder(&source, -1, target_.c_str(), "none.tif", 0), SdkFileStatus::kNoSuchEntry);
+    EXPECT_EQ(DCCopyImageToFolder(&source, -1, target_.c_str(), "none.tif", 0), sdk_status::kNoSuchEntry);
     EXPECT_EQ(DCCopyImageToFolder(&source, 0, folder_.PathOf("missing").c_str(), nullptr, 0), 3);
     EXPECT_EQ(folder_.Names().size(), 3u);
     EXPECT_EQ(std::filesystem::directory_iterator(target_)->path().filename().string().size(), 259 - target_.size() - 1);

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "FolderSourceFixture.h"
-#include "camera_sdk/files/SdkFileStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -43,20 +43,20 @@ TEST_F(SdkFileSourceDelete, ByNameRefusesAnythingButAPlainNameAndReportsAMissing
     SdkSourceDescriptor& source = OpenFolder(folder_.PathOf("sub"), &status);
     ASSERT_EQ(status, 0);
     for (const char* name : {"../A001.TIF", "..", ".", "", "a/b.tif"}) {
-        EXPECT_EQ(DCDeleteImage(&source, -1, name), SdkFileStatus::kBadEntryName) << name;
+        EXPECT_EQ(DCDeleteImage(&source, -1, name), sdk_status::kBadEntryName) << name;
     }
     EXPECT_EQ(DCDeleteImage(&source, -1, "none.tif"), 2);
-    EXPECT_EQ(DCDeleteImage(&source, 1, nullptr), SdkFileStatus::kNoSuchEntry);
-    EXPECT_EQ(DCDeleteImage(&source, -2, nullptr), SdkFileStatus::kNoSuchEntry);
+    EXPECT_EQ(DCDeleteImage(&source, 1, nullptr), sdk_status::kNoSuchEntry);
+    EXPECT_EQ(DCDeleteImage(&source, -2, nullptr), sdk_status::kNoSuchEntry);
     EXPECT_TRUE(folder_.Exists("A001.TIF"));
 }
 
 TEST_F(SdkFileSourceDelete, AnOpenImageIsNotDeletedAndStopsDeleteAllFromTheEnd) {
     SdkSourceDescriptor& source = OpenFolder();
     SdkImageDescriptor& image = OpenImage(source, 1);
-    EXPECT_EQ(DCDeleteImage(&source, 1, nullptr), SdkFileStatus::kImageIsOpen);
-    EXPECT_EQ(DCDeleteImage(&source, -1, "B001.JPG"), SdkFileStatus::kImageIsOpen);
-    EXPECT_EQ(DCDeleteImage(&source, -1, nullptr), SdkFileStatus::kImageIsOpen);
+    EXPECT_EQ(DCDeleteImage(&source, 1, nullptr), sdk_status::kImageIsOpen);
+    EXPECT_EQ(DCDeleteImage(&source, -1, "B001.JPG"), sdk_status::kImageIsOpen);
+    EXPECT_EQ(DCDeleteImage(&source, -1, nullptr), sdk_status::kImageIsOpen);
     // C went, B is open, A stays.
     EXPECT_EQ(folder_.Names(),
               (std::vector<std::string>{"A001.TIF", "A001.WAV", "A001_2.WAV", "B001.JPG", "B001.WAV"}));

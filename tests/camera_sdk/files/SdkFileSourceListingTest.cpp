@@ -3,8 +3,8 @@
 
 #include "FolderSourceFixture.h"
 #include "camera_sdk/files/SdkFileSource.h"
-#include "camera_sdk/files/SdkFileStatus.h"
 #include "camera_sdk/frame/SdkFrameTesting.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -46,7 +46,7 @@ TEST_F(SdkFileSourceListing, EntriesCarryKindSizeTimesAndAttributes) {
     SdkSourceDescriptor descriptor = FolderDescriptor(folder_.Path());
     ASSERT_EQ(source.Open(&descriptor), 0);
     const SdkImageEntry tif = EntryOf(source, "a001.tif");
-    EXPECT_EQ(tif.kind, SdkFileStatus::kKindTif);
+    EXPECT_EQ(tif.kind, SdkImageEntry::kKindTif);
     EXPECT_EQ(tif.size, 12345u);
     EXPECT_EQ(tif.found, 0);
     // 1 March 2001 10:00:04 in DOS words; created and written read the same.
@@ -56,7 +56,7 @@ TEST_F(SdkFileSourceListing, EntriesCarryKindSizeTimesAndAttributes) {
     EXPECT_EQ(tif.modificationTime, 0x5002);
     EXPECT_EQ(tif.attributes, platform::kFileAttributeNormal);
     const SdkImageEntry jpg = EntryOf(source, "B001.JPG");
-    EXPECT_EQ(jpg.kind, SdkFileStatus::kKindJpg);
+    EXPECT_EQ(jpg.kind, SdkImageEntry::kKindJpg);
     EXPECT_EQ(jpg.attributes, platform::kFileAttributeReadOnly);
     EXPECT_EQ(jpg.image, nullptr);
     EXPECT_EQ(jpg.openFile, nullptr);
@@ -116,7 +116,7 @@ TEST_F(SdkFileSourceListing, AFolderThatIsMissingOrTooLongGivesItsStatus) {
     // A folder path that leaves no room for the listing pattern.
     const std::string longPath = folder_.Path() + "/" + std::string(255 - folder_.Path().size(), 'x');
     OpenFolder(longPath, &status);
-    EXPECT_EQ(status, SdkFileStatus::kNotProvided);
+    EXPECT_EQ(status, sdk_status::kNotProvided);
 }
 
 TEST_F(SdkFileSourceListing, PollsReportAddedAndRemovedFiles) {
@@ -164,7 +164,7 @@ TEST_F(SdkFileSourceListing, AnOpenImageKeepsItsObjectAndLearnsItsNewIndex) {
     EXPECT_EQ(Poll(source).words[0], 4);
     EXPECT_EQ(opened->EntryIndexCalls(), std::vector<int32_t>{3});
     // Deleting by its new index meets the open image.
-    EXPECT_EQ(DCDeleteImage(&source, 3, nullptr), SdkFileStatus::kImageIsOpen);
+    EXPECT_EQ(DCDeleteImage(&source, 3, nullptr), sdk_status::kImageIsOpen);
     EXPECT_TRUE(folder_.Exists("B002.TIF"));
 
     const int destroyedBefore = FakeSdkImage::Destroyed();
@@ -252,18 +252,18 @@ TEST_F(SdkFileSourceListing, InfoByNameAndIndex) {
     uint32_t size = 0;
     uint16_t date = 0, time = 0;
     // Before Open there is no list to read.
-    EXPECT_EQ(source.GetImageInfo(0, &size, &date, &time), SdkFileStatus::kNoImageList);
+    EXPECT_EQ(source.GetImageInfo(0, &size, &date, &time), sdk_status::kNoImageList);
     SdkSourceDescriptor descriptor = FolderDescriptor(folder_.Path());
     ASSERT_EQ(source.Open(&descriptor), 0);
     EXPECT_EQ(source.GetImageInfoByName("a001.TIF", &size, &date, &time), 0);
     EXPECT_EQ(size, 321u);
-    EXPECT_EQ(source.GetImageInfoByName(nullptr, &size, &date, &time), SdkFileStatus::kNullName);
-    EXPECT_EQ(source.GetImageInfoByName("X.TIF", &size, &date, &time), SdkFileStatus::kNoSuchEntry);
-    EXPECT_EQ(source.GetImageInfo(1, &size, &date, &time), SdkFileStatus::kNoSuchEntry);
+    EXPECT_EQ(source.GetImageInfoByName(nullptr, &size, &date, &time), sdk_status::kNullName);
+    EXPECT_EQ(source.GetImageInfoByName("X.TIF", &size, &date, &time), sdk_status::kNoSuchEntry);
+    EXPECT_EQ(source.GetImageInfo(1, &size, &date, &time), sdk_status::kNoSuchEntry);
     SdkImageEntry entry{};
     int32_t number = -1;
-    EXPECT_EQ(source.FindImage(nullptr, &number, "none.tif", &entry), SdkFileStatus::kNoSuchEntry);
-    EXPECT_EQ(entry.kind, SdkFileStatus::kKindNone);
+    EXPECT_EQ(source.FindImage(nullptr, &number, "none.tif", &entry), sdk_status::kNoSuchEntry);
+    EXPECT_EQ(entry.kind, SdkImageEntry::kKindNone);
     number = 0;
     EXPECT_EQ(source.FindImage(nullptr, &number, "A001.TIF", &entry), DC_STATUS_AMBIGUOUS_IMAGE);
     number = -1;
@@ -391,7 +391,7 @@ TEST_F(SdkFileSourceListing, AFailedFactoryLeavesTheEntryClosed) {
     OpenImage(source, 0, nullptr, &status);
     EXPECT_EQ(status, 0x6001);
     OpenImage(source, 1, nullptr, &status);
-    EXPECT_EQ(status, SdkFileStatus::kNoSuchEntry);
+    EXPECT_EQ(status, sdk_status::kNoSuchEntry);
     // Nothing holds the file: it can go.
     EXPECT_EQ(DCDeleteImage(&source, 0, nullptr), 0);
 }
@@ -410,7 +410,7 @@ TEST_F(SdkFileSourceListing, WritesKeepOrSetTheRightTimes) {
     folder_.AddPattern("NOTE.TXT", 10, At(9, 0));
     ASSERT_EQ(source.WriteFileByName("NOTE.TXT", 4, bytes, 2, 0), 0);
     EXPECT_EQ(platform::StatPath(folder_.PathOf("NOTE.TXT"))->mtimeSeconds, At(9, 0));
-    EXPECT_EQ(source.WriteFileByName("../NOTE.TXT", 4, bytes, 0, 0), SdkFileStatus::kBadEntryName);
+    EXPECT_EQ(source.WriteFileByName("../NOTE.TXT", 4, bytes, 0, 0), sdk_status::kBadEntryName);
     std::vector<uint8_t> head(6);
     ASSERT_EQ(source.ReadFileByName("NOTE.TXT", 6, head.data(), 0, 0, 0), 0);
     EXPECT_EQ(head[2], 1);

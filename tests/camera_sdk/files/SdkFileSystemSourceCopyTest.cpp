@@ -9,7 +9,7 @@
 #include "FolderSourceFixture.h"
 #include "PatternFile.h"
 #include "camera_sdk/files/SdkFileSource.h"
-#include "camera_sdk/files/SdkFileStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -94,10 +94,10 @@ TEST_F(SdkFileSystemSourceCopy, RefusesToReplaceOrToWriteUnplainNames) {
     EXPECT_EQ(BaseCopy(0, out_, nullptr, true, nullptr), 80);
     EXPECT_TRUE(PatternFile::Matches(out_ + "/A001.TIF", 9, 3));
     EXPECT_FALSE(folder_.Exists("out/A001.WAV"));
-    EXPECT_EQ(BaseCopy(1, out_, nullptr, false, nullptr), SdkFileStatus::kBadEntryName);
-    EXPECT_EQ(BaseCopy(0, out_, "../escape.tif", false, nullptr), SdkFileStatus::kBadEntryName);
-    EXPECT_EQ(BaseCopy(0, out_, "..", false, nullptr), SdkFileStatus::kBadEntryName);
-    EXPECT_EQ(BaseCopy(5, out_, nullptr, false, nullptr), SdkFileStatus::kNoSuchEntry);
+    EXPECT_EQ(BaseCopy(1, out_, nullptr, false, nullptr), sdk_status::kBadEntryName);
+    EXPECT_EQ(BaseCopy(0, out_, "../escape.tif", false, nullptr), sdk_status::kBadEntryName);
+    EXPECT_EQ(BaseCopy(0, out_, "..", false, nullptr), sdk_status::kBadEntryName);
+    EXPECT_EQ(BaseCopy(5, out_, nullptr, false, nullptr), sdk_status::kNoSuchEntry);
     EXPECT_FALSE(folder_.Exists("escape.tif"));
 }
 

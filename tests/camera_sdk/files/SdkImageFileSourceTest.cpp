@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "FolderSourceFixture.h"
-#include "camera_sdk/files/SdkFileStatus.h"
 #include "camera_sdk/files/SdkImageFileSource.h"
 #include "camera_sdk/frame/SdkFrameTesting.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST_F(SdkImageFileSourceTest, SplitsThePathAndListsTheOneFile) {
     ASSERT_EQ(source.FindImage(nullptr, &number, nullptr, &entry), 0);
     EXPECT_EQ(entry.found, 1);
     EXPECT_EQ(entry.size, 20000u);
-    EXPECT_EQ(entry.kind, SdkFileStatus::kKindTif);
+    EXPECT_EQ(entry.kind, SdkImageEntry::kKindTif);
     source.Close();
 }
 
@@ -82,7 +82,7 @@ TEST_F(SdkImageFileSourceTest, OpensThroughTheInterfaceAndClosesWithItsSource) {
     SdkImageEntry entry{};
     int32_t number = 0;
     ASSERT_EQ(source->FindImage(nullptr, &number, nullptr, &entry), 0);
-    EXPECT_EQ(entry.kind, SdkFileStatus::kKindJpg);  // the factory found FF D8
+    EXPECT_EQ(entry.kind, SdkImageEntry::kKindJpg);  // the factory found FF D8
     EXPECT_EQ(entry.image, opened);
 
     EXPECT_GT(SdkFrameTesting::MemoryCounter(), memoryBefore);

@@ -6,7 +6,7 @@
 
 #include "ScsiSimFixture.h"
 #include "camera_sdk/scsi/SdkAspiTransport.h"
-#include "camera_sdk/scsi/SdkScsiStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/Modules.h"
 
 namespace {

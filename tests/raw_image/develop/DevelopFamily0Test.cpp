@@ -31,7 +31,6 @@ using rawgen::CalFileBuilder;
 using rawgen::RawFileBuilder;
 using Bytes = std::vector<uint8_t>;
 
-
 // A family-0 file of a seeded scene; its thumbnail covers the sensor at the line's reduction.
 RawFileBuilder Family0(uint32_t width, uint32_t height, bool colour, uint64_t seed)
 {

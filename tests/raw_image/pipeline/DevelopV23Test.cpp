@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
@@ -200,7 +201,7 @@ struct Develop {
         DCProgressRecord progress{};
         if (probe != nullptr)
             progress = probe->Record();
-        const uint32_t status = pipeline.RenderImage(&buffer, probe != nullptr ? &progress : nullptr);
+        const SdkStatus status = pipeline.RenderImage(&buffer, probe != nullptr ? &progress : nullptr);
         out = sink.Joined();
         stripBytes = sink.StripBytes();
         return status;
@@ -248,7 +249,7 @@ TEST(DevelopV23, BothVariantsAgainstTheReferenceDevelop)
                     refmodels::RefDevelopV23(scene.raster, params, buffer, r.rotation);
                 Bytes out;
                 std::vector<uint32_t> strips;
-                const uint32_t status = develop.Render(r.type, r.rotation, r.subSample, buffer, out, strips);
+                const SdkStatus status = develop.Render(r.type, r.rotation, r.subSample, buffer, out, strips);
                 ASSERT_EQ(status, expected.status);
                 EXPECT_EQ(strips, expected.stripBytes);
                 ASSERT_EQ(out.size(), expected.image.size());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkRawLut8.h"
@@ -90,7 +91,7 @@ TEST_F(ImageDevelopSetup, SharpeningSelectionsFillThePresetAndTheDivisor)
 {
     struct Case {
         int32_t model, levels, mode, selection;
-        uint32_t status;
+        SdkStatus status;
         int32_t divisor, keptMode;
     } cases[] = {
         {11, 3, 1, 50, 0, 16, 1},  {11, 3, 2, 100, 0, 8, 2},  {18, 3, 1, 30, 0, 16, 1}, {11, 3, 1, 0, 0, 0, 0},

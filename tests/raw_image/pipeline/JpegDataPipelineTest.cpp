@@ -9,10 +9,11 @@
 
 #include <jerror.h>
 
-#include "camera_sdk/frame/SdkJpegErrorManager.h"
-#include "raw_image/formats/SdkJpegImage.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/formats/SdkJpegErrorManager.h"
 #include "raw_image/pipeline/JpegMemorySource.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
+#include "raw_image/raw_classes/SdkJpegImage.h"
 #include "tests/raw_image/ImageFixture.h"
 #include "tests/support/ProgressProbe.h"
 #include "tests/support/StripSink.h"
@@ -93,7 +94,7 @@ TEST_F(JpegDataPipeline, DecodeStatusesOfCleanBrokenAndWarningStreams)
     struct Case {
         const char* name;
         BaselineJpegMaker maker;
-        uint32_t status;
+        SdkStatus status;
         uint32_t height = kJpegHeight;  // of the image
     };
     const Case cases[] = {

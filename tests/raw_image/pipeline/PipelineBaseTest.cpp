@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
-#include "raw_image/image/ImageColourRecord.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
+#include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/SdkRawLut8.h"
 #include "raw_image/stages/StageAlloc.h"
@@ -31,7 +32,6 @@ namespace {
 using rawgen::CalFileBuilder;
 using rawgen::RawFileBuilder;
 using Bytes = std::vector<uint8_t>;
-
 
 class PipelineBase : public rawiotest::ImageTest {
 protected:
@@ -117,7 +117,7 @@ TEST(StripPlanning, BuffersWindowsAndRotations)
         int32_t type;
         int32_t bufferRows;  // output rows (0 and 180) or output columns (90 and 270) that fit
         int32_t windowWidth, windowHeight;
-        uint32_t status;
+        SdkStatus status;
         int32_t stripRows, stripColumns, count, lastRows, lastColumns, rowMargin, columnMargin;
     } cases[] = {
         {0, 1, 4, 48, 64, 100, 0, 46, 64, 3, 8, 64, 4, 4},
@@ -184,7 +184,7 @@ TEST(StripPlanning, FittingStripSizes)
 {
     struct Case {
         int32_t subSample, size, total;
-        uint32_t status;
+        SdkStatus status;
         int32_t fitted;
     } cases[] = {{1, 48, 100, 0, 46},  {1, 6, 96, 0, 6},    {1, 4, 100, 0x6F04, 4}, {1, 50, 100, 0, 50},
                  {1, 8, 10, 0x6F04, 4}, {2, 1, 100, 0x6F04, 1}, {4, 6, 100, 0, 4},      {6, 10, 60, 0, 6}};
@@ -207,7 +207,7 @@ TEST(StageModeTable, ByTypeDataAndProfile)
         int32_t mosaic;
         int32_t recordMode;
         int32_t colorPath;
-        uint32_t status;
+        SdkStatus status;
         StageModes modes;
     } cases[] = {
         {0, 1, 1, 0, 0, {0, 1, 1, 2, 0, 2}},      {0, 0, 1, 0, 0, {1, 1, 1, 2, 0, 2}},
@@ -347,7 +347,7 @@ TEST_F(PipelineBase, StoredBytesAreCheckedBeforeTheRasterIsTaken)
         const char* name;
         uint32_t lead;
         uint32_t data;
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
         {"data just below 1 GiB into a small file", 0x3FFC0000u, 64 * 48, 0x6002},

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/pipeline/RenderExecutor.h"
 #include "raw_image/pipeline/StripRunner.h"
@@ -36,7 +37,7 @@ public:
 
     int32_t StripCount() const override { return count_; }
     int32_t SingleStripSteps() const override { return singleStripSteps; }
-    std::unique_ptr<StripWorker> NewWorker(uint32_t& status) override;
+    std::unique_ptr<StripWorker> NewWorker(SdkStatus& status) override;
     void RowLayout(uint32_t& pixelBytes, uint32_t& padBytes) const override
     {
         pixelBytes = kRowPixels;
@@ -64,7 +65,7 @@ public:
     explicit ScriptedWorker(ScriptedRender& render) : render_(render) { ++render_.liveWorkers; }
     ~ScriptedWorker() override { --render_.liveWorkers; }
 
-    uint32_t Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override
+    SdkStatus Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps) override
     {
         {
             std::lock_guard<std::mutex> lock(render_.mutex);
@@ -88,7 +89,7 @@ private:
     ScriptedRender& render_;
 };
 
-std::unique_ptr<StripWorker> ScriptedRender::NewWorker(uint32_t& status)
+std::unique_ptr<StripWorker> ScriptedRender::NewWorker(SdkStatus& status)
 {
     if (workersMade++ >= workersWithMemory) {
         status = 0x6F01;
@@ -163,7 +164,7 @@ TEST(RenderExecutor, AStopOrAnErrorKeepsTheStripsBeforeItAndTheEarliestStatus)
         const char* name;
         int32_t stopAt;  // progress report that answers 0 (-1: none)
         std::map<int32_t, uint32_t> failures;
-        uint32_t status;
+        SdkStatus status;
         int32_t delivered;
     };
     const Case cases[] = {

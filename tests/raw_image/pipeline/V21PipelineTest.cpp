@@ -9,10 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include "raw_image/image/ImageColourRecord.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
+#include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/SdkLut.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
 #include "tests/support/MemoryFileImage.h"
@@ -61,7 +62,7 @@ TEST(V21Pipeline, ModeTableByTypeMosaicAndProfile)
         int32_t mosaic;
         int32_t option;
         bool profile;
-        uint32_t status;
+        SdkStatus status;
         DevelopModes modes;
     };
     const DevelopModes defaults;
@@ -209,7 +210,7 @@ TEST(V21Pipeline, LosslessStreamsDecodeToTwelveBitsWithinTheRaster)
         int precision;
         uint32_t lead;
         int declaredHeight;
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
         {"precision 12", 12, 16, 0, 0},

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/pipeline/ColumnDefectCorrection.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
@@ -42,7 +43,7 @@ uint32_t RowBytes(const V30Params& p, int32_t rotation)
 }
 
 struct Rendered {
-    uint32_t status = 0;
+    SdkStatus status = 0;
     std::vector<uint8_t> image;
     std::vector<uint32_t> stripBytes;
 };

@@ -19,6 +19,7 @@
 #include "tests/support/StripSink.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
 #include "tools/rawgen/RawFileBuilder.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ TEST_F(V23Image, ValidatorsOfTheClass)
         const char* name;
         uint32_t version;
         Hook hook;
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
         {"version 1 as generated", kVersion1, nullptr, 0},
@@ -292,7 +293,7 @@ TEST_F(V23Image, WhiteBalanceRequests)
         const char* name;
         int32_t illuminant, preset, valuesMode;
         uint16_t v0, v1, v2;
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
         {"preset 0", 1, 0, 0, 0, 0, 0, 0},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkWbFileWriter.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/raw_classes/SdkImageV30.h"
@@ -60,7 +61,7 @@ TEST_F(V30Class, VersionsCapabilitiesAndModelsWithoutNoiseTables)
         uint32_t version;
         std::string model;
         bool noiseTags;
-        uint32_t status;
+        SdkStatus status;
         uint32_t capabilities;  // the class's word, before the bits the file decides
         int32_t fileStatus;
     };
@@ -286,7 +287,7 @@ TEST(WbFileName, Rules)
 {
     struct Case {
         const char* path;
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
         {"/tmp/cards/ABCDEFGH.WB", 0},     {"/tmp/cards/ABCDEFGHI.WB", 0x5E26}, {"/tmp/a.wb", 0},

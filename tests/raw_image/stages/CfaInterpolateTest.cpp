@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkCfaInterpolateA.h"
 #include "raw_image/stages/SdkCfaInterpolateB.h"
 #include "raw_image/stages/SdkCfaInterpolateC.h"
@@ -20,7 +21,7 @@ struct BandRun {
     int16_t* out1 = nullptr;
     int16_t* out2 = nullptr;
     int16_t* out3 = nullptr;
-    uint32_t status = 0;
+    SdkStatus status = 0;
 
     Colours Outputs(int32_t rows, int32_t width) const
     {
@@ -252,7 +253,7 @@ TEST(CfaInterpolate, BandsThatAreTooSmallOrOddAreRefusedInOrderWithOutputsSet)
         bool nullRows;
         int32_t workRows;
         int32_t width;
-        uint32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {{"null rows", true, 6, 8, 0x6305},   {"4 work rows", false, 4, 8, 0x6F04},
                           {"7 work rows", false, 7, 8, 0x6301}, {"width 4", false, 6, 4, 0x6F04},

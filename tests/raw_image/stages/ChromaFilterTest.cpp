@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "raw_image/pipeline/RegionClip.h"
+#include "raw_image/stages/RegionClip.h"
 #include "raw_image/stages/SdkChromaFilter.h"
 #include "raw_image/stages/StageAlloc.h"
 #include "tests/raw_image/stages/StageTestSupport.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "camera_sdk/colour/SdkColorManager.h"
-#include "raw_image/image/ImageColourRecord.h"
+#include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/SdkColorConvertStage.h"
 #include "raw_image/stages/StageAlloc.h"
 #include "tests/raw_image/stages/StageTestSupport.h"

@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "raw_image/stages/StageAlloc.h"
 #include "tests/raw_image/stages/StageTestSupport.h"
@@ -152,7 +153,7 @@ TEST(SharpenFilter, LevelsMapToTheirStrengthAndTheLeadingValueOfThatStrength)
     struct Case {
         int32_t level;
         int32_t value;
-        uint32_t status;
+        SdkStatus status;
         int32_t weakestFirstPosition;   // leading values 32, 16, 8
         int32_t strongestFirstPosition;  // leading values 8, 10, 16
     };
@@ -191,7 +192,7 @@ TEST(SharpenFilter, PresetTableHasTwelveEntriesSharingKernelAndCoring)
         SCOPED_TRACE(index);
         SharpenPresetValues preset{};
         int32_t gain = 0, start = 0, knee = 0, limit = 0, end = 0;
-        const uint32_t status = SdkSharpenFilter::GetPreset(preset, gain, start, knee, limit, end, index);
+        const SdkStatus status = SdkSharpenFilter::GetPreset(preset, gain, start, knee, limit, end, index);
         if (index < 11 || index >= SdkSharpenFilter::kPresetCount) {
             EXPECT_EQ(0x410Du, status);
             continue;

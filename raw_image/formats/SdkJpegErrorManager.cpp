@@ -1,4 +1,4 @@
-#include "camera_sdk/frame/SdkJpegErrorManager.h"
+#include "raw_image/formats/SdkJpegErrorManager.h"
 
 #include <cstddef>
 

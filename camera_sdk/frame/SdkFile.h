@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/FileHandle.h"
 
 namespace platform {
@@ -20,7 +21,6 @@ public:
     static constexpr char kSeparator = '/';
     static constexpr uint32_t kInvalidPosition = 0xFFFFFFFFu;
     static constexpr uint32_t kCopyAttempts = 21;
-    static constexpr uint32_t kNullDestination = 0x410D;
 
     // Open modes.
     static constexpr int32_t kModeRead = 0;          // the file must exist
@@ -45,43 +45,43 @@ public:
     // leaves the other's file open.
     void Assign(const SdkFile& other);
     // The folder the object works in, with a trailing '/'; the object lets go of its open file.
-    uint32_t InitWithFolder(const std::string& folder);
+    SdkStatus InitWithFolder(const std::string& folder);
     // The same, leaving an open file and the position alone.
-    uint32_t SetFolder(const std::string& folder);
+    SdkStatus SetFolder(const std::string& folder);
     // destination = the object's path, '/' when it does not end in one, then name.
-    uint32_t MakePath(std::string* destination, const std::string& name) const;
+    SdkStatus MakePath(std::string* destination, const std::string& name) const;
 
-    uint32_t Open(const std::string& path, int32_t mode);
+    SdkStatus Open(const std::string& path, int32_t mode);
     // Reads up to `count` bytes; `bytesRead` (may be null) tells how many came, short at the end.
-    uint32_t Read(void* buffer, uint32_t count, uint32_t* bytesRead = nullptr);
-    uint32_t Write(const void* buffer, uint32_t count);
-    uint32_t Seek(int32_t distance, int32_t origin);
+    SdkStatus Read(void* buffer, uint32_t count, uint32_t* bytesRead = nullptr);
+    SdkStatus Write(const void* buffer, uint32_t count);
+    SdkStatus Seek(int32_t distance, int32_t origin);
     // Low 32 bits of the size of the open file.
-    uint32_t GetSize(uint32_t* size);
+    SdkStatus GetSize(uint32_t* size);
     // The whole size of the open file, for copies that must not stop at 4 GiB.
-    uint32_t GetFullSize(uint64_t* size);
-    uint32_t Flush();
+    SdkStatus GetFullSize(uint64_t* size);
+    SdkStatus Flush();
     // Always 0; closing a closed file does nothing.
-    uint32_t Close();
+    SdkStatus Close();
     // Gives the open file the local DOS date and time as creation, access and write time.
-    uint32_t SetDosTime(uint16_t dosDate, uint16_t dosTime);
+    SdkStatus SetDosTime(uint16_t dosDate, uint16_t dosTime);
     // Gives the open file, made to take the place of `target`, the mode of the file there (that
     // of an ordinary new file where none stands) and its owner and group where the process may
     // (a debug line where not). 0, or the system's error when the mode cannot be set.
-    uint32_t TakeModeAndOwnerOf(const platform::WriteTarget& target);
+    SdkStatus TakeModeAndOwnerOf(const platform::WriteTarget& target);
 
     const std::string& Path() const { return path_; }
     uint32_t Position() const { return position_; }
     bool IsOpen() const { return handle_ && handle_->IsValid(); }
 
     // Deletes folder + name joined as they are.
-    static uint32_t DeleteFile(const std::string& folder, const std::string& name);
+    static SdkStatus DeleteFile(const std::string& folder, const std::string& name);
     // Copies without ever replacing an existing destination (80), retrying a missing path (3)
     // up to 21 attempts in all; a copy that succeeds gets the source's time (CopyFileTimes).
-    static uint32_t CopyFileWithRetry(const std::string& source, const std::string& destination);
+    static SdkStatus CopyFileWithRetry(const std::string& source, const std::string& destination);
     // Gives the destination the earlier of the source's creation and write time as its write time
     // (dates up to 1 January 1990 ignored) and the source's access time. Always 0.
-    static uint32_t CopyFileTimes(const std::string& source, const std::string& destination);
+    static SdkStatus CopyFileTimes(const std::string& source, const std::string& destination);
     // UTC file time to the local DOS date and time; zeros when it cannot be converted.
     static void FileTimeToDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime);
     // The name after the last '/'. With an extension: the name when ".ext" occurs in it (any case)
@@ -90,16 +90,16 @@ public:
     static std::optional<std::string> ExtractFileName(std::string& path, const char* extension);
     // destination = the name of path when its extension (after the last '.') is `extension`
     // regardless of case, else empty. A null destination gives 0x410D.
-    static uint32_t NameWithExtension(const std::string& path, const std::string& extension,
-                                      std::string* destination);
+    static SdkStatus NameWithExtension(const std::string& path, const std::string& extension,
+                                       std::string* destination);
     // A path with a '.' is cut at its last '/'.
     static void TrimToFolder(std::string& path);
-    static uint32_t IsDirectory(const std::string& path, int32_t* isDirectory);
+    static SdkStatus IsDirectory(const std::string& path, int32_t* isDirectory);
     // The number of copy attempts that found no path since the last call; resets it.
     static uint32_t TakeCopyRetryCount();
 
 private:
-    uint32_t AssignFolder(const std::string& folder);
+    SdkStatus AssignFolder(const std::string& folder);
     // The open file, or a closed handle that every file call refuses.
     platform::FileHandle& Handle();
     // Drops this object's hold on its file; the file closes when no other object holds it.

@@ -1,4 +1,4 @@
-#include "raw_image/formats/SdkJpegConverter.h"
+#include "raw_image/image/SdkJpegConverter.h"
 
 #include <unistd.h>
 
@@ -10,15 +10,14 @@
 
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkSource.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/WriteTarget.h"
+#include "raw_image/formats/JpegErrorManager.h"
 #include "raw_image/formats/JpegQuantTables.h"
-#include "raw_image/formats/JpegStatus.h"
 #include "raw_image/formats/PhotoshopBlock.h"
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/JpegErrorManager.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/image/SdkImageClassTable.h"
 
@@ -69,33 +68,33 @@ SdkJpegConverter::~SdkJpegConverter()
 
 // ---- the conversion ----------------------------------------------------------------------------------
 
-uint32_t SdkJpegConverter::Convert(SdkImageDescriptor* descriptor, const char* path, SdkImageBuffer* buffer,
-                                   void* userData, const uint32_t* options)
+SdkStatus SdkJpegConverter::Convert(SdkImageDescriptor* descriptor, const char* path, SdkImageBuffer* buffer,
+                                    void* userData, const uint32_t* options)
 {
     if (descriptor == nullptr || path == nullptr || buffer == nullptr || options == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     descriptor_ = descriptor;
     path_ = path;
     imageBuffer_ = buffer;
     userData_ = userData;
     options_ = {options[0], options[1], options[2], options[3], options[4]};
-    stageCode_ = jpeg_status::kConversionStart;
-    result_ = image_status::kOk;
+    stageCode_ = sdk_status::kJpegConversionStart;
+    result_ = sdk_status::kOk;
 
     const bool colour = descriptor->colorFlag != 0 && descriptor->outputType != 2 && descriptor->outputType != 3;
     workingType_ = colour ? 4 : 2;
     components_ = colour ? 3 : 1;
     if ((descriptor->capabilities & kConversionCapability) == 0) {
         if (descriptor->entryKind == kKindJpeg)
-            return jpeg_status::kConversionNotAllowed;
+            return sdk_status::kJpegConversionNotAllowed;
         if (descriptor->entryKind == kKindWideTiff)
-            return jpeg_status::kWideNotSupported;
+            return sdk_status::kNotForThisImage;
     }
     if (options_.sizeOption > kMaxOption || options_.qualityOption > kMaxOption)
-        return jpeg_status::kBadOption;
+        return sdk_status::kJpegBadOption;
     bufferSize_ = buffer->size;
 
-    uint32_t status = SaveImageSettings();
+    SdkStatus status = SaveImageSettings();
     if (status == 0)
         status = PrepareImage();
     if (status == 0)
@@ -117,7 +116,7 @@ uint32_t SdkJpegConverter::Convert(SdkImageDescriptor* descriptor, const char* p
     rowPointers_ = {};
     photoshopBlock_ = {};
     if (compressorExists_) {
-        stageCode_ = jpeg_status::kCompressDestroyStage;
+        stageCode_ = sdk_status::kJpegCompressDestroyStage;
         jpeg_destroy_compress(&compress_);
         compressorExists_ = false;
     }
@@ -125,51 +124,51 @@ uint32_t SdkJpegConverter::Convert(SdkImageDescriptor* descriptor, const char* p
     return result_;
 }
 
-uint32_t SdkJpegConverter::SaveImageSettings()
+SdkStatus SdkJpegConverter::SaveImageSettings()
 {
     if (const int32_t status = DCGetSubSample(descriptor_, &savedSubSample_); status != 0)
-        return static_cast<uint32_t>(status);
+        return status;
     if (const int32_t status = DCGetImageType(descriptor_, &savedType_); status != 0)
-        return static_cast<uint32_t>(status);
+        return status;
     if (const int32_t status = DCGetImagePadBytes(descriptor_, &savedPad_); status != 0)
-        return static_cast<uint32_t>(status);
+        return status;
     settingsSaved_ = true;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkJpegConverter::PrepareImage()
+SdkStatus SdkJpegConverter::PrepareImage()
 {
     if (workingType_ != savedType_) {
         if (const int32_t status = DCSetImageType(descriptor_, workingType_); status != 0)
-            return static_cast<uint32_t>(status);
+            return status;
     }
     if (savedSubSample_ != 1) {
         if (const int32_t status = DCSetSubSample(descriptor_, 1); status != 0)
-            return static_cast<uint32_t>(status);
+            return status;
     }
     if (const int32_t status = DCSetImagePadBytes(descriptor_, 0); status != 0)
-        return static_cast<uint32_t>(status);
-    return static_cast<uint32_t>(DCGetExtension(descriptor_, kResolutionExtension, &resolution_));
+        return status;
+    return DCGetExtension(descriptor_, kResolutionExtension, &resolution_);
 }
 
 // An image without an IPTC record gives a file without the Photoshop segment.
-uint32_t SdkJpegConverter::PreparePhotoshopBlock()
+SdkStatus SdkJpegConverter::PreparePhotoshopBlock()
 {
     photoshopBlock_.clear();
     SdkIptcExtension iptc{};
     if (DCGetExtension(descriptor_, kIptcExtension, &iptc) != 0)
-        return image_status::kOk;
+        return sdk_status::kOk;
     return BuildPhotoshopBlock(iptc.data, iptc.data != nullptr ? iptc.length : 0, &resolution_, photoshopBlock_);
 }
 
 // A buffer must hold a strip and the two rows kept between strips.
-uint32_t SdkJpegConverter::ComputeGeometry()
+SdkStatus SdkJpegConverter::ComputeGeometry()
 {
     sourceWidth_ = static_cast<int32_t>(std::min<uint32_t>(descriptor_->geometry.outputWidth, INT32_MAX / 4));
     sourceHeight_ = static_cast<int32_t>(std::min<uint32_t>(descriptor_->geometry.outputHeight, INT32_MAX));
     rowBytes_ = static_cast<uint32_t>(components_ * sourceWidth_);
     if (rowBytes_ == 0 || bufferSize_ / rowBytes_ < 3)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     int32_t n = static_cast<int32_t>(bufferSize_ / rowBytes_);
     if (n % 2 != 0)
         --n;
@@ -192,33 +191,33 @@ uint32_t SdkJpegConverter::ComputeGeometry()
         break;
     }
     sourceRowsPerBuffer_ = n;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkJpegConverter::AllocateBuffers()
+SdkStatus SdkJpegConverter::AllocateBuffers()
 {
     rows_ = static_cast<uint8_t*>(imageBuffer_->buffer);
     if (rows_ == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     try {
         block_.assign(kBlockBytes, 0);
         rowPointers_.resize(static_cast<size_t>(sourceRowsPerBuffer_));
     } catch (const std::bad_alloc&) {
-        return jpeg_status::kNoMemory;
+        return sdk_status::kJpegNoMemory;
     }
     const size_t outputRow = static_cast<size_t>(outputWidth_) * static_cast<size_t>(components_);
     for (size_t i = 0; i < rowPointers_.size(); ++i)
         rowPointers_[i] = rows_ + i * outputRow;
     rowsWritten_ = 0;
     rowsKept_ = 0;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // The file is made where nothing stands yet, exclusively: never over a file, through a link or
 // into a pipe. With `overwrite` the target must be a regular file or nothing (a link leads to
 // the one it names); a file that stands there is replaced only by a complete conversion, which
 // is written beside it with its mode and owner and takes its place at the end.
-uint32_t SdkJpegConverter::OpenOutput()
+SdkStatus SdkJpegConverter::OpenOutput()
 {
     targetPath_ = path_;
     if (options_.overwrite != 0) {
@@ -229,15 +228,15 @@ uint32_t SdkJpegConverter::OpenOutput()
         if (target.Exists())
             return OpenBeside(target);
     }
-    const uint32_t status = file_.Open(targetPath_, SdkFile::kModeCreateNew);
+    const SdkStatus status = file_.Open(targetPath_, SdkFile::kModeCreateNew);
     writtenPath_ = targetPath_;
     fileOpened_ = status == 0;
     return status;
 }
 
-uint32_t SdkJpegConverter::OpenBeside(const platform::WriteTarget& target)
+SdkStatus SdkJpegConverter::OpenBeside(const platform::WriteTarget& target)
 {
-    uint32_t status = platform::kErrorFileExists;
+    SdkStatus status = platform::kErrorFileExists;
     for (int32_t attempt = 0; attempt < kTemporaryNameAttempts && status == platform::kErrorFileExists; ++attempt) {
         writtenPath_ = TemporaryNameBeside(targetPath_, attempt);
         status = file_.Open(writtenPath_, SdkFile::kModeCreateNew);
@@ -249,41 +248,41 @@ uint32_t SdkJpegConverter::OpenBeside(const platform::WriteTarget& target)
     return status;
 }
 
-uint32_t SdkJpegConverter::RefuseTarget(const platform::WriteTarget& target)
+SdkStatus SdkJpegConverter::RefuseTarget(const platform::WriteTarget& target)
 {
     platform::OutputDebugString("DCConvertToJPEG: " + target.Refusal());
     return target.Win32Error();
 }
 
 // Nothing with a destructor lives in this frame: a library failure jumps back into it.
-uint32_t SdkJpegConverter::RunCompressor()
+SdkStatus SdkJpegConverter::RunCompressor()
 {
-    stageCode_ = jpeg_status::kErrorManagerStage;
+    stageCode_ = sdk_status::kJpegErrorManagerStage;
     compress_.err = InitJpegErrorManager(errors_);
     if (setjmp(errors_.jump) != 0) {
-        const bool whileCleaningUp = stageCode_ == jpeg_status::kAfterFailureStage;
+        const bool whileCleaningUp = stageCode_ == sdk_status::kJpegAfterFailureStage;
         if (!whileCleaningUp)
             result_ = stageCode_;
         if (result_ == 0)
-            result_ = jpeg_status::kNoStage;
-        stageCode_ = jpeg_status::kAfterFailureStage;
+            result_ = sdk_status::kJpegNoStage;
+        stageCode_ = sdk_status::kJpegAfterFailureStage;
         if (!whileCleaningUp && compressorExists_)
             jpeg_destroy_compress(&compress_);
         compressorExists_ = false;
         return result_;
     }
-    stageCode_ = jpeg_status::kCompressCreateStage;
+    stageCode_ = sdk_status::kJpegCompressCreateStage;
     jpeg_CreateCompress(&compress_, JPEG_LIB_VERSION, sizeof compress_);
     compress_.err = &errors_.pub;
     compressorExists_ = true;
     StartCompressor();
     if (result_ != 0)
         return result_;
-    if (const uint32_t status = WriteImage(); status != 0) {
+    if (const SdkStatus status = WriteImage(); status != 0) {
         result_ = status;
         return result_;
     }
-    stageCode_ = jpeg_status::kCompressFinishStage;
+    stageCode_ = sdk_status::kJpegCompressFinishStage;
     jpeg_finish_compress(&compress_);
     if (writeError_ != 0)
         result_ = writeError_;
@@ -301,28 +300,28 @@ void SdkJpegConverter::StartCompressor()
     compress_.image_height = static_cast<JDIMENSION>(outputHeight_);
     compress_.input_components = components_;
     compress_.in_color_space = components_ == 3 ? JCS_RGB : JCS_GRAYSCALE;
-    stageCode_ = jpeg_status::kDefaultsStage;
+    stageCode_ = sdk_status::kJpegDefaultsStage;
     jpeg_set_defaults(&compress_);
     // The Photoshop segment goes behind the 20 bytes of SOI and JFIF header the library writes.
     compress_.write_JFIF_header = TRUE;
     compress_.density_unit = static_cast<UINT8>(resolution_.unit);
     compress_.X_density = static_cast<UINT16>(resolution_.value);
     compress_.Y_density = static_cast<UINT16>(resolution_.value);
-    if (const uint32_t status = SetQuantTables(); status != 0) {
+    if (const SdkStatus status = SetQuantTables(); status != 0) {
         result_ = status;
         return;
     }
-    stageCode_ = jpeg_status::kCompressStartStage;
+    stageCode_ = sdk_status::kJpegCompressStartStage;
     jpeg_start_compress(&compress_, TRUE);
 }
 
 // ---- quantisation tables -------------------------------------------------------------------------------
 
-uint32_t SdkJpegConverter::SetQuantTables()
+SdkStatus SdkJpegConverter::SetQuantTables()
 {
     const SdkImageLookup found = SdkFindImageByHandle(descriptor_->handle);
     if (found.status != 0 || found.image == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     const int32_t row = static_cast<int32_t>(3 * options_.sizeOption + options_.qualityOption);
     const QuantRow builtIn = BuiltInQuantRow(QuantSetOfModel(descriptor_->modelId), row);
     QuantTable luminance = *builtIn.luminance;
@@ -340,13 +339,13 @@ uint32_t SdkJpegConverter::SetQuantTables()
             chrominance = luminance;
     }
     const int scale = jpeg_quality_scaling(quality);
-    stageCode_ = jpeg_status::kQuantTableStage;
+    stageCode_ = sdk_status::kJpegQuantTableStage;
     unsigned int table[64];
     std::copy(luminance.begin(), luminance.end(), table);
     jpeg_add_quant_table(&compress_, 0, table, scale, TRUE);
     std::copy(chrominance.begin(), chrominance.end(), table);
     jpeg_add_quant_table(&compress_, 1, table, scale, TRUE);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // The camera's table tag of the chosen row, when it holds one table (66 bytes) or two (130).
@@ -380,9 +379,9 @@ bool SdkJpegConverter::ReadCameraQuantTables(std::vector<uint8_t>& data)
 
 // ---- the rows ----------------------------------------------------------------------------------------
 
-uint32_t SdkJpegConverter::WriteImage()
+SdkStatus SdkJpegConverter::WriteImage()
 {
-    stageCode_ = jpeg_status::kWriteScanlinesStage;
+    stageCode_ = sdk_status::kJpegWriteScanlinesStage;
     // A copy of the caller's record carries the strip callback, so the caller's stays as it was.
     SdkImageBuffer record = *imageBuffer_;
     record.strip = &SdkJpegConverter::OnStrip;
@@ -392,10 +391,10 @@ uint32_t SdkJpegConverter::WriteImage()
     if (stripFailed_)
         return stageCode_;
     if (status != 0)
-        return static_cast<uint32_t>(status);
+        return status;
     if (options_.sizeOption != 0 && rowsWritten_ < outputHeight_)
         CompleteLastRows();
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 void* SdkJpegConverter::OnStrip(void* buffer, uint32_t bytes, void* user)
@@ -434,7 +433,7 @@ void* SdkJpegConverter::TakeStrip(uint32_t bytes)
     return rows_ + static_cast<size_t>(kept) * rowBytes_;
 }
 
-uint32_t SdkJpegConverter::WriteRows(int32_t count)
+SdkStatus SdkJpegConverter::WriteRows(int32_t count)
 {
     if (count <= 0)
         return 0;
@@ -577,10 +576,10 @@ void SdkJpegConverter::WriteBlock(size_t length)
     ++blocksWritten_;
 }
 
-uint32_t SdkJpegConverter::WriteFirstBlock(size_t length)
+SdkStatus SdkJpegConverter::WriteFirstBlock(size_t length)
 {
     const size_t head = std::min<size_t>(length, kJfifHeadBytes);
-    uint32_t status = file_.Write(block_.data(), static_cast<uint32_t>(head));
+    SdkStatus status = file_.Write(block_.data(), static_cast<uint32_t>(head));
     if (status == 0 && !photoshopBlock_.empty())
         status = file_.Write(photoshopBlock_.data(), static_cast<uint32_t>(photoshopBlock_.size()));
     photoshopBlock_ = {};
@@ -649,6 +648,6 @@ int32_t ConvertImageToJpeg(SdkImageDescriptor* image, const char* outputPath, Sd
 {
     std::unique_ptr<SdkJpegConverter> converter(new (std::nothrow) SdkJpegConverter);
     if (!converter)
-        return static_cast<int32_t>(image_status::kBadArgument);
-    return static_cast<int32_t>(converter->Convert(image, outputPath, buffer, userData, options));
+        return sdk_status::kInvalid;
+    return converter->Convert(image, outputPath, buffer, userData, options);
 }

@@ -3,7 +3,7 @@
 // message ever printed, every fatal library error returning through the manager's jump
 // context. The frame that calls setjmp must hold only trivially destructible locals,
 // since the jump skips destructors.
-#include "camera_sdk/frame/SdkJpegErrorManager.h"
+#include "raw_image/formats/SdkJpegErrorManager.h"
 
 static_assert(JPEG_LIB_VERSION == 62, "the image layer is written against the version 6b interface");
 

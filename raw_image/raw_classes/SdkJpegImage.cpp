@@ -1,6 +1,6 @@
 // The JPEG image: construction, the header read of the three IFDs in the APP1 segment, the
 // output types, and the extension and hidden values of a developed image.
-#include "raw_image/formats/SdkJpegImage.h"
+#include "raw_image/raw_classes/SdkJpegImage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,10 +8,9 @@
 #include <string>
 
 #include "camera_sdk/frame/SdkUtilities.h"
-#include "raw_image/formats/JpegStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
-#include "raw_image/image/ImageStatus.h"
-#include "raw_image/image/ImageUtilities.h"
 #include "raw_image/image/SdkImageClassTable.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
 
@@ -20,7 +19,6 @@ namespace {
 constexpr uint32_t kMaxText1009 = 512;
 constexpr int32_t kAbsent = -9999;
 constexpr int32_t kUnknownFamily = 4;
-
 
 bool IsAbsent(float value) { return value == static_cast<float>(kAbsent); }
 
@@ -48,53 +46,53 @@ void SdkJpegImage::SetJpegDefaults()
     balance_ = WhiteBalanceRecord{};
     balance_.illuminant = 1;
     lastRequest_ = balance_;
-    info_.whiteBalanceFileStatus = static_cast<int32_t>(jpeg_status::kJpegWhiteBalanceFile);
+    info_.whiteBalanceFileStatus = sdk_status::kJpegWhiteBalanceFile;
     exposureSupported_ = 0;
 }
 
-uint32_t SdkJpegImage::ResetJpegState()
+SdkStatus SdkJpegImage::ResetJpegState()
 {
     SetJpegDefaults();
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkJpegImage::ReportUnknownModel() { return jpeg_status::kUnknownModel; }
-uint32_t SdkJpegImage::MapStatus(uint32_t status) { return MapImageError(status); }
-uint32_t SdkJpegImage::NotSupported() { return jpeg_status::kNotSupported; }
+SdkStatus SdkJpegImage::ReportUnknownModel() { return sdk_status::kJpegFileCorrupt; }
+SdkStatus SdkJpegImage::MapStatus(SdkStatus status) { return MapImageError(status); }
+SdkStatus SdkJpegImage::NotSupported() { return sdk_status::kJpegNotSupported; }
 
-uint32_t SdkJpegImage::CreatePipeline()
+SdkStatus SdkJpegImage::CreatePipeline()
 {
     if (pipeline_)
-        return image_status::kOk;
+        return sdk_status::kOk;
     pipeline_.reset(new (std::nothrow) SdkJpegPipeline);
-    return pipeline_ ? image_status::kOk : image_status::kOutOfMemory;
+    return pipeline_ ? sdk_status::kOk : sdk_status::kProcessingNoMemory;
 }
 
-uint32_t SdkJpegImage::SetCapabilities(int32_t)
+SdkStatus SdkJpegImage::SetCapabilities(int32_t)
 {
     info_.capabilities = kCapabilityWord;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // ---- header read -----------------------------------------------------------------------------
 
-uint32_t SdkJpegImage::ReadHeader(const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkJpegImage::ReadHeader(const uint8_t* header, uint32_t headerLength)
 {
     headerLength_ = headerLength;
     writtenUnit_ = markers_.app0Position != 0 ? markers_.densityUnit : 0;
     writtenDensity_ = markers_.app0Position != 0 ? markers_.xDensity : 0;
-    if (const uint32_t status = CreatePipeline(); status != 0)
+    if (const SdkStatus status = CreatePipeline(); status != 0)
         return status;
     pipeline_->Set<PipelineParam::SourceImage>(this);
     pipeline_->Set<PipelineParam::RasterPublish>(&renderRecord_.raster);
 
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
-    if (const uint32_t status = reader.CheckHeader(header, headerLength, firstIfd); status != 0)
+    if (const SdkStatus status = reader.CheckHeader(header, headerLength, firstIfd); status != 0)
         return status;
     SdkTiffHeader ifd0;
-    if (const uint32_t status = reader.ParseIfd(header, headerLength, firstIfd, ifd0, &resolution_.entries, nullptr,
-                                                true);
+    if (const SdkStatus status = reader.ParseIfd(header, headerLength, firstIfd, ifd0, &resolution_.entries, nullptr,
+                                                 true);
         status != 0)
         return status;
     firstIfdOffset_ = firstIfd;
@@ -102,39 +100,39 @@ uint32_t SdkJpegImage::ReadHeader(const uint8_t* header, uint32_t headerLength)
     ifdEntryCounts_[0] = ifd0.EntryCount;
     LoadResolution();
     bigEndian_ = reader.IsBigEndian() ? 1 : 0;
-    if (const uint32_t status = ReadRawIfd(ifd0, header, headerLength); status != 0)
+    if (const SdkStatus status = ReadRawIfd(ifd0, header, headerLength); status != 0)
         return status;
 
     SdkTiffHeader maker;
-    if (const uint32_t status = reader.ParseIfd(header, headerLength, ifd0.MakerIfdOffset, maker, nullptr, nullptr,
-                                                true);
+    if (const SdkStatus status = reader.ParseIfd(header, headerLength, ifd0.MakerIfdOffset, maker, nullptr, nullptr,
+                                                 true);
         status != 0)
         return status;
     ifdOffsets_[1] = ifd0.MakerIfdOffset;
     ifdEntryCounts_[1] = maker.EntryCount;
     TakeCaptureValues(ifd0, maker);
-    if (const uint32_t status = ReadMakerIfd(maker, header, headerLength); status != 0)
+    if (const SdkStatus status = ReadMakerIfd(maker, header, headerLength); status != 0)
         return status;
 
     SdkTiffHeader ifd1;
-    if (const uint32_t status = reader.ParseIfd(header, headerLength, ifd0.NextIfdOffset, ifd1, nullptr, nullptr,
-                                                true);
+    if (const SdkStatus status = reader.ParseIfd(header, headerLength, ifd0.NextIfdOffset, ifd1, nullptr, nullptr,
+                                                 true);
         status != 0)
         return status;
     ifdOffsets_[2] = ifd0.NextIfdOffset;
     ifdEntryCounts_[2] = ifd1.EntryCount;
-    if (const uint32_t status = ReadMainIfd(ifd1, header, headerLength); status != 0)
+    if (const SdkStatus status = ReadMainIfd(ifd1, header, headerLength); status != 0)
         return status;
 
-    if (const uint32_t status = pipeline_->CreateStages(); status != 0)
+    if (const SdkStatus status = pipeline_->CreateStages(); status != 0)
         return status;
     rawGeometrySaved_ = rawGeometry_;
     SetCapabilityBits(kNotOnScsiCameraCapability, !LiesOnScsiCamera());
     SetCapabilityBits(kConversionCapability, false);
-    return MapStatus(image_status::kOk);
+    return MapStatus(sdk_status::kOk);
 }
 
-uint32_t SdkJpegImage::TakeTexts(const SdkTiffHeader& ifd0)
+SdkStatus SdkJpegImage::TakeTexts(const SdkTiffHeader& ifd0)
 {
     descriptionPosition_ = static_cast<uint32_t>(
         std::min<uint64_t>(uint64_t{ifd0.ImageDescriptionOffset} + jpegOffset_, UINT32_MAX));
@@ -142,8 +140,8 @@ uint32_t SdkJpegImage::TakeTexts(const SdkTiffHeader& ifd0)
     const auto bounded = [](uint32_t count, size_t capacity) {
         return static_cast<uint32_t>(std::min<size_t>(count, capacity));
     };
-    uint32_t status = StoreText(ifd0.ImageDescription, bounded(ifd0.ImageDescriptionCount, sizeof ifd0.ImageDescription),
-                                description_, info_.descriptionLength, info_.description);
+    SdkStatus status = StoreText(ifd0.ImageDescription, bounded(ifd0.ImageDescriptionCount, sizeof ifd0.ImageDescription),
+                                 description_, info_.descriptionLength, info_.description);
     if (status == 0)
         status = StoreText(ifd0.Software, bounded(ifd0.SoftwareCount, sizeof ifd0.Software), software_,
                            info_.softwareLength, info_.software);
@@ -160,7 +158,7 @@ uint32_t SdkJpegImage::TakeTexts(const SdkTiffHeader& ifd0)
     return status;
 }
 
-uint32_t SdkJpegImage::ReadRawIfd(const SdkTiffHeader& ifd0, const uint8_t*, uint32_t)
+SdkStatus SdkJpegImage::ReadRawIfd(const SdkTiffHeader& ifd0, const uint8_t*, uint32_t)
 {
     rawGeometry_ = RawGeometry{};
     rawGeometry_.width = ifd0.ImageWidth;
@@ -170,13 +168,13 @@ uint32_t SdkJpegImage::ReadRawIfd(const SdkTiffHeader& ifd0, const uint8_t*, uin
     info_.colorFlag = ifd0.SamplesPerPixel == 3 ? 1 : 0;
     PutColourSpace(info_.colorSpace, IsColour() ? "sRGB" : "GRAY");
     SetCapabilities(info_.colorFlag);
-    if (const uint32_t status = TakeTexts(ifd0); status != 0)
+    if (const SdkStatus status = TakeTexts(ifd0); status != 0)
         return status;
 
     const std::string model(info_.model, info_.modelLength);
     int32_t reserved = 0;
     info_.family = LookUpModel(model.substr(0, model.find('\0')).c_str(), &reserved, &info_.modelId);
-    const uint32_t result = info_.family == kUnknownFamily ? ReportUnknownModel() : image_status::kOk;
+    const SdkStatus result = info_.family == kUnknownFamily ? ReportUnknownModel() : sdk_status::kOk;
 
     info_.number = static_cast<int32_t>(ifd0.ImageNumber);
     // The stream must lie in the file: its lead (the TIFF start and the strip offset) and its
@@ -184,7 +182,7 @@ uint32_t SdkJpegImage::ReadRawIfd(const SdkTiffHeader& ifd0, const uint8_t*, uin
     const uint64_t lead = uint64_t{jpegOffset_} + ifd0.StripOffsets[0];
     const uint64_t end = lead + ifd0.StripByteCounts[0];
     if (end > fileSize_ || end > UINT32_MAX)
-        return MapStatus(image_status::kFileCorrupt);
+        return MapStatus(sdk_status::kFileCorrupt);
     rawGeometry_.offset = static_cast<uint32_t>(lead);
     rawGeometry_.byteCount = ifd0.StripByteCounts[0];
     rawGeometry_.bytesPerSample = 3;
@@ -193,7 +191,7 @@ uint32_t SdkJpegImage::ReadRawIfd(const SdkTiffHeader& ifd0, const uint8_t*, uin
     versionFlags_[0] = 0;
 
     SdkImagePipeline& p = *pipeline_;
-    const uint32_t statuses[] = {
+    const SdkStatus statuses[] = {
         p.Set<PipelineParam::MosaicData>(info_.colorFlag),
         p.Set<PipelineParam::RasterCompressed>(ifd0.Compression == 7 ? 1 : 0),
         p.Set<PipelineParam::RasterDataBytes>(ifd0.StripByteCounts[0]),
@@ -203,7 +201,7 @@ uint32_t SdkJpegImage::ReadRawIfd(const SdkTiffHeader& ifd0, const uint8_t*, uin
         p.Set<PipelineParam::RasterHeight>(ifd0.ImageLength),
         p.Set<PipelineParam::RasterLeadBytes>(rawGeometry_.offset),
     };
-    for (uint32_t status : statuses) {
+    for (SdkStatus status : statuses) {
         if (status != 0)
             return status;
     }
@@ -236,28 +234,28 @@ void SdkJpegImage::TakeCaptureValues(const SdkTiffHeader& ifd0, const SdkTiffHea
 }
 
 // Texts outside the header bytes are left out; a text too long is cut at `maximum`.
-uint32_t SdkJpegImage::CopyHeaderText(const uint8_t* header, uint32_t headerLength, uint64_t offset, uint64_t count,
-                                      uint32_t maximum, std::vector<char>& storage, uint32_t& lengthField,
-                                      const char*& pointerField)
+SdkStatus SdkJpegImage::CopyHeaderText(const uint8_t* header, uint32_t headerLength, uint64_t offset, uint64_t count,
+                                       uint32_t maximum, std::vector<char>& storage, uint32_t& lengthField,
+                                       const char*& pointerField)
 {
     count = std::min<uint64_t>(count, maximum);
     if (count == 0 || offset > headerLength || count > headerLength - offset)
-        return image_status::kOk;
+        return sdk_status::kOk;
     const auto* text = reinterpret_cast<const char*>(header + offset);
     const auto length = static_cast<uint32_t>(strnlen(text, static_cast<size_t>(count)));
     return StoreText(text, length, storage, lengthField, pointerField);
 }
 
-uint32_t SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* header, uint32_t headerLength)
 {
     if (maker.Text1001 != 0) {
-        const uint32_t status = CopyHeaderText(header, headerLength, maker.Text1001, maker.Text1001Count,
-                                               UINT32_MAX - 1, text1001_, info_.textALength, info_.textA);
+        const SdkStatus status = CopyHeaderText(header, headerLength, maker.Text1001, maker.Text1001Count,
+                                                UINT32_MAX - 1, text1001_, info_.textALength, info_.textA);
         if (status != 0)
             return status;
     }
     if (maker.Text1009Offset != kAbsent) {
-        uint32_t status = image_status::kOk;
+        SdkStatus status = sdk_status::kOk;
         if (maker.Text1009Count <= 4) {
             // A short text stands in the entry's value field, in the file's byte order.
             uint8_t bytes[4];
@@ -291,7 +289,7 @@ uint32_t SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* h
     for (size_t k = 0; k < presetTriples_.size(); ++k)
         std::copy(maker.Triple2120[k], maker.Triple2120[k] + 6, presetTriples_[k].begin());
     SdkImagePipeline& p = *pipeline_;
-    const uint32_t statuses[] = {
+    const SdkStatus statuses[] = {
         p.Set<PipelineParam::OutputWindow>(outputWindow_),
         p.Set<PipelineParam::ClickBalance>(BalanceTriple{}),
         p.Set<PipelineParam::WhiteBalance>(BalanceTriple{balance_.values[0], balance_.values[1], balance_.values[2]}),
@@ -301,26 +299,26 @@ uint32_t SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* h
         p.Set<PipelineParam::Tag1018Value>(static_cast<int32_t>(maker.Short1018)),
         p.Set<PipelineParam::CaptureBalanceMode>(static_cast<int32_t>(maker.Short1020)),
     };
-    for (uint32_t status : statuses) {
+    for (SdkStatus status : statuses) {
         if (status != 0)
             return status;
     }
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 // IFD1: the thumbnail strip, interleaved RGB, copied from the header bytes.
-uint32_t SdkJpegImage::ReadMainIfd(const SdkTiffHeader& ifd1, const uint8_t* header, uint32_t headerLength)
+SdkStatus SdkJpegImage::ReadMainIfd(const SdkTiffHeader& ifd1, const uint8_t* header, uint32_t headerLength)
 {
     const uint64_t width = ifd1.ImageWidth;
     const uint64_t height = ifd1.ImageLength;
     const uint64_t offset = ifd1.StripOffsets[0];
     const uint64_t bytes = ifd1.StripByteCounts[0];
     if (bytes < 3 * width * height || offset > headerLength || bytes > headerLength - offset)
-        return MapStatus(image_status::kFileCorrupt);
+        return MapStatus(sdk_status::kFileCorrupt);
     try {
         thumbnail_.assign(header + offset, header + offset + bytes);
     } catch (const std::bad_alloc&) {
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     }
     thumbnailStrips_ = {};
     thumbnailStrips_[2] = static_cast<uint32_t>(offset);
@@ -330,7 +328,7 @@ uint32_t SdkJpegImage::ReadMainIfd(const SdkTiffHeader& ifd1, const uint8_t* hea
     info_.geometry.thumbnailWidth = static_cast<uint32_t>(width);
     info_.geometry.thumbnailHeight = static_cast<uint32_t>(height);
     SdkImagePipeline& p = *pipeline_;
-    uint32_t status = p.Set<PipelineParam::ThumbnailComponents>(thumbnailStrips_);
+    SdkStatus status = p.Set<PipelineParam::ThumbnailComponents>(thumbnailStrips_);
     if (status == 0)
         status = p.Set<PipelineParam::ThumbnailData>(
             CountedTable<uint8_t>{thumbnail_.data(), static_cast<uint32_t>(thumbnail_.size())});
@@ -425,7 +423,7 @@ int32_t SdkJpegImage::SetImageType(int32_t type, int32_t)
 {
     const bool accepted = IsColour() ? type == 2 || type == 4 || type == 5 || type == 8 || type == 9 : type == 2;
     if (!accepted)
-        return static_cast<int32_t>(image_status::kBadOutputType);
+        return sdk_status::kBadOutputType;
     // Grey output is decoded as one byte a pixel, colour output as three.
     if ((info_.outputType == 2) != (type == 2))
         ResetCache();
@@ -439,23 +437,23 @@ int32_t SdkJpegImage::SetImageType(int32_t type, int32_t)
 
 // ---- white balance ------------------------------------------------------------------------------
 
-int32_t SdkJpegImage::SetWhiteBalance(int32_t, const uint16_t*) { return static_cast<int32_t>(NotSupported()); }
-int32_t SdkJpegImage::GetWhiteBalance(int32_t*, uint16_t*) { return static_cast<int32_t>(NotSupported()); }
+int32_t SdkJpegImage::SetWhiteBalance(int32_t, const uint16_t*) { return NotSupported(); }
+int32_t SdkJpegImage::GetWhiteBalance(int32_t*, uint16_t*) { return NotSupported(); }
 int32_t SdkJpegImage::CalculateWhiteBalance(const SdkRect16*, uint16_t*)
 {
-    return static_cast<int32_t>(NotSupported());
+    return NotSupported();
 }
 
 // A developed image takes explicit values and keeps them; it has no preset values to compute.
-uint32_t SdkJpegImage::SetBalanceRequest(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values12,
-                                         uint16_t value3)
+SdkStatus SdkJpegImage::SetBalanceRequest(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values12,
+                                          uint16_t value3)
 {
     if (illuminant == 2)
         illuminant = lastRequest_.illuminant;
     if (valuesMode == 2)
         valuesMode = lastRequest_.valuesMode;
     if (valuesMode != 1)
-        return jpeg_status::kNoPresetValues;
+        return sdk_status::kJpegNoPresetValues;
     balance_.illuminant = illuminant;
     balance_.preset = preset;
     balance_.valuesMode = 1;
@@ -463,20 +461,20 @@ uint32_t SdkJpegImage::SetBalanceRequest(int32_t illuminant, int32_t preset, int
     balance_.values[1] = static_cast<uint16_t>(values12 >> 16);
     balance_.values[2] = value3;
     lastRequest_ = balance_;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 int32_t SdkJpegImage::WriteWhiteBalanceFile(const char*, const char*)
 {
-    info_.whiteBalanceFileStatus = static_cast<int32_t>(jpeg_status::kJpegWhiteBalanceFile);
+    info_.whiteBalanceFileStatus = sdk_status::kJpegWhiteBalanceFile;
     return info_.whiteBalanceFileStatus;
 }
 
 int32_t SdkJpegImage::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
 {
     if (!pipeline_)
-        return static_cast<int32_t>(image_status::kBadArgument);
-    return static_cast<int32_t>(pipeline_->LoadRawData(buffer, chunkCount, done, 3));
+        return sdk_status::kInvalid;
+    return pipeline_->LoadRawData(buffer, chunkCount, done, 3);
 }
 
 // ---- extension and hidden values ------------------------------------------------------------------
@@ -484,13 +482,13 @@ int32_t SdkJpegImage::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
 int32_t SdkJpegImage::GetExtension(int32_t id, void* record)
 {
     if (record == nullptr)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     const CaptureValues& c = capture_;
     const auto integer = [&](int32_t value) {
-        return value == kAbsent ? static_cast<int32_t>(image_status::kTagNotFound) : Report(record, value);
+        return value == kAbsent ? sdk_status::kTagNotFound : Report(record, value);
     };
     const auto real = [&](float value) {
-        return IsAbsent(value) ? static_cast<int32_t>(image_status::kTagNotFound) : Report(record, value);
+        return IsAbsent(value) ? sdk_status::kTagNotFound : Report(record, value);
     };
     switch (id) {
     case 0: return integer(c.captureBalanceMode);
@@ -500,7 +498,7 @@ int32_t SdkJpegImage::GetExtension(int32_t id, void* record)
     case 5: return real(c.fNumber);
     case 6:
         if (c.exposureTime[0] == kAbsent)
-            return static_cast<int32_t>(image_status::kTagNotFound);
+            return sdk_status::kTagNotFound;
         std::memcpy(record, c.exposureTime, sizeof c.exposureTime);
         return 0;
     case 7: return real(c.exposureBias);
@@ -527,7 +525,7 @@ int32_t SdkJpegImage::GetExtension(int32_t id, void* record)
     case 29:
     case 32: return SdkImageBase::GetExtension(id, record);
     case 27: return Report(record, int32_t{0});
-    default: return static_cast<int32_t>(image_status::kNoSuchExtension);
+    default: return sdk_status::kNoSuchExtension;
     }
 }
 
@@ -535,36 +533,36 @@ int32_t SdkJpegImage::SetExtension(int32_t id, uintptr_t value1, uintptr_t value
                                    uintptr_t value4, uintptr_t value5)
 {
     switch (id) {
-    case 3: return static_cast<int32_t>(WriteTag1002(static_cast<int32_t>(value1)));
+    case 3: return WriteTag1002(static_cast<int32_t>(value1));
     case 20:
-        return static_cast<int32_t>(SetBalanceRequest(static_cast<int32_t>(value1), static_cast<int32_t>(value2),
-                                                      static_cast<int32_t>(value3), static_cast<uint32_t>(value4),
-                                                      static_cast<uint16_t>(value5)));
+        return SetBalanceRequest(static_cast<int32_t>(value1), static_cast<int32_t>(value2),
+                                 static_cast<int32_t>(value3), static_cast<uint32_t>(value4),
+                                 static_cast<uint16_t>(value5));
     case 26:
     case 29: return SdkImageBase::SetExtension(id, value1, value2, value3, value4, value5);
-    default: return static_cast<int32_t>(jpeg_status::kExtensionNotTaken);
+    default: return sdk_status::kExtensionNotTaken;
     }
 }
 
 int32_t SdkJpegImage::GetHidden(int32_t id, void* value)
 {
     if (value == nullptr)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     switch (id) {
     case 10:
     case 11:
     case 14: return SdkImageBase::GetHidden(id, value);
     case 17: return Report(value, int32_t{(info_.capabilities & kConversionCapability) != 0 ? 1 : 0});
-    default: return static_cast<int32_t>(NotSupported());
+    default: return NotSupported();
     }
 }
 
 int32_t SdkJpegImage::SetHidden(int32_t id, void* value)
 {
     if (id != 17)
-        return static_cast<int32_t>(NotSupported());
+        return NotSupported();
     if (value == nullptr)
-        return static_cast<int32_t>(image_status::kBadArgument);
+        return sdk_status::kInvalid;
     int32_t on = 0;
     std::memcpy(&on, value, sizeof on);
     SetCapabilityBits(kConversionCapability, on != 0);

@@ -1,4 +1,4 @@
-#include "raw_image/image/ImageUtilities.h"
+#include "raw_image/common/ImageUtilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <ctime>
 #include <new>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 uint16_t TiffTypeSize(uint16_t type)
 {
@@ -19,19 +19,19 @@ uint16_t TiffTypeSize(uint16_t type)
     }
 }
 
-uint32_t CopyToNewBuffer(const uint8_t* source, int32_t length, std::unique_ptr<uint8_t[]>& out,
-                         int32_t& outLength)
+SdkStatus CopyToNewBuffer(const uint8_t* source, int32_t length, std::unique_ptr<uint8_t[]>& out,
+                          int32_t& outLength)
 {
     outLength = 0;
     if (length <= 0)
-        return image_status::kOk;
+        return sdk_status::kOk;
     out.reset(new (std::nothrow) uint8_t[static_cast<size_t>(length)]);
     if (!out)
-        return image_status::kNoMemoryForCopy;
+        return sdk_status::kNoMemory;
     if (source)
         std::memcpy(out.get(), source, static_cast<size_t>(length));
     outLength = length;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
 bool HighestBitIndex(int32_t value, int32_t& index)
@@ -51,27 +51,27 @@ bool HighestBitIndex(int32_t value, int32_t& index)
     return (bits & (bits - 1)) == 0;
 }
 
-uint32_t RotateRect(SdkRect16& rect, int32_t frameWidth, int32_t frameHeight, float angle)
+SdkStatus RotateRect(SdkRect16& rect, int32_t frameWidth, int32_t frameHeight, float angle)
 {
     if (!std::isfinite(angle) || std::fabs(angle) >= 1.0e6f)
-        return image_status::kBadAngle;
+        return sdk_status::kBadRotation;
     const auto degrees = static_cast<int32_t>(angle);
     const int32_t x = rect.x, y = rect.y, w = rect.width, h = rect.height;
     const auto field = [](int32_t value) { return static_cast<uint16_t>(value); };
     switch (degrees) {
     case 0:
-        return image_status::kOk;
+        return sdk_status::kOk;
     case 90: case -270:
         rect = {field(frameHeight - y - h), field(x), field(h), field(w)};
-        return image_status::kOk;
+        return sdk_status::kOk;
     case 180: case -180:
         rect = {field(frameWidth - x - w), field(frameHeight - y - h), field(w), field(h)};
-        return image_status::kOk;
+        return sdk_status::kOk;
     case 270: case -90:
         rect = {field(y), field(frameWidth - x - w), field(h), field(w)};
-        return image_status::kOk;
+        return sdk_status::kOk;
     default:
-        return image_status::kBadAngle;
+        return sdk_status::kBadRotation;
     }
 }
 
@@ -157,12 +157,13 @@ void ParseDateTimeText(const char* text, size_t count, SdkTimeFields& out)
     out.fields[6] = out.fields[7] = out.fields[8] = -1;
 }
 
-uint32_t MapImageError(uint32_t status)
+SdkStatus MapImageError(SdkStatus status)
 {
-    if (status == 0x6002 || status == 0x6003)
-        return 0x6802;
-    if (status >= 0x6004 && status <= 0x6010)
-        return status - 0x6000 + image_status::kJpegFileErrorBase;
+    if (status == sdk_status::kFileCorrupt || status == sdk_status::kNotTiff)
+        return sdk_status::kJpegFileCorrupt;
+    // The other file errors keep their low byte in the JPEG range.
+    if (status >= sdk_status::kFileNoMemory && status <= sdk_status::kNoSuchExtension)
+        return sdk_status::kJpegFileErrorBase + (status & 0xFF);
     return status;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 // Broken-down time as the image descriptor keeps it: seconds, minutes, hours, day,
 // month - 1, year - 1900, day of week, day of year, daylight flag (the last three -1).
@@ -15,14 +16,14 @@ struct SdkTimeFields {
 
 uint16_t TiffTypeSize(uint16_t type);
 
-uint32_t CopyToNewBuffer(const uint8_t* source, int32_t length, std::unique_ptr<uint8_t[]>& out,
-                         int32_t& outLength);
+SdkStatus CopyToNewBuffer(const uint8_t* source, int32_t length, std::unique_ptr<uint8_t[]>& out,
+                          int32_t& outLength);
 
 bool HighestBitIndex(int32_t value, int32_t& index);
 
 // Turns the rectangle (SdkRect16 of the C interface) inside a W x H frame; 0x4308 for an angle
 // other than 0, +-90, +-180, +-270.
-uint32_t RotateRect(SdkRect16& rect, int32_t frameWidth, int32_t frameHeight, float angle);
+SdkStatus RotateRect(SdkRect16& rect, int32_t frameWidth, int32_t frameHeight, float angle);
 
 void PackNibbles(int32_t high, int32_t low, uint8_t& out);
 void UnpackNibbles(uint8_t byte, uint8_t& high, uint8_t& low);
@@ -37,7 +38,7 @@ int64_t DosDateTimeToTime(uint16_t dosDate, uint16_t dosTime, int64_t& out);
 // Reads "YYYY:MM:DD HH:MM:SS" from a field of `count` bytes; parts beyond the field read as 0.
 void ParseDateTimeText(const char* text, size_t count, SdkTimeFields& out);
 
-uint32_t MapImageError(uint32_t status);
+SdkStatus MapImageError(SdkStatus status);
 
 uint16_t ReadUInt16LE(const uint8_t* bytes);
 uint32_t ReadUInt32LE(const uint8_t* bytes);

@@ -1,4 +1,4 @@
-#include "raw_image/image/JpegErrorManager.h"
+#include "raw_image/formats/JpegErrorManager.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/RationalMatrix.h"
 
 struct SdkLookName {
@@ -22,14 +23,14 @@ public:
     SdkLookTable(const SdkLookTable&) = delete;
     SdkLookTable& operator=(const SdkLookTable&) = delete;
 
-    uint32_t SetLookData(uint32_t look, std::vector<uint16_t> curve);
-    uint32_t GetLookData(uint32_t look, uint32_t& count, const uint16_t*& curve) const;
-    uint32_t SetLookTransform(uint32_t look, std::unique_ptr<RationalMatrix> transform);
-    uint32_t GetLookTransform(uint32_t look, const RationalMatrix*& transform) const;
-    uint32_t SetLookBlock(const uint8_t* bytes, uint32_t length);
-    uint32_t IsLookValid(uint32_t look, bool checkTransform) const;
+    SdkStatus SetLookData(uint32_t look, std::vector<uint16_t> curve);
+    SdkStatus GetLookData(uint32_t look, uint32_t& count, const uint16_t*& curve) const;
+    SdkStatus SetLookTransform(uint32_t look, std::unique_ptr<RationalMatrix> transform);
+    SdkStatus GetLookTransform(uint32_t look, const RationalMatrix*& transform) const;
+    SdkStatus SetLookBlock(const uint8_t* bytes, uint32_t length);
+    SdkStatus IsLookValid(uint32_t look, bool checkTransform) const;
     int32_t CountLooks(bool useFile, bool checkTransform) const;
-    uint32_t GetLookName(SdkLookName& record, bool useFile, bool checkTransform) const;
+    SdkStatus GetLookName(SdkLookName& record, bool useFile, bool checkTransform) const;
 
 private:
     std::array<std::vector<uint16_t>, kLooks> curves_;

@@ -21,10 +21,11 @@
 
 #include <jpeglib.h>
 
-#include "camera_sdk/files/SdkFile.h"
-#include "camera_sdk/frame/SdkJpegErrorManager.h"
+#include "camera_sdk/frame/SdkFile.h"
 #include "camera_sdk/include/tethrix_sdk.h"
-#include "raw_image/image/ImageExtensionRecords.h"
+#include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/formats/ImageExtensionRecords.h"
+#include "raw_image/formats/SdkJpegErrorManager.h"
 
 class SdkImage;
 
@@ -53,8 +54,8 @@ public:
     SdkJpegConverter& operator=(const SdkJpegConverter&) = delete;
 
     // options: the caller's five values. 0 or the first failure.
-    uint32_t Convert(SdkImageDescriptor* descriptor, const char* path, SdkImageBuffer* buffer, void* userData,
-                     const uint32_t* options);
+    SdkStatus Convert(SdkImageDescriptor* descriptor, const char* path, SdkImageBuffer* buffer, void* userData,
+                      const uint32_t* options);
 
     // Reduces groups of three rows of three pixels to two rows of two pixels, in place from the
     // start of `rows`; the number of output rows.
@@ -68,22 +69,22 @@ private:
         SdkJpegConverter* owner;
     };
 
-    uint32_t SaveImageSettings();
-    uint32_t PrepareImage();
-    uint32_t PreparePhotoshopBlock();
-    uint32_t ComputeGeometry();
-    uint32_t AllocateBuffers();
-    uint32_t OpenOutput();
-    uint32_t OpenBeside(const platform::WriteTarget& target);
+    SdkStatus SaveImageSettings();
+    SdkStatus PrepareImage();
+    SdkStatus PreparePhotoshopBlock();
+    SdkStatus ComputeGeometry();
+    SdkStatus AllocateBuffers();
+    SdkStatus OpenOutput();
+    SdkStatus OpenBeside(const platform::WriteTarget& target);
     // Says why nothing is written for the target; its status.
-    static uint32_t RefuseTarget(const platform::WriteTarget& target);
-    uint32_t RunCompressor();
+    static SdkStatus RefuseTarget(const platform::WriteTarget& target);
+    SdkStatus RunCompressor();
     void StartCompressor();
-    uint32_t SetQuantTables();
+    SdkStatus SetQuantTables();
     bool ReadCameraQuantTables(std::vector<uint8_t>& data);
-    uint32_t WriteImage();
+    SdkStatus WriteImage();
     void CompleteLastRows();
-    uint32_t WriteRows(int32_t count);
+    SdkStatus WriteRows(int32_t count);
     void GiveFileTime();
     void CloseOutput();
     void RestoreImageSettings();
@@ -94,7 +95,7 @@ private:
     static boolean EmptyOutputBuffer(j_compress_ptr info);
     static void TermDestination(j_compress_ptr info);
     void WriteBlock(size_t length);
-    uint32_t WriteFirstBlock(size_t length);
+    SdkStatus WriteFirstBlock(size_t length);
 
     // Arguments.
     SdkImageDescriptor* descriptor_ = nullptr;
@@ -104,8 +105,8 @@ private:
     Options options_;
     uint32_t bufferSize_ = 0;
 
-    volatile uint32_t stageCode_ = 0;
-    volatile uint32_t result_ = 0;
+    volatile SdkStatus stageCode_ = 0;
+    volatile SdkStatus result_ = 0;
 
     // The image's settings before the call, and what the conversion asks for.
     int32_t savedType_ = 4;

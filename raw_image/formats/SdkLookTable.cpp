@@ -1,9 +1,9 @@
-#include "raw_image/image/SdkLookTable.h"
+#include "raw_image/formats/SdkLookTable.h"
 
 #include <cstring>
 #include <new>
 
-#include "raw_image/image/ImageStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -18,53 +18,53 @@ const RationalMatrix kIdentity = {32768, 32768, 0, 32768, 0, 32768, 0, 32768, 32
 
 }  // namespace
 
-uint32_t SdkLookTable::SetLookData(uint32_t look, std::vector<uint16_t> curve)
+SdkStatus SdkLookTable::SetLookData(uint32_t look, std::vector<uint16_t> curve)
 {
     if (look >= kLooks)
-        return image_status::kLookOutOfRange;
+        return sdk_status::kLookOutOfRange;
     if (curve.empty())
-        return image_status::kLookCurveMissing;
+        return sdk_status::kLookCurveMissing;
     curves_[look] = std::move(curve);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkLookTable::GetLookData(uint32_t look, uint32_t& count, const uint16_t*& curve) const
+SdkStatus SdkLookTable::GetLookData(uint32_t look, uint32_t& count, const uint16_t*& curve) const
 {
     if (look >= kLooks)
-        return image_status::kLookOutOfRange;
+        return sdk_status::kLookOutOfRange;
     if (curves_[look].empty())
-        return image_status::kLookCurveMissing;
+        return sdk_status::kLookCurveMissing;
     count = static_cast<uint32_t>(curves_[look].size());
     curve = curves_[look].data();
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkLookTable::SetLookTransform(uint32_t look, std::unique_ptr<RationalMatrix> transform)
+SdkStatus SdkLookTable::SetLookTransform(uint32_t look, std::unique_ptr<RationalMatrix> transform)
 {
     if (look >= kLooks)
-        return image_status::kLookOutOfRange;
+        return sdk_status::kLookOutOfRange;
     if (!transform)
-        return image_status::kLookTransformMissing;
+        return sdk_status::kLookTransformMissing;
     transforms_[look] = std::move(transform);
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkLookTable::GetLookTransform(uint32_t look, const RationalMatrix*& transform) const
+SdkStatus SdkLookTable::GetLookTransform(uint32_t look, const RationalMatrix*& transform) const
 {
     if (look >= kLooks)
-        return image_status::kLookOutOfRange;
+        return sdk_status::kLookOutOfRange;
     if (transforms_[look]) {
         transform = transforms_[look].get();
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     if (look <= 1) {
         transform = &kIdentity;
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
-    return image_status::kLookTransformMissing;
+    return sdk_status::kLookTransformMissing;
 }
 
-uint32_t SdkLookTable::SetLookBlock(const uint8_t* bytes, uint32_t length)
+SdkStatus SdkLookTable::SetLookBlock(const uint8_t* bytes, uint32_t length)
 {
     nameBlock_.clear();
     nameBlock_.shrink_to_fit();
@@ -72,23 +72,23 @@ uint32_t SdkLookTable::SetLookBlock(const uint8_t* bytes, uint32_t length)
     try {
         nameBlock_.assign(static_cast<size_t>(length) + kNamePadding, 0);
     } catch (const std::bad_alloc&) {
-        return image_status::kNoMemory;
+        return sdk_status::kFileNoMemory;
     }
     if (bytes && length > 0)
         std::memcpy(nameBlock_.data(), bytes, length);
     nameBlockLength_ = length;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }
 
-uint32_t SdkLookTable::IsLookValid(uint32_t look, bool checkTransform) const
+SdkStatus SdkLookTable::IsLookValid(uint32_t look, bool checkTransform) const
 {
     if (look >= kLooks)
-        return image_status::kLookOutOfRange;
+        return sdk_status::kLookOutOfRange;
     if (curves_[look].empty())
-        return image_status::kLookCurveMissing;
+        return sdk_status::kLookCurveMissing;
     if (checkTransform && !IsRationalMatrixValid(transforms_[look].get()))
-        return image_status::kLookTransformMissing;
-    return image_status::kOk;
+        return sdk_status::kLookTransformMissing;
+    return sdk_status::kOk;
 }
 
 int32_t SdkLookTable::CountLooks(bool useFile, bool checkTransform) const
@@ -97,22 +97,22 @@ int32_t SdkLookTable::CountLooks(bool useFile, bool checkTransform) const
         return 2;
     int32_t count = 0;
     for (uint32_t look = 0; look < kLooks; ++look) {
-        if (IsLookValid(look, checkTransform) == image_status::kOk)
+        if (IsLookValid(look, checkTransform) == sdk_status::kOk)
             ++count;
     }
     return count;
 }
 
-uint32_t SdkLookTable::GetLookName(SdkLookName& record, bool useFile, bool checkTransform) const
+SdkStatus SdkLookTable::GetLookName(SdkLookName& record, bool useFile, bool checkTransform) const
 {
     record.length = 0;
     record.name = nullptr;
     record.valid = 0;
     const uint32_t look = record.look;
     if (look >= kLooks)
-        return image_status::kLookOutOfRange;
+        return sdk_status::kLookOutOfRange;
     if (useFile)
-        record.valid = IsLookValid(look, checkTransform) == image_status::kOk ? 1 : 0;
+        record.valid = IsLookValid(look, checkTransform) == sdk_status::kOk ? 1 : 0;
     else
         record.valid = look <= 1 ? 1 : 0;
 
@@ -138,9 +138,9 @@ uint32_t SdkLookTable::GetLookName(SdkLookName& record, bool useFile, bool check
             }
         }
         if (!name)
-            return image_status::kLookNameMissing;
+            return sdk_status::kBadChoice;
     }
     record.name = name;
     record.length = static_cast<uint32_t>(std::strlen(name)) + 1;
-    return image_status::kOk;
+    return sdk_status::kOk;
 }

@@ -8,10 +8,9 @@
 
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkUtilities.h"
-#include "raw_image/formats/JpegStatus.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/PhotoshopBlock.h"
-#include "raw_image/formats/SdkJpegImage.h"
-#include "raw_image/image/ImageStatus.h"
+#include "raw_image/raw_classes/SdkJpegImage.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ void PutBe16(uint8_t* out, uint32_t value)
 
 // The record is the first resource of the APP13 segment the marker scan found; its positions are
 // file positions.
-uint32_t SdkJpegImage::LoadIptcBlock(const SdkTiffHeader&)
+SdkStatus SdkJpegImage::LoadIptcBlock(const SdkTiffHeader&)
 {
     iptc_.tagsUnordered = 0;
     iptc_.alternatePosition = 0;
@@ -47,16 +46,16 @@ uint32_t SdkJpegImage::LoadIptcBlock(const SdkTiffHeader&)
     iptc_.sizeOnFile = 0;
     iptc_.data.clear();
     if (iptc_.length == 0)
-        return image_status::kOk;
+        return sdk_status::kOk;
     const uint64_t at = iptc_.dataPosition;
     if (at > fileSize_ || iptc_.length > fileSize_ - at) {
         iptc_.length = 0;
-        return image_status::kOk;
+        return sdk_status::kOk;
     }
     return ReadIptcData(at);
 }
 
-uint32_t SdkJpegImage::StoreIptcBlock(uint32_t newLength)
+SdkStatus SdkJpegImage::StoreIptcBlock(uint32_t newLength)
 {
     iptc_.length = newLength;
     return WritePhotoshopBlock(true);
@@ -64,14 +63,14 @@ uint32_t SdkJpegImage::StoreIptcBlock(uint32_t newLength)
 
 // ---- resolution ------------------------------------------------------------------------------------
 
-uint32_t SdkJpegImage::WriteResolution()
+SdkStatus SdkJpegImage::WriteResolution()
 {
     return markers_.app13Position != 0 ? UpdateResolution(true) : WritePhotoshopBlock(false);
 }
 
-uint32_t SdkJpegImage::UpdateResolution(bool withResource)
+SdkStatus SdkJpegImage::UpdateResolution(bool withResource)
 {
-    const uint32_t status = SdkImageBase::WriteResolution();
+    const SdkStatus status = SdkImageBase::WriteResolution();
     const ResolutionSetting& r = resolution_.current;
     if (status != 0 || (r.unit == writtenUnit_ && r.value == writtenDensity_))
         return status;
@@ -88,10 +87,10 @@ uint32_t SdkJpegImage::UpdateResolution(bool withResource)
 }
 
 // Only a JFIF APP0 of 16 bytes or more has its unit and densities at the fixed places.
-uint32_t SdkJpegImage::WriteJfifDensity()
+SdkStatus SdkJpegImage::WriteJfifDensity()
 {
     if (markers_.app0Position == 0)
-        return image_status::kOk;
+        return sdk_status::kOk;
     const ResolutionSetting& r = resolution_.current;
     uint8_t fields[5] = {static_cast<uint8_t>(r.unit)};
     PutBe16(fields + 1, r.value);
@@ -100,31 +99,31 @@ uint32_t SdkJpegImage::WriteJfifDensity()
 }
 
 // A segment too short to hold the fields of its form is left as it is.
-uint32_t SdkJpegImage::WriteApp8Resolution()
+SdkStatus SdkJpegImage::WriteApp8Resolution()
 {
     if (markers_.app8Position == 0)
-        return image_status::kOk;
+        return sdk_status::kOk;
     const uint32_t length = markers_.app8Length + 2;
     std::vector<uint8_t> segment;
     try {
         segment.assign(length, 0);
     } catch (const std::bad_alloc&) {
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     }
-    if (const uint32_t status = ReadEntry(segment.data(), markers_.app8Position, length); status != 0)
+    if (const SdkStatus status = ReadEntry(segment.data(), markers_.app8Position, length); status != 0)
         return status;
     const ResolutionSetting& r = resolution_.current;
     const auto unit = static_cast<uint8_t>(r.unit);
     const auto high = static_cast<uint8_t>(r.value >> 8), low = static_cast<uint8_t>(r.value);
     if (length > 6 && segment[6] == kApp8IFormMark) {
         if (length < kApp8IFormBytes)
-            return image_status::kOk;
+            return sdk_status::kOk;
         segment[29] = unit;
         segment[30] = segment[32] = high;
         segment[31] = segment[33] = low;
     } else {
         if (length < kApp8OtherFormBytes)
-            return image_status::kOk;
+            return sdk_status::kOk;
         segment[13] = unit;
         segment[24] = segment[28] = high;
         segment[25] = segment[29] = low;
@@ -132,14 +131,14 @@ uint32_t SdkJpegImage::WriteApp8Resolution()
     return WriteFileValue(markers_.app8Position, segment.data(), length);
 }
 
-uint32_t SdkJpegImage::WriteResolutionResource()
+SdkStatus SdkJpegImage::WriteResolutionResource()
 {
     if (markers_.resolutionInfoPosition == 0)
-        return image_status::kOk;
+        return sdk_status::kOk;
     const SdkResolutionExtension record{resolution_.current.value, resolution_.current.unit,
                                         resolution_.current.origin};
     uint8_t data[photoshop_block::kResolutionDataBytes];
-    if (const uint32_t status = BuildResolutionData(&record, data); status != 0)
+    if (const SdkStatus status = BuildResolutionData(&record, data); status != 0)
         return status;
     return WriteFileValue(markers_.resolutionInfoPosition, data, sizeof data);
 }
@@ -148,11 +147,11 @@ uint32_t SdkJpegImage::WriteResolutionResource()
 
 // The file becomes [0, P) + block + [P + old size, S): whatever lies between the old segment and
 // the APP1 segment stays. One read and one write of the file.
-uint32_t SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
+SdkStatus SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
 {
     SdkSource* source = GetSource();
     if (source == nullptr)
-        return image_status::kBadArgument;
+        return sdk_status::kInvalid;
     uint32_t size = 0;
     if (const int32_t info = source->GetImageInfo(entryIndex_, &size, nullptr, nullptr); info != 0)
         return static_cast<uint32_t>(info);
@@ -161,13 +160,13 @@ uint32_t SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
     const uint64_t at = hasSegment ? markers_.app13Position : (jpegOffset_ >= kApp1HeadBytes ? jpegOffset_ - kApp1HeadBytes : 0);
     const uint64_t oldSize = hasSegment ? markers_.app13LengthPlus2 : 0;
     if (at == 0 || at + oldSize > size)
-        return MapStatus(image_status::kFileCorrupt);
+        return MapStatus(sdk_status::kFileCorrupt);
 
     const SdkResolutionExtension record{resolution_.current.value, resolution_.current.unit,
                                         resolution_.current.origin};
     std::vector<uint8_t> block;
     const uint8_t* iptc = iptc_.length != 0 && iptc_.data.size() >= iptc_.length ? iptc_.data.data() : nullptr;
-    if (const uint32_t status = BuildPhotoshopBlock(iptc, iptc != nullptr ? iptc_.length : 0, &record, block);
+    if (const SdkStatus status = BuildPhotoshopBlock(iptc, iptc != nullptr ? iptc_.length : 0, &record, block);
         status != 0)
         return status;
 
@@ -175,9 +174,9 @@ uint32_t SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
     try {
         file.assign(size, 0);
     } catch (const std::bad_alloc&) {
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     }
-    if (const uint32_t status = ReadEntry(file.data(), 0, size); status != 0)
+    if (const SdkStatus status = ReadEntry(file.data(), 0, size); status != 0)
         return status;
     std::vector<uint8_t> rewritten;
     try {
@@ -186,15 +185,15 @@ uint32_t SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
         rewritten.insert(rewritten.end(), block.begin(), block.end());
         rewritten.insert(rewritten.end(), file.begin() + static_cast<ptrdiff_t>(at + oldSize), file.end());
     } catch (const std::bad_alloc&) {
-        return image_status::kOutOfMemory;
+        return sdk_status::kProcessingNoMemory;
     }
     file.clear();
     const uint64_t newSize = rewritten.size();
     if (newSize > UINT32_MAX)
-        return MapStatus(image_status::kFileCorrupt);
+        return MapStatus(sdk_status::kFileCorrupt);
     const bool blockAlone = sameSizeShortcut && block.size() == oldSize;
     const uint64_t writeBytes = blockAlone ? block.size() : newSize - at;
-    if (const uint32_t status = WriteEntry(rewritten.data() + at, at, writeBytes); status != 0)
+    if (const SdkStatus status = WriteEntry(rewritten.data() + at, at, writeBytes); status != 0)
         return status;
     if (newSize != size) {
         if (const int32_t resized = source->SetImageSize(entryIndex_, static_cast<uint32_t>(newSize)); resized != 0)
@@ -202,7 +201,7 @@ uint32_t SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
     }
     fileSize_ = newSize;
     ShiftFilePositions(static_cast<uint32_t>(at + oldSize), static_cast<int64_t>(block.size()) - static_cast<int64_t>(oldSize));
-    if (const uint32_t status = ParseJpegMarkers(rewritten.data(), static_cast<uint32_t>(newSize), true); status != 0)
+    if (const SdkStatus status = ParseJpegMarkers(rewritten.data(), static_cast<uint32_t>(newSize), true); status != 0)
         return MapStatus(status);
     iptc_.dataPosition = markers_.iptcDataPosition;
     iptc_.recordPosition = markers_.iptcRecordPosition;
@@ -231,9 +230,9 @@ void SdkJpegImage::ShiftFilePositions(uint32_t at, int64_t delta)
 
 // ---- settings block and camera values ----------------------------------------------------------------
 
-uint32_t SdkJpegImage::WriteFileValue(uint64_t position, const void* bytes, uint32_t length)
+SdkStatus SdkJpegImage::WriteFileValue(uint64_t position, const void* bytes, uint32_t length)
 {
-    uint32_t status = image_status::kOk;
+    SdkStatus status = sdk_status::kOk;
     for (int32_t attempt = 0; attempt < kWriteAttempts; ++attempt) {
         if (attempt > 0)
             BusyWaitMs(kBusyWaitMs);
@@ -244,17 +243,17 @@ uint32_t SdkJpegImage::WriteFileValue(uint64_t position, const void* bytes, uint
     return status;
 }
 
-uint32_t SdkJpegImage::WriteTag1002(int32_t value)
+SdkStatus SdkJpegImage::WriteTag1002(int32_t value)
 {
     if (capture_.value1002Position == 0)
-        return image_status::kTagNotFound;
+        return sdk_status::kTagNotFound;
     if ((capture_.value1002 == 0) == (value == 0))
-        return image_status::kOk;
+        return sdk_status::kOk;
     uint8_t bytes[4];
     const auto word = static_cast<uint32_t>(value);
     for (int i = 0; i < 4; ++i)
         bytes[i] = static_cast<uint8_t>(bigEndian_ != 0 ? word >> (24 - 8 * i) : word >> (8 * i));
-    const uint32_t status = WriteFileValue(capture_.value1002Position, bytes, sizeof bytes);
+    const SdkStatus status = WriteFileValue(capture_.value1002Position, bytes, sizeof bytes);
     if (status == 0)
         capture_.value1002 = value;
     return status;
@@ -287,12 +286,12 @@ int32_t SdkJpegImage::SaveProcessParameters()
     block[0] = static_cast<uint8_t>(sum);
     if (block != settingsBlock_) {
         if (settingsBlockPosition_ == 0)
-            return static_cast<int32_t>(image_status::kNoProcessBlock);
-        if (const uint32_t status = WriteFileValue(settingsBlockPosition_, block.data(), kSettingsBlockBytes);
+            return sdk_status::kNoProcessBlock;
+        if (const SdkStatus status = WriteFileValue(settingsBlockPosition_, block.data(), kSettingsBlockBytes);
             status != 0)
-            return static_cast<int32_t>(status);
+            return status;
         settingsBlock_ = block;
         SetCapabilityBits(kStoredSettingsCapability, true);
     }
-    return static_cast<int32_t>(WriteResolution());
+    return WriteResolution();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/PipelineParams.h"
 
@@ -47,29 +48,29 @@ public:
     int32_t WriteWhiteBalanceFile(const char* path, const char* description) override;
 
     // ---- header reading ---------------------------------------------------------------------------
-    uint32_t ReadHeader(const uint8_t* header, uint32_t headerLength) override;
-    uint32_t SetCapabilities(int32_t colourFlag) override;
+    SdkStatus ReadHeader(const uint8_t* header, uint32_t headerLength) override;
+    SdkStatus SetCapabilities(int32_t colourFlag) override;
 
     // ---- file operations -----------------------------------------------------------------------------
-    uint32_t StoreIptcBlock(uint32_t newLength) override;
-    uint32_t LoadIptcBlock(const SdkTiffHeader& header) override;
-    uint32_t WriteResolution() override;
+    SdkStatus StoreIptcBlock(uint32_t newLength) override;
+    SdkStatus LoadIptcBlock(const SdkTiffHeader& header) override;
+    SdkStatus WriteResolution() override;
 
     // ---- operations of the JPEG class ----------------------------------------------------------
-    virtual uint32_t ReportUnknownModel();
-    virtual uint32_t MapStatus(uint32_t status);
-    virtual uint32_t NotSupported();
-    virtual uint32_t ResetJpegState();
-    virtual uint32_t CreatePipeline();
+    virtual SdkStatus ReportUnknownModel();
+    virtual SdkStatus MapStatus(SdkStatus status);
+    virtual SdkStatus NotSupported();
+    virtual SdkStatus ResetJpegState();
+    virtual SdkStatus CreatePipeline();
     // Brings the file's resolution entries in step with the image's resolution; `withResource`
     // also rewrites the APP13 resolution resource.
-    uint32_t UpdateResolution(bool withResource);
-    uint32_t WriteJfifDensity();
-    uint32_t WriteApp8Resolution();
-    uint32_t WriteResolutionResource();
+    SdkStatus UpdateResolution(bool withResource);
+    SdkStatus WriteJfifDensity();
+    SdkStatus WriteApp8Resolution();
+    SdkStatus WriteResolutionResource();
     // Writes a new APP13 segment (IPTC record and resolution) in place of the file's own, or in
     // front of the APP1 segment; `sameSizeShortcut` lets a block of the old size be written alone.
-    uint32_t WritePhotoshopBlock(bool sameSizeShortcut);
+    SdkStatus WritePhotoshopBlock(bool sameSizeShortcut);
     // Maps a window saved for an image of savedWidth x savedHeight onto this image; false when
     // this image is the wider one.
     bool AcceptSavedWindow(SavedWindow& window, int32_t savedWidth, int32_t savedHeight) const;
@@ -102,22 +103,22 @@ protected:
     };
 
     // The steps of the header read, one per IFD.
-    uint32_t ReadRawIfd(const SdkTiffHeader& ifd0, const uint8_t* header, uint32_t headerLength);
-    uint32_t ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* header, uint32_t headerLength);
-    uint32_t ReadMainIfd(const SdkTiffHeader& ifd1, const uint8_t* header, uint32_t headerLength);
-    uint32_t TakeTexts(const SdkTiffHeader& ifd0);
+    SdkStatus ReadRawIfd(const SdkTiffHeader& ifd0, const uint8_t* header, uint32_t headerLength);
+    SdkStatus ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* header, uint32_t headerLength);
+    SdkStatus ReadMainIfd(const SdkTiffHeader& ifd1, const uint8_t* header, uint32_t headerLength);
+    SdkStatus TakeTexts(const SdkTiffHeader& ifd0);
     void TakeCaptureValues(const SdkTiffHeader& ifd0, const SdkTiffHeader& maker);
-    uint32_t CopyHeaderText(const uint8_t* header, uint32_t headerLength, uint64_t offset, uint64_t count,
-                            uint32_t maximum, std::vector<char>& storage, uint32_t& lengthField,
-                            const char*& pointerField);
+    SdkStatus CopyHeaderText(const uint8_t* header, uint32_t headerLength, uint64_t offset, uint64_t count,
+                             uint32_t maximum, std::vector<char>& storage, uint32_t& lengthField,
+                             const char*& pointerField);
     // The saved settings block: output type, rotation and window when it is valid, the defaults
     // otherwise.
     void ReadSettingsBlock(bool present);
     void ResetOutputSettings();
-    uint32_t WriteFileValue(uint64_t position, const void* bytes, uint32_t length);
-    uint32_t WriteTag1002(int32_t value);
-    uint32_t SetBalanceRequest(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values12,
-                               uint16_t value3);
+    SdkStatus WriteFileValue(uint64_t position, const void* bytes, uint32_t length);
+    SdkStatus WriteTag1002(int32_t value);
+    SdkStatus SetBalanceRequest(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values12,
+                                uint16_t value3);
     // Moves every stored file position at or behind `at` by `delta` after the file grew or shrank
     // there, and lets go of the loaded raster, whose bytes have moved.
     void ShiftFilePositions(uint32_t at, int64_t delta);

@@ -1,9 +1,10 @@
-#include "camera_sdk/files/SdkFile.h"
+#include "camera_sdk/frame/SdkFile.h"
 
 #include <atomic>
 #include <cerrno>
 
 #include "camera_sdk/frame/SdkUtilities.h"
+#include "camera_sdk/status/SdkStatus.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
@@ -13,7 +14,7 @@ namespace {
 
 std::atomic<uint32_t> g_copyRetryCount{0};
 
-uint32_t LastErrorOr(uint32_t fallback) {
+SdkStatus LastErrorOr(uint32_t fallback) {
     const uint32_t code = platform::GetLastError();
     return code != 0 ? code : fallback;
 }
@@ -48,7 +49,7 @@ bool PathTooLong(const std::string& path) { return path.size() > SdkFile::kMaxPa
 
 }  // namespace
 
-uint32_t SdkFile::AssignFolder(const std::string& folder) {
+SdkStatus SdkFile::AssignFolder(const std::string& folder) {
     const size_t length = folder.size() + (EndsWithSeparator(folder) ? 0 : 1);
     if (length > kMaxPathLength) return platform::kErrorFilenameExcedRange;
     path_ = folder;
@@ -74,17 +75,17 @@ void SdkFile::Assign(const SdkFile& other) {
     position_ = 0;
 }
 
-uint32_t SdkFile::InitWithFolder(const std::string& folder) {
-    const uint32_t status = AssignFolder(folder);
+SdkStatus SdkFile::InitWithFolder(const std::string& folder) {
+    const SdkStatus status = AssignFolder(folder);
     if (status != 0) return status;
     LetGo();
     return 0;
 }
 
-uint32_t SdkFile::SetFolder(const std::string& folder) { return AssignFolder(folder); }
+SdkStatus SdkFile::SetFolder(const std::string& folder) { return AssignFolder(folder); }
 
-uint32_t SdkFile::MakePath(std::string* destination, const std::string& name) const {
-    if (!destination) return kNullDestination;
+SdkStatus SdkFile::MakePath(std::string* destination, const std::string& name) const {
+    if (!destination) return sdk_status::kInvalid;
     std::string joined = path_;
     if (!EndsWithSeparator(joined)) joined += kSeparator;
     joined += name;
@@ -93,7 +94,7 @@ uint32_t SdkFile::MakePath(std::string* destination, const std::string& name) co
     return 0;
 }
 
-uint32_t SdkFile::Open(const std::string& path, int32_t mode) {
+SdkStatus SdkFile::Open(const std::string& path, int32_t mode) {
     LetGo();
     if (PathTooLong(path)) {
         ReportFailure("open", platform::kErrorFilenameExcedRange);
@@ -110,13 +111,13 @@ uint32_t SdkFile::Open(const std::string& path, int32_t mode) {
     return 0;
 }
 
-uint32_t SdkFile::Read(void* buffer, uint32_t count, uint32_t* bytesRead) {
+SdkStatus SdkFile::Read(void* buffer, uint32_t count, uint32_t* bytesRead) {
     if (bytesRead) *bytesRead = 0;
     if (!platform::ReadFile(Handle(), buffer, count, bytesRead)) return LastErrorOr(platform::kErrorGenFailure);
     return 0;
 }
 
-uint32_t SdkFile::Write(const void* buffer, uint32_t count) {
+SdkStatus SdkFile::Write(const void* buffer, uint32_t count) {
     if (!platform::WriteFile(Handle(), buffer, count)) {
         const uint32_t code = LastErrorOr(platform::kErrorGenFailure);
         ReportFailure("write", code);
@@ -126,7 +127,7 @@ uint32_t SdkFile::Write(const void* buffer, uint32_t count) {
     return 0;
 }
 
-uint32_t SdkFile::Seek(int32_t distance, int32_t origin) {
+SdkStatus SdkFile::Seek(int32_t distance, int32_t origin) {
     uint64_t target = 0;
     if (!platform::SeekFile(Handle(), distance, OriginOf(origin), &target)) {
         position_ = kInvalidPosition;
@@ -140,7 +141,7 @@ uint32_t SdkFile::Seek(int32_t distance, int32_t origin) {
     return 0;
 }
 
-uint32_t SdkFile::GetSize(uint32_t* size) {
+SdkStatus SdkFile::GetSize(uint32_t* size) {
     *size = 0;
     uint64_t bytes = 0;
     if (!platform::FileSize(Handle(), &bytes)) return LastErrorOr(platform::kErrorGenFailure);
@@ -148,25 +149,25 @@ uint32_t SdkFile::GetSize(uint32_t* size) {
     return 0;
 }
 
-uint32_t SdkFile::GetFullSize(uint64_t* size) {
+SdkStatus SdkFile::GetFullSize(uint64_t* size) {
     *size = 0;
     if (!platform::FileSize(Handle(), size)) return LastErrorOr(platform::kErrorGenFailure);
     return 0;
 }
 
-uint32_t SdkFile::Flush() {
+SdkStatus SdkFile::Flush() {
     if (!platform::FlushFile(Handle())) return LastErrorOr(platform::kErrorGenFailure);
     return 0;
 }
 
-uint32_t SdkFile::Close() {
+SdkStatus SdkFile::Close() {
     if (IsOpen()) platform::CloseHandle(*handle_);  // closed for every object that shares it
     LetGo();
     return 0;
 }
 
-uint32_t SdkFile::SetDosTime(uint16_t dosDate, uint16_t dosTime) {
-    if (const uint32_t status = Flush(); status != 0) return status;
+SdkStatus SdkFile::SetDosTime(uint16_t dosDate, uint16_t dosTime) {
+    if (const SdkStatus status = Flush(); status != 0) return status;
     uint64_t fileTime = 0;
     // The zone's rules for that date (daylight saving included), not those of today.
     if (!platform::LocalDosToUtc(dosDate, dosTime, &fileTime)) return LastErrorOr(platform::kErrorInvalidParameter);
@@ -174,7 +175,7 @@ uint32_t SdkFile::SetDosTime(uint16_t dosDate, uint16_t dosTime) {
     return 0;
 }
 
-uint32_t SdkFile::TakeModeAndOwnerOf(const platform::WriteTarget& target) {
+SdkStatus SdkFile::TakeModeAndOwnerOf(const platform::WriteTarget& target) {
     if (!IsOpen()) return platform::kErrorInvalidHandle;
     bool ownerTaken = true;
     if (!target.GiveModeAndOwner(int(handle_->NativeFd()), &ownerTaken)) {
@@ -187,14 +188,14 @@ uint32_t SdkFile::TakeModeAndOwnerOf(const platform::WriteTarget& target) {
     return 0;
 }
 
-uint32_t SdkFile::DeleteFile(const std::string& folder, const std::string& name) {
+SdkStatus SdkFile::DeleteFile(const std::string& folder, const std::string& name) {
     const std::string path = folder + name;
     if (PathTooLong(path)) return platform::kErrorFilenameExcedRange;
     if (!platform::DeleteFile(path)) return LastErrorOr(platform::kErrorGenFailure);
     return 0;
 }
 
-uint32_t SdkFile::CopyFileWithRetry(const std::string& source, const std::string& destination) {
+SdkStatus SdkFile::CopyFileWithRetry(const std::string& source, const std::string& destination) {
     if (PathTooLong(source) || PathTooLong(destination)) return platform::kErrorFilenameExcedRange;
     uint32_t code = platform::kErrorPathNotFound;
     for (uint32_t attempt = 0; attempt < kCopyAttempts; ++attempt) {
@@ -209,7 +210,7 @@ uint32_t SdkFile::CopyFileWithRetry(const std::string& source, const std::string
     return code;
 }
 
-uint32_t SdkFile::CopyFileTimes(const std::string& source, const std::string& destination) {
+SdkStatus SdkFile::CopyFileTimes(const std::string& source, const std::string& destination) {
     platform::FileTimes times;
     {
         platform::FileHandle in =
@@ -247,8 +248,8 @@ std::optional<std::string> SdkFile::ExtractFileName(std::string& path, const cha
     return name;
 }
 
-uint32_t SdkFile::NameWithExtension(const std::string& path, const std::string& extension, std::string* destination) {
-    if (!destination) return kNullDestination;
+SdkStatus SdkFile::NameWithExtension(const std::string& path, const std::string& extension, std::string* destination) {
+    if (!destination) return sdk_status::kInvalid;
     destination->clear();
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos || CompareNoCase(path.c_str() + dot + 1, extension.c_str()) != 0) return 0;
@@ -264,7 +265,7 @@ void SdkFile::TrimToFolder(std::string& path) {
     if (slash != std::string::npos) path.resize(slash);
 }
 
-uint32_t SdkFile::IsDirectory(const std::string& path, int32_t* isDirectory) {
+SdkStatus SdkFile::IsDirectory(const std::string& path, int32_t* isDirectory) {
     *isDirectory = 0;
     const uint32_t attributes = platform::GetFileAttributes(path);
     if (attributes == platform::kInvalidFileAttributes) return LastErrorOr(platform::kErrorFileNotFound);
