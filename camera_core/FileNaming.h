@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/SafeFileName.h"
+
 namespace TethrixCore {
 
 // The template with the number (at least `digits` digits, zero-padded) in place of its first
@@ -13,9 +15,9 @@ namespace TethrixCore {
 void MakeNumberedFileName(const std::string& imageName, int32_t number, std::string& name,
                           const std::string& nameTemplate, int32_t digits, int32_t unused = 0);
 
-// Whether a name that came from a camera can become one plain name on the computer: 1 to 255
-// bytes, not "." or "..", without '/', '\', NUL or a control byte.
-bool IsSafeFileName(const std::string& name);
+// Whether a name that came from a camera can become one plain name on the computer: the
+// platform's rule, which the SDK's sources follow as well.
+using platform::IsSafeFileName;
 
 // Whether `text` ends with `suffix`, byte for byte; an empty suffix always does.
 bool HasSuffix(const std::string& text, const std::string& suffix);

@@ -14,6 +14,7 @@
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/SafeFileName.h"
 #include "raw_image/image/SdkImage.h"
 #include "raw_image/image/SdkImageFactory.h"
 
@@ -61,15 +62,7 @@ std::unique_ptr<SdkGlobalArray> SdkFileSystemSource::NewEntryList() {
     return std::unique_ptr<SdkGlobalArray>(new (std::nothrow) SdkGlobalArray(sizeof(SdkImageEntry), nullptr, false));
 }
 
-bool SdkFileSystemSource::IsPlainName(const char* name) {
-    if (name == nullptr || *name == '\0') return false;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-    for (const char* c = name; *c != '\0'; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
-        if (byte < 0x20 || byte == '/' || byte == '\\' || byte == ':') return false;
-    }
-    return true;
-}
+bool SdkFileSystemSource::IsPlainName(const char* name) { return name != nullptr && platform::IsSafeFileName(name); }
 
 int32_t SdkFileSystemSource::ImageCount() const { return list_ ? list_->Count() : 0; }
 int32_t SdkFileSystemSource::OrphanCount() const { return orphans_ ? orphans_->Count() : 0; }

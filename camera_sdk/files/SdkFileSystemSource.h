@@ -83,7 +83,7 @@ public:
     int32_t ImageCount() const;
     int32_t OrphanCount() const;
 
-    // A plain file name: not empty, not "." or "..", no '/', '\\' or ':' and no control bytes.
+    // A name that may become a file of this computer (platform::IsSafeFileName); null is none.
     static bool IsPlainName(const char* name);
     static std::unique_ptr<SdkGlobalArray> NewEntryList();
 

@@ -448,7 +448,7 @@ TEST_F(TLXFolderCopyTest, ThePhotographersFoldersNamedLikeTemporaryOnesStayAsThe
 TEST_F(TLXFolderCopyTest, CameraNamesThatWouldLeaveTheDestinationAreUnreadable) {
     for (const std::string& bad : {std::string("../x.DCR"), std::string("a/b.DCR"), std::string("a\\b.DCR"),
                                    std::string(".."), std::string("."), std::string("tab\t.DCR"),
-                                   std::string()}) {
+                                   std::string(), std::string("a:b.DCR"), std::string("a?b.DCR")}) {
         SCOPED_TRACE(bad);
         AddImages({"GOOD.DCR", bad});
         const OrxRef<TLXFolder> folder = Open();

@@ -101,4 +101,15 @@ TEST_F(SdkFileSystemSourceCopy, RefusesToReplaceOrToWriteUnplainNames) {
     EXPECT_FALSE(folder_.Exists("escape.tif"));
 }
 
+TEST_F(SdkFileSystemSourceCopy, TargetNamesOutsideTheSafeRuleAreNeverWritten) {
+    for (const std::string& name : {std::string("a:b.DCR"), std::string("a\x7F.tif"), std::string("a?b.tif"),
+                                    std::string(252, 'n') + ".tif"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(BaseCopy(0, out_, name.c_str(), false, nullptr), SdkFileStatus::kBadEntryName);
+        EXPECT_FALSE(SdkFileSystemSource::IsPlainName(name.c_str()));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(out_));
+    EXPECT_TRUE(SdkFileSystemSource::IsPlainName((std::string(251, 'n') + ".tif").c_str()));
+}
+
 }  // namespace
