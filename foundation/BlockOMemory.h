@@ -1,10 +1,10 @@
 #pragma once
 // A purgeable block on the heap. Its allocation goes through the program's operator new,
 // so the pool may purge other blocks to make room for it.
-#include <atomic>
 #include <cstdint>
 
 #include "foundation/BlockOMemoryBase.h"
+#include "foundation/PooledHeapMemory.h"
 
 namespace PictavelCore {
 
@@ -18,7 +18,7 @@ public:
     void Create(uint32_t size) override;
     // Also resets the purge level to 2, even under a BlockOMemoryLock.
     void Free() override;
-    void* GetData() override { return data_.load(std::memory_order_relaxed); }
+    void* GetData() override { return memory_.Data(); }
 
     // Keeps a block of at least `size` bytes; otherwise recreates it without its contents.
     virtual void EnsureSize(uint32_t size);
@@ -32,9 +32,7 @@ protected:
     uintptr_t unpooled_ = 0;
 
 private:
-    void ReleaseData();
-
-    std::atomic<uint8_t*> data_{nullptr};
+    PooledHeapMemory memory_{*this};
 };
 
 }  // namespace PictavelCore

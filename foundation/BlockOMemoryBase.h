@@ -33,6 +33,9 @@ public:
     void UnregisterFromPool();
 
 protected:
+    // The heap memory that BlockOMemory and the render buffers hold marks their state.
+    friend class PooledHeapMemory;
+
     void MarkAllocated(uint32_t size);
     // Not allocated, use time 0, size 0.
     void MarkFree();

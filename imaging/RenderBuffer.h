@@ -3,10 +3,10 @@
 // into. New: 8-bit interleaved RGB (type 1, 3 samples, 1 byte each), no rectangle, no
 // memory. The block is registered with the BlockOMemoryPool, which may free it when memory
 // runs short while nobody pins it.
-#include <atomic>
 #include <cstdint>
 
 #include "foundation/PixelArray.h"
+#include "foundation/PooledHeapMemory.h"
 
 namespace PictavelCore {
 
@@ -18,8 +18,9 @@ public:
     // Nothing when memory is held already (the first memory is kept, whatever its size).
     // Throws 1502 when the heap cannot supply `size` bytes; the buffer then stays empty.
     void Create(uint32_t size) override;
+    // Gives the memory back; unlike a BlockOMemory, the buffer keeps its purge level.
     void Free() override;
-    void* GetData() override { return data_.load(std::memory_order_relaxed); }
+    void* GetData() override { return memory_.Data(); }
 
 protected:
     // Create's work, with the failure reported as coming from `where` (class and line).
@@ -27,9 +28,7 @@ protected:
                      int32_t poolLine);
 
 private:
-    void ReleaseData();
-
-    std::atomic<uint8_t*> data_{nullptr};
+    PooledHeapMemory memory_{*this};
 };
 
 }  // namespace PictavelCore
