@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/OrxErrp.h"
+#include "platform/ByteOrder.h"
 
 namespace PictavelCore {
 
@@ -25,8 +26,6 @@ int HexValue(char16_t unit) {
     return -1;
 }
 
-char16_t Swapped(char16_t unit) { return char16_t((unit >> 8) | (unit << 8)); }
-
 // A field in quotes loses them; a doubled quote inside becomes one. A field of one
 // quote alone stays as it is.
 void Unquote(std::u16string& field) {
@@ -48,7 +47,7 @@ void TabDelUniFile::Open(int32_t mode) {
     File::Open(mode);
     uint8_t mark[2] = {};
     Read(mark, sizeof(mark), 1);
-    const char16_t unit = char16_t(mark[0] | (mark[1] << 8));
+    const char16_t unit = char16_t(platform::LoadLittle16(mark));
     if (unit == kByteOrderMark) {
         swap_ = false;
     } else if (unit == kSwappedByteOrderMark) {
@@ -65,8 +64,7 @@ bool TabDelUniFile::ReadChar(char16_t& unit) {
         if (std::ferror(Stream())) ThrowOrxError("File::Read", 1811);
         return false;
     }
-    unit = char16_t(bytes[0] | (bytes[1] << 8));
-    if (swap_) unit = Swapped(unit);
+    unit = char16_t(platform::Load16(bytes, swap_ ? std::endian::big : std::endian::little));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "imaging/ColorEngine.h"
 #include "imaging/ColorTransform.h"
 #include "imaging/IccSignature.h"
+#include "platform/ByteOrder.h"
 #include "platform/colour/talvocms.h"
 
 namespace PictavelCore {
@@ -17,10 +18,6 @@ constexpr uint32_t kVersionTag = IccSignature("T031");
 constexpr uint32_t kProfileSignature = IccSignature("acsp");
 constexpr uint32_t kIccHeaderSize = 128;
 constexpr int32_t kMediaRelativeVariant = 1;
-
-uint32_t BigEndian32(const uint8_t* at) {
-    return (uint32_t(at[0]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8) | uint32_t(at[3]);
-}
 
 bool IsTextTag(const SpTagRecord& tag) {
     constexpr uint32_t kIntegerTypes[] = {IccSignature("ui32"), IccSignature("ui16"), IccSignature("ui08")};
@@ -54,7 +51,7 @@ std::string TidyDescription(const std::string& text) {
 bool LooksLikeProfile(const void* bytes, uint32_t length) {
     if (!bytes || length < kIccHeaderSize) return false;
     const auto* header = static_cast<const uint8_t*>(bytes);
-    return BigEndian32(header + 36) == kProfileSignature && BigEndian32(header) <= length;
+    return platform::LoadBig32(header + 36) == kProfileSignature && platform::LoadBig32(header) <= length;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/Text.h"
 
 namespace platform::registry {
@@ -34,16 +35,8 @@ uint32_t Crc32(std::string_view bytes) {
     return crc ^ 0xFFFFFFFFu;
 }
 
-void PutU32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
-}
-
-void PutU64(std::string& out, uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
-}
-
 void PutText(std::string& out, const std::string& text) {
-    PutU32(out, uint32_t(text.size()));
+    AppendLittle32(out, uint32_t(text.size()));
     out += text;
 }
 
@@ -53,15 +46,14 @@ public:
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}
     bool U32(uint32_t* v) {
         if (Left() < 4) return false;
-        *v = 0;
-        for (int i = 0; i < 4; ++i) *v |= uint32_t(uint8_t(bytes_[pos_ + i])) << (8 * i);
+        *v = LoadLittle32(Here());
         pos_ += 4;
         return true;
     }
     bool U64(uint64_t* v) {
-        uint32_t lo = 0, hi = 0;
-        if (!U32(&lo) || !U32(&hi)) return false;
-        *v = (uint64_t(hi) << 32) | lo;
+        if (Left() < 8) return false;
+        *v = LoadLittle64(Here());
+        pos_ += 8;
         return true;
     }
     bool Text(std::string* text, uint64_t limit) {
@@ -74,6 +66,8 @@ public:
     uint64_t Left() const { return bytes_.size() - pos_; }
 
 private:
+    const uint8_t* Here() const { return reinterpret_cast<const uint8_t*>(bytes_.data() + pos_); }
+
     std::string_view bytes_;
     std::size_t pos_ = 0;
 };
@@ -142,17 +136,17 @@ std::string RegistryHive::Serialise() const {
     std::string body;
     for (const auto& [folded, key] : keys_) {
         PutText(body, key.path);
-        PutU32(body, uint32_t(key.values.size()));
+        AppendLittle32(body, uint32_t(key.values.size()));
         for (const Value& value : key.values) {
             PutText(body, value.name);
-            PutU32(body, value.type);
+            AppendLittle32(body, value.type);
             PutText(body, value.data);
         }
     }
     std::string out(kMagic, sizeof kMagic);
-    PutU64(out, body.size());
-    PutU32(out, Crc32(body));
-    PutU32(out, uint32_t(keys_.size()));
+    AppendLittle64(out, body.size());
+    AppendLittle32(out, Crc32(body));
+    AppendLittle32(out, uint32_t(keys_.size()));
     return out + body;
 }
 

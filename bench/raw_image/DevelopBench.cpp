@@ -35,6 +35,7 @@
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "platform/ByteOrder.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
@@ -126,10 +127,8 @@ const Scene& SceneOf(const Size& size)
             scene.samples.push_back(static_cast<uint16_t>(std::clamp<int32_t>(v, 0, 4095)));
         scene.truth = mosaic.truthRgb;
         for (uint16_t v : scene.samples) {
-            scene.bytes.push_back(static_cast<uint8_t>(v));
-            scene.bytes.push_back(static_cast<uint8_t>(v >> 8));
-            scene.high.push_back(static_cast<uint8_t>(v << 4));
-            scene.high.push_back(static_cast<uint8_t>(v >> 4));
+            platform::AppendLittle16(scene.bytes, v);
+            platform::AppendLittle16(scene.high, static_cast<uint16_t>(v << 4));
         }
     }
     return scene;

@@ -13,6 +13,7 @@
 #include "imaging/IccSignature.h"
 #include "imaging/ImageProcessParam.h"
 #include "imaging/ImageRendering.h"
+#include "platform/ByteOrder.h"
 
 namespace PictavelCore {
 
@@ -68,7 +69,7 @@ std::vector<uint8_t> ExportWriting::ProfileDescribingPixels(ImageRendering& rend
 }
 
 void ExportWriting::SwapSamplesToBigEndian(uint8_t* row, uint64_t bytes) {
-    for (uint64_t i = 0; i + 1 < bytes; i += 2) std::swap(row[i], row[i + 1]);
+    for (uint64_t i = 0; i + 1 < bytes; i += 2) platform::StoreBig16(row + i, platform::LoadNative16(row + i));
 }
 
 void ExportWriting::GrowBlock(BlockOMemory& block, uint64_t size) {

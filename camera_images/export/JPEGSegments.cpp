@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "camera_images/export/PutBigEndian.h"
+#include "platform/ByteOrder.h"
 
 namespace PictavelCore {
 
@@ -14,23 +14,11 @@ void Append(JPEGSegments::Bytes& out, const void* bytes, size_t count) {
     out.insert(out.end(), p, p + count);
 }
 
-void Append16(JPEGSegments::Bytes& out, uint32_t value) {
-    uint8_t b[2];
-    PutBigEndian16(b, uint16_t(value));
-    Append(out, b, 2);
-}
-
-void Append32(JPEGSegments::Bytes& out, uint32_t value) {
-    uint8_t b[4];
-    PutBigEndian32(b, value);
-    Append(out, b, 4);
-}
-
 void AppendResourceHeader(JPEGSegments::Bytes& out, uint16_t id, uint32_t size) {
     Append(out, "8BIM", 4);
-    Append16(out, id);
-    Append16(out, 0);  // the empty name, padded to even
-    Append32(out, size);
+    platform::AppendBig16(out, id);
+    platform::AppendBig16(out, 0);  // the empty name, padded to even
+    platform::AppendBig32(out, size);
 }
 
 }  // namespace
@@ -41,7 +29,7 @@ JPEGSegments::Bytes JPEGSegments::Exif(const uint8_t* tiff, uint64_t tiffSize, c
     const uint64_t length = tiffSize + thumbnailSize + 8;
     if (length > kMaxAppLength) return {};
     Bytes out{0xFF, 0xE1};
-    Append16(out, uint32_t(length));
+    platform::AppendBig16(out, uint16_t(length));
     Append(out, "Exif\0\0", 6);
     Append(out, tiff, size_t(tiffSize));
     if (thumbnailSize) Append(out, thumbnail, size_t(thumbnailSize));
@@ -60,9 +48,9 @@ JPEGSegments::Bytes JPEGSegments::ResolutionInfo(int32_t resolution, int32_t res
     const uint16_t unit = perCentimetre ? 2 : 1;
     Bytes out;
     for (int direction = 0; direction < 2; ++direction) {
-        Append32(out, fixed);
-        Append16(out, unit);
-        Append16(out, unit);
+        platform::AppendBig32(out, fixed);
+        platform::AppendBig16(out, unit);
+        platform::AppendBig16(out, unit);
     }
     return out;
 }
@@ -74,7 +62,7 @@ JPEGSegments::Bytes JPEGSegments::Photoshop(const uint8_t* iptc, uint32_t iptcLe
     const uint64_t total = 66 + iptcBytes;
     if (total > 0xFFFD) return {};
     Bytes out{0xFF, 0xED};
-    Append16(out, uint32_t(total - 2));
+    platform::AppendBig16(out, uint16_t(total - 2));
     Append(out, "Photoshop 3.0", 14);  // with its NUL
     if (withIptc) {
         AppendResourceHeader(out, 0x0404, iptcLength);
@@ -85,7 +73,7 @@ JPEGSegments::Bytes JPEGSegments::Photoshop(const uint8_t* iptc, uint32_t iptcLe
     const Bytes info = ResolutionInfo(resolution, resolutionUnit);
     Append(out, info.data(), info.size());
     AppendResourceHeader(out, 0x0406, 7);
-    Append16(out, uint32_t(QualityValue(qualityKind)));
+    platform::AppendBig16(out, uint16_t(QualityValue(qualityKind)));
     const uint8_t rest[6] = {0, 0, 0, 1, 1, 0};  // format, scans, and the resource's pad byte
     Append(out, rest, sizeof rest);
     return out;
@@ -97,16 +85,16 @@ JPEGSegments::Bytes JPEGSegments::CameraSettings(const std::string& text) {
     const uint64_t length = text.size() + 36 + odd;
     if (length > 0xFFFF) return {};
     Bytes out{0xFF, 0xE5};
-    Append16(out, uint32_t(length));
+    platform::AppendBig16(out, uint16_t(length));
     Append(out, "LUMO1", 6);
     Append(out, "MM\0*", 4);
-    Append32(out, 8);
-    Append16(out, 1);
-    Append16(out, 1009);
-    Append16(out, 2);
-    Append32(out, uint32_t(text.size()));
-    Append32(out, 26);
-    Append32(out, 0);
+    platform::AppendBig32(out, 8);
+    platform::AppendBig16(out, 1);
+    platform::AppendBig16(out, 1009);
+    platform::AppendBig16(out, 2);
+    platform::AppendBig32(out, uint32_t(text.size()));
+    platform::AppendBig32(out, 26);
+    platform::AppendBig32(out, 0);
     Append(out, text.data(), text.size());
     out.insert(out.end(), size_t(2 + odd), uint8_t(0));
     return out;
@@ -123,7 +111,7 @@ JPEGSegments::Bytes JPEGSegments::IccProfile(const uint8_t* profile, uint64_t si
         const uint64_t chunk = size - offset < kIccChunk ? size - offset : kIccChunk;
         out.push_back(0xFF);
         out.push_back(0xE2);
-        Append16(out, uint32_t(chunk + 16));
+        platform::AppendBig16(out, uint16_t(chunk + 16));
         Append(out, "ICC_PROFILE", 12);
         out.push_back(uint8_t(i + 1));
         out.push_back(uint8_t(chunks));
@@ -135,11 +123,11 @@ JPEGSegments::Bytes JPEGSegments::IccProfile(const uint8_t* profile, uint64_t si
 JPEGSegments::Bytes JPEGSegments::Preview(const uint8_t* jpeg, uint64_t size, int32_t width, int32_t height) {
     if (!jpeg || size == 0 || size + 20 > kMaxAppLength) return {};
     Bytes out{0xFF, 0xE4};
-    Append16(out, uint32_t(size + 20));
+    platform::AppendBig16(out, uint16_t(size + 20));
     Append(out, "ZXBigTN", 7);
     out.insert(out.end(), 5, uint8_t(0));
-    Append16(out, uint32_t(width));
-    Append16(out, uint32_t(height));
+    platform::AppendBig16(out, uint16_t(width));
+    platform::AppendBig16(out, uint16_t(height));
     out.push_back(0);
     out.push_back(1);
     Append(out, jpeg, size_t(size));

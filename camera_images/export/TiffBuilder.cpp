@@ -8,6 +8,7 @@
 
 #include "imaging/PTErrorCodes.h"
 #include "imaging/metadata/TiffTypeSize.h"
+#include "platform/ByteOrder.h"
 
 namespace PictavelCore {
 
@@ -18,26 +19,10 @@ namespace {
 constexpr uint64_t kMaxFileOffset = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kMaxDateBytes = 20;
 
-uint16_t Load16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-uint32_t Load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-void StoreBig16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-void StoreBig32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
+using platform::LoadNative16;
+using platform::LoadNative32;
+using platform::StoreBig16;
+using platform::StoreBig32;
 
 bool IsDateTag(uint16_t tag) { return tag == 306 || tag == 36867 || tag == 36868; }
 
@@ -184,27 +169,27 @@ void TiffBuilder::SwapValues(uint16_t type, uint32_t byteCount, uint8_t* data) {
     switch (type) {
         case kTiffShort:
         case kTiffSShort:
-            for (uint32_t i = 0; i + 2 <= byteCount; i += 2) StoreBig16(data + i, Load16(data + i));
+            for (uint32_t i = 0; i + 2 <= byteCount; i += 2) StoreBig16(data + i, LoadNative16(data + i));
             break;
         case kTiffLong:
         case kTiffRational:
         case kTiffSLong:
         case kTiffSRational:
-            for (uint32_t i = 0; i + 4 <= byteCount; i += 4) StoreBig32(data + i, Load32(data + i));
+            for (uint32_t i = 0; i + 4 <= byteCount; i += 4) StoreBig32(data + i, LoadNative32(data + i));
             break;
         default: break;
     }
 }
 
 void TiffBuilder::SwapEntry(uint8_t* entry, bool outOfLine) {
-    const uint16_t type = Load16(entry + 2);
+    const uint16_t type = LoadNative16(entry + 2);
     if (outOfLine)
-        StoreBig32(entry + 8, Load32(entry + 8));
+        StoreBig32(entry + 8, LoadNative32(entry + 8));
     else
         SwapValues(type, 4, entry + 8);
-    StoreBig16(entry, Load16(entry));
+    StoreBig16(entry, LoadNative16(entry));
     StoreBig16(entry + 2, type);
-    StoreBig32(entry + 4, Load32(entry + 4));
+    StoreBig32(entry + 4, LoadNative32(entry + 4));
 }
 
 uint32_t TiffBuilder::OffsetOfIfd(int32_t index) const {
@@ -282,13 +267,13 @@ void TiffBuilder::Layout() {
             const uint64_t size = TiffValueBytes(e.type, e.count);
             bool outOfLine = size > 4;
             if (outOfLine) {
-                const uint32_t offset = Load32(e.value) + static_cast<uint32_t>(valueStart);
+                const uint32_t offset = LoadNative32(e.value) + static_cast<uint32_t>(valueStart);
                 std::memcpy(e.value, &offset, 4);
                 // The IPTC block is a byte stream, whatever type it is labelled with.
                 if (e.tag != 33723) SwapValues(e.type, static_cast<uint32_t>(size), block + offset);
             }
             uint32_t pointer = 0;
-            if (PointerValue(e.tag, outOfLine ? 0 : Load32(e.value), static_cast<uint32_t>(blockEnd), pointer)) {
+            if (PointerValue(e.tag, outOfLine ? 0 : LoadNative32(e.value), static_cast<uint32_t>(blockEnd), pointer)) {
                 // A pointer is one LONG, whatever the entry carried.
                 e.type = kTiffLong;
                 e.count = 1;

@@ -7,6 +7,7 @@
 #include "camera_sdk/fire/CindraCameraList.h"
 #include "camera_sdk/fire/CindraEventQueue.h"
 #include "camera_sdk/status/FireStatus.h"
+#include "platform/ByteOrder.h"
 #include "platform/Devices.h"
 #include "platform/Fw1394.h"
 #include "platform/Modules.h"
@@ -227,8 +228,8 @@ int32_t CindraTethrix::LookForCameraEvents() {
             RemoveCamera(camera->GetDriverId());
         }
         if (eventCallback_ != nullptr) {
-            const uint8_t bytes[4] = {uint8_t(event->event >> 24), uint8_t(event->event >> 16),
-                                      uint8_t(event->event >> 8), uint8_t(event->event)};
+            uint8_t bytes[4];
+            platform::StoreBig32(bytes, event->event);
             eventCallback_(event->device, bytes);
         }
     }

@@ -11,6 +11,7 @@
 #include "camera_sdk/fire/Sbp2ConfigRom.h"
 #include "camera_sdk/status/FireStatus.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 
 namespace fw = platform::fw1394;
 
@@ -79,7 +80,7 @@ uint32_t RoundToQuadlets(uint32_t length) { return (length + 3u) & ~3u; }
 
 uint32_t XorOfQuadlets(const uint8_t* bytes, uint32_t length) {
     uint32_t sum = 0;
-    for (uint32_t i = 0; i + 4 <= length; i += 4) sum ^= fire::ReadBig32(bytes + i);
+    for (uint32_t i = 0; i + 4 <= length; i += 4) sum ^= platform::LoadBig32(bytes + i);
     return sum;
 }
 
@@ -386,8 +387,8 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
     const uint32_t flags = kOrbNotify | (block.direction == kFromCamera ? kOrbFromCamera : 0u) | kOrbSpeedS400 |
                            kOrbMaxPayload | (wireLength & 0xFFFFu);
     const uint32_t generation = ArmCompletion();
-    const uint32_t orbLow = StoreCommandOrb({kOrbNoNext, 0, rangeId_, kDataLow, flags, fire::ReadBig32(d),
-                                             fire::ReadBig32(d + 4), fire::ReadBig32(d + 8)});
+    const uint32_t orbLow = StoreCommandOrb({kOrbNoNext, 0, rangeId_, kDataLow, flags, platform::LoadBig32(d),
+                                             platform::LoadBig32(d + 4), platform::LoadBig32(d + 8)});
     outstandingOrbLow_ = orbLow;
     orbOutstanding_ = true;
     uint32_t rc = WriteOrbTo(commandAgentHigh_, commandAgentLow_ + kOrbPointer, orbLow);

@@ -6,6 +6,7 @@
 #include "camera_sdk/frame/SdkFireManager.h"
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/LastError.h"
 #include "tethrix_fire.h"
@@ -351,9 +352,7 @@ int32_t SdkFireCamera::SetProperty(int32_t id, uint32_t size, const void* value)
     if (status != 0) return status;
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
     if (IsNumberKind(record->type)) {
-        uint32_t number = 0;
-        std::memcpy(&number, copy.data(), 4);
-        copy = {uint8_t(number >> 24), uint8_t(number >> 16), uint8_t(number >> 8), uint8_t(number)};
+        platform::StoreBig32(copy.data(), platform::LoadNative32(copy.data()));
     }
     return manager_->Set(device_, copy.empty() ? nullptr : copy.data(), size, uint16_t(id));
 }

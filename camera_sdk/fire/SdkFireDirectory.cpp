@@ -3,7 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "camera_sdk/fire/FireBytes.h"
+#include "platform/ByteOrder.h"
 
 namespace SdkFireDirectory {
 
@@ -12,10 +12,10 @@ static_assert(sizeof(SdkFolderRecord) == kRecordBytes);
 SdkFolderRecord Decode(const uint8_t* raw) {
     SdkFolderRecord record{};
     std::memcpy(record.name, raw, kNameBytes);
-    record.time = fire::ReadBig32(raw + 16);
-    record.size = fire::ReadBig32(raw + 20);
-    record.flags = fire::ReadBig32(raw + 24);
-    record.extra = fire::ReadBig32(raw + 28);
+    record.time = platform::LoadBig32(raw + 16);
+    record.size = platform::LoadBig32(raw + 20);
+    record.flags = platform::LoadBig32(raw + 24);
+    record.extra = platform::LoadBig32(raw + 28);
     return record;
 }
 
@@ -44,7 +44,7 @@ std::vector<uint8_t> VisibleRecords(const std::vector<uint8_t>& listing) {
     visible.reserve(RecordCount(listing) * kRecordBytes);
     for (size_t index = 0; index < RecordCount(listing); ++index) {
         const uint8_t* raw = listing.data() + index * kRecordBytes;
-        if ((fire::ReadBig32(raw + 24) & kHiddenFlags) != 0) continue;
+        if ((platform::LoadBig32(raw + 24) & kHiddenFlags) != 0) continue;
         visible.insert(visible.end(), raw, raw + kRecordBytes);
     }
     return visible;

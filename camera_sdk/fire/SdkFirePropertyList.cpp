@@ -3,7 +3,8 @@
 #include <cstring>
 #include <set>
 
-#include "camera_sdk/fire/FireBytes.h"
+#include "camera_sdk/frame/SdkUtilities.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -16,18 +17,6 @@ constexpr size_t kAccessAt = 74;
 constexpr size_t kFirstAt = 76;
 constexpr size_t kSecondAt = 80;
 constexpr size_t kExtraEntryBytes = 8;
-
-void HostOrder32(uint8_t* bytes) {
-    const uint32_t value = fire::ReadBig32(bytes);
-    std::memcpy(bytes, &value, sizeof value);
-}
-
-void HostOrder16(uint8_t* bytes) {
-    const auto value = uint16_t(bytes[0] << 8 | bytes[1]);
-    std::memcpy(bytes, &value, sizeof value);
-}
-
-uint16_t Big16(const uint8_t* bytes) { return uint16_t(bytes[0] << 8 | bytes[1]); }
 
 }  // namespace
 
@@ -44,8 +33,8 @@ bool SdkFirePropertyList::Take(std::vector<uint8_t> file) {
     std::set<uint16_t> extras;
     for (size_t index = 0; index < available; ++index) {
         uint8_t* record = bytes_.data() + kHeaderBytes + index * kRecordBytes;
-        if (fire::ReadBig32(record + kIdAt) == 0) break;
-        const uint16_t extra = Big16(record + kExtraAt);
+        if (platform::LoadBig32(record + kIdAt) == 0) break;
+        const uint16_t extra = platform::LoadBig16(record + kExtraAt);
         ConvertRecord(record);
         if (extra != 0) extras.insert(extra);
         ++recordCount_;
@@ -71,20 +60,20 @@ void SdkFirePropertyList::Clear() {
 void SdkFirePropertyList::ConvertRecord(uint8_t* record) {
     record[kKeyBytes - 1] = 0;
     record[kLabelAt + kKeyBytes - 1] = 0;
-    HostOrder32(record + kIdAt);
-    HostOrder32(record + kKindAt);
-    HostOrder16(record + kExtraAt);
-    HostOrder16(record + kAccessAt);
-    HostOrder32(record + kFirstAt);
-    HostOrder32(record + kSecondAt);
+    BigEndian32InPlace(record + kIdAt);
+    BigEndian32InPlace(record + kKindAt);
+    BigEndian16InPlace(record + kExtraAt);
+    BigEndian16InPlace(record + kAccessAt);
+    BigEndian32InPlace(record + kFirstAt);
+    BigEndian32InPlace(record + kSecondAt);
 }
 
 void SdkFirePropertyList::ConvertExtraEntry(uint16_t offset) {
     // Offsets count from the first record; the entry must end inside the file.
     const uint64_t start = uint64_t(kHeaderBytes) + offset;
     if (start + kExtraEntryBytes > fileSize_) return;
-    HostOrder32(bytes_.data() + start);
-    HostOrder32(bytes_.data() + start + 4);
+    BigEndian32InPlace(bytes_.data() + start);
+    BigEndian32InPlace(bytes_.data() + start + 4);
 }
 
 SdkPropertyRecord* SdkFirePropertyList::FirstRecord() {

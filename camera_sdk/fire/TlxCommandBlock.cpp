@@ -1,21 +1,19 @@
 #include "camera_sdk/fire/TlxCommandBlock.h"
 
-#include "camera_sdk/fire/FireBytes.h"
+#include "platform/ByteOrder.h"
 
-uint32_t TlxCommandBlock::DescriptorLength() const {
-    return uint32_t(descriptor[7]) << 16 | uint32_t(descriptor[8]) << 8 | descriptor[9];
-}
+uint32_t TlxCommandBlock::DescriptorLength() const { return platform::LoadBig24(&descriptor[7]); }
 
-void TlxCommandBlock::SetDescriptorLength(uint32_t newLength) { fire::WriteBig24(&descriptor[7], newLength); }
+void TlxCommandBlock::SetDescriptorLength(uint32_t newLength) { platform::StoreBig24(&descriptor[7], newLength); }
 
-void TlxCommandBlock::SetDescriptorOffset(uint32_t newOffset) { fire::WriteBig24(&descriptor[4], newOffset); }
+void TlxCommandBlock::SetDescriptorOffset(uint32_t newOffset) { platform::StoreBig24(&descriptor[4], newOffset); }
 
 TlxDescriptor MakeTlxDescriptor(uint8_t opcode, uint16_t id, uint32_t offset, uint32_t length) {
     TlxDescriptor d{};
     d[0] = opcode;
-    fire::WriteBig16(&d[2], id);
-    fire::WriteBig24(&d[4], offset);
-    fire::WriteBig24(&d[7], length);
+    platform::StoreBig16(&d[2], id);
+    platform::StoreBig24(&d[4], offset);
+    platform::StoreBig24(&d[7], length);
     return d;
 }
 

@@ -14,6 +14,7 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "camera_sdk/status/FireStatus.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/image/SdkImage.h"
 
 namespace {
@@ -318,8 +319,7 @@ void OnCindraStatus(uint32_t device, const uint8_t* bytes) {
     if (sources == nullptr || bytes == nullptr) {
         return;
     }
-    const uint32_t value = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-                           uint32_t{bytes[3]};
+    const uint32_t value = platform::LoadBig32(bytes);
     // A source's reaction may reach the client, which may close sources: walk a snapshot
     // of the handles and look each one up again.
     std::vector<int32_t> handles;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -47,15 +48,13 @@ void BusyWaitMs(uint32_t ms) { platform::BusyWaitMs(ms); }
 
 void* BigEndian32InPlace(void* bytes) {
     auto* b = static_cast<uint8_t*>(bytes);
-    const uint32_t value = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
-    std::memcpy(bytes, &value, sizeof value);
+    platform::StoreNative32(b, platform::LoadBig32(b));
     return bytes;
 }
 
 void* BigEndian16InPlace(void* bytes) {
     auto* b = static_cast<uint8_t*>(bytes);
-    const uint16_t value = uint16_t((b[0] << 8) | b[1]);
-    std::memcpy(bytes, &value, sizeof value);
+    platform::StoreNative16(b, platform::LoadBig16(b));
     return bytes;
 }
 

@@ -6,6 +6,7 @@
 
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/LastError.h"
@@ -17,19 +18,6 @@ namespace {
 constexpr uint8_t kSenseBytes = 8;
 constexpr uint32_t kInquiryPollMs = 10;
 constexpr uint32_t kMaxBlocksPerCommand = 0xFFFF;
-
-void PutBe32(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value >> 24);
-    p[1] = uint8_t(value >> 16);
-    p[2] = uint8_t(value >> 8);
-    p[3] = uint8_t(value);
-}
-
-void PutBe24(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value >> 16);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value);
-}
 
 bool BeginsAha15(const char* identifier) {
     static const char kPrefix[] = "AHA15";
@@ -226,9 +214,8 @@ int32_t SdkAspiTransport::BlockTransfer(uint8_t opcode, uint8_t flags, uint32_t 
         const uint32_t chunk = uint64_t(left) * blockBytes > maxTransfer_ ? perChunk : left;
         aspi::ExecuteBlock block = NewBlock(flags, 10, chunk * blockBytes, buffer);
         block.cdb[0] = opcode;
-        PutBe32(&block.cdb[2], first);
-        block.cdb[7] = uint8_t(chunk >> 8);
-        block.cdb[8] = uint8_t(chunk);
+        platform::StoreBig32(&block.cdb[2], first);
+        platform::StoreBig16(&block.cdb[7], uint16_t(chunk));
         const int32_t status = ExecuteSrb(block);
         if (status != 0) return status;
         first += chunk;
@@ -251,15 +238,13 @@ int32_t SdkAspiTransport::VerifyBlocks(uint32_t first, int32_t count, uint32_t* 
     if (count < 0 || uint32_t(count) > kMaxBlocksPerCommand) return sdk_status::kInvalid;
     aspi::ExecuteBlock block = NewBlock(aspi::kDataOut, 10, 0, nullptr);
     block.cdb[0] = 0x2F;
-    PutBe32(&block.cdb[2], first);
-    block.cdb[7] = uint8_t(uint32_t(count) >> 8);
-    block.cdb[8] = uint8_t(count);
+    platform::StoreBig32(&block.cdb[2], first);
+    platform::StoreBig16(&block.cdb[7], uint16_t(count));
     const int32_t status = ExecuteSrb(block);
     if (failing == nullptr) return status;
     if (status == 0) *failing = 0;
     if (status == sdk_status::kMediumError) {
-        *failing = uint32_t(block.sense[3]) << 24 | uint32_t(block.sense[4]) << 16 | uint32_t(block.sense[5]) << 8 |
-                   block.sense[6];
+        *failing = platform::LoadBig32(&block.sense[3]);
     }
     return status;
 }
@@ -271,8 +256,8 @@ int32_t SdkAspiTransport::MemoryTransfer(uint8_t opcode, uint8_t flags, uint32_t
         const uint32_t chunk = length < maxTransfer_ ? length : maxTransfer_;
         aspi::ExecuteBlock block = NewBlock(flags, 10, chunk, buffer);
         block.cdb[0] = opcode;
-        PutBe32(&block.cdb[1], address);
-        PutBe32(&block.cdb[5], chunk);
+        platform::StoreBig32(&block.cdb[1], address);
+        platform::StoreBig32(&block.cdb[5], chunk);
         block.cdb[9] = selector;
         const int32_t status = ExecuteSrb(block);
         if (status != 0) return status;
@@ -299,8 +284,8 @@ int32_t SdkAspiTransport::VendorCommand(uint8_t subType, uint32_t length, void* 
     aspi::ExecuteBlock block = NewBlock(toCamera ? aspi::kDataOut : aspi::kDataIn, 10, length, buffer);
     block.cdb[0] = 0xEE;
     block.cdb[1] = subType;
-    PutBe24(&block.cdb[4], first);
-    PutBe24(&block.cdb[7], second);
+    platform::StoreBig24(&block.cdb[4], first);
+    platform::StoreBig24(&block.cdb[7], second);
     const int32_t status = ExecuteSrb(block);
     return status == sdk_status::kScsiNotReady ? sdk_status::kVendorNotReady : status;
 }

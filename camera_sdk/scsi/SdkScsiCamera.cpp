@@ -7,6 +7,7 @@
 #include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "platform/LastError.h"
 #include "raw_image/image/ScsiRawGeometry.h"
 #include "sim/studio/SdkStudio.h"
@@ -231,8 +232,7 @@ int32_t SdkScsiCamera::Open(SdkSourceDescriptor* descriptor) {
 void SdkScsiCamera::TakeCameraStatus(const StatusRecord& record) {
     cameraStatus_.readyLevel = (record[7] & 1) != 0 ? 100 : 0;
     cameraStatus_.statusWord = (record[7] >> 1) & 1;
-    const uint32_t format = uint32_t(record[6]) | uint32_t(record[7]) << 8 | uint32_t(record[8]) << 16 |
-                            uint32_t(record[9]) << 24;
+    const uint32_t format = platform::LoadLittle32(&record[6]);
     ScsiRawGeometry geometry;
     if (GetScsiRawGeometry(format, geometry) == 0) {
         cameraStatus_.thumbnailWidth = geometry.thumbnailWidth;
@@ -258,7 +258,7 @@ void SdkScsiCamera::MountCard(StatusRecord* record) {
     poll_.words[kCardFiles] = 0;
     if (WaitReady(1, 0, record) != 0) return;
     const StatusRecord& r = *record;
-    const SdkCardGeometry geometry{r[9], r[10], uint16_t(r[11] << 8 | r[12])};
+    const SdkCardGeometry geometry{r[9], r[10], platform::LoadBig16(&r[11])};
     SetVolume(std::make_unique<SdkCardFatVolume>(geometry, this));
     int32_t count = 0;
     if (Volume()->IsValid() == 1 && CountCardImages(&count)) {
@@ -453,8 +453,7 @@ int32_t SdkScsiCamera::GetImageInfo(int32_t number, uint32_t* size, uint16_t* do
     StatusRecord record{};
     int32_t status = Query(2, 0, OptionByte(), 0, &record);
     if (status != 0) return status;
-    const uint32_t format = uint32_t(record[6]) | uint32_t(record[7]) << 8 | uint32_t(record[8]) << 16 |
-                            uint32_t(record[9]) << 24;
+    const uint32_t format = platform::LoadLittle32(&record[6]);
     ScsiRawGeometry geometry;
     status = int32_t(GetScsiRawGeometry(format, geometry));
     if (status != 0) return status;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "raw_image/stages/SdkFlatFieldCorrection.h"
 
 namespace {
@@ -28,7 +29,7 @@ const std::string& Folder()
 
 int32_t Word(const uint8_t* data, size_t size, size_t at)
 {
-    return at + 1 < size ? static_cast<int32_t>(data[at] | (data[at + 1] << 8)) : 0;
+    return at + 1 < size ? int32_t{platform::LoadLittle16(data + at)} : 0;
 }
 
 }  // namespace

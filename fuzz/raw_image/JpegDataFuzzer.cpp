@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
 
 namespace {
@@ -28,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kPrefixBytes)
         return 0;
-    const uint32_t width = (uint32_t{data[0]} << 8) | data[1];
-    const uint32_t height = (uint32_t{data[2]} << 8) | data[3];
+    const uint32_t width = platform::LoadBig16(data);
+    const uint32_t height = platform::LoadBig16(data + 2);
     if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide)
         return 0;
     const bool colour = (data[4] & 1) != 0;

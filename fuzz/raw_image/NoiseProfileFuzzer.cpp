@@ -4,19 +4,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "raw_image/raw_classes/NoiseTableReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2) return 0;
-    const uint32_t iso = static_cast<uint32_t>(data[0]) * 256 + data[1];
+    const uint32_t iso = platform::LoadBig16(data);
     const uint8_t* bytes = data + 2;
     const size_t length = size - 2;
     for (bool bigEndian : {true, false}) {
         std::vector<uint16_t> values(length / 2);
         for (size_t i = 0; i < values.size(); ++i)
-            values[i] = bigEndian ? static_cast<uint16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1])
-                                  : static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+            values[i] = platform::Load16(bytes + 2 * i, platform::OrderOf(bigEndian));
         NoiseThresholdTables profileTables;
         NoiseTablesFromProfile(values.data(), values.size(), iso, profileTables);
         NoiseThresholdTables knotTables;

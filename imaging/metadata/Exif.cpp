@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "imaging/metadata/TiffTypeSize.h"
+#include "platform/ByteOrder.h"
 
 namespace PictavelCore {
 
@@ -38,20 +39,6 @@ bool Contains(const T& table, uint16_t tag) {
 }
 
 bool IsRational(uint16_t type) { return type == kTiffRational || type == kTiffSRational; }
-
-uint16_t Swap16(uint16_t v) { return uint16_t((v >> 8) | (v << 8)); }
-uint32_t Swap32(uint32_t v) { return __builtin_bswap32(v); }
-
-// Every unit of the value to the machine's order.
-void SwapUnits(uint8_t* data, uint64_t size, uint32_t unit) {
-    for (uint64_t i = 0; i + unit <= size; i += unit) std::reverse(data + i, data + i + unit);
-}
-
-uint32_t LoadHost32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // trunc(v * scale), held inside the range of a 32-bit numerator (0 and up for RATIONAL).
 uint32_t ScaledNumerator(double v, double scale, bool isSigned) {
@@ -155,15 +142,13 @@ const uint8_t* Exif::At(uint64_t offset) const {
 }
 
 uint16_t Exif::Read16(uint64_t offset) const {
-    uint16_t v;
-    std::memcpy(&v, At(offset), 2);
-    return swap_ ? Swap16(v) : v;
+    const uint16_t v = platform::LoadNative16(At(offset));
+    return swap_ ? platform::Swap16(v) : v;
 }
 
 uint32_t Exif::Read32(uint64_t offset) const {
-    uint32_t v;
-    std::memcpy(&v, At(offset), 4);
-    return swap_ ? Swap32(v) : v;
+    const uint32_t v = platform::LoadNative32(At(offset));
+    return swap_ ? platform::Swap32(v) : v;
 }
 
 int32_t Exif::ReadTIFFHeader() {
@@ -183,7 +168,7 @@ int32_t Exif::ReadJPEGHeader() {
     uint64_t at = 2;
     while (true) {
         if (at + 4 > size) return kBadSource;
-        const uint16_t marker = uint16_t(bytes[at] << 8 | bytes[at + 1]);
+        const uint16_t marker = platform::LoadBig16(bytes + at);
         if (marker < 0xFF00) return kBadSource;
         switch (marker) {
             case 0xFFC0:
@@ -194,7 +179,7 @@ int32_t Exif::ReadJPEGHeader() {
             case 0xFFDB: return kNoExifBeforeImage;
             default: break;
         }
-        const uint16_t length = uint16_t(bytes[at + 2] << 8 | bytes[at + 3]);
+        const uint16_t length = platform::LoadBig16(bytes + at + 2);
         const uint64_t next = at + 2 + length;
         if (next >= size) return kBadSource;
         if (marker == 0xFFE1 && length >= 6 && std::memcmp(bytes + at + 4, "Exif", 4) == 0) {
@@ -309,14 +294,14 @@ bool Exif::ReadEntry(int32_t flags, uint64_t at, ExifEntry& entry) {
     uint8_t field[4];
     std::memcpy(field, At(at + 8), 4);
     if (swap_) {
-        if (entry.type == kTiffShort || entry.type == kTiffSShort) SwapUnits(field, 4, 2);
-        if (entry.type == kTiffLong || entry.type == kTiffSLong) SwapUnits(field, 4, 4);
+        if (entry.type == kTiffShort || entry.type == kTiffSShort) platform::SwapEachElement(field, 4, 2);
+        if (entry.type == kTiffLong || entry.type == kTiffSLong) platform::SwapEachElement(field, 4, 4);
     }
     if (entry.type == kTiffAscii) {
         if (size < 2) return false;
         field[size - 1] = 0;
     }
-    entry.value = LoadHost32(field);
+    entry.value = platform::LoadNative32(field);
     return true;
 }
 
@@ -331,20 +316,20 @@ bool Exif::TakeValueData(uint32_t offset, uint64_t size, ExifEntry& entry) {
     if (swap_) {
         switch (entry.type) {
             case kTiffShort:
-            case kTiffSShort: SwapUnits(copy.get(), size, 2); break;
+            case kTiffSShort: platform::SwapEachElement(copy.get(), size, 2); break;
             case kTiffLong:
             case kTiffSLong:
             case kTiffFloat:
             case kTiffRational:
-            case kTiffSRational: SwapUnits(copy.get(), size, 4); break;
-            case kTiffDouble: SwapUnits(copy.get(), size, 8); break;
+            case kTiffSRational: platform::SwapEachElement(copy.get(), size, 4); break;
+            case kTiffDouble: platform::SwapEachElement(copy.get(), size, 8); break;
             default: break;
         }
     }
     if (entry.type == kTiffAscii) copy[size_t(size) - 1] = 0;
     if (IsRational(entry.type)) {
         for (uint32_t i = 0; i < entry.count; ++i)
-            if (LoadHost32(copy.get() + size_t(i) * 8 + 4) == 0) return false;
+            if (platform::LoadNative32(copy.get() + size_t(i) * 8 + 4) == 0) return false;
     }
     entry.value = 0;
     entry.data = copy.get();
@@ -412,7 +397,7 @@ void Exif::SetASCII(const std::string& text, uint16_t tag) {
     if (count <= 4) {
         uint8_t field[4] = {};
         std::memcpy(field, text.data(), text.size());
-        AddIfAbsent(tag, kTiffAscii, uint32_t(count), LoadHost32(field), nullptr, count);
+        AddIfAbsent(tag, kTiffAscii, uint32_t(count), platform::LoadNative32(field), nullptr, count);
         return;
     }
     AddIfAbsent(tag, kTiffAscii, uint32_t(count), 0, reinterpret_cast<const uint8_t*>(text.c_str()), count);
@@ -470,8 +455,8 @@ int32_t Exif::CopyEntry(uint16_t newTag, uint16_t fromTag) {
 bool Exif::RationalValue(uint16_t tag, double& value) const {
     ExifEntry entry;
     if (GetEntry(tag, &entry) != 0 || !IsRational(entry.type) || !entry.data) return false;
-    const uint32_t numerator = LoadHost32(entry.data);
-    const uint32_t denominator = LoadHost32(entry.data + 4);
+    const uint32_t numerator = platform::LoadNative32(entry.data);
+    const uint32_t denominator = platform::LoadNative32(entry.data + 4);
     if (denominator == 0) return false;
     value = entry.type == kTiffSRational ? double(int32_t(numerator)) / double(int32_t(denominator))
                                          : double(numerator) / double(denominator);

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "platform/ByteOrder.h"
+
 namespace PictavelCore {
 
 namespace {
@@ -39,8 +41,6 @@ constexpr std::array<DataSetRow, IPTCNAARecord2::kTableSize> kTable = {{
 }};
 
 bool InTable(int32_t index) { return index >= 0 && index < IPTCNAARecord2::kTableSize; }
-
-uint32_t BigEndian16(const uint8_t* bytes) { return (uint32_t(bytes[0]) << 8) | bytes[1]; }
 
 // What IsEqual compares of one table row.
 struct Slot {
@@ -125,7 +125,7 @@ bool IPTCNAARecord2::Validate() {
     while (pos < end && buffer_[pos] == kTagMarker) {
         if (end - pos < kHeaderSize) return false;
         if (buffer_[pos + 1] != kApplicationRecord) return false;
-        const uint32_t length = BigEndian16(&buffer_[pos + 3]);
+        const uint32_t length = platform::LoadBig16(&buffer_[pos + 3]);
         if (length > MaxLength(IndexOf(buffer_[pos + 2]))) return false;
         pos += kHeaderSize + length;
     }
@@ -146,8 +146,7 @@ bool IPTCNAARecord2::AddDataSet(int32_t index, const void* data, uint32_t length
     out[0] = kTagMarker;
     out[1] = kApplicationRecord;
     out[2] = kTable[size_t(index)].number;
-    out[3] = static_cast<uint8_t>(length >> 8);
-    out[4] = static_cast<uint8_t>(length & 0xFF);
+    platform::StoreBig16(out + 3, static_cast<uint16_t>(length));
     if (length) std::memcpy(out + kHeaderSize, data, length);
     writeEnd_ += kHeaderSize + length;
     return true;
@@ -176,7 +175,7 @@ bool IPTCNAARecord2::NextDataSetFrom(size_t& cursor, int32_t& index, const uint8
         cursor += 2;
         return false;
     }
-    const uint32_t dataLength = BigEndian16(&buffer_[cursor + 3]);
+    const uint32_t dataLength = platform::LoadBig16(&buffer_[cursor + 3]);
     if (end - cursor - kHeaderSize < dataLength) {
         cursor = end;
         return false;

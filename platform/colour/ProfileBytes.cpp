@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/ByteOrder.h"
 #include "platform/colour/FailureInjector.h"
 #include "platform/colour/ProfileBytes.h"
 #include "platform/colour/Tcms.h"
@@ -21,8 +22,6 @@ constexpr uint64_t kHeaderSize = 128;
 constexpr uint64_t kMaxProfileFile = 64ull << 20;
 constexpr uint32_t kMagic = 0x61637370;  // 'acsp'
 
-uint16_t ReadBigEndian16(const uint8_t* bytes) { return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]); }
-
 int32_t StatusFromErrno(int err) {
     SetLastDetail(std::strerror(err));
     return err == ENOMEM ? kTcmsOutOfMemory : kTcmsUnreadableFile;
@@ -31,22 +30,22 @@ int32_t StatusFromErrno(int err) {
 // Fills `record` (124 bytes) with ICC header bytes [4, 128) in host order.
 template <class Record>
 void DecodeFrom4(const uint8_t* h, Record* r) {
-    r->cmm = ReadBigEndian32(h + 4);
-    r->version = ReadBigEndian32(h + 8);
-    r->deviceClass = ReadBigEndian32(h + 12);
-    r->dataSpace = ReadBigEndian32(h + 16);
-    r->connectionSpace = ReadBigEndian32(h + 20);
-    for (int i = 0; i < 6; ++i) r->date[i] = ReadBigEndian16(h + 24 + 2 * i);
-    r->magic = ReadBigEndian32(h + 36);
-    r->platform = ReadBigEndian32(h + 40);
-    r->flags = ReadBigEndian32(h + 44);
-    r->manufacturer = ReadBigEndian32(h + 48);
-    r->model = ReadBigEndian32(h + 52);
-    r->attributes[0] = ReadBigEndian32(h + 56);
-    r->attributes[1] = ReadBigEndian32(h + 60);
-    r->intent = ReadBigEndian32(h + 64);
-    for (int i = 0; i < 3; ++i) r->illuminant[i] = static_cast<int32_t>(ReadBigEndian32(h + 68 + 4 * i));
-    r->creator = ReadBigEndian32(h + 80);
+    r->cmm = platform::LoadBig32(h + 4);
+    r->version = platform::LoadBig32(h + 8);
+    r->deviceClass = platform::LoadBig32(h + 12);
+    r->dataSpace = platform::LoadBig32(h + 16);
+    r->connectionSpace = platform::LoadBig32(h + 20);
+    for (int i = 0; i < 6; ++i) r->date[i] = platform::LoadBig16(h + 24 + 2 * i);
+    r->magic = platform::LoadBig32(h + 36);
+    r->platform = platform::LoadBig32(h + 40);
+    r->flags = platform::LoadBig32(h + 44);
+    r->manufacturer = platform::LoadBig32(h + 48);
+    r->model = platform::LoadBig32(h + 52);
+    r->attributes[0] = platform::LoadBig32(h + 56);
+    r->attributes[1] = platform::LoadBig32(h + 60);
+    r->intent = platform::LoadBig32(h + 64);
+    for (int i = 0; i < 3; ++i) r->illuminant[i] = static_cast<int32_t>(platform::LoadBig32(h + 68 + 4 * i));
+    r->creator = platform::LoadBig32(h + 80);
     std::memcpy(r->id, h + 84, sizeof r->id);
 }
 
@@ -54,8 +53,8 @@ void DecodeFrom4(const uint8_t* h, Record* r) {
 
 int32_t CheckProfileBytes(const uint8_t* bytes, uint64_t length, uint32_t* profileLength) {
     if (!bytes || length < kHeaderSize) return kTcmsNotAProfile;
-    if (ReadBigEndian32(bytes + 36) != kMagic) return kTcmsNotAProfile;
-    uint32_t size = ReadBigEndian32(bytes);
+    if (platform::LoadBig32(bytes + 36) != kMagic) return kTcmsNotAProfile;
+    uint32_t size = platform::LoadBig32(bytes);
     if (size < kHeaderSize || size > length) return kTcmsNotAProfile;
     if (profileLength) *profileLength = size;
     return kTcmsOk;
@@ -74,7 +73,7 @@ void DecodeHeaderBlock(const uint8_t* header128, SpHeaderBlock* block) {
 }
 
 int32_t ReadHeaderBlock(const uint8_t* bytes, uint64_t length, SpHeaderBlock* block) {
-    if (!bytes || length < kHeaderSize || ReadBigEndian32(bytes + 36) != kMagic) return kTcmsNotAProfile;
+    if (!bytes || length < kHeaderSize || platform::LoadBig32(bytes + 36) != kMagic) return kTcmsNotAProfile;
     DecodeHeaderBlock(bytes, block);
     return kTcmsOk;
 }

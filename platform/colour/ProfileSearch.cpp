@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "platform/SystemFolders.h"
 #include "platform/colour/FailureInjector.h"
 #include "platform/colour/ProfileBytes.h"
@@ -54,11 +55,11 @@ std::vector<std::string> ProfileFilesIn(const std::string& folder) {
 
 uint32_t HeaderField(const std::vector<uint8_t>& header, uint32_t code) {
     switch (code) {
-        case kSpSearchDeviceClass: return ReadBigEndian32(header.data() + 12);
-        case kSpSearchDataSpace: return ReadBigEndian32(header.data() + 16);
-        case kSpSearchConnectionSpace: return ReadBigEndian32(header.data() + 20);
-        case kSpSearchPreferredCmm: return ReadBigEndian32(header.data() + 4);
-        default: return ReadBigEndian32(header.data() + 48);
+        case kSpSearchDeviceClass: return platform::LoadBig32(header.data() + 12);
+        case kSpSearchDataSpace: return platform::LoadBig32(header.data() + 16);
+        case kSpSearchConnectionSpace: return platform::LoadBig32(header.data() + 20);
+        case kSpSearchPreferredCmm: return platform::LoadBig32(header.data() + 4);
+        default: return platform::LoadBig32(header.data() + 48);
     }
 }
 
@@ -70,7 +71,7 @@ bool KnownCode(uint32_t code) {
 bool Matches(const std::string& path, const SpSearchArgument& search) {
     std::vector<uint8_t> header;
     if (ReadProfileFile(path.c_str(), 128, &header) != kTcmsOk) return false;
-    if (header.size() < 128 || ReadBigEndian32(header.data() + 36) != 0x61637370) return false;
+    if (header.size() < 128 || platform::LoadBig32(header.data() + 36) != 0x61637370) return false;
     for (int32_t i = 0; i < search.count; ++i) {
         if (HeaderField(header, search.criteria[i].code) != search.criteria[i].signature) return false;
     }

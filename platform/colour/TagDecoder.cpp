@@ -2,6 +2,7 @@
 // the tag's own length before use.
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/colour/Tcms.h"
 #include "platform/colour/TcmsProfile.h"
 
@@ -23,7 +24,7 @@ std::string TextUpToNul(const uint8_t* bytes, uint64_t length) {
 
 int32_t DecodeDescription(const uint8_t* bytes, uint64_t length, std::string* text) {
     if (length < 12) return kTcmsTagTypeUnsupported;
-    uint64_t count = ReadBigEndian32(bytes + 8);
+    uint64_t count = platform::LoadBig32(bytes + 8);
     if (count > length - 12) return kTcmsTagTypeUnsupported;
     *text = TextUpToNul(bytes + 12, count);
     return kTcmsOk;
@@ -32,16 +33,16 @@ int32_t DecodeDescription(const uint8_t* bytes, uint64_t length, std::string* te
 // The first record's UTF-16BE text, with anything outside ASCII as '?'.
 int32_t DecodeMultiLocalized(const uint8_t* bytes, uint64_t length, std::string* text) {
     if (length < 16) return kTcmsTagTypeUnsupported;
-    uint64_t records = ReadBigEndian32(bytes + 8);
-    uint64_t recordSize = ReadBigEndian32(bytes + 12);
+    uint64_t records = platform::LoadBig32(bytes + 8);
+    uint64_t recordSize = platform::LoadBig32(bytes + 12);
     text->clear();
     if (records == 0) return kTcmsOk;
     if (recordSize < 12 || 16 + recordSize > length) return kTcmsTagTypeUnsupported;
-    uint64_t size = ReadBigEndian32(bytes + 16 + 4);
-    uint64_t offset = ReadBigEndian32(bytes + 16 + 8);
+    uint64_t size = platform::LoadBig32(bytes + 16 + 4);
+    uint64_t offset = platform::LoadBig32(bytes + 16 + 8);
     if (offset > length || size > length - offset) return kTcmsTagTypeUnsupported;
     for (uint64_t i = 0; i + 1 < size; i += 2) {
-        uint16_t unit = static_cast<uint16_t>((bytes[offset + i] << 8) | bytes[offset + i + 1]);
+        const uint16_t unit = platform::LoadBig16(bytes + offset + i);
         if (unit == 0) break;
         text->push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
     }
@@ -52,7 +53,7 @@ int32_t DecodeMultiLocalized(const uint8_t* bytes, uint64_t length, std::string*
 
 int32_t DecodeRawTag(const uint8_t* bytes, uint64_t length, DecodedTag* out) {
     if (!bytes || length < 8) return kTcmsTagTypeUnsupported;
-    out->type = ReadBigEndian32(bytes);
+    out->type = platform::LoadBig32(bytes);
     out->isText = false;
     out->text.clear();
     out->number = 0;
@@ -69,11 +70,11 @@ int32_t DecodeRawTag(const uint8_t* bytes, uint64_t length, DecodedTag* out) {
             return DecodeMultiLocalized(bytes, length, &out->text);
         case kUi32:
             if (length < 12) return kTcmsTagTypeUnsupported;
-            out->number = ReadBigEndian32(bytes + 8);
+            out->number = platform::LoadBig32(bytes + 8);
             return kTcmsOk;
         case kUi16:
             if (length < 10) return kTcmsTagTypeUnsupported;
-            out->number = static_cast<uint32_t>((bytes[8] << 8) | bytes[9]);
+            out->number = platform::LoadBig16(bytes + 8);
             return kTcmsOk;
         case kUi08:
             if (length < 9) return kTcmsTagTypeUnsupported;

@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "platform/colour/FailureInjector.h"
 #include "platform/colour/PixelEvaluator.h"
 #include "platform/colour/ProfileBytes.h"
@@ -160,7 +161,7 @@ int32_t GetTag(Handle profile, uint32_t signature, SpTagRecord* tag) {
     if (signature == kDescriptionTag) {
         uint8_t type[4] = {};
         cmsReadRawTag(p->Lcms(), cmsSigProfileDescriptionTag, type, sizeof type);
-        decoded.type = ReadBigEndian32(type);
+        decoded.type = platform::LoadBig32(type);
         decoded.isText = true;
         status = ReadDescription(*p, &decoded.text);
     } else {

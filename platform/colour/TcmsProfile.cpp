@@ -1,10 +1,8 @@
 #include "platform/colour/TcmsProfile.h"
 
-namespace tcms {
+#include "platform/ByteOrder.h"
 
-uint32_t ReadBigEndian32(const uint8_t* bytes) {
-    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
-}
+namespace tcms {
 
 TcmsProfile::TcmsProfile(std::shared_ptr<TcmsInstance> instance, std::vector<uint8_t> bytes)
     : instance_(std::move(instance)), bytes_(std::move(bytes)) {
@@ -18,7 +16,7 @@ TcmsProfile::~TcmsProfile() {
 
 uint32_t TcmsProfile::HeaderWord(uint32_t offset) const {
     if (uint64_t(offset) + 4 > bytes_.size()) return 0;
-    return ReadBigEndian32(bytes_.data() + offset);
+    return platform::LoadBig32(bytes_.data() + offset);
 }
 
 }  // namespace tcms

@@ -35,6 +35,4 @@ private:
     cmsHPROFILE profile_ = nullptr;
 };
 
-uint32_t ReadBigEndian32(const uint8_t* bytes);
-
 }  // namespace tcms

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 
 uint16_t TiffTypeSize(uint16_t type)
 {
@@ -167,60 +168,41 @@ SdkStatus MapImageError(SdkStatus status)
     return status;
 }
 
-uint16_t ReadUInt16LE(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+void PutUInt16LE(uint16_t value, uint8_t* out) { platform::StoreLittle16(out, value); }
 
-uint32_t ReadUInt32LE(const uint8_t* bytes)
-{
-    return uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
-}
-
-void PutUInt16LE(uint16_t value, uint8_t* out)
-{
-    out[0] = static_cast<uint8_t>(value);
-    out[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutUInt16BE(uint16_t value, uint8_t* out)
-{
-    out[0] = static_cast<uint8_t>(value >> 8);
-    out[1] = static_cast<uint8_t>(value);
-}
+void PutUInt16BE(uint16_t value, uint8_t* out) { platform::StoreBig16(out, value); }
 
 void ToLittleEndian16(uint16_t value, uint16_t& out)
 {
     uint8_t bytes[2];
-    PutUInt16LE(value, bytes);
-    std::memcpy(&out, bytes, 2);
+    platform::StoreLittle16(bytes, value);
+    out = platform::LoadNative16(bytes);
 }
 
 void ToBigEndian16(uint16_t value, uint16_t& out)
 {
     uint8_t bytes[2];
-    PutUInt16BE(value, bytes);
-    std::memcpy(&out, bytes, 2);
+    platform::StoreBig16(bytes, value);
+    out = platform::LoadNative16(bytes);
 }
 
 uint32_t ToLittleEndian32(uint32_t value)
 {
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    uint32_t out;
-    std::memcpy(&out, bytes, 4);
-    return out;
+    uint8_t bytes[4];
+    platform::StoreLittle32(bytes, value);
+    return platform::LoadNative32(bytes);
 }
 
 uint32_t ToBigEndian32(uint32_t value)
 {
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                              static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-    uint32_t out;
-    std::memcpy(&out, bytes, 4);
-    return out;
+    uint8_t bytes[4];
+    platform::StoreBig32(bytes, value);
+    return platform::LoadNative32(bytes);
 }
 
 uint32_t FromBigEndian32(uint32_t word)
 {
     uint8_t bytes[4];
-    std::memcpy(bytes, &word, 4);
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+    platform::StoreNative32(bytes, word);
+    return platform::LoadBig32(bytes);
 }

@@ -40,8 +40,6 @@ void ParseDateTimeText(const char* text, size_t count, SdkTimeFields& out);
 
 SdkStatus MapImageError(SdkStatus status);
 
-uint16_t ReadUInt16LE(const uint8_t* bytes);
-uint32_t ReadUInt32LE(const uint8_t* bytes);
 void PutUInt16LE(uint16_t value, uint8_t* out);
 void PutUInt16BE(uint16_t value, uint8_t* out);
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -60,25 +61,13 @@ constexpr std::array<uint8_t, 658> kThumbnailStream = {
     0xFF, 0xD9,
 };
 
-void AppendBe16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
-}
-
-void AppendBe32(std::vector<uint8_t>& out, uint32_t value)
-{
-    AppendBe16(out, value >> 16);
-    AppendBe16(out, value & 0xFFFF);
-}
-
 // Signature, id, an empty name padded to even, the size, the data padded to even.
 void AppendResource(std::vector<uint8_t>& out, uint16_t id, const std::vector<uint8_t>& data)
 {
     out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
-    AppendBe16(out, id);
-    AppendBe16(out, 0);
-    AppendBe32(out, static_cast<uint32_t>(data.size()));
+    platform::AppendBig16(out, id);
+    platform::AppendBig16(out, 0);
+    platform::AppendBig32(out, static_cast<uint32_t>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
     if (data.size() % 2 != 0)
         out.push_back(0);
@@ -96,9 +85,9 @@ std::vector<uint8_t> ThumbnailResource()
 {
     std::vector<uint8_t> data;
     for (uint32_t value : {1u, 64u, 64u, 192u, 12288u, static_cast<uint32_t>(kThumbnailStream.size())})
-        AppendBe32(data, value);
-    AppendBe16(data, 24);
-    AppendBe16(data, 1);
+        platform::AppendBig32(data, value);
+    platform::AppendBig16(data, 24);
+    platform::AppendBig16(data, 1);
     data.insert(data.end(), kThumbnailStream.begin(), kThumbnailStream.end());
     return data;
 }
@@ -154,9 +143,9 @@ SdkStatus BuildResolutionData(const SdkResolutionExtension* resolution, uint8_t*
     const uint64_t fixed = resolution->unit == 2 ? value * kPixelsPerInchPerCentimetre / 100 : value << 16;
     std::vector<uint8_t> data;
     for (int i = 0; i < 2; ++i) {
-        AppendBe32(data, static_cast<uint32_t>(fixed));
-        AppendBe16(data, resolution->unit & 0xFFFF);
-        AppendBe16(data, 1);
+        platform::AppendBig32(data, static_cast<uint32_t>(fixed));
+        platform::AppendBig16(data, static_cast<uint16_t>(resolution->unit));
+        platform::AppendBig16(data, 1);
     }
     std::memcpy(out, data.data(), data.size());
     return sdk_status::kOk;
@@ -177,12 +166,12 @@ SdkStatus BuildPhotoshopBlock(const uint8_t* iptc, uint32_t length, const SdkRes
         block.reserve(kHeadBytes + length + 1 + resources.size());
         block = {0xFF, 0xED};
         const uint32_t size = kHeadBytes + length + (length % 2) + static_cast<uint32_t>(resources.size());
-        AppendBe16(block, size - 2);
+        platform::AppendBig16(block, static_cast<uint16_t>(size - 2));
         block.insert(block.end(), std::begin(kIdentifier), std::end(kIdentifier));
         block.insert(block.end(), std::begin(kSignature), std::end(kSignature));
-        AppendBe16(block, kIptcResource);
-        AppendBe16(block, 0);
-        AppendBe32(block, length);
+        platform::AppendBig16(block, kIptcResource);
+        platform::AppendBig16(block, 0);
+        platform::AppendBig32(block, length);
         if (length != 0)
             block.insert(block.end(), iptc, iptc + length);
         if (length % 2 != 0)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkLookTable.h"
 #include "raw_image/formats/SdkTiffHeader.h"
@@ -78,8 +79,7 @@ uint16_t SdkTiffReader::ReadShort(uint64_t position)
         status_ = sdk_status::kBeyondHeader;
         return 0;
     }
-    const uint8_t* p = base_ + position;
-    return bigEndian_ ? static_cast<uint16_t>((p[0] << 8) | p[1]) : static_cast<uint16_t>((p[1] << 8) | p[0]);
+    return platform::Load16(base_ + position, Order());
 }
 
 uint32_t SdkTiffReader::ReadLong(uint64_t position)
@@ -88,20 +88,14 @@ uint32_t SdkTiffReader::ReadLong(uint64_t position)
         status_ = sdk_status::kBeyondHeader;
         return 0;
     }
-    const uint8_t* p = base_ + position;
-    if (bigEndian_)
-        return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-    return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    return platform::Load32(base_ + position, Order());
 }
 
 void SdkTiffReader::WriteLong(uint8_t* destination, uint32_t value) const
 {
     if (!destination)
         return;
-    for (int i = 0; i < 4; ++i) {
-        const int shift = bigEndian_ ? 24 - 8 * i : 8 * i;
-        destination[i] = static_cast<uint8_t>(value >> shift);
-    }
+    platform::Store32(destination, value, Order());
 }
 
 void SdkTiffReader::ReadEntryAt(uint64_t position)
@@ -762,8 +756,7 @@ SdkStatus SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
         // Up to four bytes of names sit in the entry itself, in file order.
         if (count_ <= 4) {
             uint8_t inlineBytes[4];
-            for (int i = 0; i < 4; ++i)
-                inlineBytes[i] = static_cast<uint8_t>(bigEndian_ ? value_ >> (24 - 8 * i) : value_ >> (8 * i));
+            platform::Store32(inlineBytes, value_, Order());
             looks->SetLookBlock(inlineBytes, count_);
             return 0;
         }
@@ -937,7 +930,6 @@ SdkStatus SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& cha
     }
     std::memcpy(block + 2 + uint64_t{kTiffEntryBytes} * kept.size(), link, 4);
     count = static_cast<uint16_t>(kept.size());
-    block[0] = static_cast<uint8_t>(bigEndian_ ? count >> 8 : count);
-    block[1] = static_cast<uint8_t>(bigEndian_ ? count : count >> 8);
+    platform::Store16(block, count, Order());
     return sdk_status::kOk;
 }

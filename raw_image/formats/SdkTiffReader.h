@@ -2,10 +2,12 @@
 // Reads the TIFF structure of a raw file, a JPEG file's Exif block or a white-balance
 // file from a buffer that the caller has filled; it never touches a file. Offsets count
 // from the start of the TIFF structure, and no value outside the valid bytes is read.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 
 class SdkLookTable;
@@ -54,6 +56,7 @@ public:
     void WriteLong(uint8_t* destination, uint32_t value) const;
 
     bool IsBigEndian() const { return bigEndian_ != 0; }
+    std::endian Order() const { return platform::OrderOf(bigEndian_ != 0); }
     uint16_t Tag() const { return tag_; }
     uint16_t Type() const { return type_; }
     uint32_t Count() const { return count_; }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 
@@ -88,17 +89,9 @@ SdkStatus SdkWbFileWriter::Begin(uint32_t bufferBytes, uint32_t valuePosition)
     return 0;
 }
 
-void SdkWbFileWriter::Put16(uint32_t at, uint16_t value)
-{
-    buffer_[at] = static_cast<uint8_t>(value >> 8);
-    buffer_[at + 1] = static_cast<uint8_t>(value);
-}
+void SdkWbFileWriter::Put16(uint32_t at, uint16_t value) { platform::StoreBig16(&buffer_[at], value); }
 
-void SdkWbFileWriter::Put32(uint32_t at, uint32_t value)
-{
-    for (uint32_t i = 0; i < 4; ++i)
-        buffer_[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
-}
+void SdkWbFileWriter::Put32(uint32_t at, uint32_t value) { platform::StoreBig32(&buffer_[at], value); }
 
 void SdkWbFileWriter::PutShort(uint16_t value)
 {
@@ -132,10 +125,8 @@ SdkStatus SdkWbFileWriter::CopyValue(uint16_t type, uint32_t bytes, uint32_t fro
     if (source_ == nullptr || uint64_t{from} + bytes > sourceLength_) return sdk_status::kTagNotFound;
     std::memcpy(to, source_ + from, bytes);
     const uint32_t width = SwapWidth(type);
-    if (!sourceBigEndian_ && width > 1) {
-        for (uint32_t i = 0; i + width <= bytes; i += width)
-            std::reverse(to + i, to + i + width);
-    }
+    if (!sourceBigEndian_)
+        platform::SwapEachElement(to, bytes, width);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -12,9 +13,6 @@ constexpr uint64_t kJfifFieldsEnd = 16;     // unit at p + 11, X density at p + 
 constexpr uint64_t kApp13HeadBytes = 30;    // identifier, first resource header, its size
 constexpr uint64_t kResolutionInfoBytes = 16;
 constexpr uint16_t kResolutionInfoId = 0x03ED;
-
-uint32_t Be16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
-uint32_t Be32(const uint8_t* p) { return (Be16(p) << 16) | Be16(p + 2); }
 
 // Resources of the APP13 segment at p (length field L), bounded by the segment and the bytes,
 // until the resolution resource.
@@ -30,7 +28,7 @@ void WalkResources(const uint8_t* b, uint64_t length, uint64_t p, uint64_t segme
             continue;
         if (q + 6 > end)
             return;
-        if (Be16(b + q + 4) == kResolutionInfoId) {
+        if (platform::LoadBig16(b + q + 4) == kResolutionInfoId) {
             if (q + 12 + kResolutionInfoBytes <= end)
                 m.resolutionInfoPosition = static_cast<uint32_t>(q + 12);
             return;
@@ -44,7 +42,7 @@ void WalkResources(const uint8_t* b, uint64_t length, uint64_t p, uint64_t segme
             ++r;
         if (r + 4 > end)
             return;
-        q = r + Be32(b + r);
+        q = r + platform::LoadBig32(b + r);
         if (q >= end)
             return;
     }
@@ -57,7 +55,7 @@ void TakeJfifFields(const uint8_t* b, uint64_t length, uint64_t p, uint32_t segm
     m.app0Position = static_cast<uint32_t>(p);
     m.app0Length = segmentLength;
     m.densityUnit = b[p + 11];
-    m.xDensity = static_cast<uint16_t>(Be16(b + p + 12));
+    m.xDensity = platform::LoadBig16(b + p + 12);
 }
 
 // The APP13 head: identifier and first resource. 0x6012 when it lies beyond the bytes.
@@ -67,7 +65,7 @@ SdkStatus TakePhotoshopHead(const uint8_t* b, uint64_t length, uint64_t p, uint3
         return sdk_status::kBeyondHeader;
     m.app13Position = static_cast<uint32_t>(p);
     m.app13LengthPlus2 = segmentLength + 2;
-    m.firstResourceSize = Be16(b + p + 28);
+    m.firstResourceSize = platform::LoadBig16(b + p + 28);
     if (p + kApp13HeadBytes + m.firstResourceSize <= p + 2 + segmentLength) {
         m.iptcRecordPosition = static_cast<uint32_t>(p);
         m.iptcDataPosition = static_cast<uint32_t>(p + kApp13HeadBytes);
@@ -88,7 +86,7 @@ SdkStatus ScanJpegMarkers(const uint8_t* b, size_t validLength, bool examineApp1
     const uint64_t n = validLength;
     if (b == nullptr || n < 6 || b[0] != 0xFF || b[1] != 0xD8)
         return sdk_status::kNoJpegMarkers;
-    uint32_t segmentLength = Be16(b + 4);
+    uint32_t segmentLength = platform::LoadBig16(b + 4);
     if (segmentLength + 6ull > n)
         return sdk_status::kNoJpegMarkers;
     uint64_t p = 2;
@@ -123,6 +121,6 @@ SdkStatus ScanJpegMarkers(const uint8_t* b, size_t validLength, bool examineApp1
         p += uint64_t{segmentLength} + 2;
         if (p + 4 > n)
             return sdk_status::kBeyondHeader;
-        segmentLength = Be16(b + p + 2);
+        segmentLength = platform::LoadBig16(b + p + 2);
     }
 }

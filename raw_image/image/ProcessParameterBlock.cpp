@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 
 namespace {
-
-uint16_t BlockLe16(const ProcessBlockBytes& block, size_t at)
-{
-    return static_cast<uint16_t>(block[at] | (block[at + 1] << 8));
-}
 
 uint8_t Checksum(const ProcessBlockBytes& block)
 {
@@ -26,12 +22,12 @@ ProcessBlockBytes EncodeProcessBlock(const ProcessParameters& p)
     ProcessBlockBytes block{};
     PackNibbles(p.outputType, p.whiteBalanceType, block[1]);
     for (size_t i = 0; i < 3; ++i)
-        PutUInt16LE(p.neutral[i], &block[2 + 2 * i]);
-    PutUInt16LE(p.rotation, &block[8]);
-    PutUInt16LE(p.window.x, &block[10]);
-    PutUInt16LE(p.window.y, &block[12]);
-    PutUInt16LE(p.window.width, &block[14]);
-    PutUInt16LE(p.window.height, &block[16]);
+        platform::StoreLittle16(&block[2 + 2 * i], p.neutral[i]);
+    platform::StoreLittle16(&block[8], p.rotation);
+    platform::StoreLittle16(&block[10], p.window.x);
+    platform::StoreLittle16(&block[12], p.window.y);
+    platform::StoreLittle16(&block[14], p.window.width);
+    platform::StoreLittle16(&block[16], p.window.height);
     block[18] = p.saturationMode;
     block[0] = Checksum(block);
     return block;
@@ -45,9 +41,10 @@ ProcessParameters DecodeProcessBlock(const ProcessBlockBytes& block)
     p.outputType = type;
     p.whiteBalanceType = balance;
     for (size_t i = 0; i < 3; ++i)
-        p.neutral[i] = BlockLe16(block, 2 + 2 * i);
-    p.rotation = BlockLe16(block, 8);
-    p.window = {BlockLe16(block, 10), BlockLe16(block, 12), BlockLe16(block, 14), BlockLe16(block, 16)};
+        p.neutral[i] = platform::LoadLittle16(&block[2 + 2 * i]);
+    p.rotation = platform::LoadLittle16(&block[8]);
+    p.window = {platform::LoadLittle16(&block[10]), platform::LoadLittle16(&block[12]),
+                platform::LoadLittle16(&block[14]), platform::LoadLittle16(&block[16])};
     p.saturationMode = block[18];
     return p;
 }

@@ -8,6 +8,7 @@
 // Statuses are uint32_t inside the layer so that a source's own answer (the busy answer
 // 0x1F0000) passes whole; the operations of the C interface's SdkImage return them as int32_t.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "camera_sdk/colour/SdkColorImage.h"
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "platform/CriticalSection.h"
 #include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/formats/SdkLookTable.h"
@@ -204,6 +206,8 @@ protected:
     static constexpr uint32_t kColourCapability = 0x200;
     static constexpr uint16_t kIptcTag = 33723;
 
+    // The byte order of the file's numbers.
+    std::endian FileOrder() const { return platform::OrderOf(bigEndian_ != 0); }
     // Four characters of a colour-space tag, in reading order.
     static void PutColourSpace(char* tag, const char* code) { std::memcpy(tag, code, 4); }
     // The nine entries of a 3 x 3 matrix as values over 32.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "camera_sdk/colour/SdkColorManager.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/image/SdkImageBase.h"
 
 namespace {
@@ -26,11 +27,7 @@ uint32_t SpaceOfType(int32_t type, bool colour)
 }
 
 // The code's bytes from the most significant down: "sRGB" reads s, R, G, B.
-void PutCode(char* tag, uint32_t code)
-{
-    for (int i = 0; i < 4; ++i)
-        tag[i] = static_cast<char>(code >> (24 - 8 * i));
-}
+void PutCode(char* tag, uint32_t code) { platform::StoreBig32(reinterpret_cast<uint8_t*>(tag), code); }
 
 // Output slot of colour modes 2, 3 and 4.
 int32_t OutputSlotOfMode(int32_t mode) { return mode == 2 ? 4 : mode == 3 ? 5 : 3; }

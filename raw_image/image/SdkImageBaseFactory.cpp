@@ -9,6 +9,7 @@
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/JpegMarkerScan.h"
@@ -208,7 +209,7 @@ private:
                 return sdk_status::kOk;
             if (marker == kExifSegment)
                 return ReadOn(p + kExifHeadBytes + SdkImageBase::kProbeBytes);
-            p += 2 + ((uint64_t{bytes_[p + 2]} << 8) | bytes_[p + 3]);
+            p += 2 + uint64_t{platform::LoadBig16(&bytes_[p + 2])};
         }
     }
 

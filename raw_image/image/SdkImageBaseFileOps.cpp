@@ -6,6 +6,7 @@
 
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/formats/SdkTiffReader.h"
@@ -22,26 +23,6 @@ constexpr uint32_t kMaxOwnEntries = 20;
 constexpr uint32_t kResolutionBlockBytes = 56;
 constexpr uint32_t kMaxPerInch = 10000;
 constexpr uint32_t kMaxPerCentimetre = 4000;
-
-void PutLe32(uint8_t* p, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void PutWord(uint8_t* p, uint32_t value, bool bigEndian)
-{
-    const uint32_t ordered = bigEndian ? ToBigEndian32(value) : ToLittleEndian32(value);
-    std::memcpy(p, &ordered, 4);
-}
-
-void PutShort(uint8_t* p, uint16_t value, bool bigEndian)
-{
-    if (bigEndian)
-        PutUInt16BE(value, p);
-    else
-        PutUInt16LE(value, p);
-}
 
 uint32_t RoundUpToFour(uint32_t length) { return static_cast<uint32_t>((uint64_t{length} + 3) / 4 * 4); }
 
@@ -213,11 +194,11 @@ SdkStatus SdkImageBase::StoreIptcBlock(uint32_t newLength)
 // Tag 33723, type LONG, count (length + 3) / 4, value the data position, in the file's order.
 SdkStatus SdkImageBase::MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry)
 {
-    const bool big = bigEndian_ != 0;
-    PutShort(entry, kIptcTag, big);
-    PutShort(entry + 2, SdkTiffReader::kLong, big);
-    PutWord(entry + 4, static_cast<uint32_t>((uint64_t{length} + 3) / 4), big);
-    PutWord(entry + 8, dataPosition, big);
+    const std::endian order = FileOrder();
+    platform::Store16(entry, kIptcTag, order);
+    platform::Store16(entry + 2, SdkTiffReader::kLong, order);
+    platform::Store32(entry + 4, static_cast<uint32_t>((uint64_t{length} + 3) / 4), order);
+    platform::Store32(entry + 8, dataPosition, order);
     return sdk_status::kOk;
 }
 
@@ -241,15 +222,15 @@ SdkStatus SdkImageBase::ReadOwnFirstDirectory(uint8_t* block)
         return sdk_status::kDirectoryFull;
     if (const SdkStatus status = ReadEntry(block, kOwnFirstIfd, kOwnIfdBlockBytes); status != 0)
         return status;
-    if (ReadUInt16LE(block) != count)
+    if (platform::LoadLittle16(block) != count)
         return sdk_status::kDirectoryFull;
     const uint32_t clearedFrom = kOwnFirstIfd + 2 + kTiffEntryBytes * count;
     const uint32_t clearedTo = kOwnFirstIfd + kOwnIfdBlockBytes;
     for (uint32_t k = 0; k < count; ++k) {
         const uint8_t* e = block + 2 + kTiffEntryBytes * k;
-        const uint16_t tag = ReadUInt16LE(e);
-        const uint64_t bytes = uint64_t{ReadUInt32LE(e + 4)} * TiffTypeSize(ReadUInt16LE(e + 2));
-        const uint32_t value = ReadUInt32LE(e + 8);
+        const uint16_t tag = platform::LoadLittle16(e);
+        const uint64_t bytes = uint64_t{platform::LoadLittle32(e + 4)} * TiffTypeSize(platform::LoadLittle16(e + 2));
+        const uint32_t value = platform::LoadLittle32(e + 8);
         const bool outOfLine = bytes > 4;
         if (tag == kXResolutionTag || tag == kYResolutionTag || !outOfLine)
             continue;
@@ -276,17 +257,17 @@ SdkStatus SdkImageBase::AddIptcTag(uint32_t dataPosition, uint32_t length)
     uint8_t link[4];
     std::memcpy(link, block + end, sizeof link);
     std::memset(block + end, 0, sizeof block - end);
-    PutLe32(block + kOwnResolutionValue, 72);
-    PutLe32(block + kOwnResolutionValue + 4, 1);
+    platform::StoreLittle32(block + kOwnResolutionValue, 72);
+    platform::StoreLittle32(block + kOwnResolutionValue + 4, 1);
     for (uint32_t k = 0; k < count; ++k) {
         uint8_t* e = block + 2 + kTiffEntryBytes * k;
-        const uint16_t tag = ReadUInt16LE(e);
+        const uint16_t tag = platform::LoadLittle16(e);
         if (tag == kXResolutionTag || tag == kYResolutionTag)
-            PutLe32(e + 8, kOwnFirstIfd + kOwnResolutionValue);
+            platform::StoreLittle32(e + 8, kOwnFirstIfd + kOwnResolutionValue);
     }
     MakeIptcTagEntry(dataPosition, length, block + end);
     std::memcpy(block + end + kTiffEntryBytes, link, sizeof link);
-    PutUInt16LE(static_cast<uint16_t>(count + 1), block);
+    platform::StoreLittle16(block, static_cast<uint16_t>(count + 1));
     if (const SdkStatus status = WriteEntry(block, kOwnFirstIfd, sizeof block); status != 0)
         return status;
     ifdEntryCounts_[0] = static_cast<uint16_t>(count + 1);
@@ -391,14 +372,14 @@ SdkStatus SdkImageBase::SetResolution(const SdkResolutionExtension& record)
 
 SdkStatus SdkImageBase::BuildResolutionEntries(uint8_t* block) const
 {
-    const bool big = bigEndian_ != 0;
+    const std::endian order = FileOrder();
     const ResolutionSetting& r = resolution_.current;
     std::memset(block, 0, kResolutionBlockBytes);
-    PutShort(block + 4, static_cast<uint16_t>(r.unit + 1), big);
-    PutWord(block + 36, uint32_t{r.value} * 1000, big);
-    PutWord(block + 40, 1000, big);
-    PutWord(block + 44, r.unit == 1 ? r.value : 2u * r.value, big);
-    PutWord(block + 48, r.unit == 1 ? 1 : 2, big);
+    platform::Store16(block + 4, static_cast<uint16_t>(r.unit + 1), order);
+    platform::Store32(block + 36, uint32_t{r.value} * 1000, order);
+    platform::Store32(block + 40, 1000, order);
+    platform::Store32(block + 44, r.unit == 1 ? r.value : 2u * r.value, order);
+    platform::Store32(block + 48, r.unit == 1 ? 1 : 2, order);
     return sdk_status::kOk;
 }
 

@@ -11,6 +11,7 @@
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/CameraLineSettings.h"
@@ -34,7 +35,7 @@ constexpr uint8_t kMaxStoredSaturation = 10;
 constexpr int32_t kToneTableEntries = 0x8000;
 constexpr int32_t kOutputTableEntries = 0x1000;
 
-int16_t Le16s(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+int16_t LoadLittleSigned16(const uint8_t* p) { return static_cast<int16_t>(platform::LoadLittle16(p)); }
 
 std::string BoundedFieldText(const char* text, uint32_t count, size_t capacity)
 {
@@ -278,10 +279,11 @@ void SdkImageBase::TakeCalibrationBlock(const SdkTiffHeader& ifd0)
         if (type == 0)
             break;
         if (type == 3 || type == 4) {
-            shading_[type - 3] = {Le16s(entry + 6), Le16s(entry + 10), Le16s(entry + 4), Le16s(entry + 8),
-                                  static_cast<int32_t>(ReadUInt32LE(entry + 12))};
+            shading_[type - 3] = {LoadLittleSigned16(entry + 6), LoadLittleSigned16(entry + 10),
+                                  LoadLittleSigned16(entry + 4), LoadLittleSigned16(entry + 8),
+                                  static_cast<int32_t>(platform::LoadLittle32(entry + 12))};
         } else if (type == 5 && !levelTaken) {
-            unpackLevel_ = static_cast<uint16_t>(entry[1] | (entry[2] << 8));
+            unpackLevel_ = platform::LoadLittle16(entry + 1);
             levelTaken = true;
         }
     }
@@ -533,8 +535,7 @@ SdkStatus SdkImageBase::ReadTagValues(uint32_t elementSize, uint32_t offset, uin
             values[i] = raw[i];
         } else {
             const uint8_t* p = &raw[size_t{i} * elementSize];
-            values[i] = bigEndian_ != 0 ? static_cast<uint16_t>((p[0] << 8) | p[1])
-                                        : static_cast<uint16_t>(p[0] | (p[1] << 8));
+            values[i] = platform::Load16(p, FileOrder());
         }
     }
     return status;

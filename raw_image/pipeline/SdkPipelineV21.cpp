@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkLosslessJpegLock.h"
 #include "raw_image/pipeline/V21ImageRender.h"
@@ -14,15 +15,6 @@
 namespace {
 
 constexpr uint32_t kLosslessPrecision = 12;
-
-uint16_t Load16(const uint8_t* at)
-{
-    uint16_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-void Store16(uint8_t* at, uint16_t value) { std::memcpy(at, &value, sizeof value); }
 
 }  // namespace
 
@@ -306,19 +298,19 @@ SdkStatus SdkPipelineV21::DecodeRaster(int32_t, int32_t swap, int32_t shift, int
 
     uint8_t* bytes = raster + start;
     const uint64_t samples = data / 2;
-    if (swap != 0) {
-        for (uint64_t i = 0; i < samples; ++i)
-            std::swap(bytes[2 * i], bytes[2 * i + 1]);
-    }
+    if (swap != 0)
+        platform::SwapEachElement(bytes, 2 * samples, 2);
     if (shift != 0) {
-        for (uint64_t i = 0; i < samples; ++i)
-            Store16(bytes + 2 * i, static_cast<uint16_t>(Load16(bytes + 2 * i) >> 4));
+        for (uint64_t i = 0; i < samples; ++i) {
+            uint8_t* sample = bytes + 2 * i;
+            platform::StoreNative16(sample, static_cast<uint16_t>(platform::LoadNative16(sample) >> 4));
+        }
     }
     uint64_t end = start + data;
     if (widen != 0) {
         if (start + 2 * data > capacity) return sdk_status::kCorruptStream;
         for (uint64_t i = data; i-- > 0;)
-            Store16(bytes + 2 * i, bytes[i]);
+            platform::StoreNative16(bytes + 2 * i, bytes[i]);
         end = start + 2 * data;
     }
     MarkRasterDecoded(end);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/SdkNoiseProfile.h"
 
@@ -10,11 +11,6 @@ namespace {
 
 constexpr size_t kHeadBytes = 6;
 constexpr size_t kValuesPerEntry = 16;  // its ISO code and its block of 15
-
-uint16_t Read16(const uint8_t* at, bool bigEndian)
-{
-    return bigEndian ? static_cast<uint16_t>((at[0] << 8) | at[1]) : static_cast<uint16_t>(at[0] | (at[1] << 8));
-}
 
 }  // namespace
 
@@ -28,7 +24,9 @@ SdkStatus NoiseTablesFromProfile(const uint16_t* values, size_t count, uint32_t 
 SdkStatus NoiseTablesFromKnots(const uint8_t* bytes, size_t length, bool bigEndian, NoiseThresholdTables& tables)
 {
     if (bytes == nullptr || length < kHeadBytes) return sdk_status::kFileCorrupt;
-    const size_t counts[3] = {Read16(bytes, bigEndian), Read16(bytes + 2, bigEndian), Read16(bytes + 4, bigEndian)};
+    const std::endian order = platform::OrderOf(bigEndian);
+    const size_t counts[3] = {platform::Load16(bytes, order), platform::Load16(bytes + 2, order),
+                              platform::Load16(bytes + 4, order)};
     if (length < kHeadBytes + 4 * (counts[0] + counts[1] + counts[2])) return sdk_status::kFileCorrupt;
     std::unique_ptr<uint16_t[]>* outputs[3] = {&tables.colour2, &tables.green, &tables.colour3};
     int32_t lengths[3] = {};
@@ -36,9 +34,9 @@ SdkStatus NoiseTablesFromKnots(const uint8_t* bytes, size_t length, bool bigEndi
     for (int k = 0; k < 3; ++k) {
         std::vector<int16_t> points(2 * counts[k]);
         for (size_t i = 0; i < points.size(); ++i, at += 2)
-            points[i] = static_cast<int16_t>(Read16(bytes + at, bigEndian));
+            points[i] = static_cast<int16_t>(platform::Load16(bytes + at, order));
         if (const SdkStatus status = BuildPiecewiseLinearLut(static_cast<int32_t>(counts[k]), points.data(),
-                                                             *outputs[k], lengths[k]))
+                                                            *outputs[k], lengths[k]))
             return status;
     }
     if (lengths[0] != lengths[1] || lengths[1] != lengths[2]) return sdk_status::kFileCorrupt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 
 namespace {
@@ -15,19 +16,6 @@ constexpr uint8_t kUserVersion = 2;
 constexpr uint8_t kUserLength = 24;
 // A length byte above this holds the triple as well as the value.
 constexpr uint8_t kValueOnlyLength = 8;
-
-uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>((at[0] << 8) | at[1]); }
-
-uint32_t Get32(const uint8_t* at)
-{
-    return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
-}
-
-void PutRecord32(uint8_t* at, uint32_t value)
-{
-    for (int k = 0; k < 4; ++k)
-        at[k] = static_cast<uint8_t>(value >> (24 - 8 * k));
-}
 
 }  // namespace
 
@@ -52,17 +40,18 @@ SavedSettings DecodeSavedSettings(const uint8_t* r)
     s.outputType = r[2];
     s.preset = r[3];
     for (int k = 0; k < 3; ++k)
-        s.values[k] = Get16(r + 4 + 2 * k);
-    s.rotation = Get16(r + 10);
-    s.window = {Get16(r + 12), Get16(r + 14), Get16(r + 16), Get16(r + 18)};
-    s.activeWidth = Get16(r + 20);
-    s.activeHeight = Get16(r + 22);
+        s.values[k] = platform::LoadBig16(r + 4 + 2 * k);
+    s.rotation = platform::LoadBig16(r + 10);
+    s.window = {platform::LoadBig16(r + 12), platform::LoadBig16(r + 14), platform::LoadBig16(r + 16),
+                platform::LoadBig16(r + 18)};
+    s.activeWidth = platform::LoadBig16(r + 20);
+    s.activeHeight = platform::LoadBig16(r + 22);
     s.topMargin = r[24];
     s.leftMargin = r[25];
     s.toneChoice = r[26];
     s.sharpenMode = r[27];
     s.sharpenLevel = r[28];
-    s.exposure = static_cast<int16_t>(Get16(r + 30));
+    s.exposure = static_cast<int16_t>(platform::LoadBig16(r + 30));
     s.noiseLevel = r[32];
     return s;
 }
@@ -74,20 +63,20 @@ void EncodeSavedSettings(const SavedSettings& s, uint8_t* r)
     r[2] = s.outputType;
     r[3] = s.preset;
     for (int k = 0; k < 3; ++k)
-        PutUInt16BE(s.values[k], r + 4 + 2 * k);
-    PutUInt16BE(s.rotation, r + 10);
-    PutUInt16BE(s.window.x, r + 12);
-    PutUInt16BE(s.window.y, r + 14);
-    PutUInt16BE(s.window.width, r + 16);
-    PutUInt16BE(s.window.height, r + 18);
-    PutUInt16BE(s.activeWidth, r + 20);
-    PutUInt16BE(s.activeHeight, r + 22);
+        platform::StoreBig16(r + 4 + 2 * k, s.values[k]);
+    platform::StoreBig16(r + 10, s.rotation);
+    platform::StoreBig16(r + 12, s.window.x);
+    platform::StoreBig16(r + 14, s.window.y);
+    platform::StoreBig16(r + 16, s.window.width);
+    platform::StoreBig16(r + 18, s.window.height);
+    platform::StoreBig16(r + 20, s.activeWidth);
+    platform::StoreBig16(r + 22, s.activeHeight);
     r[24] = s.topMargin;
     r[25] = s.leftMargin;
     r[26] = s.toneChoice;
     r[27] = s.sharpenMode;
     r[28] = s.sharpenLevel;
-    PutUInt16BE(static_cast<uint16_t>(s.exposure), r + 30);
+    platform::StoreBig16(r + 30, static_cast<uint16_t>(s.exposure));
     r[32] = s.noiseLevel;
     r[0] = SavedSettingsSum(r, 1, kSavedSettingsBlockBytes);
 }
@@ -97,9 +86,9 @@ bool SavedUserBlockHasTriple(const uint8_t* record) { return record[kUserLengthA
 SavedUserBlock DecodeSavedUserBlock(const uint8_t* r)
 {
     SavedUserBlock block;
-    block.value = static_cast<int32_t>(Get32(r + kUserValueAt));
+    block.value = static_cast<int32_t>(platform::LoadBig32(r + kUserValueAt));
     for (size_t k = 0; k < 3; ++k)
-        block.triple[k] = static_cast<int32_t>(Get32(r + kUserTripleAt + 4 * k));
+        block.triple[k] = static_cast<int32_t>(platform::LoadBig32(r + kUserTripleAt + 4 * k));
     return block;
 }
 
@@ -108,8 +97,8 @@ void EncodeSavedUserBlock(const SavedUserBlock& block, uint8_t* r)
     std::fill(r + kUserChecksum, r + kSavedSettingsBytes, 0);
     r[kUserVersionAt] = kUserVersion;
     r[kUserLengthAt] = kUserLength;
-    PutRecord32(r + kUserValueAt, static_cast<uint32_t>(block.value));
+    platform::StoreBig32(r + kUserValueAt, static_cast<uint32_t>(block.value));
     for (size_t k = 0; k < 3; ++k)
-        PutRecord32(r + kUserTripleAt + 4 * k, static_cast<uint32_t>(block.triple[k]));
+        platform::StoreBig32(r + kUserTripleAt + 4 * k, static_cast<uint32_t>(block.triple[k]));
     r[kUserChecksum] = SavedSettingsSum(r, kUserVersionAt, kSavedSettingsBytes);
 }

@@ -6,6 +6,7 @@
 
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "platform/CriticalSection.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
@@ -14,18 +15,6 @@ namespace {
 
 constexpr uint16_t kLongType = 4;
 constexpr int32_t kLevelCount = 3;
-
-void PutBig16(uint8_t* at, uint32_t value)
-{
-    at[0] = static_cast<uint8_t>(value >> 8);
-    at[1] = static_cast<uint8_t>(value);
-}
-
-void PutBig32(uint8_t* at, uint32_t value)
-{
-    for (int k = 0; k < 4; ++k)
-        at[k] = static_cast<uint8_t>(value >> (24 - 8 * k));
-}
 
 }  // namespace
 
@@ -96,10 +85,10 @@ SdkStatus SdkImageV21::CheckIptcTagRoom() { return sdk_status::kDirectoryFull; }
 SdkStatus SdkImageV21::MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry)
 {
     if (entry == nullptr) return sdk_status::kInvalid;
-    PutBig16(entry, kIptcTag);
-    PutBig16(entry + 2, kLongType);
-    PutBig32(entry + 4, static_cast<uint32_t>((uint64_t{length} + 3) / 4));
-    PutBig32(entry + 8, dataPosition);
+    platform::StoreBig16(entry, kIptcTag);
+    platform::StoreBig16(entry + 2, kLongType);
+    platform::StoreBig32(entry + 4, static_cast<uint32_t>((uint64_t{length} + 3) / 4));
+    platform::StoreBig32(entry + 8, dataPosition);
     return sdk_status::kOk;
 }
 

@@ -9,6 +9,7 @@
 
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
@@ -207,13 +208,13 @@ SdkStatus SdkImageV21::ReadAnyBytes(std::vector<uint8_t>& bytes, uint32_t valueF
 {
     if (count > 4)
         return ReadTagBytes(valueField, count, bytes, header, headerLength);
+    uint8_t field[4];
+    platform::Store32(field, valueField, FileOrder());
     try {
-        bytes.assign(count, 0);
+        bytes.assign(field, field + count);
     } catch (const std::bad_alloc&) {
         return sdk_status::kNoMemory;
     }
-    for (uint32_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<uint8_t>(bigEndian_ != 0 ? valueField >> (24 - 8 * i) : valueField >> (8 * i));
     return sdk_status::kOk;
 }
 
@@ -333,7 +334,7 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
     value1002Position_ = ifd.Value1002Pos;
     if (value1002Position_ >= 6 && uint64_t{value1002Position_} + 4 <= headerLength) {
         const uint8_t* type = header + value1002Position_ - 6;
-        value1002Type_ = static_cast<uint16_t>(bigEndian_ != 0 ? (type[0] << 8) | type[1] : type[0] | (type[1] << 8));
+        value1002Type_ = platform::Load16(type, FileOrder());
     }
     if (ifd.Text1001Count != 0) {
         std::vector<uint8_t> bytes;

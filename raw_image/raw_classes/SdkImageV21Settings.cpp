@@ -7,6 +7,7 @@
 #include <new>
 
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "raw_image/raw_classes/builtin_tables.h"
@@ -210,10 +211,12 @@ SdkStatus SdkImageV21::WriteValue1002(int32_t value)
     if (value1002Type_ == kByteType || value1002Type_ == kAsciiType) width = 1;
     uint8_t bytes[4] = {};
     const auto bits = static_cast<uint32_t>(value);
-    for (size_t i = 0; i < width; ++i) {
-        const size_t shift = bigEndian_ != 0 ? 8 * (width - 1 - i) : 8 * i;
-        bytes[i] = static_cast<uint8_t>(bits >> shift);
-    }
+    if (width == 4)
+        platform::Store32(bytes, bits, FileOrder());
+    else if (width == 2)
+        platform::Store16(bytes, static_cast<uint16_t>(bits), FileOrder());
+    else
+        bytes[0] = static_cast<uint8_t>(bits);
     const SdkStatus status = WriteRetried(bytes, value1002Position_, width);
     if (status == 0) value1002_ = value;
     return status;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/raw_classes/V30BuiltinTables.h"
@@ -23,8 +24,6 @@ int32_t WideDarkEntry(double scale, double value)
 {
     return static_cast<int32_t>(ClampDouble(RoundHalfAway(scale * value * 8.0), -2147483648.0, 2147483647.0));
 }
-
-uint16_t Swap16(uint16_t value) { return static_cast<uint16_t>((value << 8) | (value >> 8)); }
 
 bool HasZeroDenominator(const int32_t (&pairs)[18])
 {
@@ -256,8 +255,8 @@ SdkStatus SdkImageV30::ReadDefects(const SdkTiffHeader& ifd, const uint8_t* head
         const bool swap = (bigEndian_ != 0) != (std::endian::native == std::endian::big);
         for (ColumnDefectEntry& entry : defectEntries_) {
             if (!swap) continue;
-            entry.column = Swap16(entry.column);
-            entry.second = Swap16(entry.second);
+            entry.column = platform::Swap16(entry.column);
+            entry.second = platform::Swap16(entry.second);
         }
         defects_.entriesBytes = count;
         defects_.entries = defectEntries_.data();

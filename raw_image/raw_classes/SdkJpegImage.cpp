@@ -9,6 +9,7 @@
 
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/SdkImageClassTable.h"
@@ -259,9 +260,7 @@ SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* 
         if (maker.Text1009Count <= 4) {
             // A short text stands in the entry's value field, in the file's byte order.
             uint8_t bytes[4];
-            const auto value = static_cast<uint32_t>(maker.Text1009Offset);
-            for (int i = 0; i < 4; ++i)
-                bytes[i] = static_cast<uint8_t>(bigEndian_ != 0 ? value >> (24 - 8 * i) : value >> (8 * i));
+            platform::Store32(bytes, static_cast<uint32_t>(maker.Text1009Offset), FileOrder());
             status = CopyHeaderText(bytes, 4, 0, maker.Text1009Count, kMaxText1009, text1009_, info_.textBLength,
                                     info_.textB);
         } else {
@@ -359,7 +358,7 @@ void SdkJpegImage::ReadSettingsBlock(bool present)
         anySet = anySet || b[i] != 0;
     }
     bool valid = present && anySet && b[0] == (sum & 0xFF);
-    const auto be16 = [&](size_t at) { return static_cast<int32_t>((b[at] << 8) | b[at + 1]); };
+    const auto be16 = [&](size_t at) { return int32_t{platform::LoadBig16(&b[at])}; };
     if (valid) {
         const uint8_t version = b[1];
         const uint8_t preset = b[3];

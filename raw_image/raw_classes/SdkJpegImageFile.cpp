@@ -9,6 +9,7 @@
 #include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ByteOrder.h"
 #include "raw_image/formats/PhotoshopBlock.h"
 #include "raw_image/raw_classes/SdkJpegImage.h"
 
@@ -23,12 +24,6 @@ constexpr uint32_t kApp8IFormBytes = 34;
 constexpr uint32_t kApp8OtherFormBytes = 30;
 constexpr uint8_t kApp8IFormMark = 'I';
 constexpr uint32_t kStoredSettingsCapability = 0x02;
-
-void PutBe16(uint8_t* out, uint32_t value)
-{
-    out[0] = static_cast<uint8_t>(value >> 8);
-    out[1] = static_cast<uint8_t>(value);
-}
 
 }  // namespace
 
@@ -93,8 +88,8 @@ SdkStatus SdkJpegImage::WriteJfifDensity()
         return sdk_status::kOk;
     const ResolutionSetting& r = resolution_.current;
     uint8_t fields[5] = {static_cast<uint8_t>(r.unit)};
-    PutBe16(fields + 1, r.value);
-    PutBe16(fields + 3, r.value);
+    platform::StoreBig16(fields + 1, r.value);
+    platform::StoreBig16(fields + 3, r.value);
     return WriteFileValue(uint64_t{markers_.app0Position} + kJfifUnitAt, fields, sizeof fields);
 }
 
@@ -114,19 +109,18 @@ SdkStatus SdkJpegImage::WriteApp8Resolution()
         return status;
     const ResolutionSetting& r = resolution_.current;
     const auto unit = static_cast<uint8_t>(r.unit);
-    const auto high = static_cast<uint8_t>(r.value >> 8), low = static_cast<uint8_t>(r.value);
     if (length > 6 && segment[6] == kApp8IFormMark) {
         if (length < kApp8IFormBytes)
             return sdk_status::kOk;
         segment[29] = unit;
-        segment[30] = segment[32] = high;
-        segment[31] = segment[33] = low;
+        platform::StoreBig16(&segment[30], r.value);
+        platform::StoreBig16(&segment[32], r.value);
     } else {
         if (length < kApp8OtherFormBytes)
             return sdk_status::kOk;
         segment[13] = unit;
-        segment[24] = segment[28] = high;
-        segment[25] = segment[29] = low;
+        platform::StoreBig16(&segment[24], r.value);
+        platform::StoreBig16(&segment[28], r.value);
     }
     return WriteFileValue(markers_.app8Position, segment.data(), length);
 }
@@ -250,9 +244,7 @@ SdkStatus SdkJpegImage::WriteTag1002(int32_t value)
     if ((capture_.value1002 == 0) == (value == 0))
         return sdk_status::kOk;
     uint8_t bytes[4];
-    const auto word = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(bigEndian_ != 0 ? word >> (24 - 8 * i) : word >> (8 * i));
+    platform::Store32(bytes, static_cast<uint32_t>(value), FileOrder());
     const SdkStatus status = WriteFileValue(capture_.value1002Position, bytes, sizeof bytes);
     if (status == 0)
         capture_.value1002 = value;
@@ -268,16 +260,16 @@ int32_t SdkJpegImage::SaveProcessParameters()
     block[2] = static_cast<uint8_t>(info_.outputType);
     block[3] = static_cast<uint8_t>(balance_.illuminant == 0 ? 9 : balance_.preset);
     for (int i = 0; i < 3; ++i)
-        PutBe16(block.data() + 4 + 2 * i, balance_.valuesMode == 0 ? 0x7FFF : balance_.values[i]);
-    PutBe16(block.data() + 10, static_cast<uint32_t>(std::max(RotationDegrees(), 0)));
-    PutBe16(block.data() + 12, outputWindow_.x);
-    PutBe16(block.data() + 14, outputWindow_.y);
-    PutBe16(block.data() + 16, outputWindow_.width);
-    PutBe16(block.data() + 18, outputWindow_.height);
+        platform::StoreBig16(block.data() + 4 + 2 * i, balance_.valuesMode == 0 ? 0x7FFF : balance_.values[i]);
+    platform::StoreBig16(block.data() + 10, static_cast<uint16_t>(std::max(RotationDegrees(), 0)));
+    platform::StoreBig16(block.data() + 12, outputWindow_.x);
+    platform::StoreBig16(block.data() + 14, outputWindow_.y);
+    platform::StoreBig16(block.data() + 16, outputWindow_.width);
+    platform::StoreBig16(block.data() + 18, outputWindow_.height);
     int32_t width = 0, height = 0;
     NetFrame(width, height);
-    PutBe16(block.data() + 20, static_cast<uint32_t>(width));
-    PutBe16(block.data() + 22, static_cast<uint32_t>(height));
+    platform::StoreBig16(block.data() + 20, static_cast<uint16_t>(width));
+    platform::StoreBig16(block.data() + 22, static_cast<uint16_t>(height));
     block[24] = static_cast<uint8_t>(rawGeometry_.top);
     block[25] = static_cast<uint8_t>(rawGeometry_.left);
     uint32_t sum = 0;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "sim/fire/BigEndianWords.h"
+#include "platform/ByteOrder.h"
 #include "sim/fire/PropertyStore.h"
 
 namespace simfire {
@@ -89,10 +89,10 @@ std::vector<uint8_t> CameraFs::Record(const CameraFsNode& node) {
     std::memcpy(r.data(), node.name.data(), std::min<size_t>(node.name.size(), 16));
     uint32_t size = node.folder ? uint32_t(Listing(node).size()) : uint32_t(FileSize(node));
     if (node.sizeOverride) size = *node.sizeOverride;
-    PutBe32(&r[16], node.time);
-    PutBe32(&r[20], size);
-    PutBe32(&r[24], node.flags);
-    PutBe32(&r[28], node.fourth);
+    platform::StoreBig32(&r[16], node.time);
+    platform::StoreBig32(&r[20], size);
+    platform::StoreBig32(&r[24], node.flags);
+    platform::StoreBig32(&r[28], node.fourth);
     return r;
 }
 

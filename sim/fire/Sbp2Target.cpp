@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
-#include "sim/fire/BigEndianWords.h"
 
 namespace simfire {
 namespace {
@@ -20,7 +20,7 @@ std::string Hex(uint64_t v) {
 
 uint32_t DataCheck(const std::vector<uint8_t>& data) {
     uint32_t x = 0;
-    for (size_t i = 0; i + 4 <= data.size(); i += 4) x ^= Be32(&data[i]);
+    for (size_t i = 0; i + 4 <= data.size(); i += 4) x ^= platform::LoadBig32(&data[i]);
     return x;
 }
 
@@ -59,12 +59,12 @@ uint32_t Sbp2Target::HostRead(uint64_t address, void* out, uint32_t length) {
     const uint64_t romEnd = kConfigRomAddress + 4ull * rom_.size();
     if (address >= kConfigRomAddress && address + length <= romEnd) {
         uint8_t bytes[4 * firegen::kConfigRomQuadlets];
-        for (size_t i = 0; i < rom_.size(); ++i) PutBe32(bytes + 4 * i, rom_[i]);
+        for (size_t i = 0; i < rom_.size(); ++i) platform::StoreBig32(bytes + 4 * i, rom_[i]);
         std::memcpy(out, bytes + (address - kConfigRomAddress), length);
         return 0;
     }
     if (address == kCommandAgentAddress + kAgentStateOffset && length == 4) {
-        PutBe32(static_cast<uint8_t*>(out), loggedIn_ ? 1 : 0);
+        platform::StoreBig32(static_cast<uint8_t*>(out), loggedIn_ ? 1 : 0);
         return 0;
     }
     return kUnknownAddressError;
@@ -73,7 +73,7 @@ uint32_t Sbp2Target::HostRead(uint64_t address, void* out, uint32_t length) {
 uint32_t Sbp2Target::HostWrite(uint64_t address, const uint8_t* data, uint32_t length) {
     const uint64_t agent = ManagementAgentAddress();
     if (agent && address == agent && length == 8) {
-        const uint64_t orb = AddressOf(Be32(data), Be32(data + 4));
+        const uint64_t orb = AddressOf(platform::LoadBig32(data), platform::LoadBig32(data + 4));
         link_.Schedule(0, [this, orb] { RunManagement(orb); });
         return 0;
     }
@@ -88,7 +88,7 @@ uint32_t Sbp2Target::HostWrite(uint64_t address, const uint8_t* data, uint32_t l
         return 0;
     case kOrbPointerOffset: {
         if (length != 8) return kUnknownAddressError;
-        const uint64_t orb = AddressOf(Be32(data), Be32(data + 4));
+        const uint64_t orb = AddressOf(platform::LoadBig32(data), platform::LoadBig32(data + 4));
         const uint64_t serial = ++orbSerial_;
         link_.Schedule(0, [this, orb, serial] { FetchCommand(orb, serial); });
         return 0;
@@ -98,7 +98,7 @@ uint32_t Sbp2Target::HostWrite(uint64_t address, const uint8_t* data, uint32_t l
         link_.Schedule(0, [this] { DeliverUnsolicited(); });
         return 0;
     case kRecordedValueOffset:
-        if (length >= 4) recordedValue_ = Be32(data);
+        if (length >= 4) recordedValue_ = platform::LoadBig32(data);
         return 0;
     default:
         return kUnknownAddressError;
@@ -122,7 +122,7 @@ bool Sbp2Target::ReadOrb(uint64_t address, std::array<uint32_t, 8>* q) {
         link_.Log("ORB fetch failed at " + Hex(address));
         return false;
     }
-    for (size_t i = 0; i < 8; ++i) (*q)[i] = Be32(bytes + 4 * i);
+    for (size_t i = 0; i < 8; ++i) (*q)[i] = platform::LoadBig32(bytes + 4 * i);
     return true;
 }
 
@@ -167,9 +167,9 @@ void Sbp2Target::Login(uint64_t orbAddress, const std::array<uint32_t, 8>& q, Fa
         statusFifo_ = fifo;
         reconnectExponent_ = (q[4] >> 20) & 0xF;
         uint8_t response[12];
-        PutBe32(response, (12u << 16) | loginId_);
-        PutBe32(response + 4, uint32_t(kCommandAgentAddress >> 32));
-        PutBe32(response + 8, uint32_t(kCommandAgentAddress));
+        platform::StoreBig32(response, (12u << 16) | loginId_);
+        platform::StoreBig32(response + 4, uint32_t(kCommandAgentAddress >> 32));
+        platform::StoreBig32(response + 8, uint32_t(kCommandAgentAddress));
         link_.WriteHost(AddressOf(q[2], q[3]), response, 12);
         link_.Log("LOGIN id " + std::to_string(loginId_));
     }
@@ -211,9 +211,9 @@ void Sbp2Target::FetchCommand(uint64_t orbAddress, uint64_t serial) {
     if (!ReadOrb(orbAddress, &q)) return;
     link_.Log("command ORB fetch at " + Hex(orbAddress & 0xFFFFFFFFu));
     uint8_t descriptor[12];
-    PutBe32(descriptor, q[5]);
-    PutBe32(descriptor + 4, q[6]);
-    PutBe32(descriptor + 8, q[7]);
+    platform::StoreBig32(descriptor, q[5]);
+    platform::StoreBig32(descriptor + 4, q[6]);
+    platform::StoreBig32(descriptor + 8, q[7]);
     const TlxCommand command = TlxCommand::Decode(descriptor);
     FaultRule* rule = MatchCommand(command.opcode, command.id);
     auto latency = config_.opcodeLatencyMs.find(command.opcode);
@@ -235,9 +235,9 @@ uint32_t Sbp2Target::DataPhaseMs(uint32_t bytes) {
 void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint64_t serial, FaultRule* rule) {
     if (serial != orbSerial_) return;  // reset or AGENT_RESET since the fetch
     uint8_t descriptor[12];
-    PutBe32(descriptor, q[5]);
-    PutBe32(descriptor + 4, q[6]);
-    PutBe32(descriptor + 8, q[7]);
+    platform::StoreBig32(descriptor, q[5]);
+    platform::StoreBig32(descriptor + 4, q[6]);
+    platform::StoreBig32(descriptor + 8, q[7]);
     TlxCommand command = TlxCommand::Decode(descriptor);
     if (!LoggedIn() || awaitingReconnect_) {
         // Without a valid login (never made, logged out, or lapsed after a reset) the camera
@@ -363,9 +363,10 @@ void Sbp2Target::SendStatus(uint64_t fifo, Status status, FaultRule* rule, uint6
 
 void Sbp2Target::WriteStatus(uint64_t fifo, const Status& status) {
     uint8_t block[32];
-    PutBe32(block, ((status.resp & 3) << 28) | ((status.sbpStatus & 0xFF) << 16) | uint32_t((status.orb >> 32) & 0xFFFF));
-    PutBe32(block + 4, uint32_t(status.orb));
-    for (size_t i = 0; i < 6; ++i) PutBe32(block + 8 + 4 * i, status.tail[i]);
+    const uint32_t head = ((status.resp & 3) << 28) | ((status.sbpStatus & 0xFF) << 16);
+    platform::StoreBig32(block, head | uint32_t((status.orb >> 32) & 0xFFFF));
+    platform::StoreBig32(block + 4, uint32_t(status.orb));
+    for (size_t i = 0; i < 6; ++i) platform::StoreBig32(block + 8 + 4 * i, status.tail[i]);
     char line[96];
     std::snprintf(line, sizeof line, "status resp %u sbp %u q2 %X q3 %X", status.resp, status.sbpStatus,
                   status.tail[0], status.tail[1]);
@@ -375,7 +376,7 @@ void Sbp2Target::WriteStatus(uint64_t fifo, const Status& status) {
 
 void Sbp2Target::PostEvent(uint32_t code, const std::vector<uint8_t>& payload) {
     std::array<uint8_t, 24> bytes{};
-    PutBe32(bytes.data(), code);
+    platform::StoreBig32(bytes.data(), code);
     if (!payload.empty()) std::memcpy(bytes.data() + 4, payload.data(), std::min<size_t>(payload.size(), 20));
     events_.push_back(bytes);
     link_.Schedule(0, [this] { DeliverUnsolicited(); });
@@ -384,8 +385,8 @@ void Sbp2Target::PostEvent(uint32_t code, const std::vector<uint8_t>& payload) {
 void Sbp2Target::Flood(uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
         std::array<uint8_t, 24> bytes{};
-        PutBe32(bytes.data(), kEventRefresh);
-        PutBe32(bytes.data() + 4, i);
+        platform::StoreBig32(bytes.data(), kEventRefresh);
+        platform::StoreBig32(bytes.data() + 4, i);
         events_.push_back(bytes);
     }
     link_.Schedule(0, [this] { DeliverUnsolicited(); });
@@ -394,11 +395,11 @@ void Sbp2Target::Flood(uint32_t count) {
 void Sbp2Target::DeliverUnsolicited() {
     if (!armed_ || events_.empty() || !loggedIn_ || awaitingReconnect_ || !statusFifo_) return;
     uint8_t block[32] = {};
-    PutBe32(block, 0x80000000u);
+    platform::StoreBig32(block, 0x80000000u);
     std::memcpy(block + 8, events_.front().data(), 24);
     events_.pop_front();
     armed_ = false;
-    link_.Log("unsolicited status " + std::to_string(Be32(block + 8)));
+    link_.Log("unsolicited status " + std::to_string(platform::LoadBig32(block + 8)));
     if (!link_.WriteHost(statusFifo_, block, 32)) link_.CountDroppedStatus();
 }
 

@@ -5,13 +5,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "tools/firegen/CameraFsBuilder.h"
 
 namespace simfire {
 namespace {
-
-uint32_t Be24(const uint8_t* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; }
 
 // The NUL-terminated texts of a command's data.
 std::vector<std::string> Texts(const std::vector<uint8_t>& data) {
@@ -46,12 +45,12 @@ std::string FirstText(const std::vector<uint8_t>& data) {
 TlxCommand TlxCommand::Decode(const uint8_t d[12]) {
     TlxCommand c;
     c.opcode = d[0];
-    c.id = uint16_t((d[2] << 8) | d[3]);
+    c.id = platform::LoadBig16(d + 2);
     if (c.opcode == kOpInquiry) {
         c.length = d[4];
     } else {
-        c.offset = Be24(d + 4);
-        c.length = Be24(d + 7);
+        c.offset = platform::LoadBig24(d + 4);
+        c.length = platform::LoadBig24(d + 7);
     }
     return c;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "tools/fatgen/FatCardEditor.h"
 
 namespace simscsi {
@@ -279,8 +280,7 @@ std::array<uint8_t, 16> ScsiCameraSim::StatusRecord() {
     if (cardPresent_) {
         record[9] = config_.geometry.heads;
         record[10] = config_.geometry.sectorsPerTrack;
-        record[11] = uint8_t(config_.geometry.cylinders >> 8);
-        record[12] = uint8_t(config_.geometry.cylinders);
+        platform::StoreBig16(&record[11], config_.geometry.cylinders);
     }
     return record;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
+
 namespace simscsi {
 
 ScsiReply ScsiReply::Check(uint8_t senseByte2, int64_t information) {
@@ -11,11 +13,7 @@ ScsiReply ScsiReply::Check(uint8_t senseByte2, int64_t information) {
     reply.sense[0] = information >= 0 ? 0xF0 : 0x70;
     reply.sense[2] = senseByte2;
     if (information >= 0) {
-        const auto value = uint32_t(information);
-        reply.sense[3] = uint8_t(value >> 24);
-        reply.sense[4] = uint8_t(value >> 16);
-        reply.sense[5] = uint8_t(value >> 8);
-        reply.sense[6] = uint8_t(value);
+        platform::StoreBig32(&reply.sense[3], uint32_t(information));
     }
     reply.sense[7] = 10;
     return reply;

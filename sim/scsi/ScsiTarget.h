@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ByteOrder.h"
+
 namespace simscsi {
 
 constexpr uint8_t kSenseNoSense = 0;
@@ -29,11 +31,9 @@ struct ScsiCommand {
     const std::vector<uint8_t>* dataOut = nullptr;
 
     uint8_t Opcode() const { return cdb[0]; }
-    uint32_t Be32(int at) const {
-        return uint32_t(cdb[at]) << 24 | uint32_t(cdb[at + 1]) << 16 | uint32_t(cdb[at + 2]) << 8 | cdb[at + 3];
-    }
-    uint32_t Be24(int at) const { return uint32_t(cdb[at]) << 16 | uint32_t(cdb[at + 1]) << 8 | cdb[at + 2]; }
-    uint32_t Be16(int at) const { return uint32_t(cdb[at]) << 8 | cdb[at + 1]; }
+    uint32_t Be32(int at) const { return platform::LoadBig32(cdb + at); }
+    uint32_t Be24(int at) const { return platform::LoadBig24(cdb + at); }
+    uint32_t Be16(int at) const { return platform::LoadBig16(cdb + at); }
 };
 
 class ScsiTarget {

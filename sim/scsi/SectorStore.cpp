@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/ByteOrder.h"
+
 namespace simscsi {
 
 bool SectorStore::ReadSector(uint64_t lba, uint8_t* out) {
@@ -74,10 +76,7 @@ bool SectorStore::ExportRange(const std::string& path, uint64_t first, uint64_t 
 bool SectorStore::ExportPartition(const std::string& path) {
     uint8_t mbr[fatgen::kSectorBytes];
     ReadSector(0, mbr);
-    auto le32 = [&](int at) {
-        return uint32_t(mbr[at]) | uint32_t(mbr[at + 1]) << 8 | uint32_t(mbr[at + 2]) << 16 | uint32_t(mbr[at + 3]) << 24;
-    };
-    return ExportRange(path, le32(454), le32(458));
+    return ExportRange(path, platform::LoadLittle32(mbr + 454), platform::LoadLittle32(mbr + 458));
 }
 
 bool SectorStore::ExportImage(const std::string& path) { return ExportRange(path, 0, geometry_.Capacity()); }

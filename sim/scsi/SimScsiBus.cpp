@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/WaitDrivenClock.h"
 
@@ -29,9 +30,8 @@ bool Matches(const ScsiFaultMatch& match, const ScsiRequest& request) {
     }
     if (match.lbaFirst >= 0) {
         if (!IsBlockCommand(opcode)) return false;
-        const int64_t first = int64_t(uint32_t(request.cdb[2]) << 24 | uint32_t(request.cdb[3]) << 16 |
-                                      uint32_t(request.cdb[4]) << 8 | request.cdb[5]);
-        const int64_t last = first + (request.cdb[7] << 8 | request.cdb[8]) - 1;
+        const int64_t first = platform::LoadBig32(&request.cdb[2]);
+        const int64_t last = first + platform::LoadBig16(&request.cdb[7]) - 1;
         if (last < match.lbaFirst || first > match.lbaLast) return false;
     }
     return true;
@@ -47,10 +47,10 @@ ScsiOutcome ErrorOutcome() {
 
 uint32_t ScsiTranscriptEntry::Lba() const {
     if (cdb.size() < 6) return 0;
-    return uint32_t(cdb[2]) << 24 | uint32_t(cdb[3]) << 16 | uint32_t(cdb[4]) << 8 | cdb[5];
+    return platform::LoadBig32(&cdb[2]);
 }
 
-uint32_t ScsiTranscriptEntry::BlockCount() const { return cdb.size() < 9 ? 0 : uint32_t(cdb[7] << 8 | cdb[8]); }
+uint32_t ScsiTranscriptEntry::BlockCount() const { return cdb.size() < 9 ? 0 : platform::LoadBig16(&cdb[7]); }
 
 std::string ScsiTranscriptEntry::Text() const {
     char text[160];

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/ByteOrder.h"
 #include "tools/simraw/SimCompanions.h"
 
 namespace exifgen {
@@ -19,9 +20,9 @@ std::vector<Segment> SplitHeader(const std::vector<uint8_t>& jpeg, std::vector<u
     std::vector<Segment> out;
     size_t at = 2;
     while (at + 4 <= jpeg.size()) {
-        const uint16_t marker = uint16_t(jpeg[at] << 8 | jpeg[at + 1]);
+        const uint16_t marker = platform::LoadBig16(&jpeg[at]);
         if (marker == 0xFFDA) break;
-        const size_t length = size_t(jpeg[at + 2] << 8 | jpeg[at + 3]);
+        const size_t length = platform::LoadBig16(&jpeg[at + 2]);
         out.push_back({marker, std::vector<uint8_t>(jpeg.begin() + ptrdiff_t(at), jpeg.begin() + ptrdiff_t(at + 2 + length))});
         at += 2 + length;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/ByteOrder.h"
+
 namespace exifgen {
 
 int ExifTiffWriter::AddIfd() {
@@ -10,27 +12,14 @@ int ExifTiffWriter::AddIfd() {
     return int(ifds_.size()) - 1;
 }
 
-void ExifTiffWriter::Put16(std::vector<uint8_t>& out, uint16_t v) const {
-    if (order_ == ByteOrder::kBig) {
-        out.push_back(uint8_t(v >> 8));
-        out.push_back(uint8_t(v));
-    } else {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    }
-}
+std::endian ExifTiffWriter::Order() const { return order_ == ByteOrder::kBig ? std::endian::big : std::endian::little; }
 
-void ExifTiffWriter::Put32(std::vector<uint8_t>& out, uint32_t v) const {
-    for (int i = 0; i < 4; ++i) {
-        const int shift = order_ == ByteOrder::kBig ? 24 - 8 * i : 8 * i;
-        out.push_back(uint8_t(v >> shift));
-    }
-}
+void ExifTiffWriter::Put16(std::vector<uint8_t>& out, uint16_t v) const { platform::Append16(out, v, Order()); }
+
+void ExifTiffWriter::Put32(std::vector<uint8_t>& out, uint32_t v) const { platform::Append32(out, v, Order()); }
 
 void ExifTiffWriter::Patch32(std::vector<uint8_t>& out, size_t at, uint32_t v) const {
-    std::vector<uint8_t> bytes;
-    Put32(bytes, v);
-    std::copy(bytes.begin(), bytes.end(), out.begin() + ptrdiff_t(at));
+    platform::Store32(&out[at], v, Order());
 }
 
 void ExifTiffWriter::Bytes(int ifd, uint16_t tag, uint16_t type, const std::vector<uint8_t>& values) {

@@ -3,6 +3,7 @@
 // IFD followed by its values, pointers from entries to other IFDs, and the means to break a
 // file on purpose (raw value fields, an IFD placed far out, a chosen IFD0 offset, padding).
 // Written for the Exif reader's tests; it shares no code with that reader.
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,7 @@ private:
         std::optional<uint64_t> placeAt;
     };
 
+    std::endian Order() const;
     void Put16(std::vector<uint8_t>& out, uint16_t v) const;
     void Put32(std::vector<uint8_t>& out, uint32_t v) const;
     void Patch32(std::vector<uint8_t>& out, size_t at, uint32_t v) const;

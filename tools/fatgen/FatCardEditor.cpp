@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "tools/fatgen/FatCardReader.h"
 
 namespace fatgen {
@@ -39,15 +40,10 @@ bool FatCardEditor::AddFile(SectorDevice& disk, const std::string& shortName, ui
     std::memcpy(entry, shortName.data(), std::min<size_t>(8, std::min(dot, shortName.size())));
     if (dot != std::string::npos) std::memcpy(entry + 8, shortName.data() + dot + 1, std::min<size_t>(3, shortName.size() - dot - 1));
     entry[11] = 0x20;
-    entry[22] = uint8_t(time);
-    entry[23] = uint8_t(time >> 8);
-    entry[24] = uint8_t(date);
-    entry[25] = uint8_t(date >> 8);
-    const uint16_t first = clusters.empty() ? 0 : uint16_t(clusters[0]);
-    entry[26] = uint8_t(first);
-    entry[27] = uint8_t(first >> 8);
-    const auto size = uint32_t(content.size());
-    for (int i = 0; i < 4; ++i) entry[28 + i] = uint8_t(size >> (8 * i));
+    platform::StoreLittle16(entry + 22, time);
+    platform::StoreLittle16(entry + 24, date);
+    platform::StoreLittle16(entry + 26, clusters.empty() ? 0 : uint16_t(clusters[0]));
+    platform::StoreLittle32(entry + 28, uint32_t(content.size()));
     return card.Flush();
 }
 

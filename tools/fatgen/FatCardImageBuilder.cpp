@@ -4,22 +4,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/ByteOrder.h"
+
 namespace fatgen {
 namespace {
 
 constexpr uint32_t kEntryBytes = 32;
 constexpr uint16_t kEndOfChain = 0xFFFF;
 constexpr uint16_t kBadCluster = 0xFFF7;
-
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
 
 // "IMG00001.TIF" as the 11 blank-padded bytes of a directory entry.
 void ShortNameBytes(const std::string& name, uint8_t out[11]) {
@@ -57,7 +49,7 @@ void WriteLongName(Root& root, const std::string& longName, const uint8_t shortN
             uint16_t unit = 0xFFFF;
             if (at < longName.size()) unit = uint8_t(longName[at]);
             if (at == longName.size()) unit = 0;
-            Put16(entry + kOffsets[i], unit);
+            platform::StoreLittle16(entry + kOffsets[i], unit);
         }
     }
 }
@@ -75,20 +67,20 @@ std::vector<uint8_t> BootSector(const FatGeometry& geometry, const FatCardLayout
     const uint8_t jump[3] = {0xEB, 0x3C, 0x90};
     std::memcpy(boot.data(), jump, 3);
     std::memcpy(boot.data() + 3, "FATGEN  ", 8);
-    Put16(&boot[11], kSectorBytes);
+    platform::StoreLittle16(&boot[11], kSectorBytes);
     boot[13] = uint8_t(layout.sectorsPerCluster);
-    Put16(&boot[14], 1);
+    platform::StoreLittle16(&boot[14], 1);
     boot[16] = 2;
-    Put16(&boot[17], layout.rootEntries);
-    Put16(&boot[19], layout.totalSectors <= 0xFFFF ? layout.totalSectors : 0);
+    platform::StoreLittle16(&boot[17], layout.rootEntries);
+    platform::StoreLittle16(&boot[19], layout.totalSectors <= 0xFFFF ? layout.totalSectors : 0);
     boot[21] = 0xF8;
-    Put16(&boot[22], layout.sectorsPerFat);
-    Put16(&boot[24], geometry.sectorsPerTrack);
-    Put16(&boot[26], geometry.heads);
-    Put32(&boot[28], uint32_t(layout.partitionStart));
-    Put32(&boot[32], layout.totalSectors <= 0xFFFF ? 0 : layout.totalSectors);
+    platform::StoreLittle16(&boot[22], layout.sectorsPerFat);
+    platform::StoreLittle16(&boot[24], geometry.sectorsPerTrack);
+    platform::StoreLittle16(&boot[26], geometry.heads);
+    platform::StoreLittle32(&boot[28], uint32_t(layout.partitionStart));
+    platform::StoreLittle32(&boot[32], layout.totalSectors <= 0xFFFF ? 0 : layout.totalSectors);
     boot[38] = 0x29;
-    Put32(&boot[39], 0x20010301);
+    platform::StoreLittle32(&boot[39], 0x20010301);
     std::memcpy(&boot[43], "NO NAME    ", 11);
     std::memcpy(&boot[54], "FAT16   ", 8);
     boot[510] = 0x55;
@@ -129,8 +121,8 @@ std::vector<uint8_t> FatCardImageBuilder::MasterBootRecord(const FatGeometry& ge
     entry[5] = uint8_t(geometry.heads - 1);
     entry[6] = uint8_t(geometry.sectorsPerTrack | (((geometry.cylinders - 1) >> 2) & 0xC0));
     entry[7] = uint8_t((geometry.cylinders - 1) & 0xFF);
-    Put32(entry + 8, uint32_t(partitionStart));
-    Put32(entry + 12, sectors);
+    platform::StoreLittle32(entry + 8, uint32_t(partitionStart));
+    platform::StoreLittle32(entry + 12, sectors);
     mbr[510] = 0x55;
     mbr[511] = 0xAA;
     return mbr;
@@ -214,13 +206,13 @@ FatCardLayout FatCardImageBuilder::Build(SectorDevice& disk) {
         uint8_t* entry = root.NewEntry();
         ShortNameBytes(directory, entry);
         entry[11] = 0x10;
-        Put16(entry + 26, clusters[0]);
+        platform::StoreLittle16(entry + 26, clusters[0]);
         // "." and ".." at the start of the folder's cluster.
         uint8_t dots[2 * kEntryBytes] = {};
         std::memset(dots, ' ', 11);
         dots[0] = '.';
         dots[11] = 0x10;
-        Put16(&dots[26], clusters[0]);
+        platform::StoreLittle16(&dots[26], clusters[0]);
         std::memset(dots + kEntryBytes, ' ', 11);
         dots[kEntryBytes] = dots[kEntryBytes + 1] = '.';
         dots[kEntryBytes + 11] = 0x10;
@@ -250,17 +242,17 @@ FatCardLayout FatCardImageBuilder::Build(SectorDevice& disk) {
         std::memcpy(entry, shortName, 11);
         if (file.erased != Erased::kNo) entry[0] = 0xE5;
         entry[11] = file.attribute;
-        Put16(entry + 22, file.time);
-        Put16(entry + 24, file.date);
-        Put16(entry + 26, placement.clusters.empty() ? 0 : placement.clusters[0]);
-        Put32(entry + 28, uint32_t(file.content.size()));
+        platform::StoreLittle16(entry + 22, file.time);
+        platform::StoreLittle16(entry + 24, file.date);
+        platform::StoreLittle16(entry + 26, placement.clusters.empty() ? 0 : placement.clusters[0]);
+        platform::StoreLittle32(entry + 28, uint32_t(file.content.size()));
         layout.files.push_back(placement);
     }
 
     WriteSectorRange(disk, 0, MasterBootRecord(geometry_, layout.partitionStart, layout.totalSectors));
     WriteSectorRange(disk, layout.partitionStart, BootSector(geometry_, layout));
     std::vector<uint8_t> fatBytes(size_t(layout.sectorsPerFat) * kSectorBytes, 0);
-    for (size_t i = 0; i < fat.size(); ++i) Put16(&fatBytes[2 * i], fat[i]);
+    for (size_t i = 0; i < fat.size(); ++i) platform::StoreLittle16(&fatBytes[2 * i], fat[i]);
     WriteSectorRange(disk, layout.fatStart, fatBytes);
     WriteSectorRange(disk, layout.fatStart + layout.sectorsPerFat, fatBytes);
     WriteSectorRange(disk, layout.rootStart, root.bytes);
@@ -289,19 +281,19 @@ void SetBootByte(SectorDevice& disk, const FatCardLayout& layout, uint32_t offse
 
 void SetBoot16(SectorDevice& disk, const FatCardLayout& layout, uint32_t offset, uint16_t value) {
     uint8_t bytes[2];
-    Put16(bytes, value);
+    platform::StoreLittle16(bytes, value);
     Modify(disk, layout.partitionStart, offset, bytes, 2);
 }
 
 void SetBoot32(SectorDevice& disk, const FatCardLayout& layout, uint32_t offset, uint32_t value) {
     uint8_t bytes[4];
-    Put32(bytes, value);
+    platform::StoreLittle32(bytes, value);
     Modify(disk, layout.partitionStart, offset, bytes, 4);
 }
 
 void SetFatEntry(SectorDevice& disk, const FatCardLayout& layout, uint32_t cluster, uint16_t value) {
     uint8_t bytes[2];
-    Put16(bytes, value);
+    platform::StoreLittle16(bytes, value);
     Modify(disk, layout.fatStart, cluster * 2, bytes, 2);
     Modify(disk, layout.fatStart + layout.sectorsPerFat, cluster * 2, bytes, 2);
 }
@@ -310,7 +302,7 @@ uint16_t FatEntry(SectorDevice& disk, const FatCardLayout& layout, uint32_t clus
     uint8_t sector[kSectorBytes];
     disk.ReadSector(layout.fatStart + uint64_t(copy) * layout.sectorsPerFat + cluster / 256, sector);
     const uint32_t at = (cluster % 256) * 2;
-    return uint16_t(sector[at] | (sector[at + 1] << 8));
+    return platform::LoadLittle16(sector + at);
 }
 
 void SetEntryByte(SectorDevice& disk, const FatCardLayout& layout, uint32_t slot, uint32_t offset, uint8_t value) {
@@ -319,19 +311,19 @@ void SetEntryByte(SectorDevice& disk, const FatCardLayout& layout, uint32_t slot
 
 void SetEntry16(SectorDevice& disk, const FatCardLayout& layout, uint32_t slot, uint32_t offset, uint16_t value) {
     uint8_t bytes[2];
-    Put16(bytes, value);
+    platform::StoreLittle16(bytes, value);
     Modify(disk, EntryLba(layout, slot), (slot % 16) * kEntryBytes + offset, bytes, 2);
 }
 
 void SetEntry32(SectorDevice& disk, const FatCardLayout& layout, uint32_t slot, uint32_t offset, uint32_t value) {
     uint8_t bytes[4];
-    Put32(bytes, value);
+    platform::StoreLittle32(bytes, value);
     Modify(disk, EntryLba(layout, slot), (slot % 16) * kEntryBytes + offset, bytes, 4);
 }
 
 void SetPartitionStart(SectorDevice& disk, uint32_t firstSector) {
     uint8_t bytes[4];
-    Put32(bytes, firstSector);
+    platform::StoreLittle32(bytes, firstSector);
     Modify(disk, 0, 454, bytes, 4);
 }
 

@@ -1,9 +1,13 @@
 #include "tools/firegen/PropertySpec.h"
 
+#include "platform/ByteOrder.h"
+
 namespace firegen {
 
 std::vector<uint8_t> BigEndianValue(uint32_t value) {
-    return {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    std::vector<uint8_t> bytes;
+    platform::AppendBig32(bytes, value);
+    return bytes;
 }
 
 std::vector<uint8_t> TextValue(const std::string& text) {

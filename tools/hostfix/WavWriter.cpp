@@ -3,16 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ByteOrder.h"
+
 namespace {
-
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(value >> shift));
-}
-
-void Put16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
 
 void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
@@ -24,18 +17,18 @@ std::vector<uint8_t> Header(uint32_t sampleCount, uint32_t sampleRate) {
     std::vector<uint8_t> out;
     out.reserve(WavWriter::kHeaderBytes + dataBytes);
     PutTag(out, "RIFF");
-    Put32(out, 36 + dataBytes);
+    platform::AppendLittle32(out, 36 + dataBytes);
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
-    Put32(out, 16);
-    Put16(out, 1);  // PCM
-    Put16(out, kChannels);
-    Put32(out, sampleRate);
-    Put32(out, sampleRate * kChannels * kBitsPerSample / 8);
-    Put16(out, kChannels * kBitsPerSample / 8);
-    Put16(out, kBitsPerSample);
+    platform::AppendLittle32(out, 16);
+    platform::AppendLittle16(out, 1);  // PCM
+    platform::AppendLittle16(out, kChannels);
+    platform::AppendLittle32(out, sampleRate);
+    platform::AppendLittle32(out, sampleRate * kChannels * kBitsPerSample / 8);
+    platform::AppendLittle16(out, kChannels * kBitsPerSample / 8);
+    platform::AppendLittle16(out, kBitsPerSample);
     PutTag(out, "data");
-    Put32(out, dataBytes);
+    platform::AppendLittle32(out, dataBytes);
     return out;
 }
 
@@ -43,7 +36,7 @@ std::vector<uint8_t> Header(uint32_t sampleCount, uint32_t sampleRate) {
 
 std::vector<uint8_t> WavWriter::Build(uint32_t sampleCount, uint32_t sampleRate, uint16_t seed) {
     std::vector<uint8_t> out = Header(sampleCount, sampleRate);
-    for (uint32_t i = 0; i < sampleCount; ++i) Put16(out, uint16_t(seed + i * 97));
+    for (uint32_t i = 0; i < sampleCount; ++i) platform::AppendLittle16(out, uint16_t(seed + i * 97));
     return out;
 }
 
@@ -60,7 +53,7 @@ std::vector<uint8_t> WavWriter::BuildTones(const std::vector<WavTone>& tones, ui
             const double attack = std::min(1.0, double(i) / (0.004 * sampleRate));
             const double decay = std::exp(-4.0 * double(i) / samples);
             const double value = tone.amplitude * attack * decay * std::sin(kTwoPi * tone.frequencyHz * t);
-            Put16(out, uint16_t(int16_t(std::lround(value * 32767.0))));
+            platform::AppendLittle16(out, uint16_t(int16_t(std::lround(value * 32767.0))));
         }
     }
     return out;

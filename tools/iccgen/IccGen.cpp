@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "tools/iccgen/LookOperators.h"
 
 namespace iccgen {
@@ -427,7 +428,7 @@ void WriteDescription(cmsHPROFILE h, const ProfileSpec& recipe) {
 void WritePrivateTags(cmsHPROFILE h, const ProfileSpec& recipe) {
     if (recipe.t011) {
         uint8_t raw[12] = {'u', 'i', '3', '2', 0, 0, 0, 0};
-        for (int i = 0; i < 4; ++i) raw[8 + i] = uint8_t(*recipe.t011 >> (24 - 8 * i));
+        platform::StoreBig32(raw + 8, *recipe.t011);
         if (!cmsWriteRawTag(h, static_cast<cmsTagSignature>(Sig("T011")), raw, sizeof raw)) Fail("T011");
     }
     if (recipe.t031) {
@@ -441,17 +442,10 @@ void WritePrivateTags(cmsHPROFILE h, const ProfileSpec& recipe) {
     }
 }
 
-void PutBigEndian32(uint8_t* at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (24 - 8 * i));
-}
-
 // lcms2 stamps its own CMM and the current time: ours are fixed, and the ID is left zero.
 void PatchHeader(std::vector<uint8_t>& bytes, const ProfileSpec& recipe) {
-    PutBigEndian32(bytes.data() + 4, recipe.cmm);
-    for (int i = 0; i < 6; ++i) {
-        bytes[size_t(24 + 2 * i)] = uint8_t(kFixedDate[i] >> 8);
-        bytes[size_t(25 + 2 * i)] = uint8_t(kFixedDate[i]);
-    }
+    platform::StoreBig32(bytes.data() + 4, recipe.cmm);
+    for (int i = 0; i < 6; ++i) platform::StoreBig16(bytes.data() + 24 + 2 * i, kFixedDate[i]);
     std::memset(bytes.data() + 84, 0, 16);
 }
 

@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/ByteOrder.h"
 #include "tools/rawgen/MosaicPattern.h"
 
 namespace rawgen {
@@ -83,7 +84,7 @@ std::vector<size_t> HeaderMarkers(const std::vector<uint8_t>& stream, size_t& he
             heightAt = p + 5;
         if (marker == 0xDA)
             break;
-        p += 2 + ((stream[p + 2] << 8) | stream[p + 3]);
+        p += 2 + size_t{platform::LoadBig16(&stream[p + 2])};
     }
     return markers;
 }
@@ -137,9 +138,7 @@ std::vector<uint8_t> BaselineJpegMaker::Build() const
     size_t heightAt = 0;
     std::vector<size_t> markers = HeaderMarkers(stream, heightAt);
     if (tallerBy_ != 0 && heightAt != 0) {
-        const uint32_t height = height_ + tallerBy_;
-        stream[heightAt] = static_cast<uint8_t>(height >> 8);
-        stream[heightAt + 1] = static_cast<uint8_t>(height);
+        platform::StoreBig16(&stream[heightAt], static_cast<uint16_t>(height_ + tallerBy_));
     }
     if (junkMarkers_ > static_cast<int>(markers.size()))
         throw std::invalid_argument("BaselineJpegMaker: the stream has fewer markers than asked for");

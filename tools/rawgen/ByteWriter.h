@@ -1,6 +1,7 @@
 #pragma once
 // Appends and patches integers in a chosen byte order. The generators' own writer:
 // nothing here is shared with the readers they test.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,20 +29,10 @@ public:
     std::vector<uint8_t> Take() { return std::move(bytes_); }
 
 private:
+    std::endian Order() const { return order_ == ByteOrder::MM ? std::endian::big : std::endian::little; }
+
     ByteOrder order_;
     std::vector<uint8_t> bytes_;
 };
-
-// Big-endian appends to a plain byte vector: the lengths and markers of JPEG segments and
-// resource blocks.
-inline void PutU16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
-}
-
-inline void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-    PutU16(out, value >> 16);
-    PutU16(out, value);
-}
 
 }  // namespace rawgen

@@ -1,7 +1,7 @@
 #include "tools/rawgen/CameraJpegBuilder.h"
 
+#include "platform/ByteOrder.h"
 #include "tools/rawgen/BaselineJpegMaker.h"
-#include "tools/rawgen/ByteWriter.h"
 #include "tools/rawgen/CameraTagSets.h"
 #include "tools/rawgen/MosaicPattern.h"
 
@@ -25,17 +25,14 @@ std::vector<uint8_t> App8Segment(App8Form form, uint16_t density)
     segment[4] = 'T';
     segment[5] = 'X';
     segment[6] = iForm ? 'I' : 'R';
-    const auto high = static_cast<uint8_t>(density >> 8), low = static_cast<uint8_t>(density);
     if (iForm) {
         segment[29] = 1;  // per inch
-        segment[30] = high;
-        segment[31] = low;
-        segment[32] = high;
-        segment[33] = low;
+        platform::StoreBig16(&segment[30], density);
+        platform::StoreBig16(&segment[32], density);
     } else {
         segment[13] = 1;
-        segment[24] = segment[28] = high;
-        segment[25] = segment[29] = low;
+        platform::StoreBig16(&segment[24], density);
+        platform::StoreBig16(&segment[28], density);
     }
     return segment;
 }
@@ -96,8 +93,8 @@ std::vector<uint8_t> CameraJpegBuilder::Build()
     std::vector<uint8_t> head = {0xFF, 0xD8};
     if (options_.jfif) {
         head.insert(head.end(), {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x01});
-        PutU16(head, options_.jfifDensity);
-        PutU16(head, options_.jfifDensity);
+        platform::AppendBig16(head, options_.jfifDensity);
+        platform::AppendBig16(head, options_.jfifDensity);
         head.insert(head.end(), {0x00, 0x00});
     }
     const std::vector<uint8_t> app8 = App8Segment(options_.app8, options_.app8Density);
@@ -120,7 +117,7 @@ std::vector<uint8_t> CameraJpegBuilder::Build()
 
     std::vector<uint8_t> out = head;
     out.insert(out.end(), {0xFF, 0xE1});
-    PutU16(out, static_cast<uint32_t>(tiff.size() + 8));
+    platform::AppendBig16(out, static_cast<uint16_t>(tiff.size() + 8));
     out.insert(out.end(), {'E', 'x', 'i', 'f', 0, 0});
     out.insert(out.end(), tiff.begin(), tiff.end());
     if (options_.app13AfterApp1)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "tools/rawgen/ByteWriter.h"
+#include "platform/ByteOrder.h"
 
 namespace rawgen {
 namespace {
@@ -21,7 +21,7 @@ void Append(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes) { A
 void AppendResource(std::vector<uint8_t>& out, const IrbResource& r)
 {
     Append(out, {'8', 'B', 'I', 'M'});
-    PutU16(out, r.id);
+    platform::AppendBig16(out, r.id);
     if (r.zeroTerminatedName) {
         Append(out, r.name);
         out.push_back(0);
@@ -31,7 +31,7 @@ void AppendResource(std::vector<uint8_t>& out, const IrbResource& r)
         if ((r.name.size() + 1) % 2 != 0)
             out.push_back(0);
     }
-    PutU32(out, r.declaredSize ? *r.declaredSize : static_cast<uint32_t>(r.data.size()));
+    platform::AppendBig32(out, r.declaredSize ? *r.declaredSize : static_cast<uint32_t>(r.data.size()));
     Append(out, r.data);
     if (r.data.size() % 2 != 0)
         out.push_back(0);
@@ -58,9 +58,9 @@ Irb8bimBuilder& Irb8bimBuilder::AddResolutionInfo(uint16_t dotsPerInch)
     IrbResource r;
     r.id = kIrbResolutionInfo;
     for (int axis = 0; axis < 2; ++axis) {
-        PutU32(r.data, uint32_t{dotsPerInch} << 16);  // 16.16 fixed point
-        PutU16(r.data, 1);                            // pixels per inch
-        PutU16(r.data, 1);                            // shown in inches
+        platform::AppendBig32(r.data, uint32_t{dotsPerInch} << 16);  // 16.16 fixed point
+        platform::AppendBig16(r.data, 1);                            // pixels per inch
+        platform::AppendBig16(r.data, 1);                            // shown in inches
     }
     return Add(std::move(r));
 }
@@ -86,7 +86,7 @@ std::vector<uint8_t> Irb8bimBuilder::Build() const
         AppendResource(body, r);
     std::vector<uint8_t> out;
     Append(out, {0xFF, 0xED});
-    PutU16(out, declaredLength_ ? *declaredLength_ : static_cast<uint32_t>(body.size() + 2));
+    platform::AppendBig16(out, declaredLength_ ? *declaredLength_ : static_cast<uint16_t>(body.size() + 2));
     Append(out, body);
     if (truncateTo_)
         out.resize(std::min(out.size(), *truncateTo_));
@@ -100,7 +100,7 @@ std::vector<uint8_t> IptcRecords(const std::vector<std::pair<uint8_t, std::strin
     Append(out, {0x1C, 2, 0, 0, 2, 0, 4});
     for (const auto& [number, text] : datasets) {
         Append(out, {0x1C, 2, number});
-        PutU16(out, static_cast<uint32_t>(text.size()));
+        platform::AppendBig16(out, static_cast<uint16_t>(text.size()));
         Append(out, text);
     }
     return out;

@@ -1,5 +1,6 @@
 #include "tools/rawgen/RawFileBuilder.h"
 
+#include "platform/ByteOrder.h"
 #include "tools/rawgen/CameraTagSets.h"
 #include "tools/rawgen/LosslessJpegEncoder.h"
 #include "tools/rawgen/MosaicPattern.h"
@@ -578,9 +579,8 @@ void RawFileBuilder::AddV30Tags(TiffIfd& maker)
             std::vector<uint8_t> entry(16, 0);
             entry[0] = d.kind;
             entry[1] = d.level;
-            const bool big = options_.order == ByteOrder::MM;
-            entry[2] = static_cast<uint8_t>(big ? d.column >> 8 : d.column & 0xFF);
-            entry[3] = static_cast<uint8_t>(big ? d.column & 0xFF : d.column >> 8);
+            const std::endian order = options_.order == ByteOrder::MM ? std::endian::big : std::endian::little;
+            platform::Store16(&entry[2], d.column, order);
             entries.insert(entries.end(), entry.begin(), entry.end());
         }
         maker.Add(2310, kShort, {static_cast<uint16_t>(v.defectCount.value_or(static_cast<int16_t>(v.defects.size())))});

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "tools/simraw/LittleEndianBytes.h"
+#include "platform/ByteOrder.h"
+
 
 namespace simraw {
 namespace {
@@ -19,11 +20,9 @@ struct Entry {
 class Buffer {
 public:
     std::vector<uint8_t> bytes;
-    void U16(uint16_t v) { PutU16(bytes, v); }
-    void U32(uint32_t v) { PutU32(bytes, v); }
-    void PatchU32(size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-    }
+    void U16(uint16_t v) { platform::AppendLittle16(bytes, v); }
+    void U32(uint32_t v) { platform::AppendLittle32(bytes, v); }
+    void PatchU32(size_t at, uint32_t v) { platform::StoreLittle32(&bytes[at], v); }
     void Align() {
         while (bytes.size() % 4) bytes.push_back(0);
     }
@@ -32,12 +31,12 @@ public:
 
 std::vector<uint8_t> LE16(std::initializer_list<uint16_t> values) {
     std::vector<uint8_t> out;
-    for (uint16_t v : values) PutU16(out, v);
+    for (uint16_t v : values) platform::AppendLittle16(out, v);
     return out;
 }
 std::vector<uint8_t> LE32(std::initializer_list<uint32_t> values) {
     std::vector<uint8_t> out;
-    for (uint32_t v : values) PutU32(out, v);
+    for (uint32_t v : values) platform::AppendLittle32(out, v);
     return out;
 }
 std::vector<uint8_t> Ascii(const std::string& s) {
@@ -62,11 +61,7 @@ Entry PointerEntry(uint16_t tag) { return {tag, kLong, 1, LE32({0})}; }
 void AppendSamples(std::vector<uint8_t>& out, const std::vector<uint16_t>& samples) {
     const size_t at = out.size();
     out.resize(at + samples.size() * 2);
-    uint8_t* p = out.data() + at;
-    for (uint16_t v : samples) {
-        *p++ = static_cast<uint8_t>(v);
-        *p++ = static_cast<uint8_t>(v >> 8);
-    }
+    for (size_t i = 0; i < samples.size(); ++i) platform::StoreLittle16(&out[at + 2 * i], samples[i]);
 }
 
 // The colour filter of the sensor: red and green on even rows, green and blue on odd ones.

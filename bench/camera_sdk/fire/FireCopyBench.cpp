@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "camera_sdk/fire/CindraCamera.h"
+#include "platform/ByteOrder.h"
 #include "platform/Fw1394.h"
 #include "sim/fire/ScopedSimFireBus.h"
 #include "tools/firegen/CameraFsBuilder.h"
@@ -89,9 +90,7 @@ void DataCheckXor(benchmark::State& state) {
     const std::vector<uint8_t> source = firegen::PatternBytes(kFileSize, 3);
     for (auto _ : state) {
         uint32_t sum = 0;
-        for (uint32_t i = 0; i + 4 <= kFileSize; i += 4) {
-            sum ^= uint32_t(source[i]) << 24 | uint32_t(source[i + 1]) << 16 | uint32_t(source[i + 2]) << 8 | source[i + 3];
-        }
+        for (uint32_t i = 0; i + 4 <= kFileSize; i += 4) sum ^= platform::LoadBig32(&source[i]);
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileSize);

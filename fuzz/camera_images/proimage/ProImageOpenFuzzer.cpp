@@ -13,6 +13,7 @@
 #include "camera_images/proimage/ProImage.h"
 #include "foundation/OrxErrp.h"
 #include "imaging/ImagePool.h"
+#include "platform/ByteOrder.h"
 
 using namespace PictavelCore;
 
@@ -33,19 +34,16 @@ void Require(bool condition) {
     if (!condition) std::abort();
 }
 
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
 void Parse(const uint8_t* data, size_t size) {
     g_records.clear();
     size_t at = size >= 12 && std::memcmp(data, "SATT", 4) == 0 ? 12 : 0;
     while (size - at >= 16 && g_records.size() < 512) {
         Record r;
-        r.id = U32(data + at);
-        r.type = U16(data + at + 4);
-        r.flags = U16(data + at + 6);
-        r.count = U32(data + at + 8);
-        const size_t bytes = U32(data + at + 12);
+        r.id = platform::LoadLittle32(data + at);
+        r.type = platform::LoadLittle16(data + at + 4);
+        r.flags = platform::LoadLittle16(data + at + 6);
+        r.count = platform::LoadLittle32(data + at + 8);
+        const size_t bytes = platform::LoadLittle32(data + at + 12);
         at += 16;
         const size_t taken = bytes < size - at ? bytes : size - at;
         r.data.assign(data + at, data + at + taken);

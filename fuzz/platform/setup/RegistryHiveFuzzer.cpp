@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ByteOrder.h"
 #include "platform/RegistryHive.h"
 
 using platform::registry::RegistryHive;
@@ -23,16 +24,12 @@ uint32_t Crc32(std::string_view bytes) {
     return crc ^ 0xFFFFFFFFu;
 }
 
-void Put(std::string& out, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
-}
-
 // The header for `body`: magic, body size, checksum, key count.
 std::string Framed(uint32_t keyCount, std::string_view body) {
     std::string out = "TXHIVE01";
-    Put(out, body.size(), 8);
-    Put(out, Crc32(body), 4);
-    Put(out, keyCount, 4);
+    platform::AppendLittle64(out, body.size());
+    platform::AppendLittle32(out, Crc32(body));
+    platform::AppendLittle32(out, keyCount);
     return out.append(body);
 }
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "PictureGeneratorId.h"
+#include "platform/ByteOrder.h"
 
 namespace simcache {
 namespace {
@@ -74,16 +75,6 @@ uint64_t HashOf(const std::vector<uint8_t>& bytes) {
     BytesHash hash(bytes.size());
     hash.Add(bytes.data(), bytes.size());
     return hash.Value();
-}
-
-void PutLe(std::vector<uint8_t>& out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-uint64_t GetLe(const uint8_t* at, int bytes) {
-    uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | at[i];
-    return value;
 }
 
 bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
@@ -239,9 +230,9 @@ Picture PictureCache::Read(const std::string& key, Holding holding) const {
     struct stat info {};
     const bool headed = ::fstat(file.Fd(), &info) == 0 && ReadAt(file.Fd(), 0, header.data(), header.size()) &&
                         std::memcmp(header.data(), kMagic, sizeof kMagic) == 0 &&
-                        GetLe(&header[sizeof kMagic], 4) == fullKey.size() &&
+                        platform::LoadLittle32(&header[sizeof kMagic]) == fullKey.size() &&
                         std::memcmp(&header[sizeof kMagic + 4], fullKey.data(), fullKey.size()) == 0;
-    const uint64_t size = headed ? GetLe(&header[header.size() - 16], 8) : 0;
+    const uint64_t size = headed ? platform::LoadLittle64(&header[header.size() - 16]) : 0;
     const bool sized = headed && size <= kLargestPicture && static_cast<uint64_t>(info.st_size) == header.size() + size;
     // The bytes are checked against the hash: all of them in memory, or a piece at a time.
     Picture picture;
@@ -262,7 +253,7 @@ Picture PictureCache::Read(const std::string& key, Holding holding) const {
         }
         if (done == size) picture = std::make_shared<PictureBytes>(file.Release(), header.size(), size);
     }
-    if (!picture || hash.Value() != GetLe(&header[header.size() - 8], 8)) {
+    if (!picture || hash.Value() != platform::LoadLittle64(&header[header.size() - 8])) {
         std::fprintf(stderr, "tethrix studio: the kept picture %s is damaged; it is made anew\n", path.c_str());
         return nullptr;
     }
@@ -281,10 +272,10 @@ void PictureCache::Keep(const std::string& key, const std::vector<uint8_t>& byte
     ForgetOtherGenerators();
     const std::string fullKey = FullKey(key);
     std::vector<uint8_t> header(kMagic, kMagic + sizeof kMagic);
-    PutLe(header, fullKey.size(), 4);
+    platform::AppendLittle32(header, uint32_t(fullKey.size()));
     header.insert(header.end(), fullKey.begin(), fullKey.end());
-    PutLe(header, bytes.size(), 8);
-    PutLe(header, HashOf(bytes), 8);
+    platform::AppendLittle64(header, bytes.size());
+    platform::AppendLittle64(header, HashOf(bytes));
 
     // A scratch name of this process and call: two makers of one picture never share a file.
     static std::atomic<uint32_t> calls{0};

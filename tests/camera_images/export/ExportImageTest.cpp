@@ -3,11 +3,8 @@
 // set-up), and the metadata operations through the exporter.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "camera_images/export/ExportImage.h"
 #include "camera_images/export/ExportImageArray.h"
-#include "camera_images/export/PutBigEndian.h"
 #include "camera_images/export/TiffBuilder.h"
 #include "imaging/ImagePool.h"
 #include "imaging/ImageRendering.h"
@@ -210,14 +207,6 @@ TEST_F(ExportImageTest, AnExporterWithoutARenderingHasNothingToDo) {
     e.PrepareGeometry();
     e.SetUpScaling(3);
     EXPECT_FALSE(e.IsScaling());
-}
-
-TEST(PutBigEndian, HighByteFirst) {
-    uint8_t out[6] = {};
-    PutBigEndian16(out, 0x1234);
-    PutBigEndian32(out + 2, 0x89ABCDEFu);
-    const uint8_t expected[6] = {0x12, 0x34, 0x89, 0xAB, 0xCD, 0xEF};
-    EXPECT_EQ(std::memcmp(out, expected, 6), 0);
 }
 
 TEST_F(ExportImageTest, DefaultsOfANewExporter) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "camera_sdk/fire/CindraCamera.h"
-#include "camera_sdk/fire/FireBytes.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
 #include "FireSimFixture.h"
+#include "platform/ByteOrder.h"
 #include "tools/firegen/CameraFsBuilder.h"
 
 namespace {
@@ -218,7 +218,7 @@ TEST_F(CindraCameraTest, EachCommandRoundTrips) {
 
     uint8_t value[4] = {};
     ASSERT_EQ(camera->Get(value, 4, 2), 0u);
-    EXPECT_EQ(fire::ReadBig32(value), 250u);
+    EXPECT_EQ(platform::LoadBig32(value), 250u);
     uint8_t off = 0;
     ASSERT_EQ(camera->Set(&off, 1, 8), 0u);
     uint8_t saveEnable = 9;
@@ -451,7 +451,7 @@ TEST_F(CindraCameraTest, EventsAfterABusResetReachAnIdleHost) {
     Bus().Event(camera_, 5);
     uint8_t status[24] = {};
     ASSERT_TRUE(Eventually([&] { return camera->GetStatus(status, 24) == 0; })) << "no command was needed";
-    EXPECT_EQ(fire::ReadBig32(status), 5u);
+    EXPECT_EQ(platform::LoadBig32(status), 5u);
     EXPECT_TRUE(OrbLines("E").empty());
 }
 
@@ -469,7 +469,7 @@ TEST_F(CindraCameraTest, AFailedReconnectIsFollowedByANewLogin) {
     uint8_t value[4] = {};
     EXPECT_EQ(camera->Get(value, 4, 2), 0u);
     EXPECT_TRUE(camera->Connection()->IsLoggedIn());
-    EXPECT_EQ(fire::ReadBig32(value), 250u);
+    EXPECT_EQ(platform::LoadBig32(value), 250u);
 }
 
 TEST_F(CindraCameraTest, UnsolicitedStatusesAreKeptInOrderAndAFloodIsCounted) {
@@ -477,7 +477,7 @@ TEST_F(CindraCameraTest, UnsolicitedStatusesAreKeptInOrderAndAFloodIsCounted) {
     Bus().Event(camera_, 4, {9, 8, 7});
     uint8_t status[24] = {};
     ASSERT_TRUE(Eventually([&] { return camera->GetStatus(status, 24) == 0; }));
-    EXPECT_EQ(fire::ReadBig32(status), 4u);
+    EXPECT_EQ(platform::LoadBig32(status), 4u);
     EXPECT_EQ(status[4], 9);
     EXPECT_EQ(camera->GetStatus(status, 24), 0x1010000u);
 
@@ -487,8 +487,8 @@ TEST_F(CindraCameraTest, UnsolicitedStatusesAreKeptInOrderAndAFloodIsCounted) {
     uint32_t delivered = 0;
     uint32_t previous = 0;
     while (camera->GetStatus(status, 24) == 0) {
-        EXPECT_EQ(fire::ReadBig32(status), 3u);
-        const uint32_t code = fire::ReadBig32(status + 4);
+        EXPECT_EQ(platform::LoadBig32(status), 3u);
+        const uint32_t code = platform::LoadBig32(status + 4);
         if (delivered > 0) {
             EXPECT_GT(code, previous);
         }

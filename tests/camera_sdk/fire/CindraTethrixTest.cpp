@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "camera_sdk/fire/CindraCamera.h"
-#include "camera_sdk/fire/FireBytes.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
 #include "FireSimFixture.h"
+#include "platform/ByteOrder.h"
 #include "platform/Devices.h"
 #include "platform/Modules.h"
 #include "platform/OsVersion.h"
@@ -28,11 +28,11 @@ std::vector<Delivered>& Deliveries() {
 }
 
 void RecordDevice(uint32_t device, const uint8_t* bytes) {
-    Deliveries().push_back({device, fire::ReadBig32(bytes), 0});
+    Deliveries().push_back({device, platform::LoadBig32(bytes), 0});
 }
 
 void RecordStatus(uint32_t device, const uint8_t* bytes) {
-    Deliveries().push_back({device, fire::ReadBig32(bytes), fire::ReadBig32(bytes + 4)});
+    Deliveries().push_back({device, platform::LoadBig32(bytes), platform::LoadBig32(bytes + 4)});
 }
 
 class CindraTethrixTest : public FireSimFixture {

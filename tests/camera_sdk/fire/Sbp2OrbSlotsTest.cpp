@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "camera_sdk/fire/CindraCamera.h"
-#include "camera_sdk/fire/FireBytes.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
 #include "FireSimFixture.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST_F(Sbp2OrbSlotsTest, ALateStatusArrivingDuringTheNextCommandIsNotItsAnswer) 
     EXPECT_EQ(camera->Read(bytes, 16, kFileId, 0), 258u);
     uint8_t value[4] = {};
     ASSERT_EQ(camera->Get(value, 4, 2), 0u);
-    EXPECT_EQ(fire::ReadBig32(value), 250u) << "storageImagesRemaining, not the read's data check";
+    EXPECT_EQ(platform::LoadBig32(value), 250u) << "storageImagesRemaining, not the read's data check";
     EXPECT_EQ(camera->Connection()->StrayStatuses(), 1u);
 }
 
@@ -112,7 +112,7 @@ TEST_F(Sbp2OrbSlotsTest, ACameraThatForgotTheLoginIsLoggedInAgain) {
     Bus().WithCamera(camera_, [](simfire::SimFireCamera& c) { c.Target().ForgetLoginForTesting(); });
     uint8_t value[4] = {};
     ASSERT_EQ(camera->Get(value, 4, 2), 0u);
-    EXPECT_EQ(fire::ReadBig32(value), 250u);
+    EXPECT_EQ(platform::LoadBig32(value), 250u);
     EXPECT_EQ(Lines("ORB refused").size(), 1u);
     EXPECT_EQ(Lines("LOGIN id").size(), 2u);
 }

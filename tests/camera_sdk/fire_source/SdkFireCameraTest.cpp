@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "FireSourceFixture.h"
-#include "camera_sdk/fire/FireBytes.h"
 #include "platform/Devices.h"
 #include "tools/firegen/CameraPropertyFileWriter.h"
 
