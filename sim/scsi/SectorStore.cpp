@@ -75,7 +75,7 @@ bool SectorStore::ExportRange(const std::string& path, uint64_t first, uint64_t 
 
 bool SectorStore::ExportPartition(const std::string& path) {
     uint8_t mbr[fatgen::kSectorBytes];
-    ReadSector(0, mbr);
+    if (!ReadSector(0, mbr)) return false;
     return ExportRange(path, platform::LoadLittle32(mbr + 454), platform::LoadLittle32(mbr + 458));
 }
 
