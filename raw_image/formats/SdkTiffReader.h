@@ -68,6 +68,8 @@ private:
     bool Fits(uint64_t position, uint64_t bytes) const;
     SdkStatus HandleEntry(uint64_t entryPosition, SdkTiffHeader& header, SdkResolutionInfo* resolution,
                           SdkLookTable* looks);
+    // The private tags of a maker IFD, read as the rows of their table say (SdkTiffReaderMakerTags.cpp).
+    struct MakerTag;
     SdkStatus HandleMakerEntry(uint64_t entryPosition, SdkTiffHeader& header, SdkLookTable* looks);
     SdkStatus HandleLookEntry(SdkLookTable* looks);
     SdkStatus CheckFileVersion(uint32_t modelOffset);
@@ -81,6 +83,7 @@ private:
     SdkStatus ReadNineRationals(int32_t* destination) { return ReadRationalBlock(destination, 9); }
     SdkStatus ReadThreeRationals(int32_t* destination) { return ReadRationalBlock(destination, 3); }
     float FirstRationalAsFloat(SdkStatus& result);
+    static int16_t Low16(uint32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
     uint32_t bigEndian_ = 0;
     uint16_t tag_ = 0;
