@@ -81,6 +81,12 @@ constexpr int32_t kFewestMosaicRows = 6;
 
 const StripRect& RawStripWorker::WholeRect() const { return common_.WholeRect(); }
 
+StripRows RawStripWorker::PlannedRows() const
+{
+    const StripPlan& plan = common_.Plan();
+    return StripRows::Of(WholeRect(), plan.rowMargin, common_.OutputTop(), plan.columnMargin);
+}
+
 std::vector<StripWindow> RawStripWorker::Windows(const StripRows& rows, int32_t first, int32_t end) const
 {
     const bool upright = common_.Upright();

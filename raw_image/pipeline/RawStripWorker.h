@@ -137,6 +137,8 @@ protected:
     SdkStatus SourceRect(SdkImagePipeline& pipeline, int32_t index, StripRect& rect) const;
     // The rectangle the whole window reads as one strip.
     const StripRect& WholeRect() const;
+    // Its rows and columns as the strip plan's margins and the render's output top lay them out.
+    StripRows PlannedRows() const;
     // The rectangle's stored samples widened to 16 bits; `clip` learns the edges past the raster.
     static void CopyStoredSamples(const SdkImagePipeline& pipeline, const StripRect& rect, int16_t* strip,
                                   RegionClip& clip);

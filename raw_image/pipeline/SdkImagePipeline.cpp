@@ -297,25 +297,33 @@ SdkStatus SdkImagePipeline::GetStripSourceRect(int32_t index, const StripPlan& p
                                                int32_t, int32_t, StripRect& rect, int32_t rotation,
                                                const RegionClip& clip)
 {
+    const int64_t overlap = static_cast<int16_t>(clip.overlapRows);
+    return StripRectWithMargins(index, plan, windowX, windowY, rotation, overlap + plan.rowMargin, plan.columnMargin,
+                                rect);
+}
+
+uint32_t SdkImagePipeline::StripRectWithMargins(int32_t index, const StripPlan& plan, int32_t windowX,
+                                                int32_t windowY, int32_t rotation, int64_t rowMargin,
+                                                int64_t columnMargin, StripRect& rect)
+{
     int32_t k = index;
     if (rotation == 180 || rotation == 270)
         k = plan.stripCount - 1 - index;
     else if (rotation != 0 && rotation != 90)
         return sdk_status::kBadRotation;
     const bool last = k == plan.stripCount - 1;
-    const int64_t o = static_cast<int16_t>(clip.overlapRows);
-    const int64_t rm = plan.rowMargin, cm = plan.columnMargin;
+    const int64_t mr = rowMargin, mc = columnMargin;
     int64_t x = 0, y = 0, width = 0, height = 0;
     if (rotation == 0 || rotation == 180) {
-        x = int64_t{windowX} - cm;
-        width = int64_t{plan.stripColumns} + 2 * cm;
-        y = int64_t{windowY} + int64_t{k} * plan.stripRows - o - rm;
-        height = int64_t{last ? plan.lastStripRows : plan.stripRows} + 2 * (o + rm);
+        x = int64_t{windowX} - mc;
+        width = int64_t{plan.stripColumns} + 2 * mc;
+        y = int64_t{windowY} + int64_t{k} * plan.stripRows - mr;
+        height = int64_t{last ? plan.lastStripRows : plan.stripRows} + 2 * mr;
     } else {
-        y = int64_t{windowY} - o - rm;
-        height = int64_t{plan.stripRows} + 2 * (o + rm);
-        x = int64_t{windowX} + int64_t{k} * plan.stripColumns - cm;
-        width = int64_t{last ? plan.lastStripColumns : plan.stripColumns} + 2 * cm;
+        y = int64_t{windowY} - mr;
+        height = int64_t{plan.stripRows} + 2 * mr;
+        x = int64_t{windowX} + int64_t{k} * plan.stripColumns - mc;
+        width = int64_t{last ? plan.lastStripColumns : plan.stripColumns} + 2 * mc;
     }
     if (!FitsInt16(x) || !FitsInt16(y) || !FitsInt16(width) || !FitsInt16(height))
         return sdk_status::kTooFewSamples;

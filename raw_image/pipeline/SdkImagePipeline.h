@@ -189,6 +189,12 @@ protected:
     // Bytes a raster of the pipeline's own is allocated with, the stored data starting `dataStart`
     // bytes into it: room for the data and for the raster's pixels decoded in place.
     virtual uint64_t OwnedRasterBytes(uint64_t dataStart, int32_t bytesPerSample) const;
+    // The raster rectangle strip `index` of the plan reads: its part of the window with
+    // `rowMargin` rows above and below it and `columnMargin` columns on each side; turned by 180
+    // or 270 degrees the strips count from the window's other end. Another angle, or a rectangle
+    // past 16 bits, leaves `rect` alone.
+    static uint32_t StripRectWithMargins(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
+                                         int32_t rotation, int64_t rowMargin, int64_t columnMargin, StripRect& rect);
     // Runs the strips of a render; every pipeline's image render ends here.
     virtual SdkStatus RunStrips(StripRender& render, const SdkImageBuffer& buffer, const SdkRenderProgress* progress);
     // The rotation parameter in whole degrees (0 for a value that is not a finite number).

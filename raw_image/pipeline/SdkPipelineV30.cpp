@@ -36,30 +36,8 @@ SdkStatus SdkPipelineV30::GetStripSourceRect(int32_t index, const StripPlan& pla
                                              const RegionClip& clip)
 {
     rect = StripRect{};
-    int32_t k = index;
-    if (rotation == 180 || rotation == 270)
-        k = plan.stripCount - 1 - index;
-    else if (rotation != 0 && rotation != 90)
-        return sdk_status::kBadRotation;
-    const bool last = k == plan.stripCount - 1;
-    const int64_t mc = clip.totalColumnMargin, mr = clip.totalRowMargin;
-    int64_t x = 0, y = 0, width = 0, height = 0;
-    if (rotation == 0 || rotation == 180) {
-        x = int64_t{windowX} - mc;
-        width = int64_t{plan.stripColumns} + 2 * mc;
-        y = int64_t{windowY} + int64_t{k} * plan.stripRows - mr;
-        height = int64_t{last ? plan.lastStripRows : plan.stripRows} + 2 * mr;
-    } else {
-        y = int64_t{windowY} - mr;
-        height = int64_t{plan.stripRows} + 2 * mr;
-        x = int64_t{windowX} + int64_t{k} * plan.stripColumns - mc;
-        width = int64_t{last ? plan.lastStripColumns : plan.stripColumns} + 2 * mc;
-    }
-    if (!FitsInt16(x) || !FitsInt16(y) || !FitsInt16(width) || !FitsInt16(height))
-        return sdk_status::kTooFewSamples;
-    rect = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
-            static_cast<int16_t>(height)};
-    return sdk_status::kOk;
+    return StripRectWithMargins(index, plan, windowX, windowY, rotation, clip.totalRowMargin, clip.totalColumnMargin,
+                                rect);
 }
 
 int32_t SdkPipelineV30::LinearScale() const

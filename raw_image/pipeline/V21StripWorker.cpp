@@ -30,7 +30,7 @@ SdkStatus OverRowRanges(const StageExecution& execution, const SdkLut& stage, in
 
 }  // namespace
 
-V21StripWorker::V21StripWorker(V21ImageRender& render) : RawStripWorker(render), render_(render) {}
+V21StripWorker::V21StripWorker(V21ImageRender& render) : DevelopStripWorker(render), render_(render) {}
 
 V21StripWorker::~V21StripWorker() = default;
 
@@ -140,9 +140,7 @@ SdkStatus V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, int32
 
 SdkStatus V21StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
-    const StripPlan& plan = render_.Plan();
-    const StripRows rows = StripRows::Of(WholeRect(), plan.rowMargin, render_.OutputTop(), plan.columnMargin);
-    return RenderStrip(index, rows, out, bytes, steps, SdkPipelineV21::kSingleStripSteps);
+    return RenderStrip(index, PlannedRows(), out, bytes, steps, SdkPipelineV21::kSingleStripSteps);
 }
 
 SdkStatus V21StripWorker::RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,
@@ -152,7 +150,6 @@ SdkStatus V21StripWorker::RenderWindow(const StripRect& strip, const StripRows& 
     const int32_t s = render_.SubSample();
     const StripRect rect = window.Rect(strip);
     const int32_t w = rect.width;
-    const int32_t left = window.LeftMargin(rows) / s, right = window.RightMargin(rows) / s;
     const int32_t mosaicFirst = window.MosaicFirst(rows);
     const int32_t mosaicRows = window.MosaicEnd(rows) - mosaicFirst;
 
@@ -178,27 +175,5 @@ SdkStatus V21StripWorker::RenderWindow(const StripRect& strip, const StripRows& 
             Sharpen(pipeline, render_.Sharpening(), planeWidth, planeRows, colour2, green, colour3))
         return status;
 
-    SdkLut ramp = render_.Ramp();
-    ramp.SetWidth(static_cast<uint16_t>(planeWidth));
-    ramp.SetRows(static_cast<uint16_t>(planeRows));
-    if (const SdkStatus status = ramp.ApplyToPlanes(colour2, green, colour3)) return status;
-
-    // Only the rows written out are converted; the colour stage treats every pixel alike.
-    const auto columns = static_cast<uint16_t>(window.Columns() / s);
-    const int32_t firstRow = (rows.outputTop + window.outputFirst - mosaicFirst) / s;
-    const ptrdiff_t skip = static_cast<ptrdiff_t>(firstRow) * planeWidth;
-    const auto outputRows = static_cast<uint16_t>((window.outputEnd - window.outputFirst) / s);
-    int16_t* fourth = plane4_ ? plane4_.get() + skip : nullptr;
-    if (const SdkStatus status = ConvertColour(render_.ColourLock(), colour2 + skip, green + skip, colour3 + skip,
-                                               fourth, columns, outputRows, left, right))
-        return status;
-    render_.NoteConversion();
-    if (Stopped(steps)) return sdk_status::kStoppedByClient;
-
-    if (const SdkStatus status = WriteRows(render_.WrittenType(), left, right, columns, window.destRows / s,
-                                           window.Written(s), colour2 + skip, green + skip, colour3 + skip, fourth,
-                                           out))
-        return status;
-    if (Stopped(steps)) return sdk_status::kStoppedByClient;
-    return sdk_status::kOk;
+    return FinishWindow(rows, window, planeWidth, colour2, green, colour3, out, steps);
 }

@@ -7,12 +7,13 @@
 #include <memory>
 
 #include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/pipeline/DevelopStripWorker.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/StripPlan.h"
 
 class V21ImageRender;
 
-class V21StripWorker : public RawStripWorker {
+class V21StripWorker : public DevelopStripWorker {
 public:
     explicit V21StripWorker(V21ImageRender& render);
     ~V21StripWorker() override;

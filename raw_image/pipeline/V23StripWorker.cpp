@@ -129,9 +129,7 @@ SdkStatus V23StripWorker::PrepareSamples(const StripRect& rect, StripSteps* step
 
 SdkStatus V23StripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes, StripSteps* steps)
 {
-    const StripPlan& plan = render_.Plan();
-    const StripRows rows = StripRows::Of(WholeRect(), plan.rowMargin, render_.OutputTop(), plan.columnMargin);
-    return RenderStrip(index, rows, out, bytes, steps, SdkPipelineV23::kSingleStripSteps);
+    return RenderStrip(index, PlannedRows(), out, bytes, steps, SdkPipelineV23::kSingleStripSteps);
 }
 
 SdkStatus V23StripWorker::RenderWindow(const StripRect& strip, const StripRows& rows, const StripWindow& window,

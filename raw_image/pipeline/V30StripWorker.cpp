@@ -32,7 +32,7 @@ int32_t Clamped(uint32_t value) { return static_cast<int32_t>(std::min<uint32_t>
 
 }  // namespace
 
-V30StripWorker::V30StripWorker(V30ImageRender& render) : RawStripWorker(render), render_(render) {}
+V30StripWorker::V30StripWorker(V30ImageRender& render) : DevelopStripWorker(render), render_(render) {}
 
 V30StripWorker::~V30StripWorker() = default;
 
@@ -207,7 +207,6 @@ SdkStatus V30StripWorker::RenderWindow(const StripRect& strip, const StripRows& 
     const StripRect rect = window.Rect(strip);
     const int32_t w = rect.width;
     const int32_t c2 = clip.chromaRows;
-    const int32_t left = window.LeftMargin(rows) / s, right = window.RightMargin(rows) / s;
     const int32_t mosaicFirst = window.MosaicFirst(rows);
     const int32_t mosaicRows = window.MosaicEnd(rows) - mosaicFirst;
 
@@ -240,25 +239,5 @@ SdkStatus V30StripWorker::RenderWindow(const StripRect& strip, const StripRows& 
                                                       static_cast<int16_t>(SdkPipelineV30::kSampleCeiling)))
         return status;
 
-    SdkLut ramp = render_.Ramp();
-    ramp.SetWidth(static_cast<uint16_t>(planeWidth));
-    ramp.SetRows(static_cast<uint16_t>(mosaicRows / s));
-    if (const SdkStatus status = ramp.ApplyToPlanes(colour2, green, colour3)) return status;
-
-    const auto columns = static_cast<uint16_t>(window.Columns() / s);
-    const auto outputRows = static_cast<uint16_t>((window.outputEnd - window.outputFirst) / s);
-    const ptrdiff_t skip = static_cast<ptrdiff_t>(rows.outputTop + window.outputFirst - mosaicFirst) / s * planeWidth;
-    int16_t* fourth = plane4_ ? plane4_.get() + skip : nullptr;
-    if (const SdkStatus status = ConvertColour(render_.ColourLock(), colour2 + skip, green + skip, colour3 + skip,
-                                               fourth, columns, outputRows, left, right))
-        return status;
-    render_.NoteConversion();
-    if (Stopped(steps)) return sdk_status::kStoppedByClient;
-
-    if (const SdkStatus status = WriteRows(render_.WrittenType(), left, right, columns, window.destRows / s,
-                                           window.Written(s), colour2 + skip, green + skip, colour3 + skip, fourth,
-                                           out))
-        return status;
-    if (Stopped(steps)) return sdk_status::kStoppedByClient;
-    return sdk_status::kOk;
+    return FinishWindow(rows, window, planeWidth, colour2, green, colour3, out, steps);
 }

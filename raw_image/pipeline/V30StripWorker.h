@@ -7,14 +7,16 @@
 #include <memory>
 
 #include "camera_sdk/status/SdkStatus.h"
+#include "raw_image/pipeline/DevelopStripWorker.h"
 #include "raw_image/pipeline/RawStripWorker.h"
+#include "raw_image/stages/RegionClip.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/stages/RegionClip.h"
 
 class SdkChromaFilter;
 class V30ImageRender;
 
-class V30StripWorker : public RawStripWorker {
+class V30StripWorker : public DevelopStripWorker {
 public:
     explicit V30StripWorker(V30ImageRender& render);
     ~V30StripWorker() override;
