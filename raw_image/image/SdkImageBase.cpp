@@ -1,6 +1,7 @@
 #include "raw_image/image/SdkImageBase.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -179,6 +180,19 @@ SdkImageDescriptor* SdkImageBase::GetImageInfo(SdkImageDescriptor* buffer)
     if (buffer != nullptr)
         std::memcpy(buffer, &info_, sizeof info_);
     return buffer;
+}
+
+void SdkImageBase::CopyTextsTo(SdkImageDescriptor* descriptor) const
+{
+    if (descriptor == nullptr)
+        return;
+    constexpr size_t kLengths = offsetof(SdkImageDescriptor, descriptionLength);
+    constexpr size_t kDate = offsetof(SdkImageDescriptor, dateTime);
+    constexpr size_t kTexts = offsetof(SdkImageDescriptor, description);
+    std::memcpy(reinterpret_cast<uint8_t*>(descriptor) + kLengths, reinterpret_cast<const uint8_t*>(&info_) + kLengths,
+                kDate - kLengths);
+    std::memcpy(reinterpret_cast<uint8_t*>(descriptor) + kTexts, reinterpret_cast<const uint8_t*>(&info_) + kTexts,
+                sizeof info_ - kTexts);
 }
 
 int32_t SdkImageBase::GetSoundInfo(int32_t index, SdkSoundInfo* info)

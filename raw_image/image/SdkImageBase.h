@@ -208,6 +208,9 @@ protected:
 
     // The byte order of the file's numbers.
     std::endian FileOrder() const { return platform::OrderOf(bigEndian_ != 0); }
+    // The caller's descriptor (when there is one) takes the image's text lengths and texts; its
+    // other fields stay as the caller has them.
+    void CopyTextsTo(SdkImageDescriptor* descriptor) const;
     // Four characters of a colour-space tag, in reading order.
     static void PutColourSpace(char* tag, const char* code) { std::memcpy(tag, code, 4); }
     // The nine entries of a 3 x 3 matrix as values over 32.

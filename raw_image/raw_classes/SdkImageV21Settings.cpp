@@ -188,15 +188,7 @@ int32_t SdkImageV21::SetImageDescription(SdkImageDescriptor* descriptor, int32_t
         info_.descriptionLength = field;
         info_.description = description_.data();
     }
-    if (descriptor != nullptr) {
-        constexpr size_t kLengths = offsetof(SdkImageDescriptor, descriptionLength);
-        constexpr size_t kDate = offsetof(SdkImageDescriptor, dateTime);
-        constexpr size_t kTexts = offsetof(SdkImageDescriptor, description);
-        std::memcpy(reinterpret_cast<uint8_t*>(descriptor) + kLengths, reinterpret_cast<const uint8_t*>(&info_) + kLengths,
-                    kDate - kLengths);
-        std::memcpy(reinterpret_cast<uint8_t*>(descriptor) + kTexts, reinterpret_cast<const uint8_t*>(&info_) + kTexts,
-                    sizeof info_ - kTexts);
-    }
+    CopyTextsTo(descriptor);
     return status;
 }
 

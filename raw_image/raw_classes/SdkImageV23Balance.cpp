@@ -37,11 +37,7 @@ SdkStatus SdkImageV23::ValidateWhiteBalance(int32_t illuminant, int32_t preset, 
             return sdk_status::kBadBalancePreset;
         }
     }
-    if (valuesMode == 1) {
-        const uint16_t values[3] = {balance_values::Value0(values01), balance_values::Value1(values01), value2};
-        if (!std::all_of(values, values + 3, [](uint16_t v) { return v >= 1 && v <= balance_values::kLargest; }))
-            return sdk_status::kBadBalanceValues;
-    }
+    if (valuesMode == 1 && !balance_values::InRange(values01, value2)) return sdk_status::kBadBalanceValues;
     return sdk_status::kOk;
 }
 

@@ -32,12 +32,7 @@ SdkStatus SdkImageV30::ValidateWhiteBalance(int32_t illuminant, int32_t preset, 
         const bool needsBlock = preset == kAdjustmentPreset || (preset == kClickPreset && captureMode_ == 5);
         if (needsBlock && makerIfd_.Flag3125 == 0) return sdk_status::kNoAdjustmentBlock;
     }
-    if (valuesMode == 1) {
-        const uint16_t values[3] = {balance_values::Value0(values01), balance_values::Value1(values01), value2};
-        const bool zero = values[0] == 0 && values[1] == 0 && values[2] == 0;
-        const bool inRange = std::all_of(values, values + 3, [](uint16_t v) { return v >= 1 && v <= balance_values::kLargest; });
-        if (!zero && !inRange) return sdk_status::kBadBalanceValues;
-    }
+    if (valuesMode == 1 && !balance_values::NoneOrInRange(values01, value2)) return sdk_status::kBadBalanceValues;
     return sdk_status::kOk;
 }
 
