@@ -13,6 +13,7 @@
 #include "camera_images/modules/LoadSharpenModule.h"
 #include "platform/Modules.h"
 #include "platform/SystemFolders.h"
+#include "tests/support/InterleavedRgbLayout.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace PictavelCore;
@@ -44,18 +45,6 @@ Picture TestPicture(int32_t width, int32_t height) {
         }
     }
     return picture;
-}
-
-QLNXPlaneLayout Layout(void* base, int32_t width, int32_t height) {
-    QLNXPlaneLayout layout{};
-    layout.kind = 3;
-    layout.bitsPerSample = 16;
-    layout.columnStep = 6;
-    layout.rowStep = width * 6;
-    layout.rows = height;
-    layout.columns = width;
-    for (int k = 0; k < 3; ++k) layout.plane[k] = static_cast<uint8_t*>(base) + 2 * k;
-    return layout;
 }
 
 int32_t Percent(int32_t /*percent*/, void* /*context*/) { return 1; }
@@ -99,8 +88,8 @@ protected:
                 std::memcpy(&input[size_t((y - render.top) * renderWidth * 3)], &picture.At(render.left, y, 0),
                             size_t(renderWidth) * 6);
             }
-            const QLNXPlaneLayout in = Layout(input.data(), int32_t(renderWidth), int32_t(renderHeight));
-            const QLNXPlaneLayout o = Layout(output.data(), picture.width, strip.bottom - strip.top);
+            const QLNXPlaneLayout in = InterleavedRgbLayout(input.data(), int32_t(renderWidth), int32_t(renderHeight));
+            const QLNXPlaneLayout o = InterleavedRgbLayout(output.data(), picture.width, strip.bottom - strip.top);
             EXPECT_EQ(procs_.stripWithProgress(filter_, work.data(), &strip, &o, &in, Percent, nullptr), 0);
             std::memcpy(&out.At(0, top, 0), output.data(), size_t(strip.bottom - strip.top) * size_t(picture.width) * 6);
         }
@@ -195,8 +184,8 @@ TEST_F(SharpenModuleTest, AProgressFunctionThatStopsMakesTheModuleAnswer735) {
     uint64_t inputSize = 0, workSize = 0, outputSize = 0;
     ASSERT_EQ(procs_.getBufferSizes(filter_, &strip, &inputSize, &workSize, &outputSize), 0);
     std::vector<uint8_t> work(workSize), output(outputSize);
-    const QLNXPlaneLayout in = Layout(picture.samples.data(), 20, 40);
-    const QLNXPlaneLayout out = Layout(output.data(), 20, 40);
+    const QLNXPlaneLayout in = InterleavedRgbLayout(picture.samples.data(), 20, 40);
+    const QLNXPlaneLayout out = InterleavedRgbLayout(output.data(), 20, 40);
     EXPECT_EQ(procs_.stripWithProgress(filter_, work.data(), &strip, &out, &in, Stop, nullptr), 735);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/Modules.h"
 #include "platform/SystemFolders.h"
 #include "platform/colour/TcmsFlags.h"
+#include "tests/support/InterleavedRgbLayout.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace PictavelCore;
@@ -129,18 +130,6 @@ std::vector<uint16_t> Lcms(const std::vector<std::string>& files, const std::vec
     return out;
 }
 
-QLNXPlaneLayout Interleaved(void* base, int32_t width, int32_t height) {
-    QLNXPlaneLayout layout{};
-    layout.kind = 3;
-    layout.bitsPerSample = 16;
-    layout.columnStep = 6;
-    layout.rowStep = width * 6;
-    layout.rows = height;
-    layout.columns = width;
-    for (int k = 0; k < 3; ++k) layout.plane[k] = static_cast<uint8_t*>(base) + 2 * k;
-    return layout;
-}
-
 TEST_F(SharpenLibraryTest, ASharpenedRenderEqualsTheWholeImageSharpenedAtOnce) {
     constexpr int32_t kWidth = 41;
     constexpr int32_t kHeight = 150;  // strips of 50 rows
@@ -176,8 +165,8 @@ TEST_F(SharpenLibraryTest, ASharpenedRenderEqualsTheWholeImageSharpenedAtOnce) {
     ASSERT_EQ(procs.getBufferSizes(filter, &whole, &inputSize, &workSize, &outputSize), 0);
     std::vector<uint16_t> sharpened(lab.size());
     std::vector<uint8_t> work(workSize);
-    const QLNXPlaneLayout in = Interleaved(lab.data(), kWidth, kHeight);
-    const QLNXPlaneLayout out = Interleaved(sharpened.data(), kWidth, kHeight);
+    const QLNXPlaneLayout in = InterleavedRgbLayout(lab.data(), kWidth, kHeight);
+    const QLNXPlaneLayout out = InterleavedRgbLayout(sharpened.data(), kWidth, kHeight);
     ASSERT_EQ(procs.stripWithProgress(filter, work.data(), &whole, &out, &in, nullptr, nullptr), 0);
     procs.releaseFilter(&filter);
     const std::vector<uint16_t> want = Lcms({"lab8_mft2.icm", "TALVO_sRGB.icm"}, sharpened, TYPE_Lab_16, TYPE_RGB_16);

@@ -11,6 +11,7 @@
 
 #include "foundation/include/qlnx_abi.h"
 #include "sim/plugins/client/SimPlugin.h"
+#include "tests/support/InterleavedRgbLayout.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/simraw/SimRawPresets.h"
 #include "tools/simraw/SimRawWriter.h"
@@ -116,17 +117,7 @@ private:
 // Three 16-bit planes of an interleaved RGB buffer of w x h pixels.
 struct RgbBuffer {
     RgbBuffer(int32_t w, int32_t h) : width(w), height(h), samples(size_t(w) * size_t(h) * 3, 0xBEEF) {}
-    QLNXPlaneLayout Layout() {
-        QLNXPlaneLayout layout{};
-        layout.kind = 3;
-        layout.bitsPerSample = 16;
-        layout.columnStep = 6;
-        layout.rowStep = width * 6;
-        layout.rows = height;
-        layout.columns = width;
-        for (int p = 0; p < 3; ++p) layout.plane[p] = reinterpret_cast<uint8_t*>(samples.data()) + 2 * p;
-        return layout;
-    }
+    QLNXPlaneLayout Layout() { return InterleavedRgbLayout(samples.data(), width, height); }
     uint16_t At(int32_t x, int32_t y, int32_t c) const { return samples[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)]; }
     int32_t width;
     int32_t height;
