@@ -164,6 +164,12 @@ protected:
     CTethrixDlg& dialog_;
 
 private:
+    static constexpr int kPreviewText = 60081;
+    // The four lighting names (Daylight to Flash), then the four balance names (Preset to Auto).
+    static constexpr int kFirstLightingName = 60068;
+    static constexpr int kFirstBalanceName = 60072;
+    static constexpr int32_t kClickBalanceMode = 6;
+
     void LoadSavedProcessing();
     void StoreSavedProcessing();
     void CreateToolsBar();
@@ -178,6 +184,8 @@ private:
     void ApplySavedParam(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);
     static void ClampWhitePoint(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);
     void EnableBusyCombos(bool enable);
+    // The tool becomes the current one, and the tool buttons show what the capture offers.
+    void SelectTool(int32_t tool);
     // Save is offered for the current capture, or not.
     void OfferSave(bool offer);
     // The capture's destination was not given: it ends unsaved. Answers false.

@@ -1,0 +1,131 @@
+// Saving on the Capture Preview page: the destination of each picture, Save and when it is
+// offered, the question about a picture left unsaved, and the answer about a file that exists.
+#include "ui/pages/CCapturePreviewPage.h"
+
+#include <string>
+
+#include "ui/app/CTethrixApp.h"
+#include "ui/app/ProfileItemManager.h"
+#include "ui/app/SharedStringIds.h"
+#include "ui/app/StringTable.h"
+#include "ui/app/TextFormat.h"
+#include "ui/dialogs/CSaveDontSaveCancelMsgDlg.h"
+#include "ui/main/CTethrixDlg.h"
+#include "ui/main/SaveImagesMode.h"
+#include "ui/mfc/MessageBoxes.h"
+#include "ui/pages/CCapturePage.h"
+#include "foundation/EndedError.h"
+
+namespace tethrix::ui {
+
+bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture> capture, const std::string& fileName,
+                                         PictavelCore::FilePathSpec& destination) {
+    if (!captureManager_) return false;
+    ProfileItemManager items;
+    std::string folder;
+    items.GetString(kCaptureCopyToPath, folder);
+    // Without a destination the set-up opens first; left without one, the picture is not saved.
+    if (folder.empty()) {
+        dialog_.SendMessage(WM_CAPTURE_PATH_INVALID, 0, 0);
+        items.GetString(kCaptureCopyToPath, folder);
+        if (folder.empty()) return NotSaved(capture);
+    }
+    while (!PictavelCore::FilePathSpec(folder).Exists()) {
+        AfxMessageBox(FormatText(LoadUIString(kPathNotValid).c_str(), folder.c_str()));
+        dialog_.SendMessage(WM_CAPTURE_PATH_INVALID, 0, 0);
+        std::string chosen;
+        items.GetString(kCaptureCopyToPath, chosen);
+        // A set-up left as it was (cancelled) would ask for ever: the picture is not saved.
+        if (chosen.empty() || chosen == folder) return NotSaved(capture);
+        folder = chosen;
+    }
+    const CCapturePage* session = dialog_.CapturePage();
+    const bool renaming = session != nullptr && session->RenameWhileCapturing();
+    destination = PictavelCore::FilePathSpec(folder);
+    if (!renaming) {
+        destination.Append(fileName);
+        return true;
+    }
+    // Another copy of the camera's pictures may have moved the number on; the name taken is
+    // kept at once, whatever becomes of the picture.
+    KeepRunningNumber();
+    destination.Append(captureManager_->NextFileName(fileName));
+    KeepRunningNumber();
+    return true;
+}
+
+bool CCapturePreviewPage::NotSaved(const OrxRef<TethrixCore::Capture>& capture) {
+    dialog_.OnCaptureEnded();
+    // A picture of manual save stays on the camera to be saved once a destination is chosen.
+    if (capture && capture == currentCapture_ && dialog_.SaveImagesMode() == kSaveModeManual) OfferSave(true);
+    return false;
+}
+
+void CCapturePreviewPage::OnImageSaved(OrxRef<TethrixCore::Capture> capture) {
+    if (capture && capture == currentCapture_) OfferSave(false);
+    dialog_.OnCaptureEnded();
+    CTethrixApp* app = CTethrixApp::GetApp();
+    if (app != nullptr && app->audibleNotification == 1) PlayNotificationSound(app->successSound);
+    int32_t openAfterSave = 0;
+    ProfileItemManager().GetInt(kOpenImagesAfterCopying, openAfterSave);
+    if (openAfterSave != 0 && capture) {
+        const std::string path = capture->GetImagePath().GetPath();
+        if (!path.empty()) dialog_.ImagoraQueue().push_back(path);
+    }
+    if (initialised_) SetStatusForSaveMode();
+    if (app != nullptr) app->UpdateCaptureStatistics();
+}
+
+void CCapturePreviewPage::OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) {
+    fileExists_.Ask(*this, destination, choice);
+    // Don't Save: the picture stays on the camera and its capture ends here.
+    if (choice == TethrixCore::kSkipFile) dialog_.OnCaptureEnded();
+}
+
+void CCapturePreviewPage::OnCompanionFile(OrxRef<TethrixCore::Capture>) {
+    if (!initialised_ || !savePending_) return;
+    OfferSave(dialog_.SaveImagesMode() == kSaveModeManual);
+    savePending_ = false;
+}
+
+LRESULT CCapturePreviewPage::OnFileExistsQuery(const std::string& fileName) { return fileExists_.Answer(this, fileName); }
+
+void CCapturePreviewPage::OnSave() {
+    OfferSave(false);
+    if (!currentCapture_) return;
+    const OrxRef<TethrixCore::Capture> capture = currentCapture_;
+    try {
+        capture->CopyToDestination();
+    } catch (...) {
+        PictavelCore::LogEndedError("CCapturePreviewPage::OnSave",
+                                    "the capture told its own failure through OnCaptureError; the picture stays to be saved");
+        OfferSave(capture == currentCapture_ && dialog_.SaveImagesMode() == kSaveModeManual);
+    }
+}
+
+void CCapturePreviewPage::OfferSave(bool offer) {
+    saveOffered_ = offer;
+    if (initialised_) EnableDlgItem(kSaveButton, offer);
+}
+
+bool CCapturePreviewPage::HasUnsavedCapture() const {
+    return saveOffered_ && captureManager_ && currentCapture_ &&
+           currentCapture_->GetImageFileState() != TethrixCore::kFileGone;
+}
+
+bool CCapturePreviewPage::SettleUnsavedCapture() {
+    if (!HasUnsavedCapture()) return true;
+    switch (AskToSaveCapture(&dialog_, currentCapture_->GetFileName())) {
+        case CSaveDontSaveCancelMsgDlg::kSave:
+            OnSave();
+            // A save that failed, or found no destination, keeps the picture waiting.
+            return !HasUnsavedCapture();
+        case CSaveDontSaveCancelMsgDlg::kDontSave:
+            OfferSave(false);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace tethrix::ui

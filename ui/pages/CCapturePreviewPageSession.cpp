@@ -1,0 +1,249 @@
+// The capture session of the Capture Preview page: the capture manager of the current camera, its
+// naming and save mode, and what its captures report while they are taken and rendered.
+#include "ui/pages/CCapturePreviewPage.h"
+
+#include <memory>
+#include <string>
+
+#include "foundation/EndedError.h"
+#include "foundation/OrxErrp.h"
+#include "platform/Clock.h"
+#include "ui/app/ProfileItemManager.h"
+#include "ui/app/RunningNumber.h"
+#include "ui/app/SharedStringIds.h"
+#include "ui/app/StringTable.h"
+#include "ui/app/TextFormat.h"
+#include "ui/dialogs/CModelessMsgBox.h"
+#include "ui/main/CTethrixDlg.h"
+#include "ui/main/SaveImagesMode.h"
+#include "ui/mfc/MessageBoxes.h"
+#include "ui/pages/CCapturePage.h"
+#include "ui/pages/CapturePreviewRules.h"
+
+namespace tethrix::ui {
+
+namespace {
+
+constexpr int kCannotPreviewToCard = 59910;
+constexpr int kFinishingSaves = 59918;
+constexpr uint32_t kEndSessionPollMs = 250;
+// Kept by the capture manager with the naming, not used by it.
+constexpr int32_t kNamingExtra = 238;
+constexpr uint32_t kLastPercentPauseMs = 150;
+
+}  // namespace
+
+void CCapturePreviewPage::KeepRunningNumber() {
+    if (!captureManager_) return;
+    captureManager_->TakeUpNumber(RaiseProfileRunningNumber(captureManager_->GetNextNumber()));
+    if (CCapturePage* session = dialog_.CapturePage()) session->ShowRunningNumber();
+}
+
+void CCapturePreviewPage::AttachCaptureManager() {
+    if (captureManager_) return;
+    const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera();
+    if (!camera) return;
+    captureManager_ = camera->CreateCaptureManager();
+    if (!captureManager_) return;
+    captureManager_->AddCaptureMgrEventCB(this);
+    captureManager_->StartSession();
+    if (dialog_.SaveImagesMode() != kSaveModeCard) {
+        std::string folder;
+        ProfileItemManager().GetString(kCaptureCopyToPath, folder);
+        if (folder.empty() || !PictavelCore::FilePathSpec(folder).Exists()) {
+            dialog_.SetSaveImagesMode(kSaveModeCard);
+            AfxMessageBox(folder.empty() ? LoadUIString(kNoDestinationText)
+                                         : FormatText(LoadUIString(kPathNotValid).c_str(), folder.c_str()));
+            return;
+        }
+    }
+    ConfigureCaptureManager();
+}
+
+void CCapturePreviewPage::ConfigureCaptureManager() {
+    ProfileItemManager items;
+    std::string baseName;
+    int32_t digits = 0;
+    int32_t start = 0;
+    items.GetString(kCopyToBasename, baseName);
+    items.GetInt(kCopyToNumDigits, digits);
+    items.GetInt(kCopyToStartFrom, start);
+    // A profile that never saw the destination set-up holds 0 for both: the set-up's own
+    // first values, so that no name is a bare extension.
+    if (digits <= 0) digits = 1;
+    if (start <= 0) start = 1;
+    captureManager_->SetFileNaming(baseName, start, digits, kNamingExtra);
+}
+
+void CCapturePreviewPage::OnSetUpDestination() {
+    if (captureManager_) ConfigureCaptureManager();
+}
+
+void CCapturePreviewPage::TakePicture() {
+    if (captureManager_) captureManager_->TakePicture();
+}
+
+void CCapturePreviewPage::FinishCaptureSession() {
+    if (!captureManager_) return;
+    const bool wasInitialised = initialised_;
+    initialised_ = false;
+    if (const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera()) {
+        try {
+            camera->Poll();
+        } catch (...) {
+            PictavelCore::LogEndedError("CCapturePreviewPage::FinishCaptureSession",
+                                        "the session ends with what the camera reported so far");
+        }
+    }
+    std::unique_ptr<CModelessMsgBox> wait;
+    try {
+        while (!captureManager_->EndSession()) {
+            if (!wait) {
+                wait = std::make_unique<CModelessMsgBox>(kFinishingSaves);
+                wait->Open(this, false);
+            }
+            platform::Clock::Current().SleepMs(kEndSessionPollMs);
+            wait->PumpAndCheckCancel();
+        }
+    } catch (...) {
+        PictavelCore::LogEndedError("CCapturePreviewPage::FinishCaptureSession",
+                                    "a session that fails to end is given up: the manager goes with it");
+    }
+    wait.reset();
+    if (wasInitialised) UpdateData(true);
+    KeepRunningNumber();
+    ProfileItemManager().WriteInt(kUseOriginalCameraSettings, useCameraSettings_);
+    captureManager_->RemoveCaptureMgrEventCB(this);
+    captureManager_ = OrxRef<TethrixCore::CaptureManager>();
+    initialised_ = wasInitialised;
+}
+
+void CCapturePreviewPage::SyncSaveMode() {
+    if (!captureManager_) return;
+    const int32_t mode = dialog_.SaveImagesMode();
+    captureManager_->SetSaveMode(TethrixCore::SaveMode(CaptureSaveModeFor(mode)));
+    if (mode == kSaveModeManual) {
+        // A picture shown whose automatic save failed can be saved on request now.
+        if (currentCapture_ && currentCapture_->LastCopyFailed()) OfferSave(true);
+        return;
+    }
+    OfferSave(false);
+    if (mode == kSaveModeAutomatic) return;
+    ReleaseCurrentCapture();
+    if (HasWindow()) SetDlgItemText(kPreviewGroup, LoadUIString(kPreviewText));
+}
+
+void CCapturePreviewPage::ApplySaveMode(int32_t mode) {
+    (void)mode;  // the main dialog has stored it already
+    SyncSaveMode();
+}
+
+void CCapturePreviewPage::SetStatusForSaveMode() {
+    SetDlgItemText(kStatusText, dialog_.SaveImagesMode() != kSaveModeCard ? std::string() : LoadUIString(kCannotPreviewToCard));
+}
+
+void CCapturePreviewPage::OnNewCapture(const OrxRef<TethrixCore::Capture>& capture) {
+    previewDrawn_ = false;
+    if (currentCapture_) currentCapture_->RemoveCaptureEventCB(this);
+    currentCapture_ = capture;
+    if (!capture) return;
+    capture->AddCaptureEventCB(this);
+    if (const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera()) memoryFileType_ = camera->GetMemoryFileType();
+    PictavelCore::ImageProcessParam param = capture->GetProcessParam();
+    if (useCameraSettings_ == 0 && savedParamValid_) {
+        param.rotation = savedParam_.rotation;
+        capture->SetProcessParam(param);
+    }
+    savedParam_.rotation = param.rotation;
+    OfferSave(false);
+    savePending_ = true;
+}
+
+void CCapturePreviewPage::OnCaptureError(const std::string& cameraPath, OrxErrp error) {
+    // The shutter started a capture that has ended here.
+    dialog_.OnCaptureEnded();
+    AfxMessageBox(PictureNotTakenText(error ? error->GetCode() : 0, cameraPath));
+}
+
+void CCapturePreviewPage::OnNewFileCapture(const OrxRef<TethrixCore::Capture>& capture) {
+    if (autoSaveCapture_) autoSaveCapture_->RemoveCaptureEventCB(this);
+    autoSaveCapture_ = capture;
+    if (autoSaveCapture_) autoSaveCapture_->AddCaptureEventCB(this);
+}
+
+void CCapturePreviewPage::ReleaseCurrentCapture() {
+    pictureView_.Free();
+    previewDrawn_ = false;
+    if (currentCapture_) currentCapture_->RemoveCaptureEventCB(this);
+    currentCapture_ = OrxRef<TethrixCore::Capture>();
+    saveOffered_ = false;
+    // Without a capture nothing is left to adjust.
+    if (initialised_) DisableProcessingControls();
+    ClearWhitePointReadOut();
+}
+
+void CCapturePreviewPage::OnPreviewReady(OrxRef<TethrixCore::Capture> capture, PictavelCore::PTRect output,
+                                         int32_t channels, PictavelCore::RenderBuffer*& target) {
+    // Previews that arrive while another page is in front are rendered when it is shown.
+    if (!IsActivePage() || !capture) return;
+    pictureView_.SetRect(output);
+    pictureView_.SetSamplesPerPixel(channels);
+    PictavelCore::ImageProcessParam param = capture->GetProcessParam();
+    if (currentCapture_ && useCameraSettings_ == 0 && savedParamValid_) {
+        if (OrxRef<PictavelCore::Image> image = currentCapture_->GetImage()) {
+            ApplySavedParam(*image, param);
+            currentCapture_->SetProcessParam(param);
+        }
+    }
+    savedParam_ = param;
+    savedParamValid_ = true;
+    const bool prepared = pictureView_.BuildBitmapInfo();
+    UpdateProcessingControls();
+    if (prepared) target = &pictureView_;
+}
+
+void CCapturePreviewPage::OnCaptureError(OrxRef<TethrixCore::Capture> capture, OrxErrp& error) {
+    if (!capture || capture->GetImageFileState() == TethrixCore::kFileCopyEnded) dialog_.OnCaptureEnded();
+    ShowCaptureError(error ? error->GetCode() : 0, capture ? capture->GetFileName() : std::string());
+    // A save that failed leaves the picture on the camera: it can be saved again once the
+    // cause is mended, instead of waiting for the next picture.
+    if (initialised_ && capture && capture == currentCapture_ && dialog_.SaveImagesMode() == kSaveModeManual &&
+        capture->GetImageFileState() == TethrixCore::kFileCopyEnded) {
+        OfferSave(true);
+    }
+}
+
+void CCapturePreviewPage::OnPreviewRendered(OrxRef<TethrixCore::Capture> capture) {
+    previewDrawn_ = true;
+    pictureView_.MarkRendered();
+    if (initialised_) {
+        if (QWidget* frame = GetDlgItem(kPictureFrame)) frame->update();
+        if (capture) SetDlgItemText(kPreviewGroup, capture->GetFileName());
+    }
+    if (currentCapture_) {
+        savedParam_ = currentCapture_->GetProcessParam();
+        savedParamValid_ = true;
+    }
+}
+
+void CCapturePreviewPage::EnableBusyCombos(bool enable) {
+    dialog_.EnableCameraCombo(enable);
+    if (CCapturePage* session = dialog_.CapturePage()) session->EnableSaveImagesCombo(enable);
+}
+
+bool CCapturePreviewPage::OnProgress(OrxRef<TethrixCore::Capture> capture, int32_t percent) {
+    if (!initialised_ || !capture) return false;
+    if (dialog_.GetCameraCount() > 1 && dialog_.SaveImagesMode() == kSaveModeManual) EnableBusyCombos(false);
+    const CCapturePage* session = dialog_.CapturePage();
+    const bool renaming = session != nullptr && session->RenameWhileCapturing();
+    const std::string renamedTo = renaming ? capture->GetImagePath().GetName() : std::string();
+    SetDlgItemText(kStatusText, CaptureProgressText(capture->GetFileName(), renamedTo, percent));
+    if (percent > 99) platform::Clock::Current().SleepMs(kLastPercentPauseMs);
+    return false;
+}
+
+void CCapturePreviewPage::ShowCaptureError(int32_t code, const std::string& fileName) {
+    AfxMessageBox(CaptureErrorText(code, fileName));
+}
+
+}  // namespace tethrix::ui
