@@ -241,6 +241,23 @@ bool Thumbnail::OutputRowFits() const {
     return outputRows_ < rows && const_cast<Thumbnail*>(this)->GetData() && writeOffset_ + stride <= GetSize();
 }
 
+bool Thumbnail::EndsRowPair(const uint8_t* row, uint32_t& distance) {
+    if (!OutputRowFits() || !Kept() || !Columns()) return false;
+    const int32_t n = ++sourceRows_;
+    const int32_t c = std::max(1, int32_t(std::trunc(scale_ / 2)));
+    distance = uint32_t(c) * uint32_t(sourceSamples_) * uint32_t(sourceBytes_);
+    if (n == 1 || n == nextSampleRow_) Keep(row);
+    return n == nextSampleRow_ + c;
+}
+
+uint8_t* Thumbnail::OutputRowStart() {
+    uint8_t* out = static_cast<uint8_t*>(GetData()) + writeOffset_;
+    if (mode_ == kExif) out += int64_t(xOffset_) * sourceSamples_;
+    return out;
+}
+
+int32_t Thumbnail::OutputRowWidth() const { return std::min<int32_t>(innerWidth_, int32_t(Width())); }
+
 void Thumbnail::AddRow(const uint8_t* row) {
     if (!row) return;
     switch (resampling_) {
@@ -252,18 +269,13 @@ void Thumbnail::AddRow(const uint8_t* row) {
 }
 
 void Thumbnail::AddRowBlockAverage(const uint8_t* row) {
-    if (!OutputRowFits() || !Kept() || !Columns()) return;
-    const int32_t n = ++sourceRows_;
-    const int32_t c = std::max(1, int32_t(std::trunc(scale_ / 2)));
-    const uint32_t d = uint32_t(c) * uint32_t(sourceSamples_) * uint32_t(sourceBytes_);
-    if (n == 1 || n == nextSampleRow_) Keep(row);
-    if (n != nextSampleRow_ + c) return;
+    uint32_t d = 0;
+    if (!EndsRowPair(row, d)) return;
 
     const uint8_t* k = Kept();
     const Column* columns = Columns();
-    uint8_t* out = static_cast<uint8_t*>(GetData()) + writeOffset_;
-    if (mode_ == kExif) out += int64_t(xOffset_) * sourceSamples_;
-    const int32_t width = std::min<int32_t>(innerWidth_, int32_t(Width()));
+    uint8_t* out = OutputRowStart();
+    const int32_t width = OutputRowWidth();
     for (int32_t i = 0; i < width; ++i) {
         const uint32_t q = columns[i].offset;
         const uint32_t r = Right(q, d);
@@ -279,20 +291,15 @@ void Thumbnail::AddRowBlockAverage(const uint8_t* row) {
 }
 
 void Thumbnail::AddRowBilinear(const uint8_t* row) {
-    if (!OutputRowFits() || !Kept() || !Columns()) return;
-    const int32_t n = ++sourceRows_;
-    const int32_t c = std::max(1, int32_t(std::trunc(scale_ / 2)));
-    const uint32_t d = uint32_t(c) * uint32_t(sourceSamples_) * uint32_t(sourceBytes_);
-    if (n == 1 || n == nextSampleRow_) Keep(row);
-    if (n != nextSampleRow_ + c) return;
+    uint32_t d = 0;
+    if (!EndsRowPair(row, d)) return;
 
     double whole = 0;
-    const int32_t g = int32_t(std::trunc(std::modf(n / scale_, &whole) * 16));
+    const int32_t g = int32_t(std::trunc(std::modf(sourceRows_ / scale_, &whole) * 16));
     const uint8_t* k = Kept();
     const Column* columns = Columns();
-    uint8_t* out = static_cast<uint8_t*>(GetData()) + writeOffset_;
-    if (mode_ == kExif) out += int64_t(xOffset_) * sourceSamples_;
-    const int32_t width = std::min<int32_t>(innerWidth_, int32_t(Width()));
+    uint8_t* out = OutputRowStart();
+    const int32_t width = OutputRowWidth();
     for (int32_t i = 0; i < width; ++i) {
         const uint32_t q = columns[i].offset;
         const uint32_t r = Right(q, d);

@@ -92,6 +92,14 @@ private:
     // The source byte c pixels right of q, held inside the row.
     uint32_t Right(uint32_t q, uint32_t distance) const;
     bool OutputRowFits() const;
+    // Counts `row` among the source rows, keeping it when it starts the pair of rows of an
+    // output row; true when it ends the pair. `distance`: the bytes from a pixel's sample to the
+    // same sample of the pixel the pair's columns are taken with.
+    bool EndsRowPair(const uint8_t* row, uint32_t& distance);
+    // Where the next output row starts (past the left bar of a letter-boxed picture), and the
+    // pixels it takes.
+    uint8_t* OutputRowStart();
+    int32_t OutputRowWidth() const;
 
     int32_t nextSampleRow_ = 0;
     int32_t outputRows_ = 0;

@@ -327,14 +327,20 @@ const SdkPropertyRecord* SdkFireCamera::PropertyByKey(const char* key) {
     return properties_.FindByKey(key);
 }
 
-int32_t SdkFireCamera::GetProperty(int32_t id, uint32_t size, void* value) {
+int32_t SdkFireCamera::CheckPropertyAccess(int32_t id, uint32_t size, const void* value,
+                                           const SdkPropertyRecord*& record) {
     if (value == nullptr) return sdk_status::kCameraNullValue;
-    int32_t status = ReadPropertyList();
+    const int32_t status = ReadPropertyList();
     if (status != 0) return status;
-    const SdkPropertyRecord* record = properties_.FindById(id);
+    record = properties_.FindById(id);
     if (record == nullptr || record->type < 1 || record->type > 6) return sdk_status::kNoSuchProperty;
     if (!SizeFitsKind(record->type, size)) return sdk_status::kBadValueSize;
-    status = Ready();
+    return Ready();
+}
+
+int32_t SdkFireCamera::GetProperty(int32_t id, uint32_t size, void* value) {
+    const SdkPropertyRecord* record = nullptr;
+    int32_t status = CheckPropertyAccess(id, size, value, record);
     if (status != 0) return status;
     status = manager_->Get(device_, static_cast<uint8_t*>(value), size, uint16_t(id));
     if (status == 0 && IsNumberKind(record->type)) BigEndian32InPlace(value);
@@ -342,14 +348,8 @@ int32_t SdkFireCamera::GetProperty(int32_t id, uint32_t size, void* value) {
 }
 
 int32_t SdkFireCamera::SetProperty(int32_t id, uint32_t size, const void* value) {
-    if (value == nullptr) return sdk_status::kCameraNullValue;
-    int32_t status = ReadPropertyList();
-    if (status != 0) return status;
-    const SdkPropertyRecord* record = properties_.FindById(id);
-    if (record == nullptr || record->type < 1 || record->type > 6) return sdk_status::kNoSuchProperty;
-    if (!SizeFitsKind(record->type, size)) return sdk_status::kBadValueSize;
-    status = Ready();
-    if (status != 0) return status;
+    const SdkPropertyRecord* record = nullptr;
+    if (const int32_t status = CheckPropertyAccess(id, size, value, record); status != 0) return status;
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
     if (IsNumberKind(record->type)) {
         platform::StoreBig32(copy.data(), platform::LoadNative32(copy.data()));

@@ -102,6 +102,9 @@ private:
     // Properties.
     int32_t ReadPropertyList();
     const SdkPropertyRecord* PropertyByKey(const char* key);
+    // The checks a read or write of property `id` with `size` bytes at `value` makes before it
+    // goes to the camera; `record` learns the property's record.
+    int32_t CheckPropertyAccess(int32_t id, uint32_t size, const void* value, const SdkPropertyRecord*& record);
     int32_t ReadNumber(const char* key, uint32_t size, uint32_t* value);
     int32_t RefreshStorageWords();
     int32_t ImagesThatStillFit(uint32_t* images);

@@ -284,6 +284,8 @@ protected:
     // The 256 bytes of the own layout's first directory, when the 33723 entry fits into them.
     SdkStatus ReadOwnFirstDirectory(uint8_t* block);
     SdkStatus WriteEntry(const void* buffer, uint64_t offset, uint64_t length);
+    // The file's size as its source tells it now, kept in fileSize_ too.
+    SdkStatus ReadFileSize(uint32_t& size);
     // The first min(length, file size) bytes, zero-filled to `length`.
     SdkStatus ReadFileHead(std::vector<uint8_t>& bytes, uint32_t length, uint32_t& valid);
     SdkStatus EnsurePipeline();

@@ -134,17 +134,25 @@ SdkStatus SdkImageBase::ReplaceIptcBlock(uint32_t length, const uint8_t* data, u
     return sdk_status::kOk;
 }
 
-// A block grown in the middle of the file would overwrite what follows it: it moves to the
-// end of the file instead, and its directory entry follows it.
-SdkStatus SdkImageBase::WriteIptcBlock()
+SdkStatus SdkImageBase::ReadFileSize(uint32_t& size)
 {
     SdkSource* source = GetSource();
     if (source == nullptr)
         return sdk_status::kInvalid;
-    uint32_t size = 0;
-    if (const int32_t info = source->GetImageInfo(entryIndex_, &size, nullptr, nullptr); info != 0)
-        return static_cast<uint32_t>(info);
+    if (const SdkStatus info = source->GetImageInfo(entryIndex_, &size, nullptr, nullptr); info != 0)
+        return info;
     fileSize_ = size;
+    return sdk_status::kOk;
+}
+
+// A block grown in the middle of the file would overwrite what follows it: it moves to the
+// end of the file instead, and its directory entry follows it.
+SdkStatus SdkImageBase::WriteIptcBlock()
+{
+    uint32_t size = 0;
+    if (const SdkStatus status = ReadFileSize(size); status != 0)
+        return status;
+    SdkSource* source = GetSource();
     const uint64_t fileSize = size;
     const uint64_t at = uint64_t{jpegOffset_} + iptc_.dataPosition;
     const bool endsFile = at + iptc_.sizeOnFile >= fileSize;

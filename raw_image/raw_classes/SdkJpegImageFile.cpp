@@ -143,13 +143,10 @@ SdkStatus SdkJpegImage::WriteResolutionResource()
 // the APP1 segment stays. One read and one write of the file.
 SdkStatus SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
 {
-    SdkSource* source = GetSource();
-    if (source == nullptr)
-        return sdk_status::kInvalid;
     uint32_t size = 0;
-    if (const int32_t info = source->GetImageInfo(entryIndex_, &size, nullptr, nullptr); info != 0)
-        return static_cast<uint32_t>(info);
-    fileSize_ = size;
+    if (const SdkStatus status = ReadFileSize(size); status != 0)
+        return status;
+    SdkSource* source = GetSource();
     const bool hasSegment = markers_.app13Position != 0;
     const uint64_t at = hasSegment ? markers_.app13Position : (jpegOffset_ >= kApp1HeadBytes ? jpegOffset_ - kApp1HeadBytes : 0);
     const uint64_t oldSize = hasSegment ? markers_.app13LengthPlus2 : 0;
