@@ -163,46 +163,40 @@ SdkStatus SdkTiffReader::ReadLongs(uint32_t* destination, uint32_t& count, uint3
     return status_;
 }
 
-SdkStatus SdkTiffReader::ReadRationalPairs(int32_t* destination, uint32_t& count, uint32_t maximum)
+template <class Store>
+SdkStatus SdkTiffReader::ReadRationals(uint32_t& count, uint32_t maximum, Store store)
 {
     count = std::min(count, maximum);
     SdkStatus result = sdk_status::kOk;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t at = uint64_t{value_} + 8 * uint64_t{i};
-        const auto numerator = static_cast<int32_t>(ReadLong(at));
-        const auto denominator = static_cast<int32_t>(ReadLong(at + 4));
+        auto numerator = static_cast<int32_t>(ReadLong(at));
+        auto denominator = static_cast<int32_t>(ReadLong(at + 4));
         if (status_ != 0)
             return status_;
         if (denominator == 0) {
-            destination[2 * i] = 0;
-            destination[2 * i + 1] = 1;
+            numerator = 0;
+            denominator = 1;
             result = sdk_status::kZeroDenominator;
-        } else {
-            destination[2 * i] = numerator;
-            destination[2 * i + 1] = denominator;
         }
+        store(i, numerator, denominator);
     }
     return result;
 }
 
+SdkStatus SdkTiffReader::ReadRationalPairs(int32_t* destination, uint32_t& count, uint32_t maximum)
+{
+    return ReadRationals(count, maximum, [destination](uint32_t i, int32_t numerator, int32_t denominator) {
+        destination[2 * i] = numerator;
+        destination[2 * i + 1] = denominator;
+    });
+}
+
 SdkStatus SdkTiffReader::ReadRationalFloats(float* destination, uint32_t& count, uint32_t maximum)
 {
-    count = std::min(count, maximum);
-    SdkStatus result = sdk_status::kOk;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t at = uint64_t{value_} + 8 * uint64_t{i};
-        const auto numerator = static_cast<int32_t>(ReadLong(at));
-        const auto denominator = static_cast<int32_t>(ReadLong(at + 4));
-        if (status_ != 0)
-            return status_;
-        if (denominator == 0) {
-            destination[i] = 0.0f;
-            result = sdk_status::kZeroDenominator;
-        } else {
-            destination[i] = static_cast<float>(numerator) / static_cast<float>(denominator);
-        }
-    }
-    return result;
+    return ReadRationals(count, maximum, [destination](uint32_t i, int32_t numerator, int32_t denominator) {
+        destination[i] = static_cast<float>(numerator) / static_cast<float>(denominator);
+    });
 }
 
 SdkStatus SdkTiffReader::ReadRationalBlock(int32_t* destination, uint32_t rationals)

@@ -77,6 +77,11 @@ private:
     SdkStatus ReadAscii(char* destination, uint32_t& count, uint32_t maximum, uint64_t entryPosition);
     SdkStatus ReadShorts(uint16_t* destination, uint32_t& count, uint32_t maximum);
     SdkStatus ReadLongs(uint32_t* destination, uint32_t& count, uint32_t maximum);
+    // Up to `maximum` of the rationals the value field points to, each given to
+    // `store(index, numerator, denominator)`; one with a zero denominator is given as 0/1 and
+    // makes the answer kZeroDenominator.
+    template <class Store>
+    SdkStatus ReadRationals(uint32_t& count, uint32_t maximum, Store store);
     SdkStatus ReadRationalPairs(int32_t* destination, uint32_t& count, uint32_t maximum);
     SdkStatus ReadRationalFloats(float* destination, uint32_t& count, uint32_t maximum);
     SdkStatus ReadRationalBlock(int32_t* destination, uint32_t rationals);

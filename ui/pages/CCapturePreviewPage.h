@@ -4,7 +4,10 @@
 // outline, the tools (selection, click balance, rotation) and the colour controls (Use Camera
 // Settings, Balance, White Point, Lighting, Look), saves on request and answers the question
 // about a file that already exists. The parameters chosen last (profile item 14) are kept for
-// the next capture.
+// the next capture. The methods stand in files by concern: the page and its controls in
+// CCapturePreviewPage.cpp, then CCapturePreviewPageSession.cpp (the capture session),
+// CCapturePreviewPageSaving.cpp, CCapturePreviewPageProcessing.cpp (the processing controls) and
+// CCapturePreviewPagePreview.cpp (the preview and its tools).
 #include <cstdint>
 #include <string>
 
