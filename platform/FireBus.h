@@ -1,6 +1,7 @@
 #pragma once
 // The backend behind the IEEE-1394 kernel-driver layer (platform/Fw1394.h). Only the
 // simulated bus implements it today; it is installed with fw1394::InstallBus.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,10 @@ struct DeviceInterface {
 // Arrival (0x8000) or removal (0x8004) of a device interface.
 using BusNoticeSink = std::function<void(uint32_t event, const std::string& path)>;
 
+// How a layer starts and completes a request (fw1394::BeginRequest and CompleteRequest).
+using RequestBegin = void (*)(Request& request);
+using RequestComplete = void (*)(Request& request, uint32_t error, uint32_t bytes);
+
 class FireBus {
 public:
     virtual ~FireBus() = default;
@@ -39,6 +44,21 @@ public:
     virtual uint32_t Control(Handle handle, uint32_t ioctl, RangeRecord* range, Request* request) = 0;
     // The one sink that hears arrivals and removals (an empty sink stops them).
     virtual void Subscribe(BusNoticeSink sink) = 0;
+
+    // InstallBus hands the bus the request routines of the layer it goes into, so that the
+    // layer's waiters hear every completion even when the bus was built in a module with a
+    // copy of the layer of its own (the simulated studio). A bus that was never installed
+    // uses the routines of the layer it was built with.
+    void BindLayer(RequestBegin begin, RequestComplete complete);
+
+protected:
+    // A request starts and completes in the layer the bus is installed in.
+    void BeginRequest(Request& request);
+    void CompleteRequest(Request& request, uint32_t error, uint32_t bytes);
+
+private:
+    std::atomic<RequestBegin> begin_{nullptr};
+    std::atomic<RequestComplete> complete_{nullptr};
 };
 
 }  // namespace platform::fw1394

@@ -141,6 +141,7 @@ FireBus* InstallBus(FireBus* bus) {
         Layer& layer = TheLayer();
         std::lock_guard<std::mutex> lock(layer.mutex);
         previous = layer.bus;
+        if (bus) bus->BindLayer(&BeginRequest, &CompleteRequest);
         layer.bus = bus;
     }
     if (previous) previous->Subscribe(nullptr);
@@ -149,6 +150,21 @@ FireBus* InstallBus(FireBus* bus) {
         bus->Subscribe(&devices::BroadcastDeviceNotice);
     }
     return previous;
+}
+
+void FireBus::BindLayer(RequestBegin begin, RequestComplete complete) {
+    begin_.store(begin, std::memory_order_release);
+    complete_.store(complete, std::memory_order_release);
+}
+
+void FireBus::BeginRequest(Request& request) {
+    const RequestBegin begin = begin_.load(std::memory_order_acquire);
+    (begin ? begin : &fw1394::BeginRequest)(request);
+}
+
+void FireBus::CompleteRequest(Request& request, uint32_t error, uint32_t bytes) {
+    const RequestComplete complete = complete_.load(std::memory_order_acquire);
+    (complete ? complete : &fw1394::CompleteRequest)(request, error, bytes);
 }
 
 FireBus* InstalledBus() {

@@ -99,8 +99,9 @@ void BeginRequest(Request& request);
 void CompleteRequest(Request& request, uint32_t error, uint32_t bytes);
 
 // Installs the backend (nullptr removes it); returns the previous one. Installing also
-// registers the built-in "Setupapi.dll" module and routes the bus's notices to
-// platform::devices. Without a backend, Open gives 2 and the bus lists no device.
+// registers the built-in "Setupapi.dll" module, routes the bus's notices to
+// platform::devices and has the bus start and complete its requests here (FireBus::BindLayer).
+// Without a backend, Open gives 2 and the bus lists no device.
 FireBus* InstallBus(FireBus* bus);
 FireBus* InstalledBus();
 

@@ -3,13 +3,13 @@
 #include <mutex>
 
 #include "platform/Devices.h"
-#include "sim/studio/SdkStudio.h"
+#include "platform/StudioModule.h"
 
 std::unique_ptr<SdkFireManager> SdkCindraManager::Create() {
     static std::once_flag systemModules;
     std::call_once(systemModules, [] { platform::devices::RegisterSetupApiModule(); });
     // With TETHRIX_SIMULATE set, the simulated studio's cameras are on the bus before the
     // manager first looks for them.
-    SdkStudio::InstallOnce();
+    platform::studio::InstallOnce();
     return std::make_unique<SdkCindraManager>();
 }

@@ -9,8 +9,8 @@
 #include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "platform/LastError.h"
+#include "platform/StudioModule.h"
 #include "raw_image/image/ScsiRawGeometry.h"
-#include "sim/studio/SdkStudio.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ bool BeginsTif(const char* extension) {
 }  // namespace
 
 std::unique_ptr<SdkSource> SdkScsiCamera::Create(const SdkSourceDescriptor* descriptor) {
-    SdkStudio::InstallOnce();
+    platform::studio::InstallOnce();
     if (descriptor == nullptr) return std::make_unique<SdkScsiCamera>();
     return std::make_unique<SdkScsiCamera>(*descriptor);
 }

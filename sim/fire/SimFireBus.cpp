@@ -95,9 +95,9 @@ SimFireBus::~SimFireBus() {
     StopLinkThread();
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (auto& [handle, state] : handles_) {
-        for (auto& w : state->waitWrites) fw::CompleteRequest(*w.request, fw::kAborted, 0);
-        for (Request* r : state->waitResets) fw::CompleteRequest(*r, fw::kAborted, 0);
-        for (Request* r : state->transfers) fw::CompleteRequest(*r, fw::kAborted, 0);
+        for (auto& w : state->waitWrites) CompleteRequest(*w.request, fw::kAborted, 0);
+        for (Request* r : state->waitResets) CompleteRequest(*r, fw::kAborted, 0);
+        for (Request* r : state->transfers) CompleteRequest(*r, fw::kAborted, 0);
     }
 }
 
@@ -138,9 +138,9 @@ bool SimFireBus::UnplugLocked(uint32_t camera) {
     for (auto& [handle, state] : handles_) {
         if (state->camera != camera || state->gone) continue;
         state->gone = true;
-        for (auto& w : state->waitWrites) fw::CompleteRequest(*w.request, fw::kNotConnected, 0);
-        for (Request* r : state->waitResets) fw::CompleteRequest(*r, fw::kNotConnected, 0);
-        for (Request* r : state->transfers) fw::CompleteRequest(*r, fw::kNotConnected, 0);
+        for (auto& w : state->waitWrites) CompleteRequest(*w.request, fw::kNotConnected, 0);
+        for (Request* r : state->waitResets) CompleteRequest(*r, fw::kNotConnected, 0);
+        for (Request* r : state->transfers) CompleteRequest(*r, fw::kNotConnected, 0);
         state->waitWrites.clear();
         state->waitResets.clear();
         state->transfers.clear();
@@ -166,7 +166,7 @@ void SimFireBus::BusResetLocked() {
     ++counters_.busResets;
     LogLocked(0, "bus reset");
     for (auto& [handle, state] : handles_) {
-        for (Request* r : state->waitResets) fw::CompleteRequest(*r, 0, 0);
+        for (Request* r : state->waitResets) CompleteRequest(*r, 0, 0);
         state->waitResets.clear();
     }
     for (auto& [id, slot] : slots_) slot->camera->Target().OnBusReset();
@@ -384,7 +384,7 @@ bool SimFireBus::DeviceWrite(uint32_t camera, uint64_t address, const void* data
             std::memcpy(waiting->buffer, data, 32);
         Request* request = waiting->request;
         state->waitWrites.erase(waiting);
-        fw::CompleteRequest(*request, 0, 32);
+        CompleteRequest(*request, 0, 32);
         return true;
     }
     return false;
@@ -415,9 +415,9 @@ void SimFireBus::Close(Handle handle) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = handles_.find(handle);
     if (it == handles_.end()) return;
-    for (auto& w : it->second->waitWrites) fw::CompleteRequest(*w.request, fw::kAborted, 0);
-    for (Request* r : it->second->waitResets) fw::CompleteRequest(*r, fw::kAborted, 0);
-    for (Request* r : it->second->transfers) fw::CompleteRequest(*r, fw::kAborted, 0);
+    for (auto& w : it->second->waitWrites) CompleteRequest(*w.request, fw::kAborted, 0);
+    for (Request* r : it->second->waitResets) CompleteRequest(*r, fw::kAborted, 0);
+    for (Request* r : it->second->transfers) CompleteRequest(*r, fw::kAborted, 0);
     handles_.erase(it);
 }
 
@@ -443,11 +443,11 @@ uint32_t SimFireBus::Read(Handle handle, uint64_t address, void* buffer, uint32_
     Target& target = FindSlot(state->camera)->camera->Target();
     if (hostLatencyMs_ == 0) {
         if (const uint32_t rc = target.HostRead(address, buffer, length)) return rc;
-        fw::BeginRequest(request);
-        fw::CompleteRequest(request, 0, length);
+        BeginRequest(request);
+        CompleteRequest(request, 0, length);
         return 0;
     }
-    fw::BeginRequest(request);
+    BeginRequest(request);
     state->transfers.push_back(&request);
     Request* pending = &request;
     ScheduleLocked(state->camera, hostLatencyMs_, [this, handle, address, buffer, length, pending] {
@@ -470,12 +470,12 @@ uint32_t SimFireBus::Write(Handle handle, uint64_t address, const void* buffer, 
             LogLocked(state->camera, "host write refused with " + std::to_string(rc));
             return rc;
         }
-        fw::BeginRequest(request);
-        fw::CompleteRequest(request, 0, length);
+        BeginRequest(request);
+        CompleteRequest(request, 0, length);
         AfterHostCall();
         return 0;
     }
-    fw::BeginRequest(request);
+    BeginRequest(request);
     state->transfers.push_back(&request);
     Request* pending = &request;
     std::vector<uint8_t> copy(bytes, bytes + length);
@@ -493,7 +493,7 @@ void SimFireBus::FinishTransfer(Handle handle, Request* request, const std::func
     HandleState& state = *it->second;
     std::erase(state.transfers, request);
     const uint32_t rc = transfer(FindSlot(state.camera)->camera->Target());
-    fw::CompleteRequest(*request, rc, rc ? 0 : length);
+    CompleteRequest(*request, rc, rc ? 0 : length);
 }
 
 void SimFireBus::SetHostLatencyMs(uint32_t ms) {
@@ -508,8 +508,8 @@ uint32_t SimFireBus::Control(Handle handle, uint32_t ioctl, RangeRecord* range, 
     if (!state) return error;
     auto completeNow = [&](uint32_t rc) {
         if (request) {
-            fw::BeginRequest(*request);
-            fw::CompleteRequest(*request, rc, 0);
+            BeginRequest(*request);
+            CompleteRequest(*request, rc, 0);
         }
         return rc;
     };
@@ -528,7 +528,7 @@ uint32_t SimFireBus::Control(Handle handle, uint32_t ioctl, RangeRecord* range, 
         const uint64_t start = it->address, end = it->address + it->length;
         std::erase_if(state->waitWrites, [&](const auto& w) {
             if (w.address < start || w.address >= end) return false;
-            fw::CompleteRequest(*w.request, fw::kAborted, 0);
+            CompleteRequest(*w.request, fw::kAborted, 0);
             return true;
         });
         state->ranges.erase(it);
@@ -537,13 +537,13 @@ uint32_t SimFireBus::Control(Handle handle, uint32_t ioctl, RangeRecord* range, 
     case fw::kIoctlWaitWrite: {
         Range* r = state->RangeAt(range->Address(), 32);
         if (!r) return fw::kInvalidParameter;
-        fw::BeginRequest(*request);
+        BeginRequest(*request);
         uint8_t* target = range->buffer ? static_cast<uint8_t*>(range->buffer) : r->buffer + (range->Address() - r->address);
         if (!r->queued.empty()) {
             std::memcpy(r->buffer + (range->Address() - r->address), r->queued.front().data(), 32);
             if (target != r->buffer + (range->Address() - r->address)) std::memcpy(target, r->queued.front().data(), 32);
             r->queued.pop_front();
-            fw::CompleteRequest(*request, 0, 32);
+            CompleteRequest(*request, 0, 32);
             return 0;
         }
         state->waitWrites.push_back({range->Address(), target, request});
@@ -551,7 +551,7 @@ uint32_t SimFireBus::Control(Handle handle, uint32_t ioctl, RangeRecord* range, 
         return fw::kPending;
     }
     case fw::kIoctlWaitReset:
-        fw::BeginRequest(*request);
+        BeginRequest(*request);
         state->waitResets.push_back(request);
         return fw::kPending;
     default:

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <ctime>
-#include <mutex>
 
 #include "platform/Clock.h"
 #include "sim/scsi/ScsiCameraSim.h"
@@ -26,28 +24,24 @@ std::array<uint8_t, 6> HostClockBytes() {
 
 }  // namespace
 
-void InstallOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const char* simulate = std::getenv("TETHRIX_SIMULATE");
-        if (simulate == nullptr || *simulate == '\0') return;
-        // The bus lives as long as the process, whenever (and whether) the client closes the SDK.
-        static simscsi::SimScsiBus* bus = new simscsi::SimScsiBus();
-        for (const simscsi::ScsiSceneCamera& camera : simscsi::ScsiScene::CamerasFor(simulate)) {
-            while (bus->Adapters().size() <= camera.adapter) bus->AddAdapter("BT958 SIM");
-            auto device = std::make_shared<simscsi::ScsiCameraSim>(camera.Config());
-            if (camera.card) camera.FillCard(device->Card());
-            std::vector<std::vector<uint8_t>> memory;
-            for (uint32_t n = 1; n <= camera.memory; ++n) memory.push_back(camera.Chart(n));
-            device->SetMemoryImages(std::move(memory));
-            device->SetNoRoom(camera.faults.cardFull);
-            device->SetClock(HostClockBytes());
-            bus->Attach(uint8_t(camera.adapter), uint8_t(camera.target), device);
-            bus->SetRate(uint8_t(camera.adapter), uint8_t(camera.target), camera.bytesPerSecond);
-            for (const simscsi::ScsiFaultRule& rule : camera.Faults()) bus->AddFault(rule);
-        }
-        platform::aspi::InstallBus(bus);
-    });
+simscsi::SimScsiBus* BusFor(const char* simulate) {
+    if (simulate == nullptr || *simulate == '\0') return nullptr;
+    // The bus lives as long as the process, whenever (and whether) the client closes the SDK.
+    auto* bus = new simscsi::SimScsiBus();
+    for (const simscsi::ScsiSceneCamera& camera : simscsi::ScsiScene::CamerasFor(simulate)) {
+        while (bus->Adapters().size() <= camera.adapter) bus->AddAdapter("BT958 SIM");
+        auto device = std::make_shared<simscsi::ScsiCameraSim>(camera.Config());
+        if (camera.card) camera.FillCard(device->Card());
+        std::vector<std::vector<uint8_t>> memory;
+        for (uint32_t n = 1; n <= camera.memory; ++n) memory.push_back(camera.Chart(n));
+        device->SetMemoryImages(std::move(memory));
+        device->SetNoRoom(camera.faults.cardFull);
+        device->SetClock(HostClockBytes());
+        bus->Attach(uint8_t(camera.adapter), uint8_t(camera.target), device);
+        bus->SetRate(uint8_t(camera.adapter), uint8_t(camera.target), camera.bytesPerSecond);
+        for (const simscsi::ScsiFaultRule& rule : camera.Faults()) bus->AddFault(rule);
+    }
+    return bus;
 }
 
 }  // namespace ScsiStudio

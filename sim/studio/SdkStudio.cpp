@@ -1,20 +1,22 @@
 #include "sim/studio/SdkStudio.h"
 
-#include <cstdlib>
-#include <mutex>
+#include <exception>
+#include <new>
+#include <string>
 #include <vector>
 
-#include "platform/Fw1394.h"
+#include "platform/DebugOutput.h"
+#include "platform/LastError.h"
 #include "sim/fire/SimFireBus.h"
 #include "sim/scsi/ScsiStudio.h"
+#include "sim/scsi/SimScsiBus.h"
 #include "sim/studio/FireScene.h"
 
 namespace SdkStudio {
 namespace {
 
-void InstallFireBus() {
-    const std::vector<simstudio::FireSceneCamera> cameras =
-        simstudio::FireScene::CamerasFor(std::getenv("TETHRIX_SIMULATE"));
+void InstallFireBus(const platform::studio::HostLayer& host, const char* simulate) {
+    const std::vector<simstudio::FireSceneCamera> cameras = simstudio::FireScene::CamerasFor(simulate);
     if (cameras.empty()) return;
     // Every camera is on the bus before the client first looks: charts kept from an earlier
     // start are read back, the others made side by side.
@@ -24,17 +26,36 @@ void InstallFireBus() {
     auto* bus = new simfire::SimFireBus();
     for (simfire::CameraConfig& config : configs) bus->Plug(std::move(config));
     bus->StartLinkThread();
-    platform::fw1394::InstallBus(bus);
+    host.installFireBus(bus);
+}
+
+constexpr uint32_t kErrorFunctionFailed = 1627;
+
+uint32_t Failed(uint32_t status, const std::string& why) {
+    platform::OutputNotice("tethrix studio: the simulated studio could not be built: " + why);
+    return status;
 }
 
 }  // namespace
 
-void InstallOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        InstallFireBus();
-        ScsiStudio::InstallOnce();
-    });
+bool Accepts(const platform::studio::HostLayer* host) {
+    return host != nullptr && host->size >= sizeof(platform::studio::HostLayer) && host->installFireBus != nullptr &&
+           host->installScsiBus != nullptr && host->clock != nullptr;
+}
+
+uint32_t Install(const platform::studio::HostLayer* host, const char* simulate) {
+    if (!Accepts(host)) return platform::kErrorInvalidParameter;
+    try {
+        InstallFireBus(*host, simulate);
+        if (simscsi::SimScsiBus* bus = ScsiStudio::BusFor(simulate)) host->installScsiBus(bus);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return Failed(platform::kErrorNotEnoughMemory, "out of memory");
+    } catch (const std::exception& error) {
+        return Failed(kErrorFunctionFailed, error.what());
+    } catch (...) {
+        return Failed(kErrorFunctionFailed, "an unknown error");
+    }
 }
 
 }  // namespace SdkStudio
