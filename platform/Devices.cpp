@@ -12,8 +12,6 @@
 
 namespace platform::devices {
 
-const char* const kFireCameraInterfaceText = "{6EC46377-81C0-4739-881F-4F36EE329D66}";
-
 namespace {
 
 struct Snapshots {

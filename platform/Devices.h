@@ -28,7 +28,7 @@ static_assert(sizeof(Guid) == 16);
 // {6EC46377-81C0-4739-881F-4F36EE329D66}: the camera driver's device interface class.
 constexpr Guid kFireCameraInterface{0x6EC46377, 0x81C0, 0x4739, {0x88, 0x1F, 0x4F, 0x36, 0xEE, 0x32, 0x9D, 0x66}};
 // Its text form, as it appears in device paths.
-extern const char* const kFireCameraInterfaceText;
+inline constexpr const char* kFireCameraInterfaceText = "{6EC46377-81C0-4739-881F-4F36EE329D66}";
 
 constexpr uint32_t kDigcfPresent = 0x02;
 constexpr uint32_t kDigcfDeviceInterface = 0x10;

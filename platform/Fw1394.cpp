@@ -1,6 +1,5 @@
 #include "platform/Fw1394.h"
 
-#include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -22,16 +21,6 @@ struct Layer {
 Layer& TheLayer() {
     static Layer layer;
     return layer;
-}
-
-// Completion is signalled to every GetResult waiter through one condition.
-std::mutex& CompletionMutex() {
-    static std::mutex m;
-    return m;
-}
-std::condition_variable& CompletionCv() {
-    static std::condition_variable cv;
-    return cv;
 }
 
 // The backend for an open handle, or nullptr.
@@ -102,39 +91,6 @@ uint32_t Control(Handle handle, uint32_t ioctl, RangeRecord* range, Request* req
     }
 }
 
-uint32_t GetResult(Handle, Request& request, bool wait, uint32_t* bytes) {
-    uint32_t state = request.state.load(std::memory_order_acquire);
-    if (state == kRequestIdle) return kInvalidParameter;
-    if (state == kRequestPending) {
-        if (!wait) return kIncomplete;
-        std::unique_lock<std::mutex> lock(CompletionMutex());
-        WaitUntil(lock, CompletionCv(), std::numeric_limits<uint64_t>::max(),
-                  [&] { return !request.IsPending(); });
-    }
-    if (bytes) *bytes = request.bytes;
-    return request.error;
-}
-
-void BeginRequest(Request& request) {
-    request.error = 0;
-    request.bytes = 0;
-    if (request.event) request.event->Reset();
-    request.state.store(kRequestPending, std::memory_order_release);
-}
-
-void CompleteRequest(Request& request, uint32_t error, uint32_t bytes) {
-    Event* event = request.event;
-    {
-        std::lock_guard<std::mutex> lock(CompletionMutex());
-        request.error = error;
-        request.bytes = bytes;
-        request.state.store(kRequestComplete, std::memory_order_release);
-    }
-    CompletionCv().notify_all();
-    // The owner may reuse the request once it sees it complete; the event pointer was taken first.
-    if (event) event->Set();
-}
-
 FireBus* InstallBus(FireBus* bus) {
     FireBus* previous = nullptr;
     {
@@ -150,21 +106,6 @@ FireBus* InstallBus(FireBus* bus) {
         bus->Subscribe(&devices::BroadcastDeviceNotice);
     }
     return previous;
-}
-
-void FireBus::BindLayer(RequestBegin begin, RequestComplete complete) {
-    begin_.store(begin, std::memory_order_release);
-    complete_.store(complete, std::memory_order_release);
-}
-
-void FireBus::BeginRequest(Request& request) {
-    const RequestBegin begin = begin_.load(std::memory_order_acquire);
-    (begin ? begin : &fw1394::BeginRequest)(request);
-}
-
-void FireBus::CompleteRequest(Request& request, uint32_t error, uint32_t bytes) {
-    const RequestComplete complete = complete_.load(std::memory_order_acquire);
-    (complete ? complete : &fw1394::CompleteRequest)(request, error, bytes);
 }
 
 FireBus* InstalledBus() {
