@@ -47,7 +47,9 @@ uint32_t LoadStudio(const char* scene) {
     }
     const HostLayer host = ThisLayer();
     const uint32_t status = install(&host, scene);
-    if (status != 0) return Refused(status, "the studio module failed to install (error " + std::to_string(status) + ")");
+    if (status != 0) {
+        return Refused(status, "the studio module failed to install (error " + std::to_string(status) + ")");
+    }
     return 0;
 }
 
