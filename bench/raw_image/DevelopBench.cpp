@@ -193,11 +193,11 @@ public:
     {
         fileSize_ = bytes_.size();
     }
-    uint32_t ReadFileBytes(void* buffer, uint64_t offset, uint64_t length) override
+    SdkStatus ReadFileBytes(void* buffer, uint64_t offset, uint64_t length) override
     {
-        if (offset > bytes_.size() || length > bytes_.size() - offset) return 0x6002;
+        if (offset > bytes_.size() || length > bytes_.size() - offset) return sdk_status::kFileCorrupt;
         std::memcpy(buffer, bytes_.data() + offset, static_cast<size_t>(length));
-        return 0;
+        return sdk_status::kOk;
     }
 
 private:

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "raw_image/formats/SdkTiffReader.h"
-#include "raw_image/image/SdkLookTable.h"
+#include "raw_image/formats/SdkLookTable.h"
 #include "tools/rawgen/RawFileBuilder.h"
 
 namespace {

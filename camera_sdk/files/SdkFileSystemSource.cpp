@@ -519,7 +519,7 @@ int32_t SdkFileSystemSource::ReadFileByName(const char* name, uint32_t count, vo
     file.Close();
     if (status != 0) return int32_t(status);
     // A file that shrank since it was listed must not pass for whole.
-    return got == count ? 0 : platform::kErrorHandleEof;
+    return got == count ? sdk_status::kOk : static_cast<int32_t>(platform::kErrorHandleEof);
 }
 
 int32_t SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t,

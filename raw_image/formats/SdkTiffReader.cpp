@@ -11,7 +11,6 @@
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkLookTable.h"
 #include "raw_image/formats/SdkTiffHeader.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/common/ImageUtilities.h"
 
 namespace {
