@@ -678,13 +678,13 @@ void Register()
                                          std::pair{Variant::V30Rgb16, "V30_rgb16"}}) {
                 if (!oneStrip && (variant == Variant::V21B || variant == Variant::V30FiltersOff)) continue;
                 const std::string label = std::string("BM_Ours/") + name + "/" + size.name + (oneStrip ? "/one_strip" : "/1MiB");
-                add(label, [=](benchmark::State& s) { BM_Ours(s, label, variant, size, oneStrip); });
+                add(label, [=, variant = variant](benchmark::State& s) { BM_Ours(s, label, variant, size, oneStrip); });
             }
         }
     }
     for (auto [variant, name] : {std::pair{Variant::V21A, "V21A"}, std::pair{Variant::V30, "V30"}}) {
         const std::string label = std::string("BM_OursJpeg/") + name + "/" + kJpegSize.name;
-        add(label, [=](benchmark::State& s) { BM_OursJpeg(s, label, variant); });
+        add(label, [=, variant = variant](benchmark::State& s) { BM_OursJpeg(s, label, variant); });
     }
     add(kFileLabel, BM_File);
 #ifdef TETHRIX_BENCH_LIBRAW

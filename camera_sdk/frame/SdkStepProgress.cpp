@@ -1,5 +1,7 @@
 #include "camera_sdk/frame/SdkStepProgress.h"
 
+#include "tethrix_sdk.h"
+
 namespace {
 constexpr int64_t kFullPercent = 100;
 }  // namespace

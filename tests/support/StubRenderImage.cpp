@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint32_t kConversionCapability = 0x100;
-constexpr uint32_t kColourCapability = 0x200;
 constexpr int32_t kIptcExtension = 26;
 constexpr uint32_t kBadType = 0x4113;
 constexpr uint32_t kBadArgument = 0x410D;

@@ -8,7 +8,7 @@
 namespace iptctest {
 
 // Adds `text` as a data set of the given index; false when the record refuses it.
-inline bool Add(IPTCNAARecord2& record, int32_t index, const std::string& text) {
+inline bool Add(PictavelCore::IPTCNAARecord2& record, int32_t index, const std::string& text) {
     return record.AddDataSet(index, text.data(), uint32_t(text.size()));
 }
 
