@@ -6,13 +6,16 @@ BUILD ?= build
 # The optimised tree of the program, the libraries and the benchmarks (g++).
 RUN_BUILD ?= build-release
 TSAN_BUILD ?= build-tsan
+# Every source compiled on its own, without unity batches (not part of CI: it takes about an hour
+# of processor time).
+STANDALONE_BUILD ?= build-standalone
 # Labels of the tests that `make test-tsan` runs.
 TSAN_LABELS ?= core|sdk|fire|scsi|pipeline
 # Thread counts bench_develop runs at, each with LibRaw on as many OpenMP threads; ours and
 # LibRaw's runs interleave, three repetitions each, and the table gives their medians.
 DEVELOP_THREADS ?= 1 8
 
-.PHONY: deps test check fuzz test-only warnings test-tsan release run bench clean
+.PHONY: deps test check fuzz test-only warnings test-tsan check-standalone release run bench clean
 
 deps:
 	@scripts/install-deps
@@ -41,6 +44,11 @@ test-tsan:
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTETHRIX_TSAN=ON -DTETHRIX_UI=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)'
+
+# Each source compiles alone: the unity batches of the other trees can hide a missing include.
+check-standalone:
+	cmake -S . -B $(STANDALONE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTETHRIX_UNITY=OFF -DTETHRIX_BENCH=ON
+	cmake --build $(STANDALONE_BUILD) -j $(JOBS)
 
 # The optimised build of the program, the libraries and the benchmarks.
 release:
@@ -78,4 +86,4 @@ bench:
 	  --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true; done; true
 
 clean:
-	rm -rf $(BUILD) $(RUN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(RUN_BUILD) $(TSAN_BUILD) $(STANDALONE_BUILD)
