@@ -15,14 +15,22 @@ TSAN_LABELS ?= core|sdk|fire|scsi|pipeline
 # LibRaw's runs interleave, three repetitions each, and the table gives their medians.
 DEVELOP_THREADS ?= 1 8
 
-.PHONY: deps test check fuzz test-only warnings test-tsan check-standalone release run bench clean
+.PHONY: deps test format format-check check fuzz test-only warnings test-tsan check-standalone release run bench clean
 
 deps:
 	@scripts/install-deps
 
-# Everything CI checks: the fuzz smoke, the optimised build without warnings, then every test
-# under the sanitizers, whose summary is the last thing printed.
-test: deps fuzz warnings test-only
+# Everything CI checks: the layout of the sources, the fuzz smoke, the optimised build without
+# warnings, then every test under the sanitizers, whose summary is the last thing printed.
+test: deps format-check fuzz warnings test-only
+
+# The C and C++ sources in the house layout (.clang-format, with the raw image layer's own file).
+FORMAT_FILES = git ls-files -z '*.c' '*.cpp' '*.h'
+format:
+	$(FORMAT_FILES) | xargs -0 -n 50 -P $(JOBS) clang-format -i
+
+format-check:
+	$(FORMAT_FILES) | xargs -0 -n 50 -P $(JOBS) clang-format --dry-run -Werror
 
 check:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \

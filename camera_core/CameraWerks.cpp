@@ -83,9 +83,7 @@ CameraWerks* CameraWerks::GetInstance() {
     return root.get();
 }
 
-void CameraWerks::DestroyInstance() {
-    std::unique_ptr<CameraWerks> doomed = std::move(Holder());
-}
+void CameraWerks::DestroyInstance() { std::unique_ptr<CameraWerks> doomed = std::move(Holder()); }
 
 CameraEventCB* CameraWerks::ExistingCameraList() {
     const std::unique_ptr<CameraWerks>& root = Holder();
@@ -210,8 +208,8 @@ void CameraWerks::AddPlugInCameras(size_t index) {
             plugin.QLNXFreeRef(camera);
             continue;
         }
-        const OrxRef<Camera> made = MakePlugInCamera(
-            {plugins_[index], sessions_[index], name, camera, kPlugInFamilies[index].driverKind});
+        const OrxRef<Camera> made =
+            MakePlugInCamera({plugins_[index], sessions_[index], name, camera, kPlugInFamilies[index].driverKind});
         if (!made) {
             plugin.QLNXFreeRef(camera);
             continue;

@@ -102,8 +102,7 @@ void Capture::NotifyPreviewRendered() {
 bool Capture::AskDestination(FilePathSpec& path) {
     const OrxRef<Capture> self(this);
     const std::string name = fileName_;
-    return listeners_.RaiseUntil(
-        [&](CaptureEventCB* listener) { return listener->GetDestination(self, name, path); });
+    return listeners_.RaiseUntil([&](CaptureEventCB* listener) { return listener->GetDestination(self, name, path); });
 }
 
 void Capture::AskFileExists(FilePathSpec& path, int32_t& answer) {

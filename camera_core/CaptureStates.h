@@ -6,9 +6,9 @@
 namespace TethrixCore {
 
 enum SaveMode : int32_t {
-    kSaveToCard = 1,      // pictures stay on the camera card; no captures are made
-    kSaveAutomatic = 2,   // every picture is copied as soon as its file is complete
-    kSaveManual = 3,      // pictures wait on the camera until the user saves them
+    kSaveToCard = 1,     // pictures stay on the camera card; no captures are made
+    kSaveAutomatic = 2,  // every picture is copied as soon as its file is complete
+    kSaveManual = 3,     // pictures wait on the camera until the user saves them
 };
 
 enum CaptureState : int32_t {
@@ -22,8 +22,8 @@ enum ImageFileState : int32_t {
     kFileAwaitingCopy = 0,  // the automatic copy will take it
     kFileHeld = 1,          // stays on the camera until somebody saves it
     kFileCopying = 2,
-    kFileCopyEnded = 3,     // copied, no destination given, or failed
-    kFileGone = 4,          // deleted from the camera, or the camera is gone
+    kFileCopyEnded = 3,  // copied, no destination given, or failed
+    kFileGone = 4,       // deleted from the camera, or the camera is gone
 };
 
 }  // namespace TethrixCore

@@ -142,9 +142,15 @@ void CopyEngine::CopyFolder(const std::string&) {
 void CopyEngine::ReportFailure(OrxErrp& error) {
     if (progress_ != nullptr) progress_->Progress(100);
     switch (error->GetCode()) {
-    case kErrDriveFull: NotifyDriveFull(); break;
-    case kErrDeleteFailed: NotifyDeleteFailed(); break;
-    default: NotifyCopyError(error); break;
+        case kErrDriveFull:
+            NotifyDriveFull();
+            break;
+        case kErrDeleteFailed:
+            NotifyDeleteFailed();
+            break;
+        default:
+            NotifyCopyError(error);
+            break;
     }
 }
 

@@ -13,8 +13,7 @@ public:
     DirItemRef() = default;
     DirItemRef(const OrxRef<PictavelCore::BBPlugIn>& plugin, QLNXRef ref) : plugin_(plugin), ref_(ref) {}
     ~DirItemRef() { Free(); }
-    DirItemRef(DirItemRef&& other) noexcept
-        : plugin_(std::move(other.plugin_)), ref_(std::exchange(other.ref_, 0)) {}
+    DirItemRef(DirItemRef&& other) noexcept : plugin_(std::move(other.plugin_)), ref_(std::exchange(other.ref_, 0)) {}
     DirItemRef& operator=(DirItemRef&& other) noexcept {
         if (this != &other) {
             Free();

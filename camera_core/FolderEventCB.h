@@ -10,10 +10,10 @@ namespace TethrixCore {
 // Answers to a file that already exists at the destination of a copy.
 enum FileExistsChoice : int32_t {
     kReplaceFile = 1,
-    kReplaceAllFiles = 2,   // this file and every later one of the same copy
+    kReplaceAllFiles = 2,  // this file and every later one of the same copy
     kSkipFile = 3,
-    kSaveAs = 4,            // under the path the listener wrote into the destination
-    kStopCopy = 5,          // folder copies only
+    kSaveAs = 4,    // under the path the listener wrote into the destination
+    kStopCopy = 5,  // folder copies only
     kNotAsked = 6,
 };
 

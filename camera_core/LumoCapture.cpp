@@ -113,11 +113,10 @@ void LumoCapture::OpenImage(const std::string& path) {
     DirItemRef io(plugin_, 0);
     // The image reads the file where it lies in memory; when the plug-in cannot give it that
     // memory, it reads the camera file, and the save still copies from memory.
-    const bool inMemory =
-        prefilled_ &&
-        plugin_->QLNXAllocIORefFromPtr(session_, prefillBuffer_.GetData(), prefillBuffer_.GetSize(), io.Receive()) ==
-            QLNX_OK &&
-        io.Get() != 0;
+    const bool inMemory = prefilled_ &&
+                          plugin_->QLNXAllocIORefFromPtr(session_, prefillBuffer_.GetData(), prefillBuffer_.GetSize(),
+                                                         io.Receive()) == QLNX_OK &&
+                          io.Get() != 0;
     if (!inMemory) {
         DirItemRef item(plugin_, 0);
         if (plugin_->QLNXAllocDirItemByPath(cameraRef_, path.c_str(), item.Receive()) != QLNX_OK || item.Get() == 0) {

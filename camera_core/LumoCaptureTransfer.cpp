@@ -105,23 +105,23 @@ bool LumoCapture::SettleExistingFile() {
         AskFileExists(imagePath_, answer);
     }
     switch (answer) {
-    case kReplaceAllFiles:
-        rememberedAnswer_ = kReplaceAllFiles;
-        File(imagePath_).Delete();
-        return true;
-    case kReplaceFile:
-        File(imagePath_).Delete();
-        return true;
-    case kSkipFile:
-    case kStopCopy:
-        return false;
-    case kSaveAs:
-        // The listener wrote the new path into the destination; the copy's temporary folder
-        // goes beside it.
-        DeleteIfPresent(imagePath_);
-        return true;
-    default:
-        ThrowCoreError(kOrigin, kErrUnhandledAnswer);
+        case kReplaceAllFiles:
+            rememberedAnswer_ = kReplaceAllFiles;
+            File(imagePath_).Delete();
+            return true;
+        case kReplaceFile:
+            File(imagePath_).Delete();
+            return true;
+        case kSkipFile:
+        case kStopCopy:
+            return false;
+        case kSaveAs:
+            // The listener wrote the new path into the destination; the copy's temporary folder
+            // goes beside it.
+            DeleteIfPresent(imagePath_);
+            return true;
+        default:
+            ThrowCoreError(kOrigin, kErrUnhandledAnswer);
     }
 }
 
@@ -236,7 +236,8 @@ void LumoCapture::TransferChunks(uint8_t* buffer, uint32_t chunk, uint32_t& last
         }
     }
     if (rest != 0) {
-        if (!prefilled_ && plugin_->QLNXRead(copyIORef_, rest, buffer) != QLNX_OK) ThrowCoreError(kOrigin, kErrReadFailed);
+        if (!prefilled_ && plugin_->QLNXRead(copyIORef_, rest, buffer) != QLNX_OK)
+            ThrowCoreError(kOrigin, kErrReadFailed);
         WriteCopyBytes(*outputFile_, position, rest, kOrigin);
         bytesTransferred_ += rest;
     }

@@ -66,16 +66,16 @@ LumoDCCamera::~LumoDCCamera() {
 void LumoDCCamera::TakePicture() {
     const QLNXStatus status = m_API->QLNXSendCommand(cameraRef_, QLNX_COMMAND_TAKE_PICTURE);
     switch (status) {
-    case QLNX_OK:
-        return;
-    case QLNX_CARD_FULL:
-        ThrowCoreError("LumoDCCamera::TakePicture", kErrCardFull);
-    case QLNX_CAMERA_MEMORY_FULL:
-        ThrowCoreError("LumoDCCamera::TakePicture", kErrMemoryFull);
-    case QLNX_NO_CARD:
-        ThrowCoreError("LumoDCCamera::TakePicture", kErrNoCard);
-    default:
-        ThrowCoreError("LumoDCCamera::TakePicture", kErrPictureRefused);
+        case QLNX_OK:
+            return;
+        case QLNX_CARD_FULL:
+            ThrowCoreError("LumoDCCamera::TakePicture", kErrCardFull);
+        case QLNX_CAMERA_MEMORY_FULL:
+            ThrowCoreError("LumoDCCamera::TakePicture", kErrMemoryFull);
+        case QLNX_NO_CARD:
+            ThrowCoreError("LumoDCCamera::TakePicture", kErrNoCard);
+        default:
+            ThrowCoreError("LumoDCCamera::TakePicture", kErrPictureRefused);
     }
 }
 
@@ -185,39 +185,39 @@ void LumoDCCamera::CameraEventCallback(int32_t event, int32_t word, const char* 
 void LumoDCCamera::HandleCameraEvent(int32_t event, int32_t word, const char* path, int32_t length) {
     (void)word;
     switch (event) {
-    case QLNX_EVENT_PROPERTY_CHANGED:
-        changed_.store(true);
-        break;
-    case QLNX_EVENT_2:
-        event2_.store(true);
-        break;
-    case QLNX_EVENT_STATUS_CHANGED:
-        event3_.store(true);
-        break;
-    case QLNX_EVENT_FOLDER_CHANGED:
-        folders_.Append(PathOf(path, length));
-        break;
-    case QLNX_EVENT_SHUTTER:
-        shutter_.store(true);
-        break;
-    case QLNX_EVENT_NEW_FILE: {
-        std::string file = PathOf(path, length);
-        {
-            std::lock_guard<std::mutex> lock(newImageLock_);
-            if (newImageListOn_) newImageList_.push_back(file);
+        case QLNX_EVENT_PROPERTY_CHANGED:
+            changed_.store(true);
+            break;
+        case QLNX_EVENT_2:
+            event2_.store(true);
+            break;
+        case QLNX_EVENT_STATUS_CHANGED:
+            event3_.store(true);
+            break;
+        case QLNX_EVENT_FOLDER_CHANGED:
+            folders_.Append(PathOf(path, length));
+            break;
+        case QLNX_EVENT_SHUTTER:
+            shutter_.store(true);
+            break;
+        case QLNX_EVENT_NEW_FILE: {
+            std::string file = PathOf(path, length);
+            {
+                std::lock_guard<std::mutex> lock(newImageLock_);
+                if (newImageListOn_) newImageList_.push_back(file);
+            }
+            newFiles_.Append(std::move(file));
+            break;
         }
-        newFiles_.Append(std::move(file));
-        break;
-    }
-    case QLNX_EVENT_FILE_REMOVED:
-        removedFiles_.Append(PathOf(path, length));
-        break;
-    case QLNX_EVENT_CAMERA_GONE:
-        removed_.store(true);
-        gone_.store(true);
-        break;
-    default:
-        break;
+        case QLNX_EVENT_FILE_REMOVED:
+            removedFiles_.Append(PathOf(path, length));
+            break;
+        case QLNX_EVENT_CAMERA_GONE:
+            removed_.store(true);
+            gone_.store(true);
+            break;
+        default:
+            break;
     }
 }
 

@@ -23,7 +23,9 @@ LumoDCFolder::LumoDCFolder(const OrxRef<BBPlugIn>& plugin, QLNXRef session, QLNX
 }
 
 LumoDCFolder::LumoDCFolder(const LumoDCFolder& parent, QLNXRef item, int32_t& status)
-    : AbstractFolder(std::string(), std::string()), m_API(parent.m_API), item_(item),
+    : AbstractFolder(std::string(), std::string()),
+      m_API(parent.m_API),
+      item_(item),
       rawExtension_(parent.rawExtension_) {
     status = ReadTextAttribute(*m_API, item_, QLNX_ATTR_ITEM_NAME, name_);
     if (status != QLNX_OK) return;

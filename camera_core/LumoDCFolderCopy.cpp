@@ -8,8 +8,8 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "camera_core/CoreError.h"
 #include "camera_core/CoreErrorCodes.h"
@@ -179,7 +179,8 @@ int32_t LumoDCFolder::CopyContents(const FilePathSpec& destination, PictavelCore
             }
         } else if (plugInCamera != nullptr) {
             plugInCamera->TakeNewImageList(pending);
-            std::stable_partition(pending.begin(), pending.end(), [](const std::string& path) { return !IsSoundPath(path); });
+            std::stable_partition(pending.begin(), pending.end(),
+                                  [](const std::string& path) { return !IsSoundPath(path); });
             while (!pending.empty() && !run.stopAsked) CopyNewImage(run, *plugInCamera, pending);
             plugInCamera->ReturnNewImages(pending);
         }
@@ -290,26 +291,26 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
             AskFileExists(target, &answer);
         }
         switch (answer) {
-        case kReplaceAllFiles:
-            *run.standingAnswer = kReplaceAllFiles;
-            File(target).Delete();
-            break;
-        case kReplaceFile:
-            File(target).Delete();
-            break;
-        case kSkipFile:
-            if (image) run.NotePicture(name, target, false);
-            return;
-        case kSaveAs:
-            temp = run.TempFolderFor(target.GetParent(), besideTarget).PathOf(target.GetName());
-            DeleteIfPresent(target);
-            break;
-        case kStopCopy:
-            run.stopAsked = true;
-            return;
-        default:
-            progress_ = 0;
-            ThrowCoreError("LumoDCFolder::CopyContents", kErrUnhandledAnswer);
+            case kReplaceAllFiles:
+                *run.standingAnswer = kReplaceAllFiles;
+                File(target).Delete();
+                break;
+            case kReplaceFile:
+                File(target).Delete();
+                break;
+            case kSkipFile:
+                if (image) run.NotePicture(name, target, false);
+                return;
+            case kSaveAs:
+                temp = run.TempFolderFor(target.GetParent(), besideTarget).PathOf(target.GetName());
+                DeleteIfPresent(target);
+                break;
+            case kStopCopy:
+                run.stopAsked = true;
+                return;
+            default:
+                progress_ = 0;
+                ThrowCoreError("LumoDCFolder::CopyContents", kErrUnhandledAnswer);
         }
     }
 
@@ -390,7 +391,8 @@ void LumoDCFolder::CopyFile(QLNXRef item, File& file, int32_t share) {
     }
     if (!file.HasFreeSpace(size)) ThrowCoreError("LumoDCFolder::CopyFile", kErrDriveFull);
     DirItemRef io(m_API, 0);
-    if (m_API->QLNXAllocIORef(item, io.Receive()) != QLNX_OK || io.Get() == 0) ThrowPlugInCallFailed(kCopyOrigin, "AllocIORef...");
+    if (m_API->QLNXAllocIORef(item, io.Receive()) != QLNX_OK || io.Get() == 0)
+        ThrowPlugInCallFailed(kCopyOrigin, "AllocIORef...");
     file.Open(File::kWriteUpdateBinary);
     if (size == 0) {
         // Nothing to read: the file's whole share at once.
@@ -424,7 +426,8 @@ void LumoDCFolder::ReadBlocks(QLNXRef io, File& file, uint32_t size, int32_t per
         left -= kBlockSize;
     }
     if (left > 0) {
-        if (m_API->QLNXRead(io, left, buffer.get()) != QLNX_OK) ThrowCoreError("LumoDCFolder::CopyFile", kErrReadFailed);
+        if (m_API->QLNXRead(io, left, buffer.get()) != QLNX_OK)
+            ThrowCoreError("LumoDCFolder::CopyFile", kErrReadFailed);
         WriteCopyBytes(file, buffer.get(), left, "LumoDCFolder::CopyFile");
         progress_ += perRead;
     }

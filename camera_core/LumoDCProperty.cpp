@@ -117,29 +117,30 @@ void LumoDCProperty::PrepareToSet() {
 bool LumoDCProperty::ReadValue() {
     QLNXStatus status = QLNX_OK;
     switch (type_) {
-    case kOnOffProperty: {
-        int32_t word = 0;
-        status = ReadInt(QLNX_ATTR_PROP_VALUE, word);
-        if (status == QLNX_OK) boolValue_ = word != 0;
-        break;
-    }
-    case kIntegerProperty:
-    case kListProperty:
-    case kRange5Property:
-        status = ReadInt(QLNX_ATTR_PROP_VALUE, intValue_);
-        break;
-    case kTextProperty: {
-        const int32_t room = GetMaxLength();
-        std::vector<char> buffer(static_cast<size_t>(room) + 1, '\0');
-        int32_t count = room;
-        status = plugin_->QLNXGetAttributeValue(ref_, QLNX_ATTR_PROP_VALUE, &count, buffer.data());
-        if (status == QLNX_OK) {
-            textValue_.assign(buffer.data(), strnlen(buffer.data(), static_cast<size_t>(std::clamp(count, 0, room))));
+        case kOnOffProperty: {
+            int32_t word = 0;
+            status = ReadInt(QLNX_ATTR_PROP_VALUE, word);
+            if (status == QLNX_OK) boolValue_ = word != 0;
+            break;
         }
-        break;
-    }
-    default:
-        return false;
+        case kIntegerProperty:
+        case kListProperty:
+        case kRange5Property:
+            status = ReadInt(QLNX_ATTR_PROP_VALUE, intValue_);
+            break;
+        case kTextProperty: {
+            const int32_t room = GetMaxLength();
+            std::vector<char> buffer(static_cast<size_t>(room) + 1, '\0');
+            int32_t count = room;
+            status = plugin_->QLNXGetAttributeValue(ref_, QLNX_ATTR_PROP_VALUE, &count, buffer.data());
+            if (status == QLNX_OK) {
+                textValue_.assign(buffer.data(),
+                                  strnlen(buffer.data(), static_cast<size_t>(std::clamp(count, 0, room))));
+            }
+            break;
+        }
+        default:
+            return false;
     }
     if (status != QLNX_OK) return false;
     applyFailed_ = false;
@@ -154,21 +155,21 @@ bool LumoDCProperty::WriteValue() {
 
 QLNXStatus LumoDCProperty::Write() {
     switch (type_) {
-    case kOnOffProperty: {
-        const int32_t word = boolValue_ ? 1 : 0;
-        return plugin_->QLNXSetAttributeValue(ref_, QLNX_ATTR_PROP_VALUE, QLNX_TYPE_ON_OFF, 1, &word);
-    }
-    case kIntegerProperty:
-        return plugin_->QLNXSetAttributeValue(ref_, QLNX_ATTR_PROP_VALUE, QLNX_TYPE_INTEGER, 1, &intValue_);
-    case kListProperty:
-        return plugin_->QLNXSetAttributeValue(ref_, QLNX_ATTR_PROP_VALUE, QLNX_TYPE_LIST, 1, &intValue_);
-    case kRange5Property:
-        return plugin_->QLNXSetAttributeValue(ref_, QLNX_ATTR_PROP_VALUE, QLNX_TYPE_RANGE2, 1, &intValue_);
-    case kTextProperty:
-        return plugin_->QLNXSetAttributeValue(ref_, QLNX_ATTR_PROP_VALUE, QLNX_TYPE_TEXT,
-                                              static_cast<int32_t>(textValue_.size()), textValue_.c_str());
-    default:
-        return QLNX_OK;
+        case kOnOffProperty: {
+            const int32_t word = boolValue_ ? 1 : 0;
+            return plugin_->QLNXSetAttributeValue(ref_, QLNX_ATTR_PROP_VALUE, QLNX_TYPE_ON_OFF, 1, &word);
+        }
+        case kIntegerProperty:
+            return plugin_->QLNXSetAttributeValue(ref_, QLNX_ATTR_PROP_VALUE, QLNX_TYPE_INTEGER, 1, &intValue_);
+        case kListProperty:
+            return plugin_->QLNXSetAttributeValue(ref_, QLNX_ATTR_PROP_VALUE, QLNX_TYPE_LIST, 1, &intValue_);
+        case kRange5Property:
+            return plugin_->QLNXSetAttributeValue(ref_, QLNX_ATTR_PROP_VALUE, QLNX_TYPE_RANGE2, 1, &intValue_);
+        case kTextProperty:
+            return plugin_->QLNXSetAttributeValue(ref_, QLNX_ATTR_PROP_VALUE, QLNX_TYPE_TEXT,
+                                                  static_cast<int32_t>(textValue_.size()), textValue_.c_str());
+        default:
+            return QLNX_OK;
     }
 }
 
@@ -196,38 +197,38 @@ LumoDCProperty::ReadBack LumoDCProperty::ReadBackValue(bool writtenBool, int32_t
     bool read = false;
     bool equals = false;
     switch (type_) {
-    case kOnOffProperty: {
-        bool value = false;
-        read = GetBoolValue(value);
-        equals = value == writtenBool;
-        break;
-    }
-    case kIntegerProperty: {
-        int32_t value = 0;
-        read = GetIntValue(value);
-        equals = value == writtenInt;
-        break;
-    }
-    case kListProperty: {
-        int32_t value = 0;
-        read = GetListIndex(value);
-        equals = value == writtenInt;
-        break;
-    }
-    case kRange5Property: {
-        int32_t value = 0;
-        read = GetRange5Value(value);
-        equals = value == writtenInt;
-        break;
-    }
-    case kTextProperty: {
-        std::string value;
-        read = GetStringValue(value);
-        equals = value == writtenText;
-        break;
-    }
-    default:
-        break;
+        case kOnOffProperty: {
+            bool value = false;
+            read = GetBoolValue(value);
+            equals = value == writtenBool;
+            break;
+        }
+        case kIntegerProperty: {
+            int32_t value = 0;
+            read = GetIntValue(value);
+            equals = value == writtenInt;
+            break;
+        }
+        case kListProperty: {
+            int32_t value = 0;
+            read = GetListIndex(value);
+            equals = value == writtenInt;
+            break;
+        }
+        case kRange5Property: {
+            int32_t value = 0;
+            read = GetRange5Value(value);
+            equals = value == writtenInt;
+            break;
+        }
+        case kTextProperty: {
+            std::string value;
+            read = GetStringValue(value);
+            equals = value == writtenText;
+            break;
+        }
+        default:
+            break;
     }
     if (!read) return ReadBack::kFailed;
     return equals ? ReadBack::kEquals : ReadBack::kDiffers;

@@ -6,14 +6,14 @@ namespace {
 
 bool HoldsValue(PropertyType type) {
     switch (type) {
-    case kOnOffProperty:
-    case kIntegerProperty:
-    case kTextProperty:
-    case kListProperty:
-    case kRange5Property:
-        return true;
-    default:
-        return false;
+        case kOnOffProperty:
+        case kIntegerProperty:
+        case kTextProperty:
+        case kListProperty:
+        case kRange5Property:
+            return true;
+        default:
+            return false;
     }
 }
 

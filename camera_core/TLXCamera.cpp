@@ -26,9 +26,9 @@ constexpr size_t kFolderNameAt = 7;
 
 // The core's own model table, by the SDK's model id.
 constexpr const char* kModelNames[] = {
-    "MODEL_UNKNOWN", "TLXE1",   "TLXE2",   "TLXE2V",  "TLXE3",   "TLXE3V", "TLXE4",  "ALTQMA",
-    "ALTTLXP",       "ALTTLXQ", "ALTTLXR", "TLXB1C",  "ALTDXC",  "TLXA1C", "TLXB2C", "ALTDYC",
-    "TLXC1C",        "TLXC2C",  "TLXA2C",  "TLXC2M",  "MODEL_UNKNOWN", "TLXC1X", "MODEL_UNKNOWN",
+    "MODEL_UNKNOWN", "TLXE1",   "TLXE2",   "TLXE2V", "TLXE3",         "TLXE3V", "TLXE4",         "ALTQMA",
+    "ALTTLXP",       "ALTTLXQ", "ALTTLXR", "TLXB1C", "ALTDXC",        "TLXA1C", "TLXB2C",        "ALTDYC",
+    "TLXC1C",        "TLXC2C",  "TLXA2C",  "TLXC2M", "MODEL_UNKNOWN", "TLXC1X", "MODEL_UNKNOWN",
 };
 constexpr int32_t kModelCount = static_cast<int32_t>(sizeof kModelNames / sizeof kModelNames[0]);
 
@@ -38,8 +38,8 @@ struct PictureStatus {
     int32_t code;
 };
 constexpr PictureStatus kPictureStatuses[] = {
-    {0x5E03, kErrRefused5E03}, {0x5E04, kErrCardFull},    {0x5E05, kErrRefused5E05}, {0x5E06, kErrRefused5E06},
-    {0xD0000, kErrMemoryFull}, {0x120000, kErrCardFull},  {0x220000, kErrNoCard},
+    {0x5E03, kErrRefused5E03}, {0x5E04, kErrCardFull},   {0x5E05, kErrRefused5E05}, {0x5E06, kErrRefused5E06},
+    {0xD0000, kErrMemoryFull}, {0x120000, kErrCardFull}, {0x220000, kErrNoCard},
 };
 
 // The path up to, not including, its second backslash; a path without one stays whole.
@@ -66,14 +66,29 @@ int32_t TLXCamera::OnSdkEvent(int32_t type, void* user) {
     auto* camera = static_cast<TLXCamera*>(user);
     if (camera == nullptr) return 0;
     switch (type) {
-    case 1: camera->changed_ = true; break;
-    case 2: camera->event2_ = true; break;
-    case 3: camera->refresh_ = true; break;
-    case 4: ++camera->newImages_; break;
-    case 5: camera->shutter_ = true; break;
-    case DC_EVENT_CAMERA_REMOVED: camera->removed_ = true; break;
-    case DC_EVENT_CAMERA_ADDED: camera->arrived_ = true; break;
-    default: break;
+        case 1:
+            camera->changed_ = true;
+            break;
+        case 2:
+            camera->event2_ = true;
+            break;
+        case 3:
+            camera->refresh_ = true;
+            break;
+        case 4:
+            ++camera->newImages_;
+            break;
+        case 5:
+            camera->shutter_ = true;
+            break;
+        case DC_EVENT_CAMERA_REMOVED:
+            camera->removed_ = true;
+            break;
+        case DC_EVENT_CAMERA_ADDED:
+            camera->arrived_ = true;
+            break;
+        default:
+            break;
     }
     return 0;
 }

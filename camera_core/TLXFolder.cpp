@@ -67,8 +67,7 @@ TLXFolder::~TLXFolder() {
     }
 }
 
-std::unique_ptr<SdkSourceDescriptor> TLXFolder::OpenFolder(SdkSourceDescriptor& cameraRecord,
-                                                           const std::string& path) {
+std::unique_ptr<SdkSourceDescriptor> TLXFolder::OpenFolder(SdkSourceDescriptor& cameraRecord, const std::string& path) {
     auto descriptor = std::make_unique<SdkSourceDescriptor>();
     std::memset(descriptor.get(), 0, sizeof *descriptor);
     // The folder text keeps its NUL; a longer path is no folder of this camera.

@@ -38,8 +38,8 @@ public:
     // the camera once both are in place; 1 keeps them. 0, or 10803 when `progress` stopped
     // the copy; 10306 when a sound could not be placed (its picture stays on the camera).
     int32_t CopyContents(const PictavelCore::FilePathSpec& destination, PictavelCore::ProgressCB* progress,
-                         int32_t* standingAnswer, int32_t* examinedCount, int32_t keepOnCamera,
-                         std::string baseName, int32_t* nextNumber, int32_t digits, Camera* camera) override;
+                         int32_t* standingAnswer, int32_t* examinedCount, int32_t keepOnCamera, std::string baseName,
+                         int32_t* nextNumber, int32_t digits, Camera* camera) override;
     // Deletes image number `index`; 10301 when the SDK refuses.
     void DeleteContents(int32_t index) override;
     // 10307 when four polls fail.

@@ -172,9 +172,8 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
     return 0;
 }
 
-TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string& cameraName,
-                                                 int32_t* standingAnswer, FilePathSpec& finalPath,
-                                                 FilePathSpec& temporaryPath) {
+TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string& cameraName, int32_t* standingAnswer,
+                                                 FilePathSpec& finalPath, FilePathSpec& temporaryPath) {
     try {
         if (finalPath.Exists()) {
             const ImageStep cleared = ClearTarget(run, standingAnswer, finalPath, temporaryPath);
@@ -231,11 +230,16 @@ TLXFolder::ImageStep TLXFolder::ClearTarget(CopyRun& run, int32_t* standingAnswe
 
 void TLXFolder::ThrowForCopyStatus(int32_t status) {
     switch (status) {
-    case 0: return;
-    case kDiskFull: ThrowCoreError("TLXFolder::CopyContents", kErrDriveFull);
-    case kStatus110324: ThrowCoreError("TLXFolder::CopyContents", kErrCopyFailed110324);
-    case kStatus4404: ThrowCoreError("TLXFolder::CopyContents", kErrUnreadableImage);
-    default: ThrowCoreError("TLXFolder::CopyContents", status, kCopyFailedText);
+        case 0:
+            return;
+        case kDiskFull:
+            ThrowCoreError("TLXFolder::CopyContents", kErrDriveFull);
+        case kStatus110324:
+            ThrowCoreError("TLXFolder::CopyContents", kErrCopyFailed110324);
+        case kStatus4404:
+            ThrowCoreError("TLXFolder::CopyContents", kErrUnreadableImage);
+        default:
+            ThrowCoreError("TLXFolder::CopyContents", status, kCopyFailedText);
     }
 }
 
@@ -259,9 +263,8 @@ int32_t TLXFolder::CopyImage(const FilePathSpec& temporary, const std::string& c
     int32_t status = 0;
     for (int32_t attempt = 0; attempt < kCopyAttempts; ++attempt) {
         progressError_ = nullptr;
-        status = Sdk().DCCopyImageToFolderWithProgressCB(descriptor_.get(), -1, target.c_str(),
-                                                         cameraFileName.c_str(), kWithSound,
-                                                         progress_ != nullptr ? &record : nullptr);
+        status = Sdk().DCCopyImageToFolderWithProgressCB(descriptor_.get(), -1, target.c_str(), cameraFileName.c_str(),
+                                                         kWithSound, progress_ != nullptr ? &record : nullptr);
         if (progressError_) std::rethrow_exception(std::exchange(progressError_, nullptr));
         if (status != kTransient && status != kCameraBusy) break;
     }

@@ -96,54 +96,55 @@ int32_t TLXProperty::TextRoom() {
 
 bool TLXProperty::ReadValue() {
     switch (type_) {
-    case kOnOffProperty: {
-        uint8_t byte = 0;
-        if (Sdk().DCGetProperty(&camera_, record_.id, 1, &byte) != 0) return false;
-        boolValue_ = byte != 0;
-        return true;
-    }
-    case kIntegerProperty:
-    case kListProperty:
-    case kRange5Property: {
-        int32_t value = 0;
-        if (Sdk().DCGetProperty(&camera_, record_.id, sizeof value, &value) != 0) return false;
-        intValue_ = value;
-        return true;
-    }
-    case kTextProperty: {
-        const int32_t room = TextRoom();
-        if (room == 0) return false;
-        // One byte more than the SDK may fill, so the text always ends inside the buffer.
-        std::vector<char> buffer(static_cast<size_t>(room) + 1, '\0');
-        if (Sdk().DCGetProperty(&camera_, record_.id, static_cast<uint32_t>(room), buffer.data()) != 0) return false;
-        textValue_.assign(buffer.data());
-        return true;
-    }
-    default:
-        return false;
+        case kOnOffProperty: {
+            uint8_t byte = 0;
+            if (Sdk().DCGetProperty(&camera_, record_.id, 1, &byte) != 0) return false;
+            boolValue_ = byte != 0;
+            return true;
+        }
+        case kIntegerProperty:
+        case kListProperty:
+        case kRange5Property: {
+            int32_t value = 0;
+            if (Sdk().DCGetProperty(&camera_, record_.id, sizeof value, &value) != 0) return false;
+            intValue_ = value;
+            return true;
+        }
+        case kTextProperty: {
+            const int32_t room = TextRoom();
+            if (room == 0) return false;
+            // One byte more than the SDK may fill, so the text always ends inside the buffer.
+            std::vector<char> buffer(static_cast<size_t>(room) + 1, '\0');
+            if (Sdk().DCGetProperty(&camera_, record_.id, static_cast<uint32_t>(room), buffer.data()) != 0)
+                return false;
+            textValue_.assign(buffer.data());
+            return true;
+        }
+        default:
+            return false;
     }
 }
 
 bool TLXProperty::WriteValue() {
     switch (type_) {
-    case kOnOffProperty: {
-        const uint8_t byte = boolValue_ ? 1 : 0;
-        return Sdk().DCSetProperty(&camera_, record_.id, 1, &byte) == 0;
-    }
-    case kIntegerProperty:
-    case kListProperty:
-    case kRange5Property:
-        return Sdk().DCSetProperty(&camera_, record_.id, sizeof intValue_, &intValue_) == 0;
-    case kTextProperty: {
-        const int32_t room = TextRoom();
-        if (room == 0) return false;
-        // Exactly the room: the text, then zeros (a text read back at full length has no NUL).
-        std::vector<char> buffer(static_cast<size_t>(room), '\0');
-        std::memcpy(buffer.data(), textValue_.data(), std::min(textValue_.size(), buffer.size()));
-        return Sdk().DCSetProperty(&camera_, record_.id, static_cast<uint32_t>(room), buffer.data()) == 0;
-    }
-    default:
-        return false;
+        case kOnOffProperty: {
+            const uint8_t byte = boolValue_ ? 1 : 0;
+            return Sdk().DCSetProperty(&camera_, record_.id, 1, &byte) == 0;
+        }
+        case kIntegerProperty:
+        case kListProperty:
+        case kRange5Property:
+            return Sdk().DCSetProperty(&camera_, record_.id, sizeof intValue_, &intValue_) == 0;
+        case kTextProperty: {
+            const int32_t room = TextRoom();
+            if (room == 0) return false;
+            // Exactly the room: the text, then zeros (a text read back at full length has no NUL).
+            std::vector<char> buffer(static_cast<size_t>(room), '\0');
+            std::memcpy(buffer.data(), textValue_.data(), std::min(textValue_.size(), buffer.size()));
+            return Sdk().DCSetProperty(&camera_, record_.id, static_cast<uint32_t>(room), buffer.data()) == 0;
+        }
+        default:
+            return false;
     }
 }
 

@@ -59,7 +59,9 @@ TransferCounters TransferStatistics::GetCounters() const {
 }
 
 void ResetTransferStatistics() { TransferStatistics::Process().Reset(); }
-void AddTransferSample(int32_t milliseconds, uint32_t bytes) { TransferStatistics::Process().AddSample(milliseconds, bytes); }
+void AddTransferSample(int32_t milliseconds, uint32_t bytes) {
+    TransferStatistics::Process().AddSample(milliseconds, bytes);
+}
 void GetTransferRate(float& rate, int32_t& count) { TransferStatistics::Process().GetTransferRate(rate, count); }
 void GetElapsedRate(float& rate) { TransferStatistics::Process().GetElapsedRate(rate); }
 TransferCounters GetTransferCounters() { return TransferStatistics::Process().GetCounters(); }

@@ -26,9 +26,12 @@ Grant g_grants[kGrantSlots] = {};
 
 int ModeNumber(AllocFailureInjector::Mode mode) {
     switch (mode) {
-        case AllocFailureInjector::Mode::kFailAtLeast: return kAtLeast;
-        case AllocFailureInjector::Mode::kFailNext: return kNext;
-        case AllocFailureInjector::Mode::kBudget: return kBudget;
+        case AllocFailureInjector::Mode::kFailAtLeast:
+            return kAtLeast;
+        case AllocFailureInjector::Mode::kFailNext:
+            return kNext;
+        case AllocFailureInjector::Mode::kBudget:
+            return kBudget;
     }
     return kOff;
 }

@@ -19,8 +19,8 @@ void FillUnits(uint8_t* data, uint32_t size, Unit value) {
 BlockOMemory::~BlockOMemory() { BlockOMemory::Free(); }
 
 void BlockOMemory::Create(uint32_t size) {
-    static constexpr PooledHeapMemory::CreateRules kRules{"BlockOMemory::Create", __builtin_FILE(), __LINE__,
-                                                          __LINE__, true};
+    static constexpr PooledHeapMemory::CreateRules kRules{"BlockOMemory::Create", __builtin_FILE(), __LINE__, __LINE__,
+                                                          true};
     memory_.Create(size, unpooled_ == 0, kRules);
 }
 

@@ -1,8 +1,8 @@
 #include "foundation/BlockOMemoryPool.h"
 
 #include <algorithm>
-#include <utility>
 #include <mutex>
+#include <utility>
 
 #include "foundation/BlockOMemoryBase.h"
 #include "foundation/OrxErrp.h"

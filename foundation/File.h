@@ -13,8 +13,18 @@ class File {
 public:
     // Indexes of Open: "r", "w", "a", "r+", "w+", "a+", then the same six in binary.
     enum OpenMode : int32_t {
-        kRead = 0, kWrite, kAppend, kReadUpdate, kWriteUpdate, kAppendUpdate,
-        kReadBinary, kWriteBinary, kAppendBinary, kReadUpdateBinary, kWriteUpdateBinary, kAppendUpdateBinary,
+        kRead = 0,
+        kWrite,
+        kAppend,
+        kReadUpdate,
+        kWriteUpdate,
+        kAppendUpdate,
+        kReadBinary,
+        kWriteBinary,
+        kAppendBinary,
+        kReadUpdateBinary,
+        kWriteUpdateBinary,
+        kAppendUpdateBinary,
     };
 
     explicit File(const FilePathSpec& path);

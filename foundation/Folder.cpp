@@ -44,7 +44,8 @@ struct ListDifference {
 // "img.tif" is reported, while renaming "img.tif" to "IMG.TIF" reports nothing.
 void CompareCaseGroup(std::vector<FilePathSpec> now, std::vector<FilePathSpec> before, ListDifference& difference) {
     for (auto it = now.begin(); it != now.end();) {
-        auto same = std::find_if(before.begin(), before.end(), [&](const FilePathSpec& p) { return SameSpelling(p, *it); });
+        auto same =
+            std::find_if(before.begin(), before.end(), [&](const FilePathSpec& p) { return SameSpelling(p, *it); });
         if (same == before.end()) {
             ++it;
             continue;

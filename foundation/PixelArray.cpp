@@ -15,11 +15,17 @@ uint8_t* PixelArray::GetPixelAddress(int32_t x, int32_t y) {
 void PixelArray::SetPixelType(int32_t type) {
     pixelType_ = type;
     switch (type) {
-        case kGray: samplesPerPixel_ = 1; break;
+        case kGray:
+            samplesPerPixel_ = 1;
+            break;
         case kXRGB:
         case kBGRX:
-        case kFourSamples: samplesPerPixel_ = 4; break;
-        default: samplesPerPixel_ = 3; break;
+        case kFourSamples:
+            samplesPerPixel_ = 4;
+            break;
+        default:
+            samplesPerPixel_ = 3;
+            break;
     }
 }
 

@@ -117,11 +117,20 @@ bool TabDelUniFile::LoadEscape(std::u16string& field, bool& rowEnded) {
         return false;
     }
     switch (unit) {
-        case u't': field += kTab; return true;
-        case u'n': field += kLineFeed; return true;
-        case u'r': field += kCarriageReturn; return true;
-        case kBackslash: field += kBackslash; return true;
-        case u'0': break;
+        case u't':
+            field += kTab;
+            return true;
+        case u'n':
+            field += kLineFeed;
+            return true;
+        case u'r':
+            field += kCarriageReturn;
+            return true;
+        case kBackslash:
+            field += kBackslash;
+            return true;
+        case u'0':
+            break;
         default:
             field += kBackslash;
             field += unit;

@@ -36,8 +36,8 @@ std::u16string TranslationTable::TestModeText(const std::u16string& translation)
         if (unit >= u'a' && unit <= u'z') unit = char16_t(unit - u'a' + u'A');
     }
     static const std::pair<const char16_t*, const char16_t*> kTokens[] = {
-        {u"%S", u"%s"},     {u"%D", u"%d"},     {u"%3D", u"%3d"}, {u"%4D", u"%4d"}, {u"%-4D", u"%-4d"},
-        {u"\\N", u"\\n"},   {u"\\T", u"\\t"},   {u"%.1F", u"%.1f"}, {u"%U", u"%u"}, {u"%I", u"%i"},
+        {u"%S", u"%s"},   {u"%D", u"%d"},   {u"%3D", u"%3d"},   {u"%4D", u"%4d"}, {u"%-4D", u"%-4d"},
+        {u"\\N", u"\\n"}, {u"\\T", u"\\t"}, {u"%.1F", u"%.1f"}, {u"%U", u"%u"},   {u"%I", u"%i"},
     };
     for (const auto& [from, to] : kTokens) ReplaceAll(text, from, to);
     if (text == u"OK") text = u"OK!";

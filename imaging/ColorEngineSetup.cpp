@@ -163,8 +163,7 @@ void ColorEngine::AddAliases(int withProPhotoAlias) {
     if (withProPhotoAlias == 1) aliases_.emplace(kProPhotoAlias.first, kProPhotoAlias.second);
 }
 
-void ColorEngine::Search(const std::vector<SpSearchCriterion>& criteria, const char* origin,
-                         SearchResults& results) {
+void ColorEngine::Search(const std::vector<SpSearchCriterion>& criteria, const char* origin, SearchResults& results) {
     const SpSearchArgument argument{static_cast<int32_t>(criteria.size()), criteria.data(),
                                     static_cast<int32_t>(sizeof(SpSearchCriterion))};
     if (SpProfileSearch(instance_, &database_, &argument, results.handles.data(), kSpSearchResultCapacity,
@@ -181,7 +180,8 @@ bool ColorEngine::IsLook(const ColorProfile& profile) const {
     if (SpTagExists(handle, kLookTag, &present) != 0 || !present) return false;
     SpTagRecord tag{};
     if (SpTagGetById(handle, kLookTag, &tag) != 0) return false;
-    const bool integer = tag.type == IccSignature("ui32") || tag.type == IccSignature("ui16") || tag.type == IccSignature("ui08");
+    const bool integer =
+        tag.type == IccSignature("ui32") || tag.type == IccSignature("ui16") || tag.type == IccSignature("ui08");
     const bool look = integer && tag.value.number == kLookTagValue;
     if (SpTagFree(&tag) != 0) platform::OutputDebugString("ColorEngine::InitializeLooks: a look tag was not freed");
     return look;

@@ -31,14 +31,22 @@ constexpr int kIntoConnectionSpace = 1, kOutOfConnectionSpace = 2;
 
 std::string ClassInWords(int deviceClass) {
     switch (uint32_t(deviceClass)) {
-        case IccSignature("scnr"): return "an input profile";
-        case IccSignature("mntr"): return "a display profile";
-        case IccSignature("prtr"): return "an output profile";
-        case IccSignature("link"): return "a device link";
-        case IccSignature("abst"): return "an abstract profile";
-        case IccSignature("spac"): return "a colour space profile";
-        case IccSignature("nmcl"): return "a named colour profile";
-        default: return "a profile of no known class";
+        case IccSignature("scnr"):
+            return "an input profile";
+        case IccSignature("mntr"):
+            return "a display profile";
+        case IccSignature("prtr"):
+            return "an output profile";
+        case IccSignature("link"):
+            return "a device link";
+        case IccSignature("abst"):
+            return "an abstract profile";
+        case IccSignature("spac"):
+            return "a colour space profile";
+        case IccSignature("nmcl"):
+            return "a named colour profile";
+        default:
+            return "a profile of no known class";
     }
 }
 
@@ -154,8 +162,8 @@ OrxRef<ColorTransform> ColorEngine::Combine(const std::vector<ProfileChainEntry>
     }
     uint32_t combined = 0;
     int32_t failIndex = 0;
-    const int32_t status = SpCombineXforms(static_cast<int32_t>(handles.size()), handles.data(), &combined,
-                                           &failIndex, nullptr, nullptr);
+    const int32_t status =
+        SpCombineXforms(static_cast<int32_t>(handles.size()), handles.data(), &combined, &failIndex, nullptr, nullptr);
     if (status != 0) {
         platform::OutputDebugString("ColorEngine::GetTransform: the chain of " + std::to_string(request.size()) +
                                     " steps does not combine (status " + std::to_string(status) + ", step " +
@@ -180,8 +188,7 @@ OrxRef<ColorTransform> ColorEngine::Combine(const std::vector<ProfileChainEntry>
 
 void ColorEngine::EvaluateColors(const OrxRef<ColorTransform>& transform, const ColorPixelLayout& source,
                                  const ColorPixelLayout& destination) {
-    if (!transform ||
-        SpEvaluate(transform->GetLibraryTransform(), &source, &destination, nullptr, nullptr) != 0) {
+    if (!transform || SpEvaluate(transform->GetLibraryTransform(), &source, &destination, nullptr, nullptr) != 0) {
         ThrowOrxError(kCombineOrigin, 1727);
     }
 }

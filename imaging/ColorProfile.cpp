@@ -59,9 +59,7 @@ bool LooksLikeProfile(const void* bytes, uint32_t length) {
 ColorProfile::ColorProfile(uint32_t libraryProfile) : ColorProfile(ProfileHandle(libraryProfile)) {}
 
 // A constructor that throws leaves the handle to its member, which frees it.
-ColorProfile::ColorProfile(ProfileHandle libraryProfile) : handle_(std::move(libraryProfile)) {
-    SetStoredName(Name());
-}
+ColorProfile::ColorProfile(ProfileHandle libraryProfile) : handle_(std::move(libraryProfile)) { SetStoredName(Name()); }
 
 ColorProfile::ColorProfile(const void* bytes, uint32_t length) : ColorProfile(LoadFromBuffer(bytes, length)) {}
 

@@ -108,13 +108,26 @@ void Image::NotifyImageChange(ImageChangeKind kind) {
 
 void Image::CallListener(ImageChangeCB* listener, ImageChangeKind kind) {
     switch (kind) {
-        case kImageChanged: listener->OnImageChanged(path_); break;
-        case kProcessParamChanged: listener->OnProcessParamChanged(path_); break;
-        case kSoundsChanged: listener->OnSoundsChanged(path_); break;
-        case kMetaDataWritten: listener->OnMetaDataWritten(path_); break;
-        case kMarkFlagChanged: listener->OnFlagChanged(path_); break;
-        case kImageRenamed: listener->OnPathChanged(previousPath_, path_); break;
-        default: break;
+        case kImageChanged:
+            listener->OnImageChanged(path_);
+            break;
+        case kProcessParamChanged:
+            listener->OnProcessParamChanged(path_);
+            break;
+        case kSoundsChanged:
+            listener->OnSoundsChanged(path_);
+            break;
+        case kMetaDataWritten:
+            listener->OnMetaDataWritten(path_);
+            break;
+        case kMarkFlagChanged:
+            listener->OnFlagChanged(path_);
+            break;
+        case kImageRenamed:
+            listener->OnPathChanged(previousPath_, path_);
+            break;
+        default:
+            break;
     }
 }
 

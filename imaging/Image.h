@@ -52,12 +52,12 @@ public:
     bool Release() override;
 
     // --- the image table -------------------------------------------------------------------
-    virtual std::string GetLightingProfileID(int32_t lighting);         // ""
-    virtual std::string GetLookProfileID(const std::string& look);      // ""
-    virtual std::string GetOutputProfileID(int32_t output);             // ""
+    virtual std::string GetLightingProfileID(int32_t lighting);     // ""
+    virtual std::string GetLookProfileID(const std::string& look);  // ""
+    virtual std::string GetOutputProfileID(int32_t output);         // ""
     // Closes the image (this class's Close) when it is still open.
     ~Image() override;
-    virtual ImageProcessParam& GetProcessParam();                       // the own parameters
+    virtual ImageProcessParam& GetProcessParam();  // the own parameters
     virtual ImageProcessParam GetCameraProcessParam() = 0;
     virtual ImageProcessParam GetAutoProcessParam() = 0;
     virtual ImageProcessParam GetCustomProcessParam() = 0;
@@ -72,28 +72,28 @@ public:
     // From the capture time in local time, when it is known and converts.
     virtual void UpdateDateText();
     virtual std::string GetCameraModel();
-    virtual std::string GetCameraText();                                // the maker's name
+    virtual std::string GetCameraText();  // the maker's name
     virtual std::string GetFirmwareVersion();
-    virtual int32_t GetImageNumber();                                   // -1 unknown
+    virtual int32_t GetImageNumber();  // -1 unknown
     virtual bool IsOpen();
     virtual bool GetMarkFlag();
     virtual int32_t GetOpenTime();
     virtual IPTCNAARecord2& GetIPTCRecord();
     virtual bool IsModified();
     virtual void SetModified(bool modified);
-    virtual bool CanSharpen();                                          // false
-    virtual std::vector<int32_t> GetSettingValues();                    // empty
-    virtual std::vector<int32_t> GetPercentBValues();                   // four zeros
-    virtual std::vector<int32_t> GetPercentBAltValues();                // four zeros
-    virtual std::vector<int32_t> GetPercentCValues();                   // four zeros
-    virtual std::vector<int32_t> GetSpareValues();                      // four zeros
-    virtual void GetPercentARange(int32_t& low, int32_t& high);         // 0, 0
-    virtual void GetPercentBSteps(int32_t settingValue, int32_t& first, int32_t& last);  // 0, 0
-    virtual bool HasRealSetting();                                      // false
-    virtual void GetExposureRange(float& low, float& high);             // 0, 0
-    virtual void GetLastValueRange(int32_t& low, int32_t& high);        // 0, 0
+    virtual bool CanSharpen();                                                                      // false
+    virtual std::vector<int32_t> GetSettingValues();                                                // empty
+    virtual std::vector<int32_t> GetPercentBValues();                                               // four zeros
+    virtual std::vector<int32_t> GetPercentBAltValues();                                            // four zeros
+    virtual std::vector<int32_t> GetPercentCValues();                                               // four zeros
+    virtual std::vector<int32_t> GetSpareValues();                                                  // four zeros
+    virtual void GetPercentARange(int32_t& low, int32_t& high);                                     // 0, 0
+    virtual void GetPercentBSteps(int32_t settingValue, int32_t& first, int32_t& last);             // 0, 0
+    virtual bool HasRealSetting();                                                                  // false
+    virtual void GetExposureRange(float& low, float& high);                                         // 0, 0
+    virtual void GetLastValueRange(int32_t& low, int32_t& high);                                    // 0, 0
     virtual void GetWhitePointRange(int16_t type, uint16_t& low, uint16_t& value, uint16_t& high);  // 0, 0, 0
-    virtual bool IsColor();                                             // false
+    virtual bool IsColor();                                                                         // false
     virtual bool HasLightingTriples();
     virtual void GetLightingTripleRange(int16_t& low, int16_t& middle, int16_t& high);
     virtual bool HasLevelLimits();
@@ -101,33 +101,34 @@ public:
     virtual Triple32 GetLevelLimits();
     virtual int32_t GetLevelValue();
     virtual float GetLevelGap();
-    virtual bool ComputeExposureTableFromLevels(const std::array<float, 3>& levels, int32_t entries, void* table);  // false
-    virtual std::vector<int32_t> GetAvailableLightings();               // empty
-    virtual std::vector<int32_t> GetBalanceModes();                     // empty
-    virtual bool SupportsLightingFour();                                // false
+    virtual bool ComputeExposureTableFromLevels(const std::array<float, 3>& levels, int32_t entries,
+                                                void* table);  // false
+    virtual std::vector<int32_t> GetAvailableLightings();      // empty
+    virtual std::vector<int32_t> GetBalanceModes();            // empty
+    virtual bool SupportsLightingFour();                       // false
     // The file system's read-only attribute of the path.
     virtual bool IsReadOnly();
-    virtual bool SupportsOptionA();                                     // false
-    virtual bool SupportsOptionB();                                     // false
-    virtual bool HasOption();                                           // true
+    virtual bool SupportsOptionA();  // false
+    virtual bool SupportsOptionB();  // false
+    virtual bool HasOption();        // true
     virtual bool GetOptionFlag();
-    virtual bool CanRenderGrayscale();                                  // GetColorModes holds 2
-    virtual bool CanRotate();                                           // true
-    virtual bool SupportsOptionC();                                     // false
-    virtual std::vector<int32_t> GetColorModes();                       // empty
-    virtual std::vector<std::string> GetLookNames();                    // empty
+    virtual bool CanRenderGrayscale();                // GetColorModes holds 2
+    virtual bool CanRotate();                         // true
+    virtual bool SupportsOptionC();                   // false
+    virtual std::vector<int32_t> GetColorModes();     // empty
+    virtual std::vector<std::string> GetLookNames();  // empty
     virtual bool IsPurgeable();
     virtual void SetPurgeable(bool purgeable);
     virtual bool IsOpenRefused();
     virtual void SetOpenRefused(bool refused);
     virtual bool HasWhitePoint();
     virtual bool HasLastValue();
-    virtual bool IsClickBalanceAvailable();                             // false
-    virtual bool IsCustomBalanceAvailable();                            // false
+    virtual bool IsClickBalanceAvailable();   // false
+    virtual bool IsCustomBalanceAvailable();  // false
     // Subsample factor to the rectangle of that resolution.
-    virtual std::map<int32_t, PTRect> GetResolutions();                 // empty
+    virtual std::map<int32_t, PTRect> GetResolutions();  // empty
     virtual int32_t GetKind();
-    virtual int32_t GetOptionValue();                                   // 0
+    virtual int32_t GetOptionValue();  // 0
     virtual std::string GetColorSpaceName();
     // Nothing when the parameters give the same rendering; otherwise they become the own
     // parameters, the image is modified and listeners hear kind 1. Answers true.
@@ -156,7 +157,7 @@ public:
     // listener asks to stop; the status of a failed EnsureOpen.
     virtual void RenderImageInternal(const ImageProcessParam& param, PixelArray* destination, bool useCrop,
                                      ProgressCB* progress, int32_t level);
-    virtual void AfterRender();                                         // nothing
+    virtual void AfterRender();  // nothing
     // Turns the layout so that writing through it rotates by 90, 180 or 270 degrees (also -270,
     // -180 and -90); other angles change nothing.
     virtual void RotateLayout(PlaneLayout& layout, int32_t degrees);
@@ -171,12 +172,12 @@ public:
     virtual void ApplyTransform(const OrxRef<ColorTransform>& transform, const PlaneLayout& source,
                                 const PlaneLayout& destination);
     virtual void ToColorLibraryLayout(const PlaneLayout& layout, ColorPixelLayout& colorLayout);
-    virtual PTRect GetRotatedImageRect();                               // empty
-    virtual PTRect GetImageRect();                                      // empty
-    virtual PTRect GetRotatedThumbnailRect();                           // empty
-    virtual PTRect GetThumbnailRect();                                  // empty
-    virtual int32_t GetChannelCount();                                  // 0
-    virtual int32_t GetBytesPerSample();                                // 0
+    virtual PTRect GetRotatedImageRect();      // empty
+    virtual PTRect GetImageRect();             // empty
+    virtual PTRect GetRotatedThumbnailRect();  // empty
+    virtual PTRect GetThumbnailRect();         // empty
+    virtual int32_t GetChannelCount();         // 0
+    virtual int32_t GetBytesPerSample();       // 0
     // False for a path already attached; else appends it and listeners hear kind 2.
     virtual bool AddSound(const FilePathSpec& path);
     // Removes the first equal path (kind 2); throws 1301 when none is attached.
@@ -194,7 +195,7 @@ public:
     virtual void Rename(const std::string& newName);
     // A different value marks the image modified and listeners hear kind 4. Answers false.
     virtual bool SetMarkFlag(bool mark);
-    virtual Triple16 CalculateClickBalance(int32_t x, int32_t y);       // 0, 0, 0
+    virtual Triple16 CalculateClickBalance(int32_t x, int32_t y);  // 0, 0, 0
     virtual std::string GetCameraSettingsText();
     virtual std::string BuildInfoText();
     virtual std::string BuildSizeText();
@@ -203,52 +204,53 @@ public:
     // Megapixels of GetImageRect (unit 1000000).
     virtual void GetMegapixels(float& value, int32_t& unit);
     virtual std::string GetImprintText();
-    virtual std::string GetComment();                                   // ""
-    virtual int32_t GetMaxCommentLength();                              // 0
-    virtual void SetComment(const std::string& comment);                // nothing
+    virtual std::string GetComment();                     // ""
+    virtual int32_t GetMaxCommentLength();                // 0
+    virtual void SetComment(const std::string& comment);  // nothing
     // 0 on success.
     virtual int32_t MapRectForRotation(const PTRect& in, float fromAngle, PTRect& out, float toAngle) = 0;
-    virtual void SetOptionValue(int32_t value);                         // nothing
+    virtual void SetOptionValue(int32_t value);  // nothing
     // 0 when the parameters are acceptable, else a reason.
     virtual int32_t ValidateProcessParam(const ImageProcessParam& param) = 0;
     virtual bool CheckColorMode(const ImageProcessParam& param, int32_t mode);
     // 0, or the first complaint: 28/29, 30/31, 32/33 a level below/above the limits,
     // 27 not ascending, 26 closer than the level gap.
     virtual int32_t CheckLevels(float first, float second, float third);
-    virtual void ReloadAttributes();                                    // nothing
+    virtual void ReloadAttributes();  // nothing
     virtual bool EnsureAttributesLoaded() = 0;
-    virtual void WriteAllMetaDataToFile();                              // nothing
+    virtual void WriteAllMetaDataToFile();  // nothing
     // False for a record equal to the held one; else copies it and marks the image modified.
     virtual bool SetIPTCRecord(const IPTCNAARecord2& record);
     virtual void OnExportStripRendered() = 0;
-    virtual void WriteWhiteBalanceFile(const FilePathSpec& target);     // nothing
-    virtual bool GetWhiteBalanceSource(int32_t& source);                // 0, false
+    virtual void WriteWhiteBalanceFile(const FilePathSpec& target);  // nothing
+    virtual bool GetWhiteBalanceSource(int32_t& source);             // 0, false
     virtual std::string GetSerialNumber();
     virtual float GetScale();
     // The preview scale for an image of this size.
     virtual void ComputeScale(int32_t width, int32_t height);
     virtual bool GetJPEGQuantTable(int32_t chrominance, int32_t selector, int32_t qualityKind, QuantTable& table,
                                    int32_t& quality) = 0;
-    virtual std::vector<int32_t> GetOutputIntents();                    // empty
+    virtual std::vector<int32_t> GetOutputIntents();  // empty
     virtual bool SupportsOptionD() = 0;
     virtual bool TestResolutions();
     virtual bool IsRendering();
     // The colour engine's profile of the colour-space name.
     virtual void GetColorSpaceProfile(OrxRef<ColorProfile>& profile);
-    virtual OrxRef<ColorTransform> GetRenderTransform(const ImageProcessParam& param, int32_t tag, int32_t purpose);  // null
+    virtual OrxRef<ColorTransform> GetRenderTransform(const ImageProcessParam& param, int32_t tag,
+                                                      int32_t purpose);  // null
     // Kind 0, 1 and 3 the first, second and fourth sharpening triple; any other the third.
     virtual void GetSettingTriple(int32_t kind, Triple32& triple);
-    virtual bool IsBalanceTypeAvailable(int32_t type);                  // false
+    virtual bool IsBalanceTypeAvailable(int32_t type);                       // false
     virtual int32_t StepFromPercent(int32_t settingValue, int32_t percent);  // the percentage
     virtual int32_t PercentFromStep(int32_t settingValue, int32_t step);     // the step
-    virtual bool HasSeveralExposureEntries();                           // false
-    virtual bool HasAuxFlag();                                          // true
+    virtual bool HasSeveralExposureEntries();                                // false
+    virtual bool HasAuxFlag();                                               // true
     virtual bool PrepareJPEGQuantTable(int32_t chrominance, int32_t selector, int32_t qualityKind, QuantTable& table,
                                        int32_t& quality) = 0;
     // 0 when the image is open (or now opened).
     virtual int32_t EnsureOpen() = 0;
-    virtual void WriteProcessParamsToFile();                            // nothing
-    virtual void SetCameraSettings();                                   // nothing
+    virtual void WriteProcessParamsToFile();  // nothing
+    virtual void SetCameraSettings();         // nothing
     // The lines of labels 8, 14, 12 and 13; answers how many went.
     virtual int32_t RemoveSettingsLines(std::string& text);
     // Erases from the key's first occurrence through the next line feed; an empty key, a key

@@ -26,10 +26,15 @@ constexpr const char* kOrigin = "Image::ApplyTransform";
 // 8 bits, left by 4 from 12 significant bits into 16. False for a type the copy cannot write.
 bool CopyShift(int32_t sampleType, bool twelveBits, int* shift) {
     switch (sampleType) {
-        case kColorSample8: *shift = twelveBits ? -4 : -8; return true;
+        case kColorSample8:
+            *shift = twelveBits ? -4 : -8;
+            return true;
         case kColorSample12In16:
-        case kColorSample16: *shift = twelveBits ? 4 : 0; return true;
-        default: return false;
+        case kColorSample16:
+            *shift = twelveBits ? 4 : 0;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -56,10 +61,18 @@ void CopyChannel(const ColorPixelLayout& source, int sourceChannel, const ColorP
                                       ptrdiff_t(destination.pixelStep), ptrdiff_t(destination.rowStep),
                                       destination.rows, destination.columns);
     switch (shift) {
-        case -8: std::apply(CopyPlane<uint8_t, -8>, args); break;
-        case -4: std::apply(CopyPlane<uint8_t, -4>, args); break;
-        case 4: std::apply(CopyPlane<uint16_t, 4>, args); break;
-        default: std::apply(CopyPlane<uint16_t, 0>, args); break;
+        case -8:
+            std::apply(CopyPlane<uint8_t, -8>, args);
+            break;
+        case -4:
+            std::apply(CopyPlane<uint8_t, -4>, args);
+            break;
+        case 4:
+            std::apply(CopyPlane<uint16_t, 4>, args);
+            break;
+        default:
+            std::apply(CopyPlane<uint16_t, 0>, args);
+            break;
     }
 }
 
@@ -104,8 +117,8 @@ std::pair<uintptr_t, uintptr_t> Extent(const ColorPixelLayout& layout, int bytes
 // Bands of rows are independent when the transform writes in place sample for sample, or
 // where it writes touches nothing it reads.
 bool RowsIndependent(const ColorPixelLayout& from, const ColorPixelLayout& to) {
-    bool same = from.sampleType == to.sampleType && from.channels == to.channels &&
-                from.pixelStep == to.pixelStep && from.rowStep == to.rowStep;
+    bool same = from.sampleType == to.sampleType && from.channels == to.channels && from.pixelStep == to.pixelStep &&
+                from.rowStep == to.rowStep;
     for (int k = 0; same && k < from.channels; ++k) same = from.channel[k] == to.channel[k];
     if (same) return true;
     const auto a = Extent(from, from.sampleType == kColorSample8 ? 1 : 2);

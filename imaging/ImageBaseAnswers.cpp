@@ -185,10 +185,18 @@ OrxRef<ColorTransform> Image::GetRenderTransform(const ImageProcessParam& /*para
 
 void Image::GetSettingTriple(int32_t kind, Triple32& triple) {
     switch (kind) {
-        case 0: triple = sharpenTriples_[0]; break;
-        case 1: triple = sharpenTriples_[1]; break;
-        case 3: triple = sharpenTriples_[3]; break;
-        default: triple = sharpenTriples_[2]; break;
+        case 0:
+            triple = sharpenTriples_[0];
+            break;
+        case 1:
+            triple = sharpenTriples_[1];
+            break;
+        case 3:
+            triple = sharpenTriples_[3];
+            break;
+        default:
+            triple = sharpenTriples_[2];
+            break;
     }
 }
 

@@ -52,7 +52,8 @@ std::string Image::BuildInfoText() {
     for (const auto& [label, value] : named) {
         if (!value.empty()) text += Label(label) + value + kLineFeed;
     }
-    if (imageNumber_ >= 0) text += Label(CameraSettingsStrings::kImageNumber) + std::to_string(imageNumber_) + kLineFeed;
+    if (imageNumber_ >= 0)
+        text += Label(CameraSettingsStrings::kImageNumber) + std::to_string(imageNumber_) + kLineFeed;
     text += DateAndTimeLines();
     const PTRect rotated = GetRotatedImageRect();
     text += Label(CameraSettingsStrings::kWidth) + std::to_string(rotated.Width()) + kLineFeed;

@@ -17,12 +17,16 @@ enum class Turn { kNone, kQuarter, kHalf, kThreeQuarters };
 Turn TurnOf(int32_t degrees) {
     switch (degrees) {
         case 90:
-        case -270: return Turn::kQuarter;
+        case -270:
+            return Turn::kQuarter;
         case 180:
-        case -180: return Turn::kHalf;
+        case -180:
+            return Turn::kHalf;
         case 270:
-        case -90: return Turn::kThreeQuarters;
-        default: return Turn::kNone;
+        case -90:
+            return Turn::kThreeQuarters;
+        default:
+            return Turn::kNone;
     }
 }
 
@@ -32,10 +36,14 @@ ptrdiff_t TurnOffset(const PlaneLayout& layout, Turn turn) {
     const ptrdiff_t lastRow = ptrdiff_t(layout.rowStep) * (ptrdiff_t(layout.rows) - 1);
     const ptrdiff_t lastColumn = ptrdiff_t(layout.columnStep) * (ptrdiff_t(layout.columns) - 1);
     switch (turn) {
-        case Turn::kQuarter: return lastColumn;
-        case Turn::kHalf: return lastColumn + lastRow;
-        case Turn::kThreeQuarters: return lastRow;
-        default: return 0;
+        case Turn::kQuarter:
+            return lastColumn;
+        case Turn::kHalf:
+            return lastColumn + lastRow;
+        case Turn::kThreeQuarters:
+            return lastRow;
+        default:
+            return 0;
     }
 }
 
@@ -72,7 +80,8 @@ void Image::RotateLayout(PlaneLayout& layout, int32_t degrees) {
             layout.rowStep = columnStep;
             SwapSize(layout);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -109,12 +118,23 @@ void Image::LayoutFromPixelArray(PixelArray& pixels, PlaneLayout& layout) {
         layout.plane[2] = base + third;
     };
     switch (pixels.GetPixelType()) {
-        case PixelArray::kGray: place(PlaneLayout::kOnePlane, 1, 0, 0, 0); break;
-        case PixelArray::kRGB: place(PlaneLayout::kThreePlanes, 3, 0, s, 2 * s); break;
-        case PixelArray::kBGR: place(PlaneLayout::kThreePlanes, 3, 2 * s, s, 0); break;
-        case PixelArray::kXRGB: place(PlaneLayout::kThreePlanes, 4, s, 2 * s, 3 * s); break;
-        case PixelArray::kBGRX: place(PlaneLayout::kFourSamplePixels, 4, 2 * s, s, 0); break;
-        default: break;
+        case PixelArray::kGray:
+            place(PlaneLayout::kOnePlane, 1, 0, 0, 0);
+            break;
+        case PixelArray::kRGB:
+            place(PlaneLayout::kThreePlanes, 3, 0, s, 2 * s);
+            break;
+        case PixelArray::kBGR:
+            place(PlaneLayout::kThreePlanes, 3, 2 * s, s, 0);
+            break;
+        case PixelArray::kXRGB:
+            place(PlaneLayout::kThreePlanes, 4, s, 2 * s, 3 * s);
+            break;
+        case PixelArray::kBGRX:
+            place(PlaneLayout::kFourSamplePixels, 4, 2 * s, s, 0);
+            break;
+        default:
+            break;
     }
 }
 

@@ -52,7 +52,8 @@ int32_t Guarded(ImagingModules::Step step) {
 // A module that cannot be closed keeps the rest of the shut-down going; the reason is logged.
 void CloseLogged(ImagingModules::Step step, const char* what) {
     if (const int32_t code = Guarded(step))
-        platform::OutputDebugString(std::string("ImagePool: closing the ") + what + " failed with " + std::to_string(code));
+        platform::OutputDebugString(std::string("ImagePool: closing the ") + what + " failed with " +
+                                    std::to_string(code));
 }
 
 }  // namespace
@@ -117,7 +118,8 @@ void ImagePool::AddImage(const OrxRef<Image>& image) {
     if (table_.count(path)) ThrowOrxError("ImagePool::AddImage", 1100, "ImagePool", 522);
     table_.emplace(path, std::move(held));
     const PTRect rect = image->GetRotatedImageRect();
-    image->SetCentre(static_cast<int32_t>(rect.left + rect.Width() / 2), static_cast<int32_t>(rect.top + rect.Height() / 2));
+    image->SetCentre(static_cast<int32_t>(rect.left + rect.Width() / 2),
+                     static_cast<int32_t>(rect.top + rect.Height() / 2));
     image->AddImageChangeCB(this);
 }
 

@@ -54,7 +54,9 @@ private:
 class ClassicReading {
 public:
     explicit ClassicReading(std::istream& in)
-        : in_(in), locale_(in.imbue(std::locale::classic())), flags_(in.flags(std::ios_base::dec | std::ios_base::skipws)) {}
+        : in_(in),
+          locale_(in.imbue(std::locale::classic())),
+          flags_(in.flags(std::ios_base::dec | std::ios_base::skipws)) {}
     ~ClassicReading() {
         in_.flags(flags_);
         in_.imbue(locale_);
@@ -103,8 +105,8 @@ std::ostream& operator<<(std::ostream& out, const ImageProcessParam& p) {
     LineWriter w;
     w.Line(kHeader);
     w.Line(ImageProcessParam::kTextVersion);
-    for (int32_t v : {p.sharpenMode, p.sharpenA, p.sharpenB, p.sharpenC, p.settingValue, p.percentA, p.percentB,
-                      p.percentC}) {
+    for (int32_t v :
+         {p.sharpenMode, p.sharpenA, p.sharpenB, p.sharpenC, p.settingValue, p.percentA, p.percentB, p.percentC}) {
         w.Line(v);
     }
     w.Line(p.realSetting);
@@ -138,8 +140,8 @@ std::istream& operator>>(std::istream& in, ImageProcessParam& p) {
     if (!(in >> version) || version < ImageProcessParam::kTextVersion) {
         ThrowOrxError("ImageProcessParam::operator>>", 1402, "ImageProcessParam", 143);
     }
-    for (int32_t* v : {&p.sharpenMode, &p.sharpenA, &p.sharpenB, &p.sharpenC, &p.settingValue, &p.percentA,
-                       &p.percentB, &p.percentC}) {
+    for (int32_t* v : {&p.sharpenMode, &p.sharpenA, &p.sharpenB, &p.sharpenC, &p.settingValue, &p.percentA, &p.percentB,
+                       &p.percentC}) {
         ReadNumber(in, *v);
     }
     ReadNumber(in, p.realSetting);

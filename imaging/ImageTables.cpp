@@ -27,14 +27,22 @@ int32_t OutsideLimits(const double levels[3], double low, double high) {
 FixedProfile LookForCode(int32_t code, bool colorImage) {
     if (!colorImage) return code == 1 || code == 3 ? FixedProfile::kPortraitGrayscale : FixedProfile::kProductGrayscale;
     switch (code) {
-        case 1: return FixedProfile::kPortraitLook;
-        case 2: return FixedProfile::kProductLookReduced;
-        case 3: return FixedProfile::kPortraitLookReduced;
-        case 4: return FixedProfile::kProductGrayscale;
-        case 5: return FixedProfile::kPortraitGrayscale;
-        case 6: return FixedProfile::kWeddingLook;
-        case 7: return FixedProfile::kEventLook;
-        default: return FixedProfile::kProductLook;
+        case 1:
+            return FixedProfile::kPortraitLook;
+        case 2:
+            return FixedProfile::kProductLookReduced;
+        case 3:
+            return FixedProfile::kPortraitLookReduced;
+        case 4:
+            return FixedProfile::kProductGrayscale;
+        case 5:
+            return FixedProfile::kPortraitGrayscale;
+        case 6:
+            return FixedProfile::kWeddingLook;
+        case 7:
+            return FixedProfile::kEventLook;
+        default:
+            return FixedProfile::kProductLook;
     }
 }
 
@@ -75,8 +83,8 @@ std::string Image::GetLookNameForCode(int32_t code) const {
 }
 
 Image::Triple32 Image::ValidateSettingTriple(const Triple32& triple, const Triple32& fallback) {
-    const bool valid = triple[0] >= 0 && triple[0] <= 20 && triple[1] >= 0 && triple[1] <= 100 && triple[2] >= 0 &&
-                       triple[2] <= 255;
+    const bool valid =
+        triple[0] >= 0 && triple[0] <= 20 && triple[1] >= 0 && triple[1] <= 100 && triple[2] >= 0 && triple[2] <= 255;
     return valid ? triple : fallback;
 }
 

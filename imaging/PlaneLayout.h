@@ -11,8 +11,8 @@
 namespace PictavelCore {
 
 struct PlaneLayout {
-    static constexpr int32_t kNone = 0;        // no layout: the array cannot be described
-    static constexpr int32_t kOnePlane = 1;    // gray: plane 1 only
+    static constexpr int32_t kNone = 0;      // no layout: the array cannot be described
+    static constexpr int32_t kOnePlane = 1;  // gray: plane 1 only
     static constexpr int32_t kThreePlanes = 3;
     static constexpr int32_t kFourSamplePixels = 4;  // three planes in pixels of four samples
 
@@ -28,10 +28,13 @@ struct PlaneLayout {
     // The channels a kind carries: 1, 3, or 0 for no layout.
     static int32_t ChannelsOf(int32_t kind) {
         switch (kind) {
-            case kOnePlane: return 1;
+            case kOnePlane:
+                return 1;
             case kThreePlanes:
-            case kFourSamplePixels: return 3;
-            default: return 0;
+            case kFourSamplePixels:
+                return 3;
+            default:
+                return 0;
         }
     }
     int32_t Channels() const { return ChannelsOf(kind); }

@@ -24,8 +24,7 @@ public:
 
 protected:
     // Create's work, with the failure reported as coming from `where` (class and line).
-    void CreateBlock(uint32_t size, const char* where, const char* className, int32_t noMemoryLine,
-                     int32_t poolLine);
+    void CreateBlock(uint32_t size, const char* where, const char* className, int32_t noMemoryLine, int32_t poolLine);
 
 private:
     PooledHeapMemory memory_{*this};

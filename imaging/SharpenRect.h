@@ -16,7 +16,8 @@ inline SharpenRect ToSharpenRect(const PTRect& r) {
 }
 
 inline PTRect FromSharpenRect(const SharpenRect& r) {
-    return PTRect(r.left, r.top, static_cast<int32_t>(int64_t(r.right) - 1), static_cast<int32_t>(int64_t(r.bottom) - 1));
+    return PTRect(r.left, r.top, static_cast<int32_t>(int64_t(r.right) - 1),
+                  static_cast<int32_t>(int64_t(r.bottom) - 1));
 }
 
 // 0 for a missing rectangle.

@@ -137,8 +137,12 @@ void StripRender::ChooseRectangles() {
             full_ = Subsampled(image_.GetImageRect(), image_.subsample_);
             source_ = useCrop_ ? ToSharpenRect(param_.crop) : full_;
             break;
-        case 1: source_ = full_ = ToSharpenRect(image_.reducedRect_); break;
-        default: source_ = full_ = ToSharpenRect(image_.GetThumbnailRect()); break;
+        case 1:
+            source_ = full_ = ToSharpenRect(image_.reducedRect_);
+            break;
+        default:
+            source_ = full_ = ToSharpenRect(image_.GetThumbnailRect());
+            break;
     }
     const PTRect rect = destination_->GetRect();
     width_ = rect.Width();
@@ -150,7 +154,8 @@ void StripRender::ChooseRectangles() {
 // was written.
 void StripRender::CheckSizes() const {
     if (width_ < 1 || height_ < 1) Fail(1401, 2210);
-    if (width_ * kBytesPerPixel > std::numeric_limits<int32_t>::max() || height_ > std::numeric_limits<int32_t>::max()) {
+    if (width_ * kBytesPerPixel > std::numeric_limits<int32_t>::max() ||
+        height_ > std::numeric_limits<int32_t>::max()) {
         Fail(1401, 2211);
     }
     const int64_t sourceWidth = SharpenRectWidth(&source_);
@@ -274,9 +279,9 @@ void StripRender::PrepareFirstStrip(const SharpenRect& strip, uint32_t rows) {
     const SharpenModuleProcs& module = SharpenModuleProcs::Global();
     const int32_t flag = image_.flags_[3] ? 1 : 0;
     if (!module.createSharpenFilter || !module.getBufferSizes) Fail(kPTSharpenEntryMissing, 2530);
-    int32_t status = module.createSharpenFilter(SharpenModuleProcs::LibraryContext(), &filter_, &full_,
-                                                QLNX_SHARPEN_FILTER_KIND, param_.sharpenA, param_.sharpenB,
-                                                param_.sharpenC, flag);
+    int32_t status =
+        module.createSharpenFilter(SharpenModuleProcs::LibraryContext(), &filter_, &full_, QLNX_SHARPEN_FILTER_KIND,
+                                   param_.sharpenA, param_.sharpenB, param_.sharpenC, flag);
     if (status != 0) Fail(status, 2534);
     uint64_t inputSize = 0;
     uint64_t workSize = 0;
@@ -284,7 +289,8 @@ void StripRender::PrepareFirstStrip(const SharpenRect& strip, uint32_t rows) {
     status = module.getBufferSizes(filter_, &strip, &inputSize, &workSize, &outputSize);
     if (status != 0) Fail(status, 2546);
     constexpr uint64_t kLargestBlock = std::numeric_limits<uint32_t>::max();
-    if (inputSize > kLargestBlock || workSize > kLargestBlock || outputSize > kLargestBlock) Fail(kPTSharpenModule, 2548);
+    if (inputSize > kLargestBlock || workSize > kLargestBlock || outputSize > kLargestBlock)
+        Fail(kPTSharpenModule, 2548);
     input_.Create(static_cast<uint32_t>(inputSize));
     work_.Create(static_cast<uint32_t>(workSize));
     output_.Create(static_cast<uint32_t>(outputSize));

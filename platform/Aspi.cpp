@@ -37,7 +37,9 @@ void StoreStatus(uint8_t& status, uint8_t value) {
     std::atomic_ref<uint8_t>(status).store(value, std::memory_order_release);
 }
 
-std::vector<AdapterInfo> AdaptersOf(ScsiBus* bus) { return bus != nullptr ? bus->Adapters() : std::vector<AdapterInfo>{}; }
+std::vector<AdapterInfo> AdaptersOf(ScsiBus* bus) {
+    return bus != nullptr ? bus->Adapters() : std::vector<AdapterInfo>{};
+}
 
 void CopyText(char* field, size_t size, const std::string& text) {
     std::memset(field, ' ', size);
@@ -130,7 +132,8 @@ uint32_t Execute(ExecuteBlock* block) {
         const auto* bytes = static_cast<const uint8_t*>(block->data);
         dataOut.assign(bytes, bytes + block->dataLength);
     }
-    bus->Submit(RequestOf(*block, tag), std::move(dataOut), [tag](ScsiOutcome outcome) { Complete(tag, std::move(outcome)); });
+    bus->Submit(RequestOf(*block, tag), std::move(dataOut),
+                [tag](ScsiOutcome outcome) { Complete(tag, std::move(outcome)); });
     return LoadStatus(block->status);
 }
 
@@ -171,15 +174,15 @@ void* LookUpEntry(const std::string& entry) {
 uint32_t SendASPI32Command(void* block) {
     if (block == nullptr) return kInvalidBlock;
     switch (*static_cast<const uint8_t*>(block)) {
-    case kInquire:
-        return Inquire(static_cast<InquiryBlock*>(block));
-    case kExecute:
-        return Execute(static_cast<ExecuteBlock*>(block));
-    case kAbort:
-        return Abort(static_cast<AbortBlock*>(block));
-    default:
-        static_cast<uint8_t*>(block)[1] = kInvalidBlock;
-        return kInvalidBlock;
+        case kInquire:
+            return Inquire(static_cast<InquiryBlock*>(block));
+        case kExecute:
+            return Execute(static_cast<ExecuteBlock*>(block));
+        case kAbort:
+            return Abort(static_cast<AbortBlock*>(block));
+        default:
+            static_cast<uint8_t*>(block)[1] = kInvalidBlock;
+            return kInvalidBlock;
     }
 }
 

@@ -148,8 +148,8 @@ struct ScsiOutcome {
 using ScsiCompletion = std::function<void(ScsiOutcome outcome)>;
 
 struct AdapterInfo {
-    std::string identifier;             // 16 characters at most
-    bool inquiryStaysPending = false;   // scripted: the inquiry never completes
+    std::string identifier;            // 16 characters at most
+    bool inquiryStaysPending = false;  // scripted: the inquiry never completes
 };
 
 class ScsiBus {
@@ -173,9 +173,9 @@ ScsiBus* InstallBus(ScsiBus* bus);
 ScsiBus* InstalledBus();
 
 struct LayerCounters {
-    uint32_t pending = 0;          // requests submitted and neither completed nor aborted
-    uint32_t aborted = 0;          // aborts that found their request
-    uint32_t lateDiscarded = 0;    // completions that came after their abort
+    uint32_t pending = 0;        // requests submitted and neither completed nor aborted
+    uint32_t aborted = 0;        // aborts that found their request
+    uint32_t lateDiscarded = 0;  // completions that came after their abort
 };
 LayerCounters Counters();
 

@@ -24,10 +24,14 @@ constexpr uint64_t Swap64(uint64_t v) { return __builtin_bswap64(v); }
 template <class T>
 constexpr T SwapBytes(T v) {
     static_assert(std::is_unsigned_v<T>, "swap unsigned values");
-    if constexpr (sizeof(T) == 1) return v;
-    else if constexpr (sizeof(T) == 2) return Swap16(v);
-    else if constexpr (sizeof(T) == 4) return Swap32(v);
-    else return Swap64(v);
+    if constexpr (sizeof(T) == 1)
+        return v;
+    else if constexpr (sizeof(T) == 2)
+        return Swap16(v);
+    else if constexpr (sizeof(T) == 4)
+        return Swap32(v);
+    else
+        return Swap64(v);
 }
 
 // Turns each `width`-byte element among the first `size` bytes around, in place: values of
@@ -118,19 +122,33 @@ void AppendAs(Bytes& out, T v, std::endian order) {
 }
 
 template <class Bytes>
-void Append16(Bytes& out, uint16_t v, std::endian order) { AppendAs<uint16_t>(out, v, order); }
+void Append16(Bytes& out, uint16_t v, std::endian order) {
+    AppendAs<uint16_t>(out, v, order);
+}
 template <class Bytes>
-void Append32(Bytes& out, uint32_t v, std::endian order) { AppendAs<uint32_t>(out, v, order); }
+void Append32(Bytes& out, uint32_t v, std::endian order) {
+    AppendAs<uint32_t>(out, v, order);
+}
 
 template <class Bytes>
-void AppendBig16(Bytes& out, uint16_t v) { Append16(out, v, std::endian::big); }
+void AppendBig16(Bytes& out, uint16_t v) {
+    Append16(out, v, std::endian::big);
+}
 template <class Bytes>
-void AppendBig32(Bytes& out, uint32_t v) { Append32(out, v, std::endian::big); }
+void AppendBig32(Bytes& out, uint32_t v) {
+    Append32(out, v, std::endian::big);
+}
 template <class Bytes>
-void AppendLittle16(Bytes& out, uint16_t v) { Append16(out, v, std::endian::little); }
+void AppendLittle16(Bytes& out, uint16_t v) {
+    Append16(out, v, std::endian::little);
+}
 template <class Bytes>
-void AppendLittle32(Bytes& out, uint32_t v) { Append32(out, v, std::endian::little); }
+void AppendLittle32(Bytes& out, uint32_t v) {
+    Append32(out, v, std::endian::little);
+}
 template <class Bytes>
-void AppendLittle64(Bytes& out, uint64_t v) { AppendAs<uint64_t>(out, v, std::endian::little); }
+void AppendLittle64(Bytes& out, uint64_t v) {
+    AppendAs<uint64_t>(out, v, std::endian::little);
+}
 
 }  // namespace platform

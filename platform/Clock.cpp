@@ -50,9 +50,7 @@ Clock& Clock::Current() {
     return c ? *c : TheRealClock();
 }
 
-Clock* Clock::Install(Clock* clock) {
-    return g_installedClock.exchange(clock, std::memory_order_acq_rel);
-}
+Clock* Clock::Install(Clock* clock) { return g_installedClock.exchange(clock, std::memory_order_acq_rel); }
 
 uint64_t DeadlineAfter(uint32_t ms) {
     if (ms == kInfinite) return std::numeric_limits<uint64_t>::max();

@@ -13,10 +13,10 @@ constexpr uint32_t kWaitTimeout = 258;
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual uint64_t NowMs() = 0;          // monotonic milliseconds
+    virtual uint64_t NowMs() = 0;  // monotonic milliseconds
     // Monotonic microseconds; a clock that keeps only milliseconds gives them times 1000.
     virtual uint64_t NowUs() { return NowMs() * 1000u; }
-    virtual int64_t WallSeconds() = 0;     // seconds since 1970
+    virtual int64_t WallSeconds() = 0;  // seconds since 1970
     virtual void SleepMs(uint32_t ms) = 0;
     virtual void BusyWaitMs(uint32_t ms) = 0;
     virtual bool IsVirtual() const { return false; }

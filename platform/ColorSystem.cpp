@@ -29,6 +29,8 @@ const ColorSystem& ColorSystem::Current() {
     return installed ? *installed : host;
 }
 
-const ColorSystem* ColorSystem::Install(const ColorSystem* replacement) { return g_installedColorSystem.exchange(replacement); }
+const ColorSystem* ColorSystem::Install(const ColorSystem* replacement) {
+    return g_installedColorSystem.exchange(replacement);
+}
 
 }  // namespace platform

@@ -34,10 +34,14 @@ bool ReadFileBytes(const std::string& path, uint64_t maxBytes, std::string* out,
     }
     struct stat st {};
     *err = 0;
-    if (::fstat(fd, &st) != 0) *err = errno;
-    else if (S_ISDIR(st.st_mode)) *err = EISDIR;
-    else if (!S_ISREG(st.st_mode)) *err = EINVAL;
-    else if (uint64_t(st.st_size) > maxBytes) *err = EFBIG;
+    if (::fstat(fd, &st) != 0)
+        *err = errno;
+    else if (S_ISDIR(st.st_mode))
+        *err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        *err = EINVAL;
+    else if (uint64_t(st.st_size) > maxBytes)
+        *err = EFBIG;
     if (*err == 0) {
         out->resize(std::size_t(st.st_size));
         std::size_t done = 0;

@@ -23,16 +23,27 @@ bool FailErrno(int err, const std::string& path = {}) { return FailWith(Win32Fro
 int OpenFlags(FileAccess access, FileDisposition disposition) {
     int flags = O_CLOEXEC;
     switch (access) {
-    case FileAccess::kRead: flags |= O_RDONLY; break;
-    case FileAccess::kWrite: flags |= O_WRONLY; break;
-    case FileAccess::kReadWrite: flags |= O_RDWR; break;
+        case FileAccess::kRead:
+            flags |= O_RDONLY;
+            break;
+        case FileAccess::kWrite:
+            flags |= O_WRONLY;
+            break;
+        case FileAccess::kReadWrite:
+            flags |= O_RDWR;
+            break;
     }
     switch (disposition) {
-    case FileDisposition::kOpenExisting: break;
-    case FileDisposition::kCreateNew: flags |= O_CREAT | O_EXCL; break;
-    // Truncation waits until the lock is held, so another writer's data is never cut.
-    case FileDisposition::kOpenAlways:
-    case FileDisposition::kCreateAlways: flags |= O_CREAT; break;
+        case FileDisposition::kOpenExisting:
+            break;
+        case FileDisposition::kCreateNew:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        // Truncation waits until the lock is held, so another writer's data is never cut.
+        case FileDisposition::kOpenAlways:
+        case FileDisposition::kCreateAlways:
+            flags |= O_CREAT;
+            break;
     }
     return flags;
 }
@@ -241,9 +252,7 @@ uint64_t FileTimeFromUnix(int64_t seconds, uint32_t nanoseconds) {
     return uint64_t(seconds + kUnixToFileTimeSeconds) * kTicksPerSecond + nanoseconds / 100;
 }
 
-int64_t UnixFromFileTime(uint64_t fileTime) {
-    return int64_t(fileTime / kTicksPerSecond) - kUnixToFileTimeSeconds;
-}
+int64_t UnixFromFileTime(uint64_t fileTime) { return int64_t(fileTime / kTicksPerSecond) - kUnixToFileTimeSeconds; }
 
 bool FileTimeToDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime) {
     const time_t seconds = time_t(UnixFromFileTime(fileTime));

@@ -67,8 +67,8 @@ bool SetFileTimes(FileHandle& file, const uint64_t* lastAccess, const uint64_t* 
 
 // FILETIME <-> DOS date and time words. The DOS range is 1980 to 2107; times outside it fail with 87.
 // DOS times have two-second resolution (the seconds are truncated).
-bool FileTimeToDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime);          // no zone
-bool DosToFileTime(uint16_t dosDate, uint16_t dosTime, uint64_t* fileTime);           // no zone
+bool FileTimeToDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime);  // no zone
+bool DosToFileTime(uint16_t dosDate, uint16_t dosTime, uint64_t* fileTime);   // no zone
 // With the local zone's rules for the date itself (daylight saving included).
 bool UtcToLocalDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime);
 bool LocalDosToUtc(uint16_t dosDate, uint16_t dosTime, uint64_t* fileTime);

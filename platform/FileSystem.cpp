@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -293,7 +293,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
-    if (const int err = TakeFsFault(FsOp::kRename, from, to)) return FailFromErrno(err, to, ErrnoContext::kRenameOrMove);
+    if (const int err = TakeFsFault(FsOp::kRename, from, to))
+        return FailFromErrno(err, to, ErrnoContext::kRenameOrMove);
     if (::rename(from.c_str(), to.c_str()) == 0) return true;
     const int err = errno;
     return FailFromErrno(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);

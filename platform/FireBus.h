@@ -39,8 +39,7 @@ public:
     // Each returns 0 (request complete), 997 (pending) or a Win32 code (request untouched).
     // A read's buffer must stay valid until the request completes; a write's is copied.
     virtual uint32_t Read(Handle handle, uint64_t address, void* buffer, uint32_t length, Request& request) = 0;
-    virtual uint32_t Write(Handle handle, uint64_t address, const void* buffer, uint32_t length,
-                           Request& request) = 0;
+    virtual uint32_t Write(Handle handle, uint64_t address, const void* buffer, uint32_t length, Request& request) = 0;
     virtual uint32_t Control(Handle handle, uint32_t ioctl, RangeRecord* range, Request* request) = 0;
     // The one sink that hears arrivals and removals (an empty sink stops them).
     virtual void Subscribe(BusNoticeSink sink) = 0;

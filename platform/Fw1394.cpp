@@ -81,13 +81,13 @@ uint32_t Control(Handle handle, uint32_t ioctl, RangeRecord* range, Request* req
     const bool needsRequest = ioctl == kIoctlWaitWrite || ioctl == kIoctlWaitReset;
     if ((needsRange && !range) || (needsRequest && !request)) return kInvalidParameter;
     switch (ioctl) {
-    case kIoctlExpose:
-    case kIoctlWithdraw:
-    case kIoctlWaitWrite:
-    case kIoctlWaitReset:
-        return bus->Control(handle, ioctl, range, request);
-    default:
-        return 1;  // ERROR_INVALID_FUNCTION
+        case kIoctlExpose:
+        case kIoctlWithdraw:
+        case kIoctlWaitWrite:
+        case kIoctlWaitReset:
+            return bus->Control(handle, ioctl, range, request);
+        default:
+            return 1;  // ERROR_INVALID_FUNCTION
     }
 }
 

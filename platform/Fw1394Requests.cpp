@@ -28,8 +28,7 @@ uint32_t GetResult(Handle, Request& request, bool wait, uint32_t* bytes) {
     if (state == kRequestPending) {
         if (!wait) return kIncomplete;
         std::unique_lock<std::mutex> lock(CompletionMutex());
-        WaitUntil(lock, CompletionCv(), std::numeric_limits<uint64_t>::max(),
-                  [&] { return !request.IsPending(); });
+        WaitUntil(lock, CompletionCv(), std::numeric_limits<uint64_t>::max(), [&] { return !request.IsPending(); });
     }
     if (bytes) *bytes = request.bytes;
     return request.error;

@@ -1,6 +1,6 @@
 
-#include <cerrno>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include "platform/LastError.h"
 
@@ -26,29 +26,43 @@ bool FailWith(uint32_t code) {
 
 uint32_t Win32FromErrno(int err, const std::string& path, ErrnoContext context) {
     switch (err) {
-    case 0: return kErrorSuccess;
-    case ENOENT: return ParentMissing(path) ? kErrorPathNotFound : kErrorFileNotFound;
-    case ENOTDIR: return kErrorPathNotFound;
-    case EMFILE:
-    case ENFILE: return kErrorTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return kErrorAccessDenied;
-    case EEXIST:
-        return context == ErrnoContext::kRenameOrMove ? kErrorAlreadyExists : kErrorFileExists;
-    case EXDEV: return kErrorNotSameDevice;
-    case EBUSY:
-    case ETXTBSY:
-    case EAGAIN: return kErrorSharingViolation;
-    case ENOSPC:
-    case EDQUOT: return kErrorDiskFull;
-    case ENOTEMPTY: return kErrorDirNotEmpty;
-    case ENAMETOOLONG: return kErrorFilenameExcedRange;
-    case ENOMEM: return kErrorNotEnoughMemory;
-    case EINVAL: return kErrorInvalidParameter;
-    case EFBIG: return kErrorFileTooLarge;
-    default: return kErrorGenFailure;
+        case 0:
+            return kErrorSuccess;
+        case ENOENT:
+            return ParentMissing(path) ? kErrorPathNotFound : kErrorFileNotFound;
+        case ENOTDIR:
+            return kErrorPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return kErrorTooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+            return kErrorAccessDenied;
+        case EEXIST:
+            return context == ErrnoContext::kRenameOrMove ? kErrorAlreadyExists : kErrorFileExists;
+        case EXDEV:
+            return kErrorNotSameDevice;
+        case EBUSY:
+        case ETXTBSY:
+        case EAGAIN:
+            return kErrorSharingViolation;
+        case ENOSPC:
+        case EDQUOT:
+            return kErrorDiskFull;
+        case ENOTEMPTY:
+            return kErrorDirNotEmpty;
+        case ENAMETOOLONG:
+            return kErrorFilenameExcedRange;
+        case ENOMEM:
+            return kErrorNotEnoughMemory;
+        case EINVAL:
+            return kErrorInvalidParameter;
+        case EFBIG:
+            return kErrorFileTooLarge;
+        default:
+            return kErrorGenFailure;
     }
 }
 

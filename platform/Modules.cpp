@@ -17,8 +17,8 @@ namespace platform {
 namespace {
 
 struct LoadedModule {
-    void* dl = nullptr;                // dlopen handle, null for a built-in module
-    std::string builtinName;           // folded name of a built-in module
+    void* dl = nullptr;       // dlopen handle, null for a built-in module
+    std::string builtinName;  // folded name of a built-in module
     std::string path;
 };
 
@@ -199,8 +199,10 @@ ScopedModuleSearchPath::ScopedModuleSearchPath(std::vector<std::string> folders)
 ScopedModuleSearchPath::~ScopedModuleSearchPath() {
     auto& t = LoadedModules();
     std::lock_guard<std::mutex> lock(t.mutex);
-    if (hadPrevious_) t.searchOverride = std::move(previous_);
-    else t.searchOverride.reset();
+    if (hadPrevious_)
+        t.searchOverride = std::move(previous_);
+    else
+        t.searchOverride.reset();
 }
 
 void RegisterBuiltinModule(const std::string& name, BuiltinLookup lookup) {

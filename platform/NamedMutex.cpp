@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
@@ -54,25 +54,24 @@ bool InitialiseMutex(pthread_mutex_t* mutex) {
     if (pthread_mutexattr_init(&attr) != 0) return false;
     bool ok = pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED) == 0 &&
               pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST) == 0 &&
-              pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0 &&
-              pthread_mutex_init(mutex, &attr) == 0;
+              pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0 && pthread_mutex_init(mutex, &attr) == 0;
     pthread_mutexattr_destroy(&attr);
     return ok;
 }
 
 uint32_t ErrnoToWin32(int err) {
     switch (err) {
-    case EACCES:
-    case EPERM:
-        return kErrorAccessDenied;
-    case ENOMEM:
-    case ENOSPC:
-        return kErrorNotEnoughMemory;
-    case EMFILE:
-    case ENFILE:
-        return kErrorTooManyOpenFiles;
-    default:
-        return kErrorGenFailure;
+        case EACCES:
+        case EPERM:
+            return kErrorAccessDenied;
+        case ENOMEM:
+        case ENOSPC:
+            return kErrorNotEnoughMemory;
+        case EMFILE:
+        case ENFILE:
+            return kErrorTooManyOpenFiles;
+        default:
+            return kErrorGenFailure;
     }
 }
 
@@ -100,7 +99,7 @@ int LockWithin(pthread_mutex_t* mutex, uint32_t ms) {
 // Waits (briefly, in real time) until the creator has initialised the object.
 bool AwaitReady(int fd, NamedMutexShared** shared) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        struct stat st{};
+        struct stat st {};
         if (fstat(fd, &st) == 0 && st.st_size >= off_t(kPageSize)) {
             if (!*shared) *shared = MapShared(fd);
             if (!*shared) return false;
@@ -169,17 +168,17 @@ NamedMutex::~NamedMutex() {
 
 uint32_t NamedMutex::AfterLock(int rc) {
     switch (rc) {
-    case 0:
-        return 0;
-    case EOWNERDEAD:
-        pthread_mutex_consistent(&shared_->mutex);
-        g_abandoned.fetch_add(1);
-        return 0;
-    case ETIMEDOUT:
-    case EBUSY:
-        return kWaitTimeout;
-    default:
-        return kErrorGenFailure;
+        case 0:
+            return 0;
+        case EOWNERDEAD:
+            pthread_mutex_consistent(&shared_->mutex);
+            g_abandoned.fetch_add(1);
+            return 0;
+        case ETIMEDOUT:
+        case EBUSY:
+            return kWaitTimeout;
+        default:
+            return kErrorGenFailure;
     }
 }
 
@@ -232,9 +231,7 @@ bool NamedMutex::Unlock() {
         return false;
     }
     if (--held->second == 0) t_held.erase(held);
-    {
-        std::lock_guard<std::mutex> lock(g_localMutex);
-    }
+    { std::lock_guard<std::mutex> lock(g_localMutex); }
     g_localCv.notify_all();
     return true;
 }

@@ -42,10 +42,14 @@ KeyTable& OpenKeys() {
 
 const char* HiveName(HKey root) {
     switch (root) {
-    case kHkeyClassesRoot: return "HKCR";
-    case kHkeyCurrentUser: return "HKCU";
-    case kHkeyLocalMachine: return "HKLM";
-    default: return nullptr;
+        case kHkeyClassesRoot:
+            return "HKCR";
+        case kHkeyCurrentUser:
+            return "HKCU";
+        case kHkeyLocalMachine:
+            return "HKLM";
+        default:
+            return nullptr;
     }
 }
 
@@ -82,8 +86,10 @@ LoadedHive ReadHive(const std::string& path) {
     std::string bytes;
     if (!ReadFileBytes(path, RegistryHive::kMaxFileBytes, &bytes, &loaded.err)) {
         // A file too big to be ours is as damaged as one that fails its checks.
-        if (loaded.err == EFBIG) loaded.state = LoadedHive::kDamaged;
-        else if (loaded.err != ENOENT) loaded.state = LoadedHive::kUnreadable;
+        if (loaded.err == EFBIG)
+            loaded.state = LoadedHive::kDamaged;
+        else if (loaded.err != ENOENT)
+            loaded.state = LoadedHive::kUnreadable;
     } else if (auto hive = RegistryHive::Parse(bytes)) {
         loaded.hive = std::move(*hive);
         loaded.state = LoadedHive::kSound;
@@ -119,8 +125,10 @@ std::string KeepDamagedHive(const std::string& path) {
     std::string kept;
     for (int attempt = 1; attempt <= 100 && kept.empty(); ++attempt) {
         const std::string name = DamagedCopyName(path, when, attempt);
-        if (RenameNoReplace(path, name)) kept = name;
-        else if (errno != EEXIST) break;
+        if (RenameNoReplace(path, name))
+            kept = name;
+        else if (errno != EEXIST)
+            break;
     }
     SetLastError(lastError);
     return kept;
@@ -142,8 +150,7 @@ int32_t StoreChangedHive(const std::string& path, const LoadedHive& loaded) {
     if (loaded.state == LoadedHive::kDamaged) {
         const std::string kept = KeepDamagedHive(path);
         if (kept.empty()) return kErrorRegistryIoFailed;
-        OutputNotice("Registry hive " + path + " was damaged: it is kept as " + kept +
-                     " and a new hive is started");
+        OutputNotice("Registry hive " + path + " was damaged: it is kept as " + kept + " and a new hive is started");
     }
     return StoreHive(path, loaded.hive);
 }

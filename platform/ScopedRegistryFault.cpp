@@ -23,8 +23,8 @@ std::string FoldedKey(const std::string& path) { return FoldAscii(RegistryHive::
 
 }  // namespace
 
-ScopedRegistryFault::ScopedRegistryFault(RegistryOp op, HKey root, std::string path, int32_t code, int times,
-                                         int skip, uint32_t accessMask)
+ScopedRegistryFault::ScopedRegistryFault(RegistryOp op, HKey root, std::string path, int32_t code, int times, int skip,
+                                         uint32_t accessMask)
     : id_(RegistryFaults().Add(KeyRule{op, root, FoldedKey(path), accessMask}, code, times, skip)) {}
 
 ScopedRegistryFault::~ScopedRegistryFault() { RegistryFaults().Remove(id_); }

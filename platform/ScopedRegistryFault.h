@@ -17,8 +17,8 @@ enum class RegistryOp { kOpen, kCreate, kQuery, kSet };
 class ScopedRegistryFault {
 public:
     static constexpr int kEveryTime = -1;
-    ScopedRegistryFault(RegistryOp op, HKey root, std::string path, int32_t code, int times = kEveryTime,
-                        int skip = 0, uint32_t accessMask = 0);
+    ScopedRegistryFault(RegistryOp op, HKey root, std::string path, int32_t code, int times = kEveryTime, int skip = 0,
+                        uint32_t accessMask = 0);
     ~ScopedRegistryFault();
     ScopedRegistryFault(const ScopedRegistryFault&) = delete;
     ScopedRegistryFault& operator=(const ScopedRegistryFault&) = delete;

@@ -80,9 +80,7 @@ bool TakeLocked(MessageQueue& q, ThreadMessage* msg, uint32_t minMsg, uint32_t m
 
 std::atomic<uint32_t> g_processorOverride{0};
 
-bool IsValidPriority(int level) {
-    return (level >= -2 && level <= 2) || level == 15 || level == -15;
-}
+bool IsValidPriority(int level) { return (level >= -2 && level <= 2) || level == 15 || level == -15; }
 
 }  // namespace
 

@@ -31,8 +31,7 @@ struct RangeJob {
 
     // Runs ranges until none is left to claim. A claimed range keeps the caller waiting, so
     // `fn` is alive whenever it is called.
-    void Work()
-    {
+    void Work() {
         for (;;) {
             const size_t index = next.fetch_add(1);
             if (index >= ranges) return;
@@ -53,26 +52,21 @@ struct RangeJob {
 
 }  // namespace
 
-WorkerPool::WorkerPool(uint32_t size) : size_(std::max<uint32_t>(size, 1))
-{
+WorkerPool::WorkerPool(uint32_t size) : size_(std::max<uint32_t>(size, 1)) {
     workers_.reserve(size_ - 1);
-    for (uint32_t i = 1; i < size_; ++i)
-        workers_.emplace_back([this] { WorkerLoop(); });
+    for (uint32_t i = 1; i < size_; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
-WorkerPool::~WorkerPool()
-{
+WorkerPool::~WorkerPool() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
-    for (std::thread& worker : workers_)
-        worker.join();
+    for (std::thread& worker : workers_) worker.join();
 }
 
-void WorkerPool::WorkerLoop()
-{
+void WorkerPool::WorkerLoop() {
     for (;;) {
         std::function<void()> job;
         {
@@ -86,8 +80,7 @@ void WorkerPool::WorkerLoop()
     }
 }
 
-void WorkerPool::Enqueue(std::function<void()> job)
-{
+void WorkerPool::Enqueue(std::function<void()> job) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(job));
@@ -95,14 +88,12 @@ void WorkerPool::Enqueue(std::function<void()> job)
     wake_.notify_one();
 }
 
-void WorkerPool::ParallelFor(size_t count, size_t grain, const std::function<void(size_t, size_t)>& fn)
-{
+void WorkerPool::ParallelFor(size_t count, size_t grain, const std::function<void(size_t, size_t)>& fn) {
     if (count == 0) return;
     if (grain == 0) grain = 1;
     const size_t ranges = count / grain + (count % grain != 0);
     if (size_ == 1 || ranges == 1) {
-        for (size_t begin = 0; begin < count; begin += grain)
-            fn(begin, std::min(count, begin + grain));
+        for (size_t begin = 0; begin < count; begin += grain) fn(begin, std::min(count, begin + grain));
         return;
     }
     auto job = std::make_shared<RangeJob>();
@@ -111,16 +102,14 @@ void WorkerPool::ParallelFor(size_t count, size_t grain, const std::function<voi
     job->ranges = ranges;
     job->fn = &fn;
     const size_t helpers = std::min<size_t>(size_ - 1, ranges - 1);
-    for (size_t i = 0; i < helpers; ++i)
-        Enqueue([job] { job->Work(); });
+    for (size_t i = 0; i < helpers; ++i) Enqueue([job] { job->Work(); });
     job->Work();
     std::unique_lock<std::mutex> lock(job->mutex);
     job->finished.wait(lock, [&] { return job->done == job->ranges; });
     if (job->error) std::rethrow_exception(job->error);
 }
 
-std::future<void> WorkerPool::Submit(std::function<void()> task)
-{
+std::future<void> WorkerPool::Submit(std::function<void()> task) {
     auto packaged = std::make_shared<std::packaged_task<void()>>(std::move(task));
     std::future<void> result = packaged->get_future();
     if (size_ == 1)
@@ -130,8 +119,7 @@ std::future<void> WorkerPool::Submit(std::function<void()> task)
     return result;
 }
 
-uint32_t WorkerPool::ConfiguredSize()
-{
+uint32_t WorkerPool::ConfiguredSize() {
     if (const char* text = std::getenv("TETHRIX_RENDER_THREADS")) {
         const std::string value(text);
         if (!value.empty() && value.size() <= 2 &&
@@ -143,8 +131,7 @@ uint32_t WorkerPool::ConfiguredSize()
     return std::clamp<uint32_t>(ProcessorCount(), 1, kDefaultMaximum);
 }
 
-WorkerPool& WorkerPool::Shared()
-{
+WorkerPool& WorkerPool::Shared() {
     static WorkerPool pool(ConfiguredSize());
     return pool;
 }

@@ -66,7 +66,8 @@ bool FollowTargetLinks(const std::string& path, std::string& resolved) {
 WriteTarget WriteTarget::Examine(const std::string& path) {
     WriteTarget target;
     if (!FollowTargetLinks(path, target.resolved_)) {
-        target.Refuse(path, "is a symbolic link whose chain of links never ends in a file (a loop)", kErrorAccessDenied);
+        target.Refuse(path, "is a symbolic link whose chain of links never ends in a file (a loop)",
+                      kErrorAccessDenied);
         return target;
     }
     target.ExamineResolved(path);
@@ -108,8 +109,8 @@ void WriteTarget::Refuse(const std::string& given, const std::string& why, uint3
 bool WriteTarget::GiveModeAndOwner(int fd, bool* ownerTaken) const {
     if (ownerTaken != nullptr) *ownerTaken = true;
     if (!exists_) return ::fchmod(fd, 0666 & ~FileCreationMask()) == 0;
-    const bool owner = ::fchown(fd, existing_.st_uid, existing_.st_gid) == 0 ||
-                       ::fchown(fd, uid_t(-1), existing_.st_gid) == 0;
+    const bool owner =
+        ::fchown(fd, existing_.st_uid, existing_.st_gid) == 0 || ::fchown(fd, uid_t(-1), existing_.st_gid) == 0;
     if (ownerTaken != nullptr) *ownerTaken = owner;
     // After the owner, whose change may clear the set-id bits.
     return ::fchmod(fd, existing_.st_mode & 07777) == 0;

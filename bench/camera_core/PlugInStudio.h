@@ -25,8 +25,8 @@ public:
         plugin_->QLNXAllocCameraIterator(session_, &iterator);
         plugin_->QLNXIteratorNext(iterator, &camera);
         plugin_->QLNXFreeRef(iterator);
-        camera_ = OrxRef<TethrixCore::LumoDCCamera>(
-            new TethrixCore::LumoDCCamera(plugin_, session_, "Bench", camera, 2));
+        camera_ =
+            OrxRef<TethrixCore::LumoDCCamera>(new TethrixCore::LumoDCCamera(plugin_, session_, "Bench", camera, 2));
         camera_->OpenCamera();
     }
     ~PlugInStudio() {

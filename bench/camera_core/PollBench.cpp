@@ -70,7 +70,11 @@ void BM_RepeatedImageCount(benchmark::State& state) {
     if (studio.Sim().CallLog().size() != 0) state.SkipWithError("a cached count called the plug-in");
 }
 
-BENCHMARK(BM_DrainNewFiles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+BENCHMARK(BM_DrainNewFiles)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_IdleTick)->Unit(benchmark::kNanosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RepeatedImageCount)->Unit(benchmark::kNanosecond)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double tickUs = reporter.Median("BM_IdleTickOfFourCameras/repeats:5");
     if (tickUs > 0) {
-        std::printf("idle tick of four cameras: %.2f us, %.4f of the 1 ms budget\n", tickUs, tickUs * 1000.0 / kBudgetNs);
+        std::printf("idle tick of four cameras: %.2f us, %.4f of the 1 ms budget\n", tickUs,
+                    tickUs * 1000.0 / kBudgetNs);
     }
     benchmark::Shutdown();
     return 0;

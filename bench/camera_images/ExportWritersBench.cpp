@@ -168,7 +168,8 @@ void PlainWrite16(benchmark::State& state) {
     const size_t rowBytes = size_t(kWidth) * 6;
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        for (int32_t y = 0; y < kHeight; ++y) benchmark::DoNotOptimize(::write(fd, s.rows16.PixelAddress(0, y), rowBytes));
+        for (int32_t y = 0; y < kHeight; ++y)
+            benchmark::DoNotOptimize(::write(fd, s.rows16.PixelAddress(0, y), rowBytes));
         ::close(fd);
     }
     std::remove(path.c_str());

@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/camera_core/MedianReporter.h"

@@ -68,8 +68,8 @@ void SdkApply(benchmark::State& state, bool cmyk) {
     record.sampleFormat = &sampleFormat;
     record.mode = 2;
     manager.LoadProfile(TheProfiles().input.c_str(), 3, 0, nullptr, nullptr, &record.ids[3], nullptr);
-    manager.LoadProfile((cmyk ? TheProfiles().cmyk : TheProfiles().rgb).c_str(), 4, 0, nullptr, nullptr,
-                        &record.ids[4], nullptr);
+    manager.LoadProfile((cmyk ? TheProfiles().cmyk : TheProfiles().rgb).c_str(), 4, 0, nullptr, nullptr, &record.ids[4],
+                        nullptr);
     if (manager.PrepareImageTransform(&record) != 0) {
         state.SkipWithError("no transform");
     } else {
@@ -77,8 +77,8 @@ void SdkApply(benchmark::State& state, bool cmyk) {
                                            std::vector<uint16_t>(kPixels)};
         auto bytes = [&](int k) { return reinterpret_cast<uint8_t*>(planes[k].data()); };
         for (auto _ : state) {
-            int32_t status = manager.ApplyImageTransform(&record, bytes(0), bytes(1), bytes(2), bytes(3), kColumns,
-                                                         kRows, 0, 0);
+            int32_t status =
+                manager.ApplyImageTransform(&record, bytes(0), bytes(1), bytes(2), bytes(3), kColumns, kRows, 0, 0);
             benchmark::DoNotOptimize(status);
         }
     }

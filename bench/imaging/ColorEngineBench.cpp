@@ -31,9 +31,11 @@ constexpr int32_t kRows = 2000;
 constexpr size_t kPixels = size_t(kColumns) * kRows;
 
 // The preview chain: lighting, the ERIMM space, a look, a tone curve and sRGB.
-const std::vector<std::pair<FixedProfile, int>> kPreviewChain = {
-    {FixedProfile::kProZetaDaylight, 1}, {FixedProfile::kErimmPcs3, 2}, {FixedProfile::kPortraitLook, 1},
-    {FixedProfile::kProZetaToneCurve, 1}, {FixedProfile::kSrgb, 2}};
+const std::vector<std::pair<FixedProfile, int>> kPreviewChain = {{FixedProfile::kProZetaDaylight, 1},
+                                                                 {FixedProfile::kErimmPcs3, 2},
+                                                                 {FixedProfile::kPortraitLook, 1},
+                                                                 {FixedProfile::kProZetaToneCurve, 1},
+                                                                 {FixedProfile::kSrgb, 2}};
 
 ColorEngine& Engine() {
     static ColorEngine* engine = [] {
@@ -50,7 +52,8 @@ ColorEngine& Engine() {
 
 std::vector<ProfileChainEntry> PreviewRequest() {
     std::vector<ProfileChainEntry> request;
-    for (const auto& [profile, direction] : kPreviewChain) request.push_back({FixedProfileNames::Name(profile), direction, {}});
+    for (const auto& [profile, direction] : kPreviewChain)
+        request.push_back({FixedProfileNames::Name(profile), direction, {}});
     return request;
 }
 
@@ -87,8 +90,8 @@ const std::vector<uint16_t>& Image16() {
 template <class Sample>
 ColorPixelLayout Interleaved(const std::vector<Sample>& data) {
     const auto bytes = int32_t(sizeof(Sample));
-    ColorPixelLayout layout{bytes == 1 ? kColorSample8 : kColorSample16, kColumns, kRows, 3 * bytes,
-                            3 * bytes * kColumns, 3, {}};
+    ColorPixelLayout layout{
+        bytes == 1 ? kColorSample8 : kColorSample16, kColumns, kRows, 3 * bytes, 3 * bytes * kColumns, 3, {}};
     auto* base = reinterpret_cast<uint8_t*>(const_cast<Sample*>(data.data()));
     for (int k = 0; k < 3; ++k) layout.channel[k] = base + k * bytes;
     return layout;

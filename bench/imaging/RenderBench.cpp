@@ -35,9 +35,9 @@ constexpr double kMegapixels = double(kColumns) * kRows / 1e6;
 
 // Lighting, the ERIMM space, a look and a tone curve, then sRGB.
 const std::vector<std::pair<FixedProfile, int>> kInputSteps = {{FixedProfile::kProZetaDaylight, 1},
-                                                                {FixedProfile::kErimmPcs3, 2},
-                                                                {FixedProfile::kPortraitLook, 1},
-                                                                {FixedProfile::kProZetaToneCurve, 1}};
+                                                               {FixedProfile::kErimmPcs3, 2},
+                                                               {FixedProfile::kPortraitLook, 1},
+                                                               {FixedProfile::kProZetaToneCurve, 1}};
 constexpr std::pair<FixedProfile, int> kOutputStep = {FixedProfile::kSrgb, 2};
 
 void Fail(const std::string& why) {
@@ -49,7 +49,8 @@ void Fail(const std::string& why) {
 void StartImaging() {
     static const bool started = [] {
         ColorEngine* engine = ColorEngine::Get(0, 1);
-        if (!engine || engine->GetSetupError() != 0) Fail("colour engine set-up failed (colour folder " + platform::ColorFolder() + ")");
+        if (!engine || engine->GetSetupError() != 0)
+            Fail("colour engine set-up failed (colour folder " + platform::ColorFolder() + ")");
         engine->SetCacheLimit(64);
         try {
             Image::OpenSharpenLibrary();
@@ -67,7 +68,8 @@ SyntheticImage& TheImage() {
         StartImaging();
         auto* made = new SyntheticImage(kColumns, kRows);
         std::vector<ProfileChainEntry> input;
-        for (const auto& [profile, direction] : kInputSteps) input.push_back({FixedProfileNames::Name(profile), direction, {}});
+        for (const auto& [profile, direction] : kInputSteps)
+            input.push_back({FixedProfileNames::Name(profile), direction, {}});
         made->SetChain(input, {{FixedProfileNames::Name(kOutputStep.first), kOutputStep.second, {}}});
         made->AddRef();  // lives for the whole run
         return made;
@@ -126,7 +128,8 @@ void BM_ScaleToHalf(benchmark::State& state) {
         for (int32_t top = 0; top < kHeight; top += kStripRows) {
             PTRect source, sourceArea, destination(0, top, kWidth - 1, std::min(top + kStripRows, kHeight) - 1);
             uint64_t workSize = 0, destinationSize = 0;
-            if (filter.SetStripRects(source, destination, sourceArea) || filter.GetBufferSizes(&workSize, &destinationSize)) {
+            if (filter.SetStripRects(source, destination, sourceArea) ||
+                filter.GetBufferSizes(&workSize, &destinationSize)) {
                 Fail("the scale filter refused a strip");
             }
             work.resize(workSize);
@@ -161,7 +164,8 @@ void BM_Floor_Lcms(benchmark::State& state) {
     std::vector<uint16_t> pixels(size_t(kColumns) * kRows * 3);
     for (int32_t y = 0; y < kRows; ++y)
         for (int32_t x = 0; x < kColumns; ++x)
-            for (int k = 0; k < 3; ++k) pixels[(size_t(y) * kColumns + size_t(x)) * 3 + size_t(k)] = SyntheticImage::Sample(x, y, k);
+            for (int k = 0; k < 3; ++k)
+                pixels[(size_t(y) * kColumns + size_t(x)) * 3 + size_t(k)] = SyntheticImage::Sample(x, y, k);
     std::vector<uint8_t> out(pixels.size());
     std::vector<cmsHPROFILE> profiles;
     auto open = [&](FixedProfile profile) {
@@ -170,11 +174,12 @@ void BM_Floor_Lcms(benchmark::State& state) {
     };
     for (const auto& step : kInputSteps) open(step.first);
     open(kOutputStep.first);
-    cmsHTRANSFORM transform = cmsCreateMultiprofileTransform(profiles.data(), cmsUInt32Number(profiles.size()), TYPE_RGB_16,
-                                                             TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
-                                                             tcms::LcmsTransformFlags(TYPE_RGB_16));
+    cmsHTRANSFORM transform =
+        cmsCreateMultiprofileTransform(profiles.data(), cmsUInt32Number(profiles.size()), TYPE_RGB_16, TYPE_RGB_8,
+                                       INTENT_RELATIVE_COLORIMETRIC, tcms::LcmsTransformFlags(TYPE_RGB_16));
     for (cmsHPROFILE p : profiles) cmsCloseProfile(p);
-    for (auto _ : state) cmsDoTransform(transform, pixels.data(), out.data(), cmsUInt32Number(size_t(kColumns) * kRows));
+    for (auto _ : state)
+        cmsDoTransform(transform, pixels.data(), out.data(), cmsUInt32Number(size_t(kColumns) * kRows));
     cmsDeleteTransform(transform);
     state.counters["MP/s"] = benchmark::Counter(kMegapixels, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -193,7 +198,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            if (run.iterations > 0) seconds_[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
+            if (run.iterations > 0)
+                seconds_[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -45,7 +45,8 @@ double ResidentMiB() {
 
 const std::vector<uint8_t>& LookBytes() {
     static const std::vector<uint8_t> bytes = [] {
-        const std::string path = platform::ColorFolder() + "/" + FixedProfileNames::FileName(FixedProfile::kPortraitLook);
+        const std::string path =
+            platform::ColorFolder() + "/" + FixedProfileNames::FileName(FixedProfile::kPortraitLook);
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (read.empty()) Fail("no look profile at " + path);
@@ -74,7 +75,8 @@ void BM_TransformCacheSoak(benchmark::State& state) {
     ColorEngine::DeleteInstance();
     malloc_trim(0);
     ColorEngine* engine = ColorEngine::Get(0, 1);
-    if (!engine || engine->GetSetupError() != 0) Fail("colour engine set-up failed (colour folder " + platform::ColorFolder() + ")");
+    if (!engine || engine->GetSetupError() != 0)
+        Fail("colour engine set-up failed (colour folder " + platform::ColorFolder() + ")");
     engine->SetCacheLimit(limit);
     RenderBuffer buffer;
     buffer.SetPixelType(PixelArray::kRGB);

@@ -213,8 +213,7 @@ public:
             const std::string suffix = "/" + std::to_string(size) + "/real_time";
             const auto ours = times_.find("Converter" + suffix);
             const auto bare = times_.find("BareLibjpeg" + suffix);
-            if (ours == times_.end() || bare == times_.end() || bare->second <= 0)
-                continue;
+            if (ours == times_.end() || bare == times_.end() || bare->second <= 0) continue;
             const double converter = ours->second - renderTime;
             const double ratio = converter / bare->second;
             std::printf("  %-10s  %8.2f ms / %8.2f ms = %.3f  (overhead %+.1f %%; with the render %8.2f ms)\n",
@@ -232,8 +231,7 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -141,11 +141,11 @@ void Expected(const Scene& scene, size_t pixel, double out[3])
     const double gains[3] = {kRedGain, 1.0, kBlueGain};
     double balanced[3];
     for (int c = 0; c < 3; ++c)
-        balanced[c] = std::min(1.0, gains[c] * std::min<uint16_t>(scene.truth[pixel * 3 + static_cast<size_t>(c)], 4095) / 4095.0);
+        balanced[c] = std::min(
+            1.0, gains[c] * std::min<uint16_t>(scene.truth[pixel * 3 + static_cast<size_t>(c)], 4095) / 4095.0);
     for (int r = 0; r < 3; ++r) {
         double v = 0.0;
-        for (int c = 0; c < 3; ++c)
-            v += kCameraMatrix[3 * r + c] / 4096.0 * balanced[c];
+        for (int c = 0; c < 3; ++c) v += kCameraMatrix[3 * r + c] / 4096.0 * balanced[c];
         out[r] = 255.0 * Transfer(std::clamp(v, 0.0, 1.0));
     }
 }
@@ -255,8 +255,7 @@ SharpenPresetRecord Preset()
     SharpenPresetRecord preset{};
     preset[0] = 32, preset[1] = 16, preset[2] = 8;
     preset[3 + 12] = 8;
-    for (int at : {2, 10, 14, 22, 0, 4, 20, 24})
-        preset[static_cast<size_t>(3 + at)] = -1;
+    for (int at : {2, 10, 14, 22, 0, 4, 20, 24}) preset[static_cast<size_t>(3 + at)] = -1;
     return preset;
 }
 
@@ -266,7 +265,8 @@ void SetUp(SdkPipelineV21& p, MemoryImage& image, const Scene& scene, Variant va
     p.Set<PipelineParam::SourceImage>(&image);
     p.Set<PipelineParam::MosaicData>(1);
     p.Set<PipelineParam::OutputType>(variant == Variant::V30Rgb16 ? 6 : 4);
-    p.Set<PipelineParam::OutputWindow>(SdkRect16{0, 0, static_cast<uint16_t>(scene.width), static_cast<uint16_t>(scene.height)});
+    p.Set<PipelineParam::OutputWindow>(
+        SdkRect16{0, 0, static_cast<uint16_t>(scene.width), static_cast<uint16_t>(scene.height)});
     p.Set<PipelineParam::RasterWidth>(scene.width);
     p.Set<PipelineParam::RasterHeight>(scene.height);
     p.Set<PipelineParam::RasterDataBytes>(static_cast<uint32_t>(scene.bytes.size()));
@@ -423,8 +423,7 @@ void BM_OursJpeg(benchmark::State& state, const std::string& label, Variant vari
         return jpeg.Finish();
     };
     once();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(once());
+    for (auto _ : state) benchmark::DoNotOptimize(once());
     Result& r = Results()[label];
     r.megapixels = scene.width * scene.height / 1.0e6;
     r.threads = ours.pool.Size();
@@ -582,7 +581,8 @@ public:
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                times_[run.run_name.function_name].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
+                times_[run.run_name.function_name].push_back(run.real_accumulated_time /
+                                                             static_cast<double>(run.iterations));
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -595,9 +595,11 @@ public:
             const size_t n = times.size();
             Results()[label].seconds = n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2.0;
         }
-        std::printf("\nDevelop at %u thread(s), medians of the repetitions: ours / LibRaw (time), MP/s, peak MB "
-                    "(resident growth during one develop), threads used, PSNR (dB) against the balanced, "
-                    "matrixed sRGB truth\n", g_threads);
+        std::printf(
+            "\nDevelop at %u thread(s), medians of the repetitions: ours / LibRaw (time), MP/s, peak MB "
+            "(resident growth during one develop), threads used, PSNR (dB) against the balanced, "
+            "matrixed sRGB truth\n",
+            g_threads);
         for (const Size& size : kSizes) {
             std::printf(" %s\n", size.name);
             Row("V21A-PPG", Ours("V21A", size, true), LibRaw("PPG", size));
@@ -614,8 +616,10 @@ public:
             Row("LibRaw AHD/bilinear", LibRaw("AHD", size), LibRaw("bilinear", size));
         }
         std::printf(" raw to JPEG (quality %d, in memory) at %s\n", kJpegQuality, kJpegSize.name);
-        Row("V30 JPEG-AHD JPEG", "BM_OursJpeg/V30/" + std::string(kJpegSize.name), "BM_LibRawJpeg/AHD/" + std::string(kJpegSize.name));
-        Row("V21A JPEG-PPG JPEG", "BM_OursJpeg/V21A/" + std::string(kJpegSize.name), "BM_LibRawJpeg/PPG/" + std::string(kJpegSize.name));
+        Row("V30 JPEG-AHD JPEG", "BM_OursJpeg/V30/" + std::string(kJpegSize.name),
+            "BM_LibRawJpeg/AHD/" + std::string(kJpegSize.name));
+        Row("V21A JPEG-PPG JPEG", "BM_OursJpeg/V21A/" + std::string(kJpegSize.name),
+            "BM_LibRawJpeg/PPG/" + std::string(kJpegSize.name));
         Row("File V21-PPG", kFileLabel, LibRaw("PPG", kSizes[0]));
     }
 
@@ -653,11 +657,12 @@ private:
             return;
         }
         const Result& l = b->second;
-        std::printf("  %-22s ratio %5.2f | %8.1f ms %7.1f MP/s %s MB x%u PSNR %s | %8.1f ms %7.1f MP/s %s MB x%u "
-                    "PSNR %s\n",
-                    label, o.seconds / l.seconds, o.seconds * 1e3, o.megapixels / o.seconds, Mb(o.peakMb).c_str(),
-                    o.threads, Db(o.psnr).c_str(), l.seconds * 1e3, l.megapixels / l.seconds, Mb(l.peakMb).c_str(),
-                    l.threads, Db(l.psnr).c_str());
+        std::printf(
+            "  %-22s ratio %5.2f | %8.1f ms %7.1f MP/s %s MB x%u PSNR %s | %8.1f ms %7.1f MP/s %s MB x%u "
+            "PSNR %s\n",
+            label, o.seconds / l.seconds, o.seconds * 1e3, o.megapixels / o.seconds, Mb(o.peakMb).c_str(), o.threads,
+            Db(o.psnr).c_str(), l.seconds * 1e3, l.megapixels / l.seconds, Mb(l.peakMb).c_str(), l.threads,
+            Db(l.psnr).c_str());
     }
 
     std::map<std::string, std::vector<double>> times_;
@@ -673,11 +678,12 @@ void Register()
     };
     for (const Size& size : kSizes) {
         for (bool oneStrip : {true, false}) {
-            for (auto [variant, name] : {std::pair{Variant::V21A, "V21A"}, std::pair{Variant::V21B, "V21B"},
-                                         std::pair{Variant::V30, "V30"}, std::pair{Variant::V30FiltersOff, "V30_filters_off"},
-                                         std::pair{Variant::V30Rgb16, "V30_rgb16"}}) {
+            for (auto [variant, name] :
+                 {std::pair{Variant::V21A, "V21A"}, std::pair{Variant::V21B, "V21B"}, std::pair{Variant::V30, "V30"},
+                  std::pair{Variant::V30FiltersOff, "V30_filters_off"}, std::pair{Variant::V30Rgb16, "V30_rgb16"}}) {
                 if (!oneStrip && (variant == Variant::V21B || variant == Variant::V30FiltersOff)) continue;
-                const std::string label = std::string("BM_Ours/") + name + "/" + size.name + (oneStrip ? "/one_strip" : "/1MiB");
+                const std::string label =
+                    std::string("BM_Ours/") + name + "/" + size.name + (oneStrip ? "/one_strip" : "/1MiB");
                 add(label, [=, variant = variant](benchmark::State& s) { BM_Ours(s, label, variant, size, oneStrip); });
             }
         }
@@ -689,8 +695,8 @@ void Register()
     add(kFileLabel, BM_File);
 #ifdef TETHRIX_BENCH_LIBRAW
     for (const Size& size : kSizes) {
-        for (auto [quality, name, bits] : {std::tuple{0, "bilinear", 8}, std::tuple{2, "PPG", 8}, std::tuple{3, "AHD", 8},
-                                          std::tuple{3, "AHD16", 16}}) {
+        for (auto [quality, name, bits] : {std::tuple{0, "bilinear", 8}, std::tuple{2, "PPG", 8},
+                                           std::tuple{3, "AHD", 8}, std::tuple{3, "AHD16", 16}}) {
             const std::string label = std::string("BM_LibRaw/") + name + "/" + size.name;
             add(label, [=](benchmark::State& s) { BM_LibRaw(s, label, quality, size, bits); });
         }

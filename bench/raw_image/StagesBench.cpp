@@ -113,7 +113,8 @@ void Measure(benchmark::State& state, Prepare prepare, Stage stage)
         state.SetIterationTime(seconds);
         total += seconds;
     }
-    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kSamples) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(static_cast<double>(kSamples) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     if (state.iterations() > 0)
         state.counters["x_memcpy"] = total / static_cast<double>(state.iterations()) / MemcpySeconds();
 }
@@ -121,10 +122,12 @@ void Measure(benchmark::State& state, Prepare prepare, Stage stage)
 void MemcpyPlane(benchmark::State& state)
 {
     std::vector<int16_t> to(kSamples);
-    Measure(state, [] {}, [&] {
-        std::memcpy(to.data(), Band(), kSamples * sizeof(int16_t));
-        benchmark::DoNotOptimize(to.data());
-    });
+    Measure(
+        state, [] {},
+        [&] {
+            std::memcpy(to.data(), Band(), kSamples * sizeof(int16_t));
+            benchmark::DoNotOptimize(to.data());
+        });
 }
 
 void NoiseFilter(benchmark::State& state)
@@ -146,7 +149,8 @@ void NoiseFilter(benchmark::State& state)
     s.colour2Table = colour2.data();
     s.greenTable = green.data();
     s.colour3Table = colour3.data();
-    Measure(state, [&] { std::copy(Band(), Band() + kSamples, strip.begin()); }, [&] { filter.Apply(strip.data()); });
+    Measure(
+        state, [&] { std::copy(Band(), Band() + kSamples, strip.begin()); }, [&] { filter.Apply(strip.data()); });
 }
 
 void Sharpening(benchmark::State& state)
@@ -167,8 +171,9 @@ void Sharpening(benchmark::State& state)
     s.coringKnee = knee;
     s.coringLimit = limit;
     s.coringEnd = end;
-    Measure(state, [&] { planes = ColourPlanes(); },
-            [&] { filter.ApplyWithMax(planes.p1.data(), planes.p2.data(), planes.p3.data(), 4095); });
+    Measure(
+        state, [&] { planes = ColourPlanes(); },
+        [&] { filter.ApplyWithMax(planes.p1.data(), planes.p2.data(), planes.p3.data(), 4095); });
 }
 
 template <class Interpolator>
@@ -184,13 +189,15 @@ void Interpolation(benchmark::State& state)
     stage.SetHorizontalThreshold(120);
     stage.SetVerticalThreshold(120);
     int16_t* band = const_cast<int16_t*>(Band());
-    Measure(state, [] {}, [&] {
-        stage.SetBuffers(band - 3 * kWidth, band, band + static_cast<ptrdiff_t>(kRows) * kWidth, p1.data(), p2.data(),
-                         p3.data(), static_cast<int16_t>(kRows), static_cast<int16_t>(kWidth), 0);
-        int16_t *out1 = nullptr, *out2 = nullptr, *out3 = nullptr;
-        stage.Process(out1, out2, out3);
-        benchmark::DoNotOptimize(out1);
-    });
+    Measure(
+        state, [] {},
+        [&] {
+            stage.SetBuffers(band - 3 * kWidth, band, band + static_cast<ptrdiff_t>(kRows) * kWidth, p1.data(),
+                             p2.data(), p3.data(), static_cast<int16_t>(kRows), static_cast<int16_t>(kWidth), 0);
+            int16_t *out1 = nullptr, *out2 = nullptr, *out3 = nullptr;
+            stage.Process(out1, out2, out3);
+            benchmark::DoNotOptimize(out1);
+        });
 }
 
 void ChromaFilter(benchmark::State& state)
@@ -205,8 +212,9 @@ void ChromaFilter(benchmark::State& state)
     SdkChromaFilter filter;
     filter.SetExecution(ExecutionOf(state));
     filter.SetSettings(&settings);
-    Measure(state, [&] { planes = ColourPlanes(); },
-            [&] { filter.Apply(planes.p1.data(), planes.p2.data(), planes.p3.data(), kWidth, kRows); });
+    Measure(
+        state, [&] { planes = ColourPlanes(); },
+        [&] { filter.Apply(planes.p1.data(), planes.p2.data(), planes.p3.data(), kWidth, kRows); });
 }
 
 // Arguments: kernel set (0 plain, 1 AVX2), threads.
@@ -214,8 +222,7 @@ void KernelsAndThreads(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"avx2", "threads"});
     for (int64_t kernels : {0, 1}) {
-        for (int64_t threads : {1, 2, 4, 8})
-            b->Args({kernels, threads});
+        for (int64_t threads : {1, 2, 4, 8}) b->Args({kernels, threads});
     }
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -225,8 +232,7 @@ void SharpeningArguments(benchmark::internal::Benchmark* b)
     b->ArgNames({"avx2", "threads", "divisor"});
     for (int64_t kernels : {0, 1}) {
         for (int64_t threads : {1, 2, 4, 8}) {
-            for (int64_t divisor : {8, 10})
-                b->Args({kernels, threads, divisor});
+            for (int64_t divisor : {8, 10}) b->Args({kernels, threads, divisor});
         }
     }
     b->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/formats/SdkLookTable.h"
+#include "raw_image/formats/SdkTiffReader.h"
 #include "tools/rawgen/RawFileBuilder.h"
 
 namespace {

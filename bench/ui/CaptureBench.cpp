@@ -129,7 +129,8 @@ private:
     }
 
     void Step() {
-        if (Clock::now() - stepSince_ > kGiveUpAfter) return Fail(waiting_ ? "no preview was painted" : "no main window");
+        if (Clock::now() - stepSince_ > kGiveUpAfter)
+            return Fail(waiting_ ? "no preview was painted" : "no main window");
         if (page_ == nullptr) {
             if (CTethrixDlg* dialog = Dialog()) Prepare(*dialog);
         } else if (!waiting_) {
@@ -208,7 +209,8 @@ int Report(const CaptureScript& script) {
     std::printf("Take Picture to painted preview: ");
     for (double ms : timed) std::printf("%.0f ", ms);
     std::printf("ms; median %.0f ms of %d, target %.0f ms\n", Median(timed), kTimedCaptures, kTargetMs);
-    const std::vector<double> arrivals(script.arrivalToPaintMs.begin(), script.arrivalToPaintMs.begin() + kTimedCaptures);
+    const std::vector<double> arrivals(script.arrivalToPaintMs.begin(),
+                                       script.arrivalToPaintMs.begin() + kTimedCaptures);
     std::printf("picture's arrival (status line) to painted preview: median %.0f ms of %d\n", Median(arrivals),
                 kTimedCaptures);
     std::printf("median of all %zu captures: %.0f ms, %.0f ms after the arrival\n", script.pressToPaintMs.size(),
@@ -220,8 +222,8 @@ int Report(const CaptureScript& script) {
     if (script.memory.size() > 1) {
         const MemorySample& first = script.memory.front();
         const MemorySample& last = script.memory.back();
-        std::printf("from capture %d to %d: resident %+.1f MiB, heap in use %+.1f MiB\n", first.captures,
-                    last.captures, last.residentMiB - first.residentMiB, last.heapMiB - first.heapMiB);
+        std::printf("from capture %d to %d: resident %+.1f MiB, heap in use %+.1f MiB\n", first.captures, last.captures,
+                    last.residentMiB - first.residentMiB, last.heapMiB - first.heapMiB);
     }
     return script.failure.empty() ? 0 : 1;
 }

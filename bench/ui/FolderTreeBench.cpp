@@ -1,8 +1,8 @@
 // The Camera Folders page builds its tree over a camera whose card holds 500 folders nine
 // levels deep (one image count read per folder), as it does on every change of camera and
 // every rebuild; the run ends with the median as a share of the main dialog's 1000 ms tick.
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 
 #include <clocale>
 #include <cstdio>

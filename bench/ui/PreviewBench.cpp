@@ -2,10 +2,10 @@
 // with the crop outline, once scaled anew (a new render) and once from the kept picture (a
 // repaint while resizing or uncovering); the run ends with the kept repaint against the 16 ms
 // of one frame.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
 
 #include <clocale>
 #include <cstdio>
@@ -66,7 +66,10 @@ void BM_PreviewRepaintFromTheKeptPicture(benchmark::State& state) {
     preview.Paint();
     for (auto _ : state) preview.Paint();
 }
-BENCHMARK(BM_PreviewRepaintFromTheKeptPicture)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PreviewRepaintFromTheKeptPicture)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -80,9 +83,10 @@ int main(int argc, char** argv) {
     const double fresh = reporter.Median("BM_PreviewRepaintAfterANewRender/repeats:5");
     const double kept = reporter.Median("BM_PreviewRepaintFromTheKeptPicture/repeats:5");
     if (fresh > 0 && kept > 0) {
-        std::printf("preview 3000 x 2000 into 900 x 600 with outline: new render %.3f ms, kept %.3f ms, "
-                    "%.4f of the 16 ms frame\n",
-                    fresh, kept, kept / kFrameMs);
+        std::printf(
+            "preview 3000 x 2000 into 900 x 600 with outline: new render %.3f ms, kept %.3f ms, "
+            "%.4f of the 16 ms frame\n",
+            fresh, kept, kept / kFrameMs);
     }
     benchmark::Shutdown();
     return 0;

@@ -15,17 +15,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <algorithm>
-#include <vector>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "FreshSettings.h"
 #include "platform/SystemFolders.h"
@@ -100,7 +100,8 @@ double TimeOneStart(const FreshSettings& settings, double* spawnMs = nullptr) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (elapsed < 0) std::fprintf(stderr, "no main window after %lld s\n", static_cast<long long>(kGiveUpAfter.count()));
+    if (elapsed < 0)
+        std::fprintf(stderr, "no main window after %lld s\n", static_cast<long long>(kGiveUpAfter.count()));
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);

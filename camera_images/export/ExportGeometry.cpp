@@ -139,8 +139,8 @@ int32_t ExportGeometry::ScaleToFit(const PTRect& crop, const PTRect& image, int3
     return 0;
 }
 
-int32_t ExportGeometry::ScaleToFitAndPad(const PTRect& crop, const PTRect& image, int32_t boxWidth,
-                                         int32_t boxHeight, ExportScaling& out) {
+int32_t ExportGeometry::ScaleToFitAndPad(const PTRect& crop, const PTRect& image, int32_t boxWidth, int32_t boxHeight,
+                                         ExportScaling& out) {
     if (BoxIsBad(crop, boxWidth, boxHeight)) return kBadScaling;
     Fit(crop, image, boxWidth, boxHeight, out);
     const PTRect& fitted = out.scaledSource;
@@ -154,19 +154,24 @@ int32_t ExportGeometry::ScaleToFitAndPad(const PTRect& crop, const PTRect& image
     return 0;
 }
 
-int32_t ExportGeometry::Scale(int32_t mode, const PTRect& crop, const PTRect& image, int32_t percent,
-                              int32_t boxWidth, int32_t boxHeight, ExportScaling& out) {
+int32_t ExportGeometry::Scale(int32_t mode, const PTRect& crop, const PTRect& image, int32_t percent, int32_t boxWidth,
+                              int32_t boxHeight, ExportScaling& out) {
     switch (mode) {
-        case kScaleByPercent: return ScaleByPercent(crop, image, percent, out);
-        case kScaleToFill: return ScaleToFill(crop, image, boxWidth, boxHeight, out);
-        case kScaleToFit: return ScaleToFit(crop, image, boxWidth, boxHeight, out);
-        case kScaleToFitAndPad: return ScaleToFitAndPad(crop, image, boxWidth, boxHeight, out);
-        default: return kBadScaling;
+        case kScaleByPercent:
+            return ScaleByPercent(crop, image, percent, out);
+        case kScaleToFill:
+            return ScaleToFill(crop, image, boxWidth, boxHeight, out);
+        case kScaleToFit:
+            return ScaleToFit(crop, image, boxWidth, boxHeight, out);
+        case kScaleToFitAndPad:
+            return ScaleToFitAndPad(crop, image, boxWidth, boxHeight, out);
+        default:
+            return kBadScaling;
     }
 }
 
-ExportStrips ExportGeometry::Strips(const PTRect& rect, int32_t bytesPerSample, int32_t samplesPerPixel,
-                                    bool scaling, double scale) {
+ExportStrips ExportGeometry::Strips(const PTRect& rect, int32_t bytesPerSample, int32_t samplesPerPixel, bool scaling,
+                                    double scale) {
     ExportStrips out;
     const int64_t width = std::max<int64_t>(rect.Width(), 0);
     const int64_t height = std::max<int64_t>(rect.Height(), 0);

@@ -16,7 +16,7 @@ namespace PictavelCore {
 struct ExportScaling {
     int32_t numerator = 1;
     int32_t denominator = 1;
-    double scale = 1.0;  // numerator / denominator
+    double scale = 1.0;   // numerator / denominator
     PTRect scaledSource;  // the part of the scaled image that is written, in output pixels
     PTRect output;        // the written picture, margins included
     PTRect scaledImage;   // the whole scaled image, from the origin
@@ -52,7 +52,9 @@ public:
                          int32_t boxHeight, ExportScaling& out);
 
     // A written picture wider or higher than 18000 pixels cannot be exported.
-    static bool TooLarge(const PTRect& output) { return output.Width() > kMaxOutputSide || output.Height() > kMaxOutputSide; }
+    static bool TooLarge(const PTRect& output) {
+        return output.Width() > kMaxOutputSide || output.Height() > kMaxOutputSide;
+    }
 
     // Strips of `rect` (the crop) for samples of the given size; with scaling on the scaled
     // copies count too. The rows per strip are in output rows (times the scale).

@@ -24,7 +24,8 @@ namespace {
 
 int32_t GoOn(int32_t /*percent*/, void* /*context*/) { return 1; }
 
-PlaneLayout Interleaved(uint8_t* base, int32_t width, int32_t height, int32_t rowStride, int32_t bytes, int32_t samples) {
+PlaneLayout Interleaved(uint8_t* base, int32_t width, int32_t height, int32_t rowStride, int32_t bytes,
+                        int32_t samples) {
     PlaneLayout layout;
     layout.kind = samples;
     layout.bitsPerSample = 8 * bytes;
@@ -129,19 +130,28 @@ int32_t ExportImage::ScaleToFit() {
 
 int32_t ExportImage::ScaleToFitAndPad() {
     ExportScaling s;
-    return ApplyScaling(
-        ExportGeometry::ScaleToFitAndPad(crop_, ImageRect(), boxWidth_, boxHeight_, s), s);
+    return ApplyScaling(ExportGeometry::ScaleToFitAndPad(crop_, ImageRect(), boxWidth_, boxHeight_, s), s);
 }
 
 int32_t ExportImage::SetUpScaling(int32_t samplesPerPixel) {
     int32_t result = 0;
     if (scaling_) {
         switch (scalingMode_) {
-            case kScaleByPercent: result = ScaleByPercent(); break;
-            case kScaleToFill: result = ScaleToFill(); break;
-            case kScaleToFit: result = ScaleToFit(); break;
-            case kScaleToFitAndPad: result = ScaleToFitAndPad(); break;
-            default: result = ExportGeometry::kBadScaling; break;
+            case kScaleByPercent:
+                result = ScaleByPercent();
+                break;
+            case kScaleToFill:
+                result = ScaleToFill();
+                break;
+            case kScaleToFit:
+                result = ScaleToFit();
+                break;
+            case kScaleToFitAndPad:
+                result = ScaleToFitAndPad();
+                break;
+            default:
+                result = ExportGeometry::kBadScaling;
+                break;
         }
         if (result == ExportGeometry::kNothingToScale) {
             scaling_ = false;
@@ -154,10 +164,9 @@ int32_t ExportImage::SetUpScaling(int32_t samplesPerPixel) {
     if (scaling_ && ExportGeometry::TooLarge(output_)) return ExportGeometry::kTooLarge;
     if (scaling_) {
         scaleFilter_ = std::make_unique<ScaleFilter>();
-        const int32_t status =
-            scaleFilter_->Setup(filterKind_, ImageRect(), scaledSource_,
-                                outputFormat_ ? outputFormat_->GetBytesPerSample() : 1, samplesPerPixel, numerator_,
-                                denominator_);
+        const int32_t status = scaleFilter_->Setup(filterKind_, ImageRect(), scaledSource_,
+                                                   outputFormat_ ? outputFormat_->GetBytesPerSample() : 1,
+                                                   samplesPerPixel, numerator_, denominator_);
         if (status != 0) {
             scaling_ = false;
             scaleFactor_ = 1.0;
@@ -272,7 +281,8 @@ void ExportImage::ScaleCropStrips(int32_t rowsPerStrip, ProgressAccumulator& acc
         PlaneLayout out = Interleaved(static_cast<uint8_t*>(destination.GetData()), int32_t(target.Width()), rows,
                                       int32_t(rowBytes), bps, spp);
         int32_t context = 0;
-        const int32_t processed = scaleFilter_->ProcessStrip(work.GetData(), sourceStrip, &in, target, &out, GoOn, &context);
+        const int32_t processed =
+            scaleFilter_->ProcessStrip(work.GetData(), sourceStrip, &in, target, &out, GoOn, &context);
         if (processed != 0) throw PTErrorCodes(processed);
         for (int32_t y = 0; y < rows; ++y) {
             uint8_t* line = out.plane[0] + ptrdiff_t(y) * out.rowStep;

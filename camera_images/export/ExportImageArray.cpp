@@ -73,8 +73,7 @@ int64_t ExportImageArray::Height() const { return int64_t(GetRect().bottom) - Ge
 uint8_t* ExportImageArray::PixelAddress(int32_t x, int32_t y) {
     uint8_t* data = static_cast<uint8_t*>(GetData());
     if (!data || x < 0 || y < 0 || x >= Width() || y >= Height()) return nullptr;
-    const int64_t offset =
-        int64_t(GetBytesPerSample()) * GetSamplesPerPixel() * x + int64_t(y) * GetRowStride();
+    const int64_t offset = int64_t(GetBytesPerSample()) * GetSamplesPerPixel() * x + int64_t(y) * GetRowStride();
     if (offset < 0 || uint64_t(offset) >= GetSize()) return nullptr;
     return data + offset;
 }

@@ -101,11 +101,11 @@ void ExportJPEGImage::PrepareThumbnails() {
 
 void ExportJPEGImage::StartCompressor(File& scratch) {
     GetQuantTables();
-    mainCompressor_ = std::make_unique<JPEGCompressor>(
-        int32_t(output_.Width()), int32_t(output_.Height()), components_,
-        tablesValid_ ? luminanceTable_.data() : nullptr, tablesValid_ ? chrominanceTable_.data() : nullptr,
-        tableQuality_, resolution_, densityUnit_, kBufferChunk, exifThumbnail_.get(), thumbnail_.get(), false,
-        grayscaleLook_, &scratch);
+    mainCompressor_ = std::make_unique<JPEGCompressor>(int32_t(output_.Width()), int32_t(output_.Height()), components_,
+                                                       tablesValid_ ? luminanceTable_.data() : nullptr,
+                                                       tablesValid_ ? chrominanceTable_.data() : nullptr, tableQuality_,
+                                                       resolution_, densityUnit_, kBufferChunk, exifThumbnail_.get(),
+                                                       thumbnail_.get(), false, grayscaleLook_, &scratch);
     const int32_t status = mainCompressor_->Start();
     if (status != 0) throw PTErrorCodes(status);
 }
@@ -248,9 +248,10 @@ void ExportJPEGImage::WriteHeaderSegments(File& target) {
     WriteAll(target, {0xFF, 0xD8});
     {
         BlockOMemoryLock pinned(tiffBuilder_.get());
-        WriteAll(target, JPEGSegments::Exif(static_cast<const uint8_t*>(tiffBuilder_->GetData()), tiffBuilder_->GetSize(),
-                                            exifThumbnailJPEG_ ? exifThumbnailJPEG_->GetData() : nullptr,
-                                            exifThumbnailJPEG_ ? uint64_t(exifThumbnailJPEG_->GetSize()) : 0));
+        WriteAll(target,
+                 JPEGSegments::Exif(static_cast<const uint8_t*>(tiffBuilder_->GetData()), tiffBuilder_->GetSize(),
+                                    exifThumbnailJPEG_ ? exifThumbnailJPEG_->GetData() : nullptr,
+                                    exifThumbnailJPEG_ ? uint64_t(exifThumbnailJPEG_->GetSize()) : 0));
     }
     tiffBuilder_.reset();
     exifThumbnailJPEG_.reset();

@@ -107,7 +107,8 @@ void ExportMetadata::AddISOSpeedFromExposureIndex() {
     int64_t speed = 0;
     switch (index.type) {
         case kTiffAscii:
-        case kTiffUndefined: return;
+        case kTiffUndefined:
+            return;
         case kTiffRational:
         case kTiffSRational: {
             if (!index.data) return;
@@ -165,7 +166,8 @@ std::vector<ExifEntry> ExportMetadata::ExifGroupEntries() const {
     std::vector<ExifEntry> entries;
     for (const ExifEntry& e : exif_.GetEntries())
         if (Exif::IsTagInGroup(e.tag, Exif::kExifGroup)) entries.push_back(e);
-    std::stable_sort(entries.begin(), entries.end(), [](const ExifEntry& a, const ExifEntry& b) { return a.tag < b.tag; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ExifEntry& a, const ExifEntry& b) { return a.tag < b.tag; });
     return entries;
 }
 

@@ -65,13 +65,18 @@ void ExportTIFFImage::ChooseOutputFormat() {
         return;
     }
     switch (param.colorMode) {
-        case 1: outputFormat_->SetSamplesPerPixel(3); break;
+        case 1:
+            outputFormat_->SetSamplesPerPixel(3);
+            break;
         case 2:
             outputFormat_->SetSamplesPerPixel(1);
             outputFormat_->SetPixelType(PixelArray::kGray);
             break;
-        case 0: ExportWriting::TakeOutputProfileFormat(param, *outputFormat_); break;
-        default: break;
+        case 0:
+            ExportWriting::TakeOutputProfileFormat(param, *outputFormat_);
+            break;
+        default:
+            break;
     }
 }
 
@@ -283,8 +288,8 @@ void ExportTIFFImage::SaveFile() {
     PrepareThumbnail();
     BuildHeader();
     // Every offset of the file is 32 bits: refuse what would not fit before anything is made.
-    const uint64_t thumbnailBytes = uint64_t(thumbnail_->GetSamplesPerPixel()) * uint64_t(thumbnail_->Width()) *
-                                    uint64_t(thumbnail_->Height());
+    const uint64_t thumbnailBytes =
+        uint64_t(thumbnail_->GetSamplesPerPixel()) * uint64_t(thumbnail_->Width()) * uint64_t(thumbnail_->Height());
     if (uint64_t(tiffBuilder_->GetSize()) + MainImageBytes() + thumbnailBytes > std::numeric_limits<uint32_t>::max())
         Fail(kTiffSaveFile, 2804);
     auto file = ExportTargetFile::CreateBeside(target_, kTiffSaveFile);

@@ -157,12 +157,12 @@ bool ExportTargetFile::RewriteTargetInPlace(const char* origin) {
     const std::string path = GetPathSpec().GetPath();
     const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) ThrowOrxError(origin, kCannotWrite);
-    struct stat source {}, written {};
+    struct stat source {
+    }, written{};
     // Never through a link, and never into anything but the regular file examined before: a
     // pipe put there meanwhile would block the open (O_NONBLOCK) and is then refused.
-    const int to = ::fstat(from, &source) == 0
-                       ? ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
-                       : -1;
+    const int to =
+        ::fstat(from, &source) == 0 ? ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
     if (to < 0 || ::fstat(to, &written) != 0 || !S_ISREG(written.st_mode)) {
         if (to >= 0) ::close(to);
         ::close(from);
@@ -172,8 +172,8 @@ bool ExportTargetFile::RewriteTargetInPlace(const char* origin) {
     // system cannot promise it, or the file size limit is below the new size, the old file
     // is not touched here.
     const int64_t size = source.st_size;
-    const bool reserved = FitsTheFileSizeLimit(size) &&
-                          (size == 0 || ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0);
+    const bool reserved =
+        FitsTheFileSizeLimit(size) && (size == 0 || ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0);
     const int reserveError = errno;
     bool copied = reserved;
     std::vector<uint8_t> chunk(kCopyChunk);

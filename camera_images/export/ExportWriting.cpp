@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kGraySpace = int(IccSignature("GRAY"));
 constexpr int kRgbSpace = int(IccSignature("RGB "));
-constexpr int kPerceptual = 2;          // the rendering intent the format is taken for
+constexpr int kPerceptual = 2;  // the rendering intent the format is taken for
 
 OrxRef<ColorProfile> OutputProfile(const std::string& name) {
     if (name.empty()) return OrxRef<ColorProfile>();

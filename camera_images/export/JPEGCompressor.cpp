@@ -183,8 +183,7 @@ JPEGCompressor::~JPEGCompressor() {
 }
 
 int32_t JPEGCompressor::Start() {
-    if (width_ < 1 || width_ > kMaxSide || height_ < 1 || height_ > kMaxSide ||
-        (components_ != 1 && components_ != 3))
+    if (width_ < 1 || width_ > kMaxSide || height_ < 1 || height_ > kMaxSide || (components_ != 1 && components_ != 3))
         return kBadArguments;
     Library* lib = library_.get();
     lib->record.err = &lib->errors.pub;
@@ -209,8 +208,8 @@ int32_t JPEGCompressor::Start() {
     created_ = true;
     lib->record.dest = &lib->destination.pub;
     status_ = 0;
-    const Parameters p{width_, height_, components_, density_, densityUnit_, quality_, luminanceTable_,
-                       chrominanceTable_, writeAllTables_};
+    const Parameters p{width_,   height_,         components_,       density_,       densityUnit_,
+                       quality_, luminanceTable_, chrominanceTable_, writeAllTables_};
     return SetParameters(lib, p);
 }
 

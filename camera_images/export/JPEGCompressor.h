@@ -20,12 +20,12 @@ class Thumbnail;
 
 class JPEGCompressor {
 public:
-    static constexpr int32_t kLibraryError = 2100;       // preparing, creating, or writing a row
+    static constexpr int32_t kLibraryError = 2100;  // preparing, creating, or writing a row
     static constexpr int32_t kParameterError = 2101;
-    static constexpr int32_t kBadArguments = 2102;       // size outside 1..18000, components not 1 or 3
+    static constexpr int32_t kBadArguments = 2102;  // size outside 1..18000, components not 1 or 3
     static constexpr int32_t kQuantTableError = 2103;
     static constexpr int32_t kFinishError = 2108;
-    static constexpr int32_t kOutOfMemory = 2111;        // the memory buffer could not be had or grown
+    static constexpr int32_t kOutOfMemory = 2111;  // the memory buffer could not be had or grown
     static constexpr int32_t kSinkWriteError = 2114;
     static constexpr int32_t kThumbnailRefusedRow = 2202;
     static constexpr int32_t kMaxSide = 18000;

@@ -111,7 +111,7 @@ void ScratchFiles::Release(int slot) {
 namespace {
 
 long MonotonicMs() {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return long(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }

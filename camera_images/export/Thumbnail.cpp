@@ -261,10 +261,17 @@ int32_t Thumbnail::OutputRowWidth() const { return std::min<int32_t>(innerWidth_
 void Thumbnail::AddRow(const uint8_t* row) {
     if (!row) return;
     switch (resampling_) {
-        case kBilinear: AddRowBilinear(row); break;
-        case kCopy: AddRowCopy(row); break;
-        case kBlockAverage: AddRowBlockAverage(row); break;
-        default: throw kPTThumbnailResampling;
+        case kBilinear:
+            AddRowBilinear(row);
+            break;
+        case kCopy:
+            AddRowCopy(row);
+            break;
+        case kBlockAverage:
+            AddRowBlockAverage(row);
+            break;
+        default:
+            throw kPTThumbnailResampling;
     }
 }
 

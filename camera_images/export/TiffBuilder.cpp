@@ -177,7 +177,8 @@ void TiffBuilder::SwapValues(uint16_t type, uint32_t byteCount, uint8_t* data) {
         case kTiffSRational:
             for (uint32_t i = 0; i + 4 <= byteCount; i += 4) StoreBig32(data + i, LoadNative32(data + i));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -202,30 +203,53 @@ bool TiffBuilder::PointerValue(uint16_t tag, uint32_t current, uint32_t blockEnd
     const bool tiffFile = mode_ == kTiffFile;
     switch (tag) {
         case 273:
-            if (!tiffFile) value = blockEnd;
-            else if (current == 0) value = blockEnd;
-            else if (current == 1) value = blockEnd + mainImageBytes_;
-            else value = current;
+            if (!tiffFile)
+                value = blockEnd;
+            else if (current == 0)
+                value = blockEnd;
+            else if (current == 1)
+                value = blockEnd + mainImageBytes_;
+            else
+                value = current;
             return true;
-        case 513: value = blockEnd; return true;
-        case 330: value = 0; return true;
-        case 33424: value = tiffFile ? OffsetOfIfd(2) : 0; return true;
-        case 34665: value = OffsetOfIfd(tiffFile ? 3 : 2); return true;
-        case 34853: value = OffsetOfIfd(4); return true;
-        case 40965: value = OffsetOfIfd(3); return true;
-        default: return false;
+        case 513:
+            value = blockEnd;
+            return true;
+        case 330:
+            value = 0;
+            return true;
+        case 33424:
+            value = tiffFile ? OffsetOfIfd(2) : 0;
+            return true;
+        case 34665:
+            value = OffsetOfIfd(tiffFile ? 3 : 2);
+            return true;
+        case 34853:
+            value = OffsetOfIfd(4);
+            return true;
+        case 40965:
+            value = OffsetOfIfd(3);
+            return true;
+        default:
+            return false;
     }
 }
 
 bool TiffBuilder::PointsNowhere(uint16_t tag) const {
     const bool tiffFile = mode_ == kTiffFile;
     switch (tag) {
-        case 330: return true;  // the builder makes no SubIFDs
-        case 33424: return !tiffFile || !IsStarted(2);
-        case 34665: return !IsStarted(tiffFile ? 3 : 2);
-        case 34853: return !IsStarted(4);
-        case 40965: return !IsStarted(3);
-        default: return false;
+        case 330:
+            return true;  // the builder makes no SubIFDs
+        case 33424:
+            return !tiffFile || !IsStarted(2);
+        case 34665:
+            return !IsStarted(tiffFile ? 3 : 2);
+        case 34853:
+            return !IsStarted(4);
+        case 40965:
+            return !IsStarted(3);
+        default:
+            return false;
     }
 }
 

@@ -45,9 +45,7 @@ bool OpenedSuccessfully(int32_t status) {
     return status == 0 || status == DC_STATUS_OPENED_WITH_DEFAULTS || status == DC_STATUS_OPENED_WITH_PROFILE;
 }
 
-std::string NameOf(TLXImage::Look look) {
-    return TheState().descriptors[static_cast<size_t>(look)]->GetName();
-}
+std::string NameOf(TLXImage::Look look) { return TheState().descriptors[static_cast<size_t>(look)]->GetName(); }
 
 void SortIgnoringCase(std::vector<std::string>& names) {
     std::stable_sort(names.begin(), names.end(), ColorEngine::NameLessNoCase);

@@ -22,9 +22,12 @@ bool ResolvePluginEntry(QvFiltHandle handle, const char* name, Fn& entry) {
 }
 
 bool ResolveAll(QvFiltHandle handle, FilterPluginProcs& p) {
-    return ResolvePluginEntry(handle, "QvFiltSetup", p.setup) && ResolvePluginEntry(handle, "QvFiltRectangles", p.rectangles) &&
-           ResolvePluginEntry(handle, "QvFiltClose", p.close) && ResolvePluginEntry(handle, "QvFiltStripBegin", p.stripBegin) &&
-           ResolvePluginEntry(handle, "QvFiltStripEnd", p.stripEnd) && ResolvePluginEntry(handle, "QvFiltProcess", p.process);
+    return ResolvePluginEntry(handle, "QvFiltSetup", p.setup) &&
+           ResolvePluginEntry(handle, "QvFiltRectangles", p.rectangles) &&
+           ResolvePluginEntry(handle, "QvFiltClose", p.close) &&
+           ResolvePluginEntry(handle, "QvFiltStripBegin", p.stripBegin) &&
+           ResolvePluginEntry(handle, "QvFiltStripEnd", p.stripEnd) &&
+           ResolvePluginEntry(handle, "QvFiltProcess", p.process);
 }
 
 }  // namespace
@@ -55,15 +58,24 @@ int32_t ClosePluginModule(QvFiltHandle handle) {
 
 int32_t MapFilterStatus(int32_t status) {
     switch (status) {
-        case 10: return 1;
-        case 11: return -1;
-        case 12: return 2066;
-        case 13: return 2064;
-        case 14: return 2077;
-        case 15: return 2075;
-        case 16: return 2076;
-        case 17: return 2078;
-        default: return status;
+        case 10:
+            return 1;
+        case 11:
+            return -1;
+        case 12:
+            return 2066;
+        case 13:
+            return 2064;
+        case 14:
+            return 2077;
+        case 15:
+            return 2075;
+        case 16:
+            return 2076;
+        case 17:
+            return 2078;
+        default:
+            return status;
     }
 }
 

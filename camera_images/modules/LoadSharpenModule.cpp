@@ -21,7 +21,8 @@ bool ResolveAll(SharpenModuleProcs& p) {
            ResolveModuleEntry(m, "QLNXSharpenCreateSharpenFilter", p.createSharpenFilter) &&
            ResolveModuleEntry(m, "QLNXSharpenReleaseFilter", p.releaseFilter) &&
            ResolveModuleEntry(m, "QLNXSharpenGetBufferSizes", p.getBufferSizes) &&
-           ResolveModuleEntry(m, "QLNXSharpenSetStripRects", p.setStripRects) && ResolveModuleEntry(m, "QLNXSharpenStrip", p.strip) &&
+           ResolveModuleEntry(m, "QLNXSharpenSetStripRects", p.setStripRects) &&
+           ResolveModuleEntry(m, "QLNXSharpenStrip", p.strip) &&
            ResolveModuleEntry(m, "QLNXSharpenGetAttributeInfo", p.getAttributeInfo) &&
            ResolveModuleEntry(m, "QLNXSharpenGetAttributeValue", p.getAttributeValue) &&
            ResolveModuleEntry(m, "QLNXSharpenSetAttributeValue", p.setAttributeValue) &&

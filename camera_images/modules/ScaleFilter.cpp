@@ -13,7 +13,8 @@ QvFiltRect Exclusive(const PTRect& r) {
 }
 
 PTRect Inclusive(const QvFiltRect& r) {
-    return PTRect(r.left, r.top, static_cast<int32_t>(int64_t(r.right) - 1), static_cast<int32_t>(int64_t(r.bottom) - 1));
+    return PTRect(r.left, r.top, static_cast<int32_t>(int64_t(r.right) - 1),
+                  static_cast<int32_t>(int64_t(r.bottom) - 1));
 }
 
 int64_t Width(const QvFiltRect& r) { return int64_t(r.right) - r.left; }
@@ -144,8 +145,12 @@ void ScaleFilter::FillSourceRecord(QvFiltImage& record, const PlaneLayout& layou
     record.imageHeight = sourceImage_.bottom;
     record.channelCount = samplesPerPixel_;
     for (int32_t j = 0; j < samplesPerPixel_; ++j) {
-        record.channel[j] = {static_cast<int32_t>(Width(sourceStrip_)), layout.columnStep,
-                             static_cast<int32_t>(Height(sourceStrip_)), layout.rowStep, SampleCode(), 0};
+        record.channel[j] = {static_cast<int32_t>(Width(sourceStrip_)),
+                             layout.columnStep,
+                             static_cast<int32_t>(Height(sourceStrip_)),
+                             layout.rowStep,
+                             SampleCode(),
+                             0};
         record.address[j] = layout.plane[0] + ptrdiff_t(j) * bytesPerSample_;
     }
 }
@@ -202,7 +207,8 @@ int32_t ScaleFilter::ProcessStrip(void* work, const PTRect& /*sourceRect*/, cons
     QvFiltPair pairs[8];
     for (QvFiltPair& pair : pairs) pair = {1, 0};
     const int32_t answer = Guarded([&] {
-        return procs->process(handle_, &sourceRecord, nullptr, &workRecord, pairs, progress, context, &destinationRecord);
+        return procs->process(handle_, &sourceRecord, nullptr, &workRecord, pairs, progress, context,
+                              &destinationRecord);
     });
     if (answer == QVFILT_OK) return kOk;
     Release();

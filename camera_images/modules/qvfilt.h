@@ -24,9 +24,9 @@ typedef uint32_t QvFiltHandle;
 enum {
     QVFILT_OK = 1,
     QVFILT_REFUSED = 0,
-    QVFILT_STOPPED = 2041,      /* what a progress function answers to stop */
-    QVFILT_STOPPED_ALT = 2042,  /* the second way to stop, passed back as well */
-    QVFILT_SAMPLE_8 = 3,        /* sample codes of the image records */
+    QVFILT_STOPPED = 2041,     /* what a progress function answers to stop */
+    QVFILT_STOPPED_ALT = 2042, /* the second way to stop, passed back as well */
+    QVFILT_SAMPLE_8 = 3,       /* sample codes of the image records */
     QVFILT_SAMPLE_16 = 5,
     QVFILT_MAX_CHANNELS = 8,
     QVFILT_INFO_SIZE = 528
@@ -58,9 +58,9 @@ typedef struct QvFiltChannel {
     int32_t width;
     int32_t pixelStride; /* bytes */
     int32_t height;
-    int32_t rowStride;   /* bytes */
-    int32_t sampleCode;  /* QVFILT_SAMPLE_8 or QVFILT_SAMPLE_16 */
-    uint32_t unused;     /* 0: the addresses follow the channels */
+    int32_t rowStride;  /* bytes */
+    int32_t sampleCode; /* QVFILT_SAMPLE_8 or QVFILT_SAMPLE_16 */
+    uint32_t unused;    /* 0: the addresses follow the channels */
 } QvFiltChannel;
 
 /* One image as the module reads or writes it: the area (exclusive ends) within an image of
@@ -82,7 +82,7 @@ typedef struct QvFiltPair {
 /* Answers 1 to go on; another answer stops the filter, which passes 2041 and 2042 back. */
 typedef int32_t (*QvFiltProgressFn)(int32_t percent, void* context);
 
-#define QVFILT_ENTRY(name, args) \
+#define QVFILT_ENTRY(name, args)     \
     typedef int16_t(*name##Fn) args; \
     QVFILT_API int16_t name args;
 
@@ -91,16 +91,16 @@ QVFILT_ENTRY(QvFiltGetInfoPriv, (QvFiltHandle handle, void* info))
 QVFILT_ENTRY(QvFiltSetup, (QvFiltHandle handle, const QvFiltSetupArg* setup))
 /* Fills the rectangles the caller left zero: from the destination strip when the filter is
  * destination-driven (sourceDriven 0). */
-QVFILT_ENTRY(QvFiltRectangles, (QvFiltHandle handle, QvFiltRect* sourceStrip, QvFiltRect* sourceArea,
-                                QvFiltRect* workArea, QvFiltRect* destinationStrip, int16_t* option,
-                                int16_t stripsUsed, int16_t sourceDriven))
+QVFILT_ENTRY(QvFiltRectangles,
+             (QvFiltHandle handle, QvFiltRect* sourceStrip, QvFiltRect* sourceArea, QvFiltRect* workArea,
+              QvFiltRect* destinationStrip, int16_t* option, int16_t stripsUsed, int16_t sourceDriven))
 QVFILT_ENTRY(QvFiltClose, (QvFiltHandle handle))
 QVFILT_ENTRY(QvFiltStripBegin, (QvFiltHandle handle, const QvFiltRect* sourceImage))
 QVFILT_ENTRY(QvFiltStripEnd, (QvFiltHandle handle))
 /* `reserved` is null; `pairs` are eight (1, 0) pairs. */
-QVFILT_ENTRY(QvFiltProcess, (QvFiltHandle handle, const QvFiltImage* source, const void* reserved,
-                             const QvFiltImage* work, const QvFiltPair* pairs, QvFiltProgressFn progress,
-                             void* context, const QvFiltImage* destination))
+QVFILT_ENTRY(QvFiltProcess,
+             (QvFiltHandle handle, const QvFiltImage* source, const void* reserved, const QvFiltImage* work,
+              const QvFiltPair* pairs, QvFiltProgressFn progress, void* context, const QvFiltImage* destination))
 /* Optional. */
 QVFILT_ENTRY(QvFiltUnloadPlugin, (QvFiltHandle handle))
 

@@ -16,7 +16,8 @@ constexpr int32_t kMaxCommentLength = 255;
 
 bool SameIgnoringCase(const std::string& a, size_t aAt, const std::string& b, size_t bAt, size_t length) {
     for (size_t i = 0; i < length; ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[aAt + i])) != std::toupper(static_cast<unsigned char>(b[bAt + i])))
+        if (std::toupper(static_cast<unsigned char>(a[aAt + i])) !=
+            std::toupper(static_cast<unsigned char>(b[bAt + i])))
             return false;
     }
     return true;

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "camera_images/proimage/PlugInAttributes.h"
 #include "foundation/BBPlugIn.h"
 #include "foundation/FilePathSpec.h"
 #include "foundation/Message.h"
 #include "foundation/OrxRef.h"
 #include "foundation/Thread.h"
 #include "foundation/include/qlnx_abi.h"
-#include "camera_images/proimage/PlugInAttributes.h"
 #include "imaging/Image.h"
 #include "imaging/ProfileChainEntry.h"
 #include "platform/FileHandle.h"

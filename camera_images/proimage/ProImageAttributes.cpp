@@ -154,10 +154,14 @@ void ProImage::ReadTemperatureAndLastValues() {
     hasLastValue_ = a.ReadInt32(1970).has_value();
     atCaptureLastValue_ = autoLastValue_ = hasLastValue_ ? 0 : -1;
     if (!hasLastValue_) return;
-    if (const auto atCapture = a.ReadInt32(1971)) atCaptureLastValue_ = *atCapture;
-    else hasLastValue_ = false;
-    if (const auto automatic = a.ReadInt32(1972)) autoLastValue_ = *automatic;
-    else hasLastValue_ = false;
+    if (const auto atCapture = a.ReadInt32(1971))
+        atCaptureLastValue_ = *atCapture;
+    else
+        hasLastValue_ = false;
+    if (const auto automatic = a.ReadInt32(1972))
+        autoLastValue_ = *automatic;
+    else
+        hasLastValue_ = false;
 }
 
 void ProImage::ReadTextMetadata() {
@@ -171,7 +175,8 @@ void ProImage::ReadTextMetadata() {
         const bool taken = fits && iptcRecord_.SetBlock(block.data(), static_cast<uint16_t>(block.size()));
         if (!taken) {
             iptcRecord_.Init();
-            iptcRecord_.AddDataSet(kIptcWarningDataSet, kIptcWarning, uint32_t(std::char_traits<char>::length(kIptcWarning)));
+            iptcRecord_.AddDataSet(kIptcWarningDataSet, kIptcWarning,
+                                   uint32_t(std::char_traits<char>::length(kIptcWarning)));
         }
     }
     comment_ = Required(a.ReadOptionalText(1905));

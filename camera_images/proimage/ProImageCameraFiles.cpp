@@ -55,8 +55,12 @@ bool IsWhiteBalanceFileName(const std::u16string& name) {
 // The attribute types whose elements are four bytes, as an exposure table's are.
 bool HasFourByteElements(int32_t type) {
     switch (type) {
-        case QLNX_IMAGE_FLAG: case QLNX_IMAGE_INT32: case QLNX_IMAGE_INT32X3: case QLNX_IMAGE_FLOAT:
-        case QLNX_IMAGE_ROTATION: case QLNX_IMAGE_FLOATX3:
+        case QLNX_IMAGE_FLAG:
+        case QLNX_IMAGE_INT32:
+        case QLNX_IMAGE_INT32X3:
+        case QLNX_IMAGE_FLOAT:
+        case QLNX_IMAGE_ROTATION:
+        case QLNX_IMAGE_FLOATX3:
             return true;
         default:
             return false;
@@ -106,10 +110,17 @@ Image::Triple16 ProImage::CalculateClickBalance(int32_t x, int32_t y) {
     int64_t ux = x;
     int64_t uy = y;
     switch (WholeDegrees(param_.rotation)) {
-        case 90: ux = y, uy = height - x; break;
-        case 180: ux = width - x, uy = height - y; break;
-        case 270: ux = width - y, uy = x; break;
-        default: break;
+        case 90:
+            ux = y, uy = height - x;
+            break;
+        case 180:
+            ux = width - x, uy = height - y;
+            break;
+        case 270:
+            ux = width - y, uy = x;
+            break;
+        default:
+            break;
     }
     const auto x0 = static_cast<int32_t>(BoxOrigin(ux, width));
     const auto y0 = static_cast<int32_t>(BoxOrigin(uy, height));
@@ -123,10 +134,14 @@ Image::Triple16 ProImage::CalculateClickBalance(int32_t x, int32_t y) {
 
 void ProImage::ThrowForSampleStatus(QLNXStatus status) {
     switch (status) {
-        case QLNX_OK: return;
-        case QLNX_BOX_OUTSIDE_IMAGE: ThrowOrxError(kClickOrigin, kSaturated, "ProImage");
-        case QLNX_BOX_NOT_SAMPLEABLE: ThrowOrxError(kClickOrigin, kTooDark, "ProImage");
-        default: ThrowOrxError(kClickOrigin, kNotSampled, "ProImage");
+        case QLNX_OK:
+            return;
+        case QLNX_BOX_OUTSIDE_IMAGE:
+            ThrowOrxError(kClickOrigin, kSaturated, "ProImage");
+        case QLNX_BOX_NOT_SAMPLEABLE:
+            ThrowOrxError(kClickOrigin, kTooDark, "ProImage");
+        default:
+            ThrowOrxError(kClickOrigin, kNotSampled, "ProImage");
     }
 }
 

@@ -15,7 +15,8 @@ void ProImageFileSession::Open() {
         status_ = kProImageMissing;
         return;
     }
-    file_ = platform::CreateFile(path_.GetPath(), platform::FileAccess::kRead, platform::FileDisposition::kOpenExisting);
+    file_ =
+        platform::CreateFile(path_.GetPath(), platform::FileAccess::kRead, platform::FileDisposition::kOpenExisting);
     QLNXStatus status = file_.IsValid() ? QLNX_OK : kProImageMissing;
     if (status == QLNX_OK) status = plugin_->QLNXAllocIORefFromFileHandleRef(session_, file_.NativeFd(), &ioRef_);
     if (status == QLNX_OK) status = plugin_->QLNXAllocImage(session_, ioRef_, &imageRef_);

@@ -44,7 +44,15 @@ private:
 
 bool IsKnownModel(int32_t code) {
     switch (code) {
-        case 16384: case 1888: case 1824: case 1825: case 1889: case 16385: case 2048: case 2049: case 2050:
+        case 16384:
+        case 1888:
+        case 1824:
+        case 1825:
+        case 1889:
+        case 16385:
+        case 2048:
+        case 2049:
+        case 2050:
             return true;
         default:
             return false;
@@ -53,10 +61,14 @@ bool IsKnownModel(int32_t code) {
 
 std::optional<FixedProfile> ToneCurveOfModel(int32_t code) {
     switch (code) {
-        case 2048: return FixedProfile::kProZetaToneCurve;
-        case 2049: return FixedProfile::kProThetanToneCurve;
-        case 2050: return FixedProfile::kProThetacToneCurve;
-        default: return std::nullopt;
+        case 2048:
+            return FixedProfile::kProZetaToneCurve;
+        case 2049:
+            return FixedProfile::kProThetanToneCurve;
+        case 2050:
+            return FixedProfile::kProThetacToneCurve;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -75,7 +87,8 @@ ImageProcessParam::Triple WithMiddle(uint16_t value) { return {0, static_cast<in
 
 }  // namespace
 
-std::array<float, 3> ProImage::MatchedLevels(const std::array<float, 3>& levels, const std::array<float, 3>& references) {
+std::array<float, 3> ProImage::MatchedLevels(const std::array<float, 3>& levels,
+                                             const std::array<float, 3>& references) {
     std::array<float, 3> matched{};
     for (size_t i = 0; i < levels.size(); ++i) {
         const float rounded = RoundToDecimals(levels[i], 1);
@@ -112,8 +125,8 @@ void ProImage::ReloadAttributes() {
 
 // A reading that failed halfway leaves nothing behind for the next one to add to.
 void ProImage::ClearListsAndFlags() {
-    for (auto* list : {&balanceModes_, &lightings_, &settingValues_, &percentBValues_, &percentBAltValues_,
-                       &percentCValues_})
+    for (auto* list :
+         {&balanceModes_, &lightings_, &settingValues_, &percentBValues_, &percentBAltValues_, &percentCValues_})
         list->clear();
     storedBalances_ = {};
     whitePointRanges_ = {};
@@ -371,8 +384,10 @@ void ProImage::InitializeAtCaptureProcessParameters() {
         if (temperatureBody_ && IsBalanceTypeAvailable(k.balanceMode))
             k.whitePoint = static_cast<uint16_t>(required(a.ReadTriple16(329))[1]);
         const int32_t mode = required(a.ReadInt32(1840));
-        if (mode >= 0 && mode <= 5) k.balanceMode = mode;
-        else lightingFourOffered = false;
+        if (mode >= 0 && mode <= 5)
+            k.balanceMode = mode;
+        else
+            lightingFourOffered = false;
     } else {
         k.balanceMode = 7;
         k.whitePoint = 0;
@@ -389,9 +404,12 @@ void ProImage::InitializeAtCaptureProcessParameters() {
     }
     k.SetPercentA(required.AbsentOr(a, 1823).value_or(50));
 
-    if (const auto value = a.ReadInt32(1811)) value1811_ = *value;
-    else if (driverKind_ == kGen3Body || driverKind_ == kGen4Body) required.Fail();
-    else value1811_ = 0;
+    if (const auto value = a.ReadInt32(1811))
+        value1811_ = *value;
+    else if (driverKind_ == kGen3Body || driverKind_ == kGen4Body)
+        required.Fail();
+    else
+        value1811_ = 0;
 
     const auto sharpening = required(a.ReadInt32s(1861, 3));
     k.sharpenA = sharpening[0];
@@ -418,8 +436,10 @@ void ProImage::InitializeCurrentProcessParameters() {
 
     if (!(temperatureBody_ && IsBalanceTypeAvailable(p.balanceMode))) {
         Triple16 balance{1000, 1000, 1000};
-        if (const auto stored = a.ReadTriple16(300)) balance = *stored;
-        else if (colorImage_) required.Fail();
+        if (const auto stored = a.ReadTriple16(300))
+            balance = *stored;
+        else if (colorImage_)
+            required.Fail();
         cameraBalance_ = balance;
         p.SetBalance(balance[0], balance[1], balance[2]);
     }
@@ -445,10 +465,14 @@ void ProImage::ReadCurrentLevels() {
     const auto on = a.ReadInt32(1960);
     if (!on) return;
     p.levelsOn = *on != 0;
-    if (const auto levels = a.ReadFloats(1957, 3)) p.levels = MatchedLevels(AsLevels(*levels), p.referenceLevels);
-    else p.levelsOn = false;
-    if (const auto references = a.ReadFloats(1962, 3)) p.referenceLevels = AsLevels(*references);
-    else p.levelsOn = false;
+    if (const auto levels = a.ReadFloats(1957, 3))
+        p.levels = MatchedLevels(AsLevels(*levels), p.referenceLevels);
+    else
+        p.levelsOn = false;
+    if (const auto references = a.ReadFloats(1962, 3))
+        p.referenceLevels = AsLevels(*references);
+    else
+        p.levelsOn = false;
 }
 
 int32_t ProImage::ReadStoredBalanceMode() {
@@ -467,11 +491,14 @@ void ProImage::DetermineBalanceMode(const Triple16& t, ImageProcessParam& p, boo
         if (mode == -1) mode = 0;
         const bool keepLighting = keep && mode == p.balanceMode;
         switch (mode) {
-            case 1: case 2: case 3:
+            case 1:
+            case 2:
+            case 3:
                 p.balanceMode = mode;
                 if (!keepLighting) p.lightingUsed = p.lightingChoice = mode;
                 break;
-            case 4: case 5:
+            case 4:
+            case 5:
                 p.balanceMode = mode;
                 p.customBalance = StoredBalance(kCustomTriple);
                 break;
@@ -517,8 +544,10 @@ uint16_t ProImage::ClampWhitePoint(ImageProcessParam& p) {
     if (type < 4 && p.lightingUsed >= 0 && p.lightingUsed <= 3) type = p.lightingUsed;
     uint16_t low = 0, value = 0, high = 0;
     GetWhitePointRange(static_cast<int16_t>(type >= 0 && type <= 6 ? type : 0), low, value, high);
-    if (p.whitePoint < low) p.whitePoint = low;
-    else if (p.whitePoint > high) p.whitePoint = high;
+    if (p.whitePoint < low)
+        p.whitePoint = low;
+    else if (p.whitePoint > high)
+        p.whitePoint = high;
     return p.whitePoint;
 }
 

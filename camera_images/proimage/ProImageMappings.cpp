@@ -52,12 +52,21 @@ int32_t ProImage::SettingFromAttribute(int32_t v) const {
     const bool f5 = settingValues56Offered_;
     const bool f0 = settingValue0Offered_;
     switch (v) {
-        case 0: return f5 && !f0 ? 4 : 0;
-        case 1: return f5 ? 7 : 1;
-        case 2: return f5 ? 4 : 2;
-        case 3: return f5 ? 5 : 3;
-        case 4: case 5: case 6: case 7: return v;
-        default: return 0;
+        case 0:
+            return f5 && !f0 ? 4 : 0;
+        case 1:
+            return f5 ? 7 : 1;
+        case 2:
+            return f5 ? 4 : 2;
+        case 3:
+            return f5 ? 5 : 3;
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            return v;
+        default:
+            return 0;
     }
 }
 
@@ -65,13 +74,22 @@ int32_t ProImage::SettingToAttribute(int32_t v) const {
     const bool f5 = settingValues56Offered_;
     const bool f0 = settingValue0Offered_;
     switch (v) {
-        case 0: return f5 && !f0 ? 4 : 0;
-        case 1: return !f5 || f0 ? 1 : 4;
-        case 2: return f5 ? 4 : 2;
-        case 3: return f5 ? 5 : 3;
-        case 4: case 5: case 6: return v;
-        case 7: return f5 ? 7 : 1;
-        default: return 0;
+        case 0:
+            return f5 && !f0 ? 4 : 0;
+        case 1:
+            return !f5 || f0 ? 1 : 4;
+        case 2:
+            return f5 ? 4 : 2;
+        case 3:
+            return f5 ? 5 : 3;
+        case 4:
+        case 5:
+        case 6:
+            return v;
+        case 7:
+            return f5 ? 7 : 1;
+        default:
+            return 0;
     }
 }
 
@@ -83,10 +101,14 @@ int32_t ProImage::FixSettingValue(int32_t value) {
 
 int32_t ProImage::StepFromPercent(int32_t settingValue, int32_t percent) {
     switch (settingValue) {
-        case 4: return StepOfFour(percent);
-        case 5: return StepOfFive(percent);
-        case 7: return StepOfSeven(percent);
-        default: return 1;
+        case 4:
+            return StepOfFour(percent);
+        case 5:
+            return StepOfFive(percent);
+        case 7:
+            return StepOfSeven(percent);
+        default:
+            return 1;
     }
 }
 
@@ -101,17 +123,27 @@ int32_t ProImage::PercentFromStep(int32_t settingValue, int32_t step) {
             constexpr int32_t kPercents[] = {15, 25, 35, 45, 55, 67, 75, 85, 95};
             return step >= 2 && step <= 10 ? kPercents[step - 2] : kOther;
         }
-        case 7: return step >= 1 && step <= 6 ? (step - 1) / 2 * 50 : kOther;
-        default: return kOther;
+        case 7:
+            return step >= 1 && step <= 6 ? (step - 1) / 2 * 50 : kOther;
+        default:
+            return kOther;
     }
 }
 
 void ProImage::GetPercentBSteps(int32_t settingValue, int32_t& first, int32_t& last) {
     switch (settingValue) {
-        case 4: first = 1, last = 4; break;
-        case 5: first = 1, last = 10; break;
-        case 7: first = 2, last = 6; break;
-        default: first = 1, last = 100; break;
+        case 4:
+            first = 1, last = 4;
+            break;
+        case 5:
+            first = 1, last = 10;
+            break;
+        case 7:
+            first = 2, last = 6;
+            break;
+        default:
+            first = 1, last = 100;
+            break;
     }
 }
 
@@ -131,9 +163,17 @@ Image::Triple16 ProImage::GetBalanceTriple(const ImageProcessParam& p) const {
         mode = p.lightingChoice;
     }
     switch (mode) {
-        case 0: case 1: case 2: case 3: case kCustomTriple: case kAutomaticTriple: return StoredBalance(mode);
-        case 6: return p.clickBalance;
-        default: return Triple16{};
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case kCustomTriple:
+        case kAutomaticTriple:
+            return StoredBalance(mode);
+        case 6:
+            return p.clickBalance;
+        default:
+            return Triple16{};
     }
 }
 
@@ -141,12 +181,15 @@ Image::Triple16 ProImage::GetBalanceTriple(const ImageProcessParam& p) const {
 bool ProImage::IsPresetBalanceUsable(const ImageProcessParam& p) const {
     if (p.balanceMode < 0 || p.balanceMode > 3) return true;
     const Triple16& preset = StoredBalance(p.balanceMode);
-    const auto all = [&preset](int16_t v) { return std::all_of(preset.begin(), preset.end(), [v](int16_t e) { return e == v; }); };
+    const auto all = [&preset](int16_t v) {
+        return std::all_of(preset.begin(), preset.end(), [v](int16_t e) { return e == v; });
+    };
     return !all(0) && !all(1);
 }
 
 int32_t ProImage::WholeDegrees(float rotation) {
-    if (!(rotation > float(std::numeric_limits<int32_t>::min()) && rotation < float(std::numeric_limits<int32_t>::max())))
+    if (!(rotation > float(std::numeric_limits<int32_t>::min()) &&
+          rotation < float(std::numeric_limits<int32_t>::max())))
         return 0;
     return static_cast<int32_t>(rotation);
 }

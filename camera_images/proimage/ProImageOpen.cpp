@@ -45,7 +45,8 @@ void ProImage::OpenOrThrow() {
     if (!plugin_ || !session_ || !plugin_->QLNXAllocImage) throw OpenFailure{};
     if (ioRef_ == 0) {
         if (!plugin_->QLNXAllocIORefFromFileHandleRef || !OpenFile()) throw OpenFailure{};
-        if (plugin_->QLNXAllocIORefFromFileHandleRef(session_, file_.NativeFd(), &ioRef_) != QLNX_OK) throw OpenFailure{};
+        if (plugin_->QLNXAllocIORefFromFileHandleRef(session_, file_.NativeFd(), &ioRef_) != QLNX_OK)
+            throw OpenFailure{};
     }
     if (plugin_->QLNXAllocImage(session_, ioRef_, &imageRef_) != QLNX_OK) throw OpenFailure{};
     if (!attributesLoaded_) {

@@ -103,7 +103,9 @@ std::vector<int32_t> ProImage::GetPercentBAltValues() { return percentBAltValues
 std::vector<int32_t> ProImage::GetPercentCValues() { return percentCValues_; }
 std::vector<int32_t> ProImage::GetAvailableLightings() { return lightings_; }
 std::vector<int32_t> ProImage::GetBalanceModes() { return balanceModes_; }
-std::vector<int32_t> ProImage::GetColorModes() { return IsColor() ? std::vector<int32_t>{2, 0, 1} : std::vector<int32_t>{2, 1}; }
+std::vector<int32_t> ProImage::GetColorModes() {
+    return IsColor() ? std::vector<int32_t>{2, 0, 1} : std::vector<int32_t>{2, 1};
+}
 std::vector<int32_t> ProImage::GetOutputIntents() { return {0, 1}; }
 
 // The engine's looks (its grayscale looks for a monochrome image), with the image's private
@@ -180,8 +182,10 @@ void ProImage::CheckSettingsOf(const ImageProcessParam& p) {
     RejectIf(!settingValues_.empty() && !Contains(settingValues_, p.settingValue),
              ImageProcessParam::kSettingValueNotOffered);
     RejectIf(p.realSetting != 0.0f && !HasRealSetting(), ImageProcessParam::kRealSettingNotOffered);
-    RejectIf(!(exposureMin_ <= p.realSetting && p.realSetting <= exposureMax_), ImageProcessParam::kRealSettingOutOfRange);
-    const bool anyLevel = std::any_of(p.levels.begin(), p.levels.end(), [](float v) { return RoundToDecimals(v, 1) != 0.0f; });
+    RejectIf(!(exposureMin_ <= p.realSetting && p.realSetting <= exposureMax_),
+             ImageProcessParam::kRealSettingOutOfRange);
+    const bool anyLevel =
+        std::any_of(p.levels.begin(), p.levels.end(), [](float v) { return RoundToDecimals(v, 1) != 0.0f; });
     RejectIf(anyLevel && !HasLevelLimits(), ImageProcessParam::kLevelsNotOffered);
     // A body without levels has no limits to hold them to; 24 above already refuses any level.
     if (!HasLevelLimits()) return;
@@ -199,7 +203,8 @@ void ProImage::CheckLookOf(const ImageProcessParam& p) {
     if (HasLightingTriples()) {
         int16_t low = 0, middle = 0, high = 0;
         GetLightingTripleRange(low, middle, high);
-        const bool outside = std::any_of(lighting.begin(), lighting.end(), [&](int16_t v) { return v < low || v > high; });
+        const bool outside =
+            std::any_of(lighting.begin(), lighting.end(), [&](int16_t v) { return v < low || v > high; });
         RejectIf(outside, ImageProcessParam::kLightingBalanceOutOfRange);
     } else {
         RejectIf(!IsZero(lighting), ImageProcessParam::kLightingBalanceNotOffered);

@@ -26,14 +26,24 @@ constexpr int kOutOfPcs = 2;
 // The daylight source of each body; tungsten, fluorescent and flash follow it in that order.
 std::optional<FixedProfile> DaylightSourceOfModel(int32_t code) {
     switch (code) {
-        case 1824: case 1825: return FixedProfile::kD1xDaylightSource;
-        case 1888: case 1889: return FixedProfile::kD2CDaylightSource;
-        case 2048: return FixedProfile::kProZetaDaylight;
-        case 2049: return FixedProfile::kProThetanDaylight;
-        case 2050: return FixedProfile::kProThetacDaylight;
-        case 16384: return FixedProfile::kOBDaylightSource;
-        case 16385: return FixedProfile::kOB645DaylightSource;
-        default: return std::nullopt;
+        case 1824:
+        case 1825:
+            return FixedProfile::kD1xDaylightSource;
+        case 1888:
+        case 1889:
+            return FixedProfile::kD2CDaylightSource;
+        case 2048:
+            return FixedProfile::kProZetaDaylight;
+        case 2049:
+            return FixedProfile::kProThetanDaylight;
+        case 2050:
+            return FixedProfile::kProThetacDaylight;
+        case 16384:
+            return FixedProfile::kOBDaylightSource;
+        case 16385:
+            return FixedProfile::kOB645DaylightSource;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -71,7 +81,8 @@ std::string ProImage::GetOutputProfileID(int32_t output) {
 std::vector<ProfileChainEntry> ProImage::BuildRenderChain(const ImageProcessParam& p, int32_t purpose) {
     const std::string lightingId = GetLightingProfileID(p.lightingChoice);
     const std::string lookId = GetLookProfileID(p.lookName);
-    const std::string outName = p.outputProfileChoice == 1 ? FixedProfileNames::MonitorProfileName() : p.outputProfileName;
+    const std::string outName =
+        p.outputProfileChoice == 1 ? FixedProfileNames::MonitorProfileName() : p.outputProfileName;
     const std::string& wideGamut = Name(FixedProfile::kProPhotoRgb);
     std::vector<ProfileChainEntry> chain;
     if (purpose == 1 || purpose == 2) {

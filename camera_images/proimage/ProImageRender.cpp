@@ -58,7 +58,8 @@ std::map<int32_t, PTRect> ProImage::GetResolutions() {
         const int64_t fullWidth = imageRect_.Width();
         const int64_t reducedWidth = reducedRect_.Width();
         if (reducedWidth > 0)
-            resolutions.emplace(static_cast<int32_t>((fullWidth + (reducedWidth + 1) / 2) / reducedWidth), reducedRect_);
+            resolutions.emplace(static_cast<int32_t>((fullWidth + (reducedWidth + 1) / 2) / reducedWidth),
+                                reducedRect_);
     }
     return resolutions;
 }
@@ -80,8 +81,8 @@ void ProImage::Render(const ImageProcessParam& param, PixelArray* destination, b
         level = 2;
         mayBeSplit = false;
     }
-    const bool large = destination && destination->GetRect().Width() > kSplitSide &&
-                       destination->GetRect().Height() > kSplitSide;
+    const bool large =
+        destination && destination->GetRect().Width() > kSplitSide && destination->GetRect().Height() > kSplitSide;
     // The helper and its session never outlive the render, whichever way it ends.
     try {
         if (mayBeSplit && large && GetProcessorCount() > 1 && !pluginImage_) StartSplitRender(param);
@@ -129,10 +130,17 @@ void ProImage::AfterRender() {
 QLNXRect ProImage::WholeLevel(int32_t level) {
     const PTRect* rect = nullptr;
     switch (level) {
-        case 0: rect = &imageRect_; break;
-        case 1: rect = &reducedRect_; break;
-        case 2: rect = &thumbnailRect_; break;
-        default: ThrowOrxError(kFetchOrigin, kBadLevel, "ProImage");
+        case 0:
+            rect = &imageRect_;
+            break;
+        case 1:
+            rect = &reducedRect_;
+            break;
+        case 2:
+            rect = &thumbnailRect_;
+            break;
+        default:
+            ThrowOrxError(kFetchOrigin, kBadLevel, "ProImage");
     }
     return QLNXRect{0, 0, static_cast<int32_t>(rect->Height()), static_cast<int32_t>(rect->Width())};
 }
@@ -178,15 +186,17 @@ void ProImage::GetImageRectangleFromCameraSDK(int32_t level, const ImageProcessP
     const QLNXPlaneLayout& pluginLayout = *layout.AsModuleLayout();
     QLNXStatus status = QLNX_NOT_SUPPORTED;
     if (plugin_ && plugin_->QLNXGetImageRectangle) {
-        status = splitSession_ && renderHelper_
-                     ? FetchSplit(level, rect, pluginLayout, accumulator)
-                     : plugin_->QLNXGetImageRectangle(imageRef_, level, rect, &pluginLayout, ProgressAdapter, accumulator);
+        status = splitSession_ && renderHelper_ ? FetchSplit(level, rect, pluginLayout, accumulator)
+                                                : plugin_->QLNXGetImageRectangle(imageRef_, level, rect, &pluginLayout,
+                                                                                 ProgressAdapter, accumulator);
     }
     if (status == QLNX_OK) {
         ReportRenderProgress(accumulator, 100);
         return;
     }
-    const int32_t code = status == QLNX_NO_MEMORY ? kProImageNoMemory : status == QLNX_STOPPED ? kCancelled : kFetchFailed;
+    const int32_t code = status == QLNX_NO_MEMORY ? kProImageNoMemory
+                         : status == QLNX_STOPPED ? kCancelled
+                                                  : kFetchFailed;
     ThrowOrxError(kFetchOrigin, code, "ProImage");
 }
 

@@ -43,7 +43,8 @@ class Writer {
 public:
     Writer(const PlugInAttributes& attributes, const char* origin, int32_t code)
         : attributes_(attributes), origin_(origin), code_(code) {}
-    QLNXStatus Write(int32_t id, int32_t type, int32_t count, const void* value, bool unsupportedAccepted = false) const {
+    QLNXStatus Write(int32_t id, int32_t type, int32_t count, const void* value,
+                     bool unsupportedAccepted = false) const {
         const QLNXStatus status = attributes_.Write(id, type, count, value);
         if (status != QLNX_OK && !(unsupportedAccepted && status == QLNX_ATTRIBUTE_NOT_SUPPORTED))
             ThrowOrxError(origin_, code_, "ProImage");
@@ -74,8 +75,10 @@ void ProImage::WriteAllMetaDataToFile() {
     if (iptcChanged_) {
         const uint8_t* block = nullptr;
         uint16_t length = 0;
-        if (iptcRecord_.GetBlock(block, length)) writer.Write(1900, QLNX_IMAGE_BYTES, length, block);
-        else writer.Write(1900, QLNX_IMAGE_BYTES, 0, nullptr);
+        if (iptcRecord_.GetBlock(block, length))
+            writer.Write(1900, QLNX_IMAGE_BYTES, length, block);
+        else
+            writer.Write(1900, QLNX_IMAGE_BYTES, 0, nullptr);
     }
     WriteCommentIfChanged();
     WriteProcessParamsToFile();

@@ -25,10 +25,14 @@ SdkColorCacheControl DefaultControl() {
 
 int32_t ModeToSlot(int32_t mode) {
     switch (mode) {
-        case 2: return 1;
-        case 3: return 2;
-        case 4: return 3;
-        default: return 0;
+        case 2:
+            return 1;
+        case 3:
+            return 2;
+        case 4:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -309,10 +313,15 @@ int32_t SdkColorManager::ApplyImageTransform(SdkImageColorRecord* image, uint8_t
     if (!image->sampleFormat) return sdk_status::kColorBadSampleFormat;
     int32_t sourceType = 0;
     switch (*image->sampleFormat) {
-        case 0: sourceType = kColorSample16; break;
+        case 0:
+            sourceType = kColorSample16;
+            break;
         case 1:
-        case 3: sourceType = kColorSample12In16; break;
-        default: return sdk_status::kColorBadSampleFormat;
+        case 3:
+            sourceType = kColorSample12In16;
+            break;
+        default:
+            return sdk_status::kColorBadSampleFormat;
     }
     uint64_t pixels = uint64_t(pixels1) + pixels2 + pixels3;
     if (pixels > uint64_t(INT32_MAX / 2) || rows > uint32_t(INT32_MAX)) return sdk_status::kColorEvaluateFailed;

@@ -48,8 +48,8 @@ private:
     int32_t LoadNewProfile(SdkColorTransform& object, const char* path, int32_t variant, int32_t* libraryStatus);
     int32_t LoadTransform(SdkColorTransform& object, int32_t* libraryStatus);
     int32_t EnsureLoaded(SdkColorTransform* object, int32_t* libraryStatus);
-    int32_t Combine(SdkImageColorRecord* image, int32_t slot, SdkColorTransform& input,
-                    SdkColorTransform* intermediate, SdkColorTransform& output);
+    int32_t Combine(SdkImageColorRecord* image, int32_t slot, SdkColorTransform& input, SdkColorTransform* intermediate,
+                    SdkColorTransform& output);
     static bool BuiltFromCurrentSlots(const SdkImageColorRecord& image, const SdkColorTransform& combined);
     void Stamp(SdkColorTransform& object) { object.stamp = useCounter_++; }
     void FreeTransform(SdkColorTransform& object);

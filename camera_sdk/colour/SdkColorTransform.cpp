@@ -6,8 +6,7 @@ SdkColorTransform::SdkColorTransform(SdkColorManager* manager, uint32_t ctx, int
     : kind(objectKind), context(ctx), owner(manager) {}
 
 bool SdkColorTransform::SameProfile(int32_t otherKind, int32_t otherVariant, const char* otherPath) const {
-    return IsProfile() && kind == otherKind && variant == otherVariant &&
-           std::strncmp(path, otherPath, kPathSize) == 0;
+    return IsProfile() && kind == otherKind && variant == otherVariant && std::strncmp(path, otherPath, kPathSize) == 0;
 }
 
 // 0, 1, kind, then the data and connection spaces (exchanged for every kind but the input

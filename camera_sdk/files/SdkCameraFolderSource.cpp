@@ -1,9 +1,9 @@
 #include "camera_sdk/files/SdkCameraFolderSource.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <strings.h>
 #include <vector>
 
 #include "camera_sdk/fire/SdkFireCamera.h"
@@ -84,7 +84,8 @@ int32_t SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
     if (descriptor == nullptr || camera_ == nullptr) return sdk_status::kInvalid;
     std::memset(descriptor->identification, 0, sizeof descriptor->identification);
     const std::string& prefix = camera_->StoragePrefix();
-    std::memcpy(descriptor->identification, prefix.data(), std::min(prefix.size(), sizeof descriptor->identification - 1));
+    std::memcpy(descriptor->identification, prefix.data(),
+                std::min(prefix.size(), sizeof descriptor->identification - 1));
     std::string folder = name_;
     // A caller's leading '/' stands for the root, as it does in the camera's own paths.
     if (!folder.empty() && folder.front() == '/') folder.front() = '\\';
@@ -163,8 +164,8 @@ int32_t SdkCameraFolderSource::PollImages(SdkPollRecord* record) {
     return listed != 0 ? listed : cameraStatus;
 }
 
-int32_t SdkCameraFolderSource::ReadCameraBytes(const std::string& name, uint32_t count, void* buffer,
-                                               uint32_t offset, uint32_t size) {
+int32_t SdkCameraFolderSource::ReadCameraBytes(const std::string& name, uint32_t count, void* buffer, uint32_t offset,
+                                               uint32_t size) {
     CameraFile file(*camera_);
     const int32_t status = file.Open(CameraPathOf(name));
     if (status != 0) return status;
@@ -183,8 +184,8 @@ int32_t SdkCameraFolderSource::WriteCameraBytes(const std::string& name, uint32_
     return count == 0 ? 0 : camera_->WriteCameraFile(buffer, count, file.Id(), offset);
 }
 
-int32_t SdkCameraFolderSource::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t,
-                                              uint32_t offset, int32_t) {
+int32_t SdkCameraFolderSource::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t, uint32_t offset,
+                                              int32_t) {
     if (name == nullptr) return sdk_status::kNullName;
     if (buffer == nullptr) return sdk_status::kNullBuffer;
     if (!IsPlainName(name)) return sdk_status::kBadEntryName;
@@ -195,8 +196,8 @@ int32_t SdkCameraFolderSource::ReadFileByName(const char* name, uint32_t count, 
     return camera_->ReadCameraFile(buffer, count, file.Id(), offset);
 }
 
-int32_t SdkCameraFolderSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t,
-                                             uint32_t offset, int32_t) {
+int32_t SdkCameraFolderSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset,
+                                             int32_t) {
     if (buffer == nullptr) return sdk_status::kNullBuffer;
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;

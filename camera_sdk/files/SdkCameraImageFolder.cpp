@@ -115,8 +115,7 @@ int32_t SdkCameraImageFolder::ReadKeys(Keys* keys) const {
     return 0;
 }
 
-SdkCameraImageFolder::Owner SdkCameraImageFolder::DecideByLookBack(const std::string& soundName,
-                                                                   int32_t*) const {
+SdkCameraImageFolder::Owner SdkCameraImageFolder::DecideByLookBack(const std::string& soundName, int32_t*) const {
     for (int32_t step = 1; step <= kLookBackLimit; ++step) {
         std::string earlier;
         if (imageIndex_ - step < 0 || source_->GetImageName(imageIndex_ - step, earlier) != 0) break;

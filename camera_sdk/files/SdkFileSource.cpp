@@ -77,8 +77,7 @@ int32_t SdkFileSource::FillEntryFromFile(const std::string& folder, const std::s
     DosTimeOf(platform::BirthTime(path).value_or(stat->mtimeSeconds), &entry->creationDate, &entry->creationTime);
     DosTimeOf(stat->mtimeSeconds, &entry->modificationDate, &entry->modificationTime);
     // Linux cannot set a creation time: the earlier of the two is the time the file was taken.
-    NormalizeDosTimes(&entry->creationDate, &entry->creationTime, &entry->modificationDate,
-                      &entry->modificationTime);
+    NormalizeDosTimes(&entry->creationDate, &entry->creationTime, &entry->modificationDate, &entry->modificationTime);
     entry->size = uint32_t(stat->size);
     entry->kind = kind;
     entry->attributes = platform::GetFileAttributes(path);
@@ -154,8 +153,8 @@ int32_t SdkFileSource::PlanCopy(int32_t number, const char* destination, const c
     return 0;
 }
 
-int32_t SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgressRecord& progress,
-                                        uint64_t* bytesDone, bool* started) {
+int32_t SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgressRecord& progress, uint64_t* bytesDone,
+                                        bool* started) {
     SdkFile in;
     SdkStatus status = in.Open(plan.source, SdkFile::kModeRead);
     if (status != 0) return int32_t(status);
@@ -251,7 +250,6 @@ int32_t SdkFileSource::CopyImageToFolder(int32_t number, const char* destination
     return status;
 }
 
-int32_t SdkFileSource::CopyImageFile(int32_t number, const char* destinationPath, const char* name,
-                                     bool withSound) {
+int32_t SdkFileSource::CopyImageFile(int32_t number, const char* destinationPath, const char* name, bool withSound) {
     return CopyImageToFolder(number, destinationPath, name, withSound, nullptr);
 }

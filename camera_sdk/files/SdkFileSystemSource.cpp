@@ -145,8 +145,7 @@ int32_t SdkFileSystemSource::Close() {
     return 0;
 }
 
-int32_t SdkFileSystemSource::FindImage(SdkSourceDescriptor*, int32_t* number, const char* name,
-                                       SdkImageEntry* entry) {
+int32_t SdkFileSystemSource::FindImage(SdkSourceDescriptor*, int32_t* number, const char* name, SdkImageEntry* entry) {
     if (number == nullptr) return sdk_status::kNoSuchEntry;
     if (*number == -1 && name == nullptr) return sdk_status::kNoImageSelected;
     if (*number != -1 && name != nullptr) return sdk_status::kAmbiguousImage;
@@ -501,14 +500,14 @@ std::unique_ptr<SdkCompanionList> SdkFileSystemSource::OpenCompanions(const char
 }
 
 std::unique_ptr<SdkCompanionList> SdkFileSystemSource::OpenCompanionsByName(const char* extension,
-                                                                           const char* imageName) {
+                                                                            const char* imageName) {
     if (!list_) return nullptr;
     const int32_t position = PositionOf(-1, imageName);
     return OpenCompanions(extension, position != 0 ? position - 1 : list_->Count());
 }
 
-int32_t SdkFileSystemSource::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t,
-                                            uint32_t offset, int32_t origin) {
+int32_t SdkFileSystemSource::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t, uint32_t offset,
+                                            int32_t origin) {
     if (!IsPlainName(name)) return sdk_status::kBadEntryName;
     if (buffer == nullptr && count != 0) return sdk_status::kInvalid;
     SdkFile file;
@@ -522,8 +521,8 @@ int32_t SdkFileSystemSource::ReadFileByName(const char* name, uint32_t count, vo
     return got == count ? sdk_status::kOk : static_cast<int32_t>(platform::kErrorHandleEof);
 }
 
-int32_t SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t,
-                                           uint32_t offset, int32_t origin) {
+int32_t SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset,
+                                           int32_t origin) {
     if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
@@ -650,7 +649,8 @@ int32_t SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destinati
     // Names from a device become names on this computer: only plain names are written.
     if (!copy->toNull && !IsPlainName(targetName.c_str())) return sdk_status::kBadEntryName;
     const bool separated = !copy->targetFolder.empty() && copy->targetFolder.back() == SdkFile::kSeparator;
-    copy->target = (separated || copy->targetFolder.empty() ? copy->targetFolder : copy->targetFolder + "/") + targetName;
+    copy->target =
+        (separated || copy->targetFolder.empty() ? copy->targetFolder : copy->targetFolder + "/") + targetName;
     if (copy->target.size() > SdkFile::kMaxPathLength) return platform::kErrorFilenameExcedRange;
     const int32_t info = GetImageInfo(copy->index, &copy->size, &copy->date, &copy->time);
     if (info != 0) return info;

@@ -104,8 +104,7 @@ protected:
 private:
     struct ChunkCopy;
 
-    int32_t PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound,
-                          ChunkCopy* copy);
+    int32_t PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound, ChunkCopy* copy);
     int32_t MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress);
     int32_t DeleteOne(int32_t position);
     int32_t DeleteByName(const char* name);

@@ -29,8 +29,8 @@ int32_t SdkImageFileSource::OpenFile(SdkSourceDescriptor* descriptor, const char
     Descriptor()->type = DC_DESCRIPTOR_IMAGE_FILE;
     SetFolder(folder);
     SdkImageEntry entry{};
-    const int32_t filled =
-        name.empty() ? int32_t(platform::kErrorFileNotFound) : FillEntryFromFile(folder, name, SdkImageEntry::kKindTif, &entry);
+    const int32_t filled = name.empty() ? int32_t(platform::kErrorFileNotFound)
+                                        : FillEntryFromFile(folder, name, SdkImageEntry::kKindTif, &entry);
     entry.found = 1;
     SetList(NewEntryList());
     if (List() == nullptr) return sdk_status::kNoImageList;

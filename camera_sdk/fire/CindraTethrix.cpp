@@ -162,8 +162,8 @@ int32_t CindraTethrix::CreateConnectionWindow() {
 void CindraTethrix::FindDrivers() {
     CindraProcessState& state = Process();
     if (state.getClassDevs == nullptr) return;
-    const dev::DevInfoHandle set = state.getClassDevs(&dev::kFireCameraInterface, nullptr, 0,
-                                                      dev::kDigcfPresent | dev::kDigcfDeviceInterface);
+    const dev::DevInfoHandle set =
+        state.getClassDevs(&dev::kFireCameraInterface, nullptr, 0, dev::kDigcfPresent | dev::kDigcfDeviceInterface);
     if (set == dev::kInvalidDevInfo) return;
     dev::DeviceInterfaceData data;
     for (uint32_t index = 0; state.enumInterfaces(set, nullptr, &dev::kFireCameraInterface, index, &data); ++index) {

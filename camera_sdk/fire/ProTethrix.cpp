@@ -21,12 +21,12 @@ CindraCameraList& CameraList() { return CindraCameraList::Instance(); }
 std::string PathOfInstance(uint32_t driverId) {
     namespace dev = platform::devices;
     std::string path;
-    const dev::DevInfoHandle set =
-        dev::SetupDiGetClassDevsA(&dev::kFireCameraInterface, nullptr, 0, dev::kDigcfPresent | dev::kDigcfDeviceInterface);
+    const dev::DevInfoHandle set = dev::SetupDiGetClassDevsA(&dev::kFireCameraInterface, nullptr, 0,
+                                                             dev::kDigcfPresent | dev::kDigcfDeviceInterface);
     if (set == dev::kInvalidDevInfo) return path;
     dev::DeviceInterfaceData data;
-    for (uint32_t index = 0; path.empty() && dev::SetupDiEnumDeviceInterfaces(set, nullptr, &dev::kFireCameraInterface,
-                                                                               index, &data);
+    for (uint32_t index = 0;
+         path.empty() && dev::SetupDiEnumDeviceInterfaces(set, nullptr, &dev::kFireCameraInterface, index, &data);
          ++index) {
         uint32_t required = 0;
         dev::SetupDiGetDeviceInterfaceDetailA(set, &data, nullptr, 0, &required, nullptr);

@@ -105,9 +105,7 @@ Sbp2Initiator::~Sbp2Initiator() { Shutdown(); }
 
 void Sbp2Initiator::SetNextRangeIdForTesting(uint16_t rangeId) { NextRangeId() = rangeId; }
 
-int Sbp2Initiator::StatusThreadPriority() const {
-    return thread_ ? platform::GetThreadPriority(thread_) : 0;
-}
+int Sbp2Initiator::StatusThreadPriority() const { return thread_ ? platform::GetThreadPriority(thread_) : 0; }
 
 uint32_t Sbp2Initiator::Initialize(fw::Handle device) {
     device_ = device;
@@ -284,7 +282,8 @@ uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint32_t timeoutM
 
 uint32_t Sbp2Initiator::Login() {
     loginResponse_.fill(0);
-    const std::array<uint32_t, 8> orb = {0, 0, rangeId_, kLoginResponseLow, kLoginFunction, 12, rangeId_, kStatusFifoLow};
+    const std::array<uint32_t, 8> orb = {0,  0,        rangeId_,      kLoginResponseLow, kLoginFunction,
+                                         12, rangeId_, kStatusFifoLow};
     uint32_t rc = RunManagementOrb(orb, kLoginTimeoutMs);
     if (rc != 0) return rc;
     uint32_t response[3];

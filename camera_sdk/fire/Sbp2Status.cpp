@@ -10,9 +10,16 @@ uint32_t MapRequestComplete(uint32_t sbpStatus, uint32_t q2) {
         case 0:
         case 11:
             return 0;
-        case 1: case 2: case 3: case 4: case 5: case 6:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
             return 0x110313 + sbpStatus;
-        case 8: case 9: case 10:
+        case 8:
+        case 9:
+        case 10:
             return 0x110312 + sbpStatus;
         case 12:
             return 0x11031D;

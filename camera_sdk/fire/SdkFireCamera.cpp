@@ -42,22 +42,22 @@ void ReportProgress(const DCProgressRecord* progress, int32_t state, int32_t per
 // The typical image size of a model, in bytes; 0 when the model has none.
 uint32_t TypicalImageBytes(int32_t modelId) {
     switch (modelId) {
-    case 11:
-    case 12:
-    case 16:
-        return 2206542;
-    case 13:
-        return 1751360;
-    case 18:
-        return 3304148;
-    case 14:
-    case 15:
-    case 17:
-    case 19:
-    case 20:
-        return 6437730;
-    default:
-        return 0;
+        case 11:
+        case 12:
+        case 16:
+            return 2206542;
+        case 13:
+            return 1751360;
+        case 18:
+            return 3304148;
+        case 14:
+        case 15:
+        case 17:
+        case 19:
+        case 20:
+            return 6437730;
+        default:
+            return 0;
     }
 }
 
@@ -216,22 +216,22 @@ int32_t SdkFireCamera::ResetCamera() {
 // lost a change handled earlier (by a capture's or a property's own delivery).
 void SdkFireCamera::OnStatus(uint32_t value) {
     switch (value) {
-    case kEventCardInserted:
-        poll_.words[7] = 1;
-        poll_.words[8] = 1;
-        break;
-    case kEventCardRemoved:
-        poll_.words[7] = 0;
-        poll_.words[8] = 1;
-        break;
-    case kEventContents:
-        poll_.words[6] = 1;
-        break;
-    case kEventCameraRemoved:
-        removed_ = true;
-        break;
-    default:
-        break;
+        case kEventCardInserted:
+            poll_.words[7] = 1;
+            poll_.words[8] = 1;
+            break;
+        case kEventCardRemoved:
+            poll_.words[7] = 0;
+            poll_.words[8] = 1;
+            break;
+        case kEventContents:
+            poll_.words[6] = 1;
+            break;
+        case kEventCameraRemoved:
+            removed_ = true;
+            break;
+        default:
+            break;
     }
     if (callback_ != nullptr) callback_(int32_t(value), callbackUser_);
 }

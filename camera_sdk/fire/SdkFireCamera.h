@@ -62,8 +62,7 @@ public:
     int32_t DeleteImage(int32_t number, const char* name) override;
     int32_t BackUpFileToFolder(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath) override;
     int32_t LoadFirmware(SdkSourceDescriptor* descriptor, const char* path, const DCProgressRecord* progress) override;
-    int32_t LoadImageFile(SdkSourceDescriptor* descriptor, const char* path,
-                          const DCProgressRecord* progress) override;
+    int32_t LoadImageFile(SdkSourceDescriptor* descriptor, const char* path, const DCProgressRecord* progress) override;
     int32_t GetDeviceHandle(uint32_t* device) override;
     void OnStatus(uint32_t value) override;
 

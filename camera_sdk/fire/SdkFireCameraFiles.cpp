@@ -1,7 +1,7 @@
 // The camera's file system: the root record, the top-level folders, folder listings, files
 // opened by transfer id, and the folder-modify commands.
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 #include "camera_sdk/fire/SdkFireCamera.h"
 #include "camera_sdk/status/SdkStatus.h"
@@ -226,15 +226,15 @@ int32_t SdkFireCamera::ModifyFolder(const char* path, const char* newName, int32
     if (status != 0) return status;
     const std::string text = prefix_ + CameraPath(path);
     switch (mode) {
-    case 0:
-        return ExecuteText(kSubMakeFolder, text);
-    case 1:
-        return ExecuteText(kSubRename, text + std::string(1, '\0') + newName);
-    default: {
-        // A path naming a file is no folder: the file goes instead.
-        const int32_t folder = ExecuteText(kSubDeleteFolder, text);
-        return folder == 0 ? 0 : ExecuteText(kSubDeleteFile, text);
-    }
+        case 0:
+            return ExecuteText(kSubMakeFolder, text);
+        case 1:
+            return ExecuteText(kSubRename, text + std::string(1, '\0') + newName);
+        default: {
+            // A path naming a file is no folder: the file goes instead.
+            const int32_t folder = ExecuteText(kSubDeleteFolder, text);
+            return folder == 0 ? 0 : ExecuteText(kSubDeleteFile, text);
+        }
     }
 }
 

@@ -1,19 +1,19 @@
 // Firmware and imager files between the camera and the computer: the back-up downloads the
 // camera's file, the loads upload a new one in 8192-byte writes and have the camera take it.
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <strings.h>
 
+#include "camera_sdk/files/SdkFileSystemSource.h"
 #include "camera_sdk/fire/SdkFireCamera.h"
 #include "camera_sdk/frame/SdkFile.h"
-#include "camera_sdk/files/SdkFileSystemSource.h"
 #include "camera_sdk/frame/SdkStepProgress.h"
 #include "camera_sdk/frame/SdkUtilities.h"
-#include "tethrix_fire.h"
 #include "camera_sdk/status/SdkStatus.h"
 #include "platform/LastError.h"
+#include "tethrix_fire.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ constexpr uint32_t kWaitRoundMs = 1000;
 
 bool HasExtension(const std::string& path, const std::string& extension) {
     const std::string dotted = "." + extension;
-    return path.size() > dotted.size() &&
-           strcasecmp(path.c_str() + path.size() - dotted.size(), dotted.c_str()) == 0;
+    return path.size() > dotted.size() && strcasecmp(path.c_str() + path.size() - dotted.size(), dotted.c_str()) == 0;
 }
 
 }  // namespace
@@ -115,8 +114,8 @@ int32_t SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode
 }
 
 int32_t SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
-    uint32_t status = transfer.local.Open(transfer.localPath,
-                                          transfer.upload ? SdkFile::kModeRead : SdkFile::kModeCreateNew);
+    uint32_t status =
+        transfer.local.Open(transfer.localPath, transfer.upload ? SdkFile::kModeRead : SdkFile::kModeCreateNew);
     if (status != 0) return int32_t(status);
     transfer.localCreated = !transfer.upload;
     uint32_t size = transfer.record.size;

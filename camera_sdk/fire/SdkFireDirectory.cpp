@@ -1,7 +1,7 @@
 #include "camera_sdk/fire/SdkFireDirectory.h"
 
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 #include "platform/ByteOrder.h"
 

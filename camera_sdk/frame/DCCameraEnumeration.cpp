@@ -93,12 +93,12 @@ int32_t DCFindFirstCamera(SdkSourceDescriptor* camera) {
             return sdk_status::kWrongDescriptor;
         }
         switch (camera->kind) {
-        case DC_CAMERA_KIND_SCSI:
-            return FindFirstScsiCamera(camera);
-        case DC_CAMERA_KIND_FIRE:
-            return FindFirstFireCamera(camera);
-        default:
-            return sdk_status::kBadCameraKind;
+            case DC_CAMERA_KIND_SCSI:
+                return FindFirstScsiCamera(camera);
+            case DC_CAMERA_KIND_FIRE:
+                return FindFirstFireCamera(camera);
+            default:
+                return sdk_status::kBadCameraKind;
         }
     });
 }
@@ -110,12 +110,12 @@ int32_t DCFindNextCamera(SdkSourceDescriptor* camera) {
         }
         camera->handle = 0;
         switch (camera->kind) {
-        case DC_CAMERA_KIND_SCSI:
-            return FindNextScsiCamera(camera);
-        case DC_CAMERA_KIND_FIRE:
-            return FindNextFireCamera(camera);
-        default:
-            return sdk_status::kBadCameraKindNext;
+            case DC_CAMERA_KIND_SCSI:
+                return FindNextScsiCamera(camera);
+            case DC_CAMERA_KIND_FIRE:
+                return FindNextFireCamera(camera);
+            default:
+                return sdk_status::kBadCameraKindNext;
         }
     });
 }

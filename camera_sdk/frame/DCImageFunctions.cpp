@@ -180,7 +180,6 @@ int32_t DCSetExtension(SdkImageDescriptor* image, int32_t id, uintptr_t value1, 
     if (image == nullptr) {
         return sdk_status::kInvalid;
     }
-    return CallImage(image, OperationStatus::Tested, [&](SdkImage& i) {
-        return i.SetExtension(id, value1, value2, value3, value4, value5);
-    });
+    return CallImage(image, OperationStatus::Tested,
+                     [&](SdkImage& i) { return i.SetExtension(id, value1, value2, value3, value4, value5); });
 }

@@ -161,9 +161,9 @@ int32_t DCOpenImageFile(const char* path, SdkImageDescriptor* image) {
             return sdk_status::kInvalid;
         }
         const SdkSourceFactory::Creators& creators = SdkSourceFactory::Current();
-        std::unique_ptr<SdkSource> created =
-            creators.imageFileSource != nullptr && creators.openImageFile != nullptr ? creators.imageFileSource()
-                                                                                      : nullptr;
+        std::unique_ptr<SdkSource> created = creators.imageFileSource != nullptr && creators.openImageFile != nullptr
+                                                 ? creators.imageFileSource()
+                                                 : nullptr;
         if (!created) {
             return sdk_status::kSourceNotOpen;
         }

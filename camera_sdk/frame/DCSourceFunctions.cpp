@@ -141,11 +141,10 @@ int32_t DCFindNextFolder(SdkSourceDescriptor* camera, SdkFolderRecord* record) {
                       [&](SdkSource& s) { return s.FindNextFolder(record); });
 }
 
-int32_t DCModifyFolder(SdkSourceDescriptor* camera, const char* path, const char* newName, int32_t mode,
-                       int32_t value1, int32_t value2, int32_t value3) {
-    return CallSource(camera, SdkOpenCheck::Required, ManagerCheck::Required, [&](SdkSource& s) {
-        return s.ModifyFolder(path, newName, mode, value1, value2, value3);
-    });
+int32_t DCModifyFolder(SdkSourceDescriptor* camera, const char* path, const char* newName, int32_t mode, int32_t value1,
+                       int32_t value2, int32_t value3) {
+    return CallSource(camera, SdkOpenCheck::Required, ManagerCheck::Required,
+                      [&](SdkSource& s) { return s.ModifyFolder(path, newName, mode, value1, value2, value3); });
 }
 
 int32_t DCBackUpFileToFolder(SdkSourceDescriptor* camera, int32_t mode, const char* path) {
@@ -156,21 +155,18 @@ int32_t DCBackUpFileToFolder(SdkSourceDescriptor* camera, int32_t mode, const ch
 }
 
 int32_t DCGetStatus(SdkSourceDescriptor* camera, SdkCameraStatus* status) {
-    return CallSource(camera, SdkOpenCheck::None, ManagerCheck::None, [&](SdkSource& s) {
-        return status != nullptr ? s.GetStatus(status) : sdk_status::kNullOutput;
-    });
+    return CallSource(camera, SdkOpenCheck::None, ManagerCheck::None,
+                      [&](SdkSource& s) { return status != nullptr ? s.GetStatus(status) : sdk_status::kNullOutput; });
 }
 
 int32_t DCGetConfig(SdkSourceDescriptor* camera, SdkScsiConfig* config) {
-    return CallSource(camera, SdkOpenCheck::None, ManagerCheck::None, [&](SdkSource& s) {
-        return config != nullptr ? s.GetConfig(config) : sdk_status::kNullOutput;
-    });
+    return CallSource(camera, SdkOpenCheck::None, ManagerCheck::None,
+                      [&](SdkSource& s) { return config != nullptr ? s.GetConfig(config) : sdk_status::kNullOutput; });
 }
 
 int32_t DCSetConfig(SdkSourceDescriptor* camera, const SdkScsiConfig* config) {
-    return CallSource(camera, SdkOpenCheck::None, ManagerCheck::None, [&](SdkSource& s) {
-        return config != nullptr ? s.SetConfig(config) : sdk_status::kNullOutput;
-    });
+    return CallSource(camera, SdkOpenCheck::None, ManagerCheck::None,
+                      [&](SdkSource& s) { return config != nullptr ? s.SetConfig(config) : sdk_status::kNullOutput; });
 }
 
 int32_t DCResetCamera(SdkSourceDescriptor* camera) {

@@ -38,7 +38,7 @@ struct SdkDriverSettings {
     uint32_t profileLength;
     uint32_t given[kGivenFlags];  // VERSION, then each family's keys in key-table order
     uint32_t openFlags;
-    const char* profileText;      // only while the profile is parsed; never owned
+    const char* profileText;  // only while the profile is parsed; never owned
 
     // The record read as an array of 16-bit values or of doubles (the image layer's view).
     int16_t Int16At(size_t index) const { return Read<int16_t>(index); }

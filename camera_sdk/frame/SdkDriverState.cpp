@@ -2,14 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <locale.h>
 #include <algorithm>
 #include <climits>
-#include <cmath>
-#include <initializer_list>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
+#include <initializer_list>
 #include <new>
 
 #include "camera_sdk/frame/SdkFile.h"
@@ -43,17 +43,17 @@ const FamilyKey kFamilyKeys[SdkDriverSettings::kKeysPerFamily] = {
 
 // Where each key's values live in the record. The families' blocks differ in padding, so
 // every offset is taken from its own member.
-#define FAMILY_OFFSETS(m)                                                                                    \
-    {                                                                                                        \
-        offsetof(SdkDriverSettings, m##HiSatMatrix), offsetof(SdkDriverSettings, m##LoSatMatrix),             \
-            offsetof(SdkDriverSettings, m##RgbMatrix), offsetof(SdkDriverSettings, m##Gammas[0]),             \
-            offsetof(SdkDriverSettings, m##Gammas[1]), offsetof(SdkDriverSettings, m##Gammas[2]),             \
-            offsetof(SdkDriverSettings, m##Gammas[3]), offsetof(SdkDriverSettings, m##Illuminants[0]),        \
-            offsetof(SdkDriverSettings, m##Illuminants[1]), offsetof(SdkDriverSettings, m##Illuminants[2]),   \
-            offsetof(SdkDriverSettings, m##Illuminants[3]), offsetof(SdkDriverSettings, m##Illuminants[4]),   \
-            offsetof(SdkDriverSettings, m##Points[0]), offsetof(SdkDriverSettings, m##Points[1]),             \
-            offsetof(SdkDriverSettings, m##Points[2]), offsetof(SdkDriverSettings, m##Points[3]),             \
-            offsetof(SdkDriverSettings, m##Points[4])                                                         \
+#define FAMILY_OFFSETS(m)                                                                                   \
+    {                                                                                                       \
+        offsetof(SdkDriverSettings, m##HiSatMatrix), offsetof(SdkDriverSettings, m##LoSatMatrix),           \
+            offsetof(SdkDriverSettings, m##RgbMatrix), offsetof(SdkDriverSettings, m##Gammas[0]),           \
+            offsetof(SdkDriverSettings, m##Gammas[1]), offsetof(SdkDriverSettings, m##Gammas[2]),           \
+            offsetof(SdkDriverSettings, m##Gammas[3]), offsetof(SdkDriverSettings, m##Illuminants[0]),      \
+            offsetof(SdkDriverSettings, m##Illuminants[1]), offsetof(SdkDriverSettings, m##Illuminants[2]), \
+            offsetof(SdkDriverSettings, m##Illuminants[3]), offsetof(SdkDriverSettings, m##Illuminants[4]), \
+            offsetof(SdkDriverSettings, m##Points[0]), offsetof(SdkDriverSettings, m##Points[1]),           \
+            offsetof(SdkDriverSettings, m##Points[2]), offsetof(SdkDriverSettings, m##Points[3]),           \
+            offsetof(SdkDriverSettings, m##Points[4])                                                       \
     }
 const size_t kKeyOffsets[SdkDriverSettings::kFamilies][SdkDriverSettings::kKeysPerFamily] = {
     FAMILY_OFFSETS(m3), FAMILY_OFFSETS(m5), FAMILY_OFFSETS(m6)};

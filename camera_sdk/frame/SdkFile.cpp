@@ -32,10 +32,14 @@ std::string NameOf(const std::string& path) {
 
 platform::FileDisposition DispositionOf(int32_t mode) {
     switch (mode) {
-    case SdkFile::kModeRead: return platform::FileDisposition::kOpenExisting;
-    case SdkFile::kModeCreateNew: return platform::FileDisposition::kCreateNew;
-    case SdkFile::kModeOpenAlways: return platform::FileDisposition::kOpenAlways;
-    default: return platform::FileDisposition::kCreateAlways;
+        case SdkFile::kModeRead:
+            return platform::FileDisposition::kOpenExisting;
+        case SdkFile::kModeCreateNew:
+            return platform::FileDisposition::kCreateNew;
+        case SdkFile::kModeOpenAlways:
+            return platform::FileDisposition::kOpenAlways;
+        default:
+            return platform::FileDisposition::kCreateAlways;
     }
 }
 

@@ -90,8 +90,7 @@ public:
     static std::optional<std::string> ExtractFileName(std::string& path, const char* extension);
     // destination = the name of path when its extension (after the last '.') is `extension`
     // regardless of case, else empty. A null destination gives 0x410D.
-    static SdkStatus NameWithExtension(const std::string& path, const std::string& extension,
-                                       std::string* destination);
+    static SdkStatus NameWithExtension(const std::string& path, const std::string& extension, std::string* destination);
     // A path with a '.' is cut at its last '/'.
     static void TrimToFolder(std::string& path);
     static SdkStatus IsDirectory(const std::string& path, int32_t* isDirectory);

@@ -67,7 +67,8 @@ public:
             return 0;
         }
         const auto firstNonNegative = entries_.lower_bound(0);
-        const auto last = firstNonNegative != entries_.begin() ? std::prev(firstNonNegative) : std::prev(entries_.end());
+        const auto last =
+            firstNonNegative != entries_.begin() ? std::prev(firstNonNegative) : std::prev(entries_.end());
         return static_cast<uint32_t>(last->first);
     }
 

@@ -27,7 +27,7 @@ struct SdkImageEntry {
     int32_t kind;
     uint8_t cameraRecord[32];
     uint32_t attributes;
-    SdkImage* image;      // the open image of this entry, null when none
+    SdkImage* image;  // the open image of this entry, null when none
     SdkFile* openFile;
 };
 

@@ -7,8 +7,8 @@
 
 namespace SdkJpegConversion {
 
-using Convert = int32_t (*)(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer,
-                            void* userData, const uint32_t* options);
+using Convert = int32_t (*)(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
+                            const uint32_t* options);
 
 // Null while no converter can be created.
 Convert Current();

@@ -37,8 +37,8 @@ public:
     virtual int32_t Close();
     // On success the source owns the new image (CloseImage destroys it); on failure a
     // non-null image belongs to the caller.
-    virtual int32_t OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings,
-                              SdkImage*& image, SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor);
+    virtual int32_t OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings, SdkImage*& image,
+                              SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor);
     virtual int32_t CloseImage(SdkImage* image);
     virtual int32_t GetStatus(SdkCameraStatus* status);
     virtual int32_t GetConfig(SdkScsiConfig* config);
@@ -53,8 +53,8 @@ public:
     virtual int32_t FindFirstFolder(const char* path, SdkFolderRecord* record);
     virtual int32_t FindNextFolder(SdkFolderRecord* record);
     // mode 0 create, 1 rename, 2 delete
-    virtual int32_t ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t value1,
-                                 int32_t value2, int32_t value3);
+    virtual int32_t ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t value1, int32_t value2,
+                                 int32_t value3);
     virtual int32_t TestCamera(int32_t reserved);
     virtual int32_t ResetCamera();
     virtual int32_t PollImages(SdkPollRecord* record);
@@ -72,27 +72,24 @@ public:
     virtual int32_t GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime);
     virtual std::unique_ptr<SdkCompanionList> OpenCompanionsByName(const char* extension, const char* imageName);
     virtual std::unique_ptr<SdkCompanionList> OpenCompanions(const char* extension, int32_t number);
-    virtual int32_t ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t reserved,
-                                   uint32_t offset, int32_t origin);
+    virtual int32_t ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
+                                   int32_t origin);
     virtual int32_t ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
                                   int32_t origin);
-    virtual int32_t WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
-                                   int32_t origin);
+    virtual int32_t WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset, int32_t origin);
     virtual int32_t WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
                                     int32_t origin);
     // An empty text means the entry has no name.
     virtual int32_t GetImageName(int32_t number, std::string& name);
     virtual int32_t LoadFirmware(SdkSourceDescriptor* descriptor, const char* path, const DCProgressRecord* progress);
-    virtual int32_t LoadImageFile(SdkSourceDescriptor* descriptor, const char* path,
-                                  const DCProgressRecord* progress);
+    virtual int32_t LoadImageFile(SdkSourceDescriptor* descriptor, const char* path, const DCProgressRecord* progress);
     // The default writes 0, so callers may compare the output without testing the status.
     virtual int32_t GetDeviceHandle(uint32_t* device);
     virtual void OnStatus(uint32_t value);
     virtual int32_t SetImageSize(int32_t number, uint32_t size);
     virtual int32_t SetImageKind(int32_t number, int32_t kind);
     virtual int32_t RenameImage(int32_t number, const char* oldName, const char* newName, const void* reserved);
-    virtual int32_t FindImage(SdkSourceDescriptor* descriptor, int32_t* number, const char* name,
-                              SdkImageEntry* entry);
+    virtual int32_t FindImage(SdkSourceDescriptor* descriptor, int32_t* number, const char* name, SdkImageEntry* entry);
 
 private:
     SdkSourceDescriptor descriptor_;

@@ -4,8 +4,8 @@
 
 #include "camera_sdk/files/SdkCameraFolderSource.h"
 #include "camera_sdk/files/SdkFileSource.h"
-#include "camera_sdk/fire/SdkFireCamera.h"
 #include "camera_sdk/files/SdkImageFileSource.h"
+#include "camera_sdk/fire/SdkFireCamera.h"
 #include "camera_sdk/scsi/SdkScsiCamera.h"
 
 namespace {

@@ -19,8 +19,7 @@ struct Creators {
     // A SCSI camera; a null descriptor asks for an enumeration probe.
     std::unique_ptr<SdkSource> (*scsiCamera)(const SdkSourceDescriptor* descriptor) = nullptr;
     // An IEEE-1394 camera on the manager; a null descriptor asks for an enumeration probe.
-    std::unique_ptr<SdkSource> (*fireCamera)(SdkFireManager& manager, const SdkSourceDescriptor* descriptor) =
-        nullptr;
+    std::unique_ptr<SdkSource> (*fireCamera)(SdkFireManager& manager, const SdkSourceDescriptor* descriptor) = nullptr;
     // A folder of an IEEE-1394 camera, on the folder text of the descriptor.
     std::unique_ptr<SdkSource> (*cameraFolder)(const SdkSourceDescriptor& folder) = nullptr;
     void (*bindFolderToCamera)(SdkSource& folder, SdkSource& camera) = nullptr;

@@ -18,8 +18,7 @@ void SdkStepProgress::Begin(void* user, DCProgressCallback callback, uint32_t st
 
 void SdkStepProgress::Begin(const DCProgressRecord* record, uint32_t stepCount, int32_t startPercent,
                             int32_t endPercent) {
-    Begin(record ? record->user : nullptr, record ? record->callback : nullptr, stepCount, startPercent,
-          endPercent);
+    Begin(record ? record->user : nullptr, record ? record->callback : nullptr, stepCount, startPercent, endPercent);
 }
 
 int32_t SdkStepProgress::Step(bool start) {

@@ -10,8 +10,7 @@ public:
     SdkStepProgress() = default;
     virtual ~SdkStepProgress() = default;
 
-    void Begin(void* user, DCProgressCallback callback, uint32_t stepCount, int32_t startPercent,
-               int32_t endPercent);
+    void Begin(void* user, DCProgressCallback callback, uint32_t stepCount, int32_t startPercent, int32_t endPercent);
     // Same, from the caller's record (null record or callback: no reports).
     void Begin(const DCProgressRecord* record, uint32_t stepCount, int32_t startPercent, int32_t endPercent);
 

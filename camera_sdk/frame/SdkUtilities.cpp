@@ -15,11 +15,10 @@ struct ModelRow {
 
 // Searched in this order: a longer name must come before any shorter name it begins with.
 constexpr ModelRow kModels[] = {
-    {"TLXE1", 1, 0},    {"TLXE2V", 3, 0},   {"TLXE2", 2, 0},    {"TLXE3V", 5, 0},   {"TLXE3", 4, 0},
-    {"TLXE4", 6, 0},    {"ALTQMA", 7, 0},   {"ALTTLXP", 8, 0},  {"ALTTLXQ", 9, 0},  {"ALTTLXR", 10, 0},
-    {"QRS1", 9, 0},     {"TLXB1C", 11, 1},  {"ALT DXC", 12, 1}, {"TLXB2C", 14, 1},  {"ALT DYC", 15, 1},
-    {"TLXB2M", 20, 1},  {"TLXC1C", 16, 3},  {"TLXC2C", 17, 3},  {"TLXC2M", 19, 3},  {"TLXA1C", 13, 2},
-    {"TLXA2C", 18, 2},  {"TLXC1X", 21, 3},  {"TLXB1X", 22, 1},
+    {"TLXE1", 1, 0},    {"TLXE2V", 3, 0},  {"TLXE2", 2, 0},    {"TLXE3V", 5, 0},   {"TLXE3", 4, 0},   {"TLXE4", 6, 0},
+    {"ALTQMA", 7, 0},   {"ALTTLXP", 8, 0}, {"ALTTLXQ", 9, 0},  {"ALTTLXR", 10, 0}, {"QRS1", 9, 0},    {"TLXB1C", 11, 1},
+    {"ALT DXC", 12, 1}, {"TLXB2C", 14, 1}, {"ALT DYC", 15, 1}, {"TLXB2M", 20, 1},  {"TLXC1C", 16, 3}, {"TLXC2C", 17, 3},
+    {"TLXC2M", 19, 3},  {"TLXA1C", 13, 2}, {"TLXA2C", 18, 2},  {"TLXC1X", 21, 3},  {"TLXB1X", 22, 1},
 };
 
 constexpr size_t kFindNoCaseLimit = 511;

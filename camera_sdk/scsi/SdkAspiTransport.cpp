@@ -33,20 +33,20 @@ bool BeginsAha15(const char* identifier) {
 int32_t MapRequestStatus(uint8_t status, bool* final) {
     *final = true;
     switch (status) {
-    case aspi::kPending:
-    case aspi::kDone:
-        return 0;
-    case aspi::kAborted:
-        return aspi::kAborted;
-    case aspi::kNoDevice:
-        return aspi::kNoDevice;
-    case aspi::kInvalidBlock:
-        return aspi::kInvalidBlock;
-    case aspi::kBufferTooBig:
-        return sdk_status::kScsiBufferTooBig;
-    default:
-        *final = false;
-        return 0;
+        case aspi::kPending:
+        case aspi::kDone:
+            return 0;
+        case aspi::kAborted:
+            return aspi::kAborted;
+        case aspi::kNoDevice:
+            return aspi::kNoDevice;
+        case aspi::kInvalidBlock:
+            return aspi::kInvalidBlock;
+        case aspi::kBufferTooBig:
+            return sdk_status::kScsiBufferTooBig;
+        default:
+            *final = false;
+            return 0;
     }
 }
 
@@ -122,32 +122,33 @@ int32_t SdkAspiTransport::MapStatus(const aspi::ExecuteBlock& block) {
     const int32_t request = MapRequestStatus(aspi::LoadStatus(block.status), &final);
     if (final) return request;
     switch (block.adapterStatus) {
-    case 0:
-        break;
-    case aspi::kSelectionTimeout:
-    case aspi::kDataOverrunUnderrun:
-    case aspi::kUnexpectedBusFree:
-    case aspi::kPhaseSequenceFailure:
-        return block.adapterStatus;
-    default:
-        return sdk_status::kScsiAdapterError;
+        case 0:
+            break;
+        case aspi::kSelectionTimeout:
+        case aspi::kDataOverrunUnderrun:
+        case aspi::kUnexpectedBusFree:
+        case aspi::kPhaseSequenceFailure:
+            return block.adapterStatus;
+        default:
+            return sdk_status::kScsiAdapterError;
     }
     if (block.targetStatus == aspi::kBusy) return sdk_status::kScsiTargetBusy;
-    if (block.targetStatus != aspi::kGood && block.targetStatus != aspi::kCheckCondition) return sdk_status::kScsiAdapterError;
+    if (block.targetStatus != aspi::kGood && block.targetStatus != aspi::kCheckCondition)
+        return sdk_status::kScsiAdapterError;
     // The upper bits of the key byte are flags (information valid, end of medium ...).
     switch (block.sense[2] & 0x0F) {
-    case 0:
-        return 0;
-    case 2:
-        return sdk_status::kScsiNotReady;
-    case 3:
-        return sdk_status::kMediumError;
-    case 4:
-        return sdk_status::kScsiHardwareError;
-    case 5:
-        return sdk_status::kScsiIllegalRequest;
-    default:
-        return sdk_status::kScsiOtherSense;
+        case 0:
+            return 0;
+        case 2:
+            return sdk_status::kScsiNotReady;
+        case 3:
+            return sdk_status::kMediumError;
+        case 4:
+            return sdk_status::kScsiHardwareError;
+        case 5:
+            return sdk_status::kScsiIllegalRequest;
+        default:
+            return sdk_status::kScsiOtherSense;
     }
 }
 

@@ -40,7 +40,8 @@ public:
 
 private:
     // A zeroed execute block for the current adapter and target.
-    platform::aspi::ExecuteBlock NewBlock(uint8_t flags, uint8_t cdbLength, uint32_t dataLength, const void* data) const;
+    platform::aspi::ExecuteBlock NewBlock(uint8_t flags, uint8_t cdbLength, uint32_t dataLength,
+                                          const void* data) const;
     int32_t BlockTransfer(uint8_t opcode, uint8_t flags, uint32_t first, int32_t count, int16_t size, uint8_t* buffer);
     int32_t MemoryTransfer(uint8_t opcode, uint8_t flags, uint32_t address, uint32_t length, uint8_t selector,
                            uint8_t* buffer);

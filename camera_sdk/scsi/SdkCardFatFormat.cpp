@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kRootSectors = 32;  // 512 entries
+constexpr uint32_t kRootSectors = 32;                    // 512 entries
 constexpr uint32_t kMetadataSectors = 1 + kRootSectors;  // boot sector and root, besides the FATs
 constexpr uint32_t kVerifySectors = 1024;
 constexpr uint32_t kMaxClusters = 0xFFF5;
@@ -145,7 +145,8 @@ int32_t SdkCardFatVolume::ScanSurface(uint32_t total, uint32_t sectorsPerCluster
             for (int64_t cluster = offset / s + 2; cluster <= (offset + count - 1) / s + 2; ++cluster) MarkBad(cluster);
             offset += count;
         }
-        ReportFormatProgress(progress, DC_PROGRESS_RUNNING, int32_t(std::min<int64_t>(100, offset * 100 / dataSectors)));
+        ReportFormatProgress(progress, DC_PROGRESS_RUNNING,
+                             int32_t(std::min<int64_t>(100, offset * 100 / dataSectors)));
     }
     return 0;
 }

@@ -236,8 +236,10 @@ void SdkCardFatVolume::SortAndCount() {
         order_ = sorted;
     } else {
         std::vector<uint8_t> entries(sorted.size() * kDirEntryBytes);
-        for (size_t i = 0; i < sorted.size(); ++i) std::memcpy(&entries[i * kDirEntryBytes], &root_[sorted[i]], kDirEntryBytes);
-        for (size_t i = 0; i < slots.size(); ++i) std::memcpy(&root_[slots[i]], &entries[i * kDirEntryBytes], kDirEntryBytes);
+        for (size_t i = 0; i < sorted.size(); ++i)
+            std::memcpy(&entries[i * kDirEntryBytes], &root_[sorted[i]], kDirEntryBytes);
+        for (size_t i = 0; i < slots.size(); ++i)
+            std::memcpy(&root_[slots[i]], &entries[i * kDirEntryBytes], kDirEntryBytes);
         order_ = slots;
     }
     layout_.usedClusters = 0;

@@ -24,8 +24,18 @@ constexpr uint8_t kCardPresent = 0x04;
 constexpr uint8_t kCardExchanged = 0x08;
 constexpr uint8_t kCardChanged = 0x20;
 
-enum PollWord { kImages, kFreeImages, kFirstMemory, kMemoryCount, kFirstCard, kCardFiles, kChanged, kMounted,
-                kExchanged, kFull };
+enum PollWord {
+    kImages,
+    kFreeImages,
+    kFirstMemory,
+    kMemoryCount,
+    kFirstCard,
+    kCardFiles,
+    kChanged,
+    kMounted,
+    kExchanged,
+    kFull
+};
 
 std::string TextOf(const char* bytes, size_t size) { return std::string(bytes, strnlen(bytes, size)); }
 
@@ -47,7 +57,8 @@ bool AppendImageEntry(SdkGlobalArray& list, const SdkImageEntry& entry) {
 }
 
 bool BeginsTif(const char* extension) {
-    return extension != nullptr && std::strlen(extension) >= 3 && CompareNoCase(std::string(extension, 3).c_str(), "tif") == 0;
+    return extension != nullptr && std::strlen(extension) >= 3 &&
+           CompareNoCase(std::string(extension, 3).c_str(), "tif") == 0;
 }
 
 }  // namespace
@@ -428,7 +439,8 @@ int32_t SdkScsiCamera::ListImages(const char* extension, int32_t kind, SdkGlobal
     if (list == nullptr) return sdk_status::kListNotMade;
     // The card's own errors show in the poll record, not here.
     if (Volume() != nullptr && poll_.words[kMounted] == 1) ListCardFiles(extension, kind, list);
-    if (kind == SdkImageEntry::kKindTif && BeginsTif(extension) && poll_.words[kMemoryCount] > 0) ListMemoryImages(list);
+    if (kind == SdkImageEntry::kKindTif && BeginsTif(extension) && poll_.words[kMemoryCount] > 0)
+        ListMemoryImages(list);
     return 0;
 }
 
@@ -479,8 +491,7 @@ int32_t SdkScsiCamera::ReadFileByName(const char* name, uint32_t count, void* bu
     return status;
 }
 
-int32_t SdkScsiCamera::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset,
-                                     int32_t) {
+int32_t SdkScsiCamera::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset, int32_t) {
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
     StatusRecord record{};
@@ -495,8 +506,7 @@ int32_t SdkScsiCamera::ReadImageData(int32_t number, uint32_t count, void* buffe
     return status;
 }
 
-int32_t SdkScsiCamera::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
-                                       int32_t) {
+int32_t SdkScsiCamera::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset, int32_t) {
     StatusRecord record{};
     int32_t status = WaitReady(1, 0, &record);
     if (status != 0) return status;
@@ -505,8 +515,7 @@ int32_t SdkScsiCamera::WriteFileByName(const char* name, uint32_t count, const v
     return status;
 }
 
-int32_t SdkScsiCamera::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
-                                      int32_t) {
+int32_t SdkScsiCamera::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset, int32_t) {
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
     StatusRecord record{};

@@ -58,7 +58,8 @@ public:
                             int32_t origin) override;
     int32_t WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
                            int32_t origin) override;
-    int32_t LoadFirmware(SdkSourceDescriptor* descriptor, const char* folder, const DCProgressRecord* progress) override;
+    int32_t LoadFirmware(SdkSourceDescriptor* descriptor, const char* folder,
+                         const DCProgressRecord* progress) override;
     int32_t DeleteCompanionFile(const std::string& name) override;
 
     int32_t Identify(const uint8_t* inquiry) override;

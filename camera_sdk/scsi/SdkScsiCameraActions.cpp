@@ -59,8 +59,8 @@ int32_t SdkScsiCamera::SetConfig(const SdkScsiConfig* config) {
     StatusRecord record{};
     const int32_t access = WaitReady(1, 0, &record);
     if (access != 0) return access;
-    uint8_t clock[6] = {uint8_t(config->year),   uint8_t(config->month + 1), uint8_t(config->day),
-                        uint8_t(config->hour),   uint8_t(config->minute),    uint8_t(config->second)};
+    uint8_t clock[6] = {uint8_t(config->year), uint8_t(config->month + 1), uint8_t(config->day),
+                        uint8_t(config->hour), uint8_t(config->minute),    uint8_t(config->second)};
     const int32_t status = VendorCommand(5, sizeof clock, clock, sizeof clock, 0);
     optionFlag_ = config->options != 0;
     Query(0, 0, OptionByte(), 0, &record);

@@ -21,8 +21,8 @@ extern "C" {
 
 /* ---- basic types ---------------------------------------------------------------- */
 
-typedef uint32_t QLNXRef;    /* every reference and session; 0 = none */
-typedef int32_t QLNXStatus;  /* 0 = success */
+typedef uint32_t QLNXRef;   /* every reference and session; 0 = none */
+typedef int32_t QLNXStatus; /* 0 = success */
 
 /* bottom and right are exclusive */
 typedef struct QLNXRect {
@@ -39,7 +39,7 @@ typedef struct QLNXPlaneLayout {
     int32_t rowStep;    /* in bytes, either sign */
     int32_t rows;
     int32_t columns;
-    void* plane[3];     /* a null plane is skipped */
+    void* plane[3]; /* a null plane is skipped */
     int32_t reserved[4];
 } QLNXPlaneLayout;
 
@@ -103,16 +103,16 @@ enum {
 /* ---- data type codes of image references ------------------------------------------- */
 
 enum {
-    QLNX_IMAGE_FLAG = 1,       /* a byte-sized value in 32 bits */
+    QLNX_IMAGE_FLAG = 1, /* a byte-sized value in 32 bits */
     QLNX_IMAGE_INT32 = 2,
-    QLNX_IMAGE_BYTES = 5,      /* texts counted with their NUL */
+    QLNX_IMAGE_BYTES = 5, /* texts counted with their NUL */
     QLNX_IMAGE_INT32X3 = 8,
-    QLNX_IMAGE_LIGHTING = 9,   /* three int16 */
+    QLNX_IMAGE_LIGHTING = 9, /* three int16 */
     QLNX_IMAGE_FLOAT = 10,
-    QLNX_IMAGE_ROTATION = 15,  /* int32 */
-    QLNX_IMAGE_INT16X3 = 17,   /* balance or temperature triple */
-    QLNX_IMAGE_RECT = 18,      /* one QLNXRect */
-    QLNX_IMAGE_FLOATX3 = 19    /* levels */
+    QLNX_IMAGE_ROTATION = 15, /* int32 */
+    QLNX_IMAGE_INT16X3 = 17,  /* balance or temperature triple */
+    QLNX_IMAGE_RECT = 18,     /* one QLNXRect */
+    QLNX_IMAGE_FLOATX3 = 19   /* levels */
 };
 
 /* ---- attribute numbers --------------------------------------------------------------- */
@@ -140,10 +140,7 @@ enum {
     QLNX_ATTR_PROP_MAX_LENGTH = 1010
 };
 
-enum {
-    QLNX_ACCESS_WRITABLE = 1,
-    QLNX_ACCESS_SECOND = 2
-};
+enum { QLNX_ACCESS_WRITABLE = 1, QLNX_ACCESS_SECOND = 2 };
 
 /* ---- camera events and directory updates --------------------------------------------- */
 
@@ -158,15 +155,12 @@ enum {
     QLNX_EVENT_CAMERA_GONE = 100     /* no path */
 };
 
-enum {
-    QLNX_DIR_CHILD_ADDED = 9,
-    QLNX_DIR_CHILD_REMOVED = 10
-};
+enum { QLNX_DIR_CHILD_ADDED = 9, QLNX_DIR_CHILD_REMOVED = 10 };
 
 /* ---- entry points ----------------------------------------------------------------------- */
 
-#define QLNX_ENTRY(ret, name, args)     \
-    typedef ret(*name##Proc) args;       \
+#define QLNX_ENTRY(ret, name, args) \
+    typedef ret(*name##Proc) args;  \
     QLNX_API ret name args;
 
 QLNX_ENTRY(QLNXStatus, QLNXAllocImageByPath, (QLNXRef session, const char* path, QLNXRef* image))

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     const SdkDriverSettings& settings = *state.GetSettings();
     if (settings.profileText != nullptr) std::abort();
-    if (result == 0 && !(UsableReals(settings.m3Gammas) && UsableReals(settings.m5Gammas) && UsableReals(settings.m6Gammas)))
+    if (result == 0 &&
+        !(UsableReals(settings.m3Gammas) && UsableReals(settings.m5Gammas) && UsableReals(settings.m6Gammas)))
         std::abort();
     return 0;
 }

@@ -21,7 +21,8 @@ void CheckSplit(const FilePathSpec& subject) {
     Require(name.find('/') == std::string::npos);
     const std::string extension = subject.GetExtension();
     Require(extension.empty() || extension[0] == '.');
-    Require(extension.size() <= name.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0);
+    Require(extension.size() <= name.size() &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0);
     subject.GetWideName();
 }
 

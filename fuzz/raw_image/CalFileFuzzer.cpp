@@ -41,12 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] & 1) {
         const size_t given = file.size();
         file.resize(SdkFlatFieldCorrection::kShiftedFileBytes);
-        for (size_t i = given; i < file.size() && given != 0; ++i)
-            file[i] = file[i % given];
+        for (size_t i = given; i < file.size() && given != 0; ++i) file[i] = file[i % given];
     }
     char model[16] = {};
-    for (size_t i = 0; i < 12 && i + 1 < size; ++i)
-        model[i] = static_cast<char>(data[1 + i]);
+    for (size_t i = 0; i < 12 && i + 1 < size; ++i) model[i] = static_cast<char>(data[1 + i]);
     const std::string name = SdkFlatFieldCorrection::CalibrationFileName(model);
     (void)name;
 
@@ -67,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     correction.SetMode(1);
     correction.Correct(x, y * 9, band.data(), band.data(), 4);
     std::vector<int16_t> planes[6];
-    for (auto& plane : planes)
-        plane.assign(64, 500);
+    for (auto& plane : planes) plane.assign(64, 500);
     correction.CorrectThumbnail(planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data(),
                                 planes[4].data(), planes[5].data(), x | 1, y, 64, 8);
     correction.CorrectThumbnailPlane(planes[0].data(), planes[1].data(), 3, y + 65536, 64, 8);

@@ -33,8 +33,7 @@ void* NextStrip(void* buffer, uint32_t, void*) { return buffer; }
 void LoadRaster(SdkImageBase& image)
 {
     int32_t done = 0;
-    if (image.LoadCache(nullptr, 0, &done) == 0)
-        image.DecompressCache(0);
+    if (image.LoadCache(nullptr, 0, &done) == 0) image.DecompressCache(0);
     image.CleanupCache();
 }
 
@@ -44,14 +43,12 @@ void Develop(SdkImageBase& image)
 {
     LoadRaster(image);
     const SdkImageDescriptor& info = image.Info();
-    if (uint64_t{info.geometry.width} * info.geometry.height > (uint64_t{1} << 20))
-        return;
+    if (uint64_t{info.geometry.width} * info.geometry.height > (uint64_t{1} << 20)) return;
     std::vector<uint8_t> strip(64 * 1024);
     SdkImageBuffer buffer{strip.data(), static_cast<uint32_t>(strip.size()), 0, nullptr, &NextStrip};
     image.GetImage(&buffer, nullptr);
     std::vector<uint8_t> thumbnail(uint64_t{info.geometry.thumbnailBytes} + 1024);
-    if (thumbnail.size() < (uint64_t{1} << 24))
-        image.GetThumbnail(thumbnail.data());
+    if (thumbnail.size() < (uint64_t{1} << 24)) image.GetThumbnail(thumbnail.data());
     const SdkRect16 rect{6, 6, 8, 8};
     uint16_t values[3] = {};
     image.CalculateWhiteBalance(&rect, values);
@@ -61,8 +58,7 @@ void Exercise(SdkImageBase& image)
 {
     Develop(image);
     // Grey output decodes a JPEG image's data anew, one byte a pixel.
-    if (image.SetImageType(2, 0) == 0)
-        Develop(image);
+    if (image.SetImageType(2, 0) == 0) Develop(image);
     image.SetImageType(4, 0);
     SdkOutputGeometry geometry{};
     for (float rotation : {0.0f, 90.0f, 270.0f}) {
@@ -89,8 +85,7 @@ void Exercise(SdkImageBase& image)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (!OpenSdkOnce())
-        return 0;
+    if (!OpenSdkOnce()) return 0;
     const SdkDriverSettings* settings = SdkFrame::DriverState()->GetSettings();
     for (int32_t kind : {0, 1}) {
         FakeSdkSource source(FakeSdkSource::Role::Folder);
@@ -99,10 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         record.kind = kind;
         SdkImageDescriptor descriptor{};
         std::unique_ptr<SdkImageBase> image;
-        const SdkStatus status = SdkImageBase::CreateForFile(source, entry, kind, &descriptor, settings,
-                                                             source.Descriptor(), image, record);
-        if (status == 0 && image)
-            Exercise(*image);
+        const SdkStatus status =
+            SdkImageBase::CreateForFile(source, entry, kind, &descriptor, settings, source.Descriptor(), image, record);
+        if (status == 0 && image) Exercise(*image);
     }
     return 0;
 }

@@ -27,12 +27,10 @@ void* NextStrip(void* buffer, uint32_t, void*) { return buffer; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < kPrefixBytes)
-        return 0;
+    if (size < kPrefixBytes) return 0;
     const uint32_t width = platform::LoadBig16(data);
     const uint32_t height = platform::LoadBig16(data + 2);
-    if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide)
-        return 0;
+    if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) return 0;
     const bool colour = (data[4] & 1) != 0;
     const int32_t type = (data[4] & 2) != 0 || !colour ? 2 : 4;
     FuzzJpegPipeline pipeline;
@@ -46,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> raster(size_t{width} * height * static_cast<size_t>(layout.bytesPerSample));
     pipeline.LoadRawData(raster.data(), 0, nullptr, layout.bytesPerSample);
     const SdkStatus status = pipeline.DecodeJpegRaster(data + kPrefixBytes, size - kPrefixBytes);
-    if (status != 0 && !sdk_status::IsJpegWarning(status))
-        return 0;
+    if (status != 0 && !sdk_status::IsJpegWarning(status)) return 0;
     pipeline.Decoded(raster.size());
     std::vector<uint8_t> strip(size_t{width} * 3 * 16);
     SdkImageBuffer buffer{strip.data(), static_cast<uint32_t>(strip.size()), 0, nullptr, &NextStrip};

@@ -14,12 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> buffer(data, data + size);
     for (bool examineApp13 : {false, true}) {
         JpegMarkers markers;
-        if (ScanJpegMarkers(buffer.data(), buffer.size(), examineApp13, markers) != 0)
-            continue;
-        if (markers.jpegOffset != 0 && markers.jpegOffset + 12 > size)
-            std::abort();
-        if (markers.resolutionInfoPosition != 0 && markers.resolutionInfoPosition + 16 > size)
-            std::abort();
+        if (ScanJpegMarkers(buffer.data(), buffer.size(), examineApp13, markers) != 0) continue;
+        if (markers.jpegOffset != 0 && markers.jpegOffset + 12 > size) std::abort();
+        if (markers.resolutionInfoPosition != 0 && markers.resolutionInfoPosition + 16 > size) std::abort();
     }
     return 0;
 }

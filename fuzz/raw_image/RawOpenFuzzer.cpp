@@ -83,8 +83,7 @@ void Exercise(SdkImageBase& image)
     image.SetImageType(12, 0);
     Render(image);
     uint8_t record[64] = {};
-    for (int32_t id = 0; id < 45; ++id)
-        image.GetExtension(id, record);
+    for (int32_t id = 0; id < 45; ++id) image.GetExtension(id, record);
     image.SetExtension(3, 1, 0, 0, 0, 0);
     image.SetExtension(38, 1, 2, 3, 0, 0);
     image.SaveProcessParameters();

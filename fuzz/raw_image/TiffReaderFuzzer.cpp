@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> buffer(data, data + size);
     SdkTiffReader reader;
     uint32_t first = 0;
-    if (reader.CheckHeader(buffer.data(), buffer.size(), first) != 0)
-        return 0;
+    if (reader.CheckHeader(buffer.data(), buffer.size(), first) != 0) return 0;
 
     SdkTiffHeader header;
     SdkResolutionInfo resolution;

@@ -13,9 +13,17 @@ namespace {
 
 // The program's string table from id 50000 on; there are no entries after 50010.
 constexpr std::array<const char*, 11> kLabels = {
-    "Camera:  ",  "Serial Number:  ", "Firmware Version:  ", "Image Number:  ",
-    "Date:  ",    "Time:  ",          "Width:  ",            "Height:  ",
-    "To Camera Card", "Automatic Save To Computer", "Manual Save To Computer",
+    "Camera:  ",
+    "Serial Number:  ",
+    "Firmware Version:  ",
+    "Image Number:  ",
+    "Date:  ",
+    "Time:  ",
+    "Width:  ",
+    "Height:  ",
+    "To Camera Card",
+    "Automatic Save To Computer",
+    "Manual Save To Computer",
 };
 
 std::string LoadLabel(int32_t settingId) {

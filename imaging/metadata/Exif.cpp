@@ -16,11 +16,13 @@ static_assert(std::endian::native == std::endian::little, "source values are con
 namespace {
 
 constexpr uint16_t kIFD0Tags[] = {271, 272, 274, 282, 283, 296, 305, 315, 318, 319, 529, 531, 33432, 34853, 37397};
+// clang-format off
 constexpr uint16_t kExifTags[] = {
     1026,  37390, 37391, 37392, 37397, 37399, 33422, 33434, 33437, 34850, 34855, 36864, 36867,
     36868, 37121, 37122, 37377, 37378, 37379, 37380, 37381, 37383, 37384, 37385, 37386, 37510,
     40960, 40961, 40962, 40963, 40964, 40965, 41486, 41487, 41488, 41493, 41495, 41728, 41729,
     41730, 41985, 41986, 41987, 41988, 41989, 41990, 41991, 41992, 41993, 41994, 41996, 42240};
+// clang-format on
 constexpr uint16_t kLastGPSTag = 26;
 
 constexpr uint16_t kExposureTime = 33434;
@@ -44,8 +46,8 @@ bool IsRational(uint16_t type) { return type == kTiffRational || type == kTiffSR
 uint32_t ScaledNumerator(double v, double scale, bool isSigned) {
     const double t = std::trunc(v * scale);
     if (isSigned)
-        return uint32_t(int32_t(std::clamp(t, double(std::numeric_limits<int32_t>::min()),
-                                           double(std::numeric_limits<int32_t>::max()))));
+        return uint32_t(int32_t(
+            std::clamp(t, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max()))));
     return uint32_t(std::clamp(t, 0.0, double(std::numeric_limits<uint32_t>::max())));
 }
 
@@ -61,22 +63,33 @@ Exif::~Exif() {
 
 uint16_t Exif::RemapTag(uint16_t tag) {
     switch (tag) {
-        case 33422: return 41730;
-        case 37390: return 41486;
-        case 37391: return 41487;
-        case 37392: return 41488;
-        case 37397: return 41493;
-        case 37399: return 41495;
-        default: return tag;
+        case 33422:
+            return 41730;
+        case 37390:
+            return 41486;
+        case 37391:
+            return 41487;
+        case 37392:
+            return 41488;
+        case 37397:
+            return 41493;
+        case 37399:
+            return 41495;
+        default:
+            return tag;
     }
 }
 
 bool Exif::IsTagInGroup(uint16_t tag, int32_t group) {
     switch (group) {
-        case kIFD0Group: return Contains(kIFD0Tags, tag);
-        case kExifGroup: return Contains(kExifTags, tag);
-        case kGPSGroup: return tag <= kLastGPSTag;
-        default: return false;
+        case kIFD0Group:
+            return Contains(kIFD0Tags, tag);
+        case kExifGroup:
+            return Contains(kExifTags, tag);
+        case kGPSGroup:
+            return tag <= kLastGPSTag;
+        default:
+            return false;
     }
 }
 
@@ -176,8 +189,10 @@ int32_t Exif::ReadJPEGHeader() {
             case 0xFFD0:
             case 0xFFD9:
             case 0xFFDA:
-            case 0xFFDB: return kNoExifBeforeImage;
-            default: break;
+            case 0xFFDB:
+                return kNoExifBeforeImage;
+            default:
+                break;
         }
         const uint16_t length = platform::LoadBig16(bytes + at + 2);
         const uint64_t next = at + 2 + length;
@@ -210,15 +225,20 @@ void Exif::FindPointersInIFD0() {
         const uint32_t entryCount = Read32(at + 4);
         const uint32_t value = Read32(at + 8);
         switch (tag) {
-            case 34665: ifdOffsets_[tiffSource_ ? kTiffExifIFD : kGroup4IFD] = value; break;
+            case 34665:
+                ifdOffsets_[tiffSource_ ? kTiffExifIFD : kGroup4IFD] = value;
+                break;
             case 33424:
                 if (tiffSource_) ifdOffsets_[kGroup4IFD] = value;
                 break;
-            case 34853: ifdOffsets_[kGPSIFD] = value; break;
+            case 34853:
+                ifdOffsets_[kGPSIFD] = value;
+                break;
             case 330:
                 if (tiffSource_) TakeSubIFDs(entryCount, value);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -242,8 +262,8 @@ int32_t Exif::ReadGroups(int32_t flags) {
         int32_t flag;
         IfdSlot slot;
     };
-    const Read order[] = {{kReadExif, kGroup4IFD},     {kReadTiffExif, kTiffExifIFD}, {kReadIFD0, kIFD0},
-                          {kReadSubIFD2, kSubIFD2},    {kReadSubIFD1, kSubIFD1},      {kReadGPS, kGPSIFD}};
+    const Read order[] = {{kReadExif, kGroup4IFD},  {kReadTiffExif, kTiffExifIFD}, {kReadIFD0, kIFD0},
+                          {kReadSubIFD2, kSubIFD2}, {kReadSubIFD1, kSubIFD1},      {kReadGPS, kGPSIFD}};
     int32_t status = 0;
     for (const Read& r : order) {
         if (!(flags & r.flag) || ifdOffsets_[r.slot] == 0) continue;
@@ -316,14 +336,21 @@ bool Exif::TakeValueData(uint32_t offset, uint64_t size, ExifEntry& entry) {
     if (swap_) {
         switch (entry.type) {
             case kTiffShort:
-            case kTiffSShort: platform::SwapEachElement(copy.get(), size, 2); break;
+            case kTiffSShort:
+                platform::SwapEachElement(copy.get(), size, 2);
+                break;
             case kTiffLong:
             case kTiffSLong:
             case kTiffFloat:
             case kTiffRational:
-            case kTiffSRational: platform::SwapEachElement(copy.get(), size, 4); break;
-            case kTiffDouble: platform::SwapEachElement(copy.get(), size, 8); break;
-            default: break;
+            case kTiffSRational:
+                platform::SwapEachElement(copy.get(), size, 4);
+                break;
+            case kTiffDouble:
+                platform::SwapEachElement(copy.get(), size, 8);
+                break;
+            default:
+                break;
         }
     }
     if (entry.type == kTiffAscii) copy[size_t(size) - 1] = 0;
@@ -373,8 +400,7 @@ const uint8_t* Exif::Keep(const uint8_t* bytes, size_t size) {
     return ownedValues_.back().get();
 }
 
-void Exif::AddIfAbsent(uint16_t tag, uint16_t type, uint32_t count, uint32_t value, const uint8_t* bytes,
-                       size_t size) {
+void Exif::AddIfAbsent(uint16_t tag, uint16_t type, uint32_t count, uint32_t value, const uint8_t* bytes, size_t size) {
     if (HasTag(tag)) return;
     ExifEntry entry{tag, type, count, value, nullptr};
     if (size > 4) {

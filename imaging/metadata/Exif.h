@@ -29,7 +29,7 @@ public:
     // Tag groups, selected by their flags, and the flags that choose the IFDs ReadGroups reads.
     enum Group : int32_t { kIFD0Group = 1, kExifGroup = 4, kGPSGroup = 16 };
     static constexpr int32_t kReadIFD0 = 0x01;
-    static constexpr int32_t kReadExif = 0x04;     // the private IFD of a TIFF, the Exif IFD of a JPEG
+    static constexpr int32_t kReadExif = 0x04;  // the private IFD of a TIFF, the Exif IFD of a JPEG
     static constexpr int32_t kReadSubIFD2 = 0x08;
     static constexpr int32_t kReadGPS = 0x10;
     static constexpr int32_t kReadTiffExif = 0x20;  // the Exif IFD of a TIFF source
@@ -98,7 +98,9 @@ private:
 
     // Bytes behind the TIFF header that are buffered.
     uint64_t Available() const;
-    bool Fits(uint64_t offset, uint64_t length) const { return offset <= Available() && length <= Available() - offset; }
+    bool Fits(uint64_t offset, uint64_t length) const {
+        return offset <= Available() && length <= Available() - offset;
+    }
     const uint8_t* At(uint64_t offset) const;
     uint16_t Read16(uint64_t offset) const;
     uint32_t Read32(uint64_t offset) const;

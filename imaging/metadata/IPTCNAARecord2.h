@@ -17,7 +17,7 @@ class IPTCNAARecord2 {
 public:
     static constexpr int32_t kTableSize = 49;
     static constexpr int32_t kNotInTable = 49;
-    static constexpr int32_t kRecordVersion = 0;   // 2:00
+    static constexpr int32_t kRecordVersion = 0;     // 2:00
     static constexpr int32_t kCopyrightNotice = 36;  // 2:116
     static constexpr size_t kInitialCapacity = 4096;
     static constexpr size_t kMaxCapacity = 65535;

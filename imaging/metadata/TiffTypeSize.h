@@ -27,16 +27,21 @@ constexpr uint32_t TiffTypeSize(uint32_t type) {
         case kTiffByte:
         case kTiffAscii:
         case kTiffSByte:
-        case kTiffUndefined: return 1;
+        case kTiffUndefined:
+            return 1;
         case kTiffShort:
-        case kTiffSShort: return 2;
+        case kTiffSShort:
+            return 2;
         case kTiffLong:
-        case kTiffSLong: return 4;
+        case kTiffSLong:
+            return 4;
         case kTiffRational:
         case kTiffSRational:
         case kTiffFloat:
-        case kTiffDouble: return 8;
-        default: return 0;
+        case kTiffDouble:
+            return 8;
+        default:
+            return 0;
     }
 }
 

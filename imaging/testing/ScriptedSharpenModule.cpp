@@ -101,8 +101,8 @@ int32_t ScriptedSharpenModule::Release(QLNXSharpenFilter** filter) {
     return status;
 }
 
-int32_t ScriptedSharpenModule::BufferSizes(QLNXSharpenFilter*, const QLNXRect* strip, uint64_t* input,
-                                           uint64_t* work, uint64_t* output) {
+int32_t ScriptedSharpenModule::BufferSizes(QLNXSharpenFilter*, const QLNXRect* strip, uint64_t* input, uint64_t* work,
+                                           uint64_t* output) {
     ScriptedSharpenModule* self = Active();
     int32_t status = 0;
     if (self->Scripted(Entry::kBufferSizes, status)) return status;
@@ -136,10 +136,13 @@ int32_t ScriptedSharpenModule::StripWithProgress(QLNXSharpenFilter* filter, void
     const QLNXRect& render = reinterpret_cast<Filter*>(filter)->render;
     for (int32_t y = strip->top; y < strip->bottom; ++y) {
         for (int32_t x = strip->left; x < strip->right; ++x) {
-            const ptrdiff_t from = ptrdiff_t(y - render.top) * input->rowStep + ptrdiff_t(x - render.left) * input->columnStep;
-            const ptrdiff_t to = ptrdiff_t(y - strip->top) * output->rowStep + ptrdiff_t(x - strip->left) * output->columnStep;
+            const ptrdiff_t from =
+                ptrdiff_t(y - render.top) * input->rowStep + ptrdiff_t(x - render.left) * input->columnStep;
+            const ptrdiff_t to =
+                ptrdiff_t(y - strip->top) * output->rowStep + ptrdiff_t(x - strip->left) * output->columnStep;
             for (int k = 0; k < 3; ++k) {
-                std::memcpy(static_cast<uint8_t*>(output->plane[k]) + to, static_cast<const uint8_t*>(input->plane[k]) + from, 2);
+                std::memcpy(static_cast<uint8_t*>(output->plane[k]) + to,
+                            static_cast<const uint8_t*>(input->plane[k]) + from, 2);
             }
         }
     }

@@ -29,9 +29,12 @@ void SyntheticImage::SetSize(int32_t width, int32_t height) { imageRect_ = PTRec
 
 uint16_t SyntheticImage::Sample(int32_t x, int32_t y, int channel) {
     switch (channel) {
-        case 0: return static_cast<uint16_t>(16u * uint32_t(x));
-        case 1: return static_cast<uint16_t>(16u * uint32_t(y));
-        default: return static_cast<uint16_t>(64u * (uint32_t(x) ^ uint32_t(y)));
+        case 0:
+            return static_cast<uint16_t>(16u * uint32_t(x));
+        case 1:
+            return static_cast<uint16_t>(16u * uint32_t(y));
+        default:
+            return static_cast<uint16_t>(64u * (uint32_t(x) ^ uint32_t(y)));
     }
 }
 
@@ -40,8 +43,8 @@ void SyntheticImage::SetChain(std::vector<ProfileChainEntry> input, std::vector<
     outputSteps_ = std::move(output);
 }
 
-void SyntheticImage::Render(const ImageProcessParam& param, PixelArray* destination, bool useCrop,
-                            ProgressCB* progress, int32_t subsample) {
+void SyntheticImage::Render(const ImageProcessParam& param, PixelArray* destination, bool useCrop, ProgressCB* progress,
+                            int32_t subsample) {
     subsample_ = subsample;
     RenderImageInternal(param, destination, useCrop, progress, renderLevel_);
 }
@@ -54,16 +57,18 @@ int32_t SyntheticImage::EnsureOpen() { return ensureOpenStatus_ != 0 ? ensureOpe
 
 QLNXRect SyntheticImage::LevelRect(int32_t level) {
     switch (level) {
-        case 0: return {0, 0, imageRect_.bottom + 1, imageRect_.right + 1};
-        case 1: return {reducedRect_.top, reducedRect_.left, reducedRect_.bottom + 1, reducedRect_.right + 1};
-        default: return {thumbnailRect_.top, thumbnailRect_.left, thumbnailRect_.bottom + 1, thumbnailRect_.right + 1};
+        case 0:
+            return {0, 0, imageRect_.bottom + 1, imageRect_.right + 1};
+        case 1:
+            return {reducedRect_.top, reducedRect_.left, reducedRect_.bottom + 1, reducedRect_.right + 1};
+        default:
+            return {thumbnailRect_.top, thumbnailRect_.left, thumbnailRect_.bottom + 1, thumbnailRect_.right + 1};
     }
 }
 
-void SyntheticImage::GetImageRectangleFromCameraSDK(int32_t level, const ImageProcessParam& param,
-                                                    const QLNXRect* rect, int32_t rotation, PlaneLayout& layout,
-                                                    int32_t pixelType, int32_t subsample,
-                                                    ProgressAccumulator* accumulator) {
+void SyntheticImage::GetImageRectangleFromCameraSDK(int32_t level, const ImageProcessParam& param, const QLNXRect* rect,
+                                                    int32_t rotation, PlaneLayout& layout, int32_t pixelType,
+                                                    int32_t subsample, ProgressAccumulator* accumulator) {
     const QLNXRect asked = rect ? *rect : LevelRect(level);
     requests_.push_back({level, asked, layout, rotation, pixelType, subsample, accumulator != nullptr});
     ReportRenderProgress(accumulator, 0);
@@ -80,7 +85,8 @@ void SyntheticImage::Fill(const QLNXRect& rect, const PlaneLayout& layout, int s
     const int channels = layout.Channels();
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
         for (int32_t x = rect.left; x < rect.right; ++x) {
-            const ptrdiff_t offset = ptrdiff_t(y - rect.top) * layout.rowStep + ptrdiff_t(x - rect.left) * layout.columnStep;
+            const ptrdiff_t offset =
+                ptrdiff_t(y - rect.top) * layout.rowStep + ptrdiff_t(x - rect.left) * layout.columnStep;
             for (int k = 0; k < channels; ++k) {
                 if (!layout.plane[k]) continue;
                 const uint16_t value = static_cast<uint16_t>(Sample(x, y, k) >> shift);
@@ -148,7 +154,8 @@ int32_t SyntheticImage::MapRectForRotation(const PTRect& in, float fromAngle, PT
             top = width - 1 - in.right;
             std::swap(w, h);
             break;
-        default: break;
+        default:
+            break;
     }
     out = PTRect(int32_t(left), int32_t(top), int32_t(left + w - 1), int32_t(top + h - 1));
     return 0;

@@ -100,7 +100,8 @@ int InstallSoftware(const txString& commandLine) {
     } else if (system.EqualsText(kWinOpSysNames[kWinNT])) {
         TraceLine("InstallSoftware: Windows NT 4.0 Not Supported \n");
     } else if (system.EqualsText(kWinOpSysNames[kWin2000]) || system.EqualsText(kWinOpSysNames[kWinXP])) {
-        TraceLine(system.EqualsText(kWinOpSysNames[kWin2000]) ? "InstallSoftware->Win2K \n" : "InstallSoftware->WinXP \n");
+        TraceLine(system.EqualsText(kWinOpSysNames[kWin2000]) ? "InstallSoftware->Win2K \n"
+                                                              : "InstallSoftware->WinXP \n");
         Execute1394Install("TLXDriver", "Cindra.inf");
         Execute1394Install("Wirelux", "Wirelux.inf");
     }

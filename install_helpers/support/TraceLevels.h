@@ -17,12 +17,12 @@
 constexpr uint32_t kLibraryTraceId = TX_LIBRARY_TRACE_ID;
 
 enum TraceLevelBits : uint32_t {
-    kTraceInfo = 0x1,            // the programs' information messages
-    kTraceInstall = 0x2,         // results of the INF installation
-    kTraceEnterExit = 0x8,       // "Entering" and "Exiting" of every trace object
-    kTraceReturns = 0x10,        // returned-value lines
-    kTraceDuration = 0x20,       // "Duration: %d ticks." of every trace object
-    kTraceThreadId = 0x100000,   // the thread id in every line of a trace object
+    kTraceInfo = 0x1,           // the programs' information messages
+    kTraceInstall = 0x2,        // results of the INF installation
+    kTraceEnterExit = 0x8,      // "Entering" and "Exiting" of every trace object
+    kTraceReturns = 0x10,       // returned-value lines
+    kTraceDuration = 0x20,      // "Duration: %d ticks." of every trace object
+    kTraceThreadId = 0x100000,  // the thread id in every line of a trace object
     kTraceToDebugger = 0x10000000,
     kTraceToLogFile = 0x20000000,
 };

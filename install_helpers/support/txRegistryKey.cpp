@@ -16,7 +16,8 @@ txRegistryKey::txRegistryKey(HKey root, const char* path, bool create) {
 txRegistryKey::txRegistryKey(const txRegistryKey& other) { ReopenFrom(other); }
 
 txRegistryKey::txRegistryKey(txRegistryKey&& other) noexcept
-    : handle_(std::exchange(other.handle_, 0)), lastResult_(other.lastResult_),
+    : handle_(std::exchange(other.handle_, 0)),
+      lastResult_(other.lastResult_),
       sam_(std::exchange(other.sam_, reg::kKeyRead)) {}
 
 txRegistryKey& txRegistryKey::operator=(const txRegistryKey& other) {
@@ -138,7 +139,7 @@ int32_t txRegistryKey::SetString(const char* name, const char* text) {
 }
 
 int32_t txRegistryKey::SetDword(const char* name, uint32_t value) {
-    lastResult_ = reg::RegSetValueEx(handle_, name, reg::kRegDword, reinterpret_cast<const uint8_t*>(&value),
-                                     sizeof value);
+    lastResult_ =
+        reg::RegSetValueEx(handle_, name, reg::kRegDword, reinterpret_cast<const uint8_t*>(&value), sizeof value);
     return lastResult_;
 }

@@ -51,9 +51,10 @@ cmsPipeline* LinkedStages(const std::vector<cmsHPROFILE>& chain, const std::vect
     std::vector<cmsFloat64Number> adaptation(chain.size(), 1.0);
     std::lock_guard<std::mutex> lock(g_captureLock);
     g_captured = nullptr;
-    cmsHTRANSFORM xf = cmsCreateExtendedTransform(
-        context, static_cast<cmsUInt32Number>(chain.size()), const_cast<cmsHPROFILE*>(chain.data()), bpc.data(),
-        const_cast<cmsUInt32Number*>(intents.data()), adaptation.data(), nullptr, 0, anyThree8, anyThree8, cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM xf = cmsCreateExtendedTransform(context, static_cast<cmsUInt32Number>(chain.size()),
+                                                  const_cast<cmsHPROFILE*>(chain.data()), bpc.data(),
+                                                  const_cast<cmsUInt32Number*>(intents.data()), adaptation.data(),
+                                                  nullptr, 0, anyThree8, anyThree8, cmsFLAGS_NOCACHE);
     if (xf) cmsDeleteTransform(xf);
     cmsPipeline* stages = g_captured;
     g_captured = nullptr;
@@ -100,7 +101,8 @@ std::vector<uint16_t> CheckSamples() {
     for (int r = 0; r < kSide; ++r)
         for (int g = 0; g < kSide; ++g)
             for (int b = 0; b < kSide; ++b)
-                for (int v : {r, g, b}) samples.push_back(uint16_t(std::lround(65535.0 * v * v / ((kSide - 1.0) * (kSide - 1.0)))));
+                for (int v : {r, g, b})
+                    samples.push_back(uint16_t(std::lround(65535.0 * v * v / ((kSide - 1.0) * (kSide - 1.0)))));
     for (int v = 0; v < 4096; v += 37) {
         for (uint16_t s : {uint16_t(v), uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(v), uint16_t(0), uint16_t(0),
                            uint16_t(0), uint16_t(v), uint16_t(v), uint16_t(v), uint16_t(v)})
@@ -255,8 +257,11 @@ bool CompiledPipeline::Compile(cmsPipeline* pipeline) {
                 stage.kind = StageKind::kXyzToLab;
                 stage.table[0] = CubeRootTable();
                 break;
-            case cmsSigLab2XYZElemType: stage.kind = StageKind::kLabToXyz; break;
-            default: return false;
+            case cmsSigLab2XYZElemType:
+                stage.kind = StageKind::kLabToXyz;
+                break;
+            default:
+                return false;
         }
         stages_.push_back(stage);
     }

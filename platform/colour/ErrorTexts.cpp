@@ -13,24 +13,42 @@ namespace {
 
 const char* TextOf(int32_t status) {
     switch (status) {
-        case kTcmsOk: return "No error";
-        case kTcmsNoDefaultDatabase: return "No default profile database";
-        case kTcmsBadArgument: return "Bad argument";
-        case kTcmsUnknownHandle: return "Unknown handle";
-        case kTcmsUnreadableFile: return "The profile file cannot be read";
-        case kTcmsNotAProfile: return "Not an ICC profile";
-        case kTcmsProfileRefused: return "The profile was refused";
-        case kTcmsTagAbsent: return "Tag not present";
-        case kTcmsTagTypeUnsupported: return "Tag type not supported";
-        case kTcmsCannotServe: return "The profile cannot serve this intent or direction";
-        case kTcmsChainDisconnected: return "The profiles of the chain do not connect";
-        case kTcmsTransformRefused: return "The transform was refused";
-        case kTcmsLayoutRefused: return "The pixel layout does not fit the transform";
-        case kTcmsBufferTooSmall: return "Buffer too small";
-        case kTcmsOutOfMemory: return "Out of memory";
-        case kTcmsFolderTooLong: return "Folder name too long";
-        case kTcmsUnknownCriterion: return "Unknown search criterion";
-        default: return nullptr;
+        case kTcmsOk:
+            return "No error";
+        case kTcmsNoDefaultDatabase:
+            return "No default profile database";
+        case kTcmsBadArgument:
+            return "Bad argument";
+        case kTcmsUnknownHandle:
+            return "Unknown handle";
+        case kTcmsUnreadableFile:
+            return "The profile file cannot be read";
+        case kTcmsNotAProfile:
+            return "Not an ICC profile";
+        case kTcmsProfileRefused:
+            return "The profile was refused";
+        case kTcmsTagAbsent:
+            return "Tag not present";
+        case kTcmsTagTypeUnsupported:
+            return "Tag type not supported";
+        case kTcmsCannotServe:
+            return "The profile cannot serve this intent or direction";
+        case kTcmsChainDisconnected:
+            return "The profiles of the chain do not connect";
+        case kTcmsTransformRefused:
+            return "The transform was refused";
+        case kTcmsLayoutRefused:
+            return "The pixel layout does not fit the transform";
+        case kTcmsBufferTooSmall:
+            return "Buffer too small";
+        case kTcmsOutOfMemory:
+            return "Out of memory";
+        case kTcmsFolderTooLong:
+            return "Folder name too long";
+        case kTcmsUnknownCriterion:
+            return "Unknown search criterion";
+        default:
+            return nullptr;
     }
 }
 

@@ -66,10 +66,17 @@ inline F8 SmoothCurve(F8 v, const float* table, const cmsToneCurve* formula) {
 inline void Curves(const CompiledPipeline::Stage& s, F8 c[3]) {
     for (int k = 0; k < 3; ++k) {
         switch (s.curve[k]) {
-            case CurveKind::kPass: break;
-            case CurveKind::kQuantise: c[k] = ToFloat(Quantise(c[k])) * Splat(1.0f / 65535.0f); break;
-            case CurveKind::kTabulated: c[k] = TabulatedCurve(c[k], s.table[k], s.entriesScale[k], s.lastCell[k]); break;
-            case CurveKind::kSmooth: c[k] = SmoothCurve(c[k], s.table[k], s.formula[k]); break;
+            case CurveKind::kPass:
+                break;
+            case CurveKind::kQuantise:
+                c[k] = ToFloat(Quantise(c[k])) * Splat(1.0f / 65535.0f);
+                break;
+            case CurveKind::kTabulated:
+                c[k] = TabulatedCurve(c[k], s.table[k], s.entriesScale[k], s.lastCell[k]);
+                break;
+            case CurveKind::kSmooth:
+                c[k] = SmoothCurve(c[k], s.table[k], s.formula[k]);
+                break;
         }
     }
 }
@@ -132,8 +139,10 @@ inline void UnitTable3D(const CompiledPipeline::Stage& s, F8 c[3]) {
     const F8 middle = Max(Min(rx, ry), Min(Max(rx, ry), rz));
     for (int k = 0; k < 3; ++k) {
         const F8 n0 = Splat(s.corners[0][k]);
-        const F8 n1 = Select(xFirst, Splat(s.corners[1][k]), Select(yFirst, Splat(s.corners[2][k]), Splat(s.corners[4][k])));
-        const F8 n2 = Select(zLast, Splat(s.corners[3][k]), Select(yLast, Splat(s.corners[5][k]), Splat(s.corners[6][k])));
+        const F8 n1 =
+            Select(xFirst, Splat(s.corners[1][k]), Select(yFirst, Splat(s.corners[2][k]), Splat(s.corners[4][k])));
+        const F8 n2 =
+            Select(zLast, Splat(s.corners[3][k]), Select(yLast, Splat(s.corners[5][k]), Splat(s.corners[6][k])));
         const F8 n3 = Splat(s.corners[7][k]);
         c[k] = n0 + (n1 - n0) * largest + (n2 - n1) * middle + (n3 - n2) * smallest;
     }
@@ -198,12 +207,24 @@ inline void RunStages(const CompiledPipeline::Stage* stages, size_t count, float
         for (size_t i = 0; i < count; ++i) {
             const CompiledPipeline::Stage& s = stages[i];
             switch (s.kind) {
-                case StageKind::kCurves: Curves(s, c); break;
-                case StageKind::kMatrix: Matrix(s, c); break;
-                case StageKind::kTable3D: Table3D(s, c); break;
-                case StageKind::kUnitTable3D: UnitTable3D(s, c); break;
-                case StageKind::kXyzToLab: XyzToLab(s, c); break;
-                case StageKind::kLabToXyz: LabToXyz(c); break;
+                case StageKind::kCurves:
+                    Curves(s, c);
+                    break;
+                case StageKind::kMatrix:
+                    Matrix(s, c);
+                    break;
+                case StageKind::kTable3D:
+                    Table3D(s, c);
+                    break;
+                case StageKind::kUnitTable3D:
+                    UnitTable3D(s, c);
+                    break;
+                case StageKind::kXyzToLab:
+                    XyzToLab(s, c);
+                    break;
+                case StageKind::kLabToXyz:
+                    LabToXyz(c);
+                    break;
             }
         }
         for (int k = 0; k < 3; ++k) std::memcpy(planes[k] + at, &c[k], sizeof(F8));

@@ -12,10 +12,10 @@ namespace tcms {
 enum class StageKind : int32_t { kCurves, kMatrix, kTable3D, kUnitTable3D, kXyzToLab, kLabToXyz };
 
 enum class CurveKind : int32_t {
-    kPass,      // the identity
-    kQuantise,  // an identity table: the value saturated to 0..1 on the 16-bit grid
-    kTabulated, // lcms2's 16-bit table, interpolated from the 16-bit code
-    kSmooth,    // a formula: a table spaced by the float's exponent, lcms2 itself outside it
+    kPass,       // the identity
+    kQuantise,   // an identity table: the value saturated to 0..1 on the 16-bit grid
+    kTabulated,  // lcms2's 16-bit table, interpolated from the 16-bit code
+    kSmooth,     // a formula: a table spaced by the float's exponent, lcms2 itself outside it
 };
 
 struct CompiledPipeline::Stage {

@@ -82,17 +82,23 @@ void Scatter(const uint8_t* slot, size_t stride, size_t columns, uint8_t* at, pt
 
 void GatherChannel(int32_t type, const uint8_t* at, ptrdiff_t step, size_t columns, uint8_t* slot, size_t stride) {
     switch (type) {
-        case kColorSample8: return Gather<kColorSample8>(at, step, columns, slot, stride);
-        case kColorSample12In16: return Gather<kColorSample12In16>(at, step, columns, slot, stride);
-        default: return Gather<kColorSample16>(at, step, columns, slot, stride);
+        case kColorSample8:
+            return Gather<kColorSample8>(at, step, columns, slot, stride);
+        case kColorSample12In16:
+            return Gather<kColorSample12In16>(at, step, columns, slot, stride);
+        default:
+            return Gather<kColorSample16>(at, step, columns, slot, stride);
     }
 }
 
 void ScatterChannel(int32_t type, const uint8_t* slot, size_t stride, size_t columns, uint8_t* at, ptrdiff_t step) {
     switch (type) {
-        case kColorSample8: return Scatter<kColorSample8>(slot, stride, columns, at, step);
-        case kColorSample12In16: return Scatter<kColorSample12In16>(slot, stride, columns, at, step);
-        default: return Scatter<kColorSample16>(slot, stride, columns, at, step);
+        case kColorSample8:
+            return Scatter<kColorSample8>(slot, stride, columns, at, step);
+        case kColorSample12In16:
+            return Scatter<kColorSample12In16>(slot, stride, columns, at, step);
+        default:
+            return Scatter<kColorSample16>(slot, stride, columns, at, step);
     }
 }
 
@@ -114,9 +120,12 @@ void GatherValues(const uint8_t* at, ptrdiff_t step, size_t columns, float* plan
 
 void GatherValuesOf(int32_t type, const uint8_t* at, ptrdiff_t step, size_t columns, float* plane) {
     switch (type) {
-        case kColorSample8: return GatherValues<kColorSample8>(at, step, columns, plane);
-        case kColorSample12In16: return GatherValues<kColorSample12In16>(at, step, columns, plane);
-        default: return GatherValues<kColorSample16>(at, step, columns, plane);
+        case kColorSample8:
+            return GatherValues<kColorSample8>(at, step, columns, plane);
+        case kColorSample12In16:
+            return GatherValues<kColorSample12In16>(at, step, columns, plane);
+        default:
+            return GatherValues<kColorSample16>(at, step, columns, plane);
     }
 }
 
@@ -175,8 +184,8 @@ bool PixelEvaluator::TryFastPath(int32_t* status) {
     }
     const auto columns = static_cast<cmsUInt32Number>(source_.columns);
     for (ptrdiff_t row = 0; row < source_.rows; ++row) {
-        cmsDoTransform(xf, in->base + row * ptrdiff_t(source_.rowStep), out->base + row * ptrdiff_t(destination_.rowStep),
-                       columns);
+        cmsDoTransform(xf, in->base + row * ptrdiff_t(source_.rowStep),
+                       out->base + row * ptrdiff_t(destination_.rowStep), columns);
     }
     *status = kTcmsOk;
     return true;

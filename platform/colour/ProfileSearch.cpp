@@ -55,11 +55,16 @@ std::vector<std::string> ProfileFilesIn(const std::string& folder) {
 
 uint32_t HeaderField(const std::vector<uint8_t>& header, uint32_t code) {
     switch (code) {
-        case kSpSearchDeviceClass: return platform::LoadBig32(header.data() + 12);
-        case kSpSearchDataSpace: return platform::LoadBig32(header.data() + 16);
-        case kSpSearchConnectionSpace: return platform::LoadBig32(header.data() + 20);
-        case kSpSearchPreferredCmm: return platform::LoadBig32(header.data() + 4);
-        default: return platform::LoadBig32(header.data() + 48);
+        case kSpSearchDeviceClass:
+            return platform::LoadBig32(header.data() + 12);
+        case kSpSearchDataSpace:
+            return platform::LoadBig32(header.data() + 16);
+        case kSpSearchConnectionSpace:
+            return platform::LoadBig32(header.data() + 20);
+        case kSpSearchPreferredCmm:
+            return platform::LoadBig32(header.data() + 4);
+        default:
+            return platform::LoadBig32(header.data() + 48);
     }
 }
 
@@ -88,10 +93,16 @@ int32_t GetDefaultDatabase(int32_t count, int32_t size, SpDirectoryRecord* recor
         DefaultDatabaseSetting& setting = Setting();
         std::lock_guard<std::mutex> lock(setting.mutex);
         switch (setting.mode) {
-            case DatabaseMode::kNone: return kTcmsNoDefaultDatabase;
-            case DatabaseMode::kStatus: return setting.status;
-            case DatabaseMode::kFolder: folder = setting.folder; break;
-            case DatabaseMode::kColorFolder: folder = platform::ColorFolder(); break;
+            case DatabaseMode::kNone:
+                return kTcmsNoDefaultDatabase;
+            case DatabaseMode::kStatus:
+                return setting.status;
+            case DatabaseMode::kFolder:
+                folder = setting.folder;
+                break;
+            case DatabaseMode::kColorFolder:
+                folder = platform::ColorFolder();
+                break;
         }
     }
     if (folder.size() + 1 > static_cast<size_t>(size)) return kTcmsFolderTooLong;
@@ -99,8 +110,8 @@ int32_t GetDefaultDatabase(int32_t count, int32_t size, SpDirectoryRecord* recor
     return kTcmsOk;
 }
 
-int32_t SearchProfiles(Handle instance, const SpDatabaseList* database, const SpSearchArgument* search,
-                       Handle* results, int32_t capacity, int32_t* found) {
+int32_t SearchProfiles(Handle instance, const SpDatabaseList* database, const SpSearchArgument* search, Handle* results,
+                       int32_t capacity, int32_t* found) {
     if (int32_t injected = InjectedFailure(testing::Call::kSearchProfiles)) return injected;
     if (!database || !search || !results || !found || capacity < 0) return kTcmsBadArgument;
     if (database->count < 0 || database->count > 64 || (database->count > 0 && !database->records)) {

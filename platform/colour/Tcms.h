@@ -15,8 +15,8 @@ int32_t Initialize(Handle* instance, const void* reserved1, const void* reserved
 int32_t Terminate(Handle* instance);
 
 int32_t GetDefaultDatabase(int32_t count, int32_t size, SpDirectoryRecord* records);
-int32_t SearchProfiles(Handle instance, const SpDatabaseList* database, const SpSearchArgument* search,
-                       Handle* results, int32_t capacity, int32_t* found);
+int32_t SearchProfiles(Handle instance, const SpDatabaseList* database, const SpSearchArgument* search, Handle* results,
+                       int32_t capacity, int32_t* found);
 
 int32_t LoadProfile(Handle instance, const char* path, const SpLoadRecord* record, Handle* profile);
 int32_t LoadProfileFromBuffer(Handle instance, const void* bytes, uint32_t length, Handle* profile);

@@ -6,8 +6,8 @@ namespace tcms {
 
 TcmsProfile::TcmsProfile(std::shared_ptr<TcmsInstance> instance, std::vector<uint8_t> bytes)
     : instance_(std::move(instance)), bytes_(std::move(bytes)) {
-    profile_ = cmsOpenProfileFromMemTHR(instance_->Context(), bytes_.data(),
-                                        static_cast<cmsUInt32Number>(bytes_.size()));
+    profile_ =
+        cmsOpenProfileFromMemTHR(instance_->Context(), bytes_.data(), static_cast<cmsUInt32Number>(bytes_.size()));
 }
 
 TcmsProfile::~TcmsProfile() {

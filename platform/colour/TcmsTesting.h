@@ -6,10 +6,27 @@
 namespace tcms::testing {
 
 enum class Call : int32_t {
-    kInitialize, kTerminate, kGetDefaultDatabase, kSearchProfiles, kLoadProfile, kLoadProfileFromBuffer,
-    kLoadHeaderBlock, kFreeProfile, kGetProfileSize, kSaveProfileToBuffer, kGetProfileHeader, kTagExists,
-    kGetTag, kFreeTag, kGetTransform, kCombineTransforms, kGetTransformChannels, kEvaluate, kFreeTransform,
-    kGetErrorText, kCount
+    kInitialize,
+    kTerminate,
+    kGetDefaultDatabase,
+    kSearchProfiles,
+    kLoadProfile,
+    kLoadProfileFromBuffer,
+    kLoadHeaderBlock,
+    kFreeProfile,
+    kGetProfileSize,
+    kSaveProfileToBuffer,
+    kGetProfileHeader,
+    kTagExists,
+    kGetTag,
+    kFreeTag,
+    kGetTransform,
+    kCombineTransforms,
+    kGetTransformChannels,
+    kEvaluate,
+    kFreeTransform,
+    kGetErrorText,
+    kCount
 };
 
 // The n-th call (1-based, counted from now) of `call` fails with `status` without doing

@@ -10,17 +10,13 @@ namespace {
 
 constexpr int32_t kMaxSteps = 64;
 
-bool KnownSpace(uint32_t space) {
-    return _cmsLCMScolorSpace(static_cast<cmsColorSpaceSignature>(space)) != 0;
-}
+bool KnownSpace(uint32_t space) { return _cmsLCMScolorSpace(static_cast<cmsColorSpaceSignature>(space)) != 0; }
 
 int32_t ChannelsOf(uint32_t space) {
     return static_cast<int32_t>(cmsChannelsOf(static_cast<cmsColorSpaceSignature>(space)));
 }
 
-bool Connects(uint32_t out, uint32_t in) {
-    return out == in || (IsConnectionSpace(out) && IsConnectionSpace(in));
-}
+bool Connects(uint32_t out, uint32_t in) { return out == in || (IsConnectionSpace(out) && IsConnectionSpace(in)); }
 
 // lcms2 falls back to the intent-0 table when the intent's own table is missing, so the
 // profile serves every intent its direction has a table or a matrix for.
@@ -116,8 +112,8 @@ cmsHPROFILE TcmsTransform::DirectionLink(const TransformStep& step) {
     if (!pcs) return nullptr;
     cmsHPROFILE from = step.direction == 1 ? device : pcs;
     cmsHPROFILE to = step.direction == 1 ? pcs : device;
-    cmsHTRANSFORM xf = cmsCreateTransformTHR(ctx, from, PlainFormat(step.inSpace, 2), to,
-                                             PlainFormat(step.outSpace, 2), step.intent, cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM xf = cmsCreateTransformTHR(ctx, from, PlainFormat(step.inSpace, 2), to, PlainFormat(step.outSpace, 2),
+                                             step.intent, cmsFLAGS_NOCACHE);
     cmsHPROFILE link = xf ? cmsTransform2DeviceLink(xf, 4.3, 0) : nullptr;
     if (xf) cmsDeleteTransform(xf);
     cmsCloseProfile(pcs);
@@ -180,8 +176,8 @@ cmsHTRANSFORM TcmsTransform::ForFormatsLocked(cmsUInt32Number inputFormat, cmsUI
     std::vector<cmsBool> bpc(chain_.size(), FALSE);
     std::vector<cmsFloat64Number> adaptation(chain_.size(), 1.0);
     cmsHTRANSFORM xf = cmsCreateExtendedTransform(
-        instance_->Context(), static_cast<cmsUInt32Number>(chain_.size()), chain_.data(), bpc.data(),
-        intents_.data(), adaptation.data(), nullptr, 0, inputFormat, outputFormat, LcmsTransformFlags(inputFormat));
+        instance_->Context(), static_cast<cmsUInt32Number>(chain_.size()), chain_.data(), bpc.data(), intents_.data(),
+        adaptation.data(), nullptr, 0, inputFormat, outputFormat, LcmsTransformFlags(inputFormat));
     if (xf) built_.emplace(key, xf);
     return xf;
 }

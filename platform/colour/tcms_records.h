@@ -97,7 +97,7 @@ struct SpHeaderRecord {
     uint32_t model;
     uint32_t attributes[2];  // high word first
     uint32_t intent;
-    int32_t illuminant[3];   // s15.16
+    int32_t illuminant[3];  // s15.16
     uint32_t creator;
     uint8_t id[16];
     uint8_t reserved[28];

@@ -12,25 +12,34 @@
 uint16_t TiffTypeSize(uint16_t type)
 {
     switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: return 4;
-    case 5: case 10: case 12: return 8;
-    default: return 0;
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+        return 1;
+    case 3:
+    case 8:
+        return 2;
+    case 4:
+    case 9:
+    case 11:
+        return 4;
+    case 5:
+    case 10:
+    case 12:
+        return 8;
+    default:
+        return 0;
     }
 }
 
-SdkStatus CopyToNewBuffer(const uint8_t* source, int32_t length, std::unique_ptr<uint8_t[]>& out,
-                          int32_t& outLength)
+SdkStatus CopyToNewBuffer(const uint8_t* source, int32_t length, std::unique_ptr<uint8_t[]>& out, int32_t& outLength)
 {
     outLength = 0;
-    if (length <= 0)
-        return sdk_status::kOk;
+    if (length <= 0) return sdk_status::kOk;
     out.reset(new (std::nothrow) uint8_t[static_cast<size_t>(length)]);
-    if (!out)
-        return sdk_status::kNoMemory;
-    if (source)
-        std::memcpy(out.get(), source, static_cast<size_t>(length));
+    if (!out) return sdk_status::kNoMemory;
+    if (source) std::memcpy(out.get(), source, static_cast<size_t>(length));
     outLength = length;
     return sdk_status::kOk;
 }
@@ -38,8 +47,7 @@ SdkStatus CopyToNewBuffer(const uint8_t* source, int32_t length, std::unique_ptr
 bool HighestBitIndex(int32_t value, int32_t& index)
 {
     index = 0;
-    if (value <= 0)
-        return false;
+    if (value <= 0) return false;
     const auto bits = static_cast<uint32_t>(value);
     int32_t highest = 0;
     for (int32_t bit = 30; bit >= 0; --bit) {
@@ -54,21 +62,23 @@ bool HighestBitIndex(int32_t value, int32_t& index)
 
 SdkStatus RotateRect(SdkRect16& rect, int32_t frameWidth, int32_t frameHeight, float angle)
 {
-    if (!std::isfinite(angle) || std::fabs(angle) >= 1.0e6f)
-        return sdk_status::kBadRotation;
+    if (!std::isfinite(angle) || std::fabs(angle) >= 1.0e6f) return sdk_status::kBadRotation;
     const auto degrees = static_cast<int32_t>(angle);
     const int32_t x = rect.x, y = rect.y, w = rect.width, h = rect.height;
     const auto field = [](int32_t value) { return static_cast<uint16_t>(value); };
     switch (degrees) {
     case 0:
         return sdk_status::kOk;
-    case 90: case -270:
+    case 90:
+    case -270:
         rect = {field(frameHeight - y - h), field(x), field(h), field(w)};
         return sdk_status::kOk;
-    case 180: case -180:
+    case 180:
+    case -180:
         rect = {field(frameWidth - x - w), field(frameHeight - y - h), field(w), field(h)};
         return sdk_status::kOk;
-    case 270: case -90:
+    case 270:
+    case -90:
         rect = {field(y), field(frameWidth - x - w), field(h), field(w)};
         return sdk_status::kOk;
     default:
@@ -89,8 +99,7 @@ void UnpackNibbles(uint8_t byte, uint8_t& high, uint8_t& low)
     low = static_cast<uint8_t>(byte & 0x0F);
 }
 
-void SplitRgb8(uint16_t* red, uint16_t* green, uint16_t* blue, const uint8_t* source, size_t count,
-               int32_t shift)
+void SplitRgb8(uint16_t* red, uint16_t* green, uint16_t* blue, const uint8_t* source, size_t count, int32_t shift)
 {
     for (size_t i = 0; i < count; ++i) {
         red[i] = static_cast<uint16_t>(source[3 * i] << shift);
@@ -101,12 +110,11 @@ void SplitRgb8(uint16_t* red, uint16_t* green, uint16_t* blue, const uint8_t* so
 
 void CopyPlaneRegion16(const uint16_t* plane, const SdkRect16& rect, size_t rowStride, uint16_t* destination)
 {
-    if (rect.height == 0 || rect.width == 0)
-        return;
+    if (rect.height == 0 || rect.width == 0) return;
     const auto width = static_cast<size_t>(rect.width);
     for (int32_t row = 0; row < rect.height; ++row) {
-        const uint16_t* from = plane + (static_cast<size_t>(rect.y) + static_cast<size_t>(row)) * rowStride +
-                               static_cast<size_t>(rect.x);
+        const uint16_t* from =
+            plane + (static_cast<size_t>(rect.y) + static_cast<size_t>(row)) * rowStride + static_cast<size_t>(rect.x);
         std::memcpy(destination, from, width * sizeof(uint16_t));
         destination += width;
     }
@@ -134,8 +142,7 @@ int32_t ReadDecimalAt(const char* text, size_t count, size_t offset)
     int32_t number = 0;
     for (size_t i = offset; i < count && i < offset + 9; ++i) {
         const char c = text[i];
-        if (c < '0' || c > '9')
-            break;
+        if (c < '0' || c > '9') break;
         number = number * 10 + (c - '0');
     }
     return number;
@@ -145,8 +152,7 @@ int32_t ReadDecimalAt(const char* text, size_t count, size_t offset)
 
 void ParseDateTimeText(const char* text, size_t count, SdkTimeFields& out)
 {
-    if (!text)
-        count = 0;
+    if (!text) count = 0;
     const int32_t year = ReadDecimalAt(text, count, 0);
     const int32_t month = ReadDecimalAt(text, count, 5);
     out.fields[0] = static_cast<int16_t>(ReadDecimalAt(text, count, 17));
@@ -160,8 +166,7 @@ void ParseDateTimeText(const char* text, size_t count, SdkTimeFields& out)
 
 SdkStatus MapImageError(SdkStatus status)
 {
-    if (status == sdk_status::kFileCorrupt || status == sdk_status::kNotTiff)
-        return sdk_status::kJpegFileCorrupt;
+    if (status == sdk_status::kFileCorrupt || status == sdk_status::kNotTiff) return sdk_status::kJpegFileCorrupt;
     // The other file errors keep their low byte in the JPEG range.
     if (status >= sdk_status::kFileNoMemory && status <= sdk_status::kNoSuchExtension)
         return sdk_status::kJpegFileErrorBase + (status & 0xFF);

@@ -16,8 +16,7 @@ struct SdkTimeFields {
 
 uint16_t TiffTypeSize(uint16_t type);
 
-SdkStatus CopyToNewBuffer(const uint8_t* source, int32_t length, std::unique_ptr<uint8_t[]>& out,
-                          int32_t& outLength);
+SdkStatus CopyToNewBuffer(const uint8_t* source, int32_t length, std::unique_ptr<uint8_t[]>& out, int32_t& outLength);
 
 bool HighestBitIndex(int32_t value, int32_t& index);
 
@@ -28,8 +27,7 @@ SdkStatus RotateRect(SdkRect16& rect, int32_t frameWidth, int32_t frameHeight, f
 void PackNibbles(int32_t high, int32_t low, uint8_t& out);
 void UnpackNibbles(uint8_t byte, uint8_t& high, uint8_t& low);
 
-void SplitRgb8(uint16_t* red, uint16_t* green, uint16_t* blue, const uint8_t* source, size_t count,
-               int32_t shift);
+void SplitRgb8(uint16_t* red, uint16_t* green, uint16_t* blue, const uint8_t* source, size_t count, int32_t shift);
 
 void CopyPlaneRegion16(const uint16_t* plane, const SdkRect16& rect, size_t rowStride, uint16_t* destination);
 

@@ -6,8 +6,7 @@ void OutputNothing(j_common_ptr) {}
 
 void FormatNothing(j_common_ptr, char* buffer)
 {
-    if (buffer)
-        buffer[0] = '\0';
+    if (buffer) buffer[0] = '\0';
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ namespace {
 
 // The tables stored in full: every other table of a set rises like its set's first table, from
 // its own first entry to its own last.
+// clang-format off
 constexpr QuantTable kA0 = {7,  7,  7,  9,  12, 16, 20,  26, 7,  7,  8,  10, 13, 17, 22,  28,
                             7,  8,  11, 14, 17, 21, 26,  33, 9,  10, 14, 19, 23, 28, 34,  42,
                             12, 13, 17, 23, 30, 38, 47,  57, 16, 17, 21, 28, 38, 50, 64,  80,
@@ -26,6 +27,7 @@ constexpr QuantTable kC0L = {3, 3, 3, 3, 4, 3, 3, 3, 3, 3, 3, 4, 4, 3, 3, 3, 3, 
 constexpr QuantTable kC0C = {3, 3, 3, 3, 3, 4, 4, 5, 3, 3, 3,  3, 4, 4,  5,  5,  3, 3,  4, 4,  4,  5,
                              5, 6, 3, 4, 4, 5, 5, 6, 7, 8, 4,  4, 5, 5,  6,  8,  9, 10, 5, 5,  6, 6,
                              8, 9, 10, 12, 6, 6, 7, 8, 9, 10, 12, 14, 8, 8, 8, 9, 10, 12, 13, 16};
+// clang-format on
 
 struct Ends {
     int32_t first;
@@ -34,7 +36,7 @@ struct Ends {
 
 constexpr Ends kAEnds[9] = {{7, 147}, {14, 255}, {24, 255}, {7, 42}, {14, 84}, {24, 149}, {7, 24}, {13, 47}, {24, 84}};
 constexpr Ends kCLuminanceEnds[9] = {{3, 6}, {3, 15}, {3, 34}, {3, 10}, {3, 34}, {3, 56}, {3, 15}, {3, 56}, {3, 121}};
-constexpr Ends kCChrominanceEnds[9] = {{3, 16}, {3, 70},  {3, 255}, {3, 31}, {3, 255},
+constexpr Ends kCChrominanceEnds[9] = {{3, 16},  {3, 70}, {3, 255}, {3, 31}, {3, 255},
                                        {3, 255}, {3, 70}, {3, 255}, {3, 255}};
 constexpr int32_t kCQualities[9] = {50, 50, 50, 50, 30, 30, 30, 50, 50};
 constexpr int32_t kBQualities[3] = {50, 35, 20};
@@ -77,10 +79,8 @@ const Tables& DerivedTables()
 
 QuantSet QuantSetOfModel(int32_t modelId)
 {
-    if (modelId >= 1 && modelId <= 3)
-        return QuantSet::B;
-    if (modelId == 13 || modelId == 18)
-        return QuantSet::A;
+    if (modelId >= 1 && modelId <= 3) return QuantSet::B;
+    if (modelId == 13 || modelId == 18) return QuantSet::A;
     return QuantSet::C;
 }
 
@@ -89,13 +89,15 @@ QuantRow BuiltInQuantRow(QuantSet set, int32_t row)
     const auto r = static_cast<size_t>(std::clamp(row, 0, 8));
     const Tables& t = DerivedTables();
     switch (set) {
-    case QuantSet::A: return {&t.a[r], &t.a[r], 50};
+    case QuantSet::A:
+        return {&t.a[r], &t.a[r], 50};
     case QuantSet::B: {
         static const QuantTable* const kBTables[3] = {&kB0, &kB1, &kB2};
         const QuantTable* table = kBTables[r / 3];
         return {table, table, kBQualities[r % 3]};
     }
-    default: return {&t.cLuminance[r], &t.cChrominance[r], kCQualities[r]};
+    default:
+        return {&t.cLuminance[r], &t.cChrominance[r], kCQualities[r]};
     }
 }
 

@@ -11,10 +11,7 @@
 #define DATA_ERROR() RaiseJpegDataError("jpeg_decoder", __LINE__)
 #define MEMORY_ERROR() RaiseJpegMemoryError("jpeg_decoder", __LINE__)
 
-void RaiseJpegDataError(const char* file, int32_t line)
-{
-    throw JpegErrorData{file, line, sdk_status::kCorruptStream};
-}
+void RaiseJpegDataError(const char* file, int32_t line) { throw JpegErrorData{file, line, sdk_status::kCorruptStream}; }
 
 void RaiseJpegMemoryError(const char* file, int32_t line)
 {
@@ -29,14 +26,23 @@ constexpr int32_t kBitsKept = 25;
 constexpr int32_t kLargestDimension = 32767;
 
 enum Marker : int {
-    kSof0 = 0xC0, kSof1 = 0xC1, kSof3 = 0xC3, kDht = 0xC4, kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA,
-    kDqt = 0xDB, kDri = 0xDD, kTem = 0x01, kRst0 = 0xD0, kRst7 = 0xD7,
+    kSof0 = 0xC0,
+    kSof1 = 0xC1,
+    kSof3 = 0xC3,
+    kDht = 0xC4,
+    kSoi = 0xD8,
+    kEoi = 0xD9,
+    kSos = 0xDA,
+    kDqt = 0xDB,
+    kDri = 0xDD,
+    kTem = 0x01,
+    kRst0 = 0xD0,
+    kRst7 = 0xD7,
 };
 
 }  // namespace
 
-LosslessJpegDecoder::LosslessJpegDecoder(const uint8_t* input, size_t length, uint16_t* output,
-                                         size_t capacitySamples)
+LosslessJpegDecoder::LosslessJpegDecoder(const uint8_t* input, size_t length, uint16_t* output, size_t capacitySamples)
     : input_(input), length_(input ? length : 0), output_(output), capacity_(output ? capacitySamples : 0)
 {
 }
@@ -45,8 +51,7 @@ LosslessJpegDecoder::LosslessJpegDecoder(const uint8_t* input, size_t length, ui
 
 uint8_t LosslessJpegDecoder::NextByte()
 {
-    if (position_ < length_)
-        return input_[position_++];
+    if (position_ < length_) return input_[position_++];
     endOfData_ = true;
     return kFiller[fillerIndex_++ & 3];
 }
@@ -61,23 +66,33 @@ int LosslessJpegDecoder::NextMarker()
 {
     for (;;) {
         uint8_t byte = NextByte();
-        while (byte != 0xFF)
-            byte = NextByte();
-        do
-            byte = NextByte();
+        while (byte != 0xFF) byte = NextByte();
+        do byte = NextByte();
         while (byte == 0xFF);
-        if (byte != 0x00)
-            return byte;
+        if (byte != 0x00) return byte;
     }
 }
 
 LosslessJpegDecoder::MarkerAction LosslessJpegDecoder::Classify(int marker)
 {
     switch (marker) {
-    case kSof0: case kSof1: case kSof3:
+    case kSof0:
+    case kSof1:
+    case kSof3:
         return MarkerAction::Frame;
-    case 0xC2: case 0xC5: case 0xC6: case 0xC7: case 0xC9: case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF:
-    case kSoi: case kDqt: case kTem:
+    case 0xC2:
+    case 0xC5:
+    case 0xC6:
+    case 0xC7:
+    case 0xC9:
+    case 0xCA:
+    case 0xCB:
+    case 0xCD:
+    case 0xCE:
+    case 0xCF:
+    case kSoi:
+    case kDqt:
+    case kTem:
         return MarkerAction::Error;
     case kEoi:
         return MarkerAction::End;
@@ -88,8 +103,7 @@ LosslessJpegDecoder::MarkerAction LosslessJpegDecoder::Classify(int marker)
     case kDri:
         return MarkerAction::Interval;
     default:
-        if (marker >= kRst0 && marker <= kRst7)
-            return MarkerAction::Error;
+        if (marker >= kRst0 && marker <= kRst7) return MarkerAction::Error;
         return MarkerAction::Skip;
     }
 }
@@ -100,8 +114,7 @@ void LosslessJpegDecoder::SkipSegment()
 {
     const uint32_t length = Read16();
     for (uint32_t i = 2; i < length; ++i) {
-        if (endOfData_)
-            return;  // nothing but filler is left to pass over
+        if (endOfData_) return;  // nothing but filler is left to pass over
         NextByte();
     }
 }
@@ -113,12 +126,9 @@ void LosslessJpegDecoder::ReadFrameHeader()
     frame_.height = static_cast<int32_t>(Read16());
     frame_.width = static_cast<int32_t>(Read16());
     const uint32_t componentCount = NextByte();
-    if (frame_.height <= 0 || frame_.width <= 0 || componentCount == 0)
-        DATA_ERROR();
-    if (frame_.precision < 2 || frame_.precision > 16)
-        DATA_ERROR();
-    if (length != 8 + 3 * componentCount)
-        DATA_ERROR();
+    if (frame_.height <= 0 || frame_.width <= 0 || componentCount == 0) DATA_ERROR();
+    if (frame_.precision < 2 || frame_.precision > 16) DATA_ERROR();
+    if (length != 8 + 3 * componentCount) DATA_ERROR();
     try {
         frame_.components.resize(componentCount);
     } catch (const std::bad_alloc&) {
@@ -140,8 +150,7 @@ void LosslessJpegDecoder::ReadHuffmanTables()
     int64_t remaining = static_cast<int64_t>(Read16()) - 2;
     while (remaining != 0) {
         // A segment too short for the table it announces would read the next data as one.
-        if (remaining < 17)
-            DATA_ERROR();
+        if (remaining < 17) DATA_ERROR();
         const uint8_t classAndId = NextByte();
         uint8_t counts[17] = {};
         uint32_t codes = 0;
@@ -149,35 +158,27 @@ void LosslessJpegDecoder::ReadHuffmanTables()
             counts[length] = NextByte();
             codes += counts[length];
         }
-        if (codes > 256)
-            DATA_ERROR();
-        if (remaining < 17 + static_cast<int64_t>(codes))
-            DATA_ERROR();
+        if (codes > 256) DATA_ERROR();
+        if (remaining < 17 + static_cast<int64_t>(codes)) DATA_ERROR();
         uint8_t symbols[256] = {};
-        for (uint32_t i = 0; i < codes; ++i)
-            symbols[i] = NextByte();
+        for (uint32_t i = 0; i < codes; ++i) symbols[i] = NextByte();
         remaining -= 17 + static_cast<int64_t>(codes);
-        if (classAndId & 0x10)
-            DATA_ERROR();
-        if (classAndId > 3)
-            DATA_ERROR();
+        if (classAndId & 0x10) DATA_ERROR();
+        if (classAndId > 3) DATA_ERROR();
         // Category 16 is the largest difference; every code must fit its length.
         for (uint32_t i = 0; i < codes; ++i) {
-            if (symbols[i] > 16)
-                DATA_ERROR();
+            if (symbols[i] > 16) DATA_ERROR();
         }
         uint32_t code = 0;
         for (int length = 1; length <= 16; ++length) {
             code += counts[length];
-            if (code > (1u << length))
-                DATA_ERROR();
+            if (code > (1u << length)) DATA_ERROR();
             code <<= 1;
         }
         std::unique_ptr<LosslessHuffmanTable>& slot = frame_.dcTables[classAndId];
         if (!slot) {
             slot.reset(new (std::nothrow) LosslessHuffmanTable{});
-            if (!slot)
-                MEMORY_ERROR();
+            if (!slot) MEMORY_ERROR();
         }
         std::memcpy(slot->counts, counts, sizeof counts);
         std::memcpy(slot->symbols, symbols, sizeof symbols);
@@ -187,8 +188,7 @@ void LosslessJpegDecoder::ReadHuffmanTables()
 
 void LosslessJpegDecoder::ReadRestartInterval()
 {
-    if (Read16() != 4)
-        DATA_ERROR();
+    if (Read16() != 4) DATA_ERROR();
     frame_.restartInterval = Read16();
 }
 
@@ -196,16 +196,14 @@ void LosslessJpegDecoder::ReadScanHeader()
 {
     const uint32_t length = Read16();
     const uint32_t count = NextByte();
-    if (length != 6 + 2 * count || count < 1 || count > 4)
-        DATA_ERROR();
+    if (length != 6 + 2 * count || count < 1 || count > 4) DATA_ERROR();
     frame_.scanComponentCount = static_cast<int16_t>(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t identifier = NextByte();
         const uint8_t tables = NextByte();
         const auto found = std::find_if(frame_.components.begin(), frame_.components.end(),
                                         [&](const LosslessJpegComponent& c) { return c.identifier == identifier; });
-        if (found == frame_.components.end())
-            DATA_ERROR();
+        if (found == frame_.components.end()) DATA_ERROR();
         found->dcTable = static_cast<int16_t>(tables >> 4);
         frame_.scanComponents[i] = found->index;
     }
@@ -221,15 +219,13 @@ void LosslessJpegDecoder::DeriveTable(LosslessHuffmanTable& table)
     uint8_t lengths[257] = {};
     uint32_t entries = 0;
     for (int length = 1; length <= 16; ++length) {
-        for (int i = 0; i < table.counts[length]; ++i)
-            lengths[entries++] = static_cast<uint8_t>(length);
+        for (int i = 0; i < table.counts[length]; ++i) lengths[entries++] = static_cast<uint8_t>(length);
     }
     uint32_t codes[256] = {};
     uint32_t code = 0;
     uint32_t currentLength = entries > 0 ? lengths[0] : 0;
     for (uint32_t i = 0; i < entries;) {
-        while (i < entries && lengths[i] == currentLength)
-            codes[i++] = code++;
+        while (i < entries && lengths[i] == currentLength) codes[i++] = code++;
         code <<= 1;
         ++currentLength;
     }
@@ -248,8 +244,7 @@ void LosslessJpegDecoder::DeriveTable(LosslessHuffmanTable& table)
     std::memset(table.lookaheadLength, 0, sizeof table.lookaheadLength);
     for (uint32_t i = 0; i < entries; ++i) {
         const uint32_t length = lengths[i];
-        if (length > 8)
-            break;
+        if (length > 8) break;
         const uint32_t spread = 1u << (8 - length);
         for (uint32_t prefix = codes[i] * spread; prefix < codes[i] * spread + spread; ++prefix) {
             table.lookaheadLength[prefix] = static_cast<uint8_t>(length);
@@ -261,27 +256,21 @@ void LosslessJpegDecoder::DeriveTable(LosslessHuffmanTable& table)
 void LosslessJpegDecoder::SetUpScan()
 {
     for (const LosslessJpegComponent& component : frame_.components) {
-        if (component.horizontalSampling != 1 || component.verticalSampling != 1)
-            DATA_ERROR();
+        if (component.horizontalSampling != 1 || component.verticalSampling != 1) DATA_ERROR();
     }
     const int32_t count = frame_.scanComponentCount;
-    if (count > 4)
-        DATA_ERROR();
+    if (count > 4) DATA_ERROR();
     // Only the first two components of each position are kept; one component keeps one.
     samplesPerPosition_ = count == 1 ? 1 : 2;
-    if (frame_.width > kLargestDimension || frame_.height > kLargestDimension)
-        DATA_ERROR();
+    if (frame_.width > kLargestDimension || frame_.height > kLargestDimension) DATA_ERROR();
     const uint64_t needed = uint64_t(samplesPerPosition_) * uint64_t(frame_.width) * uint64_t(frame_.height);
-    if (needed > capacity_)
-        DATA_ERROR();
-    if (frame_.pointTransform >= static_cast<uint32_t>(frame_.precision))
-        DATA_ERROR();
+    if (needed > capacity_) DATA_ERROR();
+    if (frame_.pointTransform >= static_cast<uint32_t>(frame_.precision)) DATA_ERROR();
     bitCount_ = 0;
     bitBuffer_ = 0;
     for (int32_t i = 0; i < count; ++i) {
         const int16_t selector = frame_.components[frame_.scanComponents[i]].dcTable;
-        if (selector < 0 || selector > 3 || !frame_.dcTables[selector])
-            DATA_ERROR();
+        if (selector < 0 || selector > 3 || !frame_.dcTables[selector]) DATA_ERROR();
         DeriveTable(*frame_.dcTables[selector]);
         scanTables_[i] = frame_.dcTables[selector].get();
     }
@@ -312,8 +301,7 @@ void LosslessJpegDecoder::FillBits(int32_t wanted)
             atMarker = true;  // the marker stays where it is for the next marker search
         }
         if (atMarker) {
-            if (bitCount_ >= wanted)
-                return;
+            if (bitCount_ >= wanted) return;
             byte = 0;  // zero bits stand in for data that is not there
         }
         bitBuffer_ = (bitBuffer_ << 8) | byte;
@@ -323,8 +311,7 @@ void LosslessJpegDecoder::FillBits(int32_t wanted)
 
 inline int32_t LosslessJpegDecoder::DecodeDifference(const LosslessHuffmanTable& table)
 {
-    if (bitCount_ < 8)
-        FillBits(8);
+    if (bitCount_ < 8) FillBits(8);
     const uint32_t look = (bitBuffer_ >> (bitCount_ - 8)) & 0xFF;
     uint32_t category;
     if (table.lookaheadLength[look] != 0) {
@@ -335,26 +322,20 @@ inline int32_t LosslessJpegDecoder::DecodeDifference(const LosslessHuffmanTable&
         int32_t code = static_cast<int32_t>(look);
         int length = 8;
         while (code > table.largestCode[length]) {
-            if (bitCount_ == 0)
-                FillBits(1);
+            if (bitCount_ == 0) FillBits(1);
             code = 2 * code + static_cast<int32_t>((bitBuffer_ >> (bitCount_ - 1)) & 1);
             --bitCount_;
             ++length;
         }
-        if (length > 16)
-            DATA_ERROR();
+        if (length > 16) DATA_ERROR();
         const int32_t index = table.firstIndex[length] + code - table.smallestCode[length];
-        if (index < 0 || index >= table.codeCount)
-            DATA_ERROR();
+        if (index < 0 || index >= table.codeCount) DATA_ERROR();
         category = table.symbols[index];
     }
-    if (category == 0)
-        return 0;
-    if (category == 16)
-        return 32768;
+    if (category == 0) return 0;
+    if (category == 16) return 32768;
     const auto bits = static_cast<int32_t>(category);
-    if (bitCount_ < bits)
-        FillBits(bits);
+    if (bitCount_ < bits) FillBits(bits);
     bitCount_ -= bits;
     const auto value = static_cast<int32_t>((bitBuffer_ >> bitCount_) & ((1u << bits) - 1));
     return value < (1 << (bits - 1)) ? value - ((1 << bits) - 1) : value;
@@ -363,9 +344,9 @@ inline int32_t LosslessJpegDecoder::DecodeDifference(const LosslessHuffmanTable&
 void LosslessJpegDecoder::DecodeFirstRow(uint16_t* row)
 {
     const int32_t components = frame_.scanComponentCount;
-    const auto start = static_cast<uint16_t>(1u << (frame_.precision - static_cast<int32_t>(frame_.pointTransform) - 1));
-    for (int32_t i = 0; i < components; ++i)
-        row[i] = static_cast<uint16_t>(start + DecodeDifference(*scanTables_[i]));
+    const auto start =
+        static_cast<uint16_t>(1u << (frame_.precision - static_cast<int32_t>(frame_.pointTransform) - 1));
+    for (int32_t i = 0; i < components; ++i) row[i] = static_cast<uint16_t>(start + DecodeDifference(*scanTables_[i]));
     for (int32_t x = 1; x < frame_.width; ++x) {
         uint16_t* sample = row + x * components;
         for (int32_t i = 0; i < components; ++i)
@@ -386,14 +367,22 @@ void LosslessJpegDecoder::DecodeRow(const uint16_t* previous, uint16_t* row)
             const int32_t rb = static_cast<Sample>(previous[at + i]);
             const int32_t rc = static_cast<Sample>(previous[at - components + i]);
             int32_t prediction;
-            if constexpr (Predictor == 0) prediction = 0;
-            else if constexpr (Predictor == 1) prediction = ra;
-            else if constexpr (Predictor == 2) prediction = rb;
-            else if constexpr (Predictor == 3) prediction = rc;
-            else if constexpr (Predictor == 4) prediction = ra + rb - rc;
-            else if constexpr (Predictor == 5) prediction = ra + ((rb - rc) >> 1);
-            else if constexpr (Predictor == 6) prediction = rb + ((ra - rc) >> 1);
-            else prediction = (ra + rb) >> 1;
+            if constexpr (Predictor == 0)
+                prediction = 0;
+            else if constexpr (Predictor == 1)
+                prediction = ra;
+            else if constexpr (Predictor == 2)
+                prediction = rb;
+            else if constexpr (Predictor == 3)
+                prediction = rc;
+            else if constexpr (Predictor == 4)
+                prediction = ra + rb - rc;
+            else if constexpr (Predictor == 5)
+                prediction = ra + ((rb - rc) >> 1);
+            else if constexpr (Predictor == 6)
+                prediction = rb + ((ra - rc) >> 1);
+            else
+                prediction = (ra + rb) >> 1;
             row[at + i] = static_cast<uint16_t>(prediction + DecodeDifference(*scanTables_[i]));
         }
     }
@@ -403,18 +392,33 @@ template <typename Sample>
 void LosslessJpegDecoder::DecodeRowWithPredictor(const uint16_t* previous, uint16_t* row)
 {
     switch (frame_.predictor) {
-    case 0: DecodeRow<0, Sample>(previous, row); break;
-    case 1: DecodeRow<1, Sample>(previous, row); break;
-    case 2: DecodeRow<2, Sample>(previous, row); break;
-    case 3: DecodeRow<3, Sample>(previous, row); break;
-    case 4: DecodeRow<4, Sample>(previous, row); break;
-    case 5: DecodeRow<5, Sample>(previous, row); break;
-    case 6: DecodeRow<6, Sample>(previous, row); break;
-    case 7: DecodeRow<7, Sample>(previous, row); break;
+    case 0:
+        DecodeRow<0, Sample>(previous, row);
+        break;
+    case 1:
+        DecodeRow<1, Sample>(previous, row);
+        break;
+    case 2:
+        DecodeRow<2, Sample>(previous, row);
+        break;
+    case 3:
+        DecodeRow<3, Sample>(previous, row);
+        break;
+    case 4:
+        DecodeRow<4, Sample>(previous, row);
+        break;
+    case 5:
+        DecodeRow<5, Sample>(previous, row);
+        break;
+    case 6:
+        DecodeRow<6, Sample>(previous, row);
+        break;
+    case 7:
+        DecodeRow<7, Sample>(previous, row);
+        break;
     default:
         // Only a row that needs a prediction reaches the bad selection.
-        if (frame_.width > 1)
-            DATA_ERROR();
+        if (frame_.width > 1) DATA_ERROR();
         DecodeRow<0, Sample>(previous, row);
         break;
     }
@@ -437,8 +441,7 @@ void LosslessJpegDecoder::ReadRestartMarker()
     bitCount_ = 0;
     bitBuffer_ = 0;
     const int marker = NextMarker();
-    if (marker != kRst0 + frame_.nextRestart)
-        DATA_ERROR();
+    if (marker != kRst0 + frame_.nextRestart) DATA_ERROR();
     frame_.nextRestart = static_cast<uint16_t>((frame_.nextRestart + 1) & 7);
     frame_.rowsToGo = frame_.rowsPerInterval;
 }
@@ -480,8 +483,7 @@ void LosslessJpegDecoder::DecodeImage()
             }
         }
         if (firstRow) {
-            if (restarts)
-                --frame_.rowsToGo;
+            if (restarts) --frame_.rowsToGo;
             DecodeFirstRow(current.data());
         } else {
             DecodeOrdinaryRow(previous.data(), current.data());
@@ -495,17 +497,26 @@ void LosslessJpegDecoder::DecodeImage()
 
 uint16_t* LosslessJpegDecoder::Decode(uint32_t& sampleCount, uint32_t& precision)
 {
-    if (NextByte() != 0xFF || NextByte() != kSoi)
-        DATA_ERROR();
+    if (NextByte() != 0xFF || NextByte() != kSoi) DATA_ERROR();
     frame_.restartInterval = 0;
 
     for (bool haveFrame = false; !haveFrame;) {
         switch (Classify(NextMarker())) {
-        case MarkerAction::Frame: ReadFrameHeader(); haveFrame = true; break;
-        case MarkerAction::Tables: ReadHuffmanTables(); break;
-        case MarkerAction::Interval: ReadRestartInterval(); break;
-        case MarkerAction::Skip: SkipSegment(); break;
-        default: DATA_ERROR();
+        case MarkerAction::Frame:
+            ReadFrameHeader();
+            haveFrame = true;
+            break;
+        case MarkerAction::Tables:
+            ReadHuffmanTables();
+            break;
+        case MarkerAction::Interval:
+            ReadRestartInterval();
+            break;
+        case MarkerAction::Skip:
+            SkipSegment();
+            break;
+        default:
+            DATA_ERROR();
         }
     }
     precision = static_cast<uint32_t>(frame_.precision);
@@ -518,21 +529,40 @@ uint16_t* LosslessJpegDecoder::Decode(uint32_t& sampleCount, uint32_t& precision
             DecodeImage();
             scanned = true;
             break;
-        case MarkerAction::Tables: ReadHuffmanTables(); break;
-        case MarkerAction::Interval: ReadRestartInterval(); break;
-        case MarkerAction::Skip: SkipSegment(); break;
-        default: DATA_ERROR();
+        case MarkerAction::Tables:
+            ReadHuffmanTables();
+            break;
+        case MarkerAction::Interval:
+            ReadRestartInterval();
+            break;
+        case MarkerAction::Skip:
+            SkipSegment();
+            break;
+        default:
+            DATA_ERROR();
         }
     }
 
     for (bool ended = false; !ended;) {
         switch (Classify(NextMarker())) {
-        case MarkerAction::End: ended = true; break;
-        case MarkerAction::Scan: ReadScanHeader(); ended = true; break;  // a second scan is never decoded
-        case MarkerAction::Tables: ReadHuffmanTables(); break;
-        case MarkerAction::Interval: ReadRestartInterval(); break;
-        case MarkerAction::Skip: SkipSegment(); break;
-        default: DATA_ERROR();
+        case MarkerAction::End:
+            ended = true;
+            break;
+        case MarkerAction::Scan:
+            ReadScanHeader();
+            ended = true;
+            break;  // a second scan is never decoded
+        case MarkerAction::Tables:
+            ReadHuffmanTables();
+            break;
+        case MarkerAction::Interval:
+            ReadRestartInterval();
+            break;
+        case MarkerAction::Skip:
+            SkipSegment();
+            break;
+        default:
+            DATA_ERROR();
         }
     }
     sampleCount = static_cast<uint32_t>(samplesPerPosition_) * static_cast<uint32_t>(frame_.width) *

@@ -16,6 +16,7 @@ constexpr uint8_t kSignature[] = {'8', 'B', 'I', 'M'};
 constexpr uint32_t kPixelsPerInchPerCentimetre = 16646144;  // 2.54 x 65536, over 100
 
 // A fixed 64 x 64 white baseline JFIF image, the thumbnail resource's stream.
+// clang-format off
 constexpr std::array<uint8_t, 658> kThumbnailStream = {
     0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x02, 0x01, 0x00, 0x48,
     0x00, 0x48, 0x00, 0x00, 0xFF, 0xFE, 0x00, 0x36, 0x46, 0x69, 0x6C, 0x65, 0x20, 0x77, 0x72, 0x69,
@@ -60,6 +61,7 @@ constexpr std::array<uint8_t, 658> kThumbnailStream = {
     0x25, 0x29, 0x24, 0x92, 0x49, 0x4A, 0x49, 0x24, 0x92, 0x52, 0x92, 0x49, 0x24, 0x94, 0xFF, 0x00,
     0xFF, 0xD9,
 };
+// clang-format on
 
 // Signature, id, an empty name padded to even, the size, the data padded to even.
 void AppendResource(std::vector<uint8_t>& out, uint16_t id, const std::vector<uint8_t>& data)
@@ -69,15 +71,13 @@ void AppendResource(std::vector<uint8_t>& out, uint16_t id, const std::vector<ui
     platform::AppendBig16(out, 0);
     platform::AppendBig32(out, static_cast<uint32_t>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
-    if (data.size() % 2 != 0)
-        out.push_back(0);
+    if (data.size() % 2 != 0) out.push_back(0);
 }
 
 std::vector<uint8_t> Repeat(std::initializer_list<uint8_t> part, int times)
 {
     std::vector<uint8_t> out;
-    for (int i = 0; i < times; ++i)
-        out.insert(out.end(), part.begin(), part.end());
+    for (int i = 0; i < times; ++i) out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 
@@ -99,8 +99,7 @@ std::vector<uint8_t> TransferFunctions()
     one.insert(one.end(), ones.begin(), ones.end());
     one.insert(one.end(), {0x03, 0xE8, 0x00, 0x00});
     std::vector<uint8_t> all;
-    for (int i = 0; i < 4; ++i)
-        all.insert(all.end(), one.begin(), one.end());
+    for (int i = 0; i < 4; ++i) all.insert(all.end(), one.begin(), one.end());
     return all;
 }
 
@@ -110,21 +109,25 @@ const std::vector<uint8_t>& ResourceTemplate()
 {
     static const std::vector<uint8_t> resources = [] {
         std::vector<uint8_t> out;
-        AppendResource(out, kResolutionResource,
-                       {0x00, 0x48, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x48, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+        AppendResource(
+            out, kResolutionResource,
+            {0x00, 0x48, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x48, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
         AppendResource(out, 0x040D, {0x00, 0x00, 0x00, 0x78});
         AppendResource(out, 0x03F3, std::vector<uint8_t>(8, 0));
         AppendResource(out, 0x040A, {0x00});
         AppendResource(out, 0x2710, {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02});
         AppendResource(out, 0x03F5,
+                       // clang-format off
                        {0x00, 0x2F, 0x66, 0x66, 0x00, 0x01, 0x00, 0x6C, 0x66, 0x66, 0x00, 0x06, 0x00, 0x00, 0x00,
                         0x00, 0x00, 0x01, 0x00, 0x2F, 0x66, 0x66, 0x00, 0x01, 0x00, 0xA1, 0x99, 0x9A, 0x00, 0x06,
                         0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x32, 0x00, 0x00, 0x00, 0x01, 0x00, 0x5A, 0x00,
                         0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x35, 0x00, 0x00, 0x00, 0x01,
+                        // clang-format on
                         0x00, 0x2D, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01});
         AppendResource(out, 0x03F8, TransferFunctions());
-        AppendResource(out, 0x0408,
-                       {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x02, 0x40, 0x00, 0x00, 0x02, 0x40, 0x00, 0x00, 0x00, 0x00});
+        AppendResource(
+            out, 0x0408,
+            {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x02, 0x40, 0x00, 0x00, 0x02, 0x40, 0x00, 0x00, 0x00, 0x00});
         AppendResource(out, 0x0414, {0x00, 0x00, 0x00, 0x01});
         AppendResource(out, 0x040C, ThumbnailResource());
         AppendResource(out, 0x0406, {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x01});
@@ -137,8 +140,7 @@ const std::vector<uint8_t>& ResourceTemplate()
 
 SdkStatus BuildResolutionData(const SdkResolutionExtension* resolution, uint8_t* out)
 {
-    if (resolution == nullptr || out == nullptr)
-        return sdk_status::kInvalid;
+    if (resolution == nullptr || out == nullptr) return sdk_status::kInvalid;
     const uint64_t value = resolution->value & 0xFFFF;
     const uint64_t fixed = resolution->unit == 2 ? value * kPixelsPerInchPerCentimetre / 100 : value << 16;
     std::vector<uint8_t> data;
@@ -156,10 +158,8 @@ SdkStatus BuildPhotoshopBlock(const uint8_t* iptc, uint32_t length, const SdkRes
 {
     using namespace photoshop_block;
     block.clear();
-    if (resolution == nullptr || (length != 0 && iptc == nullptr))
-        return sdk_status::kInvalid;
-    if (length > kMaxIptcBytes)
-        return sdk_status::kBadFlags;
+    if (resolution == nullptr || (length != 0 && iptc == nullptr)) return sdk_status::kInvalid;
+    if (length > kMaxIptcBytes) return sdk_status::kBadFlags;
     const std::vector<uint8_t>& resources = ResourceTemplate();
     static_assert(kHeadBytes + kResourceBytes == 1100);
     try {
@@ -172,10 +172,8 @@ SdkStatus BuildPhotoshopBlock(const uint8_t* iptc, uint32_t length, const SdkRes
         platform::AppendBig16(block, kIptcResource);
         platform::AppendBig16(block, 0);
         platform::AppendBig32(block, length);
-        if (length != 0)
-            block.insert(block.end(), iptc, iptc + length);
-        if (length % 2 != 0)
-            block.push_back(0);
+        if (length != 0) block.insert(block.end(), iptc, iptc + length);
+        if (length % 2 != 0) block.push_back(0);
         const size_t resolutionAt = block.size() + 12;
         block.insert(block.end(), resources.begin(), resources.end());
         return BuildResolutionData(resolution, block.data() + resolutionAt);

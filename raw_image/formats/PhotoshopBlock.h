@@ -11,8 +11,8 @@
 
 namespace photoshop_block {
 
-constexpr uint32_t kHeadBytes = 30;         // marker, length, identifier, IPTC resource header
-constexpr uint32_t kResourceBytes = 1070;   // the eleven resources behind the IPTC data
+constexpr uint32_t kHeadBytes = 30;        // marker, length, identifier, IPTC resource header
+constexpr uint32_t kResourceBytes = 1070;  // the eleven resources behind the IPTC data
 constexpr uint32_t kResolutionDataBytes = 16;
 // The largest IPTC record whose segment length still fits its 16-bit field.
 constexpr uint32_t kMaxIptcBytes = 64436;

@@ -4,7 +4,8 @@
 
 static_assert(offsetof(SdkJpegErrorManager, pub) == 0, "the library sees the manager as its own record");
 
-struct jpeg_error_mgr* SdkJpegInstallErrorManager(SdkJpegErrorManager* manager) {
+struct jpeg_error_mgr* SdkJpegInstallErrorManager(SdkJpegErrorManager* manager)
+{
     jpeg_std_error(&manager->pub);
     manager->pub.error_exit = JpegErrorExit;
     manager->pub.emit_message = JpegEmitMessage;
@@ -12,16 +13,19 @@ struct jpeg_error_mgr* SdkJpegInstallErrorManager(SdkJpegErrorManager* manager) 
     return &manager->pub;
 }
 
-void JpegErrorExit(j_common_ptr info) {
+void JpegErrorExit(j_common_ptr info)
+{
     auto* manager = reinterpret_cast<SdkJpegErrorManager*>(info->err);
     std::longjmp(manager->jump, 1);
 }
 
-void JpegEmitMessage(j_common_ptr info, int level) {
+void JpegEmitMessage(j_common_ptr info, int level)
+{
     if (level < 0) ++info->err->num_warnings;
 }
 
-void JpegResetErrorManager(j_common_ptr info) {
+void JpegResetErrorManager(j_common_ptr info)
+{
     info->err->msg_code = 0;
     info->err->num_warnings = 0;
 }

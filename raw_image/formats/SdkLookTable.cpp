@@ -10,30 +10,26 @@ namespace {
 constexpr uint32_t kNamePadding = 8;
 
 // "Product", "Portrait" and two spare zeros: the names when the file brings none.
-constexpr char kFixedNames[19] = {'P', 'r', 'o', 'd', 'u', 'c', 't', '\0', 'P', 'o',
+constexpr char kFixedNames[19] = {'P', 'r', 'o', 'd', 'u', 'c', 't',  '\0', 'P', 'o',
                                   'r', 't', 'r', 'a', 'i', 't', '\0', '\0', '\0'};
 
-const RationalMatrix kIdentity = {32768, 32768, 0, 32768, 0, 32768, 0, 32768, 32768,
-                                  32768, 0,     32768, 0, 32768, 0, 32768, 32768, 32768};
+const RationalMatrix kIdentity = {32768, 32768, 0,     32768, 0,     32768, 0,     32768, 32768,
+                                  32768, 0,     32768, 0,     32768, 0,     32768, 32768, 32768};
 
 }  // namespace
 
 SdkStatus SdkLookTable::SetLookData(uint32_t look, std::vector<uint16_t> curve)
 {
-    if (look >= kLooks)
-        return sdk_status::kLookOutOfRange;
-    if (curve.empty())
-        return sdk_status::kLookCurveMissing;
+    if (look >= kLooks) return sdk_status::kLookOutOfRange;
+    if (curve.empty()) return sdk_status::kLookCurveMissing;
     curves_[look] = std::move(curve);
     return sdk_status::kOk;
 }
 
 SdkStatus SdkLookTable::GetLookData(uint32_t look, uint32_t& count, const uint16_t*& curve) const
 {
-    if (look >= kLooks)
-        return sdk_status::kLookOutOfRange;
-    if (curves_[look].empty())
-        return sdk_status::kLookCurveMissing;
+    if (look >= kLooks) return sdk_status::kLookOutOfRange;
+    if (curves_[look].empty()) return sdk_status::kLookCurveMissing;
     count = static_cast<uint32_t>(curves_[look].size());
     curve = curves_[look].data();
     return sdk_status::kOk;
@@ -41,18 +37,15 @@ SdkStatus SdkLookTable::GetLookData(uint32_t look, uint32_t& count, const uint16
 
 SdkStatus SdkLookTable::SetLookTransform(uint32_t look, std::unique_ptr<RationalMatrix> transform)
 {
-    if (look >= kLooks)
-        return sdk_status::kLookOutOfRange;
-    if (!transform)
-        return sdk_status::kLookTransformMissing;
+    if (look >= kLooks) return sdk_status::kLookOutOfRange;
+    if (!transform) return sdk_status::kLookTransformMissing;
     transforms_[look] = std::move(transform);
     return sdk_status::kOk;
 }
 
 SdkStatus SdkLookTable::GetLookTransform(uint32_t look, const RationalMatrix*& transform) const
 {
-    if (look >= kLooks)
-        return sdk_status::kLookOutOfRange;
+    if (look >= kLooks) return sdk_status::kLookOutOfRange;
     if (transforms_[look]) {
         transform = transforms_[look].get();
         return sdk_status::kOk;
@@ -74,31 +67,25 @@ SdkStatus SdkLookTable::SetLookBlock(const uint8_t* bytes, uint32_t length)
     } catch (const std::bad_alloc&) {
         return sdk_status::kFileNoMemory;
     }
-    if (bytes && length > 0)
-        std::memcpy(nameBlock_.data(), bytes, length);
+    if (bytes && length > 0) std::memcpy(nameBlock_.data(), bytes, length);
     nameBlockLength_ = length;
     return sdk_status::kOk;
 }
 
 SdkStatus SdkLookTable::IsLookValid(uint32_t look, bool checkTransform) const
 {
-    if (look >= kLooks)
-        return sdk_status::kLookOutOfRange;
-    if (curves_[look].empty())
-        return sdk_status::kLookCurveMissing;
-    if (checkTransform && !IsRationalMatrixValid(transforms_[look].get()))
-        return sdk_status::kLookTransformMissing;
+    if (look >= kLooks) return sdk_status::kLookOutOfRange;
+    if (curves_[look].empty()) return sdk_status::kLookCurveMissing;
+    if (checkTransform && !IsRationalMatrixValid(transforms_[look].get())) return sdk_status::kLookTransformMissing;
     return sdk_status::kOk;
 }
 
 int32_t SdkLookTable::CountLooks(bool useFile, bool checkTransform) const
 {
-    if (!useFile)
-        return 2;
+    if (!useFile) return 2;
     int32_t count = 0;
     for (uint32_t look = 0; look < kLooks; ++look) {
-        if (IsLookValid(look, checkTransform) == sdk_status::kOk)
-            ++count;
+        if (IsLookValid(look, checkTransform) == sdk_status::kOk) ++count;
     }
     return count;
 }
@@ -109,8 +96,7 @@ SdkStatus SdkLookTable::GetLookName(SdkLookName& record, bool useFile, bool chec
     record.name = nullptr;
     record.valid = 0;
     const uint32_t look = record.look;
-    if (look >= kLooks)
-        return sdk_status::kLookOutOfRange;
+    if (look >= kLooks) return sdk_status::kLookOutOfRange;
     if (useFile)
         record.valid = IsLookValid(look, checkTransform) == sdk_status::kOk ? 1 : 0;
     else
@@ -129,16 +115,14 @@ SdkStatus SdkLookTable::GetLookName(SdkLookName& record, bool useFile, bool chec
     } else {
         uint32_t zeros = 0;
         for (uint32_t i = 0; i < length; ++i) {
-            if (block[i] != '\0')
-                continue;
+            if (block[i] != '\0') continue;
             ++zeros;
             if (zeros == look && i + 1 < length && block[i + 1] != '\0') {
                 name = block + i + 1;
                 break;
             }
         }
-        if (!name)
-            return sdk_status::kBadChoice;
+        if (!name) return sdk_status::kBadChoice;
     }
     record.name = name;
     record.length = static_cast<uint32_t>(std::strlen(name)) + 1;

@@ -9,10 +9,10 @@
 #include "raw_image/stages/RationalMatrix.h"
 
 struct SdkLookName {
-    uint32_t look = 0;             // in
-    uint32_t length = 0;           // out: bytes of the name with its terminating zero
-    const char* name = nullptr;    // out: valid while the table and its name block live
-    uint32_t valid = 0;            // out
+    uint32_t look = 0;           // in
+    uint32_t length = 0;         // out: bytes of the name with its terminating zero
+    const char* name = nullptr;  // out: valid while the table and its name block live
+    uint32_t valid = 0;          // out
 };
 
 class SdkLookTable {

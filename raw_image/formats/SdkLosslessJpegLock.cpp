@@ -19,10 +19,8 @@ platform::CriticalSection& DecodeSection()
 
 SdkStatus SdkLosslessJpegLock::Decode(const uint8_t* input, uint16_t* output, size_t capacitySamples)
 {
-    if (!input || !output)
-        return sdk_status::kMissingBuffer;
-    if (passThrough_ != 0)
-        return sdk_status::kOk;
+    if (!input || !output) return sdk_status::kMissingBuffer;
+    if (passThrough_ != 0) return sdk_status::kOk;
     uint32_t sampleCount = 0;
     uint32_t precision = 0;
     SdkStatus status = sdk_status::kOk;

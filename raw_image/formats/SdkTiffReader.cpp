@@ -11,7 +11,6 @@
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkLookTable.h"
 #include "raw_image/formats/SdkTiffHeader.h"
-#include "raw_image/common/ImageUtilities.h"
 
 namespace {
 
@@ -87,8 +86,7 @@ uint32_t SdkTiffReader::ReadLong(uint64_t position)
 
 void SdkTiffReader::WriteLong(uint8_t* destination, uint32_t value) const
 {
-    if (!destination)
-        return;
+    if (!destination) return;
     platform::Store32(destination, value, Order());
 }
 
@@ -106,8 +104,7 @@ void SdkTiffReader::ReadEntryAt(uint64_t position)
 SdkStatus SdkTiffReader::CheckHeader(const uint8_t* base, size_t length, uint32_t& firstIfd)
 {
     SetWindow(base, length);
-    if (!base || length < 8)
-        return sdk_status::kBeyondHeader;
+    if (!base || length < 8) return sdk_status::kBeyondHeader;
     if (std::memcmp(base, "MM\0*", 4) == 0)
         bigEndian_ = 1;
     else if (std::memcmp(base, "II*\0", 4) == 0)
@@ -145,8 +142,7 @@ SdkStatus SdkTiffReader::ReadShorts(uint16_t* destination, uint32_t& count, uint
         return sdk_status::kOk;
     }
     count = std::min(count, maximum);
-    for (uint32_t i = 0; i < count && status_ == 0; ++i)
-        destination[i] = ReadShort(uint64_t{value_} + 2 * uint64_t{i});
+    for (uint32_t i = 0; i < count && status_ == 0; ++i) destination[i] = ReadShort(uint64_t{value_} + 2 * uint64_t{i});
     return status_;
 }
 
@@ -157,8 +153,7 @@ SdkStatus SdkTiffReader::ReadLongs(uint32_t* destination, uint32_t& count, uint3
         return sdk_status::kOk;
     }
     count = std::min(count, maximum);
-    for (uint32_t i = 0; i < count && status_ == 0; ++i)
-        destination[i] = ReadLong(uint64_t{value_} + 4 * uint64_t{i});
+    for (uint32_t i = 0; i < count && status_ == 0; ++i) destination[i] = ReadLong(uint64_t{value_} + 4 * uint64_t{i});
     return status_;
 }
 
@@ -171,8 +166,7 @@ SdkStatus SdkTiffReader::ReadRationals(uint32_t& count, uint32_t maximum, Store 
         const uint64_t at = uint64_t{value_} + 8 * uint64_t{i};
         auto numerator = static_cast<int32_t>(ReadLong(at));
         auto denominator = static_cast<int32_t>(ReadLong(at + 4));
-        if (status_ != 0)
-            return status_;
+        if (status_ != 0) return status_;
         if (denominator == 0) {
             numerator = 0;
             denominator = 1;
@@ -227,13 +221,11 @@ float SdkTiffReader::FirstRationalAsFloat(SdkStatus& result)
 SdkStatus SdkTiffReader::CheckFileVersion(uint32_t modelOffset)
 {
     const uint64_t trailer = uint64_t{modelOffset} + 16;
-    if (!Fits(trailer, 16))
-        return sdk_status::kOk;
+    if (!Fits(trailer, 16)) return sdk_status::kOk;
     char copy[16];
     for (int i = 0; i < 16; ++i)
         copy[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(base_[trailer + i])));
-    if (std::memcmp(copy, "FILE VERSION", 12) != 0)
-        return sdk_status::kOk;
+    if (std::memcmp(copy, "FILE VERSION", 12) != 0) return sdk_status::kOk;
     uint16_t version = 0;
     for (int i = 13; i < 16 && copy[i] >= '0' && copy[i] <= '9'; ++i)
         version = static_cast<uint16_t>(version * 10 + (copy[i] - '0'));
@@ -245,29 +237,24 @@ SdkStatus SdkTiffReader::ParseIfd(const uint8_t* base, size_t length, uint32_t i
 {
     status_ = 0;
     SetWindow(base, length);
-    if (uint64_t{ifdOffset} >= length_)
-        return sdk_status::kBeyondHeader;
+    if (uint64_t{ifdOffset} >= length_) return sdk_status::kBeyondHeader;
     ResetHeader(header);
     header.BigEndian = bigEndian_;
     const uint32_t entries = ReadShort(ifdOffset);
     header.EntryCount = static_cast<uint16_t>(entries);
     if (status_ != 0 || !Fits(uint64_t{ifdOffset} + 2, uint64_t{kTiffEntryBytes} * entries))
         return sdk_status::kBeyondHeader;
-    if (entries > kMaxEntries || entries < kMinEntries)
-        return sdk_status::kFileCorrupt;
+    if (entries > kMaxEntries || entries < kMinEntries) return sdk_status::kFileCorrupt;
     header.NextIfdOffset = ReadLong(uint64_t{ifdOffset} + 2 + uint64_t{kTiffEntryBytes} * entries);
-    if (limitLink && header.NextIfdOffset > kLinkLimit)
-        return sdk_status::kFileCorrupt;
+    if (limitLink && header.NextIfdOffset > kLinkLimit) return sdk_status::kFileCorrupt;
 
     uint32_t code = sdk_status::kOk;
     uint32_t previousTag = 0;
     for (uint32_t k = 0; k < entries && code == 0 && status_ == 0; ++k) {
         const uint64_t position = uint64_t{ifdOffset} + 2 + uint64_t{kTiffEntryBytes} * k;
         ReadEntryAt(position);
-        if (status_ != 0)
-            break;
-        if (tag_ <= previousTag)
-            header.TagsUnordered = 1;
+        if (status_ != 0) break;
+        if (tag_ <= previousTag) header.TagsUnordered = 1;
         previousTag = tag_;
         code = HandleEntry(position, header, resolution, looks);
     }
@@ -282,24 +269,24 @@ SdkStatus SdkTiffReader::HandleEntry(uint64_t entryPosition, SdkTiffHeader& h, S
     SdkStatus result = sdk_status::kOk;
     switch (tag_) {
     case 254:
-        if (type_ == kLong)
-            h.NewSubfileType = value_;
+        if (type_ == kLong) h.NewSubfileType = value_;
         return 0;
-    case 256: h.ImageWidth = value_; return 0;
-    case 257: h.ImageLength = value_; return 0;
+    case 256:
+        h.ImageWidth = value_;
+        return 0;
+    case 257:
+        h.ImageLength = value_;
+        return 0;
     case 258:
         return type_ == kShort ? ReadShorts(h.BitsPerSample, count, 5) : 0;
     case 259:
-        if (type_ == kShort)
-            h.Compression = static_cast<uint16_t>(value_);
+        if (type_ == kShort) h.Compression = static_cast<uint16_t>(value_);
         return 0;
     case 262:
-        if (type_ == kShort)
-            h.PhotometricInterpretation = static_cast<uint16_t>(value_);
+        if (type_ == kShort) h.PhotometricInterpretation = static_cast<uint16_t>(value_);
         return 0;
     case 270:
-        if (type_ != kAscii)
-            return 0;
+        if (type_ != kAscii) return 0;
         result = ReadAscii(h.ImageDescription, count, 512, entryPosition);
         h.ImageDescriptionCount = count;
         h.ImageDescriptionOffset = value_;
@@ -307,37 +294,30 @@ SdkStatus SdkTiffReader::HandleEntry(uint64_t entryPosition, SdkTiffHeader& h, S
     case 271:
         return type_ == kAscii ? ReadAscii(h.Make, count, 16, entryPosition) : 0;
     case 272:
-        if (type_ != kAscii)
-            return 0;
+        if (type_ != kAscii) return 0;
         result = ReadAscii(h.Model, count, 16, entryPosition);
         h.ModelCount = count;
-        if (result == 0 && count_ > 4)
-            result = CheckFileVersion(value_);
+        if (result == 0 && count_ > 4) result = CheckFileVersion(value_);
         return result;
     case 273:
         return type_ == kLong ? ReadLongs(h.StripOffsets, count, 5) : 0;
     case 277:
-        if (type_ == kShort)
-            h.SamplesPerPixel = static_cast<uint16_t>(value_);
+        if (type_ == kShort) h.SamplesPerPixel = static_cast<uint16_t>(value_);
         return 0;
     case 278:
-        if (type_ == kLong)
-            h.RowsPerStrip = value_;
+        if (type_ == kLong) h.RowsPerStrip = value_;
         return 0;
     case 279:
         return type_ == kLong ? ReadLongs(h.StripByteCounts, count, 5) : 0;
     case 280:
-        if (type_ == kShort)
-            h.MinSampleValue = static_cast<uint16_t>(value_);
+        if (type_ == kShort) h.MinSampleValue = static_cast<uint16_t>(value_);
         return 0;
     case 281:
-        if (type_ == kShort)
-            h.MaxSampleValue = static_cast<uint16_t>(value_);
+        if (type_ == kShort) h.MaxSampleValue = static_cast<uint16_t>(value_);
         return 0;
     case 282:
     case 283:
-        if (!resolution)
-            return 0;
+        if (!resolution) return 0;
         count = std::min<uint32_t>(count, 1);
         if (tag_ == 282) {
             resolution->XResolutionOffset = value_;
@@ -346,12 +326,10 @@ SdkStatus SdkTiffReader::HandleEntry(uint64_t entryPosition, SdkTiffHeader& h, S
         resolution->YResolutionOffset = value_;
         return ReadRationalPairs(resolution->YResolution, count, 1);
     case 284:
-        if (type_ == kShort)
-            h.PlanarConfiguration = static_cast<uint16_t>(value_);
+        if (type_ == kShort) h.PlanarConfiguration = static_cast<uint16_t>(value_);
         return 0;
     case 290:
-        if (type_ == kShort)
-            h.GrayResponseUnit = static_cast<uint16_t>(value_);
+        if (type_ == kShort) h.GrayResponseUnit = static_cast<uint16_t>(value_);
         return 0;
     case 291:
         if (type_ == kShort) {
@@ -366,8 +344,7 @@ SdkStatus SdkTiffReader::HandleEntry(uint64_t entryPosition, SdkTiffHeader& h, S
         }
         return 0;
     case 305:
-        if (type_ != kAscii)
-            return 0;
+        if (type_ != kAscii) return 0;
         result = ReadAscii(h.Software, count, 20, entryPosition);
         h.SoftwareCount = count;
         return result;
@@ -378,17 +355,17 @@ SdkStatus SdkTiffReader::HandleEntry(uint64_t entryPosition, SdkTiffHeader& h, S
     case 330:
         return type_ == kLong ? ReadLongs(h.SubIFDs, count, kMaxSubIfds) : 0;
     case 33405:
-        if (type_ != kAscii)
-            return 0;
+        if (type_ != kAscii) return 0;
         result = ReadAscii(h.Model2, count, 20, entryPosition);
         h.Model2Count = count;
         return result;
     case 33422: {
-        if (Fits(entryPosition + 8, 4))
-            std::memcpy(&h.CFAPattern, base_ + entryPosition + 8, 4);
+        if (Fits(entryPosition + 8, 4)) std::memcpy(&h.CFAPattern, base_ + entryPosition + 8, 4);
         return 0;
     }
-    case 33424: h.MakerIfdOffset = value_; return 0;
+    case 33424:
+        h.MakerIfdOffset = value_;
+        return 0;
     case 33434: {
         int32_t pair[2] = {h.ExposureTimeNum, h.ExposureTimeDen};
         count = std::min<uint32_t>(count, 1);
@@ -397,7 +374,9 @@ SdkStatus SdkTiffReader::HandleEntry(uint64_t entryPosition, SdkTiffHeader& h, S
         h.ExposureTimeDen = pair[1];
         return result;
     }
-    case 33437: h.FNumber = FirstRationalAsFloat(result); return result;
+    case 33437:
+        h.FNumber = FirstRationalAsFloat(result);
+        return result;
     case 33723: {
         h.IptcOffset = value_;
         const uint64_t bytes = uint64_t{count_} * TiffTypeSize(type_);
@@ -405,22 +384,38 @@ SdkStatus SdkTiffReader::HandleEntry(uint64_t entryPosition, SdkTiffHeader& h, S
         h.IptcEntryPos = position;
         return 0;
     }
-    case 34850: h.ExposureProgram = Low16(value_); return 0;
-    case 37380: h.ExposureBiasValue = FirstRationalAsFloat(result); return result;
-    case 37382: h.SubjectDistance = FirstRationalAsFloat(result); return result;
-    case 37383: h.MeteringMode = Low16(value_); return 0;
-    case 37385: h.Flash = Low16(value_); return 0;
-    case 37386: h.FocalLength = FirstRationalAsFloat(result); return result;
-    case 37393: h.ImageNumber = value_; return 0;
-    case 37397: h.ExposureIndex = FirstRationalAsFloat(result); return result;
-    case 37399: h.SensingMethodEntryPos = position; return 0;
+    case 34850:
+        h.ExposureProgram = Low16(value_);
+        return 0;
+    case 37380:
+        h.ExposureBiasValue = FirstRationalAsFloat(result);
+        return result;
+    case 37382:
+        h.SubjectDistance = FirstRationalAsFloat(result);
+        return result;
+    case 37383:
+        h.MeteringMode = Low16(value_);
+        return 0;
+    case 37385:
+        h.Flash = Low16(value_);
+        return 0;
+    case 37386:
+        h.FocalLength = FirstRationalAsFloat(result);
+        return result;
+    case 37393:
+        h.ImageNumber = value_;
+        return 0;
+    case 37397:
+        h.ExposureIndex = FirstRationalAsFloat(result);
+        return result;
+    case 37399:
+        h.SensingMethodEntryPos = position;
+        return 0;
     case 65535: {
-        if (type_ != kUndefined)
-            return 0;
+        if (type_ != kUndefined) return 0;
         char block[64] = {};
         result = ReadAscii(block, count, 64, entryPosition);
-        if (result == 0)
-            std::memcpy(h.Block65535, block, sizeof block);
+        if (result == 0) std::memcpy(h.Block65535, block, sizeof block);
         h.Block1021Offset = value_ + 40;
         h.Block1021Count = 0;
         return result;
@@ -431,12 +426,10 @@ SdkStatus SdkTiffReader::HandleEntry(uint64_t entryPosition, SdkTiffHeader& h, S
     return HandleMakerEntry(entryPosition, h, looks);
 }
 
-
 // ---- search and rewrite -------------------------------------------------------------
 
 SdkStatus SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t firstIfd, uint16_t tag,
-                                 int32_t firstIfdNumber, int32_t lastIfdNumber, SdkTiffEntry& entry,
-                                 uint32_t& position)
+                                 int32_t firstIfdNumber, int32_t lastIfdNumber, SdkTiffEntry& entry, uint32_t& position)
 {
     status_ = 0;
     SetWindow(base, length);
@@ -444,15 +437,13 @@ SdkStatus SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t fi
     std::vector<uint32_t> makers, subIfds, chained, visited;
     uint32_t next = firstIfd;
     for (int32_t number = 0; number <= lastIfdNumber && number < kMaxVisitedIfds; ++number) {
-        if (uint64_t{next} >= length_)
-            return sdk_status::kFileNoMemory;
+        if (uint64_t{next} >= length_) return sdk_status::kFileNoMemory;
         visited.push_back(next);
         const uint32_t entries = ReadShort(next);
         uint32_t k = 0;
         for (; k < entries; ++k) {
             const uint64_t at = uint64_t{next} + 2 + uint64_t{kTiffEntryBytes} * k;
-            if (!Fits(at, kTiffEntryBytes))
-                break;
+            if (!Fits(at, kTiffEntryBytes)) break;
             ReadEntryAt(at);
             if (tag_ == tag && number >= firstIfdNumber) {
                 entry = {tag_, type_, count_, value_};
@@ -475,8 +466,7 @@ SdkStatus SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t fi
         const uint64_t linkAt = uint64_t{next} + 2 + uint64_t{kTiffEntryBytes} * entries;
         if (k == entries && Fits(linkAt, 4)) {
             const uint32_t link = ReadLong(linkAt);
-            if (link != 0)
-                chained.push_back(link);
+            if (link != 0) chained.push_back(link);
         }
         status_ = 0;
         // The maker IFD first, then the sub-IFDs, then the chain; each IFD once.
@@ -488,11 +478,9 @@ SdkStatus SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t fi
                 if (candidate != 0 && std::find(visited.begin(), visited.end(), candidate) == visited.end())
                     next = candidate;
             }
-            if (next != 0)
-                break;
+            if (next != 0) break;
         }
-        if (next == 0)
-            break;
+        if (next == 0) break;
     }
     return sdk_status::kTagNotFound;
 }
@@ -504,22 +492,18 @@ SdkStatus SdkTiffReader::ReplaceDescription(uint8_t* buffer, size_t length, uint
     SetWindow(buffer, length);
     const uint32_t ifd = offset;
     const uint32_t newLength = textLength;
-    if (!buffer || (!text && newLength > 0))
-        return sdk_status::kInvalid;
+    if (!buffer || (!text && newLength > 0)) return sdk_status::kInvalid;
     const uint32_t entries = ReadShort(ifd);
     for (uint32_t k = 0; k < entries && status_ == 0; ++k) {
         const uint64_t at = uint64_t{ifd} + 2 + uint64_t{kTiffEntryBytes} * k;
-        if (!Fits(at, kTiffEntryBytes))
-            break;
+        if (!Fits(at, kTiffEntryBytes)) break;
         ReadEntryAt(at);
-        if (tag_ != 270)
-            continue;
+        if (tag_ != 270) continue;
         const uint64_t textAt = count_ <= 4 ? at + 8 : value_;
         offset = static_cast<uint32_t>(textAt);
         textLength = count_;
         // The new text must fit inside the old one, and the old one inside the buffer.
-        if (newLength > count_ || !Fits(textAt, count_))
-            return sdk_status::kNoDescription;
+        if (newLength > count_ || !Fits(textAt, count_)) return sdk_status::kNoDescription;
         // The new text takes the field from its start; nothing of the old text stays behind it.
         std::memcpy(buffer + textAt, text, newLength);
         std::memset(buffer + textAt + newLength, 0, count_ - newLength);
@@ -531,8 +515,7 @@ SdkStatus SdkTiffReader::ReplaceDescription(uint8_t* buffer, size_t length, uint
 SdkStatus SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& changed, uint16_t& count,
                                         uint16_t wantedTag, uint32_t& position)
 {
-    if (!block)
-        return sdk_status::kInvalid;
+    if (!block) return sdk_status::kInvalid;
     status_ = 0;
     SetWindow(block, length);
     position = 0;
@@ -554,14 +537,11 @@ SdkStatus SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& cha
         const uint64_t at = 2 + uint64_t{kTiffEntryBytes} * k;
         list[k].tag = ReadShort(at);
         std::memcpy(list[k].bytes.data(), block + at, kTiffEntryBytes);
-        if (k > 0 && list[k].tag <= previous)
-            outOfOrder = true;
-        if (wantedTag != 0 && list[k].tag == wantedTag && position == 0)
-            position = static_cast<uint32_t>(at);
+        if (k > 0 && list[k].tag <= previous) outOfOrder = true;
+        if (wantedTag != 0 && list[k].tag == wantedTag && position == 0) position = static_cast<uint32_t>(at);
         previous = list[k].tag;
     }
-    if (!outOfOrder)
-        return sdk_status::kOk;
+    if (!outOfOrder) return sdk_status::kOk;
 
     changed = true;
     std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
@@ -569,8 +549,7 @@ SdkStatus SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& cha
     kept.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         // Of repeated tags the later entry wins, as in the IFD walk.
-        if (i + 1 < list.size() && list[i + 1].tag == list[i].tag)
-            continue;
+        if (i + 1 < list.size() && list[i + 1].tag == list[i].tag) continue;
         kept.push_back(list[i]);
     }
     uint8_t link[4];
@@ -580,8 +559,7 @@ SdkStatus SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& cha
     for (size_t k = 0; k < kept.size(); ++k) {
         const uint64_t at = 2 + uint64_t{kTiffEntryBytes} * k;
         std::memcpy(block + at, kept[k].bytes.data(), kTiffEntryBytes);
-        if (wantedTag != 0 && kept[k].tag == wantedTag)
-            position = static_cast<uint32_t>(at);
+        if (wantedTag != 0 && kept[k].tag == wantedTag) position = static_cast<uint32_t>(at);
     }
     std::memcpy(block + 2 + uint64_t{kTiffEntryBytes} * kept.size(), link, 4);
     count = static_cast<uint16_t>(kept.size());

@@ -21,8 +21,7 @@ struct SdkTiffEntry {
 
 class SdkTiffReader {
 public:
-    static constexpr uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7,
-                              kSShort = 8;
+    static constexpr uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7, kSShort = 8;
 
     void Reset();
     static void ResetHeader(SdkTiffHeader& header);

@@ -9,10 +9,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "raw_image/formats/SdkTiffHeader.h"
-#include "raw_image/formats/SdkTiffReader.h"
 #include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkLookTable.h"
+#include "raw_image/formats/SdkTiffHeader.h"
+#include "raw_image/formats/SdkTiffReader.h"
 
 struct SdkTiffReader::MakerTag {
     // What a handler works on: the entry the reader has read, and the tag's place in its run.
@@ -125,8 +125,7 @@ private:
     {
         uint16_t values[N] = {};
         const SdkStatus result = at.reader.ReadShorts(values, count, N);
-        for (size_t i = 0; i < N; ++i)
-            field[i] = static_cast<int16_t>(values[i]);
+        for (size_t i = 0; i < N; ++i) field[i] = static_cast<int16_t>(values[i]);
         return result;
     }
 
@@ -159,8 +158,7 @@ private:
     // The offset of the first triple is kept too.
     static SdkStatus Triple2120(const At& at)
     {
-        if (at.index == 0)
-            at.header.Triple2120Offset = at.reader.value_;
+        if (at.index == 0) at.header.Triple2120Offset = at.reader.value_;
         return at.reader.ReadThreeRationals(at.header.Triple2120[at.index]);
     }
 
@@ -179,8 +177,7 @@ private:
     static SdkStatus Value2350(const At& at)
     {
         at.header.Has2350 = 1;
-        if (at.reader.type_ == kShort)
-            at.header.Value2350 = at.reader.value_;
+        if (at.reader.type_ == kShort) at.header.Value2350 = at.reader.value_;
         return sdk_status::kOk;
     }
 
@@ -315,8 +312,7 @@ const SdkTiffReader::MakerTag* SdkTiffReader::MakerTag::Find(uint32_t tag)
         {3693, &SignedValue<&H::Value3693>, kLong},
     };
     static constexpr RowOfTag kRowOfTag = IndexByTag(kRows);
-    if (tag < kFirstTag || tag > kLastTag)
-        return nullptr;
+    if (tag < kFirstTag || tag > kLastTag) return nullptr;
     const uint8_t row = kRowOfTag[tag - kFirstTag];
     return row == 0 ? nullptr : &kRows[row - 1];
 }
@@ -324,8 +320,7 @@ const SdkTiffReader::MakerTag* SdkTiffReader::MakerTag::Find(uint32_t tag)
 SdkStatus SdkTiffReader::HandleMakerEntry(uint64_t entryPosition, SdkTiffHeader& header, SdkLookTable* looks)
 {
     const MakerTag* row = MakerTag::Find(tag_);
-    if (row == nullptr || (row->type != MakerTag::kAnyType && type_ != row->type))
-        return sdk_status::kOk;
+    if (row == nullptr || (row->type != MakerTag::kAnyType && type_ != row->type)) return sdk_status::kOk;
     const auto index = static_cast<uint32_t>((tag_ - row->first) / row->step);
     return row->handle({*this, header, looks, entryPosition, index});
 }
@@ -333,8 +328,7 @@ SdkStatus SdkTiffReader::HandleMakerEntry(uint64_t entryPosition, SdkTiffHeader&
 SdkStatus SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
 {
     const uint32_t tag = tag_;
-    if (!looks)
-        return 0;
+    if (!looks) return 0;
     if (tag >= 3610 && tag <= 3619) {
         // The curve must lie in the valid bytes before anything is allocated.
         if (count_ >= 2 && !Fits(value_, 2 * uint64_t{count_})) {
@@ -349,10 +343,8 @@ SdkStatus SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
         }
         uint32_t count = count_;
         const uint32_t result = ReadShorts(curve.data(), count, count_);
-        if (result != 0)
-            return result;
-        if (count_ == 0)
-            curve.clear();
+        if (result != 0) return result;
+        if (count_ == 0) curve.clear();
         looks->SetLookData(tag - 3610, std::move(curve));
         return 0;
     }
@@ -373,11 +365,9 @@ SdkStatus SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
         return 0;
     }
     std::unique_ptr<RationalMatrix> transform(new (std::nothrow) RationalMatrix{});
-    if (!transform)
-        return sdk_status::kFileNoMemory;
+    if (!transform) return sdk_status::kFileNoMemory;
     const SdkStatus result = ReadNineRationals(transform->data());
-    if (result != 0)
-        return result;
+    if (result != 0) return result;
     looks->SetLookTransform(tag - 3670, std::move(transform));
     return 0;
 }

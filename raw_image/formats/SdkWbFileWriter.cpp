@@ -20,14 +20,18 @@ uint32_t SwapWidth(uint16_t type)
 {
     switch (type) {
     case 3:
-    case 8: return 2;
+    case 8:
+        return 2;
     case 4:
     case 9:
     case 11:
     case 5:
-    case 10: return 4;
-    case 12: return 8;
-    default: return 1;
+    case 10:
+        return 4;
+    case 12:
+        return 8;
+    default:
+        return 1;
     }
 }
 
@@ -125,8 +129,7 @@ SdkStatus SdkWbFileWriter::CopyValue(uint16_t type, uint32_t bytes, uint32_t fro
     if (source_ == nullptr || uint64_t{from} + bytes > sourceLength_) return sdk_status::kTagNotFound;
     std::memcpy(to, source_ + from, bytes);
     const uint32_t width = SwapWidth(type);
-    if (!sourceBigEndian_)
-        platform::SwapEachElement(to, bytes, width);
+    if (!sourceBigEndian_) platform::SwapEachElement(to, bytes, width);
     return 0;
 }
 
@@ -148,7 +151,8 @@ SdkStatus SdkWbFileWriter::PutEntry(const SourceTag& source)
     } else {
         uint32_t at = 0;
         if (!TakeValueRoom(size, at)) return sdk_status::kTagNotFound;
-        if (const SdkStatus status = CopyValue(source.type, size, source.valueOffset, buffer_.data() + at)) return status;
+        if (const SdkStatus status = CopyValue(source.type, size, source.valueOffset, buffer_.data() + at))
+            return status;
         Put32(writePosition_ + 8, at);
     }
     writePosition_ += kTiffEntryBytes;
@@ -193,8 +197,7 @@ SdkStatus SdkWbFileWriter::PutBalanceEntry(const uint16_t* values)
     PutEntryHead(1036, kShort, 3);
     uint32_t at = 0;
     if (!TakeValueRoom(6, at)) return sdk_status::kTagNotFound;
-    for (uint32_t i = 0; i < 3; ++i)
-        Put16(at + 2 * i, values[i]);
+    for (uint32_t i = 0; i < 3; ++i) Put16(at + 2 * i, values[i]);
     Put32(writePosition_ + 8, at);
     writePosition_ += kTiffEntryBytes;
     return 0;

@@ -10,8 +10,7 @@ namespace {
 uint8_t Checksum(const ProcessBlockBytes& block)
 {
     uint32_t sum = 0;
-    for (size_t i = 1; i < block.size(); ++i)
-        sum += block[i];
+    for (size_t i = 1; i < block.size(); ++i) sum += block[i];
     return static_cast<uint8_t>(sum);
 }
 
@@ -21,8 +20,7 @@ ProcessBlockBytes EncodeProcessBlock(const ProcessParameters& p)
 {
     ProcessBlockBytes block{};
     PackNibbles(p.outputType, p.whiteBalanceType, block[1]);
-    for (size_t i = 0; i < 3; ++i)
-        platform::StoreLittle16(&block[2 + 2 * i], p.neutral[i]);
+    for (size_t i = 0; i < 3; ++i) platform::StoreLittle16(&block[2 + 2 * i], p.neutral[i]);
     platform::StoreLittle16(&block[8], p.rotation);
     platform::StoreLittle16(&block[10], p.window.x);
     platform::StoreLittle16(&block[12], p.window.y);
@@ -40,8 +38,7 @@ ProcessParameters DecodeProcessBlock(const ProcessBlockBytes& block)
     UnpackNibbles(block[1], type, balance);
     p.outputType = type;
     p.whiteBalanceType = balance;
-    for (size_t i = 0; i < 3; ++i)
-        p.neutral[i] = platform::LoadLittle16(&block[2 + 2 * i]);
+    for (size_t i = 0; i < 3; ++i) p.neutral[i] = platform::LoadLittle16(&block[2 + 2 * i]);
     p.rotation = platform::LoadLittle16(&block[8]);
     p.window = {platform::LoadLittle16(&block[10]), platform::LoadLittle16(&block[12]),
                 platform::LoadLittle16(&block[14]), platform::LoadLittle16(&block[16])};

@@ -25,8 +25,7 @@ constexpr SensorRow kSensors[] = {
 SdkStatus GetScsiRawGeometry(uint32_t code, ScsiRawGeometry& geometry)
 {
     const uint32_t sensor = code & 0x0F;
-    if (sensor >= sizeof kSensors / sizeof kSensors[0])
-        return sdk_status::kUnknownScsiModel;
+    if (sensor >= sizeof kSensors / sizeof kSensors[0]) return sdk_status::kUnknownScsiModel;
     const SensorRow& row = kSensors[sensor];
     const uint32_t thumbnailBytesPerPixel = (code & kColourThumbnailBit) ? 3 : 1;
     geometry.thumbnailWidth = row.thumbnailWidth;
@@ -40,9 +39,7 @@ SdkStatus GetScsiRawGeometry(uint32_t code, ScsiRawGeometry& geometry)
 
 int32_t FindScsiRawModel(uint32_t width, uint32_t height)
 {
-    if (width == 1280 && height == 1024)
-        return 0;
-    if (width == 1536 && height == 1024)
-        return 1;
+    if (width == 1280 && height == 1024) return 0;
+    if (width == 1536 && height == 1024) return 1;
     return 2;
 }

@@ -4,7 +4,8 @@
 #include "camera_sdk/frame/SdkSourceTable.h"
 
 SdkImage::SdkImage(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
-    : settings_(settings), source_(nullptr) {
+    : settings_(settings), source_(nullptr)
+{
     SdkSourceTable* sources = SdkFrame::Sources();
     if (source != nullptr && sources != nullptr) {
         source_ = sources->Find(static_cast<int32_t>(source->handle));

@@ -27,8 +27,8 @@ public:
     virtual bool IsValid();
     virtual int32_t GetMemorySize() = 0;
     virtual int32_t GetExtension(int32_t id, void* record) = 0;
-    virtual int32_t SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3,
-                                 uintptr_t value4, uintptr_t value5) = 0;
+    virtual int32_t SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
+                                 uintptr_t value5) = 0;
     virtual int32_t GetHidden(int32_t id, void* value) = 0;
     virtual int32_t SetHidden(int32_t id, void* value) = 0;
     // folder: a copy of DC_PATH_SIZE bytes

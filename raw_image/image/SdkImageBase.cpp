@@ -82,27 +82,21 @@ SdkImageBase::HiddenSlot SdkImageBase::HiddenEntry(int32_t id) const
 SdkStatus SdkImageBase::ReadEntry(void* buffer, uint64_t offset, uint64_t length)
 {
     SdkSource* source = GetSource();
-    if (source == nullptr)
-        return sdk_status::kInvalid;
-    if (length == 0)
-        return sdk_status::kOk;
-    if (buffer == nullptr)
-        return sdk_status::kInvalid;
+    if (source == nullptr) return sdk_status::kInvalid;
+    if (length == 0) return sdk_status::kOk;
+    if (buffer == nullptr) return sdk_status::kInvalid;
     if (offset > fileSize_ || length > fileSize_ - offset || offset + length > UINT32_MAX)
         return sdk_status::kFileCorrupt;
-    return source->ReadImageData(entryIndex_, static_cast<uint32_t>(length), buffer, 0,
-                                 static_cast<uint32_t>(offset), 0);
+    return source->ReadImageData(entryIndex_, static_cast<uint32_t>(length), buffer, 0, static_cast<uint32_t>(offset),
+                                 0);
 }
 
 SdkStatus SdkImageBase::WriteEntry(const void* buffer, uint64_t offset, uint64_t length)
 {
     SdkSource* source = GetSource();
-    if (source == nullptr || buffer == nullptr)
-        return sdk_status::kInvalid;
-    if (offset + length > UINT32_MAX)
-        return sdk_status::kFileCorrupt;
-    return source->WriteImageData(entryIndex_, static_cast<uint32_t>(length), buffer,
-                                  static_cast<uint32_t>(offset), 0);
+    if (source == nullptr || buffer == nullptr) return sdk_status::kInvalid;
+    if (offset + length > UINT32_MAX) return sdk_status::kFileCorrupt;
+    return source->WriteImageData(entryIndex_, static_cast<uint32_t>(length), buffer, static_cast<uint32_t>(offset), 0);
 }
 
 SdkStatus SdkImageBase::ReadFileHead(std::vector<uint8_t>& bytes, uint32_t length, uint32_t& valid)
@@ -124,30 +118,27 @@ SdkStatus SdkImageBase::ReadFileBytes(void* buffer, uint64_t offset, uint64_t le
 bool SdkImageBase::LiesOnScsiCamera() const
 {
     const SdkSource* source = GetSource();
-    if (source == nullptr)
-        return false;
+    if (source == nullptr) return false;
     const SdkSourceDescriptor* d = source->Descriptor();
     return d->kind == DC_CAMERA_KIND_SCSI && d->type == DC_DESCRIPTOR_CAMERA;
 }
 
 SdkStatus SdkImageBase::EnsurePipeline()
 {
-    if (pipeline_)
-        return sdk_status::kOk;
+    if (pipeline_) return sdk_status::kOk;
     pipeline_.reset(new (std::nothrow) SdkImagePipeline);
     return pipeline_ ? sdk_status::kOk : sdk_status::kProcessingNoMemory;
 }
 
-SdkStatus SdkImageBase::StoreText(const char* text, uint32_t length, std::vector<char>& storage,
-                                  uint32_t& lengthField, const char*& pointerField)
+SdkStatus SdkImageBase::StoreText(const char* text, uint32_t length, std::vector<char>& storage, uint32_t& lengthField,
+                                  const char*& pointerField)
 {
     try {
         storage.assign(length + 1, '\0');
     } catch (const std::bad_alloc&) {
         return sdk_status::kNoMemory;
     }
-    if (length != 0)
-        std::memcpy(storage.data(), text, length);
+    if (length != 0) std::memcpy(storage.data(), text, length);
     lengthField = length;
     pointerField = storage.data();
     return sdk_status::kOk;
@@ -157,15 +148,13 @@ SdkStatus SdkImageBase::StoreText(const char* text, uint32_t length, std::vector
 
 int32_t SdkImageBase::GetEntryIndex(int32_t* index)
 {
-    if (index != nullptr)
-        *index = entryIndex_;
+    if (index != nullptr) *index = entryIndex_;
     return 0;
 }
 
 int32_t SdkImageBase::SetImageName(const char* name)
 {
-    if (name == nullptr)
-        return sdk_status::kInvalid;
+    if (name == nullptr) return sdk_status::kInvalid;
     try {
         name_ = name;
     } catch (const std::bad_alloc&) {
@@ -177,15 +166,13 @@ int32_t SdkImageBase::SetImageName(const char* name)
 
 SdkImageDescriptor* SdkImageBase::GetImageInfo(SdkImageDescriptor* buffer)
 {
-    if (buffer != nullptr)
-        std::memcpy(buffer, &info_, sizeof info_);
+    if (buffer != nullptr) std::memcpy(buffer, &info_, sizeof info_);
     return buffer;
 }
 
 void SdkImageBase::CopyTextsTo(SdkImageDescriptor* descriptor) const
 {
-    if (descriptor == nullptr)
-        return;
+    if (descriptor == nullptr) return;
     constexpr size_t kLengths = offsetof(SdkImageDescriptor, descriptionLength);
     constexpr size_t kDate = offsetof(SdkImageDescriptor, dateTime);
     constexpr size_t kTexts = offsetof(SdkImageDescriptor, description);
@@ -207,29 +194,21 @@ int32_t SdkImageBase::GetSound(SdkSoundInfo* info, void* buffer)
 
 int32_t SdkImageBase::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
 {
-    if (!pipeline_)
-        return sdk_status::kInvalid;
+    if (!pipeline_) return sdk_status::kInvalid;
     return pipeline_->LoadRawData(buffer, chunkCount, done, 1);
 }
 
 int32_t SdkImageBase::CleanupCache()
 {
-    if (pipeline_)
-        pipeline_->ReleaseRaster();
+    if (pipeline_) pipeline_->ReleaseRaster();
     return 0;
 }
 
 SdkStatus SdkImageBase::ResetCache() { return pipeline_ ? pipeline_->ResetDecodedRaster() : sdk_status::kOk; }
 
-int32_t SdkImageBase::DecompressCache(int32_t value)
-{
-    return pipeline_ ? pipeline_->DecodeRaster(value, 1, 1, 0) : 0;
-}
+int32_t SdkImageBase::DecompressCache(int32_t value) { return pipeline_ ? pipeline_->DecodeRaster(value, 1, 1, 0) : 0; }
 
-int32_t SdkImageBase::WriteWhiteBalanceFile(const char*, const char*)
-{
-    return sdk_status::kNoWhiteBalanceFile;
-}
+int32_t SdkImageBase::WriteWhiteBalanceFile(const char*, const char*) { return sdk_status::kNoWhiteBalanceFile; }
 
 int32_t SdkImageBase::ReservedOperation(int32_t) { return 0; }
 SdkStatus SdkImageBase::OnImageTypeChanged(int32_t) { return sdk_status::kOk; }

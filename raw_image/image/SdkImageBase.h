@@ -242,7 +242,7 @@ protected:
         uint32_t dataPosition = 0;    // in the file
         uint32_t recordPosition = 0;  // the 33723 entry (TIFF) or the APP13 segment (JPEG)
         uint32_t alternatePosition = 0;
-        uint32_t sizeOnFile = 0;      // bytes the block occupies in the file
+        uint32_t sizeOnFile = 0;  // bytes the block occupies in the file
         uint32_t flags = 0;
         uint8_t tagsUnordered = 0;
     };
@@ -392,7 +392,7 @@ protected:
     int32_t word18_ = 0;
     int32_t feature23Value_ = 0;
     int32_t feature23Second_ = 0;
-    int32_t feature23Level_ = 0;  // given by a format class; 0 when it has none
+    int32_t feature23Level_ = 0;   // given by a format class; 0 when it has none
     int32_t balanceWorkWord_ = 0;  // the white-balance work word of the format classes' click balance
 
     // File layout.

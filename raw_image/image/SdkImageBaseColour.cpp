@@ -15,14 +15,10 @@ constexpr uint32_t kCrgb = 0x63524742;
 
 uint32_t SpaceOfType(int32_t type, bool colour)
 {
-    if (type == 0)
-        return colour ? kBcfa : kGray;
-    if (type == 2 || type == 3 || type == 15 || type == 16)
-        return kGray;
-    if (type >= 4 && type <= 11)
-        return kSrgb;
-    if (type >= 12 && type <= 14)
-        return kCrgb;
+    if (type == 0) return colour ? kBcfa : kGray;
+    if (type == 2 || type == 3 || type == 15 || type == 16) return kGray;
+    if (type >= 4 && type <= 11) return kSrgb;
+    if (type >= 12 && type <= 14) return kCrgb;
     return 0;
 }
 
@@ -49,17 +45,14 @@ int32_t SdkImageBase::UpdateColorSpace(int32_t type, char* tag, int32_t* channel
             manager->GetProfileInfo(colour_.front, OutputSlotOfMode(mode), nullptr, &record, nullptr);
             code = record.spaceB;
             colour_.channels = static_cast<int32_t>(record.outputChannels);
-            if (channels != nullptr)
-                *channels = colour_.channels;
+            if (channels != nullptr) *channels = colour_.channels;
         }
     } else {
-        if (tag != nullptr)
-            std::memset(tag, 0, 4);
+        if (tag != nullptr) std::memset(tag, 0, 4);
         return 0;
     }
     PutCode(info_.colorSpace, code);
     colour_.targetSpace = code;
-    if (tag != nullptr)
-        PutCode(tag, code);
+    if (tag != nullptr) PutCode(tag, code);
     return 0;
 }

@@ -28,16 +28,14 @@ float FloatOfBits(uintptr_t value)
 
 void SwapBytes(uint8_t* bytes, size_t length, size_t width)
 {
-    for (size_t at = 0; at + width <= length; at += width)
-        std::reverse(bytes + at, bytes + at + width);
+    for (size_t at = 0; at + width <= length; at += width) std::reverse(bytes + at, bytes + at + width);
 }
 
 }  // namespace
 
 int32_t SdkImageBase::GetExtension(int32_t id, void* record)
 {
-    if (record == nullptr)
-        return sdk_status::kInvalid;
+    if (record == nullptr) return sdk_status::kInvalid;
     switch (id) {
     case 19:
     case 21:
@@ -82,8 +80,8 @@ int32_t SdkImageBase::GetExtension(int32_t id, void* record)
     }
 }
 
-int32_t SdkImageBase::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3,
-                                   uintptr_t value4, uintptr_t value5)
+int32_t SdkImageBase::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
+                                   uintptr_t value5)
 {
     switch (id) {
     case 19:
@@ -99,14 +97,12 @@ int32_t SdkImageBase::SetExtension(int32_t id, uintptr_t value1, uintptr_t value
         const auto value = static_cast<int32_t>(value1);
         uint16_t level = 0;
         if (value == kFeatureOn) {
-            if (feature23Level_ == 0)
-                return sdk_status::kFeatureLevelMissing;
+            if (feature23Level_ == 0) return sdk_status::kFeatureLevelMissing;
             level = static_cast<uint16_t>(feature23Level_);
         } else if (value != kFeatureOff) {
             return sdk_status::kValueOutOfRange;
         }
-        if (!pipeline_)
-            return sdk_status::kInvalid;
+        if (!pipeline_) return sdk_status::kInvalid;
         const SdkStatus status = pipeline_->Set<PipelineParam::NoiseLevel>(level);
         if (status == 0) {
             feature23Value_ = value;
@@ -117,8 +113,8 @@ int32_t SdkImageBase::SetExtension(int32_t id, uintptr_t value1, uintptr_t value
     case 25:
         return SetExposure(FloatOfBits(value1));
     case 26:
-        return SetIptcBlock(static_cast<uint32_t>(value1),
-                            reinterpret_cast<const uint8_t*>(value2), static_cast<uint32_t>(value3));
+        return SetIptcBlock(static_cast<uint32_t>(value1), reinterpret_cast<const uint8_t*>(value2),
+                            static_cast<uint32_t>(value3));
     case 29:
         return SetResolution(
             {static_cast<uint32_t>(value1), static_cast<uint32_t>(value2), static_cast<uint32_t>(value3)});
@@ -129,19 +125,16 @@ int32_t SdkImageBase::SetExtension(int32_t id, uintptr_t value1, uintptr_t value
 
 int32_t SdkImageBase::GetHidden(int32_t id, void* value)
 {
-    if (value == nullptr)
-        return sdk_status::kInvalid;
+    if (value == nullptr) return sdk_status::kInvalid;
     switch (id) {
     case 4:
-        if (!tagValues_.empty())
-            std::memcpy(value, tagValues_.data(), tagValues_.size() * sizeof(uint16_t));
+        if (!tagValues_.empty()) std::memcpy(value, tagValues_.data(), tagValues_.size() * sizeof(uint16_t));
         return 0;
     case 10: {
         auto* lookup = static_cast<SdkTagLookupHidden*>(value);
         std::vector<uint8_t> head;
         uint32_t valid = 0;
-        if (const SdkStatus status = ReadFileHead(head, kTagLookupBytes, valid); status != 0)
-            return status;
+        if (const SdkStatus status = ReadFileHead(head, kTagLookupBytes, valid); status != 0) return status;
         SdkTiffReader reader;
         uint32_t firstIfd = 0;
         const size_t tiffBytes = valid > jpegOffset_ ? valid - jpegOffset_ : 0;
@@ -151,22 +144,20 @@ int32_t SdkImageBase::GetHidden(int32_t id, void* value)
         uint32_t position = 0;
         const SdkStatus status = reader.FindTag(head.data() + jpegOffset_, tiffBytes, firstIfd,
                                                 static_cast<uint16_t>(lookup->tag), 0, 15, entry, position);
-        if (status != 0)
-            return status;
+        if (status != 0) return status;
         const uint32_t typeSize = TiffTypeSize(entry.type);
         const uint64_t bytes = uint64_t{entry.count} * typeSize;
-        *lookup = {entry.tag, entry.type, entry.count, bytes > 4 ? entry.value + jpegOffset_ : entry.value, typeSize,
-                   static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX))};
+        *lookup = {entry.tag,   entry.type,
+                   entry.count, bytes > 4 ? entry.value + jpegOffset_ : entry.value,
+                   typeSize,    static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX))};
         return 0;
     }
     case 11:
     case 14: {
         uint32_t words[3];
         std::memcpy(words, value, id == 14 ? 12 : 8);
-        if (id == 14 && TiffTypeSize(static_cast<uint16_t>(words[2])) == 0)
-            return sdk_status::kUnknownTiffType;
-        if (const SdkStatus status = ReadFileBytes(value, words[0], words[1]); status != 0)
-            return status;
+        if (id == 14 && TiffTypeSize(static_cast<uint16_t>(words[2])) == 0) return sdk_status::kUnknownTiffType;
+        if (const SdkStatus status = ReadFileBytes(value, words[0], words[1]); status != 0) return status;
         if (id == 14 && bigEndian_ != 0) {
             const uint16_t type = static_cast<uint16_t>(words[2]);
             const size_t width = type == 3 || type == 8 ? 2 : TiffTypeSize(type) >= 4 ? 4 : 1;
@@ -202,9 +193,7 @@ int32_t SdkImageBase::GetHidden(int32_t id, void* value)
 
 int32_t SdkImageBase::SetHidden(int32_t id, void*)
 {
-    if (id == 0 || id == 17)
-        return 0;
-    if (id >= 1 && id < kFirstUnknownHidden)
-        return sdk_status::kHiddenReadOnly;
+    if (id == 0 || id == 17) return 0;
+    if (id >= 1 && id < kFirstUnknownHidden) return sdk_status::kHiddenReadOnly;
     return sdk_status::kUnknownHidden;
 }

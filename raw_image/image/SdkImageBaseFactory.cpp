@@ -43,8 +43,7 @@ SdkStatus CheckTiffHeader(SdkTiffReader& reader, const uint8_t* tiff, uint64_t l
 {
     firstIfd = 0;
     const SdkStatus status = reader.CheckHeader(tiff, static_cast<size_t>(length), firstIfd);
-    if (status == sdk_status::kNotTiff && StartsWithByteOrderMark(tiff, length))
-        return sdk_status::kFileCorrupt;
+    if (status == sdk_status::kNotTiff && StartsWithByteOrderMark(tiff, length)) return sdk_status::kFileCorrupt;
     return status;
 }
 
@@ -62,10 +61,8 @@ SdkStatus ParseFileHeader(const uint8_t* tiff, uint64_t length, int32_t& kind, F
     facts = FileHeaderFacts{};
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
-    if (const SdkStatus status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0)
-        return status;
-    if (firstIfd > length)
-        return sdk_status::kOk;
+    if (const SdkStatus status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0) return status;
+    if (firstIfd > length) return sdk_status::kOk;
     SdkTiffHeader ifd0;
     if (const SdkStatus status = reader.ParseIfd(tiff, length, firstIfd, ifd0, nullptr, nullptr, true); status != 0)
         return status;
@@ -74,10 +71,8 @@ SdkStatus ParseFileHeader(const uint8_t* tiff, uint64_t length, int32_t& kind, F
         int32_t reserved = 0;
         facts.family = LookUpModel(model.c_str(), &reserved, &facts.modelId);
     }
-    if (kind == kKindTiff && ifd0.ImageWidth > kWideImage && facts.modelId != 0)
-        kind = kKindWideTiff;
-    if (ifd0.MakerIfdOffset == 0)
-        return sdk_status::kOk;  // no maker IFD: version 0
+    if (kind == kKindTiff && ifd0.ImageWidth > kWideImage && facts.modelId != 0) kind = kKindWideTiff;
+    if (ifd0.MakerIfdOffset == 0) return sdk_status::kOk;  // no maker IFD: version 0
     SdkTiffHeader maker;
     const SdkStatus status = reader.ParseIfd(tiff, length, ifd0.MakerIfdOffset, maker, nullptr, nullptr, false);
     if (status == 0)
@@ -93,10 +88,8 @@ SdkStatus GetHeaderLength(const uint8_t* tiff, uint64_t length, uint32_t& header
     headerLength = 0;
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
-    if (const SdkStatus status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0)
-        return status;
-    if (length < kHeaderLengthWordEnd)
-        return sdk_status::kBeyondHeader;
+    if (const SdkStatus status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0) return status;
+    if (length < kHeaderLengthWordEnd) return sdk_status::kBeyondHeader;
     headerLength = std::min(reader.ReadLong(8), SdkImageBase::kMaxHeaderLength);
     return sdk_status::kOk;
 }
@@ -107,13 +100,11 @@ SdkStatus FindRasterStart(const uint8_t* tiff, uint64_t length, uint32_t& raster
     rasterStart = 0;
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
-    if (const SdkStatus status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0)
-        return status;
+    if (const SdkStatus status = CheckTiffHeader(reader, tiff, length, firstIfd); status != 0) return status;
     SdkTiffHeader ifd0;
     if (const SdkStatus status = reader.ParseIfd(tiff, length, firstIfd, ifd0, nullptr, nullptr, false); status != 0)
         return status;
-    if (ifd0.SubIFDs[1] == 0)
-        return sdk_status::kFileCorrupt;
+    if (ifd0.SubIFDs[1] == 0) return sdk_status::kFileCorrupt;
     SdkTiffHeader raw;
     if (const SdkStatus status = reader.ParseIfd(tiff, length, ifd0.SubIFDs[1], raw, nullptr, nullptr, false);
         status != 0)
@@ -134,12 +125,9 @@ public:
         if (const int32_t info = source_.GetImageInfo(index_, &size, nullptr, nullptr); info != 0)
             return static_cast<uint32_t>(info);
         fileSize_ = size;
-        if (const SdkStatus status = ReadHead(SdkImageBase::kProbeBytes); status != 0)
-            return status;
-        if (const SdkStatus status = ReachExifSegment(); status != 0)
-            return status;
-        if (const SdkStatus status = TestJpeg(); status != 0)
-            return status;
+        if (const SdkStatus status = ReadHead(SdkImageBase::kProbeBytes); status != 0) return status;
+        if (const SdkStatus status = ReachExifSegment(); status != 0) return status;
+        if (const SdkStatus status = TestJpeg(); status != 0) return status;
         SdkStatus status = ParseFileHeader(Tiff(), TiffLength(), kind_, facts_);
         if (status == sdk_status::kBeyondHeader) {
             facts_.family = 4;
@@ -147,8 +135,7 @@ public:
         } else if (status == sdk_status::kNotTiff) {
             return kind_ == kKindJpeg ? sdk_status::kNoJpegMarkers : sdk_status::kNotTiff;
         }
-        if (status != 0 || facts_.family == 0)
-            return status;
+        if (status != 0 || facts_.family == 0) return status;
         return ReadWholeHeader();
     }
 
@@ -166,8 +153,7 @@ private:
     {
         valid_ = static_cast<uint32_t>(std::min<uint64_t>(length, fileSize_));
         bytes_.assign(length, 0);
-        if (valid_ == 0)
-            return sdk_status::kOk;
+        if (valid_ == 0) return sdk_status::kOk;
         return source_.ReadImageData(index_, valid_, bytes_.data(), 0, 0, 0);
     }
 
@@ -178,8 +164,7 @@ private:
         if (wanted <= valid_ || valid_ < bytes_.size())
             return sdk_status::kOk;  // no more to read, or the whole file is in already
         bytes_.resize(wanted, 0);
-        const SdkStatus status = 
-            source_.ReadImageData(index_, wanted - valid_, bytes_.data() + valid_, 0, valid_, 0);
+        const SdkStatus status = source_.ReadImageData(index_, wanted - valid_, bytes_.data() + valid_, 0, valid_, 0);
         if (status != 0) {
             bytes_.resize(valid_);
             return status;
@@ -195,20 +180,15 @@ private:
     // an Exif block, is left as read.
     SdkStatus ReachExifSegment()
     {
-        if (valid_ < 4 || bytes_[0] != kMarkerStart || bytes_[1] != kStartOfImage)
-            return sdk_status::kOk;
+        if (valid_ < 4 || bytes_[0] != kMarkerStart || bytes_[1] != kStartOfImage) return sdk_status::kOk;
         for (uint64_t p = 2;;) {
             if (p + 4 > valid_) {
-                if (const SdkStatus status = ReadOn(p + SdkImageBase::kProbeBytes); status != 0)
-                    return status;
-                if (p + 4 > valid_)
-                    return sdk_status::kOk;
+                if (const SdkStatus status = ReadOn(p + SdkImageBase::kProbeBytes); status != 0) return status;
+                if (p + 4 > valid_) return sdk_status::kOk;
             }
             const uint8_t marker = bytes_[p + 1];
-            if (bytes_[p] != kMarkerStart || marker == kStartOfScan || marker == kEndOfImage)
-                return sdk_status::kOk;
-            if (marker == kExifSegment)
-                return ReadOn(p + kExifHeadBytes + SdkImageBase::kProbeBytes);
+            if (bytes_[p] != kMarkerStart || marker == kStartOfScan || marker == kEndOfImage) return sdk_status::kOk;
+            if (marker == kExifSegment) return ReadOn(p + kExifHeadBytes + SdkImageBase::kProbeBytes);
             p += 2 + uint64_t{platform::LoadBig16(&bytes_[p + 2])};
         }
     }
@@ -232,19 +212,15 @@ private:
     SdkStatus ReadWholeHeader()
     {
         uint32_t length = 0;
-        if (const SdkStatus status = GetHeaderLength(Tiff(), TiffLength(), length); status != 0)
-            return status;
+        if (const SdkStatus status = GetHeaderLength(Tiff(), TiffLength(), length); status != 0) return status;
         if (length == 0) {
-            if (facts_.family < 1 || facts_.family > 3)
-                return sdk_status::kFileCorrupt;
-            if (const SdkStatus status = FindRasterStart(Tiff(), TiffLength(), length); status != 0)
-                return status;
+            if (facts_.family < 1 || facts_.family > 3) return sdk_status::kFileCorrupt;
+            if (const SdkStatus status = FindRasterStart(Tiff(), TiffLength(), length); status != 0) return status;
             const uint64_t available = fileSize_ - markers_.jpegOffset;
             length = static_cast<uint32_t>(std::min<uint64_t>({length, SdkImageBase::kMaxHeaderLength, available}));
         }
         const uint64_t size = uint64_t{length} + markers_.jpegOffset + 4;
-        if (const SdkStatus status = ReadHead(static_cast<uint32_t>(size)); status != 0)
-            return status;
+        if (const SdkStatus status = ReadHead(static_cast<uint32_t>(size)); status != 0) return status;
         return ParseFileHeader(Tiff(), TiffLength(), kind_, facts_);
     }
 
@@ -260,8 +236,7 @@ private:
 
 SdkStatus FinishStatus(SdkStatus status, int32_t kind)
 {
-    if (status == sdk_status::kBeyondHeader)
-        status = sdk_status::kFileCorrupt;
+    if (status == sdk_status::kBeyondHeader) status = sdk_status::kFileCorrupt;
     return status != 0 && kind == kKindJpeg ? MapImageError(status) : status;
 }
 
@@ -272,8 +247,7 @@ SdkStatus SdkImageBase::CreateForFile(SdkSource& source, int32_t index, int32_t 
                                       std::unique_ptr<SdkImageBase>& image, const SdkImageEntry& entry)
 {
     image.reset();
-    if (descriptor == nullptr)
-        return sdk_status::kInvalid;
+    if (descriptor == nullptr) return sdk_status::kInvalid;
     HeaderProbe probe(source, index, kind);
     SdkStatus status = sdk_status::kOk;
     try {

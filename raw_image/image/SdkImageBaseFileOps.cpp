@@ -16,9 +16,9 @@ namespace {
 
 constexpr uint16_t kXResolutionTag = 282;
 constexpr uint16_t kYResolutionTag = 283;
-constexpr uint32_t kOwnFirstIfd = 768;       // where the SDK's own TIFF files keep IFD0
+constexpr uint32_t kOwnFirstIfd = 768;  // where the SDK's own TIFF files keep IFD0
 constexpr uint32_t kOwnIfdBlockBytes = 256;
-constexpr uint32_t kOwnResolutionValue = 248; // 72/1 in the block: file position 1016
+constexpr uint32_t kOwnResolutionValue = 248;  // 72/1 in the block: file position 1016
 constexpr uint32_t kMaxOwnEntries = 20;
 constexpr uint32_t kResolutionBlockBytes = 56;
 constexpr uint32_t kMaxPerInch = 10000;
@@ -43,16 +43,14 @@ SdkStatus SdkImageBase::ParseJpegMarkers(const uint8_t* bytes, uint32_t length, 
 
 SdkStatus SdkImageBase::LoadIptcBlock(const SdkTiffHeader& header)
 {
-    if (header.SensingMethodEntryPos != 0)
-        iptc_.alternatePosition = header.SensingMethodEntryPos;
+    if (header.SensingMethodEntryPos != 0) iptc_.alternatePosition = header.SensingMethodEntryPos;
     iptc_.tagsUnordered = header.TagsUnordered;
     iptc_.dataPosition = header.IptcOffset;
     iptc_.recordPosition = header.IptcEntryPos;
     iptc_.length = header.IptcLength;
     iptc_.sizeOnFile = 0;
     iptc_.data.clear();
-    if (iptc_.length == 0)
-        return sdk_status::kOk;
+    if (iptc_.length == 0) return sdk_status::kOk;
     const uint64_t at = uint64_t{jpegOffset_} + iptc_.dataPosition;
     if (iptc_.dataPosition == 0 || at > fileSize_ || iptc_.length > fileSize_ - at) {
         // Data outside the file is no block: a later store appends a new one.
@@ -83,8 +81,7 @@ SdkStatus SdkImageBase::ReadIptcData(uint64_t at)
 
 SdkStatus SdkImageBase::GetIptcBlock(SdkIptcExtension* record) const
 {
-    if (record == nullptr)
-        return sdk_status::kInvalid;
+    if (record == nullptr) return sdk_status::kInvalid;
     *record = SdkIptcExtension{};
     record->length = iptc_.length;
     record->flags = iptc_.flags;
@@ -95,17 +92,14 @@ SdkStatus SdkImageBase::GetIptcBlock(SdkIptcExtension* record) const
 // A block that is refused, or whose store fails, leaves the image's block as it was.
 SdkStatus SdkImageBase::SetIptcBlock(uint32_t length, const uint8_t* data, uint32_t flags)
 {
-    if (length != 0 && data == nullptr)
-        return sdk_status::kInvalid;
-    if (flags > 3)
-        return sdk_status::kBadFlags;
+    if (length != 0 && data == nullptr) return sdk_status::kInvalid;
+    if (flags > 3) return sdk_status::kBadFlags;
     const uint32_t size = RoundUpToFour(length);
-    const bool same = size == iptc_.length &&
-                      (iptc_.length == 0 ||
-                       (iptc_.data.size() >= length && std::equal(data, data + length, iptc_.data.begin())));
+    const bool same =
+        size == iptc_.length &&
+        (iptc_.length == 0 || (iptc_.data.size() >= length && std::equal(data, data + length, iptc_.data.begin())));
     if (!same || iptc_.tagsUnordered != 0) {
-        if (const SdkStatus status = ReplaceIptcBlock(length, data, size, flags))
-            return status;
+        if (const SdkStatus status = ReplaceIptcBlock(length, data, size, flags)) return status;
     }
     iptc_.flags = flags;
     return sdk_status::kOk;
@@ -121,10 +115,8 @@ SdkStatus SdkImageBase::ReplaceIptcBlock(uint32_t length, const uint8_t* data, u
     } catch (const std::bad_alloc&) {
         return sdk_status::kNoMemory;
     }
-    if (length != 0)
-        std::copy(data, data + length, iptc_.data.begin());
-    if ((flags & 1) != 0)
-        return sdk_status::kOk;
+    if (length != 0) std::copy(data, data + length, iptc_.data.begin());
+    if ((flags & 1) != 0) return sdk_status::kOk;
     const SdkStatus status = LiesOnScsiCamera() ? sdk_status::kIptcOnCamera : StoreIptcBlock(size);
     if (status != 0) {
         iptc_ = std::move(kept);
@@ -137,10 +129,8 @@ SdkStatus SdkImageBase::ReplaceIptcBlock(uint32_t length, const uint8_t* data, u
 SdkStatus SdkImageBase::ReadFileSize(uint32_t& size)
 {
     SdkSource* source = GetSource();
-    if (source == nullptr)
-        return sdk_status::kInvalid;
-    if (const SdkStatus info = source->GetImageInfo(entryIndex_, &size, nullptr, nullptr); info != 0)
-        return info;
+    if (source == nullptr) return sdk_status::kInvalid;
+    if (const SdkStatus info = source->GetImageInfo(entryIndex_, &size, nullptr, nullptr); info != 0) return info;
     fileSize_ = size;
     return sdk_status::kOk;
 }
@@ -150,18 +140,15 @@ SdkStatus SdkImageBase::ReadFileSize(uint32_t& size)
 SdkStatus SdkImageBase::WriteIptcBlock()
 {
     uint32_t size = 0;
-    if (const SdkStatus status = ReadFileSize(size); status != 0)
-        return status;
+    if (const SdkStatus status = ReadFileSize(size); status != 0) return status;
     SdkSource* source = GetSource();
     const uint64_t fileSize = size;
     const uint64_t at = uint64_t{jpegOffset_} + iptc_.dataPosition;
     const bool endsFile = at + iptc_.sizeOnFile >= fileSize;
     const bool inPlace = iptc_.dataPosition != 0 && at <= fileSize && (iptc_.length <= iptc_.sizeOnFile || endsFile);
     const uint64_t position = inPlace ? at : fileSize;
-    if (position + iptc_.length > UINT32_MAX)
-        return sdk_status::kFileCorrupt;
-    if (const SdkStatus status = WriteEntry(iptc_.data.data(), position, iptc_.length); status != 0)
-        return status;
+    if (position + iptc_.length > UINT32_MAX) return sdk_status::kFileCorrupt;
+    if (const SdkStatus status = WriteEntry(iptc_.data.data(), position, iptc_.length); status != 0) return status;
     iptc_.dataPosition = static_cast<uint32_t>(position - jpegOffset_);
     iptc_.sizeOnFile = inPlace ? std::max(iptc_.sizeOnFile, iptc_.length) : iptc_.length;
     const uint64_t end = position + iptc_.length;
@@ -176,8 +163,7 @@ SdkStatus SdkImageBase::StoreIptcBlock(uint32_t newLength)
 {
     // A block that would have no directory entry is refused before a byte is written.
     if (iptc_.recordPosition == 0 && iptc_.alternatePosition == 0) {
-        if (const SdkStatus status = CheckIptcTagRoom())
-            return status;
+        if (const SdkStatus status = CheckIptcTagRoom()) return status;
     }
     SdkStatus status = WriteIptcBlock();
     iptc_.length = newLength;
@@ -215,8 +201,7 @@ SdkStatus SdkImageBase::UpdateIptcTag(uint32_t dataPosition, uint32_t length)
     uint8_t entry[kTiffEntryBytes];
     MakeIptcTagEntry(dataPosition, length, entry);
     const uint64_t at = uint64_t{jpegOffset_} + iptc_.recordPosition;
-    if (at + kTiffEntryBytes > fileSize_)
-        return sdk_status::kFileCorrupt;
+    if (at + kTiffEntryBytes > fileSize_) return sdk_status::kFileCorrupt;
     return WriteEntry(entry, at, kTiffEntryBytes);
 }
 
@@ -228,10 +213,8 @@ SdkStatus SdkImageBase::ReadOwnFirstDirectory(uint8_t* block)
     const uint32_t count = ifdEntryCounts_[0];
     if (bigEndian_ != 0 || jpegOffset_ != 0 || firstIfdOffset_ != kOwnFirstIfd || count >= kMaxOwnEntries)
         return sdk_status::kDirectoryFull;
-    if (const SdkStatus status = ReadEntry(block, kOwnFirstIfd, kOwnIfdBlockBytes); status != 0)
-        return status;
-    if (platform::LoadLittle16(block) != count)
-        return sdk_status::kDirectoryFull;
+    if (const SdkStatus status = ReadEntry(block, kOwnFirstIfd, kOwnIfdBlockBytes); status != 0) return status;
+    if (platform::LoadLittle16(block) != count) return sdk_status::kDirectoryFull;
     const uint32_t clearedFrom = kOwnFirstIfd + 2 + kTiffEntryBytes * count;
     const uint32_t clearedTo = kOwnFirstIfd + kOwnIfdBlockBytes;
     for (uint32_t k = 0; k < count; ++k) {
@@ -240,10 +223,8 @@ SdkStatus SdkImageBase::ReadOwnFirstDirectory(uint8_t* block)
         const uint64_t bytes = uint64_t{platform::LoadLittle32(e + 4)} * TiffTypeSize(platform::LoadLittle16(e + 2));
         const uint32_t value = platform::LoadLittle32(e + 8);
         const bool outOfLine = bytes > 4;
-        if (tag == kXResolutionTag || tag == kYResolutionTag || !outOfLine)
-            continue;
-        if (value < clearedTo && value + bytes > clearedFrom)
-            return sdk_status::kDirectoryFull;
+        if (tag == kXResolutionTag || tag == kYResolutionTag || !outOfLine) continue;
+        if (value < clearedTo && value + bytes > clearedFrom) return sdk_status::kDirectoryFull;
     }
     return sdk_status::kOk;
 }
@@ -258,8 +239,7 @@ SdkStatus SdkImageBase::CheckIptcTagRoom()
 SdkStatus SdkImageBase::AddIptcTag(uint32_t dataPosition, uint32_t length)
 {
     uint8_t block[kOwnIfdBlockBytes];
-    if (const SdkStatus status = ReadOwnFirstDirectory(block); status != 0)
-        return status;
+    if (const SdkStatus status = ReadOwnFirstDirectory(block); status != 0) return status;
     const uint32_t count = ifdEntryCounts_[0];
     const uint32_t end = 2 + kTiffEntryBytes * count;
     uint8_t link[4];
@@ -276,8 +256,7 @@ SdkStatus SdkImageBase::AddIptcTag(uint32_t dataPosition, uint32_t length)
     MakeIptcTagEntry(dataPosition, length, block + end);
     std::memcpy(block + end + kTiffEntryBytes, link, sizeof link);
     platform::StoreLittle16(block, static_cast<uint16_t>(count + 1));
-    if (const SdkStatus status = WriteEntry(block, kOwnFirstIfd, sizeof block); status != 0)
-        return status;
+    if (const SdkStatus status = WriteEntry(block, kOwnFirstIfd, sizeof block); status != 0) return status;
     ifdEntryCounts_[0] = static_cast<uint16_t>(count + 1);
     iptc_.recordPosition = kOwnFirstIfd + end;
     return sdk_status::kOk;
@@ -288,22 +267,19 @@ SdkStatus SdkImageBase::AddIptcTag(uint32_t dataPosition, uint32_t length)
 SdkStatus SdkImageBase::RewriteIptcDirectory(int32_t directory, bool& changed)
 {
     changed = false;
-    if (directory < 0 || static_cast<size_t>(directory) >= ifdOffsets_.size())
-        return sdk_status::kInvalid;
+    if (directory < 0 || static_cast<size_t>(directory) >= ifdOffsets_.size()) return sdk_status::kInvalid;
     const uint32_t ifd = ifdOffsets_[static_cast<size_t>(directory)];
     const uint16_t count = ifdEntryCounts_[static_cast<size_t>(directory)];
     const uint64_t blockBytes = 2 + uint64_t{kTiffEntryBytes} * count + 4;
     const uint64_t needed = uint64_t{jpegOffset_} + ifd + blockBytes;
-    if (ifd == 0 || needed > fileSize_)
-        return sdk_status::kFileCorrupt;
+    if (ifd == 0 || needed > fileSize_) return sdk_status::kFileCorrupt;
     std::vector<uint8_t> head;
     try {
         head.assign(static_cast<size_t>(needed), 0);
     } catch (const std::bad_alloc&) {
         return sdk_status::kInvalid;
     }
-    if (const SdkStatus status = ReadEntry(head.data(), 0, needed); status != 0)
-        return status;
+    if (const SdkStatus status = ReadEntry(head.data(), 0, needed); status != 0) return status;
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
     if (const SdkStatus status = reader.CheckHeader(head.data() + jpegOffset_, needed - jpegOffset_, firstIfd);
@@ -312,15 +288,13 @@ SdkStatus SdkImageBase::RewriteIptcDirectory(int32_t directory, bool& changed)
     uint8_t* block = head.data() + jpegOffset_ + ifd;
     uint16_t newCount = count;
     uint32_t position = 0;
-    if (const SdkStatus status = reader.SortIfdEntries(block, static_cast<size_t>(blockBytes), changed, newCount,
-                                                       kIptcTag, position);
+    if (const SdkStatus status =
+            reader.SortIfdEntries(block, static_cast<size_t>(blockBytes), changed, newCount, kIptcTag, position);
         status != 0)
         return status;
-    if (!changed)
-        return sdk_status::kOk;
+    if (!changed) return sdk_status::kOk;
     ifdEntryCounts_[static_cast<size_t>(directory)] = newCount;
-    if (position != 0)
-        iptc_.recordPosition = ifd + position;
+    if (position != 0) iptc_.recordPosition = ifd + position;
     return WriteEntry(block, uint64_t{jpegOffset_} + ifd, blockBytes);
 }
 
@@ -350,8 +324,7 @@ SdkStatus SdkImageBase::LoadResolution()
     } else {
         file.origin = 0;
     }
-    if (file.origin == 0)
-        file = ResolutionSetting{};
+    if (file.origin == 0) file = ResolutionSetting{};
     resolution_.file = file;
     resolution_.current = file;
     return sdk_status::kOk;
@@ -359,19 +332,16 @@ SdkStatus SdkImageBase::LoadResolution()
 
 SdkStatus SdkImageBase::GetResolution(SdkResolutionExtension* record) const
 {
-    if (record == nullptr)
-        return sdk_status::kInvalid;
+    if (record == nullptr) return sdk_status::kInvalid;
     *record = {resolution_.current.value, resolution_.current.unit, resolution_.current.origin};
     return sdk_status::kOk;
 }
 
 SdkStatus SdkImageBase::SetResolution(const SdkResolutionExtension& record)
 {
-    if (record.unit != 1 && record.unit != 2)
-        return sdk_status::kBadResolutionUnit;
+    if (record.unit != 1 && record.unit != 2) return sdk_status::kBadResolutionUnit;
     const uint32_t limit = record.unit == 1 ? kMaxPerInch : kMaxPerCentimetre;
-    if (record.value == 0 || record.value > limit)
-        return sdk_status::kBadResolutionValue;
+    if (record.value == 0 || record.value > limit) return sdk_status::kBadResolutionValue;
     resolution_.current = {static_cast<uint16_t>(record.value), record.unit, 2};
     const ResolutionSetting& file = resolution_.file;
     resolution_.changed = !(file.unit == record.unit && file.value == record.value && file.origin == 2);
@@ -394,12 +364,10 @@ SdkStatus SdkImageBase::BuildResolutionEntries(uint8_t* block) const
 // Without entries to write into there is nothing to rewrite: the setting cannot be kept.
 SdkStatus SdkImageBase::WriteResolution()
 {
-    if (!resolution_.changed)
-        return sdk_status::kOk;
+    if (!resolution_.changed) return sdk_status::kOk;
     if (LiesOnScsiCamera()) {
         const SdkStatus status = WriteResolutionToHeader();
-        if (status != 0)
-            resolution_.current = resolution_.file;
+        if (status != 0) resolution_.current = resolution_.file;
         return status;
     }
     const SdkResolutionInfo& e = resolution_.entries;
@@ -413,12 +381,9 @@ SdkStatus SdkImageBase::WriteResolution()
         status = sdk_status::kFileCorrupt;
     uint8_t block[kResolutionBlockBytes];
     BuildResolutionEntries(block);
-    if (status == 0)
-        status = WriteEntry(block + 36, x, 8);
-    if (status == 0)
-        status = WriteEntry(block + 44, y, 8);
-    if (status == 0 && e.ResolutionUnitPos != 0)
-        status = WriteEntry(block + 4, unit, 2);
+    if (status == 0) status = WriteEntry(block + 36, x, 8);
+    if (status == 0) status = WriteEntry(block + 44, y, 8);
+    if (status == 0 && e.ResolutionUnitPos != 0) status = WriteEntry(block + 4, unit, 2);
     if (status != 0) {
         resolution_.current = resolution_.file;
         return status;
@@ -430,17 +395,13 @@ SdkStatus SdkImageBase::WriteResolution()
 
 SdkStatus SdkImageBase::WriteResolutionToHeader()
 {
-    if (!resolution_.changed)
-        return sdk_status::kOk;
-    if (info_.family != 0)
-        return sdk_status::kHeaderOfOtherFamily;
+    if (!resolution_.changed) return sdk_status::kOk;
+    if (info_.family != 0) return sdk_status::kHeaderOfOtherFamily;
     std::vector<uint8_t> head;
     uint32_t valid = 0;
-    if (const SdkStatus status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0)
-        return status;
+    if (const SdkStatus status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0) return status;
     const SdkResolutionInfo& e = resolution_.entries;
-    if (e.XResolutionOffset == 0 || e.YResolutionOffset == 0)
-        return sdk_status::kTagNotFound;
+    if (e.XResolutionOffset == 0 || e.YResolutionOffset == 0) return sdk_status::kTagNotFound;
     const auto fits = [&](uint64_t at, uint64_t bytes) { return at + bytes <= valid; };
     if (!fits(e.XResolutionOffset, 8) || !fits(e.YResolutionOffset, 8) ||
         (e.ResolutionUnitPos != 0 && !fits(e.ResolutionUnitPos, 2)))
@@ -449,10 +410,8 @@ SdkStatus SdkImageBase::WriteResolutionToHeader()
     BuildResolutionEntries(block);
     std::memcpy(head.data() + e.XResolutionOffset, block + 36, 8);
     std::memcpy(head.data() + e.YResolutionOffset, block + 44, 8);
-    if (e.ResolutionUnitPos != 0)
-        std::memcpy(head.data() + e.ResolutionUnitPos, block + 4, 2);
-    if (const SdkStatus status = WriteEntry(head.data(), 0, valid); status != 0)
-        return status;
+    if (e.ResolutionUnitPos != 0) std::memcpy(head.data() + e.ResolutionUnitPos, block + 4, 2);
+    if (const SdkStatus status = WriteEntry(head.data(), 0, valid); status != 0) return status;
     resolution_.changed = false;
     resolution_.file = resolution_.current;
     return sdk_status::kOk;
@@ -469,8 +428,7 @@ SdkStatus SdkImageBase::SetWhiteBalancePreset(int32_t preset)
 
 bool SdkImageBase::CheckExposureRange(double& value) const
 {
-    if (value >= -2.0 && value <= 2.0)
-        return true;
+    if (value >= -2.0 && value <= 2.0) return true;
     if (value >= -2.05 && value < -2.0) {
         value = -2.0;
         return true;
@@ -486,59 +444,67 @@ bool SdkImageBase::CheckExposureRange(double& value) const
 SdkStatus SdkImageBase::GetFileDateTime(int64_t* seconds)
 {
     SdkSource* source = GetSource();
-    if (source == nullptr || seconds == nullptr)
-        return sdk_status::kInvalid;
+    if (source == nullptr || seconds == nullptr) return sdk_status::kInvalid;
     uint32_t size = 0;
     uint16_t date = 0, time = 0;
-    if (const int32_t status = source->GetImageInfo(entryIndex_, &size, &date, &time); status != 0)
-        return status;
+    if (const int32_t status = source->GetImageInfo(entryIndex_, &size, &date, &time); status != 0) return status;
     DosDateTimeToTime(date, time, *seconds);
     return sdk_status::kOk;
 }
 
 void SdkImageBase::GetSharpenTriple(int32_t level, int32_t* triple) const
 {
-    if (triple == nullptr)
-        return;
+    if (triple == nullptr) return;
     const int band = level < 16 ? 0 : level < 50 ? 1 : level < 83 ? 2 : 3;
     std::copy(sharpenTriples_[band], sharpenTriples_[band] + 3, triple);
 }
 
 int32_t SdkImageBase::ReduceOutputType(int32_t type) const
 {
-    if (info_.colorFlag != 0)
-        return type;
+    if (info_.colorFlag != 0) return type;
     switch (type) {
-    case 2: case 3: case 15: case 16: return type;
-    case 6: case 7: case 10: case 11: return 3;
-    case 12: return 15;
-    case 14: return 16;
-    default: return 2;
+    case 2:
+    case 3:
+    case 15:
+    case 16:
+        return type;
+    case 6:
+    case 7:
+    case 10:
+    case 11:
+        return 3;
+    case 12:
+        return 15;
+    case 14:
+        return 16;
+    default:
+        return 2;
     }
 }
 
 SdkStatus SdkImageBase::DivideRationalTriple(const uint32_t* rationals, uint16_t* out)
 {
-    if (rationals == nullptr || out == nullptr)
-        return sdk_status::kInvalid;
+    if (rationals == nullptr || out == nullptr) return sdk_status::kInvalid;
     for (int i = 0; i < 3; ++i) {
-        if (rationals[2 * i + 1] == 0)
-            return sdk_status::kZeroDenominator;
+        if (rationals[2 * i + 1] == 0) return sdk_status::kZeroDenominator;
     }
-    for (int i = 0; i < 3; ++i)
-        out[i] = static_cast<uint16_t>(rationals[2 * i] / rationals[2 * i + 1]);
+    for (int i = 0; i < 3; ++i) out[i] = static_cast<uint16_t>(rationals[2 * i] / rationals[2 * i + 1]);
     return sdk_status::kOk;
 }
 
 SdkStatus SdkImageBase::SetPipelineRecord(PipelineParam code, const RationalMatrix& record)
 {
-    if (!pipeline_)
-        return sdk_status::kInvalid;
+    if (!pipeline_) return sdk_status::kInvalid;
     switch (code) {
-    case PipelineParam::ColorBlockA: return pipeline_->Set<PipelineParam::ColorBlockA>(record);
-    case PipelineParam::BalanceMatrixA: return pipeline_->Set<PipelineParam::BalanceMatrixA>(record);
-    case PipelineParam::BalanceMatrixB: return pipeline_->Set<PipelineParam::BalanceMatrixB>(record);
-    case PipelineParam::ColorBlockB: return pipeline_->Set<PipelineParam::ColorBlockB>(record);
-    default: return sdk_status::kInvalid;
+    case PipelineParam::ColorBlockA:
+        return pipeline_->Set<PipelineParam::ColorBlockA>(record);
+    case PipelineParam::BalanceMatrixA:
+        return pipeline_->Set<PipelineParam::BalanceMatrixA>(record);
+    case PipelineParam::BalanceMatrixB:
+        return pipeline_->Set<PipelineParam::BalanceMatrixB>(record);
+    case PipelineParam::ColorBlockB:
+        return pipeline_->Set<PipelineParam::ColorBlockB>(record);
+    default:
+        return sdk_status::kInvalid;
     }
 }

@@ -23,8 +23,8 @@
 namespace {
 
 constexpr int32_t kMargin = 6;
-constexpr uint32_t kMinimumRawSide = 20;     // leaves a net frame of at least 8 x 8
-constexpr uint32_t kCompandEntries = 256;    // the 8-bit unpack indexes this many values
+constexpr uint32_t kMinimumRawSide = 20;   // leaves a net frame of at least 8 x 8
+constexpr uint32_t kCompandEntries = 256;  // the 8-bit unpack indexes this many values
 constexpr uint32_t kCalibrationEntries = 4;
 constexpr uint32_t kCalibrationEntryBytes = 16;
 constexpr int32_t kMatrixDenominator = 32;
@@ -49,8 +49,7 @@ int32_t ImageNumberOf(const std::vector<char>& description, uint32_t length)
     int32_t number = 0;
     for (uint32_t i = 1; i < length && i < description.size() && i < 10; ++i) {
         const char c = description[i];
-        if (c < '0' || c > '9')
-            break;
+        if (c < '0' || c > '9') break;
         number = number * 10 + (c - '0');
     }
     return number;
@@ -72,20 +71,16 @@ SdkStatus SdkImageBase::Open(int32_t entryIndex, SdkImageDescriptor* descriptor,
                              uint32_t headerLength, const SdkImageEntry& entry)
 {
     SdkSource* source = GetSource();
-    if (source == nullptr || descriptor == nullptr)
-        return sdk_status::kInvalid;
+    if (source == nullptr || descriptor == nullptr) return sdk_status::kInvalid;
     entryIndex_ = entryIndex;
     info_.number = entryIndex;
     uint32_t size = 0;
-    if (const int32_t status = source->GetImageInfo(entryIndex, &size, nullptr, nullptr); status != 0)
-        return status;
+    if (const int32_t status = source->GetImageInfo(entryIndex, &size, nullptr, nullptr); status != 0) return status;
     fileSize_ = size;
     std::string name;
     source->GetImageName(entryIndex, name);
-    if (!name.empty())
-        SetImageName(name.c_str());
-    if (const SdkStatus status = ReadHeader(header, headerLength); status != 0)
-        return status;
+    if (!name.empty()) SetImageName(name.c_str());
+    if (const SdkStatus status = ReadHeader(header, headerLength); status != 0) return status;
     if (entry.attributes & 1)
         info_.capabilities |= kReadOnlyCapability;
     else
@@ -93,11 +88,9 @@ SdkStatus SdkImageBase::Open(int32_t entryIndex, SdkImageDescriptor* descriptor,
     info_.soundFlag = 0;
     if (source->Descriptor()->type != DC_DESCRIPTOR_IMAGE_FILE) {
         sound_ = source->OpenCompanions(kSoundExtension, entryIndex);
-        if (!sound_)
-            return sdk_status::kInvalid;
+        if (!sound_) return sdk_status::kInvalid;
         info_.soundFlag = sound_->SoundFlag();
-        if (info_.soundFlag == 0)
-            sound_.reset();
+        if (info_.soundFlag == 0) sound_.reset();
     }
     info_.handle = descriptor->handle;
     GetImageInfo(descriptor);
@@ -107,8 +100,7 @@ SdkStatus SdkImageBase::Open(int32_t entryIndex, SdkImageDescriptor* descriptor,
 SdkStatus SdkImageBase::ReadHeader(const uint8_t* header, uint32_t headerLength)
 {
     headerLength_ = headerLength;
-    if (const SdkStatus status = EnsurePipeline(); status != 0)
-        return status;
+    if (const SdkStatus status = EnsurePipeline(); status != 0) return status;
     pipeline_->Set<PipelineParam::RasterPublish>(&renderRecord_.raster);
     rawGeometry_.top = rawGeometry_.left = rawGeometry_.bottom = rawGeometry_.right = kMargin;
 
@@ -119,33 +111,26 @@ SdkStatus SdkImageBase::ReadHeader(const uint8_t* header, uint32_t headerLength)
         LoadIptcBlock(ifd0);
         status = TakeDescription(ifd0);
     }
-    if (status == 0)
-        status = TakeModelTexts(ifd0);
-    if (status != 0)
-        return status;
+    if (status == 0) status = TakeModelTexts(ifd0);
+    if (status != 0) return status;
     info_.number = ImageNumberOf(description_, info_.descriptionLength);
     info_.geometry.thumbnailWidth = ifd0.ImageWidth;
     info_.geometry.thumbnailHeight = ifd0.ImageLength;
 
-    if (ifd0.GrayResponseCurveCount < kCompandEntries)
-        return sdk_status::kFileCorrupt;
+    if (ifd0.GrayResponseCurveCount < kCompandEntries) return sdk_status::kFileCorrupt;
     const SdkStatus curveStatus =
         ReadTagValues(2, ifd0.GrayResponseCurveOffset, ifd0.GrayResponseCurveCount, tagValues_, header, headerLength);
     tagValueCountWord_ = static_cast<uint32_t>(tagValues_.size());
     greyThumbnailStrip_ = {ifd0.StripOffsets[0], ifd0.StripByteCounts[0]};
     TakeProcessBlock(ifd0, header, headerLength);
     TakeCalibrationBlock(ifd0);
-    if (curveStatus != 0)
-        return curveStatus;
+    if (curveStatus != 0) return curveStatus;
 
     SdkTiffHeader raw;
     status = ReadSubIfds(reader, header, headerLength, ifd0, raw);
-    if (status == 0)
-        status = ReadThumbnail(ifd0);
-    if (status == 0)
-        status = TakeRawGeometry(raw);
-    if (status != 0)
-        return status;
+    if (status == 0) status = ReadThumbnail(ifd0);
+    if (status == 0) status = TakeRawGeometry(raw);
+    if (status != 0) return status;
 
     int32_t bytesPerSample = 0, channels = 0;
     status = pipeline_->GetOutputFormat(info_.outputType, bytesPerSample, channels);
@@ -159,21 +144,16 @@ SdkStatus SdkImageBase::ReadHeader(const uint8_t* header, uint32_t headerLength)
     TakeCameraLineValues();
     ApplyStoredParameters();
     if (info_.colorFlag != 0) {
-        if (SetWhiteBalance(wbType_, wbNeutral_.data()) != 0)
-            SetWhiteBalance(1, nullptr);
+        if (SetWhiteBalance(wbType_, wbNeutral_.data()) != 0) SetWhiteBalance(1, nullptr);
         if (DriverSettings() != nullptr)
             clickReference_ = CameraLineSettings(*DriverSettings(), cameraLine_).WhiteBalance(Illuminant::None);
     } else {
         pipeline_->Set<PipelineParam::GreyBalance>(BalanceTriple{});
     }
-    if (const uint32_t built = BuildToneTables(); built != 0)
-        return built;
-    if (const uint32_t primed = PrimePipeline(); primed != 0)
-        return primed;
-    if (const uint32_t created = pipeline_->CreateStages(); created != 0)
-        return created;
-    if (const uint32_t named = TakeCalibrationName(); named != 0)
-        return named;
+    if (const uint32_t built = BuildToneTables(); built != 0) return built;
+    if (const uint32_t primed = PrimePipeline(); primed != 0) return primed;
+    if (const uint32_t created = pipeline_->CreateStages(); created != 0) return created;
+    if (const uint32_t named = TakeCalibrationName(); named != 0) return named;
     SetSaturationMode(saturationMode_);
     if (LiesOnScsiCamera())
         info_.capabilities &= ~kNotOnScsiCameraCapability;
@@ -187,8 +167,7 @@ SdkStatus SdkImageBase::ReadMainIfd(SdkTiffReader& reader, const uint8_t* header
 {
     uint32_t firstIfd = 0;
     const SdkStatus status = reader.CheckHeader(header, headerLength, firstIfd);
-    if (status != 0)
-        return status;
+    if (status != 0) return status;
     firstIfdOffset_ = firstIfd;
     if (const uint32_t parsed = reader.ParseIfd(header, headerLength, firstIfd, ifd0, nullptr, nullptr, false);
         parsed != 0)
@@ -203,14 +182,13 @@ SdkStatus SdkImageBase::TakeDescription(const SdkTiffHeader& ifd0)
 {
     descriptionPosition_ = ifd0.ImageDescriptionOffset;
     const uint32_t length = std::min<uint32_t>(ifd0.ImageDescriptionCount, sizeof ifd0.ImageDescription);
-    if (const SdkStatus status = StoreText(ifd0.ImageDescription, length, description_, info_.descriptionLength,
-                                           info_.description);
+    if (const SdkStatus status =
+            StoreText(ifd0.ImageDescription, length, description_, info_.descriptionLength, info_.description);
         status != 0)
         return status;
     SdkTimeFields time;
     ParseDateTimeText(ifd0.DateTime, sizeof ifd0.DateTime, time);
-    for (int i = 0; i < 9; ++i)
-        info_.dateTime[i] = static_cast<uint16_t>(time.fields[i]);
+    for (int i = 0; i < 9; ++i) info_.dateTime[i] = static_cast<uint16_t>(time.fields[i]);
 
     try {
         const std::string text(description_.data(), info_.descriptionLength);
@@ -232,23 +210,19 @@ SdkStatus SdkImageBase::TakeDescription(const SdkTiffHeader& ifd0)
 
 SdkStatus SdkImageBase::TakeModelTexts(const SdkTiffHeader& ifd0)
 {
-    SdkStatus status = StoreText(ifd0.Software, std::min<uint32_t>(ifd0.SoftwareCount, sizeof ifd0.Software),
-                                 software_, info_.softwareLength, info_.software);
-    if (status != 0)
-        return status;
+    SdkStatus status = StoreText(ifd0.Software, std::min<uint32_t>(ifd0.SoftwareCount, sizeof ifd0.Software), software_,
+                                 info_.softwareLength, info_.software);
+    if (status != 0) return status;
     const uint32_t modelCount = std::min<uint32_t>(ifd0.ModelCount, sizeof ifd0.Model);
     status = StoreText(ifd0.Model, modelCount, model_, info_.modelLength, info_.model);
-    if (status != 0)
-        return status;
+    if (status != 0) return status;
     const std::string model = BoundedFieldText(ifd0.Model, modelCount, sizeof ifd0.Model);
-    if (model.empty())
-        return sdk_status::kFileCorrupt;
+    if (model.empty()) return sdk_status::kFileCorrupt;
     int32_t reserved = 0;
     info_.family = LookUpModel(model.c_str(), &reserved, &info_.modelId);
-    if (info_.family == 4)
-        return sdk_status::kFileCorrupt;
-    return StoreText(ifd0.Model2, std::min<uint32_t>(ifd0.Model2Count, sizeof ifd0.Model2), model2_,
-                     info_.model2Length, info_.model2);
+    if (info_.family == 4) return sdk_status::kFileCorrupt;
+    return StoreText(ifd0.Model2, std::min<uint32_t>(ifd0.Model2Count, sizeof ifd0.Model2), model2_, info_.model2Length,
+                     info_.model2);
 }
 
 // The block counts only when it lies wholly in the first 2048 bytes, which a rewrite of the
@@ -259,8 +233,7 @@ SdkStatus SdkImageBase::TakeProcessBlock(const SdkTiffHeader& ifd0, const uint8_
     storedParamsPosition_ = 0;
     const uint64_t position = ifd0.Block1021Offset;
     const uint64_t end = position + storedParams_.size();
-    if (position == 0 || end > kHeaderRewriteBytes || end > headerLength)
-        return sdk_status::kOk;
+    if (position == 0 || end > kHeaderRewriteBytes || end > headerLength) return sdk_status::kOk;
     std::memcpy(storedParams_.data(), header + position, storedParams_.size());
     storedParamsPosition_ = static_cast<uint32_t>(position);
     return sdk_status::kOk;
@@ -269,15 +242,13 @@ SdkStatus SdkImageBase::TakeProcessBlock(const SdkTiffHeader& ifd0, const uint8_
 // Up to four 16-byte little-endian entries; the list ends at an entry of type 0.
 void SdkImageBase::TakeCalibrationBlock(const SdkTiffHeader& ifd0)
 {
-    for (ShadingRecord& record : shading_)
-        record = {0, 0, 0, 0, 0x100000};
+    for (ShadingRecord& record : shading_) record = {0, 0, 0, 0, 0x100000};
     unpackLevel_ = 0;
     bool levelTaken = false;
     for (uint32_t k = 0; k < kCalibrationEntries; ++k) {
         const uint8_t* entry = ifd0.Block65535 + k * kCalibrationEntryBytes;
         const uint8_t type = entry[0];
-        if (type == 0)
-            break;
+        if (type == 0) break;
         if (type == 3 || type == 4) {
             shading_[type - 3] = {LoadLittleSigned16(entry + 6), LoadLittleSigned16(entry + 10),
                                   LoadLittleSigned16(entry + 4), LoadLittleSigned16(entry + 8),
@@ -294,8 +265,7 @@ SdkStatus SdkImageBase::ReadSubIfds(SdkTiffReader& reader, const uint8_t* header
 {
     SdkTiffHeader sub0;
     SdkStatus status = reader.ParseIfd(header, headerLength, ifd0.SubIFDs[0], sub0, nullptr, nullptr, false);
-    if (status != 0)
-        return status;
+    if (status != 0) return status;
     ifdOffsets_[1] = ifd0.SubIFDs[0];
     ifdEntryCounts_[1] = sub0.EntryCount;
     info_.colorFlag = sub0.SamplesPerPixel == 3 ? 1 : 0;
@@ -318,8 +288,7 @@ SdkStatus SdkImageBase::ReadSubIfds(SdkTiffReader& reader, const uint8_t* header
     thumbnailStrips_[6] = sub0.ImageWidth;
     thumbnailStrips_[7] = sub0.ImageLength;
     status = reader.ParseIfd(header, headerLength, ifd0.SubIFDs[1], raw, &resolution_.entries, nullptr, false);
-    if (status != 0)
-        return status;
+    if (status != 0) return status;
     ifdOffsets_[2] = ifd0.SubIFDs[1];
     ifdEntryCounts_[2] = raw.EntryCount;
     return LoadResolution();
@@ -335,8 +304,7 @@ SdkStatus SdkImageBase::ReadThumbnail(const SdkTiffHeader& ifd0)
     const uint64_t offset = colour ? thumbnailStrips_[0] : greyThumbnailStrip_[0];
     const uint64_t plane = colour ? thumbnailStrips_[1] : greyThumbnailStrip_[1];
     const uint64_t bytes = (colour ? 3 : 1) * plane;
-    if (plane < width * height || offset > fileSize_ || bytes > fileSize_ - offset)
-        return sdk_status::kFileCorrupt;
+    if (plane < width * height || offset > fileSize_ || bytes > fileSize_ - offset) return sdk_status::kFileCorrupt;
     try {
         thumbnail_.assign(static_cast<size_t>(bytes), 0);
     } catch (const std::bad_alloc&) {
@@ -347,8 +315,7 @@ SdkStatus SdkImageBase::ReadThumbnail(const SdkTiffHeader& ifd0)
 
 SdkStatus SdkImageBase::TakeRawGeometry(const SdkTiffHeader& raw)
 {
-    if (raw.ImageWidth < kMinimumRawSide || raw.ImageLength < kMinimumRawSide)
-        return sdk_status::kFileCorrupt;
+    if (raw.ImageWidth < kMinimumRawSide || raw.ImageLength < kMinimumRawSide) return sdk_status::kFileCorrupt;
     rawGeometry_.width = raw.ImageWidth;
     rawGeometry_.height = raw.ImageLength;
     rawGeometry_.offset = raw.StripOffsets[0];
@@ -376,8 +343,7 @@ void SdkImageBase::ApplyStoredParameters()
         return;
     }
     const ProcessParameters stored = DecodeProcessBlock(storedParams_);
-    if (SetImageType(stored.outputType, 0) != 0)
-        SetImageType(defaultType, 0);
+    if (SetImageType(stored.outputType, 0) != 0) SetImageType(defaultType, 0);
     wbType_ = stored.whiteBalanceType;
     wbNeutral_ = stored.neutral;
     pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(StoredRotation(stored.rotation)));
@@ -385,8 +351,7 @@ void SdkImageBase::ApplyStoredParameters()
         outputWindow_ = stored.window;
     else
         WindowToWholeNetFrame();
-    if (stored.saturationMode <= kMaxStoredSaturation)
-        saturationMode_ = stored.saturationMode;
+    if (stored.saturationMode <= kMaxStoredSaturation) saturationMode_ = stored.saturationMode;
     const bool valid = stored.whiteBalanceType <= kMaxStoredWhiteBalanceType &&
                        StoredRotation(stored.rotation) == stored.rotation &&
                        stored.saturationMode <= kMaxStoredSaturation;
@@ -398,8 +363,7 @@ void SdkImageBase::ApplyStoredParameters()
 
 void SdkImageBase::TakeCameraLineValues()
 {
-    if (DriverSettings() == nullptr)
-        return;
+    if (DriverSettings() == nullptr) return;
     const CameraLineSettings line(*DriverSettings(), cameraLine_);
     for (int point = 0; point < 5; ++point)
         tonePoints_[static_cast<size_t>(point)] = line.Point(static_cast<TonePoint>(point));
@@ -418,8 +382,7 @@ void SdkImageBase::TakeCameraLineValues()
     outputGamma_ = info_.colorFlag != 0 ? line.ColourGamma() : line.MonoGamma();
     const size_t modelLength = std::min<size_t>(info_.model2Length, 256);
     calibrationModel_ = {};
-    if (!model2_.empty())
-        std::memcpy(calibrationModel_.data(), model2_.data(), std::min(modelLength, model2_.size()));
+    if (!model2_.empty()) std::memcpy(calibrationModel_.data(), model2_.data(), std::min(modelLength, model2_.size()));
 }
 
 // Tone table A (film curve through the camera line's tone points), tone table B (the line's
@@ -447,8 +410,8 @@ SdkStatus SdkImageBase::BuildToneTables()
         return status;
     }
     uint16_t built = 0;
-    status = BuildGammaCurve(cameraLine_, toneTableB_.data(), kToneTableEntries, static_cast<int32_t>(stop & 0xFFFF),
-                             built);
+    status =
+        BuildGammaCurve(cameraLine_, toneTableB_.data(), kToneTableEntries, static_cast<int32_t>(stop & 0xFFFF), built);
     if (status != 0) {
         toneTableB_.clear();
         return status;
@@ -458,8 +421,7 @@ SdkStatus SdkImageBase::BuildToneTables()
     gamma.SetTable(outputTable_.data(), kOutputTableEntries, 0xFFFF);
     gamma.SetGamma(outputGamma_);
     status = gamma.Build();
-    if (status != 0)
-        outputTable_.clear();
+    if (status != 0) outputTable_.clear();
     return status;
 }
 
@@ -468,16 +430,14 @@ SdkStatus SdkImageBase::BuildToneTables()
 SdkStatus SdkImageBase::TakeCalibrationName()
 {
     const CalibrationName& name = pipeline_->Get<PipelineParam::CalibrationFileName>();
-    if (name.length == 0)
-        return sdk_status::kOk;
+    if (name.length == 0) return sdk_status::kOk;
     return StoreText(name.text, std::min<uint32_t>(name.length, sizeof name.text), calibrationText_,
                      info_.calibrationLength, info_.calibrationText);
 }
 
 SdkStatus SdkImageBase::PrimePipeline()
 {
-    if (cameraLine_ == 2)
-        unpackLevel_ = 0;
+    if (cameraLine_ == 2) unpackLevel_ = 0;
     SdkImagePipeline& p = *pipeline_;
     const SdkStatus statuses[] = {
         p.Set<PipelineParam::MosaicData>(info_.colorFlag),
@@ -509,8 +469,7 @@ SdkStatus SdkImageBase::PrimePipeline()
         p.Set<PipelineParam::CompandTable>(tagValues_.data()),
     };
     for (SdkStatus status : statuses) {
-        if (status != 0)
-            return status;
+        if (status != 0) return status;
     }
     return sdk_status::kOk;
 }
@@ -519,12 +478,10 @@ SdkStatus SdkImageBase::ReadTagValues(uint32_t elementSize, uint32_t offset, uin
                                       std::vector<uint16_t>& values, const uint8_t* header, uint32_t headerLength)
 {
     values.clear();
-    if (count == 0 || elementSize == 0)
-        return sdk_status::kFileCorrupt;
+    if (count == 0 || elementSize == 0) return sdk_status::kFileCorrupt;
     std::vector<uint8_t> raw;
     SdkStatus status = ReadTagBytes(offset, uint64_t{elementSize} * count, raw, header, headerLength);
-    if (status == sdk_status::kFileCorrupt || status == sdk_status::kFileNoMemory)
-        return status;
+    if (status == sdk_status::kFileCorrupt || status == sdk_status::kFileNoMemory) return status;
     try {
         values.resize(count);
     } catch (const std::bad_alloc&) {
@@ -545,16 +502,14 @@ SdkStatus SdkImageBase::ReadTagBytes(uint32_t offset, uint64_t byteCount, std::v
                                      const uint8_t* header, uint32_t headerLength)
 {
     bytes.clear();
-    if (offset > fileSize_ || byteCount > fileSize_ - offset)
-        return sdk_status::kFileCorrupt;
+    if (offset > fileSize_ || byteCount > fileSize_ - offset) return sdk_status::kFileCorrupt;
     try {
         bytes.resize(static_cast<size_t>(byteCount));
     } catch (const std::bad_alloc&) {
         return sdk_status::kFileNoMemory;
     }
     if (header != nullptr && uint64_t{offset} + byteCount <= headerLength) {
-        if (byteCount != 0)
-            std::memcpy(bytes.data(), header + offset, bytes.size());
+        if (byteCount != 0) std::memcpy(bytes.data(), header + offset, bytes.size());
         return sdk_status::kOk;
     }
     return ReadEntry(bytes.data(), offset, byteCount);

@@ -24,15 +24,22 @@ constexpr uint32_t kSharpeningCapability = 0x10;
 bool IsAcceptedRotation(int32_t degrees)
 {
     switch (degrees) {
-    case 0: case 90: case 180: case 270: case -90: case -180: case -270: return true;
-    default: return false;
+    case 0:
+    case 90:
+    case 180:
+    case 270:
+    case -90:
+    case -180:
+    case -270:
+        return true;
+    default:
+        return false;
     }
 }
 
 int32_t TruncatedDegrees(float degrees)
 {
-    if (!std::isfinite(degrees) || std::fabs(degrees) >= 1.0e6f)
-        return INT32_MIN;
+    if (!std::isfinite(degrees) || std::fabs(degrees) >= 1.0e6f) return INT32_MIN;
     return static_cast<int32_t>(degrees);
 }
 
@@ -47,19 +54,16 @@ int32_t PresetOfType(int32_t type) { return type >= 1 && type <= 4 ? type - 1 : 
 
 int32_t SdkImageBase::SetProcessingDirectory(const char* folder)
 {
-    if (folder == nullptr)
-        return sdk_status::kInvalid;
+    if (folder == nullptr) return sdk_status::kInvalid;
     std::memcpy(processingFolder_.data(), folder, processingFolder_.size());
     processingFolder_.back() = '\0';
-    if (cameraLine_ == 2 && pipeline_)
-        pipeline_->Set<PipelineParam::CalibrationFolder>(processingFolder_);
+    if (cameraLine_ == 2 && pipeline_) pipeline_->Set<PipelineParam::CalibrationFolder>(processingFolder_);
     return 0;
 }
 
 int32_t SdkImageBase::GetProcessingDirectory(char* buffer)
 {
-    if (buffer != nullptr)
-        std::memcpy(buffer, processingFolder_.data(), processingFolder_.size());
+    if (buffer != nullptr) std::memcpy(buffer, processingFolder_.data(), processingFolder_.size());
     return 0;
 }
 
@@ -70,26 +74,20 @@ int32_t SdkImageBase::SetImageType(int32_t type, int32_t flag)
     const bool colour = info_.colorFlag != 0;
     const bool accepted = colour ? type >= 0 && type != 1 && type != 15 && type != 16 && type <= 16
                                  : type == 2 || type == 3 || type == 15 || type == 16;
-    if (!accepted)
-        return sdk_status::kBadOutputType;
-    if (type >= 12 && type <= 16 && flag == 0 && WhiteBalancePresetFiveActive())
-        return sdk_status::kPresetNotForType;
+    if (!accepted) return sdk_status::kBadOutputType;
+    if (type >= 12 && type <= 16 && flag == 0 && WhiteBalancePresetFiveActive()) return sdk_status::kPresetNotForType;
     if (type == 0) {
         rawGeometry_.top = rawGeometry_.left = rawGeometry_.bottom = rawGeometry_.right = 0;
     } else {
         rawGeometry_ = rawGeometrySaved_;
     }
-    if (info_.outputType == 0 || type == 0)
-        WindowToWholeNetFrame();
+    if (info_.outputType == 0 || type == 0) WindowToWholeNetFrame();
     if (type >= 12 && type <= 16) {
-        if (const SdkStatus status = OnImageTypeChanged(type); status != 0)
-            return status;
+        if (const SdkStatus status = OnImageTypeChanged(type); status != 0) return status;
     }
-    if (const SdkStatus status = UpdateOutputMatrix(info_.colorFlag, type); status != 0)
-        return status;
+    if (const SdkStatus status = UpdateOutputMatrix(info_.colorFlag, type); status != 0) return status;
     info_.outputType = type;
-    if (pipeline_)
-        pipeline_->Set<PipelineParam::OutputType>(type);
+    if (pipeline_) pipeline_->Set<PipelineParam::OutputType>(type);
     char code[4];
     std::memcpy(code, info_.colorSpace, sizeof code);
     int32_t channels = static_cast<int32_t>(info_.geometry.channels);
@@ -100,8 +98,7 @@ int32_t SdkImageBase::SetImageType(int32_t type, int32_t flag)
 
 int32_t SdkImageBase::GetImageType(int32_t* type)
 {
-    if (type != nullptr)
-        *type = info_.outputType;
+    if (type != nullptr) *type = info_.outputType;
     return 0;
 }
 
@@ -109,14 +106,12 @@ bool SdkImageBase::WhiteBalancePresetFiveActive() const { return false; }
 
 SdkStatus SdkImageBase::UpdateOutputMatrix(int32_t colourFlag, int32_t type)
 {
-    if (!pipeline_)
-        return sdk_status::kOk;
+    if (!pipeline_) return sdk_status::kOk;
     if (colourFlag != 0 && (type == 2 || type == 3)) {
         RationalMatrix combined{};
         const SdkStatus status =
             MultiplyRationalMatrices(lumaChromaMatrix_.data(), colorMatrix_.data(), combined.data(), 3);
-        if (status != 0)
-            return status;
+        if (status != 0) return status;
         pipeline_->Set<PipelineParam::ColorBlockB>(combined);
         return sdk_status::kOk;
     }
@@ -129,19 +124,15 @@ SdkStatus SdkImageBase::UpdateOutputMatrix(int32_t colourFlag, int32_t type)
 int32_t SdkImageBase::SetRotateType(float degrees)
 {
     const int32_t whole = TruncatedDegrees(degrees);
-    if (!IsAcceptedRotation(whole))
-        return sdk_status::kBadRotation;
-    if (whole < 0)
-        degrees += 360.0f;
-    if (!pipeline_)
-        return sdk_status::kInvalid;
+    if (!IsAcceptedRotation(whole)) return sdk_status::kBadRotation;
+    if (whole < 0) degrees += 360.0f;
+    if (!pipeline_) return sdk_status::kInvalid;
     return static_cast<int32_t>(pipeline_->Set<PipelineParam::Rotation>(degrees));
 }
 
 int32_t SdkImageBase::GetRotateType(float* degrees)
 {
-    if (degrees != nullptr)
-        *degrees = pipeline_ ? pipeline_->Get<PipelineParam::Rotation>() : 0.0f;
+    if (degrees != nullptr) *degrees = pipeline_ ? pipeline_->Get<PipelineParam::Rotation>() : 0.0f;
     return 0;
 }
 
@@ -152,33 +143,27 @@ int32_t SdkImageBase::RotationDegrees() const
 
 int32_t SdkImageBase::SetSubSample(uint16_t factor)
 {
-    if (factor < 1 || factor > kMaxSubSample)
-        return sdk_status::kSubSampleRange;
-    if (factor != 1 && factor % 2 != 0)
-        return sdk_status::kSubSampleOdd;
-    if (!pipeline_)
-        return sdk_status::kInvalid;
+    if (factor < 1 || factor > kMaxSubSample) return sdk_status::kSubSampleRange;
+    if (factor != 1 && factor % 2 != 0) return sdk_status::kSubSampleOdd;
+    if (!pipeline_) return sdk_status::kInvalid;
     return static_cast<int32_t>(pipeline_->Set<PipelineParam::SubSample>(factor));
 }
 
 int32_t SdkImageBase::GetSubSample(uint16_t* factor)
 {
-    if (factor != nullptr)
-        *factor = pipeline_ ? pipeline_->Get<PipelineParam::SubSample>() : 1;
+    if (factor != nullptr) *factor = pipeline_ ? pipeline_->Get<PipelineParam::SubSample>() : 1;
     return 0;
 }
 
 int32_t SdkImageBase::SetImagePadBytes(uint8_t bytes)
 {
-    if (!pipeline_)
-        return sdk_status::kInvalid;
+    if (!pipeline_) return sdk_status::kInvalid;
     return static_cast<int32_t>(pipeline_->Set<PipelineParam::PadBytes>(bytes));
 }
 
 int32_t SdkImageBase::GetImagePadBytes(uint8_t* bytes)
 {
-    if (bytes != nullptr)
-        *bytes = pipeline_ ? pipeline_->Get<PipelineParam::PadBytes>() : 0;
+    if (bytes != nullptr) *bytes = pipeline_ ? pipeline_->Get<PipelineParam::PadBytes>() : 0;
     return 0;
 }
 
@@ -212,15 +197,13 @@ bool SdkImageBase::StoredWindowFits(const SdkRect16& window)
 
 int32_t SdkImageBase::SetOutputWindow(const SdkRect16* sensorRect)
 {
-    if (sensorRect != nullptr)
-        outputWindow_ = *sensorRect;
+    if (sensorRect != nullptr) outputWindow_ = *sensorRect;
     return 0;
 }
 
 int32_t SdkImageBase::GetOutputWindow(SdkRect16* sensorRect)
 {
-    if (sensorRect != nullptr)
-        *sensorRect = outputWindow_;
+    if (sensorRect != nullptr) *sensorRect = outputWindow_;
     return 0;
 }
 
@@ -229,33 +212,24 @@ SdkStatus SdkImageBase::CheckWindow(const SdkRect16& window, int32_t width, int3
 {
     const int32_t x = static_cast<int16_t>(window.x), y = static_cast<int16_t>(window.y);
     const int32_t w = static_cast<int16_t>(window.width), h = static_cast<int16_t>(window.height);
-    if (x < 0 || y < 0 || w < 0 || h < 0)
-        return sdk_status::kWindowNegative;
-    if (w < kMinWindowSide || h < kMinWindowSide)
-        return sdk_status::kWindowTooSmall;
-    if (x >= width || y >= height)
-        return sdk_status::kEmptyWindow;
-    if (x + w > width || y + h > height)
-        return sdk_status::kWindowPastFrame;
-    if ((x | y | w | h) & 1)
-        return sdk_status::kWindowOdd;
+    if (x < 0 || y < 0 || w < 0 || h < 0) return sdk_status::kWindowNegative;
+    if (w < kMinWindowSide || h < kMinWindowSide) return sdk_status::kWindowTooSmall;
+    if (x >= width || y >= height) return sdk_status::kEmptyWindow;
+    if (x + w > width || y + h > height) return sdk_status::kWindowPastFrame;
+    if ((x | y | w | h) & 1) return sdk_status::kWindowOdd;
     return sdk_status::kOk;
 }
 
 int32_t SdkImageBase::MapWindowToSensor(SdkRect16* rect)
 {
-    if (rect == nullptr)
-        return sdk_status::kInvalid;
+    if (rect == nullptr) return sdk_status::kInvalid;
     const int32_t r = RotationDegrees();
-    if (r != 0 && r != 90 && r != 180 && r != 270)
-        return sdk_status::kBadRotation;
+    if (r != 0 && r != 90 && r != 180 && r != 270) return sdk_status::kBadRotation;
     int32_t width = 0, height = 0;
     NetFrame(width, height);
-    if (r == 90 || r == 270)
-        std::swap(width, height);
+    if (r == 90 || r == 270) std::swap(width, height);
     SdkRect16 window = *rect;
-    if (const SdkStatus status = CheckWindow(window, width, height); status != 0)
-        return status;
+    if (const SdkStatus status = CheckWindow(window, width, height); status != 0) return status;
     RotateRect(window, width, height, static_cast<float>(-r));
     window.x = static_cast<uint16_t>(window.x + rawGeometry_.left);
     window.y = static_cast<uint16_t>(window.y + rawGeometry_.top);
@@ -265,11 +239,9 @@ int32_t SdkImageBase::MapWindowToSensor(SdkRect16* rect)
 
 int32_t SdkImageBase::MapWindowFromSensor(SdkRect16* rect)
 {
-    if (rect == nullptr)
-        return sdk_status::kInvalid;
+    if (rect == nullptr) return sdk_status::kInvalid;
     const int32_t r = RotationDegrees();
-    if (r != 0 && r != 90 && r != 180 && r != 270)
-        return sdk_status::kBadRotation;
+    if (r != 0 && r != 90 && r != 180 && r != 270) return sdk_status::kBadRotation;
     int32_t width = 0, height = 0;
     NetFrame(width, height);
     SdkRect16 window = *rect;
@@ -286,8 +258,7 @@ SdkStatus SdkImageBase::ComputeNetWindow(int32_t width, int32_t height, int32_t 
     window = {static_cast<uint16_t>(left), static_cast<uint16_t>(top), static_cast<uint16_t>(width - left - right),
               static_cast<uint16_t>(height - top - bottom)};
     for (int32_t value : {top, left, bottom, right}) {
-        if (static_cast<int16_t>(value) < 0)
-            return sdk_status::kFileCorrupt;
+        if (static_cast<int16_t>(value) < 0) return sdk_status::kFileCorrupt;
     }
     return sdk_status::kOk;
 }
@@ -296,16 +267,14 @@ SdkStatus SdkImageBase::ComputeNetWindow(int32_t width, int32_t height, int32_t 
 
 int32_t SdkImageBase::UpdateDescriptorGeometry(SdkOutputGeometry* d)
 {
-    if (d == nullptr || !pipeline_)
-        return sdk_status::kInvalid;
+    if (d == nullptr || !pipeline_) return sdk_status::kInvalid;
     const int32_t r = RotationDegrees();
     const uint64_t s = std::max<uint16_t>(pipeline_->Get<PipelineParam::SubSample>(), 1);
     const uint64_t p = pipeline_->Get<PipelineParam::PadBytes>();
     int32_t bytes = 0, channels = 0;
     const uint32_t format = pipeline_->GetOutputFormat(info_.outputType, bytes, channels);
     UpdateColorSpace(info_.outputType, info_.colorSpace, &channels);
-    if (format != 0)
-        return static_cast<int32_t>(format);
+    if (format != 0) return static_cast<int32_t>(format);
     d->channels = info_.geometry.channels = static_cast<uint32_t>(channels);
     d->bytesPerSample = info_.geometry.bytesPerSample = static_cast<uint32_t>(bytes);
     const uint64_t q = uint64_t(bytes) * uint64_t(channels);
@@ -335,8 +304,7 @@ int32_t SdkImageBase::UpdateDescriptorGeometry(SdkOutputGeometry* d)
         if (s == 1) {
             // Strips grow from 6 rows until the last strip holds none or at least 6 rows.
             rows = kFirstStripRows;
-            while (rows < outHeight && outHeight % rows > 0 && outHeight % rows < kFirstStripRows)
-                rows += 2;
+            while (rows < outHeight && outHeight % rows > 0 && outHeight % rows < kFirstStripRows) rows += 2;
         }
         d->stripBytes = Clamp32(row * rows);
     } else {
@@ -356,12 +324,11 @@ int32_t SdkImageBase::UpdateDescriptorGeometry(SdkOutputGeometry* d)
 
 int32_t SdkImageBase::SetWhiteBalance(int32_t type, const uint16_t* values)
 {
-    static constexpr Illuminant kIlluminantOfType[] = {Illuminant::Day, Illuminant::Day, Illuminant::Tungsten,
-                                                        Illuminant::Fluorescent, Illuminant::Flash, Illuminant::Day,
-                                                        Illuminant::None};
+    static constexpr Illuminant kIlluminantOfType[] = {Illuminant::Day,         Illuminant::Day,   Illuminant::Tungsten,
+                                                       Illuminant::Fluorescent, Illuminant::Flash, Illuminant::Day,
+                                                       Illuminant::None};
     if (type == 5) {
-        if (values == nullptr)
-            return sdk_status::kInvalid;
+        if (values == nullptr) return sdk_status::kInvalid;
         wbNeutral_ = {values[0], values[1], values[2]};
         wbType_ = 5;
     } else if ((type >= 1 && type <= 4) || type == 6) {
@@ -372,20 +339,16 @@ int32_t SdkImageBase::SetWhiteBalance(int32_t type, const uint16_t* values)
     } else {
         return sdk_status::kBadWhiteBalanceType;
     }
-    if (!pipeline_)
-        return sdk_status::kInvalid;
+    if (!pipeline_) return sdk_status::kInvalid;
     const SdkStatus status = pipeline_->Set<PipelineParam::WhiteBalance>(wbNeutral_);
-    if (status == 0)
-        SetWhiteBalancePreset(PresetOfType(wbType_));
+    if (status == 0) SetWhiteBalancePreset(PresetOfType(wbType_));
     return status;
 }
 
 int32_t SdkImageBase::GetWhiteBalance(int32_t* type, uint16_t* values)
 {
-    if (type != nullptr)
-        *type = wbType_;
-    if (values != nullptr)
-        std::copy(wbNeutral_.begin(), wbNeutral_.end(), values);
+    if (type != nullptr) *type = wbType_;
+    if (values != nullptr) std::copy(wbNeutral_.begin(), wbNeutral_.end(), values);
     return 0;
 }
 
@@ -393,13 +356,11 @@ SdkStatus SdkImageBase::SetWhiteBalanceMode(int32_t presetFlag, int32_t presetIn
                                             uint32_t values12, uint16_t value3)
 {
     const bool flagsInRange = presetFlag >= 0 && presetFlag <= 1 && customFlag >= 0 && customFlag <= 1;
-    if (!flagsInRange || presetFlag == customFlag)
-        return sdk_status::kBadBalanceRequest;
+    if (!flagsInRange || presetFlag == customFlag) return sdk_status::kBadBalanceRequest;
     int32_t type = 0;
     const uint16_t values[3] = {static_cast<uint16_t>(values12), static_cast<uint16_t>(values12 >> 16), value3};
     if (presetFlag == 1) {
-        if (presetIndex < 0 || presetIndex > 3)
-            return sdk_status::kBadBalancePreset;
+        if (presetIndex < 0 || presetIndex > 3) return sdk_status::kBadBalancePreset;
         type = presetIndex + 1;
     } else {
         type = values[0] == 0 && values[1] == 0 && values[2] == 0 ? 6 : 5;
@@ -409,8 +370,7 @@ SdkStatus SdkImageBase::SetWhiteBalanceMode(int32_t presetFlag, int32_t presetIn
 
 SdkStatus SdkImageBase::GetWhiteBalanceMode(SdkWhiteBalanceModeExtension* record)
 {
-    if (record == nullptr)
-        return sdk_status::kInvalid;
+    if (record == nullptr) return sdk_status::kInvalid;
     *record = SdkWhiteBalanceModeExtension{};
     if (info_.capabilities & kColourCapability) {
         if (wbType_ >= 1 && wbType_ <= 4) {
@@ -426,8 +386,7 @@ SdkStatus SdkImageBase::GetWhiteBalanceMode(SdkWhiteBalanceModeExtension* record
 
 int32_t SdkImageBase::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values)
 {
-    if (sensorRect == nullptr || values == nullptr || !pipeline_)
-        return sdk_status::kInvalid;
+    if (sensorRect == nullptr || values == nullptr || !pipeline_) return sdk_status::kInvalid;
     platform::ScopedLock lock(renderLock_);
     ClickContext context;
     context.balanceWord = &balanceWorkWord_;
@@ -447,11 +406,9 @@ int32_t SdkImageBase::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_
 
 SdkStatus SdkImageBase::SetSaturationMode(int32_t mode)
 {
-    if (mode != 0 && mode != 1)
-        return sdk_status::kBadChoice;
+    if (mode != 0 && mode != 1) return sdk_status::kBadChoice;
     saturationMode_ = mode;
-    if (!pipeline_)
-        return sdk_status::kOk;
+    if (!pipeline_) return sdk_status::kOk;
     const std::vector<uint16_t>& table = mode == 0 ? toneTableA_ : toneTableB_;
     pipeline_->Set<PipelineParam::ColorPath>(mode);
     pipeline_->Set<PipelineParam::ColorLimit>(table.empty() ? nullptr : table.data());
@@ -475,16 +432,14 @@ SdkStatus SdkImageBase::SetSharpening(int32_t mode, int32_t selection)
             status = SelectSharpeningLevel(mode, selection);
         else
             status = sdk_status::kNoSharpening;
-        if (status == 0)
-            return status;
+        if (status == 0) return status;
     } else if (mode != 0) {
         status = sdk_status::kValueOutOfRange;
     }
     sharpening_.mode = 0;
     sharpening_.selection = 0;
     sharpening_.level = 0;
-    if (pipeline_)
-        pipeline_->Set<PipelineParam::SharpenAmount>(0);
+    if (pipeline_) pipeline_->Set<PipelineParam::SharpenAmount>(0);
     return status;
 }
 
@@ -493,8 +448,7 @@ SdkStatus SdkImageBase::SetSharpening(int32_t mode, int32_t selection)
 // 64). Strength 0, or mode 2 on an image without levels, leaves sharpening off.
 SdkStatus SdkImageBase::SelectSharpeningLevel(int32_t mode, int32_t selection)
 {
-    if (!pipeline_)
-        return sdk_status::kNoSharpening;
+    if (!pipeline_) return sdk_status::kNoSharpening;
     SharpenPresetValues preset{};
     int32_t gain = 0, start = 0, knee = 0, limit = 0, end = 0;
     if (const SdkStatus status = SdkSharpenFilter::GetPreset(preset, gain, start, knee, limit, end, info_.modelId))
@@ -507,8 +461,7 @@ SdkStatus SdkImageBase::SelectSharpeningLevel(int32_t mode, int32_t selection)
     pipeline_->Set<PipelineParam::SharpenParam6>(end);
     int32_t level = selection;
     int32_t position = 0;
-    if (const SdkStatus status = SdkSharpenFilter::LevelToPreset(preset.data(), level, &position))
-        return status;
+    if (const SdkStatus status = SdkSharpenFilter::LevelToPreset(preset.data(), level, &position)) return status;
     const bool off = selection == 0 || level == 0 || (mode == 2 && sharpening_.levelCount == 0);
     sharpening_.mode = off ? 0 : mode;
     sharpening_.selection = off ? 0 : selection;
@@ -518,8 +471,7 @@ SdkStatus SdkImageBase::SelectSharpeningLevel(int32_t mode, int32_t selection)
 
 SdkStatus SdkImageBase::GetSharpening(SdkSharpeningExtension* record)
 {
-    if (record == nullptr)
-        return sdk_status::kInvalid;
+    if (record == nullptr) return sdk_status::kInvalid;
     const bool available = (info_.capabilities & kSharpeningCapability) != 0;
     *record = {sharpening_.mode, sharpening_.selection, available && sharpening_.tablePresent ? 1 : 0,
                sharpening_.levelCount};
@@ -530,23 +482,19 @@ SdkStatus SdkImageBase::GetSharpening(SdkSharpeningExtension* record)
 
 SdkStatus SdkImageBase::GetExposure(SdkExposureExtension* record) const
 {
-    if (record == nullptr)
-        return sdk_status::kInvalid;
+    if (record == nullptr) return sdk_status::kInvalid;
     *record = {static_cast<float>(exposure_), exposureSupported_, 0};
     return sdk_status::kOk;
 }
 
 SdkStatus SdkImageBase::SetExposure(float value)
 {
-    if (exposureSupported_ == 0)
-        return sdk_status::kNoSuchExtension;
-    if (!(value >= -2.0f && value <= 2.0f))
-        return sdk_status::kValueOutOfRange;
+    if (exposureSupported_ == 0) return sdk_status::kNoSuchExtension;
+    if (!(value >= -2.0f && value <= 2.0f)) return sdk_status::kValueOutOfRange;
     const double previous = exposure_;
     exposure_ = value;
     const SdkStatus status = PrepareRender();
-    if (status != 0)
-        exposure_ = previous;
+    if (status != 0) exposure_ = previous;
     return status;
 }
 
@@ -554,8 +502,7 @@ SdkStatus SdkImageBase::SetExposure(float value)
 
 SdkStatus SdkImageBase::PushRenderSettings()
 {
-    if (!pipeline_)
-        return sdk_status::kInvalid;
+    if (!pipeline_) return sdk_status::kInvalid;
     const SdkStatus statuses[] = {
         pipeline_->Set<PipelineParam::OutputType>(info_.outputType),
         pipeline_->Set<PipelineParam::OutputWindow>(outputWindow_),
@@ -564,8 +511,7 @@ SdkStatus SdkImageBase::PushRenderSettings()
         pipeline_->Set<PipelineParam::RenderWord>(renderWord_),
     };
     for (SdkStatus status : statuses) {
-        if (status != 0)
-            return status;
+        if (status != 0) return status;
     }
     return sdk_status::kOk;
 }
@@ -573,8 +519,7 @@ SdkStatus SdkImageBase::PushRenderSettings()
 int32_t SdkImageBase::GetThumbnail(void* buffer)
 {
     platform::ScopedLock lock(renderLock_);
-    if (const SdkStatus status = PushRenderSettings(); status != 0)
-        return status;
+    if (const SdkStatus status = PushRenderSettings(); status != 0) return status;
     // The caller's buffer holds the thumbnail the descriptor describes; a file whose raster would
     // render a larger one is refused rather than written past that buffer.
     int32_t columns = 0, rows = 0;
@@ -588,8 +533,7 @@ int32_t SdkImageBase::GetThumbnail(void* buffer)
 int32_t SdkImageBase::GetImage(SdkImageBuffer* buffer, void* progress)
 {
     platform::ScopedLock lock(renderLock_);
-    if (const SdkStatus status = PushRenderSettings(); status != 0)
-        return status;
+    if (const SdkStatus status = PushRenderSettings(); status != 0) return status;
     return pipeline_->RenderImage(buffer, static_cast<const SdkRenderProgress*>(progress));
 }
 
@@ -597,21 +541,16 @@ int32_t SdkImageBase::GetImage(SdkImageBuffer* buffer, void* progress)
 
 int32_t SdkImageBase::SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text)
 {
-    if (length == 0)
-        return 0;
-    if (length < 0 || static_cast<uint32_t>(length) > info_.descriptionLength)
-        return sdk_status::kDescriptionTooLong;
-    if (text == nullptr)
-        return sdk_status::kInvalid;
+    if (length == 0) return 0;
+    if (length < 0 || static_cast<uint32_t>(length) > info_.descriptionLength) return sdk_status::kDescriptionTooLong;
+    if (text == nullptr) return sdk_status::kInvalid;
     std::vector<uint8_t> head;
     uint32_t valid = 0;
-    if (const SdkStatus status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0)
-        return status;
+    if (const SdkStatus status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0) return status;
     const std::vector<uint8_t> before(head.begin(), head.begin() + valid);
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
-    if (const SdkStatus status = reader.CheckHeader(head.data(), valid, firstIfd); status != 0)
-        return status;
+    if (const SdkStatus status = reader.CheckHeader(head.data(), valid, firstIfd); status != 0) return status;
     uint32_t offset = firstIfd;
     uint32_t textLength = static_cast<uint32_t>(length);
     if (const SdkStatus status =
@@ -619,8 +558,7 @@ int32_t SdkImageBase::SetImageDescription(SdkImageDescriptor* descriptor, int32_
         status != 0)
         return status;
     if (!std::equal(before.begin(), before.end(), head.begin())) {
-        if (const SdkStatus status = WriteEntry(head.data(), 0, valid); status != 0)
-            return status;
+        if (const SdkStatus status = WriteEntry(head.data(), 0, valid); status != 0) return status;
     }
     const auto* bytes = static_cast<const char*>(text);
     std::vector<char> copy(bytes, bytes + length);
@@ -643,17 +581,13 @@ int32_t SdkImageBase::SaveProcessParameters()
     current.saturationMode = static_cast<uint8_t>(saturationMode_);
     const ProcessBlockBytes block = EncodeProcessBlock(current);
     if (block != storedParams_) {
-        if (storedParamsPosition_ == 0)
-            return sdk_status::kNoProcessBlock;
+        if (storedParamsPosition_ == 0) return sdk_status::kNoProcessBlock;
         std::vector<uint8_t> head;
         uint32_t valid = 0;
-        if (const SdkStatus status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0)
-            return status;
-        if (uint64_t{storedParamsPosition_} + block.size() > valid)
-            return sdk_status::kFileCorrupt;
+        if (const SdkStatus status = ReadFileHead(head, kHeaderRewriteBytes, valid); status != 0) return status;
+        if (uint64_t{storedParamsPosition_} + block.size() > valid) return sdk_status::kFileCorrupt;
         std::copy(block.begin(), block.end(), head.begin() + storedParamsPosition_);
-        if (const SdkStatus status = WriteEntry(head.data(), 0, valid); status != 0)
-            return status;
+        if (const SdkStatus status = WriteEntry(head.data(), 0, valid); status != 0) return status;
         storedParams_ = block;
     }
     return WriteResolution();
@@ -661,26 +595,21 @@ int32_t SdkImageBase::SaveProcessParameters()
 
 SdkStatus SdkImageBase::ReadHeaderBytes(uint8_t* out, uint32_t offset, uint32_t length)
 {
-    if (out == nullptr)
-        return sdk_status::kInvalid;
-    if (uint64_t{offset} + length > kHeaderRewriteBytes)
-        return sdk_status::kFileCorrupt;
+    if (out == nullptr) return sdk_status::kInvalid;
+    if (uint64_t{offset} + length > kHeaderRewriteBytes) return sdk_status::kFileCorrupt;
     std::vector<uint8_t> head;
     uint32_t valid = 0;
-    if (const SdkStatus status = ReadFileHead(head, kProbeBytes, valid); status != 0)
-        return status;
+    if (const SdkStatus status = ReadFileHead(head, kProbeBytes, valid); status != 0) return status;
     std::memcpy(out, head.data() + offset, length);
     return sdk_status::kOk;
 }
 
 SdkStatus SdkImageBase::WriteHeaderLongs(const uint32_t* values, uint32_t offset, uint32_t byteCount)
 {
-    if (values == nullptr && byteCount >= 4)
-        return sdk_status::kInvalid;
+    if (values == nullptr && byteCount >= 4) return sdk_status::kInvalid;
     std::vector<uint8_t> head;
     uint32_t valid = 0;
-    if (const SdkStatus status = ReadFileHead(head, jpegOffset_ + 8, valid); status != 0)
-        return status;
+    if (const SdkStatus status = ReadFileHead(head, jpegOffset_ + 8, valid); status != 0) return status;
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
     const uint64_t tiffBytes = valid > jpegOffset_ ? valid - jpegOffset_ : 0;
@@ -692,10 +621,8 @@ SdkStatus SdkImageBase::WriteHeaderLongs(const uint32_t* values, uint32_t offset
     } catch (const std::bad_alloc&) {
         return sdk_status::kProcessingNoMemory;
     }
-    for (uint32_t i = 0; i < byteCount / 4; ++i)
-        reader.WriteLong(buffer.data() + 4 * size_t{i}, values[i]);
+    for (uint32_t i = 0; i < byteCount / 4; ++i) reader.WriteLong(buffer.data() + 4 * size_t{i}, values[i]);
     const uint64_t at = uint64_t{jpegOffset_} + offset;
-    if (at + byteCount > fileSize_)
-        return sdk_status::kFileCorrupt;
+    if (at + byteCount > fileSize_) return sdk_status::kFileCorrupt;
     return WriteEntry(buffer.data(), at, byteCount);
 }

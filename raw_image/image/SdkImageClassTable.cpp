@@ -49,12 +49,12 @@ std::unique_ptr<SdkImageBase> CreateV30(const SdkSourceDescriptor* source, const
 
 // One row per SdkImageClass, in its order.
 constexpr std::array<SdkImageCreator, 6> kCreators = {
-    &CreateBase,  // Base
-    &CreateV21,   // V21
-    &CreateV23,   // V23
-    &CreateV30,   // V30
-    &CreateJpeg,  // Jpeg
-    &CreateMode3, // Mode3
+    &CreateBase,   // Base
+    &CreateV21,    // V21
+    &CreateV23,    // V23
+    &CreateV30,    // V30
+    &CreateJpeg,   // Jpeg
+    &CreateMode3,  // Mode3
 };
 
 }  // namespace
@@ -62,23 +62,14 @@ constexpr std::array<SdkImageCreator, 6> kCreators = {
 SdkImageClassChoice ChooseImageClass(int32_t family, int32_t kind, uint32_t fileVersion)
 {
     const auto version = static_cast<int32_t>(fileVersion);
-    if (family < 0 || family > 3)
-        return {sdk_status::kFileCorrupt, SdkImageClass::Base};
-    if (kind == kKindJpeg)
-        return {sdk_status::kOk, SdkImageClass::Jpeg};
-    if (family == 0)
-        return {sdk_status::kOk, SdkImageClass::Base};
-    if (kind == kKindWideTiff)
-        return {sdk_status::kOk, SdkImageClass::Mode3};
-    if (version >= kVersion30)
-        return {sdk_status::kOk, SdkImageClass::V30};
+    if (family < 0 || family > 3) return {sdk_status::kFileCorrupt, SdkImageClass::Base};
+    if (kind == kKindJpeg) return {sdk_status::kOk, SdkImageClass::Jpeg};
+    if (family == 0) return {sdk_status::kOk, SdkImageClass::Base};
+    if (kind == kKindWideTiff) return {sdk_status::kOk, SdkImageClass::Mode3};
+    if (version >= kVersion30) return {sdk_status::kOk, SdkImageClass::V30};
     const int32_t olderClassEnd = family == 2 ? kVersion23 : kVersion21;
-    if (version >= olderClassEnd)
-        return {sdk_status::kUnsupportedFileVersion, SdkImageClass::Base};
+    if (version >= olderClassEnd) return {sdk_status::kUnsupportedFileVersion, SdkImageClass::Base};
     return {sdk_status::kOk, family == 2 ? SdkImageClass::V23 : SdkImageClass::V21};
 }
 
-SdkImageCreator FindImageCreator(SdkImageClass imageClass)
-{
-    return kCreators[static_cast<size_t>(imageClass)];
-}
+SdkImageCreator FindImageCreator(SdkImageClass imageClass) { return kCreators[static_cast<size_t>(imageClass)]; }

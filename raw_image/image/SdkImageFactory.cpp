@@ -10,9 +10,9 @@ namespace {
 // The library's own factory: SdkImageBase::CreateForFile and the image classes it knows.
 class BuiltInImageFactory : public SdkImageFactory {
 public:
-    int32_t CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* imageDescriptor,
-                          uint32_t, const SdkDriverSettings* settings, SdkSourceDescriptor* sourceDescriptor,
-                          SdkImage*& image, const SdkImageEntry& entry) override
+    int32_t CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* imageDescriptor, uint32_t,
+                          const SdkDriverSettings* settings, SdkSourceDescriptor* sourceDescriptor, SdkImage*& image,
+                          const SdkImageEntry& entry) override
     {
         std::unique_ptr<SdkImageBase> created;
         const SdkStatus status = SdkImageBase::CreateForFile(source, index, kind, imageDescriptor, settings,
@@ -22,7 +22,8 @@ public:
     }
 };
 
-SdkImageFactory*& InstalledFactory() {
+SdkImageFactory*& InstalledFactory()
+{
     static BuiltInImageFactory builtIn;
     static SdkImageFactory* factory = &builtIn;
     return factory;
@@ -32,7 +33,8 @@ SdkImageFactory*& InstalledFactory() {
 
 SdkImageFactory* SdkImageFactory::Current() { return InstalledFactory(); }
 
-SdkImageFactory* SdkImageFactory::Install(SdkImageFactory* factory) {
+SdkImageFactory* SdkImageFactory::Install(SdkImageFactory* factory)
+{
     SdkImageFactory* previous = InstalledFactory();
     InstalledFactory() = factory;
     return previous;

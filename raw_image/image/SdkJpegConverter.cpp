@@ -58,8 +58,7 @@ SdkJpegConverter::SdkJpegConverter()
 
 SdkJpegConverter::~SdkJpegConverter()
 {
-    if (compressorExists_)
-        jpeg_destroy_compress(&compress_);
+    if (compressorExists_) jpeg_destroy_compress(&compress_);
     if (fileOpened_) {
         file_.Close();
         platform::DeleteFile(writtenPath_);
@@ -85,29 +84,20 @@ SdkStatus SdkJpegConverter::Convert(SdkImageDescriptor* descriptor, const char* 
     workingType_ = colour ? 4 : 2;
     components_ = colour ? 3 : 1;
     if ((descriptor->capabilities & kConversionCapability) == 0) {
-        if (descriptor->entryKind == kKindJpeg)
-            return sdk_status::kJpegConversionNotAllowed;
-        if (descriptor->entryKind == kKindWideTiff)
-            return sdk_status::kNotForThisImage;
+        if (descriptor->entryKind == kKindJpeg) return sdk_status::kJpegConversionNotAllowed;
+        if (descriptor->entryKind == kKindWideTiff) return sdk_status::kNotForThisImage;
     }
-    if (options_.sizeOption > kMaxOption || options_.qualityOption > kMaxOption)
-        return sdk_status::kJpegBadOption;
+    if (options_.sizeOption > kMaxOption || options_.qualityOption > kMaxOption) return sdk_status::kJpegBadOption;
     bufferSize_ = buffer->size;
 
     SdkStatus status = SaveImageSettings();
-    if (status == 0)
-        status = PrepareImage();
-    if (status == 0)
-        status = PreparePhotoshopBlock();
-    if (status == 0)
-        status = ComputeGeometry();
-    if (status == 0)
-        status = AllocateBuffers();
-    if (status == 0)
-        status = OpenOutput();
+    if (status == 0) status = PrepareImage();
+    if (status == 0) status = PreparePhotoshopBlock();
+    if (status == 0) status = ComputeGeometry();
+    if (status == 0) status = AllocateBuffers();
+    if (status == 0) status = OpenOutput();
     result_ = status;
-    if (status == 0)
-        RunCompressor();
+    if (status == 0) RunCompressor();
 
     GiveFileTime();
     CloseOutput();
@@ -126,12 +116,9 @@ SdkStatus SdkJpegConverter::Convert(SdkImageDescriptor* descriptor, const char* 
 
 SdkStatus SdkJpegConverter::SaveImageSettings()
 {
-    if (const int32_t status = DCGetSubSample(descriptor_, &savedSubSample_); status != 0)
-        return status;
-    if (const int32_t status = DCGetImageType(descriptor_, &savedType_); status != 0)
-        return status;
-    if (const int32_t status = DCGetImagePadBytes(descriptor_, &savedPad_); status != 0)
-        return status;
+    if (const int32_t status = DCGetSubSample(descriptor_, &savedSubSample_); status != 0) return status;
+    if (const int32_t status = DCGetImageType(descriptor_, &savedType_); status != 0) return status;
+    if (const int32_t status = DCGetImagePadBytes(descriptor_, &savedPad_); status != 0) return status;
     settingsSaved_ = true;
     return sdk_status::kOk;
 }
@@ -139,15 +126,12 @@ SdkStatus SdkJpegConverter::SaveImageSettings()
 SdkStatus SdkJpegConverter::PrepareImage()
 {
     if (workingType_ != savedType_) {
-        if (const int32_t status = DCSetImageType(descriptor_, workingType_); status != 0)
-            return status;
+        if (const int32_t status = DCSetImageType(descriptor_, workingType_); status != 0) return status;
     }
     if (savedSubSample_ != 1) {
-        if (const int32_t status = DCSetSubSample(descriptor_, 1); status != 0)
-            return status;
+        if (const int32_t status = DCSetSubSample(descriptor_, 1); status != 0) return status;
     }
-    if (const int32_t status = DCSetImagePadBytes(descriptor_, 0); status != 0)
-        return status;
+    if (const int32_t status = DCSetImagePadBytes(descriptor_, 0); status != 0) return status;
     return DCGetExtension(descriptor_, kResolutionExtension, &resolution_);
 }
 
@@ -156,8 +140,7 @@ SdkStatus SdkJpegConverter::PreparePhotoshopBlock()
 {
     photoshopBlock_.clear();
     SdkIptcExtension iptc{};
-    if (DCGetExtension(descriptor_, kIptcExtension, &iptc) != 0)
-        return sdk_status::kOk;
+    if (DCGetExtension(descriptor_, kIptcExtension, &iptc) != 0) return sdk_status::kOk;
     return BuildPhotoshopBlock(iptc.data, iptc.data != nullptr ? iptc.length : 0, &resolution_, photoshopBlock_);
 }
 
@@ -167,11 +150,9 @@ SdkStatus SdkJpegConverter::ComputeGeometry()
     sourceWidth_ = static_cast<int32_t>(std::min<uint32_t>(descriptor_->geometry.outputWidth, INT32_MAX / 4));
     sourceHeight_ = static_cast<int32_t>(std::min<uint32_t>(descriptor_->geometry.outputHeight, INT32_MAX));
     rowBytes_ = static_cast<uint32_t>(components_ * sourceWidth_);
-    if (rowBytes_ == 0 || bufferSize_ / rowBytes_ < 3)
-        return sdk_status::kInvalid;
+    if (rowBytes_ == 0 || bufferSize_ / rowBytes_ < 3) return sdk_status::kInvalid;
     int32_t n = static_cast<int32_t>(bufferSize_ / rowBytes_);
-    if (n % 2 != 0)
-        --n;
+    if (n % 2 != 0) --n;
     switch (options_.sizeOption) {
     case 1:
         n -= n % 3;
@@ -197,8 +178,7 @@ SdkStatus SdkJpegConverter::ComputeGeometry()
 SdkStatus SdkJpegConverter::AllocateBuffers()
 {
     rows_ = static_cast<uint8_t*>(imageBuffer_->buffer);
-    if (rows_ == nullptr)
-        return sdk_status::kInvalid;
+    if (rows_ == nullptr) return sdk_status::kInvalid;
     try {
         block_.assign(kBlockBytes, 0);
         rowPointers_.resize(static_cast<size_t>(sourceRowsPerBuffer_));
@@ -206,8 +186,7 @@ SdkStatus SdkJpegConverter::AllocateBuffers()
         return sdk_status::kJpegNoMemory;
     }
     const size_t outputRow = static_cast<size_t>(outputWidth_) * static_cast<size_t>(components_);
-    for (size_t i = 0; i < rowPointers_.size(); ++i)
-        rowPointers_[i] = rows_ + i * outputRow;
+    for (size_t i = 0; i < rowPointers_.size(); ++i) rowPointers_[i] = rows_ + i * outputRow;
     rowsWritten_ = 0;
     rowsKept_ = 0;
     return sdk_status::kOk;
@@ -222,11 +201,9 @@ SdkStatus SdkJpegConverter::OpenOutput()
     targetPath_ = path_;
     if (options_.overwrite != 0) {
         const platform::WriteTarget target = platform::WriteTarget::Examine(path_);
-        if (!target.Allowed())
-            return RefuseTarget(target);
+        if (!target.Allowed()) return RefuseTarget(target);
         targetPath_ = target.Resolved();
-        if (target.Exists())
-            return OpenBeside(target);
+        if (target.Exists()) return OpenBeside(target);
     }
     const SdkStatus status = file_.Open(targetPath_, SdkFile::kModeCreateNew);
     writtenPath_ = targetPath_;
@@ -243,8 +220,7 @@ SdkStatus SdkJpegConverter::OpenBeside(const platform::WriteTarget& target)
     }
     fileOpened_ = status == 0;
     // From here a failure removes the file again.
-    if (status == 0)
-        status = file_.TakeModeAndOwnerOf(target);
+    if (status == 0) status = file_.TakeModeAndOwnerOf(target);
     return status;
 }
 
@@ -261,13 +237,10 @@ SdkStatus SdkJpegConverter::RunCompressor()
     compress_.err = InitJpegErrorManager(errors_);
     if (setjmp(errors_.jump) != 0) {
         const bool whileCleaningUp = stageCode_ == sdk_status::kJpegAfterFailureStage;
-        if (!whileCleaningUp)
-            result_ = stageCode_;
-        if (result_ == 0)
-            result_ = sdk_status::kJpegNoStage;
+        if (!whileCleaningUp) result_ = stageCode_;
+        if (result_ == 0) result_ = sdk_status::kJpegNoStage;
         stageCode_ = sdk_status::kJpegAfterFailureStage;
-        if (!whileCleaningUp && compressorExists_)
-            jpeg_destroy_compress(&compress_);
+        if (!whileCleaningUp && compressorExists_) jpeg_destroy_compress(&compress_);
         compressorExists_ = false;
         return result_;
     }
@@ -276,16 +249,14 @@ SdkStatus SdkJpegConverter::RunCompressor()
     compress_.err = &errors_.pub;
     compressorExists_ = true;
     StartCompressor();
-    if (result_ != 0)
-        return result_;
+    if (result_ != 0) return result_;
     if (const SdkStatus status = WriteImage(); status != 0) {
         result_ = status;
         return result_;
     }
     stageCode_ = sdk_status::kJpegCompressFinishStage;
     jpeg_finish_compress(&compress_);
-    if (writeError_ != 0)
-        result_ = writeError_;
+    if (writeError_ != 0) result_ = writeError_;
     return result_;
 }
 
@@ -320,8 +291,7 @@ void SdkJpegConverter::StartCompressor()
 SdkStatus SdkJpegConverter::SetQuantTables()
 {
     const SdkImageLookup found = SdkFindImageByHandle(descriptor_->handle);
-    if (found.status != 0 || found.image == nullptr)
-        return sdk_status::kInvalid;
+    if (found.status != 0 || found.image == nullptr) return sdk_status::kInvalid;
     const int32_t row = static_cast<int32_t>(3 * options_.sizeOption + options_.qualityOption);
     const QuantRow builtIn = BuiltInQuantRow(QuantSetOfModel(descriptor_->modelId), row);
     QuantTable luminance = *builtIn.luminance;
@@ -329,8 +299,7 @@ SdkStatus SdkJpegConverter::SetQuantTables()
     int32_t quality = builtIn.quality;
     const auto* image = dynamic_cast<const SdkImageBase*>(found.image);
     std::vector<uint8_t> camera;
-    if (image != nullptr && image->GetVersionFlag() == 0 && descriptor_->family != 0 &&
-        ReadCameraQuantTables(camera)) {
+    if (image != nullptr && image->GetVersionFlag() == 0 && descriptor_->family != 0 && ReadCameraQuantTables(camera)) {
         quality = camera[1];
         std::copy(camera.begin() + 2, camera.begin() + 66, luminance.begin());
         if (camera.size() == kCameraTableCapacity)
@@ -353,12 +322,10 @@ bool SdkJpegConverter::ReadCameraQuantTables(std::vector<uint8_t>& data)
 {
     data.clear();
     const SdkImageLookup found = SdkFindImageByHandle(descriptor_->handle);
-    if (found.status != 0 || found.image == nullptr)
-        return false;
+    if (found.status != 0 || found.image == nullptr) return false;
     SdkTagLookupHidden lookup{};
     lookup.tag = CameraQuantTag(static_cast<int32_t>(3 * options_.sizeOption + options_.qualityOption));
-    if (found.image->GetHidden(kTagLookupHidden, &lookup) != 0)
-        return false;
+    if (found.image->GetHidden(kTagLookupHidden, &lookup) != 0) return false;
     const uint32_t bytes = lookup.byteCount;
     if (lookup.value == 0 || lookup.typeSize == 0 || bytes < kOneCameraTable || bytes > kCameraTableCapacity)
         return false;
@@ -388,12 +355,9 @@ SdkStatus SdkJpegConverter::WriteImage()
     record.size = bufferSize_ - 2 * rowBytes_;
     record.user = this;
     const int32_t status = DCGetImage(descriptor_, &record, userData_);
-    if (stripFailed_)
-        return stageCode_;
-    if (status != 0)
-        return status;
-    if (options_.sizeOption != 0 && rowsWritten_ < outputHeight_)
-        CompleteLastRows();
+    if (stripFailed_) return stageCode_;
+    if (status != 0) return status;
+    if (options_.sizeOption != 0 && rowsWritten_ < outputHeight_) CompleteLastRows();
     return sdk_status::kOk;
 }
 
@@ -427,7 +391,8 @@ void* SdkJpegConverter::TakeStrip(uint32_t bytes)
     WriteRows(output);
     // The rows of an incomplete group move to the start, where the next strip continues them.
     if (kept != 0)
-        std::memmove(rows_, rows_ + static_cast<size_t>(rows - kept) * rowBytes_, static_cast<size_t>(kept) * rowBytes_);
+        std::memmove(rows_, rows_ + static_cast<size_t>(rows - kept) * rowBytes_,
+                     static_cast<size_t>(kept) * rowBytes_);
     rowsKept_ = kept;
     std::memcpy(errors_.jump, outer, sizeof outer);
     return rows_ + static_cast<size_t>(kept) * rowBytes_;
@@ -435,8 +400,7 @@ void* SdkJpegConverter::TakeStrip(uint32_t bytes)
 
 SdkStatus SdkJpegConverter::WriteRows(int32_t count)
 {
-    if (count <= 0)
-        return 0;
+    if (count <= 0) return 0;
     const int32_t rows = std::min(count, static_cast<int32_t>(rowPointers_.size()));
     const JDIMENSION written = jpeg_write_scanlines(&compress_, rowPointers_.data(), static_cast<JDIMENSION>(rows));
     rowsWritten_ += static_cast<int32_t>(written);
@@ -447,8 +411,7 @@ SdkStatus SdkJpegConverter::WriteRows(int32_t count)
 void SdkJpegConverter::CompleteLastRows()
 {
     const int32_t group = options_.sizeOption == 1 ? 3 : 2;
-    if (rowsKept_ == 0 || rowsKept_ >= group)
-        return;
+    if (rowsKept_ == 0 || rowsKept_ >= group) return;
     for (int32_t r = rowsKept_; r < group; ++r)
         std::memmove(rows_ + static_cast<size_t>(r) * rowBytes_, rows_ + static_cast<size_t>(rowsKept_ - 1) * rowBytes_,
                      rowBytes_);
@@ -488,7 +451,8 @@ void TwoThirdsOfGroups(uint8_t* rows, int32_t groups, size_t row, int32_t triple
             uint8_t pair[2 * C];
             for (size_t k = 0; k < C; ++k) {
                 pair[k] = static_cast<uint8_t>((b[p + k] + d[p + k]) >> 1);
-                pair[C + k] = static_cast<uint8_t>((b[p + C + k] + b[p + 2 * C + k] + d[p + C + k] + d[p + 2 * C + k]) >> 2);
+                pair[C + k] =
+                    static_cast<uint8_t>((b[p + C + k] + b[p + 2 * C + k] + d[p + C + k] + d[p + 2 * C + k]) >> 2);
             }
             std::memcpy(second + static_cast<size_t>(2 * t) * C, pair, 2 * C);
         }
@@ -563,16 +527,15 @@ void SdkJpegConverter::TermDestination(j_compress_ptr info)
     auto* destination = reinterpret_cast<Destination*>(info->dest);
     SdkJpegConverter& self = *destination->owner;
     self.WriteBlock(kBlockBytes - destination->pub.free_in_buffer);
-    if (self.writeError_ == 0)
-        self.writeError_ = self.file_.Flush();
+    if (self.writeError_ == 0) self.writeError_ = self.file_.Flush();
 }
 
 // Never fails towards the library: the first write error is kept and ends the conversion.
 void SdkJpegConverter::WriteBlock(size_t length)
 {
     if (writeError_ == 0)
-        writeError_ = blocksWritten_ == 0 ? WriteFirstBlock(length)
-                                          : file_.Write(block_.data(), static_cast<uint32_t>(length));
+        writeError_ =
+            blocksWritten_ == 0 ? WriteFirstBlock(length) : file_.Write(block_.data(), static_cast<uint32_t>(length));
     ++blocksWritten_;
 }
 
@@ -583,8 +546,7 @@ SdkStatus SdkJpegConverter::WriteFirstBlock(size_t length)
     if (status == 0 && !photoshopBlock_.empty())
         status = file_.Write(photoshopBlock_.data(), static_cast<uint32_t>(photoshopBlock_.size()));
     photoshopBlock_ = {};
-    if (status == 0 && length > head)
-        status = file_.Write(block_.data() + head, static_cast<uint32_t>(length - head));
+    if (status == 0 && length > head) status = file_.Write(block_.data() + head, static_cast<uint32_t>(length - head));
     return status;
 }
 
@@ -593,61 +555,49 @@ SdkStatus SdkJpegConverter::WriteFirstBlock(size_t length)
 // A successful conversion takes the capture date of its source entry, when it has one after 1990.
 void SdkJpegConverter::GiveFileTime()
 {
-    if (options_.keepFileTime != 0 || result_ != 0 || !fileOpened_)
-        return;
+    if (options_.keepFileTime != 0 || result_ != 0 || !fileOpened_) return;
     const SdkImageLookup found = SdkFindImageByHandle(descriptor_->handle);
-    if (found.status != 0 || found.image == nullptr || found.image->GetSource() == nullptr)
-        return;
+    if (found.status != 0 || found.image == nullptr || found.image->GetSource() == nullptr) return;
     int32_t entry = 0;
     found.image->GetEntryIndex(&entry);
     uint32_t size = 0;
     uint16_t date = 0, time = 0;
-    if (found.image->GetSource()->GetImageInfo(entry, &size, &date, &time) != 0)
-        return;
-    if (date > kAfter1990 && time != 0)
-        file_.SetDosTime(date, time);
+    if (found.image->GetSource()->GetImageInfo(entry, &size, &date, &time) != 0) return;
+    if (date > kAfter1990 && time != 0) file_.SetDosTime(date, time);
 }
 
 void SdkJpegConverter::CloseOutput()
 {
-    if (!fileOpened_)
-        return;
+    if (!fileOpened_) return;
     file_.Close();
     fileOpened_ = false;
     if (result_ != 0) {
         platform::DeleteFile(writtenPath_);
         return;
     }
-    if (writtenPath_ == targetPath_)
-        return;
+    if (writtenPath_ == targetPath_) return;
     // What stands at the target now is examined again: the rename would replace anything.
     const platform::WriteTarget standing = platform::WriteTarget::ExamineAsItStands(targetPath_);
     if (!standing.Allowed())
         result_ = RefuseTarget(standing);
     else if (!platform::ReplaceFile(writtenPath_, targetPath_))
         result_ = platform::GetLastError();
-    if (result_ != 0)
-        platform::DeleteFile(writtenPath_);
+    if (result_ != 0) platform::DeleteFile(writtenPath_);
 }
 
 // The results of the restore are not reported: the conversion's own result stands.
 void SdkJpegConverter::RestoreImageSettings()
 {
-    if (!settingsSaved_)
-        return;
-    if (DCSetImagePadBytes(descriptor_, savedPad_) != 0)
-        return;
-    if (savedType_ != workingType_ && DCSetImageType(descriptor_, savedType_) != 0)
-        return;
-    if (savedSubSample_ != 1)
-        DCSetSubSample(descriptor_, savedSubSample_);
+    if (!settingsSaved_) return;
+    if (DCSetImagePadBytes(descriptor_, savedPad_) != 0) return;
+    if (savedType_ != workingType_ && DCSetImageType(descriptor_, savedType_) != 0) return;
+    if (savedSubSample_ != 1) DCSetSubSample(descriptor_, savedSubSample_);
 }
 
 int32_t ConvertImageToJpeg(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
                            const uint32_t* options)
 {
     std::unique_ptr<SdkJpegConverter> converter(new (std::nothrow) SdkJpegConverter);
-    if (!converter)
-        return sdk_status::kInvalid;
+    if (!converter) return sdk_status::kInvalid;
     return converter->Convert(image, outputPath, buffer, userData, options);
 }

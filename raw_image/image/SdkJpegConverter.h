@@ -43,8 +43,8 @@ public:
         uint32_t sizeOption = 0;     // 0 full size, 1 two thirds, 2 half
         uint32_t qualityOption = 0;  // 0 to 2
         uint32_t reserved = 0;
-        uint32_t keepFileTime = 0;   // 0: the file gets the source entry's date and time
-        uint32_t overwrite = 0;      // 0: the file must not exist yet
+        uint32_t keepFileTime = 0;  // 0: the file gets the source entry's date and time
+        uint32_t overwrite = 0;     // 0: the file must not exist yet
     };
 
     SdkJpegConverter();

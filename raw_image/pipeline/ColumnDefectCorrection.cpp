@@ -60,12 +60,12 @@ void SingleColumnRule(const Site& p, const DefectLimits& limits)
 // The rule of a column whose partner lies on the left; the site mirrors it for a partner on the right.
 void PairRule(const Site& p, const DefectLimits& limits)
 {
-    const int32_t a = std::abs(p.At(-2, 2) - p.At(-3, 1)) + std::abs(p.At(2, 0) - p.At(1, -1)) +
-                      std::abs(p.At(1, 1) - p.At(-2, -2));
-    const int32_t b = std::abs(p.At(1, 1) - p.At(-3, 1)) + std::abs(p.At(1, -1) - p.At(-3, -1)) +
-                      std::abs(p.At(2, 0) - p.At(-2, 0));
-    const int32_t c = std::abs(p.At(-2, -2) - p.At(-3, -1)) + std::abs(p.At(2, 0) - p.At(1, 1)) +
-                      std::abs(p.At(1, -1) - p.At(-2, 2));
+    const int32_t a =
+        std::abs(p.At(-2, 2) - p.At(-3, 1)) + std::abs(p.At(2, 0) - p.At(1, -1)) + std::abs(p.At(1, 1) - p.At(-2, -2));
+    const int32_t b =
+        std::abs(p.At(1, 1) - p.At(-3, 1)) + std::abs(p.At(1, -1) - p.At(-3, -1)) + std::abs(p.At(2, 0) - p.At(-2, 0));
+    const int32_t c =
+        std::abs(p.At(-2, -2) - p.At(-3, -1)) + std::abs(p.At(2, 0) - p.At(1, 1)) + std::abs(p.At(1, -1) - p.At(-2, 2));
     const int32_t sides = (p.At(-2, 0) + p.At(2, 0)) / 2;
     if (Largest(a, b, c) < limits.pairFlat) {
         p.Store(sides);

@@ -39,8 +39,8 @@ void DevelopImageRender::ChooseMosaicStage()
     else if (!Mosaic())
         mosaicStage_ = V21MosaicStage::Decimate;
     else
-        mosaicStage_ = pipeline_.Params().MosaicFlatThreshold != 0 ? V21MosaicStage::InterpolateB
-                                                                    : V21MosaicStage::InterpolateA;
+        mosaicStage_ =
+            pipeline_.Params().MosaicFlatThreshold != 0 ? V21MosaicStage::InterpolateB : V21MosaicStage::InterpolateA;
 }
 
 SdkStatus DevelopImageRender::PrepareBalance(int32_t entries)
@@ -75,7 +75,8 @@ SdkStatus DevelopImageRender::LoadRaster()
 {
     const PipelineParams& p = pipeline_.Params();
     if (const SdkStatus status = pipeline_.LoadRawData(nullptr, 0, nullptr, p.StoredSampleBytes)) return status;
-    const SdkStatus decoded = p.RasterFormat == 2 ? pipeline_.DecodeRaster(0, 0, 0, 0) : pipeline_.DecodeRaster(0, 1, 1, 0);
+    const SdkStatus decoded =
+        p.RasterFormat == 2 ? pipeline_.DecodeRaster(0, 0, 0, 0) : pipeline_.DecodeRaster(0, 1, 1, 0);
     if (decoded != 0) return decoded;
     if (p.RasterPublish != nullptr) *p.RasterPublish = pipeline_.RasterData();
     return sdk_status::kOk;
@@ -102,8 +103,8 @@ void DevelopImageRender::AddMosaicReach(Reach& reach, bool rows) const
     // subSample - 1 before the output row or column it stands for.
     if (modes_.passThrough != 0 && SubSample() > 1) reach.Stage(SubSample(), 0);
     if (!Interpolated()) return;
-    const int32_t edge = mosaicStage_ == V21MosaicStage::InterpolateB ? StripWindow::kMosaicEdge + 1
-                                                                        : StripWindow::kMosaicEdge;
+    const int32_t edge =
+        mosaicStage_ == V21MosaicStage::InterpolateB ? StripWindow::kMosaicEdge + 1 : StripWindow::kMosaicEdge;
     reach.Stage(3, rows ? edge : 3);
 }
 

@@ -37,8 +37,7 @@ uint32_t DevelopStripWorker::FinishWindow(const StripRows& rows, const StripWind
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     if (const uint32_t status = WriteRows(develop_.WrittenType(), left, right, columns, window.destRows / s,
-                                          window.Written(s), colour2 + skip, green + skip, colour3 + skip, fourth,
-                                          out))
+                                          window.Written(s), colour2 + skip, green + skip, colour3 + skip, fourth, out))
         return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
     return sdk_status::kOk;

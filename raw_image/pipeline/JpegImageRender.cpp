@@ -13,8 +13,7 @@ bool Stopped(StripSteps* steps) { return steps != nullptr && !steps->Step(); }
 template <class T>
 bool AllocateBytes(std::unique_ptr<T[]>& buffer, uint64_t bytes)
 {
-    if (bytes > SdkImagePipeline::kLargestBuffer)
-        return false;
+    if (bytes > SdkImagePipeline::kLargestBuffer) return false;
     buffer = StageAllocZeroed<T>(static_cast<size_t>((bytes + sizeof(T) - 1) / sizeof(T)));
     return buffer != nullptr;
 }
@@ -47,8 +46,7 @@ public:
             return status;
         pipeline.CopyRegion(rect.x, rect.y, rect.width, rect.height, raw_.get(), layout.bytesPerSample,
                             layout.bytesPerSample, render_.LeadBytes(), clip);
-        if (Stopped(steps))
-            return sdk_status::kStoppedByClient;
+        if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
         const int32_t s = render_.SubSample();
         int16_t* green = green_.get();
@@ -61,13 +59,10 @@ public:
         SdkOutputWriter writer;
         writer.Setup(render_.OutputType(), static_cast<float>(render_.Rotation()), 0, 0, render_.PadBytes(), columns,
                      rows, render_.BytesPerSample(), render_.Channels());
-        if (const SdkStatus status = writer.WriteStrip(red, green, blue, nullptr, out))
-            return status;
-        bytes = writer.GetStripPadBytes() +
-                static_cast<uint32_t>(rows) * static_cast<uint32_t>(columns) *
-                    static_cast<uint32_t>(render_.BytesPerSample() * render_.Channels());
-        if (Stopped(steps))
-            return sdk_status::kStoppedByClient;
+        if (const SdkStatus status = writer.WriteStrip(red, green, blue, nullptr, out)) return status;
+        bytes = writer.GetStripPadBytes() + static_cast<uint32_t>(rows) * static_cast<uint32_t>(columns) *
+                                                static_cast<uint32_t>(render_.BytesPerSample() * render_.Channels());
+        if (Stopped(steps)) return sdk_status::kStoppedByClient;
         return sdk_status::kOk;
     }
 
@@ -90,15 +85,14 @@ SdkStatus JpegImageRender::Begin(const SdkImageBuffer& buffer)
 {
     const PipelineParams& p = pipeline_.Params();
     type_ = p.OutputType;
-    if (const SdkStatus status = pipeline_.GetOutputFormat(type_, bytesPerSample_, channels_))
-        return status;
+    if (const SdkStatus status = pipeline_.GetOutputFormat(type_, bytesPerSample_, channels_)) return status;
     layout_ = pipeline_.LayoutFor(samplesHint_);
     subSample_ = p.SubSample;
     rotation_ = pipeline_.RenderRotation();
     padBytes_ = p.PadBytes;
     window_ = p.OutputWindow;
-    if (const SdkStatus status = pipeline_.PlanStrips(buffer.size, window_.x, window_.y, window_.width,
-                                                      window_.height, plan_, rotation_, padBytes_, type_))
+    if (const SdkStatus status = pipeline_.PlanStrips(buffer.size, window_.x, window_.y, window_.width, window_.height,
+                                                      plan_, rotation_, padBytes_, type_))
         return status;
     plan_.rowMargin = plan_.columnMargin = 0;
     const bool upright = rotation_ == 0 || rotation_ == 180;
@@ -106,8 +100,7 @@ SdkStatus JpegImageRender::Begin(const SdkImageBuffer& buffer)
     const int32_t rows = upright && single ? plan_.lastStripRows : plan_.stripRows;
     const int32_t columns = !upright && single ? plan_.lastStripColumns : plan_.stripColumns;
     pipeline_.GetStripBufferSizes(sizes_, columns, rows, subSample_, layout_.bytesPerSample);
-    if (const SdkStatus status = pipeline_.LoadRawData(nullptr, 0, nullptr, layout_.bytesPerSample))
-        return status;
+    if (const SdkStatus status = pipeline_.LoadRawData(nullptr, 0, nullptr, layout_.bytesPerSample)) return status;
     const SdkStatus decoded = pipeline_.DecodeRaster(0, 1, 1, 0);
     return decoded == 0 || sdk_status::IsJpegWarning(decoded) ? sdk_status::kOk : decoded;
 }
@@ -124,7 +117,6 @@ std::unique_ptr<StripWorker> JpegImageRender::NewWorker(SdkStatus& status)
 {
     auto worker = std::make_unique<JpegStripWorker>(*this);
     status = worker->Allocate();
-    if (status != 0)
-        return nullptr;
+    if (status != 0) return nullptr;
     return worker;
 }

@@ -19,8 +19,7 @@ void InitSource(j_decompress_ptr info)
 boolean FillInputBuffer(j_decompress_ptr info)
 {
     JpegMemorySource& source = SourceOf(info);
-    if (source.pos >= source.len)
-        ERREXIT(info, JERR_INPUT_EOF);
+    if (source.pos >= source.len) ERREXIT(info, JERR_INPUT_EOF);
     source.pub.next_input_byte = source.start + source.pos;
     source.pub.bytes_in_buffer = source.len - source.pos;
     source.pos = source.len;
@@ -29,8 +28,7 @@ boolean FillInputBuffer(j_decompress_ptr info)
 
 void SkipInputData(j_decompress_ptr info, long count)
 {
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     JpegMemorySource& source = SourceOf(info);
     const auto skip = static_cast<size_t>(count);
     const size_t taken = skip < source.pub.bytes_in_buffer ? skip : source.pub.bytes_in_buffer;

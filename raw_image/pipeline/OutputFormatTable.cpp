@@ -19,10 +19,8 @@ SdkStatus FindOutputFormat(int32_t type, int32_t typeZeroBytes, OutputTypeRange 
 {
     format = {};
     const int32_t last = range == OutputTypeRange::UpTo20 ? 20 : 14;
-    if (type < 0 || type > last || type == 1)
-        return sdk_status::kBadOutputType;
+    if (type < 0 || type > last || type == 1) return sdk_status::kBadOutputType;
     format = kFormats[static_cast<size_t>(type)];
-    if (type == 0)
-        format.bytesPerSample = typeZeroBytes;
+    if (type == 0) format.bytesPerSample = typeZeroBytes;
     return sdk_status::kOk;
 }

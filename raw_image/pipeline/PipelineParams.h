@@ -56,99 +56,99 @@ struct WhiteBalanceRecord {
 static_assert(sizeof(WhiteBalanceRecord) == 20);
 
 // X(code, name, type): one line per parameter code, in code order.
-#define TETHRIX_PIPELINE_PARAMETERS(X)                         \
-    X(0, MosaicData, int32_t)                                  \
-    X(1, SensorKind, int32_t)                                  \
-    X(2, SourceImage, SdkImageBase*)                           \
-    X(3, SubSample, uint16_t)                                  \
-    X(4, OutputType, int32_t)                                  \
-    X(5, Rotation, float)                                      \
-    X(6, PadBytes, uint8_t)                                    \
-    X(7, OutputWindow, SdkRect16)                              \
-    X(8, ClickBalance, BalanceTriple)                          \
-    X(9, WhiteBalance, BalanceTriple)                          \
-    X(10, GreyBalance, BalanceTriple)                          \
-    X(11, UnpackLevel, uint16_t)                               \
-    X(12, CompandTable, const uint16_t*)                       \
-    X(13, RasterWidth, uint32_t)                               \
-    X(14, RasterHeight, uint32_t)                              \
-    X(15, ShadingCoefficients, ShadingRecord)                  \
-    X(16, ShadingCoefficients2, ShadingRecord)                 \
-    X(17, CalibrationFolder, PathBlock)                        \
-    X(18, CalibrationModel, PathBlock)                         \
-    X(19, CalibrationFileName, CalibrationName)                \
-    X(20, ThumbnailPlane, ThumbnailPlaneRecord)                \
-    X(21, ThumbnailComponents, ThumbnailComponentsRecord)      \
-    X(22, RasterLeadBytes, uint32_t)                           \
-    X(23, ColorBlockA, RationalMatrix)                         \
-    X(24, BalanceMatrixA, RationalMatrix)                      \
-    X(25, BalanceMatrixB, RationalMatrix)                      \
-    X(26, ColorBlockB, RationalMatrix)                         \
-    X(27, ColorLimit, const uint16_t*)                         \
-    X(28, RasterDataBytes, uint32_t)                           \
-    X(29, RasterCompressed, int32_t)                           \
-    X(30, MaxSampleValue, uint16_t)                            \
-    X(31, Tag1018Value, int32_t)                               \
-    X(32, CaptureBalanceMode, int32_t)                         \
-    X(33, CompandTableLength, uint32_t)                        \
-    X(34, LinearLimit, int32_t)                                \
-    X(35, LinearTable, const int32_t*)                         \
-    X(36, SampleLevels, uint32_t)                              \
-    X(37, ColorParamA, const uint16_t*)                        \
-    X(38, ColorParamB, uint32_t)                               \
-    X(39, ToneEncodeLength, uint32_t)                          \
-    X(40, ToneEncodeTable, const uint16_t*)                    \
-    X(41, ToneDecodeLength, uint32_t)                          \
-    X(42, ToneDecodeTable, const uint16_t*)                    \
-    X(43, OffsetEnable, int32_t)                               \
-    X(44, RowOffsets, const int16_t*)                          \
-    X(45, RowOffsetsWide, const int32_t*)                      \
-    X(46, ColumnOffsets, CountedTable<int16_t>)                \
-    X(47, ColumnOffsetsWide, CountedTable<int32_t>)            \
-    X(48, PrecisionScale, int32_t)                             \
-    X(49, ColorPath, int32_t)                                  \
-    X(50, ThumbnailTableSelect, int32_t)                       \
-    X(51, GainBlockWidth, int32_t)                             \
-    X(52, GainBlockHeight, int32_t)                            \
-    X(53, GainTableLength, uint32_t)                           \
-    X(54, GainTable, const uint16_t*)                          \
-    X(55, ThumbnailTableLength, uint32_t)                      \
-    X(56, ThumbnailTable, const uint16_t*)                     \
-    X(57, OutputScale, float)                                  \
-    X(58, ThumbnailData, CountedTable<uint8_t>)                \
-    X(59, BalanceLinear, int32_t)                              \
-    X(60, BalanceSettings, WhiteBalanceRecord)                 \
-    X(61, MosaicThresholdH, int32_t)                           \
-    X(62, MosaicThresholdV, int32_t)                           \
-    X(63, SharpenPreset, SharpenPresetRecord)                  \
-    X(64, SharpenAmount, int32_t)                              \
-    X(65, SharpenParam2, int32_t)                              \
-    X(66, SharpenParam3, int32_t)                              \
-    X(67, SharpenParam4, int32_t)                              \
-    X(68, SharpenParam5, int32_t)                              \
-    X(69, SharpenParam6, int32_t)                              \
-    X(70, RenderWord, uint32_t)                                \
-    X(71, ColorRecord, ImageColourRecord*)                     \
-    X(72, NoiseLevel, uint16_t)                                \
-    X(73, NoiseParam1, const uint16_t*)                        \
-    X(74, NoiseParam2, const uint16_t*)                        \
-    X(75, NoiseParam3, const uint16_t*)                        \
-    X(76, CurveBytes3100, const uint8_t*)                      \
-    X(77, CurveLength3100, uint32_t)                           \
-    X(78, DevelopOption, int32_t)                              \
-    X(79, MosaicFlatThreshold, uint16_t)                       \
-    X(80, ToneSettingsBlock, ToneSettings*)                    \
-    X(81, MosaicToneTable, const uint16_t*)                    \
-    X(82, MosaicToneLength, uint32_t)                          \
-    X(83, MosaicToneTable2, const uint16_t*)                   \
-    X(84, MosaicToneLength2, uint32_t)                         \
-    X(85, SensitivityPairs, const float*)                      \
-    X(86, ModelCode, int32_t)                                  \
-    X(87, BalanceTableMax, uint16_t)                           \
-    X(88, DefectList, SdkColumnDefects*)                       \
-    X(89, StoredSampleBytes, int32_t)                          \
-    X(90, RasterFormat, int32_t)                               \
-    X(91, RasterPublish, const uint8_t**)                      \
+#define TETHRIX_PIPELINE_PARAMETERS(X)                    \
+    X(0, MosaicData, int32_t)                             \
+    X(1, SensorKind, int32_t)                             \
+    X(2, SourceImage, SdkImageBase*)                      \
+    X(3, SubSample, uint16_t)                             \
+    X(4, OutputType, int32_t)                             \
+    X(5, Rotation, float)                                 \
+    X(6, PadBytes, uint8_t)                               \
+    X(7, OutputWindow, SdkRect16)                         \
+    X(8, ClickBalance, BalanceTriple)                     \
+    X(9, WhiteBalance, BalanceTriple)                     \
+    X(10, GreyBalance, BalanceTriple)                     \
+    X(11, UnpackLevel, uint16_t)                          \
+    X(12, CompandTable, const uint16_t*)                  \
+    X(13, RasterWidth, uint32_t)                          \
+    X(14, RasterHeight, uint32_t)                         \
+    X(15, ShadingCoefficients, ShadingRecord)             \
+    X(16, ShadingCoefficients2, ShadingRecord)            \
+    X(17, CalibrationFolder, PathBlock)                   \
+    X(18, CalibrationModel, PathBlock)                    \
+    X(19, CalibrationFileName, CalibrationName)           \
+    X(20, ThumbnailPlane, ThumbnailPlaneRecord)           \
+    X(21, ThumbnailComponents, ThumbnailComponentsRecord) \
+    X(22, RasterLeadBytes, uint32_t)                      \
+    X(23, ColorBlockA, RationalMatrix)                    \
+    X(24, BalanceMatrixA, RationalMatrix)                 \
+    X(25, BalanceMatrixB, RationalMatrix)                 \
+    X(26, ColorBlockB, RationalMatrix)                    \
+    X(27, ColorLimit, const uint16_t*)                    \
+    X(28, RasterDataBytes, uint32_t)                      \
+    X(29, RasterCompressed, int32_t)                      \
+    X(30, MaxSampleValue, uint16_t)                       \
+    X(31, Tag1018Value, int32_t)                          \
+    X(32, CaptureBalanceMode, int32_t)                    \
+    X(33, CompandTableLength, uint32_t)                   \
+    X(34, LinearLimit, int32_t)                           \
+    X(35, LinearTable, const int32_t*)                    \
+    X(36, SampleLevels, uint32_t)                         \
+    X(37, ColorParamA, const uint16_t*)                   \
+    X(38, ColorParamB, uint32_t)                          \
+    X(39, ToneEncodeLength, uint32_t)                     \
+    X(40, ToneEncodeTable, const uint16_t*)               \
+    X(41, ToneDecodeLength, uint32_t)                     \
+    X(42, ToneDecodeTable, const uint16_t*)               \
+    X(43, OffsetEnable, int32_t)                          \
+    X(44, RowOffsets, const int16_t*)                     \
+    X(45, RowOffsetsWide, const int32_t*)                 \
+    X(46, ColumnOffsets, CountedTable<int16_t>)           \
+    X(47, ColumnOffsetsWide, CountedTable<int32_t>)       \
+    X(48, PrecisionScale, int32_t)                        \
+    X(49, ColorPath, int32_t)                             \
+    X(50, ThumbnailTableSelect, int32_t)                  \
+    X(51, GainBlockWidth, int32_t)                        \
+    X(52, GainBlockHeight, int32_t)                       \
+    X(53, GainTableLength, uint32_t)                      \
+    X(54, GainTable, const uint16_t*)                     \
+    X(55, ThumbnailTableLength, uint32_t)                 \
+    X(56, ThumbnailTable, const uint16_t*)                \
+    X(57, OutputScale, float)                             \
+    X(58, ThumbnailData, CountedTable<uint8_t>)           \
+    X(59, BalanceLinear, int32_t)                         \
+    X(60, BalanceSettings, WhiteBalanceRecord)            \
+    X(61, MosaicThresholdH, int32_t)                      \
+    X(62, MosaicThresholdV, int32_t)                      \
+    X(63, SharpenPreset, SharpenPresetRecord)             \
+    X(64, SharpenAmount, int32_t)                         \
+    X(65, SharpenParam2, int32_t)                         \
+    X(66, SharpenParam3, int32_t)                         \
+    X(67, SharpenParam4, int32_t)                         \
+    X(68, SharpenParam5, int32_t)                         \
+    X(69, SharpenParam6, int32_t)                         \
+    X(70, RenderWord, uint32_t)                           \
+    X(71, ColorRecord, ImageColourRecord*)                \
+    X(72, NoiseLevel, uint16_t)                           \
+    X(73, NoiseParam1, const uint16_t*)                   \
+    X(74, NoiseParam2, const uint16_t*)                   \
+    X(75, NoiseParam3, const uint16_t*)                   \
+    X(76, CurveBytes3100, const uint8_t*)                 \
+    X(77, CurveLength3100, uint32_t)                      \
+    X(78, DevelopOption, int32_t)                         \
+    X(79, MosaicFlatThreshold, uint16_t)                  \
+    X(80, ToneSettingsBlock, ToneSettings*)               \
+    X(81, MosaicToneTable, const uint16_t*)               \
+    X(82, MosaicToneLength, uint32_t)                     \
+    X(83, MosaicToneTable2, const uint16_t*)              \
+    X(84, MosaicToneLength2, uint32_t)                    \
+    X(85, SensitivityPairs, const float*)                 \
+    X(86, ModelCode, int32_t)                             \
+    X(87, BalanceTableMax, uint16_t)                      \
+    X(88, DefectList, SdkColumnDefects*)                  \
+    X(89, StoredSampleBytes, int32_t)                     \
+    X(90, RasterFormat, int32_t)                          \
+    X(91, RasterPublish, const uint8_t**)                 \
     X(92, ChromaSettingsBlock, ChromaSettings*)
 
 enum class PipelineParam : int32_t {
@@ -172,11 +172,11 @@ struct PipelineParams {
 template <PipelineParam Code>
 struct PipelineParamSlot;
 
-#define TETHRIX_PIPELINE_PARAM_SLOT(code, name, type)                     \
-    template <>                                                           \
-    struct PipelineParamSlot<PipelineParam::name> {                       \
-        using Type = type;                                                \
-        static Type& Of(PipelineParams& params) { return params.name; }   \
+#define TETHRIX_PIPELINE_PARAM_SLOT(code, name, type)                               \
+    template <>                                                                     \
+    struct PipelineParamSlot<PipelineParam::name> {                                 \
+        using Type = type;                                                          \
+        static Type& Of(PipelineParams& params) { return params.name; }             \
         static const Type& Of(const PipelineParams& params) { return params.name; } \
     };
 TETHRIX_PIPELINE_PARAMETERS(TETHRIX_PIPELINE_PARAM_SLOT)

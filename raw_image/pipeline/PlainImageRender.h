@@ -29,10 +29,10 @@ public:
     const StageModes& Modes() const { return modes_; }
     using RawImageRender::FourthPlaneBytes;
     const SdkLut& Tone() const { return tone_; }
-    using RawImageRender::Mosaic;
-    using RawImageRender::WrittenType;
-    using RawImageRender::NoteConversion;
     using RawImageRender::ColourLock;
+    using RawImageRender::Mosaic;
+    using RawImageRender::NoteConversion;
+    using RawImageRender::WrittenType;
 
 private:
     SdkStatus PrepareColour();

@@ -127,8 +127,10 @@ SdkStatus RawImageRender::PlanParts(int32_t outputTop, int32_t outputLeft, int32
     wholeOnce_ = wholeOnce && plan_.stripCount > 1;
     // The window as one strip.
     StripPlan one = plan_;
-    if (Upright()) one.stripRows = one.lastStripRows = (plan_.stripCount - 1) * plan_.stripRows + plan_.lastStripRows;
-    else one.stripColumns = one.lastStripColumns = (plan_.stripCount - 1) * plan_.stripColumns + plan_.lastStripColumns;
+    if (Upright())
+        one.stripRows = one.lastStripRows = (plan_.stripCount - 1) * plan_.stripRows + plan_.lastStripRows;
+    else
+        one.stripColumns = one.lastStripColumns = (plan_.stripCount - 1) * plan_.stripColumns + plan_.lastStripColumns;
     one.stripCount = 1;
     if (const SdkStatus status = pipeline_.GetStripSourceRect(0, one, window_.x, window_.y, window_.width,
                                                               window_.height, whole_, rotation_, clip_))

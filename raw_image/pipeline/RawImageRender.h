@@ -95,8 +95,8 @@ protected:
     // cover one band; a render that reports its progress stage by stage keeps its strips whole
     // (`cutIntoBands` false). A render whose stages carry state from row to row down the whole
     // window (`wholeOnce`) renders the window once, whatever its strips. 0 or the pipeline's error.
-    SdkStatus PlanParts(int32_t outputTop, int32_t outputLeft, int32_t mosaicTop, int32_t rowReach,
-                        int32_t columnReach, int32_t sampleBytes, bool cutIntoBands, bool wholeOnce = false);
+    SdkStatus PlanParts(int32_t outputTop, int32_t outputLeft, int32_t mosaicTop, int32_t rowReach, int32_t columnReach,
+                        int32_t sampleBytes, bool cutIntoBands, bool wholeOnce = false);
     // The colour stage's settings every render takes as they are; the channel tables, their
     // length and the colour record are left to the render.
     ColorConvertSettings& ColourSettings(int32_t mode, int32_t planes, int32_t margin, int32_t firstMatrixLimit);

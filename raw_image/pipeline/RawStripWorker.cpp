@@ -98,8 +98,8 @@ std::vector<StripWindow> RawStripWorker::Windows(const StripRows& rows, int32_t 
         whole.outputColumnFirst = first;
         whole.outputColumnEnd = end;
         whole.columnFirst = CutBefore(first, rows.outputLeft, common_.SeamColumns(), alignment, 0);
-        whole.columnEnd = CutAfter(end, rows.OutputColumns(), rows.outputLeft, common_.SeamColumns(), alignment, 0,
-                                   rows.width, 0);
+        whole.columnEnd =
+            CutAfter(end, rows.OutputColumns(), rows.outputLeft, common_.SeamColumns(), alignment, 0, rows.width, 0);
     }
     const int32_t rowFirst = upright ? first : 0;
     const int32_t rowEnd = upright ? end : rows.outputRows;
@@ -120,9 +120,12 @@ std::vector<StripWindow> RawStripWorker::Windows(const StripRows& rows, int32_t 
                               rows.height, 2 * StripWindow::kMosaicEdge);
         // A thin band beside the window's edge reads further in, so the mosaic stage has its rows.
         while (window.MosaicEnd(rows) - window.MosaicFirst(rows) < kFewestMosaicRows) {
-            if (window.first > 0) window.first = std::max(window.first - alignment, 0);
-            else if (window.end < rows.height) window.end = std::min(window.end + alignment, rows.height);
-            else break;
+            if (window.first > 0)
+                window.first = std::max(window.first - alignment, 0);
+            else if (window.end < rows.height)
+                window.end = std::min(window.end + alignment, rows.height);
+            else
+                break;
         }
     }
     return windows;
@@ -146,8 +149,7 @@ std::vector<RawStripWorker*> RawStripWorker::BandWorkers(size_t bands)
         siblings_.emplace_back(static_cast<RawStripWorker*>(made.release()));
     }
     std::vector<RawStripWorker*> workers{this};
-    for (size_t i = 0; workers.size() < wanted && i < siblings_.size(); ++i)
-        workers.push_back(siblings_[i].get());
+    for (size_t i = 0; workers.size() < wanted && i < siblings_.size(); ++i) workers.push_back(siblings_[i].get());
     return workers;
 }
 
@@ -178,8 +180,7 @@ SdkStatus RawStripWorker::CutFromWhole(int32_t index, const StripRows& rows, uin
     const int32_t count = common_.StripCount();
     if (!whole_) {
         uint64_t total = 0;
-        for (int32_t k = 0; k < count; ++k)
-            total += SpanBytes(rows, k);
+        for (int32_t k = 0; k < count; ++k) total += SpanBytes(rows, k);
         if (total > SdkImagePipeline::kLargestBuffer) return sdk_status::kProcessingNoMemory;
         whole_ = StageAllocZeroed<uint8_t>(static_cast<size_t>(total));
         if (!whole_) return sdk_status::kProcessingNoMemory;
@@ -192,8 +193,7 @@ SdkStatus RawStripWorker::CutFromWhole(int32_t index, const StripRows& rows, uin
     }
     // The strips are handed over in turn, so the window's output holds them one after the other.
     uint64_t offset = 0;
-    for (int32_t k = 0; k < index; ++k)
-        offset += SpanBytes(rows, k);
+    for (int32_t k = 0; k < index; ++k) offset += SpanBytes(rows, k);
     bytes = SpanBytes(rows, index);
     uint32_t pixelBytes = 0, padBytes = 0;
     common_.RowLayout(pixelBytes, padBytes);
@@ -216,9 +216,8 @@ SdkStatus RawStripWorker::RenderWindows(const StripRect& strip, const StripRows&
 // for the bands finished in order; a failure or a stop leaves the bands not yet begun undone, and
 // the earliest failing band's status stands.
 SdkStatus RawStripWorker::RenderBandsAtOnce(const StripRect& strip, const StripRows& rows,
-                                            const std::vector<StripWindow>& windows, uint8_t* out,
-                                            StripSteps* steps, int32_t stepCount,
-                                            std::vector<RawStripWorker*>& workers)
+                                            const std::vector<StripWindow>& windows, uint8_t* out, StripSteps* steps,
+                                            int32_t stepCount, std::vector<RawStripWorker*>& workers)
 {
     const size_t count = windows.size();
     std::mutex mutex;
@@ -236,11 +235,11 @@ SdkStatus RawStripWorker::RenderBandsAtOnce(const StripRect& strip, const StripR
         size_t finished = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            while (doneInOrder < count && done[doneInOrder] != 0)
-                ++doneInOrder;
+            while (doneInOrder < count && done[doneInOrder] != 0) ++doneInOrder;
             finished = doneInOrder;
         }
-        for (const auto due = static_cast<int32_t>(stepCount * static_cast<int64_t>(finished) / static_cast<int64_t>(count));
+        for (const auto due =
+                 static_cast<int32_t>(stepCount * static_cast<int64_t>(finished) / static_cast<int64_t>(count));
              reported < due; ++reported) {
             if (Stopped(steps)) return false;
         }
@@ -279,12 +278,10 @@ SdkStatus RawStripWorker::RenderBandsAtOnce(const StripRect& strip, const StripR
         }
     };
     if (workers.size() == 1) {
-        for (size_t k = 0; k < count && !ending.load(); ++k)
-            renderBand(k);
+        for (size_t k = 0; k < count && !ending.load(); ++k) renderBand(k);
     } else {
         PoolOf(common_.Execution()).ParallelFor(count, 1, [&](size_t begin, size_t end) {
-            for (size_t k = begin; k < end; ++k)
-                renderBand(k);
+            for (size_t k = begin; k < end; ++k) renderBand(k);
         });
     }
     if (stopped) return sdk_status::kStoppedByClient;
@@ -292,14 +289,14 @@ SdkStatus RawStripWorker::RenderBandsAtOnce(const StripRect& strip, const StripR
     return report() ? sdk_status::kOk : sdk_status::kStoppedByClient;
 }
 
-SdkStatus RawStripWorker::SplitMosaic(int16_t* strip, int32_t width, int32_t top, int32_t bandRows,
-                                      int32_t passThrough, int16_t*& green, int16_t*& colour2, int16_t*& colour3)
+SdkStatus RawStripWorker::SplitMosaic(int16_t* strip, int32_t width, int32_t top, int32_t bandRows, int32_t passThrough,
+                                      int16_t*& green, int16_t*& colour2, int16_t*& colour3)
 {
     int16_t* band = strip + static_cast<ptrdiff_t>(top) * width;
     const int16_t* above = top >= 3 ? band - 3 * static_cast<ptrdiff_t>(width) : band;
     const int16_t* below = band + static_cast<ptrdiff_t>(bandRows) * width;
-    mosaic_->SetBuffers(above, band, below, plane1_.get(), plane2_.get(), plane3_.get(),
-                        static_cast<int16_t>(bandRows), static_cast<int16_t>(width), passThrough);
+    mosaic_->SetBuffers(above, band, below, plane1_.get(), plane2_.get(), plane3_.get(), static_cast<int16_t>(bandRows),
+                        static_cast<int16_t>(width), passThrough);
     if (const SdkStatus status = mosaic_->Process(green, colour2, colour3)) return status;
     const int32_t s = common_.SubSample();
     if (passThrough != 0 && s > 1) {
@@ -315,8 +312,7 @@ void RawStripWorker::SampleMosaicCells(const int16_t* band, int32_t bandWidth, i
     for (int32_t i = 0; i < rows; ++i) {
         const int16_t* row = band + static_cast<ptrdiff_t>(i / 2 * 2 * s + i % 2) * bandWidth;
         int16_t* out = plane1_.get() + static_cast<ptrdiff_t>(i) * columns;
-        for (int32_t j = 0; j < columns; ++j)
-            out[j] = row[j / 2 * 2 * s + j % 2];
+        for (int32_t j = 0; j < columns; ++j) out[j] = row[j / 2 * 2 * s + j % 2];
     }
 }
 

@@ -1,8 +1,8 @@
 #include "raw_image/pipeline/RenderExecutor.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -80,8 +80,7 @@ void CopyStrip(uint8_t* out, const uint8_t* block, uint32_t bytes, uint32_t pixe
         return;
     }
     const uint64_t line = uint64_t{pixelBytes} + padBytes;
-    for (uint64_t at = 0; at + pixelBytes <= bytes; at += line)
-        std::memcpy(out + at, block + at, pixelBytes);
+    for (uint64_t at = 0; at + pixelBytes <= bytes; at += line) std::memcpy(out + at, block + at, pixelBytes);
 }
 
 // A finished render always ends its progress with the done report, however many of its

@@ -89,13 +89,14 @@ SdkStatus SdkImagePipeline::CreateStages()
     case 2: {
         if (StageAllocAllowed()) calibration_.reset(new (std::nothrow) SdkFlatFieldCorrection);
         if (!calibration_) return sdk_status::kProcessingNoMemory;
-        const SdkStatus status = calibration_->LoadCalibration(BlockText(params_.CalibrationFolder).c_str(),
-                                                               BlockText(params_.CalibrationModel).c_str(), width,
-                                                               params_.MaxSampleValue);
+        const SdkStatus status =
+            calibration_->LoadCalibration(BlockText(params_.CalibrationFolder).c_str(),
+                                          BlockText(params_.CalibrationModel).c_str(), width, params_.MaxSampleValue);
         if (status != 0) return status;
         return SetCalibrationName();
     }
-    default: return sdk_status::kBadMode;
+    default:
+        return sdk_status::kBadMode;
     }
 }
 
@@ -113,7 +114,8 @@ SdkStatus SdkImagePipeline::ParameterChanged(PipelineParam code)
         const BalanceTriple& w = params_.WhiteBalance;
         return mainUnpack_->SetGains(w[0], w[1], w[2]);
     }
-    case PipelineParam::GreyBalance: return mainUnpack_ ? mainUnpack_->BuildGreyTable() : sdk_status::kOk;
+    case PipelineParam::GreyBalance:
+        return mainUnpack_ ? mainUnpack_->BuildGreyTable() : sdk_status::kOk;
     case PipelineParam::CompandTable: {
         SdkStatus status = mainUnpack_ ? SetUpUnpackStage(*mainUnpack_) : sdk_status::kOk;
         if (status == 0 && clickUnpack_) status = SetUpUnpackStage(*clickUnpack_);
@@ -126,12 +128,13 @@ SdkStatus SdkImagePipeline::ParameterChanged(PipelineParam code)
                                         params_.MaxSampleValue);
     case PipelineParam::CalibrationFolder: {
         if (!calibration_) return sdk_status::kOk;
-        const SdkStatus status = calibration_->LoadCalibration(BlockText(params_.CalibrationFolder).c_str(),
-                                                               BlockText(params_.CalibrationModel).c_str(), width,
-                                                               params_.MaxSampleValue);
+        const SdkStatus status =
+            calibration_->LoadCalibration(BlockText(params_.CalibrationFolder).c_str(),
+                                          BlockText(params_.CalibrationModel).c_str(), width, params_.MaxSampleValue);
         return status != 0 ? status : SetCalibrationName();
     }
-    default: return sdk_status::kOk;
+    default:
+        return sdk_status::kOk;
     }
 }
 
@@ -241,12 +244,10 @@ SdkStatus SdkImagePipeline::FitStripSize(int32_t subSample, int32_t& size, int32
 {
     if (subSample > 1) {
         if (size < subSample) return sdk_status::kTooFewSamples;
-        while (size > 0 && size % subSample != 0)
-            size -= 2;
+        while (size > 0 && size % subSample != 0) size -= 2;
         return size > 0 ? sdk_status::kOk : sdk_status::kTooFewSamples;
     }
-    while (size > 0 && total % size != 0 && total % size < kFewestStripRows)
-        size -= 2;
+    while (size > 0 && total % size != 0 && total % size < kFewestStripRows) size -= 2;
     return size >= kFewestStripRows ? sdk_status::kOk : sdk_status::kTooFewSamples;
 }
 
@@ -302,9 +303,9 @@ SdkStatus SdkImagePipeline::GetStripSourceRect(int32_t index, const StripPlan& p
                                 rect);
 }
 
-uint32_t SdkImagePipeline::StripRectWithMargins(int32_t index, const StripPlan& plan, int32_t windowX,
-                                                int32_t windowY, int32_t rotation, int64_t rowMargin,
-                                                int64_t columnMargin, StripRect& rect)
+uint32_t SdkImagePipeline::StripRectWithMargins(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
+                                                int32_t rotation, int64_t rowMargin, int64_t columnMargin,
+                                                StripRect& rect)
 {
     int32_t k = index;
     if (rotation == 180 || rotation == 270)
@@ -325,8 +326,7 @@ uint32_t SdkImagePipeline::StripRectWithMargins(int32_t index, const StripPlan& 
         x = int64_t{windowX} + int64_t{k} * plan.stripColumns - mc;
         width = int64_t{last ? plan.lastStripColumns : plan.stripColumns} + 2 * mc;
     }
-    if (!FitsInt16(x) || !FitsInt16(y) || !FitsInt16(width) || !FitsInt16(height))
-        return sdk_status::kTooFewSamples;
+    if (!FitsInt16(x) || !FitsInt16(y) || !FitsInt16(width) || !FitsInt16(height)) return sdk_status::kTooFewSamples;
     rect = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
             static_cast<int16_t>(height)};
     return sdk_status::kOk;
@@ -368,8 +368,9 @@ SdkStatus SdkImagePipeline::LoadRawData(void* buffer, int32_t chunkCount, int32_
     if (chunkCount > 0) read = std::min(read, static_cast<uint64_t>(chunkCount) * kChunkBytes);
     if (read != 0) {
         SdkImageBase* image = params_.SourceImage;
-        const SdkStatus status = image != nullptr ? image->ReadFileBytes(raster_ + loaded_, rasterOrigin_ + loaded_, read)
-                                                 : sdk_status::kInvalid;
+        const SdkStatus status = image != nullptr
+                                     ? image->ReadFileBytes(raster_ + loaded_, rasterOrigin_ + loaded_, read)
+                                     : sdk_status::kInvalid;
         if (status != 0) {
             ReleaseRaster();
             return status;
@@ -458,8 +459,7 @@ SdkStatus SdkImagePipeline::ResetDecodedRaster()
 }
 
 SdkStatus SdkImagePipeline::CopyRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination,
-                                       int32_t bytesPerSample, int32_t mode, uint32_t leadBytes,
-                                       RegionClip& clip) const
+                                       int32_t bytesPerSample, int32_t mode, uint32_t leadBytes, RegionClip& clip) const
 {
     clip.top = clip.bottom = 0;
     if (raster_ == nullptr || destination == nullptr || width <= 0 || height <= 0) return sdk_status::kOk;
@@ -480,8 +480,8 @@ SdkStatus SdkImagePipeline::CopyRegion(int32_t x, int32_t y, int32_t width, int3
             // Only bytes that were loaded (or decoded) are read; anything around them reads as 0.
             const int64_t from = int64_t{leadBytes} - origin + rasterRow * rasterRowBytes + int64_t{x} * bps;
             const int64_t first = std::clamp<int64_t>(std::clamp<int64_t>(from, 0, extent), from, from + rowBytes);
-            const int64_t end = std::clamp<int64_t>(std::clamp<int64_t>(from + rowBytes, 0, extent), first,
-                                                    from + rowBytes);
+            const int64_t end =
+                std::clamp<int64_t>(std::clamp<int64_t>(from + rowBytes, 0, extent), first, from + rowBytes);
             std::memset(out, 0, static_cast<size_t>(first - from));
             std::memcpy(out + (first - from), raster_ + first, static_cast<size_t>(end - first));
             std::memset(out + (end - from), 0, static_cast<size_t>(from + rowBytes - end));

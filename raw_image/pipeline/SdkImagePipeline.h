@@ -209,7 +209,8 @@ private:
     SdkStatus AllocateRaster(int32_t bytesPerSample);
     SdkStatus SetCalibrationName();
     SdkStatus CheckThumbnailType(int32_t type) const;
-    SdkStatus ReadClickRows(const SdkRect16& rect, std::unique_ptr<uint8_t[]>& codes, std::unique_ptr<int16_t[]>& samples);
+    SdkStatus ReadClickRows(const SdkRect16& rect, std::unique_ptr<uint8_t[]>& codes,
+                            std::unique_ptr<int16_t[]>& samples);
 
     PipelineParams params_;
     StageExecution execution_;

@@ -69,7 +69,8 @@ SdkStatus SdkImagePipeline::RenderThumbnail(void* buffer)
     if (const SdkStatus status = GetOutputFormat(writtenType, bytesPerSample, channels)) return status;
     if (p.SourceImage != nullptr) p.SourceImage->UpdateColorSpace(type, nullptr, &channels);
     StageModes modes;
-    if (const SdkStatus status = ChooseStageModes(formatType, p.MosaicData, modes, reduction, p.ColorPath)) return status;
+    if (const SdkStatus status = ChooseStageModes(formatType, p.MosaicData, modes, reduction, p.ColorPath))
+        return status;
     SdkLut tone;
     tone.SetExecution(execution_);
     if (mosaic) {
@@ -80,8 +81,7 @@ SdkStatus SdkImagePipeline::RenderThumbnail(void* buffer)
     const size_t components = mosaic ? 3 : 1;
     std::array<uint64_t, 3> lengths{};
     if (mosaic) {
-        for (size_t k = 0; k < 3; ++k)
-            lengths[k] = p.ThumbnailComponents[2 * k + 1] & 0xFFFF;
+        for (size_t k = 0; k < 3; ++k) lengths[k] = p.ThumbnailComponents[2 * k + 1] & 0xFFFF;
     } else {
         lengths[0] = p.ThumbnailPlane.bytes & 0xFFFF;
     }
@@ -94,8 +94,8 @@ SdkStatus SdkImagePipeline::RenderThumbnail(void* buffer)
     if (p.ThumbnailData.data == nullptr || p.ThumbnailData.count < stored) return sdk_status::kFileCorrupt;
 
     const bool fourth = writtenType == 17 || writtenType == 18;
-    const uint64_t planeSamples = lengths[0] + (mosaic ? lengths[1] + lengths[2] : 0) +
-                                  (fourth ? (mosaic ? lengths[2] : lengths[0]) : 0);
+    const uint64_t planeSamples =
+        lengths[0] + (mosaic ? lengths[1] + lengths[2] : 0) + (fourth ? (mosaic ? lengths[2] : lengths[0]) : 0);
     std::unique_ptr<uint8_t[]> codes = StageAlloc<uint8_t>(static_cast<size_t>(stored));
     std::unique_ptr<int16_t[]> samples = StageAllocZeroed<int16_t>(static_cast<size_t>(planeSamples));
     if (!codes || !samples) return sdk_status::kProcessingNoMemory;

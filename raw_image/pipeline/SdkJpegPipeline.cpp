@@ -27,10 +27,8 @@ int32_t GreyOfRgb(int32_t red, int32_t green, int32_t blue) { return 299 * red +
 
 SdkStatus WarningStatus(int32_t warnings)
 {
-    if (warnings > kFewWarnings)
-        return sdk_status::kJpegManyWarnings;
-    if (warnings > kOneWarning)
-        return sdk_status::kJpegSomeWarnings;
+    if (warnings > kFewWarnings) return sdk_status::kJpegManyWarnings;
+    if (warnings > kOneWarning) return sdk_status::kJpegSomeWarnings;
     return warnings == kOneWarning ? sdk_status::kJpegOneWarning : sdk_status::kOk;
 }
 
@@ -66,10 +64,8 @@ SdkJpegPipeline::SampleLayout SdkJpegPipeline::LayoutFor(int32_t samplesHint) co
 
 void SdkJpegPipeline::FitRasterTo(int32_t bytesPerSample)
 {
-    if (Raster() != nullptr && RasterOwned() && rasterSampleBytes_ < bytesPerSample)
-        ReleaseRaster();
-    if (Raster() == nullptr)
-        rasterSampleBytes_ = bytesPerSample;
+    if (Raster() != nullptr && RasterOwned() && rasterSampleBytes_ < bytesPerSample) ReleaseRaster();
+    if (Raster() == nullptr) rasterSampleBytes_ = bytesPerSample;
 }
 
 // ---- decode --------------------------------------------------------------------------------------
@@ -125,8 +121,7 @@ SdkStatus SdkJpegPipeline::DecodeRaster(int32_t, int32_t, int32_t, int32_t)
     const PipelineParams& p = Params();
     const uint64_t stored = uint64_t{p.RasterLeadBytes} + p.RasterDataBytes;
     const SdkStatus status = RasterOrigin() + LoadedBytes() < stored ? sdk_status::kRasterIncomplete : sdk_status::kOk;
-    if (RasterDecoded() || status != 0)
-        return status;
+    if (RasterDecoded() || status != 0) return status;
     return RasterOwned() ? DecodeIntoOwnRaster() : DecodeInCallersBuffer();
 }
 
@@ -134,12 +129,10 @@ SdkStatus SdkJpegPipeline::DecodeIntoOwnRaster()
 {
     JpegRowBlocks rows;
     const SdkStatus decoded = DecodeJpegStream(Raster(), LoadedBytes(), rows);
-    if (decoded != 0 && !sdk_status::IsJpegWarning(decoded))
-        return decoded;
+    if (decoded != 0 && !sdk_status::IsJpegWarning(decoded)) return decoded;
     ReleaseRaster();
     std::unique_ptr<uint8_t[]> pixels = rows.Join();
-    if (!pixels)
-        return sdk_status::kJpegNoMemory;
+    if (!pixels) return sdk_status::kJpegNoMemory;
     AdoptDecodedRaster(std::move(pixels), rows.Bytes());
     return decoded;
 }
@@ -148,11 +141,9 @@ SdkStatus SdkJpegPipeline::DecodeInCallersBuffer()
 {
     const PipelineParams& p = Params();
     const uint64_t length = LoadedBytes();
-    if (length > kLargestBuffer)
-        return sdk_status::kJpegNoMemory;
+    if (length > kLargestBuffer) return sdk_status::kJpegNoMemory;
     std::unique_ptr<uint8_t[]> compressed = StageAlloc<uint8_t>(static_cast<size_t>(length));
-    if (!compressed)
-        return sdk_status::kJpegNoMemory;
+    if (!compressed) return sdk_status::kJpegNoMemory;
     std::memcpy(compressed.get(), Raster(), static_cast<size_t>(length));
     const SdkStatus decoded = DecodeJpegRaster(compressed.get(), length);
     if (decoded == 0 || sdk_status::IsJpegWarning(decoded)) {
@@ -165,8 +156,7 @@ SdkStatus SdkJpegPipeline::DecodeInCallersBuffer()
 SdkStatus SdkJpegPipeline::DecodeJpegRaster(const uint8_t* compressed, uint64_t length)
 {
     uint8_t* raster = MutableRaster();
-    if (raster == nullptr)
-        return sdk_status::kNoRaster;
+    if (raster == nullptr) return sdk_status::kNoRaster;
     RasterRows rows(raster, RasterCapacity());
     return DecodeJpegStream(compressed, length, rows);
 }
@@ -187,12 +177,10 @@ SdkStatus SdkJpegPipeline::DecodeJpegStream(const uint8_t* compressed, uint64_t 
     info.err = InitJpegErrorManager(errors);
     lastWarnings_ = 0;
     if (setjmp(errors.jump) != 0) {
-        if (stage == sdk_status::kJpegDestroyStage)
-            return result != 0 ? result : sdk_status::kJpegNoStage;
+        if (stage == sdk_status::kJpegDestroyStage) return result != 0 ? result : sdk_status::kJpegNoStage;
         result = stage;
         stage = sdk_status::kJpegDestroyStage;
-        if (created)
-            jpeg_destroy_decompress(&info);
+        if (created) jpeg_destroy_decompress(&info);
         return result;
     }
     jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof info);
@@ -207,8 +195,7 @@ SdkStatus SdkJpegPipeline::DecodeJpegStream(const uint8_t* compressed, uint64_t 
         info.num_components != (colour ? 3 : 1) || info.arith_code) {
         result = sdk_status::kJpegStreamMismatch;
     } else {
-        if (colour && p.OutputType == 2)
-            info.out_color_space = JCS_GRAYSCALE;
+        if (colour && p.OutputType == 2) info.out_color_space = JCS_GRAYSCALE;
         stage = sdk_status::kJpegDimensionsStage;
         jpeg_calc_output_dimensions(&info);
         info.dct_method = JDCT_IFAST;
@@ -216,8 +203,7 @@ SdkStatus SdkJpegPipeline::DecodeJpegStream(const uint8_t* compressed, uint64_t 
         jpeg_start_decompress(&info);
         stage = sdk_status::kJpegScanlinesStage;
         const uint64_t rowBytes = uint64_t{info.output_width} * static_cast<uint64_t>(info.output_components);
-        if (!rows.Begin(rowBytes, info.output_height))
-            result = sdk_status::kJpegNoMemory;
+        if (!rows.Begin(rowBytes, info.output_height)) result = sdk_status::kJpegNoMemory;
         for (uint64_t index = 0; result == 0 && info.output_scanline < info.output_height; ++index) {
             JSAMPROW row = rows.Row(index);
             if (row == nullptr) {
@@ -227,8 +213,7 @@ SdkStatus SdkJpegPipeline::DecodeJpegStream(const uint8_t* compressed, uint64_t 
             const long warningsBefore = errors.pub.num_warnings;
             jpeg_read_scanlines(&info, &row, 1);
             // A stream whose scan ends early fails as a cut one does.
-            if (ScanDataEnded(info, errors, warningsBefore))
-                result = sdk_status::kJpegScanlinesStage;
+            if (ScanDataEnded(info, errors, warningsBefore)) result = sdk_status::kJpegScanlinesStage;
         }
         if (result == 0) {
             stage = sdk_status::kJpegFinishStage;
@@ -240,16 +225,14 @@ SdkStatus SdkJpegPipeline::DecodeJpegStream(const uint8_t* compressed, uint64_t 
     jpeg_destroy_decompress(&info);
     created = false;
     lastWarnings_ = warnings;
-    if (result != 0)
-        return result;
+    if (result != 0) return result;
     return WarningStatus(warnings);
 }
 
 // ---- renders -------------------------------------------------------------------------------------
 
 void SdkJpegPipeline::UnpackJpegStrip(int16_t* a, int16_t* b, int16_t* c, const uint8_t* data, int32_t subSample,
-                                      int32_t width, int32_t rows, int32_t shift, bool alreadyGrey,
-                                      bool greyFromThree)
+                                      int32_t width, int32_t rows, int32_t shift, bool alreadyGrey, bool greyFromThree)
 {
     const int32_t h = std::max(subSample, 1);
     const int32_t columns = width / h;
@@ -284,27 +267,23 @@ SdkStatus SdkJpegPipeline::RenderImage(SdkImageBuffer* buffer, const SdkRenderPr
     return RenderJpegData(buffer, progress, 0, 1);
 }
 
-SdkStatus SdkJpegPipeline::RenderJpegData(SdkImageBuffer* buffer, const SdkRenderProgress* progress,
-                                          uint32_t leadBytes, int32_t samplesHint)
+SdkStatus SdkJpegPipeline::RenderJpegData(SdkImageBuffer* buffer, const SdkRenderProgress* progress, uint32_t leadBytes,
+                                          int32_t samplesHint)
 {
-    if (buffer == nullptr)
-        return sdk_status::kInvalid;
+    if (buffer == nullptr) return sdk_status::kInvalid;
     FitRasterTo(LayoutFor(samplesHint).bytesPerSample);
     JpegImageRender render(*this, leadBytes, samplesHint);
     SdkStatus status = render.Begin(*buffer);
-    if (status == 0)
-        status = RunStrips(render, *buffer, progress);
+    if (status == 0) status = RunStrips(render, *buffer, progress);
     return MapImageError(status);
 }
 
 SdkStatus SdkJpegPipeline::RenderThumbnail(void* buffer)
 {
     const PipelineParams& p = Params();
-    if (p.ThumbnailData.data == nullptr || buffer == nullptr)
-        return sdk_status::kInvalid;
+    if (p.ThumbnailData.data == nullptr || buffer == nullptr) return sdk_status::kInvalid;
     int32_t bytesPerSample = 0, channels = 0;
-    if (const SdkStatus status = GetOutputFormat(p.OutputType, bytesPerSample, channels))
-        return status;
+    if (const SdkStatus status = GetOutputFormat(p.OutputType, bytesPerSample, channels)) return status;
     const uint64_t width = p.ThumbnailComponents[6];
     const uint64_t height = p.ThumbnailComponents[7];
     const uint64_t pixels = width * height;
@@ -312,8 +291,7 @@ SdkStatus SdkJpegPipeline::RenderThumbnail(void* buffer)
     if (pixels == 0 || width > INT16_MAX || height > INT16_MAX || 3 * pixels > p.ThumbnailData.count)
         return sdk_status::kBadThumbnailSize;
     std::unique_ptr<int16_t[]> planes = StageAllocZeroed<int16_t>(static_cast<size_t>(3 * pixels));
-    if (!planes)
-        return sdk_status::kProcessingNoMemory;
+    if (!planes) return sdk_status::kProcessingNoMemory;
     int16_t* red = planes.get();
     int16_t* green = red + pixels;
     int16_t* blue = green + pixels;
@@ -321,8 +299,8 @@ SdkStatus SdkJpegPipeline::RenderThumbnail(void* buffer)
     if (p.OutputType == 2) {
         for (uint64_t i = 0; i < pixels; ++i) {
             const uint8_t* pixel = rgb + 3 * i;
-            green[i] = static_cast<int16_t>(
-                static_cast<uint16_t>((256 * GreyOfRgb(pixel[0], pixel[1], pixel[2])) / 1000));
+            green[i] =
+                static_cast<int16_t>(static_cast<uint16_t>((256 * GreyOfRgb(pixel[0], pixel[1], pixel[2])) / 1000));
         }
     } else {
         SplitRgb8(reinterpret_cast<uint16_t*>(red), reinterpret_cast<uint16_t*>(green),
@@ -333,6 +311,6 @@ SdkStatus SdkJpegPipeline::RenderThumbnail(void* buffer)
                  static_cast<int32_t>(height), bytesPerSample, channels);
     const bool colour = p.MosaicData != 0;
     const SdkStatus status = colour ? writer.WriteStrip(red, green, blue, nullptr, static_cast<uint8_t*>(buffer))
-                                   : writer.WriteStrip(green, green, green, nullptr, static_cast<uint8_t*>(buffer));
+                                    : writer.WriteStrip(green, green, green, nullptr, static_cast<uint8_t*>(buffer));
     return MapImageError(status);
 }

@@ -98,27 +98,43 @@ struct PackerChoice {
 PackerChoice ChoosePackers(int32_t type, int32_t bytesPerSample)
 {
     switch (type) {
-    case 0: return bytesPerSample == 1 ? PackerChoice{PackGray8, nullptr, 1} : PackerChoice{PackGray16, nullptr, 2};
+    case 0:
+        return bytesPerSample == 1 ? PackerChoice{PackGray8, nullptr, 1} : PackerChoice{PackGray16, nullptr, 2};
     case 2:
-    case 15: return {PackGray8, nullptr, 1};
+    case 15:
+        return {PackGray8, nullptr, 1};
     case 3:
-    case 16: return {PackGray16, nullptr, 2};
+    case 16:
+        return {PackGray16, nullptr, 2};
     case 4:
-    case 12: return {PackRgb8, nullptr, 3};
-    case 5: return {PackXrgb8, nullptr, 4};
+    case 12:
+        return {PackRgb8, nullptr, 3};
+    case 5:
+        return {PackXrgb8, nullptr, 4};
     case 6:
     case 13:
-    case 20: return {PackRgb16, nullptr, 6};
-    case 7: return {PackXrgb16, nullptr, 8};
-    case 8: return {PackBgr8, nullptr, 3};
-    case 9: return {PackBgrx8, nullptr, 4};
-    case 10: return {PackBgr16, nullptr, 6};
-    case 11: return {PackBgrx16, nullptr, 8};
-    case 14: return {PackRgb12, nullptr, 6};
-    case 17: return {nullptr, PackQuad8, 4};
-    case 18: return {nullptr, PackQuad16, 8};
-    case 19: return {PackLab8, nullptr, 3};
-    default: return {};
+    case 20:
+        return {PackRgb16, nullptr, 6};
+    case 7:
+        return {PackXrgb16, nullptr, 8};
+    case 8:
+        return {PackBgr8, nullptr, 3};
+    case 9:
+        return {PackBgrx8, nullptr, 4};
+    case 10:
+        return {PackBgr16, nullptr, 6};
+    case 11:
+        return {PackBgrx16, nullptr, 8};
+    case 14:
+        return {PackRgb12, nullptr, 6};
+    case 17:
+        return {nullptr, PackQuad8, 4};
+    case 18:
+        return {nullptr, PackQuad16, 8};
+    case 19:
+        return {PackLab8, nullptr, 3};
+    default:
+        return {};
     }
 }
 
@@ -132,7 +148,9 @@ bool WalkOf(int32_t rotation, ptrdiff_t columns, ptrdiff_t rows, ptrdiff_t pixel
             Walk& walk)
 {
     switch (rotation) {
-    case 0: walk = {sample, pad, 0}; return true;
+    case 0:
+        walk = {sample, pad, 0};
+        return true;
     case 90:
         walk = {(rows - 1) * pixel + sample + pad, -((columns * rows + 1) * pixel + columns * pad), (rows - 1) * pixel};
         return true;
@@ -143,7 +161,8 @@ bool WalkOf(int32_t rotation, ptrdiff_t columns, ptrdiff_t rows, ptrdiff_t pixel
         walk = {sample - (rows + 1) * pixel - pad, (columns * rows + 1) * pixel + columns * pad,
                 (rows * pixel + pad) * (columns - 1)};
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -4,8 +4,7 @@
 
 SdkStatus SdkPipelineMode3::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
 {
-    if (const SdkStatus status = CheckStoredPixels())
-        return status;
+    if (const SdkStatus status = CheckStoredPixels()) return status;
     return RenderJpegData(buffer, progress, Params().RasterLeadBytes, 3);
 }
 

@@ -36,7 +36,8 @@ SdkStatus SdkPipelineV21::ParameterChanged(PipelineParam code)
     case PipelineParam::ThumbnailTableSelect:
         cachedNeutral_ = {-1, -1, -1};
         break;
-    default: break;
+    default:
+        break;
     }
     return sdk_status::kOk;
 }
@@ -50,10 +51,7 @@ SdkStatus SdkPipelineV21::GetOutputFormat(int32_t type, int32_t& bytesPerSample,
     return status;
 }
 
-bool SdkPipelineV21::Linearise() const
-{
-    return Params().ThumbnailTableSelect == 0 && Params().BalanceLinear == 0;
-}
+bool SdkPipelineV21::Linearise() const { return Params().ThumbnailTableSelect == 0 && Params().BalanceLinear == 0; }
 
 int32_t SdkPipelineV21::CalibratedMaximum() const
 {
@@ -152,13 +150,12 @@ SdkStatus SdkPipelineV21::PrepareBalanceTables(SdkLut& stage, const BalanceTripl
     if (cachedNeutral_[0] == neutral[0] && cachedNeutral_[1] == neutral[1] && cachedNeutral_[2] == neutral[2])
         return sdk_status::kOk;
     float gains[3] = {};
-    if (const SdkStatus status = ComputeBalanceGains(neutral[0], neutral[1], neutral[2], gains[0], gains[1], gains[2],
-                                                     linearise))
+    if (const SdkStatus status =
+            ComputeBalanceGains(neutral[0], neutral[1], neutral[2], gains[0], gains[1], gains[2], linearise))
         return status;
     for (int32_t colour = 0; colour < 3; ++colour) {
-        if (const SdkStatus status =
-                stage.BuildRamp(balanceTables_.get() + static_cast<ptrdiff_t>(colour) * kTableEntries, maximum,
-                                gains[colour]))
+        if (const SdkStatus status = stage.BuildRamp(
+                balanceTables_.get() + static_cast<ptrdiff_t>(colour) * kTableEntries, maximum, gains[colour]))
             return status;
     }
     cachedNeutral_ = {neutral[0], neutral[1], neutral[2]};
@@ -273,8 +270,7 @@ SdkStatus SdkPipelineV21::DecodeLossless(uint8_t* raster, uint64_t dataStart, ui
     const size_t decoded = std::min<size_t>(decoder.OutputLength() / 2, samples);
     if (precision < kLosslessPrecision) {
         const int32_t up = static_cast<int32_t>(kLosslessPrecision - precision);
-        for (size_t i = 0; i < decoded; ++i)
-            output[i] = static_cast<uint16_t>(output[i] << up);
+        for (size_t i = 0; i < decoded; ++i) output[i] = static_cast<uint16_t>(output[i] << up);
     }
     if (aligned) std::memcpy(target, aligned.get(), decoded * 2);
     MarkRasterDecoded(dataStart + std::max<uint64_t>(decoded * 2, data));
@@ -298,8 +294,7 @@ SdkStatus SdkPipelineV21::DecodeRaster(int32_t, int32_t swap, int32_t shift, int
 
     uint8_t* bytes = raster + start;
     const uint64_t samples = data / 2;
-    if (swap != 0)
-        platform::SwapEachElement(bytes, 2 * samples, 2);
+    if (swap != 0) platform::SwapEachElement(bytes, 2 * samples, 2);
     if (shift != 0) {
         for (uint64_t i = 0; i < samples; ++i) {
             uint8_t* sample = bytes + 2 * i;
@@ -309,8 +304,7 @@ SdkStatus SdkPipelineV21::DecodeRaster(int32_t, int32_t swap, int32_t shift, int
     uint64_t end = start + data;
     if (widen != 0) {
         if (start + 2 * data > capacity) return sdk_status::kCorruptStream;
-        for (uint64_t i = data; i-- > 0;)
-            platform::StoreNative16(bytes + 2 * i, bytes[i]);
+        for (uint64_t i = data; i-- > 0;) platform::StoreNative16(bytes + 2 * i, bytes[i]);
         end = start + 2 * data;
     }
     MarkRasterDecoded(end);

@@ -24,7 +24,7 @@ struct SdkColumnDefects;
 struct DevelopModes {
     int32_t unread = 2;  // a further first output, read by neither render
     int32_t passThrough = 0;
-    int32_t output = 0;  // the interpolator's output mode
+    int32_t output = 0;   // the interpolator's output mode
     int32_t compand = 0;  // also the precision shift's
     int32_t colour = 2;
     int32_t colourFlag = 1;

@@ -75,8 +75,8 @@ SdkStatus SdkPipelineV21::RenderThumbnail(void* buffer)
 {
     const PipelineParams& p = Params();
     const StoredThumbnail stored = ThumbnailOf(p);
-    if (!stored.Fits() || stored.width > UINT16_MAX || stored.height > UINT16_MAX ||
-        p.ThumbnailData.data == nullptr || p.ThumbnailData.count < 3 * uint64_t{stored.width} * stored.height)
+    if (!stored.Fits() || stored.width > UINT16_MAX || stored.height > UINT16_MAX || p.ThumbnailData.data == nullptr ||
+        p.ThumbnailData.count < 3 * uint64_t{stored.width} * stored.height)
         return sdk_status::kBadThumbnailSize;
     const InputTable input = InputTableOf(p);
     const bool mosaic = p.MosaicData != 0;
@@ -94,8 +94,9 @@ SdkStatus SdkPipelineV21::RenderThumbnail(void* buffer)
     SdkLut balance;
     balance.SetExecution(Execution());
     const int32_t levels = static_cast<int32_t>(std::min<uint32_t>(p.SampleLevels, 0x10000));
-    if (const SdkStatus status = PrepareBalanceTables(balance, p.WhiteBalance, kTableEntries,
-                                                      static_cast<uint16_t>(std::clamp(levels - 1, 0, 0xFFFF)), Linearise()))
+    if (const SdkStatus status =
+            PrepareBalanceTables(balance, p.WhiteBalance, kTableEntries,
+                                 static_cast<uint16_t>(std::clamp(levels - 1, 0, 0xFFFF)), Linearise()))
         return status;
 
     // Only the pixels the width and height describe are developed.
@@ -187,8 +188,8 @@ SdkStatus SdkPipelineV21::MeasureRawClick(const SdkRect16& rect, uint16_t* value
     const SdkStatus decoded = p.RasterFormat == 2 ? DecodeRaster(0, 0, 0, 0) : DecodeRaster(0, 1, 1, 0);
     if (decoded != 0) return decoded;
     RegionClip clip;
-    CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(samples.get()),
-               p.StoredSampleBytes, 2, p.RasterLeadBytes, clip);
+    CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(samples.get()), p.StoredSampleBytes,
+               2, p.RasterLeadBytes, clip);
     // The same precision as a render's, so that the calibration comes out on the render's scale.
     if (const SdkStatus status = MeasureBalanceRect(rect, samples.get(), RenderScale())) return status;
     for (size_t i = 0; i < count; ++i) {
@@ -204,8 +205,7 @@ SdkStatus SdkPipelineV21::MeasureThumbnailClick(const SdkRect16& rect, uint16_t*
 {
     const PipelineParams& p = Params();
     const StoredThumbnail stored = ThumbnailOf(p);
-    if (!stored.Fits() || stored.width > UINT16_MAX || stored.height > UINT16_MAX)
-        return sdk_status::kBadThumbnailSize;
+    if (!stored.Fits() || stored.width > UINT16_MAX || stored.height > UINT16_MAX) return sdk_status::kBadThumbnailSize;
     SdkImageBase* image = p.SourceImage;
     if (image == nullptr) return sdk_status::kInvalid;
     const InputTable input = InputTableOf(p);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t kToneTop = 3612;   // the last value of the tone scale
+constexpr int32_t kToneTop = 3612;  // the last value of the tone scale
 constexpr int32_t kWorkEntries = 12288;
 constexpr int32_t kContrastAt = 4096;
 constexpr int32_t kComposedAt = 8192;
@@ -48,8 +48,7 @@ SdkColorMatrix LoadedMatrix(const RationalMatrix& matrix, SdkStatus& status)
 void MapThree(const uint16_t* table, uint32_t length, const double* in, double* out)
 {
     const int32_t last = static_cast<int32_t>(std::min<uint32_t>(length, INT32_MAX)) - 1;
-    for (int k = 0; k < 3; ++k)
-        out[k] = last >= 0 ? EvaluateTableAt(table, in[k], last) : 0.0;
+    for (int k = 0; k < 3; ++k) out[k] = last >= 0 ? EvaluateTableAt(table, in[k], last) : 0.0;
 }
 
 }  // namespace
@@ -117,12 +116,10 @@ SdkStatus SdkPipelineV23::RenderDevelopB(SdkImageBuffer* buffer, const SdkRender
 
 SdkStatus SdkPipelineV23::RenderDevelop(SdkImageBuffer* buffer, const SdkRenderProgress* progress, Variant variant)
 {
-    if (buffer == nullptr)
-        return sdk_status::kInvalid;
+    if (buffer == nullptr) return sdk_status::kInvalid;
     V23ImageRender render(*this, variant);
     SdkStatus status = render.Begin(*buffer);
-    if (status == 0)
-        status = RunStrips(render, *buffer, progress);
+    if (status == 0) status = RunStrips(render, *buffer, progress);
     return status;
 }
 
@@ -130,12 +127,10 @@ SdkStatus SdkPipelineV23::RenderDevelop(SdkImageBuffer* buffer, const SdkRenderP
 
 SdkStatus SdkPipelineV23::BuildOutputRamp(int32_t mode)
 {
-    if (mode != 0)
-        return sdk_status::kOk;
+    if (mode != 0) return sdk_status::kOk;
     const uint32_t length = std::max<uint32_t>(Params().MosaicToneLength2, 1);
     if (!ramp_ || rampLength_ != length) {
-        if (length > kLargestBuffer / 2)
-            return sdk_status::kProcessingNoMemory;
+        if (length > kLargestBuffer / 2) return sdk_status::kProcessingNoMemory;
         ramp_ = StageAllocZeroed<uint16_t>(length);
         if (!ramp_) {
             rampLength_ = 0;
@@ -153,8 +148,7 @@ SdkStatus SdkPipelineV23::BuildBalanceTables(int32_t, const BalanceTriple& neutr
                                              std::unique_ptr<uint16_t[]>& tables, const uint16_t* source,
                                              uint32_t sourceLength, int32_t& dirty)
 {
-    if (dirty == 0 && tables)
-        return sdk_status::kOk;
+    if (dirty == 0 && tables) return sdk_status::kOk;
     const auto fail = [&](SdkStatus status) {
         dirty = 1;
         tables.reset();
@@ -162,12 +156,10 @@ SdkStatus SdkPipelineV23::BuildBalanceTables(int32_t, const BalanceTriple& neutr
     };
     if (!tables) {
         tables = StageAllocZeroed<uint16_t>(3 * static_cast<size_t>(kTableEntries));
-        if (!tables)
-            return fail(sdk_status::kProcessingNoMemory);
+        if (!tables) return fail(sdk_status::kProcessingNoMemory);
     }
     double gains[3] = {};
-    if (const SdkStatus status = ComputeNeutralGains(neutral[0], neutral[1], neutral[2], gains))
-        return fail(status);
+    if (const SdkStatus status = ComputeNeutralGains(neutral[0], neutral[1], neutral[2], gains)) return fail(status);
     for (int32_t k = 0; k < 3; ++k) {
         uint16_t* table = tables.get() + static_cast<ptrdiff_t>(k) * kTableEntries;
         if (source != nullptr && sourceLength != 0) {
@@ -190,8 +182,7 @@ SdkStatus SdkPipelineV23::BuildBalanceTables(int32_t, const BalanceTriple& neutr
 
 SdkStatus SdkPipelineV23::ComposeToneCurve(const uint16_t* outputTable, uint32_t outputLength, int32_t balanceMode)
 {
-    if (outputTable == nullptr || outputLength == 0)
-        return sdk_status::kInvalid;
+    if (outputTable == nullptr || outputLength == 0) return sdk_status::kInvalid;
     ToneSettings* tone = Tone();
     const PipelineParams& p = Params();
     if (tone == nullptr || p.ToneEncodeTable == nullptr || p.ToneDecodeTable == nullptr || p.ToneEncodeLength == 0 ||
@@ -237,7 +228,8 @@ SdkStatus SdkPipelineV23::ComposeToneCurve(const uint16_t* outputTable, uint32_t
     for (int32_t k = 0; k < kTableEntries; ++k) {
         const uint32_t encoded = std::min<uint32_t>(p.ToneEncodeTable[std::min<uint32_t>(k, encodeLast)], 4095);
         const int32_t e = std::max(composed[encoded], 0);
-        contrast[k] = static_cast<uint32_t>(e) < p.ToneDecodeLength ? p.ToneDecodeTable[e] : p.ToneDecodeTable[decodeLast];
+        contrast[k] =
+            static_cast<uint32_t>(e) < p.ToneDecodeLength ? p.ToneDecodeTable[e] : p.ToneDecodeTable[decodeLast];
     }
     for (int32_t k = 0; k < kTableEntries; ++k) {
         const uint32_t index = std::min<uint32_t>(static_cast<uint32_t>(std::min(contrast[k], 4095)), outputLength - 1);
@@ -259,18 +251,14 @@ SdkStatus SdkPipelineV23::ComputeNeutralGains(uint16_t r, uint16_t g, uint16_t b
     SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix opponent = FixedMatrix(kOpponent, 32767, -32768, status);
     const SdkColorMatrix inverse = FixedMatrix(kInverseOpponent, 32767, -32768, status);
-    if (status != 0)
-        return status;
+    if (status != 0) return status;
     const double triple[3] = {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)};
     double v[3], w[3], u[3], t[3];
     MapThree(p.ToneEncodeTable, p.ToneEncodeLength, triple, v);
-    if ((status = opponent.Apply(v, w, 3, 3)) != 0)
-        return status;
+    if ((status = opponent.Apply(v, w, 3, 3)) != 0) return status;
     w[0] = 0.0;
-    if ((status = inverse.Apply(w, u, 3, 3)) != 0)
-        return status;
-    for (double& value : u)
-        value += tone->referenceLevel;
+    if ((status = inverse.Apply(w, u, 3, 3)) != 0) return status;
+    for (double& value : u) value += tone->referenceLevel;
     MapThree(p.ToneDecodeTable, p.ToneDecodeLength, u, t);
     const double reference = p.ToneDecodeTable[std::min<uint32_t>(tone->referenceLevel, p.ToneDecodeLength - 1)];
     for (int k = 0; k < 3; ++k) {
@@ -281,11 +269,9 @@ SdkStatus SdkPipelineV23::ComputeNeutralGains(uint16_t r, uint16_t g, uint16_t b
     }
     if (p.ModelCode == kMaxGainModel && BalanceMode() != kToneReferenceMode) {
         // Gains over the neutral values themselves: a zero value has none.
-        if (r == 0 || g == 0 || b == 0)
-            return sdk_status::kCurveFault;
+        if (r == 0 || g == 0 || b == 0) return sdk_status::kCurveFault;
         double m = static_cast<double>(r) >= static_cast<double>(g) ? r : g;
-        if (static_cast<double>(b) > m)
-            m = b;
+        if (static_cast<double>(b) > m) m = b;
         gains[0] = m / r;
         gains[1] = m / g;
         gains[2] = m / b;
@@ -297,21 +283,17 @@ SdkStatus SdkPipelineV23::ComputeToneNeutral(double* out)
 {
     const ToneSettings* tone = Tone();
     const PipelineParams& p = Params();
-    if (out == nullptr || tone == nullptr || p.ToneDecodeTable == nullptr)
-        return sdk_status::kInvalid;
+    if (out == nullptr || tone == nullptr || p.ToneDecodeTable == nullptr) return sdk_status::kInvalid;
     SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix inverse = FixedMatrix(kInverseOpponent, 4095, 0, status);
-    if (status != 0)
-        return status;
+    if (status != 0) return status;
     const double v[3] = {static_cast<double>(tone->referenceLevel), -static_cast<double>(tone->chromaOffset1),
                          -static_cast<double>(tone->chromaOffset2)};
     double w[3], t[3];
-    if ((status = inverse.Apply(v, w, 3, 3)) != 0)
-        return status;
+    if ((status = inverse.Apply(v, w, 3, 3)) != 0) return status;
     MapThree(p.ToneDecodeTable, p.ToneDecodeLength, w, t);
     const SdkColorMatrix balance = LoadedMatrix(p.BalanceMatrixB, status);
-    if (status != 0)
-        return status;
+    if (status != 0) return status;
     return balance.Apply(t, out, 3, 3);
 }
 
@@ -319,18 +301,15 @@ SdkStatus SdkPipelineV23::NeutralFromPick(uint16_t r, uint16_t g, uint16_t b, ui
 {
     const ToneSettings* tone = Tone();
     const PipelineParams& p = Params();
-    if (neutral == nullptr || p.ToneDecodeTable == nullptr)
-        return sdk_status::kInvalid;
+    if (neutral == nullptr || p.ToneDecodeTable == nullptr) return sdk_status::kInvalid;
     const double reference = tone != nullptr ? tone->referenceLevel : kPickReference;
     const double d[3] = {reference - r, reference - g, reference - b};
     double t[3], w[3] = {};
     MapThree(p.ToneDecodeTable, p.ToneDecodeLength, d, t);
     SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix balance = LoadedMatrix(p.BalanceMatrixB, status);
-    if (status == 0)
-        status = balance.Apply(t, w, 3, 3);
-    for (int k = 0; k < 3; ++k)
-        neutral[k] = static_cast<uint16_t>(static_cast<int32_t>(std::trunc(w[k])));
+    if (status == 0) status = balance.Apply(t, w, 3, 3);
+    for (int k = 0; k < 3; ++k) neutral[k] = static_cast<uint16_t>(static_cast<int32_t>(std::trunc(w[k])));
     return status;
 }
 
@@ -343,10 +322,8 @@ SdkStatus SdkPipelineV23::ConvertBalanceRatios(const double* ratios, const Ratio
     MapThree(p.ToneDecodeTable, p.ToneDecodeLength, ratios, t);
     SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix matrix = LoadedMatrix(block, status);
-    if (status == 0)
-        status = matrix.Apply(t, w, 3, 3);
-    if (status != 0)
-        return status;
+    if (status == 0) status = matrix.Apply(t, w, 3, 3);
+    if (status != 0) return status;
     MapThree(p.ToneEncodeTable, p.ToneEncodeLength, w, out);
     return sdk_status::kOk;
 }
@@ -360,8 +337,7 @@ SdkStatus SdkPipelineV23::ComputePresetBalance(int32_t index, const uint32_t set
     const uint32_t* base = sets[0];
     const uint32_t* preset = sets[index];
     for (int k = 0; k < 3; ++k) {
-        if (base[2 * k + 1] == 0 || preset[2 * k + 1] == 0)
-            return sdk_status::kZeroDenominator;
+        if (base[2 * k + 1] == 0 || preset[2 * k + 1] == 0) return sdk_status::kZeroDenominator;
     }
     double b[3], q[3];
     for (int k = 0; k < 3; ++k) {
@@ -370,13 +346,10 @@ SdkStatus SdkPipelineV23::ComputePresetBalance(int32_t index, const uint32_t set
     }
     if (p.ModelCode == kVariantBModel) {
         double o1[3], o2[3], x[3];
-        if (const SdkStatus status = ConvertBalanceRatios(q, p.ColorBlockA, o1))
-            return status;
-        if (const SdkStatus status = ConvertBalanceRatios(b, p.BalanceMatrixA, o2))
-            return status;
+        if (const SdkStatus status = ConvertBalanceRatios(q, p.ColorBlockA, o1)) return status;
+        if (const SdkStatus status = ConvertBalanceRatios(b, p.BalanceMatrixA, o2)) return status;
         const double reference = tone != nullptr ? tone->referenceLevel : 0.0;
-        for (int k = 0; k < 3; ++k)
-            x[k] = o1[k] - o2[k] + reference;
+        for (int k = 0; k < 3; ++k) x[k] = o1[k] - o2[k] + reference;
         MapThree(p.ToneDecodeTable, p.ToneDecodeLength, x, out);
         return sdk_status::kOk;
     }
@@ -386,7 +359,6 @@ SdkStatus SdkPipelineV23::ComputePresetBalance(int32_t index, const uint32_t set
     MapThree(p.ToneDecodeTable, p.ToneDecodeLength, x, t);
     SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix matrix = LoadedMatrix(p.BalanceMatrixA, status);
-    if (status != 0)
-        return status;
+    if (status != 0) return status;
     return matrix.Apply(t, out, 3, 3);
 }

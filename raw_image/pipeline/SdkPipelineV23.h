@@ -24,7 +24,7 @@ struct DevelopModesB {
     int32_t passThrough = 0;
     int32_t output = 0;  // the interpolator's output mode
     int32_t balance = 0;
-    int32_t noise = 0;   // the noise filter runs unless 2; also the mode of the second mosaic table
+    int32_t noise = 0;  // the noise filter runs unless 2; also the mode of the second mosaic table
     int32_t colour = 2;
     int32_t colourFlag = 1;
     int32_t ramp = 2;

@@ -37,31 +37,25 @@ SdkLut PlaneStage(const SdkImagePipeline& pipeline, int32_t mode, uint32_t lengt
 SdkStatus SdkPipelineV23::RenderThumbnail(void* buffer)
 {
     const PipelineParams& p = Params();
-    if (buffer == nullptr)
-        return sdk_status::kInvalid;
+    if (buffer == nullptr) return sdk_status::kInvalid;
     const bool mosaic = p.MosaicData != 0;
     const int32_t type = p.OutputType;
     const int32_t formatType = mosaic && (type == 2 || type == 3) ? 4 : type;
     int32_t bytesPerSample = 0, channels = 0;
-    if (const SdkStatus status = GetOutputFormat(formatType, bytesPerSample, channels))
-        return status;
-    if (const SdkStatus status = GetOutputFormat(type, bytesPerSample, channels))
-        return status;
-    if (formatType == 0)
-        return sdk_status::kBadOutputType;
+    if (const SdkStatus status = GetOutputFormat(formatType, bytesPerSample, channels)) return status;
+    if (const SdkStatus status = GetOutputFormat(type, bytesPerSample, channels)) return status;
+    if (formatType == 0) return sdk_status::kBadOutputType;
     DevelopModesB modes;
     if (const SdkStatus status = ChooseDevelopModesB(formatType, p.MosaicData, 2, p.DevelopOption, p.NoiseLevel, modes))
         return status;
-    if (const SdkStatus status = BuildOutputRamp(modes.ramp))
-        return status;
+    if (const SdkStatus status = BuildOutputRamp(modes.ramp)) return status;
     ToneSettings* tone = Tone();
-    if (tone == nullptr)
-        return sdk_status::kInvalid;
-    if (const SdkStatus status = BuildBalanceTables(kTableEntries, p.WhiteBalance, BalanceMode(), ThumbnailBalanceStorage(),
-                                                    p.MosaicToneTable, p.MosaicToneLength, tone->thumbnailBalanceDirty))
+    if (tone == nullptr) return sdk_status::kInvalid;
+    if (const SdkStatus status =
+            BuildBalanceTables(kTableEntries, p.WhiteBalance, BalanceMode(), ThumbnailBalanceStorage(),
+                               p.MosaicToneTable, p.MosaicToneLength, tone->thumbnailBalanceDirty))
         return status;
-    if (const SdkStatus status = ComposeToneCurve(p.ColorLimit, p.SampleLevels, BalanceMode()))
-        return status;
+    if (const SdkStatus status = ComposeToneCurve(p.ColorLimit, p.SampleLevels, BalanceMode())) return status;
 
     // The stored bytes must hold every pixel the thumbnail's size promises.
     const ThumbnailComponentsRecord& record = p.ThumbnailComponents;
@@ -70,14 +64,11 @@ SdkStatus SdkPipelineV23::RenderThumbnail(void* buffer)
     if (pixels == 0 || width > INT16_MAX || height > INT16_MAX || 3 * pixels > stored)
         return sdk_status::kBadThumbnailSize;
     SdkImageBase* image = p.SourceImage;
-    if (image == nullptr || stored > kLargestBuffer)
-        return sdk_status::kInvalid;
+    if (image == nullptr || stored > kLargestBuffer) return sdk_status::kInvalid;
     std::unique_ptr<uint8_t[]> bytes = StageAlloc<uint8_t>(static_cast<size_t>(stored));
     std::unique_ptr<int16_t[]> planes = StageAllocZeroed<int16_t>(static_cast<size_t>(3 * pixels));
-    if (!bytes || !planes)
-        return sdk_status::kProcessingNoMemory;
-    if (const SdkStatus status = image->ReadFileBytes(bytes.get(), offset, stored))
-        return status;
+    if (!bytes || !planes) return sdk_status::kProcessingNoMemory;
+    if (const SdkStatus status = image->ReadFileBytes(bytes.get(), offset, stored)) return status;
     int16_t* colour2 = planes.get();
     int16_t* green = colour2 + pixels;
     int16_t* colour3 = green + pixels;
@@ -86,8 +77,7 @@ SdkStatus SdkPipelineV23::RenderThumbnail(void* buffer)
     const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
     SdkLut shift = PlaneStage(*this, modes.shift, 0, w, h);
     for (int16_t* plane : {colour2, green, colour3}) {
-        if (const SdkStatus status = shift.ShiftLeft(plane, kThumbnailSampleShift))
-            return status;
+        if (const SdkStatus status = shift.ShiftLeft(plane, kThumbnailSampleShift)) return status;
     }
     const uint16_t* tables = ThumbnailBalanceTables();
     SdkLut balance = PlaneStage(*this, modes.balance, std::min<uint32_t>(p.MosaicToneLength, kTableEntries), w, h);
@@ -109,16 +99,13 @@ SdkStatus SdkPipelineV23::RenderThumbnail(void* buffer)
     c.outputTable = p.ColorParamA;
     c.outputLevels = static_cast<int32_t>(std::min<uint32_t>(p.ColorParamB, INT32_MAX));
     colour.SetExecution(Execution());
-    if (const SdkStatus status = colour.Prepare())
-        return status;
-    if (const SdkStatus status = colour.Apply(colour2, green, colour3, nullptr))
-        return status;
+    if (const SdkStatus status = colour.Prepare()) return status;
+    if (const SdkStatus status = colour.Apply(colour2, green, colour3, nullptr)) return status;
 
     // The ramp is applied over 4096 entries, never past its own.
     const uint16_t* ramp = OutputRampTable();
     SdkLut ramping = PlaneStage(*this, modes.ramp, std::min<uint32_t>(OutputRampLength(), kTableEntries), w, h);
-    if (const SdkStatus status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp))
-        return status;
+    if (const SdkStatus status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp)) return status;
 
     SdkOutputWriter writer;
     writer.Setup(type, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes, w, h, bytesPerSample, channels);
@@ -130,35 +117,27 @@ SdkStatus SdkPipelineV23::RenderThumbnail(void* buffer)
 SdkStatus SdkPipelineV23::MeasureClickBalance(const SdkRect16& rect, uint16_t* values, const ClickContext&)
 {
     const PipelineParams& p = Params();
-    if (values == nullptr)
-        return sdk_status::kInvalid;
+    if (values == nullptr) return sdk_status::kInvalid;
     RationalMatrix pairs = p.ColorBlockA;
     SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix check(status, pairs.data(), 3, 3, 32767, -32768);
-    if (status != 0)
-        return status;
+    if (status != 0) return status;
     int32_t bytesPerSample = 0, channels = 0;
-    if (const uint32_t format = GetOutputFormat(p.OutputType, bytesPerSample, channels))
-        return format;
+    if (const uint32_t format = GetOutputFormat(p.OutputType, bytesPerSample, channels)) return format;
     const uint64_t count = uint64_t{rect.width} * rect.height;
-    if (count == 0 || 2 * count > kLargestBuffer)
-        return sdk_status::kProcessingNoMemory;
+    if (count == 0 || 2 * count > kLargestBuffer) return sdk_status::kProcessingNoMemory;
     std::unique_ptr<int16_t[]> samples = StageAllocZeroed<int16_t>(static_cast<size_t>(count));
-    if (!samples)
-        return sdk_status::kProcessingNoMemory;
+    if (!samples) return sdk_status::kProcessingNoMemory;
     int32_t done = 0;
-    if ((status = LoadRawData(nullptr, 0, &done, p.StoredSampleBytes)) != 0)
-        return status;
-    if ((status = DecodeRaster(0, 0, 0, 0)) != 0)
-        return status;
+    if ((status = LoadRawData(nullptr, 0, &done, p.StoredSampleBytes)) != 0) return status;
+    if ((status = DecodeRaster(0, 0, 0, 0)) != 0) return status;
     RegionClip clip;
     CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(samples.get()), p.StoredSampleBytes,
                2, p.RasterLeadBytes, clip);
     // A sample at the end of the raw-output table is clipped: the rectangle is no neutral.
     const int64_t clipLevel = int64_t{p.CompandTableLength} - kClipMargin;
     for (uint64_t i = 0; i < count; ++i) {
-        if (static_cast<uint16_t>(samples[i]) >= clipLevel)
-            return sdk_status::kSaturatedClick;
+        if (static_cast<uint16_t>(samples[i]) >= clipLevel) return sdk_status::kSaturatedClick;
     }
     for (uint64_t i = 0; i < count; ++i)
         samples[i] = static_cast<int16_t>(static_cast<uint16_t>(samples[i]) << kThumbnailSampleShift);

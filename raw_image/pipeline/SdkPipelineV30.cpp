@@ -56,9 +56,8 @@ SdkStatus SdkPipelineV30::GetStripBufferSizesEx(StripBufferSizes& sizes, const S
                                plan.stripRows + 2 * clip.totalRowMargin, subSample, bytesPerSample);
 }
 
-SdkStatus SdkPipelineV30::CopyRegionClipped(int32_t x, int32_t y, int32_t width, int32_t height,
-                                            int16_t* destination, int32_t storedBytes, uint32_t leadBytes,
-                                            RegionClip& clip) const
+SdkStatus SdkPipelineV30::CopyRegionClipped(int32_t x, int32_t y, int32_t width, int32_t height, int16_t* destination,
+                                            int32_t storedBytes, uint32_t leadBytes, RegionClip& clip) const
 {
     if (Raster() == nullptr || destination == nullptr || width <= 0 || height <= 0) return sdk_status::kOk;
     const PipelineParams& p = Params();
@@ -93,8 +92,7 @@ SdkStatus SdkPipelineV30::CopyRegionClipped(int32_t x, int32_t y, int32_t width,
             if (s == 2) {
                 std::memcpy(out, Raster() + from, static_cast<size_t>(available) * 2);
             } else {
-                for (int64_t c = 0; c < available; ++c)
-                    out[c] = static_cast<int16_t>(Raster()[from + c * s]);
+                for (int64_t c = 0; c < available; ++c) out[c] = static_cast<int16_t>(Raster()[from + c * s]);
             }
             std::fill(out + available, row + w, int16_t{0});
         }
@@ -124,15 +122,15 @@ SdkStatus SdkPipelineV30::MeasureBalanceRect(const SdkRect16& rect, int16_t* sam
     stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.CompandTableLength, INT32_MAX)));
     if (const SdkStatus status = stage.ExpandToWide(samples, wide.get(), p.LinearLimit)) return status;
     stage.SetLength(p.OffsetEnable);
-    if (const SdkStatus status = stage.AddOffsetsWide(
-            wide.get(), p.ColumnOffsetsWide.data, p.ColumnOffsetsWide.count, p.RowOffsetsWide,
-            static_cast<uint32_t>(std::max(p.OffsetEnable, 0)), p.LinearLimit, rect.x, rect.y, 0))
+    if (const SdkStatus status =
+            stage.AddOffsetsWide(wide.get(), p.ColumnOffsetsWide.data, p.ColumnOffsetsWide.count, p.RowOffsetsWide,
+                                 static_cast<uint32_t>(std::max(p.OffsetEnable, 0)), p.LinearLimit, rect.x, rect.y, 0))
         return status;
     stage.SetTable(p.GainTable);
     stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.GainTableLength, INT32_MAX)));
     const int32_t unit = LinearScale();
-    const auto maximum = static_cast<int32_t>(static_cast<uint32_t>(std::max(p.LinearLimit, 0)) /
-                                              static_cast<uint32_t>(unit));
+    const auto maximum =
+        static_cast<int32_t>(static_cast<uint32_t>(std::max(p.LinearLimit, 0)) / static_cast<uint32_t>(unit));
     return stage.ApplyGainMapWide(wide.get(), samples, rect.x, rect.y, maximum, p.GainBlockWidth, p.GainBlockHeight,
                                   static_cast<int32_t>(std::min<uint32_t>(p.RasterWidth, INT32_MAX)), unit, 0);
 }

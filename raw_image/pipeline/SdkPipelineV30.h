@@ -44,6 +44,6 @@ public:
     // at (1 when it is not a power of two), whether or not the file has dark offsets.
     int32_t LinearScale() const;
     // Sets the total margins (clip fields 8 and 9) and sizes the buffers of a strip with them.
-    SdkStatus GetStripBufferSizesEx(StripBufferSizes& sizes, const StripPlan& plan, RegionClip& clip,
-                                    int32_t subSample, int32_t bytesPerSample);
+    SdkStatus GetStripBufferSizesEx(StripBufferSizes& sizes, const StripPlan& plan, RegionClip& clip, int32_t subSample,
+                                    int32_t bytesPerSample);
 };

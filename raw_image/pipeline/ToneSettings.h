@@ -20,8 +20,8 @@ struct ToneSettings {
     int32_t curveDirty = 1;
     int32_t renderBalanceDirty = 1;
     int32_t thumbnailBalanceDirty = 1;
-    int32_t adjustmentUsable = 0;   // the flag of tag 3125
-    int32_t versionTwo = 0;         // the file's version-2 flag
+    int32_t adjustmentUsable = 0;  // the flag of tag 3125
+    int32_t versionTwo = 0;        // the file's version-2 flag
 };
 static_assert(offsetof(ToneSettings, blackPoint) == 12 && offsetof(ToneSettings, curveDirty) == 28);
 static_assert(sizeof(ToneSettings) == 48);

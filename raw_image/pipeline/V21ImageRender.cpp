@@ -31,8 +31,8 @@ SdkStatus V21ImageRender::Begin(const SdkImageBuffer& buffer)
     PrepareSharpening();
     if (const SdkStatus status = PrepareRamp()) return status;
 
-    if (const SdkStatus status = PlanParts(OutputTop(), Plan().columnMargin, Plan().rowMargin, SeamReach(true),
-                                           SeamReach(false), 2, true))
+    if (const SdkStatus status =
+            PlanParts(OutputTop(), Plan().columnMargin, Plan().rowMargin, SeamReach(true), SeamReach(false), 2, true))
         return status;
     return LoadRaster();
 }

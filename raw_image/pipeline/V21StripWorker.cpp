@@ -62,8 +62,8 @@ SdkStatus V21StripWorker::ApplyGains(const StripRect& rect, int32_t cutTop, int3
         return OverRowRanges(pipeline.Execution(), gains, plane, w, rows, [&](SdkLut& part, int16_t* at, int32_t) {
             const size_t count = static_cast<size_t>(part.Width()) * part.Rows();
             for (size_t i = 0; i < count; ++i)
-                at[i] = static_cast<int16_t>(std::clamp<int32_t>(at[i] >> render_.Shift(), -32768,
-                                                                 std::max(maximum, 0)));
+                at[i] =
+                    static_cast<int16_t>(std::clamp<int32_t>(at[i] >> render_.Shift(), -32768, std::max(maximum, 0)));
             return sdk_status::kOk;
         });
     }
@@ -93,9 +93,9 @@ SdkStatus V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, int32
 
     if (const SdkStatus status = FilterNoise(pipeline, strip, w, h)) return status;
     if (render_.Shift() != 0) {
-        const SdkStatus status = OverRowRanges(pipeline.Execution(), compand, strip, w, h, [&](SdkLut& part, int16_t* at, int32_t) {
-            return part.ShiftLeft(at, render_.Shift());
-        });
+        const SdkStatus status =
+            OverRowRanges(pipeline.Execution(), compand, strip, w, h,
+                          [&](SdkLut& part, int16_t* at, int32_t) { return part.ShiftLeft(at, render_.Shift()); });
         if (status != 0) return status;
     }
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
@@ -109,11 +109,12 @@ SdkStatus V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, int32
     const auto maximum = static_cast<int32_t>(
         static_cast<int16_t>(static_cast<uint16_t>(pipeline.CalibratedMaximum() * render_.Scale())));
     if (rows > 0) {
-        const SdkStatus status = OverRowRanges(pipeline.Execution(), offsets, body, w, rows, [&](SdkLut& part, int16_t* at, int32_t first) {
-            return part.AddOffsets(at, p.ColumnOffsets.data, p.ColumnOffsets.count, p.RowOffsets,
-                                   static_cast<uint32_t>(std::max(p.OffsetEnable, 0)), maximum, rect.x,
-                                   rect.y + cutTop + first);
-        });
+        const SdkStatus status =
+            OverRowRanges(pipeline.Execution(), offsets, body, w, rows, [&](SdkLut& part, int16_t* at, int32_t first) {
+                return part.AddOffsets(at, p.ColumnOffsets.data, p.ColumnOffsets.count, p.RowOffsets,
+                                       static_cast<uint32_t>(std::max(p.OffsetEnable, 0)), maximum, rect.x,
+                                       rect.y + cutTop + first);
+            });
         if (status != 0) return status;
     }
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
@@ -130,9 +131,11 @@ SdkStatus V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, int32
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     const SdkLut& balance = render_.Balance();
-    const SdkStatus status = OverRowRanges(pipeline.Execution(), balance, strip, w, h, [&](SdkLut& part, int16_t* at, int32_t) {
-        return part.ApplyMosaicTables(at, pipeline.BalanceTable(0), pipeline.BalanceTable(1), pipeline.BalanceTable(2));
-    });
+    const SdkStatus status =
+        OverRowRanges(pipeline.Execution(), balance, strip, w, h, [&](SdkLut& part, int16_t* at, int32_t) {
+            return part.ApplyMosaicTables(at, pipeline.BalanceTable(0), pipeline.BalanceTable(1),
+                                          pipeline.BalanceTable(2));
+        });
     if (status != 0) return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
     return sdk_status::kOk;

@@ -24,33 +24,27 @@ SdkStatus V23ImageRender::Begin(const SdkImageBuffer& buffer)
     const PipelineParams& p = pipeline_.Params();
     clip_ = RegionClip{};
     int32_t formatType = p.OutputType;
-    if (const SdkStatus status = CheckWorkingFormat(p.OutputType, formatType))
-        return status;
-    if (const SdkStatus status = TakeWrittenFormat(p.OutputType))
-        return status;
+    if (const SdkStatus status = CheckWorkingFormat(p.OutputType, formatType)) return status;
+    if (const SdkStatus status = TakeWrittenFormat(p.OutputType)) return status;
     if (const SdkStatus status =
             pipeline_.ChooseDevelopModesB(formatType, p.MosaicData, 2, p.DevelopOption, p.NoiseLevel, modes_))
         return status;
     TakeWindow(std::max<int32_t>(p.SubSample, 1), pipeline_.RotationInDegrees());
     ChooseMosaicStage();
-    if (const SdkStatus status = PlanStrips(buffer))
-        return status;
-    if (const SdkStatus status = pipeline_.BuildOutputRamp(modes_.ramp))
-        return status;
+    if (const SdkStatus status = PlanStrips(buffer)) return status;
+    if (const SdkStatus status = pipeline_.BuildOutputRamp(modes_.ramp)) return status;
 
     ToneSettings* tone = pipeline_.Tone();
-    if (tone == nullptr)
-        return sdk_status::kInvalid;
+    if (tone == nullptr) return sdk_status::kInvalid;
     const bool fromToneTable = variant_ == SdkPipelineV23::Variant::B;
-    if (const SdkStatus status = pipeline_.BuildBalanceTables(
-            SdkPipelineV23::kTableEntries, p.WhiteBalance, pipeline_.BalanceMode(), pipeline_.RenderBalanceStorage(),
-            fromToneTable ? p.MosaicToneTable : nullptr, fromToneTable ? p.MosaicToneLength : 0,
-            tone->renderBalanceDirty))
+    if (const SdkStatus status =
+            pipeline_.BuildBalanceTables(SdkPipelineV23::kTableEntries, p.WhiteBalance, pipeline_.BalanceMode(),
+                                         pipeline_.RenderBalanceStorage(), fromToneTable ? p.MosaicToneTable : nullptr,
+                                         fromToneTable ? p.MosaicToneLength : 0, tone->renderBalanceDirty))
         return status;
     if (const SdkStatus status = pipeline_.ComposeToneCurve(p.ColorLimit, p.SampleLevels, pipeline_.BalanceMode()))
         return status;
-    if (const SdkStatus status = PrepareColour())
-        return status;
+    if (const SdkStatus status = PrepareColour()) return status;
     ReadSharpening(p, sharpening_);
 
     // Interpolator C carries its trends down the whole window, so a render in several strips
@@ -58,8 +52,7 @@ SdkStatus V23ImageRender::Begin(const SdkImageBuffer& buffer)
     if (const SdkStatus status = PlanParts(OutputTop(), Plan().columnMargin, Plan().rowMargin, SeamReach(true),
                                            SeamReach(false), 2, false, mosaicStage_ == V23MosaicStage::InterpolateC))
         return status;
-    if (const SdkStatus status = pipeline_.LoadRawData(nullptr, 0, nullptr, p.StoredSampleBytes))
-        return status;
+    if (const SdkStatus status = pipeline_.LoadRawData(nullptr, 0, nullptr, p.StoredSampleBytes)) return status;
     return pipeline_.DecodeRaster(0, 0, 0, 0);
 }
 
@@ -76,7 +69,8 @@ void V23ImageRender::ChooseMosaicStage()
     else
         mosaicStage_ =
             variant_ == SdkPipelineV23::Variant::B ? V23MosaicStage::InterpolateC : V23MosaicStage::InterpolateB;
-    const bool interpolated = mosaicStage_ == V23MosaicStage::InterpolateB || mosaicStage_ == V23MosaicStage::InterpolateC;
+    const bool interpolated =
+        mosaicStage_ == V23MosaicStage::InterpolateB || mosaicStage_ == V23MosaicStage::InterpolateC;
     const bool sharpen = interpolated && p.SharpenAmount != 0;
     sharpening_.mode = sharpen ? 0 : 1;
     clip_.overlapRows = sharpen ? kV23SharpenOverlapRows : 0;
@@ -101,7 +95,8 @@ int32_t V23ImageRender::SeamReach(bool rows) const
 // the image is not applied to family-2 renders.
 SdkStatus V23ImageRender::PrepareColour()
 {
-    ColorConvertSettings& c = ColourSettings(modes_.colour, modes_.colourFlag, Plan().columnMargin, kV23FirstMatrixLimit);
+    ColorConvertSettings& c =
+        ColourSettings(modes_.colour, modes_.colourFlag, Plan().columnMargin, kV23FirstMatrixLimit);
     c.channelTables[0] = c.channelTables[1] = c.channelTables[2] = pipeline_.ComposedCurve();
     c.channelTableLength = SdkPipelineV23::kTableEntries;
     c.colorRecord = nullptr;
@@ -112,12 +107,10 @@ SdkStatus V23ImageRender::PrepareColour()
 std::unique_ptr<StripWorker> V23ImageRender::NewWorker(SdkStatus& status)
 {
     status = sdk_status::kOk;
-    if (mosaicStage_ == V23MosaicStage::InterpolateC && workers_ > 0)
-        return nullptr;
+    if (mosaicStage_ == V23MosaicStage::InterpolateC && workers_ > 0) return nullptr;
     auto worker = std::make_unique<V23StripWorker>(*this);
     status = worker->Allocate();
-    if (status != 0)
-        return nullptr;
+    if (status != 0) return nullptr;
     ++workers_;
     return worker;
 }

@@ -40,51 +40,40 @@ SdkStatus V23StripWorker::CreateMosaicStage()
 {
     const PipelineParams& p = render_.Pipeline().Params();
     const auto step = static_cast<int16_t>(render_.SubSample() / 2);
-    if (!StageAllocAllowed())
-        return sdk_status::kProcessingNoMemory;
+    if (!StageAllocAllowed()) return sdk_status::kProcessingNoMemory;
     switch (render_.MosaicStage()) {
     case V23MosaicStage::Decimate:
         mosaic_.reset(new (std::nothrow) SdkCfaDecimate);
-        if (mosaic_)
-            mosaic_->SetStep(step);
+        if (mosaic_) mosaic_->SetStep(step);
         break;
     case V23MosaicStage::QuadSplit:
         mosaic_.reset(new (std::nothrow) SdkCfaQuadSplit);
-        if (mosaic_)
-            mosaic_->SetStep(step);
+        if (mosaic_) mosaic_->SetStep(step);
         break;
     case V23MosaicStage::InterpolateB:
         mosaic_.reset(new (std::nothrow) SdkCfaInterpolateB);
         // Its status is of no consequence: the threshold is whatever the file gave.
-        if (mosaic_)
-            mosaic_->SetFlatThreshold(static_cast<int16_t>(p.MosaicFlatThreshold));
-        if (mosaic_)
-            mosaic_->SetOutputMode(render_.Modes().output);
+        if (mosaic_) mosaic_->SetFlatThreshold(static_cast<int16_t>(p.MosaicFlatThreshold));
+        if (mosaic_) mosaic_->SetOutputMode(render_.Modes().output);
         break;
     case V23MosaicStage::InterpolateC: {
         mosaic_.reset(new (std::nothrow) SdkCfaInterpolateC);
-        if (!mosaic_)
-            break;
+        if (!mosaic_) break;
         SdkStatus status = mosaic_->SetOutputMode(render_.Modes().output);
-        if (status == 0)
-            status = mosaic_->SetHorizontalThreshold(p.MosaicThresholdH);
-        if (status == 0)
-            status = mosaic_->SetVerticalThreshold(p.MosaicThresholdV);
-        if (status != 0)
-            return status;
+        if (status == 0) status = mosaic_->SetHorizontalThreshold(p.MosaicThresholdH);
+        if (status == 0) status = mosaic_->SetVerticalThreshold(p.MosaicThresholdV);
+        if (status != 0) return status;
         break;
     }
     }
-    if (!mosaic_)
-        return sdk_status::kProcessingNoMemory;
+    if (!mosaic_) return sdk_status::kProcessingNoMemory;
     mosaic_->SetExecution(render_.Pipeline().Execution());
     return sdk_status::kOk;
 }
 
 SdkStatus V23StripWorker::Allocate()
 {
-    if (const SdkStatus status = CreateMosaicStage())
-        return status;
+    if (const SdkStatus status = CreateMosaicStage()) return status;
     const bool ok = AllocateBytes(strip_, render_.Sizes().wideStrip) && AllocatePlanes(0);
     return ok ? sdk_status::kOk : sdk_status::kProcessingNoMemory;
 }
@@ -107,22 +96,18 @@ SdkStatus V23StripWorker::PrepareSamples(const StripRect& rect, StripSteps* step
     if (const SdkStatus status =
             TableStage(pipeline, toneMode, p.MosaicToneTable, p.MosaicToneLength, w, h).ApplyToPlane(strip))
         return status;
-    if (Stopped(steps))
-        return sdk_status::kStoppedByClient;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     if (modes.noise != 2) {
-        if (const SdkStatus status = FilterNoise(pipeline, strip, w, h))
-            return status;
+        if (const SdkStatus status = FilterNoise(pipeline, strip, w, h)) return status;
     }
-    if (Stopped(steps))
-        return sdk_status::kStoppedByClient;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     if (variantB) {
-        if (const SdkStatus status = TableStage(pipeline, modes.noise, p.MosaicToneTable2, p.MosaicToneLength2, w, h)
-                                         .ApplyToPlane(strip))
+        if (const SdkStatus status =
+                TableStage(pipeline, modes.noise, p.MosaicToneTable2, p.MosaicToneLength2, w, h).ApplyToPlane(strip))
             return status;
-        if (Stopped(steps))
-            return sdk_status::kStoppedByClient;
+        if (Stopped(steps)) return sdk_status::kStoppedByClient;
     }
     return sdk_status::kOk;
 }
@@ -147,17 +132,14 @@ SdkStatus V23StripWorker::RenderWindow(const StripRect& strip, const StripRows& 
 
     RegionClip clip = render_.Clip();
     CopyStoredSamples(pipeline, rect, strip_.get(), clip);
-    if (Stopped(steps))
-        return sdk_status::kStoppedByClient;
-    if (const SdkStatus status = PrepareSamples(rect, steps))
-        return status;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
+    if (const SdkStatus status = PrepareSamples(rect, steps)) return status;
 
     int16_t *green = nullptr, *colour2 = nullptr, *colour3 = nullptr;
-    if (const SdkStatus status = SplitMosaic(strip_.get(), w, mosaicFirst - window.first, mosaicRows,
-                                             modes.passThrough, green, colour2, colour3))
+    if (const SdkStatus status = SplitMosaic(strip_.get(), w, mosaicFirst - window.first, mosaicRows, modes.passThrough,
+                                             green, colour2, colour3))
         return status;
-    if (Stopped(steps))
-        return sdk_status::kStoppedByClient;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     const int32_t planeWidth = w / s;
     if (const SdkStatus status =
@@ -176,28 +158,24 @@ SdkStatus V23StripWorker::RenderWindow(const StripRect& strip, const StripRows& 
     const uint16_t* balance = pipeline.RenderBalanceTables();
     const uint32_t balanceLength = std::min<uint32_t>(p.MosaicToneLength, SdkPipelineV23::kTableEntries);
     SdkLut balancing = TableStage(pipeline, modes.balance, nullptr, balanceLength, planeWidth, outputRows);
-    if (const SdkStatus status = balancing.ApplyTables3(colour2, green, colour3, balance,
-                                                        balance + SdkPipelineV23::kTableEntries,
-                                                        balance + 2 * SdkPipelineV23::kTableEntries))
+    if (const SdkStatus status =
+            balancing.ApplyTables3(colour2, green, colour3, balance, balance + SdkPipelineV23::kTableEntries,
+                                   balance + 2 * SdkPipelineV23::kTableEntries))
         return status;
-    if (Stopped(steps))
-        return sdk_status::kStoppedByClient;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     if (const SdkStatus status =
             render_.Colour().ApplyStrip(colour2, green, colour3, nullptr, columns, outputRows, left, right))
         return status;
-    if (Stopped(steps))
-        return sdk_status::kStoppedByClient;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     const uint16_t* ramp = pipeline.OutputRampTable();
     SdkLut ramping = TableStage(pipeline, modes.ramp, ramp, pipeline.OutputRampLength(), planeWidth, outputRows);
-    if (const SdkStatus status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp))
-        return status;
+    if (const SdkStatus status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp)) return status;
 
     if (const SdkStatus status = WriteRows(render_.OutputType(), left, right, columns, window.destRows / s,
                                            window.Written(s), colour2, green, colour3, nullptr, out))
         return status;
-    if (Stopped(steps))
-        return sdk_status::kStoppedByClient;
+    if (Stopped(steps)) return sdk_status::kStoppedByClient;
     return sdk_status::kOk;
 }

@@ -51,7 +51,8 @@ void V30ImageRender::ChooseSharpening()
     case V21MosaicStage::Decimate:
         if (amount && SubSample() == 1) sharpening_.mode = 2;
         break;
-    case V21MosaicStage::QuadSplit: break;
+    case V21MosaicStage::QuadSplit:
+        break;
     }
     if (sharpening_.mode != 1) clip_.overlapRows = clip_.overlapColumns = kSharpenOverlap;
 }
@@ -61,8 +62,8 @@ void V30ImageRender::ChooseSharpening()
 SdkStatus V30ImageRender::PrepareChroma()
 {
     chroma_ = pipeline_.Params().ChromaSettingsBlock;
-    const bool interpolated = MosaicStage() == V21MosaicStage::InterpolateA ||
-                              MosaicStage() == V21MosaicStage::InterpolateB;
+    const bool interpolated =
+        MosaicStage() == V21MosaicStage::InterpolateA || MosaicStage() == V21MosaicStage::InterpolateB;
     if (chroma_ != nullptr) chroma_->FilterEnabled = interpolated && Modes().passThrough == 0 ? 1 : 0;
     SdkChromaFilter filter;
     if (const SdkStatus status = filter.SetSettings(chroma_)) return status;
@@ -74,10 +75,9 @@ SdkStatus V30ImageRender::PrepareChroma()
 SdkStatus V30ImageRender::SizeStripBuffers()
 {
     const StripPlan largest = LargestStrip();
-    if (const SdkStatus status = pipeline_.GetStripBufferSizesEx(sizes_, largest, clip_, SubSample(), 2))
-        return status;
-    return PlanParts(clip_.totalRowMargin, clip_.totalColumnMargin, Plan().rowMargin, SeamReach(true),
-                     SeamReach(false), 2, true);
+    if (const SdkStatus status = pipeline_.GetStripBufferSizesEx(sizes_, largest, clip_, SubSample(), 2)) return status;
+    return PlanParts(clip_.totalRowMargin, clip_.totalColumnMargin, Plan().rowMargin, SeamReach(true), SeamReach(false),
+                     2, true);
 }
 
 // The column defects read two rows and columns around a defect, and the second pass reads the

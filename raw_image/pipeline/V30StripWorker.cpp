@@ -51,8 +51,7 @@ SdkStatus V30StripWorker::Allocate()
 {
     if (const SdkStatus status = CreateStages()) return status;
     const StripBufferSizes& sizes = render_.Sizes();
-    const bool ok = AllocateBytes(strip_, sizes.rawStrip) &&
-                    AllocatePlanes(render_.FourthPlaneBytes());
+    const bool ok = AllocateBytes(strip_, sizes.rawStrip) && AllocatePlanes(render_.FourthPlaneBytes());
     return ok ? sdk_status::kOk : sdk_status::kProcessingNoMemory;
 }
 
@@ -176,7 +175,8 @@ SdkStatus V30StripWorker::Calibrate(const StripRect& rect, const RegionClip& cli
         if (Stopped(steps)) return sdk_status::kStoppedByClient;
     }
     // The planes are filled only after the calibration, so the first holds the noise results.
-    if (const SdkStatus status = FilterNoise(pipeline, strip_.get(), rect.width, rect.height, plane1_.get(), plane1_.Count()))
+    if (const SdkStatus status =
+            FilterNoise(pipeline, strip_.get(), rect.width, rect.height, plane1_.get(), plane1_.Count()))
         return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
     const SdkColumnDefects* defects = p.DefectList;

@@ -9,7 +9,6 @@
 #include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/DevelopStripWorker.h"
 #include "raw_image/pipeline/RawStripWorker.h"
-#include "raw_image/stages/RegionClip.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/stages/RegionClip.h"
 
@@ -47,10 +46,7 @@ private:
     SdkStatus ApplyGains(const StripRect& rect, const RegionClip& clip, int32_t row, int32_t count,
                          const WideRows& scratch) const;
     SdkStatus ApplyBalance(const StripRect& rect);
-    bool InStrip(const int16_t* plane) const
-    {
-        return plane >= strip_.get() && plane < strip_.get() + strip_.Count();
-    }
+    bool InStrip(const int16_t* plane) const { return plane >= strip_.get() && plane < strip_.get() + strip_.Count(); }
 
     V30ImageRender& render_;
     StripBuffer<int16_t> strip_;

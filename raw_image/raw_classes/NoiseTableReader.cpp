@@ -35,8 +35,8 @@ SdkStatus NoiseTablesFromKnots(const uint8_t* bytes, size_t length, bool bigEndi
         std::vector<int16_t> points(2 * counts[k]);
         for (size_t i = 0; i < points.size(); ++i, at += 2)
             points[i] = static_cast<int16_t>(platform::Load16(bytes + at, order));
-        if (const SdkStatus status = BuildPiecewiseLinearLut(static_cast<int32_t>(counts[k]), points.data(),
-                                                            *outputs[k], lengths[k]))
+        if (const SdkStatus status =
+                BuildPiecewiseLinearLut(static_cast<int32_t>(counts[k]), points.data(), *outputs[k], lengths[k]))
             return status;
     }
     if (lengths[0] != lengths[1] || lengths[1] != lengths[2]) return sdk_status::kFileCorrupt;

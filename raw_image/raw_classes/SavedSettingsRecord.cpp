@@ -22,8 +22,7 @@ constexpr uint8_t kValueOnlyLength = 8;
 uint8_t SavedSettingsSum(const uint8_t* record, size_t first, size_t end)
 {
     uint32_t sum = 0;
-    for (size_t i = first; i < end; ++i)
-        sum += record[i];
+    for (size_t i = first; i < end; ++i) sum += record[i];
     return static_cast<uint8_t>(sum);
 }
 
@@ -39,8 +38,7 @@ SavedSettings DecodeSavedSettings(const uint8_t* r)
     s.version = r[1];
     s.outputType = r[2];
     s.preset = r[3];
-    for (int k = 0; k < 3; ++k)
-        s.values[k] = platform::LoadBig16(r + 4 + 2 * k);
+    for (int k = 0; k < 3; ++k) s.values[k] = platform::LoadBig16(r + 4 + 2 * k);
     s.rotation = platform::LoadBig16(r + 10);
     s.window = {platform::LoadBig16(r + 12), platform::LoadBig16(r + 14), platform::LoadBig16(r + 16),
                 platform::LoadBig16(r + 18)};
@@ -62,8 +60,7 @@ void EncodeSavedSettings(const SavedSettings& s, uint8_t* r)
     r[1] = s.version;
     r[2] = s.outputType;
     r[3] = s.preset;
-    for (int k = 0; k < 3; ++k)
-        platform::StoreBig16(r + 4 + 2 * k, s.values[k]);
+    for (int k = 0; k < 3; ++k) platform::StoreBig16(r + 4 + 2 * k, s.values[k]);
     platform::StoreBig16(r + 10, s.rotation);
     platform::StoreBig16(r + 12, s.window.x);
     platform::StoreBig16(r + 14, s.window.y);

@@ -15,7 +15,7 @@ using SavedSettingsBytes = std::array<uint8_t, kSavedSettingsBytes>;
 struct SavedSettings {
     uint8_t version = 3;
     uint8_t outputType = 0;
-    uint8_t preset = 0;  // 9: no illuminant (versions 2 and 3)
+    uint8_t preset = 0;       // 9: no illuminant (versions 2 and 3)
     uint16_t values[3] = {};  // 0x7FFF in all three: no explicit values
     uint16_t rotation = 0;
     SdkRect16 window{};

@@ -51,8 +51,7 @@ SdkStatus SdkImageMode3::SetCapabilities(int32_t)
 
 SdkStatus SdkImageMode3::CreatePipeline()
 {
-    if (pipeline_)
-        return sdk_status::kOk;
+    if (pipeline_) return sdk_status::kOk;
     pipeline_.reset(new (std::nothrow) SdkPipelineMode3);
     return pipeline_ ? sdk_status::kOk : sdk_status::kProcessingNoMemory;
 }

@@ -45,19 +45,20 @@ SdkStatus SdkImageV21::ValidateWhiteBalance(int32_t illuminant, int32_t preset, 
 
 void SdkImageV21::WhiteBalanceIn(WhiteBalanceRecord& record) const
 {
-    if (record.values[0] == 0 && record.values[1] == 0 && record.values[2] == 0) record.values[0] = record.values[1] = record.values[2] = 1;
+    if (record.values[0] == 0 && record.values[1] == 0 && record.values[2] == 0)
+        record.values[0] = record.values[1] = record.values[2] = 1;
 }
 
 void SdkImageV21::WhiteBalanceOut(WhiteBalanceRecord& record) const
 {
-    if (record.values[0] == 1 && record.values[1] == 1 && record.values[2] == 1) record.values[0] = record.values[1] = record.values[2] = 0;
+    if (record.values[0] == 1 && record.values[1] == 1 && record.values[2] == 1)
+        record.values[0] = record.values[1] = record.values[2] = 0;
 }
 
 void SdkImageV21::WhiteBalanceToBlock(const WhiteBalanceRecord& record, SavedSettings& block) const
 {
     block.preset = record.illuminant == 0 ? uint8_t{9} : static_cast<uint8_t>(record.preset);
-    for (int k = 0; k < 3; ++k)
-        block.values[k] = record.valuesMode == 0 ? uint16_t{0x7FFF} : record.values[k];
+    for (int k = 0; k < 3; ++k) block.values[k] = record.valuesMode == 0 ? uint16_t{0x7FFF} : record.values[k];
 }
 
 void SdkImageV21::WhiteBalanceFromBlock(WhiteBalanceRecord& record) const
@@ -105,7 +106,11 @@ SdkStatus SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
         valuesMode = requested_.valuesMode;
     }
     if (const SdkStatus status = ValidateWhiteBalance(illuminant, preset, valuesMode, values01, value2)) return status;
-    WhiteBalanceRecord request{illuminant, preset, valuesMode, {balance_values::Value0(values01), balance_values::Value1(values01), value2}, 0};
+    WhiteBalanceRecord request{illuminant,
+                               preset,
+                               valuesMode,
+                               {balance_values::Value0(values01), balance_values::Value1(values01), value2},
+                               0};
     if (normalise && valuesMode == 1) WhiteBalanceIn(request);
 
     uint32_t kept = sdk_status::kOk;

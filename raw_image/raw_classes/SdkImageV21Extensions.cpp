@@ -41,27 +41,42 @@ int32_t SdkImageV21::GetExtension(int32_t id, void* record)
     const SdkTiffHeader& exif = mainIfd_;
     const SdkTiffHeader& maker = makerIfd_;
     switch (id) {
-    case 0: return PutInt(record, maker.Short1020);
-    case 1: return PutInt(record, 2);
-    case 3: return PutInt(record, value1002_);
-    case 4: return PutFloat(record, exif.ExposureIndex);
-    case 5: return PutFloat(record, exif.FNumber);
+    case 0:
+        return PutInt(record, maker.Short1020);
+    case 1:
+        return PutInt(record, 2);
+    case 3:
+        return PutInt(record, value1002_);
+    case 4:
+        return PutFloat(record, exif.ExposureIndex);
+    case 5:
+        return PutFloat(record, exif.FNumber);
     case 6: {
         if (exif.ExposureTimeNum == kTiffFieldMissing) return sdk_status::kTagNotFound;
         const int32_t time[2] = {exif.ExposureTimeNum, exif.ExposureTimeDen};
         std::memcpy(record, time, sizeof time);
         return 0;
     }
-    case 7: return PutFloat(record, exif.ExposureBiasValue);
-    case 8: return PutInt(record, exif.MeteringMode);
-    case 9: return PutInt(record, exif.Flash);
-    case 10: return PutInt(record, maker.Short1010);
-    case 11: return PutFloat(record, maker.Float1011);
-    case 12: return PutInt(record, maker.Short1012);
-    case 13: return PutInt(record, maker.Short1013);
-    case 14: return PutFloat(record, exif.SubjectDistance);
-    case 15: return PutInt(record, exif.ExposureProgram);
-    case 16: return PutFloat(record, exif.FocalLength);
+    case 7:
+        return PutFloat(record, exif.ExposureBiasValue);
+    case 8:
+        return PutInt(record, exif.MeteringMode);
+    case 9:
+        return PutInt(record, exif.Flash);
+    case 10:
+        return PutInt(record, maker.Short1010);
+    case 11:
+        return PutFloat(record, maker.Float1011);
+    case 12:
+        return PutInt(record, maker.Short1012);
+    case 13:
+        return PutInt(record, maker.Short1013);
+    case 14:
+        return PutFloat(record, exif.SubjectDistance);
+    case 15:
+        return PutInt(record, exif.ExposureProgram);
+    case 16:
+        return PutFloat(record, exif.FocalLength);
     case 17:
         if (text1009_.empty()) return sdk_status::kTagNotFound;
         return PutInt(record, static_cast<int32_t>(text1009_.size()));
@@ -75,7 +90,8 @@ int32_t SdkImageV21::GetExtension(int32_t id, void* record)
         std::memcpy(record, &current, sizeof current);
         return 0;
     }
-    case 24: return PutInt(record, pipeline_ ? pipeline_->Get<PipelineParam::DevelopOption>() : 0);
+    case 24:
+        return PutInt(record, pipeline_ ? pipeline_->Get<PipelineParam::DevelopOption>() : 0);
     case 31: {
         uint16_t values[3] = {};
         if (DivideRationalTriple(presetTriples_[5].data(), values) != 0 || values[0] == 0 || values[1] == 0 ||
@@ -84,7 +100,8 @@ int32_t SdkImageV21::GetExtension(int32_t id, void* record)
         std::memcpy(record, values, sizeof values);
         return 0;
     }
-    case 38: return PutTriple(record, userTriple_);
+    case 38:
+        return PutTriple(record, userTriple_);
     case 39:
     case 40:
     case 41:
@@ -92,8 +109,10 @@ int32_t SdkImageV21::GetExtension(int32_t id, void* record)
         const auto band = static_cast<size_t>(id - 39);
         return PutTriple(record, {sharpenTriples_[band][0], sharpenTriples_[band][1], sharpenTriples_[band][2]});
     }
-    case 43: return PutTriple(record, selectedTriple_);
-    case 44: return PutInt(record, resolutionWord_);
+    case 43:
+        return PutTriple(record, selectedTriple_);
+    case 44:
+        return PutInt(record, resolutionWord_);
     case 21:
     case 22:
     case 23:
@@ -104,8 +123,10 @@ int32_t SdkImageV21::GetExtension(int32_t id, void* record)
     case 29:
     case 30:
     case 32:
-    case 37: return SdkImageBase::GetExtension(id, record);
-    default: return sdk_status::kNoSuchExtension;
+    case 37:
+        return SdkImageBase::GetExtension(id, record);
+    default:
+        return sdk_status::kNoSuchExtension;
     }
 }
 
@@ -113,12 +134,14 @@ int32_t SdkImageV21::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2
                                   uintptr_t value5)
 {
     switch (id) {
-    case 3: return WriteValue1002(static_cast<int32_t>(value1));
+    case 3:
+        return WriteValue1002(static_cast<int32_t>(value1));
     case 20:
         return SetWhiteBalanceEx(static_cast<int32_t>(value1), static_cast<int32_t>(value2),
                                  static_cast<int32_t>(value3), static_cast<uint32_t>(value4),
                                  static_cast<uint16_t>(value5), true, info_.outputType);
-    case 21: return SelectToneCurve(static_cast<int32_t>(value1));
+    case 21:
+        return SelectToneCurve(static_cast<int32_t>(value1));
     case 24:
         if (!pipeline_) return sdk_status::kInvalid;
         return static_cast<int32_t>(pipeline_->Set<PipelineParam::DevelopOption>(static_cast<int32_t>(value1)));
@@ -132,8 +155,10 @@ int32_t SdkImageV21::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2
     case 23:
     case 25:
     case 26:
-    case 29: return SdkImageBase::SetExtension(id, value1, value2, value3, value4, value5);
-    default: return sdk_status::kNoSuchExtension;
+    case 29:
+        return SdkImageBase::SetExtension(id, value1, value2, value3, value4, value5);
+    default:
+        return sdk_status::kNoSuchExtension;
     }
 }
 

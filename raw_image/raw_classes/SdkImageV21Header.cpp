@@ -59,8 +59,7 @@ bool SdkImageV21::DenominatorsSet(const int32_t* pairs, int count)
 double SdkImageV21::Mean(const std::vector<int16_t>& values, size_t first, size_t end)
 {
     double sum = 0.0;
-    for (size_t i = first; i < end; ++i)
-        sum += values[i];
+    for (size_t i = first; i < end; ++i) sum += values[i];
     return end > first ? sum / static_cast<double>(end - first) : 0.0;
 }
 
@@ -94,7 +93,8 @@ SdkStatus SdkImageV21::ReadHeader(const uint8_t* header, uint32_t headerLength)
     p.Set<PipelineParam::RasterFormat>(info_.family);
 
     SdkTiffHeader thumbnail;
-    if (const SdkStatus status = reader.ParseIfd(header, headerLength, ifdOffsets_[1], thumbnail, nullptr, nullptr, false))
+    if (const SdkStatus status =
+            reader.ParseIfd(header, headerLength, ifdOffsets_[1], thumbnail, nullptr, nullptr, false))
         return status;
     ifdEntryCounts_[1] = thumbnail.EntryCount;
     if (const SdkStatus status = ValidateThumbnailIfd(thumbnail)) return status;
@@ -110,7 +110,8 @@ SdkStatus SdkImageV21::ReadHeader(const uint8_t* header, uint32_t headerLength)
     if (const SdkStatus status = ReadRawIfd(raw, header, headerLength)) return status;
 
     SdkTiffHeader maker;
-    if (const SdkStatus status = reader.ParseIfd(header, headerLength, ifdOffsets_[3], maker, nullptr, &lookTable_, false))
+    if (const SdkStatus status =
+            reader.ParseIfd(header, headerLength, ifdOffsets_[3], maker, nullptr, &lookTable_, false))
         return status;
     ifdEntryCounts_[3] = maker.EntryCount;
     if (const SdkStatus status = CheckFileVersion(maker.FileVersion)) return status;
@@ -206,8 +207,7 @@ SdkStatus SdkImageV21::ReadShortArray(uint32_t count, uint32_t valueField, std::
 SdkStatus SdkImageV21::ReadAnyBytes(std::vector<uint8_t>& bytes, uint32_t valueField, uint32_t count,
                                     const uint8_t* header, uint32_t headerLength)
 {
-    if (count > 4)
-        return ReadTagBytes(valueField, count, bytes, header, headerLength);
+    if (count > 4) return ReadTagBytes(valueField, count, bytes, header, headerLength);
     uint8_t field[4];
     platform::Store32(field, valueField, FileOrder());
     try {
@@ -235,8 +235,8 @@ SdkStatus SdkImageV21::ReadMainIfd(const SdkTiffHeader& ifd, const uint8_t* head
             descriptionPosition_ = position + 8;
     }
     const uint32_t descriptionBytes = std::min<uint32_t>(ifd.ImageDescriptionCount, kDescriptionBytes);
-    SdkStatus status = StoreText(ifd.ImageDescription, descriptionBytes, description_, info_.descriptionLength,
-                                 info_.description);
+    SdkStatus status =
+        StoreText(ifd.ImageDescription, descriptionBytes, description_, info_.descriptionLength, info_.description);
     if (status == 0)
         status = StoreText(ifd.Software, std::min<uint32_t>(ifd.SoftwareCount, sizeof ifd.Software), software_,
                            info_.softwareLength, info_.software);
@@ -256,11 +256,10 @@ SdkStatus SdkImageV21::ReadMainIfd(const SdkTiffHeader& ifd, const uint8_t* head
     info_.geometry.thumbnailHeight = ifd.ImageLength;
     SdkTimeFields time;
     ParseDateTimeText(ifd.DateTime, sizeof ifd.DateTime, time);
-    for (int i = 0; i < 9; ++i)
-        info_.dateTime[i] = static_cast<uint16_t>(time.fields[i]);
+    for (int i = 0; i < 9; ++i) info_.dateTime[i] = static_cast<uint16_t>(time.fields[i]);
 
-    const bool monochromeModel = std::find(std::begin(kMonochromeModels), std::end(kMonochromeModels),
-                                           info_.modelId) != std::end(kMonochromeModels);
+    const bool monochromeModel = std::find(std::begin(kMonochromeModels), std::end(kMonochromeModels), info_.modelId) !=
+                                 std::end(kMonochromeModels);
     info_.colorFlag = ifd.SamplesPerPixel == 3 && !monochromeModel ? 1 : 0;
     PutColourSpace(info_.colorSpace, info_.colorFlag != 0 ? "sRGB" : "GRAY");
     SetCapabilities(info_.colorFlag);
@@ -365,19 +364,16 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
     rawGeometry_.top = static_cast<int32_t>(ifd.Value1004);
     rawGeometry_.right = static_cast<int32_t>(rawGeometry_.width - ifd.Value1005[0] - ifd.Value1003);
     rawGeometry_.bottom = static_cast<int32_t>(rawGeometry_.height - ifd.Value1005[1] - ifd.Value1004);
-    if (const SdkStatus status = ComputeNetWindow(static_cast<int32_t>(rawGeometry_.width),
-                                                  static_cast<int32_t>(rawGeometry_.height), rawGeometry_.top,
-                                                  rawGeometry_.left, rawGeometry_.bottom, rawGeometry_.right,
-                                                  outputWindow_))
+    if (const SdkStatus status = ComputeNetWindow(
+            static_cast<int32_t>(rawGeometry_.width), static_cast<int32_t>(rawGeometry_.height), rawGeometry_.top,
+            rawGeometry_.left, rawGeometry_.bottom, rawGeometry_.right, outputWindow_))
         return status;
     rawGeometrySaved_ = rawGeometry_;
     leftMarginWord_ = rawGeometry_.left;
     topMarginWord_ = rawGeometry_.top;
 
-    for (size_t k = 0; k < sets2020_.size(); ++k)
-        sets2020_[k] = MatrixOf(ifd.Matrix2020[k]);
-    for (size_t k = 0; k < matrices2010_.size(); ++k)
-        matrices2010_[k] = MatrixOf(ifd.Matrix2010[k]);
+    for (size_t k = 0; k < sets2020_.size(); ++k) sets2020_[k] = MatrixOf(ifd.Matrix2020[k]);
+    for (size_t k = 0; k < matrices2010_.size(); ++k) matrices2010_[k] = MatrixOf(ifd.Matrix2010[k]);
     matrix2340_ = MatrixOf(ifd.Matrix2340);
     matrix2300_ = MatrixOf(ifd.Matrix2300);
     colorMatrix_ = matrix2300_;
@@ -391,10 +387,10 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
     info_.geometry.channels = static_cast<uint32_t>(channels);
 
     for (size_t k = 0; k < presetTriples_.size(); ++k)
-        for (size_t i = 0; i < 6; ++i)
-            presetTriples_[k][i] = static_cast<uint32_t>(ifd.Triple2120[k][i]);
+        for (size_t i = 0; i < 6; ++i) presetTriples_[k][i] = static_cast<uint32_t>(ifd.Triple2120[k][i]);
     calibrationModelText_ = {};
-    std::memcpy(calibrationModelText_.data(), model2_.data(), std::min(model2_.size(), calibrationModelText_.size() - 1));
+    std::memcpy(calibrationModelText_.data(), model2_.data(),
+                std::min(model2_.size(), calibrationModelText_.size() - 1));
 
     if (ifd.Block1021Offset != 0) {
         if (uint64_t{ifd.Block1021Offset} + kSavedSettingsBytes > headerLength) return sdk_status::kBeyondHeader;
@@ -466,8 +462,9 @@ SdkStatus SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
 {
     SdkImagePipeline& p = *pipeline_;
     tag2330_ = ifd.Short2330;
-    tag2331_ = ifd.Rational2331[1] != 0 ? static_cast<float>(ifd.Rational2331[0]) / static_cast<float>(ifd.Rational2331[1])
-                                        : 0.0f;
+    tag2331_ = ifd.Rational2331[1] != 0
+                   ? static_cast<float>(ifd.Rational2331[0]) / static_cast<float>(ifd.Rational2331[1])
+                   : 0.0f;
     std::vector<uint16_t> values;
     darkRowValues_.clear();
     darkColumnValues_.clear();
@@ -513,7 +510,8 @@ SdkStatus SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
     }
 
     if (ifd.Data2305Count != 0 && ifd.Data2305Offset != 0) {
-        if (const SdkStatus status = ReadShortArray(ifd.Data2305Count, ifd.Data2305Offset, toneTable_, header, headerLength))
+        if (const SdkStatus status =
+                ReadShortArray(ifd.Data2305Count, ifd.Data2305Offset, toneTable_, header, headerLength))
             return status;
     } else {
         try {
@@ -635,8 +633,7 @@ void SdkImageV21::ReadSharpenSettings(const SdkTiffHeader& ifd)
         const uint32_t limit = ifd.Value2356 != 0 ? ifd.Value2356 : 256;
         const uint32_t end = ifd.Value2357 != 0 ? ifd.Value2357 : 1024;
         const uint32_t values[5] = {ifd.Value2352, ifd.Value2353, ifd.Value2354, limit, end};
-        for (int k = 0; k < 5; ++k)
-            coring[k] = static_cast<int32_t>(std::min<uint32_t>(values[k], INT32_MAX));
+        for (int k = 0; k < 5; ++k) coring[k] = static_cast<int32_t>(std::min<uint32_t>(values[k], INT32_MAX));
     }
     p.Set<PipelineParam::SharpenPreset>(preset);
     p.Set<PipelineParam::SharpenParam2>(coring[0]);
@@ -646,7 +643,8 @@ void SdkImageV21::ReadSharpenSettings(const SdkTiffHeader& ifd)
     p.Set<PipelineParam::SharpenParam6>(coring[4]);
     renderWord_ = sharpenAvailable_ ? 1 : 0;
     if (sharpenLevelOfFile_ != 0)
-        GetSharpenTriple(static_cast<int32_t>(std::min<uint32_t>(sharpenLevelOfFile_, INT32_MAX)), selectedTriple_.data());
+        GetSharpenTriple(static_cast<int32_t>(std::min<uint32_t>(sharpenLevelOfFile_, INT32_MAX)),
+                         selectedTriple_.data());
     else
         std::copy(sharpenTriples_[0], sharpenTriples_[0] + 3, selectedTriple_.begin());
     userTriple_ = selectedTriple_;
@@ -664,7 +662,8 @@ SdkStatus SdkImageV21::BuildDarkTables(double scale)
         if (rows != 0) {
             const double first = darkRowValues_.front(), last = darkRowValues_.back();
             for (size_t i = 0; i < rows; ++i)
-                darkRows_[i] = DarkEntry(scale, first + (last - first) / static_cast<double>(rows) * static_cast<double>(i));
+                darkRows_[i] =
+                    DarkEntry(scale, first + (last - first) / static_cast<double>(rows) * static_cast<double>(i));
         }
         const size_t columns = darkColumnValues_.size();
         darkColumns_.assign(columns, 0);

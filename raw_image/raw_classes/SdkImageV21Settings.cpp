@@ -50,10 +50,7 @@ void SdkImageV21::ReadUserBlock(const uint8_t* record)
     if (SavedUserBlockHasTriple(record)) userTriple_ = userTripleWritten_ = block.triple;
 }
 
-void SdkImageV21::BuildUserBlock(uint8_t* record) const
-{
-    EncodeSavedUserBlock({word18_, userTriple_}, record);
-}
+void SdkImageV21::BuildUserBlock(uint8_t* record) const { EncodeSavedUserBlock({word18_, userTriple_}, record); }
 
 void SdkImageV21::ApplyDefaultSharpening()
 {
@@ -70,8 +67,10 @@ SdkStatus SdkImageV21::ReadSettingsBlock(const uint8_t* record)
     WhiteBalanceRecord decoded{};
     if (valid) {
         const SavedSettings s = DecodeSavedSettings(record);
-        if (s.outputType > kLargestOutputType) valid = false;
-        else ApplyOutputType(ReduceOutputType(s.outputType));
+        if (s.outputType > kLargestOutputType)
+            valid = false;
+        else
+            ApplyOutputType(ReduceOutputType(s.outputType));
 
         std::copy(s.values, s.values + 3, decoded.values);
         if (s.version == 1) {
@@ -139,7 +138,8 @@ SavedSettings SdkImageV21::CurrentSettingsBlock() const
     s.sharpenMode = static_cast<uint8_t>(sharpening_.mode);
     s.sharpenLevel = static_cast<uint8_t>(sharpening_.selection);
     double exposure = exposure_;
-    s.exposure = CheckExposureRange(exposure) ? static_cast<int16_t>(std::trunc(exposure * kExposureSteps)) : int16_t{0};
+    s.exposure =
+        CheckExposureRange(exposure) ? static_cast<int16_t>(std::trunc(exposure * kExposureSteps)) : int16_t{0};
     s.noiseLevel = static_cast<uint8_t>(feature23Value_);
     return s;
 }
@@ -152,8 +152,7 @@ int32_t SdkImageV21::SaveProcessParameters()
     if (!blockSame || word18_ != userValueWritten_ || userTriple_ != userTripleWritten_) {
         if (!hasRecord_) return sdk_status::kNoProcessBlock;
         BuildUserBlock(record.data());
-        if (const SdkStatus status = WriteRetried(record.data(), recordOffset_, record.size()))
-            return status;
+        if (const SdkStatus status = WriteRetried(record.data(), recordOffset_, record.size())) return status;
         std::copy(record.begin(), record.begin() + kSavedSettingsBlockBytes, recordRead_.begin());
         userValueWritten_ = word18_;
         userTripleWritten_ = userTriple_;
@@ -172,7 +171,8 @@ int32_t SdkImageV21::SetImageDescription(SdkImageDescriptor* descriptor, int32_t
     if (text == nullptr) return sdk_status::kInvalid;
     const auto* bytes = static_cast<const char*>(text);
     if (descriptor != nullptr && descriptor->descriptionLength == static_cast<uint32_t>(length) &&
-        (length == 0 || (descriptor->description != nullptr && std::memcmp(descriptor->description, bytes, length) == 0)))
+        (length == 0 ||
+         (descriptor->description != nullptr && std::memcmp(descriptor->description, bytes, length) == 0)))
         return 0;
     std::vector<char> block;
     try {

@@ -57,10 +57,7 @@ SdkStatus SdkImageV23::CreatePipeline()
 }
 
 // The stored codes are used as they are: no byte swap and no shift.
-int32_t SdkImageV23::DecompressCache(int32_t value)
-{
-    return pipeline_ ? pipeline_->DecodeRaster(value, 0, 0, 0) : 0;
-}
+int32_t SdkImageV23::DecompressCache(int32_t value) { return pipeline_ ? pipeline_->DecodeRaster(value, 0, 0, 0) : 0; }
 
 int32_t SdkImageV23::WriteWhiteBalanceFile(const char*, const char*)
 {
@@ -121,8 +118,8 @@ SdkStatus SdkImageV23::PrepareAdjustmentBlock(const SdkTiffHeader&, const Ration
         tone_.value3146 = 0;
         // A reference near the top of the range stays at the top instead of wrapping negative.
         if (tone_.referenceOverride > 0)
-            tone_.referenceOverride = static_cast<int32_t>(
-                std::min<int64_t>(int64_t{tone_.referenceOverride} + kReferenceOffset, INT32_MAX));
+            tone_.referenceOverride =
+                static_cast<int32_t>(std::min<int64_t>(int64_t{tone_.referenceOverride} + kReferenceOffset, INT32_MAX));
     }
     SetCapabilityBits(kAdjustmentCapability, tone_.adjustmentUsable != 0);
     return sdk_status::kOk;
@@ -133,8 +130,7 @@ void SdkImageV23::CopyColourMatrices(const SdkTiffHeader& ifd)
     matricesA_ = {};
     matricesB_ = {};
     matricesC_ = {};
-    for (size_t k = 0; k < 5; ++k)
-        matricesC_[k] = MatrixFrom(ifd.Matrix2010[k]);
+    for (size_t k = 0; k < 5; ++k) matricesC_[k] = MatrixFrom(ifd.Matrix2010[k]);
     for (size_t k = 0; k < 4; ++k) {
         matricesA_[k] = MatrixFrom(ifd.Matrix2000[k]);
         matricesB_[k] = MatrixFrom(ifd.Matrix3621[k]);
@@ -152,9 +148,12 @@ SdkStatus SdkImageV23::ReadFileTables(const SdkTiffHeader& ifd, const uint8_t* h
         std::vector<uint16_t>& values;
     };
     const Table tables[] = {
-        {ifd.Data3606Count, ifd.Data3606Offset, table3606_}, {ifd.Data3605Count, ifd.Data3605Offset, table3605_},
-        {ifd.Data3107Count, ifd.Data3107Offset, table3608_}, {ifd.Data3108Count, ifd.Data3108Offset, table3609_},
-        {ifd.Data3607Count, ifd.Data3607Offset, table3607_}, {ifd.Data3611Count, ifd.Data3611Offset, cameraToneTable_},
+        {ifd.Data3606Count, ifd.Data3606Offset, table3606_},
+        {ifd.Data3605Count, ifd.Data3605Offset, table3605_},
+        {ifd.Data3107Count, ifd.Data3107Offset, table3608_},
+        {ifd.Data3108Count, ifd.Data3108Offset, table3609_},
+        {ifd.Data3607Count, ifd.Data3607Offset, table3607_},
+        {ifd.Data3611Count, ifd.Data3611Offset, cameraToneTable_},
         {ifd.Data2341Count, ifd.Data2341Offset, defaultToneTable_},
     };
     for (const Table& t : tables) {
@@ -170,8 +169,9 @@ SdkStatus SdkImageV23::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
     SetCapabilityBits(kModel18Capability, info_.modelId == kMaxGainModel);
     CopyColourMatrices(ifd);
     tag2330_ = ifd.Short2330;
-    tag2331_ = ifd.Rational2331[1] != 0 ? static_cast<float>(ifd.Rational2331[0]) / static_cast<float>(ifd.Rational2331[1])
-                                        : 0.0f;
+    tag2331_ = ifd.Rational2331[1] != 0
+                   ? static_cast<float>(ifd.Rational2331[0]) / static_cast<float>(ifd.Rational2331[1])
+                   : 0.0f;
     for (size_t k = 0; k < 4; ++k) {
         sensitivityPairs_[2 * k] = ifd.Floats2320[k][0];
         sensitivityPairs_[2 * k + 1] = ifd.Floats2320[k][1];
@@ -218,10 +218,10 @@ SdkStatus SdkImageV23::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
     }
     toneChoice_ = ifd.Short3144 == kToneChoiceOfTag ? 1 : 0;
     if (versionTwo_) {
-        threshold3131_ = ifd.Value3131 != 0 ? static_cast<int32_t>(std::min<uint32_t>(ifd.Value3131, INT32_MAX))
-                                            : kThresholdDefault;
-        threshold3132_ = ifd.Value3132 != 0 ? static_cast<int32_t>(std::min<uint32_t>(ifd.Value3132, INT32_MAX))
-                                            : kThresholdDefault;
+        threshold3131_ =
+            ifd.Value3131 != 0 ? static_cast<int32_t>(std::min<uint32_t>(ifd.Value3131, INT32_MAX)) : kThresholdDefault;
+        threshold3132_ =
+            ifd.Value3132 != 0 ? static_cast<int32_t>(std::min<uint32_t>(ifd.Value3132, INT32_MAX)) : kThresholdDefault;
     } else {
         threshold3131_ = threshold3132_ = kThresholdDefault;
     }
@@ -248,20 +248,13 @@ SdkStatus SdkImageV23::HandTables()
     const std::vector<uint16_t>& colour = b ? v23_tables::ColourOutput() : table3607_;
     const auto count = [](const auto& table) { return static_cast<uint32_t>(table.size()); };
     const SdkStatus statuses[] = {
-        p.Set<PipelineParam::MosaicThresholdH>(threshold3131_),
-        p.Set<PipelineParam::MosaicThresholdV>(threshold3132_),
-        p.Set<PipelineParam::CurveLength3100>(count(curve)),
-        p.Set<PipelineParam::CurveBytes3100>(curve.data()),
-        p.Set<PipelineParam::MosaicToneLength>(count(mosaic)),
-        p.Set<PipelineParam::MosaicToneTable>(mosaic.data()),
-        p.Set<PipelineParam::MosaicToneLength2>(count(mosaic2)),
-        p.Set<PipelineParam::MosaicToneTable2>(mosaic2.data()),
-        p.Set<PipelineParam::ToneEncodeLength>(count(encode)),
-        p.Set<PipelineParam::ToneEncodeTable>(encode.data()),
-        p.Set<PipelineParam::ToneDecodeLength>(count(decode)),
-        p.Set<PipelineParam::ToneDecodeTable>(decode.data()),
-        p.Set<PipelineParam::ColorParamB>(count(colour)),
-        p.Set<PipelineParam::ColorParamA>(colour.data()),
+        p.Set<PipelineParam::MosaicThresholdH>(threshold3131_),  p.Set<PipelineParam::MosaicThresholdV>(threshold3132_),
+        p.Set<PipelineParam::CurveLength3100>(count(curve)),     p.Set<PipelineParam::CurveBytes3100>(curve.data()),
+        p.Set<PipelineParam::MosaicToneLength>(count(mosaic)),   p.Set<PipelineParam::MosaicToneTable>(mosaic.data()),
+        p.Set<PipelineParam::MosaicToneLength2>(count(mosaic2)), p.Set<PipelineParam::MosaicToneTable2>(mosaic2.data()),
+        p.Set<PipelineParam::ToneEncodeLength>(count(encode)),   p.Set<PipelineParam::ToneEncodeTable>(encode.data()),
+        p.Set<PipelineParam::ToneDecodeLength>(count(decode)),   p.Set<PipelineParam::ToneDecodeTable>(decode.data()),
+        p.Set<PipelineParam::ColorParamB>(count(colour)),        p.Set<PipelineParam::ColorParamA>(colour.data()),
     };
     for (SdkStatus status : statuses) {
         if (status != 0) return status;
@@ -282,10 +275,7 @@ SdkStatus SdkImageV23::ReadClassTags(const SdkTiffHeader&, const uint8_t*, uint3
 
 // ---- the tables the pipeline keeps ---------------------------------------------------------------
 
-void SdkImageV23::MarkTablesDirty()
-{
-    tone_.curveDirty = tone_.renderBalanceDirty = tone_.thumbnailBalanceDirty = 1;
-}
+void SdkImageV23::MarkTablesDirty() { tone_.curveDirty = tone_.renderBalanceDirty = tone_.thumbnailBalanceDirty = 1; }
 
 // White balance, tone choice and exposure all end here: the pipeline's balance tables and tone
 // curve are built again at the next render.

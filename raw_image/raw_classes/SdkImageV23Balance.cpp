@@ -108,8 +108,7 @@ SdkStatus SdkImageV23::GetPresetValues(int32_t preset, uint16_t* values, int32_t
         status = p.ComputeToneNeutral(triple);
     } else if (presetValuesMode_ == 0) {
         uint32_t sets[6][6];
-        for (size_t k = 0; k < 6; ++k)
-            std::copy(presetTriples_[k].begin(), presetTriples_[k].end(), sets[k]);
+        for (size_t k = 0; k < 6; ++k) std::copy(presetTriples_[k].begin(), presetTriples_[k].end(), sets[k]);
         status = p.ComputePresetBalance(set, sets, triple);
     }
     if (status == 0) {
@@ -124,8 +123,7 @@ SdkStatus SdkImageV23::GetPresetValues(int32_t preset, uint16_t* values, int32_t
     if (status != 0) return status;
     double neutral[3] = {};
     status = p.ComputeToneNeutral(neutral);
-    for (size_t k = 0; k < 3; ++k)
-        triple5[2 * k] = Round16(neutral[k]);
+    for (size_t k = 0; k < 3; ++k) triple5[2 * k] = Round16(neutral[k]);
     return status;
 }
 
@@ -149,9 +147,15 @@ SdkStatus SdkImageV23::HandProduct(PipelineParam code, const RationalMatrix& x, 
     if (status == 0) status = matrix.MultiplyChecked(&x, &product, false);
     SdkImagePipeline& p = *pipeline_;
     switch (code) {
-    case PipelineParam::ColorBlockA: p.Set<PipelineParam::ColorBlockA>(product); break;
-    case PipelineParam::BalanceMatrixA: p.Set<PipelineParam::BalanceMatrixA>(product); break;
-    default: p.Set<PipelineParam::BalanceMatrixB>(product); break;
+    case PipelineParam::ColorBlockA:
+        p.Set<PipelineParam::ColorBlockA>(product);
+        break;
+    case PipelineParam::BalanceMatrixA:
+        p.Set<PipelineParam::BalanceMatrixA>(product);
+        break;
+    default:
+        p.Set<PipelineParam::BalanceMatrixB>(product);
+        break;
     }
     return status;
 }

@@ -1,8 +1,8 @@
 #include "raw_image/raw_classes/SdkImageV30.h"
 
 #include <algorithm>
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -139,8 +139,7 @@ SdkStatus SdkImageV30::PrepareAdjustmentBlock(const SdkTiffHeader& ifd, const Ra
     bool usable = ifd.Flag3125 != 0;
     if (HasZeroDenominator(ifd.Matrix2020[5])) usable = false;
     uint32_t rationals[6] = {};
-    for (int i = 0; i < 6; ++i)
-        rationals[i] = static_cast<uint32_t>(presetTriple[static_cast<size_t>(i)]);
+    for (int i = 0; i < 6; ++i) rationals[i] = static_cast<uint32_t>(presetTriple[static_cast<size_t>(i)]);
     uint16_t values[3] = {};
     if (DivideRationalTriple(rationals, values) != 0) usable = false;
     if (static_cast<int32_t>(ifd.Value3122) <= 0 || ifd.Short3110 == 0 || info_.colorFlag == 0) usable = false;
@@ -163,7 +162,8 @@ SdkStatus SdkImageV30::ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* he
     responseFromFile_ = false;
     bool curveRead = false;
     if (ifd.Data2317Count != 0) {
-        if (const SdkStatus status = ReadShortArray(ifd.Data2317Count, ifd.Data2317Value, curveTable_, header, headerLength))
+        if (const SdkStatus status =
+                ReadShortArray(ifd.Data2317Count, ifd.Data2317Value, curveTable_, header, headerLength))
             return status;
         curveRead = true;
     }
@@ -231,14 +231,14 @@ SdkStatus SdkImageV30::ReadDefects(const SdkTiffHeader& ifd, const uint8_t* head
     const bool matched = v30_tables::NearestLimitRow(table, iso, row);
     if (matched) {
         const size_t first = 1 + table[0] + 5 * static_cast<size_t>(row);
-        for (size_t k = 0; k < 5; ++k)
-            defects_.limits[k] = static_cast<int16_t>(table[first + k]);
+        for (size_t k = 0; k < 5; ++k) defects_.limits[k] = static_cast<int16_t>(table[first + k]);
     }
 
     defects_.levelLimit = ifd.Short2319;
     if (ifd.Data2311Count != 0 && defects_.levelLimit != 0) {
         const uint32_t held = ifd.Data2311Count / kDefectEntryBytes;
-        defects_.count = static_cast<int16_t>(std::clamp<int64_t>(std::min<int64_t>(ifd.Short2310, held), 0, INT16_MAX));
+        defects_.count =
+            static_cast<int16_t>(std::clamp<int64_t>(std::min<int64_t>(ifd.Short2310, held), 0, INT16_MAX));
         defects_.enabled = matched ? 1 : 0;
     }
     if (defects_.count > 0) {
@@ -275,13 +275,15 @@ SdkStatus SdkImageV30::BuildDarkTables(double scale)
         if (rows != 0) {
             const double first = darkRowValues_.front(), last = darkRowValues_.back();
             for (size_t i = 0; i < rows; ++i)
-                wideDarkRows_[i] = WideDarkEntry(scale, first + (last - first) / static_cast<double>(rows) * static_cast<double>(i));
+                wideDarkRows_[i] =
+                    WideDarkEntry(scale, first + (last - first) / static_cast<double>(rows) * static_cast<double>(i));
         }
         const size_t columns = darkColumnValues_.size();
         wideDarkColumns_.assign(columns, 0);
         const auto window = static_cast<size_t>(kDarkWindow);
         if (columns != 0 && columns <= window) {
-            std::fill(wideDarkColumns_.begin(), wideDarkColumns_.end(), WideDarkEntry(scale, Mean(darkColumnValues_, 0, columns)));
+            std::fill(wideDarkColumns_.begin(), wideDarkColumns_.end(),
+                      WideDarkEntry(scale, Mean(darkColumnValues_, 0, columns)));
         } else if (columns > window) {
             const int32_t head = WideDarkEntry(scale, Mean(darkColumnValues_, 0, window));
             const int32_t tail = WideDarkEntry(scale, Mean(darkColumnValues_, columns - window - 1, columns - 1));
@@ -296,8 +298,9 @@ SdkStatus SdkImageV30::BuildDarkTables(double scale)
     const SdkStatus statuses[] = {
         p.Set<PipelineParam::OffsetEnable>(static_cast<int32_t>(wideDarkRows_.size())),
         p.Set<PipelineParam::RowOffsetsWide>(wideDarkRows_.empty() ? nullptr : wideDarkRows_.data()),
-        p.Set<PipelineParam::ColumnOffsetsWide>(CountedTable<int32_t>{
-            wideDarkColumns_.empty() ? nullptr : wideDarkColumns_.data(), static_cast<uint32_t>(wideDarkColumns_.size())}),
+        p.Set<PipelineParam::ColumnOffsetsWide>(
+            CountedTable<int32_t>{wideDarkColumns_.empty() ? nullptr : wideDarkColumns_.data(),
+                                  static_cast<uint32_t>(wideDarkColumns_.size())}),
     };
     for (SdkStatus status : statuses) {
         if (status != 0) return status;
@@ -378,7 +381,8 @@ SdkStatus SdkImageV30::ApplyExposureToTone()
         } catch (const std::bad_alloc&) {
             return sdk_status::kNoMemory;
         }
-        if (const SdkStatus status = ScaleSamples(responseCopy_.data(), responseCopy_.size(), toneGain_, 0)) return status;
+        if (const SdkStatus status = ScaleSamples(responseCopy_.data(), responseCopy_.size(), toneGain_, 0))
+            return status;
         table = &responseCopy_;
     }
     return pipeline_->Set<PipelineParam::ThumbnailTable>(table->empty() ? nullptr : table->data());

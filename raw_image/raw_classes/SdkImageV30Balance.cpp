@@ -83,9 +83,14 @@ SdkStatus SdkImageV30::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
         value2 = kMonochromeValue;
     }
     if (colour) {
-        if (const SdkStatus status = ValidateWhiteBalance(illuminant, preset, valuesMode, values01, value2)) return status;
+        if (const SdkStatus status = ValidateWhiteBalance(illuminant, preset, valuesMode, values01, value2))
+            return status;
     }
-    WhiteBalanceRecord request{illuminant, preset, valuesMode, {balance_values::Value0(values01), balance_values::Value1(values01), value2}, 0};
+    WhiteBalanceRecord request{illuminant,
+                               preset,
+                               valuesMode,
+                               {balance_values::Value0(values01), balance_values::Value1(values01), value2},
+                               0};
     if (normalise && valuesMode == 1) WhiteBalanceIn(request);
 
     SdkStatus failure = sdk_status::kOk;

@@ -63,8 +63,7 @@ SdkStatus SdkJpegImage::NotSupported() { return sdk_status::kJpegNotSupported; }
 
 SdkStatus SdkJpegImage::CreatePipeline()
 {
-    if (pipeline_)
-        return sdk_status::kOk;
+    if (pipeline_) return sdk_status::kOk;
     pipeline_.reset(new (std::nothrow) SdkJpegPipeline);
     return pipeline_ ? sdk_status::kOk : sdk_status::kProcessingNoMemory;
 }
@@ -82,18 +81,16 @@ SdkStatus SdkJpegImage::ReadHeader(const uint8_t* header, uint32_t headerLength)
     headerLength_ = headerLength;
     writtenUnit_ = markers_.app0Position != 0 ? markers_.densityUnit : 0;
     writtenDensity_ = markers_.app0Position != 0 ? markers_.xDensity : 0;
-    if (const SdkStatus status = CreatePipeline(); status != 0)
-        return status;
+    if (const SdkStatus status = CreatePipeline(); status != 0) return status;
     pipeline_->Set<PipelineParam::SourceImage>(this);
     pipeline_->Set<PipelineParam::RasterPublish>(&renderRecord_.raster);
 
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
-    if (const SdkStatus status = reader.CheckHeader(header, headerLength, firstIfd); status != 0)
-        return status;
+    if (const SdkStatus status = reader.CheckHeader(header, headerLength, firstIfd); status != 0) return status;
     SdkTiffHeader ifd0;
-    if (const SdkStatus status = reader.ParseIfd(header, headerLength, firstIfd, ifd0, &resolution_.entries, nullptr,
-                                                 true);
+    if (const SdkStatus status =
+            reader.ParseIfd(header, headerLength, firstIfd, ifd0, &resolution_.entries, nullptr, true);
         status != 0)
         return status;
     firstIfdOffset_ = firstIfd;
@@ -101,32 +98,28 @@ SdkStatus SdkJpegImage::ReadHeader(const uint8_t* header, uint32_t headerLength)
     ifdEntryCounts_[0] = ifd0.EntryCount;
     LoadResolution();
     bigEndian_ = reader.IsBigEndian() ? 1 : 0;
-    if (const SdkStatus status = ReadRawIfd(ifd0, header, headerLength); status != 0)
-        return status;
+    if (const SdkStatus status = ReadRawIfd(ifd0, header, headerLength); status != 0) return status;
 
     SdkTiffHeader maker;
-    if (const SdkStatus status = reader.ParseIfd(header, headerLength, ifd0.MakerIfdOffset, maker, nullptr, nullptr,
-                                                 true);
+    if (const SdkStatus status =
+            reader.ParseIfd(header, headerLength, ifd0.MakerIfdOffset, maker, nullptr, nullptr, true);
         status != 0)
         return status;
     ifdOffsets_[1] = ifd0.MakerIfdOffset;
     ifdEntryCounts_[1] = maker.EntryCount;
     TakeCaptureValues(ifd0, maker);
-    if (const SdkStatus status = ReadMakerIfd(maker, header, headerLength); status != 0)
-        return status;
+    if (const SdkStatus status = ReadMakerIfd(maker, header, headerLength); status != 0) return status;
 
     SdkTiffHeader ifd1;
-    if (const SdkStatus status = reader.ParseIfd(header, headerLength, ifd0.NextIfdOffset, ifd1, nullptr, nullptr,
-                                                 true);
+    if (const SdkStatus status =
+            reader.ParseIfd(header, headerLength, ifd0.NextIfdOffset, ifd1, nullptr, nullptr, true);
         status != 0)
         return status;
     ifdOffsets_[2] = ifd0.NextIfdOffset;
     ifdEntryCounts_[2] = ifd1.EntryCount;
-    if (const SdkStatus status = ReadMainIfd(ifd1, header, headerLength); status != 0)
-        return status;
+    if (const SdkStatus status = ReadMainIfd(ifd1, header, headerLength); status != 0) return status;
 
-    if (const SdkStatus status = pipeline_->CreateStages(); status != 0)
-        return status;
+    if (const SdkStatus status = pipeline_->CreateStages(); status != 0) return status;
     rawGeometrySaved_ = rawGeometry_;
     SetCapabilityBits(kNotOnScsiCameraCapability, !LiesOnScsiCamera());
     SetCapabilityBits(kConversionCapability, false);
@@ -135,27 +128,27 @@ SdkStatus SdkJpegImage::ReadHeader(const uint8_t* header, uint32_t headerLength)
 
 SdkStatus SdkJpegImage::TakeTexts(const SdkTiffHeader& ifd0)
 {
-    descriptionPosition_ = static_cast<uint32_t>(
-        std::min<uint64_t>(uint64_t{ifd0.ImageDescriptionOffset} + jpegOffset_, UINT32_MAX));
+    descriptionPosition_ =
+        static_cast<uint32_t>(std::min<uint64_t>(uint64_t{ifd0.ImageDescriptionOffset} + jpegOffset_, UINT32_MAX));
     descriptionCount_ = ifd0.ImageDescriptionCount;
     const auto bounded = [](uint32_t count, size_t capacity) {
         return static_cast<uint32_t>(std::min<size_t>(count, capacity));
     };
-    SdkStatus status = StoreText(ifd0.ImageDescription, bounded(ifd0.ImageDescriptionCount, sizeof ifd0.ImageDescription),
-                                 description_, info_.descriptionLength, info_.description);
+    SdkStatus status =
+        StoreText(ifd0.ImageDescription, bounded(ifd0.ImageDescriptionCount, sizeof ifd0.ImageDescription),
+                  description_, info_.descriptionLength, info_.description);
     if (status == 0)
         status = StoreText(ifd0.Software, bounded(ifd0.SoftwareCount, sizeof ifd0.Software), software_,
                            info_.softwareLength, info_.software);
     if (status == 0)
-        status = StoreText(ifd0.Model, bounded(ifd0.ModelCount, sizeof ifd0.Model), model_, info_.modelLength,
-                           info_.model);
+        status =
+            StoreText(ifd0.Model, bounded(ifd0.ModelCount, sizeof ifd0.Model), model_, info_.modelLength, info_.model);
     if (status == 0)
         status = StoreText(ifd0.Model2, bounded(ifd0.Model2Count, sizeof ifd0.Model2), model2_, info_.model2Length,
                            info_.model2);
     SdkTimeFields time;
     ParseDateTimeText(ifd0.DateTime, sizeof ifd0.DateTime, time);
-    for (int i = 0; i < 9; ++i)
-        info_.dateTime[i] = static_cast<uint16_t>(time.fields[i]);
+    for (int i = 0; i < 9; ++i) info_.dateTime[i] = static_cast<uint16_t>(time.fields[i]);
     return status;
 }
 
@@ -169,8 +162,7 @@ SdkStatus SdkJpegImage::ReadRawIfd(const SdkTiffHeader& ifd0, const uint8_t*, ui
     info_.colorFlag = ifd0.SamplesPerPixel == 3 ? 1 : 0;
     PutColourSpace(info_.colorSpace, IsColour() ? "sRGB" : "GRAY");
     SetCapabilities(info_.colorFlag);
-    if (const SdkStatus status = TakeTexts(ifd0); status != 0)
-        return status;
+    if (const SdkStatus status = TakeTexts(ifd0); status != 0) return status;
 
     const std::string model(info_.model, info_.modelLength);
     int32_t reserved = 0;
@@ -182,8 +174,7 @@ SdkStatus SdkJpegImage::ReadRawIfd(const SdkTiffHeader& ifd0, const uint8_t*, ui
     // bytes are added in 64 bits.
     const uint64_t lead = uint64_t{jpegOffset_} + ifd0.StripOffsets[0];
     const uint64_t end = lead + ifd0.StripByteCounts[0];
-    if (end > fileSize_ || end > UINT32_MAX)
-        return MapStatus(sdk_status::kFileCorrupt);
+    if (end > fileSize_ || end > UINT32_MAX) return MapStatus(sdk_status::kFileCorrupt);
     rawGeometry_.offset = static_cast<uint32_t>(lead);
     rawGeometry_.byteCount = ifd0.StripByteCounts[0];
     rawGeometry_.bytesPerSample = 3;
@@ -203,11 +194,9 @@ SdkStatus SdkJpegImage::ReadRawIfd(const SdkTiffHeader& ifd0, const uint8_t*, ui
         p.Set<PipelineParam::RasterLeadBytes>(rawGeometry_.offset),
     };
     for (SdkStatus status : statuses) {
-        if (status != 0)
-            return status;
+        if (status != 0) return status;
     }
-    if (result != 0)
-        return result;
+    if (result != 0) return result;
     return LoadIptcBlock(ifd0);
 }
 
@@ -240,8 +229,7 @@ SdkStatus SdkJpegImage::CopyHeaderText(const uint8_t* header, uint32_t headerLen
                                        const char*& pointerField)
 {
     count = std::min<uint64_t>(count, maximum);
-    if (count == 0 || offset > headerLength || count > headerLength - offset)
-        return sdk_status::kOk;
+    if (count == 0 || offset > headerLength || count > headerLength - offset) return sdk_status::kOk;
     const auto* text = reinterpret_cast<const char*>(header + offset);
     const auto length = static_cast<uint32_t>(strnlen(text, static_cast<size_t>(count)));
     return StoreText(text, length, storage, lengthField, pointerField);
@@ -252,8 +240,7 @@ SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* 
     if (maker.Text1001 != 0) {
         const SdkStatus status = CopyHeaderText(header, headerLength, maker.Text1001, maker.Text1001Count,
                                                 UINT32_MAX - 1, text1001_, info_.textALength, info_.textA);
-        if (status != 0)
-            return status;
+        if (status != 0) return status;
     }
     if (maker.Text1009Offset != kAbsent) {
         SdkStatus status = sdk_status::kOk;
@@ -267,8 +254,7 @@ SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* 
             status = CopyHeaderText(header, headerLength, static_cast<uint32_t>(maker.Text1009Offset),
                                     maker.Text1009Count, kMaxText1009, text1009_, info_.textBLength, info_.textB);
         }
-        if (status != 0)
-            return status;
+        if (status != 0) return status;
     }
     WindowToWholeNetFrame();
     int32_t bytesPerSample = 0, channels = 0;
@@ -299,8 +285,7 @@ SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* 
         p.Set<PipelineParam::CaptureBalanceMode>(static_cast<int32_t>(maker.Short1020)),
     };
     for (SdkStatus status : statuses) {
-        if (status != 0)
-            return status;
+        if (status != 0) return status;
     }
     return sdk_status::kOk;
 }
@@ -339,8 +324,7 @@ SdkStatus SdkJpegImage::ReadMainIfd(const SdkTiffHeader& ifd1, const uint8_t* he
 void SdkJpegImage::ResetOutputSettings()
 {
     SetImageType(IsColour() ? 4 : 2, 0);
-    if (pipeline_)
-        pipeline_->Set<PipelineParam::Rotation>(0.0f);
+    if (pipeline_) pipeline_->Set<PipelineParam::Rotation>(0.0f);
     WindowToWholeNetFrame();
     balance_ = WhiteBalanceRecord{};
     balance_.illuminant = 1;
@@ -372,8 +356,7 @@ void SdkJpegImage::ReadSettingsBlock(bool present)
         SetCapabilityBits(0x02, false);
         return;
     }
-    if (SetImageType(b[2], 0) != 0)
-        SetImageType(IsColour() ? 4 : 2, 0);
+    if (SetImageType(b[2], 0) != 0) SetImageType(IsColour() ? 4 : 2, 0);
     const int32_t rotation = be16(10);
     pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(StoredRotation(rotation)));
     SavedWindow window{be16(12), be16(14), be16(16), be16(18), b[25], b[24]};
@@ -391,10 +374,8 @@ bool SdkJpegImage::AcceptSavedWindow(SavedWindow& window, int32_t savedWidth, in
 {
     const int32_t width = static_cast<int32_t>(rawGeometry_.width) - rawGeometry_.left - rawGeometry_.right;
     const int32_t height = static_cast<int32_t>(rawGeometry_.height) - rawGeometry_.top - rawGeometry_.bottom;
-    if (savedWidth <= 0 || width > savedWidth)
-        return false;
-    if (width == savedWidth)
-        return true;
+    if (savedWidth <= 0 || width > savedWidth) return false;
+    if (width == savedWidth) return true;
     double r = static_cast<double>(width) / savedWidth;
     if (r < 0.5)
         r = 0.5;
@@ -409,10 +390,8 @@ bool SdkJpegImage::AcceptSavedWindow(SavedWindow& window, int32_t savedWidth, in
     window.y = even(static_cast<int32_t>(r * (window.y - oy - window.marginY)) + rawGeometry_.top);
     window.width = even(static_cast<int32_t>(r * window.width));
     window.height = even(static_cast<int32_t>(r * window.height));
-    if (window.x + window.width > width)
-        window.width = even(width - window.x);
-    if (window.y + window.height > height)
-        window.height = even(height - window.y);
+    if (window.x + window.width > width) window.width = even(width - window.x);
+    if (window.y + window.height > height) window.height = even(height - window.y);
     return true;
 }
 
@@ -421,14 +400,11 @@ bool SdkJpegImage::AcceptSavedWindow(SavedWindow& window, int32_t savedWidth, in
 int32_t SdkJpegImage::SetImageType(int32_t type, int32_t)
 {
     const bool accepted = IsColour() ? type == 2 || type == 4 || type == 5 || type == 8 || type == 9 : type == 2;
-    if (!accepted)
-        return sdk_status::kBadOutputType;
+    if (!accepted) return sdk_status::kBadOutputType;
     // Grey output is decoded as one byte a pixel, colour output as three.
-    if ((info_.outputType == 2) != (type == 2))
-        ResetCache();
+    if ((info_.outputType == 2) != (type == 2)) ResetCache();
     info_.outputType = type;
-    if (pipeline_)
-        pipeline_->Set<PipelineParam::OutputType>(type);
+    if (pipeline_) pipeline_->Set<PipelineParam::OutputType>(type);
     int32_t channels = static_cast<int32_t>(info_.geometry.channels);
     UpdateColorSpace(type, nullptr, &channels);
     return 0;
@@ -438,21 +414,15 @@ int32_t SdkJpegImage::SetImageType(int32_t type, int32_t)
 
 int32_t SdkJpegImage::SetWhiteBalance(int32_t, const uint16_t*) { return NotSupported(); }
 int32_t SdkJpegImage::GetWhiteBalance(int32_t*, uint16_t*) { return NotSupported(); }
-int32_t SdkJpegImage::CalculateWhiteBalance(const SdkRect16*, uint16_t*)
-{
-    return NotSupported();
-}
+int32_t SdkJpegImage::CalculateWhiteBalance(const SdkRect16*, uint16_t*) { return NotSupported(); }
 
 // A developed image takes explicit values and keeps them; it has no preset values to compute.
 SdkStatus SdkJpegImage::SetBalanceRequest(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values12,
                                           uint16_t value3)
 {
-    if (illuminant == 2)
-        illuminant = lastRequest_.illuminant;
-    if (valuesMode == 2)
-        valuesMode = lastRequest_.valuesMode;
-    if (valuesMode != 1)
-        return sdk_status::kJpegNoPresetValues;
+    if (illuminant == 2) illuminant = lastRequest_.illuminant;
+    if (valuesMode == 2) valuesMode = lastRequest_.valuesMode;
+    if (valuesMode != 1) return sdk_status::kJpegNoPresetValues;
     balance_.illuminant = illuminant;
     balance_.preset = preset;
     balance_.valuesMode = 1;
@@ -471,8 +441,7 @@ int32_t SdkJpegImage::WriteWhiteBalanceFile(const char*, const char*)
 
 int32_t SdkJpegImage::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
 {
-    if (!pipeline_)
-        return sdk_status::kInvalid;
+    if (!pipeline_) return sdk_status::kInvalid;
     return pipeline_->LoadRawData(buffer, chunkCount, done, 3);
 }
 
@@ -480,40 +449,51 @@ int32_t SdkJpegImage::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
 
 int32_t SdkJpegImage::GetExtension(int32_t id, void* record)
 {
-    if (record == nullptr)
-        return sdk_status::kInvalid;
+    if (record == nullptr) return sdk_status::kInvalid;
     const CaptureValues& c = capture_;
     const auto integer = [&](int32_t value) {
         return value == kAbsent ? sdk_status::kTagNotFound : Report(record, value);
     };
-    const auto real = [&](float value) {
-        return IsAbsent(value) ? sdk_status::kTagNotFound : Report(record, value);
-    };
+    const auto real = [&](float value) { return IsAbsent(value) ? sdk_status::kTagNotFound : Report(record, value); };
     switch (id) {
-    case 0: return integer(c.captureBalanceMode);
-    case 1: return Report(record, int32_t{2});
-    case 3: return integer(c.value1002);
-    case 4: return real(c.exposureIndex);
-    case 5: return real(c.fNumber);
+    case 0:
+        return integer(c.captureBalanceMode);
+    case 1:
+        return Report(record, int32_t{2});
+    case 3:
+        return integer(c.value1002);
+    case 4:
+        return real(c.exposureIndex);
+    case 5:
+        return real(c.fNumber);
     case 6:
-        if (c.exposureTime[0] == kAbsent)
-            return sdk_status::kTagNotFound;
+        if (c.exposureTime[0] == kAbsent) return sdk_status::kTagNotFound;
         std::memcpy(record, c.exposureTime, sizeof c.exposureTime);
         return 0;
-    case 7: return real(c.exposureBias);
-    case 8: return integer(c.meteringMode);
-    case 9: return integer(c.flash);
-    case 10: return integer(c.value1010);
-    case 11: return real(c.value1011);
-    case 12: return integer(c.value1012);
-    case 13: return integer(c.value1013);
-    case 14: return real(c.subjectDistance);
-    case 15: return integer(c.exposureProgram);
-    case 16: return real(c.focalLength);
-    case 17: return Report(record, static_cast<int32_t>(info_.textBLength));
+    case 7:
+        return real(c.exposureBias);
+    case 8:
+        return integer(c.meteringMode);
+    case 9:
+        return integer(c.flash);
+    case 10:
+        return integer(c.value1010);
+    case 11:
+        return real(c.value1011);
+    case 12:
+        return integer(c.value1012);
+    case 13:
+        return integer(c.value1013);
+    case 14:
+        return real(c.subjectDistance);
+    case 15:
+        return integer(c.exposureProgram);
+    case 16:
+        return real(c.focalLength);
+    case 17:
+        return Report(record, static_cast<int32_t>(info_.textBLength));
     case 18:
-        if (info_.textBLength != 0)
-            std::memcpy(record, text1009_.data(), info_.textBLength);
+        if (info_.textBLength != 0) std::memcpy(record, text1009_.data(), info_.textBLength);
         return 0;
     case 20: {
         WhiteBalanceRecord out{};
@@ -522,46 +502,52 @@ int32_t SdkJpegImage::GetExtension(int32_t id, void* record)
     }
     case 26:
     case 29:
-    case 32: return SdkImageBase::GetExtension(id, record);
-    case 27: return Report(record, int32_t{0});
-    default: return sdk_status::kNoSuchExtension;
+    case 32:
+        return SdkImageBase::GetExtension(id, record);
+    case 27:
+        return Report(record, int32_t{0});
+    default:
+        return sdk_status::kNoSuchExtension;
     }
 }
 
-int32_t SdkJpegImage::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3,
-                                   uintptr_t value4, uintptr_t value5)
+int32_t SdkJpegImage::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
+                                   uintptr_t value5)
 {
     switch (id) {
-    case 3: return WriteTag1002(static_cast<int32_t>(value1));
+    case 3:
+        return WriteTag1002(static_cast<int32_t>(value1));
     case 20:
         return SetBalanceRequest(static_cast<int32_t>(value1), static_cast<int32_t>(value2),
                                  static_cast<int32_t>(value3), static_cast<uint32_t>(value4),
                                  static_cast<uint16_t>(value5));
     case 26:
-    case 29: return SdkImageBase::SetExtension(id, value1, value2, value3, value4, value5);
-    default: return sdk_status::kExtensionNotTaken;
+    case 29:
+        return SdkImageBase::SetExtension(id, value1, value2, value3, value4, value5);
+    default:
+        return sdk_status::kExtensionNotTaken;
     }
 }
 
 int32_t SdkJpegImage::GetHidden(int32_t id, void* value)
 {
-    if (value == nullptr)
-        return sdk_status::kInvalid;
+    if (value == nullptr) return sdk_status::kInvalid;
     switch (id) {
     case 10:
     case 11:
-    case 14: return SdkImageBase::GetHidden(id, value);
-    case 17: return Report(value, int32_t{(info_.capabilities & kConversionCapability) != 0 ? 1 : 0});
-    default: return NotSupported();
+    case 14:
+        return SdkImageBase::GetHidden(id, value);
+    case 17:
+        return Report(value, int32_t{(info_.capabilities & kConversionCapability) != 0 ? 1 : 0});
+    default:
+        return NotSupported();
     }
 }
 
 int32_t SdkJpegImage::SetHidden(int32_t id, void* value)
 {
-    if (id != 17)
-        return NotSupported();
-    if (value == nullptr)
-        return sdk_status::kInvalid;
+    if (id != 17) return NotSupported();
+    if (value == nullptr) return sdk_status::kInvalid;
     int32_t on = 0;
     std::memcpy(&on, value, sizeof on);
     SetCapabilityBits(kConversionCapability, on != 0);

@@ -18,8 +18,8 @@ namespace {
 constexpr uint32_t kBusy = 0x1F0000;
 constexpr int32_t kWriteAttempts = 50;
 constexpr uint32_t kBusyWaitMs = 200;
-constexpr uint32_t kApp1HeadBytes = 10;       // marker, length and "Exif\0\0" in front of the TIFF
-constexpr uint32_t kJfifUnitAt = 11;           // unit, X density, Y density behind the APP0 marker
+constexpr uint32_t kApp1HeadBytes = 10;  // marker, length and "Exif\0\0" in front of the TIFF
+constexpr uint32_t kJfifUnitAt = 11;     // unit, X density, Y density behind the APP0 marker
 constexpr uint32_t kApp8IFormBytes = 34;
 constexpr uint32_t kApp8OtherFormBytes = 30;
 constexpr uint8_t kApp8IFormMark = 'I';
@@ -40,8 +40,7 @@ SdkStatus SdkJpegImage::LoadIptcBlock(const SdkTiffHeader&)
     iptc_.length = markers_.iptcRecordPosition != 0 ? markers_.firstResourceSize : 0;
     iptc_.sizeOnFile = 0;
     iptc_.data.clear();
-    if (iptc_.length == 0)
-        return sdk_status::kOk;
+    if (iptc_.length == 0) return sdk_status::kOk;
     const uint64_t at = iptc_.dataPosition;
     if (at > fileSize_ || iptc_.length > fileSize_ - at) {
         iptc_.length = 0;
@@ -67,13 +66,10 @@ SdkStatus SdkJpegImage::UpdateResolution(bool withResource)
 {
     const SdkStatus status = SdkImageBase::WriteResolution();
     const ResolutionSetting& r = resolution_.current;
-    if (status != 0 || (r.unit == writtenUnit_ && r.value == writtenDensity_))
-        return status;
+    if (status != 0 || (r.unit == writtenUnit_ && r.value == writtenDensity_)) return status;
     uint32_t written = WriteJfifDensity();
-    if (written == 0)
-        written = WriteApp8Resolution();
-    if (written == 0 && withResource)
-        written = WriteResolutionResource();
+    if (written == 0) written = WriteApp8Resolution();
+    if (written == 0 && withResource) written = WriteResolutionResource();
     if (written == 0) {
         writtenUnit_ = static_cast<uint16_t>(r.unit);
         writtenDensity_ = r.value;
@@ -84,8 +80,7 @@ SdkStatus SdkJpegImage::UpdateResolution(bool withResource)
 // Only a JFIF APP0 of 16 bytes or more has its unit and densities at the fixed places.
 SdkStatus SdkJpegImage::WriteJfifDensity()
 {
-    if (markers_.app0Position == 0)
-        return sdk_status::kOk;
+    if (markers_.app0Position == 0) return sdk_status::kOk;
     const ResolutionSetting& r = resolution_.current;
     uint8_t fields[5] = {static_cast<uint8_t>(r.unit)};
     platform::StoreBig16(fields + 1, r.value);
@@ -96,8 +91,7 @@ SdkStatus SdkJpegImage::WriteJfifDensity()
 // A segment too short to hold the fields of its form is left as it is.
 SdkStatus SdkJpegImage::WriteApp8Resolution()
 {
-    if (markers_.app8Position == 0)
-        return sdk_status::kOk;
+    if (markers_.app8Position == 0) return sdk_status::kOk;
     const uint32_t length = markers_.app8Length + 2;
     std::vector<uint8_t> segment;
     try {
@@ -105,19 +99,16 @@ SdkStatus SdkJpegImage::WriteApp8Resolution()
     } catch (const std::bad_alloc&) {
         return sdk_status::kProcessingNoMemory;
     }
-    if (const SdkStatus status = ReadEntry(segment.data(), markers_.app8Position, length); status != 0)
-        return status;
+    if (const SdkStatus status = ReadEntry(segment.data(), markers_.app8Position, length); status != 0) return status;
     const ResolutionSetting& r = resolution_.current;
     const auto unit = static_cast<uint8_t>(r.unit);
     if (length > 6 && segment[6] == kApp8IFormMark) {
-        if (length < kApp8IFormBytes)
-            return sdk_status::kOk;
+        if (length < kApp8IFormBytes) return sdk_status::kOk;
         segment[29] = unit;
         platform::StoreBig16(&segment[30], r.value);
         platform::StoreBig16(&segment[32], r.value);
     } else {
-        if (length < kApp8OtherFormBytes)
-            return sdk_status::kOk;
+        if (length < kApp8OtherFormBytes) return sdk_status::kOk;
         segment[13] = unit;
         platform::StoreBig16(&segment[24], r.value);
         platform::StoreBig16(&segment[28], r.value);
@@ -127,13 +118,11 @@ SdkStatus SdkJpegImage::WriteApp8Resolution()
 
 SdkStatus SdkJpegImage::WriteResolutionResource()
 {
-    if (markers_.resolutionInfoPosition == 0)
-        return sdk_status::kOk;
+    if (markers_.resolutionInfoPosition == 0) return sdk_status::kOk;
     const SdkResolutionExtension record{resolution_.current.value, resolution_.current.unit,
                                         resolution_.current.origin};
     uint8_t data[photoshop_block::kResolutionDataBytes];
-    if (const SdkStatus status = BuildResolutionData(&record, data); status != 0)
-        return status;
+    if (const SdkStatus status = BuildResolutionData(&record, data); status != 0) return status;
     return WriteFileValue(markers_.resolutionInfoPosition, data, sizeof data);
 }
 
@@ -144,14 +133,13 @@ SdkStatus SdkJpegImage::WriteResolutionResource()
 SdkStatus SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
 {
     uint32_t size = 0;
-    if (const SdkStatus status = ReadFileSize(size); status != 0)
-        return status;
+    if (const SdkStatus status = ReadFileSize(size); status != 0) return status;
     SdkSource* source = GetSource();
     const bool hasSegment = markers_.app13Position != 0;
-    const uint64_t at = hasSegment ? markers_.app13Position : (jpegOffset_ >= kApp1HeadBytes ? jpegOffset_ - kApp1HeadBytes : 0);
+    const uint64_t at =
+        hasSegment ? markers_.app13Position : (jpegOffset_ >= kApp1HeadBytes ? jpegOffset_ - kApp1HeadBytes : 0);
     const uint64_t oldSize = hasSegment ? markers_.app13LengthPlus2 : 0;
-    if (at == 0 || at + oldSize > size)
-        return MapStatus(sdk_status::kFileCorrupt);
+    if (at == 0 || at + oldSize > size) return MapStatus(sdk_status::kFileCorrupt);
 
     const SdkResolutionExtension record{resolution_.current.value, resolution_.current.unit,
                                         resolution_.current.origin};
@@ -167,8 +155,7 @@ SdkStatus SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
     } catch (const std::bad_alloc&) {
         return sdk_status::kProcessingNoMemory;
     }
-    if (const SdkStatus status = ReadEntry(file.data(), 0, size); status != 0)
-        return status;
+    if (const SdkStatus status = ReadEntry(file.data(), 0, size); status != 0) return status;
     std::vector<uint8_t> rewritten;
     try {
         rewritten.reserve(size + block.size());
@@ -180,18 +167,17 @@ SdkStatus SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
     }
     file.clear();
     const uint64_t newSize = rewritten.size();
-    if (newSize > UINT32_MAX)
-        return MapStatus(sdk_status::kFileCorrupt);
+    if (newSize > UINT32_MAX) return MapStatus(sdk_status::kFileCorrupt);
     const bool blockAlone = sameSizeShortcut && block.size() == oldSize;
     const uint64_t writeBytes = blockAlone ? block.size() : newSize - at;
-    if (const SdkStatus status = WriteEntry(rewritten.data() + at, at, writeBytes); status != 0)
-        return status;
+    if (const SdkStatus status = WriteEntry(rewritten.data() + at, at, writeBytes); status != 0) return status;
     if (newSize != size) {
         if (const int32_t resized = source->SetImageSize(entryIndex_, static_cast<uint32_t>(newSize)); resized != 0)
             return static_cast<uint32_t>(resized);
     }
     fileSize_ = newSize;
-    ShiftFilePositions(static_cast<uint32_t>(at + oldSize), static_cast<int64_t>(block.size()) - static_cast<int64_t>(oldSize));
+    ShiftFilePositions(static_cast<uint32_t>(at + oldSize),
+                       static_cast<int64_t>(block.size()) - static_cast<int64_t>(oldSize));
     if (const SdkStatus status = ParseJpegMarkers(rewritten.data(), static_cast<uint32_t>(newSize), true); status != 0)
         return MapStatus(status);
     iptc_.dataPosition = markers_.iptcDataPosition;
@@ -202,11 +188,9 @@ SdkStatus SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
 
 void SdkJpegImage::ShiftFilePositions(uint32_t at, int64_t delta)
 {
-    if (delta == 0)
-        return;
+    if (delta == 0) return;
     const auto shift = [&](uint32_t& position) {
-        if (position != 0 && position >= at)
-            position = static_cast<uint32_t>(static_cast<int64_t>(position) + delta);
+        if (position != 0 && position >= at) position = static_cast<uint32_t>(static_cast<int64_t>(position) + delta);
     };
     shift(descriptionPosition_);
     shift(capture_.value1002Position);
@@ -225,26 +209,21 @@ SdkStatus SdkJpegImage::WriteFileValue(uint64_t position, const void* bytes, uin
 {
     SdkStatus status = sdk_status::kOk;
     for (int32_t attempt = 0; attempt < kWriteAttempts; ++attempt) {
-        if (attempt > 0)
-            BusyWaitMs(kBusyWaitMs);
+        if (attempt > 0) BusyWaitMs(kBusyWaitMs);
         status = WriteEntry(bytes, position, length);
-        if (status != kBusy)
-            break;
+        if (status != kBusy) break;
     }
     return status;
 }
 
 SdkStatus SdkJpegImage::WriteTag1002(int32_t value)
 {
-    if (capture_.value1002Position == 0)
-        return sdk_status::kTagNotFound;
-    if ((capture_.value1002 == 0) == (value == 0))
-        return sdk_status::kOk;
+    if (capture_.value1002Position == 0) return sdk_status::kTagNotFound;
+    if ((capture_.value1002 == 0) == (value == 0)) return sdk_status::kOk;
     uint8_t bytes[4];
     platform::Store32(bytes, static_cast<uint32_t>(value), FileOrder());
     const SdkStatus status = WriteFileValue(capture_.value1002Position, bytes, sizeof bytes);
-    if (status == 0)
-        capture_.value1002 = value;
+    if (status == 0) capture_.value1002 = value;
     return status;
 }
 
@@ -270,12 +249,10 @@ int32_t SdkJpegImage::SaveProcessParameters()
     block[24] = static_cast<uint8_t>(rawGeometry_.top);
     block[25] = static_cast<uint8_t>(rawGeometry_.left);
     uint32_t sum = 0;
-    for (size_t i = 1; i < block.size(); ++i)
-        sum += block[i];
+    for (size_t i = 1; i < block.size(); ++i) sum += block[i];
     block[0] = static_cast<uint8_t>(sum);
     if (block != settingsBlock_) {
-        if (settingsBlockPosition_ == 0)
-            return sdk_status::kNoProcessBlock;
+        if (settingsBlockPosition_ == 0) return sdk_status::kNoProcessBlock;
         if (const SdkStatus status = WriteFileValue(settingsBlockPosition_, block.data(), kSettingsBlockBytes);
             status != 0)
             return status;

@@ -38,8 +38,7 @@ const std::vector<uint8_t>& Curve3100()
 {
     static const std::vector<uint8_t> table = [] {
         std::vector<uint8_t> t(1024);
-        for (int32_t i = 0; i <= 77; ++i)
-            t[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+        for (int32_t i = 0; i <= 77; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
         Join(t, {{77, 77}, {128, 112}, {256, 159}, {512, 207}, {768, 235}, {896, 246}, {1016, 255}, {1023, 255}});
         return t;
     }();
@@ -50,10 +49,19 @@ const std::vector<uint16_t>& MosaicTone()
 {
     static const std::vector<uint16_t> table = [] {
         std::vector<uint16_t> t(4096);
-        for (int32_t i = 0; i <= 1152; ++i)
-            t[static_cast<size_t>(i)] = static_cast<uint16_t>((i + 2) / 4);
-        Join(t, {{1152, 288}, {1536, 408}, {1786, 512}, {2048, 649}, {2551, 1024}, {2560, 1032}, {3072, 1642},
-                 {3316, 2048}, {3584, 2611}, {3764, 3072}, {4081, 4095}, {4095, 4095}});
+        for (int32_t i = 0; i <= 1152; ++i) t[static_cast<size_t>(i)] = static_cast<uint16_t>((i + 2) / 4);
+        Join(t, {{1152, 288},
+                 {1536, 408},
+                 {1786, 512},
+                 {2048, 649},
+                 {2551, 1024},
+                 {2560, 1032},
+                 {3072, 1642},
+                 {3316, 2048},
+                 {3584, 2611},
+                 {3764, 3072},
+                 {4081, 4095},
+                 {4095, 4095}});
         return t;
     }();
     return table;
@@ -63,10 +71,19 @@ const std::vector<uint16_t>& MosaicToneInverse()
 {
     static const std::vector<uint16_t> table = [] {
         std::vector<uint16_t> t(4096);
-        for (int32_t i = 0; i <= 284; ++i)
-            t[static_cast<size_t>(i)] = static_cast<uint16_t>(4 * i);
-        Join(t, {{284, 1136}, {288, 1152}, {408, 1536}, {512, 1786}, {649, 2048}, {1024, 2551}, {1032, 2560},
-                 {1642, 3072}, {2048, 3316}, {2611, 3584}, {3072, 3764}, {4095, 4081}});
+        for (int32_t i = 0; i <= 284; ++i) t[static_cast<size_t>(i)] = static_cast<uint16_t>(4 * i);
+        Join(t, {{284, 1136},
+                 {288, 1152},
+                 {408, 1536},
+                 {512, 1786},
+                 {649, 2048},
+                 {1024, 2551},
+                 {1032, 2560},
+                 {1642, 3072},
+                 {2048, 3316},
+                 {2611, 3584},
+                 {3072, 3764},
+                 {4095, 4081}});
         return t;
     }();
     return table;
@@ -76,8 +93,7 @@ const std::vector<uint16_t>& ToneEncode()
 {
     static const std::vector<uint16_t> table = [] {
         std::vector<uint16_t> t(4096);
-        for (size_t i = 0; i < t.size(); ++i)
-            t[i] = RoundHalfUp(1000.0 * std::log10(static_cast<double>(i) + 1.0));
+        for (size_t i = 0; i < t.size(); ++i) t[i] = RoundHalfUp(1000.0 * std::log10(static_cast<double>(i) + 1.0));
         return t;
     }();
     return table;
@@ -98,8 +114,16 @@ const std::vector<uint16_t>& ColourOutput()
 {
     static const std::vector<uint16_t> table = [] {
         std::vector<uint16_t> t(4096);
-        Join(t, {{0, 0}, {1, 58}, {16, 1671}, {64, 5491}, {256, 13668}, {512, 20643}, {1024, 30662}, {2048, 45016},
-                 {3072, 56127}, {4095, 65535}});
+        Join(t, {{0, 0},
+                 {1, 58},
+                 {16, 1671},
+                 {64, 5491},
+                 {256, 13668},
+                 {512, 20643},
+                 {1024, 30662},
+                 {2048, 45016},
+                 {3072, 56127},
+                 {4095, 65535}});
         return t;
     }();
     return table;

@@ -11,12 +11,12 @@
 
 namespace v23_tables {
 
-const std::vector<uint8_t>& Curve3100();          // 1024 bytes (pipeline parameter 76)
-const std::vector<uint16_t>& MosaicTone();        // parameter 81
-const std::vector<uint16_t>& MosaicToneInverse(); // parameter 83
-const std::vector<uint16_t>& ToneEncode();        // parameter 40: round(1000 log10(i + 1))
-const std::vector<uint16_t>& ToneDecode();        // parameter 42: round(10^(j / 1000)) - 1
-const std::vector<uint16_t>& ColourOutput();      // parameter 37
+const std::vector<uint8_t>& Curve3100();           // 1024 bytes (pipeline parameter 76)
+const std::vector<uint16_t>& MosaicTone();         // parameter 81
+const std::vector<uint16_t>& MosaicToneInverse();  // parameter 83
+const std::vector<uint16_t>& ToneEncode();         // parameter 40: round(1000 log10(i + 1))
+const std::vector<uint16_t>& ToneDecode();         // parameter 42: round(10^(j / 1000)) - 1
+const std::vector<uint16_t>& ColourOutput();       // parameter 37
 // The second tone table of model 13 or 18 (tag 3611); empty for another model.
 const std::vector<uint16_t>& SecondToneTable(int32_t modelId);
 

@@ -51,8 +51,7 @@ std::vector<uint16_t> BuildLimitTable(const LimitTableKnots& knots)
 {
     const auto n = static_cast<uint16_t>(knots.rows.size());
     std::vector<uint16_t> values = {n};
-    for (uint16_t k = 0; k < n; ++k)
-        values.push_back(static_cast<uint16_t>(knots.firstCode + k));
+    for (uint16_t k = 0; k < n; ++k) values.push_back(static_cast<uint16_t>(knots.firstCode + k));
     for (int32_t row : knots.rows) {
         const auto& limits = kRows[static_cast<size_t>(row - 1)];
         values.insert(values.end(), limits.begin(), limits.end());
@@ -84,8 +83,7 @@ const std::vector<uint16_t>& NoiseProfile(int32_t table)
 {
     static const std::array<std::vector<uint16_t>, kProfiles.size()> kBuilt = [] {
         std::array<std::vector<uint16_t>, kProfiles.size()> built;
-        for (size_t k = 0; k < kProfiles.size(); ++k)
-            built[k] = builtin_tables::BuildProfile(kProfiles[k]);
+        for (size_t k = 0; k < kProfiles.size(); ++k) built[k] = builtin_tables::BuildProfile(kProfiles[k]);
         return built;
     }();
     if (table >= 7 && table <= 9) return kBuilt[static_cast<size_t>(table - 7)];
@@ -131,7 +129,7 @@ bool NearestLimitRow(const std::vector<uint16_t>& table, uint32_t iso, int32_t& 
             row = static_cast<int32_t>(k);
             return true;
         }
-        if (*entry < iso && *entry > lowIso) low = k, lowIso = *entry;
+        if (*entry<iso&& * entry> lowIso) low = k, lowIso = *entry;
         if (*entry > iso && *entry < highIso) high = k, highIso = *entry;
     }
     row = static_cast<int32_t>(Distance(iso, lowIso) < Distance(iso, highIso) ? low : high);

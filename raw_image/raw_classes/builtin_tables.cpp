@@ -25,8 +25,7 @@ constexpr ToneKnots kToneC = {{23, 133, 282, 577, 1148, 2144, 3328, 3869}, 4092}
 std::vector<uint16_t> BuildTone(const ToneKnots& knots)
 {
     std::vector<std::pair<int32_t, int32_t>> points = {{0, 0}};
-    for (size_t k = 0; k < kToneInputs.size(); ++k)
-        points.emplace_back(kToneInputs[k], knots.values[k]);
+    for (size_t k = 0; k < kToneInputs.size(); ++k) points.emplace_back(kToneInputs[k], knots.values[k]);
     points.emplace_back(knots.firstMaximum, kMaximum);
     std::vector<uint16_t> table(kToneEntries, kMaximum);
     for (size_t k = 0; k + 1 < points.size(); ++k) {
@@ -81,8 +80,7 @@ std::vector<uint16_t> BuildProfile(const ProfileKnots& knots)
 {
     const int32_t n = knots.entries;
     std::vector<uint16_t> values = {static_cast<uint16_t>(n)};
-    for (int32_t k = 0; k < n; ++k)
-        values.push_back(static_cast<uint16_t>(knots.firstCode + k));
+    for (int32_t k = 0; k < n; ++k) values.push_back(static_cast<uint16_t>(knots.firstCode + k));
     for (int32_t k = 0; k < n; ++k) {
         values.insert(values.end(), {kUnreadValue, kUnreadValue, kUnreadValue});
         for (int32_t table = 0; table < 3; ++table) {
@@ -117,10 +115,14 @@ const std::vector<uint16_t>& Tone(ToneTable table)
     static const std::vector<uint16_t> kB = BuildTone(kToneB);
     static const std::vector<uint16_t> kC = BuildTone(kToneC);
     switch (table) {
-    case ToneTable::A: return kA;
-    case ToneTable::B: return kB;
-    case ToneTable::C: return kC;
-    default: return kNone;
+    case ToneTable::A:
+        return kA;
+    case ToneTable::B:
+        return kB;
+    case ToneTable::C:
+        return kC;
+    default:
+        return kNone;
     }
 }
 
@@ -129,8 +131,7 @@ const std::vector<uint16_t>& NoiseProfile(int32_t table)
     static const std::vector<uint16_t> kNone;
     static const std::array<std::vector<uint16_t>, kProfiles.size()> kBuilt = [] {
         std::array<std::vector<uint16_t>, kProfiles.size()> built;
-        for (size_t k = 0; k < kProfiles.size(); ++k)
-            built[k] = BuildProfile(kProfiles[k]);
+        for (size_t k = 0; k < kProfiles.size(); ++k) built[k] = BuildProfile(kProfiles[k]);
         return built;
     }();
     if (table < 1 || table > static_cast<int32_t>(kBuilt.size())) return kNone;

@@ -17,8 +17,8 @@ struct ModelValues {
     uint32_t calibrationRevision;  // oldest tag 3200 whose calibration values are used
     uint32_t noiseRevision;        // oldest tag 3604 whose noise profile is used
     ToneTable tone;
-    int32_t noiseTable;            // 0: none
-    int32_t sharpenLevel;          // default sharpening level of a file without saved settings
+    int32_t noiseTable;    // 0: none
+    int32_t sharpenLevel;  // default sharpening level of a file without saved settings
 };
 
 // Null for an id outside 11 to 22.

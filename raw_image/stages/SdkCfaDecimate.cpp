@@ -14,8 +14,7 @@ SdkStatus SdkCfaDecimate::Process(int16_t*& out1, int16_t*& out2, int16_t*& out3
         for (int32_t i = first; i < end; ++i) {
             const int16_t* row = band_ + d * i * width_;
             int16_t* out = plane1_ + static_cast<ptrdiff_t>(i) * outColumns;
-            for (int32_t j = 0; j < outColumns; ++j)
-                out[j] = row[d * j];
+            for (int32_t j = 0; j < outColumns; ++j) out[j] = row[d * j];
         }
     });
     return sdk_status::kOk;

@@ -52,8 +52,7 @@ SdkStatus SdkCfaInterpolateA::SetOutputMode(int32_t mode)
 SdkStatus SdkCfaInterpolateA::Process(int16_t*& out1, int16_t*& out2, int16_t*& out3)
 {
     if (passThrough_) return PassThrough(out1, out2, out3);
-    return ProcessBand(above_, band_, below_, plane1_, plane2_, plane3_, out1, out2, out3, rows_, width_,
-                       outputMode_);
+    return ProcessBand(above_, band_, below_, plane1_, plane2_, plane3_, out1, out2, out3, rows_, width_, outputMode_);
 }
 
 SdkStatus SdkCfaInterpolateA::ProcessBand(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1,
@@ -78,8 +77,7 @@ SdkStatus SdkCfaInterpolateA::ExtractGreen(const int16_t* above, const int16_t* 
             const int32_t y = k - 1;
             const int16_t* row = mosaic.Row(y);
             int16_t* out = work + static_cast<ptrdiff_t>(k) * width;
-            for (int32_t x = (y & 1); x < width; x += 2)
-                out[x] = row[x];
+            for (int32_t x = (y & 1); x < width; x += 2) out[x] = row[x];
             if (y & 1) {
                 out[0] = row[1];
                 out[width - 2] = row[width - 1];
@@ -99,8 +97,7 @@ SdkStatus SdkCfaInterpolateA::InterpolateGreen(const int16_t* above, const int16
     const MosaicRows mosaic{above, band, below, workRows - 2, width};
     const StageKernelTable& kernels = KernelsOf(execution_);
     ForEachRowRange(execution_, 0, workRows, [&](int32_t first, int32_t end) {
-        for (int32_t k = first; k < end; ++k)
-            kernels.predictGreenRowA(GreenJob(mosaic, work, k));
+        for (int32_t k = first; k < end; ++k) kernels.predictGreenRowA(GreenJob(mosaic, work, k));
     });
     return sdk_status::kOk;
 }

@@ -58,8 +58,8 @@ SdkStatus SdkCfaInterpolateC::ProcessBand(const int16_t* above, int16_t* band, c
     return ReconstructColors(above, band, below, plane1, plane2, plane3, rows, width, mode);
 }
 
-void SdkCfaInterpolateC::SmoothRow(int16_t* work, int32_t width, int32_t y, const uint8_t* flatUp,
-                                   const uint8_t* flat, const uint8_t* flatDown) const
+void SdkCfaInterpolateC::SmoothRow(int16_t* work, int32_t width, int32_t y, const uint8_t* flatUp, const uint8_t* flat,
+                                   const uint8_t* flatDown) const
 {
     int16_t* row = work + static_cast<ptrdiff_t>(y + 1) * width;
     const int16_t* up = row - width;
@@ -106,7 +106,8 @@ SdkStatus SdkCfaInterpolateC::PredictGreen(const int16_t* above, const int16_t* 
 
             int32_t green = 0;
             if (dh > horizontalThreshold_ || dv > verticalThreshold_) {
-                green = dv < dh ? ((3 * lv + 8) >> 4) + ((gu + gd + 1) >> 1) : ((3 * lh + 8) >> 4) + ((gl + gr + 1) >> 1);
+                green =
+                    dv < dh ? ((3 * lv + 8) >> 4) + ((gu + gd + 1) >> 1) : ((3 * lh + 8) >> 4) + ((gl + gr + 1) >> 1);
                 flat[x] = 0;
             } else {
                 green = (gl + gu + gd + gr + 2) >> 2;

@@ -17,8 +17,8 @@ public:
     // again, restarting every trend, when a band is wider than it; 0x6F01 when the trend buffer
     // or the flat map cannot be allocated (a failed trend buffer is made afresh next band).
     SdkStatus ProcessBand(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1, int16_t* plane2,
-                          int16_t* plane3, int16_t*& out1, int16_t*& out2, int16_t*& out3, int32_t rows,
-                          int32_t width, int32_t mode) override;
+                          int16_t* plane3, int16_t*& out1, int16_t*& out2, int16_t*& out3, int32_t rows, int32_t width,
+                          int32_t mode) override;
 
     const int32_t* ColumnTrends() const { return trends_.get(); }
     uint16_t TrendCapacity() const { return trendCapacity_; }

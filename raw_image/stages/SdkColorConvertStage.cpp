@@ -55,7 +55,8 @@ SdkStatus SdkColorConvertStage::Prepare()
 {
     switch (settings_.colorMode) {
     case 0:
-    case 3: return PrepareMatrices();
+    case 3:
+        return PrepareMatrices();
     case 4: {
         Release();
         if (settings_.colorRecord != nullptr) settings_.colorRecord->front.lastStatus = 0;
@@ -72,7 +73,9 @@ SdkStatus SdkColorConvertStage::Prepare()
         if (status == 0 && profile_) profile_->Scale(16.0);
         return status;
     }
-    default: Release(); return sdk_status::kOk;
+    default:
+        Release();
+        return sdk_status::kOk;
     }
 }
 
@@ -153,7 +156,8 @@ SdkStatus SdkColorConvertStage::ApplyStrip(int16_t* plane1, int16_t* plane2, int
     const ptrdiff_t row = ptrdiff_t{leftMargin} + width + rightMargin;
     const ptrdiff_t left = leftMargin;
     switch (settings_.colorMode) {
-    case 2: return sdk_status::kOk;
+    case 2:
+        return sdk_status::kOk;
     case 0:
     case 3:
         if (!first_ || !second_ || !settings_.outputTable || !settings_.channelTables[0] ||
@@ -162,8 +166,7 @@ SdkStatus SdkColorConvertStage::ApplyStrip(int16_t* plane1, int16_t* plane2, int
         ForEachRowRange(execution_, 0, rows, [&](int32_t first, int32_t end) {
             for (int32_t y = first; y < end; ++y) {
                 const ptrdiff_t start = y * row + left;
-                for (ptrdiff_t i = start; i < start + width; ++i)
-                    ConvertPixel(plane1[i], plane2[i], plane3[i]);
+                for (ptrdiff_t i = start; i < start + width; ++i) ConvertPixel(plane1[i], plane2[i], plane3[i]);
             }
         });
         return sdk_status::kOk;
@@ -173,10 +176,10 @@ SdkStatus SdkColorConvertStage::ApplyStrip(int16_t* plane1, int16_t* plane2, int
         if (!SdkColorManager::IsOpen() || manager == nullptr) return sdk_status::kColorNotOpen;
         if (RecordMatrixValid() && profile_) ApplyProfileMatrix(plane1, plane2, plane3, row, rows);
         auto bytes = [](int16_t* plane) { return reinterpret_cast<uint8_t*>(plane); };
-        return manager->ApplyImageTransform(
-            settings_.colorRecord ? &settings_.colorRecord->front : nullptr, bytes(plane1), bytes(plane2),
-            bytes(plane3), plane4 ? bytes(plane4) : nullptr, width, rows,
-            static_cast<uint32_t>(leftMargin), static_cast<uint32_t>(rightMargin));
+        return manager->ApplyImageTransform(settings_.colorRecord ? &settings_.colorRecord->front : nullptr,
+                                            bytes(plane1), bytes(plane2), bytes(plane3),
+                                            plane4 ? bytes(plane4) : nullptr, width, rows,
+                                            static_cast<uint32_t>(leftMargin), static_cast<uint32_t>(rightMargin));
     }
     case 5:
         if (RecordMatrixValid() && profile_) ApplyProfileMatrix(plane1, plane2, plane3, row, rows);

@@ -11,8 +11,7 @@ public:
     SdkColorMatrix() = default;
     // Loads a rational matrix after normalising the caller's pairs in place to a power-of-two
     // denominator. `status` receives the outcome; the matrix is set exactly when it is 0.
-    SdkColorMatrix(SdkStatus& status, int32_t* pairs, int32_t rows, int32_t columns, int32_t maximum,
-                   int32_t minimum);
+    SdkColorMatrix(SdkStatus& status, int32_t* pairs, int32_t rows, int32_t columns, int32_t maximum, int32_t minimum);
     virtual ~SdkColorMatrix() = default;
 
     virtual int32_t IsSet() const;

@@ -45,11 +45,9 @@ std::string SdkFlatFieldCorrection::CalibrationFileName(const char* model)
     if (model != nullptr) {
         if (StartsWith(model, "ZR47") || StartsWith(model, "ZS47")) {
             base = "ALT";
-            for (size_t i = 4; i < 9 && model[i] != '\0'; ++i)
-                base += model[i];
+            for (size_t i = 4; i < 9 && model[i] != '\0'; ++i) base += model[i];
         } else {
-            for (size_t i = 0; i < kBaseNameBytes && model[i] != '\0'; ++i)
-                base += model[i];
+            for (size_t i = 0; i < kBaseNameBytes && model[i] != '\0'; ++i) base += model[i];
         }
     }
     return base + ".cal";
@@ -133,8 +131,7 @@ SdkStatus SdkFlatFieldCorrection::CorrectPlane(int32_t x, int32_t y, const int16
         const int64_t row = int64_t{y} + i;
         const int16_t* in = source + static_cast<ptrdiff_t>(i) * length;
         int16_t* out = destination + static_cast<ptrdiff_t>(i) * length;
-        for (int32_t c = 0; c < length; ++c)
-            out[c] = Apply(in[c], gains.Plane(row, int64_t{x} + c));
+        for (int32_t c = 0; c < length; ++c) out[c] = Apply(in[c], gains.Plane(row, int64_t{x} + c));
     }
     return sdk_status::kOk;
 }

@@ -38,7 +38,8 @@ SdkStatus SdkLut::ScaleRational(uint16_t* samples, size_t count, int64_t numerat
                                 int64_t multiplier, uint16_t maximum)
 {
     if (samples == nullptr) return sdk_status::kMissingBuffer;
-    const double k = static_cast<double>(numerator) * static_cast<double>(multiplier) / static_cast<double>(denominator);
+    const double k =
+        static_cast<double>(numerator) * static_cast<double>(multiplier) / static_cast<double>(denominator);
     const double top = maximum != 0 ? maximum : 65535.0;
     for (size_t i = 0; i < count; ++i)
         samples[i] = static_cast<uint16_t>(ClampDouble(std::trunc(k * samples[i] + 0.5), 0.0, top));
@@ -251,8 +252,7 @@ SdkStatus SdkLut::ApplyGainMapWide(const int32_t* source, int16_t* destination, 
     if (source == nullptr || destination == nullptr) return sdk_status::kMissingBuffer;
     if (Off() || length_ == 0) {
         const size_t count = Samples();
-        for (size_t i = 0; i < count; ++i)
-            destination[i] = StoreSigned(std::min<int64_t>(source[i] >> shift, maximum));
+        for (size_t i = 0; i < count; ++i) destination[i] = StoreSigned(std::min<int64_t>(source[i] >> shift, maximum));
         return kOk;
     }
     if (table_ == nullptr) return sdk_status::kMissingBuffer;
@@ -304,6 +304,5 @@ double EvaluateTableAt(const uint16_t* table, double x, int32_t lastIndex)
 
 void EvaluateTableAt3(const uint16_t* table, const double* inputs, double* outputs, int32_t lastIndex)
 {
-    for (int k = 0; k < 3; ++k)
-        outputs[k] = EvaluateTableAt(table, inputs[k], lastIndex);
+    for (int k = 0; k < 3; ++k) outputs[k] = EvaluateTableAt(table, inputs[k], lastIndex);
 }

@@ -61,9 +61,8 @@ public:
     // sample + row offset + column offset in 16-bit arithmetic, then within 0..maximum. Offsets are
     // read at firstRow + row and firstColumn + column, clamped into their tables; the column table
     // may be absent. Nothing when Length() is 0.
-    SdkStatus AddOffsets(int16_t* plane, const int16_t* columnOffsets, uint32_t columnCount,
-                         const int16_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
-                         int32_t firstRow) const;
+    SdkStatus AddOffsets(int16_t* plane, const int16_t* columnOffsets, uint32_t columnCount, const int16_t* rowOffsets,
+                         uint32_t rowCount, int32_t maximum, int32_t firstColumn, int32_t firstRow) const;
     // The same on 32-bit samples for the first width - gap samples of each row.
     SdkStatus AddOffsetsWide(int32_t* plane, const int32_t* columnOffsets, uint32_t columnCount,
                              const int32_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
@@ -71,8 +70,7 @@ public:
 
     // Even rows: even columns through Q, odd through P; odd rows: even through R, odd through Q.
     SdkStatus ApplyMosaicTables(int16_t* plane, const uint16_t* p, const uint16_t* q, const uint16_t* r) const;
-    SdkStatus ApplyMosaicTablesUnsigned(int16_t* plane, const uint16_t* p, const uint16_t* q,
-                                        const uint16_t* r) const;
+    SdkStatus ApplyMosaicTablesUnsigned(int16_t* plane, const uint16_t* p, const uint16_t* q, const uint16_t* r) const;
 
     // Four gain maps of Length() entries one after the other; unit = 2^u.
     SdkStatus ApplyGainMap(int16_t* plane, int32_t firstColumn, int32_t firstRow, int32_t maximum, int32_t blockWidth,
@@ -86,8 +84,8 @@ private:
     size_t Samples() const { return static_cast<size_t>(width_) * rows_; }
     template <class Sample, class Store>
     SdkStatus WalkGainMap(const Sample* source, int16_t* destination, int32_t destinationStride, int32_t firstColumn,
-                          int32_t firstRow, int32_t maximum, int32_t blockWidth, int32_t blockHeight,
-                          int32_t mapWidth, int32_t shift, Store store) const;
+                          int32_t firstRow, int32_t maximum, int32_t blockWidth, int32_t blockHeight, int32_t mapWidth,
+                          int32_t shift, Store store) const;
 
     uint16_t width_ = 0;
     uint16_t rows_ = 0;

@@ -8,6 +8,7 @@
 
 namespace {
 
+// clang-format off
 constexpr std::array<IsoCode, 39> kIsoCodes = {{
     {0x80, 6},     {0x81, 8},     {0x82, 10},    {0x83, 12},    {0x84, 16},    {0x85, 20},    {0x86, 25},
     {0x87, 32},    {0x88, 40},    {0x89, 50},    {0x8A, 64},    {0x8B, 80},    {0x8C, 100},   {0x8D, 125},
@@ -16,6 +17,7 @@ constexpr std::array<IsoCode, 39> kIsoCodes = {{
     {0x9C, 4000},  {0x9D, 5000},  {0x9E, 6400},  {0x9F, 8000},  {0xA0, 10000}, {0xA1, 12500}, {0xA2, 16000},
     {0xA3, 20000}, {0xA4, 25000}, {0xA5, 32000}, {0xFF, 100000},
 }};
+// clang-format on
 
 constexpr uint16_t kMostEntries = 40;
 constexpr size_t kValuesPerBlock = 15;
@@ -84,8 +86,7 @@ SdkStatus BuildNoiseTables(uint32_t iso, std::unique_ptr<uint16_t[]>& first, std
     int32_t lengths[3] = {};
     for (size_t t = 0; t < 3; ++t) {
         int16_t knots[4];
-        for (size_t k = 0; k < 4; ++k)
-            knots[k] = static_cast<int16_t>(block[kFirstKnotInBlock + 4 * t + k]);
+        for (size_t k = 0; k < 4; ++k) knots[k] = static_cast<int16_t>(block[kFirstKnotInBlock + 4 * t + k]);
         if (const SdkStatus status = BuildPiecewiseLinearLut(2, knots, *tables[t], lengths[t])) return status;
     }
     if (lengths[0] != lengths[1] || lengths[1] != lengths[2]) return sdk_status::kFileCorrupt;

@@ -65,14 +65,16 @@ void SdkRawLut8::BuildDriftTable(DriftTable& table, int32_t level, int64_t gain,
     for (int64_t k = 0; zero - k >= 0; ++k) {
         const int64_t base = h - d + level - k * d;
         if (base <= 0) break;
-        table.entries[static_cast<size_t>(zero - k)] = ClampToUint16(std::min<int64_t>(maximum, base * gain / kLutUnitGain));
+        table.entries[static_cast<size_t>(zero - k)] =
+            ClampToUint16(std::min<int64_t>(maximum, base * gain / kLutUnitGain));
     }
 }
 
 SdkStatus SdkRawLut8::SetGains(uint16_t colour2, uint16_t green, uint16_t colour3)
 {
     if (compand_ == nullptr) return sdk_status::kMissingBuffer;
-    const int64_t values[3] = {static_cast<int16_t>(colour2), static_cast<int16_t>(green), static_cast<int16_t>(colour3)};
+    const int64_t values[3] = {static_cast<int16_t>(colour2), static_cast<int16_t>(green),
+                               static_cast<int16_t>(colour3)};
     const int64_t largest = std::max({values[0], values[1], values[2]});
     int64_t gains[3] = {};
     for (int k = 0; k < 3; ++k) {
@@ -81,8 +83,7 @@ SdkStatus SdkRawLut8::SetGains(uint16_t colour2, uint16_t green, uint16_t colour
     }
     const int64_t top = compand_[kCodes - 1];
     if (top < kFullScale && top > 0) {
-        for (int64_t& gain : gains)
-            gain = gain * kFullScale / top;
+        for (int64_t& gain : gains) gain = gain * kFullScale / top;
     }
     BuildDriftTable(masters_[kColour2], level_, gains[0], compand_, kTableMaximum, rows_);
     BuildDriftTable(masters_[kColour3], level_, gains[2], compand_, kTableMaximum, rows_);
@@ -108,8 +109,7 @@ void SdkRawLut8::DriftTo(DriftTable& table, int64_t row)
     if (table.rowStep == 0 || table.counter >= row) return;
     const int64_t steps = (row - table.counter + table.rowStep - 1) / table.rowStep;
     table.counter += steps * table.rowStep;
-    for (uint16_t& entry : table.entries)
-        entry = static_cast<uint16_t>(entry > steps ? entry - steps : 0);
+    for (uint16_t& entry : table.entries) entry = static_cast<uint16_t>(entry > steps ? entry - steps : 0);
 }
 
 SdkStatus SdkRawLut8::UnpackTables(const uint8_t* codes, int16_t* samples, int32_t firstRow, int32_t rows, bool mosaic)
@@ -139,14 +139,18 @@ SdkStatus SdkRawLut8::Unpack(const uint8_t* codes, int16_t* samples, int32_t fir
     if (codes == nullptr || samples == nullptr) return sdk_status::kUnpackNoBuffer;
     const size_t count = static_cast<size_t>(std::max(rows, 0)) * rowLength_;
     switch (mode_) {
-    case 0: return UnpackTables(codes, samples, firstRow, rows, true);
-    case 1: return UnpackTables(codes, samples, firstRow, rows, false);
-    case 2: std::memcpy(samples, codes, count * 2); return sdk_status::kOk;
-    case 3:
-        for (size_t i = 0; i < count; ++i)
-            samples[i] = static_cast<int16_t>(static_cast<uint16_t>(codes[i] << 8));
+    case 0:
+        return UnpackTables(codes, samples, firstRow, rows, true);
+    case 1:
+        return UnpackTables(codes, samples, firstRow, rows, false);
+    case 2:
+        std::memcpy(samples, codes, count * 2);
         return sdk_status::kOk;
-    default: return sdk_status::kBadMode;
+    case 3:
+        for (size_t i = 0; i < count; ++i) samples[i] = static_cast<int16_t>(static_cast<uint16_t>(codes[i] << 8));
+        return sdk_status::kOk;
+    default:
+        return sdk_status::kBadMode;
     }
 }
 
@@ -182,8 +186,7 @@ SdkStatus SdkRawLut8::UnpackThumbnailRgb(const uint8_t* codes2, const uint8_t* c
     StartWorking();
     size_t at = 0;
     for (int64_t r = firstRow; r < int64_t{firstRow} + rows; r += step) {
-        for (DriftTable& table : working_)
-            DriftTo(table, r);
+        for (DriftTable& table : working_) DriftTo(table, r);
         for (int64_t written = 0; step * written < rowLength_; ++written, ++at) {
             samples2[at] = Map(working_[kColour2], codes2[at]);
             samplesG[at] = Map(working_[kGreen], codesG[at]);

@@ -47,9 +47,8 @@ public:
     // A stored thumbnail: for rows firstRow, firstRow + step, ... below firstRow + rows, the next
     // ceil(row length / step) codes, through the green table (grey) or the three tables (colour).
     SdkStatus UnpackThumbnailGrey(const uint8_t* codes, int16_t* samples, int32_t firstRow, int32_t rows, int32_t step);
-    SdkStatus UnpackThumbnailRgb(const uint8_t* codes2, const uint8_t* codesG, const uint8_t* codes3,
-                                 int16_t* samples2, int16_t* samplesG, int16_t* samples3, int32_t firstRow,
-                                 int32_t rows, int32_t step);
+    SdkStatus UnpackThumbnailRgb(const uint8_t* codes2, const uint8_t* codesG, const uint8_t* codes3, int16_t* samples2,
+                                 int16_t* samplesG, int16_t* samples3, int32_t firstRow, int32_t rows, int32_t step);
     // Codes a thumbnail unpack of these rows and step consumes from each source.
     static uint64_t ThumbnailCodes(int32_t rowLength, int32_t rows, int32_t step);
 
@@ -88,8 +87,8 @@ private:
 // whose rows are `rowLength` samples apart, columns firstSample to firstSample + columns - 1.
 // Colour 2 and colour 3 are divided by rows x columns / 4, green by rows x columns / 2 (each
 // divisor an integer); a rectangle without a whole cell gives zeros.
-void MeanCfaRectValues(const int16_t* samples, int32_t rowLength, int32_t rows, int32_t firstSample,
-                       int32_t columns, double* means);
+void MeanCfaRectValues(const int16_t* samples, int32_t rowLength, int32_t rows, int32_t firstSample, int32_t columns,
+                       double* means);
 // The same means truncated toward zero to 16 bits.
 void MeanCfaRect(const int16_t* samples, int32_t rowLength, int32_t rows, int32_t firstSample, int32_t columns,
                  uint16_t& colour2, uint16_t& green, uint16_t& colour3);

@@ -33,10 +33,14 @@ SdkStatus SdkSensorCorrection::GetCalibrationName(uint32_t& length, char*) const
 SdkStatus SdkSensorCorrection::Correct(int32_t x, int32_t y, const int16_t* source, int16_t* destination, int32_t rows)
 {
     switch (mode_) {
-    case 0: return CorrectMosaic(x, y, source, destination, rows);
-    case 1: return CorrectPlane(x, y, source, destination, rows);
-    case 2: return CopyPlane(x, y, source, destination, rows);
-    default: return sdk_status::kBadMode;
+    case 0:
+        return CorrectMosaic(x, y, source, destination, rows);
+    case 1:
+        return CorrectPlane(x, y, source, destination, rows);
+    case 2:
+        return CopyPlane(x, y, source, destination, rows);
+    default:
+        return sdk_status::kBadMode;
     }
 }
 

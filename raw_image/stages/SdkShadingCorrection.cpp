@@ -48,7 +48,10 @@ int16_t SdkShadingCorrection::Shade(int32_t sample, int64_t surface) const
     return static_cast<int16_t>(std::clamp<int64_t>(corrected, 0, maximum_));
 }
 
-int16_t SdkShadingCorrection::Limit(int32_t sample) const { return static_cast<int16_t>(std::min<int32_t>(sample, maximum_)); }
+int16_t SdkShadingCorrection::Limit(int32_t sample) const
+{
+    return static_cast<int16_t>(std::min<int32_t>(sample, maximum_));
+}
 
 SdkStatus SdkShadingCorrection::CorrectMosaic(int32_t x, int32_t y, const int16_t* source, int16_t* destination,
                                               int32_t rows)

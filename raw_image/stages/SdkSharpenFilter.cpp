@@ -19,11 +19,11 @@ struct PresetEntry {
 
 // Every present entry shares the kernel and the coring values; only the leading values differ.
 constexpr PresetEntry kPresets[SdkSharpenFilter::kPresetCount] = {
-    {false, {}},          {false, {}},         {false, {}},         {false, {}},         {false, {}},
-    {false, {}},          {false, {}},         {false, {}},         {false, {}},         {false, {}},
-    {false, {}},          {true, {32, 16, 8}}, {true, {32, 16, 8}}, {true, {32, 16, 8}}, {true, {16, 8, 4}},
-    {true, {16, 8, 4}},   {true, {32, 16, 8}}, {true, {16, 8, 4}},  {true, {8, 10, 16}}, {true, {16, 8, 4}},
-    {true, {16, 8, 4}},   {true, {32, 16, 8}}, {true, {32, 16, 8}},
+    {false, {}},        {false, {}},         {false, {}},         {false, {}},         {false, {}},
+    {false, {}},        {false, {}},         {false, {}},         {false, {}},         {false, {}},
+    {false, {}},        {true, {32, 16, 8}}, {true, {32, 16, 8}}, {true, {32, 16, 8}}, {true, {16, 8, 4}},
+    {true, {16, 8, 4}}, {true, {32, 16, 8}}, {true, {16, 8, 4}},  {true, {8, 10, 16}}, {true, {16, 8, 4}},
+    {true, {16, 8, 4}}, {true, {32, 16, 8}}, {true, {32, 16, 8}},
 };
 
 // Centre 8, -1 on the far ring and the corners, 0 elsewhere.

@@ -38,8 +38,7 @@ SdkStatus SdkToneCurveBuilder::BuildFilm()
     const double slopeA = Slope(a, d);
     const double slopeE = Slope(a, e);
     int32_t end = std::max(b.input, 0);
-    for (int32_t i = 0; i < std::min(b.input, length_); ++i)
-        table_[i] = 0;
+    for (int32_t i = 0; i < std::min(b.input, length_); ++i) table_[i] = 0;
     if (b.input < a.input) {
         for (int32_t i = std::max(b.input, 0); i < std::min(a.input, length_); ++i) {
             const double lx = std::log10(static_cast<double>(i));
@@ -64,8 +63,7 @@ SdkStatus SdkToneCurveBuilder::BuildFilm()
         end = e.input;
     }
     const uint16_t top = ClampToUint16(int64_t{maximum_});
-    for (int32_t i = std::max(end, 0); i < length_; ++i)
-        table_[i] = top;
+    for (int32_t i = std::max(end, 0); i < length_; ++i) table_[i] = top;
     return 0;
 }
 
@@ -105,8 +103,7 @@ SdkStatus SdkToneCurveBuilder::BuildGamma(int32_t mode, uint16_t* table, int32_t
         const double value = std::clamp(std::pow(GammaResponse(x), gamma) * 4095.0 / full, 0.0, 4095.0);
         table[i] = static_cast<uint16_t>(std::trunc(value + 0.4999));
     }
-    for (int32_t i = computed; i < length; ++i)
-        table[i] = 4095;
+    for (int32_t i = computed; i < length; ++i) table[i] = 4095;
     return 0;
 }
 

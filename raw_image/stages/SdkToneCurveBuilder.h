@@ -38,11 +38,11 @@ private:
     static double Slope(const Point& p, const Point& q);
     void Store(int32_t index, double exponent);
 
-    Point linearStart_;  // A
-    Point toeStart_;     // B
+    Point linearStart_;    // A
+    Point toeStart_;       // B
     uint32_t centre_ = 0;  // kept, never read
-    Point linearEnd_;    // D
-    Point shoulderEnd_;  // E
+    Point linearEnd_;      // D
+    Point shoulderEnd_;    // E
 };
 
 // The film curve through B, A, D and E into `table` (`length` entries, the maximum after E).

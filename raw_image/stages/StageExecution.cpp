@@ -39,8 +39,7 @@ void ForEachRowRange(const StageExecution& execution, int32_t firstRow, int32_t 
     });
 }
 
-void ForEachSampleRange(const StageExecution& execution, size_t count,
-                        const std::function<void(size_t, size_t)>& fn)
+void ForEachSampleRange(const StageExecution& execution, size_t count, const std::function<void(size_t, size_t)>& fn)
 {
     if (count == 0) return;
     platform::WorkerPool& pool = PoolOf(execution);

@@ -14,7 +14,7 @@ class WorkerPool;
 class StripBufferCache;
 
 struct StageExecution {
-    platform::WorkerPool* pool = nullptr;      // null: the process's render pool
+    platform::WorkerPool* pool = nullptr;       // null: the process's render pool
     const StageKernelTable* kernels = nullptr;  // null: the best kernels of this processor
     // Samples one band of a tall strip holds at most (its rows times the strip's width); a strip
     // taller than a band renders band after band in buffers of that size. 0: the default size.
@@ -34,5 +34,4 @@ platform::WorkerPool& PoolOf(const StageExecution& execution);
 void ForEachRowRange(const StageExecution& execution, int32_t firstRow, int32_t endRow,
                      const std::function<void(int32_t, int32_t)>& fn);
 // The same over samples [0, count).
-void ForEachSampleRange(const StageExecution& execution, size_t count,
-                        const std::function<void(size_t, size_t)>& fn);
+void ForEachSampleRange(const StageExecution& execution, size_t count, const std::function<void(size_t, size_t)>& fn);

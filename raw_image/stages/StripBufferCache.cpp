@@ -66,7 +66,6 @@ size_t StripBufferCache::KeptBytes() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     size_t bytes = 0;
-    for (const Kept& kept : kept_)
-        bytes += kept.capacity;
+    for (const Kept& kept : kept_) bytes += kept.capacity;
     return bytes;
 }

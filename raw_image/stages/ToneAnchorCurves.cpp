@@ -57,8 +57,8 @@ SdkStatus BuildToneCurve(int32_t black, int32_t reference, int32_t white, int32_
         return sdk_status::kCurveFault;
     int64_t x[9] = {X0, A1, X1, A3, X2, A5, X3, A7, X4};
     int64_t y[9] = {Y0, 0, Y1, 0, Y2, 0, Y3, 0, Y4};
-    y[5] = (486 * (Y2 + Rise(Slope({X2, Y2}, {X3, Y3}), A5 - X2)) + 26 * (Y2 + Rise(Slope({X2, Y2}, {X4, Y4}), A5 - X2)) +
-            256) >>
+    y[5] = (486 * (Y2 + Rise(Slope({X2, Y2}, {X3, Y3}), A5 - X2)) +
+            26 * (Y2 + Rise(Slope({X2, Y2}, {X4, Y4}), A5 - X2)) + 256) >>
            9;
     y[3] = (512 * Y2 - 486 * Rise(Slope({X1, Y1}, {X2, Y2}), X2 - A3) - 26 * Rise(Slope({X0, Y0}, {X2, Y2}), X2 - A3) +
             256) >>
@@ -70,10 +70,8 @@ SdkStatus BuildToneCurve(int32_t black, int32_t reference, int32_t white, int32_
     if (level < reference) {
         for (int i = 0; i < 8; ++i) {
             const int64_t dx = x[i + 1] - x[i];
-            if (dx == 0)
-                return sdk_status::kCurveFault;
-            if ((2 * (y[i + 1] - y[i]) + dx) / (2 * dx) > kSteepest)
-                y[i + 1] = y[i] + kSteepest * dx;
+            if (dx == 0) return sdk_status::kCurveFault;
+            if ((2 * (y[i + 1] - y[i]) + dx) / (2 * dx) > kSteepest) y[i + 1] = y[i] + kSteepest * dx;
         }
     }
     int32_t xs[9], ys[9];
@@ -92,17 +90,14 @@ SdkStatus BuildContrastCurve(int32_t level, int32_t spread, int32_t strength, in
         return status;
     const int32_t X0 = anchors.x[0], X1 = anchors.x[1], X2 = anchors.x[2], X3 = anchors.x[3], X4 = anchors.x[4];
     const int32_t Y0 = anchors.y[0], Y1 = anchors.y[1], Y2 = anchors.y[2], Y3 = anchors.y[3], Y4 = anchors.y[4];
-    if (X2 == X1 || X3 == X2)
-        return sdk_status::kCurveFault;
+    if (X2 == X1 || X3 == X2) return sdk_status::kCurveFault;
     const int32_t A1 = (X0 + X1 + 1) >> 1, A5 = (X3 + X4 + 1) >> 1;
     const int32_t s1 = ((Y2 - Y1) + ((X2 - X1 + 1) >> 1)) / (X2 - X1);
     const int32_t s2 = ((Y3 - Y2) + ((X3 - X2 + 1) >> 1)) / (X3 - X2);
     int32_t v = Y1 + s1 * (A1 - X1);
-    if (strength >= 1 && v < Y0)
-        v = Y0;
+    if (strength >= 1 && v < Y0) v = Y0;
     int32_t w = Y3 + s2 * (A5 - X3);
-    if (strength >= 1 && w > Y4)
-        w = Y4;
+    if (strength >= 1 && w > Y4) w = Y4;
     const int32_t xs[7] = {X0, A1, X1, X2, X3, A5, X4};
     const int32_t ys[7] = {Y0, (Y0 + 2 * v + Y1 + 2) >> 2, Y1, Y2, Y3, (Y4 + 2 * w + Y3 + 2) >> 2, Y4};
     return SampleCurve(xs, ys, 7, 0, count - 1, count, out);
@@ -111,11 +106,9 @@ SdkStatus BuildContrastCurve(int32_t level, int32_t spread, int32_t strength, in
 SdkStatus SampleCurve(const int32_t* xs, const int32_t* ys, int32_t n, int32_t from, int32_t to, int32_t count,
                       int32_t* out)
 {
-    if (to < from || count <= 0 || n < 2)
-        return sdk_status::kCurveFault;
+    if (to < from || count <= 0 || n < 2) return sdk_status::kCurveFault;
     std::unique_ptr<int32_t[]> positions(new (std::nothrow) int32_t[static_cast<size_t>(count)]);
-    if (!positions)
-        return sdk_status::kNoMemory;
+    if (!positions) return sdk_status::kNoMemory;
     for (int32_t i = 0; i < count; ++i)
         positions[static_cast<size_t>(i)] =
             static_cast<int32_t>(from + (int64_t{count / 2} + int64_t{i} * (to - from)) / count);
@@ -137,8 +130,7 @@ void EvaluateCurve(const int32_t* xs, const int32_t* ys, int32_t n, const int32_
             out[k] = ys[n - 1];
             continue;
         }
-        if (p > xs[index + 1])
-            ++index;
+        if (p > xs[index + 1]) ++index;
         index = std::min(index, n - 2);
         const int64_t x0 = xs[index], x1 = xs[index + 1], y0 = ys[index], y1 = ys[index + 1];
         // Coincident points have no slope between them: the later one holds.

@@ -18,9 +18,12 @@ int main(int argc, char** argv) {
     QString errorName, errorMessage;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fail-start") == 0) return 1;
-        if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) logPath = argv[++i];
-        else if (std::strcmp(argv[i], "--hidden") == 0) visible = false;
-        else if (std::strcmp(argv[i], "--visible") == 0) visible = true;
+        if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc)
+            logPath = argv[++i];
+        else if (std::strcmp(argv[i], "--hidden") == 0)
+            visible = false;
+        else if (std::strcmp(argv[i], "--visible") == 0)
+            visible = true;
         else if (std::strcmp(argv[i], "--error") == 0 && i + 2 < argc) {
             errorName = argv[++i];
             errorMessage = argv[++i];

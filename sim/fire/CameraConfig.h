@@ -17,8 +17,8 @@ namespace simfire {
 using CaptureSource = std::function<std::vector<uint8_t>(uint32_t n)>;
 
 enum class ResetBehaviour {
-    kBusReset,      // sub-command 10 resets the bus
-    kLeaveAndReturn // the camera leaves the bus and returns after `returnMs` as a new instance
+    kBusReset,       // sub-command 10 resets the bus
+    kLeaveAndReturn  // the camera leaves the bus and returns after `returnMs` as a new instance
 };
 
 struct CameraConfig {
@@ -28,16 +28,16 @@ struct CameraConfig {
     firegen::ConfigRomBuilder rom;
     firegen::CameraFsNode tree = firegen::CameraFsBuilder::Typical().Build();
     std::vector<firegen::PropertySpec> properties = firegen::TypicalProperties();
-    bool writePropertyFile = true;  // PROPERTY\PROPERTY.DAT from `properties`
-    CaptureSource capture;          // empty: 1000 pattern bytes per capture
-    bool clockRuns = false;         // "clockSec" runs on from what was last set
+    bool writePropertyFile = true;                // PROPERTY\PROPERTY.DAT from `properties`
+    CaptureSource capture;                        // empty: 1000 pattern bytes per capture
+    bool clockRuns = false;                       // "clockSec" runs on from what was last set
     std::map<uint8_t, uint32_t> opcodeLatencyMs;  // device-side delay per opcode (default 0)
     // The speed of the bus for the data of a command, which then takes its time on top of the
     // opcode's latency; 0 (the default): no limit.
     uint64_t bytesPerSecond = 0;
     uint32_t installMs = 3000;
     uint32_t formatMs = 2000;
-    uint32_t formatError = 0;   // "asyncCommandError" after a format
+    uint32_t formatError = 0;  // "asyncCommandError" after a format
     bool formatStaysBusy = false;
     ResetBehaviour reset = ResetBehaviour::kBusReset;
     uint32_t returnMs = 1000;

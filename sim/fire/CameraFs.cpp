@@ -1,8 +1,8 @@
 #include "sim/fire/CameraFs.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/ByteOrder.h"
 #include "sim/fire/PropertyStore.h"
@@ -73,7 +73,9 @@ const CameraFsNode* CameraFs::Find(const std::string& path) const {
     return const_cast<CameraFs*>(this)->Find(path, nullptr);
 }
 
-uint64_t CameraFs::FileSize(const CameraFsNode& file) { return file.stored ? file.stored->Size() : file.content.size(); }
+uint64_t CameraFs::FileSize(const CameraFsNode& file) {
+    return file.stored ? file.stored->Size() : file.content.size();
+}
 
 bool CameraFs::Materialise(CameraFsNode& file) {
     if (!file.stored) return true;

@@ -6,20 +6,20 @@
 namespace simfire {
 
 enum class FaultAction {
-    kCameraError,        // resp 0, sbp_status `sbpStatus` (0xFF by default), `code` in q2
-    kStatusPair,         // resp `resp`, sbp_status `sbpStatus`, q2 = `code`
-    kDropStatus,         // no status at all
-    kDuplicateStatus,    // the status written twice
-    kDelayStatus,        // the status `delayMs` later
-    kWrongRangeId,       // the status names another range id
-    kWrongOrbAddress,    // the status names another ORB address
-    kShortData,          // only `bytes` bytes of the data phase reach the host
-    kCorruptXor,         // the data check word is wrong
-    kResetBeforeStatus,  // a bus reset instead of the status
-    kResetAfterBytes,    // `bytes` bytes of data, then a bus reset
-    kUnplugDuringData,   // `bytes` bytes of data, then the camera leaves the bus
-    kFailCsrWrite,       // the host's write to the matched register fails with `code`
-    kLeaveBeforeRunning, // the camera leaves the bus instead of running the command
+    kCameraError,         // resp 0, sbp_status `sbpStatus` (0xFF by default), `code` in q2
+    kStatusPair,          // resp `resp`, sbp_status `sbpStatus`, q2 = `code`
+    kDropStatus,          // no status at all
+    kDuplicateStatus,     // the status written twice
+    kDelayStatus,         // the status `delayMs` later
+    kWrongRangeId,        // the status names another range id
+    kWrongOrbAddress,     // the status names another ORB address
+    kShortData,           // only `bytes` bytes of the data phase reach the host
+    kCorruptXor,          // the data check word is wrong
+    kResetBeforeStatus,   // a bus reset instead of the status
+    kResetAfterBytes,     // `bytes` bytes of data, then a bus reset
+    kUnplugDuringData,    // `bytes` bytes of data, then the camera leaves the bus
+    kFailCsrWrite,        // the host's write to the matched register fails with `code`
+    kLeaveBeforeRunning,  // the camera leaves the bus instead of running the command
     // Budget rules: data goes out as usual until `bytes` bytes were sent over all matched
     // commands (give them `times` enough); the command that passes the budget sends what is
     // left of it and then the camera leaves the bus, or the bus resets; or it fails with `code`.
@@ -31,10 +31,10 @@ enum class FaultAction {
 struct FaultRule {
     // What the rule matches; an unset field matches anything. A rule with `occurrence` n
     // matches only the n-th (1-based) command that the other fields match.
-    std::optional<uint8_t> opcode;        // command ORBs: descriptor byte 0
-    std::optional<uint16_t> subCommand;   // 0xE6/0xE7: the descriptor's id
-    std::optional<uint32_t> function;     // management ORBs: 0 login, 3 reconnect, 7 logout
-    std::optional<uint32_t> csrOffset;    // kFailCsrWrite: register offset from the command agent
+    std::optional<uint8_t> opcode;       // command ORBs: descriptor byte 0
+    std::optional<uint16_t> subCommand;  // 0xE6/0xE7: the descriptor's id
+    std::optional<uint32_t> function;    // management ORBs: 0 login, 3 reconnect, 7 logout
+    std::optional<uint32_t> csrOffset;   // kFailCsrWrite: register offset from the command agent
     std::optional<uint32_t> occurrence;
 
     FaultAction action = FaultAction::kCameraError;

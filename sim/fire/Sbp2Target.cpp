@@ -34,7 +34,11 @@ constexpr uint32_t kSbpLoginIdUnknown = 10;
 }  // namespace
 
 Sbp2Target::Sbp2Target(FireLink& link, CameraConfig& config, TlxCommandSet& commands)
-    : link_(link), config_(config), commands_(commands), rom_(config.rom.Quadlets()), faults_(config.faults.begin(), config.faults.end()) {}
+    : link_(link),
+      config_(config),
+      commands_(commands),
+      rom_(config.rom.Quadlets()),
+      faults_(config.faults.begin(), config.faults.end()) {}
 
 uint64_t Sbp2Target::ManagementAgentAddress() const {
     for (uint32_t q : rom_)
@@ -81,27 +85,27 @@ uint32_t Sbp2Target::HostWrite(uint64_t address, const uint8_t* data, uint32_t l
     const uint32_t offset = uint32_t(address - kCommandAgentAddress);
     if (FaultRule* rule = MatchCsr(offset)) return rule->code ? rule->code : kUnknownAddressError;
     switch (offset) {
-    case kAgentResetOffset:
-        ++orbSerial_;
-        ++agentResets_;
-        link_.Log("AGENT_RESET");
-        return 0;
-    case kOrbPointerOffset: {
-        if (length != 8) return kUnknownAddressError;
-        const uint64_t orb = AddressOf(platform::LoadBig32(data), platform::LoadBig32(data + 4));
-        const uint64_t serial = ++orbSerial_;
-        link_.Schedule(0, [this, orb, serial] { FetchCommand(orb, serial); });
-        return 0;
-    }
-    case kUnsolicitedEnableOffset:
-        armed_ = true;
-        link_.Schedule(0, [this] { DeliverUnsolicited(); });
-        return 0;
-    case kRecordedValueOffset:
-        if (length >= 4) recordedValue_ = platform::LoadBig32(data);
-        return 0;
-    default:
-        return kUnknownAddressError;
+        case kAgentResetOffset:
+            ++orbSerial_;
+            ++agentResets_;
+            link_.Log("AGENT_RESET");
+            return 0;
+        case kOrbPointerOffset: {
+            if (length != 8) return kUnknownAddressError;
+            const uint64_t orb = AddressOf(platform::LoadBig32(data), platform::LoadBig32(data + 4));
+            const uint64_t serial = ++orbSerial_;
+            link_.Schedule(0, [this, orb, serial] { FetchCommand(orb, serial); });
+            return 0;
+        }
+        case kUnsolicitedEnableOffset:
+            armed_ = true;
+            link_.Schedule(0, [this] { DeliverUnsolicited(); });
+            return 0;
+        case kRecordedValueOffset:
+            if (length >= 4) recordedValue_ = platform::LoadBig32(data);
+            return 0;
+        default:
+            return kUnknownAddressError;
     }
 }
 
@@ -134,18 +138,18 @@ void Sbp2Target::RunManagement(uint64_t orbAddress) {
     const uint32_t function = (q[4] >> 16) & 0xF;
     FaultRule* rule = MatchManagement(function);
     switch (function) {
-    case kFunctionLogin:
-        Login(orbAddress, q, rule);
-        break;
-    case kFunctionReconnect:
-        Reconnect(orbAddress, q, rule);
-        break;
-    case kFunctionLogout:
-        Logout(orbAddress, q, rule);
-        break;
-    default:
-        link_.Log("management function " + std::to_string(function) + " ignored");
-        break;
+        case kFunctionLogin:
+            Login(orbAddress, q, rule);
+            break;
+        case kFunctionReconnect:
+            Reconnect(orbAddress, q, rule);
+            break;
+        case kFunctionLogout:
+            Logout(orbAddress, q, rule);
+            break;
+        default:
+            link_.Log("management function " + std::to_string(function) + " ignored");
+            break;
     }
 }
 
@@ -159,7 +163,8 @@ void Sbp2Target::Login(uint64_t orbAddress, const std::array<uint32_t, 8>& q, Fa
         SendStatus(fifo, status, rule, orbSerial_);
         return;
     }
-    const bool refused = rule && (rule->action == FaultAction::kCameraError || rule->action == FaultAction::kStatusPair);
+    const bool refused =
+        rule && (rule->action == FaultAction::kCameraError || rule->action == FaultAction::kStatusPair);
     if (!refused && !(rule && rule->action == FaultAction::kResetBeforeStatus)) {
         loginId_ = nextLoginId_++;
         loggedIn_ = true;
@@ -217,7 +222,8 @@ void Sbp2Target::FetchCommand(uint64_t orbAddress, uint64_t serial) {
     const TlxCommand command = TlxCommand::Decode(descriptor);
     FaultRule* rule = MatchCommand(command.opcode, command.id);
     auto latency = config_.opcodeLatencyMs.find(command.opcode);
-    const uint32_t delay = (latency == config_.opcodeLatencyMs.end() ? 0 : latency->second) + DataPhaseMs(q[4] & 0xFFFF);
+    const uint32_t delay =
+        (latency == config_.opcodeLatencyMs.end() ? 0 : latency->second) + DataPhaseMs(q[4] & 0xFFFF);
     link_.Schedule(delay, [this, orbAddress, q, serial, rule] { RunCommand(orbAddress, q, serial, rule); });
 }
 
@@ -326,36 +332,36 @@ void Sbp2Target::SendStatus(uint64_t fifo, Status status, FaultRule* rule, uint6
         return;
     }
     switch (rule->action) {
-    case FaultAction::kCameraError:
-        status.resp = 0;
-        status.sbpStatus = rule->sbpStatus;
-        status.tail[0] = rule->code;
-        break;
-    case FaultAction::kStatusPair:
-        status.resp = rule->resp;
-        status.sbpStatus = rule->sbpStatus;
-        status.tail[0] = rule->code;
-        break;
-    case FaultAction::kDropStatus:
-        link_.Log("status dropped");
-        return;
-    case FaultAction::kDuplicateStatus:
-        WriteStatus(fifo, status);
-        break;
-    case FaultAction::kDelayStatus:
-        link_.Schedule(rule->delayMs, [this, fifo, status] { WriteStatus(fifo, status); });
-        return;
-    case FaultAction::kWrongRangeId:
-        status.orb ^= 0x0000000100000000ull;
-        break;
-    case FaultAction::kWrongOrbAddress:
-        status.orb += 32;
-        break;
-    case FaultAction::kResetBeforeStatus:
-        link_.ResetBus();
-        return;
-    default:
-        break;
+        case FaultAction::kCameraError:
+            status.resp = 0;
+            status.sbpStatus = rule->sbpStatus;
+            status.tail[0] = rule->code;
+            break;
+        case FaultAction::kStatusPair:
+            status.resp = rule->resp;
+            status.sbpStatus = rule->sbpStatus;
+            status.tail[0] = rule->code;
+            break;
+        case FaultAction::kDropStatus:
+            link_.Log("status dropped");
+            return;
+        case FaultAction::kDuplicateStatus:
+            WriteStatus(fifo, status);
+            break;
+        case FaultAction::kDelayStatus:
+            link_.Schedule(rule->delayMs, [this, fifo, status] { WriteStatus(fifo, status); });
+            return;
+        case FaultAction::kWrongRangeId:
+            status.orb ^= 0x0000000100000000ull;
+            break;
+        case FaultAction::kWrongOrbAddress:
+            status.orb += 32;
+            break;
+        case FaultAction::kResetBeforeStatus:
+            link_.ResetBus();
+            return;
+        default:
+            break;
     }
     (void)serial;
     WriteStatus(fifo, status);
@@ -368,8 +374,8 @@ void Sbp2Target::WriteStatus(uint64_t fifo, const Status& status) {
     platform::StoreBig32(block + 4, uint32_t(status.orb));
     for (size_t i = 0; i < 6; ++i) platform::StoreBig32(block + 8 + 4 * i, status.tail[i]);
     char line[96];
-    std::snprintf(line, sizeof line, "status resp %u sbp %u q2 %X q3 %X", status.resp, status.sbpStatus,
-                  status.tail[0], status.tail[1]);
+    std::snprintf(line, sizeof line, "status resp %u sbp %u q2 %X q3 %X", status.resp, status.sbpStatus, status.tail[0],
+                  status.tail[1]);
     link_.Log(line);
     if (!fifo || !link_.WriteHost(fifo, block, 32)) link_.CountDroppedStatus();
 }
@@ -432,8 +438,10 @@ void Sbp2Target::PassBudget(FaultRule& rule, uint64_t dataAddress, const std::ve
         return;
     }
     if (rule.bytes) link_.WriteHost(dataAddress, data.data(), rule.bytes);
-    if (rule.action == FaultAction::kResetAfterTotal) link_.ResetBus();
-    else link_.LeaveBus(0);
+    if (rule.action == FaultAction::kResetAfterTotal)
+        link_.ResetBus();
+    else
+        link_.LeaveBus(0);
 }
 
 FaultRule* Sbp2Target::Take(FaultRule& rule) {

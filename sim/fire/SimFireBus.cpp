@@ -295,7 +295,8 @@ void SimFireBus::LinkLoop() {
         // Under a test clock the wait looks at the clock every millisecond.
         const bool virtualClock = platform::Clock::Current().IsVirtual();
         const uint64_t now = platform::NowMs();
-        const uint64_t due = scheduled_.empty() ? std::numeric_limits<uint64_t>::max() : scheduled_.begin()->first.first;
+        const uint64_t due =
+            scheduled_.empty() ? std::numeric_limits<uint64_t>::max() : scheduled_.begin()->first.first;
         if (virtualClock || due != std::numeric_limits<uint64_t>::max()) {
             const uint64_t wait = virtualClock ? 1 : (due > now ? due - now : 0);
             wake_.wait_for(lock, std::chrono::milliseconds(std::min<uint64_t>(wait, 1000)));
@@ -451,13 +452,13 @@ uint32_t SimFireBus::Read(Handle handle, uint64_t address, void* buffer, uint32_
     state->transfers.push_back(&request);
     Request* pending = &request;
     ScheduleLocked(state->camera, hostLatencyMs_, [this, handle, address, buffer, length, pending] {
-        FinishTransfer(handle, pending, [&](Target& t) { return t.HostRead(address, buffer, length); }, length);
+        FinishTransfer(
+            handle, pending, [&](Target& t) { return t.HostRead(address, buffer, length); }, length);
     });
     return fw::kPending;
 }
 
-uint32_t SimFireBus::Write(Handle handle, uint64_t address, const void* buffer, uint32_t length,
-                           Request& request) {
+uint32_t SimFireBus::Write(Handle handle, uint64_t address, const void* buffer, uint32_t length, Request& request) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     uint32_t error = 0;
     HandleState* state = LiveHandle(handle, &error);
@@ -480,8 +481,9 @@ uint32_t SimFireBus::Write(Handle handle, uint64_t address, const void* buffer, 
     Request* pending = &request;
     std::vector<uint8_t> copy(bytes, bytes + length);
     ScheduleLocked(state->camera, hostLatencyMs_, [this, handle, address, copy, pending] {
-        FinishTransfer(handle, pending, [&](Target& t) { return t.HostWrite(address, copy.data(), uint32_t(copy.size())); },
-                       uint32_t(copy.size()));
+        FinishTransfer(
+            handle, pending, [&](Target& t) { return t.HostWrite(address, copy.data(), uint32_t(copy.size())); },
+            uint32_t(copy.size()));
     });
     return fw::kPending;
 }
@@ -514,48 +516,50 @@ uint32_t SimFireBus::Control(Handle handle, uint32_t ioctl, RangeRecord* range, 
         return rc;
     };
     switch (ioctl) {
-    case fw::kIoctlExpose: {
-        if (!range->buffer || range->length == 0 || state->Overlaps(range->Address(), range->length))
-            return fw::kInvalidParameter;
-        state->ranges.push_back(Range{range->Address(), range->length, static_cast<uint8_t*>(range->buffer),
-                                      range->mode1, range->mode2, {}});
-        return completeNow(0);
-    }
-    case fw::kIoctlWithdraw: {
-        auto it = std::find_if(state->ranges.begin(), state->ranges.end(),
-                               [&](const Range& r) { return r.address == range->Address(); });
-        if (it == state->ranges.end()) return fw::kInvalidParameter;
-        const uint64_t start = it->address, end = it->address + it->length;
-        std::erase_if(state->waitWrites, [&](const auto& w) {
-            if (w.address < start || w.address >= end) return false;
-            CompleteRequest(*w.request, fw::kAborted, 0);
-            return true;
-        });
-        state->ranges.erase(it);
-        return completeNow(0);
-    }
-    case fw::kIoctlWaitWrite: {
-        Range* r = state->RangeAt(range->Address(), 32);
-        if (!r) return fw::kInvalidParameter;
-        BeginRequest(*request);
-        uint8_t* target = range->buffer ? static_cast<uint8_t*>(range->buffer) : r->buffer + (range->Address() - r->address);
-        if (!r->queued.empty()) {
-            std::memcpy(r->buffer + (range->Address() - r->address), r->queued.front().data(), 32);
-            if (target != r->buffer + (range->Address() - r->address)) std::memcpy(target, r->queued.front().data(), 32);
-            r->queued.pop_front();
-            CompleteRequest(*request, 0, 32);
-            return 0;
+        case fw::kIoctlExpose: {
+            if (!range->buffer || range->length == 0 || state->Overlaps(range->Address(), range->length))
+                return fw::kInvalidParameter;
+            state->ranges.push_back(Range{
+                range->Address(), range->length, static_cast<uint8_t*>(range->buffer), range->mode1, range->mode2, {}});
+            return completeNow(0);
         }
-        state->waitWrites.push_back({range->Address(), target, request});
-        AfterHostCall();
-        return fw::kPending;
-    }
-    case fw::kIoctlWaitReset:
-        BeginRequest(*request);
-        state->waitResets.push_back(request);
-        return fw::kPending;
-    default:
-        return 1;
+        case fw::kIoctlWithdraw: {
+            auto it = std::find_if(state->ranges.begin(), state->ranges.end(),
+                                   [&](const Range& r) { return r.address == range->Address(); });
+            if (it == state->ranges.end()) return fw::kInvalidParameter;
+            const uint64_t start = it->address, end = it->address + it->length;
+            std::erase_if(state->waitWrites, [&](const auto& w) {
+                if (w.address < start || w.address >= end) return false;
+                CompleteRequest(*w.request, fw::kAborted, 0);
+                return true;
+            });
+            state->ranges.erase(it);
+            return completeNow(0);
+        }
+        case fw::kIoctlWaitWrite: {
+            Range* r = state->RangeAt(range->Address(), 32);
+            if (!r) return fw::kInvalidParameter;
+            BeginRequest(*request);
+            uint8_t* target =
+                range->buffer ? static_cast<uint8_t*>(range->buffer) : r->buffer + (range->Address() - r->address);
+            if (!r->queued.empty()) {
+                std::memcpy(r->buffer + (range->Address() - r->address), r->queued.front().data(), 32);
+                if (target != r->buffer + (range->Address() - r->address))
+                    std::memcpy(target, r->queued.front().data(), 32);
+                r->queued.pop_front();
+                CompleteRequest(*request, 0, 32);
+                return 0;
+            }
+            state->waitWrites.push_back({range->Address(), target, request});
+            AfterHostCall();
+            return fw::kPending;
+        }
+        case fw::kIoctlWaitReset:
+            BeginRequest(*request);
+            state->waitResets.push_back(request);
+            return fw::kPending;
+        default:
+            return 1;
     }
 }
 

@@ -1,8 +1,8 @@
 #include "sim/fire/TlxCommandSet.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/ByteOrder.h"
@@ -88,38 +88,38 @@ TlxAnswer TlxCommandSet::Execute(const TlxCommand& c) {
     Tick();
     if (installEnd_) return TlxAnswer{kCodeBusy, {}, false};
     switch (c.opcode) {
-    case kOpInquiry:
-        return Inquiry(c);
-    case kOpOpen:
-        return Open(c);
-    case kOpClose:
-        staged_.erase(c.id);
-        return TlxAnswer{bound_.erase(c.id) ? 0u : kCodeNotFound, {}, false};
-    case kOpRead:
-        return Read(c);
-    case kOpWrite:
-        return Write(c);
-    case kOpGet: {
-        TlxAnswer a;
-        a.code = properties_.Get(c.id, &a.data);
-        return a;
-    }
-    case kOpSet: {
-        std::vector<uint8_t> value(c.data.begin(), c.data.begin() + std::min<size_t>(c.data.size(), c.length));
-        return TlxAnswer{properties_.Set(c.id, value), {}, false};
-    }
-    case kOpExecute:
-        return Execute6(c);
-    case kOpExecuteAsync:
-        if (c.id != 7) return TlxAnswer{kCodeNotFound, {}, false};
-        formatting_ = true;
-        formatStart_ = platform::NowMs();
-        properties_.SetNumber("asyncCommandBusy", 1);
-        properties_.SetNumber("asyncCommandProgress", 0);
-        properties_.SetNumber("asyncCommandError", 0);
-        return TlxAnswer{};
-    default:
-        return TlxAnswer{kCodeNotFound, {}, false};
+        case kOpInquiry:
+            return Inquiry(c);
+        case kOpOpen:
+            return Open(c);
+        case kOpClose:
+            staged_.erase(c.id);
+            return TlxAnswer{bound_.erase(c.id) ? 0u : kCodeNotFound, {}, false};
+        case kOpRead:
+            return Read(c);
+        case kOpWrite:
+            return Write(c);
+        case kOpGet: {
+            TlxAnswer a;
+            a.code = properties_.Get(c.id, &a.data);
+            return a;
+        }
+        case kOpSet: {
+            std::vector<uint8_t> value(c.data.begin(), c.data.begin() + std::min<size_t>(c.data.size(), c.length));
+            return TlxAnswer{properties_.Set(c.id, value), {}, false};
+        }
+        case kOpExecute:
+            return Execute6(c);
+        case kOpExecuteAsync:
+            if (c.id != 7) return TlxAnswer{kCodeNotFound, {}, false};
+            formatting_ = true;
+            formatStart_ = platform::NowMs();
+            properties_.SetNumber("asyncCommandBusy", 1);
+            properties_.SetNumber("asyncCommandProgress", 0);
+            properties_.SetNumber("asyncCommandError", 0);
+            return TlxAnswer{};
+        default:
+            return TlxAnswer{kCodeNotFound, {}, false};
     }
 }
 
@@ -188,32 +188,32 @@ TlxAnswer TlxCommandSet::Execute6(const TlxCommand& c) {
         return TlxAnswer{code, {}, false};
     };
     switch (c.id) {
-    case 2:
-        return changed(fs_.MakeFolder(path));
-    case 3:
-        if (texts.size() < 2) return TlxAnswer{kCodeRefused, {}, false};
-        return changed(fs_.Rename(path, texts[1]));
-    case 5:
-        return changed(fs_.DeleteFile(path));
-    case 6:
-        return changed(fs_.DeleteFolder(path));
-    case 8:
-        return Capture();
-    case 9:
-    case 12:
-        InstallStaged(c.id == 9 ? "FIRMWARE" : "IMAGER");
-        installEnd_ = platform::NowMs() + std::max<uint32_t>(config_.installMs, 1);
-        return TlxAnswer{};
-    case 10:
-        return TlxAnswer{0, {}, true};
-    case 11:
-        return TlxAnswer{config_.testResult, {}, false};
-    case 13:
-        for (const char* folder : {"MEMORY", "CARD0", "CARD1"}) fs_.EmptyFolder(fs_.RootName() + "\\" + folder);
-        events_(kEventContents);
-        return TlxAnswer{};
-    default:
-        return TlxAnswer{kCodeNotFound, {}, false};
+        case 2:
+            return changed(fs_.MakeFolder(path));
+        case 3:
+            if (texts.size() < 2) return TlxAnswer{kCodeRefused, {}, false};
+            return changed(fs_.Rename(path, texts[1]));
+        case 5:
+            return changed(fs_.DeleteFile(path));
+        case 6:
+            return changed(fs_.DeleteFolder(path));
+        case 8:
+            return Capture();
+        case 9:
+        case 12:
+            InstallStaged(c.id == 9 ? "FIRMWARE" : "IMAGER");
+            installEnd_ = platform::NowMs() + std::max<uint32_t>(config_.installMs, 1);
+            return TlxAnswer{};
+        case 10:
+            return TlxAnswer{0, {}, true};
+        case 11:
+            return TlxAnswer{config_.testResult, {}, false};
+        case 13:
+            for (const char* folder : {"MEMORY", "CARD0", "CARD1"}) fs_.EmptyFolder(fs_.RootName() + "\\" + folder);
+            events_(kEventContents);
+            return TlxAnswer{};
+        default:
+            return TlxAnswer{kCodeNotFound, {}, false};
     }
 }
 
@@ -238,7 +238,8 @@ TlxAnswer TlxCommandSet::Capture() {
     const std::string storage = fs_.RootName() + "\\" + StorageOf(folder);
     if (!fs_.Exists(storage)) return TlxAnswer{kCodeRefused, {}, false};
     ++captures_;
-    std::vector<uint8_t> content = config_.capture ? config_.capture(captures_) : firegen::PatternBytes(1000, captures_);
+    std::vector<uint8_t> content =
+        config_.capture ? config_.capture(captures_) : firegen::PatternBytes(1000, captures_);
     // The next number whose name is free, so that no earlier picture is replaced.
     char name[32];
     for (uint32_t number = captures_;; ++number) {

@@ -33,8 +33,8 @@ constexpr uint32_t kEventShutter = 5;
 struct TlxCommand {
     uint8_t opcode = 0;
     uint16_t id = 0;
-    uint32_t offset = 0;  // 24-bit
-    uint32_t length = 0;  // 24-bit (INQUIRY: byte 4)
+    uint32_t offset = 0;        // 24-bit
+    uint32_t length = 0;        // 24-bit (INQUIRY: byte 4)
     std::vector<uint8_t> data;  // data sent to the camera
 
     static TlxCommand Decode(const uint8_t descriptor[12]);

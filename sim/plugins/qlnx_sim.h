@@ -24,7 +24,7 @@ extern "C" {
 typedef void (*QLNXSimHookFn)(void* user);
 
 #define QLNXSIM_ENTRY(ret, name, args) \
-    typedef ret(*name##Proc) args;      \
+    typedef ret(*name##Proc) args;     \
     QLNXSIM_API ret name args;
 
 /* Removes every camera (without events), fault, hook and counter; manual delivery; keeps sessions.
@@ -70,7 +70,8 @@ QLNXSIM_ENTRY(QLNXStatus, QLNXSim_SetAttribute,
 QLNXSIM_ENTRY(QLNXStatus, QLNXSim_Fault, (const char* rule))
 QLNXSIM_ENTRY(void, QLNXSim_ClearFaults, (void))
 /* The next QLNXRead over that camera file whose range holds `offset` answers status. */
-QLNXSIM_ENTRY(QLNXStatus, QLNXSim_FailReadAt, (const char* camera, const char* path, uint64_t offset, QLNXStatus status))
+QLNXSIM_ENTRY(QLNXStatus, QLNXSim_FailReadAt,
+              (const char* camera, const char* path, uint64_t offset, QLNXStatus status))
 /* Runs hook(user) on the caller's thread at the n-th call of entry from now (n 0: at every call),
  * before the call's work and its scripted faults. */
 QLNXSIM_ENTRY(void, QLNXSim_OnCall, (const char* entry, int32_t n, QLNXSimHookFn hook, void* user))
@@ -99,7 +100,7 @@ QLNXSIM_ENTRY(int32_t, QLNXSim_SampledBoxes, (char* buffer, int32_t room))
 /* The most QLNXGetImageRectangle calls that ran at one time since the reset. */
 QLNXSIM_ENTRY(int32_t, QLNXSim_MaxConcurrentRenders, (void))
 /* The image references handed out since the reset, in order: copies up to room, answers how many. */
-QLNXSIM_ENTRY(int32_t, QLNXSim_ImageRefs, (QLNXRef* out, int32_t room))
+QLNXSIM_ENTRY(int32_t, QLNXSim_ImageRefs, (QLNXRef * out, int32_t room))
 
 #undef QLNXSIM_ENTRY
 

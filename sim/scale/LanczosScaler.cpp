@@ -95,10 +95,12 @@ bool LanczosScaler::RecordsFit(const QvFiltImage& source, const QvFiltImage& des
         const QvFiltChannel& in = source.channel[k];
         const QvFiltChannel& out = destination.channel[k];
         if (!source.address[k] || !destination.address[k]) return false;
-        if ((in.sampleCode != QVFILT_SAMPLE_8 && in.sampleCode != QVFILT_SAMPLE_16) || out.sampleCode != in.sampleCode) {
+        if ((in.sampleCode != QVFILT_SAMPLE_8 && in.sampleCode != QVFILT_SAMPLE_16) ||
+            out.sampleCode != in.sampleCode) {
             return false;
         }
-        if (int64_t(in.width) < int64_t(source.right) - source.left || int64_t(in.height) < int64_t(source.bottom) - source.top) {
+        if (int64_t(in.width) < int64_t(source.right) - source.left ||
+            int64_t(in.height) < int64_t(source.bottom) - source.top) {
             return false;
         }
     }

@@ -24,8 +24,8 @@ public:
     // Scales the source record's area into the destination record's; false for records that
     // do not fit the set-up or a source area that leaves out needed pixels, and when the
     // progress function (asked every 64 rows) stops it, with its answer in `stopAnswer`.
-    bool Process(const QvFiltImage& source, const QvFiltImage& destination, QvFiltProgressFn progress,
-                 void* context, int32_t& stopAnswer);
+    bool Process(const QvFiltImage& source, const QvFiltImage& destination, QvFiltProgressFn progress, void* context,
+                 int32_t& stopAnswer);
 
 private:
     struct Taps {

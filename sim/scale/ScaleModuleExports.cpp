@@ -74,7 +74,8 @@ int16_t QvFiltRectangles(QvFiltHandle handle, QvFiltRect* sourceStrip, QvFiltRec
                          QvFiltRect* destinationStrip, int16_t* option, int16_t /*stripsUsed*/, int16_t sourceDriven) {
     if (!sourceStrip || !sourceArea || !workArea || !destinationStrip || !option || sourceDriven) return QVFILT_REFUSED;
     const QvFiltRect strip = *destinationStrip;
-    if (strip.bottom <= strip.top || strip.right <= strip.left || strip.top < 0 || strip.left < 0) return QVFILT_REFUSED;
+    if (strip.bottom <= strip.top || strip.right <= strip.left || strip.top < 0 || strip.left < 0)
+        return QVFILT_REFUSED;
     return WithState(handle, [&](HandleState& state) {
         if (!state.setUp || !state.begun) return int16_t(QVFILT_REFUSED);
         *sourceArea = state.scaler.SourceArea(strip);
@@ -111,8 +112,8 @@ int16_t QvFiltStripEnd(QvFiltHandle handle) {
     });
 }
 
-int16_t QvFiltProcess(QvFiltHandle handle, const QvFiltImage* source, const void* /*reserved*/,
-                      const QvFiltImage* work, const QvFiltPair* pairs, QvFiltProgressFn progress, void* context,
+int16_t QvFiltProcess(QvFiltHandle handle, const QvFiltImage* source, const void* /*reserved*/, const QvFiltImage* work,
+                      const QvFiltPair* pairs, QvFiltProgressFn progress, void* context,
                       const QvFiltImage* destination) {
     if (!source || !work || !pairs || !destination) return QVFILT_REFUSED;
     return WithState(handle, [&](HandleState& state) {

@@ -73,36 +73,37 @@ std::vector<uint8_t> ScsiCameraSim::NewPicture() {
 ScsiReply ScsiCameraSim::Execute(const ScsiCommand& command) {
     ScsiReply reply;
     switch (command.Opcode()) {
-    case 0x00:
-        reply = TestUnitReady();
-        break;
-    case 0x03:
-        reply.data.assign(lastSense_, lastSense_ + std::min<size_t>(sizeof lastSense_, command.cdb[4]));
-        return reply;
-    case 0x12:
-        reply.data = InquiryData(config_.vendor.c_str(), config_.product.c_str(), revision_.c_str(), command.cdb[4]);
-        break;
-    case 0x1D:
-        if (config_.diagnosticSense != 0) reply = ScsiReply::Check(config_.diagnosticSense);
-        break;
-    case 0x28:
-    case 0x2A:
-    case 0x2F:
-        reply = Sectors(command);
-        break;
-    case 0xEC:
-    case 0xED:
-        reply = Memory(command);
-        break;
-    case 0xEE:
-        reply = Vendor(command);
-        break;
-    case 0xEF:
-        reply = Status(command);
-        break;
-    default:
-        reply = ScsiReply::Check(kSenseIllegalRequest);
-        break;
+        case 0x00:
+            reply = TestUnitReady();
+            break;
+        case 0x03:
+            reply.data.assign(lastSense_, lastSense_ + std::min<size_t>(sizeof lastSense_, command.cdb[4]));
+            return reply;
+        case 0x12:
+            reply.data =
+                InquiryData(config_.vendor.c_str(), config_.product.c_str(), revision_.c_str(), command.cdb[4]);
+            break;
+        case 0x1D:
+            if (config_.diagnosticSense != 0) reply = ScsiReply::Check(config_.diagnosticSense);
+            break;
+        case 0x28:
+        case 0x2A:
+        case 0x2F:
+            reply = Sectors(command);
+            break;
+        case 0xEC:
+        case 0xED:
+            reply = Memory(command);
+            break;
+        case 0xEE:
+            reply = Vendor(command);
+            break;
+        case 0xEF:
+            reply = Status(command);
+            break;
+        default:
+            reply = ScsiReply::Check(kSenseIllegalRequest);
+            break;
     }
     std::memcpy(lastSense_, reply.sense, sizeof lastSense_);
     return reply;
@@ -137,7 +138,8 @@ ScsiReply ScsiCameraSim::Sectors(const ScsiCommand& command) {
     if (command.dataOut == nullptr || command.dataOut->size() != command.dataLength) {
         return ScsiReply::Check(kSenseIllegalRequest);
     }
-    for (uint32_t i = 0; i < count; ++i) card_->WriteSector(first + i, command.dataOut->data() + size_t(i) * fatgen::kSectorBytes);
+    for (uint32_t i = 0; i < count; ++i)
+        card_->WriteSector(first + i, command.dataOut->data() + size_t(i) * fatgen::kSectorBytes);
     return reply;
 }
 
@@ -168,45 +170,45 @@ ScsiReply ScsiCameraSim::Vendor(const ScsiCommand& command) {
     const std::vector<uint8_t>& out = command.dataOut != nullptr ? *command.dataOut : none;
     ScsiReply reply;
     switch (subType) {
-    case 2:
-        hostAccess_ = false;
-        accessQueries_ = 0;
-        attention_ = false;
-        return reply;
-    case 5:
-        if (out.size() < clock_.size()) return ScsiReply::Check(kSenseIllegalRequest);
-        std::copy(out.begin(), out.begin() + 6, clock_.begin());
-        return reply;
-    case 7:
-        reply.data.assign(clock_.begin(), clock_.end());
-        reply.data.resize(std::min<size_t>(reply.data.size(), command.dataLength));
-        return reply;
-    case 11:
-        if (second != kIdentificationAddress) return ScsiReply::Check(kSenseIllegalRequest);
-        reply.data.assign(kIdentificationBytes, 0);
-        std::memcpy(reply.data.data(), config_.identification.data(),
-                    std::min<size_t>(kIdentificationBytes - 1, config_.identification.size()));
-        reply.data.resize(std::min<size_t>(reply.data.size(), command.dataLength));
-        return reply;
-    case 12:
-        if (out.size() != first) return ScsiReply::Check(kSenseIllegalRequest);
-        if (second != staging_.size()) ++stagingGaps_;
-        if (staging_.size() < size_t(second) + first) staging_.resize(size_t(second) + first);
-        std::copy(out.begin(), out.end(), staging_.begin() + second);
-        return reply;
-    case 13:
-        staging_.clear();
-        stagingGaps_ = 0;
-        return reply;
-    case 14:
-        firmware_ = staging_;
-        revision_ = config_.revisionAfterCommit;
-        restartTursLeft_ = config_.restartTurs;
-        hostAccess_ = false;
-        accessQueries_ = 0;
-        return reply;
-    default:
-        return ScsiReply::Check(kSenseIllegalRequest);
+        case 2:
+            hostAccess_ = false;
+            accessQueries_ = 0;
+            attention_ = false;
+            return reply;
+        case 5:
+            if (out.size() < clock_.size()) return ScsiReply::Check(kSenseIllegalRequest);
+            std::copy(out.begin(), out.begin() + 6, clock_.begin());
+            return reply;
+        case 7:
+            reply.data.assign(clock_.begin(), clock_.end());
+            reply.data.resize(std::min<size_t>(reply.data.size(), command.dataLength));
+            return reply;
+        case 11:
+            if (second != kIdentificationAddress) return ScsiReply::Check(kSenseIllegalRequest);
+            reply.data.assign(kIdentificationBytes, 0);
+            std::memcpy(reply.data.data(), config_.identification.data(),
+                        std::min<size_t>(kIdentificationBytes - 1, config_.identification.size()));
+            reply.data.resize(std::min<size_t>(reply.data.size(), command.dataLength));
+            return reply;
+        case 12:
+            if (out.size() != first) return ScsiReply::Check(kSenseIllegalRequest);
+            if (second != staging_.size()) ++stagingGaps_;
+            if (staging_.size() < size_t(second) + first) staging_.resize(size_t(second) + first);
+            std::copy(out.begin(), out.end(), staging_.begin() + second);
+            return reply;
+        case 13:
+            staging_.clear();
+            stagingGaps_ = 0;
+            return reply;
+        case 14:
+            firmware_ = staging_;
+            revision_ = config_.revisionAfterCommit;
+            restartTursLeft_ = config_.restartTurs;
+            hostAccess_ = false;
+            accessQueries_ = 0;
+            return reply;
+        default:
+            return ScsiReply::Check(kSenseIllegalRequest);
     }
 }
 

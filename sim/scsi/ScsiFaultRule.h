@@ -9,11 +9,11 @@
 namespace simscsi {
 
 struct ScsiFaultMatch {
-    int opcode = -1;          // CDB byte 0
-    int subType = -1;         // byte 1 of 0xEE
-    std::optional<std::array<uint8_t, 4>> selector;  // bytes 1-4 of 0xEF
+    int opcode = -1;                                              // CDB byte 0
+    int subType = -1;                                             // byte 1 of 0xEE
+    std::optional<std::array<uint8_t, 4>> selector;               // bytes 1-4 of 0xEF
     std::array<uint8_t, 4> selectorMask{0xFF, 0xFF, 0xFF, 0xFF};  // the selector's bits compared
-    int64_t lbaFirst = -1;    // READ/WRITE/VERIFY(10) ranges that overlap [lbaFirst, lbaLast]
+    int64_t lbaFirst = -1;  // READ/WRITE/VERIFY(10) ranges that overlap [lbaFirst, lbaLast]
     int64_t lbaLast = -1;
     int adapter = -1;
     int target = -1;
@@ -24,15 +24,15 @@ struct ScsiFaultMatch {
 };
 
 enum class ScsiFaultKind {
-    kBusy,             // target status 8
-    kCheckCondition,   // sense byte 2 = value (flag bits included), information field
-    kAdapterStatus,    // host adapter status = value
-    kSrbStatus,        // request status = value (2, 0x82, 0xE0, 0xE6 ...)
-    kUnderrun,         // adapter status 0x12, `residual` bytes missing
-    kNeverComplete,    // the device runs it, the completion never comes
-    kDelay,            // the completion comes `delayMs` later; an abort cancels it
-    kLateAfterAbort,   // the completion comes `delayMs` later even after an abort
-    kRemoveTarget,     // the device leaves the bus before it answers (selection time-out)
+    kBusy,            // target status 8
+    kCheckCondition,  // sense byte 2 = value (flag bits included), information field
+    kAdapterStatus,   // host adapter status = value
+    kSrbStatus,       // request status = value (2, 0x82, 0xE0, 0xE6 ...)
+    kUnderrun,        // adapter status 0x12, `residual` bytes missing
+    kNeverComplete,   // the device runs it, the completion never comes
+    kDelay,           // the completion comes `delayMs` later; an abort cancels it
+    kLateAfterAbort,  // the completion comes `delayMs` later even after an abort
+    kRemoveTarget,    // the device leaves the bus before it answers (selection time-out)
 };
 
 struct ScsiFaultAction {

@@ -40,25 +40,37 @@ std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
     bool soundsGiven = false;
     for (const auto& [key, value] : *pairs) {
         std::optional<uint32_t> n;
-        if (key == "model" && FitsText(value, 16)) camera.model = value;
-        else if (key == "revision" && FitsText(value, 6)) camera.revision = value;
-        else if (key == "id" && FitsText(value, 15)) camera.identification = value;
-        else if (key == "adapter" && (n = Number(value, 3))) camera.adapter = *n;
-        else if (key == "target" && (n = Number(value, 6))) camera.target = int32_t(*n);
-        else if (key == "card" && (n = Number(value, 1))) camera.card = *n == 1;
-        else if (key == "charts" && (n = Number(value, 20))) camera.charts = *n;
+        if (key == "model" && FitsText(value, 16))
+            camera.model = value;
+        else if (key == "revision" && FitsText(value, 6))
+            camera.revision = value;
+        else if (key == "id" && FitsText(value, 15))
+            camera.identification = value;
+        else if (key == "adapter" && (n = Number(value, 3)))
+            camera.adapter = *n;
+        else if (key == "target" && (n = Number(value, 6)))
+            camera.target = int32_t(*n);
+        else if (key == "card" && (n = Number(value, 1)))
+            camera.card = *n == 1;
+        else if (key == "charts" && (n = Number(value, 20)))
+            camera.charts = *n;
         else if (key == "sounds" && (n = Number(value, 20))) {
             camera.sounds = *n;
             soundsGiven = true;
-        }
-        else if (key == "memory" && (n = Number(value, 9))) camera.memory = *n;
-        else if (key == "sensor" && (n = Number(value, 2))) camera.sensor = uint8_t(*n);
-        else if (key == "colour" && (n = Number(value, 1))) camera.colour = *n == 1;
-        else if (camera.faults.Take(key, value)) continue;
-        else if (const auto rate = key == "rate" ? simscene::Rate(value) : std::nullopt) camera.bytesPerSecond = *rate;
+        } else if (key == "memory" && (n = Number(value, 9)))
+            camera.memory = *n;
+        else if (key == "sensor" && (n = Number(value, 2)))
+            camera.sensor = uint8_t(*n);
+        else if (key == "colour" && (n = Number(value, 1)))
+            camera.colour = *n == 1;
+        else if (camera.faults.Take(key, value))
+            continue;
+        else if (const auto rate = key == "rate" ? simscene::Rate(value) : std::nullopt)
+            camera.bytesPerSecond = *rate;
         else if (key == "capture" && (value == "memory" || value == "card"))
             camera.capture = value == "card" ? CaptureTarget::kCard : CaptureTarget::kMemory;
-        else return {};
+        else
+            return {};
     }
     // The default of one sound goes only with a chart to belong to; a count given is kept to.
     if (!soundsGiven) camera.sounds = std::min(camera.sounds, camera.charts);
@@ -108,8 +120,10 @@ std::vector<ScsiFaultRule> ScsiSceneCamera::Faults() const {
     if (faults.unplugAtShutter) rules.push_back(trigger(ScsiFaultKind::kRemoveTarget, 1));
     if (faults.busyShutters) rules.push_back(trigger(ScsiFaultKind::kBusy, faults.busyShutters));
     if (faults.unplugAfterBytes) rules.push_back(afterBytes(ScsiFaultKind::kRemoveTarget, 0, faults.unplugAfterBytes));
-    if (faults.failAfterBytes) rules.push_back(afterBytes(ScsiFaultKind::kCheckCondition, kSenseMediumError, faults.failAfterBytes));
-    if (faults.resetAfterBytes) rules.push_back(afterBytes(ScsiFaultKind::kCheckCondition, kSenseUnitAttention, faults.resetAfterBytes));
+    if (faults.failAfterBytes)
+        rules.push_back(afterBytes(ScsiFaultKind::kCheckCondition, kSenseMediumError, faults.failAfterBytes));
+    if (faults.resetAfterBytes)
+        rules.push_back(afterBytes(ScsiFaultKind::kCheckCondition, kSenseUnitAttention, faults.resetAfterBytes));
     return rules;
 }
 

@@ -18,8 +18,12 @@ std::array<uint8_t, 6> HostClockBytes() {
     const time_t now = static_cast<time_t>(platform::WallSeconds());
     struct tm local {};
     if (localtime_r(&now, &local) == nullptr) return {101, 3, 1, 10, 0, 0};
-    return {uint8_t(std::clamp(local.tm_year, 0, 255)), uint8_t(local.tm_mon + 1), uint8_t(local.tm_mday),
-            uint8_t(local.tm_hour), uint8_t(local.tm_min), uint8_t(std::min(local.tm_sec, 59))};
+    return {uint8_t(std::clamp(local.tm_year, 0, 255)),
+            uint8_t(local.tm_mon + 1),
+            uint8_t(local.tm_mday),
+            uint8_t(local.tm_hour),
+            uint8_t(local.tm_min),
+            uint8_t(std::min(local.tm_sec, 59))};
 }
 
 }  // namespace

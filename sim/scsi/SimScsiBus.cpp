@@ -87,7 +87,8 @@ void SimScsiBus::SetInquiryPending(uint8_t adapter, bool pending) {
 
 void SimScsiBus::Attach(uint8_t adapter, uint8_t target, std::shared_ptr<ScsiTarget> device) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (adapter < adapters_.size() && target < kTargetsPerAdapter) adapters_[adapter].targets[target] = std::move(device);
+    if (adapter < adapters_.size() && target < kTargetsPerAdapter)
+        adapters_[adapter].targets[target] = std::move(device);
 }
 
 void SimScsiBus::RemoveTarget(uint8_t adapter, uint8_t target) { Attach(adapter, target, nullptr); }
@@ -170,8 +171,9 @@ const ScsiFaultAction* SimScsiBus::TakeFault(const ScsiRequest& request) {
 ScsiOutcome SimScsiBus::Run(const ScsiRequest& request, const std::vector<uint8_t>& dataOut,
                             const ScsiFaultAction* fault) {
     if (fault != nullptr && fault->kind == ScsiFaultKind::kRemoveTarget) RemoveTarget(request.adapter, request.target);
-    const std::shared_ptr<ScsiTarget> device =
-        request.target < kTargetsPerAdapter && request.lun == 0 ? adapters_[request.adapter].targets[request.target] : nullptr;
+    const std::shared_ptr<ScsiTarget> device = request.target < kTargetsPerAdapter && request.lun == 0
+                                                   ? adapters_[request.adapter].targets[request.target]
+                                                   : nullptr;
     ScsiOutcome outcome;
     if (!device) {
         outcome = ErrorOutcome();
@@ -180,26 +182,26 @@ ScsiOutcome SimScsiBus::Run(const ScsiRequest& request, const std::vector<uint8_
     }
     if (fault != nullptr) {
         switch (fault->kind) {
-        case ScsiFaultKind::kBusy:
-            outcome = ErrorOutcome();
-            outcome.targetStatus = platform::aspi::kBusy;
-            return outcome;
-        case ScsiFaultKind::kCheckCondition: {
-            const ScsiReply reply = ScsiReply::Check(fault->value, fault->information);
-            outcome = ErrorOutcome();
-            outcome.targetStatus = reply.targetStatus;
-            std::copy(std::begin(reply.sense), std::end(reply.sense), outcome.sense);
-            return outcome;
-        }
-        case ScsiFaultKind::kAdapterStatus:
-            outcome = ErrorOutcome();
-            outcome.adapterStatus = fault->value;
-            return outcome;
-        case ScsiFaultKind::kSrbStatus:
-            outcome.srbStatus = fault->value;
-            return outcome;
-        default:
-            break;
+            case ScsiFaultKind::kBusy:
+                outcome = ErrorOutcome();
+                outcome.targetStatus = platform::aspi::kBusy;
+                return outcome;
+            case ScsiFaultKind::kCheckCondition: {
+                const ScsiReply reply = ScsiReply::Check(fault->value, fault->information);
+                outcome = ErrorOutcome();
+                outcome.targetStatus = reply.targetStatus;
+                std::copy(std::begin(reply.sense), std::end(reply.sense), outcome.sense);
+                return outcome;
+            }
+            case ScsiFaultKind::kAdapterStatus:
+                outcome = ErrorOutcome();
+                outcome.adapterStatus = fault->value;
+                return outcome;
+            case ScsiFaultKind::kSrbStatus:
+                outcome.srbStatus = fault->value;
+                return outcome;
+            default:
+                break;
         }
     }
     const ScsiCommand command{request.cdb, request.cdbLength, request.dataLength, &dataOut};
@@ -258,7 +260,8 @@ void SimScsiBus::Submit(const ScsiRequest& request, std::vector<uint8_t> dataOut
         }
         crossedUs = DataCrossedUs(request.adapter, request.target, outcome.data.size() + dataOut.size());
     }
-    const bool delayed = fault != nullptr && (taken.kind == ScsiFaultKind::kDelay || taken.kind == ScsiFaultKind::kLateAfterAbort);
+    const bool delayed =
+        fault != nullptr && (taken.kind == ScsiFaultKind::kDelay || taken.kind == ScsiFaultKind::kLateAfterAbort);
     if (!delayed) {
         // The data takes its time on the bus; other requests go on meanwhile.
         const uint64_t now = platform::PerformanceCounter();
@@ -266,7 +269,8 @@ void SimScsiBus::Submit(const ScsiRequest& request, std::vector<uint8_t> dataOut
         done(std::move(outcome));
         return;
     }
-    Deliver(request.tag, std::move(done), std::move(outcome), taken.delayMs, taken.kind == ScsiFaultKind::kLateAfterAbort);
+    Deliver(request.tag, std::move(done), std::move(outcome), taken.delayMs,
+            taken.kind == ScsiFaultKind::kLateAfterAbort);
 }
 
 void SimScsiBus::Deliver(uint64_t tag, platform::aspi::ScsiCompletion done, ScsiOutcome outcome, uint32_t delayMs,

@@ -49,7 +49,7 @@ struct ScsiTranscriptEntry {
 
 struct SimScsiCounters {
     uint32_t submitted = 0;
-    uint32_t scheduled = 0;       // delayed completions not delivered yet
+    uint32_t scheduled = 0;  // delayed completions not delivered yet
     uint32_t neverCompleted = 0;
     uint32_t aborts = 0;
     uint32_t lateDeliveries = 0;  // completions delivered after their abort

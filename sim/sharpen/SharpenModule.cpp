@@ -154,10 +154,20 @@ int32_t QLNXSharpenStrip(QLNXSharpenFilter* filter, void* work, const QLNXRect* 
 int32_t QLNXSharpenGetAttributeInfo(QLNXSharpenFilter* filter, int32_t attribute, int32_t* minimum, int32_t* maximum) {
     if (!filter || !minimum || !maximum) return QLNX_SHARPEN_NULL_ARGUMENT;
     switch (attribute) {
-        case QLNX_SHARPEN_ATTR_AMOUNT: *minimum = 0; *maximum = 500; return QLNX_SHARPEN_OK;
-        case QLNX_SHARPEN_ATTR_RADIUS: *minimum = 0; *maximum = 80; return QLNX_SHARPEN_OK;
-        case QLNX_SHARPEN_ATTR_THRESHOLD: *minimum = 0; *maximum = 255; return QLNX_SHARPEN_OK;
-        default: return QLNX_SHARPEN_NO_ATTRIBUTE;
+        case QLNX_SHARPEN_ATTR_AMOUNT:
+            *minimum = 0;
+            *maximum = 500;
+            return QLNX_SHARPEN_OK;
+        case QLNX_SHARPEN_ATTR_RADIUS:
+            *minimum = 0;
+            *maximum = 80;
+            return QLNX_SHARPEN_OK;
+        case QLNX_SHARPEN_ATTR_THRESHOLD:
+            *minimum = 0;
+            *maximum = 255;
+            return QLNX_SHARPEN_OK;
+        default:
+            return QLNX_SHARPEN_NO_ATTRIBUTE;
     }
 }
 

@@ -54,19 +54,33 @@ void UnsharpMask::Configure() {
 
 bool UnsharpMask::GetAttribute(int32_t id, int32_t& value) const {
     switch (id) {
-        case 1: value = a_; return true;
-        case 2: value = b_; return true;
-        case 3: value = c_; return true;
-        default: return false;
+        case 1:
+            value = a_;
+            return true;
+        case 2:
+            value = b_;
+            return true;
+        case 3:
+            value = c_;
+            return true;
+        default:
+            return false;
     }
 }
 
 bool UnsharpMask::SetAttribute(int32_t id, int32_t value) {
     switch (id) {
-        case 1: a_ = value; break;
-        case 2: b_ = value; break;
-        case 3: c_ = value; break;
-        default: return false;
+        case 1:
+            a_ = value;
+            break;
+        case 2:
+            b_ = value;
+            break;
+        case 3:
+            c_ = value;
+            break;
+        default:
+            return false;
     }
     Configure();
     return true;
@@ -96,8 +110,7 @@ uint64_t UnsharpMask::OutputBytes(const QLNXRect& strip) {
     return uint64_t(Height(strip)) * uint64_t(Width(strip)) * kInputPixelBytes;
 }
 
-uint16_t UnsharpMask::InputLightness(const QLNXPlaneLayout& input, const QLNXRect& render, int32_t y,
-                                     int32_t x) const {
+uint16_t UnsharpMask::InputLightness(const QLNXPlaneLayout& input, const QLNXRect& render, int32_t y, int32_t x) const {
     const int64_t row = std::clamp<int64_t>(y, image_.top, int64_t(image_.bottom) - 1);
     const int64_t column = std::clamp<int64_t>(x, image_.left, int64_t(image_.right) - 1);
     return ReadSample(input, 0, row - render.top, column - render.left);

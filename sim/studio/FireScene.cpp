@@ -20,7 +20,7 @@ constexpr uint32_t kFirstChartTime = 1700000000;  // November 2023
 constexpr uint32_t kChartSpacingSeconds = 60;
 constexpr uint32_t kSoundDelaySeconds = 5;
 constexpr size_t kNameBytes = 16;
-constexpr uint16_t kTakePicture = 8;   // sub-command of 0xE6
+constexpr uint16_t kTakePicture = 8;  // sub-command of 0xE6
 constexpr uint32_t kBusyCode = 0x50000;
 
 bool FitsName(const std::string& text) { return !text.empty() && text.size() <= kNameBytes; }
@@ -32,22 +32,31 @@ std::optional<FireSceneCamera> ParseCamera(const std::string& rest) {
     bool soundsGiven = false;
     for (const auto& [key, value] : *pairs) {
         std::optional<uint32_t> n;
-        if (key == "model" && FitsName(value)) camera.model = value;
-        else if (key == "root" && FitsName(value) && value.find('\\') == std::string::npos) camera.root = value;
-        else if (key == "revision" && FitsName(value)) camera.revision = value;
-        else if (key == "folder" && !value.empty() && value.size() < 64) camera.folder = value;
-        else if (key == "cards" && (n = simscene::Count(value, 0, 2))) camera.cards = *n;
-        else if (key == "charts" && (n = simscene::Count(value, 0, 99))) camera.charts = *n;
+        if (key == "model" && FitsName(value))
+            camera.model = value;
+        else if (key == "root" && FitsName(value) && value.find('\\') == std::string::npos)
+            camera.root = value;
+        else if (key == "revision" && FitsName(value))
+            camera.revision = value;
+        else if (key == "folder" && !value.empty() && value.size() < 64)
+            camera.folder = value;
+        else if (key == "cards" && (n = simscene::Count(value, 0, 2)))
+            camera.cards = *n;
+        else if (key == "charts" && (n = simscene::Count(value, 0, 99)))
+            camera.charts = *n;
         else if (key == "sounds" && (n = simscene::Count(value, 0, 99))) {
             camera.sounds = *n;
             soundsGiven = true;
-        }
-        else if (key == "memory" && (n = simscene::Count(value, 0, 99))) camera.memory = *n;
+        } else if (key == "memory" && (n = simscene::Count(value, 0, 99)))
+            camera.memory = *n;
         else if (const auto size = key == "size" ? simscene::Size(value, 16, 20000) : std::nullopt)
             camera.size = {size->width, size->height};
-        else if (key == "clock" && (value == "run" || value == "stop")) camera.clockRuns = value == "run";
-        else if (const auto rate = key == "rate" ? simscene::Rate(value) : std::nullopt) camera.bytesPerSecond = *rate;
-        else if (!camera.faults.Take(key, value)) return {};
+        else if (key == "clock" && (value == "run" || value == "stop"))
+            camera.clockRuns = value == "run";
+        else if (const auto rate = key == "rate" ? simscene::Rate(value) : std::nullopt)
+            camera.bytesPerSecond = *rate;
+        else if (!camera.faults.Take(key, value))
+            return {};
     }
     // The default of one sound goes only with a chart to belong to; a count given is kept to.
     if (!soundsGiven) camera.sounds = std::min(camera.sounds, camera.charts);
@@ -98,8 +107,8 @@ rawgen::ChartSize FireSceneCamera::PictureSize() const {
 
 simcache::PictureRequest FireSceneCamera::ChartRequest(uint32_t n) const {
     const rawgen::ChartSize chart = PictureSize();
-    const std::string key = "chart model=" + model + " number=" + std::to_string(n) + " size=" +
-                            std::to_string(chart.width) + "x" + std::to_string(chart.height);
+    const std::string key = "chart model=" + model + " number=" + std::to_string(n) +
+                            " size=" + std::to_string(chart.width) + "x" + std::to_string(chart.height);
     const std::string body = model;
     return {key, [body, n, chart] { return rawgen::StudioChart::Build(body, n, chart); }};
 }
@@ -135,9 +144,12 @@ std::vector<simfire::FaultRule> FireSceneCamera::Faults() const {
         rules.push_back(shutter(FaultAction::kCameraError, UINT32_MAX));
         rules.back().code = simfire::kCodeRefused;
     }
-    if (faults.unplugAfterBytes) rules.push_back(afterBytes(FaultAction::kLeaveAfterTotal, faults.unplugAfterBytes));
-    else if (faults.failAfterBytes) rules.push_back(afterBytes(FaultAction::kFailAfterTotal, faults.failAfterBytes));
-    else if (faults.resetAfterBytes) rules.push_back(afterBytes(FaultAction::kResetAfterTotal, faults.resetAfterBytes));
+    if (faults.unplugAfterBytes)
+        rules.push_back(afterBytes(FaultAction::kLeaveAfterTotal, faults.unplugAfterBytes));
+    else if (faults.failAfterBytes)
+        rules.push_back(afterBytes(FaultAction::kFailAfterTotal, faults.failAfterBytes));
+    else if (faults.resetAfterBytes)
+        rules.push_back(afterBytes(FaultAction::kResetAfterTotal, faults.resetAfterBytes));
     return rules;
 }
 

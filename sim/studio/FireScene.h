@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "sim/fire/CameraConfig.h"
-#include "sim/studio/cache/PictureCache.h"
 #include "sim/studio/SceneFile.h"
+#include "sim/studio/cache/PictureCache.h"
 #include "tools/rawgen/StudioChart.h"
 
 namespace simstudio {

@@ -156,13 +156,20 @@ struct FaultKeys {
     // Takes `key`=`value` when it is a fault key with a value it allows; false otherwise.
     bool Take(const std::string& key, const std::string& value) {
         std::optional<uint32_t> n;
-        if (key == "unplug" && value == "shutter") unplugAtShutter = true;
-        else if (key == "unplug" && (n = Count(value, 1, 999999999))) unplugAfterBytes = *n;
-        else if (key == "busy" && (n = Count(value, 1, 1000))) busyShutters = *n;
-        else if (key == "cardfull" && (n = Count(value, 0, 1))) cardFull = *n == 1;
-        else if (key == "readfail" && (n = Count(value, 1, 999999999))) failAfterBytes = *n;
-        else if (key == "reset" && (n = Count(value, 1, 999999999))) resetAfterBytes = *n;
-        else return false;
+        if (key == "unplug" && value == "shutter")
+            unplugAtShutter = true;
+        else if (key == "unplug" && (n = Count(value, 1, 999999999)))
+            unplugAfterBytes = *n;
+        else if (key == "busy" && (n = Count(value, 1, 1000)))
+            busyShutters = *n;
+        else if (key == "cardfull" && (n = Count(value, 0, 1)))
+            cardFull = *n == 1;
+        else if (key == "readfail" && (n = Count(value, 1, 999999999)))
+            failAfterBytes = *n;
+        else if (key == "reset" && (n = Count(value, 1, 999999999)))
+            resetAfterBytes = *n;
+        else
+            return false;
         return true;
     }
     // A request passes one byte count, so a line takes one fault after bytes.

@@ -57,10 +57,10 @@ TEST(AbstractFolder, CopyEventsAndTheFileExistsQuestionReachEveryListener) {
     folder->NotifyCopyDone(destination);
     folder->RemoveFolderEventCB(&first);
     folder->NotifyFolderChanged();
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                               "first: OnFileExists /tmp/shots/A.DCR", "second: OnFileExists /tmp/shots/A.DCR",
-                               "first: OnCopyDone /tmp/shots/A.DCR", "second: OnCopyDone /tmp/shots/A.DCR",
-                               "second: OnFolderChanged \\MEMORY"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"first: OnFileExists /tmp/shots/A.DCR", "second: OnFileExists /tmp/shots/A.DCR",
+                                        "first: OnCopyDone /tmp/shots/A.DCR", "second: OnCopyDone /tmp/shots/A.DCR",
+                                        "second: OnFolderChanged \\MEMORY"}));
 
     int32_t standing = 0, count = 7, number = 3;
     EXPECT_EQ(folder->CopyContents(destination, nullptr, &standing, &count, 1, "", &number, 4, nullptr), 0)

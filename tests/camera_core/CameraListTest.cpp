@@ -12,8 +12,8 @@
 
 namespace {
 
-using TethrixCore::CameraList;
 using coretest::FakeCamera;
+using TethrixCore::CameraList;
 
 std::pair<int32_t, std::string> Error(const std::function<void()>& call) {
     try {

@@ -12,9 +12,9 @@
 
 namespace {
 
-using TethrixCore::CameraWerks;
 using coretest::FakePlugInCamera;
 using coretest::FakeSdkCamera;
+using TethrixCore::CameraWerks;
 
 class UpdateCameraList : public RootFixture {
 protected:
@@ -22,7 +22,9 @@ protected:
         for (const qlnxsim::SimPlugin* sim : {&gen3, &gen4, &back}) sim->Reset();
     }
 
-    void Open() { ASSERT_EQ(Error([&] { Root().OpenDriver(); }).first, 0); }
+    void Open() {
+        ASSERT_EQ(Error([&] { Root().OpenDriver(); }).first, 0);
+    }
     // Inside the next update, with the root's lock held, as the first camera made opens: the
     // plug-in's thread reports a camera `setup` of `family`, and the test waits until that
     // callback has returned.
@@ -155,8 +157,8 @@ TEST_F(UpdateCameraList, TheSdkSearchAnswers) {
         std::vector<coretest::FakeSdk::Camera> cameras;
         const char* function;  // scripted
         int32_t status;
-        int32_t code;              // of the update
-        std::string text;          // of its error, "" when not checked
+        int32_t code;      // of the update
+        std::string text;  // of its error, "" when not checked
         std::vector<std::string> listed;
     };
     const std::vector<Case> cases = {
@@ -166,9 +168,19 @@ TEST_F(UpdateCameraList, TheSdkSearchAnswers) {
         {"model 12 is not for the core", {{"Bravo", 5}, {"Odd", 12}}, nullptr, 0, 10403, "0", {"Alpha"}},
         {"model 15 is not for the core", {{"Odd", 15}}, nullptr, 0, 10403, "0", {"Alpha"}},
         {"an empty name is skipped", {{"", 5}, {"Bravo", 5}}, nullptr, 0, 0, "", {"Alpha", "Bravo"}},
-        {"a name found twice keeps its first camera", {{"Bravo", 5}, {"Bravo", 7}}, nullptr, 0, 0, "",
+        {"a name found twice keeps its first camera",
+         {{"Bravo", 5}, {"Bravo", 7}},
+         nullptr,
+         0,
+         0,
+         "",
          {"Alpha", "Bravo"}},
-        {"the walk ends at the first failed next", {{"Bravo", 5}, {"Echo", 5}}, "DCFindNextCamera", 0x5401, 0, "",
+        {"the walk ends at the first failed next",
+         {{"Bravo", 5}, {"Echo", 5}},
+         "DCFindNextCamera",
+         0x5401,
+         0,
+         "",
          {"Alpha", "Bravo"}},
     };
     ASSERT_EQ(gen4.AddCamera("name=Alpha"), 0);

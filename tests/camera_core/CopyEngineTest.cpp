@@ -116,8 +116,8 @@ TEST_F(CopyEngineTest, StartWatchesTheFolderAndSwitchesSavingToTheCardOff) {
     Change();
     EXPECT_EQ(engine->QueuedChanges(), 3u) << "registered once";
     engine->CopyNext();
-    EXPECT_EQ(Heard(), (Lines{"OnNumberChanged 40", "CopyContents /dest Shot 40 4 keep 0 answer 0",
-                              "OnCopyDone IMG0", "OnCopyDone IMG1"}));
+    EXPECT_EQ(Heard(), (Lines{"OnNumberChanged 40", "CopyContents /dest Shot 40 4 keep 0 answer 0", "OnCopyDone IMG0",
+                              "OnCopyDone IMG1"}));
     EXPECT_EQ(engine->GetNextNumber(), 42);
 }
 
@@ -132,7 +132,9 @@ TEST_F(CopyEngineTest, StateTable) {
     const Case cases[] = {
         {"stop while idle finishes at once",
          [](CopyEngineTest& t) { t.engine->Stop(false); },
-         {"EnableSaveToCard 1", "EnableNewImageList 0", "OnStopped"}, false, 0},
+         {"EnableSaveToCard 1", "EnableNewImageList 0", "OnStopped"},
+         false,
+         0},
         {"stop while waiting finishes and empties the queue",
          [](CopyEngineTest& t) {
              t.Start();
@@ -141,7 +143,9 @@ TEST_F(CopyEngineTest, StateTable) {
              t.engine->Stop(false);
              t.engine->CopyNext();
          },
-         {"EnableSaveToCard 1", "EnableNewImageList 0", "OnStopped"}, false, 7},
+         {"EnableSaveToCard 1", "EnableNewImageList 0", "OnStopped"},
+         false,
+         7},
         {"a step copies every image of the folder and moves the number on",
          [](CopyEngineTest& t) {
              t.Start();
@@ -150,14 +154,17 @@ TEST_F(CopyEngineTest, StateTable) {
              t.engine->CopyNext();
          },
          {"OnNumberChanged 7", "CopyContents /dest IMG_* 7 4 keep 0 answer 0", "OnCopyDone IMG0", "OnCopyDone IMG1"},
-         true, 9},
+         true,
+         9},
         {"a step with nothing queued does nothing",
          [](CopyEngineTest& t) {
              t.Start();
              t.Heard();
              t.engine->CopyNext();
          },
-         {}, true, 7},
+         {},
+         true,
+         7},
         {"without a base name no number is announced",
          [](CopyEngineTest& t) {
              t.Start("");
@@ -165,7 +172,9 @@ TEST_F(CopyEngineTest, StateTable) {
              t.Heard();
              t.engine->CopyNext();
          },
-         {"CopyContents /dest  7 4 keep 0 answer 0", "OnCopyDone IMG0", "OnCopyDone IMG1"}, true, 7},
+         {"CopyContents /dest  7 4 keep 0 answer 0", "OnCopyDone IMG0", "OnCopyDone IMG1"},
+         true,
+         7},
         {"a number announced for an empty folder too, and a listener may change it",
          [](CopyEngineTest& t) {
              t.Start();
@@ -175,7 +184,9 @@ TEST_F(CopyEngineTest, StateTable) {
              t.Heard();
              t.engine->CopyNext();
          },
-         {"OnNumberChanged 7", "CopyContents /dest IMG_* 20 4 keep 0 answer 0"}, true, 20},
+         {"OnNumberChanged 7", "CopyContents /dest IMG_* 20 4 keep 0 answer 0"},
+         true,
+         20},
         {"a full drive: progress 100, then its own call; the number is past the pictures saved before it",
          [](CopyEngineTest& t) {
              t.Start();
@@ -186,7 +197,8 @@ TEST_F(CopyEngineTest, StateTable) {
          },
          {"OnNumberChanged 7", "CopyContents /dest IMG_* 7 4 keep 0 answer 0", "OnCopyDone IMG0", "OnCopyDone IMG1",
           "Progress 100", "OnDriveFull"},
-         true, 9},
+         true,
+         9},
         {"a failed delete",
          [](CopyEngineTest& t) {
              t.Start("");
@@ -196,7 +208,9 @@ TEST_F(CopyEngineTest, StateTable) {
              t.Heard();
              t.engine->CopyNext();
          },
-         {"CopyContents /dest  7 4 keep 0 answer 0", "Progress 100", "OnDeleteFailed"}, true, 7},
+         {"CopyContents /dest  7 4 keep 0 answer 0", "Progress 100", "OnDeleteFailed"},
+         true,
+         7},
         {"any other failure goes to OnCopyError with its code",
          [](CopyEngineTest& t) {
              t.Start("");
@@ -206,7 +220,9 @@ TEST_F(CopyEngineTest, StateTable) {
              t.Heard();
              t.engine->CopyNext();
          },
-         {"CopyContents /dest  7 4 keep 0 answer 0", "Progress 100", "OnCopyError 23"}, true, 7},
+         {"CopyContents /dest  7 4 keep 0 answer 0", "Progress 100", "OnCopyError 23"},
+         true,
+         7},
         {"a stop during a copy that succeeds waits for its end",
          [](CopyEngineTest& t) {
              t.Start("");
@@ -218,7 +234,8 @@ TEST_F(CopyEngineTest, StateTable) {
          },
          {"CopyContents /dest  7 4 keep 0 answer 0", "OnCopyDone IMG0", "EnableSaveToCard 1", "EnableNewImageList 0",
           "OnStopped"},
-         false, 7},
+         false,
+         7},
         {"a stop during a copy that fails reports the failure, then stops",
          [](CopyEngineTest& t) {
              t.Start("");
@@ -233,7 +250,8 @@ TEST_F(CopyEngineTest, StateTable) {
          },
          {"CopyContents /dest  7 4 keep 0 answer 0", "Progress 100", "OnDriveFull", "EnableSaveToCard 1",
           "EnableNewImageList 0", "OnStopped"},
-         false, 7},
+         false,
+         7},
         {"a stop that lets go of the camera finishes inside the copy, which still completes",
          [](CopyEngineTest& t) {
              t.Start("");
@@ -243,7 +261,9 @@ TEST_F(CopyEngineTest, StateTable) {
              t.Heard();
              t.engine->CopyNext();
          },
-         {"CopyContents /dest  7 4 keep 0 answer 0", "OnCopyDone IMG0", "OnStopped"}, false, 7},
+         {"CopyContents /dest  7 4 keep 0 answer 0", "OnCopyDone IMG0", "OnStopped"},
+         false,
+         7},
         {"a step from inside a step returns at once",
          [](CopyEngineTest& t) {
              t.Start("");
@@ -254,7 +274,9 @@ TEST_F(CopyEngineTest, StateTable) {
              t.Heard();
              t.engine->CopyNext();
          },
-         {"CopyContents /dest  7 4 keep 0 answer 0"}, true, 7},
+         {"CopyContents /dest  7 4 keep 0 answer 0"},
+         true,
+         7},
         {"two changes before a step give two steps",
          [](CopyEngineTest& t) {
              t.Start("");
@@ -266,16 +288,22 @@ TEST_F(CopyEngineTest, StateTable) {
              t.engine->CopyNext();
              t.engine->CopyNext();
          },
-         {"CopyContents /dest  7 4 keep 0 answer 0", "CopyContents /dest  7 4 keep 0 answer 0"}, true, 7},
+         {"CopyContents /dest  7 4 keep 0 answer 0", "CopyContents /dest  7 4 keep 0 answer 0"},
+         true,
+         7},
         {"a change queued while not running is used up by a step that copies nothing",
          [](CopyEngineTest& t) {
              t.engine->OnFolderChanged("\\MEMORY");
              t.engine->CopyNext();
          },
-         {}, false, 0},
+         {},
+         false,
+         0},
         {"copies the folder reports outside a step are not announced while stopped",
          [](CopyEngineTest& t) { t.folder->NotifyCopyDone(FilePathSpec("/dest/x")); },
-         {}, false, 0},
+         {},
+         false,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

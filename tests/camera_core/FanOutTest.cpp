@@ -48,13 +48,16 @@ TEST(FanOut, ListenerScriptsGiveTheirCallSequences) {
         {"plain", [](auto&, auto&) {}, {"a", "b", "c"}, {"a", "b", "c"}},
         {"a listener removes itself",
          [](auto& fan, auto& l) { l["b"]->script = [&fan, &l] { fan.Remove(l["b"]); }; },
-         {"a", "b", "c"}, {"a", "c"}},
+         {"a", "b", "c"},
+         {"a", "c"}},
         {"a listener removes a later one",
          [](auto& fan, auto& l) { l["a"]->script = [&fan, &l] { fan.Remove(l["c"]); }; },
-         {"a", "b"}, {"a", "b"}},
+         {"a", "b"},
+         {"a", "b"}},
         {"a listener removes an earlier one",
          [](auto& fan, auto& l) { l["c"]->script = [&fan, &l] { fan.Remove(l["a"]); }; },
-         {"a", "b", "c"}, {"b", "c"}},
+         {"a", "b", "c"},
+         {"b", "c"}},
         {"a listener adds one",
          [](auto& fan, auto& l) {
              l["a"]->script = [&fan, &l] {
@@ -62,13 +65,13 @@ TEST(FanOut, ListenerScriptsGiveTheirCallSequences) {
                  l["a"]->script = nullptr;
              };
          },
-         {"a", "b", "c"}, {"a", "b", "c", "d"}},
+         {"a", "b", "c"},
+         {"a", "b", "c", "d"}},
         {"a listener registered twice",
          [](auto& fan, auto& l) { EXPECT_FALSE(fan.Add(l["b"])); },
-         {"a", "b", "c"}, {"a", "b", "c"}},
-        {"a null listener",
-         [](auto& fan, auto&) { EXPECT_FALSE(fan.Add(nullptr)); },
-         {"a", "b", "c"}, {"a", "b", "c"}},
+         {"a", "b", "c"},
+         {"a", "b", "c"}},
+        {"a null listener", [](auto& fan, auto&) { EXPECT_FALSE(fan.Add(nullptr)); }, {"a", "b", "c"}, {"a", "b", "c"}},
         {"a listener removes and adds itself back",
          [](auto& fan, auto& l) {
              l["a"]->script = [&fan, &l] {
@@ -77,7 +80,8 @@ TEST(FanOut, ListenerScriptsGiveTheirCallSequences) {
                  l["a"]->script = nullptr;
              };
          },
-         {"a", "b", "c"}, {"b", "c", "a"}},
+         {"a", "b", "c"},
+         {"b", "c", "a"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

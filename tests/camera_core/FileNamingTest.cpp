@@ -31,15 +31,15 @@ TEST(FileNaming, NumberedNamesTakeTheNumberAtTheStarAndTheImageNamesExtension) {
     const Row rows[] = {
         {"Shoot*", 7, 4, "IMG_0012.DCR", "Shoot0007.DCR"},
         {"A*B", 7, 4, "IMG_0012.DCR", "A0007B.DCR"},
-        {"Shoot", 12, 3, "X.JPG", "Shoot012.JPG"},       // no star: the number goes last
-        {"IMG_", 12345, 4, ".JPG", "IMG_12345.JPG"},     // more digits than asked are kept
+        {"Shoot", 12, 3, "X.JPG", "Shoot012.JPG"},    // no star: the number goes last
+        {"IMG_", 12345, 4, ".JPG", "IMG_12345.JPG"},  // more digits than asked are kept
         {"Wedding*A", 8, 4, ".JPG", "Wedding0008A.JPG"},
         {"Shoot*", 7, 4, "A.B.DCR", "Shoot0007.B.DCR"},  // the extension runs from the first '.'
         {"Shoot*", 7, 4, "NODOT", "Shoot0007"},
         {"*", 0, 1, "X.TIF", "0.TIF"},
-        {"A*B*C", 3, 2, "X.JPG", "A03B*C.JPG"},         // only the first star takes the number
+        {"A*B*C", 3, 2, "X.JPG", "A03B*C.JPG"},  // only the first star takes the number
         {"N", -5, 4, "X.JPG", "N-0005.JPG"},
-        {"N", 5, -1, "X.JPG", "N5.JPG"},                 // a negative digit count asks for none
+        {"N", 5, -1, "X.JPG", "N5.JPG"},  // a negative digit count asks for none
     };
     for (const Row& row : rows) {
         EXPECT_EQ(Numbered(row.nameTemplate, row.number, row.digits, row.imageName), row.expected)

@@ -42,12 +42,12 @@ TEST(ListenerDefaults, TheCopyEnginesNumberSlotLeavesTheNumberAlone) {
 }
 
 TEST(ListenerDefaults, KeysAndExtensionsAreTheSharedTexts) {
-    const std::string keys[] = {kClockSec,          kStorageFolderName, kStorageCard,       kSaveEnable,
-                                kMaxMemoryImages,   kStorageCardsPresent, kDcfSystem,       kEnableFastPreview,
-                                kMemoryFileType,    kCard0};
-    const std::string expected[] = {"clockSec",        "storageFolderName",   "storageCard", "saveEnable",
-                                    "maxMemoryImages", "storageCardsPresent", "dcfSystem",   "enableFastPreview",
-                                    "memoryFileType",  "CARD0"};
+    const std::string keys[] = {
+        kClockSec,  kStorageFolderName, kStorageCard,    kSaveEnable, kMaxMemoryImages, kStorageCardsPresent,
+        kDcfSystem, kEnableFastPreview, kMemoryFileType, kCard0};
+    const std::string expected[] = {
+        "clockSec",  "storageFolderName", "storageCard",    "saveEnable", "maxMemoryImages", "storageCardsPresent",
+        "dcfSystem", "enableFastPreview", "memoryFileType", "CARD0"};
     for (size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(keys[i], expected[i]);
     EXPECT_EQ(std::string(kRawExtension) + kRcfExtension + kJpgExtension + kTifExtension, ".DCR.RCF.JPG.TIF");
 }

@@ -67,9 +67,9 @@ TEST_F(PlugInCamera, PathsComeOnePerNotificationInArrivalOrderAndFoldersFromThei
     Emit("Cam", 4, "NOSLASH");
     sim.Pump();
     camera->Poll();
-    EXPECT_EQ(log.Lines(), (Lines{"OnFolderChanged Cam /DCIM/FOLDER1", "OnFolderChanged Cam NOSLASH",
-                                  "OnNewImage Cam /MEMORY/A.DCR", "OnNewImage Cam /MEMORY/B.DCR",
-                                  "OnImageRemoved Cam /MEMORY/OLD.DCR"}));
+    EXPECT_EQ(log.Lines(),
+              (Lines{"OnFolderChanged Cam /DCIM/FOLDER1", "OnFolderChanged Cam NOSLASH", "OnNewImage Cam /MEMORY/A.DCR",
+                     "OnNewImage Cam /MEMORY/B.DCR", "OnImageRemoved Cam /MEMORY/OLD.DCR"}));
 }
 
 TEST_F(PlugInCamera, AnEventPumpedFromInsideAListenerArrivesAtTheNextPoll) {
@@ -106,10 +106,10 @@ TEST_F(PlugInCamera, ListenersAfterOneThatThrowsHearTheRestAtTheNextPollInOrder)
     Emit("Cam", 9, "/MEMORY/E.DCR");
     sim.Pump();
     camera->Poll();
-    EXPECT_EQ(log.Lines(), (Lines{"OnNewImage Cam /MEMORY/A.DCR", "OnNewImage Cam /MEMORY/B.DCR",
-                                  "OnNewImage Cam /MEMORY/C.DCR", "OnNewImage Cam /MEMORY/D.DCR",
-                                  "OnNewImage Cam /MEMORY/E.DCR", "OnCameraEvent1 Cam", "OnCameraRemoving Cam",
-                                  "OnCameraRemoved Cam"}))
+    EXPECT_EQ(log.Lines(),
+              (Lines{"OnNewImage Cam /MEMORY/A.DCR", "OnNewImage Cam /MEMORY/B.DCR", "OnNewImage Cam /MEMORY/C.DCR",
+                     "OnNewImage Cam /MEMORY/D.DCR", "OnNewImage Cam /MEMORY/E.DCR", "OnCameraEvent1 Cam",
+                     "OnCameraRemoving Cam", "OnCameraRemoved Cam"}))
         << "B was heard when its listener threw; the rest, the removal included, came next";
 }
 
@@ -324,13 +324,10 @@ TEST_F(PlugInCamera, AFailedOpenLeavesNothingOnceTheCameraIsClosed) {
         const char* fault;
         int32_t code;
     } cases[] = {
-        {"QLNXAllocPropertyIterator=111", 10600},
-        {"QLNXIteratorNext=113@3x1", 113},
-        {"QLNXGetAttributeInfo:1009=103x1", 103},
-        {"QLNXAllocDirectoryIterator=111x1", 10600},
+        {"QLNXAllocPropertyIterator=111", 10600}, {"QLNXIteratorNext=113@3x1", 113},
+        {"QLNXGetAttributeInfo:1009=103x1", 103}, {"QLNXAllocDirectoryIterator=111x1", 10600},
         {"QLNXIteratorNext=200@17x1", 10601},  // after 16 properties and their end
-        {"QLNXGetAttributeInfo:112=400", 10601},
-        {"QLNXAllocDirectoryIterator=111@1x1", 10601},
+        {"QLNXGetAttributeInfo:112=400", 10601},  {"QLNXAllocDirectoryIterator=111@1x1", 10601},
     };
     int32_t index = 0;
     const int32_t baseline = sim.LiveRefs();

@@ -120,8 +120,8 @@ protected:
             outcome.result = (folder ? folder : dcim.Get())
                                  ->CopyContents(PictavelCore::FilePathSpec(destination.Path()),
                                                 request.withProgress ? &progress : nullptr, &standing, &count,
-                                                request.wholeFolder ? 1 : 0, request.baseName, &number,
-                                                request.digits, camera.Get());
+                                                request.wholeFolder ? 1 : 0, request.baseName, &number, request.digits,
+                                                camera.Get());
         } catch (const OrxErrp& error) {
             outcome.code = error->GetCode();
         }
@@ -177,7 +177,7 @@ TEST_F(PlugInCopy, AWholeFolderGetsNumberedPicturesWithTheirSoundsBesideThemFold
 TEST_F(PlugInCopy, SoundsFollowTheirPicturesNamedAfterThemWithoutANumber) {
     struct Case {
         const char* what;
-        Lines cameraFiles;  // in the order they are added
+        Lines cameraFiles;                          // in the order they are added
         std::map<std::string, std::string> before;  // destination files before the copy
         std::string baseName;
         int32_t standing;
@@ -186,22 +186,65 @@ TEST_F(PlugInCopy, SoundsFollowTheirPicturesNamedAfterThemWithoutANumber) {
         int32_t number;
     };
     const Case cases[] = {
-        {"numbered pictures", {"IMG1.JPG", "IMG1.WAV", "IMG2.TIF"}, {}, "Trip", 0,
-         {{"Trip007.JPG", "IMG1.JPG"}, {"Trip007.WAV", "IMG1.WAV"}, {"Trip008.TIF", "IMG2.TIF"}}, 3, 9},
-        {"a sound listed before its picture", {"IMG1.WAV", "IMG2.TIF", "IMG1.JPG"}, {}, "Trip", 0,
-         {{"Trip007.TIF", "IMG2.TIF"}, {"Trip008.JPG", "IMG1.JPG"}, {"Trip008.WAV", "IMG1.WAV"}}, 3, 9},
-        {"two sounds of one picture", {"IMG1.JPG", "IMG1.WAV", "IMG1_2.WAV"}, {}, "Trip", 0,
-         {{"Trip007.JPG", "IMG1.JPG"}, {"Trip007.WAV", "IMG1.WAV"}, {"Trip007_2.WAV", "IMG1_2.WAV"}}, 3, 8},
-        {"the sound's names are taken", {"IMG1.JPG", "IMG1.WAV"},
-         {{"Trip007.WAV", "old"}, {"Trip007_2.WAV", "old 2"}}, "Trip", 0,
-         {{"Trip007.JPG", "IMG1.JPG"}, {"Trip007.WAV", "old"}, {"Trip007_2.WAV", "old 2"},
-          {"Trip007_3.WAV", "IMG1.WAV"}}, 2, 8},
-        {"camera names kept", {"IMG1.JPG", "IMG1.WAV"}, {}, "", 0,
-         {{"IMG1.JPG", "IMG1.JPG"}, {"IMG1.WAV", "IMG1.WAV"}}, 2, 7},
-        {"a sound of no picture", {"NOTE.WAV", "IMG2.JPG"}, {}, "Trip", 0,
-         {{"NOTE.WAV", "NOTE.WAV"}, {"Trip007.JPG", "IMG2.JPG"}}, 2, 8},
-        {"the picture is not copied", {"IMG1.JPG", "IMG1.WAV"}, {{"Trip007.JPG", "kept"}}, "Trip", 3,
-         {{"Trip007.JPG", "kept"}}, 0, 7},
+        {"numbered pictures",
+         {"IMG1.JPG", "IMG1.WAV", "IMG2.TIF"},
+         {},
+         "Trip",
+         0,
+         {{"Trip007.JPG", "IMG1.JPG"}, {"Trip007.WAV", "IMG1.WAV"}, {"Trip008.TIF", "IMG2.TIF"}},
+         3,
+         9},
+        {"a sound listed before its picture",
+         {"IMG1.WAV", "IMG2.TIF", "IMG1.JPG"},
+         {},
+         "Trip",
+         0,
+         {{"Trip007.TIF", "IMG2.TIF"}, {"Trip008.JPG", "IMG1.JPG"}, {"Trip008.WAV", "IMG1.WAV"}},
+         3,
+         9},
+        {"two sounds of one picture",
+         {"IMG1.JPG", "IMG1.WAV", "IMG1_2.WAV"},
+         {},
+         "Trip",
+         0,
+         {{"Trip007.JPG", "IMG1.JPG"}, {"Trip007.WAV", "IMG1.WAV"}, {"Trip007_2.WAV", "IMG1_2.WAV"}},
+         3,
+         8},
+        {"the sound's names are taken",
+         {"IMG1.JPG", "IMG1.WAV"},
+         {{"Trip007.WAV", "old"}, {"Trip007_2.WAV", "old 2"}},
+         "Trip",
+         0,
+         {{"Trip007.JPG", "IMG1.JPG"},
+          {"Trip007.WAV", "old"},
+          {"Trip007_2.WAV", "old 2"},
+          {"Trip007_3.WAV", "IMG1.WAV"}},
+         2,
+         8},
+        {"camera names kept",
+         {"IMG1.JPG", "IMG1.WAV"},
+         {},
+         "",
+         0,
+         {{"IMG1.JPG", "IMG1.JPG"}, {"IMG1.WAV", "IMG1.WAV"}},
+         2,
+         7},
+        {"a sound of no picture",
+         {"NOTE.WAV", "IMG2.JPG"},
+         {},
+         "Trip",
+         0,
+         {{"NOTE.WAV", "NOTE.WAV"}, {"Trip007.JPG", "IMG2.JPG"}},
+         2,
+         8},
+        {"the picture is not copied",
+         {"IMG1.JPG", "IMG1.WAV"},
+         {{"Trip007.JPG", "kept"}},
+         "Trip",
+         3,
+         {{"Trip007.JPG", "kept"}},
+         0,
+         7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -509,8 +552,15 @@ TEST_F(PlugInCopy, AFileOfNoBytesGivesAnEmptyTargetWithoutARead) {
 }
 
 TEST_F(PlugInCopy, CameraNamesThatWouldLeaveTheDestinationAreRefused) {
-    const std::string bad[] = {"../x.JPG", "a/b.JPG", "a\\b.JPG", ".", "..", "", std::string("a\x01.JPG"),
-                               std::string("a\x7F.JPG"), std::string(256, 'N') + ".JPG"};
+    const std::string bad[] = {"../x.JPG",
+                               "a/b.JPG",
+                               "a\\b.JPG",
+                               ".",
+                               "..",
+                               "",
+                               std::string("a\x01.JPG"),
+                               std::string("a\x7F.JPG"),
+                               std::string(256, 'N') + ".JPG"};
     Add("IMG1.JPG", Bytes(10, 1));
     for (const std::string& name : bad) {
         SCOPED_TRACE(name);
@@ -652,7 +702,8 @@ TEST_F(PlugInCopy, ASoundInALaterNewImageCopyStillFollowsItsPicture) {
         EXPECT_EQ(Digest("New0001.WAV"), sound);
         EXPECT_FALSE(AtTarget("A.WAV"));
         EXPECT_FALSE(sim.FileExists("Cam", kFolder + "A.WAV"));
-        for (const char* name : {"EARLIER.DCR", "New0001.DCR", "New0001.WAV"}) std::filesystem::remove(destination / name);
+        for (const char* name : {"EARLIER.DCR", "New0001.DCR", "New0001.WAV"})
+            std::filesystem::remove(destination / name);
     }
 }
 
@@ -668,9 +719,8 @@ TEST_F(PlugInCopy, ANewImageCopyThatFailsKeepsTheNumbersUsedAndTheFilesNotCopied
     sim.Pump();
     int probes = 0;
     {
-        platform::ScopedFreeSpaceProbe full([&](const std::string&) {
-            return std::optional<uint64_t>(++probes == 1 ? 1u << 20 : 10u);
-        });
+        platform::ScopedFreeSpaceProbe full(
+            [&](const std::string&) { return std::optional<uint64_t>(++probes == 1 ? 1u << 20 : 10u); });
         const Outcome outcome = Copy(Request().NewImages().Base("New", 7));
         EXPECT_EQ(outcome.code, 10308);
         EXPECT_EQ(outcome.count, 1);

@@ -165,11 +165,8 @@ TEST_F(PlugInProperty, AValueAppliedLaterIsReadBackEvery250MsAtMost8Times) {
         int32_t reads;
     };
     const Case cases[] = {
-        {"clockSec", 3, true, 750, 3},
-        {"clockSec", -1, false, 2000, 8},
-        {"storageFolderName", 1, true, 250, 1},
-        {"saveEnable", -1, false, 2000, 8},
-        {"storageCard", 8, true, 2000, 8},
+        {"clockSec", 3, true, 750, 3},      {"clockSec", -1, false, 2000, 8},  {"storageFolderName", 1, true, 250, 1},
+        {"saveEnable", -1, false, 2000, 8}, {"storageCard", 8, true, 2000, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " after " + std::to_string(c.visibleAfter));
@@ -178,10 +175,18 @@ TEST_F(PlugInProperty, AValueAppliedLaterIsReadBackEvery250MsAtMost8Times) {
         ASSERT_TRUE(property->Refresh(1));
         ASSERT_EQ(sim.SetDeferredApply(camera->GetName(), c.key, c.visibleAfter), 0);
         switch (property->GetType()) {
-        case kIntegerProperty: ASSERT_TRUE(property->SetIntValue(1800000000)); break;
-        case kTextProperty: ASSERT_TRUE(property->SetStringValue("200TLX")); break;
-        case kOnOffProperty: ASSERT_TRUE(property->SetBoolValue(true)); break;
-        default: ASSERT_TRUE(property->SetListIndex(1)); break;
+            case kIntegerProperty:
+                ASSERT_TRUE(property->SetIntValue(1800000000));
+                break;
+            case kTextProperty:
+                ASSERT_TRUE(property->SetStringValue("200TLX"));
+                break;
+            case kOnOffProperty:
+                ASSERT_TRUE(property->SetBoolValue(true));
+                break;
+            default:
+                ASSERT_TRUE(property->SetListIndex(1));
+                break;
         }
         platform::FakeClock clock;
         platform::ScopedClock installed(clock);
@@ -240,16 +245,22 @@ int32_t highest = 2;
 QLNXStatus Value(QLNXRef, int32_t id, int32_t* count, void* buffer) {
     if (id >= 0 && id < 2000) roomSeen[id] = *count;
     switch (id) {
-    case QLNX_ATTR_PROP_TYPE: *static_cast<int32_t*>(buffer) = type; return QLNX_OK;
-    case QLNX_ATTR_PROP_MAXIMUM: *static_cast<int32_t*>(buffer) = highest; return QLNX_OK;
-    case QLNX_ATTR_PROP_MAX_LENGTH: return QLNX_ATTRIBUTE_NOT_SUPPORTED;
-    case QLNX_ATTR_PROP_VALUE:
-        if (type != QLNX_TYPE_TEXT) {
-            *static_cast<int32_t*>(buffer) = 1;
+        case QLNX_ATTR_PROP_TYPE:
+            *static_cast<int32_t*>(buffer) = type;
             return QLNX_OK;
-        }
-        break;
-    default: break;
+        case QLNX_ATTR_PROP_MAXIMUM:
+            *static_cast<int32_t*>(buffer) = highest;
+            return QLNX_OK;
+        case QLNX_ATTR_PROP_MAX_LENGTH:
+            return QLNX_ATTRIBUTE_NOT_SUPPORTED;
+        case QLNX_ATTR_PROP_VALUE:
+            if (type != QLNX_TYPE_TEXT) {
+                *static_cast<int32_t*>(buffer) = 1;
+                return QLNX_OK;
+            }
+            break;
+        default:
+            break;
     }
     std::memset(buffer, 'x', static_cast<size_t>(*count));
     return QLNX_OK;

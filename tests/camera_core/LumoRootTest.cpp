@@ -56,11 +56,10 @@ TEST_F(PlugInRoot, TheSimulatedCamerasAreListedOpenedAndShowTheirSettingsInTheSi
     ASSERT_EQ(gen4.AddCamera("name=Four firmware=4.0.3"), 0);
     ASSERT_EQ(back.AddCamera("name=Back"), 0);
     Start();
-    const std::vector<std::string> common = {"Storage",     "storageCardsPresent", "storageCard",
-                                             "storageFolderName", "saveEnable", "maxMemoryImages",
-                                             "memoryFileType", "enableFastPreview", "Camera",
-                                             "clockSec",    "serialString",        "resetCounters",
-                                             "isoSpeed",    "autoOffDelay",        "serviceLevel"};
+    const std::vector<std::string> common = {
+        "Storage",        "storageCardsPresent", "storageCard", "storageFolderName", "saveEnable",   "maxMemoryImages",
+        "memoryFileType", "enableFastPreview",   "Camera",      "clockSec",          "serialString", "resetCounters",
+        "isoSpeed",       "autoOffDelay",        "serviceLevel"};
     const struct {
         const char* name;
         int32_t kind;
@@ -96,7 +95,8 @@ TEST_F(PlugInRoot, ThePollScript) {
     CameraRecorder second("2", log);
     bool listedWhileRemoving = true;
     first.inside = [&] {
-        if (log.Lines().back() == "1: OnCameraRemoving Cam") listedWhileRemoving = Root().GetCameraList().Contains("Cam");
+        if (log.Lines().back() == "1: OnCameraRemoving Cam")
+            listedWhileRemoving = Root().GetCameraList().Contains("Cam");
     };
     {
         const OrxRef<LumoDCCamera> camera = Listed("Cam");

@@ -54,7 +54,7 @@ protected:
 
     // The folder below the camera's root reached through the named sub-folders.
     static OrxRef<TethrixCore::AbstractFolder> FolderAt(TethrixCore::Camera& camera,
-                                                         std::initializer_list<std::string> names) {
+                                                        std::initializer_list<std::string> names) {
         OrxRef<TethrixCore::AbstractFolder> folder = camera.GetRootFolder();
         for (const std::string& name : names) {
             OrxRef<TethrixCore::AbstractFolder> child;

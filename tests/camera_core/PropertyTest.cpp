@@ -21,13 +21,20 @@ enum class State { Fresh, Valid, Modified, ReadOnly };
 
 const char* TypeName(PropertyType type) {
     switch (type) {
-    case kOnOffProperty: return "on/off";
-    case kIntegerProperty: return "integer";
-    case kTextProperty: return "text";
-    case kListProperty: return "list";
-    case kRange5Property: return "range5";
-    case kGroupProperty: return "group";
-    default: return "other";
+        case kOnOffProperty:
+            return "on/off";
+        case kIntegerProperty:
+            return "integer";
+        case kTextProperty:
+            return "text";
+        case kListProperty:
+            return "list";
+        case kRange5Property:
+            return "range5";
+        case kGroupProperty:
+            return "group";
+        default:
+            return "other";
     }
 }
 
@@ -55,12 +62,18 @@ RecordingProperty* Make(PropertyType type) {
 
 bool Set(Property& p, const std::string& value) {
     switch (p.GetType()) {
-    case kOnOffProperty: return p.SetBoolValue(value == "1");
-    case kIntegerProperty: return p.SetIntValue(std::stoi(value));
-    case kTextProperty: return p.SetStringValue(value);
-    case kListProperty: return p.SetListIndex(std::stoi(value));
-    case kRange5Property: return p.SetRange5Value(std::stoi(value));
-    default: return p.SetIntValue(std::stoi(value));
+        case kOnOffProperty:
+            return p.SetBoolValue(value == "1");
+        case kIntegerProperty:
+            return p.SetIntValue(std::stoi(value));
+        case kTextProperty:
+            return p.SetStringValue(value);
+        case kListProperty:
+            return p.SetListIndex(std::stoi(value));
+        case kRange5Property:
+            return p.SetRange5Value(std::stoi(value));
+        default:
+            return p.SetIntValue(std::stoi(value));
     }
 }
 
@@ -70,12 +83,23 @@ bool Get(Property& p, std::string& out) {
     int32_t i = 0;
     bool result = false;
     switch (p.GetType()) {
-    case kOnOffProperty: result = p.GetBoolValue(b); out = b ? "1" : "0"; return result;
-    case kIntegerProperty: result = p.GetIntValue(i); break;
-    case kListProperty: result = p.GetListIndex(i); break;
-    case kRange5Property: result = p.GetRange5Value(i); break;
-    case kTextProperty: return p.GetStringValue(out);
-    default: return p.GetIntValue(i);
+        case kOnOffProperty:
+            result = p.GetBoolValue(b);
+            out = b ? "1" : "0";
+            return result;
+        case kIntegerProperty:
+            result = p.GetIntValue(i);
+            break;
+        case kListProperty:
+            result = p.GetListIndex(i);
+            break;
+        case kRange5Property:
+            result = p.GetRange5Value(i);
+            break;
+        case kTextProperty:
+            return p.GetStringValue(out);
+        default:
+            return p.GetIntValue(i);
     }
     out = std::to_string(i);
     return result;
@@ -83,9 +107,12 @@ bool Get(Property& p, std::string& out) {
 
 std::string Local(const RecordingProperty& p) {
     switch (p.GetType()) {
-    case kOnOffProperty: return p.LocalBool() ? "1" : "0";
-    case kTextProperty: return p.LocalText();
-    default: return std::to_string(p.LocalInt());
+        case kOnOffProperty:
+            return p.LocalBool() ? "1" : "0";
+        case kTextProperty:
+            return p.LocalText();
+        default:
+            return std::to_string(p.LocalInt());
     }
 }
 
@@ -173,12 +200,24 @@ TEST(Property, TypeOperationValueAndCameraAnswerGiveResultLocalValueFlagsAndCame
         bool result = false;
         std::string handedOut;
         switch (row.op) {
-        case Op::Get: result = Get(*property, handedOut); break;
-        case Op::Set: result = Set(*property, row.value); break;
-        case Op::Refresh0: result = property->Refresh(0); break;
-        case Op::Refresh1: result = property->Refresh(1); break;
-        case Op::Refresh2: result = property->Refresh(2); break;
-        case Op::Apply: result = property->Apply(); break;
+            case Op::Get:
+                result = Get(*property, handedOut);
+                break;
+            case Op::Set:
+                result = Set(*property, row.value);
+                break;
+            case Op::Refresh0:
+                result = property->Refresh(0);
+                break;
+            case Op::Refresh1:
+                result = property->Refresh(1);
+                break;
+            case Op::Refresh2:
+                result = property->Refresh(2);
+                break;
+            case Op::Apply:
+                result = property->Apply();
+                break;
         }
         EXPECT_EQ(result, row.result);
         const std::string local = Local(*property);
@@ -236,7 +275,8 @@ TEST(Property, AGetterOfAnotherTypeAnswersFalseAndLeavesItsArgumentAlone) {
                 EXPECT_TRUE(untouched);
             }
         }
-        EXPECT_EQ(property->reads, type == kNoValueProperty || type == kGroupProperty || type == kUnknownProperty ? 0 : 1)
+        EXPECT_EQ(property->reads,
+                  type == kNoValueProperty || type == kGroupProperty || type == kUnknownProperty ? 0 : 1)
             << "only the getter of the type reads";
     }
 }
@@ -283,8 +323,8 @@ TEST(Property, AFailedApplyStaysMarkedUntilAnApplySucceeds) {
 
 TEST(Property, TypeCodesMapAlikeInBothFamilies) {
     const int32_t codes[] = {1, 2, 3, 4, 5, 6, 7, 0, 8, 20, -1};
-    const PropertyType sdk[] = {kOnOffProperty,  kIntegerProperty, kTextProperty,    kListProperty,
-                                kNoValueProperty, kRange5Property, kGroupProperty,   kUnknownProperty,
+    const PropertyType sdk[] = {kOnOffProperty,   kIntegerProperty, kTextProperty,   kListProperty,
+                                kNoValueProperty, kRange5Property,  kGroupProperty,  kUnknownProperty,
                                 kUnknownProperty, kUnknownProperty, kUnknownProperty};
     for (size_t i = 0; i < std::size(codes); ++i) {
         EXPECT_EQ(PropertyTypeFromCode(codes[i]), sdk[i]) << codes[i];

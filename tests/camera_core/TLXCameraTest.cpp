@@ -91,8 +91,7 @@ TEST_F(TLXCameraTest, TheCallbackOnlyNotesAndThePollSearchesOnABareDescriptor) {
     std::memset(&bare, 0, sizeof bare);
     bare.kind = DC_CAMERA_KIND_FIRE;
     bare.type = DC_DESCRIPTOR_CAMERA;
-    EXPECT_EQ(std::memcmp(&sdk.SearchDescriptors().back(), &bare, sizeof bare), 0)
-        << "kind 4 and type 1, nothing else";
+    EXPECT_EQ(std::memcmp(&sdk.SearchDescriptors().back(), &bare, sizeof bare), 0) << "kind 4 and type 1, nothing else";
     EXPECT_EQ(log.Lines().size(), 7u);
     EXPECT_EQ(log.Lines().back(), "OnCameraRemoved Cam");
     camera->RemoveCameraEventCB(&listener);
@@ -109,16 +108,18 @@ TEST_F(TLXCameraTest, NewPicturesAreReportedForTheFolderTheyWentTo) {
     const Case cases[] = {
         {"saving to the card off: the camera's memory", false, true, 2, {"\\MEMORY", "\\MEMORY"}},
         {"no saveEnable: the camera's memory", true, false, 2, {"\\MEMORY", "\\MEMORY"}},
-        {"to the card: the current folder, then its card when nothing new arrived", true, true, 2,
+        {"to the card: the current folder, then its card when nothing new arrived",
+         true,
+         true,
+         2,
          {"\\CARD0\\DCIM", "\\CARD0"}},
         {"to an empty card folder: the count never changed", true, true, 0, {"\\CARD0", "\\CARD0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        coretest::SdkPropertyBlockBuilder properties = c.withSaveEnable ? StandardProperties()
-                                                                         : coretest::SdkPropertyBlockBuilder()
-                                                                               .Text("storageFolderName",
-                                                                                     kStorageFolderNameId, 32);
+        coretest::SdkPropertyBlockBuilder properties =
+            c.withSaveEnable ? StandardProperties()
+                             : coretest::SdkPropertyBlockBuilder().Text("storageFolderName", kStorageFolderNameId, 32);
         AddStandardCamera(kCamera, properties);
         sdk.SetBool(kCamera, kSaveEnableId, c.saveToCard);
         for (int32_t i = 0; i < c.imagesOnCard; ++i) {
@@ -163,9 +164,8 @@ TEST_F(TLXCameraTest, ANewPictureReachesTheListenersOfItsFolder) {
 
 TEST_F(TLXCameraTest, ModelNamesComeFromTheCoresOwnTable) {
     const std::pair<int32_t, const char*> cases[] = {
-        {-1, ""},         {0, "MODEL_UNKNOWN"}, {1, "TLXE1"},          {12, "ALTDXC"}, {14, "TLXB2C"},
-        {15, "ALTDYC"},   {19, "TLXC2M"},       {20, "MODEL_UNKNOWN"}, {21, "TLXC1X"}, {22, "MODEL_UNKNOWN"},
-        {23, ""},         {INT32_MIN, ""},
+        {-1, ""},       {0, "MODEL_UNKNOWN"},  {1, "TLXE1"},   {12, "ALTDXC"},        {14, "TLXB2C"}, {15, "ALTDYC"},
+        {19, "TLXC2M"}, {20, "MODEL_UNKNOWN"}, {21, "TLXC1X"}, {22, "MODEL_UNKNOWN"}, {23, ""},       {INT32_MIN, ""},
     };
     for (const auto& [id, name] : cases) {
         const OrxRef<TLXCamera> camera(new TLXCamera(RecordOf(id, "2.0.1")));
@@ -180,7 +180,7 @@ TEST_F(TLXCameraTest, ModelNamesComeFromTheCoresOwnTable) {
 TEST_F(TLXCameraTest, TakePictureGivesTheCoresCodes) {
     const OrxRef<TLXCamera> camera = StandardCamera();
     const std::pair<int32_t, int32_t> cases[] = {
-        {0, 0},           {0x5E03, 10003},   {0x5E04, 10000},  {0x5E05, 10001},  {0x5E06, 10002},
+        {0, 0},           {0x5E03, 10003},   {0x5E04, 10000},   {0x5E05, 10001}, {0x5E06, 10002},
         {0xD0000, 10016}, {0x120000, 10000}, {0x220000, 10017}, {0x5E07, 10004}, {-1, 10004},
     };
     for (const auto& [status, code] : cases) {

@@ -125,9 +125,17 @@ TEST_F(TLXFolderCopyTest, NamesAndNumbers) {
     };
     const Case cases[] = {
         {"camera names, kept", "", 1, {"IMG_0101.DCR", "IMG_0102.JPG"}, 7, {"IMG_0101.DCR", "IMG_0102.JPG"}},
-        {"a base name with its asterisk at the end", "IMG_*", 1, {"IMG_0007.DCR", "IMG_0008.JPG"}, 9,
+        {"a base name with its asterisk at the end",
+         "IMG_*",
+         1,
+         {"IMG_0007.DCR", "IMG_0008.JPG"},
+         9,
          {"IMG_0101.DCR", "IMG_0102.JPG"}},
-        {"a base name without an asterisk", "Shot", 1, {"Shot0007.DCR", "Shot0008.JPG"}, 9,
+        {"a base name without an asterisk",
+         "Shot",
+         1,
+         {"Shot0007.DCR", "Shot0008.JPG"},
+         9,
          {"IMG_0101.DCR", "IMG_0102.JPG"}},
         {"deleted from the camera", "IMG_*", 0, {"IMG_0007.DCR", "IMG_0008.JPG"}, 9, {}},
     };
@@ -349,13 +357,25 @@ TEST_F(TLXFolderCopyTest, SoundsLieBesideTheirPictureNamedAfterItAndNoTemporaryF
         std::vector<std::string> onCamera;
     };
     const Case cases[] = {
-        {"camera names, kept", "", 1, 0,
-         {"A.DCR", "A.WAV", "B.DCR", "C.DCR", "C.WAV", "C_2.wav"}, {"A.DCR", "B.DCR", "C.DCR"}},
-        {"numbered, deleted from the camera", "IMG_*", 0, 0,
-         {"IMG_0007.DCR", "IMG_0007.WAV", "IMG_0008.DCR", "IMG_0009.DCR", "IMG_0009.WAV", "IMG_0009_2.wav"}, {}},
+        {"camera names, kept",
+         "",
+         1,
+         0,
+         {"A.DCR", "A.WAV", "B.DCR", "C.DCR", "C.WAV", "C_2.wav"},
+         {"A.DCR", "B.DCR", "C.DCR"}},
+        {"numbered, deleted from the camera",
+         "IMG_*",
+         0,
+         0,
+         {"IMG_0007.DCR", "IMG_0007.WAV", "IMG_0008.DCR", "IMG_0009.DCR", "IMG_0009.WAV", "IMG_0009_2.wav"},
+         {}},
         {"a later picture fails, kept", "IMG_*", 1, 2, {"IMG_0007.DCR", "IMG_0007.WAV"}, {"A.DCR", "B.DCR", "C.DCR"}},
-        {"a later picture fails, deleted from the camera", "IMG_*", 0, 3,
-         {"IMG_0007.DCR", "IMG_0007.WAV", "IMG_0008.DCR"}, {"C.DCR"}},
+        {"a later picture fails, deleted from the camera",
+         "IMG_*",
+         0,
+         3,
+         {"IMG_0007.DCR", "IMG_0007.WAV", "IMG_0008.DCR"},
+         {"C.DCR"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -446,9 +466,9 @@ TEST_F(TLXFolderCopyTest, ThePhotographersFoldersNamedLikeTemporaryOnesStayAsThe
 }
 
 TEST_F(TLXFolderCopyTest, CameraNamesThatWouldLeaveTheDestinationAreUnreadable) {
-    for (const std::string& bad : {std::string("../x.DCR"), std::string("a/b.DCR"), std::string("a\\b.DCR"),
-                                   std::string(".."), std::string("."), std::string("tab\t.DCR"),
-                                   std::string(), std::string("a:b.DCR"), std::string("a?b.DCR")}) {
+    for (const std::string& bad :
+         {std::string("../x.DCR"), std::string("a/b.DCR"), std::string("a\\b.DCR"), std::string(".."), std::string("."),
+          std::string("tab\t.DCR"), std::string(), std::string("a:b.DCR"), std::string("a?b.DCR")}) {
         SCOPED_TRACE(bad);
         AddImages({"GOOD.DCR", bad});
         const OrxRef<TLXFolder> folder = Open();

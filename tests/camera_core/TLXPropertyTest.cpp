@@ -211,7 +211,10 @@ TEST_F(TLXPropertyTest, RefreshReadsEachTypeWithItsSize) {
         {"on/off any nonzero byte", build([](auto& b) { b.OnOff("p", 1); }), std::string(1, '\x80'), "1"},
         {"on/off 0", build([](auto& b) { b.OnOff("p", 1); }), std::string(1, '\0'), "0"},
         {"integer", build([](auto& b) { b.Integer("p", 1, -100, 100); }), std::string("\xF6\xFF\xFF\xFF", 4), "-10"},
-        {"list index", build([](auto& b) { b.List("p", 1, {"A", "B", "C"}); }), std::string("\2\0\0\0", 4), "2"},
+        {"list index", build([](auto& b) {
+             b.List("p", 1, {"A", "B", "C"});
+         }),
+         std::string("\2\0\0\0", 4), "2"},
         {"second range", build([](auto& b) { b.Range5("p", 1, 0, 9); }), std::string("\7\0\0\0", 4), "7"},
         {"text", build([](auto& b) { b.Text("p", 1, 8); }), std::string("abc\0zz", 6), "abc"},
         {"text filling the whole room", build([](auto& b) { b.Text("p", 1, 8); }), eight + "ijk", eight},
@@ -227,11 +230,25 @@ TEST_F(TLXPropertyTest, RefreshReadsEachTypeWithItsSize) {
         bool b = false;
         int32_t i = 0;
         switch (property->GetType()) {
-        case kOnOffProperty: property->GetBoolValue(b); value = b ? "1" : "0"; break;
-        case kIntegerProperty: property->GetIntValue(i); value = std::to_string(i); break;
-        case kListProperty: property->GetListIndex(i); value = std::to_string(i); break;
-        case kRange5Property: property->GetRange5Value(i); value = std::to_string(i); break;
-        default: property->GetStringValue(value); break;
+            case kOnOffProperty:
+                property->GetBoolValue(b);
+                value = b ? "1" : "0";
+                break;
+            case kIntegerProperty:
+                property->GetIntValue(i);
+                value = std::to_string(i);
+                break;
+            case kListProperty:
+                property->GetListIndex(i);
+                value = std::to_string(i);
+                break;
+            case kRange5Property:
+                property->GetRange5Value(i);
+                value = std::to_string(i);
+                break;
+            default:
+                property->GetStringValue(value);
+                break;
         }
         EXPECT_EQ(value, c.expected);
     }

@@ -261,7 +261,8 @@ TEST_F(TLXRoadTest, APictureThatFailsAfterOneWasSavedNeverTakesTheSavedOnesName)
     const std::vector<uint8_t> first = CameraFile(std::string(kMemory) + "\\IMG_0001.TIF");
     const std::vector<uint8_t> second = CameraFile(std::string(kMemory) + "\\IMG_0002.TIF");
     {
-        platform::ScopedFsFault full(platform::FsOp::kOpen, ENOSPC, coretest::InTemporaryFolder(destination, "IMG_0008.TIF"), 1000);
+        platform::ScopedFsFault full(platform::FsOp::kOpen, ENOSPC,
+                                     coretest::InTemporaryFolder(destination, "IMG_0008.TIF"), 1000);
         ASSERT_EQ(ticker->TickCode(), 0);
         EXPECT_GT(full.Hits(), 0);
     }
@@ -310,11 +311,12 @@ TEST_F(TLXRoadTest, ACameraUnpluggedDuringACopyLosesNothing) {
     ASSERT_NE(memory, nullptr);
     EXPECT_EQ(memory->DeletedNames(), (Lines{"IMG_0001.TIF"})) << "the picture in flight stays on the camera";
     EXPECT_EQ(engine->GetNextNumber(), 8) << "past the picture saved before the camera went";
-    EXPECT_TRUE(CameraWerks::GetInstance()->GetCameraList().Contains(kSimulatedCamera)) << "the removal waits for the poll";
+    EXPECT_TRUE(CameraWerks::GetInstance()->GetCameraList().Contains(kSimulatedCamera))
+        << "the removal waits for the poll";
 
     ASSERT_EQ(ticker->TickCode(), 0);
-    EXPECT_EQ(Heard(), (Lines{"camera: OnFolderChanged TLX00042 \\MEMORY", "camera: OnCameraRemoved TLX00042",
-                              "OnStopped"}))
+    EXPECT_EQ(Heard(),
+              (Lines{"camera: OnFolderChanged TLX00042 \\MEMORY", "camera: OnCameraRemoved TLX00042", "OnStopped"}))
         << "the deletion's report, then the removal, last";
     EXPECT_FALSE(CameraWerks::GetInstance()->GetCameraList().Contains(kSimulatedCamera));
     EXPECT_FALSE(engine->IsRunning());
@@ -406,8 +408,8 @@ protected:
     Hashes CardFiles() {
         Hashes files;
         for (uint32_t n = 1; n <= 3; ++n) {
-            for (const std::string& name : {simstudio::FireSceneCamera::ChartName(n),
-                                            simstudio::FireSceneCamera::SoundName(n)}) {
+            for (const std::string& name :
+                 {simstudio::FireSceneCamera::ChartName(n), simstudio::FireSceneCamera::SoundName(n)}) {
                 std::vector<uint8_t> bytes = CameraFile(std::string(kCardFolder) + "\\" + name);
                 if (!bytes.empty()) files[name] = std::move(bytes);
             }
@@ -437,7 +439,8 @@ TEST_F(TLXRoadFolderTest, ACardFolderCopyThatFailsLeavesEachSavedPictureWithItsS
     const Hashes before = DestinationFiles();
     int32_t number = 7;
     {
-        platform::ScopedFsFault full(platform::FsOp::kOpen, ENOSPC, coretest::InTemporaryFolder(destination, "IMG_0008.TIF"), 1000);
+        platform::ScopedFsFault full(platform::FsOp::kOpen, ENOSPC,
+                                     coretest::InTemporaryFolder(destination, "IMG_0008.TIF"), 1000);
         EXPECT_EQ(CopyCardFolder(number), 10308);
         EXPECT_GT(full.Hits(), 0);
     }

@@ -43,8 +43,8 @@ TEST(PlatformFileHandle, AFailedCloseIsReportedAndTheDescriptorIsGone) {
 
 TEST(PlatformFileHandle, AFullDiskFailsAWriteWith112) {
     ScratchFolder scratch;
-    platform::FileHandle file = platform::CreateFile(scratch / "full.bin", platform::FileAccess::kWrite,
-                                                     platform::FileDisposition::kCreateNew);
+    platform::FileHandle file =
+        platform::CreateFile(scratch / "full.bin", platform::FileAccess::kWrite, platform::FileDisposition::kCreateNew);
     ASSERT_TRUE(file.IsValid());
     platform::ScopedFsFault full(platform::FsOp::kWrite, ENOSPC, {}, 1, 1);
     EXPECT_TRUE(platform::WriteFile(file, "abc", 3));

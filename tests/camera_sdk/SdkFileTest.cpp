@@ -115,8 +115,8 @@ TEST(SdkFileOpen, ModeAndExistenceGiveTheWin32Codes) {
         EXPECT_EQ(file.Open(path, c.mode), c.status) << c.label;
         EXPECT_EQ(file.IsOpen(), c.status == 0) << c.label;
         if (c.status != 0) {
-            EXPECT_EQ(capture.Lines(), std::vector<std::string>{"File open failed with error " +
-                                                                std::to_string(c.status) + "\n"})
+            EXPECT_EQ(capture.Lines(),
+                      std::vector<std::string>{"File open failed with error " + std::to_string(c.status) + "\n"})
                 << c.label;
         } else {
             EXPECT_TRUE(capture.Lines().empty()) << c.label;
@@ -357,7 +357,8 @@ TEST(SdkFileCopy, TimesBefore1990BecomeTheFirstOf1990) {
     // Where the file system keeps no birth time, both times are 1985 and both are ignored;
     // where it does, the birth time (now) is the only date after 1990 and is used.
     const int64_t birth = platform::BirthTime(source).value_or(0);
-    const int64_t expected = birth < UtcSeconds(1990, 1, 2, 0, 0, 0) ? UtcSeconds(1990, 1, 1, 0, 0, 0) : birth - birth % 2;
+    const int64_t expected =
+        birth < UtcSeconds(1990, 1, 2, 0, 0, 0) ? UtcSeconds(1990, 1, 1, 0, 0, 0) : birth - birth % 2;
     EXPECT_EQ(int64_t(StatOf(target).st_mtime), expected);
     EXPECT_EQ(SdkFile::CopyFileTimes(scratch / "missing", target), 0u) << "failures stay silent";
 }

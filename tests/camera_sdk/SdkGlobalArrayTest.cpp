@@ -213,7 +213,8 @@ TEST(SdkGlobalArrayGrowth, ARecordOfTheArrayItselfCanBeInsertedAndAssigned) {
     for (const bool keepSorted : {false, true}) {
         SCOPED_TRACE(keepSorted);
         SdkGlobalArray array(344, std::make_unique<SdkLongComparator>(), keepSorted);
-        for (int32_t v : {10, 20, 30}) array.InsertItemsAt(1, SdkGlobalArray::kLastIndex, Int32Record(v, 344).data(), 0);
+        for (int32_t v : {10, 20, 30})
+            array.InsertItemsAt(1, SdkGlobalArray::kLastIndex, Int32Record(v, 344).data(), 0);
         // The address is of the array's own storage, which each insert grows and shifts.
         for (int i = 0; i < 40; ++i) array.InsertItemsAt(1, SdkGlobalArray::kLastIndex, array.GetItemAddress(1), 0);
         std::vector<int32_t> expected = keepSorted ? std::vector<int32_t>(41, 10) : std::vector<int32_t>{10, 20, 30};
@@ -263,13 +264,29 @@ public:
             // Keep the list at a few hundred records so that every step stays cheap.
             const uint32_t pick = Count() > 300 ? 3 : random_() % 9;
             switch (pick) {
-            case 0: case 1: case 2: Insert(); break;
-            case 3: Remove(); break;
-            case 4: Assign(); break;
-            case 5: Reorder(); break;
-            case 6: SortAll(); break;
-            case 7: Search(); break;
-            default: StepCursor(); break;
+                case 0:
+                case 1:
+                case 2:
+                    Insert();
+                    break;
+                case 3:
+                    Remove();
+                    break;
+                case 4:
+                    Assign();
+                    break;
+                case 5:
+                    Reorder();
+                    break;
+                case 6:
+                    SortAll();
+                    break;
+                case 7:
+                    Search();
+                    break;
+                default:
+                    StepCursor();
+                    break;
             }
             Compare(step, step % 16 == 0 || step + 1 == steps);
             if (::testing::Test::HasFailure()) return;
@@ -303,8 +320,10 @@ private:
         int32_t index = RandomIndex();
         if (keepSorted_) {
             index = array_.FetchInsertIndexOf(record.data(), size_);
-            const auto lo = std::lower_bound(model_.begin(), model_.end(), record, [&](auto& a, auto& b) { return Less(a, b); });
-            const auto hi = std::upper_bound(model_.begin(), model_.end(), record, [&](auto& a, auto& b) { return Less(a, b); });
+            const auto lo =
+                std::lower_bound(model_.begin(), model_.end(), record, [&](auto& a, auto& b) { return Less(a, b); });
+            const auto hi =
+                std::upper_bound(model_.begin(), model_.end(), record, [&](auto& a, auto& b) { return Less(a, b); });
             ASSERT_GE(index, int32_t(lo - model_.begin()) + 1);
             ASSERT_LE(index, int32_t(hi - model_.begin()) + 1);
         }

@@ -33,8 +33,7 @@ TEST(SdkStepProgress, MapsStepsIntoTheWindow) {
     std::vector<std::pair<int32_t, int32_t>> forty;
     for (int k = 1; k <= 40; ++k) forty.emplace_back(1, 50 * k / 40 + 10);
     const WindowCase cases[] = {
-        {"8 steps over 0-100", 8, 0, 100, 8,
-         {{1, 12}, {1, 25}, {1, 37}, {1, 50}, {1, 62}, {1, 75}, {1, 87}, {2, 100}}},
+        {"8 steps over 0-100", 8, 0, 100, 8, {{1, 12}, {1, 25}, {1, 37}, {1, 50}, {1, 62}, {1, 75}, {1, 87}, {2, 100}}},
         {"3 steps over 0-100", 3, 0, 100, 3, {{1, 33}, {1, 66}, {2, 100}}},
         {"50-100 never reports done", 2, 50, 100, 2, {{1, 75}, {1, 100}}},
         {"extra calls stay at 100 and running", 2, 0, 100, 4, {{1, 50}, {2, 100}, {1, 100}, {1, 100}}},

@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"TLXC2M", 3, 19}, ModelCase{"TLXA1C", 2, 13}, ModelCase{"TLXA2C", 2, 18},
                       ModelCase{"TLXC1X", 3, 21}, ModelCase{"TLXB1X", 1, 22},
                       // A name may carry a revision after the model; the longer row wins.
-                      ModelCase{"TLXB1C 1.02", 1, 11}, ModelCase{"TLXE2V rev B", 0, 3},
-                      ModelCase{"TLXE2 rev B", 0, 2}, ModelCase{"TLXE3Vx", 0, 5},
+                      ModelCase{"TLXB1C 1.02", 1, 11}, ModelCase{"TLXE2V rev B", 0, 3}, ModelCase{"TLXE2 rev B", 0, 2},
+                      ModelCase{"TLXE3Vx", 0, 5},
                       // No row is a prefix of these.
                       ModelCase{"TLXB1", 4, 0}, ModelCase{"", 4, 0}, ModelCase{"tlxe1", 4, 0},
                       ModelCase{" TLXE1", 4, 0}, ModelCase{"ALT", 4, 0}),
@@ -91,8 +91,12 @@ struct CharCase {
 
 TEST(LastIndexOfChar, FindsTheLastOccurrence) {
     const CharCase cases[] = {
-        {"C:\\Images\\A001.TIF", '\\', 9}, {"/img/A001.TIF", '/', 4}, {"no separator", '\\', -1},
-        {"", '/', -1},                     {"a.b.c", '.', 3},         {"abc", '\0', -1},
+        {"C:\\Images\\A001.TIF", '\\', 9},
+        {"/img/A001.TIF", '/', 4},
+        {"no separator", '\\', -1},
+        {"", '/', -1},
+        {"a.b.c", '.', 3},
+        {"abc", '\0', -1},
     };
     for (const CharCase& c : cases) EXPECT_EQ(LastIndexOfChar(c.text, c.c), c.index) << c.text;
 }
@@ -107,16 +111,11 @@ TEST(FindNoCase, FindsRegardlessOfCase) {
     const std::string long511(511, 'a');
     const std::string long512(512, 'a');
     const FindCase cases[] = {
-        {"A001.TIF", ".tif", 4},
-        {"a001.tif", ".TIF", 4},
-        {"A001.TIFF", ".tif", 4},
-        {"A001.JPG", ".tif", -1},
-        {"abc", "", 0},
-        {"", "a", -1},
-        {"ab", "abc", -1},
-        {"xX[]@`{", "x[]@`{", 1},  // only letters fold; the bytes around them do not
-        {long511 + "", "aaa", 0},
-        {long511.substr(0, 508) + "XYZ", "xyz", 508},
+        {"A001.TIF", ".tif", 4},  {"a001.tif", ".TIF", 4},
+        {"A001.TIFF", ".tif", 4}, {"A001.JPG", ".tif", -1},
+        {"abc", "", 0},           {"", "a", -1},
+        {"ab", "abc", -1},        {"xX[]@`{", "x[]@`{", 1},  // only letters fold; the bytes around them do not
+        {long511 + "", "aaa", 0}, {long511.substr(0, 508) + "XYZ", "xyz", 508},
         {long512, "a", -1},  // over 511 characters: refused
     };
     for (const FindCase& c : cases) {
@@ -137,14 +136,10 @@ TEST(CompareNoCase, OrdersUpperCasedBytesInFull) {
     std::string later = base;
     later[550] = 'R';
     const CompareCase cases[] = {
-        {"abc", "ABC", 0},
-        {"ab", "abc", -1},
-        {"abc", "ab", 1},
-        {"", "", 0},
-        {"a", "B", -1},
-        {"_", "a", 1},      // compared upper-cased: '_' (0x5F) is above 'A' (0x41)
-        {"\xE9", "e", 1},   // bytes above 0x7F compare unsigned and are not folded
-        {base, later, -1},  // a difference after 512 characters still counts
+        {"abc", "ABC", 0}, {"ab", "abc", -1}, {"abc", "ab", 1},
+        {"", "", 0},       {"a", "B", -1},    {"_", "a", 1},  // compared upper-cased: '_' (0x5F) is above 'A' (0x41)
+        {"\xE9", "e", 1},                                     // bytes above 0x7F compare unsigned and are not folded
+        {base, later, -1},                                    // a difference after 512 characters still counts
         {base, base, 0},
     };
     for (const CompareCase& c : cases) {

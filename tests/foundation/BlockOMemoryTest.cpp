@@ -80,10 +80,17 @@ struct FlushCase {
 TEST_F(PoolTest, FlushPrefersOneCoveringBlockThenFreesOldestFirst) {
     const FlushCase cases[] = {
         {"one level-2 block covers the request", {{10, 2}, {50, 2}, {30, 2}}, 40, 50, {true, false, true}},
-        {"a covering level-1 block beats several level-2 ones", {{10, 2}, {20, 2}, {30, 1}}, 25, 30, {true, true, false}},
+        {"a covering level-1 block beats several level-2 ones",
+         {{10, 2}, {20, 2}, {30, 1}},
+         25,
+         30,
+         {true, true, false}},
         {"accumulates level 2, then level 1", {{10, 2}, {20, 2}, {30, 1}}, 45, 60, {false, false, false}},
         {"accumulation stops as soon as it is enough", {{10, 2}, {10, 2}, {10, 2}}, 15, 20, {false, false, true}},
-        {"pinned and level-1 blocks wait while level 2 suffices", {{10, 0}, {10, 1}, {10, 2}, {10, 2}}, 20, 20,
+        {"pinned and level-1 blocks wait while level 2 suffices",
+         {{10, 0}, {10, 1}, {10, 2}, {10, 2}},
+         20,
+         20,
          {true, true, false, false}},
         {"request 0 frees the oldest level-2 block", {{10, 1}, {10, 2}, {10, 2}}, 0, 10, {true, false, true}},
     };

@@ -46,10 +46,10 @@ TEST(FilePathSpecText, NormalisesAndSplits) {
         {"/d/Pictures//", "/d/Pictures/", "", "", "/d/Pictures"},  // only one separator goes
         {"x.tif", "x.tif", "x.tif", ".tif", ""},
         {"rel/x", "rel/x", "x", "", "rel"},
-        {"/a.b/c", "/a.b/c", "c", "", "/a.b"},                     // a dot in a folder is no extension
+        {"/a.b/c", "/a.b/c", "c", "", "/a.b"},  // a dot in a folder is no extension
         {"/a/archive.tar.gz", "/a/archive.tar.gz", "archive.tar.gz", ".gz", "/a"},
         {"/a/.hidden", "/a/.hidden", ".hidden", ".hidden", "/a"},
-        {"/a/./b/../c", "/a/./b/../c", "c", "", "/a/./b/.."},      // no resolution of . and ..
+        {"/a/./b/../c", "/a/./b/../c", "c", "", "/a/./b/.."},          // no resolution of . and ..
         {"C:\\x\\y.tif", "C:\\x\\y.tif", "C:\\x\\y.tif", ".tif", ""},  // a backslash is an ordinary byte
     };
     for (const SplitCase& c : cases) {
@@ -77,10 +77,10 @@ TEST(FilePathSpecText, ComparesWithoutRegardToAsciiCase) {
         {"/c/A/B", "/C/a/b", true, false},
         {"/a/x/", "/a/x", true, false},
         {"/a", "/b", false, true},
-        {"/a/b", "/a/C", false, true},        // folded: b before c, though 'C' < 'b' in bytes
+        {"/a/b", "/a/C", false, true},  // folded: b before c, though 'C' < 'b' in bytes
         {"/a/b", "/a/b/c", false, true},
         {"/a/\xC3\x89", "/a/\xC3\xA9", false, true},  // bytes >= 0x80 compare as they are
-        {"/a/./b", "/a/b", false, true},      // two spellings of one path stay different
+        {"/a/./b", "/a/b", false, true},              // two spellings of one path stay different
     };
     for (const Pair& p : pairs) {
         SCOPED_TRACE(std::string(p.a) + " vs " + p.b);
@@ -228,7 +228,10 @@ TEST(FilePathSpecTemp, KeepsTheTrailingSeparator) {
     setenv("TMPDIR", "/var/tmp/tethrix", 1);
     EXPECT_EQ(FilePathSpec::GetTempFolder(), "/var/tmp/tethrix/");
     EXPECT_EQ(FilePathSpec(FilePathSpec::GetTempFolder()).GetPath(), "/var/tmp/tethrix");
-    if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -122,8 +122,18 @@ TEST_F(FileTest, EachFailureGivesItsCodeAndOrigin) {
              File(PathOf(readOnly)).MakeWritable();
          },
          1809, "File::MakeWritable"},
-        {"read while closed", [&] { char c; File(PathOf(a)).Read(&c, 1, 1); }, 1810, "File::Read"},
-        {"read some while closed", [&] { char c; File(PathOf(a)).ReadSome(&c, 1, 1); }, 1810, "File::Read"},
+        {"read while closed",
+         [&] {
+             char c;
+             File(PathOf(a)).Read(&c, 1, 1);
+         },
+         1810, "File::Read"},
+        {"read some while closed",
+         [&] {
+             char c;
+             File(PathOf(a)).ReadSome(&c, 1, 1);
+         },
+         1810, "File::Read"},
         {"write while closed", [&] { File(PathOf(a)).Write("x", 1, 1); }, 1810, "File::Write"},
         {"seek while closed", [&] { File(PathOf(a)).Seek(0, 0); }, 1810, "File::Seek"},
         {"position while closed", [&] { File(PathOf(a)).GetPosition(); }, 1810, "File::GetPosition"},
@@ -335,10 +345,10 @@ TEST_F(FileTest, WriteThenReadBackInEveryMode) {
         const char* before;
         const char* after;
     } cases[] = {
-        {File::kWrite, "old", "ab"},        {File::kWriteBinary, "old", "ab"},
-        {File::kAppend, "old", "oldab"},    {File::kAppendBinary, "old", "oldab"},
-        {File::kReadUpdate, "old", "abd"},  {File::kReadUpdateBinary, "old", "abd"},
-        {File::kWriteUpdate, "old", "ab"},  {File::kWriteUpdateBinary, "old", "ab"},
+        {File::kWrite, "old", "ab"},           {File::kWriteBinary, "old", "ab"},
+        {File::kAppend, "old", "oldab"},       {File::kAppendBinary, "old", "oldab"},
+        {File::kReadUpdate, "old", "abd"},     {File::kReadUpdateBinary, "old", "abd"},
+        {File::kWriteUpdate, "old", "ab"},     {File::kWriteUpdateBinary, "old", "ab"},
         {File::kAppendUpdate, "old", "oldab"}, {File::kAppendUpdateBinary, "old", "oldab"},
     };
     for (const Case& c : cases) {

@@ -267,8 +267,8 @@ TEST(FolderInUse, AFileOpenForWritingIsHeldBackUntilClosed) {
     ScratchFolder scratch;
     Folder folder{FilePathSpec(scratch.Path())};
     folder.BuildFileList();
-    platform::FileHandle writer =
-        platform::CreateFile(scratch / "writing.tif", platform::FileAccess::kWrite, platform::FileDisposition::kCreateNew);
+    platform::FileHandle writer = platform::CreateFile(scratch / "writing.tif", platform::FileAccess::kWrite,
+                                                       platform::FileDisposition::kCreateNew);
     ASSERT_TRUE(writer.IsValid());
     std::vector<FilePathSpec> added, removed;
     EXPECT_TRUE(folder.GetChanges(added, removed));

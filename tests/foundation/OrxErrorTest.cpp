@@ -4,8 +4,8 @@
 #include <ctime>
 #include <string>
 
-#include "foundation/OrxErrp.h"
 #include "foundation/OrxError.h"
+#include "foundation/OrxErrp.h"
 #include "platform/Clock.h"
 
 namespace {

@@ -147,7 +147,10 @@ TEST_F(TranslationTest, FilesThatAreNotUtf16TextFail) {
         {"one byte", "\xFF", 1811, "File::Read"},
         {"no mark", "ab", 1821, "TabDelUniFile::Open"},
         {"UTF-16 without a mark", Utf16Bytes(u"a\tb\n", Order::kLittle, false), 1821, "TabDelUniFile::Open"},
-        {"UTF-8 mark", "\xEF\xBB\xBF" "a", 1821, "TabDelUniFile::Open"},
+        {"UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "a",
+         1821, "TabDelUniFile::Open"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,10 +175,10 @@ TEST_F(TranslationTest, AnOddTrailingByteIsIgnored) {
 TEST_F(TranslationTest, LoadsKeysAndTheChosenColumn) {
     const std::u16string text =
         u"x\tOpen\tc\tOuvrir\tÖffnen\r\n"
-        u"x\tShort\tc\n"                     // fewer fields than the column: skipped
-        u"x\t\tc\tNo key\n"                  // empty key: skipped
-        u"x\tOpen\tc\tSecond\tZweite\n"      // a key's first row wins
-        u"x\tEmpty\tc\t\n"                   // an empty translation is stored, but not found
+        u"x\tShort\tc\n"                 // fewer fields than the column: skipped
+        u"x\t\tc\tNo key\n"              // empty key: skipped
+        u"x\tOpen\tc\tSecond\tZweite\n"  // a key's first row wins
+        u"x\tEmpty\tc\t\n"               // an empty translation is stored, but not found
         u"x\tGr\u00f6\u00dfe\tc\tTaille \u00e9\n"
         u"x\t\"Quoted\"\tc\t\"A \"\"b\"\"\"\n";
     for (Order order : {Order::kLittle, Order::kBig}) {
@@ -186,12 +189,16 @@ TEST_F(TranslationTest, LoadsKeysAndTheChosenColumn) {
         EXPECT_EQ(Translated(""), "<none:>");
         EXPECT_EQ(Translated("Empty"), "<none:>");
         EXPECT_EQ(Translated("open"), "<none:>");  // keys are case-sensitive
-        EXPECT_EQ(Translated("Gr\xC3\xB6\xC3\x9F" "e"), "Taille \xC3\xA9");
+        EXPECT_EQ(Translated("Gr\xC3\xB6\xC3\x9F"
+                             "e"),
+                  "Taille \xC3\xA9");
         EXPECT_EQ(Translated("Quoted"), "A \"b\"");
         EXPECT_EQ(TranslationTable::Entries().size(), 4u);
     }
     LoadStringTable(FilePathSpec(WriteTable(text)), 4);
-    EXPECT_EQ(Translated("Open"), "\xC3\x96" "ffnen");
+    EXPECT_EQ(Translated("Open"),
+              "\xC3\x96"
+              "ffnen");
     EXPECT_EQ(TranslationTable::Entries().size(), 1u);
 
     for (int32_t unknown : {12, 100, -1, 0}) {
@@ -252,9 +259,9 @@ TEST_F(TranslationTest, AReadErrorEndsTheReaderWith1811) {
     int32_t code = 0;
     for (int rows = 0; rows < 5 && code == 0 && !file.IsEOF(); ++rows) {
         code = OrxFailure([&] {
-            row.clear();
-            file.ReadRow(row);
-        }).first;
+                   row.clear();
+                   file.ReadRow(row);
+               }).first;
     }
     EXPECT_EQ(code, 1811);
 }
@@ -267,7 +274,9 @@ TEST_F(TranslationTest, FixturesAreUtf16ThatIconvAccepts) {
         int status = -1;
         const std::string out = testsupport::CommandOutput(command, &status);
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(out, "x\tGr\xC3\xB6\xC3\x9F" "e\tc\t\xE4\xB8\xAD\n");
+        EXPECT_EQ(out,
+                  "x\tGr\xC3\xB6\xC3\x9F"
+                  "e\tc\t\xE4\xB8\xAD\n");
     }
 }
 

@@ -112,10 +112,14 @@ protected:
     static State StateOf(const ColorEngine& engine) {
         int fixed = 0;
         for (int i = 0; i < FixedProfileNames::kCount; ++i) fixed += FixedProfileNames::Name(i).empty() ? 0 : 1;
-        return State{engine.GetLibraryInstance() != 0,       engine.GetDirectories().size(),
-                     engine.GetAliases().size(),             engine.GetExcludedNames().size(),
-                     engine.GetLookNames().size(),           engine.GetGrayscaleLookNames().size(),
-                     engine.GetProfileNames().size(),        fixed,
+        return State{engine.GetLibraryInstance() != 0,
+                     engine.GetDirectories().size(),
+                     engine.GetAliases().size(),
+                     engine.GetExcludedNames().size(),
+                     engine.GetLookNames().size(),
+                     engine.GetGrayscaleLookNames().size(),
+                     engine.GetProfileNames().size(),
+                     fixed,
                      !FixedProfileNames::MonitorProfileName().empty()};
     }
 
@@ -151,7 +155,11 @@ TEST_F(ColorEngineFailuresTest, EarlyFailuresLeaveNothingOrOnlyTheInstance) {
     const Case cases[] = {
         {"the library does not start", true, 0, true, 3013, {false, 0, 0, 0, 0, 0, 0, 0, false}},
         {"511 without the module", false, 511, false, 511, {true, 1, 0, 0, 0, 0, 0, 0, false}},
-        {"the default database refused without the module", false, 3001, false, 3001,
+        {"the default database refused without the module",
+         false,
+         3001,
+         false,
+         3001,
          {true, 1, 0, 0, 0, 0, 0, 0, false}},
     };
     for (const Case& c : cases) {

@@ -149,7 +149,8 @@ TEST_F(ColorEngineNamesTest, RegisteringTheSameNameAndVersionKeepsTheFirst) {
     EXPECT_FALSE(engine->RegisterProfile(second));
     EXPECT_EQ(engine->GetProfile("Twin").Get(), first.Get());
     const std::vector<uint8_t> excluded = iccgen::BuildProfile(OutputRecipe("x.icm", "Talvo Professional Grayscale"));
-    EXPECT_FALSE(engine->RegisterProfile(OrxRef<ColorProfile>(new ColorProfile(excluded.data(), uint32_t(excluded.size())))));
+    EXPECT_FALSE(
+        engine->RegisterProfile(OrxRef<ColorProfile>(new ColorProfile(excluded.data(), uint32_t(excluded.size())))));
 }
 
 TEST_F(ColorEngineNamesTest, AFixedFileAnswersTheNameItIsRegisteredUnder) {
@@ -157,9 +158,9 @@ TEST_F(ColorEngineNamesTest, AFixedFileAnswersTheNameItIsRegisteredUnder) {
     oldSpelling.t031 = "1";
     iccgen::ProfileSpec newSpelling = OutputRecipe("New.icm", "Talvo TLX Product Look");
     newSpelling.t031 = "2";
-    ColorEngine* engine = EngineOverRecipes({OutputRecipe("Plain.icm", "  Plain  Space "),
-                                             OutputRecipe("Excluded.icm", "Talvo Professional Grayscale"),
-                                             oldSpelling, newSpelling});
+    ColorEngine* engine =
+        EngineOverRecipes({OutputRecipe("Plain.icm", "  Plain  Space "),
+                           OutputRecipe("Excluded.icm", "Talvo Professional Grayscale"), oldSpelling, newSpelling});
     EXPECT_EQ(engine->LoadStaticProfile("Plain.icm"), " Plain Space");
     EXPECT_EQ(engine->LoadStaticProfile("Old.icm"), "Talvo TLX Product Look") << "the newer spelling is registered";
     EXPECT_EQ(engine->LoadStaticProfile("Excluded.icm"), "Talvo Professional Grayscale") << "its own name";

@@ -62,12 +62,24 @@ TEST_F(ColorEngineSetupTest, LooksAreSortedIgnoringCaseAndTheGrayscaleListLeadsW
     ColorEngine* engine = EngineOnGeneratedFolder();
     ASSERT_EQ(engine->GetSetupError(), 0);
     const std::vector<std::string> looks = {
-        "Talvo TLX B&W Normal",          "Talvo TLX B&W ORVEL #25",        "Talvo TLX B&W ORVEL #8",
-        "Talvo TLX Event Look",          "Talvo TLX High Contrast",        "Talvo TLX Portrait Grayscale Look",
-        "Talvo TLX Portrait HiColor",    "Talvo TLX Portrait HiColor Hold", "Talvo TLX Portrait Look",
-        "Talvo TLX Portrait Reduced Look", "Talvo TLX Product Grayscale Look", "Talvo TLX Product HiColor",
-        "Talvo TLX Product HiColor Hold", "Talvo TLX Product Look",         "Talvo TLX Product Reduced Look",
-        "Talvo TLX Sepia1",              "Talvo TLX Sepia2",               "Talvo TLX Wedding Look",
+        "Talvo TLX B&W Normal",
+        "Talvo TLX B&W ORVEL #25",
+        "Talvo TLX B&W ORVEL #8",
+        "Talvo TLX Event Look",
+        "Talvo TLX High Contrast",
+        "Talvo TLX Portrait Grayscale Look",
+        "Talvo TLX Portrait HiColor",
+        "Talvo TLX Portrait HiColor Hold",
+        "Talvo TLX Portrait Look",
+        "Talvo TLX Portrait Reduced Look",
+        "Talvo TLX Product Grayscale Look",
+        "Talvo TLX Product HiColor",
+        "Talvo TLX Product HiColor Hold",
+        "Talvo TLX Product Look",
+        "Talvo TLX Product Reduced Look",
+        "Talvo TLX Sepia1",
+        "Talvo TLX Sepia2",
+        "Talvo TLX Wedding Look",
     };
     EXPECT_EQ(engine->GetLookNames(), looks);
     const std::vector<std::string> grayscale = {"Talvo TLX Product Grayscale Look", "Talvo TLX Portrait Grayscale Look",

@@ -99,7 +99,8 @@ TEST_F(ColorProfileTest, AProfileReportsItsBytesClassSpaceAndTransforms) {
          [&] { profile->CopyToBuffer(uint32_t(copy.size()), copy.data()); }},
         {Call::kGetProfileHeader, "ColorProfile::GetDeviceClass", [&] { profile->GetDeviceClass(); }},
         {Call::kGetProfileHeader, "ColorProfile::GetDeviceColorSpace", [&] { profile->GetDeviceColorSpace(); }},
-        {Call::kGetTransformChannels, "ColorTransform::GetChannels", [&] {
+        {Call::kGetTransformChannels, "ColorTransform::GetChannels",
+         [&] {
              int in = 0, out = 0;
              toPcs->GetChannels(&in, &out);
          }},
@@ -135,8 +136,7 @@ TEST_F(ColorProfileTest, ProfilesAndTransformsOutliveTheEngineAndApplyMakesNone)
     ASSERT_EQ(engine->GetSetupError(), 0);
     const int32_t before = LiveObjectCount();
     OrxRef<ColorProfile> srgb = engine->GetProfile("Talvo sRGB");
-    OrxRef<ColorTransform> chain =
-        engine->GetTransform({{"Talvo sRGB", 1, {}}, {"Talvo TLX RGB", 2, {}}}, 0);
+    OrxRef<ColorTransform> chain = engine->GetTransform({{"Talvo sRGB", 1, {}}, {"Talvo TLX RGB", 2, {}}}, 0);
     ColorEngine::DeleteInstance();
     ASSERT_EQ(ColorEngine::Peek(), nullptr);
 

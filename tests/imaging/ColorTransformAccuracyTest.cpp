@@ -27,27 +27,37 @@ struct NamedChain {
 };
 
 const char* const kLightings[] = {
-    "TLXD2CDaylightSource.icm",      "TLXD2CTungstenSource.icm",    "TLXD2CFluorescentSource.icm",
-    "TLXD2CFlashSource.icm",         "TLXD1xDaylightSource.icm",    "TLXD1xTungstenSource.icm",
-    "TLXD1xFluorescentSource.icm",   "TLXD1xFlashSource.icm",       "TLXOBDaylightSource.icm",
-    "TLXOBTungstenSource.icm",       "TLXOBFluorescentSource.icm",  "TLXOBFlashSource.icm",
-    "TLXOB645DaylightSource.icm",    "TLXOB645TungstenSource.icm",  "TLXOB645FluorescentSource.icm",
-    "TLXOB645FlashSource.icm",       "TLXProZetaDaylight.icm",      "TLXProZetaTungsten.icm",
-    "TLXProZetaFluorescent.icm",     "TLXProZetaFlash.icm",         "TLXProThetanDaylight.icm",
-    "TLXProThetanTungsten.icm",      "TLXProThetanFluorescent.icm", "TLXProThetanFlash.icm",
-    "TLXProThetacDaylight.icm",      "TLXProThetacTungsten.icm",    "TLXProThetacFluorescent.icm",
+    "TLXD2CDaylightSource.icm",    "TLXD2CTungstenSource.icm",    "TLXD2CFluorescentSource.icm",
+    "TLXD2CFlashSource.icm",       "TLXD1xDaylightSource.icm",    "TLXD1xTungstenSource.icm",
+    "TLXD1xFluorescentSource.icm", "TLXD1xFlashSource.icm",       "TLXOBDaylightSource.icm",
+    "TLXOBTungstenSource.icm",     "TLXOBFluorescentSource.icm",  "TLXOBFlashSource.icm",
+    "TLXOB645DaylightSource.icm",  "TLXOB645TungstenSource.icm",  "TLXOB645FluorescentSource.icm",
+    "TLXOB645FlashSource.icm",     "TLXProZetaDaylight.icm",      "TLXProZetaTungsten.icm",
+    "TLXProZetaFluorescent.icm",   "TLXProZetaFlash.icm",         "TLXProThetanDaylight.icm",
+    "TLXProThetanTungsten.icm",    "TLXProThetanFluorescent.icm", "TLXProThetanFlash.icm",
+    "TLXProThetacDaylight.icm",    "TLXProThetacTungsten.icm",    "TLXProThetacFluorescent.icm",
     "TLXProThetacFlash.icm"};
 
-const char* const kInputLooks[] = {
-    "TLXProductLook.icm",    "TLXPortraitLook.icm",      "TLXProductLookRed.icm",    "TLXPortraitLookRed.icm",
-    "TLXWeddingLook.icm",    "TLXEventLook.icm",         "TLXProductGrayscale.icm",  "TLXPortraitGrayscale.icm",
-    "TLXBWNormal.icm",       "TLXBWOrvel25.icm",         "TLXBWOrvel8.icm",          "TLXPortraitHiColor.icm",
-    "TLXPortraitHiColorHold.icm", "TLXProductHiColor.icm", "TLXProductHiColorHold.icm", "TLXSepia1.icm"};
+const char* const kInputLooks[] = {"TLXProductLook.icm",
+                                   "TLXPortraitLook.icm",
+                                   "TLXProductLookRed.icm",
+                                   "TLXPortraitLookRed.icm",
+                                   "TLXWeddingLook.icm",
+                                   "TLXEventLook.icm",
+                                   "TLXProductGrayscale.icm",
+                                   "TLXPortraitGrayscale.icm",
+                                   "TLXBWNormal.icm",
+                                   "TLXBWOrvel25.icm",
+                                   "TLXBWOrvel8.icm",
+                                   "TLXPortraitHiColor.icm",
+                                   "TLXPortraitHiColorHold.icm",
+                                   "TLXProductHiColor.icm",
+                                   "TLXProductHiColorHold.icm",
+                                   "TLXSepia1.icm"};
 const char* const kLinkLooks[] = {"TLXHighContrast.icm", "TLXSepia2.icm"};
 const char* const kRgbSpaces[] = {"TALVO_sRGB.icm", "TLXRGB.icm", "ProPhotoRGB.icm", "ERIMM_PCS3.icm",
                                   "TalvoMonitor.icm"};
-const char* const kToneCurves[] = {"TLXProZetaToneCurve.icm", "TLXProThetanToneCurve.icm",
-                                   "TLXProThetacToneCurve.icm"};
+const char* const kToneCurves[] = {"TLXProZetaToneCurve.icm", "TLXProThetanToneCurve.icm", "TLXProThetacToneCurve.icm"};
 
 Chain Plus(Chain chain, const Chain& more) {
     chain.insert(chain.end(), more.begin(), more.end());
@@ -87,8 +97,8 @@ std::vector<NamedChain> EveryChain() {
         chains.push_back({std::string(from) + " to the Lab space", {{from, 1}, {"lab8_mft2.icm", 2}}});
         chains.push_back({std::string("the Lab space to ") + from, {{"lab8_mft2.icm", 1}, {from, 2}}});
         for (const char* tone : kToneCurves) {
-            chains.push_back({std::string("the Lab space, ") + tone + ", " + from,
-                              {{"lab8_mft2.icm", 1}, {tone, 1}, {from, 2}}});
+            chains.push_back(
+                {std::string("the Lab space, ") + tone + ", " + from, {{"lab8_mft2.icm", 1}, {tone, 1}, {from, 2}}});
         }
     }
     return chains;
@@ -209,10 +219,20 @@ protected:
     std::vector<Out> Apply(const OrxRef<ColorTransform>& transform, std::vector<In>& in) {
         std::vector<Out> out(in.size());
         const int32_t columns = int32_t(in.size() / 3);
-        ColorPixelLayout source{sizeof(In) == 1 ? kColorSample8 : kColorSample16, columns, 1,
-                                int32_t(3 * sizeof(In)), int32_t(in.size() * sizeof(In)), 3, {}};
-        ColorPixelLayout destination{sizeof(Out) == 1 ? kColorSample8 : kColorSample16, columns, 1,
-                                     int32_t(3 * sizeof(Out)), int32_t(out.size() * sizeof(Out)), 3, {}};
+        ColorPixelLayout source{sizeof(In) == 1 ? kColorSample8 : kColorSample16,
+                                columns,
+                                1,
+                                int32_t(3 * sizeof(In)),
+                                int32_t(in.size() * sizeof(In)),
+                                3,
+                                {}};
+        ColorPixelLayout destination{sizeof(Out) == 1 ? kColorSample8 : kColorSample16,
+                                     columns,
+                                     1,
+                                     int32_t(3 * sizeof(Out)),
+                                     int32_t(out.size() * sizeof(Out)),
+                                     3,
+                                     {}};
         for (int k = 0; k < 3; ++k) {
             source.channel[k] = reinterpret_cast<uint8_t*>(in.data() + k);
             destination.channel[k] = reinterpret_cast<uint8_t*>(out.data() + k);
@@ -238,10 +258,16 @@ protected:
 TEST_F(ColorTransformAccuracyTest, ChainsLcmsConnectsAloneEqualItsOwnTransformByteForByte) {
     const NamedChain chains[] = {
         {"the preview chain",
-         {{"TLXProZetaDaylight.icm", 1}, {"ERIMM_PCS3.icm", 2}, {"TLXPortraitLook.icm", 1},
-          {"TLXProZetaToneCurve.icm", 1}, {"TALVO_sRGB.icm", 2}}},
+         {{"TLXProZetaDaylight.icm", 1},
+          {"ERIMM_PCS3.icm", 2},
+          {"TLXPortraitLook.icm", 1},
+          {"TLXProZetaToneCurve.icm", 1},
+          {"TALVO_sRGB.icm", 2}}},
         {"a device-link look",
-         {{"TLXOBFlashSource.icm", 1}, {"ERIMM_PCS3.icm", 2}, {"TLXHighContrast.icm", 1}, {"ProPhotoRGB.icm", 1},
+         {{"TLXOBFlashSource.icm", 1},
+          {"ERIMM_PCS3.icm", 2},
+          {"TLXHighContrast.icm", 1},
+          {"ProPhotoRGB.icm", 1},
           {"TLXRGB.icm", 2}}},
         {"to the Lab space", {{"TLXRGB.icm", 1}, {"lab8_mft2.icm", 2}}},
         {"between gamma spaces", {{"ProPhotoRGB.icm", 1}, {"TalvoMonitor.icm", 2}}},
@@ -257,7 +283,8 @@ TEST_F(ColorTransformAccuracyTest, ChainsLcmsConnectsAloneEqualItsOwnTransformBy
         const std::string& last = chain.steps.back().file;
         cmsHTRANSFORM oracle8 = Oracle(chain.steps, in8Format, Format(last, 1), tcms::LcmsTransformFlags(in8Format));
         cmsHTRANSFORM oracle16 = Oracle(chain.steps, in16Format, Format(last, 2), tcms::LcmsTransformFlags(in16Format));
-        cmsHTRANSFORM oracle16to8 = Oracle(chain.steps, in16Format, Format(last, 1), tcms::LcmsTransformFlags(in16Format));
+        cmsHTRANSFORM oracle16to8 =
+            Oracle(chain.steps, in16Format, Format(last, 1), tcms::LcmsTransformFlags(in16Format));
         ASSERT_TRUE(oracle8 && oracle16 && oracle16to8);
         const std::vector<uint8_t> want8 = RunOracle<uint8_t>(oracle8, in8);
         const std::vector<uint8_t> want16to8 = RunOracle<uint8_t>(oracle16to8, in16);
@@ -288,11 +315,13 @@ TEST_F(ColorTransformAccuracyTest, SixteenBitInputStaysWithinACodeValueOfTheProf
         cmsHTRANSFORM reference = Reference(chain, inFormat, Format(last, 2));
         ASSERT_TRUE(reference);
         size_t where = 0;
-        const int off16 = LargestDifference(Apply<uint16_t, uint16_t>(transform, in), RunOracle<uint16_t>(reference, in), &where);
+        const int off16 =
+            LargestDifference(Apply<uint16_t, uint16_t>(transform, in), RunOracle<uint16_t>(reference, in), &where);
         EXPECT_LE(off16, 64) << "16 to 16 at input " << in[where / 3 * 3] << "," << in[where / 3 * 3 + 1] << ","
                              << in[where / 3 * 3 + 2];
         ASSERT_EQ(Reference(chain, inFormat, Format(last, 1)), reference);
-        const int off8 = LargestDifference(Apply<uint16_t, uint8_t>(transform, in), RunOracle<uint8_t>(reference, in), &where);
+        const int off8 =
+            LargestDifference(Apply<uint16_t, uint8_t>(transform, in), RunOracle<uint8_t>(reference, in), &where);
         EXPECT_LE(off8, 1) << "16 to 8 at input " << in[where / 3 * 3] << "," << in[where / 3 * 3 + 1] << ","
                            << in[where / 3 * 3 + 2];
     }
@@ -322,10 +351,12 @@ TEST_F(ColorTransformAccuracyTest, EightBitInputStaysWithinACodeValueOfTheProfil
         SCOPED_TRACE(chain.label);
         OrxRef<ColorTransform> transform = Through(chain.steps);
         ASSERT_TRUE(transform);
-        cmsHTRANSFORM reference = Reference(chain, Format(chain.steps.front().file, 1), Format(chain.steps.back().file, 1));
+        cmsHTRANSFORM reference =
+            Reference(chain, Format(chain.steps.front().file, 1), Format(chain.steps.back().file, 1));
         ASSERT_TRUE(reference);
         size_t where = 0;
-        const int off = LargestDifference(Apply<uint8_t, uint8_t>(transform, in), RunOracle<uint8_t>(reference, in), &where);
+        const int off =
+            LargestDifference(Apply<uint8_t, uint8_t>(transform, in), RunOracle<uint8_t>(reference, in), &where);
         EXPECT_LE(off, 1) << "at input " << int(in[where / 3 * 3]) << "," << int(in[where / 3 * 3 + 1]) << ","
                           << int(in[where / 3 * 3 + 2]);
     }

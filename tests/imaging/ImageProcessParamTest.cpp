@@ -21,17 +21,17 @@ namespace {
 
 const char* const kDefaultText =
     "ImageProcessParam\n3\n"
-    "1\n67\n0\n0\n"      // sharpening
-    "0\n"                // setting value
-    "0\n0\n0\n"          // percentages
-    "0\n0\n0\n"          // real setting, lighting used, lighting choice
-    "\n"                 // look name
-    "0\n0\n0\n"          // colour mode, rotation, balance mode
+    "1\n67\n0\n0\n"                         // sharpening
+    "0\n"                                   // setting value
+    "0\n0\n0\n"                             // percentages
+    "0\n0\n0\n"                             // real setting, lighting used, lighting choice
+    "\n"                                    // look name
+    "0\n0\n0\n"                             // colour mode, rotation, balance mode
     "0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n"  // auto, click, custom balance, lighting triple
-    "0\n0\n0\n0\n"       // crop
-    "\n0\n\n"            // profile text, output choice, output name
-    "0\n"                // white point
-    "0\n0\n0\n0\n"       // levels, levels on
+    "0\n0\n0\n0\n"                          // crop
+    "\n0\n\n"                               // profile text, output choice, output name
+    "0\n"                                   // white point
+    "0\n0\n0\n0\n"                          // levels, levels on
     "-1\n";
 
 std::string TextOf(const ImageProcessParam& p) {
@@ -75,7 +75,8 @@ ImageProcessParam Distinct() {
     p.autoBalance = {1, 2, 3};
     p.clickBalance = {0, 5200, 0};
     p.customBalance = {-7, 8, -9};
-    for (int i = 0; i < ImageProcessParam::kLightingChoices; ++i) p.lightingBalances[size_t(i)] = {int16_t(i), 100, int16_t(-i)};
+    for (int i = 0; i < ImageProcessParam::kLightingChoices; ++i)
+        p.lightingBalances[size_t(i)] = {int16_t(i), 100, int16_t(-i)};
     p.crop = PTRect(10, 20, 1009, 2019);
     p.profileText = "SN 1234";
     p.outputProfileChoice = 1;
@@ -145,7 +146,8 @@ TEST(ImageProcessParamText, RoundTripsRestoreWhatTheTextCarries) {
         EXPECT_EQ(back.levels, p.levels);
         EXPECT_EQ(back.crop, p.crop);
         for (int i = 0; i < ImageProcessParam::kLightingChoices; ++i) {
-            const auto expected = i == p.lightingChoice ? p.lightingBalances[size_t(i)] : ImageProcessParam::Triple{9, 9, 9};
+            const auto expected =
+                i == p.lightingChoice ? p.lightingBalances[size_t(i)] : ImageProcessParam::Triple{9, 9, 9};
             EXPECT_EQ(back.lightingBalances[size_t(i)], expected) << i;
         }
         EXPECT_EQ(back.referenceLevels, reader.referenceLevels);
@@ -154,7 +156,8 @@ TEST(ImageProcessParamText, RoundTripsRestoreWhatTheTextCarries) {
 }
 
 TEST(ImageProcessParamText, AVersionBelow3Throws1402) {
-    for (const std::string& text : {WithLine(kDefaultText, 2, "2"), WithLine(kDefaultText, 2, "three"), std::string()}) {
+    for (const std::string& text :
+         {WithLine(kDefaultText, 2, "2"), WithLine(kDefaultText, 2, "three"), std::string()}) {
         ImageProcessParam p = Distinct();
         std::istringstream in(text);
         try {
@@ -239,8 +242,7 @@ TEST(ImageProcessParamText, ALightingChoiceOutside0To6DropsItsTriple) {
     EXPECT_EQ(p.lightingChoice, 9);
     EXPECT_EQ(p.lightingBalances, Distinct().lightingBalances);
     EXPECT_EQ(p.crop.top, 44) << "reading goes on after the dropped triple";
-    EXPECT_EQ(WithLine(WithLine(WithLine(TextOf(p), 27, "0"), 28, "0"), 29, "0"), TextOf(p))
-        << "written as zeros";
+    EXPECT_EQ(WithLine(WithLine(WithLine(TextOf(p), 27, "0"), 28, "0"), 29, "0"), TextOf(p)) << "written as zeros";
 }
 
 // A level from a hand-edited text that no integer can hold still compares (UBSan watches).
@@ -278,7 +280,8 @@ TEST(ImageProcessParamText, TheGlobalLocaleChangesNothing) {
     EXPECT_EQ(WithLine(out.str(), 4, "1234567"), out.str());
     EXPECT_EQ(back.realSetting, 1.5f);
     EXPECT_EQ(back.sharpenA, 1234567);
-    EXPECT_EQ(std::use_facet<std::numpunct<char>>(out.getloc()).decimal_point(), ',') << "the caller's streams keep their locale";
+    EXPECT_EQ(std::use_facet<std::numpunct<char>>(out.getloc()).decimal_point(), ',')
+        << "the caller's streams keep their locale";
     EXPECT_EQ(std::use_facet<std::numpunct<char>>(in.getloc()).decimal_point(), ',');
 }
 

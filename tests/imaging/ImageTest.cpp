@@ -122,7 +122,8 @@ TEST_F(ImageTest, EachKindReachesItsOwnCallback) {
 TEST_F(ImageTest, ListenersRemovedOrAddedDuringANotification) {
     OrxRef<MinimalImage> image(new MinimalImage(MakeFile("a.dcr")));
     RecordingImageListener a("a", log_), b("b", log_), c("c", log_), d("d", log_);
-    for (ImageChangeCB* l : {static_cast<ImageChangeCB*>(&a), static_cast<ImageChangeCB*>(&b), static_cast<ImageChangeCB*>(&c)}) {
+    for (ImageChangeCB* l :
+         {static_cast<ImageChangeCB*>(&a), static_cast<ImageChangeCB*>(&b), static_cast<ImageChangeCB*>(&c)}) {
         image->AddImageChangeCB(l);
     }
     a.action = [&] {
@@ -250,8 +251,10 @@ TEST_F(ImageTest, TheRightsTextBecomesTheCopyrightNoticeOnlyWhenTheRecordHasNone
         const uint8_t* data = nullptr;
         uint32_t length = 0;
         IPTCNAARecord2& record = image.GetIPTCRecord();
-        for (bool more = record.GetFirstDataSet(index, data, length); more; more = record.GetNextDataSet(index, data, length)) {
-            if (index == IPTCNAARecord2::kCopyrightNotice) notices.emplace_back(reinterpret_cast<const char*>(data), length);
+        for (bool more = record.GetFirstDataSet(index, data, length); more;
+             more = record.GetNextDataSet(index, data, length)) {
+            if (index == IPTCNAARecord2::kCopyrightNotice)
+                notices.emplace_back(reinterpret_cast<const char*>(data), length);
         }
         EXPECT_EQ(notices, c.notices) << c.what;
     }
@@ -378,6 +381,7 @@ TEST_F(ImageTest, ComputeScaleSteps) {
         int32_t width, height;
         float scale;
     };
+    // clang-format off
     const Case cases[] = {
         {156, 100, 1.0f}, {100, 156, 1.0f}, {200, 100, 1.0f},  // s = 0.78
         {312, 100, 0.5f}, {100, 312, 0.5f}, {360, 200, 0.4f},   // s = 0.433
@@ -385,6 +389,7 @@ TEST_F(ImageTest, ComputeScaleSteps) {
         {780, 10, 0.25f},                                      // s = 0.2 exactly, as a float
         {2000, 1000, 0.125f}, {0, 0, 1.0f},
     };
+    // clang-format on
     MinimalImage image(MakeFile("a.dcr"));
     for (const Case& c : cases) {
         image.ComputeScale(c.width, c.height);
@@ -399,6 +404,7 @@ TEST_F(ImageTest, CheckLevelsNamesTheFirstComplaint) {
         float a, b, c;
         int32_t code;
     };
+    // clang-format off
     const Case cases[] = {
         {0.0f, 100.0f, 255.0f, 0},
         {-0.1f, 100.0f, 200.0f, 28},
@@ -415,6 +421,7 @@ TEST_F(ImageTest, CheckLevelsNamesTheFirstComplaint) {
         {10.0f, 10.5f, 11.0f, 0},
         {1e30f, 0.0f, 0.0f, 29},      // far outside, without overflow
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(image.CheckLevels(c.a, c.b, c.c), c.code) << c.a << " " << c.b << " " << c.c;
 }
 

@@ -37,11 +37,11 @@ TEST_F(RenderLayoutTest, APixelArrayGivesPlanesByItsPixelType) {
         std::vector<ptrdiff_t> planes;  // from the start of the memory
     };
     const Case cases[] = {
-        {PixelArray::kGray, 1, 1, 1, {0, 0, 0}},    {PixelArray::kGray, 2, 1, 2, {0, 0, 0}},
-        {PixelArray::kRGB, 1, 3, 3, {0, 1, 2}},     {PixelArray::kRGB, 2, 3, 6, {0, 2, 4}},
-        {PixelArray::kBGR, 1, 3, 3, {2, 1, 0}},     {PixelArray::kBGR, 2, 3, 6, {4, 2, 0}},
-        {PixelArray::kXRGB, 1, 3, 4, {1, 2, 3}},    {PixelArray::kXRGB, 2, 3, 8, {2, 4, 6}},
-        {PixelArray::kBGRX, 1, 4, 4, {2, 1, 0}},    {PixelArray::kBGRX, 2, 4, 8, {4, 2, 0}},
+        {PixelArray::kGray, 1, 1, 1, {0, 0, 0}}, {PixelArray::kGray, 2, 1, 2, {0, 0, 0}},
+        {PixelArray::kRGB, 1, 3, 3, {0, 1, 2}},  {PixelArray::kRGB, 2, 3, 6, {0, 2, 4}},
+        {PixelArray::kBGR, 1, 3, 3, {2, 1, 0}},  {PixelArray::kBGR, 2, 3, 6, {4, 2, 0}},
+        {PixelArray::kXRGB, 1, 3, 4, {1, 2, 3}}, {PixelArray::kXRGB, 2, 3, 8, {2, 4, 6}},
+        {PixelArray::kBGRX, 1, 4, 4, {2, 1, 0}}, {PixelArray::kBGRX, 2, 4, 8, {4, 2, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "type " << c.type << ", " << c.bytes << " byte(s)");
@@ -85,11 +85,13 @@ TEST_F(RenderLayoutTest, RotationTurnsStepsAndMovesPlanesToTheRightCorner) {
         int32_t columnStep, rowStep, rows, columns;
         ptrdiff_t move;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 6, 100, 3, 4, 0},        {45, 6, 100, 3, 4, 0},      {90, 100, -6, 4, 3, 18},
         {-270, 100, -6, 4, 3, 18},   {180, -6, -100, 3, 4, 218}, {-180, -6, -100, 3, 4, 218},
         {270, -100, 6, 4, 3, 200},   {-90, -100, 6, 4, 3, 200},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.degrees << " degrees");
         PlaneLayout layout;
@@ -153,11 +155,13 @@ TEST(SplitIntoStripsTest, StripsShareTheRowsEvenly) {
         uint32_t total, limit;
         StripSplit want;  // full, count, rows, last rows
     };
+    // clang-format off
     const Case cases[] = {
         {1000, 300, {4, 4, 250, 0}}, {1001, 300, {3, 4, 252, 245}}, {300, 300, {1, 1, 300, 0}},
         {600, 300, {2, 2, 300, 0}},  {601, 301, {2, 3, 202, 197}},  {5, 2, {2, 3, 2, 1}},
         {3, 2, {1, 2, 2, 1}},        {1, 2, {1, 1, 1, 0}},          {7, 1, {3, 4, 2, 1}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.total << " rows, limit " << c.limit);
         const StripSplit got = SplitIntoStrips(c.total, c.limit);

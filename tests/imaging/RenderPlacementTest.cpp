@@ -46,11 +46,16 @@ void PrepareMarked(RenderBuffer& buffer, int32_t type, int32_t bytes, int32_t wi
 // Where channel k of a pixel lies within it, in samples; -1 where the type has no such channel.
 int32_t ChannelSample(int32_t type, int k) {
     switch (type) {
-        case PixelArray::kGray: return k == 0 ? 0 : -1;
-        case PixelArray::kRGB: return k;
-        case PixelArray::kBGR: return 2 - k;
-        case PixelArray::kXRGB: return k + 1;
-        default: return 2 - k;  // BGRx
+        case PixelArray::kGray:
+            return k == 0 ? 0 : -1;
+        case PixelArray::kRGB:
+            return k;
+        case PixelArray::kBGR:
+            return 2 - k;
+        case PixelArray::kXRGB:
+            return k + 1;
+        default:
+            return 2 - k;  // BGRx
     }
 }
 
@@ -58,10 +63,22 @@ int32_t ChannelSample(int32_t type, int k) {
 void SourceOf(int32_t rotation, int32_t sourceWidth, int32_t sourceHeight, int32_t x, int32_t y, int32_t& sx,
               int32_t& sy) {
     switch (rotation) {
-        case 90: sx = y; sy = sourceHeight - 1 - x; break;
-        case 180: sx = sourceWidth - 1 - x; sy = sourceHeight - 1 - y; break;
-        case 270: sx = sourceWidth - 1 - y; sy = x; break;
-        default: sx = x; sy = y; break;
+        case 90:
+            sx = y;
+            sy = sourceHeight - 1 - x;
+            break;
+        case 180:
+            sx = sourceWidth - 1 - x;
+            sy = sourceHeight - 1 - y;
+            break;
+        case 270:
+            sx = sourceWidth - 1 - y;
+            sy = x;
+            break;
+        default:
+            sx = x;
+            sy = y;
+            break;
     }
 }
 
@@ -178,11 +195,14 @@ TEST_F(RenderPlacementTest, RefusalsComeBeforeAnythingIsAllocated) {
     };
     const auto noChange = [](SyntheticImage&, ImageProcessParam&, RenderBuffer&) {};
     const Case cases[] = {
-        {"45 degrees", [](SyntheticImage&, ImageProcessParam& p, RenderBuffer&) { p.rotation = 45.0f; }, 0, false, 1, 1401},
+        {"45 degrees", [](SyntheticImage&, ImageProcessParam& p, RenderBuffer&) { p.rotation = 45.0f; }, 0, false, 1,
+         1401},
         {"level 3", noChange, 3, false, 1, 1401},
         {"level -1", noChange, -1, false, 1, 1401},
         {"a destination one column too narrow",
-         [](SyntheticImage&, ImageProcessParam&, RenderBuffer& b) { b.SetRect(PTRect(0, 0, kBigWidth - 2, kBigHeight - 1)); },
+         [](SyntheticImage&, ImageProcessParam&, RenderBuffer& b) {
+             b.SetRect(PTRect(0, 0, kBigWidth - 2, kBigHeight - 1));
+         },
          0, false, 1, 1401},
         {"a destination of the unturned size at 90 degrees",
          [](SyntheticImage&, ImageProcessParam& p, RenderBuffer&) { p.rotation = 90.0f; }, 0, false, 1, 1401},
@@ -193,8 +213,8 @@ TEST_F(RenderPlacementTest, RefusalsComeBeforeAnythingIsAllocated) {
          [](SyntheticImage&, ImageProcessParam& p, RenderBuffer&) { p.crop = PTRect(2, 2, 20, 20); }, 0, true, 1, 1401},
         {"a subsample factor that halves the image", noChange, 0, false, 2, 1401},
         {"subsample factor 0", noChange, 0, false, 0, 1401},
-        {"four-sample pixels", [](SyntheticImage&, ImageProcessParam&, RenderBuffer& b) { b.SetPixelType(6); }, 0, false,
-         1, 1727},
+        {"four-sample pixels", [](SyntheticImage&, ImageProcessParam&, RenderBuffer& b) { b.SetPixelType(6); }, 0,
+         false, 1, 1727},
         {"a destination without memory", [](SyntheticImage&, ImageProcessParam&, RenderBuffer& b) { b.Free(); }, 0,
          false, 1, 1727},
         {"an image that cannot be opened",

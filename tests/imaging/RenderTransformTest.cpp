@@ -87,7 +87,8 @@ protected:
 TEST_F(RenderTransformTest, ARenderEqualsLcmsOnThePattern) {
     Prepare(PixelArray::kRGB, kWidth, kHeight);
     image_.Render(param_, &buffer_, false, nullptr, 1);
-    const std::vector<uint8_t> want = Lcms<uint8_t>({"ProPhotoRGB.icm", "TALVO_sRGB.icm"}, Pattern(), TYPE_RGB_16, TYPE_RGB_8);
+    const std::vector<uint8_t> want =
+        Lcms<uint8_t>({"ProPhotoRGB.icm", "TALVO_sRGB.icm"}, Pattern(), TYPE_RGB_16, TYPE_RGB_8);
     EXPECT_EQ(std::memcmp(Data(), want.data(), want.size()), 0);
 }
 
@@ -97,7 +98,8 @@ TEST_F(RenderTransformTest, ATurnedRenderEqualsLcmsTurned) {
     param_.rotation = 90.0f;
     Prepare(PixelArray::kBGR, kHeight, kWidth);
     image_.Render(param_, &buffer_, false, nullptr, 1);
-    const std::vector<uint8_t> want = Lcms<uint8_t>({"ProPhotoRGB.icm", "TALVO_sRGB.icm"}, Pattern(), TYPE_RGB_16, TYPE_RGB_8);
+    const std::vector<uint8_t> want =
+        Lcms<uint8_t>({"ProPhotoRGB.icm", "TALVO_sRGB.icm"}, Pattern(), TYPE_RGB_16, TYPE_RGB_8);
     for (int32_t y = 0; y < kWidth; ++y) {
         for (int32_t x = 0; x < kHeight; ++x) {
             const int32_t sx = y;
@@ -166,7 +168,8 @@ TEST_F(RenderTransformTest, ASharpenedRenderPassesThroughTheLabSpace) {
             for (int k = 0; k < 3; ++k) pattern.push_back(SyntheticImage::Sample(x, y, k));
         }
     }
-    const std::vector<uint16_t> lab = Lcms<uint16_t>({"ProPhotoRGB.icm", "lab8_mft2.icm"}, pattern, TYPE_RGB_16, TYPE_Lab_16);
+    const std::vector<uint16_t> lab =
+        Lcms<uint16_t>({"ProPhotoRGB.icm", "lab8_mft2.icm"}, pattern, TYPE_RGB_16, TYPE_Lab_16);
     const std::vector<uint8_t> want = Lcms<uint8_t>({"lab8_mft2.icm", "TALVO_sRGB.icm"}, lab, TYPE_Lab_16, TYPE_RGB_8);
     EXPECT_EQ(std::memcmp(Data(), want.data(), want.size()), 0);
 }

@@ -35,9 +35,9 @@ protected:
         namespace reg = platform::registry;
         reg::HKey key = 0;
         ASSERT_EQ(reg::RegCreateKeyEx(kHklm, path, reg::kKeyAllAccess, &key, nullptr), 0);
-        ASSERT_EQ(reg::RegSetValueEx(key, name, type, reinterpret_cast<const uint8_t*>(bytes.data()),
-                                     uint32_t(bytes.size())),
-                  0);
+        ASSERT_EQ(
+            reg::RegSetValueEx(key, name, type, reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())),
+            0);
         reg::RegCloseKey(key);
     }
     static void SeedDword(const char* path, const char* name, uint32_t value) {

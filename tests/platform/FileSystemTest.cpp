@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
-#include "platform/ScopedFsFault.h"
+#include "platform/LastError.h"
 #include "platform/ScopedFreeSpaceProbe.h"
+#include "platform/ScopedFsFault.h"
 #include "platform/ScopedInUseProbe.h"
 #include "tests/support/ScratchFolder.h"
-#include "platform/LastError.h"
 
 using namespace platform;
 

@@ -15,7 +15,7 @@ std::string Repeated(const std::string& piece, size_t times) {
 }
 
 TEST(SafeFileName, TableOfNames) {
-    const std::string e = "\xC3\xA9";      // two bytes in UTF-8
+    const std::string e = "\xC3\xA9";         // two bytes in UTF-8
     const std::string euro = "\xE2\x82\xAC";  // three bytes
     struct Row {
         std::string name;

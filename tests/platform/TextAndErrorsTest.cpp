@@ -16,9 +16,11 @@ TEST(Text, Utf8AndUtf16RoundTrip) {
 }
 
 TEST(Text, BadSequencesBecomeReplacementCharacters) {
-    EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
-    EXPECT_EQ(Utf8ToUtf16("\xC3"), u"\uFFFD");           // truncated sequence
-    EXPECT_EQ(Utf8ToUtf16("\xC0\x80"), u"\uFFFD");       // over-long encoding
+    EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                          "b"),
+              u"a\uFFFDb");
+    EXPECT_EQ(Utf8ToUtf16("\xC3"), u"\uFFFD");      // truncated sequence
+    EXPECT_EQ(Utf8ToUtf16("\xC0\x80"), u"\uFFFD");  // over-long encoding
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
@@ -30,14 +32,25 @@ TEST(Text, CaseFoldingTouchesAsciiLettersOnly) {
 }
 
 TEST(LastError, ErrnoMapsToTheWin32Codes) {
-    struct Case { int err; ErrnoContext ctx; uint32_t win; } cases[] = {
-        {ENOTDIR, ErrnoContext::kGeneral, 3},   {EMFILE, ErrnoContext::kGeneral, 4},
-        {EACCES, ErrnoContext::kGeneral, 5},    {EROFS, ErrnoContext::kGeneral, 5},
-        {EEXIST, ErrnoContext::kExclusiveCreate, 80}, {EEXIST, ErrnoContext::kRenameOrMove, 183},
-        {EBUSY, ErrnoContext::kGeneral, 32},    {ENOSPC, ErrnoContext::kGeneral, 112},
-        {EDQUOT, ErrnoContext::kGeneral, 112},  {ENOTEMPTY, ErrnoContext::kGeneral, 145},
-        {ENAMETOOLONG, ErrnoContext::kGeneral, 206}, {ENOMEM, ErrnoContext::kGeneral, 8},
-        {EINVAL, ErrnoContext::kGeneral, 87},   {EFBIG, ErrnoContext::kGeneral, 223},
+    struct Case {
+        int err;
+        ErrnoContext ctx;
+        uint32_t win;
+    } cases[] = {
+        {ENOTDIR, ErrnoContext::kGeneral, 3},
+        {EMFILE, ErrnoContext::kGeneral, 4},
+        {EACCES, ErrnoContext::kGeneral, 5},
+        {EROFS, ErrnoContext::kGeneral, 5},
+        {EEXIST, ErrnoContext::kExclusiveCreate, 80},
+        {EEXIST, ErrnoContext::kRenameOrMove, 183},
+        {EBUSY, ErrnoContext::kGeneral, 32},
+        {ENOSPC, ErrnoContext::kGeneral, 112},
+        {EDQUOT, ErrnoContext::kGeneral, 112},
+        {ENOTEMPTY, ErrnoContext::kGeneral, 145},
+        {ENAMETOOLONG, ErrnoContext::kGeneral, 206},
+        {ENOMEM, ErrnoContext::kGeneral, 8},
+        {EINVAL, ErrnoContext::kGeneral, 87},
+        {EFBIG, ErrnoContext::kGeneral, 223},
         {EIO, ErrnoContext::kGeneral, 31},
     };
     for (const auto& c : cases) EXPECT_EQ(Win32FromErrno(c.err, {}, c.ctx), c.win) << c.err;
@@ -50,7 +63,10 @@ TEST(LastError, MissingFileAndMissingParentAreTold) {
 
 TEST(LastError, IsPerThread) {
     SetLastError(42);
-    std::thread other([] { EXPECT_EQ(GetLastError(), 0u); SetLastError(7); });
+    std::thread other([] {
+        EXPECT_EQ(GetLastError(), 0u);
+        SetLastError(7);
+    });
     other.join();
     EXPECT_EQ(GetLastError(), 42u);
 }

@@ -90,7 +90,10 @@ TEST(Threads, GetMessageUntilTimesOutOnTheVirtualClock) {
 
 TEST(Threads, PriorityLevelsOutsideTheKnownSetFail) {
     auto t = CreateThread([] { return 0u; });
-    struct Case { int level; bool ok; } cases[] = {{-2, true}, {2, true}, {15, true}, {-15, true}, {3, false}, {14, false}};
+    struct Case {
+        int level;
+        bool ok;
+    } cases[] = {{-2, true}, {2, true}, {15, true}, {-15, true}, {3, false}, {14, false}};
     for (const auto& c : cases) {
         SetLastError(0);
         EXPECT_EQ(SetThreadPriority(t, c.level), c.ok) << c.level;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -242,19 +242,13 @@ TEST_F(CameraJpegImage, BrokenFilesAreRefused)
     const Case cases[] = {
         {"unknown model", [](CameraJpegBuilder& b) { b.Options().model = "NOSUCH"; }, 0x6802, false},
         {"thumbnail larger than its strip",
-         [](CameraJpegBuilder& b) {
-             b.MutateTiff([](rawgen::TiffBuilder& t) { Replace(t.Ifd(1), 256, 200); });
-         },
+         [](CameraJpegBuilder& b) { b.MutateTiff([](rawgen::TiffBuilder& t) { Replace(t.Ifd(1), 256, 200); }); },
          0x6802, true},
         {"thumbnail outside the header",
-         [](CameraJpegBuilder& b) {
-             b.MutateTiff([](rawgen::TiffBuilder& t) { Replace(t.Ifd(1), 273, 0x7FFFFF00); });
-         },
+         [](CameraJpegBuilder& b) { b.MutateTiff([](rawgen::TiffBuilder& t) { Replace(t.Ifd(1), 273, 0x7FFFFF00); }); },
          0x6802, true},
         {"stream past the end of the file",
-         [](CameraJpegBuilder& b) {
-             b.MutateTiff([](rawgen::TiffBuilder& t) { Replace(t.Ifd(0), 279, 0xFFFFFF00); });
-         },
+         [](CameraJpegBuilder& b) { b.MutateTiff([](rawgen::TiffBuilder& t) { Replace(t.Ifd(0), 279, 0xFFFFFF00); }); },
          0x6802, false},
     };
     for (const Case& c : cases) {
@@ -288,8 +282,7 @@ TEST_F(CameraJpegImage, RendersTheStreamAsTheLibraryDecodesIt)
             JpegFile file = OpenJpeg(CameraJpegBuilder(o).Build());
             ASSERT_EQ(file.opened.status, 0u);
             for (int32_t type : {2, 4}) {
-                if (grey && type == 4)
-                    continue;
+                if (grey && type == 4) continue;
                 ASSERT_EQ(file.image()->SetImageType(type, 0), 0);
                 Bytes expected;
                 ASSERT_TRUE(rawgen::BaselineJpegMaker::Decode(stream, &expected, type == 2).ok);
@@ -324,7 +317,8 @@ Bytes SegmentOf(const Bytes& file, uint8_t marker)
 {
     for (const Segment& s : HeadSegments(file)) {
         if (s.marker == marker)
-            return Bytes(file.begin() + static_cast<ptrdiff_t>(s.at), file.begin() + static_cast<ptrdiff_t>(s.at + s.size));
+            return Bytes(file.begin() + static_cast<ptrdiff_t>(s.at),
+                         file.begin() + static_cast<ptrdiff_t>(s.at + s.size));
     }
     return {};
 }
@@ -349,10 +343,7 @@ CameraJpegOptions WithEverySegment(rawgen::App8Form form = rawgen::App8Form::IFo
     CameraJpegOptions o = Camera();
     o.jfif = true;
     o.app8 = form;
-    o.app13 = rawgen::Irb8bimBuilder()
-                  .AddIptc(rawgen::IptcRecords({{5, "Harbour"}}))
-                  .AddResolutionInfo(300)
-                  .Build();
+    o.app13 = rawgen::Irb8bimBuilder().AddIptc(rawgen::IptcRecords({{5, "Harbour"}})).AddResolutionInfo(300).Build();
     return o;
 }
 
@@ -383,7 +374,8 @@ TEST_F(CameraJpegImage, ResolutionGoesToTheTiffEntriesJfifApp8AndTheResolutionRe
         const Bytes app13 = SegmentOf(bytes, 0xED);
         const size_t resource = Find(app13, {'8', 'B', 'I', 'M', 0x03, 0xED});
         ASSERT_NE(resource, std::string::npos);
-        EXPECT_EQ(Bytes(app13.begin() + static_cast<ptrdiff_t>(resource) + 12, app13.begin() + static_cast<ptrdiff_t>(resource) + 20),
+        EXPECT_EQ(Bytes(app13.begin() + static_cast<ptrdiff_t>(resource) + 12,
+                        app13.begin() + static_cast<ptrdiff_t>(resource) + 20),
                   (Bytes{0, 72, 0, 0, 0, 1, 0, 1}));
         EXPECT_EQ(image.WrittenDensity(), 72);
         // The TIFF entries: 72000/1000.
@@ -399,8 +391,7 @@ TEST_F(CameraJpegImage, AShortApp8IsLeftAsItIs)
     // Declare the APP8 segment shorter: its resolution fields would lie past its end.
     const Segment app8 = [&] {
         for (const Segment& s : HeadSegments(bytes))
-            if (s.marker == 0xE8)
-                return s;
+            if (s.marker == 0xE8) return s;
         return Segment{};
     }();
     ASSERT_NE(app8.at, 0u);
@@ -413,8 +404,10 @@ TEST_F(CameraJpegImage, AShortApp8IsLeftAsItIs)
     ASSERT_EQ(file.opened.status, 0u);
     ASSERT_EQ(file.image()->SetResolution({150, 1, 2}), 0u);
     ASSERT_EQ(file.image()->WriteResolution(), 0u);
-    EXPECT_EQ(Bytes(file.bytes().begin() + static_cast<ptrdiff_t>(app8.at), file.bytes().begin() + static_cast<ptrdiff_t>(app8.at + app8.size)),
-              Bytes(bytes.begin() + static_cast<ptrdiff_t>(app8.at), bytes.begin() + static_cast<ptrdiff_t>(app8.at + app8.size)));
+    EXPECT_EQ(Bytes(file.bytes().begin() + static_cast<ptrdiff_t>(app8.at),
+                    file.bytes().begin() + static_cast<ptrdiff_t>(app8.at + app8.size)),
+              Bytes(bytes.begin() + static_cast<ptrdiff_t>(app8.at),
+                    bytes.begin() + static_cast<ptrdiff_t>(app8.at + app8.size)));
 }
 
 TEST_F(CameraJpegImage, ANewPhotoshopSegmentGoesInFrontOfApp1AndTheImageFollowsItsData)
@@ -488,12 +481,10 @@ TEST(PhotoshopBlock, ResolutionDataAndTheFixedTemplate)
     uint8_t data[16];
     SdkResolutionExtension perInch{300, 1, 2};
     ASSERT_EQ(BuildResolutionData(&perInch, data), 0u);
-    EXPECT_EQ(Bytes(data, data + 16),
-              (Bytes{0x01, 0x2C, 0, 0, 0, 1, 0, 1, 0x01, 0x2C, 0, 0, 0, 1, 0, 1}));
+    EXPECT_EQ(Bytes(data, data + 16), (Bytes{0x01, 0x2C, 0, 0, 0, 1, 0, 1, 0x01, 0x2C, 0, 0, 0, 1, 0, 1}));
     SdkResolutionExtension perCentimetre{118, 2, 2};
     ASSERT_EQ(BuildResolutionData(&perCentimetre, data), 0u);
-    EXPECT_EQ(Bytes(data, data + 16),
-              (Bytes{0x01, 0x2B, 0xB8, 0x51, 0, 2, 0, 1, 0x01, 0x2B, 0xB8, 0x51, 0, 2, 0, 1}));
+    EXPECT_EQ(Bytes(data, data + 16), (Bytes{0x01, 0x2B, 0xB8, 0x51, 0, 2, 0, 1, 0x01, 0x2B, 0xB8, 0x51, 0, 2, 0, 1}));
     EXPECT_EQ(BuildResolutionData(nullptr, data), 0x410Du);
 
     const Bytes iptc = {1, 2, 3, 4, 5};
@@ -505,7 +496,8 @@ TEST(PhotoshopBlock, ResolutionDataAndTheFixedTemplate)
     EXPECT_EQ(Bytes(block.begin() + 26, block.begin() + 30), (Bytes{0, 0, 0, 5}));
     EXPECT_EQ(Bytes(block.begin() + 30, block.begin() + 36), (Bytes{1, 2, 3, 4, 5, 0}));
     // The resolution resource comes first behind the IPTC data, with the record's values.
-    EXPECT_EQ(Bytes(block.begin() + 36, block.begin() + 48), (Bytes{'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 16}));
+    EXPECT_EQ(Bytes(block.begin() + 36, block.begin() + 48),
+              (Bytes{'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 16}));
     EXPECT_EQ(block[48], 0x01);
     EXPECT_EQ(block[49], 0x2C);
 
@@ -515,7 +507,8 @@ TEST(PhotoshopBlock, ResolutionDataAndTheFixedTemplate)
     // The thumbnail resource's stream: a white 64 x 64 baseline image that decodes cleanly.
     const size_t thumbnail = Find(empty, {0xFF, 0xD8, 0xFF, 0xE0});
     ASSERT_NE(thumbnail, std::string::npos);
-    const Bytes stream(empty.begin() + static_cast<ptrdiff_t>(thumbnail), empty.begin() + static_cast<ptrdiff_t>(thumbnail) + 658);
+    const Bytes stream(empty.begin() + static_cast<ptrdiff_t>(thumbnail),
+                       empty.begin() + static_cast<ptrdiff_t>(thumbnail) + 658);
     Bytes pixels;
     const rawgen::JpegDecodeReport report = rawgen::BaselineJpegMaker::Decode(stream, &pixels);
     EXPECT_TRUE(report.ok);

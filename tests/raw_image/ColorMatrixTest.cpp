@@ -42,10 +42,18 @@ TEST(ColorMatrix, RationalMatricesAreNormalisedToAPowerOfTwo)
         std::vector<int32_t> numerators;
     };
     const Case cases[] = {
-        {"4096 kept", Rational({5000, -500, -404, -100, 4300, -104, 0, -1000, 5096}, 4096), 0, 4096, 12,
+        {"4096 kept",
+         Rational({5000, -500, -404, -100, 4300, -104, 0, -1000, 5096}, 4096),
+         0,
+         4096,
+         12,
          {5000, -500, -404, -100, 4300, -104, 0, -1000, 5096}},
         // (1024 n +- 500) / 1000, truncated; row 0 sums to 1025 and its diagonal gives one back.
-        {"1000 to 1024", Rational({1200, -100, -100, -50, 1100, -50, 0, -200, 1200}, 1000), 0, 1024, 10,
+        {"1000 to 1024",
+         Rational({1200, -100, -100, -50, 1100, -50, 0, -200, 1200}, 1000),
+         0,
+         1024,
+         10,
          {1228, -102, -102, -51, 1126, -51, 0, -205, 1229}},
         {"unequal rows", Rational({1200, -100, -100, -50, 1100, -50, 0, -200, 1201}, 1000), 0x6F18, 0, 0, {}},
         {"zero denominator", Rational({1, 0, 0, 0, 1, 0, 0, 0, 1}, 0), 0x6403, 0, 0, {}},
@@ -57,8 +65,7 @@ TEST(ColorMatrix, RationalMatricesAreNormalisedToAPowerOfTwo)
         SdkColorMatrixShift matrix(status, pairs.data(), 3, 3, 4095, 0);
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(matrix.IsSet(), c.status == 0 ? 1 : 0);
-        if (c.status != 0)
-            continue;
+        if (c.status != 0) continue;
         // The pairs themselves now hold the normalised matrix; loading them again changes nothing.
         for (int i = 0; i < 9; ++i) {
             EXPECT_EQ(Numerator(pairs, i), c.numerators[static_cast<size_t>(i)]);
@@ -82,7 +89,7 @@ TEST(ColorMatrix, PixelTransformsRoundAsSpecified)
     int32_t a = 0, b = 0, c = 0;
     shift.TransformPixel(-2048, 0, 0, a, b, c);  // -0.5 rounds up to 0
     EXPECT_EQ(a, 0);
-    shift.TransformPixel(2048, 0, 0, a, b, c);   // +0.5 rounds up to 1
+    shift.TransformPixel(2048, 0, 0, a, b, c);  // +0.5 rounds up to 1
     EXPECT_EQ(a, 1);
 
     SdkColorMatrixDelta delta(status, unit.data(), 3, 3, 4095, 0);
@@ -227,7 +234,8 @@ TEST(ColorMatrix, RationalMatrixHelpers)
     EXPECT_FALSE(IsRationalMatrixValid(&zeroDenominator));
 
     const RationalMatrix table[4] = {Rational({1, 0, 0, 0, 1, 0, 0, 0, 1}, 1), Rational({2, 0, 0, 0, 2, 0, 0, 0, 2}, 1),
-                                     Rational({3, 0, 0, 0, 3, 0, 0, 0, 3}, 1), Rational({4, 0, 0, 0, 4, 0, 0, 0, 4}, 1)};
+                                     Rational({3, 0, 0, 0, 3, 0, 0, 0, 3}, 1),
+                                     Rational({4, 0, 0, 0, 4, 0, 0, 0, 4}, 1)};
     int32_t index = -1;
     EXPECT_EQ(FindRationalMatrix(table, Rational({3, 0, 0, 0, 3, 0, 0, 0, 3}, 77), index), 0u);
     EXPECT_EQ(index, 2);
@@ -238,8 +246,8 @@ TEST(ColorMatrix, RationalMatrixHelpers)
     RationalMatrix b = Rational({1, 3, 0, 0, 4, 0, 0, 0, 4}, 4);
     RationalMatrix product{};
     ASSERT_EQ(MultiplyRationalMatrices(a.data(), b.data(), product.data(), 3), 0u);
-    EXPECT_EQ(Numerator(product, 0), 1);   // 1/8 x 4 = 0.5 rounds away from zero
-    EXPECT_EQ(Numerator(product, 1), 2);   // 3/8 x 4 = 1.5 -> 2
+    EXPECT_EQ(Numerator(product, 0), 1);  // 1/8 x 4 = 0.5 rounds away from zero
+    EXPECT_EQ(Numerator(product, 1), 2);  // 3/8 x 4 = 1.5 -> 2
     EXPECT_EQ(Numerator(product, 4), 2);
     EXPECT_EQ(Denominator(product, 8), 4);
     EXPECT_EQ(MultiplyRationalMatrices(nullptr, b.data(), product.data(), 3), 0x410Du);

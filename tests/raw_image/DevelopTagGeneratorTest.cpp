@@ -33,14 +33,13 @@ TEST(DevelopTagGenerators, SettingsRecordsCarryBothChecksums)
     EXPECT_EQ(r[31], 0x78);
     EXPECT_EQ(r[32], 100);
     uint32_t sum = 0;
-    for (size_t i = 1; i < 34; ++i)
-        sum += r[i];
+    for (size_t i = 1; i < 34; ++i) sum += r[i];
     EXPECT_EQ(r[0], static_cast<uint8_t>(sum));
     EXPECT_EQ(std::vector<uint8_t>(r.begin() + 35, r.begin() + 42), (std::vector<uint8_t>{2, 24, 0, 1, 2, 3, 4}));
-    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 50, r.begin() + 58), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 50, r.begin() + 58),
+              (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
     sum = 0;
-    for (size_t i = 35; i < 58; ++i)
-        sum += r[i];
+    for (size_t i = 35; i < 58; ++i) sum += r[i];
     EXPECT_EQ(r[34], static_cast<uint8_t>(sum));
     b.badChecksum = true;
     EXPECT_EQ(b.Build()[0], static_cast<uint8_t>(r[0] + 1));

@@ -62,8 +62,7 @@ TEST(GpsText, SentencesAndRecordsGiveTheirDisplayLines)
     };
     const Case cases[] = {
         {"GLL of 35 characters", GllSentence({}), "Lat: 4916.45,N\rLon: 12311.12,W\rUTC: ******\r"},
-        {"GLL of 42 characters", GllSentence(precise),
-         "Lat: 4916.4500,N\rLon: 12311.1200,W\rUTC: 225444.00,A\r"},
+        {"GLL of 42 characters", GllSentence(precise), "Lat: 4916.4500,N\rLon: 12311.1200,W\rUTC: 225444.00,A\r"},
         {"GLL behind other text", "A12 note " + GllSentence({}), "Lat: 4916.45,N\rLon: 12311.12,W\rUTC: ******\r"},
         {"GLL with an empty first field", GllSentence(emptyFirst), std::nullopt},
         {"GLL without its longitude side", "$GPGLL,4916.45,N,12311.12", std::nullopt},

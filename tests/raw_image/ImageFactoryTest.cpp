@@ -32,18 +32,29 @@ TEST(ImageClassTable, EveryRowOfTheDecision)
         SdkImageClass imageClass;
     };
     const Case cases[] = {
-        {0, 1, 0, 0, SdkImageClass::Jpeg},           {0, 0, 0x03000000, 0, SdkImageClass::Base},
-        {0, 3, 0, 0, SdkImageClass::Base},           {0, 4, 0, 0, SdkImageClass::Base},
-        {1, 1, 0x02050000, 0, SdkImageClass::Jpeg},  {3, 3, 0, 0, SdkImageClass::Mode3},
-        {1, 0, 0x02000000, 0, SdkImageClass::V21},   {3, 4, 0x0200FFFF, 0, SdkImageClass::V21},
-        {1, 0, 0x02010000, 0x411A, {}},              {3, 4, 0x02FFFFFF, 0x411A, {}},
-        {1, 0, 0x03000000, 0, SdkImageClass::V30},   {3, 0, 0x7FFFFFFF, 0, SdkImageClass::V30},
-        {1, 0, 0x80000000, 0, SdkImageClass::V21},   // a negative version lies below 2.1
-        {2, 1, 0, 0, SdkImageClass::Jpeg},           {2, 3, 0x02050000, 0, SdkImageClass::Mode3},
-        {2, 0, 0x02020000, 0, SdkImageClass::V23},   {2, 4, 0x02030000, 0x411A, {}},
-        {2, 0, 0x02090000, 0x411A, {}},              {2, 0, 0x03050000, 0, SdkImageClass::V30},
-        {2, 0, 0xFFFFFFFF, 0, SdkImageClass::V23},   {4, 1, 0, 0x6002, {}},
-        {4, 0, 0x02000000, 0x6002, {}},              {-1, 0, 0, 0x6002, {}},
+        {0, 1, 0, 0, SdkImageClass::Jpeg},
+        {0, 0, 0x03000000, 0, SdkImageClass::Base},
+        {0, 3, 0, 0, SdkImageClass::Base},
+        {0, 4, 0, 0, SdkImageClass::Base},
+        {1, 1, 0x02050000, 0, SdkImageClass::Jpeg},
+        {3, 3, 0, 0, SdkImageClass::Mode3},
+        {1, 0, 0x02000000, 0, SdkImageClass::V21},
+        {3, 4, 0x0200FFFF, 0, SdkImageClass::V21},
+        {1, 0, 0x02010000, 0x411A, {}},
+        {3, 4, 0x02FFFFFF, 0x411A, {}},
+        {1, 0, 0x03000000, 0, SdkImageClass::V30},
+        {3, 0, 0x7FFFFFFF, 0, SdkImageClass::V30},
+        {1, 0, 0x80000000, 0, SdkImageClass::V21},  // a negative version lies below 2.1
+        {2, 1, 0, 0, SdkImageClass::Jpeg},
+        {2, 3, 0x02050000, 0, SdkImageClass::Mode3},
+        {2, 0, 0x02020000, 0, SdkImageClass::V23},
+        {2, 4, 0x02030000, 0x411A, {}},
+        {2, 0, 0x02090000, 0x411A, {}},
+        {2, 0, 0x03050000, 0, SdkImageClass::V30},
+        {2, 0, 0xFFFFFFFF, 0, SdkImageClass::V23},
+        {4, 1, 0, 0x6002, {}},
+        {4, 0, 0x02000000, 0x6002, {}},
+        {-1, 0, 0, 0x6002, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "family " << c.family << " kind " << c.kind << " version " << std::hex
@@ -73,8 +84,7 @@ TEST_F(ImageFactory, GeneratedFilesOpenAsTheirClass)
     };
     const auto raw = [](RawFileBuilder builder, std::function<void(RawFileBuilder&)> change = nullptr) {
         return [builder, change]() mutable {
-            if (change)
-                change(builder);
+            if (change) change(builder);
             return builder.Build();
         };
     };
@@ -94,16 +104,16 @@ TEST_F(ImageFactory, GeneratedFilesOpenAsTheirClass)
         {"V21 version 2.0, kind 4", raw(RawFileBuilder::RawV21(0x02000000)), 4, SdkImageClass::V21, 4},
         {"V23 version 2.2", raw(RawFileBuilder::RawV23(0x02020000)), 0, SdkImageClass::V23, 0},
         {"V30 version 3.0", raw(RawFileBuilder::RawV30(true)), 0, SdkImageClass::V30, 0},
-        {"V30 version 3.5", raw(RawFileBuilder::RawV30(false),
-                                [](RawFileBuilder& b) { b.Options().fileVersion = 0x03050000; }),
-         0, SdkImageClass::V30, 0},
+        {"V30 version 3.5",
+         raw(RawFileBuilder::RawV30(false), [](RawFileBuilder& b) { b.Options().fileVersion = 0x03050000; }), 0,
+         SdkImageClass::V30, 0},
         {"Mode3 at 640", raw(RawFileBuilder::Mode3Tiff()), 0, SdkImageClass::Mode3, 0},
         {"Mode3 layout at 513", raw(RawFileBuilder::Mode3Tiff(), width(513)), 0, SdkImageClass::Mode3, 0},
         // ...whose reader refuses a layout without the raw sub-IFDs.
-        {"Mode3 layout at 512 opens by version", raw(RawFileBuilder::Mode3Tiff(), width(512)), 0,
-         SdkImageClass::V21, 0, 0x6002},
-        {"Mode3 layout listed as kind 4 opens by version", raw(RawFileBuilder::Mode3Tiff()), 4, SdkImageClass::V21,
-         4, 0x6002},
+        {"Mode3 layout at 512 opens by version", raw(RawFileBuilder::Mode3Tiff(), width(512)), 0, SdkImageClass::V21, 0,
+         0x6002},
+        {"Mode3 layout listed as kind 4 opens by version", raw(RawFileBuilder::Mode3Tiff()), 4, SdkImageClass::V21, 4,
+         0x6002},
         {"camera JPEG", jpeg("TLXB1C"), 1, SdkImageClass::Jpeg, 1},
         {"camera JPEG listed by the tif search", jpeg("TLXA1C"), 0, SdkImageClass::Jpeg, 1},
         {"family-0 camera JPEG", jpeg("TLXE2"), 4, SdkImageClass::Jpeg, 1},
@@ -116,7 +126,9 @@ TEST_F(ImageFactory, GeneratedFilesOpenAsTheirClass)
         EXPECT_EQ(opened.status, c.statusOfClass);
         EXPECT_EQ(source.Kind(entry), c.kindAfter) << "the kind written back to the source";
         if (opened.status == 0) {
-            const int32_t entryKind = c.imageClass == SdkImageClass::Jpeg ? 1 : c.imageClass == SdkImageClass::Mode3 ? 3 : 0;
+            const int32_t entryKind = c.imageClass == SdkImageClass::Jpeg    ? 1
+                                      : c.imageClass == SdkImageClass::Mode3 ? 3
+                                                                             : 0;
             EXPECT_EQ(opened.descriptor.entryKind, entryKind);
         }
     }
@@ -159,15 +171,19 @@ TEST_F(ImageFactory, HeaderLengthWordAndItsFallback)
         {"word 0: the raw strip of sub-IFD 1", word(0), 0},
         {"word 2 000 000 is cut to 1 000 000", word(2000000), 0},
         {"word too short for the IFDs", word(40), 0x6002},
-        {"word 0 and a raw strip far past the file", [](TiffBuilder& t, const rawgen::RawFileLayout& l) {
+        {"word 0 and a raw strip far past the file",
+         [](TiffBuilder& t, const rawgen::RawFileLayout& l) {
              t.HeaderLengthWord(0);
              t.Ifd(l.sub1).PointValueAt(273, 0xF0000000u);
-         }, 0},
-        {"word 0 without a second sub-IFD", [](TiffBuilder& t, const rawgen::RawFileLayout&) {
+         },
+         0},
+        {"word 0 without a second sub-IFD",
+         [](TiffBuilder& t, const rawgen::RawFileLayout&) {
              t.HeaderLengthWord(0);
              t.Ifd(0).Remove(330);
              t.Ifd(0).Add(330, rawgen::kLong, {12});
-         }, 0x6002},
+         },
+         0x6002},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,16 +207,21 @@ TEST_F(ImageFactory, BrokenHeadersGiveTheirStatus)
     const Case cases[] = {
         {"IFD0 of 8 entries", entries(8), 0x6002},
         {"IFD0 of 513 entries", entries(513), 0x6002},
-        {"IFD0 of 512 entries", [](TiffBuilder& t, const auto&) { t.Ifd(0).PadToEntries(512); },
-         0},
-        {"no model", [](TiffBuilder& t, const auto&) { t.Ifd(0).Remove(272); t.Ifd(0).PadToEntries(9); }, 0x6002},
-        {"a model of no family", [](TiffBuilder& t, const auto&) {
+        {"IFD0 of 512 entries", [](TiffBuilder& t, const auto&) { t.Ifd(0).PadToEntries(512); }, 0},
+        {"no model",
+         [](TiffBuilder& t, const auto&) {
+             t.Ifd(0).Remove(272);
+             t.Ifd(0).PadToEntries(9);
+         },
+         0x6002},
+        {"a model of no family",
+         [](TiffBuilder& t, const auto&) {
              t.Ifd(0).Remove(272);
              t.Ifd(0).AddAscii(272, "ZZTOP");
-         }, 0x6002},
-        {"maker IFD unreadable", [](TiffBuilder& t, const rawgen::RawFileLayout& l) {
-             t.Ifd(l.maker).WriteEntryCount(3);
-         }, 0x6002},
+         },
+         0x6002},
+        {"maker IFD unreadable",
+         [](TiffBuilder& t, const rawgen::RawFileLayout& l) { t.Ifd(l.maker).WriteEntryCount(3); }, 0x6002},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

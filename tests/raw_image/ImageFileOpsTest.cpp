@@ -163,8 +163,7 @@ TEST_F(ImageFileOps, FileWithoutIptcGetsAnEntryInItsFirstDirectory)
         const std::vector<uint8_t> iptc = Iptc("new");
         const size_t before = source.Bytes(0).size();
         EXPECT_EQ(SetIptc(*o.image, iptc), c.status);
-        if (c.status != 0)
-            continue;
+        if (c.status != 0) continue;
         const Ifd ifd0 = ReadIfd0(source.Bytes(0));
         EXPECT_EQ(ifd0.tags.size(), c.entries + 1);
         EXPECT_TRUE(std::is_sorted(ifd0.tags.begin(), ifd0.tags.end()));
@@ -227,11 +226,9 @@ TEST_F(ImageFileOps, ResolutionOfTheFile)
     using Hook = std::function<void(TiffBuilder&, const rawgen::RawFileLayout&)>;
     const auto entries = [](int32_t x, int32_t xDen, int32_t yDen, int unit) -> Hook {
         return [=](TiffBuilder& t, const rawgen::RawFileLayout& l) {
-            for (uint16_t tag : {282, 283, 296})
-                t.Ifd(l.sub1).Remove(tag);
+            for (uint16_t tag : {282, 283, 296}) t.Ifd(l.sub1).Remove(tag);
             t.Ifd(l.sub1).AddRationals(282, {x, xDen}).AddRationals(283, {x, yDen});
-            if (unit != 0)
-                t.Ifd(l.sub1).Add(296, rawgen::kShort, {static_cast<uint32_t>(unit)});
+            if (unit != 0) t.Ifd(l.sub1).Add(296, rawgen::kShort, {static_cast<uint32_t>(unit)});
             t.Ifd(l.sub1).PadToEntries(9);
         };
     };

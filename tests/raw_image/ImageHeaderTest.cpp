@@ -33,8 +33,7 @@ std::function<void(TiffBuilder&, const rawgen::RawFileLayout&)> Curve(std::vecto
 std::vector<uint32_t> RisingCurve(uint32_t count, uint32_t last)
 {
     std::vector<uint32_t> values(count);
-    for (uint32_t i = 0; i < count; ++i)
-        values[i] = last * i / (count - 1);
+    for (uint32_t i = 0; i < count; ++i) values[i] = last * i / (count - 1);
     return values;
 }
 
@@ -153,9 +152,9 @@ TEST_F(Family0Header, CalibrationBlockGivesShadingAndUnpackLevel)
     block[8] = 4, block[9] = 0;
     block[10] = 0x10, block[11] = 0x01;
     block[12] = 0x00, block[13] = 0x00, block[14] = 0x20, block[15] = 0x00;
-    block[16] = 5, block[17] = 7;   // unpack level 7
-    block[32] = 5, block[33] = 9;   // a second type-5 entry does not count
-    block[48] = 3, block[54] = 1;   // all four entries set: the list ends after the fourth
+    block[16] = 5, block[17] = 7;  // unpack level 7
+    block[32] = 5, block[33] = 9;  // a second type-5 entry does not count
+    block[48] = 3, block[54] = 1;  // all four entries set: the list ends after the fourth
     RawFileBuilder builder = Family0(1280, 1024);
     builder.MutateTiff(Calibration(block));
     const Opened opened = OpenFamily0(builder);
@@ -265,32 +264,32 @@ TEST_F(Family0Header, BrokenFilesGiveTheirStatus)
         {"model unknown", tiff([](TiffBuilder& t, const auto&) {
              t.Ifd(0).Remove(272);
              t.Ifd(0).AddAscii(272, "NOBODY");
-         }), 0x6002},
+         }),
+         0x6002},
         {"model empty", tiff([](TiffBuilder& t, const auto&) {
              t.Ifd(0).Remove(272);
              t.Ifd(0).AddBytes(272, rawgen::kAscii, std::vector<uint8_t>(16, 0));
-         }), 0x6002},
+         }),
+         0x6002},
         {"curve of 255 values", tiff(Curve(RisingCurve(255, 4095))), 0x6002},
-        {"curve count past the file", tiff([](TiffBuilder& t, const auto&) {
-             t.Ifd(0).WriteCount(291, 0x80000001u);
-         }), 0x6002},
-        {"curve offset past the file", tiff([](TiffBuilder& t, const auto&) {
-             t.Ifd(0).PointValueAt(291, 0xFFFFFF00u);
-         }), 0x6002},
+        {"curve count past the file", tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).WriteCount(291, 0x80000001u); }),
+         0x6002},
+        {"curve offset past the file",
+         tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).PointValueAt(291, 0xFFFFFF00u); }), 0x6002},
         {"thumbnail plane smaller than its frame", tiff([](TiffBuilder& t, const rawgen::RawFileLayout& l) {
              t.Ifd(l.sub0).Remove(279);
              t.Ifd(l.sub0).Add(279, rawgen::kLong, {10, 10, 10});
-         }), 0x6002},
+         }),
+         0x6002},
         {"thumbnail planes past the file", tiff([](TiffBuilder& t, const rawgen::RawFileLayout& l) {
              t.Ifd(l.sub0).Remove(279);
              t.Ifd(l.sub0).Add(279, rawgen::kLong, {0x60000000u, 0x60000000u, 0x60000000u});
-         }), 0x6002},
+         }),
+         0x6002},
         {"no sub-IFDs", tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).Remove(330); }), 0x6002},
-        {"no TIFF mark", [](RawFileBuilder& b) { b.MutateBytes([](std::vector<uint8_t>& f) { f[0] = 'X'; }); },
-         0x6003},
-        {"first IFD offset 0", [](RawFileBuilder& b) {
-             b.MutateBytes([](std::vector<uint8_t>& f) { std::memset(&f[4], 0, 4); });
-         }, 0x6002},
+        {"no TIFF mark", [](RawFileBuilder& b) { b.MutateBytes([](std::vector<uint8_t>& f) { f[0] = 'X'; }); }, 0x6003},
+        {"first IFD offset 0",
+         [](RawFileBuilder& b) { b.MutateBytes([](std::vector<uint8_t>& f) { std::memset(&f[4], 0, 4); }); }, 0x6002},
         {"eight entries in IFD0", tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).WriteEntryCount(8); }), 0x6002},
         {"link of 1 000 001", tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).LinkValue(1000001); }), 0x6002},
         {"link of 1 000 000 opens", tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).LinkValue(1000000); }), 0},

@@ -26,16 +26,15 @@ std::vector<uint8_t> Block(int type, int balance, std::array<uint16_t, 3> neutra
 {
     std::vector<uint8_t> b(22, 0);
     b[1] = static_cast<uint8_t>(type << 4 | balance);
-    const auto put = [&](size_t at, uint16_t v) { b[at] = static_cast<uint8_t>(v), b[at + 1] = static_cast<uint8_t>(v >> 8); };
-    for (int i = 0; i < 3; ++i)
-        put(2 + 2 * i, neutral[i]);
+    const auto put = [&](size_t at, uint16_t v) {
+        b[at] = static_cast<uint8_t>(v), b[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    for (int i = 0; i < 3; ++i) put(2 + 2 * i, neutral[i]);
     put(8, rotation);
-    for (int i = 0; i < 4; ++i)
-        put(10 + 2 * i, window[i]);
+    for (int i = 0; i < 4; ++i) put(10 + 2 * i, window[i]);
     b[18] = saturation;
     int sum = 0;
-    for (size_t i = 1; i < 22; ++i)
-        sum += b[i];
+    for (size_t i = 1; i < 22; ++i) sum += b[i];
     b[0] = static_cast<uint8_t>(sum + checksumError);
     return b;
 }
@@ -56,8 +55,7 @@ protected:
     {
         SdkOutputGeometry g{};
         const int32_t result = image.UpdateDescriptorGeometry(&g);
-        if (status != nullptr)
-            *status = result;
+        if (status != nullptr) *status = result;
         return g;
     }
 };
@@ -87,8 +85,8 @@ TEST_F(ImageSettings, SubSampleIsOneOrAnEvenFactorUpTo32)
         uint16_t factor;
         int32_t status;
     };
-    for (const Case c : {Case{1, 0}, Case{2, 0}, Case{32, 0}, Case{3, 0x4305}, Case{31, 0x4305}, Case{0, 0x4304},
-                         Case{33, 0x4304}}) {
+    for (const Case c :
+         {Case{1, 0}, Case{2, 0}, Case{32, 0}, Case{3, 0x4305}, Case{31, 0x4305}, Case{0, 0x4304}, Case{33, 0x4304}}) {
         SCOPED_TRACE(c.factor);
         EXPECT_EQ(o.image->SetSubSample(c.factor), c.status);
     }
@@ -239,11 +237,13 @@ TEST_F(ImageSettings, WhiteBalanceTypesTakeTheCameraLinesValues)
     };
     const uint16_t custom[3] = {11, 22, 33};
     // Camera line 2: the M6 values of the built-in settings.
+    // clang-format off
     const Case cases[] = {
         {1, 0, {145, 233, 97}, 0}, {2, 0, {205, 250, 97}, 1}, {3, 0, {141, 211, 79}, 2},
         {4, 0, {155, 250, 105}, 3}, {6, 0, {240, 240, 240}, 0}, {5, 0, {11, 22, 33}, 0},
         {7, 0x4307, {11, 22, 33}, 0}, {0, 0x4307, {11, 22, 33}, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         EXPECT_EQ(o.image->SetWhiteBalance(c.type, custom), c.status);
@@ -267,6 +267,7 @@ TEST_F(ImageSettings, WhiteBalanceModeNeedsExactlyOneFlag)
         int32_t status;
         int32_t type;
     };
+    // clang-format off
     const Case cases[] = {
         {1, 0, 0, 0, 0, 0, 0, 1},          {1, 3, 0, 0, 0, 0, 0, 4},
         {1, 4, 0, 0, 0, 0, 0x6F13, 4},     {0, 0, 1, 0, 0, 0, 0, 6},
@@ -274,6 +275,7 @@ TEST_F(ImageSettings, WhiteBalanceModeNeedsExactlyOneFlag)
         {0, 0, 0, 0, 0, 0, 0x6F12, 5},     {2, 0, 0, 0, 0, 0, 0x6F12, 5},
         {0, 0, 2, 0, 0, 0, 0x6F12, 5},     {-1, 0, 1, 0, 0, 0, 0x6F12, 5},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.presetFlag << "," << c.presetIndex << "," << c.customFlag);
         const uintptr_t pair = uintptr_t{c.v1} | uintptr_t{c.v2} << 16;
@@ -367,8 +369,8 @@ TEST_F(ImageSettings, HiddenValuesOfTheBaseClass)
         int32_t getStatus;
         int32_t setStatus;
     };
-    for (const Case c : {Case{0, 0x4121, 0}, Case{1, 0x4121, 0x4116}, Case{5, 0x4121, 0x4116},
-                         Case{17, 0, 0}, Case{19, 0, 0x4116}, Case{20, 0x4121, 0x4121}, Case{-1, 0x4121, 0x4121}}) {
+    for (const Case c : {Case{0, 0x4121, 0}, Case{1, 0x4121, 0x4116}, Case{5, 0x4121, 0x4116}, Case{17, 0, 0},
+                         Case{19, 0, 0x4116}, Case{20, 0x4121, 0x4121}, Case{-1, 0x4121, 0x4121}}) {
         SCOPED_TRACE(c.id);
         uint8_t value[64] = {};
         EXPECT_EQ(o.image->GetHidden(c.id, value), c.getStatus);
@@ -447,7 +449,11 @@ TEST_F(ImageSettings, UnusableStoredBlocksGiveTheDefaults)
     const Case cases[] = {
         {"wrong checksum", true, Block(6, 5, {1, 2, 3}, 90, {10, 8, 40, 20}, 1, 1), 4, 0, {6, 6, 52, 36}},
         {"all zero", false, std::vector<uint8_t>(22, 0), 2, 0, {6, 6, 52, 36}},
-        {"monochrome file naming a colour type", false, Block(6, 1, {1, 2, 3}, 0, {10, 8, 40, 20}, 0), 2, 0x02,
+        {"monochrome file naming a colour type",
+         false,
+         Block(6, 1, {1, 2, 3}, 0, {10, 8, 40, 20}, 0),
+         2,
+         0x02,
          {10, 8, 40, 20}},
         {"window past the frame", true, Block(4, 1, {1, 2, 3}, 0, {10, 8, 60, 20}, 0), 4, 0x02, {6, 6, 52, 36}},
         {"window narrower than 8", true, Block(4, 1, {1, 2, 3}, 0, {10, 8, 6, 20}, 0), 4, 0x02, {6, 6, 52, 36}},
@@ -556,9 +562,9 @@ TEST_F(ImageSettings, HeaderWordsAreWrittenInTheFilesByteOrder)
         const uint32_t values[2] = {0x01020304, 0x0A0B0C0D};
         ASSERT_EQ(o.image->WriteHeaderLongs(values, 8, 8), 0u);
         const std::vector<uint8_t>& file = source.Bytes(0);
-        const std::vector<uint8_t> expected =
-            order == rawgen::ByteOrder::II ? std::vector<uint8_t>{4, 3, 2, 1, 0x0D, 0x0C, 0x0B, 0x0A}
-                                           : std::vector<uint8_t>{1, 2, 3, 4, 0x0A, 0x0B, 0x0C, 0x0D};
+        const std::vector<uint8_t> expected = order == rawgen::ByteOrder::II
+                                                  ? std::vector<uint8_t>{4, 3, 2, 1, 0x0D, 0x0C, 0x0B, 0x0A}
+                                                  : std::vector<uint8_t>{1, 2, 3, 4, 0x0A, 0x0B, 0x0C, 0x0D};
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + 8));
         EXPECT_EQ(o.image->WriteHeaderLongs(values, static_cast<uint32_t>(file.size()) - 4, 8), 0x6002u);
 

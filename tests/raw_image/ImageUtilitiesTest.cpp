@@ -18,10 +18,9 @@
 
 TEST(ImageUtilities, TiffTypeSizes)
 {
-    const std::pair<int, uint16_t> cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 4}, {5, 8}, {6, 1}, {7, 1},
+    const std::pair<int, uint16_t> cases[] = {{0, 0}, {1, 1}, {2, 1},  {3, 2},  {4, 4},  {5, 8},  {6, 1}, {7, 1},
                                               {8, 2}, {9, 4}, {10, 8}, {11, 4}, {12, 8}, {13, 0}, {-1, 0}};
-    for (const auto& [type, size] : cases)
-        EXPECT_EQ(TiffTypeSize(static_cast<uint16_t>(type)), size) << type;
+    for (const auto& [type, size] : cases) EXPECT_EQ(TiffTypeSize(static_cast<uint16_t>(type)), size) << type;
 }
 
 TEST(ImageUtilities, HighestBitIndex)
@@ -31,8 +30,8 @@ TEST(ImageUtilities, HighestBitIndex)
         int32_t index;
         bool powerOfTwo;
     };
-    const Case cases[] = {{1, 0, true}, {2, 1, true}, {1 << 30, 30, true}, {0x7FFFFFFF, 30, false},
-                          {4096, 12, true}, {1000, 9, false}, {0, 0, false}, {-5, 0, false}};
+    const Case cases[] = {{1, 0, true},     {2, 1, true},     {1 << 30, 30, true}, {0x7FFFFFFF, 30, false},
+                          {4096, 12, true}, {1000, 9, false}, {0, 0, false},       {-5, 0, false}};
     for (const Case& c : cases) {
         int32_t index = 99;
         EXPECT_EQ(HighestBitIndex(c.value, index), c.powerOfTwo) << c.value;
@@ -47,12 +46,14 @@ TEST(ImageUtilities, RotateRect)
         SdkStatus status;
         SdkRect16 expected;
     };
+    // clang-format off
     const Case cases[] = {
         {0.0f, 0, {10, 20, 100, 50}},     {90.0f, 0, {730, 10, 50, 100}},  {-270.0f, 0, {730, 10, 50, 100}},
         {180.0f, 0, {890, 730, 100, 50}}, {-180.0f, 0, {890, 730, 100, 50}}, {270.0f, 0, {20, 890, 50, 100}},
         {-90.0f, 0, {20, 890, 50, 100}},  {90.7f, 0, {730, 10, 50, 100}},   {45.0f, 0x4308, {10, 20, 100, 50}},
         {1e30f, 0x4308, {10, 20, 100, 50}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SdkRect16 rect{10, 20, 100, 50};
         EXPECT_EQ(RotateRect(rect, 1000, 800, c.angle), c.status) << c.angle;
@@ -113,8 +114,7 @@ TEST(ImageUtilities, CopiesAndPlanes)
     EXPECT_EQ(b[1], 6 << 4);
 
     std::vector<uint16_t> plane(5 * 4);
-    for (size_t i = 0; i < plane.size(); ++i)
-        plane[i] = static_cast<uint16_t>(i);
+    for (size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<uint16_t>(i);
     std::vector<uint16_t> region(6, 0xFFFF);
     CopyPlaneRegion16(plane.data(), SdkRect16{1, 2, 3, 2}, 5, region.data());
     EXPECT_EQ(region, (std::vector<uint16_t>{11, 12, 13, 16, 17, 18}));
@@ -154,11 +154,12 @@ TEST(ImageUtilities, DateTexts)
 
 TEST(ImageUtilities, ErrorMapping)
 {
+    // clang-format off
     const std::pair<uint32_t, uint32_t> cases[] = {{0x6002, 0x6802}, {0x6003, 0x6802}, {0x6004, 0x6804},
                                                    {0x6010, 0x6810}, {0x6012, 0x6012}, {0x6F0C, 0x6F0C},
                                                    {0, 0}, {0x1F0000, 0x1F0000}};
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(MapImageError(in), out) << std::hex << in;
+    // clang-format on
+    for (const auto& [in, out] : cases) EXPECT_EQ(MapImageError(in), out) << std::hex << in;
 }
 
 TEST(ScsiRawGeometry, KnownSensorsAndThumbnails)
@@ -168,6 +169,7 @@ TEST(ScsiRawGeometry, KnownSensorsAndThumbnails)
         SdkStatus status;
         ScsiRawGeometry expected;
     };
+    // clang-format off
     const Case cases[] = {
         {0x00, 0, {160, 128, 1280, 1024, 1333248}}, {0x80, 0, {160, 128, 1280, 1024, 1374208}},
         {0x01, 0, {192, 128, 1536, 1024, 1599488}}, {0x81, 0, {192, 128, 1536, 1024, 1648640}},
@@ -175,6 +177,7 @@ TEST(ScsiRawGeometry, KnownSensorsAndThumbnails)
         {0xFFFFFF81, 0, {192, 128, 1536, 1024, 1648640}},  // a 32-bit format value: bits 0-3 and 7 count
         {0x03, 0x6901, {1, 2, 3, 4, 5}},            {0x8F, 0x6901, {1, 2, 3, 4, 5}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ScsiRawGeometry g{1, 2, 3, 4, 5};
         EXPECT_EQ(GetScsiRawGeometry(c.code, g), c.status) << std::hex << c.code;

@@ -25,8 +25,8 @@
 #include "raw_image/formats/PhotoshopBlock.h"
 #include "raw_image/image/SdkJpegConverter.h"
 #include "tests/raw_image/ImageFixture.h"
-#include "tests/support/EntriesAsTheyAre.h"
 #include "tests/support/CommandOutput.h"
+#include "tests/support/EntriesAsTheyAre.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/StubRenderImage.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
@@ -42,10 +42,7 @@ constexpr std::array<int, 64> kZigZag = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24,
                                          58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // Output of a command, or nothing when the tool is missing.
-std::string RunTool(const std::string& command)
-{
-    return testsupport::CommandOutput(command + " 2>&1");
-}
+std::string RunTool(const std::string& command) { return testsupport::CommandOutput(command + " 2>&1"); }
 
 Bytes ReadFile(const std::string& path)
 {
@@ -77,8 +74,7 @@ std::array<int, 64> Scaled(const QuantTable& table, int quality)
 {
     const int scale = jpeg_quality_scaling(quality);
     std::array<int, 64> out{};
-    for (size_t i = 0; i < 64; ++i)
-        out[i] = std::clamp((table[i] * scale + 50) / 100, 1, 255);
+    for (size_t i = 0; i < 64; ++i) out[i] = std::clamp((table[i] * scale + 50) / 100, 1, 255);
     return out;
 }
 
@@ -123,20 +119,21 @@ Bytes BareJpeg(const Bytes& pixels, uint32_t width, uint32_t height, int compone
 Bytes Downsized(const Bytes& pixels, uint32_t width, uint32_t height, uint32_t c, uint32_t sizeOption)
 {
     Bytes out;
-    const auto at = [&](uint32_t x, uint32_t y, uint32_t k) { return pixels[(static_cast<size_t>(y) * width + x) * c + k]; };
-    if (sizeOption == 0)
-        return pixels;
+    const auto at = [&](uint32_t x, uint32_t y, uint32_t k) {
+        return pixels[(static_cast<size_t>(y) * width + x) * c + k];
+    };
+    if (sizeOption == 0) return pixels;
     if (sizeOption == 2) {
         for (uint32_t y = 0; y + 1 < height; y += 2)
             for (uint32_t x = 0; x + 1 < width; x += 2)
                 for (uint32_t k = 0; k < c; ++k)
-                    out.push_back(static_cast<uint8_t>((at(x, y, k) + at(x + 1, y, k) + at(x, y + 1, k) + at(x + 1, y + 1, k)) >> 2));
+                    out.push_back(static_cast<uint8_t>(
+                        (at(x, y, k) + at(x + 1, y, k) + at(x, y + 1, k) + at(x + 1, y + 1, k)) >> 2));
         return out;
     }
     for (uint32_t y = 0; y + 2 < height; y += 3) {
         for (uint32_t x = 0; x + 2 < width; x += 3) {
-            for (uint32_t k = 0; k < c; ++k)
-                out.push_back(at(x, y, k));
+            for (uint32_t k = 0; k < c; ++k) out.push_back(at(x, y, k));
             for (uint32_t k = 0; k < c; ++k)
                 out.push_back(static_cast<uint8_t>((at(x + 1, y, k) + at(x + 2, y, k)) >> 1));
         }
@@ -160,17 +157,17 @@ TEST(JpegQuantTables, StoredTablesDerivedEndsAndRows)
         int lumFirst, lumLast, chromFirst, chromLast, quality;
     };
     const Ends ends[] = {
-        {QuantSet::A, 0, 7, 147, 7, 147, 50},    {QuantSet::A, 1, 14, 255, 14, 255, 50},
-        {QuantSet::A, 2, 24, 255, 24, 255, 50},  {QuantSet::A, 3, 7, 42, 7, 42, 50},
-        {QuantSet::A, 4, 14, 84, 14, 84, 50},    {QuantSet::A, 5, 24, 149, 24, 149, 50},
-        {QuantSet::A, 6, 7, 24, 7, 24, 50},      {QuantSet::A, 7, 13, 47, 13, 47, 50},
-        {QuantSet::A, 8, 24, 84, 24, 84, 50},    {QuantSet::B, 0, 6, 44, 6, 44, 50},
-        {QuantSet::B, 1, 6, 44, 6, 44, 35},      {QuantSet::B, 2, 6, 44, 6, 44, 20},
-        {QuantSet::B, 3, 6, 19, 6, 19, 50},      {QuantSet::B, 7, 6, 12, 6, 12, 35},
-        {QuantSet::C, 0, 3, 6, 3, 16, 50},       {QuantSet::C, 1, 3, 15, 3, 70, 50},
-        {QuantSet::C, 2, 3, 34, 3, 255, 50},     {QuantSet::C, 3, 3, 10, 3, 31, 50},
-        {QuantSet::C, 4, 3, 34, 3, 255, 30},     {QuantSet::C, 5, 3, 56, 3, 255, 30},
-        {QuantSet::C, 6, 3, 15, 3, 70, 30},      {QuantSet::C, 7, 3, 56, 3, 255, 50},
+        {QuantSet::A, 0, 7, 147, 7, 147, 50},   {QuantSet::A, 1, 14, 255, 14, 255, 50},
+        {QuantSet::A, 2, 24, 255, 24, 255, 50}, {QuantSet::A, 3, 7, 42, 7, 42, 50},
+        {QuantSet::A, 4, 14, 84, 14, 84, 50},   {QuantSet::A, 5, 24, 149, 24, 149, 50},
+        {QuantSet::A, 6, 7, 24, 7, 24, 50},     {QuantSet::A, 7, 13, 47, 13, 47, 50},
+        {QuantSet::A, 8, 24, 84, 24, 84, 50},   {QuantSet::B, 0, 6, 44, 6, 44, 50},
+        {QuantSet::B, 1, 6, 44, 6, 44, 35},     {QuantSet::B, 2, 6, 44, 6, 44, 20},
+        {QuantSet::B, 3, 6, 19, 6, 19, 50},     {QuantSet::B, 7, 6, 12, 6, 12, 35},
+        {QuantSet::C, 0, 3, 6, 3, 16, 50},      {QuantSet::C, 1, 3, 15, 3, 70, 50},
+        {QuantSet::C, 2, 3, 34, 3, 255, 50},    {QuantSet::C, 3, 3, 10, 3, 31, 50},
+        {QuantSet::C, 4, 3, 34, 3, 255, 30},    {QuantSet::C, 5, 3, 56, 3, 255, 30},
+        {QuantSet::C, 6, 3, 15, 3, 70, 30},     {QuantSet::C, 7, 3, 56, 3, 255, 50},
         {QuantSet::C, 8, 3, 121, 3, 255, 50},
     };
     for (const Ends& e : ends) {
@@ -208,14 +205,16 @@ TEST(JpegDownsizing, GroupsOfRowsAndPixels)
     for (const auto& [width, c] : {std::pair{3u, 3u}, std::pair{16u, 3u}, std::pair{16u, 1u}}) {
         SCOPED_TRACE(testing::Message() << width << " x " << c);
         Bytes rows(7 * width * c);
-        for (size_t i = 0; i < rows.size(); ++i)
-            rows[i] = static_cast<uint8_t>(i * 7 % 251);
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 7 % 251);
         const Bytes source = rows;
-        EXPECT_EQ(SdkJpegConverter::DownsizeTwoThirds(rows.data(), 7, static_cast<int32_t>(width), static_cast<int32_t>(c)), 4);
+        EXPECT_EQ(
+            SdkJpegConverter::DownsizeTwoThirds(rows.data(), 7, static_cast<int32_t>(width), static_cast<int32_t>(c)),
+            4);
         const Bytes expected = Downsized(source, width, 6, c, 1);
         EXPECT_EQ(Bytes(rows.begin(), rows.begin() + static_cast<ptrdiff_t>(expected.size())), expected);
         rows = source;
-        EXPECT_EQ(SdkJpegConverter::DownsizeHalf(rows.data(), 7, static_cast<int32_t>(width), static_cast<int32_t>(c)), 3);
+        EXPECT_EQ(SdkJpegConverter::DownsizeHalf(rows.data(), 7, static_cast<int32_t>(width), static_cast<int32_t>(c)),
+                  3);
         const Bytes halves = Downsized(source, width, 6, c, 2);
         EXPECT_EQ(Bytes(rows.begin(), rows.begin() + static_cast<ptrdiff_t>(halves.size())), halves);
     }
@@ -243,8 +242,7 @@ protected:
         result.status = DCConvertToJPEG(&d, (folder_ / name).c_str(), &buffer, nullptr, options.data());
         EXPECT_EQ(buffer.size, bufferBytes);
         EXPECT_EQ(buffer.strip, nullptr);
-        if (ScratchFolder::Exists(folder_ / name))
-            result.file = ReadFile(folder_ / name);
+        if (ScratchFolder::Exists(folder_ / name)) result.file = ReadFile(folder_ / name);
         return result;
     }
 
@@ -262,8 +260,7 @@ protected:
     size_t FilesInFolder() const
     {
         size_t count = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
-            ++count;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.Path())) ++count;
         return count;
     }
 
@@ -281,7 +278,7 @@ TEST_F(JpegConverter, FilesAreTheLibrarysStreamWithThePhotoshopSegmentBehindTheJ
         int32_t type;
     };
     const Case cases[] = {
-        {11, QuantSet::C, 0, 0, 4}, {2, QuantSet::B, 1, 1, 4}, {13, QuantSet::A, 2, 2, 4},
+        {11, QuantSet::C, 0, 0, 4}, {2, QuantSet::B, 1, 1, 4},  {13, QuantSet::A, 2, 2, 4},
         {11, QuantSet::C, 1, 2, 2}, {18, QuantSet::A, 2, 0, 2},
     };
     for (const Case& c : cases) {
@@ -300,8 +297,8 @@ TEST_F(JpegConverter, FilesAreTheLibrarysStreamWithThePhotoshopSegmentBehindTheJ
         const uint32_t outHeight = c.size == 1 ? height / 3 * 2 : c.size == 2 ? height / 2 : height;
         Bytes pixels = Downsized(stub.Pixels(c.type), width, height, components, c.size);
         ASSERT_EQ(pixels.size(), size_t{outWidth} * outHeight * components);
-        const Bytes bare =
-            BareJpeg(pixels, outWidth, outHeight, static_cast<int>(components), *row.luminance, *row.chrominance, row.quality, 300);
+        const Bytes bare = BareJpeg(pixels, outWidth, outHeight, static_cast<int>(components), *row.luminance,
+                                    *row.chrominance, row.quality, 300);
         SdkResolutionExtension resolution{300, 1, 0};
         Bytes block;
         ASSERT_EQ(BuildPhotoshopBlock(stub.IptcData().data(), stub.IptcLength(), &resolution, block), 0u);
@@ -447,15 +444,16 @@ TEST_F(JpegConverter, OnlyARegularFileOrNothingAtTheTargetTakesThePicture)
         std::function<void(const std::string& folder, const std::string& target)> make;
         uint32_t overwrite;
         int32_t status;
-        const char* said;      // of a refusal, behind the target's path; %F stands for the folder
-        const char* holder;    // where the picture ends up (through the links), when it is taken
+        const char* said;    // of a refusal, behind the target's path; %F stands for the folder
+        const char* holder;  // where the picture ends up (through the links), when it is taken
     };
     const auto older = [](const std::string& path) { std::ofstream(path) << "an older picture"; };
     const auto pipe = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); };
     const Case cases[] = {
         {"nothing", [](const std::string&, const std::string&) {}, 1, 0, "", "out.jpg"},
         {"a regular file", [&](const std::string&, const std::string& t) { older(t); }, 1, 0, "", "out.jpg"},
-        {"a regular file without overwrite", [&](const std::string&, const std::string& t) { older(t); }, 0, 80, "", ""},
+        {"a regular file without overwrite", [&](const std::string&, const std::string& t) { older(t); }, 0, 80, "",
+         ""},
         {"a named pipe", [&](const std::string&, const std::string& t) { pipe(t); }, 1, 5,
          "\" is a named pipe, not a regular file; nothing was written", ""},
         {"a named pipe without overwrite", [&](const std::string&, const std::string& t) { pipe(t); }, 0, 80, "", ""},
@@ -497,8 +495,7 @@ TEST_F(JpegConverter, OnlyARegularFileOrNothingAtTheTargetTakesThePicture)
             EXPECT_EQ(after, before);
             if (*c.said != '\0') {
                 std::string said = std::string("DCConvertToJPEG: the target \"") + target + c.said;
-                if (const size_t at = said.find("%F"); at != std::string::npos)
-                    said.replace(at, 2, folder.Path());
+                if (const size_t at = said.find("%F"); at != std::string::npos) said.replace(at, 2, folder.Path());
                 EXPECT_TRUE(capture.Contains(said)) << said;
             }
             continue;
@@ -510,8 +507,7 @@ TEST_F(JpegConverter, OnlyARegularFileOrNothingAtTheTargetTakesThePicture)
         EXPECT_EQ(Bytes(file.end() - 2, file.end()), (Bytes{0xFF, 0xD9}));
         for (const auto& [name, entry] : before) {
             ASSERT_EQ(after.count(name), 1u) << name;
-            if (name != c.holder)
-                EXPECT_EQ(after.at(name), entry) << name;
+            if (name != c.holder) EXPECT_EQ(after.at(name), entry) << name;
         }
         EXPECT_EQ(after.size(), before.size() + (before.count(c.holder) == 0 ? 1 : 0));
     }
@@ -566,8 +562,7 @@ TEST_F(JpegConverter, AnOverwrittenFileKeepsItsModeAndOwner)
         // A mode no file-creation mask gives a new file.
         ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
         ASSERT_EQ(::chown(file.c_str(), otherUser, otherGroup), 0);
-        if (throughLink)
-            ASSERT_EQ(::symlink(file.c_str(), target.c_str()), 0);
+        if (throughLink) ASSERT_EQ(::symlink(file.c_str(), target.c_str()), 0);
         struct stat before {};
         ASSERT_EQ(::stat(file.c_str(), &before), 0);
         ASSERT_EQ(ConvertTo(stub, target, 1), 0);
@@ -587,8 +582,7 @@ TEST_F(JpegConverter, CameraTablesAndTheSourceEntrysDate)
 {
     const uint32_t width = 48, height = 32;
     Bytes one(66), two(130), tooLong(131);
-    for (size_t i = 0; i < two.size(); ++i)
-        two[i] = static_cast<uint8_t>(2 + i % 40);
+    for (size_t i = 0; i < two.size(); ++i) two[i] = static_cast<uint8_t>(2 + i % 40);
     one.assign(two.begin(), two.begin() + 66);
     tooLong.assign(131, 9);
     one[1] = two[1] = 60;  // quality

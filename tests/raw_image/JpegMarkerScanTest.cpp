@@ -26,21 +26,17 @@ Bytes Segment(uint8_t marker, const Bytes& body)
 
 Bytes Jfif(uint8_t unit, uint16_t density)
 {
-    return Segment(0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, unit, static_cast<uint8_t>(density >> 8),
-                          static_cast<uint8_t>(density), static_cast<uint8_t>(density >> 8),
-                          static_cast<uint8_t>(density), 0, 0});
+    return Segment(
+        0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, unit, static_cast<uint8_t>(density >> 8), static_cast<uint8_t>(density),
+               static_cast<uint8_t>(density >> 8), static_cast<uint8_t>(density), 0, 0});
 }
 
-Bytes Exif()
-{
-    return Segment(0xE1, {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0});
-}
+Bytes Exif() { return Segment(0xE1, {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0}); }
 
 Bytes Jpeg(std::initializer_list<Bytes> segments)
 {
     Bytes out = {0xFF, 0xD8};
-    for (const Bytes& s : segments)
-        Append(out, s);
+    for (const Bytes& s : segments) Append(out, s);
     return out;
 }
 
@@ -139,11 +135,10 @@ TEST(JpegMarkerScan, PhotoshopResourcesAreWalkedWithinTheirSegment)
         {"IPTC, then ResolutionInfo", Irb8bimBuilder().AddIptc(iptc).AddResolutionInfo(300).Build(), true, size, true},
         {"ResolutionInfo first", Irb8bimBuilder().AddResolutionInfo(300).AddIptc(iptc).Build(), true, 16, true},
         {"no ResolutionInfo: the walk goes on to APP1", Irb8bimBuilder().AddIptc(iptc).Build(), true, size, false},
-        {"odd name before ResolutionInfo", Irb8bimBuilder().Add(oddName).AddResolutionInfo(72).Build(), true, 0,
-         true},
+        {"odd name before ResolutionInfo", Irb8bimBuilder().Add(oddName).AddResolutionInfo(72).Build(), true, 0, true},
         {"a size past everything", Irb8bimBuilder().Add(hugeSize).AddResolutionInfo(72).Build(), true, 0, false},
-        {"ResolutionInfo whose data leaves the segment",
-         Irb8bimBuilder().AddIptc(iptc).Add(shortResolution).Build(), true, size, false},
+        {"ResolutionInfo whose data leaves the segment", Irb8bimBuilder().AddIptc(iptc).Add(shortResolution).Build(),
+         true, size, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

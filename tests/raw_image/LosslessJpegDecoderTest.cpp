@@ -63,8 +63,7 @@ std::vector<uint16_t> ExpectedOutput(const LosslessFrame& frame)
     for (int y = 0; y < frame.height; ++y) {
         for (int x = 0; x < frame.width; ++x) {
             out.push_back(frame.At(x, y, 0));
-            if (frame.components > 1)
-                out.push_back(frame.At(x, y, 1));
+            if (frame.components > 1) out.push_back(frame.At(x, y, 1));
         }
     }
     return out;
@@ -80,13 +79,11 @@ std::vector<uint8_t> PackBits(const std::string& bits)
 {
     std::vector<uint8_t> out;
     std::string padded = bits;
-    while (padded.size() % 8)
-        padded += '1';
+    while (padded.size() % 8) padded += '1';
     for (size_t i = 0; i < padded.size(); i += 8) {
         const auto byte = static_cast<uint8_t>(std::stoi(padded.substr(i, 8), nullptr, 2));
         out.push_back(byte);
-        if (byte == 0xFF)
-            out.push_back(0);
+        if (byte == 0xFF) out.push_back(0);
     }
     return out;
 }
@@ -94,9 +91,11 @@ std::vector<uint8_t> PackBits(const std::string& bits)
 // 4 x 2, two components, P = 8; one table: 00 -> 0, 01 -> 1, 100 -> 2, 101 -> 3.
 std::vector<uint8_t> GoldenStream(int predictor, const std::string& bits)
 {
+    // clang-format off
     std::vector<uint8_t> s = {0xFF, 0xD8,
                               0xFF, 0xC3, 0, 14, 8, 0, 2, 0, 4, 2, 1, 0x11, 0, 2, 0x11, 0,
                               0xFF, 0xC4, 0, 23, 0x00, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3,
+                              // clang-format on
                               0xFF, 0xDA, 0, 10, 2, 1, 0x00, 2, 0x00, static_cast<uint8_t>(predictor), 0, 0};
     const std::vector<uint8_t> data = PackBits(bits);
     s.insert(s.end(), data.begin(), data.end());
@@ -112,7 +111,8 @@ TEST(LosslessJpegDecoder, DecodesEveryPredictorAndPrecisionOfOurEncoder)
     for (int precision = 2; precision <= 16; ++precision) {
         for (int predictor = 0; predictor <= 7; ++predictor) {
             SCOPED_TRACE("P=" + std::to_string(precision) + " predictor=" + std::to_string(predictor));
-            const LosslessFrame frame = SeededFrame(17, 5, 2, precision, static_cast<uint32_t>(precision * 8 + predictor));
+            const LosslessFrame frame =
+                SeededFrame(17, 5, 2, precision, static_cast<uint32_t>(precision * 8 + predictor));
             LosslessOptions options;
             options.precision = precision;
             options.predictor = predictor;
@@ -165,9 +165,8 @@ TEST(LosslessJpegDecoder, VariantsOfTheFrameAndScanDecodeAlike)
         o.predictor = 7;
     });
     add("restart interval below a row", two, [](LosslessOptions& o) { o.restartInterval = 6; });
-    add("restart interval of 1.5 rows", SeededFrame(4, 9, 2, 12, 12), [](LosslessOptions& o) {
-        o.restartInterval = 6;
-    });
+    add("restart interval of 1.5 rows", SeededFrame(4, 9, 2, 12, 12),
+        [](LosslessOptions& o) { o.restartInterval = 6; });
     add("restart every row", SeededFrame(4, 9, 2, 12, 13), [](LosslessOptions& o) {
         o.restartInterval = 4;
         o.predictor = 3;
@@ -194,11 +193,35 @@ TEST(LosslessJpegDecoder, HandAssembledStreamsDecodeToTheirSamples)
     // Differences of row 0 (first row: 128 at column 0, then the left neighbour):
     //   x0: c0 0 "00", c1 +2 "100"+"10"; x1: c0 +1 "01"+"1", c1 0 "00";
     //   x2: c0 -2 "100"+"01", c1 +1 "01"+"1"; x3: c0 +3 "100"+"11", c1 -3 "100"+"00".
-    const std::string row0 = "00" "10010" "011" "00" "10001" "011" "10011" "10000";
+    const std::string row0 =
+        "00"
+        "10010"
+        "011"
+        "00"
+        "10001"
+        "011"
+        "10011"
+        "10000";
     // Row 1 with predictor 1 (left): x0 from above: c0 +1, c1 +1; x1: 0, -1; x2: -1, 0; x3: 0, 0.
-    const std::string row1Left = "011" "011" "00" "010" "010" "00" "00" "00";
+    const std::string row1Left =
+        "011"
+        "011"
+        "00"
+        "010"
+        "010"
+        "00"
+        "00"
+        "00";
     // Row 1 with predictor 7 ((left + above) / 2): x0: +1, +1; x1: 0, 0; x2: 0, 0; x3: -1, +1.
-    const std::string row1Mean = "011" "011" "00" "00" "00" "00" "010" "011";
+    const std::string row1Mean =
+        "011"
+        "011"
+        "00"
+        "00"
+        "00"
+        "00"
+        "010"
+        "011";
     const std::vector<uint16_t> expected = {128, 130, 129, 130, 127, 131, 130, 128,
                                             129, 131, 129, 130, 128, 130, 128, 130};
     const std::vector<uint16_t> expectedMean = {128, 130, 129, 130, 127, 131, 130, 128,
@@ -225,14 +248,18 @@ TEST(LosslessJpegDecoder, BrokenStreamsGiveTheirStatus)
         {"DQT", [](LosslessOptions& o) { o.mutations.addDqt = true; }, 0x6F0C},
         {"SOF2 frame", [](LosslessOptions& o) { o.frameMarker = 0xC2; }, 0x6F0C},
         {"sampling 2 x 1", [](LosslessOptions& o) { o.mutations.samplingTwoByOne = 1; }, 0x6F0C},
-        {"wrong restart number", [](LosslessOptions& o) {
+        {"wrong restart number",
+         [](LosslessOptions& o) {
              o.restartInterval = 16;
              o.mutations.wrongRestartNumber = true;
-         }, 0x6F0C},
-        {"missing restart marker", [](LosslessOptions& o) {
+         },
+         0x6F0C},
+        {"missing restart marker",
+         [](LosslessOptions& o) {
              o.restartInterval = 16;
              o.mutations.missingRestart = true;
-         }, 0x6F0C},
+         },
+         0x6F0C},
         {"over-full Huffman table", [](LosslessOptions& o) { o.mutations.overfullTable = true; }, 0x6F0C},
         {"category above 16", [](LosslessOptions& o) { o.mutations.symbolAbove16 = true; }, 0x6F0C},
         {"AC table", [](LosslessOptions& o) { o.mutations.acTable = true; }, 0x6F0C},
@@ -286,8 +313,14 @@ TEST(LosslessJpegDecoder, MissingBuffersAndPassThrough)
 TEST(LosslessJpegDecoder, GarbageAndEmptyInputNeverReadPastTheBuffer)
 {
     const std::vector<std::vector<uint8_t>> inputs = {
-        {}, {0xFF}, {0xFF, 0xD8}, {0xFF, 0xD8, 0xFF}, {0x00, 0x01, 0x02},
-        {0xFF, 0xD8, 0xFF, 0xC3, 0x00}, {0xFF, 0xD8, 0xFF, 0xD9}, {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x00},
+        {},
+        {0xFF},
+        {0xFF, 0xD8},
+        {0xFF, 0xD8, 0xFF},
+        {0x00, 0x01, 0x02},
+        {0xFF, 0xD8, 0xFF, 0xC3, 0x00},
+        {0xFF, 0xD8, 0xFF, 0xD9},
+        {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x00},
     };
     for (const std::vector<uint8_t>& input : inputs) {
         // A heap copy of exactly the input's size lets ASan see any read past it.
@@ -314,8 +347,7 @@ struct HandStream {
     std::vector<uint8_t> Join(const std::vector<const std::vector<uint8_t>*>& parts) const
     {
         std::vector<uint8_t> out;
-        for (const std::vector<uint8_t>* part : parts)
-            out.insert(out.end(), part->begin(), part->end());
+        for (const std::vector<uint8_t>* part : parts) out.insert(out.end(), part->begin(), part->end());
         return out;
     }
     std::vector<uint8_t> Bytes() const { return Join({&soi, &frame, &table, &scan, &data, &eoi}); }
@@ -337,55 +369,142 @@ TEST(LosslessJpegDecoder, HandAssembledSyntaxErrorsAreRefused)
     const Case cases[] = {
         {"the stream as made", [](HandStream& s) { return s.Bytes(); }, 0},
         {"a table segment of length 2 defines nothing",
-         [&](HandStream& s) { return s.Join({&s.soi, &s.frame, &emptyTable, &s.table, &s.scan, &s.data, &s.eoi}); }, 0},
+         [&](HandStream& s) {
+             return s.Join({&s.soi, &s.frame, &emptyTable, &s.table, &s.scan, &s.data, &s.eoi});
+         },
+         0},
         {"a skipped segment of length 2",
-         [&](HandStream& s) { return s.Join({&s.soi, &shortApp, &s.frame, &s.table, &s.scan, &s.data, &s.eoi}); }, 0},
-        {"no SOI", [](HandStream& s) { s.soi = {0xFF, 0xD9}; return s.Bytes(); }, 0x6F0C},
-        {"height 0", [](HandStream& s) { s.frame[5] = s.frame[6] = 0; return s.Bytes(); }, 0x6F0C},
-        {"width 0", [](HandStream& s) { s.frame[7] = s.frame[8] = 0; return s.Bytes(); }, 0x6F0C},
-        {"no components", [](HandStream& s) { s.frame = {0xFF, 0xC3, 0, 8, 8, 0, 2, 0, 2, 0}; return s.Bytes(); },
+         [&](HandStream& s) {
+             return s.Join({&s.soi, &shortApp, &s.frame, &s.table, &s.scan, &s.data, &s.eoi});
+         },
+         0},
+        {"no SOI",
+         [](HandStream& s) {
+             s.soi = {0xFF, 0xD9};
+             return s.Bytes();
+         },
          0x6F0C},
-        {"precision 1", [](HandStream& s) { s.frame[4] = 1; return s.Bytes(); }, 0x6F0C},
-        {"precision 17", [](HandStream& s) { s.frame[4] = 17; return s.Bytes(); }, 0x6F0C},
-        {"frame length one too long", [](HandStream& s) {
+        {"height 0",
+         [](HandStream& s) {
+             s.frame[5] = s.frame[6] = 0;
+             return s.Bytes();
+         },
+         0x6F0C},
+        {"width 0",
+         [](HandStream& s) {
+             s.frame[7] = s.frame[8] = 0;
+             return s.Bytes();
+         },
+         0x6F0C},
+        {"no components",
+         [](HandStream& s) {
+             s.frame = {0xFF, 0xC3, 0, 8, 8, 0, 2, 0, 2, 0};
+             return s.Bytes();
+         },
+         0x6F0C},
+        {"precision 1",
+         [](HandStream& s) {
+             s.frame[4] = 1;
+             return s.Bytes();
+         },
+         0x6F0C},
+        {"precision 17",
+         [](HandStream& s) {
+             s.frame[4] = 17;
+             return s.Bytes();
+         },
+         0x6F0C},
+        {"frame length one too long",
+         [](HandStream& s) {
              s.frame[3] = 12;
              s.frame.push_back(0);
              return s.Bytes();
-         }, 0x6F0C},
-        {"height 32768", [](HandStream& s) { s.frame[5] = 0x80; s.frame[6] = 0; return s.Bytes(); }, 0x6F0C},
+         },
+         0x6F0C},
+        {"height 32768",
+         [](HandStream& s) {
+             s.frame[5] = 0x80;
+             s.frame[6] = 0;
+             return s.Bytes();
+         },
+         0x6F0C},
         {"SOS before the frame",
-         [](HandStream& s) { return s.Join({&s.soi, &s.table, &s.scan, &s.frame, &s.data, &s.eoi}); }, 0x6F0C},
-        {"EOI before the frame", [&](HandStream& s) { return s.Join({&s.soi, &eoi, &s.frame}); }, 0x6F0C},
+         [](HandStream& s) {
+             return s.Join({&s.soi, &s.table, &s.scan, &s.frame, &s.data, &s.eoi});
+         },
+         0x6F0C},
+        {"EOI before the frame",
+         [&](HandStream& s) {
+             return s.Join({&s.soi, &eoi, &s.frame});
+         },
+         0x6F0C},
         {"a second frame header",
-         [](HandStream& s) { return s.Join({&s.soi, &s.frame, &s.frame, &s.table, &s.scan, &s.data, &s.eoi}); },
+         [](HandStream& s) {
+             return s.Join({&s.soi, &s.frame, &s.frame, &s.table, &s.scan, &s.data, &s.eoi});
+         },
          0x6F0C},
         {"SOI after the frame",
-         [&](HandStream& s) { return s.Join({&s.soi, &s.frame, &soi, &s.table, &s.scan, &s.data, &s.eoi}); },
+         [&](HandStream& s) {
+             return s.Join({&s.soi, &s.frame, &soi, &s.table, &s.scan, &s.data, &s.eoi});
+         },
          0x6F0C},
-        {"EOI before SOS", [&](HandStream& s) { return s.Join({&s.soi, &s.frame, &s.table, &eoi}); }, 0x6F0C},
+        {"EOI before SOS",
+         [&](HandStream& s) {
+             return s.Join({&s.soi, &s.frame, &s.table, &eoi});
+         },
+         0x6F0C},
         {"RST0 outside a restart",
-         [&](HandStream& s) { return s.Join({&s.soi, &s.frame, &rst0, &s.table, &s.scan, &s.data, &s.eoi}); },
+         [&](HandStream& s) {
+             return s.Join({&s.soi, &s.frame, &rst0, &s.table, &s.scan, &s.data, &s.eoi});
+         },
          0x6F0C},
-        {"TEM", [&](HandStream& s) { return s.Join({&s.soi, &s.frame, &tem, &s.table, &s.scan, &s.data, &s.eoi}); },
+        {"TEM",
+         [&](HandStream& s) {
+             return s.Join({&s.soi, &s.frame, &tem, &s.table, &s.scan, &s.data, &s.eoi});
+         },
          0x6F0C},
-        {"restart interval of length 5", [](HandStream& s) {
+        {"restart interval of length 5",
+         [](HandStream& s) {
              const std::vector<uint8_t> dri = {0xFF, 0xDD, 0, 5, 0, 2, 0};
              return s.Join({&s.soi, &s.frame, &dri, &s.table, &s.scan, &s.data, &s.eoi});
-         }, 0x6F0C},
-        {"scan length one too long", [](HandStream& s) { s.scan[3] = 9; return s.Bytes(); }, 0x6F0C},
-        {"no scan components", [](HandStream& s) { s.scan = {0xFF, 0xDA, 0, 6, 0, 1, 0, 0}; return s.Bytes(); },
+         },
          0x6F0C},
-        {"five scan components", [](HandStream& s) {
+        {"scan length one too long",
+         [](HandStream& s) {
+             s.scan[3] = 9;
+             return s.Bytes();
+         },
+         0x6F0C},
+        {"no scan components",
+         [](HandStream& s) {
+             s.scan = {0xFF, 0xDA, 0, 6, 0, 1, 0, 0};
+             return s.Bytes();
+         },
+         0x6F0C},
+        {"five scan components",
+         [](HandStream& s) {
              s.scan = {0xFF, 0xDA, 0, 16, 5, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0};
              return s.Bytes();
-         }, 0x6F0C},
-        {"a scan component the frame lacks", [](HandStream& s) { s.scan[5] = 2; return s.Bytes(); }, 0x6F0C},
-        {"a code longer than 16 bits", [](HandStream& s) {
+         },
+         0x6F0C},
+        {"a scan component the frame lacks",
+         [](HandStream& s) {
+             s.scan[5] = 2;
+             return s.Bytes();
+         },
+         0x6F0C},
+        {"a code longer than 16 bits",
+         [](HandStream& s) {
              s.data = {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00};
              return s.Bytes();
-         }, 0x6F0C},
+         },
+         0x6F0C},
         {"no entropy-coded bytes: zero bits stand in before EOI",
-         [&](HandStream& s) { s.data = {}; return s.Bytes(); }, 0},
+         [&](HandStream& s) {
+             s.data = {};
+             return s.Bytes();
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,8 +38,7 @@ std::string Name(const ExternalCase& c)
 
 std::string CompressCommand(const ExternalCase& c)
 {
-    if (c.encoder == Encoder::kGdcm)
-        return "gdcmconv --jpeg image.dcm lossless.dcm";  // always predictor 1
+    if (c.encoder == Encoder::kGdcm) return "gdcmconv --jpeg image.dcm lossless.dcm";  // always predictor 1
     return "dcmcjpeg +el +sv " + std::to_string(c.predictor) + " image.dcm lossless.dcm";
 }
 
@@ -51,7 +50,8 @@ std::vector<uint16_t> Pixels(const ExternalCase& c, int width, int height)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             for (int k = 0; k < c.components; ++k)
-                pixels.push_back(static_cast<uint16_t>((x * 2311u + y * 977u + k * 5003u + (x * y) % 13u * 401u) & mask));
+                pixels.push_back(
+                    static_cast<uint16_t>((x * 2311u + y * 977u + k * 5003u + (x * y) % 13u * 401u) & mask));
         }
     }
     return pixels;
@@ -66,19 +66,16 @@ std::vector<uint8_t> CompressExternally(const fs::path& folder, const ExternalCa
         std::ofstream raw(folder / "pixels.raw", std::ios::binary);
         for (uint16_t p : pixels) {
             raw.put(static_cast<char>(p & 0xFF));
-            if (wide)
-                raw.put(static_cast<char>(p >> 8));
+            if (wide) raw.put(static_cast<char>(p >> 8));
         }
-        if (!wide && pixels.size() % 2)
-            raw.put(0);
+        if (!wide && pixels.size() % 2) raw.put(0);
     }
     {
         std::ofstream dump(folder / "image.txt");
         dump << "(0008,0016) UI =SecondaryCaptureImageStorage\n(0008,0018) UI [1.2.3.4.5]\n(0008,0060) CS [OT]\n"
              << "(0028,0002) US " << c.components << "\n"
              << "(0028,0004) CS [" << (c.components == 3 ? "RGB" : "MONOCHROME2") << "]\n";
-        if (c.components == 3)
-            dump << "(0028,0006) US 0\n";
+        if (c.components == 3) dump << "(0028,0006) US 0\n";
         dump << "(0028,0010) US " << height << "\n(0028,0011) US " << width << "\n"
              << "(0028,0100) US " << (wide ? 16 : 8) << "\n(0028,0101) US " << c.bits << "\n"
              << "(0028,0102) US " << c.bits - 1 << "\n(0028,0103) US 0\n"
@@ -86,17 +83,14 @@ std::vector<uint8_t> CompressExternally(const fs::path& folder, const ExternalCa
     }
     const std::string command = "cd '" + folder.string() + "' && dump2dcm +te image.txt image.dcm >/dev/null 2>&1" +
                                 " && " + CompressCommand(c) + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return {};
+    if (std::system(command.c_str()) != 0) return {};
     std::ifstream in(folder / "lossless.dcm", std::ios::binary);
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const uint8_t soi[] = {0xFF, 0xD8, 0xFF};
     auto start = std::search(file.begin(), file.end(), std::begin(soi), std::end(soi));
     size_t end = file.size();
-    while (end >= 2 && !(file[end - 2] == 0xFF && file[end - 1] == 0xD9))
-        --end;
-    if (start == file.end() || end < 2)
-        return {};
+    while (end >= 2 && !(file[end - 2] == 0xFF && file[end - 1] == 0xD9)) --end;
+    if (start == file.end() || end < 2) return {};
     return {start, file.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 
@@ -104,8 +98,7 @@ std::vector<uint8_t> CompressExternally(const fs::path& folder, const ExternalCa
 
 TEST(LosslessJpegIndependentEncoder, DecodesStreamsOfAnotherEncoder)
 {
-    if (!Have("dump2dcm"))
-        GTEST_SKIP() << "dcmtk is not installed";
+    if (!Have("dump2dcm")) GTEST_SKIP() << "dcmtk is not installed";
     const bool haveDcmtk = Have("dcmcjpeg");
     const bool haveGdcm = Have("gdcmconv");
     const fs::path folder = fs::temp_directory_path() / ("tethrix-ljpeg-" + std::to_string(getpid()));
@@ -123,8 +116,7 @@ TEST(LosslessJpegIndependentEncoder, DecodesStreamsOfAnotherEncoder)
     const int width = 23, height = 9;
     for (const ExternalCase& c : cases) {
         SCOPED_TRACE(Name(c));
-        if ((c.encoder == dcmtk && !haveDcmtk) || (c.encoder == gdcm && !haveGdcm))
-            continue;
+        if ((c.encoder == dcmtk && !haveDcmtk) || (c.encoder == gdcm && !haveGdcm)) continue;
         const std::vector<uint16_t> pixels = Pixels(c, width, height);
         const std::vector<uint8_t> stream = CompressExternally(folder, c, width, height, pixels);
         ASSERT_FALSE(stream.empty());
@@ -135,8 +127,7 @@ TEST(LosslessJpegIndependentEncoder, DecodesStreamsOfAnotherEncoder)
         std::vector<uint16_t> expected;
         for (size_t p = 0; p < static_cast<size_t>(width * height); ++p) {
             expected.push_back(pixels[p * static_cast<size_t>(c.components)]);
-            if (c.components > 1)
-                expected.push_back(pixels[p * static_cast<size_t>(c.components) + 1]);
+            if (c.components > 1) expected.push_back(pixels[p * static_cast<size_t>(c.components) + 1]);
         }
         out.resize(expected.size());
         EXPECT_EQ(out, expected);

@@ -29,7 +29,8 @@ static_assert(std::is_same_v<PipelineParamSlot<PipelineParam::SourceImage>::Type
 static_assert(std::is_same_v<PipelineParamSlot<PipelineParam::RasterPublish>::Type, const uint8_t**>);
 static_assert(std::is_same_v<PipelineParamSlot<PipelineParam::SubSample>::Type, uint16_t>);
 static_assert(std::is_same_v<PipelineParamSlot<PipelineParam::Rotation>::Type, float>);
-static_assert(static_cast<int>(PipelineParam::SharpenAmount) == 64 && static_cast<int>(PipelineParam::ColorRecord) == 71);
+static_assert(static_cast<int>(PipelineParam::SharpenAmount) == 64 &&
+              static_cast<int>(PipelineParam::ColorRecord) == 71);
 
 TEST(PipelineParams, EverySlotStartsAtZeroButTheSubSampleFactor)
 {
@@ -63,12 +64,14 @@ TEST(PipelineParams, OutputFormatsOfThePlainPipeline)
         int32_t type, bytes, channels;
         SdkStatus status;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 1, 1, 0},  {1, 0, 0, 0x4113}, {2, 1, 1, 0},  {3, 2, 1, 0},  {4, 1, 3, 0},  {5, 1, 4, 0},
         {6, 2, 3, 0},  {7, 2, 4, 0},      {8, 1, 3, 0},  {9, 1, 4, 0},  {10, 2, 3, 0}, {11, 2, 4, 0},
         {12, 1, 3, 0}, {13, 2, 3, 0},     {14, 2, 3, 0}, {15, 1, 1, 0}, {16, 2, 1, 0}, {17, 1, 4, 0},
         {18, 2, 4, 0}, {19, 1, 3, 0},     {20, 2, 3, 0}, {21, 0, 0, 0x4113}, {-1, 0, 0, 0x4113},
     };
+    // clang-format on
     SdkImagePipeline pipeline;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

@@ -26,8 +26,8 @@ using testsupport::Have;
 std::string RunTool(const std::string& command, const std::vector<uint8_t>& file, const std::string& suffix)
 {
     const std::string path = "/tmp/tethrix-rawgen-" + std::to_string(getpid()) + suffix;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                 static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     const std::string listing = path + ".txt";
     const int rc = std::system((command + " " + path + " > " + listing + " 2>&1").c_str());
     std::ifstream in(listing);
@@ -48,13 +48,15 @@ TEST(RawFileGenerator, TiffBuilderWritesTheExpectedBytes)
         .AddAscii(271, "Ab")
         .LinkValue(0x01020304);
     const std::vector<uint8_t> expected = {
-        'M', 'M', 0, 42, 0, 0, 0, 8,                   // header, IFD0 at 8
+        'M', 'M', 0, 42, 0, 0, 0, 8,  // header, IFD0 at 8
+        // clang-format off
         0, 3,                                          // three entries
         0x01, 0x00, 0, 3, 0, 0, 0, 1, 0x12, 0x34, 0, 0,  // 256 SHORT 1, held in the entry
         0x01, 0x02, 0, 3, 0, 0, 0, 2, 0, 0, 0, 50,       // 258 SHORT 2 at 50
-        0x01, 0x0F, 0, 2, 0, 0, 0, 3, 'A', 'b', 0, 0,    // 271 ASCII 3, held in the entry
-        1, 2, 3, 4,                                     // link
-        0, 8, 0, 8,                                     // the two SHORTs
+        // clang-format on
+        0x01, 0x0F, 0, 2, 0, 0, 0, 3, 'A', 'b', 0, 0,  // 271 ASCII 3, held in the entry
+        1, 2, 3, 4,                                    // link
+        0, 8, 0, 8,                                    // the two SHORTs
     };
     EXPECT_EQ(tiff.Build(), expected);
 }
@@ -102,8 +104,7 @@ TEST(RawFileGenerator, LosslessEncoderWritesTheMarkersOfItsOptions)
 
 TEST(RawFileGenerator, RawFilesOpenInOutsideTiffTools)
 {
-    if (!Have("tiffdump"))
-        GTEST_SKIP() << "libtiff-tools is not installed";
+    if (!Have("tiffdump")) GTEST_SKIP() << "libtiff-tools is not installed";
     struct Case {
         const char* name;
         rawgen::RawFileBuilder builder;
@@ -192,8 +193,8 @@ TEST(RawFileGenerator, Family0FilesHaveTheSizesOfTheScsiCameraGeometry)
             const uint8_t code = file[sub1.StripOffsets[0] + i];
             const uint16_t value = static_cast<uint16_t>(file[curveAt + 2 * code] | file[curveAt + 2 * code + 1] << 8);
             EXPECT_EQ(value, samples[i]);
-            const int32_t scene = rawgen::MosaicSample12(static_cast<uint32_t>(i % o.width),
-                                                        static_cast<uint32_t>(i / o.width));
+            const int32_t scene =
+                rawgen::MosaicSample12(static_cast<uint32_t>(i % o.width), static_cast<uint32_t>(i / o.width));
             EXPECT_LE(std::abs(scene - value), 16) << i;  // half the largest curve step
         }
     }

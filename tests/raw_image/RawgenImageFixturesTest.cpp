@@ -45,8 +45,7 @@ TEST(RawgenFixtures, PhotoshopSegmentBytes)
     expected.insert(expected.end(), {'8', 'B', 'I', 'M', 0x04, 0x04, 0, 0, 0, 0, 0, 5, 1, 2, 3, 4, 5, 0});
     // ResolutionInfo: 300.0 as 16.16, unit 1, display unit 1, twice.
     expected.insert(expected.end(), {'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 16});
-    for (int axis = 0; axis < 2; ++axis)
-        expected.insert(expected.end(), {0x01, 0x2C, 0, 0, 0, 1, 0, 1});
+    for (int axis = 0; axis < 2; ++axis) expected.insert(expected.end(), {0x01, 0x2C, 0, 0, 0, 1, 0, 1});
     expected[3] = static_cast<uint8_t>(expected.size() - 2);
     EXPECT_EQ(segment, expected);
 
@@ -75,8 +74,7 @@ TEST(RawgenFixtures, Family0OptionsPlaceTheirBytes)
 {
     rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::Family0Raw();
     Bytes block(22);
-    for (size_t k = 0; k < block.size(); ++k)
-        block[k] = static_cast<uint8_t>(0xA0 + k);
+    for (size_t k = 0; k < block.size(); ++k) block[k] = static_cast<uint8_t>(0xA0 + k);
     builder.Options().processBlock = block;
     builder.Options().iptc = {1, 2, 3, 4, 5, 6, 7, 8};
     builder.Options().description = "Z9";

@@ -42,15 +42,12 @@ Parsed Parse(const std::vector<uint8_t>& file, uint32_t offset, SdkLookTable* lo
     reader.Reset();
     uint32_t first = 0;
     EXPECT_EQ(reader.CheckHeader(file.data(), file.size(), first), 0u);
-    p.status = reader.ParseIfd(file.data(), length ? length : file.size(), offset, p.header, &p.resolution, looks,
-                               limit);
+    p.status =
+        reader.ParseIfd(file.data(), length ? length : file.size(), offset, p.header, &p.resolution, looks, limit);
     return p;
 }
 
-std::string Text(const char* field, size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
+std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 // One IFD of nine or more entries built by `fill`, in the given byte order.
 std::vector<uint8_t> SingleIfd(ByteOrder order, void (*fill)(TiffIfd&), TiffBuilder* keep = nullptr)
@@ -59,17 +56,13 @@ std::vector<uint8_t> SingleIfd(ByteOrder order, void (*fill)(TiffIfd&), TiffBuil
     fill(tiff.AddIfd());
     tiff.Ifd(0).PadToEntries(9);
     std::vector<uint8_t> bytes = tiff.Build();
-    if (keep)
-        *keep = tiff;
+    if (keep) *keep = tiff;
     return bytes;
 }
 
 const ByteOrder kOrders[] = {ByteOrder::II, ByteOrder::MM};
 
-const char* OrderName(ByteOrder order)
-{
-    return order == ByteOrder::II ? "II" : "MM";
-}
+const char* OrderName(ByteOrder order) { return order == ByteOrder::II ? "II" : "MM"; }
 
 }  // namespace
 
@@ -80,10 +73,10 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
         RawFileBuilder builder;
     };
     std::vector<Case> cases = {
-        {"family 0", RawFileBuilder::Family0Raw()},         {"V21 1.0", RawFileBuilder::RawV21(0x01000000)},
-        {"V21 2.0", RawFileBuilder::RawV21(0x02000000)},    {"V23 1.0", RawFileBuilder::RawV23(0x01000000)},
-        {"V23 2.2", RawFileBuilder::RawV23(0x02020000)},    {"V30 lossless", RawFileBuilder::RawV30(true)},
-        {"V30 plain", RawFileBuilder::RawV30(false)},       {"Mode3", RawFileBuilder::Mode3Tiff()},
+        {"family 0", RawFileBuilder::Family0Raw()},      {"V21 1.0", RawFileBuilder::RawV21(0x01000000)},
+        {"V21 2.0", RawFileBuilder::RawV21(0x02000000)}, {"V23 1.0", RawFileBuilder::RawV23(0x01000000)},
+        {"V23 2.2", RawFileBuilder::RawV23(0x02020000)}, {"V30 lossless", RawFileBuilder::RawV30(true)},
+        {"V30 plain", RawFileBuilder::RawV30(false)},    {"Mode3", RawFileBuilder::Mode3Tiff()},
     };
     for (Case& c : cases) {
         for (ByteOrder order : kOrders) {
@@ -243,11 +236,11 @@ TEST(TiffReader, FieldsOfEveryTypeAndTheirAbsentMarkers)
     for (ByteOrder order : kOrders) {
         SCOPED_TRACE(OrderName(order));
         const std::vector<uint8_t> file = SingleIfd(order, [](TiffIfd& ifd) {
-            ifd.Add(256, rawgen::kShort, {640});             // SHORT taken for a field of any type
+            ifd.Add(256, rawgen::kShort, {640});  // SHORT taken for a field of any type
             ifd.Add(257, rawgen::kLong, {480});
-            ifd.Add(258, rawgen::kShort, {12, 12, 12});      // out of line
-            ifd.Add(259, rawgen::kLong, {7});                // type required: ignored
-            ifd.AddAscii(271, "Abc");                        // four bytes: held in the entry
+            ifd.Add(258, rawgen::kShort, {12, 12, 12});          // out of line
+            ifd.Add(259, rawgen::kLong, {7});                    // type required: ignored
+            ifd.AddAscii(271, "Abc");                            // four bytes: held in the entry
             ifd.Add(273, rawgen::kLong, {1, 2, 3, 4, 5, 6, 7});  // clipped to five
             ifd.Add(1036, rawgen::kShort, {11, 12, 13});
             ifd.Add(2351, rawgen::kSShort, {static_cast<uint32_t>(-3), 4});
@@ -303,8 +296,8 @@ TEST(TiffReader, EntryCountsAndLinksAreLimited)
         SdkStatus status;
     };
     const Case cases[] = {
-        {8, 0, true, 0x6002},       {9, 0, true, 0},           {512, 0, true, 0},
-        {513, 0, true, 0x6002},     {9, 1000000, true, 0},     {9, 1000001, true, 0x6002},
+        {8, 0, true, 0x6002},   {9, 0, true, 0},       {512, 0, true, 0},
+        {513, 0, true, 0x6002}, {9, 1000000, true, 0}, {9, 1000001, true, 0x6002},
         {9, 1000001, false, 0},
     };
     for (const Case& c : cases) {
@@ -376,7 +369,10 @@ TEST(TiffReader, FileVersionTextIsComparedWithoutChangingTheBuffer)
         SdkStatus status;
     };
     const Case cases[] = {
-        {"file version 4", 0x6009}, {"FILE VERSION 4", 0x6009}, {"file version 3", 0}, {"other text 99", 0},
+        {"file version 4", 0x6009},
+        {"FILE VERSION 4", 0x6009},
+        {"file version 3", 0},
+        {"other text 99", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -409,8 +405,7 @@ TEST(TiffReader, TagOrderIsReported)
         SCOPED_TRACE(c.name);
         TiffBuilder tiff(ByteOrder::MM);
         TiffIfd& ifd = tiff.AddIfd().KeepInsertionOrder();
-        for (uint16_t tag : c.tags)
-            ifd.Add(tag, rawgen::kLong, {tag});
+        for (uint16_t tag : c.tags) ifd.Add(tag, rawgen::kLong, {tag});
         const Parsed p = Parse(tiff.Build(), 8);
         ASSERT_EQ(p.status, 0u);
         EXPECT_EQ(p.header.TagsUnordered, c.unordered);
@@ -557,11 +552,10 @@ TEST(TiffReader, SortingRepeatedTagsKeepsTheIfdConsistent)
 {
     TiffBuilder tiff(ByteOrder::II);
     TiffIfd& ifd = tiff.AddIfd().KeepInsertionOrder();
-    const std::vector<std::pair<uint16_t, uint32_t>> entries = {
-        {256, 16}, {258, 8}, {270, 1}, {257, 1}, {257, 8}, {259, 1}, {262, 1}, {33723, 5}, {278, 8}, {284, 1},
-        {277, 1}};
-    for (const auto& [tag, value] : entries)
-        ifd.Add(tag, rawgen::kLong, {value});
+    const std::vector<std::pair<uint16_t, uint32_t>> entries = {{256, 16}, {258, 8}, {270, 1}, {257, 1},
+                                                                {257, 8},  {259, 1}, {262, 1}, {33723, 5},
+                                                                {278, 8},  {284, 1}, {277, 1}};
+    for (const auto& [tag, value] : entries) ifd.Add(tag, rawgen::kLong, {value});
     tiff.AddIfd().PadToEntries(9);
     ifd.LinkTo(1);
     std::vector<uint8_t> file = tiff.Build();
@@ -590,8 +584,8 @@ TEST(TiffReader, SortingRepeatedTagsKeepsTheIfdConsistent)
     // An outside reader agrees: the directory and the link to the next one are intact.
     if (std::system("command -v tiffdump >/dev/null 2>&1") == 0) {
         const std::string path = "/tmp/tethrix-sorted-" + std::to_string(getpid()) + ".tif";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                     static_cast<std::streamsize>(file.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
         const std::string listing = path + ".txt";
         ASSERT_EQ(std::system(("tiffdump " + path + " > " + listing + " 2>&1").c_str()), 0);
         std::ifstream in(listing);
@@ -623,7 +617,7 @@ TEST(TiffReader, DescriptionIsReplacedFromTheFieldsStart)
     };
     const Case cases[] = {
         {"out of line", "A0000012", "A77", 0, 0},  // -> "A77" and zeros
-        {"held in the entry", "A12", "B9", 0, 0},    // -> "B9" and zeros
+        {"held in the entry", "A12", "B9", 0, 0},  // -> "B9" and zeros
         {"longer than the old text", "A12", "A1234", 0, 0x6008},
         {"old text beyond the buffer", "Description text", "X", 4, 0x6008},
     };
@@ -640,8 +634,7 @@ TEST(TiffReader, DescriptionIsReplacedFromTheFieldsStart)
         auto length = static_cast<uint32_t>(c.newText.size() + 1);  // with its terminating zero
         EXPECT_EQ(reader.ReplaceDescription(file.data(), file.size() - c.cut, offset, length, c.newText.c_str()),
                   c.status);
-        if (c.status != 0)
-            continue;
+        if (c.status != 0) continue;
         const size_t count = c.oldText.size() + 1;
         EXPECT_EQ(length, count);
         // Nothing of the old text is left behind the new one.
@@ -674,27 +667,43 @@ TEST(TiffReader, BrokenFilesGiveTheirStatusWithoutReadingPastTheBuffer)
     const Case cases[] = {
         {"IFD beyond the data", [](TiffBuilder& t) { t.FirstIfdOffsetValue(100000); }, 0, 0x6012},
         {"entries beyond the data", [](TiffBuilder& t) { t.Ifd(0).WriteEntryCount(400); }, 0, 0x6012},
-        {"strip offsets beyond the data", [](TiffBuilder& t) {
+        {"strip offsets beyond the data",
+         [](TiffBuilder& t) {
              t.Ifd(0).Add(273, rawgen::kLong, {1, 2}).PointValueAt(273, 0xFFFFFFF0u);
-         }, 0, 0x6012},
-        {"huge strip count", [](TiffBuilder& t) { t.Ifd(0).Add(273, rawgen::kLong, {1, 2}).WriteCount(273, 0xFFFFFFFFu); }, 0,
-         0x6012},
-        {"description beyond the data", [](TiffBuilder& t) { t.Ifd(0).AddAscii(270, "some text").PointValueAt(270, 0xFFFFFFFFu); },
+         },
          0, 0x6012},
-        {"rational beyond the data", [](TiffBuilder& t) { t.Ifd(0).AddRationals(33437, {1, 2}).PointValueAt(33437, 0xFFFFFFFCu); },
+        {"huge strip count",
+         [](TiffBuilder& t) {
+             t.Ifd(0).Add(273, rawgen::kLong, {1, 2}).WriteCount(273, 0xFFFFFFFFu);
+         },
          0, 0x6012},
-        {"matrix offset wraps", [](TiffBuilder& t) {
+        {"description beyond the data",
+         [](TiffBuilder& t) { t.Ifd(0).AddAscii(270, "some text").PointValueAt(270, 0xFFFFFFFFu); }, 0, 0x6012},
+        {"rational beyond the data",
+         [](TiffBuilder& t) {
+             t.Ifd(0).AddRationals(33437, {1, 2}).PointValueAt(33437, 0xFFFFFFFCu);
+         },
+         0, 0x6012},
+        {"matrix offset wraps",
+         [](TiffBuilder& t) {
              t.Ifd(0).AddRationals(2021, rawgen::DiagonalMatrix(1, 1)).PointValueAt(2021, 0xFFFFFFE0u);
-         }, 0, 0x6012},
-        {"look curve of a huge count", [](TiffBuilder& t) {
+         },
+         0, 0x6012},
+        {"look curve of a huge count",
+         [](TiffBuilder& t) {
              t.Ifd(0).Add(3612, rawgen::kShort, {1, 2}).WriteCount(3612, 0x40000000u);
-         }, 0, 0x6012},
-        {"IPTC length of a huge count", [](TiffBuilder& t) {
+         },
+         0, 0x6012},
+        {"IPTC length of a huge count",
+         [](TiffBuilder& t) {
              t.Ifd(0).Add(33723, rawgen::kLong, {1, 2}).WriteCount(33723, 0x80000000u);
-         }, 0, 0},
-        {"look block beyond the data", [](TiffBuilder& t) {
+         },
+         0, 0},
+        {"look block beyond the data",
+         [](TiffBuilder& t) {
              t.Ifd(0).AddBytes(3660, rawgen::kUndefined, std::vector<uint8_t>(40, 'n')).PointValueAt(3660, 0xFFFFFFF0u);
-         }, 0, 0x6012},
+         },
+         0, 0x6012},
         {"cut inside the link", [](TiffBuilder&) {}, 0, 0x6012},
     };
     for (const Case& c : cases) {

@@ -9,8 +9,7 @@ namespace testsupport {
 
 // The standard output of `command` run by the shell (" 2>&1" on the command adds its
 // messages); `status`, when given, receives its wait status, or -1 when it could not start.
-inline std::string CommandOutput(const std::string& command, int* status = nullptr)
-{
+inline std::string CommandOutput(const std::string& command, int* status = nullptr) {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -18,22 +17,19 @@ inline std::string CommandOutput(const std::string& command, int* status = nullp
         return out;
     }
     char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        out.append(chunk, n);
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
     const int ended = pclose(pipe);
     if (status != nullptr) *status = ended;
     return out;
 }
 
 // What `command` writes, its messages too unless `quiet`.
-inline std::string RunTool(const std::string& command, bool quiet = false)
-{
+inline std::string RunTool(const std::string& command, bool quiet = false) {
     return CommandOutput(command + (quiet ? " 2>/dev/null" : " 2>&1"));
 }
 
 // Whether the shell finds `tool`.
-inline bool Have(const char* tool)
-{
+inline bool Have(const char* tool) {
     int status = 0;
     CommandOutput(std::string("command -v ") + tool + " >/dev/null 2>&1", &status);
     return status == 0;

@@ -24,9 +24,8 @@ public:
     const std::vector<FakeFileImage*>& Created() const { return created_; }
 
     int32_t CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* imageDescriptor,
-                          uint32_t sourceKind, const SdkDriverSettings* settings,
-                          SdkSourceDescriptor* sourceDescriptor, SdkImage*& image,
-                          const SdkImageEntry& entry) override;
+                          uint32_t sourceKind, const SdkDriverSettings* settings, SdkSourceDescriptor* sourceDescriptor,
+                          SdkImage*& image, const SdkImageEntry& entry) override;
 
 private:
     SdkImageFactory* previous_;

@@ -52,9 +52,7 @@ int32_t FakeSdkImage::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_
     return Answer("CalculateWhiteBalance");
 }
 
-int32_t FakeSdkImage::SetImageDescription(SdkImageDescriptor*, int32_t, void*) {
-    return Answer("SetImageDescription");
-}
+int32_t FakeSdkImage::SetImageDescription(SdkImageDescriptor*, int32_t, void*) { return Answer("SetImageDescription"); }
 int32_t FakeSdkImage::SetSubSample(uint16_t) { return Answer("SetSubSample"); }
 int32_t FakeSdkImage::GetSubSample(uint16_t*) { return Answer("GetSubSample"); }
 int32_t FakeSdkImage::SetImagePadBytes(uint8_t) { return Answer("SetImagePadBytes"); }

@@ -36,16 +36,16 @@ FakeSdkSource::FakeSdkSource(int32_t type, uint32_t kind) {
 FakeSdkSource::FakeSdkSource(Role role, const std::string& folder) {
     SdkSourceDescriptor* d = Descriptor();
     switch (role) {
-    case Role::Folder:
-        d->type = DC_DESCRIPTOR_FOLDER;
-        break;
-    case Role::ImageFile:
-        d->type = DC_DESCRIPTOR_IMAGE_FILE;
-        break;
-    case Role::ScsiCamera:
-        d->type = DC_DESCRIPTOR_CAMERA;
-        d->kind = DC_CAMERA_KIND_SCSI;
-        break;
+        case Role::Folder:
+            d->type = DC_DESCRIPTOR_FOLDER;
+            break;
+        case Role::ImageFile:
+            d->type = DC_DESCRIPTOR_IMAGE_FILE;
+            break;
+        case Role::ScsiCamera:
+            d->type = DC_DESCRIPTOR_CAMERA;
+            d->kind = DC_CAMERA_KIND_SCSI;
+            break;
     }
     if (role != Role::ScsiCamera) {
         std::strncpy(d->location.path, folder.c_str(), sizeof d->location.path - 1);
@@ -61,8 +61,8 @@ FakeSdkSource::~FakeSdkSource() {
     ++Destroyed();
 }
 
-int32_t FakeSdkSource::AddEntry(const std::string& name, std::vector<uint8_t> bytes, int32_t kind,
-                                uint32_t attributes, uint16_t dosDate, uint16_t dosTime, bool withSound) {
+int32_t FakeSdkSource::AddEntry(const std::string& name, std::vector<uint8_t> bytes, int32_t kind, uint32_t attributes,
+                                uint16_t dosDate, uint16_t dosTime, bool withSound) {
     MemoryEntry entry;
     entry.name = name;
     entry.listedSize = static_cast<uint32_t>(bytes.size());
@@ -110,12 +110,10 @@ const std::vector<uint8_t>& FakeSdkSource::Bytes(int32_t entry) const {
 
 int32_t FakeSdkSource::Kind(int32_t entry) const { return entries_.at(static_cast<size_t>(entry)).kind; }
 
-uint32_t FakeSdkSource::Attributes(int32_t entry) const {
-    return entries_.at(static_cast<size_t>(entry)).attributes;
-}
+uint32_t FakeSdkSource::Attributes(int32_t entry) const { return entries_.at(static_cast<size_t>(entry)).attributes; }
 
-int32_t FakeSdkSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved,
-                                     uint32_t offset, int32_t origin) {
+int32_t FakeSdkSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
+                                     int32_t origin) {
     if (!HasEntries()) {
         return SdkSource::ReadImageData(number, count, buffer, reserved, offset, origin);
     }
@@ -280,8 +278,8 @@ int32_t FakeSdkSource::Open(SdkSourceDescriptor* descriptor) {
 
 int32_t FakeSdkSource::Close() { return Answer("Close"); }
 
-int32_t FakeSdkSource::OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings,
-                                 SdkImage*& image, SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor) {
+int32_t FakeSdkSource::OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings, SdkImage*& image,
+                                 SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor) {
     const int32_t status = Answer("OpenImage", std::to_string(number) + "," + Text(name));
     if (HasEntries()) {
         return status != 0 ? status : OpenEntryImage(number, name, settings, image, source, imageDescriptor);
@@ -328,8 +326,8 @@ int32_t FakeSdkSource::FindFirstFolder(const char* path, SdkFolderRecord*) {
     return Answer("FindFirstFolder", Text(path));
 }
 int32_t FakeSdkSource::FindNextFolder(SdkFolderRecord*) { return Answer("FindNextFolder"); }
-int32_t FakeSdkSource::ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t value1,
-                                    int32_t value2, int32_t value3) {
+int32_t FakeSdkSource::ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t value1, int32_t value2,
+                                    int32_t value3) {
     return Answer("ModifyFolder", Text(path) + "," + Text(newName) + "," + std::to_string(mode) + "," +
                                       std::to_string(value1) + "," + std::to_string(value2) + "," +
                                       std::to_string(value3));

@@ -124,8 +124,7 @@ public:
     int32_t BackUpFileToFolder(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath) override;
     int32_t GetImageName(int32_t number, std::string& name) override;
     int32_t LoadFirmware(SdkSourceDescriptor* descriptor, const char* path, const DCProgressRecord* progress) override;
-    int32_t LoadImageFile(SdkSourceDescriptor* descriptor, const char* path,
-                          const DCProgressRecord* progress) override;
+    int32_t LoadImageFile(SdkSourceDescriptor* descriptor, const char* path, const DCProgressRecord* progress) override;
     int32_t GetDeviceHandle(uint32_t* device) override;
     void OnStatus(uint32_t value) override;
     int32_t RenameImage(int32_t number, const char* oldName, const char* newName, const void* reserved) override;

@@ -23,8 +23,7 @@ struct LineSettings {
 };
 
 // The built-in settings of camera lines 0, 1 and 2 (profile keys M3, M5, M6).
-inline const LineSettings& BuiltIn(int32_t line)
-{
+inline const LineSettings& BuiltIn(int32_t line) {
     static const LineSettings kLines[3] = {
         {{15, 12, 5, 6, 29, -3, -12, -1, 45},
          {13, 13, 6, 7, 29, -4, -19, 2, 49},
@@ -48,15 +47,13 @@ inline const LineSettings& BuiltIn(int32_t line)
     return kLines[line < 0 || line > 2 ? 0 : line];
 }
 
-inline int32_t CameraLine(uint32_t width, uint32_t height)
-{
+inline int32_t CameraLine(uint32_t width, uint32_t height) {
     if (width == 1280 && height == 1024) return 0;
     if (width == 1536 && height == 1024) return 1;
     return 2;
 }
 
-inline std::array<int32_t, 18> Over32(const std::array<int32_t, 9>& values)
-{
+inline std::array<int32_t, 18> Over32(const std::array<int32_t, 9>& values) {
     std::array<int32_t, 18> pairs{};
     for (size_t i = 0; i < 9; ++i) {
         pairs[2 * i] = values[i];
@@ -65,15 +62,14 @@ inline std::array<int32_t, 18> Over32(const std::array<int32_t, 9>& values)
     return pairs;
 }
 
-inline uint32_t Packed(const std::array<int32_t, 2>& point)
-{
-    return static_cast<uint32_t>(static_cast<uint16_t>(point[0])) | (static_cast<uint32_t>(static_cast<uint16_t>(point[1])) << 16);
+inline uint32_t Packed(const std::array<int32_t, 2>& point) {
+    return static_cast<uint32_t>(static_cast<uint16_t>(point[0])) |
+           (static_cast<uint32_t>(static_cast<uint16_t>(point[1])) << 16);
 }
 
 // The grey outputs of a colour image take the luminance-chrominance matrix (over 256) times the
 // RGB matrix (over 32), over 32.
-inline std::array<int32_t, 18> LumaTimes(const std::array<int32_t, 9>& rgb)
-{
+inline std::array<int32_t, 18> LumaTimes(const std::array<int32_t, 9>& rgb) {
     static const int32_t kLuma[9] = {128, -108, -20, 77, 151, 28, -43, -85, 128};
     std::array<int32_t, 18> pairs{};
     for (int i = 0; i < 3; ++i) {
@@ -91,9 +87,8 @@ inline std::array<int32_t, 18> LumaTimes(const std::array<int32_t, 9>& rgb)
 }
 
 // A 64-byte calibration block: the two shading records (five values each) and an unpack level.
-inline std::vector<uint8_t> CalibrationBlock(const std::array<int32_t, 5>& colour2, const std::array<int32_t, 5>& colour3,
-                                             uint16_t level)
-{
+inline std::vector<uint8_t> CalibrationBlock(const std::array<int32_t, 5>& colour2,
+                                             const std::array<int32_t, 5>& colour3, uint16_t level) {
     std::vector<uint8_t> block(64, 0);
     auto put16 = [&](size_t at, int32_t v) {
         block[at] = static_cast<uint8_t>(v);
@@ -108,8 +103,7 @@ inline std::vector<uint8_t> CalibrationBlock(const std::array<int32_t, 5>& colou
         put16(at + 10, r[1]);
         put16(at + 4, r[2]);
         put16(at + 8, r[3]);
-        for (int b = 0; b < 4; ++b)
-            block[at + 12 + b] = static_cast<uint8_t>(static_cast<uint32_t>(r[4]) >> (8 * b));
+        for (int b = 0; b < 4; ++b) block[at + 12 + b] = static_cast<uint8_t>(static_cast<uint32_t>(r[4]) >> (8 * b));
     }
     block[32] = 5;
     put16(33, level);
@@ -117,8 +111,7 @@ inline std::vector<uint8_t> CalibrationBlock(const std::array<int32_t, 5>& colou
 }
 
 // The raster of a built file.
-inline refmodels::DevelopRaster Raster(const std::vector<uint8_t>& file, rawgen::RawFileBuilder& builder)
-{
+inline refmodels::DevelopRaster Raster(const std::vector<uint8_t>& file, rawgen::RawFileBuilder& builder) {
     refmodels::DevelopRaster raster;
     raster.file = file;
     raster.lead = builder.Tiff().BlobOffset(builder.Layout().rawBlob);
@@ -138,9 +131,9 @@ struct Render {
 // The parameters an opened file of this builder develops with; shading from the file's
 // calibration block when it was given one (level and records), else the generator's default.
 inline refmodels::DevelopParams Params(const rawgen::RawFileBuilder& builder, const Render& render,
-                                       const std::vector<uint8_t>& calFile = {}, std::array<int32_t, 5> colour2 = {0, 0, 0, 0, 0x100000},
-                                       std::array<int32_t, 5> colour3 = {0, 0, 0, 0, 0x100000}, uint16_t level = 1)
-{
+                                       const std::vector<uint8_t>& calFile = {},
+                                       std::array<int32_t, 5> colour2 = {0, 0, 0, 0, 0x100000},
+                                       std::array<int32_t, 5> colour3 = {0, 0, 0, 0, 0x100000}, uint16_t level = 1) {
     rawgen::RawFileBuilder copy = builder;
     const rawgen::RawFileOptions& o = copy.Options();
     const int32_t line = CameraLine(o.width, o.height);

@@ -47,8 +47,10 @@ inline FolderSnapshot TreeSnapshotOf(const std::string& folder) {
 inline std::vector<std::string> AddedKeepingTheRest(const FolderSnapshot& before, const FolderSnapshot& after) {
     for (const auto& [name, digest] : before) {
         const auto found = after.find(name);
-        if (found == after.end()) ADD_FAILURE() << name << " is gone";
-        else if (found->second != digest) ADD_FAILURE() << name << " changed";
+        if (found == after.end())
+            ADD_FAILURE() << name << " is gone";
+        else if (found->second != digest)
+            ADD_FAILURE() << name << " changed";
     }
     std::vector<std::string> added;
     for (const auto& [name, digest] : after) {

@@ -5,8 +5,7 @@
 
 #include "foundation/include/qlnx_abi.h"
 
-inline QLNXPlaneLayout InterleavedRgbLayout(void* base, int32_t width, int32_t height)
-{
+inline QLNXPlaneLayout InterleavedRgbLayout(void* base, int32_t width, int32_t height) {
     QLNXPlaneLayout layout{};
     layout.kind = 3;
     layout.bitsPerSample = 16;

@@ -10,12 +10,10 @@
 
 class MemoryFileImage : public SdkImageBase {
 public:
-    explicit MemoryFileImage(std::vector<uint8_t> bytes) : SdkImageBase(nullptr, nullptr), bytes_(std::move(bytes))
-    {
+    explicit MemoryFileImage(std::vector<uint8_t> bytes) : SdkImageBase(nullptr, nullptr), bytes_(std::move(bytes)) {
         fileSize_ = bytes_.size();
     }
-    SdkStatus ReadFileBytes(void* buffer, uint64_t offset, uint64_t length) override
-    {
+    SdkStatus ReadFileBytes(void* buffer, uint64_t offset, uint64_t length) override {
         ++reads;
         if (offset > bytes_.size() || length > bytes_.size() - offset) return 0x6002;
         std::memcpy(buffer, bytes_.data() + offset, static_cast<size_t>(length));

@@ -13,8 +13,7 @@ public:
         int32_t percent;
     };
 
-    DCProgressRecord Record()
-    {
+    DCProgressRecord Record() {
         DCProgressRecord record{};
         record.callback = &ProgressProbe::Callback;
         record.user = this;
@@ -28,8 +27,7 @@ public:
     // Reports after the start report.
     size_t Steps() const { return reports_.empty() ? 0 : reports_.size() - 1; }
 
-    static int32_t Callback(int32_t state, int32_t percent, int32_t, void* user)
-    {
+    static int32_t Callback(int32_t state, int32_t percent, int32_t, void* user) {
         auto* probe = static_cast<ProgressProbe*>(user);
         probe->reports_.push_back({state, percent});
         return static_cast<int32_t>(probe->reports_.size()) - 1 == probe->stopAt_ ? 0 : 1;

@@ -7,8 +7,7 @@ namespace rawvariants {
 
 // A V21 file whose gains come in blocks of 8 x 8 over its 64 x 48 raw frame: 48 blocks, four
 // planes of them.
-inline rawgen::RawFileBuilder V21WithGains(bool lossless = false)
-{
+inline rawgen::RawFileBuilder V21WithGains(bool lossless = false) {
     rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::RawV21();
     builder.Options().lossless = lossless;
     rawgen::RawDevelopTags& d = builder.Options().develop;
@@ -17,8 +16,7 @@ inline rawgen::RawFileBuilder V21WithGains(bool lossless = false)
     return builder;
 }
 
-inline rawgen::RawFileBuilder V30WithDefects(bool lossless = false)
-{
+inline rawgen::RawFileBuilder V30WithDefects(bool lossless = false) {
     rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::RawV30(lossless);
     builder.Options().v30.defects = {{1, 0, 10}, {1, 0, 20}};
     return builder;
@@ -26,8 +24,7 @@ inline rawgen::RawFileBuilder V30WithDefects(bool lossless = false)
 
 // Colour: sub-IFD 0 holds three thumbnail planes and sub-IFD 1 the raw data; grey: sub-IFD 0
 // describes the raw data.
-inline rawgen::RawFileBuilder Family0(bool colour)
-{
+inline rawgen::RawFileBuilder Family0(bool colour) {
     rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::Family0Raw();
     builder.Options().colourThumbnail = colour;
     return builder;

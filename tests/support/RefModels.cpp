@@ -14,29 +14,27 @@ constexpr uint32_t kTooFew = 0x6F04;
 constexpr uint32_t kOddRows = 0x6301;
 constexpr uint32_t kOddWidth = 0x6302;
 
-int16_t Fit16(int64_t value, const char* what)
-{
-    if (value < -32768 || value > 32767) throw RefOverflow(std::string(what) + " does not fit 16 bits: " + std::to_string(value));
+int16_t Fit16(int64_t value, const char* what) {
+    if (value < -32768 || value > 32767)
+        throw RefOverflow(std::string(what) + " does not fit 16 bits: " + std::to_string(value));
     return static_cast<int16_t>(value);
 }
 
-int32_t Fit32(int64_t value, const char* what)
-{
-    if (value < INT32_MIN || value > INT32_MAX) throw RefOverflow(std::string(what) + " does not fit 32 bits: " + std::to_string(value));
+int32_t Fit32(int64_t value, const char* what) {
+    if (value < INT32_MIN || value > INT32_MAX)
+        throw RefOverflow(std::string(what) + " does not fit 32 bits: " + std::to_string(value));
     return static_cast<int32_t>(value);
 }
 
 // Floor of value / 2^bits.
-int64_t FloorShift(int64_t value, int32_t bits)
-{
+int64_t FloorShift(int64_t value, int32_t bits) {
     const int64_t divisor = int64_t{1} << bits;
     int64_t quotient = value / divisor;
     if (value % divisor != 0 && value < 0) --quotient;
     return quotient;
 }
 
-bool PowerOfTwo(int32_t value, int32_t& bits)
-{
+bool PowerOfTwo(int32_t value, int32_t& bits) {
     bits = 0;
     if (value <= 0 || (value & (value - 1)) != 0) return false;
     while ((int64_t{1} << bits) < value) ++bits;
@@ -55,8 +53,7 @@ struct View {
 // ---------------------------------------------------------------------------------------------
 // Sharpening
 
-std::vector<int16_t> RefCoringTable(int32_t gain, int32_t start, int32_t knee, int32_t limit, int32_t end)
-{
+std::vector<int16_t> RefCoringTable(int32_t gain, int32_t start, int32_t knee, int32_t limit, int32_t end) {
     std::vector<int16_t> table(4096, 0);
     const int64_t h = 2048;
     for (int64_t i = 0; i < h; ++i) {
@@ -87,19 +84,17 @@ std::vector<int16_t> RefCoringTable(int32_t gain, int32_t start, int32_t knee, i
 namespace {
 
 // Kernel positions by ring, centre at (2, 2).
-int32_t RingOf(int32_t r, int32_t c)
-{
+int32_t RingOf(int32_t r, int32_t c) {
     const int32_t dr = std::abs(r - 2), dc = std::abs(c - 2);
-    if (dr == 0 && dc == 0) return 0;                  // centre
-    if (dr + dc == 1) return 1;                        // near ring
+    if (dr == 0 && dc == 0) return 0;                            // centre
+    if (dr + dc == 1) return 1;                                  // near ring
     if ((dr == 2 && dc == 0) || (dr == 0 && dc == 2)) return 2;  // far ring
-    if (dr == 1 && dc == 1) return 3;                  // diagonals
-    if (dr == 2 && dc == 2) return 5;                  // corners
-    return 4;                                          // knight positions
+    if (dr == 1 && dc == 1) return 3;                            // diagonals
+    if (dr == 2 && dc == 2) return 5;                            // corners
+    return 4;                                                    // knight positions
 }
 
-int64_t RingCoefficient(const std::array<int16_t, 28>& preset, int32_t ring)
-{
+int64_t RingCoefficient(const std::array<int16_t, 28>& preset, int32_t ring) {
     // The coefficient each ring is read from: (2,2), (2,3), (2,4), (3,3), (3,4), (4,4).
     static const int32_t kSource[6][2] = {{2, 2}, {2, 3}, {2, 4}, {3, 3}, {3, 4}, {4, 4}};
     return preset[3 + 5 * kSource[ring][0] + kSource[ring][1]];
@@ -107,8 +102,7 @@ int64_t RingCoefficient(const std::array<int16_t, 28>& preset, int32_t ring)
 
 }  // namespace
 
-int32_t RefKernelVariant(const std::array<int16_t, 28>& preset, int32_t divisor)
-{
+int32_t RefKernelVariant(const std::array<int16_t, 28>& preset, int32_t divisor) {
     bool sparse = true, unit = true;
     for (int32_t r = 0; r < 5; ++r) {
         for (int32_t c = 0; c < 5; ++c) {
@@ -125,8 +119,7 @@ int32_t RefKernelVariant(const std::array<int16_t, 28>& preset, int32_t divisor)
     return power ? 6 : 5;
 }
 
-std::vector<int64_t> RefSharpenDetail(const SharpenModel& model, const Plane& plane2, int32_t variant)
-{
+std::vector<int64_t> RefSharpenDetail(const SharpenModel& model, const Plane& plane2, int32_t variant) {
     const int32_t w = model.width, h = model.height;
     const View v{plane2, w};
     std::vector<int64_t> detail(static_cast<size_t>(w) * h, 0);
@@ -136,16 +129,13 @@ std::vector<int64_t> RefSharpenDetail(const SharpenModel& model, const Plane& pl
         for (int32_t x = 2; x < w - 2; ++x) {
             int64_t ringSum[6] = {};
             for (int32_t r = 0; r < 5; ++r) {
-                for (int32_t c = 0; c < 5; ++c)
-                    ringSum[RingOf(r, c)] += v(y + r - 2, x + c - 2);
+                for (int32_t c = 0; c < 5; ++c) ringSum[RingOf(r, c)] += v(y + r - 2, x + c - 2);
             }
             int64_t s = 0;
             if (variant <= 2) {
-                for (int32_t ring = 0; ring < 6; ++ring)
-                    s += RingCoefficient(model.preset, ring) * ringSum[ring];
+                for (int32_t ring = 0; ring < 6; ++ring) s += RingCoefficient(model.preset, ring) * ringSum[ring];
             } else if (variant <= 4) {
-                for (int32_t ring : {0, 2, 5})
-                    s += RingCoefficient(model.preset, ring) * ringSum[ring];
+                for (int32_t ring : {0, 2, 5}) s += RingCoefficient(model.preset, ring) * ringSum[ring];
             } else {
                 s = RingCoefficient(model.preset, 0) * ringSum[0] - ringSum[2] - ringSum[5];
             }
@@ -157,8 +147,7 @@ std::vector<int64_t> RefSharpenDetail(const SharpenModel& model, const Plane& pl
     return detail;
 }
 
-uint32_t RefSharpen(const SharpenModel& model, Plane& plane1, Plane& plane2, Plane& plane3)
-{
+uint32_t RefSharpen(const SharpenModel& model, Plane& plane1, Plane& plane2, Plane& plane3) {
     if (model.mode != 0 && model.mode != 2) return kOk;
     if (model.width < 5 || model.height < 5) return kOk;
     const int32_t variant = RefKernelVariant(model.preset, model.divisor);
@@ -186,8 +175,7 @@ uint32_t RefSharpen(const SharpenModel& model, Plane& plane1, Plane& plane2, Pla
 // Sigma noise filter
 
 uint32_t RefSigmaNoise(Plane& strip, int32_t width, int32_t height, const std::vector<uint16_t>& colour2Table,
-                       const std::vector<uint16_t>& greenTable, const std::vector<uint16_t>& colour3Table)
-{
+                       const std::vector<uint16_t>& greenTable, const std::vector<uint16_t>& colour3Table) {
     const auto n = static_cast<int64_t>(greenTable.size());
     if (n == 0) return kOk;
     // Rows and columns go in pairs from the third on and leave two at the far side.
@@ -227,33 +215,29 @@ namespace {
 class MosaicModel {
 public:
     explicit MosaicModel(const BandModel& band)
-        : band_(band), work_(static_cast<size_t>(band.rows + 2) * band.width, 0)
-    {
-    }
+        : band_(band), work_(static_cast<size_t>(band.rows + 2) * band.width, 0) {}
 
-    int64_t M(int32_t y, int32_t x) const
-    {
+    int64_t M(int32_t y, int32_t x) const {
         return (*band_.raster)[static_cast<size_t>(band_.bandRow + y) * band_.width + x];
     }
     int64_t W(int32_t y, int32_t x) const { return work_[static_cast<size_t>(y + 1) * band_.width + x]; }
-    void SetW(int32_t y, int32_t x, int64_t value) { work_[static_cast<size_t>(y + 1) * band_.width + x] = Fit16(value, "green"); }
+    void SetW(int32_t y, int32_t x, int64_t value) {
+        work_[static_cast<size_t>(y + 1) * band_.width + x] = Fit16(value, "green");
+    }
 
     static bool Green(int32_t y, int32_t x) { return ((x + y) & 1) == 0; }
     int32_t Rows() const { return band_.rows; }
     int32_t Width() const { return band_.width; }
 
     // The colour sites a green prediction visits in row y.
-    std::vector<int32_t> VisitedSites(int32_t y) const
-    {
+    std::vector<int32_t> VisitedSites(int32_t y) const {
         std::vector<int32_t> sites;
         const bool odd = (y & 1) != 0;
-        for (int32_t x = odd ? 2 : 3; x <= (odd ? Width() - 4 : Width() - 3); x += 2)
-            sites.push_back(x);
+        for (int32_t x = odd ? 2 : 3; x <= (odd ? Width() - 4 : Width() - 3); x += 2) sites.push_back(x);
         return sites;
     }
 
-    void Extract()
-    {
+    void Extract() {
         for (int32_t y = -1; y <= Rows(); ++y) {
             for (int32_t x = 0; x < Width(); ++x) {
                 if (Green(y, x)) SetW(y, x, M(y, x));
@@ -271,8 +255,7 @@ public:
     struct Site {
         int64_t x, gl, gr, gu, gd, lh, lv, dh, dv;
     };
-    Site At(int32_t y, int32_t x) const
-    {
+    Site At(int32_t y, int32_t x) const {
         Site s{};
         s.x = M(y, x);
         s.gl = M(y, x - 1);
@@ -286,8 +269,7 @@ public:
         return s;
     }
 
-    void PredictA(int32_t y)
-    {
+    void PredictA(int32_t y) {
         for (int32_t x : VisitedSites(y)) {
             const Site s = At(y, x);
             int64_t green = 0;
@@ -301,8 +283,7 @@ public:
         }
     }
 
-    uint32_t Reconstruct(Colours& out)
-    {
+    uint32_t Reconstruct(Colours& out) {
         const int32_t rows = Rows(), w = Width();
         if (rows < 6) return kTooFew;
         if (rows % 2) return kOddRows;
@@ -360,8 +341,7 @@ private:
     std::vector<int16_t> work_;
 };
 
-uint32_t CheckWorkRows(const BandModel& band)
-{
+uint32_t CheckWorkRows(const BandModel& band) {
     const int32_t workRows = band.rows + 2;
     if (workRows < 6) return kTooFew;
     if (workRows % 2) return kOddRows;
@@ -372,18 +352,15 @@ uint32_t CheckWorkRows(const BandModel& band)
 
 }  // namespace
 
-uint32_t RefInterpolateA(const BandModel& band, Colours& out)
-{
+uint32_t RefInterpolateA(const BandModel& band, Colours& out) {
     if (const uint32_t status = CheckWorkRows(band)) return status;
     MosaicModel model(band);
     model.Extract();
-    for (int32_t y = -1; y <= band.rows; ++y)
-        model.PredictA(y);
+    for (int32_t y = -1; y <= band.rows; ++y) model.PredictA(y);
     return model.Reconstruct(out);
 }
 
-uint32_t RefInterpolateB(const BandModel& band, int32_t flatThreshold, Colours& out)
-{
+uint32_t RefInterpolateB(const BandModel& band, int32_t flatThreshold, Colours& out) {
     if (const uint32_t status = CheckWorkRows(band)) return status;
     MosaicModel model(band);
     model.Extract();
@@ -412,19 +389,17 @@ uint32_t RefInterpolateB(const BandModel& band, int32_t flatThreshold, Colours& 
     for (int32_t y = 0; y < rows; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             if (!MosaicModel::Green(y, x) || votes[static_cast<size_t>(y + 1) * w + x] < 2) continue;
-            model.SetW(y, x, FloorShift(model.W(y, x - 1) + model.W(y, x + 1) + model.W(y - 1, x) + model.W(y + 1, x) + 2, 2));
+            model.SetW(
+                y, x, FloorShift(model.W(y, x - 1) + model.W(y, x + 1) + model.W(y - 1, x) + model.W(y + 1, x) + 2, 2));
         }
     }
     return model.Reconstruct(out);
 }
 
 RefInterpolateC::RefInterpolateC(int32_t horizontalThreshold, int32_t verticalThreshold)
-    : horizontal_(horizontalThreshold), vertical_(verticalThreshold)
-{
-}
+    : horizontal_(horizontalThreshold), vertical_(verticalThreshold) {}
 
-uint32_t RefInterpolateC::Band(const BandModel& band, Colours& out)
-{
+uint32_t RefInterpolateC::Band(const BandModel& band, Colours& out) {
     if (const uint32_t status = CheckWorkRows(band)) return status;
     MosaicModel model(band);
     model.Extract();
@@ -437,8 +412,10 @@ uint32_t RefInterpolateC::Band(const BandModel& band, Colours& out)
         int64_t rowTrend = 0;
         for (int32_t x : model.VisitedSites(y)) {
             const int64_t centre = model.M(y, x);
-            const int64_t gl = model.M(y, x - 1), gr = model.M(y, x + 1), gu = model.M(y - 1, x), gd = model.M(y + 1, x);
-            const int64_t xl2 = model.M(y, x - 2), xr2 = model.M(y, x + 2), xu2 = model.M(y - 2, x), xd2 = model.M(y + 2, x);
+            const int64_t gl = model.M(y, x - 1), gr = model.M(y, x + 1), gu = model.M(y - 1, x),
+                          gd = model.M(y + 1, x);
+            const int64_t xl2 = model.M(y, x - 2), xr2 = model.M(y, x + 2), xu2 = model.M(y - 2, x),
+                          xd2 = model.M(y + 2, x);
             const int64_t lh = 2 * centre - xl2 - xr2, lv = 2 * centre - xu2 - xd2;
             rowTrend = FloorShift(rowTrend + (xl2 - model.W(y, x - 2)) + 1, 1);
             const int64_t dh = std::abs(2 * rowTrend + gl + gr - 2 * centre) + 2 * std::abs(gl - gr) +
@@ -464,7 +441,8 @@ uint32_t RefInterpolateC::Band(const BandModel& band, Colours& out)
             if (!MosaicModel::Green(s, x)) continue;
             const int32_t count = flags(s)[x - 1] + flags(s)[x + 1] + flags(s - 1)[x] + flags(y)[x];
             if (count >= 2)
-                model.SetW(s, x, FloorShift(model.W(s, x - 1) + model.W(s, x + 1) + model.W(s - 1, x) + model.W(y, x) + 2, 2));
+                model.SetW(
+                    s, x, FloorShift(model.W(s, x - 1) + model.W(s, x + 1) + model.W(s - 1, x) + model.W(y, x) + 2, 2));
         }
     }
     return model.Reconstruct(out);
@@ -478,31 +456,31 @@ namespace {
 class ChromaPlanes {
 public:
     ChromaPlanes(int32_t width, int32_t rows) : width_(width), rows_(rows) {}
-    int64_t& At(std::vector<int64_t>& plane, int32_t y, int32_t x) const { return plane[static_cast<size_t>(y) * width_ + x]; }
-    int64_t At(const std::vector<int64_t>& plane, int32_t y, int32_t x) const
-    {
+    int64_t& At(std::vector<int64_t>& plane, int32_t y, int32_t x) const {
+        return plane[static_cast<size_t>(y) * width_ + x];
+    }
+    int64_t At(const std::vector<int64_t>& plane, int32_t y, int32_t x) const {
         return plane[static_cast<size_t>(y) * width_ + x];
     }
     std::vector<int64_t> Blank() const { return std::vector<int64_t>(static_cast<size_t>(width_) * rows_, 0); }
 
     // target(y, x) = extremum of the (2r+1)^2 window of source, for the region inset from the edge.
     void Extremum(const std::vector<int64_t>& source, std::vector<int64_t>& target, int32_t radius, int32_t inset,
-                  bool minimum) const
-    {
+                  bool minimum) const {
         for (int32_t y = inset; y <= rows_ - 1 - inset; ++y) {
             for (int32_t x = inset; x <= width_ - 1 - inset; ++x) {
                 int64_t value = At(source, y, x);
                 for (int32_t dy = -radius; dy <= radius; ++dy) {
                     for (int32_t dx = -radius; dx <= radius; ++dx)
-                        value = minimum ? std::min(value, At(source, y + dy, x + dx)) : std::max(value, At(source, y + dy, x + dx));
+                        value = minimum ? std::min(value, At(source, y + dy, x + dx))
+                                        : std::max(value, At(source, y + dy, x + dx));
                 }
                 At(target, y, x) = value;
             }
         }
     }
 
-    int64_t EdgeTerm(const std::vector<int64_t>& source, int32_t y, int32_t x) const
-    {
+    int64_t EdgeTerm(const std::vector<int64_t>& source, int32_t y, int32_t x) const {
         static const int32_t kVertical[5][5] = {
             {-1, -1, -1, -1, -1}, {-1, -2, -2, -2, -1}, {0, 0, 0, 0, 0}, {1, 2, 2, 2, 1}, {1, 1, 1, 1, 1}};
         static const int32_t kHorizontal[5][5] = {
@@ -525,8 +503,7 @@ private:
 }  // namespace
 
 uint32_t RefChromaFilter(const ChromaModel& model, Plane& plane1, Plane& plane2, Plane& plane3, int32_t width,
-                         int32_t rows)
-{
+                         int32_t rows) {
     if (width <= 0 || rows <= 0) return kOk;
     const ChromaPlanes planes(width, rows);
     const size_t count = static_cast<size_t>(width) * rows;
@@ -567,8 +544,7 @@ uint32_t RefChromaFilter(const ChromaModel& model, Plane& plane1, Plane& plane2,
         }
         if (model.weightScale != 64) {
             const auto factor = static_cast<int64_t>(std::trunc(64.0 / model.weightScale * 65536.0));
-            for (int64_t& weight : weights)
-                weight = std::clamp<int64_t>(FloorShift(weight * factor, 16), 0, 0xFFFF);
+            for (int64_t& weight : weights) weight = std::clamp<int64_t>(FloorShift(weight * factor, 16), 0, 0xFFFF);
         }
         static const int32_t kRays[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
         for (int32_t y = 10; y <= rows - 11; ++y) {

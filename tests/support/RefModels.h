@@ -111,7 +111,7 @@ struct WriterModel {
     int32_t pad = 0;
     int32_t columns = 0;  // of the strip, before turning
     int32_t rows = 0;
-    int32_t left = 0;     // plane samples before and after the written ones in each row
+    int32_t left = 0;  // plane samples before and after the written ones in each row
     int32_t right = 0;
 };
 
@@ -136,8 +136,8 @@ DriftTables RefGreyTables(const std::array<uint16_t, 256>& compand, int32_t leve
 // The table value of a code on an absolute raster row.
 int64_t RefTableValue(const DriftTables& tables, int32_t colour, uint8_t code, int64_t row);
 // `rows` rows of `rowLength` codes from raster row firstRow (even) on.
-Plane RefUnpackRows(const DriftTables& tables, const std::vector<uint8_t>& codes, int32_t rowLength,
-                    int32_t firstRow, int32_t rows, bool mosaic);
+Plane RefUnpackRows(const DriftTables& tables, const std::vector<uint8_t>& codes, int32_t rowLength, int32_t firstRow,
+                    int32_t rows, bool mosaic);
 std::array<double, 3> RefMeanCfaRect(const Plane& samples, int32_t rowLength, int32_t rows, int32_t first,
                                      int32_t columns);
 
@@ -175,7 +175,7 @@ struct ColourModel {
     int32_t firstLimit = 0x7FFF;
     std::array<int32_t, 18> matrixA{};  // (numerator, denominator) pairs; denominators powers of two
     std::array<int32_t, 18> matrixB{};
-    std::vector<uint16_t> channel;      // the same table for the three channels
+    std::vector<uint16_t> channel;  // the same table for the three channels
     std::vector<uint16_t> output;
     int32_t width = 0;
     int32_t rows = 0;
@@ -217,8 +217,8 @@ struct DevelopParams {
 
 struct DevelopResult {
     uint32_t status = 0;
-    std::vector<uint8_t> image;         // every strip, one after the other
-    std::vector<uint32_t> stripBytes;   // in the order they are delivered
+    std::vector<uint8_t> image;        // every strip, one after the other
+    std::vector<uint32_t> stripBytes;  // in the order they are delivered
 };
 
 DevelopResult RefDevelopBase(const DevelopRaster& mosaic, const DevelopParams& params, uint32_t bufferBytes,
@@ -243,18 +243,18 @@ struct V21Params {
     int32_t precisionScale = 8;
     int32_t gainBlockWidth = 0;
     int32_t gainBlockHeight = 0;
-    std::vector<uint16_t> gains;         // four maps of equal length; empty: none
+    std::vector<uint16_t> gains;                 // four maps of equal length; empty: none
     std::array<std::vector<uint16_t>, 3> noise;  // colour 2, green, colour 3; empty: no filter
     std::array<uint16_t, 3> whiteBalance{};
-    bool linearise = true;               // neutral values through the compand table first
-    uint16_t flatThreshold = 0;          // 0: interpolator A
+    bool linearise = true;       // neutral values through the compand table first
+    uint16_t flatThreshold = 0;  // 0: interpolator A
     bool sharpen = false;
     std::array<int16_t, 28> sharpenPreset{};
     int32_t sharpenDivisor = 0;
-    std::array<int32_t, 5> coring{};     // gain, start, knee, limit, end
+    std::array<int32_t, 5> coring{};  // gain, start, knee, limit, end
     std::array<int32_t, 18> colourA{};
     std::array<int32_t, 18> colourB{};
-    std::vector<uint16_t> toneTable;     // the channel tables; their count is the sample levels
+    std::vector<uint16_t> toneTable;  // the channel tables; their count is the sample levels
     std::vector<uint16_t> outputTable;
     float outputScale = 0.0f;
     int32_t developOption = 0;
@@ -290,14 +290,14 @@ struct V23ToneModel {
 };
 
 struct V23Params {
-    bool variantB = false;         // model 13: interpolator C, balance tables from the tone table
+    bool variantB = false;  // model 13: interpolator C, balance tables from the tone table
     int32_t model = 18;
-    std::vector<uint16_t> compand;     // the raw-output table
-    std::vector<uint16_t> mosaicTone;  // applied to the mosaic; the source of B's balance tables
-    std::vector<uint16_t> mosaicTone2; // B's second table; its length is the output ramp's
-    std::vector<uint16_t> encode;      // linear to the tone scale
-    std::vector<uint16_t> decode;      // the tone scale back to linear
-    std::vector<uint16_t> outputTone;  // the output tone table the composed curve ends in
+    std::vector<uint16_t> compand;      // the raw-output table
+    std::vector<uint16_t> mosaicTone;   // applied to the mosaic; the source of B's balance tables
+    std::vector<uint16_t> mosaicTone2;  // B's second table; its length is the output ramp's
+    std::vector<uint16_t> encode;       // linear to the tone scale
+    std::vector<uint16_t> decode;       // the tone scale back to linear
+    std::vector<uint16_t> outputTone;   // the output tone table the composed curve ends in
     std::vector<uint16_t> colourOutput;
     V23ToneModel tone;
     int32_t balanceMode = 0;
@@ -345,23 +345,23 @@ struct V30Defect {
 
 struct V30Params {
     bool mosaic = true;
-    std::vector<int32_t> linear;           // the 32-bit linear value of each stored sample
+    std::vector<int32_t> linear;  // the 32-bit linear value of each stored sample
     int32_t linearLimit = 32760;
-    std::vector<int32_t> rowOffsets;       // empty: no offsets, and no precision scale
-    std::vector<int32_t> columnOffsets;    // may be empty
+    std::vector<int32_t> rowOffsets;     // empty: no offsets, and no precision scale
+    std::vector<int32_t> columnOffsets;  // may be empty
     int32_t precisionScale = 8;
     int32_t gainBlockWidth = 0;
     int32_t gainBlockHeight = 0;
-    std::vector<uint16_t> gains;           // four maps of equal length; empty: none
+    std::vector<uint16_t> gains;  // four maps of equal length; empty: none
     std::array<std::vector<uint16_t>, 3> noise;
     std::array<uint16_t, 3> whiteBalance{};
     int32_t balanceMax = 4095;
-    std::vector<uint16_t> neutralCurve;    // what the neutral values are mapped through; empty: none
+    std::vector<uint16_t> neutralCurve;  // what the neutral values are mapped through; empty: none
     uint16_t flatThreshold = 0;
-    int32_t sharpenAmount = 0;             // the divisor; 0: no sharpening
+    int32_t sharpenAmount = 0;  // the divisor; 0: no sharpening
     std::array<int16_t, 28> sharpenPreset{};
     std::array<int32_t, 5> coring{};
-    bool chroma = false;                   // settings present with a strength of 100
+    bool chroma = false;  // settings present with a strength of 100
     int32_t chromaWeightScale = 64;
     int32_t chromaTransform = 0;
     bool defectsEnabled = false;

@@ -16,20 +16,17 @@ namespace {
 
 constexpr uint32_t kFileMissing = 2;
 
-int64_t Check(int64_t value, int64_t low, int64_t high, const char* what)
-{
+int64_t Check(int64_t value, int64_t low, int64_t high, const char* what) {
     if (value < low || value > high) throw RefOverflow(std::string(what) + " out of range: " + std::to_string(value));
     return value;
 }
 
-int64_t Floor2(int64_t value, int32_t bits)
-{
+int64_t Floor2(int64_t value, int32_t bits) {
     const int64_t d = int64_t{1} << bits;
     return value >= 0 ? value / d : -((-value + d - 1) / d);
 }
 
-uint16_t Saturate16(double value)
-{
+uint16_t Saturate16(double value) {
     if (!(value >= 0.0)) return 0;
     if (value >= 65535.0) return 65535;
     return static_cast<uint16_t>(value);
@@ -40,8 +37,7 @@ struct TonePoint {
     double lin, lout;
 };
 
-TonePoint Point(uint32_t packed)
-{
+TonePoint Point(uint32_t packed) {
     TonePoint p{};
     p.in = static_cast<int16_t>(packed & 0xFFFF);
     p.out = static_cast<int16_t>(packed >> 16);
@@ -55,8 +51,7 @@ TonePoint Point(uint32_t packed)
 // ---------------------------------------------------------------------------------------------
 // Tables and tone curves
 
-std::vector<uint16_t> RefRamp(int32_t length, int32_t maximum, double scale)
-{
+std::vector<uint16_t> RefRamp(int32_t length, int32_t maximum, double scale) {
     std::vector<uint16_t> table(static_cast<size_t>(std::max(length, 0)), 0);
     if (length <= 1) return table;
     for (int32_t i = 0; i < length; ++i) {
@@ -66,8 +61,7 @@ std::vector<uint16_t> RefRamp(int32_t length, int32_t maximum, double scale)
     return table;
 }
 
-std::vector<uint16_t> RefFilmCurve(int32_t length, int32_t maximum, uint32_t a, uint32_t b, uint32_t d, uint32_t e)
-{
+std::vector<uint16_t> RefFilmCurve(int32_t length, int32_t maximum, uint32_t a, uint32_t b, uint32_t d, uint32_t e) {
     std::vector<uint16_t> table(static_cast<size_t>(length), 0);
     const TonePoint A = Point(a), B = Point(b), D = Point(d), E = Point(e);
     auto slope = [](const TonePoint& p, const TonePoint& q) { return (q.lout - p.lout) / (q.lin - p.lin); };
@@ -100,8 +94,7 @@ std::vector<uint16_t> RefFilmCurve(int32_t length, int32_t maximum, uint32_t a, 
     return table;
 }
 
-std::vector<uint16_t> RefGammaCurve(int32_t mode, int32_t length, int32_t requested, int32_t& built)
-{
+std::vector<uint16_t> RefGammaCurve(int32_t mode, int32_t length, int32_t requested, int32_t& built) {
     const int32_t cap = mode == 0 ? 9600 : (mode == 2 ? 6800 : 5600);
     const double k = mode == 0 ? 1.0 : 0.841;
     const double gamma = mode == 0 || mode == 2 ? 2.5 : 2.9845;
@@ -126,8 +119,7 @@ std::vector<uint16_t> RefGammaCurve(int32_t mode, int32_t length, int32_t reques
     return table;
 }
 
-std::vector<uint16_t> RefGammaTable(int32_t length, int32_t maximum, double gamma)
-{
+std::vector<uint16_t> RefGammaTable(int32_t length, int32_t maximum, double gamma) {
     std::vector<uint16_t> table(static_cast<size_t>(length), 0);
     for (int32_t i = 0; i < length; ++i)
         table[i] = Saturate16(std::floor(maximum * std::pow(double(i) / double(length - 1), 1.0 / gamma) + 0.5));
@@ -142,16 +134,14 @@ namespace {
 using common::Format;
 
 // Type 0 writes samples of the byte count its writer is given.
-bool WriterFormatOf(int32_t type, int32_t typeZeroBytes, Format& format)
-{
+bool WriterFormatOf(int32_t type, int32_t typeZeroBytes, Format& format) {
     if (!common::FormatOf(type, 20, format)) return false;
     if (type == 0) format.bytes = typeZeroBytes;
     return true;
 }
 
 // The written samples of one pixel (p: first to fourth plane), each with its byte count.
-std::vector<std::pair<uint32_t, int32_t>> PixelSamples(int32_t type, int32_t bytes, const uint16_t p[4])
-{
+std::vector<std::pair<uint32_t, int32_t>> PixelSamples(int32_t type, int32_t bytes, const uint16_t p[4]) {
     auto hi = [](uint16_t v) { return std::pair<uint32_t, int32_t>{uint32_t(v >> 8), 1}; };
     auto w16 = [](uint16_t v) { return std::pair<uint32_t, int32_t>{v, 2}; };
     const std::pair<uint32_t, int32_t> zero8{0, 1}, zero16{0, 2};
@@ -160,45 +150,67 @@ std::vector<std::pair<uint32_t, int32_t>> PixelSamples(int32_t type, int32_t byt
         return std::pair<uint32_t, int32_t>{uint32_t(uint8_t(int8_t(d))), 1};
     };
     switch (type) {
-    case 0: return {bytes == 1 ? hi(p[1]) : w16(p[1])};
-    case 2:
-    case 15: return {hi(p[1])};
-    case 3:
-    case 16: return {w16(p[1])};
-    case 4:
-    case 12: return {hi(p[0]), hi(p[1]), hi(p[2])};
-    case 5: return {zero8, hi(p[0]), hi(p[1]), hi(p[2])};
-    case 6:
-    case 13:
-    case 20: return {w16(p[0]), w16(p[1]), w16(p[2])};
-    case 7: return {zero16, w16(p[0]), w16(p[1]), w16(p[2])};
-    case 8: return {hi(p[2]), hi(p[1]), hi(p[0])};
-    case 9: return {hi(p[2]), hi(p[1]), hi(p[0]), zero8};
-    case 10: return {w16(p[2]), w16(p[1]), w16(p[0])};
-    case 11: return {w16(p[2]), w16(p[1]), w16(p[0]), zero16};
-    case 14: return {w16(uint16_t(p[0] / 16)), w16(uint16_t(p[1] / 16)), w16(uint16_t(p[2] / 16))};
-    case 17: return {hi(p[0]), hi(p[1]), hi(p[2]), hi(p[3])};
-    case 18: return {w16(p[0]), w16(p[1]), w16(p[2]), w16(p[3])};
-    case 19: return {hi(p[0]), difference(p[1]), difference(p[2])};
-    default: return {};
+        case 0:
+            return {bytes == 1 ? hi(p[1]) : w16(p[1])};
+        case 2:
+        case 15:
+            return {hi(p[1])};
+        case 3:
+        case 16:
+            return {w16(p[1])};
+        case 4:
+        case 12:
+            return {hi(p[0]), hi(p[1]), hi(p[2])};
+        case 5:
+            return {zero8, hi(p[0]), hi(p[1]), hi(p[2])};
+        case 6:
+        case 13:
+        case 20:
+            return {w16(p[0]), w16(p[1]), w16(p[2])};
+        case 7:
+            return {zero16, w16(p[0]), w16(p[1]), w16(p[2])};
+        case 8:
+            return {hi(p[2]), hi(p[1]), hi(p[0])};
+        case 9:
+            return {hi(p[2]), hi(p[1]), hi(p[0]), zero8};
+        case 10:
+            return {w16(p[2]), w16(p[1]), w16(p[0])};
+        case 11:
+            return {w16(p[2]), w16(p[1]), w16(p[0]), zero16};
+        case 14:
+            return {w16(uint16_t(p[0] / 16)), w16(uint16_t(p[1] / 16)), w16(uint16_t(p[2] / 16))};
+        case 17:
+            return {hi(p[0]), hi(p[1]), hi(p[2]), hi(p[3])};
+        case 18:
+            return {w16(p[0]), w16(p[1]), w16(p[2]), w16(p[3])};
+        case 19:
+            return {hi(p[0]), difference(p[1]), difference(p[2])};
+        default:
+            return {};
     }
 }
 
 // Output column and row of source pixel (x, y) of a columns x rows strip, and the turned size.
-void Turn(int32_t rotation, int32_t columns, int32_t rows, int32_t x, int32_t y, int32_t& ox, int32_t& oy)
-{
+void Turn(int32_t rotation, int32_t columns, int32_t rows, int32_t x, int32_t y, int32_t& ox, int32_t& oy) {
     switch (rotation) {
-    case 90: ox = rows - 1 - y, oy = x; break;
-    case 180: ox = columns - 1 - x, oy = rows - 1 - y; break;
-    case 270: ox = y, oy = columns - 1 - x; break;
-    default: ox = x, oy = y; break;
+        case 90:
+            ox = rows - 1 - y, oy = x;
+            break;
+        case 180:
+            ox = columns - 1 - x, oy = rows - 1 - y;
+            break;
+        case 270:
+            ox = y, oy = columns - 1 - x;
+            break;
+        default:
+            ox = x, oy = y;
+            break;
     }
 }
 
 }  // namespace
 
-size_t RefStripBytes(const WriterModel& m)
-{
+size_t RefStripBytes(const WriterModel& m) {
     const bool turned = m.rotation == 90 || m.rotation == 270;
     const size_t outRows = static_cast<size_t>(turned ? m.columns : m.rows);
     const size_t outColumns = static_cast<size_t>(turned ? m.rows : m.columns);
@@ -206,8 +218,7 @@ size_t RefStripBytes(const WriterModel& m)
 }
 
 uint32_t RefWriteStrip(const WriterModel& m, const Plane& plane1, const Plane& plane2, const Plane& plane3,
-                       const Plane* plane4, std::vector<uint8_t>& out)
-{
+                       const Plane* plane4, std::vector<uint8_t>& out) {
     if (!common::RightAngle(m.rotation)) return kBadAngle;
     Format format{};
     if (!WriterFormatOf(m.type, m.bytesPerSample, format)) return kBadType;
@@ -225,8 +236,7 @@ uint32_t RefWriteStrip(const WriterModel& m, const Plane& plane1, const Plane& p
             Turn(m.rotation, m.columns, m.rows, x, y, ox, oy);
             int64_t offset = oy * rowBytes + ox * pixelBytes;
             for (const auto& [value, bytes] : PixelSamples(m.type, m.bytesPerSample, p)) {
-                for (int32_t b = 0; b < bytes; ++b)
-                    out.at(static_cast<size_t>(offset + b)) = uint8_t(value >> (8 * b));
+                for (int32_t b = 0; b < bytes; ++b) out.at(static_cast<size_t>(offset + b)) = uint8_t(value >> (8 * b));
                 offset += bytes;
             }
         }
@@ -240,8 +250,7 @@ uint32_t RefWriteStrip(const WriterModel& m, const Plane& plane1, const Plane& p
 namespace {
 
 void DriftTable(DriftTables& tables, int32_t colour, const std::array<uint16_t, 256>& compand, int64_t level,
-                int64_t gain, int64_t rows)
-{
+                int64_t gain, int64_t rows) {
     const int64_t drift = level * gain / 256;
     tables.rowStep[colour] = drift == 0 ? 0xFFFF : std::clamp<int64_t>(rows / drift, 1, 0xFFFF);
     auto& e = tables.entries[colour];
@@ -249,8 +258,7 @@ void DriftTable(DriftTables& tables, int32_t colour, const std::array<uint16_t, 
         e[code] = compand[code] == 0 ? 0 : std::min<int64_t>(32767, (compand[code] + level) * gain / 256);
     if (level == 0) return;
     int32_t n = 253;
-    while (n >= 1 && compand[n] != 0)
-        --n;
+    while (n >= 1 && compand[n] != 0) --n;
     if (n < 1) return;
     const int64_t h = compand[n + 1];
     const int64_t d = int64_t{compand[n + 2]} - h;
@@ -261,8 +269,7 @@ void DriftTable(DriftTables& tables, int32_t colour, const std::array<uint16_t, 
 }  // namespace
 
 DriftTables RefBalanceTables(const std::array<uint16_t, 256>& compand, int32_t level, int32_t rows,
-                             const std::array<uint16_t, 3>& neutral)
-{
+                             const std::array<uint16_t, 3>& neutral) {
     const int64_t v[3] = {int16_t(neutral[0]), int16_t(neutral[1]), int16_t(neutral[2])};
     const int64_t m = std::max({v[0], v[1], v[2]});
     int64_t gain[3];
@@ -272,21 +279,18 @@ DriftTables RefBalanceTables(const std::array<uint16_t, 256>& compand, int32_t l
         if (compand[255] > 0 && compand[255] < 4095) gain[c] = gain[c] * 4095 / compand[255];
     }
     DriftTables tables;
-    for (int c = 0; c < 3; ++c)
-        DriftTable(tables, c, compand, std::min(level, 255), gain[c], rows);
+    for (int c = 0; c < 3; ++c) DriftTable(tables, c, compand, std::min(level, 255), gain[c], rows);
     return tables;
 }
 
-DriftTables RefGreyTables(const std::array<uint16_t, 256>& compand, int32_t level, int32_t rows)
-{
+DriftTables RefGreyTables(const std::array<uint16_t, 256>& compand, int32_t level, int32_t rows) {
     const int64_t gain = compand[255] >= 4095 || compand[255] == 0 ? 256 : 0xFFF00 / compand[255];
     DriftTables tables;
     DriftTable(tables, 1, compand, std::min(level, 255), gain, rows);
     return tables;
 }
 
-int64_t RefTableValue(const DriftTables& tables, int32_t colour, uint8_t code, int64_t row)
-{
+int64_t RefTableValue(const DriftTables& tables, int32_t colour, uint8_t code, int64_t row) {
     const int64_t step = tables.rowStep[colour];
     // The working table starts counting at the row step and loses a unit each time it passes.
     const int64_t losses = row <= step ? 0 : (row - step + step - 1) / step;
@@ -294,27 +298,27 @@ int64_t RefTableValue(const DriftTables& tables, int32_t colour, uint8_t code, i
 }
 
 Plane RefUnpackRows(const DriftTables& tables, const std::vector<uint8_t>& codes, int32_t rowLength, int32_t firstRow,
-                    int32_t rows, bool mosaic)
-{
+                    int32_t rows, bool mosaic) {
     Plane out(static_cast<size_t>(rowLength) * rows, 0);
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < rowLength; ++c) {
             int32_t colour = 1;
             if (mosaic && ((r + c) & 1)) colour = (r & 1) ? 2 : 0;
             const size_t at = static_cast<size_t>(r) * rowLength + c;
-            out[at] = static_cast<int16_t>(Check(RefTableValue(tables, colour, codes[at], int64_t{firstRow} + r), 0,
-                                                 65535, "unpacked sample"));
+            out[at] = static_cast<int16_t>(
+                Check(RefTableValue(tables, colour, codes[at], int64_t{firstRow} + r), 0, 65535, "unpacked sample"));
         }
     }
     return out;
 }
 
-std::array<double, 3> RefMeanCfaRect(const Plane& s, int32_t rowLength, int32_t rows, int32_t first, int32_t columns)
-{
+std::array<double, 3> RefMeanCfaRect(const Plane& s, int32_t rowLength, int32_t rows, int32_t first, int32_t columns) {
     int64_t sum[3] = {};
     for (int32_t r = 0; r + 1 < rows; r += 2) {
         for (int32_t c = 0; c + 1 < columns; c += 2) {
-            auto at = [&](int32_t dr, int32_t dc) { return int64_t{s[static_cast<size_t>(r + dr) * rowLength + first + c + dc]}; };
+            auto at = [&](int32_t dr, int32_t dc) {
+                return int64_t{s[static_cast<size_t>(r + dr) * rowLength + first + c + dc]};
+            };
             sum[1] += at(0, 0) + at(1, 1);
             sum[0] += at(0, 1);
             sum[2] += at(1, 0);
@@ -330,22 +334,19 @@ std::array<double, 3> RefMeanCfaRect(const Plane& s, int32_t rowLength, int32_t 
 
 namespace {
 
-int64_t ShadingSurface(const std::array<int64_t, 5>& a, int64_t cx, int64_t cy)
-{
+int64_t ShadingSurface(const std::array<int64_t, 5>& a, int64_t cx, int64_t cy) {
     const int64_t quadratic = Check(a[0] * cx * cx + a[2] * cy * cy, INT32_MIN, INT32_MAX, "shading square terms");
     return Check(Floor2(quadratic, 10) + a[1] * cx + a[3] * cy + a[4], INT32_MIN, INT32_MAX, "shading surface");
 }
 
-int16_t ShadedSample(int64_t v, int64_t surface, int32_t maximum)
-{
+int16_t ShadedSample(int64_t v, int64_t surface, int32_t maximum) {
     const int64_t product = Check(v * Floor2(surface - 0x100000, 4), INT32_MIN, INT32_MAX, "shading product");
     return static_cast<int16_t>(std::clamp<int64_t>(v + Floor2(product + 0x7FFF, 16), 0, maximum));
 }
 
 }  // namespace
 
-void RefShadeMosaic(const ShadingModel& model, Plane& samples, int32_t rowLength, int32_t x, int32_t y, int32_t rows)
-{
+void RefShadeMosaic(const ShadingModel& model, Plane& samples, int32_t rowLength, int32_t x, int32_t y, int32_t rows) {
     auto surface = ShadingSurface;
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < rowLength; ++c) {
@@ -361,8 +362,7 @@ void RefShadeMosaic(const ShadingModel& model, Plane& samples, int32_t rowLength
     }
 }
 
-uint8_t RefFlatFieldGain(const FlatFieldModel& model, int64_t offset)
-{
+uint8_t RefFlatFieldGain(const FlatFieldModel& model, int64_t offset) {
     const int64_t size = static_cast<int64_t>(model.file.size());
     if (offset < 0 || offset >= 0x94800 || size <= 256) return 128;
     const int64_t start = size == 0x30100 ? 3072 : 0;
@@ -372,8 +372,7 @@ uint8_t RefFlatFieldGain(const FlatFieldModel& model, int64_t offset)
 }
 
 void RefFlatFieldRows(const FlatFieldModel& model, Plane& samples, int32_t rowLength, int32_t x, int32_t y,
-                      int32_t rows, bool mosaic)
-{
+                      int32_t rows, bool mosaic) {
     for (int32_t r = 0; r < rows; ++r) {
         const int64_t row = int64_t{y} + r;
         const int64_t band = row / 32 % 2048;
@@ -395,11 +394,9 @@ void RefFlatFieldRows(const FlatFieldModel& model, Plane& samples, int32_t rowLe
 // ---------------------------------------------------------------------------------------------
 // Reduced mosaics
 
-void RefQuadSplit(const Plane& band, int32_t width, int32_t rows, int32_t step, Colours& out)
-{
+void RefQuadSplit(const Plane& band, int32_t width, int32_t rows, int32_t step, Colours& out) {
     const int32_t outRows = rows / 2 / step, outColumns = width / 2 / step, d = 2 * step;
-    for (Plane* p : {&out.green, &out.colour2, &out.colour3})
-        p->assign(static_cast<size_t>(outRows) * outColumns, 0);
+    for (Plane* p : {&out.green, &out.colour2, &out.colour3}) p->assign(static_cast<size_t>(outRows) * outColumns, 0);
     for (int32_t i = 0; i < outRows; ++i) {
         for (int32_t j = 0; j < outColumns; ++j) {
             const size_t at = static_cast<size_t>(i) * outColumns + j;
@@ -410,8 +407,7 @@ void RefQuadSplit(const Plane& band, int32_t width, int32_t rows, int32_t step, 
     }
 }
 
-Plane RefDecimate(const Plane& band, int32_t width, int32_t rows, int32_t step)
-{
+Plane RefDecimate(const Plane& band, int32_t width, int32_t rows, int32_t step) {
     const int32_t d = 2 * step, outRows = rows / d, outColumns = width / d;
     Plane out(static_cast<size_t>(outRows) * outColumns, 0);
     for (int32_t i = 0; i < outRows; ++i)
@@ -430,26 +426,24 @@ struct FixedMatrix {
     int32_t bits;
 };
 
-FixedMatrix Fixed(const std::array<int32_t, 18>& pairs)
-{
+FixedMatrix Fixed(const std::array<int32_t, 18>& pairs) {
     FixedMatrix m{};
     const int32_t denominator = pairs[1];
     if (denominator <= 0 || (denominator & (denominator - 1)) != 0)
         throw RefOverflow("the model takes power-of-two denominators only");
     m.bits = 0;
-    while ((1 << m.bits) < denominator)
-        ++m.bits;
-    for (int i = 0; i < 9; ++i)
-        m.n[i] = pairs[2 * i];
+    while ((1 << m.bits) < denominator) ++m.bits;
+    for (int i = 0; i < 9; ++i) m.n[i] = pairs[2 * i];
     return m;
 }
 
 }  // namespace
 
-uint32_t RefColourConvert(const ColourModel& model, Plane& plane1, Plane& plane2, Plane& plane3)
-{
+uint32_t RefColourConvert(const ColourModel& model, Plane& plane1, Plane& plane2, Plane& plane3) {
     const int64_t row = int64_t{model.left} + model.width + model.right;
-    auto channel = [&](int64_t v) { return int64_t{model.channel[std::clamp<int64_t>(v, 0, int64_t(model.channel.size()) - 1)]}; };
+    auto channel = [&](int64_t v) {
+        return int64_t{model.channel[std::clamp<int64_t>(v, 0, int64_t(model.channel.size()) - 1)]};
+    };
     auto output = [&](int64_t v) { return model.output[std::clamp<int64_t>(v, 0, int64_t(model.output.size()) - 1)]; };
     if (model.mode == 2) return kOk;
     if (model.mode != 0 && model.mode != 3) {
@@ -479,8 +473,7 @@ uint32_t RefColourConvert(const ColourModel& model, Plane& plane1, Plane& plane2
                 o[k] = std::clamp<int64_t>(v, 0, model.firstLimit);
             }
             if (model.mode == 3) {
-                for (int64_t& v : o)
-                    v = channel(v);
+                for (int64_t& v : o) v = channel(v);
             } else {
                 const int64_t t = channel(o[1]);
                 if (o[1] != 0) {
@@ -516,8 +509,7 @@ struct Modes {
     bool ramp = false;
 };
 
-uint32_t ModesOf(int32_t type, bool mosaic, int32_t colourPath, Modes& m)
-{
+uint32_t ModesOf(int32_t type, bool mosaic, int32_t colourPath, Modes& m) {
     const int32_t formatType = mosaic && (type == 2 || type == 3) ? 4 : type;
     m = Modes{};
     m.unpackMosaic = mosaic ? 1 : 0;
@@ -544,8 +536,7 @@ uint32_t ModesOf(int32_t type, bool mosaic, int32_t colourPath, Modes& m)
 
 // The strip sizes the render delivers, in output rows of each strip.
 uint32_t PlanOutputRows(const DevelopParams& p, uint32_t bufferBytes, int32_t rotation, const Format& format,
-                        std::vector<int32_t>& stripOutputRows)
-{
+                        std::vector<int32_t>& stripOutputRows) {
     const int32_t s = p.subSample;
     const int32_t rows = p.windowHeight / s * s, columns = p.windowWidth / s * s;
     const bool upright = rotation == 0 || rotation == 180;
@@ -559,8 +550,7 @@ uint32_t PlanOutputRows(const DevelopParams& p, uint32_t bufferBytes, int32_t ro
         if (size < s) return kNoStrip;
         size -= size % s;
     } else {
-        while (size > 0 && total % size > 0 && total % size < 6)
-            size -= 2;
+        while (size > 0 && total % size > 0 && total % size < 6) size -= 2;
         if (size < 6) return kNoStrip;
     }
     for (int64_t done = 0; done < total; done += size)
@@ -571,8 +561,7 @@ uint32_t PlanOutputRows(const DevelopParams& p, uint32_t bufferBytes, int32_t ro
 }  // namespace
 
 DevelopResult RefDevelopBase(const DevelopRaster& mosaic, const DevelopParams& p, uint32_t bufferBytes,
-                             int32_t rotation)
-{
+                             int32_t rotation) {
     DevelopResult result;
     Format format{};
     if (!WriterFormatOf(p.outputType, 1, format)) return {kBadType, {}, {}};
@@ -629,27 +618,24 @@ DevelopResult RefDevelopBase(const DevelopRaster& mosaic, const DevelopParams& p
 
     if (modes.ramp) common::RampPlanes(0, RefRamp(p.maxSample + 1, 0xFFFF, 1.0), colour2, green, colour3, SIZE_MAX);
 
-    const ColourModel colour = common::ColourOf(modes.colour, s > 1 ? 1 : 0,
-                                                {p.colourA, p.colourB, p.colourLimit, p.outputTable}, outColumns,
-                                                outRows, planeWidth);
+    const ColourModel colour =
+        common::ColourOf(modes.colour, s > 1 ? 1 : 0, {p.colourA, p.colourB, p.colourLimit, p.outputTable}, outColumns,
+                         outRows, planeWidth);
     if (const uint32_t status = RefColourConvert(colour, colour2, green, colour3)) return {status, {}, {}};
 
-    const WriterModel writer =
-        common::WriterOf(p.outputType, format, rotation, p.pad, outColumns, outRows, planeWidth);
+    const WriterModel writer = common::WriterOf(p.outputType, format, rotation, p.pad, outColumns, outRows, planeWidth);
     result.image.assign(RefStripBytes(writer), p.padFill);
     if (const uint32_t status = RefWriteStrip(writer, colour2, green, colour3, nullptr, result.image))
         return {status, {}, {}};
     const bool upright = rotation == 0 || rotation == 180;
     const int64_t lineBytes = int64_t(upright ? outColumns : outRows) * format.bytes * format.channels + p.pad;
-    for (int32_t lines : stripOutputRows)
-        result.stripBytes.push_back(static_cast<uint32_t>(lines * lineBytes));
+    for (int32_t lines : stripOutputRows) result.stripBytes.push_back(static_cast<uint32_t>(lines * lineBytes));
     if (rotation == 180 || rotation == 270) std::reverse(result.stripBytes.begin(), result.stripBytes.end());
     return result;
 }
 
 DevelopResult RefDevelopThumbnail(const std::vector<uint8_t>& stored, uint32_t planeBytes, const DevelopParams& p,
-                                  int32_t rasterWidth, int32_t rasterHeight, int32_t rotation)
-{
+                                  int32_t rasterWidth, int32_t rasterHeight, int32_t rotation) {
     const int32_t reduction = p.sensorKind == 2 ? 16 : (p.sensorKind == 0 || p.sensorKind == 1 ? 8 : 0);
     if (reduction == 0) return {0x6F0B, {}, {}};
     const bool allowed = p.mosaic ? p.outputType >= 2 && p.outputType <= 14 : p.outputType == 2 || p.outputType == 3;
@@ -661,7 +647,8 @@ DevelopResult RefDevelopThumbnail(const std::vector<uint8_t>& stored, uint32_t p
     const int32_t columns = rasterWidth / reduction, rows = rasterHeight / reduction;
     const size_t count = static_cast<size_t>(rowLength) * lines;
     if (planeBytes < count) return {0x6002, {}, {}};
-    if (p.sensorKind == 2 && (p.calFile.empty() || p.calFile.size() <= 256)) return {p.calFile.empty() ? kFileMissing : 0x6002u, {}, {}};
+    if (p.sensorKind == 2 && (p.calFile.empty() || p.calFile.size() <= 256))
+        return {p.calFile.empty() ? kFileMissing : 0x6002u, {}, {}};
 
     const DriftTables tables = p.mosaic ? RefBalanceTables(p.compand, p.level, rasterHeight, p.whiteBalance)
                                         : RefGreyTables(p.compand, p.level, rasterHeight);
@@ -676,7 +663,8 @@ DevelopResult RefDevelopThumbnail(const std::vector<uint8_t>& stored, uint32_t p
             const int64_t c = 3 + int64_t{k} * reduction;
             if (!p.mosaic) {
                 int64_t v = RefTableValue(tables, 1, stored[at], unpackRow);
-                if (p.sensorKind == 2) v = std::min<int64_t>(p.maxSample, (RefFlatFieldGain(flat, 3072 * (band + 1) + c) * v + 64) >> 7);
+                if (p.sensorKind == 2)
+                    v = std::min<int64_t>(p.maxSample, (RefFlatFieldGain(flat, 3072 * (band + 1) + c) * v + 64) >> 7);
                 planes[0][at] = planes[1][at] = planes[2][at] = static_cast<int16_t>(v);
                 continue;
             }
@@ -694,8 +682,7 @@ DevelopResult RefDevelopThumbnail(const std::vector<uint8_t>& stored, uint32_t p
                 values[0] = ShadedSample(values[0], ShadingSurface(p.shading.colour2, c, r), p.maxSample);
                 values[2] = ShadedSample(values[2], ShadingSurface(p.shading.colour3, c, r), p.maxSample);
             }
-            for (int colour = 0; colour < 3; ++colour)
-                planes[colour][at] = static_cast<int16_t>(values[colour]);
+            for (int colour = 0; colour < 3; ++colour) planes[colour][at] = static_cast<int16_t>(values[colour]);
         }
     }
     if (modes.ramp)

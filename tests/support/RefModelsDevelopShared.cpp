@@ -11,8 +11,7 @@ namespace {
 constexpr uint32_t kZeroNeutral = 0x6F14;
 constexpr uint32_t kZeroScale = 0x6603;
 
-uint32_t StageModesOf(int32_t type, bool mosaic, int32_t option, StageModes& m)
-{
+uint32_t StageModesOf(int32_t type, bool mosaic, int32_t option, StageModes& m) {
     m = StageModes{};
     if (type == 0) {
         m.passThrough = true;
@@ -41,8 +40,7 @@ uint32_t StageModesOf(int32_t type, bool mosaic, int32_t option, StageModes& m)
 
 // One byte of a raster held as lead bytes and then 16-bit samples.
 template <class Raster>
-uint8_t RasterByte(const Raster& r, int64_t at)
-{
+uint8_t RasterByte(const Raster& r, int64_t at) {
     if (at < 0) return 0;
     const auto lead = static_cast<int64_t>(r.lead.size());
     if (at < lead) return r.lead[static_cast<size_t>(at)];
@@ -53,8 +51,7 @@ uint8_t RasterByte(const Raster& r, int64_t at)
 }
 
 template <class Raster>
-Plane CopyRasterStrip(const Raster& r, const Rect& rect)
-{
+Plane CopyRasterStrip(const Raster& r, const Rect& rect) {
     const int32_t w = rect.w, h = rect.h;
     Plane strip(static_cast<size_t>(w) * h, 0);
     const auto lead = static_cast<int64_t>(r.lead.size());
@@ -71,8 +68,7 @@ Plane CopyRasterStrip(const Raster& r, const Rect& rect)
 }
 
 // Every 2 x 2 cell of s x s takes its place in the written raw band.
-Plane SubSampleRaw(const Band& band, const Plane& samples)
-{
+Plane SubSampleRaw(const Band& band, const Plane& samples) {
     const int32_t s = band.subSample;
     Plane out(static_cast<size_t>(band.outColumns) * band.outRows, 0);
     for (int32_t i = 0; i < band.outRows; ++i)
@@ -83,8 +79,7 @@ Plane SubSampleRaw(const Band& band, const Plane& samples)
 }
 
 uint32_t AppendStrip(const WriterModel& writer, const Colours& planes, int32_t planeWidth, int32_t firstRow,
-                     uint8_t padFill, DevelopResult& result)
-{
+                     uint8_t padFill, DevelopResult& result) {
     const Plane colour2 = Rows(planes.colour2, planeWidth, firstRow, writer.rows);
     const Plane green = Rows(planes.green, planeWidth, firstRow, writer.rows);
     const Plane colour3 = Rows(planes.colour3, planeWidth, firstRow, writer.rows);
@@ -97,8 +92,7 @@ uint32_t AppendStrip(const WriterModel& writer, const Colours& planes, int32_t p
 
 }  // namespace
 
-bool FormatOf(int32_t type, int32_t lastType, Format& format)
-{
+bool FormatOf(int32_t type, int32_t lastType, Format& format) {
     static const Format kTable[21] = {{2, 1}, {0, 0}, {1, 1}, {2, 1}, {1, 3}, {1, 4}, {2, 3},
                                       {2, 4}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {1, 3}, {2, 3},
                                       {2, 3}, {1, 1}, {2, 1}, {1, 4}, {2, 4}, {1, 3}, {2, 3}};
@@ -109,24 +103,20 @@ bool FormatOf(int32_t type, int32_t lastType, Format& format)
 
 bool RightAngle(int32_t rotation) { return rotation == 0 || rotation == 90 || rotation == 180 || rotation == 270; }
 
-int32_t Log2(int64_t value)
-{
+int32_t Log2(int64_t value) {
     int32_t bits = 0;
-    while ((int64_t{1} << (bits + 1)) <= value)
-        ++bits;
+    while ((int64_t{1} << (bits + 1)) <= value) ++bits;
     return bits;
 }
 
-uint32_t StageSetup(int32_t type, bool mosaic, int32_t option, int32_t rotation, Format& format, StageModes& modes)
-{
+uint32_t StageSetup(int32_t type, bool mosaic, int32_t option, int32_t rotation, Format& format, StageModes& modes) {
     const int32_t formatType = mosaic && (type == 2 || type == 3) ? 4 : type;
     if (!FormatOf(formatType, 20, format) || !FormatOf(type, 20, format)) return kBadType;
     if (const uint32_t status = StageModesOf(formatType, mosaic, option, modes)) return status;
     return RightAngle(rotation) ? kOk : kBadAngle;
 }
 
-uint32_t PlanStrips(const Window& window, uint32_t bufferBytes, int32_t rotation, const Format& f, StripPlan& plan)
-{
+uint32_t PlanStrips(const Window& window, uint32_t bufferBytes, int32_t rotation, const Format& f, StripPlan& plan) {
     const bool upright = rotation == 0 || rotation == 180;
     plan.window = window;
     plan.upright = upright;
@@ -140,12 +130,10 @@ uint32_t PlanStrips(const Window& window, uint32_t bufferBytes, int32_t rotation
     const int64_t total = upright ? rows : columns;
     if (s > 1) {
         if (n < s) return kNoStrip;
-        while (n > 0 && n % s != 0)
-            n -= 2;
+        while (n > 0 && n % s != 0) n -= 2;
         if (n <= 0) return kNoStrip;
     } else {
-        while (n > 0 && total % n != 0 && total % n < 6)
-            n -= 2;
+        while (n > 0 && total % n != 0 && total % n < 6) n -= 2;
         if (n < 6) return kNoStrip;
     }
     plan.size = static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
@@ -154,8 +142,7 @@ uint32_t PlanStrips(const Window& window, uint32_t bufferBytes, int32_t rotation
     return kOk;
 }
 
-Rect StripRect(const StripPlan& plan, size_t index, int32_t rowMargin, int32_t columnMargin)
-{
+Rect StripRect(const StripPlan& plan, size_t index, int32_t rowMargin, int32_t columnMargin) {
     const Window& window = plan.window;
     const int32_t along = plan.strips[index];
     const int32_t start = static_cast<int32_t>(index) * plan.size;
@@ -178,36 +165,30 @@ Plane CopyStrip(const V21Raster& raster, const Rect& rect) { return CopyRasterSt
 
 Plane CopyStrip(const V23Raster& raster, const Rect& rect) { return CopyRasterStrip(raster, rect); }
 
-Plane Rows(const Plane& plane, int32_t width, int32_t first, int32_t count)
-{
+Plane Rows(const Plane& plane, int32_t width, int32_t first, int32_t count) {
     return Plane(plane.begin() + static_cast<ptrdiff_t>(first) * width,
                  plane.begin() + static_cast<ptrdiff_t>(first + count) * width);
 }
 
-int16_t Lookup(const std::vector<uint16_t>& table, int64_t index, int64_t length)
-{
+int16_t Lookup(const std::vector<uint16_t>& table, int64_t index, int64_t length) {
     return static_cast<int16_t>(table[static_cast<size_t>(std::clamp<int64_t>(index, 0, length - 1))]);
 }
 
-void MapPlane(Plane& plane, const std::vector<uint16_t>& table, size_t count)
-{
+void MapPlane(Plane& plane, const std::vector<uint16_t>& table, size_t count) {
     if (table.empty()) throw std::invalid_argument("a stage table is missing");
     const auto length = static_cast<int64_t>(table.size());
-    for (size_t i = 0; i < std::min(count, plane.size()); ++i)
-        plane[i] = Lookup(table, plane[i], length);
+    for (size_t i = 0; i < std::min(count, plane.size()); ++i) plane[i] = Lookup(table, plane[i], length);
 }
 
 void RampPlanes(int32_t mode, const std::vector<uint16_t>& ramp, Plane& plane1, Plane& plane2, Plane& plane3,
-                size_t count)
-{
+                size_t count) {
     if (mode == 2) return;
     if (mode == 0) MapPlane(plane1, ramp, count);
     MapPlane(plane2, ramp, count);
     if (mode == 0) MapPlane(plane3, ramp, count);
 }
 
-uint32_t OutputRamp(int32_t mode, float scale, std::vector<uint16_t>& ramp)
-{
+uint32_t OutputRamp(int32_t mode, float scale, std::vector<uint16_t>& ramp) {
     if (mode == 2) return kOk;
     if (scale == 0.0f) return kZeroScale;
     ramp = RefRamp(kTableEntries, 0xFFFF, scale);
@@ -215,8 +196,7 @@ uint32_t OutputRamp(int32_t mode, float scale, std::vector<uint16_t>& ramp)
 }
 
 uint32_t NeutralRamps(const std::array<uint16_t, 3>& neutral, const std::function<int64_t(int64_t)>& map,
-                      int32_t entries, int32_t levels, std::array<std::vector<uint16_t>, 3>& tables)
-{
+                      int32_t entries, int32_t levels, std::array<std::vector<uint16_t>, 3>& tables) {
     double mapped[3];
     for (int k = 0; k < 3; ++k) {
         int64_t v = neutral[k];
@@ -227,14 +207,12 @@ uint32_t NeutralRamps(const std::array<uint16_t, 3>& neutral, const std::functio
     }
     const float m = static_cast<float>(std::max({mapped[0], mapped[1], mapped[2]}));
     const int32_t maximum = std::clamp(levels - 1, 0, 0xFFFF);
-    for (int k = 0; k < 3; ++k)
-        tables[k] = RefRamp(entries, maximum, m / static_cast<float>(mapped[k]));
+    for (int k = 0; k < 3; ++k) tables[k] = RefRamp(entries, maximum, m / static_cast<float>(mapped[k]));
     return kOk;
 }
 
 void BalanceMosaic(Plane& strip, int32_t width, int32_t rows, const std::array<std::vector<uint16_t>, 3>& tables,
-                   int64_t length)
-{
+                   int64_t length) {
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < width; ++c) {
             const int table = (r + c) % 2 == 0 ? 1 : (r % 2 == 0 ? 0 : 2);
@@ -244,8 +222,7 @@ void BalanceMosaic(Plane& strip, int32_t width, int32_t rows, const std::array<s
     }
 }
 
-bool SplitBand(const Band& band, Colours& out, int32_t& planeWidth)
-{
+bool SplitBand(const Band& band, Colours& out, int32_t& planeWidth) {
     const int32_t s = band.subSample;
     const Plane samples = Rows(band.strip, band.width, band.firstRow, band.rows);
     if (band.passThrough && s > 1) {
@@ -268,8 +245,7 @@ bool SplitBand(const Band& band, Colours& out, int32_t& planeWidth)
 }
 
 uint32_t BandPlanes(const Band& band, int32_t interpolation, uint16_t flatThreshold, Colours& out,
-                    int32_t& planeWidth)
-{
+                    int32_t& planeWidth) {
     if (SplitBand(band, out, planeWidth)) return kOk;
     BandModel model;
     model.raster = &band.strip;
@@ -281,8 +257,7 @@ uint32_t BandPlanes(const Band& band, int32_t interpolation, uint16_t flatThresh
 }
 
 SharpenModel SharpenOf(int32_t width, int32_t height, int32_t mode, const std::array<int16_t, 28>& preset,
-                       int32_t divisor, const std::array<int32_t, 5>& coring)
-{
+                       int32_t divisor, const std::array<int32_t, 5>& coring) {
     SharpenModel model;
     model.width = width;
     model.height = height;
@@ -295,8 +270,7 @@ SharpenModel SharpenOf(int32_t width, int32_t height, int32_t mode, const std::a
 }
 
 ColourModel ColourOf(int32_t mode, int32_t colorPlanes, const ColourTables& tables, int32_t columns, int32_t rows,
-                     int32_t planeWidth)
-{
+                     int32_t planeWidth) {
     ColourModel colour;
     colour.mode = mode;
     colour.colorPlanes = colorPlanes;
@@ -311,8 +285,7 @@ ColourModel ColourOf(int32_t mode, int32_t colorPlanes, const ColourTables& tabl
 }
 
 WriterModel WriterOf(int32_t type, const Format& format, int32_t rotation, int32_t pad, int32_t columns, int32_t rows,
-                     int32_t planeWidth)
-{
+                     int32_t planeWidth) {
     WriterModel writer;
     writer.type = type;
     writer.bytesPerSample = format.bytes;
@@ -325,8 +298,7 @@ WriterModel WriterOf(int32_t type, const Format& format, int32_t rotation, int32
     return writer;
 }
 
-DevelopResult DeliverStrips(StripPlan& plan, const Output& output, const StripRender& render)
-{
+DevelopResult DeliverStrips(StripPlan& plan, const Output& output, const StripRender& render) {
     // The window as one strip.
     const StripPlan strips = plan;
     const int32_t total = std::accumulate(strips.strips.begin(), strips.strips.end(), 0);

@@ -54,8 +54,7 @@ struct Window {
 };
 
 template <class Params>
-Window WindowOf(const Params& p)
-{
+Window WindowOf(const Params& p) {
     return {p.windowX, p.windowY, p.windowWidth, p.windowHeight, p.subSample, p.pad};
 }
 
@@ -116,8 +115,7 @@ using BalanceBuilder = std::function<uint32_t(std::array<std::vector<uint16_t>, 
 
 template <class Params>
 uint32_t SetUpRender(const Params& p, uint32_t bufferBytes, int32_t rotation, const BalanceBuilder& balance,
-                     RenderSetup& setup)
-{
+                     RenderSetup& setup) {
     const int32_t type = p.outputType;
     if (const uint32_t status = StageSetup(type, p.mosaic, p.developOption, rotation, setup.format, setup.modes))
         return status;
@@ -154,8 +152,7 @@ struct Band {
 // mosaic the caller interpolates.
 bool SplitBand(const Band& band, Colours& out, int32_t& planeWidth);
 // SplitBand, or for a full-size mosaic interpolator B (a flat threshold given) or A.
-uint32_t BandPlanes(const Band& band, int32_t interpolation, uint16_t flatThreshold, Colours& out,
-                    int32_t& planeWidth);
+uint32_t BandPlanes(const Band& band, int32_t interpolation, uint16_t flatThreshold, Colours& out, int32_t& planeWidth);
 
 SharpenModel SharpenOf(int32_t width, int32_t height, int32_t mode, const std::array<int16_t, 28>& preset,
                        int32_t divisor, const std::array<int32_t, 5>& coring);

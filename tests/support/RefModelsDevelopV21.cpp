@@ -16,20 +16,19 @@ int16_t Wrap16(int64_t value) { return static_cast<int16_t>(static_cast<uint16_t
 
 int16_t Saturate16(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, -32768, 32767)); }
 
-uint32_t BuildBalance(const V21Params& p, std::array<std::vector<uint16_t>, 3>& tables)
-{
+uint32_t BuildBalance(const V21Params& p, std::array<std::vector<uint16_t>, 3>& tables) {
     const auto linearised = [&p](int64_t v) {
         if (!p.linearise) return v;
         return int64_t{p.compand[std::clamp<int64_t>(std::min<int64_t>(v, 32767), 0, int64_t(p.compand.size()) - 1)]};
     };
-    return common::NeutralRamps(p.whiteBalance, linearised, common::kTableEntries, static_cast<int32_t>(p.toneTable.size()), tables);
+    return common::NeutralRamps(p.whiteBalance, linearised, common::kTableEntries,
+                                static_cast<int32_t>(p.toneTable.size()), tables);
 }
 
 // The gain maps walked in 2 x 2 cells from raster column x and row y, as the gain stage walks
 // them: one gain per block, the column phase restarting at 0 when it passes the block.
 void ApplyGains(const V21Params& p, Plane& plane, int32_t width, int32_t rows, int32_t x, int32_t y, int32_t maximum,
-                int32_t scale, int32_t rasterWidth)
-{
+                int32_t scale, int32_t rasterWidth) {
     const int32_t bw = p.gainBlockWidth, bh = p.gainBlockHeight;
     const int64_t length = static_cast<int64_t>(p.gains.size() / 4);
     const int32_t u = common::Log2(scale);
@@ -58,32 +57,33 @@ void ApplyGains(const V21Params& p, Plane& plane, int32_t width, int32_t rows, i
 }
 
 // Compand table, noise filter, precision shift, dark offsets and gains of one strip.
-void Calibrate(const V21Params& p, Plane& strip, int32_t x, int32_t y, int32_t w, int32_t h,
-               int32_t cutTop, int32_t rasterWidth)
-{
+void Calibrate(const V21Params& p, Plane& strip, int32_t x, int32_t y, int32_t w, int32_t h, int32_t cutTop,
+               int32_t rasterWidth) {
     const auto last = static_cast<int64_t>(p.compand.size()) - 1;
-    for (int16_t& v : strip)
-        v = static_cast<int16_t>(p.compand[std::clamp<int64_t>(v, 0, last)]);
+    for (int16_t& v : strip) v = static_cast<int16_t>(p.compand[std::clamp<int64_t>(v, 0, last)]);
     if (!p.noise[1].empty()) RefSigmaNoise(strip, w, h, p.noise[0], p.noise[1], p.noise[2]);
     const bool offsets = !p.rowOffsets.empty() && !p.compand.empty();
     const int32_t scale = offsets ? p.precisionScale : 1;
     const int32_t shift = common::Log2(scale);
-    for (int16_t& v : strip)
-        v = Wrap16(int64_t{static_cast<uint16_t>(v)} << shift);
+    for (int16_t& v : strip) v = Wrap16(int64_t{static_cast<uint16_t>(v)} << shift);
 
     const int64_t top = p.compand.empty() ? 0 : p.compand.back();
     const int32_t rows = h - 2 * cutTop;
     if (rows <= 0) return;
-    Plane body(strip.begin() + static_cast<ptrdiff_t>(cutTop) * w, strip.begin() + static_cast<ptrdiff_t>(cutTop + rows) * w);
+    Plane body(strip.begin() + static_cast<ptrdiff_t>(cutTop) * w,
+               strip.begin() + static_cast<ptrdiff_t>(cutTop + rows) * w);
     if (offsets) {
         const int64_t maximum = std::max<int64_t>(Wrap16(top * scale), 0);
         const auto rowCount = static_cast<int64_t>(p.rowOffsets.size());
         const auto columnCount = static_cast<int64_t>(p.columnOffsets.size());
         for (int32_t r = 0; r < rows; ++r) {
-            const int64_t rowOffset = p.rowOffsets[static_cast<size_t>(std::clamp<int64_t>(int64_t{y} + cutTop + r, 0, rowCount - 1))];
+            const int64_t rowOffset =
+                p.rowOffsets[static_cast<size_t>(std::clamp<int64_t>(int64_t{y} + cutTop + r, 0, rowCount - 1))];
             for (int32_t c = 0; c < w; ++c) {
                 const int64_t columnOffset =
-                    columnCount == 0 ? 0 : p.columnOffsets[static_cast<size_t>(std::clamp<int64_t>(int64_t{x} + c, 0, columnCount - 1))];
+                    columnCount == 0
+                        ? 0
+                        : p.columnOffsets[static_cast<size_t>(std::clamp<int64_t>(int64_t{x} + c, 0, columnCount - 1))];
                 int16_t& v = body[static_cast<size_t>(r) * w + c];
                 v = static_cast<int16_t>(std::clamp<int64_t>(Wrap16(v + rowOffset + columnOffset), 0, maximum));
             }
@@ -92,8 +92,7 @@ void Calibrate(const V21Params& p, Plane& strip, int32_t x, int32_t y, int32_t w
     if (!p.gains.empty()) {
         ApplyGains(p, body, w, rows, x, y + cutTop, static_cast<int32_t>(top), scale, rasterWidth);
     } else if (scale == 8) {
-        for (int16_t& v : body)
-            v = Saturate16(std::min<int64_t>((int64_t{v} + 1) / 8, top));
+        for (int16_t& v : body) v = Saturate16(std::min<int64_t>((int64_t{v} + 1) / 8, top));
     } else {
         for (int16_t& v : body)
             v = static_cast<int16_t>(std::clamp<int64_t>(int64_t{v} >> shift, -32768, std::max<int64_t>(top, 0)));
@@ -103,8 +102,7 @@ void Calibrate(const V21Params& p, Plane& strip, int32_t x, int32_t y, int32_t w
 
 }  // namespace
 
-DevelopResult RefDevelopV21(const V21Raster& raster, const V21Params& p, uint32_t bufferBytes, int32_t rotation)
-{
+DevelopResult RefDevelopV21(const V21Raster& raster, const V21Params& p, uint32_t bufferBytes, int32_t rotation) {
     common::RenderSetup setup;
     const auto build = [&p](std::array<std::vector<uint16_t>, 3>& tables) { return BuildBalance(p, tables); };
     if (const uint32_t status = common::SetUpRender(p, bufferBytes, rotation, build, setup)) return {status, {}, {}};
@@ -146,9 +144,9 @@ DevelopResult RefDevelopV21(const V21Raster& raster, const V21Params& p, uint32_
         const size_t planeSamples = static_cast<size_t>(planeWidth) * planeRows;
         common::RampPlanes(modes.ramp, setup.ramp, colour2, green, colour3, planeSamples);
         if (modes.colour != 2 && modes.colour != 5) {
-            ColourModel colour = common::ColourOf(modes.colour, modes.colourFlag,
-                                                  {p.colourA, p.colourB, p.toneTable, p.outputTable}, outColumns,
-                                                  planeRows, planeWidth);
+            ColourModel colour =
+                common::ColourOf(modes.colour, modes.colourFlag, {p.colourA, p.colourB, p.toneTable, p.outputTable},
+                                 outColumns, planeRows, planeWidth);
             colour.firstLimit = static_cast<int32_t>(p.toneTable.size()) - 1;
             if (const uint32_t status = RefColourConvert(colour, colour2, green, colour3)) return status;
         }

@@ -32,8 +32,7 @@ struct V23Modes {
     bool tone = true;
 };
 
-uint32_t ModesOf(int32_t type, bool noiseOn, V23Modes& m)
-{
+uint32_t ModesOf(int32_t type, bool noiseOn, V23Modes& m) {
     m = V23Modes{};
     if (type == 0) {
         m.passThrough = true;
@@ -63,8 +62,8 @@ struct Points {
     std::vector<int64_t> y;
 };
 
-uint32_t Anchors(int64_t a, int64_t b, int64_t c, int64_t d, int64_t e, int64_t f, int64_t g, int64_t x[5], int64_t y[5])
-{
+uint32_t Anchors(int64_t a, int64_t b, int64_t c, int64_t d, int64_t e, int64_t f, int64_t g, int64_t x[5],
+                 int64_t y[5]) {
     uint32_t status = kOk;
     if (b < a || b > c) {
         status = kCurveFault;
@@ -83,8 +82,7 @@ uint32_t Anchors(int64_t a, int64_t b, int64_t c, int64_t d, int64_t e, int64_t 
     return status;
 }
 
-std::vector<int64_t> Sample(const Points& points, int64_t from, int64_t to, int64_t count)
-{
+std::vector<int64_t> Sample(const Points& points, int64_t from, int64_t to, int64_t count) {
     const int64_t n = static_cast<int64_t>(points.x.size());
     std::vector<int64_t> out(static_cast<size_t>(count));
     int64_t index = 0;
@@ -107,11 +105,12 @@ std::vector<int64_t> Sample(const Points& points, int64_t from, int64_t to, int6
     return out;
 }
 
-int64_t Slope(int64_t xp, int64_t yp, int64_t xq, int64_t yq) { return ((yq - yp) * 512 + ((xq - xp) >> 1)) / (xq - xp); }
+int64_t Slope(int64_t xp, int64_t yp, int64_t xq, int64_t yq) {
+    return ((yq - yp) * 512 + ((xq - xp) >> 1)) / (xq - xp);
+}
 int64_t Rise(int64_t s, int64_t dx) { return (s * dx + 256) >> 9; }
 
-uint32_t MainCurve(int64_t black, int64_t reference, int64_t white, int64_t level, std::vector<int64_t>& out)
-{
+uint32_t MainCurve(int64_t black, int64_t reference, int64_t white, int64_t level, std::vector<int64_t>& out) {
     int64_t X[5], Y[5];
     if (const uint32_t status = Anchors(black, reference, white, level, 300, 1, kScale, X, Y)) return status;
     const int64_t A1 = (X[0] + X[1] + 1) / 2, A3 = (X[1] + X[2] + 1) / 2, A5 = (X[2] + X[3] + 1) / 2,
@@ -122,9 +121,11 @@ uint32_t MainCurve(int64_t black, int64_t reference, int64_t white, int64_t leve
     Points pts{{X[0], A1, X[1], A3, X[2], A5, X[3], A7, X[4]}, {Y[0], 0, Y[1], 0, Y[2], 0, Y[3], 0, Y[4]}};
     std::vector<int64_t>& y = pts.y;
     y[5] = (486 * (Y[2] + Rise(Slope(X[2], Y[2], X[3], Y[3]), A5 - X[2])) +
-            26 * (Y[2] + Rise(Slope(X[2], Y[2], X[4], Y[4]), A5 - X[2])) + 256) >> 9;
+            26 * (Y[2] + Rise(Slope(X[2], Y[2], X[4], Y[4]), A5 - X[2])) + 256) >>
+           9;
     y[3] = (512 * Y[2] - 486 * Rise(Slope(X[1], Y[1], X[2], Y[2]), X[2] - A3) -
-            26 * Rise(Slope(X[0], Y[0], X[2], Y[2]), X[2] - A3) + 256) >> 9;
+            26 * Rise(Slope(X[0], Y[0], X[2], Y[2]), X[2] - A3) + 256) >>
+           9;
     y[6] = (358 * Y[3] + 154 * (y[5] + Rise(Slope(A5, y[5], X[4], Y[4]), X[3] - A5)) + 256) >> 9;
     y[2] = (358 * Y[1] + 154 * (y[3] - Rise(Slope(X[0], Y[0], A3, y[3]), A3 - X[1])) + 256) >> 9;
     y[7] = Y[3] + Rise(Slope(X[3], Y[3], X[4], Y[4]), A7 - X[3]);
@@ -140,10 +141,10 @@ uint32_t MainCurve(int64_t black, int64_t reference, int64_t white, int64_t leve
     return kOk;
 }
 
-uint32_t ContrastCurve(int64_t level, std::vector<int64_t>& out)
-{
+uint32_t ContrastCurve(int64_t level, std::vector<int64_t>& out) {
     int64_t X[5], Y[5];
-    if (const uint32_t status = Anchors(0, level, kScale - 1, level, (8 * 300 + 5) / 10, 1, kScale, X, Y)) return status;
+    if (const uint32_t status = Anchors(0, level, kScale - 1, level, (8 * 300 + 5) / 10, 1, kScale, X, Y))
+        return status;
     if (X[2] == X[1] || X[3] == X[2]) return kCurveFault;
     const int64_t A1 = (X[0] + X[1] + 1) >> 1, A5 = (X[3] + X[4] + 1) >> 1;
     const int64_t s1 = ((Y[2] - Y[1]) + ((X[2] - X[1] + 1) >> 1)) / (X[2] - X[1]);
@@ -158,8 +159,7 @@ uint32_t ContrastCurve(int64_t level, std::vector<int64_t>& out)
 
 // ---- balance ----
 
-double Lookup(const std::vector<uint16_t>& table, double x)
-{
+double Lookup(const std::vector<uint16_t>& table, double x) {
     if (table.empty() || !(x >= 0.0)) return 0.0;
     const auto last = static_cast<int64_t>(table.size()) - 1;
     const double whole = std::floor(x);
@@ -170,21 +170,18 @@ double Lookup(const std::vector<uint16_t>& table, double x)
 
 // A matrix of (numerator, denominator) pairs whose first denominator is a power of two, applied in
 // doubles and clipped.
-void Apply(const std::array<int32_t, 18>& m, const double in[3], double out[3], double low, double high)
-{
+void Apply(const std::array<int32_t, 18>& m, const double in[3], double out[3], double low, double high) {
     const double denominator = m[1];
     if (denominator <= 0 || (static_cast<int64_t>(denominator) & (static_cast<int64_t>(denominator) - 1)) != 0)
         throw std::invalid_argument("the model takes matrices over a power of two only");
     for (int i = 0; i < 3; ++i) {
         double sum = 0.0;
-        for (int j = 0; j < 3; ++j)
-            sum += static_cast<double>(m[static_cast<size_t>(2 * (3 * i + j))]) * in[j];
+        for (int j = 0; j < 3; ++j) sum += static_cast<double>(m[static_cast<size_t>(2 * (3 * i + j))]) * in[j];
         out[i] = std::clamp(sum / denominator, low, high);
     }
 }
 
-std::array<int32_t, 18> Over4096(const int32_t (&numerators)[9])
-{
+std::array<int32_t, 18> Over4096(const int32_t (&numerators)[9]) {
     std::array<int32_t, 18> m{};
     for (int i = 0; i < 9; ++i) {
         m[static_cast<size_t>(2 * i)] = numerators[i];
@@ -195,8 +192,7 @@ std::array<int32_t, 18> Over4096(const int32_t (&numerators)[9])
 
 }  // namespace
 
-uint32_t RefComposeToneCurve(const V23Params& p, std::vector<uint16_t>& curve)
-{
+uint32_t RefComposeToneCurve(const V23Params& p, std::vector<uint16_t>& curve) {
     if (p.outputTone.empty() || p.encode.empty() || p.decode.empty()) return kBadArgument;
     const int64_t reference = p.balanceMode == 5 ? p.tone.referenceOverride : p.tone.referenceLevel;
     std::vector<int64_t> main, contrast;
@@ -205,28 +201,28 @@ uint32_t RefComposeToneCurve(const V23Params& p, std::vector<uint16_t>& curve)
     if (const uint32_t status = ContrastCurve(p.tone.referenceLevel, contrast)) return status;
     curve.assign(common::kTableEntries, 0);
     for (int64_t k = 0; k < common::kTableEntries; ++k) {
-        const int64_t encoded = std::min<int64_t>(p.encode[static_cast<size_t>(std::min<int64_t>(k, int64_t(p.encode.size()) - 1))], 4095);
+        const int64_t encoded =
+            std::min<int64_t>(p.encode[static_cast<size_t>(std::min<int64_t>(k, int64_t(p.encode.size()) - 1))], 4095);
         const int64_t m = std::clamp<int64_t>(main[static_cast<size_t>(std::min<int64_t>(encoded, kTop))], 0, kTop);
         const int64_t e = std::max<int64_t>(std::min<int64_t>(contrast[static_cast<size_t>(m)], 4095), 0);
-        const int64_t d = e < static_cast<int64_t>(p.decode.size()) ? p.decode[static_cast<size_t>(e)] : p.decode.back();
+        const int64_t d =
+            e < static_cast<int64_t>(p.decode.size()) ? p.decode[static_cast<size_t>(e)] : p.decode.back();
         const int64_t index = std::min<int64_t>(std::min<int64_t>(d, 4095), int64_t(p.outputTone.size()) - 1);
-        curve[static_cast<size_t>(k)] = static_cast<uint16_t>(std::min<int64_t>(p.outputTone[static_cast<size_t>(index)], 4095));
+        curve[static_cast<size_t>(k)] =
+            static_cast<uint16_t>(std::min<int64_t>(p.outputTone[static_cast<size_t>(index)], 4095));
     }
     return kOk;
 }
 
-uint32_t RefNeutralGains(const V23Params& p, double gains[3])
-{
+uint32_t RefNeutralGains(const V23Params& p, double gains[3]) {
     static constexpr int32_t kOpponent[9] = {1365, 1365, 1365, -1024, 2048, -1024, -2048, 0, 2048};
     static constexpr int32_t kInverse[9] = {4096, -2730, -4096, 4096, 5461, 0, 4096, -2730, 4096};
     double v[3], w[3], u[3], t[3];
-    for (int k = 0; k < 3; ++k)
-        v[k] = Lookup(p.encode, p.whiteBalance[static_cast<size_t>(k)]);
+    for (int k = 0; k < 3; ++k) v[k] = Lookup(p.encode, p.whiteBalance[static_cast<size_t>(k)]);
     Apply(Over4096(kOpponent), v, w, -32768, 32767);
     w[0] = 0.0;
     Apply(Over4096(kInverse), w, u, -32768, 32767);
-    for (int k = 0; k < 3; ++k)
-        t[k] = Lookup(p.decode, u[k] + p.tone.referenceLevel);
+    for (int k = 0; k < 3; ++k) t[k] = Lookup(p.decode, u[k] + p.tone.referenceLevel);
     const double reference =
         p.decode[static_cast<size_t>(std::min<int64_t>(p.tone.referenceLevel, int64_t(p.decode.size()) - 1))];
     uint32_t status = kOk;
@@ -240,14 +236,12 @@ uint32_t RefNeutralGains(const V23Params& p, double gains[3])
         const std::array<uint16_t, 3>& n = p.whiteBalance;
         if (n[0] == 0 || n[1] == 0 || n[2] == 0) return kCurveFault;
         const double m = std::max({double(n[0]), double(n[1]), double(n[2])});
-        for (int k = 0; k < 3; ++k)
-            gains[k] = m / n[static_cast<size_t>(k)];
+        for (int k = 0; k < 3; ++k) gains[k] = m / n[static_cast<size_t>(k)];
     }
     return status;
 }
 
-uint32_t RefBalanceTables(const V23Params& p, bool fromToneTable, std::array<std::vector<uint16_t>, 3>& tables)
-{
+uint32_t RefBalanceTables(const V23Params& p, bool fromToneTable, std::array<std::vector<uint16_t>, 3>& tables) {
     double gains[3] = {};
     if (const uint32_t status = RefNeutralGains(p, gains)) return status;
     for (int k = 0; k < 3; ++k) {
@@ -268,8 +262,7 @@ uint32_t RefBalanceTables(const V23Params& p, bool fromToneTable, std::array<std
     return kOk;
 }
 
-DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& p, uint32_t bufferBytes, int32_t rotation)
-{
+DevelopResult RefDevelopV23(const V23Raster& raster, const V23Params& p, uint32_t bufferBytes, int32_t rotation) {
     const int32_t type = p.outputType;
     const int32_t formatType = type == 2 || type == 3 ? 4 : type;
     common::Format format{};

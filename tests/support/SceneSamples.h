@@ -7,8 +7,7 @@
 #include "tools/rawgen/SynthMosaic.h"
 
 // The samples stop at 4000, so that no code reaches the family's reserved top values.
-inline std::vector<uint16_t> SceneSamples(uint32_t width, uint32_t height, uint64_t seed, uint32_t noise)
-{
+inline std::vector<uint16_t> SceneSamples(uint32_t width, uint32_t height, uint64_t seed, uint32_t noise) {
     rawgen::SceneSpec recipe;
     recipe.width = width;
     recipe.height = height;

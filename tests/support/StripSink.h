@@ -13,13 +13,11 @@ class StripSink {
 public:
     // freshBuffers: a new buffer (filled again) for every strip instead of the same one.
     explicit StripSink(uint32_t bytes, uint8_t fill = 0xAA, bool freshBuffers = false)
-        : bytes_(bytes), fill_(fill), fresh_(freshBuffers)
-    {
+        : bytes_(bytes), fill_(fill), fresh_(freshBuffers) {
         NewBuffer();
     }
 
-    SdkImageBuffer Record()
-    {
+    SdkImageBuffer Record() {
         SdkImageBuffer record{};
         record.buffer = buffers_.front().data();
         record.size = bytes_;
@@ -37,26 +35,21 @@ public:
     };
     const std::vector<Delivery>& Deliveries() const { return deliveries_; }
     const std::vector<std::vector<uint8_t>>& Strips() const { return strips_; }
-    std::vector<uint32_t> StripBytes() const
-    {
+    std::vector<uint32_t> StripBytes() const {
         std::vector<uint32_t> counts;
-        for (const Delivery& d : deliveries_)
-            counts.push_back(d.bytes);
+        for (const Delivery& d : deliveries_) counts.push_back(d.bytes);
         return counts;
     }
     // Every strip, one after the other.
-    std::vector<uint8_t> Joined() const
-    {
+    std::vector<uint8_t> Joined() const {
         std::vector<uint8_t> all;
-        for (const auto& strip : strips_)
-            all.insert(all.end(), strip.begin(), strip.end());
+        for (const auto& strip : strips_) all.insert(all.end(), strip.begin(), strip.end());
         return all;
     }
     // The buffer the render wrote into first.
     const std::vector<uint8_t>& FirstBuffer() const { return buffers_.front(); }
 
-    static void* Callback(void* buffer, uint32_t bytes, void* user)
-    {
+    static void* Callback(void* buffer, uint32_t bytes, void* user) {
         auto* sink = static_cast<StripSink*>(user);
         sink->deliveries_.push_back({buffer, bytes});
         const auto* data = static_cast<const uint8_t*>(buffer);
@@ -67,8 +60,7 @@ public:
     }
 
 private:
-    uint8_t* NewBuffer()
-    {
+    uint8_t* NewBuffer() {
         buffers_.emplace_back(bytes_, fill_);
         return buffers_.back().data();
     }

@@ -17,8 +17,7 @@ constexpr uint32_t kBadArgument = 0x410D;
 }  // namespace
 
 StubRenderImage::StubRenderImage(uint32_t width, uint32_t height, int32_t modelId, int32_t family)
-    : SdkImageBase(nullptr, nullptr), width_(width), height_(height), rgb_(rawgen::RgbThumbnail(width, height))
-{
+    : SdkImageBase(nullptr, nullptr), width_(width), height_(height), rgb_(rawgen::RgbThumbnail(width, height)) {
     grey_.reserve(static_cast<size_t>(width) * height);
     for (size_t i = 0; i + 2 < rgb_.size(); i += 3)
         grey_.push_back(static_cast<uint8_t>((rgb_[i] + 2 * rgb_[i + 1] + rgb_[i + 2]) / 4));
@@ -37,75 +36,58 @@ StubRenderImage::StubRenderImage(uint32_t width, uint32_t height, int32_t modelI
     }
 }
 
-StubRenderImage::~StubRenderImage()
-{
-    if (handle_ != 0 && SdkFrame::Images() != nullptr)
-        SdkFrame::Images()->Remove(handle_);
+StubRenderImage::~StubRenderImage() {
+    if (handle_ != 0 && SdkFrame::Images() != nullptr) SdkFrame::Images()->Remove(handle_);
 }
 
-SdkImageDescriptor StubRenderImage::Descriptor()
-{
+SdkImageDescriptor StubRenderImage::Descriptor() {
     SdkImageDescriptor descriptor{};
     GetImageInfo(&descriptor);
     UpdateDescriptorGeometry(&descriptor.geometry);
     return descriptor;
 }
 
-uint32_t StubRenderImage::GiveIptc(const std::vector<uint8_t>& record)
-{
+uint32_t StubRenderImage::GiveIptc(const std::vector<uint8_t>& record) {
     return SetIptcBlock(static_cast<uint32_t>(record.size()), record.data(), 1);
 }
 
-int32_t StubRenderImage::GetExtension(int32_t id, void* record)
-{
-    if (id == kIptcExtension && !iptcExtension_)
-        return 0x6010;
+int32_t StubRenderImage::GetExtension(int32_t id, void* record) {
+    if (id == kIptcExtension && !iptcExtension_) return 0x6010;
     return SdkImageBase::GetExtension(id, record);
 }
 
 // Types 3 (another grey) and 5 (another colour) are held but not rendered: a caller that wants
 // pixels of the stub chooses 2 or 4.
-int32_t StubRenderImage::SetImageType(int32_t type, int32_t)
-{
-    if (type < 2 || type > 5)
-        return static_cast<int32_t>(kBadType);
+int32_t StubRenderImage::SetImageType(int32_t type, int32_t) {
+    if (type < 2 || type > 5) return static_cast<int32_t>(kBadType);
     info_.outputType = type;
     std::memcpy(info_.colorSpace, type == 2 || type == 3 ? "GRAY" : "sRGB", 4);
     return 0;
 }
 
-int32_t StubRenderImage::SetSubSample(uint16_t factor)
-{
-    if (factor != 1 && factor != 2)
-        return 0x4304;
+int32_t StubRenderImage::SetSubSample(uint16_t factor) {
+    if (factor != 1 && factor != 2) return 0x4304;
     subSample_ = factor;
     return 0;
 }
 
-int32_t StubRenderImage::GetSubSample(uint16_t* factor)
-{
-    if (factor != nullptr)
-        *factor = subSample_;
+int32_t StubRenderImage::GetSubSample(uint16_t* factor) {
+    if (factor != nullptr) *factor = subSample_;
     return 0;
 }
 
-int32_t StubRenderImage::SetImagePadBytes(uint8_t bytes)
-{
+int32_t StubRenderImage::SetImagePadBytes(uint8_t bytes) {
     pad_ = bytes;
     return 0;
 }
 
-int32_t StubRenderImage::GetImagePadBytes(uint8_t* bytes)
-{
-    if (bytes != nullptr)
-        *bytes = pad_;
+int32_t StubRenderImage::GetImagePadBytes(uint8_t* bytes) {
+    if (bytes != nullptr) *bytes = pad_;
     return 0;
 }
 
-int32_t StubRenderImage::UpdateDescriptorGeometry(SdkOutputGeometry* geometry)
-{
-    if (geometry == nullptr)
-        return static_cast<int32_t>(kBadArgument);
+int32_t StubRenderImage::UpdateDescriptorGeometry(SdkOutputGeometry* geometry) {
+    if (geometry == nullptr) return static_cast<int32_t>(kBadArgument);
     const uint32_t channels = info_.outputType == 2 ? 1 : 3;
     geometry->channels = info_.geometry.channels = channels;
     geometry->bytesPerSample = info_.geometry.bytesPerSample = 1;
@@ -120,12 +102,9 @@ int32_t StubRenderImage::UpdateDescriptorGeometry(SdkOutputGeometry* geometry)
 }
 
 // Strips of as many even rows as the buffer holds; each goes to the strip callback.
-int32_t StubRenderImage::GetImage(SdkImageBuffer* buffer, void*)
-{
-    if (buffer == nullptr || buffer->buffer == nullptr)
-        return static_cast<int32_t>(kBadArgument);
-    if (info_.outputType != 2 && info_.outputType != 4)
-        return static_cast<int32_t>(kBadType);
+int32_t StubRenderImage::GetImage(SdkImageBuffer* buffer, void*) {
+    if (buffer == nullptr || buffer->buffer == nullptr) return static_cast<int32_t>(kBadArgument);
+    if (info_.outputType != 2 && info_.outputType != 4) return static_cast<int32_t>(kBadType);
     ++renders_;
     const size_t channels = info_.outputType == 2 ? 1 : 3;
     const std::vector<uint8_t>& pixels = Pixels(info_.outputType);
@@ -133,13 +112,11 @@ int32_t StubRenderImage::GetImage(SdkImageBuffer* buffer, void*)
     const uint32_t rows = height_ / subSample_;
     const size_t row = columns * channels + pad_;
     uint32_t stripRows = static_cast<uint32_t>(buffer->size / row) & ~1u;
-    if (stripRows == 0)
-        return 0x6F04;
+    if (stripRows == 0) return 0x6F04;
     auto* out = static_cast<uint8_t*>(buffer->buffer);
     int32_t strip = 0;
     for (uint32_t first = 0; first < rows; first += stripRows, ++strip) {
-        if (failStrip_ >= 0 && strip >= failStrip_)
-            return static_cast<int32_t>(failStatus_);
+        if (failStrip_ >= 0 && strip >= failStrip_) return static_cast<int32_t>(failStatus_);
         const uint32_t count = std::min(stripRows, rows - first);
         for (uint32_t r = 0; r < count; ++r) {
             const uint32_t y = (first + r) * subSample_;
@@ -148,15 +125,15 @@ int32_t StubRenderImage::GetImage(SdkImageBuffer* buffer, void*)
                 std::memcpy(to, pixels.data() + static_cast<size_t>(y) * width_ * channels, columns * channels);
             } else {
                 for (uint32_t x = 0; x < columns; ++x)
-                    std::memcpy(to + x * channels, pixels.data() + (static_cast<size_t>(y) * width_ + x * subSample_) * channels,
+                    std::memcpy(to + x * channels,
+                                pixels.data() + (static_cast<size_t>(y) * width_ + x * subSample_) * channels,
                                 channels);
             }
         }
         const auto bytes = static_cast<uint32_t>(count * row);
         if (buffer->strip != nullptr) {
             out = static_cast<uint8_t*>(buffer->strip(out, bytes, buffer->user));
-            if (out == nullptr && first + count < rows)
-                return static_cast<int32_t>(kBadArgument);
+            if (out == nullptr && first + count < rows) return static_cast<int32_t>(kBadArgument);
         }
     }
     return 0;

@@ -20,8 +20,7 @@ public:
     // The pixels a render of the given type delivers, row after row without pad bytes.
     const std::vector<uint8_t>& Pixels(int32_t type) const { return type == 2 ? grey_ : rgb_; }
     // Renders fail with `status` from the given strip on (counting from 0); 0 renders.
-    void FailRenderAt(int32_t strip, SdkStatus status)
-    {
+    void FailRenderAt(int32_t strip, SdkStatus status) {
         failStrip_ = strip;
         failStatus_ = status;
     }
@@ -31,8 +30,7 @@ public:
     void WithoutIptcExtension() { iptcExtension_ = false; }
     int32_t Renders() const { return renders_; }
     // The entry kind and capability word the image reports.
-    void Describe(int32_t entryKind, uint32_t capabilities)
-    {
+    void Describe(int32_t entryKind, uint32_t capabilities) {
         info_.entryKind = entryKind;
         info_.capabilities = capabilities;
     }

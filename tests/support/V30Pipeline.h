@@ -17,8 +17,7 @@
 
 namespace v30 {
 
-inline std::vector<uint8_t> StoredBytes(const refmodels::V21Raster& raster)
-{
+inline std::vector<uint8_t> StoredBytes(const refmodels::V21Raster& raster) {
     std::vector<uint8_t> bytes(raster.lead);
     for (uint16_t v : raster.samples) {
         const auto stored = static_cast<uint16_t>(v << 4);
@@ -30,8 +29,7 @@ inline std::vector<uint8_t> StoredBytes(const refmodels::V21Raster& raster)
 
 struct Setup {
     Setup(const refmodels::V21Raster& raster, const refmodels::V30Params& p)
-        : params(p), image(StoredBytes(raster)), pipeline(std::make_unique<SdkPipelineV30>())
-    {
+        : params(p), image(StoredBytes(raster)), pipeline(std::make_unique<SdkPipelineV30>()) {
         for (const refmodels::V30Defect& d : p.defects) {
             ColumnDefectEntry e{};
             e.kind = d.kind;
@@ -42,8 +40,7 @@ struct Setup {
         defects.enabled = p.defectsEnabled ? 1 : 0;
         defects.count = static_cast<int16_t>(entries.size());
         defects.levelLimit = static_cast<int16_t>(p.defectLevelLimit);
-        for (int i = 0; i < 5; ++i)
-            defects.limits[i] = static_cast<int16_t>(p.defectLimits[static_cast<size_t>(i)]);
+        for (int i = 0; i < 5; ++i) defects.limits[i] = static_cast<int16_t>(p.defectLimits[static_cast<size_t>(i)]);
         defects.entries = entries.data();
         chroma.WeightScale = p.chromaWeightScale;
         chroma.ChromaTransform = p.chromaTransform;

@@ -11,8 +11,7 @@
 #include "tools/rawgen/RawFileBuilder.h"
 
 // A noisy scene of `width` x `height` samples with a thumbnail of an eighth of its size.
-inline void NoisySceneOptions(rawgen::RawFileOptions& o, uint32_t width, uint32_t height)
-{
+inline void NoisySceneOptions(rawgen::RawFileOptions& o, uint32_t width, uint32_t height) {
     o.width = width;
     o.height = height;
     o.thumbnailWidth = width / 8;
@@ -22,8 +21,7 @@ inline void NoisySceneOptions(rawgen::RawFileOptions& o, uint32_t width, uint32_
 }
 
 inline rawgen::RawFileBuilder V30SceneFile(const std::string& model, bool lossless, rawgen::ByteOrder order,
-                                           uint32_t version, uint32_t width, uint32_t height, uint16_t pairedColumn)
-{
+                                           uint32_t version, uint32_t width, uint32_t height, uint16_t pairedColumn) {
     rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::RawV30(lossless);
     rawgen::RawFileOptions& o = builder.Options();
     o.model = model;
@@ -43,13 +41,15 @@ inline rawgen::RawFileBuilder V30SceneFile(const std::string& model, bool lossle
     d.sharpenLevel = 50;
     d.leading = {16, 8, 4};
     d.kernel[12] = 8;
-    for (int at : {2, 10, 14, 22})
-        d.kernel[static_cast<size_t>(at)] = -2;
+    for (int at : {2, 10, 14, 22}) d.kernel[static_cast<size_t>(at)] = -2;
     d.coring = {1, 5, 10, 2047, 2047};
     rawgen::NoiseProfileBuilder profile;
     profile.Add({0x8C, {10, 40, 10, 40, 12, 44}, 4095});
     d.noiseProfile = profile.ProfileBytes(order);
     const auto paired = pairedColumn;
-    o.v30.defects = {{1, 0, 30}, {1, 1, paired}, {1, 0, static_cast<uint16_t>(paired + 1)}, {2, 0, static_cast<uint16_t>(paired + 9)}};
+    o.v30.defects = {{1, 0, 30},
+                     {1, 1, paired},
+                     {1, 0, static_cast<uint16_t>(paired + 1)},
+                     {2, 0, static_cast<uint16_t>(paired + 9)}};
     return builder;
 }

@@ -13,8 +13,8 @@ namespace wbfile {
 struct Entry {
     uint16_t type = 0;
     uint32_t count = 0;
-    uint32_t field = 0;               // the value or offset field as stored
-    std::vector<uint8_t> value;       // the value's bytes
+    uint32_t field = 0;          // the value or offset field as stored
+    std::vector<uint8_t> value;  // the value's bytes
 };
 
 struct Parsed {
@@ -27,23 +27,19 @@ struct Parsed {
     std::map<uint16_t, Entry> first, second;
 };
 
-inline uint32_t Big(const std::vector<uint8_t>& b, size_t at, size_t bytes)
-{
+inline uint32_t Big(const std::vector<uint8_t>& b, size_t at, size_t bytes) {
     uint32_t v = 0;
-    for (size_t i = 0; i < bytes; ++i)
-        v = (v << 8) | b[at + i];
+    for (size_t i = 0; i < bytes; ++i) v = (v << 8) | b[at + i];
     return v;
 }
 
-inline size_t TypeBytes(uint16_t type)
-{
+inline size_t TypeBytes(uint16_t type) {
     static const size_t kSizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
     return type < 13 ? kSizes[type] : 0;
 }
 
 inline bool ReadIfd(const std::vector<uint8_t>& b, uint32_t at, std::vector<uint16_t>& order,
-                    std::map<uint16_t, Entry>& entries, uint32_t& next, std::string& error)
-{
+                    std::map<uint16_t, Entry>& entries, uint32_t& next, std::string& error) {
     if (uint64_t{at} + 2 > b.size()) return error = "IFD past the end", false;
     const uint32_t n = Big(b, at, 2);
     if (uint64_t{at} + 2 + 12ull * n + 4 > b.size()) return error = "entries past the end", false;
@@ -66,8 +62,7 @@ inline bool ReadIfd(const std::vector<uint8_t>& b, uint32_t at, std::vector<uint
     return true;
 }
 
-inline Parsed Parse(const std::vector<uint8_t>& b)
-{
+inline Parsed Parse(const std::vector<uint8_t>& b) {
     Parsed p;
     if (b.size() < 8 || b[0] != 'M' || b[1] != 'M' || Big(b, 2, 2) != 42) return p.error = "not a big-endian TIFF", p;
     p.firstIfd = Big(b, 4, 4);

@@ -8,8 +8,7 @@
 
 namespace testsupport {
 
-inline platform::WorkerPool& Pool(uint32_t size)
-{
+inline platform::WorkerPool& Pool(uint32_t size) {
     static std::map<uint32_t, std::unique_ptr<platform::WorkerPool>> pools;
     auto& pool = pools[size];
     if (!pool) pool = std::make_unique<platform::WorkerPool>(size);

@@ -23,7 +23,8 @@ std::vector<Segment> SplitHeader(const std::vector<uint8_t>& jpeg, std::vector<u
         const uint16_t marker = platform::LoadBig16(&jpeg[at]);
         if (marker == 0xFFDA) break;
         const size_t length = platform::LoadBig16(&jpeg[at + 2]);
-        out.push_back({marker, std::vector<uint8_t>(jpeg.begin() + ptrdiff_t(at), jpeg.begin() + ptrdiff_t(at + 2 + length))});
+        out.push_back(
+            {marker, std::vector<uint8_t>(jpeg.begin() + ptrdiff_t(at), jpeg.begin() + ptrdiff_t(at + 2 + length))});
         at += 2 + length;
     }
     rest.assign(jpeg.begin() + ptrdiff_t(at), jpeg.end());
@@ -317,7 +318,8 @@ std::vector<NamedSource> ExifSourceCatalog::All() {
     out.push_back({"broken_zero_denominators.tif", ZeroRationals(false)});
     out.push_back({"broken_gps_rational_count5.tif", GpsRationalCount(5)});
     out.push_back({"broken_short_app1.jpg", ShortApp1()});
-    for (size_t size = 0; size < 8; ++size) out.push_back({"broken_" + std::to_string(size) + "_bytes.tif", FirstBytes(size)});
+    for (size_t size = 0; size < 8; ++size)
+        out.push_back({"broken_" + std::to_string(size) + "_bytes.tif", FirstBytes(size)});
     return out;
 }
 

@@ -15,7 +15,7 @@ namespace known {
 constexpr uint32_t kPrivateExposure[2] = {1, 125};  // private IFD: 1/125 s, f/8, index 100
 constexpr uint32_t kPrivateFNumber[2] = {8, 1};
 constexpr uint32_t kPrivateExposureIndex[2] = {100, 1};
-constexpr uint32_t kExifExposure[2] = {1, 60};      // the Exif IFD's own, which lose to the private IFD
+constexpr uint32_t kExifExposure[2] = {1, 60};  // the Exif IFD's own, which lose to the private IFD
 constexpr uint32_t kExifExposureIndex[2] = {200, 1};
 inline const char* const kMake = "Talvo";
 inline const char* const kModel = "TLX Pro Zeta";
@@ -25,9 +25,9 @@ inline const char* const kDateOriginal = "2026:03:14 09:26:53";
 
 struct TiffSourceOptions {
     ByteOrder order = ByteOrder::kLittle;
-    int subIfds = 1;                   // 0, 1 or 3 SubIFDs in tag 330
+    int subIfds = 1;  // 0, 1 or 3 SubIFDs in tag 330
     bool gps = true;
-    bool interop = false;              // 40965 in the Exif IFD, pointing at an interoperability IFD
+    bool interop = false;  // 40965 in the Exif IFD, pointing at an interoperability IFD
     // 37397 in IFD0 as the only exposure index (none in the private or the Exif IFD).
     bool exposureIndexInIfd0 = false;
     bool privateIfd = true;

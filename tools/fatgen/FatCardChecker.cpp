@@ -25,7 +25,9 @@ void CheckLongNames(const std::vector<FatDirEntry>& root, FatCheckReport& report
         const uint8_t checksum = root[index].raw[13];
         const int pieces = root[index].raw[0] & 0x3F;
         while (index < root.size() && root[index].longName && !root[index].erased) ++index;
-        if (int(index - runStart) != pieces) report.problems.push_back("long-name run of the wrong length at slot " + std::to_string(root[runStart].slot));
+        if (int(index - runStart) != pieces)
+            report.problems.push_back("long-name run of the wrong length at slot " +
+                                      std::to_string(root[runStart].slot));
         if (index >= root.size() || root[index].erased ||
             FatCardImageBuilder::LongNameChecksum(root[index].raw) != checksum) {
             report.problems.push_back("long-name run at slot " + std::to_string(root[runStart].slot) +
@@ -67,7 +69,8 @@ FatCheckReport FatCardChecker::Check(SectorDevice& disk, const std::optional<std
         if ((entry.attribute & 0x10) == 0) {
             report.files.push_back({name, entry.attribute, entry.date, entry.time, entry.size, entry.firstCluster});
         }
-        const uint64_t expected = (entry.attribute & 0x10) != 0 ? 1 : (uint64_t(entry.size) + clusterBytes - 1) / clusterBytes;
+        const uint64_t expected =
+            (entry.attribute & 0x10) != 0 ? 1 : (uint64_t(entry.size) + clusterBytes - 1) / clusterBytes;
         uint32_t cluster = entry.firstCluster;
         if (expected == 0 && cluster != 0) report.problems.push_back(name + ": empty file with a cluster");
         for (uint64_t link = 0; link < expected; ++link) {
@@ -76,17 +79,20 @@ FatCheckReport FatCardChecker::Check(SectorDevice& disk, const std::optional<std
                 break;
             }
             if (!owners.emplace(cluster, name).second) {
-                report.problems.push_back(name + ": cluster " + std::to_string(cluster) + " also belongs to " + owners[cluster]);
+                report.problems.push_back(name + ": cluster " + std::to_string(cluster) + " also belongs to " +
+                                          owners[cluster]);
                 break;
             }
             const uint32_t next = fat[cluster];
             if (next == 0 || next == 0xFFF7) {
-                report.problems.push_back(name + ": chain runs through a free or bad cluster at " + std::to_string(cluster));
+                report.problems.push_back(name + ": chain runs through a free or bad cluster at " +
+                                          std::to_string(cluster));
                 break;
             }
             const bool last = link + 1 == expected;
             if (last != FatCardReader::IsEndOfChain(next)) {
-                report.problems.push_back(name + (last ? ": chain longer than the file" : ": chain shorter than the file"));
+                report.problems.push_back(name +
+                                          (last ? ": chain longer than the file" : ": chain shorter than the file"));
                 break;
             }
             cluster = next;
@@ -99,7 +105,8 @@ FatCheckReport FatCardChecker::Check(SectorDevice& disk, const std::optional<std
         }
     }
     CheckLongNames(card.Root(), report);
-    if (expectedBad && *expectedBad != report.badClusters) report.problems.push_back("bad clusters differ from the expected set");
+    if (expectedBad && *expectedBad != report.badClusters)
+        report.problems.push_back("bad clusters differ from the expected set");
     return report;
 }
 

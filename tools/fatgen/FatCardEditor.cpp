@@ -29,7 +29,8 @@ bool FatCardEditor::AddFile(SectorDevice& disk, const std::string& shortName, ui
     for (size_t i = 0; i < clusters.size(); ++i) {
         std::fill(data.begin(), data.end(), 0);
         const size_t from = i * clusterBytes;
-        std::copy(content.begin() + from, content.begin() + std::min(content.size(), from + clusterBytes), data.begin());
+        std::copy(content.begin() + from, content.begin() + std::min(content.size(), from + clusterBytes),
+                  data.begin());
         if (!card.WriteCluster(clusters[i], data.data())) return false;
         fat[clusters[i]] = uint16_t(i + 1 < clusters.size() ? clusters[i + 1] : 0xFFFF);
     }
@@ -38,7 +39,8 @@ bool FatCardEditor::AddFile(SectorDevice& disk, const std::string& shortName, ui
     std::memset(entry, ' ', 11);
     const size_t dot = shortName.find('.');
     std::memcpy(entry, shortName.data(), std::min<size_t>(8, std::min(dot, shortName.size())));
-    if (dot != std::string::npos) std::memcpy(entry + 8, shortName.data() + dot + 1, std::min<size_t>(3, shortName.size() - dot - 1));
+    if (dot != std::string::npos)
+        std::memcpy(entry + 8, shortName.data() + dot + 1, std::min<size_t>(3, shortName.size() - dot - 1));
     entry[11] = 0x20;
     platform::StoreLittle16(entry + 22, time);
     platform::StoreLittle16(entry + 24, date);

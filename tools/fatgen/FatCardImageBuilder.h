@@ -24,23 +24,23 @@ struct FatGeometry {
 enum class Erased { kNo, kKeepChain, kFreeChain };
 
 struct FatFileSpec {
-    std::string name;  // 8.3, e.g. "IMG00001.TIF"
+    std::string name;        // 8.3, e.g. "IMG00001.TIF"
     uint16_t date = 0x2A61;  // 1 March 2001
     uint16_t time = 0x5000;  // 10:00:00
     std::vector<uint8_t> content;
     uint8_t attribute = 0x20;
-    bool fragmented = false;          // a free cluster after each cluster of the file
-    std::vector<uint16_t> clusters;   // explicit placement (overrides the allocator)
+    bool fragmented = false;         // a free cluster after each cluster of the file
+    std::vector<uint16_t> clusters;  // explicit placement (overrides the allocator)
     Erased erased = Erased::kNo;
-    std::string longName;             // written as long-name entries before the short one
+    std::string longName;  // written as long-name entries before the short one
 };
 
 struct FatCardOptions {
-    uint8_t sectorsPerCluster = 0;    // 0: the smallest power of two that keeps FAT16
+    uint8_t sectorsPerCluster = 0;  // 0: the smallest power of two that keeps FAT16
     uint16_t rootEntries = 512;
-    std::string volumeLabel;          // an entry of attribute 0x08 first in the root
+    std::string volumeLabel;               // an entry of attribute 0x08 first in the root
     std::vector<std::string> directories;  // subdirectories of the root (attribute 0x10)
-    bool dotEntries = false;          // "." and ".." entries at the start of the root
+    bool dotEntries = false;               // "." and ".." entries at the start of the root
     std::vector<uint16_t> badClusters;
 };
 

@@ -28,11 +28,11 @@ struct CameraFsNode {
     uint32_t time = 0;  // unsigned seconds since 1970
     uint32_t flags = 0;
     uint32_t fourth = 0;
-    std::vector<uint8_t> content;          // files
+    std::vector<uint8_t> content;               // files
     std::shared_ptr<const StoredBytes> stored;  // a file's bytes in place of `content`, when set
-    std::vector<CameraFsNode> children;    // folders
-    std::optional<uint32_t> sizeOverride;  // record size other than the real one
-    uint32_t listingPad = 0;               // extra bytes after a folder's listing
+    std::vector<CameraFsNode> children;         // folders
+    std::optional<uint32_t> sizeOverride;       // record size other than the real one
+    uint32_t listingPad = 0;                    // extra bytes after a folder's listing
 };
 
 }  // namespace firegen

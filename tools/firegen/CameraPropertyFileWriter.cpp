@@ -53,8 +53,10 @@ std::vector<uint8_t> CameraPropertyFileWriter::Write(const std::vector<PropertyS
             pastEndDone = true;
         }
         if (fault == PropertyFileFault::kSharedTipEntry && !p.tip.empty()) {
-            if (firstTipEntry == 0) firstTipEntry = entry;
-            else offset = firstTipEntry;
+            if (firstTipEntry == 0)
+                firstTipEntry = entry;
+            else
+                offset = firstTipEntry;
         }
         platform::StoreBig16(&out[r + 72], uint16_t(std::min<uint32_t>(offset, 0xFFFF)));
         auto addEntry = [&](uint32_t number, const std::string& text) {

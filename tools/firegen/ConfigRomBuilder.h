@@ -12,11 +12,11 @@ public:
     // The default ROM: key 0xD1 at index 6 with value 8, key 0x54 at index 12 with value 0x4000.
     ConfigRomBuilder();
 
-    ConfigRomBuilder& UnitDirectoryAt(uint32_t index);        // moves the 0xD1 quadlet
-    ConfigRomBuilder& UnitDirectoryValue(uint32_t value);     // its 24-bit value
+    ConfigRomBuilder& UnitDirectoryAt(uint32_t index);     // moves the 0xD1 quadlet
+    ConfigRomBuilder& UnitDirectoryValue(uint32_t value);  // its 24-bit value
     ConfigRomBuilder& WithoutUnitDirectory();
-    ConfigRomBuilder& AgentAt(uint32_t index);                // moves the 0x54 quadlet
-    ConfigRomBuilder& AgentOffset(uint32_t value);            // its 24-bit value (quadlets)
+    ConfigRomBuilder& AgentAt(uint32_t index);      // moves the 0x54 quadlet
+    ConfigRomBuilder& AgentOffset(uint32_t value);  // its 24-bit value (quadlets)
     ConfigRomBuilder& WithoutAgent();
 
     // Quadlets in host order.

@@ -111,10 +111,10 @@ Pipeline LookPipeline(cmsContext ctx, LookOperator look, bool link) {
     Profile wide;
     if (link) {
         wide = MatrixProfile(ctx, WideGamutMatrix());
-        toOutput.reset(Require(cmsCreateTransformTHR(ctx, lab.get(), TYPE_Lab_DBL, wide.get(), TYPE_RGB_16,
-                                                     INTENT_RELATIVE_COLORIMETRIC,
-                                                     cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE),
-                               "look output transform"));
+        toOutput.reset(
+            Require(cmsCreateTransformTHR(ctx, lab.get(), TYPE_Lab_DBL, wide.get(), TYPE_RGB_16,
+                                          INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE),
+                    "look output transform"));
     }
     cmsStage* clut = cmsStageAllocCLut16bit(ctx, kLookGrid, 3, 3, nullptr);
     Pipeline pipe = CurvesAround(ctx, 3, 3, clut);
@@ -214,12 +214,14 @@ Profile CmykProfile(cmsContext ctx) {
     Profile h = Placeholder(ctx, cmsSigOutputClass, cmsSigCmykData, cmsSigLabData);
     Profile srgb = MatrixProfile(ctx, SrgbMatrix());
     Profile lab(Require(cmsCreateLab4ProfileTHR(ctx, nullptr), "Lab profile"));
-    Transform labToRgb(Require(cmsCreateTransformTHR(ctx, lab.get(), TYPE_Lab_DBL, srgb.get(), TYPE_RGB_DBL,
-                                                     INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE),
-                               "CMYK transform"));
-    Transform rgbToLab(Require(cmsCreateTransformTHR(ctx, srgb.get(), TYPE_RGB_DBL, lab.get(), TYPE_Lab_DBL,
-                                                     INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE),
-                               "CMYK transform"));
+    Transform labToRgb(
+        Require(cmsCreateTransformTHR(ctx, lab.get(), TYPE_Lab_DBL, srgb.get(), TYPE_RGB_DBL,
+                                      INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE),
+                "CMYK transform"));
+    Transform rgbToLab(
+        Require(cmsCreateTransformTHR(ctx, srgb.get(), TYPE_RGB_DBL, lab.get(), TYPE_Lab_DBL,
+                                      INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE),
+                "CMYK transform"));
     CmykCargo cargo{labToRgb.get(), rgbToLab.get()};
     cmsStage* toCmyk = cmsStageAllocCLut16bit(ctx, 17, 3, 4, nullptr);
     Pipeline b2a = CurvesAround(ctx, 3, 4, toCmyk);
@@ -380,9 +382,12 @@ void AddLinkSequence(cmsContext ctx, cmsHPROFILE h) {
 
 Profile Construct(cmsContext ctx, const ProfileSpec& recipe) {
     switch (recipe.construction) {
-        case Construction::kMatrix: return MatrixProfile(ctx, recipe.matrix);
-        case Construction::kLabSpace: return LabSpaceProfile(ctx);
-        case Construction::kTone: return ToneProfile(ctx, recipe.toneStrength);
+        case Construction::kMatrix:
+            return MatrixProfile(ctx, recipe.matrix);
+        case Construction::kLabSpace:
+            return LabSpaceProfile(ctx);
+        case Construction::kTone:
+            return ToneProfile(ctx, recipe.toneStrength);
         case Construction::kLookInput: {
             Profile h = Placeholder(ctx, cmsSigInputClass, cmsSigRgbData, cmsSigLabData);
             Pipeline pipe = LookPipeline(ctx, recipe.look, false);
@@ -400,7 +405,8 @@ Profile Construct(cmsContext ctx, const ProfileSpec& recipe) {
             Curve curve(Require(cmsBuildGamma(ctx, recipe.matrix.gamma), "gray curve"));
             return Profile(Require(cmsCreateGrayProfileTHR(ctx, cmsD50_xyY(), curve.get()), "gray profile"));
         }
-        case Construction::kCmykOutput: return CmykProfile(ctx);
+        case Construction::kCmykOutput:
+            return CmykProfile(ctx);
         case Construction::kLabV4: {
             Profile h(Require(cmsCreateLab4ProfileTHR(ctx, nullptr), "Lab v4"));
             cmsSetDeviceClass(h.get(), cmsSigColorSpaceClass);

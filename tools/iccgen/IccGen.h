@@ -34,15 +34,30 @@ struct MatrixSpec {
     Chromaticity green{0.30, 0.60};
     Chromaticity blue{0.15, 0.06};
     Chromaticity white{0.3127, 0.3290};
-    double gamma = 2.2;     // used unless srgbCurve
+    double gamma = 2.2;  // used unless srgbCurve
     bool srgbCurve = false;
 };
 
 enum class LookOperator {
-    kNeutral, kProduct, kPortrait, kProductReduced, kPortraitReduced, kWedding, kEvent,
-    kProductGrayscale, kPortraitGrayscale, kBWNormal, kBWOrvel25, kBWOrvel8,
-    kPortraitHiColor, kPortraitHiColorHold, kProductHiColor, kProductHiColorHold,
-    kSepia1, kSepia2, kHighContrast,
+    kNeutral,
+    kProduct,
+    kPortrait,
+    kProductReduced,
+    kPortraitReduced,
+    kWedding,
+    kEvent,
+    kProductGrayscale,
+    kPortraitGrayscale,
+    kBWNormal,
+    kBWOrvel25,
+    kBWOrvel8,
+    kPortraitHiColor,
+    kPortraitHiColorHold,
+    kProductHiColor,
+    kProductHiColorHold,
+    kSepia1,
+    kSepia2,
+    kHighContrast,
 };
 
 struct ProfileSpec {

@@ -21,37 +21,90 @@ struct LookParams {
 LookParams ParamsOf(LookOperator look) {
     LookParams p;
     switch (look) {
-        case LookOperator::kNeutral: break;
-        case LookOperator::kProduct: p.contrast = 1.1; p.chroma = 1.1; break;
-        case LookOperator::kPortrait: p.chroma = 0.9; p.hueShift = 4.0; break;
-        case LookOperator::kProductReduced: p.contrast = 1.1; p.chroma = 0.8; break;
-        case LookOperator::kPortraitReduced: p.chroma = 0.72; p.hueShift = 4.0; break;
-        case LookOperator::kWedding: p.lift = 3.0; p.chroma = 0.95; break;
-        case LookOperator::kEvent: p.contrast = 1.05; p.chroma = 1.05; break;
-        case LookOperator::kProductGrayscale: p.monochrome = true; p.contrast = 1.1; break;
+        case LookOperator::kNeutral:
+            break;
+        case LookOperator::kProduct:
+            p.contrast = 1.1;
+            p.chroma = 1.1;
+            break;
+        case LookOperator::kPortrait:
+            p.chroma = 0.9;
+            p.hueShift = 4.0;
+            break;
+        case LookOperator::kProductReduced:
+            p.contrast = 1.1;
+            p.chroma = 0.8;
+            break;
+        case LookOperator::kPortraitReduced:
+            p.chroma = 0.72;
+            p.hueShift = 4.0;
+            break;
+        case LookOperator::kWedding:
+            p.lift = 3.0;
+            p.chroma = 0.95;
+            break;
+        case LookOperator::kEvent:
+            p.contrast = 1.05;
+            p.chroma = 1.05;
+            break;
+        case LookOperator::kProductGrayscale:
+            p.monochrome = true;
+            p.contrast = 1.1;
+            break;
         case LookOperator::kPortraitGrayscale:
             p.monochrome = true;
-            p.weights[0] = 0.35; p.weights[1] = 0.50; p.weights[2] = 0.15;
+            p.weights[0] = 0.35;
+            p.weights[1] = 0.50;
+            p.weights[2] = 0.15;
             break;
         case LookOperator::kBWNormal:
             p.monochrome = true;
-            p.weights[0] = 0.30; p.weights[1] = 0.59; p.weights[2] = 0.11;
+            p.weights[0] = 0.30;
+            p.weights[1] = 0.59;
+            p.weights[2] = 0.11;
             break;
         case LookOperator::kBWOrvel25:
             p.monochrome = true;
-            p.weights[0] = 0.60; p.weights[1] = 0.30; p.weights[2] = 0.10;
+            p.weights[0] = 0.60;
+            p.weights[1] = 0.30;
+            p.weights[2] = 0.10;
             break;
         case LookOperator::kBWOrvel8:
             p.monochrome = true;
-            p.weights[0] = 0.40; p.weights[1] = 0.45; p.weights[2] = 0.15;
+            p.weights[0] = 0.40;
+            p.weights[1] = 0.45;
+            p.weights[2] = 0.15;
             break;
-        case LookOperator::kPortraitHiColor: p.chroma = 1.2; p.hueShift = 3.0; break;
-        case LookOperator::kPortraitHiColorHold: p.chroma = 1.15; p.hueShift = 2.0; break;
-        case LookOperator::kProductHiColor: p.contrast = 1.1; p.chroma = 1.25; break;
-        case LookOperator::kProductHiColorHold: p.contrast = 1.1; p.chroma = 1.18; break;
-        case LookOperator::kSepia1: p.sepia = true; p.sepiaHue = 70.0; p.sepiaChroma = 18.0; break;
-        case LookOperator::kSepia2: p.sepia = true; p.sepiaHue = 62.0; p.sepiaChroma = 26.0; break;
-        case LookOperator::kHighContrast: p.contrast = 1.3; p.chroma = 1.05; break;
+        case LookOperator::kPortraitHiColor:
+            p.chroma = 1.2;
+            p.hueShift = 3.0;
+            break;
+        case LookOperator::kPortraitHiColorHold:
+            p.chroma = 1.15;
+            p.hueShift = 2.0;
+            break;
+        case LookOperator::kProductHiColor:
+            p.contrast = 1.1;
+            p.chroma = 1.25;
+            break;
+        case LookOperator::kProductHiColorHold:
+            p.contrast = 1.1;
+            p.chroma = 1.18;
+            break;
+        case LookOperator::kSepia1:
+            p.sepia = true;
+            p.sepiaHue = 70.0;
+            p.sepiaChroma = 18.0;
+            break;
+        case LookOperator::kSepia2:
+            p.sepia = true;
+            p.sepiaHue = 62.0;
+            p.sepiaChroma = 26.0;
+            break;
+        case LookOperator::kHighContrast:
+            p.contrast = 1.3;
+            p.chroma = 1.05;
+            break;
     }
     return p;
 }

@@ -79,7 +79,7 @@ void AddLightSources(std::vector<ProfileSpec>& tree) {
     for (const Body& body : bodies) {
         for (const Lighting& light : kLightings) {
             ProfileSpec recipe = Row(Join({body.file, light.name, "Source.icm"}), Construction::kMatrix,
-                                   Join({"Talvo TLX ", body.text, " ", light.name, " Source"}));
+                                     Join({"Talvo TLX ", body.text, " ", light.name, " Source"}));
             recipe.deviceClass = Sig("scnr");
             recipe.matrix = CameraMatrix(index, light.kelvin);
             tree.push_back(recipe);
@@ -94,13 +94,13 @@ void AddProBodies(std::vector<ProfileSpec>& tree) {
         const char* text;
         double strength;
     };
-    const Body bodies[] = {{"TLXProZeta", "Pro Zeta", 0.20}, {"TLXProThetan", "Pro Thetan", 0.25},
-                           {"TLXProThetac", "Pro Thetac", 0.30}};
+    const Body bodies[] = {
+        {"TLXProZeta", "Pro Zeta", 0.20}, {"TLXProThetan", "Pro Thetan", 0.25}, {"TLXProThetac", "Pro Thetac", 0.30}};
     int index = 4;
     for (const Body& body : bodies) {
         for (const Lighting& light : kLightings) {
             ProfileSpec recipe = Row(Join({body.file, light.name, ".icm"}), Construction::kMatrix,
-                                   Join({"Talvo TLX ", body.text, " ", light.name}));
+                                     Join({"Talvo TLX ", body.text, " ", light.name}));
             recipe.deviceClass = Sig("scnr");
             recipe.matrix = CameraMatrix(index, light.kelvin);
             tree.push_back(recipe);
@@ -158,11 +158,11 @@ std::vector<ProfileSpec> ProgramTree() {
     tree.push_back(Look("TLXBWOrvel25.icm", C::kLookInput, "Talvo TLX B&W ORVEL #25", L::kBWOrvel25));
     tree.push_back(Look("TLXBWOrvel8.icm", C::kLookInput, "Talvo TLX B&W ORVEL #8", L::kBWOrvel8));
     tree.push_back(Look("TLXPortraitHiColor.icm", C::kLookInput, "Talvo TLX Portrait HiColor", L::kPortraitHiColor));
-    tree.push_back(Look("TLXPortraitHiColorHold.icm", C::kLookInput, "Talvo TLX Portrait HiColor Hold",
-                        L::kPortraitHiColorHold));
+    tree.push_back(
+        Look("TLXPortraitHiColorHold.icm", C::kLookInput, "Talvo TLX Portrait HiColor Hold", L::kPortraitHiColorHold));
     tree.push_back(Look("TLXProductHiColor.icm", C::kLookInput, "Talvo TLX Product HiColor", L::kProductHiColor));
-    tree.push_back(Look("TLXProductHiColorHold.icm", C::kLookInput, "Talvo TLX Product HiColor Hold",
-                        L::kProductHiColorHold));
+    tree.push_back(
+        Look("TLXProductHiColorHold.icm", C::kLookInput, "Talvo TLX Product HiColor Hold", L::kProductHiColorHold));
     tree.push_back(Look("TLXSepia1.icm", C::kLookInput, "Talvo TLX Sepia1", L::kSepia1));
     tree.push_back(Look("TLXHighContrast.icm", C::kLookLink, "Talvo TLX High Contrast", L::kHighContrast));
     tree.push_back(Look("TLXSepia2.icm", C::kLookLink, "Talvo TLX Sepia2", L::kSepia2));

@@ -29,10 +29,12 @@ std::string Filler(uint32_t size, const std::string& name) {
 }
 
 std::string DriverInf(const std::string& driver, const std::string& cls, const std::string& hardwareId) {
-    return "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=" + cls + "\r\nProvider=%Talvo%\r\nDriverVer=03/14/2003,1.4.2.0\r\n\r\n"
-           "[Manufacturer]\r\n%Talvo%=Models\r\n\r\n[Models]\r\n%" + driver + ".Desc%=" + driver + "_Install," + hardwareId +
-           "\r\n\r\n[" + driver + "_Install]\r\nCopyFiles=" + driver + "_Files\r\n\r\n[Strings]\r\nTalvo=\"Talvo\"\r\n" +
-           driver + ".Desc=\"Talvo TLX camera (" + driver + ")\"\r\n";
+    return "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=" + cls +
+           "\r\nProvider=%Talvo%\r\nDriverVer=03/14/2003,1.4.2.0\r\n\r\n"
+           "[Manufacturer]\r\n%Talvo%=Models\r\n\r\n[Models]\r\n%" +
+           driver + ".Desc%=" + driver + "_Install," + hardwareId + "\r\n\r\n[" + driver +
+           "_Install]\r\nCopyFiles=" + driver + "_Files\r\n\r\n[Strings]\r\nTalvo=\"Talvo\"\r\n" + driver +
+           ".Desc=\"Talvo TLX camera (" + driver + ")\"\r\n";
 }
 
 }  // namespace
@@ -43,15 +45,15 @@ const std::vector<StoredInf>& StoredInfs() {
     static const std::vector<StoredInf> infs = {
         {"oem0.inf", "E026&3D", 0, 6000, false, true},
         {"oem1.inf", "E026&3E", 4992, 5000, false, true},
-        {"oem2.inf", "E026&3D", 4993, 5000, false, false},   // starts past the last offset tested
-        {"oem3.inf", "E026&3E", 5001, 6000, false, false},   // beyond the bytes read
-        {"oem4.inf", "", -1, 2400, false, false},            // another vendor's driver
-        {"oem6.inf", "e026&3d", 0, 800, false, false},       // the markers compare with their case
-        {"oem7.inf", "", -1, 0, true, false},                // cannot be read
+        {"oem2.inf", "E026&3D", 4993, 5000, false, false},  // starts past the last offset tested
+        {"oem3.inf", "E026&3E", 5001, 6000, false, false},  // beyond the bytes read
+        {"oem4.inf", "", -1, 2400, false, false},           // another vendor's driver
+        {"oem6.inf", "e026&3d", 0, 800, false, false},      // the markers compare with their case
+        {"oem7.inf", "", -1, 0, true, false},               // cannot be read
         {"oem12.inf", "E026&3E", 100, 300, false, true},
-        {"oem200.inf", "E026&3D", 10, 400, false, true},     // the last number scanned
-        {"oem201.inf", "E026&3D", 10, 400, false, false},    // past the scan
-        {"oem05.inf", "E026&3D", 10, 400, false, false},     // not a number the scan builds
+        {"oem200.inf", "E026&3D", 10, 400, false, true},   // the last number scanned
+        {"oem201.inf", "E026&3D", 10, 400, false, false},  // past the scan
+        {"oem05.inf", "E026&3D", 10, 400, false, false},   // not a number the scan builds
     };
     return infs;
 }

@@ -8,10 +8,10 @@
 namespace inf_fixture {
 
 struct StoredInf {
-    std::string name;     // below <windows>/inf
-    std::string marker;   // empty: none
-    int64_t offset = -1;  // where the marker starts
-    uint32_t size = 0;    // file size
+    std::string name;         // below <windows>/inf
+    std::string marker;       // empty: none
+    int64_t offset = -1;      // where the marker starts
+    uint32_t size = 0;        // file size
     bool unreadable = false;  // a folder of that name: it opens but cannot be read
     bool removed = false;     // what detachdrv does with it and its .pnf
 };

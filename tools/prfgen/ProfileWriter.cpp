@@ -20,12 +20,11 @@ std::vector<KeyShape> BuildKeySet() {
         int count;
     };
     static const Suffix kSuffixes[] = {
-        {"HI-SATMATRIX", false, 9}, {"LO-SATMATRIX", false, 9}, {"RGBMATRIX", false, 9},
-        {"MONO", true, 2},          {"COLOR", true, 2},         {"IRMONO", true, 2},
-        {"OTHERS", true, 2},        {"DAY", false, 3},          {"TUNG", false, 3},
-        {"FLUOR", false, 3},        {"FLASH", false, 3},        {"NONE", false, 3},
-        {"TSTRTXY", false, 2},      {"TSTOPXY", false, 2},      {"CCENTER", false, 2},
-        {"SSTRTXY", false, 2},      {"SSTOPXY", false, 2},
+        {"HI-SATMATRIX", false, 9}, {"LO-SATMATRIX", false, 9}, {"RGBMATRIX", false, 9}, {"MONO", true, 2},
+        {"COLOR", true, 2},         {"IRMONO", true, 2},        {"OTHERS", true, 2},     {"DAY", false, 3},
+        {"TUNG", false, 3},         {"FLUOR", false, 3},        {"FLASH", false, 3},     {"NONE", false, 3},
+        {"TSTRTXY", false, 2},      {"TSTOPXY", false, 2},      {"CCENTER", false, 2},   {"SSTRTXY", false, 2},
+        {"SSTOPXY", false, 2},
     };
     std::vector<KeyShape> keys{{"VERSION", true, 1}};
     for (const char* family : {"M3", "M5", "M6"}) {

@@ -30,7 +30,7 @@ public:
     ProfileWriter& LineEnd(const std::string& lineEnd);      // "\n" unless set
     ProfileWriter& Separator(const std::string& separator);  // between values, " " unless set
     ProfileWriter& ValuesOnNextLine(bool onNextLine);
-    ProfileWriter& FinalLineEnd(bool present);               // the last line's line end
+    ProfileWriter& FinalLineEnd(bool present);  // the last line's line end
 
     std::string Text() const;
     bool WriteTo(const std::string& path) const;

@@ -34,8 +34,7 @@ struct CountingErrors {
 
 void CountWarning(j_common_ptr info, int level)
 {
-    if (level < 0)
-        ++info->err->num_warnings;
+    if (level < 0) ++info->err->num_warnings;
 }
 
 void Silent(j_common_ptr) {}
@@ -80,10 +79,8 @@ std::vector<size_t> HeaderMarkers(const std::vector<uint8_t>& stream, size_t& he
     while (p + 4 <= stream.size() && stream[p] == 0xFF) {
         const uint8_t marker = stream[p + 1];
         markers.push_back(p);
-        if (marker == 0xC0)
-            heightAt = p + 5;
-        if (marker == 0xDA)
-            break;
+        if (marker == 0xC0) heightAt = p + 5;
+        if (marker == 0xDA) break;
         p += 2 + size_t{platform::LoadBig16(&stream[p + 2])};
     }
     return markers;
@@ -99,8 +96,7 @@ BaselineJpegMaker::BaselineJpegMaker(uint32_t width, uint32_t height, bool grey,
 std::vector<uint8_t> BaselineJpegMaker::Pixels() const
 {
     const std::vector<uint8_t> rgb = RgbThumbnail(width_, height_);
-    if (!grey_)
-        return rgb;
+    if (!grey_) return rgb;
     std::vector<uint8_t> grey;
     grey.reserve(rgb.size() / 3);
     for (size_t i = 0; i + 2 < rgb.size(); i += 3)
@@ -145,8 +141,7 @@ std::vector<uint8_t> BaselineJpegMaker::Build() const
     // From the last marker backwards, so earlier positions stay where they are.
     for (int k = junkMarkers_ - 1; k >= 0; --k)
         stream.insert(stream.begin() + static_cast<ptrdiff_t>(markers[static_cast<size_t>(k)]), {0x5A, 0x00, 0x7E});
-    if (truncateTo_ != 0 && truncateTo_ < stream.size())
-        stream.resize(truncateTo_);
+    if (truncateTo_ != 0 && truncateTo_ < stream.size()) stream.resize(truncateTo_);
     if (junkMarkers_ != 0 && Decode(stream).warnings != junkMarkers_)
         throw std::logic_error("BaselineJpegMaker: the decode does not raise the warnings the stream was made for");
     return stream;
@@ -175,13 +170,11 @@ JpegDecodeReport BaselineJpegMaker::Decode(const std::vector<uint8_t>& stream, s
     report.width = info.image_width;
     report.height = info.image_height;
     report.components = info.num_components;
-    if (asGrey)
-        info.out_color_space = JCS_GRAYSCALE;
+    if (asGrey) info.out_color_space = JCS_GRAYSCALE;
     info.dct_method = JDCT_IFAST;
     jpeg_start_decompress(&info);
     const size_t row = static_cast<size_t>(info.output_width) * static_cast<size_t>(info.output_components);
-    if (pixels != nullptr)
-        pixels->assign(row * info.output_height, 0);
+    if (pixels != nullptr) pixels->assign(row * info.output_height, 0);
     scratch.assign(row, 0);
     while (info.output_scanline < info.output_height) {
         JSAMPROW target = pixels != nullptr ? pixels->data() + info.output_scanline * row : scratch.data();

@@ -11,7 +11,7 @@
 namespace rawgen {
 
 struct JpegDecodeReport {
-    bool ok = false;         // decoded to its end without an error
+    bool ok = false;  // decoded to its end without an error
     int warnings = 0;
     uint32_t width = 0;
     uint32_t height = 0;

@@ -18,8 +18,7 @@ void ByteWriter::U32(uint32_t value)
 
 void ByteWriter::PadTo(size_t size, uint8_t fill)
 {
-    if (bytes_.size() < size)
-        bytes_.resize(size, fill);
+    if (bytes_.size() < size) bytes_.resize(size, fill);
 }
 
 void ByteWriter::PatchU16(size_t at, uint16_t value) { platform::Store16(&bytes_[at], value, Order()); }

@@ -23,8 +23,7 @@ CalFileBuilder& CalFileBuilder::Fill(uint8_t gain)
 CalFileBuilder& CalFileBuilder::Random(uint64_t seed, uint8_t low, uint8_t high)
 {
     Pcg32 random(seed);
-    for (size_t i = kHeaderBytes; i < bytes_.size(); ++i)
-        bytes_[i] = static_cast<uint8_t>(random.Between(low, high));
+    for (size_t i = kHeaderBytes; i < bytes_.size(); ++i) bytes_[i] = static_cast<uint8_t>(random.Between(low, high));
     return *this;
 }
 

@@ -14,8 +14,7 @@ std::vector<uint8_t> BaselineJpeg(uint32_t width, uint32_t height, bool grey, in
 
 std::vector<uint8_t> App8Segment(App8Form form, uint16_t density)
 {
-    if (form == App8Form::None)
-        return {};
+    if (form == App8Form::None) return {};
     const bool iForm = form == App8Form::IForm;
     std::vector<uint8_t> segment(iForm ? 36 : 32, 0);
     segment[0] = 0xFF;
@@ -47,8 +46,7 @@ void CameraJpegBuilder::FillTiff(uint32_t stripOffset, uint32_t stripBytes)
 {
     const CameraJpegOptions& o = options_;
     tiff_ = TiffBuilder(o.order);
-    if (o.headerLengthWord)
-        tiff_.HeaderLengthWord();
+    if (o.headerLengthWord) tiff_.HeaderLengthWord();
     TiffIfd& ifd0 = tiff_.AddIfd();
     TiffIfd& ifd1 = tiff_.AddIfd();
     TiffIfd& maker = tiff_.AddIfd();
@@ -75,21 +73,18 @@ void CameraJpegBuilder::FillTiff(uint32_t stripOffset, uint32_t stripBytes)
 
     AddCommonMakerTags(maker, "caption");
     // Sensitivity pairs: without positive values the exposure gain has no denominator.
-    for (uint16_t tag = 2320; tag <= 2323; ++tag)
-        maker.AddRationals(tag, {3, 2, 5, 4});
+    for (uint16_t tag = 2320; tag <= 2323; ++tag) maker.AddRationals(tag, {3, 2, 5, 4});
     maker.Add(3502, kLong, {o.fileVersion});
-    for (const auto& [tag, table] : o.quantTables)
-        maker.AddBytes(tag, kUndefined, table);
+    for (const auto& [tag, table] : o.quantTables) maker.AddBytes(tag, kUndefined, table);
     maker.PadToEntries(9);
-    for (auto& hook : hooks_)
-        hook(tiff_);
+    for (auto& hook : hooks_) hook(tiff_);
 }
 
 std::vector<uint8_t> CameraJpegBuilder::Build()
 {
-    const std::vector<uint8_t> baseline = options_.stream.size() > 2
-                                              ? options_.stream
-                                              : BaselineJpeg(options_.width, options_.height, options_.grey, options_.quality);
+    const std::vector<uint8_t> baseline =
+        options_.stream.size() > 2 ? options_.stream
+                                   : BaselineJpeg(options_.width, options_.height, options_.grey, options_.quality);
     std::vector<uint8_t> head = {0xFF, 0xD8};
     if (options_.jfif) {
         head.insert(head.end(), {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x01});
@@ -100,8 +95,7 @@ std::vector<uint8_t> CameraJpegBuilder::Build()
     const std::vector<uint8_t> app8 = App8Segment(options_.app8, options_.app8Density);
     head.insert(head.end(), app8.begin(), app8.end());
     const std::vector<uint8_t>& app13 = options_.app13;
-    if (!options_.app13AfterApp1)
-        head.insert(head.end(), app13.begin(), app13.end());
+    if (!options_.app13AfterApp1) head.insert(head.end(), app13.begin(), app13.end());
     const auto app1At = static_cast<uint32_t>(head.size());
     jpegOffset_ = app1At + 10;
 
@@ -120,8 +114,7 @@ std::vector<uint8_t> CameraJpegBuilder::Build()
     platform::AppendBig16(out, static_cast<uint16_t>(tiff.size() + 8));
     out.insert(out.end(), {'E', 'x', 'i', 'f', 0, 0});
     out.insert(out.end(), tiff.begin(), tiff.end());
-    if (options_.app13AfterApp1)
-        out.insert(out.end(), app13.begin(), app13.end());
+    if (options_.app13AfterApp1) out.insert(out.end(), app13.begin(), app13.end());
     out.insert(out.end(), baseline.begin() + 2, baseline.end());  // everything after the library's SOI
     return out;
 }

@@ -22,7 +22,7 @@ struct CameraJpegOptions {
     uint32_t width = 48;
     uint32_t height = 32;
     bool grey = false;
-    bool jfif = false;          // a 16-byte JFIF APP0 in front of the APP1 block
+    bool jfif = false;  // a 16-byte JFIF APP0 in front of the APP1 block
     uint16_t jfifDensity = 300;
     uint32_t thumbnailWidth = 8;
     uint32_t thumbnailHeight = 6;
@@ -31,10 +31,10 @@ struct CameraJpegOptions {
     // Bytes 8-11 of the TIFF hold the header length, as in the files of families 1 to 3;
     // a family-0 file starts its IFD0 at byte 8.
     bool headerLengthWord = true;
-    App8Form app8 = App8Form::None;   // after APP0, before APP13 and APP1
+    App8Form app8 = App8Form::None;  // after APP0, before APP13 and APP1
     uint16_t app8Density = 300;
-    std::vector<uint8_t> app13;       // a whole APP13 segment (Irb8bimBuilder), or none
-    bool app13AfterApp1 = false;      // APP13 behind the Exif block instead of in front of it
+    std::vector<uint8_t> app13;   // a whole APP13 segment (Irb8bimBuilder), or none
+    bool app13AfterApp1 = false;  // APP13 behind the Exif block instead of in front of it
     // The JPEG stream the file carries from its SOI on (BaselineJpegMaker); empty: a clean
     // baseline of the scene. Width, height and grey still describe the image in the TIFF.
     std::vector<uint8_t> stream;

@@ -22,8 +22,7 @@ void AddCommonMakerTags(TiffIfd& maker, const std::string& caption)
     settings[0] = 1;
     maker.AddBytes(1021, kUndefined, settings);
     maker.Add(1026, kLong, {3});
-    for (uint16_t tag = 2120; tag <= 2125; ++tag)
-        maker.AddRationals(tag, {2, 1, 1, 1, 3, 1});
+    for (uint16_t tag = 2120; tag <= 2125; ++tag) maker.AddRationals(tag, {2, 1, 1, 1, 3, 1});
 }
 
 }  // namespace rawgen

@@ -12,8 +12,7 @@ namespace {
 std::string Join(std::initializer_list<const std::string*> fields)
 {
     std::string out;
-    for (const std::string* field : fields)
-        out += "," + *field;
+    for (const std::string* field : fields) out += "," + *field;
     return out;
 }
 
@@ -36,13 +35,12 @@ std::string GllSentence(const GllFields& f)
 
 std::string GgaSentence(const GgaFields& f)
 {
-    const std::string body = "GPGGA" + Join({&f.time, &f.latitude, &f.northSouth, &f.longitude, &f.eastWest,
-                                             &f.quality, &f.satellites, &f.hdop, &f.altitude, &f.altitudeUnit,
-                                             &f.geoid, &f.geoidUnit}) +
+    const std::string body = "GPGGA" +
+                             Join({&f.time, &f.latitude, &f.northSouth, &f.longitude, &f.eastWest, &f.quality,
+                                   &f.satellites, &f.hdop, &f.altitude, &f.altitudeUnit, &f.geoid, &f.geoidUnit}) +
                              ",,";
     uint8_t checksum = 0;
-    for (char c : body)
-        checksum ^= static_cast<uint8_t>(c);
+    for (char c : body) checksum ^= static_cast<uint8_t>(c);
     char tail[8];
     std::snprintf(tail, sizeof tail, "*%02X", checksum);
     return "$" + body + tail;

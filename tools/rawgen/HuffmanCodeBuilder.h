@@ -7,7 +7,7 @@
 namespace rawgen {
 
 struct HuffmanTable {
-    uint8_t counts[17] = {};     // counts[l]: codes of length l, l = 1..16
+    uint8_t counts[17] = {};       // counts[l]: codes of length l, l = 1..16
     std::vector<uint8_t> symbols;  // in code order
     // Derived for encoding: code and length of each symbol.
     uint16_t code[256] = {};

@@ -12,8 +12,7 @@ namespace {
 template <typename Bytes>
 void Append(std::vector<uint8_t>& out, const Bytes& bytes)
 {
-    for (uint8_t b : bytes)
-        out.push_back(b);
+    for (uint8_t b : bytes) out.push_back(b);
 }
 
 void Append(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes) { Append<>(out, bytes); }
@@ -28,13 +27,11 @@ void AppendResource(std::vector<uint8_t>& out, const IrbResource& r)
     } else {
         out.push_back(static_cast<uint8_t>(r.name.size()));
         Append(out, r.name);
-        if ((r.name.size() + 1) % 2 != 0)
-            out.push_back(0);
+        if ((r.name.size() + 1) % 2 != 0) out.push_back(0);
     }
     platform::AppendBig32(out, r.declaredSize ? *r.declaredSize : static_cast<uint32_t>(r.data.size()));
     Append(out, r.data);
-    if (r.data.size() % 2 != 0)
-        out.push_back(0);
+    if (r.data.size() % 2 != 0) out.push_back(0);
 }
 
 }  // namespace
@@ -82,14 +79,12 @@ std::vector<uint8_t> Irb8bimBuilder::Build() const
     std::vector<uint8_t> body;
     Append(body, std::string("Photoshop 3.0"));
     body.push_back(0);
-    for (const IrbResource& r : resources_)
-        AppendResource(body, r);
+    for (const IrbResource& r : resources_) AppendResource(body, r);
     std::vector<uint8_t> out;
     Append(out, {0xFF, 0xED});
     platform::AppendBig16(out, declaredLength_ ? *declaredLength_ : static_cast<uint16_t>(body.size() + 2));
     Append(out, body);
-    if (truncateTo_)
-        out.resize(std::min(out.size(), *truncateTo_));
+    if (truncateTo_) out.resize(std::min(out.size(), *truncateTo_));
     return out;
 }
 

@@ -22,8 +22,7 @@ constexpr uint16_t BitsOf(CodedDifference d) { return static_cast<uint16_t>(d); 
 
 int Category(int32_t difference)
 {
-    if (difference == -32768)
-        return 16;
+    if (difference == -32768) return 16;
     const auto magnitude = static_cast<uint32_t>(difference < 0 ? -difference : difference);
     return magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude);
 }
@@ -31,14 +30,22 @@ int Category(int32_t difference)
 int32_t Predict(int predictor, int32_t ra, int32_t rb, int32_t rc)
 {
     switch (predictor) {
-    case 0: return 0;
-    case 1: return ra;
-    case 2: return rb;
-    case 3: return rc;
-    case 4: return ra + rb - rc;
-    case 5: return ra + ((rb - rc) >> 1);
-    case 6: return rb + ((ra - rc) >> 1);
-    default: return (ra + rb) >> 1;
+    case 0:
+        return 0;
+    case 1:
+        return ra;
+    case 2:
+        return rb;
+    case 3:
+        return rc;
+    case 4:
+        return ra + rb - rc;
+    case 5:
+        return ra + ((rb - rc) >> 1);
+    case 6:
+        return rb + ((ra - rc) >> 1);
+    default:
+        return (ra + rb) >> 1;
     }
 }
 
@@ -85,8 +92,7 @@ void WalkScan(const LosslessFrame& frame, const LosslessOptions& options, Restar
                 --rowsToGo;
             }
         }
-        if (firstRow && rowsPerInterval != 0)
-            --rowsToGo;
+        if (firstRow && rowsPerInterval != 0) --rowsToGo;
         for (int x = 0; x < frame.width; ++x) {
             for (int c = 0; c < n; ++c) {
                 int32_t prediction;
@@ -112,8 +118,7 @@ public:
 
     void Put(uint32_t bits, int count)
     {
-        if (count <= 0)
-            return;
+        if (count <= 0) return;
         pending_ = (pending_ << count) | (bits & ((1u << count) - 1));
         filled_ += count;
         while (filled_ >= 8) {
@@ -124,16 +129,14 @@ public:
 
     void PadWithOnes()
     {
-        if (filled_ != 0)
-            Put((1u << (8 - filled_)) - 1, 8 - filled_);
+        if (filled_ != 0) Put((1u << (8 - filled_)) - 1, 8 - filled_);
     }
 
 private:
     void Emit(uint8_t byte)
     {
         out_.push_back(byte);
-        if (byte == 0xFF)
-            out_.push_back(0x00);
+        if (byte == 0xFF) out_.push_back(0x00);
     }
 
     std::vector<uint8_t>& out_;
@@ -158,10 +161,8 @@ void PutTable(std::vector<uint8_t>& out, int id, const HuffmanTable& table, cons
 {
     std::vector<uint8_t> body;
     uint8_t classAndId = static_cast<uint8_t>(id);
-    if (m.acTable)
-        classAndId |= 0x10;
-    if (m.tableIdAbove3)
-        classAndId = 4;
+    if (m.acTable) classAndId |= 0x10;
+    if (m.tableIdAbove3) classAndId = 4;
     body.push_back(classAndId);
     uint8_t counts[17];
     std::copy(std::begin(table.counts), std::end(table.counts), counts);
@@ -169,14 +170,11 @@ void PutTable(std::vector<uint8_t>& out, int id, const HuffmanTable& table, cons
     if (m.overfullTable) {
         counts[1] = 3;
         symbols.insert(symbols.begin(), {1, 2, 3});
-        for (int l = 2; l <= 16; ++l)
-            counts[l] = 0;
+        for (int l = 2; l <= 16; ++l) counts[l] = 0;
         symbols.resize(3);
     }
-    if (m.symbolAbove16 && !symbols.empty())
-        symbols.back() = 17;
-    for (int l = 1; l <= 16; ++l)
-        body.push_back(counts[l]);
+    if (m.symbolAbove16 && !symbols.empty()) symbols.back() = 17;
+    for (int l = 1; l <= 16; ++l) body.push_back(counts[l]);
     body.insert(body.end(), symbols.begin(), symbols.end());
     PutMarker(out, 0xC4);
     platform::AppendBig16(out, static_cast<uint16_t>(m.shortTableSegment ? body.size() - 4 + 2 : body.size() + 2));
@@ -191,7 +189,8 @@ std::vector<uint8_t> EncodeLossless(const LosslessFrame& frame, const LosslessOp
         throw std::invalid_argument("lossless frame");
     const LosslessMutations& m = options.mutations;
     uint32_t histograms[4][17] = {};
-    WalkScan(frame, options, [] {}, [&](CodedDifference d) { ++histograms[TableOf(d)][CategoryOf(d)]; });
+    WalkScan(
+        frame, options, [] {}, [&](CodedDifference d) { ++histograms[TableOf(d)][CategoryOf(d)]; });
     const int tableCount = options.tablePerComponent ? std::min(frame.components, 4) : 1;
 
     std::vector<HuffmanTable> tables;
@@ -226,8 +225,7 @@ std::vector<uint8_t> EncodeLossless(const LosslessFrame& frame, const LosslessOp
         sof.push_back(0);
     }
     PutSegment(out, options.frameMarker, sof);
-    for (int t = 0; t < tableCount; ++t)
-        PutTable(out, t, tables[static_cast<size_t>(t)], m);
+    for (int t = 0; t < tableCount; ++t) PutTable(out, t, tables[static_cast<size_t>(t)], m);
     if (m.addDqt) {
         std::vector<uint8_t> dqt(65, 1);
         dqt[0] = 0;
@@ -236,15 +234,14 @@ std::vector<uint8_t> EncodeLossless(const LosslessFrame& frame, const LosslessOp
     if (m.extraSegments)
         PutSegment(out, 0xDC, {static_cast<uint8_t>(frame.height >> 8), static_cast<uint8_t>(frame.height)});
     if (options.restartInterval != 0)
-        PutSegment(out, 0xDD, {static_cast<uint8_t>(options.restartInterval >> 8),
-                               static_cast<uint8_t>(options.restartInterval)});
+        PutSegment(out, 0xDD,
+                   {static_cast<uint8_t>(options.restartInterval >> 8), static_cast<uint8_t>(options.restartInterval)});
 
     std::vector<uint8_t> sos;
     sos.push_back(static_cast<uint8_t>(frame.components));
     for (int c = 0; c < frame.components; ++c) {
         sos.push_back(static_cast<uint8_t>(c + 1));
-        const int selector = m.scanTableSelector >= 0 ? m.scanTableSelector
-                                                      : (options.tablePerComponent ? c % 4 : 0);
+        const int selector = m.scanTableSelector >= 0 ? m.scanTableSelector : (options.tablePerComponent ? c % 4 : 0);
         sos.push_back(static_cast<uint8_t>(selector << 4));
     }
     sos.push_back(static_cast<uint8_t>(options.predictor));
@@ -270,16 +267,12 @@ std::vector<uint8_t> EncodeLossless(const LosslessFrame& frame, const LosslessOp
         const HuffmanTable& table = tables[TableOf(d) < tables.size() ? TableOf(d) : 0];
         const int category = CategoryOf(d);
         writer.Put(table.code[category], table.length[category]);
-        if (category > 0 && category < 16)
-            writer.Put(BitsOf(d), category);
+        if (category > 0 && category < 16) writer.Put(BitsOf(d), category);
     });
     writer.PadWithOnes();
-    if (m.secondScan)
-        PutSegment(out, 0xDA, sos);
-    if (!m.noEoi)
-        PutMarker(out, 0xD9);
-    if (m.truncateTo && *m.truncateTo < out.size())
-        out.resize(*m.truncateTo);
+    if (m.secondScan) PutSegment(out, 0xDA, sos);
+    if (!m.noEoi) PutMarker(out, 0xD9);
+    if (m.truncateTo && *m.truncateTo < out.size()) out.resize(*m.truncateTo);
     return out;
 }
 

@@ -21,21 +21,22 @@ struct LosslessFrame {
     uint16_t At(int x, int y, int c) const
     {
         return samples[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) *
-                           static_cast<size_t>(components) + static_cast<size_t>(c)];
+                           static_cast<size_t>(components) +
+                       static_cast<size_t>(c)];
     }
 };
 
 struct LosslessMutations {
-    bool addDqt = false;             // a DQT segment between the tables
-    bool extraSegments = false;      // APP1, COM, DNL and a reserved marker between the tables
-    bool wrongRestartNumber = false; // the first restart marker carries the wrong number
-    bool missingRestart = false;     // the first restart marker is left out
+    bool addDqt = false;              // a DQT segment between the tables
+    bool extraSegments = false;       // APP1, COM, DNL and a reserved marker between the tables
+    bool wrongRestartNumber = false;  // the first restart marker carries the wrong number
+    bool missingRestart = false;      // the first restart marker is left out
     bool noEoi = false;
-    bool secondScan = false;         // another SOS header after the image
-    int samplingTwoByOne = -1;       // frame component given sampling factors 2 x 1
-    int declaredWidth = 0;           // SOF width to write instead of the frame's
+    bool secondScan = false;    // another SOS header after the image
+    int samplingTwoByOne = -1;  // frame component given sampling factors 2 x 1
+    int declaredWidth = 0;      // SOF width to write instead of the frame's
     int declaredHeight = 0;
-    bool overfullTable = false;      // three codes of length 1
+    bool overfullTable = false;  // three codes of length 1
     bool symbolAbove16 = false;
     bool acTable = false;
     bool tableIdAbove3 = false;

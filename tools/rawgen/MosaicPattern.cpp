@@ -19,8 +19,7 @@ std::vector<uint16_t> MosaicSamples12(uint32_t width, uint32_t height)
     std::vector<uint16_t> samples;
     samples.reserve(static_cast<size_t>(width) * height);
     for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x)
-            samples.push_back(MosaicSample12(x, y));
+        for (uint32_t x = 0; x < width; ++x) samples.push_back(MosaicSample12(x, y));
     }
     return samples;
 }
@@ -54,8 +53,7 @@ std::vector<uint8_t> ThumbnailPlanes(uint32_t width, uint32_t height)
     const size_t pixels = static_cast<size_t>(width) * height;
     std::vector<uint8_t> planes(3 * pixels);
     for (size_t i = 0; i < pixels; ++i) {
-        for (size_t plane = 0; plane < 3; ++plane)
-            planes[plane * pixels + i] = interleaved[3 * i + plane];
+        for (size_t plane = 0; plane < 3; ++plane) planes[plane * pixels + i] = interleaved[3 * i + plane];
     }
     return planes;
 }

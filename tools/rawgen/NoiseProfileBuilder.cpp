@@ -13,8 +13,7 @@ NoiseProfileBuilder& NoiseProfileBuilder::Add(const Entry& entry)
 std::vector<uint16_t> NoiseProfileBuilder::Values() const
 {
     std::vector<uint16_t> values = {static_cast<uint16_t>(entries_.size())};
-    for (const Entry& e : entries_)
-        values.push_back(e.isoCode);
+    for (const Entry& e : entries_) values.push_back(e.isoCode);
     for (const Entry& e : entries_) {
         values.insert(values.end(), {2, 2, 2});
         for (size_t table = 0; table < 3; ++table)
@@ -28,8 +27,7 @@ std::vector<uint8_t> NoiseProfileBuilder::ProfileBytes(ByteOrder order, size_t c
     std::vector<uint16_t> values = Values();
     values.resize(values.size() - std::min(cutValues, values.size()));
     ByteWriter out(order);
-    for (uint16_t v : values)
-        out.U16(v);
+    for (uint16_t v : values) out.U16(v);
     return out.Take();
 }
 
@@ -37,8 +35,7 @@ std::vector<uint8_t> NoiseProfileBuilder::KnotBytes(const std::array<std::vector
                                                     size_t cutBytes)
 {
     ByteWriter out(order);
-    for (const auto& knots : tables)
-        out.U16(static_cast<uint16_t>(knots.size()));
+    for (const auto& knots : tables) out.U16(static_cast<uint16_t>(knots.size()));
     for (const auto& knots : tables) {
         for (const auto& [x, y] : knots) {
             out.U16(static_cast<uint16_t>(x));

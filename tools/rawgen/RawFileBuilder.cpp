@@ -19,17 +19,11 @@ constexpr uint32_t kFamily0HeaderBytes = 2048;
 constexpr uint32_t kFamily0ValuesFrom = 8;
 constexpr uint32_t kFamily0IfdBlockBytes = 256;
 
-std::vector<int32_t> Triple(int32_t a, int32_t b, int32_t c)
-{
-    return {a, 1, b, 1, c, 1};
-}
+std::vector<int32_t> Triple(int32_t a, int32_t b, int32_t c) { return {a, 1, b, 1, c, 1}; }
 
 }  // namespace
 
-uint16_t Family0CurveValue(uint8_t code)
-{
-    return static_cast<uint16_t>(uint32_t{code} * code * 4095 / (255 * 255));
-}
+uint16_t Family0CurveValue(uint8_t code) { return static_cast<uint16_t>(uint32_t{code} * code * 4095 / (255 * 255)); }
 
 uint8_t Family0Code(uint16_t sample)
 {
@@ -48,10 +42,7 @@ uint8_t Family0Code(uint16_t sample)
     return nearest[sample & 0x0FFF];
 }
 
-uint16_t V23CurveValue(uint8_t code)
-{
-    return static_cast<uint16_t>(code * 16u);
-}
+uint16_t V23CurveValue(uint8_t code) { return static_cast<uint16_t>(code * 16u); }
 
 std::vector<int32_t> DiagonalMatrix(int32_t diagonal, int32_t denominator)
 {
@@ -129,15 +120,19 @@ std::vector<uint8_t> RawFileBuilder::Build()
     tiff_ = TiffBuilder(options_.order);
     layout_ = RawFileLayout{};
     switch (options_.rawClass) {
-    case RawClass::Family0: BuildFamily0(); break;
-    case RawClass::Mode3: BuildMode3(); break;
-    default: BuildRawClass(); break;
+    case RawClass::Family0:
+        BuildFamily0();
+        break;
+    case RawClass::Mode3:
+        BuildMode3();
+        break;
+    default:
+        BuildRawClass();
+        break;
     }
-    for (auto& hook : tiffHooks_)
-        hook(tiff_, layout_);
+    for (auto& hook : tiffHooks_) hook(tiff_, layout_);
     std::vector<uint8_t> bytes = tiff_.Build();
-    for (auto& hook : byteHooks_)
-        hook(bytes);
+    for (auto& hook : byteHooks_) hook(bytes);
     return bytes;
 }
 
@@ -231,8 +226,8 @@ void RawFileBuilder::BuildFamily0()
     // raw mosaic is one companded byte a pixel, so the file has the SCSI camera's size.
     const size_t thumbnailBytes = static_cast<size_t>(tw) * th * planes;
     layout_.thumbnailBlob = tiff_.AddBlob(options_.thumbnail.size() == thumbnailBytes ? options_.thumbnail
-                                          : options_.colourThumbnail                    ? ThumbnailPlanes(tw, th)
-                                                                                        : GreyThumbnail(tw, th));
+                                          : options_.colourThumbnail                  ? ThumbnailPlanes(tw, th)
+                                                                                      : GreyThumbnail(tw, th));
     const int iptcBlob = options_.iptc.empty() ? -1 : tiff_.AddBlob(options_.iptc);
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<size_t>(w) * h);
@@ -246,8 +241,7 @@ void RawFileBuilder::BuildFamily0()
 
     ifd0.Add(256, kLong, {tw}).Add(257, kLong, {th});
     std::string description = options_.description;
-    if (description.empty())
-        description = "A" + std::to_string(options_.imageNumber);
+    if (description.empty()) description = "A" + std::to_string(options_.imageNumber);
     ifd0.AddAscii(270, description);
     ifd0.AddAscii(271, "Tethrix");
     std::vector<uint8_t> model(options_.model.begin(), options_.model.end());
@@ -256,8 +250,7 @@ void RawFileBuilder::BuildFamily0()
     ifd0.AddRefs(273, {{TiffRef::Kind::Blob, layout_.thumbnailBlob}});
     ifd0.Add(279, kLong, {tw * th});
     std::vector<uint32_t> curve;
-    for (uint32_t code = 0; code < 256; ++code)
-        curve.push_back(Family0CurveValue(static_cast<uint8_t>(code)));
+    for (uint32_t code = 0; code < 256; ++code) curve.push_back(Family0CurveValue(static_cast<uint8_t>(code)));
     ifd0.Add(291, kShort, curve);
     ifd0.AddAscii(305, "tethrix rawgen 1");
     ifd0.AddAscii(306, "2026:12:12 10:11:12");
@@ -266,15 +259,15 @@ void RawFileBuilder::BuildFamily0()
     // Calibration block: 16-byte little-endian entries ended by a type-0 entry; the
     // process block sits at block byte 40, behind the end entry at byte 32.
     std::vector<uint8_t> calibration(64, 0);
-    calibration[0] = 3;            // shading record: first to fourth values 0,
-    calibration[12 + 2] = 0x10;    // fifth value 0x100000
-    calibration[16] = 5;           // unpack level entry
-    calibration[17] = 1;           // level 1
-    calibration[40] = 0x01;        // process block: a checksum without contents
-    if (options_.calibration.size() == calibration.size())
-        calibration = options_.calibration;
+    calibration[0] = 3;          // shading record: first to fourth values 0,
+    calibration[12 + 2] = 0x10;  // fifth value 0x100000
+    calibration[16] = 5;         // unpack level entry
+    calibration[17] = 1;         // level 1
+    calibration[40] = 0x01;      // process block: a checksum without contents
+    if (options_.calibration.size() == calibration.size()) calibration = options_.calibration;
     if (!options_.processBlock.empty())
-        std::copy(options_.processBlock.begin(), options_.processBlock.begin() + std::min<size_t>(22, options_.processBlock.size()),
+        std::copy(options_.processBlock.begin(),
+                  options_.processBlock.begin() + std::min<size_t>(22, options_.processBlock.size()),
                   calibration.begin() + 40);
     ifd0.AddBytes(65535, kUndefined, calibration);
     if (iptcBlob >= 0) {
@@ -317,14 +310,13 @@ void RawFileBuilder::AddV21Colour(TiffIfd& maker)
         {5100, -750, -254, -550, 4950, -304, -220, -1050, 5366},
     };
     static const int32_t kOutput[9] = {4600, -400, -104, -300, 4500, -104, -100, -500, 4696};
-    static const int32_t kTriples[6][3] = {{1400, 2400, 1800}, {900, 2400, 2600}, {1200, 2400, 2100},
+    static const int32_t kTriples[6][3] = {{1400, 2400, 1800}, {900, 2400, 2600},  {1200, 2400, 2100},
                                            {1500, 2400, 1700}, {1300, 2400, 1900}, {1400, 2400, 1800}};
     const ModelColour* own = options_.colour ? &*options_.colour : nullptr;
     auto set = [&](size_t k) { return own ? own->sets[k].data() : kSets[k]; };
     auto over4096 = [](const int32_t* values) {
         std::vector<int32_t> pairs;
-        for (int i = 0; i < 9; ++i)
-            pairs.insert(pairs.end(), {values[i], 4096});
+        for (int i = 0; i < 9; ++i) pairs.insert(pairs.end(), {values[i], 4096});
         return pairs;
     };
     for (uint16_t k = 0; k < 4; ++k) {
@@ -343,11 +335,9 @@ void RawFileBuilder::AddV21Colour(TiffIfd& maker)
         maker.AddRationals(static_cast<uint16_t>(2200 + k), {kBrightness[k][0], kBrightness[k][1]});
     maker.AddRationals(2306, {150, 1});
     const auto index = static_cast<int32_t>(options_.develop.exposureIndex);
-    for (uint16_t tag = 2320; tag <= 2323; ++tag)
-        maker.AddRationals(tag, {index, 1, index, 1});
+    for (uint16_t tag = 2320; tag <= 2323; ++tag) maker.AddRationals(tag, {index, 1, index, 1});
     std::vector<uint32_t> tone(4096);
-    for (uint32_t i = 0; i < 4096; ++i)
-        tone[i] = i * (2 * 4095 - i) / 4095;
+    for (uint32_t i = 0; i < 4096; ++i) tone[i] = i * (2 * 4095 - i) / 4095;
     maker.Add(2301, kShort, tone);
     maker.Add(2330, kSShort, {7});
     maker.AddRationals(2331, {5, 7});
@@ -373,9 +363,12 @@ std::vector<uint16_t> V23Table(uint16_t tag, bool versionTwo)
         std::vector<uint16_t> bytes = Knotted(1024, {{0, 0}, {64, 70}, {256, 150}, {1023, 255}});
         return bytes;
     }
-    case 3605: return Knotted(4096, {{0, 0}, {284, 1136}, {1024, 2551}, {4095, 4081}});
-    case 3606: return Knotted(4096, {{0, 0}, {1152, 288}, {2048, 649}, {3072, 1642}, {4095, 4095}});
-    case 3607: return Knotted(4096, {{0, 0}, {64, 5491}, {1024, 30662}, {4095, 65535}});
+    case 3605:
+        return Knotted(4096, {{0, 0}, {284, 1136}, {1024, 2551}, {4095, 4081}});
+    case 3606:
+        return Knotted(4096, {{0, 0}, {1152, 288}, {2048, 649}, {3072, 1642}, {4095, 4095}});
+    case 3607:
+        return Knotted(4096, {{0, 0}, {64, 5491}, {1024, 30662}, {4095, 65535}});
     case 3608: {
         std::vector<uint16_t> table(4096);
         for (size_t i = 0; i < table.size(); ++i)
@@ -390,9 +383,12 @@ std::vector<uint16_t> V23Table(uint16_t tag, bool versionTwo)
                                   : static_cast<uint16_t>(j * 4095 / 3612);
         return table;
     }
-    case 3610: return Knotted(4096, {{0, 0}, {256, 900}, {1024, 2300}, {4095, 4095}});
-    case 3611: return Knotted(4096, {{0, 0}, {64, 300}, {512, 1800}, {2048, 3500}, {4095, 4095}});
-    default: return {};
+    case 3610:
+        return Knotted(4096, {{0, 0}, {256, 900}, {1024, 2300}, {4095, 4095}});
+    case 3611:
+        return Knotted(4096, {{0, 0}, {64, 300}, {512, 1800}, {2048, 3500}, {4095, 4095}});
+    default:
+        return {};
     }
 }
 
@@ -400,10 +396,14 @@ std::array<int32_t, 9> V23Matrix(int kind, int set)
 {
     const int32_t s = set * 40;
     switch (kind) {
-    case 0: return {5000 + s, -700, -204 - s, -500, 4900 + s, -304 - s, -250, -1000, 5346};
-    case 1: return {4700 - s, -300, -304 + s, -400, 4800, -304, -150, -800 + s, 5046 - s};
-    case 2: return {4096 + s, -20, -20 - s, -30, 4126 + s, -30 - s, -10, -50, 4156};
-    default: return {4600, -400, -104, -300, 4500, -104, -100, -500, 4696};
+    case 0:
+        return {5000 + s, -700, -204 - s, -500, 4900 + s, -304 - s, -250, -1000, 5346};
+    case 1:
+        return {4700 - s, -300, -304 + s, -400, 4800, -304, -150, -800 + s, 5046 - s};
+    case 2:
+        return {4096 + s, -20, -20 - s, -30, 4126 + s, -30 - s, -10, -50, 4156};
+    default:
+        return {4600, -400, -104, -300, 4500, -104, -100, -500, 4696};
     }
 }
 
@@ -421,23 +421,22 @@ void RawFileBuilder::AddV23Calibration(TiffIfd& maker)
 {
     const bool two = options_.versionTwoTags;
     const V23Tags& v = options_.v23;
-    auto words = [](const std::vector<uint16_t>& values) { return std::vector<uint32_t>(values.begin(), values.end()); };
+    auto words = [](const std::vector<uint16_t>& values) {
+        return std::vector<uint32_t>(values.begin(), values.end());
+    };
     auto over4096 = [](const std::array<int32_t, 9>& values) {
         std::vector<int32_t> pairs;
-        for (int32_t value : values)
-            pairs.insert(pairs.end(), {value, 4096});
+        for (int32_t value : values) pairs.insert(pairs.end(), {value, 4096});
         return pairs;
     };
     maker.Add(3608, kShort, words(V23Table(3608, two)));
     maker.Add(3609, kShort, words(V23Table(3609, two)));
     if (two) {
-        for (uint16_t tag : {3605, 3606, 3607, 3610, 3611})
-            maker.Add(tag, kShort, words(V23Table(tag, true)));
+        for (uint16_t tag : {3605, 3606, 3607, 3610, 3611}) maker.Add(tag, kShort, words(V23Table(tag, true)));
         const std::vector<uint16_t> curve = V23Table(3100, true);
         maker.AddBytes(3100, kUndefined, std::vector<uint8_t>(curve.begin(), curve.end()));
         static const uint16_t kScaleTags[7] = {3109, 3110, 3111, 3142, 3143, 3145, 3146};
-        for (size_t k = 0; k < 7; ++k)
-            maker.Add(kScaleTags[k], kShort, {v.toneScale[k]});
+        for (size_t k = 0; k < 7; ++k) maker.Add(kScaleTags[k], kShort, {v.toneScale[k]});
     }
     maker.Add(3122, kLong, {v.reference3122});
     maker.Add(3123, kSLong, {static_cast<uint32_t>(v.chroma3123)});
@@ -456,8 +455,7 @@ void RawFileBuilder::AddV23Calibration(TiffIfd& maker)
         if (!own) return V23Triple(set);
         return own->triples[static_cast<size_t>(std::clamp(set, 0, 5))];
     };
-    for (uint16_t tag = 2020; tag <= 2024; ++tag)
-        maker.AddRationals(tag, DiagonalMatrix(4096, 4096));
+    for (uint16_t tag = 2020; tag <= 2024; ++tag) maker.AddRationals(tag, DiagonalMatrix(4096, 4096));
     maker.AddRationals(2300, over4096(matrix(3, 0)), kSRational);
     for (int set = 0; set < 5; ++set)
         maker.AddRationals(static_cast<uint16_t>(2010 + set), over4096(matrix(2, set)), kSRational);
@@ -476,8 +474,7 @@ void RawFileBuilder::AddV23Calibration(TiffIfd& maker)
         maker.AddRationals(static_cast<uint16_t>(2120 + set), Triple(t[0], t[1], t[2]));
     }
     const auto index = static_cast<int32_t>(options_.develop.exposureIndex);
-    for (uint16_t tag = 2320; tag <= 2323; ++tag)
-        maker.AddRationals(tag, {index, 1, index, 1});
+    for (uint16_t tag = 2320; tag <= 2323; ++tag) maker.AddRationals(tag, {index, 1, index, 1});
 }
 
 void RawFileBuilder::AddDevelopTags(TiffIfd& maker)
@@ -485,8 +482,7 @@ void RawFileBuilder::AddDevelopTags(TiffIfd& maker)
     const RawDevelopTags& d = options_.develop;
     auto shorts = [](const auto& values) {
         std::vector<uint32_t> words;
-        for (auto v : values)
-            words.push_back(static_cast<uint16_t>(v));
+        for (auto v : values) words.push_back(static_cast<uint16_t>(v));
         return words;
     };
     if (!d.darkRows.empty()) maker.Add(1040, kSShort, shorts(d.darkRows));
@@ -528,13 +524,10 @@ void RawFileBuilder::AddMakerBase(TiffIfd& maker)
         AddV23Calibration(maker);
         AddDevelopTags(maker);
     } else {
-        for (uint16_t tag = 2020; tag <= 2024; ++tag)
-            maker.AddRationals(tag, DiagonalMatrix(4096, 4096));
+        for (uint16_t tag = 2020; tag <= 2024; ++tag) maker.AddRationals(tag, DiagonalMatrix(4096, 4096));
         maker.AddRationals(2300, DiagonalMatrix(1000, 1000));
-        for (uint16_t tag = 2120; tag <= 2124; ++tag)
-            maker.AddRationals(tag, Triple(2, 1, 3));
-        for (uint16_t tag = 2320; tag <= 2323; ++tag)
-            maker.AddRationals(tag, {3, 2, 5, 4});
+        for (uint16_t tag = 2120; tag <= 2124; ++tag) maker.AddRationals(tag, Triple(2, 1, 3));
+        for (uint16_t tag = 2320; tag <= 2323; ++tag) maker.AddRationals(tag, {3, 2, 5, 4});
     }
     if (rawClass == RawClass::V21 || rawClass == RawClass::V30) {
         // Tone table: gamma 1.8 over 4096 entries, as the class builds one for a file without it.
@@ -552,20 +545,17 @@ void RawFileBuilder::AddV30Tags(TiffIfd& maker)
     const RawV30Tags& v = options_.v30;
     auto words = [](const auto& values) {
         std::vector<uint32_t> out;
-        for (auto value : values)
-            out.push_back(static_cast<uint16_t>(value));
+        for (auto value : values) out.push_back(static_cast<uint16_t>(value));
         return out;
     };
     std::vector<uint32_t> curve = words(v.curve);
     if (curve.empty()) {
-        for (uint32_t i = 0; i < 4096; ++i)
-            curve.push_back(i);
+        for (uint32_t i = 0; i < 4096; ++i) curve.push_back(i);
     }
     maker.Add(2317, kShort, curve);
     std::vector<uint32_t> look = words(v.lookCurve);
     if (look.empty()) {
-        for (uint32_t i = 0; i < 4096; ++i)
-            look.push_back(i * (2 * 4095 - i) / 4095);
+        for (uint32_t i = 0; i < 4096; ++i) look.push_back(i * (2 * 4095 - i) / 4095);
     }
     maker.Add(3610, kShort, look);
     maker.AddRationals(3670, DiagonalMatrix(32768, 32768), kSRational);
@@ -583,7 +573,8 @@ void RawFileBuilder::AddV30Tags(TiffIfd& maker)
             platform::Store16(&entry[2], d.column, order);
             entries.insert(entries.end(), entry.begin(), entry.end());
         }
-        maker.Add(2310, kShort, {static_cast<uint16_t>(v.defectCount.value_or(static_cast<int16_t>(v.defects.size())))});
+        maker.Add(2310, kShort,
+                  {static_cast<uint16_t>(v.defectCount.value_or(static_cast<int16_t>(v.defects.size())))});
         maker.AddBytes(2311, kUndefined, entries);
         maker.Add(2319, kShort, {static_cast<uint16_t>(v.defectLevelLimit)});
     }
@@ -592,7 +583,8 @@ void RawFileBuilder::AddV30Tags(TiffIfd& maker)
     maker.AddAscii(1001, options_.model + " serial 4711");
     for (uint16_t k = 0; k < 5; ++k) {
         maker.AddRationals(static_cast<uint16_t>(2000 + k), {static_cast<int32_t>(5000 + 250 * k), 1});
-        maker.Add(static_cast<uint16_t>(2100 + k), kShort, {static_cast<uint32_t>(100 + k), 200, static_cast<uint32_t>(300 + k)});
+        maker.Add(static_cast<uint16_t>(2100 + k), kShort,
+                  {static_cast<uint32_t>(100 + k), 200, static_cast<uint32_t>(300 + k)});
         maker.Add(static_cast<uint16_t>(2110 + k), kSShort, {static_cast<uint16_t>(-5 - k), 7});
     }
     maker.AddRationals(2014, DiagonalMatrix(4096, 4096), kSRational);

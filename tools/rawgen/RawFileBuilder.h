@@ -2,8 +2,8 @@
 // Synthetic camera raw files of every image class and file version the image factory
 // tells apart. Each preset fills a TiffBuilder with the tags its class requires; the
 // hooks change the TIFF or the finished bytes to break a file on purpose.
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,23 +18,23 @@ enum class RawClass { Family0, V21, V23, V30, Mode3 };
 
 // Develop data of a raw class's maker IFD beyond what every file of the class carries.
 struct RawDevelopTags {
-    std::vector<int16_t> darkRows;     // tag 1040
-    std::vector<int16_t> darkColumns;  // tag 1039
-    uint32_t gainBlockWidth = 0;       // tag 2402 (0: absent)
-    uint32_t gainBlockHeight = 0;      // tag 2403
-    std::vector<uint8_t> gains;        // tag 2404
+    std::vector<int16_t> darkRows;      // tag 1040
+    std::vector<int16_t> darkColumns;   // tag 1039
+    uint32_t gainBlockWidth = 0;        // tag 2402 (0: absent)
+    uint32_t gainBlockHeight = 0;       // tag 2403
+    std::vector<uint8_t> gains;         // tag 2404
     std::vector<uint8_t> noiseProfile;  // tag 3601, as stored
     std::vector<uint8_t> noiseKnots;    // tag 3602
     // Sharpening of the file (tags 2350 to 2357).
     bool sharpening = false;
-    uint16_t sharpenLevel = 0;                       // 2350
-    std::array<int16_t, 25> kernel{};                // 2351
-    std::array<uint16_t, 3> leading{};               // 2355
-    std::array<uint16_t, 5> coring{};                // 2352, 2353, 2354, 2356, 2357
-    uint32_t calibrationRevision = 0;  // tag 3200 (0: absent)
-    uint32_t noiseRevision = 0;        // tag 3604 (0: absent)
-    uint32_t flatThreshold = 0;        // tag 3662 (0: absent)
-    uint32_t thumbnailTableSelect = 0;  // tag 2313 (0: absent)
+    uint16_t sharpenLevel = 0;            // 2350
+    std::array<int16_t, 25> kernel{};     // 2351
+    std::array<uint16_t, 3> leading{};    // 2355
+    std::array<uint16_t, 5> coring{};     // 2352, 2353, 2354, 2356, 2357
+    uint32_t calibrationRevision = 0;     // tag 3200 (0: absent)
+    uint32_t noiseRevision = 0;           // tag 3604 (0: absent)
+    uint32_t flatThreshold = 0;           // tag 3662 (0: absent)
+    uint32_t thumbnailTableSelect = 0;    // tag 2313 (0: absent)
     std::vector<uint16_t> responseTable;  // tag 2315
     std::vector<uint16_t> defaultTone;    // tag 2341
     std::vector<uint8_t> savedSettings;   // tag 1021 (58 bytes)
@@ -68,15 +68,15 @@ struct DefectEntrySpec {
 
 // The tags of a version-3 file beyond those of V21.
 struct RawV30Tags {
-    std::vector<uint16_t> curve;          // tag 2317 (empty: the identity over 4096 entries)
-    std::vector<uint16_t> lookCurve;      // tag 3610, look 0 (empty: the V21 camera tone curve)
-    uint32_t chromaScale = 64;            // tag 3692
-    int32_t chromaTransform = 0;          // tag 3693
+    std::vector<uint16_t> curve;           // tag 2317 (empty: the identity over 4096 entries)
+    std::vector<uint16_t> lookCurve;       // tag 3610, look 0 (empty: the V21 camera tone curve)
+    uint32_t chromaScale = 64;             // tag 3692
+    int32_t chromaTransform = 0;           // tag 3693
     std::vector<DefectEntrySpec> defects;  // tag 2311 (none: tags 2310, 2311 and 2319 absent)
-    std::optional<int16_t> defectCount;   // tag 2310 (default: the number of entries)
-    int16_t defectLevelLimit = 3;         // tag 2319
-    std::vector<uint16_t> limitTable;     // tag 2570 (empty: absent)
-    bool adjustment = false;              // tags 3109 to 3125 of a usable adjustment block
+    std::optional<int16_t> defectCount;    // tag 2310 (default: the number of entries)
+    int16_t defectLevelLimit = 3;          // tag 2319
+    std::vector<uint16_t> limitTable;      // tag 2570 (empty: absent)
+    bool adjustment = false;               // tags 3109 to 3125 of a usable adjustment block
     int16_t reference3110 = 3311;
     int32_t override3122 = 3010;
 };
@@ -95,16 +95,16 @@ struct RawFileOptions {
     ByteOrder order = ByteOrder::MM;
     std::string model = "TLXB1C";
     uint32_t fileVersion = 0x02000000;
-    uint32_t width = 64;            // raw width
+    uint32_t width = 64;  // raw width
     uint32_t height = 48;
     uint32_t thumbnailWidth = 16;
     uint32_t thumbnailHeight = 12;
     bool lossless = false;
     uint32_t imageNumber = 12;
-    uint32_t restartInterval = 0;   // of the lossless data, in samples
-    bool versionTwoTags = false;    // the optional tags of a second-generation V23 file
-    std::string fileVersionText;    // text after the model, e.g. "file version 4"
-    bool colourThumbnail = false;   // family 0: three thumbnail planes instead of one grey plane
+    uint32_t restartInterval = 0;  // of the lossless data, in samples
+    bool versionTwoTags = false;   // the optional tags of a second-generation V23 file
+    std::string fileVersionText;   // text after the model, e.g. "file version 4"
+    bool colourThumbnail = false;  // family 0: three thumbnail planes instead of one grey plane
     // Family 0: the image description (empty: "A" and the image number), the 22-byte process
     // block at byte 40 of the calibration block (empty: an invalid block), and an IPTC block
     // (tag 33723) that lies between the thumbnail and the raw data.

@@ -34,12 +34,9 @@ bool WriteTiffSeeds(const std::string& folder)
         RawFileBuilder builder;
     };
     std::vector<Seed> seeds = {
-        {"family0.tif", RawFileBuilder::Family0Raw()},
-        {"v21_plain.tif", RawFileBuilder::RawV21(0x02000000)},
-        {"v23_v1.tif", RawFileBuilder::RawV23(0x01000000)},
-        {"v23_v2.tif", RawFileBuilder::RawV23(0x02020000)},
-        {"v30_lossless.tif", RawFileBuilder::RawV30(true)},
-        {"mode3.tif", RawFileBuilder::Mode3Tiff()},
+        {"family0.tif", RawFileBuilder::Family0Raw()},      {"v21_plain.tif", RawFileBuilder::RawV21(0x02000000)},
+        {"v23_v1.tif", RawFileBuilder::RawV23(0x01000000)}, {"v23_v2.tif", RawFileBuilder::RawV23(0x02020000)},
+        {"v30_lossless.tif", RawFileBuilder::RawV30(true)}, {"mode3.tif", RawFileBuilder::Mode3Tiff()},
     };
     seeds[1].builder.Options().order = rawgen::ByteOrder::II;
     bool ok = true;
@@ -50,14 +47,14 @@ bool WriteTiffSeeds(const std::string& folder)
     // The TIFF reader sees a camera JPEG's Exif block from its byte-order mark on.
     const std::vector<uint8_t> camera = jpeg.Build();
     ok = WriteFile(folder + "/camera_exif.tif",
-                   std::vector<uint8_t>(camera.begin() + jpeg.JpegOffset(), camera.end())) && ok;
+                   std::vector<uint8_t>(camera.begin() + jpeg.JpegOffset(), camera.end())) &&
+         ok;
     for (Seed& seed : seeds) {
         seed.builder.Options().width = 16;
         seed.builder.Options().height = 8;
         seed.builder.Options().thumbnailWidth = 4;
         seed.builder.Options().thumbnailHeight = 3;
-        if (seed.builder.Options().rawClass == rawgen::RawClass::Mode3)
-            seed.builder.Options().width = 520;
+        if (seed.builder.Options().rawClass == rawgen::RawClass::Mode3) seed.builder.Options().width = 520;
         ok = WriteFile(folder + "/" + seed.name, seed.builder.Build()) && ok;
     }
     return ok;
@@ -71,12 +68,14 @@ bool WriteLosslessSeeds(const std::string& folder)
         for (int components : {1, 2, 3}) {
             rawgen::LosslessFrame frame{9, 4, components, {}};
             for (int i = 0; i < frame.width * frame.height * components; ++i)
-                frame.samples.push_back(rawgen::MosaicSample12(static_cast<uint32_t>(i % 9), static_cast<uint32_t>(i / 9)));
+                frame.samples.push_back(
+                    rawgen::MosaicSample12(static_cast<uint32_t>(i % 9), static_cast<uint32_t>(i / 9)));
             rawgen::LosslessOptions options;
             options.predictor = predictor;
             options.restartInterval = index % 2 ? 18 : 0;
             ok = WriteFile(folder + "/ljpeg_" + std::to_string(index++) + ".jpg",
-                           rawgen::EncodeLossless(frame, options)) && ok;
+                           rawgen::EncodeLossless(frame, options)) &&
+                 ok;
         }
     }
     return ok;
@@ -100,8 +99,7 @@ bool WriteImageSeeds(const std::string& folder)
     block[1] = 0x41;  // type 4, daylight
     block[14] = 12, block[16] = 8, block[10] = 6, block[12] = 6;
     int sum = 0;
-    for (size_t i = 1; i < block.size(); ++i)
-        sum += block[i];
+    for (size_t i = 1; i < block.size(); ++i) sum += block[i];
     block[0] = static_cast<uint8_t>(sum);
     colour.Options().processBlock = block;
     ok = WriteFile(folder + "/family0_colour.tif", colour.Build()) && ok;
@@ -176,7 +174,9 @@ bool WriteGpsSeeds(const std::string& folder)
     bool ok = true;
     int index = 0;
     for (const std::string& text : texts)
-        ok = WriteFile(folder + "/gps_" + std::to_string(index++) + ".txt", std::vector<uint8_t>(text.begin(), text.end())) && ok;
+        ok = WriteFile(folder + "/gps_" + std::to_string(index++) + ".txt",
+                       std::vector<uint8_t>(text.begin(), text.end())) &&
+             ok;
     return ok;
 }
 
@@ -293,18 +293,12 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     const std::string what = argc > 2 ? argv[2] : "all";
     bool ok = true;
-    if (what == "tiff" || what == "all")
-        ok = WriteTiffSeeds(folder) && ok;
-    if (what == "lossless" || what == "all")
-        ok = WriteLosslessSeeds(folder) && ok;
-    if (what == "images" || what == "all")
-        ok = WriteImageSeeds(folder) && ok;
-    if (what == "gps" || what == "all")
-        ok = WriteGpsSeeds(folder) && ok;
+    if (what == "tiff" || what == "all") ok = WriteTiffSeeds(folder) && ok;
+    if (what == "lossless" || what == "all") ok = WriteLosslessSeeds(folder) && ok;
+    if (what == "images" || what == "all") ok = WriteImageSeeds(folder) && ok;
+    if (what == "gps" || what == "all") ok = WriteGpsSeeds(folder) && ok;
     // Into the folders raw, settings and noise of the given folder.
-    if (what == "raw" || what == "all")
-        ok = WriteRawSeeds(folder) && ok;
-    if (what == "jpegdata" || what == "all")
-        ok = WriteJpegDataSeeds(folder) && ok;
+    if (what == "raw" || what == "all") ok = WriteRawSeeds(folder) && ok;
+    if (what == "jpegdata" || what == "all") ok = WriteJpegDataSeeds(folder) && ok;
     return ok ? 0 : 1;
 }

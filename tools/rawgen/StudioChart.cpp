@@ -34,19 +34,21 @@ struct ModelEntry {
 // the raw classes read them, and its compressed file stays below the 2^24 bytes the camera's
 // commands address (about a byte a pixel, half that for family 2's 8-bit codes).
 const ModelEntry kModels[] = {
-    {"TLXB2M", 1, 3072, 2048}, {"TLXB1X", 1, 3072, 2048}, {"TLXA2C", 2, 4096, 2720}, {"TLXC2M", 3, 4096, 3072},
-    {"TLXC1X", 3, 4096, 2720}, {"TLXE", 0, 1280, 1024},   {"TLXB", 1, 3072, 2048},   {"ALT DXC", 1, 3072, 2048},
-    {"ALT DYC", 1, 3072, 2048}, {"TLXA", 2, 3072, 2048},  {"TLXC", 3, 4096, 3072},
+    {"TLXB2M", 1, 3072, 2048},  {"TLXB1X", 1, 3072, 2048}, {"TLXA2C", 2, 4096, 2720}, {"TLXC2M", 3, 4096, 3072},
+    {"TLXC1X", 3, 4096, 2720},  {"TLXE", 0, 1280, 1024},   {"TLXB", 1, 3072, 2048},   {"ALT DXC", 1, 3072, 2048},
+    {"ALT DYC", 1, 3072, 2048}, {"TLXA", 2, 3072, 2048},   {"TLXC", 3, 4096, 3072},
 };
 
 // Bodies whose reader has no built-in tone table of their own: their files carry one.
-bool CarriesItsToneTable(const std::string& model) {
+bool CarriesItsToneTable(const std::string& model)
+{
     return StudioChart::Monochrome(model) || model.rfind("TLXB1X", 0) == 0;
 }
 
 // The tone curve a body without a built-in one writes into its files: a rising curve over the
 // 12-bit samples that lifts the shadows, as the built-in curves of the other bodies do.
-std::vector<uint16_t> OwnToneTable(const std::string& model) {
+std::vector<uint16_t> OwnToneTable(const std::string& model)
+{
     std::vector<uint16_t> tone(4096);
     for (uint32_t i = 0; i < 4096; ++i) {
         tone[i] = StudioChart::Monochrome(model) ? static_cast<uint16_t>(i)
@@ -55,14 +57,16 @@ std::vector<uint16_t> OwnToneTable(const std::string& model) {
     return tone;
 }
 
-const ModelEntry* EntryOf(const std::string& model) {
+const ModelEntry* EntryOf(const std::string& model)
+{
     for (const ModelEntry& entry : kModels) {
         if (model.rfind(entry.prefix, 0) == 0) return &entry;
     }
     return nullptr;
 }
 
-uint32_t ModelHash(const std::string& model) {
+uint32_t ModelHash(const std::string& model)
+{
     uint32_t hash = 2166136261u;
     for (const char c : model) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
     return hash;
@@ -70,8 +74,10 @@ uint32_t ModelHash(const std::string& model) {
 
 // A grey as a sensor records it under lights 0 to 3 (daylight, tungsten, fluorescent, flash),
 // strongest channel 1; a model's sensor shifts red and blue by a few per cent.
-std::array<LinearRgb, 4> SensorWhites(const std::string& model) {
-    if (StudioChart::Monochrome(model)) return {LinearRgb{1, 1, 1}, LinearRgb{1, 1, 1}, LinearRgb{1, 1, 1}, LinearRgb{1, 1, 1}};
+std::array<LinearRgb, 4> SensorWhites(const std::string& model)
+{
+    if (StudioChart::Monochrome(model))
+        return {LinearRgb{1, 1, 1}, LinearRgb{1, 1, 1}, LinearRgb{1, 1, 1}, LinearRgb{1, 1, 1}};
     static const LinearRgb kWhites[4] = {{0.52, 1.0, 0.74}, {0.86, 1.0, 0.38}, {0.62, 1.0, 0.66}, {0.55, 1.0, 0.80}};
     const uint32_t hash = ModelHash(model);
     const double red = 0.94 + 0.12 * ((hash & 0xFF) / 255.0);
@@ -92,14 +98,16 @@ std::array<LinearRgb, 4> SensorWhites(const std::string& model) {
 }
 
 // The raw value of the chart's grey in one channel under a light.
-int32_t RawGrey(const LinearRgb& white, size_t channel) {
+int32_t RawGrey(const LinearRgb& white, size_t channel)
+{
     return static_cast<int32_t>(std::lround(kGreyLevel * kFullScale * white[channel]));
 }
 
 using Matrix3 = std::array<double, 9>;
 
 // The square of a matrix over 4096: the product of a set's matrices B and C, both the set's own.
-Matrix3 SquareOf(const std::array<int32_t, 9>& m) {
+Matrix3 SquareOf(const std::array<int32_t, 9>& m)
+{
     Matrix3 square{};
     for (size_t row = 0; row < 3; ++row) {
         for (size_t column = 0; column < 3; ++column) {
@@ -110,7 +118,8 @@ Matrix3 SquareOf(const std::array<int32_t, 9>& m) {
     return square;
 }
 
-Matrix3 InverseOf(const Matrix3& m) {
+Matrix3 InverseOf(const Matrix3& m)
+{
     const Matrix3 cofactors = {
         m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
         m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
@@ -125,7 +134,8 @@ Matrix3 InverseOf(const Matrix3& m) {
 // A family-2 neutral triple in the tone scale of the file's encode table. Its grey is the one a
 // picked neutral measures (the 8-bit code through the mosaic tone table); model 13's reader passes
 // a preset's triple through the set's colour block first, so its triples are taken back through it.
-std::array<int32_t, 3> ToneEncodedGrey(const LinearRgb& white, const Matrix3* throughBlock) {
+std::array<int32_t, 3> ToneEncodedGrey(const LinearRgb& white, const Matrix3* throughBlock)
+{
     static const std::vector<uint16_t> kMosaicTone = V23Table(3606, true);
     LinearRgb grey{};
     for (size_t c = 0; c < 3; ++c)
@@ -146,7 +156,8 @@ std::array<int32_t, 3> ToneEncodedGrey(const LinearRgb& white, const Matrix3* th
 
 // A matrix over 4096 whose rows each sum to 4096, so that a balanced grey stays grey; the model
 // and the light move colour between the channels.
-std::array<int32_t, 9> UnityRowMatrix(uint32_t hash, size_t light) {
+std::array<int32_t, 9> UnityRowMatrix(uint32_t hash, size_t light)
+{
     static const int32_t kBase[9] = {5200, -800, -304, -600, 5000, -304, -200, -1100, 5396};
     std::array<int32_t, 9> m{};
     std::copy(std::begin(kBase), std::end(kBase), m.begin());
@@ -160,7 +171,8 @@ std::array<int32_t, 9> UnityRowMatrix(uint32_t hash, size_t light) {
 }
 
 // The balanced colour (linear, 0..1) of chart pixel (x, y), taken at the origin of its block.
-LinearRgb ChartColour(uint32_t x, uint32_t y, ChartSize size, const std::array<LinearRgb, 12>& patches) {
+LinearRgb ChartColour(uint32_t x, uint32_t y, ChartSize size, const std::array<LinearRgb, 12>& patches)
+{
     x &= ~1u;
     y &= ~1u;
     const uint32_t third = size.height / 3;
@@ -181,12 +193,15 @@ LinearRgb ChartColour(uint32_t x, uint32_t y, ChartSize size, const std::array<L
     return {level, level, level};
 }
 
-std::array<LinearRgb, 12> Patches(uint32_t number) {
+std::array<LinearRgb, 12> Patches(uint32_t number)
+{
+    // clang-format off
     static const LinearRgb kPatches[12] = {
         {0.40, 0.08, 0.07}, {0.10, 0.35, 0.10}, {0.07, 0.10, 0.45}, {0.48, 0.42, 0.06}, {0.09, 0.36, 0.46},
         {0.42, 0.10, 0.40}, {0.46, 0.30, 0.22}, {0.19, 0.28, 0.50}, {0.24, 0.30, 0.08}, {0.58, 0.25, 0.05},
         {0.16, 0.10, 0.36}, {0.80, 0.80, 0.80},
     };
+    // clang-format on
     Pcg32 shift(number, 0xC0FFEE);
     std::array<LinearRgb, 12> patches{};
     for (size_t i = 0; i < 12; ++i) {
@@ -198,13 +213,15 @@ std::array<LinearRgb, 12> Patches(uint32_t number) {
 
 // The colour of mosaic site (x, y): colour 2 at (even row, odd column), colour 3 at (odd row, even
 // column), green elsewhere.
-size_t ChartSiteChannel(uint32_t x, uint32_t y) {
+size_t ChartSiteChannel(uint32_t x, uint32_t y)
+{
     if (((x + y) & 1) == 0) return 1;
     return (y & 1) == 0 ? 0 : 2;
 }
 
 // An sRGB-like 8-bit thumbnail of the balanced chart (interleaved RGB, or one grey plane).
-std::vector<uint8_t> Thumbnail(ChartSize size, ChartSize thumbnail, const std::array<LinearRgb, 12>& patches, bool grey) {
+std::vector<uint8_t> Thumbnail(ChartSize size, ChartSize thumbnail, const std::array<LinearRgb, 12>& patches, bool grey)
+{
     std::vector<uint8_t> bytes;
     bytes.reserve(static_cast<size_t>(thumbnail.width) * thumbnail.height * (grey ? 1 : 3));
     for (uint32_t ty = 0; ty < thumbnail.height; ++ty) {
@@ -212,7 +229,9 @@ std::vector<uint8_t> Thumbnail(ChartSize size, ChartSize thumbnail, const std::a
             const uint32_t x = (2 * tx + 1) * size.width / (2 * thumbnail.width);
             const uint32_t y = (2 * ty + 1) * size.height / (2 * thumbnail.height);
             const LinearRgb colour = ChartColour(x, y, size, patches);
-            auto code = [](double v) { return static_cast<uint8_t>(std::lround(255.0 * std::pow(std::clamp(v, 0.0, 1.0), 1 / 2.2))); };
+            auto code = [](double v) {
+                return static_cast<uint8_t>(std::lround(255.0 * std::pow(std::clamp(v, 0.0, 1.0), 1 / 2.2)));
+            };
             if (grey) {
                 bytes.push_back(code(0.3 * colour[0] + 0.59 * colour[1] + 0.11 * colour[2]));
             } else {
@@ -224,7 +243,8 @@ std::vector<uint8_t> Thumbnail(ChartSize size, ChartSize thumbnail, const std::a
 }
 
 // Interleaved RGB as three planes: red, green, blue.
-std::vector<uint8_t> PlanesOf(const std::vector<uint8_t>& interleaved) {
+std::vector<uint8_t> PlanesOf(const std::vector<uint8_t>& interleaved)
+{
     const size_t pixels = interleaved.size() / 3;
     std::vector<uint8_t> planes(interleaved.size());
     for (size_t i = 0; i < pixels; ++i) {
@@ -236,7 +256,8 @@ std::vector<uint8_t> PlanesOf(const std::vector<uint8_t>& interleaved) {
 // The 22-byte process block of a family-0 file: output type 4 and the custom balance of the grey's
 // three linear raw values (the reader's gains are the largest over each), the whole net frame, no
 // rotation.
-std::vector<uint8_t> Family0ProcessBlock(const std::array<uint16_t, 3>& neutral, ChartSize size) {
+std::vector<uint8_t> Family0ProcessBlock(const std::array<uint16_t, 3>& neutral, ChartSize size)
+{
     constexpr uint16_t kMargin = 6;
     std::vector<uint8_t> block(22, 0);
     block[1] = 4 << 4 | 5;
@@ -250,48 +271,63 @@ std::vector<uint8_t> Family0ProcessBlock(const std::array<uint16_t, 3>& neutral,
     return block;
 }
 
-ChartSize Even(ChartSize size) {
+ChartSize Even(ChartSize size)
+{
     return {std::max(size.width & ~1u, kMinimumSide), std::max(size.height & ~1u, kMinimumSide)};
 }
 
 }  // namespace
 
-int StudioChart::Family(const std::string& model) {
+int StudioChart::Family(const std::string& model)
+{
     const ModelEntry* entry = EntryOf(model);
     return entry ? entry->family : 4;
 }
 
-bool StudioChart::Monochrome(const std::string& model) {
+bool StudioChart::Monochrome(const std::string& model)
+{
     return model.rfind("TLXB2M", 0) == 0 || model.rfind("TLXC2M", 0) == 0;
 }
 
-RawClass StudioChart::ClassOf(const std::string& model) {
+RawClass StudioChart::ClassOf(const std::string& model)
+{
     switch (Family(model)) {
-    case 0: return RawClass::Family0;
-    case 2: return RawClass::V23;
-    case 3: return RawClass::V30;
-    default: return RawClass::V21;
+    case 0:
+        return RawClass::Family0;
+    case 2:
+        return RawClass::V23;
+    case 3:
+        return RawClass::V30;
+    default:
+        return RawClass::V21;
     }
 }
 
-ChartSize StudioChart::RealSize(const std::string& model) {
+ChartSize StudioChart::RealSize(const std::string& model)
+{
     const ModelEntry* entry = EntryOf(model);
     return entry ? ChartSize{entry->width, entry->height} : ChartSize{3072, 2048};
 }
 
-ChartSize StudioChart::Family0Size(uint8_t sensorCode) {
+ChartSize StudioChart::Family0Size(uint8_t sensorCode)
+{
     switch (sensorCode & 0x0F) {
-    case 1: return {1536, 1024};
-    case 2: return {3072, 2048};
-    default: return {1280, 1024};
+    case 1:
+        return {1536, 1024};
+    case 2:
+        return {3072, 2048};
+    default:
+        return {1280, 1024};
     }
 }
 
-ChartSize StudioChart::Family0ThumbnailSize(uint8_t sensorCode) {
+ChartSize StudioChart::Family0ThumbnailSize(uint8_t sensorCode)
+{
     return (sensorCode & 0x0F) == 0 ? ChartSize{160, 128} : ChartSize{192, 128};
 }
 
-ModelColour StudioChart::ColourOf(const std::string& model) {
+ModelColour StudioChart::ColourOf(const std::string& model)
+{
     const uint32_t hash = ModelHash(model);
     const std::array<LinearRgb, 4> whites = SensorWhites(model);
     ModelColour colour;
@@ -318,7 +354,8 @@ ModelColour StudioChart::ColourOf(const std::string& model) {
     return colour;
 }
 
-RawFileBuilder StudioChart::Builder(const std::string& model, uint32_t number, ChartSize requested) {
+RawFileBuilder StudioChart::Builder(const std::string& model, uint32_t number, ChartSize requested)
+{
     const ChartSize size = Even(requested);
     const ChartSize thumbnail = ClassOf(model) == RawClass::Family0
                                     ? ChartSize{std::max(size.width / 8, 8u), std::max(size.height / 8, 8u)}
@@ -327,7 +364,8 @@ RawFileBuilder StudioChart::Builder(const std::string& model, uint32_t number, C
 }
 
 RawFileBuilder StudioChart::MakeBuilder(const std::string& model, uint32_t number, ChartSize size, ChartSize thumbnail,
-                                        bool colourThumbnail) {
+                                        bool colourThumbnail)
+{
     const RawClass rawClass = ClassOf(model);
     RawFileBuilder builder = rawClass == RawClass::Family0 ? RawFileBuilder::Family0Raw()
                              : rawClass == RawClass::V23   ? RawFileBuilder::RawV23(0x02020000)
@@ -408,16 +446,20 @@ RawFileBuilder StudioChart::MakeBuilder(const std::string& model, uint32_t numbe
     return builder;
 }
 
-std::vector<uint8_t> StudioChart::Build(const std::string& model, uint32_t number, ChartSize size) {
+std::vector<uint8_t> StudioChart::Build(const std::string& model, uint32_t number, ChartSize size)
+{
     return Builder(model, number, size).Build();
 }
 
-std::vector<uint8_t> StudioChart::BuildFamily0(const std::string& model, uint32_t number, uint8_t sensorCode) {
-    return MakeBuilder(model, number, Family0Size(sensorCode), Family0ThumbnailSize(sensorCode), (sensorCode & 0x80) != 0)
+std::vector<uint8_t> StudioChart::BuildFamily0(const std::string& model, uint32_t number, uint8_t sensorCode)
+{
+    return MakeBuilder(model, number, Family0Size(sensorCode), Family0ThumbnailSize(sensorCode),
+                       (sensorCode & 0x80) != 0)
         .Build();
 }
 
-ChartRect StudioChart::GreyPatch(ChartSize requested) {
+ChartRect StudioChart::GreyPatch(ChartSize requested)
+{
     const ChartSize size = Even(requested);
     const uint32_t third = size.height / 3;
     const uint32_t left = size.width * 3 / 4 & ~1u;
@@ -425,7 +467,8 @@ ChartRect StudioChart::GreyPatch(ChartSize requested) {
     const uint32_t marginX = std::max<uint32_t>((size.width - left) / 8 & ~1u, 2);
     const uint32_t marginY = std::max<uint32_t>(third / 8 & ~1u, 2);
     const uint32_t top = (third + 1) & ~1u;
-    return {left + marginX, top + marginY, (size.width - left - 2 * marginX) & ~1u, (2 * third - top - 2 * marginY) & ~1u};
+    return {left + marginX, top + marginY, (size.width - left - 2 * marginX) & ~1u,
+            (2 * third - top - 2 * marginY) & ~1u};
 }
 
 }  // namespace rawgen

@@ -71,7 +71,8 @@ public:
             for (uint32_t column = defect.column; column <= last && column < recipe_.width; ++column) {
                 for (uint32_t y = 0; y < recipe_.height; ++y) {
                     int16_t& sample = mosaic_.samples[static_cast<size_t>(y) * recipe_.width + column];
-                    const int32_t value = defect.kind == ColumnDefect::Kind::kOffset ? sample + defect.value : defect.value;
+                    const int32_t value =
+                        defect.kind == ColumnDefect::Kind::kOffset ? sample + defect.value : defect.value;
                     sample = static_cast<int16_t>(std::clamp(value, -32768, 32767));
                 }
             }
@@ -115,20 +116,31 @@ private:
     void Fill(const Box& box, ColourAt colourAt)
     {
         for (uint32_t y = 0; y < box.height; ++y) {
-            for (uint32_t x = 0; x < box.width; ++x)
-                Set(box.x0 + x, box.y0 + y, colourAt(x, y));
+            for (uint32_t x = 0; x < box.width; ++x) Set(box.x0 + x, box.y0 + y, colourAt(x, y));
         }
     }
 
     void Paint(SceneTile tile, const Box& box)
     {
         switch (tile) {
-        case SceneTile::kFlatPatches: PaintPatches(box); break;
-        case SceneTile::kEdges: PaintEdges(box); break;
-        case SceneTile::kZonePlate: PaintZonePlate(box); break;
-        case SceneTile::kGreyRamp: PaintRamp(box); break;
-        case SceneTile::kHighlights: PaintHighlights(box); break;
-        case SceneTile::kChromaSpikes: PaintSpikes(box); break;
+        case SceneTile::kFlatPatches:
+            PaintPatches(box);
+            break;
+        case SceneTile::kEdges:
+            PaintEdges(box);
+            break;
+        case SceneTile::kZonePlate:
+            PaintZonePlate(box);
+            break;
+        case SceneTile::kGreyRamp:
+            PaintRamp(box);
+            break;
+        case SceneTile::kHighlights:
+            PaintHighlights(box);
+            break;
+        case SceneTile::kChromaSpikes:
+            PaintSpikes(box);
+            break;
         }
     }
 
@@ -138,8 +150,7 @@ private:
         const uint32_t across = (box.width + size - 1) / size;
         const uint32_t down = (box.height + size - 1) / size;
         std::vector<Rgb> colours;
-        for (uint32_t i = 0; i < across * down; ++i)
-            colours.push_back(RandomColour(maximum_ / 16, maximum_ * 3 / 4));
+        for (uint32_t i = 0; i < across * down; ++i) colours.push_back(RandomColour(maximum_ / 16, maximum_ * 3 / 4));
         Fill(box, [&](uint32_t x, uint32_t y) { return colours[(y / size) * across + x / size]; });
     }
 
@@ -166,8 +177,10 @@ private:
         const int32_t low = maximum_ / 8 + static_cast<int32_t>(random_.Below(static_cast<uint32_t>(maximum_ / 8)));
         const int32_t span = maximum_ / 2;
         Fill(box, [&](uint32_t ux, uint32_t uy) {
-            const auto x = static_cast<uint32_t>(std::abs(static_cast<int32_t>(ux) - static_cast<int32_t>(box.width / 2)));
-            const auto y = static_cast<uint32_t>(std::abs(static_cast<int32_t>(uy) - static_cast<int32_t>(box.height / 2)));
+            const auto x =
+                static_cast<uint32_t>(std::abs(static_cast<int32_t>(ux) - static_cast<int32_t>(box.width / 2)));
+            const auto y =
+                static_cast<uint32_t>(std::abs(static_cast<int32_t>(uy) - static_cast<int32_t>(box.height / 2)));
             const int32_t grey = low + span * static_cast<int32_t>(ZonePlateRipple(x, y)) / 508;
             return Rgb{grey, grey, grey};
         });
@@ -190,7 +203,8 @@ private:
         };
         std::vector<Disc> discs;
         for (uint32_t i = 0, n = 1 + random_.Below(3); i < n; ++i) {
-            discs.push_back({static_cast<int32_t>(random_.Below(box.width)), static_cast<int32_t>(random_.Below(box.height)),
+            discs.push_back({static_cast<int32_t>(random_.Below(box.width)),
+                             static_cast<int32_t>(random_.Below(box.height)),
                              2 + static_cast<int32_t>(random_.Below(std::max<uint32_t>(1, box.width / 4)))});
         }
         Fill(box, [&](uint32_t ux, uint32_t uy) {
@@ -210,10 +224,14 @@ private:
             spiked[random_.Below(static_cast<uint32_t>(spiked.size()))] = static_cast<uint8_t>(1 + random_.Below(3));
         Fill(box, [&](uint32_t x, uint32_t y) {
             switch (spiked[static_cast<size_t>(y) * box.width + x]) {
-            case 1: return Rgb{maximum_ * 7 / 8, grey, grey};
-            case 2: return Rgb{grey, maximum_ * 7 / 8, grey};
-            case 3: return Rgb{grey, grey, maximum_ * 7 / 8};
-            default: return Rgb{grey, grey, grey};
+            case 1:
+                return Rgb{maximum_ * 7 / 8, grey, grey};
+            case 2:
+                return Rgb{grey, maximum_ * 7 / 8, grey};
+            case 3:
+                return Rgb{grey, grey, maximum_ * 7 / 8};
+            default:
+                return Rgb{grey, grey, grey};
             }
         });
     }

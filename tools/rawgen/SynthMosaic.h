@@ -41,9 +41,9 @@ struct SampleRun {
 struct SceneSpec {
     uint32_t width = 64;
     uint32_t height = 48;
-    uint32_t bits = 12;                // 8, 12 or 14
-    std::vector<SceneTile> tiles;      // laid out row by row in a near-square grid; empty: all six
-    uint32_t noise = 0;                // peak amplitude of the triangular noise added to each sample
+    uint32_t bits = 12;            // 8, 12 or 14
+    std::vector<SceneTile> tiles;  // laid out row by row in a near-square grid; empty: all six
+    uint32_t noise = 0;            // peak amplitude of the triangular noise added to each sample
     std::vector<ColumnDefect> defects;
     std::vector<SampleRun> runs;
 };

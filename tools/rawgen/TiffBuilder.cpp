@@ -5,24 +5,23 @@
 namespace rawgen {
 namespace {
 
-bool IsByteType(uint16_t type)
-{
-    return type == kByte || type == kAscii || type == kSByte || type == kUndefined;
-}
+bool IsByteType(uint16_t type) { return type == kByte || type == kAscii || type == kSByte || type == kUndefined; }
 
 size_t WordSize(uint16_t type)
 {
     switch (type) {
-    case kShort: case kSShort: return 2;
-    case kRational: case kSRational: return 4;  // two words per value
-    default: return 4;
+    case kShort:
+    case kSShort:
+        return 2;
+    case kRational:
+    case kSRational:
+        return 4;  // two words per value
+    default:
+        return 4;
     }
 }
 
-uint32_t Align2(uint32_t value)
-{
-    return (value + 1) & ~1u;
-}
+uint32_t Align2(uint32_t value) { return (value + 1) & ~1u; }
 
 }  // namespace
 
@@ -76,21 +75,28 @@ TiffIfd& TiffIfd::PadToEntries(size_t wanted)
 {
     static const uint16_t kFillers[] = {254, 258, 259, 262, 277, 278, 284};
     for (uint16_t tag : kFillers) {
-        if (entries_.size() >= wanted)
-            return *this;
-        if (Has(tag))
-            continue;
+        if (entries_.size() >= wanted) return *this;
+        if (Has(tag)) continue;
         switch (tag) {
-        case 254: Add(tag, kLong, {0}); break;
-        case 258: Add(tag, kShort, {8}); break;
-        case 262: Add(tag, kShort, {2}); break;
-        case 278: Add(tag, kLong, {1}); break;
-        default: Add(tag, kShort, {1}); break;
+        case 254:
+            Add(tag, kLong, {0});
+            break;
+        case 258:
+            Add(tag, kShort, {8});
+            break;
+        case 262:
+            Add(tag, kShort, {2});
+            break;
+        case 278:
+            Add(tag, kLong, {1});
+            break;
+        default:
+            Add(tag, kShort, {1});
+            break;
         }
     }
     for (uint16_t tag = 50000; entries_.size() < wanted; ++tag) {
-        if (!Has(tag))
-            Add(tag, kShort, {0});
+        if (!Has(tag)) Add(tag, kShort, {0});
     }
     return *this;
 }
@@ -122,8 +128,7 @@ void TiffIfd::Remove(uint16_t tag)
 TiffIfd& TiffIfd::PointValueAt(uint16_t tag, uint32_t rawOffset)
 {
     for (Entry& e : entries_) {
-        if (e.tag == tag)
-            e.valueOverride = rawOffset;
+        if (e.tag == tag) e.valueOverride = rawOffset;
     }
     return *this;
 }
@@ -131,8 +136,7 @@ TiffIfd& TiffIfd::PointValueAt(uint16_t tag, uint32_t rawOffset)
 TiffIfd& TiffIfd::WriteCount(uint16_t tag, uint32_t rawCount)
 {
     for (Entry& e : entries_) {
-        if (e.tag == tag)
-            e.countOverride = rawCount;
+        if (e.tag == tag) e.countOverride = rawCount;
     }
     return *this;
 }
@@ -157,18 +161,15 @@ void TiffBuilder::HeaderLengthWord(std::optional<uint32_t> value)
 
 size_t TiffBuilder::ValueSize(const TiffIfd::Entry& entry)
 {
-    if (!entry.bytes.empty() || IsByteType(entry.type))
-        return entry.bytes.size();
+    if (!entry.bytes.empty() || IsByteType(entry.type)) return entry.bytes.size();
     return entry.words.size() * WordSize(entry.type);
 }
 
 bool TiffBuilder::Inline(const TiffIfd& ifd, const TiffIfd::Entry& entry) const
 {
     const size_t size = ValueSize(entry);
-    if (ifd.standardInline_)
-        return size <= 4;
-    if (IsByteType(entry.type))
-        return size <= 4;
+    if (ifd.standardInline_) return size <= 4;
+    if (IsByteType(entry.type)) return size <= 4;
     const bool single = entry.count == 1 &&
                         (entry.type == kShort || entry.type == kSShort || entry.type == kLong || entry.type == kSLong);
     return single || size == 0;
@@ -206,8 +207,7 @@ std::vector<uint8_t> TiffBuilder::Build()
     }
     // Layout: header, IFDs each followed by their out-of-line values, header blobs, raw blobs.
     uint32_t position = headerLengthWord_ ? 12 : 8;
-    if (firstIfdAt_)
-        position = std::max(position, *firstIfdAt_);
+    if (firstIfdAt_) position = std::max(position, *firstIfdAt_);
     ifdOffsets_.assign(ifds_.size(), 0);
     std::vector<std::vector<uint32_t>> valueOffsets(ifds_.size());
     for (size_t i = 0; i < ifds_.size(); ++i) {
@@ -224,21 +224,19 @@ std::vector<uint8_t> TiffBuilder::Build()
             }
             valueOffsets[i].push_back(at);
         }
-        position = std::max({ifds_[i].valuesFrom_ ? entriesEnd : values, ifdOffsets_[i] + ifds_[i].reserved_, position});
+        position =
+            std::max({ifds_[i].valuesFrom_ ? entriesEnd : values, ifdOffsets_[i] + ifds_[i].reserved_, position});
     }
     blobOffsets_.assign(blobs_.size(), 0);
-    if (blobsFrom_)
-        position = std::max(position, *blobsFrom_);
+    if (blobsFrom_) position = std::max(position, *blobsFrom_);
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t b = 0; b < blobs_.size(); ++b) {
-            if (blobs_[b].second != (pass == 1))
-                continue;
+            if (blobs_[b].second != (pass == 1)) continue;
             position = Align2(position);
             blobOffsets_[b] = position;
             position += static_cast<uint32_t>(blobs_[b].first.size());
         }
-        if (pass == 0)
-            headerEnd_ = position;
+        if (pass == 0) headerEnd_ = position;
     }
 
     ByteWriter out(order_);
@@ -249,8 +247,7 @@ std::vector<uint8_t> TiffBuilder::Build()
         out.Data()[0] = 'M', out.Data()[1] = 'M';
     out.PatchU16(2, 42);
     out.PatchU32(4, firstIfdOverride_ ? *firstIfdOverride_ : (ifds_.empty() ? 0 : ifdOffsets_[0]));
-    if (headerLengthWord_)
-        out.PatchU32(8, headerLengthValue_ ? *headerLengthValue_ : headerEnd_);
+    if (headerLengthWord_) out.PatchU32(8, headerLengthValue_ ? *headerLengthValue_ : headerEnd_);
 
     for (size_t i = 0; i < ifds_.size(); ++i) {
         const TiffIfd& ifd = ifds_[i];
@@ -266,12 +263,9 @@ std::vector<uint8_t> TiffBuilder::Build()
                 WriteValue(out, at + 8, entry);
             else
                 out.PatchU32(at + 8, valueOffsets[i][k]);
-            if (!Inline(ifd, entry))
-                WriteValue(out, valueOffsets[i][k], entry);
-            if (entry.valueOverride)
-                out.PatchU32(at + 8, *entry.valueOverride);
-            if (entry.countOverride)
-                out.PatchU32(at + 4, *entry.countOverride);
+            if (!Inline(ifd, entry)) WriteValue(out, valueOffsets[i][k], entry);
+            if (entry.valueOverride) out.PatchU32(at + 8, *entry.valueOverride);
+            if (entry.countOverride) out.PatchU32(at + 4, *entry.countOverride);
         }
         const uint32_t link = ifd.linkIfd_ ? ifdOffsets_.at(static_cast<size_t>(*ifd.linkIfd_)) : ifd.linkValue_;
         out.PatchU32(at, link);

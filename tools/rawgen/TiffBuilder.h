@@ -4,8 +4,8 @@
 // follows the camera files: a value sits in the entry only for byte data of up to 4
 // bytes and for a single SHORT, SSHORT or LONG. Mutation hooks break a file on purpose.
 #include <cstddef>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +15,16 @@
 namespace rawgen {
 
 enum TiffType : uint16_t {
-    kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kSByte = 6, kUndefined = 7, kSShort = 8,
-    kSLong = 9, kSRational = 10,
+    kByte = 1,
+    kAscii = 2,
+    kShort = 3,
+    kLong = 4,
+    kRational = 5,
+    kSByte = 6,
+    kUndefined = 7,
+    kSShort = 8,
+    kSLong = 9,
+    kSRational = 10,
 };
 
 struct TiffRef {
@@ -35,20 +43,40 @@ public:
     TiffIfd& PadToEntries(size_t entries);
     TiffIfd& LinkTo(int ifdIndex);
     // The out-of-line values go from `offset` on instead of behind the entries.
-    TiffIfd& ValuesFrom(uint32_t offset) { valuesFrom_ = offset; return *this; }
+    TiffIfd& ValuesFrom(uint32_t offset)
+    {
+        valuesFrom_ = offset;
+        return *this;
+    }
     // The IFD occupies at least `bytes` from its start: nothing else is laid out there.
-    TiffIfd& ReserveBytes(uint32_t bytes) { reserved_ = bytes; return *this; }
+    TiffIfd& ReserveBytes(uint32_t bytes)
+    {
+        reserved_ = bytes;
+        return *this;
+    }
     TiffIfd& LinkValue(uint32_t raw);
     bool Has(uint16_t tag) const;
     void Remove(uint16_t tag);
     size_t EntryCount() const { return entries_.size(); }
 
     // Mutations.
-    TiffIfd& KeepInsertionOrder() { keepOrder_ = true; return *this; }
-    TiffIfd& WriteEntryCount(uint16_t count) { writtenCount_ = count; return *this; }
+    TiffIfd& KeepInsertionOrder()
+    {
+        keepOrder_ = true;
+        return *this;
+    }
+    TiffIfd& WriteEntryCount(uint16_t count)
+    {
+        writtenCount_ = count;
+        return *this;
+    }
     TiffIfd& PointValueAt(uint16_t tag, uint32_t rawOffset);  // out-of-line value field overridden
     TiffIfd& WriteCount(uint16_t tag, uint32_t rawCount);     // count field overridden, values kept
-    TiffIfd& StandardInlinePlacement() { standardInline_ = true; return *this; }
+    TiffIfd& StandardInlinePlacement()
+    {
+        standardInline_ = true;
+        return *this;
+    }
 
 private:
     friend class TiffBuilder;

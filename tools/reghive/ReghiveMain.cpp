@@ -27,10 +27,14 @@ int Usage() {
 }
 
 bool RootFromName(const std::string& name, reg::HKey* root) {
-    if (name == "HKCR") *root = reg::kHkeyClassesRoot;
-    else if (name == "HKCU") *root = reg::kHkeyCurrentUser;
-    else if (name == "HKLM") *root = reg::kHkeyLocalMachine;
-    else return false;
+    if (name == "HKCR")
+        *root = reg::kHkeyClassesRoot;
+    else if (name == "HKCU")
+        *root = reg::kHkeyCurrentUser;
+    else if (name == "HKLM")
+        *root = reg::kHkeyLocalMachine;
+    else
+        return false;
     return true;
 }
 

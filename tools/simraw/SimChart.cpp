@@ -19,7 +19,10 @@ constexpr int32_t kPatchCount = static_cast<int32_t>(sizeof(kPatches) / sizeof(k
 // tungsten (2850 K), fluorescent (4200 K) and flash (6000 K) light: under light of K the
 // bodies record white as ((5500 / K)^0.8, 1, (K / 5500)^0.9).
 constexpr uint16_t kGreys[SimChart::kGreyPatches][3] = {
-    {1600, 1600, 1600}, {2707, 1600, 885}, {1985, 1600, 1255}, {1492, 1600, 1730},
+    {1600, 1600, 1600},
+    {2707, 1600, 885},
+    {1985, 1600, 1255},
+    {1492, 1600, 1730},
 };
 
 struct Bands {

@@ -1,9 +1,9 @@
 #include "tools/simraw/SimCompanions.h"
 
+#include <jpeglib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <jpeglib.h>
 
 #include "platform/ByteOrder.h"
 #include "tools/simraw/SimChart.h"
@@ -37,7 +37,8 @@ std::vector<uint8_t> SimCompanions::Jpeg(int32_t width, int32_t height, uint32_t
     jpeg_set_quality(&cinfo, 85, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<size_t>(cinfo.next_scanline) * static_cast<size_t>(width) * 3]);
+        JSAMPROW row =
+            const_cast<JSAMPROW>(&rgb[static_cast<size_t>(cinfo.next_scanline) * static_cast<size_t>(width) * 3]);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);

@@ -5,7 +5,6 @@
 
 #include "platform/ByteOrder.h"
 
-
 namespace simraw {
 
 void SimRawAttributes::AddInt32(uint32_t id, int32_t value) { AddInt32s(id, 2, {value}); }
@@ -67,8 +66,10 @@ void SimRawAttributes::AddBytes(uint32_t id, const std::vector<uint8_t>& bytes) 
 
 void SimRawAttributes::Add(SimRawAttribute attribute) {
     auto it = std::find_if(items_.begin(), items_.end(), [&](const auto& a) { return a.id == attribute.id; });
-    if (it != items_.end()) *it = std::move(attribute);
-    else items_.push_back(std::move(attribute));
+    if (it != items_.end())
+        *it = std::move(attribute);
+    else
+        items_.push_back(std::move(attribute));
 }
 
 void SimRawAttributes::Remove(uint32_t id) {

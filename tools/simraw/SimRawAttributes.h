@@ -14,8 +14,8 @@ namespace simraw {
 
 struct SimRawAttribute {
     uint32_t id = 0;
-    uint16_t type = 0;    // the plug-in's image data type code
-    uint32_t count = 0;   // elements
+    uint16_t type = 0;   // the plug-in's image data type code
+    uint32_t count = 0;  // elements
     std::vector<uint8_t> bytes;
 };
 

@@ -30,11 +30,25 @@ private:
 
 uint64_t TypeSize(uint16_t type) {
     switch (type) {
-        case 1: case 2: case 6: case 7: return 1;
-        case 3: case 8: return 2;
-        case 4: case 9: case 11: case 13: return 4;
-        case 5: case 10: case 12: return 8;
-        default: return 0;
+        case 1:
+        case 2:
+        case 6:
+        case 7:
+            return 1;
+        case 3:
+        case 8:
+            return 2;
+        case 4:
+        case 9:
+        case 11:
+        case 13:
+            return 4;
+        case 5:
+        case 10:
+        case 12:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -64,7 +78,8 @@ bool ReadEntries(const Source& s, uint64_t ifd, std::vector<Entry>& entries, std
         if (unit == 0) return error = "unknown field type in tag " + std::to_string(e.tag), false;
         e.length = unit * e.count;
         e.valueAt = e.length <= 4 ? e.entryAt + 8 : platform::LoadLittle32(at + 8);
-        if (!s.Has(e.valueAt, e.length)) return error = "value of tag " + std::to_string(e.tag) + " outside the file", false;
+        if (!s.Has(e.valueAt, e.length))
+            return error = "value of tag " + std::to_string(e.tag) + " outside the file", false;
         entries.push_back(e);
     }
     return true;
@@ -184,7 +199,8 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 // Printable characters up to a NUL, and nothing but NULs after it.
 bool IsText(const std::vector<uint8_t>& bytes) {
     auto end = std::find(bytes.begin(), bytes.end(), uint8_t(0));
-    const bool printable = std::all_of(bytes.begin(), end, [](uint8_t c) { return (c >= 0x20 && c < 0x7F) || c == '\n'; });
+    const bool printable =
+        std::all_of(bytes.begin(), end, [](uint8_t c) { return (c >= 0x20 && c < 0x7F) || c == '\n'; });
     return printable && std::all_of(end, bytes.end(), [](uint8_t c) { return c == 0; });
 }
 
@@ -196,7 +212,8 @@ std::string Values(const SimRawRecord& r) {
     if (r.type == 5 && !IsText(r.data)) return Hex(r.data);
     if (r.type == 5) {
         std::string text = "\"";
-        for (auto it = r.data.begin(); it != r.data.end() && *it; ++it) text += *it == '\n' ? std::string("\\n") : std::string(1, char(*it));
+        for (auto it = r.data.begin(); it != r.data.end() && *it; ++it)
+            text += *it == '\n' ? std::string("\\n") : std::string(1, char(*it));
         return text + "\"";
     }
     if ((r.type == 9 || r.type == 17) && n % 2 == 0) {
@@ -245,17 +262,30 @@ bool SimRawParser::Parse(const ReadFn& read, uint64_t size, SimRawInfo& info, st
     info.levels = 1;
     for (const Entry& e : entries) {
         switch (e.tag) {
-            case 256: info.width = Number(s, e); break;
-            case 257: info.height = Number(s, e); break;
-            case 271: info.make = Ascii(s, e); break;
-            case 272: info.model = Ascii(s, e); break;
-            case 306: info.date = Ascii(s, e); break;
-            case 330: info.levels = 1 + e.count; break;
+            case 256:
+                info.width = Number(s, e);
+                break;
+            case 257:
+                info.height = Number(s, e);
+                break;
+            case 271:
+                info.make = Ascii(s, e);
+                break;
+            case 272:
+                info.model = Ascii(s, e);
+                break;
+            case 306:
+                info.date = Ascii(s, e);
+                break;
+            case 330:
+                info.levels = 1 + e.count;
+                break;
             case kAttributeTag:
                 if (!ReadTable(s, e, info, error)) return false;
                 haveTable = true;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (!haveTable) return error = "no attribute table", false;

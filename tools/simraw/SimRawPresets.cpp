@@ -6,18 +6,25 @@ namespace simraw {
 namespace {
 
 enum : uint16_t {
-    kFlag = 1, kInt32 = 2, kBytes = 5, kInt32s = 8, kLighting = 9, kFloat = 10, kRotation = 15, kTriple = 17,
+    kFlag = 1,
+    kInt32 = 2,
+    kBytes = 5,
+    kInt32s = 8,
+    kLighting = 9,
+    kFloat = 10,
+    kRotation = 15,
+    kTriple = 17,
     kFloats = 19
 };
 
 struct Body {
     const char* name;
     int32_t modelCode;
-    const char* model;        // TIFF tag 272
-    const char* modelText;    // attribute 502, as the body spells it
+    const char* model;      // TIFF tag 272
+    const char* modelText;  // attribute 502, as the body spells it
     bool colour;
     bool temperature;
-    int32_t width;            // the sensor
+    int32_t width;  // the sensor
     int32_t height;
 };
 
@@ -41,7 +48,8 @@ bool Is(const Body& body, const char* name) { return std::string(body.name) == n
 // The white-balance data of a body: opaque to everybody but the camera.
 std::vector<uint8_t> WhiteBalanceData(int32_t modelCode) {
     std::vector<uint8_t> data(64);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>((i * 37 + static_cast<size_t>(modelCode)) & 0xFF);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>((i * 37 + static_cast<size_t>(modelCode)) & 0xFF);
     return data;
 }
 
@@ -95,7 +103,9 @@ void LooksAndFiles(SimRawAttributes& a, const Body& body) {
 // The balance that renders the chart's grey of `lighting` neutral: {1000 G / R, 1000, 1000 G / B}.
 std::vector<int16_t> NeutralOf(int32_t lighting) {
     const GreyPatch grey = SimChart::Grey(2, 2, lighting);
-    auto ratio = [&grey](int channel) { return static_cast<int16_t>((1000 * grey.rgb[1] + grey.rgb[channel] / 2) / grey.rgb[channel]); };
+    auto ratio = [&grey](int channel) {
+        return static_cast<int16_t>((1000 * grey.rgb[1] + grey.rgb[channel] / 2) / grey.rgb[channel]);
+    };
     return {ratio(0), 1000, ratio(2)};
 }
 
@@ -162,7 +172,8 @@ void Settings(SimRawAttributes& a, const Body& body) {
         a.AddInt32(1968, 50);
         if (Is(body, "zeta_2048")) a.AddInt32s(1955, kInt32s, {15, 25, 35, 45, 55});
         a.AddInt32s(1956, kInt32s, {10, 20, 30, 40});
-        a.AddInt32s(1969, kInt32s, Is(body, "zeta_2048") ? std::vector<int32_t>{0, 50, 100, 50} : std::vector<int32_t>{0, 50, 100});
+        a.AddInt32s(1969, kInt32s,
+                    Is(body, "zeta_2048") ? std::vector<int32_t>{0, 50, 100, 50} : std::vector<int32_t>{0, 50, 100});
         a.AddInt32(1811, 1);
     } else if (!body.colour) {
         a.AddInt32(1820, 50);

@@ -4,7 +4,6 @@
 
 #include "platform/ByteOrder.h"
 
-
 namespace simraw {
 namespace {
 
@@ -53,7 +52,8 @@ Entry DateEntry(uint16_t tag, std::string date) {
     return AsciiEntry(tag, date);
 }
 Entry RationalEntry(uint16_t tag, std::initializer_list<uint32_t> numeratorsAndDenominators) {
-    return {tag, kRational, static_cast<uint32_t>(numeratorsAndDenominators.size() / 2), LE32(numeratorsAndDenominators)};
+    return {tag, kRational, static_cast<uint32_t>(numeratorsAndDenominators.size() / 2),
+            LE32(numeratorsAndDenominators)};
 }
 // A pointer to an IFD written later; its value is patched once that IFD has an offset.
 Entry PointerEntry(uint16_t tag) { return {tag, kLong, 1, LE32({0})}; }
@@ -179,14 +179,10 @@ std::vector<Entry> PrivateEntries(const SimRawPicture& p) {
 
 std::vector<Entry> ExifEntries(const SimRawPicture& p) {
     std::vector<Entry> entries{
-        RationalEntry(33434, {1, 125}),
-        RationalEntry(33437, {8, 1}),
-        {34855, kShort, 1, LE16({100})},
-        {36864, kUndefined, 4, {'0', '2', '2', '1'}},
-        DateEntry(36867, p.date),
-        DateEntry(36868, p.date),
-        RationalEntry(37386, {80, 1}),
-        {40960, kUndefined, 4, {'0', '1', '0', '0'}},
+        RationalEntry(33434, {1, 125}),     RationalEntry(33437, {8, 1}),
+        {34855, kShort, 1, LE16({100})},    {36864, kUndefined, 4, {'0', '2', '2', '1'}},
+        DateEntry(36867, p.date),           DateEntry(36868, p.date),
+        RationalEntry(37386, {80, 1}),      {40960, kUndefined, 4, {'0', '1', '0', '0'}},
         {40961, kShort, 1, LE16({0xFFFF})},  // uncalibrated: the camera's own colours
     };
     if (p.interoperability) entries.push_back(PointerEntry(40965));

@@ -21,9 +21,9 @@ struct SimRawPicture {
     int32_t width = 240;
     int32_t height = 160;
     uint32_t seed = 1;
-    bool monochrome = false;  // also when the attributes say so (1951 = 1)
-    SimRawAttributes attributes;  // written as given; see SimRawWriter::StandardAttributes and SimRawPresets
-    uint64_t padTo = 0;           // pad with zero bytes up to this size when larger
+    bool monochrome = false;        // also when the attributes say so (1951 = 1)
+    SimRawAttributes attributes;    // written as given; see SimRawWriter::StandardAttributes and SimRawPresets
+    uint64_t padTo = 0;             // pad with zero bytes up to this size when larger
     bool interoperability = false;  // an interoperability IFD below the Exif IFD
     bool gps = false;               // a GPS IFD
 };
@@ -33,8 +33,7 @@ public:
     static std::vector<uint8_t> Write(const SimRawPicture& picture);
     // The identity and geometry attributes every picture carries.
     static SimRawAttributes StandardAttributes(const SimRawPicture& picture, const std::string& fileName,
-                                               const std::string& serial, const std::string& firmware,
-                                               int32_t number);
+                                               const std::string& serial, const std::string& firmware, int32_t number);
     // Factor from level 0 to the thumbnail (longest side at most 256).
     static int32_t ThumbnailFactor(int32_t width, int32_t height);
 };

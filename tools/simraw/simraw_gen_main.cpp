@@ -41,11 +41,16 @@ int Usage() {
 bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--interop") o.interoperability = true;
-        else if (a == "--gps") o.gps = true;
-        else if ((a == "--preset" || a == "--date") && i + 1 < argc) (a == "--preset" ? o.preset : o.date) = argv[++i];
-        else if (a.rfind("--", 0) == 0) return false;
-        else o.positional.push_back(a);
+        if (a == "--interop")
+            o.interoperability = true;
+        else if (a == "--gps")
+            o.gps = true;
+        else if ((a == "--preset" || a == "--date") && i + 1 < argc)
+            (a == "--preset" ? o.preset : o.date) = argv[++i];
+        else if (a.rfind("--", 0) == 0)
+            return false;
+        else
+            o.positional.push_back(a);
     }
     return o.preset.empty() || simraw::SimRawPresets::Exists(o.preset);
 }

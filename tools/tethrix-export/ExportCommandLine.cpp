@@ -56,10 +56,14 @@ bool ExportCommandLine::ParseScale(const std::string& value, ExportSettings& s, 
         s.scalingMode = ExportImage::kScaleByPercent;
         return ParseWhole(rest, 1, kMaxPercent, s.percent) || Refuse(why, usage);
     }
-    if (kind == "fill") s.scalingMode = ExportImage::kScaleToFill;
-    else if (kind == "fit") s.scalingMode = ExportImage::kScaleToFit;
-    else if (kind == "pad") s.scalingMode = ExportImage::kScaleToFitAndPad;
-    else return Refuse(why, usage);
+    if (kind == "fill")
+        s.scalingMode = ExportImage::kScaleToFill;
+    else if (kind == "fit")
+        s.scalingMode = ExportImage::kScaleToFit;
+    else if (kind == "pad")
+        s.scalingMode = ExportImage::kScaleToFitAndPad;
+    else
+        return Refuse(why, usage);
     const size_t x = rest.find('x');
     if (x == std::string::npos) return Refuse(why, usage);
     return (ParseWhole(rest.substr(0, x), 1, kMaxBoxSide, s.boxWidth) &&
@@ -74,8 +78,8 @@ bool ExportCommandLine::TakeOption(const std::vector<std::string>& args, size_t&
     if (option == "--no-embed") return o.embed = false, true;
     if (option == "--imprint") return o.imprint = true, true;
     if (option == "--progress") return o.progress = true, true;
-    static const char* const withValue[] = {"--format",     "--driver", "--bits",       "--colour-mode", "--profile",
-                                            "--profile-file", "--scale", "--resolution", "--unit",        "--quality"};
+    static const char* const withValue[] = {"--format",       "--driver", "--bits",       "--colour-mode", "--profile",
+                                            "--profile-file", "--scale",  "--resolution", "--unit",        "--quality"};
     if (std::find_if(std::begin(withValue), std::end(withValue), [&](const char* o) { return option == o; }) ==
         std::end(withValue))
         return Refuse(why, "unknown option " + option + " (tethrix-export --help lists them)");
@@ -85,17 +89,22 @@ bool ExportCommandLine::TakeOption(const std::vector<std::string>& args, size_t&
         if (v != "tiff" && v != "jpeg") return Refuse(why, "--format takes tiff or jpeg, not \"" + v + "\"");
         format = v;
     } else if (option == "--driver") {
-        if (v == "gen3") o.driver = ProImage::kGen3Body;
-        else if (v == "gen4") o.driver = ProImage::kGen4Body;
-        else if (v == "omniback") o.driver = ProImage::kOmniBack;
-        else return Refuse(why, "--driver takes gen3, gen4 or omniback, not \"" + v + "\"");
+        if (v == "gen3")
+            o.driver = ProImage::kGen3Body;
+        else if (v == "gen4")
+            o.driver = ProImage::kGen4Body;
+        else if (v == "omniback")
+            o.driver = ProImage::kOmniBack;
+        else
+            return Refuse(why, "--driver takes gen3, gen4 or omniback, not \"" + v + "\"");
     } else if (option == "--bits") {
         if (v != "8" && v != "16") return Refuse(why, "--bits takes 8 or 16, not \"" + v + "\"");
         o.bytesPerSample = v == "16" ? 2 : 1;
         bitsGiven = true;
     } else if (option == "--colour-mode") {
         if (!ParseWhole(v, 0, 2, o.colourMode))
-            return Refuse(why, "--colour-mode takes 0 (through the output profile), 1 (linear) or 2 (gray), not \"" + v + "\"");
+            return Refuse(
+                why, "--colour-mode takes 0 (through the output profile), 1 (linear) or 2 (gray), not \"" + v + "\"");
     } else if (option == "--profile") {
         if (v.empty()) return Refuse(why, "--profile needs a profile name");
         o.profile = v;
@@ -125,7 +134,8 @@ bool ExportCommandLine::Finish(ExportToolOptions& o, const std::string& format, 
     if (!format.empty() && format != named)
         return Refuse(why, "--format " + format + " does not match the name \"" + o.out + "\"");
     o.jpeg = named == "jpeg";
-    if (o.jpeg && bitsGiven && o.bytesPerSample != 1) return Refuse(why, "--bits 16 is for TIFF files; JPEG holds 8 bits");
+    if (o.jpeg && bitsGiven && o.bytesPerSample != 1)
+        return Refuse(why, "--bits 16 is for TIFF files; JPEG holds 8 bits");
     if (!o.jpeg && qualityGiven) return Refuse(why, "--quality is for JPEG files");
     if (!o.profile.empty() && !o.profileFile.empty()) return Refuse(why, "give --profile or --profile-file, not both");
     if (o.colourMode != 1 && o.profile.empty() && o.profileFile.empty())

@@ -40,8 +40,8 @@ public:
     static bool ParseWhole(const std::string& text, int64_t min, int64_t max, int32_t& value);
 
 private:
-    static bool TakeOption(const std::vector<std::string>& arguments, size_t& i, ExportToolOptions& o,
-                           std::string& why, bool& bitsGiven, bool& qualityGiven, std::string& format);
+    static bool TakeOption(const std::vector<std::string>& arguments, size_t& i, ExportToolOptions& o, std::string& why,
+                           bool& bitsGiven, bool& qualityGiven, std::string& format);
     static bool ParseScale(const std::string& value, ExportSettings& settings, std::string& why);
     static bool Finish(ExportToolOptions& o, const std::string& format, bool bitsGiven, bool qualityGiven,
                        std::string& why);

@@ -60,8 +60,8 @@ bool RegisterProfileFile(ColorEngine& engine, const std::string& path, std::stri
         engine.RegisterProfile(profile);
         name = profile->Name();
     } catch (const OrxErrp& e) {
-        return Refuse(why, "--profile-file: \"" + path + "\" is not an ICC profile (code " +
-                               std::to_string(e->GetCode()) + ")");
+        return Refuse(
+            why, "--profile-file: \"" + path + "\" is not an ICC profile (code " + std::to_string(e->GetCode()) + ")");
     }
     return true;
 }
@@ -135,9 +135,13 @@ int main(int argc, char** argv) {
     ExportToolOptions o;
     std::string why;
     switch (ExportCommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), o, why)) {
-        case ExportCommandLine::Outcome::kHelp: std::fputs(ExportCommandLine::Help().c_str(), stdout); return 0;
-        case ExportCommandLine::Outcome::kRefused: return RefuseUsage(why);
-        case ExportCommandLine::Outcome::kExport: break;
+        case ExportCommandLine::Outcome::kHelp:
+            std::fputs(ExportCommandLine::Help().c_str(), stdout);
+            return 0;
+        case ExportCommandLine::Outcome::kRefused:
+            return RefuseUsage(why);
+        case ExportCommandLine::Outcome::kExport:
+            break;
     }
     if (!TakeOutputProfile(o, why)) return RefuseUsage(why);
     // A file size limit must show as a failed write, not end the program, and a reader of the

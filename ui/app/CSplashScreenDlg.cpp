@@ -27,8 +27,8 @@ struct LanguageColumn {
     int32_t column;
 };
 constexpr LanguageColumn kLanguages[] = {
-    {60096, 3},  {60097, 4},  {60098, 5},  {60099, 6},  {60100, 7},    {60101, 8},
-    {60102, 9},  {60103, 10}, {60104, 11}, {60114, 12}, {60105, 9999},
+    {60096, 3}, {60097, 4},  {60098, 5},  {60099, 6},  {60100, 7},    {60101, 8},
+    {60102, 9}, {60103, 10}, {60104, 11}, {60114, 12}, {60105, 9999},
 };
 
 std::string& TranslationFolder() {
@@ -38,9 +38,7 @@ std::string& TranslationFolder() {
 
 }  // namespace
 
-CSplashScreenDlg::CSplashScreenDlg() : CDialog(kTemplate) {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-}
+CSplashScreenDlg::CSplashScreenDlg() : CDialog(kTemplate) { setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint); }
 
 void CSplashScreenDlg::BuildControls() {
     const QPixmap picture = UiArt::Picture193();

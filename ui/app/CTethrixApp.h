@@ -20,7 +20,8 @@ class CTethrixDlg;
 class CTethrixApp {
 public:
     // The record lives in `instanceFolder` (the default folder unless a test names another).
-    explicit CTethrixApp(CoreRootApi& core, std::string instanceFolder = platform::SharedInstanceRecord::DefaultFolder());
+    explicit CTethrixApp(CoreRootApi& core,
+                         std::string instanceFolder = platform::SharedInstanceRecord::DefaultFolder());
     virtual ~CTethrixApp();
     CTethrixApp(const CTethrixApp&) = delete;
     CTethrixApp& operator=(const CTethrixApp&) = delete;

@@ -33,9 +33,8 @@ void ForEachField(WindowPlacementRecord& r, Visit visit) {
 CWindowPlacement::CWindowPlacement() : record{} { record.length = sizeof(WindowPlacementRecord); }
 
 void CWindowPlacement::Load(const std::string& section) {
-    ForEachField(record, [&](const char* entry, int32_t& field) {
-        field = AppProfile::GetProfileInt(section, entry, field);
-    });
+    ForEachField(record,
+                 [&](const char* entry, int32_t& field) { field = AppProfile::GetProfileInt(section, entry, field); });
     if (record.showCmd == kShowMinimized) record.showCmd = kShowNormal;
 }
 

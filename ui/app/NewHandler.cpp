@@ -16,7 +16,8 @@ OrxErrp& PreparedError() {
 }  // namespace
 
 void InstallNewHandler() {
-    if (!PreparedError()) PreparedError() = OrxErrp(new OrxError("Tethrix::NewHandler", kErrOutOfMemory, __FILE__, __LINE__));
+    if (!PreparedError())
+        PreparedError() = OrxErrp(new OrxError("Tethrix::NewHandler", kErrOutOfMemory, __FILE__, __LINE__));
     std::set_new_handler(&NewHandler);
 }
 

@@ -36,9 +36,8 @@ QString Translated(const QString& text) {
 
 bool IsDataControl(const QWidget* window) {
     return dynamic_cast<const QLineEdit*>(window) != nullptr || dynamic_cast<const QComboBox*>(window) != nullptr ||
-           dynamic_cast<const QAbstractSpinBox*>(window) != nullptr ||
-           window->inherits("QAbstractItemView") || window->inherits("QTextEdit") ||
-           window->inherits("QPlainTextEdit");
+           dynamic_cast<const QAbstractSpinBox*>(window) != nullptr || window->inherits("QAbstractItemView") ||
+           window->inherits("QTextEdit") || window->inherits("QPlainTextEdit");
 }
 
 void TranslateOwnText(QWidget* window) {

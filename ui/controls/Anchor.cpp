@@ -15,7 +15,8 @@ AnchorPlacement MakeAnchorPlacement(const LayoutRect& child, int32_t width, int3
     placement.topLeft = topLeft;
     placement.bottomRight = bottomRight;
     placement.marginTopLeft = {child.left - Share(width, topLeft.x), child.top - Share(height, topLeft.y)};
-    placement.marginBottomRight = {child.right - Share(width, bottomRight.x), child.bottom - Share(height, bottomRight.y)};
+    placement.marginBottomRight = {child.right - Share(width, bottomRight.x),
+                                   child.bottom - Share(height, bottomRight.y)};
     return placement;
 }
 

@@ -39,8 +39,9 @@ public:
         painter->save();
         const bool selected = enabled && (option.state & QStyle::State_Selected);
         painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
-        painter->setPen(!enabled ? QColor(128, 128, 128)
-                                 : (selected ? option.palette.highlightedText().color() : option.palette.text().color()));
+        painter->setPen(!enabled
+                            ? QColor(128, 128, 128)
+                            : (selected ? option.palette.highlightedText().color() : option.palette.text().color()));
         // Centred in a row as tall as the text, descenders and taller scripts stay inside it.
         painter->setClipRect(option.rect);
         painter->drawText(option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0), Qt::AlignLeft | Qt::AlignVCenter,
@@ -64,15 +65,24 @@ private:
 
 int VirtualKeyOf(int qtKey) {
     switch (qtKey) {
-        case Qt::Key_PageUp: return kPageUp;
-        case Qt::Key_PageDown: return kPageDown;
-        case Qt::Key_End: return kEnd;
-        case Qt::Key_Home: return kHome;
-        case Qt::Key_Left: return kLeft;
-        case Qt::Key_Up: return kUp;
-        case Qt::Key_Right: return kRight;
-        case Qt::Key_Down: return kDown;
-        default: return 0;
+        case Qt::Key_PageUp:
+            return kPageUp;
+        case Qt::Key_PageDown:
+            return kPageDown;
+        case Qt::Key_End:
+            return kEnd;
+        case Qt::Key_Home:
+            return kHome;
+        case Qt::Key_Left:
+            return kLeft;
+        case Qt::Key_Up:
+            return kUp;
+        case Qt::Key_Right:
+            return kRight;
+        case Qt::Key_Down:
+            return kDown;
+        default:
+            return 0;
     }
 }
 

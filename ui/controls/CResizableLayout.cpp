@@ -14,7 +14,7 @@ void CResizableLayout::AnchorControl(QWidget* child, Anchor topLeft, Anchor bott
     if (child == nullptr) return;
     const LayoutRect layout = GetLayoutRect();
     anchored_.push_back(LayoutInfo{child, MakeAnchorPlacement(ToLayoutRect(child->geometry()), layout.Width(),
-                                                               layout.Height(), topLeft, bottomRight)});
+                                                              layout.Height(), topLeft, bottomRight)});
 }
 
 void CResizableLayout::RebaseAnchors(QSize layout) {

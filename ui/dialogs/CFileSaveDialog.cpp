@@ -53,9 +53,7 @@ bool IsDigits(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool HasForbiddenCharacter(const std::string& text) {
-    return text.find_first_of("\\/:?\"<>|") != std::string::npos;
-}
+bool HasForbiddenCharacter(const std::string& text) { return text.find_first_of("\\/:?\"<>|") != std::string::npos; }
 
 std::string WithoutLeadingBlanks(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n\v\f");
@@ -115,13 +113,15 @@ bool ReadLeadingInt(const std::string& text, int32_t& value) {
         number = std::min(number * 10 + (text[at] - '0'), kLimit);
     }
     if (negative) number = -number;
-    value = int32_t(std::clamp<int64_t>(number, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    value =
+        int32_t(std::clamp<int64_t>(number, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     return true;
 }
 
 RenameCheck CheckRenameFields(const RenameFields& fields, FileSaveSettings& settings) {
     const std::string text = fields.baseName.substr(0, kBaseNameRead);
-    if (int64_t(text.size()) > int64_t{kNameRoom} - settings.digits) return {1, kNameTooLong, CFileSaveDialog::kBaseName};
+    if (int64_t(text.size()) > int64_t{kNameRoom} - settings.digits)
+        return {1, kNameTooLong, CFileSaveDialog::kBaseName};
     settings.baseName = text;
     if (HasForbiddenCharacter(text)) return {2, kForbiddenCharacter, CFileSaveDialog::kBaseName};
     const auto stars = std::count(text.begin(), text.end(), '*');

@@ -19,7 +19,8 @@ constexpr int kDefaultCaption = 102;
 
 }  // namespace
 
-CProgressDlg::CProgressDlg(int captionId) : CDialog(kTemplate), captionId_(captionId == 0 ? kDefaultCaption : captionId) {}
+CProgressDlg::CProgressDlg(int captionId)
+    : CDialog(kTemplate), captionId_(captionId == 0 ? kDefaultCaption : captionId) {}
 
 CProgressDlg::~CProgressDlg() {
     if (HasWindow()) DestroyWindow();

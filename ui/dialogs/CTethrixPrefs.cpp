@@ -85,7 +85,8 @@ void CTethrixPrefs::BuildControls() {
         auto* list = new QComboBox(group);
         list->setGeometry(DluX(8), DluY(row.top + 12), DluX(150), DluY(14));
         const auto onSelect = row.onSelect;
-        connect(list, &QComboBox::activated, this, [this, onSelect](int) { Guarded("OnSelchange", [&] { (this->*onSelect)(); }); });
+        connect(list, &QComboBox::activated, this,
+                [this, onSelect](int) { Guarded("OnSelchange", [&] { (this->*onSelect)(); }); });
         RegisterItem(row.list, list);
         auto* play = new QPushButton("Play Sound", group);
         play->setGeometry(DluX(164), DluY(row.top + 12), DluX(52), DluY(14));

@@ -24,7 +24,8 @@ void CYesNoMsgDlg::BuildControls() {
     auto* download = new QPushButton("&Download TLX Firmware", this);
     download->setDefault(true);
     download->setGeometry(DluX(60), DluY(72), DluX(100), DluY(14));
-    connect(download, &QPushButton::clicked, this, [this] { Guarded("OnDownloadFirmware", [&] { OnDownloadFirmware(); }); });
+    connect(download, &QPushButton::clicked, this,
+            [this] { Guarded("OnDownloadFirmware", [&] { OnDownloadFirmware(); }); });
     RegisterItem(kDownload, download);
     auto* ok = new QPushButton("&OK", this);
     ok->setGeometry(DluX(170), DluY(72), DluX(50), DluY(14));

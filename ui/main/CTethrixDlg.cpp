@@ -4,8 +4,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QTabBar>
 #include <QPushButton>
+#include <QTabBar>
 
 #include <algorithm>
 #include <cstring>
@@ -75,12 +75,16 @@ std::string TakePictureMessage(int32_t code) {
     switch (code) {
         case TethrixCore::kErrCardFull:
         case 24068:
-        case 0x120000: return LoadUIString(kCannotTakePicture) + "  " + LoadUIString(kCardFull);
+        case 0x120000:
+            return LoadUIString(kCannotTakePicture) + "  " + LoadUIString(kCardFull);
         case TethrixCore::kErrMemoryFull:
-        case 0xD0000: return LoadUIString(kMemoryFull);
+        case 0xD0000:
+            return LoadUIString(kMemoryFull);
         case TethrixCore::kErrNoCard:
-        case 0x220000: return LoadUIString(kCardMissing);
-        default: return LoadUIString(kCannotTakePicture);
+        case 0x220000:
+            return LoadUIString(kCardMissing);
+        default:
+            return LoadUIString(kCannotTakePicture);
     }
 }
 
@@ -163,14 +167,14 @@ void CTethrixDlg::Initialise() {
 
     CreatePages();
     sheet_ = std::make_unique<CTXPropertySheet>(this);
-    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{foldersPage_.get(), capturePage_.get(),
-                                                                      previewPage_.get(), propertiesPage_.get(),
-                                                                      infoPage_.get()}) {
+    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
+             foldersPage_.get(), capturePage_.get(), previewPage_.get(), propertiesPage_.get(), infoPage_.get()}) {
         sheet_->AddPage(page);
     }
     sheet_->Create(this);
     // A page built on its first showing may need a larger window for its texts.
-    connect(sheet_.get(), &QTabWidget::currentChanged, this, [this] { Guarded("ApplyMinimum", [&] { ApplyMinimum(); }); });
+    connect(sheet_.get(), &QTabWidget::currentChanged, this,
+            [this] { Guarded("ApplyMinimum", [&] { ApplyMinimum(); }); });
     for (int i = 0; i < kPageCount; ++i) sheet_->SetPageTitle(i, LoadUIString(sheet_->GetPage(i)->TitleId()));
     sheet_->show();
 
@@ -258,7 +262,8 @@ void CTethrixDlg::UpdateComboCameraList() {
         }
         combo->setCurrentIndex(selected);
     } catch (const OrxErrp& error) {
-        AfxMessageBox(LoadUIString(error && error->GetCode() == TethrixCore::kErrNoCamera ? kNoCameraText : kCannotSearch));
+        AfxMessageBox(
+            LoadUIString(error && error->GetCode() == TethrixCore::kErrNoCamera ? kNoCameraText : kCannotSearch));
         PostClose();
     } catch (...) {
         AfxMessageBox(LoadUIString(kNoCameraText));
@@ -270,7 +275,8 @@ void CTethrixDlg::LoadImagoraServerPath() {
     namespace reg = platform::registry;
     imagoraServerPath_.clear();
     reg::HKey key = 0;
-    if (reg::RegOpenKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(kImagoraServerKey).c_str(), reg::kKeyRead, &key) != 0) {
+    if (reg::RegOpenKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(kImagoraServerKey).c_str(), reg::kKeyRead, &key) !=
+        0) {
         return;
     }
     // One byte more than the value may use, so the text always ends in a NUL of our own: a

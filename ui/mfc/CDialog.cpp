@@ -10,8 +10,8 @@
 
 namespace tethrix::ui {
 
-CDialog::CDialog(int templateId, QWidget* parent) : QDialog(parent), CWndBase(static_cast<QWidget&>(*this)),
-                                                     templateId_(templateId) {}
+CDialog::CDialog(int templateId, QWidget* parent)
+    : QDialog(parent), CWndBase(static_cast<QWidget&>(*this)), templateId_(templateId) {}
 
 CDialog::~CDialog() = default;
 

@@ -32,7 +32,8 @@ bool CPropertySheet::Create(QWidget* parent) {
         const QSignalBlocker quiet(this);
         for (CPropertyPage* page : pages_) addTab(page, QString());
     }
-    connect(this, &QTabWidget::currentChanged, [this](int index) { Guarded("tab change", [&] { OnTabChanged(index); }); });
+    connect(this, &QTabWidget::currentChanged,
+            [this](int index) { Guarded("tab change", [&] { OnTabChanged(index); }); });
     SetHasWindow(true);
     if (!pages_.empty()) {
         setCurrentIndex(0);

@@ -89,9 +89,7 @@ bool CWndBase::UpdateData(bool save) {
 
 void CWndBase::Invalidate() { self_.update(); }
 
-void CWndBase::SetRedraw(bool redraw) {
-    self_.setUpdatesEnabled(redraw);
-}
+void CWndBase::SetRedraw(bool redraw) { self_.setUpdatesEnabled(redraw); }
 
 void CWndBase::SetTimer(uint32_t id, uint32_t periodMs) { TimerHost::Current().Set(*this, id, periodMs); }
 
@@ -111,9 +109,7 @@ void CWndBase::PostMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
     QCoreApplication::postEvent(&self_, new PostedMessageEvent(message, wParam, lParam));
 }
 
-void CWndBase::PostClose() {
-    QCoreApplication::postEvent(&self_, new QEvent(PostedMessageEvent::CloseRequestType()));
-}
+void CWndBase::PostClose() { QCoreApplication::postEvent(&self_, new QEvent(PostedMessageEvent::CloseRequestType())); }
 
 LRESULT CWndBase::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
     (void)message;

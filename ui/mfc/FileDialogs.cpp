@@ -58,7 +58,8 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilter(QString::fromStdString(ToQtNameFilter(request.filter)));
-        if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+        if (!request.defaultExtension.empty())
+            dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
         dialog.selectFile(QString::fromStdString(request.fileName));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return dialog.selectedFiles().front().toStdString();
@@ -73,9 +74,7 @@ FileDialogs& FileDialogs::Current() {
     return qtDialogs;
 }
 
-FileDialogs* FileDialogs::Install(FileDialogs* dialogs) {
-    return InstallService(dialogs);
-}
+FileDialogs* FileDialogs::Install(FileDialogs* dialogs) { return InstallService(dialogs); }
 
 std::string ToQtNameFilter(const std::string& filter) {
     // Entries are "description|patterns|", the list ends with an empty description.

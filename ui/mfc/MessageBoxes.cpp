@@ -15,10 +15,14 @@ namespace {
 
 QMessageBox::Icon ToQt(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::kStop: return QMessageBox::Critical;
-        case MessageIcon::kWarning: return QMessageBox::Warning;
-        case MessageIcon::kInformation: return QMessageBox::Information;
-        case MessageIcon::kNone: break;
+        case MessageIcon::kStop:
+            return QMessageBox::Critical;
+        case MessageIcon::kWarning:
+            return QMessageBox::Warning;
+        case MessageIcon::kInformation:
+            return QMessageBox::Information;
+        case MessageIcon::kNone:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -56,9 +60,7 @@ MessageBoxes& MessageBoxes::Current() {
     return qtBoxes;
 }
 
-MessageBoxes* MessageBoxes::Install(MessageBoxes* boxes) {
-    return InstallService(boxes);
-}
+MessageBoxes* MessageBoxes::Install(MessageBoxes* boxes) { return InstallService(boxes); }
 
 const std::string& AppTitle() { return Title(); }
 

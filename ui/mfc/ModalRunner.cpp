@@ -28,8 +28,6 @@ ModalRunner& ModalRunner::Current() {
     return exec;
 }
 
-ModalRunner* ModalRunner::Install(ModalRunner* runner) {
-    return InstallService(runner);
-}
+ModalRunner* ModalRunner::Install(ModalRunner* runner) { return InstallService(runner); }
 
 }  // namespace tethrix::ui

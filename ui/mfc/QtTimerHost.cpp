@@ -41,8 +41,6 @@ void QtTimerHost::KillAll(CWndBase& window) {
     }
 }
 
-bool QtTimerHost::IsRunning(const CWndBase& window, uint32_t id) const {
-    return timers_.count(Key(&window, id)) != 0;
-}
+bool QtTimerHost::IsRunning(const CWndBase& window, uint32_t id) const { return timers_.count(Key(&window, id)) != 0; }
 
 }  // namespace tethrix::ui

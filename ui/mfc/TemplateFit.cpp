@@ -89,8 +89,8 @@ QRect ButtonTextRoom(const QAbstractButton& button, QStyleOptionButton& option) 
         return contents.adjusted(margin, 0, -margin, 0);
     }
     const bool radio = qobject_cast<const QRadioButton*>(&button) != nullptr;
-    return button.style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
-                                          &option, &button);
+    return button.style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option,
+                                          &button);
 }
 
 QSize ButtonShortfall(const QAbstractButton& button) {
@@ -126,7 +126,8 @@ QSize ComboShortfall(const QComboBox& combo) {
     int widest = 0;
     for (int i = 0; i < combo.count(); ++i) widest = std::max(widest, TextSize(combo, combo.itemText(i)).width());
     for (const QString& text : TextsOf(combo, QString())) widest = std::max(widest, TextSize(combo, text).width());
-    const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+    const QRect field =
+        combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
     return Overflow(QSize(widest, 0), field.size());
 }
 

@@ -31,7 +31,8 @@ void AlignColumns(std::vector<FlowBox>& boxes) {
         box.grow = box.need;
         if (box.container) continue;
         for (const FlowBox& mate : boxes) {
-            if (!mate.container && mate.start == box.start && mate.end == box.end) box.grow = std::max(box.grow, mate.need);
+            if (!mate.container && mate.start == box.start && mate.end == box.end)
+                box.grow = std::max(box.grow, mate.need);
         }
     }
 }

@@ -11,8 +11,6 @@ TimerHost& TimerHost::Current() {
     return qtHost;
 }
 
-TimerHost* TimerHost::Install(TimerHost* host) {
-    return InstallService(host);
-}
+TimerHost* TimerHost::Install(TimerHost* host) { return InstallService(host); }
 
 }  // namespace tethrix::ui

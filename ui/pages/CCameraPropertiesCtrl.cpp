@@ -18,7 +18,8 @@ PropertyTreeItem* AsPropertyItem(QTreeWidgetItem* item) { return dynamic_cast<Pr
 
 }  // namespace
 
-CCameraPropertiesCtrl::CCameraPropertiesCtrl(CTethrixDlg& dialog, QWidget* parent) : QTreeWidget(parent), dialog_(dialog) {
+CCameraPropertiesCtrl::CCameraPropertiesCtrl(CTethrixDlg& dialog, QWidget* parent)
+    : QTreeWidget(parent), dialog_(dialog) {
     setHeaderHidden(true);
 }
 

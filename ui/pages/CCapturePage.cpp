@@ -23,11 +23,11 @@
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/main/CTethrixDlg.h"
 #include "ui/main/SaveImagesMode.h"
-#include "ui/pages/CCapturePreviewPage.h"
 #include "ui/mfc/CDialog.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/pages/CCapturePreviewPage.h"
 #include "ui/services/OpenInImagora.h"
 
 namespace tethrix::ui {
@@ -56,12 +56,18 @@ bool FolderExists(const std::string& path) {
 
 int CopyErrorMessage(int32_t code) {
     switch (code) {
-        case 1000: return 60034;
-        case 1804: return 60035;
-        case TethrixCore::kErrPlugInCallFailed: return 60033;
-        case TethrixCore::kErrMemoryFull: return 60040;
-        case 0x220000: return 60036;
-        default: return kCannotCapture;
+        case 1000:
+            return 60034;
+        case 1804:
+            return 60035;
+        case TethrixCore::kErrPlugInCallFailed:
+            return 60033;
+        case TethrixCore::kErrMemoryFull:
+            return 60040;
+        case 0x220000:
+            return 60036;
+        default:
+            return kCannotCapture;
     }
 }
 
@@ -187,7 +193,8 @@ bool CCapturePage::OnInitDialog() {
     auto* combo = Item<CDisabledItemComboBox>(kSaveImagesCombo);
     if (auto* hidden = Item<QComboBox>(kHiddenCombo)) combo->setMinimumHeight(hidden->sizeHint().height());
     combo->clear();
-    for (int text : {kToCameraCard, kAutomaticSave, kManualSave}) combo->addItem(QString::fromStdString(LoadUIString(text)));
+    for (int text : {kToCameraCard, kAutomaticSave, kManualSave})
+        combo->addItem(QString::fromStdString(LoadUIString(text)));
     combo->SetItemData(0, 1);
     combo->SetItemData(1, 1);
     combo->SetItemData(2, cameraHasCaptureManager_ ? 1 : 0);

@@ -35,12 +35,23 @@ constexpr int kTemplateHeight = 262;
 
 // The controls that follow the page's right edge.
 constexpr int kRightColumn[] = {
-    CCapturePreviewPage::kSaveButton,       CCapturePreviewPage::kUseCameraSettings, CCapturePreviewPage::kToolsLabel,
-    CCapturePreviewPage::kRotateLabel,      CCapturePreviewPage::kProcessingLine,    CCapturePreviewPage::kBalanceLabel,
-    CCapturePreviewPage::kBalanceCombo,     CCapturePreviewPage::kWhitePointLabel,   CCapturePreviewPage::kWhitePointSlider,
-    CCapturePreviewPage::kWhitePointText,   CCapturePreviewPage::kLightingLabel,     CCapturePreviewPage::kLightingCombo,
-    CCapturePreviewPage::kLookLabel,        CCapturePreviewPage::kLookCombo,         CCapturePreviewPage::kStatusText,
-    CCapturePreviewPage::kCool,             CCapturePreviewPage::kWarm,
+    CCapturePreviewPage::kSaveButton,
+    CCapturePreviewPage::kUseCameraSettings,
+    CCapturePreviewPage::kToolsLabel,
+    CCapturePreviewPage::kRotateLabel,
+    CCapturePreviewPage::kProcessingLine,
+    CCapturePreviewPage::kBalanceLabel,
+    CCapturePreviewPage::kBalanceCombo,
+    CCapturePreviewPage::kWhitePointLabel,
+    CCapturePreviewPage::kWhitePointSlider,
+    CCapturePreviewPage::kWhitePointText,
+    CCapturePreviewPage::kLightingLabel,
+    CCapturePreviewPage::kLightingCombo,
+    CCapturePreviewPage::kLookLabel,
+    CCapturePreviewPage::kLookCombo,
+    CCapturePreviewPage::kStatusText,
+    CCapturePreviewPage::kCool,
+    CCapturePreviewPage::kWarm,
 };
 
 QLabel* AddLabel(QWidget* page, const char* text, int x, int y, int w) {
@@ -84,7 +95,8 @@ void CCapturePreviewPage::BuildControls() {
     RegisterItem(kSaveButton, save);
     auto* useCamera = new QCheckBox("Use Camera Settings", this);
     useCamera->setGeometry(DluX(x), DluY(28), DluX(134), DluY(12));
-    connect(useCamera, &QCheckBox::clicked, this, [this] { Guarded("OnUseCameraSettings", [&] { OnUseCameraSettings(); }); });
+    connect(useCamera, &QCheckBox::clicked, this,
+            [this] { Guarded("OnUseCameraSettings", [&] { OnUseCameraSettings(); }); });
     RegisterItem(kUseCameraSettings, useCamera);
 
     RegisterItem(kToolsLabel, AddLabel(this, "Tools", x, 46, 40));

@@ -20,8 +20,8 @@
 #include "imaging/ImageProcessParam.h"
 #include "ui/controls/CDlgItemResizer.h"
 #include "ui/mfc/CPropertyPage.h"
-#include "ui/pages/FileExistsQuery.h"
 #include "ui/pages/CCapturePreviewPictureView.h"
+#include "ui/pages/FileExistsQuery.h"
 #include "ui/pages/PreviewGeometry.h"
 
 class QPainter;
@@ -160,7 +160,8 @@ public:
 protected:
     void BuildControls() override;
     // A label above a combo of the processing controls, `top` in dialog units.
-    void AddLabelledCombo(int labelId, const char* label, int comboId, int top, void (CCapturePreviewPage::*onChange)());
+    void AddLabelledCombo(int labelId, const char* label, int comboId, int top,
+                          void (CCapturePreviewPage::*onChange)());
     // The left edge of the controls beside the preview, in dialog units.
     static constexpr int kControlsLeft = 352;
     void resizeEvent(QResizeEvent* event) override;

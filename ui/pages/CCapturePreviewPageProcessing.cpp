@@ -135,7 +135,8 @@ void CCapturePreviewPage::UpdateProcessingControls() {
     SyncSaveMode();
 }
 
-void CCapturePreviewPage::FillProcessingControls(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param) {
+void CCapturePreviewPage::FillProcessingControls(PictavelCore::Image& image,
+                                                 const PictavelCore::ImageProcessParam& param) {
     SetUpWhitePoint(image, param);
     FillLightingCombo(image, param);
     FillLookCombo(image, param);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/EndedError.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/ProfileItemManager.h"
 #include "ui/app/SharedStringIds.h"
@@ -14,7 +15,6 @@
 #include "ui/main/SaveImagesMode.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/pages/CCapturePage.h"
-#include "foundation/EndedError.h"
 
 namespace tethrix::ui {
 
@@ -88,7 +88,9 @@ void CCapturePreviewPage::OnCompanionFile(OrxRef<TethrixCore::Capture>) {
     savePending_ = false;
 }
 
-LRESULT CCapturePreviewPage::OnFileExistsQuery(const std::string& fileName) { return fileExists_.Answer(this, fileName); }
+LRESULT CCapturePreviewPage::OnFileExistsQuery(const std::string& fileName) {
+    return fileExists_.Answer(this, fileName);
+}
 
 void CCapturePreviewPage::OnSave() {
     OfferSave(false);
@@ -97,8 +99,9 @@ void CCapturePreviewPage::OnSave() {
     try {
         capture->CopyToDestination();
     } catch (...) {
-        PictavelCore::LogEndedError("CCapturePreviewPage::OnSave",
-                                    "the capture told its own failure through OnCaptureError; the picture stays to be saved");
+        PictavelCore::LogEndedError(
+            "CCapturePreviewPage::OnSave",
+            "the capture told its own failure through OnCaptureError; the picture stays to be saved");
         OfferSave(capture == currentCapture_ && dialog_.SaveImagesMode() == kSaveModeManual);
     }
 }

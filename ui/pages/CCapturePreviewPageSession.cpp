@@ -139,7 +139,8 @@ void CCapturePreviewPage::ApplySaveMode(int32_t mode) {
 }
 
 void CCapturePreviewPage::SetStatusForSaveMode() {
-    SetDlgItemText(kStatusText, dialog_.SaveImagesMode() != kSaveModeCard ? std::string() : LoadUIString(kCannotPreviewToCard));
+    SetDlgItemText(kStatusText,
+                   dialog_.SaveImagesMode() != kSaveModeCard ? std::string() : LoadUIString(kCannotPreviewToCard));
 }
 
 void CCapturePreviewPage::OnNewCapture(const OrxRef<TethrixCore::Capture>& capture) {
@@ -148,7 +149,8 @@ void CCapturePreviewPage::OnNewCapture(const OrxRef<TethrixCore::Capture>& captu
     currentCapture_ = capture;
     if (!capture) return;
     capture->AddCaptureEventCB(this);
-    if (const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera()) memoryFileType_ = camera->GetMemoryFileType();
+    if (const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera())
+        memoryFileType_ = camera->GetMemoryFileType();
     PictavelCore::ImageProcessParam param = capture->GetProcessParam();
     if (useCameraSettings_ == 0 && savedParamValid_) {
         param.rotation = savedParam_.rotation;

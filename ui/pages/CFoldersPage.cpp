@@ -80,12 +80,18 @@ std::string FolderItemText(const std::string& name, int32_t imageCount) {
 
 int FolderCopyErrorMessage(int32_t code) {
     switch (code) {
-        case 1804: return kCannotDeleteImage;
-        case TethrixCore::kErrUnreadableImage: return kOpeningFileFailed;
-        case 0x110323: return kCameraNotResponding;
-        case TethrixCore::kErrTemporaryFolder: return kNoTemporaryFolder;
-        case 1812: return kCannotWrite;
-        default: break;
+        case 1804:
+            return kCannotDeleteImage;
+        case TethrixCore::kErrUnreadableImage:
+            return kOpeningFileFailed;
+        case 0x110323:
+            return kCameraNotResponding;
+        case TethrixCore::kErrTemporaryFolder:
+            return kNoTemporaryFolder;
+        case 1812:
+            return kCannotWrite;
+        default:
+            break;
     }
     if (code >= 0x100000 && code <= 0x10FFFF) return kOpeningFileFailed;
     return kCannotReadCard;
@@ -275,9 +281,8 @@ void CFoldersPage::AddSubFolders(QTreeWidgetItem* parent, const OrxRef<AbstractF
     OrxRef<AbstractFolder> sub;
     for (folder->GetFirstFolder(sub); sub; folder->GetNextFolder(sub)) {
         const OrxRef<AbstractFolder> child = sub;
-        FolderTreeItem* item =
-            InsertItem(parent, child, FolderItemText(child->GetName(), child->GetImageCount()), kFolderIcon,
-                       kSelectedFolderIcon);
+        FolderTreeItem* item = InsertItem(parent, child, FolderItemText(child->GetName(), child->GetImageCount()),
+                                          kFolderIcon, kSelectedFolderIcon);
         // Every inserted folder is visible: its ancestors stand open.
         for (QTreeWidgetItem* up = parent; up != nullptr && !up->isExpanded(); up = up->parent()) up->setExpanded(true);
         std::string current;
@@ -417,9 +422,9 @@ void CFoldersPage::OnCopy() {
         };
         int32_t result = 0;
         try {
-            result = folder->CopyContents(PictavelCore::FilePathSpec(settings.chosenFolder), progress.get(),
-                                          &standingAnswer, &copied, kKeepOnCard, baseName, &start, settings.digits,
-                                          nullptr);
+            result =
+                folder->CopyContents(PictavelCore::FilePathSpec(settings.chosenFolder), progress.get(), &standingAnswer,
+                                     &copied, kKeepOnCard, baseName, &start, settings.digits, nullptr);
         } catch (...) {
             keepNumber();
             throw;

@@ -118,7 +118,8 @@ void CInfoPage::BuildControls() {
     auto* download = new QPushButton("&Download TLX Firmware", this);
     download->setDefault(true);
     download->setGeometry(left, DluY(88), DluX(100), DluY(14));
-    connect(download, &QPushButton::clicked, this, [this] { Guarded("OnDownloadFirmware", [&] { OnDownloadFirmware(); }); });
+    connect(download, &QPushButton::clicked, this,
+            [this] { Guarded("OnDownloadFirmware", [&] { OnDownloadFirmware(); }); });
     RegisterItem(kDownload, download);
 
     auto* clockGroup = new QGroupBox("Camera Clock", this);
@@ -135,10 +136,13 @@ void CInfoPage::BuildControls() {
     performance->setGeometry(DluX(10), DluY(158), DluX(400), DluY(74));
     performance->hide();
     RegisterItem(kPerformanceGroup, performance);
-    const Row figures[] = {{"Files Copied:", kFilesCopied, 168}, {"Raw Rate:", kRawRate, 180},
-                           {"Elapsed Time:", kElapsedTime, 192}, {"Transfer Time:", kTransferTime, 204},
+    const Row figures[] = {{"Files Copied:", kFilesCopied, 168},
+                           {"Raw Rate:", kRawRate, 180},
+                           {"Elapsed Time:", kElapsedTime, 192},
+                           {"Transfer Time:", kTransferTime, 204},
                            {"Effective Rate:", kEffectiveRate, 216}};
-    const int labelIds[] = {kLabelFilesCopied, kLabelRawRate, kLabelElapsedTime, kLabelTransferTime, kLabelEffectiveRate};
+    const int labelIds[] = {kLabelFilesCopied, kLabelRawRate, kLabelElapsedTime, kLabelTransferTime,
+                            kLabelEffectiveRate};
     for (size_t i = 0; i < std::size(figures); ++i) {
         auto* label = new QLabel(figures[i].label, this);
         label->setGeometry(DluX(18), DluY(figures[i].top), DluX(70), DluY(10));

@@ -188,7 +188,8 @@ void CPropertiesPage::BuildControls() {
         button->setAutoDefault(false);
         button->setGeometry(DluX(b.x), DluY(212), DluX(58), DluY(14));
         const auto handler = b.handler;
-        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded("button", [&] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { Guarded("button", [&] { (this->*handler)(); }); });
         RegisterItem(b.id, button);
     }
     for (const int id : {kNumber, kText, kList, kDate, kTime, kTimeOfDay}) GetDlgItem(id)->installEventFilter(this);
@@ -264,8 +265,8 @@ void CPropertiesPage::OnTimer(uint32_t id) {
 }
 
 void CPropertiesPage::HideEditors() {
-    for (const int id : {kNo, kYes, kTimeLabel, kLimits, kDateLabel, kReadOnlyNote, kTime, kTimeOfDay, kDate, kText,
-                         kNumber, kList}) {
+    for (const int id :
+         {kNo, kYes, kTimeLabel, kLimits, kDateLabel, kReadOnlyNote, kTime, kTimeOfDay, kDate, kText, kNumber, kList}) {
         ShowDlgItem(id, false);
     }
     for (const int id : {kGroupBox, kErrorLine, kDescription}) SetDlgItemText(id, std::string());
@@ -283,7 +284,9 @@ void CPropertiesPage::FillEmptyNumber() {
 
 void CPropertiesPage::SetError(int id) { SetDlgItemText(kErrorLine, LoadUIString(id)); }
 
-void CPropertiesPage::SetNumberText(int32_t value) { SetDlgItemText(kNumber, FormatText(numberFormat_.c_str(), value)); }
+void CPropertiesPage::SetNumberText(int32_t value) {
+    SetDlgItemText(kNumber, FormatText(numberFormat_.c_str(), value));
+}
 
 void CPropertiesPage::ShowEditor(int id, bool readOnly) {
     ShowDlgItem(id, true);
@@ -327,14 +330,23 @@ void CPropertiesPage::ShowPropertyEditor() {
 void CPropertiesPage::ShowValue(PropertyType type, bool full, bool readOnly) {
     bool shown = false;
     switch (type) {
-        case TethrixCore::kOnOffProperty: shown = ShowOnOff(readOnly); break;
+        case TethrixCore::kOnOffProperty:
+            shown = ShowOnOff(readOnly);
+            break;
         case TethrixCore::kIntegerProperty:
             shown = tree_->IsClock() ? ShowClock(full, readOnly) : ShowInteger(full, readOnly);
             break;
-        case TethrixCore::kTextProperty: shown = ShowText(full, readOnly); break;
-        case TethrixCore::kListProperty: shown = ShowList(full, readOnly); break;
-        case TethrixCore::kRange5Property: shown = ShowTime(full, readOnly); break;
-        default: break;
+        case TethrixCore::kTextProperty:
+            shown = ShowText(full, readOnly);
+            break;
+        case TethrixCore::kListProperty:
+            shown = ShowList(full, readOnly);
+            break;
+        case TethrixCore::kRange5Property:
+            shown = ShowTime(full, readOnly);
+            break;
+        default:
+            break;
     }
     if (shown) ShowApplyState();
 }
@@ -424,7 +436,8 @@ bool CPropertiesPage::ShowTime(bool full, bool readOnly) {
     }
     tree_->GetTimeRange(minimum_, maximum_);
     switch (ShapeOf(maximum_)) {
-        case TimeShape::kDateTime: return ShowDateTime(value, full, readOnly);
+        case TimeShape::kDateTime:
+            return ShowDateTime(value, full, readOnly);
         case TimeShape::kSeconds:
             if (full) {
                 SetDlgItemText(kLimits, FormatText(secondsLimitsFormat_.c_str(), minimum_, maximum_));

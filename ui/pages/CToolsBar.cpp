@@ -20,9 +20,14 @@ struct ButtonSpec {
 
 // The gap between "Tools" and "Rotate" is four separators wide.
 constexpr ButtonSpec kButtons[CToolsBar::kButtonCount] = {
-    {0, CToolsBar::kSelectTool, true},  {1, CToolsBar::kClickBalanceTool, true}, {-1, 0, false},
-    {-1, 0, false},                     {-1, 0, false},                          {-1, 0, false},
-    {2, CToolsBar::kRotateRight, false}, {3, CToolsBar::kRotateLeft, false},
+    {0, CToolsBar::kSelectTool, true},
+    {1, CToolsBar::kClickBalanceTool, true},
+    {-1, 0, false},
+    {-1, 0, false},
+    {-1, 0, false},
+    {-1, 0, false},
+    {2, CToolsBar::kRotateRight, false},
+    {3, CToolsBar::kRotateLeft, false},
 };
 
 }  // namespace

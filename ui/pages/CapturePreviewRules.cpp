@@ -61,9 +61,12 @@ std::string SavedProcessingText(const PictavelCore::ImageProcessParam& param) {
 
 int32_t CaptureSaveModeFor(int32_t saveImagesMode) {
     switch (saveImagesMode) {
-        case 1: return 2;
-        case 2: return 3;
-        default: return 1;
+        case 1:
+            return 2;
+        case 2:
+            return 3;
+        default:
+            return 1;
     }
 }
 
@@ -75,14 +78,18 @@ std::string CaptureProgressText(const std::string& captureName, const std::strin
 
 std::string CaptureErrorText(int32_t code, const std::string& fileName) {
     switch (code) {
-        case TethrixCore::kErrDriveFull: return LoadUIString(kDriveFullText);
-        case TethrixCore::kErrNumbersUsedUp: return LoadUIString(kNumbersUsedUpText);
+        case TethrixCore::kErrDriveFull:
+            return LoadUIString(kDriveFullText);
+        case TethrixCore::kErrNumbersUsedUp:
+            return LoadUIString(kNumbersUsedUpText);
         case TethrixCore::kErrReadFailed:
         case TethrixCore::kErrPlugInCallFailed:
         case TethrixCore::kErrCameraGone:
             return FormatText(LoadUIString(kTransferInterrupted).c_str(), fileName.c_str());
-        case TethrixCore::kErrDeleteFailed: return LoadUIString(kCannotDeleteImage);
-        default: return LoadUIString(kCaptureErrorText) + FormatText("%d\n", code);
+        case TethrixCore::kErrDeleteFailed:
+            return LoadUIString(kCannotDeleteImage);
+        default:
+            return LoadUIString(kCaptureErrorText) + FormatText("%d\n", code);
     }
 }
 
@@ -94,9 +101,12 @@ std::string PictureNotTakenText(int32_t code, const std::string& path) {
 
 int ClickBalanceErrorMessage(int32_t code) {
     switch (code) {
-        case 1719: return 60077;
-        case 1732: return 60079;
-        default: return 60078;
+        case 1719:
+            return 60077;
+        case 1732:
+            return 60079;
+        default:
+            return 60078;
     }
 }
 

@@ -28,7 +28,7 @@ struct ModelLook {
     int id;
     QColor body;
     QColor accent;
-    bool back;       // a digital back: a flat square body without a grip
+    bool back;  // a digital back: a flat square body without a grip
     bool wideGrip;
     const char* badge;
 };
@@ -144,10 +144,17 @@ QPixmap UiArt::ToolImage(int index) {
             p.drawPath(arrow);
             break;
         }
-        case 1: DrawDropper(p, QRectF(0, 0, 16, 15), QColor(200, 200, 200)); break;
-        case 2: DrawTurn(p, true); break;
-        case 3: DrawTurn(p, false); break;
-        default: break;
+        case 1:
+            DrawDropper(p, QRectF(0, 0, 16, 15), QColor(200, 200, 200));
+            break;
+        case 2:
+            DrawTurn(p, true);
+            break;
+        case 3:
+            DrawTurn(p, false);
+            break;
+        default:
+            break;
     }
     return image;
 }

@@ -52,8 +52,6 @@ HelpViewer& HelpViewer::Current() {
     return browser;
 }
 
-HelpViewer* HelpViewer::Install(HelpViewer* viewer) {
-    return InstallService(viewer);
-}
+HelpViewer* HelpViewer::Install(HelpViewer* viewer) { return InstallService(viewer); }
 
 }  // namespace tethrix::ui

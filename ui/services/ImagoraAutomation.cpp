@@ -77,7 +77,8 @@ bool ImagoraAutomation::IsRegistered() {
 
 std::optional<ImagoraError> ImagoraAutomation::Connect() {
     QDBusMessage reply;
-    if (auto error = Call(QDBusMessage::createMethodCall(kBus, kBusPath, kBus, "NameHasOwner") << QString(kService), &reply))
+    if (auto error =
+            Call(QDBusMessage::createMethodCall(kBus, kBusPath, kBus, "NameHasOwner") << QString(kService), &reply))
         return error;
     if (!reply.arguments().isEmpty() && reply.arguments().front().toBool()) return std::nullopt;
     return Call(QDBusMessage::createMethodCall(kBus, kBusPath, kBus, "StartServiceByName") << QString(kService) << 0u,

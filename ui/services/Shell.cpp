@@ -22,8 +22,6 @@ Shell& Shell::Current() {
     return desktop;
 }
 
-Shell* Shell::Install(Shell* shell) {
-    return InstallService(shell);
-}
+Shell* Shell::Install(Shell* shell) { return InstallService(shell); }
 
 }  // namespace tethrix::ui

@@ -70,8 +70,6 @@ SoundPlayer& SoundPlayer::Current() {
     return *qtPlayer;
 }
 
-SoundPlayer* SoundPlayer::Install(SoundPlayer* player) {
-    return InstallService(player);
-}
+SoundPlayer* SoundPlayer::Install(SoundPlayer* player) { return InstallService(player); }
 
 }  // namespace tethrix::ui

@@ -27,7 +27,8 @@ public:
     FireCopy() {
         setenv("TETHRIX_IPC_PREFIX", "tethrix-bench", 1);
         simfire::CameraConfig config;
-        config.tree = firegen::CameraFsBuilder::Typical().File("CARD0\\BIG.TIF", firegen::PatternBytes(kFileSize, 3)).Build();
+        config.tree =
+            firegen::CameraFsBuilder::Typical().File("CARD0\\BIG.TIF", firegen::PatternBytes(kFileSize, 3)).Build();
         const uint32_t plugged = bus_->Plug(config);
         platform::fw1394::Handle handle = 0;
         platform::fw1394::Open(bus_->DevicePath(plugged), &handle);
@@ -55,7 +56,8 @@ void CopyFile(benchmark::State& state) {
         for (uint32_t offset = 0; offset < kFileSize; offset += kCopyChunk) {
             const uint32_t length = std::min(kCopyChunk, kFileSize - offset);
             copy.Camera().Open("TLX00042\\CARD0\\BIG.TIF", kId);
-            if (copy.Camera().Read(target.data() + offset, length, kId, offset) != 0) state.SkipWithError("read failed");
+            if (copy.Camera().Read(target.data() + offset, length, kId, offset) != 0)
+                state.SkipWithError("read failed");
             copy.Camera().Close(kId);
         }
         benchmark::DoNotOptimize(target.data());

@@ -53,7 +53,7 @@ Chain& TheChain() {
 template <class Sample>
 ColorPixelLayout Interleaved(std::vector<Sample>& data, int32_t type) {
     ColorPixelLayout layout{type, kColumns, kRows, int32_t(3 * sizeof(Sample)), int32_t(3 * sizeof(Sample)) * kColumns,
-                            3, {}};
+                            3,    {}};
     for (int k = 0; k < 3; ++k) layout.channel[k] = reinterpret_cast<uint8_t*>(data.data() + k);
     return layout;
 }
@@ -61,7 +61,8 @@ ColorPixelLayout Interleaved(std::vector<Sample>& data, int32_t type) {
 template <class Sample>
 ColorPixelLayout Planar(std::vector<Sample>& data, int32_t type) {
     ColorPixelLayout layout{type, kColumns, kRows, int32_t(sizeof(Sample)), int32_t(sizeof(Sample)) * kColumns, 3, {}};
-    for (int k = 0; k < 3; ++k) layout.channel[k] = reinterpret_cast<uint8_t*>(data.data() + size_t(k) * kColumns * kRows);
+    for (int k = 0; k < 3; ++k)
+        layout.channel[k] = reinterpret_cast<uint8_t*>(data.data() + size_t(k) * kColumns * kRows);
     return layout;
 }
 

@@ -61,13 +61,43 @@ const Record* Find(int32_t id) {
 // The element size the image reads each attribute with; a plug-in honours the room in those.
 size_t ElementSize(int32_t id) {
     switch (id) {
-        case 300: case 301: case 302: case 303: case 304: case 305: case 306: case 321: case 322: case 323:
-        case 324: case 325: case 326: case 327: case 328: case 329: case 331: case 332:
+        case 300:
+        case 301:
+        case 302:
+        case 303:
+        case 304:
+        case 305:
+        case 306:
+        case 321:
+        case 322:
+        case 323:
+        case 324:
+        case 325:
+        case 326:
+        case 327:
+        case 328:
+        case 329:
+        case 331:
+        case 332:
             return 2;
-        case 1923: case 1928: return 16;
-        case 525: case 526: case 501: case 502: case 503: case 527: case 531: case 524: case 1900: case 1903:
-        case 1905: case 1845: return 1;
-        default: return 4;
+        case 1923:
+        case 1928:
+            return 16;
+        case 525:
+        case 526:
+        case 501:
+        case 502:
+        case 503:
+        case 527:
+        case 531:
+        case 524:
+        case 1900:
+        case 1903:
+        case 1905:
+        case 1845:
+            return 1;
+        default:
+            return 4;
     }
 }
 

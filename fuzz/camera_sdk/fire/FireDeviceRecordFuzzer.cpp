@@ -15,10 +15,10 @@
 
 #include "camera_sdk/files/SdkCameraFolderSource.h"
 #include "camera_sdk/fire/Sbp2ConfigRom.h"
-#include "camera_sdk/fire/SdkFireDirectory.h"
-#include "camera_sdk/fire/SdkFirePropertyList.h"
 #include "camera_sdk/fire/Sbp2Status.h"
 #include "camera_sdk/fire/Sbp2UnsolicitedRing.h"
+#include "camera_sdk/fire/SdkFireDirectory.h"
+#include "camera_sdk/fire/SdkFirePropertyList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::array<uint8_t, kConfigRomBytes> rom{};

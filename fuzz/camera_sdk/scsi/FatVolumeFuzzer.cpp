@@ -21,13 +21,15 @@ public:
     int32_t Identify(const uint8_t*) override { return 0; }
     int32_t ReadSectors(uint32_t first, int32_t count, int16_t, void* buffer) override {
         for (int32_t i = 0; i < count; ++i) {
-            if (!disk_.ReadSector(uint64_t(first) + uint32_t(i), static_cast<uint8_t*>(buffer) + size_t(i) * 512)) return 0x5014;
+            if (!disk_.ReadSector(uint64_t(first) + uint32_t(i), static_cast<uint8_t*>(buffer) + size_t(i) * 512))
+                return 0x5014;
         }
         return 0;
     }
     int32_t WriteSectors(uint32_t first, int32_t count, int16_t, const void* buffer) override {
         for (int32_t i = 0; i < count; ++i) {
-            if (!disk_.WriteSector(uint64_t(first) + uint32_t(i), static_cast<const uint8_t*>(buffer) + size_t(i) * 512)) {
+            if (!disk_.WriteSector(uint64_t(first) + uint32_t(i),
+                                   static_cast<const uint8_t*>(buffer) + size_t(i) * 512)) {
                 return 0x5014;
             }
         }

@@ -24,7 +24,8 @@ void CheckWalk(IPTCNAARecord2& record) {
     const uint8_t* data = nullptr;
     uint32_t length = 0;
     size_t count = 0;
-    for (bool more = record.GetFirstDataSet(index, data, length); more; more = record.GetNextDataSet(index, data, length)) {
+    for (bool more = record.GetFirstDataSet(index, data, length); more;
+         more = record.GetNextDataSet(index, data, length)) {
         Require(hasBlock);
         Require(index >= 0 && index <= IPTCNAARecord2::kNotInTable);
         Require(data >= block + 5 && data + length <= block + blockLength);

@@ -12,9 +12,10 @@ int main(int argc, char** argv) {
         Construction kind;
         double version;
     };
-    const Seed seeds[] = {{"matrix_v2.icc", Construction::kMatrix, 2.1}, {"matrix_v4.icc", Construction::kMatrix, 4.3},
-                          {"lab_space.icc", Construction::kLabSpace, 2.1}, {"tone.icc", Construction::kTone, 4.3},
-                          {"gray.icc", Construction::kGray, 2.1},         {"lab_v4.icc", Construction::kLabV4, 4.3}};
+    const Seed seeds[] = {
+        {"matrix_v2.icc", Construction::kMatrix, 2.1},   {"matrix_v4.icc", Construction::kMatrix, 4.3},
+        {"lab_space.icc", Construction::kLabSpace, 2.1}, {"tone.icc", Construction::kTone, 4.3},
+        {"gray.icc", Construction::kGray, 2.1},          {"lab_v4.icc", Construction::kLabV4, 4.3}};
     try {
         for (const Seed& s : seeds) {
             iccgen::ProfileSpec recipe;

@@ -21,8 +21,8 @@ TALVOCMSC_API int32_t SpProfileFree(uint32_t* profile) { return tcms::FreeProfil
 TALVOCMSC_API int32_t SpXformGet(uint32_t profile, int32_t variant, int32_t direction, uint32_t* transform) {
     return tcms::GetTransform(profile, variant, direction, transform);
 }
-TALVOCMSC_API int32_t SpCombineXforms(int32_t count, const uint32_t* transforms, uint32_t* combined,
-                                      int32_t* failIndex, const void* r1, const void* r2) {
+TALVOCMSC_API int32_t SpCombineXforms(int32_t count, const uint32_t* transforms, uint32_t* combined, int32_t* failIndex,
+                                      const void* r1, const void* r2) {
     return tcms::CombineTransforms(count, transforms, combined, failIndex, r1, r2);
 }
 TALVOCMSC_API int32_t SpXformGetChannels(uint32_t transform, int32_t* inputs, int32_t* outputs) {

@@ -30,7 +30,10 @@ inline const int16_t* RowAt(const int16_t* plane, int32_t width, int32_t row)
 {
     return plane + static_cast<ptrdiff_t>(row) * width;
 }
-inline int16_t* RowAt(int16_t* plane, int32_t width, int32_t row) { return plane + static_cast<ptrdiff_t>(row) * width; }
+inline int16_t* RowAt(int16_t* plane, int32_t width, int32_t row)
+{
+    return plane + static_cast<ptrdiff_t>(row) * width;
+}
 
 // ceil(2^31 / d): (n x r[d]) >> 31 is n / d truncated for every 0 <= n < 2^31 / d, since the
 // excess of the product stays below n / 2^31 < 1 / d, less than any fractional part can grow.
@@ -42,8 +45,7 @@ constexpr Reciprocals MakeReciprocals()
 {
     Reciprocals table{};
     table.values[0] = 0;
-    for (uint32_t d = 1; d < 34; ++d)
-        table.values[d] = static_cast<uint32_t>(((uint64_t{1} << 31) + d - 1) / d);
+    for (uint32_t d = 1; d < 34; ++d) table.values[d] = static_cast<uint32_t>(((uint64_t{1} << 31) + d - 1) / d);
     return table;
 }
 
@@ -57,10 +59,7 @@ inline int32_t MeanFromReciprocal(int32_t sum, int32_t count, uint32_t reciproca
     return rounded < 0 ? -quotient : quotient;
 }
 
-int32_t RoundedMean(int32_t sum, int32_t count)
-{
-    return MeanFromReciprocal(sum, count, kReciprocals.values[count]);
-}
+int32_t RoundedMean(int32_t sum, int32_t count) { return MeanFromReciprocal(sum, count, kReciprocals.values[count]); }
 
 // ---- sigma noise filter ----------------------------------------------------------------------
 
@@ -122,10 +121,8 @@ void NoiseRows(const NoiseRowsJob& job)
                 sums[i] = sum;
                 counts[i] = count;
             }
-            for (int32_t i = 0; i < n; ++i)
-                reciprocal[i] = kReciprocals.values[counts[i]];
-            for (int32_t i = 0; i < n; ++i)
-                out[xb + i] = Low16(MeanFromReciprocal(sums[i], counts[i], reciprocal[i]));
+            for (int32_t i = 0; i < n; ++i) reciprocal[i] = kReciprocals.values[counts[i]];
+            for (int32_t i = 0; i < n; ++i) out[xb + i] = Low16(MeanFromReciprocal(sums[i], counts[i], reciprocal[i]));
         }
     }
 }
@@ -166,8 +163,8 @@ void DetailRow(const SharpenDetailJob& job, int32_t y)
             if constexpr (Sum == KernelSum::kFull) {
                 const int32_t nearSum = r1[x] + r3[x] + r2[x - 1] + r2[x + 1];
                 const int32_t diagonalSum = r1[x - 1] + r1[x + 1] + r3[x - 1] + r3[x + 1];
-                const int32_t knightSum = r0[x - 1] + r0[x + 1] + r1[x - 2] + r1[x + 2] + r3[x - 2] + r3[x + 2] +
-                                          r4[x - 1] + r4[x + 1];
+                const int32_t knightSum =
+                    r0[x - 1] + r0[x + 1] + r1[x - 2] + r1[x + 2] + r3[x - 2] + r3[x + 2] + r4[x - 1] + r4[x + 1];
                 s += nearRing * static_cast<uint32_t>(nearSum) + diagonal * static_cast<uint32_t>(diagonalSum) +
                      knight * static_cast<uint32_t>(knightSum);
             }
@@ -205,8 +202,7 @@ void SharpenDetailRows(const SharpenDetailJob& job)
     const int32_t w = job.width;
     for (int32_t y = job.firstRow; y < job.endRow; ++y) {
         int16_t* out = RowAt(job.detail, w, y);
-        for (int32_t x = 0; x < w; ++x)
-            out[x] = 0;
+        for (int32_t x = 0; x < w; ++x) out[x] = 0;
         if (y < 2 || y >= job.height - 2) continue;
         if (job.variant <= 2)
             DetailRowScaled<KernelSum::kFull>(job, y);
@@ -223,18 +219,15 @@ void SharpenAddSamples(const SharpenAddJob& job)
         const auto n = static_cast<int32_t>(job.end - start < static_cast<size_t>(kBlock) ? job.end - start : kBlock);
         const int16_t* __restrict detail = job.detail + start;
         int32_t cored[kBlock];
-        for (int32_t i = 0; i < n; ++i)
-            cored[i] = job.coring[Clamp32(detail[i], -2047, 2047) + 2048];
+        for (int32_t i = 0; i < n; ++i) cored[i] = job.coring[Clamp32(detail[i], -2047, 2047) + 2048];
         if (job.mode == 0) {
             int16_t* __restrict planes[3] = {job.plane1 + start, job.plane2 + start, job.plane3 + start};
             for (int16_t* __restrict plane : planes) {
-                for (int32_t i = 0; i < n; ++i)
-                    plane[i] = Low16(Clamp32(plane[i] + cored[i], 0, 32767));
+                for (int32_t i = 0; i < n; ++i) plane[i] = Low16(Clamp32(plane[i] + cored[i], 0, 32767));
             }
         } else {
             int16_t* __restrict plane = job.plane2 + start;
-            for (int32_t i = 0; i < n; ++i)
-                plane[i] = Low16(Max32(Min32(plane[i] + cored[i], job.maximum), 0));
+            for (int32_t i = 0; i < n; ++i) plane[i] = Low16(Max32(Min32(plane[i] + cored[i], job.maximum), 0));
         }
     }
 }
@@ -245,9 +238,8 @@ struct Neighbourhood {
     int32_t gl, gr, gu, gd, lh, lv, dh, dv;
 };
 
-inline Neighbourhood Around(const int16_t* __restrict up2, const int16_t* __restrict up1,
-                            const int16_t* __restrict row, const int16_t* __restrict down1,
-                            const int16_t* __restrict down2, int32_t x)
+inline Neighbourhood Around(const int16_t* __restrict up2, const int16_t* __restrict up1, const int16_t* __restrict row,
+                            const int16_t* __restrict down1, const int16_t* __restrict down2, int32_t x)
 {
     Neighbourhood n{};
     const int32_t centre = row[x];
@@ -364,8 +356,7 @@ void ColourDifferenceRow(const DifferenceRowJob& job)
 void VerticalFillRow(const VerticalFillJob& job)
 {
     int16_t* __restrict out = job.out;
-    for (int32_t x = 0; x < job.width; ++x)
-        out[x] = Low16((job.above[x] + job.below[x]) >> 1);
+    for (int32_t x = 0; x < job.width; ++x) out[x] = Low16((job.above[x] + job.below[x]) >> 1);
 }
 
 void ColourOutputRow(const ColourOutputJob& job)
@@ -443,8 +434,7 @@ void ExtremumRows(const ExtremumRowsJob& job)
             // Extremum of each column of the window, for the block and its halo.
             int32_t columns[kBlock + 2 * Radius];
             const int32_t from = xb - Radius;
-            for (int32_t i = 0; i < n + 2 * Radius; ++i)
-                columns[i] = Minimum ? 32767 : -32768;
+            for (int32_t i = 0; i < n + 2 * Radius; ++i) columns[i] = Minimum ? 32767 : -32768;
             for (int32_t dy = -Radius; dy <= Radius; ++dy) {
                 const int16_t* __restrict row = RowAt(job.source, w, y + dy);
                 for (int32_t i = 0; i < n + 2 * Radius; ++i)
@@ -503,14 +493,12 @@ void ChromaWeightRows(const ChromaWeightJob& job)
     const int32_t endColumn = w - 5;
     for (int32_t y = job.firstRow; y < job.endRow; ++y) {
         uint16_t* __restrict out = job.weights + static_cast<ptrdiff_t>(y) * w;
-        for (int32_t x = 0; x < w; ++x)
-            out[x] = 0;
+        for (int32_t x = 0; x < w; ++x) out[x] = 0;
         if (y < 5 || y > lastRow) continue;
         for (int32_t xb = 5; xb < endColumn; xb += kBlock) {
             const int32_t n = Min32(kBlock, endColumn - xb);
             int32_t terms[kBlock];
-            for (int32_t i = 0; i < n; ++i)
-                terms[i] = 0;
+            for (int32_t i = 0; i < n; ++i) terms[i] = 0;
             AddEdgeTerms(job.luma, w, y, xb, n, terms);
             AddEdgeTerms(job.chroma1, w, y, xb, n, terms);
             AddEdgeTerms(job.chroma2, w, y, xb, n, terms);
@@ -574,8 +562,7 @@ void ChromaRayRows(const ChromaRaysJob& job)
                 sums2[i] = sum2;
                 counts[i] = count;
             }
-            for (int32_t i = 0; i < n; ++i)
-                reciprocal[i] = kReciprocals.values[counts[i]];
+            for (int32_t i = 0; i < n; ++i) reciprocal[i] = kReciprocals.values[counts[i]];
             int16_t* __restrict out2 = job.plane2 + base;
             int16_t* __restrict out3 = job.plane3 + base;
             for (int32_t i = 0; i < n; ++i) {
@@ -589,21 +576,7 @@ void ChromaRayRows(const ChromaRaysJob& job)
 }  // namespace
 
 extern const StageKernelTable TETHRIX_KERNEL_TABLE = {
-    TETHRIX_KERNEL_NAME,
-    RoundedMean,
-    NoiseRows,
-    SharpenDetailRows,
-    SharpenAddSamples,
-    PredictGreenRowA,
-    PredictGreenRowB,
-    SmoothGreenRowB,
-    ColourDifferenceRow,
-    VerticalFillRow,
-    ColourOutputRow,
-    ChromaForward,
-    ChromaBack,
-    Minimum3x3Rows,
-    Maximum5x5Rows,
-    ChromaWeightRows,
-    ChromaRayRows,
+    TETHRIX_KERNEL_NAME, RoundedMean,     NoiseRows,           SharpenDetailRows, SharpenAddSamples, PredictGreenRowA,
+    PredictGreenRowB,    SmoothGreenRowB, ColourDifferenceRow, VerticalFillRow,   ColourOutputRow,   ChromaForward,
+    ChromaBack,          Minimum3x3Rows,  Maximum5x5Rows,      ChromaWeightRows,  ChromaRayRows,
 };

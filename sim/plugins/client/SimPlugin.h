@@ -47,8 +47,8 @@ public:
     }
     QLNXStatus AddFile(const std::string& camera, const std::string& path, const std::vector<uint8_t>& bytes,
                        bool notify = false) const {
-        return addFile_(camera.c_str(), path.c_str(), bytes.data() ? bytes.data() : reinterpret_cast<const uint8_t*>(""),
-                        bytes.size(), 0, notify);
+        return addFile_(camera.c_str(), path.c_str(),
+                        bytes.data() ? bytes.data() : reinterpret_cast<const uint8_t*>(""), bytes.size(), 0, notify);
     }
     QLNXStatus AddComputedFile(const std::string& camera, const std::string& path, uint64_t size, uint32_t seed,
                                bool notify = false) const {
@@ -81,7 +81,8 @@ public:
     // faults
     QLNXStatus Fault(const std::string& rule) const { return fault_(rule.c_str()); }
     void ClearFaults() const { clearFaults_(); }
-    QLNXStatus FailReadAt(const std::string& camera, const std::string& path, uint64_t offset, QLNXStatus status) const {
+    QLNXStatus FailReadAt(const std::string& camera, const std::string& path, uint64_t offset,
+                          QLNXStatus status) const {
         return failReadAt_(camera.c_str(), path.c_str(), offset, status);
     }
     void OnCall(const std::string& entry, int32_t n, QLNXSimHookFn hook, void* user) const {

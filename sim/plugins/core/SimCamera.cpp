@@ -27,13 +27,18 @@ std::shared_ptr<SimNode> MakeCard(int32_t index, bool dcf) {
 }  // namespace
 
 SimCamera::SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& setup)
-    : id_(id), family_(family), name_(setup.name), model_(family.model),
+    : id_(id),
+      family_(family),
+      name_(setup.name),
+      model_(family.model),
       firmware_(setup.firmware.empty() ? family.firmware : setup.firmware),
       preset_(setup.preset.empty() ? family.preset : setup.preset),
       pictureWidth_(setup.width > 0 ? setup.width : simraw::SimRawPresets::SensorSize(preset_).width),
       pictureHeight_(setup.height > 0 ? setup.height : simraw::SimRawPresets::SensorSize(preset_).height),
       cardFull_(setup.cardFull),
-      onDemand_{setup.unplugAtShutter, setup.unplugAfterBytes, 0, setup.busyCommands}, clockRuns_(setup.clockRuns), clockMark_(std::chrono::steady_clock::now()),
+      onDemand_{setup.unplugAtShutter, setup.unplugAfterBytes, 0, setup.busyCommands},
+      clockRuns_(setup.clockRuns),
+      clockMark_(std::chrono::steady_clock::now()),
       bytesPerSecond_(setup.bytesPerSecond.value_or(0)) {
     auto& p = properties_;
     p.push_back(SimProperty::Group("Storage", "Storage"));
@@ -43,7 +48,8 @@ SimCamera::SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& 
     p.push_back(SimProperty::Text("storageFolderName", 31, Dcf() ? "\\DCIM\\100TLX" : "100TLX")
                     .Label("Picture folder")
                     .Tip("The card folder that new pictures go to"));
-    p.push_back(SimProperty::OnOff("saveEnable", setup.saveEnable).Label("Save to card").Tip("Keep new pictures on the card"));
+    p.push_back(
+        SimProperty::OnOff("saveEnable", setup.saveEnable).Label("Save to card").Tip("Keep new pictures on the card"));
     p.push_back(SimProperty::Integer("maxMemoryImages", 1, 16, setup.maxMemoryImages)
                     .Label("Pictures in memory")
                     .Tip("Pictures the camera's memory holds before it refuses the next"));
@@ -55,7 +61,8 @@ SimCamera::SimCamera(int32_t id, const SimFamily& family, const SimCameraSetup& 
     // the camera's local wall-clock time in seconds since 1970, as the computer writes it when it
     // synchronises the clock; it starts at a fixed time and runs from what was last set
     p.push_back(SimProperty::Integer("clockSec", 0, INT32_MAX, kClockStart).Label("Camera clock"));
-    p.push_back(SimProperty::Text("serialString", 15, "SIM" + std::to_string(1000 + id)).ReadOnly().Label("Serial number"));
+    p.push_back(
+        SimProperty::Text("serialString", 15, "SIM" + std::to_string(1000 + id)).ReadOnly().Label("Serial number"));
     p.push_back(SimProperty::NoValue("resetCounters").Label("Reset counters"));
     p.push_back(SimProperty::List("isoSpeed", {"50", "100", "200", "400", "800", "1600"}, 1).Label("ISO"));
     // a span of time in seconds, which the camera gives the second kind of integer
@@ -156,7 +163,8 @@ std::shared_ptr<SimNode> SimCamera::Resolve(const std::string& path) const {
     return node;
 }
 
-void SimCamera::SyncCards(std::vector<std::shared_ptr<SimNode>>& added, std::vector<std::shared_ptr<SimNode>>& removed) {
+void SimCamera::SyncCards(std::vector<std::shared_ptr<SimNode>>& added,
+                          std::vector<std::shared_ptr<SimNode>>& removed) {
     const int32_t wanted = IntOf("storageCardsPresent");
     for (int32_t i = 0; i < 2; ++i) {
         auto existing = root_->Child("CARD" + std::to_string(i));

@@ -84,25 +84,44 @@ std::optional<SimCameraSetup> SimCameraSetup::Parse(const std::string& text) {
         const std::string key = token.substr(0, eq);
         const std::string value = token.substr(eq + 1);
         std::optional<int32_t> n;
-        if (key == "family") setup.family = value;
-        else if (key == "name") setup.name = value;
-        else if (key == "firmware") setup.firmware = value;
-        else if (key == "preset" && simraw::SimRawPresets::Exists(value)) setup.preset = value;
-        else if (key == "memory" && (value == "DCR" || value == "JPG")) setup.memoryFileType = value;
-        else if (key == "cards" && (n = Number(value, 0, 2))) setup.cards = *n;
-        else if (key == "save" && (n = Number(value, 0, 1))) setup.saveEnable = *n;
-        else if (key == "preview" && (n = Number(value, 0, 1))) setup.fastPreview = *n;
-        else if (key == "maxmemory" && (n = Number(value, 1, 16))) setup.maxMemoryImages = *n;
-        else if (key == "cardfull" && (n = Number(value, 0, 1))) setup.cardFull = *n;
-        else if (key == "nopreview" && (n = Number(value, 0, 1))) setup.hasFastPreview = *n == 0;
-        else if (key == "size" && ParseSize(value, setup)) continue;
-        else if (key == "pictures" && (n = Number(value, 0, 20))) setup.pictures = *n;
-        else if (key == "clock" && (value == "run" || value == "stop")) setup.clockRuns = value == "run";
-        else if (key == "unplug" && ParseUnplug(value, setup)) continue;
-        else if (key == "busy" && (n = Number(value, 1, 1000))) setup.busyCommands = *n;
-        else if (key == "fault" && ParseFaults(value, setup)) continue;
-        else if (const auto rate = key == "rate" ? simscene::Rate(value) : std::nullopt) setup.bytesPerSecond = *rate;
-        else return std::nullopt;
+        if (key == "family")
+            setup.family = value;
+        else if (key == "name")
+            setup.name = value;
+        else if (key == "firmware")
+            setup.firmware = value;
+        else if (key == "preset" && simraw::SimRawPresets::Exists(value))
+            setup.preset = value;
+        else if (key == "memory" && (value == "DCR" || value == "JPG"))
+            setup.memoryFileType = value;
+        else if (key == "cards" && (n = Number(value, 0, 2)))
+            setup.cards = *n;
+        else if (key == "save" && (n = Number(value, 0, 1)))
+            setup.saveEnable = *n;
+        else if (key == "preview" && (n = Number(value, 0, 1)))
+            setup.fastPreview = *n;
+        else if (key == "maxmemory" && (n = Number(value, 1, 16)))
+            setup.maxMemoryImages = *n;
+        else if (key == "cardfull" && (n = Number(value, 0, 1)))
+            setup.cardFull = *n;
+        else if (key == "nopreview" && (n = Number(value, 0, 1)))
+            setup.hasFastPreview = *n == 0;
+        else if (key == "size" && ParseSize(value, setup))
+            continue;
+        else if (key == "pictures" && (n = Number(value, 0, 20)))
+            setup.pictures = *n;
+        else if (key == "clock" && (value == "run" || value == "stop"))
+            setup.clockRuns = value == "run";
+        else if (key == "unplug" && ParseUnplug(value, setup))
+            continue;
+        else if (key == "busy" && (n = Number(value, 1, 1000)))
+            setup.busyCommands = *n;
+        else if (key == "fault" && ParseFaults(value, setup))
+            continue;
+        else if (const auto rate = key == "rate" ? simscene::Rate(value) : std::nullopt)
+            setup.bytesPerSecond = *rate;
+        else
+            return std::nullopt;
     }
     return setup;
 }

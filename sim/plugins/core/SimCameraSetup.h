@@ -23,7 +23,7 @@ struct SimCameraSetup {
     // The size of its pictures; 0: the sensor of its preset.
     int32_t width = 0;
     int32_t height = 0;
-    int32_t pictures = 0;  // pictures on CARD0 at the start (the first with a sound note)
+    int32_t pictures = 0;   // pictures on CARD0 at the start (the first with a sound note)
     bool clockRuns = true;  // false: the camera's clock keeps what was last set ("clock=stop")
     // The speed its files are read at, in bytes a second ("rate=", megabytes a second; 0 or
     // "unlimited": no limit); unset: the studio's usual speed for a scene's camera, none for a

@@ -53,8 +53,10 @@ void SimDelivery::JoinRetired() {
     }
     std::vector<std::thread> own;
     for (auto& thread : retired) {
-        if (thread.get_id() == std::this_thread::get_id()) own.push_back(std::move(thread));
-        else if (thread.joinable()) thread.join();
+        if (thread.get_id() == std::this_thread::get_id())
+            own.push_back(std::move(thread));
+        else if (thread.joinable())
+            thread.join();
     }
     if (own.empty()) return;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -129,8 +131,10 @@ std::vector<uint64_t> SimDelivery::RegistrationsOfSession(QLNXRef session) {
 
 void SimDelivery::Post(Note note) {
     // caller holds mutex_
-    if (automatic_) ready_.push_back(std::move(note));
-    else pending_.push_back(std::move(note));
+    if (automatic_)
+        ready_.push_back(std::move(note));
+    else
+        pending_.push_back(std::move(note));
 }
 
 void SimDelivery::PostCameraAdded() {
@@ -221,9 +225,13 @@ void SimDelivery::Deliver(const Note& note, const SimRegistration& reg) {
                 break;
             case RegistrationKind::CameraEvent:
                 if (!reg.event) break;
-                if (note.raw) reg.event(note.event, note.word, note.rawPointer, note.rawLength, reg.user);
-                else if (note.path.empty()) reg.event(note.event, note.word, nullptr, 0, reg.user);
-                else reg.event(note.event, note.word, note.path.data(), static_cast<int32_t>(note.path.size()), reg.user);
+                if (note.raw)
+                    reg.event(note.event, note.word, note.rawPointer, note.rawLength, reg.user);
+                else if (note.path.empty())
+                    reg.event(note.event, note.word, nullptr, 0, reg.user);
+                else
+                    reg.event(note.event, note.word, note.path.data(), static_cast<int32_t>(note.path.size()),
+                              reg.user);
                 break;
             case RegistrationKind::DirectoryUpdate:
                 if (reg.update) reg.update(reg.user, note.word);

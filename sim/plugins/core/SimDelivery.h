@@ -24,9 +24,9 @@ enum class RegistrationKind { CameraAdded, CameraEvent, DirectoryUpdate };
 
 struct SimRegistration {
     RegistrationKind kind = RegistrationKind::CameraAdded;
-    QLNXRef owner = 0;    // the session, camera reference or directory iterator
+    QLNXRef owner = 0;  // the session, camera reference or directory iterator
     QLNXRef session = 0;
-    int32_t camera = 0;   // device id, for camera events
+    int32_t camera = 0;               // device id, for camera events
     std::shared_ptr<SimNode> folder;  // for directory updates
     QLNXCameraAddedFn added = nullptr;
     QLNXCameraEventFn event = nullptr;
@@ -105,8 +105,8 @@ private:
     bool running_ = false;
     // A module nobody scripts (the program's) delivers at once; QLNXSim_Reset makes it manual.
     bool automatic_ = true;
-    std::deque<Note> pending_;  // manual mode: waiting for a pump
-    std::deque<Note> ready_;    // handed to the thread
+    std::deque<Note> pending_;      // manual mode: waiting for a pump
+    std::deque<Note> ready_;        // handed to the thread
     std::multiset<uint64_t> busy_;  // registrations whose callbacks run now
     uint64_t nextId_ = 1;
     std::map<uint64_t, SimRegistration> registrations_;

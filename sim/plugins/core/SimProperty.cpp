@@ -71,12 +71,18 @@ std::string SimProperty::ListText() const {
 
 std::optional<SimValue> SimProperty::Attribute(int32_t id, bool countsAsRead) {
     switch (id) {
-        case QLNX_ATTR_PROP_KEY: return SimValue::Text(key_);
-        case QLNX_ATTR_PROP_LABEL: return SimValue::Text(label_);
-        case QLNX_ATTR_PROP_TYPE: return SimValue::Int(QLNX_TYPE_INTEGER, type_);
-        case QLNX_ATTR_PROP_ACCESS: return SimValue::Int(QLNX_TYPE_INTEGER, access_);
-        case QLNX_ATTR_PROP_TIP: return SimValue::Text(tip_);
-        default: break;
+        case QLNX_ATTR_PROP_KEY:
+            return SimValue::Text(key_);
+        case QLNX_ATTR_PROP_LABEL:
+            return SimValue::Text(label_);
+        case QLNX_ATTR_PROP_TYPE:
+            return SimValue::Int(QLNX_TYPE_INTEGER, type_);
+        case QLNX_ATTR_PROP_ACCESS:
+            return SimValue::Int(QLNX_TYPE_INTEGER, access_);
+        case QLNX_ATTR_PROP_TIP:
+            return SimValue::Text(tip_);
+        default:
+            break;
     }
     const bool ranged = type_ == QLNX_TYPE_INTEGER || type_ == QLNX_TYPE_RANGE2 || type_ == QLNX_TYPE_RANGE2B ||
                         type_ == QLNX_TYPE_ON_OFF || type_ == QLNX_TYPE_LIST;
@@ -100,9 +106,12 @@ std::optional<SimValue> SimProperty::Attribute(int32_t id, bool countsAsRead) {
 
 bool SimProperty::Accepts(int32_t value) const {
     switch (type_) {
-        case QLNX_TYPE_ON_OFF: return value == 0 || value == 1;
-        case QLNX_TYPE_LIST: return value >= 0 && value < static_cast<int32_t>(list_.size());
-        default: return value >= minimum_ && value <= maximum_;
+        case QLNX_TYPE_ON_OFF:
+            return value == 0 || value == 1;
+        case QLNX_TYPE_LIST:
+            return value >= 0 && value < static_cast<int32_t>(list_.size());
+        default:
+            return value >= minimum_ && value <= maximum_;
     }
 }
 

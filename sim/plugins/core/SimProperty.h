@@ -15,7 +15,8 @@ class SimProperty {
 public:
     static SimProperty Group(std::string key, std::string label);
     static SimProperty OnOff(std::string key, bool value);
-    static SimProperty Integer(std::string key, int32_t minimum, int32_t maximum, int32_t value, int32_t type = QLNX_TYPE_INTEGER);
+    static SimProperty Integer(std::string key, int32_t minimum, int32_t maximum, int32_t value,
+                               int32_t type = QLNX_TYPE_INTEGER);
     static SimProperty Text(std::string key, int32_t maxLength, std::string value);
     static SimProperty List(std::string key, std::vector<std::string> texts, int32_t index);
     static SimProperty NoValue(std::string key);

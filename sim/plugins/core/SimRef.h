@@ -16,15 +16,15 @@ enum class RefKind { Camera, Property, Item, CameraIterator, PropertyIterator, D
 struct SimRef {
     RefKind kind = RefKind::Camera;
     QLNXRef session = 0;
-    int32_t camera = 0;       // device id (0: none)
-    int32_t property = -1;    // index into the camera's properties
+    int32_t camera = 0;             // device id (0: none)
+    int32_t property = -1;          // index into the camera's properties
     std::shared_ptr<SimNode> node;  // item; directory iterator's folder; IO over a file
 
     // iterators: what the next QLNXIteratorNext hands out, from the last reset
     std::vector<int32_t> indices;  // camera ids or property indices
     std::vector<std::shared_ptr<SimNode>> nodes;
     size_t position = 0;
-    bool overCamera = false;       // a directory iterator over a camera (delivers the root)
+    bool overCamera = false;  // a directory iterator over a camera (delivers the root)
 
     // IO references
     const uint8_t* memory = nullptr;

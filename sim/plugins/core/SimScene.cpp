@@ -10,9 +10,7 @@
 namespace qlnxsim {
 namespace {
 
-bool KnownFamily(const std::string& family) {
-    return family == "gen3" || family == "gen4" || family == "omniback";
-}
+bool KnownFamily(const std::string& family) { return family == "gen3" || family == "gen4" || family == "omniback"; }
 
 bool NameTaken(const std::vector<SimCameraSetup>& cameras, const std::string& name) {
     for (const auto& camera : cameras)
@@ -37,7 +35,8 @@ std::vector<SimCameraSetup> SimScene::Parse(const std::string& text, std::vector
         const std::string kind = line.substr(first, line.find_first_of(" \t", first) - first);
         if (kind != word && simscene::IsDeviceKind(kind)) continue;
         std::optional<SimCameraSetup> setup;
-        if (line.compare(first, word.size(), word) == 0) setup = SimCameraSetup::Parse(line.substr(first + word.size()));
+        if (line.compare(first, word.size(), word) == 0)
+            setup = SimCameraSetup::Parse(line.substr(first + word.size()));
         // Names are unique across the whole studio, so the core can tell the cameras apart;
         // every module reads the same file and drops the same repeated line.
         if (!setup || !KnownFamily(setup->family) || setup->name.empty() || NameTaken(out, setup->name)) {

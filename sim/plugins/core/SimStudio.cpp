@@ -169,12 +169,15 @@ void SimStudio::ResetIterator(SimRef& it) {
             break;
         case RefKind::PropertyIterator: {
             SimCamera* camera = CameraById(it.camera);
-            for (size_t i = 0; camera && i < camera->Properties().size(); ++i) it.indices.push_back(static_cast<int32_t>(i));
+            for (size_t i = 0; camera && i < camera->Properties().size(); ++i)
+                it.indices.push_back(static_cast<int32_t>(i));
             break;
         }
         case RefKind::DirectoryIterator:
-            if (it.overCamera) it.nodes.push_back(it.node);
-            else it.nodes = it.node->Children();
+            if (it.overCamera)
+                it.nodes.push_back(it.node);
+            else
+                it.nodes = it.node->Children();
             break;
         default:
             break;

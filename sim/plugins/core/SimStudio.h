@@ -12,8 +12,8 @@
 #include "foundation/include/qlnx_abi.h"
 #include "sim/plugins/core/SimCamera.h"
 #include "sim/plugins/core/SimDelivery.h"
-#include "sim/plugins/core/SimFaults.h"
 #include "sim/plugins/core/SimFamily.h"
+#include "sim/plugins/core/SimFaults.h"
 #include "sim/plugins/core/SimRef.h"
 #include "sim/plugins/core/SimShot.h"
 #include "tools/simraw/SimRawWriter.h"
@@ -60,8 +60,7 @@ public:
     QLNXStatus GetImageRectangle(QLNXRef image, int32_t level, const QLNXRect* rect, const QLNXPlaneLayout* layout,
                                  QLNXProgressFn progress, void* user);
     QLNXStatus SampleBalance(QLNXRef image, int32_t zero, const QLNXRect* box, int16_t out[3], int32_t* count);
-    QLNXStatus SampleBalanceKelvin(QLNXRef image, int32_t zero, const QLNXRect* box, int32_t lighting,
-                                   int32_t* kelvin);
+    QLNXStatus SampleBalanceKelvin(QLNXRef image, int32_t zero, const QLNXRect* box, int32_t lighting, int32_t* kelvin);
     QLNXStatus SavePersistentAttributes(QLNXRef image);
     // Entry points this build does not serve yet, or that nobody calls: logged, faultable, 105.
     QLNXStatus NotSupported(const char* entry);
@@ -86,7 +85,9 @@ public:
     bool Fault(const std::string& rule) { return faults_.Add(rule); }
     void ClearFaults();
     QLNXStatus FailReadAt(const std::string& camera, const std::string& path, uint64_t offset, QLNXStatus status);
-    void OnCall(const std::string& entry, int32_t n, SimHookFn hook, void* user) { faults_.AddHook(entry, n, hook, user); }
+    void OnCall(const std::string& entry, int32_t n, SimHookFn hook, void* user) {
+        faults_.AddHook(entry, n, hook, user);
+    }
     int32_t CallCount(const std::string& entry) { return faults_.CallCount(entry); }
     std::string CallLog() { return faults_.CallLog(); }
     int32_t LiveRefs();

@@ -33,13 +33,19 @@ QLNXStatus SimStudio::ItemAttribute(SimNode& node, int32_t id, int32_t* type, in
     if (over != node.Overrides().end()) return Answer(SimValue::Raw(over->second), type, count, buffer, info);
     std::optional<SimValue> value;
     switch (id) {
-        case QLNX_ATTR_ITEM_NAME: value = SimValue::Text(node.Name()); break;
-        case QLNX_ATTR_ITEM_SIZE:
-            value = SimValue::Int(QLNX_TYPE_INTEGER, static_cast<int32_t>(static_cast<uint32_t>(
-                                                         std::min<uint64_t>(node.Size(), UINT32_MAX))));
+        case QLNX_ATTR_ITEM_NAME:
+            value = SimValue::Text(node.Name());
             break;
-        case QLNX_ATTR_ITEM_FOLDER: value = SimValue::Int(QLNX_TYPE_INTEGER, node.IsFolder() ? 1 : 0); break;
-        default: break;
+        case QLNX_ATTR_ITEM_SIZE:
+            value =
+                SimValue::Int(QLNX_TYPE_INTEGER,
+                              static_cast<int32_t>(static_cast<uint32_t>(std::min<uint64_t>(node.Size(), UINT32_MAX))));
+            break;
+        case QLNX_ATTR_ITEM_FOLDER:
+            value = SimValue::Int(QLNX_TYPE_INTEGER, node.IsFolder() ? 1 : 0);
+            break;
+        default:
+            break;
     }
     return Answer(value, type, count, buffer, info);
 }
@@ -141,7 +147,7 @@ QLNXStatus SimStudio::SetAttributeValue(QLNXRef ref, int32_t id, int32_t type, i
     switch (r.kind) {
         case RefKind::Camera:
             return (id >= QLNX_ATTR_CAMERA_NAME && id <= QLNX_ATTR_CAMERA_FIRMWARE) ? QLNX_INVALID_VALUE
-                                                                                     : QLNX_ATTRIBUTE_NOT_SUPPORTED;
+                                                                                    : QLNX_ATTRIBUTE_NOT_SUPPORTED;
         case RefKind::Property: {
             SimCamera* camera = CameraById(r.camera);
             SimProperty& prop = camera->Properties()[static_cast<size_t>(r.property)];

@@ -2,11 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
-#include <chrono>
 #include <thread>
 
 #include "sim/plugins/core/SimStudio.h"
@@ -35,9 +35,7 @@ std::string LastComponent(const std::string& path) {
     return last;
 }
 
-bool IsCompanion(const std::string& name) {
-    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".JPG") == 0;
-}
+bool IsCompanion(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".JPG") == 0; }
 
 }  // namespace
 
@@ -162,8 +160,8 @@ QLNXStatus SimStudio::Read(QLNXRef io, uint32_t count, void* buffer) {
     }
     auto* out = static_cast<uint8_t*>(buffer);
     // A camera's file crosses its bus at the camera's speed; the studio goes on meanwhile.
-    const auto crossed = ref->node && ref->camera != 0 ? CameraById(ref->camera)->ReadEnds(count)
-                                                      : std::chrono::steady_clock::now();
+    const auto crossed =
+        ref->node && ref->camera != 0 ? CameraById(ref->camera)->ReadEnds(count) : std::chrono::steady_clock::now();
     if (ref->node) {
         if (!ref->node->CopyOut(ref->offset, count, out)) return QLNX_TRANSFER_ERROR;
     } else if (ref->memory) {
@@ -260,16 +258,17 @@ void SimStudio::PutCardPictures(SimCamera& camera, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         numbers.push_back(camera.NextPictureNumber());
         PictureDescription described = DescribePicture(camera, numbers.back(), uint32_t(numbers.back()), 0);
-        requests.push_back({std::move(described.key), [picture = std::move(described.picture)] {
-                                return simraw::SimRawWriter::Write(picture);
-                            }});
+        requests.push_back({std::move(described.key),
+                            [picture = std::move(described.picture)] { return simraw::SimRawWriter::Write(picture); }});
         camera.AdvanceClock(kSecondsBetweenCardPictures);
     }
-    std::vector<simcache::Picture> pictures = simcache::PictureCache::User().GetAll(requests, simcache::Holding::kInItsFile);
+    std::vector<simcache::Picture> pictures =
+        simcache::PictureCache::User().GetAll(requests, simcache::Holding::kInItsFile);
     for (int32_t i = 0; i < count; ++i) {
         const std::string stem = PictureStem(numbers[size_t(i)]);
         folder->AddChild(SimNode::MakePictureFile(stem + ".DCR", std::move(pictures[size_t(i)])));
-        if (i == 0) folder->AddChild(SimNode::MakeFile(stem + ".WAV", simraw::SimCompanions::Wav(800, uint32_t(numbers[0]))));
+        if (i == 0)
+            folder->AddChild(SimNode::MakeFile(stem + ".WAV", simraw::SimCompanions::Wav(800, uint32_t(numbers[0]))));
     }
 }
 
@@ -325,8 +324,7 @@ QLNXStatus SimStudio::TakePicture(SimCamera& camera, const SimShot& shot) {
     delivery_.PostCameraEvent(camera.Id(), QLNX_EVENT_SHUTTER, 0, std::string());
     if (toCard) delivery_.PostCameraEvent(camera.Id(), QLNX_EVENT_FOLDER_CHANGED, 0, folder->Path().substr(1));
     AddPictureFile(camera, folder, file);
-    if (kind == "DCR+JPG")
-        AddPictureFile(camera, folder, SimNode::MakeFile(stem + ".JPG", FastPreview(camera, seed)));
+    if (kind == "DCR+JPG") AddPictureFile(camera, folder, SimNode::MakeFile(stem + ".JPG", FastPreview(camera, seed)));
     return QLNX_OK;
 }
 

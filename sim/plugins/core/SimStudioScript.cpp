@@ -95,8 +95,10 @@ QLNXStatus SimStudio::AddFile(const std::string& name, const std::string& path, 
     } else {
         node = SimNode::MakeComputedFile(leaf, size, seed);
     }
-    if (notify) AddPictureFile(*camera, folder, node);
-    else folder->AddChild(node);
+    if (notify)
+        AddPictureFile(*camera, folder, node);
+    else
+        folder->AddChild(node);
     return QLNX_OK;
 }
 

@@ -30,9 +30,12 @@ SimValue SimValue::Raw(const SimAttributeOverride& override) {
 QLNXStatus SimValue::Info(int32_t* type, int32_t* count) const {
     if (type) *type = this->type;
     if (count) {
-        if (raw) *count = raw->count;
-        else if (isText) *count = static_cast<int32_t>(text.size());
-        else *count = static_cast<int32_t>(ints.size());
+        if (raw)
+            *count = raw->count;
+        else if (isText)
+            *count = static_cast<int32_t>(text.size());
+        else
+            *count = static_cast<int32_t>(ints.size());
     }
     return QLNX_OK;
 }

@@ -2,11 +2,11 @@
 // How the simulated bodies develop their stored 12-bit linear camera RGB for a render:
 // white-balance gains from attribute 300 (per mille), or from the temperature of 321 on a
 // temperature-based body (none for a temperature of 0 or less) unless the host set 300 after
-// its last 321, as it does for a balance the temperature cannot express (a click); the lighting triple of 331 as a further gain (per mille above 1);
-// exposure 2^(1800); a clip at 4095; then, while 1960 is 1, the levels of 1957 (black point,
-// middle grey and white point in 8-bit input units) as a curve. Monochrome bodies deliver the
-// green channel on all three planes. With 1950 = 1 the samples are delivered at full range
-// (shifted left by 4, 12-bit white becomes 65520), with 1950 = 0 as 12-bit values.
+// its last 321, as it does for a balance the temperature cannot express (a click); the lighting triple of 331 as a
+// further gain (per mille above 1); exposure 2^(1800); a clip at 4095; then, while 1960 is 1, the levels of 1957 (black
+// point, middle grey and white point in 8-bit input units) as a curve. Monochrome bodies deliver the green channel on
+// all three planes. With 1950 = 1 the samples are delivered at full range (shifted left by 4, 12-bit white becomes
+// 65520), with 1950 = 0 as 12-bit values.
 //
 // Gains are 16.16 fixed point and every step a 4096-entry table made once per render, so the
 // output is the same bit for bit in every build.

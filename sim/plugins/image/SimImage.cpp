@@ -17,8 +17,8 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "SimRaw samples are rea
 constexpr int32_t kProgressRows = 64;
 
 // The attributes a render is developed with, as LastRenderAttributes reports them.
-constexpr int32_t kRenderIds[] = {1950, 1868, 1953, 1822, 1820, 1847, 1968, 300,  331,
-                                  1957, 1960, 1800, 321,  1841, 1970, 1951};
+constexpr int32_t kRenderIds[] = {1950, 1868, 1953, 1822, 1820, 1847, 1968, 300,
+                                  331,  1957, 1960, 1800, 321,  1841, 1970, 1951};
 
 struct Span {
     int64_t top = 0, left = 0, bottom = 0, right = 0;
@@ -39,9 +39,13 @@ bool Inside(const QLNXRect* rect, uint32_t w, uint32_t h, Span& span) {
 
 int32_t PlaneCount(int32_t kind) {
     switch (kind) {
-        case 1: return 1;
-        case 3: case 4: return 3;
-        default: return 0;
+        case 1:
+            return 1;
+        case 3:
+        case 4:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -114,9 +118,12 @@ bool SimImage::LevelOffered(int32_t level) const {
 
 bool SimImage::ReadRow(const Level& level, int32_t row, int32_t left, int32_t columns, uint16_t* out) const {
     switch (level.kind) {
-        case LevelKind::Rgb: return ReadStoredRgb(level.stored, row, left, columns, out);
-        case LevelKind::Sensor: return ReadSensor(level, row, left, columns, out);
-        case LevelKind::SensorHalf: return ReadSensorHalf(level, row, left, columns, out);
+        case LevelKind::Rgb:
+            return ReadStoredRgb(level.stored, row, left, columns, out);
+        case LevelKind::Sensor:
+            return ReadSensor(level, row, left, columns, out);
+        case LevelKind::SensorHalf:
+            return ReadSensorHalf(level, row, left, columns, out);
     }
     return false;
 }
@@ -161,9 +168,12 @@ bool SimImage::ReadSensor(const Level& level, int32_t row, int32_t left, int32_t
         const bool lastRowAlone = evenRow + 1 >= height;
         const bool lastColumnAlone = evenColumn + 1 >= width;
         uint32_t green;
-        if (lastRowAlone) green = at(even, oddColumn);
-        else if (lastColumnAlone) green = at(odd, evenColumn);
-        else green = (at(even, oddColumn) + at(odd, evenColumn) + 1) / 2;
+        if (lastRowAlone)
+            green = at(even, oddColumn);
+        else if (lastColumnAlone)
+            green = at(odd, evenColumn);
+        else
+            green = (at(even, oddColumn) + at(odd, evenColumn) + 1) / 2;
         out[0] = uint16_t(at(even, evenColumn));
         out[1] = uint16_t(green);
         out[2] = uint16_t(at(odd, oddColumn));
@@ -174,7 +184,8 @@ bool SimImage::ReadSensor(const Level& level, int32_t row, int32_t left, int32_t
 bool SimImage::ReadSensorHalf(const Level& level, int32_t row, int32_t left, int32_t columns, uint16_t* out) const {
     std::vector<uint16_t>& even = evenLine_;
     std::vector<uint16_t>& odd = oddLine_;
-    if (!ReadSensorSpan(2 * row, 2 * left, 2 * columns, even) || !ReadSensorSpan(2 * row + 1, 2 * left, 2 * columns, odd))
+    if (!ReadSensorSpan(2 * row, 2 * left, 2 * columns, even) ||
+        !ReadSensorSpan(2 * row + 1, 2 * left, 2 * columns, odd))
         return false;
     for (size_t c = 0; c < size_t(columns); ++c, out += 3) {
         const uint32_t a = even[2 * c], b = even[2 * c + 1], d = odd[2 * c], e = odd[2 * c + 1];
@@ -200,8 +211,8 @@ std::string SimImage::RenderAttributesText() const {
     return text;
 }
 
-QLNXStatus SimImage::Render(int32_t level, const QLNXRect* rect, const QLNXPlaneLayout* layout,
-                            QLNXProgressFn progress, void* user, const StillThere& stillThere, std::string& used) {
+QLNXStatus SimImage::Render(int32_t level, const QLNXRect* rect, const QLNXPlaneLayout* layout, QLNXProgressFn progress,
+                            void* user, const StillThere& stillThere, std::string& used) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!LevelOffered(level) || !layout) return QLNX_INVALID_VALUE;
     const Level& stored = levels_[size_t(level)];
@@ -220,8 +231,8 @@ QLNXStatus SimImage::Render(int32_t level, const QLNXRect* rect, const QLNXPlane
     const int64_t columnStep = layout->columnStep;
     // The renderer's own blocks: three planes of one interleaved row, written in one go.
     const auto* first = static_cast<const uint8_t*>(layout->plane[0]);
-    const bool interleaved = planes == 3 && columnStep == 6 && first && layout->plane[1] == first + 2 &&
-                             layout->plane[2] == first + 4;
+    const bool interleaved =
+        planes == 3 && columnStep == 6 && first && layout->plane[1] == first + 2 && layout->plane[2] == first + 4;
     for (int32_t r = 0; r < rows; ++r) {
         if (r > 0 && r % kProgressRows == 0) {
             if (progress && progress(user, rows, r) != 0) return QLNX_STOPPED;

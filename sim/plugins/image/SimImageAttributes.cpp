@@ -16,8 +16,13 @@ constexpr int64_t kLargestValue = 64ll << 20;
 // Attributes every body accepts although its file may not hold them yet.
 bool WritableOnEveryBody(int32_t id) {
     switch (id) {
-        case 1900: case 1903: case 1905: case 1921: return true;
-        default: return SimImageAttributes::RenderOnly(id);
+        case 1900:
+        case 1903:
+        case 1905:
+        case 1921:
+            return true;
+        default:
+            return SimImageAttributes::RenderOnly(id);
     }
 }
 
@@ -49,17 +54,38 @@ std::vector<float> SimImageValue::Floats() const {
 
 int32_t SimImageAttributes::ElementSize(int32_t type) {
     switch (type) {
-        case 9: case 17: return 2;
-        case 1: case 2: case 8: case 10: case 15: case 19: return 4;
-        case 18: return 16;
-        default: return 1;
+        case 9:
+        case 17:
+            return 2;
+        case 1:
+        case 2:
+        case 8:
+        case 10:
+        case 15:
+        case 19:
+            return 4;
+        case 18:
+            return 16;
+        default:
+            return 1;
     }
 }
 
 bool SimImageAttributes::KnownType(int32_t type) {
     switch (type) {
-        case 1: case 2: case 5: case 8: case 9: case 10: case 15: case 17: case 18: case 19: return true;
-        default: return false;
+        case 1:
+        case 2:
+        case 5:
+        case 8:
+        case 9:
+        case 10:
+        case 15:
+        case 17:
+        case 18:
+        case 19:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -19,9 +19,9 @@ struct SimImageValue {
 
     // Elements the bytes hold, at most the count.
     int32_t Elements() const;
-    std::vector<int32_t> Ints() const;      // types 1, 2, 8, 15 (and any four-byte type)
-    std::vector<int16_t> Shorts() const;    // types 9, 17
-    std::vector<float> Floats() const;      // types 10, 19
+    std::vector<int32_t> Ints() const;    // types 1, 2, 8, 15 (and any four-byte type)
+    std::vector<int16_t> Shorts() const;  // types 9, 17
+    std::vector<float> Floats() const;    // types 10, 19
 };
 
 class SimImageAttributes {

@@ -80,9 +80,12 @@ QLNXStatus SimStudio::AllocImage(QLNXRef session, QLNXRef io, QLNXRef* image) {
         if (QLNXStatus s = Find(io, RefKind::IO, ref)) return s;
         if (ref->session != session) return QLNX_BAD_REF;
         if (!image) return QLNX_INVALID_VALUE;
-        if (ref->node) source = SimImageSource::OverCameraFile(ref->node);
-        else if (ref->fd >= 0) source = SimImageSource::OverDescriptor(ref->fd, false);
-        else source = SimImageSource::OverMemory(ref->memory, ref->size);
+        if (ref->node)
+            source = SimImageSource::OverCameraFile(ref->node);
+        else if (ref->fd >= 0)
+            source = SimImageSource::OverDescriptor(ref->fd, false);
+        else
+            source = SimImageSource::OverMemory(ref->memory, ref->size);
         out.kind = RefKind::Image;
         out.session = session;
         out.camera = ref->camera;
@@ -116,8 +119,8 @@ QLNXStatus SimStudio::AllocImageByPath(QLNXRef session, const char* path, QLNXRe
     return QLNX_OK;
 }
 
-QLNXStatus SimStudio::GetImageRectangle(QLNXRef ref, int32_t level, const QLNXRect* rect,
-                                        const QLNXPlaneLayout* layout, QLNXProgressFn progress, void* user) {
+QLNXStatus SimStudio::GetImageRectangle(QLNXRef ref, int32_t level, const QLNXRect* rect, const QLNXPlaneLayout* layout,
+                                        QLNXProgressFn progress, void* user) {
     const RenderCount count(rendersNow_, rendersMax_);
     if (QLNXStatus s = faults_.Enter("QLNXGetImageRectangle", level)) return s;
     QLNXStatus status = QLNX_OK;
@@ -130,7 +133,8 @@ QLNXStatus SimStudio::GetImageRectangle(QLNXRef ref, int32_t level, const QLNXRe
         if (found != refs_.end()) camera = found->second.camera;
     }
     std::string used;
-    status = image->Render(level, rect, layout, progress, user, [this, camera] { return StillThere(camera); }, used);
+    status = image->Render(
+        level, rect, layout, progress, user, [this, camera] { return StillThere(camera); }, used);
     if (!used.empty()) {
         std::lock_guard<std::mutex> lock(mutex_);
         lastRender_[ref] = used;

@@ -25,8 +25,12 @@ extern "C" {
 QLNXStatus QLNXInitialize(int32_t mode, QLNXRef* session) {
     return Guarded([&] { return Studio().Initialize(mode, session); });
 }
-QLNXStatus QLNXTerminate(QLNXRef session) { return Guarded([&] { return Studio().Terminate(session); }); }
-QLNXStatus QLNXFreeRef(QLNXRef ref) { return Guarded([&] { return Studio().FreeRef(ref); }); }
+QLNXStatus QLNXTerminate(QLNXRef session) {
+    return Guarded([&] { return Studio().Terminate(session); });
+}
+QLNXStatus QLNXFreeRef(QLNXRef ref) {
+    return Guarded([&] { return Studio().FreeRef(ref); });
+}
 QLNXStatus QLNXGetAttributeInfo(QLNXRef ref, int32_t id, int32_t* type, int32_t* count) {
     return Guarded([&] { return Studio().GetAttributeInfo(ref, id, type, count); });
 }
@@ -48,7 +52,9 @@ QLNXStatus QLNXAllocPropertyIterator(QLNXRef camera, QLNXRef* it) {
 QLNXStatus QLNXAllocDirectoryIterator(QLNXRef ref, QLNXRef* it) {
     return Guarded([&] { return Studio().AllocDirectoryIterator(ref, it); });
 }
-QLNXStatus QLNXIteratorReset(QLNXRef it) { return Guarded([&] { return Studio().IteratorReset(it); }); }
+QLNXStatus QLNXIteratorReset(QLNXRef it) {
+    return Guarded([&] { return Studio().IteratorReset(it); });
+}
 QLNXStatus QLNXIteratorNext(QLNXRef it, QLNXRef* ref) {
     return Guarded([&] { return Studio().IteratorNext(it, ref); });
 }
@@ -64,7 +70,9 @@ QLNXStatus QLNXSetDirectoryUpdateNotification(QLNXRef it, QLNXDirectoryUpdateFn 
 QLNXStatus QLNXAllocDirItemByPath(QLNXRef camera, const char* path, QLNXRef* item) {
     return Guarded([&] { return Studio().AllocDirItemByPath(camera, path, item); });
 }
-QLNXStatus QLNXDeleteDirItem(QLNXRef item) { return Guarded([&] { return Studio().DeleteDirItem(item); }); }
+QLNXStatus QLNXDeleteDirItem(QLNXRef item) {
+    return Guarded([&] { return Studio().DeleteDirItem(item); });
+}
 QLNXStatus QLNXAllocIORef(QLNXRef item, QLNXRef* io) {
     return Guarded([&] { return Studio().AllocIORef(item, io); });
 }

@@ -42,7 +42,9 @@ QLNXStatus QLNXSim_SetProperty(const char* camera, const char* key, const char* 
 QLNXStatus QLNXSim_SetDeferredApply(const char* camera, const char* key, int32_t reads) {
     return Studio().SetDeferredApply(Text(camera), Text(key), reads);
 }
-QLNXStatus QLNXSim_SetCardFull(const char* camera, int32_t full) { return Studio().SetCardFull(Text(camera), full != 0); }
+QLNXStatus QLNXSim_SetCardFull(const char* camera, int32_t full) {
+    return Studio().SetCardFull(Text(camera), full != 0);
+}
 QLNXStatus QLNXSim_Emit(const char* camera, int32_t event, int32_t word, const char* pointer, int32_t length) {
     return Studio().Emit(Text(camera), event, word, pointer, length);
 }

@@ -209,7 +209,8 @@ void PictureCache::ForgetOtherGenerators() {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder_, error)) {
         const std::string name = entry.path().filename().string();
-        const bool generatorFolder = name.size() == 16 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+        const bool generatorFolder =
+            name.size() == 16 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
         if (!generatorFolder || name == GeneratorId() || !entry.is_directory(error)) continue;
         // Only the files this cache writes go; a folder with anything else in it stays.
         for (const fs::directory_entry& file : fs::directory_iterator(entry.path(), error)) {

@@ -22,7 +22,9 @@ using Lines = std::vector<std::string>;
 
 class StateSettableCapture : public Capture {
 public:
-    explicit StateSettableCapture(const OrxRef<Camera>& camera) : Capture(camera, kSaveAutomatic) { fileName_ = "IMG.DCR"; }
+    explicit StateSettableCapture(const OrxRef<Camera>& camera) : Capture(camera, kSaveAutomatic) {
+        fileName_ = "IMG.DCR";
+    }
     void DoCopyImageFile() override {}
     void SetStates(CaptureState state, ImageFileState fileState) {
         state_ = state;
@@ -33,7 +35,8 @@ public:
 
 class CaptureBase : public ::testing::Test {
 protected:
-    CaptureBase() : camera(new coretest::FakeCamera("Cam")), capture(new StateSettableCapture(OrxRef<Camera>(camera))) {}
+    CaptureBase()
+        : camera(new coretest::FakeCamera("Cam")), capture(new StateSettableCapture(OrxRef<Camera>(camera))) {}
 
     OrxRef<coretest::FakeCamera> camera;
     OrxRef<StateSettableCapture> capture;
@@ -111,9 +114,9 @@ TEST_F(CaptureBase, ThePreviewQuestionEndsAtTheFirstBufferAndTheDestinationQuest
     b.renderTarget = &buffer;
     capture->NotifyPreviewReady(PictavelCore::PTRect(0, 0, 9, 9), 1, target);
     EXPECT_EQ(target, &buffer);
-    EXPECT_EQ(log.Lines(), (Lines{"a: OnPreviewReady IMG.DCR 3", "b: OnPreviewReady IMG.DCR 3",
-                                  "c: OnPreviewReady IMG.DCR 3", "a: OnPreviewReady IMG.DCR 1",
-                                  "b: OnPreviewReady IMG.DCR 1"}));
+    EXPECT_EQ(log.Lines(),
+              (Lines{"a: OnPreviewReady IMG.DCR 3", "b: OnPreviewReady IMG.DCR 3", "c: OnPreviewReady IMG.DCR 3",
+                     "a: OnPreviewReady IMG.DCR 1", "b: OnPreviewReady IMG.DCR 1"}));
 
     log.Clear();
     FilePathSpec path("/untouched");

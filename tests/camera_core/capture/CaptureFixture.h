@@ -93,8 +93,7 @@ protected:
     }
     OrxRef<TethrixCore::LumoCapture> Made(size_t index) {
         if (index >= session.captures.size()) return OrxRef<TethrixCore::LumoCapture>();
-        return OrxRef<TethrixCore::LumoCapture>(
-            dynamic_cast<TethrixCore::LumoCapture*>(session.captures[index].Get()));
+        return OrxRef<TethrixCore::LumoCapture>(dynamic_cast<TethrixCore::LumoCapture*>(session.captures[index].Get()));
     }
     // Lets go of everything that holds captures: the session ends and the manager goes.
     void EndAndDrop() {

@@ -212,8 +212,8 @@ TEST_F(CaptureManagerBase, NewCapturesAndFailuresReachEachListenerOnce) {
     manager->NotifyNewCapture(Make("A.DCR"));
     manager->NotifyNewFileCapture(Make("B.RCF"));
     manager->NotifyCaptureFailed("/MEMORY/C.DCR", OrxErrp(new OrxError("test", 1701, __FILE__, __LINE__)));
-    EXPECT_EQ(log.Lines(), (Lines{"a: OnNewCapture A.DCR", "a: OnNewFileCapture B.RCF",
-                                  "a: OnCaptureError /MEMORY/C.DCR 1701"}));
+    EXPECT_EQ(log.Lines(),
+              (Lines{"a: OnNewCapture A.DCR", "a: OnNewFileCapture B.RCF", "a: OnCaptureError /MEMORY/C.DCR 1701"}));
 }
 
 }  // namespace

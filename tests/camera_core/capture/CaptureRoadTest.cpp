@@ -134,9 +134,9 @@ protected:
     void Arrange(const std::string& gen4Module) {
         const std::string folder = modules.MakeFolder("modules");
         using Link = std::pair<std::string, std::string>;
-        for (const auto& [name, target] : {Link{"libTLXGen3Body.so", "libTLXGen3Body.so"},
-                                           Link{"libTLXGen4Body.so", gen4Module},
-                                           Link{"libTLXOmniBack.so", "libTLXOmniBack.so"}}) {
+        for (const auto& [name, target] :
+             {Link{"libTLXGen3Body.so", "libTLXGen3Body.so"}, Link{"libTLXGen4Body.so", gen4Module},
+              Link{"libTLXOmniBack.so", "libTLXOmniBack.so"}}) {
             std::filesystem::create_symlink(Bin(target), folder + "/" + name);
         }
         search = std::make_unique<platform::ScopedModuleSearchPath>(std::vector<std::string>{folder});

@@ -39,7 +39,7 @@ TEST_F(CapturePreview, TheOutputRectangleFollowsTheRotationOfThePicturesParamete
         float rotation;
         PTRect output;
     } cases[] = {
-        {0.0f, PTRect(0, 0, 2999, 1999)},  {90.0f, PTRect(0, 0, 1999, 2999)}, {180.0f, PTRect(0, 0, 2999, 1999)},
+        {0.0f, PTRect(0, 0, 2999, 1999)},   {90.0f, PTRect(0, 0, 1999, 2999)}, {180.0f, PTRect(0, 0, 2999, 1999)},
         {270.0f, PTRect(0, 0, 1999, 2999)}, {90.7f, PTRect(0, 0, 1999, 2999)}, {45.0f, PTRect(0, 0, 0, 0)},
     };
     for (const auto& c : cases) {

@@ -65,11 +65,11 @@ TEST_F(CaptureTransfer, ASecondPictureToTheSameDestinationAsksWhatToDoAboutTheFi
     struct Case {
         const char* what;
         std::deque<int32_t> answers;
-        const char* saveAs;    // the answer-4 path below the destination, "" none
-        bool saveAsExists;     // a file is there already
-        int32_t code;          // what the listener hears (the tick throws nothing)
-        int32_t kept;          // the picture at SHOT.DCR afterwards: 1 or 2
-        bool secondKept;       // the second picture stays on the camera after the session
+        const char* saveAs;  // the answer-4 path below the destination, "" none
+        bool saveAsExists;   // a file is there already
+        int32_t code;        // what the listener hears (the tick throws nothing)
+        int32_t kept;        // the picture at SHOT.DCR afterwards: 1 or 2
+        bool secondKept;     // the second picture stays on the camera after the session
     };
     const std::vector<Case> cases = {
         {"replace", {kReplaceFile}, "", false, 0, 2, false},
@@ -417,10 +417,10 @@ TEST_F(CaptureTransfer, CameraFileNamesMustBePlainNames) {
     Shoot();
     const std::string escaped = "tethrix-escaped-" + std::to_string(getpid()) + ".DCR";
     const std::string hostile = "../" + escaped;
-    ASSERT_EQ(sim.SetAttribute("Cam", "/MEMORY/SIM00001.DCR", QLNX_ATTR_ITEM_NAME, QLNX_TYPE_TEXT,
-                               static_cast<int32_t>(hostile.size()), hostile.data(),
-                               static_cast<uint32_t>(hostile.size())),
-              0);
+    ASSERT_EQ(
+        sim.SetAttribute("Cam", "/MEMORY/SIM00001.DCR", QLNX_ATTR_ITEM_NAME, QLNX_TYPE_TEXT,
+                         static_cast<int32_t>(hostile.size()), hostile.data(), static_cast<uint32_t>(hostile.size())),
+        0);
     const std::string bytes = CameraBytes("SIM00001.DCR");
     Tick();
     EXPECT_FALSE(Current()->IsPrefilled());

@@ -81,12 +81,18 @@ struct Fault {
 
     std::string Text() const {
         switch (kind) {
-            case kStatus: return entry + " #" + std::to_string(call) + " fails";
-            case kUnplug: return "unplugged at " + entry + " #" + std::to_string(call);
-            case kNoRoom: return "no room on the disk";
-            case kDiskFullOnCreate: return "the disk is full when a file is made";
-            case kCreateRefused: return "a file cannot be made";
-            default: return "a rename is refused";
+            case kStatus:
+                return entry + " #" + std::to_string(call) + " fails";
+            case kUnplug:
+                return "unplugged at " + entry + " #" + std::to_string(call);
+            case kNoRoom:
+                return "no room on the disk";
+            case kDiskFullOnCreate:
+                return "the disk is full when a file is made";
+            case kCreateRefused:
+                return "a file cannot be made";
+            default:
+                return "a rename is refused";
         }
     }
 };
@@ -105,7 +111,9 @@ std::vector<Fault> PlugInFaults(const Lines& log) {
     return faults;
 }
 
-const Fault kHostFaults[] = {{Fault::kNoRoom, "", 0}, {Fault::kDiskFullOnCreate, "", 0}, {Fault::kCreateRefused, "", 0},
+const Fault kHostFaults[] = {{Fault::kNoRoom, "", 0},
+                             {Fault::kDiskFullOnCreate, "", 0},
+                             {Fault::kCreateRefused, "", 0},
                              {Fault::kMoveRefused, "", 0}};
 
 // A road: its camera, what happens before the step, the step, and what follows once the fault
@@ -182,13 +190,21 @@ protected:
             case Fault::kStatus:
                 ASSERT_EQ(sim.Fault(fault.entry + "=113@" + std::to_string(fault.call - 1) + "x1"), QLNX_OK);
                 break;
-            case Fault::kUnplug: sim.OnCall(fault.entry, fault.call, &Hook::Call, &unplug); break;
+            case Fault::kUnplug:
+                sim.OnCall(fault.entry, fault.call, &Hook::Call, &unplug);
+                break;
             case Fault::kNoRoom:
                 noRoom.emplace([](const std::string&) { return std::optional<uint64_t>(100); });
                 break;
-            case Fault::kDiskFullOnCreate: hostFault.emplace(platform::FsOp::kOpen, ENOSPC); break;
-            case Fault::kCreateRefused: hostFault.emplace(platform::FsOp::kOpen, EACCES); break;
-            case Fault::kMoveRefused: hostFault.emplace(platform::FsOp::kRename, EIO); break;
+            case Fault::kDiskFullOnCreate:
+                hostFault.emplace(platform::FsOp::kOpen, ENOSPC);
+                break;
+            case Fault::kCreateRefused:
+                hostFault.emplace(platform::FsOp::kOpen, EACCES);
+                break;
+            case Fault::kMoveRefused:
+                hostFault.emplace(platform::FsOp::kRename, EIO);
+                break;
         }
         Step();
         if (hostFault) {
@@ -488,8 +504,8 @@ protected:
         int32_t copied = 0;
         int32_t result = 0;
         try {
-            result = folder_->CopyContents(PictavelCore::FilePathSpec(destination.Path()), &progress_, &answer,
-                                           &copied, 1, "Card_*", &number_, 3, nullptr);
+            result = folder_->CopyContents(PictavelCore::FilePathSpec(destination.Path()), &progress_, &answer, &copied,
+                                           1, "Card_*", &number_, 3, nullptr);
         } catch (const OrxErrp&) {
             told_ = true;
             return;

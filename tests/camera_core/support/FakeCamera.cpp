@@ -59,8 +59,8 @@ void FakePlugInCamera::CloseDriverSide() {
 }
 
 FakeSdkCamera::FakeSdkCamera(const SdkSourceDescriptor& descriptor)
-    : FakeCamera(std::string(descriptor.identification,
-                             strnlen(descriptor.identification, sizeof descriptor.identification))),
+    : FakeCamera(
+          std::string(descriptor.identification, strnlen(descriptor.identification, sizeof descriptor.identification))),
       record_(descriptor) {}
 
 FakeSdkCamera::~FakeSdkCamera() { CloseCamera(); }

@@ -18,7 +18,7 @@ namespace {
 FakeSdk* current = nullptr;
 
 // What the fake answers where the SDK would answer with a status of its own.
-constexpr int32_t kNoSuchFile = 0x70000;      // the camera has no such image
+constexpr int32_t kNoSuchFile = 0x70000;  // the camera has no such image
 constexpr int32_t kNoSuchProperty = 0x5E1C;
 constexpr int32_t kNoSuchFolder = 0x5E0B;
 constexpr int32_t kEndOfFolders = 0x5F0C;
@@ -66,8 +66,8 @@ public:
     explicit NewFile(std::string path) : path_(std::move(path)) {
         fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd_ < 0) {
-            status = static_cast<int32_t>(
-                platform::Win32FromErrno(errno, path_, platform::ErrnoContext::kExclusiveCreate));
+            status =
+                static_cast<int32_t>(platform::Win32FromErrno(errno, path_, platform::ErrnoContext::kExclusiveCreate));
         }
     }
     ~NewFile() {
@@ -469,8 +469,8 @@ int32_t FakeSdk::OpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescript
     return 0;
 }
 
-int32_t FakeSdk::ModifyFolder(SdkSourceDescriptor* folder, const char* path, const char* newName, int32_t mode,
-                              int32_t, int32_t, int32_t) {
+int32_t FakeSdk::ModifyFolder(SdkSourceDescriptor* folder, const char* path, const char* newName, int32_t mode, int32_t,
+                              int32_t, int32_t) {
     FakeSdk& self = Self();
     self.Log("DCModifyFolder");
     int32_t status = 0;
@@ -540,8 +540,8 @@ int32_t FakeSdk::CopyImageToFolder(SdkSourceDescriptor* folder, int32_t number, 
     return self.CopyImage(*open, number, destination, name, withSound, progress);
 }
 
-int32_t FakeSdk::CopyImage(Folder& folder, int32_t number, const char* destination, const char* name,
-                           int32_t withSound, const DCProgressRecord* progress) {
+int32_t FakeSdk::CopyImage(Folder& folder, int32_t number, const char* destination, const char* name, int32_t withSound,
+                           const DCProgressRecord* progress) {
     size_t index = 0;
     const Image* image = ImageOf(folder, number, name, &index);
     if (image == nullptr) return kNoSuchFile;

@@ -38,10 +38,10 @@ public:
     };
 
     struct Camera {
-        std::string name;          // the second identification text (offset 62)
+        std::string name;  // the second identification text (offset 62)
         int32_t modelId = 1;
         std::string firmware = "1.0.0";
-        int32_t openStatus = 0;    // what DCOpenSource answers for this camera
+        int32_t openStatus = 0;  // what DCOpenSource answers for this camera
         SdkPropertyBlock properties{};
         // Property values by id, as the camera holds them (little-endian numbers, texts).
         std::map<int32_t, std::string> values{};

@@ -42,8 +42,8 @@ class SdkPropertyBlockBuilder {
 public:
     // A record on its own, its key and label cut to their 32 bytes (a 32-byte text keeps no NUL).
     static SdkPropertyRecord MakeRecord(const std::string& key, int32_t typeCode, int32_t id,
-                                        uint8_t access = kWritableVisible, int32_t minimum = 0,
-                                        int32_t maximum = 0, const std::string& label = std::string());
+                                        uint8_t access = kWritableVisible, int32_t minimum = 0, int32_t maximum = 0,
+                                        const std::string& label = std::string());
 
     SdkPropertyBlockBuilder& OnOff(const std::string& key, int32_t id, uint8_t access = kWritableVisible);
     SdkPropertyBlockBuilder& Integer(const std::string& key, int32_t id, int32_t minimum, int32_t maximum,

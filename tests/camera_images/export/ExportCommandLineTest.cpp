@@ -67,8 +67,8 @@ TEST(ExportCommandLine, EveryOptionIsTaken) {
     ExportToolOptions o;
     std::string why;
     ASSERT_EQ(Parse({"--driver", "omniback", "--colour-mode", "0", "--profile", "Talvo sRGB", "--no-embed", "--scale",
-                     "pad:640x480", "--resolution", "65535", "--unit", "cm", "--quality", "2", "--imprint", "--progress",
-                     "in.DCR", "out.JPEG"},
+                     "pad:640x480", "--resolution", "65535", "--unit", "cm", "--quality", "2", "--imprint",
+                     "--progress", "in.DCR", "out.JPEG"},
                     o, why),
               Outcome::kExport)
         << why;
@@ -89,7 +89,8 @@ TEST(ExportCommandLine, EveryOptionIsTaken) {
     EXPECT_EQ(o.out, "out.JPEG");
 
     ExportToolOptions d;
-    ASSERT_EQ(Parse({"--bits", "16", "--scale", "percent:50", "in.DCR", "dir.x/out.tiff"}, d, why), Outcome::kExport) << why;
+    ASSERT_EQ(Parse({"--bits", "16", "--scale", "percent:50", "in.DCR", "dir.x/out.tiff"}, d, why), Outcome::kExport)
+        << why;
     EXPECT_FALSE(d.jpeg);
     EXPECT_EQ(d.driver, ProImage::kGen4Body) << "the default";
     EXPECT_EQ(d.bytesPerSample, 2);
@@ -105,8 +106,9 @@ TEST(ExportCommandLine, WholeNumbersOnly) {
         const char* text;
         bool taken;
     };
-    for (const Case& c : {Case{"1", true}, Case{"65535", true}, Case{"65536", false}, Case{"", false}, Case{"1e3", false},
-                          Case{"12 ", false}, Case{"0x10", false}, Case{"99999999999999999999", false}}) {
+    for (const Case& c :
+         {Case{"1", true}, Case{"65535", true}, Case{"65536", false}, Case{"", false}, Case{"1e3", false},
+          Case{"12 ", false}, Case{"0x10", false}, Case{"99999999999999999999", false}}) {
         int32_t value = -1;
         EXPECT_EQ(ExportCommandLine::ParseWhole(c.text, 1, 65535, value), c.taken) << c.text;
     }

@@ -28,8 +28,8 @@ public:
         if (failure) failure();
         const PTRect r = destination->GetRect();
         for (int32_t y = 0; y <= r.bottom - r.top; ++y) {
-            const int32_t bytes = int32_t(r.right - r.left + 1) * destination->GetSamplesPerPixel() *
-                                  destination->GetBytesPerSample();
+            const int32_t bytes =
+                int32_t(r.right - r.left + 1) * destination->GetSamplesPerPixel() * destination->GetBytesPerSample();
             std::memset(destination->GetPixelAddress(0, y), r.top + y, size_t(bytes));
         }
     }
@@ -93,9 +93,9 @@ TEST_F(ExportImageArrayRender, ColourModeSetsThePixelTypeAndKeepsTheSamples) {
         bool rendered;
         int32_t type;
     };
-    for (const Case& c : {Case{0, true, PixelArray::kRGB}, Case{1, true, PixelArray::kRGB},
-                          Case{2, true, PixelArray::kGray}, Case{3, false, PixelArray::kRGB},
-                          Case{-1, false, PixelArray::kRGB}}) {
+    for (const Case& c :
+         {Case{0, true, PixelArray::kRGB}, Case{1, true, PixelArray::kRGB}, Case{2, true, PixelArray::kGray},
+          Case{3, false, PixelArray::kRGB}, Case{-1, false, PixelArray::kRGB}}) {
         ExportImageArray a;
         a.SetSamplesPerPixel(3);
         ImageRendering r = Rendering(PTRect(0, 0, 9, 9), c.mode);

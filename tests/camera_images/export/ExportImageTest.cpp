@@ -90,8 +90,7 @@ TEST_F(ExportImageTest, ScalingAsTheBaseAppliesIt) {
         {"fit and pad 3:2 into a square", 3, 100, 1000, 1000, 0, true, PTRect(0, 0, 999, 665),
          PTRect(0, -167, 999, 832), PTRect(0, 167, 0, 167)},
         {"a box that is the crop is no scaling", 2, 100, 3000, 2000, 0, false, whole, whole, PTRect()},
-        {"18000 wide", 1, 100, 18000, 12000, 0, true, PTRect(0, 0, 17999, 11999), PTRect(0, 0, 17999, 11999),
-         PTRect()},
+        {"18000 wide", 1, 100, 18000, 12000, 0, true, PTRect(0, 0, 17999, 11999), PTRect(0, 0, 17999, 11999), PTRect()},
         {"18001 wide", 1, 100, 18001, 12000, 2804, true, PTRect(0, 0, 18000, 11999), PTRect(0, 0, 18000, 11999),
          PTRect()},
         {"an unknown mode", 9, 100, 1000, 1000, 2807, false, whole, whole, PTRect()},
@@ -166,7 +165,8 @@ TEST_F(ExportImageTest, CopyrightBothWays) {
         IPTCNAARecord2 record;
         record.Init();
         const std::string notice = "(c) Agency";
-        if (recordHasNotice) record.AddDataSet(IPTCNAARecord2::kCopyrightNotice, notice.data(), uint32_t(notice.size()));
+        if (recordHasNotice)
+            record.AddDataSet(IPTCNAARecord2::kCopyrightNotice, notice.data(), uint32_t(notice.size()));
         image_->SetIPTCRecord(record);
         ImageRendering rendering(image_, ImageProcessParam());
         PlainExporter e(&rendering, FilePathSpec(folder_ / "out.tif"), &output);
@@ -182,7 +182,8 @@ TEST_F(ExportImageTest, CopyrightBothWays) {
         const uint8_t* data = nullptr;
         uint32_t length = 0;
         IPTCNAARecord2& mine = e.GetMetadata().GetIPTCRecord();
-        for (bool more = mine.GetFirstDataSet(index, data, length); more; more = mine.GetNextDataSet(index, data, length))
+        for (bool more = mine.GetFirstDataSet(index, data, length); more;
+             more = mine.GetNextDataSet(index, data, length))
             if (index == IPTCNAARecord2::kCopyrightNotice) inRecord.assign(reinterpret_cast<const char*>(data), length);
         EXPECT_EQ(inRecord, expected);
         EXPECT_TRUE(e.IsGPSPresent());

@@ -66,9 +66,12 @@ TEST_F(ExportMetadataTest, ModelTagNamesTheMakerOnce) {
         const char* tag;
     };
     const Case cases[] = {
-        {"Talvo", "Pro Zeta", "Talvo Pro Zeta"},     {"Talvo Inc", "Pro Zeta", "Pro Zeta"},
-        {"Talvo", "", "Talvo Unknown"},              {"", "", "Unknown"},
-        {"Talvo", "Talvo Pro Zeta", "Talvo Pro Zeta"}, {"talvo", "Pro Zeta", "Pro Zeta"},
+        {"Talvo", "Pro Zeta", "Talvo Pro Zeta"},
+        {"Talvo Inc", "Pro Zeta", "Pro Zeta"},
+        {"Talvo", "", "Talvo Unknown"},
+        {"", "", "Unknown"},
+        {"Talvo", "Talvo Pro Zeta", "Talvo Pro Zeta"},
+        {"talvo", "Pro Zeta", "Pro Zeta"},
     };
     for (const Case& c : cases) {
         SourceImage image("/nowhere/a.dcr");
@@ -104,7 +107,8 @@ TEST_F(ExportMetadataTest, SoundFileNamesEachEndedByANul) {
         if (!c.tagged) continue;
         EXPECT_EQ(e.type, kTiffAscii);
         EXPECT_EQ(e.count, c.bytes.size());
-        const auto* bytes = e.count <= 4 ? reinterpret_cast<const char*>(&e.value) : reinterpret_cast<const char*>(e.data);
+        const auto* bytes =
+            e.count <= 4 ? reinterpret_cast<const char*>(&e.value) : reinterpret_cast<const char*>(e.data);
         EXPECT_EQ(std::string(bytes, e.count), c.bytes);
     }
     // A name the block has already is kept.

@@ -29,7 +29,9 @@ public:
         SetDateText("2026:03:14 09:26:53");
         SetImageNumber(42);
     }
-    std::vector<int32_t> GetColorModes() override { return colorImage_ ? std::vector<int32_t>{2, 0, 1} : std::vector<int32_t>{2, 1}; }
+    std::vector<int32_t> GetColorModes() override {
+        return colorImage_ ? std::vector<int32_t>{2, 0, 1} : std::vector<int32_t>{2, 1};
+    }
     bool GetJPEGQuantTable(int32_t chrominance, int32_t selector, int32_t kind, QuantTable& table,
                            int32_t& quality) override {
         return PictavelCore::JPEGQuantTables::Choose(chrominance, selector, kind, table, quality);
@@ -59,7 +61,8 @@ inline void WriteExifSource(const std::string& path, bool gps, bool farSubIfd = 
     options.gps = gps;
     if (farSubIfd) options.firstSubIfdAt = 1100000;
     const auto bytes = exifgen::ExifSourceCatalog::TiffSource(options);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // The bytes of an sRGB-like matrix profile named `name`, grown to exactly `size` bytes when

@@ -43,8 +43,8 @@ struct ExportCase {
     int32_t percent = 100;
     int32_t boxWidth = 0, boxHeight = 0;
     bool gps = false;
-    bool farSubIfd = false;  // the source's first SubIFD past the bytes the Exif reader buffers
-    int32_t iptcLength = 0;  // 0: the image's fresh record
+    bool farSubIfd = false;   // the source's first SubIFD past the bytes the Exif reader buffers
+    int32_t iptcLength = 0;   // 0: the image's fresh record
     std::string profileName;  // the output profile
     bool imprint = false;
     int32_t qualityKind = 0;
@@ -149,10 +149,19 @@ private:
     }
     static uint32_t TypeSize(uint16_t type) {
         switch (type) {
-            case 3: case 8: return 2;
-            case 4: case 9: return 4;
-            case 5: case 10: case 11: case 12: return 8;
-            default: return 1;
+            case 3:
+            case 8:
+                return 2;
+            case 4:
+            case 9:
+                return 4;
+            case 5:
+            case 10:
+            case 11:
+            case 12:
+                return 8;
+            default:
+                return 1;
         }
     }
 

@@ -30,7 +30,9 @@ TEST_F(ExportWritersTest, ATiffFileIsLaidOutAsItsIfdsDescribeIt) {
         bool colour;
         int32_t colorMode;
     };
-    const Case cases[] = {{"8-bit RGB", 1, true, 1}, {"16-bit RGB", 2, true, 1}, {"8-bit gray", 1, true, 2},
+    const Case cases[] = {{"8-bit RGB", 1, true, 1},
+                          {"16-bit RGB", 2, true, 1},
+                          {"8-bit gray", 1, true, 2},
                           {"16-bit gray of a monochrome body", 2, false, 1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
@@ -101,11 +103,13 @@ TEST_F(ExportWritersTest, OddPicturesPaddedIntoABoxFillItExactly) {
     struct Size {
         int32_t width, height, boxWidth, boxHeight;
     };
-    const Size sizes[] = {{10, 10, 50, 51}, {10, 11, 10, 10}, {17, 16, 30, 30}, {101, 67, 64, 48}, {159, 119, 100, 100}};
+    const Size sizes[] = {
+        {10, 10, 50, 51}, {10, 11, 10, 10}, {17, 16, 30, 30}, {101, 67, 64, 48}, {159, 119, 100, 100}};
     for (const Size& z : sizes) {
         for (int32_t format : {0, 1}) {
-            SCOPED_TRACE(std::to_string(z.width) + "x" + std::to_string(z.height) + " into " + std::to_string(z.boxWidth) +
-                         "x" + std::to_string(z.boxHeight) + (format == 0 ? " TIFF" : " JPEG"));
+            SCOPED_TRACE(std::to_string(z.width) + "x" + std::to_string(z.height) + " into " +
+                         std::to_string(z.boxWidth) + "x" + std::to_string(z.boxHeight) +
+                         (format == 0 ? " TIFF" : " JPEG"));
             ExportCase c;
             c.format = format;
             c.width = z.width;
@@ -198,7 +202,8 @@ TEST_F(ExportWritersTest, ThePreviewSegmentHoldsAJpegOfItsOwnSize) {
         const uint16_t w = Be16(file, s.offset + 16), h = Be16(file, s.offset + 18);
         EXPECT_EQ(w, 375) << "the model's limit";
         EXPECT_EQ(h, 281);
-        const std::vector<uint8_t> preview(file.begin() + long(s.offset + 22), file.begin() + long(s.offset + 2 + s.length));
+        const std::vector<uint8_t> preview(file.begin() + long(s.offset + 22),
+                                           file.begin() + long(s.offset + 2 + s.length));
         bool sofFound = false;
         for (const Segment& p : JpegSegments(preview)) {
             if (p.marker != 0xC0) continue;
@@ -264,8 +269,10 @@ TEST_F(ExportWritersTest, LinksAtTheTargetAreWrittenThrough) {
         bool fails;
     };
     const Case cases[] = {
-        {"TIFF onto a symbolic link", 0, "symbolic", false}, {"JPEG onto a dangling link", 1, "dangling", false},
-        {"JPEG onto a hard link", 1, "hard", false},          {"TIFF onto a hard link", 0, "hard", false},
+        {"TIFF onto a symbolic link", 0, "symbolic", false},
+        {"JPEG onto a dangling link", 1, "dangling", false},
+        {"JPEG onto a hard link", 1, "hard", false},
+        {"TIFF onto a hard link", 0, "hard", false},
         {"a failing JPEG onto a symbolic link", 1, "symbolic", true},
     };
     for (const Case& k : cases) {
@@ -293,7 +300,8 @@ TEST_F(ExportWritersTest, LinksAtTheTargetAreWrittenThrough) {
         } else {
             ASSERT_EQ(Export(c, name), 0);
         }
-        struct stat link {}, after {};
+        struct stat link {
+        }, after{};
         ASSERT_EQ(::lstat(name.c_str(), &link), 0);
         ASSERT_EQ(::stat(file.c_str(), &after), 0);
         EXPECT_EQ(S_ISLNK(link.st_mode), std::string(k.link) != "hard") << "the link stays a link";
@@ -384,7 +392,8 @@ TEST_F(ExportWritersTest, AnOverwrittenFileKeepsItsModeAndOwner) {
     const gid_t otherGroup = privileged ? 65534 : ::getegid();
     for (const bool throughLink : {false, true}) {
         for (int32_t format : {0, 1}) {
-            SCOPED_TRACE(std::string(throughLink ? "through a link" : "the file") + (format == 0 ? ", TIFF" : ", JPEG"));
+            SCOPED_TRACE(std::string(throughLink ? "through a link" : "the file") +
+                         (format == 0 ? ", TIFF" : ", JPEG"));
             ScratchFolder folder;
             const std::string file = folder / (format == 0 ? "stored.tif" : "stored.jpg");
             const std::string target = throughLink ? folder / (format == 0 ? "link.tif" : "link.jpg") : file;
@@ -540,7 +549,8 @@ TEST(JPEGSegmentsTest, ProfilesGoInChunksOf32000AndNotBeyond255) {
         uint64_t size;
         size_t chunks;
     };
-    for (const Case& c : {Case{64000, 2}, Case{64001, 3}, Case{1, 1}, Case{255ull * 32000, 255}, Case{255ull * 32000 + 1, 0}}) {
+    for (const Case& c :
+         {Case{64000, 2}, Case{64001, 3}, Case{1, 1}, Case{255ull * 32000, 255}, Case{255ull * 32000 + 1, 0}}) {
         SCOPED_TRACE(c.size);
         std::vector<uint8_t> profile(c.size, 0x5A);
         const auto bytes = JPEGSegments::IccProfile(profile.data(), profile.size());

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <jpeglib.h>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
 #include <random>
-#include <algorithm>
 #include <vector>
 
 #include "camera_images/export/JPEGCompressor.h"
@@ -146,7 +146,7 @@ TEST(JPEGCompressor, ArgumentsOutsideTheLimitsGive2102) {
         int32_t width, height, components, status;
     };
     const Case cases[] = {{18001, 10, 3, 2102}, {10, 18001, 3, 2102}, {0, 10, 3, 2102}, {10, -1, 1, 2102},
-                          {10, 10, 2, 2102},    {10, 10, 4, 2102},    {18000, 1, 3, 0},   {1, 18000, 1, 0}};
+                          {10, 10, 2, 2102},    {10, 10, 4, 2102},    {18000, 1, 3, 0}, {1, 18000, 1, 0}};
     for (const Case& c : cases) {
         Settings s;
         s.width = c.width;

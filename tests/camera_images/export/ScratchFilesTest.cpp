@@ -26,7 +26,8 @@ enum class Slowly { kNamed, kWorkedOn };
 // In a child process: the main thread takes the signals; a second thread, with them held,
 // makes a file and tells the parent, then either names the file in the registry only after
 // `delayMs` or names it at once and works on it for `delayMs` before leaving `finished`.
-[[noreturn]] void MakeAFile(Slowly how, const std::string& pattern, const std::string& finished, int ready, int delayMs) {
+[[noreturn]] void MakeAFile(Slowly how, const std::string& pattern, const std::string& finished, int ready,
+                            int delayMs) {
     ScratchFiles::RemoveOnTerminationSignals();
     std::thread maker([&] {
         ScratchFiles::SignalsHeld held;
@@ -74,7 +75,8 @@ TEST(ScratchFiles, ASignalOnAnotherThreadWaitsForABusyFileAndThenRemovesIt) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "ended as the signal ends it: " << status;
         const auto names = exporttest::FolderNames(folder.Path());
-        const auto scratch = std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; });
+        const auto scratch =
+            std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; });
         EXPECT_EQ(scratch, 0) << "the busy file outlived the program";
         if (c.how == Slowly::kWorkedOn) {
             EXPECT_EQ(access(finished.c_str(), F_OK), 0) << "the work was cut off";

@@ -3,8 +3,8 @@
 // 1.0), gray expansion and loading from a file.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -152,10 +152,10 @@ TEST(ThumbnailLimits, ModelTextsInTheirOrder) {
         int32_t result, size, budget;
     };
     const Case cases[] = {
-        {"TLX Pro Zeta", 375, 375, 35000},  {"OmniBack 16384", 255, 255, 35000},
+        {"TLX Pro Zeta", 375, 375, 35000},    {"OmniBack 16384", 255, 255, 35000},
         {"Pro Theta TLXD2", 375, 375, 35000}, {"TLXD2", 304, 304, 15000},
-        {"Body TLXD1X", 288, 288, 15000},   {"QRS2C", 288, 288, 15000},
-        {"tlx pro zeta", -1, 156, 0},       {"", -1, 156, 0},
+        {"Body TLXD1X", 288, 288, 15000},     {"QRS2C", 288, 288, 15000},
+        {"tlx pro zeta", -1, 156, 0},         {"", -1, 156, 0},
     };
     for (const Case& c : cases) {
         Thumbnail t;

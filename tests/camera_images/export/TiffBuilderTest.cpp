@@ -31,8 +31,10 @@ std::string Hex(const uint8_t* p, size_t n) {
     static const char* digits = "0123456789abcdef";
     std::string out;
     for (size_t i = 0; i < n; ++i) {
-        if (i && i % 16 == 0) out += '\n';
-        else if (i) out += ' ';
+        if (i && i % 16 == 0)
+            out += '\n';
+        else if (i)
+            out += ' ';
         out += digits[p[i] >> 4];
         out += digits[p[i] & 15];
     }
@@ -124,11 +126,23 @@ TEST(TiffBuilder, PointerTagsOfBothModes) {
     };
     const Case cases[] = {
         {TiffBuilder::kTiffFile,
-         {{273, 0, "T"}, {273, 1, "T+M"}, {273, 7, "7"}, {513, 5, "T"}, {330, 9, "none"}, {33424, 2, "IFD 2"},
-          {34665, 3, "IFD 3"}, {34853, 4, "IFD 4"}, {40965, 3, "IFD 3"}}},
+         {{273, 0, "T"},
+          {273, 1, "T+M"},
+          {273, 7, "7"},
+          {513, 5, "T"},
+          {330, 9, "none"},
+          {33424, 2, "IFD 2"},
+          {34665, 3, "IFD 3"},
+          {34853, 4, "IFD 4"},
+          {40965, 3, "IFD 3"}}},
         {TiffBuilder::kExifBlock,
-         {{273, 1, "T"}, {513, 0, "T"}, {330, 9, "none"}, {33424, 2, "none"}, {34665, 2, "IFD 2"},
-          {34853, 4, "IFD 4"}, {40965, 3, "IFD 3"}}},
+         {{273, 1, "T"},
+          {513, 0, "T"},
+          {330, 9, "none"},
+          {33424, 2, "none"},
+          {34665, 2, "IFD 2"},
+          {34853, 4, "IFD 4"},
+          {40965, 3, "IFD 3"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -144,7 +158,8 @@ TEST(TiffBuilder, PointerTagsOfBothModes) {
         b.Layout();
         Block block(b);
         std::vector<uint32_t> offsets = {block.FirstIfd()};
-        for (int ifd = 1; ifd <= 4; ++ifd) offsets.push_back(offsets.back() + 2 + 12 * uint32_t(block.Entries(offsets.back()).size()) + 4);
+        for (int ifd = 1; ifd <= 4; ++ifd)
+            offsets.push_back(offsets.back() + 2 + 12 * uint32_t(block.Entries(offsets.back()).size()) + 4);
         EXPECT_EQ(block.Next(offsets[0]), offsets[1]);
         EXPECT_EQ(block.Next(offsets[1]), 0u);
         const auto entries = block.Entries(offsets[0]);
@@ -155,10 +170,14 @@ TEST(TiffBuilder, PointerTagsOfBothModes) {
         for (size_t i = 0; i < entries.size(); ++i) {
             const std::string want = kept[i].patched;
             uint32_t value = 0;
-            if (want == "T") value = block.Size();
-            else if (want == "T+M") value = block.Size() + 1000;
-            else if (want.rfind("IFD ", 0) == 0) value = offsets[size_t(std::stoi(want.substr(4)))];
-            else value = uint32_t(std::stoul(want));
+            if (want == "T")
+                value = block.Size();
+            else if (want == "T+M")
+                value = block.Size() + 1000;
+            else if (want.rfind("IFD ", 0) == 0)
+                value = offsets[size_t(std::stoi(want.substr(4)))];
+            else
+                value = uint32_t(std::stoul(want));
             EXPECT_EQ(entries[i].tag, kept[i].tag);
             EXPECT_EQ(entries[i].value, value) << "tag " << entries[i].tag << " given " << kept[i].given;
             EXPECT_EQ(entries[i].type, kTiffLong);
@@ -258,7 +277,7 @@ TEST(TiffBuilder, ValuesAreSwappedByTypeExceptTheIptcBlock) {
 TEST(TiffBuilder, OddValuesArePaddedToAnEvenLength) {
     TiffBuilder b(TiffBuilder::kTiffFile);
     b.AddIFD(0);
-    b.AddASCII(270, "abcd");  // 5 bytes
+    b.AddASCII(270, "abcd");    // 5 bytes
     b.AddASCII(271, "efghij");  // 7 bytes
     EXPECT_EQ(b.GetValueAreaLength(), 14u);
     b.Layout();

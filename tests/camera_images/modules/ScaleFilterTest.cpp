@@ -36,7 +36,9 @@ struct Samples {
     Samples(int32_t w, int32_t h, int32_t b, int32_t c)
         : width(w), height(h), bytes(b), channels(c), data(size_t(w) * size_t(h) * size_t(b * c)) {}
     int32_t PixelBytes() const { return bytes * channels; }
-    uint8_t* At(int32_t x, int32_t y) { return data.data() + (size_t(y) * size_t(width) + size_t(x)) * size_t(PixelBytes()); }
+    uint8_t* At(int32_t x, int32_t y) {
+        return data.data() + (size_t(y) * size_t(width) + size_t(x)) * size_t(PixelBytes());
+    }
     uint32_t Get(int32_t x, int32_t y, int k) {
         if (bytes == 1) return At(x, y)[k];
         uint16_t v;
@@ -53,7 +55,8 @@ struct Samples {
     }
 };
 
-Samples Filled(int32_t w, int32_t h, int32_t bytes, int32_t channels, const std::function<uint32_t(int32_t, int32_t, int)>& f) {
+Samples Filled(int32_t w, int32_t h, int32_t bytes, int32_t channels,
+               const std::function<uint32_t(int32_t, int32_t, int)>& f) {
     Samples s(w, h, bytes, channels);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
@@ -84,9 +87,10 @@ protected:
                   int32_t rows) {
         Samples out(width, height, source.bytes, source.channels);
         ScaleFilter filter;
-        EXPECT_EQ(filter.Setup(0, PTRect(0, 0, source.width - 1, source.height - 1), PTRect(0, 0, width - 1, height - 1),
-                               source.bytes, source.channels, numerator, denominator),
-                  0);
+        EXPECT_EQ(
+            filter.Setup(0, PTRect(0, 0, source.width - 1, source.height - 1), PTRect(0, 0, width - 1, height - 1),
+                         source.bytes, source.channels, numerator, denominator),
+            0);
         EXPECT_EQ(filter.BeginStrip(), 0);
         for (int32_t top = 0; top < height; top += rows) {
             const int32_t bottom = std::min(top + rows, height);
@@ -109,7 +113,8 @@ protected:
             PlaneLayout to = Layout(written.data(), width, bottom - top, source.bytes, source.channels);
             EXPECT_EQ(filter.ProcessStrip(work.data(), sourceStrip, &in, destination, &to, GoOn, &g_zero), 0);
             for (int32_t y = top; y < bottom; ++y) {
-                std::memcpy(out.At(0, y), to.plane[0] + ptrdiff_t(y - top) * to.rowStep, size_t(width) * size_t(out.PixelBytes()));
+                std::memcpy(out.At(0, y), to.plane[0] + ptrdiff_t(y - top) * to.rowStep,
+                            size_t(width) * size_t(out.PixelBytes()));
             }
         }
         EXPECT_EQ(filter.EndStrip(), 0);
@@ -222,12 +227,13 @@ TEST_F(ScaleFilterTest, EveryRefusalHasItsStatus) {
         {"two samples per pixel", [&](ScaleFilter& f) { return f.Setup(0, image, image, 2, 2, 1, 2); }, 2807},
         {"three bytes per sample", [&](ScaleFilter& f) { return f.Setup(0, image, image, 3, 3, 1, 2); }, 2807},
         {"numerator 0", [&](ScaleFilter& f) { return f.Setup(0, image, image, 2, 3, 0, 2); }, 2803},
-        {"an empty destination",
-         [&](ScaleFilter& f) { return f.Setup(0, image, PTRect(5, 5, 4, 9), 2, 3, 1, 2); }, 2803},
+        {"an empty destination", [&](ScaleFilter& f) { return f.Setup(0, image, PTRect(5, 5, 4, 9), 2, 3, 1, 2); },
+         2803},
         {"sizes before set-up", [&](ScaleFilter& f) { return f.GetBufferSizes(&a, &b); }, 2802},
         {"sizes into nowhere", [&](ScaleFilter& f) { return f.GetBufferSizes(nullptr, &b); }, 2807},
         {"no progress function",
-         [&](ScaleFilter& f) { return f.ProcessStrip(buffer, image, &layout, image, &layout, nullptr, &g_zero); }, 2819},
+         [&](ScaleFilter& f) { return f.ProcessStrip(buffer, image, &layout, image, &layout, nullptr, &g_zero); },
+         2819},
         {"no progress context",
          [&](ScaleFilter& f) { return f.ProcessStrip(buffer, image, &layout, image, &layout, GoOn, nullptr); }, 2819},
         {"no work buffer",
@@ -327,8 +333,8 @@ TEST(ScaleModuleTest, AFilterModuleWithoutAnEntryPointIsLetGoWith2074) {
 }
 
 TEST(ScaleModuleTest, MapFilterStatusTable) {
-    const std::pair<int32_t, int32_t> cases[] = {{10, 1},     {11, -1},    {12, 2066}, {13, 2064}, {14, 2077},
-                                                 {15, 2075},  {16, 2076},  {17, 2078}, {9, 9},     {2074, 2074}};
+    const std::pair<int32_t, int32_t> cases[] = {{10, 1},    {11, -1},   {12, 2066}, {13, 2064}, {14, 2077},
+                                                 {15, 2075}, {16, 2076}, {17, 2078}, {9, 9},     {2074, 2074}};
     for (const auto& [status, mapped] : cases) EXPECT_EQ(MapFilterStatus(status), mapped) << status;
 }
 

@@ -27,7 +27,9 @@ struct Picture {
     std::vector<uint16_t> samples;
 
     Picture(int32_t w, int32_t h) : width(w), height(h), samples(size_t(w) * size_t(h) * 3) {}
-    uint16_t& At(int32_t x, int32_t y, int k) { return samples[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(k)]; }
+    uint16_t& At(int32_t x, int32_t y, int k) {
+        return samples[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(k)];
+    }
 };
 
 // Noise, a bright square and a dark stripe, so every strip has edges to sharpen.
@@ -91,7 +93,8 @@ protected:
             const QLNXPlaneLayout in = InterleavedRgbLayout(input.data(), int32_t(renderWidth), int32_t(renderHeight));
             const QLNXPlaneLayout o = InterleavedRgbLayout(output.data(), picture.width, strip.bottom - strip.top);
             EXPECT_EQ(procs_.stripWithProgress(filter_, work.data(), &strip, &o, &in, Percent, nullptr), 0);
-            std::memcpy(&out.At(0, top, 0), output.data(), size_t(strip.bottom - strip.top) * size_t(picture.width) * 6);
+            std::memcpy(&out.At(0, top, 0), output.data(),
+                        size_t(strip.bottom - strip.top) * size_t(picture.width) * 6);
         }
         return out;
     }
@@ -138,13 +141,15 @@ TEST_F(SharpenModuleTest, TheLightnessIsAnUnsharpMaskAndTheOtherPlanesAreCopied)
         for (int x = 0; x < picture.width; ++x) {
             double blur = 0;
             for (int i = -margin; i <= margin; ++i) {
-                for (int j = -margin; j <= margin; ++j) blur += taps[size_t(i + margin)] * taps[size_t(j + margin)] * lightness(x + j, y + i);
+                for (int j = -margin; j <= margin; ++j)
+                    blur += taps[size_t(i + margin)] * taps[size_t(j + margin)] * lightness(x + j, y + i);
             }
             const double l = lightness(x, y);
             const double d = l - blur;
             const double want = std::clamp(std::fabs(d) > kC * 256.0 ? l + kA / 100.0 * d : l, 0.0, 65535.0);
             sharpened += std::fabs(d) > kC * 256.0;
-            ASSERT_NEAR(double(out.samples[(size_t(y) * 40 + size_t(x)) * 3]), want, 1.0) << "(" << x << ", " << y << ")";
+            ASSERT_NEAR(double(out.samples[(size_t(y) * 40 + size_t(x)) * 3]), want, 1.0)
+                << "(" << x << ", " << y << ")";
             ASSERT_EQ(out.samples[(size_t(y) * 40 + size_t(x)) * 3 + 1], picture.At(x, y, 1));
             ASSERT_EQ(out.samples[(size_t(y) * 40 + size_t(x)) * 3 + 2], picture.At(x, y, 2));
         }

@@ -32,7 +32,8 @@ protected:
     // The writes since the journal held `from` entries.
     std::vector<qlnxsim::SimAttributeWrite> Since(size_t from) const {
         const auto all = Journal();
-        return std::vector<qlnxsim::SimAttributeWrite>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
+        return std::vector<qlnxsim::SimAttributeWrite>(
+            all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
     }
     template <class T>
     static std::vector<T> Values(const qlnxsim::SimAttributeWrite& w) {
@@ -68,9 +69,9 @@ TEST_F(CameraFiles, TheCameraTextsComeFromTheBody) {
     EXPECT_EQ(noText->GetCameraSettingsText(), text) << "no 527, nothing appended";
 
     OrxRef<ProImage> image = OpenedWith("d1x_1824");
-    for (const char* rule : {"QLNXGetAttributeInfo:502=113x1", "QLNXGetAttributeValue:502=113x1",
-                             "QLNXGetAttributeValue:503=113x1", "QLNXGetAttributeValue:528=113x1",
-                             "QLNXGetAttributeValue:527=113x1"}) {
+    for (const char* rule :
+         {"QLNXGetAttributeInfo:502=113x1", "QLNXGetAttributeValue:502=113x1", "QLNXGetAttributeValue:503=113x1",
+          "QLNXGetAttributeValue:528=113x1", "QLNXGetAttributeValue:527=113x1"}) {
         ASSERT_EQ(sim.Fault(rule), 0);
         EXPECT_EQ(Code([&] { image->SetCameraSettings(); }), 1701) << rule;
         sim.ClearFaults();
@@ -121,10 +122,9 @@ TEST_F(CameraFiles, TheClickBoxIs16PixelsAroundThePointInsideTheImage) {
     OrxRef<ProImage> image = OpenedWith("d1x_1824", {}, 4000, 40);
     // rotation, displayed point, box {top, left, bottom, right} of the camera image
     const std::tuple<float, int32_t, int32_t, const char*> clicks[] = {
-        {0.0f, 5, 3, "0 0 16 16"},      {0.0f, 3999, 10, "2 3984 18 4000"}, {0.0f, 2001, 21, "14 1994 30 2010"},
-        {90.0f, 30, 5, "2 0 18 16"},    {90.0f, 0, 3999, "24 3984 40 4000"},
-        {180.0f, 1, 30, "2 3984 18 4000"}, {180.0f, 3999, 39, "0 0 16 16"},
-        {270.0f, 10, 1, "2 3984 18 4000"}, {270.0f, 39, 3999, "24 0 40 16"},
+        {0.0f, 5, 3, "0 0 16 16"},       {0.0f, 3999, 10, "2 3984 18 4000"},  {0.0f, 2001, 21, "14 1994 30 2010"},
+        {90.0f, 30, 5, "2 0 18 16"},     {90.0f, 0, 3999, "24 3984 40 4000"}, {180.0f, 1, 30, "2 3984 18 4000"},
+        {180.0f, 3999, 39, "0 0 16 16"}, {270.0f, 10, 1, "2 3984 18 4000"},   {270.0f, 39, 3999, "24 0 40 16"},
     };
     std::string expected;
     for (const auto& [rotation, x, y, box] : clicks) {

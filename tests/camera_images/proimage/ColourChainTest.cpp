@@ -16,9 +16,9 @@
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
 #include "imaging/RenderBuffer.h"
+#include "tests/camera_images/proimage/ProImageFixture.h"
 #include "tests/support/SrgbLab.h"
 #include "tools/simraw/SimChart.h"
-#include "tests/camera_images/proimage/ProImageFixture.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ TEST_F(ColourChain, LightSourcesByBodyAndLighting) {
     ASSERT_NE(engine_, nullptr);
     OrxRef<ProImage> d1x = OpenedWith("d1x_1824");
     EXPECT_EQ(d1x->GetLightingProfileID(0), Name(FixedProfile::kD1xDaylightSource));
-    EXPECT_EQ(d1x->GetLightingProfileID(3), Name(static_cast<FixedProfile>(static_cast<int>(FixedProfile::kD1xDaylightSource) + 3)));
+    EXPECT_EQ(d1x->GetLightingProfileID(3),
+              Name(static_cast<FixedProfile>(static_cast<int>(FixedProfile::kD1xDaylightSource) + 3)));
     EXPECT_EQ(Code([&] { d1x->GetLightingProfileID(4); }), 1401);
     EXPECT_EQ(Code([&] { d1x->GetLightingProfileID(-1); }), 1401);
     OrxRef<ProImage> mono = OpenedWith("d2mono_1889");

@@ -41,8 +41,8 @@ std::vector<std::string>& Steps() {
 
 template <int N>
 void Step() {
-    static const char* const kNames[] = {"looks",      "gen3",       "gen4",        "omniback",   "sharpen",
-                                         "scale",      "plugins",    "close looks", "close gen3", "close omniback",
+    static const char* const kNames[] = {"looks",      "gen3",          "gen4",        "omniback",   "sharpen",
+                                         "scale",      "plugins",       "close looks", "close gen3", "close omniback",
                                          "close gen4", "close sharpen", "close scale"};
     Steps().push_back(kNames[N]);
 }

@@ -11,8 +11,8 @@
 namespace {
 
 using namespace PictavelCore;
-using proimagetest::ProImageFixture;
 using proimagetest::kCaption;
+using proimagetest::ProImageFixture;
 
 class LoadAttributes : public ProImageFixture {
 protected:
@@ -133,13 +133,23 @@ TEST_F(LoadAttributes, ARequiredAttributeThatIsMissingRefusedOrZeroFailsTheOpen)
         {"501 serial refused", {}, "QLNXGetAttributeValue:501=113x1"},
         {"1921 mark", [](auto& a) { a.Remove(1921); }, nullptr},
         {"1921 mark short", [](auto& a) { a.AddInt32s(1921, 1, {}); }, nullptr},
-        {"1900 IPTC refused after its info", [](auto& a) { a.AddBytes(1900, {0x1C, 2, 0, 0, 2, 0, 3}); },
+        {"1900 IPTC refused after its info",
+         [](auto& a) {
+             a.AddBytes(1900, {0x1C, 2, 0, 0, 2, 0, 3});
+         },
          "QLNXGetAttributeValue:1900=113x1"},
         {"1905 comment refused after its info", {}, "QLNXGetAttributeValue:1905=113x1"},
         // A text or byte block declared with wider elements would overrun a buffer sized in bytes.
         {"526 camera file name declared as four int32",
-         [](auto& a) { a.AddInt32s(526, 2, {0x41414141, 0x41414141, 0x41414141, 0x41414141}); }, nullptr},
-        {"1900 IPTC declared as two int32", [](auto& a) { a.AddInt32s(1900, 2, {0x0002021C, 0x00030002}); }, nullptr},
+         [](auto& a) {
+             a.AddInt32s(526, 2, {0x41414141, 0x41414141, 0x41414141, 0x41414141});
+         },
+         nullptr},
+        {"1900 IPTC declared as two int32",
+         [](auto& a) {
+             a.AddInt32s(1900, 2, {0x0002021C, 0x00030002});
+         },
+         nullptr},
     };
     for (const auto& c : cases) {
         if (c.fault) {
@@ -229,7 +239,8 @@ TEST_F(LoadAttributes, CaptureTimesComeFromValidDatesInTheLocalZoneWithoutSummer
         {"30 February", text("2026:02:30 12:00:00"), fallback},
         {"ten characters", text("2026:01:01"), fallback},
         {"letters", text("2026:0A:01 12:00:00"), fallback},
-        {"no NUL", {'2', '0', '2', '6', ':', '0', '1', ':', '0', '2', ' ', '0', '3', ':', '0', '4', ':', '0', '5'},
+        {"no NUL",
+         {'2', '0', '2', '6', ':', '0', '1', ':', '0', '2', ' ', '0', '3', ':', '0', '4', ':', '0', '5'},
          Utc(2026, 1, 2, 3, 4, 5)},
         {"an empty text", text(""), fallback},
     };

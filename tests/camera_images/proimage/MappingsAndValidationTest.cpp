@@ -38,13 +38,25 @@ TEST_F(Mappings, PercentagesAndStepsBothWays) {
     OrxRef<ProImage> image = OpenedWith("zeta_2048");
     const std::map<int32_t, std::vector<Band>> steps = {
         {4, {{-1, -1, 2}, {0, 17, 1}, {18, 50, 2}, {51, 83, 3}, {84, 100, 4}, {101, 101, 1}}},
-        {5, {{-1, -1, 2}, {0, 9, 1}, {10, 19, 2}, {20, 29, 3}, {30, 39, 4}, {40, 49, 5}, {50, 61, 6},
-             {62, 71, 7}, {72, 80, 8}, {81, 90, 9}, {91, 100, 10}, {101, 101, 1}}},
+        {5,
+         {{-1, -1, 2},
+          {0, 9, 1},
+          {10, 19, 2},
+          {20, 29, 3},
+          {30, 39, 4},
+          {40, 49, 5},
+          {50, 61, 6},
+          {62, 71, 7},
+          {72, 80, 8},
+          {81, 90, 9},
+          {91, 100, 10},
+          {101, 101, 1}}},
         {7, {{-1, -1, 4}, {0, 24, 2}, {25, 74, 4}, {75, 101, 6}}},
         {6, {{-1, 101, 1}}},
     };
     for (const auto& [setting, bands] : steps)
-        for (int32_t p = -1; p <= 101; ++p) EXPECT_EQ(image->StepFromPercent(setting, p), StepOf(bands, p)) << setting << " " << p;
+        for (int32_t p = -1; p <= 101; ++p)
+            EXPECT_EQ(image->StepFromPercent(setting, p), StepOf(bands, p)) << setting << " " << p;
 
     const std::map<int32_t, std::map<int32_t, int32_t>> percents = {
         {4, {{1, 0}, {2, 34}, {3, 66}, {4, 100}}},
@@ -59,7 +71,8 @@ TEST_F(Mappings, PercentagesAndStepsBothWays) {
             EXPECT_EQ(image->PercentFromStep(setting, step), expected) << setting << " " << step;
         }
     }
-    const std::map<int32_t, std::pair<int32_t, int32_t>> ranges = {{4, {1, 4}}, {5, {1, 10}}, {7, {2, 6}}, {6, {1, 100}}};
+    const std::map<int32_t, std::pair<int32_t, int32_t>> ranges = {
+        {4, {1, 4}}, {5, {1, 10}}, {7, {2, 6}}, {6, {1, 100}}};
     for (const auto& [setting, range] : ranges) {
         int32_t first = 0, last = 0;
         image->GetPercentBSteps(setting, first, last);
@@ -67,7 +80,8 @@ TEST_F(Mappings, PercentagesAndStepsBothWays) {
     }
 
     ImageProcessParam p;
-    const std::tuple<int32_t, int32_t, int32_t> quantised[] = {{4, 60, 66}, {5, 7, 5}, {5, 52, 55}, {7, 30, 50}, {6, 33, 33}};
+    const std::tuple<int32_t, int32_t, int32_t> quantised[] = {
+        {4, 60, 66}, {5, 7, 5}, {5, 52, 55}, {7, 30, 50}, {6, 33, 33}};
     for (const auto& [setting, percent, expected] : quantised) {
         p.settingValue = setting;
         p.percentB = percent;
@@ -219,13 +233,23 @@ TEST_F(Mappings, ValidationGivesTheFirstReasonInItsOrder) {
          6},
         {"setting value not offered", mono, [](ImageProcessParam& p) { p.settingValue = 5; }, 9},
         {"exposure outside -2..2", d1x, [](ImageProcessParam& p) { p.realSetting = 2.5f; }, 11},
-        {"levels without level limits", d1x, [](ImageProcessParam& p) { p.levels = {10.0f, 0.0f, 0.0f}; }, 24},
+        {"levels without level limits", d1x,
+         [](ImageProcessParam& p) {
+             p.levels = {10.0f, 0.0f, 0.0f};
+         },
+         24},
         {"white point on a body without", d1x, [](ImageProcessParam& p) { p.whitePoint = 5000; }, 20},
         {"look not offered", d1x, [](ImageProcessParam& p) { p.lookName = "no such look"; }, 16},
         {"lighting triple outside -100..100", d1x,
-         [](ImageProcessParam& p) { p.lightingBalances[static_cast<size_t>(p.lightingChoice)] = {0, 101, 0}; }, 23},
+         [](ImageProcessParam& p) {
+             p.lightingBalances[static_cast<size_t>(p.lightingChoice)] = {0, 101, 0};
+         },
+         23},
         {"lighting triple on an image without", noTriples,
-         [](ImageProcessParam& p) { p.lightingBalances[static_cast<size_t>(p.lightingChoice)] = {0, 1, 0}; }, 22},
+         [](ImageProcessParam& p) {
+             p.lightingBalances[static_cast<size_t>(p.lightingChoice)] = {0, 1, 0};
+         },
+         22},
         {"angle not right", d1x, [](ImageProcessParam& p) { p.rotation = 45.0f; }, 13},
         {"crop outside", d1x, [](ImageProcessParam& p) { p.crop = PTRect(0, 0, 64, 47); }, 14},
         {"last value outside 0..99", zeta, [](ImageProcessParam& p) { p.lastValue = 100; }, 34},

@@ -13,7 +13,8 @@ using proimagetest::ProImageFixture;
 class Metadata : public ProImageFixture {};
 
 TEST_F(Metadata, ASoundBelongsToTheImageByItsFolderAndTheCharactersOfItsName) {
-    const std::string path = File("d1x_1824", [](auto& a) { a.AddText(526, "Y12Z3456.TIF"); }, "Y12Z3456.DCR");
+    const std::string path = File(
+        "d1x_1824", [](auto& a) { a.AddText(526, "Y12Z3456.TIF"); }, "Y12Z3456.DCR");
     OrxRef<ProImage> image = Opened(path);
     const std::string other = scratch_.MakeFolder("other");
     struct Case {
@@ -21,12 +22,9 @@ TEST_F(Metadata, ASoundBelongsToTheImageByItsFolderAndTheCharactersOfItsName) {
         bool belongs;
     };
     const Case cases[] = {
-        {scratch_ / "X12X3456.WAV", true},
-        {scratch_ / "x12x3456.wav", true},
-        {scratch_ / "X13X3456.WAV", false},
-        {scratch_ / "X12X3457.WAV", false},
-        {other + "/X12X3456.WAV", false},
-        {scratch_ / "X12X345", false},  // a name too short to compare
+        {scratch_ / "X12X3456.WAV", true},  {scratch_ / "x12x3456.wav", true},
+        {scratch_ / "X13X3456.WAV", false}, {scratch_ / "X12X3457.WAV", false},
+        {other + "/X12X3456.WAV", false},   {scratch_ / "X12X345", false},  // a name too short to compare
     };
     for (const auto& c : cases) {
         EXPECT_EQ(image->BelongsToImage(FilePathSpec(c.path)), c.belongs) << c.path;
@@ -37,7 +35,8 @@ TEST_F(Metadata, ASoundBelongsToTheImageByItsFolderAndTheCharactersOfItsName) {
     EXPECT_FALSE(image->RemoveSound(FilePathSpec(scratch_ / "X13X3456.WAV"))) << "not the image's: no error either";
     EXPECT_EQ(image->GetSoundCount(), 0);
 
-    OrxRef<ProImage> shortName = Opened(File("d1x_1824", [](auto& a) { a.AddText(526, "Y12Z345"); }, "SHORT.DCR"));
+    OrxRef<ProImage> shortName = Opened(File(
+        "d1x_1824", [](auto& a) { a.AddText(526, "Y12Z345"); }, "SHORT.DCR"));
     EXPECT_FALSE(shortName->BelongsToImage(FilePathSpec(scratch_ / "Y12Z3456.WAV"))) << "a camera name of 7 characters";
 }
 
@@ -95,7 +94,8 @@ TEST_F(Metadata, BalanceTriplesAndAttributeValuesOfAParameterSet) {
     p.balanceMode = 8;
     EXPECT_EQ(image->GetBalanceTriple(p), (Image::Triple16{0, 0, 0}));
     for (int32_t v = -1; v <= 4; ++v) EXPECT_EQ(ProImage::LightingFromAttribute(v), v >= 1 && v <= 3 ? v : 0) << v;
-    const std::pair<int32_t, int32_t> settings[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {6, 6}, {7, 1}, {8, 0}, {-1, 0}};
+    const std::pair<int32_t, int32_t> settings[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4},
+                                                    {6, 6}, {7, 1}, {8, 0}, {-1, 0}};
     for (const auto& [value, attribute] : settings) EXPECT_EQ(image->SettingToAttribute(value), attribute) << value;
 }
 

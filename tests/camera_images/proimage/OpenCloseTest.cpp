@@ -89,13 +89,20 @@ TEST_F(OpenClose, EveryFailureToOpenAnswers1701AndLeavesNothingHeld) {
         {"a missing file", [&] { return Image(scratch_ / "missing.DCR"); }},
         {"a file that is not SimRaw", [&] { return Image(scratch_.Write("junk.DCR", std::string(500, 'x'))); }},
         {"a driver kind without a driver", [&] { return OrxRef<ProImage>(new ProImage(FilePathSpec(good), 7)); }},
-        {"a driver that is not open", [&] { return OrxRef<ProImage>(new ProImage(FilePathSpec(good), ProImage::kOmniBack)); }},
-        {"a required attribute missing", [&] { return Image(File("d1x_1824", [](auto& a) { a.Remove(526); }, "NOFILE.DCR")); }},
-        {"an image reference refused", [&] {
+        {"a driver that is not open",
+         [&] { return OrxRef<ProImage>(new ProImage(FilePathSpec(good), ProImage::kOmniBack)); }},
+        {"a required attribute missing",
+         [&] {
+             return Image(File(
+                 "d1x_1824", [](auto& a) { a.Remove(526); }, "NOFILE.DCR"));
+         }},
+        {"an image reference refused",
+         [&] {
              sim.Fault("QLNXAllocImage=102x1");
              return Image(good);
          }},
-        {"an IO reference refused", [&] {
+        {"an IO reference refused",
+         [&] {
              sim.Fault("QLNXAllocIORefFromFileHandleRef=113x1");
              return Image(good);
          }},
@@ -132,7 +139,10 @@ TEST_F(OpenClose, AFileRefusedForWritingOpensForReadingAndTheWriteBackFails) {
              return held;
          },
          1716},
-        {"access denied", [](const std::string& path) { return std::make_shared<platform::ScopedFsFault>(platform::FsOp::kOpen, EACCES, path); },
+        {"access denied",
+         [](const std::string& path) {
+             return std::make_shared<platform::ScopedFsFault>(platform::FsOp::kOpen, EACCES, path);
+         },
          1716},
     };
     for (const auto& c : cases) {
@@ -193,7 +203,8 @@ TEST_F(OpenClose, AnImageOnAHandedInReferenceOwnsItAndOpensItsPathLater) {
 }
 
 TEST_F(OpenClose, APlugInWithoutTheImageCallsOrWithoutItsModuleNeverOpens) {
-    OrxRef<BBPlugIn> variant(new BBPlugIn(LoadModule(platform::ProgramFolder() + "/variants/libqlnx_no_AllocImage.so")));
+    OrxRef<BBPlugIn> variant(
+        new BBPlugIn(LoadModule(platform::ProgramFolder() + "/variants/libqlnx_no_AllocImage.so")));
     ASSERT_TRUE(variant->Load());
     ASSERT_EQ(variant->Initialize(), 0);
     OrxRef<ProImage> withoutImages(new ProImage(FilePathSpec(File("zeta_2048")), variant, variant->GetSession(), 0));

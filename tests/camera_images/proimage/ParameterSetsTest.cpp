@@ -77,7 +77,22 @@ const PresetCase kPresets[] = {
     // temperature-based: the stored mode 0 (1857); the automatic exposure lies outside the range
     {"zeta_2048", {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 5, 4}, {4, 5, 6, 7}, {2, 0, 1}, 0, 0, 0, 0, 0, 0, 5, 1, 4, 2, false},
     // the mode comes from 1840 when 1857 holds -1; 1840 = 5 still adds lighting 4
-    {"theta_2050", {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 5, 4}, {4, 5, 6, 7}, {2, 0, 1}, 5, 0, 0, 5, 0, 0, 5, 1, 4, 2, false},
+    {"theta_2050",
+     {0, 1, 2, 3, 4, 5},
+     {0, 1, 2, 3, 5, 4},
+     {4, 5, 6, 7},
+     {2, 0, 1},
+     5,
+     0,
+     0,
+     5,
+     0,
+     0,
+     5,
+     1,
+     4,
+     2,
+     false},
     // no custom or automatic balance; a camera balance of none of the presets is a click balance
     {"omniback_16384", {0, 1, 2, 3, 5, 6}, {0, 1, 2, 3, 4}, {}, {2, 0, 1}, 6, 0, 0, 2, 0, 0, 7, 6, 0, 0, false},
     // without the automatic triple there is no automatic balance
@@ -244,15 +259,20 @@ TEST_F(ParameterSets, ARequiredSettingThatIsMissingFailsWithItsStep) {
         EXPECT_EQ(origin, c.origin) << c.preset << " without " << c.id;
     }
     // only the nine model codes are known
-    OrxRef<ProImage> unknown = Image(File("d1x_1824", [](simraw::SimRawAttributes& a) {
-        a.Remove(532);
-        a.AddInt32(532, 1826);
-    }, "U.DCR"));
+    OrxRef<ProImage> unknown = Image(File(
+        "d1x_1824",
+        [](simraw::SimRawAttributes& a) {
+            a.Remove(532);
+            a.AddInt32(532, 1826);
+        },
+        "U.DCR"));
     EXPECT_EQ(unknown->Open(), 1701);
     // the automatic balance and the capture percentage may be absent, not refused
     EXPECT_EQ(Failure("d1x_1824", 1850).first, 1701);
     EXPECT_EQ(Failure("d1x_1824", 1823).first, 1701);
-    EXPECT_EQ(OpenedWith("d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1850); })->GetAutoProcessParam().balanceMode, 5);
+    EXPECT_EQ(
+        OpenedWith("d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1850); })->GetAutoProcessParam().balanceMode,
+        5);
 }
 
 TEST_F(ParameterSets, SettingAChangedSetMarksTheImageAndTakesThePresetLighting) {
@@ -279,8 +299,7 @@ TEST_F(ParameterSets, LooksAndGrayscale) {
     EXPECT_EQ(d1x->GetCameraProcessParam().lookName, portrait);
 
     OrxRef<ProImage> mono = OpenedWith("d2mono_1889");
-    EXPECT_EQ(mono->GetProcessParam().lookName,
-              FixedProfileNames::Name(FixedProfile::kProductGrayscale));
+    EXPECT_EQ(mono->GetProcessParam().lookName, FixedProfileNames::Name(FixedProfile::kProductGrayscale));
     const auto grey = mono->GetLookNames();
     EXPECT_NE(std::find(grey.begin(), grey.end(), mono->GetProcessParam().lookName), grey.end());
 }
@@ -362,19 +381,74 @@ TEST_F(ParameterSets, MalformedSettingsFallBackOrFailTheOpen) {
         int32_t open;
     };
     const Case cases[] = {
-        {"a short camera balance", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(300); a.AddInt16s(300, 17, {1500, 1000}); }, 1701},
-        {"an empty lighting list", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1846); a.AddInt32s(1846, 2, {}); }, 1701},
-        {"an empty balance-mode list", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(320); a.AddInt32s(320, 2, {}); }, 1701},
-        {"a percentage list of the wrong type", "zeta_2048", [](simraw::SimRawAttributes& a) { a.Remove(1969); a.AddInt32s(1969, 2, {0, 50, 100, 50}); }, 1701},
-        {"a short sharpening triple", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1860); a.AddInt32s(1860, 8, {8, 10}); }, 1701},
-        {"a short white-point range", "zeta_2048", [](simraw::SimRawAttributes& a) { a.Remove(324); a.AddInt16s(324, 17, {1, 2}); }, 1701},
+        {"a short camera balance", "d1x_1824",
+         [](simraw::SimRawAttributes& a) {
+             a.Remove(300);
+             a.AddInt16s(300, 17, {1500, 1000});
+         },
+         1701},
+        {"an empty lighting list", "d1x_1824",
+         [](simraw::SimRawAttributes& a) {
+             a.Remove(1846);
+             a.AddInt32s(1846, 2, {});
+         },
+         1701},
+        {"an empty balance-mode list", "d1x_1824",
+         [](simraw::SimRawAttributes& a) {
+             a.Remove(320);
+             a.AddInt32s(320, 2, {});
+         },
+         1701},
+        {"a percentage list of the wrong type", "zeta_2048",
+         [](simraw::SimRawAttributes& a) {
+             a.Remove(1969);
+             a.AddInt32s(1969, 2, {0, 50, 100, 50});
+         },
+         1701},
+        {"a short sharpening triple", "d1x_1824",
+         [](simraw::SimRawAttributes& a) {
+             a.Remove(1860);
+             a.AddInt32s(1860, 8, {8, 10});
+         },
+         1701},
+        {"a short white-point range", "zeta_2048",
+         [](simraw::SimRawAttributes& a) {
+             a.Remove(324);
+             a.AddInt16s(324, 17, {1, 2});
+         },
+         1701},
         {"a preset triple missing", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(301); }, 0},
         // the plug-in writes the wider elements the file declares: nothing beyond the triple changes
-        {"a preset triple declared wider", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(305); a.AddInt32s(305, 8, {1850, 1000, 1420}); }, 0},
-        {"a rotation declared as a rectangle", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1922); a.AddRect(1922, 0, 0, 0, 0); }, 0},
-        {"a short automatic triple", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(306); a.AddInt16s(306, 17, {1800}); }, 0},
-        {"a look code beyond the looks", "d1x_1824", [](simraw::SimRawAttributes& a) { a.Remove(1954); a.AddInt32(1954, 99); }, 0},
-        {"a setting value beyond 7", "zeta_2048", [](simraw::SimRawAttributes& a) { a.Remove(1822); a.AddInt32(1822, 1000); }, 0},
+        {"a preset triple declared wider", "d1x_1824",
+         [](simraw::SimRawAttributes& a) {
+             a.Remove(305);
+             a.AddInt32s(305, 8, {1850, 1000, 1420});
+         },
+         0},
+        {"a rotation declared as a rectangle", "d1x_1824",
+         [](simraw::SimRawAttributes& a) {
+             a.Remove(1922);
+             a.AddRect(1922, 0, 0, 0, 0);
+         },
+         0},
+        {"a short automatic triple", "d1x_1824",
+         [](simraw::SimRawAttributes& a) {
+             a.Remove(306);
+             a.AddInt16s(306, 17, {1800});
+         },
+         0},
+        {"a look code beyond the looks", "d1x_1824",
+         [](simraw::SimRawAttributes& a) {
+             a.Remove(1954);
+             a.AddInt32(1954, 99);
+         },
+         0},
+        {"a setting value beyond 7", "zeta_2048",
+         [](simraw::SimRawAttributes& a) {
+             a.Remove(1822);
+             a.AddInt32(1822, 1000);
+         },
+         0},
     };
     for (const Case& c : cases) {
         OrxRef<ProImage> image = Image(File(c.preset, c.change, "B" + std::to_string(++files_) + ".DCR"));
@@ -421,18 +495,22 @@ TEST_F(ParameterSets, EachBodyWritesItsSettingsAndRenderAttributesInTheirOrder) 
         temperature{321, 17, 3}, clickRange{328, 17, 3}, last{1970, 2, 1}, levelsOn{1960, 1, 1}, levels{1957, 19, 3},
         full{1950, 1, 1}, r1868{1868, 1, 1}, r1953{1953, 2, 1};
     const Case cases[] = {
-        {"d1x_1824", {mark, real, rotation, balance, light, lighting, crop, mode, look, sharpening},
+        {"d1x_1824",
+         {mark, real, rotation, balance, light, lighting, crop, mode, look, sharpening},
          {full, r1868, r1953, balance, lighting, real, light}},
-        {"d2mono_1889", {mark, percentA, setting, real, rotation, balance, crop, mode, look, sharpening},
+        {"d2mono_1889",
+         {mark, percentA, setting, real, rotation, balance, crop, mode, look, sharpening},
          {full, r1868, r1953, setting, percentA, real}},
         {"theta_2050",
          {mark, percentA, percentB, percentC, setting, real, temperature, clickRange, rotation, last, light, lighting,
           levelsOn, crop, mode, look, sharpening},
-         {full, r1868, r1953, setting, percentA, percentB, percentC, lighting, levels, levelsOn, real, temperature, light,
-          last}},
-        {"omniback_16384", {mark, real, rotation, balance, lighting, crop, mode, look, sharpening},
+         {full, r1868, r1953, setting, percentA, percentB, percentC, lighting, levels, levelsOn, real, temperature,
+          light, last}},
+        {"omniback_16384",
+         {mark, real, rotation, balance, lighting, crop, mode, look, sharpening},
          {full, r1868, r1953, balance, lighting, real}},
-        {"reader", {mark, real, rotation, balance, light, lighting, crop, mode, look, sharpening},
+        {"reader",
+         {mark, real, rotation, balance, light, lighting, crop, mode, look, sharpening},
          {full, r1868, r1953, balance, lighting, real, light}},
     };
     for (const Case& c : cases) {

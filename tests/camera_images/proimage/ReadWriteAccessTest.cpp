@@ -50,7 +50,8 @@ TEST(ReadWriteAccess, AFileHeldByAWriterIsRefusedAndOthersAreKeptOut) {
         EXPECT_FALSE(platform::CreateFile(path, FileAccess::kReadWrite, FileDisposition::kOpenExisting).IsValid());
         EXPECT_EQ(platform::GetLastError(), platform::kErrorAccessDenied);
     }
-    EXPECT_FALSE(platform::CreateFile(scratch / "missing", FileAccess::kReadWrite, FileDisposition::kOpenExisting).IsValid());
+    EXPECT_FALSE(
+        platform::CreateFile(scratch / "missing", FileAccess::kReadWrite, FileDisposition::kOpenExisting).IsValid());
     EXPECT_EQ(platform::GetLastError(), 2u);
 }
 

@@ -33,7 +33,9 @@ public:
         levels.push_back(level);
         helperSeen = HasRenderHelper();
         if (const int32_t code = EnsureOpen()) throw code;
-        const PTRect source = level == 0 ? GetImageRect() : level == 1 ? GetResolutions().rbegin()->second : GetThumbnailRect();
+        const PTRect source = level == 0   ? GetImageRect()
+                              : level == 1 ? GetResolutions().rbegin()->second
+                                           : GetThumbnailRect();
         const int32_t w = int32_t(source.Width()), h = int32_t(source.Height());
         samples.assign(size_t(w) * size_t(h) * 3, 0);
         const bool acrossColumns = rotation == 90 || rotation == 270;
@@ -41,8 +43,10 @@ public:
         const int32_t strips = (extent + stripRows - 1) / stripRows;
         ProgressAccumulator accumulator(strips, progress);
         for (int32_t i = 0; i < strips; ++i) {
-            const int32_t first = rotation == 0 || rotation == 90 ? i * stripRows : std::max(0, extent - (i + 1) * stripRows);
-            const int32_t last = rotation == 0 || rotation == 90 ? std::min(extent, (i + 1) * stripRows) : extent - i * stripRows;
+            const int32_t first =
+                rotation == 0 || rotation == 90 ? i * stripRows : std::max(0, extent - (i + 1) * stripRows);
+            const int32_t last =
+                rotation == 0 || rotation == 90 ? std::min(extent, (i + 1) * stripRows) : extent - i * stripRows;
             const QLNXRect rect = acrossColumns ? QLNXRect{0, first, h, last} : QLNXRect{first, 0, last, w};
             const int32_t rows = rect.bottom - rect.top, columns = rect.right - rect.left;
             std::vector<uint16_t> block(size_t(rows) * size_t(columns) * 3, 0xBEEF);
@@ -92,7 +96,12 @@ protected:
 
 TEST_F(Render, TheKeySelectsTheLevelAndOnlyLargeFullRendersOnSeveralProcessorsAreSplit) {
     const std::string path = File("d1x_1824", {}, "", 1200, 800);
-    const std::string withoutReduced = File("d1x_1824", [](auto& a) { a.AddInt32s(530, 2, {0, 2}); }, "NORED.DCR", 1200, 800);
+    const std::string withoutReduced = File(
+        "d1x_1824",
+        [](auto& a) {
+            a.AddInt32s(530, 2, {0, 2});
+        },
+        "NORED.DCR", 1200, 800);
     struct Case {
         const char* name;
         std::string path;
@@ -119,7 +128,8 @@ TEST_F(Render, TheKeySelectsTheLevelAndOnlyLargeFullRendersOnSeveralProcessorsAr
         OrxRef<StripImage> image = Strip(c.path);
         const size_t before = Readings();
         UntouchedDestination destination(c.width, c.height);
-        const int32_t code = Code([&] { image->Render(image->GetProcessParam(), destination.Get(), false, nullptr, c.key); });
+        const int32_t code =
+            Code([&] { image->Render(image->GetProcessParam(), destination.Get(), false, nullptr, c.key); });
         EXPECT_EQ(code, c.code) << c.name;
         EXPECT_EQ(image->levels, std::vector<int32_t>{c.level}) << c.name;
         EXPECT_EQ(image->helperSeen, c.split) << c.name;

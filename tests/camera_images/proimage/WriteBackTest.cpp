@@ -16,8 +16,8 @@ namespace {
 
 using namespace PictavelCore;
 using proimagetest::Code;
-using proimagetest::ProImageFixture;
 using proimagetest::kCaption;
+using proimagetest::ProImageFixture;
 
 std::string Dump(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -25,7 +25,7 @@ std::string Dump(const std::string& path) {
     simraw::SimRawInfo info;
     std::string error;
     return simraw::SimRawParser::Parse(bytes.data(), bytes.size(), info, error) ? simraw::SimRawParser::Dump(info)
-                                                                               : error;
+                                                                                : error;
 }
 
 struct MetaDataListener : ImageChangeCB {
@@ -57,7 +57,8 @@ TEST_F(WriteBack, TheWritesComeInTheirOrderForEachKindOfBody) {
     };
     const Case cases[] = {
         // a temperature-based body with last values and levels: the temperature instead of 300
-        {"zeta_2048", {1921, 1905, 1820, 1847, 1968, 1822, 1800, 321, 1922, 1970, 1841, 331, 1960, 1923, 1857, 1903, 1860}},
+        {"zeta_2048",
+         {1921, 1905, 1820, 1847, 1968, 1822, 1800, 321, 1922, 1970, 1841, 331, 1960, 1923, 1857, 1903, 1860}},
         {"d1x_1824", {1921, 1800, 1922, 300, 1841, 331, 1923, 1857, 1903, 1860}},
     };
     for (const auto& c : cases) {
@@ -72,7 +73,8 @@ TEST_F(WriteBack, TheWritesComeInTheirOrderForEachKindOfBody) {
         EXPECT_EQ(ids, c.ids) << c.preset;
         EXPECT_FALSE(image->IsOpen()) << "closed after the commit";
         const auto journal = Journal();
-        for (size_t i = from; i < journal.size(); ++i) EXPECT_EQ(journal[i].status, 0) << c.preset << " " << journal[i].id;
+        for (size_t i = from; i < journal.size(); ++i)
+            EXPECT_EQ(journal[i].status, 0) << c.preset << " " << journal[i].id;
     }
 }
 
@@ -100,7 +102,8 @@ TEST_F(WriteBack, ANewImageOfTheFileSeesWhatWasWritten) {
 
     const std::string dump = Dump(path);
     EXPECT_NE(dump.find("1922 type 15 count 1: 90\n"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("1923 type 18 count 1: 3 2 31 42\n"), std::string::npos) << "{top, left, bottom + 1, right + 1}";
+    EXPECT_NE(dump.find("1923 type 18 count 1: 3 2 31 42\n"), std::string::npos)
+        << "{top, left, bottom + 1, right + 1}";
     EXPECT_NE(dump.find("1957 type 19 count 3: 1 2.1 0\n"), std::string::npos) << "levels to one decimal";
     EXPECT_NE(dump.find("1960 type 1 count 1: 1\n"), std::string::npos);
     EXPECT_NE(dump.find("1921 type 1 count 1: 1\n"), std::string::npos);

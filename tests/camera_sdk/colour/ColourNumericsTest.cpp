@@ -61,7 +61,7 @@ TEST_F(SdkColourNumericsTest, ModesConvertPlanesAsLcmsDoesOnInterleavedPixels) {
         bool cmyk;
     };
     const Case cases[] = {
-        {"mode 2, 16-bit", 2, 0, false, false},     {"mode 2, 12-bit", 2, 1, false, false},
+        {"mode 2, 16-bit", 2, 0, false, false},        {"mode 2, 12-bit", 2, 1, false, false},
         {"mode 2 with tone curve", 2, 0, true, false}, {"mode 3, 12-bit (format 3)", 3, 3, false, false},
         {"mode 3 with tone curve", 3, 1, true, false}, {"mode 4, 16-bit", 4, 0, false, false},
         {"mode 2 to CMYK", 2, 0, false, true},
@@ -233,8 +233,8 @@ TEST_F(SdkColourNumericsTest, ProfilesOfTheWrongKindForTheirSlotGiveAStatus) {
 
 // The calculator of liblcms2-utils agrees with the front's mode-2 planes within 0.5 %.
 TEST_F(SdkColourNumericsTest, TransiccAgreesWithTheFrontOnAFewColours) {
-    const uint16_t colours[][3] = {{65535, 0, 0}, {0, 65535, 0}, {0, 0, 65535}, {32896, 16448, 51400},
-                                   {4369, 51400, 25443}, {65535, 65535, 65535}};
+    const uint16_t colours[][3] = {{65535, 0, 0},         {0, 65535, 0},        {0, 0, 65535},
+                                   {32896, 16448, 51400}, {4369, 51400, 25443}, {65535, 65535, 65535}};
     const size_t count = sizeof colours / sizeof colours[0];
     ASSERT_EQ(SetProfile(image_, 3, ColorFile("TALVO_sRGB.icm")), 0);
     ASSERT_EQ(SetProfile(image_, 4, ColorFile("ProPhotoRGB.icm")), 0);
@@ -248,11 +248,11 @@ TEST_F(SdkColourNumericsTest, TransiccAgreesWithTheFrontOnAFewColours) {
             input += std::to_string(colours[i][k] / 257.0) + (k < 2 ? " " : "\n");
         }
     }
-    ASSERT_EQ(Manager().ApplyImageTransform(&Image(5).record, reinterpret_cast<uint8_t*>(planes[0].data()),
-                                            reinterpret_cast<uint8_t*>(planes[1].data()),
-                                            reinterpret_cast<uint8_t*>(planes[2].data()), nullptr, uint32_t(count), 1,
-                                            0, 0),
-              0);
+    ASSERT_EQ(
+        Manager().ApplyImageTransform(&Image(5).record, reinterpret_cast<uint8_t*>(planes[0].data()),
+                                      reinterpret_cast<uint8_t*>(planes[1].data()),
+                                      reinterpret_cast<uint8_t*>(planes[2].data()), nullptr, uint32_t(count), 1, 0, 0),
+        0);
 
     colourtest::WriteFile(folder_.File("in.txt"), std::vector<uint8_t>(input.begin(), input.end()));
     const std::string command = "transicc -n -i '" + ColorFile("TALVO_sRGB.icm") + "' -o '" +

@@ -21,9 +21,9 @@
 #include "ProfileWriter.h"
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "camera_sdk/frame/SdkFrame.h"
-#include "tethrix_sdk.h"
-#include "tests/support/ScratchFolder.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "tests/support/ScratchFolder.h"
+#include "tethrix_sdk.h"
 
 namespace {
 
@@ -183,52 +183,92 @@ std::vector<ProfileCase> ProfileCases() {
         {"VERSION 2", ProfileWriter().AddIntegers("M3DAY", {1, 2, 3}).Add("VERSION", "2").Text(), 0x6F02, {}},
         {"VERSION in another notation", ProfileWriter().Add("VERSION", "1,0").Text(), 0x6F03, {}},
         {"VERSION unreadable", ProfileWriter().Add("VERSION", "one").Text(), 0x6F02, {}},
-        {"no final line feed", ProfileWriter().Add("VERSION", "1").AddIntegers("M3DAY", {1, 2, 3}).FinalLineEnd(false).Text(),
-         0x6F02, {}},
+        {"no final line feed",
+         ProfileWriter().Add("VERSION", "1").AddIntegers("M3DAY", {1, 2, 3}).FinalLineEnd(false).Text(),
+         0x6F02,
+         {}},
         {"empty file", "", 0x6F02, {}},
-        {"commas between values", ProfileWriter().AddIntegers("M3DAY", {1, 2, 3}).Separator(",").Text(), 0x6F03,
+        {"commas between values",
+         ProfileWriter().AddIntegers("M3DAY", {1, 2, 3}).Separator(",").Text(),
+         0x6F03,
          {{"M3DAY", {1, 0, 0}}}},
         {"lower-case key", ProfileWriter().AddIntegers("m3day", {1, 2, 3}).Text(), 0x6F03, {}},
         {"values on the next line",
-         ProfileWriter().AddRaw("[VERSION] 1\n").AddIntegers("M3DAY", {1, 2, 3}).ValuesOnNextLine(true).Text(), 0x6F03,
+         ProfileWriter().AddRaw("[VERSION] 1\n").AddIntegers("M3DAY", {1, 2, 3}).ValuesOnNextLine(true).Text(),
+         0x6F03,
          {{"M3DAY", {0, 0, 0}}}},
         {"missing values are 0", ProfileWriter().Add("M5TUNG", "7").Text(), 0x6F03, {{"M5TUNG", {7, 0, 0}}}},
-        {"extra values are ignored", ProfileWriter().Add("M5TUNG", "7 8 9 10 11").Text(), 0x6F03, {{"M5TUNG", {7, 8, 9}}}},
+        {"extra values are ignored",
+         ProfileWriter().Add("M5TUNG", "7 8 9 10 11").Text(),
+         0x6F03,
+         {{"M5TUNG", {7, 8, 9}}}},
         {"text around entries is ignored",
-         ProfileWriter().AddRaw("header ] text\n").AddIntegers("M6NONE", {1, 2, 3}).AddRaw("trailer\n").Text(), 0x6F03,
+         ProfileWriter().AddRaw("header ] text\n").AddIntegers("M6NONE", {1, 2, 3}).AddRaw("trailer\n").Text(),
+         0x6F03,
          {{"M6NONE", {1, 2, 3}}}},
         {"a 300-character key is skipped with its line",
-         ProfileWriter().Add(key300, "1 2 3").AddIntegers("M3FLASH", {4, 5, 6}).Text(), 0x6F03, {{"M3FLASH", {4, 5, 6}}}},
-        {"a value line is read up to 255 characters", ProfileWriter().Add("M3CCENTER", padded).Text(), 0x6F03,
+         ProfileWriter().Add(key300, "1 2 3").AddIntegers("M3FLASH", {4, 5, 6}).Text(),
+         0x6F03,
+         {{"M3FLASH", {4, 5, 6}}}},
+        {"a value line is read up to 255 characters",
+         ProfileWriter().Add("M3CCENTER", padded).Text(),
+         0x6F03,
          {{"M3CCENTER", {1234, 0}}}},
-        {"a NUL byte ends the values", ProfileWriter().Add("M3DAY", std::string("1\0 2 3", 6)).Text(), 0x6F03,
+        {"a NUL byte ends the values",
+         ProfileWriter().Add("M3DAY", std::string("1\0 2 3", 6)).Text(),
+         0x6F03,
          {{"M3DAY", {1, 0, 0}}}},
-        {"a NUL byte in a key makes it unknown", ProfileWriter().Add(std::string("M3\0DAY", 6), "1 2 3").Text(), 0x6F03, {}},
+        {"a NUL byte in a key makes it unknown",
+         ProfileWriter().Add(std::string("M3\0DAY", 6), "1 2 3").Text(),
+         0x6F03,
+         {}},
         {"integers clamp to 32 bits, then keep 16",
-         ProfileWriter().Add("M3SSTOPXY", "4294967296 -4294967296").Add("M5SSTOPXY", "70000 -32769").Text(), 0x6F03,
+         ProfileWriter().Add("M3SSTOPXY", "4294967296 -4294967296").Add("M5SSTOPXY", "70000 -32769").Text(),
+         0x6F03,
          {{"M3SSTOPXY", {-1, 0}}, {"M5SSTOPXY", {4464, 32767}}}},
-        {"reals in C notation", ProfileWriter().AddReals("M5COLOR", {2.2, 0.45}).Text(), 0x6F03, {{"M5COLOR", {2.2, 0.45}}}},
-        {"a decimal comma stops the reals", ProfileWriter().Add("M6MONO", "2,2 1.5").Text(), 0x6F03, {{"M6MONO", {2, 0}}}},
-        {"reals in every plain decimal form", ProfileWriter().Add("M3MONO", "+2.5e-1 .5").Add("M5IRMONO", "0 7E1").Text(),
-         0x6F03, {{"M3MONO", {0.25, 0.5}}, {"M5IRMONO", {0, 70}}}},
-        {"text that is no number stops the reals", ProfileWriter().Add("M6OTHERS", "2.2 x").Text(), 0x6F03,
+        {"reals in C notation",
+         ProfileWriter().AddReals("M5COLOR", {2.2, 0.45}).Text(),
+         0x6F03,
+         {{"M5COLOR", {2.2, 0.45}}}},
+        {"a decimal comma stops the reals",
+         ProfileWriter().Add("M6MONO", "2,2 1.5").Text(),
+         0x6F03,
+         {{"M6MONO", {2, 0}}}},
+        {"reals in every plain decimal form",
+         ProfileWriter().Add("M3MONO", "+2.5e-1 .5").Add("M5IRMONO", "0 7E1").Text(),
+         0x6F03,
+         {{"M3MONO", {0.25, 0.5}}, {"M5IRMONO", {0, 70}}}},
+        {"text that is no number stops the reals",
+         ProfileWriter().Add("M6OTHERS", "2.2 x").Text(),
+         0x6F03,
          {{"M6OTHERS", {2.2, 0}}}},
-        {"a zero before a hexadecimal mark is only a zero", ProfileWriter().Add("M6OTHERS", "0x").Text(), 0x6F03,
+        {"a zero before a hexadecimal mark is only a zero",
+         ProfileWriter().Add("M6OTHERS", "0x").Text(),
+         0x6F03,
          {{"M6OTHERS", {0, 0}}}},
         {"VERSION in exponent notation", ProfileWriter().Add("VERSION", "1e0").Text(), 0x6F03, {}},
         {"a low-saturation matrix of the file stays",
-         ProfileWriter().AddIntegers("M3LO-SATMATRIX", {1, 2, 3, 4, 5, 6, 7, 8, 9}).Text(), 0x6F03,
+         ProfileWriter().AddIntegers("M3LO-SATMATRIX", {1, 2, 3, 4, 5, 6, 7, 8, 9}).Text(),
+         0x6F03,
          {{"M3LO-SATMATRIX", {1, 2, 3, 4, 5, 6, 7, 8, 9}}}},
         {"the low matrix follows a high matrix of the file",
-         ProfileWriter().AddIntegers("M5HI-SATMATRIX", {9, 8, 7, 6, 5, 4, 3, 2, 1}).Text(), 0x6F03,
+         ProfileWriter().AddIntegers("M5HI-SATMATRIX", {9, 8, 7, 6, 5, 4, 3, 2, 1}).Text(),
+         0x6F03,
          {{"M5HI-SATMATRIX", {9, 8, 7, 6, 5, 4, 3, 2, 1}}, {"M5LO-SATMATRIX", {9, 8, 7, 6, 5, 4, 3, 2, 1}}}},
-        {"an unclosed key at the end ends the file", ProfileWriter().AddIntegers("M3DAY", {1, 2, 3}).AddRaw("[M3TUNG 4 5").Text(),
-         0x6F03, {{"M3DAY", {1, 2, 3}}}},
-        {"a key without a line end fails", ProfileWriter().AddIntegers("M3DAY", {1, 2, 3}).AddRaw("[M3TUNG] 4 5").Text(),
-         0x6F02, {}},
+        {"an unclosed key at the end ends the file",
+         ProfileWriter().AddIntegers("M3DAY", {1, 2, 3}).AddRaw("[M3TUNG 4 5").Text(),
+         0x6F03,
+         {{"M3DAY", {1, 2, 3}}}},
+        {"a key without a line end fails",
+         ProfileWriter().AddIntegers("M3DAY", {1, 2, 3}).AddRaw("[M3TUNG] 4 5").Text(),
+         0x6F02,
+         {}},
         // Reals that would reach the tone tables as infinities, NaN or negative exponents fail
         // the whole file, so none of them is ever stored.
-        {"an infinite real", ProfileWriter().AddIntegers("M3DAY", {1, 2, 3}).Add("M3COLOR", "inf 1").Text(), 0x6F02, {}},
+        {"an infinite real",
+         ProfileWriter().AddIntegers("M3DAY", {1, 2, 3}).Add("M3COLOR", "inf 1").Text(),
+         0x6F02,
+         {}},
         {"an infinity spelt out", ProfileWriter().Add("M5MONO", "1.8 -INFINITY").Text(), 0x6F02, {}},
         {"NaN", ProfileWriter().Add("M6COLOR", "nan").Text(), 0x6F02, {}},
         {"NaN with a payload", ProfileWriter().Add("M6COLOR", "1 NAN(123)").Text(), 0x6F02, {}},
@@ -237,8 +277,10 @@ std::vector<ProfileCase> ProfileCases() {
         {"a real beyond double range", ProfileWriter().Add("M5OTHERS", "2.2 1e999").Text(), 0x6F02, {}},
         {"a negative exponent", ProfileWriter().Add("M3COLOR", "-2.2 1").Text(), 0x6F02, {}},
         {"a negative zero", ProfileWriter().Add("M3COLOR", "2.2 -0").Text(), 0x6F02, {}},
-        {"a later entry overrides", ProfileWriter().AddIntegers("M3DAY", {1, 2, 3}).AddIntegers("M3DAY", {4, 5, 6}).Text(),
-         0x6F03, {{"M3DAY", {4, 5, 6}}}},
+        {"a later entry overrides",
+         ProfileWriter().AddIntegers("M3DAY", {1, 2, 3}).AddIntegers("M3DAY", {4, 5, 6}).Text(),
+         0x6F03,
+         {{"M3DAY", {4, 5, 6}}}},
     };
     return cases;
 }
@@ -257,7 +299,11 @@ TEST_F(DriverStateTest, ProfileFilesGiveTheirValuesOrTheDefaults) {
 }
 
 TEST_F(DriverStateTest, GivenFlagsFollowTheKeysOfTheFile) {
-    WriteProfile(prfgen::ProfileWriter().Add("VERSION", "1").AddIntegers("M5DAY", {1, 2, 3}).AddReals("M6OTHERS", {1, 2}).Text());
+    WriteProfile(prfgen::ProfileWriter()
+                     .Add("VERSION", "1")
+                     .AddIntegers("M5DAY", {1, 2, 3})
+                     .AddReals("M6OTHERS", {1, 2})
+                     .Text());
     SdkDriverState state;
     ASSERT_EQ(state.Open(0), 0x6F03);
     std::vector<int> given;

@@ -175,7 +175,8 @@ TEST_F(SdkFileSourceCopy, BadInputGivesItsStatusAndWritesNothing) {
     EXPECT_EQ(DCCopyImageToFolder(&source, -1, target_.c_str(), "none.tif", 0), sdk_status::kNoSuchEntry);
     EXPECT_EQ(DCCopyImageToFolder(&source, 0, folder_.PathOf("missing").c_str(), nullptr, 0), 3);
     EXPECT_EQ(folder_.Names().size(), 3u);
-    EXPECT_EQ(std::filesystem::directory_iterator(target_)->path().filename().string().size(), 259 - target_.size() - 1);
+    EXPECT_EQ(std::filesystem::directory_iterator(target_)->path().filename().string().size(),
+              259 - target_.size() - 1);
 }
 
 TEST_F(SdkFileSourceCopy, AFileStillBeingWrittenIsNotCopied) {

@@ -101,8 +101,7 @@ TEST_P(SdkFileSourceOpen, GivesTheStatusOfTheListing) {
 INSTANTIATE_TEST_SUITE_P(Folders, SdkFileSourceOpen,
                          ::testing::Values(OpenCase{"only JPG", {"a.jpg", "b.JPG"}, 0, 2},
                                            OpenCase{"only TIF", {"a.tif"}, 0, 1},
-                                           OpenCase{"no image", {"a.wav", "b.txt"}, 2, 0},
-                                           OpenCase{"empty", {}, 2, 0}),
+                                           OpenCase{"no image", {"a.wav", "b.txt"}, 2, 0}, OpenCase{"empty", {}, 2, 0}),
                          [](const auto& info) {
                              std::string name = info.param.what;
                              for (char& c : name) c = c == ' ' ? '_' : c;

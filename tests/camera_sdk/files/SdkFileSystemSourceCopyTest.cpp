@@ -102,8 +102,8 @@ TEST_F(SdkFileSystemSourceCopy, RefusesToReplaceOrToWriteUnplainNames) {
 }
 
 TEST_F(SdkFileSystemSourceCopy, TargetNamesOutsideTheSafeRuleAreNeverWritten) {
-    for (const std::string& name : {std::string("a:b.DCR"), std::string("a\x7F.tif"), std::string("a?b.tif"),
-                                    std::string(252, 'n') + ".tif"}) {
+    for (const std::string& name :
+         {std::string("a:b.DCR"), std::string("a\x7F.tif"), std::string("a?b.tif"), std::string(252, 'n') + ".tif"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(BaseCopy(0, out_, name.c_str(), false, nullptr), sdk_status::kBadEntryName);
         EXPECT_FALSE(SdkFileSystemSource::IsPlainName(name.c_str()));

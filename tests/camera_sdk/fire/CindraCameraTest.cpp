@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "FireSimFixture.h"
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
-#include "FireSimFixture.h"
 #include "platform/ByteOrder.h"
 #include "tools/firegen/CameraFsBuilder.h"
 
@@ -125,11 +125,11 @@ TEST_F(CindraCameraTest, CreateLogsInAndRemoveLogsOutLeavingTheBusClean) {
     Bus().WithCamera(camera_, [](simfire::SimFireCamera& c) { EXPECT_EQ(c.Target().RecordedValue(), 5000u); });
     const uint64_t high = uint64_t(camera->Connection()->RangeId()) << 32;
     const std::vector<simfire::SimExposedRange> ranges = {
-        {high | 0, 32, 2, 2},   // status FIFO
-        {high | 64, 32, 2, 2},  // management status
-        {high | 32, 12, 3, 0},  // login response
-        {high | 96, 32, 3, 0},  // ORB
-        {high | 128, 0xFFFC, 3, 0},  // data
+        {high | 0, 32, 2, 2},             // status FIFO
+        {high | 64, 32, 2, 2},            // management status
+        {high | 32, 12, 3, 0},            // login response
+        {high | 96, 32, 3, 0},            // ORB
+        {high | 128, 0xFFFC, 3, 0},       // data
         {high | 0x10080, 32 * 16, 3, 0},  // the command ORBs' slots
     };
     EXPECT_EQ(Bus().ExposedRanges(camera->GetDeviceHandle()), ranges);
@@ -243,9 +243,9 @@ TEST_F(CindraCameraTest, ReadsAreSplitIntoChunksOf0xFE00) {
     const Row rows[] = {
         {0, 0, {"ORB E2 id 5 offset 0 length 0 size 0 in"}},
         {0xFE00, 0, {"ORB E2 id 5 offset 0 length 65024 size 65024 in"}},
-        {0xFE01, 0,
-         {"ORB E2 id 5 offset 0 length 65024 size 65024 in", "ORB E2 id 5 offset 65024 length 4 size 4 in"}},
-        {200000, 0x10,
+        {0xFE01, 0, {"ORB E2 id 5 offset 0 length 65024 size 65024 in", "ORB E2 id 5 offset 65024 length 4 size 4 in"}},
+        {200000,
+         0x10,
          {"ORB E2 id 5 offset 16 length 65024 size 65024 in", "ORB E2 id 5 offset 65040 length 65024 size 65024 in",
           "ORB E2 id 5 offset 130064 length 65024 size 65024 in",
           "ORB E2 id 5 offset 195088 length 4928 size 4928 in"}},
@@ -279,7 +279,8 @@ TEST_F(CindraCameraTest, OddLengthsTravelAsWholeQuadletsAndTheCallerGetsItsOwn) 
     const Row rows[] = {
         {0, 10, {"ORB E2 id 5 offset 0 length 12 size 12 in"}},
         {kOddSize - 3, 3, {"ORB E2 id 5 offset 65024 length 4 size 4 in"}},
-        {0, kOddSize,
+        {0,
+         kOddSize,
          {"ORB E2 id 5 offset 0 length 65024 size 65024 in", "ORB E2 id 5 offset 65024 length 4 size 4 in"}},
     };
     for (const Row& row : rows) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "FireSimFixture.h"
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
-#include "FireSimFixture.h"
 #include "platform/ByteOrder.h"
 #include "platform/Devices.h"
 #include "platform/Modules.h"
@@ -224,8 +224,8 @@ TEST_F(CindraTethrixTest, InitializeChecksTheSystemVersion) {
         int32_t result;
     };
     const Row rows[] = {
-        {{1, 4, 0}, 0x11B003},  {{2, 4, 0}, 0x11B003}, {{2, 6, 0}, 0x11B003}, {{1, 4, 10}, 0},
-        {{1, 4, 90}, 0},        {{2, 5, 0}, 0},        {{2, 5, 1}, 0},
+        {{1, 4, 0}, 0x11B003}, {{2, 4, 0}, 0x11B003}, {{2, 6, 0}, 0x11B003}, {{1, 4, 10}, 0},
+        {{1, 4, 90}, 0},       {{2, 5, 0}, 0},        {{2, 5, 1}, 0},
     };
     for (const Row& row : rows) {
         platform::ScopedOsVersion os(row.os);
@@ -251,7 +251,8 @@ TEST_F(CindraTethrixTest, EachMissingEntryPointGivesTheLibrarysCode) {
         const std::string hidden = missing;
         platform::RegisterBuiltinModule("Setupapi.dll", [hidden](const std::string& entry) -> void* {
             if (entry == hidden) return nullptr;
-            if (entry == "SetupDiGetClassDevsA") return reinterpret_cast<void*>(&platform::devices::SetupDiGetClassDevsA);
+            if (entry == "SetupDiGetClassDevsA")
+                return reinterpret_cast<void*>(&platform::devices::SetupDiGetClassDevsA);
             if (entry == "SetupDiEnumDeviceInterfaces")
                 return reinterpret_cast<void*>(&platform::devices::SetupDiEnumDeviceInterfaces);
             if (entry == "SetupDiGetDeviceInterfaceDetailA")

@@ -31,9 +31,9 @@ TEST(TlxCommandBlock, BlocksCarryTheirDirectionAndTimeOut) {
         uint32_t direction;
         uint32_t timeout;
     };
-    const Row rows[] = {{kOpOpen, kToCamera, 10000},  {kOpClose, kToCamera, 10000},
-                        {kOpRead, kFromCamera, 20000}, {kOpWrite, kToCamera, 30000},
-                        {kOpGet, kFromCamera, 10000},  {kOpSet, kToCamera, 45000},
+    const Row rows[] = {{kOpOpen, kToCamera, 10000},    {kOpClose, kToCamera, 10000},
+                        {kOpRead, kFromCamera, 20000},  {kOpWrite, kToCamera, 30000},
+                        {kOpGet, kFromCamera, 10000},   {kOpSet, kToCamera, 45000},
                         {kOpExecute, kToCamera, 60000}, {kOpExecuteAsync, kToCamera, 60000}};
     uint8_t buffer[8] = {};
     for (const Row& row : rows) {
@@ -60,6 +60,7 @@ TEST(Sbp2Status, MapsRespAndSbpStatusToResults) {
         uint32_t q2;
         uint32_t result;
     };
+    // clang-format off
     const Row rows[] = {
         {0, 0, 0x50000, 0},          {0, 11, 0, 0},
         {0, 1, 0, 0x110314},         {0, 6, 0, 0x110319},
@@ -69,9 +70,12 @@ TEST(Sbp2Status, MapsRespAndSbpStatusToResults) {
         {0, 0xFF, 0, 0},             {1, 4, 0, 0x110325},
         {1, 12, 0, 0x11031F},        {1, 13, 0, 0x110326},
         {1, 15, 0, 0x110327},        {1, 16, 0, 0x110328},
+        // clang-format on
         // A transport failure with an unlisted detail is still a failure.
-        {1, 2, 0, 0x110325},         {1, 0, 0, 0x110325},
-        {2, 0, 0, 0x110320},         {3, 0xFF, 0, 0x110321},
+        {1, 2, 0, 0x110325},
+        {1, 0, 0, 0x110325},
+        {2, 0, 0, 0x110320},
+        {3, 0xFF, 0, 0x110321},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(MapSbp2Status(row.resp, row.sbpStatus, row.q2), row.result)
@@ -144,10 +148,12 @@ TEST(CindraRetryPolicy, RetriesTransientResultsAfterTheirPause) {
         {{0}, {}, 1},
         {{0x70000}, {}, 1},
         {{busy, busy, busy, busy, busy, busy}, {500, 500, 500, 500}, 5},
+        // clang-format off
         {{0xD0000, 0}, {250}, 2},
         {{0x5701, 0x110313, 0x110325, 0x110326, 0}, {500, 500, 500, 500}, 5},
         {{0x110328, 0x110328}, {250}, 2},
         {{0x50000, 0x110328, 0x50000}, {500, 250}, 3},
+        // clang-format on
         {{258}, {}, 1},
     };
     for (const Row& row : rows) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "FireSimFixture.h"
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
-#include "FireSimFixture.h"
 #include "platform/ByteOrder.h"
 
 namespace {

@@ -20,8 +20,8 @@ std::vector<firegen::PropertySpec> TwoWithTips() {
     // kCard, a tip and two items), then one more record with a tip (kCard + 1).
     std::vector<firegen::PropertySpec> specs = firegen::TypicalProperties();
     std::erase_if(specs, [](const firegen::PropertySpec& p) { return p.kind == 7; });
-    const auto card = std::find_if(specs.begin(), specs.end(),
-                                   [](const firegen::PropertySpec& p) { return p.key == "storageCard"; });
+    const auto card =
+        std::find_if(specs.begin(), specs.end(), [](const firegen::PropertySpec& p) { return p.key == "storageCard"; });
     specs.erase(card + 1, specs.end());
     firegen::PropertySpec second = specs[0];
     second.key = "withTip";
@@ -70,9 +70,7 @@ TEST(SdkFirePropertyList, FaultyFilesNeverChangeARecordOrReadPastTheEnd) {
         {"an extra offset past the end",
          [](std::vector<uint8_t>& f) { platform::StoreBig16(&f[8 + kCard * 84 + 72], 0xFFF0); }, kCard + 2},
         {"a shared tip entry",
-         [](std::vector<uint8_t>& f) {
-             platform::StoreBig16(&f[8 + (kCard + 1) * 84 + 72], ExtraOffsetAt(f, kCard));
-         },
+         [](std::vector<uint8_t>& f) { platform::StoreBig16(&f[8 + (kCard + 1) * 84 + 72], ExtraOffsetAt(f, kCard)); },
          kCard + 2},
         {"unterminated texts", [](std::vector<uint8_t>& f) { std::memset(&f[8], 'K', 64); }, kCard + 2},
         {"the file ends inside a record", [](std::vector<uint8_t>& f) { f.resize(8 + 3 * 84 + 40); }, 3},

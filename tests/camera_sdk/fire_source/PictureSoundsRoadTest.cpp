@@ -28,7 +28,8 @@ protected:
 
     // A001.TIF with its sound five seconds later, then B002.TIF a minute on.
     void OpenCard() {
-        OpenCamera(CameraWithCardFiles({{"A001.TIF", 3000, kTen}, {"A001.WAV", 500, kTen + 5}, {"B002.TIF", 2000, kTen + 60}}));
+        OpenCamera(CameraWithCardFiles(
+            {{"A001.TIF", 3000, kTen}, {"A001.WAV", 500, kTen + 5}, {"B002.TIF", 2000, kTen + 60}}));
         ASSERT_EQ(OpenFolder("\\CARD0\\DCIM\\100", &folder_), 0);
         SdkPollRecord poll;
         ASSERT_EQ(DCPollImages(&folder_, &poll), 0);
@@ -44,7 +45,8 @@ protected:
         WithCamera([&](simfire::SimFireCamera& c) {
             for (const char* name : {"A001.TIF", "A001.WAV", "A001B.WAV", "B002.TIF"}) {
                 std::vector<uint8_t> bytes;
-                if (c.Fs().Exists(kFolder + std::string(name)) && c.Fs().Contents(kFolder + std::string(name), &bytes) == 0) {
+                if (c.Fs().Exists(kFolder + std::string(name)) &&
+                    c.Fs().Contents(kFolder + std::string(name), &bytes) == 0) {
                     files[name] = bytes;
                 }
             }

@@ -70,9 +70,9 @@ TEST_F(SdkCameraFolderSourceTest, CameraTimesBecomeDosTimes) {
         uint16_t time;
     } rows[] = {
         {kTen, uint16_t((2001 - 1980) << 9 | 9 << 5 | 9), uint16_t(1 << 11 | 46 << 5 | 20)},
-        {0, 0x1421, 0},                                  // 1970
-        {315532799, 0x1421, 0},                          // 31 December 1979
-        {315532800, uint16_t(0 << 9 | 1 << 5 | 1), 0},   // 1 January 1980
+        {0, 0x1421, 0},                                 // 1970
+        {315532799, 0x1421, 0},                         // 31 December 1979
+        {315532800, uint16_t(0 << 9 | 1 << 5 | 1), 0},  // 1 January 1980
         {0xFFFFFFFFu, uint16_t((2106 - 1980) << 9 | 2 << 5 | 7), uint16_t(6 << 11 | 28 << 5 | 7)},
     };
     for (const Row& row : rows) {
@@ -121,7 +121,8 @@ TEST_F(SdkCameraFolderSourceTest, QuietPollsDoNotReadTheFolderAndReportsDo) {
         changeReported = changeReported || (polled && poll.words[6] == 1);
         listed = listed || (polled && poll.words[0] == 2);
         return listed && changeReported;
-    })) << "listed: " << listed << ", the camera's own change word: " << changeReported;
+    })) << "listed: "
+        << listed << ", the camera's own change word: " << changeReported;
     EXPECT_EQ(poll.words[0], 2);
     EXPECT_EQ(poll.words[7], 1);
 }
@@ -153,7 +154,8 @@ TEST_F(SdkCameraFolderSourceTest, CopiesAreByteIdenticalWithTheirSounds) {
 TEST_F(SdkCameraFolderSourceTest, DeletingAnImageTakesItsCompanionAlong) {
     simfire::CameraConfig config;
     firegen::CameraFsBuilder tree = firegen::CameraFsBuilder::Typical();
-    tree.ImageWithCompanion("CARD0\\DCIM\\100", "A001.TIF", firegen::PatternBytes(100, 1), firegen::PatternBytes(10, 2));
+    tree.ImageWithCompanion("CARD0\\DCIM\\100", "A001.TIF", firegen::PatternBytes(100, 1),
+                            firegen::PatternBytes(10, 2));
     tree.File("CARD0\\DCIM\\100\\B002.TIF", firegen::PatternBytes(100, 3), kTen + 60);
     config.tree = tree.Build();
     OpenCamera(config);

@@ -227,8 +227,6 @@ TEST_F(OpenCloseTest, CloseOfAClosedSdkStillReleasesTheManagerOfAnEnumeration) {
     EXPECT_EQ(ScriptedFireManager::Current().destroyed, 1);
 }
 
-TEST_F(OpenCloseTest, MemoryUsageRefusesANullOutput) {
-    EXPECT_EQ(DCGetMemoryUsage(nullptr), DC_STATUS_NULL_OUTPUT);
-}
+TEST_F(OpenCloseTest, MemoryUsageRefusesANullOutput) { EXPECT_EQ(DCGetMemoryUsage(nullptr), DC_STATUS_NULL_OUTPUT); }
 
 }  // namespace

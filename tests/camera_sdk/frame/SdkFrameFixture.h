@@ -54,8 +54,7 @@ protected:
     }
 
     // A fake source registered in the open SDK, with a descriptor naming it.
-    FakeSdkSource& AddSource(SdkSourceDescriptor& descriptor, int32_t type = DC_DESCRIPTOR_FOLDER,
-                             uint32_t kind = 0) {
+    FakeSdkSource& AddSource(SdkSourceDescriptor& descriptor, int32_t type = DC_DESCRIPTOR_FOLDER, uint32_t kind = 0) {
         auto source = std::make_unique<FakeSdkSource>(type, kind);
         std::memset(&descriptor, 0, sizeof descriptor);
         descriptor.type = type;

@@ -31,8 +31,9 @@ const DCProgressRecord progress{nullptr, nullptr};
 const SourceRow kSourceRows[] = {
     {"FormatCameraDisk", [](SdkSourceDescriptor* d) { return DCFormatCameraDisk(d); }, "FormatDisk", kPattern,
      "FormatDisk(none)"},
-    {"FormatCameraDiskWithProgressCB", [](SdkSourceDescriptor* d) { return DCFormatCameraDiskWithProgressCB(d, &progress); },
-     "FormatDisk", kPattern, "FormatDisk(progress)"},
+    {"FormatCameraDiskWithProgressCB",
+     [](SdkSourceDescriptor* d) { return DCFormatCameraDiskWithProgressCB(d, &progress); }, "FormatDisk", kPattern,
+     "FormatDisk(progress)"},
     {"RecoverCameraDisk", [](SdkSourceDescriptor* d) { return DCRecoverCameraDisk(d); }, "RecoverDisk", kPattern,
      "RecoverDisk()"},
     {"CaptureImage", [](SdkSourceDescriptor* d) { return DCCaptureImage(d); }, "CaptureImage", kPattern,
@@ -82,12 +83,14 @@ const SourceRow kSourceRows[] = {
     {"ResetCamera", [](SdkSourceDescriptor* d) { return DCResetCamera(d); }, "ResetCamera", kPattern, "ResetCamera()"},
     {"TestCameraPassesZero", [](SdkSourceDescriptor* d) { return DCTestCamera(d); }, "TestCamera", kPattern,
      "TestCamera(0)"},
-    {"PollImages", [](SdkSourceDescriptor* d) {
+    {"PollImages",
+     [](SdkSourceDescriptor* d) {
          SdkPollRecord record;
          return DCPollImages(d, &record);
      },
      "PollImages", kOpenCheck, "PollImages()"},
-    {"GetImageName", [](SdkSourceDescriptor* d) {
+    {"GetImageName",
+     [](SdkSourceDescriptor* d) {
          char buffer[DC_IMAGE_NAME_BUFFER_SIZE];
          return DCGetImageName(d, 4, buffer);
      },

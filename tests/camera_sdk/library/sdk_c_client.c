@@ -7,14 +7,14 @@
 
 static int failures = 0;
 
-static void expect(const char *what, int32_t actual, int32_t expected) {
+static void expect(const char* what, int32_t actual, int32_t expected) {
     if (actual != expected) {
         fprintf(stderr, "%s: got 0x%X, expected 0x%X\n", what, (unsigned)actual, (unsigned)expected);
         ++failures;
     }
 }
 
-static int32_t progress(int32_t state, int32_t percent, int32_t reserved, void *user) {
+static int32_t progress(int32_t state, int32_t percent, int32_t reserved, void* user) {
     (void)state;
     (void)percent;
     (void)reserved;

@@ -34,7 +34,10 @@ Output RunCommand(const std::string& command) {
 
 bool HaveTools() {
     for (const char* tool : {"fsck.fat", "mkfs.fat", "mcopy", "mdir", "mtype", "mdel"}) {
-        if (RunCommand(std::string("command -v ") + tool + " || test -x /usr/sbin/" + tool + " || test -x /sbin/" + tool).exitCode != 0) return false;
+        if (RunCommand(std::string("command -v ") + tool + " || test -x /usr/sbin/" + tool + " || test -x /sbin/" +
+                       tool)
+                .exitCode != 0)
+            return false;
     }
     return true;
 }
@@ -178,23 +181,28 @@ TEST_F(CardOracleTest, CardsOfMkfsAndMcopyAreReadByTheVolume) {
     const std::string image = folder_ + "/mkfs.img";
     const uint32_t sectors = uint32_t(kCardGeometry.Capacity() - kCardGeometry.sectorsPerTrack);
     const Output mkfs = RunCommand(Tool("mkfs.fat") + " -C -F 16 -R 1 -f 2 -r 512 -s 4 -h 32 " + image + " " +
-                            std::to_string(sectors / 2));
+                                   std::to_string(sectors / 2));
     ASSERT_EQ(mkfs.exitCode, 0) << mkfs.text;
     struct Source {
         std::string local;
         std::string card;
         uint32_t size;
     };
-    const std::vector<Source> files{{"a.bin", "IMG00001.TIF", 70001}, {"b.bin", "IMG00001.WAV", 3000},
-                                    {"c.bin", "Long picture name.tif", 9999}, {"d.bin", "IMG00002.JPG", 1}};
+    const std::vector<Source> files{{"a.bin", "IMG00001.TIF", 70001},
+                                    {"b.bin", "IMG00001.WAV", 3000},
+                                    {"c.bin", "Long picture name.tif", 9999},
+                                    {"d.bin", "IMG00002.JPG", 1}};
     uint32_t number = 1;
     for (const Source& file : files) {
         const std::vector<uint8_t> bytes = PatternFile::Bytes(file.size, number++);
-        std::ofstream(folder_ + "/" + file.local, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        const Output copy = RunCommand(Tool("mcopy") + " -i " + image + " '" + folder_ + "/" + file.local + "' '::" + file.card + "'");
+        std::ofstream(folder_ + "/" + file.local, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const Output copy =
+            RunCommand(Tool("mcopy") + " -i " + image + " '" + folder_ + "/" + file.local + "' '::" + file.card + "'");
         ASSERT_EQ(copy.exitCode, 0) << copy.text;
     }
-    const std::vector<uint8_t> mbr = fatgen::FatCardImageBuilder::MasterBootRecord(kCardGeometry, kCardGeometry.sectorsPerTrack, sectors);
+    const std::vector<uint8_t> mbr =
+        fatgen::FatCardImageBuilder::MasterBootRecord(kCardGeometry, kCardGeometry.sectorsPerTrack, sectors);
     store_.WriteSector(0, mbr.data());
     ASSERT_TRUE(store_.ImportFile(image, kCardGeometry.sectorsPerTrack));
 
@@ -206,8 +214,9 @@ TEST_F(CardOracleTest, CardsOfMkfsAndMcopyAreReadByTheVolume) {
     char longName[13] = {};
     EXPECT_EQ(volume.GetEntryName("tif", 1, longName), 0);
     EXPECT_EQ(std::string(longName).substr(0, 7), "LONGPI~");
-    for (const auto& [name, size, seed] : {std::tuple{"IMG00001.TIF", 70001u, 1u}, std::tuple{"IMG00001.WAV", 3000u, 2u},
-                                           std::tuple{static_cast<const char*>(longName), 9999u, 3u}, std::tuple{"IMG00002.JPG", 1u, 4u}}) {
+    for (const auto& [name, size, seed] :
+         {std::tuple{"IMG00001.TIF", 70001u, 1u}, std::tuple{"IMG00001.WAV", 3000u, 2u},
+          std::tuple{static_cast<const char*>(longName), 9999u, 3u}, std::tuple{"IMG00002.JPG", 1u, 4u}}) {
         std::vector<uint8_t> got(size);
         EXPECT_EQ(volume.ReadRange(name, 0, size, got.data()), 0) << name;
         EXPECT_EQ(got, PatternFile::Bytes(size, seed)) << name;

@@ -15,7 +15,7 @@ protected:
         fatgen::FatFileSpec fragmented = File("IMG00002.TIF", 0x39000 + 1, 2, At(2));
         fragmented.fragmented = true;
         return {File("IMG00001.TIF", 200000, 1, At(1)), Sound("IMG00001.WAV", 4000, At(1, 30)), fragmented,
-                File("IMG00003.JPG", 30000, 3, At(3)), Sound("IMG00003.WAV", 100, At(3, 10)), erased};
+                File("IMG00003.JPG", 30000, 3, At(3)),  Sound("IMG00003.WAV", 100, At(3, 10)),  erased};
     }
 };
 
@@ -59,7 +59,8 @@ TEST_F(ScsiEndToEndTest, ListsCopiesCapturesDeletesRecoversAndFormats) {
     EXPECT_TRUE(report.Clean()) << report.Text();
     EXPECT_EQ(fatgen::FatCardChecker::ReadFile(camera->Card(), "DMG00004.TIF"), PatternFile::Bytes(70000, 4));
     EXPECT_EQ(fatgen::FatCardChecker::ReadFile(camera->Card(), "DMG00001.TIF"), PatternFile::Bytes(200000, 1));
-    EXPECT_EQ(fatgen::FatCardChecker::ReadFile(camera->Card(), "DMG00001.WAV"), WavWriter::Build(4000, 8000, At(1, 30)));
+    EXPECT_EQ(fatgen::FatCardChecker::ReadFile(camera->Card(), "DMG00001.WAV"),
+              WavWriter::Build(4000, 8000, At(1, 30)));
 
     std::vector<int32_t> states;
     DCProgressRecord progress{[](int32_t state, int32_t, int32_t, void* user) {

@@ -10,12 +10,12 @@ using simscsi::ScsiFaultKind;
 
 struct FaultCase {
     const char* name;
-    int opcode;                 // -1: no scripted fault
+    int opcode;  // -1: no scripted fault
     uint32_t occurrence;
     simscsi::ScsiFaultAction action;
     int32_t status;
-    uint64_t minimumMs = 0;     // virtual time the copy takes at least
-    int64_t badSector = -1;     // a bad sector this far into the file's data
+    uint64_t minimumMs = 0;           // virtual time the copy takes at least
+    int64_t badSector = -1;           // a bad sector this far into the file's data
     uint64_t maximumMs = UINT64_MAX;  // virtual time the copy takes at most
 };
 
@@ -61,8 +61,7 @@ simscsi::ScsiFaultAction Action(ScsiFaultKind kind, uint8_t value = 0, uint32_t 
 INSTANTIATE_TEST_SUITE_P(
     Copy, ScsiFaultTable,
     ::testing::Values(
-        FaultCase{"Clean", -1, 0, {}, 0},
-        FaultCase{"Busy", 0x28, 2, Action(ScsiFaultKind::kBusy), 0x500B},
+        FaultCase{"Clean", -1, 0, {}, 0}, FaultCase{"Busy", 0x28, 2, Action(ScsiFaultKind::kBusy), 0x500B},
         FaultCase{"MediumErrorWithFlags", 0x28, 2, Action(ScsiFaultKind::kCheckCondition, 0x23), 0x7302},
         FaultCase{"IllegalRequestWithFlags", 0x28, 2, Action(ScsiFaultKind::kCheckCondition, 0x25), 0x5014},
         FaultCase{"NotReady", 0x28, 3, Action(ScsiFaultKind::kCheckCondition, 0x02), 0x5012},

@@ -244,7 +244,8 @@ TEST_F(SdkAspiTransportTest, WithoutTheModuleOrAnEntryPointEveryRequestFails) {
         EXPECT_EQ(transport.HostAdapterInquiry(0), 0x410D);
     }
     platform::RegisterBuiltinModule(platform::aspi::kModuleName, [](const std::string& entry) -> void* {
-        if (entry == platform::aspi::kSupportEntry) return reinterpret_cast<void*>(&platform::aspi::GetASPI32SupportInfo);
+        if (entry == platform::aspi::kSupportEntry)
+            return reinterpret_cast<void*>(&platform::aspi::GetASPI32SupportInfo);
         return nullptr;
     });
     SdkAspiTransport transport;

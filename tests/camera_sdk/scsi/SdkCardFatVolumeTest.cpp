@@ -15,10 +15,10 @@
 namespace {
 
 using fatgen::FatCardImageBuilder;
+using fatgen::FatFileSpec;
 using fatgen::FatCardPatch::SetBoot16;
 using fatgen::FatCardPatch::SetBootByte;
 using fatgen::FatCardPatch::SetFatEntry;
-using fatgen::FatFileSpec;
 
 fatgen::FatCardOptions WithClusters(uint8_t sectorsPerCluster) {
     fatgen::FatCardOptions options;
@@ -264,8 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, SdkCardFatVolumeChains,
     ::testing::Values(ChainCase{"BeyondTheFat", 0, 0xFFF0, 0x710E}, ChainCase{"AtTheEntryCount", 0, 31744, 0x710E},
                       ChainCase{"IntoAFreeCluster", 0, 500, 0x710F}, ChainCase{"IntoClusterOne", 0, 1, 0x710F},
-                      ChainCase{"IntoABadCluster", 0, 0xFFF7, 0x710F}, ChainCase{"ShorterThanTheFile", 1, 0xFFFF, 0x710F},
-                      ChainCase{"Cycle", 1, 2, 0x710F}, ChainCase{"FirstClusterZero", -1, 0, 0x710C},
+                      ChainCase{"IntoABadCluster", 0, 0xFFF7, 0x710F},
+                      ChainCase{"ShorterThanTheFile", 1, 0xFFFF, 0x710F}, ChainCase{"Cycle", 1, 2, 0x710F},
+                      ChainCase{"FirstClusterZero", -1, 0, 0x710C},
                       ChainCase{"FirstClusterEndOfChain", -1, 0xFFF8, 0x710C},
                       ChainCase{"FirstClusterPastTheData", -1, 0xFFF0, 0x710E},
                       ChainCase{"LongerThanTheFile", 2, 4, 0}),
@@ -378,12 +379,13 @@ TEST_P(SdkCardFatVolumeUndelete, RestoresIntoTheFreeClustersAboveTheFirst) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SdkCardFatVolumeUndelete,
-    ::testing::Values(UndeleteCase{"NextThreeFree", {}, true, {39, 40, 41}},
-                      UndeleteCase{"GapsAreSkipped", {40, 42}, true, {39, 41, 43}},
-                      UndeleteCase{"FirstClusterTaken", {39}, false, {39}}),
-    [](const ::testing::TestParamInfo<UndeleteCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, SdkCardFatVolumeUndelete,
+                         ::testing::Values(UndeleteCase{"NextThreeFree", {}, true, {39, 40, 41}},
+                                           UndeleteCase{"GapsAreSkipped", {40, 42}, true, {39, 41, 43}},
+                                           UndeleteCase{"FirstClusterTaken", {39}, false, {39}}),
+                         [](const ::testing::TestParamInfo<UndeleteCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SdkCardFatVolumeTest, UndeleteEndsOnTheLastFreeClusterAndRestoresOnlyTifAndWav) {
     FatCardImageBuilder builder(kCardGeometry);
@@ -452,14 +454,13 @@ TEST_P(SdkCardFatVolumeFormat, SizesClustersAndFatsFromTheGeometry) {
     EXPECT_TRUE(report.Clean()) << report.Text();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SdkCardFatVolumeFormat,
-    ::testing::Values(FormatCase{"Million", {101, 1, 9901}, 0, 16, 245},
-                      FormatCase{"FourPointTwoMillion", {23, 30, 6087}, 0, 128, 129},
-                      FormatCase{"Small", {4, 32, 250}, 0, 1, 124},
-                      FormatCase{"BeyondFat16", {255, 63, 1024}, 0x710B, 0, 0},
-                      FormatCase{"NoGeometry", {0, 32, 250}, 0x710B, 0, 0}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, SdkCardFatVolumeFormat,
+                         ::testing::Values(FormatCase{"Million", {101, 1, 9901}, 0, 16, 245},
+                                           FormatCase{"FourPointTwoMillion", {23, 30, 6087}, 0, 128, 129},
+                                           FormatCase{"Small", {4, 32, 250}, 0, 1, 124},
+                                           FormatCase{"BeyondFat16", {255, 63, 1024}, 0x710B, 0, 0},
+                                           FormatCase{"NoGeometry", {0, 32, 250}, 0x710B, 0, 0}),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SdkCardFatVolumeTest, FormatMarksExactlyTheClustersOfBadSectors) {
     SdkCardFatVolume& volume = Volume();
@@ -469,7 +470,8 @@ TEST_F(SdkCardFatVolumeTest, FormatMarksExactlyTheClustersOfBadSectors) {
     store_.SetBadSectors({dataStart, dataStart + 1, dataStart + 5000, dataStart + 5002, dataStart + (lastCluster - 2)});
     std::vector<std::pair<int32_t, int32_t>> reports;
     DCProgressRecord progress{[](int32_t state, int32_t percent, int32_t, void* user) {
-                                  static_cast<std::vector<std::pair<int32_t, int32_t>>*>(user)->emplace_back(state, percent);
+                                  static_cast<std::vector<std::pair<int32_t, int32_t>>*>(user)->emplace_back(state,
+                                                                                                             percent);
                                   return 0;  // not consulted
                               },
                               &reports};

@@ -95,7 +95,8 @@ TEST_F(SdkScsiCameraTest, ListsCardTifsThenMemoryImagesThenCardJpgs) {
                     File("IMG00003.JPG", 500, 3, At(3)), Sound("IMG00001.WAV", 100, At(1, 30))},
                    config);
     SdkSourceDescriptor& source = OpenCamera();
-    EXPECT_EQ(ListedNames(source), (std::vector<std::string>{"IMG00001.TIF", "IMG00002.TIF", "", "", "", "IMG00003.JPG"}));
+    EXPECT_EQ(ListedNames(source),
+              (std::vector<std::string>{"IMG00001.TIF", "IMG00002.TIF", "", "", "", "IMG00003.JPG"}));
     const SdkPollRecord poll = Poll(source);
     EXPECT_EQ(poll.words[0], 6);
     EXPECT_EQ(poll.words[2], 3);
@@ -138,13 +139,21 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, SdkScsiCameraCapture,
     ::testing::Values(
         CaptureCase{"Taken", [](ScsiTargetConfig&) {}, [](simscsi::ScsiCameraSim&) {}, 0},
-        CaptureCase{"ReadyAfterPolls", [](ScsiTargetConfig& c) { c.readyAfterPolls = 5; }, [](simscsi::ScsiCameraSim&) {}, 0},
+        CaptureCase{"ReadyAfterPolls", [](ScsiTargetConfig& c) { c.readyAfterPolls = 5; },
+                    [](simscsi::ScsiCameraSim&) {}, 0},
         CaptureCase{"NotReady", [](ScsiTargetConfig&) {}, [](simscsi::ScsiCameraSim& c) { c.SetReady(false); }, 0x5E03},
         CaptureCase{"NoRoom", [](ScsiTargetConfig&) {}, [](simscsi::ScsiCameraSim& c) { c.SetNoRoom(true); }, 0x5E04},
-        CaptureCase{"NeverReady", [](ScsiTargetConfig& c) { c.readyAfterPolls = 50; }, [](simscsi::ScsiCameraSim&) {}, 0x5E05},
-        CaptureCase{"NoMode", [](ScsiTargetConfig& c) { c.captureModeBits = 0; }, [](simscsi::ScsiCameraSim&) {}, 0x5E06},
-        CaptureCase{"NeverDone", [](ScsiTargetConfig& c) { c.doneAfterPolls = 500; }, [](simscsi::ScsiCameraSim&) {}, 0x5E07},
-        CaptureCase{"StateChanged", [](ScsiTargetConfig& c) { c.bit4DuringCapture = true; c.doneAfterPolls = 3; },
+        CaptureCase{"NeverReady", [](ScsiTargetConfig& c) { c.readyAfterPolls = 50; }, [](simscsi::ScsiCameraSim&) {},
+                    0x5E05},
+        CaptureCase{"NoMode", [](ScsiTargetConfig& c) { c.captureModeBits = 0; }, [](simscsi::ScsiCameraSim&) {},
+                    0x5E06},
+        CaptureCase{"NeverDone", [](ScsiTargetConfig& c) { c.doneAfterPolls = 500; }, [](simscsi::ScsiCameraSim&) {},
+                    0x5E07},
+        CaptureCase{"StateChanged",
+                    [](ScsiTargetConfig& c) {
+                        c.bit4DuringCapture = true;
+                        c.doneAfterPolls = 3;
+                    },
                     [](simscsi::ScsiCameraSim&) {}, 0x5E0D}),
     [](const ::testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
 
@@ -226,7 +235,8 @@ TEST_F(SdkScsiCameraFirmware, StagesCommitsAndReidentifies) {
     EXPECT_EQ(camera->StagingGaps(), 0u);
     std::vector<std::string> vendor;
     for (const auto& entry : Bus().Commands(0xEE)) {
-        vendor.push_back(std::to_string(entry.cdb[1]) + "@" + std::to_string(entry.cdb[7] << 16 | entry.cdb[8] << 8 | entry.cdb[9]));
+        vendor.push_back(std::to_string(entry.cdb[1]) + "@" +
+                         std::to_string(entry.cdb[7] << 16 | entry.cdb[8] << 8 | entry.cdb[9]));
     }
     EXPECT_EQ(vendor, (std::vector<std::string>{"13@0", "12@0", "12@61440", "12@122880", "14@0", "13@0", "11@129024"}));
     EXPECT_EQ(Bus().Commands(0x00).size(), 4u) << "three answers of a restarting camera, then ready";

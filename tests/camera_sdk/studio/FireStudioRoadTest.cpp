@@ -86,7 +86,8 @@ std::vector<std::string> ImageNames(SdkSourceDescriptor* folder, int32_t count) 
 }  // namespace
 
 TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
-    const std::vector<simstudio::FireSceneCamera> scene = simstudio::FireScene::CamerasFor(std::getenv("TETHRIX_SIMULATE"));
+    const std::vector<simstudio::FireSceneCamera> scene =
+        simstudio::FireScene::CamerasFor(std::getenv("TETHRIX_SIMULATE"));
     ASSERT_EQ(scene.size(), 1u);
     const simstudio::FireSceneCamera& expected = scene.front();
     const fs::path host = fs::temp_directory_path() / ("tethrix-studio-road-" + std::to_string(getpid()));
@@ -154,9 +155,7 @@ TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
         ASSERT_EQ(DCCopyImageToFolder(&folder, number, host.c_str(), nullptr, 1), 0) << number;
     }
     for (uint32_t n = 1; n <= 3; ++n) {
-        EXPECT_EQ(FileBytes(host / simstudio::FireSceneCamera::ChartName(n)),
-                  expected.Chart(n))
-            << n;
+        EXPECT_EQ(FileBytes(host / simstudio::FireSceneCamera::ChartName(n)), expected.Chart(n)) << n;
     }
     EXPECT_EQ(FileBytes(host / "IMG_0001.TIF"), expected.Chart(4));
     EXPECT_EQ(FileBytes(host / "TLX_0001.WAV"), WavWriter::Build(4000, 8000, 1));

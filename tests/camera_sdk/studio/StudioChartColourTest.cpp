@@ -1,7 +1,7 @@
 // The studio cameras' test charts through libtethrixsdk.so as a client develops them: a chart of
 // the raw families (V21, V23 of both its models, V30 with the TLXC1X's own matrix path, family 0
-// of the SCSI camera, a monochrome body, a body whose files carry their own tone table) opens at the file's own balance and its grey patch
-// develops neutral, measured as CIELAB with lcms2.
+// of the SCSI camera, a monochrome body, a body whose files carry their own tone table) opens at the file's own balance
+// and its grey patch develops neutral, measured as CIELAB with lcms2.
 #include <gtest/gtest.h>
 #include <lcms2.h>
 

@@ -178,7 +178,8 @@ constexpr const char* kScsiCamera = "scsi model=TLXE3 charts=1 sounds=0 ";
 struct ScsiFaultCase {
     const char* name;
     const char* keys;
-    std::function<void(SdkSourceDescriptor& camera, const ScratchFolder& host, const simscsi::ScsiSceneCamera& expected)>
+    std::function<void(SdkSourceDescriptor& camera, const ScratchFolder& host,
+                       const simscsi::ScsiSceneCamera& expected)>
         check;
 };
 
@@ -189,7 +190,8 @@ int32_t ScsiPictures(SdkSourceDescriptor& camera) {
     return DCPollImages(&camera, &poll) == 0 ? poll.words[0] : -1;
 }
 
-void ExpectScsiCopied(SdkSourceDescriptor& camera, const ScratchFolder& host, const simscsi::ScsiSceneCamera& expected) {
+void ExpectScsiCopied(SdkSourceDescriptor& camera, const ScratchFolder& host,
+                      const simscsi::ScsiSceneCamera& expected) {
     ASSERT_EQ(DCCopyImageToFolder(&camera, 0, host.Path().c_str(), nullptr, 1), 0);
     EXPECT_EQ(FileBytes(host / simscsi::ScsiSceneCamera::ChartName(1)), expected.Chart(1));
 }
@@ -256,6 +258,8 @@ TEST_P(ScsiStudioFaults, TheClientMeetsTheFaultAndLosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SceneKeys, ScsiStudioFaults, ::testing::ValuesIn(kScsiCases),
-                         [](const ::testing::TestParamInfo<ScsiFaultCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ScsiFaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr SdkVersionRecord kVersion = {2, 1, 2, 0, 28};
 constexpr size_t kLargestCameraFile = size_t{1} << 24;
 
 const char* const kModels[] = {"TLXB1C", "ALT DXC", "TLXB2C", "ALT DYC", "TLXB2M", "TLXB1X",
-                               "TLXA1C", "TLXA2C",  "TLXC1C", "TLXC2C", "TLXC2M", "TLXC1X"};
+                               "TLXA1C", "TLXA2C",  "TLXC1C", "TLXC2C",  "TLXC2M", "TLXC1X"};
 // Developing decodes the whole stored mosaic, which takes a while at real size: the largest
 // chart develops (small charts of every family develop in StudioChartColourTest).
 const std::set<std::string> kDeveloped = {"TLXC2M"};
@@ -45,7 +45,8 @@ std::string SceneOfEveryModel() {
     std::string scene;
     int root = 0;
     for (const char* model : kModels)
-        scene += std::string("fire model=\"") + model + "\" root=TLXROOT" + std::to_string(++root) + " charts=1 sounds=0\n";
+        scene +=
+            std::string("fire model=\"") + model + "\" root=TLXROOT" + std::to_string(++root) + " charts=1 sounds=0\n";
     return scene;
 }
 

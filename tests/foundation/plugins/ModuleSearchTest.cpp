@@ -33,7 +33,8 @@ TEST(ModuleSearch, ABareNameIsFoundAsLibXThenXFolderByFolder) {
     const std::string a = scratch.MakeFolder("a");
     const std::string b = scratch.MakeFolder("b");
     const std::string third = scratch.MakeFolder("c");
-    for (const std::string& file : {a + "/X.so", b + "/libX.so", third + "/libY.so", third + "/Y.so", third + "/libZ.so"})
+    for (const std::string& file :
+         {a + "/X.so", b + "/libX.so", third + "/libY.so", third + "/Y.so", third + "/libZ.so"})
         std::filesystem::copy_file(AnyModule(), file);
     std::filesystem::create_directory(b + "/libW.so");  // a folder of that name is no module
     std::filesystem::copy_file(AnyModule(), third + "/W.so");
@@ -43,9 +44,9 @@ TEST(ModuleSearch, ABareNameIsFoundAsLibXThenXFolderByFolder) {
         std::string expected;
     };
     const Case cases[] = {
-        {"X.dll", a + "/X.so"},    // the earlier folder wins over the preferred name
+        {"X.dll", a + "/X.so"},         // the earlier folder wins over the preferred name
         {"Y.dll", third + "/libY.so"},  // within a folder libY.so comes first
-        {"z.DLL", ""},              // file names keep their case
+        {"z.DLL", ""},                  // file names keep their case
         {"Z.DLL", third + "/libZ.so"},  // the extension's case does not matter
         {"Z", third + "/libZ.so"},      // nor whether it is given
         {"W.dll", third + "/W.so"},
@@ -74,8 +75,10 @@ TEST(ModuleSearch, TheFoldersAreTheProgramsThenItsPlugInsThenTheVariablesOwn) {
         ASSERT_TRUE(driver);
         EXPECT_EQ(static_cast<WinDLLModule&>(*driver).GetPath(), "TLXGen4Body.dll") << "the name as given";
     }
-    if (saved) setenv("TETHRIX_MODULE_PATH", previous.c_str(), 1);
-    else unsetenv("TETHRIX_MODULE_PATH");
+    if (saved)
+        setenv("TETHRIX_MODULE_PATH", previous.c_str(), 1);
+    else
+        unsetenv("TETHRIX_MODULE_PATH");
 }
 
 }  // namespace

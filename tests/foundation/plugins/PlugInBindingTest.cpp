@@ -37,7 +37,8 @@ public:
         std::ifstream in(path_);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) {
-            if (line.compare(0, module.size() + 1, module + " ") == 0) lines.push_back(Shape(line.substr(module.size() + 1)));
+            if (line.compare(0, module.size() + 1, module + " ") == 0)
+                lines.push_back(Shape(line.substr(module.size() + 1)));
         }
         return lines;
     }
@@ -85,9 +86,9 @@ TEST(PlugInBinding, ValidityDecidesCameraDriverImageReaderOrRefused) {
         {Variant("no_AllocIORefFromPtr"), true, true, false},
         {Variant("no_AllocImage"), true, true, false},
     };
-    for (const char* required : {"Initialize", "Terminate", "FreeRef", "GetAttributeInfo", "GetAttributeValue",
-                                 "SetAttributeValue", "GetImageRectangle", "SampleBalance", "SampleBalanceKelvin",
-                                 "SavePersistentAttributes"}) {
+    for (const char* required :
+         {"Initialize", "Terminate", "FreeRef", "GetAttributeInfo", "GetAttributeValue", "SetAttributeValue",
+          "GetImageRectangle", "SampleBalance", "SampleBalanceKelvin", "SavePersistentAttributes"}) {
         cases.push_back({Variant(std::string("no_") + required), false, true, false});
     }
     for (const auto& c : cases) {

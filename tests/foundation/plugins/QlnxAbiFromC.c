@@ -25,8 +25,8 @@ QlnxAbiLayout QlnxAbiLayoutFromC(void) {
     layout.planeLayoutPlanes = (int32_t)offsetof(QLNXPlaneLayout, plane);
     layout.planeLayoutReserved = (int32_t)offsetof(QLNXPlaneLayout, reserved);
     layout.entryPointerSize = (int32_t)sizeof(kInitialize);
-    layout.unusedEntries = (kInitialize == 0) + (kGetImageRectangle == 0) + (kSampleBalance == 0) +
-                           (kFromFileHandle == 0) + (kEmit == 0);
+    layout.unusedEntries =
+        (kInitialize == 0) + (kGetImageRectangle == 0) + (kSampleBalance == 0) + (kFromFileHandle == 0) + (kEmit == 0);
     layout.cardFull = QLNX_CARD_FULL;
     layout.deferredApply = QLNX_DEFERRED_APPLY;
     return layout;

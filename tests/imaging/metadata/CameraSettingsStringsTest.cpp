@@ -20,8 +20,17 @@ protected:
 
 TEST_F(CameraSettingsStringsTest, TheLabelsAreTheProgramsOwnTexts) {
     const char* const expected[] = {
-        "Camera:  ", "Serial Number:  ", "Firmware Version:  ", "Image Number:  ", "Date:  ", "Time:  ",
-        "Width:  ",  "Height:  ",        "To Camera Card",      "Automatic Save To Computer", "Manual Save To Computer",
+        "Camera:  ",
+        "Serial Number:  ",
+        "Firmware Version:  ",
+        "Image Number:  ",
+        "Date:  ",
+        "Time:  ",
+        "Width:  ",
+        "Height:  ",
+        "To Camera Card",
+        "Automatic Save To Computer",
+        "Manual Save To Computer",
     };
     CameraSettingsStrings strings;
     for (int32_t id = 0; id < 11; ++id) EXPECT_EQ(strings.GetSettingText(id), expected[id]) << id;
@@ -57,7 +66,8 @@ TEST_F(CameraSettingsStringsTest, HostileFormatsAreReturnedAsTheyAre) {
         {u"%-8.3e|", "3.142e+00|"},
         {u"%+g %%", "+3.14159 %"},
         {u"%lf", "3.141590"},
-        {u"%99.99f", nullptr},  // long, but within the limits: formatted in full
+        {u"%99.99f", nullptr},  // long, but within the limits:
+                                // formatted in full
         {u"100%%", "100%"},
         {u"%s", "%s"},
         {u"%n", "%n"},

@@ -20,8 +20,8 @@ constexpr int32_t kObjectName = 1;  // 2:05
 constexpr int32_t kKeywords = 8;    // 2:25, repeatable
 constexpr int32_t kByline = 25;     // 2:80
 constexpr int32_t kCopyright = IPTCNAARecord2::kCopyrightNotice;
-constexpr int32_t kContact = 37;    // 2:118, not compared
-constexpr int32_t kCaption = 38;    // 2:120
+constexpr int32_t kContact = 37;        // 2:118, not compared
+constexpr int32_t kCaption = 38;        // 2:120
 constexpr int32_t kObjectPreview = 40;  // 2:125, 7360 bytes
 
 // A dataset as a file carries it, written independently of the class.
@@ -123,7 +123,8 @@ TEST(IPTCNAARecord2, AFailedGrowthLeavesTheRecordAsItWas) {
 
 TEST(IPTCNAARecord2, SetBlockNeedsAByteAfterTheLastDataSet) {
     // Datasets that fill 4096 bytes exactly: a new record's buffer has no byte to spare.
-    Bytes block = Join({DataSet(5, "Title"), DataSet(120, std::string(2000, 'a')), DataSet(120, std::string(2000, 'b'))});
+    Bytes block =
+        Join({DataSet(5, "Title"), DataSet(120, std::string(2000, 'a')), DataSet(120, std::string(2000, 'b'))});
     block = Join({block, DataSet(118, std::string(4096 - block.size() - 5, 'x'))});
     ASSERT_EQ(block.size(), 4096u);
     IPTCNAARecord2 exact;
@@ -168,7 +169,8 @@ TEST(IPTCNAARecord2, HostileBlocksEndTheWalkCleanly) {
         {"a header cut in the length", Bytes{0x1C, 2, 5, 0}, true, false, 1},
         {"a length past the end", Bytes{0x1C, 2, 120, 0x7F, 0xFF, 'a'}, true, false, 1},
         {"data cut short", Bytes{0x1C, 2, 120, 0, 5, 'a', 'b'}, true, false, 1},
-        {"a record other than 2", Join({DataSet(5, "ok"), DataSet(90, "x", 1), DataSet(120, "later")}), false, false, 1},
+        {"a record other than 2", Join({DataSet(5, "ok"), DataSet(90, "x", 1), DataSet(120, "later")}), false, false,
+         1},
         {"over the table's maximum", DataSet(10, "12"), false, false, 1},
         {"not in the table, with data", DataSet(6, "x"), false, false, 1},
         {"not in the table, empty", DataSet(6, ""), false, true, 1},
@@ -197,7 +199,8 @@ TEST(IPTCNAARecord2, ARefusedBlockIsReplacedByInit) {
     ASSERT_FALSE(record.SetBlock(bad.data(), uint16_t(bad.size())));
     record.Init();
     ASSERT_TRUE(Add(record, kObjectName, "Warning: unreadable IPTC data"));
-    EXPECT_EQ(Walk(record), (std::vector<Walked>{{0, std::string("\0\3", 2)}, {kObjectName, "Warning: unreadable IPTC data"}}));
+    EXPECT_EQ(Walk(record),
+              (std::vector<Walked>{{0, std::string("\0\3", 2)}, {kObjectName, "Warning: unreadable IPTC data"}}));
 }
 
 TEST(IPTCNAARecord2, IsEqualComparesWhatDescribesThePicture) {
@@ -213,7 +216,8 @@ TEST(IPTCNAARecord2, IsEqualComparesWhatDescribesThePicture) {
         bool equal;
     };
     const Case cases[] = {
-        {"only 2:118 differs", make({{kCaption, "c"}, {kContact, "one"}}), make({{kCaption, "c"}, {kContact, "two"}}), true},
+        {"only 2:118 differs", make({{kCaption, "c"}, {kContact, "one"}}), make({{kCaption, "c"}, {kContact, "two"}}),
+         true},
         {"keywords in another order", make({{kKeywords, "alpha"}, {kKeywords, "beta"}}),
          make({{kKeywords, "beta"}, {kKeywords, "alpha"}}), true},
         {"a keyword more", make({{kKeywords, "alpha"}}), make({{kKeywords, "alpha"}, {kKeywords, "beta"}}), false},
@@ -222,7 +226,8 @@ TEST(IPTCNAARecord2, IsEqualComparesWhatDescribesThePicture) {
         {"short keywords keep their blanks", make({{kKeywords, " a "}}), make({{kKeywords, "a"}}), false},
         {"trailing zeros", make({{kByline, std::string("Ann\0\0", 5)}}), make({{kByline, "Ann"}}), true},
         {"the later of two wins", make({{kCaption, "old"}, {kCaption, "new"}}), make({{kCaption, "new"}}), true},
-        {"datasets in another order", make({{kCaption, "c"}, {kByline, "b"}}), make({{kByline, "b"}, {kCaption, "c"}}), true},
+        {"datasets in another order", make({{kCaption, "c"}, {kByline, "b"}}), make({{kByline, "b"}, {kCaption, "c"}}),
+         true},
         {"a caption differs", make({{kCaption, "c"}}), make({{kCaption, "C"}}), false},
         {"a caption missing", make({{kCaption, "c"}}), make({}), false},
         {"no version on one side", make({{kCaption, "c"}}), IPTCNAARecord2(), false},

@@ -1,7 +1,7 @@
 // Our IPTC blocks as other programs read and write them: the block goes into tag 33723 of a
 // minimal TIFF that the test writes, as the TIFF export does.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,16 +68,18 @@ bool ToolAvailable(const char* tool) {
 }
 
 // A missing tool skips the test, except on CI, where every validator must be installed.
-#define REQUIRE_TOOL(tool)                                                                      \
-    do {                                                                                        \
-        if (!ToolAvailable(tool)) {                                                             \
+#define REQUIRE_TOOL(tool)                                                                            \
+    do {                                                                                              \
+        if (!ToolAvailable(tool)) {                                                                   \
             if (std::getenv("CI")) FAIL() << tool << " is missing: scripts/install-deps installs it"; \
-            GTEST_SKIP() << tool << " is not installed";                                        \
-        }                                                                                       \
+            GTEST_SKIP() << tool << " is not installed";                                              \
+        }                                                                                             \
     } while (false)
 
 void Put16(Bytes& out, uint16_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void Put32(Bytes& out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+void Put32(Bytes& out, uint32_t v) {
+    out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+}
 
 // A little-endian 1 x 1 grey TIFF; with a block, tag 33723 as LONG with count = ceil(length / 4).
 Bytes MinimalTiff(const Bytes& iptc) {
@@ -88,7 +90,7 @@ Bytes MinimalTiff(const Bytes& iptc) {
     const uint16_t entries = iptc.empty() ? 9 : 10;
     const uint32_t pixelOffset = 8 + 2 + entries * 12u + 4;
     const uint32_t iptcOffset = pixelOffset + 4;
-    std::vector<Entry> ifd = {{256, 3, 1, 1}, {257, 3, 1, 1}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+    std::vector<Entry> ifd = {{256, 3, 1, 1},           {257, 3, 1, 1}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
                               {273, 4, 1, pixelOffset}, {277, 3, 1, 1}, {278, 3, 1, 1}, {279, 4, 1, 1}};
     if (!iptc.empty()) ifd.push_back({33723, 4, uint32_t((iptc.size() + 3) / 4), iptcOffset});
     Bytes out = {'I', 'I', 42, 0};
@@ -107,7 +109,9 @@ Bytes MinimalTiff(const Bytes& iptc) {
     return out;
 }
 
-uint32_t Get32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
+uint32_t Get32(const Bytes& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
 uint16_t Get16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
 // The bytes of tag 33723 in the first IFD of a little-endian TIFF (of any type, as stored).
@@ -136,7 +140,7 @@ using iptctest::Add;
 struct Named {
     int32_t index;
     const char* text;
-    const char* exiv2Key;   // Iptc.Application2.<key>
+    const char* exiv2Key;  // Iptc.Application2.<key>
     const char* exiftool;  // IPTC:<tag>
 };
 const Named kDataSets[] = {
@@ -175,11 +179,13 @@ TEST(IPTCOutsideReaders, Exiv2ReadsEveryDataSetInOrder) {
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), std::size(kDataSets) + 1) << r.out;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Iptc\.Application2\.RecordVersion +Short +1 +3 *)"))) << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Iptc\.Application2\.RecordVersion +Short +1 +3 *)")))
+        << lines[0];
     for (size_t i = 0; i < std::size(kDataSets); ++i) {
         const Named& d = kDataSets[i];
         const std::regex expected(std::string(R"(Iptc\.Application2\.)") + d.exiv2Key + " +String +" +
-                                  std::to_string(std::strlen(d.text)) + " +" + std::regex_replace(d.text, std::regex(R"([().@])"), R"(\$&)") + " *");
+                                  std::to_string(std::strlen(d.text)) + " +" +
+                                  std::regex_replace(d.text, std::regex(R"([().@])"), R"(\$&)") + " *");
         EXPECT_TRUE(std::regex_match(lines[i + 1], expected)) << lines[i + 1];
     }
 }

@@ -64,14 +64,17 @@ TEST_F(AttachdrvTest, OnXpCindraGoesInBeforeWireluxAndASecondRunReplacesBoth) {
     EXPECT_EQ(Install("/delayPOSTREBOOT"), 0);
     EXPECT_EQ(ScratchFolder::Read(windows_ + "/inf/oem0.inf"), inf_fixture::CindraInfText());
     EXPECT_EQ(ScratchFolder::Read(windows_ + "/inf/oem1.inf"), inf_fixture::WireluxInfText());
-    const std::string intro = "\n\n----------------------------------\n\nEntering InstallSoftware: /delayPOSTREBOOT\n\n"
-                              "InstallSoftware->WinXP \n\n";
-    EXPECT_EQ(LogText(), intro + "SetupCopyOEMInf SP_COPY_NOOVERWRITE SUCCEEDED \n\n"
-                                 "SetupCopyOEMInf SP_COPY_NOOVERWRITE SUCCEEDED \n\n");
+    const std::string intro =
+        "\n\n----------------------------------\n\nEntering InstallSoftware: /delayPOSTREBOOT\n\n"
+        "InstallSoftware->WinXP \n\n";
+    EXPECT_EQ(LogText(), intro +
+                             "SetupCopyOEMInf SP_COPY_NOOVERWRITE SUCCEEDED \n\n"
+                             "SetupCopyOEMInf SP_COPY_NOOVERWRITE SUCCEEDED \n\n");
     std::filesystem::remove(driveC_ + "/logfile");
     EXPECT_EQ(Install("/delayPOSTREBOOT"), 0);
-    const std::string replaced = "SetupCopyOEMInf SP_COPY_NOOVERWRITE failed, Error is 80: \n\n"
-                                 "SetupCopyOEMInf SP_COPY_REPLACEONLY SUCCEEDED \n\n";
+    const std::string replaced =
+        "SetupCopyOEMInf SP_COPY_NOOVERWRITE failed, Error is 80: \n\n"
+        "SetupCopyOEMInf SP_COPY_REPLACEONLY SUCCEEDED \n\n";
     EXPECT_EQ(LogText(), intro + replaced + replaced);
     EXPECT_EQ(Store(), (std::set<std::string>{"oem0.inf", "oem0.pnf", "oem1.inf", "oem1.pnf"}));
     EXPECT_EQ(Value(kRunonce, "attachdrv.exe").code, 2);
@@ -84,8 +87,12 @@ TEST_F(AttachdrvTest, TheVersionTableDecidesWhatIsInstalled) {
         bool installs;
     } cases[] = {
         {{platform::kPlatformWin32Windows, 4, 0}, "InstallSoftware: Windows 95 Not Supported \n\n", false},
-        {{platform::kPlatformWin32Windows, 4, 10}, "InstallSoftware: Windows 98 or Windows Me Not Supported \n\n", false},
-        {{platform::kPlatformWin32Windows, 4, 90}, "InstallSoftware: Windows 98 or Windows Me Not Supported \n\n", false},
+        {{platform::kPlatformWin32Windows, 4, 10},
+         "InstallSoftware: Windows 98 or Windows Me Not Supported \n\n",
+         false},
+        {{platform::kPlatformWin32Windows, 4, 90},
+         "InstallSoftware: Windows 98 or Windows Me Not Supported \n\n",
+         false},
         {{platform::kPlatformWin32Nt, 4, 0}, "InstallSoftware: Windows NT 4.0 Not Supported \n\n", false},
         {{platform::kPlatformWin32Nt, 5, 0}, "InstallSoftware->Win2K \n\n", true},
         {{platform::kPlatformWin32Nt, 5, 2}, "", false},
@@ -109,8 +116,9 @@ TEST_F(AttachdrvTest, FailuresAreTracedAndTheRunStillEndsWithZero) {
         // No store: both copies fail with 3, each twice.
         std::filesystem::remove_all(windows_ + "/inf");
         EXPECT_EQ(Install("/delayPOSTREBOOT"), 0);
-        const std::string failed = "SetupCopyOEMInf SP_COPY_NOOVERWRITE failed, Error is 3: \n\n"
-                                   "SetupCopyOEMInf SP_COPY_REPLACEONLY failed, Error is 3: \n\n";
+        const std::string failed =
+            "SetupCopyOEMInf SP_COPY_NOOVERWRITE failed, Error is 3: \n\n"
+            "SetupCopyOEMInf SP_COPY_REPLACEONLY failed, Error is 3: \n\n";
         EXPECT_EQ(LogText(), "InstallSoftware->WinXP \n\n" + failed + failed);
     }
     {

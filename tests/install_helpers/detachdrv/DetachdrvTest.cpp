@@ -119,16 +119,21 @@ TEST_F(DetachdrvTest, AFailingClassIsTracedAndTheNextClassStillRuns) {
         detachdrv::RemoveTalvoCamera(2);
         detachdrv::RemoveTalvoCamera(3);
     }
-    EXPECT_EQ(LogText(), "SetupDiGetClassDevs failed\n"
-                         "Code: 0x8007007a Text: " + text122.substr(0, text122.size() - 2) + "\n"
-                         "SetupDiGetDeviceInstanceId: instance 1394\\talvo&e026&3e\\00e0260002b3c4d5 is a Talvo camera\n"
-                         "SetupDiRemoveDevice: SUCCEEDED\n"
-                         "SetupDiGetDeviceInstanceId: instance ROOT\\UNKNOWN\\0000 skipped\n"
-                         "SetupDiEnumDeviceInfo failed\n"
-                         "Code: 0x8007000d Text: " + text13.substr(0, text13.size() - 2) + "\n"
-                         "SetupDiGetDeviceInstanceId: instance 1394\\TALVO&E026&3E\\00E0260004D5E6F7 is a Talvo camera\n"
-                         "SetupDiRemoveDevice: SUCCEEDED\n"
-                         "SetupDiGetDeviceInstanceId: instance PCI\\VEN_104C&DEV_8023\\3&1 skipped\n");
+    EXPECT_EQ(LogText(),
+              "SetupDiGetClassDevs failed\n"
+              "Code: 0x8007007a Text: " +
+                  text122.substr(0, text122.size() - 2) +
+                  "\n"
+                  "SetupDiGetDeviceInstanceId: instance 1394\\talvo&e026&3e\\00e0260002b3c4d5 is a Talvo camera\n"
+                  "SetupDiRemoveDevice: SUCCEEDED\n"
+                  "SetupDiGetDeviceInstanceId: instance ROOT\\UNKNOWN\\0000 skipped\n"
+                  "SetupDiEnumDeviceInfo failed\n"
+                  "Code: 0x8007000d Text: " +
+                  text13.substr(0, text13.size() - 2) +
+                  "\n"
+                  "SetupDiGetDeviceInstanceId: instance 1394\\TALVO&E026&3E\\00E0260004D5E6F7 is a Talvo camera\n"
+                  "SetupDiRemoveDevice: SUCCEEDED\n"
+                  "SetupDiGetDeviceInstanceId: instance PCI\\VEN_104C&DEV_8023\\3&1 skipped\n");
 }
 
 TEST_F(DetachdrvTest, DeviceCallFailuresKeepTheDevice) {
@@ -139,11 +144,13 @@ TEST_F(DetachdrvTest, DeviceCallFailuresKeepTheDevice) {
         detachdrv::RemoveTalvoCamera(0);  // the id of the first device fails, the camera is the first
         detachdrv::RemoveTalvoCamera(2);  // its camera's removal fails
     }
-    EXPECT_EQ(ScratchFolder::Read(windows_ + "/devices.txt"), DevicesText([](const inf_fixture::Device&) { return true; }));
-    EXPECT_EQ(LogText(), "SetupDiGetDeviceInstanceId: failed: 31\n"
-                         "SetupDiGetDeviceInstanceId: instance USB\\VID_04A9&PID_3110\\0001 skipped\n"
-                         "SetupDiGetDeviceInstanceId: instance 1394\\TALVO&E026&3D\\00E0260003C4D5E6 is a Talvo camera\n"
-                         "SetupDiRemoveDevice: failed: 5\n");
+    EXPECT_EQ(ScratchFolder::Read(windows_ + "/devices.txt"),
+              DevicesText([](const inf_fixture::Device&) { return true; }));
+    EXPECT_EQ(LogText(),
+              "SetupDiGetDeviceInstanceId: failed: 31\n"
+              "SetupDiGetDeviceInstanceId: instance USB\\VID_04A9&PID_3110\\0001 skipped\n"
+              "SetupDiGetDeviceInstanceId: instance 1394\\TALVO&E026&3D\\00E0260003C4D5E6 is a Talvo camera\n"
+              "SetupDiRemoveDevice: failed: 5\n");
 }
 
 class LaunchExeTest : public DetachdrvTest {
@@ -159,9 +166,7 @@ protected:
         unsetenv("FAKE_CHILD_RECORD");
         DetachdrvTest::TearDown();
     }
-    std::string Quoted(const char* name, const char* args) const {
-        return "\"" + folder_ + name + "\" " + args;
-    }
+    std::string Quoted(const char* name, const char* args) const { return "\"" + folder_ + name + "\" " + args; }
     std::string folder_, record_;
 };
 

@@ -50,9 +50,9 @@ protected:
     static void Seed(const char* path, const char* name, uint32_t type, const std::string& bytes) {
         reg::HKey key = 0;
         ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyLocalMachine, path, reg::kKeyAllAccess, &key, nullptr), 0);
-        ASSERT_EQ(reg::RegSetValueEx(key, name, type, reinterpret_cast<const uint8_t*>(bytes.data()),
-                                     uint32_t(bytes.size())),
-                  0);
+        ASSERT_EQ(
+            reg::RegSetValueEx(key, name, type, reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())),
+            0);
         reg::RegCloseKey(key);
     }
     static void SeedText(const char* path, const char* name, const std::string& text) {
@@ -73,16 +73,18 @@ protected:
         const auto hive = reg::RegistryHive::Parse(bytes);
         EXPECT_TRUE(hive);
         if (!hive) return values;
-        hive->ForEachValue([&](const std::string& path, const std::string& name, uint32_t type, const std::string& data) {
-            values[platform::FoldAscii(path) + "|" + name] = std::to_string(type) + ":" + data;
-        });
+        hive->ForEachValue(
+            [&](const std::string& path, const std::string& name, uint32_t type, const std::string& data) {
+                values[platform::FoldAscii(path) + "|" + name] = std::to_string(type) + ":" + data;
+            });
         return values;
     }
     static std::string Dword(uint32_t v) { return "4:" + std::string(reinterpret_cast<const char*>(&v), 4); }
 
     // Runs a program with `args` in the test's environment; its exit code. Standard error goes
     // to `stderrPath` when one is given.
-    static int Run(const std::string& program, const std::vector<std::string>& args, const std::string& stderrPath = {}) {
+    static int Run(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& stderrPath = {}) {
         const pid_t pid = fork();
         if (pid == 0) {
             if (!stderrPath.empty()) {
@@ -190,7 +192,8 @@ TEST_F(HelperProgramsTest, WithItsTokenDetachdrvClearsTheCamerasTracesAndStartsA
     // attachdrv ran from the program folder: the driver is in the store again, in the freed numbers.
     EXPECT_EQ(ScratchFolder::Read(Inf("oem0.inf")), inf_fixture::CindraInfText());
     EXPECT_EQ(ScratchFolder::Read(Inf("oem1.inf")), inf_fixture::WireluxInfText());
-    EXPECT_EQ(ScratchFolder::Read(Inf("oem0.pnf")), "TXPNF1\n" + product_ + "TLX Camera Drivers/TLXDriver/Cindra.inf\n");
+    EXPECT_EQ(ScratchFolder::Read(Inf("oem0.pnf")),
+              "TXPNF1\n" + product_ + "TLX Camera Drivers/TLXDriver/Cindra.inf\n");
     EXPECT_EQ(Hive()[platform::FoldAscii(kLevels) + "|attachdrv"], Dword(0));
 }
 
@@ -219,7 +222,8 @@ TEST_F(HelperProgramsTest, BothProgramsAppendToOneLogInTheLineShapesAndToTheDebu
         if (m[2] == "Exiting") --open[m[1]];
     }
     for (const auto& [name, count] : open) EXPECT_EQ(count, 0) << name;  // each object ends once it began
-    const std::vector<std::string> expected = {"WinMain", "UnInstallSoftware", "GetTethrixPath", "PerformInstallActions",
+    const std::vector<std::string> expected = {"WinMain",           "UnInstallSoftware",
+                                               "GetTethrixPath",    "PerformInstallActions",
                                                "RemoveOldInfFiles", "DeleteInfPnfFiles"};
     ASSERT_GE(order.size(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), order.begin()));
@@ -242,7 +246,8 @@ TEST_F(HelperProgramsTest, MissingAndDamagedSurroundingsEndWithZeroAndTouchOnlyT
         Damage damage;
     } cases[] = {
         {"no store", [](const std::string& w, const std::string&) { std::filesystem::remove_all(w + "/inf"); }},
-        {"no devices.txt", [](const std::string& w, const std::string&) { std::filesystem::remove(w + "/devices.txt"); }},
+        {"no devices.txt",
+         [](const std::string& w, const std::string&) { std::filesystem::remove(w + "/devices.txt"); }},
         {"no Windows folder", [](const std::string& w, const std::string&) { std::filesystem::remove_all(w); }},
         {"no log folder",
          [](const std::string&, const std::string& c) {
@@ -274,7 +279,7 @@ TEST_F(HelperProgramsTest, MissingAndDamagedSurroundingsEndWithZeroAndTouchOnlyT
         EXPECT_EQ(Run(DETACHDRV, {"DetachTlxNowOk"}, errors), 0);
         EXPECT_EQ(Run(ATTACHDRV, {"/delayPOSTREBOOT"}, errors), 0);
         EXPECT_EQ(TreeSnapshot(scratch_ / "Program Files"), outside);
-        EXPECT_EQ(ScratchFolder::Exists(driveC_), hadLogFolder);  // a missing log folder is not made
+        EXPECT_EQ(ScratchFolder::Exists(driveC_), hadLogFolder);               // a missing log folder is not made
         EXPECT_TRUE(reg::RegistryHive::Parse(ScratchFolder::Read(hivePath)));  // sound again
         // A damaged hive is kept beside, as it was, and the first helper says so once.
         const std::vector<std::string> kept = KeptDamagedHives();

@@ -40,7 +40,8 @@ TEST_F(TracingTest, TraceBitsGiveExactlyTheirLinesInTheLogFile) {
         {kTraceToLogFile | kTraceEnterExit, "Work: Entering\nWork: Exiting\n"},
         {kTraceToLogFile | kTraceDuration, "Work: Duration: 3000 ticks.\n"},
         {kTraceToLogFile, ""},
-        {kTraceToLogFile | kTraceEnterExit | kTraceThreadId, WithTid("Work <0xTID>: Entering\nWork <0xTID>: Exiting\n")},
+        {kTraceToLogFile | kTraceEnterExit | kTraceThreadId,
+         WithTid("Work <0xTID>: Entering\nWork <0xTID>: Exiting\n")},
         {kTraceEnterExit | kTraceDuration, ""},  // no output installed
     };
     for (const Case& c : cases) {

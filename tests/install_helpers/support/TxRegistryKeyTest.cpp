@@ -60,8 +60,12 @@ TEST_F(TxRegistryKeyTest, TextsAreWrittenWithTheirNulAndReadUnexpanded) {
         const char* name;
         const char* text;
         int32_t lastResult;
-    } cases[] = {{"Path", "/opt/tethrix", 0}, {"Expand", "%SystemRoot%\\inf", 0}, {"Bare", "no nul", 0},
-                 {"Empty", "", 0},            {"Word", "", 0},                     {"None", "", 2}};
+    } cases[] = {{"Path", "/opt/tethrix", 0},
+                 {"Expand", "%SystemRoot%\\inf", 0},
+                 {"Bare", "no nul", 0},
+                 {"Empty", "", 0},
+                 {"Word", "", 0},
+                 {"None", "", 2}};
     for (const Case& c : cases) {
         const txString text = key.QueryString(c.name);
         EXPECT_STREQ(text.GetText(), c.text) << c.name;
@@ -168,7 +172,8 @@ TEST_F(TxRegistryKeyTest, IsKeyPresentTracesItsAnswerUnderTheLibraryId) {
     EXPECT_EQ(lines_[1], "txRegistryKey::IsKeyPresent: Returning lSuccess == ERROR_SUCCESS as 0x0\n");
     char expected[128];
     std::snprintf(expected, sizeof expected,
-                  "txRegistryKey::IsKeyPresent <0x%x>: Returning lSuccess == ERROR_SUCCESS as 0x1\n", unsigned(gettid()));
+                  "txRegistryKey::IsKeyPresent <0x%x>: Returning lSuccess == ERROR_SUCCESS as 0x1\n",
+                  unsigned(gettid()));
     EXPECT_EQ(lines_[2], expected);
 }
 

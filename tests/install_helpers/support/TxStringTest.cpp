@@ -8,8 +8,9 @@
 namespace {
 
 // "aé日b": 1-, 2-, 3- and 1-byte characters.
-const char* const kMixed = "a\xC3\xA9\xE6\x97\xA5"
-                           "b";
+const char* const kMixed =
+    "a\xC3\xA9\xE6\x97\xA5"
+    "b";
 const std::u32string kMixedModel = U"a\u00E9\u65E5b";
 
 std::string Utf8(const std::u32string& text) {
@@ -40,8 +41,9 @@ TEST(TxString, LengthsCountBytesAndPositionsCountCharacters) {
     }
     EXPECT_EQ(s.PointerFromIndex(9), s.GetText() + 7);  // clamped to the end
     // A byte that starts no well-formed sequence is one character; so is a cut sequence.
-    const txString broken("a\xFF"
-                          "b\xE6\x97");
+    const txString broken(
+        "a\xFF"
+        "b\xE6\x97");
     EXPECT_EQ(broken.GetLength(), 5u);
     EXPECT_EQ(broken.CharacterCount(), 5);
     EXPECT_EQ(txString("\xC0\xAF\xED\xA0\x80").CharacterCount(), 5);  // overlong and surrogate bytes
@@ -68,7 +70,8 @@ TEST(TxString, SearchesAndSubstringsAgreeWithACodePointModel) {
         for (int32_t count = -1; count <= n + 1; ++count) {
             SCOPED_TRACE(std::to_string(start) + ", " + std::to_string(count));
             std::u32string expected;
-            if (start >= 0 && count >= 0 && start <= n) expected = kMixedModel.substr(std::size_t(start), std::size_t(count));
+            if (start >= 0 && count >= 0 && start <= n)
+                expected = kMixedModel.substr(std::size_t(start), std::size_t(count));
             EXPECT_EQ(std::string(s.Mid(start, count).GetText()), Utf8(expected));
         }
     EXPECT_EQ(std::string(s.Left(2).GetText()), "a\xC3\xA9");
@@ -166,7 +169,12 @@ TEST(ExtractTokenValue, TheValueRunsFromTheTokenToTheNextBlank) {
         {"install now", 0, "/delay", false, "", 0},
         {"/delayTRUE", 1, "/delay", false, "", 1},
         {"-- DetachTlxNowOk --", 0, "DetachTlxNowOk", true, "", 17},
-        {"\xC3\xA9 /delayTR\xC3\x9C" "E z", 0, "/delay", true, "TR\xC3\x9C" "E", 12},
+        {"\xC3\xA9 /delayTR\xC3\x9C"
+         "E z",
+         0, "/delay", true,
+         "TR\xC3\x9C"
+         "E",
+         12},
         {"/delayTRUE", 11, "/delay", false, "", 11},
     };
     for (const Case& c : cases) {

@@ -49,8 +49,8 @@ protected:
 
     // Eight RGB pixels (a grey ramp and the primaries) through the transform at 16 bits.
     std::vector<uint16_t> Run(tcms::Handle transform) {
-        std::vector<uint16_t> in = {0,     0,     0,     16384, 16384, 16384, 32768, 32768, 32768, 65535, 65535, 65535,
-                                    65535, 0,     0,     0,     65535, 0,     0,     0,     65535, 40000, 30000, 20000};
+        std::vector<uint16_t> in = {0,     0, 0, 16384, 16384, 16384, 32768, 32768, 32768, 65535, 65535, 65535,
+                                    65535, 0, 0, 0,     65535, 0,     0,     0,     65535, 40000, 30000, 20000};
         std::vector<uint16_t> out(in.size(), 0xABCD);
         ColorPixelLayout src{kColorSample16, 8, 1, 6, 48, 3, {}};
         ColorPixelLayout dst = src;
@@ -66,34 +66,40 @@ protected:
     std::vector<tcms::Handle> handles_;
 };
 
-const char* const kLightings[] = {"TLXD2CDaylightSource.icm",     "TLXD2CTungstenSource.icm",
-                                  "TLXD2CFluorescentSource.icm",  "TLXD2CFlashSource.icm",
-                                  "TLXD1xDaylightSource.icm",     "TLXD1xTungstenSource.icm",
-                                  "TLXD1xFluorescentSource.icm",  "TLXD1xFlashSource.icm",
-                                  "TLXOBDaylightSource.icm",      "TLXOBTungstenSource.icm",
-                                  "TLXOBFluorescentSource.icm",   "TLXOBFlashSource.icm",
-                                  "TLXOB645DaylightSource.icm",   "TLXOB645TungstenSource.icm",
-                                  "TLXOB645FluorescentSource.icm", "TLXOB645FlashSource.icm",
-                                  "TLXProZetaDaylight.icm",       "TLXProZetaTungsten.icm",
-                                  "TLXProZetaFluorescent.icm",    "TLXProZetaFlash.icm",
-                                  "TLXProThetanDaylight.icm",     "TLXProThetanTungsten.icm",
-                                  "TLXProThetanFluorescent.icm",  "TLXProThetanFlash.icm",
-                                  "TLXProThetacDaylight.icm",     "TLXProThetacTungsten.icm",
-                                  "TLXProThetacFluorescent.icm",  "TLXProThetacFlash.icm"};
+const char* const kLightings[] = {
+    "TLXD2CDaylightSource.icm",    "TLXD2CTungstenSource.icm",    "TLXD2CFluorescentSource.icm",
+    "TLXD2CFlashSource.icm",       "TLXD1xDaylightSource.icm",    "TLXD1xTungstenSource.icm",
+    "TLXD1xFluorescentSource.icm", "TLXD1xFlashSource.icm",       "TLXOBDaylightSource.icm",
+    "TLXOBTungstenSource.icm",     "TLXOBFluorescentSource.icm",  "TLXOBFlashSource.icm",
+    "TLXOB645DaylightSource.icm",  "TLXOB645TungstenSource.icm",  "TLXOB645FluorescentSource.icm",
+    "TLXOB645FlashSource.icm",     "TLXProZetaDaylight.icm",      "TLXProZetaTungsten.icm",
+    "TLXProZetaFluorescent.icm",   "TLXProZetaFlash.icm",         "TLXProThetanDaylight.icm",
+    "TLXProThetanTungsten.icm",    "TLXProThetanFluorescent.icm", "TLXProThetanFlash.icm",
+    "TLXProThetacDaylight.icm",    "TLXProThetacTungsten.icm",    "TLXProThetacFluorescent.icm",
+    "TLXProThetacFlash.icm"};
 
 struct Look {
     const char* file;
     bool link;
 };
-const Look kLooks[] = {{"TLXProductLook.icm", false},        {"TLXPortraitLook.icm", false},
-                       {"TLXProductLookRed.icm", false},     {"TLXPortraitLookRed.icm", false},
-                       {"TLXWeddingLook.icm", false},        {"TLXEventLook.icm", false},
-                       {"TLXProductGrayscale.icm", false},   {"TLXPortraitGrayscale.icm", false},
-                       {"TLXBWNormal.icm", false},           {"TLXBWOrvel25.icm", false},
-                       {"TLXBWOrvel8.icm", false},           {"TLXPortraitHiColor.icm", false},
-                       {"TLXPortraitHiColorHold.icm", false}, {"TLXProductHiColor.icm", false},
-                       {"TLXProductHiColorHold.icm", false}, {"TLXSepia1.icm", false},
-                       {"TLXHighContrast.icm", true},        {"TLXSepia2.icm", true}};
+const Look kLooks[] = {{"TLXProductLook.icm", false},
+                       {"TLXPortraitLook.icm", false},
+                       {"TLXProductLookRed.icm", false},
+                       {"TLXPortraitLookRed.icm", false},
+                       {"TLXWeddingLook.icm", false},
+                       {"TLXEventLook.icm", false},
+                       {"TLXProductGrayscale.icm", false},
+                       {"TLXPortraitGrayscale.icm", false},
+                       {"TLXBWNormal.icm", false},
+                       {"TLXBWOrvel25.icm", false},
+                       {"TLXBWOrvel8.icm", false},
+                       {"TLXPortraitHiColor.icm", false},
+                       {"TLXPortraitHiColorHold.icm", false},
+                       {"TLXProductHiColor.icm", false},
+                       {"TLXProductHiColorHold.icm", false},
+                       {"TLXSepia1.icm", false},
+                       {"TLXHighContrast.icm", true},
+                       {"TLXSepia2.icm", true}};
 
 // Lighting, the ERIMM space, the look and, after a device-link look, the wide-gamut step.
 Chain Front(const char* lighting, const Look& look) {
@@ -114,8 +120,8 @@ TEST_F(CameraChainsTest, EveryLightingAndLookConnectsForEachPurpose) {
     };
     std::vector<Case> cases;
     for (const char* lighting : kLightings) {
-        cases.push_back({std::string(lighting) + " to sRGB",
-                         Plus(Front(lighting, kLooks[0]), {{"TALVO_sRGB.icm", 2}})});
+        cases.push_back(
+            {std::string(lighting) + " to sRGB", Plus(Front(lighting, kLooks[0]), {{"TALVO_sRGB.icm", 2}})});
     }
     const char* const outputs[] = {"TALVO_sRGB.icm", "TLXRGB.icm", "ProPhotoRGB.icm"};
     int index = 0;
@@ -158,7 +164,8 @@ TEST_F(CameraChainsTest, ChainsThatEndAtTheConnectionSpaceGiveLab) {
     const std::vector<Case> cases = {
         {"device-link look, wide-gamut step last", Front("TLXD2CDaylightSource.icm", link)},
         {"input look last", Front("TLXD2CDaylightSource.icm", input)},
-        {"device-link look, tone curve last", Plus(Front("TLXProZetaDaylight.icm", link), {{"TLXProZetaToneCurve.icm", 1}})},
+        {"device-link look, tone curve last",
+         Plus(Front("TLXProZetaDaylight.icm", link), {{"TLXProZetaToneCurve.icm", 1}})},
         {"an RGB space alone", {{"TALVO_sRGB.icm", 1}}},
     };
     for (const Case& c : cases) {

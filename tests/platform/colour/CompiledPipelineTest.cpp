@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -133,8 +133,12 @@ TEST_F(CompiledPipelineTest, ThePortableKernelGivesTheVectorKernelsBits) {
         switched.Run(*compiled, true);
         tcms::testing::SetVectorUnitAllowed(true);
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(std::memcmp(vector.plane[k].data(), portable.plane[k].data(), vector.plane[k].size() * sizeof(float)), 0);
-            EXPECT_EQ(std::memcmp(switched.plane[k].data(), portable.plane[k].data(), portable.plane[k].size() * sizeof(float)), 0);
+            EXPECT_EQ(
+                std::memcmp(vector.plane[k].data(), portable.plane[k].data(), vector.plane[k].size() * sizeof(float)),
+                0);
+            EXPECT_EQ(std::memcmp(switched.plane[k].data(), portable.plane[k].data(),
+                                  portable.plane[k].size() * sizeof(float)),
+                      0);
         }
     }
 }
@@ -142,8 +146,9 @@ TEST_F(CompiledPipelineTest, ThePortableKernelGivesTheVectorKernelsBits) {
 TEST_F(CompiledPipelineTest, ChainsItCannotRunAreLeftToLcms) {
     // A pure gamma's inverse past the first stage turns single-precision differences near
     // black into more than half a code.
-    for (const LabelledChain& chain : {LabelledChain{"to a gamma space", {"TALVO_sRGB.icm", "TLXRGB.icm"}, false},
-                                      LabelledChain{"between gamma spaces", {"ProPhotoRGB.icm", "TalvoMonitor.icm"}, false}}) {
+    for (const LabelledChain& chain :
+         {LabelledChain{"to a gamma space", {"TALVO_sRGB.icm", "TLXRGB.icm"}, false},
+          LabelledChain{"between gamma spaces", {"ProPhotoRGB.icm", "TalvoMonitor.icm"}, false}}) {
         SCOPED_TRACE(chain.label);
         cmsHTRANSFORM reference = nullptr;
         EXPECT_EQ(Build(chain, &reference), nullptr);
@@ -156,8 +161,8 @@ TEST_F(CompiledPipelineTest, ChainsItCannotRunAreLeftToLcms) {
     ASSERT_TRUE(profiles[0] && profiles[1]);
     profiles_.insert(profiles_.end(), std::begin(profiles), std::end(profiles));
     const std::vector<cmsHPROFILE> chain(std::begin(profiles), std::end(profiles));
-    cmsHTRANSFORM reference = cmsCreateMultiprofileTransform(profiles, 2, TYPE_RGB_16, TYPE_CMYK_16,
-                                                             INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    cmsHTRANSFORM reference = cmsCreateMultiprofileTransform(
+        profiles, 2, TYPE_RGB_16, TYPE_CMYK_16, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
     ASSERT_NE(reference, nullptr);
     references_.push_back(reference);
     const std::vector<cmsUInt32Number> intents(2, INTENT_RELATIVE_COLORIMETRIC);

@@ -22,13 +22,22 @@ struct LoadedModule {
 };
 
 TEST(ColourFrontEnds, EachExportsExactlyItsCalls) {
-    const std::vector<const char*> shared = {"SpInitialize", "SpTerminate", "SpProfileLoadProfile", "SpProfileFree",
-                                             "SpXformGet", "SpCombineXforms", "SpXformGetChannels", "SpEvaluate",
-                                             "SpXformFree"};
-    const std::vector<const char*> engineOnly = {
-        "SpProfileGetDefaultDB", "SpProfileSearch", "SpProfileLoadFromBuffer", "SpProfileGetProfileSize",
-        "SpProfileSaveToBuffer", "SpProfileGetHeader", "SpTagExists", "SpTagGetById", "SpTagFree",
-        "allocBufferHandle", "lockBuffer", "unlockBuffer", "freeBuffer"};
+    const std::vector<const char*> shared = {"SpInitialize",       "SpTerminate", "SpProfileLoadProfile",
+                                             "SpProfileFree",      "SpXformGet",  "SpCombineXforms",
+                                             "SpXformGetChannels", "SpEvaluate",  "SpXformFree"};
+    const std::vector<const char*> engineOnly = {"SpProfileGetDefaultDB",
+                                                 "SpProfileSearch",
+                                                 "SpProfileLoadFromBuffer",
+                                                 "SpProfileGetProfileSize",
+                                                 "SpProfileSaveToBuffer",
+                                                 "SpProfileGetHeader",
+                                                 "SpTagExists",
+                                                 "SpTagGetById",
+                                                 "SpTagFree",
+                                                 "allocBufferHandle",
+                                                 "lockBuffer",
+                                                 "unlockBuffer",
+                                                 "freeBuffer"};
     const std::vector<const char*> sdkOnly = {"SpProfileLoadHeader", "SpGetErrorText"};
     LoadedModule engine("TALVOCMS.dll");
     LoadedModule sdk("TalvoCMSC.dll");
@@ -86,7 +95,12 @@ TEST(ColourFrontEnds, TheSdkModuleConvertsThroughItsOwnCalls) {
     uint16_t want[3];
     colourtest::OracleTransform oracle({in, out}, TYPE_RGB_16, TYPE_RGB_16, 0);
     oracle.Run(pixel, want, 1);
-    ColorPixelLayout layout{kColorSample16, 1, 1, 6, 6, 3,
+    ColorPixelLayout layout{kColorSample16,
+                            1,
+                            1,
+                            6,
+                            6,
+                            3,
                             {reinterpret_cast<uint8_t*>(pixel), reinterpret_cast<uint8_t*>(pixel + 1),
                              reinterpret_cast<uint8_t*>(pixel + 2)}};
     ASSERT_EQ(evaluate(chain, &layout, &layout, nullptr, nullptr), 0);

@@ -44,8 +44,8 @@ const std::vector<Expected>& ProgramFiles() {
                 v.push_back({names.back().c_str(), texts.back().c_str(), Sig("scnr"), false});
             }
         }
-        const char* pros[][2] = {{"TLXProZeta", "Pro Zeta"}, {"TLXProThetan", "Pro Thetan"},
-                                 {"TLXProThetac", "Pro Thetac"}};
+        const char* pros[][2] = {
+            {"TLXProZeta", "Pro Zeta"}, {"TLXProThetan", "Pro Thetan"}, {"TLXProThetac", "Pro Thetac"}};
         for (auto& pro : pros) {
             for (const char* light : lights) {
                 names.push_back(std::string(pro[0]) + light + ".icm");
@@ -172,7 +172,8 @@ std::vector<std::string> MissingRequiredTags(const std::vector<uint8_t>& bytes) 
 
 TEST(GeneratedProfiles, EveryProfileCarriesTheTagsItsClassRequires) {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(colourtest::ColorFolder())) files.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(colourtest::ColorFolder()))
+        files.push_back(entry.path());
     ASSERT_GE(files.size(), 54u);
     for (const auto& file : files) {
         EXPECT_EQ(MissingRequiredTags(colourtest::ReadFile(file.string())), std::vector<std::string>{}) << file;
@@ -188,9 +189,9 @@ TEST(GeneratedProfiles, EveryProfileCarriesTheTagsItsClassRequires) {
         }
     };
     for (const double version : {2.1, 4.3}) {
-        for (const Construction kind : {Construction::kCmykOutput, Construction::kGray, Construction::kLabV4,
-                                        Construction::kLabSpace, Construction::kTone, Construction::kLookInput,
-                                        Construction::kLookLink, Construction::kMatrix}) {
+        for (const Construction kind :
+             {Construction::kCmykOutput, Construction::kGray, Construction::kLabV4, Construction::kLabSpace,
+              Construction::kTone, Construction::kLookInput, Construction::kLookLink, Construction::kMatrix}) {
             if (kind == Construction::kLabSpace && version > 4) continue;
             iccgen::ProfileSpec recipe = colourtest::KindSpec("kind.icc", kind, version);
             SCOPED_TRACE(testing::Message() << "construction " << int(kind) << ", version " << version);
@@ -219,12 +220,15 @@ void ExpectTablesMatchTheMatrix(std::vector<uint8_t> bytes) {
     const struct {
         cmsHPROFILE from, to;
         cmsUInt32Number inFormat, outFormat;
-    } directions[] = {{tables, lab, TYPE_RGB_DBL, TYPE_Lab_DBL}, {matrix, lab, TYPE_RGB_DBL, TYPE_Lab_DBL},
-                      {lab, tables, TYPE_Lab_DBL, TYPE_RGB_DBL}, {lab, matrix, TYPE_Lab_DBL, TYPE_RGB_DBL}};
+    } directions[] = {{tables, lab, TYPE_RGB_DBL, TYPE_Lab_DBL},
+                      {matrix, lab, TYPE_RGB_DBL, TYPE_Lab_DBL},
+                      {lab, tables, TYPE_Lab_DBL, TYPE_RGB_DBL},
+                      {lab, matrix, TYPE_Lab_DBL, TYPE_RGB_DBL}};
     cmsHTRANSFORM xf[4];
     for (int k = 0; k < 4; ++k) {
-        xf[k] = cmsCreateTransform(directions[k].from, directions[k].inFormat, directions[k].to, directions[k].outFormat,
-                                   INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+        xf[k] =
+            cmsCreateTransform(directions[k].from, directions[k].inFormat, directions[k].to, directions[k].outFormat,
+                               INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
         ASSERT_NE(xf[k], nullptr);
     }
     for (int r = 0; r <= 4; ++r) {
@@ -272,11 +276,23 @@ TEST(GeneratedProfiles, GenerationIsDeterministic) {
 // alias target must be the description of exactly one generated profile.
 TEST_F(GeneratedProfilesTest, EveryLookAliasTargetNamesOneProfile) {
     const char* targets[] = {
-        "TALVO TLX PRODUCT LOOK", "TALVO TLX PORTRAIT LOOK", "TALVO TLX PORTRAIT REDUCED LOOK",
-        "TALVO TLX PRODUCT REDUCED LOOK", "TALVO TLX PRODUCT GRAYSCALE LOOK", "TALVO TLX PORTRAIT GRAYSCALE LOOK",
-        "TALVO TLX B&W NORMAL", "TALVO TLX B&W ORVEL #25", "TALVO TLX B&W ORVEL #8", "TALVO TLX HIGH CONTRAST",
-        "TALVO TLX PORTRAIT HICOLOR", "TALVO TLX PORTRAIT HICOLOR HOLD", "TALVO TLX PRODUCT HICOLOR",
-        "TALVO TLX PRODUCT HICOLOR HOLD", "TALVO TLX SEPIA1", "TALVO TLX SEPIA2", "TALVO PROPHOTO RGB",
+        "TALVO TLX PRODUCT LOOK",
+        "TALVO TLX PORTRAIT LOOK",
+        "TALVO TLX PORTRAIT REDUCED LOOK",
+        "TALVO TLX PRODUCT REDUCED LOOK",
+        "TALVO TLX PRODUCT GRAYSCALE LOOK",
+        "TALVO TLX PORTRAIT GRAYSCALE LOOK",
+        "TALVO TLX B&W NORMAL",
+        "TALVO TLX B&W ORVEL #25",
+        "TALVO TLX B&W ORVEL #8",
+        "TALVO TLX HIGH CONTRAST",
+        "TALVO TLX PORTRAIT HICOLOR",
+        "TALVO TLX PORTRAIT HICOLOR HOLD",
+        "TALVO TLX PRODUCT HICOLOR",
+        "TALVO TLX PRODUCT HICOLOR HOLD",
+        "TALVO TLX SEPIA1",
+        "TALVO TLX SEPIA2",
+        "TALVO PROPHOTO RGB",
     };
     std::map<std::string, int> described;
     for (const iccgen::ProfileSpec& recipe : iccgen::ProgramTree()) {
@@ -331,9 +347,9 @@ TEST(GeneratedProfiles, GrayscaleLooksHaveNoColourAndNeutralsStayNeutral) {
             ASSERT_LT(std::fabs(lab.b), 0.5);
         }
     }
-    const char* colourLooks[] = {"TLXProductLook.icm", "TLXPortraitLook.icm", "TLXProductLookRed.icm",
-                                 "TLXPortraitLookRed.icm", "TLXWeddingLook.icm", "TLXEventLook.icm",
-                                 "TLXPortraitHiColor.icm", "TLXPortraitHiColorHold.icm", "TLXProductHiColor.icm",
+    const char* colourLooks[] = {"TLXProductLook.icm",       "TLXPortraitLook.icm",        "TLXProductLookRed.icm",
+                                 "TLXPortraitLookRed.icm",   "TLXWeddingLook.icm",         "TLXEventLook.icm",
+                                 "TLXPortraitHiColor.icm",   "TLXPortraitHiColorHold.icm", "TLXProductHiColor.icm",
                                  "TLXProductHiColorHold.icm"};
     for (const char* file : colourLooks) {
         SCOPED_TRACE(file);
@@ -405,8 +421,10 @@ TEST(GeneratedProfilesOutside, ExiftoolReadsTheHeaderFieldsAndDescription) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::string out = RunCommand("exiftool -n -s -s -s -ProfileClass -ColorSpaceData -ProfileConnectionSpace "
-                              "-ProfileCMMType -DeviceManufacturer -ProfileDescription '" + ColorFile(c.file) + "'");
+        std::string out = RunCommand(
+            "exiftool -n -s -s -s -ProfileClass -ColorSpaceData -ProfileConnectionSpace "
+            "-ProfileCMMType -DeviceManufacturer -ProfileDescription '" +
+            ColorFile(c.file) + "'");
         std::string trimmed;
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);) {
@@ -444,14 +462,15 @@ TEST(GeneratedProfilesOutside, TransiccRunsEveryGeneratedFile) {
 }
 
 TEST_F(GeneratedProfilesTest, TransiccAndTheLayerAgreeOnSrgbColours) {
-    const std::vector<std::array<int, 3>> samples = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0},
-                                                     {0, 0, 255}, {128, 64, 200}, {17, 200, 99}};
+    const std::vector<std::array<int, 3>> samples = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},  {0, 255, 0},
+                                                     {0, 0, 255}, {128, 64, 200},  {17, 200, 99}};
     colourtest::ScratchFolder folder;
     std::string input;
-    for (auto& s : samples) input += std::to_string(s[0]) + " " + std::to_string(s[1]) + " " + std::to_string(s[2]) + "\n";
+    for (auto& s : samples)
+        input += std::to_string(s[0]) + " " + std::to_string(s[1]) + " " + std::to_string(s[2]) + "\n";
     colourtest::WriteFile(folder.File("in.txt"), std::vector<uint8_t>(input.begin(), input.end()));
-    std::string out = RunCommand("transicc -n -i '" + ColorFile("TALVO_sRGB.icm") + "' -o '*Lab' < '" + folder.File("in.txt") +
-                          "' 2>/dev/null");
+    std::string out = RunCommand("transicc -n -i '" + ColorFile("TALVO_sRGB.icm") + "' -o '*Lab' < '" +
+                                 folder.File("in.txt") + "' 2>/dev/null");
     std::vector<cmsCIELab> theirs;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
@@ -467,7 +486,12 @@ TEST_F(GeneratedProfilesTest, TransiccAndTheLayerAgreeOnSrgbColours) {
         uint8_t rgb[3] = {uint8_t(samples[i][0]), uint8_t(samples[i][1]), uint8_t(samples[i][2])};
         uint16_t xyz[3];
         ColorPixelLayout in{kColorSample8, 1, 1, 3, 3, 3, {rgb, rgb + 1, rgb + 2}};
-        ColorPixelLayout outLayout{kColorSample16, 1, 1, 6, 6, 3,
+        ColorPixelLayout outLayout{kColorSample16,
+                                   1,
+                                   1,
+                                   6,
+                                   6,
+                                   3,
                                    {reinterpret_cast<uint8_t*>(xyz), reinterpret_cast<uint8_t*>(xyz + 1),
                                     reinterpret_cast<uint8_t*>(xyz + 2)}};
         ASSERT_EQ(tcms::Evaluate(step, &in, &outLayout, nullptr, nullptr), 0);

@@ -49,17 +49,43 @@ TEST_F(TcmsTest, DamagedOrMissingFilesGiveTheirStatus) {
         return f.File(name);
     };
     const std::vector<BadFileCase> cases = {
-        {"100 bytes", [&](auto& f, auto b) { b.resize(100); return write(f, "short.icc", b); }, kTcmsNotAProfile},
-        {"truncated", [&](auto& f, auto b) { b.resize(b.size() / 2); return write(f, "half.icc", b); },
+        {"100 bytes",
+         [&](auto& f, auto b) {
+             b.resize(100);
+             return write(f, "short.icc", b);
+         },
+         kTcmsNotAProfile},
+        {"truncated",
+         [&](auto& f, auto b) {
+             b.resize(b.size() / 2);
+             return write(f, "half.icc", b);
+         },
          kTcmsNotAProfile},
         {"size field beyond the data",
-         [&](auto& f, auto b) { b[0] = 0x01; return write(f, "big.icc", b); }, kTcmsNotAProfile},
-        {"size field under a header",
-         [&](auto& f, auto b) { b[0] = b[1] = b[2] = 0; b[3] = 64; return write(f, "tiny.icc", b); },
+         [&](auto& f, auto b) {
+             b[0] = 0x01;
+             return write(f, "big.icc", b);
+         },
          kTcmsNotAProfile},
-        {"bad magic", [&](auto& f, auto b) { b[36] = 'x'; return write(f, "magic.icc", b); }, kTcmsNotAProfile},
+        {"size field under a header",
+         [&](auto& f, auto b) {
+             b[0] = b[1] = b[2] = 0;
+             b[3] = 64;
+             return write(f, "tiny.icc", b);
+         },
+         kTcmsNotAProfile},
+        {"bad magic",
+         [&](auto& f, auto b) {
+             b[36] = 'x';
+             return write(f, "magic.icc", b);
+         },
+         kTcmsNotAProfile},
         {"tag count beyond the data",
-         [&](auto& f, auto b) { b[128] = b[129] = 0x7F; return write(f, "tags.icc", b); }, kTcmsProfileRefused},
+         [&](auto& f, auto b) {
+             b[128] = b[129] = 0x7F;
+             return write(f, "tags.icc", b);
+         },
+         kTcmsProfileRefused},
         {"empty path", [](auto&, auto) { return std::string(); }, kTcmsUnreadableFile},
         {"missing file", [](auto& f, auto) { return f.File("absent.icc"); }, kTcmsUnreadableFile},
         {"a folder", [](auto& f, auto) { return f.Path(); }, kTcmsUnreadableFile},
@@ -220,37 +246,48 @@ TEST(TcmsTagDecoder, HostileLengthsAndCountsAreRefused) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"desc count beyond the tag", {'d', 'e', 's', 'c', 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xF0, 'A'},
-         kTcmsTagTypeUnsupported, ""},
+        {"desc count beyond the tag",
+         {'d', 'e', 's', 'c', 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xF0, 'A'},
+         kTcmsTagTypeUnsupported,
+         ""},
         {"desc count in bounds", {'d', 'e', 's', 'c', 0, 0, 0, 0, 0, 0, 0, 2, 'O', 'K', 'x'}, 0, "OK"},
         {"mluc offset beyond the tag",
-         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 12, 'e', 'n', 'U', 'S', 0, 0, 0, 2, 0x7F, 0xFF,
-          0xFF, 0xFF},
-         kTcmsTagTypeUnsupported, ""},
+         {'m', 'l', 'u', 'c', 0,   0,   0, 0, 0, 0, 0,    1,    0,    0,
+          0,   12,  'e', 'n', 'U', 'S', 0, 0, 0, 2, 0x7F, 0xFF, 0xFF, 0xFF},
+         kTcmsTagTypeUnsupported,
+         ""},
         {"mluc in bounds",
-         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 12, 'e', 'n', 'U', 'S', 0, 0, 0, 4, 0, 0, 0, 28, 0,
-          'H', 0x20, 0xAC},
-         0, "H?"},
+         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1,  0, 0,   0,    12,
+          'e', 'n', 'U', 'S', 0, 0, 0, 4, 0, 0, 0, 28, 0, 'H', 0x20, 0xAC},
+         0,
+         "H?"},
         {"text without NUL", {'t', 'e', 'x', 't', 0, 0, 0, 0, 'a', 'b'}, 0, "ab"},
         {"ui32 without a value", {'u', 'i', '3', '2', 0, 0, 0, 0, 1}, kTcmsTagTypeUnsupported, ""},
         {"ui16 without a value", {'u', 'i', '1', '6', 0, 0, 0, 0, 1}, kTcmsTagTypeUnsupported, ""},
         {"ui08 without a value", {'u', 'i', '0', '8', 0, 0, 0, 0}, kTcmsTagTypeUnsupported, ""},
         {"desc without its count", {'d', 'e', 's', 'c', 0, 0, 0, 0, 0, 0, 0}, kTcmsTagTypeUnsupported, ""},
-        {"mluc without its record size", {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, kTcmsTagTypeUnsupported,
+        {"mluc without its record size",
+         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+         kTcmsTagTypeUnsupported,
          ""},
         {"mluc record table beyond the tag",
          {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 12, 'e', 'n', 'U', 'S', 0, 0, 0, 2},
-         kTcmsTagTypeUnsupported, ""},
+         kTcmsTagTypeUnsupported,
+         ""},
         {"mluc records smaller than one record",
          {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 4, 'e', 'n', 'U', 'S', 0, 0, 0, 2, 0, 0, 0, 28},
-         kTcmsTagTypeUnsupported, ""},
+         kTcmsTagTypeUnsupported,
+         ""},
         {"mluc text running past the tag",
-         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 12, 'e', 'n', 'U', 'S', 0, 0, 0, 6, 0, 0, 0, 28, 0,
-          'H', 0, 'i'},
-         kTcmsTagTypeUnsupported, ""},
-        {"mluc text of odd length", {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 12, 'e', 'n', 'U', 'S', 0,
-                                     0, 0, 3, 0, 0, 0, 28, 0, 'H', 0},
-         0, "H"},
+         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1,  0, 0,   0, 12,
+          'e', 'n', 'U', 'S', 0, 0, 0, 6, 0, 0, 0, 28, 0, 'H', 0, 'i'},
+         kTcmsTagTypeUnsupported,
+         ""},
+        {"mluc text of odd length",
+         {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 1,  0, 0,   0, 12,
+          'e', 'n', 'U', 'S', 0, 0, 0, 3, 0, 0, 0, 28, 0, 'H', 0},
+         0,
+         "H"},
         {"mluc without records", {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12}, 0, ""},
         {"an XYZ type", {'X', 'Y', 'Z', ' ', 0, 0, 0, 0, 0, 0, 0, 1}, kTcmsTagTypeUnsupported, ""},
         {"under 8 bytes", {'t', 'e', 'x'}, kTcmsTagTypeUnsupported, ""},
@@ -473,9 +510,14 @@ TEST(TcmsHandles, ObjectsOutliveTheirInstanceAndIdsAreNeverReused) {
     uint8_t rgb[3] = {200, 100, 50};
     uint16_t xyz[3] = {};
     ColorPixelLayout in{kColorSample8, 1, 1, 3, 3, 3, {rgb, rgb + 1, rgb + 2}};
-    ColorPixelLayout out{kColorSample16, 1, 1, 6, 6, 3,
-                         {reinterpret_cast<uint8_t*>(xyz), reinterpret_cast<uint8_t*>(xyz + 1),
-                          reinterpret_cast<uint8_t*>(xyz + 2)}};
+    ColorPixelLayout out{
+        kColorSample16,
+        1,
+        1,
+        6,
+        6,
+        3,
+        {reinterpret_cast<uint8_t*>(xyz), reinterpret_cast<uint8_t*>(xyz + 1), reinterpret_cast<uint8_t*>(xyz + 2)}};
     EXPECT_EQ(tcms::Evaluate(step, &in, &out, nullptr, nullptr), 0);
     EXPECT_GT(xyz[1], 0);
 

@@ -57,8 +57,8 @@ protected:
 
 // Interleaved pixels of n channels described as a ColorPixelLayout.
 template <class Sample>
-ColorPixelLayout Interleaved(std::vector<Sample>& data, int32_t channels, int32_t columns, int32_t rows,
-                             int32_t type, int32_t padding = 0) {
+ColorPixelLayout Interleaved(std::vector<Sample>& data, int32_t channels, int32_t columns, int32_t rows, int32_t type,
+                             int32_t padding = 0) {
     ColorPixelLayout layout{};
     layout.sampleType = type;
     layout.columns = columns;
@@ -138,16 +138,30 @@ TEST_F(TransformTest, CombinedChainsEqualLcmsByteForByte) {
         cmsUInt32Number in8, out8, in16, out16;
     };
     const std::vector<Case> cases = {
-        {"sRGB to wide gamut", {{"TALVO_sRGB.icm", 1}, {"ProPhotoRGB.icm", 2}}, TYPE_RGB_8, TYPE_RGB_8, TYPE_RGB_16,
+        {"sRGB to wide gamut",
+         {{"TALVO_sRGB.icm", 1}, {"ProPhotoRGB.icm", 2}},
+         TYPE_RGB_8,
+         TYPE_RGB_8,
+         TYPE_RGB_16,
          TYPE_RGB_16},
         {"look, tone curve, sRGB",
          {{"TLXProductLook.icm", 1}, {"TLXProZetaToneCurve.icm", 1}, {"TALVO_sRGB.icm", 2}},
-         TYPE_RGB_8, TYPE_RGB_8, TYPE_RGB_16, TYPE_RGB_16},
+         TYPE_RGB_8,
+         TYPE_RGB_8,
+         TYPE_RGB_16,
+         TYPE_RGB_16},
         {"link look then wide gamut",
          {{"TLXHighContrast.icm", 1}, {"ProPhotoRGB.icm", 1}, {"TLXRGB.icm", 2}},
-         TYPE_RGB_8, TYPE_RGB_8, TYPE_RGB_16, TYPE_RGB_16},
-        {"ending on the Lab space", {{"TALVO_sRGB.icm", 1}, {"lab8_mft2.icm", 2}}, TYPE_RGB_8, TYPE_Lab_8,
-         TYPE_RGB_16, TYPE_Lab_16},
+         TYPE_RGB_8,
+         TYPE_RGB_8,
+         TYPE_RGB_16,
+         TYPE_RGB_16},
+        {"ending on the Lab space",
+         {{"TALVO_sRGB.icm", 1}, {"lab8_mft2.icm", 2}},
+         TYPE_RGB_8,
+         TYPE_Lab_8,
+         TYPE_RGB_16,
+         TYPE_Lab_16},
     };
     const int32_t columns = 64, rows = 3;
     for (const Case& c : cases) {
@@ -164,7 +178,8 @@ TEST_F(TransformTest, CombinedChainsEqualLcmsByteForByte) {
             cmsUInt32Number in, out;
             int32_t inType, outType;
         };
-        for (Formats f : {Formats{c.in8, c.out8, 1, 1}, Formats{c.in16, c.out16, 5, 5}, Formats{c.in16, c.out8, 5, 1}}) {
+        for (Formats f :
+             {Formats{c.in8, c.out8, 1, 1}, Formats{c.in16, c.out16, 5, 5}, Formats{c.in16, c.out8, 5, 1}}) {
             colourtest::OracleTransform oracle(files, f.in, f.out, 1);
             ASSERT_TRUE(oracle.Valid());
             const size_t n = size_t(columns) * rows * 3;
@@ -173,10 +188,10 @@ TEST_F(TransformTest, CombinedChainsEqualLcmsByteForByte) {
             std::vector<uint8_t> dst8(n), want8(n);
             std::vector<uint16_t> dst16(n), want16(n);
             void* src = f.inType == 1 ? static_cast<void*>(src8.data()) : src16.data();
-            ColorPixelLayout in = f.inType == 1 ? Interleaved(src8, 3, columns, rows, 1)
-                                                : Interleaved(src16, 3, columns, rows, 5);
-            ColorPixelLayout out = f.outType == 1 ? Interleaved(dst8, 3, columns, rows, 1)
-                                                  : Interleaved(dst16, 3, columns, rows, 5);
+            ColorPixelLayout in =
+                f.inType == 1 ? Interleaved(src8, 3, columns, rows, 1) : Interleaved(src16, 3, columns, rows, 5);
+            ColorPixelLayout out =
+                f.outType == 1 ? Interleaved(dst8, 3, columns, rows, 1) : Interleaved(dst16, 3, columns, rows, 5);
             if (f.outType == 1) {
                 // lcms2's own bytes where lcms2 evaluates; the compiled 8-bit results within a code.
                 oracle.Run(src, want8.data(), columns * rows);
@@ -230,8 +245,9 @@ TEST_F(TransformTest, ChainsThatDoNotConnectNameTheirStep) {
         int32_t failIndex;
     };
     const std::vector<Case> cases = {
-        {"device profile in the middle", {{ColorFile("TALVO_sRGB.icm"), 1}, {ColorFile("TLXRGB.icm"), 2},
-                                          {ColorFile("ProPhotoRGB.icm"), 2}}, 3},
+        {"device profile in the middle",
+         {{ColorFile("TALVO_sRGB.icm"), 1}, {ColorFile("TLXRGB.icm"), 2}, {ColorFile("ProPhotoRGB.icm"), 2}},
+         3},
         {"gray output after an RGB device", {{ColorFile("TALVO_sRGB.icm"), 2}, {gray, 1}}, 2},
         {"link after the PCS", {{ColorFile("TALVO_sRGB.icm"), 1}, {ColorFile("TLXSepia2.icm"), 1}}, 2},
     };
@@ -281,13 +297,14 @@ TEST_F(EvaluateTest, EveryLayoutGivesTheBytesOfTheInterleavedRun) {
     std::vector<uint8_t> planesIn(kSamples), planesOut(kSamples);
     for (int32_t y = 0; y < kRows; ++y)
         for (int32_t x = 0; x < kColumns; ++x)
-            for (int k = 0; k < 3; ++k) planesIn[size_t(k) * kColumns * kRows + size_t(y) * kColumns + size_t(x)] =
-                pixel(src, x, y, k);
+            for (int k = 0; k < 3; ++k)
+                planesIn[size_t(k) * kColumns * kRows + size_t(y) * kColumns + size_t(x)] = pixel(src, x, y, k);
     ASSERT_EQ(Run(Planar(planesIn, 3, kColumns, kRows, 1), Planar(planesOut, 3, kColumns, kRows, 1)), 0);
     for (int32_t y = 0; y < kRows; ++y)
         for (int32_t x = 0; x < kColumns; ++x)
             for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(planesOut[size_t(k) * kColumns * kRows + size_t(y) * kColumns + size_t(x)], pixel(want, x, y, k));
+                ASSERT_EQ(planesOut[size_t(k) * kColumns * kRows + size_t(y) * kColumns + size_t(x)],
+                          pixel(want, x, y, k));
 
     // BGR with a padding byte: the padding stays untouched.
     std::vector<uint8_t> bgrx(size_t(kColumns) * kRows * 4, 0xEE);
@@ -327,9 +344,9 @@ TEST_F(EvaluateTest, EveryLayoutGivesTheBytesOfTheInterleavedRun) {
 // One logical RGB image stored in one of the arrangements the callers hand over.
 struct Arrangement {
     const char* name;
-    int32_t samples;    // samples per pixel; 0 = separate planes
-    int32_t order[3];   // sample index of red, green, blue within a pixel
-    bool bottomUp;      // rows stored last to first (negative row step)
+    int32_t samples;   // samples per pixel; 0 = separate planes
+    int32_t order[3];  // sample index of red, green, blue within a pixel
+    bool bottomUp;     // rows stored last to first (negative row step)
 };
 
 class StoredImage {
@@ -398,10 +415,9 @@ private:
 // scratch rows: both give the bytes of the separate-plane run, at every sample width.
 TEST_F(EvaluateTest, EveryArrangementAndSampleWidthGivesTheBytesOfThePlaneRun) {
     const Arrangement arrangements[] = {
-        {"planes", 0, {0, 1, 2}, false},         {"RGB", 3, {0, 1, 2}, false},
-        {"BGR", 3, {2, 1, 0}, false},            {"RGBx", 4, {0, 1, 2}, false},
-        {"BGRx", 4, {2, 1, 0}, false},           {"xRGB", 4, {1, 2, 3}, false},
-        {"RGB bottom-up", 3, {0, 1, 2}, true},   {"BGRx bottom-up", 4, {2, 1, 0}, true},
+        {"planes", 0, {0, 1, 2}, false},       {"RGB", 3, {0, 1, 2}, false},           {"BGR", 3, {2, 1, 0}, false},
+        {"RGBx", 4, {0, 1, 2}, false},         {"BGRx", 4, {2, 1, 0}, false},          {"xRGB", 4, {1, 2, 3}, false},
+        {"RGB bottom-up", 3, {0, 1, 2}, true}, {"BGRx bottom-up", 4, {2, 1, 0}, true},
     };
     std::mt19937 random(17);
     std::vector<uint32_t> image(kSamples);
@@ -430,7 +446,8 @@ TEST_F(EvaluateTest, EveryArrangementAndSampleWidthGivesTheBytesOfThePlaneRun) {
                     ASSERT_EQ(Run(in.Layout(), out.Layout()), 0);
                     for (int32_t y = 0; y < kRows; ++y)
                         for (int32_t x = 0; x < kColumns; ++x)
-                            for (int k = 0; k < 3; ++k) ASSERT_EQ(out.Get(x, y, k), reference.Get(x, y, k)) << x << "," << y;
+                            for (int k = 0; k < 3; ++k)
+                                ASSERT_EQ(out.Get(x, y, k), reference.Get(x, y, k)) << x << "," << y;
                     EXPECT_TRUE(out.PaddingIntact(to, kColumns, kRows));
                 }
             }
@@ -492,8 +509,7 @@ TEST_F(EvaluateTest, TwelveBitSamplesShiftOnTheWayInAndOut) {
 // never off by a 12-bit step), the 12-bit type is the 16-bit transform between plain shifts:
 // 12 bits in is v << 4 in, 12 bits out is the 16-bit result >> 4.
 TEST_F(TransformTest, TwelveBitSamplesThroughAnIdentityAreTheShiftsAlone) {
-    tcms::Handle identity =
-        Combine({Step(ColorFile("TALVO_sRGB.icm"), 1, 1), Step(ColorFile("TALVO_sRGB.icm"), 1, 2)});
+    tcms::Handle identity = Combine({Step(ColorFile("TALVO_sRGB.icm"), 1, 1), Step(ColorFile("TALVO_sRGB.icm"), 1, 2)});
     ASSERT_NE(identity, 0u);
     constexpr int kBound = 15;  // 16-bit units: less than one step of a 12-bit sample
     std::vector<uint16_t> full(3 * 4096), twelve(3 * 4096), shifted(3 * 4096);
@@ -538,7 +554,11 @@ TEST_F(EvaluateTest, LayoutsThatDoNotFitAreRefusedBeforeAnySampleIsTouched) {
         {"sample type 2", [](auto& in, auto&) { in.sampleType = 2; }},
         {"negative columns", [](auto& in, auto& out) { in.columns = out.columns = -1; }},
         {"unequal rows", [](auto&, auto& out) { out.rows -= 1; }},
-        {"four source channels", [](auto& in, auto&) { in.channels = 4; in.channel[3] = in.channel[2]; }},
+        {"four source channels",
+         [](auto& in, auto&) {
+             in.channels = 4;
+             in.channel[3] = in.channel[2];
+         }},
         {"one destination channel", [](auto&, auto& out) { out.channels = 1; }},
         {"null channel address", [](auto& in, auto&) { in.channel[1] = nullptr; }},
         {"eleven channels", [](auto& in, auto&) { in.channels = 11; }},

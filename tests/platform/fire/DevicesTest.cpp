@@ -30,8 +30,8 @@ struct SetupApi {
             reinterpret_cast<SetupDiEnumDeviceInterfacesProc>(GetProcAddress(module, "SetupDiEnumDeviceInterfaces"));
         getDetail = reinterpret_cast<SetupDiGetDeviceInterfaceDetailAProc>(
             GetProcAddress(module, "SetupDiGetDeviceInterfaceDetailA"));
-        destroy = reinterpret_cast<SetupDiDestroyDeviceInfoListProc>(
-            GetProcAddress(module, "SetupDiDestroyDeviceInfoList"));
+        destroy =
+            reinterpret_cast<SetupDiDestroyDeviceInfoListProc>(GetProcAddress(module, "SetupDiDestroyDeviceInfoList"));
     }
     ~SetupApi() { FreeLibrary(module); }
 
@@ -88,10 +88,11 @@ TEST(Devices, NoticesRunOnTheRegisteringThreadWhenItPumps) {
     std::vector<std::pair<uint32_t, std::string>> seen;
     const uint32_t self = CurrentThreadId();
     uint32_t sinkThread = 0;
-    const uint32_t token = RegisterDeviceNotification(kFireCameraInterface, self, [&](uint32_t e, const std::string& p) {
-        sinkThread = CurrentThreadId();
-        seen.emplace_back(e, p);
-    });
+    const uint32_t token =
+        RegisterDeviceNotification(kFireCameraInterface, self, [&](uint32_t e, const std::string& p) {
+            sinkThread = CurrentThreadId();
+            seen.emplace_back(e, p);
+        });
     ASSERT_NE(token, 0u);
     EXPECT_TRUE(ThreadHasRegistration());
     // Another thread's plug only queues the notice.

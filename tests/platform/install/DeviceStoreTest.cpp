@@ -82,10 +82,11 @@ TEST_F(DeviceStoreTest, InstanceIdsTellTheSizeTheyNeed) {
 }
 
 TEST_F(DeviceStoreTest, ARemovalTakesOutExactlyItsLine) {
-    const std::string text = "{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\tUSB\\A\t1\r\n"
-                             "junk without tabs\n"
-                             "{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\t1394\\TALVO&E026&3D\\1\t0\n"
-                             "{6bdd1fc6-810f-11d0-bec7-08002be2092f}\tUSB\\B\t1";
+    const std::string text =
+        "{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\tUSB\\A\t1\r\n"
+        "junk without tabs\n"
+        "{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\t1394\\TALVO&E026&3D\\1\t0\n"
+        "{6bdd1fc6-810f-11d0-bec7-08002be2092f}\tUSB\\B\t1";
     scratch_.Write("Windows/devices.txt", text);
     const DevInfoHandle set = SetupDiGetClassDevsA(&kImaging, nullptr, 0, 0);
     DevInfoData second, third;

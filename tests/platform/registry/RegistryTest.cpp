@@ -33,7 +33,8 @@ protected:
     static void Put(HKey root, const char* path, const char* name, uint32_t type, const std::string& bytes) {
         HKey key = 0;
         ASSERT_EQ(RegCreateKeyEx(root, path, kKeyAllAccess, &key, nullptr), 0);
-        ASSERT_EQ(RegSetValueEx(key, name, type, reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())), 0);
+        ASSERT_EQ(
+            RegSetValueEx(key, name, type, reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())), 0);
         RegCloseKey(key);
     }
     static void PutDword(HKey root, const char* path, const char* name, uint32_t value) {
@@ -99,7 +100,8 @@ TEST_F(RegistryTest, ValuesKeepTheirTypeAndBytesAcrossHandles) {
 TEST_F(RegistryTest, KeyAndValueNamesIgnoreAsciiCaseAndKeepTheirOwn) {
     Put(kHkeyCurrentUser, kSettings, "Path", kRegSz, std::string("/opt/x\0", 7));
     Put(kHkeyCurrentUser, "SOFTWARE\\talvo\\tlx tethrix\\settings", "PATH", kRegSz, std::string("/opt/y\0", 7));
-    EXPECT_EQ(Get(kHkeyCurrentUser, "software\\TALVO\\Tlx Tethrix\\SETTINGS", "path").bytes, std::string("/opt/y\0", 7));
+    EXPECT_EQ(Get(kHkeyCurrentUser, "software\\TALVO\\Tlx Tethrix\\SETTINGS", "path").bytes,
+              std::string("/opt/y\0", 7));
     // Empty components are ignored.
     EXPECT_EQ(Get(kHkeyCurrentUser, "Software\\\\Talvo\\TLX Tethrix\\Settings\\", "Path").code, 0);
 
@@ -158,7 +160,10 @@ TEST_F(RegistryTest, ReadsNeedRoomForTheTerminatingNul) {
         int32_t code;
         uint32_t size;  // after the call
     } cases[] = {
-        {"Bare", 260, 234, 261}, {"Bare", 261, 0, 261}, {"Terminated", 259, 234, 260}, {"Terminated", 260, 0, 260},
+        {"Bare", 260, 234, 261},
+        {"Bare", 261, 0, 261},
+        {"Terminated", 259, 234, 260},
+        {"Terminated", 260, 0, 260},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.buffer));
@@ -395,7 +400,8 @@ TEST_F(RegistryTest, ProcessesSharingAHiveLoseNoWrite) {
                 const uint32_t value = uint32_t(c * 100 + i);
                 failures += RegCreateKeyEx(kHkeyLocalMachine, "Shared", kKeyAllAccess, &key, nullptr) != 0;
                 const std::string name = "v" + std::to_string(c) + "_" + std::to_string(i);
-                failures += RegSetValueEx(key, name.c_str(), kRegDword, reinterpret_cast<const uint8_t*>(&value), 4) != 0;
+                failures +=
+                    RegSetValueEx(key, name.c_str(), kRegDword, reinterpret_cast<const uint8_t*>(&value), 4) != 0;
                 RegCloseKey(key);
             }
             _exit(failures == 0 ? 0 : 1);

@@ -74,8 +74,7 @@ protected:
 
     refmodels::DevelopResult ThumbnailModel(int32_t type, int32_t rotation, uint8_t pad,
                                             std::array<int32_t, 5> colour2 = {0, 0, 0, 0, 0x100000},
-                                            std::array<int32_t, 5> colour3 = {0, 0, 0, 0, 0x100000},
-                                            uint16_t level = 1)
+                                            std::array<int32_t, 5> colour3 = {0, 0, 0, 0, 0x100000}, uint16_t level = 1)
     {
         family0::Render render;
         render.type = type;
@@ -106,7 +105,7 @@ TEST_F(Develop, EveryTypeRotationSubSampleAndBufferGivesTheModelsBytes)
                 Choose(type, rotation, subSample, type == 4 ? 1 : 0);
                 const uint8_t pad = type == 4 ? 1 : 0;
                 for (Buffer kind : {Buffer::kOneStrip, Buffer::kMebibyte, Buffer::kSixRows}) {
-                    const uint32_t bytes = kind == Buffer::kOneStrip ? image_.geometry.outputBytes
+                    const uint32_t bytes = kind == Buffer::kOneStrip   ? image_.geometry.outputBytes
                                            : kind == Buffer::kMebibyte ? (1u << 20)
                                                                        : 6 * RowBytes();
                     SCOPED_TRACE(::testing::Message() << "type " << type << " sub-sample " << subSample << " rotation "
@@ -157,7 +156,8 @@ TEST_F(Develop, TheFirstTwoCameraLinesAreShadedAtFullSize)
         builder.Options().calibration = family0::CalibrationBlock(colour2, colour3, 16);
         OpenFile(builder, {}, "L" + std::to_string(c.width) + "_" + std::to_string(c.rotation) + ".TIF");
         Choose(c.type, c.rotation, c.subSample, 0);
-        const refmodels::DevelopResult expected = Model(c.type, c.rotation, c.subSample, 0, 1u << 20, colour2, colour3, 16);
+        const refmodels::DevelopResult expected =
+            Model(c.type, c.rotation, c.subSample, 0, 1u << 20, colour2, colour3, 16);
         ProgressProbe probe;
         DCProgressRecord progress = probe.Record();
         StripSink sink(1u << 20);
@@ -232,9 +232,9 @@ TEST_F(Develop, BrokenFilesGiveAStatusNeverACrash)
     struct Case {
         const char* name;
         Hook tiff;
-        size_t cutBytes;      // bytes cut from the end of the file
+        size_t cutBytes;  // bytes cut from the end of the file
         bool withCal;
-        uint32_t calBytes;    // 0: the usual size
+        uint32_t calBytes;  // 0: the usual size
         int32_t render, thumbnail, click;
     };
     auto rawCount = [](uint32_t count) -> Hook {
@@ -274,8 +274,8 @@ TEST_F(Develop, BrokenFilesGiveAStatusNeverACrash)
         }
         folder_.Write("tlxe3 BO.CAL", "");
         std::remove((folder_ / "tlxe3 BO.CAL").c_str());
-        const Bytes cal = c.withCal ? CalFileBuilder(c.calBytes == 0 ? CalFileBuilder::kUsualBytes : c.calBytes).Build()
-                                    : Bytes{};
+        const Bytes cal =
+            c.withCal ? CalFileBuilder(c.calBytes == 0 ? CalFileBuilder::kUsualBytes : c.calBytes).Build() : Bytes{};
         OpenFile(builder, cal, "B" + std::to_string(index++) + ".TIF");
         Choose(4, 0, 1, 0);
         StripSink sink(6 * RowBytes());
@@ -328,8 +328,8 @@ TEST_F(Develop, ProfileConversionAgreesWithTransicc)
         pixels.push_back(pixel);
         // transicc reads RGB on the 0..255 scale and, with -ew, writes 16-bit integers.
         char line[96];
-        std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", word(in, pixel * 6) / 257.0, word(in, pixel * 6 + 2) / 257.0,
-                      word(in, pixel * 6 + 4) / 257.0);
+        std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", word(in, pixel * 6) / 257.0,
+                      word(in, pixel * 6 + 2) / 257.0, word(in, pixel * 6 + 4) / 257.0);
         lines << line;
     }
     const std::string inputs = folder_.Write("pixels.txt", lines.str());

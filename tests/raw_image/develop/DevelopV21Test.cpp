@@ -41,13 +41,10 @@ RawFileBuilder ColourFile(uint64_t seed, const std::function<void(RawFileOptions
     o.scene->noise = 24;
     o.sceneSeed = seed;
     rawgen::RawDevelopTags& d = o.develop;
-    for (int32_t r = 0; r < 56; ++r)
-        d.darkRows.push_back(static_cast<int16_t>(-20 - r / 8));
-    for (int32_t c = 0; c < 72; ++c)
-        d.darkColumns.push_back(static_cast<int16_t>(-(c * 7 % 11)));
+    for (int32_t r = 0; r < 56; ++r) d.darkRows.push_back(static_cast<int16_t>(-20 - r / 8));
+    for (int32_t c = 0; c < 72; ++c) d.darkColumns.push_back(static_cast<int16_t>(-(c * 7 % 11)));
     d.gainBlockWidth = d.gainBlockHeight = 8;
-    for (int32_t i = 0; i < 3 * 63; ++i)
-        d.gains.push_back(static_cast<uint8_t>(120 + i * 5 % 17));
+    for (int32_t i = 0; i < 3 * 63; ++i) d.gains.push_back(static_cast<uint8_t>(120 + i * 5 % 17));
     v21::SharpenedFileTags(d);
     if (change) change(o);
     return builder;
@@ -94,7 +91,7 @@ TEST_F(DevelopV21, EveryTypeRotationSubSampleAndBufferGivesTheModelsBytes)
                 const uint8_t pad = type == 4 || type == 0 ? 3 : 0;
                 Choose(type, rotation, subSample, pad);
                 for (Buffer kind : {Buffer::kOneStrip, Buffer::kMebibyte, Buffer::kSixRows}) {
-                    const uint32_t bytes = kind == Buffer::kOneStrip  ? image_.geometry.outputBytes
+                    const uint32_t bytes = kind == Buffer::kOneStrip   ? image_.geometry.outputBytes
                                            : kind == Buffer::kMebibyte ? (1u << 20)
                                                                        : 6 * RowBytes();
                     SCOPED_TRACE(::testing::Message() << "type " << type << " sub-sample " << subSample << " rotation "
@@ -119,18 +116,21 @@ TEST_F(DevelopV21, FamiliesByteOrdersAndStoredForms)
         rawgen::ByteOrder order;
         bool lossless;
     };
-    const Case cases[] = {{"TLXB1C", rawgen::ByteOrder::MM, false}, {"TLXB1C", rawgen::ByteOrder::II, true},
-                          {"TLXC1C", rawgen::ByteOrder::II, false}, {"TLXC1C", rawgen::ByteOrder::MM, true}};
+    const Case cases[] = {{"TLXB1C", rawgen::ByteOrder::MM, false},
+                          {"TLXB1C", rawgen::ByteOrder::II, true},
+                          {"TLXC1C", rawgen::ByteOrder::II, false},
+                          {"TLXC1C", rawgen::ByteOrder::MM, true}};
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.model << (c.order == rawgen::ByteOrder::MM ? " MM" : " II")
                                           << (c.lossless ? " lossless" : " plain"));
         ++index;
-        OpenFile(ColourFile(40 + index, [&](RawFileOptions& o) {
-                     o.model = c.model;
-                     o.order = c.order;
-                     o.lossless = c.lossless;
-                 }),
+        OpenFile(ColourFile(40 + index,
+                            [&](RawFileOptions& o) {
+                                o.model = c.model;
+                                o.order = c.order;
+                                o.lossless = c.lossless;
+                            }),
                  "C000" + std::to_string(index) + ".TIF");
         for (int32_t rotation : {0, 90}) {
             Choose(4, rotation, 1, 0);
@@ -152,11 +152,12 @@ TEST_F(DevelopV21, WithoutAGainTableOnlyThePrecisionScaleIsUndone)
     int index = 0;
     for (const Case c : {Case{"dark tables, no gains", true}, Case{"neither dark tables nor gains", false}}) {
         SCOPED_TRACE(c.name);
-        OpenFile(ColourFile(70 + index, [&](RawFileOptions& o) {
-                     o.develop.gains.clear();
-                     o.develop.gainBlockWidth = o.develop.gainBlockHeight = 0;
-                     if (!c.darkTables) o.develop.darkRows.clear(), o.develop.darkColumns.clear();
-                 }),
+        OpenFile(ColourFile(70 + index,
+                            [&](RawFileOptions& o) {
+                                o.develop.gains.clear();
+                                o.develop.gainBlockWidth = o.develop.gainBlockHeight = 0;
+                                if (!c.darkTables) o.develop.darkRows.clear(), o.develop.darkColumns.clear();
+                            }),
                  "G000" + std::to_string(index) + ".TIF");
         ++index;
         Choose(4, 0, 1, 0);
@@ -169,17 +170,17 @@ TEST_F(DevelopV21, MonochromeModelsDevelopGrey)
     rawgen::NoiseProfileBuilder profile;
     profile.Add({0x8C, {6, 30, 6, 30, 6, 30}, 4095});
     std::vector<uint16_t> tone(4096);
-    for (uint32_t i = 0; i < 4096; ++i)
-        tone[i] = static_cast<uint16_t>(i);
+    for (uint32_t i = 0; i < 4096; ++i) tone[i] = static_cast<uint16_t>(i);
     int index = 0;
     for (const char* model : {"TLXC2M", "TLXB2M"}) {
         SCOPED_TRACE(model);
         ++index;
-        OpenFile(ColourFile(50 + index, [&](RawFileOptions& o) {
-                     o.model = model;
-                     o.develop.noiseProfile = profile.ProfileBytes(o.order);
-                     o.develop.defaultTone = tone;
-                 }),
+        OpenFile(ColourFile(50 + index,
+                            [&](RawFileOptions& o) {
+                                o.model = model;
+                                o.develop.noiseProfile = profile.ProfileBytes(o.order);
+                                o.develop.defaultTone = tone;
+                            }),
                  "M000" + std::to_string(index) + ".TIF");
         EXPECT_EQ(image_.colorFlag, 0);
         for (int32_t type : {2, 3}) {
@@ -263,7 +264,8 @@ TEST_F(DevelopV21, ProgressAndStops)
         DCProgressRecord progress = probe.Record();
         EXPECT_EQ(DCGetImage(&image_, &record, &progress), 0x4205);
         ASSERT_EQ(sink.Strips().size(), static_cast<size_t>(k - 1));
-        EXPECT_TRUE(sink.Joined() == Bytes(expected.image.begin(), expected.image.begin() + (k - 1) * expected.stripBytes[0]));
+        EXPECT_TRUE(sink.Joined() ==
+                    Bytes(expected.image.begin(), expected.image.begin() + (k - 1) * expected.stripBytes[0]));
     }
 }
 

@@ -41,8 +41,7 @@ RawFileBuilder File(const std::string& model, bool lossless, ByteOrder order, ui
     o.sceneSeed = 7;
     for (int32_t c = 0; c < 64; ++c)
         o.develop.darkColumns[static_cast<size_t>(c)] = static_cast<int16_t>(-(c * 7 % 13));
-    for (size_t i = 0; i < o.develop.gains.size(); ++i)
-        o.develop.gains[i] = static_cast<uint8_t>(124 + i * 5 % 17);
+    for (size_t i = 0; i < o.develop.gains.size(); ++i) o.develop.gains[i] = static_cast<uint8_t>(124 + i * 5 % 17);
     o.v30.defects[1].level = 2;
     if (change) change(o);
     return builder;
@@ -87,7 +86,8 @@ protected:
             for (int32_t rotation : first ? std::vector<int32_t>{0, 90, 180, 270} : std::vector<int32_t>{0, 270}) {
                 Choose(render, rotation);
                 for (uint32_t bytes : {image_.geometry.outputBytes, 12 * RowBytes()}) {
-                    SCOPED_TRACE(::testing::Message() << "type " << type << " rotation " << rotation << " bytes " << bytes);
+                    SCOPED_TRACE(::testing::Message()
+                                 << "type " << type << " rotation " << rotation << " bytes " << bytes);
                     ExpectModel(render, bytes, rotation);
                 }
             }
@@ -133,8 +133,10 @@ TEST_F(DevelopV30, FamiliesOrdersAndVersionsGiveTheModelsBytes)
         NoiseOn();
         v30::Render render;
         render.noise = true;
-        if (image_.colorFlag != 0) ExpectTypes({4, 12, 0}, render);
-        else ExpectTypes({2, 16}, render);
+        if (image_.colorFlag != 0)
+            ExpectTypes({4, 12, 0}, render);
+        else
+            ExpectTypes({2, 16}, render);
     }
 }
 
@@ -264,10 +266,8 @@ TEST_F(DevelopV30, BuiltInNoiseTablesAtTheirEnds)
         uint32_t exposureIndex;
     };
     const Case cases[] = {
-        {"table 7, ISO 200 entry", "TLXC1C", 1, 100},
-        {"table 7, ISO 1600 entry", "TLXB1C", 1, 3200},
-        {"table 8, ISO 80 entry", "TLXB2C", 2, 80},
-        {"table 9, ISO 400 entry", "TLXA2C", 9, 1600},
+        {"table 7, ISO 200 entry", "TLXC1C", 1, 100},   {"table 7, ISO 1600 entry", "TLXB1C", 1, 3200},
+        {"table 8, ISO 80 entry", "TLXB2C", 2, 80},     {"table 9, ISO 400 entry", "TLXA2C", 9, 1600},
         {"table 4, ISO 1600 entry", "TLXC1X", 0, 6400},
     };
     int index = 0;
@@ -277,8 +277,10 @@ TEST_F(DevelopV30, BuiltInNoiseTablesAtTheirEnds)
         OpenFile(File(c.model, false, ByteOrder::MM, 0x03000000,
                       [&](RawFileOptions& o) {
                           o.develop.exposureIndex = c.exposureIndex;
-                          if (c.noiseRevision != 0) o.develop.noiseRevision = c.noiseRevision;
-                          else o.develop.noiseProfile.clear();
+                          if (c.noiseRevision != 0)
+                              o.develop.noiseRevision = c.noiseRevision;
+                          else
+                              o.develop.noiseProfile.clear();
                       }),
                  "N000" + std::to_string(index) + ".TIF");
         NoiseOn();

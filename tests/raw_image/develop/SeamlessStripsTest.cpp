@@ -43,8 +43,7 @@ RawFileBuilder V21File(const char* model)
     if (std::string(model).back() == 'M') {
         d.samplesPerPixel = 1;
         d.defaultTone.resize(4096);
-        for (uint32_t i = 0; i < 4096; ++i)
-            d.defaultTone[i] = static_cast<uint16_t>(i);
+        for (uint32_t i = 0; i < 4096; ++i) d.defaultTone[i] = static_cast<uint16_t>(i);
     }
     return builder;
 }
@@ -217,8 +216,7 @@ TEST_F(SeamlessStrips, HundredRowStripsOfALargerFile)
                         [] { return V30SceneFile("TLXC1C", true, rawgen::ByteOrder::MM, 0x03000000, 256, 240, 121); },
                         {6}};
     Open(file, 0);
-    for (int32_t rotation : {0, 90})
-        ExpectSeamless(6, rotation, 1, {99, 100, 70});
+    for (int32_t rotation : {0, 90}) ExpectSeamless(6, rotation, 1, {99, 100, 70});
 }
 
 }  // namespace

@@ -81,13 +81,13 @@ public:
         SdkImageBuffer record = sink.Record();
         const int32_t status = DCGetImage(&image_, &record, nullptr);
         out_ += what + " bytes " + std::to_string(bytes) + " status " + std::to_string(status) + " strips";
-        for (uint32_t strip : sink.StripBytes())
-            out_.append(" ").append(std::to_string(strip));
+        for (uint32_t strip : sink.StripBytes()) out_.append(" ").append(std::to_string(strip));
         out_ += "\n";
         const std::vector<uint8_t> joined = sink.Joined();
         out_.append(joined.begin(), joined.end());
         out_ += "\n";
-        if (status != 0) return Fail(what + " buffer " + std::to_string(bytes) + ": DCGetImage gave " + std::to_string(status));
+        if (status != 0)
+            return Fail(what + " buffer " + std::to_string(bytes) + ": DCGetImage gave " + std::to_string(status));
         if (joined.empty()) return Fail(what + ": no strips");
         return true;
     }
@@ -129,7 +129,8 @@ bool RenderAll(Recorder& r, SdkImageDescriptor& image, bool everySetting)
         if (DCSetRotateType(&image, 0.0f) != 0) return r.Fail("rotation 0 refused");
     }
     if (!everySetting) return true;
-    if (DCSetImageType(&image, types.front()) != 0 || DCSetSubSample(&image, 2) != 0) return r.Fail("sub-sample refused");
+    if (DCSetImageType(&image, types.front()) != 0 || DCSetSubSample(&image, 2) != 0)
+        return r.Fail("sub-sample refused");
     return RenderBoth(r, "sub-sample 2");
 }
 
@@ -181,7 +182,8 @@ std::string Failures(const ScratchFolder& folder, uint32_t threads)
     std::string text;
     for (size_t k = 0; k < std::size(kFiles); ++k) {
         const std::string out = ScratchFolder::Read(folder / OutputName(k, threads));
-        if (out.rfind("fail", 0) == 0 || out.rfind("opening", 0) == 0) text += std::string(kFiles[k].name) + ": " + out + "; ";
+        if (out.rfind("fail", 0) == 0 || out.rfind("opening", 0) == 0)
+            text += std::string(kFiles[k].name) + ": " + out + "; ";
     }
     return text;
 }
@@ -194,7 +196,8 @@ TEST(RenderThreadsV30, EveryPoolGivesTheSameBytes)
         folder.Write(FileName(k), std::string(file.begin(), file.end()));
     }
     for (uint32_t threads : kPools)
-        ASSERT_EQ(RunChild(folder, threads), 0) << "the child rendering on " << threads << " threads: " << Failures(folder, threads);
+        ASSERT_EQ(RunChild(folder, threads), 0)
+            << "the child rendering on " << threads << " threads: " << Failures(folder, threads);
 
     for (size_t k = 0; k < std::size(kFiles); ++k) {
         SCOPED_TRACE(kFiles[k].name);

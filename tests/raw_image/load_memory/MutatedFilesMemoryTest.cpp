@@ -44,17 +44,16 @@ constexpr uint32_t kRenderRows = 64;
 struct ClassFile {
     std::string name;
     Bytes bytes;
-    int32_t kind = 0;             // of the folder entry: 0 TIFF, 1 JPEG
-    uint32_t tiffStart = 0;       // the TIFF structure's first byte
-    std::vector<uint32_t> ifds;   // directory offsets from the TIFF's start
-    uint64_t raster = 0;          // bytes of the raster the file holds (a JPEG: its decoded pixels)
+    int32_t kind = 0;            // of the folder entry: 0 TIFF, 1 JPEG
+    uint32_t tiffStart = 0;      // the TIFF structure's first byte
+    std::vector<uint32_t> ifds;  // directory offsets from the TIFF's start
+    uint64_t raster = 0;         // bytes of the raster the file holds (a JPEG: its decoded pixels)
 };
 
 ClassFile FromRaw(const std::string& name, RawFileBuilder builder, uint64_t raster)
 {
     ClassFile file{name, builder.Build(), 0, 0, {}, raster};
-    for (int i = 0; i < builder.Tiff().IfdCount(); ++i)
-        file.ifds.push_back(builder.Tiff().IfdOffset(i));
+    for (int i = 0; i < builder.Tiff().IfdCount(); ++i) file.ifds.push_back(builder.Tiff().IfdOffset(i));
     return file;
 }
 
@@ -64,8 +63,7 @@ ClassFile FromJpeg(const std::string& name, bool grey)
     builder.Options().grey = grey;
     ClassFile file{name, builder.Build(), 1, 0, {}, 0};
     file.tiffStart = builder.JpegOffset();
-    for (int i = 0; i < builder.Tiff().IfdCount(); ++i)
-        file.ifds.push_back(builder.Tiff().IfdOffset(i));
+    for (int i = 0; i < builder.Tiff().IfdCount(); ++i) file.ifds.push_back(builder.Tiff().IfdOffset(i));
     file.raster = uint64_t{builder.Options().width} * builder.Options().height * (grey ? 1 : 3);
     return file;
 }
@@ -143,8 +141,8 @@ std::vector<uint32_t> ValuesFor(const ClassFile& file, uint32_t own)
 }
 
 struct Entry {
-    size_t ifd;       // the directory's index
-    size_t at;        // the entry's first byte in the file
+    size_t ifd;  // the directory's index
+    size_t at;   // the entry's first byte in the file
     uint32_t tag;
     uint32_t type;
     uint32_t count;
@@ -207,8 +205,8 @@ std::vector<Mutation> Mutations(const ClassFile& file)
         for (const Entry& height : entries) {
             if (width.ifd != height.ifd || width.tag != 256 || height.tag != 257) continue;
             for (const auto& [w, h] : frames) {
-                mutations.push_back({Where(width) + "/257 frame " + std::to_string(w) + " x " + std::to_string(h),
-                                     file.bytes});
+                mutations.push_back(
+                    {Where(width) + "/257 frame " + std::to_string(w) + " x " + std::to_string(h), file.bytes});
                 Bytes& bytes = mutations.back().bytes;
                 Write(file, bytes, width.at + 8, ValueWidth(width), w);
                 Write(file, bytes, height.at + 8, ValueWidth(height), h);
@@ -328,8 +326,7 @@ TEST_P(MutatedFiles, HoldNoMoreThanASlackAndTwiceTheirRaster)
         if (worst.size() > 5) worst.pop_back();
     }
     std::cout << "The largest peaks of " << file.name << " (the good file: " << Megabytes(good) << "):\n";
-    for (const Worst& w : worst)
-        std::cout << "  " << Megabytes(w.peak) << "  " << w.name << "\n";
+    for (const Worst& w : worst) std::cout << "  " << Megabytes(w.peak) << "  " << w.name << "\n";
 }
 
 std::string ClassName(const ::testing::TestParamInfo<size_t>& info) { return kClasses[info.param].id; }

@@ -48,12 +48,11 @@ Table Knots(size_t length, std::vector<std::pair<int, int>> knots)
 std::array<int32_t, 18> Diagonal(int32_t a, int32_t b, int32_t c)
 {
     std::array<int32_t, 18> m{};
-    for (int i = 0; i < 9; ++i)
-        m[static_cast<size_t>(2 * i + 1)] = 4096;
+    for (int i = 0; i < 9; ++i) m[static_cast<size_t>(2 * i + 1)] = 4096;
     m[0] = a;
     m[8] = b;
     m[16] = c;
-    m[2] = 200;   // a little colour mixing, so the matrices are not just scales
+    m[2] = 200;  // a little colour mixing, so the matrices are not just scales
     m[10] = -150;
     return m;
 }
@@ -87,8 +86,7 @@ Scene MakeScene(bool variantB, uint64_t seed)
     refmodels::V23Params& p = s.params;
     p.variantB = variantB;
     p.model = variantB ? 13 : 18;
-    for (uint32_t code = 0; code < 256; ++code)
-        p.compand.push_back(static_cast<uint16_t>(code * 16));
+    for (uint32_t code = 0; code < 256; ++code) p.compand.push_back(static_cast<uint16_t>(code * 16));
     p.mosaicTone = Knots(4096, {{0, 0}, {1152, 288}, {2048, 649}, {3072, 1642}, {4095, 4095}});
     p.mosaicTone2 = Knots(4096, {{0, 0}, {284, 1136}, {1024, 2551}, {4095, 4081}});
     for (int i = 0; i < 4096; ++i)
@@ -199,8 +197,7 @@ struct Develop {
         StripSink sink(bufferBytes, scene_.params.padFill);
         SdkImageBuffer buffer = sink.Record();
         DCProgressRecord progress{};
-        if (probe != nullptr)
-            progress = probe->Record();
+        if (probe != nullptr) progress = probe->Record();
         const SdkStatus status = pipeline.RenderImage(&buffer, probe != nullptr ? &progress : nullptr);
         out = sink.Joined();
         stripBytes = sink.StripBytes();
@@ -226,12 +223,9 @@ TEST(DevelopV23, BothVariantsAgainstTheReferenceDevelop)
         uint16_t subSample;
     };
     std::vector<Render> renders;
-    for (int32_t rotation : {0, 90, 180, 270})
-        renders.push_back({4, rotation, 1});
-    for (int32_t type : {0, 2, 3, 6, 8, 12, 14})
-        renders.push_back({type, 0, 1});
-    for (int32_t type : {0, 4, 13})
-        renders.push_back({type, 90, 2});
+    for (int32_t rotation : {0, 90, 180, 270}) renders.push_back({4, rotation, 1});
+    for (int32_t type : {0, 2, 3, 6, 8, 12, 14}) renders.push_back({type, 0, 1});
+    for (int32_t type : {0, 4, 13}) renders.push_back({type, 90, 2});
     int rendered = 0;
     for (bool variantB : {false, true}) {
         Scene scene = MakeScene(variantB, variantB ? 7 : 3);
@@ -274,8 +268,7 @@ TEST(DevelopV23, EveryThreadCountGivesTheSameBytes)
             Bytes out;
             std::vector<uint32_t> strips;
             ASSERT_EQ(develop.Render(4, 0, 1, WholeOutput(4, 1, 0) / 5, out, strips), 0u);
-            if (first.empty())
-                first = out;
+            if (first.empty()) first = out;
             EXPECT_TRUE(out == first) << (variantB ? "B, " : "A, ") << threads << " threads";
         }
     }
@@ -313,7 +306,8 @@ TEST(DevelopV23, ProgressTablesKeptAndBalanceModes)
     scene.params.balanceMode = 5;
     scene.tone.curveDirty = scene.tone.renderBalanceDirty = 1;
     scene.params.outputType = 4;
-    const refmodels::DevelopResult expected = refmodels::RefDevelopV23(scene.raster, scene.params, WholeOutput(4, 1, 0), 0);
+    const refmodels::DevelopResult expected =
+        refmodels::RefDevelopV23(scene.raster, scene.params, WholeOutput(4, 1, 0), 0);
     ASSERT_EQ(develop.Render(4, 0, 1, WholeOutput(4, 1, 0), out, strips), expected.status);
     EXPECT_TRUE(out == expected.image);
     std::vector<uint16_t> curve;
@@ -342,8 +336,7 @@ TEST(DevelopV23, NeutralGainsAndTheirFailures)
     scene.params.model = 13;
     ASSERT_EQ(develop.pipeline.ComputeNeutralGains(900, 1000, 1200, gains), 0u);
     ASSERT_EQ(refmodels::RefNeutralGains(scene.params, expected), 0u);
-    for (int k = 0; k < 3; ++k)
-        EXPECT_DOUBLE_EQ(gains[k], expected[k]);
+    for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(gains[k], expected[k]);
     // The tone neutral and the neutral of a pick stay inside the 12-bit range.
     develop.pipeline.Set<PipelineParam::BalanceMatrixA>(Matrix(Diagonal(4096, 4096, 4096)));
     develop.pipeline.Set<PipelineParam::BalanceMatrixB>(Matrix(Diagonal(4200, 4096, 3900)));
@@ -351,8 +344,7 @@ TEST(DevelopV23, NeutralGainsAndTheirFailures)
     EXPECT_EQ(develop.pipeline.ComputeToneNeutral(neutral), 0u);
     uint16_t picked[3] = {};
     EXPECT_EQ(develop.pipeline.NeutralFromPick(2000, 2500, 2300, picked), 0u);
-    for (int k = 0; k < 3; ++k)
-        EXPECT_LE(picked[k], 4095);
+    for (int k = 0; k < 3; ++k) EXPECT_LE(picked[k], 4095);
     const uint32_t zero[6][6] = {{1, 0, 1, 1, 1, 1}};
     EXPECT_EQ(develop.pipeline.ComputePresetBalance(0, zero, neutral), 0x600Eu);
 }
@@ -373,12 +365,14 @@ TEST(DevelopV23, ClicksAndThumbnails)
     std::vector<int16_t> shifted;
     for (uint32_t y = 2; y < 6; ++y)
         for (uint32_t x = 2; x < 6; ++x)
-            shifted.push_back(static_cast<int16_t>((y == 3 && x == 3 ? 252 : scene.raster.samples[y * kWidth + x]) << 4));
+            shifted.push_back(
+                static_cast<int16_t>((y == 3 && x == 3 ? 252 : scene.raster.samples[y * kWidth + x]) << 4));
     const std::array<double, 3> means = refmodels::RefMeanCfaRect(shifted, 4, 4, 0, 4);
     for (int k = 0; k < 3; ++k) {
         const double m = means[static_cast<size_t>(k)];
         const auto i = static_cast<size_t>(m);
-        const double mapped = scene.params.mosaicTone[i] + (m - i) * (scene.params.mosaicTone[i + 1] - scene.params.mosaicTone[i]);
+        const double mapped =
+            scene.params.mosaicTone[i] + (m - i) * (scene.params.mosaicTone[i + 1] - scene.params.mosaicTone[i]);
         EXPECT_EQ(values[k], static_cast<uint16_t>(mapped + 0.5)) << k;
     }
 
@@ -390,7 +384,8 @@ TEST(DevelopV23, ClicksAndThumbnails)
     Scene withThumbnail = scene;
     withThumbnail.file = file;
     Develop thumb(withThumbnail);
-    thumb.pipeline.Set<PipelineParam::ThumbnailComponents>(ThumbnailComponentsRecord{0, 0, offset, 8 * 6 * 3, 0, 0, 8, 6});
+    thumb.pipeline.Set<PipelineParam::ThumbnailComponents>(
+        ThumbnailComponentsRecord{0, 0, offset, 8 * 6 * 3, 0, 0, 8, 6});
     thumb.pipeline.Set<PipelineParam::OutputType>(4);
     Bytes out(8 * 6 * 3, 0xAA);
     ASSERT_EQ(thumb.pipeline.RenderThumbnail(out.data()), 0u);
@@ -403,10 +398,12 @@ TEST(DevelopV23, ClicksAndThumbnails)
         EXPECT_EQ(out[i + 2], out[i + 1]);
     }
     // A size its bytes cannot hold.
-    thumb.pipeline.Set<PipelineParam::ThumbnailComponents>(ThumbnailComponentsRecord{0, 0, offset, 8 * 6 * 3, 0, 0, 9, 6});
+    thumb.pipeline.Set<PipelineParam::ThumbnailComponents>(
+        ThumbnailComponentsRecord{0, 0, offset, 8 * 6 * 3, 0, 0, 9, 6});
     EXPECT_EQ(thumb.pipeline.RenderThumbnail(out.data()), 0x6811u);
     thumb.pipeline.Set<PipelineParam::OutputType>(0);
-    thumb.pipeline.Set<PipelineParam::ThumbnailComponents>(ThumbnailComponentsRecord{0, 0, offset, 8 * 6 * 3, 0, 0, 8, 6});
+    thumb.pipeline.Set<PipelineParam::ThumbnailComponents>(
+        ThumbnailComponentsRecord{0, 0, offset, 8 * 6 * 3, 0, 0, 8, 6});
     EXPECT_EQ(thumb.pipeline.RenderThumbnail(out.data()), 0x4113u);
 }
 

@@ -32,18 +32,21 @@ TEST_F(ImageDevelopSetup, HeaderReadBuildsTheToneAndOutputTablesOfTheCameraLine)
         const family0::LineSettings& settings = family0::BuiltIn(line);
         const uint32_t stop = family0::Packed({4095, settings.points[4][1]});
         ASSERT_EQ(p.Get<PipelineParam::SampleLevels>(), 0x8000u);
-        EXPECT_EQ(TableOf(p.Get<PipelineParam::ColorLimit>(), 0x8000),
-                  refmodels::RefFilmCurve(0x8000, settings.points[4][1], family0::Packed(settings.points[0]),
-                                          family0::Packed(settings.points[1]), family0::Packed(settings.points[3]), stop));
+        EXPECT_EQ(
+            TableOf(p.Get<PipelineParam::ColorLimit>(), 0x8000),
+            refmodels::RefFilmCurve(0x8000, settings.points[4][1], family0::Packed(settings.points[0]),
+                                    family0::Packed(settings.points[1]), family0::Packed(settings.points[3]), stop));
         ASSERT_EQ(p.Get<PipelineParam::ColorParamB>(), 4096u);
-        EXPECT_EQ(TableOf(p.Get<PipelineParam::ColorParamA>(), 4096), refmodels::RefGammaTable(4096, 0xFFFF, settings.gamma));
+        EXPECT_EQ(TableOf(p.Get<PipelineParam::ColorParamA>(), 4096),
+                  refmodels::RefGammaTable(4096, 0xFFFF, settings.gamma));
         EXPECT_EQ(p.Get<PipelineParam::MaxSampleValue>(), 4095);
         EXPECT_NE(p.MainUnpackStage(), nullptr);
         EXPECT_NE(p.CalibrationStage(), nullptr);
 
         ASSERT_EQ(opened.image->SetSaturationMode(1), 0u);
         int32_t built = 0;
-        EXPECT_EQ(TableOf(p.Get<PipelineParam::ColorLimit>(), 0x8000), refmodels::RefGammaCurve(line, 0x8000, 4095, built));
+        EXPECT_EQ(TableOf(p.Get<PipelineParam::ColorLimit>(), 0x8000),
+                  refmodels::RefGammaCurve(line, 0x8000, 4095, built));
         EXPECT_EQ(p.Get<PipelineParam::MaxSampleValue>(), built);
         EXPECT_EQ(p.Get<PipelineParam::ColorPath>(), 1);
 
@@ -93,11 +96,13 @@ TEST_F(ImageDevelopSetup, SharpeningSelectionsFillThePresetAndTheDivisor)
         int32_t model, levels, mode, selection;
         SdkStatus status;
         int32_t divisor, keptMode;
+        // clang-format off
     } cases[] = {
         {11, 3, 1, 50, 0, 16, 1},  {11, 3, 2, 100, 0, 8, 2},  {18, 3, 1, 30, 0, 16, 1}, {11, 3, 1, 0, 0, 0, 0},
         {11, 3, 1, 10, 0, 0, 0},   {11, 0, 2, 50, 0, 0, 0},   {11, 3, 1, 101, 0x6F16, 0, 0},
         {11, 3, 3, 50, 0x6F16, 0, 0}, {5, 3, 1, 50, 0x410D, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "model " << c.model << " mode " << c.mode << " selection " << c.selection);
         SharpenableImage image(c.model, c.levels);

@@ -55,8 +55,7 @@ protected:
     static uint32_t Decode(rawiotest::Opened& opened)
     {
         SdkJpegPipeline& pipeline = Jpeg(opened);
-        if (const uint32_t loaded = pipeline.LoadRawData(nullptr, 0, nullptr, 3))
-            return loaded;
+        if (const uint32_t loaded = pipeline.LoadRawData(nullptr, 0, nullptr, 3)) return loaded;
         return pipeline.DecodeRaster(0, 1, 1, 0);
     }
 
@@ -66,8 +65,7 @@ protected:
         StripSink sink(bufferBytes);
         SdkImageBuffer buffer = sink.Record();
         DCProgressRecord progress{};
-        if (probe != nullptr)
-            progress = probe->Record();
+        if (probe != nullptr) progress = probe->Record();
         const int32_t result = image.GetImage(&buffer, probe != nullptr ? &progress : nullptr);
         if (status != nullptr)
             *status = result;
@@ -169,8 +167,7 @@ TEST_F(JpegDataPipeline, RendersEqualTheLibrarysFastDecodeAtEverySubSampling)
         rawiotest::Opened opened = OpenStream(stream, grey);
         ASSERT_EQ(opened.status, 0u);
         for (int32_t type : {4, 2}) {
-            if (grey && type == 4)
-                continue;
+            if (grey && type == 4) continue;
             SCOPED_TRACE(testing::Message() << (grey ? "grey" : "colour") << " type " << type);
             ASSERT_EQ(opened.image->SetImageType(type, 0), 0);
             const uint32_t channels = type == 2 ? 1 : 3;

@@ -23,8 +23,9 @@ struct Format {
 
 Format FormatOf(int32_t type)
 {
-    static const Format kTable[21] = {{2, 1}, {0, 0}, {1, 1}, {2, 1}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {1, 3}, {1, 4}, {2, 3},
-                                      {2, 4}, {1, 3}, {2, 3}, {2, 3}, {1, 1}, {2, 1}, {1, 4}, {2, 4}, {1, 3}, {2, 3}};
+    static const Format kTable[21] = {{2, 1}, {0, 0}, {1, 1}, {2, 1}, {1, 3}, {1, 4}, {2, 3},
+                                      {2, 4}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {1, 3}, {2, 3},
+                                      {2, 3}, {1, 1}, {2, 1}, {1, 4}, {2, 4}, {1, 3}, {2, 3}};
     return kTable[type];
 }
 
@@ -93,8 +94,7 @@ TEST(OutputWriter, QuarterTurnOfTwoColumnsAndThreeRowsWithAPadByte)
     writer.Setup(4, 90.0f, 0, 0, 1, 2, 3, 1, 3);
     ASSERT_EQ(writer.WriteStrip(plane.data(), plane.data(), plane.data(), nullptr, out.data()), 0u);
     EXPECT_EQ(writer.GetStripPadBytes(), 2u);
-    const Bytes expected = {21, 21, 21, 11, 11, 11, 1, 1, 1, 0xAA,
-                            22, 22, 22, 12, 12, 12, 2, 2, 2, 0xAA};
+    const Bytes expected = {21, 21, 21, 11, 11, 11, 1, 1, 1, 0xAA, 22, 22, 22, 12, 12, 12, 2, 2, 2, 0xAA};
     EXPECT_EQ(out, expected) << "source row 0 is the last pixel of output rows 0 and 1";
 }
 
@@ -105,8 +105,7 @@ TEST(OutputWriter, EveryTypeAndRotationMatchesTheModel)
     Plane planes[4];
     for (Plane& plane : planes) {
         plane.resize(static_cast<size_t>(row * rows));
-        for (int16_t& v : plane)
-            v = S(static_cast<uint16_t>(random.Next()));
+        for (int16_t& v : plane) v = S(static_cast<uint16_t>(random.Next()));
     }
     for (int32_t type = 0; type <= 20; ++type) {
         if (type == 1) continue;

@@ -119,6 +119,7 @@ TEST(StripPlanning, BuffersWindowsAndRotations)
         int32_t windowWidth, windowHeight;
         SdkStatus status;
         int32_t stripRows, stripColumns, count, lastRows, lastColumns, rowMargin, columnMargin;
+        // clang-format off
     } cases[] = {
         {0, 1, 4, 48, 64, 100, 0, 46, 64, 3, 8, 64, 4, 4},
         {180, 1, 4, 48, 64, 100, 0, 46, 64, 3, 8, 64, 4, 4},
@@ -130,6 +131,7 @@ TEST(StripPlanning, BuffersWindowsAndRotations)
         {270, 2, 6, 3, 64, 100, 0, 100, 6, 11, 100, 4, 4, 0},
         {45, 1, 4, 48, 64, 100, 0x4308, 0, 0, 0, 0, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SdkImagePipeline pipeline;
         pipeline.Set<PipelineParam::MosaicData>(1);
@@ -141,7 +143,8 @@ TEST(StripPlanning, BuffersWindowsAndRotations)
         const int32_t across = (upright ? c.windowWidth : c.windowHeight) / c.subSample;
         const uint32_t buffer = static_cast<uint32_t>(c.bufferRows * (across * bytes * channels + 2));
         StripPlan plan;
-        ASSERT_EQ(pipeline.PlanStrips(buffer, 6, 6, c.windowWidth, c.windowHeight, plan, c.rotation, 2, c.type), c.status)
+        ASSERT_EQ(pipeline.PlanStrips(buffer, 6, 6, c.windowWidth, c.windowHeight, plan, c.rotation, 2, c.type),
+                  c.status)
             << "rotation " << c.rotation << " buffer rows " << c.bufferRows;
         if (c.status != 0) continue;
         EXPECT_EQ(plan.stripRows, c.stripRows);
@@ -161,9 +164,11 @@ TEST(StripPlanning, SourceRectanglesRunBackwardsForOneEightyAndTwoSeventy)
     const RegionClip clip;
     StripRect rect;
     ASSERT_EQ(pipeline.GetStripSourceRect(0, plan, 6, 6, 64, 100, rect, 0, clip), 0u);
-    EXPECT_EQ((std::array<int16_t, 4>{rect.x, rect.y, rect.width, rect.height}), (std::array<int16_t, 4>{2, 2, 72, 54}));
+    EXPECT_EQ((std::array<int16_t, 4>{rect.x, rect.y, rect.width, rect.height}),
+              (std::array<int16_t, 4>{2, 2, 72, 54}));
     ASSERT_EQ(pipeline.GetStripSourceRect(0, plan, 6, 6, 64, 100, rect, 180, clip), 0u);
-    EXPECT_EQ((std::array<int16_t, 4>{rect.x, rect.y, rect.width, rect.height}), (std::array<int16_t, 4>{2, 94, 72, 16}))
+    EXPECT_EQ((std::array<int16_t, 4>{rect.x, rect.y, rect.width, rect.height}),
+              (std::array<int16_t, 4>{2, 94, 72, 16}))
         << "the last strip comes first";
     RegionClip overlap;
     overlap.overlapRows = 2;
@@ -173,7 +178,8 @@ TEST(StripPlanning, SourceRectanglesRunBackwardsForOneEightyAndTwoSeventy)
 
     StripPlan columns{4, 4, 100, 10, 7, 100, 4};
     ASSERT_EQ(pipeline.GetStripSourceRect(0, columns, 6, 6, 64, 100, rect, 270, clip), 0u);
-    EXPECT_EQ((std::array<int16_t, 4>{rect.x, rect.y, rect.width, rect.height}), (std::array<int16_t, 4>{62, 2, 12, 108}));
+    EXPECT_EQ((std::array<int16_t, 4>{rect.x, rect.y, rect.width, rect.height}),
+              (std::array<int16_t, 4>{62, 2, 12, 108}));
     EXPECT_EQ(pipeline.GetStripSourceRect(0, columns, 6, 6, 64, 100, rect, 45, clip), 0x4308u);
     StripPlan huge{4, 4, 40000, 64, 1, 40000, 64};
     EXPECT_EQ(pipeline.GetStripSourceRect(0, huge, 6, 6, 64, 40000, rect, 0, clip), 0x6F04u)
@@ -186,7 +192,7 @@ TEST(StripPlanning, FittingStripSizes)
         int32_t subSample, size, total;
         SdkStatus status;
         int32_t fitted;
-    } cases[] = {{1, 48, 100, 0, 46},  {1, 6, 96, 0, 6},    {1, 4, 100, 0x6F04, 4}, {1, 50, 100, 0, 50},
+    } cases[] = {{1, 48, 100, 0, 46},   {1, 6, 96, 0, 6},       {1, 4, 100, 0x6F04, 4}, {1, 50, 100, 0, 50},
                  {1, 8, 10, 0x6F04, 4}, {2, 1, 100, 0x6F04, 1}, {4, 6, 100, 0, 4},      {6, 10, 60, 0, 6}};
     SdkImagePipeline pipeline;
     for (const Case& c : cases) {
@@ -209,6 +215,7 @@ TEST(StageModeTable, ByTypeDataAndProfile)
         int32_t colorPath;
         SdkStatus status;
         StageModes modes;
+        // clang-format off
     } cases[] = {
         {0, 1, 1, 0, 0, {0, 1, 1, 2, 0, 2}},      {0, 0, 1, 0, 0, {1, 1, 1, 2, 0, 2}},
         {4, 1, 1, 0, 0, {0, 0, 0, 0, 0, 2}},      {4, 1, 1, 1, 0, {0, 0, 0, 3, 0, 2}},
@@ -216,6 +223,7 @@ TEST(StageModeTable, ByTypeDataAndProfile)
         {13, 1, 1, 0, 0, {0, 0, 1, 2, 0, 0}},     {13, 1, 3, 0, 0x624C, {0, 0, 1, 2, 0, 0}},
         {15, 1, 1, 0, 0x4113, {0, 0, 0, 2, 0, 0}}, {1, 1, 1, 0, 0x4113, {0, 0, 0, 2, 0, 0}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SdkImagePipeline pipeline;
         ImageColourRecord record;
@@ -244,9 +252,11 @@ TEST(StageModeTable, WrittenTypesFollowTheProfilesTarget)
         uint32_t space;
         int32_t type;
         int32_t written;
+        // clang-format off
     } cases[] = {{1, 4, 0, 4, 4},           {2, 4, 0, 4, 17},          {2, 4, 0, 9, 17},         {2, 4, 0, 7, 18},
                  {2, 4, 0, 2, 2},           {3, 3, 0x4C616220, 4, 19}, {4, 3, 0x4C757620, 10, 20}, {4, 3, 0x4C616220, 5, 5},
                  {2, 3, 0x73524742, 6, 6}};
+    // clang-format on
     for (const Case& c : cases) {
         SdkImagePipeline pipeline;
         ImageColourRecord record;
@@ -284,14 +294,14 @@ TEST_F(PipelineBase, RastersLoadInChunksAndACallersBufferIsNeverFreed)
 {
     auto develop = OpenDevelop(512, 300);
     SdkImagePipeline& pipeline = develop->Pipeline();
-    const uint64_t total = pipeline.Get<PipelineParam::RasterLeadBytes>() + pipeline.Get<PipelineParam::RasterDataBytes>();
+    const uint64_t total =
+        pipeline.Get<PipelineParam::RasterLeadBytes>() + pipeline.Get<PipelineParam::RasterDataBytes>();
     int32_t done = -1;
     ASSERT_EQ(pipeline.LoadRawData(nullptr, 1, &done, 1), 0u);
     EXPECT_EQ(done, 0);
     EXPECT_EQ(pipeline.LoadedBytes(), 65536u);
     EXPECT_TRUE(pipeline.RasterOwned());
-    while (done == 0)
-        ASSERT_EQ(pipeline.LoadRawData(nullptr, 1, &done, 1), 0u);
+    while (done == 0) ASSERT_EQ(pipeline.LoadRawData(nullptr, 1, &done, 1), 0u);
     EXPECT_EQ(pipeline.LoadedBytes(), total);
     EXPECT_EQ(std::memcmp(pipeline.Raster(), develop->file.data(), total), 0);
     pipeline.ReleaseRaster();
@@ -311,8 +321,8 @@ TEST_F(PipelineBase, RastersLoadInChunksAndACallersBufferIsNeverFreed)
 // not the file from its start, and the picture is the model's as for data right behind the header.
 TEST_F(PipelineBase, ARasterHoldsTheDataAndTheBytesJustBeforeIt)
 {
-    const Bytes iptc = rawgen::IptcRecords({{120, std::string(30000, 'a')}, {120, std::string(30000, 'b')},
-                                            {120, std::string(30000, 'c')}});
+    const Bytes iptc = rawgen::IptcRecords(
+        {{120, std::string(30000, 'a')}, {120, std::string(30000, 'b')}, {120, std::string(30000, 'c')}});
     auto develop = OpenDevelop(72, 48, true, 1, CalFileBuilder().Random(9, 90, 170).Build(), iptc);
     SdkImagePipeline& pipeline = develop->Pipeline();
     const uint64_t lead = pipeline.Get<PipelineParam::RasterLeadBytes>();
@@ -333,7 +343,8 @@ TEST_F(PipelineBase, ARasterHoldsTheDataAndTheBytesJustBeforeIt)
     RegionClip clip;
     Bytes out(8);
     pipeline.CopyRegion(-4, 0, 8, 1, out.data(), 1, 1, static_cast<uint32_t>(lead), clip);
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), Bytes(develop->file.begin() + lead - 4, develop->file.begin() + lead));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 4),
+              Bytes(develop->file.begin() + lead - 4, develop->file.begin() + lead));
 }
 
 // What a file claims of its raw data is checked against the file before memory is taken for it:
@@ -407,7 +418,8 @@ TEST_F(PipelineBase, RegionsCutRowsOutsideTheRasterAndReadNothingUnloaded)
     EXPECT_EQ(clip.bottom, 0);
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 30), Bytes(30, 0)) << "cut rows are zero";
     for (int c = 0; c < 10; ++c)
-        EXPECT_EQ(out[static_cast<size_t>(30 + c)], develop->file[lead - 4 + c]) << "the left margin wraps into the lead";
+        EXPECT_EQ(out[static_cast<size_t>(30 + c)], develop->file[lead - 4 + c])
+            << "the left margin wraps into the lead";
     pipeline.CopyRegion(60, 44, 10, 8, out.data(), 1, 1, lead, clip);
     EXPECT_EQ(clip.bottom, 4);
     EXPECT_EQ(out[3 * 10 + 9], 0) << "past the last stored byte reads 0";
@@ -425,7 +437,8 @@ TEST_F(PipelineBase, RendersMatchTheModelOnEveryThreadCount)
         int32_t type, rotation;
         uint16_t subSample;
         uint8_t pad;
-    } cases[] = {{2, 0, 1, 0}, {3, 90, 1, 0}, {4, 0, 1, 0}, {6, 90, 1, 1}, {8, 180, 2, 3}, {14, 270, 1, 0}, {0, 0, 2, 0}, {2, 90, 1, 0}};
+    } cases[] = {{2, 0, 1, 0},   {3, 90, 1, 0},   {4, 0, 1, 0}, {6, 90, 1, 1},
+                 {8, 180, 2, 3}, {14, 270, 1, 0}, {0, 0, 2, 0}, {2, 90, 1, 0}};
     for (const Case& c : cases) {
         Choose(develop->Image(), c.type, c.rotation, c.subSample, c.pad);
         const uint32_t buffer = RowsOfOutput(develop->Image(), 6);
@@ -438,7 +451,8 @@ TEST_F(PipelineBase, RendersMatchTheModelOnEveryThreadCount)
             SdkImageBuffer record = sink.Record();
             ASSERT_EQ(develop->Image().GetImage(&record, nullptr), 0) << c.type;
             EXPECT_EQ(sink.StripBytes(), expected.stripBytes) << "type " << c.type << " rotation " << c.rotation;
-            EXPECT_EQ(sink.Joined(), expected.image) << "type " << c.type << " rotation " << c.rotation << " x" << threads;
+            EXPECT_EQ(sink.Joined(), expected.image)
+                << "type " << c.type << " rotation " << c.rotation << " x" << threads;
         }
         develop->Pipeline().SetExecution({});
     }
@@ -535,8 +549,9 @@ TEST_F(PipelineBase, StripCallbacksChooseTheNextBuffer)
     record.strip = nullptr;
     ASSERT_EQ(develop->Image().GetImage(&record, nullptr), 0);
     const size_t lastBytes = expected.stripBytes.back();
-    EXPECT_EQ(Bytes(noCallback.FirstBuffer().begin(), noCallback.FirstBuffer().begin() + static_cast<ptrdiff_t>(lastBytes)),
-              Bytes(expected.image.end() - static_cast<ptrdiff_t>(lastBytes), expected.image.end()));
+    EXPECT_EQ(
+        Bytes(noCallback.FirstBuffer().begin(), noCallback.FirstBuffer().begin() + static_cast<ptrdiff_t>(lastBytes)),
+        Bytes(expected.image.end() - static_cast<ptrdiff_t>(lastBytes), expected.image.end()));
 }
 
 TEST_F(PipelineBase, RendersThatCannotGoOnSayWhy)
@@ -557,7 +572,8 @@ TEST_F(PipelineBase, RendersThatCannotGoOnSayWhy)
         const int32_t status = develop->Image().GetImage(&record, nullptr);
         if (failure.Fired()) {
             // Strip buffers, the colour stage's matrices, the flat field's gain buffer.
-            EXPECT_TRUE(status == 0x6F01 || status == 0x6225 || status == 0x6706) << "allocation " << k << ": " << status;
+            EXPECT_TRUE(status == 0x6F01 || status == 0x6225 || status == 0x6706)
+                << "allocation " << k << ": " << status;
             EXPECT_NE(develop->Pipeline().Raster(), nullptr);
         } else {
             EXPECT_EQ(status, 0);

@@ -104,8 +104,7 @@ std::vector<uint8_t> Expected(int32_t strips, uint8_t padFill)
     std::vector<uint8_t> bytes;
     for (int32_t k = 0; k < strips; ++k) {
         for (uint32_t row = 0; row < kRows; ++row) {
-            for (uint32_t x = 0; x < kRowPixels; ++x)
-                bytes.push_back(static_cast<uint8_t>(k * 16 + row * 4 + x));
+            for (uint32_t x = 0; x < kRowPixels; ++x) bytes.push_back(static_cast<uint8_t>(k * 16 + row * 4 + x));
             bytes.insert(bytes.end(), kPad, padFill);
         }
     }

@@ -47,8 +47,7 @@ std::vector<uint16_t> Samples(const SdkPipelineV21& p, uint32_t lead, size_t cou
 std::vector<uint16_t> Ramp12(uint32_t count)
 {
     std::vector<uint16_t> values(count);
-    for (uint32_t i = 0; i < count; ++i)
-        values[i] = static_cast<uint16_t>((i * 37) % 4096);
+    for (uint32_t i = 0; i < count; ++i) values[i] = static_cast<uint16_t>((i * 37) % 4096);
     return values;
 }
 
@@ -99,8 +98,7 @@ TEST(V21Pipeline, BalanceTablesAreBuiltOncePerNeutralTriple)
 {
     SdkPipelineV21 p;
     std::vector<uint16_t> compand(4096);
-    for (uint32_t i = 0; i < 4096; ++i)
-        compand[i] = static_cast<uint16_t>(i / 2);
+    for (uint32_t i = 0; i < 4096; ++i) compand[i] = static_cast<uint16_t>(i / 2);
     p.Set<PipelineParam::CompandTable>(compand.data());
     p.Set<PipelineParam::CompandTableLength>(4096u);
     float g[3] = {};
@@ -176,8 +174,7 @@ TEST(V21Pipeline, OnlyTheEndOfALongLeadIsLoaded)
     for (uint32_t lead : {6000u, 100001u}) {
         SCOPED_TRACE(lead);
         std::vector<uint8_t> file(lead);
-        for (uint32_t i = 0; i < lead; ++i)
-            file[i] = static_cast<uint8_t>(i * 7);
+        for (uint32_t i = 0; i < lead; ++i) file[i] = static_cast<uint8_t>(i * 7);
         for (uint16_t v : values) {
             file.push_back(static_cast<uint8_t>((v << 4) >> 8));
             file.push_back(static_cast<uint8_t>(v << 4));
@@ -223,8 +220,7 @@ TEST(V21Pipeline, LosslessStreamsDecodeToTwelveBitsWithinTheRaster)
         SCOPED_TRACE(c.name);
         const int limit = 1 << c.precision;
         std::vector<uint16_t> values = Ramp12(width * height);
-        for (uint16_t& v : values)
-            v = static_cast<uint16_t>(v % limit);
+        for (uint16_t& v : values) v = static_cast<uint16_t>(v % limit);
         rawgen::LosslessFrame frame{static_cast<int>(width / 2), static_cast<int>(height), 2, values};
         rawgen::LosslessOptions options;
         options.precision = c.precision;
@@ -243,8 +239,7 @@ TEST(V21Pipeline, LosslessStreamsDecodeToTwelveBitsWithinTheRaster)
         ASSERT_EQ(p.DecodeRaster(0, 1, 1, 0), c.status);
         if (c.status != 0) continue;
         std::vector<uint16_t> expected = values;
-        for (uint16_t& v : expected)
-            v = static_cast<uint16_t>(v << (12 - c.precision));
+        for (uint16_t& v : expected) v = static_cast<uint16_t>(v << (12 - c.precision));
         EXPECT_EQ(Samples(p, c.lead, expected.size()), expected);
         EXPECT_EQ(p.RasterExtent(), c.lead + width * height * 2u) << "the decoded samples are read beyond the stream";
     }
@@ -286,8 +281,7 @@ TEST_F(V21Renders, ThumbnailsFollowTheModelAndMustFitTheirBytes)
     std::array<std::vector<uint16_t>, 3> tables;
     const float m = std::max({1200.0f, 2400.0f, 2100.0f});
     const float neutral[3] = {1200.0f, 2400.0f, 2100.0f};
-    for (int k = 0; k < 3; ++k)
-        tables[k] = refmodels::RefRamp(4096, 4095, m / neutral[k]);
+    for (int k = 0; k < 3; ++k) tables[k] = refmodels::RefRamp(4096, 4095, m / neutral[k]);
     refmodels::Plane planes[3];
     for (int k = 0; k < 3; ++k)
         for (uint32_t i = 0; i < tw * th; ++i)
@@ -333,8 +327,7 @@ TEST_F(V21Renders, ClickBalanceOnTheCalibratedRawData)
         o.scene.reset();
         o.samples.assign(48 * 32, 1000);
         for (uint32_t y = 20; y < 26; ++y)
-            for (uint32_t x = 30; x < 36; ++x)
-                o.samples[y * 48 + x] = 3500;
+            for (uint32_t x = 30; x < 36; ++x) o.samples[y * 48 + x] = 3500;
         o.samples[8 * 48 + 9] = 1400;  // a colour 2 site
     }));
     ASSERT_EQ(opened.status, 0u);
@@ -363,15 +356,13 @@ TEST_F(V21Renders, ClickBalanceOnTheThumbnail)
     auto mean = [&](uint32_t x, uint32_t y, uint32_t w, uint32_t h, int k) {
         uint64_t sum = 0;
         for (uint32_t r = y; r < y + h; ++r)
-            for (uint32_t c = x; c < x + w; ++c)
-                sum += file_[offset + 3 * (r * tw + c) + k] * 16u;
+            for (uint32_t c = x; c < x + w; ++c) sum += file_[offset + 3 * (r * tw + c) + k] * 16u;
         return static_cast<uint16_t>(sum / (w * h));
     };
     const SdkRect16 rect{10, 7, 9, 6};  // thumbnail x 2, y 1, 3 x 2
     uint16_t values[3] = {};
     ASSERT_EQ(image.CalculateWhiteBalance(&rect, values), 0);
-    for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(values[k], mean(2, 1, 3, 2, k)) << k;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(values[k], mean(2, 1, 3, 2, k)) << k;
     // The thumbnail shows the sensor unturned: the output's rotation changes nothing.
     ASSERT_EQ(image.SetRotateType(90.0f), 0);
     uint16_t turned[3] = {};

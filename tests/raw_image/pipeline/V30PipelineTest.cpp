@@ -39,7 +39,8 @@ uint32_t RowBytes(const V30Params& p, int32_t rotation)
 {
     static const int32_t kBytes[21] = {2, 0, 1, 2, 3, 4, 6, 8, 3, 4, 6, 8, 3, 6, 6, 1, 2, 4, 8, 3, 6};
     const bool upright = rotation == 0 || rotation == 180;
-    return static_cast<uint32_t>((upright ? p.windowWidth : p.windowHeight) / p.subSample * kBytes[p.outputType] + p.pad);
+    return static_cast<uint32_t>((upright ? p.windowWidth : p.windowHeight) / p.subSample * kBytes[p.outputType] +
+                                 p.pad);
 }
 
 struct Rendered {
@@ -89,6 +90,7 @@ TEST(V30Pipeline, CopyRegionClippedPadsWithZerosOutsideTheRaster)
         int32_t x, y, w, h;
         RegionClip pads;
     };
+    // clang-format off
     const Case cases[] = {
         {4, 2, 10, 8, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {-3, 0, 10, 8, {0, 0, 0, 0, 0, 0, 3, 0, 0, 0}},
@@ -96,6 +98,7 @@ TEST(V30Pipeline, CopyRegionClippedPadsWithZerosOutsideTheRaster)
         {0, 8, 10, 8, {0, 0, 0, 0, 0, 4, 0, 0, 0, 0}},
         {-12, -10, 10, 8, {0, 0, 0, 0, 8, 0, 10, 0, 0, 0}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "window " << c.x << ", " << c.y);
         std::vector<int16_t> out(static_cast<size_t>(c.w * c.h), 0x5A5A);
@@ -109,7 +112,8 @@ TEST(V30Pipeline, CopyRegionClippedPadsWithZerosOutsideTheRaster)
             for (int32_t k = 0; k < c.w; ++k) {
                 const int32_t row = c.y + r, column = c.x + k;
                 const bool inside = row >= 0 && row < 12 && column >= 0 && column < 20;
-                const int16_t expected = inside ? static_cast<int16_t>(raster.samples[static_cast<size_t>(row * 20 + column)]) : 0;
+                const int16_t expected =
+                    inside ? static_cast<int16_t>(raster.samples[static_cast<size_t>(row * 20 + column)]) : 0;
                 ASSERT_EQ(out[static_cast<size_t>(r * c.w + k)], expected) << r << ", " << k;
             }
     }
@@ -145,8 +149,7 @@ Plane Noise(int32_t width, int32_t rows, uint64_t seed)
 {
     rawgen::Pcg32 random(seed);
     Plane plane(static_cast<size_t>(width * rows));
-    for (int16_t& v : plane)
-        v = static_cast<int16_t>(random.Between(0, 4095));
+    for (int16_t& v : plane) v = static_cast<int16_t>(random.Between(0, 4095));
     return plane;
 }
 
@@ -167,8 +170,8 @@ void Correct(Plane& strip, int32_t width, int32_t rows, int32_t x, bool mosaic, 
              int32_t levelLimit, const std::array<int32_t, 5>& l)
 {
     const std::vector<ColumnDefectEntry> entries = Entries(defects);
-    ColumnDefectCorrection::Correct(strip.data(), x, width, rows, mosaic, static_cast<int32_t>(entries.size()), levelLimit,
-                                    entries.data(), {l[0], l[1], l[2], l[3], l[4]});
+    ColumnDefectCorrection::Correct(strip.data(), x, width, rows, mosaic, static_cast<int32_t>(entries.size()),
+                                    levelLimit, entries.data(), {l[0], l[1], l[2], l[3], l[4]});
 }
 
 TEST(V30Pipeline, DefectRules)
@@ -176,7 +179,8 @@ TEST(V30Pipeline, DefectRules)
     const std::array<int32_t, 5> limits{250, 350, 550, 200, 50};
     const std::array<int32_t, 5> steep{0, 0, 0, 0, 0};
     // Pairs: each column finds its partner on the correct side.
-    const std::vector<ColumnDefectEntry> pair = Entries({{1, 0, 100}, {1, 0, 101}, {1, 0, 140}, {2, 0, 141}, {1, 4, 139}});
+    const std::vector<ColumnDefectEntry> pair =
+        Entries({{1, 0, 100}, {1, 0, 101}, {1, 0, 140}, {2, 0, 141}, {1, 4, 139}});
     int32_t side = -1;
     EXPECT_TRUE(ColumnDefectCorrection::FindAdjacentDefect(5, 0, 3, pair.data(), side));
     EXPECT_EQ(side, 1) << "100: partner on the right";
@@ -245,7 +249,8 @@ TEST(V30Pipeline, DefectRules)
 
 TEST(V30Pipeline, DefectRulesAgreeWithTheModelOnSeededStrips)
 {
-    const std::vector<V30Defect> defects = {{1, 0, 5}, {1, 1, 12}, {1, 0, 13}, {1, 2, 20}, {1, 0, 29}, {1, 0, 30}, {1, 0, 40}};
+    const std::vector<V30Defect> defects = {{1, 0, 5},  {1, 1, 12}, {1, 0, 13}, {1, 2, 20},
+                                            {1, 0, 29}, {1, 0, 30}, {1, 0, 40}};
     for (uint64_t seed = 1; seed <= 24; ++seed) {
         for (bool mosaic : {true, false}) {
             for (int32_t rows : {12, 13}) {
@@ -289,11 +294,18 @@ TEST(V30Pipeline, RendersAsTheModelDoesAcrossSettings)
     };
     const Case cases[] = {
         {"sub-sampled by 2", [](V30Params& p) { p.subSample = 2; }},
-        {"sub-sampled raw", [](V30Params& p) { p.subSample = 2, p.outputType = 0, p.windowX = p.windowY = 0, p.windowWidth = 80, p.windowHeight = 64; }},
-        {"window at the raster's corner", [](V30Params& p) { p.windowX = p.windowY = 0, p.windowWidth = 72, p.windowHeight = 56; }},
-        {"window two in from the edge", [](V30Params& p) { p.windowX = p.windowY = 2, p.windowWidth = 76, p.windowHeight = 60; }},
-        {"window reaching the far edges", [](V30Params& p) { p.windowX = 8, p.windowY = 6, p.windowWidth = 72, p.windowHeight = 58; }},
-        {"interpolator B, no chroma, pad bytes", [](V30Params& p) { p.flatThreshold = 100, p.chroma = false, p.pad = 3; }},
+        {"sub-sampled raw",
+         [](V30Params& p) {
+             p.subSample = 2, p.outputType = 0, p.windowX = p.windowY = 0, p.windowWidth = 80, p.windowHeight = 64;
+         }},
+        {"window at the raster's corner",
+         [](V30Params& p) { p.windowX = p.windowY = 0, p.windowWidth = 72, p.windowHeight = 56; }},
+        {"window two in from the edge",
+         [](V30Params& p) { p.windowX = p.windowY = 2, p.windowWidth = 76, p.windowHeight = 60; }},
+        {"window reaching the far edges",
+         [](V30Params& p) { p.windowX = 8, p.windowY = 6, p.windowWidth = 72, p.windowHeight = 58; }},
+        {"interpolator B, no chroma, pad bytes",
+         [](V30Params& p) { p.flatThreshold = 100, p.chroma = false, p.pad = 3; }},
         {"no offsets or gains", [](V30Params& p) { p.rowOffsets.clear(), p.gains.clear(); }},
         {"single plane sharpened in mode 2", [](V30Params& p) { p.mosaic = false, p.outputType = 2; }},
         {"single plane, 16-bit grey", [](V30Params& p) { p.mosaic = false, p.outputType = 16, p.outputScale = 1.0f; }},
@@ -324,9 +336,12 @@ TEST(V30Pipeline, TallStripsRenderBandByBandAsTheModelDoes)
     };
     const Case cases[] = {
         {"every stage", [](V30Params&) {}},
-        {"raw output", [](V30Params& p) { p.outputType = 0, p.windowX = p.windowY = 0, p.windowWidth = 48, p.windowHeight = 176; }},
-        {"window at the raster's corner", [](V30Params& p) { p.windowX = p.windowY = 0, p.windowWidth = 44, p.windowHeight = 170; }},
-        {"interpolator B, no chroma, pad bytes", [](V30Params& p) { p.flatThreshold = 100, p.chroma = false, p.pad = 3; }},
+        {"raw output",
+         [](V30Params& p) { p.outputType = 0, p.windowX = p.windowY = 0, p.windowWidth = 48, p.windowHeight = 176; }},
+        {"window at the raster's corner",
+         [](V30Params& p) { p.windowX = p.windowY = 0, p.windowWidth = 44, p.windowHeight = 170; }},
+        {"interpolator B, no chroma, pad bytes",
+         [](V30Params& p) { p.flatThreshold = 100, p.chroma = false, p.pad = 3; }},
         {"single plane sharpened in mode 2", [](V30Params& p) { p.mosaic = false, p.outputType = 2; }},
     };
     struct Cut {
@@ -339,7 +354,8 @@ TEST(V30Pipeline, TallStripsRenderBandByBandAsTheModelDoes)
         V30Params p = Everything(raster, 4);
         c.change(p);
         // Each setting once in one strip; the turns and several strips with every stage.
-        for (const Cut& cut : &c == cases ? std::vector<Cut>(std::begin(cuts), std::end(cuts)) : std::vector<Cut>{cuts[0]}) {
+        for (const Cut& cut :
+             &c == cases ? std::vector<Cut>(std::begin(cuts), std::end(cuts)) : std::vector<Cut>{cuts[0]}) {
             const uint32_t bytes = RowBytes(p, cut.rotation) * (cut.rows == 0 ? 400 : cut.rows);
             SCOPED_TRACE(::testing::Message() << c.name << " rotation " << cut.rotation << " rows " << cut.rows);
             ExpectModel(raster, p, bytes, cut.rotation, cut.bandSamples);
@@ -419,15 +435,14 @@ TEST(V30Pipeline, BuffersKeptFromRenderToRenderChangeNoByte)
     };
     const Step steps[] = {{0, 4, 168}, {40, 4, 168}, {0, 0, 100}, {12, 10, 150}, {0, 4, 168}};
     for (const Step& step : steps) {
-        SCOPED_TRACE(::testing::Message() << "rows " << step.rows << " window " << step.windowY << "+"
-                                          << step.windowHeight);
+        SCOPED_TRACE(::testing::Message()
+                     << "rows " << step.rows << " window " << step.windowY << "+" << step.windowHeight);
         V30Params q = p;
         q.windowY = step.windowY;
         q.windowHeight = step.windowHeight;
-        setup.pipeline->Set<PipelineParam::OutputWindow>(SdkRect16{static_cast<uint16_t>(q.windowX),
-                                                                   static_cast<uint16_t>(q.windowY),
-                                                                   static_cast<uint16_t>(q.windowWidth),
-                                                                   static_cast<uint16_t>(q.windowHeight)});
+        setup.pipeline->Set<PipelineParam::OutputWindow>(
+            SdkRect16{static_cast<uint16_t>(q.windowX), static_cast<uint16_t>(q.windowY),
+                      static_cast<uint16_t>(q.windowWidth), static_cast<uint16_t>(q.windowHeight)});
         const uint32_t bytes = RowBytes(q, 0) * (step.rows == 0 ? 400 : step.rows);
         StripSink sink(bytes, q.padFill, true);
         SdkImageBuffer record = sink.Record();
@@ -509,7 +524,8 @@ TEST(V30Pipeline, ClickCalibrationIsTheStripsCalibration)
     Plane samples;
     for (int32_t r = 0; r < rect.height; ++r)
         for (int32_t c = 0; c < rect.width; ++c)
-            samples.push_back(static_cast<int16_t>(raster.samples[static_cast<size_t>((rect.y + r) * 64 + rect.x + c)]));
+            samples.push_back(
+                static_cast<int16_t>(raster.samples[static_cast<size_t>((rect.y + r) * 64 + rect.x + c)]));
     ASSERT_EQ(setup.pipeline->MeasureBalanceRect(rect, samples.data(), 8), 0u);
     // The model's develop of raw output (no balance) over a window of exactly that rectangle.
     V30Params raw = p;

@@ -19,16 +19,21 @@ TEST(BuiltinTables, ToneTablesHitTheirEntriesAndRiseToTheMaximum)
         int32_t firstMaximum;
     };
     const Case cases[] = {
-        {ToneTable::A, {{16, 29}, {64, 158}, {128, 333}, {256, 676}, {512, 1337}, {1024, 2406}, {2048, 3565}, {3072, 4009}}, 3497},
-        {ToneTable::B, {{16, 10}, {64, 83}, {128, 209}, {256, 508}, {512, 1200}, {1024, 2361}, {2048, 3594}, {3072, 3985}}, 4086},
-        {ToneTable::C, {{16, 23}, {64, 133}, {128, 282}, {256, 577}, {512, 1148}, {1024, 2144}, {2048, 3328}, {3072, 3869}}, 4092},
+        {ToneTable::A,
+         {{16, 29}, {64, 158}, {128, 333}, {256, 676}, {512, 1337}, {1024, 2406}, {2048, 3565}, {3072, 4009}},
+         3497},
+        {ToneTable::B,
+         {{16, 10}, {64, 83}, {128, 209}, {256, 508}, {512, 1200}, {1024, 2361}, {2048, 3594}, {3072, 3985}},
+         4086},
+        {ToneTable::C,
+         {{16, 23}, {64, 133}, {128, 282}, {256, 577}, {512, 1148}, {1024, 2144}, {2048, 3328}, {3072, 3869}},
+         4092},
     };
     for (const Case& c : cases) {
         const std::vector<uint16_t>& t = builtin_tables::Tone(c.table);
         ASSERT_EQ(t.size(), 4096u);
         EXPECT_EQ(t[0], 0);
-        for (auto [x, y] : c.entries)
-            EXPECT_EQ(t[static_cast<size_t>(x)], y) << x;
+        for (auto [x, y] : c.entries) EXPECT_EQ(t[static_cast<size_t>(x)], y) << x;
         EXPECT_TRUE(std::is_sorted(t.begin(), t.end()));
         EXPECT_EQ(t[static_cast<size_t>(c.firstMaximum) - 1], 4094);
         EXPECT_EQ(t[static_cast<size_t>(c.firstMaximum)], 4095);
@@ -47,8 +52,7 @@ TEST(BuiltinTables, NoiseProfilesRunFromTheirFirstToTheirLastEntry)
     EXPECT_EQ(one[1], 0x8F);
     EXPECT_EQ(one[10], 0x98);
     std::vector<uint16_t> firstSigmas;
-    for (size_t k = 0; k < 10; ++k)
-        firstSigmas.push_back(one[11 + 15 * k + 3 + 1]);
+    for (size_t k = 0; k < 10; ++k) firstSigmas.push_back(one[11 + 15 * k + 3 + 1]);
     EXPECT_EQ(firstSigmas, (std::vector<uint16_t>{4, 13, 22, 31, 40, 48, 57, 66, 75, 84}));
     const uint16_t* block = one.data() + 11;
     EXPECT_EQ(std::vector<uint16_t>(block, block + 15),
@@ -78,8 +82,8 @@ TEST(BuiltinTables, PerModelValues)
         int32_t noiseTable;
         int32_t sharpen;
     };
-    const Case cases[] = {{11, 100, 7, 2, ToneTable::A, 1, 67}, {13, 0, 16, 0, ToneTable::B, 2, 0},
-                          {17, 160, 2, 2, ToneTable::A, 5, 67}, {18, 160, 16, 8, ToneTable::C, 6, 67},
+    const Case cases[] = {{11, 100, 7, 2, ToneTable::A, 1, 67},  {13, 0, 16, 0, ToneTable::B, 2, 0},
+                          {17, 160, 2, 2, ToneTable::A, 5, 67},  {18, 160, 16, 8, ToneTable::C, 6, 67},
                           {19, 0, 0, 0, ToneTable::None, 0, 67}, {22, 100, 3, 0, ToneTable::None, 4, 67}};
     for (const Case& c : cases) {
         const builtin_tables::ModelValues* m = builtin_tables::FindModel(c.id);

@@ -37,10 +37,8 @@ TEST_F(RawWrites, DescriptionsStayWithinTheirField)
     };
     const std::string long600(599, 'd');
     const Case cases[] = {
-        {"the field's 16 bytes", "Studio frame 12", 16, 0, 16},
-        {"one byte more", "Studio frame 12", 17, 0x6007, 0},
-        {"512 bytes of a longer field", long600, 512, 0, 512},
-        {"513 bytes", long600, 513, 0x6007, 0},
+        {"the field's 16 bytes", "Studio frame 12", 16, 0, 16}, {"one byte more", "Studio frame 12", 17, 0x6007, 0},
+        {"512 bytes of a longer field", long600, 512, 0, 512},  {"513 bytes", long600, 513, 0x6007, 0},
         {"a short field in the entry", "A1", 3, 0, 3},
     };
     for (const Case& c : cases) {
@@ -126,8 +124,7 @@ TEST_F(RawWrites, CaptureValuesAndUnknownIds)
     EXPECT_EQ(time[1], 125);
     for (int32_t missing : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18})
         EXPECT_EQ(image.GetExtension(missing, &v), 0x600B) << missing;
-    for (int32_t unknown : {2, 19, 33, 45})
-        EXPECT_EQ(image.GetExtension(unknown, &v), 0x6010) << unknown;
+    for (int32_t unknown : {2, 19, 33, 45}) EXPECT_EQ(image.GetExtension(unknown, &v), 0x6010) << unknown;
     EXPECT_EQ(image.SetExtension(19, 1, 0, 0, 0, 0), 0x6010);
     uint16_t preset5[3] = {};
     EXPECT_EQ(image.GetExtension(31, preset5), 0);
@@ -158,7 +155,9 @@ TEST_F(RawWrites, HiddenWordsOfTheRawClasses)
                           Read{15, 0, 0}, Read{18, 0, 0}, Read{12, 0x4121, 0}, Read{20, 0x4121, 0}}) {
         int32_t value = -1;
         EXPECT_EQ(image.GetHidden(r.id, &value), r.status) << r.id;
-        if (r.status == 0) { EXPECT_EQ(value, r.value) << r.id; }
+        if (r.status == 0) {
+            EXPECT_EQ(value, r.value) << r.id;
+        }
     }
     int32_t one = 1;
     for (int32_t id : {9, 15, 18}) {

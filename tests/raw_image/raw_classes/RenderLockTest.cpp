@@ -45,10 +45,8 @@ TEST_F(RenderLock, CallsFromSeveralThreadsTakeTurns)
             }
         });
     }
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const std::vector<uint8_t>& result : results)
-        EXPECT_EQ(result, alone);
+    for (std::thread& thread : threads) thread.join();
+    for (const std::vector<uint8_t>& result : results) EXPECT_EQ(result, alone);
 }
 
 }  // namespace

@@ -108,7 +108,9 @@ TEST_F(SettingsRecord, WhiteBalanceOfEveryVersionAndBrokenRecords)
         EXPECT_EQ(opened.descriptor.capabilities & 0x02u, c.valid ? 0x02u : 0u);
         const WhiteBalanceRecord& r = image.CurrentBalance();
         EXPECT_EQ(r.illuminant, c.illuminant);
-        if (c.illuminant == 1) { EXPECT_EQ(r.preset, c.preset); }
+        if (c.illuminant == 1) {
+            EXPECT_EQ(r.preset, c.preset);
+        }
         EXPECT_EQ(r.valuesMode, c.valuesMode);
         EXPECT_EQ(Pipeline(opened).Params().Rotation, c.valid ? 180.0f : 0.0f) << "a broken record resets the rotation";
         EXPECT_EQ(opened.descriptor.outputType, 4);
@@ -128,11 +130,31 @@ TEST_F(SettingsRecord, ValuesOutsideTheirRangesAreLeftOut)
     const Case cases[] = {
         {"rotation 400", [](SavedSettingsBuilder& b) { b.rotation = 400; }, 0.0f, 4, 0.0f, 0},
         {"rotation 45", [](SavedSettingsBuilder& b) { b.rotation = 45; }, 0.0f, 4, 0.0f, 0},
-        {"an odd window", [](SavedSettingsBuilder& b) { b.window = {5, 4, 24, 16}; }, 0.0f, 4, 0.0f, 0},
-        {"a window left of the margin", [](SavedSettingsBuilder& b) { b.window = {2, 4, 24, 16}; }, 0.0f, 4, 0.0f, 0},
-        {"a window of width 6", [](SavedSettingsBuilder& b) { b.window = {6, 4, 6, 16}; }, 0.0f, 4, 0.0f, 0},
-        {"a window past the active area", [](SavedSettingsBuilder& b) { b.window = {30, 4, 16, 16}; }, 0.0f, 4, 0.0f, 0},
-        {"a window at the active area's edge", [](SavedSettingsBuilder& b) { b.window = {28, 4, 16, 16}; }, 0.0f, 28, 0.0f, 0},
+        {"an odd window",
+         [](SavedSettingsBuilder& b) {
+             b.window = {5, 4, 24, 16};
+         },
+         0.0f, 4, 0.0f, 0},
+        {"a window left of the margin",
+         [](SavedSettingsBuilder& b) {
+             b.window = {2, 4, 24, 16};
+         },
+         0.0f, 4, 0.0f, 0},
+        {"a window of width 6",
+         [](SavedSettingsBuilder& b) {
+             b.window = {6, 4, 6, 16};
+         },
+         0.0f, 4, 0.0f, 0},
+        {"a window past the active area",
+         [](SavedSettingsBuilder& b) {
+             b.window = {30, 4, 16, 16};
+         },
+         0.0f, 4, 0.0f, 0},
+        {"a window at the active area's edge",
+         [](SavedSettingsBuilder& b) {
+             b.window = {28, 4, 16, 16};
+         },
+         0.0f, 28, 0.0f, 0},
         {"exposure 20500", [](SavedSettingsBuilder& b) { b.exposure = 20500; }, 0.0f, 4, 2.0f, 0},
         {"exposure -20500", [](SavedSettingsBuilder& b) { b.exposure = -20500; }, 0.0f, 4, -2.0f, 0},
         {"exposure 20600", [](SavedSettingsBuilder& b) { b.exposure = 20600; }, 0.0f, 4, 0.0f, 0},

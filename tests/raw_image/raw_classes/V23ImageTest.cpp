@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
 #include "raw_image/pipeline/ToneSettings.h"
 #include "raw_image/raw_classes/SdkImageV23.h"
 #include "raw_image/raw_classes/V23BuiltinTables.h"
 #include "raw_image/raw_classes/builtin_tables.h"
+#include "tests/raw_image/raw_classes/V21Fixture.h"
 #include "tests/support/RefModels.h"
 #include "tests/support/StripSink.h"
-#include "tests/raw_image/raw_classes/V21Fixture.h"
 #include "tools/rawgen/RawFileBuilder.h"
-#include "camera_sdk/status/SdkStatus.h"
 
 namespace {
 
@@ -241,8 +241,7 @@ TEST_F(V23Image, ValidatorsOfTheClass)
     highEncode[100] = 4096;
     const auto words = [](const Table& t) { return std::vector<uint32_t>(t.begin(), t.end()); };
     std::vector<uint32_t> curve255;
-    for (uint32_t i = 0; i < 255; ++i)
-        curve255.push_back(i * 16);
+    for (uint32_t i = 0; i < 255; ++i) curve255.push_back(i * 16);
     struct Case {
         const char* name;
         uint32_t version;
@@ -266,8 +265,7 @@ TEST_F(V23Image, ValidatorsOfTheClass)
         {"version 2 without 3611", kVersion2, WithoutMakerTag(3611), 0x6002},
         {"version 2 without 3100", kVersion2, WithoutMakerTag(3100), 0},
         {"tag 1018 of 3", kVersion1, MakerTag(1018, kShort, {3}), 0x6002},
-        {"tag 291 of 255 values",
-         kVersion1,
+        {"tag 291 of 255 values", kVersion1,
          [&](rawgen::TiffBuilder& t, const rawgen::RawFileLayout& l) {
              t.Ifd(l.sub1).Remove(291);
              t.Ifd(l.sub1).Add(291, kShort, curve255);
@@ -338,7 +336,8 @@ TEST_F(V23Image, PresetValuesComeFromThePipelineAndTripleFiveFollowsTheToneNeutr
         SdkImageV23& image = Image(opened);
         SdkPipelineV23& pipe = Pipe(opened);
         const auto round16 = [](double v) {
-            return static_cast<uint16_t>(std::clamp<double>(v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5), 0, 65535));
+            return static_cast<uint16_t>(
+                std::clamp<double>(v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5), 0, 65535));
         };
         double neutral[3] = {};
         ASSERT_EQ(pipe.ComputeToneNeutral(neutral), 0u);
@@ -365,8 +364,7 @@ TEST_F(V23Image, PresetValuesComeFromThePipelineAndTripleFiveFollowsTheToneNeutr
             double expected[3] = {};
             ASSERT_EQ(pipe.ComputePresetBalance(preset, sets, expected), 0u);
             const BalanceTriple applied = pipe.Params().WhiteBalance;
-            for (size_t k = 0; k < 3; ++k)
-                EXPECT_EQ(applied[k], round16(expected[k]));
+            for (size_t k = 0; k < 3; ++k) EXPECT_EQ(applied[k], round16(expected[k]));
             EXPECT_EQ(image.CurrentBalance().preset, preset);
             EXPECT_EQ(pipe.Params().BalanceSettings.preset, preset);
         }
@@ -405,13 +403,11 @@ TEST_F(V23Image, ColourMatricesOfASetWithDefaultsForInvalidOnes)
         EXPECT_EQ(image.SelectColorMatrix(2, 0), 0x6F0Du);
         // Set 5 has no C matrix, which is used as it is: a product of zeros.
         ASSERT_EQ(image.SelectColorMatrix(0, 5), 0u);
-        for (size_t i = 0; i < 9; ++i)
-            EXPECT_EQ(p.ColorBlockA[2 * i], 0) << i;
+        for (size_t i = 0; i < 9; ++i) EXPECT_EQ(p.ColorBlockA[2 * i], 0) << i;
     }
     {
         SCOPED_TRACE("version 1: no B matrices, and without A matrices");
-        const rawiotest::Opened opened =
-            OpenV23(File(kVersion1, [](RawFileOptions& o) { o.v23.matricesA = false; }));
+        const rawiotest::Opened opened = OpenV23(File(kVersion1, [](RawFileOptions& o) { o.v23.matricesA = false; }));
         ASSERT_EQ(opened.status, 0u);
         SdkImageV23& image = Image(opened);
         const PipelineParams& p = Pipe(opened).Params();
@@ -483,8 +479,8 @@ refmodels::V23Params ModelParams(const PipelineParams& p)
     m.outputTone = table(p.ColorLimit, p.SampleLevels);
     m.colourOutput = table(p.ColorParamA, p.ColorParamB);
     const ToneSettings& tone = *p.ToneSettingsBlock;
-    m.tone = {tone.referenceOverride, tone.chromaOffset1, tone.chromaOffset2,
-              tone.blackPoint, tone.referenceLevel, tone.whitePoint};
+    m.tone = {tone.referenceOverride, tone.chromaOffset1,  tone.chromaOffset2,
+              tone.blackPoint,        tone.referenceLevel, tone.whitePoint};
     m.balanceMode = p.BalanceSettings.preset;
     m.whiteBalance = p.WhiteBalance;
     for (size_t k = 0; k < 3; ++k) {
@@ -521,8 +517,10 @@ TEST_F(V23Image, FilesDevelopAsTheReferenceDevelopHasThem)
         rawgen::ByteOrder order;
     };
     const Case cases[] = {
-        {kVersion1, "TLXA1C", false, rawgen::ByteOrder::MM}, {kVersion1, "TLXA2C", true, rawgen::ByteOrder::II},
-        {kVersion2, "TLXA1C", true, rawgen::ByteOrder::MM},  {kVersion2, "TLXA2C", false, rawgen::ByteOrder::II},
+        {kVersion1, "TLXA1C", false, rawgen::ByteOrder::MM},
+        {kVersion1, "TLXA2C", true, rawgen::ByteOrder::II},
+        {kVersion2, "TLXA1C", true, rawgen::ByteOrder::MM},
+        {kVersion2, "TLXA2C", false, rawgen::ByteOrder::II},
     };
     for (const Case& c : cases) {
         for (const auto& [type, rotation] : {std::pair{4, 0}, std::pair{2, 90}}) {
@@ -560,7 +558,8 @@ TEST_F(V23Image, FilesDevelopAsTheReferenceDevelopHasThem)
             const refmodels::DevelopResult expected = refmodels::RefDevelopV23(raster, params, bufferBytes, rotation);
             ASSERT_EQ(status, static_cast<int32_t>(expected.status));
             ASSERT_EQ(expected.status, 0u);
-            ASSERT_EQ(expected.image.size(), size_t{p.OutputWindow.width} * p.OutputWindow.height * (type == 4 ? 3 : 1));
+            ASSERT_EQ(expected.image.size(),
+                      size_t{p.OutputWindow.width} * p.OutputWindow.height * (type == 4 ? 3 : 1));
             EXPECT_EQ(sink.StripBytes(), expected.stripBytes);
             EXPECT_TRUE(sink.Joined() == expected.image) << "the reference develop's bytes";
         }

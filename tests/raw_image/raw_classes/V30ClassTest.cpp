@@ -97,12 +97,10 @@ TEST_F(V30Class, VersionsCapabilitiesAndModelsWithoutNoiseTables)
 TEST_F(V30Class, ABrightenedColourSetSaturates)
 {
     rawgen::ModelColour colour{};
-    for (auto& set : colour.sets)
-        set = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
+    for (auto& set : colour.sets) set = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
     colour.sets[0][0] = INT32_MAX;
     colour.output = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
-    for (auto& triple : colour.triples)
-        triple = {1400, 2400, 1800};
+    for (auto& triple : colour.triples) triple = {1400, 2400, 1800};
     const rawiotest::Opened opened = OpenV21(V30([&](RawFileOptions& o) {
         o.model = "TLXC1X";
         o.colour = colour;
@@ -168,8 +166,15 @@ TEST_F(V30Class, DefectLimitsByTheNearestIsoAndTheEntries)
         {"ISO 700: the row of 640", "TLXB1C", 700, {}, {}, 3, {250, 350, 550, 200, 50}, 3, 1},
         {"ISO 720: the row of 800", "TLXB1C", 720, {}, {}, 3, {350, 450, 650, 200, 50}, 3, 1},
         {"ISO 6400 of TLXC1X: L4", "TLXC1X", 6400, {}, {}, 3, {450, 550, 750, 200, 50}, 3, 1},
-        {"the file's table", "TLXB1C", 100, {2, 0x8C, 0x90, 11, 12, 13, 14, 15, 21, 22, 23, 24, 25}, {}, 3,
-         {11, 12, 13, 14, 15}, 3, 1},
+        {"the file's table",
+         "TLXB1C",
+         100,
+         {2, 0x8C, 0x90, 11, 12, 13, 14, 15, 21, 22, 23, 24, 25},
+         {},
+         3,
+         {11, 12, 13, 14, 15},
+         3,
+         1},
         {"more in 2310 than 2311 holds", "TLXB1C", 200, {}, int16_t{9}, 3, {200, 300, 500, 200, 50}, 3, 1},
         {"fewer in 2310", "TLXB1C", 200, {}, int16_t{2}, 3, {200, 300, 500, 200, 50}, 2, 1},
         {"level limit 0: none", "TLXB1C", 200, {}, {}, 0, {200, 300, 500, 200, 50}, 0, 0},
@@ -191,7 +196,8 @@ TEST_F(V30Class, DefectLimitsByTheNearestIsoAndTheEntries)
             }));
             ASSERT_EQ(opened.status, 0u);
             const SdkColumnDefects& d = Image(opened).Defects();
-            EXPECT_EQ(std::vector<int16_t>(d.limits, d.limits + 5), std::vector<int16_t>(c.limits.begin(), c.limits.end()));
+            EXPECT_EQ(std::vector<int16_t>(d.limits, d.limits + 5),
+                      std::vector<int16_t>(c.limits.begin(), c.limits.end()));
             EXPECT_EQ(d.count, c.entries);
             EXPECT_EQ(d.enabled, c.enabled);
             EXPECT_EQ(d.levelLimit, c.levelLimit);
@@ -290,13 +296,18 @@ TEST(WbFileName, Rules)
         SdkStatus status;
     };
     const Case cases[] = {
-        {"/tmp/cards/ABCDEFGH.WB", 0},     {"/tmp/cards/ABCDEFGHI.WB", 0x5E26}, {"/tmp/a.wb", 0},
-        {"/tmp/a.Wb", 0},                  {"/tmp/a.wB", 0},                     {"/tmp/a.wbx", 0x6F16},
-        {"A.WB", 0x6F16},                  {"/tmp/a", 0x6F16},                   {"/tmp/ABCDEFGHIJ.TXT", 0x5E26},
+        {"/tmp/cards/ABCDEFGH.WB", 0},
+        {"/tmp/cards/ABCDEFGHI.WB", 0x5E26},
+        {"/tmp/a.wb", 0},
+        {"/tmp/a.Wb", 0},
+        {"/tmp/a.wB", 0},
+        {"/tmp/a.wbx", 0x6F16},
+        {"A.WB", 0x6F16},
+        {"/tmp/a", 0x6F16},
+        {"/tmp/ABCDEFGHIJ.TXT", 0x5E26},
         {"/tmp/x.y/ABCDEFGH", 0x6F16},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SdkWbFileWriter::CheckName(c.path), c.status) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(SdkWbFileWriter::CheckName(c.path), c.status) << c.path;
 }
 
 std::vector<uint8_t> ReadAll(const std::string& path)
@@ -348,8 +359,10 @@ TEST_F(WbFile, LayoutDescriptionsAndValidators)
         EXPECT_EQ(p.secondIfd, 110u) << "the 33424 entry";
         EXPECT_EQ(p.firstNext, 0u);
         EXPECT_EQ(p.secondNext, 0u);
-        EXPECT_EQ(p.firstTags, std::vector<uint16_t>(SdkWbFileWriter::FirstTags().begin(), SdkWbFileWriter::FirstTags().end()));
-        EXPECT_EQ(p.secondTags, std::vector<uint16_t>(SdkWbFileWriter::SecondTags().begin(), SdkWbFileWriter::SecondTags().end()));
+        EXPECT_EQ(p.firstTags,
+                  std::vector<uint16_t>(SdkWbFileWriter::FirstTags().begin(), SdkWbFileWriter::FirstTags().end()));
+        EXPECT_EQ(p.secondTags,
+                  std::vector<uint16_t>(SdkWbFileWriter::SecondTags().begin(), SdkWbFileWriter::SecondTags().end()));
         const wbfile::Entry& text = p.first.at(270);
         const std::string expected = c.description ? c.description : "Studio frame 12";
         EXPECT_EQ(std::string(text.value.begin(), text.value.end()).substr(0, expected.size()), expected);
@@ -372,8 +385,10 @@ TEST_F(WbFile, LayoutDescriptionsAndValidators)
         uint32_t endOfFirst = 560;
         for (uint16_t tag : p.firstTags) {
             const wbfile::Entry& e = p.first.at(tag);
-            if (tag == 33424) endOfFirst += e.count;
-            else if (e.value.size() > 4) endOfFirst = e.field + static_cast<uint32_t>(e.value.size());
+            if (tag == 33424)
+                endOfFirst += e.count;
+            else if (e.value.size() > 4)
+                endOfFirst = e.field + static_cast<uint32_t>(e.value.size());
         }
         uint32_t firstLong = UINT32_MAX;
         for (uint16_t tag : p.secondTags)
@@ -421,9 +436,8 @@ TEST_F(WbFile, ASecondWriteIsRefusedAndAnIncompleteFileIsNeverCreated)
     EXPECT_EQ(testsupport::EntriesAsTheyAre(folder_.Path()), before);
 
     // A raw file without a tag of the lists cannot give a complete file: none is created.
-    rawiotest::Opened lacking = OpenV21(V30(), [](rawgen::TiffBuilder& t, const rawgen::RawFileLayout& l) {
-        t.Ifd(l.maker).Remove(2014);
-    });
+    rawiotest::Opened lacking =
+        OpenV21(V30(), [](rawgen::TiffBuilder& t, const rawgen::RawFileLayout& l) { t.Ifd(l.maker).Remove(2014); });
     ASSERT_EQ(lacking.status, 0u);
     ASSERT_EQ(Image(lacking).SetWhiteBalanceEx(1, 0, 1, 1000u | (1200u << 16), 900, false, 4), 0u);
     const std::string missing = folder_.Path() + "/NEVER.WB";
@@ -437,17 +451,16 @@ namespace {
 
 TEST_F(V30Class, LooksTypesTagsAndDarkTables)
 {
-    const rawiotest::Opened opened = OpenV21(
-        V30([](RawFileOptions& o) {
-            o.develop.darkRows = {-40, -20};
-            o.develop.darkColumns = std::vector<int16_t>(10, -6);
-            o.v30.adjustment = true;
-        }),
-        [](rawgen::TiffBuilder& t, const rawgen::RawFileLayout& l) {
-            // Tone tables and the click classification of older files are not needed.
-            for (uint16_t tag : {2301, 2330, 2331})
-                t.Ifd(l.maker).Remove(tag);
-        });
+    const rawiotest::Opened opened = OpenV21(V30([](RawFileOptions& o) {
+                                                 o.develop.darkRows = {-40, -20};
+                                                 o.develop.darkColumns = std::vector<int16_t>(10, -6);
+                                                 o.v30.adjustment = true;
+                                             }),
+                                             [](rawgen::TiffBuilder& t, const rawgen::RawFileLayout& l) {
+                                                 // Tone tables and the click classification of older files are not
+                                                 // needed.
+                                                 for (uint16_t tag : {2301, 2330, 2331}) t.Ifd(l.maker).Remove(tag);
+                                             });
     ASSERT_EQ(opened.status, 0u);
     SdkImageV30& image = Image(opened);
     int32_t looks = 0;

@@ -48,10 +48,12 @@ refmodels::V30Params FromPipeline(const PipelineParams& p)
     r.gainBlockWidth = p.GainBlockWidth;
     r.gainBlockHeight = p.GainBlockHeight;
     r.gains = CopyOfTable(p.GainTable, 4 * size_t{p.GainTableLength});
-    r.noise = {CopyOfTable(p.NoiseParam1, p.NoiseLevel), CopyOfTable(p.NoiseParam2, p.NoiseLevel), CopyOfTable(p.NoiseParam3, p.NoiseLevel)};
+    r.noise = {CopyOfTable(p.NoiseParam1, p.NoiseLevel), CopyOfTable(p.NoiseParam2, p.NoiseLevel),
+               CopyOfTable(p.NoiseParam3, p.NoiseLevel)};
     r.whiteBalance = {p.WhiteBalance[0], p.WhiteBalance[1], p.WhiteBalance[2]};
     r.balanceMax = p.BalanceTableMax;
-    if (p.ThumbnailTableSelect == 0 && p.BalanceLinear == 0) r.neutralCurve = CopyOfTable(p.CompandTable, p.CompandTableLength);
+    if (p.ThumbnailTableSelect == 0 && p.BalanceLinear == 0)
+        r.neutralCurve = CopyOfTable(p.CompandTable, p.CompandTableLength);
     r.flatThreshold = p.MosaicFlatThreshold;
     r.sharpenAmount = p.SharpenAmount;
     r.sharpenPreset = p.SharpenPreset;
@@ -171,7 +173,8 @@ TEST_F(V30Develop, FilesDevelopAsTheModelHasThem)
                 ASSERT_EQ(image.SetRotateType(static_cast<float>(rotation)), 0);
                 const PipelineParams& p = image.Pipeline()->Params();
                 for (uint32_t bytes : {WholeBytes(p), 20 * RowBytes(p)}) {
-                    SCOPED_TRACE(::testing::Message() << "type " << type << " rotation " << rotation << " bytes " << bytes);
+                    SCOPED_TRACE(::testing::Message()
+                                 << "type " << type << " rotation " << rotation << " bytes " << bytes);
                     ExpectModel(image, raster, bytes, rotation);
                 }
             }

@@ -91,7 +91,8 @@ TEST_F(WhiteBalance, RequestsAreCheckedBeforeAnythingChanges)
         const int32_t status = image.SetExtension(20, c.illuminant, c.preset, c.mode, Values01(c.v0, c.v1), c.v2);
         EXPECT_EQ(status, c.status);
         if (status != 0) {
-            EXPECT_EQ(std::memcmp(&before, &image.CurrentBalance(), sizeof before), 0) << "a refused request changes nothing";
+            EXPECT_EQ(std::memcmp(&before, &image.CurrentBalance(), sizeof before), 0)
+                << "a refused request changes nothing";
         }
     }
 }
@@ -164,7 +165,7 @@ TEST_F(WhiteBalance, ClassesOfNeutralPoints)
         float factor;
         int32_t kind;
     };
-    const Case cases[] = {{200, 100, 100, 0, 1.0f, 1}, {100, 100, 200, 0, 1.0f, 0}, {100, 100, 100, 0, 1.0f, 2},
+    const Case cases[] = {{200, 100, 100, 0, 1.0f, 1}, {100, 100, 200, 0, 1.0f, 0},   {100, 100, 100, 0, 1.0f, 2},
                           {100, 300, 100, 0, 1.0f, 2}, {100, 100, 120, 100, 1.0f, 1}, {0, 0, 0, 0, 1.0f, 2}};
     for (const Case& c : cases) {
         const uint16_t values[3] = {c.a, c.b, c.c};
@@ -252,7 +253,8 @@ TEST_F(WhiteBalance, ToneCurveChoiceAndItsMatrix)
     int64_t sums[3] = {};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(Denominator(p.ColorBlockA, i), 100);
-        EXPECT_NEAR(static_cast<double>(Numerator(p.ColorBlockA, i)) / 100.0, Numerator(Set(2), i) / 4096.0, 1.5 / 100.0)
+        EXPECT_NEAR(static_cast<double>(Numerator(p.ColorBlockA, i)) / 100.0, Numerator(Set(2), i) / 4096.0,
+                    1.5 / 100.0)
             << i;
         sums[i / 3] += Numerator(p.ColorBlockA, i);
     }
@@ -278,8 +280,8 @@ TEST_F(WhiteBalance, SensitivityByPresetAndModelScalesTheExposure)
         int32_t preset;
         double factor;  // exposure index 100 over the sensitivity
     };
-    const Case cases[] = {{"TLXB1C", 0, 1.0}, {"TLXB1C", 1, 2.0}, {"TLXB1C", 2, 4.0}, {"TLXB1C", 3, 1.0},
-                          {"TLXB2C", 0, 0.5}, {"TLXB2C", 1, 0.25}};
+    const Case cases[] = {{"TLXB1C", 0, 1.0}, {"TLXB1C", 1, 2.0}, {"TLXB1C", 2, 4.0},
+                          {"TLXB1C", 3, 1.0}, {"TLXB2C", 0, 0.5}, {"TLXB2C", 1, 0.25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.model << " preset " << c.preset);
         const rawiotest::Opened opened = OpenV21(File([&](RawFileOptions& o) { o.model = c.model; }), pairs);

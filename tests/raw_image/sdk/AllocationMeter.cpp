@@ -35,8 +35,7 @@ void* Take(size_t bytes, size_t alignment) noexcept
         RaisePeak(g_held.load(std::memory_order_relaxed) + bytes);
         return nullptr;
     }
-    if (bytes == 0)
-        bytes = 1;
+    if (bytes == 0) bytes = 1;
     void* block = nullptr;
     if (alignment <= alignof(std::max_align_t))
         block = std::malloc(bytes);
@@ -47,15 +46,13 @@ void* Take(size_t bytes, size_t alignment) noexcept
 
 void* TakeOrThrow(size_t bytes, size_t alignment)
 {
-    if (void* block = Take(bytes, alignment))
-        return block;
+    if (void* block = Take(bytes, alignment)) return block;
     throw std::bad_alloc();
 }
 
 void Give(void* block) noexcept
 {
-    if (block == nullptr)
-        return;
+    if (block == nullptr) return;
     g_held.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
     std::free(block);
 }

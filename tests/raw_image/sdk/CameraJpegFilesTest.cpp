@@ -38,10 +38,8 @@ Bytes PnmPixels(const std::string& pnm)
 {
     size_t at = 0;
     for (int field = 0; field < 4; ++field) {
-        while (at < pnm.size() && std::isspace(static_cast<unsigned char>(pnm[at])))
-            ++at;
-        while (at < pnm.size() && !std::isspace(static_cast<unsigned char>(pnm[at])))
-            ++at;
+        while (at < pnm.size() && std::isspace(static_cast<unsigned char>(pnm[at]))) ++at;
+        while (at < pnm.size() && !std::isspace(static_cast<unsigned char>(pnm[at]))) ++at;
     }
     ++at;
     return at <= pnm.size() ? Bytes(pnm.begin() + static_cast<ptrdiff_t>(at), pnm.end()) : Bytes{};
@@ -52,8 +50,7 @@ protected:
     void SetUp() override
     {
         for (const char* tool : {"djpeg", "jpeginfo", "identify", "exiftool"}) {
-            if (!Have(tool))
-                GTEST_SKIP() << tool << " is missing (scripts/install-deps installs it)";
+            if (!Have(tool)) GTEST_SKIP() << tool << " is missing (scripts/install-deps installs it)";
         }
         const SdkVersionRecord version{2, 1, 2, 0, 28};
         ASSERT_EQ(DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
@@ -61,8 +58,7 @@ protected:
 
     void TearDown() override
     {
-        if (source_.handle != 0)
-            DCCloseSource(&source_);
+        if (source_.handle != 0) DCCloseSource(&source_);
         while (DCCloseDriver() == 0) {
         }
     }
@@ -112,10 +108,8 @@ TEST_F(CameraJpegFiles, RendersEqualDjpegOfTheSameStream)
         int warnings;
     };
     const Case cases[] = {
-        {"RGB_MM.JPG", rawgen::ByteOrder::MM, false, false, 0},
-        {"RGB_II.JPG", rawgen::ByteOrder::II, false, true, 0},
-        {"GREY_II.JPG", rawgen::ByteOrder::II, true, false, 0},
-        {"GREY_MM.JPG", rawgen::ByteOrder::MM, true, true, 0},
+        {"RGB_MM.JPG", rawgen::ByteOrder::MM, false, false, 0}, {"RGB_II.JPG", rawgen::ByteOrder::II, false, true, 0},
+        {"GREY_II.JPG", rawgen::ByteOrder::II, true, false, 0}, {"GREY_MM.JPG", rawgen::ByteOrder::MM, true, true, 0},
         {"WARN3.JPG", rawgen::ByteOrder::MM, false, false, 3},
     };
     for (const Case& c : cases) {
@@ -137,8 +131,7 @@ TEST_F(CameraJpegFiles, RendersEqualDjpegOfTheSameStream)
         SdkImageDescriptor image = OpenImage(c.name);
         EXPECT_EQ(image.entryKind, 1);
         for (int32_t type : {4, 2}) {
-            if (c.grey && type == 4)
-                continue;
+            if (c.grey && type == 4) continue;
             ASSERT_EQ(DCSetImageType(&image, type), 0);
             const Bytes expected = PnmPixels(Djpeg(c.name, type == 2));
             ASSERT_EQ(expected.size(), 64u * 40u * (type == 2 ? 1u : 3u));
@@ -181,8 +174,10 @@ TEST_F(CameraJpegFiles, ResolutionAndIptcRewritesReadBackByOutsideTools)
     const std::string path = folder_ / "EDIT.JPG";
     const std::string check = RunTool("jpeginfo -c " + path);
     EXPECT_NE(check.find(" OK"), std::string::npos) << check;
-    const std::string tags = RunTool("exiftool -G -s -JFIF:XResolution -JFIF:ResolutionUnit -IPTC:ObjectName "
-                                     "-IPTC:Caption-Abstract -Photoshop:XResolution -Photoshop:DisplayedUnitsX " + path);
+    const std::string tags = RunTool(
+        "exiftool -G -s -JFIF:XResolution -JFIF:ResolutionUnit -IPTC:ObjectName "
+        "-IPTC:Caption-Abstract -Photoshop:XResolution -Photoshop:DisplayedUnitsX " +
+        path);
     EXPECT_NE(tags.find("[JFIF]          XResolution                     : 200"), std::string::npos) << tags;
     EXPECT_NE(tags.find("[IPTC]          ObjectName                      : Lighthouse"), std::string::npos) << tags;
     EXPECT_NE(tags.find("Evening light on the pier"), std::string::npos) << tags;
@@ -243,12 +238,9 @@ TEST_F(CameraJpegFiles, ConversionsOfEveryClass)
         uint32_t width, height;
     };
     const Case cases[] = {
-        {"F0.TIF", false, 84, 60},
-        {"CAM.JPG", true, 96, 60},
-        {"WIDE.TIF", true, 600, 30},
-        {"V21.TIF", false, 0, 0},  // 0: the output size the image reports
-        {"V23A.TIF", false, 0, 0},
-        {"V23B.TIF", false, 0, 0},
+        {"F0.TIF", false, 84, 60},   {"CAM.JPG", true, 96, 60},
+        {"WIDE.TIF", true, 600, 30}, {"V21.TIF", false, 0, 0},  // 0: the output size the image reports
+        {"V23A.TIF", false, 0, 0},   {"V23B.TIF", false, 0, 0},
     };
     // identify and exiftool, whose start-up costs far more than these small files, read every
     // conversion in one run each after the loop.

@@ -106,7 +106,8 @@ TEST_F(FamilyTwoFiles, PlainLosslessAndBothByteOrdersDevelopAlike)
             const Bytes plain = Develop((stem + "P.TIF").c_str(), type);
             ASSERT_FALSE(plain.empty());
             // A picture, not a flat field.
-            EXPECT_GT(*std::max_element(plain.begin(), plain.end()), *std::min_element(plain.begin(), plain.end()) + 32);
+            EXPECT_GT(*std::max_element(plain.begin(), plain.end()),
+                      *std::min_element(plain.begin(), plain.end()) + 32);
             EXPECT_TRUE(Develop((stem + "L.TIF").c_str(), type) == plain) << "lossless";
             EXPECT_TRUE(Develop((stem + "I.TIF").c_str(), type) == plain) << "II order";
             if (type == 4) colourOfEachCase.push_back(plain);

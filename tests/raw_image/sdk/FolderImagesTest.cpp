@@ -20,10 +20,10 @@
 
 namespace {
 
+using rawgen::RawFileBuilder;
 using testsupport::AsText;
 using testsupport::Have;
 using testsupport::RunTool;
-using rawgen::RawFileBuilder;
 using Bytes = std::vector<uint8_t>;
 
 RawFileBuilder Family0(uint32_t width, uint32_t height, bool colour)
@@ -43,14 +43,12 @@ Bytes ProcessBlock(int type, uint16_t rotation, std::array<uint16_t, 4> window)
     b[1] = static_cast<uint8_t>(type << 4 | 1);
     // Daylight of camera line 2 in the built-in settings.
     const uint16_t daylight[3] = {145, 233, 97};
-    for (int i = 0; i < 3; ++i)
-        b[2 + 2 * i] = static_cast<uint8_t>(daylight[i]);
+    for (int i = 0; i < 3; ++i) b[2 + 2 * i] = static_cast<uint8_t>(daylight[i]);
     b[8] = static_cast<uint8_t>(rotation), b[9] = static_cast<uint8_t>(rotation >> 8);
     for (int i = 0; i < 4; ++i)
         b[10 + 2 * i] = static_cast<uint8_t>(window[i]), b[11 + 2 * i] = static_cast<uint8_t>(window[i] >> 8);
     int sum = 0;
-    for (size_t i = 1; i < b.size(); ++i)
-        sum += b[i];
+    for (size_t i = 1; i < b.size(); ++i) sum += b[i];
     b[0] = static_cast<uint8_t>(sum);
     return b;
 }
@@ -66,8 +64,7 @@ protected:
 
     void TearDown() override
     {
-        if (source_.handle != 0)
-            DCCloseSource(&source_);
+        if (source_.handle != 0) DCCloseSource(&source_);
         while (DCCloseDriver() == 0) {
         }
     }
@@ -158,8 +155,8 @@ TEST_F(FolderImages, GeometryFollowsRotationWindowAndSubSample)
         float rotation;
         uint32_t width, height, outWidth, outHeight;
     };
-    for (const Case c : {Case{0, 68, 48, 20, 10}, Case{90, 48, 68, 10, 20}, Case{-180, 68, 48, 20, 10},
-                         Case{270, 48, 68, 10, 20}}) {
+    for (const Case c :
+         {Case{0, 68, 48, 20, 10}, Case{90, 48, 68, 10, 20}, Case{-180, 68, 48, 20, 10}, Case{270, 48, 68, 10, 20}}) {
         SCOPED_TRACE(c.rotation);
         ASSERT_EQ(DCSetRotateType(&image, c.rotation), 0);
         EXPECT_EQ(image.geometry.width, c.width);
@@ -205,11 +202,13 @@ TEST_F(FolderImages, BrokenFilesOpenWithTheirStatusAndLeaveNothingBehind)
         {"unknown model", tiff([](rawgen::TiffBuilder& t, const auto&) {
              t.Ifd(0).Remove(272);
              t.Ifd(0).AddAscii(272, "UNKNOWN1");
-         }), 0x6002},
+         }),
+         0x6002},
         {"short curve", tiff([](rawgen::TiffBuilder& t, const auto&) { t.Ifd(0).WriteCount(291, 100); }), 0x6002},
         {"thumbnail past the end", tiff([](rawgen::TiffBuilder& t, const rawgen::RawFileLayout& l) {
              t.Ifd(l.sub0).PointValueAt(273, 0x10000000u);
-         }), 0x6002},
+         }),
+         0x6002},
         {"not a TIFF file", [](RawFileBuilder& b) { b.MutateBytes([](Bytes& f) { f[1] = 'X'; }); }, 0x6003},
         {"cut after the header", [](RawFileBuilder& b) { b.MutateBytes([](Bytes& f) { f.resize(2000); }); }, 0x6002},
     };
@@ -251,8 +250,7 @@ TEST_F(FolderImages, SavedSettingsChangeOnlyTheProcessBlock)
     ASSERT_EQ(after.size(), before.size());
     std::vector<size_t> changed;
     for (size_t i = 0; i < after.size(); ++i) {
-        if (after[i] != before[i])
-            changed.push_back(i);
+        if (after[i] != before[i]) changed.push_back(i);
     }
     ASSERT_FALSE(changed.empty());
     EXPECT_LT(changed.back() - changed.front(), 22u);
@@ -280,7 +278,7 @@ TEST_F(FolderImages, StoredSettingsNoCallerCouldSetFallBackToTheDefaults)
         uint16_t rotation;
         std::array<uint16_t, 4> window;  // stored, in sensor coordinates (margins 6)
         float rotationAfter;
-        SdkRect16 windowAfter;           // as the caller sees it
+        SdkRect16 windowAfter;  // as the caller sees it
         uint32_t storedBit;
     };
     const Case cases[] = {
@@ -361,8 +359,10 @@ TEST_F(FolderImages, ResolutionAndIptcWritesReadBackInOutsideTools)
     EXPECT_EQ(resolution.origin, 2u);
     EXPECT_EQ(DCCloseImage(&image), 0);
 
-    const std::string exif = RunTool("exiftool -a -G1 -s -SubIFD1:XResolution -SubIFD1:ResolutionUnit "
-                                 "-IPTC:Caption-Abstract -IPTC:By-line '" + path + "'");
+    const std::string exif = RunTool(
+        "exiftool -a -G1 -s -SubIFD1:XResolution -SubIFD1:ResolutionUnit "
+        "-IPTC:Caption-Abstract -IPTC:By-line '" +
+        path + "'");
     EXPECT_NE(exif.find("XResolution                     : 240"), std::string::npos) << exif;
     EXPECT_NE(exif.find("ResolutionUnit                  : cm"), std::string::npos) << exif;
     EXPECT_NE(exif.find("Caption-Abstract                : Studio session"), std::string::npos) << exif;

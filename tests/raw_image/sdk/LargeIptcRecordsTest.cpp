@@ -33,8 +33,9 @@ Bytes IptcOfSize(uint32_t size)
     uint32_t left = size - static_cast<uint32_t>(rawgen::IptcRecords({}).size());
     while (left > 0) {
         // No remainder too small for a dataset of its own.
-        const uint32_t text = left <= kDatasetHead + 1000 ? left - kDatasetHead
-                              : left - (kDatasetHead + 1000) < kDatasetHead ? 500 : 1000;
+        const uint32_t text = left <= kDatasetHead + 1000                   ? left - kDatasetHead
+                              : left - (kDatasetHead + 1000) < kDatasetHead ? 500
+                                                                            : 1000;
         keywords.emplace_back(25, std::string(text, static_cast<char>('a' + keywords.size() % 26)));
         left -= kDatasetHead + text;
     }
@@ -83,10 +84,14 @@ TEST_F(LargeIptcRecords, EveryAcceptedWriteOpensAgainWithItsRecordAndPicture)
         bool noHeaderLength;
     };
     const Case cases[] = {
-        {"A7000.JPG", 7000, true, false, false},   {"B7200.JPG", 7200, false, false, false},
-        {"C7300.JPG", 7300, true, true, false},    {"D8192.JPG", 8192, false, true, false},
-        {"E20000.JPG", 20000, true, false, false}, {"F64436.JPG", kLargestIptcRecord, false, false, false},
-        {"G64436.JPG", kLargestIptcRecord, true, true, false}, {"H7100.JPG", 7100, true, false, true},
+        {"A7000.JPG", 7000, true, false, false},
+        {"B7200.JPG", 7200, false, false, false},
+        {"C7300.JPG", 7300, true, true, false},
+        {"D8192.JPG", 8192, false, true, false},
+        {"E20000.JPG", 20000, true, false, false},
+        {"F64436.JPG", kLargestIptcRecord, false, false, false},
+        {"G64436.JPG", kLargestIptcRecord, true, true, false},
+        {"H7100.JPG", 7100, true, false, true},
         {"I30000.JPG", 30000, false, true, true},
     };
     for (const Case& c : cases) {
@@ -114,8 +119,7 @@ TEST_F(LargeIptcRecords, EveryAcceptedWriteOpensAgainWithItsRecordAndPicture)
         ASSERT_EQ(SetIptc(image, iptc), 0);
         EXPECT_EQ(DCCloseImage(&image), 0);
         const std::string file = ScratchFolder::Read(folder_ / c.name);
-        if (c.size >= 7200)
-            EXPECT_GT(ExifPosition(file), 8192u) << "the record pushes the Exif block past 8 KiB";
+        if (c.size >= 7200) EXPECT_GT(ExifPosition(file), 8192u) << "the record pushes the Exif block past 8 KiB";
 
         // Listed by the folder as a JPEG file, and opened alone by its path.
         SdkImageDescriptor listed{}, byPath{};

@@ -153,7 +153,7 @@ TEST_F(MalformedFiles, EachAnswersItsStatusQuicklyWithinItsRastersMemory)
         std::function<Bytes()> file;
         uint64_t raster;  // bytes of the raster the file stores (a camera JPEG: its decoded pixels)
         int32_t open;
-        int32_t render;   // when it opens
+        int32_t render;             // when it opens
         int32_t load = kAnyStatus;  // of the raster alone, when it opens
     };
     const auto built = [](RawFileBuilder builder) { return [builder]() mutable { return builder.Build(); }; };
@@ -265,8 +265,7 @@ TEST_F(MalformedFiles, RefusedIptcWritesLeaveFileAndImageAsTheyWere)
     cases.push_back({"V23", RawFileBuilder::RawV23().Build(), iptc, 0x6F1F});
     cases.push_back({"V30", RawFileBuilder::RawV30(false).Build(), iptc, 0x6F1F});
     cases.push_back({"Mode3", RawFileBuilder::Mode3Tiff().Build(), iptc, 0x6F1F});
-    cases.push_back({"camera JPEG, a block over 64436 bytes", CameraJpegBuilder().Build(), Bytes(64440, 0x1C),
-                     0x411B});
+    cases.push_back({"camera JPEG, a block over 64436 bytes", CameraJpegBuilder().Build(), Bytes(64440, 0x1C), 0x411B});
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

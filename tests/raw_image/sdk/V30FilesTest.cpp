@@ -25,8 +25,7 @@ protected:
     }
     void TearDown() override
     {
-        for (SdkImageDescriptor& image : images_)
-            DCCloseImage(&image);
+        for (SdkImageDescriptor& image : images_) DCCloseImage(&image);
         if (sourceOpen_) DCCloseSource(&source_);
         while (DCCloseDriver() == 0) {
         }

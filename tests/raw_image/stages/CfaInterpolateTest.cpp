@@ -44,7 +44,8 @@ BandRun RunBand(SdkCfaFilter& stage, std::vector<int16_t>& raster, int32_t bandR
     return run;
 }
 
-refmodels::BandModel Model(const std::vector<int16_t>& raster, int32_t bandRow, int32_t rows, int32_t width, int32_t mode)
+refmodels::BandModel Model(const std::vector<int16_t>& raster, int32_t bandRow, int32_t rows, int32_t width,
+                           int32_t mode)
 {
     refmodels::BandModel model;
     model.raster = &raster;
@@ -58,10 +59,8 @@ refmodels::BandModel Model(const std::vector<int16_t>& raster, int32_t bandRow, 
 std::vector<rawgen::Mosaic> Scenes(stagetest::SceneSize size)
 {
     std::vector<rawgen::Mosaic> scenes;
-    for (uint64_t seed = 1; seed <= 3; ++seed)
-        scenes.push_back(stagetest::Scene(size, seed));
-    for (rawgen::SceneTile tile : stagetest::EveryTile())
-        scenes.push_back(stagetest::StructuredScene(size, tile, 5));
+    for (uint64_t seed = 1; seed <= 3; ++seed) scenes.push_back(stagetest::Scene(size, seed));
+    for (rawgen::SceneTile tile : stagetest::EveryTile()) scenes.push_back(stagetest::StructuredScene(size, tile, 5));
     return scenes;
 }
 
@@ -121,7 +120,8 @@ TEST(CfaInterpolate, CGivesTheReferenceBytesStripAfterStrip)
                     refmodels::RefInterpolateC reference(horizontal, vertical);
                     std::vector<Colours> expected(3);
                     for (int32_t band = 0; band < 3; ++band)
-                        ASSERT_EQ(0u, reference.Band(Model(scene.samples, 3 + band * rows, rows, width, mode), expected[band]));
+                        ASSERT_EQ(0u, reference.Band(Model(scene.samples, 3 + band * rows, rows, width, mode),
+                                                     expected[band]));
                     for (const stagetest::Way& way : stagetest::EveryWay()) {
                         SCOPED_TRACE(way.name + ", thresholds " + std::to_string(horizontal));
                         SdkCfaInterpolateC c;
@@ -255,7 +255,7 @@ TEST(CfaInterpolate, BandsThatAreTooSmallOrOddAreRefusedInOrderWithOutputsSet)
         int32_t width;
         SdkStatus status;
     };
-    const Case cases[] = {{"null rows", true, 6, 8, 0x6305},   {"4 work rows", false, 4, 8, 0x6F04},
+    const Case cases[] = {{"null rows", true, 6, 8, 0x6305},    {"4 work rows", false, 4, 8, 0x6F04},
                           {"7 work rows", false, 7, 8, 0x6301}, {"width 4", false, 6, 4, 0x6F04},
                           {"width 7", false, 6, 7, 0x6302},     {"null and small", true, 4, 4, 0x6305}};
     for (const Case& c : cases) {
@@ -302,8 +302,7 @@ TEST(CfaInterpolate, SettersEachMemberDoesNotTakeAnswerNotSupported)
 TEST(CfaInterpolate, PassThroughHandsBackTheBandUnchanged)
 {
     std::vector<int16_t> raster(12 * 14);
-    for (size_t i = 0; i < raster.size(); ++i)
-        raster[i] = static_cast<int16_t>(i);
+    for (size_t i = 0; i < raster.size(); ++i) raster[i] = static_cast<int16_t>(i);
     const std::vector<int16_t> before = raster;
     SdkCfaInterpolateC c;
     int16_t* band = raster.data() + 3 * 12;

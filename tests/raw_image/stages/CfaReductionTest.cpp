@@ -42,7 +42,8 @@ TEST(CfaReduction, QuadSplitTakesThreeSamplesOfEachQuadWithoutAveraging)
 
     Plane untouched(12, -1);
     split.SetStep(0);
-    split.SetBuffers(band.data(), band.data(), band.data(), untouched.data(), untouched.data(), untouched.data(), 6, 8, 0);
+    split.SetBuffers(band.data(), band.data(), band.data(), untouched.data(), untouched.data(), untouched.data(), 6, 8,
+                     0);
     ASSERT_EQ(split.Process(out1, out2, out3), 0u);
     EXPECT_EQ(untouched, Plane(12, -1)) << "step 0 writes nothing";
     EXPECT_EQ(split.SetOutputMode(1), 0x4118u);

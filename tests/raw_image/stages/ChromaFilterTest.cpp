@@ -156,8 +156,7 @@ TEST(ChromaFilter, WeightsOfStrongEdgesSaturateInsteadOfWrapping)
     const int32_t width = 24, rows = 16;
     std::vector<int16_t> luma(static_cast<size_t>(width) * rows), flat(luma.size(), 0);
     for (int32_t y = 0; y < rows; ++y) {
-        for (int32_t x = 0; x < width; ++x)
-            luma[static_cast<size_t>(y) * width + x] = x < 12 ? 0 : 4095;
+        for (int32_t x = 0; x < width; ++x) luma[static_cast<size_t>(y) * width + x] = x < 12 ? 0 : 4095;
     }
     for (size_t k = 0; k < RunnableStageKernelCount(); ++k) {
         const StageKernelTable& kernels = RunnableStageKernels(k);
@@ -196,8 +195,10 @@ TEST(ChromaFilter, FilterOffLeavesPlanesAndMarginsAlone)
         int32_t strength, enabled, source;
         bool runs;
     };
-    const Case cases[] = {{"strength 98", 98, 1, 2, false}, {"strength 99", 99, 1, 1, true},
-                          {"not enabled", 100, 0, 2, false}, {"no source", 100, 1, 0, false},
+    const Case cases[] = {{"strength 98", 98, 1, 2, false},
+                          {"strength 99", 99, 1, 1, true},
+                          {"not enabled", 100, 0, 2, false},
+                          {"no source", 100, 1, 0, false},
                           {"running", 100, 1, 2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

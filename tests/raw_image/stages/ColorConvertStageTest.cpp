@@ -36,8 +36,7 @@ const Pairs kSecond = Over32({90, -41, -17, -33, 64, 1, 3, -9, 38});
 std::vector<uint16_t> Ramp(size_t entries, uint32_t top)
 {
     std::vector<uint16_t> table(entries);
-    for (size_t i = 0; i < entries; ++i)
-        table[i] = static_cast<uint16_t>(i * top / (entries - 1));
+    for (size_t i = 0; i < entries; ++i) table[i] = static_cast<uint16_t>(i * top / (entries - 1));
     return table;
 }
 
@@ -86,8 +85,7 @@ Plane Seeded(size_t count, uint64_t seed, int32_t low, int32_t high)
 {
     rawgen::Pcg32 random(seed);
     Plane plane(count);
-    for (int16_t& v : plane)
-        v = static_cast<int16_t>(random.Between(low, high));
+    for (int16_t& v : plane) v = static_cast<int16_t>(random.Between(low, high));
     return plane;
 }
 

@@ -27,8 +27,7 @@ Compand CurveOfFiles()
 Compand Linear(uint16_t top)
 {
     Compand curve{};
-    for (int code = 0; code < 256; ++code)
-        curve[static_cast<size_t>(code)] = static_cast<uint16_t>(code * top / 255);
+    for (int code = 0; code < 256; ++code) curve[static_cast<size_t>(code)] = static_cast<uint16_t>(code * top / 255);
     return curve;
 }
 
@@ -36,8 +35,7 @@ std::vector<uint8_t> SeededCodes(size_t count, uint64_t seed)
 {
     rawgen::Pcg32 random(seed);
     std::vector<uint8_t> codes(count);
-    for (uint8_t& code : codes)
-        code = static_cast<uint8_t>(random.Below(256));
+    for (uint8_t& code : codes) code = static_cast<uint8_t>(random.Below(256));
     return codes;
 }
 
@@ -141,7 +139,8 @@ TEST(RawLut8, UnpackFromAnyEvenRowEqualsTheSameRowsUnpackedFromRowZero)
             SdkRawLut8 lut;
             lut.Setup(static_cast<int32_t>(seed * 9), curve.data(), 256, width, 1100);
             lut.SetGains(145, 233, 97);
-            const refmodels::DriftTables tables = refmodels::RefBalanceTables(curve, int32_t(seed * 9), 1100, {145, 233, 97});
+            const refmodels::DriftTables tables =
+                refmodels::RefBalanceTables(curve, int32_t(seed * 9), 1100, {145, 233, 97});
             for (int32_t mode : {0, 1}) {
                 lut.SetMode(mode);
                 const std::vector<int16_t> all = Unpack(lut, codes, width, 0, 1100);
@@ -201,19 +200,23 @@ TEST(RawLut8, ThumbnailsTakeCeilOfTheRowOverTheStepCodesPerRow)
     EXPECT_EQ(SdkRawLut8::ThumbnailCodes(20, 40, 8), 3u * 5u);
     const std::vector<uint8_t> codes2 = SeededCodes(15, 1), codesG = SeededCodes(15, 2), codes3 = SeededCodes(15, 3);
     std::vector<int16_t> out2(16, -7), outG(16, -7), out3(16, -7);
-    ASSERT_EQ(lut.UnpackThumbnailRgb(codes2.data(), codesG.data(), codes3.data(), out2.data(), outG.data(),
-                                     out3.data(), 0, 40, 8),
+    ASSERT_EQ(lut.UnpackThumbnailRgb(codes2.data(), codesG.data(), codes3.data(), out2.data(), outG.data(), out3.data(),
+                                     0, 40, 8),
               0u);
     for (int i = 0; i < 15; ++i) {
         const int64_t row = i / 3 * 8;
-        EXPECT_EQ(out2[static_cast<size_t>(i)], refmodels::RefTableValue(tables, 0, codes2[static_cast<size_t>(i)], row));
-        EXPECT_EQ(outG[static_cast<size_t>(i)], refmodels::RefTableValue(tables, 1, codesG[static_cast<size_t>(i)], row));
-        EXPECT_EQ(out3[static_cast<size_t>(i)], refmodels::RefTableValue(tables, 2, codes3[static_cast<size_t>(i)], row));
+        EXPECT_EQ(out2[static_cast<size_t>(i)],
+                  refmodels::RefTableValue(tables, 0, codes2[static_cast<size_t>(i)], row));
+        EXPECT_EQ(outG[static_cast<size_t>(i)],
+                  refmodels::RefTableValue(tables, 1, codesG[static_cast<size_t>(i)], row));
+        EXPECT_EQ(out3[static_cast<size_t>(i)],
+                  refmodels::RefTableValue(tables, 2, codes3[static_cast<size_t>(i)], row));
     }
     EXPECT_EQ(out2[15], -7) << "nothing past the codes of the grid";
     std::vector<int16_t> grey(16, -7);
     ASSERT_EQ(lut.UnpackThumbnailGrey(codesG.data(), grey.data(), 0, 40, 8), 0u);
-    EXPECT_EQ(std::vector<int16_t>(grey.begin(), grey.begin() + 15), std::vector<int16_t>(outG.begin(), outG.begin() + 15));
+    EXPECT_EQ(std::vector<int16_t>(grey.begin(), grey.begin() + 15),
+              std::vector<int16_t>(outG.begin(), outG.begin() + 15));
 }
 
 TEST(RawLut8, MosaicMeansOverWholeCells)
@@ -223,7 +226,8 @@ TEST(RawLut8, MosaicMeansOverWholeCells)
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 6; ++c) {
             const bool green = ((r + c - 2) & 1) == 0;
-            samples[static_cast<size_t>(r * 6 + c)] = static_cast<int16_t>(green ? 1000 + r : ((r & 1) ? 300 : 700 + c));
+            samples[static_cast<size_t>(r * 6 + c)] =
+                static_cast<int16_t>(green ? 1000 + r : ((r & 1) ? 300 : 700 + c));
         }
     }
     double means[3];

@@ -28,8 +28,7 @@ Plane Band(int32_t width, int32_t rows, uint64_t seed)
 {
     rawgen::Pcg32 random(seed);
     Plane band(static_cast<size_t>(width) * rows);
-    for (int16_t& v : band)
-        v = static_cast<int16_t>(random.Below(4096));
+    for (int16_t& v : band) v = static_cast<int16_t>(random.Below(4096));
     return band;
 }
 
@@ -84,8 +83,8 @@ TEST(Shading, SeededSurfacesMatchTheModel)
             const int32_t x = 2 * random.Between(0, 500), y = 2 * random.Between(0, 500);
             SdkShadingCorrection shading;
             ASSERT_EQ(shading.SetShading({int32_t(k[0]), int32_t(k[1]), int32_t(k[2]), int32_t(k[3]), int32_t(k[4])},
-                                         {int32_t(m[0]), int32_t(m[1]), int32_t(m[2]), int32_t(m[3]), int32_t(m[4])},
-                                         w, 4095),
+                                         {int32_t(m[0]), int32_t(m[1]), int32_t(m[2]), int32_t(m[3]), int32_t(m[4])}, w,
+                                         4095),
                       0u);
             shading.SetMode(0);
             Plane samples = Band(w, h, 1000 + trial);
@@ -132,9 +131,9 @@ TEST(Shading, ThumbnailsTakeBothColoursAtTheSamePosition)
     EXPECT_EQ(out2, Flat(2, 2, 2000));
     EXPECT_EQ(out3, Flat(2, 2, 500));
     EXPECT_EQ(outG, Flat(2, 2, 4095));
-    EXPECT_EQ(shading.CorrectThumbnail(nullptr, inG.data(), in3.data(), out2.data(), outG.data(), out3.data(), 3, 4,
-                                       16, 8),
-              0x6503u);
+    EXPECT_EQ(
+        shading.CorrectThumbnail(nullptr, inG.data(), in3.data(), out2.data(), outG.data(), out3.data(), 3, 4, 16, 8),
+        0x6503u);
 }
 
 TEST_F(FlatField, GainsOfOneNearlyTwoAndZero)
@@ -156,10 +155,10 @@ TEST_F(FlatField, GainsOfOneNearlyTwoAndZero)
 
 TEST_F(FlatField, TheUsualFileSizeLandsAtOffset3072AndAnyOtherAtZero)
 {
-    for (uint32_t size : {CalFileBuilder::kUsualBytes - 1, CalFileBuilder::kUsualBytes, CalFileBuilder::kUsualBytes + 1}) {
+    for (uint32_t size :
+         {CalFileBuilder::kUsualBytes - 1, CalFileBuilder::kUsualBytes, CalFileBuilder::kUsualBytes + 1}) {
         std::vector<uint8_t> bytes(size, 0);
-        for (uint32_t i = CalFileBuilder::kHeaderBytes; i < size; ++i)
-            bytes[i] = static_cast<uint8_t>(i % 251);
+        for (uint32_t i = CalFileBuilder::kHeaderBytes; i < size; ++i) bytes[i] = static_cast<uint8_t>(i % 251);
         SdkFlatFieldCorrection::Gains gains;
         Load(bytes);
         ASSERT_EQ(gains.Load(folder_.Path(), "TLXE3 bo.cal"), 0u);
@@ -215,9 +214,9 @@ TEST_F(FlatField, ThumbnailsReadTheGainsOfTheirColumns)
     SdkFlatFieldCorrection correction = Load(file.Build(), "TLXE3 bo.cal", "TLXE3 body", 16);
     Plane in = Flat(2, 1, 1000);
     Plane out2 = Flat(2, 1, 0), outG = Flat(2, 1, 0), out3 = Flat(2, 1, 0);
-    ASSERT_EQ(correction.CorrectThumbnail(in.data(), in.data(), in.data(), out2.data(), outG.data(), out3.data(), 3, 4,
-                                          8, 8),
-              0u);
+    ASSERT_EQ(
+        correction.CorrectThumbnail(in.data(), in.data(), in.data(), out2.data(), outG.data(), out3.data(), 3, 4, 8, 8),
+        0u);
     EXPECT_EQ(out2[0], 500);
     EXPECT_EQ(outG[0], 1992);
     EXPECT_EQ(out3[0], 0);
@@ -225,9 +224,9 @@ TEST_F(FlatField, ThumbnailsReadTheGainsOfTheirColumns)
     Plane grey = Flat(2, 1, 0);
     ASSERT_EQ(correction.CorrectThumbnailPlane(in.data(), grey.data(), 3, 4, 8, 8), 0u);
     EXPECT_EQ(grey[0], 250);
-    EXPECT_EQ(correction.CorrectThumbnail(in.data(), in.data(), in.data(), out2.data(), outG.data(), out3.data(), 2, 4,
-                                          8, 8),
-              0x6707u);
+    EXPECT_EQ(
+        correction.CorrectThumbnail(in.data(), in.data(), in.data(), out2.data(), outG.data(), out3.data(), 2, 4, 8, 8),
+        0x6707u);
     EXPECT_EQ(correction.CorrectThumbnailPlane(in.data(), grey.data(), 4, 4, 8, 8), 0x6707u);
     EXPECT_EQ(correction.CorrectThumbnailPlane(in.data(), nullptr, 3, 4, 8, 8), 0x6703u);
 }
@@ -237,8 +236,12 @@ TEST_F(FlatField, FileNamesFromModelTexts)
     struct Case {
         const char* model;
         const char* name;
-    } cases[] = {{"TLXE3 body", "TLXE3 bo.cal"}, {"ZR47abcdefgh", "ALTabcde.cal"}, {"ZS47xy", "ALTxy.cal"},
-                 {"ABC", "ABC.cal"},               {"ZR4", "ZR4.cal"},             {"", ".cal"}};
+    } cases[] = {{"TLXE3 body", "TLXE3 bo.cal"},
+                 {"ZR47abcdefgh", "ALTabcde.cal"},
+                 {"ZS47xy", "ALTxy.cal"},
+                 {"ABC", "ABC.cal"},
+                 {"ZR4", "ZR4.cal"},
+                 {"", ".cal"}};
     for (const Case& c : cases) {
         EXPECT_EQ(SdkFlatFieldCorrection::CalibrationFileName(c.model), c.name) << c.model;
         SdkFlatFieldCorrection correction;

@@ -119,8 +119,7 @@ TEST(SharpenFilter, EveryVariantModeKernelAndThreadCountGivesTheReferenceBytes)
         for (int32_t mode : {0, 2}) {
             for (const stagetest::SceneSize size : stagetest::BandSizes()) {
                 std::vector<rawgen::Mosaic> scenes;
-                for (uint64_t seed = 1; seed <= 3; ++seed)
-                    scenes.push_back(stagetest::Scene(size, seed));
+                for (uint64_t seed = 1; seed <= 3; ++seed) scenes.push_back(stagetest::Scene(size, seed));
                 for (rawgen::SceneTile tile : stagetest::EveryTile())
                     scenes.push_back(stagetest::StructuredScene(size, tile, 7));
                 for (const rawgen::Mosaic& scene : scenes) {
@@ -154,14 +153,16 @@ TEST(SharpenFilter, LevelsMapToTheirStrengthAndTheLeadingValueOfThatStrength)
         int32_t level;
         int32_t value;
         SdkStatus status;
-        int32_t weakestFirstPosition;   // leading values 32, 16, 8
+        int32_t weakestFirstPosition;    // leading values 32, 16, 8
         int32_t strongestFirstPosition;  // leading values 8, 10, 16
     };
+    // clang-format off
     const Case cases[] = {
         {16, 0, 0, 0, 0},      {17, 33, 0, 0, 2},     {49, 33, 0, 0, 2},   {50, 67, 0, 1, 1},
         {83, 67, 0, 1, 1},     {84, 100, 0, 2, 0},    {100, 100, 0, 2, 0}, {101, 0, 0x6F16, 0, 0},
         {-1, 0, 0x6F16, 0, 0}, {0, 0, 0, 0, 0},
     };
+    // clang-format on
     const int16_t weakestFirst[3] = {32, 16, 8};
     const int16_t strongestFirst[3] = {8, 10, 16};
     for (const Case& c : cases) {
@@ -198,10 +199,10 @@ TEST(SharpenFilter, PresetTableHasTwelveEntriesSharingKernelAndCoring)
             continue;
         }
         ASSERT_EQ(0u, status);
-        EXPECT_EQ((std::array<int32_t, 5>{1, 5, 10, 2047, 2047}), (std::array<int32_t, 5>{gain, start, knee, limit, end}));
+        EXPECT_EQ((std::array<int32_t, 5>{1, 5, 10, 2047, 2047}),
+                  (std::array<int32_t, 5>{gain, start, knee, limit, end}));
         EXPECT_EQ(8, preset[3 + 12]);
-        for (int32_t at : {0, 2, 4, 10, 14, 20, 22, 24})
-            EXPECT_EQ(-1, preset[3 + at]) << at;
+        for (int32_t at : {0, 2, 4, 10, 14, 20, 22, 24}) EXPECT_EQ(-1, preset[3 + at]) << at;
         EXPECT_EQ(0, std::accumulate(preset.begin() + 3, preset.end(), 0)) << "coefficients sum to 0";
         const std::array<int16_t, 3> leading = {preset[0], preset[1], preset[2]};
         if (index == 18)
@@ -220,11 +221,12 @@ TEST(SharpenFilter, StoredCoringRemovesSmallDetailRampsToTenAndDropsTheEnd)
     std::vector<int16_t> table(SdkSharpenFilter::kCoringEntries, 77);
     ASSERT_EQ(0u, filter.BuildCoringTable(table.data(), SdkSharpenFilter::kCoringEntries));
     auto at = [&](int32_t d) { return table[d + 2048]; };
+    // clang-format off
     const std::pair<int32_t, int32_t> cases[] = {{0, 0},   {5, 0},     {6, 2},       {7, 4},   {9, 8},
                                                  {10, 10}, {11, 11},   {2046, 2046}, {2047, 0}, {-5, 0},
                                                  {-6, -2}, {-10, -10}, {-2046, -2046}, {-2047, 0}};
-    for (auto [d, expected] : cases)
-        EXPECT_EQ(expected, at(d)) << d;
+    // clang-format on
+    for (auto [d, expected] : cases) EXPECT_EQ(expected, at(d)) << d;
     EXPECT_EQ(table, refmodels::RefCoringTable(1, 5, 10, 2047, 2047));
 }
 

@@ -31,7 +31,8 @@ Tables RisingTables(size_t length)
 
 Tables ConstantTables(size_t length, uint16_t sigma)
 {
-    return {std::vector<uint16_t>(length, sigma), std::vector<uint16_t>(length, sigma), std::vector<uint16_t>(length, sigma)};
+    return {std::vector<uint16_t>(length, sigma), std::vector<uint16_t>(length, sigma),
+            std::vector<uint16_t>(length, sigma)};
 }
 
 void Configure(SdkSigmaNoiseFilter& filter, uint32_t width, uint32_t height, const Tables& tables)
@@ -57,8 +58,7 @@ TEST(SigmaNoiseFilter, EveryKernelAndThreadCountGivesTheReferenceBytes)
     for (const Tables& tables : tableSets) {
         for (const stagetest::SceneSize size : sizes) {
             std::vector<rawgen::Mosaic> scenes;
-            for (uint64_t seed = 1; seed <= 4; ++seed)
-                scenes.push_back(stagetest::Scene(size, seed, 60));
+            for (uint64_t seed = 1; seed <= 4; ++seed) scenes.push_back(stagetest::Scene(size, seed, 60));
             for (rawgen::SceneTile tile : stagetest::EveryTile())
                 scenes.push_back(stagetest::StructuredScene(size, tile, 3));
             rawgen::SceneSpec faulty;
@@ -70,8 +70,8 @@ TEST(SigmaNoiseFilter, EveryKernelAndThreadCountGivesTheReferenceBytes)
             scenes.push_back(rawgen::SynthMosaic::Make(faulty, 11));
             for (const rawgen::Mosaic& scene : scenes) {
                 Plane expected = scene.samples;
-                ASSERT_EQ(0u, refmodels::RefSigmaNoise(expected, size.width, size.height, tables.colour2,
-                                                       tables.green, tables.colour3));
+                ASSERT_EQ(0u, refmodels::RefSigmaNoise(expected, size.width, size.height, tables.colour2, tables.green,
+                                                       tables.colour3));
                 for (const stagetest::Way& way : stagetest::EveryWay()) {
                     SCOPED_TRACE(way.name + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
                     SdkSigmaNoiseFilter filter;
@@ -94,8 +94,7 @@ TEST(SigmaNoiseFilter, WorkedColourSiteAveragesTheNeighboursWithinSigma)
     at(4, 5) = 1000;
     const int16_t neighbours[8] = {990, 1010, 1030, 980, 1000, 1019, 1021, 1005};
     const int32_t offsets[8][2] = {{-2, -2}, {-2, 0}, {-2, 2}, {0, -2}, {0, 2}, {2, -2}, {2, 0}, {2, 2}};
-    for (int32_t k = 0; k < 8; ++k)
-        at(4 + offsets[k][0], 5 + offsets[k][1]) = neighbours[k];
+    for (int32_t k = 0; k < 8; ++k) at(4 + offsets[k][0], 5 + offsets[k][1]) = neighbours[k];
     // Greens around it at 1000 too: they are not its colour and must not count.
     for (auto [dy, dx] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}})
         at(4 + dy, 5 + dx) = 1000;
@@ -116,8 +115,7 @@ TEST(SigmaNoiseFilter, SamplesOutsideTheTableUseItsEnds)
 {
     // A green at -7 uses entry 0 (sigma 0: kept), a green at 5000 uses the last entry (sigma 100).
     Plane strip(8 * 8, 0);
-    for (size_t i = 0; i < strip.size(); ++i)
-        strip[i] = static_cast<int16_t>(i % 2 ? 5040 : -5);
+    for (size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<int16_t>(i % 2 ? 5040 : -5);
     strip[2 * 8 + 2] = -7;
     strip[4 * 8 + 4] = 5000;
     std::vector<uint16_t> table(64, 50);
@@ -142,8 +140,10 @@ TEST(SigmaNoiseFilter, InputsThatLeaveTheStripAsItIs)
         uint16_t length;
         bool dropTable;
     };
-    const Case cases[] = {{"table length 0", 12, 10, 0, false}, {"a missing table", 12, 10, 4096, true},
-                          {"width 4", 4, 10, 4096, false},      {"height 4", 12, 4, 4096, false},
+    const Case cases[] = {{"table length 0", 12, 10, 0, false},
+                          {"a missing table", 12, 10, 4096, true},
+                          {"width 4", 4, 10, 4096, false},
+                          {"height 4", 12, 4, 4096, false},
                           {"height 5", 12, 5, 4096, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,8 +162,7 @@ TEST(SigmaNoiseFilter, InputsThatLeaveTheStripAsItIs)
     ASSERT_EQ(0u, filter.Apply(flat.data()));
     EXPECT_EQ(Plane(12 * 10, 1234), flat);
     Plane distinct(12 * 10);
-    for (size_t i = 0; i < distinct.size(); ++i)
-        distinct[i] = static_cast<int16_t>(100 + 7 * i);
+    for (size_t i = 0; i < distinct.size(); ++i) distinct[i] = static_cast<int16_t>(100 + 7 * i);
     const Plane before = distinct;
     const Tables zero = ConstantTables(4096, 0);
     Configure(filter, 12, 10, zero);
@@ -224,7 +223,8 @@ TEST(StageKernels, TheBestTableIsTheAvx2OneExactlyWhenTheProcessorHasIt)
 // ---- noise profiles ----
 
 // A profile of the given codes; entry k's knots: x1 = 4095 for every table unless given.
-std::vector<uint16_t> Profile(const std::vector<uint16_t>& codes, const std::vector<std::array<int16_t, 12>>& knots = {})
+std::vector<uint16_t> Profile(const std::vector<uint16_t>& codes,
+                              const std::vector<std::array<int16_t, 12>>& knots = {})
 {
     std::vector<uint16_t> values = {static_cast<uint16_t>(codes.size())};
     values.insert(values.end(), codes.begin(), codes.end());
@@ -234,8 +234,7 @@ std::vector<uint16_t> Profile(const std::vector<uint16_t>& codes, const std::vec
                                          0, static_cast<int16_t>(5 + k), 4095, static_cast<int16_t>(50 + k),
                                          0, static_cast<int16_t>(6 + k), 4095, static_cast<int16_t>(60 + k)};
         if (k < knots.size()) entry = knots[k];
-        for (int16_t v : entry)
-            values.push_back(static_cast<uint16_t>(v));
+        for (int16_t v : entry) values.push_back(static_cast<uint16_t>(v));
     }
     return values;
 }
@@ -341,8 +340,7 @@ TEST(PiecewiseLinearLut, TablesAreZeroFilledAndWritesStayInside)
     const int16_t equal[] = {0, 0, 10, 100, 10, 200};
     EXPECT_EQ(0x600Eu, BuildPiecewiseLinearLut(3, equal, table, length));
     ASSERT_EQ(11, length);
-    for (int32_t i = 0; i <= 10; ++i)
-        EXPECT_EQ(10 * i, table[i]) << i;
+    for (int32_t i = 0; i <= 10; ++i) EXPECT_EQ(10 * i, table[i]) << i;
 
     // Knots out of order write nothing for their pair; a knot past the end is cut off.
     const int16_t disordered[] = {5, 50, 2, 20, 40, 400, 8, 80};

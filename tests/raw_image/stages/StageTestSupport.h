@@ -31,7 +31,8 @@ inline std::vector<Way> EveryWay()
     for (size_t k = 0; k < RunnableStageKernelCount(); ++k) {
         for (uint32_t threads : {1u, 2u, 3u, 8u}) {
             const StageKernelTable& kernels = RunnableStageKernels(k);
-            ways.push_back({{&PoolOfSize(threads), &kernels}, std::string(kernels.name) + " x" + std::to_string(threads)});
+            ways.push_back(
+                {{&PoolOfSize(threads), &kernels}, std::string(kernels.name) + " x" + std::to_string(threads)});
         }
     }
     return ways;

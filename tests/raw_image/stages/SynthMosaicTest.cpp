@@ -16,7 +16,8 @@ TEST(SynthMosaic, ASeedAlwaysMakesTheSameSceneAndAnotherSeedAnother)
     recipe.width = 67;
     recipe.height = 51;
     recipe.noise = 20;
-    const rawgen::Mosaic a = SynthMosaic::Make(recipe, 5), b = SynthMosaic::Make(recipe, 5), c = SynthMosaic::Make(recipe, 6);
+    const rawgen::Mosaic a = SynthMosaic::Make(recipe, 5), b = SynthMosaic::Make(recipe, 5),
+                         c = SynthMosaic::Make(recipe, 6);
     EXPECT_EQ(a.samples, b.samples);
     EXPECT_EQ(a.truthRgb, b.truthRgb);
     EXPECT_NE(a.samples, c.samples);
@@ -56,8 +57,8 @@ TEST(SynthMosaic, FaultsAreLaidOverTheScene)
     recipe.height = 10;
     recipe.tiles = {rawgen::SceneTile::kGreyRamp};
     recipe.defects = {{rawgen::ColumnDefect::Kind::kStuck, 3, 4095},
-                    {rawgen::ColumnDefect::Kind::kOffset, 7, 100},
-                    {rawgen::ColumnDefect::Kind::kPaired, 12, 0}};
+                      {rawgen::ColumnDefect::Kind::kOffset, 7, 100},
+                      {rawgen::ColumnDefect::Kind::kPaired, 12, 0}};
     recipe.runs = {{4, 15, 10, -30}};
     const rawgen::Mosaic clean = SynthMosaic::Make({20, 10, 12, {rawgen::SceneTile::kGreyRamp}, 0, {}, {}}, 1);
     const rawgen::Mosaic m = SynthMosaic::Make(recipe, 1);
@@ -67,8 +68,7 @@ TEST(SynthMosaic, FaultsAreLaidOverTheScene)
         EXPECT_EQ(0, m.At(12, y));
         EXPECT_EQ(0, m.At(13, y));
     }
-    for (uint32_t x = 15; x < 20; ++x)
-        EXPECT_EQ(-30, m.At(x, 4));
+    for (uint32_t x = 15; x < 20; ++x) EXPECT_EQ(-30, m.At(x, 4));
     EXPECT_EQ(clean.At(14, 4), m.At(14, 4));
 }
 

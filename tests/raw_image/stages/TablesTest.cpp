@@ -17,7 +17,8 @@ namespace {
 
 uint32_t PointOf(int32_t input, int32_t output)
 {
-    return static_cast<uint32_t>(static_cast<uint16_t>(input)) | (static_cast<uint32_t>(static_cast<uint16_t>(output)) << 16);
+    return static_cast<uint32_t>(static_cast<uint16_t>(input)) |
+           (static_cast<uint32_t>(static_cast<uint16_t>(output)) << 16);
 }
 
 SdkLut LutOver(int32_t width, int32_t rows, const std::vector<uint16_t>& table, int32_t mode = 0)
@@ -165,7 +166,8 @@ TEST(Tables, GainMapsTakeTheFourMapsOfACellAndClampTheirIndex)
 
     std::vector<int16_t> far(8, 100);
     ASSERT_EQ(lut.ApplyGainMap(far.data(), 0, 1000, 4095, 2, 2, 4, 1), 0u);
-    EXPECT_EQ(far, (std::vector<int16_t>{100, 50, 100, 50, 100, 400, 100, 400})) << "indices past the map read its last gain";
+    EXPECT_EQ(far, (std::vector<int16_t>{100, 50, 100, 50, 100, 400, 100, 400}))
+        << "indices past the map read its last gain";
 
     std::vector<int16_t> capped(8, 4000);
     ASSERT_EQ(lut.ApplyGainMap(capped.data(), 0, 0, 4095, 2, 2, 4, 2), 0u);
@@ -245,8 +247,7 @@ TEST(ToneCurves, FilmCurvesPassThroughTheirPoints)
     ASSERT_EQ(BuildFilmCurve(late.data(), 4096, 4000, PointOf(200, 150), PointOf(100, 50), 0, PointOf(2000, 3000),
                              PointOf(3000, 4000)),
               0u);
-    for (int i = 0; i < 100; ++i)
-        ASSERT_EQ(late[static_cast<size_t>(i)], 0) << i;
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(late[static_cast<size_t>(i)], 0) << i;
     EXPECT_EQ(late[100], 50);
     EXPECT_EQ(late[3000], 4000);
     EXPECT_EQ(BuildFilmCurve(nullptr, 10, 10, a, b, c, d, e), 0x6404u);

@@ -72,8 +72,7 @@ TEST(ToneAnchorCurves, MainAndContrastCurves)
 
     // A reference above the level: no segment of the main curve rises steeper than 10.
     ASSERT_EQ(BuildToneCurve(0, 3000, 3612, 400, 300, 1, 3613, curve.data()), 0u);
-    for (size_t x = 1; x < curve.size(); ++x)
-        ASSERT_LE(curve[x] - curve[x - 1], 11) << x;
+    for (size_t x = 1; x < curve.size(); ++x) ASSERT_LE(curve[x] - curve[x - 1], 11) << x;
     // Control points that fall together are a fault.
     EXPECT_EQ(BuildToneCurve(0, 0, 3612, 2568, 300, 1, 3613, curve.data()), 0x6F1Au);
     EXPECT_EQ(BuildToneCurve(0, 5000, 3612, 2568, 300, 1, 3613, curve.data()), 0x6F1Au);

@@ -4,7 +4,9 @@
 
 using namespace platform::fw1394;
 
-uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint32_t Be32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 
 namespace {
 
@@ -24,8 +26,18 @@ HostStatus Decode(const uint8_t* block) {
 }  // namespace
 
 std::array<uint8_t, 12> Descriptor(uint8_t opcode, uint16_t id, uint32_t offset, uint32_t length) {
-    return {opcode, 0, uint8_t(id >> 8), uint8_t(id), uint8_t(offset >> 16), uint8_t(offset >> 8), uint8_t(offset),
-            uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length), 0, 0};
+    return {opcode,
+            0,
+            uint8_t(id >> 8),
+            uint8_t(id),
+            uint8_t(offset >> 16),
+            uint8_t(offset >> 8),
+            uint8_t(offset),
+            uint8_t(length >> 16),
+            uint8_t(length >> 8),
+            uint8_t(length),
+            0,
+            0};
 }
 
 std::array<uint8_t, 12> InquiryDescriptor(uint8_t length) { return {0x12, 0, 0, 0, length, 0, 0, 0, 0, 0, 0, 0}; }
@@ -39,9 +51,15 @@ BareSbp2Host::BareSbp2Host(simfire::SimFireBus& bus, uint32_t camera, uint16_t r
     if (Read(handle_, 0xFFFFF0000400ull, rom, sizeof rom, read) == 0) {
         uint32_t unit = 0;
         for (uint32_t i = 0; i < 27; ++i)
-            if (rom[4 * i] == 0xD1) { unit = Be32(rom + 4 * i) & 0xFFFFFF; break; }
+            if (rom[4 * i] == 0xD1) {
+                unit = Be32(rom + 4 * i) & 0xFFFFFF;
+                break;
+            }
         for (uint32_t i = unit; i < 27; ++i)
-            if (rom[4 * i] == 0x54) { agent_ = 0xFFFFF0000000ull + 4ull * (Be32(rom + 4 * i) & 0xFFFFFF); break; }
+            if (rom[4 * i] == 0x54) {
+                agent_ = 0xFFFFF0000000ull + 4ull * (Be32(rom + 4 * i) & 0xFFFFFF);
+                break;
+            }
     }
     Expose(kFifo, fifo_.data(), 32, 2, 2);
     Expose(kLoginResponse, response_.data(), 12, 3, 0);

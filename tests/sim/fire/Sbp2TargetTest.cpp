@@ -154,22 +154,45 @@ TEST_F(Sbp2TargetTest, FaultScriptsShapeTheStatusThenTheCameraRecovers) {
     };
     std::vector<Row> rows = {
         {"camera error", CameraErrorOn(0x12, 0x50000),
-         [](auto& s, auto&) { ASSERT_TRUE(s); EXPECT_EQ(s->Sbp(), 0xFFu); EXPECT_EQ(s->q[2], 0x50000u); }},
+         [](auto& s, auto&) {
+             ASSERT_TRUE(s);
+             EXPECT_EQ(s->Sbp(), 0xFFu);
+             EXPECT_EQ(s->q[2], 0x50000u);
+         }},
         {"dropped", rule(FaultAction::kDropStatus), [](auto& s, auto&) { EXPECT_FALSE(s); }},
         {"wrong ORB", rule(FaultAction::kWrongOrbAddress),
-         [](auto& s, auto&) { ASSERT_TRUE(s); EXPECT_NE(s->q[1], BareSbp2Host::kOrb); }},
+         [](auto& s, auto&) {
+             ASSERT_TRUE(s);
+             EXPECT_NE(s->q[1], BareSbp2Host::kOrb);
+         }},
         {"wrong range", rule(FaultAction::kWrongRangeId),
-         [](auto& s, auto&) { ASSERT_TRUE(s); EXPECT_NE(s->q[0] & 0xFFFF, BareSbp2Host::kRangeId); }},
+         [](auto& s, auto&) {
+             ASSERT_TRUE(s);
+             EXPECT_NE(s->q[0] & 0xFFFF, BareSbp2Host::kRangeId);
+         }},
         {"bad check", rule(FaultAction::kCorruptXor),
-         [](auto& s, auto& in) { ASSERT_TRUE(s); EXPECT_NE(s->q[2], Xor(in.data(), 48)); }},
+         [](auto& s, auto& in) {
+             ASSERT_TRUE(s);
+             EXPECT_NE(s->q[2], Xor(in.data(), 48));
+         }},
         {"short data", rule(FaultAction::kShortData, 8),
          [](auto& s, auto& in) {
              ASSERT_TRUE(s);
              EXPECT_NE(s->q[2], Xor(in.data(), 48));  // the host sees stale bytes after 8
              EXPECT_EQ(in[20], 0u);
          }},
-        {"pair", [] { FaultRule r = ActionOn(0x12, FaultAction::kStatusPair); r.resp = 1; r.sbpStatus = 16; return r; }(),
-         [](auto& s, auto&) { ASSERT_TRUE(s); EXPECT_EQ(s->Resp(), 1u); EXPECT_EQ(s->Sbp(), 16u); }},
+        {"pair",
+         [] {
+             FaultRule r = ActionOn(0x12, FaultAction::kStatusPair);
+             r.resp = 1;
+             r.sbpStatus = 16;
+             return r;
+         }(),
+         [](auto& s, auto&) {
+             ASSERT_TRUE(s);
+             EXPECT_EQ(s->Resp(), 1u);
+             EXPECT_EQ(s->Sbp(), 16u);
+         }},
     };
     for (auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -72,7 +72,8 @@ TEST_F(TlxCommandSetTest, OpenBindsRootRecordListingsAndFiles) {
     TlxAnswer root = Run(0xE2, 1, 0, 32);
     ASSERT_EQ(root.code, 0u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(root.data.data())), "TLX00042");
-    const uint32_t listingSize = (uint32_t(root.data[20]) << 24) | (root.data[21] << 16) | (root.data[22] << 8) | root.data[23];
+    const uint32_t listingSize =
+        (uint32_t(root.data[20]) << 24) | (root.data[21] << 16) | (root.data[22] << 8) | root.data[23];
     ASSERT_EQ(Run(0xE0, 2, 0, 9, Text("TLX00042")).code, 0u);
     TlxAnswer listing = Run(0xE2, 2, 0, listingSize);
     ASSERT_EQ(listing.code, 0u);
@@ -148,7 +149,7 @@ TEST_F(TlxCommandSetTest, WritesExtendFilesAndFolderCommandsFollowTheTree) {
     std::vector<uint8_t> content;
     ASSERT_EQ(fs_.Contents("TLX00042\\CARD0\\DCIM\\A.TIF", &content), 0u);
     EXPECT_EQ(content, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4}));
-    EXPECT_EQ(Run(0xE6, 6, 0, 0, Text("TLX00042\\CARD0\\DCIM")).code, kCodeRefused);  // not empty
+    EXPECT_EQ(Run(0xE6, 6, 0, 0, Text("TLX00042\\CARD0\\DCIM")).code, kCodeRefused);          // not empty
     EXPECT_EQ(Run(0xE6, 6, 0, 0, Text("TLX00042\\CARD0\\DCIM\\A.TIF")).code, kCodeNotFound);  // a file
     EXPECT_EQ(Run(0xE6, 3, 0, 0, Texts("TLX00042\\CARD0\\DCIM\\A.TIF", "B.TIF")).code, 0u);
     EXPECT_TRUE(fs_.Exists("TLX00042\\CARD0\\DCIM\\B.TIF"));
@@ -165,7 +166,7 @@ TEST_F(TlxCommandSetTest, PropertiesKeepTheirKindSizeAndReadOnlyOnesRefuse) {
     // The flags the camera source reads as single bytes.
     EXPECT_EQ(Run(0xE4, 1, 0, 1).data, std::vector<uint8_t>{0});  // storageFull
     EXPECT_EQ(Run(0xE4, 5, 0, 1).data, std::vector<uint8_t>{0});  // asyncCommandBusy
-    EXPECT_EQ(Run(0xE5, 8, 0, 1, {0}).code, 0u);  // saveEnable: one byte
+    EXPECT_EQ(Run(0xE5, 8, 0, 1, {0}).code, 0u);                  // saveEnable: one byte
     EXPECT_EQ(Run(0xE4, 8, 0, 1).data, std::vector<uint8_t>{0});
     EXPECT_EQ(Run(0xE5, 10, 0, 5, Text("ABCD")).code, 0u);  // any length
     EXPECT_EQ(properties_.Text("storageFolderName"), "ABCD");
@@ -277,7 +278,8 @@ TEST(CameraFsStoredFiles, AFileStoredElsewhereIsReadAsAskedForAndTakesItsBytesIn
     std::vector<uint8_t> listing;
     ASSERT_EQ(fs.Contents("TLX00042\\CARD0", &listing), 0u);
     ASSERT_EQ(listing.size(), 32u);
-    EXPECT_EQ((listing[20] << 24) | (listing[21] << 16) | (listing[22] << 8) | listing[23], 100001) << "its size listed";
+    EXPECT_EQ((listing[20] << 24) | (listing[21] << 16) | (listing[22] << 8) | listing[23], 100001)
+        << "its size listed";
     EXPECT_EQ(stored->bytesRead, 0u) << "listing reads none of it";
 
     std::vector<uint8_t> range;

@@ -1,12 +1,12 @@
 // Reads, deletes, scripted faults, pictures and the scene of the simulated plug-ins.
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <unistd.h>
 
 #include "platform/SystemFolders.h"
 #include "sim/plugins/core/SimScene.h"
@@ -65,7 +65,8 @@ TEST_P(SimFiles, ReadFaultsAndHooksComeBackAsStatuses) {
 
     static int hookRuns = 0;
     hookRuns = 0;
-    s.sim.OnCall("QLNXRead", 2, [](void*) { ++hookRuns; }, nullptr);
+    s.sim.OnCall(
+        "QLNXRead", 2, [](void*) { ++hookRuns; }, nullptr);
     ASSERT_EQ(s.sim.Fault("QLNXRead=102@1x1"), 0);
     uint8_t one = 0;
     EXPECT_EQ(s.q.Read(io, 1, &one), 0);
@@ -77,7 +78,8 @@ TEST_P(SimFiles, ReadFaultsAndHooksComeBackAsStatuses) {
 
     static int everyRead = 0;
     everyRead = 0;
-    s.sim.OnCall("QLNXRead", 0, [](void*) { ++everyRead; }, nullptr);
+    s.sim.OnCall(
+        "QLNXRead", 0, [](void*) { ++everyRead; }, nullptr);
     for (int i = 0; i < 3; ++i) s.q.Read(io, 1, &one);
     EXPECT_EQ(everyRead, 3) << "n 0 runs at every call";
 }
@@ -87,7 +89,8 @@ TEST_P(SimFiles, ACameraUnpluggedDuringATransferAnswersCameraGone) {
     ASSERT_EQ(s.sim.AddComputedFile("Cam", "/MEMORY/A.DCR", 4096, 1), 0);
     QLNXRef io = 0;
     ASSERT_EQ(s.q.AllocIORef(s.Item(s.FirstCamera(), "/MEMORY/A.DCR"), &io), 0);
-    s.sim.OnCall("QLNXRead", 2, [](void* sim) { static_cast<qlnxsim::SimPlugin*>(sim)->RemoveCamera("Cam"); }, &s.sim);
+    s.sim.OnCall(
+        "QLNXRead", 2, [](void* sim) { static_cast<qlnxsim::SimPlugin*>(sim)->RemoveCamera("Cam"); }, &s.sim);
     std::vector<uint8_t> chunk(1024);
     EXPECT_EQ(s.q.Read(io, 1024, chunk.data()), 0);
     EXPECT_EQ(s.q.Read(io, 1024, chunk.data()), QLNX_CAMERA_GONE);
@@ -114,7 +117,8 @@ TEST_P(SimFiles, FaultedCallsWriteZeroToTheirOutputs) {
 TEST_P(SimFiles, AnExceptionInsideAnEntryPointAnswersNoMemory) {
     SimSession s(GetParam());
     const QLNXRef camera = s.FirstCamera();
-    s.sim.OnCall("QLNXAllocDirItemByPath", 1, [](void*) { throw std::bad_alloc(); }, nullptr);
+    s.sim.OnCall(
+        "QLNXAllocDirItemByPath", 1, [](void*) { throw std::bad_alloc(); }, nullptr);
     QLNXRef item = 0xFFFF;
     EXPECT_EQ(s.q.AllocDirItemByPath(camera, "/MEMORY", &item), QLNX_NO_MEMORY);
     EXPECT_EQ(item, 0u);

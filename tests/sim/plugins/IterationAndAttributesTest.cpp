@@ -202,11 +202,13 @@ TEST_P(SimContract, PropertyWritesAnswerAppliedDeferredOrRefused) {
     EXPECT_EQ(s.Int(byKey["clockSec"], QLNX_ATTR_PROP_VALUE), 1798761600);
 
     const char name[] = "\\DCIM\\200ABC\0junk";
-    EXPECT_EQ(s.q.SetAttributeValue(byKey["storageFolderName"], QLNX_ATTR_PROP_VALUE, QLNX_TYPE_TEXT, sizeof name, name), 0);
+    EXPECT_EQ(
+        s.q.SetAttributeValue(byKey["storageFolderName"], QLNX_ATTR_PROP_VALUE, QLNX_TYPE_TEXT, sizeof name, name), 0);
     EXPECT_EQ(s.Text(byKey["storageFolderName"], QLNX_ATTR_PROP_VALUE), "\\DCIM\\200ABC") << "stored up to the NUL";
     const std::string tooLong(32, 'x');
-    EXPECT_EQ(s.q.SetAttributeValue(byKey["storageFolderName"], QLNX_ATTR_PROP_VALUE, QLNX_TYPE_TEXT, 32, tooLong.data()),
-              QLNX_INVALID_VALUE);
+    EXPECT_EQ(
+        s.q.SetAttributeValue(byKey["storageFolderName"], QLNX_ATTR_PROP_VALUE, QLNX_TYPE_TEXT, 32, tooLong.data()),
+        QLNX_INVALID_VALUE);
     EXPECT_EQ(s.q.SetAttributeValue(byKey["clockSec"], 4242, QLNX_TYPE_INTEGER, 1, name), QLNX_ATTRIBUTE_NOT_SUPPORTED);
 }
 
@@ -302,12 +304,13 @@ TEST_P(SimContract, RenameChecksTheName) {
         std::string name;
         QLNXStatus expected;
     };
-    const Case cases[] = {{"..", QLNX_INVALID_VALUE},  {"a/b", QLNX_INVALID_VALUE}, {"a\\b", QLNX_INVALID_VALUE},
-                          {"", QLNX_INVALID_VALUE},    {"C.DCR", QLNX_INVALID_VALUE}, {"B.DCR", QLNX_OK}};
+    const Case cases[] = {{"..", QLNX_INVALID_VALUE}, {"a/b", QLNX_INVALID_VALUE},   {"a\\b", QLNX_INVALID_VALUE},
+                          {"", QLNX_INVALID_VALUE},   {"C.DCR", QLNX_INVALID_VALUE}, {"B.DCR", QLNX_OK}};
     for (const auto& c : cases) {
         const std::string withNul = c.name + '\0';
-        EXPECT_EQ(s.q.SetAttributeValue(file, QLNX_ATTR_ITEM_NAME, QLNX_TYPE_TEXT, int32_t(withNul.size()), withNul.data()),
-                  c.expected)
+        EXPECT_EQ(
+            s.q.SetAttributeValue(file, QLNX_ATTR_ITEM_NAME, QLNX_TYPE_TEXT, int32_t(withNul.size()), withNul.data()),
+            c.expected)
             << "'" << c.name << "'";
     }
     EXPECT_TRUE(s.sim.FileExists("Cam", "/MEMORY/B.DCR"));
@@ -326,8 +329,7 @@ TEST_P(SimContract, TheCamerasOwnFoldersCannotBeRenamed) {
         EXPECT_EQ(s.Text(s.Item(camera, path), QLNX_ATTR_ITEM_NAME), std::string(path + 1));
     }
     const std::string folder = "/" + simtest::ShootingFolder(GetParam());
-    EXPECT_EQ(s.q.SetAttributeValue(s.Item(camera, folder), QLNX_ATTR_ITEM_NAME, QLNX_TYPE_TEXT,
-                                    sizeof name, name),
+    EXPECT_EQ(s.q.SetAttributeValue(s.Item(camera, folder), QLNX_ATTR_ITEM_NAME, QLNX_TYPE_TEXT, sizeof name, name),
               QLNX_OK)
         << "a folder below a card is the user's";
     EXPECT_EQ(s.q.SendCommand(camera, QLNX_COMMAND_TAKE_PICTURE), QLNX_OK);
@@ -380,6 +382,7 @@ TEST_P(SimContract, CameraIdentityFollowsTheFamily) {
     EXPECT_EQ(s.sim.AddCamera("bogus"), QLNX_INVALID_VALUE);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDriver, SimContract, testing::ValuesIn(simtest::DriverModules()), simtest::ModuleTestName);
+INSTANTIATE_TEST_SUITE_P(EveryDriver, SimContract, testing::ValuesIn(simtest::DriverModules()),
+                         simtest::ModuleTestName);
 
 }  // namespace

@@ -52,43 +52,76 @@ TEST_P(SimNotifications, EachScriptReachesTheCallbacksInOrderOnThePlugInThread) 
         V events, memory, card, root;
     };
     const Case cases[] = {
-        {"shutter into memory with a preview", "name=Cam memory=JPG preview=1",
+        {"shutter into memory with a preview",
+         "name=Cam memory=JPG preview=1",
          [](auto& sim, auto&) { EXPECT_EQ(sim.Shutter("Cam"), 0); },
-         {"event 5", "event 9 /MEMORY/SIM00001.DCR", "event 9 /MEMORY/SIM00001.JPG"}, {"update 9", "update 9"}, {}, {}},
-        {"shutter onto the card", "name=Cam save=1",
+         {"event 5", "event 9 /MEMORY/SIM00001.DCR", "event 9 /MEMORY/SIM00001.JPG"},
+         {"update 9", "update 9"},
+         {},
+         {}},
+        {"shutter onto the card",
+         "name=Cam save=1",
          [](auto& sim, auto&) { EXPECT_EQ(sim.Shutter("Cam"), 0); },
-         {"event 5", "event 4 " + folder, "event 9 /" + folder + "/SIM00001.DCR"}, {}, {"update 9"}, {}},
-        {"shutter into a new card folder", "name=Cam save=1",
+         {"event 5", "event 4 " + folder, "event 9 /" + folder + "/SIM00001.DCR"},
+         {},
+         {"update 9"},
+         {}},
+        {"shutter into a new card folder",
+         "name=Cam save=1",
          [&](auto& sim, auto&) {
              EXPECT_EQ(sim.SetProperty("Cam", "storageFolderName", newName), 0);
              EXPECT_EQ(sim.Shutter("Cam"), 0);
          },
-         {"event 1", "event 5", "event 4 " + newFolder, "event 9 /" + newFolder + "/SIM00001.DCR"}, {}, {}, {}},
-        {"command 8", "name=Cam",
+         {"event 1", "event 5", "event 4 " + newFolder, "event 9 /" + newFolder + "/SIM00001.DCR"},
+         {},
+         {},
+         {}},
+        {"command 8",
+         "name=Cam",
          [](auto&, auto& w) { EXPECT_EQ(w.s.q.SendCommand(w.camera, QLNX_COMMAND_TAKE_PICTURE), 0); },
-         {"event 5", "event 9 /MEMORY/SIM00001.DCR"}, {"update 9"}, {}, {}},
-        {"camera-side change and card removal", "name=Cam",
+         {"event 5", "event 9 /MEMORY/SIM00001.DCR"},
+         {"update 9"},
+         {},
+         {}},
+        {"camera-side change and card removal",
+         "name=Cam",
          [](auto& sim, auto&) {
              EXPECT_EQ(sim.SetProperty("Cam", "clockSec", "7"), 0);
              EXPECT_EQ(sim.SetProperty("Cam", "storageCardsPresent", "1"), 0);
          },
-         {"event 1", "event 3"}, {}, {}, {"update 10"}},
-        {"injected event and update", "name=Cam",
+         {"event 1", "event 3"},
+         {},
+         {},
+         {"update 10"}},
+        {"injected event and update",
+         "name=Cam",
          [](auto& sim, auto&) {
              static const char path[] = "CARD0/DCIM/X";
              EXPECT_EQ(sim.Emit("Cam", 2, nullptr, 0), 0);
              EXPECT_EQ(sim.Emit("Cam", 4, path, 12), 0);
              EXPECT_EQ(sim.DirectoryUpdate("Cam", "/MEMORY", 1), 0);
          },
-         {"event 2", "event 4 CARD0/DCIM/X"}, {"update 1"}, {}, {}},
-        {"file added and removed", "name=Cam",
+         {"event 2", "event 4 CARD0/DCIM/X"},
+         {"update 1"},
+         {},
+         {}},
+        {"file added and removed",
+         "name=Cam",
          [](auto& sim, auto&) {
              EXPECT_EQ(sim.AddFile("Cam", "/MEMORY/X.WAV", {1, 2}, true), 0);
              EXPECT_EQ(sim.RemoveFile("Cam", "/MEMORY/X.WAV"), 0);
          },
-         {"event 9 /MEMORY/X.WAV", "event 10 /MEMORY/X.WAV"}, {"update 9", "update 10"}, {}, {}},
-        {"camera removed", "name=Cam",
-         [](auto& sim, auto&) { EXPECT_EQ(sim.RemoveCamera("Cam"), 0); }, {"event 100"}, {}, {}, {}},
+         {"event 9 /MEMORY/X.WAV", "event 10 /MEMORY/X.WAV"},
+         {"update 9", "update 10"},
+         {},
+         {}},
+        {"camera removed",
+         "name=Cam",
+         [](auto& sim, auto&) { EXPECT_EQ(sim.RemoveCamera("Cam"), 0); },
+         {"event 100"},
+         {},
+         {},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,9 +302,15 @@ TEST_P(SimNotifications, EveryWayOfUnregisteringWaitsForTheRunningCallback) {
         auto unregister = std::async(std::launch::async, [&] {
             QLNXStatus status = -1;
             switch (way) {
-                case Way::FreeCamera: status = s.q.FreeRef(camera); break;
-                case Way::FreeDirectoryIterator: status = s.q.FreeRef(it); break;
-                case Way::Terminate: status = s.q.Terminate(s.session); break;
+                case Way::FreeCamera:
+                    status = s.q.FreeRef(camera);
+                    break;
+                case Way::FreeDirectoryIterator:
+                    status = s.q.FreeRef(it);
+                    break;
+                case Way::Terminate:
+                    status = s.q.Terminate(s.session);
+                    break;
             }
             return std::make_pair(status, held.returned.load());
         });

@@ -52,7 +52,8 @@ TEST(OnDemandFaults, AnUnpluggedCameraIsGoneForEveryLaterCall) {
 TEST(OnDemandFaults, BadFaultKeysRefuseTheCamera) {
     qlnxsim::SimPlugin sim("TLXGen4Body.dll");
     sim.Reset();
-    for (const char* bad : {"name=A unplug=0", "name=B unplug=soon", "name=C busy=0", "name=D fault=", "name=E fault=a,,b"})
+    for (const char* bad :
+         {"name=A unplug=0", "name=B unplug=soon", "name=C busy=0", "name=D fault=", "name=E fault=a,,b"})
         EXPECT_NE(sim.AddCamera(bad), 0) << bad;
 }
 

@@ -36,9 +36,9 @@ TEST(SimRaw, TheParserReadsBackWhatTheGeneratorWrote) {
     EXPECT_EQ(info.height, 40u);
     EXPECT_EQ(info.levels, 2u) << "the sensor's data and the thumbnail";
     const std::string dump = SimRawParser::Dump(info);
-    for (const char* line : {"526 type 5 count 13: \"SIM00007.DCR\"\n", "528 type 2 count 1: 7\n",
-                             "403 type 2 count 1: 32\n", "530 type 2 count 3: 0 1 2\n", "1969 type 8 count 3: 1 2 3\n",
-                             "1921 type 5 count 0: \"\"\n"})
+    for (const char* line :
+         {"526 type 5 count 13: \"SIM00007.DCR\"\n", "528 type 2 count 1: 7\n", "403 type 2 count 1: 32\n",
+          "530 type 2 count 3: 0 1 2\n", "1969 type 8 count 3: 1 2 3\n", "1921 type 5 count 0: \"\"\n"})
         EXPECT_NE(dump.find(line), std::string::npos) << line << "in\n" << dump;
     EXPECT_LT(dump.find("401 "), dump.find("526 ")) << "sorted by id";
 
@@ -111,7 +111,11 @@ TEST(SimRaw, DamagedFilesAreRefusedNotRead) {
         {"truncated header", [](auto& b) { b.resize(6); }},
         {"big-endian mark", [](auto& b) { b[0] = b[1] = 'M'; }},
         {"IFD past the end", [&](auto& b) { putU32(b, 4, uint32_t(b.size())); }},
-        {"entry count past the end", [&](auto& b) { b[ifd0] = 0xFF; b[ifd0 + 1] = 0x0F; }},
+        {"entry count past the end",
+         [&](auto& b) {
+             b[ifd0] = 0xFF;
+             b[ifd0 + 1] = 0x0F;
+         }},
         {"table offset past the end", [&](auto& b) { putU32(b, tableEntry + 8, uint32_t(b.size() - 4)); }},
         {"table count too large", [&](auto& b) { putU32(b, tableAt + 8, 0x10000000); }},
         {"record bytes past the table", [&](auto& b) { putU32(b, tableAt + 12 + 12, 0x7FFFFFF0); }},

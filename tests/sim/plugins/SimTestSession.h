@@ -92,15 +92,16 @@ struct Recorder {
         if (path && length > 0) text += " " + std::string(path, static_cast<size_t>(length));
         static_cast<Recorder*>(user)->Add(text);
     }
-    static void OnUpdate(void* user, int32_t code) { static_cast<Recorder*>(user)->Add("update " + std::to_string(code)); }
+    static void OnUpdate(void* user, int32_t code) {
+        static_cast<Recorder*>(user)->Add("update " + std::to_string(code));
+    }
     static void OnAdded(void* user) { static_cast<Recorder*>(user)->Add("added"); }
 };
 
 // A fresh module instance with one camera "Cam" and one session.
 class SimSession {
 public:
-    explicit SimSession(const std::string& module, const std::string& camera = "name=Cam")
-        : sim(module), q(sim) {
+    explicit SimSession(const std::string& module, const std::string& camera = "name=Cam") : sim(module), q(sim) {
         sim.Reset();
         if (!camera.empty()) {
             EXPECT_EQ(sim.AddCamera(camera), 0);

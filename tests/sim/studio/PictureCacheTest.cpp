@@ -49,8 +49,8 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }
 
 void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                   static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 size_t FilesIn(const fs::path& folder) {
@@ -183,7 +183,8 @@ TEST(PictureCache, TwoMakersOfOnePictureAtOnceLeaveOneWholeFile) {
     std::vector<std::thread> makers;
     for (int i = 0; i < 4; ++i) {
         // Each a start of its own, as two processes would be.
-        makers.emplace_back([&] { EXPECT_EQ(PictureCache(scratch.Path()).Get("shared", [&] { return bytes; })->TakeBytes(), bytes); });
+        makers.emplace_back(
+            [&] { EXPECT_EQ(PictureCache(scratch.Path()).Get("shared", [&] { return bytes; })->TakeBytes(), bytes); });
     }
     for (std::thread& maker : makers) maker.join();
     EXPECT_EQ(FilesIn(fs::path(PictureCache(scratch.Path()).PathOf("shared")).parent_path()), 1u)

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/Clock.h"
 #include "sim/fire/CameraFs.h"
 #include "sim/plugins/core/SimScene.h"
 #include "sim/scsi/ScsiScene.h"
 #include "sim/studio/FireScene.h"
 #include "sim/studio/SceneFile.h"
-#include "platform/Clock.h"
 #include "tests/support/ScopedVariable.h"
 
 namespace {
@@ -206,7 +206,8 @@ TEST(SceneKinds, EveryKindMovesDataAtTheSpeedOfItsBus) {
         ASSERT_EQ(fire.size(), 1u);
         EXPECT_EQ(fire[0].bytesPerSecond, c.fire);
         EXPECT_EQ(fire[0].Config().bytesPerSecond, c.fire);
-        const std::vector<simscsi::ScsiSceneCamera> scsi = simscsi::ScsiScene::Parse(std::string("scsi ") + c.keys + "\n");
+        const std::vector<simscsi::ScsiSceneCamera> scsi =
+            simscsi::ScsiScene::Parse(std::string("scsi ") + c.keys + "\n");
         ASSERT_EQ(scsi.size(), 1u);
         EXPECT_EQ(scsi[0].bytesPerSecond, c.scsi);
     }

@@ -39,16 +39,27 @@ public:
             if (at_ >= s_.size()) return false;
             const char e = s_[at_++];
             switch (e) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
                 case 'u': {
                     if (at_ + 4 > s_.size()) return false;
                     const long code = std::strtol(s_.substr(at_, 4).c_str(), nullptr, 16);
                     at_ += 4;
-                    if (code < 0x80) out += char(code);
+                    if (code < 0x80)
+                        out += char(code);
                     else if (code < 0x800) {
                         out += char(0xC0 | (code >> 6));
                         out += char(0x80 | (code & 0x3F));
@@ -59,7 +70,9 @@ public:
                     }
                     break;
                 }
-                default: out += e; break;
+                default:
+                    out += e;
+                    break;
             }
         }
         return false;
@@ -123,7 +136,8 @@ bool ReadTagValue(Reader& r, ExiftoolTag& tag) {
             std::string text;
             bool number = false;
             if (!r.ReadScalar(text, number)) return false;
-            if (key == "id") tag.id = number ? std::strtol(text.c_str(), nullptr, 10) : -1;
+            if (key == "id")
+                tag.id = number ? std::strtol(text.c_str(), nullptr, 10) : -1;
             else {
                 tag.value = text;
                 tag.isNumber = number;

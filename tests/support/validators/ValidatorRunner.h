@@ -27,11 +27,11 @@ public:
 }  // namespace testsupport
 
 // In a test body: skips the test when the tool is missing, or fails it under CI.
-#define TETHRIX_REQUIRE_VALIDATOR(tool)                                                              \
-    do {                                                                                             \
-        if (!::testsupport::ValidatorRunner::Available(tool)) {                                      \
-            if (::testsupport::ValidatorRunner::MustHaveValidators())                                \
+#define TETHRIX_REQUIRE_VALIDATOR(tool)                                                               \
+    do {                                                                                              \
+        if (!::testsupport::ValidatorRunner::Available(tool)) {                                       \
+            if (::testsupport::ValidatorRunner::MustHaveValidators())                                 \
                 FAIL() << "validator " << (tool) << " is missing (scripts/install-deps installs it)"; \
-            GTEST_SKIP() << "validator " << (tool) << " is not installed";                           \
-        }                                                                                            \
+            GTEST_SKIP() << "validator " << (tool) << " is not installed";                            \
+        }                                                                                             \
     } while (0)

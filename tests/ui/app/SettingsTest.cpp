@@ -1,12 +1,12 @@
 // The numbered settings, the window placement, the language column and the translation of
 // window texts.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
@@ -30,7 +30,9 @@ constexpr const char* kLastUsed = "Software\\Talvo\\TLX Tethrix\\Last Used";
 void WriteRaw(const char* entry, uint32_t type, const std::string& bytes) {
     reg::HKey key = 0;
     ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyCurrentUser, kLastUsed, reg::kKeyAllAccess, &key, nullptr), 0);
-    ASSERT_EQ(reg::RegSetValueEx(key, entry, type, reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())), 0);
+    ASSERT_EQ(
+        reg::RegSetValueEx(key, entry, type, reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())),
+        0);
     reg::RegCloseKey(key);
 }
 
@@ -100,8 +102,14 @@ TEST(Settings, TheLanguageValueChoosesTheColumnExactly) {
         const char* value;
         int32_t column;
     };
-    const Case cases[] = {{nullptr, 3},   {"German", 6},     {"german", 3},       {"Verification", 9999},
-                          {"Chinese", 4}, {"Spanish", 11},   {"TraditionalChinese", 12}, {"Klingon", 3}};
+    const Case cases[] = {{nullptr, 3},
+                          {"German", 6},
+                          {"german", 3},
+                          {"Verification", 9999},
+                          {"Chinese", 4},
+                          {"Spanish", 11},
+                          {"TraditionalChinese", 12},
+                          {"Klingon", 3}};
     for (const Case& c : cases) {
         if (c.value != nullptr) ProfileItemManager().WriteString(kLanguage, c.value);
         std::string language;
@@ -151,11 +159,18 @@ TEST(Placement, TheTenEntriesAreStoredUnderTheirNames) {
     CWindowPlacement stored;
     stored.record = {44, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     stored.Store("Section");
-    const std::pair<const char*, int32_t> entries[] = {
-        {"wp.showCmd", 3},        {"wp.flags", 2},          {"wp.ptMinPosition.x", 4}, {"wp.ptMinPosition.y", 5},
-        {"wp.ptMaxPosition.x", 6}, {"wp.ptMaxPosition.y", 7}, {"wp.left", 8},           {"wp.top", 9},
-        {"wp.right", 10},          {"wp.bottom", 11}};
-    for (const auto& [entry, value] : entries) EXPECT_EQ(AppProfile::GetProfileInt("Section", entry, -1), value) << entry;
+    const std::pair<const char*, int32_t> entries[] = {{"wp.showCmd", 3},
+                                                       {"wp.flags", 2},
+                                                       {"wp.ptMinPosition.x", 4},
+                                                       {"wp.ptMinPosition.y", 5},
+                                                       {"wp.ptMaxPosition.x", 6},
+                                                       {"wp.ptMaxPosition.y", 7},
+                                                       {"wp.left", 8},
+                                                       {"wp.top", 9},
+                                                       {"wp.right", 10},
+                                                       {"wp.bottom", 11}};
+    for (const auto& [entry, value] : entries)
+        EXPECT_EQ(AppProfile::GetProfileInt("Section", entry, -1), value) << entry;
 }
 
 TEST(WindowTexts, LabelsButtonsGroupsAndTitlesAreTranslatedButDataControlsNever) {

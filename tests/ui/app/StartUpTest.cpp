@@ -1,11 +1,11 @@
 // Start-up and shut-down of the application object over a fake core root: the splash, the
 // driver check, the camera search, the main loop and the order in which singletons go.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -42,11 +42,14 @@ protected:
     }
     ~StartUp() override { PictavelCore::TranslationTable::ResetForTesting(); }
 
-    void PlugCamera(const std::string& name = "TLX Zeta") { core.Plug(OrxRef<TethrixCore::Camera>(new uitest::FakeCamera(name))); }
+    void PlugCamera(const std::string& name = "TLX Zeta") {
+        core.Plug(OrxRef<TethrixCore::Camera>(new uitest::FakeCamera(name)));
+    }
     std::vector<std::string> Messages() const { return sandbox.boxes.Texts(); }
     int DialogRuns() const {
-        return int(std::count_if(modal.runs.begin(), modal.runs.end(),
-                                 [](const std::string& name) { return name.find("CTethrixDlg") != std::string::npos; }));
+        return int(std::count_if(modal.runs.begin(), modal.runs.end(), [](const std::string& name) {
+            return name.find("CTethrixDlg") != std::string::npos;
+        }));
     }
     std::vector<std::string> Deletions() const {
         std::vector<std::string> deletions;
@@ -162,7 +165,7 @@ TEST_F(StartUp, OpenDriverOutcomesDecideWhetherStartUpGoesOn) {
         int message;  // 0: none
         bool goesOn;
     };
-    const Case cases[] = {{0, 0, true},        {10400, 60027, false}, {10401, 0, true},
+    const Case cases[] = {{0, 0, true},          {10400, 60027, false}, {10401, 0, true},
                           {10405, 60089, false}, {12345, 60027, false}, {-1, 60027, false}};
     for (const Case& c : cases) {
         uitest::FakeMessageBoxes boxes;
@@ -302,7 +305,7 @@ TEST_F(StartUp, ASecondInstanceIsRefusedAndBringsTheFirstsMinimisedDialogBack) {
     int32_t counterAfterRefusal = -9;
     modal.On<CTethrixDlg>([&](CTethrixDlg& dialog) {
         dialog.setWindowState(Qt::WindowMinimized);
-    EXPECT_TRUE(dialog.isMinimized());
+        EXPECT_TRUE(dialog.isMinimized());
         {
             FakeCoreRoot other;
             CTethrixApp second(other, sandbox.RuntimeFolder());

@@ -1,8 +1,8 @@
 // The resizable layout: anchors and the item resizer as pure arithmetic, and applied to widgets.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "tests/ui/support/UiSandbox.h"
 #include "ui/controls/Anchor.h"

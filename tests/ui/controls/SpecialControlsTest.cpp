@@ -1,12 +1,12 @@
 // The combo box with disabled items and the numeric field.
+#include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
-#include <QStyleOptionViewItem>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -36,11 +36,11 @@ struct KeyCase {
 TEST(DisabledItemComboBox, KeysWhileClosedSkipDisabledItemsAndTellTheOwnerOfEachMove) {
     uitest::UiSandbox sandbox;
     const KeyCase cases[] = {
-        {"101", 0, Qt::Key_Down, 2},   {"101", 2, Qt::Key_Up, 0},     {"101", 0, Qt::Key_Right, 2},
-        {"101", 2, Qt::Key_Left, 0},   {"0110", 1, Qt::Key_Home, 1},  {"0110", 2, Qt::Key_PageUp, 1},
+        {"101", 0, Qt::Key_Down, 2},   {"101", 2, Qt::Key_Up, 0},        {"101", 0, Qt::Key_Right, 2},
+        {"101", 2, Qt::Key_Left, 0},   {"0110", 1, Qt::Key_Home, 1},     {"0110", 2, Qt::Key_PageUp, 1},
         {"0110", 1, Qt::Key_End, 2},   {"0110", 1, Qt::Key_PageDown, 2}, {"100", 0, Qt::Key_Down, 0},
-        {"001", 2, Qt::Key_Up, 2},     {"000", 1, Qt::Key_Home, 1},   {"000", 1, Qt::Key_End, 1},
-        {"111", 0, Qt::Key_Up, 0},     {"111", -1, Qt::Key_Down, -1}, {"111", 2, Qt::Key_Down, 2},
+        {"001", 2, Qt::Key_Up, 2},     {"000", 1, Qt::Key_Home, 1},      {"000", 1, Qt::Key_End, 1},
+        {"111", 0, Qt::Key_Up, 0},     {"111", -1, Qt::Key_Down, -1},    {"111", 2, Qt::Key_Down, 2},
         {"11011", 1, Qt::Key_Down, 3},
     };
     for (const KeyCase& c : cases) {
@@ -173,7 +173,7 @@ TEST(NumericEdit, AcceptsDigitsControlCharactersAndOneMinus) {
         bool accepted;
     };
     const Case cases[] = {
-        {"", '-', true},  {"-", '-', false}, {"12", '-', true}, {"1-2", '-', false}, {"", '7', true},
+        {"", '-', true},  {"-", '-', false}, {"12", '-', true}, {"1-2", '-', false},     {"", '7', true},
         {"", 'a', false}, {"", '.', false},  {"", '\b', true},  {"", QChar(0x16), true}, {"", ' ', false},
     };
     for (const Case& c : cases) EXPECT_EQ(CNumericEdit::Accepts(c.typed, c.text), c.accepted) << c.text.toStdString();

@@ -1,10 +1,10 @@
 // The please-wait box, the progress dialog and the About box.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "foundation/TranslationTable.h"
 #include "tests/ui/support/UiSandbox.h"

@@ -1,8 +1,8 @@
 // The two "File Already Exists" questions: their answers, Escape, Save As... and the question
 // as the pages ask it.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>

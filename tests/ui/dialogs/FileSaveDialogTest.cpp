@@ -1,13 +1,13 @@
 // The destination dialog: the eleven rename checks in their order with message and focus, the
 // digits check against an integer model, the accept button's text, the settings it starts
 // from and what it stores, and the folder typed or chosen, shown in the tree and on the button.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>

@@ -2,10 +2,10 @@
 // and the local "sounds" folder with their kinds, the selection by name, the audible flag that
 // follows the check box at once and comes back on Cancel, OK's rules for storing, and the
 // sound player that stays silent with a debug line.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -59,7 +59,8 @@ protected:
     void SetMediaPath(const std::string& value) {
         reg::HKey key = 0;
         ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion",
-                                      reg::kKeyAllAccess, &key, nullptr), 0);
+                                      reg::kKeyAllAccess, &key, nullptr),
+                  0);
         reg::RegSetValueEx(key, "MediaPath", reg::kRegSz, reinterpret_cast<const uint8_t*>(value.c_str()),
                            uint32_t(value.size() + 1));
         reg::RegCloseKey(key);

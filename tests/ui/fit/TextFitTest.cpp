@@ -6,6 +6,7 @@
 // show at work: the preview's lists filled for a capture, each editor of the Properties page,
 // and the message boxes of the longest texts. The German and Japanese windows are grabbed into
 // <build>/artifacts/.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,38 +21,37 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "camera_core/CaptureManager.h"
 #include "foundation/FilePathSpec.h"
 #include "foundation/TranslationTable.h"
 #include "platform/SystemFolders.h"
 #include "tests/ui/pages/PageFixture.h"
+#include "tests/ui/support/FakeFolder.h"
+#include "tests/ui/support/FakeProperty.h"
+#include "tests/ui/support/ImageCapture.h"
+#include "tests/ui/support/LookImage.h"
 #include "ui/app/StringTable.h"
 #include "ui/app/TextFormat.h"
-#include "camera_core/CaptureManager.h"
 #include "ui/dialogs/CAbout.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/dialogs/CProgressDlg.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
+#include "ui/dialogs/CSaveDontSaveCancelMsgDlg.h"
 #include "ui/dialogs/CSaveMsgDlg.h"
 #include "ui/dialogs/CTethrixPrefs.h"
 #include "ui/dialogs/CYesNoMsgDlg.h"
-#include "ui/dialogs/CSaveDontSaveCancelMsgDlg.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/pages/CCameraPropertiesCtrl.h"
 #include "ui/pages/CCapturePage.h"
 #include "ui/pages/CCapturePreviewPage.h"
-#include "ui/pages/CCameraPropertiesCtrl.h"
 #include "ui/pages/CPropertiesPage.h"
-#include "tests/ui/support/FakeFolder.h"
-#include "tests/ui/support/FakeProperty.h"
-#include "tests/ui/support/ImageCapture.h"
-#include "tests/ui/support/LookImage.h"
 
 namespace {
 
@@ -66,8 +66,10 @@ struct Language {
 void PrintTo(const Language& language, std::ostream* out) { *out << language.tag; }
 
 constexpr Language kLanguages[] = {
-    {3, "English", false}, {4, "Chinese", false},    {5, "French", false}, {6, "German", true},
-    {7, "Italian", false}, {8, "Japanese", true},    {9, "Korean", false}, {10, "Portuguese", false},
+    {3, "English", false},  {4, "Chinese", false},
+    {5, "French", false},   {6, "German", true},
+    {7, "Italian", false},  {8, "Japanese", true},
+    {9, "Korean", false},   {10, "Portuguese", false},
     {11, "Spanish", false}, {12, "TraditionalChinese", false},
 };
 
@@ -102,8 +104,8 @@ QRect ButtonTextRoom(const QAbstractButton& button) {
         const int margin = button.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, &button);
         return contents.adjusted(margin, 0, -margin, 0);
     }
-    const auto element = qobject_cast<const QRadioButton*>(&button) ? QStyle::SE_RadioButtonContents
-                                                                    : QStyle::SE_CheckBoxContents;
+    const auto element =
+        qobject_cast<const QRadioButton*>(&button) ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
     return button.style()->subElementRect(element, &option, &button);
 }
 
@@ -172,7 +174,8 @@ private:
         option.initFrom(&group);
         option.text = group.title();
         option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        const QRect title = group.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &group);
+        const QRect title =
+            group.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &group);
         const int need = TextSize(group, group.title()).width();
         if (title.left() < 0 || title.left() + need > group.width() - title.left()) {
             Report(group, group.title(), QSize(title.left() * 2 + need, 0), group.size());
@@ -183,7 +186,8 @@ private:
         QStyleOptionComboBox option;
         option.initFrom(&combo);
         option.editable = combo.isEditable();
-        const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+        const QRect field =
+            combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
         for (int i = 0; i < combo.count(); ++i) {
             Expect(combo, combo.itemText(i), TextSize(combo, combo.itemText(i)), field.size());
         }
@@ -266,7 +270,8 @@ TEST_P(TextFit, EveryPageAndDialogShowsEveryTextWhole) {
     OrxRef<uitest::FakeCamera> camera = Plug("TLX Alpha");
     camera->captureManager = true;
     camera->SetRootFolder(OrxRef<TethrixCore::AbstractFolder>(new uitest::FakeFolder("", "\\")));
-    camera->sessionManager = OrxRef<TethrixCore::CaptureManager>(new IdleCaptureManager(OrxRef<TethrixCore::Camera>(camera.Get())));
+    camera->sessionManager =
+        OrxRef<TethrixCore::CaptureManager>(new IdleCaptureManager(OrxRef<TethrixCore::Camera>(camera.Get())));
     AddPropertyOfEachKind(*camera);
     modal.On<CFileSaveDialog>([&](CFileSaveDialog& dialog) {
         Inspect(dialog, "destination");
@@ -291,7 +296,8 @@ TEST_P(TextFit, EveryPageAndDialogShowsEveryTextWhole) {
         CCapturePreviewPage& preview = *dialog.PreviewPage();
         OrxRef<uitest::ImageCapture> capture =
             uitest::ShowCapture(preview, OrxRef<PictavelCore::Image>(new uitest::LookImage), *camera);
-        for (int id : {CCapturePreviewPage::kBalanceCombo, CCapturePreviewPage::kLightingCombo, CCapturePreviewPage::kLookCombo}) {
+        for (int id : {CCapturePreviewPage::kBalanceCombo, CCapturePreviewPage::kLightingCombo,
+                       CCapturePreviewPage::kLookCombo}) {
             EXPECT_GT(preview.Item<QComboBox>(id)->count(), 1) << id;
         }
         Inspect(dialog, "page-preview-capture");
@@ -332,12 +338,13 @@ TEST_P(TextFit, EveryPageAndDialogShowsEveryTextWhole) {
     InspectDialog(unsaved, "unsaved-capture");
 
     for (int id : kBoxTexts) {
-        const std::unique_ptr<QMessageBox> box = MakeMessageBox(AppTitle(), LoadUIString(id), MessageIcon::kNone, nullptr);
+        const std::unique_ptr<QMessageBox> box =
+            MakeMessageBox(AppTitle(), LoadUIString(id), MessageIcon::kNone, nullptr);
         Inspect(*box, "message-" + std::to_string(id), id == 60089, false);
     }
     const std::string path = "/home/studio/" + std::string(120, 'p') + "/shots";
-    const std::unique_ptr<QMessageBox> pathBox =
-        MakeMessageBox(AppTitle(), FormatText(LoadUIString(kPathNotValid).c_str(), path.c_str()), MessageIcon::kNone, nullptr);
+    const std::unique_ptr<QMessageBox> pathBox = MakeMessageBox(
+        AppTitle(), FormatText(LoadUIString(kPathNotValid).c_str(), path.c_str()), MessageIcon::kNone, nullptr);
     Inspect(*pathBox, "message-path", false, false);
 
     // The camera hands out the session, which holds the camera.

@@ -1,12 +1,12 @@
 // The main dialog over a fake core root: the camera list and switches, removals, the tick,
 // Take Picture, the stored page and mode, busy captures, closing, and its texts.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -111,7 +111,8 @@ protected:
     }
     static std::vector<std::string> ComboItems(TestDialog& dialog) {
         std::vector<std::string> items;
-        for (int i = 0; i < dialog.CameraCombo()->count(); ++i) items.push_back(dialog.CameraCombo()->itemText(i).toStdString());
+        for (int i = 0; i < dialog.CameraCombo()->count(); ++i)
+            items.push_back(dialog.CameraCombo()->itemText(i).toStdString());
         return items;
     }
 
@@ -146,9 +147,9 @@ TEST_F(MainDialog, ACameraSwitchMovesTheFoldersListenerAndCallsThePagesInOrder) 
         EXPECT_EQ(dialog.CurrentCameraName(), "TLX Beta");
         EXPECT_TRUE(b->HasListener(dialog.FoldersPage()));
         EXPECT_FALSE(a->HasListener(dialog.FoldersPage()));
-        EXPECT_EQ(dialog.log, (Log{"Preview.FinishCaptureSession", "Capture.ReleaseCopyEngine", "Preview.OnCameraChanged",
-                                   "Info.OnCameraChanged", "Folders.RefreshFolderTree", "Properties.OnCameraChanged",
-                                   "Capture.OnCameraChanged", "Capture.Refresh"}));
+        EXPECT_EQ(dialog.log, (Log{"Preview.FinishCaptureSession", "Capture.ReleaseCopyEngine",
+                                   "Preview.OnCameraChanged", "Info.OnCameraChanged", "Folders.RefreshFolderTree",
+                                   "Properties.OnCameraChanged", "Capture.OnCameraChanged", "Capture.Refresh"}));
         EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
         Select(dialog, 0);
         EXPECT_TRUE(a->HasListener(dialog.FoldersPage()));
@@ -423,10 +424,13 @@ TEST_F(MainDialog, TheImageBrowserPathIsReadOnlyWhenItFitsWithItsTerminator) {
     Plug("TLX Alpha");
     for (const size_t length : {size_t(0), size_t(12), size_t(259), size_t(260), size_t(400)}) {
         reg::HKey key = 0;
-        ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(59907).c_str(), reg::kKeyAllAccess, &key, nullptr), 0);
+        ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(59907).c_str(), reg::kKeyAllAccess, &key,
+                                      nullptr),
+                  0);
         const std::string value(length, 'p');
         ASSERT_EQ(reg::RegSetValueEx(key, nullptr, reg::kRegSz, reinterpret_cast<const uint8_t*>(value.c_str()),
-                                     uint32_t(value.size() + 1)), 0);
+                                     uint32_t(value.size() + 1)),
+                  0);
         reg::RegCloseKey(key);
         Run([&](TestDialog& dialog) {
             EXPECT_EQ(dialog.ImagoraServerPath(), length <= 259 ? value : std::string()) << length;
@@ -502,7 +506,8 @@ TEST_F(MainDialog, UnderAMarkerTranslationEveryWidgetTextIsTranslated) {
         for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
             EXPECT_TRUE(IsMarked(button->text())) << button->text().toStdString();
         }
-        for (QLabel* label : dialog.findChildren<QLabel*>()) EXPECT_TRUE(IsMarked(label->text())) << label->text().toStdString();
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            EXPECT_TRUE(IsMarked(label->text())) << label->text().toStdString();
         for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) EXPECT_TRUE(IsMarked(group->title()));
         for (int i = 0; i < dialog.Sheet()->count(); ++i) {
             EXPECT_TRUE(dialog.Sheet()->tabText(i).startsWith("[de] ")) << dialog.Sheet()->tabText(i).toStdString();

@@ -12,7 +12,8 @@ namespace {
 using tethrix::ui::FlowAlongAxis;
 using tethrix::ui::FlowBox;
 
-FlowBox Box(int32_t start, int32_t end, int32_t crossStart, int32_t crossEnd, int32_t need = 0, bool container = false) {
+FlowBox Box(int32_t start, int32_t end, int32_t crossStart, int32_t crossEnd, int32_t need = 0,
+            bool container = false) {
     FlowBox box;
     box.start = start;
     box.end = end;

@@ -1,11 +1,11 @@
 // The window layer: controls by id, timers by id on the fake clock, sent and posted messages,
 // modal runs with their end codes, pages built on first activation, the error boundary.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
@@ -31,7 +31,8 @@ public:
         if (throwInTimer) throw std::runtime_error("handler failed");
     }
     LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override {
-        log.push_back("message " + std::to_string(message) + " " + std::to_string(wParam) + " " + std::to_string(lParam));
+        log.push_back("message " + std::to_string(message) + " " + std::to_string(wParam) + " " +
+                      std::to_string(lParam));
         return LRESULT(wParam + 1);
     }
     void OnClose() override {

@@ -3,11 +3,11 @@
 // the engine at the main dialog's tick, the engine's events (messages, sounds, browser,
 // statistics, busy captures, the next number), the file-exists question and the progress
 // listener that never throws an event away.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPointer>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -192,7 +192,8 @@ TEST_F(CapturePage, SetUpOnlyStoresUntilAutomaticSaveStartsTheEngine) {
         EXPECT_EQ(memory->copies[0].baseName, "IMG_");
         EXPECT_EQ(memory->copies[0].nextNumber, 7);
         EXPECT_EQ(memory->copies[0].digits, 4);
-        EXPECT_EQ(sandbox.sound.calls, (Texts{"stop", "play ./sounds/belltree.wav", "stop", "play ./sounds/belltree.wav"}));
+        EXPECT_EQ(sandbox.sound.calls,
+                  (Texts{"stop", "play ./sounds/belltree.wav", "stop", "play ./sounds/belltree.wav"}));
         EXPECT_EQ(Item(kCopyToStartFrom), 9) << "kept as soon as the pictures are saved";
         EXPECT_EQ(page.GetDlgItemText(CCapturePage::kStartText), "9") << "the page shows the next number";
     });
@@ -380,9 +381,12 @@ TEST_F(CapturePage, TheContactSheetOpensTheDestinationWhenTheBrowserIsRegistered
     });
     namespace reg = platform::registry;
     reg::HKey key = 0;
-    ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(59907).c_str(), reg::kKeyAllAccess, &key, nullptr), 0);
+    ASSERT_EQ(
+        reg::RegCreateKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(59907).c_str(), reg::kKeyAllAccess, &key, nullptr),
+        0);
     const std::string server = "imagora";
-    reg::RegSetValueEx(key, nullptr, reg::kRegSz, reinterpret_cast<const uint8_t*>(server.c_str()), uint32_t(server.size() + 1));
+    reg::RegSetValueEx(key, nullptr, reg::kRegSz, reinterpret_cast<const uint8_t*>(server.c_str()),
+                       uint32_t(server.size() + 1));
     reg::RegCloseKey(key);
     Run([&](CTethrixDlg& dialog) { Click(Page(dialog), CCapturePage::kOpenContactSheet); });
     EXPECT_EQ(opened, Texts{destination});

@@ -2,13 +2,13 @@
 // saved parameters of item 14, the tools, the white-point read-out, the file-exists question
 // it asks through its own window, and the question before a picture that waits to be saved is
 // left behind.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QSlider>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_core/CaptureManager.h"
 #include "foundation/OrxErrp.h"
 #include "platform/Registry.h"
 #include "tests/ui/pages/PageFixture.h"
@@ -32,7 +33,6 @@
 #include "ui/pages/CCapturePage.h"
 #include "ui/pages/CCapturePreviewPage.h"
 #include "ui/pages/CToolsBar.h"
-#include "camera_core/CaptureManager.h"
 #include "ui/pages/CapturePreviewRules.h"
 
 namespace {
@@ -86,7 +86,8 @@ TEST_F(CapturePreviewPage, ItsTextsAreTranslatedAndItsControlsWaitForACapture) {
 TEST_F(CapturePreviewPage, ACameraWithoutCaptureManagerHasNoPreview) {
     Run([&](CTethrixDlg& dialog) {
         Activate(dialog, kPreviewPage);
-        EXPECT_EQ(Page(dialog).GetDlgItemText(CCapturePreviewPage::kStatusText), "Preview not available for this camera.");
+        EXPECT_EQ(Page(dialog).GetDlgItemText(CCapturePreviewPage::kStatusText),
+                  "Preview not available for this camera.");
     });
 }
 
@@ -304,7 +305,8 @@ TEST_F(CaptureSession, AMissingDestinationSendsThePicturesBackToTheCard) {
         Activate(dialog, kPreviewPage);
         EXPECT_EQ(dialog.SaveImagesMode(), 0);
         ASSERT_FALSE(manager->saveModes.empty());
-        EXPECT_EQ(std::count(manager->saveModes.begin(), manager->saveModes.end(), 1), ptrdiff_t(manager->saveModes.size()));
+        EXPECT_EQ(std::count(manager->saveModes.begin(), manager->saveModes.end(), 1),
+                  ptrdiff_t(manager->saveModes.size()));
         EXPECT_EQ(manager->calls, Texts{"start"});  // no naming
     });
     EXPECT_EQ(Messages(), Texts{"The path '" + destination + "' is not valid.  Please select a different path."});
@@ -415,7 +417,8 @@ TEST_F(CaptureSession, ADestinationThatIsGoneIsAskedForUntilTheSetUpChangesNothi
     Run([&](CTethrixDlg& dialog) {
         Activate(dialog, kPreviewPage);
         CCapturePreviewPage& page = Page(dialog);
-        OrxRef<TethrixCore::Capture> capture(new NamedCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
+        OrxRef<TethrixCore::Capture> capture(
+            new NamedCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
         PictavelCore::FilePathSpec out;
         ASSERT_TRUE(page.GetDestination(capture, "IMG_0001.DCR", out));
         EXPECT_EQ(out.GetPath(), destination + "/IMG_0001.DCR");
@@ -434,7 +437,8 @@ TEST_F(CaptureSession, ProgressNamesBothFilesAndTheLastPercentPauses) {
     Run([&](CTethrixDlg& dialog) {
         Activate(dialog, kPreviewPage);
         CCapturePreviewPage& page = Page(dialog);
-        OrxRef<TethrixCore::Capture> capture(new NamedCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
+        OrxRef<TethrixCore::Capture> capture(
+            new NamedCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
         const uint64_t before = sandbox.clock.NowMs();
         EXPECT_FALSE(page.OnProgress(capture, 57));
         EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kStatusText), "Copying IMG_0001.DCR: 57% done...");
@@ -473,7 +477,8 @@ TEST_F(CaptureSession, APreviewIsRenderedOnlyWhileThePageIsInFront) {
     Run([&](CTethrixDlg& dialog) {
         Activate(dialog, kPreviewPage);
         CCapturePreviewPage& page = Page(dialog);
-        OrxRef<TethrixCore::Capture> capture(new NamedCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
+        OrxRef<TethrixCore::Capture> capture(
+            new NamedCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
         page.OnNewCapture(capture);
         PictavelCore::RenderBuffer* target = nullptr;
         page.OnPreviewReady(capture, PictavelCore::PTRect(0, 0, 29, 19), 3, target);
@@ -674,7 +679,8 @@ TEST_F(UnsavedCapture, ClosingAsksAndEachAnswerDoesWhatItSays) {
             stillWaiting = page.HasUnsavedCapture() && page.CurrentCapture().Get() == capture.Get() &&
                            page.GetDlgItem(CCapturePreviewPage::kSaveButton)->isEnabled();
         });
-        EXPECT_EQ(questions, Texts{"The image 'IMG_0001.DCR' has not been saved to the computer.\nDo you want to save it now?"})
+        EXPECT_EQ(questions,
+                  Texts{"The image 'IMG_0001.DCR' has not been saved to the computer.\nDo you want to save it now?"})
             << c.answer;
         EXPECT_EQ(closed, c.closes) << c.answer;
         EXPECT_EQ(stillWaiting, !c.closes) << c.answer << ": Cancel keeps the picture waiting";

@@ -2,11 +2,11 @@
 // how deep, the shooting folder selected, the controls for each selection, Shoot to, change
 // reports from another thread, and Copy with its destination, progress, deletion, contact
 // sheet, file-exists question and error messages.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -99,9 +99,12 @@ protected:
     void RegisterImageBrowser() {
         namespace reg = platform::registry;
         reg::HKey key = 0;
-        ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(59907).c_str(), reg::kKeyAllAccess, &key, nullptr), 0);
+        ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(59907).c_str(), reg::kKeyAllAccess, &key,
+                                      nullptr),
+                  0);
         const std::string server = "/usr/bin/imagora";
-        reg::RegSetValueEx(key, nullptr, reg::kRegSz, reinterpret_cast<const uint8_t*>(server.c_str()), uint32_t(server.size() + 1));
+        reg::RegSetValueEx(key, nullptr, reg::kRegSz, reinterpret_cast<const uint8_t*>(server.c_str()),
+                           uint32_t(server.size() + 1));
         reg::RegCloseKey(key);
     }
 
@@ -375,9 +378,9 @@ TEST_F(FoldersPage, EachCopyErrorHasItsMessageAndTheTickGoesOn) {
     OrxRef<FakeFolder> shots = root->Add("CARD0")->Add("100TLX");
     shots->imageCount = 1;
     AcceptDestination();
-    const std::pair<int32_t, int> cases[] = {{1804, 60023},     {10311, 60038},    {0x110323, 60044}, {10306, 60045},
-                                             {1812, 60047},     {0x100000, 60038}, {0x10FFFF, 60038}, {0x110000, 60039},
-                                             {10307, 60039}};
+    const std::pair<int32_t, int> cases[] = {{1804, 60023},     {10311, 60038},    {0x110323, 60044},
+                                             {10306, 60045},    {1812, 60047},     {0x100000, 60038},
+                                             {0x10FFFF, 60038}, {0x110000, 60039}, {10307, 60039}};
     Run([&](CTethrixDlg& dialog) {
         Select(dialog, "100TLX  (1)");
         for (const auto& [code, message] : cases) {

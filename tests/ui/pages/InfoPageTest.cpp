@@ -1,9 +1,9 @@
 // The About Your Camera page over a fake camera: the model picture rules, the firmware notice,
 // the camera clock's text, Synchronize With Computer in several time zones, the hidden
 // capture-performance block and the refresh timer.
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <ctime>
 #include <string>
@@ -23,10 +23,20 @@ constexpr int kInfoPage = 4;
 
 TEST(ModelPicture, TheFirstMatchingRuleChoosesThePicture) {
     const std::pair<const char*, int> cases[] = {
-        {"OMNIBACK6 Mk II", 149}, {"omniback6", 149}, {"OmniBack", 147},     {"TLXA1", 139},
-        {"tlxb2c", 140},          {"TLXC9", 138},     {"TLXD7", 138},        {"TLX PRO THETA/C", 156},
-        {"tlx pro theta/c", 156}, {"TLX PRO THETA/CX", 153}, {"TLX Pro Zeta", 153}, {"TLX PROZETA", 0},
-        {"TLXE3", 0},             {"", 0},
+        {"OMNIBACK6 Mk II", 149},
+        {"omniback6", 149},
+        {"OmniBack", 147},
+        {"TLXA1", 139},
+        {"tlxb2c", 140},
+        {"TLXC9", 138},
+        {"TLXD7", 138},
+        {"TLX PRO THETA/C", 156},
+        {"tlx pro theta/c", 156},
+        {"TLX PRO THETA/CX", 153},
+        {"TLX Pro Zeta", 153},
+        {"TLX PROZETA", 0},
+        {"TLXE3", 0},
+        {"", 0},
     };
     for (const auto& [model, picture] : cases) EXPECT_EQ(ModelPictureFor(model), picture) << model;
 }

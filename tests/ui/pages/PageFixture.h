@@ -1,10 +1,10 @@
 #pragma once
 // The main dialog with its real pages over a fake core root, run modally with a script, in a
 // sandbox of its own (registry, fake clock and timers, recorders).
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
 // Under a marker translation every text of the four pages, the destination dialog and the
 // Preferences dialog is the translation; what the controls show as data is left alone.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
-#include <gtest/gtest.h>
 
 #include "tests/ui/pages/PageFixture.h"
 #include "ui/dialogs/CFileSaveDialog.h"

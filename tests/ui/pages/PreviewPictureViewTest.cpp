@@ -1,8 +1,8 @@
 // The preview bitmap (block layout, refused sizes, memory failures, scaling and the crop
 // outline) and the page's preview geometry (placement, crop, click points).
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
@@ -64,7 +64,8 @@ TEST(PreviewPictureView, TheBlockHoldsHeaderPaletteAndPaddedRows) {
         EXPECT_EQ(view.GetRowStride(), c.stride) << c.width;
         EXPECT_EQ(view.GetBitmapSize(), QSize(c.width, c.height));
         EXPECT_EQ(static_cast<uint8_t*>(view.GetData()) - view.Block(), c.rowsAt) << c.width;
-        EXPECT_EQ(view.GetPixelType(), c.samples == 1 ? PictavelCore::PixelArray::kGray : PictavelCore::PixelArray::kBGR);
+        EXPECT_EQ(view.GetPixelType(),
+                  c.samples == 1 ? PictavelCore::PixelArray::kGray : PictavelCore::PixelArray::kBGR);
         const BitmapInfoHeader* header = view.Header();
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->biSize, 40u);

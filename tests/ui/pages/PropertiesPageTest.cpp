@@ -2,6 +2,7 @@
 // last property per camera, one editor per type, type-5 values as dates, seconds and times of
 // day in several time zones, number checks with Apply All, the list index, Apply, Revert and
 // the refresh timer.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
@@ -9,7 +10,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include <ctime>
 #include <string>
@@ -56,7 +56,8 @@ protected:
         camera->AddProperty(property.Get());
         return property;
     }
-    OrxRef<FakeProperty> Range(const std::string& key, PropertyType type, int32_t minimum, int32_t maximum, int32_t value) {
+    OrxRef<FakeProperty> Range(const std::string& key, PropertyType type, int32_t minimum, int32_t maximum,
+                               int32_t value) {
         OrxRef<FakeProperty> property = Add(key, type);
         property->minimum = minimum;
         property->maximum = maximum;
@@ -93,8 +94,8 @@ protected:
     static std::vector<int> ShownEditors(CPropertiesPage& page) {
         std::vector<int> shown;
         for (const int id : {CPropertiesPage::kYes, CPropertiesPage::kNo, CPropertiesPage::kNumber,
-                             CPropertiesPage::kLimits, CPropertiesPage::kText, CPropertiesPage::kList, CPropertiesPage::kDate,
-                             CPropertiesPage::kTime, CPropertiesPage::kTimeOfDay}) {
+                             CPropertiesPage::kLimits, CPropertiesPage::kText, CPropertiesPage::kList,
+                             CPropertiesPage::kDate, CPropertiesPage::kTime, CPropertiesPage::kTimeOfDay}) {
             if (Shown(page, id)) shown.push_back(id);
         }
         return shown;
@@ -104,7 +105,8 @@ protected:
         for (int g = 0; g < tree->topLevelItemCount(); ++g) {
             QTreeWidgetItem* group = tree->topLevelItem(g);
             lines.push_back(group->text(0).toStdString());
-            for (int i = 0; i < group->childCount(); ++i) lines.push_back("  " + group->child(i)->text(0).toStdString());
+            for (int i = 0; i < group->childCount(); ++i)
+                lines.push_back("  " + group->child(i)->text(0).toStdString());
         }
         return lines;
     }
@@ -238,8 +240,8 @@ TEST_F(PropertiesPage, TimeValuesShowTheirUtcFieldsInEveryTimeZone) {
 
 TEST_F(PropertiesPage, TheCameraClockIsAnIntegerShownAsDateAndTime) {
     AddTypicalProperties();
-    OrxRef<FakeProperty> clock = Range("clockSec", TethrixCore::kIntegerProperty, 0, 0x7FFFFFFF,
-                                       int32_t(Utc(2026, 1, 1, 12, 0, 0)));
+    OrxRef<FakeProperty> clock =
+        Range("clockSec", TethrixCore::kIntegerProperty, 0, 0x7FFFFFFF, int32_t(Utc(2026, 1, 1, 12, 0, 0)));
     Run([&](CTethrixDlg& dialog) {
         CPropertiesPage& page = Page(dialog);
         using P = CPropertiesPage;

@@ -4,6 +4,7 @@
 // dialog's one-second tick runs on the fake clock. The application never opens the SCSI
 // camera. The pages are grabbed into <build>/artifacts/. The last tests run on the default
 // studio of `make run`, from a profile that was never set up.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QPixmap>
 #include <QSlider>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -141,11 +141,13 @@ protected:
         ProfileItemManager().WriteInt(kAudioNotificationEnabled, 1);
         // The media folder beside the program, as `make run` registers it.
         platform::registry::HKey media = 0;
-        platform::registry::RegCreateKeyEx(platform::registry::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion",
+        platform::registry::RegCreateKeyEx(platform::registry::kHkeyLocalMachine,
+                                           "Software\\Microsoft\\Windows\\CurrentVersion",
                                            platform::registry::kKeyAllAccess, &media, nullptr);
         const std::string mediaPath = platform::ProgramFolder() + "/media";
         platform::registry::RegSetValueEx(media, "MediaPath", platform::registry::kRegSz,
-                                          reinterpret_cast<const uint8_t*>(mediaPath.c_str()), uint32_t(mediaPath.size() + 1));
+                                          reinterpret_cast<const uint8_t*>(mediaPath.c_str()),
+                                          uint32_t(mediaPath.size() + 1));
         platform::registry::RegCloseKey(media);
         // The program's own translation file, beside it.
         CSplashScreenDlg::SetTranslationFolderForTesting(platform::ProgramFolder());
@@ -210,7 +212,8 @@ protected:
     static void ReplugUnpluggedFireCameras() {
         auto* bus = dynamic_cast<simfire::SimFireBus*>(platform::fw1394::InstalledBus());
         if (bus == nullptr || !bus->Cameras().empty()) return;
-        for (const auto& camera : simstudio::FireScene::CamerasFor(std::getenv("TETHRIX_SIMULATE"))) bus->Plug(camera.Config());
+        for (const auto& camera : simstudio::FireScene::CamerasFor(std::getenv("TETHRIX_SIMULATE")))
+            bus->Plug(camera.Config());
     }
     // The SDK's simulated bus and its one camera.
     static simfire::SimFireBus& FireBus() {
@@ -446,9 +449,12 @@ TEST_F(Road, TheRunningNumberGoesOnAcrossCameraSwitchesAndARestartAndNoPictureIs
 TEST_F(Road, ThePlugInCamerasShootingFolderIsCopiedAndExactlyTheCopiedFilesLeaveTheCard) {
     namespace reg = platform::registry;
     reg::HKey key = 0;
-    ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(59907).c_str(), reg::kKeyAllAccess, &key, nullptr), 0);
+    ASSERT_EQ(
+        reg::RegCreateKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(59907).c_str(), reg::kKeyAllAccess, &key, nullptr),
+        0);
     const std::string server = "/usr/bin/imagora";
-    reg::RegSetValueEx(key, nullptr, reg::kRegSz, reinterpret_cast<const uint8_t*>(server.c_str()), uint32_t(server.size() + 1));
+    reg::RegSetValueEx(key, nullptr, reg::kRegSz, reinterpret_cast<const uint8_t*>(server.c_str()),
+                       uint32_t(server.size() + 1));
     reg::RegCloseKey(key);
     qlnxsim::SimPlugin gen4("TLXGen4Body.dll");
     ASSERT_TRUE(gen4.Loaded());
@@ -794,7 +800,8 @@ TEST_F(PreviewRoad, AClickWithTheClickBalanceToolTurnsTheClickedPatchGrey) {
         EXPECT_EQ(page.SavedParam().balanceMode, 6) << "the balance is the clicked one";
         const int spreadAfter = ChannelSpread(Pixels(page), patch.x(), patch.y());
         EXPECT_LT(spreadAfter * 4, spreadBefore) << "the clicked patch is nearly grey";
-        RecordProperty("channel spread before and after", std::to_string(spreadBefore) + " -> " + std::to_string(spreadAfter));
+        RecordProperty("channel spread before and after",
+                       std::to_string(spreadBefore) + " -> " + std::to_string(spreadAfter));
         page.FinishCaptureSession();
     });
 }
@@ -812,49 +819,52 @@ TEST_F(PreviewRoad, SavingAPreviewToAFullDriveOrFromAnUnpluggedCameraSaysSoOnceA
     // A failed read on the picture's arrival: the capture then reads the camera's file when it
     // is saved, instead of keeping it in memory.
     const auto failTheFirstRead = [&] { ASSERT_EQ(gen4.Fault("QLNXRead=113x1"), QLNX_OK); };
-    RunPreview([&](CTethrixDlg& dialog, CCapturePreviewPage& page) {
-        const auto save = [&] {
-            Click(page, CCapturePreviewPage::kSaveButton);
-            for (int i = 0; i < 5 && sandbox.boxes.shown.empty(); ++i) {
-                gen4.Pump();
+    RunPreview(
+        [&](CTethrixDlg& dialog, CCapturePreviewPage& page) {
+            const auto save = [&] {
+                Click(page, CCapturePreviewPage::kSaveButton);
+                for (int i = 0; i < 5 && sandbox.boxes.shown.empty(); ++i) {
+                    gen4.Pump();
+                    Tick();
+                }
                 Tick();
+            };
+            {
+                platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(4096); });
+                save();
             }
-            Tick();
-        };
-        {
-            platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(4096); });
-            save();
-        }
-        EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60022)}) << "a full drive";
-        // Folders aside: the session's temporary folder stays, empty, until the session ends.
-        const auto filesSaved = [&] {
-            Names files;
-            for (const std::string& name : FilesBelow(destination))
-                if (name.back() != '/') files.push_back(name);
-            return files;
-        };
-        EXPECT_EQ(filesSaved(), Names{}) << "no partial file";
-        EXPECT_TRUE(browser.empty());
-        sandbox.boxes.shown.clear();
-        EXPECT_TRUE(page.Item<QAbstractButton>(CCapturePreviewPage::kSaveButton)->isEnabled()) << "Save can be tried again";
+            EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60022)}) << "a full drive";
+            // Folders aside: the session's temporary folder stays, empty, until the session ends.
+            const auto filesSaved = [&] {
+                Names files;
+                for (const std::string& name : FilesBelow(destination))
+                    if (name.back() != '/') files.push_back(name);
+                return files;
+            };
+            EXPECT_EQ(filesSaved(), Names{}) << "no partial file";
+            EXPECT_TRUE(browser.empty());
+            sandbox.boxes.shown.clear();
+            EXPECT_TRUE(page.Item<QAbstractButton>(CCapturePreviewPage::kSaveButton)->isEnabled())
+                << "Save can be tried again";
 
-        ASSERT_EQ(dialog.CameraCombo()->count(), 2) << "the SDK's camera stays when the plug-in camera goes";
-        // The camera leaves the bus at the transfer's first read.
-        ReadHook unplug{[&] { gen4.RemoveCamera(kPlugInCamera); }};
-        gen4.OnCall("QLNXRead", 1, &ReadHook::Call, &unplug);
-        const std::string shown = page.CurrentCapture()->GetFileName();
-        save();
-        EXPECT_EQ(sandbox.boxes.Texts(), Names{InterruptedText(shown)}) << "the broken-off transfer, once";
-        EXPECT_EQ(filesSaved(), Names{}) << "nothing at the destination";
-        EXPECT_TRUE(browser.empty());
-        sandbox.boxes.shown.clear();
-        Tick();
-        Tick();
-        EXPECT_TRUE(sandbox.boxes.shown.empty()) << "no further message";
-        EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
-        page.FinishCaptureSession();
-        EXPECT_TRUE(FilesBelow(destination).empty()) << "the session's end removes its temporary folder";
-    }, failTheFirstRead);
+            ASSERT_EQ(dialog.CameraCombo()->count(), 2) << "the SDK's camera stays when the plug-in camera goes";
+            // The camera leaves the bus at the transfer's first read.
+            ReadHook unplug{[&] { gen4.RemoveCamera(kPlugInCamera); }};
+            gen4.OnCall("QLNXRead", 1, &ReadHook::Call, &unplug);
+            const std::string shown = page.CurrentCapture()->GetFileName();
+            save();
+            EXPECT_EQ(sandbox.boxes.Texts(), Names{InterruptedText(shown)}) << "the broken-off transfer, once";
+            EXPECT_EQ(filesSaved(), Names{}) << "nothing at the destination";
+            EXPECT_TRUE(browser.empty());
+            sandbox.boxes.shown.clear();
+            Tick();
+            Tick();
+            EXPECT_TRUE(sandbox.boxes.shown.empty()) << "no further message";
+            EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
+            page.FinishCaptureSession();
+            EXPECT_TRUE(FilesBelow(destination).empty()) << "the session's end removes its temporary folder";
+        },
+        failTheFirstRead);
 }
 
 }  // namespace
@@ -1194,8 +1204,8 @@ TEST_F(DefaultStudioRoad, TheCapturePreviewSessionsNumberIsKeptAfterEveryPicture
         // the Camera Folders page: the copy names them after the same number and moves it on
         // while the session runs.
         for (const char* name : {"OLD_0001.DCR", "OLD_0002.DCR"}) {
-            ASSERT_EQ(gen4.AddFile(kPlugInCamera, std::string("/CARD0/DCIM/100TLX/") + name, Bytes(2000, uint8_t(name[7])),
-                                   true),
+            ASSERT_EQ(gen4.AddFile(kPlugInCamera, std::string("/CARD0/DCIM/100TLX/") + name,
+                                   Bytes(2000, uint8_t(name[7])), true),
                       0);
         }
         gen4.Pump();

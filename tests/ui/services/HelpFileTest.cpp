@@ -1,12 +1,12 @@
 // The help beside the program, in each language it is written in, has a section for every
 // context the program opens it at (F1 or Help on each page, F1 in each dialog): a heading with
 // the context's anchor and some text under it; and every link inside it leads to a section.
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -43,11 +43,20 @@ protected:
 
 TEST_P(HelpFile, HasASectionForEveryPageAndDialogTheProgramOpensItAt) {
     const QString html = Html();
-    const int templates[] = {CFoldersPage::kTemplate,  CCapturePage::kTemplate,       CCapturePreviewPage::kTemplate,
-                             CPropertiesPage::kTemplate, CInfoPage::kTemplate,        CFileSaveDialog::kTemplate,
-                             CTethrixPrefs::kTemplate, CAbout::kTemplate,             CYesNoMsgDlg::kTemplate,
-                             CSaveMsgDlg::kTemplate,   CReplaceSaveAsDontSaveMsgDlg::kTemplate, CProgressDlg::kTemplate,
-                             CModelessMsgBox::kTemplate, CSaveDontSaveCancelMsgDlg::kTemplate};
+    const int templates[] = {CFoldersPage::kTemplate,
+                             CCapturePage::kTemplate,
+                             CCapturePreviewPage::kTemplate,
+                             CPropertiesPage::kTemplate,
+                             CInfoPage::kTemplate,
+                             CFileSaveDialog::kTemplate,
+                             CTethrixPrefs::kTemplate,
+                             CAbout::kTemplate,
+                             CYesNoMsgDlg::kTemplate,
+                             CSaveMsgDlg::kTemplate,
+                             CReplaceSaveAsDontSaveMsgDlg::kTemplate,
+                             CProgressDlg::kTemplate,
+                             CModelessMsgBox::kTemplate,
+                             CSaveDontSaveCancelMsgDlg::kTemplate};
     for (int id : templates) {
         // A heading that carries the anchor, then at least one paragraph or list of some length.
         const QRegularExpression section(

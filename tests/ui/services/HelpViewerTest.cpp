@@ -2,6 +2,7 @@
 // page opens the help at that page's section while the dialog runs, and the help scrolls,
 // follows a link and closes with Escape. Keys and clicks go through the window system, as a
 // person's do, so a help window held behind the running dialog would take none of them.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QScrollBar>
@@ -10,7 +11,6 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
@@ -70,14 +70,16 @@ std::optional<QTextCursor> Find(const QTextBrowser& browser, const std::function
 
 // Where the section's heading stands in the help window's view, in pixels from its top.
 int SectionTop(const HelpViewerWindow& help, const QString& section) {
-    const auto cursor = Find(help.Browser(), [&](const QTextCharFormat& f) { return f.anchorNames().contains(section); });
+    const auto cursor =
+        Find(help.Browser(), [&](const QTextCharFormat& f) { return f.anchorNames().contains(section); });
     return cursor ? help.Browser().cursorRect(*cursor).top() : -1000;
 }
 
 // The middle of the first link to `target` in the section `section`, in the help window's
 // coordinates.
 QPoint LinkTo(const HelpViewerWindow& help, const QString& section, const QString& target) {
-    const auto start = Find(help.Browser(), [&](const QTextCharFormat& f) { return f.anchorNames().contains(section); });
+    const auto start =
+        Find(help.Browser(), [&](const QTextCharFormat& f) { return f.anchorNames().contains(section); });
     if (!start) return QPoint(-1, -1);
     const auto cursor = Find(
         help.Browser(), [&](const QTextCharFormat& f) { return f.anchorHref() == "#" + target; }, start->position());

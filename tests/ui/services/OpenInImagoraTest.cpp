@@ -1,7 +1,7 @@
 // Opening files in the image browser over a private session bus, with the stand-in browser
 // started by the bus on demand.
-#include <QProcess>
 #include <gtest/gtest.h>
+#include <QProcess>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,13 +32,15 @@ public:
                 << " " << browserArguments << "\n";
         }
         const std::string config = folder + "/bus.conf";
-        std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                                 "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                 "<busconfig><type>session</type><listen>unix:path="
-                              << folder << "/bus.socket</listen><servicedir>" << services
-                              << "</servicedir><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-        daemon_.start("dbus-daemon", {"--nofork", "--print-address", "--config-file=" + QString::fromStdString(config)});
+        std::ofstream(config)
+            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+               "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig><type>session</type><listen>unix:path="
+            << folder << "/bus.socket</listen><servicedir>" << services
+            << "</servicedir><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+        daemon_.start("dbus-daemon",
+                      {"--nofork", "--print-address", "--config-file=" + QString::fromStdString(config)});
         started_ = daemon_.waitForStarted(10000) && daemon_.waitForReadyRead(10000);
         const std::string address = daemon_.readLine().trimmed().toStdString();
         const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS");

@@ -1,13 +1,13 @@
 // The help as a person reads it, on a real X server: opened at the Capture Session page's
 // section in English and in Japanese, each window grabbed into <build>/artifacts/help-en.png
 // and help-ja.png.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +32,8 @@ struct HelpLanguage {
     const char* title;
 };
 
-constexpr HelpLanguage kHelpLanguages[] = {{3, "help-en.png", "TLX Tethrix Help"}, {8, "help-ja.png", "TLX Tethrix ヘルプ"}};
+constexpr HelpLanguage kHelpLanguages[] = {{3, "help-en.png", "TLX Tethrix Help"},
+                                           {8, "help-ja.png", "TLX Tethrix ヘルプ"}};
 
 HelpViewerWindow* ShownHelp() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -58,8 +59,8 @@ TEST(HelpWindowSmoke, OpensAtAPagesSectionInEnglishAndJapanese) {
         // Drawn by the window itself, as it stands now, whatever the X server has shown yet.
         ASSERT_TRUE(help->grab().save(QString::fromStdString(png), "PNG"));
         int width = 0, height = 0;
-        ASSERT_EQ(std::sscanf(testsupport::CommandOutput("identify -format '%w %h' '" + png + "'").c_str(), "%d %d", &width,
-                              &height),
+        ASSERT_EQ(std::sscanf(testsupport::CommandOutput("identify -format '%w %h' '" + png + "'").c_str(), "%d %d",
+                              &width, &height),
                   2);
         EXPECT_GE(width, 600);
         EXPECT_GE(height, 400);

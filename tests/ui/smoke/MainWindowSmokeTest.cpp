@@ -2,13 +2,13 @@
 // the real start-up shows no message box and the main window lists the studio's cameras; the
 // window is grabbed from the X server into <build>/artifacts/main-window.png; it ends with 2
 // through shut-down. Then the built program itself shows its window and is stopped by its pid.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <signal.h>
 #include <spawn.h>

@@ -1,7 +1,7 @@
 #include "tests/ui/support/ScriptedModal.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 namespace uitest {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "ui/mfc/ManualTimers.h"
 #include "tests/ui/support/Recorders.h"
+#include "ui/mfc/ManualTimers.h"
 
 namespace uitest {
 

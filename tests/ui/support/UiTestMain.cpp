@@ -1,8 +1,8 @@
 // The main of every interface test: one QApplication on the platform CTest chose (offscreen),
 // in the C locale, that does not quit when its last window closes.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLocale>
-#include <gtest/gtest.h>
 
 #include <clocale>
 

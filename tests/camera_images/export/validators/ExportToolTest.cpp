@@ -46,7 +46,8 @@ protected:
         p.attributes = simraw::SimRawPresets::Attributes("zeta_2048", p, simraw::SimRawIdentity{});
         const auto bytes = simraw::SimRawWriter::Write(p);
         input_ = folder_ / "ZETA0001.DCR";
-        std::ofstream(input_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(input_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         // The JPEG writer's scratch file goes into the temporary folder: make it this one.
         scratch_ = folder_ / "tmp";
         ASSERT_EQ(std::system(("mkdir -p '" + scratch_ + "'").c_str()), 0);
@@ -92,10 +93,11 @@ TEST_F(ExportToolTest, ExportsTiffAndJpegThatTheToolsAccept) {
 TEST_F(ExportToolTest, TheHelpListsEveryOptionAndWrongUsageIsNamed) {
     const ToolResult help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--format tiff|jpeg", "--driver gen3|gen4|omniback", "--bits 8|16", "--colour-mode 0|1|2",
-                               "--profile NAME", "--profile-file PATH", "--no-embed", "--scale percent:N",
-                               "--scale fill:WxH", "--scale fit:WxH", "--scale pad:WxH", "--resolution N",
-                               "--unit inch|cm", "--quality 0|1|2", "--imprint", "--progress", "--help", "[300]"})
+    for (const char* option :
+         {"--format tiff|jpeg", "--driver gen3|gen4|omniback", "--bits 8|16", "--colour-mode 0|1|2", "--profile NAME",
+          "--profile-file PATH", "--no-embed", "--scale percent:N", "--scale fill:WxH", "--scale fit:WxH",
+          "--scale pad:WxH", "--resolution N", "--unit inch|cm", "--quality 0|1|2", "--imprint", "--progress", "--help",
+          "[300]"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find(".DCR ZETA0001.tif"), std::string::npos);
     EXPECT_NE(help.out.find(".DCR ZETA0001.jpg"), std::string::npos);
@@ -133,7 +135,8 @@ TEST_F(ExportToolTest, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
         const ToolResult run = Run({input_, target});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.err.find("code 1802"), std::string::npos) << run.err;
-        const std::string said = "the target \"" + target + "\" is a named pipe, not a regular file; nothing was written";
+        const std::string said =
+            "the target \"" + target + "\" is a named pipe, not a regular file; nothing was written";
         EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
         struct stat after {};
         ASSERT_EQ(lstat(target.c_str(), &after), 0);

@@ -13,10 +13,10 @@
 #include <map>
 #include <sstream>
 
-#include "tests/camera_images/export/ExportWriterFixture.h"
 #include "camera_images/export/ExportWriting.h"
 #include "camera_images/export/JPEGQuantTables.h"
 #include "camera_images/export/JPEGSegments.h"
+#include "tests/camera_images/export/ExportWriterFixture.h"
 #include "tests/support/validators/ValidatorRunner.h"
 
 using namespace PictavelCore;
@@ -219,7 +219,8 @@ protected:
             ValidatorRunner::Run(With({"exiftool", "-a", "-G1", "-s", "-validate", "-warning", "-all:all"}, all)),
             "======== ", all);
         thumbnails_ = ValidatorRunner::Run(With({"exiftool", "-b", "-ThumbnailImage", "-w", "%d%f_thumb.jpg"}, jpegs));
-        if (!profiled.empty()) profiles_ = ValidatorRunner::Run(With({"exiftool", "-b", "-ICC_Profile", "-w", "%d%f.icc"}, profiled));
+        if (!profiled.empty())
+            profiles_ = ValidatorRunner::Run(With({"exiftool", "-b", "-ICC_Profile", "-w", "%d%f.icc"}, profiled));
         for (const Exported& e : exports) {
             if (e.c.format != 1) continue;
             CutPreview(e);
@@ -229,12 +230,13 @@ protected:
         std::vector<std::string> identified = tiffFirstPages, identifiedNames;
         identified.insert(identified.end(), smallJpegs.begin(), smallJpegs.end());
         for (const std::string& name : identified) identifiedNames.push_back(name.substr(0, name.rfind('[')));
-        identify_ = PerFile::ByLinePrefix(ValidatorRunner::Run(With({"identify", "-format", "%i %w %h %z\n"}, identified)),
-                                          identifiedNames);
+        identify_ = PerFile::ByLinePrefix(
+            ValidatorRunner::Run(With({"identify", "-format", "%i %w %h %z\n"}, identified)), identifiedNames);
         std::vector<std::string> checked = jpegs;
         checked.insert(checked.end(), smallJpegs.begin(), smallJpegs.end());
         jpeginfo_ = PerFile::ByLinePrefix(ValidatorRunner::Run(With({"jpeginfo", "-c"}, checked)), checked);
-        segments_ = PerFile::ByHeading(ValidatorRunner::Run(With({"exiv2", "-pS"}, jpegs)), "STRUCTURE OF JPEG FILE: ", jpegs);
+        segments_ =
+            PerFile::ByHeading(ValidatorRunner::Run(With({"exiv2", "-pS"}, jpegs)), "STRUCTURE OF JPEG FILE: ", jpegs);
         for (int i = 0; i < 2; ++i) {
             const char* print = i == 0 ? "-pa" : "-pi";
             exiv2_[i] = PerFile::ByLinePrefix(ValidatorRunner::Run(With({"exiv2", print}, plainExiv2)), plainExiv2);
@@ -354,7 +356,8 @@ protected:
         EXPECT_EQ(Value(exif, "[GPS]           GPSVersionID") != "<none>", c.gps);
         EXPECT_NE(Value(exif, "[ExifIFD]       ExposureTime"), "<none>") << "the source's exposure data";
         // exiftool shows the stored quality value plus 4.
-        EXPECT_EQ(Value(exif, "[Photoshop]     PhotoshopQuality"), std::to_string(JPEGSegments::QualityValue(c.qualityKind) + 4));
+        EXPECT_EQ(Value(exif, "[Photoshop]     PhotoshopQuality"),
+                  std::to_string(JPEGSegments::QualityValue(c.qualityKind) + 4));
         // Per centimetre the resource holds 300 x 2.54 in its fixed point, which reads as 762.
         EXPECT_EQ(Value(exif, "[Photoshop]     XResolution"), c.resolutionUnit == 1 ? "762" : "300");
         EXPECT_EQ(Value(exif, "[Photoshop]     DisplayedUnitsX"), c.resolutionUnit == 1 ? "cm" : "inches");
@@ -418,7 +421,8 @@ protected:
         if (!c.profileName.empty()) {
             const ToolResult icc = ValidatorRunner::Run({"exiv2", "-pC", path});
             EXPECT_EQ(icc.exitCode, 0) << icc.err;
-            EXPECT_TRUE(std::vector<uint8_t>(icc.out.begin(), icc.out.end()) == ExportWriting::ProfileBytes(c.profileName))
+            EXPECT_TRUE(std::vector<uint8_t>(icc.out.begin(), icc.out.end()) ==
+                        ExportWriting::ProfileBytes(c.profileName))
                 << "exiv2's profile differs";
         }
     }
@@ -452,7 +456,8 @@ protected:
         EXPECT_EQ(profiles_.exitCode, 0) << profiles_.err;
         const auto icc = ReadFile(e.Sibling(".icc"));
         EXPECT_TRUE(icc == ExportWriting::ProfileBytes(e.c.profileName)) << "the embedded profile differs";
-        const std::string applied = folder_ / (std::string("applied.") + (std::string(applier) == "tificc" ? "tif" : "jpg"));
+        const std::string applied =
+            folder_ / (std::string("applied.") + (std::string(applier) == "tificc" ? "tif" : "jpg"));
         const ToolResult apply = ValidatorRunner::Run({applier, "-e", e.path, applied});
         EXPECT_EQ(apply.exitCode, 0) << apply.out << apply.err;
     }
@@ -469,8 +474,8 @@ protected:
 };
 
 TEST_F(ExportWritersValidatorTest, EveryExportPassesTheOutsideTools) {
-    for (const char* tool : {"tiffinfo", "tiffdump", "identify", "convert", "exiftool", "jpeginfo", "djpeg", "exiv2",
-                             "tificc", "jpgicc"})
+    for (const char* tool :
+         {"tiffinfo", "tiffdump", "identify", "convert", "exiftool", "jpeginfo", "djpeg", "exiv2", "tificc", "jpgicc"})
         TETHRIX_REQUIRE_VALIDATOR(tool);
     std::vector<ExportCase> cases;
     auto add = [&](const std::string& label, int32_t format, const std::function<void(ExportCase&)>& change) {
@@ -483,35 +488,118 @@ TEST_F(ExportWritersValidatorTest, EveryExportPassesTheOutsideTools) {
         cases.push_back(c);
     };
     add("TIFF 8-bit RGB", 0, [](ExportCase&) {});
-    add("TIFF 16-bit RGB with GPS", 0, [](ExportCase& c) { c.bytesPerSample = 2; c.gps = true; });
+    add("TIFF 16-bit RGB with GPS", 0, [](ExportCase& c) {
+        c.bytesPerSample = 2;
+        c.gps = true;
+    });
     add("TIFF 8-bit gray", 0, [](ExportCase& c) { c.colorMode = 2; });
-    add("TIFF 16-bit gray of a monochrome body", 0, [](ExportCase& c) { c.bytesPerSample = 2; c.colour = false; });
-    add("TIFF by percent, imprint", 0, [](ExportCase& c) { c.scaling = true; c.percent = 50; c.imprint = true; });
-    add("TIFF fill 16-bit", 0, [](ExportCase& c) { c.scaling = true; c.scalingMode = 1; c.boxWidth = 100; c.boxHeight = 100; c.bytesPerSample = 2; });
-    add("TIFF fit", 0, [](ExportCase& c) { c.scaling = true; c.scalingMode = 2; c.boxWidth = 150; c.boxHeight = 150; });
-    add("TIFF fit and pad: margins", 0, [](ExportCase& c) { c.scaling = true; c.scalingMode = 3; c.boxWidth = 200; c.boxHeight = 200; });
-    add("TIFF fit and pad 16-bit side margins", 0, [](ExportCase& c) { c.scaling = true; c.scalingMode = 3; c.boxWidth = 250; c.boxHeight = 100; c.bytesPerSample = 2; });
-    add("TIFF odd IPTC, odd settings", 0, [](ExportCase& c) { c.iptcLength = 4097; c.settingsText = "Camera:  X\nWidth:  300\nHeight:  200!"; });
-    add("TIFF profile 64000", 0, [&](ExportCase& c) { c.colorMode = 0; c.profileName = profile64000_; });
+    add("TIFF 16-bit gray of a monochrome body", 0, [](ExportCase& c) {
+        c.bytesPerSample = 2;
+        c.colour = false;
+    });
+    add("TIFF by percent, imprint", 0, [](ExportCase& c) {
+        c.scaling = true;
+        c.percent = 50;
+        c.imprint = true;
+    });
+    add("TIFF fill 16-bit", 0, [](ExportCase& c) {
+        c.scaling = true;
+        c.scalingMode = 1;
+        c.boxWidth = 100;
+        c.boxHeight = 100;
+        c.bytesPerSample = 2;
+    });
+    add("TIFF fit", 0, [](ExportCase& c) {
+        c.scaling = true;
+        c.scalingMode = 2;
+        c.boxWidth = 150;
+        c.boxHeight = 150;
+    });
+    add("TIFF fit and pad: margins", 0, [](ExportCase& c) {
+        c.scaling = true;
+        c.scalingMode = 3;
+        c.boxWidth = 200;
+        c.boxHeight = 200;
+    });
+    add("TIFF fit and pad 16-bit side margins", 0, [](ExportCase& c) {
+        c.scaling = true;
+        c.scalingMode = 3;
+        c.boxWidth = 250;
+        c.boxHeight = 100;
+        c.bytesPerSample = 2;
+    });
+    add("TIFF odd IPTC, odd settings", 0, [](ExportCase& c) {
+        c.iptcLength = 4097;
+        c.settingsText = "Camera:  X\nWidth:  300\nHeight:  200!";
+    });
+    add("TIFF profile 64000", 0, [&](ExportCase& c) {
+        c.colorMode = 0;
+        c.profileName = profile64000_;
+    });
     add("JPEG kind 0", 1, [](ExportCase&) {});
-    add("JPEG kind 1 with GPS, per centimetre", 1, [](ExportCase& c) { c.qualityKind = 1; c.gps = true; c.resolutionUnit = 1; });
+    add("JPEG kind 1 with GPS, per centimetre", 1, [](ExportCase& c) {
+        c.qualityKind = 1;
+        c.gps = true;
+        c.resolutionUnit = 1;
+    });
     add("JPEG kind 2", 1, [](ExportCase& c) { c.qualityKind = 2; });
     add("JPEG gray look", 1, [](ExportCase& c) { c.colorMode = 2; });
     add("JPEG monochrome body", 1, [](ExportCase& c) { c.colour = false; });
-    add("JPEG odd IPTC and settings", 1, [](ExportCase& c) { c.iptcLength = 4097; c.settingsText = "Camera:  X\nWidth:  300\nHeight:  200!"; });
-    add("JPEG even IPTC and settings", 1, [](ExportCase& c) { c.iptcLength = 4098; c.settingsText = "Camera:  X\nWidth:  300\nHeight:  200"; });
-    add("JPEG profile 64000", 1, [&](ExportCase& c) { c.colorMode = 0; c.profileName = profile64000_; });
-    add("JPEG profile 64001", 1, [&](ExportCase& c) { c.colorMode = 0; c.profileName = profile64001_; });
-    add("JPEG fit and pad, imprint", 1, [](ExportCase& c) { c.scaling = true; c.scalingMode = 3; c.boxWidth = 200; c.boxHeight = 200; c.imprint = true; });
-    add("JPEG by percent", 1, [](ExportCase& c) { c.scaling = true; c.percent = 150; });
+    add("JPEG odd IPTC and settings", 1, [](ExportCase& c) {
+        c.iptcLength = 4097;
+        c.settingsText = "Camera:  X\nWidth:  300\nHeight:  200!";
+    });
+    add("JPEG even IPTC and settings", 1, [](ExportCase& c) {
+        c.iptcLength = 4098;
+        c.settingsText = "Camera:  X\nWidth:  300\nHeight:  200";
+    });
+    add("JPEG profile 64000", 1, [&](ExportCase& c) {
+        c.colorMode = 0;
+        c.profileName = profile64000_;
+    });
+    add("JPEG profile 64001", 1, [&](ExportCase& c) {
+        c.colorMode = 0;
+        c.profileName = profile64001_;
+    });
+    add("JPEG fit and pad, imprint", 1, [](ExportCase& c) {
+        c.scaling = true;
+        c.scalingMode = 3;
+        c.boxWidth = 200;
+        c.boxHeight = 200;
+        c.imprint = true;
+    });
+    add("JPEG by percent", 1, [](ExportCase& c) {
+        c.scaling = true;
+        c.percent = 150;
+    });
     // Odd pictures padded into boxes (their margins once ran past the line), and a source
     // whose SubIFD lies past the bytes the Exif reader buffers.
     add("TIFF odd picture padded, far SubIFD", 0, [](ExportCase& c) {
-        c.width = 101; c.height = 67; c.scaling = true; c.scalingMode = 3; c.boxWidth = 64; c.boxHeight = 48; c.farSubIfd = true; });
+        c.width = 101;
+        c.height = 67;
+        c.scaling = true;
+        c.scalingMode = 3;
+        c.boxWidth = 64;
+        c.boxHeight = 48;
+        c.farSubIfd = true;
+    });
     add("JPEG odd picture padded, far SubIFD", 1, [](ExportCase& c) {
-        c.width = 159; c.height = 119; c.scaling = true; c.scalingMode = 3; c.boxWidth = 100; c.boxHeight = 100; c.farSubIfd = true; });
+        c.width = 159;
+        c.height = 119;
+        c.scaling = true;
+        c.scalingMode = 3;
+        c.boxWidth = 100;
+        c.boxHeight = 100;
+        c.farSubIfd = true;
+    });
     add("TIFF 17 x 16 padded into 300 x 300", 0, [](ExportCase& c) {
-        c.width = 17; c.height = 16; c.scaling = true; c.scalingMode = 3; c.boxWidth = 300; c.boxHeight = 300; });
+        c.width = 17;
+        c.height = 16;
+        c.scaling = true;
+        c.scalingMode = 3;
+        c.boxWidth = 300;
+        c.boxHeight = 300;
+    });
     std::vector<Exported> exports;
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.label);

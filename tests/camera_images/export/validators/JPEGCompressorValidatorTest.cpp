@@ -35,11 +35,12 @@ void WriteJpeg(const std::string& path, int32_t samples, int32_t kind, bool expa
     int32_t quality = 0;
     JPEGQuantTables::Choose(0, 0, kind, luminance, quality);
     JPEGQuantTables::Choose(1, 0, kind, chrominance, quality);
-    JPEGCompressor c(kJpegWidth, kJpegHeight, samples, luminance.data(), chrominance.data(), quality, 300, 1, 4096, nullptr,
-                     nullptr, false, expand, nullptr);
+    JPEGCompressor c(kJpegWidth, kJpegHeight, samples, luminance.data(), chrominance.data(), quality, 300, 1, 4096,
+                     nullptr, nullptr, false, expand, nullptr);
     ASSERT_EQ(c.Start(), 0);
     const auto pixels = Picture(samples);
-    for (int32_t y = 0; y < kJpegHeight; ++y) ASSERT_EQ(c.WriteRow(pixels.data() + size_t(y) * kJpegWidth * samples), 0);
+    for (int32_t y = 0; y < kJpegHeight; ++y)
+        ASSERT_EQ(c.WriteRow(pixels.data() + size_t(y) * kJpegWidth * samples), 0);
     ASSERT_EQ(c.Finish(), 0);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.GetData()), c.GetSize());
 }

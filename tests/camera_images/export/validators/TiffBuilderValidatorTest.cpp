@@ -147,8 +147,7 @@ TEST(TiffBuilderValidators, TiffinfoReadsBothImages) {
     for (size_t at; (at = err.find('\n')) != std::string::npos;) {
         const std::string line = err.substr(0, at);
         err.erase(0, at + 1);
-        EXPECT_TRUE(line.find("tag 33424") != std::string::npos || line.find("tag 36867") != std::string::npos)
-            << line;
+        EXPECT_TRUE(line.find("tag 33424") != std::string::npos || line.find("tag 36867") != std::string::npos) << line;
     }
 }
 

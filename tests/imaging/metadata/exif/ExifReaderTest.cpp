@@ -251,11 +251,26 @@ TEST_F(ExifReaderTest, BrokenSourcesGiveTheirStatusAndStayInsideTheBuffer) {
         {"IFD0 at 0", ExifSourceCatalog::Ifd0At(0), Exif::kBadSource, 0, 0, {}, {}},
         {"IFD0 past the end", ExifSourceCatalog::Ifd0At(0x10000), Exif::kBadSource, 0, 0, {}, {}},
         {"short APP1", ExifSourceCatalog::ShortApp1(), Exif::kBadSource, 0, 0, {}, {}},
-        {"Exif IFD beyond the buffered megabyte", ExifSourceCatalog::ExifIfdBeyondBuffer(), 0, exifOnly,
-         Exif::kBadIFD, {}, {40961}},
-        {"values past the buffer", ExifSourceCatalog::ValuesPastBuffer(), 0, exifOnly, 0, {40961},
+        {"Exif IFD beyond the buffered megabyte",
+         ExifSourceCatalog::ExifIfdBeyondBuffer(),
+         0,
+         exifOnly,
+         Exif::kBadIFD,
+         {},
+         {40961}},
+        {"values past the buffer",
+         ExifSourceCatalog::ValuesPastBuffer(),
+         0,
+         exifOnly,
+         0,
+         {40961},
          {33434, 36867, 37510}},
-        {"sizes that pass 32 bits", ExifSourceCatalog::OverflowingCounts(), 0, exifOnly, 0, {40961},
+        {"sizes that pass 32 bits",
+         ExifSourceCatalog::OverflowingCounts(),
+         0,
+         exifOnly,
+         0,
+         {40961},
          {33434, 37510, 37386}},
     };
     for (size_t size = 0; size < 8; ++size)
@@ -276,7 +291,8 @@ TEST_F(ExifReaderTest, GpsIsUsableOnlyWithReadableRationals) {
     EXPECT_TRUE(exif_.IsGPSUsable());
     for (uint32_t count : {4u, 5u}) {
         Exif exif;
-        ASSERT_EQ(exif.Open(FilePathSpec(exiftest::Write(folder_, "g.tif", ExifSourceCatalog::GpsRationalCount(count)))), 0);
+        ASSERT_EQ(
+            exif.Open(FilePathSpec(exiftest::Write(folder_, "g.tif", ExifSourceCatalog::GpsRationalCount(count)))), 0);
         EXPECT_EQ(exif.IsGPSUsable(), count == 4) << count;
     }
     TiffSourceOptions noGps;
@@ -319,7 +335,7 @@ TEST_F(ExifReaderTest, AddersNeverReplaceAndAppendAtTheEnd) {
     ExifEntry e{36864, kTiffUndefined, 4, 0, nullptr};
     std::memcpy(&e.value, "0230", 4);
     exif_.SetEntry(e);
-    exif_.SetResolution(72.0f, 72.0f, 3);         // 282 and 283 present, 296 too
+    exif_.SetResolution(72.0f, 72.0f, 3);  // 282 and 283 present, 296 too
     EXPECT_EQ(exif_.GetEntries().size(), before);
     EXPECT_EQ(Text(271), "Talvo");
     EXPECT_EQ(Entry(40962).value, 64u);

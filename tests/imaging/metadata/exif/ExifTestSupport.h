@@ -25,8 +25,12 @@ inline std::vector<double> Numbers(const PictavelCore::ExifEntry& e) {
     for (uint32_t i = 0; i < e.count; ++i) {
         switch (e.type) {
             case kTiffByte:
-            case kTiffUndefined: out.push_back(bytes[i]); break;
-            case kTiffSByte: out.push_back(int8_t(bytes[i])); break;
+            case kTiffUndefined:
+                out.push_back(bytes[i]);
+                break;
+            case kTiffSByte:
+                out.push_back(int8_t(bytes[i]));
+                break;
             case kTiffShort: {
                 uint16_t v;
                 std::memcpy(&v, bytes + 2 * i, 2);
@@ -63,7 +67,8 @@ inline std::vector<double> Numbers(const PictavelCore::ExifEntry& e) {
                 out.push_back(double(v[0]) / double(v[1]));
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return out;

@@ -274,7 +274,8 @@ TEST_F(ImageAttributes, OutsideReadersAcceptEveryPresetAlsoAfterACommit) {
                     << preset << ": " << line;
             const auto part = parts.find(path);
             ASSERT_NE(part, parts.end()) << preset << ": exiftool did not read it\n" << exif.out;
-            EXPECT_NE(part->second.find(": OK"), std::string::npos) << preset << " pass " << pass << "\n" << part->second;
+            EXPECT_NE(part->second.find(": OK"), std::string::npos) << preset << " pass " << pass << "\n"
+                                                                    << part->second;
             if (pass == 0) {
                 const QLNXRef image = s.OverFile(path);
                 const char comment[] = "after a commit";

@@ -118,7 +118,9 @@ private:
 struct RgbBuffer {
     RgbBuffer(int32_t w, int32_t h) : width(w), height(h), samples(size_t(w) * size_t(h) * 3, 0xBEEF) {}
     QLNXPlaneLayout Layout() { return InterleavedRgbLayout(samples.data(), width, height); }
-    uint16_t At(int32_t x, int32_t y, int32_t c) const { return samples[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)]; }
+    uint16_t At(int32_t x, int32_t y, int32_t c) const {
+        return samples[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)];
+    }
     int32_t width;
     int32_t height;
     std::vector<uint16_t> samples;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -85,7 +85,8 @@ TEST_F(PixelDelivery, TheLayoutDecidesWhereSamplesGoAndHowManyAreWritten) {
         {"turned half way by negative steps",
          [](QLNXPlaneLayout& l, RgbBuffer& b) {
              for (int p = 0; p < 3; ++p)
-                 l.plane[p] = reinterpret_cast<uint8_t*>(b.samples.data()) + (size_t(b.width) * size_t(b.height) - 1) * 6 + 2 * p;
+                 l.plane[p] = reinterpret_cast<uint8_t*>(b.samples.data()) +
+                              (size_t(b.width) * size_t(b.height) - 1) * 6 + 2 * p;
              l.columnStep = -6;
              l.rowStep = -b.width * 6;
          },
@@ -111,7 +112,8 @@ TEST_F(PixelDelivery, TheLayoutDecidesWhereSamplesGoAndHowManyAreWritten) {
             for (int32_t x = 0; x < out.width; ++x)
                 for (int32_t ch = 0; ch < 3; ++ch) {
                     const int32_t want = c.expect(x, y, ch);
-                    ASSERT_EQ(out.At(x, y, ch), want < 0 ? 0xBEEF : want) << c.name << " at " << x << "," << y << "," << ch;
+                    ASSERT_EQ(out.At(x, y, ch), want < 0 ? 0xBEEF : want)
+                        << c.name << " at " << x << "," << y << "," << ch;
                 }
     }
 }
@@ -140,7 +142,8 @@ TEST_F(PixelDelivery, RequestsOutsideTheLevelOrTheLayoutRulesAreRefused) {
     for (const auto& c : cases) {
         QLNXPlaneLayout layout = out.Layout();
         if (c.shape) c.shape(layout);
-        EXPECT_EQ(s.rectangle(image, c.level, c.withRect ? &c.rect : nullptr, &layout, nullptr, nullptr), QLNX_INVALID_VALUE)
+        EXPECT_EQ(s.rectangle(image, c.level, c.withRect ? &c.rect : nullptr, &layout, nullptr, nullptr),
+                  QLNX_INVALID_VALUE)
             << c.name;
     }
     EXPECT_EQ(s.rectangle(image, 0, nullptr, nullptr, nullptr, nullptr), QLNX_INVALID_VALUE) << "no layout";
@@ -256,7 +259,8 @@ TEST_F(PixelDelivery, LevelsShapeTheOutputWhileTheyAreOn) {
         RgbBuffer plain(kWidth, kHeight);
         for (int32_t y = 0; y < kHeight; ++y)
             for (int32_t x = 0; x < kWidth; ++x)
-                for (int32_t c = 0; c < 3; ++c) plain.samples[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(c)] = chart_.At(x, y, c);
+                for (int32_t c = 0; c < 3; ++c)
+                    plain.samples[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(c)] = chart_.At(x, y, c);
         return plain.samples;
     }());
     // The ramp row: below the black point black, above the white point white, the middle grey at half.

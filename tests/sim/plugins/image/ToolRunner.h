@@ -71,12 +71,12 @@ inline bool ToolInstalled(const std::string& tool) {
     return false;
 }
 
-#define REQUIRE_TOOL(tool)                                                                     \
-    do {                                                                                       \
-        if (!imagetest::ToolInstalled(tool)) {                                                 \
+#define REQUIRE_TOOL(tool)                                                                       \
+    do {                                                                                         \
+        if (!imagetest::ToolInstalled(tool)) {                                                   \
             if (std::getenv("CI")) FAIL() << tool << " is not installed (scripts/install-deps)"; \
-            GTEST_SKIP() << tool << " is not installed";                                       \
-        }                                                                                      \
+            GTEST_SKIP() << tool << " is not installed";                                         \
+        }                                                                                        \
     } while (0)
 
 inline std::string BuildTool(const std::string& name) { return platform::ProgramFolder() + "/" + name; }

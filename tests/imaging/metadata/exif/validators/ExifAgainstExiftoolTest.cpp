@@ -12,10 +12,10 @@
 #include "tools/simraw/SimRawWriter.h"
 
 using namespace PictavelCore;
+using exiftest::CompareWithExiftool;
 using testsupport::ExiftoolJson;
 using testsupport::ExiftoolTag;
 using testsupport::ValidatorRunner;
-using exiftest::CompareWithExiftool;
 
 namespace {
 
