@@ -1,7 +1,6 @@
 #include "camera_core/CaptureManager.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "camera_core/Camera.h"
 #include "camera_core/CoreError.h"
@@ -47,11 +46,9 @@ int32_t CaptureManager::GetNextNumber() { return nextNumber_; }
 void CaptureManager::TakeUpNumber(int32_t number) { nextNumber_ = std::max(nextNumber_, number); }
 
 std::string CaptureManager::NextFileName(const std::string& extension) {
-    if (nextNumber_ == std::numeric_limits<int32_t>::max()) {
-        ThrowCoreError("CaptureManager::NextFileName", kErrNumbersUsedUp);
-    }
     std::string name;
-    MakeNumberedFileName(extension, nextNumber_, name, baseName_, digits_);
+    MakeNumberedFileName(extension, RunningNumber(nextNumber_, 0, "CaptureManager::NextFileName"), name, baseName_,
+                         digits_);
     ++nextNumber_;
     return name;
 }

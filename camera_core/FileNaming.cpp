@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
+
+#include "camera_core/CoreError.h"
+#include "camera_core/CoreErrorCodes.h"
 
 namespace TethrixCore {
 
@@ -34,6 +38,12 @@ void MakeNumberedFileName(const std::string& imageName, int32_t number, std::str
     const int64_t room = kMaxName - static_cast<int64_t>(numberText.size()) - static_cast<int64_t>(extension.size());
     const size_t cut = static_cast<size_t>(std::max<int64_t>(room, 0));
     name = before.substr(0, cut) + numberText + after + extension;
+}
+
+int32_t RunningNumber(int32_t first, int64_t offset, const char* origin) {
+    const int64_t number = int64_t{first} + offset;
+    if (number >= std::numeric_limits<int32_t>::max()) ThrowCoreError(origin, kErrNumbersUsedUp);
+    return static_cast<int32_t>(number);
 }
 
 bool HasSuffix(const std::string& text, const std::string& suffix) {

@@ -15,6 +15,11 @@ namespace TethrixCore {
 void MakeNumberedFileName(const std::string& imageName, int32_t number, std::string& name,
                           const std::string& nameTemplate, int32_t digits, int32_t unused = 0);
 
+// The running number `offset` places after `first`. The largest number a name may take is one
+// below INT32_MAX, so that the number after it still fits: past that, kErrNumbersUsedUp from
+// `origin`, before any file takes the number.
+int32_t RunningNumber(int32_t first, int64_t offset, const char* origin);
+
 // Whether a name that came from a camera can become one plain name on the computer: the
 // platform's rule, which the SDK's sources follow as well.
 using platform::IsSafeFileName;

@@ -264,7 +264,8 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
     std::string destinationName = name;
     bool numbered = false;
     if (image && !run.baseName.empty()) {
-        MakeNumberedFileName(name, run.number + run.numberedPictures, destinationName, run.baseName, run.digits);
+        const int32_t number = RunningNumber(run.number, run.numberedPictures, "LumoDCFolder::CopyContents");
+        MakeNumberedFileName(name, number, destinationName, run.baseName, run.digits);
         run.numbered = true;
         numbered = true;
     }

@@ -144,7 +144,7 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
         std::string newName = cameraName;
         if (!baseName.empty()) {
             // Numbers go by position, so a skipped image uses up its number.
-            const auto number = static_cast<int32_t>(int64_t{firstNumber} + index);
+            const int32_t number = RunningNumber(firstNumber, index, "TLXFolder::CopyContents");
             newName = BuildFileName(cameraName, number, baseName, digits);
             numbered = true;
         }

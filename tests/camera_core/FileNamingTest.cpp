@@ -1,12 +1,16 @@
 // Numbered file names, the suffix test and the top-level folder test.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
 #include "foundation/FilePathSpec.h"
 #include "foundation/OrxErrp.h"
 #include "tests/camera_core/support/FakeFolder.h"
+#include "tests/camera_core/support/ThrownErrorCode.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -69,6 +73,23 @@ TEST(FileNaming, ALongTemplateIsCutToTheRoomAndATooLongNameFailsCleanlyAtThePath
     // A digit count that cannot fit is bounded, not formatted into a huge text.
     EXPECT_GT(Numbered("N", 1, 2000000000, ".JPG").size(), 259u);
     EXPECT_LT(Numbered("N", 1, 2000000000, ".JPG").size(), 300u);
+}
+
+// The last number a name may take leaves room for the one after it.
+TEST(FileNaming, RunningNumbersStopBelowTheLargestNumber) {
+    constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(TethrixCore::RunningNumber(7, 3, "here"), 10);
+    EXPECT_EQ(TethrixCore::RunningNumber(kLargest - 2, 1, "here"), kLargest - 1);
+    const std::pair<int32_t, int64_t> usedUp[] = {{kLargest - 1, 1}, {kLargest, 0}, {kLargest - 1, kLargest}};
+    for (const auto& [firstNumber, numberOffset] : usedUp) {
+        const int32_t first = firstNumber;
+        const int64_t offset = numberOffset;
+        std::string origin;
+        EXPECT_EQ(coretest::ErrorCode([&] { TethrixCore::RunningNumber(first, offset, "here"); }, &origin),
+                  TethrixCore::kErrNumbersUsedUp)
+            << first << " + " << offset;
+        EXPECT_EQ(origin, "here");
+    }
 }
 
 TEST(FileNaming, SuffixesCompareByteForByte) {

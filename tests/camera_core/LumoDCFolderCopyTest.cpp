@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -496,6 +497,18 @@ TEST_F(PlugInCopy, ThePhotographersFoldersNamedLikeTemporaryOnesStayAsTheyWere) 
         Remove("IMG1.WAV");
     }
     std::filesystem::remove_all(destination / ".tethrix-Left01");
+}
+
+TEST_F(PlugInCopy, APictureWithoutANumberLeftIsNotCopied) {
+    Add("IMG1.JPG", Bytes(1000, 1));
+    Add("IMG2.JPG", Bytes(1000, 2));
+    const Outcome outcome = Copy(Request().Base("Trip", std::numeric_limits<int32_t>::max() - 1, 3));
+    EXPECT_EQ(outcome.code, kErrNumbersUsedUp);
+    EXPECT_EQ(outcome.number, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(outcome.count, 1);
+    EXPECT_EQ(Digest("Trip2147483646.JPG"), digests["IMG1.JPG"]);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(destination.Path()), {}), 1);
+    EXPECT_TRUE(sim.FileExists("Cam", kFolder + "IMG2.JPG"));
 }
 
 TEST_F(PlugInCopy, TooLittleFreeSpaceStopsBeforeAnyRead) {

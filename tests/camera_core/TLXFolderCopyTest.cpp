@@ -9,14 +9,17 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FolderEventCB.h"
 #include "platform/ScopedFsFault.h"
 #include "tests/camera_core/SdkFamilyFixture.h"
 #include "tests/camera_core/support/CopyRecorders.h"
 #include "tests/camera_core/support/TemporaryFolders.h"
+#include "tests/camera_core/support/ThrownErrorCode.h"
 #include "tests/support/FolderSnapshot.h"
 
 namespace {
@@ -158,6 +161,23 @@ TEST_F(TLXFolderCopyTest, NamesAndNumbers) {
         log.Clear();
         StartOver();
     }
+}
+
+// The copy stops at the first picture that would need a number past the largest, before it
+// touches it: the pictures before it are saved, it stays on the camera.
+TEST_F(TLXFolderCopyTest, APictureWithoutANumberLeftStaysOnTheCamera) {
+    AddImages({"A.DCR", "B.DCR"});
+    const OrxRef<TLXFolder> folder = Open();
+    Copy copy;
+    copy.base = "Shot";
+    copy.keep = 0;
+    copy.number = std::numeric_limits<int32_t>::max() - 1;
+    EXPECT_EQ(coretest::ErrorCode([&] { Run(*folder, copy); }), kErrNumbersUsedUp);
+    EXPECT_EQ(Files(), std::vector<std::string>{"Shot2147483646.DCR"});
+    EXPECT_EQ(Read("Shot2147483646.DCR"), "bytes of A.DCR");
+    EXPECT_EQ(copy.number, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(copy.examined, 1);
+    EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), std::vector<std::string>{"B.DCR"});
 }
 
 TEST_F(TLXFolderCopyTest, ADeletedNameTheCameraStillReportsIsSkippedButUsesItsNumber) {

@@ -44,6 +44,7 @@ constexpr int kNoTemporaryFolder = 60045;
 constexpr int kCannotWrite = 60047;
 constexpr int kCannotReadCard = 60039;
 constexpr int kCommunicationFailed = 60113;
+constexpr int kNumbersUsedUp = 60118;
 
 constexpr int kCardIcon = 1;
 constexpr int kSelectedCardIcon = 0;
@@ -90,6 +91,8 @@ int FolderCopyErrorMessage(int32_t code) {
             return kNoTemporaryFolder;
         case 1812:
             return kCannotWrite;
+        case TethrixCore::kErrNumbersUsedUp:
+            return kNumbersUsedUp;
         default:
             break;
     }

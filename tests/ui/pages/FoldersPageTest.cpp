@@ -378,9 +378,9 @@ TEST_F(FoldersPage, EachCopyErrorHasItsMessageAndTheTickGoesOn) {
     OrxRef<FakeFolder> shots = root->Add("CARD0")->Add("100TLX");
     shots->imageCount = 1;
     AcceptDestination();
-    const std::pair<int32_t, int> cases[] = {{1804, 60023},     {10311, 60038},    {0x110323, 60044},
-                                             {10306, 60045},    {1812, 60047},     {0x100000, 60038},
-                                             {0x10FFFF, 60038}, {0x110000, 60039}, {10307, 60039}};
+    const std::pair<int32_t, int> cases[] = {{1804, 60023},  {10311, 60038},    {0x110323, 60044}, {10306, 60045},
+                                             {1812, 60047},  {0x100000, 60038}, {0x10FFFF, 60038}, {0x110000, 60039},
+                                             {10307, 60039}, {10313, 60118}};
     Run([&](CTethrixDlg& dialog) {
         Select(dialog, "100TLX  (1)");
         for (const auto& [code, message] : cases) {
