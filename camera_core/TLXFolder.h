@@ -90,7 +90,10 @@ private:
     static void ThrowForCopyStatus(int32_t status);
     static std::string BuildFileName(const std::string& cameraFileName, int32_t number, const std::string& baseName,
                                      int32_t digits);
+    // The deleted and the saved names the camera no longer reports are forgotten.
     void KeepDeletedNamesStillReported(const std::vector<std::string>& names);
+    // A picture saved before whose deletion failed: deleted now if the camera lets it.
+    void DeleteSavedImageAgain(const std::string& cameraFileName);
 
     std::string cameraName_;
     // The camera this folder may listen to, without holding it.
@@ -101,6 +104,9 @@ private:
     double progressBase_ = 0;
     double progressRange_ = 0;
     std::vector<std::string> deletedNames_;
+    // The camera names this folder saved on the computer but the camera would not delete: a copy
+    // that deletes what it saves never saves them again.
+    std::vector<std::string> savedNames_;
     // What the progress listener threw inside the SDK's callback, thrown again once the SDK
     // has returned.
     std::exception_ptr progressError_;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -135,9 +136,17 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
         if (numbered) *nextNumber = static_cast<int32_t>(int64_t{firstNumber} + passed);
     };
 
+    // A saved picture the camera would not delete is told once, at the end: the pictures after it
+    // are saved all the same.
+    std::optional<OrxErrp> deleteFailure;
     for (int32_t index = 0; index < count; ++index) {
         const std::string& cameraName = names[static_cast<size_t>(index)];
         if (std::find(deletedNames_.begin(), deletedNames_.end(), cameraName) != deletedNames_.end()) {
+            pass(index + 1);
+            continue;
+        }
+        if (keepOnCamera == 0 && std::find(savedNames_.begin(), savedNames_.end(), cameraName) != savedNames_.end()) {
+            DeleteSavedImageAgain(cameraName);
             pass(index + 1);
             continue;
         }
@@ -160,7 +169,12 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
         const bool soundsPlaced = PlaceSoundsOf(temporaryPath, finalPath);
         if (keepOnCamera == 0 && soundsPlaced) {
             GetImageCount();
-            DeleteImage(cameraName);
+            try {
+                DeleteImage(cameraName);
+            } catch (const OrxErrp& error) {
+                savedNames_.push_back(cameraName);
+                if (!deleteFailure) deleteFailure = error;
+            }
         }
         progressBase_ = (index + 1) * progressRange_;
         NotifyCopyDone(finalPath);
@@ -169,7 +183,18 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
 
     KeepDeletedNamesStillReported(names);
     pass(count);
+    if (deleteFailure) throw *deleteFailure;
     return 0;
+}
+
+void TLXFolder::DeleteSavedImageAgain(const std::string& cameraFileName) {
+    try {
+        DeleteImage(cameraFileName);
+        std::erase(savedNames_, cameraFileName);
+    } catch (const OrxErrp&) {
+        PictavelCore::LogEndedError("TLXFolder::CopyContents",
+                                    "a saved picture the camera would not delete stays there; it is not saved again");
+    }
 }
 
 TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string& cameraName, int32_t* standingAnswer,
@@ -281,6 +306,7 @@ std::string TLXFolder::BuildFileName(const std::string& cameraFileName, int32_t 
 void TLXFolder::KeepDeletedNamesStillReported(const std::vector<std::string>& names) {
     const std::set<std::string> reported(names.begin(), names.end());
     std::erase_if(deletedNames_, [&](const std::string& name) { return reported.count(name) == 0; });
+    std::erase_if(savedNames_, [&](const std::string& name) { return reported.count(name) == 0; });
 }
 
 }  // namespace TethrixCore

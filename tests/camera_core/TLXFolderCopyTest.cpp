@@ -180,6 +180,31 @@ TEST_F(TLXFolderCopyTest, APictureWithoutANumberLeftStaysOnTheCamera) {
     EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), std::vector<std::string>{"B.DCR"});
 }
 
+// A saved picture the camera would not delete is told once; the pictures after it are saved all
+// the same, and no later copy saves it again: it deletes it when the camera lets it.
+TEST_F(TLXFolderCopyTest, ASavedPictureTheCameraWouldNotDeleteIsNeverSavedAgain) {
+    AddImages({"A.DCR", "B.DCR"});
+    const OrxRef<TLXFolder> folder = Open();
+    Copy copy;
+    copy.base = "Shot";
+    copy.keep = 0;
+    sdk.Script("DCDeleteImage", 0x5E01);
+    EXPECT_EQ(coretest::ErrorCode([&] { Run(*folder, copy); }), kErrDeleteFailed);
+    const std::vector<std::string> saved = {"Shot0007.DCR", "Shot0008.DCR"};
+    EXPECT_EQ(Files(), saved);
+    EXPECT_EQ(Named("OnCopyDone"), saved);
+    EXPECT_EQ(copy.number, 9);
+    EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), std::vector<std::string>{"A.DCR"});
+
+    AddImages({"C.DCR"});
+    log.Clear();
+    EXPECT_EQ(Run(*folder, copy), 0);
+    EXPECT_EQ(Named("OnCopyDone"), std::vector<std::string>{"Shot0010.DCR"}) << "A.DCR's place uses up its number";
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Shot0007.DCR", "Shot0008.DCR", "Shot0010.DCR"}));
+    EXPECT_EQ(Read("Shot0010.DCR"), "bytes of C.DCR");
+    EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
+}
+
 TEST_F(TLXFolderCopyTest, ADeletedNameTheCameraStillReportsIsSkippedButUsesItsNumber) {
     AddImages({"A.DCR", "B.DCR"});
     const OrxRef<TLXFolder> folder = Open();
