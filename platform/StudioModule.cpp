@@ -1,8 +1,12 @@
 #include "platform/StudioModule.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <system_error>
 
 #include "platform/DebugOutput.h"
 #include "platform/Fw1394.h"
@@ -12,10 +16,31 @@
 namespace platform::studio {
 namespace {
 
+// The folder of the shared library this code was linked into (the SDK's): the studio module is
+// installed beside it, so that a client in any folder finds it. Empty when the code is part of
+// the program itself, whose folder the module path has already.
+std::string OwnLibraryFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&OwnLibraryFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+    std::error_code error;
+    if (std::filesystem::equivalent(info.dli_fname, "/proc/self/exe", error) || error) return {};
+    return std::filesystem::path(info.dli_fname).parent_path().string();
+}
+
 std::string SearchedFolders() {
     std::string folders;
     for (const std::string& folder : ModuleSearchPath()) folders += (folders.empty() ? "" : ", ") + folder;
+    const std::string own = OwnLibraryFolder();
+    if (!own.empty()) folders += ", " + own;
     return folders;
+}
+
+// On the module path first, then beside the SDK.
+ModuleHandle LoadStudioModule() {
+    const ModuleHandle module = LoadLibrary(kModuleName);
+    if (module != 0) return module;
+    const std::string own = OwnLibraryFolder();
+    return own.empty() ? 0 : LoadLibrary(own + "/libTethrixStudio.so");
 }
 
 uint32_t Refused(uint32_t status, const std::string& why) {
@@ -34,7 +59,7 @@ HostLayer ThisLayer() {
 }
 
 uint32_t LoadStudio(const char* scene) {
-    const ModuleHandle module = LoadLibrary(kModuleName);
+    const ModuleHandle module = LoadStudioModule();
     if (module == 0) {
         return Refused(kErrorModNotFound, std::string("the studio module ") + kModuleName +
                                               " (libTethrixStudio.so) cannot be loaded from the module path (" +

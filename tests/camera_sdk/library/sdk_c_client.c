@@ -1,5 +1,6 @@
 /* A client of the SDK written in C: opens and closes the SDK and makes calls that need
- * no device, checking the statuses that the C interface promises. */
+ * no device, checking the statuses that the C interface promises. With --studio (and
+ * TETHRIX_SIMULATE set) it only checks that the studio's IEEE-1394 camera is on the bus at once. */
 #include <stdio.h>
 #include <string.h>
 
@@ -22,7 +23,21 @@ static int32_t progress(int32_t state, int32_t percent, int32_t reserved, void* 
     return 1;
 }
 
-int main(void) {
+static int find_studio_camera(void) {
+    const SdkVersionRecord version = {2, 1, 2, 0, 28};
+    SdkSourceDescriptor camera;
+    expect("open", DCOpenDriver(&version, DC_OPEN_WITH_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
+    memset(&camera, 0, sizeof camera);
+    camera.type = DC_DESCRIPTOR_CAMERA;
+    camera.kind = DC_CAMERA_KIND_FIRE;
+    camera.location.fire.index = 1;
+    expect("the studio's camera", DCFindFirstCamera(&camera), 0);
+    expect("cameras on the bus", camera.location.fire.count, 1);
+    expect("close", DCCloseDriver(), 0);
+    return failures == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
     const SdkVersionRecord version = {2, 1, 2, 0, 28};
     SdkSourceDescriptor source;
     SdkImageDescriptor image;
@@ -30,6 +45,8 @@ int main(void) {
     DCProgressRecord record = {progress, NULL};
     int32_t memory = -1;
     char name[DC_IMAGE_NAME_BUFFER_SIZE];
+
+    if (argc > 1 && strcmp(argv[1], "--studio") == 0) return find_studio_camera();
 
     expect("sizeof SdkSourceDescriptor", (int32_t)sizeof(SdkSourceDescriptor), 480);
     expect("sizeof SdkImageDescriptor", (int32_t)sizeof(SdkImageDescriptor), 272);
