@@ -275,22 +275,29 @@ void Thumbnail::AddRow(const uint8_t* row) {
     }
 }
 
-void Thumbnail::AddRowBlockAverage(const uint8_t* row) {
-    uint32_t d = 0;
-    if (!EndsRowPair(row, d)) return;
-
+template <typename Blend>
+void Thumbnail::WriteOutputRow(const uint8_t* row, uint32_t distance, Blend blend) {
     const uint8_t* k = Kept();
     const Column* columns = Columns();
     uint8_t* out = OutputRowStart();
     const int32_t width = OutputRowWidth();
     for (int32_t i = 0; i < width; ++i) {
         const uint32_t q = columns[i].offset;
-        const uint32_t r = Right(q, d);
+        const uint32_t r = Right(q, distance);
         for (int32_t s = 0; s < sourceSamples_; ++s) {
             const uint32_t at = uint32_t(s * sourceBytes_);
-            *out++ = uint8_t((k[q + at] + k[r + at] + row[q + at] + row[r + at]) / 4);
+            *out++ = blend(k, row, q + at, r + at, columns[i].rightWeight);
         }
     }
+}
+
+void Thumbnail::AddRowBlockAverage(const uint8_t* row) {
+    uint32_t d = 0;
+    if (!EndsRowPair(row, d)) return;
+
+    WriteOutputRow(row, d, [](const uint8_t* k, const uint8_t* n, uint32_t q, uint32_t r, int32_t) {
+        return uint8_t((k[q] + k[r] + n[q] + n[r]) / 4);
+    });
     writeOffset_ += uint64_t(GetRowStride());
     ++outputRows_;
     nextSampleRow_ = int32_t(std::trunc(outputRows_ * scale_)) + halfStep_;
@@ -303,21 +310,11 @@ void Thumbnail::AddRowBilinear(const uint8_t* row) {
 
     double whole = 0;
     const int32_t g = int32_t(std::trunc(std::modf(sourceRows_ / scale_, &whole) * 16));
-    const uint8_t* k = Kept();
-    const Column* columns = Columns();
-    uint8_t* out = OutputRowStart();
-    const int32_t width = OutputRowWidth();
-    for (int32_t i = 0; i < width; ++i) {
-        const uint32_t q = columns[i].offset;
-        const uint32_t r = Right(q, d);
-        const int32_t f = columns[i].rightWeight;
-        for (int32_t s = 0; s < sourceSamples_; ++s) {
-            const uint32_t at = uint32_t(s * sourceBytes_);
-            const int32_t below = row[r + at] * f + row[q + at] * (16 - f);
-            const int32_t above = k[r + at] * f + k[q + at] * (16 - f);
-            *out++ = uint8_t((below * g + above * (16 - g)) / 256);
-        }
-    }
+    WriteOutputRow(row, d, [g](const uint8_t* k, const uint8_t* n, uint32_t q, uint32_t r, int32_t f) {
+        const int32_t below = n[r] * f + n[q] * (16 - f);
+        const int32_t above = k[r] * f + k[q] * (16 - f);
+        return uint8_t((below * g + above * (16 - g)) / 256);
+    });
     writeOffset_ += uint64_t(GetRowStride());
     ++outputRows_;
     nextSampleRow_ = outputRows_ * int32_t(std::trunc(scale_)) + halfStep_;

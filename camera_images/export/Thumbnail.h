@@ -100,6 +100,11 @@ private:
     // pixels it takes.
     uint8_t* OutputRowStart();
     int32_t OutputRowWidth() const;
+    // Fills the next output row: each sample is `blend(kept, row, left, right, rightWeight)`,
+    // left the sample's byte at a column of the table and right the same sample `distance` bytes
+    // further (held inside the row), in the kept and the new source row.
+    template <typename Blend>
+    void WriteOutputRow(const uint8_t* row, uint32_t distance, Blend blend);
 
     int32_t nextSampleRow_ = 0;
     int32_t outputRows_ = 0;

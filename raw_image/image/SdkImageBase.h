@@ -308,6 +308,10 @@ protected:
     // Maps a sharpening selection to a level of the format class's table and switches
     // sharpening on; the base class has no table.
     virtual SdkStatus SelectSharpeningLevel(int32_t mode, int32_t selection);
+    // The level the selection picks among the preset's leading values, as the sharpening state
+    // and the pipeline's amount; strength 0, or mode 2 on an image without levels, is off. Needs
+    // the pipeline.
+    SdkStatus ApplySharpeningLevel(const SharpenPresetRecord& preset, int32_t mode, int32_t selection);
     // Output type, window, processing folder, colour record and render word, before a render.
     SdkStatus PushRenderSettings();
 

@@ -459,6 +459,11 @@ SdkStatus SdkImageBase::SelectSharpeningLevel(int32_t mode, int32_t selection)
     pipeline_->Set<PipelineParam::SharpenParam4>(knee);
     pipeline_->Set<PipelineParam::SharpenParam5>(limit);
     pipeline_->Set<PipelineParam::SharpenParam6>(end);
+    return ApplySharpeningLevel(preset, mode, selection);
+}
+
+SdkStatus SdkImageBase::ApplySharpeningLevel(const SharpenPresetRecord& preset, int32_t mode, int32_t selection)
+{
     int32_t level = selection;
     int32_t position = 0;
     if (const SdkStatus status = SdkSharpenFilter::LevelToPreset(preset.data(), level, &position)) return status;

@@ -9,7 +9,6 @@
 #include "platform/ByteOrder.h"
 #include "platform/CriticalSection.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
-#include "raw_image/stages/SdkSharpenFilter.h"
 
 namespace {
 
@@ -119,15 +118,7 @@ bool SdkImageV21::WhiteBalancePresetFiveActive() const { return record_.illumina
 SdkStatus SdkImageV21::SelectSharpeningLevel(int32_t mode, int32_t selection)
 {
     if (!pipeline_) return sdk_status::kNoSharpening;
-    const SharpenPresetRecord& preset = pipeline_->Get<PipelineParam::SharpenPreset>();
-    int32_t level = selection;
-    int32_t position = 0;
-    if (const SdkStatus status = SdkSharpenFilter::LevelToPreset(preset.data(), level, &position)) return status;
-    const bool off = selection == 0 || level == 0 || (mode == 2 && sharpening_.levelCount == 0);
-    sharpening_.mode = off ? 0 : mode;
-    sharpening_.selection = off ? 0 : selection;
-    sharpening_.level = off ? 0 : level;
-    return pipeline_->Set<PipelineParam::SharpenAmount>(off ? 0 : int32_t{preset[static_cast<size_t>(position)]});
+    return ApplySharpeningLevel(pipeline_->Get<PipelineParam::SharpenPreset>(), mode, selection);
 }
 
 SdkStatus SdkImageV21::WriteRetried(const void* bytes, uint64_t offset, uint64_t length)

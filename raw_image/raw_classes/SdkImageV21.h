@@ -137,6 +137,10 @@ protected:
     // Reads `count` 16-bit values of a tag (the value itself for one value).
     SdkStatus ReadShortArray(uint32_t count, uint32_t valueField, std::vector<uint16_t>& values, const uint8_t* header,
                              uint32_t headerLength);
+    // A white-balance request of the given values (values01 holding values 0 and 1), brought into
+    // the class's value range when normalising caller values.
+    WhiteBalanceRecord BalanceRequest(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
+                                      uint16_t value2, bool normalise) const;
     // Writes through the source, trying again while the card answers busy.
     SdkStatus WriteRetried(const void* bytes, uint64_t offset, uint64_t length);
     // Output type into the descriptor and the pipeline, with the margins and matrix it needs.

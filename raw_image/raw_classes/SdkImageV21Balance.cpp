@@ -91,6 +91,18 @@ SdkStatus SdkImageV21::GetWhiteBalanceEx(WhiteBalanceRecord& record, bool normal
     return sdk_status::kOk;
 }
 
+WhiteBalanceRecord SdkImageV21::BalanceRequest(int32_t illuminant, int32_t preset, int32_t valuesMode,
+                                               uint32_t values01, uint16_t value2, bool normalise) const
+{
+    WhiteBalanceRecord request{illuminant,
+                               preset,
+                               valuesMode,
+                               {balance_values::Value0(values01), balance_values::Value1(values01), value2},
+                               0};
+    if (normalise && valuesMode == 1) WhiteBalanceIn(request);
+    return request;
+}
+
 SdkStatus SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,
                                          uint16_t value2, bool normalise, int32_t outputType)
 {
@@ -106,12 +118,7 @@ SdkStatus SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
         valuesMode = requested_.valuesMode;
     }
     if (const SdkStatus status = ValidateWhiteBalance(illuminant, preset, valuesMode, values01, value2)) return status;
-    WhiteBalanceRecord request{illuminant,
-                               preset,
-                               valuesMode,
-                               {balance_values::Value0(values01), balance_values::Value1(values01), value2},
-                               0};
-    if (normalise && valuesMode == 1) WhiteBalanceIn(request);
+    const WhiteBalanceRecord request = BalanceRequest(illuminant, preset, valuesMode, values01, value2, normalise);
 
     uint32_t kept = sdk_status::kOk;
     if (illuminant == 1) {

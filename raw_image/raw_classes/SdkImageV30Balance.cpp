@@ -86,12 +86,7 @@ SdkStatus SdkImageV30::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
         if (const SdkStatus status = ValidateWhiteBalance(illuminant, preset, valuesMode, values01, value2))
             return status;
     }
-    WhiteBalanceRecord request{illuminant,
-                               preset,
-                               valuesMode,
-                               {balance_values::Value0(values01), balance_values::Value1(values01), value2},
-                               0};
-    if (normalise && valuesMode == 1) WhiteBalanceIn(request);
+    const WhiteBalanceRecord request = BalanceRequest(illuminant, preset, valuesMode, values01, value2, normalise);
 
     SdkStatus failure = sdk_status::kOk;
     auto keep = [&failure](SdkStatus status) {

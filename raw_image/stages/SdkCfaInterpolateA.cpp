@@ -59,12 +59,8 @@ SdkStatus SdkCfaInterpolateA::ProcessBand(const int16_t* above, int16_t* band, c
                                           int16_t* plane2, int16_t* plane3, int16_t*& out1, int16_t*& out2,
                                           int16_t*& out3, int32_t rows, int32_t width, int32_t mode)
 {
-    out1 = plane1 ? plane1 + width : nullptr;
-    out2 = plane2;
-    out3 = plane3 ? plane3 + width : nullptr;
-    if (const SdkStatus status = ExtractGreen(above, band, below, plane1, rows + 2, width)) return status;
-    if (const SdkStatus status = InterpolateGreen(above, band, below, plane1, rows + 2, width)) return status;
-    return ReconstructColors(above, band, below, plane1, plane2, plane3, rows, width, mode);
+    return RunBandFrame(above, band, below, plane1, plane2, plane3, out1, out2, out3, rows, width, mode,
+                        [&] { return InterpolateGreen(above, band, below, plane1, rows + 2, width); });
 }
 
 SdkStatus SdkCfaInterpolateA::ExtractGreen(const int16_t* above, const int16_t* band, const int16_t* below,

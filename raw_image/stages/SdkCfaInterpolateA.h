@@ -33,6 +33,20 @@ public:
                                 int16_t* plane2, int16_t* plane3, int32_t rows, int32_t width, int32_t mode);
 
 protected:
+    // The band frame of ProcessBand around an interpolator's green prediction `predict()`.
+    template <typename Predict>
+    SdkStatus RunBandFrame(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1, int16_t* plane2,
+                           int16_t* plane3, int16_t*& out1, int16_t*& out2, int16_t*& out3, int32_t rows, int32_t width,
+                           int32_t mode, Predict predict)
+    {
+        out1 = plane1 ? plane1 + width : nullptr;
+        out2 = plane2;
+        out3 = plane3 ? plane3 + width : nullptr;
+        if (const SdkStatus status = ExtractGreen(above, band, below, plane1, rows + 2, width)) return status;
+        if (const SdkStatus status = predict()) return status;
+        return ReconstructColors(above, band, below, plane1, plane2, plane3, rows, width, mode);
+    }
+
     // The checks every green step makes, in order: 0x6305, 0x6F04, 0x6301, 0x6F04, 0x6302.
     static SdkStatus CheckWorkPlane(const int16_t* above, const int16_t* band, const int16_t* below,
                                     const int16_t* work, int32_t workRows, int32_t width);

@@ -49,13 +49,10 @@ SdkStatus SdkCfaInterpolateC::ProcessBand(const int16_t* above, int16_t* band, c
                                           int16_t* plane2, int16_t* plane3, int16_t*& out1, int16_t*& out2,
                                           int16_t*& out3, int32_t rows, int32_t width, int32_t mode)
 {
-    out1 = plane1 ? plane1 + width : nullptr;
-    out2 = plane2;
-    out3 = plane3 ? plane3 + width : nullptr;
-    if (const SdkStatus status = ExtractGreen(above, band, below, plane1, rows + 2, width)) return status;
-    if (const SdkStatus status = PrepareBuffers(width)) return status;
-    if (const SdkStatus status = PredictGreen(above, band, below, plane1, rows + 2, width)) return status;
-    return ReconstructColors(above, band, below, plane1, plane2, plane3, rows, width, mode);
+    return RunBandFrame(above, band, below, plane1, plane2, plane3, out1, out2, out3, rows, width, mode, [&] {
+        if (const SdkStatus status = PrepareBuffers(width)) return status;
+        return PredictGreen(above, band, below, plane1, rows + 2, width);
+    });
 }
 
 void SdkCfaInterpolateC::SmoothRow(int16_t* work, int32_t width, int32_t y, const uint8_t* flatUp, const uint8_t* flat,

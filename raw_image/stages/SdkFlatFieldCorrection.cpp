@@ -111,21 +111,20 @@ int16_t SdkFlatFieldCorrection::Apply(int32_t sample, uint8_t gain) const
     return static_cast<int16_t>(std::min<int32_t>(maximum_, (gain * sample + 64) >> 7));
 }
 
-SdkStatus SdkFlatFieldCorrection::CheckRows(int32_t y, const int16_t* source, const int16_t* destination,
-                                            int32_t rows) const
+SdkStatus SdkFlatFieldCorrection::LoadRowGains(int32_t y, const int16_t* source, const int16_t* destination,
+                                               int32_t rows, Gains& gains) const
 {
     if (rows & 1) return sdk_status::kFlatFieldOddRows;
     if (y & 1) return sdk_status::kFlatFieldOddFirstRow;
     if (source == nullptr || destination == nullptr) return sdk_status::kFlatFieldNoBuffer;
-    return sdk_status::kOk;
+    return gains.Load(folder_, fileName_);
 }
 
 SdkStatus SdkFlatFieldCorrection::CorrectPlane(int32_t x, int32_t y, const int16_t* source, int16_t* destination,
                                                int32_t rows)
 {
-    if (const SdkStatus status = CheckRows(y, source, destination, rows)) return status;
     Gains gains;
-    if (const SdkStatus status = gains.Load(folder_, fileName_)) return status;
+    if (const SdkStatus status = LoadRowGains(y, source, destination, rows, gains)) return status;
     const int32_t length = rowLength_;
     for (int32_t i = 0; i < rows; ++i) {
         const int64_t row = int64_t{y} + i;
@@ -139,9 +138,8 @@ SdkStatus SdkFlatFieldCorrection::CorrectPlane(int32_t x, int32_t y, const int16
 SdkStatus SdkFlatFieldCorrection::CorrectMosaic(int32_t x, int32_t y, const int16_t* source, int16_t* destination,
                                                 int32_t rows)
 {
-    if (const SdkStatus status = CheckRows(y, source, destination, rows)) return status;
     Gains gains;
-    if (const SdkStatus status = gains.Load(folder_, fileName_)) return status;
+    if (const SdkStatus status = LoadRowGains(y, source, destination, rows, gains)) return status;
     const int32_t length = rowLength_;
     for (int32_t i = 0; i + 1 < rows; i += 2) {
         const int64_t row = int64_t{y} + i;

@@ -64,7 +64,9 @@ public:
 
 private:
     int16_t Apply(int32_t sample, uint8_t gain) const;
-    SdkStatus CheckRows(int32_t y, const int16_t* source, const int16_t* destination, int32_t rows) const;
+    // The row corrections' checks, in order, then the gains of the file.
+    SdkStatus LoadRowGains(int32_t y, const int16_t* source, const int16_t* destination, int32_t rows,
+                           Gains& gains) const;
 
     std::string folder_;
     std::string fileName_;
