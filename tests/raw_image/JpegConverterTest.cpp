@@ -507,7 +507,9 @@ TEST_F(JpegConverter, OnlyARegularFileOrNothingAtTheTargetTakesThePicture)
         EXPECT_EQ(Bytes(file.end() - 2, file.end()), (Bytes{0xFF, 0xD9}));
         for (const auto& [name, entry] : before) {
             ASSERT_EQ(after.count(name), 1u) << name;
-            if (name != c.holder) EXPECT_EQ(after.at(name), entry) << name;
+            if (name != c.holder) {
+                EXPECT_EQ(after.at(name), entry) << name;
+            }
         }
         EXPECT_EQ(after.size(), before.size() + (before.count(c.holder) == 0 ? 1 : 0));
     }
@@ -562,7 +564,9 @@ TEST_F(JpegConverter, AnOverwrittenFileKeepsItsModeAndOwner)
         // A mode no file-creation mask gives a new file.
         ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
         ASSERT_EQ(::chown(file.c_str(), otherUser, otherGroup), 0);
-        if (throughLink) ASSERT_EQ(::symlink(file.c_str(), target.c_str()), 0);
+        if (throughLink) {
+            ASSERT_EQ(::symlink(file.c_str(), target.c_str()), 0);
+        }
         struct stat before {};
         ASSERT_EQ(::stat(file.c_str(), &before), 0);
         ASSERT_EQ(ConvertTo(stub, target, 1), 0);

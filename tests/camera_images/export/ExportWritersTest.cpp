@@ -400,7 +400,9 @@ TEST_F(ExportWritersTest, AnOverwrittenFileKeepsItsModeAndOwner) {
             std::ofstream(file) << "an older picture";
             ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
             ASSERT_EQ(::chown(file.c_str(), otherUser, otherGroup), 0);
-            if (throughLink) ASSERT_EQ(::symlink(file.c_str(), target.c_str()), 0);
+            if (throughLink) {
+                ASSERT_EQ(::symlink(file.c_str(), target.c_str()), 0);
+            }
             struct stat before {};
             ASSERT_EQ(::stat(file.c_str(), &before), 0);
             ExportCase c;

@@ -119,7 +119,9 @@ TEST_F(LargeIptcRecords, EveryAcceptedWriteOpensAgainWithItsRecordAndPicture)
         ASSERT_EQ(SetIptc(image, iptc), 0);
         EXPECT_EQ(DCCloseImage(&image), 0);
         const std::string file = ScratchFolder::Read(folder_ / c.name);
-        if (c.size >= 7200) EXPECT_GT(ExifPosition(file), 8192u) << "the record pushes the Exif block past 8 KiB";
+        if (c.size >= 7200) {
+            EXPECT_GT(ExifPosition(file), 8192u) << "the record pushes the Exif block past 8 KiB";
+        }
 
         // Listed by the folder as a JPEG file, and opened alone by its path.
         SdkImageDescriptor listed{}, byPath{};
