@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -502,12 +503,15 @@ TEST_F(PlugInCopy, ThePhotographersFoldersNamedLikeTemporaryOnesStayAsTheyWere) 
 TEST_F(PlugInCopy, APictureWithoutANumberLeftIsNotCopied) {
     Add("IMG1.JPG", Bytes(1000, 1));
     Add("IMG2.JPG", Bytes(1000, 2));
+    std::ofstream(destination / "Trip2147483645.JPG") << "an earlier picture";
+    const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(destination.Path());
     const Outcome outcome = Copy(Request().Base("Trip", std::numeric_limits<int32_t>::max() - 1, 3));
     EXPECT_EQ(outcome.code, kErrNumbersUsedUp);
     EXPECT_EQ(outcome.number, std::numeric_limits<int32_t>::max());
     EXPECT_EQ(outcome.count, 1);
     EXPECT_EQ(Digest("Trip2147483646.JPG"), digests["IMG1.JPG"]);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(destination.Path()), {}), 1);
+    EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::TreeSnapshotOf(destination.Path())),
+              std::vector<std::string>{"Trip2147483646.JPG"});
     EXPECT_TRUE(sim.FileExists("Cam", kFolder + "IMG2.JPG"));
 }
 

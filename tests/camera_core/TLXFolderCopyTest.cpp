@@ -172,8 +172,11 @@ TEST_F(TLXFolderCopyTest, APictureWithoutANumberLeftStaysOnTheCamera) {
     copy.base = "Shot";
     copy.keep = 0;
     copy.number = std::numeric_limits<int32_t>::max() - 1;
+    std::ofstream(destination + "/Shot2147483645.DCR") << "an earlier picture";
+    const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(destination);
     EXPECT_EQ(coretest::ErrorCode([&] { Run(*folder, copy); }), kErrNumbersUsedUp);
-    EXPECT_EQ(Files(), std::vector<std::string>{"Shot2147483646.DCR"});
+    EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::TreeSnapshotOf(destination)),
+              std::vector<std::string>{"Shot2147483646.DCR"});
     EXPECT_EQ(Read("Shot2147483646.DCR"), "bytes of A.DCR");
     EXPECT_EQ(copy.number, std::numeric_limits<int32_t>::max());
     EXPECT_EQ(copy.examined, 1);
@@ -189,9 +192,11 @@ TEST_F(TLXFolderCopyTest, ASavedPictureTheCameraWouldNotDeleteIsNeverSavedAgain)
     copy.base = "Shot";
     copy.keep = 0;
     sdk.Script("DCDeleteImage", 0x5E01);
+    std::ofstream(destination + "/Shot0006.DCR") << "an earlier picture";
+    const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(destination);
     EXPECT_EQ(coretest::ErrorCode([&] { Run(*folder, copy); }), kErrDeleteFailed);
     const std::vector<std::string> saved = {"Shot0007.DCR", "Shot0008.DCR"};
-    EXPECT_EQ(Files(), saved);
+    EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::TreeSnapshotOf(destination)), saved);
     EXPECT_EQ(Named("OnCopyDone"), saved);
     EXPECT_EQ(copy.number, 9);
     EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), std::vector<std::string>{"A.DCR"});
@@ -200,7 +205,8 @@ TEST_F(TLXFolderCopyTest, ASavedPictureTheCameraWouldNotDeleteIsNeverSavedAgain)
     log.Clear();
     EXPECT_EQ(Run(*folder, copy), 0);
     EXPECT_EQ(Named("OnCopyDone"), std::vector<std::string>{"Shot0010.DCR"}) << "A.DCR's place uses up its number";
-    EXPECT_EQ(Files(), (std::vector<std::string>{"Shot0007.DCR", "Shot0008.DCR", "Shot0010.DCR"}));
+    EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::TreeSnapshotOf(destination)),
+              (std::vector<std::string>{"Shot0007.DCR", "Shot0008.DCR", "Shot0010.DCR"}));
     EXPECT_EQ(Read("Shot0010.DCR"), "bytes of C.DCR");
     EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
 }
