@@ -37,6 +37,10 @@ constexpr int32_t kStatus4404 = 0x4404;
 constexpr int32_t kCopyAttempts = 5;
 constexpr int32_t kWithSound = 1;
 
+bool Lists(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 constexpr char kCopyFailedText[] = "error code is value return from: 'CopyImageToFolder'.";
 
 FilePathSpec Joined(const FilePathSpec& folder, const std::string& name) {
@@ -141,11 +145,11 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
     std::optional<OrxErrp> deleteFailure;
     for (int32_t index = 0; index < count; ++index) {
         const std::string& cameraName = names[static_cast<size_t>(index)];
-        if (std::find(deletedNames_.begin(), deletedNames_.end(), cameraName) != deletedNames_.end()) {
+        if (Lists(deletedNames_, cameraName)) {
             pass(index + 1);
             continue;
         }
-        if (keepOnCamera == 0 && std::find(savedNames_.begin(), savedNames_.end(), cameraName) != savedNames_.end()) {
+        if (keepOnCamera == 0 && Lists(savedNames_, cameraName)) {
             DeleteSavedImageAgain(cameraName);
             pass(index + 1);
             continue;
