@@ -224,12 +224,18 @@ void PictureCache::ForgetOtherGenerators() {
 Picture PictureCache::Read(const std::string& key, Holding holding) const {
     const std::string path = PathOf(key);
     if (path.empty()) return nullptr;
-    OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Whatever lies at the path is opened without waiting (a FIFO would wait for a writer for
+    // ever) and trusted only when it is a file.
+    OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.Fd() < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(file.Fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fprintf(stderr, "tethrix studio: the kept picture %s is not a file; it is made anew\n", path.c_str());
+        return nullptr;
+    }
     const std::string fullKey = FullKey(key);
     std::vector<uint8_t> header(sizeof kMagic + 4 + fullKey.size() + 16);
-    struct stat info {};
-    const bool headed = ::fstat(file.Fd(), &info) == 0 && ReadAt(file.Fd(), 0, header.data(), header.size()) &&
+    const bool headed = ReadAt(file.Fd(), 0, header.data(), header.size()) &&
                         std::memcmp(header.data(), kMagic, sizeof kMagic) == 0 &&
                         platform::LoadLittle32(&header[sizeof kMagic]) == fullKey.size() &&
                         std::memcmp(&header[sizeof kMagic + 4], fullKey.data(), fullKey.size()) == 0;

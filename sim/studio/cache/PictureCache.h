@@ -9,7 +9,8 @@
 // other generators are removed when this one keeps a picture): a header with the whole key, the
 // picture's size and a hash of its bytes, then the bytes. It is written to a scratch file and renamed into place, so
 // that a reader (of this process or another) sees a whole file or none, and it is checked when read: a damaged one is
-// reported on stderr and made anew. A folder that cannot be written only costs the time of making the pictures again.
+// reported on stderr and made anew, as is anything at its path that is not a file (a FIFO there is never waited for).
+// A folder that cannot be written only costs the time of making the pictures again.
 //
 // A picture comes into memory whole, or stays in its kept file, open, whose bytes are read as
 // a client asks for them: a studio's first pictures are tens of megabytes that nobody may read.

@@ -2,6 +2,7 @@
 // picture that is damaged is never trusted, a folder that cannot be written costs only time, and
 // two makers of one picture at once leave one whole file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -127,6 +128,39 @@ TEST(PictureCache, ADamagedPictureIsNeverTrustedAndIsMadeAnew) {
         EXPECT_EQ(maker.calls, 2) << "made anew";
         EXPECT_EQ(cache.Get("the picture", maker.Make())->TakeBytes(), maker.bytes);
         EXPECT_EQ(maker.calls, 2) << "and kept whole again";
+    }
+}
+
+TEST(PictureCache, WhatIsNotAFileAtAPicturesPathIsNeverWaitedForAndIsMadeAnew) {
+    struct Stand {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool replaced;  // the kept file takes its place
+    };
+    const Stand stands[] = {
+        {"a FIFO, which an open would wait on for a writer",
+         [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, true},
+        {"a link to a FIFO",
+         [](const fs::path& at) {
+             ASSERT_EQ(::mkfifo((at.string() + ".fifo").c_str(), 0600), 0);
+             fs::create_symlink(at.string() + ".fifo", at);
+         },
+         true},
+        {"a link to a device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, true},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, false},
+    };
+    for (const Stand& stand : stands) {
+        SCOPED_TRACE(stand.name);
+        const ScratchFolder scratch;
+        PictureCache cache(scratch.Path());
+        CountingMaker maker{Picture(70000, 7)};
+        cache.Get("first", [] { return Picture(10, 1); });  // makes the generators' folder
+        stand.make(cache.PathOf("the picture"));
+        for (const simcache::Holding holding : {simcache::Holding::kInItsFile, simcache::Holding::kInMemory}) {
+            EXPECT_EQ(cache.Get("the picture", maker.Make(), holding)->TakeBytes(), maker.bytes);
+        }
+        EXPECT_EQ(fs::is_regular_file(fs::symlink_status(cache.PathOf("the picture"))), stand.replaced);
+        EXPECT_EQ(maker.calls, stand.replaced ? 1 : 2) << "made once, then read back from the file in its place";
     }
 }
 
