@@ -1,6 +1,7 @@
 #include "sim/scsi/ScsiScene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -19,6 +20,8 @@ constexpr uint32_t kFirstChartMinute = 10 * 60;
 constexpr uint32_t kSoundDelaySeconds = 5;
 constexpr uint8_t kFirstFreeTarget = 2;
 constexpr uint8_t kSenseUnitAttention = 6;
+
+std::atomic<uint64_t> g_chartsMade{0};
 
 uint16_t DosTime(uint32_t minuteOfDay, uint32_t second) {
     return uint16_t(((minuteOfDay / 60) << 11) | ((minuteOfDay % 60) << 5) | (second / 2));
@@ -129,9 +132,29 @@ std::vector<ScsiFaultRule> ScsiSceneCamera::Faults() const {
 
 uint8_t ScsiSceneCamera::FormatCode() const { return uint8_t(sensor | (colour ? 0x80 : 0)); }
 
-std::vector<uint8_t> ScsiSceneCamera::Chart(uint32_t n) const {
-    return rawgen::StudioChart::BuildFamily0(model, n, FormatCode());
+simcache::PictureRequest ScsiSceneCamera::ChartRequest(uint32_t n) const {
+    const uint8_t code = FormatCode();
+    const std::string key =
+        "family-0 chart model=" + model + " number=" + std::to_string(n) + " format=" + std::to_string(code);
+    const std::string body = model;
+    return {key, [body, n, code] {
+                ++g_chartsMade;
+                return rawgen::StudioChart::BuildFamily0(body, n, code);
+            }};
 }
+
+std::vector<uint8_t> ScsiSceneCamera::Chart(uint32_t n) const {
+    const simcache::PictureRequest request = ChartRequest(n);
+    return simcache::PictureCache::User().Get(request.key, request.make)->TakeBytes();
+}
+
+std::vector<uint32_t> ScsiSceneCamera::StartingCharts() const {
+    std::vector<uint32_t> numbers;
+    for (uint32_t n = 1; n <= memory + (card ? charts : 0); ++n) numbers.push_back(n);
+    return numbers;
+}
+
+uint64_t ScsiSceneCamera::ChartsMade() { return g_chartsMade; }
 
 ScsiTargetConfig ScsiSceneCamera::Config() const {
     ScsiTargetConfig config;
@@ -148,11 +171,17 @@ ScsiTargetConfig ScsiSceneCamera::Config() const {
 }
 
 void ScsiSceneCamera::FillCard(SectorStore& store) const {
+    std::vector<std::vector<uint8_t>> made;
+    for (uint32_t n = 1; n <= charts; ++n) made.push_back(Chart(memory + n));
+    FillCard(store, std::move(made));
+}
+
+void ScsiSceneCamera::FillCard(SectorStore& store, std::vector<std::vector<uint8_t>> made) const {
     fatgen::FatCardImageBuilder builder(store.Geometry());
-    for (uint32_t n = 1; n <= charts; ++n) {
+    for (uint32_t n = 1; n <= charts && n <= made.size(); ++n) {
         fatgen::FatFileSpec chart;
         chart.name = ChartName(memory + n);
-        chart.content = Chart(memory + n);
+        chart.content = std::move(made[n - 1]);
         chart.date = kFirstChartDate;
         chart.time = DosTime(kFirstChartMinute + n, 0);
         builder.AddFile(chart);

@@ -9,8 +9,9 @@
 // apart, the first `sounds` of them with a WAV five seconds later; the camera's memory holds
 // `memory` charts. New pictures are test charts too: family-0 raw files of the sensor's size,
 // with one grey thumbnail plane, or three for a colour sensor, whose grey patch develops neutral
-// at the balance their process block stores. Faults on demand: the camera leaves the bus when
-// asked to take a picture (`unplug=shutter`), answers busy to its next N picture triggers
+// at the balance their process block stores. A chart of the largest sensor takes a moment to
+// make, so each is made once and kept in the user's cache folder (simcache::PictureCache). Faults on demand: the camera
+// leaves the bus when asked to take a picture (`unplug=shutter`), answers busy to its next N picture triggers
 // (`busy=N`), has no room for a picture (`cardfull=1`); the data-in request that passes N bytes
 // read from it in all finds it gone (`unplug=N`), fails with a medium error (`readfail=N`) or
 // answers unit attention, as after a bus reset (`reset=N`). Its data crosses the bus at `rate`
@@ -27,6 +28,7 @@
 #include "sim/scsi/ScsiTargetConfig.h"
 #include "sim/scsi/SectorStore.h"
 #include "sim/studio/SceneFile.h"
+#include "sim/studio/cache/PictureCache.h"
 
 namespace simscsi {
 
@@ -51,12 +53,22 @@ struct ScsiSceneCamera {
     std::vector<ScsiFaultRule> Faults() const;
     // The status byte of its raw format: the sensor code, bit 7 for a colour sensor.
     uint8_t FormatCode() const;
-    // Writes the card's FAT16 image with its charts and sounds into `card`.
+    // Writes the card's FAT16 image with its charts and sounds into `card`; `charts` (when
+    // given) holds the bytes of the card's charts in their order, else they come from Chart.
     void FillCard(SectorStore& card) const;
+    void FillCard(SectorStore& card, std::vector<std::vector<uint8_t>> charts) const;
     static std::string ChartName(uint32_t n);
     static std::string SoundName(uint32_t n);
-    // The n-th test chart of this camera, as large as its raw files are.
+    // The n-th test chart of this camera, as large as its raw files are, kept in the user's cache
+    // folder once made.
     std::vector<uint8_t> Chart(uint32_t n) const;
+    // The n-th chart as the cache asks for it: its key and how to make it.
+    simcache::PictureRequest ChartRequest(uint32_t n) const;
+    // The numbers of the charts it holds from the start: the memory's (1 ... memory), then the
+    // card's when it has one.
+    std::vector<uint32_t> StartingCharts() const;
+    // How many charts the SCSI cameras of this process have made (not read back from the cache).
+    static uint64_t ChartsMade();
 };
 
 class ScsiScene {

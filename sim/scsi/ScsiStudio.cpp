@@ -28,17 +28,29 @@ std::array<uint8_t, 6> HostClockBytes() {
 
 }  // namespace
 
-simscsi::SimScsiBus* BusFor(const char* simulate) {
+simscsi::SimScsiBus* BusFor(const char* simulate, simcache::PictureCache& cache) {
     if (simulate == nullptr || *simulate == '\0') return nullptr;
+    const std::vector<simscsi::ScsiSceneCamera> cameras = simscsi::ScsiScene::CamerasFor(simulate);
+    // Every camera's first charts at once: those kept from an earlier start are read back, the
+    // others made side by side.
+    std::vector<simcache::PictureRequest> requests;
+    for (const simscsi::ScsiSceneCamera& camera : cameras) {
+        for (const uint32_t n : camera.StartingCharts()) requests.push_back(camera.ChartRequest(n));
+    }
+    std::vector<simcache::Picture> charts = cache.GetAll(requests);
+    auto next = charts.begin();
+    auto take = [&next](uint32_t count) {
+        std::vector<std::vector<uint8_t>> bytes;
+        for (uint32_t i = 0; i < count; ++i, ++next) bytes.push_back((*next)->TakeBytes());
+        return bytes;
+    };
     // The bus lives as long as the process, whenever (and whether) the client closes the SDK.
     auto* bus = new simscsi::SimScsiBus();
-    for (const simscsi::ScsiSceneCamera& camera : simscsi::ScsiScene::CamerasFor(simulate)) {
+    for (const simscsi::ScsiSceneCamera& camera : cameras) {
         while (bus->Adapters().size() <= camera.adapter) bus->AddAdapter("BT958 SIM");
         auto device = std::make_shared<simscsi::ScsiCameraSim>(camera.Config());
-        if (camera.card) camera.FillCard(device->Card());
-        std::vector<std::vector<uint8_t>> memory;
-        for (uint32_t n = 1; n <= camera.memory; ++n) memory.push_back(camera.Chart(n));
-        device->SetMemoryImages(std::move(memory));
+        device->SetMemoryImages(take(camera.memory));
+        if (camera.card) camera.FillCard(device->Card(), take(camera.charts));
         device->SetNoRoom(camera.faults.cardFull);
         device->SetClock(HostClockBytes());
         bus->Attach(uint8_t(camera.adapter), uint8_t(camera.target), device);

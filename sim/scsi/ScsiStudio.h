@@ -3,6 +3,8 @@
 // TETHRIX_SIMULATE names ("default": a bus without adapters). The SDK's studio
 // (sim/studio/SdkStudio.h) installs it together with the IEEE-1394 bus, before the SDK first
 // looks for a camera of either kind.
+#include "sim/studio/cache/PictureCache.h"
+
 namespace simscsi {
 class SimScsiBus;
 }
@@ -10,7 +12,8 @@ class SimScsiBus;
 namespace ScsiStudio {
 
 // The bus of the scene `simulate` names (the variable's value), made to live as long as the
-// process; null without a scene.
-simscsi::SimScsiBus* BusFor(const char* simulate);
+// process; null without a scene. The charts the cameras hold from the start are read from
+// `cache` when it keeps them, the others are made side by side and kept there.
+simscsi::SimScsiBus* BusFor(const char* simulate, simcache::PictureCache& cache = simcache::PictureCache::User());
 
 }  // namespace ScsiStudio

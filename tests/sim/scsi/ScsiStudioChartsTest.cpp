@@ -1,0 +1,68 @@
+// The studio's SCSI bus as the SDK has it put in place: the charts its cameras hold from the start
+// are kept in the picture cache, so that a later start reads them back and makes none; whatever
+// else stands at a kept chart's path never holds the start up.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/scsi/ScsiScene.h"
+#include "sim/scsi/ScsiStudio.h"
+#include "sim/scsi/SimScsiBus.h"
+#include "sim/studio/cache/PictureCache.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using simscsi::ScsiSceneCamera;
+
+// Puts the studio of the scene in place, and takes it away again.
+uint64_t ChartsMadeByAStart(const std::string& scene, simcache::PictureCache& cache) {
+    const uint64_t before = ScsiSceneCamera::ChartsMade();
+    const std::unique_ptr<simscsi::SimScsiBus> bus(ScsiStudio::BusFor(scene.c_str(), cache));
+    EXPECT_NE(bus, nullptr);
+    return ScsiSceneCamera::ChartsMade() - before;
+}
+
+// Two cameras of the smallest sensor: one with a chart in memory and two on its card, one without
+// a card, whose chart in memory is all it holds.
+constexpr const char* kTwoCameras =
+    "scsi target=2 memory=1 charts=2 sounds=1\n"
+    "scsi target=3 card=0 memory=1 colour=1\n";
+
+}  // namespace
+
+TEST(ScsiStudioCharts, ALaterStartReadsTheChartsBackAndMakesNone) {
+    const ScratchFolder work;
+    const std::string scene = work.Write("studio.scene", kTwoCameras);
+    simcache::PictureCache cache(work / "cache");
+    EXPECT_EQ(ChartsMadeByAStart(scene, cache), 4u) << "the first start makes every chart";
+    const std::vector<ScsiSceneCamera> cameras = simscsi::ScsiScene::CamerasFor(scene.c_str());
+    ASSERT_EQ(cameras.size(), 2u);
+    for (const ScsiSceneCamera& camera : cameras) {
+        for (const uint32_t n : camera.StartingCharts())
+            EXPECT_TRUE(fs::is_regular_file(cache.PathOf(camera.ChartRequest(n).key))) << n;
+    }
+    EXPECT_EQ(ChartsMadeByAStart(scene, cache), 0u) << "a later start reads every chart back";
+}
+
+TEST(ScsiStudioCharts, WhatStandsAtAKeptChartsPathNeverHoldsTheStartUp) {
+    const ScratchFolder work;
+    const std::string scene = work.Write("studio.scene", kTwoCameras);
+    simcache::PictureCache cache(work / "cache");
+    const std::vector<ScsiSceneCamera> cameras = simscsi::ScsiScene::CamerasFor(scene.c_str());
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_EQ(ChartsMadeByAStart(scene, cache), 4u);
+    // A FIFO, which an open would wait on until a writer came, where the first camera's chart on
+    // its card was kept.
+    const std::string kept = cache.PathOf(cameras[0].ChartRequest(2).key);
+    ASSERT_TRUE(fs::remove(kept));
+    ASSERT_EQ(::mkfifo(kept.c_str(), 0600), 0);
+    EXPECT_EQ(ChartsMadeByAStart(scene, cache), 1u) << "that chart alone is made anew";
+    EXPECT_TRUE(fs::is_regular_file(kept)) << "and kept in its place";
+    EXPECT_EQ(ChartsMadeByAStart(scene, cache), 0u);
+}
