@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/ByteOrder.h"
+#include "platform/Clock.h"
 #include "tools/fatgen/FatCardEditor.h"
 
 namespace simscsi {
@@ -21,6 +23,22 @@ struct SensorRow {
     uint32_t thumbnailWidth, thumbnailHeight, width, height;
 };
 constexpr SensorRow kSensors[] = {{160, 128, 1280, 1024}, {192, 128, 1536, 1024}, {192, 128, 3072, 2048}};
+
+// The clock bytes `seconds` later, counted on the calendar without a zone.
+std::array<uint8_t, 6> ClockAfter(const std::array<uint8_t, 6>& clock, uint64_t seconds) {
+    struct tm set {};
+    set.tm_year = clock[0];
+    set.tm_mon = clock[1] - 1;
+    set.tm_mday = clock[2];
+    set.tm_hour = clock[3];
+    set.tm_min = clock[4];
+    set.tm_sec = clock[5];
+    const time_t later = timegm(&set) + static_cast<time_t>(seconds);
+    struct tm now {};
+    if (later < 0 || gmtime_r(&later, &now) == nullptr || now.tm_year > 255) return clock;
+    return {uint8_t(now.tm_year), uint8_t(now.tm_mon + 1), uint8_t(now.tm_mday),
+            uint8_t(now.tm_hour), uint8_t(now.tm_min),     uint8_t(now.tm_sec)};
+}
 
 std::vector<uint8_t> Pattern(uint32_t size, uint32_t seed) {
     std::vector<uint8_t> bytes(size);
@@ -42,6 +60,7 @@ ScsiCameraSim::ScsiCameraSim(ScsiTargetConfig config)
     : config_(std::move(config)),
       card_(std::make_shared<SectorStore>(config_.geometry)),
       cardPresent_(config_.cardPresent),
+      clockSetMs_(platform::NowMs()),
       revision_(config_.revision),
       ready_(config_.ready) {
     for (uint32_t i = 0; i < config_.memoryImages; ++i) memory_.push_back(NewPicture());
@@ -60,7 +79,17 @@ void ScsiCameraSim::SetNoRoom(bool full) { noRoom_ = full; }
 void ScsiCameraSim::SetReady(bool ready) { ready_ = ready; }
 void ScsiCameraSim::ModifyCardOnCamera() { changed_ = true; }
 void ScsiCameraSim::SetMemoryImages(std::vector<std::vector<uint8_t>> images) { memory_ = std::move(images); }
-void ScsiCameraSim::SetClock(const std::array<uint8_t, 6>& bytes) { clock_ = bytes; }
+void ScsiCameraSim::SetClock(const std::array<uint8_t, 6>& bytes) {
+    clock_ = bytes;
+    clockSetMs_ = platform::NowMs();
+}
+
+std::array<uint8_t, 6> ScsiCameraSim::ClockBytes() const {
+    const uint64_t now = platform::NowMs();
+    const uint64_t seconds = config_.clockRuns && now > clockSetMs_ ? (now - clockSetMs_) / 1000 : 0;
+    // A clock that has not moved on reads as it was set, whatever its bytes.
+    return seconds == 0 ? clock_ : ClockAfter(clock_, seconds);
+}
 
 std::vector<uint8_t> ScsiCameraSim::NewPicture() {
     const uint32_t number = ++captures_;
@@ -175,14 +204,19 @@ ScsiReply ScsiCameraSim::Vendor(const ScsiCommand& command) {
             accessQueries_ = 0;
             attention_ = false;
             return reply;
-        case 5:
+        case 5: {
             if (out.size() < clock_.size()) return ScsiReply::Check(kSenseIllegalRequest);
-            std::copy(out.begin(), out.begin() + 6, clock_.begin());
+            std::array<uint8_t, 6> set{};
+            std::copy(out.begin(), out.begin() + 6, set.begin());
+            SetClock(set);
             return reply;
-        case 7:
-            reply.data.assign(clock_.begin(), clock_.end());
+        }
+        case 7: {
+            const std::array<uint8_t, 6> clock = ClockBytes();
+            reply.data.assign(clock.begin(), clock.end());
             reply.data.resize(std::min<size_t>(reply.data.size(), command.dataLength));
             return reply;
+        }
         case 11:
             if (second != kIdentificationAddress) return ScsiReply::Check(kSenseIllegalRequest);
             reply.data.assign(kIdentificationBytes, 0);
@@ -252,9 +286,10 @@ void ScsiCameraSim::FinishCapture() {
             std::snprintf(name, sizeof name, "IMG%05u.TIF", number % 100000);
             if (number >= captures_ + 100000 || !fatgen::FatCardEditor::HasFile(*card_, name)) break;
         }
-        const int year = std::max(1980, 1900 + clock_[0]);
-        const auto date = uint16_t(((year - 1980) << 9) | (clock_[1] << 5) | clock_[2]);
-        const auto time = uint16_t((clock_[3] << 11) | (clock_[4] << 5) | (clock_[5] / 2));
+        const std::array<uint8_t, 6> clock = ClockBytes();
+        const int year = std::max(1980, 1900 + clock[0]);
+        const auto date = uint16_t(((year - 1980) << 9) | (clock[1] << 5) | clock[2]);
+        const auto time = uint16_t((clock[3] << 11) | (clock[4] << 5) | (clock[5] / 2));
         if (fatgen::FatCardEditor::AddFile(*card_, name, date, time, picture)) changed_ = true;
     } else {
         memory_.push_back(std::move(picture));

@@ -43,11 +43,14 @@ public:
     // The camera changed its card by itself (reports byte 3 bit 5 once).
     void ModifyCardOnCamera();
     void SetMemoryImages(std::vector<std::vector<uint8_t>> images);
+    // Sets the clock; one that runs (ScsiTargetConfig::clockRuns) goes on from there with the
+    // platform clock.
     void SetClock(const std::array<uint8_t, 6>& bytes);
 
     // --- observing ----------------------------------------------------------------------
     const std::vector<std::vector<uint8_t>>& MemoryImages() const { return memory_; }
-    std::array<uint8_t, 6> ClockBytes() const { return clock_; }
+    // The clock now: year since 1900, month, day, hour, minute, second.
+    std::array<uint8_t, 6> ClockBytes() const;
     const std::vector<uint8_t>& Firmware() const { return firmware_; }
     const std::vector<uint8_t>& Staging() const { return staging_; }
     uint32_t StagingGaps() const { return stagingGaps_; }
@@ -72,7 +75,8 @@ private:
     ScsiTargetConfig config_;
     std::shared_ptr<SectorStore> card_;
     bool cardPresent_;
-    std::array<uint8_t, 6> clock_{101, 3, 1, 10, 0, 0};
+    std::array<uint8_t, 6> clock_{101, 3, 1, 10, 0, 0};  // as last set, at clockSetMs_
+    uint64_t clockSetMs_;
     std::vector<std::vector<uint8_t>> memory_;
     std::string revision_;
     bool ready_;

@@ -66,6 +66,8 @@ std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
             camera.sensor = uint8_t(*n);
         else if (key == "colour" && (n = Number(value, 1)))
             camera.colour = *n == 1;
+        else if (key == "clock" && (value == "run" || value == "stop"))
+            camera.clockRuns = value == "run";
         else if (camera.faults.Take(key, value))
             continue;
         else if (const auto rate = key == "rate" ? simscene::Rate(value) : std::nullopt)
@@ -163,6 +165,7 @@ ScsiTargetConfig ScsiSceneCamera::Config() const {
     config.identification = identification;
     config.cardPresent = card;
     config.formatCode = FormatCode();
+    config.clockRuns = clockRuns;
     config.captureTarget = capture;
     const ScsiSceneCamera self = *this;
     const uint32_t existing = memory + charts;

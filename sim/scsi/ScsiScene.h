@@ -3,8 +3,8 @@
 // kinds are passed over without a word).
 //   scsi [model=TLXE3] [revision=1.00] [id=SN0042] [adapter=0..3] [target=0..6] [card=0|1]
 //        [charts=0..20] [sounds=0..charts] [memory=0..9] [capture=memory|card] [sensor=0..2]
-//        [colour=0|1] [rate=MB/s|unlimited] [unplug=shutter|N] [busy=N] [cardfull=0|1] [readfail=N]
-//        [reset=N]
+//        [colour=0|1] [clock=run|stop] [rate=MB/s|unlimited] [unplug=shutter|N] [busy=N] [cardfull=0|1]
+//        [readfail=N] [reset=N]
 // The card is a FAT16 card holding `charts` test-chart raw files IMG00001.TIF ... one minute
 // apart, the first `sounds` of them with a WAV five seconds later; the camera's memory holds
 // `memory` charts. New pictures are test charts too: family-0 raw files of the sensor's size,
@@ -16,7 +16,8 @@
 // read from it in all finds it gone (`unplug=N`), fails with a medium error (`readfail=N`) or
 // answers unit attention, as after a bus reset (`reset=N`). Its data crosses the bus at `rate`
 // megabytes a second (about 10 unless TETHRIX_SIMULATE_RATE says otherwise), and its clock
-// starts at the computer's local time. Adapters are "BT958 SIM"; a camera
+// starts at the computer's local time and runs on from what was last set (`clock=run`), or
+// keeps it (`clock=stop`). Adapters are "BT958 SIM"; a camera
 // without a target takes the next free one from 2. A line with an unknown key, a bad value,
 // or an address already taken is skipped and reported on stderr.
 #include <cstdint>
@@ -45,6 +46,7 @@ struct ScsiSceneCamera {
     CaptureTarget capture = CaptureTarget::kMemory;
     uint8_t sensor = 0;
     bool colour = false;
+    bool clockRuns = true;  // the camera clock runs on from what was last set
     uint64_t bytesPerSecond = simscene::DefaultRate(simscene::kScsiBytesPerSecond);  // 0: no limit
     simscene::FaultKeys faults;
 

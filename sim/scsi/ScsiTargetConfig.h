@@ -25,6 +25,7 @@ struct ScsiTargetConfig {
     bool ready = true;          // status byte 7 bit 0
     bool statusBit1 = false;    // status byte 7 bit 1
     uint32_t memoryImages = 0;  // images in the camera's memory at the start
+    bool clockRuns = false;     // the clock runs on from what was last set, or keeps it
 
     uint32_t accessAfterPolls = 0;  // host access is granted at the query after this many
     uint32_t endAccessTurs = 2;     // TURs answered "not ready" after an end of access with byte 2 = 4
