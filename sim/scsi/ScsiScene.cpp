@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "sim/scsi/ScsiCalibrationFile.h"
 #include "sim/scsi/ScsiTarget.h"
 #include "sim/studio/SceneFile.h"
 #include "tools/fatgen/FatCardImageBuilder.h"
@@ -20,6 +21,8 @@ constexpr uint32_t kFirstChartMinute = 10 * 60;
 constexpr uint32_t kSoundDelaySeconds = 5;
 constexpr uint8_t kFirstFreeTarget = 2;
 constexpr uint8_t kSenseUnitAttention = 6;
+constexpr uint8_t kLargestSensor = 2;
+constexpr size_t kLongestFolder = 260;
 
 std::atomic<uint64_t> g_chartsMade{0};
 
@@ -68,6 +71,8 @@ std::optional<ScsiSceneCamera> ParseCamera(const std::string& rest) {
             camera.colour = *n == 1;
         else if (key == "clock" && (value == "run" || value == "stop"))
             camera.clockRuns = value == "run";
+        else if (key == "calibration" && value.size() < kLongestFolder && value.rfind('/', 0) == 0)
+            camera.calibrationFolder = value;
         else if (camera.faults.Take(key, value))
             continue;
         else if (const auto rate = key == "rate" ? simscene::Rate(value) : std::nullopt)
@@ -133,6 +138,12 @@ std::vector<ScsiFaultRule> ScsiSceneCamera::Faults() const {
 }
 
 uint8_t ScsiSceneCamera::FormatCode() const { return uint8_t(sensor | (colour ? 0x80 : 0)); }
+
+bool ScsiSceneCamera::NeedsCalibration() const { return sensor == kLargestSensor; }
+
+std::string ScsiSceneCamera::CalibrationFolder() const {
+    return calibrationFolder.empty() ? ScsiCalibrationFile::DefaultFolder() : calibrationFolder;
+}
 
 simcache::PictureRequest ScsiSceneCamera::ChartRequest(uint32_t n) const {
     const uint8_t code = FormatCode();

@@ -3,23 +3,26 @@
 // kinds are passed over without a word).
 //   scsi [model=TLXE3] [revision=1.00] [id=SN0042] [adapter=0..3] [target=0..6] [card=0|1]
 //        [charts=0..20] [sounds=0..charts] [memory=0..9] [capture=memory|card] [sensor=0..2]
-//        [colour=0|1] [clock=run|stop] [rate=MB/s|unlimited] [unplug=shutter|N] [busy=N] [cardfull=0|1]
-//        [readfail=N] [reset=N]
-// The card is a FAT16 card holding `charts` test-chart raw files IMG00001.TIF ... one minute
-// apart, the first `sounds` of them with a WAV five seconds later; the camera's memory holds
-// `memory` charts. New pictures are test charts too: family-0 raw files of the sensor's size,
-// with one grey thumbnail plane, or three for a colour sensor, whose grey patch develops neutral
-// at the balance their process block stores. A chart of the largest sensor takes a moment to
-// make, so each is made once and kept in the user's cache folder (simcache::PictureCache). Faults on demand: the camera
-// leaves the bus when asked to take a picture (`unplug=shutter`), answers busy to its next N picture triggers
+//        [colour=0|1] [clock=run|stop] [calibration=FOLDER] [rate=MB/s|unlimited] [unplug=shutter|N]
+//        [busy=N] [cardfull=0|1] [readfail=N] [reset=N]
+// The card is a FAT16 card holding `charts` test-chart raw files IMG00001.TIF ... one minute apart,
+// the first `sounds` of them with a WAV five seconds later; the camera's memory holds `memory`
+// charts. New pictures are test charts too: family-0 raw files of the sensor's size, with one grey
+// thumbnail plane, or three for a colour sensor, whose grey patch develops neutral at the balance
+// their process block stores. A chart of the largest sensor takes a moment to make, so each is made
+// once and kept in the user's cache folder (simcache::PictureCache). The pictures of that sensor
+// develop only with the body's calibration file, which the studio puts where the body's software
+// would put it, beside the pictures a client copies: into the absolute folder `calibration` names,
+// else into the studio's own (ScsiCalibrationFile). Faults on demand: the camera leaves the bus
+// when asked to take a picture (`unplug=shutter`), answers busy to its next N picture triggers
 // (`busy=N`), has no room for a picture (`cardfull=1`); the data-in request that passes N bytes
 // read from it in all finds it gone (`unplug=N`), fails with a medium error (`readfail=N`) or
 // answers unit attention, as after a bus reset (`reset=N`). Its data crosses the bus at `rate`
-// megabytes a second (about 10 unless TETHRIX_SIMULATE_RATE says otherwise), and its clock
-// starts at the computer's local time and runs on from what was last set (`clock=run`), or
-// keeps it (`clock=stop`). Adapters are "BT958 SIM"; a camera
-// without a target takes the next free one from 2. A line with an unknown key, a bad value,
-// or an address already taken is skipped and reported on stderr.
+// megabytes a second (about 10 unless TETHRIX_SIMULATE_RATE says otherwise), and its clock starts
+// at the computer's local time and runs on from what was last set (`clock=run`), or keeps it
+// (`clock=stop`). Adapters are "BT958 SIM"; a camera without a target takes the next free one
+// from 2. A line with an unknown key, a bad value, or an address already taken is skipped and
+// reported on stderr.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +50,9 @@ struct ScsiSceneCamera {
     uint8_t sensor = 0;
     bool colour = false;
     bool clockRuns = true;  // the camera clock runs on from what was last set
+    // Where the body's calibration file is put (ScsiCalibrationFile): an absolute folder, or
+    // empty for the studio's own (ScsiCalibrationFile::DefaultFolder).
+    std::string calibrationFolder;
     uint64_t bytesPerSecond = simscene::DefaultRate(simscene::kScsiBytesPerSecond);  // 0: no limit
     simscene::FaultKeys faults;
 
@@ -55,6 +61,10 @@ struct ScsiSceneCamera {
     std::vector<ScsiFaultRule> Faults() const;
     // The status byte of its raw format: the sensor code, bit 7 for a colour sensor.
     uint8_t FormatCode() const;
+    // Whether its pictures develop only with the body's calibration file (the largest sensor's).
+    bool NeedsCalibration() const;
+    // The folder its calibration file goes to.
+    std::string CalibrationFolder() const;
     // Writes the card's FAT16 image with its charts and sounds into `card`; `charts` (when
     // given) holds the bytes of the card's charts in their order, else they come from Chart.
     void FillCard(SectorStore& card) const;

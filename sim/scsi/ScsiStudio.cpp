@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/Clock.h"
+#include "sim/scsi/ScsiCalibrationFile.h"
 #include "sim/scsi/ScsiCameraSim.h"
 #include "sim/scsi/ScsiScene.h"
 #include "sim/scsi/SimScsiBus.h"
@@ -56,6 +57,8 @@ simscsi::SimScsiBus* BusFor(const char* simulate, simcache::PictureCache& cache)
         bus->Attach(uint8_t(camera.adapter), uint8_t(camera.target), device);
         bus->SetRate(uint8_t(camera.adapter), uint8_t(camera.target), camera.bytesPerSecond);
         for (const simscsi::ScsiFaultRule& rule : camera.Faults()) bus->AddFault(rule);
+        // What the body's software supplies for its pictures to develop.
+        if (camera.NeedsCalibration()) simscsi::ScsiCalibrationFile::Install(camera.CalibrationFolder(), camera.model);
     }
     return bus;
 }

@@ -1,19 +1,24 @@
 // The studio's SCSI bus as the SDK has it put in place: the charts its cameras hold from the start
 // are kept in the picture cache, so that a later start reads them back and makes none; whatever
-// else stands at a kept chart's path never holds the start up.
+// else stands at a kept chart's path never holds the start up; the largest sensor's body has its
+// calibration file put where the scene says, and a file of that name already there is kept.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "sim/scsi/ScsiCalibrationFile.h"
 #include "sim/scsi/ScsiScene.h"
 #include "sim/scsi/ScsiStudio.h"
 #include "sim/scsi/SimScsiBus.h"
 #include "sim/studio/cache/PictureCache.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/ScratchFolder.h"
+#include "tools/rawgen/CalFileBuilder.h"
 
 namespace {
 
@@ -26,6 +31,13 @@ uint64_t ChartsMadeByAStart(const std::string& scene, simcache::PictureCache& ca
     const std::unique_ptr<simscsi::SimScsiBus> bus(ScsiStudio::BusFor(scene.c_str(), cache));
     EXPECT_NE(bus, nullptr);
     return ScsiSceneCamera::ChartsMade() - before;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Two cameras of the smallest sensor: one with a chart in memory and two on its card, one without
@@ -65,4 +77,37 @@ TEST(ScsiStudioCharts, WhatStandsAtAKeptChartsPathNeverHoldsTheStartUp) {
     EXPECT_EQ(ChartsMadeByAStart(scene, cache), 1u) << "that chart alone is made anew";
     EXPECT_TRUE(fs::is_regular_file(kept)) << "and kept in its place";
     EXPECT_EQ(ChartsMadeByAStart(scene, cache), 0u);
+}
+
+TEST(ScsiStudioCharts, TheLargestSensorsBodyHasItsCalibrationFilePutWhereTheSceneSays) {
+    const ScratchFolder work;
+    const std::string pictures = work / "pictures";
+    auto line = [&](const std::string& keys) { return "scsi " + keys + " charts=0 calibration=" + pictures + "\n"; };
+    const std::string scene =
+        work.Write("studio.scene",
+                   line("target=2 sensor=2") + line("model=TLXE2V target=3 sensor=2") + line("model=TLXE1 sensor=1"));
+    // A file the photographer keeps under the second body's name is theirs.
+    fs::create_directories(pictures);
+    const std::string own = ScratchFolder::Read(work.Write("pictures/TLXE2V b.cal", "their own calibration"));
+    simcache::PictureCache cache(work / "cache");
+    EXPECT_EQ(ChartsMadeByAStart(scene, cache), 0u);
+
+    const std::vector<uint8_t> unit = rawgen::CalFileBuilder().Build();
+    const std::string unitGains(unit.begin(), unit.end());
+    EXPECT_EQ(ScratchFolder::Read(pictures + "/TLXE3 bo.cal"), unitGains);
+    EXPECT_EQ(ScratchFolder::Read(pictures + "/TLXE2V b.cal"), own) << "never replaced";
+    EXPECT_EQ(NamesIn(pictures), (std::vector<std::string>{"TLXE2V b.cal", "TLXE3 bo.cal"}))
+        << "no scratch file is left, and a body of a smaller sensor needs none";
+    EXPECT_EQ(ChartsMadeByAStart(scene, cache), 0u);
+    EXPECT_EQ(ScratchFolder::Read(pictures + "/TLXE3 bo.cal"), unitGains);
+
+    // Without a folder of the scene's, the studio's own beside the user's picture cache.
+    const ScopedVariable cacheHome("XDG_CACHE_HOME", (work / "home-cache").c_str());
+    ChartsMadeByAStart(work.Write("plain.scene", "scsi sensor=2 charts=0\n"), cache);
+    EXPECT_EQ(simscsi::ScsiCalibrationFile::DefaultFolder(), work / "home-cache/tethrix/calibration");
+    EXPECT_EQ(ScratchFolder::Read(work / "home-cache/tethrix/calibration/TLXE3 bo.cal"), unitGains);
+
+    EXPECT_EQ(simscsi::ScsiCalibrationFile::NameFor("QRS1"), "QRS1 bod.cal");
+    EXPECT_EQ(simscsi::ScsiCalibrationFile::NameFor("ALTTLXP"), "ALTTLXP .cal");
+    EXPECT_EQ(simscsi::ScsiCalibrationFile::NameFor("A/B"), "") << "never a path";
 }
