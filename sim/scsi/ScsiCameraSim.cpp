@@ -267,12 +267,20 @@ void ScsiCameraSim::Query(const std::array<uint8_t, 4>& s) {
     }
     if (s[0] == 0 && s[3] == 2) ++readyPolls_;
     const bool readyToTrigger = readyPolls_ >= config_.readyAfterPolls;
-    if (s[0] == 2 && s[3] == 3 && ready_ && !noRoom_ && readyToTrigger) {
+    // A picture the card could not store is refused before it is taken (at the query that opens
+    // a capture and at its trigger), never lost after.
+    fullAtCapture_ = s[0] == 2 && s[3] != 2 && CardFull();
+    if (s[0] == 2 && s[3] == 3 && ready_ && !noRoom_ && !fullAtCapture_ && readyToTrigger) {
         capturing_ = true;
         captureDone_ = false;
         donePolls_ = 0;
     }
     if (s[0] == 2 && s[3] == 2 && capturing_ && ++donePolls_ >= config_.doneAfterPolls) FinishCapture();
+}
+
+bool ScsiCameraSim::CardFull() {
+    return config_.captureTarget == CaptureTarget::kCard && cardPresent_ &&
+           !fatgen::FatCardEditor::Fits(*card_, SimRawFileSize(config_.formatCode));
 }
 
 void ScsiCameraSim::FinishCapture() {
@@ -302,7 +310,7 @@ std::array<uint8_t, 16> ScsiCameraSim::StatusRecord() {
     record[2] = attention_ ? 1 : 0;
     if (cardPresent_) record[3] |= kCardPresent;
     if (exchanged_) record[3] |= kCardExchanged;
-    if (noRoom_) record[3] |= kNoRoom;
+    if (noRoom_ || fullAtCapture_) record[3] |= kNoRoom;
     if (changed_) record[3] |= kCardChanged;
     exchanged_ = false;
     changed_ = false;

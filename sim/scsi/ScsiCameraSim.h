@@ -70,6 +70,8 @@ private:
     void Query(const std::array<uint8_t, 4>& selector);
     std::array<uint8_t, 16> StatusRecord();
     void FinishCapture();
+    // A new picture would go to the card, which cannot store one more of its format.
+    bool CardFull();
     std::vector<uint8_t> NewPicture();
 
     ScsiTargetConfig config_;
@@ -87,6 +89,7 @@ private:
     bool exchanged_ = false;
     bool changed_ = false;
     bool noRoom_ = false;
+    bool fullAtCapture_ = false;  // the capture query found no room on the card
     uint32_t endAccessTursLeft_ = 0;
     uint32_t restartTursLeft_ = 0;
 

@@ -22,6 +22,9 @@ constexpr uint32_t kSoundDelaySeconds = 5;
 constexpr uint8_t kFirstFreeTarget = 2;
 constexpr uint8_t kSenseUnitAttention = 6;
 constexpr uint8_t kLargestSensor = 2;
+constexpr uint32_t kRoomForPictures = 8;
+constexpr uint64_t kLargestClusterBytes = 64 * 1024;
+constexpr uint64_t kMostCylinders = 32767;  // 2 GiB, as large as a FAT16 card goes
 constexpr size_t kLongestFolder = 260;
 
 std::atomic<uint64_t> g_chartsMade{0};
@@ -139,6 +142,17 @@ std::vector<ScsiFaultRule> ScsiSceneCamera::Faults() const {
 
 uint8_t ScsiSceneCamera::FormatCode() const { return uint8_t(sensor | (colour ? 0x80 : 0)); }
 
+fatgen::FatGeometry ScsiSceneCamera::CardGeometry() const {
+    fatgen::FatGeometry geometry;  // 4 heads and 32 sectors a track: 64 KiB a cylinder
+    const uint64_t cylinderBytes = uint64_t(geometry.heads) * geometry.sectorsPerTrack * fatgen::kSectorBytes;
+    // A picture and its sound each take a cluster more at most.
+    const uint64_t pictureBytes = SimRawFileSize(FormatCode()) + 2 * kLargestClusterBytes;
+    const uint64_t bytes = (charts + std::max(charts, kRoomForPictures)) * pictureBytes;
+    const uint64_t cylinders = (bytes + cylinderBytes - 1) / cylinderBytes;
+    geometry.cylinders = uint16_t(std::clamp<uint64_t>(cylinders, geometry.cylinders, kMostCylinders));
+    return geometry;
+}
+
 bool ScsiSceneCamera::NeedsCalibration() const { return sensor == kLargestSensor; }
 
 std::string ScsiSceneCamera::CalibrationFolder() const {
@@ -174,6 +188,7 @@ ScsiTargetConfig ScsiSceneCamera::Config() const {
     config.product = model;
     config.revision = revision;
     config.identification = identification;
+    config.geometry = CardGeometry();
     config.cardPresent = card;
     config.formatCode = FormatCode();
     config.clockRuns = clockRuns;

@@ -61,6 +61,9 @@ struct ScsiSceneCamera {
     std::vector<ScsiFaultRule> Faults() const;
     // The status byte of its raw format: the sensor code, bit 7 for a colour sensor.
     uint8_t FormatCode() const;
+    // Its card: room for its charts and sounds and for as many pictures again (at least 8), and
+    // never smaller than the 16 MB card that suits the smallest sensor.
+    fatgen::FatGeometry CardGeometry() const;
     // Whether its pictures develop only with the body's calibration file (the largest sensor's).
     bool NeedsCalibration() const;
     // The folder its calibration file goes to.

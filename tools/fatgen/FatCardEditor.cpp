@@ -58,13 +58,33 @@ bool FatCardEditor::HasFile(SectorDevice& disk, const std::string& shortName) {
     return false;
 }
 
-int64_t FatCardEditor::FreeClusters(SectorDevice& disk) {
-    FatCardReader card(disk);
-    if (card.Load()) return -1;
+namespace {
+
+int64_t CountFreeClusters(FatCardReader& card) {
     const std::vector<uint16_t>& fat = card.Fat(0);
     int64_t free = 0;
     for (uint32_t cluster = 2; cluster < card.Boot().clusterCount + 2; ++cluster) free += fat[cluster] == 0 ? 1 : 0;
     return free;
+}
+
+}  // namespace
+
+int64_t FatCardEditor::FreeClusters(SectorDevice& disk) {
+    FatCardReader card(disk);
+    if (card.Load()) return -1;
+    return CountFreeClusters(card);
+}
+
+bool FatCardEditor::Fits(SectorDevice& disk, uint64_t bytes) {
+    FatCardReader card(disk);
+    if (card.Load()) return false;
+    const std::vector<uint8_t>& root = card.RootBytes();
+    bool freeEntry = false;
+    for (uint32_t slot = 0; slot < card.Boot().rootEntries && !freeEntry; ++slot)
+        freeEntry = root[size_t(slot) * 32] == 0;
+    const uint64_t clusterBytes = card.ClusterBytes();
+    return freeEntry && clusterBytes != 0 &&
+           uint64_t(CountFreeClusters(card)) >= (bytes + clusterBytes - 1) / clusterBytes;
 }
 
 }  // namespace fatgen

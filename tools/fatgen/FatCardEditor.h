@@ -18,6 +18,8 @@ public:
     static bool HasFile(SectorDevice& disk, const std::string& shortName);
     // Number of free data clusters, or -1 when the card cannot be read.
     static int64_t FreeClusters(SectorDevice& disk);
+    // Whether AddFile would find room for a file of `bytes` bytes: a free root entry and clusters.
+    static bool Fits(SectorDevice& disk, uint64_t bytes);
 };
 
 }  // namespace fatgen

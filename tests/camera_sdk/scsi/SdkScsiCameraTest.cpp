@@ -171,6 +171,20 @@ TEST_F(SdkScsiCameraTest, APictureTakenToTheCardIsListedAtTheNextPoll) {
     EXPECT_EQ(Poll(source).words[6], 0);
 }
 
+TEST_F(SdkScsiCameraTest, APictureTheCardCannotStoreIsRefusedBeforeItIsTaken) {
+    ScsiTargetConfig config;
+    config.captureTarget = simscsi::CaptureTarget::kCard;
+    config.geometry = {4, 32, 24};  // 1.5 MB: room for one more picture of 1.3 MB
+    auto camera = CameraWithCard({File("IMG00001.TIF", 1000, 1, At(1))}, config);
+    SdkSourceDescriptor& source = OpenCamera();
+    ASSERT_EQ(DCCaptureImage(&source), 0);
+    EXPECT_EQ(DCCaptureImage(&source), 0x5E04) << "the photographer is told";
+    EXPECT_EQ(camera->Captures(), 1u) << "and no picture was taken only to be lost";
+    EXPECT_TRUE(camera->MemoryImages().empty());
+    EXPECT_EQ(Poll(source).words[0], 2);
+    EXPECT_EQ(ListedNames(source), (std::vector<std::string>{"IMG00002.TIF", "IMG00001.TIF"}));
+}
+
 TEST_F(SdkScsiCameraTest, DeletingOneMemoryImageErasesThemAll) {
     ScsiTargetConfig config;
     config.memoryImages = 2;

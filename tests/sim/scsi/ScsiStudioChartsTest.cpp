@@ -79,6 +79,25 @@ TEST(ScsiStudioCharts, WhatStandsAtAKeptChartsPathNeverHoldsTheStartUp) {
     EXPECT_EQ(ChartsMadeByAStart(scene, cache), 0u);
 }
 
+TEST(ScsiStudioCharts, EverySensorsCardHoldsItsChartsWithRoomForMore) {
+    // The largest sensor's three charts (the default) once filled a card of the smallest sensor's
+    // size, and the studio could not be built. The charts come from the user's picture cache (the
+    // build's in the tests).
+    const ScratchFolder work;
+    const std::string scene = work.Write("studio.scene", "scsi colour=1 sensor=2\n");
+    std::unique_ptr<simscsi::SimScsiBus> bus;
+    EXPECT_NO_THROW(bus.reset(ScsiStudio::BusFor(scene.c_str())));
+    EXPECT_NE(bus, nullptr);
+    ScsiSceneCamera camera;
+    for (const uint8_t sensor : {0, 1, 2}) {
+        camera.sensor = sensor;
+        const uint64_t picture = simscsi::SimRawFileSize(camera.FormatCode());
+        EXPECT_GE(camera.CardGeometry().Capacity() * fatgen::kSectorBytes, (3 + 8) * picture) << int(sensor);
+    }
+    EXPECT_EQ(ScsiSceneCamera().CardGeometry().Capacity(), fatgen::FatGeometry().Capacity())
+        << "the smallest sensor's card stays as it was";
+}
+
 TEST(ScsiStudioCharts, TheLargestSensorsBodyHasItsCalibrationFilePutWhereTheSceneSays) {
     const ScratchFolder work;
     const std::string pictures = work / "pictures";
