@@ -285,8 +285,7 @@ void LumoCapture::OnNewImage(const std::string&, const std::string& path) {
         state_ = kCaptureReleased;
         DeletePreviewFile();
     }
-    if (camera_->SupportsFastPreview() && HasSuffix(path, kJpgExtension) &&
-        BeforeLastDot(path) == BeforeLastDot(previewCameraPath_)) {
+    if (camera_->SupportsFastPreview() && HasSuffix(path, kJpgExtension) && OfOnePicture(path, previewCameraPath_)) {
         imageCameraPath_ = path;
         NotifyCompanionFile();
         if (saveMode_ != kSaveAutomatic) return;
@@ -299,9 +298,14 @@ void LumoCapture::OnNewImage(const std::string&, const std::string& path) {
     }
 }
 
+bool LumoCapture::OfOnePicture(const std::string& path, const std::string& other) {
+    return BeforeLastDot(path) == BeforeLastDot(other);
+}
+
 // ---- letting go of the camera files ----------------------------------------------------
 
 void LumoCapture::DeletePreviewFile() {
+    if (keepCameraFiles_) return;
     try {
         if (!twoFileMode_) {
             DeleteImageFile();
@@ -323,6 +327,7 @@ void LumoCapture::DeletePreviewFile() {
 }
 
 void LumoCapture::DeleteImageFile() {
+    if (keepCameraFiles_) return;
     try {
         if (keptOnCamera_) {
             DeleteKeptCameraFile();

@@ -62,10 +62,16 @@ public:
     // Never throw; failures are reported unless the capture is going.
     void DeletePreviewFile() override;
     void DeleteImageFile() override;
+    // From now on the capture deletes none of its camera files: it did not take its picture,
+    // which stays on the camera for another capture.
+    void KeepCameraFiles() { keepCameraFiles_ = true; }
 
     void OnCameraRemoving(const std::string& camera) override { OnCameraRemoved(camera); }
     // A newer raw picture ends this one's preview; the JPEG of this picture becomes its image file.
     void OnNewImage(const std::string& camera, const std::string& path) override;
+
+    // Whether two camera files are the files of one picture: the same path but for the extension.
+    static bool OfOnePicture(const std::string& path, const std::string& other);
 
     bool IsPrefilled() const { return prefilled_; }
     bool IsTwoFileMode() const { return twoFileMode_; }
@@ -128,6 +134,8 @@ private:
     // The capture let go of its picture while the picture was not saved: the camera file
     // stayed, and goes when a later save succeeds.
     bool keptOnCamera_ = false;
+    // The capture never took its picture: its camera files are not its own to delete.
+    bool keepCameraFiles_ = false;
 };
 
 }  // namespace TethrixCore

@@ -18,6 +18,18 @@ constexpr char kLongExposure[] = "longExposure";
 
 LumoDCCamera* AsPlugInCamera(const OrxRef<Camera>& camera) { return dynamic_cast<LumoDCCamera*>(camera.Get()); }
 
+// Sets a flag for the life of the scope.
+class StManagerFlag {
+public:
+    explicit StManagerFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~StManagerFlag() { flag_ = false; }
+    StManagerFlag(const StManagerFlag&) = delete;
+    StManagerFlag& operator=(const StManagerFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
 }  // namespace
 
 LumoCaptureManager::LumoCaptureManager(const OrxRef<Camera>& camera) : CaptureManager(camera) {
@@ -88,12 +100,15 @@ void LumoCaptureManager::OnNewImage(const std::string&, const std::string& path)
     if (saveMode_ == kSaveToCard) return;
     // Only files in the camera's memory make captures.
     if (path.find(kMemoryPathPart) == std::string::npos) return;
-    if (HasSuffix(path, kRawExtension)) {
-        StartRawCapture(path);
-    } else if (HasSuffix(path, kRcfExtension) || HasSuffix(path, kTifExtension)) {
-        StartFileCapture(path);
+    if (HasSuffix(path, kRawExtension) || HasSuffix(path, kRcfExtension) || HasSuffix(path, kTifExtension)) {
+        // The pictures that wait were taken first: they are taken up first, and get their
+        // numbers first. A file told of again is taken up once.
+        const bool waiting = IsWaiting(path);
+        TakeUpWaitingPictures();
+        if (!waiting) StartCapture(path);
     } else if (HasSuffix(path, kJpgExtension)) {
         PruneForJpeg(path);
+        NoteJpegOfWaitingPicture(path);
     }
 }
 
@@ -103,17 +118,21 @@ void LumoCaptureManager::OnImageSaved(OrxRef<Capture> capture) {
     if (saveMode_ == kSaveAutomatic) SaveAgainWhatFailed();
 }
 
-void LumoCaptureManager::StartRawCapture(const std::string& path) {
+OrxRef<LumoCapture> LumoCaptureManager::StartCapture(const std::string& path) {
+    return HasSuffix(path, kRawExtension) ? StartRawCapture(path) : StartFileCapture(path);
+}
+
+OrxRef<LumoCapture> LumoCaptureManager::StartRawCapture(const std::string& path) {
     std::string memoryType;
     try {
         memoryType = camera_->GetMemoryFileType();
     } catch (const OrxErrp& error) {
-        NotifyCaptureFailed(path, error);
-        return;
+        SetUpFailed(path, error);
+        return OrxRef<LumoCapture>();
     }
     const bool waits = saveMode_ == kSaveAutomatic || (saveMode_ == kSaveManual && memoryType == "JPG");
     const OrxRef<LumoCapture> capture = TakeUp(path, waits, &CaptureManager::NotifyNewCapture);
-    if (!capture) return;
+    if (!capture) return capture;
     GiveUpCurrentCapture();
     currentCapture_ = capture;
     if (capture->RendersOnArrival()) capture->RenderPreview();
@@ -122,12 +141,14 @@ void LumoCaptureManager::StartRawCapture(const std::string& path) {
         capture->NotifyCompanionFile();
         if (saveMode_ == kSaveAutomatic) SaveNow(capture);
     }
+    return capture;
 }
 
-void LumoCaptureManager::StartFileCapture(const std::string& path) {
+OrxRef<LumoCapture> LumoCaptureManager::StartFileCapture(const std::string& path) {
     const OrxRef<LumoCapture> capture =
         TakeUp(path, saveMode_ == kSaveAutomatic, &CaptureManager::NotifyNewFileCapture);
     if (capture && saveMode_ == kSaveAutomatic) SaveNow(capture);
+    return capture;
 }
 
 OrxRef<LumoCapture> LumoCaptureManager::TakeUp(const std::string& path, bool waits, Announcement announce) {
@@ -143,14 +164,65 @@ OrxRef<LumoCapture> LumoCaptureManager::TakeUp(const std::string& path, bool wai
         (this->*announce)(capture);
     } catch (const OrxErrp& error) {
         DropUntakenCapture(capture);
-        NotifyCaptureFailed(path, error);
+        SetUpFailed(path, error);
         return OrxRef<LumoCapture>();
     }
     return capture;
 }
 
+// ---- camera files no capture could take up ---------------------------------------------
+
+void LumoCaptureManager::SetUpFailed(const std::string& path, const OrxErrp& error) {
+    // A waiting picture was told of when it first failed.
+    if (IsWaiting(path)) return;
+    if (saveMode_ == kSaveAutomatic) waiting_.push_back({path, std::string()});
+    NotifyCaptureFailed(path, error);
+}
+
+void LumoCaptureManager::TakeUpWaitingPictures() {
+    // A listener that lets the camera be polled meanwhile leaves the waiting ones to this call.
+    if (saveMode_ != kSaveAutomatic || takingUpAgain_ || waiting_.empty()) return;
+    const StManagerFlag takingUp(takingUpAgain_);
+    const std::vector<WaitingPicture> waiting = waiting_;
+    for (const WaitingPicture& picture : waiting) {
+        // Listeners may have changed the save mode, or the camera removed the file.
+        if (saveMode_ != kSaveAutomatic) return;
+        if (!IsWaiting(picture.path)) continue;
+        const OrxRef<LumoCapture> capture = StartCapture(picture.path);
+        if (!capture) continue;
+        StopWaiting(picture.path);
+        // Its JPEG came while nothing could take it.
+        if (!picture.jpegPath.empty()) capture->OnNewImage(camera_->GetName(), picture.jpegPath);
+    }
+}
+
+bool LumoCaptureManager::IsWaiting(const std::string& path) const {
+    return std::any_of(waiting_.begin(), waiting_.end(),
+                       [&](const WaitingPicture& picture) { return picture.path == path; });
+}
+
+void LumoCaptureManager::StopWaiting(const std::string& path) {
+    std::erase_if(waiting_, [&](const WaitingPicture& picture) { return picture.path == path; });
+}
+
+void LumoCaptureManager::NoteJpegOfWaitingPicture(const std::string& path) {
+    for (WaitingPicture& picture : waiting_) {
+        if (HasSuffix(picture.path, kRawExtension) && LumoCapture::OfOnePicture(picture.path, path)) {
+            picture.jpegPath = path;
+        }
+    }
+}
+
+std::vector<std::string> LumoCaptureManager::GetWaitingCameraPaths() const {
+    std::vector<std::string> paths;
+    for (const WaitingPicture& picture : waiting_) paths.push_back(picture.path);
+    return paths;
+}
+
 void LumoCaptureManager::DropUntakenCapture(const OrxRef<LumoCapture>& capture) {
     if (!capture) return;
+    // The picture waits on the camera, its raw file for the preview of a later set-up too.
+    capture->KeepCameraFiles();
     capture->RemoveCaptureEventCB(this);
     platform::ScopedLock lock(captureLock_);
     const auto found = std::find(pendingCaptures_.begin(), pendingCaptures_.end(), OrxRef<Capture>(capture.Get()));
@@ -169,11 +241,7 @@ void LumoCaptureManager::SaveNow(const OrxRef<LumoCapture>& capture) {
 void LumoCaptureManager::SaveAgainWhatFailed() {
     // Their own saves end here too, and are not the moment to start over.
     if (savingAgain_) return;
-    savingAgain_ = true;
-    struct SavedAgain {
-        bool& flag;
-        ~SavedAgain() { flag = false; }
-    } savedAgain{savingAgain_};
+    const StManagerFlag savedAgain(savingAgain_);
     std::vector<OrxRef<Capture>> failed;
     {
         platform::ScopedLock lock(captureLock_);
@@ -219,6 +287,10 @@ void LumoCaptureManager::OnCameraRemoving(const std::string&) {
 }
 
 void LumoCaptureManager::OnImageRemoved(const std::string&, const std::string& path) {
+    StopWaiting(path);
+    for (WaitingPicture& picture : waiting_) {
+        if (picture.jpegPath == path) picture.jpegPath.clear();
+    }
     platform::ScopedLock lock(captureLock_);
     const auto found =
         std::find_if(pendingCaptures_.begin(), pendingCaptures_.end(),

@@ -6,6 +6,7 @@
 // the picture shown).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "camera_core/CaptureManager.h"
 #include "camera_core/LumoCapture.h"
@@ -23,12 +24,14 @@ public:
     ~LumoCaptureManager() override;
 
     // A new file of the camera becomes a capture by its extension and the save mode. A file
-    // that cannot become one is reported to the listeners and stays on the camera.
+    // that cannot become one is reported to the listeners, by its path, and stays on the
+    // camera. In automatic save it waits there: at each later arrival, before the new picture,
+    // it is taken up again, and saved once it can be, without being reported again.
     void OnNewImage(const std::string& camera, const std::string& path) override;
     // In automatic save, once a picture was saved, the waiting captures whose save failed
     // are saved again, oldest first.
     void OnImageSaved(OrxRef<Capture> capture) override;
-    // The capture of that image file no longer waits.
+    // The capture of that image file, or that camera file waiting to be taken up, no longer waits.
     void OnImageRemoved(const std::string& camera, const std::string& path) override;
     // Before the captures hear of it: each picture automatic save was still to copy is
     // reported (10202), since it will not be saved.
@@ -42,13 +45,35 @@ public:
     void SetSaveMode(SaveMode mode) override;
     bool EndSession() override;
 
+    // The camera files that wait to be taken up again, oldest first.
+    std::vector<std::string> GetWaitingCameraPaths() const;
+
 private:
-    void StartRawCapture(const std::string& path);
-    void StartFileCapture(const std::string& path);
+    // A camera file that no capture could take up in automatic save, and the camera's JPEG of
+    // its picture when that came meanwhile.
+    struct WaitingPicture {
+        std::string path;
+        std::string jpegPath;
+    };
+
+    // The capture of a raw or file capture's camera file; null when it could not take it.
+    OrxRef<LumoCapture> StartCapture(const std::string& path);
+    OrxRef<LumoCapture> StartRawCapture(const std::string& path);
+    OrxRef<LumoCapture> StartFileCapture(const std::string& path);
     using Announcement = void (CaptureManager::*)(const OrxRef<Capture>&);
     // The capture of the camera file at `path`, waiting to be saved when `waits`, announced to
     // the listeners. Null, once the listeners heard why, when it could not take its file.
     OrxRef<LumoCapture> TakeUp(const std::string& path, bool waits, Announcement announce);
+    // Tells the listeners why the camera file at `path` was not taken up, once: in automatic
+    // save it waits from now on.
+    void SetUpFailed(const std::string& path, const OrxErrp& error);
+    // Takes up the waiting camera files again, oldest first; each that a capture takes no longer
+    // waits, and its picture is saved as a new one's is.
+    void TakeUpWaitingPictures();
+    bool IsWaiting(const std::string& path) const;
+    void StopWaiting(const std::string& path);
+    // The JPEG of a waiting raw file's picture goes to its capture once there is one.
+    void NoteJpegOfWaitingPicture(const std::string& path);
     // A capture that failed to take its file neither waits nor is listened to.
     void DropUntakenCapture(const OrxRef<LumoCapture>& capture);
     // Copies the capture; its failures reach its listeners, and it waits for a later save.
@@ -66,6 +91,9 @@ private:
     int32_t driverKind_ = 0;
     // The failed saves are being tried again.
     bool savingAgain_ = false;
+    std::vector<WaitingPicture> waiting_;
+    // The waiting camera files are being taken up again.
+    bool takingUpAgain_ = false;
 };
 
 }  // namespace TethrixCore

@@ -4,6 +4,7 @@
 // pruning, the digital back's long exposure, removed files and an unchanged save mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -234,8 +235,9 @@ TEST_F(CaptureSession, AFailedDeletionIsReportedAndLeavesTheStatesAndAGoingCaptu
 
 // The memory type is read again after every new file. A camera that fails to tell it is asked
 // again; when it never does, the picture is reported by its path, stays on the camera, and the
-// camera's other listeners still hear of the file. The next picture is taken as usual.
-TEST_F(CaptureSession, AMemoryTypeTheCameraFailsToTellIsAskedAgainAndAPictureNeverTakenIsReportedAndKept) {
+// camera's other listeners still hear of the file. At the next picture it is taken up again and
+// saved before that picture, without a second report.
+TEST_F(CaptureSession, AMemoryTypeTheCameraFailsToTellIsAskedAgainAndAPictureNeverTakenIsReportedAndSavedNext) {
     coretest::CameraRecorder dialog{"dialog", log};
     for (const int32_t failures : {1, 2, 3, 5}) {
         SCOPED_TRACE(failures);
@@ -264,13 +266,25 @@ TEST_F(CaptureSession, AMemoryTypeTheCameraFailsToTellIsAskedAgainAndAPictureNev
             EXPECT_EQ(CameraBytes("SIM00001.DCR"), bytes) << "the picture stays on the camera";
         }
         sim.ClearFaults();
+        log.Clear();
         Shoot();
         Tick();
+        EXPECT_EQ(SavedBytes("SIM00001.DCR"), bytes);
         EXPECT_EQ(SavedBytes("SIM00002.DCR"), CameraBytes("SIM00002.DCR")) << "the next picture";
+        EXPECT_EQ(Heard("page: OnImageSaved"), taken ? 1 : 2);
+        if (!taken) {
+            const Lines lines = log.Lines();
+            const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.find("OnImageSaved") != line.npos;
+            });
+            ASSERT_NE(first, lines.end());
+            EXPECT_EQ(*first, "page: OnImageSaved SIM00001.DCR") << "the picture that waited is saved first";
+        }
+        EXPECT_EQ(session.errors, taken ? std::vector<int32_t>{} : std::vector<int32_t>{10008}) << "told once";
         EXPECT_EQ(page.errors, std::vector<int32_t>{});
         camera->RemoveCameraEventCB(&dialog);
         EndAndDrop();
-        EXPECT_EQ(sim.FileExists("Cam", "/MEMORY/SIM00001.DCR"), !taken);
+        EXPECT_FALSE(sim.FileExists("Cam", "/MEMORY/SIM00001.DCR"));
         EXPECT_EQ(sim.Misuse(), 0);
     }
 }

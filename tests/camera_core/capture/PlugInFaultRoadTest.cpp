@@ -25,9 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "camera_core/CoreErrorCodes.h"
 #include "platform/ScopedFreeSpaceProbe.h"
 #include "platform/ScopedFsFault.h"
 #include "platform/SystemFolders.h"
+#include "tests/camera_core/capture/CameraRawImages.h"
 #include "tests/camera_core/capture/CaptureFixture.h"
 #include "tests/camera_core/support/Recorders.h"
 
@@ -134,6 +136,8 @@ protected:
     // The checks of the road after the step, and after the recovery.
     virtual void ExpectAfterStep() = 0;
     virtual void ExpectAfterRecovery() = 0;
+    // Whether the road's table holds a case of this fault.
+    virtual bool Injects(const Fault&) const { return true; }
 
     void RunEveryFault() {
         Begin();
@@ -143,11 +147,16 @@ protected:
         if (std::getenv("TETHRIX_FAULT_LOG") != nullptr) {
             for (const std::string& line : sim.CallLog()) std::printf("call %s\n", line.c_str());
         }
-        std::vector<Fault> faults = PlugInFaults(sim.CallLog());
+        std::vector<Fault> faults;
+        for (const Fault& fault : PlugInFaults(sim.CallLog())) {
+            if (Injects(fault)) faults.push_back(fault);
+        }
         ASSERT_FALSE(faults.empty());
         ExpectAfterStep();
         Finish();
-        faults.insert(faults.end(), std::begin(kHostFaults), std::end(kHostFaults));
+        for (const Fault& fault : kHostFaults) {
+            if (Injects(fault)) faults.push_back(fault);
+        }
         const char* only = std::getenv("TETHRIX_FAULT_CASE");
         for (const Fault& fault : faults) {
             if (only != nullptr && fault.Text() != only) continue;
@@ -270,16 +279,13 @@ protected:
     CaptureFaultRoad(std::string setup, SaveMode mode, std::string saved, const char* module = "TLXGen4Body.dll",
                      std::string shot = "")
         : FaultRoad(module), setup_(std::move(setup)), mode_(mode), saved_(std::move(saved)), shot_(std::move(shot)) {
-        int32_t number = 0;
-        page.nameFor = [this, number](const std::string& fileName) mutable {
-            (void)fileName;
-            return "Road_" + std::to_string(100 + ++number) + saved_;
-        };
+        page.nameFor = [this](const std::string&) { return NameFor(nextNumber_++); };
     }
     ~CaptureFaultRoad() override { page.nameFor = nullptr; }
 
     void Arrange() override {
         pictures_.clear();
+        nextNumber_ = kFirstNumber;
         StartSession(setup_, mode_);
         TakeAndTick();
         if (mode_ == kSaveManual) Save();
@@ -314,13 +320,15 @@ protected:
     }
     void ExpectAfterRecovery() override {
         ExpectAfterStep();
-        // The picture of the recovery, and every picture whose save failed before, are saved;
-        // a picture no capture took stays on the camera.
-        for (const auto& [stem, bytes] : pictures_) {
-            if (SavedCopies(bytes) == 1 || mode_ == kSaveManual) continue;
-            EXPECT_TRUE(ToldAsNotTaken(stem)) << stem << " is saved once the fault is gone";
-        }
         EXPECT_EQ(SavedCopies(pictures_.rbegin()->second), 1) << "the picture after the fault";
+        if (mode_ == kSaveManual) return;
+        // The picture of the recovery, and every picture whose set-up or save failed before, are
+        // saved, each under the next name in the order the camera took them.
+        int32_t number = kFirstNumber;
+        for (const auto& [stem, bytes] : pictures_) {
+            EXPECT_EQ(SavedCopies(bytes), 1) << stem << " is saved once the fault is gone";
+            EXPECT_EQ(SavedName(bytes), NameFor(number++)) << stem << " has the next name";
+        }
     }
 
     void TakeAndTick() {
@@ -388,12 +396,19 @@ protected:
         }
         return false;
     }
-    bool ToldAsNotTaken(const std::string& stem) const {
-        for (const std::string& path : session.errorPaths) {
-            if (Stem(path) == stem) return true;
+    // The renamed file a session gives its number.
+    std::string NameFor(int32_t number) const { return "Road_" + std::to_string(number) + saved_; }
+    // The name of the destination file that holds these bytes; "" when none does.
+    std::string SavedName(const Hash& bytes) const {
+        for (const auto& [path, saved] : now_) {
+            if (path.back() != '/' && saved == bytes) return path;
         }
-        return false;
+        return "";
     }
+
+    static constexpr int32_t kFirstNumber = 101;
+    // The number the session's next destination gets.
+    int32_t nextNumber_ = kFirstNumber;
 
     std::string setup_;
     SaveMode mode_;
@@ -430,7 +445,138 @@ protected:
     ManualSaveFaultRoad() : CaptureFaultRoad("memory=DCR size=96x64", kSaveManual, ".DCR") {}
 };
 
+// Automatic save on the program's camera raw image, whose opening reads the picture's
+// attributes through the plug-in when the picture arrives: each of those reads fails once.
+class AutomaticSaveOnTheCameraRawImageFaultRoad : public AutomaticSaveFaultRoad {
+protected:
+    AutomaticSaveOnTheCameraRawImageFaultRoad() {
+        images_.emplace();
+        // The preview is rendered as the page has it rendered.
+        page.sizeBuffer = true;
+    }
+    ~AutomaticSaveOnTheCameraRawImageFaultRoad() override {
+        // The captures go before the images' driver does.
+        if (manager) Drop();
+        images_.reset();
+    }
+    bool Injects(const Fault& fault) const override {
+        return fault.kind == Fault::kStatus &&
+               (fault.entry == "QLNXGetAttributeValue" || fault.entry == "QLNXGetAttributeInfo");
+    }
+
+    LumoCaptureManager& Manager() const { return dynamic_cast<LumoCaptureManager&>(*manager); }
+
+    std::optional<capturetest::ScopedCameraRawImages> images_;
+};
+
 TEST_F(AutomaticSaveFaultRoad, EveryPictureIsSavedOnceOrToldAndNoEarlierFileChanges) { RunEveryFault(); }
+
+TEST_F(AutomaticSaveOnTheCameraRawImageFaultRoad, EveryPictureIsSavedOnceOrToldAndNoEarlierFileChanges) {
+    RunEveryFault();
+}
+
+// One read of a picture's attributes fails as it arrives, so that no capture can take it up:
+// the photographer is told of it by name, once, and it waits on the camera. At the next arrival
+// it is taken up again before the new picture and saved under the next name; when the read
+// fails again then, it waits for the arrival after that.
+TEST_F(AutomaticSaveOnTheCameraRawImageFaultRoad, APictureWhoseArrivalFailedOnOneAttributeReadIsSavedAtTheNextArrival) {
+    struct Row {
+        const char* what;
+        int32_t failures;
+        // The pictures in the order of their names: the one saved before, the one whose
+        // arrival failed, and three later ones.
+        std::vector<int32_t> named;
+    };
+    const Row rows[] = {
+        {"the read fails once", 1, {1, 2, 3, 4, 5}},
+        {"the read fails again when the picture is taken up again", 2, {1, 3, 2, 4, 5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Begin();
+        // The camera raw image cannot open a picture without knowing whether it is in colour.
+        ASSERT_EQ(sim.Fault("QLNXGetAttributeValue:1951=113x" + std::to_string(row.failures)), QLNX_OK);
+        TakeAndTick();
+        const std::string waiting = "/MEMORY/" + SimName(2) + ".DCR";
+        EXPECT_EQ(session.errorPaths, Lines{waiting}) << "told by name";
+        EXPECT_EQ(session.errors, std::vector<int32_t>{kErrNoImage});
+        EXPECT_EQ(Manager().GetWaitingCameraPaths(), Lines{waiting});
+        Look();
+        EXPECT_TRUE(Added().empty());
+        EXPECT_EQ(HashOf(sim.FileBytes("Cam", waiting)), pictures_.at(SimName(2))) << "it waits on the camera";
+
+        for (int32_t later = 0; later < 3; ++later) TakeAndTick();
+        ExpectEarlierFilesKept();
+        ExpectOnlyPicturesAdded();
+        int32_t number = kFirstNumber;
+        for (const int32_t picture : row.named) {
+            const Hash& bytes = pictures_.at(SimName(picture));
+            EXPECT_EQ(SavedCopies(bytes), 1) << SimName(picture) << " is saved once";
+            EXPECT_EQ(SavedName(bytes), NameFor(number++)) << SimName(picture) << " has the next name";
+        }
+        EXPECT_EQ(session.errorPaths, Lines{waiting}) << "told once";
+        EXPECT_TRUE(page.errors.empty());
+        EXPECT_TRUE(Manager().GetWaitingCameraPaths().empty());
+        Finish();
+        EXPECT_TRUE(MemoryFiles().empty()) << "every picture left the camera once saved";
+        EXPECT_EQ(sim.Misuse(), 0);
+    }
+}
+
+// While a picture waits, the camera may remove it or tell of it again, and the photographer may
+// take pictures in Manual Save, which deletes a picture taken up there when the next comes
+// unsaved: a waiting picture is taken up in automatic save only, once, while it is on the camera.
+TEST_F(AutomaticSaveOnTheCameraRawImageFaultRoad, AWaitingPictureIsTakenUpOnceInAutomaticSaveWhileItIsOnTheCamera) {
+    const std::string waiting = "/MEMORY/" + SimName(2) + ".DCR";
+    struct Row {
+        const char* what;
+        std::function<void()> meanwhile;
+        // Still waiting after it.
+        bool waits;
+        // Saved after the next picture in automatic save.
+        bool saved;
+    };
+    const Row rows[] = {
+        {"the camera removes it",
+         [&] {
+             ASSERT_EQ(sim.RemoveFile("Cam", waiting), QLNX_OK);
+             sim.Pump();
+             Tick();
+         },
+         false, false},
+        {"the camera tells of it again",
+         [&] {
+             ASSERT_EQ(sim.Emit("Cam", 9, waiting.data(), int32_t(waiting.size())), QLNX_OK);
+             sim.Pump();
+             Tick();
+         },
+         false, true},
+        {"a picture is taken in Manual Save",
+         [&] {
+             manager->SetSaveMode(kSaveManual);
+             TakeAndTick();
+             manager->SetSaveMode(kSaveAutomatic);
+         },
+         true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Begin();
+        ASSERT_EQ(sim.Fault("QLNXGetAttributeValue:1951=113x1"), QLNX_OK);
+        TakeAndTick();
+        const Hash bytes = pictures_.at(SimName(2));
+        row.meanwhile();
+        EXPECT_EQ(Manager().GetWaitingCameraPaths(), row.waits ? Lines{waiting} : Lines{});
+        TakeAndTick();
+        ExpectEarlierFilesKept();
+        ExpectOnlyPicturesAdded();
+        EXPECT_EQ(SavedCopies(bytes), row.saved ? 1 : 0);
+        EXPECT_EQ(session.errorPaths, Lines{waiting}) << "told once";
+        EXPECT_TRUE(Manager().GetWaitingCameraPaths().empty());
+        Finish();
+        EXPECT_EQ(sim.Misuse(), 0);
+    }
+}
 
 TEST_F(AutomaticSaveInPiecesFaultRoad, EveryPictureIsSavedOnceOrToldAndNoEarlierFileChanges) { RunEveryFault(); }
 

@@ -1074,8 +1074,9 @@ TEST_F(DefaultStudioRoad, AFullDriveDuringAutomaticSaveSaysSoOnceKeepsEveryFileA
 }
 
 // A picture that never became a capture shows no preview: a message names it and says that it
-// is still on the camera, once, and the combos come back.
-TEST_F(DefaultStudioRoad, APictureTheProgramCouldNotTakeUpIsNamedAndSaidToBeStillOnTheCamera) {
+// is still on the camera, once, and the combos come back. While the camera keeps it, the next
+// picture takes it up again: it is saved first, under the next name, and nothing more is said.
+TEST_F(DefaultStudioRoad, APictureTheProgramCouldNotTakeUpIsNamedSaidToBeStillOnTheCameraAndSavedNext) {
     ASSERT_TRUE(gen4.Loaded());
     struct Row {
         const char* what;
@@ -1111,7 +1112,16 @@ TEST_F(DefaultStudioRoad, APictureTheProgramCouldNotTakeUpIsNamedAndSaidToBeStil
             Tick();
             EXPECT_TRUE(CombosEnabled(dialog));
             EXPECT_TRUE(sandbox.boxes.shown.empty()) << "told once";
-            if (row.cameraStays) dialog.PreviewPage()->FinishCaptureSession();
+            if (!row.cameraStays) return;
+            const std::string after = NextCameraName(next);
+            Shoot(dialog, [&] { return Pictures().size() > 2; });
+            EXPECT_EQ(Pictures(), (Names{Pictures().front(), next, after}))
+                << "the picture that waited is saved, and so is the one after it";
+            ExpectKept(before);
+            EXPECT_FALSE(gen4.FileExists(kPlugInCamera, "/MEMORY/" + next)) << "saved, it left the camera";
+            EXPECT_TRUE(sandbox.boxes.shown.empty());
+            EXPECT_TRUE(CombosEnabled(dialog));
+            dialog.PreviewPage()->FinishCaptureSession();
         });
     }
 }
