@@ -80,8 +80,9 @@ std::string TakePictureMessage(int32_t code) {
         case TethrixCore::kErrMemoryFull:
         case 0xD0000:
             return LoadUIString(kMemoryFull);
+        // The camera's own answer that no card takes the picture; the SDK's refusal of a
+        // command (a failed read among them) is no such answer.
         case TethrixCore::kErrNoCard:
-        case 0x220000:
             return LoadUIString(kCardMissing);
         default:
             return LoadUIString(kCannotTakePicture);

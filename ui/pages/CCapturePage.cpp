@@ -44,6 +44,14 @@ constexpr int kPreviewEnabled = 59915;
 constexpr int kPreviewDisabled = 59916;
 constexpr int kNoCommunication = 60021;
 constexpr int kCannotCapture = 59509;
+constexpr int kCardMissing = 60036;
+constexpr int kCopyInterrupted = 60124;
+constexpr int kCopyReadRefused = 60125;
+// The SDK's statuses of a copy: the camera refused the command; the camera left the bus during
+// the transfer; the camera was gone already.
+constexpr int32_t kCameraRefused = 0x220000;
+constexpr int32_t kDeviceNotConnected = 1167;
+constexpr int32_t kCameraGone = 0x5E0F;
 
 void ShowMessage(int id) { AfxMessageBox(LoadUIString(id)); }
 
@@ -64,8 +72,15 @@ int CopyErrorMessage(int32_t code) {
             return 60033;
         case TethrixCore::kErrMemoryFull:
             return 60040;
-        case 0x220000:
-            return 60036;
+        case TethrixCore::kErrNoCard:
+            return kCardMissing;
+        // The camera refused a read of the picture.
+        case kCameraRefused:
+            return kCopyReadRefused;
+        // The camera went in the middle of the transfer, or before it.
+        case kDeviceNotConnected:
+        case kCameraGone:
+            return kCopyInterrupted;
         default:
             return kCannotCapture;
     }

@@ -223,8 +223,11 @@ TEST_F(CapturePage, EachEngineErrorHasItsMessageAndTheErrorSoundComesFirst) {
     ProfileItemManager().WriteString(kCaptureCopyToPath, destination);
     ProfileItemManager().WriteInt(kSaveImagesMode, 1);
     ProfileItemManager().WriteInt(kAudioNotificationEnabled, 1);
-    const std::pair<int32_t, int> cases[] = {{10308, 60022}, {10301, 60023}, {1000, 60034},     {1804, 60035},
-                                             {10302, 60033}, {10016, 60040}, {0x220000, 60036}, {777, 59509}};
+    // A card the camera misses, a read the camera refuses, a camera that left during the
+    // transfer or was gone before it.
+    const std::pair<int32_t, int> cases[] = {{10308, 60022}, {10301, 60023},  {1000, 60034},  {1804, 60035},
+                                             {10302, 60033}, {10016, 60040},  {10017, 60036}, {0x220000, 60125},
+                                             {1167, 60124},  {0x5E0F, 60124}, {777, 59509}};
     Run([&](CTethrixDlg& dialog) {
         for (const auto& [code, message] : cases) {
             sandbox.boxes.shown.clear();

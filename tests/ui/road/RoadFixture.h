@@ -240,6 +240,19 @@ protected:
         EXPECT_EQ(scsi->Counters().submitted, 0u) << "no command reached the SCSI camera: its card is as it was";
     }
 
+    // The copy lets pending events run at its first progress report: `rule` reaches the SDK's
+    // camera then, in the middle of the transfer.
+    static void FaultAtTheCopysFirstProgress(CTethrixDlg& dialog, const simfire::FaultRule& rule) {
+        QMetaObject::invokeMethod(
+            &dialog, [rule] { FireBus().AddFault(FireCamera(), rule); }, Qt::QueuedConnection);
+    }
+    // The camera leaves the bus 600 bytes into its next read.
+    static simfire::FaultRule UnplugDuringARead() {
+        simfire::FaultRule unplug = simfire::ActionOn(0xE2, simfire::FaultAction::kUnplugDuringData);
+        unplug.bytes = 600;
+        return unplug;
+    }
+
     // Set Up... on the Capture Session page: the destination with base "IMG_", 4 digits, from 7.
     void SetUpDestination(CTethrixDlg& dialog) {
         modal.On<CFileSaveDialog>([this](CFileSaveDialog& setUp) {

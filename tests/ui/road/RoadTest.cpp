@@ -295,18 +295,9 @@ TEST_F(Road, ACameraUnpluggedDuringACopyLeavesNothingPartialAndTheTickGoesOn) {
         StartAutomaticSave(dialog);
         TakePictures(dialog, 2);
         const Bytes first = CameraFile(std::string(kMemory) + "\\IMG_0001.TIF");
-        // The copy lets pending events run at its first progress report: the camera then
-        // leaves the bus 600 bytes into its next read.
-        QMetaObject::invokeMethod(
-            &dialog,
-            [] {
-                simfire::FaultRule unplug = simfire::ActionOn(0xE2, simfire::FaultAction::kUnplugDuringData);
-                unplug.bytes = 600;
-                FireBus().AddFault(FireCamera(), unplug);
-            },
-            Qt::QueuedConnection);
+        FaultAtTheCopysFirstProgress(dialog, UnplugDuringARead());
         Tick();
-        ASSERT_EQ(sandbox.boxes.shown.size(), 1u) << "one message for the failed copy";
+        ASSERT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60124)}) << "one message: the transfer was interrupted";
         const Names copied = FilesBelow(destination);
         EXPECT_LE(copied.size(), 1u);
         for (const std::string& name : copied) EXPECT_EQ(ReadFile(destination + "/" + name), first) << name;
@@ -317,6 +308,26 @@ TEST_F(Road, ACameraUnpluggedDuringACopyLeavesNothingPartialAndTheTickGoesOn) {
         EXPECT_EQ(dialog.CameraCombo()->count(), 1) << "the camera's removal reached the list";
         EXPECT_EQ(dialog.CurrentCameraName(), kPlugInCamera);
         EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
+        EXPECT_TRUE(sandbox.boxes.shown.empty());
+    });
+}
+
+TEST_F(Road, AReadTheSdkCameraRefusesDuringAutomaticSaveIsToldAsSuchAndThePictureStaysOnTheCamera) {
+    RunProgram([&](CTethrixDlg& dialog) {
+        StartAutomaticSave(dialog);
+        TakePictures(dialog, 1);
+        // In the middle of the transfer the camera refuses the next read of the picture.
+        FaultAtTheCopysFirstProgress(dialog, simfire::CameraErrorOn(0xE2, 0x220000));
+        Tick();
+        EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60125)}) << "a read failure, not a missing card";
+        sandbox.boxes.shown.clear();
+        EXPECT_TRUE(FilesBelow(destination).empty()) << "nothing partial";
+        EXPECT_EQ(CameraFiles(kMemory), 1u) << "the picture is still on the camera";
+        // The next picture is copied, and the one the read failure held up with it.
+        TakePictures(dialog, 1);
+        Tick();
+        EXPECT_EQ(FilesBelow(destination).size(), 2u);
+        EXPECT_EQ(CameraFiles(kMemory), 0u);
         EXPECT_TRUE(sandbox.boxes.shown.empty());
     });
 }
