@@ -19,6 +19,7 @@
 #include "tests/ui/support/FakeFolder.h"
 #include "ui/app/ProfileItemManager.h"
 #include "ui/app/StringTable.h"
+#include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/FileExistsQuestion.h"
@@ -156,13 +157,16 @@ TEST_F(CapturePage, ADestinationRemovedSinceItWasChosenFallsBackToTheCard) {
     });
 }
 
-TEST_F(CapturePage, ACameraThatCannotBeToldWhereToSaveGivesTheCommunicationMessage) {
+TEST_F(CapturePage, ACameraThatRefusesToSaveForTheComputerIsToldAndShownToSaveToItsCard) {
     ProfileItemManager().WriteString(kCaptureCopyToPath, destination);
     camera->saveToCardError = 10013;
     Run([&](CTethrixDlg& dialog) {
         Automatic(dialog);
-        EXPECT_EQ(Messages(), Texts{LoadUIString(60021)});
+        EXPECT_EQ(Messages(), Texts{FormatText(LoadUIString(60121).c_str(), camera->GetName().c_str(),
+                                               LoadUIString(50009).c_str(), LoadUIString(50008).c_str())});
         EXPECT_FALSE(Page(dialog).Engine()->IsRunning());
+        EXPECT_EQ(dialog.SaveImagesMode(), 0);
+        EXPECT_EQ(Page(dialog).Item<QComboBox>(CCapturePage::kSaveImagesCombo)->currentIndex(), 0);
     });
 }
 

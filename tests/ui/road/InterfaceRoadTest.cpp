@@ -1,4 +1,5 @@
-// The interface as the photographer reads it: where a choice of folder starts on a new profile.
+// The interface as the photographer reads it: where a choice of folder starts on a new profile,
+// and Shoot To after a camera switch.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -65,6 +66,37 @@ TEST_F(InterfaceRoad, CopyAndTheFirstSetUpStartAtTheUsersPicturesFolderElseAtHom
     });
     EXPECT_EQ(shown, (Names{pictures, pictures, home}))
         << "never the program's own folder " << fs::current_path().string();
+}
+
+TEST_F(InterfaceRoad, AfterACameraSwitchShootToNamesTheFolderOfTheCameraChosen) {
+    ASSERT_TRUE(gen4.Loaded());
+    // Saving to the computer, and then to the card, where Shoot To names the folder chosen.
+    SeedSaving("Shot_*", 3, 1, 1);
+    RunProgram([&](CTethrixDlg& dialog) {
+        CFoldersPage& folders = *dialog.FoldersPage();
+        const auto shootTo = [&] { return folders.GetDlgItemText(CFoldersPage::kShootToButton); };
+        for (const int mode : {1, 0}) {
+            Activate(dialog, 1);
+            auto* combo = dialog.CapturePage()->Item<QComboBox>(CCapturePage::kSaveImagesCombo);
+            combo->setCurrentIndex(mode);
+            emit combo->activated(mode);
+            ASSERT_EQ(dialog.SaveImagesMode(), mode);
+            Activate(dialog, 0);
+            for (const char* camera : {kPlugInCamera, kSdkModel, kPlugInCamera}) {
+                SCOPED_TRACE(std::string(camera) + " in mode " + std::to_string(mode));
+                Select(dialog, IndexOf(dialog, camera));
+                const std::string afterSwitch = shootTo();
+                EXPECT_EQ(folders.GetDlgItemText(CFoldersPage::kCurrentFolderText),
+                          dialog.CurrentCamera()->GetCurrentFolder());
+                // The page shows what it shows when it is opened anew.
+                Activate(dialog, 1);
+                Activate(dialog, 0);
+                EXPECT_EQ(afterSwitch, shootTo());
+                EXPECT_NE(afterSwitch, FormatText(LoadUIString(59506).c_str(), ""));
+            }
+        }
+        dialog.PreviewPage()->FinishCaptureSession();
+    });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSlider>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -59,6 +61,7 @@
 #include "ui/dialogs/CTethrixPrefs.h"
 #include "ui/main/CTXPropertySheet.h"
 #include "ui/main/CTethrixDlg.h"
+#include "ui/mfc/MessageBoxes.h"
 #include "ui/pages/CCameraPropertiesCtrl.h"
 #include "ui/pages/CCapturePage.h"
 #include "ui/pages/CCapturePreviewPage.h"
@@ -126,6 +129,17 @@ inline bool Grab(QWidget& window, const std::string& name) {
         for (int x = 0; x < image.width() && colours.size() < 3; ++x) colours.insert(image.pixel(x, y));
     }
     return colours.size() > 2 && image.save(QString::fromStdString(ArtifactsFolder() + "/" + name + ".png"), "PNG");
+}
+
+// The message box the program shows for `text`, laid out as it would be shown, grabbed as
+// <build>/artifacts/<name>.png.
+inline bool GrabMessage(const std::string& text, const std::string& name) {
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(AppTitle(), text, MessageIcon::kNone, nullptr);
+    box->show();
+    box->adjustSize();
+    const bool grabbed = Grab(*box, name);
+    box->hide();
+    return grabbed;
 }
 
 class Road : public ::testing::Test {
@@ -238,6 +252,21 @@ protected:
         ASSERT_NE(scsi, nullptr) << "the studio has a SCSI bus";
         EXPECT_FALSE(scsi->Adapters().empty()) << "with the SCSI camera's adapter";
         EXPECT_EQ(scsi->Counters().submitted, 0u) << "no command reached the SCSI camera: its card is as it was";
+    }
+
+    // Take Picture, then the plug-in camera's and the program's work until `done` or five ticks.
+    void ShootWith(CTethrixDlg& dialog, qlnxsim::SimPlugin& plugIn, const std::function<bool()>& done) {
+        Click(dialog, CTethrixDlg::kTakePicture);
+        for (int i = 0; i < 5 && !done(); ++i) {
+            plugIn.Pump();
+            Tick();
+        }
+        Tick();
+    }
+    // The camera combo and Save Images can be used: no capture holds them.
+    static bool CombosEnabled(CTethrixDlg& dialog) {
+        return dialog.CameraCombo()->isEnabled() &&
+               dialog.CapturePage()->GetDlgItem(CCapturePage::kSaveImagesCombo)->isEnabled();
     }
 
     // The copy lets pending events run at its first progress report: `rule` reaches the SDK's

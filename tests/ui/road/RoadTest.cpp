@@ -645,14 +645,7 @@ protected:
         ASSERT_TRUE(dialog.PreviewPage()->CaptureManager());
     }
     // Take Picture, then the camera's and the program's work until `done` or five ticks.
-    void Shoot(CTethrixDlg& dialog, const std::function<bool()>& done) {
-        Click(dialog, CTethrixDlg::kTakePicture);
-        for (int i = 0; i < 5 && !done(); ++i) {
-            gen4.Pump();
-            Tick();
-        }
-        Tick();
-    }
+    void Shoot(CTethrixDlg& dialog, const std::function<bool()>& done) { ShootWith(dialog, gen4, done); }
     // Automatic save on the plug-in camera, with its first picture saved.
     void SaveAFirstPictureAutomatically(CTethrixDlg& dialog) {
         ASSERT_NO_FATAL_FAILURE(StartAutomaticSaveOnThePlugInCamera(dialog));
@@ -668,11 +661,6 @@ protected:
         for (const auto& entry : before) names.push_back(entry.first);
         EXPECT_EQ(FilesBelow(destination), names);
     }
-    static bool CombosEnabled(CTethrixDlg& dialog) {
-        return dialog.CameraCombo()->isEnabled() &&
-               dialog.CapturePage()->GetDlgItem(CCapturePage::kSaveImagesCombo)->isEnabled();
-    }
-
     qlnxsim::SimPlugin gen4{"TLXGen4Body.dll"};
 };
 
