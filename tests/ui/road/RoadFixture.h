@@ -45,6 +45,7 @@
 #include "sim/scsi/SimScsiBus.h"
 #include "sim/studio/FireScene.h"
 #include "tests/support/CommandOutput.h"
+#include "tests/ui/support/FakeFileDialogs.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/TzScope.h"
 #include "tests/ui/support/UiSandbox.h"

@@ -416,8 +416,11 @@ namespace {
 
 TEST_F(PreviewRoad, SavingAPreviewUnderATakenNameAsksAndDontSaveKeepsTheFile) {
     int asked = 0;
+    uitest::FakeFileDialogs files;  // Save As... is cancelled
     modal.On<CReplaceSaveAsDontSaveMsgDlg>([&](CReplaceSaveAsDontSaveMsgDlg& question) {
         ++asked;
+        question.Item<QAbstractButton>(CFileExistsMsgDlg::kSaveAsButton)->click();
+        EXPECT_FALSE(question.IsEnded()) << "a cancelled Save As asks again";
         question.Item<QAbstractButton>(CReplaceSaveAsDontSaveMsgDlg::kDontSaveButton)->click();
         return 0;
     });
@@ -431,6 +434,8 @@ TEST_F(PreviewRoad, SavingAPreviewUnderATakenNameAsksAndDontSaveKeepsTheFile) {
         }
         Tick();
         EXPECT_EQ(asked, 1) << "the taken name is asked about once";
+        ASSERT_EQ(files.requests.size(), 1u);
+        EXPECT_EQ(files.requests[0].fileName, "Shot_001.DCR") << "Save As proposes the picture's own name";
         const Bytes kept = ReadFile(taken);
         EXPECT_EQ(std::string(kept.begin(), kept.end()), "an earlier picture") << "the taken file is as it was";
         EXPECT_EQ(FilesBelow(destination), Names{"Shot_001.DCR"}) << "nothing else is written";
