@@ -63,6 +63,7 @@
 #include "ui/main/CTXPropertySheet.h"
 #include "ui/main/CTethrixDlg.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/mfc/TemplateFit.h"
 #include "ui/pages/CCameraPropertiesCtrl.h"
 #include "ui/pages/CCapturePage.h"
 #include "ui/pages/CCapturePreviewPage.h"

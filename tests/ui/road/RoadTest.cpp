@@ -5,7 +5,6 @@
 // camera. The pages are grabbed into <build>/artifacts/. The last tests run on the default
 // studio of `make run`, from a profile that was never set up.
 #include <gtest/gtest.h>
-
 #include "tests/ui/road/RoadFixture.h"
 
 namespace {
@@ -346,9 +345,15 @@ TEST_F(PreviewRoad, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage)
         EXPECT_TRUE(look->isEnabled());
         EXPECT_TRUE(lighting->isEnabled());
         EXPECT_TRUE(slider->isEnabled());
-        EXPECT_NE(page.WhitePointReadOut().find("° K"), std::string::npos);
-        EXPECT_NE(page.WhitePointReadOut().find_first_not_of(" 0° K"), std::string::npos)
-            << "a real temperature, not \"" << page.WhitePointReadOut() << "\"";
+        // Kelvin as such, without a degree sign: "5500 K".
+        const std::string kelvin = page.WhitePointReadOut();
+        ASSERT_GT(kelvin.size(), 2u);
+        EXPECT_EQ(kelvin.substr(kelvin.size() - 2), " K");
+        EXPECT_EQ(kelvin.find("°"), std::string::npos);
+        EXPECT_NE(kelvin.find_first_not_of(" 0K"), std::string::npos) << "a real temperature, not \"" << kelvin << "\"";
+        // Every look's name shows whole in the list, the longest among them.
+        EXPECT_GE(look->findText("Talvo TLX Product Reduced Look"), 0);
+        EXPECT_EQ(TextShortfall(*look), QSize(0, 0)) << "no look's name is cut off";
         page.repaint();
         EXPECT_TRUE(Grab(page, "capture-preview"));
 
