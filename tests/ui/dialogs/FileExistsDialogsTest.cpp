@@ -2,15 +2,21 @@
 // as the pages ask it.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "foundation/TranslationTable.h"
+#include "platform/SystemFolders.h"
 #include "tests/ui/support/FakeFileDialogs.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"
+#include "tests/ui/support/WrappedLines.h"
 #include "ui/app/StringTable.h"
+#include "ui/app/TextFormat.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
 #include "ui/dialogs/CSaveMsgDlg.h"
 #include "ui/dialogs/FileExistsQuestion.h"
@@ -123,6 +129,23 @@ TEST(FileExistsDialogs, SaveAsProposesThePicturesOwnNameWithTheFilterOfItsKind) 
         EXPECT_EQ(proposal.filter, c.filter) << c.file;
         EXPECT_EQ(proposal.defaultExtension, c.defaultExtension) << c.file;
     }
+}
+
+TEST(FileExistsDialogs, TheQuestionBreaksItsLinesOnlyBetweenWordsInEveryLanguage) {
+    uitest::UiSandbox sandbox;
+    for (int32_t column = 3; column <= 12; ++column) {
+        PictavelCore::LoadStringTable(FilePathSpec(platform::ProgramFolder() + "/TethrixUIStrings.u16"), column);
+        for (const bool copyDialog : {true, false}) {
+            SCOPED_TRACE(std::to_string(column) + (copyDialog ? " copy" : " capture"));
+            const std::unique_ptr<CFileExistsMsgDlg> dialog = OpenedQuestion(copyDialog);
+            auto* message = dialog->Item<QLabel>(CFileExistsMsgDlg::kMessage);
+            message->setText(QString::fromStdString(FormatText(LoadUIString(60018).c_str(), "Shot_0001.DCR")));
+            const std::vector<std::string> lines = uitest::WrappedLines(*message);
+            for (const std::string& line : lines) EXPECT_TRUE(uitest::EndsBetweenWords(line)) << line;
+            EXPECT_LE(int(lines.size()) * message->fontMetrics().lineSpacing(), message->height()) << "all lines show";
+        }
+    }
+    PictavelCore::TranslationTable::ResetForTesting();
 }
 
 TEST(FileExistsDialogs, TheSaveDialogsFilterOffersBothCases) {

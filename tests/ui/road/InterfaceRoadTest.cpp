@@ -1,11 +1,18 @@
 // The interface as the photographer reads it: where a choice of folder starts on a new profile,
-// and Shoot To after a camera switch.
+// Shoot To after a camera switch, and the German and Japanese texts (the camera clock, a label
+// beside its list, the lines of the file-exists question).
 #include <gtest/gtest.h>
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QTimeZone>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
 #include "tests/ui/road/RoadFixture.h"
+#include "tests/ui/support/WrappedLines.h"
 
 namespace {
 
@@ -33,8 +40,18 @@ private:
     std::optional<std::string> old_;
 };
 
+// The label among the window's children whose text is `text`.
+QLabel* LabelWithText(QWidget& window, const std::string& text) {
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->text().toStdString() == text) return label;
+    }
+    return nullptr;
+}
+
 class InterfaceRoad : public Road {
 protected:
+    static void Seed(const char* language) { ProfileItemManager().WriteString(kLanguage, language); }
+
     qlnxsim::SimPlugin gen4{"TLXGen4Body.dll"};
 };
 
@@ -97,6 +114,67 @@ TEST_F(InterfaceRoad, AfterACameraSwitchShootToNamesTheFolderOfTheCameraChosen) 
         }
         dialog.PreviewPage()->FinishCaptureSession();
     });
+}
+
+TEST_F(InterfaceRoad, TheGermanInterfaceWritesTheCameraClockInGermanAndKeepsSaveImagesApartFromItsList) {
+    ASSERT_TRUE(gen4.Loaded());
+    Seed("German");
+    RunProgram([&](CTethrixDlg& dialog) {
+        Activate(dialog, 1);
+        CCapturePage& session = *dialog.CapturePage();
+        QLabel* label = LabelWithText(session, "Bilder speichern:");
+        ASSERT_NE(label, nullptr) << "the German label";
+        const QWidget* list = session.GetDlgItem(CCapturePage::kSaveImagesCombo);
+        const int textEnd =
+            label->x() + label->contentsRect().left() + label->fontMetrics().horizontalAdvance(label->text());
+        EXPECT_GE(list->x() - textEnd, DluX(4)) << "the label's text keeps the template's gap to its list";
+        EXPECT_TRUE(Grab(session, "capture-session-page-de"));
+
+        Activate(dialog, 4);
+        const int32_t seconds = dialog.CurrentCamera()->GetTime();
+        const QDateTime time = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+        const QLocale german(QLocale::German, QLocale::Germany);
+        EXPECT_EQ(dialog.InfoPage()->GetDlgItemText(CInfoPage::kClock),
+                  (german.toString(time.date(), QLocale::LongFormat) + "  " + time.toString("HH:mm:ss")).toStdString());
+        EXPECT_TRUE(Grab(*dialog.InfoPage(), "about-your-camera-page-de"));
+    });
+}
+
+TEST_F(InterfaceRoad, TheJapaneseFileExistsQuestionBreaksItsLinesOnlyBetweenWords) {
+    ASSERT_TRUE(gen4.Loaded());
+    SeedSaving("Shot_*", 3, 1, 2);
+    Seed("Japanese");
+    Names lines;
+    int asked = 0;
+    modal.On<CReplaceSaveAsDontSaveMsgDlg>([&](CReplaceSaveAsDontSaveMsgDlg& question) {
+        ++asked;
+        auto* message = question.Item<QLabel>(CFileExistsMsgDlg::kMessage);
+        lines = uitest::WrappedLines(*message);
+        EXPECT_TRUE(Grab(question, "file-exists-question-ja"));
+        Click(question, CReplaceSaveAsDontSaveMsgDlg::kDontSaveButton);
+        return -1;
+    });
+    RunProgram([&](CTethrixDlg& dialog) {
+        ASSERT_NO_FATAL_FAILURE(TakeAndPreview(dialog, gen4));
+        std::ofstream(destination + "/Shot_001.DCR", std::ios::binary) << "an earlier picture";
+        CCapturePreviewPage& page = *dialog.PreviewPage();
+        Click(page, CCapturePreviewPage::kSaveButton);
+        for (int i = 0; i < 5 && asked == 0; ++i) {
+            gen4.Pump();
+            Tick();
+        }
+        page.FinishCaptureSession();
+    });
+    ASSERT_EQ(asked, 1);
+    ASSERT_FALSE(lines.empty());
+    std::string joined;
+    for (const std::string& line : lines) joined += line;
+    EXPECT_NE(joined.find("Shot_001.DCR"), std::string::npos);
+    // None of the lines cuts a word ("あ/ります").
+    for (const std::string& line : lines) EXPECT_TRUE(uitest::EndsBetweenWords(line)) << line;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("あります") != std::string::npos;
+    })) << ::testing::PrintToString(lines);
 }
 
 }  // namespace
