@@ -53,20 +53,25 @@ LumoCaptureManager::~LumoCaptureManager() {
 // ---- the session -----------------------------------------------------------------------
 
 void LumoCaptureManager::StartSession() {
-    camera_->EnableSaveToCard(saveMode_ == kSaveToCard);
+    // Listening first: a camera that refuses the setting still has its session, whose save
+    // mode can be set again.
     camera_->AddCameraEventCB(this);
     listeningToCamera_ = true;
+    camera_->EnableSaveToCard(saveMode_ == kSaveToCard);
 }
 
 void LumoCaptureManager::SetSaveMode(SaveMode mode) {
     if (mode == saveMode_) return;
-    CaptureManager::SetSaveMode(mode);
+    // The session's mode changes once the camera took the setting: a camera that refuses it
+    // keeps the mode it has, which is then what the session does, and a later call tries again.
     if (mode == kSaveToCard) {
-        GiveUpCurrentCapture();
         camera_->EnableSaveToCard(true);
+        CaptureManager::SetSaveMode(mode);
+        GiveUpCurrentCapture();
         camera_->EnableFastPreview(false);
     } else {
         camera_->EnableSaveToCard(false);
+        CaptureManager::SetSaveMode(mode);
         camera_->EnableFastPreview(true);
     }
 }

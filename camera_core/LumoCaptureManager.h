@@ -38,10 +38,13 @@ public:
     void OnCameraRemoving(const std::string& camera) override;
     // The camera's errors go to the caller.
     void TakePicture() override;
-    // Saving to the card only in save mode 1; the manager listens to the camera from now on.
+    // The manager listens to the camera from now on, then sets it to save to the card only in
+    // save mode 1; the camera's refusal goes to the caller with the session listening.
     void StartSession() override;
     // Nothing for the current mode. Mode 1 gives up the current capture, saves to the card and
     // turns the fast preview off; modes 2 and 3 save to the computer with the fast preview on.
+    // When the camera refuses the switch, the error goes to the caller and the session keeps
+    // its mode.
     void SetSaveMode(SaveMode mode) override;
     bool EndSession() override;
 

@@ -52,7 +52,7 @@ bool CFileExistsMsgDlg::OnInitDialog() {
 void CFileExistsMsgDlg::DoDataExchange(CDataExchange& dx) { DdxText(dx, kMessage, text_); }
 
 void CFileExistsMsgDlg::OnSaveAs() {
-    const SaveAsProposal proposal = ProposeSaveAs(path_.GetExtension());
+    const SaveAsProposal proposal = ProposeSaveAs(path_.GetName());
     SaveFileRequest request;
     request.parent = this;
     request.folder = path_.GetParent().GetPath();

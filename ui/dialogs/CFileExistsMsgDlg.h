@@ -34,8 +34,8 @@ public:
 
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange& dx) override;
-    // Offers "untitled" with the file's extension in the platform's save dialog; a chosen
-    // file answers Save As, a cancelled one leaves the question open.
+    // Offers the file's own name beside it in the platform's save dialog; a chosen file answers
+    // Save As, a cancelled one leaves the question open.
     void OnSaveAs();
 
 protected:

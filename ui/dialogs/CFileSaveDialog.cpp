@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTreeView>
 
 #include <algorithm>
@@ -86,6 +87,12 @@ QStringList FilterNames(const std::string& filter) {
 }
 
 }  // namespace
+
+std::string UserPicturesFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return QDir::cleanPath(pictures).toStdString();
+    return QDir::cleanPath(QDir::homePath()).toStdString();
+}
 
 int32_t DigitsNeeded(int64_t start, int64_t count) {
     int64_t last = start + count - 1;
@@ -269,7 +276,7 @@ bool CFileSaveDialog::OnInitDialog() {
     CheckDlgButton(kRename, shared.rename ? 1 : 0);
     EnableRenameFields(shared.rename);
     SetDlgItemText(kBaseName, shared.baseName);
-    ShowFolder(initialFolder_.empty() ? QDir::currentPath().toStdString() : initialFolder_);
+    ShowFolder(initialFolder_.empty() ? UserPicturesFolder() : initialFolder_);
     return true;
 }
 

@@ -70,10 +70,14 @@ AcceptButton AcceptButtonFor(const std::string& folder);
 // folder, else its parent folder, without a trailing separator ("/" stays "/").
 std::string FolderOfShownPath(const std::string& path);
 
+// Where a choice of folder starts when none was made before: the user's pictures folder (the
+// XDG pictures folder) when it is there, else the home folder; never the program's own.
+std::string UserPicturesFolder();
+
 class CFileSaveDialog : public CDialog {
 public:
     // `filter` as the string table holds it ("As Is|*.*||"); `initialFolder` empty starts in
-    // the current folder. Base name, digits and start come from profile items 4 to 6 (digits
+    // the user's pictures folder. Base name, digits and start come from profile items 4 to 6 (digits
     // and start 0 become 1); chosen and rename are cleared.
     CFileSaveDialog(QWidget* parent, const std::string& filter, const std::string& initialFolder);
     ~CFileSaveDialog() override;

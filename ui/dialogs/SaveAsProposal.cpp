@@ -25,9 +25,11 @@ constexpr int kAnyFileFilter = 60086;
 
 }  // namespace
 
-SaveAsProposal ProposeSaveAs(const std::string& extension) {
+SaveAsProposal ProposeSaveAs(const std::string& fileName) {
     SaveAsProposal proposal;
-    proposal.fileName = LoadUIString(kUntitled) + extension;
+    proposal.fileName = fileName.empty() ? LoadUIString(kUntitled) : fileName;
+    const size_t dot = fileName.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
     proposal.filter = LoadUIString(kAnyFileFilter);
     for (const KnownKind& kind : kKnownKinds) {
         if (strcasecmp(extension.c_str(), kind.extension) != 0) continue;

@@ -1,6 +1,6 @@
 #pragma once
-// What Save As... of a file-exists question offers for a file of a given extension: the
-// name "untitled" with that extension, a filter of that kind and its default extension.
+// What Save As... of a file-exists question offers for a file: the picture's own name (the name
+// "untitled" with no name to go by), a filter of its kind and its default extension.
 #include <string>
 
 namespace tethrix::ui {
@@ -11,7 +11,8 @@ struct SaveAsProposal {
     std::string defaultExtension;
 };
 
-// `extension` with its dot (".DCR"), or empty; compared without regard to case.
-SaveAsProposal ProposeSaveAs(const std::string& extension);
+// `fileName` the picture's name ("IMG_0007.DCR"), its extension compared without regard to
+// case; an empty name proposes "untitled".
+SaveAsProposal ProposeSaveAs(const std::string& fileName);
 
 }  // namespace tethrix::ui

@@ -26,6 +26,7 @@
 #include "ui/dialogs/CTethrixPrefs.h"
 #include "ui/dialogs/CYesNoMsgDlg.h"
 #include "ui/main/CTXPropertySheet.h"
+#include "ui/main/CameraSetting.h"
 #include "ui/main/SaveImagesMode.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
@@ -80,8 +81,9 @@ std::string TakePictureMessage(int32_t code) {
         case TethrixCore::kErrMemoryFull:
         case 0xD0000:
             return LoadUIString(kMemoryFull);
+        // The camera's own answer that no card takes the picture; the SDK's refusal of a
+        // command (a failed read among them) is no such answer.
         case TethrixCore::kErrNoCard:
-        case 0x220000:
             return LoadUIString(kCardMissing);
         default:
             return LoadUIString(kCannotTakePicture);
@@ -306,35 +308,47 @@ void CTethrixDlg::OnSelchangeCameraCombo() {
     WaitCursor wait;
     previewPage_->FinishCaptureSession();
     KillTimer(kTimer);
-    if (!hasRoot_ || GetCameraCount() == 0) {
-        StartTimer();
-        return;
-    }
+    // Whatever happens below, polling goes on.
+    struct StTimerRestart {
+        CTethrixDlg& dialog;
+        ~StTimerRestart() { dialog.StartTimer(); }
+    } restartTimer{*this};
+    if (!hasRoot_ || GetCameraCount() == 0) return;
     if (!listeningCamera_) listeningCamera_ = currentCamera_;
     const int selected = CameraCombo()->currentIndex();
-    if (selected < 0) {
-        StartTimer();
-        return;
-    }
+    if (selected < 0) return;
     currentCamera_ = core_.GetCameraAt(selected);
     currentCameraName_ = currentCamera_->GetName();
-    foldersPage_->AttachCamera(listeningCamera_, currentCamera_);
-    listeningCamera_.Release();
-
-    capturePage_->ReleaseCopyEngine();
-    previewPage_->OnCameraChanged();
-    infoPage_->OnCameraChanged();
-    foldersPage_->RefreshFolderTree();
-    propertiesPage_->OnCameraChanged();
-    capturePage_->OnCameraChanged();
-    UpdatePagesForCamera();
-
+    SetUpPagesForCamera();
     // The previous camera's session has ended with all its captures.
     busyCaptures_ = 0;
     EnableCameraCombo(true);
     capturePage_->EnableSaveImagesCombo(true);
     StartTimer();
     WarnOfFirmware();
+}
+
+void CTethrixDlg::SetUpPagesForCamera() {
+    bool whole = true;
+    const auto step = [&](const char* where, const std::function<void()>& run) {
+        try {
+            run();
+        } catch (...) {
+            PictavelCore::LogEndedError(where, "the other pages still take up the camera; the failure is told");
+            whole = false;
+        }
+    };
+    step("CFoldersPage::AttachCamera", [&] { foldersPage_->AttachCamera(listeningCamera_, currentCamera_); });
+    listeningCamera_.Release();
+    // The copy engine of the camera left tells itself when that camera would not go back to its card.
+    step("CCapturePage::ReleaseCopyEngine", [&] { capturePage_->ReleaseCopyEngine(); });
+    step("CCapturePreviewPage::OnCameraChanged", [&] { previewPage_->OnCameraChanged(); });
+    step("CInfoPage::OnCameraChanged", [&] { infoPage_->OnCameraChanged(); });
+    step("CFoldersPage::RefreshFolderTree", [&] { foldersPage_->RefreshFolderTree(); });
+    step("CPropertiesPage::OnCameraChanged", [&] { propertiesPage_->OnCameraChanged(); });
+    step("CCapturePage::OnCameraChanged", [&] { capturePage_->OnCameraChanged(); });
+    step("CTethrixDlg::UpdatePagesForCamera", [&] { UpdatePagesForCamera(); });
+    if (!whole) TellSetUpFailed(currentCameraName_);
 }
 
 void CTethrixDlg::OnDropdownCameraCombo() {
@@ -534,6 +548,27 @@ void CTethrixDlg::SetSaveImagesMode(int32_t mode) {
     saveImagesMode_ = mode;
     ProfileItemManager().WriteInt(kSaveImagesMode, mode);
     if (previewPage_) previewPage_->ApplySaveMode(mode);
+}
+
+void CTethrixDlg::ShowSaveImagesMode(int32_t mode) {
+    if (capturePage_) {
+        capturePage_->SetSaveMode(mode);
+    } else {
+        SetSaveImagesMode(mode);
+    }
+}
+
+bool CTethrixDlg::IsListed(const OrxRef<Camera>& camera) {
+    if (!camera) return false;
+    try {
+        const int32_t count = GetCameraCount();
+        for (int32_t i = 0; i < count; ++i) {
+            if (core_.GetCameraAt(i) == camera) return true;
+        }
+    } catch (const OrxErrp&) {
+        // A list that cannot be read holds no camera to tell about.
+    }
+    return false;
 }
 
 void CTethrixDlg::OnSetUpDestination() {

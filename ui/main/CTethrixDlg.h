@@ -80,6 +80,10 @@ public:
     // For the pages.
     int32_t GetCameraCount();
     void SetSaveImagesMode(int32_t mode);
+    // The camera goes on with `mode`, not the one chosen: it is kept, and Save Images shows it.
+    void ShowSaveImagesMode(int32_t mode);
+    // The camera is still in the camera list (one that went is not).
+    bool IsListed(const OrxRef<TethrixCore::Camera>& camera);
     void OnSetUpDestination();
     int32_t SaveImagesMode() const { return saveImagesMode_; }
     int32_t BusyCaptures() const { return busyCaptures_; }
@@ -153,6 +157,8 @@ private:
     // user chose to stay.
     bool EndCaptureSession();
     void SelectCurrentCameraInCombo();
+    // The pages take up the camera just chosen; each page's step runs whatever the others did.
+    void SetUpPagesForCamera();
 
     CoreRootApi& core_;
     bool hasRoot_ = false;

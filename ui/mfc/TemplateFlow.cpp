@@ -9,8 +9,9 @@ namespace {
 
 // A box whose far edge overlaps the next one by a few pixels still stands before it.
 constexpr int32_t kOverlapTolerance = 4;
-// The gap a grown box keeps, at least, to the box behind it (or the template's gap if smaller).
-constexpr int32_t kMinimumGap = 4;
+// The gap a grown box keeps, at least, to the box behind it (or the template's gap if smaller):
+// enough that a label's text never seems to touch the list beside it.
+constexpr int32_t kMinimumGap = 8;
 
 bool Contains(const FlowBox& outer, const FlowBox& inner) {
     return outer.container && &outer != &inner && outer.start <= inner.start && inner.end <= outer.end &&

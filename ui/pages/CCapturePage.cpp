@@ -22,6 +22,7 @@
 #include "ui/controls/DataText.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/main/CTethrixDlg.h"
+#include "ui/main/CameraSetting.h"
 #include "ui/main/SaveImagesMode.h"
 #include "ui/mfc/CDialog.h"
 #include "ui/mfc/DataExchange.h"
@@ -44,6 +45,14 @@ constexpr int kPreviewEnabled = 59915;
 constexpr int kPreviewDisabled = 59916;
 constexpr int kNoCommunication = 60021;
 constexpr int kCannotCapture = 59509;
+constexpr int kCardMissing = 60036;
+constexpr int kCopyInterrupted = 60124;
+constexpr int kCopyReadRefused = 60125;
+// The SDK's statuses of a copy: the camera refused the command; the camera left the bus during
+// the transfer; the camera was gone already.
+constexpr int32_t kCameraRefused = 0x220000;
+constexpr int32_t kDeviceNotConnected = 1167;
+constexpr int32_t kCameraGone = 0x5E0F;
 
 void ShowMessage(int id) { AfxMessageBox(LoadUIString(id)); }
 
@@ -64,8 +73,15 @@ int CopyErrorMessage(int32_t code) {
             return 60033;
         case TethrixCore::kErrMemoryFull:
             return 60040;
-        case 0x220000:
-            return 60036;
+        case TethrixCore::kErrNoCard:
+            return kCardMissing;
+        // The camera refused a read of the picture.
+        case kCameraRefused:
+            return kCopyReadRefused;
+        // The camera went in the middle of the transfer, or before it.
+        case kDeviceNotConnected:
+        case kCameraGone:
+            return kCopyInterrupted;
         default:
             return kCannotCapture;
     }
@@ -297,17 +313,18 @@ void CCapturePage::ApplyDestination() {
 
 void CCapturePage::SetSaveMode(int32_t mode) {
     dialog_.SetSaveImagesMode(mode);
+    if (!HasWindow()) return;
     if (auto* combo = Item<QComboBox>(kSaveImagesCombo)) combo->setCurrentIndex(mode);
+    EnableDestination();
+    UpdatePreviewText();
+    SetDlgItemText(kPreviewText, previewText_);
 }
 
 void CCapturePage::ApplySaveMode() {
     if (HasWindow()) EnableDestination();
     try {
         if (dialog_.SaveImagesMode() != kSaveModeAutomatic) {
-            if (HasEngineForThisCamera() && copyEngine_->IsRunning()) {
-                const OrxRef<CopyEngine> engine = copyEngine_;
-                engine->Stop(false);
-            }
+            StopCopyEngine();
             return;
         }
         if (destinationText_.empty()) return;
@@ -317,21 +334,41 @@ void CCapturePage::ApplySaveMode() {
             return;
         }
         if (!cameraHasCaptureManager_ && !copyEngine_ && !CreateCopyEngine()) return;
-        int32_t digits = 0;
-        const bool rename = renameWhileCapturing_ != 0;
-        if (rename) ReadLeadingInt(digitsText_, digits);
-        // The number goes on from where the last picture of any camera left it: an engine that
-        // runs already keeps its own, a new one takes the profile's.
-        int32_t start = ProfileRunningNumber();
-        if (HasEngineForThisCamera() && copyEngine_->IsRunning()) start = std::max(start, copyEngine_->GetNextNumber());
-        if (HasEngineForThisCamera()) {
-            const OrxRef<CopyEngine> engine = copyEngine_;
-            engine->StartCopy(PictavelCore::FilePathSpec(destinationText_), rename ? nameTemplateText_ : std::string(),
-                              start, digits, &progress_);
-        }
+        if (HasEngineForThisCamera()) StartCopyEngine();
     } catch (const OrxErrp&) {
         ShowMessage(kNoCommunication);
     }
+}
+
+void CCapturePage::StartCopyEngine() {
+    int32_t digits = 0;
+    const bool rename = renameWhileCapturing_ != 0;
+    if (rename) ReadLeadingInt(digitsText_, digits);
+    // The number goes on from where the last picture of any camera left it: an engine that
+    // runs already keeps its own, a new one takes the profile's.
+    const OrxRef<CopyEngine> engine = copyEngine_;
+    int32_t start = ProfileRunningNumber();
+    if (engine->IsRunning()) start = std::max(start, engine->GetNextNumber());
+    const PictavelCore::FilePathSpec destination(destinationText_);
+    const std::string baseName = rename ? nameTemplateText_ : std::string();
+    if (ApplyCameraSetting("CopyEngine::StartCopy",
+                           [&] { engine->StartCopy(destination, baseName, start, digits, &progress_); }) == 0) {
+        return;
+    }
+    // The camera keeps saving to its card: that is the mode shown.
+    SetSaveMode(kSaveModeCard);
+    TellSaveModeRefused(engineCameraName_, kSaveModeAutomatic, kSaveModeCard);
+}
+
+void CCapturePage::StopCopyEngine() {
+    if (!HasEngineForThisCamera() || !copyEngine_->IsRunning()) return;
+    const OrxRef<CopyEngine> engine = copyEngine_;
+    const int32_t wanted = dialog_.SaveImagesMode();
+    if (ApplyCameraSetting("CopyEngine::Stop", [&] { engine->Stop(false); }) == 0) return;
+    // The camera keeps its pictures in its memory for the computer: the copy goes on.
+    TellSaveModeRefused(engineCameraName_, wanted, kSaveModeAutomatic);
+    SetSaveMode(kSaveModeAutomatic);
+    StartCopyEngine();
 }
 
 bool CCapturePage::CreateCopyEngine() {
@@ -344,6 +381,8 @@ bool CCapturePage::CreateCopyEngine() {
         if (const OrxRef<TethrixCore::AbstractFolder> folder = engine->GetFolder()) folder->AddFolderEventCB(this);
         engine->SetProgressListener(&progress_);
         copyEngine_ = engine;
+        engineCamera_ = camera;
+        engineCameraName_ = camera->GetName();
         return true;
     } catch (...) {
         PictavelCore::LogEndedError("CCapturePage::CreateCopyEngine", "the camera has no copy engine");
@@ -364,7 +403,12 @@ void CCapturePage::ReleaseCopyEngine() {
         // Not registered any more.
     }
     if (const OrxRef<TethrixCore::AbstractFolder> folder = engine->GetFolder()) folder->RemoveFolderEventCB(this);
-    if (dialog_.SaveImagesMode() == kSaveModeAutomatic && engine->IsRunning()) engine->Stop(false);
+    const OrxRef<Camera> camera = std::move(engineCamera_);
+    if (dialog_.SaveImagesMode() != kSaveModeAutomatic || !engine->IsRunning()) return;
+    // The camera left goes back to saving to its card; one that went cannot, and loses nothing.
+    if (ApplyCameraSetting("CopyEngine::Stop", [&] { engine->Stop(false); }) != 0 && dialog_.IsListed(camera)) {
+        TellNotBackToCard(engineCameraName_);
+    }
 }
 
 void CCapturePage::CopyNext() {

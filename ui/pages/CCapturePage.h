@@ -78,6 +78,7 @@ public:
     void LoadSettings();
     void OnSelchangeSaveImages();
     void ApplyDestination();
+    // The mode is kept and shown: the combo, the destination and the preview text.
     void SetSaveMode(int32_t mode);
     void ApplySaveMode();
     void OnRenameWhileCapturing();
@@ -126,11 +127,20 @@ private:
     void UpdatePreviewText();
     bool HasEngineForThisCamera() const { return !cameraHasCaptureManager_ && copyEngine_; }
     void PlayErrorSound();
+    // The copy engine starts saving the camera's new pictures; a camera that keeps saving to
+    // its card is told of and shown so.
+    void StartCopyEngine();
+    // The copy engine stops and the camera goes back to its card; a camera that does not is
+    // told of, and its pictures go on being saved.
+    void StopCopyEngine();
     // Keeps `number` in the profile unless the profile is further on already, and shows the
     // number the next picture gets: the number never goes back.
     void KeepRunningNumber(int32_t number);
 
     OrxRef<TethrixCore::CopyEngine> copyEngine_;
+    // The camera the copy engine copies from, and its name for the messages.
+    OrxRef<TethrixCore::Camera> engineCamera_;
+    std::string engineCameraName_;
     FileExistsQuery fileExists_{FileExistsDialog::kCopy};
     CCopyEngineProgress progress_;
     std::string imageBrowserPath_;

@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "imaging/ColorEngine.h"
 #include "ui/app/StringTable.h"
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/main/CTXPropertySheet.h"
@@ -53,6 +54,17 @@ constexpr int kRightColumn[] = {
     CCapturePreviewPage::kCool,
     CCapturePreviewPage::kWarm,
 };
+
+// Every look the colour engine knows, as the Look list shows it.
+QStringList LookNamesShown() {
+    QStringList shown;
+    const PictavelCore::ColorEngine* engine = PictavelCore::ColorEngine::Peek();
+    if (engine == nullptr) return shown;
+    for (const auto& names : {engine->GetLookNames(), engine->GetGrayscaleLookNames()}) {
+        for (const std::string& name : names) shown << QString::fromStdString(TranslateUIText(name));
+    }
+    return shown;
+}
 
 QLabel* AddLabel(QWidget* page, const char* text, int x, int y, int w) {
     auto* label = new QLabel(text, page);
@@ -184,6 +196,8 @@ bool CCapturePreviewPage::OnInitDialog() {
         for (int i = 0; i < 4; ++i) names << QString::fromStdString(LoadUIString(first + i));
         if (QWidget* combo = GetDlgItem(id)) SetLaterTexts(*combo, names);
     }
+    // The Look list shows the looks of the colour engine, whole.
+    if (QWidget* combo = GetDlgItem(kLookCombo)) SetLaterTexts(*combo, LookNamesShown());
     setMinimumSize(FitTemplateToTexts(*this));
     resize(QSize(DluX(kTemplateWidth), DluY(kTemplateHeight)).expandedTo(minimumSize()));
     resizer_.Add(GetDlgItem(kPreviewGroup), kResizeLeft | kResizeRight | kResizeTop | kResizeBottom);

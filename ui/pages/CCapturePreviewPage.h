@@ -199,6 +199,8 @@ private:
     void FillLookCombo(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param);
     void FillBalanceCombo(const PictavelCore::ImageProcessParam& param);
     void FillProcessingControls(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param);
+    // The colour controls and tools for the current capture, or disabled without one.
+    void ShowProcessingControls();
     // Gives the capture the changed parameters, keeps them and renders again.
     void Apply(const PictavelCore::ImageProcessParam& param);
     // Runs a colour control's change; a failure keeps the parameters as they were.

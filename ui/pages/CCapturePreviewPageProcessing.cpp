@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/EndedError.h"
 #include "ui/app/ProfileItemManager.h"
 #include "ui/app/StringTable.h"
 #include "ui/controls/CDisabledItemComboBox.h"
@@ -104,12 +105,22 @@ void CCapturePreviewPage::UpdateProcessingControls() {
         return;
     }
     SetStatusForSaveMode();
+    try {
+        ShowProcessingControls();
+    } catch (...) {
+        // The controls are the picture's look only; the save mode below still follows.
+        PictavelCore::LogEndedError("CCapturePreviewPage::UpdateProcessingControls",
+                                    "the colour controls keep what was shown");
+    }
+    SyncSaveMode();
+}
+
+void CCapturePreviewPage::ShowProcessingControls() {
     OrxRef<PictavelCore::Image> image = currentCapture_ ? currentCapture_->GetImage() : OrxRef<PictavelCore::Image>();
     if (!captureManager_ || !image) {
         if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
         DisableProcessingControls();
         ClearWhitePointReadOut();
-        SyncSaveMode();
         return;
     }
     if (memoryFileType_ == "DCR") {
@@ -120,19 +131,18 @@ void CCapturePreviewPage::UpdateProcessingControls() {
             if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
             for (int id : {kWhitePointSlider, kBalanceCombo, kLightingCombo, kLookCombo}) EnableDlgItem(id, false);
         }
-    } else {
-        // Only raw files can be rendered differently: the camera's settings hold.
-        useCameraSettings_ = 1;
-        ProfileItemManager().WriteInt(kUseOriginalCameraSettings, 1);
-        CheckDlgButton(kUseCameraSettings, 1);
-        if (toolsBar_ != nullptr) toolsBar_->UpdateToolButtons(*image);
-        const PictavelCore::ImageProcessParam param = image->GetCameraProcessParam();
-        currentCapture_->SetProcessParam(param);
-        FillProcessingControls(*image, param);
-        if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
-        DisableProcessingControls();
+        return;
     }
-    SyncSaveMode();
+    // Only raw files can be rendered differently: the camera's settings hold.
+    useCameraSettings_ = 1;
+    ProfileItemManager().WriteInt(kUseOriginalCameraSettings, 1);
+    CheckDlgButton(kUseCameraSettings, 1);
+    if (toolsBar_ != nullptr) toolsBar_->UpdateToolButtons(*image);
+    const PictavelCore::ImageProcessParam param = image->GetCameraProcessParam();
+    currentCapture_->SetProcessParam(param);
+    FillProcessingControls(*image, param);
+    if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
+    DisableProcessingControls();
 }
 
 void CCapturePreviewPage::FillProcessingControls(PictavelCore::Image& image,

@@ -15,6 +15,7 @@
 #include "ui/app/TextFormat.h"
 #include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/main/CTethrixDlg.h"
+#include "ui/main/CameraSetting.h"
 #include "ui/main/SaveImagesMode.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/pages/CCapturePage.h"
@@ -41,23 +42,37 @@ void CCapturePreviewPage::KeepRunningNumber() {
 
 void CCapturePreviewPage::AttachCaptureManager() {
     if (captureManager_) return;
-    const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera();
+    const OrxRef<TethrixCore::Camera> camera = dialog_.CurrentCamera();
     if (!camera) return;
-    captureManager_ = camera->CreateCaptureManager();
+    try {
+        captureManager_ = camera->CreateCaptureManager();
+    } catch (...) {
+        PictavelCore::LogEndedError("CCapturePreviewPage::AttachCaptureManager", "the camera's set-up failure is told");
+        TellSetUpFailed(camera->GetName());
+        return;
+    }
     if (!captureManager_) return;
     captureManager_->AddCaptureMgrEventCB(this);
-    captureManager_->StartSession();
+    const OrxRef<TethrixCore::CaptureManager> manager = captureManager_;
+    // A refusal leaves the session listening in its first mode, to the card; the mode chosen is
+    // set below, and a camera that cannot go back to its card is told of.
+    if (ApplyCameraSetting("CaptureManager::StartSession", [&] { manager->StartSession(); }) != 0 &&
+        dialog_.SaveImagesMode() == kSaveModeCard) {
+        TellNotBackToCard(camera->GetName());
+    }
     if (dialog_.SaveImagesMode() != kSaveModeCard) {
         std::string folder;
         ProfileItemManager().GetString(kCaptureCopyToPath, folder);
         if (folder.empty() || !PictavelCore::FilePathSpec(folder).Exists()) {
-            dialog_.SetSaveImagesMode(kSaveModeCard);
+            dialog_.ShowSaveImagesMode(kSaveModeCard);
             AfxMessageBox(folder.empty() ? LoadUIString(kNoDestinationText)
                                          : FormatText(LoadUIString(kPathNotValid).c_str(), folder.c_str()));
             return;
         }
     }
     ConfigureCaptureManager();
+    // The session does at once what the pages show, with the page's window or without it.
+    SyncSaveMode();
 }
 
 void CCapturePreviewPage::ConfigureCaptureManager() {
@@ -96,6 +111,7 @@ void CCapturePreviewPage::FinishCaptureSession() {
         }
     }
     std::unique_ptr<CModelessMsgBox> wait;
+    bool ended = true;
     try {
         while (!captureManager_->EndSession()) {
             if (!wait) {
@@ -108,8 +124,16 @@ void CCapturePreviewPage::FinishCaptureSession() {
     } catch (...) {
         PictavelCore::LogEndedError("CCapturePreviewPage::FinishCaptureSession",
                                     "a session that fails to end is given up: the manager goes with it");
+        ended = false;
     }
     wait.reset();
+    // The session's end sets the camera back to saving to its card: a camera still there that
+    // refuses keeps its pictures in its memory from now on, which is told.
+    const OrxRef<TethrixCore::Camera> camera = dialog_.CurrentCamera();
+    if (!ended && camera && dialog_.IsListed(camera) &&
+        ApplyCameraSetting("Camera::EnableSaveToCard", [&] { camera->EnableSaveToCard(true); }) != 0) {
+        TellNotBackToCard(camera->GetName());
+    }
     if (wasInitialised) UpdateData(true);
     KeepRunningNumber();
     ProfileItemManager().WriteInt(kUseOriginalCameraSettings, useCameraSettings_);
@@ -121,7 +145,17 @@ void CCapturePreviewPage::FinishCaptureSession() {
 void CCapturePreviewPage::SyncSaveMode() {
     if (!captureManager_) return;
     const int32_t mode = dialog_.SaveImagesMode();
-    captureManager_->SetSaveMode(TethrixCore::SaveMode(CaptureSaveModeFor(mode)));
+    const OrxRef<TethrixCore::CaptureManager> manager = captureManager_;
+    const auto wanted = TethrixCore::SaveMode(CaptureSaveModeFor(mode));
+    if (ApplyCameraSetting("CaptureManager::SetSaveMode", [&] { manager->SetSaveMode(wanted); }) != 0) {
+        // The session goes on in the mode the camera kept, and the pages show that one.
+        const int32_t kept = SaveImagesModeFor(manager->GetSaveMode());
+        if (kept != mode) {
+            TellSaveModeRefused(dialog_.CurrentCameraName(), mode, kept);
+            dialog_.ShowSaveImagesMode(kept);
+            return;
+        }
+    }
     if (mode == kSaveModeManual) {
         // A picture shown whose automatic save failed can be saved on request now.
         if (currentCapture_ && currentCapture_->LastCopyFailed()) OfferSave(true);

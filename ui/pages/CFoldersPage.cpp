@@ -224,6 +224,24 @@ void CFoldersPage::RefreshFolderTree() {
         PictavelCore::LogEndedError("CFoldersPage::RefreshFolderTree", "the tree keeps what was built");
     }
     rebuildNeeded_ = false;
+    // The folder texts are those of the camera shown now, which may be another one.
+    ShowCurrentFolder();
+    UpdateFolderControls();
+}
+
+void CFoldersPage::ShowCurrentFolder() {
+    try {
+        const OrxRef<Camera> camera = dialog_.CurrentCamera();
+        const std::string current = camera ? camera->GetCurrentFolder() : std::string();
+        SetDlgItemText(kCurrentFolderText, current);
+        SetShootToText(current);
+    } catch (...) {
+        PictavelCore::LogEndedError("CFoldersPage::ShowCurrentFolder",
+                                    "a camera that cannot tell its folder shows none");
+        SetDlgItemText(kCurrentFolderText, std::string());
+        SetShootToText(std::string());
+    }
+    EnableDlgItem(kShootToButton, false);
 }
 
 FolderTreeItem* CFoldersPage::InsertItem(QTreeWidgetItem* parent, const OrxRef<AbstractFolder>& folder,
@@ -358,16 +376,7 @@ void CFoldersPage::UpdateFolderControls() {
 }
 
 bool CFoldersPage::OnSetActive() {
-    try {
-        const OrxRef<Camera> camera = dialog_.CurrentCamera();
-        const std::string current = camera ? camera->GetCurrentFolder() : std::string();
-        SetDlgItemText(kCurrentFolderText, current);
-        SetShootToText(current);
-    } catch (...) {
-        PictavelCore::LogEndedError("CFoldersPage::OnSetActive",
-                                    "a camera that cannot tell its folder leaves the text as it was");
-    }
-    EnableDlgItem(kShootToButton, false);
+    ShowCurrentFolder();
     ShowDlgItem(kHint, dialog_.SaveImagesMode() != 0);
     UpdateFolderControls();
     return CPropertyPage::OnSetActive();

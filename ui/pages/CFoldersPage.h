@@ -106,6 +106,9 @@ protected:
 
 private:
     FolderTreeItem* SelectedItem() const;
+    // The camera's current folder in its text and on the Shoot-to button, which is disabled
+    // until a folder is chosen.
+    void ShowCurrentFolder();
     void AddSubFolders(QTreeWidgetItem* parent, const OrxRef<TethrixCore::AbstractFolder>& folder,
                        const OrxRef<TethrixCore::Property>& folderProperty, bool currentCard,
                        QTreeWidgetItem*& toSelect, bool withHierarchy, int depth);

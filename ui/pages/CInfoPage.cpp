@@ -1,9 +1,12 @@
 #include "ui/pages/CInfoPage.h"
 
+#include <QDateTime>
 #include <QGroupBox>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimeZone>
 
 #include <locale.h>
 
@@ -29,6 +32,8 @@ namespace tethrix::ui {
 namespace {
 
 constexpr int kPerformanceExplanation = 60056;
+// The locale the camera clock is written in: each language's own.
+constexpr int kClockLocale = 60126;
 constexpr int kLabelFilesCopied = 1053;
 constexpr int kLabelRawRate = 1054;
 constexpr int kLabelElapsedTime = 1055;
@@ -70,6 +75,15 @@ bool CameraClockText(int32_t seconds, std::string& text) {
     const std::time_t value = seconds;
     std::tm utc{};
     if (gmtime_r(&value, &utc) == nullptr) return false;
+    // Each language writes the date its own way: the long date of its locale and the time of
+    // day on 24 hours; English keeps its own format.
+    const QLocale locale(QString::fromStdString(LoadUIString(kClockLocale)));
+    if (locale.language() != QLocale::English && locale.language() != QLocale::C) {
+        const QDateTime shown = QDateTime::fromSecsSinceEpoch(value, QTimeZone::utc());
+        text = (locale.toString(shown.date(), QLocale::LongFormat) + "  " + shown.time().toString("HH:mm:ss"))
+                   .toStdString();
+        return true;
+    }
     char buffer[128];
     const size_t length = strftime_l(buffer, sizeof(buffer), "%A, %B %d, %Y  %I:%M:%S %p", &utc, CLocale());
     if (length == 0) return false;

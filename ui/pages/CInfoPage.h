@@ -88,7 +88,8 @@ private:
 int ModelPictureFor(const std::string& model);
 
 // The camera clock's text: the UTC fields of `seconds` as "%A, %B %d, %Y  %I:%M:%S %p" in
-// the "C" locale; false for a value that has none (below 0).
+// English, and in another language as its locale's long date and the time "HH:mm:ss"; false
+// for a value that has none (below 0).
 bool CameraClockText(int32_t seconds, std::string& text);
 
 }  // namespace tethrix::ui

@@ -70,6 +70,17 @@ int32_t CaptureSaveModeFor(int32_t saveImagesMode) {
     }
 }
 
+int32_t SaveImagesModeFor(int32_t captureSaveMode) {
+    switch (captureSaveMode) {
+        case 2:
+            return 1;
+        case 3:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
 std::string CaptureProgressText(const std::string& captureName, const std::string& renamedTo, int32_t percent) {
     std::string text = LoadUIString(kCopying) + captureName;
     if (!renamedTo.empty()) text += LoadUIString(kTo) + renamedTo;

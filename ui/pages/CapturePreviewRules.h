@@ -20,6 +20,8 @@ std::string SavedProcessingText(const PictavelCore::ImageProcessParam& param);
 // The capture manager's save mode for the save-images mode: automatic (1) saves at once (2),
 // manual (2) waits for Save (3), anything else keeps the pictures on the card (1).
 int32_t CaptureSaveModeFor(int32_t saveImagesMode);
+// The save-images mode a capture manager's save mode is shown as: the other way round.
+int32_t SaveImagesModeFor(int32_t captureSaveMode);
 
 // "Copying <name>[ to <new name>]: <percent>% done..."
 std::string CaptureProgressText(const std::string& captureName, const std::string& renamedTo, int32_t percent);

@@ -12,6 +12,7 @@
 
 #include "tests/camera_core/capture/CaptureFixture.h"
 #include "tests/camera_core/support/Recorders.h"
+#include "tests/camera_core/support/ThrownErrorCode.h"
 
 namespace {
 
@@ -192,6 +193,35 @@ TEST_F(CaptureSession, TheSameSaveModeChangesNothingOnTheCameraAndTheCardModeGiv
     camera->GetProperty("enableFastPreview")->GetBoolValue(preview);
     EXPECT_TRUE(saving);
     EXPECT_FALSE(preview);
+}
+
+TEST_F(CaptureSession, ARefusedSwitchKeepsTheSessionsModeAndIsTriedAgainByTheNextCall) {
+    StartSession("memory=DCR", kSaveToCard);
+    ASSERT_EQ(sim.Fault("QLNXSetAttributeValue:1004=113x1"), 0);
+    EXPECT_EQ(coretest::ErrorCode([&] { manager->SetSaveMode(kSaveAutomatic); }), 10013);
+    EXPECT_EQ(manager->GetSaveMode(), kSaveToCard) << "what the camera does";
+    bool saving = false;
+    ASSERT_TRUE(camera->GetProperty("saveEnable")->Refresh(1));
+    camera->GetProperty("saveEnable")->GetBoolValue(saving);
+    EXPECT_TRUE(saving) << "the camera still saves to its card";
+    manager->SetSaveMode(kSaveAutomatic);
+    EXPECT_EQ(manager->GetSaveMode(), kSaveAutomatic);
+    Shoot();
+    Tick();
+    EXPECT_TRUE(Saved("SIM00001.DCR")) << "the second call switched the camera";
+}
+
+TEST_F(CaptureSession, ASessionWhoseStartIsRefusedListensAllTheSame) {
+    camera = Open("name=Cam memory=DCR save=0");
+    manager = camera->CreateCaptureManager();
+    ASSERT_TRUE(manager);
+    manager->AddCaptureMgrEventCB(&session);
+    ASSERT_EQ(sim.Fault("QLNXSetAttributeValue:1004=113x1"), 0);
+    EXPECT_EQ(coretest::ErrorCode([&] { manager->StartSession(); }), 10013);
+    manager->SetSaveMode(kSaveAutomatic);
+    Shoot();
+    Tick();
+    EXPECT_TRUE(Saved("SIM00001.DCR")) << "the session heard the new picture";
 }
 
 TEST_F(CaptureSession, ACameraGoneDuringASessionEndsItQuietly) {

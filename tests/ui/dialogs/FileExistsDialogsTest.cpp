@@ -2,15 +2,21 @@
 // as the pages ask it.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "foundation/TranslationTable.h"
+#include "platform/SystemFolders.h"
 #include "tests/ui/support/FakeFileDialogs.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"
+#include "tests/ui/support/WrappedLines.h"
 #include "ui/app/StringTable.h"
+#include "ui/app/TextFormat.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
 #include "ui/dialogs/CSaveMsgDlg.h"
 #include "ui/dialogs/FileExistsQuestion.h"
@@ -101,24 +107,45 @@ TEST(FileExistsDialogs, ABareEnterNeverReplaces) {
     }
 }
 
-TEST(FileExistsDialogs, SaveAsProposesUntitledWithTheKindOfTheExistingFile) {
+TEST(FileExistsDialogs, SaveAsProposesThePicturesOwnNameWithTheFilterOfItsKind) {
     struct Case {
-        const char* extension;
+        const char* file;
         const char* name;
         const char* filter;
         const char* defaultExtension;
     };
     const Case cases[] = {
-        {".DCR", "untitled.DCR", "As Is|*.dcr||", "DCR"}, {".dcr", "untitled.dcr", "As Is|*.dcr||", "DCR"},
-        {".JPG", "untitled.JPG", "As Is|*.jpg||", "JPG"}, {".Tif", "untitled.Tif", "As Is|*.tif||", "TIF"},
-        {".dat", "untitled.dat", "As Is|*.*||", ""},      {"", "untitled", "As Is|*.*||", ""},
+        {"IMG_0007.DCR", "IMG_0007.DCR", "As Is|*.dcr||", "DCR"},
+        {"img_0007.dcr", "img_0007.dcr", "As Is|*.dcr||", "DCR"},
+        {"Shot_001.JPG", "Shot_001.JPG", "As Is|*.jpg||", "JPG"},
+        {"scan.v2.Tif", "scan.v2.Tif", "As Is|*.tif||", "TIF"},
+        {"notes.dat", "notes.dat", "As Is|*.*||", ""},
+        {"README", "README", "As Is|*.*||", ""},
+        {"", "untitled", "As Is|*.*||", ""},
     };
     for (const Case& c : cases) {
-        const SaveAsProposal proposal = ProposeSaveAs(c.extension);
-        EXPECT_EQ(proposal.fileName, c.name) << c.extension;
-        EXPECT_EQ(proposal.filter, c.filter) << c.extension;
-        EXPECT_EQ(proposal.defaultExtension, c.defaultExtension) << c.extension;
+        const SaveAsProposal proposal = ProposeSaveAs(c.file);
+        EXPECT_EQ(proposal.fileName, c.name) << c.file;
+        EXPECT_EQ(proposal.filter, c.filter) << c.file;
+        EXPECT_EQ(proposal.defaultExtension, c.defaultExtension) << c.file;
     }
+}
+
+TEST(FileExistsDialogs, TheQuestionBreaksItsLinesOnlyBetweenWordsInEveryLanguage) {
+    uitest::UiSandbox sandbox;
+    for (int32_t column = 3; column <= 12; ++column) {
+        PictavelCore::LoadStringTable(FilePathSpec(platform::ProgramFolder() + "/TethrixUIStrings.u16"), column);
+        for (const bool copyDialog : {true, false}) {
+            SCOPED_TRACE(std::to_string(column) + (copyDialog ? " copy" : " capture"));
+            const std::unique_ptr<CFileExistsMsgDlg> dialog = OpenedQuestion(copyDialog);
+            auto* message = dialog->Item<QLabel>(CFileExistsMsgDlg::kMessage);
+            message->setText(QString::fromStdString(FormatText(LoadUIString(60018).c_str(), "Shot_0001.DCR")));
+            const std::vector<std::string> lines = uitest::WrappedLines(*message);
+            for (const std::string& line : lines) EXPECT_TRUE(uitest::EndsBetweenWords(line)) << line;
+            EXPECT_LE(int(lines.size()) * message->fontMetrics().lineSpacing(), message->height()) << "all lines show";
+        }
+    }
+    PictavelCore::TranslationTable::ResetForTesting();
 }
 
 TEST(FileExistsDialogs, TheSaveDialogsFilterOffersBothCases) {
@@ -135,7 +162,7 @@ TEST(FileExistsDialogs, SaveAsStartsBesideTheFileAndAnswersTheChosenPath) {
     dialog->Item<QAbstractButton>(CFileExistsMsgDlg::kSaveAsButton)->click();
     ASSERT_EQ(files.requests.size(), 1u);
     EXPECT_EQ(files.requests[0].folder, "/shots");
-    EXPECT_EQ(files.requests[0].fileName, "untitled.JPG");
+    EXPECT_EQ(files.requests[0].fileName, "IMG_0007.JPG") << "the picture's own name, not \"untitled\"";
     EXPECT_EQ(files.requests[0].filter, "As Is|*.jpg||");
     EXPECT_EQ(files.requests[0].defaultExtension, "JPG");
     EXPECT_TRUE(dialog->IsEnded());
@@ -180,7 +207,7 @@ TEST(FileExistsDialogs, TheQuestionRunsTheCapturesDialogAndTakesItsNewPath) {
     EXPECT_EQ(title, uitest::Marked("File Already Exists"));
     EXPECT_EQ(dontSave, uitest::Marked("&Don't Save"));
     EXPECT_EQ(message, "the message");  // data, not translated
-    EXPECT_EQ(files.requests.at(0).fileName, LoadUIString(60082) + ".DCR");
+    EXPECT_EQ(files.requests.at(0).fileName, "IMG_0001.DCR");
 }
 
 }  // namespace

@@ -269,7 +269,8 @@ TEST_F(MainDialog, TakePictureMapsEachErrorToItsMessage) {
         {10016, false, LoadUIString(60040)},
         {0xD0000, false, LoadUIString(60040)},
         {10017, false, LoadUIString(60036)},
-        {0x220000, false, LoadUIString(60036)},
+        // The SDK's refusal of a command is no missing card.
+        {0x220000, false, failed},
         {12345, false, failed},
         {0, true, failed},
     };

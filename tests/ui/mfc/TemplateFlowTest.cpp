@@ -46,11 +46,11 @@ TEST(TemplateFlow, AColumnGrowsTogetherSoItsRowsStayAligned) {
 
 TEST(TemplateFlow, AGroupGrowsRoundWhatItHoldsAndPushesWhatStandsBehindIt) {
     std::vector<FlowBox> boxes = {Box(0, 200, 0, 100, 0, true), Box(10, 150, 20, 40, 80), Box(220, 300, 10, 30)};
-    EXPECT_EQ(FlowAlongAxis(boxes, 320), 300 + 26 + 12);
+    EXPECT_EQ(FlowAlongAxis(boxes, 320), 300 + 30 + 12);
     // The inner box now ends at 230 and keeps a gap of 12 to the group's edge: 242.
     EXPECT_EQ(boxes[0].grow, 42);
-    // Of the group's growth, the gap of 20 to the box behind it spares 16.
-    EXPECT_EQ(boxes[2].shift, 26);
+    // Of the group's growth, the gap of 20 to the box behind it spares 12.
+    EXPECT_EQ(boxes[2].shift, 30);
 }
 
 TEST(TemplateFlow, SpareRoomInTheGapIsUsedBeforeAnythingMoves) {
@@ -59,7 +59,7 @@ TEST(TemplateFlow, SpareRoomInTheGapIsUsedBeforeAnythingMoves) {
     EXPECT_EQ(boxes[1].shift, 0);
     boxes = {Box(0, 50, 0, 16, 60), Box(100, 150, 0, 16)};
     FlowAlongAxis(boxes, 200);
-    EXPECT_EQ(boxes[1].shift, 14);  // 50 + 60 + the least gap of 4
+    EXPECT_EQ(boxes[1].shift, 18);  // 50 + 60 + the least gap of 8
 }
 
 TEST(TemplateFlow, NothingShortNeedsNothingOfTheParent) {

@@ -19,6 +19,7 @@
 #include "tests/ui/support/FakeFolder.h"
 #include "ui/app/ProfileItemManager.h"
 #include "ui/app/StringTable.h"
+#include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/FileExistsQuestion.h"
@@ -156,13 +157,16 @@ TEST_F(CapturePage, ADestinationRemovedSinceItWasChosenFallsBackToTheCard) {
     });
 }
 
-TEST_F(CapturePage, ACameraThatCannotBeToldWhereToSaveGivesTheCommunicationMessage) {
+TEST_F(CapturePage, ACameraThatRefusesToSaveForTheComputerIsToldAndShownToSaveToItsCard) {
     ProfileItemManager().WriteString(kCaptureCopyToPath, destination);
     camera->saveToCardError = 10013;
     Run([&](CTethrixDlg& dialog) {
         Automatic(dialog);
-        EXPECT_EQ(Messages(), Texts{LoadUIString(60021)});
+        EXPECT_EQ(Messages(), Texts{FormatText(LoadUIString(60121).c_str(), camera->GetName().c_str(),
+                                               LoadUIString(50009).c_str(), LoadUIString(50008).c_str())});
         EXPECT_FALSE(Page(dialog).Engine()->IsRunning());
+        EXPECT_EQ(dialog.SaveImagesMode(), 0);
+        EXPECT_EQ(Page(dialog).Item<QComboBox>(CCapturePage::kSaveImagesCombo)->currentIndex(), 0);
     });
 }
 
@@ -223,8 +227,11 @@ TEST_F(CapturePage, EachEngineErrorHasItsMessageAndTheErrorSoundComesFirst) {
     ProfileItemManager().WriteString(kCaptureCopyToPath, destination);
     ProfileItemManager().WriteInt(kSaveImagesMode, 1);
     ProfileItemManager().WriteInt(kAudioNotificationEnabled, 1);
-    const std::pair<int32_t, int> cases[] = {{10308, 60022}, {10301, 60023}, {1000, 60034},     {1804, 60035},
-                                             {10302, 60033}, {10016, 60040}, {0x220000, 60036}, {777, 59509}};
+    // A card the camera misses, a read the camera refuses, a camera that left during the
+    // transfer or was gone before it.
+    const std::pair<int32_t, int> cases[] = {{10308, 60022}, {10301, 60023},  {1000, 60034},  {1804, 60035},
+                                             {10302, 60033}, {10016, 60040},  {10017, 60036}, {0x220000, 60125},
+                                             {1167, 60124},  {0x5E0F, 60124}, {777, 59509}};
     Run([&](CTethrixDlg& dialog) {
         for (const auto& [code, message] : cases) {
             sandbox.boxes.shown.clear();

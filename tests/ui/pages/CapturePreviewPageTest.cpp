@@ -123,9 +123,9 @@ TEST_F(CapturePreviewPage, MovingTheSliderOnlyUpdatesTheKelvinReadOut) {
         slider->setEnabled(true);
         slider->setValue(52);
         page.OnHScrollWhitePoint();
-        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5200° K");
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5200 K");
         slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5300° K");
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5300 K");
     });
 }
 
@@ -511,7 +511,7 @@ TEST_F(CaptureSession, ColourControlsChangeTheCapturesParametersAndKeepThemOnFai
         ASSERT_EQ(look->count(), 2);
         EXPECT_EQ(look->currentIndex(), 1);  // matched by its untranslated name
         EXPECT_TRUE(look->isEnabled());
-        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5000° K");
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5000 K");
 
         Choose(page, CCapturePreviewPage::kLookCombo, 0);
         EXPECT_EQ(capture->GetProcessParam().lookName, "Product");
@@ -547,7 +547,7 @@ TEST_F(CaptureSession, ReleasingTheCaptureClearsTheKelvinReadOut) {
         CCapturePreviewPage& page = Page(dialog);
         OrxRef<LookImage> image(new LookImage);
         OrxRef<ImageCapture> capture = ShowCapture(page, OrxRef<PictavelCore::Image>(image.Get()), *camera);
-        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5000° K");
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "5000 K");
         dialog.SetSaveImagesMode(0);
         EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kWhitePointText), "");
         EXPECT_FALSE(page.GetDlgItem(CCapturePreviewPage::kWhitePointSlider)->isEnabled());

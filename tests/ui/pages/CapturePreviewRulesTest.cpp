@@ -124,8 +124,8 @@ TEST(CapturePreviewRules, TextsOfProgressErrorsAndTheWhitePoint) {
     EXPECT_EQ(ClickBalanceErrorMessage(1719), 60077);
     EXPECT_EQ(ClickBalanceErrorMessage(1732), 60079);
     EXPECT_EQ(ClickBalanceErrorMessage(1502), 60078);
-    EXPECT_EQ(WhitePointText(5200), "5200° K");
-    EXPECT_EQ(WhitePointText(800), " 800° K");
+    EXPECT_EQ(WhitePointText(5200), "5200 K");
+    EXPECT_EQ(WhitePointText(800), " 800 K");
     sandbox.LoadMarkerTranslation();
     EXPECT_EQ(WhitePointText(5200), "5200" + LoadUIString(60076));
     EXPECT_EQ(CaptureErrorText(10308, "IMG.DCR"), uitest::Marked("The destination drive is full."));

@@ -1,14 +1,21 @@
 // The help beside the program, in each language it is written in, has a section for every
-// context the program opens it at (F1 or Help on each page, F1 in each dialog): a heading with
-// the context's anchor and some text under it; and every link inside it leads to a section.
+// context the program opens it at (F1 or Help on each page, F1 in each dialog), read as the
+// help's own viewer reads it: the viewer's document keeps the context's anchor, the viewer opens
+// at it, and text follows the heading; and every link inside it leads to a section.
 #include <gtest/gtest.h>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCharFormat>
+#include <QTextDocument>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/SystemFolders.h"
@@ -21,64 +28,97 @@
 #include "ui/dialogs/CSaveMsgDlg.h"
 #include "ui/dialogs/CTethrixPrefs.h"
 #include "ui/dialogs/CYesNoMsgDlg.h"
+#include "ui/main/CTethrixDlg.h"
 #include "ui/pages/CCapturePage.h"
 #include "ui/pages/CCapturePreviewPage.h"
 #include "ui/pages/CFoldersPage.h"
 #include "ui/pages/CInfoPage.h"
 #include "ui/pages/CPropertiesPage.h"
 #include "ui/services/HelpViewer.h"
+#include "ui/services/HelpViewerWindow.h"
 
 namespace {
 
 using namespace tethrix::ui;
 
+// Every window the program opens the help from: the main dialog (its pages' contexts while a
+// page is shown), each page and each dialog.
+constexpr int kHelpTemplates[] = {
+    CTethrixDlg::kTemplate,         CFoldersPage::kTemplate,    CCapturePage::kTemplate,
+    CCapturePreviewPage::kTemplate, CPropertiesPage::kTemplate, CInfoPage::kTemplate,
+    CFileSaveDialog::kTemplate,     CTethrixPrefs::kTemplate,   CAbout::kTemplate,
+    CYesNoMsgDlg::kTemplate,        CSaveMsgDlg::kTemplate,     CReplaceSaveAsDontSaveMsgDlg::kTemplate,
+    CProgressDlg::kTemplate,        CModelessMsgBox::kTemplate, CSaveDontSaveCancelMsgDlg::kTemplate};
+
 class HelpFile : public ::testing::TestWithParam<const char*> {
 protected:
+    QString Path() const { return QString::fromStdString(platform::ProgramFolder() + "/help/" + GetParam()); }
     QString Html() const {
-        QFile file(QString::fromStdString(platform::ProgramFolder() + "/help/" + GetParam()));
+        QFile file(Path());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << GetParam();
         return QString::fromUtf8(file.readAll());
     }
 };
 
-TEST_P(HelpFile, HasASectionForEveryPageAndDialogTheProgramOpensItAt) {
-    const QString html = Html();
-    const int templates[] = {CFoldersPage::kTemplate,
-                             CCapturePage::kTemplate,
-                             CCapturePreviewPage::kTemplate,
-                             CPropertiesPage::kTemplate,
-                             CInfoPage::kTemplate,
-                             CFileSaveDialog::kTemplate,
-                             CTethrixPrefs::kTemplate,
-                             CAbout::kTemplate,
-                             CYesNoMsgDlg::kTemplate,
-                             CSaveMsgDlg::kTemplate,
-                             CReplaceSaveAsDontSaveMsgDlg::kTemplate,
-                             CProgressDlg::kTemplate,
-                             CModelessMsgBox::kTemplate,
-                             CSaveDontSaveCancelMsgDlg::kTemplate};
-    for (int id : templates) {
-        // A heading that carries the anchor, then at least one paragraph or list of some length.
-        const QRegularExpression section(
-            QString("<h2>[^\\n]*<a name=\"ctx%1\">[^\\n]*</h2>\\s*<(p|ul|ol)>(.{60,}?)</(p|ul|ol)>")
-                .arg(HelpContextOf(id)),
-            QRegularExpression::DotMatchesEverythingOption);
-        EXPECT_TRUE(section.match(html).hasMatch()) << GetParam() << ": no section for template " << id;
+// The block of the viewer's document whose text carries the anchor `name`.
+std::optional<QTextBlock> AnchoredBlock(const QTextDocument& document, const QString& name) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().anchorNames().contains(name)) return block;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_P(HelpFile, TheViewerOpensEveryContextTheProgramAsksForAtItsOwnSection) {
+    HelpViewerWindow viewer;
+    QTextBrowser& browser = viewer.Browser();
+    for (int id : kHelpTemplates) {
+        const QString anchor = QString("ctx%1").arg(HelpContextOf(id));
+        SCOPED_TRACE(GetParam() + std::string(" ") + anchor.toStdString());
+        // From the other end of the page, so that opening the section has to move the view.
+        viewer.Open(Path(), QString());
+        browser.verticalScrollBar()->setValue(browser.verticalScrollBar()->maximum());
+        viewer.Open(Path(), anchor);
+        ASSERT_TRUE(viewer.HasAnchor(anchor)) << "the viewer's document keeps the anchor";
+        const std::optional<QTextBlock> heading = AnchoredBlock(*browser.document(), anchor);
+        ASSERT_TRUE(heading.has_value());
+        EXPECT_GE(heading->text().trimmed().size(), 4) << "the anchor lies on the heading's words";
+        // The heading stands at the top of the view, or as far up as the end of the page lets it.
+        QTextCursor cursor(*heading);
+        const int top = browser.cursorRect(cursor).top();
+        const QScrollBar& bar = *browser.verticalScrollBar();
+        EXPECT_GE(top, -2);
+        if (bar.value() < bar.maximum()) {
+            EXPECT_LE(top, browser.fontMetrics().height()) << "the section opens at the top of the view";
+        } else {
+            EXPECT_LT(top, browser.viewport()->height()) << "the section is in view";
+        }
+        // Some text of the section follows its heading.
+        const QTextBlock text = heading->next();
+        ASSERT_TRUE(text.isValid());
+        EXPECT_GE(text.text().trimmed().size(), 25) << text.text().toStdString();
     }
 }
 
-TEST_P(HelpFile, EveryLinkLeadsToASectionOfThePage) {
-    const QString html = Html();
+TEST_P(HelpFile, EveryLinkLeadsToASectionTheViewerKeeps) {
+    HelpViewerWindow viewer;
+    viewer.Open(Path(), QString());
     QSet<QString> anchors;
-    for (const QRegularExpressionMatch& match : QRegularExpression("name=\"([^\"]+)\"").globalMatch(html)) {
-        anchors.insert(match.captured(1));
+    QStringList links;
+    for (QTextBlock block = viewer.Browser().document()->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            for (const QString& name : format.anchorNames()) anchors.insert(name);
+            if (format.anchorHref().startsWith('#')) links << format.anchorHref().mid(1);
+        }
     }
-    int links = 0;
-    for (const QRegularExpressionMatch& match : QRegularExpression("href=\"#([^\"]+)\"").globalMatch(html)) {
-        ++links;
-        EXPECT_TRUE(anchors.contains(match.captured(1))) << GetParam() << ": #" << match.captured(1).toStdString();
+    EXPECT_GT(links.size(), 10);
+    for (const QString& link : links) EXPECT_TRUE(anchors.contains(link)) << GetParam() << ": #" << link.toStdString();
+    // What the page's text names as anchors, the viewer keeps: none is an empty element.
+    for (const QRegularExpressionMatch& match : QRegularExpression("name=\"([^\"]+)\"").globalMatch(Html())) {
+        EXPECT_TRUE(anchors.contains(match.captured(1))) << GetParam() << ": " << match.captured(1).toStdString();
     }
-    EXPECT_GT(links, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachLanguage, HelpFile, ::testing::Values("index.html", "index.ja.html"),

@@ -1,13 +1,16 @@
 // The help as a person reads it, on a real X server: opened at the Capture Session page's
 // section in English and in Japanese, each window grabbed into <build>/artifacts/help-en.png
-// and help-ja.png.
+// and help-ja.png; and opened with F1 in the capture's file-exists question and in the waiting
+// box, at their own sections (help-f1-file-exists-en.png, help-f1-waiting-box-ja.png, ...).
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,11 @@
 #include "foundation/TranslationTable.h"
 #include "platform/SystemFolders.h"
 #include "tests/support/CommandOutput.h"
+#include "ui/app/StringTable.h"
+#include "ui/app/TextFormat.h"
+#include "ui/dialogs/CModelessMsgBox.h"
+#include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
+#include "ui/mfc/CDialog.h"
 #include "ui/pages/CCapturePage.h"
 #include "ui/services/HelpViewer.h"
 #include "ui/services/HelpViewerWindow.h"
@@ -67,6 +75,63 @@ TEST(HelpWindowSmoke, OpensAtAPagesSectionInEnglishAndJapanese) {
         EXPECT_GT(std::atoi(testsupport::CommandOutput("identify -format '%k' '" + png + "'").c_str()), 1);
     }
     HelpViewer::Current().Quit();
+    PictavelCore::TranslationTable::ResetForTesting();
+}
+
+// F1 in `dialog`, shown on the screen: the help window opens with the section `anchor` at the
+// top of its view, and is grabbed as <artifacts>/<picture>.
+void ExpectF1OpensTheSection(tethrix::ui::CDialog& dialog, const QString& anchor, const std::string& picture) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    HelpViewerWindow* help = ShownHelp();
+    ASSERT_NE(help, nullptr) << picture;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    QTextBrowser& browser = help->Browser();
+    ASSERT_TRUE(help->HasAnchor(anchor)) << anchor.toStdString();
+    EXPECT_GT(browser.verticalScrollBar()->value(), 0) << "not the top of the help: " << picture;
+    QTextBlock heading;
+    for (QTextBlock block = browser.document()->begin(); block.isValid() && !heading.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().anchorNames().contains(anchor)) heading = block;
+        }
+    }
+    ASSERT_TRUE(heading.isValid());
+    // At the top of the view, or as far up as the end of the page lets it.
+    const int top = browser.cursorRect(QTextCursor(heading)).top();
+    const QScrollBar& bar = *browser.verticalScrollBar();
+    EXPECT_GE(top, -2);
+    EXPECT_LE(top, bar.value() < bar.maximum() ? browser.fontMetrics().height() : browser.viewport()->height() / 2)
+        << picture;
+    const std::string artifacts = platform::ProgramFolder() + "/../artifacts";
+    std::filesystem::create_directories(artifacts);
+    EXPECT_TRUE(help->grab().save(QString::fromStdString(artifacts + "/" + picture), "PNG"));
+    HelpViewer::Current().Quit();
+}
+
+TEST(HelpWindowSmoke, F1InTheFileExistsQuestionAndTheWaitingBoxOpensTheirOwnSections) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    for (const HelpLanguage& language : kHelpLanguages) {
+        PictavelCore::LoadStringTable(PictavelCore::FilePathSpec(platform::ProgramFolder() + "/TethrixUIStrings.u16"),
+                                      language.column);
+        const std::string suffix = language.column == 3 ? "en" : "ja";
+        {
+            CReplaceSaveAsDontSaveMsgDlg question;
+            question.SetText(FormatText(LoadUIString(60018).c_str(), "IMG_0007.DCR"));
+            ASSERT_TRUE(question.EnsureWindow());
+            question.show();
+            ExpectF1OpensTheSection(question,
+                                    QString("ctx%1").arg(HelpContextOf(CReplaceSaveAsDontSaveMsgDlg::kTemplate)),
+                                    "help-f1-file-exists-" + suffix + ".png");
+        }
+        {
+            CModelessMsgBox wait(59507);
+            ASSERT_TRUE(wait.Open(nullptr, true));
+            ExpectF1OpensTheSection(wait, QString("ctx%1").arg(HelpContextOf(CModelessMsgBox::kTemplate)),
+                                    "help-f1-waiting-box-" + suffix + ".png");
+            wait.DestroyWindow();
+        }
+    }
     PictavelCore::TranslationTable::ResetForTesting();
 }
 
