@@ -311,7 +311,7 @@ void ExportJPEGImage::SaveFile() {
     if (SetUpScaling(components_) != 0) ThrowOrxError(kJpegSaveFile, 2804);
 
     auto target = ExportTargetFile::CreateBeside(target_, kJpegSaveFile);
-    auto scratch = ExportTargetFile::CreateScratch(kJpegSaveFile);
+    auto scratch = ExportTargetFile::CreateWorkFile(target_, kJpegSaveFile);
     CompressStrips(*scratch);
     WriteHeaderSegments(*target);
     AppendCompressedData(*target, *scratch);

@@ -259,9 +259,10 @@ TEST_F(ExportWritersTest, AFailedExportLeavesTheOlderFileAndNothingElse) {
 }
 
 // A target that is a symbolic link is written through: the link stays and the file it leads
-// to (made when it leads nowhere yet) holds the picture; a hard-linked target keeps its
-// identity, every name showing the picture. A failed export keeps the old file whole.
-TEST_F(ExportWritersTest, LinksAtTheTargetAreWrittenThrough) {
+// to (made when it leads nowhere yet) holds the picture. A hard-linked target gets the new
+// picture under the given name only: its other name keeps the old file, as a backup made of
+// hard links must. A failed export keeps the old file whole.
+TEST_F(ExportWritersTest, LinksAtTheTargetAreWrittenThroughAndHardLinksAreKeptApart) {
     struct Case {
         const char* label;
         int32_t format;
@@ -280,13 +281,13 @@ TEST_F(ExportWritersTest, LinksAtTheTargetAreWrittenThrough) {
         ScratchFolder folder;
         const std::string extension = k.format == 0 ? ".tif" : ".jpg";
         const std::string name = folder / ("picture" + extension), file = folder / ("stored" + extension);
+        const bool hard = std::string(k.link) == "hard";
         if (std::string(k.link) != "dangling") std::ofstream(file) << "an older picture";
-        if (std::string(k.link) == "hard")
+        if (hard) {
             ASSERT_EQ(::link(file.c_str(), name.c_str()), 0);
-        else
+        } else {
             ASSERT_EQ(::symlink(("stored" + extension).c_str(), name.c_str()), 0);
-        struct stat before {};
-        ::stat(file.c_str(), &before);
+        }
 
         ExportCase c;
         c.format = k.format;
@@ -301,21 +302,26 @@ TEST_F(ExportWritersTest, LinksAtTheTargetAreWrittenThrough) {
             ASSERT_EQ(Export(c, name), 0);
         }
         struct stat link {
-        }, after{};
+        }, stored{}, named{};
         ASSERT_EQ(::lstat(name.c_str(), &link), 0);
-        ASSERT_EQ(::stat(file.c_str(), &after), 0);
-        EXPECT_EQ(S_ISLNK(link.st_mode), std::string(k.link) != "hard") << "the link stays a link";
-        const auto stored = ReadFile(file);
+        ASSERT_EQ(::stat(file.c_str(), &stored), 0);
+        ASSERT_EQ(::stat(name.c_str(), &named), 0);
+        EXPECT_EQ(S_ISLNK(link.st_mode), !hard) << "a symbolic link stays a link";
+        const auto picture = ReadFile(name);
         if (k.fails) {
-            EXPECT_TRUE(std::string(stored.begin(), stored.end()) == "an older picture");
+            EXPECT_TRUE(std::string(picture.begin(), picture.end()) == "an older picture");
         } else {
-            ASSERT_GT(stored.size(), 4u);
-            EXPECT_EQ(stored[0], k.format == 0 ? 'M' : 0xFF) << "the picture is in the stored file";
+            ASSERT_GT(picture.size(), 4u);
+            EXPECT_EQ(picture[0], k.format == 0 ? 'M' : 0xFF) << "the picture is under the given name";
         }
-        if (std::string(k.link) == "hard") {
-            EXPECT_EQ(after.st_ino, before.st_ino) << "the same file under both names";
-            EXPECT_EQ(after.st_nlink, 2u);
-            EXPECT_TRUE(ReadFile(name) == stored);
+        if (hard) {
+            const auto kept = ReadFile(file);
+            EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older picture") << "the other name keeps the old file";
+            EXPECT_NE(named.st_ino, stored.st_ino);
+            EXPECT_EQ(named.st_nlink, 1u);
+            EXPECT_EQ(stored.st_nlink, 1u);
+        } else {
+            EXPECT_EQ(named.st_ino, stored.st_ino) << "the link leads to the picture";
         }
         const auto names = FolderNames(folder.Path());
         EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0)

@@ -48,7 +48,7 @@ protected:
         input_ = folder_ / "ZETA0001.DCR";
         std::ofstream(input_, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        // The JPEG writer's scratch file goes into the temporary folder: make it this one.
+        // The writers put nothing into the temporary folder: make it one the tests look into.
         scratch_ = folder_ / "tmp";
         ASSERT_EQ(std::system(("mkdir -p '" + scratch_ + "'").c_str()), 0);
         oldTmp_ = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
