@@ -9,7 +9,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "camera_images/export/ExportTargetFile.h"
 #include "camera_images/export/JPEGSegments.h"
@@ -94,6 +96,72 @@ TEST_F(ExportWritersTest, TheIptcCountRoundsUpAndTheBlockIsZeroPadded) {
         EXPECT_EQ(file[iptc.value], 0x1C) << "written unswapped";
         EXPECT_EQ(file[iptc.value + 2], 0x78);
         for (uint32_t i = uint32_t(length); i < iptc.count * 4; ++i) EXPECT_EQ(file[iptc.value + i], 0);
+    }
+}
+
+// The IPTC record goes into the file whole or the export is refused with words: a JPEG's
+// Photoshop segment carries the record's datasets (not the zero bytes of its buffer) up to
+// what its 16-bit length allows, beside the resolution and quality resources; a TIFF carries
+// every record the program holds. The record is grown as an editor grows it, so its buffer
+// has doubled past what a JPEG segment holds; the export adds the source's copyright notice
+// (25 bytes) to it, which may be what no longer fits.
+TEST_F(ExportWritersTest, TheIptcRecordIsWrittenWholeOrTheExportIsRefused) {
+    struct Case {
+        const char* label;
+        int32_t format;
+        uint32_t used;
+        uint32_t refusedAt;  // the length the refusal names; 0 when written
+    };
+    const Case cases[] = {
+        {"half the segment", 1, 32768, 0},
+        {"the segment's most with the copyright", 1, 65429, 0},
+        {"one byte more with the copyright", 1, 65430, 65455},
+        {"too long before anything is rendered", 1, 65500, 65500},
+        {"a TIFF holds the longest record", 0, 65533, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        const std::string target = folder_ / (k.format == 0 ? "iptc.tif" : "iptc.jpg");
+        std::ofstream(target) << "an older picture";
+        ExportCase c;
+        c.format = k.format;
+        c.iptcUsed = k.used;
+        ASSERT_EQ(Export(c, target), k.refusedAt != 0 ? 1303 : 0);
+        const auto file = ReadFile(target);
+        if (k.refusedAt != 0) {
+            EXPECT_EQ(std::string(file.begin(), file.end()), "an older picture");
+            ASSERT_TRUE(lastError_);
+            EXPECT_EQ(lastError_->GetText(), "the IPTC record of " + std::to_string(k.refusedAt) +
+                                                 " bytes does not fit in a JPEG file, which holds at most 65454 "
+                                                 "(export it as TIFF); nothing was written");
+            continue;
+        }
+        IPTCNAARecord2& record = exporter_->GetMetadata().GetIPTCRecord();
+        const uint32_t used = uint32_t(record.UsedLength());
+        ASSERT_GE(used, k.used);
+        const uint8_t* block = nullptr;
+        uint16_t capacity = 0;
+        ASSERT_TRUE(record.GetBlock(block, capacity));
+        if (k.format == 0) {
+            TiffWalker walker(file);
+            const FileEntry iptc = walker.Find(walker.Chain()[0], 33723);
+            ASSERT_GE(uint64_t(iptc.count) * 4, used);
+            EXPECT_TRUE(std::equal(block, block + used, file.begin() + iptc.value));
+            continue;
+        }
+        bool found = false;
+        for (const Segment& s : JpegSegments(file)) {
+            if (s.marker != 0xED) continue;
+            found = true;
+            const uint64_t iptc = s.offset + 4 + 14;
+            ASSERT_EQ(std::memcmp(&file[iptc], "8BIM\x04\x04", 6), 0);
+            EXPECT_EQ(Be32(file, iptc + 8), used) << "the datasets, not the buffer";
+            EXPECT_TRUE(std::equal(block, block + used, file.begin() + iptc + 12));
+            const uint64_t resolution = iptc + 12 + used + (used & 1);
+            EXPECT_EQ(std::memcmp(&file[resolution], "8BIM\x03\xED", 6), 0);
+            EXPECT_EQ(std::memcmp(&file[resolution + 28], "8BIM\x04\x06", 6), 0);
+        }
+        EXPECT_TRUE(found) << "no Photoshop segment";
     }
 }
 
