@@ -66,6 +66,10 @@ void ExportJPEGImage::SetJPEGPixelFormat() {
     const std::vector<int32_t> modes = image ? image->GetColorModes() : std::vector<int32_t>();
     const bool offersColour = std::find(modes.begin(), modes.end(), 0) != modes.end();
     components_ = (colourMode_ == 2 || (colourMode_ == 1 && !offersColour)) ? 1 : 3;
+    // Gray rendered through a gray profile stays one component, which that profile describes;
+    // the gray look of an RGB profile is written as three equal components.
+    if (colourMode_ == 2 && ExportWriting::IsGrayProfile(rendering_->GetProcessParamRef().outputProfileName))
+        grayscaleLook_ = false;
     outputFormat_->SetSamplesPerPixel(components_);
     outputFormat_->SetPixelType(components_ == 1 ? PixelArray::kGray : PixelArray::kRGB);
     outputFormat_->SetBytesPerSample(1);
@@ -340,13 +344,14 @@ void ExportJPEGImage::SaveFile() {
     if (!rendering_ || !outputFormat_ || !array_) return;
     TakeCrop();
     densityUnit_ = resolutionUnit_ == 1 ? 2 : 1;
-    ExportWriting::RefuseUnsupportedOutputProfile(rendering_->GetProcessParamRef(), kJpegSaveFile);
+    ExportWriting::RefuseWhatCannotBeWritten(*rendering_, kJpegSaveFile);
     struct FormatGuard {
         ExportJPEGImage& exporter;
         ~FormatGuard() { exporter.RestoreArrayFormat(); }
     } guard{*this};
     SetJPEGPixelFormat();
-    if (SetUpScaling(components_) != 0) ThrowOrxError(kJpegSaveFile, 2804);
+    if (const int32_t status = SetUpScaling(components_))
+        ThrowOrxErrorWithText(kJpegSaveFile, 2804, ScalingRefusal(status));
     // Refused before anything is rendered where the record is too long already; the copyright
     // the header adds to it is checked again when the segment is written.
     uint32_t iptcLength = 0;

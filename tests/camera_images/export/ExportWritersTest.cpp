@@ -10,11 +10,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "camera_images/export/ExportTargetFile.h"
+#include "camera_images/export/ExportWriting.h"
 #include "camera_images/export/JPEGSegments.h"
+#include "platform/ScopedFsFault.h"
 #include "tests/camera_images/export/ExportWriterFixture.h"
 #include "tests/support/EntriesAsTheyAre.h"
 
@@ -549,6 +554,141 @@ TEST_F(ExportWritersTest, TheProfileIsEmbeddedOnlyWhenItDescribesThePixels) {
                 for (const Segment& s : JpegSegments(file)) embedded = embedded || s.marker == 0xE2;
             }
             EXPECT_EQ(embedded, mode == 0);
+        }
+    }
+}
+
+// Gray rendered through a gray output profile is what that profile describes: both formats
+// embed it and write one sample (the JPEG one component). Its linear copy is described by
+// no profile.
+TEST_F(ExportWritersTest, AGrayProfileIsEmbeddedInGrayExports) {
+    const std::vector<uint8_t> gray = ExportWriting::ProfileBytes("Talvo Gray");
+    ASSERT_FALSE(gray.empty()) << "the gray output profile is registered by its name";
+    for (int32_t format : {0, 1}) {
+        for (int32_t mode : {1, 2}) {
+            SCOPED_TRACE(std::string(format == 0 ? "TIFF" : "JPEG") + " colour mode " + std::to_string(mode));
+            ExportCase c;
+            c.format = format;
+            c.colorMode = mode;
+            c.profileName = "Talvo Gray";
+            const std::string path = folder_ / (format == 0 ? "gray.tif" : "gray.jpg");
+            ASSERT_EQ(Export(c, path), 0);
+            const auto file = ReadFile(path);
+            std::vector<uint8_t> embedded;
+            uint32_t samples = 0;
+            if (format == 0) {
+                TiffWalker walker(file);
+                samples = walker.Number(walker.Chain()[0], 277);
+                if (walker.Has(walker.Chain()[0], 34675)) {
+                    const FileEntry icc = walker.Find(walker.Chain()[0], 34675);
+                    embedded.assign(file.begin() + icc.value, file.begin() + icc.value + icc.count);
+                }
+            } else {
+                for (const Segment& s : JpegSegments(file)) {
+                    if (s.marker == 0xE2)
+                        embedded.assign(file.begin() + s.offset + 18, file.begin() + s.offset + 2 + s.length);
+                    if (s.marker == 0xC0) samples = file[s.offset + 9];
+                }
+            }
+            EXPECT_EQ(embedded, mode == 2 ? gray : std::vector<uint8_t>());
+            if (mode == 2) {
+                EXPECT_EQ(samples, 1u);
+            }
+        }
+    }
+}
+
+// What the writers cannot write truthfully is refused with words before the target is
+// touched, the same in both formats: colour of a monochrome picture, colour through a gray
+// profile, an input profile as the output, a scale that leaves no pixel or too many, and a
+// folder where no file can be made.
+TEST_F(ExportWritersTest, WhatCannotBeWrittenIsRefusedWithWordsInBothFormats) {
+    struct Case {
+        const char* label;
+        std::function<void(ExportCase&)> set;
+        int32_t code;
+        std::string said;    // %F stands for the folder
+        const char* folder;  // a folder of the scratch folder the target goes into; "" for none
+        std::function<std::unique_ptr<platform::ScopedFsFault>(const std::string&)> fault;
+    };
+    const Case cases[] = {
+        {"colour of a monochrome picture",
+         [](ExportCase& c) {
+             c.colour = false;
+             c.colorMode = 0;
+             c.profileName = "Talvo TLX RGB";
+         },
+         1727,
+         "the picture is monochrome and has no colour mode 0 (colour through the output profile): export it in "
+         "colour mode 1 (linear) or 2 (gray); nothing was written",
+         "", nullptr},
+        {"colour through a gray profile",
+         [](ExportCase& c) {
+             c.colorMode = 0;
+             c.profileName = "Talvo Gray";
+         },
+         1727,
+         "the output profile \"Talvo Gray\" is a gray profile, which colour mode 0 (colour) cannot render into: "
+         "export in colour mode 2 (gray) with it; nothing was written",
+         "", nullptr},
+        {"an input profile as the output",
+         [](ExportCase& c) {
+             c.colorMode = 2;
+             c.profileName = "Talvo TLX Portrait Look";
+         },
+         1728,
+         "the profile \"Talvo TLX Portrait Look\" is an input profile, not an output profile; nothing was written", "",
+         nullptr},
+        {"no pixel left",
+         [](ExportCase& c) {
+             c.width = 17;
+             c.height = 13;
+             c.scaling = true;
+             c.percent = 1;
+         },
+         2804, "scaling the 17 x 13 picture to 1% yields no pixel; nothing was written", "", nullptr},
+        {"too many pixels",
+         [](ExportCase& c) {
+             c.scaling = true;
+             c.percent = 1000000;
+         },
+         2804,
+         "scaling the 120 x 80 picture to 1000000% yields 1200000 x 800000 pixels, more than 18000 on a side; "
+         "nothing was written",
+         "", nullptr},
+        {"a missing folder", [](ExportCase&) {}, 1802, "the folder \"%F/missing\" does not exist; nothing was written",
+         "missing", nullptr},
+        {"a folder that cannot be written", [](ExportCase&) {}, 1802,
+         "the folder \"%F/locked\" cannot be written (Permission denied); nothing was written", "locked",
+         [](const std::string& folder) {
+             return std::make_unique<platform::ScopedFsFault>(platform::FsOp::kOpen, EACCES, folder + "/*");
+         }},
+    };
+    for (const Case& k : cases) {
+        for (int32_t format : {0, 1}) {
+            SCOPED_TRACE(std::string(k.label) + (format == 0 ? ", TIFF" : ", JPEG"));
+            ScratchFolder folder;
+            std::string place = folder.Path();
+            if (std::string(k.folder) == "locked") place = folder.MakeFolder("locked");
+            if (std::string(k.folder) == "missing") place = folder / "missing";
+            const std::string target = place + (format == 0 ? "/picture.tif" : "/picture.jpg");
+            if (*k.folder == '\0') std::ofstream(target) << "an older picture";
+            ExportCase c;
+            c.format = format;
+            k.set(c);
+            std::unique_ptr<platform::ScopedFsFault> fault = k.fault ? k.fault(place) : nullptr;
+            EXPECT_EQ(Export(c, target), k.code);
+            fault.reset();
+            ASSERT_TRUE(lastError_);
+            std::string said = k.said;
+            if (const size_t at = said.find("%F"); at != std::string::npos) said.replace(at, 2, folder.Path());
+            EXPECT_EQ(lastError_->GetText(), said);
+            if (*k.folder == '\0') {
+                const auto kept = ReadFile(target);
+                EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older picture");
+            }
+            const auto names = FolderNames(folder.Path());
+            EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0);
         }
     }
 }
