@@ -1,6 +1,7 @@
 #include "foundation/File.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -74,6 +75,17 @@ void File::Open(int32_t mode) {
     if (stream_) return;
     stream_ = platform::OpenStream(path_.GetPath(), ModeText(mode));
     if (!stream_) ThrowOrxError("File::Open", 1802);
+}
+
+void File::OpenOnDescriptor(int fd, int32_t mode) {
+    if (stream_) {
+        ::close(fd);
+        return;
+    }
+    stream_ = fd >= 0 ? ::fdopen(fd, ModeText(mode)) : nullptr;
+    if (stream_) return;
+    if (fd >= 0) ::close(fd);
+    ThrowOrxError("File::Open", 1802);
 }
 
 int32_t File::Close() {

@@ -66,6 +66,10 @@ public:
 
 protected:
     FILE* Stream() const { return stream_; }
+    // Opens the stream on `fd`, which it then owns (closed here when it cannot be opened);
+    // for files made by other means than a name. Does nothing when a stream is open. 1802
+    // when the stream cannot be made.
+    void OpenOnDescriptor(int fd, int32_t mode);
 
 private:
     void RequireOpen(const char* origin) const;

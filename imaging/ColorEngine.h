@@ -77,6 +77,11 @@ public:
     uint32_t GetCacheLimit() const { return cacheLimit_; }
     size_t GetCacheCount() const { return cacheCount_; }
 
+    // Empty when a profile of that ICC device class can be the output of a transform; else
+    // the words the transform's refusal would carry ("the profile "NAME" is an input profile,
+    // not an output profile").
+    static std::string NotAnOutputProfile(const std::string& name, int deviceClass);
+
     // Evaluation uses no engine state. 1727 when the library refuses.
     static void EvaluateColors(const OrxRef<ColorTransform>& transform, const ColorPixelLayout& source,
                                const ColorPixelLayout& destination);

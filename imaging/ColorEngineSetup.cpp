@@ -216,16 +216,19 @@ void ColorEngine::InitializeLooks() {
     }
 }
 
+// The output profiles: RGB ones, and grey ones for grayscale exports.
 void ColorEngine::Initialize() {
-    for (uint32_t deviceClass : {IccSignature("mntr"), IccSignature("prtr"), IccSignature("spac")}) {
-        SearchResults results;
-        Search({Criterion(kSpSearchDeviceClass, deviceClass), Criterion(kSpSearchDataSpace, IccSignature("RGB "))},
-               "ColorEngine::Initialize", results);
-        for (int32_t i = 0; i < results.found; ++i) {
-            try {
-                RegisterProfile(OrxRef<ColorProfile>(new ColorProfile(results.Take(i))));
-            } catch (const OrxErrp&) {
-                // Skipped: an output profile that cannot be read is not offered.
+    for (uint32_t dataSpace : {IccSignature("RGB "), IccSignature("GRAY")}) {
+        for (uint32_t deviceClass : {IccSignature("mntr"), IccSignature("prtr"), IccSignature("spac")}) {
+            SearchResults results;
+            Search({Criterion(kSpSearchDeviceClass, deviceClass), Criterion(kSpSearchDataSpace, dataSpace)},
+                   "ColorEngine::Initialize", results);
+            for (int32_t i = 0; i < results.found; ++i) {
+                try {
+                    RegisterProfile(OrxRef<ColorProfile>(new ColorProfile(results.Take(i))));
+                } catch (const OrxErrp&) {
+                    // Skipped: an output profile that cannot be read is not offered.
+                }
             }
         }
     }

@@ -219,4 +219,9 @@ void ColorEngine::RGBColorToGrayscale(const ColorPixelLayout& source, const Colo
     }
 }
 
+std::string ColorEngine::NotAnOutputProfile(const std::string& name, int deviceClass) {
+    if (ClassServes(deviceClass, kOutOfConnectionSpace)) return {};
+    return "the profile \"" + name + "\" is " + ClassInWords(deviceClass) + ", not an output profile";
+}
+
 }  // namespace PictavelCore

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "camera_images/export/ExportImageArray.h"
 #include "camera_images/export/ExportWriting.h"
@@ -175,6 +176,28 @@ int32_t ExportImage::SetUpScaling(int32_t samplesPerPixel) {
     }
     if (!scaling_) scaledSource_ = output_ = crop_;
     return result;
+}
+
+std::string ExportImage::ScalingRefusal(int32_t status) const {
+    auto size = [](const PTRect& r) { return std::to_string(r.Width()) + " x " + std::to_string(r.Height()); };
+    const std::string how = scalingMode_ == kScaleByPercent
+                                ? "to " + std::to_string(percent_) + "%"
+                                : "into a box of " + std::to_string(boxWidth_) + " x " + std::to_string(boxHeight_);
+    const std::string picture = "the " + size(crop_) + " picture";
+    std::string why;
+    ExportScaling s;
+    const int32_t geometry =
+        ExportGeometry::Scale(scalingMode_, crop_, ImageRect(), percent_, boxWidth_, boxHeight_, s);
+    if (status == ExportGeometry::kBadScaling || geometry == ExportGeometry::kBadScaling)
+        why = "scaling mode " + std::to_string(scalingMode_) + " " + how + " cannot be used for " + picture;
+    else if (geometry == 0 && (s.output.Width() < 1 || s.output.Height() < 1))
+        why = "scaling " + picture + " " + how + " yields no pixel";
+    else if (status == ExportGeometry::kTooLarge || (geometry == 0 && ExportGeometry::TooLarge(s.output)))
+        why = "scaling " + picture + " " + how + " yields " + size(s.output) + " pixels, more than " +
+              std::to_string(ExportGeometry::kMaxOutputSide) + " on a side";
+    else
+        why = "the scale filter refused scaling " + picture + " " + how + " (code " + std::to_string(status) + ")";
+    return why + "; nothing was written";
 }
 
 ExportMetadata::ExifRequest ExportImage::ExifRequest() const {

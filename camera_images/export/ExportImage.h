@@ -80,6 +80,8 @@ public:
     // Chooses the scaled geometry and sets the scale filter up. 0, 2807 (bad mode or box),
     // 2804 (output over 18000 pixels) or the filter's set-up status; scaling is then off.
     virtual int32_t SetUpScaling(int32_t samplesPerPixel);
+    // What SetUpScaling's nonzero `status` refused, in words ending "; nothing was written".
+    std::string ScalingRefusal(int32_t status) const;
     virtual int32_t ScaleByPercent();
     virtual int32_t ScaleToFill();
     virtual int32_t ScaleToFit();

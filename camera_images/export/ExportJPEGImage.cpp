@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "camera_images/export/ExportImageArray.h"
@@ -27,6 +28,10 @@ namespace {
 constexpr const char* kJpegSaveFile = "ExportJPEGImage::SaveFile";
 constexpr const char* kJpegWhiteLines = "ExportJPEGImage::WriteWhiteLinesOnTopOrBottom";
 constexpr int32_t kRowRefused = 2820;
+constexpr int32_t kCannotCarry = 1303;
+// The Photoshop segment's room for the IPTC resource: 0xFFFD bytes less its own 66 and the
+// resource's 12 bytes and pad byte.
+constexpr uint64_t kMostIptcBytes = 0xFFFD - 66 - 12 - 1;
 
 // Segment bytes into the target; a short write is a short transfer.
 void WriteAll(File& file, const std::vector<uint8_t>& bytes) {
@@ -61,6 +66,10 @@ void ExportJPEGImage::SetJPEGPixelFormat() {
     const std::vector<int32_t> modes = image ? image->GetColorModes() : std::vector<int32_t>();
     const bool offersColour = std::find(modes.begin(), modes.end(), 0) != modes.end();
     components_ = (colourMode_ == 2 || (colourMode_ == 1 && !offersColour)) ? 1 : 3;
+    // Gray rendered through a gray profile stays one component, which that profile describes;
+    // the gray look of an RGB profile is written as three equal components.
+    if (colourMode_ == 2 && ExportWriting::IsGrayProfile(rendering_->GetProcessParamRef().outputProfileName))
+        grayscaleLook_ = false;
     outputFormat_->SetSamplesPerPixel(components_);
     outputFormat_->SetPixelType(components_ == 1 ? PixelArray::kGray : PixelArray::kRGB);
     outputFormat_->SetBytesPerSample(1);
@@ -243,28 +252,61 @@ void ExportJPEGImage::BuildExifBlock() {
     b.Layout();
 }
 
+const uint8_t* ExportJPEGImage::IptcDatasets(uint32_t& length) {
+    IPTCNAARecord2& record = GetMetadata().GetIPTCRecord();
+    const uint8_t* block = nullptr;
+    uint16_t capacity = 0;
+    length = 0;
+    if (!record.GetBlock(block, capacity) || !block) return nullptr;
+    length = uint32_t(std::min<size_t>(record.UsedLength(), capacity));
+    return length != 0 ? block : nullptr;
+}
+
+void ExportJPEGImage::RefuseIptcThatCannotFit(uint32_t length) {
+    if (length <= kMostIptcBytes) return;
+    ThrowOrxErrorWithText(kJpegSaveFile, kCannotCarry,
+                          "the IPTC record of " + std::to_string(length) +
+                              " bytes does not fit in a JPEG file, which holds at most " +
+                              std::to_string(kMostIptcBytes) + " (export it as TIFF); nothing was written");
+}
+
+void ExportJPEGImage::RefuseSegmentThatCannotFit(const std::vector<uint8_t>& segment, const char* what, uint64_t bytes,
+                                                 uint64_t most) {
+    if (!segment.empty()) return;
+    ThrowOrxErrorWithText(kJpegSaveFile, kCannotCarry,
+                          std::string("the ") + what + " of " + std::to_string(bytes) +
+                              " bytes does not fit in a JPEG file, which holds at most " + std::to_string(most) +
+                              " (export it as TIFF); nothing was written");
+}
+
 void ExportJPEGImage::WriteHeaderSegments(File& target) {
     BuildExifBlock();
     WriteAll(target, {0xFF, 0xD8});
     {
         BlockOMemoryLock pinned(tiffBuilder_.get());
-        WriteAll(target,
-                 JPEGSegments::Exif(static_cast<const uint8_t*>(tiffBuilder_->GetData()), tiffBuilder_->GetSize(),
-                                    exifThumbnailJPEG_ ? exifThumbnailJPEG_->GetData() : nullptr,
-                                    exifThumbnailJPEG_ ? uint64_t(exifThumbnailJPEG_->GetSize()) : 0));
+        const uint64_t thumbnailBytes = exifThumbnailJPEG_ ? uint64_t(exifThumbnailJPEG_->GetSize()) : 0;
+        const std::vector<uint8_t> exif =
+            JPEGSegments::Exif(static_cast<const uint8_t*>(tiffBuilder_->GetData()), tiffBuilder_->GetSize(),
+                               exifThumbnailJPEG_ ? exifThumbnailJPEG_->GetData() : nullptr, thumbnailBytes);
+        if (tiffBuilder_->GetSize() != 0)
+            RefuseSegmentThatCannotFit(exif, "Exif block with its thumbnail", tiffBuilder_->GetSize() + thumbnailBytes,
+                                       JPEGSegments::kMaxAppLength - 8);
+        WriteAll(target, exif);
     }
     tiffBuilder_.reset();
     exifThumbnailJPEG_.reset();
 
-    const uint8_t* block = nullptr;
-    uint16_t length = 0;
-    if (!GetMetadata().GetIPTCRecord().GetBlock(block, length)) block = nullptr;
-    WriteAll(target, JPEGSegments::Photoshop(block, block ? length : 0, resolution_, resolutionUnit_, qualityKind_));
+    uint32_t length = 0;
+    const uint8_t* datasets = IptcDatasets(length);
+    RefuseIptcThatCannotFit(length);
+    WriteAll(target, JPEGSegments::Photoshop(datasets, length, resolution_, resolutionUnit_, qualityKind_));
 
     const std::string settings = GetCameraSettingsText();
     if (!settings.empty()) {
-        WriteAll(target, JPEGSegments::CameraSettings(JPEGSegments::ReplaceImageSizeInText(
-                             settings, int32_t(output_.Width()), int32_t(output_.Height()))));
+        const std::vector<uint8_t> segment = JPEGSegments::CameraSettings(
+            JPEGSegments::ReplaceImageSizeInText(settings, int32_t(output_.Width()), int32_t(output_.Height())));
+        RefuseSegmentThatCannotFit(segment, "camera settings text", settings.size(), 0xFFFF - 36 - 1);
+        WriteAll(target, segment);
     }
 
     const std::vector<uint8_t> profile = ExportWriting::ProfileDescribingPixels(*rendering_, embedProfile_);
@@ -302,16 +344,22 @@ void ExportJPEGImage::SaveFile() {
     if (!rendering_ || !outputFormat_ || !array_) return;
     TakeCrop();
     densityUnit_ = resolutionUnit_ == 1 ? 2 : 1;
-    ExportWriting::RefuseUnsupportedOutputProfile(rendering_->GetProcessParamRef(), kJpegSaveFile);
+    ExportWriting::RefuseWhatCannotBeWritten(*rendering_, kJpegSaveFile);
     struct FormatGuard {
         ExportJPEGImage& exporter;
         ~FormatGuard() { exporter.RestoreArrayFormat(); }
     } guard{*this};
     SetJPEGPixelFormat();
-    if (SetUpScaling(components_) != 0) ThrowOrxError(kJpegSaveFile, 2804);
+    if (const int32_t status = SetUpScaling(components_))
+        ThrowOrxErrorWithText(kJpegSaveFile, 2804, ScalingRefusal(status));
+    // Refused before anything is rendered where the record is too long already; the copyright
+    // the header adds to it is checked again when the segment is written.
+    uint32_t iptcLength = 0;
+    IptcDatasets(iptcLength);
+    RefuseIptcThatCannotFit(iptcLength);
 
     auto target = ExportTargetFile::CreateBeside(target_, kJpegSaveFile);
-    auto scratch = ExportTargetFile::CreateScratch(kJpegSaveFile);
+    auto scratch = ExportTargetFile::CreateWorkFile(target_, kJpegSaveFile);
     CompressStrips(*scratch);
     WriteHeaderSegments(*target);
     AppendCompressedData(*target, *scratch);

@@ -54,6 +54,13 @@ private:
     void FinishCompression();
     void WriteRowToCompressor(const uint8_t* row);
     void MakeThumbnailJPEGs();
+    // The record's datasets (not the zero bytes after them) and their length; null without any.
+    const uint8_t* IptcDatasets(uint32_t& length);
+    // What the file would carry only in part is refused with words, before the target is
+    // touched: OrxError 1303 from SaveFile.
+    void RefuseIptcThatCannotFit(uint32_t length);
+    void RefuseSegmentThatCannotFit(const std::vector<uint8_t>& segment, const char* what, uint64_t bytes,
+                                    uint64_t most);
     std::unique_ptr<JPEGCompressor> CompressThumbnail(Thumbnail& thumbnail);
     void BuildExifBlock();
     void AppendCompressedData(File& target, ExportTargetFile& scratch);

@@ -58,7 +58,7 @@ void ExportTIFFImage::ChooseOutputFormat() {
     OrxRef<Image>& image = rendering_->GetImage();
     const std::vector<int32_t> modes = image ? image->GetColorModes() : std::vector<int32_t>();
     const ImageProcessParam& param = rendering_->GetProcessParamRef();
-    ExportWriting::RefuseUnsupportedOutputProfile(param, kTiffSaveFile);
+    ExportWriting::RefuseWhatCannotBeWritten(*rendering_, kTiffSaveFile);
     if (std::find(modes.begin(), modes.end(), 0) == modes.end()) {
         outputFormat_->SetSamplesPerPixel(1);
         outputFormat_->SetPixelType(PixelArray::kGray);
@@ -283,7 +283,8 @@ void ExportTIFFImage::SaveFile() {
     if (!rendering_ || !outputFormat_ || !array_) return;
     TakeCrop();
     ChooseOutputFormat();
-    if (SetUpScaling(outputFormat_->GetSamplesPerPixel()) != 0) Fail(kTiffSaveFile, 2804, kScalingRefusedLine);
+    if (const int32_t status = SetUpScaling(outputFormat_->GetSamplesPerPixel()))
+        ThrowOrxErrorWithText(kTiffSaveFile, 2804, ScalingRefusal(status), kSourceFile, kScalingRefusedLine);
     profile_ = ExportWriting::ProfileDescribingPixels(*rendering_, embedProfile_);
     PrepareThumbnail();
     BuildHeader();

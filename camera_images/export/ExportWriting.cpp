@@ -1,7 +1,9 @@
 #include "camera_images/export/ExportWriting.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "foundation/BlockOMemory.h"
 #include "foundation/OrxErrp.h"
@@ -11,6 +13,7 @@
 #include "imaging/ColorTransform.h"
 #include "imaging/FixedProfileNames.h"
 #include "imaging/IccSignature.h"
+#include "imaging/Image.h"
 #include "imaging/ImageProcessParam.h"
 #include "imaging/ImageRendering.h"
 #include "platform/ByteOrder.h"
@@ -31,12 +34,36 @@ OrxRef<ColorProfile> OutputProfile(const std::string& name) {
 
 }  // namespace
 
-void ExportWriting::RefuseUnsupportedOutputProfile(const ImageProcessParam& param, const char* origin) {
+void ExportWriting::RefuseWhatCannotBeWritten(ImageRendering& rendering, const char* origin) {
+    const ImageProcessParam& param = rendering.GetProcessParamRef();
+    OrxRef<Image>& image = rendering.GetImage();
+    const std::vector<int32_t> modes = image ? image->GetColorModes() : std::vector<int32_t>();
+    if (param.colorMode == 0 && image && std::find(modes.begin(), modes.end(), 0) == modes.end())
+        ThrowOrxErrorWithText(origin, kCannotRender,
+                              "the picture is monochrome and has no colour mode 0 (colour through the output "
+                              "profile): export it in colour mode 1 (linear) or 2 (gray); nothing was written");
     if (param.colorMode != 0 && param.colorMode != 2) return;
     OrxRef<ColorProfile> profile = OutputProfile(param.outputProfileName);
     if (!profile) return;
+    const std::string notOutput = ColorEngine::NotAnOutputProfile(param.outputProfileName, profile->GetDeviceClass());
+    if (!notOutput.empty()) ThrowOrxErrorWithText(origin, kNotAnOutputProfile, notOutput + "; nothing was written");
     const int space = profile->GetDeviceColorSpace();
-    if (space != kGraySpace && space != kRgbSpace) ThrowOrxError(origin, kUnsupportedProfile);
+    const std::string named = "the output profile \"" + param.outputProfileName + "\"";
+    if (space != kGraySpace && space != kRgbSpace)
+        ThrowOrxErrorWithText(origin, kUnsupportedProfile,
+                              named +
+                                  " is neither a gray nor an RGB profile, so no file can say what its pixels "
+                                  "are; nothing was written");
+    if (param.colorMode == 0 && space == kGraySpace)
+        ThrowOrxErrorWithText(origin, kCannotRender,
+                              named +
+                                  " is a gray profile, which colour mode 0 (colour) cannot render into: export "
+                                  "in colour mode 2 (gray) with it; nothing was written");
+}
+
+bool ExportWriting::IsGrayProfile(const std::string& name) {
+    OrxRef<ColorProfile> profile = OutputProfile(name);
+    return profile && profile->GetDeviceColorSpace() == kGraySpace;
 }
 
 void ExportWriting::TakeOutputProfileFormat(const ImageProcessParam& param, PixelArray& output) {
@@ -63,8 +90,11 @@ std::vector<uint8_t> ExportWriting::ProfileBytes(const std::string& name) {
 
 std::vector<uint8_t> ExportWriting::ProfileDescribingPixels(ImageRendering& rendering, bool embed) {
     const ImageProcessParam& param = rendering.GetProcessParamRef();
-    if (!embed || param.colorMode != 0 || rendering.GetOutputChannels() != 3) return {};
-    if (param.outputProfileName.empty() || param.outputProfileName == FixedProfileNames::EmptyProfileName()) return {};
+    if (!embed || param.outputProfileName.empty() || param.outputProfileName == FixedProfileNames::EmptyProfileName())
+        return {};
+    const bool colour = param.colorMode == 0 && rendering.GetOutputChannels() == 3;
+    const bool gray = param.colorMode == 2 && IsGrayProfile(param.outputProfileName);
+    if (!colour && !gray) return {};
     return ProfileBytes(param.outputProfileName);
 }
 

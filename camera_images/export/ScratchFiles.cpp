@@ -31,9 +31,8 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the stat
 std::atomic<bool> dying{false};
 
 // How long a dying program waits for busy slots. Their threads run with the signals held and
-// need a few system calls (or, rewriting a target in place, one file's copy), but on a busy
-// machine they may wait for a processor for a long while; the bound keeps a program whose
-// file system hangs from hanging at its end too.
+// need a few system calls, but on a busy machine they may wait for a processor for a long
+// while; the bound keeps a program whose file system hangs from hanging at its end too.
 constexpr long kBusyWaitMs = 10000;
 
 std::array<Slot, ScratchFiles::kSlots>& Slots() {

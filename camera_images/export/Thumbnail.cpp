@@ -92,13 +92,14 @@ double Thumbnail::ForceRectToThumbnailLimits(PTRect& rect, int32_t bytesPerPixel
             scale = wr;
             innerWidth_ = kExifWidth;
             xOffset_ = 0;
-            innerHeight_ = int32_t(std::trunc(double(h) / wr));
+            // A picture far wider than high keeps one row of itself between the bars.
+            innerHeight_ = std::max(1, int32_t(std::trunc(double(h) / wr)));
             yOffset_ = (kExifHeight - innerHeight_) / 2;
         } else if (wr < hr) {
             scale = hr;
             innerHeight_ = kExifHeight;
             yOffset_ = 0;
-            innerWidth_ = int32_t(std::trunc(double(w) / hr));
+            innerWidth_ = std::max(1, int32_t(std::trunc(double(w) / hr)));
             xOffset_ = (kExifWidth - innerWidth_) / 2;
         } else {
             scale = wr;
@@ -129,6 +130,9 @@ double Thumbnail::ForceRectToThumbnailLimits(PTRect& rect, int32_t bytesPerPixel
         }
         if (bytesOf(fittedWidth, fittedHeight) > byteLimit) ThrowNoFit();
     }
+    // An extreme aspect ratio fits into less than one row or column: it keeps one.
+    fittedWidth = std::max<int64_t>(fittedWidth, 1);
+    fittedHeight = std::max<int64_t>(fittedHeight, 1);
     rect = PTRect(rect.left, rect.top, int32_t(rect.left + fittedWidth - 1), int32_t(rect.top + fittedHeight - 1));
     innerWidth_ = int32_t(fittedWidth);
     innerHeight_ = int32_t(fittedHeight);
@@ -170,9 +174,11 @@ void Thumbnail::Setup(const PTRect& source, int32_t sourceSamples, int32_t sourc
         h = HeightOf(fitted);
         if (scale_ == 1.0 && (resampling == kBilinear || resampling == kBlockAverage)) resampling_ = kCopy;
     }
-    // An extreme aspect ratio fits into less than one row or column: keep one.
     w = std::max<int64_t>(w, 1);
     h = std::max<int64_t>(h, 1);
+    // Rows are taken at the picture's scale, except where all its rows make less than one row
+    // of the thumbnail: then they make that one row.
+    rowScale_ = double(sourceHeight) / scale_ < 1.0 ? double(sourceHeight) : scale_;
     if (resampling_ == kCopy) {
         innerWidth_ = int32_t(w);
         innerHeight_ = int32_t(h);
@@ -201,7 +207,7 @@ void Thumbnail::Setup(const PTRect& source, int32_t sourceSamples, int32_t sourc
     // Freed and recreated blocks come back purgeable: give them the thumbnail's own level.
     columnTable_.SetPurgeLevel(GetPurgeLevel());
     keptRow_.SetPurgeLevel(GetPurgeLevel());
-    nextSampleRow_ = halfStep_ = int32_t(std::trunc(scale_ * 0.5));
+    nextSampleRow_ = halfStep_ = int32_t(std::trunc(rowScale_ * 0.5));
 }
 
 void Thumbnail::BuildColumnTable(int32_t entries) {
@@ -244,7 +250,7 @@ bool Thumbnail::OutputRowFits() const {
 bool Thumbnail::EndsRowPair(const uint8_t* row, uint32_t& distance) {
     if (!OutputRowFits() || !Kept() || !Columns()) return false;
     const int32_t n = ++sourceRows_;
-    const int32_t c = std::max(1, int32_t(std::trunc(scale_ / 2)));
+    const int32_t c = std::max(1, int32_t(std::trunc(rowScale_ / 2)));
     distance = uint32_t(c) * uint32_t(sourceSamples_) * uint32_t(sourceBytes_);
     if (n == 1 || n == nextSampleRow_) Keep(row);
     return n == nextSampleRow_ + c;
@@ -300,7 +306,7 @@ void Thumbnail::AddRowBlockAverage(const uint8_t* row) {
     });
     writeOffset_ += uint64_t(GetRowStride());
     ++outputRows_;
-    nextSampleRow_ = int32_t(std::trunc(outputRows_ * scale_)) + halfStep_;
+    nextSampleRow_ = int32_t(std::trunc(outputRows_ * rowScale_)) + halfStep_;
     Keep(row);
 }
 
@@ -309,7 +315,7 @@ void Thumbnail::AddRowBilinear(const uint8_t* row) {
     if (!EndsRowPair(row, d)) return;
 
     double whole = 0;
-    const int32_t g = int32_t(std::trunc(std::modf(sourceRows_ / scale_, &whole) * 16));
+    const int32_t g = int32_t(std::trunc(std::modf(sourceRows_ / rowScale_, &whole) * 16));
     WriteOutputRow(row, d, [g](const uint8_t* k, const uint8_t* n, uint32_t q, uint32_t r, int32_t f) {
         const int32_t below = n[r] * f + n[q] * (16 - f);
         const int32_t above = k[r] * f + k[q] * (16 - f);
@@ -317,7 +323,7 @@ void Thumbnail::AddRowBilinear(const uint8_t* row) {
     });
     writeOffset_ += uint64_t(GetRowStride());
     ++outputRows_;
-    nextSampleRow_ = outputRows_ * int32_t(std::trunc(scale_)) + halfStep_;
+    nextSampleRow_ = outputRows_ * int32_t(std::trunc(rowScale_)) + halfStep_;
     Keep(row);
 }
 

@@ -126,6 +126,7 @@ private:
     uint64_t sourceRowBytes_ = 0;
     uint64_t writeOffset_ = 0;  // where the next output row goes
     double scale_ = 1.0;
+    double rowScale_ = 1.0;  // source rows per thumbnail row
     PTRect sourceRect_;
     int32_t resampling_ = kBlockAverage;
     bool finished_ = false;

@@ -1,14 +1,12 @@
 #include "camera_sdk/frame/SdkFile.h"
 
 #include <atomic>
-#include <cerrno>
 
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/status/SdkStatus.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
-#include "platform/WriteTarget.h"
 
 namespace {
 
@@ -179,17 +177,9 @@ SdkStatus SdkFile::SetDosTime(uint16_t dosDate, uint16_t dosTime) {
     return 0;
 }
 
-SdkStatus SdkFile::TakeModeAndOwnerOf(const platform::WriteTarget& target) {
-    if (!IsOpen()) return platform::kErrorInvalidHandle;
-    bool ownerTaken = true;
-    if (!target.GiveModeAndOwner(int(handle_->NativeFd()), &ownerTaken)) {
-        const uint32_t code = platform::Win32FromErrno(errno);
-        ReportFailure("mode change", code);
-        return code != 0 ? code : platform::kErrorGenFailure;
-    }
-    if (!ownerTaken)
-        platform::OutputDebugString("File " + target.Resolved() + " is written with this process's owner and group\n");
-    return 0;
+void SdkFile::Adopt(platform::FileHandle handle) {
+    LetGo();
+    if (handle.IsValid()) handle_ = std::make_shared<platform::FileHandle>(std::move(handle));
 }
 
 SdkStatus SdkFile::DeleteFile(const std::string& folder, const std::string& name) {

@@ -10,10 +10,6 @@
 #include "camera_sdk/status/SdkStatus.h"
 #include "platform/FileHandle.h"
 
-namespace platform {
-class WriteTarget;
-}
-
 class SdkFile {
 public:
     static constexpr size_t kMaxPathLength = 259;
@@ -65,10 +61,9 @@ public:
     SdkStatus Close();
     // Gives the open file the local DOS date and time as creation, access and write time.
     SdkStatus SetDosTime(uint16_t dosDate, uint16_t dosTime);
-    // Gives the open file, made to take the place of `target`, the mode of the file there (that
-    // of an ordinary new file where none stands) and its owner and group where the process may
-    // (a debug line where not). 0, or the system's error when the mode cannot be set.
-    SdkStatus TakeModeAndOwnerOf(const platform::WriteTarget& target);
+    // Works on `handle`, a file made by other means than Open, from position 0; the object
+    // lets go of its earlier file.
+    void Adopt(platform::FileHandle handle);
 
     const std::string& Path() const { return path_; }
     uint32_t Position() const { return position_; }

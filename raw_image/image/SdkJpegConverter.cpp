@@ -1,6 +1,9 @@
 #include "raw_image/image/SdkJpegConverter.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +17,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
-#include "platform/WriteTarget.h"
+#include "platform/ReplacementFile.h"
 #include "raw_image/formats/JpegErrorManager.h"
 #include "raw_image/formats/JpegQuantTables.h"
 #include "raw_image/formats/PhotoshopBlock.h"
@@ -32,19 +35,6 @@ constexpr int32_t kFileReadHidden = 11;
 constexpr size_t kCameraTableCapacity = 130;
 constexpr size_t kOneCameraTable = 66;
 constexpr uint16_t kAfter1990 = 0x1421;
-constexpr int32_t kTemporaryNameAttempts = 16;
-
-// A name beside `path` for the file that replaces it once complete.
-std::string TemporaryNameBeside(const std::string& path, int32_t attempt)
-{
-    static std::atomic<uint32_t> counter{0};
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    char name[32];
-    std::snprintf(name, sizeof name, ".~%08x%02x.tmp", static_cast<unsigned>(::getpid()) ^ (counter++ << 8),
-                  static_cast<unsigned>(attempt));
-    return folder + name;
-}
 
 }  // namespace
 
@@ -59,10 +49,8 @@ SdkJpegConverter::SdkJpegConverter()
 SdkJpegConverter::~SdkJpegConverter()
 {
     if (compressorExists_) jpeg_destroy_compress(&compress_);
-    if (fileOpened_) {
-        file_.Close();
-        platform::DeleteFile(writtenPath_);
-    }
+    file_.Close();
+    // An unfinished file goes with its ReplacementFile.
 }
 
 // ---- the conversion ----------------------------------------------------------------------------------
@@ -192,42 +180,30 @@ SdkStatus SdkJpegConverter::AllocateBuffers()
     return sdk_status::kOk;
 }
 
-// The file is made where nothing stands yet, exclusively: never over a file, through a link or
-// into a pipe. With `overwrite` the target must be a regular file or nothing (a link leads to
-// the one it names); a file that stands there is replaced only by a complete conversion, which
-// is written beside it with its mode and owner and takes its place at the end.
+// The file is written beside the target and put in its place once complete (ReplacementFile):
+// without `overwrite` it is linked to the target's name, which fails (80) when anything stands
+// there; with it a regular file there is replaced, a link is written through, and a read-only
+// file, a named pipe, a device, a folder, a link to one of them or a loop of links is refused
+// (5) before anything is written.
 SdkStatus SdkJpegConverter::OpenOutput()
 {
-    targetPath_ = path_;
-    if (options_.overwrite != 0) {
-        const platform::WriteTarget target = platform::WriteTarget::Examine(path_);
-        if (!target.Allowed()) return RefuseTarget(target);
-        targetPath_ = target.Resolved();
-        if (target.Exists()) return OpenBeside(target);
-    }
-    const SdkStatus status = file_.Open(targetPath_, SdkFile::kModeCreateNew);
-    writtenPath_ = targetPath_;
-    fileOpened_ = status == 0;
-    return status;
+    const auto placement = options_.overwrite != 0 ? platform::ReplacementFile::Placement::kReplace
+                                                   : platform::ReplacementFile::Placement::kNeverReplace;
+    platform::ReplacementFile::Failure failure;
+    bool ownerTaken = true;
+    output_ = platform::ReplacementFile::Begin(path_, placement, failure, &ownerTaken);
+    if (!output_) return Refuse(failure);
+    if (!ownerTaken)
+        platform::OutputDebugString("DCConvertToJPEG: " + output_->Target() +
+                                    " is written with this process's owner and group");
+    file_.Adopt(platform::FileHandle(::fcntl(output_->Fd(), F_DUPFD_CLOEXEC, 0)));
+    return file_.IsOpen() ? sdk_status::kOk : platform::Win32FromErrno(errno);
 }
 
-SdkStatus SdkJpegConverter::OpenBeside(const platform::WriteTarget& target)
+SdkStatus SdkJpegConverter::Refuse(const platform::ReplacementFile::Failure& failure)
 {
-    SdkStatus status = platform::kErrorFileExists;
-    for (int32_t attempt = 0; attempt < kTemporaryNameAttempts && status == platform::kErrorFileExists; ++attempt) {
-        writtenPath_ = TemporaryNameBeside(targetPath_, attempt);
-        status = file_.Open(writtenPath_, SdkFile::kModeCreateNew);
-    }
-    fileOpened_ = status == 0;
-    // From here a failure removes the file again.
-    if (status == 0) status = file_.TakeModeAndOwnerOf(target);
-    return status;
-}
-
-SdkStatus SdkJpegConverter::RefuseTarget(const platform::WriteTarget& target)
-{
-    platform::OutputDebugString("DCConvertToJPEG: " + target.Refusal());
-    return target.Win32Error();
+    platform::OutputDebugString("DCConvertToJPEG: " + failure.words);
+    return failure.win32Error != 0 ? failure.win32Error : platform::kErrorGenFailure;
 }
 
 // Nothing with a destructor lives in this frame: a library failure jumps back into it.
@@ -555,7 +531,7 @@ SdkStatus SdkJpegConverter::WriteFirstBlock(size_t length)
 // A successful conversion takes the capture date of its source entry, when it has one after 1990.
 void SdkJpegConverter::GiveFileTime()
 {
-    if (options_.keepFileTime != 0 || result_ != 0 || !fileOpened_) return;
+    if (options_.keepFileTime != 0 || result_ != 0 || !file_.IsOpen()) return;
     const SdkImageLookup found = SdkFindImageByHandle(descriptor_->handle);
     if (found.status != 0 || found.image == nullptr || found.image->GetSource() == nullptr) return;
     int32_t entry = 0;
@@ -568,21 +544,11 @@ void SdkJpegConverter::GiveFileTime()
 
 void SdkJpegConverter::CloseOutput()
 {
-    if (!fileOpened_) return;
+    if (!output_) return;
     file_.Close();
-    fileOpened_ = false;
-    if (result_ != 0) {
-        platform::DeleteFile(writtenPath_);
-        return;
-    }
-    if (writtenPath_ == targetPath_) return;
-    // What stands at the target now is examined again: the rename would replace anything.
-    const platform::WriteTarget standing = platform::WriteTarget::ExamineAsItStands(targetPath_);
-    if (!standing.Allowed())
-        result_ = RefuseTarget(standing);
-    else if (!platform::ReplaceFile(writtenPath_, targetPath_))
-        result_ = platform::GetLastError();
-    if (result_ != 0) platform::DeleteFile(writtenPath_);
+    platform::ReplacementFile::Failure failure;
+    if (result_ == 0 && !output_->Commit(failure)) result_ = Refuse(failure);
+    output_.reset();
 }
 
 // The results of the restore are not reported: the conversion's own result stands.

@@ -4,11 +4,14 @@
 // colour management apply), may reduce them to two thirds or half while they stream in, and
 // compresses them with the JPEG library into 64 KB blocks; the file gets the Photoshop segment
 // (IPTC record and resolution) behind its JFIF header and the capture date of the source entry.
-// The image's output settings are put back afterwards, also after a failure, and a failed
-// conversion leaves no file behind: a file it was to replace stays as it was. Only a regular
-// file is ever replaced, and it keeps its mode and, where the process may give them, its owner
-// and group; a named pipe, a device, a folder, a link to one of them or a loop of links at the
-// target is refused with access denied (5) before anything is written.
+// The image's output settings are put back afterwards, also after a failure. The file is
+// written beside the target and put in its place once complete, by the policy of
+// platform::ReplacementFile (which the export follows too): a failed or killed conversion
+// leaves the target as it was, and never a part of a file under its name. Without overwrite
+// nothing at the target is ever replaced (80); with it only a regular file that is not
+// read-only is, keeping its mode and, where the process may give them, its owner and group;
+// a read-only file, a named pipe, a device, a folder, a link to one of them or a loop of
+// links at the target is refused with access denied (5) before anything is written.
 //
 // One converter serves one call. The frame that starts the library saves its return context; a
 // library failure jumps back into it, so only trivially destructible locals live there, and the
@@ -24,14 +27,11 @@
 #include "camera_sdk/frame/SdkFile.h"
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/ReplacementFile.h"
 #include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/formats/SdkJpegErrorManager.h"
 
 class SdkImage;
-
-namespace platform {
-class WriteTarget;
-}
 
 class SdkJpegConverter {
 public:
@@ -75,9 +75,8 @@ private:
     SdkStatus ComputeGeometry();
     SdkStatus AllocateBuffers();
     SdkStatus OpenOutput();
-    SdkStatus OpenBeside(const platform::WriteTarget& target);
     // Says why nothing is written for the target; its status.
-    static SdkStatus RefuseTarget(const platform::WriteTarget& target);
+    static SdkStatus Refuse(const platform::ReplacementFile::Failure& failure);
     SdkStatus RunCompressor();
     void StartCompressor();
     SdkStatus SetQuantTables();
@@ -132,11 +131,9 @@ private:
     Destination destination_;
     volatile bool compressorExists_ = false;
 
-    // Output: the file written and the name it ends up under (the target, its links followed).
+    // Output: the file written beside the target, and the stream on it.
+    std::unique_ptr<platform::ReplacementFile> output_;
     SdkFile file_;
-    std::string writtenPath_;
-    std::string targetPath_;
-    bool fileOpened_ = false;
     std::vector<uint8_t> block_;
     std::vector<uint8_t> photoshopBlock_;
     uint32_t writeError_ = 0;

@@ -5,7 +5,7 @@
 
 #include "camera_sdk/frame/SdkFile.h"
 #include "camera_sdk/status/SdkStatus.h"
-#include "platform/FileSystem.h"
+#include "raw_image/stages/CalibrationFileLookup.h"
 #include "raw_image/stages/StageAlloc.h"
 
 namespace {
@@ -19,17 +19,6 @@ bool StartsWith(const char* text, const char* prefix)
         if (text[i] != prefix[i]) return false;
     }
     return true;
-}
-
-// The path of the calibration file in the folder, its name matched without regard to case.
-SdkStatus OpenCalibration(const std::string& folder, const std::string& name, SdkFile& file)
-{
-    SdkFile place;
-    if (const SdkStatus status = place.SetFolder(folder)) return status;
-    const std::string found = platform::FindFileNoCase(place.Path(), name).value_or(name);
-    std::string path;
-    if (const SdkStatus status = place.MakePath(&path, found)) return status;
-    return file.Open(path, SdkFile::kModeRead);
 }
 
 }  // namespace
@@ -73,7 +62,7 @@ SdkStatus SdkFlatFieldCorrection::GetCalibrationName(uint32_t& length, char* nam
 SdkStatus SdkFlatFieldCorrection::CheckCalibration() const
 {
     SdkFile file;
-    const SdkStatus status = OpenCalibration(folder_, fileName_, file);
+    const SdkStatus status = CalibrationFileLookup::Open(folder_, fileName_, file);
     file.Close();
     return status;
 }
@@ -84,7 +73,7 @@ SdkStatus SdkFlatFieldCorrection::Gains::Load(const std::string& folder, const s
     if (!bytes_) return sdk_status::kFlatFieldNoMemory;
     std::memset(bytes_.get(), kUnitGain, kBufferBytes);
     SdkFile file;
-    SdkStatus status = OpenCalibration(folder, name, file);
+    SdkStatus status = CalibrationFileLookup::Open(folder, name, file);
     uint32_t size = 0;
     if (status == 0) status = file.Seek(static_cast<int32_t>(kHeaderBytes), SdkFile::kFromStart);
     if (status == 0) status = file.GetSize(&size);

@@ -139,8 +139,9 @@ protected:
 
 constexpr size_t kLooks = 18;  // looks of the generated folder
 // Registered besides the looks: RGB monitor and colour-space profiles (sRGB, TLX RGB, the
-// monitor, ERIMM, ProPhoto), then the light sources, tone curves and the Lab space.
-constexpr size_t kOutputProfiles = 5;
+// monitor, ERIMM, ProPhoto) and the gray output profile, then the light sources, tone curves
+// and the Lab space.
+constexpr size_t kOutputProfiles = 6;
 constexpr size_t kOtherFixedProfiles = 28 + 3 + 1;
 
 TEST_F(ColorEngineFailuresTest, EarlyFailuresLeaveNothingOrOnlyTheInstance) {

@@ -3,7 +3,9 @@
 // the settings it puts back, and what happens to the file when a conversion fails.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkImageTable.h"
 #include "platform/DebugOutput.h"
+#include "platform/ReplacementFile.h"
 #include "raw_image/formats/JpegQuantTables.h"
 #include "raw_image/formats/PhotoshopBlock.h"
 #include "raw_image/image/SdkJpegConverter.h"
@@ -433,10 +436,11 @@ TEST_F(JpegConverter, FailuresLeaveNoFileAndAReplacedFileStays)
 }
 
 // What stands at the target decides what an overwriting conversion may do. A regular file
-// (or nothing, also at the end of a link) takes the picture, the link staying; anything else
-// would be replaced by the rename or would swallow the picture, and is refused with access
-// denied and words that say what stands there, every name in the folder left as it was.
-// Without overwrite anything that stands there is the system's file-exists.
+// (or nothing, also at the end of a link) takes the picture, the link staying, and a hard link
+// gets it under the given name only; a read-only file, and anything that the rename would
+// replace or that would swallow the picture, is refused with access denied and words that say
+// what stands there, every name in the folder left as it was. Without overwrite anything that
+// stands there is the system's file-exists.
 TEST_F(JpegConverter, OnlyARegularFileOrNothingAtTheTargetTakesThePicture)
 {
     struct Case {
@@ -451,7 +455,20 @@ TEST_F(JpegConverter, OnlyARegularFileOrNothingAtTheTargetTakesThePicture)
     const auto pipe = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); };
     const Case cases[] = {
         {"nothing", [](const std::string&, const std::string&) {}, 1, 0, "", "out.jpg"},
+        {"nothing without overwrite", [](const std::string&, const std::string&) {}, 0, 0, "", "out.jpg"},
         {"a regular file", [&](const std::string&, const std::string& t) { older(t); }, 1, 0, "", "out.jpg"},
+        {"a read-only file",
+         [&](const std::string&, const std::string& t) {
+             older(t);
+             ASSERT_EQ(::chmod(t.c_str(), 0444), 0);
+         },
+         1, 5, "\" is read-only; nothing was written", ""},
+        {"a hard-linked file: the other name keeps the old one",
+         [&](const std::string& f, const std::string& t) {
+             older(f + "/other.jpg");
+             ASSERT_EQ(::link((f + "/other.jpg").c_str(), t.c_str()), 0);
+         },
+         1, 0, "", "out.jpg"},
         {"a regular file without overwrite", [&](const std::string&, const std::string& t) { older(t); }, 0, 80, "",
          ""},
         {"a named pipe", [&](const std::string&, const std::string& t) { pipe(t); }, 1, 5,
@@ -579,6 +596,80 @@ TEST_F(JpegConverter, AnOverwrittenFileKeepsItsModeAndOwner)
         const Bytes written = ReadFile(file);
         ASSERT_GT(written.size(), 2u);
         EXPECT_EQ(Bytes(written.begin(), written.begin() + 2), (Bytes{0xFF, 0xD8}));
+    }
+}
+
+// A conversion killed at each step of putting its file in place, with and without overwrite,
+// onto a plain, a hard-linked and a symbolically linked target: the target's name shows the
+// old file or the complete new one, a hard link's other name the old one, and the next
+// conversion into the folder leaves no file of a killed one behind.
+TEST_F(JpegConverter, AKilledConversionLeavesTheOldOrTheWholeNewFileAndNoScratchAfterTheNext)
+{
+    using Step = platform::ReplacementFile::Step;
+    static Step killAt;
+    struct Target {
+        const char* label;
+        uint32_t overwrite;
+        const char* link;  // "", "hard" or "symbolic"
+    };
+    const Target targets[] = {
+        {"nothing, without overwrite", 0, ""},
+        {"a file", 1, ""},
+        {"a hard-linked file", 1, "hard"},
+        {"a symbolic link", 1, "symbolic"},
+    };
+    StubRenderImage stub(40, 30);
+    ScratchFolder reference;
+    ASSERT_EQ(ConvertTo(stub, reference / "whole.jpg", 0), 0);
+    const Bytes whole = ReadFile(reference / "whole.jpg");
+    for (const Target& t : targets) {
+        for (const Step step : {Step::kMade, Step::kCommitting, Step::kSynced, Step::kPlaced, Step::kScratchNameGone}) {
+            if (step == Step::kScratchNameGone && t.overwrite != 0) continue;  // a rename leaves no second name
+            SCOPED_TRACE(std::string(t.label) + ", killed at step " + std::to_string(int(step)));
+            ScratchFolder folder;
+            const std::string target = folder / "out.jpg";
+            const std::string stored = std::string(t.link) == "" ? target : folder / "stored.jpg";
+            if (t.overwrite != 0) folder.Write(stored == target ? "out.jpg" : "stored.jpg", "an older picture");
+            if (std::string(t.link) == "hard") {
+                ASSERT_EQ(::link(stored.c_str(), target.c_str()), 0);
+            }
+            if (std::string(t.link) == "symbolic") {
+                ASSERT_EQ(::symlink("stored.jpg", target.c_str()), 0);
+            }
+            killAt = step;
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                platform::ReplacementFile::SetStepObserverForTesting([](Step now) {
+                    if (now == killAt) ::kill(::getpid(), SIGKILL);
+                });
+                ConvertTo(stub, target, t.overwrite);
+                ::_exit(3);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            const Bytes old{'a', 'n', ' ', 'o', 'l', 'd', 'e', 'r', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+            const Bytes named = ScratchFolder::Exists(target) ? ReadFile(target) : Bytes();
+            if (t.overwrite == 0) {
+                EXPECT_TRUE(named.empty() || named == whole);
+            } else {
+                EXPECT_TRUE(named == old || named == whole) << named.size() << " bytes";
+            }
+            if (std::string(t.link) == "hard") {
+                EXPECT_EQ(ReadFile(stored), old) << "the other name keeps the old file";
+            }
+            if (std::string(t.link) == "symbolic") {
+                struct stat link {};
+                ASSERT_EQ(::lstat(target.c_str(), &link), 0);
+                EXPECT_TRUE(S_ISLNK(link.st_mode));
+            }
+            ASSERT_EQ(ConvertTo(stub, folder / "next.jpg", 0), 0);
+            for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+                EXPECT_FALSE(platform::ReplacementFile::IsScratchName(entry.path().filename().string()))
+                    << entry.path() << " stayed";
+            }
+        }
     }
 }
 

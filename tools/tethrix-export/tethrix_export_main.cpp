@@ -3,7 +3,9 @@
 // A failure prints its code, with what went wrong where the error says it, and the program
 // exits with 1; wrong usage (an output profile the colour engine does not hold among it) exits
 // with 2. An export ended by a signal leaves no file of its own behind and the older target
-// whole; a target that is not a regular file is refused and left as it is.
+// whole (one killed outright leaves its file beside the target, which the next export into
+// that folder removes); a target that is not a regular file, or a read-only one, is refused
+// and left as it is.
 #include <signal.h>
 
 #include <cstdio>

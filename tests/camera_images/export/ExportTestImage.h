@@ -3,6 +3,7 @@
 // image carries besides pixels (colour modes, the quantisation tables of the camera raw
 // images, camera texts, the settings text, an imprint, an IPTC record) and, as its file, an
 // Exif source from exif-source-gen with or without GPS. Also a profile of an exact size.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -48,6 +49,21 @@ public:
         for (size_t i = 0; i < sizeof header && i < block.size(); ++i) block[i] = header[i];
         for (size_t i = 5; i < 10 && i < block.size(); ++i) block[i] = uint8_t('a' + i - 5);
         iptcRecord_.SetBlock(block.data(), length);
+    }
+
+    // A record grown by appending captions (2:120) as an editor would, its datasets `used`
+    // bytes long (at least 12): its buffer doubles on the way, up to 65,535 bytes.
+    void FillIptcTo(uint32_t used) {
+        iptcRecord_.Init();
+        const std::vector<uint8_t> text(2000, 'c');
+        uint32_t at = uint32_t(iptcRecord_.UsedLength());
+        while (at < used) {
+            // Never leave less than a dataset header and one byte for the last one.
+            uint32_t length = std::min<uint32_t>(2000, used - at - 5);
+            if (used - at - 5 - length != 0 && used - at - 5 - length < 6) length -= 6;
+            if (!iptcRecord_.AddDataSet(38, text.data(), length)) return;
+            at = uint32_t(iptcRecord_.UsedLength());
+        }
     }
 
 private:

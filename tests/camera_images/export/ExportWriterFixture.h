@@ -45,6 +45,7 @@ struct ExportCase {
     bool gps = false;
     bool farSubIfd = false;   // the source's first SubIFD past the bytes the Exif reader buffers
     int32_t iptcLength = 0;   // 0: the image's fresh record
+    uint32_t iptcUsed = 0;    // not 0: a record grown to datasets of this many bytes
     std::string profileName;  // the output profile
     bool imprint = false;
     int32_t qualityKind = 0;
@@ -231,6 +232,7 @@ protected:
         WriteExifSource(source, c.gps, c.farSubIfd);
         OrxRef<ExportTestImage> image(new ExportTestImage(c.width, c.height, source, c.colour));
         if (c.iptcLength) image->SetIptcBlockLength(uint16_t(c.iptcLength));
+        if (c.iptcUsed) image->FillIptcTo(c.iptcUsed);
         if (c.imprint) image->SetImprint("Studio Nord 2026");
         if (!c.settingsText.empty()) image->SetSettingsText(c.settingsText);
         image->SetComment("A still life");

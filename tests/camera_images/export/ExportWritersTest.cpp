@@ -9,10 +9,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
 
 #include "camera_images/export/ExportTargetFile.h"
+#include "camera_images/export/ExportWriting.h"
 #include "camera_images/export/JPEGSegments.h"
+#include "platform/ScopedFsFault.h"
 #include "tests/camera_images/export/ExportWriterFixture.h"
 #include "tests/support/EntriesAsTheyAre.h"
 
@@ -94,6 +101,72 @@ TEST_F(ExportWritersTest, TheIptcCountRoundsUpAndTheBlockIsZeroPadded) {
         EXPECT_EQ(file[iptc.value], 0x1C) << "written unswapped";
         EXPECT_EQ(file[iptc.value + 2], 0x78);
         for (uint32_t i = uint32_t(length); i < iptc.count * 4; ++i) EXPECT_EQ(file[iptc.value + i], 0);
+    }
+}
+
+// The IPTC record goes into the file whole or the export is refused with words: a JPEG's
+// Photoshop segment carries the record's datasets (not the zero bytes of its buffer) up to
+// what its 16-bit length allows, beside the resolution and quality resources; a TIFF carries
+// every record the program holds. The record is grown as an editor grows it, so its buffer
+// has doubled past what a JPEG segment holds; the export adds the source's copyright notice
+// (25 bytes) to it, which may be what no longer fits.
+TEST_F(ExportWritersTest, TheIptcRecordIsWrittenWholeOrTheExportIsRefused) {
+    struct Case {
+        const char* label;
+        int32_t format;
+        uint32_t used;
+        uint32_t refusedAt;  // the length the refusal names; 0 when written
+    };
+    const Case cases[] = {
+        {"half the segment", 1, 32768, 0},
+        {"the segment's most with the copyright", 1, 65429, 0},
+        {"one byte more with the copyright", 1, 65430, 65455},
+        {"too long before anything is rendered", 1, 65500, 65500},
+        {"a TIFF holds the longest record", 0, 65533, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        const std::string target = folder_ / (k.format == 0 ? "iptc.tif" : "iptc.jpg");
+        std::ofstream(target) << "an older picture";
+        ExportCase c;
+        c.format = k.format;
+        c.iptcUsed = k.used;
+        ASSERT_EQ(Export(c, target), k.refusedAt != 0 ? 1303 : 0);
+        const auto file = ReadFile(target);
+        if (k.refusedAt != 0) {
+            EXPECT_EQ(std::string(file.begin(), file.end()), "an older picture");
+            ASSERT_TRUE(lastError_);
+            EXPECT_EQ(lastError_->GetText(), "the IPTC record of " + std::to_string(k.refusedAt) +
+                                                 " bytes does not fit in a JPEG file, which holds at most 65454 "
+                                                 "(export it as TIFF); nothing was written");
+            continue;
+        }
+        IPTCNAARecord2& record = exporter_->GetMetadata().GetIPTCRecord();
+        const uint32_t used = uint32_t(record.UsedLength());
+        ASSERT_GE(used, k.used);
+        const uint8_t* block = nullptr;
+        uint16_t capacity = 0;
+        ASSERT_TRUE(record.GetBlock(block, capacity));
+        if (k.format == 0) {
+            TiffWalker walker(file);
+            const FileEntry iptc = walker.Find(walker.Chain()[0], 33723);
+            ASSERT_GE(uint64_t(iptc.count) * 4, used);
+            EXPECT_TRUE(std::equal(block, block + used, file.begin() + iptc.value));
+            continue;
+        }
+        bool found = false;
+        for (const Segment& s : JpegSegments(file)) {
+            if (s.marker != 0xED) continue;
+            found = true;
+            const uint64_t iptc = s.offset + 4 + 14;
+            ASSERT_EQ(std::memcmp(&file[iptc], "8BIM\x04\x04", 6), 0);
+            EXPECT_EQ(Be32(file, iptc + 8), used) << "the datasets, not the buffer";
+            EXPECT_TRUE(std::equal(block, block + used, file.begin() + iptc + 12));
+            const uint64_t resolution = iptc + 12 + used + (used & 1);
+            EXPECT_EQ(std::memcmp(&file[resolution], "8BIM\x03\xED", 6), 0);
+            EXPECT_EQ(std::memcmp(&file[resolution + 28], "8BIM\x04\x06", 6), 0);
+        }
+        EXPECT_TRUE(found) << "no Photoshop segment";
     }
 }
 
@@ -259,9 +332,10 @@ TEST_F(ExportWritersTest, AFailedExportLeavesTheOlderFileAndNothingElse) {
 }
 
 // A target that is a symbolic link is written through: the link stays and the file it leads
-// to (made when it leads nowhere yet) holds the picture; a hard-linked target keeps its
-// identity, every name showing the picture. A failed export keeps the old file whole.
-TEST_F(ExportWritersTest, LinksAtTheTargetAreWrittenThrough) {
+// to (made when it leads nowhere yet) holds the picture. A hard-linked target gets the new
+// picture under the given name only: its other name keeps the old file, as a backup made of
+// hard links must. A failed export keeps the old file whole.
+TEST_F(ExportWritersTest, LinksAtTheTargetAreWrittenThroughAndHardLinksAreKeptApart) {
     struct Case {
         const char* label;
         int32_t format;
@@ -280,13 +354,13 @@ TEST_F(ExportWritersTest, LinksAtTheTargetAreWrittenThrough) {
         ScratchFolder folder;
         const std::string extension = k.format == 0 ? ".tif" : ".jpg";
         const std::string name = folder / ("picture" + extension), file = folder / ("stored" + extension);
+        const bool hard = std::string(k.link) == "hard";
         if (std::string(k.link) != "dangling") std::ofstream(file) << "an older picture";
-        if (std::string(k.link) == "hard")
+        if (hard) {
             ASSERT_EQ(::link(file.c_str(), name.c_str()), 0);
-        else
+        } else {
             ASSERT_EQ(::symlink(("stored" + extension).c_str(), name.c_str()), 0);
-        struct stat before {};
-        ::stat(file.c_str(), &before);
+        }
 
         ExportCase c;
         c.format = k.format;
@@ -301,21 +375,26 @@ TEST_F(ExportWritersTest, LinksAtTheTargetAreWrittenThrough) {
             ASSERT_EQ(Export(c, name), 0);
         }
         struct stat link {
-        }, after{};
+        }, stored{}, named{};
         ASSERT_EQ(::lstat(name.c_str(), &link), 0);
-        ASSERT_EQ(::stat(file.c_str(), &after), 0);
-        EXPECT_EQ(S_ISLNK(link.st_mode), std::string(k.link) != "hard") << "the link stays a link";
-        const auto stored = ReadFile(file);
+        ASSERT_EQ(::stat(file.c_str(), &stored), 0);
+        ASSERT_EQ(::stat(name.c_str(), &named), 0);
+        EXPECT_EQ(S_ISLNK(link.st_mode), !hard) << "a symbolic link stays a link";
+        const auto picture = ReadFile(name);
         if (k.fails) {
-            EXPECT_TRUE(std::string(stored.begin(), stored.end()) == "an older picture");
+            EXPECT_TRUE(std::string(picture.begin(), picture.end()) == "an older picture");
         } else {
-            ASSERT_GT(stored.size(), 4u);
-            EXPECT_EQ(stored[0], k.format == 0 ? 'M' : 0xFF) << "the picture is in the stored file";
+            ASSERT_GT(picture.size(), 4u);
+            EXPECT_EQ(picture[0], k.format == 0 ? 'M' : 0xFF) << "the picture is under the given name";
         }
-        if (std::string(k.link) == "hard") {
-            EXPECT_EQ(after.st_ino, before.st_ino) << "the same file under both names";
-            EXPECT_EQ(after.st_nlink, 2u);
-            EXPECT_TRUE(ReadFile(name) == stored);
+        if (hard) {
+            const auto kept = ReadFile(file);
+            EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older picture") << "the other name keeps the old file";
+            EXPECT_NE(named.st_ino, stored.st_ino);
+            EXPECT_EQ(named.st_nlink, 1u);
+            EXPECT_EQ(stored.st_nlink, 1u);
+        } else {
+            EXPECT_EQ(named.st_ino, stored.st_ino) << "the link leads to the picture";
         }
         const auto names = FolderNames(folder.Path());
         EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0)
@@ -475,6 +554,141 @@ TEST_F(ExportWritersTest, TheProfileIsEmbeddedOnlyWhenItDescribesThePixels) {
                 for (const Segment& s : JpegSegments(file)) embedded = embedded || s.marker == 0xE2;
             }
             EXPECT_EQ(embedded, mode == 0);
+        }
+    }
+}
+
+// Gray rendered through a gray output profile is what that profile describes: both formats
+// embed it and write one sample (the JPEG one component). Its linear copy is described by
+// no profile.
+TEST_F(ExportWritersTest, AGrayProfileIsEmbeddedInGrayExports) {
+    const std::vector<uint8_t> gray = ExportWriting::ProfileBytes("Talvo Gray");
+    ASSERT_FALSE(gray.empty()) << "the gray output profile is registered by its name";
+    for (int32_t format : {0, 1}) {
+        for (int32_t mode : {1, 2}) {
+            SCOPED_TRACE(std::string(format == 0 ? "TIFF" : "JPEG") + " colour mode " + std::to_string(mode));
+            ExportCase c;
+            c.format = format;
+            c.colorMode = mode;
+            c.profileName = "Talvo Gray";
+            const std::string path = folder_ / (format == 0 ? "gray.tif" : "gray.jpg");
+            ASSERT_EQ(Export(c, path), 0);
+            const auto file = ReadFile(path);
+            std::vector<uint8_t> embedded;
+            uint32_t samples = 0;
+            if (format == 0) {
+                TiffWalker walker(file);
+                samples = walker.Number(walker.Chain()[0], 277);
+                if (walker.Has(walker.Chain()[0], 34675)) {
+                    const FileEntry icc = walker.Find(walker.Chain()[0], 34675);
+                    embedded.assign(file.begin() + icc.value, file.begin() + icc.value + icc.count);
+                }
+            } else {
+                for (const Segment& s : JpegSegments(file)) {
+                    if (s.marker == 0xE2)
+                        embedded.assign(file.begin() + s.offset + 18, file.begin() + s.offset + 2 + s.length);
+                    if (s.marker == 0xC0) samples = file[s.offset + 9];
+                }
+            }
+            EXPECT_EQ(embedded, mode == 2 ? gray : std::vector<uint8_t>());
+            if (mode == 2) {
+                EXPECT_EQ(samples, 1u);
+            }
+        }
+    }
+}
+
+// What the writers cannot write truthfully is refused with words before the target is
+// touched, the same in both formats: colour of a monochrome picture, colour through a gray
+// profile, an input profile as the output, a scale that leaves no pixel or too many, and a
+// folder where no file can be made.
+TEST_F(ExportWritersTest, WhatCannotBeWrittenIsRefusedWithWordsInBothFormats) {
+    struct Case {
+        const char* label;
+        std::function<void(ExportCase&)> set;
+        int32_t code;
+        std::string said;    // %F stands for the folder
+        const char* folder;  // a folder of the scratch folder the target goes into; "" for none
+        std::function<std::unique_ptr<platform::ScopedFsFault>(const std::string&)> fault;
+    };
+    const Case cases[] = {
+        {"colour of a monochrome picture",
+         [](ExportCase& c) {
+             c.colour = false;
+             c.colorMode = 0;
+             c.profileName = "Talvo TLX RGB";
+         },
+         1727,
+         "the picture is monochrome and has no colour mode 0 (colour through the output profile): export it in "
+         "colour mode 1 (linear) or 2 (gray); nothing was written",
+         "", nullptr},
+        {"colour through a gray profile",
+         [](ExportCase& c) {
+             c.colorMode = 0;
+             c.profileName = "Talvo Gray";
+         },
+         1727,
+         "the output profile \"Talvo Gray\" is a gray profile, which colour mode 0 (colour) cannot render into: "
+         "export in colour mode 2 (gray) with it; nothing was written",
+         "", nullptr},
+        {"an input profile as the output",
+         [](ExportCase& c) {
+             c.colorMode = 2;
+             c.profileName = "Talvo TLX Portrait Look";
+         },
+         1728,
+         "the profile \"Talvo TLX Portrait Look\" is an input profile, not an output profile; nothing was written", "",
+         nullptr},
+        {"no pixel left",
+         [](ExportCase& c) {
+             c.width = 17;
+             c.height = 13;
+             c.scaling = true;
+             c.percent = 1;
+         },
+         2804, "scaling the 17 x 13 picture to 1% yields no pixel; nothing was written", "", nullptr},
+        {"too many pixels",
+         [](ExportCase& c) {
+             c.scaling = true;
+             c.percent = 1000000;
+         },
+         2804,
+         "scaling the 120 x 80 picture to 1000000% yields 1200000 x 800000 pixels, more than 18000 on a side; "
+         "nothing was written",
+         "", nullptr},
+        {"a missing folder", [](ExportCase&) {}, 1802, "the folder \"%F/missing\" does not exist; nothing was written",
+         "missing", nullptr},
+        {"a folder that cannot be written", [](ExportCase&) {}, 1802,
+         "the folder \"%F/locked\" cannot be written (Permission denied); nothing was written", "locked",
+         [](const std::string& folder) {
+             return std::make_unique<platform::ScopedFsFault>(platform::FsOp::kOpen, EACCES, folder + "/*");
+         }},
+    };
+    for (const Case& k : cases) {
+        for (int32_t format : {0, 1}) {
+            SCOPED_TRACE(std::string(k.label) + (format == 0 ? ", TIFF" : ", JPEG"));
+            ScratchFolder folder;
+            std::string place = folder.Path();
+            if (std::string(k.folder) == "locked") place = folder.MakeFolder("locked");
+            if (std::string(k.folder) == "missing") place = folder / "missing";
+            const std::string target = place + (format == 0 ? "/picture.tif" : "/picture.jpg");
+            if (*k.folder == '\0') std::ofstream(target) << "an older picture";
+            ExportCase c;
+            c.format = format;
+            k.set(c);
+            std::unique_ptr<platform::ScopedFsFault> fault = k.fault ? k.fault(place) : nullptr;
+            EXPECT_EQ(Export(c, target), k.code);
+            fault.reset();
+            ASSERT_TRUE(lastError_);
+            std::string said = k.said;
+            if (const size_t at = said.find("%F"); at != std::string::npos) said.replace(at, 2, folder.Path());
+            EXPECT_EQ(lastError_->GetText(), said);
+            if (*k.folder == '\0') {
+                const auto kept = ReadFile(target);
+                EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older picture");
+            }
+            const auto names = FolderNames(folder.Path());
+            EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0);
         }
     }
 }

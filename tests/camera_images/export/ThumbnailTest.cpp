@@ -203,6 +203,43 @@ TEST(ThumbnailPixels, ExifModeLetterboxesBetweenBlackBars) {
     }
 }
 
+// A picture far wider than high (or higher than wide) keeps its shape: between the Exif
+// mode's bars it is one row (or column) of the picture, and a fitted preview is that one row
+// (or column) long, not a thumbnail with nothing of the picture in it.
+TEST(ThumbnailPixels, AnExtremeShapeKeepsOneRowOrColumnOfThePicture) {
+    struct Case {
+        const char* label;
+        int32_t width, height, mode;
+        int32_t thumbWidth, thumbHeight;  // the thumbnail's size
+        int32_t x, y, w, h;               // where the picture lies in it
+    };
+    const Case cases[] = {
+        {"18000 x 3 between bars", 18000, 3, Thumbnail::kExif, 160, 120, 0, 59, 160, 1},
+        {"3 x 18000 between bars", 3, 18000, Thumbnail::kExif, 160, 120, 79, 0, 1, 120},
+        {"18000 x 3 fitted", 18000, 3, Thumbnail::kFit, 375, 1, 0, 0, 375, 1},
+        {"3 x 18000 fitted", 3, 18000, Thumbnail::kFit, 1, 375, 0, 0, 1, 375},
+        {"18000 x 1 fitted", 18000, 1, Thumbnail::kFit, 375, 1, 0, 0, 375, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<uint8_t> row(size_t(c.width) * 3, 200);
+        Thumbnail t;
+        t.SetLimitsForModel("TLX Pro Zeta");
+        t.Setup(PTRect(0, 0, c.width - 1, c.height - 1), 3, 1, c.mode, Thumbnail::kBlockAverage, -1);
+        for (int32_t y = 0; y < c.height; ++y) t.AddRow(row.data());
+        t.Finish();
+        ASSERT_EQ(t.Width(), c.thumbWidth);
+        ASSERT_EQ(t.Height(), c.thumbHeight);
+        const auto pixels = Pixels(t);
+        for (int32_t y = 0; y < c.thumbHeight; ++y) {
+            for (int32_t x = 0; x < c.thumbWidth; ++x) {
+                const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                ASSERT_EQ(pixels[(size_t(y) * c.thumbWidth + x) * 3], inside ? 200 : 0) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(ThumbnailPixels, SixteenBitRowsGiveTheirHighBytes) {
     const Source wide(900, 600, 3, 2, 11);
     Thumbnail t;

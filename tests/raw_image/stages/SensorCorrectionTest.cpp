@@ -2,12 +2,19 @@
 // name, missing and short files, and seeded bands against the reference models.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "raw_image/stages/CalibrationFileLookup.h"
 #include "raw_image/stages/SdkFlatFieldCorrection.h"
 #include "raw_image/stages/SdkShadingCorrection.h"
 #include "tests/raw_image/stages/StageTestSupport.h"
@@ -278,6 +285,52 @@ TEST_F(FlatField, TheFileIsFoundWithoutRegardToCaseAndMissingOrShortFilesFail)
     EXPECT_EQ(upper.CorrectMosaic(0, 1, untouched.data(), untouched.data(), 2), 0x6702u);
     EXPECT_EQ(upper.CorrectPlane(0, 0, nullptr, untouched.data(), 2), 0x6703u);
     EXPECT_EQ(platform::FindFileNoCase(folder_.Path(), "nothing.cal"), std::nullopt);
+}
+
+// The calibration file is opened by its name: a folder of many pictures is never listed for
+// a file spelt as the model gives it, and listed once for another spelling (or for none) while
+// the folder stays as it was; a change to the folder is seen at the next open.
+TEST_F(FlatField, TheFileIsOpenedByItsNameAndAFolderIsListedOnceForAnotherSpelling)
+{
+    for (int i = 0; i < 300; ++i) folder_.Write("PIC" + std::to_string(i) + ".DCR", "x");
+    time_t changed = ::time(nullptr) - 3600;
+    const auto settle = [&] {
+        // Changed an hour ago, and at another second each time: what a listing finds may be kept.
+        const timespec times[2] = {{0, UTIME_OMIT}, {++changed, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, folder_.Path().c_str(), times, 0), 0);
+    };
+    CalibrationFileLookup::ForgetForTesting();
+    Plane samples = Flat(64, 2, 1000);
+    struct Case {
+        const char* label;
+        const char* written;  // the file's name in the folder; empty for none
+        uint32_t status;
+        uint64_t listings;
+    };
+    const Case cases[] = {
+        {"spelt as the model gives it", "TLXE3 bo.cal", 0, 0},
+        {"spelt otherwise", "tlxe3 BO.CAL", 0, 1},
+        {"missing", "", 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const char* name : {"TLXE3 bo.cal", "tlxe3 BO.CAL"}) std::remove((folder_ / name).c_str());
+        if (*c.written != '\0') folder_.Write(c.written, std::string(CalFileBuilder().Fill(64).Build().size(), '\x80'));
+        settle();
+        SdkFlatFieldCorrection correction;
+        ASSERT_EQ(correction.LoadCalibration(folder_.Path().c_str(), "TLXE3 body", 64, 4095), 0u);
+        const uint64_t before = CalibrationFileLookup::FolderListings();
+        for (int open = 0; open < 20; ++open) {
+            EXPECT_EQ(correction.CheckCalibration(), c.status);
+            EXPECT_EQ(correction.CorrectMosaic(0, 0, samples.data(), samples.data(), 2), c.status);
+        }
+        EXPECT_EQ(CalibrationFileLookup::FolderListings() - before, c.listings);
+    }
+    // The file arrives: the folder changed, so the kept answer "none" no longer holds.
+    folder_.Write("TLXE3 BO.cal", std::string(CalFileBuilder().Fill(64).Build().size(), '\x80'));
+    SdkFlatFieldCorrection correction;
+    ASSERT_EQ(correction.LoadCalibration(folder_.Path().c_str(), "TLXE3 body", 64, 4095), 0u);
+    EXPECT_EQ(correction.CheckCalibration(), 0u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "platform/SystemFolders.h"
@@ -48,7 +49,7 @@ protected:
         input_ = folder_ / "ZETA0001.DCR";
         std::ofstream(input_, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        // The JPEG writer's scratch file goes into the temporary folder: make it this one.
+        // The writers put nothing into the temporary folder: make it one the tests look into.
         scratch_ = folder_ / "tmp";
         ASSERT_EQ(std::system(("mkdir -p '" + scratch_ + "'").c_str()), 0);
         oldTmp_ = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
@@ -115,10 +116,23 @@ TEST_F(ExportToolTest, TheHelpListsEveryOptionAndWrongUsageIsNamed) {
     }
 }
 
+// A failure prints its code and, where the export says what went wrong, its words.
 TEST_F(ExportToolTest, AFailurePrintsItsCodeAndExitsWithOne) {
     ToolResult run = Run({"--scale", "percent:20000", input_, folder_ / "huge.tif"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("code 2804"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(": scaling the 600 x 400 picture to 20000% yields 120000 x 80000 pixels, more than 18000 "
+                           "on a side; nothing was written\n"),
+              std::string::npos)
+        << run.err;
+    run = Run({"--scale", "percent:1", input_, folder_ / "none.jpg"});
+    EXPECT_EQ(run.exitCode, 0) << "6 x 4 pixels are left: " << run.err;
+    run = Run({input_, folder_ / "missing/x.jpg"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("code 1802"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the folder \"" + folder_ / "missing" + "\" does not exist; nothing was written"),
+              std::string::npos)
+        << run.err;
     run = Run({folder_ / "missing.DCR", folder_ / "x.tif"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("code 1701"), std::string::npos) << run.err;
@@ -149,11 +163,18 @@ TEST_F(ExportToolTest, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
 
 // An output profile must be one the colour engine holds, in every colour mode: a name it does
 // not hold, or a file that is no profile, is wrong usage named before anything is read. A
-// profile it holds that cannot be the output fails the export with words that say why.
+// profile it holds that cannot be the output, named or given as a file, fails the export with
+// words that say why. The gray output profiles are held by their names.
 TEST_F(ExportToolTest, AnOutputProfileThatCannotServeIsNamed) {
     const std::string notAProfile = folder_ / "notes.icc";
     std::ofstream(notAProfile) << "these are no colour profile's bytes, though there are more than enough of them "
                                   "to pass for a header if one only counted them: 128 and then some more";
+    // A camera's profile: an input profile that the colour library could also use the other way.
+    std::vector<uint8_t> camera = ProfileOfSize("Test Camera Input", 0);
+    std::memcpy(&camera[12], "scnr", 4);
+    const std::string inputProfile = folder_ / "camera.icc";
+    std::ofstream(inputProfile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(camera.data()), std::streamsize(camera.size()));
     struct Case {
         std::vector<std::string> options;
         int exitCode;
@@ -166,8 +187,14 @@ TEST_F(ExportToolTest, AnOutputProfileThatCannotServeIsNamed) {
         {{"--profile-file", folder_ / "missing.icc"}, 2, {"missing.icc\" cannot be read, or is empty"}},
         {{"--colour-mode", "0", "--profile", "Talvo TLX Portrait Look"},
          1,
-         {"code 1728 (ColorEngine::Initialize, ColorEngineTransforms.cpp line ",
-          "): the profile \"Talvo TLX Portrait Look\" is an input profile, not an output profile\n"}},
+         {"code 1728 (ExportTIFFImage::SaveFile, ExportWriting.cpp line ",
+          "): the profile \"Talvo TLX Portrait Look\" is an input profile, not an output profile; nothing was "
+          "written\n"}},
+        {{"--colour-mode", "0", "--profile-file", inputProfile},
+         1,
+         {"code 1728 (ExportTIFFImage::SaveFile, ExportWriting.cpp line ",
+          "): the profile \"Test Camera Input\" is an input profile, not an output profile; nothing was written\n"}},
+        {{"--colour-mode", "2", "--profile", "Talvo Gray"}, 0, {}},
     };
     const std::string target = folder_ / "profiled.tif";
     for (const Case& c : cases) {
@@ -177,7 +204,8 @@ TEST_F(ExportToolTest, AnOutputProfileThatCannotServeIsNamed) {
         const ToolResult run = Run(arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         for (const std::string& said : c.said) EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
-        EXPECT_FALSE(std::ifstream(target).good()) << "nothing was written";
+        EXPECT_EQ(std::ifstream(target).good(), c.exitCode == 0) << "written only when the profile serves";
+        std::remove(target.c_str());
     }
     // A profile the engine holds is taken in the linear copy too (it renders through none).
     EXPECT_EQ(Run({"--profile", "Talvo sRGB", input_, target}).exitCode, 0);

@@ -345,7 +345,9 @@ protected:
         for (const char* rest : {"APP4", "DQT", "SOF0", "DHT", "SOS"}) expected.push_back(rest);
         EXPECT_EQ(order, expected) << segments;
         if (c.iptcLength == 0) {
-            EXPECT_NE(segments.find("APP13 |    4172"), std::string::npos) << segments;
+            // A fresh record holds only the copyright notice the export adds to it (25 bytes):
+            // 64 + 12 + 25 and a pad byte, not its 4096-byte buffer.
+            EXPECT_NE(segments.find("APP13 |     102"), std::string::npos) << segments;
         }
 
         const std::string exif = Exiftool(path);

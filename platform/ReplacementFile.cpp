@@ -1,0 +1,290 @@
+#include "platform/ReplacementFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/DebugOutput.h"
+#include "platform/LastError.h"
+#include "platform/ScopedFsFault.h"
+#include "platform/WriteTarget.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char kScratchMark[] = ".~tx";
+constexpr size_t kMarkLength = sizeof kScratchMark - 1;
+constexpr size_t kRandomLength = 6;
+constexpr size_t kMaxNameBytes = 255;
+constexpr int kMakeAttempts = 16;
+
+std::atomic<ReplacementFile::StepObserver> stepObserver{nullptr};
+
+void Tell(ReplacementFile::Step step) {
+    if (const ReplacementFile::StepObserver observer = stepObserver.load()) observer(step);
+}
+
+std::string FolderOfPath(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOfPath(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The folder's entry for a renamed or linked file reaches the disk too. A folder that cannot
+// be synced (some file systems refuse) leaves the entry as durable as the system makes it.
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The whole-file write lock that marks a file as being written. File systems without such
+// locks let the file go unmarked (the sweep then never removes it).
+bool Hold(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 || (errno != EAGAIN && errno != EACCES);
+}
+
+// True only when the system says plainly that no process holds the file.
+bool HeldByNoOne(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Its owner may not write it: someone made it read-only, and a rename must not get round that.
+bool IsReadOnly(const std::string& path, const struct stat& info) {
+    if ((info.st_mode & S_IWUSR) == 0) return true;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+bool Fail(ReplacementFile::Failure& failure, uint32_t win32Error, const std::string& words) {
+    failure.win32Error = win32Error;
+    failure.words = words;
+    return false;
+}
+
+bool FailFromErrno(ReplacementFile::Failure& failure, int err, const std::string& path, const std::string& doing) {
+    return Fail(failure, Win32FromErrno(err, path),
+                doing + " \"" + path + "\" failed (" + std::strerror(err) + "); nothing was written");
+}
+
+// Why no file could be made in the folder, in the words a photographer understands.
+bool FailToMake(ReplacementFile::Failure& failure, int err, const std::string& folder, const std::string& file) {
+    std::string what;
+    if (err == ENOENT || err == ENOTDIR)
+        what = "does not exist";
+    else if (err == EACCES || err == EPERM || err == EROFS)
+        what = std::string("cannot be written (") + std::strerror(err) + ")";
+    else
+        what = std::string("refused a new file (") + std::strerror(err) + ")";
+    return Fail(failure, Win32FromErrno(err, file), "the folder \"" + folder + "\" " + what + "; nothing was written");
+}
+
+std::string TargetWords(const std::string& target, const char* what) {
+    return "the target \"" + target + "\" " + what + "; nothing was written";
+}
+
+}  // namespace
+
+void ReplacementFile::SetStepObserverForTesting(StepObserver observer) { stepObserver.store(observer); }
+
+bool ReplacementFile::IsScratchName(const std::string& name) {
+    const size_t tail = kMarkLength + kRandomLength;
+    if (name.size() < 2 + tail || name[0] != '.') return false;
+    if (name.compare(name.size() - tail, kMarkLength, kScratchMark) != 0) return false;
+    for (size_t i = name.size() - kRandomLength; i < name.size(); ++i) {
+        if (!IsLetterOrDigit(name[i])) return false;
+    }
+    return true;
+}
+
+int ReplacementFile::SweepStaleFiles(const std::string& folder) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return 0;
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (IsScratchName(entry->d_name)) candidates.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    int removed = 0;
+    for (const std::string& name : candidates) {
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        struct stat standing {};
+        // Only the regular file that is still there under that name, and that no one holds.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && HeldByNoOne(fd) &&
+            ::lstat(path.c_str(), &standing) == 0 && SameFile(opened, standing) && ::unlink(path.c_str()) == 0) {
+            ++removed;
+            OutputDebugString("ReplacementFile: removed \"" + path + "\", left by a writer that ended unfinished");
+        }
+        ::close(fd);
+    }
+    return removed;
+}
+
+std::unique_ptr<ReplacementFile> ReplacementFile::Make(const std::string& folder, const std::string& name, bool sweep,
+                                                       Failure& failure) {
+    if (sweep) SweepStaleFiles(folder);
+    const size_t room = kMaxNameBytes - 1 - kMarkLength - kRandomLength;
+    const std::string pattern =
+        folder + "/." + (name.empty() ? std::string("file") : name.substr(0, room)) + kScratchMark + "XXXXXX";
+    for (int attempt = 0; attempt < kMakeAttempts; ++attempt) {
+        std::vector<char> path(pattern.begin(), pattern.end());
+        path.push_back('\0');
+        if (const int injected = TakeFsFault(FsOp::kOpen, pattern)) {
+            FailToMake(failure, injected, folder, pattern);
+            return nullptr;
+        }
+        const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd < 0) {
+            FailToMake(failure, errno, folder, pattern);
+            return nullptr;
+        }
+        std::unique_ptr<ReplacementFile> file(new ReplacementFile);
+        file->fd_ = fd;
+        file->path_ = path.data();
+        // A sweep in another process may have taken the file for a stale one between its
+        // making and the lock: then its name is gone, and another is made.
+        struct stat opened {};
+        struct stat standing {};
+        if (Hold(fd) && ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 &&
+            ::lstat(file->path_.c_str(), &standing) == 0 && SameFile(opened, standing)) {
+            Tell(Step::kMade);
+            return file;
+        }
+        file->path_.clear();  // not ours to remove any more
+    }
+    Fail(failure, kErrorAccessDenied, "no file could be made and held in \"" + folder + "\"; nothing was written");
+    return nullptr;
+}
+
+std::unique_ptr<ReplacementFile> ReplacementFile::Begin(const std::string& target, Placement placement,
+                                                        Failure& failure, bool* ownerTaken) {
+    failure = {};
+    if (ownerTaken != nullptr) *ownerTaken = true;
+    const WriteTarget examined =
+        placement == Placement::kReplace ? WriteTarget::Examine(target) : WriteTarget::ExamineAsItStands(target);
+    struct stat standing {};
+    if (placement == Placement::kNeverReplace && ::lstat(target.c_str(), &standing) == 0) {
+        Fail(failure, kErrorFileExists, TargetWords(target, "exists and is not replaced"));
+        return nullptr;
+    }
+    if (!examined.Allowed()) {
+        Fail(failure, examined.Win32Error(), examined.Refusal());
+        return nullptr;
+    }
+    if (examined.Exists() && IsReadOnly(examined.Resolved(), examined.Existing())) {
+        Fail(failure, kErrorAccessDenied, TargetWords(target, "is read-only"));
+        return nullptr;
+    }
+    const std::string& resolved = examined.Resolved();
+    std::unique_ptr<ReplacementFile> file = Make(FolderOfPath(resolved), NameOfPath(resolved), true, failure);
+    if (!file) return nullptr;
+    file->target_ = resolved;
+    file->placement_ = placement;
+    if (!examined.GiveModeAndOwner(file->fd_, ownerTaken)) {
+        FailFromErrno(failure, errno, file->path_, "giving the mode to");
+        return nullptr;
+    }
+    if (examined.Exists() && examined.Existing().st_nlink > 1)
+        OutputDebugString("ReplacementFile: \"" + resolved +
+                          "\" has more names; they keep the old file and this name gets the new one");
+    return file;
+}
+
+std::unique_ptr<ReplacementFile> ReplacementFile::BeginWorkFile(const std::string& target, Failure& failure) {
+    failure = {};
+    const WriteTarget examined = WriteTarget::Examine(target);
+    return Make(FolderOfPath(examined.Resolved()), NameOfPath(examined.Resolved()), false, failure);
+}
+
+void ReplacementFile::Remove() {
+    if (!path_.empty() && !placed_) ::unlink(path_.c_str());
+    path_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+ReplacementFile::~ReplacementFile() { Remove(); }
+
+bool ReplacementFile::Commit(Failure& failure) {
+    failure = {};
+    Tell(Step::kCommitting);
+    if (fd_ < 0 || target_.empty()) return Fail(failure, kErrorInvalidHandle, "the file is not open");
+    if (::fsync(fd_) != 0) {
+        FailFromErrno(failure, errno, path_, "writing");
+        Remove();
+        return false;
+    }
+    Tell(Step::kSynced);
+    bool placed = false;
+    if (placement_ == Placement::kNeverReplace) {
+        // link() never replaces: whatever came to the name meanwhile stays, and wins.
+        const int err = TakeFsFault(FsOp::kRename, path_, target_);
+        placed = err == 0 && ::link(path_.c_str(), target_.c_str()) == 0;
+        if (!placed) {
+            const int why = err != 0 ? err : errno;
+            if (why == EEXIST)
+                Fail(failure, kErrorFileExists, TargetWords(target_, "has come into being meanwhile and is kept"));
+            else
+                FailFromErrno(failure, why, target_, "putting the file in place of");
+        }
+    } else {
+        // What stands at the target now is examined again: the rename would replace anything.
+        const WriteTarget standing = WriteTarget::ExamineAsItStands(target_);
+        if (!standing.Allowed()) {
+            Fail(failure, standing.Win32Error(), standing.Refusal());
+        } else if (standing.Exists() && IsReadOnly(target_, standing.Existing())) {
+            Fail(failure, kErrorAccessDenied, TargetWords(target_, "has become read-only"));
+        } else if (const int err = TakeFsFault(FsOp::kRename, path_, target_)) {
+            FailFromErrno(failure, err, target_, "putting the file in place of");
+        } else if (::rename(path_.c_str(), target_.c_str()) != 0) {
+            FailFromErrno(failure, errno, target_, "putting the file in place of");
+        } else {
+            placed = true;
+            path_.clear();
+        }
+    }
+    if (!placed) {
+        Remove();
+        return false;
+    }
+    placed_ = true;
+    Tell(Step::kPlaced);
+    if (!path_.empty()) {
+        // The file has two names now; the scratch one goes (a sweep takes it if this is cut off).
+        ::unlink(path_.c_str());
+        path_.clear();
+        Tell(Step::kScratchNameGone);
+    }
+    SyncFolder(FolderOfPath(target_));
+    ::close(fd_);
+    fd_ = -1;
+    return true;
+}
+
+}  // namespace platform

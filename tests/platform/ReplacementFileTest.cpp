@@ -1,0 +1,226 @@
+// The one way both picture writers put a file in place: what each kind of target gets, the
+// scratch files a killed writer leaves and the sweep of the next write, which takes only
+// files of its own pattern that no process holds.
+#include "platform/ReplacementFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/LastError.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace {
+
+using platform::ReplacementFile;
+
+std::vector<std::string> ScratchNamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (ReplacementFile::IsScratchName(name)) names.push_back(name);
+    }
+    return names;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    return ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+}
+
+// Writes `bytes` for `target` and puts the file in place; the failure when it could not.
+ReplacementFile::Failure Replace(const std::string& target, const std::string& bytes,
+                                 ReplacementFile::Placement placement = ReplacementFile::Placement::kReplace) {
+    ReplacementFile::Failure failure;
+    auto file = ReplacementFile::Begin(target, placement, failure);
+    if (!file) return failure;
+    EXPECT_TRUE(WriteAll(file->Fd(), bytes));
+    file->Commit(failure);
+    return failure;
+}
+
+TEST(ReplacementFile, EachKindOfTargetGetsWhatThePolicySays) {
+    using Placement = ReplacementFile::Placement;
+    struct Case {
+        const char* label;
+        std::function<void(const ScratchFolder&)> make;  // what stands at "target"
+        Placement placement;
+        uint32_t error;      // 0: the new bytes are put in place
+        const char* words;   // of the refusal, after the target's path
+        const char* holder;  // the name that holds the new bytes
+        const char* kept;    // a name that keeps "old", or empty
+    };
+    const auto old = [](const ScratchFolder& f, const char* name) { f.Write(name, "old"); };
+    const Case cases[] = {
+        {"nothing", [](const ScratchFolder&) {}, Placement::kReplace, 0, "", "target", ""},
+        {"nothing, never replacing", [](const ScratchFolder&) {}, Placement::kNeverReplace, 0, "", "target", ""},
+        {"a regular file", [&](const ScratchFolder& f) { old(f, "target"); }, Placement::kReplace, 0, "", "target", ""},
+        {"a regular file, never replacing", [&](const ScratchFolder& f) { old(f, "target"); }, Placement::kNeverReplace,
+         platform::kErrorFileExists, "\" exists and is not replaced; nothing was written", "", "target"},
+        {"a read-only file",
+         [&](const ScratchFolder& f) {
+             old(f, "target");
+             ASSERT_EQ(::chmod((f / "target").c_str(), 0444), 0);
+         },
+         Placement::kReplace, platform::kErrorAccessDenied, "\" is read-only; nothing was written", "", "target"},
+        {"a link to a read-only file",
+         [&](const ScratchFolder& f) {
+             old(f, "stored");
+             ASSERT_EQ(::chmod((f / "stored").c_str(), 0444), 0);
+             ASSERT_EQ(::symlink("stored", (f / "target").c_str()), 0);
+         },
+         Placement::kReplace, platform::kErrorAccessDenied, "\" is read-only; nothing was written", "", "stored"},
+        {"a hard-linked file",
+         [&](const ScratchFolder& f) {
+             old(f, "other");
+             ASSERT_EQ(::link((f / "other").c_str(), (f / "target").c_str()), 0);
+         },
+         Placement::kReplace, 0, "", "target", "other"},
+        {"a symbolic link",
+         [&](const ScratchFolder& f) {
+             old(f, "stored");
+             ASSERT_EQ(::symlink("stored", (f / "target").c_str()), 0);
+         },
+         Placement::kReplace, 0, "", "stored", ""},
+        {"a symbolic link, never replacing",
+         [&](const ScratchFolder& f) { ASSERT_EQ(::symlink("nowhere", (f / "target").c_str()), 0); },
+         Placement::kNeverReplace, platform::kErrorFileExists, "\" exists and is not replaced; nothing was written", "",
+         ""},
+        {"a named pipe", [](const ScratchFolder& f) { ASSERT_EQ(::mkfifo((f / "target").c_str(), 0644), 0); },
+         Placement::kReplace, platform::kErrorAccessDenied,
+         "\" is a named pipe, not a regular file; nothing was written", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchFolder folder;
+        c.make(folder);
+        const std::string target = folder / "target";
+        const ReplacementFile::Failure failure = Replace(target, "new", c.placement);
+        EXPECT_EQ(failure.win32Error, c.error);
+        if (c.error != 0) {
+            EXPECT_EQ(failure.words, "the target \"" + target + c.words);
+        } else {
+            EXPECT_EQ(ScratchFolder::Read(folder / c.holder), "new");
+        }
+        if (*c.kept != '\0') {
+            EXPECT_EQ(ScratchFolder::Read(folder / c.kept), "old");
+        }
+        EXPECT_TRUE(ScratchNamesIn(folder.Path()).empty());
+    }
+}
+
+// Something that comes to the target while the file is written: a file, where nothing may be
+// replaced, wins; a read-only file is not replaced either.
+TEST(ReplacementFile, WhatComesToTheTargetMeanwhileIsKept) {
+    for (const bool neverReplace : {true, false}) {
+        SCOPED_TRACE(neverReplace ? "never replacing" : "replacing");
+        ScratchFolder folder;
+        const std::string target = folder / "target";
+        ReplacementFile::Failure failure;
+        auto file = ReplacementFile::Begin(
+            target, neverReplace ? ReplacementFile::Placement::kNeverReplace : ReplacementFile::Placement::kReplace,
+            failure);
+        ASSERT_TRUE(file) << failure.words;
+        ASSERT_TRUE(WriteAll(file->Fd(), "new"));
+        folder.Write("target", "arrived");
+        if (!neverReplace) {
+            ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+        }
+        EXPECT_FALSE(file->Commit(failure));
+        EXPECT_EQ(failure.win32Error, neverReplace ? platform::kErrorFileExists : platform::kErrorAccessDenied);
+        EXPECT_EQ(ScratchFolder::Read(target), "arrived");
+        EXPECT_TRUE(ScratchNamesIn(folder.Path()).empty());
+    }
+}
+
+TEST(ReplacementFile, TheFolderIsNamedWhenNoFileCanBeMadeThere) {
+    ScratchFolder folder;
+    ReplacementFile::Failure failure;
+    EXPECT_FALSE(ReplacementFile::Begin(folder / "missing/target", ReplacementFile::Placement::kReplace, failure));
+    EXPECT_EQ(failure.words, "the folder \"" + folder / "missing" + "\" does not exist; nothing was written");
+}
+
+TEST(ReplacementFile, OnlyNamesOfItsOwnPatternCount) {
+    for (const char* name : {".IMG_0001.tif.~txA1b2C3", ".x.~tx000000", ".~tx.~txzzzzzz"}) {
+        EXPECT_TRUE(ReplacementFile::IsScratchName(name)) << name;
+    }
+    for (const char* name : {".IMG_0001.tif.backup", ".~txA1b2C3", "x.~txA1b2C3", ".x.~txA1b2C", ".x.~txA1b2C!",
+                             ".x.~TXA1b2C3", ".x.~txA1b2C3.tif", ".~0123456789.tmp"}) {
+        EXPECT_FALSE(ReplacementFile::IsScratchName(name)) << name;
+    }
+}
+
+// A writer killed at each step: the target shows the old bytes or the whole new ones, and the
+// next file begun in the folder takes away what the killed one left. A file another process
+// is still writing, and files of other names, stay.
+TEST(ReplacementFile, AKilledWriterLeavesTheOldOrTheNewFileAndTheNextWriteSweeps) {
+    using Step = ReplacementFile::Step;
+    struct Case {
+        const char* label;
+        ReplacementFile::Placement placement;
+        Step killAt;
+    };
+    const Case cases[] = {
+        {"made", ReplacementFile::Placement::kReplace, Step::kMade},
+        {"written, not synced", ReplacementFile::Placement::kReplace, Step::kCommitting},
+        {"synced", ReplacementFile::Placement::kReplace, Step::kSynced},
+        {"renamed", ReplacementFile::Placement::kReplace, Step::kPlaced},
+        {"linked", ReplacementFile::Placement::kNeverReplace, Step::kPlaced},
+        {"linked, scratch name gone", ReplacementFile::Placement::kNeverReplace, Step::kScratchNameGone},
+    };
+    static Step killAt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchFolder folder;
+        const std::string target = folder / "picture.jpg";
+        const bool fresh = c.placement == ReplacementFile::Placement::kNeverReplace;
+        if (!fresh) folder.Write("picture.jpg", "old");
+        folder.Write(".picture.jpg.backup", "the photographer's own");
+        killAt = c.killAt;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ReplacementFile::SetStepObserverForTesting([](Step step) {
+                if (step == killAt) ::kill(::getpid(), SIGKILL);
+            });
+            ReplacementFile::Failure failure;
+            auto file = ReplacementFile::Begin(target, c.placement, failure);
+            if (!file || !WriteAll(file->Fd(), "new ")) ::_exit(2);
+            if (!WriteAll(file->Fd(), "and whole")) ::_exit(2);
+            file->Commit(failure);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const std::string now = ScratchFolder::Exists(target) ? ScratchFolder::Read(target) : "(none)";
+        EXPECT_TRUE(now == (fresh ? "(none)" : "old") || now == "new and whole") << now;
+
+        // A file another writer holds now is not taken by the sweep.
+        ReplacementFile::Failure failure;
+        auto held = ReplacementFile::Begin(folder / "other.jpg", ReplacementFile::Placement::kReplace, failure);
+        ASSERT_TRUE(held);
+        const std::string heldName = held->Path().substr(held->Path().rfind('/') + 1);
+        EXPECT_EQ(ReplacementFile::SweepStaleFiles(folder.Path()), 0);
+        auto next = ReplacementFile::Begin(folder / "next.jpg", ReplacementFile::Placement::kReplace, failure);
+        ASSERT_TRUE(next);
+        const std::string nextName = next->Path().substr(next->Path().rfind('/') + 1);
+        std::vector<std::string> left = ScratchNamesIn(folder.Path());
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> expected{heldName, nextName};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(left, expected) << "only the files being written stay";
+        EXPECT_EQ(ScratchFolder::Read(folder / ".picture.jpg.backup"), "the photographer's own");
+        EXPECT_TRUE(ScratchFolder::Exists(target) || fresh);
+    }
+}
+
+}  // namespace
