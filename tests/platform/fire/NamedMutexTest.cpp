@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +134,47 @@ TEST_F(NamedMutexTest, AHolderThatDiesAbandonsItAndTheNextLockCounts) {
     next.Release();
     EXPECT_EQ(next.Join(), 0);
     EXPECT_EQ(NamedMutex::AbandonedCount(), before + 1);
+}
+
+// A timed wait sleeps until the holder lets go or the time is up: it does not wake up to look
+// again and again (a poll every half millisecond woke 600 times in such a wait).
+TEST_F(NamedMutexTest, ATimedWaitSleepsInsteadOfPolling) {
+    NamedMutex mutex("CindraMutex");
+    Event held(true), release(true);
+    std::thread holder([&] {
+        mutex.Lock();
+        held.Set();
+        release.Wait();
+        mutex.Unlock();
+    });
+    held.Wait();
+    uint32_t result = 0;
+    long wakeUps = -1;
+    std::chrono::steady_clock::duration waited{};
+    std::thread waiter([&] {
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        const auto start = std::chrono::steady_clock::now();
+        result = mutex.Lock(300);
+        waited = std::chrono::steady_clock::now() - start;
+        getrusage(RUSAGE_THREAD, &after);
+        wakeUps = after.ru_nvcsw - before.ru_nvcsw;
+    });
+    waiter.join();
+    EXPECT_EQ(result, kWaitTimeout);
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LE(wakeUps, 5) << "times the waiting thread gave up the processor";
+    // A waiter gets the mutex when the holder lets go.
+    bool unlocked = false;
+    std::thread next([&] {
+        result = mutex.Lock(60000);
+        unlocked = result == 0 && mutex.Unlock();
+    });
+    release.Set();
+    next.join();
+    holder.join();
+    EXPECT_EQ(result, 0u);
+    EXPECT_TRUE(unlocked);
 }
 
 TEST_F(NamedMutexTest, ContendedLockTimesOutOnTheVirtualClock) {
