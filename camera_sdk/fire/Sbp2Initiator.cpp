@@ -75,6 +75,18 @@ void ReleaseRangeId(uint16_t id) {
     if (it != pool.inUse.end()) pool.inUse.erase(it);
 }
 
+// The initiators whose status threads run, for StatusThreadsCaughtUpForTesting.
+struct LiveInitiators {
+    std::mutex mutex;
+    std::set<Sbp2Initiator*> all;
+};
+
+// Never destroyed, like the range ids.
+LiveInitiators& Live() {
+    static LiveInitiators& live = *new LiveInitiators;
+    return live;
+}
+
 uint32_t RoundToQuadlets(uint32_t length) { return (length + 3u) & ~3u; }
 
 uint32_t XorOfQuadlets(const uint8_t* bytes, uint32_t length) {
@@ -103,6 +115,18 @@ Sbp2Initiator::Sbp2Initiator() {
 Sbp2Initiator::~Sbp2Initiator() { Shutdown(); }
 
 void Sbp2Initiator::SetNextRangeIdForTesting(uint16_t rangeId) { NextRangeId() = rangeId; }
+
+bool Sbp2Initiator::StatusThreadsCaughtUpForTesting() {
+    LiveInitiators& live = Live();
+    std::lock_guard<std::mutex> hold(live.mutex);
+    for (Sbp2Initiator* initiator : live.all) {
+        std::lock_guard<std::mutex> lock(initiator->turnMutex_);
+        // A RECONNECT waiting for the camera's answer waits for the clock too.
+        const bool awaitingCamera = initiator->reconnectAwaitsCamera_ && initiator->managementRead_.request.IsPending();
+        if (!awaitingCamera && !initiator->StatusThreadCaughtUpLocked()) return false;
+    }
+    return true;
+}
 
 int Sbp2Initiator::StatusThreadPriority() const { return thread_ ? platform::GetThreadPriority(thread_) : 0; }
 
@@ -184,10 +208,19 @@ uint32_t Sbp2Initiator::StartStatusThread() {
     thread_ = platform::CreateThread([this] { return StatusThreadMain(); });
     if (!thread_) return platform::GetLastError();
     platform::SetThreadPriority(thread_, kStatusThreadPriority);
-    return started_.Wait(kThreadStartTimeoutMs);
+    const uint32_t rc = started_.Wait(kThreadStartTimeoutMs);
+    LiveInitiators& live = Live();
+    std::lock_guard<std::mutex> hold(live.mutex);
+    live.all.insert(this);
+    return rc;
 }
 
 void Sbp2Initiator::Shutdown() {
+    {
+        LiveInitiators& live = Live();
+        std::lock_guard<std::mutex> hold(live.mutex);
+        live.all.erase(this);
+    }
     if (thread_) {
         stopRequested_ = true;
         threadWake_.Set();
@@ -272,6 +305,11 @@ bool Sbp2Initiator::StatusThreadCaughtUpLocked() const {
     // A status that reached the driver before now has completed a read posted after the one
     // before it, which the idle thread has not taken yet.
     return !thread_ || (statusThreadIdle_ && !HasCompletedRequest());
+}
+
+void Sbp2Initiator::SetReconnectAwaitsCamera(bool awaits) {
+    std::lock_guard<std::mutex> lock(turnMutex_);
+    reconnectAwaitsCamera_ = awaits;
 }
 
 void Sbp2Initiator::SetStatusThreadIdle(bool idle) {
@@ -372,7 +410,11 @@ uint32_t Sbp2Initiator::Reconnect() {
     const std::array<uint32_t, 8> orb = {0, 0, 0, 0, kReconnectFunction | loginId_, 0, rangeId_, kManagementStatusLow};
     StoreOrb(orb);
     uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, kOrbLow);
-    if (rc == 0) rc = managementDone_.Wait(kReconnectTimeoutMs);
+    if (rc == 0) {
+        SetReconnectAwaitsCamera(true);
+        rc = managementDone_.Wait(kReconnectTimeoutMs);
+        SetReconnectAwaitsCamera(false);
+    }
     if (rc == 0) rc = managementRead_.request.error;
     if (rc == 0) {
         // The status is read from the request's own buffer: the management status buffer is

@@ -71,6 +71,10 @@ public:
 
     // The range id the next initiator of this process chooses (0: random again).
     static void SetNextRangeIdForTesting(uint16_t rangeId);
+    // True when the status thread of every initiator of the process waits with nothing that
+    // the driver holds left to handle and no reset to follow: a test that moves a fake clock
+    // from another thread moves it only then, so no status waits unseen while a time-out passes.
+    static bool StatusThreadsCaughtUpForTesting();
 
 private:
     struct PendingWrite {
@@ -129,6 +133,7 @@ private:
     // a late copy of an earlier ORB's status cannot answer the next ORB.
     bool StatusThreadCaughtUpLocked() const;
     void SetStatusThreadIdle(bool idle);
+    void SetReconnectAwaitsCamera(bool awaits);
     // 0 with the ORB's status, the driver's error once no status can arrive any more
     // (device gone), 0x110313 after a bus reset, or 258.
     uint32_t WaitForCompletion(uint32_t generation, uint32_t timeoutMs, Sbp2Status* status);
@@ -186,6 +191,7 @@ private:
     // The status thread waits with nothing left to handle; while set, it touches none of its
     // request state until it has taken turnMutex_ to clear it.
     bool statusThreadIdle_ = false;
+    bool reconnectAwaitsCamera_ = false;  // the status thread waits for a RECONNECT's status
 
     std::array<PendingWrite, 64> fifoReads_{};
     uint32_t fifoPosition_ = 0;
