@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <set>
@@ -333,14 +334,20 @@ uint32_t Sbp2Initiator::SendManagementOrb(const std::array<uint32_t, 8>& orb, ui
     outstandingOrbLow_ = kOrbLow;
     orbOutstanding_ = true;
     Sbp2Status status;
+    const uint64_t deadline = platform::DeadlineAfter(timeoutMs);
     uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, kOrbLow);
     // A bus reset drops the request: waiting out its time-out would gain nothing.
-    if (rc == 0) rc = WaitForCompletion(generation, timeoutMs, &status);
+    if (rc == 0) rc = WaitForCompletion(generation, deadline, &status);
     orbOutstanding_ = false;
     return rc != 0 ? rc : status.Map();
 }
 
-uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint32_t timeoutMs, Sbp2Status* status) {
+uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint64_t deadline, Sbp2Status* status) {
+    uint32_t timeoutMs = platform::kInfinite;
+    if (deadline != std::numeric_limits<uint64_t>::max()) {
+        const uint64_t now = platform::NowMs();
+        timeoutMs = uint32_t(std::min<uint64_t>(deadline > now ? deadline - now : 0, platform::kInfinite - 1));
+    }
     const uint32_t waited = statusReadError_.load() != 0 ? 0 : completion_.Wait(timeoutMs);
     platform::ScopedLock hold(statusLock_);
     if (completedFresh_) {
@@ -468,13 +475,14 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
                                              platform::LoadBig32(d + 4), platform::LoadBig32(d + 8)});
     outstandingOrbLow_ = orbLow;
     orbOutstanding_ = true;
+    const uint64_t deadline = platform::DeadlineAfter(block.timeoutMs);
     uint32_t rc = WriteOrbTo(commandAgentHigh_, commandAgentLow_ + kOrbPointer, orbLow);
     if (rc != 0) {
         orbOutstanding_ = false;
         return rc;
     }
     Sbp2Status status;
-    rc = WaitForCompletion(generation, block.timeoutMs, &status);
+    rc = WaitForCompletion(generation, deadline, &status);
     orbOutstanding_ = false;
     if (rc == 0) {
         const std::array<uint8_t, 24> payload = status.Payload();

@@ -136,7 +136,9 @@ private:
     void SetReconnectAwaitsCamera(bool awaits);
     // 0 with the ORB's status, the driver's error once no status can arrive any more
     // (device gone), 0x110313 after a bus reset, or 258.
-    uint32_t WaitForCompletion(uint32_t generation, uint32_t timeoutMs, Sbp2Status* status);
+    // `deadline` is on the platform clock, taken before the ORB was handed over, so that the
+    // time-out counts from then however late the caller comes to wait.
+    uint32_t WaitForCompletion(uint32_t generation, uint64_t deadline, Sbp2Status* status);
     uint32_t FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status);
 
     uint32_t PostFifoRead();
