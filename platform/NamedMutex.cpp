@@ -85,6 +85,10 @@ NamedMutexShared* MapShared(int fd) {
 // deadline is kept on the monotonic clock, so a wall clock set forward meanwhile only makes it
 // wait again for what remains.
 int LockWithin(pthread_mutex_t* mutex, uint32_t ms) {
+    // A free or abandoned mutex is taken at once; thread checkers model an abandoned one taken
+    // this way, not by the timed lock.
+    const int first = pthread_mutex_trylock(mutex);
+    if (first != EBUSY) return first;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         const auto remaining = deadline - std::chrono::steady_clock::now();
