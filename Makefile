@@ -9,8 +9,9 @@ TSAN_BUILD ?= build-tsan
 # Every source compiled on its own, without unity batches (not part of CI: it takes about an hour
 # of processor time).
 STANDALONE_BUILD ?= build-standalone
-# Labels of the tests that `make test-tsan` runs.
-TSAN_LABELS ?= core|sdk|fire|scsi|pipeline
+# Labels of the tests that `make test-tsan` runs: every label whose tests start threads (those of
+# the helpers and of the imaging layer start none, and the interface is not in that tree).
+TSAN_LABELS ?= foundation|plugins|colour|export|camimg|rawio|core|sdk|fire|scsi|pipeline
 # Thread counts bench_develop runs at, each with LibRaw on as many OpenMP threads; ours and
 # LibRaw's runs interleave, three repetitions each, and the table gives their medians.
 DEVELOP_THREADS ?= 1 8

@@ -77,6 +77,13 @@ if(TETHRIX_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# How long one test suite may run: ThreadSanitizer runs the threaded suites several times slower.
+if(TETHRIX_TSAN)
+  set(TETHRIX_TEST_TIMEOUT 1500)
+else()
+  set(TETHRIX_TEST_TIMEOUT 300)
+endif()
+
 # The project root is the include root: #include "foundation/OrxError.h".
 include_directories(${PROJECT_SOURCE_DIR})
 
@@ -235,6 +242,7 @@ set(TETHRIX_ENV [==[${environment}]==])
 set(TETHRIX_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(TETHRIX_CACHE [==[${listing}]==])
 set(TETHRIX_EACH_CASE ${A_EACH_CASE})
+set(TETHRIX_TIMEOUT ${TETHRIX_TEST_TIMEOUT})
 include([==[${PROJECT_SOURCE_DIR}/cmake/TethrixGTestSuites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

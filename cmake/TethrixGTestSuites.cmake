@@ -3,9 +3,10 @@
 # leak check at its end) is paid once per suite instead of once per case.
 #
 # Set by the including file: TETHRIX_EXE (the executable), TETHRIX_PREFIX (name prefix),
-# TETHRIX_LABELS, TETHRIX_ENV (the tests' environment, a list), TETHRIX_WORKDIR, TETHRIX_CACHE
-# (where the listed tests are kept until the executable changes), TETHRIX_EACH_CASE (true: one
-# test per case instead, for cases that need a process of their own).
+# TETHRIX_LABELS, TETHRIX_ENV (the tests' environment, a list), TETHRIX_WORKDIR, TETHRIX_TIMEOUT
+# (the seconds a suite may run, read each time), TETHRIX_CACHE (where the listed tests are kept
+# until the executable changes), TETHRIX_EACH_CASE (true: one test per case instead, for cases
+# that need a process of their own).
 
 if(NOT EXISTS "${TETHRIX_EXE}")
   add_test("${TETHRIX_PREFIX}NOT_BUILT" "${TETHRIX_EXE}")
@@ -46,7 +47,7 @@ if(NOT EXISTS "${TETHRIX_CACHE}" OR "${TETHRIX_EXE}" IS_NEWER_THAN "${TETHRIX_CA
     string(REGEX REPLACE "\\.\\*$" "" name "${TETHRIX_PREFIX}${filter}")
     string(APPEND text
       "add_test([==[${name}]==] [==[${TETHRIX_EXE}]==] [==[--gtest_filter=${filter}]==])\n"
-      "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${TETHRIX_LABELS}]==] TIMEOUT 300\n"
+      "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${TETHRIX_LABELS}]==] TIMEOUT \${TETHRIX_TIMEOUT}\n"
       "  WORKING_DIRECTORY [==[${TETHRIX_WORKDIR}]==] ENVIRONMENT [==[${TETHRIX_ENV}]==])\n")
   endforeach()
   file(WRITE "${TETHRIX_CACHE}" "${text}")

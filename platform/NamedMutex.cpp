@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -80,19 +80,33 @@ NamedMutexShared* MapShared(int fd) {
     return p == MAP_FAILED ? nullptr : static_cast<NamedMutexShared*>(p);
 }
 
-// A timed lock on the monotonic clock, so that a change of the wall clock neither stretches nor
-// cuts the wait: attempts at short intervals until the deadline. It uses only calls that thread
-// checkers model (the clock-taking timed lock is not among them everywhere), so their runs see
-// every lock and unlock of the mutex.
+// A timed lock that sleeps in the kernel until the mutex is free or the time is up, as thread
+// checkers model it. The timed lock measures its deadline on the wall clock; the wait's own
+// deadline is kept on the monotonic clock, so a wall clock set forward meanwhile only makes it
+// wait again for what remains.
 int LockWithin(pthread_mutex_t* mutex, uint32_t ms) {
-    constexpr auto kRetryInterval = std::chrono::microseconds(500);
+    // A free or abandoned mutex is taken at once; thread checkers model an abandoned one taken
+    // this way, not by the timed lock.
+    const int first = pthread_mutex_trylock(mutex);
+    if (first != EBUSY) return first;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        const int rc = pthread_mutex_trylock(mutex);
-        if (rc != EBUSY) return rc;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) return ETIMEDOUT;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryInterval, deadline - now));
+        const auto remaining = deadline - std::chrono::steady_clock::now();
+        if (remaining <= std::chrono::steady_clock::duration::zero()) {
+            const int rc = pthread_mutex_trylock(mutex);
+            return rc == EBUSY ? ETIMEDOUT : rc;
+        }
+        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(remaining).count();
+        timespec until{};
+        clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_sec += time_t(nanoseconds / 1000000000);
+        until.tv_nsec += long(nanoseconds % 1000000000);
+        if (until.tv_nsec >= 1000000000L) {
+            until.tv_sec += 1;
+            until.tv_nsec -= 1000000000L;
+        }
+        const int rc = pthread_mutex_timedlock(mutex, &until);
+        if (rc != ETIMEDOUT) return rc;
     }
 }
 

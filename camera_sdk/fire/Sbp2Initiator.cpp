@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <set>
-#include <thread>
 
 #include "camera_sdk/fire/FireBytes.h"
 #include "camera_sdk/fire/Sbp2ConfigRom.h"
@@ -76,6 +76,18 @@ void ReleaseRangeId(uint16_t id) {
     if (it != pool.inUse.end()) pool.inUse.erase(it);
 }
 
+// The initiators whose status threads run, for StatusThreadsCaughtUpForTesting.
+struct LiveInitiators {
+    std::mutex mutex;
+    std::set<Sbp2Initiator*> all;
+};
+
+// Never destroyed, like the range ids.
+LiveInitiators& Live() {
+    static LiveInitiators& live = *new LiveInitiators;
+    return live;
+}
+
 uint32_t RoundToQuadlets(uint32_t length) { return (length + 3u) & ~3u; }
 
 uint32_t XorOfQuadlets(const uint8_t* bytes, uint32_t length) {
@@ -104,6 +116,18 @@ Sbp2Initiator::Sbp2Initiator() {
 Sbp2Initiator::~Sbp2Initiator() { Shutdown(); }
 
 void Sbp2Initiator::SetNextRangeIdForTesting(uint16_t rangeId) { NextRangeId() = rangeId; }
+
+bool Sbp2Initiator::StatusThreadsCaughtUpForTesting() {
+    LiveInitiators& live = Live();
+    std::lock_guard<std::mutex> hold(live.mutex);
+    for (Sbp2Initiator* initiator : live.all) {
+        std::lock_guard<std::mutex> lock(initiator->turnMutex_);
+        // A RECONNECT waiting for the camera's answer waits for the clock too.
+        const bool awaitingCamera = initiator->reconnectAwaitsCamera_ && initiator->managementRead_.request.IsPending();
+        if (!awaitingCamera && !initiator->StatusThreadCaughtUpLocked()) return false;
+    }
+    return true;
+}
 
 int Sbp2Initiator::StatusThreadPriority() const { return thread_ ? platform::GetThreadPriority(thread_) : 0; }
 
@@ -185,10 +209,19 @@ uint32_t Sbp2Initiator::StartStatusThread() {
     thread_ = platform::CreateThread([this] { return StatusThreadMain(); });
     if (!thread_) return platform::GetLastError();
     platform::SetThreadPriority(thread_, kStatusThreadPriority);
-    return started_.Wait(kThreadStartTimeoutMs);
+    const uint32_t rc = started_.Wait(kThreadStartTimeoutMs);
+    LiveInitiators& live = Live();
+    std::lock_guard<std::mutex> hold(live.mutex);
+    live.all.insert(this);
+    return rc;
 }
 
 void Sbp2Initiator::Shutdown() {
+    {
+        LiveInitiators& live = Live();
+        std::lock_guard<std::mutex> hold(live.mutex);
+        live.all.erase(this);
+    }
     if (thread_) {
         stopRequested_ = true;
         threadWake_.Set();
@@ -233,41 +266,88 @@ uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
     return WriteQuadlets(commandAgentHigh_, commandAgentLow_ + kUnsolicitedStatusEnable, &zero, 1);
 }
 
-// --- management ORBs --------------------------------------------------------------------
+// --- turns -----------------------------------------------------------------------------
 
-uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs) {
-    StoreOrb(orb);
-    const uint32_t generation = ArmCompletion();
-    outstandingOrbLow_ = kOrbLow;
-    orbOutstanding_ = true;
-    Sbp2Status status;
-    uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, kOrbLow);
-    // A bus reset drops the request: waiting out its time-out would gain nothing.
-    if (rc == 0) rc = WaitForCompletion(generation, timeoutMs, &status);
-    orbOutstanding_ = false;
-    return rc != 0 ? rc : status.Map();
+Sbp2Initiator::OrbTurn::OrbTurn(Sbp2Initiator& initiator) : initiator_(initiator) {
+    result_ = initiator_.BeginTurn(&generation_);
 }
 
-void Sbp2Initiator::WaitForStatusThreadIdle() {
-    // A status that reached the driver before now completes a read posted after the one
-    // before it, so the thread handles it before it next finds nothing to do.
-    const uint64_t deadline = platform::DeadlineAfter(kBusyBoundMs);
-    while (thread_ && !statusThreadIdle_.load() && platform::NowMs() < deadline) std::this_thread::yield();
+Sbp2Initiator::OrbTurn::~OrbTurn() {
+    if (result_ == 0) initiator_.EndTurn();
 }
 
-uint32_t Sbp2Initiator::ArmCompletion() {
-    WaitForStatusThreadIdle();
-    // Cleared before the generation is read, so a reset from here on either wakes the
-    // wait or shows in the generation.
+uint32_t Sbp2Initiator::BeginTurn(uint32_t* generation) {
+    std::unique_lock<std::mutex> lock(turnMutex_);
+    const bool ready = platform::WaitUntil(lock, turnChanged_, platform::DeadlineAfter(kBusyBoundMs), [this] {
+        return !reconnecting_ && !callerOrbRunning_ && StatusThreadCaughtUpLocked();
+    });
+    if (!ready) return platform::kWaitTimeout;
+    callerOrbRunning_ = true;
+    // Armed under the lock the status thread takes to count a reset: a reset from here on
+    // both wakes the wait and shows in the generation.
     completion_.Reset();
     {
         platform::ScopedLock hold(statusLock_);
         completedFresh_ = false;
     }
-    return resetGeneration_.load();
+    *generation = resetGeneration_.load();
+    return 0;
 }
 
-uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint32_t timeoutMs, Sbp2Status* status) {
+void Sbp2Initiator::EndTurn() {
+    {
+        std::lock_guard<std::mutex> lock(turnMutex_);
+        callerOrbRunning_ = false;
+    }
+    turnChanged_.notify_all();
+}
+
+bool Sbp2Initiator::StatusThreadCaughtUpLocked() const {
+    // A status that reached the driver before now has completed a read posted after the one
+    // before it, which the idle thread has not taken yet.
+    return !thread_ || (statusThreadIdle_ && !HasCompletedRequest());
+}
+
+void Sbp2Initiator::SetReconnectAwaitsCamera(bool awaits) {
+    std::lock_guard<std::mutex> lock(turnMutex_);
+    reconnectAwaitsCamera_ = awaits;
+}
+
+void Sbp2Initiator::SetStatusThreadIdle(bool idle) {
+    {
+        std::lock_guard<std::mutex> lock(turnMutex_);
+        statusThreadIdle_ = idle;
+    }
+    if (idle) turnChanged_.notify_all();
+}
+
+// --- management ORBs --------------------------------------------------------------------
+
+uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs) {
+    const OrbTurn turn(*this);
+    if (turn.Result() != 0) return turn.Result();
+    return SendManagementOrb(orb, timeoutMs, turn.Generation());
+}
+
+uint32_t Sbp2Initiator::SendManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs, uint32_t generation) {
+    StoreOrb(orb);
+    outstandingOrbLow_ = kOrbLow;
+    orbOutstanding_ = true;
+    Sbp2Status status;
+    const uint64_t deadline = platform::DeadlineAfter(timeoutMs);
+    uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, kOrbLow);
+    // A bus reset drops the request: waiting out its time-out would gain nothing.
+    if (rc == 0) rc = WaitForCompletion(generation, deadline, &status);
+    orbOutstanding_ = false;
+    return rc != 0 ? rc : status.Map();
+}
+
+uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint64_t deadline, Sbp2Status* status) {
+    uint32_t timeoutMs = platform::kInfinite;
+    if (deadline != std::numeric_limits<uint64_t>::max()) {
+        const uint64_t now = platform::NowMs();
+        timeoutMs = uint32_t(std::min<uint64_t>(deadline > now ? deadline - now : 0, platform::kInfinite - 1));
+    }
     const uint32_t waited = statusReadError_.load() != 0 ? 0 : completion_.Wait(timeoutMs);
     platform::ScopedLock hold(statusLock_);
     if (completedFresh_) {
@@ -281,10 +361,14 @@ uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint32_t timeoutM
 }
 
 uint32_t Sbp2Initiator::Login() {
+    // The turn lasts until the login is complete, so that a reset meanwhile finds it logged in
+    // and reconnects.
+    const OrbTurn turn(*this);
+    if (turn.Result() != 0) return turn.Result();
     loginResponse_.fill(0);
     const std::array<uint32_t, 8> orb = {0,  0,        rangeId_,      kLoginResponseLow, kLoginFunction,
                                          12, rangeId_, kStatusFifoLow};
-    uint32_t rc = RunManagementOrb(orb, kLoginTimeoutMs);
+    uint32_t rc = SendManagementOrb(orb, kLoginTimeoutMs, turn.Generation());
     if (rc != 0) return rc;
     uint32_t response[3];
     fire::QuadletsFromWire(loginResponse_.data(), 3, response);
@@ -314,9 +398,17 @@ uint32_t Sbp2Initiator::LoginAgain() {
 
 void Sbp2Initiator::Logout() {
     const std::array<uint32_t, 8> orb = {0, 0, 0, 0, kLogoutFunction | loginId_, 0, rangeId_, kStatusFifoLow};
-    if (RunManagementOrb(orb, kLoginTimeoutMs) == 0) loggedIn_ = false;
+    // A bus reset drops the LOGOUT; the camera then holds the login for a reconnect, which
+    // the status thread makes before the LOGOUT goes once more.
+    constexpr int kAttempts = 2;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const uint32_t rc = RunManagementOrb(orb, kLoginTimeoutMs);
+        if (rc == 0) loggedIn_ = false;
+        if (rc != fire_status::kBusReset) return;
+    }
 }
 
+// On the status thread, with no caller's ORB under way.
 uint32_t Sbp2Initiator::Reconnect() {
     if (!managementRead_.request.IsPending()) {
         const uint32_t rc = PostManagementRead();
@@ -324,38 +416,30 @@ uint32_t Sbp2Initiator::Reconnect() {
     }
     const std::array<uint32_t, 8> orb = {0, 0, 0, 0, kReconnectFunction | loginId_, 0, rangeId_, kManagementStatusLow};
     StoreOrb(orb);
-    orbOutstanding_ = true;
     uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, kOrbLow);
-    if (rc == 0) rc = managementDone_.Wait(kReconnectTimeoutMs);
+    if (rc == 0) {
+        SetReconnectAwaitsCamera(true);
+        rc = managementDone_.Wait(kReconnectTimeoutMs);
+        SetReconnectAwaitsCamera(false);
+    }
     if (rc == 0) rc = managementRead_.request.error;
     if (rc == 0) {
+        // The status is read from the request's own buffer: the management status buffer is
+        // the device's to write.
         const Sbp2Status status = Sbp2Status::FromWire(managementRead_.bytes.data());
-        managementStatus_ = managementRead_.bytes;
         rc = status.BelongsTo(rangeId_, kOrbLow) ? status.Map() : 0;
     }
-    orbOutstanding_ = false;
     return rc;
 }
 
 // --- commands ---------------------------------------------------------------------------
 
-uint32_t Sbp2Initiator::WaitUntilNotBusy() {
-    const uint64_t deadline = platform::DeadlineAfter(kBusyBoundMs);
-    while (busy_.load()) {
-        if (platform::NowMs() >= deadline) return platform::kWaitTimeout;
-        std::this_thread::yield();
-    }
-    return 0;
-}
-
 uint32_t Sbp2Initiator::ExecuteCommand(TlxCommandBlock& block) {
     if (!data_) return fw::kInvalidHandle;
-    uint32_t rc = WaitUntilNotBusy();
-    if (rc != 0) return rc;
     const uint32_t wireLength = RoundToQuadlets(block.length);
     if (block.length > kDataBufferBytes || wireLength > kDataBufferBytes) return fw::kInvalidParameter;
     if (block.length > 0 && block.data == nullptr) return fw::kInvalidParameter;
-    rc = RunCommand(block);
+    uint32_t rc = RunCommand(block);
     if (rc == fire_status::kLoginIdUnknown) {
         // The camera no longer knows the login (it lapsed, or the camera logged us out):
         // log in afresh and send the command once more.
@@ -371,6 +455,8 @@ uint32_t Sbp2Initiator::RunCommand(TlxCommandBlock& block) {
         const uint32_t rc = LoginAgain();
         if (rc != 0) return rc;
     }
+    const OrbTurn turn(*this);
+    if (turn.Result() != 0) return turn.Result();
     // The pad of a rounded length (and, for reads, what a short data phase leaves) is zero,
     // never a previous command's bytes.
     std::memset(data_.get(), 0, wireLength);
@@ -378,25 +464,25 @@ uint32_t Sbp2Initiator::RunCommand(TlxCommandBlock& block) {
     // Only a length that is not a whole number of quadlets is replaced in the descriptor;
     // others (INQUIRY's allocation length among them) go as the command block has them.
     if (wireLength != block.length) block.SetDescriptorLength(wireLength);
-    return SendCommandOrb(block, wireLength);
+    return SendCommandOrb(block, wireLength, turn.Generation());
 }
 
-uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength) {
+uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength, uint32_t generation) {
     const uint8_t* d = block.descriptor.data();
     const uint32_t flags = kOrbNotify | (block.direction == kFromCamera ? kOrbFromCamera : 0u) | kOrbSpeedS400 |
                            kOrbMaxPayload | (wireLength & 0xFFFFu);
-    const uint32_t generation = ArmCompletion();
     const uint32_t orbLow = StoreCommandOrb({kOrbNoNext, 0, rangeId_, kDataLow, flags, platform::LoadBig32(d),
                                              platform::LoadBig32(d + 4), platform::LoadBig32(d + 8)});
     outstandingOrbLow_ = orbLow;
     orbOutstanding_ = true;
+    const uint64_t deadline = platform::DeadlineAfter(block.timeoutMs);
     uint32_t rc = WriteOrbTo(commandAgentHigh_, commandAgentLow_ + kOrbPointer, orbLow);
     if (rc != 0) {
         orbOutstanding_ = false;
         return rc;
     }
     Sbp2Status status;
-    rc = WaitForCompletion(generation, block.timeoutMs, &status);
+    rc = WaitForCompletion(generation, deadline, &status);
     orbOutstanding_ = false;
     if (rc == 0) {
         const std::array<uint8_t, 24> payload = status.Payload();
@@ -459,10 +545,15 @@ uint32_t Sbp2Initiator::StatusThreadMain() {
         threadWake_.Reset();
         if (stopRequested_.load()) return 0;
         if (HandleCompletedRequests()) continue;
-        statusThreadIdle_ = true;
+        SetStatusThreadIdle(true);
         threadWake_.Wait();
-        statusThreadIdle_ = false;
+        SetStatusThreadIdle(false);
     }
+}
+
+bool Sbp2Initiator::HasCompletedRequest() const {
+    return (resetWaitPosted_ && resetWait_.state.load() == fw::kRequestComplete) ||
+           (fifoReadPosted_ && fifoReads_[fifoPosition_].request.state.load() == fw::kRequestComplete);
 }
 
 bool Sbp2Initiator::HandleCompletedRequests() {
@@ -515,12 +606,18 @@ void Sbp2Initiator::OnStatus(const Sbp2Status& status) {
 void Sbp2Initiator::OnBusReset() {
     resetWaitPosted_ = false;
     if (resetWait_.error != 0) return;
-    // Commands see the busy flag before they learn of the reset, so none starts mid-reconnect.
-    const bool reconnect = loggedIn_.load();
-    if (reconnect) busy_ = true;
-    ++resetGeneration_;
-    completion_.Set();
-    if (reconnect) {
+    {
+        std::unique_lock<std::mutex> lock(turnMutex_);
+        // Callers see the reconnect before they learn of the reset, so none begins an ORB
+        // until it is over; an ORB under way ends at once on the reset, and the RECONNECT
+        // waits for that, so that it never shares the ORB buffer or the flags with it.
+        reconnecting_ = true;
+        ++resetGeneration_;
+        completion_.Set();
+        platform::WaitUntil(lock, turnChanged_, platform::DeadlineAfter(kBusyBoundMs),
+                            [this] { return !callerOrbRunning_; });
+    }
+    if (loggedIn_.load()) {
         if (Reconnect() == 0) {
             PostManagementRead();
             // The reset disarmed the camera's unsolicited status; an idle host sends no
@@ -530,11 +627,15 @@ void Sbp2Initiator::OnBusReset() {
             // The login is gone; the next command logs in again.
             loggedIn_ = false;
         }
-        busy_ = false;
     }
     if (!fifoReadPosted_) {
         fifoReadPosted_ = PostFifoRead() == 0;
         if (fifoReadPosted_) statusReadError_ = 0;
     }
     resetWaitPosted_ = PostResetWait() == 0;
+    {
+        std::lock_guard<std::mutex> lock(turnMutex_);
+        reconnecting_ = false;
+    }
+    turnChanged_.notify_all();
 }

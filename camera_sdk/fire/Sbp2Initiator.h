@@ -9,8 +9,10 @@
 // destroying the initiator.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "camera_sdk/fire/Sbp2Status.h"
 #include "camera_sdk/fire/Sbp2UnsolicitedRing.h"
@@ -69,6 +71,10 @@ public:
 
     // The range id the next initiator of this process chooses (0: random again).
     static void SetNextRangeIdForTesting(uint16_t rangeId);
+    // True when the status thread of every initiator of the process waits with nothing that
+    // the driver holds left to handle and no reset to follow: a test that moves a fake clock
+    // from another thread moves it only then, so no status waits unseen while a time-out passes.
+    static bool StatusThreadsCaughtUpForTesting();
 
 private:
     struct PendingWrite {
@@ -82,6 +88,27 @@ private:
     };
     enum RangeIndex { kFifoRange, kManagementRange, kLoginRange, kOrbRange, kDataRange, kCommandOrbRange, kRangeCount };
 
+    // A caller's turn to run one ORB (a command, LOGIN or LOGOUT): it begins once no reconnect
+    // runs, no other caller's ORB is under way and the status thread has handled whatever the
+    // driver holds, with the completion armed; the status thread's RECONNECT waits for it to
+    // end. So no two ORBs share the ORB buffer, the data buffer or the outstanding flags.
+    class OrbTurn {
+    public:
+        explicit OrbTurn(Sbp2Initiator& initiator);
+        ~OrbTurn();
+        OrbTurn(const OrbTurn&) = delete;
+        OrbTurn& operator=(const OrbTurn&) = delete;
+        // 0 when the turn began, 258 when it could not within the bound.
+        uint32_t Result() const { return result_; }
+        // The reset generation the turn began in.
+        uint32_t Generation() const { return generation_; }
+
+    private:
+        Sbp2Initiator& initiator_;
+        uint32_t result_ = 0;
+        uint32_t generation_ = 0;
+    };
+
     uint32_t ReadConfigRom();
     uint32_t AllocateAddressRanges();
     void WithdrawAddressRanges();
@@ -92,20 +119,26 @@ private:
     // Stores a command ORB in the next slot; the slot's address low.
     uint32_t StoreCommandOrb(const std::array<uint32_t, 8>& orb);
     uint32_t RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs);
+    // Sends a LOGIN or LOGOUT within the caller's turn.
+    uint32_t SendManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs, uint32_t generation);
     uint32_t EnableUnsolicitedStatus();
     uint32_t Reconnect();
     uint32_t LoginAgain();
-    uint32_t WaitUntilNotBusy();
-    uint32_t SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength);
+    uint32_t SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength, uint32_t generation);
     uint32_t RunCommand(TlxCommandBlock& block);
-    // Readies the completion for a new ORB; the reset generation it started in.
-    uint32_t ArmCompletion();
-    // Waits until the status thread has taken every status the driver holds, so that a
-    // late copy of an earlier ORB's status cannot answer the next ORB.
-    void WaitForStatusThreadIdle();
+    // Begins a caller's turn (see OrbTurn): 0 with the completion armed and the generation, or 258.
+    uint32_t BeginTurn(uint32_t* generation);
+    void EndTurn();
+    // Under turnMutex_: the status thread waits with nothing the driver holds left to handle, so
+    // a late copy of an earlier ORB's status cannot answer the next ORB.
+    bool StatusThreadCaughtUpLocked() const;
+    void SetStatusThreadIdle(bool idle);
+    void SetReconnectAwaitsCamera(bool awaits);
     // 0 with the ORB's status, the driver's error once no status can arrive any more
     // (device gone), 0x110313 after a bus reset, or 258.
-    uint32_t WaitForCompletion(uint32_t generation, uint32_t timeoutMs, Sbp2Status* status);
+    // `deadline` is on the platform clock, taken before the ORB was handed over, so that the
+    // time-out counts from then however late the caller comes to wait.
+    uint32_t WaitForCompletion(uint32_t generation, uint64_t deadline, Sbp2Status* status);
     uint32_t FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status);
 
     uint32_t PostFifoRead();
@@ -113,6 +146,8 @@ private:
     uint32_t PostResetWait();
     uint32_t StatusThreadMain();
     bool HandleCompletedRequests();
+    // A posted status read or reset wait has completed and waits for the status thread.
+    bool HasCompletedRequest() const;
     void OnFifoWrite();
     void OnStatus(const Sbp2Status& status);
     void OnBusReset();
@@ -148,9 +183,17 @@ private:
     platform::Event threadWake_{true};
     platform::Event started_{false};
     std::atomic<bool> stopRequested_{false};
-    // Set while the status thread waits with nothing left to handle.
-    std::atomic<bool> statusThreadIdle_{false};
     platform::ThreadRef thread_;
+
+    // The turns of the callers' ORBs and the status thread's reconnect (see OrbTurn).
+    std::mutex turnMutex_;
+    std::condition_variable turnChanged_;
+    bool reconnecting_ = false;      // the status thread handles a bus reset
+    bool callerOrbRunning_ = false;  // a caller's turn is under way
+    // The status thread waits with nothing left to handle; while set, it touches none of its
+    // request state until it has taken turnMutex_ to clear it.
+    bool statusThreadIdle_ = false;
+    bool reconnectAwaitsCamera_ = false;  // the status thread waits for a RECONNECT's status
 
     std::array<PendingWrite, 64> fifoReads_{};
     uint32_t fifoPosition_ = 0;
@@ -164,7 +207,6 @@ private:
     bool completedFresh_ = false;
     Sbp2UnsolicitedRing unsolicited_;
 
-    std::atomic<bool> busy_{false};
     std::atomic<bool> loggedIn_{false};
     std::atomic<bool> orbOutstanding_{false};
     std::atomic<uint32_t> resetGeneration_{0};

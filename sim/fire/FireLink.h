@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace simfire {
 
@@ -16,8 +17,12 @@ public:
     // Writes exposed host memory (a 32-byte write also completes a WaitWrite there);
     // false when the address is not exposed.
     virtual bool WriteHost(uint64_t address, const void* data, uint32_t length) = 0;
-    // Runs `action` on the link at the current time plus `delayMs`.
-    virtual void Schedule(uint32_t delayMs, std::function<void()> action) = 0;
+    // Runs `action` on the link at the current time plus `delayUs` microseconds.
+    virtual void ScheduleUs(uint64_t delayUs, std::function<void()> action) = 0;
+    // The same, `delayMs` milliseconds on.
+    void Schedule(uint32_t delayMs, std::function<void()> action) {
+        ScheduleUs(uint64_t{delayMs} * 1000u, std::move(action));
+    }
     virtual void ResetBus() = 0;
     // The camera leaves the bus; with `returnAfterMs` > 0 it comes back as a new instance.
     virtual void LeaveBus(uint32_t returnAfterMs) = 0;

@@ -222,20 +222,20 @@ void Sbp2Target::FetchCommand(uint64_t orbAddress, uint64_t serial) {
     const TlxCommand command = TlxCommand::Decode(descriptor);
     FaultRule* rule = MatchCommand(command.opcode, command.id);
     auto latency = config_.opcodeLatencyMs.find(command.opcode);
-    const uint32_t delay =
-        (latency == config_.opcodeLatencyMs.end() ? 0 : latency->second) + DataPhaseMs(q[4] & 0xFFFF);
-    link_.Schedule(delay, [this, orbAddress, q, serial, rule] { RunCommand(orbAddress, q, serial, rule); });
+    const uint64_t delayUs =
+        uint64_t{latency == config_.opcodeLatencyMs.end() ? 0u : latency->second} * 1000u + DataPhaseUs(q[4] & 0xFFFF);
+    link_.ScheduleUs(delayUs, [this, orbAddress, q, serial, rule] { RunCommand(orbAddress, q, serial, rule); });
 }
 
-uint32_t Sbp2Target::DataPhaseMs(uint32_t bytes) {
+uint64_t Sbp2Target::DataPhaseUs(uint32_t bytes) {
     if (config_.bytesPerSecond == 0 || bytes == 0) return 0;
-    // A host that sends its next command within this of the bus coming free keeps it busy: the
-    // parts of a millisecond carry over, so that a run of commands moves at the bus's speed.
+    // A host that sends its next command within this of the bus coming free keeps it busy: its
+    // own time between commands does not slow a run of them below the bus's speed.
     constexpr uint64_t kBackToBackUs = 2000;
     const uint64_t now = platform::PerformanceCounter();
     if (busFreeUs_ + kBackToBackUs < now) busFreeUs_ = now;
     busFreeUs_ += uint64_t{bytes} * 1000000u / config_.bytesPerSecond;
-    return busFreeUs_ > now ? uint32_t((busFreeUs_ - now + 999) / 1000) : 0;
+    return busFreeUs_ > now ? busFreeUs_ - now : 0;
 }
 
 void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint64_t serial, FaultRule* rule) {

@@ -82,8 +82,8 @@ private:
     static bool WithinBudget(FaultRule& rule, uint32_t sent);
     void PassBudget(FaultRule& rule, uint64_t dataAddress, const std::vector<uint8_t>& data, Status status);
     void DropLoginWhenExpired();
-    // The time the data of `bytes` takes on the bus after what it carries already, in whole ms.
-    uint32_t DataPhaseMs(uint32_t bytes);
+    // The time the data of `bytes` takes on the bus after what it carries already, in microseconds.
+    uint64_t DataPhaseUs(uint32_t bytes);
 
     FireLink& link_;
     CameraConfig& config_;

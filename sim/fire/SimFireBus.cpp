@@ -1,6 +1,7 @@
 #include "sim/fire/SimFireBus.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -67,8 +68,8 @@ public:
     bool WriteHost(uint64_t address, const void* data, uint32_t length) override {
         return bus_.DeviceWrite(camera_, address, data, length);
     }
-    void Schedule(uint32_t delayMs, std::function<void()> action) override {
-        bus_.ScheduleLocked(camera_, delayMs, std::move(action));
+    void ScheduleUs(uint64_t delayUs, std::function<void()> action) override {
+        bus_.ScheduleLocked(camera_, delayUs, std::move(action));
     }
     void ResetBus() override { bus_.BusResetLocked(); }
     void LeaveBus(uint32_t returnAfterMs) override {
@@ -77,7 +78,8 @@ public:
         if (returnAfterMs) {
             CameraConfig config = slot->camera->StateToReturnWith();
             SimFireBus* bus = &bus_;  // this link goes with the camera
-            bus_.ScheduleLocked(0, returnAfterMs, [bus, config]() mutable { bus->PlugLocked(std::move(config)); });
+            bus_.ScheduleLocked(0, uint64_t{returnAfterMs} * 1000u,
+                                [bus, config]() mutable { bus->PlugLocked(std::move(config)); });
         }
         bus_.UnplugLocked(camera_);
     }
@@ -232,8 +234,8 @@ SimFireBus::Slot* SimFireBus::FindSlot(uint32_t camera) {
 
 // --- time -----------------------------------------------------------------------------------
 
-void SimFireBus::ScheduleLocked(uint32_t camera, uint32_t delayMs, std::function<void()> action) {
-    const uint64_t due = platform::NowMs() + delayMs;
+void SimFireBus::ScheduleLocked(uint32_t camera, uint64_t delayUs, std::function<void()> action) {
+    const uint64_t due = platform::PerformanceCounter() + delayUs;
     scheduled_.emplace(std::make_pair(due, ++order_), Scheduled{camera, std::move(action)});
     wake_.notify_all();
 }
@@ -242,7 +244,7 @@ uint32_t SimFireBus::PumpLocked() {
     uint32_t ran = 0;
     ++pumping_;
     for (;;) {
-        if (scheduled_.empty() || scheduled_.begin()->first.first > platform::NowMs()) break;
+        if (scheduled_.empty() || scheduled_.begin()->first.first > platform::PerformanceCounter()) break;
         Scheduled next = std::move(scheduled_.begin()->second);
         scheduled_.erase(scheduled_.begin());
         if (next.camera != 0 && !FindSlot(next.camera)) continue;
@@ -267,9 +269,14 @@ void SimFireBus::SetInlinePumping(bool on) {
     inline_ = on;
 }
 
-uint64_t SimFireBus::NextDueMs() {
+uint64_t SimFireBus::NextDueUs() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return scheduled_.empty() ? std::numeric_limits<uint64_t>::max() : scheduled_.begin()->first.first;
+}
+
+uint64_t SimFireBus::NextDueMs() {
+    const uint64_t due = NextDueUs();
+    return due == std::numeric_limits<uint64_t>::max() ? due : (due + 999u) / 1000u;
 }
 
 void SimFireBus::StartLinkThread() {
@@ -292,14 +299,17 @@ void SimFireBus::LinkLoop() {
     std::unique_lock<std::recursive_mutex> lock(mutex_);
     while (!stopLink_) {
         PumpLocked();
-        // Under a test clock the wait looks at the clock every millisecond.
+        // Under a test clock the wait looks at the clock every millisecond; on the real one it
+        // ends at the microsecond the next action is due.
         const bool virtualClock = platform::Clock::Current().IsVirtual();
-        const uint64_t now = platform::NowMs();
         const uint64_t due =
             scheduled_.empty() ? std::numeric_limits<uint64_t>::max() : scheduled_.begin()->first.first;
-        if (virtualClock || due != std::numeric_limits<uint64_t>::max()) {
-            const uint64_t wait = virtualClock ? 1 : (due > now ? due - now : 0);
-            wake_.wait_for(lock, std::chrono::milliseconds(std::min<uint64_t>(wait, 1000)));
+        if (virtualClock) {
+            wake_.wait_for(lock, std::chrono::milliseconds(1));
+        } else if (due != std::numeric_limits<uint64_t>::max()) {
+            const uint64_t now = platform::PerformanceCounter();
+            const uint64_t wait = std::min<uint64_t>(due > now ? due - now : 0, 1000000u);
+            wake_.wait_for(lock, std::chrono::microseconds(wait));
         } else {
             wake_.wait(lock);
         }
@@ -451,7 +461,7 @@ uint32_t SimFireBus::Read(Handle handle, uint64_t address, void* buffer, uint32_
     BeginRequest(request);
     state->transfers.push_back(&request);
     Request* pending = &request;
-    ScheduleLocked(state->camera, hostLatencyMs_, [this, handle, address, buffer, length, pending] {
+    ScheduleLocked(state->camera, uint64_t{hostLatencyMs_} * 1000u, [this, handle, address, buffer, length, pending] {
         FinishTransfer(
             handle, pending, [&](Target& t) { return t.HostRead(address, buffer, length); }, length);
     });
@@ -480,7 +490,7 @@ uint32_t SimFireBus::Write(Handle handle, uint64_t address, const void* buffer, 
     state->transfers.push_back(&request);
     Request* pending = &request;
     std::vector<uint8_t> copy(bytes, bytes + length);
-    ScheduleLocked(state->camera, hostLatencyMs_, [this, handle, address, copy, pending] {
+    ScheduleLocked(state->camera, uint64_t{hostLatencyMs_} * 1000u, [this, handle, address, copy, pending] {
         FinishTransfer(
             handle, pending, [&](Target& t) { return t.HostWrite(address, copy.data(), uint32_t(copy.size())); },
             uint32_t(copy.size()));

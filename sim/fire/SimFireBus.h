@@ -13,8 +13,9 @@
 //   CameraConfig::faults holds the fault script ({match, action, times}, FaultRule.h);
 //   AddFault(cam, rule) adds a rule to a plugged camera.
 //
-// Timing: device work (ORB fetch, data phase, statuses) is scheduled at the platform clock's
-// now + the opcode's latency (CameraConfig::opcodeLatencyMs, default 0). With `inline`
+// Timing: device work (ORB fetch, data phase, statuses) is scheduled in microseconds of the
+// platform clock: now + the opcode's latency (CameraConfig::opcodeLatencyMs, default 0) + the
+// time its data takes on the bus (CameraConfig::bytesPerSecond). With `inline`
 // pumping (the default) whatever is due runs before each host call returns, so on a
 // FakeClock everything with latency 0 happens at once and deterministically; work with a
 // latency runs at the first host call or Pump() after the clock reached it. A link thread
@@ -98,8 +99,10 @@ public:
     // With a latency, host reads and writes return 997 and complete (and reach the camera)
     // that many ms later; 0 (the default) completes them at once.
     void SetHostLatencyMs(uint32_t ms);
-    // The clock ms of the next scheduled action, or UINT64_MAX.
+    // The clock ms of the next scheduled action (the first whole ms it is due by), or UINT64_MAX.
     uint64_t NextDueMs();
+    // The clock microseconds of the next scheduled action, or UINT64_MAX.
+    uint64_t NextDueUs();
     void StartLinkThread();
     void StopLinkThread();
 
@@ -137,7 +140,7 @@ private:
     uint32_t PlugLocked(CameraConfig config);
     bool UnplugLocked(uint32_t camera);
     void BusResetLocked();
-    void ScheduleLocked(uint32_t camera, uint32_t delayMs, std::function<void()> action);
+    void ScheduleLocked(uint32_t camera, uint64_t delayUs, std::function<void()> action);
     uint32_t PumpLocked();
     void AfterHostCall();
     bool DeviceRead(uint32_t camera, uint64_t address, void* out, uint32_t length);
@@ -152,7 +155,7 @@ private:
     std::map<uint32_t, std::unique_ptr<Slot>> slots_;
     std::vector<std::unique_ptr<Slot>> leaving_;  // unplugged while their own work ran
     std::map<platform::fw1394::Handle, std::unique_ptr<HandleState>> handles_;
-    std::multimap<std::pair<uint64_t, uint64_t>, Scheduled> scheduled_;  // (due, order)
+    std::multimap<std::pair<uint64_t, uint64_t>, Scheduled> scheduled_;  // (due in us, order)
     uint64_t order_ = 0;
     uint32_t lastCamera_ = 0;
     uint32_t lastInstance_ = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
+#include "platform/FineClock.h"
 #include "platform/WaitDrivenClock.h"
 
 namespace simscsi {
@@ -103,8 +104,8 @@ uint64_t SimScsiBus::DataCrossedUs(uint8_t adapter, uint8_t target, uint64_t byt
     if (adapter >= adapters_.size() || target >= kTargetsPerAdapter) return now;
     Adapter& bus = adapters_[adapter];
     if (bus.rates[target] == 0 || bytes == 0) return now;
-    // A request that follows within this of the bus coming free keeps it busy: the parts of a
-    // millisecond carry over, so that a run of requests moves at the bus's speed.
+    // A request that follows within this of the bus coming free keeps it busy: the host's own
+    // time between requests does not slow a run of them below the bus's speed.
     constexpr uint64_t kBackToBackUs = 2000;
     if (bus.busFreeUs + kBackToBackUs < now) bus.busFreeUs = now;
     bus.busFreeUs += bytes * 1000000u / bus.rates[target];
@@ -263,9 +264,8 @@ void SimScsiBus::Submit(const ScsiRequest& request, std::vector<uint8_t> dataOut
     const bool delayed =
         fault != nullptr && (taken.kind == ScsiFaultKind::kDelay || taken.kind == ScsiFaultKind::kLateAfterAbort);
     if (!delayed) {
-        // The data takes its time on the bus; other requests go on meanwhile.
-        const uint64_t now = platform::PerformanceCounter();
-        if (crossedUs > now) platform::SleepMs(uint32_t((crossedUs - now + 999) / 1000));
+        // The data takes its time on the bus, to the microsecond; other requests go on meanwhile.
+        platform::SleepUntilUs(crossedUs);
         done(std::move(outcome));
         return;
     }

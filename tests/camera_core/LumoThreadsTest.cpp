@@ -1,10 +1,11 @@
 // The plug-in's own thread against the user-interface thread, with notifications delivered at
 // once: a second thread takes pictures, reports events, adds a camera and unplugs one while
-// the main thread ticks a fixed number of times. Every new file is reported once and in order,
-// removals never interleave, the cached picture count ends exact. Run it under ThreadSanitizer
-// too (make test-tsan).
+// the main thread ticks at least a fixed number of times and until that thread is done. Every new file is reported once
+// and in order, removals never interleave, the cached picture count ends exact. Run it under ThreadSanitizer too (make
+// test-tsan).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -74,6 +75,7 @@ TEST_F(PlugInThreads, ThePlugInsThreadAndTheTicksMeetOnlyInTheQueues) {
     watch("B");
 
     std::map<std::string, std::vector<std::string>> added;
+    std::atomic<bool> pluginDone{false};
     std::thread plugin([&] {
         std::mt19937 random(15);
         for (int i = 0; i < kFiles; ++i) {
@@ -85,6 +87,7 @@ TEST_F(PlugInThreads, ThePlugInsThreadAndTheTicksMeetOnlyInTheQueues) {
             if (i == kFiles / 4) gen4.AddCamera("name=C");
             if (i == kFiles / 2) gen4.RemoveCamera("B");
         }
+        pluginDone = true;
     });
     std::vector<int32_t> errors;
     const auto tick = [&] {
@@ -97,7 +100,9 @@ TEST_F(PlugInThreads, ThePlugInsThreadAndTheTicksMeetOnlyInTheQueues) {
             errors.push_back(error->GetCode());
         }
     };
-    for (int ticks = 0; ticks < kTicks; ++ticks) tick();
+    // Ticks go on until the plug-in's thread is done, however the machine shares its time
+    // between the two: a busy machine may start that thread only after many ticks.
+    for (int ticks = 0; ticks < kTicks || !pluginDone.load(); ++ticks) tick();
     plugin.join();
     gen4.Pump();  // every notification has been delivered
     // Two more: the tick in which B goes may end before it reaches the cameras after B.

@@ -1,10 +1,12 @@
 // The SBP-2 initiator and the camera commands against the simulated camera.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FireSimFixture.h"
@@ -471,6 +473,45 @@ TEST_F(CindraCameraTest, AFailedReconnectIsFollowedByANewLogin) {
     EXPECT_EQ(camera->Get(value, 4, 2), 0u);
     EXPECT_TRUE(camera->Connection()->IsLoggedIn());
     EXPECT_EQ(platform::LoadBig32(value), 250u);
+}
+
+// Closing a camera right after a bus reset: the LOGOUT waits for the status thread's
+// RECONNECT instead of overwriting its ORB, goes once the reconnect is over, and nothing
+// waits out a time-out (the fake clock stands still unless a wait would need it to move).
+TEST_F(CindraCameraTest, ACameraClosedRightAfterABusResetReconnectsThenLogsOut) {
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        auto camera = Camera();
+        Bus().ClearTranscript();
+        const uint64_t before = Now();
+        Bus().BusReset();
+        std::atomic<bool> removed{false};
+        std::thread closing([&] {
+            camera->Remove();
+            removed = true;
+        });
+        // Only a wrong wait needs the clock to move; then it is moved, so that the case ends.
+        const bool quick = Eventually([&] { return removed.load(); });
+        if (!quick) {
+            ClockDriver driver(clock_, Bus());
+            while (!removed.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        closing.join();
+        EXPECT_TRUE(quick) << "Remove waited for a time-out";
+        EXPECT_EQ(Now(), before) << "Remove took simulated time";
+        EXPECT_FALSE(TargetLoggedIn()) << "the LOGOUT reached the camera";
+        std::vector<std::string> management;
+        for (const std::string& line : Bus().Transcript()) {
+            for (const char* key : {"RECONNECT", "LOGOUT", "LOGIN"}) {
+                if (line.find(key) != std::string::npos) management.push_back(key);
+            }
+        }
+        EXPECT_EQ(management, (std::vector<std::string>{"RECONNECT", "LOGOUT"}));
+        camera.reset();
+        Bus().Unplug(camera_);
+        ASSERT_FALSE(HasFailure());
+    }
+    ExpectCleanBus();
 }
 
 TEST_F(CindraCameraTest, UnsolicitedStatusesAreKeptInOrderAndAFloodIsCounted) {

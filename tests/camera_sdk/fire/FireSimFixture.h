@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "camera_sdk/fire/Sbp2Initiator.h"
 #include "platform/Clock.h"
 #include "platform/Fw1394.h"
 #include "platform/NamedMutex.h"
@@ -20,14 +22,22 @@
 inline constexpr uint16_t kFileId = 5;
 inline constexpr const char* kFirmware = "TLX00042\\FIRMWARE\\FW0302.BIN";
 
-// Moves the fake clock on from another thread while the test thread sits in a time-out.
+// Moves the fake clock on from another thread while the test thread sits in a time-out: a step
+// at a time (to the bus's next due work when that comes first), and only while every status
+// thread has handled what reached it and the bus has nothing due, so that a status never waits
+// unseen while a time-out passes, however slowly the machine runs the threads.
 class ClockDriver {
 public:
     ClockDriver(platform::FakeClock& clock, simfire::SimFireBus& bus, uint32_t stepMs = 100)
         : thread_([this, &clock, &bus, stepMs] {
               while (!stop_.load()) {
                   std::this_thread::sleep_for(std::chrono::microseconds(200));
-                  clock.Advance(stepMs);
+                  bus.Pump();
+                  if (!Sbp2Initiator::StatusThreadsCaughtUpForTesting()) continue;
+                  const uint64_t now = clock.NowMs();
+                  const uint64_t due = bus.NextDueMs();
+                  if (due <= now) continue;
+                  clock.Advance(std::min<uint64_t>(stepMs, due - now));
                   bus.Pump();
               }
           }) {}

@@ -3,8 +3,10 @@
 // command block has it; and a camera that no longer knows the login is logged in again.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FireSimFixture.h"
@@ -39,7 +41,9 @@ protected:
 };
 
 // The late status of a read arrives while the next command (slow to answer) waits: it names
-// the read's ORB, so the next command waits on for its own.
+// the read's ORB, so the next command waits on for its own. The clock moves only when the test
+// moves it, from one point of the timeline to the next, each once the commands are where that
+// point expects them.
 TEST_F(Sbp2OrbSlotsTest, ALateStatusArrivingDuringTheNextCommandIsNotItsAnswer) {
     simfire::CameraConfig config;
     config.opcodeLatencyMs[0xE4] = 8000;  // within its 10 s time-out
@@ -48,13 +52,32 @@ TEST_F(Sbp2OrbSlotsTest, ALateStatusArrivingDuringTheNextCommandIsNotItsAnswer) 
     FaultRule late = simfire::ActionOn(0xE2, FaultAction::kDelayStatus, 1);
     late.delayMs = 25000;
     Bus().AddFault(camera_, late);
-    // Fine steps: the windows between the time-outs and the late status are a few seconds
-    // wide, which coarse steps of a busy machine's clock thread could jump across.
-    ClockDriver driver(clock_, Bus(), 10);
-    uint8_t bytes[16] = {};
-    EXPECT_EQ(camera->Read(bytes, 16, kFileId, 0), 258u);
+    const uint64_t start = Now();
+    std::atomic<uint32_t> readResult{1};
+    std::thread reading([&] {
+        uint8_t bytes[16] = {};
+        readResult = camera->Read(bytes, 16, kFileId, 0);
+    });
+    // The read's status is on its way (due 25 s on); the read gives up at 20 s.
+    ASSERT_TRUE(Eventually([&] { return Bus().NextDueMs() == start + 25000; }));
+    clock_.Advance(20000);
+    reading.join();
+    EXPECT_EQ(readResult.load(), 258u);
+    Bus().ClearTranscript();
+    std::atomic<uint32_t> getResult{1};
     uint8_t value[4] = {};
-    ASSERT_EQ(camera->Get(value, 4, 2), 0u);
+    std::thread getting([&] { getResult = camera->Get(value, 4, 2); });
+    // The Get's answer is due 8 s after it went (28 s), its time-out 10 s (30 s): the read's
+    // status comes in between.
+    ASSERT_TRUE(Eventually([&] { return Lines("command ORB fetch").size() == 1; }));
+    clock_.Advance(5000);
+    Bus().Pump();
+    ASSERT_TRUE(Eventually([&] { return camera->Connection()->StrayStatuses() == 1; }));
+    EXPECT_EQ(getResult.load(), 1u) << "the Get waits on";
+    clock_.Advance(3000);
+    Bus().Pump();
+    getting.join();
+    ASSERT_EQ(getResult.load(), 0u);
     EXPECT_EQ(platform::LoadBig32(value), 250u) << "storageImagesRemaining, not the read's data check";
     EXPECT_EQ(camera->Connection()->StrayStatuses(), 1u);
 }

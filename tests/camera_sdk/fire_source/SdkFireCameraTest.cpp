@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "FireSourceFixture.h"
+#include "camera_sdk/fire/CindraCamera.h"
+#include "camera_sdk/fire/Sbp2Initiator.h"
 #include "platform/Devices.h"
+#include "tethrix_fire.h"
 #include "tools/firegen/CameraPropertyFileWriter.h"
 
 namespace {
@@ -260,7 +261,10 @@ TEST_F(SdkFireCameraTest, AChangeHandledBeforeAPollIsReportedByItWhateverThePoll
     // The card event reaches the SDK's queue meanwhile, for the poll to hand over (were it
     // later, the poll would have to report the change all the same).
     Bus().Event(cameraId_, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(Eventually([] {
+        const CindraCamera* camera = ProTethrix::GetFirstCamera();
+        return camera != nullptr && camera->Connection() != nullptr && camera->Connection()->PendingStatuses() > 0;
+    })) << "the status thread took the card event";
     ASSERT_EQ(DCPollImages(&camera_, &poll), 0);
     EXPECT_EQ(poll.words[6], 1) << "the change handled before the poll";
     EXPECT_EQ(poll.words[9], 1) << "the storage read again for it";

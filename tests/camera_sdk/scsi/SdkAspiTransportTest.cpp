@@ -7,6 +7,7 @@
 #include "ScsiSimFixture.h"
 #include "camera_sdk/scsi/SdkAspiTransport.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/FineClock.h"
 #include "platform/Modules.h"
 
 namespace {
@@ -127,6 +128,32 @@ TEST_F(SdkAspiTransportTest, ATargetsDataTakesTheTimeOfItsBus) {
     const uint64_t unlimited = Now();
     EXPECT_EQ(transport->ReadBlocks(100, 200, 512, buffer.data()), 0);
     EXPECT_EQ(Now(), unlimited);
+}
+
+// A request's data takes the bus's time to the microsecond, wherever within a millisecond the
+// host sends it: sleeps cut up to whole milliseconds made the 10 MB/s bus run at 8 to 10.
+TEST_F(SdkAspiTransportTest, DataCrossesAtTheBusRateWhereverTheHostSendsIt) {
+    AddCamera();
+    auto transport = Transport();
+    constexpr uint64_t kRate = 10000000;
+    Bus().SetRate(0, 2, kRate);
+    platform::FineClock clock;
+    platform::ScopedClock scoped(clock);
+    std::vector<uint8_t> buffer(120 * 512);
+    const int32_t blocks[] = {120, 64, 8, 1};
+    uint64_t bytes = 0;
+    uint64_t busUs = 0;
+    for (uint32_t request = 0; request < 64; ++request) {
+        // The host's own time between requests, long enough for the bus to come free.
+        clock.AdvanceUs(2500 + 137 * request);
+        const int32_t count = blocks[request % 4];
+        const uint64_t start = clock.NowUs();
+        ASSERT_EQ(transport->ReadBlocks(100, count, 512, buffer.data()), 0);
+        busUs += clock.NowUs() - start;
+        bytes += uint64_t(count) * 512u;
+    }
+    const double rate = double(bytes) * 1e6 / double(busUs);
+    EXPECT_NEAR(rate, double(kRate), 0.05 * double(kRate)) << bytes << " bytes in " << busUs << " us";
 }
 
 TEST_F(SdkAspiTransportTest, SmallAdaptersGetChunksOfHalfTheSize) {

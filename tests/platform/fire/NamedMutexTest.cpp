@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,33 @@ struct Child {
     }
 };
 
+// Another thread of this process holds the mutex until Release (or the end of the scope).
+class Holder {
+public:
+    explicit Holder(NamedMutex& mutex)
+        : thread_([this, &mutex] {
+              mutex.Lock();
+              held_.Set();
+              release_.Wait();
+              mutex.Unlock();
+          }) {
+        held_.Wait();
+    }
+    ~Holder() { Release(); }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+    void Release() {
+        if (!thread_.joinable()) return;
+        release_.Set();
+        thread_.join();
+    }
+
+private:
+    Event held_{true};
+    Event release_{true};
+    std::thread thread_;
+};
+
 TEST_F(NamedMutexTest, ObjectNameCarriesPrefixAndUser) {
     EXPECT_EQ(NamedMutex::ObjectName("CindraMutex"), "/" + prefix_ + "-" + std::to_string(getuid()) + "-CindraMutex");
 }
@@ -135,16 +163,42 @@ TEST_F(NamedMutexTest, AHolderThatDiesAbandonsItAndTheNextLockCounts) {
     EXPECT_EQ(NamedMutex::AbandonedCount(), before + 1);
 }
 
+// A timed wait sleeps until the holder lets go or the time is up: it does not wake up to look
+// again and again (a poll every half millisecond woke 600 times in such a wait).
+TEST_F(NamedMutexTest, ATimedWaitSleepsInsteadOfPolling) {
+    NamedMutex mutex("CindraMutex");
+    Holder holder(mutex);
+    uint32_t result = 0;
+    long wakeUps = -1;
+    std::chrono::steady_clock::duration waited{};
+    std::thread waiter([&] {
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        const auto start = std::chrono::steady_clock::now();
+        result = mutex.Lock(300);
+        waited = std::chrono::steady_clock::now() - start;
+        getrusage(RUSAGE_THREAD, &after);
+        wakeUps = after.ru_nvcsw - before.ru_nvcsw;
+    });
+    waiter.join();
+    EXPECT_EQ(result, kWaitTimeout);
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LE(wakeUps, 5) << "times the waiting thread gave up the processor";
+    // A waiter gets the mutex when the holder lets go.
+    bool unlocked = false;
+    std::thread next([&] {
+        result = mutex.Lock(60000);
+        unlocked = result == 0 && mutex.Unlock();
+    });
+    holder.Release();
+    next.join();
+    EXPECT_EQ(result, 0u);
+    EXPECT_TRUE(unlocked);
+}
+
 TEST_F(NamedMutexTest, ContendedLockTimesOutOnTheVirtualClock) {
     NamedMutex mutex("CindraMutex");
-    Event held(true), release(true);
-    std::thread holder([&] {
-        mutex.Lock();
-        held.Set();
-        release.Wait();
-        mutex.Unlock();
-    });
-    held.Wait();
+    Holder holder(mutex);
     FakeClock clock(1000);
     ScopedClock scoped(clock);
     std::atomic<uint32_t> result{1};
@@ -156,8 +210,7 @@ TEST_F(NamedMutexTest, ContendedLockTimesOutOnTheVirtualClock) {
     waiter.join();
     EXPECT_EQ(result.load(), kWaitTimeout);
     EXPECT_GE(clock.NowMs(), 6000u);
-    release.Set();
-    holder.join();
+    holder.Release();
     EXPECT_EQ(mutex.Lock(0), 0u);
     EXPECT_TRUE(mutex.Unlock());
 }

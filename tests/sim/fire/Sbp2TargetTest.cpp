@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "BareSbp2Host.h"
 #include "platform/Clock.h"
+#include "platform/FineClock.h"
 #include "sim/fire/ScopedSimFireBus.h"
 
 using namespace simfire;
@@ -332,6 +334,63 @@ TEST_F(Sbp2TargetTest, TheLinkThreadRunsDueWorkWithoutPumps) {
     sim_->StopLinkThread();
     ASSERT_TRUE(status);
     EXPECT_EQ(status->Sbp(), 0u);
+}
+
+// The data of each command takes the bus's time to the microsecond, wherever within a
+// millisecond the host sends it: delays cut to whole milliseconds made single commands take
+// up to a millisecond more or less than their data needs, and the 40 MB/s bus ran at about 33.
+TEST_F(Sbp2TargetTest, DataCrossesAtTheBusRateWhereverTheHostSendsIt) {
+    constexpr uint64_t kRate = 40000000;
+    platform::FineClock clock;
+    platform::ScopedClock fine(clock);
+    CameraConfig config;
+    config.bytesPerSecond = kRate;
+    BareSbp2Host host(sim_.Bus(), Plug(config));
+    ASSERT_TRUE(host.Login());
+    const auto inquiry = InquiryDescriptor(48);
+    // Sends one command `hostUs` after the last one's status, runs the bus until its status
+    // comes, and returns the microseconds it took.
+    auto timed = [&](uint32_t size, uint64_t hostUs) -> uint64_t {
+        clock.AdvanceUs(hostUs);
+        const uint64_t start = clock.NowUs();
+        EXPECT_EQ(host.SendCommand(inquiry.data(), {}, size, true), 0u);
+        std::optional<HostStatus> status;
+        while (!(status = host.TakeStatus())) {
+            const uint64_t due = sim_->NextDueUs();
+            if (due == std::numeric_limits<uint64_t>::max()) {
+                ADD_FAILURE() << "no status comes";
+                return 0;
+            }
+            clock.AdvanceToUs(due);
+            sim_->Pump();
+        }
+        EXPECT_EQ(status->Sbp(), 0u);
+        return clock.NowUs() - start;
+    };
+    const uint32_t sizes[] = {0xFE00, 37376, 4096, 512};
+    auto within5Percent = [&](uint64_t bytes, uint64_t us) {
+        const double rate = double(bytes) * 1e6 / double(us);
+        EXPECT_NEAR(rate, double(kRate), 0.05 * double(kRate)) << bytes << " bytes in " << us << " us";
+    };
+    // Apart (the bus comes free between them, at times all over the millisecond): each
+    // command's data takes its own time.
+    uint64_t bytes = 0;
+    uint64_t busUs = 0;
+    for (uint32_t command = 0; command < 64; ++command) {
+        const uint32_t size = sizes[command % 4];
+        busUs += timed(size, 2500 + 137 * command);
+        bytes += size;
+    }
+    within5Percent(bytes, busUs);
+    // Back to back (the host answers within a fraction of a millisecond): the run as a whole.
+    bytes = 0;
+    const uint64_t start = clock.NowUs();
+    for (uint32_t command = 0; command < 64; ++command) {
+        const uint32_t size = sizes[command % 4];
+        timed(size, 150 + 7 * command);
+        bytes += size;
+    }
+    within5Percent(bytes, clock.NowUs() - start);
 }
 
 TEST_F(Sbp2TargetTest, DataTakesTheTimeOfTheBusAndARunOfCommandsKeepsItsSpeed) {

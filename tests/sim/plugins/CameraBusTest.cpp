@@ -30,10 +30,14 @@ TEST(CameraBus, ReadsTakeTheTimeOfTheCamerasBusAndARunKeepsItsSpeed) {
     EXPECT_GE(ends - before, std::chrono::milliseconds(100));
     EXPECT_LE(ends - Clock::now(), std::chrono::milliseconds(100));
 
+    // Each end is taken before the time it is compared with: the order in which a comparison's
+    // two sides are evaluated is the compiler's.
     qlnxsim::SimCamera unlimited = CameraWith("name=Fast rate=unlimited");
-    EXPECT_LE(unlimited.ReadEnds(100000000), Clock::now()) << "no limit: the read ends at once";
+    const Clock::time_point unlimitedEnds = unlimited.ReadEnds(100000000);
+    EXPECT_LE(unlimitedEnds, Clock::now()) << "no limit: the read ends at once";
     qlnxsim::SimCamera testsOwn = CameraWith("name=Test");
-    EXPECT_LE(testsOwn.ReadEnds(100000000), Clock::now()) << "a test's camera has no limit unless it asks";
+    const Clock::time_point testsOwnEnds = testsOwn.ReadEnds(100000000);
+    EXPECT_LE(testsOwnEnds, Clock::now()) << "a test's camera has no limit unless it asks";
 }
 
 TEST(CameraBus, TheClockIsSetToTheComputersLocalTime) {
