@@ -58,6 +58,7 @@
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
 #include "ui/dialogs/CSaveMsgDlg.h"
 #include "ui/dialogs/CTethrixPrefs.h"
+#include "ui/dialogs/FileExistsQuestion.h"
 #include "ui/main/CTXPropertySheet.h"
 #include "ui/main/CTethrixDlg.h"
 #include "ui/pages/CCameraPropertiesCtrl.h"
@@ -526,6 +527,55 @@ TEST_F(Road, TheSdkCamerasCardFolderIsCopiedWithItsSoundAndLeavesTheCard) {
         EXPECT_EQ(CameraFiles(folder), 0u) << "every copied chart and its sound left the card";
         ExpectTheScsiCameraUntouched();
     });
+}
+
+// The destination holds a picture of another card under the name of this card's second picture,
+// and the photographer skips that picture: it was not saved, so it stays on the card, and only
+// the two pictures saved leave it, the first with its note.
+TEST_F(Road, DeleteFromCardAfterCopyingLeavesThePictureTheCopySkippedOnTheCard) {
+    const std::string folder = "TLX00042\\CARD0\\100TLX";
+    const std::string taken = "TLX_0002.TIF";
+    std::ofstream(destination + "/" + taken) << "a picture of another card";
+    std::vector<std::string> asked;
+    FileExistsDialogRunner() = [&](const FileExistsQuestion& question, PictavelCore::FilePathSpec&) {
+        asked.push_back(question.fileName);
+        return CFileExistsMsgDlg::kDontSave;
+    };
+    RunProgram([&](CTethrixDlg& dialog) {
+        // The card as the studio starts it, whatever an earlier test of the program took from it:
+        // three pictures, the first with its note.
+        FireBus().WithCamera(FireCamera(), [&](simfire::SimFireCamera& camera) {
+            camera.Fs().EmptyFolder(folder);
+            const auto when = uint32_t(platform::WallSeconds());
+            camera.Fs().PutFile(folder + "\\TLX_0001.TIF", Bytes(1500, 1), when - 30);
+            camera.Fs().PutFile(folder + "\\TLX_0001.WAV", Bytes(300, 2), when - 25);
+            camera.Fs().PutFile(folder + "\\" + taken, Bytes(1600, 3), when - 20);
+            camera.Fs().PutFile(folder + "\\TLX_0003.TIF", Bytes(1700, 4), when - 10);
+        });
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        Activate(dialog, 0);
+        CFoldersPage& page = *dialog.FoldersPage();
+        page.RefreshFolderTree();
+        const auto found = page.Tree()->findItems("100TLX  (3)", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty()) << "three pictures on the card";
+        page.Tree()->setCurrentItem(found.front());
+        page.Item<QCheckBox>(CFoldersPage::kDeleteAfterCopying)->setChecked(true);
+        modal.On<CFileSaveDialog>([this](CFileSaveDialog& copyTo) {
+            copyTo.ShowFolder(destination);
+            Click(copyTo, CFileSaveDialog::kAccept);
+            return -1;
+        });
+        const Bytes skipped = CameraFile(folder + "\\" + taken);
+        Click(page, CFoldersPage::kCopyButton);
+        EXPECT_TRUE(sandbox.boxes.shown.empty()) << sandbox.boxes.shown.front().text;
+        EXPECT_EQ(asked, Names{taken});
+        EXPECT_EQ(FilesBelow(destination), (Names{"TLX_0001.TIF", "TLX_0001.WAV", taken, "TLX_0003.TIF"}));
+        const std::string other = "a picture of another card";
+        EXPECT_EQ(ReadFile(destination + "/" + taken), Bytes(other.begin(), other.end()));
+        EXPECT_EQ(CameraFiles(folder), 1u) << "only the skipped picture stays on the card";
+        EXPECT_EQ(CameraFile(folder + "\\" + taken), skipped);
+    });
+    FileExistsDialogRunner() = nullptr;
 }
 
 TEST_F(Road, AnAppliedPropertyReachesThePlugInCameraAndSynchronizeSetsItsClock) {
