@@ -5,8 +5,9 @@
 // transactions; each case then has the camera leave the bus at one of them (it comes back a
 // second later with what it holds), reset the bus, lose its answer, answer short, busy or with an
 // error; or this computer's disk is full, or it refuses to make a file or to rename one. Each runs
-// in a destination without a file in the way and in one where the photographer answers Skip,
-// Replace or Save As for a file of another day that holds the name of a picture.
+// in a destination without a file in the way; the rows where the photographer answers Skip,
+// Replace or Save As for a file of another day that holds the name of a picture add the host
+// faults and the camera leaving, losing its answer or failing at each transfer and deletion.
 //
 // After the step every earlier file keeps its bytes (but the one the photographer replaced, which
 // holds its own bytes or the picture's), no folder came or went, and each file of the camera (a
@@ -45,9 +46,11 @@
 #include "sim/studio/FireScene.h"
 #include "tests/camera_core/support/CopyRecorders.h"
 #include "tests/camera_core/support/CoreTicker.h"
+#include "tests/camera_core/support/PageCopy.h"
 #include "tests/camera_core/support/Recorders.h"
 #include "tests/camera_core/support/TemporaryFolders.h"
 #include "tests/camera_core/support/WithheldStatusClock.h"
+#include "tests/support/FaultRoad.h"
 #include "tests/support/FolderSnapshot.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/firegen/CameraFsBuilder.h"
@@ -93,7 +96,8 @@ struct Transaction {
 // camera or in the destination (it reads the same listing again for each question it asks) is one
 // transaction, met where it comes first: the contents change at each transfer of a file of the
 // camera (a read of one of `fileSizes` bytes) and at each deletion.
-std::vector<Transaction> TransactionsOf(const std::vector<std::string>& transcript, const std::set<uint32_t>& fileSizes) {
+std::vector<Transaction> TransactionsOf(const std::vector<std::string>& transcript,
+                                        const std::set<uint32_t>& fileSizes) {
     std::vector<Transaction> found;
     std::map<std::pair<unsigned, int>, uint32_t> seen;
     std::set<std::vector<uint32_t>> met;
@@ -123,43 +127,40 @@ std::vector<Transaction> TransactionsOf(const std::vector<std::string>& transcri
     return found;
 }
 
-// One fault of a case.
+// One fault of a case: on the bus at a transaction, or on this computer after `skip` calls.
 struct Fault {
-    enum Kind { kUnplug, kReset, kDropped, kShort, kBusy, kError, kDiskFull, kCreateRefused, kRenameRefused };
-    Kind kind = kUnplug;
-    Transaction at;  // the bus faults' transaction
-    int skip = 0;    // the host faults' calls let through first
+    testsupport::RoadFault kind = testsupport::RoadFault::kUnplug;
+    Transaction at;
+    int skip = 0;
 
-    bool OnTheBus() const { return kind < kDiskFull; }
     std::string Text() const {
-        static const char* const kNames[] = {"unplugged at", "bus reset at",  "answer lost at",
-                                             "short answer at", "busy at",    "error at",
-                                             "disk full at write", "no file made at open", "rename refused at"};
-        return std::string(kNames[kind]) + " " + (OnTheBus() ? at.Text() : "#" + std::to_string(skip + 1));
+        return std::string(testsupport::RoadFaultText(kind)) + " " +
+               (testsupport::OnTheBus(kind) ? at.Text() : "#" + std::to_string(skip + 1));
     }
     simfire::FaultRule Rule() const {
+        using testsupport::RoadFault;
         simfire::FaultRule rule;
         rule.opcode = at.opcode;
         if (at.IsExecute()) rule.subCommand = at.id;
         rule.occurrence = at.occurrence;
         switch (kind) {
-            case kUnplug:
+            case RoadFault::kUnplug:
                 rule.action = at.fromCamera && at.size > 0 ? simfire::FaultAction::kUnplugDuringData
                                                            : simfire::FaultAction::kLeaveBeforeRunning;
                 rule.bytes = at.size / 2;
                 rule.delayMs = kReturnMs;
                 break;
-            case kReset:
+            case RoadFault::kReset:
                 rule.action = simfire::FaultAction::kResetBeforeStatus;
                 break;
-            case kDropped:
+            case RoadFault::kDropped:
                 rule.action = simfire::FaultAction::kDropStatus;
                 break;
-            case kShort:
+            case RoadFault::kShort:
                 rule.action = simfire::FaultAction::kShortData;
                 rule.bytes = at.size / 2;
                 break;
-            case kBusy:
+            case RoadFault::kBusy:
                 rule.code = 0x50000;
                 break;
             default:
@@ -170,21 +171,14 @@ struct Fault {
     }
 };
 
-// Every fault the bus can bring at each transaction; with `every` false, for the rows that add
-// an answer of the photographer, only the camera leaving, its answer lost and its error at each
-// transaction that moves a file.
+// The bus faults of the rows, at every transaction (`every` false: the rows with an answer).
 std::vector<Fault> BusFaultsOf(const std::vector<Transaction>& transactions, bool every) {
     std::vector<Fault> faults;
     for (const Transaction& at : transactions) {
-        for (const Fault::Kind kind : {Fault::kUnplug, Fault::kReset, Fault::kDropped, Fault::kShort, Fault::kBusy,
-                                       Fault::kError}) {
-            // Only an answer that carries data can come short.
-            if (kind == Fault::kShort && !(at.fromCamera && at.size > 0)) continue;
-            if (!every && (!at.movesAFile || (kind != Fault::kUnplug && kind != Fault::kDropped &&
-                                              kind != Fault::kError))) {
-                continue;
+        for (const testsupport::RoadFault kind : testsupport::kBusFaults) {
+            if (testsupport::Brings(kind, at.fromCamera && at.size > 0, at.movesAFile, every)) {
+                faults.push_back({kind, at, 0});
             }
-            faults.push_back({kind, at, 0});
         }
     }
     return faults;
@@ -195,10 +189,8 @@ struct Answer {
     const char* name;
     int32_t choice;  // 0: no file in the way
 };
-constexpr Answer kAnswers[] = {{"no file in the way", 0},
-                               {"Skip", kSkipFile},
-                               {"Replace", kReplaceFile},
-                               {"Save As", kSaveAs}};
+constexpr Answer kAnswers[] = {
+    {"no file in the way", 0}, {"Skip", kSkipFile}, {"Replace", kReplaceFile}, {"Save As", kSaveAs}};
 
 // A road: what the camera and the destination hold before the step, the step, and what follows
 // once the fault is gone. One studio serves every case of a table: each case puts the road's
@@ -260,8 +252,8 @@ protected:
             ExpectAfterStep();
             Release();
             std::vector<Fault> faults = BusFaultsOf(transactions, answer.choice == 0);
-            for (const Fault::Kind kind : {Fault::kDiskFull, Fault::kCreateRefused, Fault::kRenameRefused}) {
-                for (int skip = 0; skip < kMostHostCalls; ++skip) faults.push_back({kind, {}, skip});
+            for (const testsupport::RoadFault kind : testsupport::kHostFaults) {
+                for (int skip = 0; skip < testsupport::kMostHostCalls; ++skip) faults.push_back({kind, {}, skip});
             }
             for (const Fault& fault : faults) {
                 const std::string text = std::string(answer.name) + ", " + fault.Text();
@@ -302,20 +294,11 @@ protected:
     bool RunCase(const Fault& fault) {
         Begin();
         std::optional<platform::ScopedFsFault> hostFault;
-        const std::string temporary = coretest::InTemporaryFolder(destination_, "*");
-        switch (fault.kind) {
-            case Fault::kDiskFull:
-                hostFault.emplace(platform::FsOp::kWrite, ENOSPC, std::string(), 1, fault.skip);
-                break;
-            case Fault::kCreateRefused:
-                hostFault.emplace(platform::FsOp::kOpen, EACCES, temporary, 1, fault.skip);
-                break;
-            case Fault::kRenameRefused:
-                hostFault.emplace(platform::FsOp::kRename, EIO, temporary, 1, fault.skip);
-                break;
-            default:
-                EXPECT_TRUE(world_->fire.Bus().AddFault(cameraId_, fault.Rule()));
-                break;
+        if (testsupport::OnTheBus(fault.kind)) {
+            EXPECT_TRUE(world_->fire.Bus().AddFault(cameraId_, fault.Rule()));
+        } else {
+            testsupport::BringHostFault(hostFault, fault.kind, fault.skip,
+                                        coretest::InTemporaryFolder(destination_, "*"));
         }
         Step();
         const bool met = !hostFault || hostFault->Hits() > 0;
@@ -430,32 +413,10 @@ protected:
     // Every earlier file keeps its bytes (the replaced one its own or the picture's), no folder
     // came or went, and only whole files of the camera were added.
     FolderSnapshot Added() {
-        FolderSnapshot before = before_;
-        FolderSnapshot now = testsupport::TreeSnapshotOf(destination_);
-        FolderSnapshot added;
-        if (answer_.choice == kReplaceFile) {
-            const auto replaced = now.find(TakenName());
-            EXPECT_TRUE(replaced != now.end()) << "the replaced file is there";
-            if (replaced != now.end() && replaced->second != before.at(TakenName())) {
-                added[replaced->first] = replaced->second;
-            }
-            before.erase(TakenName());
-            now.erase(TakenName());
-        }
-        for (const std::string& name : testsupport::AddedKeepingTheRest(before, now)) added[name] = now.at(name);
-        for (const auto& [name, digest] : added) {
-            EXPECT_NE(name.back(), '/') << name << ": no folder stays behind";
-            bool cameraFile = false;
-            for (const auto& [onCamera, bytes] : onCamera_) cameraFile = cameraFile || bytes == digest;
-            for (const auto& [onCamera, bytes] : later_) cameraFile = cameraFile || bytes == digest;
-            EXPECT_TRUE(cameraFile) << name << " is a whole file of the camera";
-        }
-        return added;
-    }
-    static int Copies(const FolderSnapshot& added, const std::string& digest) {
-        int copies = 0;
-        for (const auto& [name, bytes] : added) copies += bytes == digest ? 1 : 0;
-        return copies;
+        Files every = onCamera_;
+        every.insert(later_.begin(), later_.end());
+        return testsupport::AddedFiles(before_, testsupport::TreeSnapshotOf(destination_),
+                                       answer_.choice == kReplaceFile ? TakenName() : std::string(), every);
     }
     bool SkippedByTheAnswer(const std::string& name) const {
         const std::string stem = SkippedPicture().substr(0, SkippedPicture().rfind('.'));
@@ -465,7 +426,7 @@ protected:
     void ExpectAfterStep() {
         const FolderSnapshot added = Added();
         for (const auto& [name, digest] : onCamera_) {
-            const int copies = Copies(added, digest);
+            const int copies = testsupport::Copies(added, digest);
             EXPECT_LE(copies, 1) << name << " is saved once";
             // A camera that left the bus is seen to go.
             if (copies == 0 && !SkippedByTheAnswer(name) && !left_) {
@@ -484,7 +445,7 @@ protected:
             if (still != now.end()) {
                 EXPECT_EQ(still->second, digest) << name << " keeps its bytes on the camera";
             } else {
-                EXPECT_EQ(Copies(added, digest), 1) << name << " left the camera only once it was saved";
+                EXPECT_EQ(testsupport::Copies(added, digest), 1) << name << " left the camera only once it was saved";
             }
         }
     }
@@ -493,7 +454,7 @@ protected:
         Files every = onCamera_;
         every.insert(later_.begin(), later_.end());
         for (const auto& [name, digest] : every) {
-            const int copies = Copies(added, digest);
+            const int copies = testsupport::Copies(added, digest);
             if (RecoverySavesAgain()) {
                 EXPECT_GE(copies, 1) << name << " is saved once the fault is gone";
             } else {
@@ -516,15 +477,12 @@ protected:
                 if (bytes != noteBytes) continue;
                 bool beside = false;
                 for (const auto& [savedPicture, pictureBytes] : added) {
-                    beside = beside || (pictureBytes == picture->second && Stem(savedPicture) == Stem(savedNote));
+                    beside = beside || (pictureBytes == picture->second &&
+                                        testsupport::Stem(savedPicture) == testsupport::Stem(savedNote));
                 }
                 EXPECT_TRUE(beside) << savedNote << ", the note of " << picture->first << ", lies beside it";
             }
         }
-    }
-    static std::string Stem(const std::string& path) {
-        const std::string name = path.substr(path.rfind('/') + 1);
-        return name.substr(0, name.rfind('.'));
     }
 
     struct World {
@@ -532,8 +490,6 @@ protected:
         coretest::WithheldStatusClock clock{fire.Bus()};
         platform::ScopedClock installed{clock};
     };
-    // The host calls of a kind a step is looked at for.
-    static constexpr int kMostHostCalls = 8;
 
     std::unique_ptr<World> world_;
     uint32_t cameraId_ = 0;
@@ -675,23 +631,8 @@ protected:
         folder_.Release();
     }
 
-    // Copy..., then Delete From Card of what the copy saved, as the page runs them.
     void CopyAndDelete() {
-        int32_t standing = 0;
-        int32_t copied = 0;
-        int32_t result = 0;
-        try {
-            result = folder_->CopyContents(FilePathSpec(destination_), &progress_, &standing, &copied, 1, "Card_*",
-                                           &number_, 3, nullptr);
-        } catch (const OrxErrp&) {
-            told_ = true;
-            return;
-        }
-        if (result != 0) {
-            told_ = true;
-            return;
-        }
-        folder_->DeleteCopiedContents([this](const std::string&, const OrxErrp&) { told_ = true; });
+        if (!coretest::CopyAndDeleteAsThePage(*folder_, destination_, &progress_, "Card_*", &number_, 3)) told_ = true;
     }
 
     OrxRef<TLXFolder> folder_;

@@ -99,6 +99,17 @@ protected:
         return names;
     }
 
+    // A copy that deletes what it saves, of `name` alone, as `copy` is set up: the camera
+    // refuses to delete the picture, which stays on it, saved.
+    OrxRef<TLXFolder> SaveButKeep(const std::string& name, Copy& copy) {
+        AddImages({name});
+        const OrxRef<TLXFolder> folder = Open();
+        copy.keep = 0;
+        sdk.Script("DCDeleteImage", 0x5E01);
+        EXPECT_EQ(coretest::ErrorCode([&] { Run(*folder, copy); }), kErrDeleteFailed);
+        return folder;
+    }
+
     // Answers file-exists questions from its script; no answer leaves the question open.
     coretest::FolderRecorder answerer{"", log};
 };
@@ -226,13 +237,9 @@ TEST_F(TLXFolderCopyTest, ASavedPictureTheCameraWouldNotDeleteIsNeverSavedAgain)
 // A camera may hold another picture under the name of one it kept after its save: that one is
 // saved like any new picture, and only then leaves the camera.
 TEST_F(TLXFolderCopyTest, AnotherPictureUnderTheNameOfOneSavedBeforeIsSaved) {
-    AddImages({"A.DCR"});
-    const OrxRef<TLXFolder> folder = Open();
     Copy copy;
     copy.base = "Shot";
-    copy.keep = 0;
-    sdk.Script("DCDeleteImage", 0x5E01);
-    EXPECT_EQ(coretest::ErrorCode([&] { Run(*folder, copy); }), kErrDeleteFailed);
+    const OrxRef<TLXFolder> folder = SaveButKeep("A.DCR", copy);
     ASSERT_EQ(Files(), std::vector<std::string>{"Shot0007.DCR"});
 
     sdk.CameraNamed(kCamera).folders["\\MEMORY"].images.front().bytes = "a new picture under the old name";
@@ -600,14 +607,10 @@ TEST_F(TLXFolderCopyTest, ADestinationThatIsNoFolderFailsBeforeAnything) {
 // numbers: no number wraps round to a negative one, the copy stops at the first picture without
 // a number, and so does every later copy.
 TEST_F(TLXFolderCopyTest, APictureSkippedAsSavedNearTheLargestNumberNeverWrapsTheNumber) {
-    AddImages({"KEPT.DCR"});
-    const OrxRef<TLXFolder> folder = Open();
     Copy copy;
     copy.base = "IMG_";
-    copy.keep = 0;
     copy.number = 1;
-    sdk.Script("DCDeleteImage", 0x5E01);
-    EXPECT_EQ(coretest::ErrorCode([&] { Run(*folder, copy); }), kErrDeleteFailed);
+    const OrxRef<TLXFolder> folder = SaveButKeep("KEPT.DCR", copy);
     // The camera lists two new pictures before the kept one, and two after it.
     coretest::FakeSdk::Folder& memory = sdk.CameraNamed(kCamera).folders["\\MEMORY"];
     memory.images.insert(memory.images.begin(), {{"A.DCR", "a"}, {"B.DCR", "b"}});

@@ -2,9 +2,10 @@
 // of the exported interface runs it (each picture copied with its notes under a name of the
 // client's, then each picture saved deleted by its name), with a fault at every command of the
 // road: the camera leaving the bus (it comes back), a bus reset, an answer that never comes, a
-// short answer, busy, an error; or this computer's disk full, or a file it refuses to make. Each
-// runs in a destination without a file in the way and in one where the client's answer to a file
-// of another day under a picture's name is Skip, Replace or Save As.
+// short answer, busy, an error; or this computer's disk full, or a file or a rename it refuses.
+// Each runs in a destination without a file in the way; the rows where the client's answer to a
+// file of another day under a picture's name is Skip, Replace or Save As add the host faults and
+// the camera leaving, losing its answer or failing at each read of a file and write to the card.
 //
 // After the step every earlier file keeps its bytes, no folder came or went, each file of the
 // card (a picture or a note) is saved once or still lies whole on the card: none left the card
@@ -30,6 +31,7 @@
 
 #include "ScsiCameraFixture.h"
 #include "platform/ScopedFsFault.h"
+#include "tests/support/FaultRoad.h"
 #include "tests/support/FolderSnapshot.h"
 
 namespace {
@@ -85,39 +87,37 @@ std::vector<Command> CommandsOf(const std::vector<simscsi::ScsiTranscriptEntry>&
     return found;
 }
 
+// One fault of a case: on the bus at a command, or on this computer after `skip` calls.
 struct Fault {
-    enum Kind { kUnplug, kReset, kDropped, kShort, kBusy, kError, kDiskFull, kCreateRefused, kRenameRefused };
-    Kind kind = kUnplug;
+    testsupport::RoadFault kind = testsupport::RoadFault::kUnplug;
     Command at;
     int skip = 0;
 
-    bool OnTheBus() const { return kind < kDiskFull; }
     std::string Text() const {
-        static const char* const kNames[] = {"unplugged at",    "bus reset at",       "answer lost at",
-                                             "short answer at", "busy at",            "error at",
-                                             "disk full at write", "no file made at open", "rename refused at"};
-        return std::string(kNames[kind]) + " " + (OnTheBus() ? at.Text() : "#" + std::to_string(skip + 1));
+        return std::string(testsupport::RoadFaultText(kind)) + " " +
+               (testsupport::OnTheBus(kind) ? at.Text() : "#" + std::to_string(skip + 1));
     }
     simscsi::ScsiFaultRule Rule() const {
+        using testsupport::RoadFault;
         simscsi::ScsiFaultRule rule;
         rule.match.opcode = at.opcode;
         rule.match.occurrence = at.occurrence;
         switch (kind) {
-            case kUnplug:
+            case RoadFault::kUnplug:
                 rule.action.kind = ScsiFaultKind::kRemoveTarget;
                 break;
-            case kReset:
+            case RoadFault::kReset:
                 rule.action.kind = ScsiFaultKind::kCheckCondition;
                 rule.action.value = 0x06;  // unit attention
                 break;
-            case kDropped:
+            case RoadFault::kDropped:
                 rule.action.kind = ScsiFaultKind::kNeverComplete;
                 break;
-            case kShort:
+            case RoadFault::kShort:
                 rule.action.kind = ScsiFaultKind::kUnderrun;
                 rule.action.residual = std::max<uint32_t>(1, at.dataLength / 2);
                 break;
-            case kBusy:
+            case RoadFault::kBusy:
                 rule.action.kind = ScsiFaultKind::kBusy;
                 break;
             default:
@@ -129,17 +129,14 @@ struct Fault {
     }
 };
 
+// The bus faults of the rows, at every command (`every` false: the rows with an answer).
 std::vector<Fault> BusFaultsOf(const std::vector<Command>& commands, bool every) {
     std::vector<Fault> faults;
     for (const Command& at : commands) {
-        for (const Fault::Kind kind : {Fault::kUnplug, Fault::kReset, Fault::kDropped, Fault::kShort, Fault::kBusy,
-                                       Fault::kError}) {
-            if (kind == Fault::kShort && !(IsDataIn(at.opcode) && at.dataLength > 0)) continue;
-            if (!every && (!at.movesAFile || (kind != Fault::kUnplug && kind != Fault::kDropped &&
-                                              kind != Fault::kError))) {
-                continue;
+        for (const testsupport::RoadFault kind : testsupport::kBusFaults) {
+            if (testsupport::Brings(kind, IsDataIn(at.opcode) && at.dataLength > 0, at.movesAFile, every)) {
+                faults.push_back({kind, at, 0});
             }
-            faults.push_back({kind, at, 0});
         }
     }
     return faults;
@@ -177,8 +174,8 @@ protected:
             ExpectAfterStep();
             End();
             std::vector<Fault> faults = BusFaultsOf(commands, row.answer == Answer::kNone);
-            for (const Fault::Kind kind : {Fault::kDiskFull, Fault::kCreateRefused, Fault::kRenameRefused}) {
-                for (int skip = 0; skip < 8; ++skip) faults.push_back({kind, {}, skip});
+            for (const testsupport::RoadFault kind : testsupport::kHostFaults) {
+                for (int skip = 0; skip < testsupport::kMostHostCalls; ++skip) faults.push_back({kind, {}, skip});
             }
             for (const Fault& fault : faults) {
                 const std::string text = std::string(row.name) + ", " + fault.Text();
@@ -196,19 +193,10 @@ protected:
     bool RunCase(const Fault& fault) {
         Begin();
         std::optional<platform::ScopedFsFault> hostFault;
-        switch (fault.kind) {
-            case Fault::kDiskFull:
-                hostFault.emplace(platform::FsOp::kWrite, ENOSPC, std::string(), 1, fault.skip);
-                break;
-            case Fault::kCreateRefused:
-                hostFault.emplace(platform::FsOp::kOpen, EACCES, destination_ + "/*", 1, fault.skip);
-                break;
-            case Fault::kRenameRefused:
-                hostFault.emplace(platform::FsOp::kRename, EIO, destination_ + "/*", 1, fault.skip);
-                break;
-            default:
-                Bus().AddFault(fault.Rule());
-                break;
+        if (testsupport::OnTheBus(fault.kind)) {
+            Bus().AddFault(fault.Rule());
+        } else {
+            testsupport::BringHostFault(hostFault, fault.kind, fault.skip, destination_ + "/*");
         }
         Step();
         const bool met = !hostFault || hostFault->Hits() > 0;
@@ -217,7 +205,7 @@ protected:
             End();
             return false;
         }
-        left_ = fault.kind == Fault::kUnplug;
+        left_ = fault.kind == testsupport::RoadFault::kUnplug;
         ExpectAfterStep();
         if (!HasFailure()) {
             Recover();
@@ -236,8 +224,9 @@ protected:
         Bus().ClearFaults();
         if (camera_) Bus().RemoveTarget(0, 2);
         const uint32_t seed = 10 * caseNumber_;
-        camera_ = CameraWithCard({File("IMG00001.TIF", 1500, seed + 1, At(1)), Sound("IMG00001.WAV", 150, At(1, 10)),
-                                  File("IMG00002.TIF", 1600, seed + 2, At(2)), File("IMG00003.TIF", 1700, seed + 3, At(3))});
+        camera_ =
+            CameraWithCard({File("IMG00001.TIF", 1500, seed + 1, At(1)), Sound("IMG00001.WAV", 150, At(1, 10)),
+                            File("IMG00002.TIF", 1600, seed + 2, At(2)), File("IMG00003.TIF", 1700, seed + 3, At(3))});
         source_ = &OpenCamera();
         destination_ = host_.Path() + "/dest";
         fs::remove_all(destination_);
@@ -273,8 +262,8 @@ protected:
             if (taken && answer == Answer::kSaveAs) path = destination_ + "/Saved_as.TIF";
             // Replace: the picture is copied whole beside the file, which it then takes the place of.
             const std::string copyTo = taken && answer == Answer::kReplace ? destination_ + "/Replacing.TIF" : path;
-            const int32_t status = DCCopyImageToFolderWithProgressCB(source_, -1, copyTo.c_str(), name.c_str(), 1,
-                                                                     nullptr);
+            const int32_t status =
+                DCCopyImageToFolderWithProgressCB(source_, -1, copyTo.c_str(), name.c_str(), 1, nullptr);
             if (status != 0) {
                 told_ = true;
                 return;
@@ -311,35 +300,15 @@ protected:
     Files CardFiles() {
         Files files;
         for (const std::string& name : kCardNames) {
-            if (const auto bytes = fatgen::FatCardChecker::ReadFile(camera_->Card(), name)) files[name] = DigestOf(*bytes);
+            if (const auto bytes = fatgen::FatCardChecker::ReadFile(camera_->Card(), name))
+                files[name] = DigestOf(*bytes);
         }
         return files;
     }
 
     FolderSnapshot Added() {
-        FolderSnapshot before = before_;
-        FolderSnapshot now = testsupport::TreeSnapshotOf(destination_);
-        FolderSnapshot added;
-        if (answer_.answer == Answer::kReplace) {
-            const auto replaced = now.find(kTaken);
-            EXPECT_TRUE(replaced != now.end()) << "the replaced file is there";
-            if (replaced != now.end() && replaced->second != before.at(kTaken)) added[kTaken] = replaced->second;
-            before.erase(kTaken);
-            now.erase(kTaken);
-        }
-        for (const std::string& name : testsupport::AddedKeepingTheRest(before, now)) added[name] = now.at(name);
-        for (const auto& [name, digest] : added) {
-            EXPECT_NE(name.back(), '/') << name << ": no folder stays behind";
-            bool cardFile = false;
-            for (const auto& [onCard, bytes] : onCard_) cardFile = cardFile || bytes == digest;
-            EXPECT_TRUE(cardFile) << name << " is a whole file of the card";
-        }
-        return added;
-    }
-    static int Copies(const FolderSnapshot& added, const std::string& digest) {
-        int copies = 0;
-        for (const auto& [name, bytes] : added) copies += bytes == digest ? 1 : 0;
-        return copies;
+        return testsupport::AddedFiles(before_, testsupport::TreeSnapshotOf(destination_),
+                                       answer_.answer == Answer::kReplace ? kTaken : "", onCard_);
     }
     bool Skipped(const std::string& name) const {
         return answer_.answer == Answer::kSkip && name.rfind("IMG00002.", 0) == 0;
@@ -349,7 +318,7 @@ protected:
         const FolderSnapshot added = Added();
         const Files now = CardFiles();
         for (const auto& [name, digest] : onCard_) {
-            const int copies = Copies(added, digest);
+            const int copies = testsupport::Copies(added, digest);
             EXPECT_LE(copies, 1) << name << " is saved once";
             const auto still = now.find(name);
             if (still != now.end()) {
@@ -366,7 +335,7 @@ protected:
     void ExpectAfterRecovery() {
         const FolderSnapshot added = Added();
         for (const auto& [name, digest] : onCard_) {
-            EXPECT_GE(Copies(added, digest), 1) << name << " is saved once the fault is gone";
+            EXPECT_GE(testsupport::Copies(added, digest), 1) << name << " is saved once the fault is gone";
         }
         EXPECT_TRUE(CardFiles().empty()) << ::testing::PrintToString(CardFiles());
         EXPECT_FALSE(told_) << "nothing goes wrong once the fault is gone";
@@ -378,12 +347,12 @@ protected:
             if (noteBytes != onCard_.at("IMG00001.WAV")) continue;
             bool beside = false;
             for (const auto& [picture, bytes] : added) {
-                beside = beside || (bytes == onCard_.at("IMG00001.TIF") && Stem(picture) == Stem(note));
+                beside = beside ||
+                         (bytes == onCard_.at("IMG00001.TIF") && testsupport::Stem(picture) == testsupport::Stem(note));
             }
             EXPECT_TRUE(beside) << note << " lies beside its picture";
         }
     }
-    static std::string Stem(const std::string& path) { return path.substr(0, path.rfind('.')); }
 
     AnswerRow answer_ = kAnswers[0];
     std::shared_ptr<simscsi::ScsiCameraSim> camera_;

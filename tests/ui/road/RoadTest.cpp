@@ -207,6 +207,25 @@ protected:
     }
     static void Click(CWndBase& window, int id) { window.Item<QAbstractButton>(id)->click(); }
     static void Activate(CTethrixDlg& dialog, int page) { dialog.Sheet()->SetActivePage(page); }
+    // Copy... of the SDK camera's card folder of three pictures into the destination, with
+    // Delete From Card After Copying; no message comes.
+    void CopyTheSdkCardFolderAndDelete(CTethrixDlg& dialog) {
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        Activate(dialog, 0);
+        CFoldersPage& page = *dialog.FoldersPage();
+        page.RefreshFolderTree();
+        const auto found = page.Tree()->findItems("100TLX  (3)", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty()) << "three pictures on the card";
+        page.Tree()->setCurrentItem(found.front());
+        page.Item<QCheckBox>(CFoldersPage::kDeleteAfterCopying)->setChecked(true);
+        modal.On<CFileSaveDialog>([this](CFileSaveDialog& copyTo) {
+            copyTo.ShowFolder(destination);
+            Click(copyTo, CFileSaveDialog::kAccept);
+            return -1;
+        });
+        Click(page, CFoldersPage::kCopyButton);
+        EXPECT_TRUE(sandbox.boxes.shown.empty()) << sandbox.boxes.shown.front().text;
+    }
 
     // The simulated bus lives as long as the process: a camera a test unplugged is plugged in
     // again, so that the next test in this process meets the studio of the scene.
@@ -505,20 +524,7 @@ TEST_F(Road, TheSdkCamerasCardFolderIsCopiedWithItsSoundAndLeavesTheCard) {
     // The SDK's cameras show one level of folders below each card: the charts lie there.
     const std::string folder = "TLX00042\\CARD0\\100TLX";
     RunProgram([&](CTethrixDlg& dialog) {
-        Select(dialog, IndexOf(dialog, kSdkModel));
-        Activate(dialog, 0);
-        CFoldersPage& page = *dialog.FoldersPage();
-        const auto found = page.Tree()->findItems("100TLX  (3)", Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_FALSE(found.isEmpty()) << "three charts on the card";
-        page.Tree()->setCurrentItem(found.front());
-        page.Item<QCheckBox>(CFoldersPage::kDeleteAfterCopying)->setChecked(true);
-        modal.On<CFileSaveDialog>([this](CFileSaveDialog& copyTo) {
-            copyTo.ShowFolder(destination);
-            Click(copyTo, CFileSaveDialog::kAccept);
-            return -1;
-        });
-        Click(page, CFoldersPage::kCopyButton);
-        EXPECT_TRUE(sandbox.boxes.shown.empty()) << sandbox.boxes.shown.front().text;
+        CopyTheSdkCardFolderAndDelete(dialog);
         Names images;
         for (const std::string& name : FilesBelow(destination)) {
             if (name.size() > 4 && name.substr(name.size() - 4) == ".TIF") images.push_back(name);
@@ -552,22 +558,8 @@ TEST_F(Road, DeleteFromCardAfterCopyingLeavesThePictureTheCopySkippedOnTheCard) 
             camera.Fs().PutFile(folder + "\\" + taken, Bytes(1600, 3), when - 20);
             camera.Fs().PutFile(folder + "\\TLX_0003.TIF", Bytes(1700, 4), when - 10);
         });
-        Select(dialog, IndexOf(dialog, kSdkModel));
-        Activate(dialog, 0);
-        CFoldersPage& page = *dialog.FoldersPage();
-        page.RefreshFolderTree();
-        const auto found = page.Tree()->findItems("100TLX  (3)", Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_FALSE(found.isEmpty()) << "three pictures on the card";
-        page.Tree()->setCurrentItem(found.front());
-        page.Item<QCheckBox>(CFoldersPage::kDeleteAfterCopying)->setChecked(true);
-        modal.On<CFileSaveDialog>([this](CFileSaveDialog& copyTo) {
-            copyTo.ShowFolder(destination);
-            Click(copyTo, CFileSaveDialog::kAccept);
-            return -1;
-        });
         const Bytes skipped = CameraFile(folder + "\\" + taken);
-        Click(page, CFoldersPage::kCopyButton);
-        EXPECT_TRUE(sandbox.boxes.shown.empty()) << sandbox.boxes.shown.front().text;
+        CopyTheSdkCardFolderAndDelete(dialog);
         EXPECT_EQ(asked, Names{taken});
         EXPECT_EQ(FilesBelow(destination), (Names{"TLX_0001.TIF", "TLX_0001.WAV", taken, "TLX_0003.TIF"}));
         const std::string other = "a picture of another card";
