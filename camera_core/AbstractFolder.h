@@ -45,8 +45,9 @@ public:
     // Copies the folder's pictures to `destination`. `standingAnswer` is the file-exists
     // answer that holds for the whole copy (0 ask, 2 replace all, 3 skip all); the count of
     // copied files goes out through `copiedCount`. With a `baseName`, `nextNumber` comes back
-    // past the number of every file written under a numbered name. Both are set on every way
-    // out, a thrown error included. 0, or 10803 when `progress` stopped it.
+    // past the number of every file written under a numbered name; a number the caller sets
+    // while the copy runs (a Start From chosen meanwhile) is the next picture's. Both are set on
+    // every way out, a thrown error included. 0, or 10803 when `progress` stopped it.
     virtual int32_t CopyContents(const PictavelCore::FilePathSpec& destination, PictavelCore::ProgressCB* progress,
                                  int32_t* standingAnswer, int32_t* copiedCount, int32_t keepOnCard,
                                  std::string baseName, int32_t* nextNumber, int32_t digits, Camera* camera);
