@@ -37,6 +37,17 @@ int32_t AbstractFolder::CopyContents(const PictavelCore::FilePathSpec& destinati
     return 0;
 }
 
+void AbstractFolder::DeleteCopiedContents(const DeleteFailed& failed) {
+    for (const std::string& name : CopiedNames()) {
+        try {
+            DeleteCopiedFile(name);
+        } catch (const OrxErrp& error) {
+            if (failed) failed(name, error);
+        }
+    }
+    ForgetCopiedNames();
+}
+
 void AbstractFolder::NotifyFolderChanged() {
     const std::string path = GetPath();
     listeners_.Raise([&](FolderEventCB* listener) { listener->OnFolderChanged(path); });

@@ -90,6 +90,11 @@ CameraEventCB* CameraWerks::ExistingCameraList() {
     return root ? &root->list_ : nullptr;
 }
 
+SavedPictureBook* CameraWerks::ExistingSavedPictures() {
+    const std::unique_ptr<CameraWerks>& root = Holder();
+    return root ? &root->savedPictures_ : nullptr;
+}
+
 CameraWerks::~CameraWerks() {
     try {
         list_.CloseAll();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "camera_core/CameraList.h"
+#include "camera_core/SavedPictureBook.h"
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "foundation/BBPlugIn.h"
 #include "foundation/OrxRef.h"
@@ -29,6 +30,9 @@ public:
     static void DestroyInstance();
     // The root's camera list when a root exists, else null; never makes the root.
     static CameraEventCB* ExistingCameraList();
+    // The root's book of pictures saved but left on their camera when a root exists, else
+    // null; never makes the root.
+    static SavedPictureBook* ExistingSavedPictures();
 
     // Closes every camera and family still open.
     ~CameraWerks();
@@ -68,6 +72,7 @@ private:
     void OpenAndList(const OrxRef<Camera>& camera);
 
     CameraList list_;
+    SavedPictureBook savedPictures_;
     // Third-generation bodies, fourth-generation bodies, digital back.
     std::array<OrxRef<PictavelCore::BBPlugIn>, 3> plugins_;
     std::array<QLNXRef, 3> sessions_{};

@@ -199,7 +199,10 @@ bool LumoDCFolder::IsEmpty() {
 
 void LumoDCFolder::DeleteContents(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= lastCopied_.size()) return;
-    const std::string wanted = lastCopied_[static_cast<size_t>(index)];
+    DeleteCopiedFile(lastCopied_[static_cast<size_t>(index)]);
+}
+
+void LumoDCFolder::DeleteCopiedFile(const std::string& wanted) {
     // A picture leaves the camera after the sounds copied beside it: a sound never stays
     // behind without its picture, to be copied once more on its own.
     if (!HasSuffix(wanted, kWavExtension)) {

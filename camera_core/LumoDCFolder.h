@@ -80,6 +80,12 @@ public:
     // Progress reports within a file are at least this far apart.
     static constexpr uint32_t kProgressPacingMs = 100;
 
+protected:
+    std::vector<std::string> CopiedNames() const override { return lastCopied_; }
+    void ForgetCopiedNames() override { lastCopied_.clear(); }
+    // A picture's sounds that the copy copied go first, then the picture.
+    void DeleteCopiedFile(const std::string& cameraName) override;
+
 private:
     struct CopyRun;
     // A picture a copy met: its camera folder and name stem, where it went, and whether it

@@ -4,6 +4,7 @@
 // final name only when it is whole. A picture's sound follows its picture and lies beside it
 // named after it; it takes no running number.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <optional>
@@ -358,14 +359,27 @@ void LumoDCFolder::CopySoundOfPicture(CopyRun& run, QLNXRef item, const std::str
 }
 
 void LumoDCFolder::FinishFile(CopyRun& run, QLNXRef item, const std::string& name) {
+    // A number the caller chose during the copy (a Start From set meanwhile) is the next
+    // picture's: the copy goes on from it instead of writing its own over it. Left alone, the
+    // caller's number is the one this copy wrote last, or the one before it when this file
+    // took a number.
+    const auto followCallersChoice = [&run](int64_t written) {
+        const int64_t chosen = *run.nextNumber;
+        if (chosen == written) return;
+        run.number = static_cast<int32_t>(std::clamp<int64_t>(chosen - run.numberedPictures, INT32_MIN, INT32_MAX));
+    };
+    const int64_t ours = int64_t{run.number} + run.numberedPictures;
+    if (run.numbered && *run.nextNumber != ours - 1) followCallersChoice(ours);
     // Counted before the camera file goes, so that a failed delete never frees its number.
     run.copied += 1;
     *run.copiedCount = run.copied;
     if (run.numbered) *run.nextNumber = run.number + run.numberedPictures;
+    const int64_t written = *run.nextNumber;
     if (!run.wholeFolder) DeleteCameraFile(item);
     if (run.wholeFolder) lastCopied_.push_back(name);
     progress_ = static_cast<int32_t>(run.copied * step_ + 0.5);
     if (!Report(progress_)) ThrowCoreError("LumoDCFolder::CopyContents", kErrStopped);
+    if (run.numbered) followCallersChoice(written);
 }
 
 void LumoDCFolder::DeleteCameraFile(QLNXRef item) {

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "camera_core/AbstractFolder.h"
+#include "camera_core/SavedPictureBook.h"
 #include "camera_sdk/include/tethrix_sdk.h"
 
 namespace TethrixCore {
 
 class TLXCamera;
+class TemporaryFolder;
 
 class TLXFolder : public AbstractFolder {
 public:
@@ -35,12 +37,15 @@ public:
     // its own, never one that existed: TemporaryFolder.h), each with its ".WAV"
     // sounds, which lie beside it named after it; `examinedCount` counts the images looked
     // at, skipped ones included. `keepOnCamera` 0 deletes each image, with its sounds, from
-    // the camera once both are in place; 1 keeps them. 0, or 10803 when `progress` stopped
-    // the copy; 10306 when a sound could not be placed (its picture stays on the camera).
+    // the camera once both are in place; 1 keeps them, and DeleteCopiedContents deletes
+    // afterwards exactly the pictures saved. A picture saved before that the camera kept is
+    // neither saved again nor given a number (SavedPictureBook.h); every picture saved takes
+    // the caller's number as it stands when the picture is named. 0, or 10803 when `progress`
+    // stopped the copy; 10306 when a sound could not be placed (its picture stays on the camera).
     int32_t CopyContents(const PictavelCore::FilePathSpec& destination, PictavelCore::ProgressCB* progress,
                          int32_t* standingAnswer, int32_t* examinedCount, int32_t keepOnCamera, std::string baseName,
                          int32_t* nextNumber, int32_t digits, Camera* camera) override;
-    // Deletes image number `index`; 10301 when the SDK refuses.
+    // Deletes image number `index` (with its sounds); 10301 when the SDK refuses.
     void DeleteContents(int32_t index) override;
     // 10307 when four polls fail.
     int32_t GetImageCount() override;
@@ -67,10 +72,19 @@ public:
     // The camera names this folder deleted after copying them and the camera still reports.
     const std::vector<std::string>& DeletedNames() const { return deletedNames_; }
 
+protected:
+    std::vector<std::string> CopiedNames() const override { return copiedNames_; }
+    void ForgetCopiedNames() override { copiedNames_.clear(); }
+    // The SDK deletes the picture with the sounds the copy delivered beside it.
+    void DeleteCopiedFile(const std::string& cameraName) override { DeleteImage(cameraName); }
+
 private:
     class CopyRun;
     // How the copy of one image ended.
-    enum class ImageStep { kCopied, kSkipped, kStoppedByAnswer, kStoppedByProgress };
+    enum class ImageStep { kCopied, kSkipped, kStoppedByAnswer, kStoppedByProgress, kReplacing };
+    // What the camera holds under the name of a picture saved before that it kept: that
+    // picture, another one (or none was saved), or unknown because it could not be read.
+    enum class SavedCheck { kNotSaved, kSame, kUnknown, kStoppedByProgress };
 
     static std::unique_ptr<SdkSourceDescriptor> OpenFolder(SdkSourceDescriptor& cameraRecord, const std::string& path);
     // The camera of the walk, or null once it is gone.
@@ -81,9 +95,14 @@ private:
     // to an existing target); whatever fails, nothing of the image stays.
     ImageStep CopyImageThrough(CopyRun& run, const std::string& cameraFileName, int32_t* standingAnswer,
                                PictavelCore::FilePathSpec& finalPath, PictavelCore::FilePathSpec& temporaryPath);
-    // Asks about, or by the standing answer clears, a target that exists.
+    // Asks about a target that exists, or takes the standing answer: kReplacing when the
+    // picture is to take the place of the file there (at `finalPath`, which Save As changes).
     ImageStep ClearTarget(CopyRun& run, int32_t* standingAnswer, PictavelCore::FilePathSpec& finalPath,
                           PictavelCore::FilePathSpec& temporaryPath);
+    // Moves the whole picture to its final path, `replacing` the file there as the answer said;
+    // 10306, with the file in the way as it was, when the picture cannot take its place.
+    static void PlaceOver(const PictavelCore::FilePathSpec& temporaryPath, const PictavelCore::FilePathSpec& finalPath,
+                          bool replacing);
     // Deletes the image's temporary copy and the sounds that came with it.
     static void DiscardTemporaryCopy(const PictavelCore::FilePathSpec& temporaryPath) noexcept;
     int32_t CopyImage(const PictavelCore::FilePathSpec& temporary, const std::string& cameraFileName);
@@ -91,9 +110,21 @@ private:
     static std::string BuildFileName(const std::string& cameraFileName, int32_t number, const std::string& baseName,
                                      int32_t digits);
     // The deleted and the saved names the camera no longer reports are forgotten.
-    void KeepDeletedNamesStillReported(const std::vector<std::string>& names);
-    // A picture saved before whose deletion failed: deleted now if the camera lets it.
-    void DeleteSavedImageAgain(const std::string& cameraFileName);
+    void KeepDeletedNamesStillReported(SavedPictureBook& book, const std::vector<std::string>& names);
+    // The root's book, or the folder's own without a root.
+    SavedPictureBook& SavedPictures();
+    // Reads a picture the book holds again into the temporary folder (nothing of the read
+    // stays) and compares it with the one saved; a picture that is another one leaves the book.
+    // The sounds that came with the read go into `delivered`; one that did not reach the saved
+    // picture before is placed beside it now, and a picture with a sound left out is unknown.
+    SavedCheck CheckSavedBefore(const TemporaryFolder& temporaryFolder, SavedPictureBook& book,
+                                const std::string& cameraName, SavedPictureBook::Fingerprints& delivered);
+    // A picture saved to `saved` whose deletion from the camera failed goes into the book.
+    void NoteSavedButKept(SavedPictureBook& book, const std::string& cameraName,
+                          const PictavelCore::FilePathSpec& saved);
+    // A picture saved before that the camera kept: deleted now if the camera lets it.
+    void DeleteSavedImageAgain(SavedPictureBook& book, const std::string& cameraFileName,
+                               const SavedPictureBook::Fingerprints& sounds);
 
     std::string cameraName_;
     // The camera this folder may listen to, without holding it.
@@ -104,9 +135,9 @@ private:
     double progressBase_ = 0;
     double progressRange_ = 0;
     std::vector<std::string> deletedNames_;
-    // The camera names this folder saved on the computer but the camera would not delete: a copy
-    // that deletes what it saves never saves them again.
-    std::vector<std::string> savedNames_;
+    // The camera names of the pictures the last copy that kept them on the camera saved.
+    std::vector<std::string> copiedNames_;
+    SavedPictureBook ownBook_;
     // What the progress listener threw inside the SDK's callback, thrown again once the SDK
     // has returned.
     std::exception_ptr progressError_;

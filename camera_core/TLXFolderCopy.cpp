@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "camera_core/CameraWerks.h"
 #include "camera_core/CoreError.h"
 #include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
@@ -78,14 +79,28 @@ void DiscardSoundsOf(const FilePathSpec& picture) noexcept {
     }
 }
 
-// Moves the sounds of the picture copied to `temporary` beside it at `final`, named after it.
-// False when one of them could not be placed; the others are placed all the same.
-bool PlaceSoundsOf(const FilePathSpec& temporary, const FilePathSpec& final) {
+// Moves the sounds of the picture copied to `temporary` beside it at `final`, named after it;
+// a sound `savedBefore` says was saved already is deleted instead. Every sound met goes into
+// `delivered`, the placed ones into `placed` as well. False when one of them could not be
+// placed; the others are placed all the same.
+template <class SavedBefore>
+bool PlaceSoundsOf(const FilePathSpec& temporary, const FilePathSpec& final, SavedBefore&& savedBefore,
+                   SavedPictureBook::Fingerprints& delivered, SavedPictureBook::Fingerprints& placed) {
     const std::string stem = FileStem(final.GetName());
     const FilePathSpec folder = final.GetParent();
-    bool placed = true;
-    for (const FilePathSpec& sound : SoundsOf(temporary)) placed = MoveSoundBeside(sound, folder, stem) && placed;
-    return placed;
+    bool allPlaced = true;
+    for (const FilePathSpec& sound : SoundsOf(temporary)) {
+        const std::optional<SavedPictureBook::Fingerprint> fingerprint = SavedPictureBook::Of(sound);
+        if (fingerprint) delivered.push_back(*fingerprint);
+        if (fingerprint && savedBefore(*fingerprint)) {
+            DeleteQuietly(sound);
+            continue;
+        }
+        const bool moved = MoveSoundBeside(sound, folder, stem);
+        if (moved && fingerprint) placed.push_back(*fingerprint);
+        allPlaced = moved && allPlaced;
+    }
+    return allPlaced;
 }
 
 }  // namespace
@@ -111,6 +126,7 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
                                 int32_t* standingAnswer, int32_t* examinedCount, int32_t keepOnCamera,
                                 std::string baseName, int32_t* nextNumber, int32_t digits, Camera*) {
     *examinedCount = 0;
+    copiedNames_.clear();
     if (!IsOpen()) return 0;
     const int32_t count = GetImageCount();
     if (count <= 0) return 0;
@@ -129,54 +145,74 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
     const TemporaryFolder& temporaryFolder = run.In(destination);
     std::vector<std::string> names;
     ReadImageNames(count, names);
-
-    // After every position passed the caller's count and number are up to date: whatever ends
-    // the copy later, no later copy names a picture as one saved now, and the listeners of a
-    // copied file read a number past it.
-    const int32_t firstNumber = *nextNumber;
-    bool numbered = false;
-    const auto pass = [&](int32_t passed) {
-        *examinedCount = passed;
-        if (numbered) *nextNumber = static_cast<int32_t>(int64_t{firstNumber} + passed);
-    };
+    SavedPictureBook& book = SavedPictures();
 
     // A saved picture the camera would not delete is told once, at the end: the pictures after it
     // are saved all the same.
     std::optional<OrxErrp> deleteFailure;
     for (int32_t index = 0; index < count; ++index) {
         const std::string& cameraName = names[static_cast<size_t>(index)];
+        // The count is up to date after every picture: whatever ends the copy later, no later
+        // copy takes a picture passed now for one not looked at yet.
+        const auto pass = [&] { *examinedCount = index + 1; };
         if (Lists(deletedNames_, cameraName)) {
-            pass(index + 1);
+            pass();
             continue;
         }
-        if (keepOnCamera == 0 && Lists(savedNames_, cameraName)) {
-            DeleteSavedImageAgain(cameraName);
-            pass(index + 1);
-            continue;
+        if (keepOnCamera == 0) {
+            SavedPictureBook::Fingerprints delivered;
+            const SavedCheck saved = CheckSavedBefore(temporaryFolder, book, cameraName, delivered);
+            if (saved == SavedCheck::kStoppedByProgress) return kErrStopped;
+            if (saved != SavedCheck::kNotSaved) {
+                if (saved == SavedCheck::kSame) DeleteSavedImageAgain(book, cameraName, delivered);
+                pass();
+                continue;
+            }
         }
+        // The number is read when the picture is named, so that a number the caller sets during
+        // the copy (a Start From chosen meanwhile) is the next picture's; the caller's number
+        // moves past every name given, also when the copy ends in a failure later.
         std::string newName = cameraName;
+        int32_t number = 0;
         if (!baseName.empty()) {
-            // Numbers go by position, so a skipped image uses up its number.
-            const int32_t number = RunningNumber(firstNumber, index, "TLXFolder::CopyContents");
+            number = RunningNumber(*nextNumber, 0, "TLXFolder::CopyContents");
             newName = BuildFileName(cameraName, number, baseName, digits);
-            numbered = true;
         }
         FilePathSpec finalPath = Joined(destination, newName);
         FilePathSpec temporaryPath = temporaryFolder.PathOf(newName);
         const ImageStep step = CopyImageThrough(run, cameraName, standingAnswer, finalPath, temporaryPath);
         if (step == ImageStep::kStoppedByAnswer) return 0;
         if (step == ImageStep::kStoppedByProgress) return kErrStopped;
-        pass(index + 1);
+        pass();
+        // A name skipped because its file exists is used up all the same; a number the caller
+        // chose while the picture was copied stays as chosen.
+        if (!baseName.empty() && *nextNumber == number) *nextNumber = number + 1;
         if (step == ImageStep::kSkipped) continue;
         // The sounds join their picture at once: whatever ends the copy later, none is left in
-        // the temporary folder. A picture whose sound could not be placed stays on the camera.
-        const bool soundsPlaced = PlaceSoundsOf(temporaryPath, finalPath);
+        // the temporary folder. A note saved before, whose own picture left the camera without
+        // it, is not saved again beside this one: it leaves the camera with it.
+        SavedPictureBook::Fingerprints delivered;
+        SavedPictureBook::Fingerprints placed;
+        const bool soundsPlaced = PlaceSoundsOf(
+            temporaryPath, finalPath,
+            [&](const SavedPictureBook::Fingerprint& sound) {
+                return keepOnCamera == 0 && book.HasSound(cameraName_, path_, sound);
+            },
+            delivered, placed);
+        if (keepOnCamera != 0 && soundsPlaced) copiedNames_.push_back(cameraName);
+        if (keepOnCamera == 0) {
+            book.NoteSounds(cameraName_, path_, placed);
+            // A picture whose sound could not be placed stays on the camera, saved: the next
+            // copy places the sound and deletes it.
+            if (!soundsPlaced) NoteSavedButKept(book, cameraName, finalPath);
+        }
         if (keepOnCamera == 0 && soundsPlaced) {
-            GetImageCount();
             try {
+                GetImageCount();
                 DeleteImage(cameraName);
+                book.ForgetSounds(cameraName_, path_, delivered);
             } catch (const OrxErrp& error) {
-                savedNames_.push_back(cameraName);
+                NoteSavedButKept(book, cameraName, finalPath);
                 if (!deleteFailure) deleteFailure = error;
             }
         }
@@ -185,16 +221,65 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
         if (!soundsPlaced) ThrowCoreError("TLXFolder::CopyContents", kErrTemporaryFolder);
     }
 
-    KeepDeletedNamesStillReported(names);
-    pass(count);
+    KeepDeletedNamesStillReported(book, names);
+    *examinedCount = count;
     if (deleteFailure) throw *deleteFailure;
     return 0;
 }
 
-void TLXFolder::DeleteSavedImageAgain(const std::string& cameraFileName) {
+SavedPictureBook& TLXFolder::SavedPictures() {
+    SavedPictureBook* book = CameraWerks::ExistingSavedPictures();
+    return book != nullptr ? *book : ownBook_;
+}
+
+TLXFolder::SavedCheck TLXFolder::CheckSavedBefore(const TemporaryFolder& temporaryFolder, SavedPictureBook& book,
+                                                  const std::string& cameraName,
+                                                  SavedPictureBook::Fingerprints& delivered) {
+    const std::optional<SavedPictureBook::Saved> saved = book.Find(cameraName_, path_, cameraName);
+    if (!saved) return SavedCheck::kNotSaved;
+    // The camera may hold another picture under the name by now: its bytes tell. The read takes
+    // the saved picture's name, so that its sounds come named after it.
+    const FilePathSpec again = temporaryFolder.PathOf(FilePathSpec(saved->path).GetName());
+    int32_t status = 0;
+    try {
+        status = CopyImage(again, cameraName);
+    } catch (...) {
+        DiscardTemporaryCopy(again);
+        throw;
+    }
+    const std::optional<SavedPictureBook::Fingerprint> read = status == 0 ? SavedPictureBook::Of(again) : std::nullopt;
+    // A sound that did not reach the saved picture before joins it now.
+    bool soundsPlaced = false;
+    if (read && *read == saved->fingerprint) {
+        SavedPictureBook::Fingerprints placed;
+        soundsPlaced = PlaceSoundsOf(
+            again, FilePathSpec(saved->path),
+            [&](const SavedPictureBook::Fingerprint& sound) { return book.HasSound(cameraName_, path_, sound); },
+            delivered, placed);
+        book.NoteSounds(cameraName_, path_, placed);
+    }
+    DiscardTemporaryCopy(again);
+    if (status == DC_STATUS_STOPPED_BY_CLIENT) return SavedCheck::kStoppedByProgress;
+    // Unread, or with a sound left out, it is neither saved again nor deleted: the next copy
+    // looks once more.
+    if (!read) return SavedCheck::kUnknown;
+    if (*read == saved->fingerprint) return soundsPlaced ? SavedCheck::kSame : SavedCheck::kUnknown;
+    book.Forget(cameraName_, path_, cameraName);
+    return SavedCheck::kNotSaved;
+}
+
+void TLXFolder::NoteSavedButKept(SavedPictureBook& book, const std::string& cameraName, const FilePathSpec& saved) {
+    if (const std::optional<SavedPictureBook::Fingerprint> fingerprint = SavedPictureBook::Of(saved)) {
+        book.Note(cameraName_, path_, cameraName, {*fingerprint, saved.GetPath()});
+    }
+}
+
+void TLXFolder::DeleteSavedImageAgain(SavedPictureBook& book, const std::string& cameraFileName,
+                                      const SavedPictureBook::Fingerprints& sounds) {
     try {
         DeleteImage(cameraFileName);
-        std::erase(savedNames_, cameraFileName);
+        book.Forget(cameraName_, path_, cameraFileName);
+        book.ForgetSounds(cameraName_, path_, sounds);
     } catch (const OrxErrp&) {
         PictavelCore::LogEndedError("TLXFolder::CopyContents",
                                     "a saved picture the camera would not delete stays there; it is not saved again");
@@ -204,9 +289,12 @@ void TLXFolder::DeleteSavedImageAgain(const std::string& cameraFileName) {
 TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string& cameraName, int32_t* standingAnswer,
                                                  FilePathSpec& finalPath, FilePathSpec& temporaryPath) {
     try {
+        // The file the answer replaces stays until the picture is whole and takes its place.
+        bool replacing = false;
         if (finalPath.Exists()) {
             const ImageStep cleared = ClearTarget(run, standingAnswer, finalPath, temporaryPath);
-            if (cleared != ImageStep::kCopied) return cleared;
+            if (cleared != ImageStep::kReplacing) return cleared;
+            replacing = true;
         }
         const int32_t status = CopyImage(temporaryPath, cameraName);
         if (status == DC_STATUS_STOPPED_BY_CLIENT) {
@@ -214,17 +302,39 @@ TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string
             return ImageStep::kStoppedByProgress;
         }
         ThrowForCopyStatus(status);
-        try {
-            File(temporaryPath).Move(finalPath);
-        } catch (const OrxErrp&) {
-            ThrowCoreError("TLXFolder::CopyContents", kErrTemporaryFolder);
-        }
+        PlaceOver(temporaryPath, finalPath, replacing);
     } catch (...) {
         // Nothing of the failed image stays; what was copied before it stays.
         DiscardTemporaryCopy(temporaryPath);
         throw;
     }
     return ImageStep::kCopied;
+}
+
+void TLXFolder::PlaceOver(const FilePathSpec& temporaryPath, const FilePathSpec& finalPath, bool replacing) {
+    // The file replaced steps aside into the temporary folder and comes back when the picture
+    // cannot take its place: it is never lost for a picture that is not there. A file that
+    // appeared meanwhile, unasked about, is never replaced.
+    const FilePathSpec aside = Joined(temporaryPath.GetParent(), "replaced-" + temporaryPath.GetName());
+    bool setAside = false;
+    try {
+        if (replacing && finalPath.Exists()) {
+            File(finalPath).Move(aside);
+            setAside = true;
+        }
+        File(temporaryPath).Move(finalPath);
+    } catch (const OrxErrp&) {
+        if (setAside) {
+            try {
+                File(aside).Move(finalPath);
+            } catch (const OrxErrp&) {
+                PictavelCore::LogEndedError("TLXFolder::CopyContents",
+                                            "the replaced file stays in the temporary folder, which stays with it");
+            }
+        }
+        ThrowCoreError("TLXFolder::CopyContents", kErrTemporaryFolder);
+    }
+    if (setAside) DeleteQuietly(aside);
 }
 
 void TLXFolder::DiscardTemporaryCopy(const FilePathSpec& temporaryPath) noexcept {
@@ -244,17 +354,13 @@ TLXFolder::ImageStep TLXFolder::ClearTarget(CopyRun& run, int32_t* standingAnswe
     if (answer == kSkipFile) return ImageStep::kSkipped;
     if (answer == kReplaceAllFiles) {
         *standingAnswer = kReplaceAllFiles;
-        DeleteIfPresent(finalPath);
-    } else if (asked && answer == kReplaceFile) {
-        DeleteIfPresent(finalPath);
     } else if (asked && answer == kSaveAs) {
         // The listener wrote the new target; the copy goes through a temporary folder beside it.
         temporaryPath = run.In(finalPath.GetParent()).PathOf(finalPath.GetName());
-        DeleteIfPresent(finalPath);
-    } else {
+    } else if (!(asked && answer == kReplaceFile)) {
         ThrowCoreError("TLXFolder::CopyContents", kErrUnhandledAnswer);
     }
-    return ImageStep::kCopied;
+    return ImageStep::kReplacing;
 }
 
 void TLXFolder::ThrowForCopyStatus(int32_t status) {
@@ -307,10 +413,10 @@ std::string TLXFolder::BuildFileName(const std::string& cameraFileName, int32_t 
     return name;
 }
 
-void TLXFolder::KeepDeletedNamesStillReported(const std::vector<std::string>& names) {
+void TLXFolder::KeepDeletedNamesStillReported(SavedPictureBook& book, const std::vector<std::string>& names) {
     const std::set<std::string> reported(names.begin(), names.end());
     std::erase_if(deletedNames_, [&](const std::string& name) { return reported.count(name) == 0; });
-    std::erase_if(savedNames_, [&](const std::string& name) { return reported.count(name) == 0; });
+    book.KeepReported(cameraName_, path_, names);
 }
 
 }  // namespace TethrixCore

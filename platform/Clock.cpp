@@ -57,7 +57,8 @@ uint64_t DeadlineAfter(uint32_t ms) {
     return NowMs() + ms;
 }
 
-bool WaitStepUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint64_t deadline) {
+bool WaitStepUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint64_t deadline,
+                   bool (*ready)(void* context), void* context) {
     Clock& clock = Clock::Current();
     const uint64_t now = clock.NowMs();
     if (now >= deadline) return false;
@@ -65,7 +66,7 @@ bool WaitStepUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& 
         lock.unlock();
         const bool moved = clock.AdvanceForWait(deadline);
         lock.lock();
-        if (!moved) cv.wait_for(lock, kVirtualPoll);
+        if (!moved && !ready(context)) cv.wait_for(lock, kVirtualPoll);
     } else if (deadline == std::numeric_limits<uint64_t>::max()) {
         cv.wait(lock);
     } else {

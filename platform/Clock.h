@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <type_traits>
 
 namespace platform {
 
@@ -43,17 +44,23 @@ inline void BusyWaitMs(uint32_t ms) { Clock::Current().BusyWaitMs(ms); }
 uint64_t DeadlineAfter(uint32_t ms);
 
 // One wait on `cv` towards `deadline` (UINT64_MAX: never); false once the deadline has
-// passed. It may return early: the caller checks its condition again.
-bool WaitStepUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint64_t deadline);
+// passed. It may return early: the caller checks its condition again. On a virtual clock the
+// lock is let go while the clock may move; `ready(context)` is asked again before the wait, so
+// that a signal in that moment is not waited for in real time.
+bool WaitStepUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint64_t deadline,
+                   bool (*ready)(void* context), void* context);
 
 // Waits on `cv` until `ready()` holds or the clock reaches `deadline` (UINT64_MAX: never).
 // Returns ready(). Works on the real and on a virtual clock, and allocates nothing, so a
 // wait never fails for want of memory.
 template <class Ready>
 bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint64_t deadline, Ready&& ready) {
+    const auto ask = [](void* context) {
+        return static_cast<bool>((*static_cast<std::remove_reference_t<Ready>*>(context))());
+    };
     for (;;) {
         if (ready()) return true;
-        if (!WaitStepUntil(lock, cv, deadline)) return false;
+        if (!WaitStepUntil(lock, cv, deadline, ask, &ready)) return false;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "camera_sdk/fire/SdkFireDirectory.h"
 #include "camera_sdk/frame/SdkGlobalArray.h"
 #include "camera_sdk/frame/SdkUtilities.h"
+#include "camera_sdk/status/FireStatus.h"
 #include "camera_sdk/status/SdkStatus.h"
 #include "platform/LastError.h"
 
@@ -228,10 +229,13 @@ int32_t SdkCameraFolderSource::DeleteNamedFile(const std::string& folder, const 
     if (camera_ == nullptr) return sdk_status::kInvalid;
     const std::string base = camera_->StoragePrefix() + folder + "\\";
     const int32_t status = camera_->DeleteCameraFile((base + name).c_str());
-    // The companion in "resource.frk" goes too; an image without one is fine.
-    if (status == 0) camera_->DeleteCameraFile((base + "resource.frk\\" + name).c_str());
+    // The companion in "resource.frk" goes too, also when the file had gone already; an image
+    // without one is fine.
+    if (status == 0 || IsMissingFile(status)) camera_->DeleteCameraFile((base + "resource.frk\\" + name).c_str());
     return status;
 }
+
+bool SdkCameraFolderSource::IsMissingFile(int32_t status) const { return status == fire_status::kObjectNotFound; }
 
 int32_t SdkCameraFolderSource::RenameImage(int32_t number, const char* oldName, const char* newName,
                                            const void* reserved) {

@@ -42,6 +42,7 @@ public:
     int32_t WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
                            int32_t origin) override;
     int32_t DeleteNamedFile(const std::string& folder, const std::string& name) override;
+    bool IsMissingFile(int32_t status) const override;
     int32_t GetDeviceHandle(uint32_t* device) override;
     void OnStatus(uint32_t) override { refresh_ = true; }
     int32_t RenameImage(int32_t number, const char* oldName, const char* newName, const void* reserved) override;

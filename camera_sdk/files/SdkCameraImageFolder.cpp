@@ -76,17 +76,6 @@ void SdkCameraImageFolder::Add(const SdkImageEntry& entry, int32_t* position) {
     ++*position;
 }
 
-void SdkCameraImageFolder::RemoveNamed(const std::set<std::string>& names) {
-    if (!files_) return;
-    for (int32_t position = files_->Count(); position >= 1; --position) {
-        SdkSoundRecord record{};
-        if (files_->FetchItemAt(position, &record) != 1) continue;
-        if (names.count(std::string(record.name, strnlen(record.name, sizeof record.name))) == 0) continue;
-        files_->RemoveItemsAt(1, position);
-        if (count_ > 0) --count_;
-    }
-}
-
 bool SdkCameraImageFolder::NameMatches(const std::string& soundName, const std::string& imageName) {
     if (soundName.size() != kShortNameLength || imageName.size() != kShortNameLength) return false;
     const std::string soundBase = soundName.substr(0, kBaseNameLength);

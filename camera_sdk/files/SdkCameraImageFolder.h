@@ -5,7 +5,6 @@
 // the 8-character base names of 8.3 names decide. The list is built once, at construction.
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "camera_sdk/files/SdkSoundRecord.h"
@@ -36,8 +35,6 @@ public:
     // name with the sound's extension, then "_2", "_3" ... for further sounds.
     static std::string TargetName(const std::string& picture, int32_t index, const std::string& soundName);
     void Add(const SdkImageEntry& entry, int32_t* position);
-    // Takes the sounds of these names off the list.
-    void RemoveNamed(const std::set<std::string>& names);
     // True only for two 12-character (8.3) names whose first 8 characters are equal, ignoring case.
     static bool NameMatches(const std::string& soundName, const std::string& imageName);
 

@@ -141,7 +141,6 @@ int32_t SdkFileSystemSource::Close() {
     list_.reset();
     orphans_.reset();
     copiedSounds_.clear();
-    strandedSounds_.clear();
     return 0;
 }
 
@@ -360,6 +359,15 @@ int32_t SdkFileSystemSource::DeleteNamedFile(const std::string& folder, const st
 
 int32_t SdkFileSystemSource::DeleteCompanionFile(const std::string& name) { return DeleteNamedFile(folder_, name); }
 
+bool SdkFileSystemSource::IsMissingFile(int32_t status) const { return status == kFileNotFound; }
+
+int32_t SdkFileSystemSource::DeleteAskingTwice(const std::function<int32_t()>& remove) const {
+    const int32_t status = remove();
+    if (status == 0 || IsMissingFile(status)) return status;
+    const int32_t again = remove();
+    return IsMissingFile(again) ? 0 : again;
+}
+
 int32_t SdkFileSystemSource::OpenWholeSoundFolder(int32_t number, std::unique_ptr<SdkCameraImageFolder>* sounds) {
     int32_t status = sdk_status::kNoImageList;
     // One busy or dropped answer of a camera must not cost a picture its sounds: the list is
@@ -405,22 +413,11 @@ int32_t SdkFileSystemSource::SoundsToDelete(int32_t number, const std::string& i
 }
 
 int32_t SdkFileSystemSource::DeleteCompanionFiles(const std::vector<std::string>& names) {
-    // The image is gone: a sound that stays behind is one of no image any more.
-    int32_t first = 0;
     for (const std::string& name : names) {
-        const int32_t status = DeleteCompanionFile(name);
-        if (status == 0) continue;
-        strandedSounds_.insert(name);
-        if (first == 0) first = status;
+        const int32_t status = DeleteAskingTwice([&] { return DeleteCompanionFile(name); });
+        if (status != 0 && !IsMissingFile(status)) return status;
     }
-    return first;
-}
-
-void SdkFileSystemSource::DeleteStrandedSounds() {
-    for (auto it = strandedSounds_.begin(); it != strandedSounds_.end();) {
-        const int32_t status = DeleteCompanionFile(*it);
-        it = status == 0 || status == kFileNotFound ? strandedSounds_.erase(it) : std::next(it);
-    }
+    return 0;
 }
 
 int32_t SdkFileSystemSource::DeleteOne(int32_t position) {
@@ -428,13 +425,16 @@ int32_t SdkFileSystemSource::DeleteOne(int32_t position) {
     list_->FetchItemAt(position, &entry);
     if (entry.image != nullptr) return sdk_status::kImageIsOpen;
     const std::string name = BoundedText(entry.name, sizeof entry.name);
-    // The sounds are known before anything goes: an image never goes without knowing them.
+    // The sounds are known before anything goes, and go before the image: a sound never stays
+    // without its image, to be taken for a note of another image. An image whose sound could
+    // not go stays, with that sound.
     std::vector<std::string> sounds;
     int32_t status = SoundsToDelete(position - 1, name, &sounds);
-    if (status == 0) status = DeleteNamedFile(folder_, name);
+    if (status == 0) status = DeleteCompanionFiles(sounds);
     if (status != 0) return status;
-    copiedSounds_.erase(name);
-    return DeleteCompanionFiles(sounds);
+    status = DeleteAskingTwice([&] { return DeleteNamedFile(folder_, name); });
+    if (status == 0 || IsMissingFile(status)) copiedSounds_.erase(name);
+    return status;
 }
 
 int32_t SdkFileSystemSource::DeleteByName(const char* name) {
@@ -447,7 +447,6 @@ int32_t SdkFileSystemSource::DeleteByName(const char* name) {
 
 int32_t SdkFileSystemSource::DeleteImage(int32_t number, const char* name) {
     if (!list_) return sdk_status::kNoImageList;
-    DeleteStrandedSounds();
     if (number == -1 && name != nullptr) return DeleteByName(name);
     if (number == -1) {
         for (int32_t position = list_->Count(); position >= 1; --position) {
@@ -489,10 +488,7 @@ int32_t SdkFileSystemSource::GetImageName(int32_t number, std::string& name) {
 }
 
 std::unique_ptr<SdkCameraImageFolder> SdkFileSystemSource::OpenSoundFolder(const char* extension, int32_t number) {
-    std::unique_ptr<SdkCameraImageFolder> sounds(new (std::nothrow) SdkCameraImageFolder(this, number, extension));
-    // A sound whose image went is no note of the image that now comes first.
-    if (sounds && !strandedSounds_.empty()) sounds->RemoveNamed(strandedSounds_);
-    return sounds;
+    return std::unique_ptr<SdkCameraImageFolder>(new (std::nothrow) SdkCameraImageFolder(this, number, extension));
 }
 
 std::unique_ptr<SdkCompanionList> SdkFileSystemSource::OpenCompanions(const char* extension, int32_t number) {

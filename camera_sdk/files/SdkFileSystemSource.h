@@ -4,9 +4,9 @@
 // image files with their sound files and answers polls. Images that vanish from the folder
 // while open move to the orphan list until they are closed.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +58,8 @@ public:
     virtual int32_t CombineListResults(int32_t tifStatus, int32_t jpgStatus);
     // Deletes one sound file of an image.
     virtual int32_t DeleteCompanionFile(const std::string& name);
+    // Whether a deletion's status says that the file is not there.
+    virtual bool IsMissingFile(int32_t status) const;
     virtual void ReleaseEntry(SdkImageEntry* entry);
     virtual int32_t CarryOverOpenImages(SdkGlobalArray* newList);
 
@@ -69,11 +71,9 @@ public:
     // The sounds that go when image `number` (named `image`) is deleted: all of them, or once
     // the image was copied, only those that the copy delivered.
     int32_t SoundsToDelete(int32_t number, const std::string& image, std::vector<std::string>* names);
-    // Deletes the sounds of an image that is gone; those that stay are stranded. The first
-    // failure, after every sound was tried.
+    // Deletes the sounds of an image before the image goes; the first failure stops it (a sound
+    // that is not there any more is gone).
     int32_t DeleteCompanionFiles(const std::vector<std::string>& names);
-    // Tries the stranded sounds once more; those gone are no longer stranded.
-    void DeleteStrandedSounds();
     // After a copy of `image`: the sounds it delivered (none without `sounds`).
     void RememberCopiedSounds(const std::string& image, const SdkCameraImageFolder* sounds);
     void ForgetCopiedSounds(const std::string& image) { copiedSounds_.erase(image); }
@@ -107,6 +107,9 @@ private:
     int32_t PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound, ChunkCopy* copy);
     int32_t MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress);
     int32_t DeleteOne(int32_t position);
+    // A deletion that failed is asked for once more: a camera may lose its answer after it
+    // deleted the file, and then says that the file is not there, which counts as deleted.
+    int32_t DeleteAskingTwice(const std::function<int32_t()>& remove) const;
     int32_t DeleteByName(const char* name);
     void OrphanHeldEntries(SdkGlobalArray* list);
     void ReindexOrphanImages();
@@ -123,5 +126,4 @@ private:
     std::map<std::string, std::vector<std::string>> copiedSounds_;
     // Sounds that stayed when their image was deleted: never listed with another image, and
     // deleted at the next delete.
-    std::set<std::string> strandedSounds_;
 };

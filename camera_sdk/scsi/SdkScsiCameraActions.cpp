@@ -149,14 +149,13 @@ int32_t SdkScsiCamera::DeleteEntry(int32_t position, int32_t* volumeStatus, int3
         *eraseStatus = EraseMemoryImages();
         return 0;
     }
-    // The sounds are known before anything goes: an image never goes without knowing them.
+    // The sounds are known before anything goes, and go before the image: a sound never stays
+    // on the card without its image, to be taken for a note of another one.
     std::vector<std::string> sounds;
     *volumeStatus = SoundsToDelete(position - 1, entry.name, &sounds);
+    if (*volumeStatus == 0) *volumeStatus = DeleteCompanionFiles(sounds);
     if (*volumeStatus == 0) *volumeStatus = DeleteCompanionFile(entry.name);
-    if (*volumeStatus == 0) {
-        ForgetCopiedSounds(entry.name);
-        *volumeStatus = DeleteCompanionFiles(sounds);
-    }
+    if (*volumeStatus == 0) ForgetCopiedSounds(entry.name);
     endAccessWait_ = true;
     return 0;
 }

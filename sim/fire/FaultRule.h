@@ -17,9 +17,11 @@ enum class FaultAction {
     kCorruptXor,          // the data check word is wrong
     kResetBeforeStatus,   // a bus reset instead of the status
     kResetAfterBytes,     // `bytes` bytes of data, then a bus reset
-    kUnplugDuringData,    // `bytes` bytes of data, then the camera leaves the bus
+    kUnplugDuringData,    // `bytes` bytes of data, then the camera leaves the bus (and comes
+                          // back with what it holds after `delayMs`, when that is not 0)
     kFailCsrWrite,        // the host's write to the matched register fails with `code`
-    kLeaveBeforeRunning,  // the camera leaves the bus instead of running the command
+    kLeaveBeforeRunning,  // the camera leaves the bus instead of running the command (and
+                          // comes back after `delayMs`, when that is not 0)
     // Budget rules: data goes out as usual until `bytes` bytes were sent over all matched
     // commands (give them `times` enough); the command that passes the budget sends what is
     // left of it and then the camera leaves the bus, or the bus resets; or it fails with `code`.

@@ -28,6 +28,8 @@ public:
     virtual void LeaveBus(uint32_t returnAfterMs) = 0;
     virtual void Log(const std::string& line) = 0;
     virtual void CountDroppedStatus() = 0;
+    // A status the camera withheld by its fault script (the host waits for it in vain).
+    virtual void CountWithheldStatus() {}
 };
 
 }  // namespace simfire

@@ -280,7 +280,7 @@ void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint
     Status status;
     status.orb = orbAddress;
     if (rule && rule->action == FaultAction::kLeaveBeforeRunning) {
-        link_.LeaveBus(0);
+        link_.LeaveBus(rule->delayMs);
         return;
     }
     const bool scriptedAnswer =
@@ -307,7 +307,7 @@ void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint
             return;
         }
         if (rule && rule->action == FaultAction::kUnplugDuringData) {
-            link_.LeaveBus(0);
+            link_.LeaveBus(rule->delayMs);
             return;
         }
 
@@ -344,6 +344,7 @@ void Sbp2Target::SendStatus(uint64_t fifo, Status status, FaultRule* rule, uint6
             break;
         case FaultAction::kDropStatus:
             link_.Log("status dropped");
+            link_.CountWithheldStatus();
             return;
         case FaultAction::kDuplicateStatus:
             WriteStatus(fifo, status);

@@ -47,6 +47,8 @@ public:
     uint32_t AgentResets() const { return agentResets_; }
     // Adds a rule to the fault script.
     void AddFault(const FaultRule& rule) { faults_.push_back(rule); }
+    // Forgets every rule of the fault script.
+    void ClearFaults() { faults_.clear(); }
     // The camera drops the login without telling the host, as after a lapse it missed.
     void ForgetLoginForTesting() {
         loggedIn_ = false;

@@ -85,6 +85,7 @@ public:
     }
     void Log(const std::string& line) override { bus_.LogLocked(camera_, line); }
     void CountDroppedStatus() override { ++bus_.counters_.droppedStatuses; }
+    void CountWithheldStatus() override { ++bus_.counters_.withheldStatuses; }
 
 private:
     SimFireBus& bus_;

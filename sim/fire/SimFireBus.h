@@ -61,6 +61,7 @@ struct SimFireCounters {
     uint32_t pendingRequests = 0;
     uint32_t droppedWrites = 0;
     uint32_t droppedStatuses = 0;
+    uint32_t withheldStatuses = 0;  // statuses a fault rule dropped: the host times out
     uint32_t busResets = 0;
 };
 

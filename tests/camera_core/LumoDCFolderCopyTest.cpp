@@ -410,6 +410,27 @@ TEST_F(PlugInCopy, AStopAnswerEndsLikeANormalEndAndTheNumberAdvances) {
     EXPECT_EQ(progress.reports.back(), 100);
 }
 
+// The photographer sets Start From while a copy runs: the pictures after the one in flight take
+// the chosen number on, and the copy leaves the number past them.
+TEST_F(PlugInCopy, AStartFromChosenDuringTheCopyIsKept) {
+    Add("A.DCR", Bytes(1000, 1));
+    Add("B.DCR", Bytes(1100, 2));
+    Add("C.DCR", Bytes(1200, 3));
+    int32_t number = 7;
+    int32_t count = 0;
+    int32_t standing = 0;
+    progress.inside = [&] {
+        if (progress.reports.size() == 1) number = 500;  // the end of A's read
+    };
+    ASSERT_EQ(dcim->CopyContents(PictavelCore::FilePathSpec(destination.Path()), &progress, &standing, &count, 1,
+                                 "IMG_*", &number, 4, camera.Get()),
+              0);
+    EXPECT_EQ(Digest("IMG_0007.DCR"), digests["A.DCR"]);
+    EXPECT_EQ(Digest("IMG_0500.DCR"), digests["B.DCR"]);
+    EXPECT_EQ(Digest("IMG_0501.DCR"), digests["C.DCR"]);
+    EXPECT_EQ(number, 502);
+}
+
 TEST_F(PlugInCopy, SaveAsCopiesThroughATemporaryFolderBesideTheNewTarget) {
     Add("IMG1.JPG", Bytes(5000, 1));
     Add("IMG2.JPG", Bytes(5000, 2));

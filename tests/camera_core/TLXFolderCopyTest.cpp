@@ -99,6 +99,17 @@ protected:
         return names;
     }
 
+    // A copy that deletes what it saves, of `name` alone, as `copy` is set up: the camera
+    // refuses to delete the picture, which stays on it, saved.
+    OrxRef<TLXFolder> SaveButKeep(const std::string& name, Copy& copy) {
+        AddImages({name});
+        const OrxRef<TLXFolder> folder = Open();
+        copy.keep = 0;
+        sdk.Script("DCDeleteImage", 0x5E01);
+        EXPECT_EQ(coretest::ErrorCode([&] { Run(*folder, copy); }), kErrDeleteFailed);
+        return folder;
+    }
+
     // Answers file-exists questions from its script; no answer leaves the question open.
     coretest::FolderRecorder answerer{"", log};
 };
@@ -201,17 +212,45 @@ TEST_F(TLXFolderCopyTest, ASavedPictureTheCameraWouldNotDeleteIsNeverSavedAgain)
     EXPECT_EQ(copy.number, 9);
     EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), std::vector<std::string>{"A.DCR"});
 
+    // A folder of its own, as a new copy engine makes one: the camera still refuses.
     AddImages({"C.DCR"});
     log.Clear();
+    const OrxRef<TLXFolder> again = Open();
+    sdk.Script("DCDeleteImage", 0x5E01);
+    EXPECT_EQ(Run(*again, copy), 0);
+    EXPECT_EQ(Named("OnCopyDone"), std::vector<std::string>{"Shot0009.DCR"}) << "A.DCR uses no number";
+    EXPECT_EQ(Read("Shot0009.DCR"), "bytes of C.DCR");
+    EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), std::vector<std::string>{"A.DCR"});
+
+    // Now the camera lets it go.
+    AddImages({"D.DCR"});
+    log.Clear();
     EXPECT_EQ(Run(*folder, copy), 0);
-    EXPECT_EQ(Named("OnCopyDone"), std::vector<std::string>{"Shot0010.DCR"}) << "A.DCR's place uses up its number";
+    EXPECT_EQ(Named("OnCopyDone"), std::vector<std::string>{"Shot0010.DCR"});
     EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::TreeSnapshotOf(destination)),
-              (std::vector<std::string>{"Shot0007.DCR", "Shot0008.DCR", "Shot0010.DCR"}));
-    EXPECT_EQ(Read("Shot0010.DCR"), "bytes of C.DCR");
+              (std::vector<std::string>{"Shot0007.DCR", "Shot0008.DCR", "Shot0009.DCR", "Shot0010.DCR"}));
+    EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
+    EXPECT_EQ(copy.number, 11);
+    again->RemoveFolderEventCB(&answerer);
+}
+
+// A camera may hold another picture under the name of one it kept after its save: that one is
+// saved like any new picture, and only then leaves the camera.
+TEST_F(TLXFolderCopyTest, AnotherPictureUnderTheNameOfOneSavedBeforeIsSaved) {
+    Copy copy;
+    copy.base = "Shot";
+    const OrxRef<TLXFolder> folder = SaveButKeep("A.DCR", copy);
+    ASSERT_EQ(Files(), std::vector<std::string>{"Shot0007.DCR"});
+
+    sdk.CameraNamed(kCamera).folders["\\MEMORY"].images.front().bytes = "a new picture under the old name";
+    EXPECT_EQ(Run(*folder, copy), 0);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Shot0007.DCR", "Shot0008.DCR"}));
+    EXPECT_EQ(Read("Shot0007.DCR"), "bytes of A.DCR");
+    EXPECT_EQ(Read("Shot0008.DCR"), "a new picture under the old name");
     EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
 }
 
-TEST_F(TLXFolderCopyTest, ADeletedNameTheCameraStillReportsIsSkippedButUsesItsNumber) {
+TEST_F(TLXFolderCopyTest, ADeletedNameTheCameraStillReportsIsSkippedAndUsesNoNumber) {
     AddImages({"A.DCR", "B.DCR"});
     const OrxRef<TLXFolder> folder = Open();
     Copy copy;
@@ -226,9 +265,10 @@ TEST_F(TLXFolderCopyTest, ADeletedNameTheCameraStillReportsIsSkippedButUsesItsNu
     copy.number = 3;
     ASSERT_EQ(Run(*folder, copy), 0);
     EXPECT_EQ(copy.examined, 2);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"IMG_0001.DCR", "IMG_0002.DCR", "IMG_0004.DCR"}))
-        << "A used up number 3";
-    EXPECT_EQ(Read("IMG_0004.DCR"), "bytes of C.DCR");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"IMG_0001.DCR", "IMG_0002.DCR", "IMG_0003.DCR"}))
+        << "A takes no number";
+    EXPECT_EQ(Read("IMG_0003.DCR"), "bytes of C.DCR");
+    EXPECT_EQ(copy.number, 4);
     EXPECT_EQ(folder->DeletedNames(), (std::vector<std::string>{"A.DCR", "C.DCR"}))
         << "B is no longer reported and leaves the list";
     EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), (std::vector<std::string>{"A.DCR"}));
@@ -561,6 +601,92 @@ TEST_F(TLXFolderCopyTest, ADestinationThatIsNoFolderFailsBeforeAnything) {
     EXPECT_NE(ErrorCode([&] { Run(*folder, copy); }), 0);
     EXPECT_FALSE(fs::exists(destination));
     EXPECT_EQ(sdk.Calls("DCCopyImageToFolderWithProgressCB"), 0);
+}
+
+// A picture the camera kept after its save, listed after two new ones that take the last
+// numbers: no number wraps round to a negative one, the copy stops at the first picture without
+// a number, and so does every later copy.
+TEST_F(TLXFolderCopyTest, APictureSkippedAsSavedNearTheLargestNumberNeverWrapsTheNumber) {
+    Copy copy;
+    copy.base = "IMG_";
+    copy.number = 1;
+    const OrxRef<TLXFolder> folder = SaveButKeep("KEPT.DCR", copy);
+    // The camera lists two new pictures before the kept one, and two after it.
+    coretest::FakeSdk::Folder& memory = sdk.CameraNamed(kCamera).folders["\\MEMORY"];
+    memory.images.insert(memory.images.begin(), {{"A.DCR", "a"}, {"B.DCR", "b"}});
+    AddImages({"C.DCR", "D.DCR"});
+    copy.number = std::numeric_limits<int32_t>::max() - 2;
+    const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(destination);
+    sdk.Script("DCDeleteImage", 0x5E01, 1, 2);  // A and B go, the kept picture stays
+    EXPECT_EQ(coretest::ErrorCode([&] { Run(*folder, copy); }), kErrNumbersUsedUp);
+    EXPECT_EQ(copy.number, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), (std::vector<std::string>{"KEPT.DCR", "C.DCR", "D.DCR"}));
+    EXPECT_EQ(coretest::ErrorCode([&] { Run(*folder, copy); }), kErrNumbersUsedUp);
+    EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::TreeSnapshotOf(destination)),
+              (std::vector<std::string>{"IMG_2147483645.DCR", "IMG_2147483646.DCR"}));
+    EXPECT_EQ(copy.number, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), (std::vector<std::string>{"C.DCR", "D.DCR"}));
+}
+
+// The photographer sets Start From while a copy runs: the pictures after the one in flight take
+// the chosen number on, and the copy leaves the number past them.
+TEST_F(TLXFolderCopyTest, AStartFromChosenDuringTheCopyIsKept) {
+    AddImages({"A.DCR", "B.DCR", "C.DCR"});
+    const OrxRef<TLXFolder> folder = Open();
+    sdk.copyPercentages = {0, 50};
+    coretest::ProgressRecorder progress;
+    Copy copy;
+    copy.base = "IMG_*";
+    copy.keep = 0;
+    copy.progress = &progress;
+    progress.inside = [&] {
+        if (progress.reports.size() == 2) copy.number = 500;  // the first picture's 50
+    };
+    ASSERT_EQ(Run(*folder, copy), 0);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"IMG_0007.DCR", "IMG_0500.DCR", "IMG_0501.DCR"}));
+    EXPECT_EQ(Read("IMG_0500.DCR"), "bytes of B.DCR");
+    EXPECT_EQ(copy.number, 502);
+}
+
+// Delete From Card After Copying deletes by name exactly the pictures the copy saved: the one
+// skipped in the file-exists question stays on the card, the photographer's file keeps its
+// bytes, a picture that came after the copy stays, and a failed delete is told by its name.
+TEST_F(TLXFolderCopyTest, DeleteFromCardDeletesExactlyThePicturesTheCopySaved) {
+    const std::string card = "\\CARD0\\DCIM";
+    AddImages({"IMG_0001.TIF", "IMG_0002.TIF", "IMG_0003.TIF"}, card);
+    scratch.Write("dest/IMG_0002.TIF", "from another card");
+    const OrxRef<TLXFolder> folder = Open(card);
+    answerer.answers = {kSkipFile};
+    Copy copy;
+    ASSERT_EQ(Run(*folder, copy), 0);
+    EXPECT_EQ(copy.examined, 3);
+    AddImages({"IMG_0004.TIF"}, card);
+    std::vector<std::string> failed;
+    const auto tell = [&](const std::string& name, const OrxErrp& error) {
+        failed.push_back(name + " " + std::to_string(error->GetCode()));
+    };
+    sdk.Script("DCDeleteImage", 0x5E01);
+    folder->DeleteCopiedContents(tell);
+    EXPECT_EQ(failed, std::vector<std::string>{"IMG_0001.TIF 10301"});
+    EXPECT_EQ(sdk.ImageNames(kCamera, card),
+              (std::vector<std::string>{"IMG_0001.TIF", "IMG_0002.TIF", "IMG_0004.TIF"}));
+    EXPECT_EQ(Read("IMG_0002.TIF"), "from another card");
+    EXPECT_EQ(Read("IMG_0003.TIF"), "bytes of IMG_0003.TIF");
+
+    // Deleted once: a second call has nothing left to delete.
+    failed.clear();
+    folder->DeleteCopiedContents(tell);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(sdk.ImageNames(kCamera, card),
+              (std::vector<std::string>{"IMG_0001.TIF", "IMG_0002.TIF", "IMG_0004.TIF"}));
+
+    // A copy that deletes as it goes leaves nothing to delete afterwards.
+    copy.keep = 0;
+    answerer.answers = {kSkipFile, kSkipFile};
+    ASSERT_EQ(Run(*folder, copy), 0);
+    folder->DeleteCopiedContents(tell);
+    EXPECT_EQ(sdk.ImageNames(kCamera, card), (std::vector<std::string>{"IMG_0001.TIF", "IMG_0002.TIF"}));
+    folder->RemoveFolderEventCB(&answerer);
 }
 
 }  // namespace

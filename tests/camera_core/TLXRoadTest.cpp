@@ -32,7 +32,9 @@
 #include "tests/camera_core/support/Recorders.h"
 #include "tests/camera_core/support/TemporaryFolders.h"
 #include "tests/camera_core/support/ThrownErrorCode.h"
+#include "tests/camera_core/support/WithheldStatusClock.h"
 #include "tests/support/ScratchFolder.h"
+#include "tools/firegen/CameraFsBuilder.h"
 
 namespace {
 
@@ -488,6 +490,157 @@ TEST_F(TLXRoadFolderTest, ACameraThatGoesWithFoldersHeldLeavesNoSourceOpenInTheS
     EXPECT_TRUE(engine->GetFolder()) << "the engine still holds its folder";
     EXPECT_EQ(DCCloseSource(&record), DC_STATUS_NO_HANDLE) << "the camera's source was closed";
     camera->RemoveCameraEventCB(&cameraListener);
+}
+
+}  // namespace
+
+namespace {
+
+// The road's faults on the bus: a camera that keeps a saved picture, leaves the bus at a delete
+// or loses its answer to one. A dropped answer is waited out on the clock at once.
+class TLXRoadFaultTest : public TLXRoadTest {
+protected:
+    // Everything of the SDK goes while this clock is still in place.
+    ~TLXRoadFaultTest() override {
+        ticker.reset();
+        engine.Release();
+        camera.Release();
+        CameraWerks::DestroyInstance();
+    }
+
+    // A new automatic save, as Manual then Automatic makes one, numbering from `number`.
+    void StartNewEngine(int32_t number) {
+        if (engine) engine->Stop(false);
+        engine = new CopyEngine(camera);
+        engine->AddCopyEngineEventCB(&engineListener);
+        engine->StartCopy(FilePathSpec(destination), "IMG_*", number, 4, &progress);
+        ticker->SetAutomaticSave(engine);
+    }
+    // The camera's answer to the deletion of a file is `action`, `times` times.
+    void OnDelete(simfire::FaultRule rule) {
+        rule.opcode = 0xE6;
+        rule.subCommand = kDeleteFile;
+        ASSERT_TRUE(fire_.Bus().AddFault(cameraId_, rule));
+    }
+    // A note recorded `seconds` after the pictures taken so far.
+    void RecordNote(const std::string& name, uint32_t seed, uint32_t seconds) {
+        const auto when = uint32_t(platform::WallSeconds()) + seconds;
+        fire_.Bus().WithCamera(cameraId_, [&](simfire::SimFireCamera& c) {
+            c.Fs().PutFile(std::string(kMemory) + "\\" + name, firegen::PatternBytes(300, seed), when);
+        });
+    }
+
+    static constexpr uint16_t kDeleteFile = 5;
+    coretest::WithheldStatusClock waitingClock_{fire_.Bus()};
+    platform::ScopedClock waitingClockInstalled_{waitingClock_};
+};
+
+// The camera keeps two pictures saved automatically: the next automatic save, with an engine of
+// its own, neither saves them again nor gives them a number, and deletes them once the camera lets it.
+TEST_F(TLXRoadFaultTest, PicturesTheCameraKeptAfterTheirSaveAreNotSavedAgainByTheNextAutomaticSave) {
+    PlugAndList();
+    StartAutomaticSave();
+    TakePictures(2);
+    const std::vector<uint8_t> first = CameraFile(std::string(kMemory) + "\\IMG_0001.TIF");
+    const std::vector<uint8_t> second = CameraFile(std::string(kMemory) + "\\IMG_0002.TIF");
+    // Each deletion is refused, asked twice.
+    OnDelete(simfire::CameraErrorOn(0xE6, 0x220000, 4));
+    ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF", "IMG_0008.TIF"}));
+    EXPECT_EQ(CameraFiles(kMemory), 2u);
+    const Lines heard = Heard();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "OnDeleteFailed"), heard.end()) << ::testing::PrintToString(heard);
+
+    StartNewEngine(9);
+    TakePictures(1);
+    const std::vector<uint8_t> third = CameraFile(std::string(kMemory) + "\\IMG_0003.TIF");
+    ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF", "IMG_0008.TIF", "IMG_0009.TIF"}));
+    EXPECT_EQ(DestinationFile("IMG_0007.TIF"), first);
+    EXPECT_EQ(DestinationFile("IMG_0008.TIF"), second);
+    EXPECT_EQ(DestinationFile("IMG_0009.TIF"), third);
+    EXPECT_EQ(CameraFiles(kMemory), 0u) << "the camera lets them go now";
+    EXPECT_EQ(engine->GetNextNumber(), 10);
+}
+
+// The camera leaves the bus at the deletion of a saved picture and comes back: the automatic
+// save of the camera found anew does not save that picture again.
+TEST_F(TLXRoadFaultTest, APictureWhoseDeleteTheUnplugCutIsNotSavedAgainAfterTheReplug) {
+    PlugAndList();
+    StartAutomaticSave();
+    TakePictures(2);
+    const std::vector<uint8_t> second = CameraFile(std::string(kMemory) + "\\IMG_0002.TIF");
+    simfire::FaultRule leave = simfire::ActionOn(0xE6, simfire::FaultAction::kLeaveBeforeRunning);
+    leave.delayMs = 1000;
+    OnDelete(leave);
+    cameraListener.inside = [this] {
+        if (log.Lines().back() == "camera: OnCameraRemoved TLX00042") engine->Stop(true);
+    };
+    ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF"}));
+    for (int tick = 0; tick < 3 && CameraWerks::GetInstance()->GetCameraList().Contains(kSimulatedCamera); ++tick) {
+        ticker->TickCode();
+    }
+    ASSERT_FALSE(CameraWerks::GetInstance()->GetCameraList().Contains(kSimulatedCamera));
+    camera->RemoveCameraEventCB(&cameraListener);
+    cameraListener.inside = nullptr;
+
+    // Back on the bus with what it held.
+    waitingClock_.Advance(1000);
+    fire_.Bus().Pump();
+    const std::vector<uint32_t> cameras = fire_.Bus().Cameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    cameraId_ = cameras.front();
+    ASSERT_EQ(CameraFiles(kMemory), 2u);
+    CameraWerks::GetInstance()->UpdateCameraList();
+    camera = CameraWerks::GetInstance()->GetCameraList().GetCamera(kSimulatedCamera);
+    ticker->SetCurrentCamera(camera);
+    engine.Release();
+    StartNewEngine(8);
+    TakePictures(1);
+    const std::vector<uint8_t> third = CameraFile(std::string(kMemory) + "\\IMG_0003.TIF");
+    ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF", "IMG_0008.TIF", "IMG_0009.TIF"}));
+    EXPECT_EQ(DestinationFile("IMG_0008.TIF"), second);
+    EXPECT_EQ(DestinationFile("IMG_0009.TIF"), third);
+    EXPECT_EQ(CameraFiles(kMemory), 0u);
+}
+
+// The camera deletes a saved picture but its answer is lost on the bus: the picture's note,
+// saved beside it, leaves the camera with it and is never saved again beside the next picture.
+TEST_F(TLXRoadFaultTest, ANoteOfAPictureWhoseDeleteAnswerWasLostIsSavedOnceBesideItsPicture) {
+    PlugAndList();
+    StartAutomaticSave();
+    TakePictures(1);
+    RecordNote("IMG_0001.WAV", 1, 5);
+    OnDelete(simfire::ActionOn(0xE6, simfire::FaultAction::kDropStatus));
+    ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF", "IMG_0007.WAV"}));
+    const std::vector<uint8_t> note = DestinationFile("IMG_0007.WAV");
+
+    TakePictures(1);
+    RecordNote("IMG_0002.WAV", 2, 6);
+    const std::vector<uint8_t> secondNote = CameraFile(std::string(kMemory) + "\\IMG_0002.WAV");
+    for (int tick = 0; tick < 2; ++tick) ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF", "IMG_0007.WAV", "IMG_0008.TIF", "IMG_0008.WAV"}));
+    EXPECT_EQ(DestinationFile("IMG_0007.WAV"), note);
+    EXPECT_EQ(DestinationFile("IMG_0008.WAV"), secondNote);
+    EXPECT_EQ(CameraFiles(kMemory), 0u);
+}
+
+// The photographer sets Start From at 500 while automatic save copies the first of three
+// pictures: the two after it are 500 and 501, and the engine goes on from 502.
+TEST_F(TLXRoadTest, AStartFromChosenDuringAutomaticSaveIsKept) {
+    PlugAndList();
+    StartAutomaticSave();
+    TakePictures(3);
+    progress.inside = [this] {
+        if (progress.reports.size() == 2) engine->SetNextNumber(500);
+    };
+    ASSERT_EQ(ticker->TickCode(), 0);
+    EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF", "IMG_0500.TIF", "IMG_0501.TIF"}));
+    EXPECT_EQ(engine->GetNextNumber(), 502);
+    EXPECT_EQ(CameraFiles(kMemory), 0u);
 }
 
 }  // namespace

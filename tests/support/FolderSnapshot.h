@@ -17,17 +17,23 @@ namespace testsupport {
 // Relative path -> "size:digest" (64-bit FNV-1a of the bytes).
 using FolderSnapshot = std::map<std::string, std::string>;
 
+// "size:digest" of some bytes, as a snapshot gives it for a file that holds them.
+template <class Bytes>
+std::string DigestOf(const Bytes& bytes) {
+    uint64_t digest = 0xcbf29ce484222325ull;
+    for (const auto c : bytes) digest = (digest ^ uint8_t(c)) * 0x100000001b3ull;
+    char text[40];
+    std::snprintf(text, sizeof text, "%zu:%016llx", bytes.size(), static_cast<unsigned long long>(digest));
+    return text;
+}
+
 inline FolderSnapshot SnapshotOf(const std::string& folder) {
     FolderSnapshot snapshot;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
         std::ifstream file(entry.path(), std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(file), {}};
-        uint64_t digest = 0xcbf29ce484222325ull;
-        for (const char c : bytes) digest = (digest ^ uint8_t(c)) * 0x100000001b3ull;
-        char text[40];
-        std::snprintf(text, sizeof text, "%zu:%016llx", bytes.size(), static_cast<unsigned long long>(digest));
-        snapshot[std::filesystem::relative(entry.path(), folder).string()] = text;
+        snapshot[std::filesystem::relative(entry.path(), folder).string()] = DigestOf(bytes);
     }
     return snapshot;
 }

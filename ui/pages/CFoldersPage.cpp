@@ -443,7 +443,7 @@ void CFoldersPage::OnCopy() {
         }
         keepNumber();
         // Only a copy that went through to its end may empty the card.
-        if (deleteAfterCopying_ != 0 && result == 0) DeleteCopiedImages(folder, copied);
+        if (deleteAfterCopying_ != 0 && result == 0) DeleteCopiedImages(folder);
         progress.reset();
         UpdateFolderControls();
         if (copied > 0 && openContactSheet_ != 0 && !imageBrowserPath_.empty() && !settings.chosenFolder.empty()) {
@@ -460,18 +460,16 @@ void CFoldersPage::OnCopy() {
     restartTimer();
 }
 
-void CFoldersPage::DeleteCopiedImages(const OrxRef<AbstractFolder>& folder, int32_t copied) {
-    for (int32_t i = 0; i < copied; ++i) {
-        try {
-            folder->DeleteContents(i);
-        } catch (const OrxErrp& error) {
+void CFoldersPage::DeleteCopiedImages(const OrxRef<AbstractFolder>& folder) {
+    try {
+        folder->DeleteCopiedContents([](const std::string&, const OrxErrp& error) {
             const int32_t code = error ? error->GetCode() : 0;
             AfxMessageBox(
                 LoadUIString(code == TethrixCore::kErrUnreadableImage ? kOpeningFileFailed : kCommunicationFailed));
-        } catch (...) {
-            PictavelCore::LogEndedError("CFoldersPage::DeleteCopiedImages",
-                                        "the next copied picture is deleted all the same");
-        }
+        });
+    } catch (...) {
+        PictavelCore::LogEndedError("CFoldersPage::DeleteCopiedImages",
+                                    "what was not deleted stays on the card; it is saved");
     }
 }
 

@@ -120,7 +120,8 @@ private:
     void UpdateSubtreeItems(const std::string& path, QTreeWidgetItem* item, int depth);
     void UpdateFolderItem(const std::string& path, QTreeWidgetItem* item);
     void SetShootToText(const std::string& folder);
-    void DeleteCopiedImages(const OrxRef<TethrixCore::AbstractFolder>& folder, int32_t copied);
+    // Deletes from the card exactly what the copy saved, by name; each failure is told.
+    void DeleteCopiedImages(const OrxRef<TethrixCore::AbstractFolder>& folder);
     void StopListeningToCamera();
 
     QTreeWidget* tree_ = nullptr;

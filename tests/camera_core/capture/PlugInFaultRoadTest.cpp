@@ -31,6 +31,7 @@
 #include "platform/SystemFolders.h"
 #include "tests/camera_core/capture/CameraRawImages.h"
 #include "tests/camera_core/capture/CaptureFixture.h"
+#include "tests/camera_core/support/PageCopy.h"
 #include "tests/camera_core/support/Recorders.h"
 
 namespace {
@@ -646,26 +647,8 @@ protected:
 
     // Copy..., then the deletion of what the copy copied, as the page runs them.
     void CopyAndDelete() {
-        int32_t answer = 0;
-        int32_t copied = 0;
-        int32_t result = 0;
-        try {
-            result = folder_->CopyContents(PictavelCore::FilePathSpec(destination.Path()), &progress_, &answer, &copied,
-                                           1, "Card_*", &number_, 3, nullptr);
-        } catch (const OrxErrp&) {
+        if (!coretest::CopyAndDeleteAsThePage(*folder_, destination.Path(), &progress_, "Card_*", &number_, 3)) {
             told_ = true;
-            return;
-        }
-        if (result != 0) {
-            told_ = true;
-            return;
-        }
-        for (int32_t i = 0; i < copied; ++i) {
-            try {
-                folder_->DeleteContents(i);
-            } catch (const OrxErrp&) {
-                told_ = true;
-            }
         }
     }
     // The sound lies beside the copy of its picture, named after it.

@@ -140,31 +140,50 @@ TEST_F(PictureSoundsRoadTest, ADeleteTakesOnlyTheSoundsThatTheCopyDelivered) {
     EXPECT_EQ(OnCamera(), Without(before, {"A001.TIF"})) << "a copy without sounds delivered none";
 }
 
-// A delete that takes the picture but cannot take its sound leaves a note of no picture. The
-// next picture, which is the first one now and so would own every older sound, is copied
-// without it: a note is never saved again beside another picture. The next delete takes it.
-TEST_F(PictureSoundsRoadTest, ASoundLeftByItsDeletedPictureIsNeverSavedWithTheNextOne) {
+// A delete whose sound the camera refuses keeps the picture with its sound: a note never stays
+// on the camera without its picture, to be saved again beside the next one. The next delete
+// takes both.
+TEST_F(PictureSoundsRoadTest, APictureWhoseSoundCannotGoStaysWithItsSound) {
     OpenCard();
     const Files camera = OnCamera();
     ASSERT_EQ(DCCopyImageToFolder(&folder_, 0, (host_ / "IMG_0009.TIF").c_str(), nullptr, 1), 0);
     FaultRule soundDelete;
-    soundDelete.subCommand = 5;  // the delete of a file
-    soundDelete.occurrence = 3;  // the picture and its resource go, its sound's is refused
-    soundDelete.code = 0x70000;
+    soundDelete.subCommand = 5;  // the delete of a file: the sound goes first, asked twice
+    soundDelete.code = 0x220000;
+    soundDelete.times = 2;
     Bus().AddFault(cameraId_, soundDelete);
     EXPECT_NE(DCDeleteImage(&folder_, -1, "A001.TIF"), 0) << "the sound stayed: the delete failed";
-    EXPECT_EQ(OnCamera(), Without(camera, {"A001.TIF"}));
+    EXPECT_EQ(OnCamera(), camera) << "the picture stays with its sound";
+
+    ASSERT_EQ(DCDeleteImage(&folder_, -1, "A001.TIF"), 0);
+    EXPECT_EQ(OnCamera(), Without(camera, {"A001.TIF", "A001.WAV"}));
     SdkPollRecord poll;
     ASSERT_EQ(DCPollImages(&folder_, &poll), 0);
     ASSERT_EQ(poll.words[0], 1) << "B002.TIF is the only picture";
-
     const Files host = OnHost();
     ASSERT_EQ(DCCopyImageToFolder(&folder_, 0, (host_ / "IMG_0010.TIF").c_str(), nullptr, 1), 0);
     Files expected = host;
     expected["IMG_0010.TIF"] = camera.at("B002.TIF");
     EXPECT_EQ(OnHost(), expected) << "no IMG_0010.WAV";
-    ASSERT_EQ(DCDeleteImage(&folder_, -1, "B002.TIF"), 0);
-    EXPECT_EQ(OnCamera(), Files{}) << "the left sound went with the next delete";
+}
+
+// The camera deletes a picture but its answer is lost on the bus: asked again, it says the
+// picture is not there, and the delete goes on with the picture's sound, which no later copy
+// then takes for a note of another picture.
+TEST_F(PictureSoundsRoadTest, ADeleteWhoseAnswerWasLostTakesThePicturesSoundAlong) {
+    OpenCard();
+    const Files camera = OnCamera();
+    ASSERT_EQ(DCCopyImageToFolder(&folder_, 0, (host_ / "IMG_0009.TIF").c_str(), nullptr, 1), 0);
+    FaultRule lost;
+    lost.subCommand = 5;
+    lost.occurrence = 3;  // the sound and its resource go first, then the picture: its answer is lost
+    lost.action = FaultAction::kDropStatus;
+    Bus().AddFault(cameraId_, lost);
+    {
+        ClockDriver driver(clock_, Bus());
+        EXPECT_EQ(DCDeleteImage(&folder_, -1, "A001.TIF"), 0);
+    }
+    EXPECT_EQ(OnCamera(), Without(camera, {"A001.TIF", "A001.WAV"}));
 }
 
 // A picture copied under a name of the caller's has its sound beside it under that name; a

@@ -321,24 +321,27 @@ TEST_F(FoldersPage, ACancelledDestinationCopiesNothing) {
     EXPECT_TRUE(shots->copies.empty());
 }
 
-TEST_F(FoldersPage, DeletionFollowsOnlyACompleteCopyOneIndexPerCopiedImage) {
+// The copy looked at three pictures and saved two (it skipped one whose name was taken):
+// deletion follows only a copy that went through, and takes exactly the two it saved.
+TEST_F(FoldersPage, DeletionFollowsOnlyACompleteCopyAndTakesExactlyThePicturesItSaved) {
     OrxRef<FakeFolder> shots = root->Add("CARD0")->Add("100TLX");
     shots->imageCount = 3;
-    shots->copiedImages = 2;
+    shots->copiedImages = 3;
+    shots->savedNames = {"IMG_0001.TIF", "IMG_0003.TIF"};
     AcceptDestination();
     struct Case {
         const char* what;
         int32_t error;
         bool cancel;
-        std::vector<int32_t> deleted;
+        std::vector<std::string> deleted;
     };
     const Case cases[] = {
-        {"complete", 0, false, {0, 1}},
+        {"complete", 0, false, {"IMG_0001.TIF", "IMG_0003.TIF"}},
         {"failed", 1812, false, {}},
         {"cancelled", 0, true, {}},
     };
     for (const Case& c : cases) {
-        shots->deleted.clear();
+        shots->deletedNames.clear();
         shots->copyError = c.error;
         shots->duringCopy = [&] {
             if (!c.cancel) return;
@@ -351,7 +354,8 @@ TEST_F(FoldersPage, DeletionFollowsOnlyACompleteCopyOneIndexPerCopiedImage) {
             dialog.FoldersPage()->Item<QCheckBox>(CFoldersPage::kDeleteAfterCopying)->setChecked(true);
             Click(Page(dialog), CFoldersPage::kCopyButton);
         });
-        EXPECT_EQ(shots->deleted, c.deleted) << c.what;
+        EXPECT_EQ(shots->deletedNames, c.deleted) << c.what;
+        EXPECT_TRUE(shots->deleted.empty()) << "nothing is deleted by its place in the folder";
     }
 }
 
@@ -359,17 +363,18 @@ TEST_F(FoldersPage, AFailedDeletionIsReportedAndTheNextImageIsStillDeleted) {
     OrxRef<FakeFolder> shots = root->Add("CARD0")->Add("100TLX");
     shots->imageCount = 2;
     shots->copiedImages = 2;
+    shots->savedNames = {"IMG_0001.TIF", "IMG_0002.TIF"};
     AcceptDestination();
     for (const auto& [code, message] : {std::pair{10311, 60038}, std::pair{10301, 60113}}) {
         sandbox.boxes.shown.clear();
-        shots->deleted.clear();
+        shots->deletedNames.clear();
         shots->deleteError = code;
         Run([&](CTethrixDlg& dialog) {
             Select(dialog, "100TLX  (2)");
             dialog.FoldersPage()->Item<QCheckBox>(CFoldersPage::kDeleteAfterCopying)->setChecked(true);
             Click(Page(dialog), CFoldersPage::kCopyButton);
         });
-        EXPECT_EQ(shots->deleted, (std::vector<int32_t>{0, 1}));
+        EXPECT_EQ(shots->deletedNames, (std::vector<std::string>{"IMG_0001.TIF", "IMG_0002.TIF"}));
         EXPECT_EQ(Messages(), (Texts{LoadUIString(message), LoadUIString(message)})) << code;
     }
 }

@@ -60,6 +60,7 @@
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
 #include "ui/dialogs/CSaveMsgDlg.h"
 #include "ui/dialogs/CTethrixPrefs.h"
+#include "ui/dialogs/FileExistsQuestion.h"
 #include "ui/main/CTXPropertySheet.h"
 #include "ui/main/CTethrixDlg.h"
 #include "ui/mfc/MessageBoxes.h"
@@ -223,6 +224,25 @@ protected:
     }
     static void Click(CWndBase& window, int id) { window.Item<QAbstractButton>(id)->click(); }
     static void Activate(CTethrixDlg& dialog, int page) { dialog.Sheet()->SetActivePage(page); }
+    // Copy... of the SDK camera's card folder of three pictures into the destination, with
+    // Delete From Card After Copying; no message comes.
+    void CopyTheSdkCardFolderAndDelete(CTethrixDlg& dialog) {
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        Activate(dialog, 0);
+        CFoldersPage& page = *dialog.FoldersPage();
+        page.RefreshFolderTree();
+        const auto found = page.Tree()->findItems("100TLX  (3)", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty()) << "three pictures on the card";
+        page.Tree()->setCurrentItem(found.front());
+        page.Item<QCheckBox>(CFoldersPage::kDeleteAfterCopying)->setChecked(true);
+        modal.On<CFileSaveDialog>([this](CFileSaveDialog& copyTo) {
+            copyTo.ShowFolder(destination);
+            Click(copyTo, CFileSaveDialog::kAccept);
+            return -1;
+        });
+        Click(page, CFoldersPage::kCopyButton);
+        EXPECT_TRUE(sandbox.boxes.shown.empty()) << sandbox.boxes.shown.front().text;
+    }
 
     // The simulated bus lives as long as the process: a camera a test unplugged is plugged in
     // again, so that the next test in this process meets the studio of the scene.

@@ -190,20 +190,7 @@ TEST_F(Road, TheSdkCamerasCardFolderIsCopiedWithItsSoundAndLeavesTheCard) {
     // The SDK's cameras show one level of folders below each card: the charts lie there.
     const std::string folder = "TLX00042\\CARD0\\100TLX";
     RunProgram([&](CTethrixDlg& dialog) {
-        Select(dialog, IndexOf(dialog, kSdkModel));
-        Activate(dialog, 0);
-        CFoldersPage& page = *dialog.FoldersPage();
-        const auto found = page.Tree()->findItems("100TLX  (3)", Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_FALSE(found.isEmpty()) << "three charts on the card";
-        page.Tree()->setCurrentItem(found.front());
-        page.Item<QCheckBox>(CFoldersPage::kDeleteAfterCopying)->setChecked(true);
-        modal.On<CFileSaveDialog>([this](CFileSaveDialog& copyTo) {
-            copyTo.ShowFolder(destination);
-            Click(copyTo, CFileSaveDialog::kAccept);
-            return -1;
-        });
-        Click(page, CFoldersPage::kCopyButton);
-        EXPECT_TRUE(sandbox.boxes.shown.empty()) << sandbox.boxes.shown.front().text;
+        CopyTheSdkCardFolderAndDelete(dialog);
         Names images;
         for (const std::string& name : FilesBelow(destination)) {
             if (name.size() > 4 && name.substr(name.size() - 4) == ".TIF") images.push_back(name);
@@ -212,6 +199,41 @@ TEST_F(Road, TheSdkCamerasCardFolderIsCopiedWithItsSoundAndLeavesTheCard) {
         EXPECT_EQ(CameraFiles(folder), 0u) << "every copied chart and its sound left the card";
         ExpectTheScsiCameraUntouched();
     });
+}
+
+// The destination holds a picture of another card under the name of this card's second picture,
+// and the photographer skips that picture: it was not saved, so it stays on the card, and only
+// the two pictures saved leave it, the first with its note.
+TEST_F(Road, DeleteFromCardAfterCopyingLeavesThePictureTheCopySkippedOnTheCard) {
+    const std::string folder = "TLX00042\\CARD0\\100TLX";
+    const std::string taken = "TLX_0002.TIF";
+    std::ofstream(destination + "/" + taken) << "a picture of another card";
+    std::vector<std::string> asked;
+    FileExistsDialogRunner() = [&](const FileExistsQuestion& question, PictavelCore::FilePathSpec&) {
+        asked.push_back(question.fileName);
+        return CFileExistsMsgDlg::kDontSave;
+    };
+    RunProgram([&](CTethrixDlg& dialog) {
+        // The card as the studio starts it, whatever an earlier test of the program took from it:
+        // three pictures, the first with its note.
+        FireBus().WithCamera(FireCamera(), [&](simfire::SimFireCamera& camera) {
+            camera.Fs().EmptyFolder(folder);
+            const auto when = uint32_t(platform::WallSeconds());
+            camera.Fs().PutFile(folder + "\\TLX_0001.TIF", Bytes(1500, 1), when - 30);
+            camera.Fs().PutFile(folder + "\\TLX_0001.WAV", Bytes(300, 2), when - 25);
+            camera.Fs().PutFile(folder + "\\" + taken, Bytes(1600, 3), when - 20);
+            camera.Fs().PutFile(folder + "\\TLX_0003.TIF", Bytes(1700, 4), when - 10);
+        });
+        const Bytes skipped = CameraFile(folder + "\\" + taken);
+        CopyTheSdkCardFolderAndDelete(dialog);
+        EXPECT_EQ(asked, Names{taken});
+        EXPECT_EQ(FilesBelow(destination), (Names{"TLX_0001.TIF", "TLX_0001.WAV", taken, "TLX_0003.TIF"}));
+        const std::string other = "a picture of another card";
+        EXPECT_EQ(ReadFile(destination + "/" + taken), Bytes(other.begin(), other.end()));
+        EXPECT_EQ(CameraFiles(folder), 1u) << "only the skipped picture stays on the card";
+        EXPECT_EQ(CameraFile(folder + "\\" + taken), skipped);
+    });
+    FileExistsDialogRunner() = nullptr;
 }
 
 TEST_F(Road, AnAppliedPropertyReachesThePlugInCameraAndSynchronizeSetsItsClock) {

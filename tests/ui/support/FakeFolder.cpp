@@ -39,6 +39,7 @@ int32_t FakeFolder::CopyContents(const PictavelCore::FilePathSpec& destination, 
     // As every folder does: the count and the number are past the copied images, whatever
     // fails after them.
     *copiedCount = copiedImages;
+    saved_ = savedNames;
     if (!baseName.empty()) *nextNumber += copiedImages;
     if (copyError != 0) ThrowOrxError("FakeFolder::CopyContents", copyError);
     return 0;
@@ -47,6 +48,11 @@ int32_t FakeFolder::CopyContents(const PictavelCore::FilePathSpec& destination, 
 void FakeFolder::DeleteContents(int32_t index) {
     deleted.push_back(index);
     if (deleteError != 0) ThrowOrxError("FakeFolder::DeleteContents", deleteError);
+}
+
+void FakeFolder::DeleteCopiedFile(const std::string& cameraName) {
+    deletedNames.push_back(cameraName);
+    if (deleteError != 0) ThrowOrxError("FakeFolder::DeleteCopiedFile", deleteError);
 }
 
 void FakeFolder::ReportChangeFromAnotherThread() {

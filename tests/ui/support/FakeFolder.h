@@ -59,8 +59,20 @@ public:
     int32_t copiedImages = 0;
     // Files the copy reports as copied (each to its listeners' OnCopyDone) before it ends.
     std::vector<std::string> copiedNames;
+    // The camera names of the pictures the copy saves: what Delete From Card deletes.
+    std::vector<std::string> savedNames;
+    // The names Delete From Card deleted, in order (each throws `deleteError` when not 0).
+    std::vector<std::string> deletedNames;
     // Runs inside the copy, after the questions.
     std::function<void()> duringCopy;
+
+protected:
+    std::vector<std::string> CopiedNames() const override { return saved_; }
+    void ForgetCopiedNames() override { saved_.clear(); }
+    void DeleteCopiedFile(const std::string& cameraName) override;
+
+private:
+    std::vector<std::string> saved_;
 };
 
 }  // namespace uitest

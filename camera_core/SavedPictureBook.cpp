@@ -1,0 +1,77 @@
+#include "camera_core/SavedPictureBook.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace TethrixCore {
+
+namespace {
+
+constexpr uint64_t kFnvOffset = 14695981039346656037ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+constexpr size_t kReadBlock = 1 << 16;
+
+}  // namespace
+
+std::optional<SavedPictureBook::Fingerprint> SavedPictureBook::Of(const PictavelCore::FilePathSpec& file) {
+    std::ifstream in(file.GetPath(), std::ios::binary);
+    if (!in) return std::nullopt;
+    Fingerprint fingerprint{0, kFnvOffset};
+    std::vector<char> block(kReadBlock);
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<size_t>(in.gcount());
+        for (size_t at = 0; at < got; ++at) {
+            fingerprint.hash = (fingerprint.hash ^ static_cast<uint8_t>(block[at])) * kFnvPrime;
+        }
+        fingerprint.size += got;
+    }
+    if (!in.eof()) return std::nullopt;
+    return fingerprint;
+}
+
+void SavedPictureBook::Note(const std::string& camera, const std::string& folder, const std::string& name,
+                            const Saved& saved) {
+    std::lock_guard<std::mutex> hold(lock_);
+    pictures_[Key{camera, folder, name}] = saved;
+}
+
+std::optional<SavedPictureBook::Saved> SavedPictureBook::Find(const std::string& camera, const std::string& folder,
+                                                              const std::string& name) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    const auto found = pictures_.find(Key{camera, folder, name});
+    if (found == pictures_.end()) return std::nullopt;
+    return found->second;
+}
+
+void SavedPictureBook::Forget(const std::string& camera, const std::string& folder, const std::string& name) {
+    std::lock_guard<std::mutex> hold(lock_);
+    pictures_.erase(Key{camera, folder, name});
+}
+
+void SavedPictureBook::KeepReported(const std::string& camera, const std::string& folder,
+                                    const std::vector<std::string>& reported) {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::erase_if(pictures_, [&](const auto& entry) {
+        const auto& [picture, saved] = entry;
+        return std::get<0>(picture) == camera && std::get<1>(picture) == folder &&
+               std::find(reported.begin(), reported.end(), std::get<2>(picture)) == reported.end();
+    });
+}
+
+void SavedPictureBook::NoteSounds(const std::string& camera, const std::string& folder, const Fingerprints& saved) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const Fingerprint& sound : saved) sounds_.insert(SoundKey{camera, folder, sound.size, sound.hash});
+}
+
+bool SavedPictureBook::HasSound(const std::string& camera, const std::string& folder, const Fingerprint& sound) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return sounds_.count(SoundKey{camera, folder, sound.size, sound.hash}) != 0;
+}
+
+void SavedPictureBook::ForgetSounds(const std::string& camera, const std::string& folder, const Fingerprints& sounds) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const Fingerprint& sound : sounds) sounds_.erase(SoundKey{camera, folder, sound.size, sound.hash});
+}
+
+}  // namespace TethrixCore

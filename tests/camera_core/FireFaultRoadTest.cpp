@@ -1,0 +1,644 @@
+// The IEEE-1394 camera's roads through the program's core and SDK on the simulated bus, with a
+// fault at every transaction of the road's step: automatic save of the camera's new pictures,
+// each deleted from the camera once saved, and the Camera Folders page's copy of a card folder
+// with Delete From Card After Copying. The step runs once without a fault to learn its
+// transactions; each case then has the camera leave the bus at one of them (it comes back a
+// second later with what it holds), reset the bus, lose its answer, answer short, busy or with an
+// error; or this computer's disk is full, or it refuses to make a file or to rename one. Each runs
+// in a destination without a file in the way; the rows where the photographer answers Skip,
+// Replace or Save As for a file of another day that holds the name of a picture add the host
+// faults and the camera leaving, losing its answer or failing at each transfer and deletion.
+//
+// After the step every earlier file keeps its bytes (but the one the photographer replaced, which
+// holds its own bytes or the picture's), no folder came or went, and each file of the camera (a
+// picture or a note) is saved once or still lies on the camera: none left the camera unsaved, and
+// a note lies beside its own picture. With the fault gone (and the camera back), the road goes on
+// and every file of the camera is saved and leaves it.
+//
+// TETHRIX_FAULT_LOG=1 prints a road's transactions; TETHRIX_FAULT_CASE="<the case's trace text>"
+// runs that case alone.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "camera_core/CameraFactories.h"
+#include "camera_core/CameraWerks.h"
+#include "camera_core/CopyEngine.h"
+#include "camera_core/FolderEventCB.h"
+#include "camera_core/TLXFolder.h"
+#include "platform/Modules.h"
+#include "platform/NamedMutex.h"
+#include "platform/ScopedFsFault.h"
+#include "sim/fire/ScopedSimFireBus.h"
+#include "sim/studio/FireScene.h"
+#include "tests/camera_core/support/CopyRecorders.h"
+#include "tests/camera_core/support/CoreTicker.h"
+#include "tests/camera_core/support/PageCopy.h"
+#include "tests/camera_core/support/Recorders.h"
+#include "tests/camera_core/support/TemporaryFolders.h"
+#include "tests/camera_core/support/WithheldStatusClock.h"
+#include "tests/support/FaultRoad.h"
+#include "tests/support/FolderSnapshot.h"
+#include "tests/support/ScratchFolder.h"
+#include "tools/firegen/CameraFsBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace TethrixCore;
+using PictavelCore::FilePathSpec;
+using testsupport::DigestOf;
+using testsupport::FolderSnapshot;
+// A camera file's name and the digest of its bytes.
+using Files = std::map<std::string, std::string>;
+
+constexpr char kRoot[] = "TLX00042";
+// A camera that leaves the bus comes back this much later.
+constexpr uint32_t kReturnMs = 1000;
+
+// One command of a step as the camera's transcript shows it, and its place among those of its
+// kind (an Execute's kind is its sub-command).
+struct Transaction {
+    uint8_t opcode = 0;
+    uint16_t id = 0;
+    uint32_t size = 0;
+    bool fromCamera = false;
+    uint32_t occurrence = 0;
+    // It moves a file of the camera: a transfer or a deletion.
+    bool movesAFile = false;
+
+    bool IsExecute() const { return opcode == 0xE6 || opcode == 0xE7; }
+    std::string Text() const {
+        char text[48];
+        if (IsExecute()) {
+            std::snprintf(text, sizeof text, "%02X/%u #%u", opcode, unsigned(id), unsigned(occurrence));
+        } else {
+            std::snprintf(text, sizeof text, "%02X #%u", opcode, unsigned(occurrence));
+        }
+        return text;
+    }
+};
+
+// The step's transactions. A request the SDK repeats unchanged while nothing changed on the
+// camera or in the destination (it reads the same listing again for each question it asks) is one
+// transaction, met where it comes first: the contents change at each transfer of a file of the
+// camera (a read of one of `fileSizes` bytes) and at each deletion.
+std::vector<Transaction> TransactionsOf(const std::vector<std::string>& transcript,
+                                        const std::set<uint32_t>& fileSizes) {
+    std::vector<Transaction> found;
+    std::map<std::pair<unsigned, int>, uint32_t> seen;
+    std::set<std::vector<uint32_t>> met;
+    uint32_t changes = 0;
+    for (const std::string& line : transcript) {
+        const size_t at = line.find(" ORB ");
+        if (at == std::string::npos) continue;
+        unsigned opcode = 0, id = 0, offset = 0, length = 0, size = 0;
+        char direction[8] = {};
+        if (std::sscanf(line.c_str() + at, " ORB %x id %u offset %u length %u size %u %7s", &opcode, &id, &offset,
+                        &length, &size, direction) != 6) {
+            continue;
+        }
+        Transaction transaction;
+        transaction.opcode = uint8_t(opcode);
+        transaction.id = uint16_t(id);
+        transaction.size = size;
+        transaction.fromCamera = std::string(direction) == "in";
+        transaction.occurrence = ++seen[{opcode, transaction.IsExecute() ? int(id) : -1}];
+        const uint32_t kind = transaction.IsExecute() ? id : 0;
+        transaction.movesAFile = transaction.IsExecute() || (transaction.fromCamera && fileSizes.count(length) != 0);
+        if (met.insert({opcode, kind, offset, length, size, transaction.fromCamera ? 1u : 0u, changes}).second) {
+            found.push_back(transaction);
+        }
+        if (transaction.movesAFile) ++changes;
+    }
+    return found;
+}
+
+// One fault of a case: on the bus at a transaction, or on this computer after `skip` calls.
+struct Fault {
+    testsupport::RoadFault kind = testsupport::RoadFault::kUnplug;
+    Transaction at;
+    int skip = 0;
+
+    std::string Text() const {
+        return std::string(testsupport::RoadFaultText(kind)) + " " +
+               (testsupport::OnTheBus(kind) ? at.Text() : "#" + std::to_string(skip + 1));
+    }
+    simfire::FaultRule Rule() const {
+        using testsupport::RoadFault;
+        simfire::FaultRule rule;
+        rule.opcode = at.opcode;
+        if (at.IsExecute()) rule.subCommand = at.id;
+        rule.occurrence = at.occurrence;
+        switch (kind) {
+            case RoadFault::kUnplug:
+                rule.action = at.fromCamera && at.size > 0 ? simfire::FaultAction::kUnplugDuringData
+                                                           : simfire::FaultAction::kLeaveBeforeRunning;
+                rule.bytes = at.size / 2;
+                rule.delayMs = kReturnMs;
+                break;
+            case RoadFault::kReset:
+                rule.action = simfire::FaultAction::kResetBeforeStatus;
+                break;
+            case RoadFault::kDropped:
+                rule.action = simfire::FaultAction::kDropStatus;
+                break;
+            case RoadFault::kShort:
+                rule.action = simfire::FaultAction::kShortData;
+                rule.bytes = at.size / 2;
+                break;
+            case RoadFault::kBusy:
+                rule.code = 0x50000;
+                break;
+            default:
+                rule.code = 0x220000;
+                break;
+        }
+        return rule;
+    }
+};
+
+// The bus faults of the rows, at every transaction (`every` false: the rows with an answer).
+std::vector<Fault> BusFaultsOf(const std::vector<Transaction>& transactions, bool every) {
+    std::vector<Fault> faults;
+    for (const Transaction& at : transactions) {
+        for (const testsupport::RoadFault kind : testsupport::kBusFaults) {
+            if (testsupport::Brings(kind, at.fromCamera && at.size > 0, at.movesAFile, every)) {
+                faults.push_back({kind, at, 0});
+            }
+        }
+    }
+    return faults;
+}
+
+// The photographer's answer to a file of another day under the name of a picture.
+struct Answer {
+    const char* name;
+    int32_t choice;  // 0: no file in the way
+};
+constexpr Answer kAnswers[] = {
+    {"no file in the way", 0}, {"Skip", kSkipFile}, {"Replace", kReplaceFile}, {"Save As", kSaveAs}};
+
+// A road: what the camera and the destination hold before the step, the step, and what follows
+// once the fault is gone. One studio serves every case of a table: each case puts the road's
+// files, of bytes of their own, on the camera and a new engine or folder on them. The road runs
+// once without a fault to learn the step's transactions, then once per fault.
+class FireFaultRoad : public ::testing::Test {
+protected:
+    FireFaultRoad() : search_({noModules_.Path()}) {
+        const std::string prefix = "tethrix-fire-fault-road-" + std::to_string(getpid());
+        setenv("TETHRIX_IPC_PREFIX", prefix.c_str(), 1);
+        SetSdkCameraMaker(nullptr);
+        destination_ = scratch_.Path() + "/dest";
+    }
+    ~FireFaultRoad() override {
+        ticker_.reset();
+        camera_.Release();
+        CameraWerks::DestroyInstance();
+        platform::NamedMutex::RemoveForTesting("CindraMutex");
+    }
+
+    // The folder of the camera whose files the road saves, as the camera names it.
+    virtual std::string CameraFolder() const = 0;
+    // The road's files on the camera for case `number`: each name with its bytes and time.
+    virtual void PutFiles(uint32_t number) = 0;
+    // A new engine or folder, with the page listening; the camera is listed.
+    virtual void Attach() = 0;
+    // Lets go of what the road holds of the camera.
+    virtual void Release() = 0;
+    // The step; the road notes what it tells the photographer.
+    virtual void Step() = 0;
+    // The road goes on with the fault gone and the camera there.
+    virtual void Recover() = 0;
+    // The destination name of the picture a file of another day stands in the way of.
+    virtual std::string TakenName() const = 0;
+    // The camera file that a Skip leaves on the camera (with its note).
+    virtual std::string SkippedPicture() const = 0;
+    // Whether the recovery may save a file a second time (a whole-folder copy saves what is left).
+    virtual bool RecoverySavesAgain() const { return false; }
+
+    void RunEveryFault() {
+        size_t cases = 0;
+        const auto started = std::chrono::steady_clock::now();
+        const char* only = std::getenv("TETHRIX_FAULT_CASE");
+        OpenStudio();
+        for (const Answer& answer : kAnswers) {
+            if (HasFailure()) break;
+            answer_ = answer;
+            Begin();
+            world_->fire.Bus().ClearTranscript();
+            Step();
+            ASSERT_FALSE(told_) << answer.name << ": the road without a fault tells of nothing";
+            std::set<uint32_t> fileSizes;
+            for (const auto& [name, digest] : onCamera_) fileSizes.insert(uint32_t(std::stoul(digest)));
+            const std::vector<Transaction> transactions = TransactionsOf(world_->fire.Bus().Transcript(), fileSizes);
+            ASSERT_FALSE(transactions.empty());
+            if (std::getenv("TETHRIX_FAULT_LOG") != nullptr) {
+                for (const Transaction& at : transactions) std::printf("%s: %s\n", answer.name, at.Text().c_str());
+            }
+            ExpectAfterStep();
+            Release();
+            std::vector<Fault> faults = BusFaultsOf(transactions, answer.choice == 0);
+            for (const testsupport::RoadFault kind : testsupport::kHostFaults) {
+                for (int skip = 0; skip < testsupport::kMostHostCalls; ++skip) faults.push_back({kind, {}, skip});
+            }
+            for (const Fault& fault : faults) {
+                const std::string text = std::string(answer.name) + ", " + fault.Text();
+                if (only != nullptr && text != only) continue;
+                SCOPED_TRACE(text);
+                const bool met = RunCase(fault);
+                cases += met ? 1 : 0;
+                if (HasFailure()) break;
+            }
+        }
+        RecordProperty("cases", std::to_string(cases));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("%zu (step, fault) cases in %.1f s\n", cases, seconds);
+    }
+
+    // The studio with the camera listed, for every case of the table.
+    void OpenStudio() {
+        world_ = std::make_unique<World>();
+        // The default studio's camera; each case puts its own files on it.
+        simstudio::FireSceneCamera scene;
+        scene.charts = 0;
+        scene.sounds = 0;
+        cameraId_ = world_->fire.Bus().Plug(scene.Config({}));
+        CameraWerks& root = *CameraWerks::GetInstance();
+        try {
+            root.OpenDriver();
+        } catch (const OrxErrp& error) {
+            ASSERT_EQ(error->GetCode(), 10401) << "only the plug-in families are missing";
+        }
+        root.UpdateCameraList();
+        camera_ = root.GetCameraList().GetCamera(kRoot);
+        ASSERT_TRUE(camera_);
+        ticker_ = std::make_unique<coretest::CoreTicker>(root);
+        ticker_->SetCurrentCamera(camera_);
+    }
+
+    // False when a host fault never met the step: the case was none.
+    bool RunCase(const Fault& fault) {
+        Begin();
+        std::optional<platform::ScopedFsFault> hostFault;
+        if (testsupport::OnTheBus(fault.kind)) {
+            EXPECT_TRUE(world_->fire.Bus().AddFault(cameraId_, fault.Rule()));
+        } else {
+            testsupport::BringHostFault(hostFault, fault.kind, fault.skip,
+                                        coretest::InTemporaryFolder(destination_, "*"));
+        }
+        Step();
+        const bool met = !hostFault || hostFault->Hits() > 0;
+        hostFault.reset();
+        if (!met) {
+            Release();
+            return false;
+        }
+        left_ = !OnTheBus();
+        ExpectAfterStep();
+        if (left_) {
+            ComeBack();
+            ExpectNothingLeftUnsaved();
+        } else {
+            world_->fire.Bus().WithCamera(cameraId_, [](simfire::SimFireCamera& c) { c.Target().ClearFaults(); });
+        }
+        // A step that saved everything leaves nothing to recover.
+        if (!HasFailure() && !CameraFiles().empty()) {
+            told_ = false;
+            Recover();
+            ExpectAfterRecovery();
+        }
+        Release();
+        return true;
+    }
+
+    // The road's files on the camera and a new engine or folder on them, and the destination
+    // with the photographer's files.
+    void Begin() {
+        told_ = false;
+        left_ = false;
+        later_.clear();
+        log_.Clear();
+        fs::remove_all(destination_);
+        fs::create_directories(destination_ + "/earlier");
+        std::ofstream(destination_ + "/IMG_0006.TIF") << "a picture of another day";
+        std::ofstream(destination_ + "/earlier/plan.txt") << "the photographer's notes";
+        if (answer_.choice != 0) std::ofstream(destination_ + "/" + TakenName()) << "a picture of another card";
+        page_.answer = answer_.choice != 0 ? answer_.choice : coretest::FolderRecorder::kLeaveChoice;
+        page_.saveAs = destination_ + "/Saved_as.TIF";
+        world_->fire.Bus().WithCamera(cameraId_, [](simfire::SimFireCamera& c) { c.Target().ClearFaults(); });
+        // Time passes between cases, so that each case's files are the newest on the camera.
+        world_->clock.Advance(60000);
+        PutFiles(++caseNumber_);
+        Attach();
+        onCamera_ = CameraFiles();
+        before_ = testsupport::TreeSnapshotOf(destination_);
+    }
+
+    bool OnTheBus() { return !world_->fire.Bus().Cameras().empty(); }
+
+    // The camera's removal reaches the core, the camera comes back and is listed anew.
+    void ComeBack() {
+        CameraWerks& root = *CameraWerks::GetInstance();
+        for (int tick = 0; tick < 3 && root.GetCameraList().Contains(kRoot); ++tick) ticker_->TickCode();
+        ASSERT_FALSE(root.GetCameraList().Contains(kRoot)) << "the camera that left is no longer listed";
+        Release();
+        world_->clock.Advance(kReturnMs);
+        world_->fire.Bus().Pump();
+        ASSERT_TRUE(OnTheBus()) << "the camera is back";
+        cameraId_ = world_->fire.Bus().Cameras().front();
+        root.UpdateCameraList();
+        camera_ = root.GetCameraList().GetCamera(kRoot);
+        ASSERT_TRUE(camera_);
+        ticker_->SetCurrentCamera(camera_);
+        Attach();
+    }
+
+    // Puts a file on the camera, in the road's folder.
+    void Put(const std::string& name, std::vector<uint8_t> bytes, uint32_t secondsAgo) {
+        const auto when = uint32_t(platform::WallSeconds()) - secondsAgo;
+        world_->fire.Bus().WithCamera(cameraId_, [&](simfire::SimFireCamera& c) {
+            c.Fs().PutFile(CameraFolder() + "\\" + name, std::move(bytes), when);
+        });
+    }
+    // Takes every file out of the road's folder on the camera.
+    void EmptyCameraFolder() {
+        const Files files = CameraFiles();
+        world_->fire.Bus().WithCamera(cameraId_, [&](simfire::SimFireCamera& c) {
+            for (const auto& [name, digest] : files) c.Fs().DeleteFile(CameraFolder() + "\\" + name);
+        });
+    }
+    // The camera tells that its contents changed.
+    void ReportChange() { world_->fire.Bus().Event(cameraId_, simfire::kEventContents); }
+
+    // The files of the road's folder on the camera, by name.
+    Files CameraFiles() {
+        Files files;
+        world_->fire.Bus().WithCamera(cameraId_, [&](simfire::SimFireCamera& c) {
+            const firegen::CameraFsNode* folder = &c.Fs().Root();
+            std::string rest = CameraFolder();
+            for (size_t at = rest.find('\\'); folder != nullptr && at != std::string::npos; at = rest.find('\\')) {
+                rest = rest.substr(at + 1);
+                const std::string part = rest.substr(0, rest.find('\\'));
+                const firegen::CameraFsNode* child = nullptr;
+                for (const firegen::CameraFsNode& node : folder->children) {
+                    if (node.name == part) child = &node;
+                }
+                folder = child;
+            }
+            if (folder == nullptr) return;
+            for (const firegen::CameraFsNode& node : folder->children) {
+                if (node.folder) continue;
+                std::vector<uint8_t> bytes;
+                c.Fs().Contents(CameraFolder() + "\\" + node.name, &bytes);
+                files[node.name] = DigestOf(bytes);
+            }
+        });
+        return files;
+    }
+
+    // Every earlier file keeps its bytes (the replaced one its own or the picture's), no folder
+    // came or went, and only whole files of the camera were added.
+    FolderSnapshot Added() {
+        Files every = onCamera_;
+        every.insert(later_.begin(), later_.end());
+        return testsupport::AddedFiles(before_, testsupport::TreeSnapshotOf(destination_),
+                                       answer_.choice == kReplaceFile ? TakenName() : std::string(), every);
+    }
+    bool SkippedByTheAnswer(const std::string& name) const {
+        const std::string stem = SkippedPicture().substr(0, SkippedPicture().rfind('.'));
+        return answer_.choice == kSkipFile && name.substr(0, name.rfind('.')) == stem;
+    }
+
+    void ExpectAfterStep() {
+        const FolderSnapshot added = Added();
+        for (const auto& [name, digest] : onCamera_) {
+            const int copies = testsupport::Copies(added, digest);
+            EXPECT_LE(copies, 1) << name << " is saved once";
+            // A camera that left the bus is seen to go.
+            if (copies == 0 && !SkippedByTheAnswer(name) && !left_) {
+                EXPECT_TRUE(told_) << name << " was neither saved nor told";
+            }
+        }
+        if (!left_) ExpectNothingLeftUnsaved();
+        ExpectNotesBesideTheirPictures(added);
+    }
+    // Each file of the camera that is no longer on it was saved.
+    void ExpectNothingLeftUnsaved() {
+        const FolderSnapshot added = Added();
+        const Files now = CameraFiles();
+        for (const auto& [name, digest] : onCamera_) {
+            const auto still = now.find(name);
+            if (still != now.end()) {
+                EXPECT_EQ(still->second, digest) << name << " keeps its bytes on the camera";
+            } else {
+                EXPECT_EQ(testsupport::Copies(added, digest), 1) << name << " left the camera only once it was saved";
+            }
+        }
+    }
+    void ExpectAfterRecovery() {
+        const FolderSnapshot added = Added();
+        Files every = onCamera_;
+        every.insert(later_.begin(), later_.end());
+        for (const auto& [name, digest] : every) {
+            const int copies = testsupport::Copies(added, digest);
+            if (RecoverySavesAgain()) {
+                EXPECT_GE(copies, 1) << name << " is saved once the fault is gone";
+            } else {
+                EXPECT_EQ(copies, 1) << name << " is saved once the fault is gone";
+            }
+        }
+        EXPECT_TRUE(CameraFiles().empty()) << ::testing::PrintToString(CameraFiles());
+        EXPECT_FALSE(told_) << "nothing goes wrong once the fault is gone";
+        ExpectNotesBesideTheirPictures(added);
+    }
+    // A saved note lies beside its saved picture, named after it.
+    void ExpectNotesBesideTheirPictures(const FolderSnapshot& added) {
+        Files every = onCamera_;
+        every.insert(later_.begin(), later_.end());
+        for (const auto& [note, noteBytes] : every) {
+            if (note.size() < 4 || note.substr(note.size() - 4) != ".WAV") continue;
+            const auto picture = every.find(note.substr(0, note.size() - 4) + ".TIF");
+            if (picture == every.end()) continue;
+            for (const auto& [savedNote, bytes] : added) {
+                if (bytes != noteBytes) continue;
+                bool beside = false;
+                for (const auto& [savedPicture, pictureBytes] : added) {
+                    beside = beside || (pictureBytes == picture->second &&
+                                        testsupport::Stem(savedPicture) == testsupport::Stem(savedNote));
+                }
+                EXPECT_TRUE(beside) << savedNote << ", the note of " << picture->first << ", lies beside it";
+            }
+        }
+    }
+
+    struct World {
+        simfire::ScopedSimFireBus fire;
+        coretest::WithheldStatusClock clock{fire.Bus()};
+        platform::ScopedClock installed{clock};
+    };
+
+    std::unique_ptr<World> world_;
+    uint32_t cameraId_ = 0;
+    OrxRef<TethrixCore::Camera> camera_;
+    std::unique_ptr<coretest::CoreTicker> ticker_;
+    std::string destination_;
+    Answer answer_ = kAnswers[0];
+    uint32_t caseNumber_ = 0;
+    coretest::CallLog log_;
+    coretest::FolderRecorder page_{"page", log_};
+    coretest::ProgressRecorder progress_;
+    // The camera's files when the step begins, and those it made later.
+    Files onCamera_;
+    Files later_;
+    FolderSnapshot before_;
+    bool told_ = false;
+    // The camera left the bus in the step.
+    bool left_ = false;
+
+private:
+    ScratchFolder scratch_;
+    ScratchFolder noModules_;
+    platform::ScopedModuleSearchPath search_;
+};
+
+// ---- automatic save -----------------------------------------------------------------------
+
+// Automatic save as IMG_nnnn from 7 of a new picture in the camera's memory with its note; the
+// step is the tick that takes it up.
+class AutomaticSaveFireFaultRoad : public FireFaultRoad, public CopyEngineEventCB {
+protected:
+    ~AutomaticSaveFireFaultRoad() override { Release(); }
+
+    std::string CameraFolder() const override { return std::string(kRoot) + "\\MEMORY"; }
+    std::string TakenName() const override { return "IMG_0007.TIF"; }
+    std::string SkippedPicture() const override { return "IMG_0001.TIF"; }
+
+    void PutFiles(uint32_t number) override {
+        EmptyCameraFolder();
+        Put("IMG_0001.TIF", firegen::PatternBytes(1500, 100 * number), 10);
+        Put("IMG_0001.WAV", firegen::PatternBytes(300, 100 * number + 1), 5);
+        ReportChange();
+        number_ = 7;
+    }
+    // The engine of a camera found anew goes on from the last one's number.
+    void Attach() override { StartEngine(number_); }
+    void Step() override { Tick(); }
+    // The next picture; the engine copies at each change the camera reports, and the camera
+    // reports one at each of its pictures.
+    void Recover() override {
+        Put("IMG_0002.TIF", firegen::PatternBytes(1600, 100 * caseNumber_ + 2), 0);
+        later_["IMG_0002.TIF"] = CameraFiles().at("IMG_0002.TIF");
+        for (int tick = 0; tick < 3 && !CameraFiles().empty(); ++tick) {
+            ReportChange();
+            Tick();
+        }
+    }
+    void Release() override {
+        if (!engine_) return;
+        number_ = engine_->GetNextNumber();
+        engine_->RemoveCopyEngineEventCB(this);
+        if (engine_->GetFolder()) engine_->GetFolder()->RemoveFolderEventCB(&page_);
+        engine_->Stop(true);
+        if (ticker_) ticker_->SetAutomaticSave(nullptr);
+        engine_.Release();
+    }
+
+    void StartEngine(int32_t number) {
+        Release();
+        engine_ = new CopyEngine(camera_);
+        engine_->AddCopyEngineEventCB(this);
+        ASSERT_TRUE(engine_->GetFolder());
+        engine_->GetFolder()->AddFolderEventCB(&page_);
+        engine_->StartCopy(FilePathSpec(destination_), "IMG_*", number, 4, &progress_);
+        ticker_->SetAutomaticSave(engine_);
+        // The engine copies at the change the camera reports.
+        engine_->OnFolderChanged(engine_->GetFolder()->GetPath());
+    }
+    void Tick() {
+        const int32_t code = ticker_->TickCode();
+        EXPECT_EQ(code, 0) << "the tick never fails";
+    }
+
+    // The capture page hears what the engine tells.
+    void OnDriveFull() override { told_ = true; }
+    void OnDeleteFailed() override { told_ = true; }
+    void OnCopyError(OrxErrp&) override { told_ = true; }
+    void OnNumberChanged(int32_t&) override {}
+    void OnCopyDone(const FilePathSpec&) override {}
+    void OnStopped() override {}
+
+    OrxRef<CopyEngine> engine_;
+    int32_t number_ = 7;
+};
+
+TEST_F(AutomaticSaveFireFaultRoad, EveryPictureAndNoteIsSavedOnceOrStaysOnTheCameraAndNoEarlierFileChanges) {
+    RunEveryFault();
+}
+
+// ---- the card copy -----------------------------------------------------------------------
+
+// The Camera Folders page's copy of the card folder, three pictures and the first one's note,
+// renamed Card_nnn from 1, with Delete From Card After Copying.
+class CardCopyFireFaultRoad : public FireFaultRoad {
+protected:
+    ~CardCopyFireFaultRoad() override { Release(); }
+
+    std::string CameraFolder() const override { return std::string(kRoot) + "\\CARD0\\100TLX"; }
+    std::string TakenName() const override { return "Card_002.TIF"; }
+    std::string SkippedPicture() const override { return "TLX_0002.TIF"; }
+    bool RecoverySavesAgain() const override { return true; }
+
+    void PutFiles(uint32_t number) override {
+        EmptyCameraFolder();
+        Put("TLX_0001.TIF", firegen::PatternBytes(1500, 100 * number), 30);
+        Put("TLX_0001.WAV", firegen::PatternBytes(300, 100 * number + 1), 25);
+        Put("TLX_0002.TIF", firegen::PatternBytes(1600, 100 * number + 2), 20);
+        Put("TLX_0003.TIF", firegen::PatternBytes(1700, 100 * number + 3), 10);
+        number_ = 1;
+    }
+    void Attach() override {
+        Release();
+        folder_ = new TLXFolder(camera_, "\\CARD0\\100TLX");
+        camera_->AddCameraEventCB(folder_.Get());
+        folder_->AddFolderEventCB(&page_);
+    }
+    void Step() override { CopyAndDelete(); }
+    // Copy... once more, numbered past every name the step could meet: no question comes, and
+    // the files left (a skipped one among them) are saved under names of their own.
+    void Recover() override {
+        page_.answer = coretest::FolderRecorder::kLeaveChoice;
+        number_ = std::max(number_, 10);
+        CopyAndDelete();
+    }
+    void Release() override {
+        if (!folder_) return;
+        folder_->RemoveFolderEventCB(&page_);
+        if (camera_) camera_->RemoveCameraEventCB(folder_.Get());
+        folder_.Release();
+    }
+
+    void CopyAndDelete() {
+        if (!coretest::CopyAndDeleteAsThePage(*folder_, destination_, &progress_, "Card_*", &number_, 3)) told_ = true;
+    }
+
+    OrxRef<TLXFolder> folder_;
+    int32_t number_ = 1;
+};
+
+TEST_F(CardCopyFireFaultRoad, EveryCardFileIsSavedOnceOrStaysOnTheCardAndNoEarlierFileChanges) { RunEveryFault(); }
+
+}  // namespace
