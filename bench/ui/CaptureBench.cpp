@@ -32,11 +32,11 @@
 #include "platform/SystemFolders.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/CoreRoot.h"
-#include "ui/app/ProfileItemManager.h"
 #include "ui/main/CTXPropertySheet.h"
 #include "ui/main/CTethrixDlg.h"
-#include "ui/main/SaveImagesMode.h"
 #include "ui/pages/CCapturePreviewPage.h"
+#include "ui/pages/SaveImagesMode.h"
+#include "ui/profile/ProfileItemManager.h"
 
 namespace {
 

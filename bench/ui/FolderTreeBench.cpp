@@ -13,7 +13,7 @@
 #include "bench/camera_core/MedianReporter.h"
 #include "tests/camera_core/support/FakeCamera.h"
 #include "tests/camera_core/support/FakeFolder.h"
-#include "ui/app/CoreRootApi.h"
+#include "ui/context/CoreRootApi.h"
 #include "ui/main/CTethrixDlg.h"
 #include "ui/pages/CFoldersPage.h"
 

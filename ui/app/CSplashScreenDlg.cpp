@@ -7,10 +7,10 @@
 
 #include "foundation/TranslationTable.h"
 #include "platform/SystemFolders.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/StringTable.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/StringTable.h"
 #include "ui/resources/UiArt.h"
 
 namespace tethrix::ui {

@@ -9,21 +9,19 @@
 
 #include "camera_core/CoreErrorCodes.h"
 #include "foundation/EndedError.h"
-#include "foundation/FilePathSpec.h"
 #include "platform/Clock.h"
-#include "platform/DebugOutput.h"
 #include "platform/SystemFolders.h"
-#include "ui/app/AppProfile.h"
 #include "ui/app/CSplashScreenDlg.h"
 #include "ui/app/NewHandler.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/SharedStringIds.h"
-#include "ui/app/StringTable.h"
+#include "ui/context/StartUpSteps.h"
 #include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/main/CTethrixDlg.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MainWindow.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/profile/AppProfile.h"
+#include "ui/resources/SharedStringIds.h"
+#include "ui/resources/StringTable.h"
 #include "ui/services/SoundPlayer.h"
 
 namespace tethrix::ui {
@@ -55,55 +53,11 @@ constexpr FamilyMessage kFamilies[] = {
     {"OmniBack", 60037},
 };
 
-CTethrixApp*& Current() {
-    static CTethrixApp* app = nullptr;
-    return app;
-}
-
 std::string Format(const char* format, double value) {
     char text[64];
     std::snprintf(text, sizeof(text), format, value);
     return text;
 }
-
-// Tells, as diagnostic text, how long each step of the start-up took.
-class StartUpSteps {
-public:
-    // The first line gives the monotonic clock, so that a caller who started the program can
-    // tell how long it took to get here.
-    StartUpSteps() : last_(platform::NowMs()) {
-        platform::OutputDebugString("start-up: begins at " + std::to_string(last_) + " ms");
-    }
-    void Done(const char* step) {
-        const uint64_t now = platform::NowMs();
-        platform::OutputDebugString(std::string("start-up: ") + step + " " + std::to_string(now - last_) + " ms");
-        last_ = now;
-    }
-
-private:
-    uint64_t last_;
-};
-
-StartUpSteps*& CurrentSteps() {
-    static StartUpSteps* steps = nullptr;
-    return steps;
-}
-
-void StepDone(const char* step) {
-    if (CurrentSteps() != nullptr) CurrentSteps()->Done(step);
-}
-
-// The step times of one start-up.
-class StepsScope {
-public:
-    StepsScope() { CurrentSteps() = &steps_; }
-    ~StepsScope() { CurrentSteps() = nullptr; }
-    StepsScope(const StepsScope&) = delete;
-    StepsScope& operator=(const StepsScope&) = delete;
-
-private:
-    StartUpSteps steps_;
-};
 
 // Makes the dialog the main window for its life.
 class MainWindowScope {
@@ -126,19 +80,13 @@ private:
 }  // namespace
 
 CTethrixApp::CTethrixApp(CoreRootApi& core, std::string instanceFolder)
-    : core_(core), previousApp_(Current()), record_(std::move(instanceFolder)) {
-    Current() = this;
+    : core_(core), record_(std::move(instanceFolder)) {
     SetAppTitle(LoadEnglishString(kAppTitle));
 }
 
-CTethrixApp::~CTethrixApp() {
-    activation_.StopListening();
-    if (Current() == this) Current() = previousApp_;
-}
+CTethrixApp::~CTethrixApp() { activation_.StopListening(); }
 
-CTethrixApp* CTethrixApp::GetApp() { return Current(); }
-
-void CTethrixApp::StartUpStepDone(const char* step) { StepDone(step); }
+CTethrixApp* CTethrixApp::GetApp() { return dynamic_cast<CTethrixApp*>(AppContext::Current()); }
 
 std::function<bool()>& CTethrixApp::OleInitForTesting() {
     static std::function<bool()> init = [] { return true; };
@@ -151,7 +99,7 @@ bool CTethrixApp::InitInstance() {
 }
 
 bool CTethrixApp::StartUp() {
-    const StepsScope steps;
+    const StartUpSteps steps;
     return RunStartUp();
 }
 
@@ -165,7 +113,7 @@ bool CTethrixApp::RunStartUp() {
     CSplashScreenDlg splash;
     splash.SetWorkWhileShown([&] { ready = PrepareWhileSplashShown(splash); });
     splash.DoModal();
-    StepDone("splash");
+    StartUpStepDone("splash");
     if (!ready) return false;
     RunMainLoop();
     return false;
@@ -178,7 +126,7 @@ bool CTethrixApp::PrepareWhileSplashShown(CSplashScreenDlg& splash) {
         PictavelCore::LogEndedError("CTethrixApp::PrepareWhileSplashShown",
                                     "the colour engine keeps its own error code");
     }
-    StepDone("colour engine");
+    StartUpStepDone("colour engine");
     if (!splash.LoadUILanguage()) return false;
 
     SetAppTitle(LoadUIString(kAppTitle));
@@ -198,16 +146,16 @@ bool CTethrixApp::PrepareWhileSplashShown(CSplashScreenDlg& splash) {
 
     const std::string program = platform::ProgramPath();
     if (!program.empty() && program.size() < kMaxPathBytes) AppProfile::WriteProfileString("Settings", "Path", program);
-    StepDone("single instance");
+    StartUpStepDone("single instance");
     if (!OpenCameraDrivers()) return false;
-    StepDone("camera drivers");
+    StartUpStepDone("camera drivers");
 
     core_.CreateImagePool();
     imagePoolMade_ = true;
     core_.CreateMemoryPool();
     memoryPoolMade_ = true;
     Tethrix::RemoveNewHandler();
-    StepDone("pools");
+    StartUpStepDone("pools");
     return CheckCameraDrivers() != 2;
 }
 
@@ -233,7 +181,7 @@ void CTethrixApp::RunMainLoop() {
     int failedInARow = 0;
     for (;;) {
         if (SearchForCameras() == 0) return;
-        StepDone("camera search");
+        StartUpStepDone("camera search");
         bool failed = false;
         try {
             CTethrixDlg dialog(core_);
@@ -364,29 +312,9 @@ void CTethrixApp::UpdateCaptureStatistics() {
     effectiveRateText = Format("%3.2f MB/sec", effectiveRate);
 }
 
-void CTethrixApp::LoadSoundSettings() {
-    ProfileItemManager items;
-    int32_t audible = 0;
-    items.GetInt(kAudioNotificationEnabled, audible);
-    audibleNotification = audible == 0 || audible == 1 ? audible : 0;
-    const auto soundOrDefault = [&](int32_t item, int defaultId) {
-        std::string path;
-        items.GetString(item, path);
-        if (path.empty() || !PictavelCore::FilePathSpec(path).Exists()) path = LoadEnglishString(defaultId);
-        return path;
-    };
-    successSound = soundOrDefault(kPerfectTransferSound, kDefaultSuccessSound);
-    errorSound = soundOrDefault(kErrorTransferSound, kDefaultErrorSound);
-}
-
 void CTethrixApp::ResetStatistics() {
     core_.ResetTransferStatistics();
     UpdateCaptureStatistics();
-}
-
-void PlayNotificationSound(const std::string& path) {
-    SoundPlayer::Current().Stop();
-    SoundPlayer::Current().PlayAsync(path);
 }
 
 }  // namespace tethrix::ui

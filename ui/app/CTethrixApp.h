@@ -8,7 +8,8 @@
 #include <string>
 
 #include "platform/SharedInstanceRecord.h"
-#include "ui/app/CoreRootApi.h"
+#include "ui/context/AppContext.h"
+#include "ui/context/CoreRootApi.h"
 #include "ui/services/InstanceActivation.h"
 
 namespace tethrix::ui {
@@ -17,33 +18,27 @@ class CSplashScreenDlg;
 
 class CTethrixDlg;
 
-class CTethrixApp {
+class CTethrixApp : public AppContext {
 public:
     // The record lives in `instanceFolder` (the default folder unless a test names another).
     explicit CTethrixApp(CoreRootApi& core,
                          std::string instanceFolder = platform::SharedInstanceRecord::DefaultFolder());
-    virtual ~CTethrixApp();
-    CTethrixApp(const CTethrixApp&) = delete;
-    CTethrixApp& operator=(const CTethrixApp&) = delete;
+    ~CTethrixApp() override;
 
     // The application object in force (the last one made that still lives).
     static CTethrixApp* GetApp();
-    // Tells, as diagnostic text during the start-up, that `step` is done and how long it took.
-    static void StartUpStepDone(const char* step);
 
     bool InitInstance();
     int ExitInstance();
 
-    // 1 when the camera list could be built, 0 when cancelled or failed.
-    int SearchForCameras();
+    int SearchForCameras() override;
     // 0 all four families open, 1 some, 2 none (or no core root).
     int CheckCameraDrivers();
-    void PublishMainWindow();
+    void PublishMainWindow() override;
     void ActivateRunningInstance();
 
-    void UpdateCaptureStatistics();
-    void RefreshStatistics() { UpdateCaptureStatistics(); }
-    void ResetStatistics();
+    void UpdateCaptureStatistics() override;
+    void ResetStatistics() override;
 
     CoreRootApi& Core() { return core_; }
     CTethrixDlg* MainDialog() const { return mainDialog_; }
@@ -51,21 +46,6 @@ public:
 
     // The OLE initialisation of start-up; succeeds unless a test injects a failure.
     static std::function<bool()>& OleInitForTesting();
-
-    // Items 7 to 9 into the three sound settings: an audible flag other than 0 or 1 reads as
-    // 0, and a sound that is not set or whose file does not exist as the shipped one.
-    void LoadSoundSettings();
-
-    // Loaded by the main dialog, changed by Preferences.
-    std::string successSound;
-    std::string errorSound;
-    int32_t audibleNotification = 0;
-    // The statistics texts.
-    std::string effectiveRateText;
-    std::string elapsedTimeText;
-    std::string transferTimeText;
-    std::string rawRateText;
-    std::string filesCopiedText;
 
 private:
     bool StartUp();
@@ -79,7 +59,6 @@ private:
     void DeleteSingletons();
 
     CoreRootApi& core_;
-    CTethrixApp* previousApp_;
     platform::SharedInstanceRecord record_;
     InstanceActivation activation_;
     CTethrixDlg* mainDialog_ = nullptr;
@@ -89,9 +68,5 @@ private:
     bool imagePoolMade_ = false;
     bool memoryPoolMade_ = false;
 };
-
-// Stops any sound, then plays the file without waiting. Callers play only when the audible
-// flag is 1.
-void PlayNotificationSound(const std::string& path);
 
 }  // namespace tethrix::ui

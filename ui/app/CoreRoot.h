@@ -2,7 +2,7 @@
 // The core root of the running program: CameraWerks, the core's statistics, the memory-block
 // pool and the imaging singletons.
 #include "camera_core/CameraWerks.h"
-#include "ui/app/CoreRootApi.h"
+#include "ui/context/CoreRootApi.h"
 
 namespace tethrix::ui {
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/app/StringTable.h"
+#include "ui/resources/StringTable.h"
 #include "ui/resources/UiArt.h"
 
 namespace tethrix::ui {

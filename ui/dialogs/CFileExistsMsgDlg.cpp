@@ -2,12 +2,12 @@
 
 #include <QPushButton>
 
-#include "ui/app/StringTable.h"
 #include "ui/dialogs/MessageFrame.h"
 #include "ui/dialogs/SaveAsProposal.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/FileDialogs.h"
+#include "ui/resources/StringTable.h"
 
 namespace tethrix::ui {
 

@@ -18,10 +18,10 @@
 #include <cstdio>
 #include <limits>
 
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/StringTable.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/StringTable.h"
 
 namespace tethrix::ui {
 

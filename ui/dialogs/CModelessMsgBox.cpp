@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "ui/app/SharedStringIds.h"
-#include "ui/app/StringTable.h"
+#include "ui/resources/SharedStringIds.h"
+#include "ui/resources/StringTable.h"
 #include "ui/resources/UiArt.h"
 
 namespace tethrix::ui {

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "ui/app/StringTable.h"
+#include "ui/resources/StringTable.h"
 
 namespace tethrix::ui {
 

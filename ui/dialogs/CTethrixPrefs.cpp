@@ -9,12 +9,12 @@
 
 #include "foundation/FilePathSpec.h"
 #include "platform/Registry.h"
-#include "ui/app/CTethrixApp.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/SharedStringIds.h"
-#include "ui/app/StringTable.h"
+#include "ui/context/AppContext.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/SharedStringIds.h"
+#include "ui/resources/StringTable.h"
 
 namespace tethrix::ui {
 
@@ -108,7 +108,7 @@ void CTethrixPrefs::BuildControls() {
 
 bool CTethrixPrefs::OnInitDialog() {
     // What Cancel puts back is known from the start, whatever the media folder does below.
-    CTethrixApp* app = CTethrixApp::GetApp();
+    AppContext* app = AppContext::Current();
     audibleAtOpening_ = app != nullptr && app->audibleNotification == 1;
     TranslateWindowTexts(this);
     successPath_.clear();
@@ -189,7 +189,7 @@ void CTethrixPrefs::SelectByNames() {
 void CTethrixPrefs::OnEnableAudible() {
     const bool checked = IsDlgButtonChecked(kAudible) != 0;
     EnableSoundControls(checked);
-    if (CTethrixApp* app = CTethrixApp::GetApp()) app->audibleNotification = checked ? 1 : 0;
+    if (AppContext* app = AppContext::Current()) app->audibleNotification = checked ? 1 : 0;
     if (checked) SelectByNames();
 }
 
@@ -209,12 +209,12 @@ void CTethrixPrefs::OnSelchangeSuccess() { TakeSelection(kSuccessList, successNa
 void CTethrixPrefs::OnSelchangeError() { TakeSelection(kErrorList, errorName_, errorPath_, errorIndex_); }
 
 void CTethrixPrefs::OnPlaySuccess() {
-    CTethrixApp* app = CTethrixApp::GetApp();
+    AppContext* app = AppContext::Current();
     if (app != nullptr && app->audibleNotification == 1) PlayNotificationSound(successPath_);
 }
 
 void CTethrixPrefs::OnPlayError() {
-    CTethrixApp* app = CTethrixApp::GetApp();
+    AppContext* app = AppContext::Current();
     if (app != nullptr && app->audibleNotification == 1) PlayNotificationSound(errorPath_);
 }
 
@@ -228,7 +228,7 @@ void CTethrixPrefs::OnOK() {
         EndDialog(IDOK);
         return;
     }
-    CTethrixApp* app = CTethrixApp::GetApp();
+    AppContext* app = AppContext::Current();
     if (app != nullptr) {
         app->successSound = successPath_;
         app->errorSound = errorPath_;

@@ -2,10 +2,10 @@
 
 #include <QPushButton>
 
-#include "ui/app/SharedStringIds.h"
-#include "ui/app/StringTable.h"
 #include "ui/dialogs/MessageFrame.h"
 #include "ui/mfc/ErrorBoundary.h"
+#include "ui/resources/SharedStringIds.h"
+#include "ui/resources/StringTable.h"
 #include "ui/services/Shell.h"
 
 namespace tethrix::ui {

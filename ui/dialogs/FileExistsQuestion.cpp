@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "ui/app/StringTable.h"
-#include "ui/app/TextFormat.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
 #include "ui/dialogs/CSaveMsgDlg.h"
+#include "ui/resources/StringTable.h"
+#include "ui/resources/TextFormat.h"
 
 namespace tethrix::ui {
 

@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "ui/app/StringTable.h"
+#include "ui/resources/StringTable.h"
 
 namespace tethrix::ui {
 

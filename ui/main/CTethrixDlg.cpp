@@ -16,27 +16,28 @@
 #include "foundation/EndedError.h"
 #include "foundation/FilePathSpec.h"
 #include "platform/Registry.h"
-#include "ui/app/CTethrixApp.h"
-#include "ui/app/CWindowPlacement.h"
-#include "ui/app/CoreRootApi.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/SharedStringIds.h"
-#include "ui/app/StringTable.h"
+#include "ui/context/AppContext.h"
+#include "ui/context/CoreRootApi.h"
+#include "ui/context/StartUpSteps.h"
 #include "ui/dialogs/CAbout.h"
 #include "ui/dialogs/CTethrixPrefs.h"
 #include "ui/dialogs/CYesNoMsgDlg.h"
 #include "ui/main/CTXPropertySheet.h"
-#include "ui/main/CameraSetting.h"
-#include "ui/main/SaveImagesMode.h"
 #include "ui/mfc/ErrorBoundary.h"
+#include "ui/mfc/HelpViewer.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/pages/CCapturePage.h"
 #include "ui/pages/CCapturePreviewPage.h"
 #include "ui/pages/CFoldersPage.h"
 #include "ui/pages/CInfoPage.h"
 #include "ui/pages/CPropertiesPage.h"
+#include "ui/pages/CameraSetting.h"
+#include "ui/pages/SaveImagesMode.h"
+#include "ui/profile/CWindowPlacement.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/SharedStringIds.h"
+#include "ui/resources/StringTable.h"
 #include "ui/resources/UiArt.h"
-#include "ui/services/HelpViewer.h"
 #include "ui/services/OpenInImagora.h"
 
 namespace tethrix::ui {
@@ -158,7 +159,7 @@ bool CTethrixDlg::OnInitDialog() {
 
 void CTethrixDlg::Initialise() {
     TranslateWindowTexts(this);
-    if (CTethrixApp* app = CTethrixApp::GetApp()) app->PublishMainWindow();
+    if (AppContext* app = AppContext::Current()) app->PublishMainWindow();
     hasAboutEntry_ = !LoadUIString(kAboutMenuText).empty();
     setWindowIcon(UiArt::Icon128());
 
@@ -200,11 +201,11 @@ void CTethrixDlg::Initialise() {
     foldersPage_->ShowShootToControls();
     WarnOfFirmware();
     sheet_->OnInitSheet();
-    CTethrixApp::StartUpStepDone("main dialog");
+    StartUpStepDone("main dialog");
 }
 
 void CTethrixDlg::LoadSoundSettings() {
-    if (CTethrixApp* app = CTethrixApp::GetApp()) app->LoadSoundSettings();
+    if (AppContext* app = AppContext::Current()) app->LoadSoundSettings();
 }
 
 void CTethrixDlg::LoadSaveImagesMode() {
@@ -467,7 +468,7 @@ void CTethrixDlg::OnCameraRemoved(const std::string& camera) {
     if (wasCurrent) currentCameraName_.clear();
     if (GetCameraCount() == 0) {
         hide();
-        CTethrixApp* app = CTethrixApp::GetApp();
+        AppContext* app = AppContext::Current();
         if (app == nullptr || app->SearchForCameras() == 0) {
             PostClose();
             return;
@@ -498,6 +499,10 @@ void CTethrixDlg::OnClose() {
 
 void CTethrixDlg::OnOK() {
     if (EndCaptureSession()) EndDialog(IDOK);
+}
+
+bool CTethrixDlg::IsInFront(const CPropertyPage& page) const {
+    return sheet_ && sheet_->GetPage(sheet_->GetActiveIndex()) == &page;
 }
 
 uint32_t CTethrixDlg::HelpContext() const {

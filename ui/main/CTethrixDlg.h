@@ -17,6 +17,7 @@
 #include "camera_core/CaptureMgrEventCB.h"
 #include "foundation/OrxRef.h"
 #include "ui/controls/CResizableDialog.h"
+#include "ui/pages/PageSession.h"
 
 namespace tethrix::ui {
 
@@ -29,6 +30,7 @@ class CPropertiesPage;
 class CInfoPage;
 
 class CTethrixDlg : public CResizableDialog,
+                    public PageSession,
                     public TethrixCore::CameraEventCB,
                     public TethrixCore::CaptureMgrEventCB,
                     public TethrixCore::CaptureEventCB {
@@ -77,32 +79,34 @@ public:
     void LayoutSheet();
     void UpdatePagesForCamera();
 
-    // For the pages.
-    int32_t GetCameraCount();
-    void SetSaveImagesMode(int32_t mode);
-    // The camera goes on with `mode`, not the one chosen: it is kept, and Save Images shows it.
-    void ShowSaveImagesMode(int32_t mode);
-    // The camera is still in the camera list (one that went is not).
-    bool IsListed(const OrxRef<TethrixCore::Camera>& camera);
-    void OnSetUpDestination();
-    int32_t SaveImagesMode() const { return saveImagesMode_; }
+    // PageSession
+    int32_t GetCameraCount() override;
+    void SetSaveImagesMode(int32_t mode) override;
+    void ShowSaveImagesMode(int32_t mode) override;
+    bool IsListed(const OrxRef<TethrixCore::Camera>& camera) override;
+    void OnSetUpDestination() override;
+    int32_t SaveImagesMode() const override { return saveImagesMode_; }
+    // A copy that gave up and leaves the rest of the pictures on the camera ends with
+    // `allCounted`.
+    void OnCaptureEnded(bool allCounted = false) override;
+    int32_t& CurrentPreviewTool() override { return currentPreviewTool_; }
+    void QueueForImagora(const std::string& path) override { imagoraQueue_.push_back(path); }
+    void EnableCameraCombo(bool enable) override;
+    const OrxRef<TethrixCore::Camera>& CurrentCamera() const override { return currentCamera_; }
+    const std::string& CurrentCameraName() const override { return currentCameraName_; }
+    const std::string& ImagoraServerPath() const override { return imagoraServerPath_; }
+    CCapturePage* CapturePage() const override { return capturePage_.get(); }
+    CCapturePreviewPage* PreviewPage() const override { return previewPage_.get(); }
+    bool IsInFront(const CPropertyPage& page) const override;
+    void StopPolling() override { KillTimer(kTimer); }
+    void StartPolling() override { StartTimer(); }
+    CDialog& Window() override { return *this; }
+
     int32_t BusyCaptures() const { return busyCaptures_; }
-    // A capture of the current camera ended, saved or not: it no longer holds the camera combo
-    // and Save Images. `allCounted` ends every capture still counted, for a copy that gave up
-    // and leaves the rest of the pictures on the camera.
-    void OnCaptureEnded(bool allCounted = false);
-    int32_t& CurrentPreviewTool() { return currentPreviewTool_; }
     std::vector<std::string>& ImagoraQueue() { return imagoraQueue_; }
-    void EnableCameraCombo(bool enable);
-    const OrxRef<TethrixCore::Camera>& CurrentCamera() const { return currentCamera_; }
-    const std::string& CurrentCameraName() const { return currentCameraName_; }
-    const std::string& ImagoraServerPath() const { return imagoraServerPath_; }
     CTXPropertySheet* Sheet() const { return sheet_.get(); }
     QComboBox* CameraCombo() const { return Item<QComboBox>(kCameraCombo); }
-
     CFoldersPage* FoldersPage() const { return foldersPage_.get(); }
-    CCapturePage* CapturePage() const { return capturePage_.get(); }
-    CCapturePreviewPage* PreviewPage() const { return previewPage_.get(); }
     CPropertiesPage* PropertiesPage() const { return propertiesPage_.get(); }
     CInfoPage* InfoPage() const { return infoPage_.get(); }
 

@@ -4,9 +4,9 @@
 #include <QKeyEvent>
 
 #include "ui/mfc/ErrorBoundary.h"
+#include "ui/mfc/HelpViewer.h"
 #include "ui/mfc/ModalRunner.h"
 #include "ui/mfc/TemplateFit.h"
-#include "ui/services/HelpViewer.h"
 
 namespace tethrix::ui {
 

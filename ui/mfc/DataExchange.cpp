@@ -8,9 +8,9 @@
 
 #include <charconv>
 
-#include "ui/app/StringTable.h"
 #include "ui/mfc/CWndBase.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/resources/StringTable.h"
 
 namespace tethrix::ui {
 

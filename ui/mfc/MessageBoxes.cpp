@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "ui/app/StringTable.h"
 #include "ui/mfc/InstalledService.h"
+#include "ui/resources/StringTable.h"
 
 namespace tethrix::ui {
 

@@ -2,8 +2,8 @@
 
 #include <QComboBox>
 
-#include "ui/app/ProfileItemManager.h"
-#include "ui/main/CTethrixDlg.h"
+#include "ui/pages/PageSession.h"
+#include "ui/profile/ProfileItemManager.h"
 
 namespace tethrix::ui {
 
@@ -18,7 +18,7 @@ PropertyTreeItem* AsPropertyItem(QTreeWidgetItem* item) { return dynamic_cast<Pr
 
 }  // namespace
 
-CCameraPropertiesCtrl::CCameraPropertiesCtrl(CTethrixDlg& dialog, QWidget* parent)
+CCameraPropertiesCtrl::CCameraPropertiesCtrl(PageSession& dialog, QWidget* parent)
     : QTreeWidget(parent), dialog_(dialog) {
     setHeaderHidden(true);
 }

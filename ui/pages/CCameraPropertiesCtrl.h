@@ -15,7 +15,7 @@ class QComboBox;
 
 namespace tethrix::ui {
 
-class CTethrixDlg;
+class PageSession;
 
 class PropertyTreeItem : public QTreeWidgetItem {
 public:
@@ -29,7 +29,7 @@ private:
 
 class CCameraPropertiesCtrl : public QTreeWidget {
 public:
-    CCameraPropertiesCtrl(CTethrixDlg& dialog, QWidget* parent);
+    CCameraPropertiesCtrl(PageSession& dialog, QWidget* parent);
     ~CCameraPropertiesCtrl() override;
 
     // Fills the tree from the current camera; false, with the list-unusable flag set and
@@ -73,7 +73,7 @@ public:
     OrxRef<TethrixCore::Property> Selected() const;
 
 private:
-    CTethrixDlg& dialog_;
+    PageSession& dialog_;
     int32_t listUnusable_ = 0;
 };
 

@@ -12,23 +12,23 @@
 
 #include "camera_core/CoreErrorCodes.h"
 #include "foundation/EndedError.h"
-#include "ui/app/CTethrixApp.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/RunningNumber.h"
-#include "ui/app/SharedStringIds.h"
-#include "ui/app/StringTable.h"
-#include "ui/app/TextFormat.h"
+#include "ui/context/AppContext.h"
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/controls/DataText.h"
 #include "ui/dialogs/CFileSaveDialog.h"
-#include "ui/main/CTethrixDlg.h"
-#include "ui/main/CameraSetting.h"
-#include "ui/main/SaveImagesMode.h"
 #include "ui/mfc/CDialog.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/pages/CCapturePreviewPage.h"
+#include "ui/pages/CameraSetting.h"
+#include "ui/pages/PageSession.h"
+#include "ui/pages/SaveImagesMode.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/profile/RunningNumber.h"
+#include "ui/resources/SharedStringIds.h"
+#include "ui/resources/StringTable.h"
+#include "ui/resources/TextFormat.h"
 #include "ui/services/OpenInImagora.h"
 
 namespace tethrix::ui {
@@ -95,7 +95,7 @@ bool CCopyEngineProgress::Progress(int percent) {
     return true;
 }
 
-CCapturePage::CCapturePage(CTethrixDlg& dialog) : CPropertyPage(kTemplate, kTitle), dialog_(dialog), progress_(*this) {}
+CCapturePage::CCapturePage(PageSession& dialog) : CPropertyPage(kTemplate, kTitle), dialog_(dialog), progress_(*this) {}
 
 CCapturePage::~CCapturePage() {
     if (HasWindow()) ProfileItemManager().WriteInt(kRenameEnabled, renameWhileCapturing_);
@@ -429,7 +429,7 @@ void CCapturePage::OnSetUp() {
         ProfileItemManager items;
         items.GetString(kCaptureCopyToPath, initialFolder);
         {
-            CFileSaveDialog destination(&dialog_, LoadUIString(kCopyFilter), initialFolder);
+            CFileSaveDialog destination(&dialog_.Window(), LoadUIString(kCopyFilter), initialFolder);
             settings.title = LoadUIString(kCopyTo);
             settings.rename = renameWhileCapturing_ != 0;
             destination.DoModal();
@@ -512,7 +512,7 @@ void CCapturePage::OnDeleteFailed() {
 }
 
 void CCapturePage::PlayErrorSound() {
-    CTethrixApp* app = CTethrixApp::GetApp();
+    AppContext* app = AppContext::Current();
     if (app != nullptr && app->audibleNotification == 1) PlayNotificationSound(app->errorSound);
 }
 
@@ -530,7 +530,7 @@ void CCapturePage::OnNumberChanged(int32_t& startNumber) {
 
 void CCapturePage::OnEngineCopyDone(const PictavelCore::FilePathSpec& destination) {
     dialog_.OnCaptureEnded();
-    CTethrixApp* app = CTethrixApp::GetApp();
+    AppContext* app = AppContext::Current();
     if (app != nullptr && app->audibleNotification == 1) PlayNotificationSound(app->successSound);
     if (openAfterSave_ != 0) {
         const std::string path = destination.GetPath();

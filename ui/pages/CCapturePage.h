@@ -22,7 +22,7 @@
 
 namespace tethrix::ui {
 
-class CTethrixDlg;
+class PageSession;
 class CCapturePage;
 
 // The copy engine's progress listener: it keeps the window alive while an image is copied by
@@ -53,7 +53,7 @@ protected:
 
 class CCapturePage : public CPropertyPage, public CardFolderListener, public CopyEngineListener {
 public:
-    explicit CCapturePage(CTethrixDlg& dialog);
+    explicit CCapturePage(PageSession& dialog);
     ~CCapturePage() override;
 
     bool OnInitDialog() override;
@@ -118,7 +118,7 @@ public:
 protected:
     void BuildControls() override;
     void resizeEvent(QResizeEvent* event) override;
-    CTethrixDlg& dialog_;
+    PageSession& dialog_;
 
 private:
     void OnEngineCopyDone(const PictavelCore::FilePathSpec& destination) override;

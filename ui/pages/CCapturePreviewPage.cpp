@@ -11,17 +11,16 @@
 #include <utility>
 
 #include "imaging/ColorEngine.h"
-#include "ui/app/StringTable.h"
 #include "ui/controls/CDisabledItemComboBox.h"
-#include "ui/main/CTXPropertySheet.h"
-#include "ui/main/CTethrixDlg.h"
-#include "ui/main/SaveImagesMode.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/TemplateFit.h"
 #include "ui/pages/CToolsBar.h"
+#include "ui/pages/PageSession.h"
 #include "ui/pages/PreviewFrame.h"
 #include "ui/pages/ReleaseNotifyingSlider.h"
+#include "ui/pages/SaveImagesMode.h"
+#include "ui/resources/StringTable.h"
 
 namespace tethrix::ui {
 
@@ -29,7 +28,6 @@ namespace {
 
 constexpr int kWhitePointMin = 20;
 constexpr int kWhitePointMax = 75;
-constexpr int kPreviewPageIndex = 2;
 // Template 1123 in dialog units.
 constexpr int kTemplateWidth = 494;
 constexpr int kTemplateHeight = 262;
@@ -74,15 +72,11 @@ QLabel* AddLabel(QWidget* page, const char* text, int x, int y, int w) {
 
 }  // namespace
 
-CCapturePreviewPage::CCapturePreviewPage(CTethrixDlg& dialog) : CPropertyPage(kTemplate, kTitle), dialog_(dialog) {}
+CCapturePreviewPage::CCapturePreviewPage(PageSession& dialog) : CPropertyPage(kTemplate, kTitle), dialog_(dialog) {}
 
 CCapturePreviewPage::~CCapturePreviewPage() {
     Guarded("~CCapturePreviewPage", [&] { StoreSavedProcessing(); });
     pictureView_.Free();
-    if (captureManager_) captureManager_->RemoveCaptureMgrEventCB(this);
-    // The session may keep these captures after the page is gone.
-    if (currentCapture_) currentCapture_->RemoveCaptureEventCB(this);
-    if (autoSaveCapture_) autoSaveCapture_->RemoveCaptureEventCB(this);
 }
 
 void CCapturePreviewPage::BuildControls() {
@@ -216,9 +210,8 @@ bool CCapturePreviewPage::OnInitDialog() {
     initialised_ = true;
     SetDlgItemText(kPreviewGroup, LoadUIString(kPreviewText));
     UpdateProcessingControls();
-    if (savePending_) {
-        OfferSave(dialog_.SaveImagesMode() == kSaveModeManual && currentCapture_);
-        savePending_ = false;
+    if (session_.TakeSavePending()) {
+        OfferSave(dialog_.SaveImagesMode() == kSaveModeManual && CurrentCapture());
     } else {
         OfferSave(saveOffered_);
     }
@@ -230,7 +223,7 @@ bool CCapturePreviewPage::OnSetActive() {
     UpdateData(false);
     UpdateProcessingControls();
     const bool result = CPropertyPage::OnSetActive();
-    if (currentCapture_ && !previewDrawn_) currentCapture_->RenderPreview();
+    if (CurrentCapture() && !previewDrawn_) CurrentCapture()->RenderPreview();
     return result;
 }
 
@@ -239,15 +232,13 @@ bool CCapturePreviewPage::OnKillActive() {
     return CPropertyPage::OnKillActive();
 }
 
-bool CCapturePreviewPage::IsActivePage() const {
-    return dialog_.Sheet() != nullptr && dialog_.Sheet()->GetActiveIndex() == kPreviewPageIndex;
-}
+bool CCapturePreviewPage::IsActivePage() const { return dialog_.IsInFront(*this); }
 
 void CCapturePreviewPage::OnCameraChanged() {
     const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera();
     cameraHasCaptureManager_ = camera && camera->HasCaptureManager();
-    if (!captureManager_ && cameraHasCaptureManager_) AttachCaptureManager();
-    if (currentCapture_) ReleaseCurrentCapture();
+    if (!CaptureManager() && cameraHasCaptureManager_) AttachCaptureManager();
+    if (CurrentCapture()) ReleaseCurrentCapture();
     OfferSave(false);
     if (!HasWindow()) return;
     SetDlgItemText(kPreviewGroup, LoadUIString(kPreviewText));

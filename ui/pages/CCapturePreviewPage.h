@@ -4,7 +4,8 @@
 // outline, the tools (selection, click balance, rotation) and the colour controls (Use Camera
 // Settings, Balance, White Point, Lighting, Look), saves on request and answers the question
 // about a file that already exists. The parameters chosen last (profile item 14) are kept for
-// the next capture. The methods stand in files by concern: the page and its controls in
+// the next capture. The session's state without the window is a CapturePreviewSession the page
+// holds. The methods stand in files by concern: the page and its controls in
 // CCapturePreviewPage.cpp, then CCapturePreviewPageSession.cpp (the capture session),
 // CCapturePreviewPageSaving.cpp, CCapturePreviewPageProcessing.cpp (the processing controls) and
 // CCapturePreviewPagePreview.cpp (the preview and its tools).
@@ -21,6 +22,7 @@
 #include "ui/controls/CDlgItemResizer.h"
 #include "ui/mfc/CPropertyPage.h"
 #include "ui/pages/CCapturePreviewPictureView.h"
+#include "ui/pages/CapturePreviewSession.h"
 #include "ui/pages/FileExistsQuery.h"
 #include "ui/pages/PreviewGeometry.h"
 
@@ -28,14 +30,14 @@ class QPainter;
 
 namespace tethrix::ui {
 
-class CTethrixDlg;
+class PageSession;
 class CToolsBar;
 
 class CCapturePreviewPage : public CPropertyPage,
                             public TethrixCore::CaptureEventCB,
                             public TethrixCore::CaptureMgrEventCB {
 public:
-    explicit CCapturePreviewPage(CTethrixDlg& dialog);
+    explicit CCapturePreviewPage(PageSession& dialog);
     ~CCapturePreviewPage() override;
 
     // For the main dialog.
@@ -121,11 +123,11 @@ public:
     QRect GetCropFrame();
 
     CCapturePreviewPictureView& PictureView() { return pictureView_; }
-    const OrxRef<TethrixCore::CaptureManager>& CaptureManager() const { return captureManager_; }
-    const OrxRef<TethrixCore::Capture>& CurrentCapture() const { return currentCapture_; }
+    const OrxRef<TethrixCore::CaptureManager>& CaptureManager() const { return session_.CaptureManager(); }
+    const OrxRef<TethrixCore::Capture>& CurrentCapture() const { return session_.CurrentCapture(); }
     CToolsBar* ToolsBar() const { return toolsBar_; }
-    bool SavedParamValid() const { return savedParamValid_; }
-    const PictavelCore::ImageProcessParam& SavedParam() const { return savedParam_; }
+    bool SavedParamValid() const { return session_.SavedParamValid(); }
+    const PictavelCore::ImageProcessParam& SavedParam() const { return session_.SavedParam(); }
     const std::string& WhitePointReadOut() const { return whitePointText_; }
     int32_t FileExistsChoice() const { return fileExists_.Choice(); }
     const PictavelCore::FilePathSpec& FileExistsPath() const { return fileExists_.Path(); }
@@ -165,14 +167,13 @@ protected:
     // The left edge of the controls beside the preview, in dialog units.
     static constexpr int kControlsLeft = 352;
     void resizeEvent(QResizeEvent* event) override;
-    CTethrixDlg& dialog_;
+    PageSession& dialog_;
 
 private:
     static constexpr int kPreviewText = 60081;
     // The four lighting names (Daylight to Flash), then the four balance names (Preset to Auto).
     static constexpr int kFirstLightingName = 60068;
     static constexpr int kFirstBalanceName = 60072;
-    static constexpr int32_t kClickBalanceMode = 6;
 
     void LoadSavedProcessing();
     void StoreSavedProcessing();
@@ -184,9 +185,6 @@ private:
     // The kelvin read-out shows only while a capture's white point is shown.
     void ClearWhitePointReadOut();
     bool IsActivePage() const;
-    // The saved parameters applied to a new capture's `param`, where the image takes them.
-    void ApplySavedParam(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);
-    static void ClampWhitePoint(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);
     void EnableBusyCombos(bool enable);
     // The tool becomes the current one, and the tool buttons show what the capture offers.
     void SelectTool(int32_t tool);
@@ -201,8 +199,6 @@ private:
     void FillProcessingControls(PictavelCore::Image& image, const PictavelCore::ImageProcessParam& param);
     // The colour controls and tools for the current capture, or disabled without one.
     void ShowProcessingControls();
-    // Gives the capture the changed parameters, keeps them and renders again.
-    void Apply(const PictavelCore::ImageProcessParam& param);
     // Runs a colour control's change; a failure keeps the parameters as they were.
     template <class Change>
     void ChangeParameters(const char* where, Change&& change);
@@ -210,9 +206,6 @@ private:
     int32_t useCameraSettings_ = 0;
     int32_t whitePointPosition_ = 0;
     std::string whitePointText_;
-    OrxRef<TethrixCore::CaptureManager> captureManager_;
-    OrxRef<TethrixCore::Capture> currentCapture_;
-    OrxRef<TethrixCore::Capture> autoSaveCapture_;
     std::string memoryFileType_;
     CCapturePreviewPictureView pictureView_;
     PreviewPlacement placement_;
@@ -220,14 +213,13 @@ private:
     CDlgItemResizer resizer_;
     CToolsBar* toolsBar_ = nullptr;
     bool cameraHasCaptureManager_ = false;
-    bool savePending_ = false;
     bool saveOffered_ = false;
     bool initialised_ = false;
-    PictavelCore::ImageProcessParam savedParam_;
-    bool savedParamValid_ = false;
-    std::string savedParamText_;
     FileExistsQuery fileExists_{FileExistsDialog::kCapture};
     bool clickBalanceCursor_ = false;
+    // Destroyed first of the members: the manager and the captures let go of the page before
+    // anything else of it goes.
+    CapturePreviewSession session_{*this, *this};
 };
 
 }  // namespace tethrix::ui

@@ -8,11 +8,11 @@
 #include "foundation/EndedError.h"
 #include "foundation/OrxErrp.h"
 #include "imaging/ImageRendering.h"
-#include "ui/app/StringTable.h"
-#include "ui/main/CTethrixDlg.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/pages/CToolsBar.h"
 #include "ui/pages/CapturePreviewRules.h"
+#include "ui/pages/PageSession.h"
+#include "ui/resources/StringTable.h"
 #include "ui/resources/UiArt.h"
 
 namespace tethrix::ui {
@@ -35,7 +35,7 @@ void CCapturePreviewPage::OnToolClickBalance() { SelectTool(CToolsBar::kClickBal
 
 void CCapturePreviewPage::SelectTool(int32_t tool) {
     dialog_.CurrentPreviewTool() = tool;
-    OrxRef<PictavelCore::Image> image = currentCapture_ ? currentCapture_->GetImage() : OrxRef<PictavelCore::Image>();
+    OrxRef<PictavelCore::Image> image = CurrentCapture() ? CurrentCapture()->GetImage() : OrxRef<PictavelCore::Image>();
     if (toolsBar_ == nullptr) return;
     if (image)
         toolsBar_->UpdateToolButtons(*image);
@@ -44,13 +44,13 @@ void CCapturePreviewPage::SelectTool(int32_t tool) {
 }
 
 void CCapturePreviewPage::OnLButtonUp(QPoint point) {
-    if (dialog_.CurrentPreviewTool() != CToolsBar::kClickBalanceTool || !previewDrawn_ || !currentCapture_) return;
+    if (dialog_.CurrentPreviewTool() != CToolsBar::kClickBalanceTool || !previewDrawn_ || !CurrentCapture()) return;
     if (!placement_.previewRect.contains(point)) return;
     try {
-        OrxRef<PictavelCore::Image> image = currentCapture_->GetImage();
+        OrxRef<PictavelCore::Image> image = CurrentCapture()->GetImage();
         if (!image) return;
         const QPoint at = ClickBalancePoint(point, placement_, image->GetImageRect());
-        PictavelCore::ImageProcessParam param = currentCapture_->GetProcessParam();
+        PictavelCore::ImageProcessParam param = CurrentCapture()->GetProcessParam();
         PictavelCore::ImageProcessParam turned = image->GetProcessParam();
         turned.rotation = param.rotation;
         image->SetProcessParam(turned);
@@ -62,7 +62,7 @@ void CCapturePreviewPage::OnLButtonUp(QPoint point) {
         image->GetWhitePointRange(kClickBalanceMode, low, value, high);
         param.whitePoint = value;
         ClampWhitePoint(*image, param);
-        Apply(param);
+        session_.Apply(param);
     } catch (const OrxErrp& error) {
         AfxMessageBox(LoadUIString(ClickBalanceErrorMessage(error ? error->GetCode() : 0)));
     } catch (...) {
@@ -93,9 +93,9 @@ void CCapturePreviewPage::PaintPreview(QPainter& painter) {
 }
 
 QRect CCapturePreviewPage::GetCropFrame() {
-    if (!currentCapture_) return QRect();
+    if (!CurrentCapture()) return QRect();
     try {
-        PictavelCore::ImageRendering rendering(currentCapture_->GetImage(), currentCapture_->GetProcessParam());
+        PictavelCore::ImageRendering rendering(CurrentCapture()->GetImage(), CurrentCapture()->GetProcessParam());
         return ScaleCropFrame(placement_.previewRect.size(), rendering.GetImageRect(), rendering.GetCropDimensions());
     } catch (...) {
         PictavelCore::LogEndedError("CCapturePreviewPage::GetCropFrame", "no outline is drawn");

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "foundation/EndedError.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/StringTable.h"
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/pages/CToolsBar.h"
 #include "ui/pages/CapturePreviewRules.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/StringTable.h"
 
 namespace tethrix::ui {
 
@@ -35,43 +35,10 @@ constexpr int kProcessingControls[] = {CCapturePreviewPage::kWhitePointSlider, C
 void CCapturePreviewPage::LoadSavedProcessing() {
     ProfileItemManager items;
     items.GetInt(kUseOriginalCameraSettings, useCameraSettings_);
-    items.GetString(kSavedIpp, savedParamText_);
-    savedParamValid_ = ParseSavedProcessing(savedParamText_, savedParam_);
+    session_.LoadSavedParam();
 }
 
-void CCapturePreviewPage::StoreSavedProcessing() {
-    ProfileItemManager().WriteString(kSavedIpp, SavedProcessingText(savedParam_));
-}
-
-void CCapturePreviewPage::ClampWhitePoint(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param) {
-    if (!image.HasWhitePoint() || !image.IsBalanceTypeAvailable(param.balanceMode)) return;
-    uint16_t low = 0, value = 0, high = 0;
-    image.GetWhitePointRange(int16_t(WhitePointRangeType(param)), low, value, high);
-    if (param.whitePoint < low) param.whitePoint = low;
-    if (param.whitePoint > high) param.whitePoint = high;
-}
-
-void CCapturePreviewPage::ApplySavedParam(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param) {
-    PictavelCore::ImageProcessParam p2 = param;
-    PictavelCore::ImageProcessParam::Triple tri = savedParam_.clickBalance;
-    const bool available = image.IsBalanceTypeAvailable(savedParam_.balanceMode);
-    if (savedParam_.balanceMode == kClickBalanceMode) {
-        if (tri[0] == 0 || tri[1] == 0 || (tri[2] == 0 && !available)) tri = param.clickBalance;
-        if (image.HasWhitePoint() && available) tri = {0, int16_t(savedParam_.whitePoint), 0};
-        p2.SetBalance(tri[0], tri[1], tri[2]);
-    }
-    p2.balanceMode = savedParam_.balanceMode;
-    p2.lightingUsed = savedParam_.lightingUsed;
-    p2.lightingChoice = savedParam_.lightingUsed;
-    if (image.HasWhitePoint() && available) {
-        p2.whitePoint = savedParam_.whitePoint;
-        ClampWhitePoint(image, p2);
-    }
-    if (image.ValidateProcessParam(p2) == 0) param = p2;
-    p2 = param;
-    p2.SetLookName(savedParam_.lookName);
-    if (image.ValidateProcessParam(p2) == 0) param = p2;
-}
+void CCapturePreviewPage::StoreSavedProcessing() { session_.StoreSavedParam(); }
 
 void CCapturePreviewPage::DisableProcessingControls() {
     for (int id : kProcessingControls) EnableDlgItem(id, false);
@@ -116,8 +83,8 @@ void CCapturePreviewPage::UpdateProcessingControls() {
 }
 
 void CCapturePreviewPage::ShowProcessingControls() {
-    OrxRef<PictavelCore::Image> image = currentCapture_ ? currentCapture_->GetImage() : OrxRef<PictavelCore::Image>();
-    if (!captureManager_ || !image) {
+    OrxRef<PictavelCore::Image> image = CurrentCapture() ? CurrentCapture()->GetImage() : OrxRef<PictavelCore::Image>();
+    if (!CaptureManager() || !image) {
         if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
         DisableProcessingControls();
         ClearWhitePointReadOut();
@@ -126,7 +93,7 @@ void CCapturePreviewPage::ShowProcessingControls() {
     if (memoryFileType_ == "DCR") {
         if (toolsBar_ != nullptr) toolsBar_->UpdateToolButtons(*image);
         EnableDlgItem(kUseCameraSettings, true);
-        FillProcessingControls(*image, currentCapture_->GetProcessParam());
+        FillProcessingControls(*image, CurrentCapture()->GetProcessParam());
         if (useCameraSettings_ != 0) {
             if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
             for (int id : {kWhitePointSlider, kBalanceCombo, kLightingCombo, kLookCombo}) EnableDlgItem(id, false);
@@ -139,7 +106,7 @@ void CCapturePreviewPage::ShowProcessingControls() {
     CheckDlgButton(kUseCameraSettings, 1);
     if (toolsBar_ != nullptr) toolsBar_->UpdateToolButtons(*image);
     const PictavelCore::ImageProcessParam param = image->GetCameraProcessParam();
-    currentCapture_->SetProcessParam(param);
+    CurrentCapture()->SetProcessParam(param);
     FillProcessingControls(*image, param);
     if (toolsBar_ != nullptr) toolsBar_->ResetToolButtons();
     DisableProcessingControls();
@@ -234,26 +201,20 @@ void CCapturePreviewPage::FillBalanceCombo(const PictavelCore::ImageProcessParam
     combo->setEnabled(true);
 }
 
-void CCapturePreviewPage::Apply(const PictavelCore::ImageProcessParam& param) {
-    currentCapture_->SetProcessParam(param);
-    savedParam_ = currentCapture_->GetProcessParam();
-    currentCapture_->RenderPreview();
-}
-
 template <class Change>
 void CCapturePreviewPage::ChangeParameters(const char* where, Change&& change) {
-    if (!currentCapture_) return;
-    const PictavelCore::ImageProcessParam before = currentCapture_->GetProcessParam();
-    const PictavelCore::ImageProcessParam savedBefore = savedParam_;
+    if (!CurrentCapture()) return;
+    const PictavelCore::ImageProcessParam before = CurrentCapture()->GetProcessParam();
+    const PictavelCore::ImageProcessParam savedBefore = session_.SavedParam();
     try {
-        OrxRef<PictavelCore::Image> image = currentCapture_->GetImage();
+        OrxRef<PictavelCore::Image> image = CurrentCapture()->GetImage();
         if (!image) return;
-        change(*image, currentCapture_->GetProcessParam());
+        change(*image, CurrentCapture()->GetProcessParam());
     } catch (...) {
         // A failed change must not end the program nor leave half-changed parameters.
         ReportEscapedError(where, "the parameters are kept");
-        currentCapture_->SetProcessParam(before);
-        savedParam_ = savedBefore;
+        CurrentCapture()->SetProcessParam(before);
+        session_.SetSavedParam(savedBefore);
     }
 }
 
@@ -272,7 +233,7 @@ void CCapturePreviewPage::OnSelchangeLighting() {
                 param.whitePoint = value;
             }
         }
-        Apply(param);
+        session_.Apply(param);
     });
 }
 
@@ -296,7 +257,7 @@ void CCapturePreviewPage::OnSelchangeBalance() {
             if (param.whitePoint < low) param.whitePoint = low;
             if (param.whitePoint > high) param.whitePoint = high;
         }
-        Apply(param);
+        session_.Apply(param);
     });
 }
 
@@ -308,7 +269,7 @@ void CCapturePreviewPage::OnSelchangeLook() {
         // The list may have changed since the combo was filled.
         if (selection < 0 || size_t(selection) >= names.size()) return;
         param.SetLookName(names[size_t(selection)]);
-        Apply(param);
+        session_.Apply(param);
     });
 }
 
@@ -316,17 +277,15 @@ void CCapturePreviewPage::OnUseCameraSettings() {
     ChangeParameters("OnUseCameraSettings", [&](PictavelCore::Image& image, PictavelCore::ImageProcessParam param) {
         UpdateData(true);
         if (useCameraSettings_ != 0) {
-            savedParam_ = image.GetCameraProcessParam();
-            savedParam_.outputProfileChoice = 1;
-            if (savedParam_ == param) {
-                savedParam_ = param;
+            PictavelCore::ImageProcessParam cameraParam = image.GetCameraProcessParam();
+            cameraParam.outputProfileChoice = 1;
+            if (cameraParam == param) {
+                session_.SetSavedParam(param);
             } else {
-                currentCapture_->SetProcessParam(savedParam_);
-                savedParam_ = currentCapture_->GetProcessParam();
-                currentCapture_->RenderPreview();
+                session_.Apply(cameraParam);
             }
         } else {
-            savedParam_ = param;
+            session_.SetSavedParam(param);
         }
     });
     UpdateProcessingControls();
@@ -335,14 +294,14 @@ void CCapturePreviewPage::OnUseCameraSettings() {
 void CCapturePreviewPage::OnRotateLeft() {
     ChangeParameters("OnRotateLeft", [&](PictavelCore::Image&, PictavelCore::ImageProcessParam param) {
         param.rotation = RotatedLeft(param.rotation);
-        Apply(param);
+        session_.Apply(param);
     });
 }
 
 void CCapturePreviewPage::OnRotateRight() {
     ChangeParameters("OnRotateRight", [&](PictavelCore::Image&, PictavelCore::ImageProcessParam param) {
         param.rotation = RotatedRight(param.rotation);
-        Apply(param);
+        session_.Apply(param);
     });
 }
 
@@ -359,7 +318,7 @@ void CCapturePreviewPage::OnReleasedCaptureWhitePoint() {
         // One render per release, and only for a changed value.
         if (kelvin == int32_t(param.whitePoint)) return;
         param.whitePoint = uint16_t(kelvin);
-        Apply(param);
+        session_.Apply(param);
     });
 }
 

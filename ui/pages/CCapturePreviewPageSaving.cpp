@@ -5,34 +5,35 @@
 #include <string>
 
 #include "foundation/EndedError.h"
-#include "ui/app/CTethrixApp.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/SharedStringIds.h"
-#include "ui/app/StringTable.h"
-#include "ui/app/TextFormat.h"
+#include "ui/context/AppContext.h"
 #include "ui/dialogs/CSaveDontSaveCancelMsgDlg.h"
-#include "ui/main/CTethrixDlg.h"
-#include "ui/main/SaveImagesMode.h"
+#include "ui/mfc/CDialog.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/pages/CCapturePage.h"
+#include "ui/pages/PageSession.h"
+#include "ui/pages/SaveImagesMode.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/SharedStringIds.h"
+#include "ui/resources/StringTable.h"
+#include "ui/resources/TextFormat.h"
 
 namespace tethrix::ui {
 
 bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture> capture, const std::string& fileName,
                                          PictavelCore::FilePathSpec& destination) {
-    if (!captureManager_) return false;
+    if (!CaptureManager()) return false;
     ProfileItemManager items;
     std::string folder;
     items.GetString(kCaptureCopyToPath, folder);
     // Without a destination the set-up opens first; left without one, the picture is not saved.
     if (folder.empty()) {
-        dialog_.SendMessage(WM_CAPTURE_PATH_INVALID, 0, 0);
+        dialog_.Window().SendMessage(WM_CAPTURE_PATH_INVALID, 0, 0);
         items.GetString(kCaptureCopyToPath, folder);
         if (folder.empty()) return NotSaved(capture);
     }
     while (!PictavelCore::FilePathSpec(folder).Exists()) {
         AfxMessageBox(FormatText(LoadUIString(kPathNotValid).c_str(), folder.c_str()));
-        dialog_.SendMessage(WM_CAPTURE_PATH_INVALID, 0, 0);
+        dialog_.Window().SendMessage(WM_CAPTURE_PATH_INVALID, 0, 0);
         std::string chosen;
         items.GetString(kCaptureCopyToPath, chosen);
         // A set-up left as it was (cancelled) would ask for ever: the picture is not saved.
@@ -49,7 +50,7 @@ bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture> capture, c
     // Another copy of the camera's pictures may have moved the number on; the name taken is
     // kept at once, whatever becomes of the picture.
     KeepRunningNumber();
-    destination.Append(captureManager_->NextFileName(fileName));
+    destination.Append(CaptureManager()->NextFileName(fileName));
     KeepRunningNumber();
     return true;
 }
@@ -57,20 +58,20 @@ bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture> capture, c
 bool CCapturePreviewPage::NotSaved(const OrxRef<TethrixCore::Capture>& capture) {
     dialog_.OnCaptureEnded();
     // A picture of manual save stays on the camera to be saved once a destination is chosen.
-    if (capture && capture == currentCapture_ && dialog_.SaveImagesMode() == kSaveModeManual) OfferSave(true);
+    if (capture && capture == CurrentCapture() && dialog_.SaveImagesMode() == kSaveModeManual) OfferSave(true);
     return false;
 }
 
 void CCapturePreviewPage::OnImageSaved(OrxRef<TethrixCore::Capture> capture) {
-    if (capture && capture == currentCapture_) OfferSave(false);
+    if (capture && capture == CurrentCapture()) OfferSave(false);
     dialog_.OnCaptureEnded();
-    CTethrixApp* app = CTethrixApp::GetApp();
+    AppContext* app = AppContext::Current();
     if (app != nullptr && app->audibleNotification == 1) PlayNotificationSound(app->successSound);
     int32_t openAfterSave = 0;
     ProfileItemManager().GetInt(kOpenImagesAfterCopying, openAfterSave);
     if (openAfterSave != 0 && capture) {
         const std::string path = capture->GetImagePath().GetPath();
-        if (!path.empty()) dialog_.ImagoraQueue().push_back(path);
+        if (!path.empty()) dialog_.QueueForImagora(path);
     }
     if (initialised_) SetStatusForSaveMode();
     if (app != nullptr) app->UpdateCaptureStatistics();
@@ -83,9 +84,8 @@ void CCapturePreviewPage::OnFileExists(PictavelCore::FilePathSpec& destination, 
 }
 
 void CCapturePreviewPage::OnCompanionFile(OrxRef<TethrixCore::Capture>) {
-    if (!initialised_ || !savePending_) return;
+    if (!initialised_ || !session_.TakeSavePending()) return;
     OfferSave(dialog_.SaveImagesMode() == kSaveModeManual);
-    savePending_ = false;
 }
 
 LRESULT CCapturePreviewPage::OnFileExistsQuery(const std::string& fileName) {
@@ -94,15 +94,15 @@ LRESULT CCapturePreviewPage::OnFileExistsQuery(const std::string& fileName) {
 
 void CCapturePreviewPage::OnSave() {
     OfferSave(false);
-    if (!currentCapture_) return;
-    const OrxRef<TethrixCore::Capture> capture = currentCapture_;
+    if (!CurrentCapture()) return;
+    const OrxRef<TethrixCore::Capture> capture = CurrentCapture();
     try {
         capture->CopyToDestination();
     } catch (...) {
         PictavelCore::LogEndedError(
             "CCapturePreviewPage::OnSave",
             "the capture told its own failure through OnCaptureError; the picture stays to be saved");
-        OfferSave(capture == currentCapture_ && dialog_.SaveImagesMode() == kSaveModeManual);
+        OfferSave(capture == CurrentCapture() && dialog_.SaveImagesMode() == kSaveModeManual);
     }
 }
 
@@ -112,13 +112,13 @@ void CCapturePreviewPage::OfferSave(bool offer) {
 }
 
 bool CCapturePreviewPage::HasUnsavedCapture() const {
-    return saveOffered_ && captureManager_ && currentCapture_ &&
-           currentCapture_->GetImageFileState() != TethrixCore::kFileGone;
+    return saveOffered_ && CaptureManager() && CurrentCapture() &&
+           CurrentCapture()->GetImageFileState() != TethrixCore::kFileGone;
 }
 
 bool CCapturePreviewPage::SettleUnsavedCapture() {
     if (!HasUnsavedCapture()) return true;
-    switch (AskToSaveCapture(&dialog_, currentCapture_->GetFileName())) {
+    switch (AskToSaveCapture(&dialog_.Window(), CurrentCapture()->GetFileName())) {
         case CSaveDontSaveCancelMsgDlg::kSave:
             OnSave();
             // A save that failed, or found no destination, keeps the picture waiting.

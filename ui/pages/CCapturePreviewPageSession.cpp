@@ -8,18 +8,17 @@
 #include "foundation/EndedError.h"
 #include "foundation/OrxErrp.h"
 #include "platform/Clock.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/RunningNumber.h"
-#include "ui/app/SharedStringIds.h"
-#include "ui/app/StringTable.h"
-#include "ui/app/TextFormat.h"
 #include "ui/dialogs/CModelessMsgBox.h"
-#include "ui/main/CTethrixDlg.h"
-#include "ui/main/CameraSetting.h"
-#include "ui/main/SaveImagesMode.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/pages/CCapturePage.h"
+#include "ui/pages/CameraSetting.h"
 #include "ui/pages/CapturePreviewRules.h"
+#include "ui/pages/PageSession.h"
+#include "ui/pages/SaveImagesMode.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/SharedStringIds.h"
+#include "ui/resources/StringTable.h"
+#include "ui/resources/TextFormat.h"
 
 namespace tethrix::ui {
 
@@ -28,32 +27,29 @@ namespace {
 constexpr int kCannotPreviewToCard = 59910;
 constexpr int kFinishingSaves = 59918;
 constexpr uint32_t kEndSessionPollMs = 250;
-// Kept by the capture manager with the naming, not used by it.
-constexpr int32_t kNamingExtra = 238;
 constexpr uint32_t kLastPercentPauseMs = 150;
 
 }  // namespace
 
 void CCapturePreviewPage::KeepRunningNumber() {
-    if (!captureManager_) return;
-    captureManager_->TakeUpNumber(RaiseProfileRunningNumber(captureManager_->GetNextNumber()));
+    if (!session_.KeepRunningNumber()) return;
     if (CCapturePage* session = dialog_.CapturePage()) session->ShowRunningNumber();
 }
 
 void CCapturePreviewPage::AttachCaptureManager() {
-    if (captureManager_) return;
+    if (CaptureManager()) return;
     const OrxRef<TethrixCore::Camera> camera = dialog_.CurrentCamera();
     if (!camera) return;
+    OrxRef<TethrixCore::CaptureManager> manager;
     try {
-        captureManager_ = camera->CreateCaptureManager();
+        manager = camera->CreateCaptureManager();
     } catch (...) {
         PictavelCore::LogEndedError("CCapturePreviewPage::AttachCaptureManager", "the camera's set-up failure is told");
         TellSetUpFailed(camera->GetName());
         return;
     }
-    if (!captureManager_) return;
-    captureManager_->AddCaptureMgrEventCB(this);
-    const OrxRef<TethrixCore::CaptureManager> manager = captureManager_;
+    if (!manager) return;
+    session_.AttachManager(manager);
     // A refusal leaves the session listening in its first mode, to the card; the mode chosen is
     // set below, and a camera that cannot go back to its card is told of.
     if (ApplyCameraSetting("CaptureManager::StartSession", [&] { manager->StartSession(); }) != 0 &&
@@ -75,31 +71,18 @@ void CCapturePreviewPage::AttachCaptureManager() {
     SyncSaveMode();
 }
 
-void CCapturePreviewPage::ConfigureCaptureManager() {
-    ProfileItemManager items;
-    std::string baseName;
-    int32_t digits = 0;
-    int32_t start = 0;
-    items.GetString(kCopyToBasename, baseName);
-    items.GetInt(kCopyToNumDigits, digits);
-    items.GetInt(kCopyToStartFrom, start);
-    // A profile that never saw the destination set-up holds 0 for both: the set-up's own
-    // first values, so that no name is a bare extension.
-    if (digits <= 0) digits = 1;
-    if (start <= 0) start = 1;
-    captureManager_->SetFileNaming(baseName, start, digits, kNamingExtra);
-}
+void CCapturePreviewPage::ConfigureCaptureManager() { session_.ConfigureNaming(); }
 
 void CCapturePreviewPage::OnSetUpDestination() {
-    if (captureManager_) ConfigureCaptureManager();
+    if (CaptureManager()) ConfigureCaptureManager();
 }
 
 void CCapturePreviewPage::TakePicture() {
-    if (captureManager_) captureManager_->TakePicture();
+    if (CaptureManager()) CaptureManager()->TakePicture();
 }
 
 void CCapturePreviewPage::FinishCaptureSession() {
-    if (!captureManager_) return;
+    if (!CaptureManager()) return;
     const bool wasInitialised = initialised_;
     initialised_ = false;
     if (const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera()) {
@@ -113,7 +96,7 @@ void CCapturePreviewPage::FinishCaptureSession() {
     std::unique_ptr<CModelessMsgBox> wait;
     bool ended = true;
     try {
-        while (!captureManager_->EndSession()) {
+        while (!CaptureManager()->EndSession()) {
             if (!wait) {
                 wait = std::make_unique<CModelessMsgBox>(kFinishingSaves);
                 wait->Open(this, false);
@@ -137,15 +120,14 @@ void CCapturePreviewPage::FinishCaptureSession() {
     if (wasInitialised) UpdateData(true);
     KeepRunningNumber();
     ProfileItemManager().WriteInt(kUseOriginalCameraSettings, useCameraSettings_);
-    captureManager_->RemoveCaptureMgrEventCB(this);
-    captureManager_ = OrxRef<TethrixCore::CaptureManager>();
+    session_.ReleaseManager();
     initialised_ = wasInitialised;
 }
 
 void CCapturePreviewPage::SyncSaveMode() {
-    if (!captureManager_) return;
+    if (!CaptureManager()) return;
     const int32_t mode = dialog_.SaveImagesMode();
-    const OrxRef<TethrixCore::CaptureManager> manager = captureManager_;
+    const OrxRef<TethrixCore::CaptureManager> manager = CaptureManager();
     const auto wanted = TethrixCore::SaveMode(CaptureSaveModeFor(mode));
     if (ApplyCameraSetting("CaptureManager::SetSaveMode", [&] { manager->SetSaveMode(wanted); }) != 0) {
         // The session goes on in the mode the camera kept, and the pages show that one.
@@ -158,7 +140,7 @@ void CCapturePreviewPage::SyncSaveMode() {
     }
     if (mode == kSaveModeManual) {
         // A picture shown whose automatic save failed can be saved on request now.
-        if (currentCapture_ && currentCapture_->LastCopyFailed()) OfferSave(true);
+        if (CurrentCapture() && CurrentCapture()->LastCopyFailed()) OfferSave(true);
         return;
     }
     OfferSave(false);
@@ -179,20 +161,10 @@ void CCapturePreviewPage::SetStatusForSaveMode() {
 
 void CCapturePreviewPage::OnNewCapture(const OrxRef<TethrixCore::Capture>& capture) {
     previewDrawn_ = false;
-    if (currentCapture_) currentCapture_->RemoveCaptureEventCB(this);
-    currentCapture_ = capture;
-    if (!capture) return;
-    capture->AddCaptureEventCB(this);
+    if (!session_.TakeUpCapture(capture, useCameraSettings_ != 0)) return;
     if (const OrxRef<TethrixCore::Camera>& camera = dialog_.CurrentCamera())
         memoryFileType_ = camera->GetMemoryFileType();
-    PictavelCore::ImageProcessParam param = capture->GetProcessParam();
-    if (useCameraSettings_ == 0 && savedParamValid_) {
-        param.rotation = savedParam_.rotation;
-        capture->SetProcessParam(param);
-    }
-    savedParam_.rotation = param.rotation;
     OfferSave(false);
-    savePending_ = true;
 }
 
 void CCapturePreviewPage::OnCaptureError(const std::string& cameraPath, OrxErrp error) {
@@ -202,16 +174,13 @@ void CCapturePreviewPage::OnCaptureError(const std::string& cameraPath, OrxErrp 
 }
 
 void CCapturePreviewPage::OnNewFileCapture(const OrxRef<TethrixCore::Capture>& capture) {
-    if (autoSaveCapture_) autoSaveCapture_->RemoveCaptureEventCB(this);
-    autoSaveCapture_ = capture;
-    if (autoSaveCapture_) autoSaveCapture_->AddCaptureEventCB(this);
+    session_.TakeUpFileCapture(capture);
 }
 
 void CCapturePreviewPage::ReleaseCurrentCapture() {
     pictureView_.Free();
     previewDrawn_ = false;
-    if (currentCapture_) currentCapture_->RemoveCaptureEventCB(this);
-    currentCapture_ = OrxRef<TethrixCore::Capture>();
+    session_.ReleaseCurrentCapture();
     saveOffered_ = false;
     // Without a capture nothing is left to adjust.
     if (initialised_) DisableProcessingControls();
@@ -224,15 +193,7 @@ void CCapturePreviewPage::OnPreviewReady(OrxRef<TethrixCore::Capture> capture, P
     if (!IsActivePage() || !capture) return;
     pictureView_.SetRect(output);
     pictureView_.SetSamplesPerPixel(channels);
-    PictavelCore::ImageProcessParam param = capture->GetProcessParam();
-    if (currentCapture_ && useCameraSettings_ == 0 && savedParamValid_) {
-        if (OrxRef<PictavelCore::Image> image = currentCapture_->GetImage()) {
-            ApplySavedParam(*image, param);
-            currentCapture_->SetProcessParam(param);
-        }
-    }
-    savedParam_ = param;
-    savedParamValid_ = true;
+    session_.TakeUpPreviewParam(capture, useCameraSettings_ != 0);
     const bool prepared = pictureView_.BuildBitmapInfo();
     UpdateProcessingControls();
     if (prepared) target = &pictureView_;
@@ -243,7 +204,7 @@ void CCapturePreviewPage::OnCaptureError(OrxRef<TethrixCore::Capture> capture, O
     ShowCaptureError(error ? error->GetCode() : 0, capture ? capture->GetFileName() : std::string());
     // A save that failed leaves the picture on the camera: it can be saved again once the
     // cause is mended, instead of waiting for the next picture.
-    if (initialised_ && capture && capture == currentCapture_ && dialog_.SaveImagesMode() == kSaveModeManual &&
+    if (initialised_ && capture && capture == CurrentCapture() && dialog_.SaveImagesMode() == kSaveModeManual &&
         capture->GetImageFileState() == TethrixCore::kFileCopyEnded) {
         OfferSave(true);
     }
@@ -256,10 +217,7 @@ void CCapturePreviewPage::OnPreviewRendered(OrxRef<TethrixCore::Capture> capture
         if (QWidget* frame = GetDlgItem(kPictureFrame)) frame->update();
         if (capture) SetDlgItemText(kPreviewGroup, capture->GetFileName());
     }
-    if (currentCapture_) {
-        savedParam_ = currentCapture_->GetProcessParam();
-        savedParamValid_ = true;
-    }
+    session_.KeepCurrentParam();
 }
 
 void CCapturePreviewPage::EnableBusyCombos(bool enable) {

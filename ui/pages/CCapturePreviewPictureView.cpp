@@ -7,8 +7,8 @@
 
 #include "foundation/EndedError.h"
 #include "foundation/OrxErrp.h"
-#include "ui/app/StringTable.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/resources/StringTable.h"
 
 namespace tethrix::ui {
 

@@ -11,21 +11,21 @@
 
 #include "camera_core/CoreErrorCodes.h"
 #include "foundation/EndedError.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/RunningNumber.h"
-#include "ui/app/SharedStringIds.h"
-#include "ui/app/StringTable.h"
-#include "ui/app/TextFormat.h"
 #include "ui/controls/DataText.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/dialogs/CProgressDlg.h"
 #include "ui/dialogs/FileExistsQuestion.h"
-#include "ui/main/CTethrixDlg.h"
 #include "ui/mfc/CDialog.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/pages/PageSession.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/profile/RunningNumber.h"
+#include "ui/resources/SharedStringIds.h"
+#include "ui/resources/StringTable.h"
+#include "ui/resources/TextFormat.h"
 #include "ui/resources/UiArt.h"
 #include "ui/services/OpenInImagora.h"
 
@@ -100,7 +100,7 @@ int FolderCopyErrorMessage(int32_t code) {
     return kCannotReadCard;
 }
 
-CFoldersPage::CFoldersPage(CTethrixDlg& dialog) : CPropertyPage(kTemplate, kTitle), dialog_(dialog) {}
+CFoldersPage::CFoldersPage(PageSession& dialog) : CPropertyPage(kTemplate, kTitle), dialog_(dialog) {}
 
 CFoldersPage::~CFoldersPage() {
     {
@@ -403,12 +403,12 @@ void CFoldersPage::OnCopy() {
     ProfileItemManager items;
     items.GetString(kFoldersCopyToPath, initialFolder);
     std::unique_ptr<CProgressDlg> progress;
-    const auto restartTimer = [this] { dialog_.SetTimer(CTethrixDlg::kTimer, CTethrixDlg::kTimerPeriodMs); };
+    const auto restartTimer = [this] { dialog_.StartPolling(); };
     try {
         FileSaveSettings& settings = CFileSaveDialog::Shared();
         std::string filter = LoadUIString(kCopyFilter);
         {
-            CFileSaveDialog destination(&dialog_, filter, initialFolder);
+            CFileSaveDialog destination(&dialog_.Window(), filter, initialFolder);
             settings.title = LoadUIString(kCopyTo);
             settings.imageCount = imageCount_;
             destination.DoModal();
@@ -420,8 +420,8 @@ void CFoldersPage::OnCopy() {
         const OrxRef<AbstractFolder> folder = item->Folder();
 
         progress = std::make_unique<CProgressDlg>();
-        progress->Open(&dialog_, true);
-        dialog_.KillTimer(CTethrixDlg::kTimer);
+        progress->Open(&dialog_.Window(), true);
+        dialog_.StopPolling();
         const std::string baseName = settings.rename ? settings.baseName : std::string();
         int32_t standingAnswer = 0;
         int32_t copied = 0;
@@ -514,7 +514,7 @@ void CFoldersPage::ApplyFolderChange(const std::string& path) {
                                     "a folder that cannot be counted keeps its text");
     }
     updateDone_ = false;
-    if (rebuildNeeded_) dialog_.PostMessage(WM_FOLDERS_CHANGED);
+    if (rebuildNeeded_) dialog_.Window().PostMessage(WM_FOLDERS_CHANGED);
 }
 
 void CFoldersPage::UpdateSubtreeItems(const std::string& path, QTreeWidgetItem* item, int depth) {

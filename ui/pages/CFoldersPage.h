@@ -26,7 +26,7 @@
 
 namespace tethrix::ui {
 
-class CTethrixDlg;
+class PageSession;
 
 // One item of the folder tree; it holds a reference to its folder.
 class FolderTreeItem : public QTreeWidgetItem {
@@ -41,7 +41,7 @@ private:
 
 class CFoldersPage : public CPropertyPage, public TethrixCore::FolderEventCB, public TethrixCore::CameraEventCB {
 public:
-    explicit CFoldersPage(CTethrixDlg& dialog);
+    explicit CFoldersPage(PageSession& dialog);
     ~CFoldersPage() override;
 
     bool OnInitDialog() override;
@@ -102,7 +102,7 @@ public:
 protected:
     void BuildControls() override;
     void resizeEvent(QResizeEvent* event) override;
-    CTethrixDlg& dialog_;
+    PageSession& dialog_;
 
 private:
     FolderTreeItem* SelectedItem() const;

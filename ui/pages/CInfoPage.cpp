@@ -15,15 +15,14 @@
 
 #include "foundation/EndedError.h"
 #include "platform/Clock.h"
-#include "ui/app/CTethrixApp.h"
-#include "ui/app/SharedStringIds.h"
-#include "ui/app/StringTable.h"
+#include "ui/context/AppContext.h"
 #include "ui/controls/DataText.h"
-#include "ui/main/CTXPropertySheet.h"
-#include "ui/main/CTethrixDlg.h"
 #include "ui/mfc/CDialog.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
+#include "ui/pages/PageSession.h"
+#include "ui/resources/SharedStringIds.h"
+#include "ui/resources/StringTable.h"
 #include "ui/resources/UiArt.h"
 #include "ui/services/Shell.h"
 
@@ -96,7 +95,7 @@ void ClickablePicture::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && onClick) onClick(event->modifiers());
 }
 
-CInfoPage::CInfoPage(CTethrixDlg& dialog) : CPropertyPage(kTemplate, kTitle), dialog_(dialog) {}
+CInfoPage::CInfoPage(PageSession& dialog) : CPropertyPage(kTemplate, kTitle), dialog_(dialog) {}
 
 void CInfoPage::BuildControls() {
     auto* heading = new QLabel("TLX Professional Digital Cameras", this);
@@ -236,8 +235,7 @@ void CInfoPage::OnTimer(uint32_t id) {
         model_.clear();
         return;
     }
-    const CTXPropertySheet* sheet = dialog_.Sheet();
-    if (id != kRefreshTimer || sheet == nullptr || sheet->GetPage(sheet->GetActiveIndex()) != this) return;
+    if (id != kRefreshTimer || !dialog_.IsInFront(*this)) return;
     UpdateCameraInfo();
     UpdateData(false);
 }
@@ -262,7 +260,7 @@ void CInfoPage::OnSynchronize() {
 }
 
 void CInfoPage::ShowFigures() {
-    const CTethrixApp* app = CTethrixApp::GetApp();
+    const AppContext* app = AppContext::Current();
     if (app == nullptr) return;
     SetDlgItemText(kFilesCopied, app->filesCopiedText);
     SetDlgItemText(kRawRate, app->rawRateText);
@@ -279,13 +277,13 @@ void CInfoPage::OnPictureClicked(bool ctrlHeld) {
         ShowDlgItem(id, true);
     }
     SetDlgItemText(kExplanation, explanation);
-    if (CTethrixApp* app = CTethrixApp::GetApp()) app->RefreshStatistics();
+    if (AppContext* app = AppContext::Current()) app->RefreshStatistics();
     for (int id : {kFilesCopied, kRawRate, kElapsedTime, kTransferTime, kEffectiveRate, kReset}) ShowDlgItem(id, true);
     ShowFigures();
 }
 
 void CInfoPage::OnReset() {
-    if (CTethrixApp* app = CTethrixApp::GetApp()) app->ResetStatistics();
+    if (AppContext* app = AppContext::Current()) app->ResetStatistics();
     ShowFigures();
 }
 

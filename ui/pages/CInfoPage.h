@@ -16,7 +16,7 @@
 
 namespace tethrix::ui {
 
-class CTethrixDlg;
+class PageSession;
 
 // The model picture: a label that reports clicks with the keyboard modifiers held.
 class ClickablePicture : public QLabel {
@@ -30,7 +30,7 @@ protected:
 
 class CInfoPage : public CPropertyPage {
 public:
-    explicit CInfoPage(CTethrixDlg& dialog);
+    explicit CInfoPage(PageSession& dialog);
 
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange& dx) override;
@@ -70,7 +70,7 @@ public:
 protected:
     void BuildControls() override;
     void resizeEvent(QResizeEvent* event) override;
-    CTethrixDlg& dialog_;
+    PageSession& dialog_;
 
 private:
     void ShowFigures();

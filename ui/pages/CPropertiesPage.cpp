@@ -15,17 +15,16 @@
 #include <limits>
 
 #include "foundation/EndedError.h"
-#include "ui/app/StringTable.h"
-#include "ui/app/TextFormat.h"
 #include "ui/controls/CNumericEdit.h"
-#include "ui/main/CTXPropertySheet.h"
-#include "ui/main/CTethrixDlg.h"
 #include "ui/mfc/CDialog.h"
 #include "ui/mfc/DataExchange.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/mfc/TemplateFit.h"
 #include "ui/pages/CCameraPropertiesCtrl.h"
+#include "ui/pages/PageSession.h"
+#include "ui/resources/StringTable.h"
+#include "ui/resources/TextFormat.h"
 
 namespace tethrix::ui {
 
@@ -79,7 +78,7 @@ int64_t SecondsOfFields(const QDate& date, const QTime& time) {
 
 int32_t SecondsOfTimeOfDay(const QTime& time) { return time.hour() * 3600 + time.minute() * 60 + time.second(); }
 
-CPropertiesPage::CPropertiesPage(CTethrixDlg& dialog)
+CPropertiesPage::CPropertiesPage(PageSession& dialog)
     : CPropertyPage(kTemplate, kTitle),
       dialog_(dialog),
       numberFormat_(LoadUIString(kNumberFormat)),
@@ -259,8 +258,7 @@ void CPropertiesPage::OnCameraChanged() {
 
 void CPropertiesPage::OnTimer(uint32_t id) {
     if (id != kRefreshTimer || dialog_.GetCameraCount() < 1) return;
-    const CTXPropertySheet* sheet = dialog_.Sheet();
-    if (sheet == nullptr || sheet->GetPage(sheet->GetActiveIndex()) != this) return;
+    if (!dialog_.IsInFront(*this)) return;
     ShowPropertyEditor();
 }
 

@@ -15,12 +15,12 @@
 
 namespace tethrix::ui {
 
-class CTethrixDlg;
+class PageSession;
 class CCameraPropertiesCtrl;
 
 class CPropertiesPage : public CPropertyPage {
 public:
-    explicit CPropertiesPage(CTethrixDlg& dialog);
+    explicit CPropertiesPage(PageSession& dialog);
     ~CPropertiesPage() override;
 
     bool OnInitDialog() override;
@@ -84,7 +84,7 @@ protected:
     void BuildControls() override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    CTethrixDlg& dialog_;
+    PageSession& dialog_;
 
 private:
     void ShowNumberValidity(bool valid);

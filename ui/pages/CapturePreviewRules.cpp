@@ -5,9 +5,10 @@
 #include "camera_core/CoreErrorCodes.h"
 #include "foundation/EndedError.h"
 #include "foundation/OrxErrp.h"
-#include "ui/app/SharedStringIds.h"
-#include "ui/app/StringTable.h"
-#include "ui/app/TextFormat.h"
+#include "imaging/Image.h"
+#include "ui/resources/SharedStringIds.h"
+#include "ui/resources/StringTable.h"
+#include "ui/resources/TextFormat.h"
 
 namespace tethrix::ui {
 
@@ -128,6 +129,14 @@ int32_t WhitePointRangeType(const PictavelCore::ImageProcessParam& param) {
     if (mode >= 4 && mode <= 6) return mode;
     if (mode < 4 && param.lightingUsed >= 0 && param.lightingUsed <= 3) return param.lightingUsed;
     return mode;
+}
+
+void ClampWhitePoint(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param) {
+    if (!image.HasWhitePoint() || !image.IsBalanceTypeAvailable(param.balanceMode)) return;
+    uint16_t low = 0, value = 0, high = 0;
+    image.GetWhitePointRange(int16_t(WhitePointRangeType(param)), low, value, high);
+    if (param.whitePoint < low) param.whitePoint = low;
+    if (param.whitePoint > high) param.whitePoint = high;
 }
 
 float RotatedLeft(float degrees) {

@@ -8,7 +8,14 @@
 
 #include "imaging/ImageProcessParam.h"
 
+namespace PictavelCore {
+class Image;
+}
+
 namespace tethrix::ui {
+
+// The balance mode of a balance taken from a click on the preview.
+inline constexpr int32_t kClickBalanceMode = 6;
 
 // Reads item 14's text into `param`. True only when the text parsed completely and holds a
 // rotation of 0, 90, 180 or 270, a balance mode 0..6, a lighting 0..5 and a look name; a
@@ -39,6 +46,9 @@ int ClickBalanceErrorMessage(int32_t code);
 std::string WhitePointText(int32_t kelvin);
 // The range type for the white point of `param`'s balance.
 int32_t WhitePointRangeType(const PictavelCore::ImageProcessParam& param);
+// Holds the white point of `param` within the range `image` gives its balance; an image without
+// a white point, or without that balance, leaves it as it is.
+void ClampWhitePoint(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param);
 
 // Rotation by the tools: -90 wraps to 270, +90 wraps 270 to 0.
 float RotatedLeft(float degrees);

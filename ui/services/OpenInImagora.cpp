@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "ui/app/StringTable.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/resources/StringTable.h"
 #include "ui/services/ImagoraAutomation.h"
 
 namespace tethrix::ui {

@@ -14,11 +14,11 @@
 
 #include "platform/Registry.h"
 #include "tests/ui/support/UiSandbox.h"
-#include "ui/app/AppProfile.h"
 #include "ui/app/CSplashScreenDlg.h"
-#include "ui/app/CWindowPlacement.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/StringTable.h"
+#include "ui/profile/AppProfile.h"
+#include "ui/profile/CWindowPlacement.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/StringTable.h"
 
 namespace {
 

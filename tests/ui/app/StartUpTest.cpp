@@ -15,13 +15,13 @@
 #include "tests/ui/support/FakeCoreRoot.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"
-#include "ui/app/AppProfile.h"
 #include "ui/app/CSplashScreenDlg.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/NewHandler.h"
-#include "ui/app/StringTable.h"
 #include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/main/CTethrixDlg.h"
+#include "ui/profile/AppProfile.h"
+#include "ui/resources/StringTable.h"
 
 namespace {
 

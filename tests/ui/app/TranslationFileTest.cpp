@@ -16,7 +16,7 @@
 #include "tests/support/CommandOutput.h"
 #include "tests/ui/support/UiSandbox.h"
 #include "tools/make_translation_u16/TranslationFileWriter.h"
-#include "ui/app/StringTable.h"
+#include "ui/resources/StringTable.h"
 
 namespace {
 

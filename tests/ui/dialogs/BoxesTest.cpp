@@ -8,12 +8,12 @@
 
 #include "foundation/TranslationTable.h"
 #include "tests/ui/support/UiSandbox.h"
-#include "ui/app/StringTable.h"
 #include "ui/dialogs/CAbout.h"
 #include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/dialogs/CProgressDlg.h"
 #include "ui/dialogs/CYesNoMsgDlg.h"
 #include "ui/mfc/MainWindow.h"
+#include "ui/resources/StringTable.h"
 
 namespace {
 

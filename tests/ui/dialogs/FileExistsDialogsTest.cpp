@@ -15,13 +15,13 @@
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"
 #include "tests/ui/support/WrappedLines.h"
-#include "ui/app/StringTable.h"
-#include "ui/app/TextFormat.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
 #include "ui/dialogs/CSaveMsgDlg.h"
 #include "ui/dialogs/FileExistsQuestion.h"
 #include "ui/dialogs/SaveAsProposal.h"
 #include "ui/mfc/FileDialogs.h"
+#include "ui/resources/StringTable.h"
+#include "ui/resources/TextFormat.h"
 
 namespace {
 

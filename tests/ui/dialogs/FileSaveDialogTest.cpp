@@ -15,9 +15,9 @@
 #include "tests/support/Eventually.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/StringTable.h"
 #include "ui/dialogs/CFileSaveDialog.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/StringTable.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"
 #include "ui/app/CTethrixApp.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/StringTable.h"
 #include "ui/dialogs/CTethrixPrefs.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/StringTable.h"
 #include "ui/services/SoundPlayer.h"
 
 namespace {

@@ -36,8 +36,6 @@
 #include "tests/ui/support/FakeProperty.h"
 #include "tests/ui/support/ImageCapture.h"
 #include "tests/ui/support/LookImage.h"
-#include "ui/app/StringTable.h"
-#include "ui/app/TextFormat.h"
 #include "ui/dialogs/CAbout.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CModelessMsgBox.h"
@@ -52,6 +50,8 @@
 #include "ui/pages/CCapturePage.h"
 #include "ui/pages/CCapturePreviewPage.h"
 #include "ui/pages/CPropertiesPage.h"
+#include "ui/resources/StringTable.h"
+#include "ui/resources/TextFormat.h"
 
 namespace {
 

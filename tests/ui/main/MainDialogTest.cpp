@@ -17,10 +17,7 @@
 #include "tests/ui/support/FakeCoreRoot.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"
-#include "ui/app/AppProfile.h"
 #include "ui/app/CTethrixApp.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/StringTable.h"
 #include "ui/dialogs/CYesNoMsgDlg.h"
 #include "ui/main/CTXPropertySheet.h"
 #include "ui/main/CTethrixDlg.h"
@@ -29,6 +26,9 @@
 #include "ui/pages/CFoldersPage.h"
 #include "ui/pages/CInfoPage.h"
 #include "ui/pages/CPropertiesPage.h"
+#include "ui/profile/AppProfile.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/StringTable.h"
 #include "ui/services/OpenInImagora.h"
 
 namespace {

@@ -17,13 +17,13 @@
 #include "platform/Registry.h"
 #include "tests/ui/pages/PageFixture.h"
 #include "tests/ui/support/FakeFolder.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/StringTable.h"
-#include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/FileExistsQuestion.h"
 #include "ui/pages/CCapturePage.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/StringTable.h"
+#include "ui/resources/TextFormat.h"
 #include "ui/services/OpenInImagora.h"
 
 namespace {

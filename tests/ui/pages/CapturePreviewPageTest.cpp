@@ -24,8 +24,6 @@
 #include "tests/ui/support/FakeFileDialogs.h"
 #include "tests/ui/support/ImageCapture.h"
 #include "tests/ui/support/LookImage.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/StringTable.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
 #include "ui/dialogs/CSaveDontSaveCancelMsgDlg.h"
@@ -34,6 +32,8 @@
 #include "ui/pages/CCapturePreviewPage.h"
 #include "ui/pages/CToolsBar.h"
 #include "ui/pages/CapturePreviewRules.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/StringTable.h"
 
 namespace {
 

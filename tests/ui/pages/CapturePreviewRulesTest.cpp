@@ -5,8 +5,8 @@
 #include <string>
 
 #include "tests/ui/support/UiSandbox.h"
-#include "ui/app/StringTable.h"
 #include "ui/pages/CapturePreviewRules.h"
+#include "ui/resources/StringTable.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include "tests/ui/pages/PageFixture.h"
 #include "tests/ui/support/FakeFolder.h"
 #include "tests/ui/support/FakeProperty.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/StringTable.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CProgressDlg.h"
 #include "ui/dialogs/CSaveMsgDlg.h"
 #include "ui/dialogs/FileExistsQuestion.h"
 #include "ui/pages/CFoldersPage.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/StringTable.h"
 #include "ui/services/OpenInImagora.h"
 
 namespace {

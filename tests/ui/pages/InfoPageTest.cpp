@@ -12,8 +12,8 @@
 #include "tests/ui/pages/PageFixture.h"
 #include "tests/ui/support/FakeFolder.h"
 #include "tests/ui/support/TzScope.h"
-#include "ui/app/StringTable.h"
 #include "ui/pages/CInfoPage.h"
+#include "ui/resources/StringTable.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "foundation/OrxErrp.h"
 #include "tests/ui/support/UiSandbox.h"
-#include "ui/app/StringTable.h"
 #include "ui/pages/CCapturePreviewPictureView.h"
 #include "ui/pages/PreviewGeometry.h"
+#include "ui/resources/StringTable.h"
 
 namespace {
 

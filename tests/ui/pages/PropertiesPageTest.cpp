@@ -19,11 +19,11 @@
 #include "tests/ui/support/FakeFolder.h"
 #include "tests/ui/support/FakeProperty.h"
 #include "tests/ui/support/TzScope.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/StringTable.h"
 #include "ui/controls/CNumericEdit.h"
 #include "ui/pages/CCameraPropertiesCtrl.h"
 #include "ui/pages/CPropertiesPage.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/StringTable.h"
 
 namespace {
 

@@ -52,9 +52,6 @@
 #include "ui/app/CSplashScreenDlg.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/CoreRoot.h"
-#include "ui/app/ProfileItemManager.h"
-#include "ui/app/StringTable.h"
-#include "ui/app/TextFormat.h"
 #include "ui/controls/CDisabledItemComboBox.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
@@ -71,6 +68,9 @@
 #include "ui/pages/CFoldersPage.h"
 #include "ui/pages/CInfoPage.h"
 #include "ui/pages/CPropertiesPage.h"
+#include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/StringTable.h"
+#include "ui/resources/TextFormat.h"
 #include "ui/services/OpenInImagora.h"
 
 namespace roadtest {

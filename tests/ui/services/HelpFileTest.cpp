@@ -29,13 +29,13 @@
 #include "ui/dialogs/CTethrixPrefs.h"
 #include "ui/dialogs/CYesNoMsgDlg.h"
 #include "ui/main/CTethrixDlg.h"
+#include "ui/mfc/HelpViewer.h"
+#include "ui/mfc/HelpViewerWindow.h"
 #include "ui/pages/CCapturePage.h"
 #include "ui/pages/CCapturePreviewPage.h"
 #include "ui/pages/CFoldersPage.h"
 #include "ui/pages/CInfoPage.h"
 #include "ui/pages/CPropertiesPage.h"
-#include "ui/services/HelpViewer.h"
-#include "ui/services/HelpViewerWindow.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "ui/app/CTethrixApp.h"
 #include "ui/main/CTXPropertySheet.h"
 #include "ui/main/CTethrixDlg.h"
+#include "ui/mfc/HelpViewer.h"
+#include "ui/mfc/HelpViewerWindow.h"
 #include "ui/pages/CCapturePage.h"
-#include "ui/services/HelpViewer.h"
-#include "ui/services/HelpViewerWindow.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/ui/support/UiSandbox.h"
-#include "ui/app/StringTable.h"
+#include "ui/resources/StringTable.h"
 #include "ui/services/ImagoraAutomation.h"
 #include "ui/services/OpenInImagora.h"
 

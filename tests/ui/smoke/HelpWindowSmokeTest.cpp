@@ -21,14 +21,14 @@
 #include "foundation/TranslationTable.h"
 #include "platform/SystemFolders.h"
 #include "tests/support/CommandOutput.h"
-#include "ui/app/StringTable.h"
-#include "ui/app/TextFormat.h"
 #include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
 #include "ui/mfc/CDialog.h"
+#include "ui/mfc/HelpViewer.h"
+#include "ui/mfc/HelpViewerWindow.h"
 #include "ui/pages/CCapturePage.h"
-#include "ui/services/HelpViewer.h"
-#include "ui/services/HelpViewerWindow.h"
+#include "ui/resources/StringTable.h"
+#include "ui/resources/TextFormat.h"
 
 namespace {
 

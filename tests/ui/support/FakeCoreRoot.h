@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "camera_core/CameraList.h"
-#include "ui/app/CoreRootApi.h"
+#include "ui/context/CoreRootApi.h"
 
 namespace uitest {
 

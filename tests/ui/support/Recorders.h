@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/mfc/HelpViewer.h"
 #include "ui/mfc/MessageBoxes.h"
-#include "ui/services/HelpViewer.h"
 #include "ui/services/Shell.h"
 #include "ui/services/SoundPlayer.h"
 

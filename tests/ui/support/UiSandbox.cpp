@@ -8,10 +8,10 @@
 #include "foundation/FilePathSpec.h"
 #include "foundation/TranslationTable.h"
 #include "tools/make_translation_u16/TranslationFileWriter.h"
-#include "ui/app/AppProfile.h"
 #include "ui/app/CSplashScreenDlg.h"
-#include "ui/app/StringTable.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/profile/AppProfile.h"
+#include "ui/resources/StringTable.h"
 
 namespace uitest {
 

@@ -1,4 +1,4 @@
-#include "ui/app/AppProfile.h"
+#include "ui/profile/AppProfile.h"
 
 #include <cstring>
 #include <vector>

@@ -1,13 +1,13 @@
-#include "ui/services/HelpViewer.h"
+#include "ui/mfc/HelpViewer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 
 #include "platform/SystemFolders.h"
-#include "ui/app/StringTable.h"
+#include "ui/mfc/HelpViewerWindow.h"
 #include "ui/mfc/InstalledService.h"
-#include "ui/services/HelpViewerWindow.h"
+#include "ui/resources/StringTable.h"
 
 namespace tethrix::ui {
 

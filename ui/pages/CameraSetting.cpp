@@ -1,10 +1,10 @@
-#include "ui/main/CameraSetting.h"
+#include "ui/pages/CameraSetting.h"
 
 #include "foundation/EndedError.h"
 #include "foundation/OrxErrp.h"
-#include "ui/app/StringTable.h"
-#include "ui/app/TextFormat.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/resources/StringTable.h"
+#include "ui/resources/TextFormat.h"
 
 namespace tethrix::ui {
 

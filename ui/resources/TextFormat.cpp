@@ -1,4 +1,4 @@
-#include "ui/app/TextFormat.h"
+#include "ui/resources/TextFormat.h"
 
 #include <cstdarg>
 #include <cstdio>

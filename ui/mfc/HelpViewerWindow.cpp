@@ -1,4 +1,4 @@
-#include "ui/services/HelpViewerWindow.h"
+#include "ui/mfc/HelpViewerWindow.h"
 
 #include <QKeySequence>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
-#include "ui/app/RunningNumber.h"
+#include "ui/profile/RunningNumber.h"
 
-#include "ui/app/ProfileItemManager.h"
+#include "ui/profile/ProfileItemManager.h"
 
 namespace tethrix::ui {
 

@@ -1,9 +1,9 @@
-#include "ui/app/ProfileItemManager.h"
+#include "ui/profile/ProfileItemManager.h"
 
 #include <array>
 
-#include "ui/app/AppProfile.h"
-#include "ui/app/StringTable.h"
+#include "ui/profile/AppProfile.h"
+#include "ui/resources/StringTable.h"
 
 namespace tethrix::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/app/CWindowPlacement.h"
+#include "ui/profile/CWindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/app/AppProfile.h"
+#include "ui/profile/AppProfile.h"
 
 namespace tethrix::ui {
 

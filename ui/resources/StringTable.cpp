@@ -1,4 +1,4 @@
-#include "ui/app/StringTable.h"
+#include "ui/resources/StringTable.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
