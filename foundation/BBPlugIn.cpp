@@ -26,22 +26,15 @@ BBPlugIn::~BBPlugIn() {
 
 bool BBPlugIn::Load() {
     if (!module_ || !module_->Load()) return false;
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (slot == kReservedSlot) continue;
-        Slot(slot) = module_->GetProc(kNames[slot]);
-    }
+    Resolve(*module_);
     return HasRequiredEntries() && (IsCameraDriver() || IsImageReader());
 }
 
-bool BBPlugIn::HasRequiredEntries() const {
-    return QLNXInitialize && QLNXTerminate && QLNXFreeRef && QLNXGetAttributeInfo && QLNXGetAttributeValue &&
-           QLNXSetAttributeValue && QLNXGetImageRectangle && QLNXSampleBalance && QLNXSampleBalanceKelvin &&
-           QLNXSavePersistentAttributes;
-}
+bool BBPlugIn::HasRequiredEntries() const { return HasEvery(Rule::kRequired); }
 
-bool BBPlugIn::IsCameraDriver() const { return QLNXIteratorNext && QLNXIteratorFind && QLNXAllocIORef; }
+bool BBPlugIn::IsCameraDriver() const { return HasEvery(Rule::kDriver); }
 
-bool BBPlugIn::IsImageReader() const { return !IsCameraDriver() && QLNXAllocImageByPath; }
+bool BBPlugIn::IsImageReader() const { return !IsCameraDriver() && HasEvery(Rule::kReader); }
 
 QLNXStatus BBPlugIn::Initialize() {
     // An unbound table has nothing to call, and a session that could never be terminated is

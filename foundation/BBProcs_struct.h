@@ -1,66 +1,52 @@
 #pragma once
-// The entry points of a driver plug-in, in the binding's slot order. A slot is null when the
-// module does not export that name; slot 22 is never resolved.
+// The entry points of a driver plug-in, in the binding's slot order: one typed pointer for each
+// row of the table qlnx_entries.def. A slot is null when the module does not export that name;
+// the reserved slot 22 is never resolved.
 #include <cstddef>
 
 #include "foundation/include/qlnx_abi.h"
 
 namespace PictavelCore {
 
+class LoadableModule;
+
 struct BBProcs_struct {
-    QLNXAllocImageByPathProc QLNXAllocImageByPath = nullptr;                              // 0
-    QLNXInitializeProc QLNXInitialize = nullptr;                                          // 1
-    QLNXTerminateProc QLNXTerminate = nullptr;                                            // 2
-    QLNXFreeRefProc QLNXFreeRef = nullptr;                                                // 3
-    QLNXGetAttributeInfoProc QLNXGetAttributeInfo = nullptr;                              // 4
-    QLNXGetAttributeValueProc QLNXGetAttributeValue = nullptr;                            // 5
-    QLNXSetAttributeValueProc QLNXSetAttributeValue = nullptr;                            // 6
-    QLNXAllocImageProc QLNXAllocImage = nullptr;                                          // 7
-    QLNXGetImageRectangleProc QLNXGetImageRectangle = nullptr;                            // 8
-    QLNXSampleBalanceProc QLNXSampleBalance = nullptr;                                    // 9
-    QLNXSampleBalanceKelvinProc QLNXSampleBalanceKelvin = nullptr;                        // 10
-    QLNXSavePersistentAttributesProc QLNXSavePersistentAttributes = nullptr;              // 11
-    QLNXSetCameraAddedNotificationProc QLNXSetCameraAddedNotification = nullptr;          // 12
-    QLNXIteratorNextProc QLNXIteratorNext = nullptr;                                      // 13
-    QLNXIteratorFindProc QLNXIteratorFind = nullptr;                                      // 14
-    QLNXIteratorResetProc QLNXIteratorReset = nullptr;                                    // 15
-    QLNXAllocCameraIteratorProc QLNXAllocCameraIterator = nullptr;                        // 16
-    QLNXSendCommandProc QLNXSendCommand = nullptr;                                        // 17
-    QLNXSetCameraEventNotificationProc QLNXSetCameraEventNotification = nullptr;          // 18
-    QLNXAllocPropertyIteratorProc QLNXAllocPropertyIterator = nullptr;                    // 19
-    QLNXAllocDirectoryIteratorProc QLNXAllocDirectoryIterator = nullptr;                  // 20
-    QLNXAllocDirItemByPathProc QLNXAllocDirItemByPath = nullptr;                          // 21
-    void* reserved22 = nullptr;                                                           // 22
-    QLNXStartCaptureSessionProc QLNXStartCaptureSession = nullptr;                        // 23
-    QLNXEndCaptureSessionProc QLNXEndCaptureSession = nullptr;                            // 24
-    QLNXSetDirectoryUpdateNotificationProc QLNXSetDirectoryUpdateNotification = nullptr;  // 25
-    QLNXDeleteDirItemProc QLNXDeleteDirItem = nullptr;                                    // 26
-    QLNXAllocIORefProc QLNXAllocIORef = nullptr;                                          // 27
-    QLNXAllocIORefFromFileHandleRefProc QLNXAllocIORefFromFileHandleRef = nullptr;        // 28
-    QLNXAllocIORefFromPtrProc QLNXAllocIORefFromPtr = nullptr;                            // 29
-    QLNXReadProc QLNXRead = nullptr;                                                      // 30
-    QLNXWriteProc QLNXWrite = nullptr;                                                    // 31
-    QLNXSetPositionProc QLNXSetPosition = nullptr;                                        // 32
-    QLNXGetPositionProc QLNXGetPosition = nullptr;                                        // 33
-    QLNXGetImageRectangleWithTestProc QLNXGetImageRectangleWithTest = nullptr;            // 34
-    QLNXCheckImageProc QLNXCheckImage = nullptr;                                          // 35
+#define QLNX_ENTRY(slot, name, rule, parameters, arguments) QLNX##name##Proc QLNX##name = nullptr;
+#define QLNX_RESERVED(slot) void* reserved##slot = nullptr;
+#include "foundation/include/qlnx_entries.def"
+#undef QLNX_ENTRY
+#undef QLNX_RESERVED
 
     static constexpr int kSlots = 36;
     static constexpr int kReservedSlot = 22;
-    // The export name of each slot (null for the reserved one).
-    static const char* const kNames[kSlots];
 
-    // Slot i as an untyped pointer, for resolving and checking.
-    void*& Slot(int i) { return reinterpret_cast<void**>(this)[i]; }
-    void* Slot(int i) const { return reinterpret_cast<void* const*>(this)[i]; }
+    // What a module that lacks an entry point of the rule is not (the rule column of the table).
+    enum class Rule { kRequired, kDriver, kReader, kOptional, kReserved };
+
+    // Every slot but the reserved one takes the entry point of its name from the module.
+    void Resolve(LoadableModule& module);
+    // Whether every entry point of the rule is there.
+    bool HasEvery(Rule rule) const;
+
+    // A slot's export name (null for the reserved slot and outside the table) and the entry point
+    // it holds as an address (null when it holds none), for checks that go over every slot.
+    static const char* NameOf(int slot);
+    void* AddressOf(int slot) const;
 };
 
-static_assert(sizeof(BBProcs_struct) == 288);
+#define QLNX_ENTRY(slot, name, rule, parameters, arguments) \
+    static_assert(offsetof(BBProcs_struct, QLNX##name) == (slot) * sizeof(void*), "QLNX" #name " off its slot");
+#define QLNX_RESERVED(slot) static_assert(offsetof(BBProcs_struct, reserved##slot) == (slot) * sizeof(void*));
+#include "foundation/include/qlnx_entries.def"
+#undef QLNX_ENTRY
+#undef QLNX_RESERVED
+
+static_assert(sizeof(BBProcs_struct) == 288 && BBProcs_struct::kSlots * sizeof(void*) == 288);
 static_assert(offsetof(BBProcs_struct, QLNXAllocImageByPath) == 0);
 static_assert(offsetof(BBProcs_struct, QLNXInitialize) == 8);
 static_assert(offsetof(BBProcs_struct, QLNXSavePersistentAttributes) == 88);
 static_assert(offsetof(BBProcs_struct, QLNXAllocDirItemByPath) == 168);
-static_assert(offsetof(BBProcs_struct, reserved22) == 176);
+static_assert(offsetof(BBProcs_struct, reserved22) == 176 && BBProcs_struct::kReservedSlot == 22);
 static_assert(offsetof(BBProcs_struct, QLNXDeleteDirItem) == 208);
 static_assert(offsetof(BBProcs_struct, QLNXRead) == 240);
 static_assert(offsetof(BBProcs_struct, QLNXCheckImage) == 280);

@@ -12,6 +12,7 @@
 #include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/status/FireStatus.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/CameraPath.h"
 #include "platform/LastError.h"
 
 namespace {
@@ -87,10 +88,7 @@ int32_t SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
     const std::string& prefix = camera_->StoragePrefix();
     std::memcpy(descriptor->identification, prefix.data(),
                 std::min(prefix.size(), sizeof descriptor->identification - 1));
-    std::string folder = name_;
-    // A caller's leading '/' stands for the root, as it does in the camera's own paths.
-    if (!folder.empty() && folder.front() == '/') folder.front() = '\\';
-    if (folder.empty() || folder.front() != '\\') folder.insert(folder.begin(), '\\');
+    std::string folder = platform::CameraPathFromClient(name_);
     if (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
     if (folder.size() > kMaxFolderName) return platform::kErrorFilenameExcedRange;
     folderName_ = folder;

@@ -95,8 +95,6 @@ private:
     int32_t Inquire();
     int32_t ExecuteSimple(uint16_t subCommand);
     int32_t ExecuteText(uint16_t subCommand, const std::string& text);
-    // "\" + path, below the storage prefix, or "" when it does not fit a command text.
-    std::string CameraPath(const char* path) const;
 
     // Properties.
     int32_t ReadPropertyList();

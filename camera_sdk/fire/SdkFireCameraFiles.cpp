@@ -5,6 +5,7 @@
 
 #include "camera_sdk/fire/SdkFireCamera.h"
 #include "camera_sdk/status/SdkStatus.h"
+#include "platform/CameraPath.h"
 #include "platform/LastError.h"
 #include "tethrix_fire.h"
 
@@ -34,31 +35,12 @@ private:
     uint16_t id_;
 };
 
-// The parts of a path between its separators; a leading '/' separates as '\\' does.
-std::vector<std::string> Components(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (size_t at = 0; at < path.size(); ++at) {
-        const char c = path[at];
-        if (c == '\\' || (at == 0 && c == '/')) {
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) parts.push_back(part);
-    return parts;
+// The names of a client's path.
+std::vector<std::string> ClientPathParts(const char* path) {
+    return platform::CameraPathParts(platform::CameraPathFromClient(path));
 }
 
 }  // namespace
-
-std::string SdkFireCamera::CameraPath(const char* path) const {
-    std::string text = path;
-    if (!text.empty() && text.front() == '/') text.front() = '\\';
-    if (text.empty() || text.front() != '\\') text.insert(text.begin(), '\\');
-    return text;
-}
 
 int32_t SdkFireCamera::GetRootRecord(SdkFolderRecord* record) {
     if (record == nullptr) return sdk_status::kCameraNullRecord;
@@ -128,7 +110,7 @@ int32_t SdkFireCamera::ListFolder(const char* path, bool copyOnly, std::vector<u
         if (status != 0) return status;
     }
     std::vector<uint8_t> listing;
-    const std::vector<std::string> parts = Components(path != nullptr ? path : "");
+    const std::vector<std::string> parts = ClientPathParts(path != nullptr ? path : "");
     if (parts.empty()) {
         listing = storageList_;
     } else {
@@ -178,7 +160,7 @@ int32_t SdkFireCamera::GetFolderList(const char* path, uint32_t* byteCount, void
     if (status != 0) return status;
     // Only the storage and its top-level folders are listed here; deeper folders are the
     // camera-folder sources' business.
-    if (Components(path).size() > 1) {
+    if (ClientPathParts(path).size() > 1) {
         folderList_.clear();
         folderCursor_ = 0;
         return 0;
@@ -224,7 +206,7 @@ int32_t SdkFireCamera::ModifyFolder(const char* path, const char* newName, int32
     if (mode == 1 && newName == nullptr) return sdk_status::kCameraNullPath;
     const int32_t status = Ready();
     if (status != 0) return status;
-    const std::string text = prefix_ + CameraPath(path);
+    const std::string text = prefix_ + platform::CameraPathFromClient(path);
     switch (mode) {
         case 0:
             return ExecuteText(kSubMakeFolder, text);

@@ -3,7 +3,8 @@
  * value type codes, attribute numbers, event codes and status values.
  *
  * Shared by the binding (BBPlugIn), the camera core, the camera raw image and the
- * simulated plug-ins. Plain C; depends on <stdint.h> only.
+ * simulated plug-ins. Plain C; depends on <stdint.h> only. The entry points are the rows of
+ * qlnx_entries.def beside it.
  */
 #ifndef TETHRIX_QLNX_ABI_H
 #define TETHRIX_QLNX_ABI_H
@@ -159,61 +160,14 @@ enum { QLNX_DIR_CHILD_ADDED = 9, QLNX_DIR_CHILD_REMOVED = 10 };
 
 /* ---- entry points ----------------------------------------------------------------------- */
 
-#define QLNX_ENTRY(ret, name, args) \
-    typedef ret(*name##Proc) args;  \
-    QLNX_API ret name args;
-
-QLNX_ENTRY(QLNXStatus, QLNXAllocImageByPath, (QLNXRef session, const char* path, QLNXRef* image))
-QLNX_ENTRY(QLNXStatus, QLNXInitialize, (int32_t mode, QLNXRef* session))
-QLNX_ENTRY(QLNXStatus, QLNXTerminate, (QLNXRef session))
-QLNX_ENTRY(QLNXStatus, QLNXFreeRef, (QLNXRef ref))
-/* The info record is one int32_t, the type code. count: elements (characters for a text
- * of a non-image reference, NUL not counted). */
-QLNX_ENTRY(QLNXStatus, QLNXGetAttributeInfo, (QLNXRef ref, int32_t id, int32_t* type, int32_t* count))
-/* count: room in elements on entry, elements delivered on exit */
-QLNX_ENTRY(QLNXStatus, QLNXGetAttributeValue, (QLNXRef ref, int32_t id, int32_t* count, void* buffer))
-QLNX_ENTRY(QLNXStatus, QLNXSetAttributeValue, (QLNXRef ref, int32_t id, int32_t type, int32_t count, const void* value))
-QLNX_ENTRY(QLNXStatus, QLNXAllocImage, (QLNXRef session, QLNXRef io, QLNXRef* image))
-QLNX_ENTRY(QLNXStatus, QLNXGetImageRectangle,
-           (QLNXRef image, int32_t level, const QLNXRect* rectOrNull, const QLNXPlaneLayout* layout,
-            QLNXProgressFn progress, void* user))
-QLNX_ENTRY(QLNXStatus, QLNXSampleBalance,
-           (QLNXRef image, int32_t zero, const QLNXRect* box, int16_t out[3], int32_t* count))
-QLNX_ENTRY(QLNXStatus, QLNXSampleBalanceKelvin,
-           (QLNXRef image, int32_t zero, const QLNXRect* box, int32_t lighting, int32_t* kelvin))
-QLNX_ENTRY(QLNXStatus, QLNXSavePersistentAttributes, (QLNXRef image))
-QLNX_ENTRY(QLNXStatus, QLNXSetCameraAddedNotification, (QLNXRef session, QLNXCameraAddedFn fn, void* user))
-QLNX_ENTRY(QLNXStatus, QLNXIteratorNext, (QLNXRef iterator, QLNXRef* ref))
-QLNX_ENTRY(QLNXStatus, QLNXIteratorFind, (QLNXRef iterator, int32_t id, const void* key, QLNXRef* ref))
-QLNX_ENTRY(QLNXStatus, QLNXIteratorReset, (QLNXRef iterator))
-QLNX_ENTRY(QLNXStatus, QLNXAllocCameraIterator, (QLNXRef session, QLNXRef* iterator))
-QLNX_ENTRY(QLNXStatus, QLNXSendCommand, (QLNXRef camera, int32_t command))
-/* A null function unregisters. */
-QLNX_ENTRY(QLNXStatus, QLNXSetCameraEventNotification, (QLNXRef camera, QLNXCameraEventFn fn, void* user))
-QLNX_ENTRY(QLNXStatus, QLNXAllocPropertyIterator, (QLNXRef camera, QLNXRef* iterator))
-QLNX_ENTRY(QLNXStatus, QLNXAllocDirectoryIterator, (QLNXRef cameraOrItem, QLNXRef* iterator))
-QLNX_ENTRY(QLNXStatus, QLNXAllocDirItemByPath, (QLNXRef camera, const char* path, QLNXRef* item))
-QLNX_ENTRY(QLNXStatus, QLNXStartCaptureSession, (QLNXRef camera))
-QLNX_ENTRY(QLNXStatus, QLNXEndCaptureSession, (QLNXRef camera))
-QLNX_ENTRY(QLNXStatus, QLNXSetDirectoryUpdateNotification,
-           (QLNXRef directoryIterator, QLNXDirectoryUpdateFn fn, void* user))
-QLNX_ENTRY(QLNXStatus, QLNXDeleteDirItem, (QLNXRef item))
-QLNX_ENTRY(QLNXStatus, QLNXAllocIORef, (QLNXRef item, QLNXRef* io))
-QLNX_ENTRY(QLNXStatus, QLNXAllocIORefFromFileHandleRef, (QLNXRef session, intptr_t fd, QLNXRef* io))
-/* Reads the caller's memory in place: it must stay alive and unchanged until the IO
- * reference is freed. */
-QLNX_ENTRY(QLNXStatus, QLNXAllocIORefFromPtr, (QLNXRef session, const void* data, uint32_t size, QLNXRef* io))
-/* Sequential; 0 only when exactly count bytes were delivered, 107 past the end. */
-QLNX_ENTRY(QLNXStatus, QLNXRead, (QLNXRef io, uint32_t count, void* buffer))
-QLNX_ENTRY(QLNXStatus, QLNXWrite, (QLNXRef io, uint32_t count, const void* buffer))
-QLNX_ENTRY(QLNXStatus, QLNXSetPosition, (QLNXRef io, uint32_t position))
-QLNX_ENTRY(QLNXStatus, QLNXGetPosition, (QLNXRef io, uint32_t* position))
-QLNX_ENTRY(QLNXStatus, QLNXGetImageRectangleWithTest,
-           (QLNXRef image, int32_t level, const QLNXRect* rectOrNull, const QLNXPlaneLayout* layout,
-            QLNXProgressFn progress, void* user, int32_t test))
-QLNX_ENTRY(QLNXStatus, QLNXCheckImage, (QLNXRef io, int32_t* result))
-
+/* Each entry point and its pointer type, from the table of entry points. */
+#define QLNX_ENTRY(slot, name, rule, parameters, arguments) \
+    typedef QLNXStatus(*QLNX##name##Proc) parameters;       \
+    QLNX_API QLNXStatus QLNX##name parameters;
+#define QLNX_RESERVED(slot)
+#include "qlnx_entries.def"
 #undef QLNX_ENTRY
+#undef QLNX_RESERVED
 
 #ifdef __cplusplus
 } /* extern "C" */

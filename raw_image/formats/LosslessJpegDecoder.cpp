@@ -1,7 +1,9 @@
 #include "raw_image/formats/LosslessJpegDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -38,6 +40,20 @@ enum Marker : int {
     kTem = 0x01,
     kRst0 = 0xD0,
     kRst7 = 0xD7,
+};
+
+// The predictions of the lossless process by their selection value, from the neighbours of a
+// sample: a to its left, b above it, c above and to the left. Selection 0 predicts nothing.
+using Prediction = int32_t (*)(int32_t a, int32_t b, int32_t c);
+constexpr Prediction kPredictions[] = {
+    [](int32_t, int32_t, int32_t) { return 0; },
+    [](int32_t a, int32_t, int32_t) { return a; },
+    [](int32_t, int32_t b, int32_t) { return b; },
+    [](int32_t, int32_t, int32_t c) { return c; },
+    [](int32_t a, int32_t b, int32_t c) { return a + b - c; },
+    [](int32_t a, int32_t b, int32_t c) { return a + ((b - c) >> 1); },
+    [](int32_t a, int32_t b, int32_t c) { return b + ((a - c) >> 1); },
+    [](int32_t a, int32_t b, int32_t) { return (a + b) >> 1; },
 };
 
 }  // namespace
@@ -354,9 +370,10 @@ void LosslessJpegDecoder::DecodeFirstRow(uint16_t* row)
     }
 }
 
-template <int Predictor, typename Sample>
+template <size_t Predictor, typename Sample>
 void LosslessJpegDecoder::DecodeRow(const uint16_t* previous, uint16_t* row)
 {
+    constexpr Prediction predict = kPredictions[Predictor];
     const int32_t components = frame_.scanComponentCount;
     for (int32_t i = 0; i < components; ++i)
         row[i] = static_cast<uint16_t>(previous[i] + DecodeDifference(*scanTables_[i]));
@@ -366,62 +383,29 @@ void LosslessJpegDecoder::DecodeRow(const uint16_t* previous, uint16_t* row)
             const int32_t ra = static_cast<Sample>(row[at - components + i]);
             const int32_t rb = static_cast<Sample>(previous[at + i]);
             const int32_t rc = static_cast<Sample>(previous[at - components + i]);
-            int32_t prediction;
-            if constexpr (Predictor == 0)
-                prediction = 0;
-            else if constexpr (Predictor == 1)
-                prediction = ra;
-            else if constexpr (Predictor == 2)
-                prediction = rb;
-            else if constexpr (Predictor == 3)
-                prediction = rc;
-            else if constexpr (Predictor == 4)
-                prediction = ra + rb - rc;
-            else if constexpr (Predictor == 5)
-                prediction = ra + ((rb - rc) >> 1);
-            else if constexpr (Predictor == 6)
-                prediction = rb + ((ra - rc) >> 1);
-            else
-                prediction = (ra + rb) >> 1;
-            row[at + i] = static_cast<uint16_t>(prediction + DecodeDifference(*scanTables_[i]));
+            row[at + i] = static_cast<uint16_t>(predict(ra, rb, rc) + DecodeDifference(*scanTables_[i]));
         }
     }
+}
+
+template <typename Sample, size_t... Predictor>
+constexpr std::array<LosslessJpegDecoder::RowDecoder, sizeof...(Predictor)> LosslessJpegDecoder::RowDecoders(
+    std::index_sequence<Predictor...>)
+{
+    return {&LosslessJpegDecoder::DecodeRow<Predictor, Sample>...};
 }
 
 template <typename Sample>
 void LosslessJpegDecoder::DecodeRowWithPredictor(const uint16_t* previous, uint16_t* row)
 {
-    switch (frame_.predictor) {
-    case 0:
-        DecodeRow<0, Sample>(previous, row);
-        break;
-    case 1:
-        DecodeRow<1, Sample>(previous, row);
-        break;
-    case 2:
-        DecodeRow<2, Sample>(previous, row);
-        break;
-    case 3:
-        DecodeRow<3, Sample>(previous, row);
-        break;
-    case 4:
-        DecodeRow<4, Sample>(previous, row);
-        break;
-    case 5:
-        DecodeRow<5, Sample>(previous, row);
-        break;
-    case 6:
-        DecodeRow<6, Sample>(previous, row);
-        break;
-    case 7:
-        DecodeRow<7, Sample>(previous, row);
-        break;
-    default:
-        // Only a row that needs a prediction reaches the bad selection.
-        if (frame_.width > 1) DATA_ERROR();
-        DecodeRow<0, Sample>(previous, row);
-        break;
+    static constexpr auto kRowDecoders = RowDecoders<Sample>(std::make_index_sequence<std::size(kPredictions)>());
+    if (frame_.predictor < kRowDecoders.size()) {
+        (this->*kRowDecoders[frame_.predictor])(previous, row);
+        return;
     }
+    // Only a row that needs a prediction reaches a selection the process does not have.
+    if (frame_.width > 1) DATA_ERROR();
+    DecodeRow<0, Sample>(previous, row);
 }
 
 void LosslessJpegDecoder::DecodeOrdinaryRow(const uint16_t* previous, uint16_t* row)

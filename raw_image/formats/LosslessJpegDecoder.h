@@ -2,8 +2,10 @@
 // Decodes one lossless JPEG stream (the predictive Huffman process) from memory into
 // 16-bit samples. All state lives in the object, so separate decodes never meet.
 // Errors are thrown as JpegErrorData.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "raw_image/formats/LosslessJpegFrame.h"
@@ -38,8 +40,12 @@ private:
     int32_t DecodeDifference(const LosslessHuffmanTable& table);
     void DecodeFirstRow(uint16_t* row);
     // Sample is the type the neighbours are read as: uint16_t for 16-bit frames, int16_t below.
-    template <int Predictor, typename Sample>
+    template <size_t Predictor, typename Sample>
     void DecodeRow(const uint16_t* previous, uint16_t* row);
+    // The row decoder of each prediction, by its selection value.
+    using RowDecoder = void (LosslessJpegDecoder::*)(const uint16_t* previous, uint16_t* row);
+    template <typename Sample, size_t... Predictor>
+    static constexpr std::array<RowDecoder, sizeof...(Predictor)> RowDecoders(std::index_sequence<Predictor...>);
     template <typename Sample>
     void DecodeRowWithPredictor(const uint16_t* previous, uint16_t* row);
     void DecodeOrdinaryRow(const uint16_t* previous, uint16_t* row);

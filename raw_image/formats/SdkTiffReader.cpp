@@ -4,13 +4,14 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
-#include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkLookTable.h"
 #include "raw_image/formats/SdkTiffHeader.h"
+#include "raw_image/formats/SdkTiffTags.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr uint32_t kMaxEntries = 512;
 constexpr uint32_t kLinkLimit = 1000000;
 constexpr int32_t kMaxVisitedIfds = 16;
 constexpr uint32_t kMaxSubIfds = 5;
+static_assert(std::extent_v<decltype(SdkTiffHeader::SubIFDs)> == kMaxSubIfds);
 
 }  // namespace
 
@@ -261,171 +263,6 @@ SdkStatus SdkTiffReader::ParseIfd(const uint8_t* base, size_t length, uint32_t i
     return code != 0 ? code : status_;
 }
 
-SdkStatus SdkTiffReader::HandleEntry(uint64_t entryPosition, SdkTiffHeader& h, SdkResolutionInfo* resolution,
-                                     SdkLookTable* looks)
-{
-    const auto position = static_cast<uint32_t>(entryPosition);
-    uint32_t count = count_;
-    SdkStatus result = sdk_status::kOk;
-    switch (tag_) {
-    case 254:
-        if (type_ == kLong) h.NewSubfileType = value_;
-        return 0;
-    case 256:
-        h.ImageWidth = value_;
-        return 0;
-    case 257:
-        h.ImageLength = value_;
-        return 0;
-    case 258:
-        return type_ == kShort ? ReadShorts(h.BitsPerSample, count, 5) : 0;
-    case 259:
-        if (type_ == kShort) h.Compression = static_cast<uint16_t>(value_);
-        return 0;
-    case 262:
-        if (type_ == kShort) h.PhotometricInterpretation = static_cast<uint16_t>(value_);
-        return 0;
-    case 270:
-        if (type_ != kAscii) return 0;
-        result = ReadAscii(h.ImageDescription, count, 512, entryPosition);
-        h.ImageDescriptionCount = count;
-        h.ImageDescriptionOffset = value_;
-        return result;
-    case 271:
-        return type_ == kAscii ? ReadAscii(h.Make, count, 16, entryPosition) : 0;
-    case 272:
-        if (type_ != kAscii) return 0;
-        result = ReadAscii(h.Model, count, 16, entryPosition);
-        h.ModelCount = count;
-        if (result == 0 && count_ > 4) result = CheckFileVersion(value_);
-        return result;
-    case 273:
-        return type_ == kLong ? ReadLongs(h.StripOffsets, count, 5) : 0;
-    case 277:
-        if (type_ == kShort) h.SamplesPerPixel = static_cast<uint16_t>(value_);
-        return 0;
-    case 278:
-        if (type_ == kLong) h.RowsPerStrip = value_;
-        return 0;
-    case 279:
-        return type_ == kLong ? ReadLongs(h.StripByteCounts, count, 5) : 0;
-    case 280:
-        if (type_ == kShort) h.MinSampleValue = static_cast<uint16_t>(value_);
-        return 0;
-    case 281:
-        if (type_ == kShort) h.MaxSampleValue = static_cast<uint16_t>(value_);
-        return 0;
-    case 282:
-    case 283:
-        if (!resolution) return 0;
-        count = std::min<uint32_t>(count, 1);
-        if (tag_ == 282) {
-            resolution->XResolutionOffset = value_;
-            return ReadRationalPairs(resolution->XResolution, count, 1);
-        }
-        resolution->YResolutionOffset = value_;
-        return ReadRationalPairs(resolution->YResolution, count, 1);
-    case 284:
-        if (type_ == kShort) h.PlanarConfiguration = static_cast<uint16_t>(value_);
-        return 0;
-    case 290:
-        if (type_ == kShort) h.GrayResponseUnit = static_cast<uint16_t>(value_);
-        return 0;
-    case 291:
-        if (type_ == kShort) {
-            h.GrayResponseCurveOffset = value_;
-            h.GrayResponseCurveCount = count_;
-        }
-        return 0;
-    case 296:
-        if (resolution) {
-            resolution->ResolutionUnit = value_;
-            resolution->ResolutionUnitPos = position + 8;
-        }
-        return 0;
-    case 305:
-        if (type_ != kAscii) return 0;
-        result = ReadAscii(h.Software, count, 20, entryPosition);
-        h.SoftwareCount = count;
-        return result;
-    case 306:
-        return type_ == kAscii ? ReadAscii(h.DateTime, count, 20, entryPosition) : 0;
-    case 315:
-        return type_ == kAscii ? ReadAscii(h.Artist, count, 32, entryPosition) : 0;
-    case 330:
-        return type_ == kLong ? ReadLongs(h.SubIFDs, count, kMaxSubIfds) : 0;
-    case 33405:
-        if (type_ != kAscii) return 0;
-        result = ReadAscii(h.Model2, count, 20, entryPosition);
-        h.Model2Count = count;
-        return result;
-    case 33422: {
-        if (Fits(entryPosition + 8, 4)) std::memcpy(&h.CFAPattern, base_ + entryPosition + 8, 4);
-        return 0;
-    }
-    case 33424:
-        h.MakerIfdOffset = value_;
-        return 0;
-    case 33434: {
-        int32_t pair[2] = {h.ExposureTimeNum, h.ExposureTimeDen};
-        count = std::min<uint32_t>(count, 1);
-        result = ReadRationalPairs(pair, count, 1);
-        h.ExposureTimeNum = pair[0];
-        h.ExposureTimeDen = pair[1];
-        return result;
-    }
-    case 33437:
-        h.FNumber = FirstRationalAsFloat(result);
-        return result;
-    case 33723: {
-        h.IptcOffset = value_;
-        const uint64_t bytes = uint64_t{count_} * TiffTypeSize(type_);
-        h.IptcLength = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
-        h.IptcEntryPos = position;
-        return 0;
-    }
-    case 34850:
-        h.ExposureProgram = Low16(value_);
-        return 0;
-    case 37380:
-        h.ExposureBiasValue = FirstRationalAsFloat(result);
-        return result;
-    case 37382:
-        h.SubjectDistance = FirstRationalAsFloat(result);
-        return result;
-    case 37383:
-        h.MeteringMode = Low16(value_);
-        return 0;
-    case 37385:
-        h.Flash = Low16(value_);
-        return 0;
-    case 37386:
-        h.FocalLength = FirstRationalAsFloat(result);
-        return result;
-    case 37393:
-        h.ImageNumber = value_;
-        return 0;
-    case 37397:
-        h.ExposureIndex = FirstRationalAsFloat(result);
-        return result;
-    case 37399:
-        h.SensingMethodEntryPos = position;
-        return 0;
-    case 65535: {
-        if (type_ != kUndefined) return 0;
-        char block[64] = {};
-        result = ReadAscii(block, count, 64, entryPosition);
-        if (result == 0) std::memcpy(h.Block65535, block, sizeof block);
-        h.Block1021Offset = value_ + 40;
-        h.Block1021Count = 0;
-        return result;
-    }
-    default:
-        break;
-    }
-    return HandleMakerEntry(entryPosition, h, looks);
-}
-
 // ---- search and rewrite -------------------------------------------------------------
 
 SdkStatus SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t firstIfd, uint16_t tag,
@@ -450,9 +287,9 @@ SdkStatus SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t fi
                 position = static_cast<uint32_t>(at);
                 return sdk_status::kOk;
             }
-            if (tag_ == 33424 && value_ != 0) {
+            if (tag_ == tiff_tag::kMakerIfd && value_ != 0) {
                 makers.push_back(value_);
-            } else if (tag_ == 330 && type_ == kLong) {
+            } else if (tag_ == tiff_tag::kSubIfds && type_ == kLong) {
                 uint32_t offsets[kMaxSubIfds] = {};
                 uint32_t count = count_;
                 status_ = 0;
@@ -498,7 +335,7 @@ SdkStatus SdkTiffReader::ReplaceDescription(uint8_t* buffer, size_t length, uint
         const uint64_t at = uint64_t{ifd} + 2 + uint64_t{kTiffEntryBytes} * k;
         if (!Fits(at, kTiffEntryBytes)) break;
         ReadEntryAt(at);
-        if (tag_ != 270) continue;
+        if (tag_ != tiff_tag::kImageDescription) continue;
         const uint64_t textAt = count_ <= 4 ? at + 8 : value_;
         offset = static_cast<uint32_t>(textAt);
         textLength = count_;

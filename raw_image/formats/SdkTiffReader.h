@@ -65,10 +65,14 @@ public:
 private:
     void SetWindow(const uint8_t* base, size_t length);
     bool Fits(uint64_t position, uint64_t bytes) const;
+    // An entry is read as the row of its tag says (SdkTiffReaderTagRow.h): a row of the table of
+    // the tags any IFD may hold (SdkTiffReaderIfdTags.cpp), else one of the table of the private
+    // tags of a maker IFD (SdkTiffReaderMakerTags.cpp). A tag without a row is passed over.
+    struct TagRow;
+    struct IfdTag;
+    struct MakerTag;
     SdkStatus HandleEntry(uint64_t entryPosition, SdkTiffHeader& header, SdkResolutionInfo* resolution,
                           SdkLookTable* looks);
-    // The private tags of a maker IFD, read as the rows of their table say (SdkTiffReaderMakerTags.cpp).
-    struct MakerTag;
     SdkStatus HandleMakerEntry(uint64_t entryPosition, SdkTiffHeader& header, SdkLookTable* looks);
     SdkStatus HandleLookEntry(SdkLookTable* looks);
     SdkStatus CheckFileVersion(uint32_t modelOffset);
@@ -87,7 +91,6 @@ private:
     SdkStatus ReadNineRationals(int32_t* destination) { return ReadRationalBlock(destination, 9); }
     SdkStatus ReadThreeRationals(int32_t* destination) { return ReadRationalBlock(destination, 3); }
     float FirstRationalAsFloat(SdkStatus& result);
-    static int16_t Low16(uint32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
     uint32_t bigEndian_ = 0;
     uint16_t tag_ = 0;

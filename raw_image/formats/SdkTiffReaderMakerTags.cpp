@@ -2,7 +2,6 @@
 // a run of tags that fill one array of the header, element by element), the entry type it is
 // read from, and the handler that fills the header. An entry of another type is passed over.
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -13,87 +12,17 @@
 #include "raw_image/formats/SdkLookTable.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/formats/SdkTiffReader.h"
+#include "raw_image/formats/SdkTiffReaderTagRow.h"
 
-struct SdkTiffReader::MakerTag {
-    // What a handler works on: the entry the reader has read, and the tag's place in its run.
-    struct At {
-        SdkTiffReader& reader;
-        SdkTiffHeader& header;
-        SdkLookTable* looks;
-        uint64_t position;
-        uint32_t index;
-    };
-    using Handler = SdkStatus (*)(const At&);
-    static constexpr uint16_t kAnyType = 0;
-
-    uint16_t first = 0;
-    Handler handle = nullptr;
-    uint16_t type = kAnyType;  // the entry type the tag is read from
-    uint16_t last = 0;         // the last tag of a run; 0 for a row of one tag
-    uint16_t step = 1;         // the distance of the tags of a run
-
-    constexpr uint16_t Last() const { return last == 0 ? first : last; }
-
+struct SdkTiffReader::MakerTag : TagRow {
     // The row of `tag`; null for a tag without one.
-    static const MakerTag* Find(uint32_t tag);
+    static const TagRow* Find(uint32_t tag);
 
 private:
-    using H = SdkTiffHeader;
-
-    // The part of the header a handler fills: the whole field, or the element of a field that
-    // holds one per tag of the run.
-    template <class Wanted, class Field>
-    static Wanted& Slot(Field& field, uint32_t index)
-    {
-        if constexpr (std::is_same_v<Field, Wanted>)
-            return field;
-        else
-            return field[index];
-    }
-
-    template <auto Field>
-    static SdkStatus Value(const At& at)
-    {
-        Slot<uint32_t>(at.header.*Field, at.index) = at.reader.value_;
-        return sdk_status::kOk;
-    }
-
-    template <auto Field>
-    static SdkStatus SignedValue(const At& at)
-    {
-        at.header.*Field = static_cast<int32_t>(at.reader.value_);
-        return sdk_status::kOk;
-    }
-
-    template <auto Field>
-    static SdkStatus ShortValue(const At& at)
-    {
-        at.header.*Field = Low16(at.reader.value_);
-        return sdk_status::kOk;
-    }
-
-    // The entry's count and its value field, which is the offset of the data when they do not
-    // fit in it.
-    template <auto Count, auto Value>
-    static SdkStatus CountAndValue(const At& at)
-    {
-        at.header.*Count = at.reader.count_;
-        at.header.*Value = static_cast<std::remove_reference_t<decltype(at.header.*Value)>>(at.reader.value_);
-        return sdk_status::kOk;
-    }
-
     template <auto Field>
     static SdkStatus NineRationals(const At& at)
     {
         return at.reader.ReadNineRationals(Slot<int32_t[18]>(at.header.*Field, at.index));
-    }
-
-    template <auto Field>
-    static SdkStatus RationalAsFloat(const At& at)
-    {
-        SdkStatus result = sdk_status::kOk;
-        Slot<float>(at.header.*Field, at.index) = at.reader.FirstRationalAsFloat(result);
-        return result;
     }
 
     // As many rationals as the entry counts, at most `Maximum`.
@@ -189,41 +118,23 @@ private:
 
     static constexpr uint16_t kFirstTag = 1001;
     static constexpr uint16_t kLastTag = 3693;
-    using RowOfTag = std::array<uint8_t, kLastTag - kFirstTag + 1>;
-
-    // Row number + 1 of each tag from kFirstTag on; a tag claimed by two rows, or outside the
-    // range, does not compile.
-    template <size_t N>
-    static constexpr RowOfTag IndexByTag(const MakerTag (&rows)[N])
-    {
-        static_assert(N < 255, "a row number must fit in a byte");
-        RowOfTag index{};
-        for (size_t r = 0; r < N; ++r) {
-            for (uint32_t tag = rows[r].first; tag <= rows[r].Last(); tag += rows[r].step) {
-                if (tag < kFirstTag || tag > kLastTag || index[tag - kFirstTag] != 0)
-                    throw "a maker tag outside the range or in two rows";
-                index[tag - kFirstTag] = static_cast<uint8_t>(r + 1);
-            }
-        }
-        return index;
-    }
 };
 
-const SdkTiffReader::MakerTag* SdkTiffReader::MakerTag::Find(uint32_t tag)
+const SdkTiffReader::TagRow* SdkTiffReader::MakerTag::Find(uint32_t tag)
 {
-    static constexpr MakerTag kRows[] = {
+    static constexpr TagRow kRows[] = {
         {1001, &Text1001, kAscii},
         {1002, &Value1002},
         {1003, &Value<&H::Value1003>},
         {1004, &Value<&H::Value1004>},
         {1005, &Value<&H::Value1005>, kAnyType, 1008},
         {1009, &CountAndValue<&H::Text1009Count, &H::Text1009Offset>},
-        {1010, &ShortValue<&H::Short1010>},
+        {1010, &Value<&H::Short1010>},
         {1011, &RationalAsFloat<&H::Float1011>},
-        {1012, &ShortValue<&H::Short1012>},
-        {1013, &ShortValue<&H::Short1013>},
-        {1018, &ShortValue<&H::Short1018>},
-        {1020, &ShortValue<&H::Short1020>, kShort},
+        {1012, &Value<&H::Short1012>},
+        {1013, &Value<&H::Short1013>},
+        {1018, &Value<&H::Short1018>},
+        {1020, &Value<&H::Short1020>, kShort},
         {1021, &CountAndValue<&H::Block1021Count, &H::Block1021Offset>},
         {1022, &Value<&H::Value1022>},
         {1023, &Value<&H::Value1023>},
@@ -242,15 +153,15 @@ const SdkTiffReader::MakerTag* SdkTiffReader::MakerTag::Find(uint32_t tag)
         {2301, &CountAndValue<&H::Data2301Count, &H::Data2301Offset>, kShort},
         {2305, &CountAndValue<&H::Data2305Count, &H::Data2305Offset>},
         {2306, &RationalAsFloat<&H::Float2306>},
-        {2310, &ShortValue<&H::Short2310>, kShort},
+        {2310, &Value<&H::Short2310>, kShort},
         {2311, &CountAndValue<&H::Data2311Count, &H::Data2311Offset>},
         {2313, &Value<&H::Value2313>},
         {2315, &CountAndValue<&H::Data2315Count, &H::Data2315Value>, kShort},
         {2317, &CountAndValue<&H::Data2317Count, &H::Data2317Value>, kShort},
         {2318, &RationalAsFloat<&H::Float2318>},
-        {2319, &ShortValue<&H::Short2319>, kShort},
+        {2319, &Value<&H::Short2319>, kShort},
         {2320, &RationalFloats<&H::Floats2320, 2>, kAnyType, 2323},
-        {2330, &ShortValue<&H::Short2330>, kSShort},
+        {2330, &Value<&H::Short2330>, kSShort},
         {2331, &Rational2331, kRational},
         {2340, &NineRationals<&H::Matrix2340>},
         {2341, &CountAndValue<&H::Data2341Count, &H::Data2341Offset>},
@@ -272,20 +183,20 @@ const SdkTiffReader::MakerTag* SdkTiffReader::MakerTag::Find(uint32_t tag)
         {3100, &CountAndValue<&H::Data3100Count, &H::Data3100Offset>},
         {3107, &CountAndValue<&H::Data3107Count, &H::Data3107Offset>},
         {3108, &CountAndValue<&H::Data3108Count, &H::Data3108Offset>},
-        {3109, &ShortValue<&H::Short3109>},
-        {3110, &ShortValue<&H::Short3110>},
-        {3111, &ShortValue<&H::Short3111>},
+        {3109, &Value<&H::Short3109>},
+        {3110, &Value<&H::Short3110>},
+        {3111, &Value<&H::Short3111>},
         {3122, &Value<&H::Value3122>},
         {3123, &Value<&H::Value3123>},
         {3124, &Value<&H::Value3124>},
         {3125, &Flag3125},
         {3131, &Value<&H::Value3131>, kShort},
         {3132, &Value<&H::Value3132>, kShort},
-        {3142, &ShortValue<&H::Short3142>},
-        {3143, &ShortValue<&H::Short3143>},
-        {3144, &ShortValue<&H::Short3144>},
-        {3145, &ShortValue<&H::Short3145>},
-        {3146, &ShortValue<&H::Short3146>},
+        {3142, &Value<&H::Short3142>},
+        {3143, &Value<&H::Short3143>},
+        {3144, &Value<&H::Short3144>},
+        {3145, &Value<&H::Short3145>},
+        {3146, &Value<&H::Short3146>},
         {3200, &Value<&H::Value3200>},
         {3502, &Value<&H::FileVersion>},
         {3601, &CountAndValue<&H::Data3601Count, &H::Data3601Offset>, kUndefined},
@@ -309,20 +220,16 @@ const SdkTiffReader::MakerTag* SdkTiffReader::MakerTag::Find(uint32_t tag)
         {3680, &Value<&H::Value3680>},
         {3681, &Value<&H::Value3681>},
         {3692, &Value<&H::Value3692>, kLong},
-        {3693, &SignedValue<&H::Value3693>, kLong},
+        {3693, &Value<&H::Value3693>, kLong},
     };
-    static constexpr RowOfTag kRowOfTag = IndexByTag(kRows);
-    if (tag < kFirstTag || tag > kLastTag) return nullptr;
-    const uint8_t row = kRowOfTag[tag - kFirstTag];
-    return row == 0 ? nullptr : &kRows[row - 1];
+    static constexpr Index<kFirstTag, kLastTag> kIndex(kRows, Index<kFirstTag, kLastTag>::kEveryRow);
+    return kIndex.Find(tag);
 }
 
 SdkStatus SdkTiffReader::HandleMakerEntry(uint64_t entryPosition, SdkTiffHeader& header, SdkLookTable* looks)
 {
-    const MakerTag* row = MakerTag::Find(tag_);
-    if (row == nullptr || (row->type != MakerTag::kAnyType && type_ != row->type)) return sdk_status::kOk;
-    const auto index = static_cast<uint32_t>((tag_ - row->first) / row->step);
-    return row->handle({*this, header, looks, entryPosition, index});
+    const TagRow* row = MakerTag::Find(tag_);
+    return row == nullptr ? sdk_status::kOk : row->Read(*this, header, nullptr, looks, entryPosition);
 }
 
 SdkStatus SdkTiffReader::HandleLookEntry(SdkLookTable* looks)

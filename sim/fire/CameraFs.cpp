@@ -5,27 +5,13 @@
 #include <cstring>
 
 #include "platform/ByteOrder.h"
+#include "platform/CameraPath.h"
 #include "sim/fire/PropertyStore.h"
 
 namespace simfire {
 namespace {
 
 using firegen::CameraFsNode;
-
-std::vector<std::string> Split(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path) {
-        if (c == '\\') {
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) parts.push_back(part);
-    return parts;
-}
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
@@ -48,7 +34,7 @@ CameraFsNode* Child(CameraFsNode& folder, const std::string& name) {
 CameraFs::CameraFs(CameraFsNode root) : root_(std::move(root)) { root_.folder = true; }
 
 bool CameraFs::Parts(const std::string& path, std::vector<std::string>* parts) const {
-    std::vector<std::string> all = Split(path);
+    std::vector<std::string> all = platform::CameraPathParts(path);
     if (all.empty() || !SameName(all[0], root_.name)) return false;
     parts->assign(all.begin() + 1, all.end());
     return true;
@@ -109,7 +95,7 @@ std::vector<uint8_t> CameraFs::Listing(const CameraFsNode& folder) {
 }
 
 uint32_t CameraFs::Contents(const std::string& path, std::vector<uint8_t>* bytes) const {
-    if (Split(path).empty()) {
+    if (platform::CameraPathParts(path).empty()) {
         *bytes = Record(root_);
         return 0;
     }
@@ -128,7 +114,7 @@ uint32_t CameraFs::Contents(const std::string& path, std::vector<uint8_t>* bytes
 
 uint32_t CameraFs::ReadRange(const std::string& path, uint32_t offset, uint32_t length,
                              std::vector<uint8_t>* bytes) const {
-    const CameraFsNode* node = Split(path).empty() ? nullptr : Find(path);
+    const CameraFsNode* node = platform::CameraPathParts(path).empty() ? nullptr : Find(path);
     std::vector<uint8_t> built;
     const std::vector<uint8_t>* whole = nullptr;
     if (node && !node->folder) {
@@ -194,7 +180,8 @@ uint32_t CameraFs::Rename(const std::string& path, const std::string& newName) {
     CameraFsNode* parent = nullptr;
     CameraFsNode* node = Find(path, &parent);
     if (!node || !parent) return kCodeNotFound;
-    if (newName.empty() || newName.size() > 16 || newName.find('\\') != std::string::npos) return kCodeRefused;
+    if (newName.empty() || newName.size() > 16 || newName.find(platform::kCameraPathSeparator) != std::string::npos)
+        return kCodeRefused;
     CameraFsNode* clash = Child(*parent, newName);
     if (clash && clash != node) return kCodeRefused;
     node->name = newName;
@@ -255,7 +242,9 @@ bool CameraFs::RemoveTree(const std::string& path) {
     return true;
 }
 
-bool CameraFs::Exists(const std::string& path) const { return Split(path).empty() || Find(path) != nullptr; }
+bool CameraFs::Exists(const std::string& path) const {
+    return platform::CameraPathParts(path).empty() || Find(path) != nullptr;
+}
 
 uint32_t CameraFs::FileCount(const std::string& path) const {
     const CameraFsNode* node = Find(path);

@@ -3,25 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/CameraPath.h"
+
 namespace firegen {
-namespace {
-
-std::vector<std::string> SplitPath(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path) {
-        if (c == '\\' || c == '/') {
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) parts.push_back(part);
-    return parts;
-}
-
-}  // namespace
 
 CameraFsBuilder::CameraFsBuilder(std::string rootName) {
     root_.name = std::move(rootName);
@@ -41,7 +25,7 @@ CameraFsBuilder CameraFsBuilder::Typical(std::string rootName) {
 
 CameraFsNode& CameraFsBuilder::NodeAt(const std::string& path, bool createFolders) {
     CameraFsNode* node = &root_;
-    for (const std::string& part : SplitPath(path)) {
+    for (const std::string& part : platform::CameraPathParts(path)) {
         auto it = std::find_if(node->children.begin(), node->children.end(),
                                [&](const CameraFsNode& c) { return c.name == part; });
         if (it == node->children.end()) {
@@ -66,7 +50,7 @@ CameraFsBuilder& CameraFsBuilder::Folder(const std::string& path, uint32_t flags
 
 CameraFsBuilder& CameraFsBuilder::File(const std::string& path, std::vector<uint8_t> content, uint32_t time,
                                        uint32_t flags) {
-    std::vector<std::string> parts = SplitPath(path);
+    std::vector<std::string> parts = platform::CameraPathParts(path);
     if (parts.empty()) throw std::invalid_argument("empty camera path");
     const std::string name = parts.back();
     parts.pop_back();
@@ -86,7 +70,7 @@ CameraFsBuilder& CameraFsBuilder::File(const std::string& path, std::shared_ptr<
                                        uint32_t time) {
     File(path, std::vector<uint8_t>(), time);
     // The file just added is the last child of its folder.
-    std::vector<std::string> parts = SplitPath(path);
+    std::vector<std::string> parts = platform::CameraPathParts(path);
     parts.pop_back();
     std::string parent;
     for (const auto& part : parts) parent += part + "\\";

@@ -378,4 +378,32 @@ QLNXStatus SimStudio::NotSupported(const char* entry) {
     return QLNX_NOT_SUPPORTED;
 }
 
+QLNXStatus SimStudio::IteratorFind(QLNXRef, int32_t, const void*, QLNXRef* ref) {
+    if (ref) *ref = 0;
+    return NotSupported("QLNXIteratorFind");
+}
+
+QLNXStatus SimStudio::Write(QLNXRef, uint32_t, const void*) { return NotSupported("QLNXWrite"); }
+
+QLNXStatus SimStudio::SetPosition(QLNXRef, uint32_t) { return NotSupported("QLNXSetPosition"); }
+
+QLNXStatus SimStudio::GetPosition(QLNXRef, uint32_t* position) {
+    if (position) *position = 0;
+    return NotSupported("QLNXGetPosition");
+}
+
+QLNXStatus SimStudio::StartCaptureSession(QLNXRef) { return NotSupported("QLNXStartCaptureSession"); }
+
+QLNXStatus SimStudio::EndCaptureSession(QLNXRef) { return NotSupported("QLNXEndCaptureSession"); }
+
+QLNXStatus SimStudio::GetImageRectangleWithTest(QLNXRef, int32_t, const QLNXRect*, const QLNXPlaneLayout*,
+                                                QLNXProgressFn, void*, int32_t) {
+    return NotSupported("QLNXGetImageRectangleWithTest");
+}
+
+QLNXStatus SimStudio::CheckImage(QLNXRef, int32_t* result) {
+    if (result) *result = 0;
+    return NotSupported("QLNXCheckImage");
+}
+
 }  // namespace qlnxsim

@@ -62,8 +62,17 @@ public:
     QLNXStatus SampleBalance(QLNXRef image, int32_t zero, const QLNXRect* box, int16_t out[3], int32_t* count);
     QLNXStatus SampleBalanceKelvin(QLNXRef image, int32_t zero, const QLNXRect* box, int32_t lighting, int32_t* kelvin);
     QLNXStatus SavePersistentAttributes(QLNXRef image);
-    // Entry points this build does not serve yet, or that nobody calls: logged, faultable, 105.
-    QLNXStatus NotSupported(const char* entry);
+    // Entry points a driver must offer that nobody calls: their outputs zeroed, faultable, 105.
+    QLNXStatus IteratorFind(QLNXRef iterator, int32_t id, const void* key, QLNXRef* ref);
+    QLNXStatus Write(QLNXRef io, uint32_t count, const void* buffer);
+    QLNXStatus SetPosition(QLNXRef io, uint32_t position);
+    QLNXStatus GetPosition(QLNXRef io, uint32_t* position);
+    QLNXStatus StartCaptureSession(QLNXRef camera);
+    QLNXStatus EndCaptureSession(QLNXRef camera);
+    QLNXStatus GetImageRectangleWithTest(QLNXRef image, int32_t level, const QLNXRect* rect,
+                                         const QLNXPlaneLayout* layout, QLNXProgressFn progress, void* user,
+                                         int32_t test);
+    QLNXStatus CheckImage(QLNXRef io, int32_t* result);
 
     // ---- scripting (QLNXSim_*)
     void Reset();
@@ -118,7 +127,10 @@ private:
         QLNXStatus status = 0;
     };
 
-    // all private helpers run with mutex_ held
+    // An entry point that is not served: logged, faultable, 105.
+    QLNXStatus NotSupported(const char* entry);
+
+    // all other private helpers run with mutex_ held
     QLNXRef NewRef(SimRef ref);
     QLNXStatus Find(QLNXRef ref, RefKind kind, SimRef*& out, bool allowGone = false);
     QLNXStatus NoteBadRef(QLNXRef ref);

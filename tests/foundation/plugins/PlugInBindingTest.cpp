@@ -136,11 +136,16 @@ TEST(PlugInBinding, EverySlotHoldsTheEntryPointOfItsName) {
     for (const auto& [slot, name] : named) EXPECT_EQ(slot, module->GetProc(name)) << name;
     for (int i = 0; i < BBProcs_struct::kSlots; ++i) {
         if (i == BBProcs_struct::kReservedSlot) {
-            EXPECT_EQ(plugin->Slot(i), nullptr);
+            EXPECT_EQ(plugin->AddressOf(i), nullptr);
+            EXPECT_EQ(BBProcs_struct::NameOf(i), nullptr);
             continue;
         }
-        EXPECT_NE(plugin->Slot(i), nullptr) << BBProcs_struct::kNames[i];
-        EXPECT_EQ(plugin->Slot(i), module->GetProc(BBProcs_struct::kNames[i])) << i;
+        EXPECT_NE(plugin->AddressOf(i), nullptr) << BBProcs_struct::NameOf(i);
+        EXPECT_EQ(plugin->AddressOf(i), module->GetProc(BBProcs_struct::NameOf(i))) << i;
+    }
+    for (int outside : {-1, BBProcs_struct::kSlots}) {
+        EXPECT_EQ(plugin->AddressOf(outside), nullptr);
+        EXPECT_EQ(BBProcs_struct::NameOf(outside), nullptr);
     }
     OrxRef<BBPlugIn> reader = Bind(Variant("no_AllocIORefFromPtr"));
     EXPECT_EQ(reader->QLNXAllocIORefFromPtr, nullptr) << "a missing optional entry point stays null";
