@@ -52,15 +52,22 @@ bool WaitStepUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& 
 
 // Waits on `cv` until `ready()` holds or the clock reaches `deadline` (UINT64_MAX: never).
 // Returns ready(). Works on the real and on a virtual clock, and allocates nothing, so a
-// wait never fails for want of memory.
+// wait never fails for want of memory. `ready` may take what it finds (a queued message):
+// once it has answered true the wait ends without asking again.
 template <class Ready>
 bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint64_t deadline, Ready&& ready) {
+    struct Asked {
+        std::remove_reference_t<Ready>& ready;
+        bool held = false;
+    } asked{ready};
     const auto ask = [](void* context) {
-        return static_cast<bool>((*static_cast<std::remove_reference_t<Ready>*>(context))());
+        auto& a = *static_cast<Asked*>(context);
+        return a.held = static_cast<bool>(a.ready());
     };
     for (;;) {
-        if (ready()) return true;
-        if (!WaitStepUntil(lock, cv, deadline, ask, &ready)) return false;
+        if (ask(&asked)) return true;
+        if (!WaitStepUntil(lock, cv, deadline, ask, &asked)) return false;
+        if (asked.held) return true;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "camera_images/proimage/ProImageFileSession.h"
 
 #include "camera_images/proimage/ProImageShared.h"
+#include "foundation/EndedError.h"
 
 namespace PictavelCore {
 
@@ -40,6 +41,7 @@ void ProImageFileSession::GetImageRect(int32_t level, const QLNXRect* rect, cons
         if (plugin_ && plugin_->QLNXGetImageRectangle)
             status = plugin_->QLNXGetImageRectangle(imageRef_, level, rect, layout, nullptr, nullptr);
     } catch (...) {
+        LogEndedError("ProImageFileSession::GetImageRect", "the helper's half fails as not supported");
     }
     status_ = status;
     event_.Set();

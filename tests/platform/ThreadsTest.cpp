@@ -88,6 +88,39 @@ TEST(Threads, GetMessageUntilTimesOutOnTheVirtualClock) {
     advancer.join();
 }
 
+// A virtual clock that, the first time a wait hands it the time, lets a message arrive: the
+// moment between the waiter's first look at its queue and its sleep. Each reading of the
+// time moves it on, so a wait that missed the message ends at its deadline.
+class MessageInTheGapClock final : public Clock {
+public:
+    explicit MessageInTheGapClock(uint32_t waiter) : waiter_(waiter) {}
+    uint64_t NowMs() override { return now_++; }
+    int64_t WallSeconds() override { return 0; }
+    void SleepMs(uint32_t) override {}
+    void BusyWaitMs(uint32_t) override {}
+    bool IsVirtual() const override { return true; }
+    bool AdvanceForWait(uint64_t) override {
+        if (!posted_) posted_ = PostThreadMessage(waiter_, 0x8001, 7, 0);
+        return false;
+    }
+
+private:
+    uint32_t waiter_;
+    bool posted_ = false;
+    uint64_t now_ = 0;
+};
+
+TEST(Threads, AMessageThatArrivesWhileTheWaiterLooksAtTheVirtualClockIsDelivered) {
+    PeekMessage(nullptr, 0, 0, false);  // this thread's queue
+    MessageInTheGapClock clock(CurrentThreadId());
+    ScopedClock scoped(clock);
+    ThreadMessage m;
+    ASSERT_TRUE(GetMessageUntil(&m, 0, 0, 50));
+    EXPECT_EQ(m.message, 0x8001u);
+    EXPECT_EQ(m.wParam, 7u);
+    EXPECT_FALSE(PeekMessage(nullptr, 0, 0, false)) << "taken once";
+}
+
 TEST(Threads, PriorityLevelsOutsideTheKnownSetFail) {
     auto t = CreateThread([] { return 0u; });
     struct Case {
