@@ -75,27 +75,4 @@ bool WaitStepUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& 
     return true;
 }
 
-FakeClock::FakeClock(uint64_t startMs, int64_t wallSeconds)
-    : nowMs_(startMs), startMs_(startMs), wallStart_(wallSeconds) {}
-
-uint64_t FakeClock::NowMs() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return nowMs_;
-}
-
-int64_t FakeClock::WallSeconds() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return wallStart_ + int64_t((nowMs_ - startMs_) / 1000u);
-}
-
-void FakeClock::Advance(uint64_t ms) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    nowMs_ += ms;
-}
-
-void FakeClock::SetWallSeconds(int64_t seconds) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    wallStart_ = seconds - int64_t((nowMs_ - startMs_) / 1000u);
-}
-
 }  // namespace platform

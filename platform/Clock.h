@@ -71,26 +71,6 @@ bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, 
     }
 }
 
-// A clock that moves only when told to. Sleeps and busy waits advance it by their
-// own length and return at once; Advance wakes every timed wait whose deadline passed.
-class FakeClock final : public Clock {
-public:
-    explicit FakeClock(uint64_t startMs = 1000, int64_t wallSeconds = 1700000000);
-    uint64_t NowMs() override;
-    int64_t WallSeconds() override;
-    void SleepMs(uint32_t ms) override { Advance(ms); }
-    void BusyWaitMs(uint32_t ms) override { Advance(ms); }
-    bool IsVirtual() const override { return true; }
-    void Advance(uint64_t ms);
-    void SetWallSeconds(int64_t seconds);
-
-private:
-    std::mutex mutex_;
-    uint64_t nowMs_;
-    uint64_t startMs_;
-    int64_t wallStart_;
-};
-
 // Installs a clock for the life of the scope.
 class ScopedClock {
 public:

@@ -21,9 +21,15 @@
 
 #include "platform/LastError.h"
 #include "platform/ScopedFsFault.h"
+#include "platform/StandIns.h"
 #include "platform/Text.h"
 
 namespace platform {
+
+Replaceable<FreeSpaceProbe> stand_ins::freeSpace;
+Replaceable<InUseProbe> stand_ins::inUse;
+Replaceable<std::optional<std::vector<MountEntry>>> stand_ins::mountTable;
+
 namespace {
 
 // Owns one file descriptor.
@@ -171,15 +177,7 @@ bool FinishRename(int err, const std::string& from, const std::string& to) {
     return FailFromErrno(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
 }
 
-// --- free-space probe -----------------------------------------------------------------
-
-std::mutex g_freeSpaceMutex;
-FreeSpaceProbe g_freeSpaceProbe;
-
 // --- in-use probe ---------------------------------------------------------------------
-
-std::mutex g_probeMutex;
-InUseProbe g_probe;
 
 void IgnoreSigioWhenDefault() {
     struct sigaction current {};
@@ -208,9 +206,6 @@ bool LeaseRefusedForWriters(int fd) {
 }
 
 // --- mount table ----------------------------------------------------------------------
-
-std::mutex g_mountMutex;
-std::optional<std::vector<MountEntry>> g_mountTable;
 
 std::string UnescapeMountField(const std::string& field) {
     std::string out;
@@ -242,10 +237,7 @@ std::vector<MountEntry> ReadMountInfo() {
 }
 
 std::vector<MountEntry> MountTable() {
-    {
-        std::lock_guard<std::mutex> lock(g_mountMutex);
-        if (g_mountTable) return *g_mountTable;
-    }
+    if (std::optional<std::vector<MountEntry>> table = stand_ins::mountTable.Current()) return *std::move(table);
     return ReadMountInfo();
 }
 
@@ -336,14 +328,7 @@ std::optional<std::string> MakeUniqueFolder(const std::string& parent, const std
 }
 
 std::optional<uint64_t> FreeBytesAvailable(const std::string& path) {
-    {
-        std::unique_lock<std::mutex> lock(g_freeSpaceMutex);
-        if (g_freeSpaceProbe) {
-            FreeSpaceProbe probe = g_freeSpaceProbe;
-            lock.unlock();
-            return probe(path);
-        }
-    }
+    if (const FreeSpaceProbe probe = stand_ins::freeSpace.Current()) return probe(path);
     struct statvfs info {};
     if (::statvfs(path.c_str(), &info) != 0) {
         FailFromErrno(errno, path);
@@ -355,14 +340,7 @@ std::optional<uint64_t> FreeBytesAvailable(const std::string& path) {
 }
 
 bool IsOpenForWriting(const std::string& path) {
-    {
-        std::unique_lock<std::mutex> lock(g_probeMutex);
-        if (g_probe) {
-            InUseProbe probe = g_probe;
-            lock.unlock();
-            return probe(path);
-        }
-    }
+    if (const InUseProbe probe = stand_ins::inUse.Current()) return probe(path);
     static std::once_flag sigioOnce;
     std::call_once(sigioOnce, IgnoreSigioWhenDefault);
     Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -372,18 +350,6 @@ bool IsOpenForWriting(const std::string& path) {
         return true;
     }
     return false;
-}
-
-FreeSpaceProbe SetFreeSpaceProbeForTesting(FreeSpaceProbe probe) {
-    std::lock_guard<std::mutex> lock(g_freeSpaceMutex);
-    std::swap(g_freeSpaceProbe, probe);
-    return probe;
-}
-
-InUseProbe SetInUseProbeForTesting(InUseProbe probe) {
-    std::lock_guard<std::mutex> lock(g_probeMutex);
-    std::swap(g_probe, probe);
-    return probe;
 }
 
 std::optional<PathStat> StatPath(const std::string& path) {
@@ -461,12 +427,6 @@ VolumeInfo VolumeOf(const std::string& path) {
     }
     if (!best) return VolumeInfo{};
     return VolumeInfo{best->mountPoint, best->type, best->source, DriveTypeOfFileSystem(best->type)};
-}
-
-std::optional<std::vector<MountEntry>> SetMountTableForTesting(std::optional<std::vector<MountEntry>> table) {
-    std::lock_guard<std::mutex> lock(g_mountMutex);
-    std::swap(g_mountTable, table);
-    return table;
 }
 
 std::optional<std::vector<std::string>> ListFolder(const std::string& path, const std::string& pattern) {

@@ -136,8 +136,6 @@ std::string NamedMutex::ObjectName(const std::string& name) {
 
 uint64_t NamedMutex::AbandonedCount() { return g_abandoned.load(); }
 
-void NamedMutex::RemoveForTesting(const std::string& name) { shm_unlink(ObjectName(name).c_str()); }
-
 NamedMutex::NamedMutex(const std::string& name) : object_(ObjectName(name)) {
     int fd = shm_open(object_.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd >= 0) {

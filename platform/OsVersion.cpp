@@ -1,23 +1,11 @@
 #include "platform/OsVersion.h"
 
-#include <mutex>
+#include "platform/StandIns.h"
 
 namespace platform {
-namespace {
-std::mutex g_versionMutex;
-OsVersion g_osVersion;
-}  // namespace
 
-OsVersion GetOsVersion() {
-    std::lock_guard<std::mutex> lock(g_versionMutex);
-    return g_osVersion;
-}
+Replaceable<OsVersion> stand_ins::osVersion;
 
-OsVersion SetOsVersionForTesting(OsVersion version) {
-    std::lock_guard<std::mutex> lock(g_versionMutex);
-    OsVersion previous = g_osVersion;
-    g_osVersion = version;
-    return previous;
-}
+OsVersion GetOsVersion() { return stand_ins::osVersion.Current(); }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/LastError.h"
 #include "platform/ScopedFsFault.h"
+#include "platform/StandIns.h"
 #include "platform/WriteTarget.h"
 
 namespace platform {
@@ -25,10 +26,8 @@ constexpr size_t kRandomLength = 6;
 constexpr size_t kMaxNameBytes = 255;
 constexpr int kMakeAttempts = 16;
 
-std::atomic<ReplacementFile::StepObserver> stepObserver{nullptr};
-
 void Tell(ReplacementFile::Step step) {
-    if (const ReplacementFile::StepObserver observer = stepObserver.load()) observer(step);
+    if (const ReplacementFile::StepObserver observer = stand_ins::replacementSteps.load()) observer(step);
 }
 
 std::string FolderOfPath(const std::string& path) {
@@ -108,7 +107,7 @@ std::string TargetWords(const std::string& target, const char* what) {
 
 }  // namespace
 
-void ReplacementFile::SetStepObserverForTesting(StepObserver observer) { stepObserver.store(observer); }
+std::atomic<ReplacementFile::StepObserver> stand_ins::replacementSteps{nullptr};
 
 bool ReplacementFile::IsScratchName(const std::string& name) {
     const size_t tail = kMarkLength + kRandomLength;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/LastError.h"
+#include "platform/StandIns.h"
 
 namespace platform {
 
@@ -77,8 +78,6 @@ bool TakeLocked(MessageQueue& q, ThreadMessage* msg, uint32_t minMsg, uint32_t m
     }
     return false;
 }
-
-std::atomic<uint32_t> g_processorOverride{0};
 
 bool IsValidPriority(int level) { return (level >= -2 && level <= 2) || level == 15 || level == -15; }
 
@@ -223,8 +222,10 @@ bool GetMessageUntil(ThreadMessage* msg, uint32_t minMsg, uint32_t maxMsg, uint6
     return taken;
 }
 
+std::atomic<uint32_t> stand_ins::processorCount{0};
+
 uint32_t ProcessorCount() {
-    if (uint32_t n = g_processorOverride.load()) return n;
+    if (uint32_t n = stand_ins::processorCount.load()) return n;
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof(set), &set) == 0) {
@@ -234,7 +235,5 @@ uint32_t ProcessorCount() {
     const unsigned hw = std::thread::hardware_concurrency();
     return hw ? hw : 1;
 }
-
-void SetProcessorCountForTesting(uint32_t count) { g_processorOverride.store(count); }
 
 }  // namespace platform

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/colour/SdkColorManager.h"
 #include "platform/colour/TcmsFlags.h"
+#include "sdk_base/colour/SdkColorManager.h"
 #include "tools/iccgen/IccGen.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "camera_sdk/frame/SdkGlobalArray.h"
-#include "camera_sdk/frame/SdkLongComparator.h"
+#include "sdk_base/array/SdkGlobalArray.h"
+#include "sdk_base/array/SdkLongComparator.h"
 
 namespace {
 

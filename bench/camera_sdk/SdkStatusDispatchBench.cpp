@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/frame/SdkFrameTesting.h"
-#include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/testing/SdkFrameTesting.h"
+#include "sdk_base/source/SdkSource.h"
 
 namespace {
 

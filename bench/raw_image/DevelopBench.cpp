@@ -33,7 +33,6 @@
 
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "platform/ByteOrder.h"
 #include "platform/WorkerPool.h"
@@ -41,6 +40,7 @@
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/stages/ChromaSettings.h"
+#include "sdk_base/source/SdkImageEntry.h"
 #include "tests/support/FakeSdkSource.h"
 #include "tools/rawgen/RawFileBuilder.h"
 #include "tools/rawgen/SynthMosaic.h"

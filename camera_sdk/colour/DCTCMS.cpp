@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "camera_sdk/colour/SdkColorImageAccess.h"
-#include "camera_sdk/colour/SdkColorManager.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/colour/SdkColorManager.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tethrix_sdk.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // test installs its own.
 #include <cstdint>
 
-#include "camera_sdk/colour/SdkColorImage.h"
+#include "sdk_base/colour/SdkColorImage.h"
 #include "tethrix_sdk.h"
 
 class SdkColorImageAccess {

@@ -2,8 +2,8 @@
 
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImage.h"
+#include "sdk_base/status/SdkStatus.h"
 
 bool SdkFrameColorAccess::DriverOpen() { return SdkFrame::DriverState() != nullptr; }
 

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "camera_sdk/files/SdkFileSystemSource.h"
-#include "camera_sdk/frame/SdkFile.h"
-#include "camera_sdk/frame/SdkGlobalArray.h"
-#include "camera_sdk/frame/SdkImageEntry.h"
-#include "camera_sdk/frame/SdkSource.h"
-#include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/LastError.h"
+#include "sdk_base/array/SdkGlobalArray.h"
+#include "sdk_base/io/SdkFile.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/source/SdkImageEntry.h"
+#include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "camera_sdk/files/SdkSoundRecord.h"
-#include "camera_sdk/frame/SdkCompanionList.h"
+#include "sdk_base/source/SdkCompanionList.h"
 
 class SdkGlobalArray;
 class SdkSource;

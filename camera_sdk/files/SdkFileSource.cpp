@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "camera_sdk/files/SdkCameraImageFolder.h"
-#include "camera_sdk/frame/SdkFile.h"
-#include "camera_sdk/frame/SdkGlobalArray.h"
-#include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "sdk_base/array/SdkGlobalArray.h"
+#include "sdk_base/io/SdkFile.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

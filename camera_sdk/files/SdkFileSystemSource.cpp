@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "camera_sdk/files/SdkCameraImageFolder.h"
-#include "camera_sdk/frame/SdkFile.h"
-#include "camera_sdk/frame/SdkGlobalArray.h"
-#include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/SafeFileName.h"
 #include "raw_image/image/SdkImage.h"
 #include "raw_image/image/SdkImageFactory.h"
+#include "sdk_base/array/SdkGlobalArray.h"
+#include "sdk_base/io/SdkFile.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

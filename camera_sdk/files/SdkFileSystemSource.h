@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/frame/SdkGlobalArray.h"
-#include "camera_sdk/frame/SdkImageEntry.h"
-#include "camera_sdk/frame/SdkSource.h"
+#include "sdk_base/array/SdkGlobalArray.h"
+#include "sdk_base/source/SdkImageEntry.h"
+#include "sdk_base/source/SdkSource.h"
 
 class SdkCameraImageFolder;
 class SdkFile;

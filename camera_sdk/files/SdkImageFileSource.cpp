@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "camera_sdk/frame/SdkFile.h"
-#include "camera_sdk/frame/SdkGlobalArray.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/LastError.h"
+#include "sdk_base/array/SdkGlobalArray.h"
+#include "sdk_base/io/SdkFile.h"
+#include "sdk_base/status/SdkStatus.h"
 
 SdkImageFileSource::SdkImageFileSource() { Descriptor()->type = DC_DESCRIPTOR_IMAGE_FILE; }
 

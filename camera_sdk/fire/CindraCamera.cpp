@@ -6,10 +6,10 @@
 #include "camera_sdk/fire/CindraRetryPolicy.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
 #include "camera_sdk/fire/TlxCommandBlock.h"
-#include "camera_sdk/status/FireStatus.h"
 #include "platform/Clock.h"
 #include "platform/Fw1394.h"
 #include "platform/LastError.h"
+#include "sdk_base/status/FireStatus.h"
 
 namespace {
 

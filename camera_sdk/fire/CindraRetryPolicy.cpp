@@ -1,8 +1,8 @@
 #include "camera_sdk/fire/CindraRetryPolicy.h"
 
 #include "camera_sdk/fire/Sbp2Initiator.h"
-#include "camera_sdk/status/FireStatus.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/FireStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

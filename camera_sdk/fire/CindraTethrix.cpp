@@ -6,7 +6,6 @@
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/CindraCameraList.h"
 #include "camera_sdk/fire/CindraEventQueue.h"
-#include "camera_sdk/status/FireStatus.h"
 #include "platform/ByteOrder.h"
 #include "platform/Devices.h"
 #include "platform/Fw1394.h"
@@ -14,6 +13,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/OsVersion.h"
 #include "platform/Threads.h"
+#include "sdk_base/status/FireStatus.h"
 #include "tethrix_fire.h"
 
 namespace dev = platform::devices;

@@ -4,10 +4,10 @@
 
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/CindraCameraList.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/Clock.h"
 #include "platform/Devices.h"
 #include "platform/Fw1394.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tethrix_fire.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "camera_sdk/fire/FireBytes.h"
 #include "camera_sdk/fire/Sbp2ConfigRom.h"
-#include "camera_sdk/status/FireStatus.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
+#include "sdk_base/status/FireStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace fw = platform::fw1394;
 

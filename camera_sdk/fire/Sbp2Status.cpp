@@ -1,7 +1,7 @@
 #include "camera_sdk/fire/Sbp2Status.h"
 
 #include "camera_sdk/fire/FireBytes.h"
-#include "camera_sdk/status/FireStatus.h"
+#include "sdk_base/status/FireStatus.h"
 
 namespace {
 

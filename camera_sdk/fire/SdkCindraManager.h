@@ -2,7 +2,7 @@
 // The frame's IEEE-1394 manager: the exported CindraTethrix behind the frame's interface.
 #include <memory>
 
-#include "camera_sdk/frame/SdkFireManager.h"
+#include "camera_sdk/fire/SdkFireManager.h"
 #include "tethrix_fire.h"
 
 class SdkCindraManager final : public SdkFireManager {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "camera_sdk/frame/SdkFireManager.h"
-#include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include "camera_sdk/fire/SdkFireManager.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/LastError.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tethrix_fire.h"
 
 namespace {

@@ -17,8 +17,8 @@
 
 #include "camera_sdk/fire/SdkFireDirectory.h"
 #include "camera_sdk/fire/SdkFirePropertyList.h"
-#include "camera_sdk/frame/SdkSource.h"
-#include "camera_sdk/frame/SdkTransferTable.h"
+#include "camera_sdk/fire/SdkTransferTable.h"
+#include "sdk_base/source/SdkSource.h"
 
 class ProTethrix;
 class SdkFireManager;

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "camera_sdk/fire/SdkFireCamera.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/CameraPath.h"
 #include "platform/LastError.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tethrix_fire.h"
 
 namespace {

@@ -8,11 +8,11 @@
 
 #include "camera_sdk/files/SdkFileSystemSource.h"
 #include "camera_sdk/fire/SdkFireCamera.h"
-#include "camera_sdk/frame/SdkFile.h"
-#include "camera_sdk/frame/SdkStepProgress.h"
-#include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/LastError.h"
+#include "sdk_base/io/SdkFile.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/source/SdkStepProgress.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tethrix_fire.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <set>
 
-#include "camera_sdk/frame/SdkUtilities.h"
 #include "platform/ByteOrder.h"
+#include "sdk_base/io/SdkUtilities.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkPathArgument.h"
 #include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImage.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

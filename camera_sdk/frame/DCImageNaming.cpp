@@ -6,12 +6,12 @@
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/frame/SdkImageEntry.h"
-#include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImage.h"
+#include "sdk_base/source/SdkImageEntry.h"
+#include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

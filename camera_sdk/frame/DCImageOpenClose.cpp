@@ -9,12 +9,12 @@
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkImageTable.h"
 #include "camera_sdk/frame/SdkPathArgument.h"
-#include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImage.h"
+#include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 #include <memory>
 #include <vector>
 
+#include "camera_sdk/fire/SdkFireManager.h"
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkExportGuard.h"
-#include "camera_sdk/frame/SdkFireManager.h"
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkPathArgument.h"
-#include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkImageTable.h"
-#include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImage.h"
+#include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 SdkSourceLookup SdkFindSource(const SdkSourceDescriptor* descriptor, SdkOpenCheck check) {
     if (descriptor == nullptr) {

@@ -12,11 +12,11 @@
 #include <initializer_list>
 #include <new>
 
-#include "camera_sdk/frame/SdkFile.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/SystemFolders.h"
+#include "sdk_base/io/SdkFile.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "camera_sdk/frame/SdkDriverSettings.h"
+#include "sdk_base/source/SdkDriverSettings.h"
 
 class SdkDriverState {
 public:

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 template <typename Body>
 int32_t SdkGuarded(Body&& body) noexcept {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "camera_sdk/frame/SdkFireManager.h"
+#include "camera_sdk/fire/SdkFireManager.h"
 
 namespace SdkFireManagerFactory {
 

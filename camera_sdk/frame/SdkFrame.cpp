@@ -9,13 +9,14 @@
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "camera_sdk/frame/SdkFireManagerFactory.h"
 #include "camera_sdk/frame/SdkImageTable.h"
-#include "camera_sdk/frame/SdkSource.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/FireStatus.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
+#include "raw_image/image/SdkHandleLookup.h"
 #include "raw_image/image/SdkImage.h"
+#include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/FireStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 
@@ -168,6 +169,17 @@ bool CreateFireManager(int32_t& code) {
 }
 
 // Steps 2 on of the first open: the driver state, the tables and the manager.
+// The raw image layer finds sources and images through these, in the tables of the open SDK.
+SdkSource* FrameSourceOfHandle(int32_t handle) {
+    SdkSourceTable* sources = State().sources.get();
+    return sources != nullptr ? sources->Find(handle) : nullptr;
+}
+
+SdkImage* FrameImageOfHandle(int32_t handle) {
+    SdkImageTable* images = State().images.get();
+    return images != nullptr ? images->Find(handle) : nullptr;
+}
+
 int32_t OpenFirst(uint32_t flags) {
     FrameState& state = State();
     state.driverState.reset(new (std::nothrow) SdkDriverState());
@@ -275,6 +287,7 @@ int32_t Open(uint32_t flags) {
         ++state.openCount;
         return 0;
     }
+    SdkHandleLookup::Install(&FrameSourceOfHandle, &FrameImageOfHandle);
     // A failed open may have left its driver state behind.
     ReleaseTables();
     ReleaseDriverState();

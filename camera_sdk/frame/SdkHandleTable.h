@@ -7,7 +7,7 @@
 #include <iterator>
 #include <map>
 
-#include "camera_sdk/frame/SdkHandleCounters.h"
+#include "sdk_base/handles/SdkHandleCounters.h"
 
 template <typename Object>
 class SdkHandleTable {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "camera_sdk/files/SdkCameraFolderSource.h"
 #include "camera_sdk/files/SdkFileSource.h"
 #include "camera_sdk/files/SdkImageFileSource.h"
+#include "camera_sdk/fire/SdkCameraFolderSource.h"
 #include "camera_sdk/fire/SdkFireCamera.h"
 #include "camera_sdk/scsi/SdkScsiCamera.h"
 

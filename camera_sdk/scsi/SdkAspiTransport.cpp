@@ -4,12 +4,12 @@
 #include <memory>
 #include <new>
 
-#include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/LastError.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace aspi = platform::aspi;
 

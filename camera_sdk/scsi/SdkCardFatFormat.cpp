@@ -7,8 +7,8 @@
 #include "camera_sdk/scsi/Fat16Bytes.h"
 #include "camera_sdk/scsi/SdkCardFatVolume.h"
 #include "camera_sdk/scsi/SdkScsiCardSource.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

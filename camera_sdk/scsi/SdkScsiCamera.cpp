@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "camera_sdk/frame/SdkGlobalArray.h"
-#include "camera_sdk/frame/SdkImageEntry.h"
-#include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "platform/LastError.h"
 #include "platform/StudioModule.h"
 #include "raw_image/image/ScsiRawGeometry.h"
+#include "sdk_base/array/SdkGlobalArray.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/source/SdkImageEntry.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "camera_sdk/files/SdkCameraImageFolder.h"
-#include "camera_sdk/frame/SdkFile.h"
-#include "camera_sdk/frame/SdkImageEntry.h"
-#include "camera_sdk/frame/SdkStepProgress.h"
-#include "camera_sdk/frame/SdkUtilities.h"
 #include "camera_sdk/scsi/SdkScsiCamera.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/LastError.h"
+#include "sdk_base/io/SdkFile.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/source/SdkImageEntry.h"
+#include "sdk_base/source/SdkStepProgress.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "camera_sdk/scsi/SdkScsiTransport.h"
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 constexpr uint8_t kTargetsPerAdapter = 7;  // ids 0 to 6; 7 is the adapter's own

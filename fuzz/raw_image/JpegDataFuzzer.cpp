@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

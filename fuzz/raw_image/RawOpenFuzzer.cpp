@@ -12,12 +12,12 @@
 
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
+#include "sdk_base/source/SdkImageEntry.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/support/FakeSdkSource.h"
 
 namespace {

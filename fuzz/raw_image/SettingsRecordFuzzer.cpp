@@ -8,9 +8,9 @@
 
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sdk_base/source/SdkImageEntry.h"
 #include "tests/support/FakeSdkSource.h"
 #include "tools/rawgen/RawFileBuilder.h"
 #include "tools/rawgen/SavedSettingsBuilder.h"

@@ -6,8 +6,8 @@
 #include <ctime>
 #include <new>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
+#include "sdk_base/status/SdkStatus.h"
 
 uint16_t TiffTypeSize(uint16_t type)
 {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include <tethrix_sdk.h>
+#include "sdk_base/status/SdkStatus.h"
 
 // Broken-down time as the image descriptor keeps it: seconds, minutes, hours, day,
 // month - 1, year - 1900, day of week, day of year, daylight flag (the last three -1).

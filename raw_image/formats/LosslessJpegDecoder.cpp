@@ -7,8 +7,8 @@
 #include <new>
 #include <utility>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/JpegErrorData.h"
+#include "sdk_base/status/SdkStatus.h"
 
 #define DATA_ERROR() RaiseJpegDataError("jpeg_decoder", __LINE__)
 #define MEMORY_ERROR() RaiseJpegMemoryError("jpeg_decoder", __LINE__)

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/RationalMatrix.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct SdkLookName {
     uint32_t look = 0;           // in

@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/CriticalSection.h"
 #include "raw_image/formats/JpegErrorData.h"
 #include "raw_image/formats/LosslessJpegDecoder.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

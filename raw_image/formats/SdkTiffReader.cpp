@@ -7,11 +7,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/formats/SdkLookTable.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/formats/SdkTiffTags.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/formats/SdkTiffHeader.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkLookTable;
 

@@ -7,12 +7,12 @@
 #include <type_traits>
 #include <utility>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/formats/SdkTiffReaderTagRow.h"
 #include "raw_image/formats/SdkTiffTags.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct SdkTiffReader::IfdTag : TagRow {
     // The row of `tag`; null for a tag without one.

@@ -8,11 +8,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkLookTable.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/formats/SdkTiffReaderTagRow.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct SdkTiffReader::MakerTag : TagRow {
     // The row of `tag`; null for a tag without one.

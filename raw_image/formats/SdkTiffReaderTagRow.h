@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/formats/SdkTiffReader.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct SdkTiffReader::TagRow {
     // What a handler works on: the entry the reader has read, where the entry stands, the records

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffHeader.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/frame/SdkFile.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/io/SdkFile.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkWbFileWriter {
 public:

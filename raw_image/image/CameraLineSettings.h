@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "camera_sdk/frame/SdkDriverSettings.h"
+#include "sdk_base/source/SdkDriverSettings.h"
 
 enum class Illuminant { Day = 0, Tungsten = 1, Fluorescent = 2, Flash = 3, None = 4 };
 enum class TonePoint { Start = 0, Stop = 1, Centre = 2, SaturationStart = 3, SaturationStop = 4 };

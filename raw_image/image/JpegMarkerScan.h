@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct JpegMarkers {
     uint32_t jpegOffset = 0;  // TIFF structure behind APP1 "Exif\0\0"; 0 for a TIFF file

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 
 using ProcessBlockBytes = std::array<uint8_t, 22>;
 

@@ -1,6 +1,6 @@
 #include "raw_image/image/ScsiRawGeometry.h"
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

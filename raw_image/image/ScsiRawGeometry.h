@@ -3,7 +3,7 @@
 // thumbnail, then one byte per sensor pixel.
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct ScsiRawGeometry {
     uint16_t thumbnailWidth = 0;

@@ -1,14 +1,12 @@
 #include "raw_image/image/SdkImage.h"
 
-#include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/frame/SdkSourceTable.h"
+#include "raw_image/image/SdkHandleLookup.h"
 
 SdkImage::SdkImage(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
     : settings_(settings), source_(nullptr)
 {
-    SdkSourceTable* sources = SdkFrame::Sources();
-    if (source != nullptr && sources != nullptr) {
-        source_ = sources->Find(static_cast<int32_t>(source->handle));
+    if (source != nullptr) {
+        source_ = SdkHandleLookup::Source(static_cast<int32_t>(source->handle));
     }
 }
 

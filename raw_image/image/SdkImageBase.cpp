@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "camera_sdk/frame/SdkCompanionList.h"
-#include "camera_sdk/frame/SdkSource.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/source/SdkCompanionList.h"
+#include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

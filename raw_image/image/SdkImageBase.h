@@ -16,9 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/colour/SdkColorImage.h"
-#include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include <tethrix_sdk.h>
 #include "platform/ByteOrder.h"
 #include "platform/CriticalSection.h"
 #include "raw_image/formats/ImageExtensionRecords.h"
@@ -30,6 +28,8 @@
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/RationalMatrix.h"
+#include "sdk_base/colour/SdkColorImage.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkCompanionList;
 struct SdkDriverSettings;

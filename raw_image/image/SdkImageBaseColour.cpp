@@ -2,9 +2,9 @@
 // from the profile of the mode's output slot.
 #include <cstring>
 
-#include "camera_sdk/colour/SdkColorManager.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sdk_base/colour/SdkColorManager.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <new>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

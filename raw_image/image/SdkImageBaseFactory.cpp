@@ -6,15 +6,15 @@
 #include <new>
 #include <vector>
 
-#include "camera_sdk/frame/SdkSource.h"
-#include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/JpegMarkerScan.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/image/SdkImageClassTable.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <new>
 
-#include "camera_sdk/frame/SdkSource.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // sentence, and the dated copy the descriptor reports.
 #include <new>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/GpsText.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sdk_base/status/SdkStatus.h"
 
 std::optional<std::string> SdkImageBase::FormatGpsText(const std::string& text) const { return ::FormatGpsText(text); }
 

@@ -6,11 +6,6 @@
 #include <new>
 #include <string>
 
-#include "camera_sdk/frame/SdkCompanionList.h"
-#include "camera_sdk/frame/SdkImageEntry.h"
-#include "camera_sdk/frame/SdkSource.h"
-#include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
@@ -19,6 +14,11 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/stages/SdkGammaTable.h"
 #include "raw_image/stages/SdkToneCurveBuilder.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/source/SdkCompanionList.h"
+#include "sdk_base/source/SdkImageEntry.h"
+#include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <new>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/CameraLineSettings.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include <tethrix_sdk.h>
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkImageBase;
 struct SdkDriverSettings;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

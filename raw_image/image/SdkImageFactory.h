@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 
 struct SdkDriverSettings;
 struct SdkImageEntry;

@@ -11,9 +11,6 @@
 #include <cstring>
 #include <new>
 
-#include "camera_sdk/frame/SdkCallPatterns.h"
-#include "camera_sdk/frame/SdkSource.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
@@ -21,8 +18,11 @@
 #include "raw_image/formats/JpegErrorManager.h"
 #include "raw_image/formats/JpegQuantTables.h"
 #include "raw_image/formats/PhotoshopBlock.h"
+#include "raw_image/image/SdkHandleLookup.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/image/SdkImageClassTable.h"
+#include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 
@@ -266,14 +266,14 @@ void SdkJpegConverter::StartCompressor()
 
 SdkStatus SdkJpegConverter::SetQuantTables()
 {
-    const SdkImageLookup found = SdkFindImageByHandle(descriptor_->handle);
-    if (found.status != 0 || found.image == nullptr) return sdk_status::kInvalid;
+    SdkImage* const found = SdkHandleLookup::Image(descriptor_->handle);
+    if (found == nullptr) return sdk_status::kInvalid;
     const int32_t row = static_cast<int32_t>(3 * options_.sizeOption + options_.qualityOption);
     const QuantRow builtIn = BuiltInQuantRow(QuantSetOfModel(descriptor_->modelId), row);
     QuantTable luminance = *builtIn.luminance;
     QuantTable chrominance = *builtIn.chrominance;
     int32_t quality = builtIn.quality;
-    const auto* image = dynamic_cast<const SdkImageBase*>(found.image);
+    const auto* image = dynamic_cast<const SdkImageBase*>(found);
     std::vector<uint8_t> camera;
     if (image != nullptr && image->GetVersionFlag() == 0 && descriptor_->family != 0 && ReadCameraQuantTables(camera)) {
         quality = camera[1];
@@ -297,11 +297,11 @@ SdkStatus SdkJpegConverter::SetQuantTables()
 bool SdkJpegConverter::ReadCameraQuantTables(std::vector<uint8_t>& data)
 {
     data.clear();
-    const SdkImageLookup found = SdkFindImageByHandle(descriptor_->handle);
-    if (found.status != 0 || found.image == nullptr) return false;
+    SdkImage* const found = SdkHandleLookup::Image(descriptor_->handle);
+    if (found == nullptr) return false;
     SdkTagLookupHidden lookup{};
     lookup.tag = CameraQuantTag(static_cast<int32_t>(3 * options_.sizeOption + options_.qualityOption));
-    if (found.image->GetHidden(kTagLookupHidden, &lookup) != 0) return false;
+    if (found->GetHidden(kTagLookupHidden, &lookup) != 0) return false;
     const uint32_t bytes = lookup.byteCount;
     if (lookup.value == 0 || lookup.typeSize == 0 || bytes < kOneCameraTable || bytes > kCameraTableCapacity)
         return false;
@@ -312,7 +312,7 @@ bool SdkJpegConverter::ReadCameraQuantTables(std::vector<uint8_t>& data)
     }
     const uint32_t request[2] = {lookup.value, bytes};
     std::memcpy(data.data(), request, sizeof request);
-    if (found.image->GetHidden(kFileReadHidden, data.data()) != 0) {
+    if (found->GetHidden(kFileReadHidden, data.data()) != 0) {
         data.clear();
         return false;
     }
@@ -532,13 +532,13 @@ SdkStatus SdkJpegConverter::WriteFirstBlock(size_t length)
 void SdkJpegConverter::GiveFileTime()
 {
     if (options_.keepFileTime != 0 || result_ != 0 || !file_.IsOpen()) return;
-    const SdkImageLookup found = SdkFindImageByHandle(descriptor_->handle);
-    if (found.status != 0 || found.image == nullptr || found.image->GetSource() == nullptr) return;
+    SdkImage* const found = SdkHandleLookup::Image(descriptor_->handle);
+    if (found == nullptr || found->GetSource() == nullptr) return;
     int32_t entry = 0;
-    found.image->GetEntryIndex(&entry);
+    found->GetEntryIndex(&entry);
     uint32_t size = 0;
     uint16_t date = 0, time = 0;
-    if (found.image->GetSource()->GetImageInfo(entry, &size, &date, &time) != 0) return;
+    if (found->GetSource()->GetImageInfo(entry, &size, &date, &time) != 0) return;
     if (date > kAfter1990 && time != 0) file_.SetDosTime(date, time);
 }
 

@@ -24,12 +24,12 @@
 
 #include <jpeglib.h>
 
-#include "camera_sdk/frame/SdkFile.h"
-#include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include <tethrix_sdk.h>
 #include "platform/ReplacementFile.h"
 #include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/formats/SdkJpegErrorManager.h"
+#include "sdk_base/io/SdkFile.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkImage;
 

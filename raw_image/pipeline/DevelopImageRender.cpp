@@ -1,7 +1,7 @@
 #include "raw_image/pipeline/DevelopImageRender.h"
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawStripWorker.h"
+#include "sdk_base/status/SdkStatus.h"
 
 #include <algorithm>
 #include <new>

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawImageRender.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkCfaFilter;
 

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/DevelopImageRender.h"
 #include "raw_image/stages/SdkLut.h"
+#include "sdk_base/status/SdkStatus.h"
 
 DevelopStripWorker::DevelopStripWorker(DevelopImageRender& render) : RawStripWorker(render), develop_(render) {}
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

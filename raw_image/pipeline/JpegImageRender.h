@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/pipeline/StripRunner.h"
 #include "raw_image/stages/RegionClip.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class JpegImageRender : public StripRender {
 public:

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // The pipelines differ only in type 0 (1 or 2 bytes) and in whether they give types 15 to 20.
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct OutputFormat {
     int32_t bytesPerSample = 0;

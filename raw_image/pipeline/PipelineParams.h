@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 #include "raw_image/stages/RationalMatrix.h"
 
 class SdkImageBase;

@@ -1,11 +1,11 @@
 #include "raw_image/pipeline/PlainImageRender.h"
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/PlainStripWorker.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkRawLut8.h"
 #include "raw_image/stages/SdkSensorCorrection.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

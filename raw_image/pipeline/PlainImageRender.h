@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawImageRender.h"
 #include "raw_image/stages/SdkLut.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkImagePipeline;
 

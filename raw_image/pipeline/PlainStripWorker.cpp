@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/PlainImageRender.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkCfaDecimate.h"
@@ -10,6 +9,7 @@
 #include "raw_image/stages/SdkCfaQuadSplit.h"
 #include "raw_image/stages/SdkSensorCorrection.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 
 PlainStripWorker::PlainStripWorker(PlainImageRender& render) : RawStripWorker(render), render_(render) {}
 

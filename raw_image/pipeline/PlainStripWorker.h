@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/stages/SdkRawLut8.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class PlainImageRender;
 class SdkSensorCorrection;

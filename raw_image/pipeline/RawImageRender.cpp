@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <numeric>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <mutex>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/pipeline/StripRunner.h"
 #include "raw_image/stages/RegionClip.h"
 #include "raw_image/stages/SdkColorConvertStage.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkImagePipeline;
 class StripBufferCache;

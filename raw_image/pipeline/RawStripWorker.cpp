@@ -6,7 +6,6 @@
 #include <cstring>
 #include <thread>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/pipeline/RawImageRender.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
@@ -14,6 +13,7 @@
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "raw_image/stages/SdkSigmaNoiseFilter.h"
 #include "raw_image/stages/StageExecution.h"
+#include "sdk_base/status/SdkStatus.h"
 
 RawStripWorker::RawStripWorker(RawImageRender& render) : common_(render) {}
 

@@ -9,12 +9,12 @@
 #include <mutex>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/pipeline/StripRunner.h"
 #include "raw_image/stages/StageAlloc.h"
 #include "raw_image/stages/StripBufferCache.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class RawImageRender;
 class SdkCfaFilter;

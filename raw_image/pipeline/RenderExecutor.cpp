@@ -9,11 +9,11 @@
 #include <new>
 #include <vector>
 
-#include "camera_sdk/frame/SdkStepProgress.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/pipeline/StripRunner.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/source/SdkStepProgress.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

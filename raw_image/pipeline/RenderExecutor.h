@@ -12,9 +12,9 @@
 // with a single worker, which needs the least memory.
 #include <cstdint>
 
-#include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include <tethrix_sdk.h>
 #include "raw_image/stages/StageExecution.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class StripRender;
 

@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/RenderExecutor.h"
@@ -17,6 +16,7 @@
 #include "raw_image/stages/SdkRawLut8.h"
 #include "raw_image/stages/SdkShadingCorrection.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <memory>
 #include <utility>
 
-#include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include <tethrix_sdk.h>
 #include "raw_image/pipeline/OutputFormatTable.h"
 #include "raw_image/pipeline/PipelineParams.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/stages/RegionClip.h"
 #include "raw_image/stages/StageExecution.h"
 #include "raw_image/stages/StripBufferCache.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkLut;
 class SdkRawLut8;

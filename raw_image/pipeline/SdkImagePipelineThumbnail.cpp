@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
@@ -13,6 +12,7 @@
 #include "raw_image/stages/SdkRawLut8.h"
 #include "raw_image/stages/SdkSensorCorrection.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

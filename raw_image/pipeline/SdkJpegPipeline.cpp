@@ -7,7 +7,6 @@
 
 #include <jerror.h>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/JpegErrorManager.h"
 #include "raw_image/pipeline/JpegImageRender.h"
@@ -15,6 +14,7 @@
 #include "raw_image/pipeline/JpegRowBlocks.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

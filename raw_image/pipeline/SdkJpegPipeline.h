@@ -6,9 +6,9 @@
 // of its camera family (0 to 14); white balance is not measured.
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/JpegRowTarget.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkJpegPipeline : public SdkPipelineV23 {
 public:

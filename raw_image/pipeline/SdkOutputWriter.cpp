@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

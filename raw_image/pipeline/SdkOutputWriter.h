@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkOutputWriter {
 public:

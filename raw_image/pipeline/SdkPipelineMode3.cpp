@@ -1,6 +1,6 @@
 #include "raw_image/pipeline/SdkPipelineMode3.h"
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 SdkStatus SdkPipelineMode3::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
 {

@@ -2,8 +2,8 @@
 // The pipeline of wide camera files whose raster already holds 8-bit red, green and blue pixels
 // behind the file's header: nothing is decoded, the pixels are rendered from where the raster
 // data starts, and grey output is computed from the three samples.
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkPipelineMode3 : public SdkJpegPipeline {
 public:

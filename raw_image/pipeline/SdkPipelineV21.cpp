@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkLosslessJpegLock.h"
@@ -11,6 +10,7 @@
 #include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkLut;
 struct SdkColumnDefects;

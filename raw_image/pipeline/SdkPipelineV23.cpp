@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/ToneSettings.h"
 #include "raw_image/pipeline/V23ImageRender.h"
 #include "raw_image/stages/SdkColorMatrix.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/StageAlloc.h"
 #include "raw_image/stages/ToneAnchorCurves.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct ToneSettings;
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
@@ -15,6 +14,7 @@
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/SdkRawLut8.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/pipeline/ColumnDefectCorrection.h"
 #include "raw_image/pipeline/V30ImageRender.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 
 SdkPipelineV30::SdkPipelineV30() = default;
 

@@ -12,8 +12,8 @@
 // the strip being copied (fields 4 to 7).
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkPipelineV30 : public SdkPipelineV21 {
 public:

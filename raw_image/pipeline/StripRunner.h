@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include <tethrix_sdk.h>
+#include "sdk_base/status/SdkStatus.h"
 
 // Asked after each part of a one-strip render; false asks to stop.
 class StripSteps {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/DevelopImageRender.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class V21ImageRender : public DevelopImageRender {
 public:

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkColumnDefects.h"
 #include "raw_image/pipeline/V21ImageRender.h"
 #include "raw_image/stages/SdkCfaFilter.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

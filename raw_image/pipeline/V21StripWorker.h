@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/DevelopStripWorker.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/StripPlan.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class V21ImageRender;
 

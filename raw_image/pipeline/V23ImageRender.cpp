@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/ToneSettings.h"
 #include "raw_image/pipeline/V23StripWorker.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

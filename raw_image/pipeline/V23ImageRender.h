@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawImageRender.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
+#include "sdk_base/status/SdkStatus.h"
 
 enum class V23MosaicStage { Decimate, QuadSplit, InterpolateB, InterpolateC };
 

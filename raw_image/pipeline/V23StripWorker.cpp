@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/V23ImageRender.h"
 #include "raw_image/stages/SdkCfaDecimate.h"
 #include "raw_image/stages/SdkCfaInterpolateB.h"
@@ -11,6 +10,7 @@
 #include "raw_image/stages/SdkCfaQuadSplit.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/StripPlan.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class V23ImageRender;
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/SdkColumnDefects.h"
 #include "raw_image/pipeline/V30StripWorker.h"
 #include "raw_image/stages/SdkChromaFilter.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

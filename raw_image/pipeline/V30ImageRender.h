@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/DevelopImageRender.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/stages/ChromaSettings.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class V30ImageRender : public DevelopImageRender {
 public:

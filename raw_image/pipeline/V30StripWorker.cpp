@@ -4,13 +4,13 @@
 #include <atomic>
 #include <new>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkColumnDefects.h"
 #include "raw_image/pipeline/V30ImageRender.h"
 #include "raw_image/stages/SdkCfaFilter.h"
 #include "raw_image/stages/SdkChromaFilter.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

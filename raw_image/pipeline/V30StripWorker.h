@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/DevelopStripWorker.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/StripPlan.h"
 #include "raw_image/stages/RegionClip.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkChromaFilter;
 class V30ImageRender;

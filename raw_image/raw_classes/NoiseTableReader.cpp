@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/SdkNoiseProfile.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct NoiseThresholdTables {
     std::unique_ptr<uint16_t[]> colour2;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 
 constexpr size_t kSavedSettingsBytes = 58;
 constexpr size_t kSavedSettingsBlockBytes = 34;

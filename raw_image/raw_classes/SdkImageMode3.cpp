@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageClassTable.h"
 #include "raw_image/pipeline/SdkPipelineMode3.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // is, renders the stored pixels as they are, and offers nothing beyond that: no white-balance
 // file, no saved settings, no exposure adjustment and no class capabilities. Its IPTC record and
 // resolution live in the TIFF entries, as in the plain image.
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/raw_classes/SdkJpegImage.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkImageMode3 : public SdkJpegImage {
 public:

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "platform/CriticalSection.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkColumnDefects.h"
 #include "raw_image/raw_classes/NoiseTableReader.h"
 #include "raw_image/raw_classes/SavedSettingsRecord.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkPipelineV21;
 

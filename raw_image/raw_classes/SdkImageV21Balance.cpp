@@ -6,12 +6,12 @@
 #include <cstring>
 #include <new>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/BalanceValues.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "raw_image/stages/SdkColorMatrix.h"
 #include "raw_image/stages/SdkLut.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

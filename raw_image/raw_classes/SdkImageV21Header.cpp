@@ -7,8 +7,6 @@
 #include <new>
 #include <numeric>
 
-#include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
@@ -18,6 +16,8 @@
 #include "raw_image/stages/SdkGammaTable.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "raw_image/stages/TableMath.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

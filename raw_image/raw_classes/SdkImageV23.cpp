@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <new>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
 #include "raw_image/raw_classes/V23BuiltinTables.h"
 #include "raw_image/raw_classes/builtin_tables.h"
 #include "raw_image/stages/TableMath.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

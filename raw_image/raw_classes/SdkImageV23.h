@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/ToneSettings.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkPipelineV23;
 

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
 #include "raw_image/raw_classes/BalanceValues.h"
 #include "raw_image/raw_classes/SdkImageV23.h"
 #include "raw_image/raw_classes/V23BuiltinTables.h"
 #include "raw_image/stages/SdkColorMatrix.h"
 #include "raw_image/stages/TableMath.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

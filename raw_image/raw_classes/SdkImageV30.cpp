@@ -6,13 +6,13 @@
 #include <cstring>
 #include <new>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/raw_classes/V30BuiltinTables.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/TableMath.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "raw_image/stages/ChromaSettings.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkPipelineV30;
 

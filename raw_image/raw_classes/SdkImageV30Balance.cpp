@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/raw_classes/BalanceValues.h"
 #include "raw_image/raw_classes/SdkImageV30.h"
 #include "raw_image/stages/SdkColorMatrix.h"
 #include "raw_image/stages/TableMath.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

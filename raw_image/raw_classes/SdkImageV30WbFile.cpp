@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/formats/SdkWbFileWriter.h"
 #include "raw_image/raw_classes/SdkImageV30.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

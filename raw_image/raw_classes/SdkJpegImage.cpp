@@ -7,13 +7,13 @@
 #include <new>
 #include <string>
 
-#include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/SdkImageClassTable.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

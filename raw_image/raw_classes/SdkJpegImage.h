@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/PipelineParams.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkJpegImage : public SdkImageBase {
 public:

@@ -6,12 +6,12 @@
 #include <new>
 #include <vector>
 
-#include "camera_sdk/frame/SdkSource.h"
-#include "camera_sdk/frame/SdkUtilities.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/formats/PhotoshopBlock.h"
 #include "raw_image/raw_classes/SdkJpegImage.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <optional>
 #include <utility>
 
-#include "camera_sdk/frame/SdkFile.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "sdk_base/io/SdkFile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkFile;
 

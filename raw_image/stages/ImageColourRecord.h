@@ -6,8 +6,8 @@
 // reads it through parameter 71.
 #include <cstdint>
 
-#include "camera_sdk/colour/SdkImageColorRecord.h"
 #include "raw_image/stages/RationalMatrix.h"
+#include "sdk_base/colour/SdkImageColorRecord.h"
 
 struct ImageColourRecord {
     ImageColourRecord() { front.sampleFormat = &sampleFormat; }

@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/common/ImageUtilities.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

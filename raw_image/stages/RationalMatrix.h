@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 using RationalMatrix = std::array<int32_t, 18>;
 

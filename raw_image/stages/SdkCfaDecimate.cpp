@@ -1,6 +1,6 @@
 #include "raw_image/stages/SdkCfaDecimate.h"
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 SdkStatus SdkCfaDecimate::Process(int16_t*& out1, int16_t*& out2, int16_t*& out3)
 {

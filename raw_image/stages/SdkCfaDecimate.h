@@ -4,8 +4,8 @@
 // all three outputs.
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkCfaQuadSplit.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkCfaDecimate : public SdkCfaQuadSplit {
 public:

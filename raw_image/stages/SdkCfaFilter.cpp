@@ -1,6 +1,6 @@
 #include "raw_image/stages/SdkCfaFilter.h"
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 SdkStatus SdkCfaFilter::SetBuffers(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1,
                                    int16_t* plane2, int16_t* plane3, int16_t rows, int16_t width, int32_t passThrough)

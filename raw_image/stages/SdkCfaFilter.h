@@ -5,8 +5,8 @@
 // green, colour 2, colour 3.
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/StageExecution.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkCfaFilter {
 public:

@@ -8,8 +8,8 @@
 // outputs are plane 1 + one row, plane 2 and plane 3 + one row.
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkCfaFilter.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkCfaInterpolateA : public SdkCfaFilter {
 public:

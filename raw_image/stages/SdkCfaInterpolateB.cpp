@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 
 SdkStatus SdkCfaInterpolateB::SetFlatThreshold(int16_t threshold)
 {

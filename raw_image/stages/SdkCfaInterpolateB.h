@@ -3,8 +3,8 @@
 // greens are smoothed from the predictions around them.
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkCfaInterpolateA.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkCfaInterpolateB : public SdkCfaInterpolateA {
 public:

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkCfaInterpolateA.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkCfaInterpolateC : public SdkCfaInterpolateA {
 public:

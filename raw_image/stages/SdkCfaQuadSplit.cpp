@@ -1,6 +1,6 @@
 #include "raw_image/stages/SdkCfaQuadSplit.h"
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 SdkStatus SdkCfaQuadSplit::SetStep(int16_t step)
 {

@@ -6,8 +6,8 @@
 // (width / 2 / step) samples.
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkCfaFilter.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkCfaQuadSplit : public SdkCfaFilter {
 public:

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/RegionClip.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/ChromaSettings.h"
 #include "raw_image/stages/StageExecution.h"
 #include "raw_image/stages/StripBufferCache.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct RegionClip;
 

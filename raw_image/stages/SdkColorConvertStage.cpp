@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "camera_sdk/colour/SdkColorManager.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/colour/SdkColorManager.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

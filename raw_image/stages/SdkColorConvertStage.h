@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/RationalMatrix.h"
 #include "raw_image/stages/SdkColorMatrixDelta.h"
 #include "raw_image/stages/SdkColorMatrixShift.h"
 #include "raw_image/stages/StageExecution.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct ImageColourRecord;
 

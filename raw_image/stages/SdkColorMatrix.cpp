@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

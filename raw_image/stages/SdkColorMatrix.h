@@ -3,8 +3,8 @@
 // clip range applied to every result.
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/RationalMatrix.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkColorMatrix {
 public:

@@ -1,6 +1,6 @@
 #include "raw_image/stages/SdkColorMatrixDelta.h"
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 SdkStatus SdkColorMatrixDelta::TransformPixel(int32_t a, int32_t b, int32_t c, int32_t& out1, int32_t& out2,
                                               int32_t& out3) const

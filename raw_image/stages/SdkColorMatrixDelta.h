@@ -1,8 +1,8 @@
 #pragma once
 // The pixel transform of the colour stage for a green sample and two colour differences:
 // the middle column is unused and halves round away from zero.
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkColorMatrix.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkColorMatrixDelta : public SdkColorMatrix {
 public:

@@ -1,8 +1,8 @@
 #pragma once
 // The pixel transform of the colour stage for three samples: rows applied with a
 // power-of-two denominator, halves rounded up.
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkColorMatrix.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkColorMatrixShift : public SdkColorMatrix {
 public:

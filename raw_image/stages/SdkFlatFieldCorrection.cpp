@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "camera_sdk/frame/SdkFile.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/CalibrationFileLookup.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/io/SdkFile.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkSensorCorrection.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkFlatFieldCorrection : public SdkSensorCorrection {
 public:

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/TableMath.h"
+#include "sdk_base/status/SdkStatus.h"
 
 SdkStatus SdkGammaTable::Build()
 {

@@ -3,8 +3,8 @@
 // + 0.5), so that a 4096-entry table runs from 0 at index 0 to the maximum at index 4095.
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkTableObject.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkGammaTable : public SdkTableObject {
 public:

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/StageExecution.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkLut {
 public:

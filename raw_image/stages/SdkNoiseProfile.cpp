@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkLut.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <span>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct IsoCode {
     uint16_t code;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/TableMath.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

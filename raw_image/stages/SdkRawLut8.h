@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkTableObject.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkRawLut8 : public SdkTableObject {
 public:

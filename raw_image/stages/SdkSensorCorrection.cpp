@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 SdkStatus SdkSensorCorrection::LoadCalibration(const char*, const char*, int32_t, int32_t) { return sdk_status::kOk; }
 

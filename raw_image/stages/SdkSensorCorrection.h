@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 using ShadingCoefficients = std::array<int32_t, 5>;
 

@@ -4,8 +4,8 @@
 //   S(x, y) = ((a1 x^2 + a3 y^2) >> 10) + a2 x + a4 y + a5
 // with a1..a5 = k1..k5 for colour 2 and m1..m5 for colour 3. Greens are only limited to the
 // maximum.
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkSensorCorrection.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkShadingCorrection : public SdkSensorCorrection {
 public:

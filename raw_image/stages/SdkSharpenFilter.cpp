@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/stages/StageAlloc.h"
 #include "raw_image/stages/StripBufferCache.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

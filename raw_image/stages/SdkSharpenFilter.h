@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/StageExecution.h"
+#include "sdk_base/status/SdkStatus.h"
 
 // Three leading values (the divisors of the three strengths, not read by the stage), then the 25
 // kernel coefficients row by row.

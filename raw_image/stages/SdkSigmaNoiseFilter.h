@@ -4,8 +4,8 @@
 // looked up per colour by the sample's value.
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/StageExecution.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct SigmaNoiseSettings {
     uint16_t width = 0;        // samples per strip row

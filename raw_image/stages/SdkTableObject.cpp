@@ -1,6 +1,6 @@
 #include "raw_image/stages/SdkTableObject.h"
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 SdkStatus SdkTableObject::SetTable(uint16_t* table, int32_t length, int32_t maximum)
 {

@@ -3,7 +3,7 @@
 // length and the largest value it may hold.
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkTableObject {
 public:

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/TableMath.h"
+#include "sdk_base/status/SdkStatus.h"
 
 SdkToneCurveBuilder::Point SdkToneCurveBuilder::MakePoint(uint32_t packed)
 {

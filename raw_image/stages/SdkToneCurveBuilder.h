@@ -7,8 +7,8 @@
 // both signed. Nothing is ever written past the table's length.
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkTableObject.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkToneCurveBuilder : public SdkTableObject {
 public:

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // and arithmetic shifts, so the curves are the same on every machine.
 #include <cstdint>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct ToneAnchors {
     int32_t x[5] = {};

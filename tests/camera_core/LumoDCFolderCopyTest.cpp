@@ -20,6 +20,7 @@
 #include "camera_core/LumoDCFolder.h"
 #include "camera_core/TransferStatistics.h"
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "platform/ScopedFreeSpaceProbe.h"
 #include "tests/camera_core/PlugInFixture.h"
 #include "tests/camera_core/support/Recorders.h"

@@ -20,6 +20,7 @@
 #include "camera_core/TLXCamera.h"
 #include "camera_core/TLXFolder.h"
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "platform/Modules.h"
 #include "platform/NamedMutex.h"
 #include "platform/ScopedFsFault.h"

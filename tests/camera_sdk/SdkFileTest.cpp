@@ -12,12 +12,12 @@
 #include <optional>
 #include <string>
 
-#include "camera_sdk/frame/SdkFile.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "sdk_base/io/SdkFile.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {

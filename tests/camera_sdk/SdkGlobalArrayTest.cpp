@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/frame/SdkArrayCursor.h"
-#include "camera_sdk/frame/SdkGlobalArray.h"
-#include "camera_sdk/frame/SdkLongComparator.h"
+#include "sdk_base/array/SdkArrayCursor.h"
+#include "sdk_base/array/SdkGlobalArray.h"
+#include "sdk_base/array/SdkLongComparator.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "camera_sdk/frame/SdkStepProgress.h"
+#include "sdk_base/source/SdkStepProgress.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/frame/SdkUtilities.h"
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "raw_image/formats/SdkJpegErrorManager.h"
+#include "sdk_base/io/SdkUtilities.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "foundation/PixelArray.h"
 #include "foundation/StBlockOMemoryPoolExceptionDisabler.h"
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 
 using namespace PictavelCore;
 using foundation::AllocFailureInjector;

@@ -8,6 +8,7 @@
 #include "foundation/FilePathSpec.h"
 #include "foundation/OrxErrp.h"
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "platform/ScopedMountTable.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -17,6 +17,7 @@
 #include "foundation/TerminationMessage.h"
 #include "foundation/Thread.h"
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "platform/LastError.h"
 #include "platform/Threads.h"
 

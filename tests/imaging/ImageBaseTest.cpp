@@ -11,6 +11,7 @@
 #include "imaging/PTErrorCodes.h"
 #include "imaging/testing/MinimalImage.h"
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace PictavelCore;

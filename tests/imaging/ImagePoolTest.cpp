@@ -9,6 +9,7 @@
 #include "imaging/ImagePool.h"
 #include "imaging/testing/MinimalImage.h"
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace PictavelCore;

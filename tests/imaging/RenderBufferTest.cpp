@@ -9,6 +9,7 @@
 #include "imaging/ColorInfoSwatch.h"
 #include "imaging/RenderBuffer.h"
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 
 using namespace PictavelCore;
 using foundation::AllocFailureInjector;

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Event.h"
+#include "platform/FakeClock.h"
 
 using namespace platform;
 

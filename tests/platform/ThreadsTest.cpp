@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "platform/LastError.h"
 #include "platform/Threads.h"
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/formats/PhotoshopBlock.h"
 #include "raw_image/raw_classes/SdkJpegImage.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/ImageFixture.h"
 #include "tests/support/StripSink.h"
 #include "tools/rawgen/BaselineJpegMaker.h"

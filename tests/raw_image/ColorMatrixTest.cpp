@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkColorMatrix.h"
 #include "raw_image/stages/SdkColorMatrixDelta.h"
 #include "raw_image/stages/SdkColorMatrixShift.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/image/SdkImageClassTable.h"
 #include "raw_image/image/SdkImageFactory.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/ImageFixture.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/ImageFixture.h"
 #include "tools/rawgen/Irb8bimBuilder.h"
 

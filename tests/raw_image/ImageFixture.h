@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/frame/SdkDriverSettings.h"
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/include/tethrix_sdk.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sdk_base/source/SdkDriverSettings.h"
+#include "sdk_base/source/SdkImageEntry.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/support/FakeSdkSource.h"
 #include "tools/rawgen/RawFileBuilder.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/ImageFixture.h"
 #include "tools/rawgen/GpsTextGen.h"
 

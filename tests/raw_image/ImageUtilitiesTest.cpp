@@ -10,10 +10,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/JpegErrorManager.h"
 #include "raw_image/image/ScsiRawGeometry.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 
 TEST(ImageUtilities, TiffTypeSizes)

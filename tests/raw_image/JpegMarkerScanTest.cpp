@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/JpegMarkerScan.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 #include "tools/rawgen/Irb8bimBuilder.h"
 

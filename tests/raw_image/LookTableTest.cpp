@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkLookTable.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

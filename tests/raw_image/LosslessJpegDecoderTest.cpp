@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkLosslessJpegLock.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tools/rawgen/LosslessJpegEncoder.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/OutputFormatTable.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

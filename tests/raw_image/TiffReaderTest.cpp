@@ -13,9 +13,9 @@
 
 #include <unistd.h>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkLookTable.h"
 #include "raw_image/formats/SdkTiffReader.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tools/rawgen/RawFileBuilder.h"
 #include "tools/rawgen/TiffBuilder.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/frame/SdkCompanionList.h"
+#include "sdk_base/source/SdkCompanionList.h"
 #include "tests/support/FakeSdkImage.h"
 
 class FakeFileImage : public FakeSdkImage {

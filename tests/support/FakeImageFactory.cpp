@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "camera_sdk/frame/SdkCompanionList.h"
-#include "camera_sdk/frame/SdkImageEntry.h"
-#include "camera_sdk/frame/SdkSource.h"
+#include "sdk_base/source/SdkCompanionList.h"
+#include "sdk_base/source/SdkImageEntry.h"
+#include "sdk_base/source/SdkSource.h"
 
 FakeImageFactory::FakeImageFactory() : previous_(SdkImageFactory::Install(this)) {}
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "camera_sdk/frame/SdkCompanionList.h"
-#include "camera_sdk/frame/SdkFrameTesting.h"
-#include "camera_sdk/frame/SdkImageEntry.h"
+#include "camera_sdk/testing/SdkFrameTesting.h"
 #include "raw_image/image/SdkImageFactory.h"
+#include "sdk_base/source/SdkCompanionList.h"
+#include "sdk_base/source/SdkImageEntry.h"
 #include "tests/support/FakeSdkImage.h"
 
 namespace {

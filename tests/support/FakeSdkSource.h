@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/frame/SdkSource.h"
+#include "sdk_base/source/SdkSource.h"
 
 class FakeSdkImage;
 

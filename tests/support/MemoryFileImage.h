@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class MemoryFileImage : public SdkImageBase {
 public:

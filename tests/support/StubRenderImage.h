@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class StubRenderImage : public SdkImageBase {
 public:

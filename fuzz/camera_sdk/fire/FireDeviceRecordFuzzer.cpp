@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/files/SdkCameraFolderSource.h"
 #include "camera_sdk/fire/Sbp2ConfigRom.h"
 #include "camera_sdk/fire/Sbp2Status.h"
 #include "camera_sdk/fire/Sbp2UnsolicitedRing.h"
+#include "camera_sdk/fire/SdkCameraFolderSource.h"
 #include "camera_sdk/fire/SdkFireDirectory.h"
 #include "camera_sdk/fire/SdkFirePropertyList.h"
 

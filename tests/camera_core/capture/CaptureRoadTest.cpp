@@ -19,6 +19,7 @@
 #include "camera_images/proimage/ProImage.h"
 #include "imaging/RenderBuffer.h"
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "platform/Modules.h"
 #include "platform/SystemFolders.h"
 #include "sim/plugins/client/SimPlugin.h"

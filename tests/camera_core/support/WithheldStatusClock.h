@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "sim/fire/SimFireBus.h"
 
 namespace coretest {

@@ -12,6 +12,7 @@
 #include "foundation/OrxErrp.h"
 #include "imaging/ImagePool.h"
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "sim/plugins/client/SimPlugin.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/simraw/SimRawPresets.h"

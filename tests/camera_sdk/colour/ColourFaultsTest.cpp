@@ -1,6 +1,6 @@
 // Library failures that real files cannot produce, scripted in a test build of the module.
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/Modules.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/camera_sdk/colour/SdkColourFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The SDK's colour front: opening, profile slots, statuses, the cache and its ids.
 #include <functional>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/camera_sdk/colour/SdkColourFixture.h"
 
 namespace {

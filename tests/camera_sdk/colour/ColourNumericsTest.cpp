@@ -4,7 +4,7 @@
 #include <memory>
 #include <random>
 
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/camera_sdk/colour/SdkColourFixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "camera_sdk/colour/SdkColorImageAccess.h"
-#include "camera_sdk/colour/SdkColorManager.h"
+#include "sdk_base/colour/SdkColorManager.h"
 #include "tests/platform/colour/ColourFixtures.h"
 #include "tethrix_sdk.h"
 

@@ -21,7 +21,7 @@
 #include "ProfileWriter.h"
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/support/ScratchFolder.h"
 #include "tethrix_sdk.h"
 

@@ -8,8 +8,8 @@
 #include "WavWriter.h"
 #include "camera_sdk/files/SdkCameraImageFolder.h"
 #include "camera_sdk/files/SdkFileSource.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/LastError.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

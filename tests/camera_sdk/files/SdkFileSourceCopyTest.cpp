@@ -7,10 +7,10 @@
 
 #include "FolderSourceFixture.h"
 #include "PatternFile.h"
-#include "camera_sdk/frame/SdkFile.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/LastError.h"
 #include "platform/ScopedInUseProbe.h"
+#include "sdk_base/io/SdkFile.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

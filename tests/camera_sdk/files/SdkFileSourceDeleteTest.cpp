@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "FolderSourceFixture.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

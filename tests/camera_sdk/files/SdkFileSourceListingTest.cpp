@@ -3,9 +3,9 @@
 
 #include "FolderSourceFixture.h"
 #include "camera_sdk/files/SdkFileSource.h"
-#include "camera_sdk/frame/SdkFrameTesting.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include "camera_sdk/testing/SdkFrameTesting.h"
 #include "platform/FileSystem.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

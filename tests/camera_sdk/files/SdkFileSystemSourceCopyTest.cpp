@@ -9,7 +9,7 @@
 #include "FolderSourceFixture.h"
 #include "PatternFile.h"
 #include "camera_sdk/files/SdkFileSource.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "FolderSourceFixture.h"
 #include "camera_sdk/files/SdkImageFileSource.h"
-#include "camera_sdk/frame/SdkFrameTesting.h"
-#include "camera_sdk/status/SdkStatus.h"
+#include "camera_sdk/testing/SdkFrameTesting.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "camera_sdk/fire/Sbp2Initiator.h"
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "platform/Fw1394.h"
 #include "platform/NamedMutex.h"
 #include "sim/fire/ScopedSimFireBus.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "FireSourceFixture.h"
-#include "camera_sdk/files/SdkCameraFolderSource.h"
+#include "camera_sdk/fire/SdkCameraFolderSource.h"
 
 namespace {
 

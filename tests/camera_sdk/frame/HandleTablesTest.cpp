@@ -1,7 +1,7 @@
 // Handle allocation of the three tables: never 0, never low 16 bits 0, never reused, and
 // the transfer table's id rules.
 
-#include "camera_sdk/frame/SdkTransferTable.h"
+#include "camera_sdk/fire/SdkTransferTable.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/frame/SdkFrameTesting.h"
 #include "camera_sdk/frame/SdkImageTable.h"
 #include "camera_sdk/frame/SdkJpegConversion.h"
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "camera_sdk/testing/SdkFrameTesting.h"
 #include "tests/support/FakeSdkImage.h"
 #include "tests/support/FakeSdkSource.h"
 #include "tests/support/ScriptedFireManager.h"

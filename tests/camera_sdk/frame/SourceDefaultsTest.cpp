@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "camera_sdk/frame/SdkCompanionList.h"
-#include "camera_sdk/frame/SdkImageEntry.h"
+#include "sdk_base/source/SdkCompanionList.h"
+#include "sdk_base/source/SdkImageEntry.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
 namespace {

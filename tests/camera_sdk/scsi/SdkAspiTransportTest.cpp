@@ -6,9 +6,9 @@
 
 #include "ScsiSimFixture.h"
 #include "camera_sdk/scsi/SdkAspiTransport.h"
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/FineClock.h"
 #include "platform/Modules.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 

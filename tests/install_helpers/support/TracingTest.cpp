@@ -11,6 +11,7 @@
 #include "install_helpers/support/txLogOutputLogFile.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
+#include "platform/FakeClock.h"
 #include "platform/ScopedRegistryFault.h"
 #include "tests/install_helpers/HelperTree.h"
 #include "tests/install_helpers/support/RecordingOutput.h"

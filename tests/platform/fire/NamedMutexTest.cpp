@@ -11,6 +11,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Event.h"
+#include "platform/FakeClock.h"
 #include "platform/LastError.h"
 #include "platform/NamedMutex.h"
 

@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/ComError.h"
+#include "platform/FakeClock.h"
 #include "platform/SystemErrorText.h"
 #include "platform/SystemFolders.h"
 

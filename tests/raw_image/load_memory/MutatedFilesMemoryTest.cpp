@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/frame/SdkDriverSettings.h"
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sdk_base/source/SdkDriverSettings.h"
+#include "sdk_base/source/SdkImageEntry.h"
 #include "tests/raw_image/sdk/AllocationMeter.h"
 #include "tests/support/FakeSdkSource.h"
 #include "tests/support/RawFileVariants.h"

@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
 #include "raw_image/pipeline/ToneSettings.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/support/MemoryFileImage.h"
 #include "tests/support/ProgressProbe.h"
 #include "tests/support/RefModels.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkRawLut8.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/ImageFixture.h"
 #include "tests/support/Family0Develop.h"
 #include "tests/support/RefModels.h"

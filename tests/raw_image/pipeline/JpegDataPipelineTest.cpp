@@ -9,11 +9,11 @@
 
 #include <jerror.h>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkJpegErrorManager.h"
 #include "raw_image/pipeline/JpegMemorySource.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
 #include "raw_image/raw_classes/SdkJpegImage.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/ImageFixture.h"
 #include "tests/support/ProgressProbe.h"
 #include "tests/support/StripSink.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/SdkRawLut8.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/ImageFixture.h"
 #include "tests/support/Family0Develop.h"
 #include "tests/support/ProgressProbe.h"

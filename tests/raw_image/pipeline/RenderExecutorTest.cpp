@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/pipeline/RenderExecutor.h"
 #include "raw_image/pipeline/StripRunner.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/support/ProgressProbe.h"
 #include "tests/support/StripSink.h"
 #include "tests/support/WorkerPools.h"

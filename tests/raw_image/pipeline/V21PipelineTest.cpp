@@ -9,12 +9,12 @@
 #include <cstring>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/SdkLut.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
 #include "tests/support/MemoryFileImage.h"
 #include "tests/support/RefModels.h"

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/pipeline/ColumnDefectCorrection.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/support/ProgressProbe.h"
 #include "tests/support/RefModels.h"
 #include "tests/support/StripSink.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"

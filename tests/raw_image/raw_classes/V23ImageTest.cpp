@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
 #include "raw_image/pipeline/ToneSettings.h"
 #include "raw_image/raw_classes/SdkImageV23.h"
 #include "raw_image/raw_classes/V23BuiltinTables.h"
 #include "raw_image/raw_classes/builtin_tables.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
 #include "tests/support/RefModels.h"
 #include "tests/support/StripSink.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkWbFileWriter.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/raw_classes/SdkImageV30.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/EntriesAsTheyAre.h"

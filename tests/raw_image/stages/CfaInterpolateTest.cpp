@@ -3,11 +3,11 @@
 #include <functional>
 #include <memory>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkCfaInterpolateA.h"
 #include "raw_image/stages/SdkCfaInterpolateB.h"
 #include "raw_image/stages/SdkCfaInterpolateC.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/stages/StageTestSupport.h"
 #include "tests/support/RefModels.h"
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "camera_sdk/colour/SdkColorManager.h"
 #include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/SdkColorConvertStage.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/colour/SdkColorManager.h"
 #include "tests/raw_image/stages/StageTestSupport.h"
 #include "tests/support/RefModels.h"
 #include "tools/rawgen/Pcg32.h"

@@ -4,9 +4,9 @@
 #include <array>
 #include <numeric>
 
-#include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/stages/StageTestSupport.h"
 #include "tests/support/RefModels.h"
 

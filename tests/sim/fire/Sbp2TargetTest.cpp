@@ -6,6 +6,7 @@
 
 #include "BareSbp2Host.h"
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "platform/FineClock.h"
 #include "sim/fire/ScopedSimFireBus.h"
 

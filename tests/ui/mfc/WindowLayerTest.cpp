@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/DebugOutput.h"
+#include "platform/FakeClock.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"
 #include "ui/mfc/CDialog.h"

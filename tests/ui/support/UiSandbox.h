@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/FakeClock.h"
 #include "tests/ui/support/Recorders.h"
 #include "ui/mfc/ManualTimers.h"
 

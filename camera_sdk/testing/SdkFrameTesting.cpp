@@ -1,0 +1,44 @@
+#include "camera_sdk/testing/SdkFrameTesting.h"
+
+#include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/frame/SdkImageTable.h"
+#include "camera_sdk/frame/SdkSourceTable.h"
+#include "sdk_base/handles/SdkHandleCounters.h"
+
+namespace SdkFrameTesting {
+
+void SetHandleCounters(uint32_t source, uint32_t image, uint32_t transfer) {
+    SdkHandleCounters::SourceCounter() = source;
+    SdkHandleCounters::ImageCounter() = image;
+    SdkHandleCounters::TransferCounter() = transfer;
+}
+
+int32_t MemoryCounter() { return SdkFrame::MemoryCounter(); }
+
+int32_t RegisterSource(SdkSource* source) {
+    SdkSourceTable* sources = SdkFrame::Sources();
+    return sources != nullptr ? sources->Add(source) : 0;
+}
+
+int32_t RegisterImage(SdkImage* image) {
+    SdkImageTable* images = SdkFrame::Images();
+    return images != nullptr ? images->Add(image) : 0;
+}
+
+void UnregisterSource(int32_t handle) {
+    if (SdkSourceTable* sources = SdkFrame::Sources()) {
+        sources->Remove(handle);
+    }
+}
+
+void UnregisterImage(int32_t handle) {
+    if (SdkImageTable* images = SdkFrame::Images()) {
+        images->Remove(handle);
+    }
+}
+
+SdkFireManagerFactory::Create SetFireManagerFactory(SdkFireManagerFactory::Create create) {
+    return SdkFireManagerFactory::SetCreator(create);
+}
+
+}  // namespace SdkFrameTesting

@@ -1,0 +1,50 @@
+#include "sdk_base/colour/SdkColorLibrary.h"
+
+#include "platform/LastError.h"
+#include "sdk_base/status/SdkStatus.h"
+
+namespace {
+
+template <class Proc>
+bool Find(platform::ModuleHandle module, const char* name, Proc* proc) {
+    *proc = reinterpret_cast<Proc>(platform::GetProcAddress(module, name));
+    return *proc != nullptr;
+}
+
+int32_t LastSystemError(int32_t fallback) {
+    uint32_t code = platform::GetLastError();
+    return code ? static_cast<int32_t>(code) : fallback;
+}
+
+}  // namespace
+
+SdkColorLibrary::~SdkColorLibrary() { Unload(); }
+
+int32_t SdkColorLibrary::Load(const char* fileName) {
+    Unload();
+    if (!fileName) return sdk_status::kColorLoadWithoutName;
+    module_ = platform::LoadLibrary(fileName);
+    if (!module_) return LastSystemError(platform::kErrorModNotFound);
+    SdkColorLibraryProcs& p = procs_;
+    bool found = Find(module_, "SpInitialize", &p.SpInitialize) && Find(module_, "SpXformFree", &p.SpXformFree) &&
+                 Find(module_, "SpEvaluate", &p.SpEvaluate) &&
+                 Find(module_, "SpProfileLoadHeader", &p.SpProfileLoadHeader) &&
+                 Find(module_, "SpProfileLoadProfile", &p.SpProfileLoadProfile) &&
+                 Find(module_, "SpXformGet", &p.SpXformGet) && Find(module_, "SpProfileFree", &p.SpProfileFree) &&
+                 Find(module_, "SpXformGetChannels", &p.SpXformGetChannels) &&
+                 Find(module_, "SpCombineXforms", &p.SpCombineXforms) && Find(module_, "SpTerminate", &p.SpTerminate) &&
+                 Find(module_, "SpGetErrorText", &p.SpGetErrorText);
+    if (found) return sdk_status::kOk;
+    int32_t status = LastSystemError(platform::kErrorProcNotFound);
+    Unload();
+    return status;
+}
+
+int32_t SdkColorLibrary::Unload() {
+    procs_ = SdkColorLibraryProcs{};
+    if (!module_) return sdk_status::kOk;
+    platform::ModuleHandle module = module_;
+    module_ = 0;
+    if (platform::FreeLibrary(module)) return sdk_status::kOk;
+    return LastSystemError(platform::kErrorInvalidHandle);
+}

@@ -1,0 +1,270 @@
+#include "sdk_base/io/SdkFile.h"
+
+#include <atomic>
+
+#include "platform/DebugOutput.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "sdk_base/io/SdkUtilities.h"
+#include "sdk_base/status/SdkStatus.h"
+
+namespace {
+
+std::atomic<uint32_t> g_copyRetryCount{0};
+
+SdkStatus LastErrorOr(uint32_t fallback) {
+    const uint32_t code = platform::GetLastError();
+    return code != 0 ? code : fallback;
+}
+
+void ReportFailure(const char* what, uint32_t code) {
+    platform::OutputDebugString(std::string("File ") + what + " failed with error " + std::to_string(code) + "\n");
+}
+
+bool EndsWithSeparator(const std::string& text) { return !text.empty() && text.back() == SdkFile::kSeparator; }
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind(SdkFile::kSeparator);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+platform::FileDisposition DispositionOf(int32_t mode) {
+    switch (mode) {
+        case SdkFile::kModeRead:
+            return platform::FileDisposition::kOpenExisting;
+        case SdkFile::kModeCreateNew:
+            return platform::FileDisposition::kCreateNew;
+        case SdkFile::kModeOpenAlways:
+            return platform::FileDisposition::kOpenAlways;
+        default:
+            return platform::FileDisposition::kCreateAlways;
+    }
+}
+
+platform::SeekOrigin OriginOf(int32_t origin) {
+    if (origin == SdkFile::kFromStart) return platform::SeekOrigin::kBegin;
+    if (origin == SdkFile::kFromCurrent) return platform::SeekOrigin::kCurrent;
+    return platform::SeekOrigin::kEnd;
+}
+
+bool PathTooLong(const std::string& path) { return path.size() > SdkFile::kMaxPathLength; }
+
+}  // namespace
+
+SdkStatus SdkFile::AssignFolder(const std::string& folder) {
+    const size_t length = folder.size() + (EndsWithSeparator(folder) ? 0 : 1);
+    if (length > kMaxPathLength) return platform::kErrorFilenameExcedRange;
+    path_ = folder;
+    if (!EndsWithSeparator(path_)) path_ += kSeparator;
+    return 0;
+}
+
+platform::FileHandle& SdkFile::Handle() {
+    if (handle_) return *handle_;
+    thread_local platform::FileHandle closed;  // never opened: every call on it fails with 6
+    return closed;
+}
+
+void SdkFile::LetGo() {
+    handle_.reset();
+    position_ = 0;
+}
+
+void SdkFile::Assign(const SdkFile& other) {
+    if (&other == this) return;
+    path_ = other.path_;
+    handle_ = other.handle_;
+    position_ = 0;
+}
+
+SdkStatus SdkFile::InitWithFolder(const std::string& folder) {
+    const SdkStatus status = AssignFolder(folder);
+    if (status != 0) return status;
+    LetGo();
+    return 0;
+}
+
+SdkStatus SdkFile::SetFolder(const std::string& folder) { return AssignFolder(folder); }
+
+SdkStatus SdkFile::MakePath(std::string* destination, const std::string& name) const {
+    if (!destination) return sdk_status::kInvalid;
+    std::string joined = path_;
+    if (!EndsWithSeparator(joined)) joined += kSeparator;
+    joined += name;
+    if (PathTooLong(joined)) return platform::kErrorFilenameExcedRange;
+    *destination = std::move(joined);
+    return 0;
+}
+
+SdkStatus SdkFile::Open(const std::string& path, int32_t mode) {
+    LetGo();
+    if (PathTooLong(path)) {
+        ReportFailure("open", platform::kErrorFilenameExcedRange);
+        return platform::kErrorFilenameExcedRange;
+    }
+    const auto access = mode == kModeRead ? platform::FileAccess::kRead : platform::FileAccess::kWrite;
+    platform::FileHandle opened = platform::CreateFile(path, access, DispositionOf(mode));
+    if (!opened.IsValid()) {
+        const uint32_t code = LastErrorOr(platform::kErrorGenFailure);
+        ReportFailure("open", code);
+        return code;
+    }
+    handle_ = std::make_shared<platform::FileHandle>(std::move(opened));
+    return 0;
+}
+
+SdkStatus SdkFile::Read(void* buffer, uint32_t count, uint32_t* bytesRead) {
+    if (bytesRead) *bytesRead = 0;
+    if (!platform::ReadFile(Handle(), buffer, count, bytesRead)) return LastErrorOr(platform::kErrorGenFailure);
+    return 0;
+}
+
+SdkStatus SdkFile::Write(const void* buffer, uint32_t count) {
+    if (!platform::WriteFile(Handle(), buffer, count)) {
+        const uint32_t code = LastErrorOr(platform::kErrorGenFailure);
+        ReportFailure("write", code);
+        return code;
+    }
+    position_ += count;
+    return 0;
+}
+
+SdkStatus SdkFile::Seek(int32_t distance, int32_t origin) {
+    uint64_t target = 0;
+    if (!platform::SeekFile(Handle(), distance, OriginOf(origin), &target)) {
+        position_ = kInvalidPosition;
+        return LastErrorOr(platform::kErrorGenFailure);
+    }
+    if (target >= kInvalidPosition) {  // beyond what the 32-bit position can name
+        position_ = kInvalidPosition;
+        return platform::kErrorInvalidParameter;
+    }
+    position_ = uint32_t(target);
+    return 0;
+}
+
+SdkStatus SdkFile::GetSize(uint32_t* size) {
+    *size = 0;
+    uint64_t bytes = 0;
+    if (!platform::FileSize(Handle(), &bytes)) return LastErrorOr(platform::kErrorGenFailure);
+    *size = uint32_t(bytes);
+    return 0;
+}
+
+SdkStatus SdkFile::GetFullSize(uint64_t* size) {
+    *size = 0;
+    if (!platform::FileSize(Handle(), size)) return LastErrorOr(platform::kErrorGenFailure);
+    return 0;
+}
+
+SdkStatus SdkFile::Flush() {
+    if (!platform::FlushFile(Handle())) return LastErrorOr(platform::kErrorGenFailure);
+    return 0;
+}
+
+SdkStatus SdkFile::Close() {
+    if (IsOpen()) platform::CloseHandle(*handle_);  // closed for every object that shares it
+    LetGo();
+    return 0;
+}
+
+SdkStatus SdkFile::SetDosTime(uint16_t dosDate, uint16_t dosTime) {
+    if (const SdkStatus status = Flush(); status != 0) return status;
+    uint64_t fileTime = 0;
+    // The zone's rules for that date (daylight saving included), not those of today.
+    if (!platform::LocalDosToUtc(dosDate, dosTime, &fileTime)) return LastErrorOr(platform::kErrorInvalidParameter);
+    if (!platform::SetFileTimes(Handle(), &fileTime, &fileTime)) return LastErrorOr(platform::kErrorGenFailure);
+    return 0;
+}
+
+void SdkFile::Adopt(platform::FileHandle handle) {
+    LetGo();
+    if (handle.IsValid()) handle_ = std::make_shared<platform::FileHandle>(std::move(handle));
+}
+
+SdkStatus SdkFile::DeleteFile(const std::string& folder, const std::string& name) {
+    const std::string path = folder + name;
+    if (PathTooLong(path)) return platform::kErrorFilenameExcedRange;
+    if (!platform::DeleteFile(path)) return LastErrorOr(platform::kErrorGenFailure);
+    return 0;
+}
+
+SdkStatus SdkFile::CopyFileWithRetry(const std::string& source, const std::string& destination) {
+    if (PathTooLong(source) || PathTooLong(destination)) return platform::kErrorFilenameExcedRange;
+    uint32_t code = platform::kErrorPathNotFound;
+    for (uint32_t attempt = 0; attempt < kCopyAttempts; ++attempt) {
+        if (platform::CopyFile(source, destination, true)) {
+            CopyFileTimes(source, destination);
+            return 0;
+        }
+        code = LastErrorOr(platform::kErrorGenFailure);
+        if (code != platform::kErrorPathNotFound) return code;
+        g_copyRetryCount.fetch_add(1, std::memory_order_relaxed);
+    }
+    return code;
+}
+
+SdkStatus SdkFile::CopyFileTimes(const std::string& source, const std::string& destination) {
+    platform::FileTimes times;
+    {
+        platform::FileHandle in =
+            platform::CreateFile(source, platform::FileAccess::kRead, platform::FileDisposition::kOpenExisting);
+        if (!in.IsValid() || !platform::GetFileTimes(in, &times)) return 0;
+    }
+    uint16_t createdDate = 0, createdTime = 0, writtenDate = 0, writtenTime = 0;
+    if (!platform::FileTimeToDos(times.creation, &createdDate, &createdTime)) createdDate = createdTime = 0;
+    if (!platform::FileTimeToDos(times.lastWrite, &writtenDate, &writtenTime)) writtenDate = writtenTime = 0;
+    NormalizeDosTimes(&createdDate, &createdTime, &writtenDate, &writtenTime);
+    uint64_t stamp = 0;
+    if (!platform::DosToFileTime(createdDate, createdTime, &stamp)) return 0;
+    platform::FileHandle out =
+        platform::CreateFile(destination, platform::FileAccess::kWrite, platform::FileDisposition::kOpenExisting);
+    if (out.IsValid()) platform::SetFileTimes(out, &times.lastAccess, &stamp);
+    return 0;
+}
+
+void SdkFile::FileTimeToDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime) {
+    *dosDate = 0;
+    *dosTime = 0;
+    if (!platform::UtcToLocalDos(fileTime, dosDate, dosTime)) *dosDate = *dosTime = 0;
+}
+
+std::optional<std::string> SdkFile::ExtractFileName(std::string& path, const char* extension) {
+    std::string name = NameOf(path);
+    if (name.size() > kMaxNameLength) return std::nullopt;
+    if (extension) {
+        const std::string pattern = std::string(".") + extension;
+        if (FindNoCase(name.c_str(), pattern.c_str()) < 1) return std::nullopt;
+        return name;
+    }
+    const size_t slash = path.rfind(kSeparator);
+    path.resize(slash == std::string::npos ? 0 : slash);
+    return name;
+}
+
+SdkStatus SdkFile::NameWithExtension(const std::string& path, const std::string& extension, std::string* destination) {
+    if (!destination) return sdk_status::kInvalid;
+    destination->clear();
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || CompareNoCase(path.c_str() + dot + 1, extension.c_str()) != 0) return 0;
+    std::string name = NameOf(path);
+    if (name.size() > kMaxNameLength) return platform::kErrorFilenameExcedRange;
+    *destination = std::move(name);
+    return 0;
+}
+
+void SdkFile::TrimToFolder(std::string& path) {
+    if (path.find('.') == std::string::npos) return;
+    const size_t slash = path.rfind(kSeparator);
+    if (slash != std::string::npos) path.resize(slash);
+}
+
+SdkStatus SdkFile::IsDirectory(const std::string& path, int32_t* isDirectory) {
+    *isDirectory = 0;
+    const uint32_t attributes = platform::GetFileAttributes(path);
+    if (attributes == platform::kInvalidFileAttributes) return LastErrorOr(platform::kErrorFileNotFound);
+    *isDirectory = (attributes & platform::kFileAttributeDirectory) ? 1 : 0;
+    return 0;
+}
+
+uint32_t SdkFile::TakeCopyRetryCount() { return g_copyRetryCount.exchange(0, std::memory_order_relaxed); }
