@@ -227,6 +227,11 @@ endfunction()
 function(tethrix_gtest)
   cmake_parse_arguments(A "EACH_CASE" "NAME;LABEL" "SOURCES;LIBS;ENV;MORE_LABELS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
+  # What tethrix_gtest_folder of the same folder leaves to this executable.
+  foreach(source IN LISTS A_SOURCES)
+    get_filename_component(source "${source}" ABSOLUTE)
+    set_property(DIRECTORY APPEND PROPERTY TETHRIX_GTEST_SOURCES "${source}")
+  endforeach()
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
   tethrix_test_compile_options(${A_NAME})
   tethrix_use_test_pch(${A_NAME} "${A_LABEL}")
@@ -249,11 +254,16 @@ include([==[${PROJECT_SOURCE_DIR}/cmake/TethrixGTestSuites.cmake]==])
 endfunction()
 
 # The tests of one folder: every *.cpp directly in the current folder, one executable
-# named after the folder path (tests/camera_sdk/fire -> camera_sdk_fire_tests).
+# named after the folder path (tests/camera_sdk/fire -> camera_sdk_fire_tests). Sources that a
+# tethrix_gtest of the folder named before (the tests of another label) are left out.
 # tethrix_gtest_folder(LABEL <label> [LIBS <deps>] [ENV ...] [MORE_LABELS ...])
 function(tethrix_gtest_folder)
   cmake_parse_arguments(A "" "LABEL" "LIBS;ENV;MORE_LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  get_property(taken DIRECTORY PROPERTY TETHRIX_GTEST_SOURCES)
+  if(taken)
+    list(REMOVE_ITEM srcs ${taken})
+  endif()
   if(NOT srcs)
     return()
   endif()

@@ -10,7 +10,7 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkRawLut8.h"
-#include "tests/raw_image/ImageFixture.h"
+#include "tests/raw_image/image/ImageFixture.h"
 #include "tests/support/Family0Develop.h"
 #include "tests/support/RefModels.h"
 

@@ -17,7 +17,7 @@
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/SdkRawLut8.h"
 #include "raw_image/stages/StageAlloc.h"
-#include "tests/raw_image/ImageFixture.h"
+#include "tests/raw_image/image/ImageFixture.h"
 #include "tests/support/Family0Develop.h"
 #include "tests/support/ProgressProbe.h"
 #include "tests/support/RefModels.h"

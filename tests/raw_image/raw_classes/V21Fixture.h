@@ -9,7 +9,7 @@
 
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
-#include "tests/raw_image/ImageFixture.h"
+#include "tests/raw_image/image/ImageFixture.h"
 #include "tools/rawgen/RawFileBuilder.h"
 
 namespace v21test {

@@ -27,7 +27,7 @@
 #include "raw_image/formats/JpegQuantTables.h"
 #include "raw_image/formats/PhotoshopBlock.h"
 #include "raw_image/image/SdkJpegConverter.h"
-#include "tests/raw_image/ImageFixture.h"
+#include "tests/raw_image/image/ImageFixture.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/EntriesAsTheyAre.h"
 #include "tests/support/ScratchFolder.h"

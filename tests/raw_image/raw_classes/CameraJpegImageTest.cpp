@@ -14,7 +14,7 @@
 #include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/formats/PhotoshopBlock.h"
 #include "raw_image/raw_classes/SdkJpegImage.h"
-#include "tests/raw_image/ImageFixture.h"
+#include "tests/raw_image/image/ImageFixture.h"
 #include "tests/support/StripSink.h"
 #include "tools/rawgen/BaselineJpegMaker.h"
 #include "tools/rawgen/CameraJpegBuilder.h"

@@ -12,7 +12,7 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/image/SdkImageClassTable.h"
 #include "raw_image/image/SdkImageFactory.h"
-#include "tests/raw_image/ImageFixture.h"
+#include "tests/raw_image/image/ImageFixture.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/image/SdkImageBase.h"
-#include "tests/raw_image/ImageFixture.h"
+#include "tests/raw_image/image/ImageFixture.h"
 
 namespace {
 
