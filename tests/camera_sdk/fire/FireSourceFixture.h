@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../fire/FireSimFixture.h"
+#include "FireSimFixture.h"
 #include "tethrix_sdk.h"
 #include "tools/firegen/CameraFsBuilder.h"
 
