@@ -19,7 +19,7 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/formats/JpegQuantTables.h"
 #include "raw_image/image/SdkJpegConverter.h"
-#include "tests/support/StubRenderImage.h"
+#include "tests/support/raw_image/StubRenderImage.h"
 #include "tools/rawgen/Irb8bimBuilder.h"
 
 namespace {

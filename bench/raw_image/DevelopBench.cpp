@@ -41,7 +41,7 @@
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/stages/ChromaSettings.h"
-#include "tests/support/FakeSdkSource.h"
+#include "tests/support/camera_sdk/FakeSdkSource.h"
 #include "tools/rawgen/RawFileBuilder.h"
 #include "tools/rawgen/SynthMosaic.h"
 

@@ -13,7 +13,7 @@
 #include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/image/SdkImageBase.h"
-#include "tests/support/FakeSdkSource.h"
+#include "tests/support/camera_sdk/FakeSdkSource.h"
 
 namespace {
 

@@ -50,9 +50,9 @@
 #include "tests/camera_core/support/Recorders.h"
 #include "tests/camera_core/support/TemporaryFolders.h"
 #include "tests/camera_core/support/WithheldStatusClock.h"
-#include "tests/support/FaultRoad.h"
-#include "tests/support/FolderSnapshot.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/FolderSnapshot.h"
+#include "tests/support/common/ScratchFolder.h"
+#include "tests/support/roads/FaultRoad.h"
 #include "tools/firegen/CameraFsBuilder.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "tests/camera_core/support/TemporaryFolders.h"
 #include "tests/camera_core/support/ThrownErrorCode.h"
 #include "tests/camera_core/support/WithheldStatusClock.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 #include "tools/firegen/CameraFsBuilder.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "foundation/OrxErrp.h"
 #include "platform/Clock.h"
 #include "platform/ScopedMountTable.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 using PictavelCore::FilePathSpec;
 

@@ -9,7 +9,7 @@
 #include "imaging/ImagePool.h"
 #include "imaging/testing/MinimalImage.h"
 #include "platform/Clock.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 using namespace PictavelCore;
 using PictavelCore::testing::MinimalImage;

@@ -13,7 +13,7 @@
 #include "imaging/ImagePool.h"
 #include "platform/Clock.h"
 #include "sim/plugins/client/SimPlugin.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 #include "tools/simraw/SimRawPresets.h"
 #include "tools/simraw/SimRawWriter.h"
 

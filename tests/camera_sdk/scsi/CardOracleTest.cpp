@@ -13,7 +13,7 @@
 #include "CardDisk.h"
 #include "PatternFile.h"
 #include "camera_sdk/scsi/SdkCardFatVolume.h"
-#include "tests/support/CommandOutput.h"
+#include "tests/support/common/CommandOutput.h"
 #include "tools/fatgen/FatCardChecker.h"
 #include "tools/fatgen/FatCardImageBuilder.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "sim/studio/FireScene.h"
-#include "tests/support/Eventually.h"
+#include "tests/support/common/Eventually.h"
 #include "tethrix_sdk.h"
 #include "tools/hostfix/WavWriter.h"
 

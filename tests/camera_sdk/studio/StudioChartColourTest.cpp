@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FolderImageTest.h"
-#include "tests/support/SrgbLab.h"
-#include "tests/support/StripSink.h"
+#include "tests/support/camera_sdk/FolderImageTest.h"
+#include "tests/support/camera_sdk/StripSink.h"
+#include "tests/support/common/SrgbLab.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/StudioChart.h"
 

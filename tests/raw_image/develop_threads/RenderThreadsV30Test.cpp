@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/StripSink.h"
-#include "tests/support/V30SceneFile.h"
+#include "tests/support/camera_sdk/StripSink.h"
+#include "tests/support/common/ScratchFolder.h"
+#include "tests/support/raw_image/V30SceneFile.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/NoiseProfileBuilder.h"
 #include "tools/rawgen/RawFileBuilder.h"

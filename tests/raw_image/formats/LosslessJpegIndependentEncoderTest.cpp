@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "raw_image/formats/SdkLosslessJpegLock.h"
-#include "tests/support/CommandOutput.h"
+#include "tests/support/common/CommandOutput.h"
 
 namespace {
 

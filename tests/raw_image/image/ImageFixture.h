@@ -16,7 +16,7 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
-#include "tests/support/FakeSdkSource.h"
+#include "tests/support/camera_sdk/FakeSdkSource.h"
 #include "tools/rawgen/RawFileBuilder.h"
 
 namespace rawiotest {

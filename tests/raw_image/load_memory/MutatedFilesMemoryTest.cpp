@@ -23,8 +23,8 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "tests/raw_image/sdk/AllocationMeter.h"
-#include "tests/support/FakeSdkSource.h"
-#include "tests/support/RawFileVariants.h"
+#include "tests/support/camera_sdk/FakeSdkSource.h"
+#include "tests/support/raw_image/RawFileVariants.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 #include "tools/rawgen/RawFileBuilder.h"
 

@@ -11,8 +11,8 @@
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkRawLut8.h"
 #include "tests/raw_image/image/ImageFixture.h"
-#include "tests/support/Family0Develop.h"
-#include "tests/support/RefModels.h"
+#include "tests/support/raw_image/Family0Develop.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace {
 

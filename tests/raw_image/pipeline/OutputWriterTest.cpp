@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "raw_image/pipeline/SdkOutputWriter.h"
-#include "tests/support/RefModels.h"
+#include "tests/support/raw_image/RefModels.h"
 #include "tools/rawgen/Pcg32.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "raw_image/formats/PhotoshopBlock.h"
 #include "raw_image/raw_classes/SdkJpegImage.h"
 #include "tests/raw_image/image/ImageFixture.h"
-#include "tests/support/StripSink.h"
+#include "tests/support/camera_sdk/StripSink.h"
 #include "tools/rawgen/BaselineJpegMaker.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 #include "tools/rawgen/Irb8bimBuilder.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/CommandOutput.h"
-#include "tests/support/FolderImageTest.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/camera_sdk/FolderImageTest.h"
+#include "tests/support/common/CommandOutput.h"
+#include "tests/support/common/ScratchFolder.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/BaselineJpegMaker.h"
 #include "tools/rawgen/CalFileBuilder.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/RawFileBuilder.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/CommandOutput.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/CommandOutput.h"
+#include "tests/support/common/ScratchFolder.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/Irb8bimBuilder.h"
 #include "tools/rawgen/RawFileBuilder.h"

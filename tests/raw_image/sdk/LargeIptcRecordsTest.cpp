@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FolderImageTest.h"
+#include "tests/support/camera_sdk/FolderImageTest.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 #include "tools/rawgen/Irb8bimBuilder.h"
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "tests/raw_image/sdk/AllocationMeter.h"
-#include "tests/support/FolderImageTest.h"
-#include "tests/support/RawFileVariants.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/camera_sdk/FolderImageTest.h"
+#include "tests/support/common/ScratchFolder.h"
+#include "tests/support/raw_image/RawFileVariants.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 #include "tools/rawgen/Irb8bimBuilder.h"

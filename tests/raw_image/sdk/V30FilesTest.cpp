@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/WbFileParser.h"
+#include "tests/support/common/ScratchFolder.h"
+#include "tests/support/raw_image/WbFileParser.h"
 #include "tethrix_sdk.h"
 #include "tools/rawgen/NoiseProfileBuilder.h"
 #include "tools/rawgen/RawFileBuilder.h"

@@ -11,7 +11,7 @@
 #include "raw_image/stages/SdkColorConvertStage.h"
 #include "raw_image/stages/StageAlloc.h"
 #include "tests/raw_image/stages/StageTestSupport.h"
-#include "tests/support/RefModels.h"
+#include "tests/support/raw_image/RefModels.h"
 #include "tools/rawgen/Pcg32.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "raw_image/stages/SdkRawLut8.h"
-#include "tests/support/RefModels.h"
+#include "tests/support/raw_image/RefModels.h"
 #include "tools/rawgen/Pcg32.h"
 #include "tools/rawgen/RawFileBuilder.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/WorkerPool.h"
 #include "raw_image/stages/StageExecution.h"
-#include "tests/support/RefModels.h"
+#include "tests/support/raw_image/RefModels.h"
 #include "tools/rawgen/SynthMosaic.h"
 
 namespace stagetest {

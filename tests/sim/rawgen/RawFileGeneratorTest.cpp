@@ -12,7 +12,7 @@
 #include "raw_image/formats/SdkLosslessJpegLock.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/ScsiRawGeometry.h"
-#include "tests/support/CommandOutput.h"
+#include "tests/support/common/CommandOutput.h"
 #include "tools/rawgen/CameraJpegBuilder.h"
 #include "tools/rawgen/HuffmanCodeBuilder.h"
 #include "tools/rawgen/LosslessJpegEncoder.h"

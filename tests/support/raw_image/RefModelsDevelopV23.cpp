@@ -6,8 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "tests/support/RefModels.h"
-#include "tests/support/RefModelsDevelopShared.h"
+#include "tests/support/raw_image/RefModels.h"
+#include "tests/support/raw_image/RefModelsDevelopShared.h"
 
 namespace refmodels {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "tests/support/RefModels.h"
-#include "tests/support/RefModelsDevelopShared.h"
+#include "tests/support/raw_image/RefModels.h"
+#include "tests/support/raw_image/RefModelsDevelopShared.h"
 
 namespace refmodels {
 

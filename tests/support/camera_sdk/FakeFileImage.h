@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "camera_sdk/frame/SdkCompanionList.h"
-#include "tests/support/FakeSdkImage.h"
+#include "tests/support/camera_sdk/FakeSdkImage.h"
 
 class FakeFileImage : public FakeSdkImage {
 public:

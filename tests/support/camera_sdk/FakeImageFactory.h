@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "raw_image/image/SdkImageFactory.h"
-#include "tests/support/FakeFileImage.h"
+#include "tests/support/camera_sdk/FakeFileImage.h"
 
 class FakeImageFactory : public SdkImageFactory {
 public:

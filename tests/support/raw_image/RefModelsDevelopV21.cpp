@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "tests/support/RefModels.h"
-#include "tests/support/RefModelsDevelopShared.h"
+#include "tests/support/raw_image/RefModels.h"
+#include "tests/support/raw_image/RefModelsDevelopShared.h"
 
 namespace refmodels {
 

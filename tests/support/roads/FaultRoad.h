@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/ScopedFsFault.h"
-#include "tests/support/FolderSnapshot.h"
+#include "tests/support/common/FolderSnapshot.h"
 
 namespace testsupport {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/RefModels.h"
-#include "tests/support/V21Develop.h"
+#include "tests/support/raw_image/RefModels.h"
+#include "tests/support/raw_image/V21Develop.h"
 #include "tools/rawgen/RawFileBuilder.h"
 
 namespace v30 {

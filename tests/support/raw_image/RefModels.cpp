@@ -1,4 +1,4 @@
-#include "tests/support/RefModels.h"
+#include "tests/support/raw_image/RefModels.h"
 
 #include <algorithm>
 #include <cmath>

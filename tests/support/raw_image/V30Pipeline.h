@@ -12,8 +12,8 @@
 #include "raw_image/pipeline/SdkColumnDefects.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/stages/ChromaSettings.h"
-#include "tests/support/MemoryFileImage.h"
-#include "tests/support/RefModels.h"
+#include "tests/support/raw_image/MemoryFileImage.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace v30 {
 

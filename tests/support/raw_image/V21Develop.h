@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/RefModels.h"
+#include "tests/support/raw_image/RefModels.h"
 #include "tools/rawgen/RawFileBuilder.h"
 
 namespace v21 {

@@ -1,4 +1,4 @@
-#include "tests/support/RefModelsDevelopShared.h"
+#include "tests/support/raw_image/RefModelsDevelopShared.h"
 
 #include <algorithm>
 #include <numeric>

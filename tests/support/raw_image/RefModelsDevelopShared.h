@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "tests/support/RefModels.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace refmodels::common {
 

@@ -1,4 +1,4 @@
-#include "tests/support/ScriptedFireManager.h"
+#include "tests/support/camera_sdk/ScriptedFireManager.h"
 
 #include <memory>
 #include <new>

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tests/support/RefModels.h"
-#include "tests/support/RefModelsDevelopShared.h"
+#include "tests/support/raw_image/RefModels.h"
+#include "tests/support/raw_image/RefModelsDevelopShared.h"
 
 namespace refmodels {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/support/RefModels.h"
+#include "tests/support/raw_image/RefModels.h"
 #include "tools/rawgen/Pcg32.h"
 #include "tools/rawgen/SynthMosaic.h"
 

@@ -1,4 +1,4 @@
-#include "tests/support/FakeSdkSource.h"
+#include "tests/support/camera_sdk/FakeSdkSource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "camera_sdk/frame/SdkFrameTesting.h"
 #include "camera_sdk/frame/SdkImageEntry.h"
 #include "raw_image/image/SdkImageFactory.h"
-#include "tests/support/FakeSdkImage.h"
+#include "tests/support/camera_sdk/FakeSdkImage.h"
 
 namespace {
 

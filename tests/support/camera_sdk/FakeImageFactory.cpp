@@ -1,4 +1,4 @@
-#include "tests/support/FakeImageFactory.h"
+#include "tests/support/camera_sdk/FakeImageFactory.h"
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/support/RefModels.h"
+#include "tests/support/raw_image/RefModels.h"
 #include "tools/rawgen/RawFileBuilder.h"
 
 namespace family0 {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 #include "tethrix_sdk.h"
 
 // Every output byte of the image, rendered in one call.

@@ -1,4 +1,4 @@
-#include "tests/support/FakeFileImage.h"
+#include "tests/support/camera_sdk/FakeFileImage.h"
 
 namespace {
 constexpr int32_t kNoSoundList = 0x4402;

@@ -1,4 +1,4 @@
-#include "tests/support/FakeSdkImage.h"
+#include "tests/support/camera_sdk/FakeSdkImage.h"
 
 #include <algorithm>
 #include <cstring>

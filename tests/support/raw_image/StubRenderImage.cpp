@@ -1,4 +1,4 @@
-#include "tests/support/StubRenderImage.h"
+#include "tests/support/raw_image/StubRenderImage.h"
 
 #include <algorithm>
 #include <cstring>
