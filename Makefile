@@ -29,7 +29,7 @@ test: deps format-check fuzz warnings test-only
 # that belong to it keep their own-line function braces and flush case labels: that style is
 # written once, in raw_image/.clang-format, and given to every folder of the layer here.
 SOURCE_PATTERNS = *.c *.cpp *.h
-RAW_LAYER_FOLDERS = raw_image fuzz/raw_image tests/raw_image bench/raw_image tools/rawgen tests/sim/rawgen
+RAW_LAYER_FOLDERS = raw_image fuzz/raw_image tests/raw_image bench/raw_image sim/rawgen tools/rawgen tests/sim/rawgen
 RAW_LAYER_STYLE = --style=file:raw_image/.clang-format
 HOUSE_FILES = git ls-files -z -- $(foreach p,$(SOURCE_PATTERNS),'$(p)') $(foreach d,$(RAW_LAYER_FOLDERS),':(exclude)$(d)/')
 RAW_LAYER_FILES = git ls-files -z -- $(foreach d,$(RAW_LAYER_FOLDERS),$(foreach p,$(SOURCE_PATTERNS),'$(d)/$(p)'))

@@ -41,9 +41,9 @@
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/stages/ChromaSettings.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/SynthMosaic.h"
 #include "tests/support/camera_sdk/FakeSdkSource.h"
-#include "tools/rawgen/RawFileBuilder.h"
-#include "tools/rawgen/SynthMosaic.h"
 
 namespace {
 

@@ -43,6 +43,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/ScopedFsFault.h"
 #include "sim/fire/ScopedSimFireBus.h"
+#include "sim/firegen/CameraFsBuilder.h"
 #include "sim/studio/FireScene.h"
 #include "tests/camera_core/support/CopyRecorders.h"
 #include "tests/camera_core/support/CoreTicker.h"
@@ -53,7 +54,6 @@
 #include "tests/support/common/FolderSnapshot.h"
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/roads/FaultRoad.h"
-#include "tools/firegen/CameraFsBuilder.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/ScopedFsFault.h"
 #include "sim/fire/ScopedSimFireBus.h"
+#include "sim/firegen/CameraFsBuilder.h"
 #include "sim/scsi/ScsiCameraSim.h"
 #include "sim/scsi/SimScsiBus.h"
 #include "sim/studio/FireScene.h"
@@ -34,7 +35,6 @@
 #include "tests/camera_core/support/ThrownErrorCode.h"
 #include "tests/camera_core/support/WithheldStatusClock.h"
 #include "tests/support/common/ScratchFolder.h"
-#include "tools/firegen/CameraFsBuilder.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FireSimFixture.h"
+#include "sim/firegen/CameraFsBuilder.h"
 #include "tethrix_sdk.h"
-#include "tools/firegen/CameraFsBuilder.h"
 
 // A file time of the camera: 10^9 seconds, 9 September 2001, 01:46:40 UTC.
 inline constexpr uint32_t kTen = 1000000000;

@@ -12,8 +12,8 @@
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
 #include "platform/Devices.h"
+#include "sim/firegen/CameraPropertyFileWriter.h"
 #include "tethrix_fire.h"
-#include "tools/firegen/CameraPropertyFileWriter.h"
 
 namespace {
 

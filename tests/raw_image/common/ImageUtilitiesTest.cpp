@@ -14,7 +14,7 @@
 #include "raw_image/common/ImageUtilities.h"
 #include "raw_image/formats/JpegErrorManager.h"
 #include "raw_image/image/ScsiRawGeometry.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
+#include "sim/rawgen/CameraJpegBuilder.h"
 
 TEST(ImageUtilities, TiffTypeSizes)
 {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/rawgen/CalFileBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/camera_sdk/FolderImageTest.h"
 #include "tests/support/camera_sdk/ProgressProbe.h"
 #include "tests/support/camera_sdk/StripSink.h"
@@ -22,8 +24,6 @@
 #include "tests/support/raw_image/RefModels.h"
 #include "tests/support/raw_image/SceneSamples.h"
 #include "tethrix_sdk.h"
-#include "tools/rawgen/CalFileBuilder.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/rawgen/NoiseProfileBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/camera_sdk/FolderImageTest.h"
 #include "tests/support/camera_sdk/ProgressProbe.h"
 #include "tests/support/camera_sdk/StripSink.h"
@@ -18,8 +20,6 @@
 #include "tests/support/raw_image/RefModels.h"
 #include "tests/support/raw_image/V21Develop.h"
 #include "tethrix_sdk.h"
-#include "tools/rawgen/NoiseProfileBuilder.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace {
 

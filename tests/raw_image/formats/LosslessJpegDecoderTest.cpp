@@ -15,7 +15,7 @@
 
 #include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkLosslessJpegLock.h"
-#include "tools/rawgen/LosslessJpegEncoder.h"
+#include "sim/rawgen/LosslessJpegEncoder.h"
 
 namespace {
 

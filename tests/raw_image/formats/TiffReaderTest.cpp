@@ -16,8 +16,8 @@
 #include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/formats/SdkLookTable.h"
 #include "raw_image/formats/SdkTiffReader.h"
-#include "tools/rawgen/RawFileBuilder.h"
-#include "tools/rawgen/TiffBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/TiffBuilder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "raw_image/image/GpsText.h"
-#include "tools/rawgen/GpsTextGen.h"
+#include "sim/rawgen/GpsTextGen.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/image/SdkImageClassTable.h"
 #include "raw_image/image/SdkImageFactory.h"
+#include "sim/rawgen/CameraJpegBuilder.h"
 #include "tests/raw_image/image/ImageFixture.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
 
 namespace {
 

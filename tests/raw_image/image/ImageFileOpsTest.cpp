@@ -11,8 +11,8 @@
 #include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sim/rawgen/Irb8bimBuilder.h"
 #include "tests/raw_image/image/ImageFixture.h"
-#include "tools/rawgen/Irb8bimBuilder.h"
 
 namespace {
 

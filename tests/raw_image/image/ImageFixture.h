@@ -16,8 +16,8 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/camera_sdk/FakeSdkSource.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace rawiotest {
 

@@ -9,8 +9,8 @@
 
 #include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sim/rawgen/GpsTextGen.h"
 #include "tests/raw_image/image/ImageFixture.h"
-#include "tools/rawgen/GpsTextGen.h"
 
 namespace {
 

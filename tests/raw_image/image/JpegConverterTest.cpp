@@ -27,13 +27,13 @@
 #include "raw_image/formats/JpegQuantTables.h"
 #include "raw_image/formats/PhotoshopBlock.h"
 #include "raw_image/image/SdkJpegConverter.h"
+#include "sim/rawgen/CameraJpegBuilder.h"
+#include "sim/rawgen/Irb8bimBuilder.h"
 #include "tests/raw_image/image/ImageFixture.h"
 #include "tests/support/common/CommandOutput.h"
 #include "tests/support/common/EntriesAsTheyAre.h"
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/raw_image/StubRenderImage.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
-#include "tools/rawgen/Irb8bimBuilder.h"
 
 namespace {
 

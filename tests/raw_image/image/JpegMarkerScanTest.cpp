@@ -7,8 +7,8 @@
 
 #include "camera_sdk/status/SdkStatus.h"
 #include "raw_image/image/JpegMarkerScan.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
-#include "tools/rawgen/Irb8bimBuilder.h"
+#include "sim/rawgen/CameraJpegBuilder.h"
+#include "sim/rawgen/Irb8bimBuilder.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "camera_sdk/frame/SdkImageEntry.h"
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/image/SdkImageBase.h"
+#include "sim/rawgen/CameraJpegBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
 #include "tests/raw_image/sdk/AllocationMeter.h"
 #include "tests/support/camera_sdk/FakeSdkSource.h"
 #include "tests/support/raw_image/RawFileVariants.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace {
 

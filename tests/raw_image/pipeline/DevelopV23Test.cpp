@@ -16,12 +16,12 @@
 #include "raw_image/pipeline/SdkPipelineV23.h"
 #include "raw_image/pipeline/ToneSettings.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
+#include "sim/rawgen/MosaicPattern.h"
+#include "sim/rawgen/SynthMosaic.h"
 #include "tests/support/camera_sdk/ProgressProbe.h"
 #include "tests/support/camera_sdk/StripSink.h"
 #include "tests/support/raw_image/MemoryFileImage.h"
 #include "tests/support/raw_image/RefModels.h"
-#include "tools/rawgen/MosaicPattern.h"
-#include "tools/rawgen/SynthMosaic.h"
 
 namespace {
 

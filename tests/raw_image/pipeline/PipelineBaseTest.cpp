@@ -17,6 +17,8 @@
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/SdkRawLut8.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "sim/rawgen/CalFileBuilder.h"
+#include "sim/rawgen/Irb8bimBuilder.h"
 #include "tests/raw_image/image/ImageFixture.h"
 #include "tests/support/camera_sdk/ProgressProbe.h"
 #include "tests/support/camera_sdk/StripSink.h"
@@ -24,8 +26,6 @@
 #include "tests/support/raw_image/Family0Develop.h"
 #include "tests/support/raw_image/RefModels.h"
 #include "tests/support/raw_image/SceneSamples.h"
-#include "tools/rawgen/CalFileBuilder.h"
-#include "tools/rawgen/Irb8bimBuilder.h"
 
 namespace {
 

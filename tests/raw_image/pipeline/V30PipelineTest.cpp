@@ -15,14 +15,14 @@
 #include "platform/WorkerPool.h"
 #include "raw_image/pipeline/ColumnDefectCorrection.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
+#include "sim/rawgen/Pcg32.h"
+#include "sim/rawgen/SynthMosaic.h"
 #include "tests/support/camera_sdk/ProgressProbe.h"
 #include "tests/support/camera_sdk/StripSink.h"
 #include "tests/support/common/WorkerPools.h"
 #include "tests/support/raw_image/RefModels.h"
 #include "tests/support/raw_image/V30Pipeline.h"
 #include "tests/support/raw_image/V30Scene.h"
-#include "tools/rawgen/Pcg32.h"
-#include "tools/rawgen/SynthMosaic.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/formats/PhotoshopBlock.h"
 #include "raw_image/raw_classes/SdkJpegImage.h"
+#include "sim/rawgen/BaselineJpegMaker.h"
+#include "sim/rawgen/CameraJpegBuilder.h"
+#include "sim/rawgen/Irb8bimBuilder.h"
 #include "tests/raw_image/image/ImageFixture.h"
 #include "tests/support/camera_sdk/StripSink.h"
-#include "tools/rawgen/BaselineJpegMaker.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
-#include "tools/rawgen/Irb8bimBuilder.h"
 
 namespace rawiotest {
 namespace {

@@ -16,10 +16,10 @@
 #include "raw_image/raw_classes/SdkImageV23.h"
 #include "raw_image/raw_classes/V23BuiltinTables.h"
 #include "raw_image/raw_classes/builtin_tables.h"
+#include "sim/rawgen/RawFileBuilder.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
 #include "tests/support/camera_sdk/StripSink.h"
 #include "tests/support/raw_image/RefModels.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "platform/WorkerPool.h"
 #include "raw_image/stages/StageExecution.h"
+#include "sim/rawgen/SynthMosaic.h"
 #include "tests/support/raw_image/RefModels.h"
-#include "tools/rawgen/SynthMosaic.h"
 
 namespace stagetest {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "tools/rawgen/NoiseProfileBuilder.h"
-#include "tools/rawgen/RawFileBuilder.h"
-#include "tools/rawgen/SavedSettingsBuilder.h"
+#include "sim/rawgen/NoiseProfileBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/SavedSettingsBuilder.h"
 
 namespace {
 

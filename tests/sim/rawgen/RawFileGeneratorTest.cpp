@@ -12,13 +12,13 @@
 #include "raw_image/formats/SdkLosslessJpegLock.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/ScsiRawGeometry.h"
+#include "sim/rawgen/CameraJpegBuilder.h"
+#include "sim/rawgen/HuffmanCodeBuilder.h"
+#include "sim/rawgen/LosslessJpegEncoder.h"
+#include "sim/rawgen/MosaicPattern.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/TiffBuilder.h"
 #include "tests/support/common/CommandOutput.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
-#include "tools/rawgen/HuffmanCodeBuilder.h"
-#include "tools/rawgen/LosslessJpegEncoder.h"
-#include "tools/rawgen/MosaicPattern.h"
-#include "tools/rawgen/RawFileBuilder.h"
-#include "tools/rawgen/TiffBuilder.h"
 
 namespace {
 

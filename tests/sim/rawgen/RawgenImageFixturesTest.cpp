@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "raw_image/formats/SdkTiffReader.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
-#include "tools/rawgen/GpsTextGen.h"
-#include "tools/rawgen/Irb8bimBuilder.h"
-#include "tools/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/CameraJpegBuilder.h"
+#include "sim/rawgen/GpsTextGen.h"
+#include "sim/rawgen/Irb8bimBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
 
 namespace {
 

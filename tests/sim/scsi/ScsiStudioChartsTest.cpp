@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/rawgen/CalFileBuilder.h"
 #include "sim/scsi/ScsiCalibrationFile.h"
 #include "sim/scsi/ScsiScene.h"
 #include "sim/scsi/ScsiStudio.h"
@@ -18,7 +19,6 @@
 #include "sim/studio/cache/PictureCache.h"
 #include "tests/support/common/ScopedVariable.h"
 #include "tests/support/common/ScratchFolder.h"
-#include "tools/rawgen/CalFileBuilder.h"
 
 namespace {
 

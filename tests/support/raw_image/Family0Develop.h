@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/raw_image/RefModels.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace family0 {
 

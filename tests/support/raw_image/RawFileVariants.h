@@ -1,7 +1,7 @@
 #pragma once
 // Generated raw files with the develop data the broken-file tests break: block gains, defect
 // lists, a family-0 file whose raw data has a sub-IFD of its own.
-#include "tools/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
 
 namespace rawvariants {
 

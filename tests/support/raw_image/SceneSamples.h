@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/rawgen/SynthMosaic.h"
+#include "sim/rawgen/SynthMosaic.h"
 
 // The samples stop at 4000, so that no code reaches the family's reserved top values.
 inline std::vector<uint16_t> SceneSamples(uint32_t width, uint32_t height, uint64_t seed, uint32_t noise) {

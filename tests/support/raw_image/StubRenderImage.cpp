@@ -5,7 +5,7 @@
 
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkImageTable.h"
-#include "tools/rawgen/MosaicPattern.h"
+#include "sim/rawgen/MosaicPattern.h"
 
 namespace {
 

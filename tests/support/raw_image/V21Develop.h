@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/raw_image/RefModels.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace v21 {
 

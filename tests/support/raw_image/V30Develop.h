@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/raw_image/RefModels.h"
 #include "tests/support/raw_image/V21Develop.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace v30 {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/rawgen/Pcg32.h"
+#include "sim/rawgen/SynthMosaic.h"
 #include "tests/support/raw_image/RefModels.h"
-#include "tools/rawgen/Pcg32.h"
-#include "tools/rawgen/SynthMosaic.h"
 
 namespace v30 {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/rawgen/NoiseProfileBuilder.h"
-#include "tools/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/NoiseProfileBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
 
 // A noisy scene of `width` x `height` samples with a thumbnail of an eighth of its size.
 inline void NoisySceneOptions(rawgen::RawFileOptions& o, uint32_t width, uint32_t height) {
