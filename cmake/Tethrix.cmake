@@ -151,14 +151,19 @@ function(tethrix_glob_sources out dir)
   set(${out} "${srcs}" PARENT_SCOPE)
 endfunction()
 
-# A static library from every source of the current folder tree.
-# tethrix_library(NAME <target> [DIRS <extra folders>] [LIBS <deps>])
+# A static library from every source of the current folder tree but those of EXCEPT (which
+# another library of the folder builds).
+# tethrix_library(NAME <target> [DIRS <extra folders>] [EXCEPT <sources>] [LIBS <deps>])
 function(tethrix_library)
-  cmake_parse_arguments(A "" "NAME" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "DIRS;EXCEPT;LIBS" ${ARGN})
   tethrix_glob_sources(srcs "${CMAKE_CURRENT_SOURCE_DIR}")
   foreach(d IN LISTS A_DIRS)
     tethrix_glob_sources(more "${d}")
     list(APPEND srcs ${more})
+  endforeach()
+  foreach(source IN LISTS A_EXCEPT)
+    get_filename_component(source "${source}" ABSOLUTE)
+    list(REMOVE_ITEM srcs "${source}")
   endforeach()
   if(NOT srcs)
     return()
