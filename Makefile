@@ -25,13 +25,21 @@ deps:
 # warnings, then every test under the sanitizers, whose summary is the last thing printed.
 test: deps format-check fuzz warnings test-only
 
-# The C and C++ sources in the house layout (.clang-format, with the raw image layer's own file).
-FORMAT_FILES = git ls-files -z '*.c' '*.cpp' '*.h'
+# The C and C++ sources in the house layout (.clang-format). The raw image layer and the folders
+# that belong to it keep their own-line function braces and flush case labels: that style is
+# written once, in raw_image/.clang-format, and given to every folder of the layer here.
+SOURCE_PATTERNS = *.c *.cpp *.h
+RAW_LAYER_FOLDERS = raw_image fuzz/raw_image tests/raw_image bench/raw_image sim/rawgen tools/rawgen tests/sim/rawgen
+RAW_LAYER_STYLE = --style=file:raw_image/.clang-format
+HOUSE_FILES = git ls-files -z -- $(foreach p,$(SOURCE_PATTERNS),'$(p)') $(foreach d,$(RAW_LAYER_FOLDERS),':(exclude)$(d)/')
+RAW_LAYER_FILES = git ls-files -z -- $(foreach d,$(RAW_LAYER_FOLDERS),$(foreach p,$(SOURCE_PATTERNS),'$(d)/$(p)'))
 format:
-	$(FORMAT_FILES) | xargs -0 -n 50 -P $(JOBS) clang-format -i
+	$(HOUSE_FILES) | xargs -0 -r -n 50 -P $(JOBS) clang-format -i
+	$(RAW_LAYER_FILES) | xargs -0 -r -n 50 -P $(JOBS) clang-format $(RAW_LAYER_STYLE) -i
 
 format-check:
-	$(FORMAT_FILES) | xargs -0 -n 50 -P $(JOBS) clang-format --dry-run -Werror
+	$(HOUSE_FILES) | xargs -0 -r -n 50 -P $(JOBS) clang-format --dry-run -Werror
+	$(RAW_LAYER_FILES) | xargs -0 -r -n 50 -P $(JOBS) clang-format $(RAW_LAYER_STYLE) --dry-run -Werror
 
 check:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -151,14 +151,19 @@ function(tethrix_glob_sources out dir)
   set(${out} "${srcs}" PARENT_SCOPE)
 endfunction()
 
-# A static library from every source of the current folder tree.
-# tethrix_library(NAME <target> [DIRS <extra folders>] [LIBS <deps>])
+# A static library from every source of the current folder tree but those of EXCEPT (which
+# another library of the folder builds).
+# tethrix_library(NAME <target> [DIRS <extra folders>] [EXCEPT <sources>] [LIBS <deps>])
 function(tethrix_library)
-  cmake_parse_arguments(A "" "NAME" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "DIRS;EXCEPT;LIBS" ${ARGN})
   tethrix_glob_sources(srcs "${CMAKE_CURRENT_SOURCE_DIR}")
   foreach(d IN LISTS A_DIRS)
     tethrix_glob_sources(more "${d}")
     list(APPEND srcs ${more})
+  endforeach()
+  foreach(source IN LISTS A_EXCEPT)
+    get_filename_component(source "${source}" ABSOLUTE)
+    list(REMOVE_ITEM srcs "${source}")
   endforeach()
   if(NOT srcs)
     return()
@@ -227,6 +232,11 @@ endfunction()
 function(tethrix_gtest)
   cmake_parse_arguments(A "EACH_CASE" "NAME;LABEL" "SOURCES;LIBS;ENV;MORE_LABELS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
+  # What tethrix_gtest_folder of the same folder leaves to this executable.
+  foreach(source IN LISTS A_SOURCES)
+    get_filename_component(source "${source}" ABSOLUTE)
+    set_property(DIRECTORY APPEND PROPERTY TETHRIX_GTEST_SOURCES "${source}")
+  endforeach()
   # Every test may reach the platform's test seams (platform/testing), which the product lacks.
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} platform_testing GTest::gmock GTest::gtest_main)
   tethrix_test_compile_options(${A_NAME})
@@ -250,11 +260,16 @@ include([==[${PROJECT_SOURCE_DIR}/cmake/TethrixGTestSuites.cmake]==])
 endfunction()
 
 # The tests of one folder: every *.cpp directly in the current folder, one executable
-# named after the folder path (tests/camera_sdk/fire -> camera_sdk_fire_tests).
+# named after the folder path (tests/camera_sdk/fire -> camera_sdk_fire_tests). Sources that a
+# tethrix_gtest of the folder named before (the tests of another label) are left out.
 # tethrix_gtest_folder(LABEL <label> [LIBS <deps>] [ENV ...] [MORE_LABELS ...])
 function(tethrix_gtest_folder)
   cmake_parse_arguments(A "" "LABEL" "LIBS;ENV;MORE_LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  get_property(taken DIRECTORY PROPERTY TETHRIX_GTEST_SOURCES)
+  if(taken)
+    list(REMOVE_ITEM srcs ${taken})
+  endif()
   if(NOT srcs)
     return()
   endif()

@@ -13,7 +13,7 @@
 #include "platform/Modules.h"
 #include "platform/NamedMutex.h"
 #include "sim/fire/ScopedSimFireBus.h"
-#include "tools/firegen/CameraFsBuilder.h"
+#include "sim/firegen/CameraFsBuilder.h"
 
 namespace {
 

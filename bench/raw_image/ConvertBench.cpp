@@ -19,8 +19,8 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/formats/JpegQuantTables.h"
 #include "raw_image/image/SdkJpegConverter.h"
-#include "tests/support/StubRenderImage.h"
-#include "tools/rawgen/Irb8bimBuilder.h"
+#include "sim/rawgen/Irb8bimBuilder.h"
+#include "tests/support/raw_image/StubRenderImage.h"
 
 namespace {
 

@@ -41,9 +41,9 @@
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/stages/ChromaSettings.h"
 #include "sdk_base/source/SdkImageEntry.h"
-#include "tests/support/FakeSdkSource.h"
-#include "tools/rawgen/RawFileBuilder.h"
-#include "tools/rawgen/SynthMosaic.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/SynthMosaic.h"
+#include "tests/support/camera_sdk/FakeSdkSource.h"
 
 namespace {
 

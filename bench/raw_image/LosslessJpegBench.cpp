@@ -9,9 +9,9 @@
 #include <jpeglib.h>
 
 #include "raw_image/formats/SdkLosslessJpegLock.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
-#include "tools/rawgen/LosslessJpegEncoder.h"
-#include "tools/rawgen/MosaicPattern.h"
+#include "sim/rawgen/CameraJpegBuilder.h"
+#include "sim/rawgen/LosslessJpegEncoder.h"
+#include "sim/rawgen/MosaicPattern.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "raw_image/stages/SdkChromaFilter.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "raw_image/stages/SdkSigmaNoiseFilter.h"
-#include "tools/rawgen/SynthMosaic.h"
+#include "sim/rawgen/SynthMosaic.h"
 
 namespace {
 

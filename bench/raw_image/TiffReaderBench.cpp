@@ -7,7 +7,7 @@
 
 #include "raw_image/formats/SdkLookTable.h"
 #include "raw_image/formats/SdkTiffReader.h"
-#include "tools/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
 
 namespace {
 

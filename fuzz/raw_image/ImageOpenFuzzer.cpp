@@ -13,7 +13,7 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/source/SdkImageEntry.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tests/support/FakeSdkSource.h"
+#include "tests/support/camera_sdk/FakeSdkSource.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "sdk_base/source/SdkImageEntry.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tests/support/FakeSdkSource.h"
+#include "tests/support/camera_sdk/FakeSdkSource.h"
 
 namespace {
 

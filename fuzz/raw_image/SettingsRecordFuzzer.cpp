@@ -11,9 +11,9 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/source/SdkImageEntry.h"
-#include "tests/support/FakeSdkSource.h"
-#include "tools/rawgen/RawFileBuilder.h"
-#include "tools/rawgen/SavedSettingsBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/SavedSettingsBuilder.h"
+#include "tests/support/camera_sdk/FakeSdkSource.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "sim/fire/FaultRule.h"
-#include "tools/firegen/CameraFsBuilder.h"
-#include "tools/firegen/ConfigRomBuilder.h"
-#include "tools/firegen/PropertySpec.h"
+#include "sim/firegen/CameraFsBuilder.h"
+#include "sim/firegen/ConfigRomBuilder.h"
+#include "sim/firegen/PropertySpec.h"
 
 namespace simfire {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/firegen/CameraFsNode.h"
+#include "sim/firegen/CameraFsNode.h"
 
 namespace simfire {
 

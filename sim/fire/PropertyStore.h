@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/firegen/PropertySpec.h"
+#include "sim/firegen/PropertySpec.h"
 
 namespace simfire {
 

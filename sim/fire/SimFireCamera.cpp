@@ -1,6 +1,6 @@
 #include "sim/fire/SimFireCamera.h"
 
-#include "tools/firegen/CameraPropertyFileWriter.h"
+#include "sim/firegen/CameraPropertyFileWriter.h"
 
 namespace simfire {
 

@@ -7,7 +7,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
-#include "tools/firegen/CameraFsBuilder.h"
+#include "sim/firegen/CameraFsBuilder.h"
 
 namespace simfire {
 namespace {

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "sim/rawgen/CalFileBuilder.h"
 #include "sim/studio/cache/PictureCache.h"
-#include "tools/rawgen/CalFileBuilder.h"
 
 namespace simscsi {
 namespace {

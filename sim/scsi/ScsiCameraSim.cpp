@@ -7,7 +7,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
-#include "tools/fatgen/FatCardEditor.h"
+#include "sim/fatgen/FatCardEditor.h"
 
 namespace simscsi {
 namespace {

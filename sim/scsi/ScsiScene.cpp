@@ -6,12 +6,12 @@
 #include <optional>
 #include <set>
 
+#include "sim/fatgen/FatCardImageBuilder.h"
+#include "sim/hostfix/WavWriter.h"
+#include "sim/rawgen/StudioChart.h"
 #include "sim/scsi/ScsiCalibrationFile.h"
 #include "sim/scsi/ScsiTarget.h"
 #include "sim/studio/SceneFile.h"
-#include "tools/fatgen/FatCardImageBuilder.h"
-#include "tools/hostfix/WavWriter.h"
-#include "tools/rawgen/StudioChart.h"
 
 namespace simscsi {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/fatgen/FatCardImageBuilder.h"
+#include "sim/fatgen/FatCardImageBuilder.h"
 
 namespace simscsi {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/fatgen/FatCardImageBuilder.h"
-#include "tools/fatgen/SectorDevice.h"
+#include "sim/fatgen/FatCardImageBuilder.h"
+#include "sim/fatgen/SectorDevice.h"
 
 namespace simscsi {
 

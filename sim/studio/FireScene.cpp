@@ -9,9 +9,9 @@
 #include "platform/Clock.h"
 #include "sim/fire/PropertyStore.h"
 #include "sim/fire/TlxCommandSet.h"
+#include "sim/firegen/CameraFsBuilder.h"
+#include "sim/hostfix/WavWriter.h"
 #include "sim/studio/SceneFile.h"
-#include "tools/firegen/CameraFsBuilder.h"
-#include "tools/hostfix/WavWriter.h"
 
 namespace simstudio {
 namespace {

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "sim/fire/CameraConfig.h"
+#include "sim/rawgen/StudioChart.h"
 #include "sim/studio/SceneFile.h"
 #include "sim/studio/cache/PictureCache.h"
-#include "tools/rawgen/StudioChart.h"
 
 namespace simstudio {
 

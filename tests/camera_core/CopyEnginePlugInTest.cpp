@@ -11,7 +11,7 @@
 #include "tests/camera_core/support/CopyRecorders.h"
 #include "tests/camera_core/support/Recorders.h"
 #include "tests/camera_core/support/TemporaryFolders.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "foundation/OrxErrp.h"
 #include "tests/camera_core/support/FakeFolder.h"
 #include "tests/camera_core/support/ThrownErrorCode.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

@@ -43,6 +43,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/ScopedFsFault.h"
 #include "sim/fire/ScopedSimFireBus.h"
+#include "sim/firegen/CameraFsBuilder.h"
 #include "sim/studio/FireScene.h"
 #include "tests/camera_core/support/CopyRecorders.h"
 #include "tests/camera_core/support/CoreTicker.h"
@@ -50,10 +51,9 @@
 #include "tests/camera_core/support/Recorders.h"
 #include "tests/camera_core/support/TemporaryFolders.h"
 #include "tests/camera_core/support/WithheldStatusClock.h"
-#include "tests/support/FaultRoad.h"
-#include "tests/support/FolderSnapshot.h"
-#include "tests/support/ScratchFolder.h"
-#include "tools/firegen/CameraFsBuilder.h"
+#include "tests/support/common/FolderSnapshot.h"
+#include "tests/support/common/ScratchFolder.h"
+#include "tests/support/roads/FaultRoad.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "tests/camera_core/support/Recorders.h"
 #include "tests/camera_core/support/Sha256.h"
 #include "tests/camera_core/support/TemporaryFolders.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

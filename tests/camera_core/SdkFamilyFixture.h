@@ -18,7 +18,7 @@
 #include "tests/camera_core/support/Recorders.h"
 #include "tests/camera_core/support/SdkPropertyBlockBuilder.h"
 #include "tests/camera_core/support/ThrownErrorCode.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace sdkfamily {
 

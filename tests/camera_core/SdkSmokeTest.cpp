@@ -10,7 +10,7 @@
 #include "platform/Modules.h"
 #include "platform/NamedMutex.h"
 #include "sim/fire/ScopedSimFireBus.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "tests/camera_core/support/CopyRecorders.h"
 #include "tests/camera_core/support/TemporaryFolders.h"
 #include "tests/camera_core/support/ThrownErrorCode.h"
-#include "tests/support/FolderSnapshot.h"
+#include "tests/support/common/FolderSnapshot.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/ScopedFsFault.h"
 #include "sim/fire/ScopedSimFireBus.h"
+#include "sim/firegen/CameraFsBuilder.h"
 #include "sim/scsi/ScsiCameraSim.h"
 #include "sim/scsi/SimScsiBus.h"
 #include "sim/studio/FireScene.h"
@@ -34,8 +35,7 @@
 #include "tests/camera_core/support/TemporaryFolders.h"
 #include "tests/camera_core/support/ThrownErrorCode.h"
 #include "tests/camera_core/support/WithheldStatusClock.h"
-#include "tests/support/ScratchFolder.h"
-#include "tools/firegen/CameraFsBuilder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/FileHandle.h"
 #include "platform/LastError.h"
 #include "platform/ScopedFsFault.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/FakeClock.h"
 #include "platform/ScopedMountTable.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 using PictavelCore::FilePathSpec;
 

@@ -18,7 +18,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/ScopedFsFault.h"
 #include "platform/SystemFolders.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 using PictavelCore::File;
 using PictavelCore::FilePathSpec;

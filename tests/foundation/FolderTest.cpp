@@ -17,7 +17,7 @@
 #include "platform/ScopedFsFault.h"
 #include "platform/ScopedInUseProbe.h"
 #include "tests/foundation/OrxFailure.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 using namespace PictavelCore;
 

@@ -13,8 +13,8 @@
 #include "foundation/TabDelUniFile.h"
 #include "foundation/TranslationTable.h"
 #include "tests/foundation/OrxFailure.h"
-#include "tests/support/CommandOutput.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/CommandOutput.h"
+#include "tests/support/common/ScratchFolder.h"
 
 using namespace PictavelCore;
 

@@ -13,7 +13,7 @@
 #include "imaging/FixedProfileNames.h"
 #include "imaging/testing/FakeColorSystem.h"
 #include "platform/colour/TcmsTesting.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 #include "tools/iccgen/IccGen.h"
 
 namespace imagingtest {

@@ -12,7 +12,7 @@
 #include "imaging/testing/MinimalImage.h"
 #include "platform/Clock.h"
 #include "platform/FakeClock.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 using namespace PictavelCore;
 using PictavelCore::testing::MinimalImage;

@@ -16,7 +16,7 @@
 #include "imaging/testing/MinimalImage.h"
 #include "platform/Clock.h"
 #include "tests/imaging/ColourEngineFixture.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 using namespace PictavelCore;
 using PictavelCore::testing::MinimalImage;

@@ -9,7 +9,7 @@
 #include "install_helpers/support/TraceLevels.h"
 #include "platform/LastError.h"
 #include "platform/Registry.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 class HelperTreeTest : public ::testing::Test {
 protected:

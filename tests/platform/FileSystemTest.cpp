@@ -15,7 +15,7 @@
 #include "platform/ScopedFreeSpaceProbe.h"
 #include "platform/ScopedFsFault.h"
 #include "platform/ScopedInUseProbe.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 using namespace platform;
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/LastError.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "tools/rawgen/BaselineJpegMaker.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
-#include "tools/rawgen/GpsTextGen.h"
-#include "tools/rawgen/Irb8bimBuilder.h"
-#include "tools/rawgen/LosslessJpegEncoder.h"
-#include "tools/rawgen/MosaicPattern.h"
-#include "tools/rawgen/NoiseProfileBuilder.h"
-#include "tools/rawgen/RawFileBuilder.h"
-#include "tools/rawgen/SavedSettingsBuilder.h"
+#include "sim/rawgen/BaselineJpegMaker.h"
+#include "sim/rawgen/CameraJpegBuilder.h"
+#include "sim/rawgen/GpsTextGen.h"
+#include "sim/rawgen/Irb8bimBuilder.h"
+#include "sim/rawgen/LosslessJpegEncoder.h"
+#include "sim/rawgen/MosaicPattern.h"
+#include "sim/rawgen/NoiseProfileBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/SavedSettingsBuilder.h"
 
 namespace {
 

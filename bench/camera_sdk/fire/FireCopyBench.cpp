@@ -14,7 +14,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Fw1394.h"
 #include "sim/fire/ScopedSimFireBus.h"
-#include "tools/firegen/CameraFsBuilder.h"
+#include "sim/firegen/CameraFsBuilder.h"
 
 namespace {
 

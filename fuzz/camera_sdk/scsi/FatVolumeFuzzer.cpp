@@ -8,7 +8,7 @@
 
 #include "camera_sdk/scsi/SdkCardFatVolume.h"
 #include "camera_sdk/scsi/SdkScsiCardSource.h"
-#include "tools/fatgen/MemoryDisk.h"
+#include "sim/fatgen/MemoryDisk.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "camera_core/Capture.h"
 #include "tests/camera_core/capture/CaptureRecorders.h"
 #include "tests/camera_core/support/FakeCamera.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "tests/camera_core/PlugInFixture.h"
 #include "tests/camera_core/capture/CaptureRecorders.h"
 #include "tests/camera_core/support/TemporaryFolders.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace capturetest {
 

@@ -12,7 +12,7 @@
 #include "tests/camera_core/capture/CaptureRecorders.h"
 #include "tests/camera_core/support/FakeCamera.h"
 #include "tests/camera_core/support/ThrownErrorCode.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

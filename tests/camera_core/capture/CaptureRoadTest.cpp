@@ -28,7 +28,7 @@
 #include "tests/camera_core/capture/CaptureRecorders.h"
 #include "tests/camera_core/support/FakeSdk.h"
 #include "tests/camera_core/support/Recorders.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

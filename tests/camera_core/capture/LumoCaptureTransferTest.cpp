@@ -18,7 +18,7 @@
 #include "platform/ScopedFreeSpaceProbe.h"
 #include "platform/SystemFolders.h"
 #include "tests/camera_core/capture/CaptureFixture.h"
-#include "tests/support/FolderSnapshot.h"
+#include "tests/support/common/FolderSnapshot.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/SystemFolders.h"
 #include "tests/camera_core/capture/CameraRawImages.h"
 #include "tests/camera_core/capture/CaptureFixture.h"
-#include "tests/support/CommandOutput.h"
+#include "tests/support/common/CommandOutput.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "imaging/ImageRendering.h"
 #include "imaging/testing/MinimalImage.h"
 #include "tests/camera_images/export/TiffBlockReader.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 #include "tools/exif-source-gen/ExifSourceCatalog.h"
 
 using namespace PictavelCore;

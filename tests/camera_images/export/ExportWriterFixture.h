@@ -24,7 +24,7 @@
 #include "imaging/ImageRendering.h"
 #include "imaging/PTErrorCodes.h"
 #include "tests/camera_images/export/ExportTestImage.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace exporttest {
 

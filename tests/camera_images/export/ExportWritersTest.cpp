@@ -21,7 +21,7 @@
 #include "camera_images/export/JPEGSegments.h"
 #include "platform/ScopedFsFault.h"
 #include "tests/camera_images/export/ExportWriterFixture.h"
-#include "tests/support/EntriesAsTheyAre.h"
+#include "tests/support/common/EntriesAsTheyAre.h"
 
 using namespace PictavelCore;
 using namespace exporttest;

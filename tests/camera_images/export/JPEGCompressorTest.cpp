@@ -17,7 +17,7 @@
 #include "camera_images/export/Thumbnail.h"
 #include "foundation/AllocFailureInjector.h"
 #include "foundation/File.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 using namespace PictavelCore;
 using foundation::AllocFailureInjector;

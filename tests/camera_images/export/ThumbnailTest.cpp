@@ -13,7 +13,7 @@
 #include "foundation/File.h"
 #include "foundation/OrxErrp.h"
 #include "imaging/PTErrorCodes.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 using namespace PictavelCore;
 

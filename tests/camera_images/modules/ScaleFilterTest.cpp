@@ -17,7 +17,7 @@
 #include "imaging/PTErrorCodes.h"
 #include "platform/Modules.h"
 #include "platform/SystemFolders.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 using namespace PictavelCore;
 

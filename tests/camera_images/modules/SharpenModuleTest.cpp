@@ -13,8 +13,8 @@
 #include "camera_images/modules/LoadSharpenModule.h"
 #include "platform/Modules.h"
 #include "platform/SystemFolders.h"
-#include "tests/support/InterleavedRgbLayout.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
+#include "tests/support/foundation/InterleavedRgbLayout.h"
 
 using namespace PictavelCore;
 

@@ -20,8 +20,8 @@
 #include "platform/Modules.h"
 #include "platform/SystemFolders.h"
 #include "platform/colour/TcmsFlags.h"
-#include "tests/support/InterleavedRgbLayout.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
+#include "tests/support/foundation/InterleavedRgbLayout.h"
 
 using namespace PictavelCore;
 using PictavelCore::testing::SyntheticImage;

@@ -17,7 +17,7 @@
 #include "imaging/FixedProfileNames.h"
 #include "imaging/RenderBuffer.h"
 #include "tests/camera_images/proimage/ProImageFixture.h"
-#include "tests/support/SrgbLab.h"
+#include "tests/support/common/SrgbLab.h"
 #include "tools/simraw/SimChart.h"
 
 namespace {

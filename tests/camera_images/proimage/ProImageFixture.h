@@ -14,7 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/FakeClock.h"
 #include "sim/plugins/client/SimPlugin.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 #include "tools/simraw/SimRawPresets.h"
 #include "tools/simraw/SimRawWriter.h"
 

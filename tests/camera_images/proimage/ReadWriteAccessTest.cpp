@@ -9,7 +9,7 @@
 #include "platform/LastError.h"
 #include "platform/ScopedFsFault.h"
 #include "platform/ScopedInUseProbe.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

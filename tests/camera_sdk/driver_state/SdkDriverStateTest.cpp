@@ -22,7 +22,7 @@
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "camera_sdk/frame/SdkFrame.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 #include "tethrix_sdk.h"
 
 namespace {

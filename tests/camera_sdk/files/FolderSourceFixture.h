@@ -10,8 +10,8 @@
 
 #include "FolderFixture.h"
 #include "camera_sdk/include/tethrix_sdk.h"
-#include "tests/support/FakeImageFactory.h"
-#include "tests/support/SdkDriverFixture.h"
+#include "tests/support/camera_sdk/FakeImageFactory.h"
+#include "tests/support/camera_sdk/SdkDriverFixture.h"
 
 class FolderSourceFixture : public SdkDriverFixture<> {
 protected:

@@ -17,7 +17,7 @@
 #include "platform/Fw1394.h"
 #include "platform/NamedMutex.h"
 #include "sim/fire/ScopedSimFireBus.h"
-#include "tests/support/Eventually.h"
+#include "tests/support/common/Eventually.h"
 
 // The id the tests open camera files under, and the path of the camera's firmware file.
 inline constexpr uint16_t kFileId = 5;

@@ -9,7 +9,7 @@
 
 #include "camera_sdk/fire/SdkFirePropertyList.h"
 #include "platform/ByteOrder.h"
-#include "tools/firegen/CameraPropertyFileWriter.h"
+#include "sim/firegen/CameraPropertyFileWriter.h"
 
 namespace {
 

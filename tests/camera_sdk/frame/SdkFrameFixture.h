@@ -16,9 +16,9 @@
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "camera_sdk/testing/SdkFrameTesting.h"
-#include "tests/support/FakeSdkImage.h"
-#include "tests/support/FakeSdkSource.h"
-#include "tests/support/ScriptedFireManager.h"
+#include "tests/support/camera_sdk/FakeSdkImage.h"
+#include "tests/support/camera_sdk/FakeSdkSource.h"
+#include "tests/support/camera_sdk/ScriptedFireManager.h"
 
 class SdkFrameFixture : public ::testing::Test {
 protected:

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "camera_sdk/scsi/SdkScsiCardSource.h"
+#include "sim/fatgen/FatCardImageBuilder.h"
 #include "sim/scsi/SectorStore.h"
-#include "tools/fatgen/FatCardImageBuilder.h"
 
 // The card the volume's tests use: 31,968 sectors in the partition.
 inline constexpr fatgen::FatGeometry kCardGeometry{4, 32, 250};

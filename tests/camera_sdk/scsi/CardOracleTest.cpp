@@ -13,9 +13,9 @@
 #include "CardDisk.h"
 #include "PatternFile.h"
 #include "camera_sdk/scsi/SdkCardFatVolume.h"
-#include "tests/support/CommandOutput.h"
-#include "tools/fatgen/FatCardChecker.h"
-#include "tools/fatgen/FatCardImageBuilder.h"
+#include "sim/fatgen/FatCardChecker.h"
+#include "sim/fatgen/FatCardImageBuilder.h"
+#include "tests/support/common/CommandOutput.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 
 #include "ScsiCameraFixture.h"
 #include "platform/ScopedFsFault.h"
-#include "tests/support/FaultRoad.h"
-#include "tests/support/FolderSnapshot.h"
+#include "tests/support/common/FolderSnapshot.h"
+#include "tests/support/roads/FaultRoad.h"
 
 namespace {
 

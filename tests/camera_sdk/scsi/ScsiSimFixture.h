@@ -11,11 +11,11 @@
 #include "WavWriter.h"
 #include "platform/Aspi.h"
 #include "platform/WaitDrivenClock.h"
+#include "sim/fatgen/FatCardChecker.h"
+#include "sim/fatgen/FatCardImageBuilder.h"
 #include "sim/scsi/ScsiCameraSim.h"
 #include "sim/scsi/ScsiDiskSim.h"
 #include "sim/scsi/SimScsiBus.h"
-#include "tools/fatgen/FatCardChecker.h"
-#include "tools/fatgen/FatCardImageBuilder.h"
 
 class ScsiSimFixture : public ::testing::Test {
 protected:

@@ -9,8 +9,8 @@
 #include "CardDisk.h"
 #include "PatternFile.h"
 #include "camera_sdk/scsi/SdkCardFatVolume.h"
-#include "tools/fatgen/FatCardChecker.h"
-#include "tools/fatgen/FatCardImageBuilder.h"
+#include "sim/fatgen/FatCardChecker.h"
+#include "sim/fatgen/FatCardImageBuilder.h"
 
 namespace {
 

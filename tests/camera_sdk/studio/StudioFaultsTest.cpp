@@ -17,8 +17,8 @@
 
 #include "sim/scsi/ScsiScene.h"
 #include "sim/studio/FireScene.h"
-#include "tests/support/Eventually.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/Eventually.h"
+#include "tests/support/common/ScratchFolder.h"
 #include "tethrix_sdk.h"
 
 namespace {

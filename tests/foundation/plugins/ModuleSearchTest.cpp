@@ -10,7 +10,7 @@
 #include "platform/LastError.h"
 #include "platform/Modules.h"
 #include "platform/SystemFolders.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

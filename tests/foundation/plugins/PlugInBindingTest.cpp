@@ -16,7 +16,7 @@
 #include "platform/SystemFolders.h"
 #include "sim/plugins/qlnx_sim.h"
 #include "tests/foundation/plugins/QlnxAbiFromC.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

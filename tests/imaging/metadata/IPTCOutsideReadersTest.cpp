@@ -17,7 +17,7 @@
 
 #include "imaging/metadata/IPTCNAARecord2.h"
 #include "tests/imaging/metadata/IptcTestText.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 extern char** environ;
 

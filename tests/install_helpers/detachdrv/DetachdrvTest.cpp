@@ -16,7 +16,7 @@
 #include "platform/SystemErrorText.h"
 #include "tests/install_helpers/HelperTree.h"
 #include "tests/install_helpers/TreeSnapshot.h"
-#include "tests/support/HeldStdin.h"
+#include "tests/support/common/HeldStdin.h"
 
 namespace dev = platform::devices;
 

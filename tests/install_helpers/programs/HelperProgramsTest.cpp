@@ -16,7 +16,7 @@
 #include "platform/RegistryHive.h"
 #include "platform/Text.h"
 #include "tests/install_helpers/TreeSnapshot.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace reg = platform::registry;
 

@@ -14,7 +14,7 @@
 
 #include "platform/colour/Tcms.h"
 #include "tests/platform/colour/ColourFixtures.h"
-#include "tests/support/CommandOutput.h"
+#include "tests/support/common/CommandOutput.h"
 
 namespace {
 

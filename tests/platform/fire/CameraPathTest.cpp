@@ -7,7 +7,7 @@
 
 #include "platform/CameraPath.h"
 #include "sim/fire/CameraFs.h"
-#include "tools/firegen/CameraFsBuilder.h"
+#include "sim/firegen/CameraFsBuilder.h"
 
 namespace {
 

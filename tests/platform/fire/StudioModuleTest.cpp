@@ -18,7 +18,7 @@
 #include "platform/Modules.h"
 #include "platform/StudioModule.h"
 #include "sim/fire/SimFireBus.h"
-#include "tests/support/Eventually.h"
+#include "tests/support/common/Eventually.h"
 
 namespace {
 

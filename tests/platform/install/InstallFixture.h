@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/LastError.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 class InstallTreeTest : public ::testing::Test {
 protected:

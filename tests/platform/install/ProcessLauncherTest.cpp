@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "platform/ProcessLauncher.h"
-#include "tests/support/HeldStdin.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/HeldStdin.h"
+#include "tests/support/common/ScratchFolder.h"
 
 using namespace platform;
 

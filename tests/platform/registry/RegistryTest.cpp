@@ -16,7 +16,7 @@
 #include "platform/Registry.h"
 #include "platform/RegistryHive.h"
 #include "platform/ScopedRegistryFault.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 using namespace platform::registry;
 

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/Family0Develop.h"
-#include "tests/support/FolderImageTest.h"
-#include "tests/support/ProgressProbe.h"
-#include "tests/support/RefModels.h"
-#include "tests/support/SceneSamples.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/StripSink.h"
+#include "sim/rawgen/CalFileBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "tests/support/camera_sdk/FolderImageTest.h"
+#include "tests/support/camera_sdk/ProgressProbe.h"
+#include "tests/support/camera_sdk/StripSink.h"
+#include "tests/support/common/ScratchFolder.h"
+#include "tests/support/raw_image/Family0Develop.h"
+#include "tests/support/raw_image/RefModels.h"
+#include "tests/support/raw_image/SceneSamples.h"
 #include "tethrix_sdk.h"
-#include "tools/rawgen/CalFileBuilder.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FolderImageTest.h"
-#include "tests/support/ProgressProbe.h"
-#include "tests/support/RefModels.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/StripSink.h"
-#include "tests/support/V21Develop.h"
+#include "sim/rawgen/NoiseProfileBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "tests/support/camera_sdk/FolderImageTest.h"
+#include "tests/support/camera_sdk/ProgressProbe.h"
+#include "tests/support/camera_sdk/StripSink.h"
+#include "tests/support/common/ScratchFolder.h"
+#include "tests/support/raw_image/RefModels.h"
+#include "tests/support/raw_image/V21Develop.h"
 #include "tethrix_sdk.h"
-#include "tools/rawgen/NoiseProfileBuilder.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FolderImageTest.h"
-#include "tests/support/RefModels.h"
-#include "tests/support/StripSink.h"
-#include "tests/support/V30Develop.h"
-#include "tests/support/V30SceneFile.h"
+#include "sim/rawgen/NoiseProfileBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/SavedSettingsBuilder.h"
+#include "tests/support/camera_sdk/FolderImageTest.h"
+#include "tests/support/camera_sdk/StripSink.h"
+#include "tests/support/raw_image/RefModels.h"
+#include "tests/support/raw_image/V30Develop.h"
+#include "tests/support/raw_image/V30SceneFile.h"
 #include "tethrix_sdk.h"
-#include "tools/rawgen/NoiseProfileBuilder.h"
-#include "tools/rawgen/RawFileBuilder.h"
-#include "tools/rawgen/SavedSettingsBuilder.h"
 
 namespace {
 

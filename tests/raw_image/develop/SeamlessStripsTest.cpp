@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FolderImageTest.h"
-#include "tests/support/StripSink.h"
-#include "tests/support/V21Develop.h"
-#include "tests/support/V30SceneFile.h"
+#include "sim/rawgen/CalFileBuilder.h"
+#include "sim/rawgen/NoiseProfileBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "tests/support/camera_sdk/FolderImageTest.h"
+#include "tests/support/camera_sdk/StripSink.h"
+#include "tests/support/raw_image/V21Develop.h"
+#include "tests/support/raw_image/V30SceneFile.h"
 #include "tethrix_sdk.h"
-#include "tools/rawgen/CalFileBuilder.h"
-#include "tools/rawgen/NoiseProfileBuilder.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "tests/raw_image/sdk/AllocationMeter.h"
-#include "tests/support/V30Pipeline.h"
-#include "tests/support/V30Scene.h"
-#include "tests/support/WorkerPools.h"
+#include "tests/support/common/WorkerPools.h"
+#include "tests/support/raw_image/V30Pipeline.h"
+#include "tests/support/raw_image/V30Scene.h"
 
 namespace {
 

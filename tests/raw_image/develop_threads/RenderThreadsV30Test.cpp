@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/StripSink.h"
-#include "tests/support/V30SceneFile.h"
+#include "sim/rawgen/NoiseProfileBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "tests/support/camera_sdk/StripSink.h"
+#include "tests/support/common/ScratchFolder.h"
+#include "tests/support/raw_image/V30SceneFile.h"
 #include "tethrix_sdk.h"
-#include "tools/rawgen/NoiseProfileBuilder.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace {
 

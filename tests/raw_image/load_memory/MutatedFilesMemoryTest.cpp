@@ -22,11 +22,11 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/source/SdkDriverSettings.h"
 #include "sdk_base/source/SdkImageEntry.h"
+#include "sim/rawgen/CameraJpegBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
 #include "tests/raw_image/sdk/AllocationMeter.h"
-#include "tests/support/FakeSdkSource.h"
-#include "tests/support/RawFileVariants.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
-#include "tools/rawgen/RawFileBuilder.h"
+#include "tests/support/camera_sdk/FakeSdkSource.h"
+#include "tests/support/raw_image/RawFileVariants.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "raw_image/pipeline/ToneSettings.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tests/support/MemoryFileImage.h"
-#include "tests/support/ProgressProbe.h"
-#include "tests/support/RefModels.h"
-#include "tests/support/StripSink.h"
-#include "tools/rawgen/MosaicPattern.h"
-#include "tools/rawgen/SynthMosaic.h"
+#include "sim/rawgen/MosaicPattern.h"
+#include "sim/rawgen/SynthMosaic.h"
+#include "tests/support/camera_sdk/ProgressProbe.h"
+#include "tests/support/camera_sdk/StripSink.h"
+#include "tests/support/raw_image/MemoryFileImage.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkRawLut8.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tests/raw_image/ImageFixture.h"
-#include "tests/support/Family0Develop.h"
-#include "tests/support/RefModels.h"
+#include "tests/raw_image/image/ImageFixture.h"
+#include "tests/support/raw_image/Family0Develop.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include "raw_image/pipeline/SdkJpegPipeline.h"
 #include "raw_image/raw_classes/SdkJpegImage.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tests/raw_image/ImageFixture.h"
-#include "tests/support/ProgressProbe.h"
-#include "tests/support/StripSink.h"
-#include "tools/rawgen/BaselineJpegMaker.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
-#include "tools/rawgen/MosaicPattern.h"
-#include "tools/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/BaselineJpegMaker.h"
+#include "sim/rawgen/CameraJpegBuilder.h"
+#include "sim/rawgen/MosaicPattern.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "tests/raw_image/image/ImageFixture.h"
+#include "tests/support/camera_sdk/ProgressProbe.h"
+#include "tests/support/camera_sdk/StripSink.h"
 
 namespace {
 

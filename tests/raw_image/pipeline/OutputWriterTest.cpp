@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "raw_image/pipeline/SdkOutputWriter.h"
-#include "tests/support/RefModels.h"
-#include "tools/rawgen/Pcg32.h"
+#include "sim/rawgen/Pcg32.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "raw_image/pipeline/StripRunner.h"
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tests/support/ProgressProbe.h"
-#include "tests/support/StripSink.h"
-#include "tests/support/WorkerPools.h"
+#include "tests/support/camera_sdk/ProgressProbe.h"
+#include "tests/support/camera_sdk/StripSink.h"
+#include "tests/support/common/WorkerPools.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/SdkLut.h"
 #include "sdk_base/status/SdkStatus.h"
+#include "sim/rawgen/LosslessJpegEncoder.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
-#include "tests/support/MemoryFileImage.h"
-#include "tests/support/RefModels.h"
-#include "tests/support/StripSink.h"
-#include "tests/support/V21Develop.h"
-#include "tools/rawgen/LosslessJpegEncoder.h"
+#include "tests/support/camera_sdk/StripSink.h"
+#include "tests/support/raw_image/MemoryFileImage.h"
+#include "tests/support/raw_image/RefModels.h"
+#include "tests/support/raw_image/V21Develop.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include "raw_image/pipeline/ColumnDefectCorrection.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tests/support/ProgressProbe.h"
-#include "tests/support/RefModels.h"
-#include "tests/support/StripSink.h"
-#include "tests/support/V30Pipeline.h"
-#include "tests/support/V30Scene.h"
-#include "tests/support/WorkerPools.h"
-#include "tools/rawgen/Pcg32.h"
-#include "tools/rawgen/SynthMosaic.h"
+#include "sim/rawgen/Pcg32.h"
+#include "sim/rawgen/SynthMosaic.h"
+#include "tests/support/camera_sdk/ProgressProbe.h"
+#include "tests/support/camera_sdk/StripSink.h"
+#include "tests/support/common/WorkerPools.h"
+#include "tests/support/raw_image/RefModels.h"
+#include "tests/support/raw_image/V30Pipeline.h"
+#include "tests/support/raw_image/V30Scene.h"
 
 namespace {
 

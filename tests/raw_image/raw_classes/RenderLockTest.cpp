@@ -7,7 +7,7 @@
 
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
-#include "tests/support/StripSink.h"
+#include "tests/support/camera_sdk/StripSink.h"
 
 namespace {
 

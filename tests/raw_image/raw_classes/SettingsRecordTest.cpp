@@ -12,8 +12,8 @@
 #include "platform/FakeClock.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
+#include "sim/rawgen/SavedSettingsBuilder.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
-#include "tools/rawgen/SavedSettingsBuilder.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
-#include "tests/raw_image/ImageFixture.h"
-#include "tools/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "tests/raw_image/image/ImageFixture.h"
 
 namespace v21test {
 

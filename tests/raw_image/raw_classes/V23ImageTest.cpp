@@ -16,10 +16,10 @@
 #include "raw_image/raw_classes/V23BuiltinTables.h"
 #include "raw_image/raw_classes/builtin_tables.h"
 #include "sdk_base/status/SdkStatus.h"
+#include "sim/rawgen/RawFileBuilder.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
-#include "tests/support/RefModels.h"
-#include "tests/support/StripSink.h"
-#include "tools/rawgen/RawFileBuilder.h"
+#include "tests/support/camera_sdk/StripSink.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace {
 

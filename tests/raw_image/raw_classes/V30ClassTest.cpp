@@ -17,13 +17,13 @@
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/raw_classes/SdkImageV30.h"
 #include "sdk_base/status/SdkStatus.h"
+#include "sim/rawgen/NoiseProfileBuilder.h"
+#include "sim/rawgen/SavedSettingsBuilder.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
-#include "tests/support/CommandOutput.h"
-#include "tests/support/EntriesAsTheyAre.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/WbFileParser.h"
-#include "tools/rawgen/NoiseProfileBuilder.h"
-#include "tools/rawgen/SavedSettingsBuilder.h"
+#include "tests/support/common/CommandOutput.h"
+#include "tests/support/common/EntriesAsTheyAre.h"
+#include "tests/support/common/ScratchFolder.h"
+#include "tests/support/raw_image/WbFileParser.h"
 
 namespace {
 

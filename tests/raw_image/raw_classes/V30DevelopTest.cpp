@@ -14,12 +14,12 @@
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/raw_classes/SdkImageV30.h"
 #include "raw_image/stages/ChromaSettings.h"
+#include "sim/rawgen/NoiseProfileBuilder.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
-#include "tests/support/RefModels.h"
-#include "tests/support/StripSink.h"
-#include "tests/support/V30SceneFile.h"
-#include "tests/support/WorkerPools.h"
-#include "tools/rawgen/NoiseProfileBuilder.h"
+#include "tests/support/camera_sdk/StripSink.h"
+#include "tests/support/common/WorkerPools.h"
+#include "tests/support/raw_image/RefModels.h"
+#include "tests/support/raw_image/V30SceneFile.h"
 
 namespace {
 

@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/CommandOutput.h"
-#include "tests/support/FolderImageTest.h"
-#include "tests/support/ScratchFolder.h"
+#include "sim/rawgen/BaselineJpegMaker.h"
+#include "sim/rawgen/CalFileBuilder.h"
+#include "sim/rawgen/CameraJpegBuilder.h"
+#include "sim/rawgen/Irb8bimBuilder.h"
+#include "sim/rawgen/MosaicPattern.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "tests/support/camera_sdk/FolderImageTest.h"
+#include "tests/support/common/CommandOutput.h"
+#include "tests/support/common/ScratchFolder.h"
 #include "tethrix_sdk.h"
-#include "tools/rawgen/BaselineJpegMaker.h"
-#include "tools/rawgen/CalFileBuilder.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
-#include "tools/rawgen/Irb8bimBuilder.h"
-#include "tools/rawgen/MosaicPattern.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FolderImageTest.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
-#include "tools/rawgen/Irb8bimBuilder.h"
+#include "sim/rawgen/CameraJpegBuilder.h"
+#include "sim/rawgen/Irb8bimBuilder.h"
+#include "tests/support/camera_sdk/FolderImageTest.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/rawgen/CameraJpegBuilder.h"
+#include "sim/rawgen/Irb8bimBuilder.h"
+#include "sim/rawgen/RawFileBuilder.h"
 #include "tests/raw_image/sdk/AllocationMeter.h"
-#include "tests/support/FolderImageTest.h"
-#include "tests/support/RawFileVariants.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/camera_sdk/FolderImageTest.h"
+#include "tests/support/common/ScratchFolder.h"
+#include "tests/support/raw_image/RawFileVariants.h"
 #include "tethrix_sdk.h"
-#include "tools/rawgen/CameraJpegBuilder.h"
-#include "tools/rawgen/Irb8bimBuilder.h"
-#include "tools/rawgen/RawFileBuilder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "raw_image/stages/SdkCfaDecimate.h"
 #include "raw_image/stages/SdkCfaQuadSplit.h"
 #include "tests/raw_image/stages/StageTestSupport.h"
-#include "tests/support/RefModels.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace {
 

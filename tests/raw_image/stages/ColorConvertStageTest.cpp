@@ -10,9 +10,9 @@
 #include "raw_image/stages/SdkColorConvertStage.h"
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/colour/SdkColorManager.h"
+#include "sim/rawgen/Pcg32.h"
 #include "tests/raw_image/stages/StageTestSupport.h"
-#include "tests/support/RefModels.h"
-#include "tools/rawgen/Pcg32.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace {
 

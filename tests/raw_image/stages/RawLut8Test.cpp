@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "raw_image/stages/SdkRawLut8.h"
-#include "tests/support/RefModels.h"
-#include "tools/rawgen/Pcg32.h"
-#include "tools/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/Pcg32.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "raw_image/stages/CalibrationFileLookup.h"
 #include "raw_image/stages/SdkFlatFieldCorrection.h"
 #include "raw_image/stages/SdkShadingCorrection.h"
+#include "sim/rawgen/CalFileBuilder.h"
+#include "sim/rawgen/Pcg32.h"
 #include "tests/raw_image/stages/StageTestSupport.h"
-#include "tests/support/RefModels.h"
-#include "tests/support/ScratchFolder.h"
-#include "tools/rawgen/CalFileBuilder.h"
-#include "tools/rawgen/Pcg32.h"
+#include "tests/support/common/ScratchFolder.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace {
 

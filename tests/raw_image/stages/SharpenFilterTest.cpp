@@ -8,7 +8,7 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/stages/StageTestSupport.h"
-#include "tests/support/RefModels.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace {
 

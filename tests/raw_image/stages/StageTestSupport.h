@@ -8,8 +8,8 @@
 
 #include "platform/WorkerPool.h"
 #include "raw_image/stages/StageExecution.h"
-#include "tests/support/RefModels.h"
-#include "tools/rawgen/SynthMosaic.h"
+#include "sim/rawgen/SynthMosaic.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace stagetest {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "tools/rawgen/Pcg32.h"
-#include "tools/rawgen/SynthMosaic.h"
+#include "sim/rawgen/Pcg32.h"
+#include "sim/rawgen/SynthMosaic.h"
 
 namespace {
 

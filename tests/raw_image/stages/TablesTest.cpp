@@ -11,7 +11,7 @@
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/SdkTableObject.h"
 #include "raw_image/stages/SdkToneCurveBuilder.h"
-#include "tests/support/RefModels.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "sim/fire/CameraFs.h"
-#include "tools/firegen/CameraFsBuilder.h"
-#include "tools/firegen/CameraPropertyFileWriter.h"
+#include "sim/firegen/CameraFsBuilder.h"
+#include "sim/firegen/CameraPropertyFileWriter.h"
 
 using namespace firegen;
 

@@ -9,7 +9,7 @@
 #include "sim/fire/CameraFs.h"
 #include "sim/fire/PropertyStore.h"
 #include "sim/fire/TlxCommandSet.h"
-#include "tools/firegen/CameraFsBuilder.h"
+#include "sim/firegen/CameraFsBuilder.h"
 
 using namespace simfire;
 

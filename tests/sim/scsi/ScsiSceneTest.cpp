@@ -1,9 +1,9 @@
 // The "scsi" lines of a scene file and the cards they give.
 #include <gtest/gtest.h>
 
+#include "sim/fatgen/FatCardChecker.h"
 #include "sim/scsi/ScsiScene.h"
 #include "sim/scsi/SectorStore.h"
-#include "tools/fatgen/FatCardChecker.h"
 
 namespace {
 

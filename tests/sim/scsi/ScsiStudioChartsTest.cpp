@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/rawgen/CalFileBuilder.h"
 #include "sim/scsi/ScsiCalibrationFile.h"
 #include "sim/scsi/ScsiScene.h"
 #include "sim/scsi/ScsiStudio.h"
 #include "sim/scsi/SimScsiBus.h"
 #include "sim/studio/cache/PictureCache.h"
-#include "tests/support/ScopedVariable.h"
-#include "tests/support/ScratchFolder.h"
-#include "tools/rawgen/CalFileBuilder.h"
+#include "tests/support/common/ScopedVariable.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "platform/Clock.h"
 #include "platform/WaitDrivenClock.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/StripSink.h"
-#include "tools/rawgen/CalFileBuilder.h"
-#include "tools/rawgen/StudioChart.h"
+#include "sim/rawgen/CalFileBuilder.h"
+#include "sim/rawgen/StudioChart.h"
+#include "tests/support/camera_sdk/StripSink.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

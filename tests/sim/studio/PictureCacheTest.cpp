@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "sim/studio/cache/PictureCache.h"
-#include "tests/support/ScopedVariable.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScopedVariable.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "sim/scsi/ScsiScene.h"
 #include "sim/studio/FireScene.h"
 #include "sim/studio/SceneFile.h"
-#include "tests/support/ScopedVariable.h"
+#include "tests/support/common/ScopedVariable.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/Eventually.h"
+#include "tests/support/common/Eventually.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"
 #include "ui/dialogs/CFileSaveDialog.h"

@@ -44,7 +44,7 @@
 #include "sim/plugins/client/SimPlugin.h"
 #include "sim/scsi/SimScsiBus.h"
 #include "sim/studio/FireScene.h"
-#include "tests/support/CommandOutput.h"
+#include "tests/support/common/CommandOutput.h"
 #include "tests/ui/support/FakeFileDialogs.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/TzScope.h"

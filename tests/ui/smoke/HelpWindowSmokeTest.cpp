@@ -20,7 +20,7 @@
 #include "foundation/FilePathSpec.h"
 #include "foundation/TranslationTable.h"
 #include "platform/SystemFolders.h"
-#include "tests/support/CommandOutput.h"
+#include "tests/support/common/CommandOutput.h"
 #include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
 #include "ui/mfc/CDialog.h"

@@ -24,7 +24,7 @@
 #include <thread>
 
 #include "platform/SystemFolders.h"
-#include "tests/support/CommandOutput.h"
+#include "tests/support/common/CommandOutput.h"
 #include "tests/ui/support/Recorders.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/CoreRoot.h"

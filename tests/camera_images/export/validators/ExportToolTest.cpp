@@ -22,7 +22,7 @@
 
 #include "platform/SystemFolders.h"
 #include "tests/camera_images/export/ExportWriterFixture.h"
-#include "tests/support/FolderSnapshot.h"
+#include "tests/support/common/FolderSnapshot.h"
 #include "tests/support/validators/ValidatorRunner.h"
 #include "tools/simraw/SimRawPresets.h"
 #include "tools/simraw/SimRawWriter.h"

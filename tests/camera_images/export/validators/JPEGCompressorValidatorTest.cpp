@@ -10,7 +10,7 @@
 
 #include "camera_images/export/JPEGCompressor.h"
 #include "camera_images/export/JPEGQuantTables.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 #include "tests/support/validators/ValidatorRunner.h"
 
 using namespace PictavelCore;

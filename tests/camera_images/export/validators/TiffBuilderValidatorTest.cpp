@@ -10,7 +10,7 @@
 #include "camera_images/export/TiffBuilder.h"
 #include "imaging/metadata/TiffTypeSize.h"
 #include "tests/camera_images/export/validators/SingleValueEntries.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 #include "tests/support/validators/ValidatorRunner.h"
 
 using namespace PictavelCore;

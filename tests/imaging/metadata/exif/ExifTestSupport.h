@@ -9,7 +9,7 @@
 #include "foundation/FilePathSpec.h"
 #include "imaging/metadata/Exif.h"
 #include "imaging/metadata/TiffTypeSize.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
 
 namespace exiftest {
 

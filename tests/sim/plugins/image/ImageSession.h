@@ -11,8 +11,8 @@
 
 #include "foundation/include/qlnx_abi.h"
 #include "sim/plugins/client/SimPlugin.h"
-#include "tests/support/InterleavedRgbLayout.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/common/ScratchFolder.h"
+#include "tests/support/foundation/InterleavedRgbLayout.h"
 #include "tools/simraw/SimRawPresets.h"
 #include "tools/simraw/SimRawWriter.h"
 

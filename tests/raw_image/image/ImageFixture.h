@@ -1,0 +1,111 @@
+#pragma once
+// Images of generated files over an in-memory source: the SDK is open (its source table binds
+// the images), the files live in a FakeSdkSource, and the factory opens them with the driver
+// settings the test chooses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera_sdk/frame/SdkDriverState.h"
+#include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/include/tethrix_sdk.h"
+#include "raw_image/image/SdkImageBase.h"
+#include "sdk_base/source/SdkDriverSettings.h"
+#include "sdk_base/source/SdkImageEntry.h"
+#include "sdk_base/status/SdkStatus.h"
+#include "sim/rawgen/RawFileBuilder.h"
+#include "tests/support/camera_sdk/FakeSdkSource.h"
+
+namespace rawiotest {
+
+class SdkSession {
+public:
+    SdkSession()
+    {
+        const SdkVersionRecord version{2, 1, 2, 0, 28};
+        while (DCCloseDriver() == 0) {
+        }
+        opened_ = DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER) == DC_STATUS_OPENED_WITH_DEFAULTS;
+    }
+    ~SdkSession()
+    {
+        while (DCCloseDriver() == 0) {
+        }
+    }
+    SdkSession(const SdkSession&) = delete;
+    SdkSession& operator=(const SdkSession&) = delete;
+
+    bool Opened() const { return opened_; }
+    // The built-in driver settings, to copy and change.
+    static SdkDriverSettings Defaults() { return *SdkFrame::DriverState()->GetSettings(); }
+
+private:
+    bool opened_ = false;
+};
+
+// The result of one factory run.
+struct Opened {
+    SdkStatus status = 0;
+    std::unique_ptr<SdkImageBase> image;
+    SdkImageDescriptor descriptor{};
+};
+
+class ImageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session_.Opened());
+        settings_ = SdkSession::Defaults();
+    }
+
+    FakeSdkSource& Source(FakeSdkSource::Role role = FakeSdkSource::Role::Folder)
+    {
+        sources_.push_back(std::make_unique<FakeSdkSource>(role));
+        return *sources_.back();
+    }
+
+    Opened Open(FakeSdkSource& source, int32_t entry, int32_t kind = -1)
+    {
+        Opened result;
+        SdkImageEntry record{};
+        uint32_t size = 0;
+        source.GetImageInfo(entry, &size, nullptr, nullptr);
+        record.kind = kind >= 0 ? kind : source.Kind(entry);
+        record.size = size;
+        record.attributes = source.Attributes(entry);
+        result.status = SdkImageBase::CreateForFile(source, entry, record.kind, &result.descriptor, &settings_,
+                                                    source.Descriptor(), result.image, record);
+        return result;
+    }
+
+    // A file of `bytes` in a new folder source, opened.
+    Opened OpenBytes(std::vector<uint8_t> bytes, int32_t kind = 0,
+                     FakeSdkSource::Role role = FakeSdkSource::Role::Folder)
+    {
+        FakeSdkSource& source = Source(role);
+        const int32_t entry = source.AddEntry("IMG_0001.TIF", std::move(bytes), kind);
+        return Open(source, entry);
+    }
+
+    Opened OpenFamily0(rawgen::RawFileBuilder builder) { return OpenBytes(builder.Build()); }
+
+    static rawgen::RawFileBuilder Family0(uint32_t width = 64, uint32_t height = 48, bool colour = true)
+    {
+        rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::Family0Raw();
+        builder.Options().width = width;
+        builder.Options().height = height;
+        builder.Options().colourThumbnail = colour;
+        return builder;
+    }
+
+    SdkSession session_;
+    SdkDriverSettings settings_{};
+    std::vector<std::unique_ptr<FakeSdkSource>> sources_;
+};
+
+inline std::string Tag(const char (&colourSpace)[4]) { return std::string(colourSpace, 4); }
+
+}  // namespace rawiotest

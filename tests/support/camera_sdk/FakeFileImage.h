@@ -1,0 +1,30 @@
+#pragma once
+// An image of a folder source for the tests: knows its entry index and answers sound calls
+// from the source's sound-file list.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sdk_base/source/SdkCompanionList.h"
+#include "tests/support/camera_sdk/FakeSdkImage.h"
+
+class FakeFileImage : public FakeSdkImage {
+public:
+    FakeFileImage(const SdkSourceDescriptor* source, const std::string& name, int32_t entryIndex,
+                  std::unique_ptr<SdkCompanionList> sounds);
+    ~FakeFileImage() override;
+
+    const std::vector<int32_t>& EntryIndexCalls() const { return entryIndexCalls_; }
+    bool HasSoundList() const { return sounds_ != nullptr; }
+
+    int32_t GetSoundInfo(int32_t index, SdkSoundInfo* info) override;
+    int32_t GetSound(SdkSoundInfo* info, void* buffer) override;
+    void SetEntryIndex(int32_t index) override;
+    int32_t GetEntryIndex(int32_t* index) override;
+
+private:
+    int32_t entryIndex_;
+    std::unique_ptr<SdkCompanionList> sounds_;
+    std::vector<int32_t> entryIndexCalls_;
+};

@@ -1,0 +1,408 @@
+#include "tests/support/camera_sdk/FakeSdkSource.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "camera_sdk/testing/SdkFrameTesting.h"
+#include "raw_image/image/SdkImageFactory.h"
+#include "sdk_base/source/SdkCompanionList.h"
+#include "sdk_base/source/SdkImageEntry.h"
+#include "tests/support/camera_sdk/FakeSdkImage.h"
+
+namespace {
+
+std::string Text(const char* text) { return text != nullptr ? text : "(null)"; }
+
+// The sound annotation of an entry: present or not, with no sound data to give.
+class FakeSoundList : public SdkCompanionList {
+public:
+    explicit FakeSoundList(bool present) : present_(present) {}
+    uint16_t SoundFlag() const override { return present_ ? 1 : 0; }
+    int32_t GetSoundInfo(int32_t, SdkSoundInfo*) override { return 0; }
+    int32_t GetSound(SdkSoundInfo*, void*) override { return 0; }
+
+private:
+    bool present_;
+};
+
+}  // namespace
+
+FakeSdkSource::FakeSdkSource(int32_t type, uint32_t kind) {
+    Descriptor()->type = type;
+    Descriptor()->kind = kind;
+}
+
+FakeSdkSource::FakeSdkSource(Role role, const std::string& folder) {
+    SdkSourceDescriptor* d = Descriptor();
+    switch (role) {
+        case Role::Folder:
+            d->type = DC_DESCRIPTOR_FOLDER;
+            break;
+        case Role::ImageFile:
+            d->type = DC_DESCRIPTOR_IMAGE_FILE;
+            break;
+        case Role::ScsiCamera:
+            d->type = DC_DESCRIPTOR_CAMERA;
+            d->kind = DC_CAMERA_KIND_SCSI;
+            break;
+    }
+    if (role != Role::ScsiCamera) {
+        std::strncpy(d->location.path, folder.c_str(), sizeof d->location.path - 1);
+    }
+    registeredHandle_ = SdkFrameTesting::RegisterSource(this);
+    d->handle = static_cast<uint32_t>(registeredHandle_);
+}
+
+FakeSdkSource::~FakeSdkSource() {
+    if (registeredHandle_ != 0) {
+        SdkFrameTesting::UnregisterSource(registeredHandle_);
+    }
+    ++Destroyed();
+}
+
+int32_t FakeSdkSource::AddEntry(const std::string& name, std::vector<uint8_t> bytes, int32_t kind, uint32_t attributes,
+                                uint16_t dosDate, uint16_t dosTime, bool withSound) {
+    MemoryEntry entry;
+    entry.name = name;
+    entry.listedSize = static_cast<uint32_t>(bytes.size());
+    entry.bytes = std::move(bytes);
+    entry.kind = kind;
+    entry.attributes = attributes;
+    entry.dosDate = dosDate;
+    entry.dosTime = dosTime;
+    entry.withSound = withSound;
+    entries_.push_back(std::move(entry));
+    return static_cast<int32_t>(entries_.size()) - 1;
+}
+
+FakeSdkSource::MemoryEntry* FakeSdkSource::EntryAt(int32_t number) {
+    if (number < 0 || static_cast<size_t>(number) >= entries_.size()) {
+        return nullptr;
+    }
+    return &entries_[static_cast<size_t>(number)];
+}
+
+void FakeSdkSource::FailReadAt(int32_t entry, uint32_t offset, int32_t status) {
+    EntryAt(entry)->failReadAt = offset;
+    EntryAt(entry)->failReadStatus = status;
+}
+
+void FakeSdkSource::ShortReadFrom(int32_t entry, uint32_t offset) { EntryAt(entry)->shortFrom = offset; }
+
+void FakeSdkSource::FailWriteAfter(int32_t entry, uint32_t bytes, int32_t status) {
+    EntryAt(entry)->failWriteAfter = bytes;
+    EntryAt(entry)->failWriteStatus = status;
+}
+
+void FakeSdkSource::AnswerBusy(int32_t entry, int32_t count) { EntryAt(entry)->busyAnswers = count; }
+
+void FakeSdkSource::TruncateTo(int32_t entry, uint32_t bytes) {
+    MemoryEntry* e = EntryAt(entry);
+    if (bytes < e->bytes.size()) {
+        e->bytes.resize(bytes);
+    }
+}
+
+const std::vector<uint8_t>& FakeSdkSource::Bytes(int32_t entry) const {
+    return entries_.at(static_cast<size_t>(entry)).bytes;
+}
+
+int32_t FakeSdkSource::Kind(int32_t entry) const { return entries_.at(static_cast<size_t>(entry)).kind; }
+
+uint32_t FakeSdkSource::Attributes(int32_t entry) const { return entries_.at(static_cast<size_t>(entry)).attributes; }
+
+int32_t FakeSdkSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
+                                     int32_t origin) {
+    if (!HasEntries()) {
+        return SdkSource::ReadImageData(number, count, buffer, reserved, offset, origin);
+    }
+    MemoryEntry* e = EntryAt(number);
+    if (e == nullptr) {
+        return kNoSuchEntry;
+    }
+    const uint64_t end = uint64_t{offset} + count;
+    if (e->failReadAt >= 0 && uint64_t(e->failReadAt) >= offset && uint64_t(e->failReadAt) < end) {
+        return e->failReadStatus;
+    }
+    // Lenient at the end of the file, as the file sources are: what exists is delivered.
+    uint64_t available = std::min<uint64_t>(end, e->bytes.size());
+    if (e->shortFrom >= 0) {
+        available = std::min<uint64_t>(available, uint64_t(e->shortFrom));
+    }
+    if (available > offset && buffer != nullptr) {
+        std::memcpy(buffer, e->bytes.data() + offset, static_cast<size_t>(available - offset));
+    }
+    return 0;
+}
+
+int32_t FakeSdkSource::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
+                                      int32_t origin) {
+    if (!HasEntries()) {
+        return SdkSource::WriteImageData(number, count, buffer, offset, origin);
+    }
+    MemoryEntry* e = EntryAt(number);
+    if (e == nullptr) {
+        return kNoSuchEntry;
+    }
+    if (e->busyAnswers > 0) {
+        --e->busyAnswers;
+        return kBusy;
+    }
+    if (e->failWriteAfter >= 0 && e->written + count > uint64_t(e->failWriteAfter)) {
+        return e->failWriteStatus;
+    }
+    writes_.push_back({number, offset, count});
+    const uint64_t end = uint64_t{offset} + count;
+    if (end > e->bytes.size()) {
+        e->bytes.resize(static_cast<size_t>(end), 0);
+    }
+    if (count != 0) {
+        std::memcpy(e->bytes.data() + offset, buffer, count);
+    }
+    e->written += count;
+    return 0;
+}
+
+int32_t FakeSdkSource::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
+    if (!HasEntries()) {
+        return SdkSource::GetImageInfo(number, size, dosDate, dosTime);
+    }
+    if (infoFailure_ != 0) {
+        return infoFailure_;
+    }
+    const MemoryEntry* e = EntryAt(number);
+    if (e == nullptr) {
+        return kNoSuchEntry;
+    }
+    if (size != nullptr) *size = e->listedSize;
+    if (dosDate != nullptr) *dosDate = e->dosDate;
+    if (dosTime != nullptr) *dosTime = e->dosTime;
+    return 0;
+}
+
+int32_t FakeSdkSource::SetImageSize(int32_t number, uint32_t size) {
+    if (!HasEntries()) {
+        return SdkSource::SetImageSize(number, size);
+    }
+    MemoryEntry* e = EntryAt(number);
+    if (e == nullptr) {
+        return kNoSuchEntry;
+    }
+    e->listedSize = size;
+    sizesSet_.push_back(size);
+    return 0;
+}
+
+int32_t FakeSdkSource::SetImageKind(int32_t number, int32_t kind) {
+    if (!HasEntries()) {
+        return SdkSource::SetImageKind(number, kind);
+    }
+    MemoryEntry* e = EntryAt(number);
+    if (e == nullptr) {
+        return kNoSuchEntry;
+    }
+    e->kind = kind;
+    return 0;
+}
+
+std::unique_ptr<SdkCompanionList> FakeSdkSource::OpenCompanions(const char* extension, int32_t number) {
+    if (!HasEntries()) {
+        return SdkSource::OpenCompanions(extension, number);
+    }
+    const MemoryEntry* e = EntryAt(number);
+    if (noCompanions_ || e == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<FakeSoundList>(e->withSound);
+}
+
+int32_t FakeSdkSource::OpenEntryImage(int32_t number, const char* name, const SdkDriverSettings* settings,
+                                      SdkImage*& image, SdkSourceDescriptor* source,
+                                      SdkImageDescriptor* imageDescriptor) {
+    image = nullptr;
+    int32_t index = number;
+    if (number == -1 && name != nullptr) {
+        index = -1;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].name == name) {
+                index = static_cast<int32_t>(i);
+            }
+        }
+    }
+    const MemoryEntry* e = EntryAt(index);
+    if (e == nullptr) {
+        return kNoSuchEntry;
+    }
+    SdkImageFactory* factory = SdkImageFactory::Current();
+    if (factory == nullptr) {
+        return DC_STATUS_NOT_SUPPORTED;
+    }
+    SdkImageEntry record{};
+    std::strncpy(record.name, e->name.c_str(), sizeof record.name - 1);
+    record.size = e->listedSize;
+    record.kind = e->kind;
+    record.attributes = e->attributes;
+    return factory->CreateForFile(*this, index, e->kind, imageDescriptor, source != nullptr ? source->kind : 0,
+                                  settings, source, image, record);
+}
+
+int& FakeSdkSource::Destroyed() {
+    static int count = 0;
+    return count;
+}
+
+int FakeSdkSource::CallCount(const std::string& operation) const {
+    return static_cast<int>(std::count(calls_.begin(), calls_.end(), operation));
+}
+
+int32_t FakeSdkSource::Answer(const std::string& operation, const std::string& arguments) {
+    calls_.push_back(operation);
+    arguments_.push_back(operation + "(" + arguments + ")");
+    const auto scripted = statuses_.find(operation);
+    return scripted == statuses_.end() ? 0 : scripted->second;
+}
+
+bool FakeSdkSource::IsOpen() { return open_; }
+int32_t FakeSdkSource::MemorySize() { return memorySize_; }
+
+int32_t FakeSdkSource::FindCamera(SdkSourceDescriptor* descriptor) {
+    return Answer("FindCamera", std::to_string(descriptor->location.scsi.adapter) + "," +
+                                    std::to_string(descriptor->location.scsi.target));
+}
+
+int32_t FakeSdkSource::Open(SdkSourceDescriptor* descriptor) {
+    std::memcpy(Descriptor(), descriptor, sizeof *descriptor);
+    return Answer("Open");
+}
+
+int32_t FakeSdkSource::Close() { return Answer("Close"); }
+
+int32_t FakeSdkSource::OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings, SdkImage*& image,
+                                 SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor) {
+    const int32_t status = Answer("OpenImage", std::to_string(number) + "," + Text(name));
+    if (HasEntries()) {
+        return status != 0 ? status : OpenEntryImage(number, name, settings, image, source, imageDescriptor);
+    }
+    if (openImageGivesNothing_) {
+        image = nullptr;
+        return status;
+    }
+    auto created = std::make_unique<FakeSdkImage>(source);
+    for (const auto& [scripted, answer] : newImageStatuses_) {
+        created->Script(scripted, answer);
+    }
+    imageDescriptor->number = number + 1;
+    lastImage_ = created.get();
+    image = created.release();
+    return status;
+}
+
+int32_t FakeSdkSource::CloseImage(SdkImage* image) {
+    std::unique_ptr<SdkImage> closing(image);  // destroyed even when recording the call runs out of memory
+    if (image == lastImage_) {
+        lastImage_ = nullptr;
+    }
+    return Answer("CloseImage");
+}
+
+int32_t FakeSdkSource::GetStatus(SdkCameraStatus*) { return Answer("GetStatus"); }
+int32_t FakeSdkSource::GetConfig(SdkScsiConfig*) { return Answer("GetConfig"); }
+int32_t FakeSdkSource::SetConfig(const SdkScsiConfig*) { return Answer("SetConfig"); }
+int32_t FakeSdkSource::GetPropertyList(uint32_t*, void**) { return Answer("GetPropertyList"); }
+int32_t FakeSdkSource::GetProperty(int32_t id, uint32_t size, void*) {
+    return Answer("GetProperty", std::to_string(id) + "," + std::to_string(size));
+}
+int32_t FakeSdkSource::SetProperty(int32_t id, uint32_t size, const void*) {
+    return Answer("SetProperty", std::to_string(id) + "," + std::to_string(size));
+}
+int32_t FakeSdkSource::FindFirstProperty(SdkPropertyRecord*) { return Answer("FindFirstProperty"); }
+int32_t FakeSdkSource::FindNextProperty(SdkPropertyRecord*) { return Answer("FindNextProperty"); }
+int32_t FakeSdkSource::GetPropertyStructByName(SdkPropertyRecord*) { return Answer("GetPropertyStructByName"); }
+int32_t FakeSdkSource::GetFolderList(const char* path, uint32_t*, void**) {
+    return Answer("GetFolderList", Text(path));
+}
+int32_t FakeSdkSource::FindFirstFolder(const char* path, SdkFolderRecord*) {
+    return Answer("FindFirstFolder", Text(path));
+}
+int32_t FakeSdkSource::FindNextFolder(SdkFolderRecord*) { return Answer("FindNextFolder"); }
+int32_t FakeSdkSource::ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t value1, int32_t value2,
+                                    int32_t value3) {
+    return Answer("ModifyFolder", Text(path) + "," + Text(newName) + "," + std::to_string(mode) + "," +
+                                      std::to_string(value1) + "," + std::to_string(value2) + "," +
+                                      std::to_string(value3));
+}
+int32_t FakeSdkSource::TestCamera(int32_t reserved) { return Answer("TestCamera", std::to_string(reserved)); }
+int32_t FakeSdkSource::ResetCamera() { return Answer("ResetCamera"); }
+
+int32_t FakeSdkSource::PollImages(SdkPollRecord* record) {
+    record->words[0] = 3;
+    if (sizeAfterPoll_ >= 0) {
+        memorySize_ = sizeAfterPoll_;
+    }
+    return Answer("PollImages");
+}
+
+int32_t FakeSdkSource::FormatDisk(const DCProgressRecord* progress) {
+    return Answer("FormatDisk", progress != nullptr ? "progress" : "none");
+}
+int32_t FakeSdkSource::RecoverDisk() { return Answer("RecoverDisk"); }
+int32_t FakeSdkSource::CaptureImage() { return Answer("CaptureImage"); }
+int32_t FakeSdkSource::DeleteImage(int32_t number, const char* name) {
+    return Answer("DeleteImage", std::to_string(number) + "," + Text(name));
+}
+int32_t FakeSdkSource::CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
+                                         const DCProgressRecord* progress) {
+    return Answer("CopyImageToFolder", std::to_string(number) + "," + Text(destination) + "," + Text(name) + "," +
+                                           (withSound ? "sound" : "nosound") + "," +
+                                           (progress != nullptr ? "progress" : "none"));
+}
+int32_t FakeSdkSource::BackUpFileToFolder(SdkSourceDescriptor*, int32_t mode, const char* localPath) {
+    return Answer("BackUpFileToFolder", std::to_string(mode) + "," + Text(localPath));
+}
+
+int32_t FakeSdkSource::GetImageName(int32_t number, std::string& name) {
+    const int32_t status = Answer("GetImageName", std::to_string(number));
+    if (HasEntries()) {
+        const MemoryEntry* e = EntryAt(number);
+        if (e == nullptr) {
+            return kNoSuchEntry;
+        }
+        name = e->name;
+        return status;
+    }
+    name = imageName_;
+    return status;
+}
+
+int32_t FakeSdkSource::LoadFirmware(SdkSourceDescriptor*, const char* path, const DCProgressRecord* progress) {
+    return Answer("LoadFirmware", Text(path) + "," + (progress != nullptr ? "progress" : "none"));
+}
+int32_t FakeSdkSource::LoadImageFile(SdkSourceDescriptor*, const char* path, const DCProgressRecord* progress) {
+    return Answer("LoadImageFile", Text(path) + "," + (progress != nullptr ? "progress" : "none"));
+}
+
+int32_t FakeSdkSource::GetDeviceHandle(uint32_t* device) {
+    *device = device_;
+    return device_ != 0 ? 0 : DC_STATUS_NOT_SUPPORTED;
+}
+
+void FakeSdkSource::OnStatus(uint32_t value) {
+    statusValues_.push_back(value);
+    if (onStatusHook_ != nullptr) {
+        onStatusHook_(*this, value);
+    }
+}
+
+int32_t FakeSdkSource::RenameImage(int32_t number, const char* oldName, const char* newName, const void* reserved) {
+    return Answer("RenameImage", std::to_string(number) + "," + Text(oldName) + "," + Text(newName) + "," +
+                                     (reserved != nullptr ? "reserved" : "null"));
+}
+
+int32_t FakeSdkSource::FindImage(SdkSourceDescriptor*, int32_t* number, const char* name, SdkImageEntry* entry) {
+    const int32_t status = Answer("FindImage", std::to_string(*number) + "," + Text(name));
+    if (foundEntryHoldsImage_) {
+        entry->image = reinterpret_cast<SdkImage*>(entry);  // any non-null address
+    }
+    return status;
+}
