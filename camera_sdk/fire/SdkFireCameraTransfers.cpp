@@ -50,22 +50,22 @@ struct SdkFireCamera::Transfer {
     }
 };
 
-int32_t SdkFireCamera::BackUpFileToFolder(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath) {
+SdkStatus SdkFireCamera::BackUpFileToFolder(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath) {
     return RunTransfer(descriptor, mode, localPath, false, nullptr);
 }
 
-int32_t SdkFireCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const char* path,
-                                    const DCProgressRecord* progress) {
+SdkStatus SdkFireCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const char* path,
+                                      const DCProgressRecord* progress) {
     return RunTransfer(descriptor, 0, path, true, progress);
 }
 
-int32_t SdkFireCamera::LoadImageFile(SdkSourceDescriptor* descriptor, const char* path,
-                                     const DCProgressRecord* progress) {
+SdkStatus SdkFireCamera::LoadImageFile(SdkSourceDescriptor* descriptor, const char* path,
+                                       const DCProgressRecord* progress) {
     return RunTransfer(descriptor, 1, path, true, progress);
 }
 
-int32_t SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath, bool upload,
-                                   const DCProgressRecord* progress) {
+SdkStatus SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath, bool upload,
+                                     const DCProgressRecord* progress) {
     if (descriptor == nullptr) return sdk_status::kCameraNotRegistered;
     if (mode != 0 && mode != 1) return sdk_status::kBadTransferMode;
     Transfer transfer;
@@ -113,7 +113,7 @@ int32_t SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode
     return WaitForCameraBack(transfer);
 }
 
-int32_t SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
+SdkStatus SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
     uint32_t status =
         transfer.local.Open(transfer.localPath, transfer.upload ? SdkFile::kModeRead : SdkFile::kModeCreateNew);
     if (status != 0) return int32_t(status);
@@ -147,13 +147,13 @@ int32_t SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
         const int32_t written = WriteCameraFile(bytes.get() + offset, count, transfer.id, offset);
         if (written != 0) return written;
         // Nothing is committed until the camera takes the file: a cancel stops here.
-        if (!transfer.Step()) return 0;
+        if (!transfer.Step()) return sdk_status::kOk;
     }
     uint8_t data = 0;
     return Ready() == 0 ? manager_->Execute(device_, &data, 1, transfer.subCommand) : sdk_status::kNoMore;
 }
 
-int32_t SdkFireCamera::WaitForCameraBack(Transfer& transfer) {
+SdkStatus SdkFireCamera::WaitForCameraBack(Transfer& transfer) {
     if (!transfer.Step()) return sdk_status::kStoppedByClient;
     int32_t status = 0;
     for (uint32_t round = 0; round < kWaitRounds; ++round) {

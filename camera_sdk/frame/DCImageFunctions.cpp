@@ -15,7 +15,7 @@ enum class OperationStatus { Tested, Ignored };
 
 template <typename Operation>
 int32_t CallImage(SdkImageDescriptor* descriptor, OperationStatus use, Operation&& operation) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         const SdkImageLookup found = SdkFindImage(descriptor);
         if (found.status != 0) {
             return found.status;
@@ -32,7 +32,7 @@ int32_t CallImage(SdkImageDescriptor* descriptor, OperationStatus use, Operation
 template <typename Output, typename Operation>
 int32_t CallImageGetter(SdkImageDescriptor* descriptor, const Output* output, OperationStatus use,
                         Operation&& operation) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         const SdkImageLookup found = SdkFindImage(descriptor);
         if (found.status != 0) {
             return found.status;

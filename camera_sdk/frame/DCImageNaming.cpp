@@ -78,7 +78,7 @@ void RenameOpenImage(SdkImageDescriptor* descriptor, const char* newName) {
 }  // namespace
 
 int32_t DCGetImageName(SdkSourceDescriptor* source, int32_t number, char* buffer) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (buffer == nullptr) {
             return sdk_status::kNullOutput;
         }
@@ -100,7 +100,7 @@ int32_t DCGetImageName(SdkSourceDescriptor* source, int32_t number, char* buffer
 
 int32_t DCRenameImage(SdkSourceDescriptor* folder, SdkImageDescriptor* image, int32_t number, const char* name,
                       const char* newName, const void* reserved) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         const SdkSourceLookup found = FindRenameFolder(folder);
         if (found.status != 0) {
             return found.status;

@@ -18,7 +18,7 @@
 
 namespace {
 
-int32_t CheckImageSelection(int32_t number, const char* name) {
+SdkStatus CheckImageSelection(int32_t number, const char* name) {
     if (number == -1) {
         return name == nullptr ? sdk_status::kNoImageSelected : 0;
     }
@@ -27,8 +27,8 @@ int32_t CheckImageSelection(int32_t number, const char* name) {
 
 // Opens an image of a source and registers it. On failure nothing stays registered and
 // the image is destroyed.
-int32_t OpenAndRegisterImage(SdkSource& source, int32_t number, const char* name, SdkSourceDescriptor* sourceDescriptor,
-                             SdkImageDescriptor* imageDescriptor) {
+SdkStatus OpenAndRegisterImage(SdkSource& source, int32_t number, const char* name,
+                               SdkSourceDescriptor* sourceDescriptor, SdkImageDescriptor* imageDescriptor) {
     SdkImage* opened = nullptr;
     const int32_t sourceBefore = source.MemorySize();
     const int32_t status = source.OpenImage(number, name, SdkFrame::DriverState()->GetSettings(), opened,
@@ -92,8 +92,8 @@ void DestroySource(int32_t handle) {
 
 // Opens the file through its registered private source, then its image. countedSize
 // receives what the memory counter took for the source.
-int32_t OpenThroughFileSource(SdkSource& fileSource, const char* path, SdkImageDescriptor* image,
-                              int32_t& countedSize) {
+SdkStatus OpenThroughFileSource(SdkSource& fileSource, const char* path, SdkImageDescriptor* image,
+                                int32_t& countedSize) {
     SdkSourceDescriptor* own = fileSource.Descriptor();
     const int32_t openStatus = SdkSourceFactory::Current().openImageFile(fileSource, own, path, image);
     if (openStatus != 0) {
@@ -119,7 +119,7 @@ void DiscardFileSource(SdkSource& fileSource, int32_t sourceHandle, SdkImageDesc
 }  // namespace
 
 int32_t DCOpenImage(SdkSourceDescriptor* source, int32_t number, const char* name, SdkImageDescriptor* image) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (SdkFrame::DriverState() == nullptr || source == nullptr) {
             return sdk_status::kInvalid;
         }
@@ -145,7 +145,7 @@ int32_t DCOpenImage(SdkSourceDescriptor* source, int32_t number, const char* nam
 }
 
 int32_t DCOpenImageFile(const char* path, SdkImageDescriptor* image) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         SdkSourceTable* sources = SdkFrame::Sources();
         if (SdkFrame::DriverState() == nullptr || sources == nullptr || SdkFrame::Images() == nullptr) {
             return sdk_status::kInvalid;

@@ -61,7 +61,7 @@ void UnregisterAndDestroy(int32_t handle) {
 }  // namespace
 
 int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (descriptor == nullptr || SdkFrame::Sources() == nullptr) {
             return sdk_status::kInvalid;
         }
@@ -92,7 +92,7 @@ int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
 }
 
 int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* folder) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (camera == nullptr) {
             return sdk_status::kInvalid;
         }
@@ -147,12 +147,12 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
         folder->kind = camera->kind;
         folder->family = camera->family;
         folder->modelId = camera->modelId;
-        return 0;
+        return sdk_status::kOk;
     });
 }
 
 int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         SdkSourceTable* sources = SdkFrame::Sources();
         if (sources == nullptr) {
             return sdk_status::kInvalid;
@@ -180,6 +180,6 @@ int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
         UnregisterAndDestroy(handle);
         SdkFrame::SubtractMemory(size, false);
         std::memset(descriptor, 0, sizeof *descriptor);
-        return 0;
+        return sdk_status::kOk;
     });
 }

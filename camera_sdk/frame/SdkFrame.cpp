@@ -168,7 +168,7 @@ bool CreateFireManager(int32_t& code) {
 }
 
 // Steps 2 on of the first open: the driver state, the tables and the manager.
-int32_t OpenFirst(uint32_t flags) {
+SdkStatus OpenFirst(uint32_t flags) {
     FrameState& state = State();
     state.driverState.reset(new (std::nothrow) SdkDriverState());
     if (!state.driverState) {
@@ -211,9 +211,9 @@ SdkSourceTable* Sources() { return State().sources.get(); }
 SdkImageTable* Images() { return State().images.get(); }
 SdkFireManager* FireManager() { return State().fireManager.get(); }
 
-int32_t EnsureFireManager() {
+SdkStatus EnsureFireManager() {
     if (State().fireManager) {
-        return 0;
+        return sdk_status::kOk;
     }
     int32_t code = 0;
     return CreateFireManager(code) && code == 0 ? 0 : sdk_status::kNoFireManager;
@@ -269,11 +269,11 @@ void SubtractMemory(int64_t bytes, bool floorAtZero) {
     state.memoryCounter = ClampToCounter(value);
 }
 
-int32_t Open(uint32_t flags) {
+SdkStatus Open(uint32_t flags) {
     FrameState& state = State();
     if (state.openCount != 0) {
         ++state.openCount;
-        return 0;
+        return sdk_status::kOk;
     }
     // A failed open may have left its driver state behind.
     ReleaseTables();
@@ -287,11 +287,11 @@ int32_t Open(uint32_t flags) {
     }
 }
 
-int32_t Close() {
+SdkStatus Close() {
     FrameState& state = State();
     if (state.openCount >= 2) {
         --state.openCount;
-        return 0;
+        return sdk_status::kOk;
     }
     state.openCount = 0;
     if (!state.driverState) {
@@ -302,12 +302,12 @@ int32_t Close() {
     ReleaseManager();
     ReleaseTables();
     ReleaseDriverState();
-    return 0;
+    return sdk_status::kOk;
 }
 
 }  // namespace SdkFrame
 
-int32_t SdkRequireFireManager() {
+SdkStatus SdkRequireFireManager() {
     if (SdkFrame::OpenCount() == 0) {
         return sdk_status::kSdkNotOpen;
     }

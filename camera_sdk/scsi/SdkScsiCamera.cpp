@@ -95,7 +95,7 @@ int32_t SdkScsiCamera::WriteSectors(uint32_t first, int32_t count, int16_t size,
     return WriteBlocks(first, count, size, buffer);
 }
 
-int32_t SdkScsiCamera::VerifySectors(uint32_t first, int32_t count, uint32_t* failing) {
+SdkStatus SdkScsiCamera::VerifySectors(uint32_t first, int32_t count, uint32_t* failing) {
     const int32_t status = VerifyBlocks(first, count, failing);
     return status == sdk_status::kMediumError ? 0 : status;
 }
@@ -117,7 +117,7 @@ void SdkScsiCamera::NoteEvents(const StatusRecord& record) {
     if ((record[3] & kCardChanged) != 0) cardRefreshPending_ = true;
 }
 
-int32_t SdkScsiCamera::Query(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, StatusRecord* record) {
+SdkStatus SdkScsiCamera::Query(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, StatusRecord* record) {
     record->fill(0);
     const uint8_t selector[4] = {b0, b1, b2, b3};
     const int32_t status = VendorTaggedRead(selector, kStatusBytes, record->data());
@@ -125,13 +125,13 @@ int32_t SdkScsiCamera::Query(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, Sta
     return status;
 }
 
-int32_t SdkScsiCamera::WaitReady(uint8_t b0, uint8_t b3, StatusRecord* record) {
+SdkStatus SdkScsiCamera::WaitReady(uint8_t b0, uint8_t b3, StatusRecord* record) {
     const bool wantsAccess = (b0 & 1) != 0;
     int32_t status = 0;
     for (uint32_t attempt = 0; attempt < kAccessTries; ++attempt) {
         if (attempt != 0) BusyWaitMs(kAccessPauseMs);
         status = Query(b0, 0, OptionByte(), b3, record);
-        if (status == 0 && (!wantsAccess || ((*record)[1] & kAccessGranted) != 0)) return 0;
+        if (status == 0 && (!wantsAccess || ((*record)[1] & kAccessGranted) != 0)) return sdk_status::kOk;
         if (SdkScsiTransport::LeftTheBus(status)) return status;
     }
     return status != 0 ? status : sdk_status::kNoHostAccess;
@@ -194,7 +194,7 @@ void SdkScsiCamera::FillDescriptor(SdkSourceDescriptor* descriptor) {
     descriptor->location.path[52] = '\0';
 }
 
-int32_t SdkScsiCamera::FindCamera(SdkSourceDescriptor* descriptor) {
+SdkStatus SdkScsiCamera::FindCamera(SdkSourceDescriptor* descriptor) {
     if (descriptor == nullptr) return sdk_status::kInvalid;
     const uint8_t firstAdapter = descriptor->location.scsi.adapter;
     const uint8_t firstTarget = descriptor->location.scsi.target;
@@ -210,14 +210,14 @@ int32_t SdkScsiCamera::FindCamera(SdkSourceDescriptor* descriptor) {
             descriptor->modelId = modelId_;
             if (found) {
                 FillDescriptor(descriptor);
-                return 0;
+                return sdk_status::kOk;
             }
         }
     }
     return sdk_status::kNoScsiCamera;
 }
 
-int32_t SdkScsiCamera::Open(SdkSourceDescriptor* descriptor) {
+SdkStatus SdkScsiCamera::Open(SdkSourceDescriptor* descriptor) {
     if (descriptor == nullptr) return sdk_status::kInvalid;
     *Descriptor() = *descriptor;
     family_ = descriptor->family;
@@ -293,7 +293,7 @@ void SdkScsiCamera::RefreshCard() {
     EndAccess();
 }
 
-int32_t SdkScsiCamera::RefreshStatus() {
+SdkStatus SdkScsiCamera::RefreshStatus() {
     StatusRecord record{};
     const int32_t status = WaitReady(0, 0, &record);
     if (status != 0) return status;
@@ -336,7 +336,7 @@ int32_t SdkScsiCamera::RefreshStatus() {
     if (memory == 0) poll_.words[kFirstMemory] = -1;
     poll_.words[kFirstCard] = poll_.words[kCardFiles] >= 1 ? 0 : -1;
     EndAccess();
-    return 0;
+    return sdk_status::kOk;
 }
 
 bool SdkScsiCamera::ListChanged(const SdkGlobalArray& oldList, const SdkGlobalArray& newList) const {
@@ -352,7 +352,7 @@ bool SdkScsiCamera::ListChanged(const SdkGlobalArray& oldList, const SdkGlobalAr
     return false;
 }
 
-int32_t SdkScsiCamera::PollImages(SdkPollRecord* record) {
+SdkStatus SdkScsiCamera::PollImages(SdkPollRecord* record) {
     poll_.words[kChanged] = 0;
     poll_.words[kExchanged] = 0;
     poll_.words[kFull] = 0;
@@ -388,7 +388,7 @@ int32_t SdkScsiCamera::PollImages(SdkPollRecord* record) {
     return status;
 }
 
-int32_t SdkScsiCamera::GetStatus(SdkCameraStatus* status) {
+SdkStatus SdkScsiCamera::GetStatus(SdkCameraStatus* status) {
     if (status == nullptr) return sdk_status::kInvalid;
     SdkPollRecord scratch{};
     const int32_t polled = PollImages(&scratch);
@@ -406,7 +406,7 @@ int32_t SdkScsiCamera::GetStatus(SdkCameraStatus* status) {
 
 // --- the image list ----------------------------------------------------------------------
 
-int32_t SdkScsiCamera::ListCardFiles(const char* extension, int32_t kind, SdkGlobalArray* list) {
+SdkStatus SdkScsiCamera::ListCardFiles(const char* extension, int32_t kind, SdkGlobalArray* list) {
     uint16_t count = 0;
     const int32_t status = Volume()->CountEntries(extension, &count);
     if (status != 0) return status;
@@ -423,7 +423,7 @@ int32_t SdkScsiCamera::ListCardFiles(const char* extension, int32_t kind, SdkGlo
         }
         if (!AppendImageEntry(*list, entry)) return sdk_status::kListNotMade;
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
 void SdkScsiCamera::ListMemoryImages(SdkGlobalArray* list) {
@@ -435,13 +435,13 @@ void SdkScsiCamera::ListMemoryImages(SdkGlobalArray* list) {
     }
 }
 
-int32_t SdkScsiCamera::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
+SdkStatus SdkScsiCamera::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
     if (list == nullptr) return sdk_status::kListNotMade;
     // The card's own errors show in the poll record, not here.
     if (Volume() != nullptr && poll_.words[kMounted] == 1) ListCardFiles(extension, kind, list);
     if (kind == SdkImageEntry::kKindTif && BeginsTif(extension) && poll_.words[kMemoryCount] > 0)
         ListMemoryImages(list);
-    return 0;
+    return sdk_status::kOk;
 }
 
 bool SdkScsiCamera::AnyImageOpen() const {
@@ -453,14 +453,14 @@ bool SdkScsiCamera::AnyImageOpen() const {
     return false;
 }
 
-int32_t SdkScsiCamera::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
+SdkStatus SdkScsiCamera::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
     if (entry.found == kCardFileWord) {
         if (size != nullptr) *size = entry.size;
         if (dosDate != nullptr) *dosDate = entry.creationDate;
         if (dosTime != nullptr) *dosTime = entry.creationTime;
-        return 0;
+        return sdk_status::kOk;
     }
     StatusRecord record{};
     int32_t status = Query(2, 0, OptionByte(), 0, &record);
@@ -472,13 +472,13 @@ int32_t SdkScsiCamera::GetImageInfo(int32_t number, uint32_t* size, uint16_t* do
     if (size != nullptr) *size = geometry.fileSize;
     if (dosDate != nullptr) *dosDate = 0;
     if (dosTime != nullptr) *dosTime = 0;
-    return 0;
+    return sdk_status::kOk;
 }
 
 // --- reads and writes --------------------------------------------------------------------
 
-int32_t SdkScsiCamera::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t, uint32_t offset,
-                                      int32_t) {
+SdkStatus SdkScsiCamera::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t, uint32_t offset,
+                                        int32_t) {
     StatusRecord record{};
     int32_t status = WaitReady(1, 0, &record);
     if (status != 0) return status;
@@ -491,7 +491,8 @@ int32_t SdkScsiCamera::ReadFileByName(const char* name, uint32_t count, void* bu
     return status;
 }
 
-int32_t SdkScsiCamera::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset, int32_t) {
+SdkStatus SdkScsiCamera::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset,
+                                       int32_t) {
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
     StatusRecord record{};
@@ -506,7 +507,8 @@ int32_t SdkScsiCamera::ReadImageData(int32_t number, uint32_t count, void* buffe
     return status;
 }
 
-int32_t SdkScsiCamera::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset, int32_t) {
+SdkStatus SdkScsiCamera::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
+                                         int32_t) {
     StatusRecord record{};
     int32_t status = WaitReady(1, 0, &record);
     if (status != 0) return status;
@@ -515,7 +517,7 @@ int32_t SdkScsiCamera::WriteFileByName(const char* name, uint32_t count, const v
     return status;
 }
 
-int32_t SdkScsiCamera::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset, int32_t) {
+SdkStatus SdkScsiCamera::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset, int32_t) {
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
     StatusRecord record{};
