@@ -33,7 +33,7 @@ SdkStatus SdkColorImage::SetColorProfile(const char* path, int32_t slot, int32_t
     if (!manager) return sdk_status::kColorNotOpen;
     uint32_t id = 0;
     int32_t libraryStatus = 0;
-    int32_t status = manager->LoadProfile(path, slot, variant, record, header, &id, &libraryStatus);
+    SdkStatus status = manager->LoadProfile(path, slot, variant, record, header, &id, &libraryStatus);
     colour.lastStatus = libraryStatus;
     if (status != sdk_status::kOk) return status;
     colour.ids[slot] = id;

@@ -51,7 +51,7 @@ SdkStatus SdkColorManager::Open(uint32_t* context, int32_t* libraryStatus) {
     if (IsOpen()) return sdk_status::kColorAlreadyOpen;
     SdkColorManager* manager = Instance();
     if (!manager) return sdk_status::kColorInitFailed;
-    int32_t status = manager->library_.Load(SdkColorLibrary::kFileName);
+    SdkStatus status = manager->library_.Load(SdkColorLibrary::kFileName);
     uint32_t created = 0;
     if (status == sdk_status::kOk) {
         int32_t library = manager->library_.Procs().SpInitialize(&created, nullptr, nullptr);
@@ -71,7 +71,7 @@ SdkStatus SdkColorManager::Open(uint32_t* context, int32_t* libraryStatus) {
 
 SdkStatus SdkColorManager::Close(uint32_t context, int32_t* libraryStatus) {
     if (!IsOpen()) return sdk_status::kColorNotOpen;
-    int32_t result = context == s_context ? sdk_status::kOk : sdk_status::kColorWrongContext;
+    SdkStatus result = context == s_context ? sdk_status::kOk : sdk_status::kColorWrongContext;
     SdkColorManager* manager = s_manager;
     if (!manager) {
         s_context = 0;
@@ -81,7 +81,7 @@ SdkStatus SdkColorManager::Close(uint32_t context, int32_t* libraryStatus) {
     int32_t library = manager->library_.Procs().SpTerminate(&s_context);
     if (libraryStatus) *libraryStatus = library;
     s_context = 0;
-    int32_t unload = manager->library_.Unload();
+    SdkStatus unload = manager->library_.Unload();
     delete manager;
     s_manager = nullptr;
     return result != sdk_status::kOk ? result : unload;
@@ -114,7 +114,7 @@ SdkStatus SdkColorManager::LoadTransform(SdkColorTransform& object, int32_t* lib
         return sdk_status::kColorLoadProfileFailed;
     }
     int32_t direction = object.kind == 3 ? 1 : 2;
-    int32_t result = sdk_status::kOk;
+    SdkStatus result = sdk_status::kOk;
     status = lib.SpXformGet(profile, object.variant, direction, &object.transform);
     if (status != 0) {
         *libraryStatus = status;
@@ -172,7 +172,7 @@ SdkStatus SdkColorManager::LoadProfile(const char* path, int32_t kind, int32_t v
     if (!found) {
         std::unique_ptr<SdkColorTransform> object(new (std::nothrow) SdkColorTransform(this, s_context, kind));
         if (!object) return sdk_status::kColorNoMemory;
-        int32_t status = LoadNewProfile(*object, path, variant, libraryStatus);
+        SdkStatus status = LoadNewProfile(*object, path, variant, libraryStatus);
         if (status != sdk_status::kOk) {
             FreeTransform(*object);
             return status;
@@ -276,7 +276,7 @@ SdkStatus SdkColorManager::PrepareImageTransform(SdkImageColorRecord* image) {
     }
     int32_t libraryStatus = 0;
     SdkColorTransform* input = Find(image->ids[3]);
-    int32_t status = EnsureLoaded(input, &libraryStatus);
+    SdkStatus status = EnsureLoaded(input, &libraryStatus);
     if (libraryStatus) image->lastStatus = libraryStatus;
     if (status != sdk_status::kOk) return sdk_status::kColorInputProfileMissing;
     if (image->mode == 4) {

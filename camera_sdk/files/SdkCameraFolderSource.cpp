@@ -97,7 +97,7 @@ SdkStatus SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
     SdkFileSystemSource::Close();
     std::unique_ptr<SdkGlobalArray> list = NewEntryList();
     if (!list) return sdk_status::kNoImageList;
-    const int32_t status = ListImageFiles(list.get());
+    const SdkStatus status = ListImageFiles(list.get());
     SetList(std::move(list));
     if (status != 0) return status;
     if (!counted_) camera_->AddOpenFolder();
@@ -122,7 +122,7 @@ SdkStatus SdkCameraFolderSource::ListImages(const char* extension, int32_t kind,
     if (list == nullptr) return sdk_status::kNullList;
     if (camera_ == nullptr) return sdk_status::kInvalid;
     std::vector<uint8_t> records;
-    const int32_t status = camera_->ReadDirectory(folderName_, &records);
+    const SdkStatus status = camera_->ReadDirectory(folderName_, &records);
     if (status == sdk_status::kEndOfList) return sdk_status::kOk;
     if (status != 0) return status;
     const std::string wanted = std::string(extension).substr(0, 3);
@@ -148,7 +148,7 @@ SdkStatus SdkCameraFolderSource::PollImages(SdkPollRecord* record) {
     if (record == nullptr) return sdk_status::kNullPoll;
     if (camera_ == nullptr) return sdk_status::kInvalid;
     SdkPollRecord cameraRecord{};
-    const int32_t cameraStatus = camera_->PollImages(&cameraRecord);
+    const SdkStatus cameraStatus = camera_->PollImages(&cameraRecord);
     if (!refresh_ && !firstPoll_) {
         *record = cameraRecord;
         record->words[0] = ImageCount();
@@ -157,7 +157,7 @@ SdkStatus SdkCameraFolderSource::PollImages(SdkPollRecord* record) {
     refresh_ = false;
     firstPoll_ = false;
     std::memset(record, 0, sizeof *record);
-    const int32_t listed = SdkFileSystemSource::PollImages(record);
+    const SdkStatus listed = SdkFileSystemSource::PollImages(record);
     if (listed != 0) refresh_ = true;
     for (const int word : {1, 6, 7, 8, 9}) record->words[word] = cameraRecord.words[word];
     return listed != 0 ? listed : cameraStatus;
@@ -166,7 +166,7 @@ SdkStatus SdkCameraFolderSource::PollImages(SdkPollRecord* record) {
 SdkStatus SdkCameraFolderSource::ReadCameraBytes(const std::string& name, uint32_t count, void* buffer, uint32_t offset,
                                                  uint32_t size) {
     CameraFile file(*camera_);
-    const int32_t status = file.Open(CameraPathOf(name));
+    const SdkStatus status = file.Open(CameraPathOf(name));
     if (status != 0) return status;
     // Reads past the end of the file see zeros, as reads of a file on the computer leave
     // what they did not fill: the image layer reads a fixed header size of any file.
@@ -178,7 +178,7 @@ SdkStatus SdkCameraFolderSource::ReadCameraBytes(const std::string& name, uint32
 SdkStatus SdkCameraFolderSource::WriteCameraBytes(const std::string& name, uint32_t count, const void* buffer,
                                                   uint32_t offset) {
     CameraFile file(*camera_);
-    const int32_t status = file.Open(CameraPathOf(name));
+    const SdkStatus status = file.Open(CameraPathOf(name));
     if (status != 0) return status;
     return count == 0 ? 0 : camera_->WriteCameraFile(buffer, count, file.Id(), offset);
 }
@@ -190,7 +190,7 @@ SdkStatus SdkCameraFolderSource::ReadFileByName(const char* name, uint32_t count
     if (!IsPlainName(name)) return sdk_status::kBadEntryName;
     if (camera_ == nullptr) return sdk_status::kInvalid;
     CameraFile file(*camera_);
-    const int32_t status = file.Open(CameraPathOf(name));
+    const SdkStatus status = file.Open(CameraPathOf(name));
     if (status != 0 || count == 0) return status;
     return camera_->ReadCameraFile(buffer, count, file.Id(), offset);
 }
@@ -226,7 +226,7 @@ SdkStatus SdkCameraFolderSource::WriteImageData(int32_t number, uint32_t count, 
 SdkStatus SdkCameraFolderSource::DeleteNamedFile(const std::string& folder, const std::string& name) {
     if (camera_ == nullptr) return sdk_status::kInvalid;
     const std::string base = camera_->StoragePrefix() + folder + "\\";
-    const int32_t status = camera_->DeleteCameraFile((base + name).c_str());
+    const SdkStatus status = camera_->DeleteCameraFile((base + name).c_str());
     // The companion in "resource.frk" goes too, also when the file had gone already; an image
     // without one is fine.
     if (status == 0 || IsMissingFile(status)) camera_->DeleteCameraFile((base + "resource.frk\\" + name).c_str());
@@ -249,7 +249,7 @@ SdkStatus SdkCameraFolderSource::RenameImage(int32_t number, const char* oldName
     if (oldName != nullptr) {
         old = oldName;
     } else {
-        const int32_t status = GetImageName(number, old);
+        const SdkStatus status = GetImageName(number, old);
         if (status != 0) return status;
         if (old.empty()) return sdk_status::kInvalid;
     }
@@ -265,7 +265,7 @@ SdkStatus SdkCameraFolderSource::RenameImage(int32_t number, const char* oldName
     } else if (oldHas != newHas) {
         return sdk_status::kExtensionChanged;
     }
-    const int32_t status = camera_->ModifyFolder(path.c_str(), newName, kRenameMode, 0, 0, 0);
+    const SdkStatus status = camera_->ModifyFolder(path.c_str(), newName, kRenameMode, 0, 0, 0);
     if (status != 0) return status;
     refresh_ = true;
     SdkPollRecord scratch{};

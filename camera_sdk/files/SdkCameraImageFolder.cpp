@@ -86,7 +86,7 @@ bool SdkCameraImageFolder::NameMatches(const std::string& soundName, const std::
 SdkStatus SdkCameraImageFolder::ReadKeys(Keys* keys) const {
     uint32_t size = 0;
     uint16_t date = 0, time = 0;
-    int32_t status = source_->GetImageInfo(imageIndex_, &size, &date, &time);
+    SdkStatus status = source_->GetImageInfo(imageIndex_, &size, &date, &time);
     if (status != 0) return status;
     keys->current = CreationKey(date, time);
     status = source_->GetImageInfo(imageIndex_ + 1, &size, &date, &time);
@@ -135,7 +135,7 @@ SdkStatus SdkCameraImageFolder::Build() {
     std::unique_ptr<SdkGlobalArray> sounds = SdkFileSystemSource::NewEntryList();
     if (!sounds) return sdk_status::kNoImageList;
     Keys keys;
-    int32_t status = ReadKeys(&keys);
+    SdkStatus status = ReadKeys(&keys);
     if (status != 0) return status;
     status = source_->ListImages("WAV", SdkImageEntry::kKindWav, sounds.get());
     if (status == platform::kErrorFileNotFound) return sdk_status::kOk;  // a folder without sound files
@@ -168,7 +168,7 @@ SdkStatus SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_
     SdkStatus status = file.Open(target, SdkFile::kModeCreateNew);
     if (status != 0) return int32_t(status);  // an existing file stays as it is
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[record.size == 0 ? 1 : record.size]);
-    int32_t result = data ? 0 : sdk_status::kListNotMade;
+    SdkStatus result = data ? 0 : sdk_status::kListNotMade;
     if (result == 0) result = source_->ReadFileByName(record.name, record.size, data.get(), position, 0, 0);
     if (result == 0) result = int32_t(file.Write(data.get(), record.size));
     if (result == 0) result = int32_t(file.Flush());
@@ -188,7 +188,7 @@ SdkStatus SdkCameraImageFolder::DownloadAll(const std::string& folder, const std
         SdkSoundRecord record{};
         Record(index, &record);
         const std::string target = prefix + TargetName(picture, index, record.name);
-        const int32_t status = DownloadOne(record, index + 1, target);
+        const SdkStatus status = DownloadOne(record, index + 1, target);
         if (status != 0) {
             for (const std::string& done : written) SdkFile::DeleteFile(done, "");
             return status;

@@ -142,7 +142,7 @@ SdkStatus SdkFileSource::PlanCopy(int32_t number, const char* destination, const
     // A file another writer still holds is not copied half-written.
     if (platform::IsOpenForWriting(plan->source)) return platform::kErrorSharingViolation;
     if (withSound) {
-        const int32_t listed = OpenWholeSoundFolder(position - 1, &plan->sounds);
+        const SdkStatus listed = OpenWholeSoundFolder(position - 1, &plan->sounds);
         if (listed != 0) return listed;
         for (int32_t index = 0; index < plan->sounds->GetCount(); ++index) {
             SdkSoundRecord record{};
@@ -167,7 +167,7 @@ SdkStatus SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgress
     if (status != 0) return int32_t(status);  // never touches a file that was there before
     const auto chunk = uint32_t(std::min<uint64_t>(size, kHostChunkBytes));
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
-    int32_t result = buffer ? 0 : sdk_status::kNoImageList;
+    SdkStatus result = buffer ? 0 : sdk_status::kNoImageList;
     if (result == 0) {
         progress.callback(DC_PROGRESS_START, 0, 0, progress.user);
         *started = true;
@@ -231,7 +231,7 @@ SdkStatus SdkFileSource::CopyImageToFolder(int32_t number, const char* destinati
                                            const DCProgressRecord* progress) {
     const bool reporting = progress != nullptr && progress->callback != nullptr;
     CopyPlan plan;
-    int32_t status = PlanCopy(number, destination, name, withSound, &plan);
+    SdkStatus status = PlanCopy(number, destination, name, withSound, &plan);
     if (status != 0) return status;
     SetCopyMode();
     uint64_t done = plan.imageBytes;

@@ -113,8 +113,8 @@ SdkStatus SdkFileSystemSource::Open(SdkSourceDescriptor* descriptor) {
 }
 
 SdkStatus SdkFileSystemSource::ListImageFiles(SdkGlobalArray* list) {
-    const int32_t tif = ListImages("tif", SdkImageEntry::kKindTif, list);
-    const int32_t jpg = ListImages("jpg", SdkImageEntry::kKindJpg, list);
+    const SdkStatus tif = ListImages("tif", SdkImageEntry::kKindTif, list);
+    const SdkStatus jpg = ListImages("jpg", SdkImageEntry::kKindJpg, list);
     const int32_t status = CombineListResults(tif, jpg);
     if (status != 0) return status;
     return SortImageList(list);
@@ -169,13 +169,13 @@ SdkStatus SdkFileSystemSource::OpenImage(int32_t number, const char* name, const
     if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
     int32_t index = number;
-    const int32_t found = FindImage(source, &index, name, &entry);
+    const SdkStatus found = FindImage(source, &index, name, &entry);
     if (found != 0) return found;
     SdkImageFactory* factory = SdkImageFactory::Current();
     if (factory == nullptr) return sdk_status::kNotSupported;
     const uint32_t cameraKind = source != nullptr ? source->kind : 0;
     SdkImage* created = nullptr;
-    const int32_t status =
+    const SdkStatus status =
         factory->CreateForFile(*this, index, entry.kind, imageDescriptor, cameraKind, settings, source, created, entry);
     // The factory may have changed the entry (its kind, a file kept open): read it again.
     FetchEntry(index, &entry);
@@ -313,8 +313,8 @@ SdkStatus SdkFileSystemSource::PollImages(SdkPollRecord* record) {
     if (record != nullptr) *record = poll_;
     std::unique_ptr<SdkGlobalArray> fresh = NewEntryList();
     if (!fresh) return sdk_status::kNoImageList;
-    const int32_t tif = ListImages("tif", SdkImageEntry::kKindTif, fresh.get());
-    const int32_t jpg = ListImages("jpg", SdkImageEntry::kKindJpg, fresh.get());
+    const SdkStatus tif = ListImages("tif", SdkImageEntry::kKindTif, fresh.get());
+    const SdkStatus jpg = ListImages("jpg", SdkImageEntry::kKindJpg, fresh.get());
     const int32_t listed = CombineListResults(tif, jpg);
     if (listed != 0) {
         // Open images keep their entries until they are closed.
@@ -323,7 +323,7 @@ SdkStatus SdkFileSystemSource::PollImages(SdkPollRecord* record) {
         return listed;
     }
     SortImageList(fresh.get());
-    const int32_t carried = CarryOverOpenImages(fresh.get());
+    const SdkStatus carried = CarryOverOpenImages(fresh.get());
     if (carried != 0) return carried;
     poll_.words[6] = ListsDiffer(*list_, *fresh) ? 1 : 0;
     list_ = std::move(fresh);
@@ -370,7 +370,7 @@ SdkStatus SdkFileSystemSource::DeleteAskingTwice(const std::function<int32_t()>&
 }
 
 SdkStatus SdkFileSystemSource::OpenWholeSoundFolder(int32_t number, std::unique_ptr<SdkCameraImageFolder>* sounds) {
-    int32_t status = sdk_status::kNoImageList;
+    SdkStatus status = sdk_status::kNoImageList;
     // One busy or dropped answer of a camera must not cost a picture its sounds: the list is
     // built again, and a list that cannot be built whole is an error.
     for (int32_t attempt = 0; attempt < kSoundListAttempts; ++attempt) {
@@ -397,7 +397,7 @@ SdkStatus SdkFileSystemSource::SoundsToDelete(int32_t number, const std::string&
                                               std::vector<std::string>* names) {
     names->clear();
     std::unique_ptr<SdkCameraImageFolder> sounds;
-    const int32_t status = OpenWholeSoundFolder(number, &sounds);
+    const SdkStatus status = OpenWholeSoundFolder(number, &sounds);
     if (status != 0) return status;
     const auto copied = copiedSounds_.find(image);
     for (int32_t index = 0; index < sounds->GetCount(); ++index) {
@@ -416,7 +416,7 @@ SdkStatus SdkFileSystemSource::SoundsToDelete(int32_t number, const std::string&
 
 SdkStatus SdkFileSystemSource::DeleteCompanionFiles(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-        const int32_t status = DeleteAskingTwice([&] { return DeleteCompanionFile(name); });
+        const SdkStatus status = DeleteAskingTwice([&] { return DeleteCompanionFile(name); });
         if (status != 0 && !IsMissingFile(status)) return status;
     }
     return sdk_status::kOk;
@@ -431,7 +431,7 @@ SdkStatus SdkFileSystemSource::DeleteOne(int32_t position) {
     // without its image, to be taken for a note of another image. An image whose sound could
     // not go stays, with that sound.
     std::vector<std::string> sounds;
-    int32_t status = SoundsToDelete(position - 1, name, &sounds);
+    SdkStatus status = SoundsToDelete(position - 1, name, &sounds);
     if (status == 0) status = DeleteCompanionFiles(sounds);
     if (status != 0) return status;
     status = DeleteAskingTwice([&] { return DeleteNamedFile(folder_, name); });
@@ -452,7 +452,7 @@ SdkStatus SdkFileSystemSource::DeleteImage(int32_t number, const char* name) {
     if (number == -1 && name != nullptr) return DeleteByName(name);
     if (number == -1) {
         for (int32_t position = list_->Count(); position >= 1; --position) {
-            const int32_t status = DeleteOne(position);
+            const SdkStatus status = DeleteOne(position);
             if (status != 0) return status;
         }
         return sdk_status::kOk;
@@ -650,10 +650,10 @@ SdkStatus SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destina
     copy->target =
         (separated || copy->targetFolder.empty() ? copy->targetFolder : copy->targetFolder + "/") + targetName;
     if (copy->target.size() > SdkFile::kMaxPathLength) return platform::kErrorFilenameExcedRange;
-    const int32_t info = GetImageInfo(copy->index, &copy->size, &copy->date, &copy->time);
+    const SdkStatus info = GetImageInfo(copy->index, &copy->size, &copy->date, &copy->time);
     if (info != 0) return info;
     if (withSound) {
-        const int32_t listed = OpenWholeSoundFolder(copy->index, &copy->sounds);
+        const SdkStatus listed = OpenWholeSoundFolder(copy->index, &copy->sounds);
         if (listed != 0) return listed;
         for (int32_t index = 0; index < copy->sounds->GetCount(); ++index) {
             SdkSoundRecord record{};
@@ -677,7 +677,7 @@ SdkStatus SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecor
     uint64_t done = 0;
     while (done < copy.size) {
         const auto count = uint32_t(std::min<uint64_t>(chunk, copy.size - done));
-        int32_t status = ReadImageData(copy.index, count, buffer.get(), 0, uint32_t(done), SdkFile::kFromStart);
+        SdkStatus status = ReadImageData(copy.index, count, buffer.get(), 0, uint32_t(done), SdkFile::kFromStart);
         if (status == 0 && !copy.toNull) status = int32_t(copy.file.Write(buffer.get(), count));
         if (status != 0) return status;
         done += count;
@@ -694,7 +694,7 @@ SdkStatus SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* des
                                                  bool withSound, const DCProgressRecord* progress) {
     const DCProgressRecord* reporting = progress != nullptr && progress->callback != nullptr ? progress : nullptr;
     ChunkCopy copy;
-    int32_t status = PlanChunkCopy(number, destination, name, withSound, &copy);
+    SdkStatus status = PlanChunkCopy(number, destination, name, withSound, &copy);
     if (status != 0) return status;
     copyMode_ = true;
     noCache_ = !copy.wasOpen;

@@ -29,8 +29,8 @@ SdkStatus SdkImageFileSource::OpenFile(SdkSourceDescriptor* descriptor, const ch
     Descriptor()->type = DC_DESCRIPTOR_IMAGE_FILE;
     SetFolder(folder);
     SdkImageEntry entry{};
-    const int32_t filled = name.empty() ? int32_t(platform::kErrorFileNotFound)
-                                        : FillEntryFromFile(folder, name, SdkImageEntry::kKindTif, &entry);
+    const SdkStatus filled = name.empty() ? int32_t(platform::kErrorFileNotFound)
+                                          : FillEntryFromFile(folder, name, SdkImageEntry::kKindTif, &entry);
     entry.found = 1;
     SetList(NewEntryList());
     if (List() == nullptr) return sdk_status::kNoImageList;

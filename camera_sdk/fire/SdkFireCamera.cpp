@@ -101,7 +101,7 @@ SdkStatus SdkFireCamera::FindCamera(SdkSourceDescriptor* descriptor) {
     descriptor->family = kSdkFamilyUnknown;
     descriptor->modelId = 0;
     for (int round = 0; round < 2; ++round) {
-        const int32_t status = Ready();
+        const SdkStatus status = Ready();
         if (status != 0) return status;
     }
     const int32_t count = manager_->CountCameras();
@@ -118,7 +118,7 @@ SdkStatus SdkFireCamera::Open(SdkSourceDescriptor* descriptor) {
     own->modelId = 0;
     callback_ = own->eventCallback;
     callbackUser_ = own->eventUser;
-    const int32_t status = Identify(descriptor);
+    const SdkStatus status = Identify(descriptor);
     descriptor->family = own->family;
     descriptor->modelId = own->modelId;
     return status;
@@ -184,7 +184,7 @@ SdkStatus SdkFireCamera::GetStatus(SdkCameraStatus* status) {
 // --- commands ------------------------------------------------------------------------
 
 SdkStatus SdkFireCamera::ExecuteSimple(uint16_t subCommand) {
-    const int32_t status = Ready();
+    const SdkStatus status = Ready();
     if (status != 0) return status;
     uint8_t data = 0;
     return manager_->Execute(device_, &data, 1, subCommand);
@@ -238,7 +238,7 @@ void SdkFireCamera::OnStatus(uint32_t value) {
 
 SdkStatus SdkFireCamera::PollImages(SdkPollRecord* record) {
     if (record == nullptr) return sdk_status::kCameraNullPoll;
-    int32_t status = Ready();
+    SdkStatus status = Ready();
     if (firstPoll_ || (status == 0 && (poll_.words[8] != 0 || poll_.words[6] != 0))) {
         firstPoll_ = false;
         status = RefreshStorageWords();
@@ -250,14 +250,14 @@ SdkStatus SdkFireCamera::PollImages(SdkPollRecord* record) {
 
 SdkStatus SdkFireCamera::RefreshStorageWords() {
     if (storageFullId_ == 0) {
-        const int32_t status = ReadPropertyList();
+        const SdkStatus status = ReadPropertyList();
         if (status != 0) return status;
         const SdkPropertyRecord* full = properties_.FindByKey("storageFull");
         if (full == nullptr) return sdk_status::kNoPropertyOfName;
         storageFullId_ = full->id;
     }
     uint8_t full = 0;
-    int32_t status = GetProperty(storageFullId_, 1, &full);
+    SdkStatus status = GetProperty(storageFullId_, 1, &full);
     if (status != 0) return status;
     poll_.words[9] = full != 0 ? 1 : 0;
     uint32_t images = 0;
@@ -276,7 +276,7 @@ SdkStatus SdkFireCamera::ImagesThatStillFit(uint32_t* images) {
         remainingId_ = record->id;
     }
     uint32_t value = 0;
-    const int32_t status = GetProperty(remainingId_, 4, &value);
+    const SdkStatus status = GetProperty(remainingId_, 4, &value);
     if (status != 0) return status;
     if (remainingIsImageCount_) {
         *images = value;
@@ -293,7 +293,7 @@ SdkStatus SdkFireCamera::ImagesThatStillFit(uint32_t* images) {
 
 SdkStatus SdkFireCamera::ReadPropertyList() {
     if (properties_.IsHeld()) return sdk_status::kOk;
-    int32_t status = ScanStorage();
+    SdkStatus status = ScanStorage();
     if (status != 0) return status;
     if (!topFound_[kProperty]) return sdk_status::kComponentNotFound;
     std::vector<uint8_t> listing;
@@ -314,7 +314,7 @@ SdkStatus SdkFireCamera::ReadPropertyList() {
 }
 
 SdkStatus SdkFireCamera::GetPropertyList(uint32_t* byteCount, void** firstRecord) {
-    const int32_t status = ReadPropertyList();
+    const SdkStatus status = ReadPropertyList();
     if (status != 0) return status;
     propertyCursor_ = 0;
     if (byteCount != nullptr) *byteCount = properties_.FileSize();
@@ -330,7 +330,7 @@ const SdkPropertyRecord* SdkFireCamera::PropertyByKey(const char* key) {
 SdkStatus SdkFireCamera::CheckPropertyAccess(int32_t id, uint32_t size, const void* value,
                                              const SdkPropertyRecord*& record) {
     if (value == nullptr) return sdk_status::kCameraNullValue;
-    const int32_t status = ReadPropertyList();
+    const SdkStatus status = ReadPropertyList();
     if (status != 0) return status;
     record = properties_.FindById(id);
     if (record == nullptr || record->type < 1 || record->type > 6) return sdk_status::kNoSuchProperty;
@@ -340,7 +340,7 @@ SdkStatus SdkFireCamera::CheckPropertyAccess(int32_t id, uint32_t size, const vo
 
 SdkStatus SdkFireCamera::GetProperty(int32_t id, uint32_t size, void* value) {
     const SdkPropertyRecord* record = nullptr;
-    int32_t status = CheckPropertyAccess(id, size, value, record);
+    SdkStatus status = CheckPropertyAccess(id, size, value, record);
     if (status != 0) return status;
     status = manager_->Get(device_, static_cast<uint8_t*>(value), size, uint16_t(id));
     if (status == 0 && IsNumberKind(record->type)) BigEndian32InPlace(value);
@@ -359,7 +359,7 @@ SdkStatus SdkFireCamera::SetProperty(int32_t id, uint32_t size, const void* valu
 
 SdkStatus SdkFireCamera::FindFirstProperty(SdkPropertyRecord* record) {
     if (record == nullptr) return sdk_status::kInvalid;
-    const int32_t status = ReadPropertyList();
+    const SdkStatus status = ReadPropertyList();
     if (status != 0) return status;
     propertyCursor_ = 0;
     const SdkPropertyRecord* first = properties_.Record(0);
@@ -370,7 +370,7 @@ SdkStatus SdkFireCamera::FindFirstProperty(SdkPropertyRecord* record) {
 
 SdkStatus SdkFireCamera::FindNextProperty(SdkPropertyRecord* record) {
     if (record == nullptr) return sdk_status::kInvalid;
-    const int32_t status = ReadPropertyList();
+    const SdkStatus status = ReadPropertyList();
     if (status != 0) return status;
     const SdkPropertyRecord* next = properties_.Record(propertyCursor_ + 1);
     if (next == nullptr) return sdk_status::kEndOfList;
@@ -381,7 +381,7 @@ SdkStatus SdkFireCamera::FindNextProperty(SdkPropertyRecord* record) {
 
 SdkStatus SdkFireCamera::GetPropertyStructByName(SdkPropertyRecord* record) {
     if (record == nullptr) return sdk_status::kInvalid;
-    const int32_t status = ReadPropertyList();
+    const SdkStatus status = ReadPropertyList();
     if (status != 0) return status;
     char key[sizeof record->key + 1] = {};
     std::memcpy(key, record->key, sizeof record->key);
@@ -400,7 +400,7 @@ SdkStatus SdkFireCamera::ReadNumber(const char* key, uint32_t size, uint32_t* va
     *value = 0;
     if (size == 1) {
         uint8_t byte = 0;
-        const int32_t status = GetProperty(record->id, 1, &byte);
+        const SdkStatus status = GetProperty(record->id, 1, &byte);
         *value = byte;
         return status;
     }
@@ -410,7 +410,7 @@ SdkStatus SdkFireCamera::ReadNumber(const char* key, uint32_t size, uint32_t* va
 // --- format ------------------------------------------------------------------------------
 
 SdkStatus SdkFireCamera::FormatDisk(const DCProgressRecord* progress) {
-    int32_t status = Ready();
+    SdkStatus status = Ready();
     if (status != 0) return status;
     if (openFolders_ > 0) return sdk_status::kFoldersOpen;
     status = ReadPropertyList();

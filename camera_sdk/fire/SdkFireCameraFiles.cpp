@@ -51,7 +51,7 @@ SdkStatus SdkFireCamera::GetRootRecord(SdkFolderRecord* record) {
 SdkStatus SdkFireCamera::ReadRootRecord() {
     SdkFolderRecord scratch{};
     uint16_t id = 0;
-    int32_t status = OpenCameraFile("", &scratch, &id);
+    SdkStatus status = OpenCameraFile("", &scratch, &id);
     if (status != 0) return status;
     uint8_t raw[SdkFireDirectory::kRecordBytes] = {};
     {
@@ -72,7 +72,7 @@ SdkStatus SdkFireCamera::ReadListing(const std::string& path, uint32_t size, std
     if (path.size() >= kCommandTextBytes) return platform::kErrorFilenameExcedRange;
     SdkFolderRecord record{};
     uint16_t id = 0;
-    int32_t status = OpenCameraFile(path.c_str(), &record, &id);
+    SdkStatus status = OpenCameraFile(path.c_str(), &record, &id);
     if (status != 0) return status;
     OpenedId closing(*this, id);
     if (size == 0) return sdk_status::kOk;
@@ -83,7 +83,7 @@ SdkStatus SdkFireCamera::ReadListing(const std::string& path, uint32_t size, std
 }
 
 SdkStatus SdkFireCamera::ScanStorage() {
-    int32_t status = ReadRootRecord();
+    SdkStatus status = ReadRootRecord();
     if (status != 0) return status;
     std::vector<uint8_t> listing;
     status = ReadListing(prefix_, root_.size, &listing);
@@ -106,7 +106,7 @@ SdkStatus SdkFireCamera::ScanStorage() {
 SdkStatus SdkFireCamera::ListFolder(const char* path, bool copyOnly, std::vector<uint8_t>* copy) {
     if (!copyOnly) {
         folderCursor_ = 0;
-        const int32_t status = ScanStorage();
+        const SdkStatus status = ScanStorage();
         if (status != 0) return status;
     }
     std::vector<uint8_t> listing;
@@ -117,14 +117,14 @@ SdkStatus SdkFireCamera::ListFolder(const char* path, bool copyOnly, std::vector
         SdkFolderRecord current = root_;
         std::string walked = prefix_;
         for (const std::string& part : parts) {
-            const int32_t status = ReadListing(walked, current.size, &listing);
+            const SdkStatus status = ReadListing(walked, current.size, &listing);
             if (status != 0) return status;
             const long index = SdkFireDirectory::Find(listing, part);
             if (index < 0) return sdk_status::kComponentNotFound;
             current = SdkFireDirectory::Decode(listing.data() + index * SdkFireDirectory::kRecordBytes);
             walked += "\\" + SdkFireDirectory::NameOf(current);
         }
-        const int32_t status = ReadListing(walked, current.size, &listing);
+        const SdkStatus status = ReadListing(walked, current.size, &listing);
         if (status != 0) return status;
         listing.resize(SdkFireDirectory::RecordCount(listing) * SdkFireDirectory::kRecordBytes);
     }
@@ -144,7 +144,7 @@ SdkStatus SdkFireCamera::ReadDirectory(const std::string& folder, std::vector<ui
     // (it opens each folder the walk hands out): the walk goes on where it was.
     const std::vector<uint8_t> walk = folderList_;
     const size_t cursor = folderCursor_;
-    int32_t status = Ready();
+    SdkStatus status = Ready();
     if (status == 0) status = ListFolder(folder.c_str(), false, records);
     folderList_ = walk;
     folderCursor_ = cursor;
@@ -156,7 +156,7 @@ SdkStatus SdkFireCamera::GetFolderList(const char* path, uint32_t* byteCount, vo
     if (path == nullptr) return sdk_status::kCameraNullPath;
     if (byteCount != nullptr) *byteCount = 0;
     if (list != nullptr) *list = nullptr;
-    const int32_t status = Ready();
+    const SdkStatus status = Ready();
     if (status != 0) return status;
     // Only the storage and its top-level folders are listed here; deeper folders are the
     // camera-folder sources' business.
@@ -165,7 +165,7 @@ SdkStatus SdkFireCamera::GetFolderList(const char* path, uint32_t* byteCount, vo
         folderCursor_ = 0;
         return sdk_status::kOk;
     }
-    const int32_t listed = ListFolder(path, false, nullptr);
+    const SdkStatus listed = ListFolder(path, false, nullptr);
     if (listed != 0) return listed;
     if (byteCount != nullptr) *byteCount = uint32_t(folderList_.size());
     if (list != nullptr) *list = folderList_.empty() ? nullptr : folderList_.data();
@@ -175,7 +175,7 @@ SdkStatus SdkFireCamera::GetFolderList(const char* path, uint32_t* byteCount, vo
 SdkStatus SdkFireCamera::FindFirstFolder(const char* path, SdkFolderRecord* record) {
     if (path == nullptr) return sdk_status::kCameraNullPath;
     if (record == nullptr) return sdk_status::kCameraNullRecord;
-    int32_t status = Ready();
+    SdkStatus status = Ready();
     if (status == 0) status = ListFolder(path, false, nullptr);
     if (status != 0) return status;
     if (folderList_.size() < SdkFireDirectory::kRecordBytes) return sdk_status::kEndOfList;
@@ -204,7 +204,7 @@ SdkStatus SdkFireCamera::ModifyFolder(const char* path, const char* newName, int
     if (path == nullptr) return sdk_status::kCameraNullPath;
     if (mode < 0 || mode > 2) return sdk_status::kNullOpenDescriptor;
     if (mode == 1 && newName == nullptr) return sdk_status::kCameraNullPath;
-    const int32_t status = Ready();
+    const SdkStatus status = Ready();
     if (status != 0) return status;
     const std::string text = prefix_ + platform::CameraPathFromClient(path);
     switch (mode) {
@@ -226,7 +226,7 @@ SdkStatus SdkFireCamera::OpenCameraFile(const char* path, const SdkFolderRecord*
     if (id == nullptr) return sdk_status::kCameraNullId;
     *id = 0;
     if (std::strlen(path) + 1 > kCommandTextBytes) return platform::kErrorFilenameExcedRange;
-    int32_t status = Ready();
+    SdkStatus status = Ready();
     if (status != 0) return status;
     *id = transfers_.Add(record);
     if (*id == 0) return sdk_status::kListNotMade;
@@ -240,14 +240,14 @@ SdkStatus SdkFireCamera::OpenCameraFile(const char* path, const SdkFolderRecord*
 
 SdkStatus SdkFireCamera::ReadCameraFile(void* buffer, uint32_t length, uint16_t id, uint32_t offset) {
     if (buffer == nullptr) return sdk_status::kCameraNullBuffer;
-    const int32_t status = Ready();
+    const SdkStatus status = Ready();
     if (status != 0) return status;
     return manager_->Read(device_, static_cast<uint8_t*>(buffer), length, id, offset);
 }
 
 SdkStatus SdkFireCamera::WriteCameraFile(const void* buffer, uint32_t length, uint16_t id, uint32_t offset) {
     if (buffer == nullptr) return sdk_status::kCameraNullBuffer;
-    int32_t status = Ready();
+    SdkStatus status = Ready();
     if (status != 0) return status;
     // Each write must fit the connection's data buffer.
     std::vector<uint8_t> chunk;
@@ -270,7 +270,7 @@ SdkStatus SdkFireCamera::CloseCameraFile(uint16_t id) {
 
 SdkStatus SdkFireCamera::DeleteCameraFile(const char* path) {
     if (path == nullptr) return sdk_status::kCameraNullOpenPath;
-    const int32_t status = Ready();
+    const SdkStatus status = Ready();
     if (status != 0) return status;
     return ExecuteText(kSubDeleteFile, path);
 }

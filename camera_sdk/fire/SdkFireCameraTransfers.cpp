@@ -77,7 +77,7 @@ SdkStatus SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mo
     transfer.subCommand = mode == 0 ? kSubInstallFirmware : kSubTakeImagerFile;
     if (!transfer.Step(true)) return sdk_status::kStoppedByClient;
 
-    int32_t status = Ready();
+    SdkStatus status = Ready();
     if (status == 0) status = ScanStorage();
     if (status == 0 && !topFound_[folder]) status = sdk_status::kComponentNotFound;
     std::vector<uint8_t> listing;
@@ -131,7 +131,7 @@ SdkStatus SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
     if (!bytes) return sdk_status::kTransferNoMemory;
     if (!transfer.upload) {
-        int32_t read = size == 0 ? 0 : ReadCameraFile(bytes.get(), size, transfer.id, 0);
+        SdkStatus read = size == 0 ? 0 : ReadCameraFile(bytes.get(), size, transfer.id, 0);
         if (read == 0) read = int32_t(transfer.local.Write(bytes.get(), size));
         transfer.local.Close();
         return read;
@@ -144,7 +144,7 @@ SdkStatus SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
     transfer.progress.Begin(transfer.caller, size / kUploadChunk + 4, 0, 100);
     for (uint32_t offset = 0; offset < size; offset += kUploadChunk) {
         const uint32_t count = std::min(kUploadChunk, size - offset);
-        const int32_t written = WriteCameraFile(bytes.get() + offset, count, transfer.id, offset);
+        const SdkStatus written = WriteCameraFile(bytes.get() + offset, count, transfer.id, offset);
         if (written != 0) return written;
         // Nothing is committed until the camera takes the file: a cancel stops here.
         if (!transfer.Step()) return sdk_status::kOk;

@@ -31,8 +31,8 @@ SdkStatus OpenAndRegisterImage(SdkSource& source, int32_t number, const char* na
                                SdkSourceDescriptor* sourceDescriptor, SdkImageDescriptor* imageDescriptor) {
     SdkImage* opened = nullptr;
     const int32_t sourceBefore = source.MemorySize();
-    const int32_t status = source.OpenImage(number, name, SdkFrame::DriverState()->GetSettings(), opened,
-                                            sourceDescriptor, imageDescriptor);
+    const SdkStatus status = source.OpenImage(number, name, SdkFrame::DriverState()->GetSettings(), opened,
+                                              sourceDescriptor, imageDescriptor);
     // An image opened again leaves its earlier object waiting in the source, which then grows.
     SdkFrame::AddMemory(int64_t{source.MemorySize()} - sourceBefore);
     // A failed open leaves the image with us; a successful one leaves it with its source.
@@ -130,7 +130,7 @@ int32_t DCOpenImage(SdkSourceDescriptor* source, int32_t number, const char* nam
         if (found.status != 0 || SdkFrame::Images() == nullptr) {
             return sdk_status::kInvalid;
         }
-        const int32_t selection = CheckImageSelection(number, name);
+        const SdkStatus selection = CheckImageSelection(number, name);
         if (selection != 0) {
             return selection;
         }
@@ -173,7 +173,7 @@ int32_t DCOpenImageFile(const char* path, SdkImageDescriptor* image) {
         fileSource->Descriptor()->handle = static_cast<uint32_t>(sourceHandle);
         int32_t countedSize = 0;
         try {
-            const int32_t status = OpenThroughFileSource(*fileSource, local.Get(), image, countedSize);
+            const SdkStatus status = OpenThroughFileSource(*fileSource, local.Get(), image, countedSize);
             if (status != 0) {
                 DiscardFileSource(*fileSource, sourceHandle, image, countedSize);
             }
@@ -189,12 +189,12 @@ int32_t DCCloseImage(SdkImageDescriptor* image) {
     return SdkGuarded([&]() -> int32_t {
         const SdkImageLookup found = SdkFindImage(image);
         if (found.status != 0) {
-            return found.status;
+            return ToCode(found.status);
         }
         SdkFrame::Images()->Remove(image->handle);
         const int32_t imageSize = found.image->GetMemorySize();
         SdkSource* source = found.image->GetSource();
-        int32_t status = 0;
+        SdkStatus status = sdk_status::kOk;
         if (source == nullptr) {
             // An image that never found its source has nobody else to destroy it.
             std::unique_ptr<SdkImage> orphan(found.image);
@@ -208,7 +208,7 @@ int32_t DCCloseImage(SdkImageDescriptor* image) {
                 // Any other image opened on it through a forged handle goes first.
                 SdkFrame::CloseImagesOf(*source);
                 const int32_t sourceSize = source->MemorySize();
-                const int32_t closeStatus = source->Close();
+                const SdkStatus closeStatus = source->Close();
                 DestroySource(static_cast<int32_t>(source->Descriptor()->handle));
                 SdkFrame::SubtractMemory(sourceSize, true);
                 if (closeStatus != 0) {
@@ -218,6 +218,6 @@ int32_t DCCloseImage(SdkImageDescriptor* image) {
         }
         SdkFrame::SubtractMemory(imageSize, true);
         std::memset(image, 0, sizeof *image);
-        return status;
+        return ToCode(status);
     });
 }

@@ -18,7 +18,7 @@
 namespace {
 
 struct CreatedSource {
-    int32_t status;
+    SdkStatus status;
     std::unique_ptr<SdkSource> source;
 };
 
@@ -72,7 +72,7 @@ int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
         if (!created.source->IsOpen()) {
             return sdk_status::kSourceNotOpen;
         }
-        const int32_t status = created.source->Open(descriptor);
+        const SdkStatus status = created.source->Open(descriptor);
         if (status != 0 && status != sdk_status::kCardUnmountable) {
             return status;
         }
@@ -139,7 +139,7 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
         if (creators.bindFolderToCamera != nullptr) {
             creators.bindFolderToCamera(*folderSource, *cameraSource);
         }
-        const int32_t status = folderSource->Open(folder);
+        const SdkStatus status = folderSource->Open(folder);
         SdkFrame::AddMemory(int64_t{folderSource->MemorySize()} - sizeBeforeOpen);
         if (status != 0) {
             return status;
@@ -172,7 +172,7 @@ int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
         }
         SdkFrame::CloseImagesOf(*source);
         const int32_t size = source->MemorySize();
-        const int32_t status = source->Close();
+        const SdkStatus status = source->Close();
         if (status != 0) {
             return status;
         }

@@ -261,7 +261,7 @@ SdkStatus SdkDriverState::ParseProfileText(const char* text, size_t length) {
         const size_t keyLength = size_t(close - keyStart);
         if (keyLength > kMaxKeyLength) continue;  // no key is that long: unknown, skipped
         const size_t valueLength = std::min(size_t(lineEnd - valueStart), kMaxValueLength);
-        const int32_t status = StoreEntry(std::string(keyStart, keyLength), std::string(valueStart, valueLength));
+        const SdkStatus status = StoreEntry(std::string(keyStart, keyLength), std::string(valueStart, valueLength));
         if (status != 0) return status;
     }
     UseHighMatrixWhereNoLowWasGiven();

@@ -174,7 +174,7 @@ SdkStatus OpenFirst(uint32_t flags) {
     if (!state.driverState) {
         return sdk_status::kNoMemory;
     }
-    int32_t result = state.driverState->Open(flags);
+    SdkStatus result = state.driverState->Open(flags);
     if (result != sdk_status::kOpenedWithDefaults && result != sdk_status::kOpenedWithProfile) {
         return result;
     }

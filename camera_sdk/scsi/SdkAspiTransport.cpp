@@ -119,7 +119,7 @@ SdkStatus SdkAspiTransport::ExecuteSrb(aspi::ExecuteBlock& block) {
 
 SdkStatus SdkAspiTransport::MapStatus(const aspi::ExecuteBlock& block) {
     bool final = false;
-    const int32_t request = MapRequestStatus(aspi::LoadStatus(block.status), &final);
+    const SdkStatus request = MapRequestStatus(aspi::LoadStatus(block.status), &final);
     if (final) return request;
     switch (block.adapterStatus) {
         case 0:
@@ -166,7 +166,7 @@ SdkStatus SdkAspiTransport::HostAdapterInquiry(uint8_t adapter) {
     }
     if (block.status != aspi::kDone) {
         bool final = false;
-        const int32_t status = MapRequestStatus(block.status, &final);
+        const SdkStatus status = MapRequestStatus(block.status, &final);
         return final ? status : sdk_status::kScsiAdapterError;
     }
     SetAdapterId(adapter);
@@ -217,7 +217,7 @@ SdkStatus SdkAspiTransport::BlockTransfer(uint8_t opcode, uint8_t flags, uint32_
         block.cdb[0] = opcode;
         platform::StoreBig32(&block.cdb[2], first);
         platform::StoreBig16(&block.cdb[7], uint16_t(chunk));
-        const int32_t status = ExecuteSrb(block);
+        const SdkStatus status = ExecuteSrb(block);
         if (status != 0) return status;
         first += chunk;
         buffer += size_t(chunk) * blockBytes;
@@ -241,7 +241,7 @@ SdkStatus SdkAspiTransport::VerifyBlocks(uint32_t first, int32_t count, uint32_t
     block.cdb[0] = 0x2F;
     platform::StoreBig32(&block.cdb[2], first);
     platform::StoreBig16(&block.cdb[7], uint16_t(count));
-    const int32_t status = ExecuteSrb(block);
+    const SdkStatus status = ExecuteSrb(block);
     if (failing == nullptr) return status;
     if (status == 0) *failing = 0;
     if (status == sdk_status::kMediumError) {
@@ -260,7 +260,7 @@ SdkStatus SdkAspiTransport::MemoryTransfer(uint8_t opcode, uint8_t flags, uint32
         platform::StoreBig32(&block.cdb[1], address);
         platform::StoreBig32(&block.cdb[5], chunk);
         block.cdb[9] = selector;
-        const int32_t status = ExecuteSrb(block);
+        const SdkStatus status = ExecuteSrb(block);
         if (status != 0) return status;
         address += chunk;
         buffer += chunk;
@@ -287,7 +287,7 @@ SdkStatus SdkAspiTransport::VendorCommand(uint8_t subType, uint32_t length, void
     block.cdb[1] = subType;
     platform::StoreBig24(&block.cdb[4], first);
     platform::StoreBig24(&block.cdb[7], second);
-    const int32_t status = ExecuteSrb(block);
+    const SdkStatus status = ExecuteSrb(block);
     return status == sdk_status::kScsiNotReady ? sdk_status::kVendorNotReady : status;
 }
 

@@ -90,7 +90,7 @@ SdkStatus SdkCardFatVolume::WriteFormatHeaders(uint32_t total, uint32_t sectorsP
     partition[7] = uint8_t((geometry_.cylinders - 1) & 0xFF);
     platform::StoreLittle32(partition + 8, hidden);
     platform::StoreLittle32(partition + 12, total);
-    int32_t status = WriteSectorsAt(0, 1, mbr.data());
+    SdkStatus status = WriteSectorsAt(0, 1, mbr.data());
     if (status != 0) return status;
 
     std::vector<uint8_t> boot = BootSectorTemplate();
@@ -131,7 +131,7 @@ SdkStatus SdkCardFatVolume::ScanSurface(uint32_t total, uint32_t sectorsPerClust
         const auto count = uint32_t(std::min<int64_t>(dataSectors - offset, kVerifySectors));
         uint32_t failing = 0;
         if (owner_ == nullptr) return sdk_status::kInvalid;
-        const int32_t status = owner_->VerifySectors(uint32_t(dataStart + offset), int32_t(count), &failing);
+        const SdkStatus status = owner_->VerifySectors(uint32_t(dataStart + offset), int32_t(count), &failing);
         if (status != 0) return status;
         const int64_t relative = int64_t(failing) - dataStart;
         if (failing == 0) {
@@ -155,7 +155,7 @@ SdkStatus SdkCardFatVolume::Format(const DCProgressRecord* progress) {
     uint32_t total = 0;
     uint32_t sectorsPerCluster = 0;
     uint32_t sectorsPerFat = 0;
-    int32_t status = FormatLayout(&total, &sectorsPerCluster, &sectorsPerFat);
+    SdkStatus status = FormatLayout(&total, &sectorsPerCluster, &sectorsPerFat);
     if (status != 0) return status;
     ReportFormatProgress(progress, DC_PROGRESS_START, 0);
     Unmount();

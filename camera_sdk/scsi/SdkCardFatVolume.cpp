@@ -162,7 +162,7 @@ void SdkCardFatVolume::ComputeLayout(const uint8_t* boot) {
 SdkStatus SdkCardFatVolume::Mount() {
     mounted_ = false;
     if (sector_.size() != fat16::kSectorBytes && !Allocate(sector_, fat16::kSectorBytes)) return sdk_status::kInvalid;
-    int32_t status = ReadSectorsAt(0, 1, sector_.data());
+    SdkStatus status = ReadSectorsAt(0, 1, sector_.data());
     if (status == 0) status = ReadSectorsAt(platform::LoadLittle32(sector_.data() + 454), 1, sector_.data());
     if (status != 0) return status;
     uint8_t* boot = sector_.data();
@@ -180,7 +180,7 @@ SdkStatus SdkCardFatVolume::Mount() {
 
 SdkStatus SdkCardFatVolume::ReadRoot() {
     if (root_.size() != layout_.rootBytes && !Allocate(root_, layout_.rootBytes)) return sdk_status::kInvalid;
-    const int32_t status = ReadSectorsAt(layout_.rootSector, layout_.rootSectors, root_.data());
+    const SdkStatus status = ReadSectorsAt(layout_.rootSector, layout_.rootSectors, root_.data());
     if (status != 0) return status;
     SortAndCount();
     return sdk_status::kOk;
@@ -189,7 +189,7 @@ SdkStatus SdkCardFatVolume::ReadRoot() {
 SdkStatus SdkCardFatVolume::ReadFat() {
     std::vector<uint8_t> bytes;
     if (!Allocate(bytes, layout_.fatBytes)) return sdk_status::kInvalid;
-    const int32_t status = ReadSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
+    const SdkStatus status = ReadSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
     if (status != 0) return status;
     try {
         fat_.assign(bytes.size() / 2, 0);
@@ -260,7 +260,7 @@ SdkStatus SdkCardFatVolume::FindEntry(int32_t index, const char* extension, SdkF
     SdkFatEntryRecord& r = record != nullptr ? *record : scratch;
     r.matchCount = 0;
     if (!mounted_) {
-        const int32_t status = Mount();
+        const SdkStatus status = Mount();
         if (status != 0) return index == -1 ? sdk_status::kCardUnmountable : status;
     }
     if (extension == nullptr) return sdk_status::kInvalid;
@@ -347,7 +347,7 @@ SdkStatus SdkCardFatVolume::Chain(uint16_t first, uint32_t count, std::vector<ui
 
 SdkStatus SdkCardFatVolume::FindSpan(const char* name, uint32_t offset, uint32_t length, FileSpan* span) {
     NamedEntry entry;
-    int32_t status = FindByName(name, &entry);
+    SdkStatus status = FindByName(name, &entry);
     if (status != 0) return status;
     if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return sdk_status::kBadFirstCluster;
     span->offset = offset;
@@ -436,7 +436,7 @@ SdkStatus SdkCardFatVolume::WriteFats() {
     std::vector<uint8_t> bytes;
     if (!Allocate(bytes, layout_.fatBytes)) return sdk_status::kInvalid;
     for (size_t i = 0; i < fat_.size(); ++i) platform::StoreLittle16(&bytes[2 * i], fat_[i]);
-    int32_t status = WriteSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
+    SdkStatus status = WriteSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
     if (status == 0) status = WriteSectorsAt(layout_.secondFatSector, layout_.sectorsPerFat, bytes.data());
     return status;
 }
@@ -480,7 +480,7 @@ SdkStatus SdkCardFatVolume::Release(const NamedEntry& entry) {
     if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return sdk_status::kBadFirstCluster;
     // The whole chain is looked at before anything changes, so a broken chain frees nothing.
     std::vector<uint16_t> chain;
-    const int32_t status = ClaimedClusters(entry.firstCluster, entry.size, nullptr, &chain);
+    const SdkStatus status = ClaimedClusters(entry.firstCluster, entry.size, nullptr, &chain);
     if (status != 0) return status;
     // On a cross-linked card another file's clusters stay with that file.
     const std::vector<bool> others = ClustersOfOtherFiles(entry.offset);
@@ -528,7 +528,7 @@ SdkStatus SdkCardFatVolume::DeleteAll(const char* extension, uint16_t* count) {
     if (count != nullptr) *count = released;
     // What was released reaches the card even when a later entry stopped the walk.
     if (released == 0) return status;
-    const int32_t written = WriteBack();
+    const SdkStatus written = WriteBack();
     return status != 0 ? status : written;
 }
 

@@ -37,7 +37,7 @@ SdkStatus SdkScsiCamera::GetConfig(SdkScsiConfig* config) {
     if (config == nullptr) return sdk_status::kInvalid;
     std::memset(config, 0xFF, sizeof *config);
     StatusRecord record{};
-    int32_t status = WaitReady(1, 0, &record);
+    SdkStatus status = WaitReady(1, 0, &record);
     if (status != 0) return status;
     uint8_t clock[6] = {};
     status = VendorCommand(7, sizeof clock, clock, sizeof clock, 0);
@@ -57,11 +57,11 @@ SdkStatus SdkScsiCamera::GetConfig(SdkScsiConfig* config) {
 SdkStatus SdkScsiCamera::SetConfig(const SdkScsiConfig* config) {
     if (config == nullptr) return sdk_status::kInvalid;
     StatusRecord record{};
-    const int32_t access = WaitReady(1, 0, &record);
+    const SdkStatus access = WaitReady(1, 0, &record);
     if (access != 0) return access;
     uint8_t clock[6] = {uint8_t(config->year), uint8_t(config->month + 1), uint8_t(config->day),
                         uint8_t(config->hour), uint8_t(config->minute),    uint8_t(config->second)};
-    const int32_t status = VendorCommand(5, sizeof clock, clock, sizeof clock, 0);
+    const SdkStatus status = VendorCommand(5, sizeof clock, clock, sizeof clock, 0);
     optionFlag_ = config->options != 0;
     Query(0, 0, OptionByte(), 0, &record);
     EndAccess();
@@ -70,7 +70,7 @@ SdkStatus SdkScsiCamera::SetConfig(const SdkScsiConfig* config) {
 
 SdkStatus SdkScsiCamera::TestCamera(int32_t) {
     StatusRecord record{};
-    const int32_t access = WaitReady(1, 0, &record);
+    const SdkStatus access = WaitReady(1, 0, &record);
     if (access != 0) return access;
     const int32_t status = SendDiagnostic();
     EndAccess();
@@ -79,9 +79,9 @@ SdkStatus SdkScsiCamera::TestCamera(int32_t) {
 
 SdkStatus SdkScsiCamera::ResetCamera() {
     StatusRecord record{};
-    const int32_t access = WaitReady(1, 0, &record);
+    const SdkStatus access = WaitReady(1, 0, &record);
     if (access != 0) return access;
-    const int32_t status = VendorCommand(2, 0, nullptr, 0, 0);
+    const SdkStatus status = VendorCommand(2, 0, nullptr, 0, 0);
     EndAccess();
     return status;
 }
@@ -90,7 +90,7 @@ SdkStatus SdkScsiCamera::ResetCamera() {
 
 SdkStatus SdkScsiCamera::TriggerCapture() {
     StatusRecord record{};
-    int32_t status = WaitReady(2, 3, &record);
+    SdkStatus status = WaitReady(2, 3, &record);
     if (status != 0) return status;
     if ((record[7] & kCameraReady) == 0) return sdk_status::kCameraNotReady;
     if ((record[3] & kNoRoom) != 0) return sdk_status::kCaptureRefused;
@@ -111,7 +111,7 @@ SdkStatus SdkScsiCamera::TriggerCapture() {
 
 SdkStatus SdkScsiCamera::CaptureImage() {
     StatusRecord record{};
-    int32_t status = Query(2, 0, OptionByte(), 0, &record);
+    SdkStatus status = Query(2, 0, OptionByte(), 0, &record);
     if (status != 0) return status;
     if ((record[7] & kCameraReady) == 0) return sdk_status::kCameraNotReady;
     if ((record[3] & kNoRoom) != 0) return sdk_status::kCaptureRefused;
@@ -135,7 +135,7 @@ SdkStatus SdkScsiCamera::DeleteCompanionFile(const std::string& name) {
 
 SdkStatus SdkScsiCamera::EraseMemoryImages() {
     StatusRecord record{};
-    const int32_t status = Query(1, 4, 0, 0, &record);
+    const SdkStatus status = Query(1, 4, 0, 0, &record);
     if (status != 0) return status;
     return record[8] != 0 ? sdk_status::kMemoryImagesLeft : 0;
 }
@@ -165,7 +165,7 @@ SdkStatus SdkScsiCamera::DeleteEverything(int32_t* volumeStatus, int32_t* eraseS
     if (Volume() != nullptr && Poll().words[7] == 1) {
         for (const char* extension : {"tif", "jpg", "wav"}) {
             uint16_t count = 0;
-            const int32_t status = Volume()->DeleteAll(extension, &count);
+            const SdkStatus status = Volume()->DeleteAll(extension, &count);
             if (*volumeStatus == 0) *volumeStatus = status;
         }
         endAccessWait_ = true;
@@ -176,7 +176,7 @@ SdkStatus SdkScsiCamera::DeleteEverything(int32_t* volumeStatus, int32_t* eraseS
 
 SdkStatus SdkScsiCamera::DeleteImage(int32_t number, const char* name) {
     StatusRecord record{};
-    const int32_t access = WaitReady(1, 0, &record);
+    const SdkStatus access = WaitReady(1, 0, &record);
     if (access != 0) return access;
     int32_t refused = 0;
     int32_t volumeStatus = 0;
@@ -213,9 +213,9 @@ SdkStatus SdkScsiCamera::FormatDisk(const DCProgressRecord* progress) {
     if (AnyImageOpen()) return sdk_status::kFormatWhileOpen;
     if (Volume() == nullptr) return sdk_status::kNoCard;
     StatusRecord record{};
-    const int32_t access = WaitReady(1, 0, &record);
+    const SdkStatus access = WaitReady(1, 0, &record);
     if (access != 0) return access;
-    const int32_t status = Volume()->Format(progress);
+    const SdkStatus status = Volume()->Format(progress);
     endAccessWait_ = true;
     RefreshCard();
     EndAccess();
@@ -227,9 +227,9 @@ SdkStatus SdkScsiCamera::RecoverDisk() {
     if (AnyImageOpen()) return sdk_status::kRecoverWhileOpen;
     if (Volume() == nullptr || Poll().words[7] != 1) return sdk_status::kNoCard;
     StatusRecord record{};
-    const int32_t access = WaitReady(1, 0, &record);
+    const SdkStatus access = WaitReady(1, 0, &record);
     if (access != 0) return access;
-    const int32_t status = Volume()->Undelete();
+    const SdkStatus status = Volume()->Undelete();
     if (status == 0) endAccessWait_ = true;
     EndAccess();
     ignoreNextExchange_ = true;
@@ -240,7 +240,7 @@ SdkStatus SdkScsiCamera::RecoverDisk() {
 // --- firmware ----------------------------------------------------------------------------
 
 SdkStatus SdkScsiCamera::SendFirmware(const std::vector<uint8_t>& firmware) {
-    int32_t status = VendorCommand(13, 0, nullptr, 0, 0);
+    SdkStatus status = VendorCommand(13, 0, nullptr, 0, 0);
     for (size_t offset = 0; status == 0 && offset < firmware.size();) {
         const auto chunk = uint32_t(std::min<size_t>(firmware.size() - offset, MaxTransfer()));
         status = VendorCommand(12, chunk, const_cast<uint8_t*>(firmware.data() + offset), chunk, uint32_t(offset));
@@ -296,7 +296,7 @@ SdkStatus SdkScsiCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const cha
     steps.Begin(progress, kFirmwareSteps, 0, 100);
     if (steps.Step(true) == 0) return sdk_status::kStoppedByClient;
     StatusRecord record{};
-    int32_t status = Query(2, 0, OptionByte(), 0, &record);
+    SdkStatus status = Query(2, 0, OptionByte(), 0, &record);
     if (status != 0) return status;
     if ((record[7] & kCameraReady) == 0) return sdk_status::kCameraNotReady;
     std::vector<uint8_t> firmware;
