@@ -60,7 +60,7 @@ SdkStatus SdkImageV21::GetWhiteBalance(int32_t*, uint16_t*) { return sdk_status:
 SdkStatus SdkImageV21::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values)
 {
     platform::ScopedLock lock(renderLock_);
-    const int32_t status = SdkImageBase::CalculateWhiteBalance(sensorRect, values);
+    const SdkStatus status = SdkImageBase::CalculateWhiteBalance(sensorRect, values);
     if (status == 0) lastClick_ = {values[0], values[1], values[2]};
     return status;
 }

@@ -166,7 +166,7 @@ SdkStatus SdkImageV21::GetHidden(int32_t id, void* value)
 {
     if (value == nullptr) return sdk_status::kInvalid;
     if (id < 0 || id > kLastHidden) return sdk_status::kUnknownHidden;
-    const int32_t base = SdkImageBase::GetHidden(id, value);
+    const SdkStatus base = SdkImageBase::GetHidden(id, value);
     if (base != sdk_status::kUnknownHidden) return base;
     if (id == kDefectsHidden) {
         std::memcpy(value, &defects_.enabled, sizeof defects_.enabled);

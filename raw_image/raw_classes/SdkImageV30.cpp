@@ -97,7 +97,7 @@ SdkStatus SdkImageV30::GetExtension(int32_t id, void* record)
 SdkStatus SdkImageV30::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
                                     uintptr_t value5)
 {
-    const int32_t status = SdkImageV21::SetExtension(id, value1, value2, value3, value4, value5);
+    const SdkStatus status = SdkImageV21::SetExtension(id, value1, value2, value3, value4, value5);
     if (id == 23 && status == 0 && chroma_.SettingsSource != 0) chroma_.FilterStrength = feature23Value_;
     return status;
 }
